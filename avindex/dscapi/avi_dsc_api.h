@@ -184,6 +184,8 @@ public:
     // The entry an interrupted delete left (its validity false: the index kept none).
     uint32_t PrepareDeleteAvcHdContent(uint8_t* valid);
     uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
+    // A recording begins with the profile it records in.
+    uint32_t RecStartAvcHdContent(const void* profile, uint32_t size);
     // The database chapter of an index content; 1 for a content the index does not hold.
     uint32_t GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId, uint32_t* chapter);
     uint32_t DeleteStartAvcHdContent(uint32_t category, uint32_t groupId, uint32_t contentId);

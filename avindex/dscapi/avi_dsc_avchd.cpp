@@ -311,6 +311,16 @@ uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, co
     return rc;
 }
 
+uint32_t avi_DscApi::RecStartAvcHdContent(const void* profile, uint32_t size) {
+    uint32_t rc = avchd_call(m_avcHd, "RecStartAvcHdContent");
+    if (rc == ER_OK && profile == nullptr) rc = ER_BADARG;
+    if (rc == ER_OK) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(profile);
+        m_avcHd.recStartProfile.assign(bytes, bytes + size);
+    }
+    return rc;
+}
+
 uint32_t avi_DscApi::GetDubSalvageInfo(uint8_t*) {
     avchd_call(m_avcHd, "GetDubSalvageInfo");
     return ER_NOT_SUPPORTED;

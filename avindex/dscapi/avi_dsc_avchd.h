@@ -70,6 +70,7 @@ struct AviAvcHdIndex {
     bool needPreLastRegister = false, needLastRegister = false;
     uint32_t salvageContentCount = 0;
     std::vector<std::vector<uint8_t>> registeredContents;  // RegisterAvcHdContent's records
+    std::vector<uint8_t> recStartProfile;                   // RecStartAvcHdContent's last profile
     // The index's own copy, move and playlist delete are placeholders (not supported); a
     // test may let them run, each round handling what it is given.
     bool chapterOpsSupported = false;

@@ -947,6 +947,66 @@ UInt32 hdAvcIfo_AVISequence::RegisterContentForSalvage(const void* thumbnail) {
     return rc;
 }
 
+// ---- the record start and the registration of a recording ----
+
+UInt32 hdAvcIfo_AVISequence::OpenRecFile(UInt32 flag, UInt32* handle) {
+    UInt32 tvSystem = 0;
+    hdAvcIfo_RecAttribute attribute{};
+    UInt16 width = 0, height = 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetRecInformation(&tvSystem, &attribute, &width, &height));
+    if (rc != hdavc::kOk) return rc;
+    RecMovieProfile profile{};
+    profile.emTvSystem = tvSystem;
+    profile.emCodecType = 1;
+    profile.nWidth = width;
+    profile.nHeight = height;
+    profile.bIsProgressive = attribute.pictureType != 0 ? 1 : 0;
+    profile.emRecQuality = attribute.recMode;
+    profile.emAudioCodec = attribute.audioType;
+    profile.nAudioChannelNum = attribute.audioChannels;
+    profile.emAspectRatio = attribute.aspect;
+    profile.bXvyccEnable = flag != 0 ? 1 : 0;
+    const struct {
+        const char* label;
+        UInt32 value;
+    } fields[] = {{"recMovieProfile.emTvSystem = ", profile.emTvSystem},
+                  {"recMovieProfile.emCodecType = ", profile.emCodecType},
+                  {"recMovieProfile.nWidth = ", profile.nWidth},
+                  {"recMovieProfile.nHeight = ", profile.nHeight},
+                  {"recMovieProfile.bIsProgressive = ", profile.bIsProgressive},
+                  {"recMovieProfile.emRecQuality = ", profile.emRecQuality},
+                  {"recMovieProfile.emAudioCodec = ", profile.emAudioCodec},
+                  {"recMovieProfile.nAudioChannelNum = ", profile.nAudioChannelNum},
+                  {"recMovieProfile.emAspectRatio = ", profile.emAspectRatio},
+                  {"recMovieProfile.bXvyccEnable = ", profile.bXvyccEnable}};
+    for (const auto& f : fields) avi_value(f.label, f.value);
+    rc = Avi(__LINE__, mp_aviApi->RecStartAvcHdContent(&profile, sizeof profile));
+    if (rc != hdavc::kOk) return rc;
+    return mp_lib->OpenRecFile(flag, handle);
+}
+
+UInt32 hdAvcIfo_AVISequence::RegisterContent(const void* content, const void* thumbnail, UInt32 faceCount,
+                                             const void* faceParam, const void* faces, UInt32 gpsCount,
+                                             const void* gps, UInt32 markingCount, const void* markings) {
+    (void)faceParam;
+    (void)faces;
+    (void)gps;
+    (void)markings;
+    if (content == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    // The caller's record may lie at any address: it is read whole.
+    ContentRecorded created{};
+    std::memcpy(&created, content, sizeof created);
+    avi_value("aviCreatedContentInfo.nPlayListNo = ", created.playListNo);
+    avi_value("aviCreatedContentInfo.nMarkId = ", created.markId);
+    avi_value("aviCreatedContentInfo.nDurationTimePTS = ", static_cast<UInt32>(created.durationTimePts));
+    avi_value("aviCreatedContentInfo.nMplsDurationPTS = ", static_cast<UInt32>(created.mplsDurationPts));
+    avi_value("aviCreatedContentInfo.bIsSeamlessFlag = ", created.seamlessFlag);
+    avi_value("detectedFaceCount = ", faceCount);
+    avi_value("gpsComInfo.nInfoCount = ", gpsCount);
+    avi_value("markingComInfo.count = ", markingCount);
+    return Avi(__LINE__, mp_aviApi->RegisterAvcHdContent(&created, sizeof created, thumbnail));
+}
+
 // ---- chapter copy, move, delete and protect ----
 
 namespace {

@@ -56,10 +56,9 @@ hdAvcIfo_Common::~hdAvcIfo_Common() {
 
 hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     : mp_general(nullptr), mp_info(nullptr), mp_play(nullptr), mp_restore(nullptr), mp_menu(nullptr),
-      mp_dubbing(nullptr), mp_edit(nullptr), mp_common(new hdAvcIfo_Common(deviceType)), mp_db(nullptr), mp_dubDb(nullptr),
-      mp_tools(nullptr), m_reservedPhotoMovieResource(0), m_recAttribute{17, 0, 0, 2, 1, 1},
-      m_recOpen(false), m_recFileNumber(-1), m_recHandle(0), m_play{}, m_pbOpen(false), m_pbIndex(0), m_pbAddress(0),
-      m_gpsCount(0), m_faceCount(0) {
+      mp_dubbing(nullptr), mp_edit(nullptr), mp_rec(nullptr), mp_common(new hdAvcIfo_Common(deviceType)), mp_db(nullptr),
+      mp_dubDb(nullptr), mp_tools(nullptr), m_reservedPhotoMovieResource(0), m_play{}, m_pbOpen(false), m_pbIndex(0),
+      m_pbAddress(0) {
     mp_db = new hdAvcIfo_DB(mp_common->mp_file, mp_common->mp_config, mp_common->mp_ver, 3, 1002);
     mp_dubDb = new hdAvcIfo_DubDB();
     mp_tools = new hdAvcIfo_DBTools(mp_db, mp_dubDb, mp_common->mp_backup);
@@ -70,10 +69,12 @@ hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     mp_restore = new hdAvcIfo_Restore(mp_common, mp_db, mp_dubDb, mp_tools);
     mp_dubbing = new hdAvcIfo_Dubbing(mp_common, mp_db, mp_dubDb, mp_tools);
     mp_edit = new hdAvcIfo_Edit(mp_common, mp_db, mp_tools);
+    mp_rec = new hdAvcIfo_Rec(mp_common, mp_db, mp_tools);
 }
 
 hdAvcIfo::~hdAvcIfo() {
-    if (m_recOpen) GetFile()->CloseStreamFile(m_recHandle);
+    delete mp_rec;  // a recording left open is closed as it stands
+    mp_rec = nullptr;
     delete mp_edit;
     mp_edit = nullptr;
     delete mp_menu;
@@ -103,8 +104,7 @@ UInt32 hdAvcIfo::GetIndexStatus() const {
 }
 
 UInt32 hdAvcIfo::GeneralUnload(UInt32 keepFiles) {
-    if (m_recOpen) GetFile()->CloseStreamFile(m_recHandle);  // a recording left open ends with the medium
-    m_recOpen = false;
+    mp_rec->AbandonRecFile();  // a recording left open ends with the medium
     m_pbOpen = false;
     UInt32 rc = mp_general->Unload(keepFiles);
     GetFile()->SetDfs(nullptr);
@@ -166,9 +166,8 @@ UInt32 hdAvcIfo::FormatCmd(dfs_If* fileSystem) {
 // repairs what an interruption left.
 UInt32 hdAvcIfo::RecoverMedium() {
     UInt32 rc = hdavc::kOk;
-    if (m_recOpen) {
-        rc = GetFile()->CloseStreamFile(m_recHandle);
-        m_recOpen = false;
+    if (mp_rec->IsRecFileOpen()) {
+        rc = mp_rec->AbandonRecFile();
         GetBackup()->CloseStreamFile(0, 0);
     }
     return rc != hdavc::kOk ? rc : mp_restore->Recovery();
@@ -440,18 +439,19 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
 UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
     UInt32 rc = hdavc::kOk;
     if (info == nullptr) rc = hdavc::kBadArgument;
-    else if (!m_pbOpen || m_recOpen || m_recFileNumber < 0) rc = hdavc::kNotPossible;
-    else if (m_pbIndex >= m_recEps.size()) rc = hdavc::kNoEntry;
+    else if (!m_pbOpen || mp_rec->IsRecFileOpen() || mp_rec->GetRecFileNumber() < 0) rc = hdavc::kNotPossible;
+    else if (m_pbIndex >= mp_rec->GetRecEps().size()) rc = hdavc::kNoEntry;
     if (rc != 0) {
         hdAvcIfo_Log::LogCommandEnd(105, rc);
         return rc;
     }
     constexpr UInt32 kPmtPid = 0x0100, kVideoPid = 0x1011, kAudioPid = 0x1100;
     constexpr UInt32 kVideoAvc = 3, kAudioAc3 = 0;
-    const hdAvcIfo_EpRecord& ep = m_recEps[m_pbIndex];
+    const std::vector<hdAvcIfo_EpRecord>& eps = mp_rec->GetRecEps();
+    const hdAvcIfo_EpRecord& ep = eps[m_pbIndex];
     std::memset(info, 0, sizeof *info);
     char name[16] = {};
-    hdAvcIfo_Util::NumToDigits(static_cast<UInt32>(m_recFileNumber), name, 5);
+    hdAvcIfo_Util::NumToDigits(static_cast<UInt32>(mp_rec->GetRecFileNumber()), name, 5);
     GetFile()->AppendStreamExt(name);
     std::memcpy(info->fileName, name, std::min(std::strlen(name), sizeof info->fileName));
     std::memcpy(info->dirName, "STREAM", 6);
@@ -464,7 +464,7 @@ UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
     info->audioPid = kAudioPid;
     std::memcpy(info->video, &kVideoAvc, 4);
     std::memcpy(info->audio, &kAudioAc3, 4);
-    info->ep[51] = m_pbIndex + 1 < m_recEps.size() ? 1 : 0;
+    info->ep[51] = m_pbIndex + 1 < eps.size() ? 1 : 0;
     const UInt32 frame = GetConfig()->GetTvSystem() != 0 ? 3600 : 3003;  // 50 or 59.94 fields a second
     std::memcpy(info->ptm + 12, &frame, 4);
     m_pbAddress += ep.size;
@@ -505,69 +505,26 @@ UInt32 hdAvcIfo::SetRecAttributeCmd(const hdAvcIfo_RecAttribute* attribute) {
     msg.PutStrLn(attribute->aspect == 0 ? "4:3" : attribute->aspect == 1 ? "16:9" : "UNKNOWN");
     msg.PutStr("  PG Type     : ");
     msg.PutStrLn(attribute->pgType < 5 ? kPgTypes[attribute->pgType] : "UNKNOWN");
-    m_recAttribute = *attribute;
-    return frame.End(hdavc::kOk);
+    return frame.End(mp_rec->SetRecAttribute(attribute));
 }
 
 // The recording file of the next recording: STREAM\NNNNN with the medium's stream
-// extension, the first number from 00000 that names no file.
+// extension, the first free clip number that names no file.
 UInt32 hdAvcIfo::OpenRecFileCmd(UInt32 flag, UInt32* handle) {
     (void)flag;
     HdavcCmdFrame frame("OpenRecFileCmd", 147);
     frame.StartRecordNoParams();
     frame.StartLine();
-    if (handle == nullptr || GetFile()->GetDfs() == nullptr) return frame.End(hdavc::kBadArgument);
-    if (m_recOpen) return frame.End(hdavc::kNotPossible);
-    UInt32 rc = OpenNextRecFile(handle);
-    hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, rc);
-    return frame.End(rc);
+    return frame.End(mp_rec->OpenRecFile(handle));
 }
 
-UInt32 hdAvcIfo::OpenNextRecFile(UInt32* handle) {
-    hdAvcIfo_File* file = GetFile();
-    const char* streamDir = file->GetPath(hdAvcIfo_File::kStream);
-    UInt32 rc = file->MkdirWithChk(streamDir);
-    if (rc == 0) rc = file->Chdir(streamDir);
-    char name[16] = {};
-    UInt32 number = 0;
-    for (; rc == 0 && number < 100000; ++number) {
-        hdAvcIfo_Util::NumToDigits(number, name, 5);
-        file->AppendStreamExt(name);
-        UInt64 length = 0;
-        UInt32 look = file->GetFileLength(name, &length);
-        if (look == hdavc::kNotFound) break;
-        if (look != 0) rc = look;
-    }
-    if (rc == 0 && number >= 100000) rc = hdavc::kNotPossible;
-    if (rc == 0) rc = file->OpenStreamFile(name, 9, &m_recHandle);
-    if (rc == 0) {
-        m_recOpen = true;
-        m_recFileNumber = static_cast<Int32>(number);
-        m_recEps.clear();
-        m_gpsCount = 0;
-        m_faceCount = 0;
-        *handle = m_recHandle;
-        GetBackup()->CreateStreamFile(name);
-        // The medium's index must be written with the recording, a new one included.
-        if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
-    }
-    return rc;
-}
-
-// The recording goes on in the next file: the open one is closed as it stands and the next
-// free number opened.
+// The recording goes on in the next file: the open one becomes its clip and the next free
+// number is opened.
 UInt32 hdAvcIfo::ChangeRecFileCmd(UInt32* handle) {
     HdavcCmdFrame frame("ChangeRecFileCmd", 154);
     frame.StartRecordNoParams();
     frame.StartLine();
-    if (handle == nullptr) return frame.End(hdavc::kBadArgument);
-    if (!m_recOpen) return frame.End(hdavc::kNotPossible);
-    UInt32 rc = GetFile()->CloseStreamFile(m_recHandle);
-    m_recOpen = false;
-    GetBackup()->CloseStreamFile(0, 0);
-    if (rc == 0) rc = OpenNextRecFile(handle);
-    hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, rc);
-    return frame.End(rc);
+    return frame.End(mp_rec->ChangeRecFile(handle));
 }
 
 UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
@@ -576,17 +533,10 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
     MonCtrl& msg = hdAvcIfo_Mon::Msg();
     msg.PutStrLn(flushClipInfo != 0 ? "Start CloseRecFileCmd(FlushClipInfo:ON)" : "Start CloseRecFileCmd(FlushClipInfo:OFF)");
     msg.PutStrLn(flushDb != 0 ? "FlushDB:ON)" : "FlushDB:OFF)");
-    if (!m_recOpen) return frame.End(hdavc::kNotPossible);
-    UInt32 rc = GetFile()->CloseStreamFile(m_recHandle);
-    m_recOpen = false;
-    if (flushDb != 0) {
-        UInt32 flushed = mp_tools->FlushDB(false);
-        if (rc == 0) rc = flushed;
-    }
-    GetBackup()->CloseStreamFile(static_cast<UInt8>(flushClipInfo), static_cast<UInt8>(flushDb));
+    UInt32 rc = mp_rec->CloseRecFile(flushClipInfo, flushDb);
     // Without a journal of the change the files themselves must hold it.
     if (GetBackup()->IsBackupFailed() != 0) {
-        UInt32 flushed = GetFile()->FlushVolume();
+        UInt32 flushed = mp_tools->FlushDB(true);
         if (rc == 0) rc = flushed;
     }
     return frame.End(rc);
@@ -595,34 +545,17 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
 // High-rate: no start record, an end record only for a failure.
 UInt32 hdAvcIfo::AddEPInfoCmd(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
                               UInt32* out, UInt8 flag) {
-    (void)last;
-    (void)dateTime;
     (void)flag;
-    UInt32 rc = 0;
-    if (ep == nullptr || count == 0) rc = hdavc::kBadArgument;
-    else if (!m_recOpen) rc = hdavc::kNotPossible;
-    if (rc != 0) {
-        hdAvcIfo_Log::LogCommandEnd(150, rc);
-        return rc;
-    }
-    m_recEps.insert(m_recEps.end(), ep, ep + count);
-    if (out != nullptr) *out = static_cast<UInt32>(m_recEps.size());
-    // The journal keeps each unit's start time and size.
-    UInt8 entry[Backup::kEpEntrySize];
-    for (int i = 0; i < 4; ++i) {
-        entry[i] = static_cast<UInt8>(ep[count - 1].startTime >> (8 * i));
-        entry[4 + i] = static_cast<UInt8>(ep[count - 1].size >> (8 * i));
-    }
-    GetBackup()->AddEpInfo(0, static_cast<UInt32>(m_recFileNumber), 1, ep[count - 1].endTime, ep[count - 1].iPictureTime,
-                           entry);
-    return 0;
+    UInt32 rc = mp_rec->AddEPInfo(ep, count, last, dateTime, out);
+    if (rc != 0) hdAvcIfo_Log::LogCommandEnd(150, rc);
+    return rc;
 }
 
 UInt32 hdAvcIfo::MovieRecReadyCmd() {
     HdavcCmdFrame frame("MovieRecReadyCmd", 146);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(hdavc::kOk);
+    return frame.End(mp_rec->MovieRecReady());
 }
 
 UInt32 hdAvcIfo::WriteDatabaseFilesCmd() {
@@ -726,11 +659,7 @@ UInt32 hdAvcIfo::GetTotalPbTimeCmd(UInt32 titleType, UInt32 resoClass, UInt64* t
 }
 
 UInt32 hdAvcIfo::GetChapterRecDateTimeCmd(UInt32 titleType, UInt32 playList, UInt32 index, Int16* timeDef, UInt8 date[7]) {
-    (void)titleType;
-    (void)playList;
-    (void)index;
-    if (timeDef == nullptr || date == nullptr) return hdavc::kBadArgument;
-    return hdavc::kNoEntry;
+    return mp_info->GetChapterRecDateTime(titleType, playList, index, timeDef, date);
 }
 
 UInt32 hdAvcIfo::GetChapterPbTimeCmd(UInt32 titleType, UInt32 playList, UInt32 index, UInt64* time) {
@@ -742,11 +671,7 @@ UInt32 hdAvcIfo::GetTitlePbTimeCmd(UInt32 titleType, UInt32 title, UInt64* time)
 }
 
 UInt32 hdAvcIfo::GetChapterSeamlessInfoCmd(UInt32 titleType, UInt32 playList, UInt32 index, UInt32* seamless) {
-    (void)titleType;
-    (void)playList;
-    (void)index;
-    if (seamless == nullptr) return hdavc::kBadArgument;
-    return hdavc::kNoEntry;
+    return mp_info->GetChapterSeamlessInfo(titleType, playList, index, seamless);
 }
 
 // ---- root directory ----
@@ -842,28 +767,16 @@ UInt32 hdAvcIfo::GetRecInformationCmd(hdAvcIfo_RecInformation* info) {
     HdavcCmdFrame frame("GetRecInformationCmd", 145);
     frame.StartRecordNoParams();
     frame.StartLine();
-    if (info == nullptr) return frame.End(hdavc::kBadArgument);
-    *info = hdAvcIfo_RecInformation{};
-    const bool pal = GetConfig()->GetTvSystem() != 0;
-    const UInt32 start = (pal ? 3600u : 3003u) + 90000u;  // one frame after the first second
-    info->pmtPid = 0x0100;
-    info->videoPid = 0x1011;
-    info->audioPid = 0x1100;
-    info->pgPid = m_recAttribute.pgType != 0 ? 0x1200 : 0xFFFF;
-    // Modes 21 to 23 record full-width pictures, the others 1440 wide.
-    info->resolutionH = m_recAttribute.recMode >= 21 && m_recAttribute.recMode <= 23 ? 1920 : 1440;
-    info->resolutionV = 1080;
-    info->frameRate = pal ? 2 : 3;
-    info->maxGraphicsPacketCnt = 32;
-    info->leastGraphicsBufSize = 0x2000;
-    // No seamless connection to a previous recording: the stamps start afresh.
-    info->videoStartPts31_0 = start;
-    info->audioStartPts31_0 = start;
-    info->videoStartDts31_0 = 90000;
-    info->b_isLine21Rec = info->resolutionV <= 576 ? 1 : 0;
-    info->b_existEndOfSequence = 1;
-    info->b_isHighProfile = 1;
-    return frame.End(hdavc::kOk);
+    return frame.End(mp_rec->GetRecInformation(info));
+}
+
+UInt32 hdAvcIfo::GetRecInformationCmd(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width,
+                                      UInt16* height) {
+    HdavcCmdFrame frame("GetRecAttributeCmd", 145);
+    hdAvcIfo_Mon::Msg().PutStrLn("Start GetRecInformationCmd()");
+    UInt32 rc = mp_rec->GetRecInformation(tvSystem, attribute, width, height);
+    frame.TimeLine();
+    return rc;
 }
 
 UInt32 hdAvcIfo::CheckHRecEnableCmd(UInt8* enable) {
@@ -911,9 +824,7 @@ UInt32 hdAvcIfo::AddDetectedFaceInfoCmd(UInt32 count, const char* engine, const 
         msg.PutStr(" | score : ");
         msg.PutDecWidthLn(8, r.score);
     }
-    if (!m_recOpen) return frame.End(hdavc::kNotPossible);
-    m_faceCount += count;
-    return frame.End(hdavc::kOk);
+    return frame.End(mp_rec->AddDetectedFaceInfo(count, records));
 }
 
 UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) {
@@ -931,25 +842,21 @@ UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) 
         msg.PutHexLn(8, static_cast<UInt32>(records[i].time));
     }
     msg.PutStrLn(" )");
-    if (!m_recOpen) return frame.End(hdavc::kNotPossible);
-    m_gpsCount += count;
-    return frame.End(hdavc::kOk);
+    return frame.End(mp_rec->AddGpsInfo(count, records));
 }
 
 UInt32 hdAvcIfo::ReservePhotoMovieResourceCmd(UInt32 amount) {
     HdavcCmdFrame frame("ReservePhotoMovieResourceCmd", 61);
     // Enters the content-full rule of the enable table and the edit object's room checks.
     m_reservedPhotoMovieResource = amount;
-    UInt32 rc = mp_edit->SetReservedPhotoMovieCount(amount);
+    UInt32 rc = mp_rec->ReservePhotoMovieResource(amount);
+    if (rc == hdavc::kOk) rc = mp_edit->SetReservedPhotoMovieCount(amount);
     frame.TimeLine();
     return rc;
 }
 
 UInt32 hdAvcIfo::GetReservedPhotoMovieResourceCmd(UInt32* amount, UInt32* second) {
-    if (amount == nullptr) return hdavc::kBadArgument;
-    *amount = m_reservedPhotoMovieResource;
-    if (second != nullptr) *second = 0;
-    return hdavc::kOk;
+    return mp_rec->GetReservedPhotoMovieResource(amount, second);
 }
 
 // ---- playback attributes ----

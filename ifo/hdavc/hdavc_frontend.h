@@ -18,6 +18,7 @@
 #include "ifo/hdavc/IF/hdavc_info.h"
 #include "ifo/hdavc/IF/hdavc_menu.h"
 #include "ifo/hdavc/IF/hdavc_play.h"
+#include "ifo/hdavc/IF/hdavc_rec.h"
 #include "ifo/hdavc/IF/hdavc_restore.h"
 #include "ifo/hdavc/hdavc_lib.h"
 
@@ -84,7 +85,8 @@ public:
     hdAvcIfo_Menu* GetMenu() const { return mp_menu; }
     hdAvcIfo_Dubbing* GetDubbing() const { return mp_dubbing; }
     hdAvcIfo_Edit* GetEdit() const { return mp_edit; }
-    const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_recAttribute; }
+    hdAvcIfo_Rec* GetRec() const { return mp_rec; }
+    const hdAvcIfo_RecAttribute& GetRecAttribute() const { return mp_rec->GetRecAttribute(); }
     // The playback attributes as the last attribute command left them.
     struct PlayAttribute {
         UInt32 pbType;
@@ -103,7 +105,7 @@ public:
         Int32 endPoint;
     };
     const PlayAttribute& GetPlayAttribute() const { return m_play; }
-    UInt32 GetGpsCount() const { return m_gpsCount; }
+    UInt32 GetGpsCount() const { return mp_rec->GetGpsCount(); }
     // The playback's EP display flags: type 0 all nine (get: whether any is set), types 1
     // to 9 one each (bits 0 to 8); another type gets 0 and sets nothing.
     bool GetDispEpInfo(UInt32 type) const;
@@ -112,27 +114,24 @@ public:
     // Playback of the last recording file: open, and the next entry-point unit to describe.
     bool IsPBFileOpen() const { return m_pbOpen; }
     UInt32 GetPBIndex() const { return m_pbIndex; }
-    UInt32 GetFaceCount() const { return m_faceCount; }
+    UInt32 GetFaceCount() const { return mp_rec->GetFaceCount(); }
     // The recording file: open or not, its number and the entry points reported for it.
-    bool IsRecFileOpen() const { return m_recOpen; }
-    Int32 GetRecFileNumber() const { return m_recFileNumber; }
-    UInt32 GetRecEpCount() const { return static_cast<UInt32>(m_recEps.size()); }
-    const hdAvcIfo_EpRecord* GetRecEp(UInt32 index) const { return index < m_recEps.size() ? &m_recEps[index] : nullptr; }
+    bool IsRecFileOpen() const { return mp_rec->IsRecFileOpen(); }
+    Int32 GetRecFileNumber() const { return mp_rec->GetRecFileNumber(); }
+    UInt32 GetRecEpCount() const { return static_cast<UInt32>(mp_rec->GetRecEps().size()); }
+    const hdAvcIfo_EpRecord* GetRecEp(UInt32 index) const {
+        return index < mp_rec->GetRecEps().size() ? &mp_rec->GetRecEps()[index] : nullptr;
+    }
 
 private:
     // The recovery of RecoveryCmd and SalvageCmd.
     UInt32 RecoverMedium();
-    // The next free STREAM number opened as the recording file.
-    UInt32 OpenNextRecFile(UInt32* handle);
     // The general unload: a recording left open ends, the set is dropped (its changes
     // written first with keep-files 0) and the client let go.
     UInt32 GeneralUnload(UInt32 keepFiles);
     // The load of LoadCmd and CheckSalvageStatusCmd: the medium's write type and the
     // restore layer's flag, then the flash or disc load.
     UInt32 LoadMedium(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType);
-    // Room for one more recording: a playlist number beyond the reserved photo movies, a
-    // clip summary and a chapter.
-    bool CanRecordMovie();
 
     hdAvcIfo_General* mp_general;
     hdAvcIfo_Info* mp_info;
@@ -141,20 +140,14 @@ private:
     hdAvcIfo_Menu* mp_menu;
     hdAvcIfo_Dubbing* mp_dubbing;
     hdAvcIfo_Edit* mp_edit;
+    hdAvcIfo_Rec* mp_rec;
     hdAvcIfo_Common* mp_common;
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DubDB* mp_dubDb;
     hdAvcIfo_DBTools* mp_tools;
     UInt32 m_reservedPhotoMovieResource;
-    hdAvcIfo_RecAttribute m_recAttribute;  // of the next recording
-    bool m_recOpen;
-    Int32 m_recFileNumber;  // -1 before the first recording
-    UInt32 m_recHandle;
-    std::vector<hdAvcIfo_EpRecord> m_recEps;
     PlayAttribute m_play;
     bool m_pbOpen;
     UInt32 m_pbIndex;
     UInt64 m_pbAddress;
-    UInt32 m_gpsCount;   // GPS records reported for the open recording
-    UInt32 m_faceCount;  // face records reported for the open recording
 };

@@ -146,7 +146,7 @@ UInt32 hdAvcIfo::GetEnableFuncMaskCmd(UInt32* mask) {
     auto set = [&bits](UInt32 bit, bool on) {
         if (on) bits |= 1u << bit;
     };
-    set(0, CanRecordMovie());
+    set(0, mp_rec->IsMovieRecEnable());
     for (UInt32 bit : {2u, 3u, 5u, 13u, 14u}) set(bit, true);
     set(4, mp_edit->CheckVirtualTitleRoom() != 0);
     set(6, mp_edit->CheckRealChapterRoom() != 0);
@@ -166,15 +166,6 @@ UInt32 hdAvcIfo::GetEnableFuncMaskCmd(UInt32* mask) {
     *mask = bits;
     frame.TimeLine();
     return hdavc::kOk;
-}
-
-bool hdAvcIfo::CanRecordMovie() {
-    if (!mp_db->HasIndex()) return false;
-    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
-    const hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
-    return ext.GetRemainNumberCount(1) > (m_reservedPhotoMovieResource + 254) / 255 &&
-           maker.GetClipCount() + maker.GetInvalidClipCount() < 3999 &&
-           ext.SumTitleEntryCounts() < hdAvcIfo_Param::GetMaxClipNum();
 }
 
 // ---- chapter edits ----

@@ -42,6 +42,8 @@ class avi_DscApi;
     X(SetMediaName, (UInt8 charSet, const char* name), (charSet, name))                                       \
     X(GetMediaName, (char* name, UInt8* charSet), (name, charSet))                                            \
     X(GetMediaStatus, (hdAvcIfo_MediaStatus * status), (status))                                              \
+    X(GetRecInformation, (UInt32 * tvSystem, hdAvcIfo_RecAttribute * attribute, UInt16 * width, UInt16 * height), \
+      (tvSystem, attribute, width, height))                                                                    \
     X(CheckSalvageStatus,                                                                                      \
       (dfs_If * fileSystem, UInt32 mediaType, bool* needSalvage, bool* needRestartRestructure, bool* needReload), \
       (fileSystem, mediaType, needSalvage, needRestartRestructure, needReload))                               \

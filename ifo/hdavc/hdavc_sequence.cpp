@@ -365,9 +365,12 @@ UInt32 hdAvcIfo_CommonSequence::EndProtectChapter(UInt32 result) {
 
 UInt32 hdAvcIfo_CommonSequence::GetContentRecorded(void* out, UInt32 back) {
     hdavc_com_line("Start GetContentRecorded");
-    auto* record = static_cast<ContentRecorded*>(out);
+    // The caller's record may lie at any address (the writer's ring of records): it is
+    // filled here and copied out whole.
+    ContentRecorded filled{};
+    ContentRecorded* record = &filled;
     UInt32 count = 0;
-    UInt32 rc = record != nullptr ? mp_lib->GetChapterCnt(0, 0xffff, &count) : hdavc::kBadArgument;
+    UInt32 rc = out != nullptr ? mp_lib->GetChapterCnt(0, 0xffff, &count) : hdavc::kBadArgument;
     if (rc == hdavc::kOk) {
         hdavc_com_value("GetChapterCnt : ", count);
         if (count <= back) {
@@ -401,6 +404,7 @@ UInt32 hdAvcIfo_CommonSequence::GetContentRecorded(void* out, UInt32 back) {
         hdavc_com_value("TimeDef         : ", static_cast<UInt32>(std::abs(record->timeDef)));
         hdavc_com_value("SeamlessFlag    : ", record->seamlessFlag);
     }
+    if (out != nullptr) std::memcpy(out, &filled, sizeof filled);
     hdAvcIfo_Log::LogError(kHdavcCommonSource, __LINE__, rc);
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     dbg.PutStr("[IFO|Com]End GetContentRecorded = ");

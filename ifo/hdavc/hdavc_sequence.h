@@ -339,6 +339,22 @@ public:
     UInt32 Salvage() override;
     UInt32 IsNeedSalvage(bool* need) override;
     UInt32 GetNeedRegisterCountForSalvage() const { return m_needRegisterContentCnt; }
+    // The profile a recording begins in the index with.
+    struct RecMovieProfile {
+        UInt32 emTvSystem;  // 1 50 Hz, 0 60 Hz
+        UInt32 emCodecType;  // 1 AVC
+        UInt16 nWidth, nHeight;
+        UInt8 bIsProgressive;
+        UInt32 emRecQuality, emAudioCodec, nAudioChannelNum, emAspectRatio;
+        UInt8 bXvyccEnable;
+    };
+    // A recording begins in the index with its profile (`flag`: xvYCC), then its file opens.
+    UInt32 OpenRecFile(UInt32 flag, UInt32* handle) override;
+    // A finished recording's content record (as GetContentRecorded fills it) registered in
+    // the index with its faces, GPS records and marks.
+    UInt32 RegisterContent(const void* content, const void* thumbnail, UInt32 faceCount, const void* faceParam,
+                           const void* faces, UInt32 gpsCount, const void* gps, UInt32 markingCount,
+                           const void* markings) override;
     // The chapter operations over the index's entry ids: the list built from explicit entries
     // or whole groups, deletes one by one (database first, the index's mark around it),
     // copies and moves in batches of 100 handed to the index, protection per entry.

@@ -36,6 +36,15 @@ struct hdAvcIfo_EpRecord {
     UInt32 iPictureEnd;
 };
 
+// The local date and time a recording's units were made, as the writer hands them with
+// the units: the time difference to UTC in minutes, the date and time, daylight saving.
+struct hdAvcIfo_RecDateTime {
+    Int16 timeZone;
+    UInt16 year;
+    UInt8 month, day, hour, minute, second;
+    UInt8 dst;
+};
+
 // The medium's status: TV systems of its content (0 none, 1 PAL, 2 NTSC, 3 both) and the
 // flags 0x1 protected against update, 0x2 a menu exists, 0x4 a photo movie exists, 0x8 the
 // top directory is missing.

@@ -11,9 +11,10 @@
 // file as the next STREAM\NNNNN.MTS of the card through the library's recording file:
 // OpenRecFile, the file layer's stream-file writes of UNIT bytes (1 MiB by default) with
 // one entry-point unit each, and CloseRecFile. `avchd record IMAGE DEVICE STREAM EPLIST` is
-// one recording through the database set: the next free clip name, the host file copied
-// into STREAM, its clip information, a play item with its streams and an entry mark in the
-// latest title playlist (a new one when there is none), the index summaries, then the
+// one recording through the database's recording object: the next free clip name, the
+// host file written into STREAM, one entry-point unit per entry point, and at the close its
+// clip information, a play item with its streams and an entry mark in the latest title
+// playlist (a new one when there is none, or with --title), the index summaries, then the
 // flush; it prints "clip NNNNN". `avchd load IMAGE DEVICE` loads the card's set and prints
 // the index status, the latest title playlist with its items and marks, the last clip and
 // whether its stream file has the length the clip declares. `avchd edit IMAGE DEVICE mark
@@ -470,58 +471,66 @@ struct AvchdDatabase {
     }
 };
 
-// The host file copied into STREAM through the file layer.
-UInt32 avchd_copy_stream(hdAvcIfo_File& file, const std::string& source, const char* name, UInt64* length) {
-    FILE* in = std::fopen(source.c_str(), "rb");
-    if (in == nullptr) return hdAvcIfo_File::kNotFound;
-    UInt32 rc = file.ChdirWithChk(file.GetStreamPath());
-    UInt32 handle = 0;
-    if (rc == 0) rc = file.OpenFile(name, 2, &handle);
-    std::vector<UInt8> buffer(1 << 20);
-    *length = 0;
-    while (rc == 0) {
-        size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (n == 0) break;
-        rc = file.WriteFile(handle, buffer.data(), static_cast<UInt32>(n));
-        *length += n;
-    }
-    std::fclose(in);
-    if (handle != 0) {
-        UInt32 closed = file.CloseFile(handle);
-        if (rc == 0) rc = closed;
-    }
-    return rc;
-}
-
+// The host file recorded as the camera's recorder does, through the recording object:
+// ready, the next recording file opened and written, one entry-point unit for each entry
+// point of the list (the first from the file's start), the file closed with the database
+// written.
 int avchd_record(const std::string& image, const AvchdDevice& device, const std::string& stream,
                  const std::string& epList, bool newTitle) {
     std::vector<AvchdEntryPoint> points;
     if (!avchd_entry_points(epList, &points)) return 1;
+    FILE* in = std::fopen(stream.c_str(), "rb");
+    if (in == nullptr) {
+        std::fprintf(stderr, "avchd: cannot read %s: %s\n", stream.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::vector<UInt8> bytes;
+    std::vector<UInt8> buffer(1 << 20);
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in)) != 0;)
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<long>(n));
+    std::fclose(in);
+    const UInt32 packets = static_cast<UInt32>(bytes.size() / 192);
+    if (points.back().spn >= packets) {
+        std::fprintf(stderr, "avchd: entry point at packet %u lies beyond the stream's %u packets (0x%08X)\n",
+                     points.back().spn, packets, hdavc_db::kBadArgument);
+        return 1;
+    }
     if (!avchd_start(image, device, true)) return 1;
     dfs_If* dfs = avchd_mount(image, device);
     if (dfs == nullptr) return 1;
-    AvchdDatabase d(device, dfs);
+    hdAvcIfo_Common common(device.deviceType);
+    common.mp_file->SetDfsIf(dfs);
+    hdAvcIfo_DB db(common.mp_file, common.mp_config, common.mp_ver);
+    hdAvcIfo_DBTools tools(&db, nullptr, common.mp_backup);
+    hdAvcIfo_Rec rec(&common, &db, &tools);
     auto fail = [&](const char* what, UInt32 code) {
         std::fprintf(stderr, "avchd: %s (0x%08X)\n", what, code);
+        rec.AbandonRecFile();
         dfs->Unmount(0);
         return 1;
     };
     UInt8 mismatch = 0;
-    UInt32 rc = d.db.LoadDB(&mismatch);
+    UInt32 rc = db.LoadDB(&mismatch);
     if (rc != 0 && rc != hdAvcIfo_File::kNotFound) return fail("the card's database does not load", rc);
-    if ((rc = d.tools.CreateBdmvDirs()) != 0) return fail("the BDMV folders cannot be made", rc);
-    char clipName[6] = {};
-    const char* what = "";
-    rc = avchd::RecordClip(
-        d.db, device.deviceType, points,
-        [&stream](hdAvcIfo_File& file, const char* name, UInt64* length) {
-            return avchd_copy_stream(file, stream, name, length);
-        },
-        newTitle, clipName, &what);
-    if (rc != 0) return fail(what, rc);
-    if ((rc = d.tools.FlushDB()) != 0) return fail("the database is not written", rc);
+    rec.SetPlayListDivide(newTitle ? 1 : 0);
+    if ((rc = rec.MovieRecReady()) != 0) return fail("the card cannot record", rc);
+    UInt32 handle = 0;
+    if ((rc = rec.OpenRecFile(&handle)) != 0) return fail("no recording file", rc);
+    if ((rc = common.mp_file->WriteStreamFile(handle, bytes.data(), static_cast<UInt32>(bytes.size()))) != 0)
+        return fail("the stream is not written", rc);
+    std::vector<hdAvcIfo_EpRecord> units;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const UInt32 start = i == 0 ? 0 : points[i].spn;
+        const UInt32 next = i + 1 < points.size() ? points[i + 1].spn : packets;
+        const UInt32 time = static_cast<UInt32>(points[i].pts >> 1);
+        const UInt32 end = i + 1 < points.size() ? static_cast<UInt32>(points[i + 1].pts >> 1) : time;
+        units.push_back(hdAvcIfo_EpRecord{time, end, time, next - start, points[i].iEnd + points[i].spn - start});
+    }
+    if ((rc = rec.AddEPInfo(units.data(), static_cast<UInt32>(units.size()), 1, nullptr, nullptr)) != 0)
+        return fail("the entry points are refused", rc);
+    if ((rc = rec.CloseRecFile(1, 1)) != 0) return fail("the recording is not registered", rc);
     dfs->Unmount(0);
-    std::printf("clip %s\n", clipName);
+    std::printf("clip %05d\n", rec.GetRecFileNumber());
     return 0;
 }
 

@@ -1,30 +1,22 @@
-// One recording into a card's database set as the movie recorder leaves it: the next free
-// clip name, the stream written into STREAM, its clip information with the entry-point
-// map, a play item with its video and audio streams and an entry mark in the latest title
-// playlist (a new title when there is none, or when asked), and the index summaries of the
-// clip and of the title. For the tool's "record" verb and for the cases that need recorded
-// chapters.
+// One recording into a card's database set as the movie recorder leaves it, for the cases
+// that need recorded chapters: the next free clip name, the stream written into STREAM,
+// then the recording object's registration of the clip (its clip information, a play item
+// with an entry mark in the latest title playlist or a new one, the index summaries).
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "ifo/hdavc/IF/hdavc_rec.h"
 #include "mpr/utils/mpr_types.h"
 
-class hdAvcIfo_Clpi;
-class hdAvcIfo_DB;
 class hdAvcIfo_File;
 
 namespace avchd {
 
-struct EntryPoint {
-    UInt64 pts;  // 90 kHz
-    UInt32 spn;
-    UInt32 iEnd;
-};
+using EntryPoint = hdAvcIfo_Rec::EntryPoint;
 
-// A recorded clip's content: a video and an audio stream, one STC sequence from the first
-// to the last entry point, the entry points and the stream's packet count.
+// A recorded clip's content, its STC sequence from the first to the last entry point.
 UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt32 packets);
 
 // Writes the stream under `name` into the current directory (STREAM) and gives its length.

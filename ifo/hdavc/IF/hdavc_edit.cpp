@@ -220,7 +220,10 @@ UInt32 hdAvcIfo_Edit::ExecProtectChapter(UInt32 title, UInt32 chapter, UInt8 pro
     if (!((m_category == 0 && title == kTitleSet) || (m_category == 1 && title == 1)))
         return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kBadArgument);
     const UInt32 chapters = m_category == 0 ? ext.SumTitleEntryCounts() : ext.SumType2EntryCounts();
-    if (chapter == 0 || chapter > chapters) return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kBadArgument);
+    if (chapter == 0) return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kBadArgument);
+    // A chapter the medium does not hold (the AV index may know more contents than the
+    // database): not found, which a protect list passes.
+    if (chapter > chapters) return HDAVC_DB_LOGGED(kEditSource, kEditNotFound);
     UInt32 slot = 0, index = chapter - 1;
     UInt32 rc = 0;
     if (m_category == 1) {

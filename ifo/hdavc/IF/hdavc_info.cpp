@@ -291,6 +291,54 @@ UInt32 hdAvcIfo_Info::GetChapterPbTime(UInt32 category, UInt32 title, UInt32 cha
     return rc;
 }
 
+UInt32 hdAvcIfo_Info::ReadChapterMark(UInt32 category, UInt32 title, UInt32 chapter, PlayListMarkDesc* mark) {
+    UInt16 index = 0;
+    UInt32 markNo = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
+    if (rc == 0) rc = LoadTitlePlayList(index);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetPlayList(0)->GetPlayListMark(markNo, mark));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Info::GetChapterRecDateTime(UInt32 category, UInt32 title, UInt32 chapter, Int16* timeDifference,
+                                            UInt8 date[7]) {
+    if (timeDifference == nullptr || date == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *timeDifference = 0;
+    std::memset(date, 0, 7);
+    PlayListMarkDesc mark{};
+    UInt32 rc = ReadChapterMark(category, title, chapter, &mark);
+    if (rc != 0) return rc;
+    const hdAvcIfo_Util::TimeZoneForm& zone = mark.timeZone;
+    if (zone.hours != hdAvcIfo_Util::kUnknownHours) {
+        const Int32 minutes = zone.hours * 60 + (zone.halfHour != 0 ? 30 : 0);
+        *timeDifference = static_cast<Int16>(zone.negative != 0 ? -minutes : minutes);
+    }
+    const hdAvcIfo_Util::DateValues& at = mark.dateTime;
+    date[0] = static_cast<UInt8>(at.year >> 8);
+    date[1] = static_cast<UInt8>(at.year);
+    date[2] = static_cast<UInt8>(at.month);
+    date[3] = static_cast<UInt8>(at.day);
+    date[4] = static_cast<UInt8>(at.hour);
+    date[5] = static_cast<UInt8>(at.minute);
+    date[6] = static_cast<UInt8>(at.second);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* seamless) {
+    if (seamless == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *seamless = 0;
+    PlayListMarkDesc mark{};
+    UInt32 rc = ReadChapterMark(category, title, chapter, &mark);
+    if (rc != 0) return rc;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    PlayItemDesc item{};
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayItemGI(mark.playItem, &item))) != 0) return rc;
+    if (item.connectionCondition != 5 || mark.playItem == 0) return 0;
+    const UInt32 before = mark.playItem - 1;
+    if (mp_db->IsClipInfoExist(before) && mp_db->GetClipInfo(before)->GetSeamlessInfo(nullptr) != 0) *seamless = 1;
+    return 0;
+}
+
 UInt32 hdAvcIfo_Info::GetMediaTvSystem() {
     UInt8 is60 = 0, is50 = 0;
     UInt32 rc = mp_db->HasIndex() ? mp_db->GetIndex()->GetExtData()->GetUIAppInfo()->GetFlags(&is60, &is50, nullptr)

@@ -12,6 +12,7 @@ class hdAvcIfo_DB;
 class hdAvcIfo_DubDB;
 class hdAvcIfo_DBTools;
 struct IndexVideoAttr;
+struct PlayListMarkDesc;
 
 class hdAvcIfo_Info {
 public:
@@ -37,6 +38,13 @@ public:
     UInt32 GetTotalPbTime(UInt32 category, UInt64* time);
     UInt32 GetTotalPbTime(UInt32 category, UInt32 resoClass, UInt64* time);
     UInt32 GetChapterPbTime(UInt32 category, UInt32 title, UInt32 chapter, UInt64* time);
+    // The record date of a chapter's mark: the time difference in minutes (0 when unknown)
+    // and the date {year (high byte first), month, day, hour, minute, second}.
+    UInt32 GetChapterRecDateTime(UInt32 category, UInt32 title, UInt32 chapter, Int16* timeDifference,
+                                 UInt8 date[7]);
+    // 1 when the chapter's first play item follows the clip before it seamlessly (connection
+    // condition 5, the earlier clip holding its seamless values), else 0.
+    UInt32 GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* seamless);
     // 0 no content, 1 50 Hz only, 2 60 Hz only, 3 both (and when the flags cannot be read).
     UInt32 GetMediaTvSystem();
 
@@ -51,6 +59,8 @@ private:
     UInt32 TitleCount(UInt32 category);
     // Slot 0 bound to the playlist of the title at a table index, its status checked.
     UInt32 LoadTitlePlayList(UInt32 index);
+    // The mark of a chapter in slot 0's playlist, which is bound to the chapter's title.
+    UInt32 ReadChapterMark(UInt32 category, UInt32 title, UInt32 chapter, PlayListMarkDesc* mark);
 
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;

@@ -588,14 +588,35 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     bool need = false;
     ASSERT_EQ(api->IsNeedSalvage(&need), 0u);
     EXPECT_TRUE(need) << "the index's salvage type";
-    // The front end keeps no recording date of a chapter, so the database hands the index no
-    // content record of the interrupted recording: nothing to register, the salvage closed.
+    // One chapter on the card after an interrupted recording: the index gets the last
+    // content's record only (there is no second-to-last), asks for it, and it is handed out
+    // as {3, title, chapter} and registered with its recording date, duration and playlist
+    // duration; the salvage closes once, after the registration.
     index.calls.clear();
-    ASSERT_EQ(api->Salvage(), 0u);
-    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - -"), 1u);
+    index.registeredContents.clear();
+    ASSERT_EQ(api->Salvage(), 0xa0f20021u);
+    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
+    EXPECT_EQ(Calls("EndSalvage"), 0u) << "the salvage stays open for the registration";
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRecSalvageMode);
+    EntryId entry{};
+    ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+    EXPECT_EQ(entry.entryType, 3u);
+    EXPECT_EQ(entry.groupId, 1u) << "playlist 0 is title 1";
+    EXPECT_EQ(entry.contentId, 1u) << "mark 0 is chapter 1";
+    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
+    ASSERT_EQ(index.registeredContents.size(), 1u);
+    Seq::ContentRecorded created{};
+    ASSERT_GE(index.registeredContents[0].size(), sizeof created);
+    std::memcpy(&created, index.registeredContents[0].data(), sizeof created);
+    EXPECT_EQ(created.playListNo, 0u);
+    EXPECT_EQ(created.markId, 0u);
+    EXPECT_GE(created.year, 2000u) << "the mark's record date";
+    EXPECT_GE(created.month, 1u);
+    EXPECT_EQ(created.durationTimePts, 3u * 90000) << "the chapter from its first to its last entry point";
+    EXPECT_EQ(created.mplsDurationPts, 3u * 90000);
+    EXPECT_EQ(created.seamlessFlag, 0u);
     EXPECT_EQ(Calls("EndSalvage"), 1u);
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
-    EntryId entry{};
     EXPECT_EQ(api->GetNextRegisterContent(&entry), 0xa0f20024u);
 
     // Nothing interrupted: the salvage ends at once; a delete cut with equal counts undoes
@@ -619,6 +640,63 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
 }  // namespace
 
 namespace {
+
+// A recording on a medium with the AV index: the index is told the profile it begins in
+// (the camera's TV system, the attribute's picture and sound, the xvYCC flag of the open),
+// the file becomes the database's chapter, and the writer's registration of the finished
+// content (its record as the database gives it, at whatever address the writer keeps it)
+// reaches the index; an index that refuses the start leaves no file open.
+TEST_F(HdavcAviCard, ARecordingBeginsInTheIndexAndItsContentIsRegisteredThere) {
+    Load(0);
+    AviAvcHdIndex& index = avi.AvcHd();
+    const hdAvcIfo_RecAttribute attribute{21, 1, 0, 2, 1, 0};
+    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    index.calls.clear();
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(1, &handle), 0u);
+    EXPECT_EQ(Calls("RecStartAvcHdContent"), 1u);
+    Seq::RecMovieProfile profile{};
+    ASSERT_EQ(index.recStartProfile.size(), sizeof profile);
+    std::memcpy(&profile, index.recStartProfile.data(), sizeof profile);
+    EXPECT_EQ(profile.emTvSystem, 1u) << "a 50 Hz camera";
+    EXPECT_EQ(profile.emCodecType, 1u);
+    EXPECT_EQ(profile.nWidth, 1920u) << "mode 21 records full width";
+    EXPECT_EQ(profile.nHeight, 1080u);
+    EXPECT_EQ(profile.bIsProgressive, 1u);
+    EXPECT_EQ(profile.emRecQuality, 21u);
+    EXPECT_EQ(profile.nAudioChannelNum, 2u);
+    EXPECT_EQ(profile.emAspectRatio, 1u);
+    EXPECT_EQ(profile.bXvyccEnable, 1u);
+    std::string packets(192 * 100, static_cast<char>(0xff));
+    for (size_t p = 0; p < 100; ++p) packets[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
+    const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
+    ASSERT_EQ(api->AddEPInfo(units, 2, 1, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u);
+    // The writer keeps the record in a byte buffer of its own.
+    alignas(8) UInt8 buffer[sizeof(Seq::ContentRecorded) + 4] = {};
+    UInt8* record = buffer + 4;
+    ASSERT_EQ(api->GetContentRecorded(record), 0u);
+    index.registeredContents.clear();
+    ASSERT_EQ(api->RegisterContent(record, "thumbnail", 0, nullptr, nullptr, 0, nullptr, 0, nullptr), 0u);
+    ASSERT_EQ(index.registeredContents.size(), 1u);
+    Seq::ContentRecorded created{};
+    std::memcpy(&created, index.registeredContents[0].data(), sizeof created);
+    EXPECT_EQ(created.playListNo, 0u);
+    EXPECT_EQ(created.markId, 0u);
+    EXPECT_EQ(created.durationTimePts, 2u * 90000);
+    EXPECT_EQ(created.mplsDurationPts, 2u * 90000);
+    // The index refuses the next start: no recording file.
+    index.failures["RecStartAvcHdContent"] = avi_DscApi::ER_ILLEGAL_SEQUENCE;
+    EXPECT_EQ(api->OpenRecFile(0, &handle), hdavc::kNotPossible);
+    EXPECT_FALSE(Front()->IsRecFileOpen());
+    EXPECT_EQ(api->RegisterContent(nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, nullptr), hdavc::kBadArgument);
+}
 
 TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     Load(0);
@@ -671,6 +749,18 @@ TEST_F(HdavcAviCard, ChapterDeletesCopiesAndProtectionsOverTheIndexsEntries) {
     }
     const EntryId unknown{0, 6, 1};
     EXPECT_EQ(api->ProtectChapter(&unknown, 1, work.data(), size, 1), 0xa0810001u);
+    // A content the index holds whose chapter the database does not know is passed: the
+    // list goes on to the next one and ends with 0.
+    AviAvcHdContent ghost;
+    ghost.category = 0;
+    ghost.groupId = 7;
+    ghost.contentId = 1;
+    ghost.chapter = 9;
+    index.contents.push_back(ghost);
+    const EntryId ghosts[2] = {{0, 7, 1}, {0, 5, 1}};
+    progress = {};
+    EXPECT_EQ(api->ProtectChapter(ghosts, chapters != 0 ? 2 : 1, work.data(), size, 1), 0u);
+    EXPECT_EQ(progress.executed, chapters != 0 ? (std::vector<UInt32>{1, 2}) : (std::vector<UInt32>{1}));
     const EntryId playlist{1, 1, 1};
     EXPECT_EQ(api->ProtectChapter(&playlist, 1, work.data(), size, 1), 0xa0100006u);
 }

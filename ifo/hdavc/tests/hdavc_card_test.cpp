@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -288,6 +292,148 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
     EXPECT_EQ(data, std::string(192 * 32 * 3, 'b'));
     EXPECT_TRUE(Clean());
     (void)out;
+}
+
+// Recordings through the API become the card's chapters: a recording that goes on in a
+// second file is one chapter of two play items, the next recording a second chapter of the
+// same title; a unit reported past what reached the file is not kept, a file without units
+// is no chapter; everything loads back from the card, in the frame rate of the camera's TV
+// system, and a camera of the other system may not record onto it.
+TEST_F(HdavcCard, RecordedFilesBecomeChaptersOfTheTitleAndLoadBack) {
+    testing::internal::CaptureStdout();
+    // 192-byte source packets, 45 kHz units of one second from 1 s on.
+    auto write = [this](UInt32 handle, UInt32 packets) {
+        std::string bytes(192 * packets, static_cast<char>(0xff));
+        for (UInt32 p = 0; p < packets; ++p) bytes[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        return dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written);
+    };
+    auto unit = [](UInt32 k, UInt32 packets) {
+        return hdAvcIfo_EpRecord{45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), packets, 10};
+    };
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        ASSERT_EQ(write(handle, 100), 0u);
+        const hdAvcIfo_EpRecord first[2] = {unit(0, 50), unit(1, 50)};
+        ASSERT_EQ(api.AddEPInfo(first, 2, 0, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api.ChangeRecFile(&handle), 0u);
+        ASSERT_EQ(write(handle, 60), 0u);
+        const hdAvcIfo_EpRecord second[2] = {unit(2, 30), unit(3, 30)};
+        ASSERT_EQ(api.AddEPInfo(second, 2, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+        // The next recording: two units told, one written.
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        ASSERT_EQ(write(handle, 50), 0u);
+        const hdAvcIfo_EpRecord third[2] = {unit(0, 50), unit(1, 50)};
+        ASSERT_EQ(api.AddEPInfo(third, 2, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+        // A file that got no units.
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+        UInt32 titles = 0, chapters = 0;
+        ASSERT_EQ(lib.GetTitleCnt(0, &titles), 0u);
+        EXPECT_EQ(titles, 1u);
+        ASSERT_EQ(lib.GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, 2u);
+        UInt64 time = 0;
+        ASSERT_EQ(lib.GetChapterPbTime(0, 0xffff, 1, &time), 0u);
+        EXPECT_EQ(time, 4u * 90000) << "both files of the first recording";
+        ASSERT_EQ(lib.GetChapterPbTime(0, 0xffff, 2, &time), 0u);
+        EXPECT_EQ(time, 1u * 90000) << "only the unit that reached the file";
+        hdAvcIfo* front = lib.GetHdAvcIfo();
+        hdAvcIfo_Mpls& pl = *front->GetDB()->GetPlayList(0);
+        EXPECT_EQ(pl.GetPlayItemCount(), 3u);
+        EXPECT_EQ(pl.GetMarkCount(), 2u);
+        PlayItemDesc item{};
+        ASSERT_EQ(pl.GetPlayItemGI(1, &item), 0u);
+        EXPECT_EQ(std::string(item.clipName, 5), "00001");
+        EXPECT_EQ(item.inTime, 135000u);
+        EXPECT_EQ(item.outTime, 225000u);
+        ASSERT_EQ(front->GetDB()->SetClipInfo(1, "00001"), 0u);
+        EXPECT_EQ(front->GetDB()->GetClipInfo(1)->GetNumberOfSourcePackets(), 60u);
+        // Recorded by a 60 Hz camera: 29.97 pictures a second, the medium marked 60 Hz.
+        hdAvcIfo_IndexExtData& ext = *front->GetDB()->GetIndex()->GetExtData();
+        IndexVideoAttr attr{};
+        ASSERT_EQ(ext.GetMakerPriv()->GetVideoAttr(ext.GetTable()->FindTitle(pl.GetName()), &attr), 0u);
+        EXPECT_EQ(attr.frameRate, 4u);
+        UInt8 is60 = 0, is50 = 0;
+        ASSERT_EQ(ext.GetUIAppInfo()->GetFlags(&is60, &is50, nullptr), 0u);
+        EXPECT_EQ(is60, 1u);
+        EXPECT_EQ(is50, 0u);
+        EXPECT_EQ(api.MovieRecReady(), 0u);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    {
+        // A 50 Hz camera records nothing onto it.
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        EXPECT_EQ(api.MovieRecReady(), hdavc::kNotPossible);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    testing::internal::GetCapturedStdout();
+    std::string listing = Listing();
+    EXPECT_NE(listing.find("X:/AVCHD/BDMV/STREAM/00003.MTS"), std::string::npos) << "the file without units stays\n"
+                                                                                  << listing;
+    EXPECT_NE(listing.find("X:/AVCHD/BDMV/CLIPINF/00002.CPI"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("X:/AVCHD/BDMV/CLIPINF/00003.CPI"), std::string::npos) << listing;
+    EXPECT_TRUE(Clean());
+}
+
+// A recording asked to divide the playlist starts a second title; a later recording goes
+// on the latest title though a query bound the first title's playlist in between, and the
+// first title keeps what it had.
+TEST_F(HdavcCard, RecordingsGoOnTheLatestTitle) {
+    testing::internal::CaptureStdout();
+    hdAvcIfo_If api(nullptr, 2);
+    ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+    hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+    hdAvcIfo* front = lib.GetHdAvcIfo();
+    auto record = [&](UInt32 seconds) {
+        if (api.MovieRecReady() != 0) return false;
+        UInt32 handle = 0;
+        if (api.OpenRecFile(0, &handle) != 0) return false;
+        std::string bytes(192 * 10 * seconds, static_cast<char>(0xff));
+        for (UInt32 p = 0; p < 10 * seconds; ++p) bytes[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        if (dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written) != 0) return false;
+        std::vector<hdAvcIfo_EpRecord> units;
+        for (UInt32 k = 0; k < seconds; ++k) units.push_back({45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), 10, 5});
+        if (api.AddEPInfo(units.data(), seconds, 1, nullptr, nullptr, 0) != 0) return false;
+        return api.CloseRecFile(1, 1) == 0;
+    };
+    ASSERT_TRUE(record(1));
+    front->GetRec()->SetPlayListDivide(1);
+    ASSERT_TRUE(record(2));
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 0u) << "used once";
+    UInt32 titles = 0;
+    ASSERT_EQ(lib.GetTitleCnt(0, &titles), 0u);
+    EXPECT_EQ(titles, 2u);
+    UInt64 time = 0;
+    ASSERT_EQ(lib.GetChapterPbTime(0, 1, 1, &time), 0u);
+    EXPECT_EQ(time, 1u * 90000);
+    ASSERT_TRUE(record(3));
+    UInt32 first = 0, latest = 0;
+    ASSERT_EQ(lib.GetChapterCnt(0, 1, &first), 0u);
+    ASSERT_EQ(lib.GetChapterCnt(0, 2, &latest), 0u);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(latest, 2u);
+    ASSERT_EQ(lib.GetChapterPbTime(0, 2, 2, &time), 0u);
+    EXPECT_EQ(time, 3u * 90000);
+    EXPECT_EQ(api.Unload(0), 0u);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Clean());
 }
 
 // A recording that goes on in a second file, with its GPS and face records.

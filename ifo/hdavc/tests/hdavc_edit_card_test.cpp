@@ -361,6 +361,44 @@ TEST_F(HdavcEditCard, TheNextEntryIdWalksTheRecordedChapters) {
     EXPECT_EQ(duration, 5u * 3 * 90000);
 }
 
+// A chapter's record date is its mark's: the day and time it was recorded, the time
+// difference in minutes; a recording that did not follow the one before it seamlessly says
+// so; a chapter beyond the title or a missing output is refused.
+TEST_F(HdavcEditCard, EachChapterTellsItsRecordDateAndWhetherItFollowsSeamlessly) {
+    Load();
+    Record(2);
+    hdAvcIfo_Util::TimeZoneForm zone{};
+    hdAvcIfo_Util::DateValues now{};
+    hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
+    hdAvcIfo_Lib& lib = *api->GetSequence()->GetLib();
+    for (UInt32 chapter : {1u, 2u}) {
+        Int16 difference = 0x7fff;
+        UInt8 date[7] = {};
+        ASSERT_EQ(lib.GetChapterRecDateTime(0, 0xffff, chapter, &difference, date), 0u) << chapter;
+        EXPECT_EQ(UInt32(date[0] << 8 | date[1]), now.year) << chapter;
+        EXPECT_EQ(date[2], now.month) << chapter;
+        EXPECT_EQ(date[3], now.day) << chapter;
+        EXPECT_LE(date[4], 23u);
+        EXPECT_LE(date[5], 59u);
+        const Int32 minutes = zone.hours == hdAvcIfo_Util::kUnknownHours ? 0 : zone.hours * 60 + zone.halfHour * 30;
+        EXPECT_EQ(difference, zone.negative != 0 ? -minutes : minutes) << chapter;
+        UInt32 seamless = 7;
+        ASSERT_EQ(lib.GetChapterSeamlessInfo(0, 0xffff, chapter, &seamless), 0u) << chapter;
+        EXPECT_EQ(seamless, 0u) << "each recording began afresh";
+    }
+    // The same chapter through its title.
+    Int16 difference = 0;
+    UInt8 date[7] = {};
+    ASSERT_EQ(lib.GetChapterRecDateTime(0, 1, 2, &difference, date), 0u);
+    EXPECT_EQ(UInt32(date[0] << 8 | date[1]), now.year);
+    EXPECT_NE(lib.GetChapterRecDateTime(0, 0xffff, 3, &difference, date), 0u) << "no third chapter";
+    EXPECT_NE(lib.GetChapterRecDateTime(0, 0xffff, 0, &difference, date), 0u) << "chapters count from 1";
+    EXPECT_EQ(lib.GetChapterRecDateTime(0, 0xffff, 1, nullptr, date), hdavc::kBadArgument);
+    UInt32 seamless = 0;
+    EXPECT_NE(lib.GetChapterSeamlessInfo(0, 0xffff, 3, &seamless), 0u);
+    EXPECT_EQ(lib.GetChapterSeamlessInfo(0, 0xffff, 1, nullptr), hdavc::kBadArgument);
+}
+
 TEST_F(HdavcEditCard, TheEnableTableFollowsTheMediumAndItsReservations) {
     Load();
     ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);

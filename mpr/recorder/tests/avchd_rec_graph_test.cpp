@@ -16,10 +16,13 @@
 
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mp4lib/testfile/mp4_test_util.h"
+#include "mpr/codec/clock_lib.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
 #include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/recorder/ari.h"
@@ -279,6 +282,66 @@ TEST_F(AvchdRecGraphTest, ARecordingFromEnterToExitWritesAStreamOtherProgramsRea
 
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+
+    // The recording is in the card's database: one title whose playlist holds the clip's
+    // play item with its video and audio streams and the chapter's mark, each file read by
+    // the database checker under its long name, the tree by a disc reader, the card by the
+    // database tool.
+    const std::string tree = mp4test::scratch() + "/rec_tree", bdmv = tree + "/BDMV/";
+    ASSERT_EQ(mp4test::run("mkdir -p '" + bdmv + "PLAYLIST' '" + bdmv + "CLIPINF' '" + bdmv + "STREAM'").m_status, 0);
+    const struct {
+        const char* card;
+        const char* copy;
+    } files[] = {{"\\AVCHD\\BDMV\\INDEX.BDM", "index.bdmv"},
+                 {"\\AVCHD\\BDMV\\MOVIEOBJ.BDM", "MovieObject.bdmv"},
+                 {"\\AVCHD\\BDMV\\PLAYLIST\\00000.MPL", "PLAYLIST/00000.mpls"},
+                 {"\\AVCHD\\BDMV\\CLIPINF\\00000.CPI", "CLIPINF/00000.clpi"},
+                 {kStream, "STREAM/00000.m2ts"}};
+    for (const auto& f : files) {
+        const std::string bytes = dfstest::ReadCardFile(mp_dfs, f.card);
+        EXPECT_FALSE(bytes.empty()) << f.card;
+        std::ofstream(bdmv + f.copy, std::ios::binary) << bytes;
+    }
+    auto read = [&](const std::string& kind, const std::string& file, const std::string& summary) {
+        mp4test::Output o = mp4test::run("python3 '" + camera_test_built(AVCHD_BDCHECK) + "' " + kind + " '" + bdmv +
+                                         file + "' | python3 -c \"import json,sys; d=json.load(sys.stdin); print(" +
+                                         summary + ")\" 2>&1", true);
+        return o.m_status == 0 ? o.m_text : "failed: " + o.m_text;
+    };
+    EXPECT_EQ(read("index", "index.bdmv", "[t['id'] for t in d['titles']], [t['name'] for t in d['idex']['titles']]"),
+              "[1] ['00000']\n");
+    EXPECT_EQ(read("mpls", "PLAYLIST/00000.mpls",
+                   "' '.join(i['clip'] + ':' + str(len(i['stn']['streams'])) for i in d['play_list']['play_items']), "
+                   "len(d['marks'])"),
+              "00000:2 1\n");
+    EXPECT_EQ(read("clpi", "CLIPINF/00000.clpi", "d['src_packets'] * 192"),
+              std::to_string(dfstest::ReadCardFile(mp_dfs, kStream).size()) + "\n");
+    if (mp4test::have("bd_info")) {
+        mp4test::Output info = mp4test::run("bd_info '" + tree + "' 2>&1", true);
+        EXPECT_EQ(info.m_status, 0) << info.m_text;
+        EXPECT_NE(info.m_text.find("HDMV titles         : 1"), std::string::npos) << info.m_text;
+    }
+    // The chapter is dated as the writer dates its units: the camera's clock when it began.
+    ClockLib::DateTime now{};
+    ClockLib::GetDateTime(&now);
+    Int16 difference = 1;
+    UInt8 recorded[7] = {};
+    ASSERT_EQ(mp_api->GetSequence()->GetLib()->GetChapterRecDateTime(0, 0xffff, 1, &difference, recorded), 0u);
+    EXPECT_EQ(difference, now.timezone);
+    EXPECT_EQ(recorded[0] << 8 | recorded[1], now.year);
+    EXPECT_EQ(recorded[2], now.month);
+    EXPECT_EQ(recorded[3], now.day);
+    EXPECT_LE(recorded[4] * 60 + recorded[5], now.hour * 60 + now.minute);
+    EXPECT_GE(recorded[4] * 60 + recorded[5] + 1, now.hour * 60 + now.minute) << "a few seconds ago";
+    const std::string copy = mp4test::scratch() + "/rec_card.img";
+    ASSERT_EQ(mp4test::run("cp '" + m_image + "' '" + copy + "'").m_status, 0);
+    mp4test::Output load = mp4test::run("CAMERA_ROOT='" + tree + "/root' CAMERA_TIME=virtual '" +
+                                        camera_test_built(AVCHD_PATH) + "' load '" + copy + "' VX 2>&1", true);
+    EXPECT_EQ(load.m_status, 0) << load.m_text;
+    EXPECT_NE(load.m_text.find("playlist 00000 NOT_UPDATED\nitem 0 00000 "), std::string::npos) << load.m_text;
+    EXPECT_NE(load.m_text.find("mark 0 item 0 "), std::string::npos) << load.m_text;
+    EXPECT_NE(load.m_text.find("mismatch 0"), std::string::npos) << load.m_text;
+    mp4test::run("rm -rf '" + tree + "' '" + copy + "'");
     std::remove(stream.c_str());
     std::remove(log.c_str());
 }

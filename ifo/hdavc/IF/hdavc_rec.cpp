@@ -1,0 +1,417 @@
+#include "ifo/hdavc/IF/hdavc_rec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_common.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+
+namespace {
+constexpr const char* kRecSource = "hdAvcIfo_Rec";
+constexpr UInt32 kMaxNumber = 99999;
+
+UInt32 rec_logged(UInt32 line, UInt32 rc) {
+    hdAvcIfo_Log::LogError(kRecSource, line, rc);
+    return rc;
+}
+}  // namespace
+
+hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
+    : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_reserved(0),
+      m_playListDivide(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
+      m_name{}, m_gpsCount(0), m_faceCount(0) {}
+
+hdAvcIfo_Rec::~hdAvcIfo_Rec() { AbandonRecFile(); }
+
+UInt32 hdAvcIfo_Rec::SetRecAttribute(const hdAvcIfo_RecAttribute* attribute) {
+    if (attribute == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    m_attribute = *attribute;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::GetRecInformation(hdAvcIfo_RecInformation* info) {
+    if (info == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    *info = hdAvcIfo_RecInformation{};
+    const bool pal = mp_holder->mp_config->Is50Hz();
+    const UInt32 start = mp_holder->mp_config->GetRecFrameDuration() + 90000u;  // one frame after the first second
+    info->pmtPid = 0x0100;
+    info->videoPid = 0x1011;
+    info->audioPid = 0x1100;
+    info->pgPid = m_attribute.pgType != 0 ? 0x1200 : 0xFFFF;
+    // Modes 21 to 23 record full-width pictures, the others 1440 wide.
+    info->resolutionH = m_attribute.recMode >= 21 && m_attribute.recMode <= 23 ? 1920 : 1440;
+    info->resolutionV = 1080;
+    info->frameRate = pal ? 2 : 3;
+    info->maxGraphicsPacketCnt = 32;
+    info->leastGraphicsBufSize = 0x2000;
+    // No seamless connection to a previous recording: the stamps start afresh.
+    info->videoStartPts31_0 = start;
+    info->audioStartPts31_0 = start;
+    info->videoStartDts31_0 = 90000;
+    info->b_isLine21Rec = info->resolutionV <= 576 ? 1 : 0;
+    info->b_existEndOfSequence = 1;
+    info->b_isHighProfile = 1;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width,
+                                       UInt16* height) {
+    if (tvSystem == nullptr || attribute == nullptr || width == nullptr || height == nullptr)
+        return rec_logged(__LINE__, hdavc::kBadArgument);
+    *tvSystem = mp_holder->mp_config->Is50Hz() ? 1 : 0;
+    *attribute = m_attribute;
+    *width = m_attribute.recMode >= 21 && m_attribute.recMode <= 23 ? 1920 : 1440;
+    *height = 1080;
+    return hdavc::kOk;
+}
+
+bool hdAvcIfo_Rec::IsMovieRecEnable() {
+    if (!mp_db->HasIndex()) return false;
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    const hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    const UInt32 reserved = (m_reserved + 254) / 255;
+    UInt32 playLists = ext.GetTable()->TitleCount() + reserved;
+    if (mp_tools->GetTitleNoByMakerKey(1) == 0xffff) ++playLists;
+    if (mp_tools->GetTitleNoByType(1) == 0xffff) ++playLists;
+    UInt8 is60 = 0, is50 = 0;
+    ext.GetUIAppInfo()->GetFlags(&is60, &is50, nullptr);
+    const bool otherSystem = (mp_holder->mp_config->Is50Hz() ? is60 : is50) != 0;
+    return !otherSystem && ext.GetRemainNumberCount(1) > reserved && playLists < 999 &&
+           maker.GetClipCount() + maker.GetInvalidClipCount() < 3999 &&
+           ext.SumTitleEntryCounts() < hdAvcIfo_Param::GetMaxClipNum();
+}
+
+UInt32 hdAvcIfo_Rec::MovieRecReady() {
+    if (m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    UInt32 rc = hdavc::kOk;
+    if (!mp_db->HasIndex()) rc = mp_db->CreateIndex();
+    if (rc == hdavc::kOk && !IsMovieRecEnable()) rc = hdavc::kNotPossible;
+    if (rc == hdavc::kOk) rc = mp_tools->CreateBdmvDirs();
+    if (rc == hdavc::kOk) rc = BindLatestTitle();
+    m_inChapter = false;
+    m_gpsCount = 0;
+    m_faceCount = 0;
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::BindLatestTitle() {
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    const UInt32 titles = ext.GetTable()->CountType1();
+    if (titles == 0) return hdavc::kOk;  // the first recording makes the title
+    char name[6] = {};
+    UInt8 type = 0;
+    UInt32 rc = ext.GetTable()->GetTitleEntry(ext.GetTable()->IndexOfType1(titles - 1), name, &type);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    if (mp_db->IsPlayListExist(0) && std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) == 0) return rc;
+    if (mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated() &&
+        (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
+    rc = mp_tools->LoadPlayList(0, name);
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::OpenRecFile(UInt32* handle) {
+    if (handle == nullptr || mp_holder->mp_file->GetDfs() == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    if (m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    m_inChapter = false;
+    return OpenNext(handle);
+}
+
+UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    UInt32 rc = mp_db->HasIndex() ? hdavc::kOk : mp_db->CreateIndex();
+    if (rc == hdavc::kOk) rc = file.MkdirWithChk(file.GetStreamPath());
+    if (rc == hdavc::kOk) rc = file.Chdir(file.GetStreamPath());
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
+    char name[16] = {};
+    // The index's first free clip number; a stream file left by an interrupted recording
+    // keeps its number taken.
+    for (UInt32 n = 0; rc == hdavc::kOk; ++n) {
+        std::memset(name, 0, sizeof name);
+        rc = maker.GetFreeClipNumber(name, n);
+        if (rc != hdavc::kOk) break;
+        file.AppendStreamExt(name);
+        UInt64 length = 0;
+        UInt32 look = file.GetFileLength(name, &length);
+        if (look == hdavc::kNotFound) break;
+        if (look != hdavc::kOk) rc = look;
+        if (n > kMaxNumber) rc = hdavc::kNotPossible;
+    }
+    if (rc == hdavc::kOk) rc = file.OpenStreamFile(name, 9, &m_handle);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    m_open = true;
+    m_chapterEnded = false;
+    m_gpsCount = 0;  // GPS and face records belong to the file they came with
+    m_faceCount = 0;
+    std::memcpy(m_name, name, 5);
+    m_name[5] = 0;
+    m_fileNumber = static_cast<Int32>(hdAvcIfo_Util::DecStrToInt(m_name));
+    m_eps.clear();
+    *handle = m_handle;
+    mp_holder->mp_backup->CreateStreamFile(name);
+    // The medium's index must be written with the recording, a new one included.
+    mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                               UInt32* out) {
+    if (ep == nullptr || count == 0) return hdavc::kBadArgument;
+    if (!m_open) return hdavc::kNotPossible;
+    if (m_eps.empty() && !m_inChapter) {
+        m_dated = dateTime != nullptr;
+        if (m_dated) std::memcpy(&m_date, dateTime, sizeof m_date);
+        // A date the writer could not take (no recording table) is the clock's.
+        if (m_dated && (m_date.year == 0 || m_date.month == 0 || m_date.month > 12 || m_date.day == 0 ||
+                        m_date.day > 31 || m_date.hour > 23 || m_date.minute > 59 || m_date.second > 59))
+            m_dated = false;
+    }
+    m_eps.insert(m_eps.end(), ep, ep + count);
+    if (last != 0) m_chapterEnded = true;
+    if (out != nullptr) *out = static_cast<UInt32>(m_eps.size());
+    // The journal keeps each unit's start time and size.
+    UInt8 entry[Backup::kEpEntrySize];
+    for (int i = 0; i < 4; ++i) {
+        entry[i] = static_cast<UInt8>(ep[count - 1].startTime >> (8 * i));
+        entry[4 + i] = static_cast<UInt8>(ep[count - 1].size >> (8 * i));
+    }
+    mp_holder->mp_backup->AddEpInfo(0, static_cast<UInt32>(m_fileNumber), 1, ep[count - 1].endTime,
+                                    ep[count - 1].iPictureTime, entry);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    UInt32 rc = file.CloseStreamFile(m_handle);
+    m_open = false;
+    if (rc != hdavc::kOk || m_eps.empty()) {
+        m_inChapter = false;
+        return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+    }
+    char streamName[16] = {};
+    std::memcpy(streamName, m_name, 5);
+    file.AppendStreamExt(streamName);
+    UInt64 length = 0;
+    rc = file.Chdir(file.GetStreamPath());
+    if (rc == hdavc::kOk) rc = file.GetFileLength(streamName, &length);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    // Each unit's entry point at its first packet; units reported beyond what reached the
+    // file are not kept.
+    const UInt32 packets = static_cast<UInt32>(length / 192);
+    std::vector<EntryPoint> points;
+    UInt64 spn = 0, endPts = 0;
+    for (const hdAvcIfo_EpRecord& e : m_eps) {
+        if (spn >= packets) break;
+        points.push_back({UInt64{e.startTime} << 1, static_cast<UInt32>(spn), e.iPictureEnd});
+        endPts = std::max<UInt64>(UInt64{e.endTime} << 1, UInt64{e.startTime} << 1);
+        spn += e.size;
+    }
+    const bool newTitle = m_playListDivide && !m_inChapter;
+    // The title playlist the new one takes the place of keeps what it was given.
+    if (newTitle && mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated() &&
+        (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
+    const char* what = "";
+    rc = points.empty() ? hdavc::kOk
+                        : RegisterClip(*mp_db, mp_holder->mp_config->GetRecordingDevice(), m_name, points, endPts,
+                                       length, newTitle, !m_inChapter, &what, m_dated ? &m_date : nullptr);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    if (newTitle) m_playListDivide = false;
+    m_inChapter = !chapterEnds && !m_chapterEnded;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::ChangeRecFile(UInt32* handle) {
+    if (handle == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    UInt32 rc = CloseAndRegister(false);
+    mp_holder->mp_backup->CloseStreamFile(0, 0);
+    if (rc == hdavc::kOk) rc = mp_tools->FlushDB(false);
+    if (rc == hdavc::kOk) rc = OpenNext(handle);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Rec::CloseRecFile(UInt32 flushClipInfo, UInt32 flushDb) {
+    if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    UInt32 rc = CloseAndRegister(true);
+    if (flushDb != 0 || flushClipInfo != 0) {
+        UInt32 flushed = mp_tools->FlushDB(false);
+        if (rc == hdavc::kOk) rc = flushed;
+    }
+    mp_holder->mp_backup->CloseStreamFile(static_cast<UInt8>(flushClipInfo), static_cast<UInt8>(flushDb));
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::AbandonRecFile() {
+    if (!m_open) return hdavc::kOk;
+    m_open = false;
+    m_inChapter = false;
+    return mp_holder->mp_file->CloseStreamFile(m_handle);
+}
+
+UInt32 hdAvcIfo_Rec::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) {
+    if (count != 0 && records == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    m_gpsCount += count;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::AddDetectedFaceInfo(UInt32 count, const hdAvcIfo_FaceRecord* records) {
+    if (count != 0 && records == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    m_faceCount += count;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::ReservePhotoMovieResource(UInt32 amount) {
+    m_reserved = amount;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) const {
+    if (amount == nullptr) return hdavc::kBadArgument;
+    *amount = m_reserved;
+    if (second != nullptr) *second = 0;
+    return hdavc::kOk;
+}
+
+// ---- the clip and its play item ----
+
+UInt32 hdAvcIfo_Rec::FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts,
+                              UInt32 packets, UInt8 frameRate) {
+    if (points.empty()) return hdavc_db::kBadArgument;
+    ProgramStream video{0x1b, 0x1011, 4, frameRate, 3, 0, 0, 0, {}};
+    ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+    ProgramStreamExt videoExt{0x1011, 0x1b, 1, 77, 0, 40, {}};
+    UInt32 index = 0, rc;
+    std::vector<EpEntryRecord> records;
+    for (size_t i = 0; i < points.size(); ++i) {
+        UInt32 next = i + 1 < points.size() ? points[i + 1].spn : packets;
+        records.push_back(EpEntryRecord::Make(static_cast<UInt32>(points[i].pts >> 9), next - points[i].spn,
+                                              points[i].iEnd));
+    }
+    UInt32 start = static_cast<UInt32>(points.front().pts >> 1);
+    UInt32 end = static_cast<UInt32>(endPts >> 1);
+    clip.SetNumberOfSourcePackets(points.front().spn);
+    if ((rc = clip.AddStream(1, &index, video)) != 0 || (rc = clip.AddStream(2, &index, audio)) != 0 ||
+        (rc = clip.SetStreamCodingInfo(videoExt)) != 0 ||
+        (rc = clip.AddSTCInfo(&index, {0x1001, 0, start, end > start ? end : start + 1})) != 0 ||
+        (rc = clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size()))) != 0)
+        return rc;
+    clip.SetNumberOfSourcePackets(packets);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
+                                  const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
+                                  bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date) {
+    auto fail = [what](const char* text, UInt32 code) {
+        if (what != nullptr) *what = text;
+        return code;
+    };
+    if (points.empty() || clipName == nullptr) return fail("no entry point", hdavc_db::kBadArgument);
+    const UInt32 packets = static_cast<UInt32>(length / 192);
+    if (points.back().spn >= packets) return fail("an entry point lies beyond the stream", hdavc_db::kBadArgument);
+    UInt32 rc = 0;
+    if (!db.HasIndex() && (rc = db.CreateIndex()) != 0) return fail("no index", rc);
+    hdAvcIfo_Index& index = *db.GetIndex();
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    // The frame rate of the camera's TV system: 25 or 29.97 pictures a second.
+    const bool is50Hz = db.GetConfig() != nullptr && db.GetConfig()->Is50Hz();
+    const UInt8 frameRate = is50Hz ? 3 : 4;
+    char name5[6] = {};
+    std::memcpy(name5, clipName, 5);
+
+    // Slot 0: the latest title playlist, or a new one.
+    UInt32 title = 0;
+    if (newTitle && db.IsPlayListExist(0)) {
+        db.ReleaseAllClipInfo();
+        db.ReleasePlayList(0);
+    }
+    if (!db.IsPlayListExist(0)) {
+        char name[6] = {};
+        if ((rc = ext.GetFreeNumber(name, 1)) != 0) return fail("no free playlist number", rc);
+        if ((rc = db.CreatePlayList(0, name)) != 0) return fail("the playlist cannot be made", rc);
+        TitleRecord record{};
+        std::memcpy(record.name, name, 5);
+        record.type = 1;
+        if ((rc = ext.AddTitlePlayList(&title, &record)) != 0) return fail("the title cannot be added", rc);
+        chapterMark = true;  // a title begins with a chapter
+    } else {
+        title = ext.GetTable()->FindTitle(db.GetPlayList(0)->GetName());
+    }
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    if ((rc = db.CheckPlayListStatus(0)) != 0 || pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate)
+        return fail("the card's playlist may not be changed", rc != 0 ? rc : 0xa0620003);
+    const UInt32 item = pl.GetPlayItemCount();
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(deviceType);
+    if ((rc = db.CreateClipInfo(item, name5, &param)) != 0) return fail("the clip cannot be made", rc);
+    hdAvcIfo_Clpi& clip = *db.GetClipInfo(item);
+    if ((rc = FillClip(clip, points, endPts, packets, frameRate)) != 0)
+        return fail("the clip refuses its content", rc);
+    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+
+    PlayItemDesc desc{};
+    std::memcpy(desc.clipName, name5, 5);
+    desc.connectionCondition = 1;
+    desc.inTime = static_cast<UInt32>(points.front().pts >> 1);
+    desc.outTime = std::max(static_cast<UInt32>(endPts >> 1), desc.inTime + 1);
+    desc.randomAccess = 0;
+    StreamInfo video{}, audio{};
+    video.record.entryType = audio.record.entryType = 1;
+    video.record.pid = 0x1011;
+    video.record.stream_coding_type = 0x1b;
+    video.format = 4;
+    video.rate = frameRate;
+    audio.record.pid = 0x1100;
+    audio.record.stream_coding_type = 0x81;
+    audio.format = 3;
+    audio.rate = 1;
+    std::memcpy(audio.record.attr + 1, "eng", 3);
+    UInt32 at = 0;
+    hdAvcIfo_Util::TimeZoneForm zone{};
+    hdAvcIfo_Util::DateValues now{};
+    if (date == nullptr) {
+        hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
+    } else {
+        const UInt32 minutes = static_cast<UInt32>(date->timeZone < 0 ? -date->timeZone : date->timeZone);
+        zone = {static_cast<UInt8>(date->dst != 0 ? 1 : 0), static_cast<UInt8>(date->timeZone < 0 ? 1 : 0),
+                static_cast<UInt8>(minutes % 60 >= 30 ? 1 : 0), static_cast<UInt8>(std::min(minutes / 60, 14u))};
+        now = {date->year, date->month, date->day, date->hour, date->minute, date->second};
+    }
+    PlayListMarkDesc mark{desc.inTime, item, 1, zone, now};
+    if ((rc = pl.AddPlayItemGI(&at, &desc)) != 0 || (rc = pl.AddSTNEntry(at, &video)) != 0 ||
+        (rc = pl.AddSTNEntry(at, &audio)) != 0 || (chapterMark && (rc = pl.AddPlayListMark(&at, &mark)) != 0))
+        return fail("the playlist refuses the play item", rc);
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+
+    // The index's summaries of the clip and of the title playlist.
+    UInt32 coarse = 0, fine = 0;
+    clip.GetEpCount(&coarse, &fine);
+    IndexClipRecord summary{coarse, fine, clip.GetApplicationType(), static_cast<UInt32>(length), {}, {}};
+    std::memcpy(summary.name, name5, 5);
+    if ((rc = index.UpdateClipEntry(-1, &summary)) != 0) return fail("the clip summary is refused", rc);
+    const UInt64 duration = pl.GetTotalDuration();
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    IndexVideoAttr attr{0x1b, 4, 2, frameRate, 3};
+    if ((rc = priv.SetPlaylistSummary(title, pl.GetPlayItemCount(), pl.GetMarkCount(), static_cast<UInt32>(duration),
+                                      static_cast<UInt32>(duration >> 32), pl.GetFileLength(), 1)) != 0 ||
+        (rc = priv.SetVideoAttr(title, &attr)) != 0)
+        return fail("the playlist summary is refused", rc);
+    // The medium now holds contents of this TV system.
+    ext.GetUIAppInfo()->SetTvSystemFlags(is50Hz ? 1 : 0, 1);
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return 0;
+}

@@ -1,0 +1,113 @@
+// The recording operation object of a medium's front end. A recording opens the next free
+// clip name's stream file in STREAM, is told its entry-point units as the writer fills the
+// file, and at the file's close (or at a change to the next file) becomes a clip: its clip
+// information with the entry-point map, a play item with the video and audio stream
+// entries appended to the latest title playlist (slot 0; a new title playlist when there
+// is none or a new title is asked for), an entry mark for the chapter it begins, and the
+// index's summaries of the clip and the title. Times of the units are 45 kHz, sizes source
+// packets.
+#pragma once
+
+#include <vector>
+
+#include "ifo/hdavc/hdavc_types.h"
+
+class hdAvcIfo_Common;
+class hdAvcIfo_Clpi;
+class hdAvcIfo_DB;
+class hdAvcIfo_DBTools;
+
+class hdAvcIfo_Rec {
+public:
+    // One entry point of a clip: its presentation time (90 kHz), its source packet and the
+    // packets from it to the end of its I picture.
+    struct EntryPoint {
+        UInt64 pts;
+        UInt32 spn;
+        UInt32 iEnd;
+    };
+
+    hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools);
+    ~hdAvcIfo_Rec();
+    hdAvcIfo_Rec(const hdAvcIfo_Rec&) = delete;
+    hdAvcIfo_Rec& operator=(const hdAvcIfo_Rec&) = delete;
+
+    // The attribute of the next recording: 0, or 0xa0810001 for none.
+    UInt32 SetRecAttribute(const hdAvcIfo_RecAttribute* attribute);
+    const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_attribute; }
+    // What the writer and its multiplexer are set up with for the next recording.
+    UInt32 GetRecInformation(hdAvcIfo_RecInformation* info);
+    // The next recording's TV system (1 50 Hz, 0 60 Hz), attribute and picture size.
+    UInt32 GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width, UInt16* height);
+    // Before a recording: the medium's index and folders are there and there is room.
+    UInt32 MovieRecReady();
+    // Room for one more recording: a playlist number beyond the reserved photo movies, a
+    // clip number and a chapter, and no content of the other TV system on the medium.
+    bool IsMovieRecEnable();
+    UInt32 OpenRecFile(UInt32* handle);
+    // Units of the open file; `last` ends the chapter with them; `dateTime` (a
+    // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin.
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out);
+    // The open file becomes its clip and the recording goes on in the next free name.
+    UInt32 ChangeRecFile(UInt32* handle);
+    // The open file becomes its clip; the changed database files are written when either
+    // flag asks for it.
+    UInt32 CloseRecFile(UInt32 flushClipInfo, UInt32 flushDb);
+    // The open file closed as it stands, nothing registered (an unload or a recovery).
+    UInt32 AbandonRecFile();
+    bool IsRecFileOpen() const { return m_open; }
+    UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
+    UInt32 AddDetectedFaceInfo(UInt32 count, const hdAvcIfo_FaceRecord* records);
+    UInt32 ReservePhotoMovieResource(UInt32 amount);
+    UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) const;
+    // The next recording starts a title playlist of its own (the flag is used once).
+    void SetPlayListDivide(UInt8 flag) { m_playListDivide = flag != 0; }
+    UInt8 GetPlayListDivide() const { return m_playListDivide ? 1 : 0; }
+
+    // The last recording file: its number (-1 before the first) and its units.
+    Int32 GetRecFileNumber() const { return m_fileNumber; }
+    const std::vector<hdAvcIfo_EpRecord>& GetRecEps() const { return m_eps; }
+    UInt32 GetGpsCount() const { return m_gpsCount; }
+    UInt32 GetFaceCount() const { return m_faceCount; }
+
+    // A clip's content: a video stream of the frame-rate code (3 for 25, 4 for 29.97
+    // pictures a second) and an audio stream, one STC sequence from the first entry point to
+    // `endPts` (90 kHz), the entry points and the stream's packet count.
+    static UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts, UInt32 packets,
+                           UInt8 frameRate);
+    // The stream file `clipName` of `length` bytes, already in STREAM, registered in the set:
+    // its clip, its play item (with an entry mark when it begins a chapter) in slot 0 or a
+    // new title playlist, the summaries, all in the frame rate of the set's TV system, whose
+    // flag the index then carries. The mark is dated `date` (the clock's when null).
+    // The set is not written. `what` says what failed.
+    static UInt32 RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
+                               const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
+                               bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date = nullptr);
+
+private:
+    // The first free clip number that names no stream file, opened.
+    UInt32 OpenNext(UInt32* handle);
+    // Closes the open file and registers it; `chapterEnds` ends the chapter with it.
+    UInt32 CloseAndRegister(bool chapterEnds);
+    // Slot 0 bound to the latest title's playlist, which recordings are appended to; what
+    // the set changed is written before slot 0 takes another playlist.
+    UInt32 BindLatestTitle();
+
+    hdAvcIfo_Common* mp_holder;
+    hdAvcIfo_DB* mp_db;
+    hdAvcIfo_DBTools* mp_tools;
+    hdAvcIfo_RecAttribute m_attribute;
+    UInt32 m_reserved;
+    bool m_playListDivide;
+    bool m_open;
+    bool m_inChapter;  // the open file continues a chapter of an earlier file
+    bool m_chapterEnded;
+    bool m_dated;  // the writer dated the chapter the open file begins
+    hdAvcIfo_RecDateTime m_date;
+    Int32 m_fileNumber;
+    UInt32 m_handle;
+    char m_name[6];
+    std::vector<hdAvcIfo_EpRecord> m_eps;
+    UInt32 m_gpsCount;
+    UInt32 m_faceCount;
+};
