@@ -49,7 +49,8 @@ uint8_t file_setting[8];
 uint8_t s_had_dcf[2];
 FileCtrlBlock* s_config_block;
 // The drive a set-media request chose was mounted already (its card came while the other
-// drive was chosen): nobody has heard of its mount yet, so the end of the request tells it.
+// drive was chosen, and the application let that mount pass; the change of drive also made
+// it forget its medium): the end of the request tells that mount again.
 uint8_t s_tell_mounted = 2;
 
 struct DriveLock {
