@@ -48,6 +48,10 @@ uint8_t file_setting[8];
 // of a drive that had one.
 uint8_t s_had_dcf[2];
 FileCtrlBlock* s_config_block;
+// The drive a set-media request chose was mounted already (its card came while the other
+// drive was chosen, and the application let that mount pass; the change of drive also made
+// it forget its medium): the end of the request tells that mount again.
+uint8_t s_tell_mounted = 2;
 
 struct DriveLock {
     DriveLock() { CMN_WaiSem(FILE_CTRL_SEM_DRIVE); }
@@ -415,6 +419,7 @@ void start_sequence() {
             set_state(d, FILE_MEDIA_NONE);
         }
     }
+    s_tell_mounted = n == FILE_REQ_SET_MEDIA && s_drive[cur].operation == FILE_ACT_NONE && media_state_of(cur) == FILE_MEDIA_NML ? cur : 2;
     continue_steps();
 }
 
@@ -429,6 +434,9 @@ void end_sequence(bool notify) {
     if (notify) {
         answer_request(s_cur);
         if (s_cur.number == FILE_REQ_NOTIFY_MEDIA || s_cur.number == FILE_REQ_MSC_START) notify_states();
+        if (s_tell_mounted < 2 && media_state_of(s_tell_mounted) == FILE_MEDIA_NML) {
+            file_ctrl_SendCompleteMount(s_tell_mounted, s_drive[s_tell_mounted].result);
+        }
         uint8_t cur = file_setting_GetCurDrive();
         uint32_t check = file_img_CheckMedium(cur) & 0xFFFF;
         if (check != FILE_CTRL_ERR_PROTECT) {
@@ -447,6 +455,7 @@ void end_sequence(bool notify) {
         file_ctrl_GiveBlock(s_config_block);
         s_config_block = nullptr;
     }
+    s_tell_mounted = 2;
     uint16_t number = s_cur.number;
     clear_req(s_cur);
     file_log_TraceQueue(0x9001, 0, number, file_ctrl_UsedCount(), file_ctrl_ParkedCount());
@@ -554,6 +563,7 @@ void file_media_Init(const int32_t* drive_values) {
     s_timer = kNoTimer;
     s_ext_lock = 0;
     s_config_block = nullptr;
+    s_tell_mounted = 2;
     s_dat_counter = 0;
     file_ctrl_SetRelLock(FILE_RL_MSC_LOCK | FILE_RL_MOUNTED | FILE_RL_INVALID_MEDIA, 0);
 }

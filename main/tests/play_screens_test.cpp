@@ -404,6 +404,22 @@ TEST_F(PlayScreens, PullingTheSecondDrivesCardInTheIndexOpensItsNoCardDialogAndI
     for (int c = 0; c < 4; ++c) EXPECT_GE(psnr(back, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
 }
 
+// Both slots hold a card at power-on (the file manager takes the first slot's): the switch to
+// the second drive shows the SD card's pictures, without the card being pulled and put back.
+TEST_F(PlayScreens, TheSecondDrivesCardPresentAtPowerOnShowsItsPicturesAfterTheSwitch) {
+    make_card(4);
+    const std::string sd = (root_ / "root/media/sd.img").string();
+    std::filesystem::rename(card(), sd);
+    std::ofstream(sd + ".profile") << "kind sd\n";
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "01120400 02\n01031000 03\n";
+    int status = run("insert card sd sd.img\nwait mark \"drawsrv\" 10\nwait 2\n"
+                     "dial Media_Change on\nwait 3\n" + key("play") + key("exp_bias") + "wait 2\nsnapshot index_b.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_EQ(first(entered(), kNoCardDialog), nullptr) << "both drives have their card";
+    Picture index = snapshot("index_b.png");
+    for (int c = 0; c < 4; ++c) EXPECT_GE(psnr(index, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+}
+
 TEST_F(PlayScreens, ThePlayKeyOnAnEmptyCardsDialogReturnsToShooting) {
     make_card(0);
     int status = run(std::string(kStart) + "avwait cmd 2 1 5 6\n" + key("play", "0.5") + "snapshot empty.png\n" +

@@ -48,6 +48,18 @@ Channel wait_for_channel(int fd) {
     return Channel::open;
 }
 
+// The camera's answer to the packet just sent, waited for on the host's clock too: while
+// every camera task waits (on a lock a host thread holds, say) the machine's time runs on to
+// the next deadline at once, so a wait on that time would end before the camera could answer.
+bool answer_within(std::vector<uint8_t>* answer, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (usbcmd_host_receive(kUpdateChannel, answer, 0)) return true;
+        if (!usbcmd_host_open(kUpdateChannel) || std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // One connection: packet in, answer out, until the host closes it or sends a length no
 // packet can have.
 void serve_connection(int fd) {
@@ -70,8 +82,7 @@ void serve_connection(int fd) {
             // An answer that came after its packet's time ran out belongs to no packet now.
             while (usbcmd_host_receive(kUpdateChannel, nullptr, 0)) {
             }
-            if (!usbcmd_host_send(kUpdateChannel, packet) ||
-                !usbcmd_host_receive(kUpdateChannel, &answer, 10 * sys::kNsPerSec)) {
+            if (!usbcmd_host_send(kUpdateChannel, packet) || !answer_within(&answer, std::chrono::seconds(10))) {
                 answer.clear();
             }
         }

@@ -79,6 +79,7 @@ struct Fields {
     uint8_t mount_type;
     uint16_t mount_state;
     uint8_t mount_flags;
+    uint8_t media_check;
     AppBatteryInfo battery[2];
     uint8_t fake_battery;
     uint8_t thermal;
@@ -590,6 +591,12 @@ void APP_SetMountFlags(uint8_t bits, uint8_t on) {
     else st().mount_flags = static_cast<uint8_t>(st().mount_flags & ~bits);
 }
 uint8_t APP_GetMountFlags() { return st().mount_flags; }
+void APP_SetMediaCheck(uint8_t bits, uint8_t on) {
+    bits = static_cast<uint8_t>(bits & APP_MEDIA_CHECK_BITS);
+    if (on != 0) st().media_check = static_cast<uint8_t>(st().media_check | bits);
+    else st().media_check = static_cast<uint8_t>(st().media_check & ~bits);
+}
+uint8_t APP_GetMediaCheck() { return st().media_check; }
 
 void APP_SetBatteryInfo(const uint8_t* report) {
     if (report == nullptr) return;

@@ -130,6 +130,14 @@ void APP_SetMountState(uint16_t state);
 uint16_t APP_GetMountState();
 void APP_SetMountFlags(uint8_t bits, uint8_t on);
 uint8_t APP_GetMountFlags();
+// The media checks the recording screens' idle states show a dialog for: bit 0 no card, bit 1
+// the medium to be checked. Kept apart from the event manager's application status, whose
+// bits 0 and 1 are the capture and the start-up (its routing and status events rely on them).
+constexpr uint8_t APP_MEDIA_CHECK_NO_CARD = 0x01;
+constexpr uint8_t APP_MEDIA_CHECK_MEDIUM = 0x02;
+constexpr uint8_t APP_MEDIA_CHECK_BITS = 0x03;
+void APP_SetMediaCheck(uint8_t bits, uint8_t on);
+uint8_t APP_GetMediaCheck();
 
 struct AppBatteryInfo {
     uint8_t presence;  // 0 absent, 1 present

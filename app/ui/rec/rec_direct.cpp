@@ -117,7 +117,7 @@ int32_t d_idle(const EvthContext* ctx) {
     uint8_t request = m.lv_request;
     m.lv_request = 0;
     int32_t result = 0;
-    if ((EVNT_STAT_GetAppStatus() & 0x3) != 0) {
+    if ((APP_GetMediaCheck() & APP_MEDIA_CHECK_BITS) != 0) {
         d_erase_guide();
         m.dialog_id = d_setting(169) == 1 ? 777 : 775;
         result = d_post(ctx, QVT_REC_DLG);

@@ -39,7 +39,6 @@ constexpr uint32_t kSettingSkCenterFunction = 267;
 constexpr uint8_t kDispNoInfo = 1, kDispHist = 3, kDispInfo = 16, kDispGraphic = 17;
 constexpr uint16_t kDialogNr = 770, kDialogHdr = 771, kDialogHdrWarning = 772;
 constexpr uint16_t kDialogNoCard = 769, kDialogMedium = 775, kDialogMediumOther = 777;
-constexpr uint32_t kAppStatusMediaCheck = 0x3;
 constexpr uint32_t kAppStatusGrinOff = 0x800;
 constexpr uint16_t kAppMsgDispKey = 28742;
 constexpr uint8_t kDialManual = 4;
@@ -165,11 +164,11 @@ int32_t lv_idle(const EvthContext* ctx) {
         m.lv_request = 0;
     }
     uint8_t request = m.lv_request;
-    uint32_t check = EVNT_STAT_GetAppStatus() & kAppStatusMediaCheck;
+    uint32_t check = APP_GetMediaCheck() & APP_MEDIA_CHECK_BITS;
     if (check != 0) {
         lv_clear_guides();
         m.lv_request = 0;
-        m.dialog_id = (check & 1) != 0 ? kDialogNoCard : lv_setting(169) == 1 ? kDialogMediumOther : kDialogMedium;
+        m.dialog_id = (check & APP_MEDIA_CHECK_NO_CARD) != 0 ? kDialogNoCard : lv_setting(169) == 1 ? kDialogMediumOther : kDialogMedium;
         APP_SetInvalidityType(0);
         return lv_post(ctx, QVT_REC_DLG);
     }

@@ -47,7 +47,6 @@ constexpr uint8_t kDispInfo = 16;
 constexpr uint8_t kDispGraphic = 17;
 constexpr uint32_t kAppStatusRecScreen = 0x40;
 constexpr uint32_t kAppStatusGrinOff = 0x800;
-constexpr uint32_t kAppStatusMediaCheck = 0x3;
 constexpr uint16_t kDialogNr = 770, kDialogHdr = 771, kDialogHdrWarning = 772;
 constexpr uint16_t kDialogNoCard = 768, kDialogMedium = 774, kDialogMediumOther = 776;
 constexpr uint16_t kAppMsgHdrWarningDone = 28741;
@@ -414,10 +413,10 @@ int32_t recinfo_draw(const EvthContext* ctx) {
 int32_t recinfo_idle(const EvthContext* ctx) {
     RecModel& m = rec_model();
     m.wait_reason = REC_WAIT_IDLE;
-    uint32_t check = EVNT_STAT_GetAppStatus() & kAppStatusMediaCheck;
+    uint32_t check = APP_GetMediaCheck() & APP_MEDIA_CHECK_BITS;
     if (check != 0) {
         erase_guides();
-        m.dialog_id = (check & 1) != 0 ? kDialogNoCard : setting(169) == 2 ? kDialogMediumOther : kDialogMedium;
+        m.dialog_id = (check & APP_MEDIA_CHECK_NO_CARD) != 0 ? kDialogNoCard : setting(169) == 2 ? kDialogMediumOther : kDialogMedium;
         APP_SetInvalidityType(0);
         m.restart_kind = 0;
         return post(ctx, QVT_REC_DLG);

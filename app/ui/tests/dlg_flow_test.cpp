@@ -3,6 +3,11 @@
 // sees the scene events the module posts and enters the states the scene would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+
 #include "cmake/test_main.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
@@ -216,6 +221,31 @@ TEST_F(DlgFlow, EveryDialogByIdShowsItsTexts) {
         }
     }
     EXPECT_EQ(drawn, 251);
+}
+
+// The recording screens' no-card dialogs, the finder's (768) and the live view's (769), say
+// that there is no card, in the words of the recording screens.
+TEST_F(DlgFlow, TheRecordingScreensNoCardDialogsSayThereIsNoCard) {
+    constexpr uint32_t kDialogFirst = 22, kDialogLast = 213;
+    for (uint16_t id : {768, 769}) {
+        const DlgConvRow* row = dlg_GetConvRow(id);
+        ASSERT_NE(row, nullptr) << id;
+        DlgReqData request{};
+        request.kind = DLGKIND_DIALOG;
+        request.dlg_id = id;
+        dlg_Module().current = request;
+        uint32_t event = VIEW_EVENT_DISPUPDATE;
+        ASSERT_EQ(view_Dlg(&event), 0) << id;
+        QvEngineObject* root = view_PushScenario(23);
+        std::vector<std::u16string> shown;
+        for (uint32_t o = kDialogFirst; o <= kDialogLast; ++o) {
+            std::u16string text = osdtest::recorded_text(QvEngineMovie_findObject(root, DRAW_OSD_GetPath(o)));
+            if (!text.empty()) shown.push_back(text);
+        }
+        view_PopScenario();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), u"No memory card."), shown.end()) << "dialog " << id;
+        for (const std::u16string& text : shown) EXPECT_EQ(text.find(u"Lens"), std::u16string::npos) << "dialog " << id;
+    }
 }
 
 // The capture phase is the application's: while its capture-end status (the capture hide flag)

@@ -79,6 +79,36 @@ TEST_P(FileMediaSlot, TheSequenceMountsTheDriveOfTheOnlyCardIn) {
     EXPECT_EQ(object & FILE_CTRL_OBJ_MEDIUM_MASK, c.drive == 0 ? FILE_CTRL_OBJ_DRIVE0 : FILE_CTRL_OBJ_DRIVE1);
 }
 
+// The card came while the application had the other drive chosen, so it let the mount pass;
+// choosing the card's drive then mounts nothing new, and the request's end tells the mount
+// again.
+TEST_P(FileMediaSlot, ChoosingTheDriveAlreadyMountedTellsItsMountAgain) {
+    FILE_REQUIRE_MTOOLS();
+    const SlotCase c = GetParam();
+    boot(c.drive == 0 ? "fm-vx-set" : "fm-sd-set", c.kind);
+    if (HasFatalFailure()) return;
+    sys::sleep_ns(100 * 1000000ll);
+    events();
+    FileCtrlDriveReq req{c.drive, Done<FileCtrlDone>::callback};
+    int before = Done<FileCtrlDone>::count.load();
+    uint32_t id = 0;
+    ASSERT_EQ(FILE_CTRL_SetMedia(&req, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    EXPECT_EQ(Done<FileCtrlDone>::record.result, 0u);
+    ASSERT_TRUE(settled());
+    sys::sleep_ns(100 * 1000000ll);
+    int complete = 0, unmount = 0;
+    for (auto [code, drive] : events()) {
+        complete += code == 0x7004 && drive == c.drive ? 1 : 0;
+        unmount += code == 0x7005 ? 1 : 0;
+    }
+    EXPECT_EQ(complete, 1);
+    EXPECT_EQ(unmount, 0);
+    FileCtrlDriveInfo info{};
+    ASSERT_EQ(FILE_CTRL_GetDriveInfo(c.drive, &info), 0);
+    EXPECT_EQ(info.mount, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Slots, FileMediaSlot,
                          ::testing::Values(SlotCase{CardKind::Vx, 0}, SlotCase{CardKind::Sd, 1}),
                          [](const auto& info) { return info.param.drive == 0 ? "VxCardIsDrive0" : "SdCardIsDrive1"; });

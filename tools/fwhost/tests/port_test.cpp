@@ -172,5 +172,69 @@ TEST(FwhostBridge, APacketForAChannelTheCameraNeverOpensGetsTheEmptyAnswerAtTheB
     EXPECT_NE(said.find("did not open its update channel (122) within 300 ms"), std::string::npos) << said;
 }
 
+// The camera's end answers only once a lock is free that a thread of the host holds for a
+// while (the application thread of the case above, granting the switch): the camera's tasks
+// all wait meanwhile, so the machine's time runs ahead, but the bridge waits for the answer on
+// the host's clock and hands it on. Its own process, as each case here: a process's bridge
+// listens on the port of its first plug.
+sys::Mutex g_late_lock;
+uint8_t g_late_buffer[64];
+uint8_t g_late_reply[8];
+UsbcmdChannel* g_late_channel = nullptr;
+
+void late_receive(UsbcmdChannel*, void* data, uint32_t length, int32_t status) {
+    if (status != 0) return;
+    g_late_lock.lock();
+    g_late_lock.unlock();
+    std::memset(g_late_reply, 0, sizeof g_late_reply);
+    std::memcpy(g_late_reply, data, length < sizeof g_late_reply ? length : sizeof g_late_reply);
+    UsbcmdDataParam param{g_late_reply, sizeof g_late_reply, {0, 0, 0}};
+    usbcmd_send(g_late_channel, &param, [](UsbcmdChannel*, int32_t) {});
+}
+
+TEST(FwhostBridge, AnAnswerHeldUpByAHostThreadStillReachesTheHost) {
+    testkit::fresh_machine("FwhostBridgeLate");
+    int32_t result = -1;
+    g_late_channel = usbcmd_create(sim::kUpdateChannel, 0, 0, 0, &result);
+    ASSERT_NE(g_late_channel, nullptr);
+    UsbcmdDataParam receive{g_late_buffer, sizeof g_late_buffer, {0, 0, 0}};
+    ASSERT_EQ(usbcmd_receive(g_late_channel, &receive, late_receive), 0);
+    const int port = camera_test_free_port();
+    ASSERT_EQ(sim::updater_usb_plug(std::to_string(port)), "");
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const timeval limit{20, 0};  // real time: a hung bridge fails the case instead of holding it
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::atomic<bool> held{false};
+    std::thread host_thread([&] {
+        g_late_lock.lock();
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // real time: the host's work
+        g_late_lock.unlock();
+    });
+    while (!held.load()) std::this_thread::yield();
+    const uint8_t packet[] = {5, 0, 0, 0, 0x30, 0x00, 0x07, 0x00, 0x01};
+    const bool sent = sim::stream_send_all(fd, packet, sizeof packet);
+    uint8_t head[4] = {};
+    const bool answered = sent && sim::stream_recv_all(fd, head, sizeof head);
+    uint8_t answer[8] = {};
+    const uint32_t length = uint32_t{head[0]} | uint32_t{head[1]} << 8;
+    const bool whole = answered && length == sizeof answer && sim::stream_recv_all(fd, answer, sizeof answer);
+    host_thread.join();
+    ::close(fd);
+    sim::updater_usb_unplug();
+    usbcmd_destroy(g_late_channel);
+    ASSERT_TRUE(answered) << "the bridge held the host";
+    EXPECT_EQ(length, sizeof answer) << "the camera's answer, not the empty one";
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(answer[0], 0x30);
+    EXPECT_EQ(answer[4], 0x01);
+}
+
 }  // namespace
 }  // namespace fwhost_port

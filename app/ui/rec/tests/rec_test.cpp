@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         AppMachine::SetUp();
         boot();
-        // No media check pending: the idle state shows the screen, not a media dialog.
+        // The start-up over: the events are open.
         EVNT_STAT_SetAppStatus(0x3, 0, "rec_test", __LINE__);
         evth_SetListener(evth_RecListener);
         APP_DbgEventHistoryClear();
@@ -108,6 +108,41 @@ TEST_F(RecStates, AStartAndAShotWalkTheFinderFamily) {
     // The restart event reruns the family choice in state 301.
     entering(301);
     EXPECT_EQ(on(QVT_REC_CHG_MODE_RESTART), (Requests{QVT_REC_CHG_MODE_RESTART, QVT_REC_RECINFO_START}));
+}
+
+// Each family's idle: a capture under way and the start-up (the event manager's status bits 1
+// and 2) open no media dialog; the media checks do: no card, the medium to be checked (its
+// dialog naming the second drive when setting 169 chooses it).
+TEST_F(RecStates, TheIdleStatesShowTheMediaChecksNotTheCaptureOrTheStartUp) {
+    struct Family {
+        uint8_t display;  // setting 186: 16 finder, 34 live view, 33 direct live view
+        uint32_t idle;
+        uint16_t no_card, medium_first, medium_second;  // setting 169: 1, 1, 2
+    } families[] = {{16, 322, 768, 774, 776}, {34, 372, 769, 777, 775}, {33, 422, 777, 777, 775}};
+    for (const Family& f : families) {
+        set(186, f.display);
+        set(169, 1);
+        for (uint32_t busy : {EVNT_APP_STATUS_CAPTURE, EVNT_APP_STATUS_BOOT}) {
+            EVNT_STAT_SetAppStatus(busy, 1, "rec_test", __LINE__);
+            rec_model().dialog_id = 4096;
+            EXPECT_EQ(entering(f.idle), Requests{}) << f.idle << " status " << busy;
+            EXPECT_EQ(rec_model().dialog_id, 4096) << f.idle << " status " << busy;
+            EVNT_STAT_SetAppStatus(busy, 0, "rec_test", __LINE__);
+        }
+        struct Check {
+            uint8_t bits, card;
+            uint16_t dialog;
+        } checks[] = {{APP_MEDIA_CHECK_NO_CARD, 1, f.no_card},
+                      {APP_MEDIA_CHECK_MEDIUM, 1, f.medium_first},
+                      {APP_MEDIA_CHECK_MEDIUM, 2, f.medium_second}};
+        for (const Check& c : checks) {
+            set(169, c.card);
+            APP_SetMediaCheck(c.bits, 1);
+            EXPECT_EQ(entering(f.idle), Requests{QVT_REC_DLG}) << f.idle << " check " << int(c.bits);
+            EXPECT_EQ(rec_model().dialog_id, c.dialog) << f.idle << " check " << int(c.bits) << " card " << int(c.card);
+            APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+        }
+    }
 }
 
 // Auto review on, power off asked during NR: no review; the HDR step still runs and the
