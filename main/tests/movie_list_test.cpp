@@ -365,20 +365,19 @@ TEST_F(MovieList, TheDateViewStepsThroughTheDatesWithMovies) {
     EXPECT_EQ(differing(newest, again, 0, 0, 640, 480), 0u) << "back on the newest date";
 }
 
-// The movie index beside the still index: three of the camera's movies (two on 2026-12-15, the
-// newest on 2026-12-16), each with the thumbnail file the recording writes beside it, and a
-// still. The still index's view tab (LEFT from the first cell, DOWN to its movie entry, SET)
-// opens the movie index on the newest movie's date, its thumbnail in the first cell; UP moves
-// the focus back to the tab's still entry... and the keys step on in the index as they follow.
+// The movie index beside the still index, on cards of the camera's movies (each with the
+// thumbnail file its recording writes beside it) and a still.
 class MovieIndex : public MovieList {
 protected:
-    // The thumbnails beside the movies (MAH0000n.THM, 160 x 120 from the movie's first
-    // picture) and a cjpeg still DSC00001.JPG; 0 when made.
+    // The thumbnails beside the movies (MAH0000n.THM, 160 x 120, each of one colour of
+    // kThumb so that a cell tells which movie it shows) and a blue still DSC00001.JPG.
+    static constexpr const char* kThumb[3] = {"0xE02020", "0x20E020", "0xE0E020"};  // red, green, yellow
     void thumbnails_and_still(int count) {
         for (int n = 1; n <= count; ++n) {
-            const std::string movie = (root_ / ("rec" + std::to_string(n)) / "MP_ROOT/101ANV01/MAH00001.MP4").string();
             const std::string thm = (root_ / ("MAH0000" + std::to_string(n) + ".THM")).string();
-            ASSERT_EQ(sh("ffmpeg -v error -y -i " + movie + " -frames:v 1 -vf scale=160:120 -q:v 3 -f mjpeg " + thm), 0);
+            ASSERT_EQ(sh(std::string("ffmpeg -v error -y -f lavfi -i color=c=") + kThumb[n - 1] +
+                         ":size=160x120 -frames:v 1 -q:v 3 -f mjpeg " + thm),
+                      0);
             ASSERT_EQ(sh("mcopy -i " + card() + " " + thm + " ::MP_ROOT/100ANV01/"), 0);
         }
         const std::string still = (root_ / "DSC00001.JPG").string();
@@ -403,6 +402,23 @@ protected:
         for (uint32_t x = x0 + 10; x < x0 + 150; ++x) n += orange(x, y0 - 3) && orange(x, y0 + 121) ? 1 : 0;
         return n > 120;
     }
+    // Which movie's thumbnail the cell at x0, y0 shows (1-3 by its colour), 0 none.
+    static int movie_in(const std::vector<uint32_t>& p, uint32_t x0, uint32_t y0) {
+        uint64_t r = 0, g = 0, b = 0;
+        for (uint32_t y = y0 + 20; y < y0 + 100; ++y) {
+            for (uint32_t x = x0 + 20; x < x0 + 140; ++x) {
+                uint32_t c = p[size_t(y) * 640 + x];
+                r += c >> 16 & 0xFF;
+                g += c >> 8 & 0xFF;
+                b += c & 0xFF;
+            }
+        }
+        const uint64_t n = 120 * 80, hi = 150 * n, lo = 90 * n;
+        if (r > hi && g < lo && b < lo) return 1;
+        if (g > hi && r < lo && b < lo) return 2;
+        if (r > hi && g > hi && b < lo) return 3;
+        return 0;
+    }
     size_t count_entered(int state) {
         size_t n = 0;
         for (const Entered& e : entered()) n += e.type == 10 && e.state == state ? 1 : 0;
@@ -410,6 +426,10 @@ protected:
     }
 };
 
+// Three movies (two on 2026-12-15, the newest on 2026-12-16) and a still: the still index's
+// view tab (LEFT from the first cell, DOWN to its movie entry, SET) opens the movie index on the
+// newest movie's date with its thumbnail in the first cell and the date along the foot; SET
+// plays that movie.
 TEST_F(MovieIndex, TheViewTabOpensTheMovieIndexOfTheDateAndSetPlaysTheMovie) {
     camera_movies(3, "", {"2026-12-15 10:00", "2026-12-15 11:00", "2026-12-16 10:00"}, true);
     if (HasFatalFailure()) return;
@@ -425,7 +445,7 @@ TEST_F(MovieIndex, TheViewTabOpensTheMovieIndexOfTheDateAndSetPlaysTheMovie) {
     EXPECT_GE(count_entered(8041), 1u) << "its idle state";
     EXPECT_GE(count_entered(8054), 1u) << "its content information";
     const std::vector<uint32_t> still = shot("still_index.png"), movies = shot("movie_index.png");
-    EXPECT_GT(drawn(movies, 84, 104), 0.5) << "the newest movie's thumbnail in the first cell";
+    EXPECT_EQ(movie_in(movies, 84, 104), 3) << "the newest movie's thumbnail in the first cell";
     EXPECT_LT(drawn(movies, 268, 104), 0.01) << "the date holds one movie";
     EXPECT_GT(differing(still, movies, 84, 104, 160, 120), 1000u) << "a movie's picture, not the still";
     EXPECT_GT(differing(still, movies, 84, 420, 200, 32), 20u) << "the date instead of the file number";
@@ -462,10 +482,10 @@ TEST_F(MovieIndex, TheCursorMovesAndWrapsAcrossTheDates) {
     const auto newest = shot("newest.png"), wrapped = shot("wrapped.png"), grid = shot("grid.png"),
                second = shot("second.png"), up = shot("up.png"), down = shot("down.png");
     const uint32_t cell0 = 84, cell1 = 268, row = 104;
-    EXPECT_GT(drawn(newest, cell0, row), 0.5);
+    EXPECT_EQ(movie_in(newest, cell0, row), 3);
     EXPECT_LT(drawn(newest, cell1, row), 0.01) << "one movie on the newest date";
-    EXPECT_GT(drawn(wrapped, cell0, row), 0.5);
-    EXPECT_GT(drawn(wrapped, cell1, row), 0.5) << "the first date's two movies";
+    EXPECT_EQ(movie_in(wrapped, cell0, row), 1);
+    EXPECT_EQ(movie_in(wrapped, cell1, row), 2) << "the first date's two movies in their order";
     EXPECT_GT(differing(newest, wrapped, 84, 420, 200, 32), 20u) << "2026-12-16, then 2026-12-15";
     EXPECT_TRUE(cursor_on(grid, cell0, row)) << "back in the grid on the first movie";
     EXPECT_FALSE(cursor_on(wrapped, cell0, row)) << "the focus on the tab";
@@ -499,8 +519,8 @@ TEST_F(MovieIndex, TheDateJumpsCentreKeyOpensTheMovieIndexOnItsDate) {
     }
     EXPECT_TRUE(index_after) << "the movie index after the date jump";
     const auto index = shot("index.png");
-    EXPECT_GT(drawn(index, 84, 104), 0.5);
-    EXPECT_GT(drawn(index, 268, 104), 0.5) << "both movies of 2026-12-15";
+    EXPECT_EQ(movie_in(index, 84, 104), 1);
+    EXPECT_EQ(movie_in(index, 268, 104), 2) << "both movies of 2026-12-15";
     EXPECT_LT(drawn(index, 452, 104), 0.01);
     EXPECT_TRUE(cursor_on(index, 84, 104) || cursor_on(index, 268, 104)) << "the cursor on one of them";
 }

@@ -1168,6 +1168,8 @@ int32_t push_index(const EvthContext* ctx) {
 }
 
 int32_t push_del_idx(const EvthContext* ctx) {
+    // The movie index deletes nothing yet: the still delete would be handed a movie's object.
+    if (kind_of_play() == 2) return 0;
     s_idxDrawReq = 1;
     if (s_model.tab_focus != 0) return 0;
     APP_SetBeep(20, 2);
