@@ -449,6 +449,7 @@ TEST_F(MovieIndex, TheViewTabOpensTheMovieIndexOfTheDateAndSetPlaysTheMovie) {
     EXPECT_LT(drawn(movies, 268, 104), 0.01) << "the date holds one movie";
     EXPECT_GT(differing(still, movies, 84, 104, 160, 120), 1000u) << "a movie's picture, not the still";
     EXPECT_GT(differing(still, movies, 84, 420, 200, 32), 20u) << "the date instead of the file number";
+    EXPECT_GT(differing(still, movies, 292, 420, 152, 32), 20u) << "the movie's size, 640x480";
     // SET plays the movie under the cursor.
     std::vector<Entered> all = entered();
     bool played = false, in_index = false;

@@ -46,6 +46,7 @@ MprsrvObjectNoReq s_movieRequest{};
 struct IdxMovieCell {
     uint32_t content;
     uint32_t seq_in_date;
+    uint32_t width, height;  // 0 when the information could not be read
 };
 IdxMovieCell s_movieCells[PLAY_SLOTS];
 
@@ -573,10 +574,10 @@ struct IdxLayoutOsd {
     uint32_t per_page;
     uint32_t thumb, count_text, number_text;
     uint32_t marks[12];
-    uint32_t tab_still, tab_movie, text;
+    uint32_t tab_still, tab_movie, text, size;
 };
-IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}, 0, 0, 0},
-                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}, 0, 0, 0}};
+IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}, 0, 0, 0, 0},
+                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}, 0, 0, 0, 0}};
 
 uint32_t register_in(const char* scene, const char* child) { return play_RegisterStagePath(scene, child); }
 
@@ -641,6 +642,7 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
         show_in(root, text.c_str(), true);
         result |= put_text(root, layout->number_text, " ");
         result |= put_text(root, layout->count_text, " ");
+        result |= put_text(root, layout->size, " ");
         DrawOsdScrollReq bar{root, 1, 0, 0, layout->thumb};
         result |= DRAW_OSD_DrawScrollBar(&bar);
         return result;
@@ -661,6 +663,15 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
     std::snprintf(count, sizeof count, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
     result |= put_text(root, layout->number_text, date);
     result |= put_text(root, layout->count_text, count);
+    // The current movie's picture size, when its information was read.
+    char size[24] = " ";
+    int32_t cell = s_model.cur_pos;
+    if (s_model.tab_focus == 0 && cell >= 0 && static_cast<uint32_t>(cell) < s_page.on_page &&
+        s_movieCells[cell].width != 0) {
+        std::snprintf(size, sizeof size, "%ux%u", static_cast<unsigned>(s_movieCells[cell].width % 100000u),
+                      static_cast<unsigned>(s_movieCells[cell].height % 100000u));
+    }
+    result |= put_text(root, layout->size, size);
     return result;
 }
 
@@ -711,6 +722,7 @@ int32_t view_SetOSD_Index() {
         layout->tab_still = register_in(layout->scene, "ViewTab.Still");
         layout->tab_movie = register_in(layout->scene, "ViewTab.Movie");
         layout->text = register_in(layout->scene, "Text");
+        layout->size = register_in(layout->scene, "Size");
         for (uint32_t c = 0; c < layout->per_page; ++c) {
             char name[16];
             std::snprintf(name, sizeof name, "Mark%u", static_cast<unsigned>(c + 1));
@@ -734,6 +746,7 @@ int32_t view_SetOSD_Index() {
     int32_t result = view_SetOSD_ViewTab_Index(root, layout->scene);
     if (kind_of_play() == 2) return result | movie_texts(root, layout);
     show_in(root, (std::string(layout->scene) + ".Text").c_str(), false);
+    result |= put_text(root, layout->size, " ");
     // The scroll bar: the whole folder, the thumb over the page's pictures.
     uint32_t total = 0, ordinal = 0;
     const FileCtrlObjectInfo* info = play_GetObjectInfo(play_GetCurObject());
@@ -959,6 +972,12 @@ int32_t content_info_fin_idx(const EvthContext* ctx) {
     if (n < PLAY_SLOTS && n < page->count) {
         play_AllocSlot(page->ids[n]);
         IdxMovieCell cell{};
+        // The answer's record: {result, data valid, codec, width, height, ...}.
+        const uint8_t* record = ctx != nullptr ? ctx->event_data : nullptr;
+        if (record != nullptr && app_LeU32(record) == 0 && app_LeU32(record + 4) != 0) {
+            cell.width = app_LeU32(record + 12);
+            cell.height = app_LeU32(record + 16);
+        }
         if (MPRSRV_GetContentId(static_cast<int32_t>(n) + page->start_offset, &cell.content) == 0) {
             MprsrvContentSeqInfo seq{};
             if (MPRSRV_GetContentInfoSync(cell.content, &seq) == 0) cell.seq_in_date = seq.seqNoInDate;
