@@ -385,9 +385,20 @@ void play_still_ReadStep() {
     P.read_state = 2;
     // The histogram variant asks the file server about every object alike.
     if (is_movie(object) && !histogram()) {
-        // Movie thumbnails come through the media server, which this server does not reach
-        // yet: the image fails.
+        // An MP4 movie's thumbnail is the picture of the thumbnail file beside it; the AVCHD
+        // movies' thumbnails are held by the media core, which this server does not reach: the
+        // image fails.
         P.source[r] = PLAY_SRC_PRIMARY;
+        if ((object & PLAY_MOVIE_MP4) != 0 && (object & PLAY_MOVIE_AVCHD) == 0) {
+            FileCtrlGetImageReq req{object, FILE_IMG_PRI, play_still_FileReadCb};
+            uint32_t id = 0;
+            int32_t result = FILE_CTRL_GetMp4ThmImage(&req, &id);
+            if (result == 0) {
+                P.pending_id[r] = id;
+                return;
+            }
+            failure = static_cast<uint32_t>(result);
+        }
     } else {
         uint8_t status = 0;
         if (FILE_CTRL_GetObjectStatus(object, &status) != 0) status = 0;

@@ -55,11 +55,14 @@ protected:
     // mprfea from an ffmpeg source), n + 1 seconds long, on the card as MP_ROOT/100ANV01/MAH0000n.MP4;
     // the play mode on movies, and `settings` more backup items; `dates` the files' times
     // ("2026-12-15 10:00", the host's time where none is given).
-    void camera_movies(int count, const std::string& settings = "", const std::vector<std::string>& dates = {}) {
+    // `still_mode` leaves the play mode on stills.
+    void camera_movies(int count, const std::string& settings = "", const std::vector<std::string>& dates = {},
+                       bool still_mode = false) {
         std::filesystem::create_directories(root_ / "root/media");
         std::filesystem::create_directories(root_ / "root/nv");
         std::ofstream(root_ / "root/nv/bkup.txt")
-            << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n0210d000 02\n0211d000 02\n" << settings;
+            << "0110f000 401f0000\n0110d200 70170000\n00115000 00\n"
+            << (still_mode ? "" : "0210d000 02\n0211d000 02\n") << settings;
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
         ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
         const std::string mprfea = camera_test_built(MPRFEA_PATH);
@@ -360,6 +363,199 @@ TEST_F(MovieList, TheDateViewStepsThroughTheDatesWithMovies) {
     EXPECT_GT(lit_top, 300u) << "the page's texts";
     EXPECT_GT(differing(newest, older, 192, y, 200, h), 20u) << "DEC-16-2026, then DEC-15-2026";
     EXPECT_EQ(differing(newest, again, 0, 0, 640, 480), 0u) << "back on the newest date";
+}
+
+// The movie index beside the still index, on cards of the camera's movies (each with the
+// thumbnail file its recording writes beside it) and a still.
+class MovieIndex : public MovieList {
+protected:
+    // The thumbnails beside the movies (MAH0000n.THM, 160 x 120, each of one colour of
+    // kThumb so that a cell tells which movie it shows) and a blue still DSC00001.JPG.
+    static constexpr const char* kThumb[3] = {"0xE02020", "0x20E020", "0xE0E020"};  // red, green, yellow
+    void thumbnails_and_still(int count) {
+        for (int n = 1; n <= count; ++n) {
+            const std::string thm = (root_ / ("MAH0000" + std::to_string(n) + ".THM")).string();
+            ASSERT_EQ(sh(std::string("ffmpeg -v error -y -f lavfi -i color=c=") + kThumb[n - 1] +
+                         ":size=160x120 -frames:v 1 -q:v 3 -f mjpeg " + thm),
+                      0);
+            ASSERT_EQ(sh("mcopy -i " + card() + " " + thm + " ::MP_ROOT/100ANV01/"), 0);
+        }
+        const std::string still = (root_ / "DSC00001.JPG").string();
+        ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i color=c=0x2040C0:size=640x480 -frames:v 1 " + still), 0);
+        ASSERT_EQ(sh("mcopy -i " + card() + " " + still + " ::DCIM/100VXDCF/"), 0);
+    }
+    // The share of the cell's pixels that are not black (a thumbnail drawn there).
+    static double drawn(const std::vector<uint32_t>& p, uint32_t x0, uint32_t y0) {
+        size_t n = 0;
+        for (uint32_t y = y0 + 10; y < y0 + 110; ++y) {
+            for (uint32_t x = x0 + 10; x < x0 + 150; ++x) n += (p[size_t(y) * 640 + x] & 0xFCFCFC) != 0 ? 1 : 0;
+        }
+        return double(n) / (140.0 * 100.0);
+    }
+    // Whether the cursor's frame (the index's orange) stands round the cell at x0, y0.
+    static bool cursor_on(const std::vector<uint32_t>& p, uint32_t x0, uint32_t y0) {
+        auto orange = [&](uint32_t x, uint32_t y) {
+            uint32_t c = p[size_t(y) * 640 + x];
+            return (c >> 16 & 0xFF) > 180 && (c >> 8 & 0xFF) > 80 && (c >> 8 & 0xFF) < 160 && (c & 0xFF) < 80;
+        };
+        size_t n = 0;
+        for (uint32_t x = x0 + 10; x < x0 + 150; ++x) n += orange(x, y0 - 3) && orange(x, y0 + 121) ? 1 : 0;
+        return n > 120;
+    }
+    // Which movie's thumbnail the cell at x0, y0 shows (1-3 by its colour), 0 none.
+    static int movie_in(const std::vector<uint32_t>& p, uint32_t x0, uint32_t y0) {
+        uint64_t r = 0, g = 0, b = 0;
+        for (uint32_t y = y0 + 20; y < y0 + 100; ++y) {
+            for (uint32_t x = x0 + 20; x < x0 + 140; ++x) {
+                uint32_t c = p[size_t(y) * 640 + x];
+                r += c >> 16 & 0xFF;
+                g += c >> 8 & 0xFF;
+                b += c & 0xFF;
+            }
+        }
+        const uint64_t n = 120 * 80, hi = 150 * n, lo = 90 * n;
+        if (r > hi && g < lo && b < lo) return 1;
+        if (g > hi && r < lo && b < lo) return 2;
+        if (r > hi && g > hi && b < lo) return 3;
+        return 0;
+    }
+    size_t count_entered(int state) {
+        size_t n = 0;
+        for (const Entered& e : entered()) n += e.type == 10 && e.state == state ? 1 : 0;
+        return n;
+    }
+};
+
+// Three movies (two on 2026-12-15, the newest on 2026-12-16) and a still: the still index's
+// view tab (LEFT from the first cell, DOWN to its movie entry, SET) opens the movie index on the
+// newest movie's date with its thumbnail in the first cell and the date along the foot; SET
+// plays that movie.
+TEST_F(MovieIndex, TheViewTabOpensTheMovieIndexOfTheDateAndSetPlaysTheMovie) {
+    camera_movies(3, "", {"2026-12-15 10:00", "2026-12-15 11:00", "2026-12-16 10:00"}, true);
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(3);
+    if (HasFatalFailure()) return;
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    int status = run(start + key("play", "3") + key("exp_bias", "3") + "snapshot still_index.png\n" + key("left") +
+                         key("down") + key("ENTER", "4") + "snapshot movie_index.png\n" + key("ENTER", "4") +
+                         "snapshot played.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GE(count_entered(7291), 1u) << "the movie index's top";
+    EXPECT_GE(count_entered(8041), 1u) << "its idle state";
+    EXPECT_GE(count_entered(8054), 1u) << "its content information";
+    const std::vector<uint32_t> still = shot("still_index.png"), movies = shot("movie_index.png");
+    EXPECT_EQ(movie_in(movies, 84, 104), 3) << "the newest movie's thumbnail in the first cell";
+    EXPECT_LT(drawn(movies, 268, 104), 0.01) << "the date holds one movie";
+    EXPECT_GT(differing(still, movies, 84, 104, 160, 120), 1000u) << "a movie's picture, not the still";
+    EXPECT_GT(differing(still, movies, 84, 420, 200, 32), 20u) << "the date instead of the file number";
+    EXPECT_GT(differing(still, movies, 292, 420, 152, 32), 20u) << "the movie's size, 640x480";
+    // SET plays the movie under the cursor.
+    std::vector<Entered> all = entered();
+    bool played = false, in_index = false;
+    for (const Entered& e : all) {
+        if (e.type != 10) continue;
+        in_index = in_index || e.state == 8041;
+        played = played || (in_index && e.state == 8001);
+    }
+    EXPECT_TRUE(played) << "the movie play after the movie index";
+}
+
+// The cursor in the movie index and its wraps across the dates (2026-12-16 holds the newest of the
+// three movies, 2026-12-15 the other two): RIGHT on the date's only movie goes on to the next
+// movie in date order, past the end of the card's list to the first date's first movie, with
+// the focus on the tab's movie entry; RIGHT takes the cursor back into the grid there, RIGHT
+// again to the date's second movie; UP from the first row wraps to the previous date's last
+// movie (the newest) and DOWN from the last row to the next date's first page again.
+TEST_F(MovieIndex, TheCursorMovesAndWrapsAcrossTheDates) {
+    camera_movies(3, "", {"2026-12-15 10:00", "2026-12-15 11:00", "2026-12-16 10:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(3);
+    if (HasFatalFailure()) return;
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    // The play mode on movies: PLAY opens the movie play, the index key its index.
+    int status = run(start + key("play", "3") + key("exp_bias", "4") + "snapshot newest.png\n" + key("right", "4") +
+                         "snapshot wrapped.png\n" + key("right", "3") + "snapshot grid.png\n" + key("right", "3") +
+                         "snapshot second.png\n" + key("up", "4") + "snapshot up.png\n" + key("down", "4") +
+                         "snapshot down.png\nend\n",
+                     150);
+    ASSERT_EQ(status, 0) << err();
+    const auto newest = shot("newest.png"), wrapped = shot("wrapped.png"), grid = shot("grid.png"),
+               second = shot("second.png"), up = shot("up.png"), down = shot("down.png");
+    const uint32_t cell0 = 84, cell1 = 268, row = 104;
+    EXPECT_EQ(movie_in(newest, cell0, row), 3);
+    EXPECT_LT(drawn(newest, cell1, row), 0.01) << "one movie on the newest date";
+    EXPECT_EQ(movie_in(wrapped, cell0, row), 1);
+    EXPECT_EQ(movie_in(wrapped, cell1, row), 2) << "the first date's two movies in their order";
+    EXPECT_GT(differing(newest, wrapped, 84, 420, 200, 32), 20u) << "2026-12-16, then 2026-12-15";
+    EXPECT_TRUE(cursor_on(grid, cell0, row)) << "back in the grid on the first movie";
+    EXPECT_FALSE(cursor_on(wrapped, cell0, row)) << "the focus on the tab";
+    EXPECT_GT(differing(wrapped, grid, 16, 262, 62, 3), 20u) << "the tab's focus line gone from the movie entry";
+    EXPECT_TRUE(cursor_on(second, cell1, row)) << "on the second movie";
+    EXPECT_GT(differing(grid, second, 452, 420, 160, 32), 20u) << "1/2, then 2/2";
+    EXPECT_EQ(differing(newest, up, 84, 104, 528, 284), 0u) << "the newest date's page again";
+    EXPECT_TRUE(cursor_on(up, cell0, row));
+    EXPECT_EQ(differing(grid, down, 0, 0, 640, 480), 0u) << "the first date's first movie again";
+}
+
+// The date jump's centre key opens the movie index on the date chosen (2026-12-15, one step
+// down from the newest date): its two movies' thumbnails and its date along the foot.
+TEST_F(MovieIndex, TheDateJumpsCentreKeyOpensTheMovieIndexOnItsDate) {
+    camera_movies(3, "", {"2026-12-15 10:00", "2026-12-15 11:00", "2026-12-16 10:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(3);
+    if (HasFatalFailure()) return;
+    // The playback menu's list: Date View is its sixth item.
+    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") +
+                             key("down", "0.5") + key("down", "0.5") + key("down", "1") + key("ENTER", "3");
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
+                         menu + key("down", "3") + key("ENTER", "5") + "snapshot index.png\nend\n",
+                     150);
+    ASSERT_EQ(status, 0) << err();
+    bool jump = false, index_after = false;
+    for (const Entered& e : entered()) {
+        if (e.type != 10) continue;
+        jump = jump || e.state == 8301;
+        index_after = index_after || (jump && e.state == 8041);
+    }
+    EXPECT_TRUE(index_after) << "the movie index after the date jump";
+    const auto index = shot("index.png");
+    EXPECT_EQ(movie_in(index, 84, 104), 1);
+    EXPECT_EQ(movie_in(index, 268, 104), 2) << "both movies of 2026-12-15";
+    EXPECT_LT(drawn(index, 452, 104), 0.01);
+    EXPECT_TRUE(cursor_on(index, 84, 104) || cursor_on(index, 268, 104)) << "the cursor on one of them";
+}
+
+// A card without movies: the movie entry of the still index's tab opens the movie index, which
+// says "No movies." and keeps the focus on the tab's movie entry (no cursor in the grid); UP
+// puts the focus on the still entry and SET returns to the still index.
+TEST_F(MovieIndex, WithoutMoviesTheFocusStaysOnTheTabAndTheStillEntryReturns) {
+    camera_movies(0, "", {}, true);
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(0);
+    if (HasFatalFailure()) return;
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    int status = run(start + key("play", "3") + key("exp_bias", "3") + "snapshot still_index.png\n" + key("left") +
+                         key("down") + key("ENTER", "4") + "snapshot none.png\n" + key("right", "3") +
+                         "snapshot right.png\n" + key("up", "3") + key("ENTER", "4") + "snapshot back.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    const auto still = shot("still_index.png"), none = shot("none.png"), right = shot("right.png"),
+               back = shot("back.png");
+    EXPECT_GE(count_entered(8041), 1u) << "the movie index";
+    EXPECT_LT(drawn(none, 84, 104), 0.01) << "no thumbnail";
+    EXPECT_FALSE(cursor_on(none, 84, 104)) << "no cursor in the grid";
+    EXPECT_GT(differing(still, none, 120, 220, 440, 32), 50u) << "the text in the middle";
+    EXPECT_GT(differing(still, none, 16, 262, 62, 3), 20u) << "the focus line under the movie entry";
+    EXPECT_EQ(differing(none, right, 0, 0, 640, 480), 0u) << "RIGHT on an empty page does nothing";
+    EXPECT_EQ(differing(still, back, 84, 104, 528, 284), 0u) << "the still index again";
+    bool returned = false, movie_index = false;
+    for (const Entered& e : entered()) {
+        if (e.type != 10) continue;
+        movie_index = movie_index || e.state == 8041;
+        returned = returned || (movie_index && e.state == 7461);
+    }
+    EXPECT_TRUE(returned) << "the still index's idle after the movie index";
 }
 
 // Shots taken on the running camera go into the card's index as they are written, and a

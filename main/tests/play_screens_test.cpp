@@ -1126,28 +1126,29 @@ TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
 namespace play_screens_test {
 
 // Movie play: with the play mode on movies, PLAY opens the movie play screen; a card without
-// movies shows "No movies." on black, the index key (DOWN) comes back to it (the movie index is
-// not built), and the play key goes back to shooting.
+// movies shows "No movies." on black, the index key (DOWN) opens the movie index, which says so
+// too, and the play key goes back to shooting.
 TEST_F(PlayScreens, MoviePlayOnACardWithoutMoviesSaysSoAndThePlayKeyLeaves) {
     make_card(2);
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210d000 02\n0211d000 02\n";
-    int status = run(std::string(kStart) + key("play") + key("down") + "snapshot movie_none.png\n" + key("play") +
-                     "end\n");
+    int status = run(std::string(kStart) + key("play") + "snapshot movie_none.png\n" + key("down") +
+                     "snapshot index_none.png\n" + key("play") + "end\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
-    const Entered* index = first(all, 8001);
-    ASSERT_NE(index, nullptr) << "the movie play screen";
-    const Entered* out = first(all, 8017, index->microseconds);
-    ASSERT_NE(out, nullptr) << "DOWN leaves the movie play";
-    const Entered* enter = first(all, 8001, out->microseconds);
-    ASSERT_NE(enter, nullptr) << "the movie play again after DOWN";
+    const Entered* enter = first(all, 8001);
+    ASSERT_NE(enter, nullptr) << "the movie play screen";
     EXPECT_NE(first(all, 8024, enter->microseconds), nullptr) << "no countable movies";
+    const Entered* out = first(all, 8017, enter->microseconds);
+    ASSERT_NE(out, nullptr) << "DOWN leaves the movie play";
     const Entered* left = first(all, 8002, enter->microseconds);
     ASSERT_NE(left, nullptr) << "the server left";
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Entered& e) { return e.type == 15 && e.microseconds >= left->microseconds; }))
+    const Entered* index = first(all, 8041, out->microseconds);
+    ASSERT_NE(index, nullptr) << "the movie index after DOWN";
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Entered& e) { return e.type == 15 && e.microseconds >= index->microseconds; }))
         << "shooting again";
     Picture p = snapshot("movie_none.png");
     EXPECT_GT(bright_share(p, Rect{24, 220, 592, 40}), 0.01) << "the message";
+    EXPECT_GT(bright_share(snapshot("index_none.png"), Rect{120, 220, 440, 32}), 0.01) << "the index's message";
     camera_expect_golden(root_ / "root/movie_none.png", "play_movie_none");
 }
 

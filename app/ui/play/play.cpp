@@ -252,17 +252,20 @@ int32_t evth_play_idx_top_entry(const EvthContext* ctx) {
         }
     }
     if (mode == kPlayModeMovie) {
-        // The movie index is not built yet: the menu's date view (jump kind 6), which the index
-        // hands on to, opens the date jump at once; otherwise its top opens the single movie play
-        // on the current movie, so that the index keys of the movie screens do not end on an
-        // empty screen.
+        // The menu's date view (jump kind 6), which the index hands on to, opens the date jump
+        // at once, without a page of the index drawn first.
         if (play_GetJumpKind() == 6) {
             play_SetJumpKind(0);
             s_play.mcr_state = PLAY_MCR_JUMP;
             return post(ctx, 8115);
         }
-        s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_ONE;
-        return post(ctx, 8110);
+        s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_IDX;
+        if (s_play.idx_disp_type == 4) {
+            s_play.lev2_state = 7292;
+            return post(ctx, 8215);
+        }
+        s_play.lev2_state = 7291;
+        return post(ctx, 8214);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
@@ -16,7 +17,10 @@
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_movie.h"
+#include "app/ui/play/play_movie_inhibit.h"
 #include "app/ui/play/play_sel.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
 
 namespace {
 
@@ -29,6 +33,22 @@ IdxPage s_page;
 uint32_t s_idxDrawReq = 0;      // 1 first drawing, 2 after a move, 3 redraw without reading
 int32_t s_idxMoveDelta = 0;
 bool s_thumbs_running = false;  // the view handler's "thumbnails in progress"
+
+// The movie index: what the last model read found (0 movies on the date, 1 no movie, 2 movies
+// that cannot be shown), the next movie whose information is read, and the page's date and
+// the current movie's place within it.
+uint32_t s_idxMovieListState = 0;
+uint32_t s_idxInfoCount = 0;
+uint32_t s_movieDate = 0;  // yyyymmdd
+uint32_t s_movieSeq = 0;   // of the current movie within its date, from 0
+MprsrvObjectNoReq s_movieRequest{};
+// Each cell's content id and place in its date (from the content information).
+struct IdxMovieCell {
+    uint32_t content;
+    uint32_t seq_in_date;
+    uint32_t width, height;  // 0 when the information could not be read
+};
+IdxMovieCell s_movieCells[PLAY_SLOTS];
 
 // The thumbnail frames ("Nail1" ...) of the layouts on the 640 x 480 panel: three columns of
 // two rows, four of three, right of the view tab.
@@ -74,7 +94,33 @@ void log_move(const char* text, int32_t from, int32_t to, uint32_t step) {
 // The first folder from the current one, stepping by `dir`, that holds images, with its
 // image count; after one round of folders (or with one folder) the current folder. 1 on a
 // failed read.
+// The movie index searches its dates the same way: the first date that holds movies.
+int32_t date_with_movies(int32_t dir, int16_t* offset, uint32_t* count) {
+    uint32_t dates = 0;
+    *offset = 0;
+    *count = s_page.total;
+    if (MPRSRV_GetDateCount(&dates) != 0) {
+        play_log_err(256, 0);
+        return 1;
+    }
+    for (uint32_t k = 1; k < dates; ++k) {
+        int16_t rel = static_cast<int16_t>(dir * static_cast<int32_t>(k));
+        uint32_t movies = 0, seq = 0;
+        if (MPRSRV_GetDateInfo(rel, &movies, &seq) != 0) {
+            play_log_err(257, static_cast<uint32_t>(rel));
+            return 1;
+        }
+        if (movies > 0) {
+            *offset = rel;
+            *count = movies;
+            return 0;
+        }
+    }
+    return 0;
+}
+
 int32_t folder_with_images(int32_t dir, int16_t* offset, uint32_t* count) {
+    if (kind_of_play() == 2) return date_with_movies(dir, offset, count);
     uint32_t folders = play_GetDriveInfo()->totalFolderNum;
     *offset = 0;
     *count = s_page.total;
@@ -172,15 +218,76 @@ int32_t app_SetPlayModelIdx_ImageInfo() {
     return 0;
 }
 
+int32_t app_SetPlayModelIdx_MovieInfo() {
+    s_idxMovieListState = 0;
+    uint32_t n = app_PlayModelIdx_PerPage();
+    uint8_t drive = APP_IsMountType2() ? 1 : 0;
+    FileCtrlDriveInfo info{};
+    FileCtrlDriveInfo state{};
+    if (FILE_CTRL_GetDriveInfo(drive, &info) != 0 || FILE_CTRL_GetDriveInfoForResume(drive, &state) != 0) {
+        play_log_err(256, drive);
+        play_SetDlgKind(7);
+        return 2;
+    }
+    play_SetDriveInfo(&info);
+    play_SetDriveState(&state);
+    if (APP_GetMountType() == 0 || info.mount != 1) {
+        play_SetDlgKind(1);
+        return 2;
+    }
+    if ((state.status & 0x80) != 0) {
+        play_SetDlgKind(3);
+        return 2;
+    }
+    // The play lists take the codecs that may be played; none: the movies cannot be shown.
+    uint32_t codecs = 0, contents = 0;
+    int32_t inhibit = app_MoviePlay_SelectCodecTypes(APP_MOVIE_OP_PLAY, 0, &codecs);
+    if (inhibit == 0 && codecs == 0) s_idxMovieListState = 2;
+    else if (inhibit != 0 || MPRSRV_GetContentsCount(&contents) != 0 || contents == 0) s_idxMovieListState = 1;
+    if (s_idxMovieListState != 0) {
+        play_SetInfoKind(kLayout6);
+        s_page.total = 0;
+        s_page.on_page = 0;
+        play_GetInfo()->count = 0;
+        return 3;
+    }
+    uint32_t on_date = 0, date_seq = 0, dates = 0, date = 0, content = 0, seq = 0;
+    if (MPRSRV_GetDateInfo(0, &on_date, &date_seq) != 0 || MPRSRV_GetDateCount(&dates) != 0 ||
+        MPRSRV_GetCurrentDate(&date) != 0 || MPRSRV_GetCurrentContent(&content) != 0 ||
+        MPRSRV_GetSeqNoFromContentId(date, content, &seq) != 0 || on_date == 0) {
+        play_log_err(256, on_date);
+        play_SetDlgKind(7);
+        return 2;
+    }
+    play_SetInfoKind(n == 12 ? kLayout12 : kLayout6);
+    s_movieDate = date;
+    s_movieSeq = seq;
+    s_page.page = (n + seq) / n;
+    s_page.page_count = (on_date + n - 1) / n;
+    s_page.total = on_date;
+    uint32_t rest = on_date - n * (s_page.page - 1);
+    s_page.on_page = rest < n ? rest : n;
+    PlayInfo* page = play_GetInfo();
+    page->start_offset = -static_cast<int32_t>(seq % n);
+    s_movieRequest = MprsrvObjectNoReq{content, s_page.on_page, page->start_offset, page->ids};
+    // Answered at once as QVT_MPR_GETOBJECTNO_FIN, whatever its result.
+    if (MPRSRV_GetObjectNo(&s_movieRequest) != 0) play_log_err(259, content);
+    return 0;
+}
+
+uint32_t app_PlayModelIdx_GetMovieListState() { return s_idxMovieListState; }
+void app_PlayModelIdx_SetMovieListState(uint32_t value) { s_idxMovieListState = value; }
+
 int32_t app_PlayModelIdx_SetCursorFromCurrent() {
     uint32_t n = app_PlayModelIdx_PerPage();
     s_model.prev_pos = s_model.cur_pos;
     FileCtrlObjectInfo info{};
     uint32_t k = 0;
-    if (FILE_CTRL_GetImageObjectInfo(play_GetCurObject(), &info) != 0) play_log_err(11, play_GetCurObject());
+    if (kind_of_play() == 2) k = s_idxMovieListState != 0 ? 0 : s_movieSeq + 1;
+    else if (FILE_CTRL_GetImageObjectInfo(play_GetCurObject(), &info) != 0) play_log_err(11, play_GetCurObject());
     else k = info.index;
     if (k == 0) {
-        s_model.tab_focus = 1;
+        s_model.tab_focus = static_cast<uint8_t>(kind_of_play() == 2 ? 2 : 1);
         return 0;
     }
     s_model.cur_pos = static_cast<int8_t>(k % n != 0 ? k % n - 1 : n - 1);
@@ -371,7 +478,20 @@ int32_t app_PlayModelIdx_MoveDown_Still(int16_t* offset) {
     return 0;
 }
 
+// The movie moves are the still moves over the dates of the media server (the kind of the
+// index picks the tab entry and the wrap's dates).
+int32_t app_PlayModelIdx_MoveLeft_Movie(int16_t* offset) { return app_PlayModelIdx_MoveLeft_Still(offset); }
+int32_t app_PlayModelIdx_MoveUp_Movie(int16_t* offset) { return app_PlayModelIdx_MoveUp_Still(offset); }
+int32_t app_PlayModelIdx_MoveDown_Movie(int16_t* offset) { return app_PlayModelIdx_MoveDown_Still(offset); }
+
 uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* value) {
+    if (kind_of_play() == 2) {
+        uint32_t movies = 0, seq = 0;
+        if (MPRSRV_GetDateInfo(0, &movies, &seq) != 0) return 1;
+        *param = movies;
+        *value = s_movieSeq;
+        return 0;
+    }
     const FileCtrlObjectInfo* info = play_GetObjectInfo(object);
     if (info == nullptr) {
         play_log_err(19, object);
@@ -454,9 +574,10 @@ struct IdxLayoutOsd {
     uint32_t per_page;
     uint32_t thumb, count_text, number_text;
     uint32_t marks[12];
+    uint32_t tab_still, tab_movie, text, size;
 };
-IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}},
-                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}}};
+IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}, 0, 0, 0, 0},
+                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}, 0, 0, 0, 0}};
 
 uint32_t register_in(const char* scene, const char* child) { return play_RegisterStagePath(scene, child); }
 
@@ -494,6 +615,89 @@ int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text) {
     return DRAW_OSD_SetTextBytes(&req);
 }
 
+namespace {
+
+// The view tab at the grid's left: the still and the movie entry, a mark beside the entry of
+// the index shown and the frame round the entry that has the focus.
+int32_t place(QvEngineObject* root, const std::string& path, int32_t x, int32_t y, bool shown) {
+    QvEngineObject* object = root != nullptr ? QvEngineMovie_findObject(root, path.c_str()) : nullptr;
+    if (object == nullptr) return 1;
+    QvEngineObjectEntity_prepareAncestors(object);
+    QvEngineObjectEntity_setPosition(object, x * 65536, y * 65536);
+    if (shown) QvEngineObjectEntity_show(object);
+    else QvEngineObjectEntity_hide(object);
+    return 0;
+}
+
+
+// The movie page's texts: the date of the page and the movie's place in it, or why there is
+// nothing to show; the scroll bar over the date's movies.
+int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
+    uint32_t n = layout->per_page;
+    int32_t result = 0;
+    const std::string text = std::string(layout->scene) + ".Text";
+    for (uint32_t c = 0; c < n; ++c) result |= put_text(root, layout->marks[c], " ");
+    if (s_idxMovieListState != 0 || s_page.total == 0) {
+        result |= put_text(root, layout->text, s_idxMovieListState == 2 ? "Movies cannot be shown." : "No movies.");
+        show_in(root, text.c_str(), true);
+        result |= put_text(root, layout->number_text, " ");
+        result |= put_text(root, layout->count_text, " ");
+        result |= put_text(root, layout->size, " ");
+        DrawOsdScrollReq bar{root, 1, 0, 0, layout->thumb};
+        result |= DRAW_OSD_DrawScrollBar(&bar);
+        return result;
+    }
+    show_in(root, text.c_str(), false);
+    uint8_t form = 1;
+    if (evth_Stg_GetValue(163, &form) != 0) form = 1;
+    char date[12];
+    view_DjumpDateText(s_movieDate, form, date, sizeof date);
+    uint32_t total = s_page.total;
+    uint32_t ordinal = (s_page.page - 1) * n + static_cast<uint32_t>(s_model.cur_pos < 0 ? 0 : s_model.cur_pos);
+    if (ordinal >= total) ordinal = total - 1;
+    uint32_t first = (ordinal / n) * n;
+    uint32_t last = first + n - 1 < total ? first + n - 1 : total - 1;
+    DrawOsdScrollReq bar{root, total, first, last, layout->thumb};
+    result |= DRAW_OSD_DrawScrollBar(&bar);
+    char count[16];
+    std::snprintf(count, sizeof count, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
+    result |= put_text(root, layout->number_text, date);
+    result |= put_text(root, layout->count_text, count);
+    // The current movie's picture size, when its information was read.
+    char size[24] = " ";
+    int32_t cell = s_model.cur_pos;
+    if (s_model.tab_focus == 0 && cell >= 0 && static_cast<uint32_t>(cell) < s_page.on_page &&
+        s_movieCells[cell].width != 0) {
+        std::snprintf(size, sizeof size, "%ux%u", static_cast<unsigned>(s_movieCells[cell].width % 100000u),
+                      static_cast<unsigned>(s_movieCells[cell].height % 100000u));
+    }
+    result |= put_text(root, layout->size, size);
+    return result;
+}
+
+}  // namespace
+
+int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const char* scene) {
+    const std::string tab = std::string(scene) + ".ViewTab";
+    int32_t result = 0;
+    for (const IdxLayoutOsd& l : s_layouts) {
+        if (std::strcmp(l.scene, scene) == 0 && l.tab_still != 0) {
+            result |= put_text(root, l.tab_still, "Still") | put_text(root, l.tab_movie, "Movie");
+        }
+    }
+    bool movies = kind_of_play() == 2;
+    // The entries' rows (as the scene places them): the still entry beside the first row of
+    // cells, the movie entry below it, where the rows leave room for its text.
+    bool twelve = std::strstr(scene, "layout12") != nullptr;
+    const int32_t still_y = twelve ? 120 : 150, movie_y = twelve ? 180 : 232;
+    result |= place(root, tab + ".Active", 11, movies ? movie_y : still_y, true);
+    // Both entries are "normal" with the date view's jump, and no entry takes the focus while
+    // a selection runs.
+    uint8_t focus = play_GetJumpKind() == 6 || play_IsSelecting() || play_IsPrintSelecting() ? 0 : s_model.tab_focus;
+    result |= place(root, tab + ".Focus", 16, (focus == 2 ? movie_y : still_y) + 30, focus != 0);
+    return result;
+}
+
 void view_HideOSD_Index() {
     QvEngineObject* root = osd_root();
     for (const IdxLayoutOsd& l : s_layouts) show_in(root, l.scene, false);
@@ -515,6 +719,10 @@ int32_t view_SetOSD_Index() {
         layout->thumb = register_in(layout->scene, "ScrollBar.BarIn");
         layout->count_text = register_in(layout->scene, "TotalFolder");
         layout->number_text = register_in(layout->scene, "FileNum");
+        layout->tab_still = register_in(layout->scene, "ViewTab.Still");
+        layout->tab_movie = register_in(layout->scene, "ViewTab.Movie");
+        layout->text = register_in(layout->scene, "Text");
+        layout->size = register_in(layout->scene, "Size");
         for (uint32_t c = 0; c < layout->per_page; ++c) {
             char name[16];
             std::snprintf(name, sizeof name, "Mark%u", static_cast<unsigned>(c + 1));
@@ -535,9 +743,12 @@ int32_t view_SetOSD_Index() {
         }
     }
     show_in(root, path, on_grid);
+    int32_t result = view_SetOSD_ViewTab_Index(root, layout->scene);
+    if (kind_of_play() == 2) return result | movie_texts(root, layout);
+    show_in(root, (std::string(layout->scene) + ".Text").c_str(), false);
+    result |= put_text(root, layout->size, " ");
     // The scroll bar: the whole folder, the thumb over the page's pictures.
     uint32_t total = 0, ordinal = 0;
-    int32_t result = 0;
     const FileCtrlObjectInfo* info = play_GetObjectInfo(play_GetCurObject());
     if (view_SetOSD_ScrollBarValue(play_GetCurObject(), &total, &ordinal) == 0 && total > 0 && info != nullptr) {
         uint32_t first = (ordinal / n) * n;
@@ -668,6 +879,116 @@ int32_t read_page(const EvthContext* ctx) {
     return 0;
 }
 
+// The movie model of the date read again, and the cursor on the current movie: 0 (the object
+// numbers asked, or no movie: the drawing at once), 2 the playback dialog.
+int32_t read_movie_page(const EvthContext* ctx, const char* log) {
+    int32_t r = app_SetPlayModelIdx_MovieInfo();
+    if (r == 2) {
+        play_log_inf(log, 0);
+        return to_dialog_idx(ctx);
+    }
+    if (r != 0 && r != 3) play_log_err(19, static_cast<uint32_t>(r));
+    app_PlayModelIdx_SetCursorFromCurrent();
+    if (s_idxMovieListState != 0) return post_idx(ctx, QVT_VIEW_PROC_START);
+    return 0;
+}
+
+}  // namespace
+
+int32_t app_PlayModelIdx_SetMovieCurrent(const EvthContext* ctx, int16_t offset) {
+    if (offset != 0 && MPRSRV_SetCurrentContent(offset) != 0) {
+        play_log_err(1, static_cast<uint32_t>(static_cast<int32_t>(offset)));
+        if (s_model.draw_kind == IDX_DRAW_CURSOR) {
+            post_idx(ctx, QVT_VIEW_PROC_START);
+            return 1;
+        }
+    }
+    if (s_model.draw_kind == IDX_DRAW_CURSOR) {
+        PlayInfo* page = play_GetInfo();
+        if (s_model.cur_pos >= 0 && static_cast<uint32_t>(s_model.cur_pos) < page->count) {
+            play_SetCurObject(page->ids[s_model.cur_pos]);
+        }
+        return post_idx(ctx, QVT_VIEW_PROC_START);
+    }
+    play_ClearInfoCache();
+    int8_t cell = s_model.cur_pos;
+    int8_t prev = s_model.prev_pos;
+    uint8_t tab = s_model.tab_focus;
+    int32_t r = read_movie_page(ctx, "INDEX_SETOBJNO CHG_TO_PLAY_ERR_DLG");
+    // The move put the cursor where the new page shows the new current movie.
+    if (s_idxMovieListState == 0) {
+        s_model.cur_pos = cell;
+        s_model.prev_pos = prev;
+        s_model.tab_focus = tab;
+    }
+    return r;
+}
+
+namespace {
+
+// QVT_MPR_GETOBJECTNO_FIN in FILE_PROC: the media server's object numbers of the page.
+int32_t file_proc_movie_numbers_idx(const EvthContext* ctx) {
+    if (kind_of_play() != 2) return 1;
+    uint32_t result = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data) : 1;
+    uint32_t found = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
+    uint32_t contents = 0;
+    PlayInfo* page = play_GetInfo();
+    if (MPRSRV_GetContentsCount(&contents) != 0 || contents == 0) {
+        page->count = 0;
+        s_page.on_page = 0;
+    } else if (result == 0) {
+        page->count = found <= PLAY_SLOTS ? found : PLAY_SLOTS;
+        s_page.on_page = page->count;
+        int32_t cell = -page->start_offset;
+        if (cell >= 0 && static_cast<uint32_t>(cell) < page->count) play_SetCurObject(page->ids[cell]);
+        for (uint32_t i = 0; i < page->count; ++i) play_AllocSlot(page->ids[i]);
+    } else {
+        play_log_err(15, result);
+    }
+    return post_idx(ctx, QVT_CONTENT_INFO_START);
+}
+
+// The content-information state: each movie of the page in turn, then the drawing.
+int32_t ask_content_info(const EvthContext* ctx) {
+    uint32_t content = 0;
+    int32_t offset = static_cast<int32_t>(s_idxInfoCount) + play_GetInfo()->start_offset;
+    if (MPRSRV_GetContentId(offset, &content) != 0 || MPRSRV_GetContentInfo(&content) != 0) {
+        play_log_err(1, s_idxInfoCount);
+        return post_idx(ctx, QVT_VIEW_PROC_START);
+    }
+    return 0;
+}
+
+int32_t content_info_entry_idx(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    s_idxInfoCount = 0;
+    if (s_page.on_page == 0) return post_idx(ctx, QVT_VIEW_PROC_START);
+    return ask_content_info(ctx);
+}
+
+int32_t content_info_fin_idx(const EvthContext* ctx) {
+    uint32_t n = s_idxInfoCount;
+    PlayInfo* page = play_GetInfo();
+    if (n < PLAY_SLOTS && n < page->count) {
+        play_AllocSlot(page->ids[n]);
+        IdxMovieCell cell{};
+        // The answer's record: {result, data valid, codec, width, height, ...}.
+        const uint8_t* record = ctx != nullptr ? ctx->event_data : nullptr;
+        if (record != nullptr && app_LeU32(record) == 0 && app_LeU32(record + 4) != 0) {
+            cell.width = app_LeU32(record + 12);
+            cell.height = app_LeU32(record + 16);
+        }
+        if (MPRSRV_GetContentId(static_cast<int32_t>(n) + page->start_offset, &cell.content) == 0) {
+            MprsrvContentSeqInfo seq{};
+            if (MPRSRV_GetContentInfoSync(cell.content, &seq) == 0) cell.seq_in_date = seq.seqNoInDate;
+        }
+        s_movieCells[n] = cell;
+    }
+    s_idxInfoCount = n + 1;
+    if (s_idxInfoCount < s_page.on_page) return ask_content_info(ctx);
+    return post_idx(ctx, QVT_VIEW_PROC_START);
+}
+
 int32_t file_proc_entry_idx(const EvthContext* ctx) {
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
     uint32_t req = s_idxDrawReq;
@@ -678,8 +999,16 @@ int32_t file_proc_entry_idx(const EvthContext* ctx) {
             // The first drawing, and the return from a dialog or a delete: the whole model.
             play_ClearInfoCache();
             s_model.draw_kind = IDX_DRAW_PAGE;
+            if (kind_of_play() == 2) return read_movie_page(ctx, "INDEX_FILEPROC CHG_TO_PLAY_ERR_DLG");
             return read_page(ctx);
         case 2: {
+            if (kind_of_play() == 2) {
+                // Without movies only the cursor on the tab moves; the delta stays.
+                if (s_idxMovieListState != 0) return post_idx(ctx, QVT_VIEW_PROC_START);
+                int32_t delta = s_idxMoveDelta;
+                s_idxMoveDelta = 0;
+                return app_PlayModelIdx_SetMovieCurrent(ctx, static_cast<int16_t>(delta));
+            }
             int32_t delta = s_idxMoveDelta;
             s_idxMoveDelta = 0;
             if (delta == 0) return post_idx(ctx, QVT_VIEW_PROC_START);
@@ -749,7 +1078,7 @@ int32_t file_proc_moved_idx(const EvthContext* ctx) {
 int32_t draw_entry_idx(const EvthContext* ctx) {
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
     PlayInfo* info = play_GetInfo();
-    if (s_model.draw_kind != IDX_DRAW_CURSOR) {
+    if (s_model.draw_kind != IDX_DRAW_CURSOR && kind_of_play() != 2) {
         for (uint32_t i = 0; i < info->count; ++i) {
             FileCtrlObjectInfo object_info{};
             if (FILE_CTRL_GetImageObjectInfo(info->ids[i], &object_info) != 0) {
@@ -761,7 +1090,7 @@ int32_t draw_entry_idx(const EvthContext* ctx) {
         }
     }
     // The current object keeps its information for the scroll bar and the marks.
-    if (play_GetSlot(play_GetCurObject()) == nullptr && play_AllocSlot(play_GetCurObject()) >= 0) {
+    if (kind_of_play() != 2 && play_GetSlot(play_GetCurObject()) == nullptr && play_AllocSlot(play_GetCurObject()) >= 0) {
         FileCtrlObjectInfo object_info{};
         if (FILE_CTRL_GetImageObjectInfo(play_GetCurObject(), &object_info) == 0) {
             play_SetObjectInfo(&object_info, play_GetCurObject());
@@ -815,17 +1144,33 @@ int32_t move_down(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_Mo
 
 int32_t push_set_idx(const EvthContext* ctx) {
     uint8_t tab = s_model.tab_focus;
+    bool movies = kind_of_play() == 2;
     if (tab == 1) {
-        play_log_inf("already still index", 0);
-        return 3;
+        if (!movies) {
+            play_log_inf("already still index", 0);
+            return 3;
+        }
+        if (evth_Stg_SetValue(207, 1) != 0) play_log_err(12, 207);
+        app_PlayModelIdx_SetTabFocus(1);
+        APP_SetBeep(20, 3);
+        return evth_play_cmn_GoChgStateProc(ctx, 15);
     }
     if (tab == 2) {
+        if (movies) {
+            play_log_inf("already movie index", 0);
+            return 3;
+        }
         if (evth_Stg_SetValue(207, 2) != 0) play_log_err(12, 207);
         app_PlayModelIdx_SetTabFocus(2);
         APP_SetBeep(20, 3);
         return evth_play_cmn_GoChgStateProc(ctx, 35);
     }
     APP_SetBeep(20, 3);
+    if (movies) {
+        // The movie under the cursor plays; the selections of movies are not built here.
+        if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
+        return evth_play_cmn_GoChgStateProc(ctx, 34);
+    }
     if (play_IsSelecting() || play_IsPrintSelecting()) {
         // SET marks or unmarks the picture under the cursor.
         s_idxDrawReq = 3;
@@ -842,6 +1187,8 @@ int32_t push_index(const EvthContext* ctx) {
 }
 
 int32_t push_del_idx(const EvthContext* ctx) {
+    // The movie index deletes nothing yet: the still delete would be handed a movie's object.
+    if (kind_of_play() == 2) return 0;
     s_idxDrawReq = 1;
     if (s_model.tab_focus != 0) return 0;
     APP_SetBeep(20, 2);
@@ -887,7 +1234,10 @@ const EvthHandlerRow kIdleRows_idx[] = {
 };
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
-                                    {QVT_FILESRV_COMP, file_proc_moved_idx}};
+                                    {QVT_FILESRV_COMP, file_proc_moved_idx},
+                                    {QVT_MPR_GETOBJECTNO_FIN, file_proc_movie_numbers_idx}};
+const EvthHandlerRow kInfoRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, content_info_entry_idx},
+                                        {QVT_MPR_GETCONTENTINFO_FIN, content_info_fin_idx}};
 const EvthHandlerRow kViewRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry_idx}, {QVT_DRAW_FINISH, draw_done_idx}};
 const EvthHandlerRow kChgRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_idx}};
 const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done}};
@@ -897,6 +1247,7 @@ const EvthHandlerTable kIdle_idx = evth_Table(kIdleRows_idx, &play_CmnIdleTbl);
 const EvthHandlerTable kFile_idx = evth_Table(kFileRows_idx, &play_FamBusy);
 const EvthHandlerTable kView_idx = evth_Table(kViewRows_idx, &play_FamBusy);
 const EvthHandlerTable kChg_idx = evth_Table(kChgRows_idx);
+const EvthHandlerTable kInfo_idx = evth_Table(kInfoRows_idx, &play_FamBusy);
 const EvthHandlerTable kRsv = evth_Table(kRsvRows, &play_RmcnKeyTbl);
 
 }  // namespace
@@ -927,9 +1278,11 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
     {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 4, &kChg_idx}, {B + 5, &play_FamWaitFinish},       \
         {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg},           \
         {B + 10, &play_FamSelectDlg}, {B + 12, &kRsv}
+// The movie families add the content-information state.
 const EvthStateRow play_IdxStates[] = {
     {7211, &kTop_idx}, {7212, &kTop_idx}, {7213, &kTop_idx}, {7291, &kTop_idx}, {7292, &kTop_idx},
     PLAY_IDX_FAMILY(7461), PLAY_IDX_FAMILY(7481), PLAY_IDX_FAMILY(7501),
+    PLAY_IDX_FAMILY(8041), {8054, &kInfo_idx}, PLAY_IDX_FAMILY(8061), {8074, &kInfo_idx},
     {0, nullptr},
 };
 #undef PLAY_IDX_FAMILY

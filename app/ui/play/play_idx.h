@@ -5,10 +5,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/core/app/app_evth.h"
 #include "fs/file_ctrl/file_ctrl.h"
+#include "gui/qv_engine.h"
 
 constexpr uint8_t IDX_DRAW_CURSOR = 1;  // the cursor (and OSD) only
 constexpr uint8_t IDX_DRAW_PAGE = 3;    // the whole page: new thumbnails
+
+// The movie index's events: the content-information state, and the media server's answers
+// (a content's information, the page's object numbers {result, found, buffer}).
+constexpr uint32_t QVT_CONTENT_INFO_START = 8320;
+constexpr uint32_t QVT_MPR_GETCONTENTINFO_FIN = 16150;
+constexpr uint32_t QVT_MPR_GETOBJECTNO_FIN = 16151;
 
 struct IdxModel {
     int8_t cur_pos;     // cell on the page, 0 top left, row by row
@@ -48,6 +56,18 @@ uint32_t app_PlayModelIdx_OnPage();
 // 0 read, 2 the medium cannot be shown (the dialog kind is set).
 int32_t app_SetPlayModelIdx_ImageInfo();
 int32_t app_PlayModelIdx_SetCursorFromCurrent();
+// The movie model of the current date: 0 read (the page's object numbers asked), 2 the medium
+// cannot be shown (the dialog kind is set), 3 no movie or movies that cannot be shown (the
+// list state says which; the cursor then rests on the view tab).
+int32_t app_SetPlayModelIdx_MovieInfo();
+uint32_t app_PlayModelIdx_GetMovieListState();
+void app_PlayModelIdx_SetMovieListState(uint32_t value);
+// Moves the media server's current movie by `offset`; a cursor move then draws, a page move
+// reads the date's model again around the new current movie. 0, 1 a refused move.
+int32_t app_PlayModelIdx_SetMovieCurrent(const EvthContext* ctx, int16_t offset);
+int32_t app_PlayModelIdx_MoveLeft_Movie(int16_t* offset);
+int32_t app_PlayModelIdx_MoveUp_Movie(int16_t* offset);
+int32_t app_PlayModelIdx_MoveDown_Movie(int16_t* offset);
 // The moves: 0 done with the object offset, 1 a failed folder read, 3 nothing to do.
 int32_t app_PlayModelIdx_MoveRight_StillMovie(int16_t* offset);
 int32_t app_PlayModelIdx_MoveLeft_Still(int16_t* offset);
@@ -60,6 +80,9 @@ uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* 
 // thumb over the page, the folder and file number and the picture count (0, 1 on a failed
 // drawing); the hide form takes the layouts off the panel.
 int32_t view_SetOSD_Index();
+// The view tab of a layout (its scene path): the entry of the index shown marked, the frame on
+// the entry that has the focus (none in the grid, during a selection and the date view's jump).
+int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const char* scene);
 void view_HideOSD_Index();
 
 // The page's object numbers around the current object (answered as QVT_GET_OBJ_NO_FIN):

@@ -17,6 +17,5 @@ const EvthHandlerTable kOther = evth_Table(kRows, &play_CmnIdleTbl);
 }  // namespace
 
 const EvthStateRow play_OtherStates[] = {
-    {7251, &kOther}, {7252, &kOther}, {7253, &kOther},
-    {8041, &kOther}, {8061, &kOther}, {0, nullptr},
+    {7251, &kOther}, {7252, &kOther}, {7253, &kOther}, {0, nullptr},
 };

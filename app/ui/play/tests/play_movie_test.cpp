@@ -15,6 +15,7 @@
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
+#include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
@@ -483,6 +484,89 @@ TEST_F(DateJump, AnEmptyPageIgnoresTheKeysThatOpenTheIndex) {
     EXPECT_EQ(key(QVT_KEY_UP_ON), std::vector<uint32_t>{QVT_FILE_PROC_START});
     read_and_draw();
     EXPECT_EQ(play_DjumpDate(), 0u);
+}
+
+// ---- the movie index's moves over the dates -------------------------------------------------------
+
+// The six-image movie index on the media server's dates: 20261213 with two movies, 20261215
+// with three (the current one its first), 20261217 with one.
+class MovieIndexModel : public DateJump {
+protected:
+    void SetUp() override {
+        DateJump::SetUp();
+        movies(20261213, 2);
+        uint32_t shown = movies(20261215, 3);
+        movies(20261217, 1);
+        stand_on(20261215, shown);
+        play_SetdispTypeIndexPlay(3);
+        app_PlayMng_SetMcrState(PLAY_MCR_MOVIE_IDX);
+        app_PlayModelIdx_Init();
+    }
+    // On page 1 of the current date's three movies, on `cell` (or on the tab).
+    static void at(int8_t cell, uint8_t tab = 0) {
+        IdxPage* p = app_PlayModelIdx_GetPage();
+        p->page = 1;
+        p->page_count = 1;
+        p->total = 3;
+        p->on_page = 3;
+        IdxModel* m = app_PlayModelIdx_GetModel();
+        m->cur_pos = cell;
+        m->prev_pos = cell;
+        m->tab_focus = tab;
+    }
+    static const IdxModel& model() { return *app_PlayModelIdx_GetModel(); }
+};
+
+TEST_F(MovieIndexModel, TheMovesWrapToTheNeighbouringDatesWithMovies) {
+    struct Row {
+        const char* what;
+        int32_t (*move)(int16_t*);
+        int8_t cell;
+        uint8_t tab;
+        int8_t next;
+        int16_t offset;
+        uint8_t tab_after;
+    };
+    const Row rows[] = {
+        // Up from the first row: the previous date's last page (two movies), the same column
+        // where its row reaches it, its last movie otherwise.
+        {"up from cell 0", app_PlayModelIdx_MoveUp_Movie, 0, 0, 0, -2, 0},
+        {"up from cell 2", app_PlayModelIdx_MoveUp_Movie, 2, 0, 1, -3, 0},
+        // Left from the tab on the first row of page 1: the previous date's last movie.
+        {"left from the tab", app_PlayModelIdx_MoveLeft_Movie, 0, 2, 1, -1, 0},
+        // Left in the first column gives the tab's movie entry the focus.
+        {"left from cell 0", app_PlayModelIdx_MoveLeft_Movie, 0, 0, 0, 0, 2},
+        // Down from the last row: the next date's first page (one movie), its last movie.
+        {"down from cell 2", app_PlayModelIdx_MoveDown_Movie, 2, 0, 0, 1, 0},
+        // Right from the date's last movie: on into the next date with the tab's focus.
+        {"right from cell 2", app_PlayModelIdx_MoveRight_StillMovie, 2, 0, 0, 1, 2},
+    };
+    for (const Row& r : rows) {
+        at(r.cell, r.tab);
+        int16_t offset = 99;
+        ASSERT_EQ(r.move(&offset), 0) << r.what;
+        EXPECT_EQ(model().cur_pos, r.next) << r.what;
+        EXPECT_EQ(offset, r.offset) << r.what;
+        EXPECT_EQ(model().tab_focus, r.tab_after) << r.what;
+    }
+    // The tab's entries: down on the movie entry does nothing, up goes to the still entry.
+    at(0, 2);
+    int16_t offset = 0;
+    EXPECT_EQ(app_PlayModelIdx_MoveDown_Movie(&offset), 3);
+    EXPECT_EQ(app_PlayModelIdx_MoveUp_Movie(&offset), 0);
+    EXPECT_EQ(model().tab_focus, 1);
+}
+
+TEST_F(MovieIndexModel, AFailedDateReadLeavesTheModelAsItWas) {
+    at(0);
+    sim::mprindex_fail(2, 3);  // the date list cannot be read
+    mprsrv_ClearCacheDateInfo();
+    int16_t offset = 7;
+    int32_t r = app_PlayModelIdx_MoveUp_Movie(&offset);
+    sim::mprindex_fail(2, 0);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(model().cur_pos, 0);
+    EXPECT_EQ(offset, 7);
 }
 
 // ---- the movie slideshow -------------------------------------------------------------------------
