@@ -416,16 +416,22 @@ UInt32 hdAvcIfo::GetPoweroffInfoCmd(bool* writeNeeded) {
     return hdavc::kOk;
 }
 
-// The playback file set of this part of the library is the last recording file, described
-// by the entry points reported for it.
+// A thumbnail or face attribute opens the one entry point of its chapter, which the playback
+// object finds in the set; any other playback is of the last recording file, described by the
+// entry points reported for it.
 UInt32 hdAvcIfo::OpenPBFileCmd() {
     HdavcCmdFrame frame("OpenPBFileCmd", 96);
     frame.StartRecordNoParams();
     frame.StartLine();
-    m_pbOpen = true;
+    UInt32 rc = hdavc::kOk;
+    const PlayAttribute& a = m_play;
+    if (a.pbType == kThumbnailPlay) rc = mp_play->FindThumbnailEntry(a.category, a.title, a.chapter, a.startTimeOffset);
+    else if (a.pbType == kFacePlay) rc = mp_play->FindFaceEntry(a.category, a.title, a.chapter, a.face);
+    else mp_play->ClearEntry();
+    m_pbOpen = rc == hdavc::kOk;
     m_pbIndex = 0;
     m_pbAddress = 0;
-    return frame.End(hdavc::kOk);
+    return frame.End(rc);
 }
 
 UInt32 hdAvcIfo::ClosePBFileCmd() {
@@ -433,6 +439,7 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
     frame.StartRecordNoParams();
     frame.StartLine();
     m_pbOpen = false;
+    mp_play->ClearEntry();
     return frame.End(hdavc::kOk);
 }
 
@@ -440,12 +447,14 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
 UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
     UInt32 rc = hdavc::kOk;
     if (info == nullptr) rc = hdavc::kBadArgument;
+    else if (m_pbOpen && mp_play->HasEntry()) rc = mp_play->GetEntryReadInfo(info);
     else if (!m_pbOpen || m_recOpen || m_recFileNumber < 0) rc = hdavc::kNotPossible;
     else if (m_pbIndex >= m_recEps.size()) rc = hdavc::kNoEntry;
     if (rc != 0) {
         hdAvcIfo_Log::LogCommandEnd(105, rc);
         return rc;
     }
+    if (mp_play->HasEntry()) return rc;
     constexpr UInt32 kPmtPid = 0x0100, kVideoPid = 0x1011, kAudioPid = 0x1100;
     constexpr UInt32 kVideoAvc = 3, kAudioAc3 = 0;
     const hdAvcIfo_EpRecord& ep = m_recEps[m_pbIndex];
@@ -1041,7 +1050,7 @@ UInt32 hdAvcIfo::SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt3
     msg.PutStr("  Start Time Offset  : ");
     msg.PutHex(8, static_cast<UInt32>(startTimeOffset >> 32));
     msg.PutHexLn(8, static_cast<UInt32>(startTimeOffset));
-    m_play = PlayAttribute{3, 0, 0, 0, category, title, chapter, 0, startTimeOffset, 0, false, 0, 0, 0};
+    m_play = PlayAttribute{kThumbnailPlay, 0, 0, 0, category, title, chapter, 0, startTimeOffset, 0, false, 0, 0, 0};
     return frame.End(hdavc::kOk);
 }
 
@@ -1057,7 +1066,7 @@ UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 cha
     msg.PutDecLn(chapter);
     msg.PutStr("  Face No     : ");
     msg.PutDecLn(face);
-    m_play = PlayAttribute{4, 0, 0, 0, category, title, chapter, 0, 0, face, false, 0, 0, 0};
+    m_play = PlayAttribute{kFacePlay, 0, 0, 0, category, title, chapter, 0, 0, face, false, 0, 0, 0};
     return frame.End(hdavc::kOk);
 }
 

@@ -75,6 +75,9 @@ public:
     hdAvcIfo_Dubbing* GetDubbing() const { return mp_dubbing; }
     hdAvcIfo_Edit* GetEdit() const { return mp_edit; }
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_recAttribute; }
+    // The playback types of the thumbnail and face attributes.
+    static constexpr UInt32 kThumbnailPlay = 3;
+    static constexpr UInt32 kFacePlay = 4;
     // The playback attributes as the last attribute command left them.
     struct PlayAttribute {
         UInt32 pbType;

@@ -1,6 +1,10 @@
 // The playback operation object of a medium's front end: what it refers to and its display
 // switches, nine flags that choose the sections of its diagnostic printout (kinds 1 STREAM,
 // 2 VIDEO, 3 AUDIO, 4 EP, 5 PTM, 6 DUR, 7 NEXTEP, 8 PREBOUND, 9 EFFECT; kind 0 all of them).
+// For an index (thumbnail) playback it finds the one entry point a chapter shows: the
+// chapter's title playlist, the play item at the chapter's start plus the time offset (or at
+// a detected face), that item's clip and the last entry point of the clip at or before the
+// time, and describes that entry point's unit for the reader.
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
@@ -8,6 +12,7 @@
 class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DBTools;
+struct hdAvcIfo_ReadInfo;
 
 class hdAvcIfo_Play {
 public:
@@ -27,6 +32,18 @@ public:
         m_switches = (flag != 0 ? m_switches | bits : m_switches & ~bits) & kAllSwitches;
     }
     UInt32 GetSwitches() const { return m_switches; }
+
+    // The entry point of chapter `chapter` of title `title` (category 0 real, 1 virtual, 2
+    // highlight) at `startTimeOffset` (90 kHz) from the chapter's start, the chapter's last
+    // when the offset passes its end; the database's code when the chapter or its clip is
+    // not there.
+    UInt32 FindThumbnailEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
+    // The entry point of the chapter's `face`-th (from 1) detected face.
+    UInt32 FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
+    bool HasEntry() const { return m_entryFound; }
+    // The found entry point's unit once (no next entry point follows), then 0xa0810004.
+    UInt32 GetEntryReadInfo(hdAvcIfo_ReadInfo* info);
+    void ClearEntry() { m_entryFound = m_entryGiven = false; }
     hdAvcIfo_DB* GetDB() const { return mp_db; }
     hdAvcIfo_DBTools* GetTools() const { return mp_tools; }
     hdAvcIfo_Common* GetHolder() const { return mp_holder; }
@@ -37,6 +54,23 @@ public:
     UInt8 m_stateFlags[2] = {};
 
 private:
+    // The title playlist of the chapter into the work slot; its entry mark comes back.
+    UInt32 LoadChapter(UInt32 category, UInt32 title, UInt32 chapter, UInt32* mark);
+    // The last entry point at or before `time` (45 kHz) of play item `item`'s clip, kept.
+    UInt32 TakeEntry(UInt32 item, UInt32 time);
+
+    struct Entry {
+        char clipName[6];
+        UInt32 spn;
+        UInt32 packets;    // to the next entry point or the stream's end
+        UInt32 iEndBytes;  // 0 when the clip does not know
+        UInt16 pmtPid, videoPid, audioPid;
+        UInt32 videoType, audioType;
+        UInt32 frameDuration;  // 90 kHz
+    };
+    bool m_entryFound = false;
+    bool m_entryGiven = false;
+    Entry m_entry{};
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DBTools* mp_tools;
