@@ -87,6 +87,14 @@ UInt32 hdAvcIfo_Play::TakeEntry(UInt32 item, UInt32 time) {
         e.audioType = AudioTypeOf(audio.codingType);
     }
     if (hdAvcIfo_DBTools::GetFrameDuration(video.frameRate, &e.frameDuration) != 0) e.frameDuration = 3003;
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    char streamName[16] = {};
+    std::memcpy(streamName, name, 5);
+    file.AppendStreamExt(streamName);
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, file.ChdirWithChk(file.GetStreamPath()))) != 0 ||
+        (rc = HDAVC_DB_LOGGED(kPlaySource, file.OpenStreamFile(streamName, 0, &e.handle))) != 0)
+        return rc;
+    m_streamFileOpen = 1;
     m_entry = e;
     m_entryFound = true;
     m_entryGiven = false;
@@ -143,6 +151,12 @@ UInt32 hdAvcIfo_Play::FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapte
     return TakeEntry(item, basic.pts);
 }
 
+void hdAvcIfo_Play::ClearEntry() {
+    if (m_streamFileOpen != 0) mp_holder->mp_file->CloseStreamFile(m_entry.handle);
+    m_streamFileOpen = 0;
+    m_entryFound = m_entryGiven = false;
+}
+
 UInt32 hdAvcIfo_Play::GetEntryReadInfo(hdAvcIfo_ReadInfo* info) {
     if (info == nullptr) return hdavc::kBadArgument;
     if (!m_entryFound || m_entryGiven) return hdavc::kNoEntry;
@@ -153,6 +167,7 @@ UInt32 hdAvcIfo_Play::GetEntryReadInfo(hdAvcIfo_ReadInfo* info) {
     mp_holder->mp_file->AppendStreamExt(name);
     std::memcpy(info->fileName, name, std::min(std::strlen(name), sizeof info->fileName));
     std::memcpy(info->dirName, "STREAM", 6);
+    info->fileHandle = e.handle;
     const UInt64 address = UInt64{e.spn} * kPacketBytes;
     info->epAddress[0] = static_cast<UInt32>(address);
     info->epAddress[1] = static_cast<UInt32>(address >> 32);

@@ -21,6 +21,9 @@ public:
 
     hdAvcIfo_Play(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
         : mp_holder(holder), mp_db(db), mp_tools(tools) {}
+    ~hdAvcIfo_Play() { ClearEntry(); }
+    hdAvcIfo_Play(const hdAvcIfo_Play&) = delete;
+    hdAvcIfo_Play& operator=(const hdAvcIfo_Play&) = delete;
     // Kind 0: any switch on; 1-9: that switch; others 0.
     UInt32 GetDispEpInfo(UInt32 kind) const {
         if (kind == 0) return (m_switches & kAllSwitches) != 0 ? 1 : 0;
@@ -35,15 +38,16 @@ public:
 
     // The entry point of chapter `chapter` of title `title` (category 0 real, 1 virtual, 2
     // highlight) at `startTimeOffset` (90 kHz) from the chapter's start, the chapter's last
-    // when the offset passes its end; the database's code when the chapter or its clip is
-    // not there.
+    // when the offset passes its end, with its stream file opened for the reader; the
+    // database's code when the chapter, its clip or its stream file is not there.
     UInt32 FindThumbnailEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
     // The entry point of the chapter's `face`-th (from 1) detected face.
     UInt32 FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
     bool HasEntry() const { return m_entryFound; }
     // The found entry point's unit once (no next entry point follows), then 0xa0810004.
     UInt32 GetEntryReadInfo(hdAvcIfo_ReadInfo* info);
-    void ClearEntry() { m_entryFound = m_entryGiven = false; }
+    // The entry forgotten and its stream file closed.
+    void ClearEntry();
     hdAvcIfo_DB* GetDB() const { return mp_db; }
     hdAvcIfo_DBTools* GetTools() const { return mp_tools; }
     hdAvcIfo_Common* GetHolder() const { return mp_holder; }
@@ -67,6 +71,7 @@ private:
         UInt16 pmtPid, videoPid, audioPid;
         UInt32 videoType, audioType;
         UInt32 frameDuration;  // 90 kHz
+        UInt32 handle;         // of the open stream file
     };
     bool m_entryFound = false;
     bool m_entryGiven = false;

@@ -100,17 +100,24 @@ protected:
         second.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
         ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
     }
-    // Bytes 5 and 6 of the described unit's first packet in the stream file on the card.
+    // Bytes 5 and 6 of the described unit's first packet, read through the description's
+    // open stream file; the file is the one the description names.
     std::pair<UInt32, UInt32> PacketAt(const hdAvcIfo_ReadInfo& info) {
         const std::string path = std::string(Front()->GetFile()->GetStreamPath()) + "\\" +
                                  std::string(info.fileName, strnlen(info.fileName, sizeof info.fileName));
         const std::string bytes = dfstest::ReadCardFile(dfs, path.c_str());
-        const size_t at = info.epAddress[0];
-        if (bytes.size() < at + kPacket) {
-            ADD_FAILURE() << path << " holds " << bytes.size() << " bytes";
+        UInt8 packet[kPacket] = {};
+        UInt64 position = 0;
+        UInt32 done = 0;
+        EXPECT_NE(info.fileHandle, 0u);
+        EXPECT_EQ(dfs->Seek(info.fileHandle, dfs_Global::SEEK_FROM_START, info.epAddress[0], &position), 0u);
+        EXPECT_EQ(dfs->Read(info.fileHandle, packet, kPacket, &done), 0u);
+        if (done != kPacket || bytes.size() < info.epAddress[0] + kPacket) {
+            ADD_FAILURE() << path << " holds " << bytes.size() << " bytes, " << done << " read";
             return {~0u, ~0u};
         }
-        return {static_cast<UInt8>(bytes[at + 5]), static_cast<UInt8>(bytes[at + 6])};
+        EXPECT_EQ(bytes.substr(info.epAddress[0], kPacket), std::string(reinterpret_cast<char*>(packet), kPacket));
+        return {packet[5], packet[6]};
     }
 
     dfs_If* dfs = nullptr;
