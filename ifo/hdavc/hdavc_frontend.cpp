@@ -1070,6 +1070,21 @@ UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 cha
     return frame.End(hdavc::kOk);
 }
 
+UInt32 hdAvcIfo::GetDetectedFaceInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* info) {
+    HdavcCmdFrame frame("GetDetectedFaceInfoCmd", 81);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(face));
+    frame.StartLine();
+    return frame.End(mp_play->GetFaceRecord(category, title, chapter, face, info));
+}
+
+UInt32 hdAvcIfo::GetChapterVideoResolutionCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width,
+                                              UInt16* height) {
+    HdavcCmdFrame frame("GetChapterVideoResolutionCmd", 120);
+    frame.StartRecord(static_cast<UInt16>(category), static_cast<UInt16>(title), static_cast<UInt16>(chapter));
+    frame.StartLine();
+    return frame.End(mp_play->GetChapterResolution(category, title, chapter, width, height));
+}
+
 UInt32 hdAvcIfo::ChgPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                    const hdAvcIfo_ResumeInfo* resume, Int32 offset) {
     HdavcCmdFrame frame("ChgPBAttributeCmd", 102);

@@ -12,6 +12,7 @@
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_types.h"
 
@@ -137,18 +138,61 @@ UInt32 hdAvcIfo_Play::FindThumbnailEntry(UInt32 category, UInt32 title, UInt32 c
     return TakeEntry(item, time);
 }
 
-UInt32 hdAvcIfo_Play::FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face) {
-    ClearEntry();
+UInt32 hdAvcIfo_Play::FindFace(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, UInt32* item,
+                               FaceEntryBasic* basic, FaceEntryOptional* optional) {
     if (face == 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
-    UInt32 mark = 0, index = 0, item = 0;
+    UInt32 mark = 0, index = 0;
     UInt32 rc = LoadChapter(category, title, chapter, &mark);
-    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetFaceEntryIndex(mark, face, &index, &item));
-    FaceEntryBasic basic{};
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetFaceEntryIndex(mark, face, &index, item));
     if (rc == 0)
         rc = HDAVC_DB_LOGGED(kPlaySource,
-                             mp_db->GetClipInfo(item)->GetExtData()->GetMakerPriv()->GetFaceEntries(index, 1, &basic, nullptr));
+                             mp_db->GetClipInfo(*item)->GetExtData()->GetMakerPriv()->GetFaceEntries(index, 1, basic, optional));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face) {
+    ClearEntry();
+    UInt32 item = 0;
+    FaceEntryBasic basic{};
+    UInt32 rc = FindFace(category, title, chapter, face, &item, &basic, nullptr);
+    return rc != 0 ? rc : TakeEntry(item, basic.pts);
+}
+
+UInt32 hdAvcIfo_Play::GetFaceRecord(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record) {
+    if (record == nullptr) return hdavc::kBadArgument;
+    UInt32 item = 0;
+    FaceEntryBasic basic{};
+    FaceEntryOptional optional{};
+    const UInt32 rc = FindFace(category, title, chapter, face, &item, &basic, &optional);
     if (rc != 0) return rc;
-    return TakeEntry(item, basic.pts);
+    UInt8 bytes[20] = {};
+    const UInt16 box[4] = {optional.y, optional.x, optional.height, optional.width};
+    std::memcpy(bytes, &optional.tOffset, 8);
+    std::memcpy(bytes + 8, box, sizeof box);
+    std::memcpy(bytes + 16, &optional.score, 4);
+    std::memcpy(record, bytes, sizeof bytes);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::GetChapterResolution(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width,
+                                           UInt16* height) {
+    if (width == nullptr || height == nullptr) return hdavc::kBadArgument;
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kPlaySource, hdavc::kNotPossible);
+    UInt16 index = 0;
+    UInt32 mark = 0;
+    IndexVideoAttr attr{};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->ResolveChapter(category, title, chapter, &index, &mark));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(index, &attr));
+    if (rc != 0) return rc;
+    // Size codes 1-4: 1920, 1440, 1280 and 720 wide; the video format gives the lines.
+    static const UInt16 kWidths[] = {0, 1920, 1440, 1280, 720};
+    static const UInt16 kLines[] = {0, 480, 576, 480, 1080, 720, 1080};
+    const UInt16 w = attr.sizeCode < 5 ? kWidths[attr.sizeCode] : 0;
+    const UInt16 h = attr.videoFormat < 7 ? kLines[attr.videoFormat] : 0;
+    if (w == 0 || h == 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    *width = w;
+    *height = h;
+    return 0;
 }
 
 void hdAvcIfo_Play::ClearEntry() {

@@ -13,6 +13,8 @@ class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DBTools;
 struct hdAvcIfo_ReadInfo;
+struct FaceEntryBasic;
+struct FaceEntryOptional;
 
 class hdAvcIfo_Play {
 public:
@@ -43,6 +45,11 @@ public:
     UInt32 FindThumbnailEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
     // The entry point of the chapter's `face`-th (from 1) detected face.
     UInt32 FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
+    // The chapter's `face`-th detected face (20 bytes: time offset 64-bit, y, x, height and
+    // width 16-bit, score 32-bit).
+    UInt32 GetFaceRecord(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record);
+    // The picture size of the chapter's title, as its video attributes give it.
+    UInt32 GetChapterResolution(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width, UInt16* height);
     bool HasEntry() const { return m_entryFound; }
     // The found entry point's unit once (no next entry point follows), then 0xa0810004.
     UInt32 GetEntryReadInfo(hdAvcIfo_ReadInfo* info);
@@ -60,6 +67,9 @@ public:
 private:
     // The title playlist of the chapter into the work slot; its entry mark comes back.
     UInt32 LoadChapter(UInt32 category, UInt32 title, UInt32 chapter, UInt32* mark);
+    // The chapter's face as its clip keeps it, and the play item of that clip.
+    UInt32 FindFace(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, UInt32* item, FaceEntryBasic* basic,
+                    FaceEntryOptional* optional);
     // The last entry point at or before `time` (45 kHz) of play item `item`'s clip, kept.
     UInt32 TakeEntry(UInt32 item, UInt32 time);
 

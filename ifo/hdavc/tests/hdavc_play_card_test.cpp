@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,7 +55,9 @@ protected:
     }
     void TearDown() override {
         api.reset();
-        testing::internal::GetCapturedStdout();
+        // The console's lines, and with them the failures' messages, only for a failing case.
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(printed.c_str(), stdout);
         m_backup.Stop();
         CardTest::TearDown();
     }
@@ -95,7 +98,8 @@ protected:
         ASSERT_EQ(avchd::FillClip(second, PointsOf(1), kStreamPackets), 0u);
         const UInt8 engine[16] = {1};
         const FaceEntryBasic faces[] = {{0, 450000 + 67500}, {0, 450000 + 112500}};
-        const FaceEntryOptional areas[] = {{0, 100, 80, 240, 240, 90, {}, 0, 1}, {0, 300, 60, 200, 200, 80, {}, 0, 2}};
+        const FaceEntryOptional areas[] = {{67500, 100, 80, 240, 240, 90, {}, 0, 1},
+                                           {112500, 300, 60, 200, 190, 80, {}, 0, 2}};
         ASSERT_EQ(second.GetExtData()->GetMakerPriv()->AddFaceEntries(2, 45000, engine, faces, areas), 0u);
         second.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
         ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
@@ -212,13 +216,47 @@ TEST_F(HdavcPlayCard, AFaceGivesTheEntryPointAtTheFace) {
         EXPECT_EQ(api->GetReadInfo(&info), hdavc::kNoEntry);
         ASSERT_EQ(api->ClosePBFile(), 0u);
     }
+    // The face itself: its time offset (64-bit; this table form keeps none), y, x, height and
+    // width (16-bit), score.
+    UInt8 record[20] = {};
+    ASSERT_EQ(api->GetDetectedFaceInfo(&entry, 2, record), 0u);
+    UInt64 offset = 0;
+    UInt16 box[4] = {};
+    UInt32 score = 0;
+    std::memcpy(&offset, record, 8);
+    std::memcpy(box, record + 8, 8);
+    std::memcpy(&score, record + 16, 4);
+    EXPECT_EQ(offset, 0u);
+    EXPECT_EQ(box[0], 60) << "y";
+    EXPECT_EQ(box[1], 300) << "x";
+    EXPECT_EQ(box[2], 190) << "height";
+    EXPECT_EQ(box[3], 200) << "width";
+    EXPECT_EQ(score, 80u);
     for (const auto& [chapter, face] : {std::pair<UInt32, UInt32>{2, 3}, {1, 1}}) {
         SCOPED_TRACE("chapter " + std::to_string(chapter) + " face " + std::to_string(face));
         const EntryId other{0, 1, chapter};
         ASSERT_EQ(api->SetFacePBAttribute(&other, face), 0u);
         EXPECT_NE(api->OpenPBFile(), 0u);
         EXPECT_EQ(api->GetReadInfo(&info), hdavc::kNotPossible);
+        EXPECT_NE(api->GetDetectedFaceInfo(&other, face, record), 0u);
     }
+}
+
+// A chapter's picture size is its title's: the recordings' titles are 1440 x 1080; a chapter
+// the set does not hold has none.
+TEST_F(HdavcPlayCard, AChaptersPictureSizeIsItsTitles) {
+    ASSERT_NO_FATAL_FAILURE(Record());
+    for (UInt32 chapter = 1; chapter <= 3; ++chapter) {
+        const EntryId entry{0, 1, chapter};
+        UInt16 width = 0, height = 0;
+        ASSERT_EQ(api->GetChapterVideoResolution(&entry, &width, &height), 0u) << chapter;
+        EXPECT_EQ(width, 1440);
+        EXPECT_EQ(height, 1080);
+    }
+    const EntryId missing{0, 2, 1};
+    UInt16 width = 7, height = 7;
+    EXPECT_NE(api->GetChapterVideoResolution(&missing, &width, &height), 0u);
+    EXPECT_EQ(width, 7) << "untouched";
 }
 
 }  // namespace

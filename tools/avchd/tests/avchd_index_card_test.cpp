@@ -4,12 +4,16 @@
 // point's picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -46,6 +50,13 @@ Bytes StreamOf(UInt32 k) {
     return ts.bytes;
 }
 
+// Every content's entry points: a second apart from 10 s, one unit each.
+std::vector<avchd::EntryPoint> PointsOf() {
+    std::vector<avchd::EntryPoint> points;
+    for (UInt32 n = 0; n < kEntryPoints; ++n) points.push_back({900000 + n * 90000ULL, n * kUnitPackets, 1});
+    return points;
+}
+
 struct Pictures : avchdplay::Listener {
     void OnVideoBytes(const UInt8* b, UInt32 n) override { video.insert(video.end(), b, b + n); }
     void OnAudioBytes(const UInt8*, UInt32 n) override { audioBytes += n; }
@@ -77,7 +88,9 @@ protected:
         delete database;
         database = nullptr;
         StreamCache::UnsetArea();
-        testing::internal::GetCapturedStdout();
+        // The console's lines, and with them the failures' messages, only for a failing case.
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(printed.c_str(), stdout);
         m_backup.Stop();
         CardTest::TearDown();
     }
@@ -86,12 +99,10 @@ protected:
         hdAvcIfo* front = database->GetSequence()->GetLib()->GetHdAvcIfo();
         ASSERT_EQ(front->GetTools()->CreateBdmvDirs(), 0u);
         for (UInt32 k = 0; k < kContents; ++k) {
-            std::vector<avchd::EntryPoint> points;
-            for (UInt32 n = 0; n < kEntryPoints; ++n) points.push_back({900000 + n * 90000ULL, n * kUnitPackets, 1});
             const char* what = "";
             char clip[6] = {};
             const UInt32 rc = avchd::RecordClip(
-                *front->GetDB(), 2, points,
+                *front->GetDB(), 2, PointsOf(),
                 [k](hdAvcIfo_File& file, const char* name, UInt64* length) {
                     const Bytes stream = StreamOf(k);
                     UInt32 r = file.Open(name, 2, 0);
@@ -103,6 +114,22 @@ protected:
                 false, clip, &what);
             ASSERT_EQ(rc, 0u) << what;
         }
+        // The second content saw one face, 2.5 s in: its clip made again with a face table.
+        hdAvcIfo_DB& db = *front->GetDB();
+        char name[6] = {};
+        std::memcpy(name, db.GetClipInfo(1)->GetName(), 5);
+        ASSERT_EQ(db.ReleaseClipInfo(1), 0u);
+        ClpiParam param = hdAvcIfo_Clpi::RecordingParam(2);
+        param.makerPrivate[0] = 4;
+        param.makerPrivate[19] = 0x0a;
+        ASSERT_EQ(db.CreateClipInfo(1, name, &param), 0u);
+        hdAvcIfo_Clpi& clip = *db.GetClipInfo(1);
+        ASSERT_EQ(avchd::FillClip(clip, PointsOf(), kEntryPoints * kUnitPackets), 0u);
+        const UInt8 engine[16] = {1};
+        const FaceEntryBasic face{0, 450000 + 112500};
+        const FaceEntryOptional area{0, 300, 60, 200, 190, 80, {}, 0, 1};
+        ASSERT_EQ(clip.GetExtData()->GetMakerPriv()->AddFaceEntries(1, 45000, engine, &face, &area), 0u);
+        clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
         ASSERT_EQ(database->ChkAndUpdateFlash(), 0u);
     }
     void Build() {
@@ -156,6 +183,30 @@ TEST_F(AvchdIndexCard, AContentTheCardDoesNotHoldIsRefusedAndTheNextIsShown) {
     ASSERT_EQ(graph->Command(BaseMovieReaderFilter::CMD_STOP, 5000), 0u);
     ASSERT_EQ(graph->Show({0, 1, 2}, 0, false, 0, 10000), 0u);
     EXPECT_EQ(pictures.video, PictureOf(1, 0));
+}
+
+// A face attribute shows the entry point at or before the face, and the reader keeps the face
+// and the chapter's picture size for the player.
+TEST_F(AvchdIndexCard, AFaceShowsItsEntryPointAndItsInformation) {
+    ASSERT_NO_FATAL_FAILURE(Build());
+    // The face information is the READY's (the stop clears it).
+    ASSERT_EQ(graph->mp_reader->SetReadAttribute({0, 1, 2}, UInt32{1}), 0u);
+    ASSERT_EQ(graph->Command(BaseMovieReaderFilter::CMD_READY, 5000), 0u);
+    HdAvcIndexFaceInfo face{};
+    ASSERT_EQ(graph->mp_reader->GetFaceInfo(&face), 0u);
+    EXPECT_EQ(face.y, 60);
+    EXPECT_EQ(face.x, 300);
+    EXPECT_EQ(face.height, 190);
+    EXPECT_EQ(face.width, 200);
+    EXPECT_EQ(face.word4, 80u) << "its score";
+    EXPECT_EQ(face.resolutionH, 1440);
+    EXPECT_EQ(face.resolutionV, 1080);
+    ASSERT_EQ(graph->Command(BaseMovieReaderFilter::CMD_STOP, 5000), 0u);
+    ASSERT_EQ(graph->Show({0, 1, 2}, 0, true, 1, 10000), 0u);
+    EXPECT_EQ(pictures.video, PictureOf(1, 2)) << "the entry point at 2 s, the last before the face";
+    pictures.video.clear();
+    EXPECT_NE(graph->Show({0, 1, 1}, 0, true, 1, 10000), 0u) << "the first content saw no face";
+    EXPECT_TRUE(pictures.video.empty());
 }
 
 }  // namespace avchd_index_card_test
