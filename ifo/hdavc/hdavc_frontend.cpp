@@ -106,6 +106,7 @@ UInt32 hdAvcIfo::GeneralUnload(UInt32 keepFiles) {
     if (m_recOpen) GetFile()->CloseStreamFile(m_recHandle);  // a recording left open ends with the medium
     m_recOpen = false;
     m_pbOpen = false;
+    mp_play->ClearEntry();  // and a playback file left open
     UInt32 rc = mp_general->Unload(keepFiles);
     GetFile()->SetDfs(nullptr);
     return rc;
@@ -458,9 +459,16 @@ UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
     constexpr UInt32 kPmtPid = 0x0100, kVideoPid = 0x1011, kAudioPid = 0x1100;
     constexpr UInt32 kVideoAvc = 3, kAudioAc3 = 0;
     const hdAvcIfo_EpRecord& ep = m_recEps[m_pbIndex];
-    std::memset(info, 0, sizeof *info);
     char name[16] = {};
     hdAvcIfo_Util::NumToDigits(static_cast<UInt32>(m_recFileNumber), name, 5);
+    // The recording's stream file, opened for the reader at the first description.
+    UInt32 handle = 0;
+    if ((rc = mp_play->OpenStream(name, &handle)) != 0) {
+        hdAvcIfo_Log::LogCommandEnd(105, rc);
+        return rc;
+    }
+    std::memset(info, 0, sizeof *info);
+    info->fileHandle = handle;
     GetFile()->AppendStreamExt(name);
     std::memcpy(info->fileName, name, std::min(std::strlen(name), sizeof info->fileName));
     std::memcpy(info->dirName, "STREAM", 6);

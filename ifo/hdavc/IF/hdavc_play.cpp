@@ -88,14 +88,7 @@ UInt32 hdAvcIfo_Play::TakeEntry(UInt32 item, UInt32 time) {
         e.audioType = AudioTypeOf(audio.codingType);
     }
     if (hdAvcIfo_DBTools::GetFrameDuration(video.frameRate, &e.frameDuration) != 0) e.frameDuration = 3003;
-    hdAvcIfo_File& file = *mp_holder->mp_file;
-    char streamName[16] = {};
-    std::memcpy(streamName, name, 5);
-    file.AppendStreamExt(streamName);
-    if ((rc = HDAVC_DB_LOGGED(kPlaySource, file.ChdirWithChk(file.GetStreamPath()))) != 0 ||
-        (rc = HDAVC_DB_LOGGED(kPlaySource, file.OpenStreamFile(streamName, 0, &e.handle))) != 0)
-        return rc;
-    m_streamFileOpen = 1;
+    if ((rc = OpenStream(name, &e.handle)) != 0) return rc;
     m_entry = e;
     m_entryFound = true;
     m_entryGiven = false;
@@ -195,8 +188,25 @@ UInt32 hdAvcIfo_Play::GetChapterResolution(UInt32 category, UInt32 title, UInt32
     return 0;
 }
 
+UInt32 hdAvcIfo_Play::OpenStream(const char* clipName, UInt32* handle) {
+    if (m_streamFileOpen != 0) {
+        *handle = m_streamHandle;
+        return 0;
+    }
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    char streamName[16] = {};
+    std::memcpy(streamName, clipName, 5);
+    file.AppendStreamExt(streamName);
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, file.ChdirWithChk(file.GetStreamPath()));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, file.OpenStreamFile(streamName, 0, &m_streamHandle));
+    if (rc != 0) return rc;
+    m_streamFileOpen = 1;
+    *handle = m_streamHandle;
+    return 0;
+}
+
 void hdAvcIfo_Play::ClearEntry() {
-    if (m_streamFileOpen != 0) mp_holder->mp_file->CloseStreamFile(m_entry.handle);
+    if (m_streamFileOpen != 0) mp_holder->mp_file->CloseStreamFile(m_streamHandle);
     m_streamFileOpen = 0;
     m_entryFound = m_entryGiven = false;
 }

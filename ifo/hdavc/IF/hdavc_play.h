@@ -55,6 +55,9 @@ public:
     UInt32 GetEntryReadInfo(hdAvcIfo_ReadInfo* info);
     // The entry forgotten and its stream file closed.
     void ClearEntry();
+    // The stream file (STREAM, 5 digits and the medium's extension) opened for reading, once
+    // for the playback file; its handle.
+    UInt32 OpenStream(const char* clipName, UInt32* handle);
     hdAvcIfo_DB* GetDB() const { return mp_db; }
     hdAvcIfo_DBTools* GetTools() const { return mp_tools; }
     hdAvcIfo_Common* GetHolder() const { return mp_holder; }
@@ -83,6 +86,7 @@ private:
         UInt32 frameDuration;  // 90 kHz
         UInt32 handle;         // of the open stream file
     };
+    UInt32 m_streamHandle = 0;
     bool m_entryFound = false;
     bool m_entryGiven = false;
     Entry m_entry{};

@@ -196,6 +196,11 @@ TEST_F(HdavcPlayCard, AThumbnailOfAMissingChapterFailsTheOpen) {
     ASSERT_EQ(api->OpenPBFile(), 0u);
     ASSERT_EQ(api->GetReadInfo(&info), 0u);
     EXPECT_EQ(std::string(info.fileName, 5), std::string(clips[2], 5));
+    // The unload closes the playback file left open: the medium unmounts clean.
+    EXPECT_EQ(api->Unload(0), 0u);
+    UInt8 byte = 0;
+    UInt32 done = 0;
+    EXPECT_NE(dfs->Read(info.fileHandle, &byte, 1, &done), 0u) << "the handle is closed";
 }
 
 // A face attribute opens the entry point at or before that face's time in its chapter; a
