@@ -426,7 +426,10 @@ UInt32 hdAvcIfo::OpenPBFileCmd() {
     frame.StartLine();
     UInt32 rc = hdavc::kOk;
     const PlayAttribute& a = m_play;
-    if (a.pbType == kThumbnailPlay) rc = mp_play->FindThumbnailEntry(a.category, a.title, a.chapter, a.startTimeOffset);
+    // The chapter's title is read into the work playlist slot, the recording's while one runs.
+    if ((a.pbType == kThumbnailPlay || a.pbType == kFacePlay) && m_recOpen) rc = hdavc::kNotPossible;
+    else if (a.pbType == kThumbnailPlay)
+        rc = mp_play->FindThumbnailEntry(a.category, a.title, a.chapter, a.startTimeOffset);
     else if (a.pbType == kFacePlay) rc = mp_play->FindFaceEntry(a.category, a.title, a.chapter, a.face);
     else mp_play->ClearEntry();
     m_pbOpen = rc == hdavc::kOk;

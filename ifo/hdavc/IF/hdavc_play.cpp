@@ -34,8 +34,8 @@ UInt32 hdAvcIfo_Play::LoadChapter(UInt32 category, UInt32 title, UInt32 chapter,
     UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->ResolveChapter(category, title, chapter, &index, mark));
     char name[6] = {};
     UInt8 type = 0;
-    if (rc == 0)
-        rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(index, name, &type));
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, ext.GetTable()->GetTitleEntry(index, name, &type));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->LoadPlayList(kWorkSlot, name));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->CheckPlayListStatus(kWorkSlot));
     if (rc == 0 && *mark >= mp_db->GetPlayList(kWorkSlot)->GetMarks()->GetEntryMarkCount())
@@ -137,9 +137,10 @@ UInt32 hdAvcIfo_Play::FindFace(UInt32 category, UInt32 title, UInt32 chapter, UI
     UInt32 mark = 0, index = 0;
     UInt32 rc = LoadChapter(category, title, chapter, &mark);
     if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetFaceEntryIndex(mark, face, &index, item));
-    if (rc == 0)
-        rc = HDAVC_DB_LOGGED(kPlaySource,
-                             mp_db->GetClipInfo(*item)->GetExtData()->GetMakerPriv()->GetFaceEntries(index, 1, basic, optional));
+    if (rc == 0) {
+        const hdAvcIfo_ClpiMakerPriv& maker = *mp_db->GetClipInfo(*item)->GetExtData()->GetMakerPriv();
+        rc = HDAVC_DB_LOGGED(kPlaySource, maker.GetFaceEntries(index, 1, basic, optional));
+    }
     return rc;
 }
 
@@ -175,7 +176,8 @@ UInt32 hdAvcIfo_Play::GetChapterResolution(UInt32 category, UInt32 title, UInt32
     UInt32 mark = 0;
     IndexVideoAttr attr{};
     UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->ResolveChapter(category, title, chapter, &index, &mark));
-    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(index, &attr));
+    const hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, maker.GetVideoAttr(index, &attr));
     if (rc != 0) return rc;
     // Size codes 1-4: 1920, 1440, 1280 and 720 wide; the video format gives the lines.
     static const UInt16 kWidths[] = {0, 1920, 1440, 1280, 720};

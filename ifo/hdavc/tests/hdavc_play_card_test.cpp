@@ -180,7 +180,8 @@ TEST_F(HdavcPlayCard, AThumbnailGivesTheEntryPointOfItsChapterAtItsTime) {
 }
 
 // A chapter or title the set does not hold fails the open with the database's code and
-// leaves nothing to read; the next attribute of a held chapter opens again.
+// leaves nothing to read, as does any while a recording is open; the next attribute of a
+// held chapter opens again, and the unload closes its stream file.
 TEST_F(HdavcPlayCard, AThumbnailOfAMissingChapterFailsTheOpen) {
     ASSERT_NO_FATAL_FAILURE(Record());
     const EntryId missing[] = {{0, 1, 4}, {0, 2, 1}, {0, 1, 0}};
@@ -192,6 +193,13 @@ TEST_F(HdavcPlayCard, AThumbnailOfAMissingChapterFailsTheOpen) {
         EXPECT_EQ(api->GetReadInfo(&info), hdavc::kNotPossible);
     }
     const EntryId held{0, 1, 3};
+    // Not while a recording is open: its playlist is the one in the work slot.
+    UInt32 recording = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &recording), 0u);
+    ASSERT_EQ(api->SetThumbnailPBAttribute(&held, 0), 0u);
+    EXPECT_EQ(api->OpenPBFile(), hdavc::kNotPossible);
+    EXPECT_EQ(api->GetReadInfo(&info), hdavc::kNotPossible);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
     ASSERT_EQ(api->SetThumbnailPBAttribute(&held, 0), 0u);
     ASSERT_EQ(api->OpenPBFile(), 0u);
     ASSERT_EQ(api->GetReadInfo(&info), 0u);
