@@ -1118,11 +1118,13 @@ private:
 AvchdMenuOperation* s_menuOperation = nullptr;
 
 // IG's PES packets as the database's graphics list: "PESI0100", the count at byte 16, then
-// (offset, size) of each packet and the packets. False when IG is not whole PES packets.
+// (offset, size) of each packet and the packets. False when IG cannot be read, is empty or is
+// not whole PES packets.
 bool avchd_graphics_list(const std::string& path, std::vector<UInt8>* list, UInt32* bytes) {
     std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
     const std::vector<UInt8> ig((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && !in) return false;
+    if (ig.empty() || in.bad()) return false;
     std::vector<std::pair<size_t, UInt32>> packets;
     for (size_t at = 0; at < ig.size();) {
         if (ig.size() - at < 6 || ig[at] != 0 || ig[at + 1] != 0 || ig[at + 2] != 1) return false;
@@ -1161,7 +1163,7 @@ int avchd_menu_card(const std::string& image, const AvchdDevice& device, const s
     std::vector<UInt8> list;
     UInt32 graphicsBytes = 0;
     if (!igPath.empty() && !avchd_graphics_list(igPath, &list, &graphicsBytes)) {
-        std::fprintf(stderr, "avchd: %s: not a stream of whole PES packets\n", igPath.c_str());
+        std::fprintf(stderr, "avchd: %s: not a readable stream of whole PES packets\n", igPath.c_str());
         return 1;
     }
     avchdmux::Input input;
@@ -1170,8 +1172,9 @@ int avchd_menu_card(const std::string& image, const AvchdDevice& device, const s
     input.video.push_back({90000, 90000, static_cast<UInt32>(size), true});
     input.mpeg2 = head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xB3;
     // Room for the graphics: each PES packet over whole packets.
-    UInt32 graphicsPackets = 0;
-    for (UInt32 e = 0; !list.empty() && e < *reinterpret_cast<const UInt32*>(list.data() + 16); ++e) {
+    UInt32 graphicsPackets = 0, entries = 0;
+    if (!list.empty()) std::memcpy(&entries, list.data() + 16, 4);
+    for (UInt32 e = 0; e < entries; ++e) {
         UInt32 bytes = 0;
         std::memcpy(&bytes, list.data() + 24 + 8 * e, 4);
         graphicsPackets += (bytes + 183) / 184;

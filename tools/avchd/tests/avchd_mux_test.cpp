@@ -201,8 +201,8 @@ TEST_F(AvchdMux, AMenuPageOfAnIntraPictureDecodesToItsFrame) {
 // avchd menu with a card: the menu-picture writer writes the page to the card's file through
 // the file system, IG's PES packets in the room after the picture (the graphics PID's payload
 // is IG byte for byte); the page decodes to the picture's frame and lists the graphics stream;
-// without IG the page is written alone; an IG that is not whole PES packets is refused and
-// nothing is written; the card stays clean.
+// without IG the page is written alone; an IG that is not whole PES packets, or none, is
+// refused and nothing is written; the card stays clean.
 TEST_F(AvchdMux, AMenuPageOnTheCardCarriesItsGraphicsAfterThePicture) {
     if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
                 "command -v fsck.fat") != 0)
@@ -254,8 +254,10 @@ TEST_F(AvchdMux, AMenuPageOnTheCardCarriesItsGraphicsAfterThePicture) {
     mux_run("ffmpeg -v error -i '" + page + "' -map 0:v -f framemd5 - | grep -v '^#'", &frames);
     EXPECT_EQ(frames.substr(frames.rfind(',')), original.substr(original.rfind(','))) << frames;
 
-    EXPECT_EQ(menu("'" + picture + "' '\\BAD.MTS' '" + picture + "'", &out), 1);
-    EXPECT_NE(out.find("not a stream of whole PES packets"), std::string::npos) << out;
+    for (const std::string& bad : {picture, dir + "/none.ig"}) {
+        EXPECT_EQ(menu("'" + picture + "' '\\BAD.MTS' '" + bad + "'", &out), 1) << bad;
+        EXPECT_NE(out.find("not a readable stream of whole PES packets"), std::string::npos) << out;
+    }
     std::string listing;
     mux_run("mdir -b -i '" + image + "' ::/", &listing);
     EXPECT_EQ(listing.find("BAD"), std::string::npos) << listing;
