@@ -106,6 +106,7 @@ UInt32 hdAvcIfo::GetIndexStatus() const {
 UInt32 hdAvcIfo::GeneralUnload(UInt32 keepFiles) {
     mp_rec->AbandonRecFile();  // a recording left open ends with the medium
     m_pbOpen = false;
+    mp_play->ClearEntry();  // and a playback file left open
     UInt32 rc = mp_general->Unload(keepFiles);
     GetFile()->SetDfs(nullptr);
     return rc;
@@ -415,16 +416,25 @@ UInt32 hdAvcIfo::GetPoweroffInfoCmd(bool* writeNeeded) {
     return hdavc::kOk;
 }
 
-// The playback file set of this part of the library is the last recording file, described
-// by the entry points reported for it.
+// A thumbnail or face attribute opens the one entry point of its chapter, which the playback
+// object finds in the set; any other playback is of the last recording file, described by the
+// entry points reported for it.
 UInt32 hdAvcIfo::OpenPBFileCmd() {
     HdavcCmdFrame frame("OpenPBFileCmd", 96);
     frame.StartRecordNoParams();
     frame.StartLine();
-    m_pbOpen = true;
+    UInt32 rc = hdavc::kOk;
+    const PlayAttribute& a = m_play;
+    // The chapter's title is read into the work playlist slot, the recording's while one runs.
+    if ((a.pbType == kThumbnailPlay || a.pbType == kFacePlay) && mp_rec->IsRecFileOpen()) rc = hdavc::kNotPossible;
+    else if (a.pbType == kThumbnailPlay)
+        rc = mp_play->FindThumbnailEntry(a.category, a.title, a.chapter, a.startTimeOffset);
+    else if (a.pbType == kFacePlay) rc = mp_play->FindFaceEntry(a.category, a.title, a.chapter, a.face);
+    else mp_play->ClearEntry();
+    m_pbOpen = rc == hdavc::kOk;
     m_pbIndex = 0;
     m_pbAddress = 0;
-    return frame.End(hdavc::kOk);
+    return frame.End(rc);
 }
 
 UInt32 hdAvcIfo::ClosePBFileCmd() {
@@ -432,6 +442,7 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
     frame.StartRecordNoParams();
     frame.StartLine();
     m_pbOpen = false;
+    mp_play->ClearEntry();
     return frame.End(hdavc::kOk);
 }
 
@@ -439,19 +450,28 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
 UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
     UInt32 rc = hdavc::kOk;
     if (info == nullptr) rc = hdavc::kBadArgument;
+    else if (m_pbOpen && mp_play->HasEntry()) rc = mp_play->GetEntryReadInfo(info);
     else if (!m_pbOpen || mp_rec->IsRecFileOpen() || mp_rec->GetRecFileNumber() < 0) rc = hdavc::kNotPossible;
     else if (m_pbIndex >= mp_rec->GetRecEps().size()) rc = hdavc::kNoEntry;
     if (rc != 0) {
         hdAvcIfo_Log::LogCommandEnd(105, rc);
         return rc;
     }
+    if (mp_play->HasEntry()) return rc;
     constexpr UInt32 kPmtPid = 0x0100, kVideoPid = 0x1011, kAudioPid = 0x1100;
     constexpr UInt32 kVideoAvc = 3, kAudioAc3 = 0;
     const std::vector<hdAvcIfo_EpRecord>& eps = mp_rec->GetRecEps();
     const hdAvcIfo_EpRecord& ep = eps[m_pbIndex];
-    std::memset(info, 0, sizeof *info);
     char name[16] = {};
     hdAvcIfo_Util::NumToDigits(static_cast<UInt32>(mp_rec->GetRecFileNumber()), name, 5);
+    // The recording's stream file, opened for the reader at the first description.
+    UInt32 handle = 0;
+    if ((rc = mp_play->OpenStream(name, &handle)) != 0) {
+        hdAvcIfo_Log::LogCommandEnd(105, rc);
+        return rc;
+    }
+    std::memset(info, 0, sizeof *info);
+    info->fileHandle = handle;
     GetFile()->AppendStreamExt(name);
     std::memcpy(info->fileName, name, std::min(std::strlen(name), sizeof info->fileName));
     std::memcpy(info->dirName, "STREAM", 6);
@@ -948,7 +968,7 @@ UInt32 hdAvcIfo::SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt3
     msg.PutStr("  Start Time Offset  : ");
     msg.PutHex(8, static_cast<UInt32>(startTimeOffset >> 32));
     msg.PutHexLn(8, static_cast<UInt32>(startTimeOffset));
-    m_play = PlayAttribute{3, 0, 0, 0, category, title, chapter, 0, startTimeOffset, 0, false, 0, 0, 0};
+    m_play = PlayAttribute{kThumbnailPlay, 0, 0, 0, category, title, chapter, 0, startTimeOffset, 0, false, 0, 0, 0};
     return frame.End(hdavc::kOk);
 }
 
@@ -964,8 +984,23 @@ UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 cha
     msg.PutDecLn(chapter);
     msg.PutStr("  Face No     : ");
     msg.PutDecLn(face);
-    m_play = PlayAttribute{4, 0, 0, 0, category, title, chapter, 0, 0, face, false, 0, 0, 0};
+    m_play = PlayAttribute{kFacePlay, 0, 0, 0, category, title, chapter, 0, 0, face, false, 0, 0, 0};
     return frame.End(hdavc::kOk);
+}
+
+UInt32 hdAvcIfo::GetDetectedFaceInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* info) {
+    HdavcCmdFrame frame("GetDetectedFaceInfoCmd", 81);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(face));
+    frame.StartLine();
+    return frame.End(mp_play->GetFaceRecord(category, title, chapter, face, info));
+}
+
+UInt32 hdAvcIfo::GetChapterVideoResolutionCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width,
+                                              UInt16* height) {
+    HdavcCmdFrame frame("GetChapterVideoResolutionCmd", 120);
+    frame.StartRecord(static_cast<UInt16>(category), static_cast<UInt16>(title), static_cast<UInt16>(chapter));
+    frame.StartLine();
+    return frame.End(mp_play->GetChapterResolution(category, title, chapter, width, height));
 }
 
 UInt32 hdAvcIfo::ChgPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,

@@ -87,6 +87,9 @@ public:
     hdAvcIfo_Edit* GetEdit() const { return mp_edit; }
     hdAvcIfo_Rec* GetRec() const { return mp_rec; }
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return mp_rec->GetRecAttribute(); }
+    // The playback types of the thumbnail and face attributes.
+    static constexpr UInt32 kThumbnailPlay = 3;
+    static constexpr UInt32 kFacePlay = 4;
     // The playback attributes as the last attribute command left them.
     struct PlayAttribute {
         UInt32 pbType;

@@ -88,6 +88,10 @@ class avi_DscApi;
       (category, title, chapter, startTimeOffset))                                                              \
     X(SetFacePBAttribute, (UInt32 category, UInt32 title, UInt32 chapter, UInt32 face),                         \
       (category, title, chapter, face))                                                                         \
+    X(GetDetectedFaceInfo, (UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* info),           \
+      (category, title, chapter, face, info))                                                                   \
+    X(GetChapterVideoResolution, (UInt32 category, UInt32 title, UInt32 chapter, UInt16* width, UInt16* height), \
+      (category, title, chapter, width, height))                                                                \
     X(ChgPBAttribute,                                                                                           \
       (UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume, Int32 offset),   \
       (codingType, skipFrame, noSkipEp, resume, offset))                                                        \

@@ -251,6 +251,22 @@ UInt32 hdAvcIfo_Sequence::SetThumbnailPBAttribute(const pub_EntryId::EntryId* en
     return mp_lib->SetThumbnailPBAttribute(category, group, content, startTimeOffset);
 }
 
+UInt32 hdAvcIfo_Sequence::GetDetectedFaceInfo(const pub_EntryId::EntryId* entry, UInt32 face, void* info) {
+    if (entry == nullptr || info == nullptr) return plain_logged(682, hdavc::kBadArgument);
+    UInt32 category = 0, group = 0, content = 0;
+    UInt32 rc = Split(entry, 682, &category, &group, &content);
+    if (rc != hdavc::kOk) return rc;
+    return mp_lib->GetDetectedFaceInfo(category, group, content, face, info);
+}
+
+UInt32 hdAvcIfo_Sequence::GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) {
+    if (entry == nullptr || width == nullptr || height == nullptr) return plain_logged(1192, hdavc::kBadArgument);
+    UInt32 category = 0, group = 0, content = 0;
+    UInt32 rc = Split(entry, 1192, &category, &group, &content);
+    if (rc != hdavc::kOk) return rc;
+    return mp_lib->GetChapterVideoResolution(category, group, content, width, height);
+}
+
 // ---- divide and combine ----
 
 UInt32 hdAvcIfo_Sequence::DivideChapter(const hdAvcIfo_EntryResumeInfo* divide, pub_EntryId::EntryId* created) {

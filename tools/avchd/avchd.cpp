@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -50,6 +51,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/dfs_global.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/memlib/mem_noncache.h"
@@ -72,6 +74,7 @@
 #include "sim/vxcard/vxcard.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/filter/write/hdAvc/hdavc_ipic_writer_filter.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 #include "tools/avchd/avchd_mux_graph.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
@@ -99,6 +102,7 @@ void avchd_usage(FILE* out) {
                  "       avchd play IMAGE DEVICE CLIP EPLIST OUTV OUTA [--ionly] [--pal]\n"
                  "       avchd ipic IMAGE DEVICE CLIP EPLIST N OUT\n"
                  "       avchd menu IPIC OUT [--pal]\n"
+                 "       avchd menu IMAGE DEVICE IPIC OUT [IG] [--pal]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -128,7 +132,10 @@ void avchd_usage(FILE* out) {
                  "ipic: the index reader and demultiplexer show entry point N (from 0) of EPLIST as a\n"
                  "thumbnail: OUT gets the intra picture that reaches the decoder.\n"
                  "menu: the menu-page multiplexer makes a disc-menu page of IPIC (one H.264 or MPEG-2 intra\n"
-                 "picture) in OUT: whole blocks of 1,024 source packets; its EP and RUV records are printed.\n");
+                 "picture) in OUT: whole blocks of 1,024 source packets; its EP and RUV records are printed.\n"
+                 "With IMAGE and DEVICE the menu-picture writer writes the page to file OUT of the card\n"
+                 "(\"\\MENU.MTS\", for example), the PES packets of IG (an interactive-graphics stream) in the\n"
+                 "room after the picture.\n");
 }
 
 struct AvchdDevice {
@@ -1067,6 +1074,171 @@ int avchd_menu(const std::string& picturePath, const std::string& outPath, bool 
     return 0;
 }
 
+// The least menu operation of the card form: the menu file the writer writes, the graphics
+// stream it puts after the picture (IG's PES packets, one entry each) and the page's times.
+class AvchdMenuOperation : public hdAvcIfo_dummySequence {
+public:
+    AvchdMenuOperation(dfs_If* dfs, const std::string& path, const std::vector<UInt8>& list, UInt32 pagePackets,
+                       UInt32 graphicsPackets)
+        : mp_dfs(dfs), m_path(path), m_list(list), m_pagePackets(pagePackets),
+          m_graphicsPackets(graphicsPackets) {}
+    UInt32 SetMenuRecAttribute(const hdAvcIfo_MenuRecAttribute*) override { return 0; }
+    UInt32 GetMenuRecInformation(void* record) override {
+        auto* info = static_cast<hdAvcIfo_MenuRecInformation*>(record);
+        *info = hdAvcIfo_MenuRecInformation{};
+        info->pmtPid = 0x0100;
+        info->videoPid = 0x1011;
+        info->igPid = 0x1400;
+        info->resolutionH = 1920;
+        info->resolutionV = 1080;
+        info->maxEpPacketCnt = m_pagePackets;
+        info->maxGraphicsPacketCnt = m_graphicsPackets;
+        info->leastGraphicsBufSize = static_cast<UInt32>(m_list.size());
+        return 0;
+    }
+    UInt32 GetMenuRecPictureTime(UInt32, void* record) override {
+        *static_cast<hdAvcIfo_MenuPictureTime*>(record) = hdAvcIfo_MenuPictureTime{90000, 90000, 81000, 0, 81000 * 300};
+        return 0;
+    }
+    UInt32 GetMenuGraphicsStream(UInt32, void* buffer) override {
+        std::memcpy(buffer, m_list.data(), m_list.size());
+        return 0;
+    }
+    UInt32 OpenMenuRecFile(UInt32* handle) override {
+        const UInt32 rc = mp_dfs->Open(m_path.c_str(), dfs::omCreate | dfs::omTruncate, &m_handle);
+        *handle = m_handle;
+        return rc;
+    }
+    UInt32 CloseMenuRecFile(UInt32) override { return mp_dfs->Close(m_handle); }
+    UInt32 AddMenuPageInfo(const void*, UInt32 count) override {
+        m_pages += count;
+        return 0;
+    }
+    UInt32 Pages() const { return m_pages; }
+
+private:
+    dfs_If* mp_dfs;
+    std::string m_path;
+    std::vector<UInt8> m_list;
+    UInt32 m_pagePackets, m_graphicsPackets;
+    UInt32 m_handle = 0;
+    UInt32 m_pages = 0;
+};
+AvchdMenuOperation* s_menuOperation = nullptr;
+
+// IG's PES packets as the database's graphics list: "PESI0100", the count at byte 16, then
+// (offset, size) of each packet and the packets. False when IG cannot be read, is empty or is
+// not whole PES packets.
+bool avchd_graphics_list(const std::string& path, std::vector<UInt8>* list, UInt32* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    const std::vector<UInt8> ig((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (ig.empty() || in.bad()) return false;
+    std::vector<std::pair<size_t, UInt32>> packets;
+    for (size_t at = 0; at < ig.size();) {
+        if (ig.size() - at < 6 || ig[at] != 0 || ig[at + 1] != 0 || ig[at + 2] != 1) return false;
+        const UInt32 size = 6u + (ig[at + 4] << 8 | ig[at + 5]);
+        if (size == 6 || size > ig.size() - at) return false;
+        packets.push_back({at, size});
+        at += size;
+    }
+    list->assign(20 + 8 * packets.size(), 0);
+    std::memcpy(list->data(), "PESI0100", 8);
+    const UInt32 count = static_cast<UInt32>(packets.size());
+    std::memcpy(list->data() + 16, &count, 4);
+    for (size_t e = 0; e < packets.size(); ++e) {
+        const UInt32 offset = static_cast<UInt32>(list->size());
+        std::memcpy(list->data() + 20 + 8 * e, &offset, 4);
+        std::memcpy(list->data() + 24 + 8 * e, &packets[e].second, 4);
+        list->insert(list->end(), ig.begin() + static_cast<long>(packets[e].first),
+                     ig.begin() + static_cast<long>(packets[e].first + packets[e].second));
+    }
+    *bytes = static_cast<UInt32>(ig.size());
+    return true;
+}
+
+// The card form: the page through the menu-picture writer into file OUT of the card.
+int avchd_menu_card(const std::string& image, const AvchdDevice& device, const std::string& picturePath,
+                    const std::string& outPath, const std::string& igPath, bool pal) {
+    std::ifstream in(picturePath, std::ios::binary);
+    std::vector<UInt8> head(4, 0);
+    in.read(reinterpret_cast<char*>(head.data()), 4);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0 || size > HdAvcIpicMultiplexFilter::kMaxFrameSize) {
+        std::fprintf(stderr, "avchd: %s: not a picture of 1 to 3,750,000 bytes\n", picturePath.c_str());
+        return 1;
+    }
+    std::vector<UInt8> list;
+    UInt32 graphicsBytes = 0;
+    if (!igPath.empty() && !avchd_graphics_list(igPath, &list, &graphicsBytes)) {
+        std::fprintf(stderr, "avchd: %s: not a readable stream of whole PES packets\n", igPath.c_str());
+        return 1;
+    }
+    avchdmux::Input input;
+    input.videoPath = picturePath;
+    input.audioPath = "/dev/null";
+    input.video.push_back({90000, 90000, static_cast<UInt32>(size), true});
+    input.mpeg2 = head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xB3;
+    // Room for the graphics: each PES packet over whole packets.
+    UInt32 graphicsPackets = 0, entries = 0;
+    if (!list.empty()) std::memcpy(&entries, list.data() + 16, 4);
+    for (UInt32 e = 0; e < entries; ++e) {
+        UInt32 bytes = 0;
+        std::memcpy(&bytes, list.data() + 24 + 8 * e, 4);
+        graphicsPackets += (bytes + 183) / 184;
+    }
+    const IpicMultiplexMuxParam param =
+        avchdmux::page_param(static_cast<UInt32>(size), pal, input.mpeg2, graphicsPackets);
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    BaseMultiplexMcmd::m_monFlagInfo = false;
+    s_menuOperation = new AvchdMenuOperation(dfs, outPath, list, param.maxEpPacketCnt, graphicsPackets);
+    hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return s_menuOperation; };
+    hdAvcIfo_If* database = new hdAvcIfo_If(nullptr, 1);
+    hdAvcIfo_If::mp_makeSequence = nullptr;
+    // The writer's ring in the machine's RAM, where the multiplexer's transfers reach it.
+    constexpr UInt32 kRingBytes = 4 * HdAvcIpicWriterFilter::kRingUnit;
+    UInt8* ring = static_cast<UInt8*>(hw::ram_ptr(avchdmux::kTsRingPhys, kRingBytes));
+    UInt32 rc = database->GetCreateResult();
+    const char* step = "the database";
+    UInt32 pages = 0;
+    if (rc == 0) {
+        HdAvcIpicWriterFilter::InitParam init{ring, kRingBytes, 0, 4, 4, dfs, 0, &database};
+        HdAvcIpicWriterFilter writer(22, &init);
+        MovieWriterEvents events;
+        writer.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        auto command = [&](UInt32 c) {
+            const UInt32 before = events.Count(c);
+            writer.Control(c);
+            return events.WaitFor(c, before + 1, 60000) ? events.Get(c, before).word0 : BaseFilter::E_CMD_TIMEOUT;
+        };
+        HdAvcIpicWriterFilter::MenuRecInfo info{};
+        HdAvcIpicWriterFilter::PictureTime time{};
+        if ((rc = writer.GetMenuRecInformation(&info)) != 0) step = "the menu information";
+        else if ((rc = writer.GetMenuRecPictureTime(0, &time)) != 0) step = "the picture time";
+        else if ((rc = command(HdAvcIpicWriterFilter::CMD_READY)) != 0) step = "the writer's READY";
+        else if ((rc = avchdmux::make_page(input, param, writer.GetHdAvcTsInputPlug(), writer.GetEpInfoInputPlug(),
+                                           writer.GetRuvInfoInputPlug(), 60000)) != 0) {
+            step = "the page multiplexer";
+            command(HdAvcIpicWriterFilter::CMD_CANCEL);
+        } else if ((rc = command(HdAvcIpicWriterFilter::CMD_RUN)) != 0) step = "the writer's RUN";
+        else if ((rc = command(HdAvcIpicWriterFilter::CMD_STOP)) != 0) step = "the writer's STOP";
+        pages = s_menuOperation->Pages();
+    }
+    database->Destroy();
+    delete database;
+    s_menuOperation = nullptr;
+    dfs->Unmount(0);
+    if (rc != 0) {
+        std::fprintf(stderr, "avchd: %s failed (0x%08X)\n", step, rc);
+        return 1;
+    }
+    std::printf("pages %u graphics %u bytes in %u packets\n", pages, graphicsBytes, graphicsPackets);
+    return 0;
+}
+
 // The graph's rec: IMAGE DEVICE VIDEO AUDIO and the multiplexer's options.
 // ---- play ----
 
@@ -1438,6 +1610,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         return avchd_ram_command([&] { return avchd_mux(argv[2], argv[3], argv[4], pal, static_cast<UInt32>(divide), pg); });
+    }
+    if (argc >= 6 && argc <= 8 && std::strcmp(argv[1], "menu") == 0) {
+        const bool pal = std::strcmp(argv[argc - 1], "--pal") == 0;
+        const int positional = argc - (pal ? 1 : 0);
+        const bool usable = positional == 6 || (positional == 7 && std::strcmp(argv[6], "--pal") != 0);
+        return avchd_machine_command(argv, usable, [&](const std::string& image, const AvchdDevice& device) {
+            return avchd_menu_card(image, device, argv[4], argv[5], positional == 7 ? argv[6] : "", pal);
+        });
     }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "menu") == 0) {
         const bool pal = argc == 5 && std::strcmp(argv[4], "--pal") == 0;

@@ -541,10 +541,15 @@ IpicMultiplexMuxParam page_param(UInt32 pictureSize, bool pal, bool mpeg2, UInt3
 UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, Page* page, int timeoutMs) {
     *page = Page{};
     if (UInt64{param.maxEpPacketCnt} * 192 > kTsRingSize) return HdAvcIpicMultiplexFilter::ER_PARAM;
+    PageSink sink(page);
+    return make_page(picture, param, &sink.ts, &sink.ep, &sink.ruv, timeoutMs);
+}
+
+UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, HdAvcTsInputPlug* ts, EpInfoInputPlug* ep,
+                 RuvInfoInputPlug* ruv, int timeoutMs) {
     Feeder feeder;
     std::string error;
     if (!feeder.Open(picture, &error)) return HdAvcIpicMultiplexFilter::ER_FRAME;
-    PageSink sink(page);
     const Int64 offset = ram_offset();
     IpicMultiplexInitParam init{};
     init.linkListAreaAdr = ram(kLinkAreaPhys, kLinkAreaSize);
@@ -557,9 +562,9 @@ UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, Page*
     PageRun run(&mux);
     UInt32 rc = mux.ConnectEncodeVideoInfoInputPlug(&feeder.m_videoInfo);
     if (rc == 0) rc = mux.ConnectVideoEsInputPlug(&feeder.m_videoEs);
-    if (rc == 0) rc = mux.ConnectHdAvcTsOutputPlug(&sink.ts);
-    if (rc == 0) rc = mux.ConnectEpInfoOutputPlug(&sink.ep);
-    if (rc == 0) rc = mux.ConnectRuvInfoOutputPlug(&sink.ruv);
+    if (rc == 0) rc = mux.ConnectHdAvcTsOutputPlug(ts);
+    if (rc == 0) rc = mux.ConnectEpInfoOutputPlug(ep);
+    if (rc == 0) rc = mux.ConnectRuvInfoOutputPlug(ruv);
     if (rc == 0) rc = mux.SetParam(&param);
     return rc != 0 ? rc : run.Run(timeoutMs);
 }

@@ -211,5 +211,8 @@ private:
 IpicMultiplexMuxParam page_param(UInt32 pictureSize, bool pal, bool mpeg2, UInt32 graphicsPackets);
 // 0 with the page, else the multiplexer's code (or a timeout's).
 UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, Page* page, int timeoutMs);
+// The same page handed to other inputs (the menu-picture writer's): 0, or the code.
+UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, HdAvcTsInputPlug* ts, EpInfoInputPlug* ep,
+                 RuvInfoInputPlug* ruv, int timeoutMs);
 
 }  // namespace avchdmux

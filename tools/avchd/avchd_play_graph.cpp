@@ -782,6 +782,13 @@ UInt32 IndexGraph::DemultiplexOne(int timeoutMs) {
 
 UInt32 IndexGraph::Show(const HdAvcIndexEntryId& entry, UInt64 startTimeOffset, bool face, UInt32 faceNo,
                         int timeoutMs) {
+    // Only this attribute's events and reads count: the graph may have shown others before.
+    size_t seen = 0;
+    {
+        std::lock_guard<sys::Mutex> guard(m_mutex);
+        seen = m_readerEvents.size();
+    }
+    const UInt32 readsBefore = mp_reader->TotalReadCount();
     UInt32 rc = face ? mp_reader->SetReadAttribute(entry, faceNo) : mp_reader->SetReadAttribute(entry, startTimeOffset);
     if (rc == 0) rc = Command(BaseMovieReaderFilter::CMD_READY, timeoutMs);
     if (rc == 0) rc = Command(BaseMovieReaderFilter::CMD_RUN, timeoutMs);
@@ -793,12 +800,12 @@ UInt32 IndexGraph::Show(const HdAvcIndexEntryId& entry, UInt64 startTimeOffset, 
         bool end = false;
         {
             std::lock_guard<sys::Mutex> guard(m_mutex);
-            for (size_t i = 0; i < m_readerEvents.size(); ++i) {
+            for (size_t i = seen; i < m_readerEvents.size(); ++i) {
                 if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_ERROR && result == 0) result = m_readerCodes[i];
                 if (m_readerEvents[i] == BaseMovieReaderFilter::EVT_READ_END) end = true;
             }
         }
-        if (end && done >= mp_reader->TotalReadCount()) break;
+        if (end && done >= mp_reader->TotalReadCount() - readsBefore) break;
     }
     if (rc == 0) Command(BaseMovieReaderFilter::CMD_STOP, 5000);
     return result;

@@ -1,6 +1,10 @@
 // The playback operation object of a medium's front end: what it refers to and its display
 // switches, nine flags that choose the sections of its diagnostic printout (kinds 1 STREAM,
 // 2 VIDEO, 3 AUDIO, 4 EP, 5 PTM, 6 DUR, 7 NEXTEP, 8 PREBOUND, 9 EFFECT; kind 0 all of them).
+// For an index (thumbnail) playback it finds the one entry point a chapter shows: the
+// chapter's title playlist, the play item at the chapter's start plus the time offset (or at
+// a detected face), that item's clip and the last entry point of the clip at or before the
+// time, and describes that entry point's unit for the reader.
 #pragma once
 
 #include "mpr/utils/mpr_types.h"
@@ -8,6 +12,9 @@
 class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DBTools;
+struct hdAvcIfo_ReadInfo;
+struct FaceEntryBasic;
+struct FaceEntryOptional;
 
 class hdAvcIfo_Play {
 public:
@@ -16,6 +23,9 @@ public:
 
     hdAvcIfo_Play(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
         : mp_holder(holder), mp_db(db), mp_tools(tools) {}
+    ~hdAvcIfo_Play() { ClearEntry(); }
+    hdAvcIfo_Play(const hdAvcIfo_Play&) = delete;
+    hdAvcIfo_Play& operator=(const hdAvcIfo_Play&) = delete;
     // Kind 0: any switch on; 1-9: that switch; others 0.
     UInt32 GetDispEpInfo(UInt32 kind) const {
         if (kind == 0) return (m_switches & kAllSwitches) != 0 ? 1 : 0;
@@ -27,6 +37,27 @@ public:
         m_switches = (flag != 0 ? m_switches | bits : m_switches & ~bits) & kAllSwitches;
     }
     UInt32 GetSwitches() const { return m_switches; }
+
+    // The entry point of chapter `chapter` of title `title` (category 0 real, 1 virtual, 2
+    // highlight) at `startTimeOffset` (90 kHz) from the chapter's start, the chapter's last
+    // when the offset passes its end, with its stream file opened for the reader; the
+    // database's code when the chapter, its clip or its stream file is not there.
+    UInt32 FindThumbnailEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
+    // The entry point of the chapter's `face`-th (from 1) detected face.
+    UInt32 FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
+    // The chapter's `face`-th detected face (20 bytes: time offset 64-bit, y, x, height and
+    // width 16-bit, score 32-bit).
+    UInt32 GetFaceRecord(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record);
+    // The picture size of the chapter's title, as its video attributes give it.
+    UInt32 GetChapterResolution(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width, UInt16* height);
+    bool HasEntry() const { return m_entryFound; }
+    // The found entry point's unit once (no next entry point follows), then 0xa0810004.
+    UInt32 GetEntryReadInfo(hdAvcIfo_ReadInfo* info);
+    // The entry forgotten and its stream file closed.
+    void ClearEntry();
+    // The stream file (STREAM, 5 digits and the medium's extension) opened for reading, once
+    // for the playback file; its handle.
+    UInt32 OpenStream(const char* clipName, UInt32* handle);
     hdAvcIfo_DB* GetDB() const { return mp_db; }
     hdAvcIfo_DBTools* GetTools() const { return mp_tools; }
     hdAvcIfo_Common* GetHolder() const { return mp_holder; }
@@ -37,6 +68,28 @@ public:
     UInt8 m_stateFlags[2] = {};
 
 private:
+    // The title playlist of the chapter into the work slot; its entry mark comes back.
+    UInt32 LoadChapter(UInt32 category, UInt32 title, UInt32 chapter, UInt32* mark);
+    // The chapter's face as its clip keeps it, and the play item of that clip.
+    UInt32 FindFace(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, UInt32* item, FaceEntryBasic* basic,
+                    FaceEntryOptional* optional);
+    // The last entry point at or before `time` (45 kHz) of play item `item`'s clip, kept.
+    UInt32 TakeEntry(UInt32 item, UInt32 time);
+
+    struct Entry {
+        char clipName[6];
+        UInt32 spn;
+        UInt32 packets;    // to the next entry point or the stream's end
+        UInt32 iEndBytes;  // 0 when the clip does not know
+        UInt16 pmtPid, videoPid, audioPid;
+        UInt32 videoType, audioType;
+        UInt32 frameDuration;  // 90 kHz
+        UInt32 handle;         // of the open stream file
+    };
+    UInt32 m_streamHandle = 0;
+    bool m_entryFound = false;
+    bool m_entryGiven = false;
+    Entry m_entry{};
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DBTools* mp_tools;

@@ -208,15 +208,21 @@ TEST_F(HdavcApi, OperationsOfTheAvIndexSequenceAreNotSupportedHere) {
     testing::internal::GetCapturedStdout();
 }
 
-TEST_F(HdavcApi, TheFaceAndResolutionQueriesAreNotSupportedAndTheEnableFlagsMoveUp) {
+// The face count is not supported; the chapter's picture size is the plain sequence's own
+// query, which without a loaded medium has no set to answer from.
+TEST_F(HdavcApi, TheFaceCountIsNotSupportedTheResolutionNeedsAMediumAndTheEnableFlagsMoveUp) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     const EntryId chapter{0, 0xffffffff, 1};
     UInt32 faces = 9;
     UInt16 width = 0, height = 0;
-    EXPECT_EQ(api.GetDetectedFaceCount(&chapter, &faces), hdavc::kNotSupported);
-    EXPECT_EQ(api.GetChapterVideoResolution(&chapter, &width, &height), hdavc::kNotSupported);
+    const UInt32 faceCount = api.GetDetectedFaceCount(&chapter, &faces);
+    const UInt32 resolution = api.GetChapterVideoResolution(&chapter, &width, &height);
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(faceCount, hdavc::kNotSupported);
+    EXPECT_NE(resolution, 0u);
+    EXPECT_NE(resolution, hdavc::kNotSupported) << "the plain sequence's own query";
+    EXPECT_EQ(width + height, 0) << "untouched";
     // Reasons 1 to 8 stay, 9 to 12 and 13 to 16 move up by 8 and 12 bits, 17 and 18 to 28 and 31.
     EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0xff), 0xffu);
     EXPECT_EQ(hdAvcIfo_CommonSequence::ConvertFuncFlags(0x100), 0x10000u);

@@ -625,6 +625,12 @@ TEST_F(HdavcCard, ReadDescriptionsFollowTheRecordedEntryPoints) {
             ASSERT_EQ(dfs->Read(file, &back[0], sizes[ep], &done), 0u);
             dfs->Close(file, 0);
             EXPECT_EQ(back, std::string(sizes[ep], static_cast<char>('k' + ep))) << ep;
+            // And through the description's own handle, which the reader reads with.
+            ASSERT_NE(info.fileHandle, 0u);
+            ASSERT_EQ(dfs->Seek(info.fileHandle, 0, static_cast<Int64>(address), &at), 0u);
+            std::string own(sizes[ep], '\0');
+            ASSERT_EQ(dfs->Read(info.fileHandle, &own[0], sizes[ep], &done), 0u);
+            EXPECT_EQ(own, back) << ep;
             address += sizes[ep];
         }
         EXPECT_EQ(api.GetReadInfo(&info), hdavc::kNoEntry);

@@ -198,6 +198,73 @@ TEST_F(AvchdMux, AMenuPageOfAnIntraPictureDecodesToItsFrame) {
     EXPECT_NE(out.find("not a picture"), std::string::npos) << out;
 }
 
+// avchd menu with a card: the menu-picture writer writes the page to the card's file through
+// the file system, IG's PES packets in the room after the picture (the graphics PID's payload
+// is IG byte for byte); the page decodes to the picture's frame and lists the graphics stream;
+// without IG the page is written alone; an IG that is not whole PES packets, or none, is
+// refused and nothing is written; the card stays clean.
+TEST_F(AvchdMux, AMenuPageOnTheCardCarriesItsGraphicsAfterThePicture) {
+    if (mux_run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat && command -v mcopy && PATH=$PATH:/usr/sbin:/sbin "
+                "command -v fsck.fat") != 0)
+        GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    const std::string picture = dir + "/card.ipic", ig = dir + "/card.ig", image = dir + "/menu.img",
+                      root = dir + "/menu-root";
+    ASSERT_EQ(mux_run("ffmpeg -v error -y -i '" + dir + "/avc.ts' -map 0:v -frames:v 1 -c copy -f h264 '" + picture + "'"),
+              0);
+    // Three PES packets of 300, 40 and 184 bytes of data.
+    ASSERT_EQ(mux_run("python3 -c \"import sys\nout=b''\nfor n,size in ((0,300),(1,40),(2,184)):\n"
+                      "    data=bytes(((n*16+i+1)&255) for i in range(size))\n"
+                      "    out+=bytes([0,0,1,0xBD])+(len(data)+3).to_bytes(2,'big')+bytes([0x81,0,0])+data\n"
+                      "open(sys.argv[1],'wb').write(out)\" '" + ig + "'"),
+              0);
+    ASSERT_EQ(mux_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image +
+                      "' >/dev/null && mkdir -p '" + root + "'"),
+              0);
+    auto menu = [&](const std::string& args, std::string* out) {
+        return mux_run("CAMERA_ROOT='" + root + "' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH) + " menu '" +
+                           image + "' VX " + args + " > '" + dir + "/menu.log' 2>&1; rc=$?; grep -v '^sys:' '" + dir +
+                           "/menu.log'; exit $rc",
+                       out);
+    };
+    std::string out;
+    ASSERT_EQ(menu("'" + picture + "' '\\MENU.MTS' '" + ig + "'", &out), 0) << out;
+    EXPECT_NE(out.find("pages 1 graphics 551 bytes in 5 packets"), std::string::npos) << out;
+    const std::string page = dir + "/card-menu.m2ts";
+    ASSERT_EQ(mux_run("mcopy -o -i '" + image + "' ::/MENU.MTS '" + page + "'"), 0);
+    std::string frames, original, streams, graphics;
+    mux_run("ffmpeg -v error -i '" + page + "' -map 0:v -f framemd5 - | grep -v '^#'", &frames);
+    mux_run("ffmpeg -v error -i '" + picture + "' -f framemd5 - | grep -v '^#'", &original);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 1) << frames;
+    EXPECT_EQ(frames.substr(frames.rfind(',')), original.substr(original.rfind(','))) << frames << original;
+    mux_run("ffprobe -v error -show_entries stream=id,codec_tag_string -of csv=p=0 '" + page + "'", &streams);
+    EXPECT_NE(streams.find("0x1400"), std::string::npos) << streams;
+    // The graphics PID's payload, packet by packet, against IG.
+    ASSERT_EQ(mux_run("python3 -c \"import sys\nd=open(sys.argv[1],'rb').read()\ng=b''\n"
+                      "for i in range(0,len(d),192):\n    p=d[i+4:i+192]\n"
+                      "    if ((p[1]&31)<<8|p[2])!=0x1400: continue\n    at=4+(1+p[4] if p[3]&0x20 else 0)\n"
+                      "    g+=p[at:] if p[3]&0x10 else b''\nprint(len(g), g==open(sys.argv[2],'rb').read())\" '" +
+                          page + "' '" + ig + "'",
+                      &graphics),
+              0);
+    EXPECT_EQ(graphics, "551 True\n");
+
+    ASSERT_EQ(menu("'" + picture + "' '\\ALONE.MTS'", &out), 0) << out;
+    EXPECT_NE(out.find("pages 1 graphics 0 bytes in 0 packets"), std::string::npos) << out;
+    ASSERT_EQ(mux_run("mcopy -o -i '" + image + "' ::/ALONE.MTS '" + page + "'"), 0);
+    mux_run("ffmpeg -v error -i '" + page + "' -map 0:v -f framemd5 - | grep -v '^#'", &frames);
+    EXPECT_EQ(frames.substr(frames.rfind(',')), original.substr(original.rfind(','))) << frames;
+
+    for (const std::string& bad : {picture, dir + "/none.ig"}) {
+        EXPECT_EQ(menu("'" + picture + "' '\\BAD.MTS' '" + bad + "'", &out), 1) << bad;
+        EXPECT_NE(out.find("not a readable stream of whole PES packets"), std::string::npos) << out;
+    }
+    std::string listing;
+    mux_run("mdir -b -i '" + image + "' ::/", &listing);
+    EXPECT_EQ(listing.find("BAD"), std::string::npos) << listing;
+    std::string fsck;
+    EXPECT_EQ(mux_run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
+}
+
 // The whole graph's recordings, each case in a process of its own (they take the longest).
 class AvchdRec : public AvchdMux {};
 

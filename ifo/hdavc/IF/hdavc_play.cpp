@@ -1,0 +1,240 @@
+#include "ifo/hdavc/IF/hdavc_play.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ifo/hdavc/CMN/hdavc_common.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_cpi.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/hdavc_types.h"
+
+namespace {
+
+constexpr const char* kPlaySource = "./IF/hdAvcIfo_Play";
+constexpr UInt32 kPacketBytes = 192;
+constexpr UInt32 kWorkSlot = 0;  // the playlist slot the chapter's title is read into
+
+// The reader's coding types of the clip's stream coding types.
+UInt32 VideoTypeOf(UInt8 codingType) { return codingType == 0x02 ? 1 : codingType == 0x01 ? 0 : 3; }
+UInt32 AudioTypeOf(UInt8 codingType) { return codingType == 0x80 ? 1 : 0; }
+
+}  // namespace
+
+UInt32 hdAvcIfo_Play::LoadChapter(UInt32 category, UInt32 title, UInt32 chapter, UInt32* mark) {
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kPlaySource, hdavc::kNotPossible);
+    UInt16 index = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->ResolveChapter(category, title, chapter, &index, mark));
+    char name[6] = {};
+    UInt8 type = 0;
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, ext.GetTable()->GetTitleEntry(index, name, &type));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->LoadPlayList(kWorkSlot, name));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->CheckPlayListStatus(kWorkSlot));
+    if (rc == 0 && *mark >= mp_db->GetPlayList(kWorkSlot)->GetMarks()->GetEntryMarkCount())
+        rc = HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kNoEntry);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::TakeEntry(UInt32 item, UInt32 time) {
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    char name[6] = {};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetClipName(item, name));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->SetClipInfo(item, name));
+    if (rc != 0) return rc;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(item);
+    hdAvcIfo_CPI& cpi = *clip.GetCpiObject();
+    UInt32 coarse = 0, fine = 0;
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, cpi.GetEpNum(0, &coarse, &fine))) != 0) return rc;
+    if (fine == 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kNoEntry);
+    auto entryAt = [&cpi](UInt32 n, EpEntryInfo* info) {
+        const UInt32 r = cpi.GetEntryInfo(n, info);
+        return r == hdAvcIfo_CPI::kIEndZero || r == hdAvcIfo_CPI::kIEndBeyond ? 0 : r;
+    };
+    // The entry times rise: the last at or before the time, the first when all lie after it.
+    UInt32 low = 0, high = fine;
+    while (high - low > 1) {
+        const UInt32 middle = low + (high - low) / 2;
+        EpEntryInfo info{};
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, entryAt(middle, &info))) != 0) return rc;
+        (info.time <= time ? low : high) = middle;
+    }
+    EpEntryInfo info{};
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, entryAt(low, &info))) != 0) return rc;
+    UInt32 next = clip.GetNumberOfSourcePackets();
+    if (low + 1 < fine && (rc = HDAVC_DB_LOGGED(kPlaySource, cpi.GetEntrySpn(low + 1, &next))) != 0) return rc;
+    if (next <= info.spn) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    Entry e{};
+    std::memcpy(e.clipName, name, 5);
+    e.spn = info.spn;
+    e.packets = next - info.spn;
+    e.iEndBytes = info.iEndBytes;
+    UInt32 pmt = hdAvcIfo_ProgramInfo::kDefaultPmtPid, streams = 0;
+    if (clip.GetProgramInfo()->GetProgramSummary(&pmt, &streams) != 0) pmt = hdAvcIfo_ProgramInfo::kDefaultPmtPid;
+    e.pmtPid = static_cast<UInt16>(pmt);
+    ProgramStream video{}, audio{};
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetProgramInfo()->GetVideoStream(0, &video))) != 0) return rc;
+    e.videoPid = video.pid;
+    e.videoType = VideoTypeOf(video.codingType);
+    if (clip.GetProgramInfo()->GetAudioCount() > 0 && clip.GetProgramInfo()->GetAudioStream(0, &audio) == 0) {
+        e.audioPid = audio.pid;
+        e.audioType = AudioTypeOf(audio.codingType);
+    }
+    if (hdAvcIfo_DBTools::GetFrameDuration(video.frameRate, &e.frameDuration) != 0) e.frameDuration = 3003;
+    if ((rc = OpenStream(name, &e.handle)) != 0) return rc;
+    m_entry = e;
+    m_entryFound = true;
+    m_entryGiven = false;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::FindThumbnailEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset) {
+    ClearEntry();
+    UInt32 mark = 0;
+    UInt32 rc = LoadChapter(category, title, chapter, &mark);
+    PlayItemPosition begin{}, end{};
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetChapterBounds(kWorkSlot, mark, &begin, &end));
+    if (rc != 0) return rc;
+    // The offset (45 kHz from here) walks the chapter's items from its start and stops at
+    // its end.
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    UInt64 left = startTimeOffset / 2;
+    UInt32 item = begin.item, time = begin.time;
+    for (;;) {
+        UInt32 in = 0, out = 0;
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(item, &in, &out))) != 0) return rc;
+        const UInt32 stop = item == end.item ? end.time : out;
+        const UInt32 room = stop > time ? stop - time : 0;
+        if (left < room) {
+            time += static_cast<UInt32>(left);
+            break;
+        }
+        UInt32 nextIn = 0;
+        if (item < end.item && (rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(item + 1, &nextIn, &out))) != 0)
+            return rc;
+        // The chapter's last picture: the next item is past its end, or starts where it ends.
+        if (item >= end.item || (item + 1 == end.item && end.time <= nextIn)) {
+            if (room > 0) time = stop - 1;
+            break;
+        }
+        left -= room;
+        ++item;
+        time = nextIn;
+    }
+    return TakeEntry(item, time);
+}
+
+UInt32 hdAvcIfo_Play::FindFace(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, UInt32* item,
+                               FaceEntryBasic* basic, FaceEntryOptional* optional) {
+    if (face == 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    UInt32 mark = 0, index = 0;
+    UInt32 rc = LoadChapter(category, title, chapter, &mark);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetFaceEntryIndex(mark, face, &index, item));
+    if (rc == 0) {
+        const hdAvcIfo_ClpiMakerPriv& maker = *mp_db->GetClipInfo(*item)->GetExtData()->GetMakerPriv();
+        rc = HDAVC_DB_LOGGED(kPlaySource, maker.GetFaceEntries(index, 1, basic, optional));
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face) {
+    ClearEntry();
+    UInt32 item = 0;
+    FaceEntryBasic basic{};
+    UInt32 rc = FindFace(category, title, chapter, face, &item, &basic, nullptr);
+    return rc != 0 ? rc : TakeEntry(item, basic.pts);
+}
+
+UInt32 hdAvcIfo_Play::GetFaceRecord(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record) {
+    if (record == nullptr) return hdavc::kBadArgument;
+    UInt32 item = 0;
+    FaceEntryBasic basic{};
+    FaceEntryOptional optional{};
+    const UInt32 rc = FindFace(category, title, chapter, face, &item, &basic, &optional);
+    if (rc != 0) return rc;
+    UInt8 bytes[20] = {};
+    const UInt16 box[4] = {optional.y, optional.x, optional.height, optional.width};
+    std::memcpy(bytes, &optional.tOffset, 8);
+    std::memcpy(bytes + 8, box, sizeof box);
+    std::memcpy(bytes + 16, &optional.score, 4);
+    std::memcpy(record, bytes, sizeof bytes);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::GetChapterResolution(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width,
+                                           UInt16* height) {
+    if (width == nullptr || height == nullptr) return hdavc::kBadArgument;
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kPlaySource, hdavc::kNotPossible);
+    UInt16 index = 0;
+    UInt32 mark = 0;
+    IndexVideoAttr attr{};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->ResolveChapter(category, title, chapter, &index, &mark));
+    const hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, maker.GetVideoAttr(index, &attr));
+    if (rc != 0) return rc;
+    // Size codes 1-4: 1920, 1440, 1280 and 720 wide; the video format gives the lines.
+    static const UInt16 kWidths[] = {0, 1920, 1440, 1280, 720};
+    static const UInt16 kLines[] = {0, 480, 576, 480, 1080, 720, 1080};
+    const UInt16 w = attr.sizeCode < 5 ? kWidths[attr.sizeCode] : 0;
+    const UInt16 h = attr.videoFormat < 7 ? kLines[attr.videoFormat] : 0;
+    if (w == 0 || h == 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    *width = w;
+    *height = h;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::OpenStream(const char* clipName, UInt32* handle) {
+    if (m_streamFileOpen != 0) {
+        *handle = m_streamHandle;
+        return 0;
+    }
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    char streamName[16] = {};
+    std::memcpy(streamName, clipName, 5);
+    file.AppendStreamExt(streamName);
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, file.ChdirWithChk(file.GetStreamPath()));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, file.OpenStreamFile(streamName, 0, &m_streamHandle));
+    if (rc != 0) return rc;
+    m_streamFileOpen = 1;
+    *handle = m_streamHandle;
+    return 0;
+}
+
+void hdAvcIfo_Play::ClearEntry() {
+    if (m_streamFileOpen != 0) mp_holder->mp_file->CloseStreamFile(m_streamHandle);
+    m_streamFileOpen = 0;
+    m_entryFound = m_entryGiven = false;
+}
+
+UInt32 hdAvcIfo_Play::GetEntryReadInfo(hdAvcIfo_ReadInfo* info) {
+    if (info == nullptr) return hdavc::kBadArgument;
+    if (!m_entryFound || m_entryGiven) return hdavc::kNoEntry;
+    const Entry& e = m_entry;
+    std::memset(info, 0, sizeof *info);
+    char name[16] = {};
+    std::memcpy(name, e.clipName, 5);
+    mp_holder->mp_file->AppendStreamExt(name);
+    std::memcpy(info->fileName, name, std::min(std::strlen(name), sizeof info->fileName));
+    std::memcpy(info->dirName, "STREAM", 6);
+    info->fileHandle = e.handle;
+    const UInt64 address = UInt64{e.spn} * kPacketBytes;
+    info->epAddress[0] = static_cast<UInt32>(address);
+    info->epAddress[1] = static_cast<UInt32>(address >> 32);
+    info->sizeOfFullFrame = e.packets * kPacketBytes;
+    info->sizeOfOnlyI = e.iEndBytes != 0 ? std::min(e.iEndBytes, info->sizeOfFullFrame) : info->sizeOfFullFrame;
+    info->pmtPid = e.pmtPid;
+    info->videoPid = e.videoPid;
+    info->audioPid = e.audioPid;
+    std::memcpy(info->video, &e.videoType, 4);
+    std::memcpy(info->audio, &e.audioType, 4);
+    std::memcpy(info->ptm + 12, &e.frameDuration, 4);
+    m_entryGiven = true;
+    return 0;
+}
