@@ -51,6 +51,7 @@
 #include "mpr/core/feature/tests/fea_script_mmgr.h"
 #include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/dfs_stdfs.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 #include "mpr/if/dsc/fea_if.h"
@@ -326,6 +327,7 @@ void start_machine() {
                                                                          : sys::TimeMode::Virtual);
     sys::set_root(s_machine);
     bkup_host_skip_sync();  // the backup store lives in the tool's temporary folder
+    dfs_Stdfs::SkipHostSync();  // the folder's files are for the host's programs; its disk is the host's business
     // The machine's RAM in the tool's own memory: nobody reads it afterwards, and a RAM file
     // on the host's disk would be written back while the streams pass through its rings.
     // Its own pages: the tool's machine maps no RAM through a device.
