@@ -31,6 +31,7 @@
 // Cr), or a grey ramp; the registered thumbnails are written as ROOT/THM/n.JPG. The report
 // lines; exit 0 when the three steps answered 0.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,7 +315,26 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
         std::move(dsi));
 }
 
-void start_machine() {
+// On virtual time the machine's threads take turns (its clock moves only once every one of
+// them waits), as the camera's tasks take turns on its one processor: they run on one host
+// processor, the one the tool started on. Spread over several, each hand-over of a unit woke
+// an idle processor, which on this virtualised host costs as much as the work handed on: a
+// recording took twice the processor time and wall time. Nothing when only one is allowed.
+void run_on_one_processor() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || !CPU_ISSET(cpu, &allowed)) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    static_cast<void>(sched_setaffinity(0, sizeof one, &one));  // the threads made later inherit it
+}
+
+// `oneProcessor`: on virtual time the machine's threads on one host processor (not for the
+// simulated codec's encoding, whose source is read ahead on a thread of its own).
+void start_machine(bool oneProcessor = true) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mprfea-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -325,6 +345,7 @@ void start_machine() {
     const char* time = std::getenv("CAMERA_TIME");
     sys::set_time_mode(time != nullptr && std::strcmp(time, "real") == 0 ? sys::TimeMode::Real
                                                                          : sys::TimeMode::Virtual);
+    if (oneProcessor && sys::time_mode() == sys::TimeMode::Virtual) run_on_one_processor();
     sys::set_root(s_machine);
     bkup_host_skip_sync();  // the backup store lives in the tool's temporary folder
     dfs_Stdfs::SkipHostSync();  // the folder's files are for the host's programs; its disk is the host's business
@@ -407,7 +428,7 @@ int record(const RecOptions& o) {
                                         : ": not a movie with AVC video and audio"));
     }
 
-    start_machine();
+    start_machine(!o.encode);
     // The recording's buffers (the stream ring, the encoder's rings) lie in the first 32 MiB
     // of the stream memory: their pages are had while the machine starts.
     hw::ram_prefault(sim::kMediaStreamAreaPhys, std::min<UInt32>(sim::kMediaStreamAreaSize, 32u << 20));
