@@ -320,16 +320,27 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
 // processor, the one the tool started on. Spread over several, each hand-over of a unit woke
 // an idle processor, which on this virtualised host costs as much as the work handed on: a
 // recording took twice the processor time and wall time. Nothing when only one is allowed.
+cpu_set_t s_allowed, s_one;  // the processors the tool may use; the machine's one
+bool s_onOne = false;
+
 void run_on_one_processor() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+    CPU_ZERO(&s_allowed);
+    if (sched_getaffinity(0, sizeof s_allowed, &s_allowed) != 0 || CPU_COUNT(&s_allowed) < 2) return;
     const int cpu = sched_getcpu();
-    if (cpu < 0 || !CPU_ISSET(cpu, &allowed)) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    static_cast<void>(sched_setaffinity(0, sizeof one, &one));  // the threads made later inherit it
+    if (cpu < 0 || !CPU_ISSET(cpu, &s_allowed)) return;
+    CPU_ZERO(&s_one);
+    CPU_SET(cpu, &s_one);
+    // The threads made later inherit it.
+    s_onOne = sched_setaffinity(0, sizeof s_one, &s_one) == 0;
+}
+
+// Host pages for the stream memory's first `bytes`, on a host thread that may use every
+// processor the tool may (it takes no turns with the machine's threads: the clearing of fresh
+// pages goes on beside the machine's start).
+void prefault_stream_memory(UInt32 bytes) {
+    if (s_onOne) static_cast<void>(sched_setaffinity(0, sizeof s_allowed, &s_allowed));
+    hw::ram_prefault(sim::kMediaStreamAreaPhys, bytes);
+    if (s_onOne) static_cast<void>(sched_setaffinity(0, sizeof s_one, &s_one));
 }
 
 // `oneProcessor`: on virtual time the machine's threads on one host processor (not for the
@@ -431,7 +442,7 @@ int record(const RecOptions& o) {
     start_machine(!o.encode);
     // The recording's buffers (the stream ring, the encoder's rings) lie in the first 32 MiB
     // of the stream memory: their pages are had while the machine starts.
-    hw::ram_prefault(sim::kMediaStreamAreaPhys, std::min<UInt32>(sim::kMediaStreamAreaSize, 32u << 20));
+    prefault_stream_memory(std::min<UInt32>(sim::kMediaStreamAreaSize, 32u << 20));
     sys::AttachThread attach;
     // The medium's volume: the host folder, through the file-system's host back end.
     std::string volume = sys::host_path("/stdfs/x", true);
