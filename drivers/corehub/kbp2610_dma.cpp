@@ -242,8 +242,14 @@ static int dma_ioctl(struct inode* inode, struct file* file, unsigned int cmd, u
     case KBP2610_DMA_IOC_ACTIVE: return kbp2610_dma_channel_active(channel);
     case KBP2610_DMA_IOC_ENABLE_SYNC: {
         struct kbp2610_dma_channel* ch;
+        unsigned long flags;
 
+        // Started with interrupts off: a transfer that is done before they are on again has
+        // its completion interrupt and tasklet taken here, at the restore, and the wait below
+        // finds it done instead of sleeping until the interrupt's turn comes.
+        local_irq_save(flags);
         rc = kbp2610_enable_dma(channel);
+        local_irq_restore(flags);
         if (rc) return rc;
         ch = &dma_channels[channel];
         rc = wait_event_interruptible(ch->done_wait, ch->done != 0);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -52,7 +53,10 @@ StdfsVolume* vol(void* ctx) { return static_cast<StdfsVolume*>(ctx); }
 
 // Puts the volume's file system on its medium: that file system alone (the whole host's
 // would wait for everything every other program still has to write).
+std::atomic<bool> s_skipHostSync{false};  // dfs_Stdfs::SkipHostSync
+
 void sync_volume(const StdfsVolume* v) {
+    if (s_skipHostSync.load(std::memory_order_relaxed)) return;
     int fd = posix::open(v->mountPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || syncfs(fd) != 0) sync();
     if (fd >= 0) posix::close(fd);
@@ -466,6 +470,7 @@ UInt32 stdfsFlushFile(void* ctx, UInt32 id) {
     StdfsHandle* h = find_handle(ctx, id, 0);
     if (h == nullptr) return dfs::ER_INVALID_HANDLE;
     int fd = h->kind == kStdfsFile ? h->fd : h->dir != nullptr ? dirfd(h->dir) : -1;
+    if (s_skipHostSync.load(std::memory_order_relaxed)) return 0;
     return fd >= 0 && fsync(fd) != 0 ? report("fsync", 15) : 0;
 }
 
@@ -826,6 +831,8 @@ const ErrnoRow kErrnoRows[] = {
 };
 
 }  // namespace
+
+void dfs_Stdfs::SkipHostSync() { s_skipHostSync.store(true, std::memory_order_relaxed); }
 
 bool dfs_Stdfs::CheckName(const char* path, char separator) {
     if (path == nullptr) return false;

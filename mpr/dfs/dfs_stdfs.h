@@ -17,4 +17,11 @@ public:
     static const char* GetErrnoText(int error);
     // Every component at most 255 characters of A-Z a-z 0-9 . - _ and blank.
     static bool CheckName(const char* path, char separator);
+    // For a host tool whose volume is a host folder it hands on when it ends: a file's or the
+    // volume's flush, and the unmount, no longer wait until the host's disk has the files;
+    // each write puts its bytes in the host's files, where every other program reads them,
+    // as before. A sync there waits for everything the host has still to write (other
+    // programs' too), and a file's sync, which a recording asks for at each write unit,
+    // holds the machine's virtual clock while it waits. Nothing else changes.
+    static void SkipHostSync();
 };

@@ -11,8 +11,10 @@
 // with an error, 2 on a usage error.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -109,12 +111,13 @@ struct News {
 News s_news;
 
 // The decoder's ring of one elementary stream: written by the demultiplexer's transfers,
-// read by the sink. Positions count bytes from the start of the play.
+// read by the sink. Positions count bytes from the start of the play: the sink takes a
+// record's bytes (`taken`) and frees them (`read`) once they are written out.
 struct EsRing {
     UInt8* base = nullptr;
     UInt32 capacity = 0;
     std::mutex mutex;
-    UInt64 written = 0, read = 0;
+    UInt64 written = 0, taken = 0, read = 0;
 
     // The free room from the write position: one area, or two when it wraps.
     static UInt32 Get(BaseList* list, void* owner) {
@@ -138,19 +141,21 @@ struct EsRing {
     // The bytes of the next `length` that are in the ring.
     UInt32 Available(UInt32 length) {
         std::lock_guard<std::mutex> g(mutex);
-        return static_cast<UInt32>(std::min<UInt64>(length, written - read));
+        return static_cast<UInt32>(std::min<UInt64>(length, written - taken));
     }
-    // Writes `length` bytes from the read position to `out` straight from the ring (in two
-    // pieces where it wraps) and frees them; with `annexb` each 4-byte NAL length becomes a
-    // start code in place first (the bytes are the decoder's once their record is taken).
-    // Answers the bytes written. The demultiplexer writes only where the read position has
-    // passed, so the bytes are written out without the lock.
-    size_t Write(UInt32 length, bool annexb, FILE* out) {
+    // Takes the next `length` bytes (those in the ring) for `out`, in two pieces where they
+    // wrap; with `annexb` each 4-byte NAL length becomes a start code in place first (the bytes
+    // are the decoder's once their record is taken). They stay in the ring until `Free`. The
+    // demultiplexer writes only where the read position has passed, so the bytes are changed
+    // without the lock.
+    template <typename Out>
+    void Take(UInt32 length, bool annexb, Out* out) {
         UInt32 start = 0;
         {
             std::lock_guard<std::mutex> g(mutex);
-            if (length > written - read) length = static_cast<UInt32>(written - read);
-            start = static_cast<UInt32>(read % capacity);
+            if (length > written - taken) length = static_cast<UInt32>(written - taken);
+            start = static_cast<UInt32>(taken % capacity);
+            taken += length;
         }
         if (annexb) {
             for (UInt32 at = 0; at + 4 <= length;) {
@@ -165,11 +170,105 @@ struct EsRing {
             }
         }
         const UInt32 first = std::min(length, capacity - start);
-        size_t done = std::fwrite(base + start, 1, first, out);
-        if (first < length) done += std::fwrite(base, 1, length - first, out);
+        if (first > 0) out->AddRing(base + start, first);
+        if (first < length) out->AddRing(base, length - first);
+    }
+    // Frees `length` taken bytes: the demultiplexer may write there again.
+    void Free(UInt64 length) {
         std::lock_guard<std::mutex> g(mutex);
         read += length;
-        return done;
+    }
+};
+
+// The sink's writes of one output file: the pieces of the ring a record's bytes occupy (and the
+// ADTS headers ahead of them) gathered and written by one writev a batch, straight from the
+// ring, in writes that end on 64 KiB bounds of the file where the batch allows. One write a
+// record was two or three system calls of a few KiB each (the C library's buffer), and the
+// kernel's page cache takes large writes in large pages. A failed write drops what is
+// pending (its bytes are freed, the play goes on) and is reported at the end.
+struct OutFile {
+    static constexpr size_t kAlign = 64u << 10;
+    static constexpr size_t kMaxPieces = 512;  // of one writev (IOV_MAX is 1024)
+    int fd = -1;
+    EsRing* ring = nullptr;
+    size_t batchBytes = 0;  // a write once this much is pending
+    UInt64 position = 0;    // of the file
+    bool failed = false;
+    std::vector<iovec> pieces;
+    std::vector<bool> inRing;  // of each piece: bytes of the ring, else a header
+    std::deque<std::array<UInt8, 7>> headers;
+    size_t pending = 0;
+
+    void AddRing(UInt8* at, size_t length) {
+        if (!pieces.empty() && inRing.back() &&
+            static_cast<UInt8*>(pieces.back().iov_base) + pieces.back().iov_len == at) {
+            pieces.back().iov_len += length;
+        } else {
+            pieces.push_back({at, length});
+            inRing.push_back(true);
+        }
+        pending += length;
+    }
+    void AddHeader(const UInt8 (&header)[7]) {
+        headers.emplace_back();
+        std::memcpy(headers.back().data(), header, sizeof header);
+        pieces.push_back({headers.back().data(), sizeof header});
+        inRing.push_back(false);
+        pending += sizeof header;
+    }
+    // A batch's worth pending: written up to its last 64 KiB bound.
+    void Written() {
+        if (pending >= batchBytes || pieces.size() >= kMaxPieces) Flush(false);
+    }
+    // Writes what is pending (`all`, else up to the last 64 KiB bound of the file, or all when
+    // there is none) and frees its ring bytes; answers whether ring bytes were freed.
+    bool Flush(bool all) {
+        if (pending == 0) return false;
+        size_t target = pending;
+        if (!all) {
+            const UInt64 end = (position + pending) / kAlign * kAlign;
+            if (end > position) target = static_cast<size_t>(end - position);
+        }
+        size_t done = 0, first = 0;
+        UInt64 freed = 0;
+        while (done < target) {
+            // The pieces of this call, the last cut at the target.
+            size_t count = 0, bytes = 0;
+            while (first + count < pieces.size() && count < kMaxPieces && bytes < target - done) {
+                bytes += pieces[first + count].iov_len;
+                ++count;
+            }
+            const size_t over = bytes > target - done ? bytes - (target - done) : 0;
+            iovec& last = pieces[first + count - 1];
+            last.iov_len -= over;
+            ssize_t n = failed ? static_cast<ssize_t>(bytes - over) : ::writev(fd, &pieces[first], static_cast<int>(count));
+            last.iov_len += over;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed = true;
+                continue;
+            }
+            done += static_cast<size_t>(n);
+            position += static_cast<UInt64>(n);
+            // Drop the pieces written, shorten the one written in part.
+            for (size_t left = static_cast<size_t>(n); left > 0;) {
+                iovec& p = pieces[first];
+                const size_t part = std::min(left, p.iov_len);
+                if (inRing[first]) freed += part;
+                p.iov_base = static_cast<UInt8*>(p.iov_base) + part;
+                p.iov_len -= part;
+                left -= part;
+                if (p.iov_len == 0) {
+                    if (!inRing[first]) headers.pop_front();
+                    ++first;
+                }
+            }
+        }
+        pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(first));
+        inRing.erase(inRing.begin(), inRing.begin() + static_cast<std::ptrdiff_t>(first));
+        pending -= done;
+        if (freed > 0) ring->Free(freed);
+        return freed > 0;
     }
 };
 
@@ -178,7 +277,7 @@ struct EsRing {
 struct InfoTable {
     UInt8 slots[kInfoSlots][24] = {};
     UInt32 write = 0;
-    std::deque<std::vector<UInt8>> queued;
+    std::deque<std::array<UInt8, 24>> queued;
     std::mutex mutex;
 
     static UInt32 Get(BaseList* list, void* owner) {
@@ -194,17 +293,17 @@ struct InfoTable {
         auto* self = static_cast<InfoTable*>(owner);
         std::lock_guard<std::mutex> g(self->mutex);
         for (unsigned long k = 0; k < n; ++k) {
-            const UInt8* slot = self->slots[self->write];
-            self->queued.emplace_back(slot, slot + 24);
+            self->queued.emplace_back();
+            std::memcpy(self->queued.back().data(), self->slots[self->write], 24);
             self->write = (self->write + 1) % kInfoSlots;
         }
         s_news.Tell();
         return 0;
     }
-    bool Pop(std::vector<UInt8>* record) {
+    bool Pop(std::array<UInt8, 24>* record) {
         std::lock_guard<std::mutex> g(mutex);
         if (queued.empty()) return false;
-        *record = std::move(queued.front());
+        *record = queued.front();
         queued.pop_front();
         return true;
     }
@@ -347,27 +446,27 @@ bool read_aac_config(dfs_If* dfs, const char* path, UInt8 config[3]) {
     return found;
 }
 
-void put_adts(const UInt8 config[3], size_t frameBytes, FILE* out) {
+void put_adts(const UInt8 config[3], size_t frameBytes, OutFile* out) {
     const size_t length = frameBytes + 7;
     const UInt8 header[7] = {0xFF, 0xF1,
                              static_cast<UInt8>(((config[0] - 1) & 3) << 6 | (config[1] & 15) << 2 | (config[2] >> 2 & 1)),
                              static_cast<UInt8>((config[2] & 3) << 6 | (length >> 11 & 3)),
                              static_cast<UInt8>(length >> 3 & 0xFF),
                              static_cast<UInt8>((length & 7) << 5 | 0x1F), 0xFC};
-    std::fwrite(header, 1, sizeof header, out);
+    out->AddHeader(header);
 }
 
 struct Output {
     EsRing ring;
     InfoTable table;
-    FILE* file = nullptr;
+    OutFile file;
     const char* name;
     UInt64 records = 0;
 };
 
 // Takes one information record of a stream with its bytes; false when there is none.
 bool take_one(Output* o, bool video, bool annexb, bool adts, const UInt8 aacConfig[3]) {
-    std::vector<UInt8> record;
+    std::array<UInt8, 24> record;
     if (!o->table.Pop(&record)) return false;
     const UInt8 type = record[0];
     const UInt32 length = word(record.data(), 4);
@@ -382,8 +481,9 @@ bool take_one(Output* o, bool video, bool annexb, bool adts, const UInt8 aacConf
         }
     }
     if (length > 0) {
-        if (!video && adts && type == 0) put_adts(aacConfig, o->ring.Available(length), o->file);
-        o->ring.Write(length, video && annexb, o->file);
+        if (!video && adts && type == 0) put_adts(aacConfig, o->ring.Available(length), &o->file);
+        o->ring.Take(length, video && annexb, &o->file);
+        o->file.Written();
     }
     ++o->records;
     return true;
@@ -455,10 +555,10 @@ int main(int argc, char** argv) {
     Output video, audio;
     video.name = plain[2];
     audio.name = plain[3];
-    video.file = std::fopen(video.name, "wb");
-    audio.file = std::fopen(audio.name, "wb");
-    if (video.file == nullptr || audio.file == nullptr) {
-        std::fprintf(stderr, "mp4play: cannot write %s\n", video.file == nullptr ? video.name : audio.name);
+    video.file.fd = ::open(video.name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    audio.file.fd = ::open(audio.name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (video.file.fd < 0 || audio.file.fd < 0) {
+        std::fprintf(stderr, "mp4play: cannot write %s\n", video.file.fd < 0 ? video.name : audio.name);
         return 1;
     }
 
@@ -483,6 +583,11 @@ int main(int argc, char** argv) {
     video.ring.capacity = kVideoEsBytes;
     audio.ring.base = memory + kAudioEsOffset;
     audio.ring.capacity = kAudioEsBytes;
+    // Batches of at most an eighth of each ring, so that the demultiplexer always has room.
+    video.file.ring = &video.ring;
+    video.file.batchBytes = std::min<size_t>(1u << 20, kVideoEsBytes / 8);
+    audio.file.ring = &audio.ring;
+    audio.file.batchBytes = std::min<size_t>(1u << 20, kAudioEsBytes / 8);
 
     UInt8 aacConfig[3] = {2, 3, 2};  // AAC LC, 48 kHz, stereo unless the file says otherwise
     if (adts) read_aac_config(dfs, path, aacConfig);
@@ -597,8 +702,15 @@ int main(int argc, char** argv) {
                 while (take_one(&video, true, annexb, adts, aacConfig)) took = true;
                 while (take_one(&audio, false, annexb, adts, aacConfig)) took = true;
             }
-            // Room made in the rings and tables: the demultiplexer need not wait for its next look.
-            if (took) videoEsIn.NotifyPeer();
+            // Before a wait (and at each slow take) everything taken is written out and its room
+            // freed. Room made in the rings and tables: the demultiplexer need not wait for its
+            // next look.
+            bool freed = false;
+            if (slowMs > 0 || !took) {
+                freed = video.file.Flush(true);
+                freed = audio.file.Flush(true) || freed;
+            }
+            if (took || freed) videoEsIn.NotifyPeer();
             const bool readEnd = readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_READ_END) != 0 ||
                                  readerEvents.m_kept.Count(BaseMovieReaderFilter::EVT_ERROR) != 0;
             if (readEnd && pis.Ended() && reader->VideoReadInfoCount() == 0 && reader->AudioReadInfoCount() == 0 &&
@@ -621,6 +733,8 @@ int main(int argc, char** argv) {
             failure = "the demultiplexer reported an error";
         else if (!pis.Ended()) failure = "the end PIs did not come";
     }
+    video.file.Flush(true);
+    audio.file.Flush(true);
     reader->Control(BaseMovieReaderFilter::CMD_STOP);
     readerEvents.m_kept.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWaitMs);
     dmx->Control(BaseDemultiplexFilter::CMD_DMX_STOP);
@@ -637,7 +751,8 @@ int main(int argc, char** argv) {
     StreamCache::UnsetArea();
     Fsys_ClearStreamArea(memory);
     posix::munmap(memory, kPlayMemoryBytes);
-    const bool written = std::fclose(video.file) == 0 && std::fclose(audio.file) == 0;
+    const bool videoClosed = ::close(video.file.fd) == 0, audioClosed = ::close(audio.file.fd) == 0;
+    const bool written = !video.file.failed && !audio.file.failed && videoClosed && audioClosed;
     if (failure == nullptr && !written) failure = "the outputs could not be written";
     FsExclusive::ClearDfsInstance(dfs);
     dfs->Unmount(0);

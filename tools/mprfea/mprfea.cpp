@@ -31,6 +31,7 @@
 // Cr), or a grey ramp; the registered thumbnails are written as ROOT/THM/n.JPG. The report
 // lines; exit 0 when the three steps answered 0.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,7 @@
 #include "mpr/core/feature/tests/fea_script_mmgr.h"
 #include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/dfs/dfs_stdfs.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 #include "mpr/if/dsc/fea_if.h"
@@ -313,7 +315,37 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
         std::move(dsi));
 }
 
-void start_machine() {
+// On virtual time the machine's threads take turns (its clock moves only once every one of
+// them waits), as the camera's tasks take turns on its one processor: they run on one host
+// processor, the one the tool started on. Spread over several, each hand-over of a unit woke
+// an idle processor, which on this virtualised host costs as much as the work handed on: a
+// recording took twice the processor time and wall time. Nothing when only one is allowed.
+cpu_set_t s_allowed, s_one;  // the processors the tool may use; the machine's one
+bool s_onOne = false;
+
+void run_on_one_processor() {
+    CPU_ZERO(&s_allowed);
+    if (sched_getaffinity(0, sizeof s_allowed, &s_allowed) != 0 || CPU_COUNT(&s_allowed) < 2) return;
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || !CPU_ISSET(cpu, &s_allowed)) return;
+    CPU_ZERO(&s_one);
+    CPU_SET(cpu, &s_one);
+    // The threads made later inherit it.
+    s_onOne = sched_setaffinity(0, sizeof s_one, &s_one) == 0;
+}
+
+// Host pages for the stream memory's first `bytes`, on a host thread that may use every
+// processor the tool may (it takes no turns with the machine's threads: the clearing of fresh
+// pages goes on beside the machine's start).
+void prefault_stream_memory(UInt32 bytes) {
+    if (s_onOne) static_cast<void>(sched_setaffinity(0, sizeof s_allowed, &s_allowed));
+    hw::ram_prefault(sim::kMediaStreamAreaPhys, bytes);
+    if (s_onOne) static_cast<void>(sched_setaffinity(0, sizeof s_one, &s_one));
+}
+
+// `oneProcessor`: on virtual time the machine's threads on one host processor (not for the
+// simulated codec's encoding, whose source is read ahead on a thread of its own).
+void start_machine(bool oneProcessor = true) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mprfea-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -324,8 +356,10 @@ void start_machine() {
     const char* time = std::getenv("CAMERA_TIME");
     sys::set_time_mode(time != nullptr && std::strcmp(time, "real") == 0 ? sys::TimeMode::Real
                                                                          : sys::TimeMode::Virtual);
+    if (oneProcessor && sys::time_mode() == sys::TimeMode::Virtual) run_on_one_processor();
     sys::set_root(s_machine);
     bkup_host_skip_sync();  // the backup store lives in the tool's temporary folder
+    dfs_Stdfs::SkipHostSync();  // the folder's files are for the host's programs; its disk is the host's business
     // The machine's RAM in the tool's own memory: nobody reads it afterwards, and a RAM file
     // on the host's disk would be written back while the streams pass through its rings.
     // Its own pages: the tool's machine maps no RAM through a device.
@@ -405,10 +439,10 @@ int record(const RecOptions& o) {
                                         : ": not a movie with AVC video and audio"));
     }
 
-    start_machine();
+    start_machine(!o.encode);
     // The recording's buffers (the stream ring, the encoder's rings) lie in the first 32 MiB
     // of the stream memory: their pages are had while the machine starts.
-    hw::ram_prefault(sim::kMediaStreamAreaPhys, std::min<UInt32>(sim::kMediaStreamAreaSize, 32u << 20));
+    prefault_stream_memory(std::min<UInt32>(sim::kMediaStreamAreaSize, 32u << 20));
     sys::AttachThread attach;
     // The medium's volume: the host folder, through the file-system's host back end.
     std::string volume = sys::host_path("/stdfs/x", true);

@@ -206,6 +206,14 @@ TEST_F(Mp4play, ACameraMoviePlaysAsTheFileThroughTheReaderAndDemultiplexer) {
     for (const Record& r : skipped) EXPECT_EQ(r.key, 1u);
     EXPECT_TRUE(access_units(records(log, false)).empty());
 
+    // A video output that takes nothing (a full medium): the play still ends, and fails
+    // saying so.
+    if (run("test -w /dev/full") == 0) {
+        EXPECT_EQ(run("CAMERA_TIME=virtual " + m_tool + " " + d + "/card.img \\\\MP_ROOT\\\\101ANV01\\\\MAH00001.MP4 "
+                      "/dev/full " + d + "/a.aac --annexb --adts", &log), 1) << log;
+        EXPECT_NE(log.find("mp4play: the outputs could not be written"), std::string::npos) << log;
+        EXPECT_EQ(lines_with(log, "video PI: kind 17").size(), 1u) << log;
+    }
 }
 
 // An MPEG-4 Visual camera movie (recorded by mp4rec --mpeg4): the decoder-specific
