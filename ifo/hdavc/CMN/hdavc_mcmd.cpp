@@ -2754,9 +2754,18 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
     case 9:
         if (db != nullptr) db->GetEffectInfo()->Dump();
         break;
+    case 10:
+    case 11:
+    case 12:
+        if (hdAvcIfo_dummySequence* sequence = hdAvcIfo_Mcmd::GetSequence()) {
+            if (section == 10) sequence->PrintDubSequenceInfo();
+            if (section == 11) sequence->PrintDubChapterList();
+            if (section == 12) sequence->PrintDubFileList();
+        }
+        break;
     default:
-        // The restore, menu and dubbing operations and the sequence's dubbing lists keep
-        // nothing between their calls that a dump would show.
+        // The restore, menu and dubbing operations keep nothing between their calls that a
+        // dump would show.
         hd_out().PutStrLn("  (no state)");
         break;
     }

@@ -13,6 +13,7 @@
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
+#include "mpr/filter/copy/hdavc_content_copy.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -836,6 +837,9 @@ TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhol
     EXPECT_EQ(api->AddDubbingContent(&noGroups, 0), 0xa0100001u);
     EXPECT_EQ(api->AddDubbingContent(&otherPlaylist, 0), 0xa0100001u);
     EXPECT_EQ(api->AddDubbingContent(&playlistChapter, 0), 0xa0810001u);
+    const EntryId highlight{2, 1, 1};
+    EXPECT_EQ(api->AddDubbingContent(&highlight, 0), 0xa0100001u) << "a category the dubbing does not take";
+    EXPECT_EQ(Sequence()->GetDubChapterList()->GetEntryCount(), 1u) << "the selection alone";
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
@@ -1089,9 +1093,171 @@ TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInAD
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
+// A pass over the three chapters of a date group: the build session, the contents handed
+// out one by one (the index's copy information a placeholder), the dump of the pass; a build
+// the front end cannot make forgets the pass; a copy that stops before a file is copied
+// keeps nothing of it.
+TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
+    Prepare(0);
+    LoadSecond(8000000);
+    List(group);
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    hdAvcIfo_Dubbing& dubbing = *Front()->GetDubbing();
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    EXPECT_TRUE(dubbing.IsBuilding());
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u);
+    avi.AvcHd().calls.clear();
+    for (UInt32 k = 1; k <= 3; ++k) {
+        HdAvcContentCopyRecord record{};
+        if (k == 2) avi.AvcHd().failures["GetAvcHdContentCopyInfo"] = avi_DscApi::ER_MEDIUM;
+        if (k == 2) {
+            EXPECT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0xa0400001u) << "the index's failure";
+            EXPECT_EQ(Sequence()->GetExecDubbingContentCount(), 1u) << "the content is not counted";
+        }
+        ASSERT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0u) << k;
+        EXPECT_EQ(record.entry.groupId, 3u);
+        EXPECT_EQ(record.entry.contentId, k);
+        EXPECT_EQ(record.dubbingMode, 3u);
+        EXPECT_EQ(record.last, k == 3 ? 1u : 0u);
+    }
+    HdAvcContentCopyRecord extra{};
+    EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u) << "all were handed out";
+    EXPECT_EQ(Calls("GetAvcHdContentCopyInfo"), 4u);
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    std::string dump = Console("HDAVC INFO DUBSEQ");
+    hdAvcIfo_Mon::Err().SetEnable(false);
+    for (const char* line : {"***** DEBUG INFO <DUBSEQ> *****\r\n", "Dubbing Mode                      : DATE      \r\n",
+                             "Dst AVI                           : NULL\r\n",
+                             "    Write Speed                   : 8000000[msec]\r\n",
+                             "    Stream Count                  : 3\r\n",
+                             "    Total Stream Size             : 233472[Byte]\r\n",
+                             "Dub Restart Info                  : Invalid\r\n    [Dub Restart Info]\r\n"
+                             "        Dubbing Type              : NOT AVCHD\r\n",
+                             "Dub Interrupt Info                : Invalid\r\n    [Dub Interrupt Info]\r\n",
+                             "Dub Result                        : Complete\r\n",
+                             "Exec Dub Content Count            : 0003 / 0003\r\n",
+                             "Result Contents Count             : 0000\r\n"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << " in " << dump;
+    ASSERT_EQ(api->EndBuildAvchd(true, false, 3), 0u);
+    EXPECT_FALSE(dubbing.IsBuilding());
+    EXPECT_EQ(Sequence()->GetDubChapterList()->GetEntryCount(), 3u) << "a complete pass keeps its list";
+    UInt32 result = 9, dubbed = 0, skipped = 9;
+    ASSERT_EQ(api->GetDubbingResultInfo(&result, &dubbed, &skipped), 0u);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(dubbed, 3u);
+
+    // The front end does not build the destination's database: the pass is forgotten.
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    EXPECT_EQ(api->ExecBuildAvchd(100), hdavc::kNotSupported);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u);
+    EXPECT_EQ(Sequence()->GetDubResult(), 0u);
+    EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u);
+    // A cancel during the copy: the session ends, nothing more is counted.
+    EXPECT_EQ(api->UpdateDubbingEndPosition(false, true, 0), 0u);
+    ASSERT_EQ(api->EndBuildAvchd(false, true, 0), 0u);
+    EXPECT_FALSE(dubbing.IsBuilding());
+    ASSERT_EQ(api->GetDubbingResultInfo(&result, &dubbed, &skipped), 0u);
+    EXPECT_EQ(dubbed, 3u);
+
+    // A copy that stopped after a file the build never listed.
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    EXPECT_EQ(api->UpdateDubbingEndPosition(false, false, 2), 0xa0800001u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u) << "the pass is left as it was";
+    EXPECT_EQ(api->UpdateDubbingEndPosition(false, false, 0), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u);
+    EXPECT_EQ(api->UpdateDubbingEndPosition(true, false, 3), 0u);
+    ASSERT_EQ(api->EndBuildAvchd(false, false, 0), 0u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+    EXPECT_EQ(api->BeginBuildAvchd(), 0u) << "no list: an empty pass";
+    EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u);
+    EXPECT_EQ(api->EndBuildAvchd(true, false, 0), 0u);
+}
+
 }  // namespace
 
 namespace {
+
+// The counts of a pass after the front end's build answered.
+TEST(HdavcAviDub, ABuildStoppedInsideAContentContinuesAndAShortBuildNeedsAnotherDisc) {
+    struct Case {
+        UInt32 rc, built;
+        bool interrupt;
+        UInt32 expectRc, expectCount, expectResult, expectSkip;
+    } cases[] = {
+        {0xa0f30003, 2, true, 0, 3, Seq::kDubContinue, 7},
+        {0xa0f30003, 2, false, 0, 2, Seq::kDubContinue, 7},
+        {0, 2, false, 0, 2, Seq::kDubChangeMedia, 7},
+        {0, 3, false, 0, 3, Seq::kDubComplete, 7},
+        {0xa0100001, 2, true, 0xa0100001, 0, Seq::kDubComplete, 5},
+    };
+    for (const Case& c : cases) {
+        UInt32 count = 3, result = 9, skip = 7;
+        EXPECT_EQ(Seq::ApplyBuildResult(c.rc, c.built, c.interrupt, 5, &count, &result, &skip), c.expectRc);
+        EXPECT_EQ(count, c.expectCount) << std::hex << c.rc << " " << c.built;
+        EXPECT_EQ(result, c.expectResult) << std::hex << c.rc << " " << c.built;
+        EXPECT_EQ(skip, c.expectSkip) << std::hex << c.rc;
+    }
+}
+
+// Four contents on destination playlists 0, 1, 1, 1 (marks 0, 0, 1, 2); where a copy
+// stopped decides how many of them count as dubbed.
+TEST(HdavcAviDub, TheEndOfACopyKeepsTheContentsBeforeItAndDropsADubbedPrefix) {
+    std::vector<UInt8> pool(1u << 16);
+    auto fill = [&](DubWorkArea* area) {
+        auto list = std::make_unique<AvchdDubChapterList>(area, 8);
+        const UInt32 playLists[] = {0, 1, 1, 1}, marks[] = {0, 0, 1, 2};
+        const UInt16 skips[] = {1, 0, 2, 0};
+        for (UInt32 i = 0; i < 4; ++i) {
+            AvchdDubChapterEntry e{};
+            e.chapterNo = static_cast<UInt16>(i + 1);
+            e.dstPlayList = playLists[i];
+            e.dstMark = marks[i];
+            e.skipCount = skips[i];
+            EXPECT_NE(list->Add(&e), 0);
+        }
+        return list;
+    };
+    struct Case {
+        Seq::DubEndInfo end;
+        UInt32 passed, skip;
+    } cases[] = {
+        {{1, 2, 0x1000, 0x200}, 3, 2},  // playlist 1's second mark is its last: the walk stops after it
+        {{1, 5, 0x1000, 0x200}, 4, 2},  // every content is inside the copied part
+        {{0, 0, 0, 0}, 0, 9},           // nothing of playlist 0 was copied
+        {{2, 1, 0, 0}, 4, 2},           // all before playlist 2
+    };
+    for (const Case& c : cases) {
+        DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
+        auto list = fill(&area);
+        UInt32 skip = 9, passed = 99;
+        ASSERT_EQ(Seq::WalkDubbedContents(list.get(), 4, c.end, &skip, &passed), 0u);
+        EXPECT_EQ(passed, c.passed) << c.end.playList << "/" << c.end.marks;
+        EXPECT_EQ(skip, c.skip) << c.end.playList << "/" << c.end.marks;
+    }
+    DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
+    auto list = fill(&area);
+    UInt32 skip = 0, passed = 0;
+    ASSERT_EQ(Seq::WalkDubbedContents(list.get(), 4, {1, 2, 0x1000, 0x200}, &skip, &passed), 0u);
+    AvchdDubChapterEntry e{};
+    ASSERT_NE(list->Get(1, &e), 0);
+    EXPECT_EQ(e.dstMplsDuration, 0x1000u);
+    EXPECT_EQ(e.dstDuration, 0u) << "not the playlist's last chapter";
+    ASSERT_NE(list->Get(2, &e), 0);
+    EXPECT_EQ(e.dstDuration, 0x200u);
+    ASSERT_NE(list->Get(3, &e), 0);
+    EXPECT_EQ(e.dstMplsDuration, 0u) << "past the walk";
+    EXPECT_EQ(Seq::WalkDubbedContents(list.get(), 5, {2, 1, 0, 0}, &skip, &passed), 0xa0800001u)
+        << "a count past the list";
+
+    // After a pass that continues, its three contents leave the list.
+    UInt32 lastSkip = 0;
+    ASSERT_EQ(Seq::DropDubbedEntries(list.get(), 3, &lastSkip), 0u);
+    EXPECT_EQ(lastSkip, 2u);
+    ASSERT_EQ(list->GetEntryCount(), 1u);
+    ASSERT_NE(list->Get(0, &e), 0);
+    EXPECT_EQ(e.chapterNo, 4u);
+    EXPECT_EQ(Seq::DropDubbedEntries(list.get(), 2, &lastSkip), 0xa0800001u);
+}
 
 // The build check's factor for one content, as the dub check classifies it.
 TEST(HdavcAviDub, AFactorTwentyStopsASelectionWithEightAndIsSkippedInADateGroup) {
