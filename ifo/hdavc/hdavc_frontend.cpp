@@ -644,6 +644,22 @@ UInt32 hdAvcIfo::GetChapterCntCmd(UInt32 titleType, UInt32 resoClass, UInt32 pla
     return rc;
 }
 
+UInt32 hdAvcIfo::GetChapterPropertyCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property) {
+    static const char* const kCategories[] = {"REAL/", "VIRTUAL/", "HIGHLIGHT/"};
+    char text[48];
+    if (title == hdAvcIfo_Info::kTitleSet)
+        std::snprintf(text, sizeof text, "%sTITLE SET/%u", category < 3 ? kCategories[category] : "",
+                      static_cast<unsigned>(chapter));
+    else
+        std::snprintf(text, sizeof text, "%s%u/%u", category < 3 ? kCategories[category] : "",
+                      static_cast<unsigned>(title), static_cast<unsigned>(chapter));
+    HdavcCmdFrame frame("GetChapterPropertyCmd", 0);
+    frame.StartLine(text);
+    UInt32 rc = mp_info->GetChapterProperty(category, title, chapter, property);
+    frame.TimeLine();
+    return rc;
+}
+
 UInt32 hdAvcIfo::TitleSetToTitleChapterNoCmd(UInt32 titleSet, UInt32 index, UInt32* title, UInt32* chapter) {
     return mp_info->TitleSetToTitleChapterNo(titleSet, index, title, chapter);
 }

@@ -1754,6 +1754,33 @@ int hd_st_gettitletime(long argc, char** argv) {
     return 1;
 }
 
+// The chapter of GETPROPERTY and GETCHPINFO: word 1 the chapter (1), word 2 the category
+// (real), word 3 the title (the real title set, title 1 of the others). A category outside
+// R/V/H prints the row's help as a tagged line.
+bool hd_chapter_words(long argc, char** argv, const char* help, UInt32* category, UInt32* title, UInt32* chapter) {
+    *chapter = argc > 1 ? hd_dec(argv[1]) : 1;
+    *category = 0;
+    if (argc > 2 && !hd_key(argv[2], kHdCatLib, category)) {
+        hd_out().Log(help);
+        return false;
+    }
+    *title = argc > 3 ? hd_dec(argv[3]) : *category == 0 ? 0xffff : 1;
+    return true;
+}
+
+int hd_st_getproperty(long argc, char** argv) {
+    UInt32 category = 0, title = 0, chapter = 0;
+    if (!hd_chapter_words(argc, argv, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]", &category, &title, &chapter)) return 0;
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt8 property = 0;
+    front->GetChapterPropertyCmd(category, title, chapter, &property);
+    hd_out().PutStrLn("****** Chapter Property ******");
+    const char* const labels[] = {"  Mark Protect  : ", "  Title Protect : ", "  Disc Protect  : ", "  Photo Movie   : "};
+    for (UInt32 bit = 0; bit < 4; ++bit) hd_line_dec(labels[bit], (property >> bit) & 1u);
+    return 1;
+}
+
 // ---- LDEBUG: chapter edits and the medium's name ----------------------------------------------
 
 // A library category word (R 0, V 1, H 2) or the tagged line "ILLEGAL PARAMETER".
@@ -2149,6 +2176,65 @@ int hd_ld_exebuild(long argc, char** argv) {
     front->ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0, &hdAvcIfo_Mcmd::m_resume_position,
                              hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0, &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built,
                              &files, information.data());
+    return 1;
+}
+
+// As LEXEBUILD; a build that succeeds copies its stream files through a 96 KiB buffer. The
+// last result goes to the error log, whose banner shows a failure.
+int hd_ld_exebuildcopy(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt16 list[10] = {};
+    const UInt32 count = hd_build_list(argc, argv, list);
+    std::vector<UInt8> information(2000);
+    UInt32 built = 0, files = 0;
+    UInt32 rc = front->ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0,
+                                         &hdAvcIfo_Mcmd::m_resume_position, hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0,
+                                         &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built, &files, information.data());
+    if (rc == 0) {
+        std::vector<UInt8> copy(0x18000);
+        rc = front->CopyStreamFilesCmd(copy.data(), static_cast<UInt32>(copy.size()), files, information.data());
+    }
+    hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, rc);
+    return 1;
+}
+
+// The front end's break point of a stream copy; its six lines whatever it answers.
+int hd_ld_getdubbp(long argc, char** argv) {
+    if (argc < 5) return hd_few("GETDUBBP", false);
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    char name[16];
+    hd_stream_name(hd_dec(argv[1]), name);
+    const UInt32 start = hd_hex(argv[2]), current = hd_hex(argv[3]), total = hd_hex(argv[4]);
+    UInt32 breakCount = 0, padding = 0;
+    front->GetDubbingBreakPointCmd(name, start, current, total, &breakCount, &padding);
+    hd_out().PutStr("Stream File Name   : ");
+    hd_out().PutStrLn(name);
+    hd_line_hex("Start SPN          : ", start);
+    hd_line_hex("Current Copy Count : ", current);
+    hd_line_hex("Total Copy Count   : ", total);
+    hd_line_hex("Copy Break Count   : ", breakCount);
+    hd_line_hex("Last Padding Count : ", padding);
+    return 1;
+}
+
+int hd_ld_getpagecnt(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 pages = 0, chapters = 0, pictures = 0;
+    front->GetTotalPageCountCmd(&pages, &chapters, &pictures);
+    return 1;
+}
+
+// The next recording begins a title playlist of its own (ON) or goes on the latest (OFF).
+int hd_ld_pldivide(long argc, char** argv) {
+    if (argc < 2) return hd_few("PLDIVIDE [ON/OFF]", false);
+    UInt32 on = 0;
+    if (!hd_word(argc, argv, 1, kHdSwitch, 0, &on)) return 0;
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    front->GetRec()->SetPlayListDivide(static_cast<UInt8>(on));
     return 1;
 }
 
@@ -3099,7 +3185,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"GETENAFUNC", hd_st_getenafunc, "GETENAFUNC"},
     {"GETCHPCNT", hd_st_getchpcnt, "GETCHPCNT"},
     {"GETDUBCHPCNT", hd_refuse, "GETDUBCHPCNT"},
-    {"GETPROPERTY", hd_refuse, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
+    {"GETPROPERTY", hd_st_getproperty, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETCHPINFO", hd_refuse, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETTOTALTIME", hd_st_gettotaltime, "GETTOTALTIME"},
     {"GETFILEINFO", hd_refuse, "GETFILEINFO"},
@@ -3239,7 +3325,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"ENDFINALIZE", hd_ld_endfinalize, "ENDFINALIZE"},
     {"RESTARTFINALIZE", hd_ld_restartfinalize, "RESTARTFINALIZE"},
     {"GETPAGEINFO", hd_ld_getpageinfo, "GETPAGEINFO [PAGE(1-)]"},
-    {"GETPAGECNT", hd_refuse, "GETPAGECNT"},
+    {"GETPAGECNT", hd_ld_getpagecnt, "GETPAGECNT"},
     {"GETPICTIME", hd_ld_getpictime, "GETPICTIME [PAGE(1-)]"},
     {"GETMENUSTREAM", hd_ld_getmenustream, "GETMENUSTREAM [PAGE(1-)] <DUMP>"},
     {"OPENMENURECFILE", hd_ld_openmenurecfile, "OPENMENURECFILE"},
@@ -3247,7 +3333,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"ADDPAGEINFO", hd_ld_addpageinfo, "ADDPAGEINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [V_OFF]"},
     {"READ", hd_ld_read, "READ [INDEX/MOBJ/MPLS/CLPI] [NO]"},
     {"WRITE", hd_ld_write, "WRITE [INDEX/MOBJ/MPLS/CLPI]"},
-    {"PLDIVIDE", hd_refuse, "PLDIVIDE [ON/OFF]"},
+    {"PLDIVIDE", hd_ld_pldivide, "PLDIVIDE [ON/OFF]"},
     {"COMPATIBLE", hd_lib_compatible, "COMPATIBLE [ON/OFF]"},
     {"BREAK", hd_lib_break, "BREAK"},
     {"RENAMEDIRECTORY", hd_lib_renamedirectory, "RENAMEDIRECTORY[device file]"},
@@ -3260,13 +3346,13 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"LBGNBUILD", hd_ld_bgnbuild, "BGNBUILD"},
     {"LEXEBUILD", hd_ld_exebuild, "EXEBUILD [CHP] [CHP] [CHP] ...(max10)"},
     {"LENDBUILD", hd_ld_endbuild, "ENDBUILD <ERR>"},
-    {"EXEBUILDCOPY", hd_refuse, "EXEBUILDCOPY [CHP] [CHP] [CHP] ...(max10)"},
+    {"EXEBUILDCOPY", hd_ld_exebuildcopy, "EXEBUILDCOPY [CHP] [CHP] [CHP] ...(max10)"},
     {"SETVPLRESOLUSION", hd_lib_setvplresolution, "SETVPLRESOLUSION [1920/1440]"},
     {"SETDPLRESOLUSION", hd_lib_setdplresolution, "SETDPLRESOLUSION [1920/1440]"},
     {"CHKSALVAGE", hd_ld_chksalvage, "CHKSALVAGE [device file] [RO/WO/RW]"},
     {"PADDING", hd_refuse, "PADDING [ADDR] [COUNT]"},
     {"GETSTREAMPATH", hd_ld_getstreampath, "GETSTREAMPATH [SRC/DST] [NO]"},
-    {"LGETDUBBP", hd_refuse, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},
+    {"LGETDUBBP", hd_ld_getdubbp, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},
     {"ADDDFACEINFO", hd_lib_adddfaceinfo, "ADDDFACEINFO [FACE_COUNT]"},
     {"GETREMAINFACECOUNT", hd_lib_getremainfacecount, "GETREMAINFACECOUNT"},
     {"SETFACETHMPBATTR", hd_lib_setfacethmpbattr, "SETFACETHMPBATTR [FACE_NO] [0:real/1:vtl] [TTL] [CHP]"},

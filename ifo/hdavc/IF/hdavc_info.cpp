@@ -7,6 +7,8 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_pl_mark.h"
+#include "ifo/hdavc/DB/hdavc_plex.h"
 
 namespace {
 constexpr const char* kInfoSource = "./IF/hdAvcIfo_Info";
@@ -336,6 +338,28 @@ UInt32 hdAvcIfo_Info::GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt
     if (item.connectionCondition != 5 || mark.playItem == 0) return 0;
     const UInt32 before = mark.playItem - 1;
     if (mp_db->IsClipInfoExist(before) && mp_db->GetClipInfo(before)->GetSeamlessInfo(nullptr) != 0) *seamless = 1;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetChapterProperty(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property) {
+    if (property == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *property = 0;
+    UInt16 index = 0;
+    UInt32 markNo = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
+    if (rc == 0) rc = LoadTitlePlayList(index);
+    if (rc != 0) return rc;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    const Int32 m = pl.GetEntryMarkIndex(markNo);
+    if (m < 0) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    bool isProtected = false;
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetExtData()->GetMarkExt()->GetWriteProtectFlag(
+                                               static_cast<UInt32>(m), &isProtected))) != 0)
+        return rc;
+    UInt8 bits = isProtected ? 1 : 0;
+    if (pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate) bits |= 1u << 1;
+    if (mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate) bits |= 1u << 2;
+    *property = bits;
     return 0;
 }
 

@@ -45,6 +45,9 @@ public:
     // 1 when the chapter's first play item follows the clip before it seamlessly (connection
     // condition 5, the earlier clip holding its seamless values), else 0.
     UInt32 GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* seamless);
+    // Property bits of a chapter: 0 its mark is protected, 1 its title's playlist, 2 the
+    // medium's index may not be changed, 3 a photo movie (none is recorded here).
+    UInt32 GetChapterProperty(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property);
     // 0 no content, 1 50 Hz only, 2 60 Hz only, 3 both (and when the flags cannot be read).
     UInt32 GetMediaTvSystem();
 

@@ -1043,6 +1043,58 @@ TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild
     EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs_second, nullptr);
 }
 
+// The rows over the recording object, the menu's page count, the build with its copy, the
+// break point and the chapter property: what each prints and sets.
+TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndShowsAChaptersProperty) {
+    Prepare(0);
+    hdAvcIfo* front = Front();
+    EXPECT_NE(Console("HDAVC LDEBUG PLDIVIDE").find("PLDIVIDE [ON/OFF]: Few argument(s)."), std::string::npos);
+    Console("HDAVC LDEBUG PLDIVIDE ON");
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 1u);
+    EXPECT_NE(Console("HDAVC LDEBUG PLDIVIDE MAYBE").find("INVALID ARG"), std::string::npos);
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 1u) << "a bad word leaves the flag";
+    Console("HDAVC LDEBUG PLDIVIDE off");
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 0u);
+
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    EXPECT_NE(Console("HDAVC LDEBUG GETPAGECNT").find("Start GetTotalPageCountCmd()\r\n"), std::string::npos);
+    // The front end does not build the destination: no copy follows, the failure's banner shows.
+    Console(std::string("HDAVC LDEBUG LLOADSECOND ") + dfs->GetDeviceName() + " HDD");
+    std::string build = Console("HDAVC LDEBUG EXEBUILDCOPY 1 x2 3");
+    for (const char* line : {" add build_list = 00001\r\n add build_list = 00003\r\n",
+                             "Start ExecBuildAvchdCmd()\r\n  contents_count  : 2\r\n", "## HD-AVC IFO ERROR ##\r\n",
+                             "ERR  : A0100001\r\n"})
+        EXPECT_NE(build.find(line), std::string::npos) << line << " in " << build;
+    EXPECT_EQ(build.find("Start CopyStreamFilesCmd"), std::string::npos) << build;
+    std::string point = Console("HDAVC LDEBUG LGETDUBBP 12 1 12345 20000");
+    for (const char* line : {"Start GetDubbingBreakPointCmd(File:00012.MTS/Start:00000001/Cur:00012345/Ttl:00020000)\r\n",
+                             "Stream File Name   : 00012.MTS\r\n", "Current Copy Count : 00012345\r\n",
+                             "Copy Break Count   : 00000000\r\nLast Padding Count : 00000000\r\n"})
+        EXPECT_NE(point.find(line), std::string::npos) << line << " in " << point;
+    EXPECT_NE(Console("HDAVC LDEBUG LGETDUBBP 12 1").find("GETDUBBP: Few argument(s)."), std::string::npos);
+
+    // Chapter 2 protected: its mark only.
+    ASSERT_EQ(front->BeginProtectChapterCmd(0), 0u);
+    ASSERT_EQ(front->ExecProtectChapterCmd(0xffff, 2, 1), 0u);
+    ASSERT_EQ(front->EndProtectChapterCmd(), 0u);
+    std::string second = Console("HDAVC GETPROPERTY 2");
+    EXPECT_NE(second.find("Start GetChapterPropertyCmd(REAL/TITLE SET/2)\r\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("****** Chapter Property ******\r\n  Mark Protect  : 1\r\n  Title Protect : 0\r\n"
+                          "  Disc Protect  : 0\r\n  Photo Movie   : 0\r\n"),
+              std::string::npos)
+        << second;
+    std::string first = Console("HDAVC GETPROPERTY");
+    EXPECT_NE(first.find("(REAL/TITLE SET/1)"), std::string::npos) << first;
+    EXPECT_NE(first.find("  Mark Protect  : 0\r\n"), std::string::npos) << first;
+    EXPECT_NE(Console("HDAVC GETPROPERTY 3 V").find("Start GetChapterPropertyCmd(VIRTUAL/1/3)"),
+              std::string::npos);
+    EXPECT_NE(Console("HDAVC GETPROPERTY 1 X").find("GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"), std::string::npos);
+    hdAvcIfo_Mon::Err().SetEnable(false);
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
+}
+
 // Chapter 2 of 2,000 packets (385,024 bytes) cannot go onto a disc of 300,000 bytes at all.
 TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInADateGroup) {
     Prepare(2);
