@@ -68,6 +68,7 @@ hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     mp_menu = new hdAvcIfo_Menu(mp_common, mp_db, mp_tools);
     mp_restore = new hdAvcIfo_Restore(mp_common, mp_db, mp_dubDb, mp_tools);
     mp_dubbing = new hdAvcIfo_Dubbing(mp_common, mp_db, mp_dubDb, mp_tools);
+    mp_dubbing->SetInfo(mp_info);
     mp_edit = new hdAvcIfo_Edit(mp_common, mp_db, mp_tools);
     mp_rec = new hdAvcIfo_Rec(mp_common, mp_db, mp_tools);
 }
@@ -633,6 +634,14 @@ UInt32 hdAvcIfo::GetTitleCntCmd(UInt32 titleType, UInt32 resoClass, UInt32* coun
 UInt32 hdAvcIfo::GetChapterCntCmd(UInt32 titleType, UInt32 playList, UInt32* count) {
     HdavcCmdFrame frame("GetChapterCntCmd", 56);
     UInt32 rc = mp_info->GetChapterCnt(titleType, playList, count);
+    frame.TimeLine();
+    return rc;
+}
+
+UInt32 hdAvcIfo::GetChapterCntCmd(ChapterCountOf of, UInt32 titleType, UInt32 playList, UInt32* count) {
+    HdavcCmdFrame frame("GetChapterCntCmd", 56);
+    UInt32 rc = of == ChapterCountOf::kDubbing ? mp_dubbing->GetChapterCnt(titleType, playList, count)
+                                               : mp_info->GetChapterCnt(titleType, playList, count);
     frame.TimeLine();
     return rc;
 }

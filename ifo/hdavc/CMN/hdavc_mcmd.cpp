@@ -1768,6 +1768,16 @@ bool hd_chapter_words(long argc, char** argv, const char* help, UInt32* category
     return true;
 }
 
+int hd_st_getdubchpcnt(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 count = 0;
+    front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &count);
+    hd_out().PutStrLn("****** Chapter [Real Title] ******");
+    hd_line_dec("Title Set   : ", count);
+    return 1;
+}
+
 int hd_st_getproperty(long argc, char** argv) {
     UInt32 category = 0, title = 0, chapter = 0;
     if (!hd_chapter_words(argc, argv, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]", &category, &title, &chapter)) return 0;
@@ -3184,7 +3194,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"GETSTATUS", hd_st_getstatus, "GETSTATUS"},
     {"GETENAFUNC", hd_st_getenafunc, "GETENAFUNC"},
     {"GETCHPCNT", hd_st_getchpcnt, "GETCHPCNT"},
-    {"GETDUBCHPCNT", hd_refuse, "GETDUBCHPCNT"},
+    {"GETDUBCHPCNT", hd_st_getdubchpcnt, "GETDUBCHPCNT"},
     {"GETPROPERTY", hd_st_getproperty, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETCHPINFO", hd_refuse, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETTOTALTIME", hd_st_gettotaltime, "GETTOTALTIME"},

@@ -1045,7 +1045,7 @@ TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild
 
 // The rows over the recording object, the menu's page count, the build with its copy, the
 // break point and the chapter property: what each prints and sets.
-TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndShowsAChaptersProperty) {
+TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndShowsChapters) {
     Prepare(0);
     hdAvcIfo* front = Front();
     EXPECT_NE(Console("HDAVC LDEBUG PLDIVIDE").find("PLDIVIDE [ON/OFF]: Few argument(s)."), std::string::npos);
@@ -1090,6 +1090,11 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     EXPECT_NE(Console("HDAVC GETPROPERTY 3 V").find("Start GetChapterPropertyCmd(VIRTUAL/1/3)"),
               std::string::npos);
     EXPECT_NE(Console("HDAVC GETPROPERTY 1 X").find("GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"), std::string::npos);
+    EXPECT_NE(Console("HDAVC GETDUBCHPCNT").find("****** Chapter [Real Title] ******\r\nTitle Set   : 3\r\n"),
+              std::string::npos);
+    UInt32 count = 9;
+    EXPECT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 1, 0xffff, &count), hdavc::kBadArgument)
+        << "virtual titles are not dubbed";
     hdAvcIfo_Mon::Err().SetEnable(false);
     hdAvcIfo_Mon::Msg().SetEnable(false);
     Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
