@@ -884,6 +884,14 @@ UInt32 hdAvcIfo::GetReservedPhotoMovieResourceCmd(UInt32* amount, UInt32* second
     return mp_rec->GetReservedPhotoMovieResource(amount, second);
 }
 
+UInt32 hdAvcIfo::GetUnwrittenFileInfoCmd(void* info) {
+    if (info == nullptr) return hdavc::kBadArgument;
+    UInt32 amount = 0, second = 0;
+    UInt32 rc = mp_rec->GetReservedPhotoMovieResource(&amount, &second);
+    if (rc == hdavc::kOk) rc = mp_info->GetUnwrittenFileInfo(static_cast<hdAvcIfo_UnwrittenFileInfo*>(info));
+    return rc;
+}
+
 // ---- playback attributes ----
 
 namespace {

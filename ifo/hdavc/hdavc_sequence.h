@@ -104,6 +104,8 @@ public:
                           UInt8 protect) override;
     UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped) override;
     UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) override;
+    // An hdAvcIfo_UnwrittenFileInfo.
+    UInt32 GetUnwrittenFileInfo(void* info) override;
     UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) override;
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;

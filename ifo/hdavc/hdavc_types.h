@@ -202,6 +202,16 @@ struct hdAvcIfo_DubProgressInfo {
     UInt64 totalStreamSize;
 };
 
+// The database files a flush would write now: the changed files and their sizes, their
+// backup copies, and the menu pages a finalization would add.
+struct hdAvcIfo_UnwrittenFileInfo {
+    UInt32 unwrittenFileCount;
+    UInt32 unwrittenFileSize;
+    UInt32 backupFileCount;
+    UInt32 backupFileSize;
+    UInt32 totalMenuPageCount;
+};
+
 // A resume record as the API takes it: the entry id, then the front end's resume information.
 struct hdAvcIfo_EntryResumeInfo {
     pub_EntryId::EntryId entry;

@@ -1778,6 +1778,20 @@ int hd_st_getdubchpcnt(long, char**) {
     return 1;
 }
 
+int hd_st_getfileinfo(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    hdAvcIfo_UnwrittenFileInfo info{};
+    front->GetUnwrittenFileInfoCmd(&info);
+    hd_out().PutStrLn("****** Unwritten File Info ******");
+    hd_line_dec("  Unwritten File Count : ", info.unwrittenFileCount);
+    hd_line_dec("  Unwritten File Size  : ", info.unwrittenFileSize);
+    hd_line_dec("  Backup File Count    : ", info.backupFileCount);
+    hd_line_dec("  Backup File Size     : ", info.backupFileSize);
+    hd_line_dec("  Total Menu Page Count: ", info.totalMenuPageCount);
+    return 1;
+}
+
 int hd_st_getproperty(long argc, char** argv) {
     UInt32 category = 0, title = 0, chapter = 0;
     if (!hd_chapter_words(argc, argv, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]", &category, &title, &chapter)) return 0;
@@ -3198,7 +3212,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"GETPROPERTY", hd_st_getproperty, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETCHPINFO", hd_refuse, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETTOTALTIME", hd_st_gettotaltime, "GETTOTALTIME"},
-    {"GETFILEINFO", hd_refuse, "GETFILEINFO"},
+    {"GETFILEINFO", hd_st_getfileinfo, "GETFILEINFO"},
     {"GETTITLETIME", hd_st_gettitletime, "GETTITLETIME [CAT(R/V/H)] [TTL]"},
     {"DEBUG", hd_group_debug, "IF DEBUG SUB COMMANDS"},
     {"LDEBUG", hd_group_ldebug, "LIB DEBUG SUB COMMANDS"},

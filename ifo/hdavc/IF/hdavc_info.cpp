@@ -9,6 +9,7 @@
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_pl_mark.h"
 #include "ifo/hdavc/DB/hdavc_plex.h"
+#include "ifo/hdavc/hdavc_types.h"
 
 namespace {
 constexpr const char* kInfoSource = "./IF/hdAvcIfo_Info";
@@ -338,6 +339,27 @@ UInt32 hdAvcIfo_Info::GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt
     if (item.connectionCondition != 5 || mark.playItem == 0) return 0;
     const UInt32 before = mark.playItem - 1;
     if (mp_db->IsClipInfoExist(before) && mp_db->GetClipInfo(before)->GetSeamlessInfo(nullptr) != 0) *seamless = 1;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info) {
+    if (info == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *info = {};
+    auto add = [info](UInt32 length) {
+        ++info->unwrittenFileCount;
+        info->unwrittenFileSize += length;
+    };
+    if (mp_db->HasIndex() && mp_db->GetIndex()->GetStatus()->IsUpdated()) add(mp_db->GetIndex()->GetFileLength());
+    if (mp_db->HasMovieObject() && mp_db->GetMovieObject()->GetStatus()->IsUpdated())
+        add(mp_db->GetMovieObject()->GetFileLength());
+    for (UInt32 n = 0; n < mp_db->GetPlayListTableSize(); ++n)
+        if (mp_db->IsPlayListExist(n) && mp_db->GetPlayList(n)->GetStatus()->IsUpdated())
+            add(mp_db->GetPlayList(n)->GetFileLength());
+    for (UInt32 n = 0; n < mp_db->GetClipInfoTableSize(); ++n)
+        if (mp_db->IsClipInfoExist(n) && mp_db->GetClipInfo(n)->GetStatus()->IsUpdated())
+            add(mp_db->GetClipInfo(n)->GetFileLength());
+    info->backupFileCount = info->unwrittenFileCount;
+    info->backupFileSize = info->unwrittenFileSize;
     return 0;
 }
 

@@ -13,6 +13,7 @@ class hdAvcIfo_DubDB;
 class hdAvcIfo_DBTools;
 struct IndexVideoAttr;
 struct PlayListMarkDesc;
+struct hdAvcIfo_UnwrittenFileInfo;
 
 class hdAvcIfo_Info {
 public:
@@ -45,6 +46,10 @@ public:
     // 1 when the chapter's first play item follows the clip before it seamlessly (connection
     // condition 5, the earlier clip holding its seamless values), else 0.
     UInt32 GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* seamless);
+    // The changed files of the database set (index, movie object, playlists, clip
+    // information) with their lengths; each is written twice, the second copy into the
+    // backup folder. No menu is made here, so no menu pages are counted.
+    UInt32 GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info);
     // Property bits of a chapter: 0 its mark is protected, 1 its title's playlist, 2 the
     // medium's index may not be changed, 3 a photo movie (none is recorded here).
     UInt32 GetChapterProperty(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property);

@@ -1074,10 +1074,26 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
         EXPECT_NE(point.find(line), std::string::npos) << line << " in " << point;
     EXPECT_NE(Console("HDAVC LDEBUG LGETDUBBP 12 1").find("GETDUBBP: Few argument(s)."), std::string::npos);
 
-    // Chapter 2 protected: its mark only.
+    EXPECT_NE(Console("HDAVC GETFILEINFO").find("****** Unwritten File Info ******\r\n  Unwritten File Count : 0\r\n"
+                                                "  Unwritten File Size  : 0\r\n"),
+              std::string::npos)
+        << "all written";
+    // Chapter 2 protected: its mark only; its playlist and the index wait to be written.
     ASSERT_EQ(front->BeginProtectChapterCmd(0), 0u);
     ASSERT_EQ(front->ExecProtectChapterCmd(0xffff, 2, 1), 0u);
     ASSERT_EQ(front->EndProtectChapterCmd(), 0u);
+    hdAvcIfo_UnwrittenFileInfo unwritten{};
+    ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
+    EXPECT_EQ(unwritten.unwrittenFileCount, 2u);
+    EXPECT_EQ(unwritten.backupFileCount, 2u);
+    EXPECT_GT(unwritten.unwrittenFileSize, 0u);
+    EXPECT_EQ(unwritten.backupFileSize, unwritten.unwrittenFileSize);
+    EXPECT_EQ(unwritten.totalMenuPageCount, 0u);
+    std::string files = Console("HDAVC GETFILEINFO");
+    EXPECT_NE(files.find("  Unwritten File Count : 2\r\n  Unwritten File Size  : " +
+                         std::to_string(unwritten.unwrittenFileSize) + "\r\n  Backup File Count    : 2\r\n"),
+              std::string::npos)
+        << files;
     std::string second = Console("HDAVC GETPROPERTY 2");
     EXPECT_NE(second.find("Start GetChapterPropertyCmd(REAL/TITLE SET/2)\r\n"), std::string::npos) << second;
     EXPECT_NE(second.find("****** Chapter Property ******\r\n  Mark Protect  : 1\r\n  Title Protect : 0\r\n"
@@ -1098,6 +1114,10 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     hdAvcIfo_Mon::Err().SetEnable(false);
     hdAvcIfo_Mon::Msg().SetEnable(false);
     Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
+    EXPECT_EQ(unwritten.unwrittenFileCount + unwritten.unwrittenFileSize, 0u) << "written out";
+    EXPECT_EQ(api->GetUnwrittenFileInfo(nullptr), hdavc::kBadArgument);
 }
 
 // Chapter 2 of 2,000 packets (385,024 bytes) cannot go onto a disc of 300,000 bytes at all.
