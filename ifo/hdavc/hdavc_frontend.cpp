@@ -653,6 +653,16 @@ UInt32 hdAvcIfo::GetChapterCntCmd(UInt32 titleType, UInt32 resoClass, UInt32 pla
     return rc;
 }
 
+UInt32 hdAvcIfo::GetChapterVideoAttrCmd(UInt32 category, UInt32 title, UInt32 chapter,
+                                        hdAvcIfo_ChapterVideoAttr* attr) {
+    return mp_info->GetChapterVideoAttr(category, title, chapter, attr);
+}
+
+UInt32 hdAvcIfo::GetChapterAudioAttrCmd(UInt32 category, UInt32 title, UInt32 chapter,
+                                        hdAvcIfo_ChapterAudioAttr* attr) {
+    return mp_info->GetChapterAudioAttr(category, title, chapter, attr);
+}
+
 UInt32 hdAvcIfo::GetChapterPropertyCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property) {
     static const char* const kCategories[] = {"REAL/", "VIRTUAL/", "HIGHLIGHT/"};
     char text[48];

@@ -66,6 +66,8 @@ public:
     // The chapter count as the information object or the dubbing object gives it.
     enum class ChapterCountOf { kInfo, kDubbing };
     UInt32 GetChapterCntCmd(ChapterCountOf of, UInt32 titleType, UInt32 playList, UInt32* count);
+    UInt32 GetChapterVideoAttrCmd(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterVideoAttr* attr);
+    UInt32 GetChapterAudioAttrCmd(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterAudioAttr* attr);
     // The chapter's property bits (the information object's).
     UInt32 GetChapterPropertyCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property);
     UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);

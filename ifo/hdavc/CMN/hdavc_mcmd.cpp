@@ -1792,6 +1792,74 @@ int hd_st_getfileinfo(long, char**) {
     return 1;
 }
 
+const char* hd_name_of(UInt32 value, const char* const* names, UInt32 count, const char* other) {
+    return value < count ? names[value] : other;
+}
+
+int hd_st_getchpinfo(long argc, char** argv) {
+    UInt32 category = 0, title = 0, chapter = 0;
+    if (!hd_chapter_words(argc, argv, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]", &category, &title, &chapter)) return 0;
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 playList = 0, mark = 0, seamless = 0;
+    front->GetPlayListNoCmd(category, title, chapter, &playList, &mark);
+    Int16 difference = 0;
+    UInt8 date[7] = {};
+    const bool dated = front->GetChapterRecDateTimeCmd(category, title, chapter, &difference, date) == 0;
+    UInt64 time = 0;
+    front->GetChapterPbTimeCmd(category, title, chapter, &time);
+    front->GetChapterSeamlessInfoCmd(category, title, chapter, &seamless);
+    hdAvcIfo_ChapterVideoAttr video{};
+    front->GetChapterVideoAttrCmd(category, title, chapter, &video);
+    hdAvcIfo_ChapterAudioAttr audio{};
+    front->GetChapterAudioAttrCmd(category, title, chapter, &audio);
+    char text[64];
+    hd_out().PutStrLn("****** Chapter Info ******");
+    std::snprintf(text, sizeof text, "  PlayList File No   : %05u", static_cast<unsigned>(playList));
+    hd_out().PutStrLn(text);
+    hd_line_dec("  PlayList Mark ID   : ", mark);
+    hd_out().PutStr("  Time Valid Flag    : ");
+    hd_out().PutStrLn(dated ? "Valid" : "Invalid");
+    std::snprintf(text, sizeof text, "  Time Diff          : %s%d", difference < 0 ? "-" : "",
+                  difference < 0 ? -difference : difference);
+    hd_out().PutStrLn(text);
+    std::snprintf(text, sizeof text, "  Local Time         : %u/%u/%u %u:%u:%u", (date[0] << 8) | date[1], date[2],
+                  date[3], date[4], date[5], date[6]);
+    hd_out().PutStrLn(text);
+    std::snprintf(text, sizeof text, "  Chapter Pb Time    : %llu.%03u", static_cast<unsigned long long>(time / 90000),
+                  static_cast<unsigned>(time % 90000 * 1000 / 90000));
+    hd_out().PutStrLn(text);
+    static const char* const kSeamless[] = {"NOT_SEAMLESS_CONNECTION", "CLEAN_BREAK_SEAMLESS", "CONTINUOUS_SEAMLESS"};
+    hd_out().PutStr("  Chapter Seamless   : ");
+    hd_out().PutStrLn(hd_name_of(seamless, kSeamless, 3, "UNKNOWN"));
+    hd_out().PutStrLn("*** Chapter Video Attr ***");
+    static const char* const kProfiles[] = {"HIGH_PROFILE", "MAIN_PROFILE", "OTHER_PROFILE"};
+    static const char* const kLevels[] = {"LEVEL_3", "LEVEL_3_1", "LEVEL_3_2", "LEVEL_4", "LEVEL_4_1", "LEVEL_OTHER"};
+    static const char* const kRates[] = {"23.976", "24", "25", "29.97", "50", "59.94"};
+    static const char* const kAspects[] = {"4:3", "16:9", "UNKNOWN", "OTHER"};
+    static const char* const kPictures[] = {"Interlace", "Progressive"};
+    hd_out().PutStr("  CodingProfile      : ");
+    hd_out().PutStrLn(hd_name_of(video.codingProfile, kProfiles, 3, "UNKNWON"));
+    hd_out().PutStr("  CodingLevel        : ");
+    hd_out().PutStrLn(hd_name_of(video.codingLevel, kLevels, 6, "UNKNWON"));
+    hd_out().PutStr("  FrameRate          : ");
+    hd_out().PutStrLn(hd_name_of(video.frameRate, kRates, 6, "UNKNOWN"));
+    std::snprintf(text, sizeof text, "  Resolution H       : %u V : %u", video.horizontal, video.vertical);
+    hd_out().PutStrLn(text);
+    hd_out().PutStr("  AspectRatio        : ");
+    hd_out().PutStrLn(hd_name_of(video.aspectRatio, kAspects, 4, "UNKNOWN"));
+    hd_out().PutStr("  PictureType        : ");
+    hd_out().PutStrLn(hd_name_of(video.pictureType, kPictures, 2, "UNKNOWN"));
+    hd_out().PutStrLn("*** Chapter Audio Attr ***");
+    hd_out().PutStr("  AudioStreamExist   : ");
+    hd_out().PutStrLn(audio.exists != 0 ? "Exist" : "None");
+    static const char* const kAudio[] = {"AC3", "LPCM"};
+    hd_out().PutStr("  TypeOfAudio        : ");
+    hd_out().PutStrLn(hd_name_of(audio.typeOfAudio, kAudio, 2, "UNKNOWN"));
+    hd_line_dec("  SamplingRate       : ", audio.samplingRate);
+    return 1;
+}
+
 int hd_st_getproperty(long argc, char** argv) {
     UInt32 category = 0, title = 0, chapter = 0;
     if (!hd_chapter_words(argc, argv, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]", &category, &title, &chapter)) return 0;
@@ -3210,7 +3278,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"GETCHPCNT", hd_st_getchpcnt, "GETCHPCNT"},
     {"GETDUBCHPCNT", hd_st_getdubchpcnt, "GETDUBCHPCNT"},
     {"GETPROPERTY", hd_st_getproperty, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
-    {"GETCHPINFO", hd_refuse, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
+    {"GETCHPINFO", hd_st_getchpinfo, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETTOTALTIME", hd_st_gettotaltime, "GETTOTALTIME"},
     {"GETFILEINFO", hd_st_getfileinfo, "GETFILEINFO"},
     {"GETTITLETIME", hd_st_gettitletime, "GETTITLETIME [CAT(R/V/H)] [TTL]"},

@@ -14,6 +14,9 @@ class hdAvcIfo_DBTools;
 struct IndexVideoAttr;
 struct PlayListMarkDesc;
 struct hdAvcIfo_UnwrittenFileInfo;
+struct hdAvcIfo_ChapterVideoAttr;
+struct hdAvcIfo_ChapterAudioAttr;
+struct ProgramStream;
 
 class hdAvcIfo_Info {
 public:
@@ -50,6 +53,10 @@ public:
     // information) with their lengths; each is written twice, the second copy into the
     // backup folder. No menu is made here, so no menu pages are counted.
     UInt32 GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info);
+    // The video and audio of a chapter's first play item: its clip's program information,
+    // the title's picture size from the index.
+    UInt32 GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterVideoAttr* attr);
+    UInt32 GetChapterAudioAttr(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterAudioAttr* attr);
     // Property bits of a chapter: 0 its mark is protected, 1 its title's playlist, 2 the
     // medium's index may not be changed, 3 a photo movie (none is recorded here).
     UInt32 GetChapterProperty(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property);
@@ -69,6 +76,10 @@ private:
     UInt32 LoadTitlePlayList(UInt32 index);
     // The mark of a chapter in slot 0's playlist, which is bound to the chapter's title.
     UInt32 ReadChapterMark(UInt32 category, UInt32 title, UInt32 chapter, PlayListMarkDesc* mark);
+    // The first stream of a kind (1 video, 2 audio) of the clip of the chapter's first play
+    // item; the title's table index and the clip's slot too.
+    UInt32 ReadChapterStream(UInt32 category, UInt32 title, UInt32 chapter, UInt32 kind, ProgramStream* stream,
+                             UInt16* titleIndex, UInt32* clipSlot);
 
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;

@@ -1106,6 +1106,23 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     EXPECT_NE(Console("HDAVC GETPROPERTY 3 V").find("Start GetChapterPropertyCmd(VIRTUAL/1/3)"),
               std::string::npos);
     EXPECT_NE(Console("HDAVC GETPROPERTY 1 X").find("GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"), std::string::npos);
+    // Chapter 2: the second mark of playlist 00000, three seconds of 1440x1080 50i with AC-3.
+    std::string info = Console("HDAVC GETCHPINFO 2");
+    for (const char* line :
+         {"****** Chapter Info ******\r\n  PlayList File No   : 00000\r\n  PlayList Mark ID   : 1\r\n"
+          "  Time Valid Flag    : Valid\r\n",
+          "  Chapter Pb Time    : 3.000\r\n  Chapter Seamless   : NOT_SEAMLESS_CONNECTION\r\n",
+          "*** Chapter Video Attr ***\r\n  CodingProfile      : MAIN_PROFILE\r\n  CodingLevel        : LEVEL_4\r\n"
+          "  FrameRate          : 25\r\n  Resolution H       : 1440 V : 1080\r\n  AspectRatio        : 16:9\r\n"
+          "  PictureType        : Interlace\r\n",
+          "*** Chapter Audio Attr ***\r\n  AudioStreamExist   : Exist\r\n  TypeOfAudio        : AC3\r\n"
+          "  SamplingRate       : 48\r\n"})
+        EXPECT_NE(info.find(line), std::string::npos) << line << " in " << info;
+    std::string none = Console("HDAVC GETCHPINFO 9");
+    EXPECT_NE(none.find("  Time Valid Flag    : Invalid\r\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("  FrameRate          : UNKNOWN\r\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("  AudioStreamExist   : None\r\n"), std::string::npos) << none;
+    EXPECT_NE(Console("HDAVC GETCHPINFO 1 Q").find("GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"), std::string::npos);
     EXPECT_NE(Console("HDAVC GETDUBCHPCNT").find("****** Chapter [Real Title] ******\r\nTitle Set   : 3\r\n"),
               std::string::npos);
     UInt32 count = 9;
