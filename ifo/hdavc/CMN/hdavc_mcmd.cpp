@@ -2916,6 +2916,10 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         break;
     }
     case 2:
+        hd_out().PutStr("  Rec File     : ");
+        hd_out().PutStrLn(front.IsRecFileOpen() ? "OPEN" : "CLOSE");
+        hd_out().PutStr("  PL Divide    : ");
+        hd_out().PutStrLn(front.GetRec()->GetPlayListDivide() != 0 ? "ON" : "OFF");
         hd_line_dec("  Rec EP Count : ", front.GetRecEpCount());
         hd_line_dec("  GPS Count    : ", front.GetGpsCount());
         hd_line_dec("  Face Count   : ", front.GetFaceCount());
@@ -2929,6 +2933,18 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
     case 8:
         if (db != nullptr) db->DumpClipNumberMap();
         break;
+    case 7: {
+        const hdAvcIfo_Dubbing& dubbing = *front.GetDubbing();
+        hd_out().PutStr("  Second Media : ");
+        static const char* const kDevices[] = {"DVD", "HDD", "VX", "INTERNAL", "BD", "MMC"};
+        const UInt32 device = dubbing.GetSecondaryDeviceType();
+        hd_out().PutStrLn(!dubbing.HasSecondaryMedia() ? "NONE" : device < 6 ? kDevices[device] : "UNKNOWN");
+        hd_out().PutStr("  Building     : ");
+        hd_out().PutStrLn(dubbing.IsBuilding() ? "ON" : "OFF");
+        hd_out().PutStr("  Cancel       : ");
+        hd_out().PutStrLn(dubbing.GetCancelFlag() != 0 ? "ON" : "OFF");
+        break;
+    }
     case 9:
         if (db != nullptr) db->GetEffectInfo()->Dump();
         break;
@@ -2942,8 +2958,8 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         }
         break;
     default:
-        // The restore, menu and dubbing operations keep nothing between their calls that a
-        // dump would show.
+        // The restore and menu operations keep nothing between their calls that a dump
+        // would show.
         hd_out().PutStrLn("  (no state)");
         break;
     }

@@ -1027,6 +1027,11 @@ TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild
     EXPECT_FALSE(hdAvcIfo_Mcmd::mb_is_interrupt);
     Console("HDAVC LDEBUG LBGNBUILD");
     EXPECT_TRUE(dubbing.IsBuilding());
+    std::string dub = Console("HDAVC INFO DUB");
+    EXPECT_NE(dub.find("***** DEBUG INFO <Dub> *****\r\n  Second Media : HDD\r\n  Building     : ON\r\n"
+                       "  Cancel       : OFF\r\n"),
+              std::string::npos)
+        << dub;
     EXPECT_NE(Console("HDAVC LDEBUG LENDBUILD OK").find("INVALID ARG"), std::string::npos);
     EXPECT_TRUE(dubbing.IsBuilding());
     Console("HDAVC LDEBUG LENDBUILD ERR");
@@ -1051,6 +1056,7 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     EXPECT_NE(Console("HDAVC LDEBUG PLDIVIDE").find("PLDIVIDE [ON/OFF]: Few argument(s)."), std::string::npos);
     Console("HDAVC LDEBUG PLDIVIDE ON");
     EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 1u);
+    EXPECT_NE(Console("HDAVC INFO REC").find("  Rec File     : CLOSE\r\n  PL Divide    : ON\r\n"), std::string::npos);
     EXPECT_NE(Console("HDAVC LDEBUG PLDIVIDE MAYBE").find("INVALID ARG"), std::string::npos);
     EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 1u) << "a bad word leaves the flag";
     Console("HDAVC LDEBUG PLDIVIDE off");
