@@ -14,6 +14,8 @@
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/hdavc_content_copy.h"
+#include "mpr/filter/copy/hdavc_file_copy.h"
+#include "sim/cardslot/cardslot.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -1141,6 +1143,57 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
     EXPECT_EQ(unwritten.unwrittenFileCount + unwritten.unwrittenFileSize, 0u) << "written out";
     EXPECT_EQ(api->GetUnwrittenFileInfo(nullptr), hdavc::kBadArgument);
+}
+
+// A stream file copied through the file-copy filters from the database's file list, first
+// whole, then with the card pulled during the copy: the copy fails with the source's or the
+// destination's code, the dubbing's end position keeps nothing, nothing hangs.
+TEST_F(HdavcAviDubCard, ACardPulledDuringAStreamCopyFailsTheCopyAndTheDubbingKeepsNothing) {
+    Prepare(0);
+    LoadSecond(8000000);
+    List(group);
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    auto copyClip = [&](UInt32 dstFileNo, UInt32* files) {
+        AvchdDubFileEntry entry{};
+        entry.orgFileNo = 0;
+        entry.dstFileNo = static_cast<UInt16>(dstFileNo);
+        entry.copyCount = 400;
+        EXPECT_NE(Sequence()->GetDubFileList()->Add(&entry), 0);
+        hdAvcIfo_If* database = api.get();
+        HdAvcFileReaderFilter reader;
+        HdAvcFileBufferFilter buffer(&database);
+        HdAvcFileWriterFilter writer;
+        UInt32 rc = reader.SetInitParam(HdAvcFileReaderFilter::InitParam{&database, dfs, 192});
+        if (rc == 0) rc = writer.SetInitParam({dfs, 192 * FileCopyPipeline::kRingUnits});
+        FileCopyPipeline pipeline(&reader, &buffer, &writer);
+        if (rc == 0) rc = pipeline.Run();
+        *files = pipeline.GetCopiedFiles();
+        return rc;
+    };
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    UInt32 files = 9;
+    ASSERT_EQ(copyClip(7, &files), 0u);
+    EXPECT_EQ(files, 1u);
+    char from[64] = {}, to[64] = {};
+    ASSERT_EQ(api->GetStreamFullPathStr(0, 0, from), 0u);
+    ASSERT_EQ(api->GetStreamFullPathStr(7, 1, to), 0u);
+    const std::string source = dfstest::ReadCardFile(dfs, from);
+    EXPECT_EQ(source.size(), 400u * 192) << from;
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, to), source) << to;
+    ASSERT_EQ(api->EndBuildAvchd(true, false, 0), 0u);
+
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    sim::cardslot_remove_after(sim::CardKind::Vx, 2);
+    const UInt32 rc = copyClip(8, &files);
+    EXPECT_TRUE(rc == FileCopyPipeline::kErrSource || rc == FileCopyPipeline::kErrDestination) << std::hex << rc;
+    EXPECT_EQ(files, 0u);
+    EXPECT_EQ(api->UpdateDubbingEndPosition(false, false, files), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u) << "nothing of the pass was copied";
+    EXPECT_EQ(api->EndBuildAvchd(false, false, 0), 0u);
+    UInt32 result = 9, dubbed = 9, skipped = 9;
+    ASSERT_EQ(api->GetDubbingResultInfo(&result, &dubbed, &skipped), 0u);
+    EXPECT_EQ(dubbed, 3u) << "the first pass's three only";
+    EXPECT_FALSE(sim::cardslot_present(sim::CardKind::Vx));
 }
 
 // Chapter 2 of 2,000 packets (385,024 bytes) cannot go onto a disc of 300,000 bytes at all.
