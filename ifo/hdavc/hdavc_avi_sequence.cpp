@@ -683,6 +683,22 @@ UInt32 hdAvcIfo_AVISequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt
     return rc;
 }
 
+UInt32 hdAvcIfo_AVISequence::GetDemoContentInfo(UInt8* exists) {
+    if (exists == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    *exists = 0;
+    UInt32 count = 0;
+    UInt32 rc = GetChapterCnt(0, 0xffffffff, &count);
+    if (rc != hdavc::kOk || count == 0) return rc;
+    UInt32 chapter = 0;
+    if ((rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(0, 1, 1, &chapter))) != hdavc::kOk) return rc;
+    UInt8 property = 0;
+    rc = mp_lib->GetChapterProperty(0, 0xffff, chapter, &property);
+    if (rc == hdavc::kNotFound) return hdavc::kOk;
+    if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+    *exists = property & 1;
+    return hdavc::kOk;
+}
+
 UInt32 hdAvcIfo_AVISequence::GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction,
                                             pub_EntryId::EntryId* next) {
     avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->category = ");

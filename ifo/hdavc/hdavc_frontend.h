@@ -68,8 +68,6 @@ public:
     UInt32 GetChapterCntCmd(ChapterCountOf of, UInt32 titleType, UInt32 playList, UInt32* count);
     UInt32 GetChapterVideoAttrCmd(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterVideoAttr* attr);
     UInt32 GetChapterAudioAttrCmd(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterAudioAttr* attr);
-    // The chapter's property bits (the information object's).
-    UInt32 GetChapterPropertyCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property);
     UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);
     static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);

@@ -34,6 +34,8 @@ class avi_DscApi;
       (titleType, playList, index, seamless))                                                                  \
     X(GetReservedPhotoMovieResource, (UInt32 * amount, UInt32* second), (amount, second))                     \
     X(GetUnwrittenFileInfo, (void* info), (info))                                                             \
+    X(GetChapterProperty, (UInt32 category, UInt32 title, UInt32 chapter, UInt8* property),                   \
+      (category, title, chapter, property))                                                                    \
     X(AddDetectedFaceInfo, (UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records),            \
       (count, engine, records))                                                                                \
     X(AddGpsInfo, (UInt32 count, const hdAvcIfo_GpsRecord* records), (count, records))                        \

@@ -409,6 +409,9 @@ public:
     // the index; 0xa0100006 when all were handed out.
     UInt32 GetNextDubbingContentInfo(void* info, void* arg) override;
     void PrintDubSequenceInfo() override;
+    // A demonstration content: the index's first content {0, 1, 1} is one when its chapter's
+    // mark is protected; none without contents or without that chapter.
+    UInt32 GetDemoContentInfo(UInt8* exists) override;
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
     // chapters; the others go the plain sequence's way.
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;

@@ -1086,10 +1086,25 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
                                                 "  Unwritten File Size  : 0\r\n"),
               std::string::npos)
         << "all written";
+    // The index's first content is chapter 2: a demonstration content once its mark is
+    // protected.
+    AviAvcHdContent demo;
+    demo.category = 0;
+    demo.groupId = 1;
+    demo.contentId = 1;
+    demo.chapter = 2;
+    avi.AvcHd().contents.push_back(demo);
+    EXPECT_NE(Console("HDAVC DEBUG GETDEMOCONTENTINFO").find(" DemoContent : NOT EXIST\r\n"), std::string::npos);
     // Chapter 2 protected: its mark only; its playlist and the index wait to be written.
     ASSERT_EQ(front->BeginProtectChapterCmd(0), 0u);
     ASSERT_EQ(front->ExecProtectChapterCmd(0xffff, 2, 1), 0u);
     ASSERT_EQ(front->EndProtectChapterCmd(), 0u);
+    EXPECT_NE(Console("HDAVC DEBUG GETDEMOCONTENTINFO").find(" DemoContent : EXIST\r\n"), std::string::npos);
+    UInt8 isDemo = 9;
+    avi.AvcHd().contents.pop_back();
+    EXPECT_EQ(api->GetDemoContentInfo(&isDemo), 0xa0810001u) << "the index holds no first content";
+    EXPECT_EQ(isDemo, 0u);
+    avi.AvcHd().contents.push_back(demo);
     hdAvcIfo_UnwrittenFileInfo unwritten{};
     ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
     EXPECT_EQ(unwritten.unwrittenFileCount, 2u);
