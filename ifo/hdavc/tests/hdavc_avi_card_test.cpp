@@ -842,6 +842,29 @@ TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhol
     const EntryId highlight{2, 1, 1};
     EXPECT_EQ(api->AddDubbingContent(&highlight, 0), 0xa0100001u) << "a category the dubbing does not take";
     EXPECT_EQ(Sequence()->GetDubChapterList()->GetEntryCount(), 1u) << "the selection alone";
+
+    // Playlist 1 of two contents: PLAYLIST mode; an index that counts three stops at the
+    // third, which it does not hold, and the list does not become a playlist's.
+    for (UInt32 k = 1; k <= 2; ++k) {
+        AviAvcHdContent c;
+        c.category = 1;
+        c.groupId = 1;
+        c.contentId = k;
+        c.chapter = 3 - k;
+        index.contents.push_back(c);
+    }
+    const EntryId playlist{1, 1, 0xffffffff};
+    index.playlistContents = 3;
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    EXPECT_EQ(api->AddDubbingContent(&playlist, 0), 0xa0810001u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 0u);
+    index.playlistContents = 2;
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    ASSERT_EQ(api->AddDubbingContent(&playlist, 0), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 4u);
+    AvchdDubChapterEntry first{};
+    ASSERT_NE(Sequence()->GetDubChapterList()->Get(0, &first), 0);
+    EXPECT_EQ(first.chapterNo, 2u) << "the playlist's order, not the chapters'";
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
