@@ -1385,6 +1385,55 @@ UInt32 hdAvcIfo_AVISequence::AddDubbingContent(const pub_EntryId::EntryId* entry
     return hdavc::kOk;
 }
 
+UInt32 hdAvcIfo_AVISequence::AddBackupDubbingContent() {
+    AvchdDubChapterList* list = GetDubChapterList();
+    if (list == nullptr || m_dubbingMode != 0) return avi_logged(__LINE__, hdavc::kNotPossible);
+    UInt32 first[3] = {}, count = 0;
+    DubPoint restart{};
+    UInt8 restartValid = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetAvcHdDiffDubbingInfo(first, &count, &restart, &restartValid));
+    if (rc != hdavc::kOk) return rc;
+    if (restartValid != 0) {
+        m_dubRestart = restart;
+        m_dubRestart.valid = 1;
+        if (m_dubRestart.dubbingType != 160) return avi_logged(__LINE__, hdavc::kNotPossible);
+    }
+    for (UInt32 i = 0; i < count; ++i) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            return avi_logged(__LINE__, hdavc::kCancelled);
+        }
+        UInt32 entry[3] = {};
+        if ((rc = Avi(__LINE__, mp_aviApi->GetNextAvcHdDiffDubbingEntry(entry))) != hdavc::kOk) return rc;
+        if (entry[1] == 0 && entry[2] == 0) {
+            avi_logged(__LINE__, hdavc::kInternal);
+            break;
+        }
+        UInt32 chapter = 0, title = 0, mark = 0;
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(entry[0], entry[1], entry[2], &chapter));
+        if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
+        if (rc != hdavc::kOk) return rc;
+        AvchdDubChapterEntry item{};
+        item.category = entry[0];
+        item.groupId = entry[1];
+        item.contentId = entry[2];
+        item.chapterNo = static_cast<UInt16>(chapter);
+        item.srcPlayList = title - 1;
+        item.srcMark = mark - 1;
+        if (list->Add(&item) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    }
+    if (list->GetEntryCount() != 0) m_dubbingMode = 5;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::SetDiffDubbedInfoToMediaEnd() {
+    avi_value("m_dubbingContentCnt = ", m_dubbingContentCnt);
+    avi_dbg().PutStr("[IFO|AviSeq]m_dubbingMode       = 0x");
+    avi_dbg().PutHexLn(8, m_dubbingMode);
+    if (m_dubbingMode != 5 || m_dubbingContentCnt != 0) return hdavc::kOk;
+    return Avi(__LINE__, mp_aviApi->SetAvcHdDiffDubbedToMediaEnd());
+}
+
 UInt32 hdAvcIfo_AVISequence::LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType, UInt32, void* param) {
     if (param == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
     UInt32 rc = avi_logged(__LINE__, mp_lib->LoadSecondaryMedia(fileSystem, deviceType));

@@ -392,6 +392,12 @@ public:
     // time estimate of what fits (DubProgress). An empty list fits whole.
     UInt32 CheckDubbingContents(UInt32 dbAlign, UInt32 streamAlign, const void* limits, bool* all, bool* divide,
                                 UInt32* factor) override;
+    // Difference dubbing: the contents the index reports as not yet dubbed, from its
+    // restart point (DIFFERENCE mode); an entry {.., 0, 0} ends them.
+    UInt32 AddBackupDubbingContent() override;
+    // After a difference dubbing that dubbed everything: the index marks the rest as dubbed
+    // up to the medium's end.
+    UInt32 SetDiffDubbedInfoToMediaEnd() override;
     // A pass of the build: its counts begin again with the listed contents, the front end's
     // build session opens.
     UInt32 BeginBuildAvchd() override;

@@ -1291,7 +1291,17 @@ TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInAD
 TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     Prepare(0);
     LoadSecond(8000000);
+    // A difference dubbing: the index's placeholders report nothing left to dub.
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    EXPECT_EQ(api->AddBackupDubbingContent(), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 0u);
+    EXPECT_EQ(Calls("GetAvcHdDiffDubbingInfo"), 1u);
+    avi.AvcHd().failures["GetAvcHdDiffDubbingInfo"] = avi_DscApi::ER_MEDIUM;
+    EXPECT_EQ(api->AddBackupDubbingContent(), 0xa0400001u);
+    EXPECT_EQ(api->SetDiffDubbedInfoToMediaEnd(), 0u);
+    EXPECT_EQ(Calls("SetAvcHdDiffDubbedToMediaEnd"), 0u) << "not a difference dubbing";
     List(group);
+    EXPECT_EQ(api->AddBackupDubbingContent(), 0xa0100006u) << "a date group is listed";
     ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
     hdAvcIfo_Dubbing& dubbing = *Front()->GetDubbing();
     ASSERT_EQ(api->BeginBuildAvchd(), 0u);
