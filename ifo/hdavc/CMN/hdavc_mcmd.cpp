@@ -571,6 +571,17 @@ void hd_stream_name(UInt32 number, char name[16]) {
     if (front != nullptr) front->GetFile()->AppendStreamExt(name);
 }
 
+void hd_break_point_lines(const char* name, UInt32 start, UInt32 current, UInt32 total, UInt32 breakCount,
+                          UInt32 padding) {
+    hd_out().PutStr("Stream File Name   : ");
+    hd_out().PutStrLn(name);
+    hd_line_hex("Start SPN          : ", start);
+    hd_line_hex("Current Copy Count : ", current);
+    hd_line_hex("Total Copy Count   : ", total);
+    hd_line_hex("Copy Break Count   : ", breakCount);
+    hd_line_hex("Last Padding Count : ", padding);
+}
+
 int hd_if_getdubbp(long argc, char** argv) {
     if (argc < 5) return hd_few("GETDUBBP", false);
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
@@ -579,15 +590,8 @@ int hd_if_getdubbp(long argc, char** argv) {
     hd_stream_name(hd_dec(argv[1]), name);
     UInt32 start = hd_hex(argv[2]), current = hd_hex(argv[3]), total = hd_hex(argv[4]);
     UInt32 breakCount = 0, padding = 0;
-    if (api->GetDubbingBreakPoint(name, start, current, total, &breakCount, &padding) == 0) {
-        hd_out().PutStr("Stream File Name   : ");
-        hd_out().PutStrLn(name);
-        hd_line_hex("Start SPN          : ", start);
-        hd_line_hex("Current Copy Count : ", current);
-        hd_line_hex("Total Copy Count   : ", total);
-        hd_line_hex("Copy Break Count   : ", breakCount);
-        hd_line_hex("Last Padding Count : ", padding);
-    }
+    if (api->GetDubbingBreakPoint(name, start, current, total, &breakCount, &padding) == 0)
+        hd_break_point_lines(name, start, current, total, breakCount, padding);
     return 1;
 }
 
@@ -2258,16 +2262,24 @@ int hd_ld_bgnbuild(long, char**) {
     return 1;
 }
 
+// The build of the listed chapters from the console's positions, its information in the
+// 2000-byte buffer; the stream files it listed in `*files`.
+UInt32 hd_exec_build(hdAvcIfo& front, long argc, char** argv, std::vector<UInt8>* information, UInt32* files) {
+    UInt16 list[10] = {};
+    const UInt32 count = hd_build_list(argc, argv, list);
+    information->assign(2000, 0);
+    UInt32 built = 0;
+    return front.ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0,
+                                   &hdAvcIfo_Mcmd::m_resume_position, hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0,
+                                   &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built, files, information->data());
+}
+
 int hd_ld_exebuild(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    UInt16 list[10] = {};
-    const UInt32 count = hd_build_list(argc, argv, list);
-    std::vector<UInt8> information(2000);
-    UInt32 built = 0, files = 0;
-    front->ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0, &hdAvcIfo_Mcmd::m_resume_position,
-                             hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0, &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built,
-                             &files, information.data());
+    std::vector<UInt8> information;
+    UInt32 files = 0;
+    hd_exec_build(*front, argc, argv, &information, &files);
     return 1;
 }
 
@@ -2276,13 +2288,9 @@ int hd_ld_exebuild(long argc, char** argv) {
 int hd_ld_exebuildcopy(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    UInt16 list[10] = {};
-    const UInt32 count = hd_build_list(argc, argv, list);
-    std::vector<UInt8> information(2000);
-    UInt32 built = 0, files = 0;
-    UInt32 rc = front->ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0,
-                                         &hdAvcIfo_Mcmd::m_resume_position, hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0,
-                                         &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built, &files, information.data());
+    std::vector<UInt8> information;
+    UInt32 files = 0;
+    UInt32 rc = hd_exec_build(*front, argc, argv, &information, &files);
     if (rc == 0) {
         std::vector<UInt8> copy(0x18000);
         rc = front->CopyStreamFilesCmd(copy.data(), static_cast<UInt32>(copy.size()), files, information.data());
@@ -2301,13 +2309,7 @@ int hd_ld_getdubbp(long argc, char** argv) {
     const UInt32 start = hd_hex(argv[2]), current = hd_hex(argv[3]), total = hd_hex(argv[4]);
     UInt32 breakCount = 0, padding = 0;
     front->GetDubbingBreakPointCmd(name, start, current, total, &breakCount, &padding);
-    hd_out().PutStr("Stream File Name   : ");
-    hd_out().PutStrLn(name);
-    hd_line_hex("Start SPN          : ", start);
-    hd_line_hex("Current Copy Count : ", current);
-    hd_line_hex("Total Copy Count   : ", total);
-    hd_line_hex("Copy Break Count   : ", breakCount);
-    hd_line_hex("Last Padding Count : ", padding);
+    hd_break_point_lines(name, start, current, total, breakCount, padding);
     return 1;
 }
 

@@ -72,6 +72,12 @@ UInt32 hdAvcIfo_Info::LoadTitlePlayList(UInt32 index) {
     return rc;
 }
 
+UInt32 hdAvcIfo_Info::LoadChapterPlayList(UInt32 category, UInt32 title, UInt32 chapter, UInt16* index,
+                                          UInt32* markNo) {
+    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, index, markNo));
+    return rc == 0 ? LoadTitlePlayList(*index) : rc;
+}
+
 UInt32 hdAvcIfo_Info::GetTitleCnt(UInt32 category, UInt32* count) {
     if (count == nullptr || category > 2) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
     if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
@@ -251,8 +257,7 @@ UInt32 hdAvcIfo_Info::GetChapterPbTime(UInt32 category, UInt32 title, UInt32 cha
     *time = 0;
     UInt16 index = 0;
     UInt32 markNo = 0;
-    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
-    if (rc == 0) rc = LoadTitlePlayList(index);
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &markNo);
     if (rc != 0) return rc;
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
     const UInt32 marks = pl.GetMarkCount();
@@ -301,8 +306,7 @@ UInt32 hdAvcIfo_Info::GetChapterPbTime(UInt32 category, UInt32 title, UInt32 cha
 UInt32 hdAvcIfo_Info::ReadChapterMark(UInt32 category, UInt32 title, UInt32 chapter, PlayListMarkDesc* mark) {
     UInt16 index = 0;
     UInt32 markNo = 0;
-    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
-    if (rc == 0) rc = LoadTitlePlayList(index);
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &markNo);
     if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetPlayList(0)->GetPlayListMark(markNo, mark));
     return rc;
 }
@@ -370,8 +374,7 @@ UInt32 hdAvcIfo_Info::GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info) {
 UInt32 hdAvcIfo_Info::ReadChapterStream(UInt32 category, UInt32 title, UInt32 chapter, UInt32 kind,
                                         ProgramStream* stream, UInt16* titleIndex, UInt32* clipSlot) {
     UInt32 markNo = 0;
-    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, titleIndex, &markNo));
-    if (rc == 0) rc = LoadTitlePlayList(*titleIndex);
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, titleIndex, &markNo);
     PlayListMarkDesc mark{};
     if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetPlayList(0)->GetPlayListMark(markNo, &mark));
     if (rc != 0) return rc;
@@ -442,8 +445,7 @@ UInt32 hdAvcIfo_Info::GetChapterProperty(UInt32 category, UInt32 title, UInt32 c
     *property = 0;
     UInt16 index = 0;
     UInt32 markNo = 0;
-    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
-    if (rc == 0) rc = LoadTitlePlayList(index);
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &markNo);
     if (rc != 0) return rc;
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
     const Int32 m = pl.GetEntryMarkIndex(markNo);

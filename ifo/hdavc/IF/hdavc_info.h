@@ -74,6 +74,8 @@ private:
     UInt32 TitleCount(UInt32 category);
     // Slot 0 bound to the playlist of the title at a table index, its status checked.
     UInt32 LoadTitlePlayList(UInt32 index);
+    // Slot 0 bound to the playlist of a chapter's title: its table index and mark number.
+    UInt32 LoadChapterPlayList(UInt32 category, UInt32 title, UInt32 chapter, UInt16* index, UInt32* markNo);
     // The mark of a chapter in slot 0's playlist, which is bound to the chapter's title.
     UInt32 ReadChapterMark(UInt32 category, UInt32 title, UInt32 chapter, PlayListMarkDesc* mark);
     // The first stream of a kind (1 video, 2 audio) of the clip of the chapter's first play
