@@ -424,9 +424,57 @@ UInt32 hdAvcIfo_AVISequence::GetContentDetailInfo(UInt32 type, UInt32 playList, 
             }
         }
     }
-    // The front end keeps no per-chapter attribute record the index could take: the video
-    // and audio attributes stay cleared.
-    return avi_end("GetContentDetailInfo", hdavc::kOk);
+    const UInt32 video = SetAviVideoAttr(type, playList, chapter, detail->video);
+    const UInt32 audio = SetAviAudioAttr(type, playList, chapter, detail->audio);
+    auto failed = [](UInt32 rc) { return rc != hdavc::kOk && rc != hdavc::kNotFound; };
+    return avi_end("GetContentDetailInfo", failed(audio) ? audio : failed(video) ? video : hdavc::kOk);
+}
+
+UInt32 hdAvcIfo_AVISequence::SetAviVideoAttr(UInt32 type, UInt32 playList, UInt32 chapter, UInt8* out) {
+    avi_line("Start SetAviVideoAttr");
+    hdAvcIfo_ChapterVideoAttr v{};
+    const UInt32 rc = mp_lib->GetChapterVideoAttr(type, playList, chapter, &v);
+    AviAvcHdVideoAttr a{};
+    a.present = 1;
+    a.codec = 3;
+    a.aspectValid = 1;
+    a.aspect = v.aspectRatio == 0 ? 0 : v.aspectRatio == 1 ? 1 : 2;
+    a.fixed[1] = 1;
+    auto scan = [](UInt8 code, UInt8* valid, UInt8* progressive) {
+        if (code > 1) {
+            *valid = 0;
+            return;
+        }
+        *valid = 1;
+        *progressive = code;
+    };
+    scan(v.pictureType, &a.scanValid, &a.progressive);
+    static const UInt32 kRates[] = {0x172620, 0x180000, 0x190000, 0x1d25e4, 0x320000, 0x3b24b8};
+    if (v.frameRate < 6) {
+        a.frameRateValid = a.frameRateValid2 = 1;
+        a.frameRate = a.frameRate2 = kRates[v.frameRate];
+    }
+    a.sizeValid = 1;
+    a.pictureSize = UInt32{v.horizontal} << 16 | v.vertical;
+    scan(v.pictureType, &a.scanValid2, &a.progressive2);
+    std::memcpy(out, &a, sizeof a);
+    return avi_end("SetAviVideoAttr", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::SetAviAudioAttr(UInt32 type, UInt32 playList, UInt32 chapter, UInt8* out) {
+    avi_line("Start SetAviAudioAttr");
+    hdAvcIfo_ChapterAudioAttr v{};
+    const UInt32 rc = mp_lib->GetChapterAudioAttr(type, playList, chapter, &v);
+    AviAvcHdAudioAttr a{};
+    if (rc == hdavc::kOk && v.exists != 0) {
+        a.formatValid = v.typeOfAudio <= 3 ? 1 : 0;
+        a.format = v.typeOfAudio <= 3 ? v.typeOfAudio : 0;
+        a.channelLayout = 1;
+        a.samplingFrequency = v.samplingRate * 1000;
+        a.present = 1;
+    }
+    std::memcpy(out, &a, sizeof a);
+    return avi_end("SetAviAudioAttr", rc);
 }
 
 UInt32 hdAvcIfo_AVISequence::GetNeedRegisterCount(UInt32* count) {

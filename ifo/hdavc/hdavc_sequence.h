@@ -495,6 +495,10 @@ public:
     // The database's view of one chapter for the index: the dates (when known), the
     // durations and the attributes.
     UInt32 GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter, AviAvcHdContentDetail* detail);
+    // The index's video and audio attribute records of a chapter (areas of the detail) from
+    // the front end's attributes.
+    UInt32 SetAviVideoAttr(UInt32 type, UInt32 playList, UInt32 chapter, UInt8* out);
+    UInt32 SetAviAudioAttr(UInt32 type, UInt32 playList, UInt32 chapter, UInt8* out);
 
     // The UTC date of a GPS fix taken during a recording: the recording's local start
     // (with the time difference in minutes, one hour more under daylight saving) in UTC,

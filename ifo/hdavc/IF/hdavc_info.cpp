@@ -378,7 +378,15 @@ UInt32 hdAvcIfo_Info::ReadChapterStream(UInt32 category, UInt32 title, UInt32 ch
     PlayListMarkDesc mark{};
     if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetPlayList(0)->GetPlayListMark(markNo, &mark));
     if (rc != 0) return rc;
-    if (!mp_db->IsClipInfoExist(mark.playItem)) return HDAVC_DB_LOGGED(kInfoSource, kInfoInconsistent);
+    // The clip slot of the play item takes its clip, unless it holds another clip's changes.
+    char name[6] = {};
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetPlayList(0)->GetClipName(mark.playItem, name))) != 0) return rc;
+    if (mp_db->IsClipInfoExist(mark.playItem)) {
+        hdAvcIfo_Clpi& held = *mp_db->GetClipInfo(mark.playItem);
+        if (std::memcmp(held.GetName(), name, 5) != 0 && held.GetStatus()->IsUpdated())
+            return HDAVC_DB_LOGGED(kInfoSource, kInfoInconsistent);
+    }
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->SetClipInfo(mark.playItem, name))) != 0) return rc;
     *clipSlot = mark.playItem;
     hdAvcIfo_ProgramInfo& program = *mp_db->GetClipInfo(mark.playItem)->GetProgramInfo();
     if (kind == 2 && program.GetAudioCount() == 0) return kInfoNoStream;

@@ -222,6 +222,8 @@ TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
         EXPECT_EQ(entry.entryType, 3u);
         EXPECT_EQ(entry.groupId, 0xffffu);
         EXPECT_EQ(entry.contentId, 1u);
+        // The caller makes the content's thumbnail first, which names the content.
+        api->SetThumbnailPBAttribute(&entry, 0);
         ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
     }
     // Ended and begun again after 5, 10 and 15; the last registration ends the batch.
@@ -240,6 +242,26 @@ TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
     EXPECT_EQ(batches, expected);
     EXPECT_EQ(index.registered.size(), 16u);
     EXPECT_EQ(index.registeredThumbnails, 16u);
+    // The chapter's video and audio as the index takes them: 1440x1080 at 25 interlaced
+    // frames a second, 16:9, AC-3 at 48 kHz.
+    AviAvcHdVideoAttr video{};
+    AviAvcHdAudioAttr audio{};
+    std::memcpy(&video, index.registered[0].video, sizeof video);
+    std::memcpy(&audio, index.registered[0].audio, sizeof audio);
+    EXPECT_EQ(index.registered[0].duration[0], 270000u) << "chapter 1's three seconds";
+    EXPECT_EQ(video.codec, 3u);
+    EXPECT_EQ(video.aspect, 1u);
+    EXPECT_EQ(video.frameRateValid, 1u);
+    EXPECT_EQ(video.frameRate, 0x190000u);
+    EXPECT_EQ(video.frameRate2, 0x190000u);
+    EXPECT_EQ(video.pictureSize, 1440u << 16 | 1080u);
+    EXPECT_EQ(video.scanValid, 1u);
+    EXPECT_EQ(video.progressive, 0u);
+    EXPECT_EQ(audio.formatValid, 1u);
+    EXPECT_EQ(audio.format, 0u);
+    EXPECT_EQ(audio.channelLayout, 1u);
+    EXPECT_EQ(audio.samplingFrequency, 48000u);
+    EXPECT_EQ(audio.present, 1u);
     EXPECT_EQ(index.state, 0u) << "the index is told the medium is consistent";
     EXPECT_EQ(Calls("NotifyFlashMountInfoUpdate"), 1u);
     UInt32 state = 0;
