@@ -199,6 +199,21 @@ public:
     // The placeholders of the dub salvage and the divide salvage.
     uint32_t GetDubSalvageInfo(uint8_t* need);
     uint32_t GetDivideSalvageInfo(uint8_t* divided);
+    // The placeholders of a dubbing: a content's copy information (its record parts and the
+    // caller's argument), the build begin and end on a destination's index, and the marks
+    // of the contents a difference dubbing copied (with the point it restarts from).
+    uint32_t GetAvcHdContentCopyInfo(uint32_t category, uint32_t groupId, uint32_t contentId, void* copyInfo,
+                                     void* arg);
+    uint32_t BeginAvcHdBuild();
+    uint32_t EndAvcHdBuild();
+    uint32_t SetAvcHdDubbedContent(uint32_t category, uint32_t groupId, uint32_t contentId, uint32_t count,
+                                   const void* restart);
+    // The difference dubbing's placeholders: the contents not yet dubbed (the first entry id
+    // {category, group, content}, their count, the restart point and whether it is valid),
+    // the next of them, and the rest marked as dubbed up to the medium's end.
+    uint32_t GetAvcHdDiffDubbingInfo(uint32_t first[3], uint32_t* count, void* restart, uint8_t* restartValid);
+    uint32_t GetNextAvcHdDiffDubbingEntry(uint32_t entry[3]);
+    uint32_t SetAvcHdDiffDubbedToMediaEnd();
     // Contents of a category (0 all movies, 1 the playlist category) and of one date group.
     uint32_t GetContentCount(uint32_t kind, uint32_t category, uint32_t* count);
     uint32_t GetDateContentCount(uint32_t kind, uint32_t group, uint32_t* count);

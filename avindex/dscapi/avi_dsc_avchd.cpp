@@ -331,6 +331,41 @@ uint32_t avi_DscApi::GetDivideSalvageInfo(uint8_t*) {
     return ER_NOT_SUPPORTED;
 }
 
+uint32_t avi_DscApi::GetAvcHdContentCopyInfo(uint32_t, uint32_t, uint32_t, void*, void*) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCopyInfo");
+    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::BeginAvcHdBuild() {
+    uint32_t rc = avchd_call(m_avcHd, "BeginAvcHdBuild");
+    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::EndAvcHdBuild() {
+    uint32_t rc = avchd_call(m_avcHd, "EndAvcHdBuild");
+    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::SetAvcHdDubbedContent(uint32_t, uint32_t, uint32_t, uint32_t count, const void*) {
+    uint32_t rc = avchd_call(m_avcHd, "SetAvcHdDubbedContent", std::to_string(count));
+    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::GetAvcHdDiffDubbingInfo(uint32_t*, uint32_t*, void*, uint8_t*) {
+    uint32_t rc = avchd_call(m_avcHd, "GetAvcHdDiffDubbingInfo");
+    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::GetNextAvcHdDiffDubbingEntry(uint32_t*) {
+    uint32_t rc = avchd_call(m_avcHd, "GetNextAvcHdDiffDubbingEntry");
+    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
+}
+
+uint32_t avi_DscApi::SetAvcHdDiffDubbedToMediaEnd() {
+    uint32_t rc = avchd_call(m_avcHd, "SetAvcHdDiffDubbedToMediaEnd");
+    return rc != ER_OK ? rc : ER_NOT_SUPPORTED;
+}
+
 uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId,
                                               uint32_t* chapter) {
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentAttribute");

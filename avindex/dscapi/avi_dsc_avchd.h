@@ -27,14 +27,48 @@ struct AviAvcHdMplsInfo {
     uint32_t durationMs;
 };
 
+// A content's video as the database describes it to the index: AVC (3), the aspect (0 4:3,
+// 1 16:9, 2 other), the scan (interlaced or progressive, twice), the frame rate (the integer
+// part in the high 16 bits, ten-thousandths in the low ones, twice) and the picture size
+// (width in the high 16 bits).
+struct AviAvcHdVideoAttr {
+    uint8_t present;
+    uint32_t codec;
+    uint8_t aspectValid;
+    uint8_t aspect;
+    uint8_t fixed[3];  // 0, 1, 0
+    uint8_t scanValid;
+    uint8_t progressive;
+    uint8_t reserved[8];
+    uint8_t frameRateValid;
+    uint32_t frameRate;
+    uint8_t frameRateValid2;
+    uint32_t frameRate2;
+    uint8_t sizeValid;
+    uint32_t pictureSize;
+    uint8_t scanValid2;
+    uint8_t progressive2;
+};
+// A content's audio: its format (0 to 3) when valid, the channel layout, the sampling
+// frequency in Hz; all 0 without audio.
+struct AviAvcHdAudioAttr {
+    uint8_t formatValid;
+    uint32_t format;
+    uint32_t channelLayout;
+    uint32_t samplingFrequency;
+    uint32_t reserved[3];
+    uint8_t present;
+};
+
 // The database's view of one content, as the repair hands it to the index.
 struct AviAvcHdContentDetail {
     uint8_t available;      // the recording date below is valid
     uint8_t date[2][10];    // the recording date, stored twice
     uint64_t duration[2];   // chapter and playlist durations (90 kHz)
-    uint8_t video[64];
-    uint8_t audio[32];
+    uint8_t video[64];  // an AviAvcHdVideoAttr
+    uint8_t audio[32];  // an AviAvcHdAudioAttr
 };
+static_assert(sizeof(AviAvcHdVideoAttr) <= 64 && sizeof(AviAvcHdAudioAttr) <= 32, "the attribute areas hold them");
 
 struct AviAvcHdIndex {
     bool armed = false;           // a test or a tool set the index up

@@ -2,6 +2,8 @@
 // contents of its AV index. At load the index's consistency word sets the repair state; the
 // repair removes index contents without a chapter and registers the chapters the index
 // lacks, in batches; the directory rename can add the format rescue.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
 #include "mpr/filter/copy/entry_id_list.h"
+#include "mpr/filter/copy/hdavc_content_copy.h"
 
 namespace {
 constexpr const char* kAviSource = "./hdAvcIfo_AVISequence";
@@ -421,9 +424,57 @@ UInt32 hdAvcIfo_AVISequence::GetContentDetailInfo(UInt32 type, UInt32 playList, 
             }
         }
     }
-    // The front end keeps no per-chapter attribute record the index could take: the video
-    // and audio attributes stay cleared.
-    return avi_end("GetContentDetailInfo", hdavc::kOk);
+    const UInt32 video = SetAviVideoAttr(type, playList, chapter, detail->video);
+    const UInt32 audio = SetAviAudioAttr(type, playList, chapter, detail->audio);
+    auto failed = [](UInt32 rc) { return rc != hdavc::kOk && rc != hdavc::kNotFound; };
+    return avi_end("GetContentDetailInfo", failed(audio) ? audio : failed(video) ? video : hdavc::kOk);
+}
+
+UInt32 hdAvcIfo_AVISequence::SetAviVideoAttr(UInt32 type, UInt32 playList, UInt32 chapter, UInt8* out) {
+    avi_line("Start SetAviVideoAttr");
+    hdAvcIfo_ChapterVideoAttr v{};
+    const UInt32 rc = mp_lib->GetChapterVideoAttr(type, playList, chapter, &v);
+    AviAvcHdVideoAttr a{};
+    a.present = 1;
+    a.codec = 3;
+    a.aspectValid = 1;
+    a.aspect = v.aspectRatio == 0 ? 0 : v.aspectRatio == 1 ? 1 : 2;
+    a.fixed[1] = 1;
+    auto scan = [](UInt8 code, UInt8* valid, UInt8* progressive) {
+        if (code > 1) {
+            *valid = 0;
+            return;
+        }
+        *valid = 1;
+        *progressive = code;
+    };
+    scan(v.pictureType, &a.scanValid, &a.progressive);
+    static const UInt32 kRates[] = {0x172620, 0x180000, 0x190000, 0x1d25e4, 0x320000, 0x3b24b8};
+    if (v.frameRate < 6) {
+        a.frameRateValid = a.frameRateValid2 = 1;
+        a.frameRate = a.frameRate2 = kRates[v.frameRate];
+    }
+    a.sizeValid = 1;
+    a.pictureSize = UInt32{v.horizontal} << 16 | v.vertical;
+    scan(v.pictureType, &a.scanValid2, &a.progressive2);
+    std::memcpy(out, &a, sizeof a);
+    return avi_end("SetAviVideoAttr", rc);
+}
+
+UInt32 hdAvcIfo_AVISequence::SetAviAudioAttr(UInt32 type, UInt32 playList, UInt32 chapter, UInt8* out) {
+    avi_line("Start SetAviAudioAttr");
+    hdAvcIfo_ChapterAudioAttr v{};
+    const UInt32 rc = mp_lib->GetChapterAudioAttr(type, playList, chapter, &v);
+    AviAvcHdAudioAttr a{};
+    if (rc == hdavc::kOk && v.exists != 0) {
+        a.formatValid = v.typeOfAudio <= 3 ? 1 : 0;
+        a.format = v.typeOfAudio <= 3 ? v.typeOfAudio : 0;
+        a.channelLayout = 1;
+        a.samplingFrequency = v.samplingRate * 1000;
+        a.present = 1;
+    }
+    std::memcpy(out, &a, sizeof a);
+    return avi_end("SetAviAudioAttr", rc);
 }
 
 UInt32 hdAvcIfo_AVISequence::GetNeedRegisterCount(UInt32* count) {
@@ -678,6 +729,22 @@ UInt32 hdAvcIfo_AVISequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt
     }
     if (rc == hdavc::kOk) avi_value("ChapterCount = ", *count);
     return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetDemoContentInfo(UInt8* exists) {
+    if (exists == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    *exists = 0;
+    UInt32 count = 0;
+    UInt32 rc = GetChapterCnt(0, 0xffffffff, &count);
+    if (rc != hdavc::kOk || count == 0) return rc;
+    UInt32 chapter = 0;
+    if ((rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(0, 1, 1, &chapter))) != hdavc::kOk) return rc;
+    UInt8 property = 0;
+    rc = mp_lib->GetChapterProperty(0, 0xffff, chapter, &property);
+    if (rc == hdavc::kNotFound) return hdavc::kOk;
+    if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
+    *exists = property & 1;
+    return hdavc::kOk;
 }
 
 UInt32 hdAvcIfo_AVISequence::GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction,
@@ -1366,6 +1433,55 @@ UInt32 hdAvcIfo_AVISequence::AddDubbingContent(const pub_EntryId::EntryId* entry
     return hdavc::kOk;
 }
 
+UInt32 hdAvcIfo_AVISequence::AddBackupDubbingContent() {
+    AvchdDubChapterList* list = GetDubChapterList();
+    if (list == nullptr || m_dubbingMode != 0) return avi_logged(__LINE__, hdavc::kNotPossible);
+    UInt32 first[3] = {}, count = 0;
+    DubPoint restart{};
+    UInt8 restartValid = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetAvcHdDiffDubbingInfo(first, &count, &restart, &restartValid));
+    if (rc != hdavc::kOk) return rc;
+    if (restartValid != 0) {
+        m_dubRestart = restart;
+        m_dubRestart.valid = 1;
+        if (m_dubRestart.dubbingType != 160) return avi_logged(__LINE__, hdavc::kNotPossible);
+    }
+    for (UInt32 i = 0; i < count; ++i) {
+        if (IsCancelled()) {
+            avi_line("CANCELED");
+            return avi_logged(__LINE__, hdavc::kCancelled);
+        }
+        UInt32 entry[3] = {};
+        if ((rc = Avi(__LINE__, mp_aviApi->GetNextAvcHdDiffDubbingEntry(entry))) != hdavc::kOk) return rc;
+        if (entry[1] == 0 && entry[2] == 0) {
+            avi_logged(__LINE__, hdavc::kInternal);
+            break;
+        }
+        UInt32 chapter = 0, title = 0, mark = 0;
+        rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(entry[0], entry[1], entry[2], &chapter));
+        if (rc == hdavc::kOk) rc = avi_logged(__LINE__, mp_lib->TitleSetToTitleChapterNo(0, chapter, &title, &mark));
+        if (rc != hdavc::kOk) return rc;
+        AvchdDubChapterEntry item{};
+        item.category = entry[0];
+        item.groupId = entry[1];
+        item.contentId = entry[2];
+        item.chapterNo = static_cast<UInt16>(chapter);
+        item.srcPlayList = title - 1;
+        item.srcMark = mark - 1;
+        if (list->Add(&item) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    }
+    if (list->GetEntryCount() != 0) m_dubbingMode = 5;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::SetDiffDubbedInfoToMediaEnd() {
+    avi_value("m_dubbingContentCnt = ", m_dubbingContentCnt);
+    avi_dbg().PutStr("[IFO|AviSeq]m_dubbingMode       = 0x");
+    avi_dbg().PutHexLn(8, m_dubbingMode);
+    if (m_dubbingMode != 5 || m_dubbingContentCnt != 0) return hdavc::kOk;
+    return Avi(__LINE__, mp_aviApi->SetAvcHdDiffDubbedToMediaEnd());
+}
+
 UInt32 hdAvcIfo_AVISequence::LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType, UInt32, void* param) {
     if (param == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
     UInt32 rc = avi_logged(__LINE__, mp_lib->LoadSecondaryMedia(fileSystem, deviceType));
@@ -1457,16 +1573,7 @@ UInt32 hdAvcIfo_AVISequence::CheckDubbingContents(UInt32 dbAlign, UInt32 streamA
                 rc = avi_logged(__LINE__, hdavc::kCancelled);
                 break;
             }
-            chapters.assign(m_dubbingContentCnt, 0);
-            for (UInt32 i = 0; i < m_dubbingContentCnt; ++i) {
-                AvchdDubChapterEntry entry{};
-                if (list->Get(i, &entry) == 0) {
-                    rc = avi_logged(__LINE__, hdavc::kInternal);
-                    break;
-                }
-                chapters[i] = entry.chapterNo;
-            }
-            if (rc != hdavc::kOk) break;
+            if ((rc = ListedChapters(m_dubbingContentCnt, &chapters)) != hdavc::kOk) break;
             UInt8 interruptValid = 0;
             DubbingPosition interrupt{};
             UInt32 files = 0;
@@ -1550,4 +1657,283 @@ UInt32 hdAvcIfo_AVISequence::ApplyDubFactor(UInt32 mode, UInt32 factor, UInt32 i
     if (list->Set(index, &next) == 0) return avi_logged(__LINE__, hdavc::kInternal);
     *step = DubFactorStep::Next;
     return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::ListedChapters(UInt32 count, std::vector<UInt16>* chapters) const {
+    AvchdDubChapterList* list = GetDubChapterList();
+    chapters->assign(count, 0);
+    for (UInt32 i = 0; i < count; ++i) {
+        AvchdDubChapterEntry entry{};
+        if (list == nullptr || list->Get(i, &entry) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+        (*chapters)[i] = entry.chapterNo;
+    }
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::BeginBuildAvchd() {
+    m_execDubbingFileCnt = 0;
+    m_execDubbingContentCnt = 0;
+    m_dubbingFileCnt = 0;
+    if (AvchdDubFileList* files = GetDubFileList()) files->Clear();
+    AvchdDubChapterList* list = GetDubChapterList();
+    m_dubbingContentCnt = list != nullptr ? list->GetEntryCount() : 0;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->BeginBuildAvchd());
+    if (rc != hdavc::kOk) return rc;
+    if (mp_secondaryAviApi != nullptr) rc = Avi(__LINE__, mp_secondaryAviApi->BeginAvcHdBuild());
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::ApplyBuildResult(UInt32 rc, UInt32 built, bool interruptValid, UInt32 lastSkip,
+                                              UInt32* contentCnt, UInt32* dubResult, UInt32* resultSkip) {
+    if (rc != hdavc::kOk && rc != kBuildInterrupted) {
+        *resultSkip = lastSkip;
+        *contentCnt = 0;
+        *dubResult = kDubComplete;
+        return rc;
+    }
+    if (rc == kBuildInterrupted)
+        *dubResult = kDubContinue;
+    else
+        *dubResult = built < *contentCnt ? kDubChangeMedia : kDubComplete;
+    *contentCnt = built + (interruptValid ? 1 : 0);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::ExecBuildAvchd(UInt32 flags) {
+    std::vector<UInt16> chapters;
+    UInt32 rc = ListedChapters(m_dubbingContentCnt, &chapters);
+    UInt32 built = 0;
+    if (rc == hdavc::kOk) {
+        rc = mp_lib->ExecBuildAvchd(m_dubbingContentCnt, chapters.data(), m_dubRestart.valid, &m_dubRestart.position,
+                                    m_dubInterrupt.valid, &m_dubInterrupt.position, flags, &built, &m_dubbingFileCnt,
+                                    GetDubFileList());
+    }
+    if (rc != hdavc::kOk && rc != kBuildInterrupted) avi_logged(__LINE__, rc);
+    rc = ApplyBuildResult(rc, built, m_dubInterrupt.valid != 0, m_lastSkipChapter, &m_dubbingContentCnt,
+                          &m_dubResultInfo, &m_rsltSkipContentCnt);
+    if (rc != hdavc::kOk) return rc;
+    avi_value("m_dubbingContentCnt = ", m_dubbingContentCnt);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::DropDubbedEntries(AvchdDubChapterList* list, UInt32 count, UInt32* lastSkip) {
+    for (UInt32 i = 0; i < count; ++i) {
+        AvchdDubChapterEntry entry{};
+        if (list == nullptr || list->Get(0, &entry) == 0 || list->Delete(0) == 0)
+            return avi_logged(__LINE__, hdavc::kInternal);
+        if (entry.skipCount != 0) *lastSkip = entry.skipCount;
+    }
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::EndBuildAvchd(bool success, bool cancel, UInt32 dubbed) {
+    avi_value("successFlg : ", success ? 1 : 0);
+    avi_value("cancelFlg : ", cancel ? 1 : 0);
+    avi_value("dubContentCnt : ", dubbed);
+    m_rsltDubbingContentCnt += mp_secondaryAviApi != nullptr ? dubbed : m_dubbingContentCnt;
+    UInt32 rc = avi_logged(__LINE__, mp_lib->EndBuildAvchd(success ? 0 : 1));
+    if (mp_secondaryAviApi != nullptr && (success || cancel) && dubbed == 0) {
+        const UInt32 ended = Avi(__LINE__, mp_secondaryAviApi->EndAvcHdBuild());
+        if (rc == hdavc::kOk) rc = ended;
+    }
+    if (rc != hdavc::kOk || !success) return rc;
+    AvchdDubChapterList* list = GetDubChapterList();
+    if (m_dubbingMode == 5) {
+        AvchdDubChapterEntry first{};
+        if (list == nullptr || list->Get(0, &first) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+        DubPoint restart{};
+        if (m_dubInterrupt.valid != 0) restart = {1, 160, m_dubInterrupt.position};
+        rc = Avi(__LINE__, mp_aviApi->SetAvcHdDubbedContent(first.category, first.groupId, first.contentId,
+                                                           m_dubbingContentCnt, restart.valid != 0 ? &restart : nullptr));
+        if (rc != hdavc::kOk) return rc;
+    }
+    if (m_dubResultInfo == kDubContinue) rc = DropDubbedEntries(list, m_dubbingContentCnt, &m_lastSkipChapter);
+    return rc;
+}
+
+UInt32 hdAvcIfo_AVISequence::WalkDubbedContents(AvchdDubChapterList* list, UInt32 contentCnt, const DubEndInfo& end,
+                                                UInt32* resultSkip, UInt32* passed) {
+    *passed = contentCnt;
+    for (UInt32 i = 0; i < contentCnt; ++i) {
+        AvchdDubChapterEntry entry{};
+        if (list == nullptr || list->Get(i, &entry) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+        if (entry.dstPlayList < end.playList) {
+            if (entry.skipCount != 0) *resultSkip = entry.skipCount;
+            continue;
+        }
+        if (entry.dstPlayList != end.playList || entry.dstMark >= end.marks) {
+            *passed = i;
+            return hdavc::kOk;
+        }
+        if (entry.skipCount != 0) *resultSkip = entry.skipCount;
+        entry.dstMplsDuration = end.mplsDuration;
+        const bool last = entry.dstMark + 1 == end.marks;
+        if (last) entry.dstDuration = end.lastChapterDuration;
+        if (list->Set(i, &entry) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+        if (last) {
+            *passed = i + 1;
+            return hdavc::kOk;
+        }
+    }
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::UpdateDubbingEndPosition(bool success, bool cancel, UInt32 files) {
+    avi_value("successFlg : ", success ? 1 : 0);
+    avi_value("cancelFlg : ", cancel ? 1 : 0);
+    avi_value("successContentsCount : ", files);
+    if (success && !cancel) {
+        m_rsltSkipContentCnt = m_skipContentCnt;
+        return hdavc::kOk;
+    }
+    m_dubResultInfo = kDubComplete;
+    if (files == 0) {
+        m_rsltSkipContentCnt = m_lastSkipChapter;
+        m_dubbingContentCnt = 0;
+        return hdavc::kOk;
+    }
+    AvchdDubFileList* fileList = GetDubFileList();
+    AvchdDubFileEntry file{};
+    if (fileList == nullptr || fileList->Get(files - 1, &file) == 0) return avi_logged(__LINE__, hdavc::kInternal);
+    char playList[6] = {}, clip[6] = {};
+    std::snprintf(playList, sizeof playList, "%05u", static_cast<unsigned>(file.mplsFileName % 100000));
+    std::snprintf(clip, sizeof clip, "%05u", static_cast<unsigned>(file.dstFileNo % 100000));
+    avi_dbg().PutStr("[IFO|AviSeq]dubFileInfo.dstMplsFileName : ");
+    avi_dbg().PutStrLn(playList);
+    avi_dbg().PutStr("[IFO|AviSeq]dubFileInfo.dstFileNo : ");
+    avi_dbg().PutStrLn(clip);
+    DubEndInfo end{};
+    UInt32 rc = avi_logged(__LINE__, mp_lib->GetUpdateDubbingEndInfo(playList, clip, &end.playList, &end.marks,
+                                                                      &end.mplsDuration, &end.lastChapterDuration));
+    if (rc != hdavc::kOk) return rc;
+    avi_value("playlistNo         : ", end.playList);
+    avi_value("numOfMark          : ", end.marks);
+    avi_dbg().PutStr("[IFO|AviSeq]mplsDurationPts    : 0x");
+    avi_dbg().PutHex(8, static_cast<UInt32>(end.mplsDuration >> 32));
+    avi_dbg().PutHexLn(8, static_cast<UInt32>(end.mplsDuration));
+    avi_dbg().PutStr("[IFO|AviSeq]lastChapDuration : 0x");
+    avi_dbg().PutHex(8, static_cast<UInt32>(end.lastChapterDuration >> 32));
+    avi_dbg().PutHexLn(8, static_cast<UInt32>(end.lastChapterDuration));
+    m_rsltSkipContentCnt = m_lastSkipChapter;
+    UInt32 passed = 0;
+    rc = WalkDubbedContents(GetDubChapterList(), m_dubbingContentCnt, end, &m_rsltSkipContentCnt, &passed);
+    if (rc != hdavc::kOk) return rc;
+    m_dubbingContentCnt = passed;
+    avi_value("m_dubbingContentCnt : ", m_dubbingContentCnt);
+    avi_value("m_skipContentCnt : ", m_skipContentCnt);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetNextDubbingContentInfo(void* out, void* arg) {
+    avi_value("m_execDubbingContentCnt : ", m_execDubbingContentCnt);
+    avi_value("m_dubbingContentCnt : ", m_dubbingContentCnt);
+    if (out == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
+    if (m_execDubbingContentCnt >= m_dubbingContentCnt) return avi_logged(__LINE__, hdavc::kNotPossible);
+    AvchdDubChapterList* list = GetDubChapterList();
+    AvchdDubChapterEntry entry{};
+    if (list == nullptr || list->Get(m_execDubbingContentCnt, &entry) == 0)
+        return avi_logged(__LINE__, hdavc::kInternal);
+    auto* record = static_cast<HdAvcContentCopyRecord*>(out);
+    record->entry = {entry.category, entry.groupId, entry.contentId};
+    record->last = 0;
+    record->dubbingMode = m_dubbingMode;
+    record->dstPlayList = entry.dstPlayList;
+    record->dstMark = entry.dstMark;
+    record->dstPlayListDuration = entry.dstMplsDuration;
+    const UInt32 rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentCopyInfo(entry.category, entry.groupId, entry.contentId,
+                                                                      record->copyInfo, arg));
+    if (rc != hdavc::kOk) return rc;
+    ++m_execDubbingContentCnt;
+    // The destination's playlist with this content registered.
+    record->dstPlayListDuration += entry.dstDuration;
+    record->last = m_execDubbingContentCnt == m_dubbingContentCnt ? 1 : 0;
+    return hdavc::kOk;
+}
+
+namespace {
+const char* avi_dub_mode_name(UInt32 mode) {
+    static const char* const kNames[] = {"UNKNOWN   ", "IDLE      ", "SELECT    ",
+                                         "DATE      ", "PLAYLIST  ", "DIFFERENCE"};
+    return mode < 6 ? kNames[mode] : "";
+}
+
+void avi_address(MonCtrl& err, const char* label, const void* address) {
+    err.PutStr(label);
+    if (address == nullptr) {
+        err.PutStrLn("NULL");
+        return;
+    }
+    err.PutHexLn(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(address)));
+}
+
+void avi_point(MonCtrl& err, const char* heading, const DubbingPosition& position) {
+    if (heading != nullptr) err.PutStrLn(heading);
+    err.PutStr("        Resume Flag               : ");
+    err.PutStrLn(position.b_isValid != 0 ? "Valid" : "Invalid");
+    err.PutStr("        PI Offset                 : ");
+    err.PutHexLn(4, position.PIOffset);
+    err.PutStr("        time                      : ");
+    err.PutHexLn(8, position.time);
+}
+
+void avi_counts(MonCtrl& err, const char* label, UInt32 done, UInt32 total) {
+    err.PutStr(label);
+    err.PutDecWidth(4, done);
+    err.PutStr(" / ");
+    err.PutDecWidthLn(4, total);
+}
+}  // namespace
+
+void hdAvcIfo_AVISequence::PrintDubSequenceInfo() {
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("Dubbing Mode                      : ");
+    err.PutStrLn(avi_dub_mode_name(m_dubbingMode));
+    avi_address(err, "Dub Chapter List                  : ", GetDubChapterList());
+    avi_address(err, "Dub File List                     : ", GetDubFileList());
+    avi_address(err, "Dst AVI                           : ", mp_secondaryAviApi);
+    err.PutStrLn("[Dub Media Param]");
+    const struct {
+        const char* label;
+        UInt32 value;
+    } params[] = {{"    DB Create Time Margin         : ", m_dubMediaParam.dbCreateTimeMargin},
+                  {"    Over Head Per File            : ", m_dubMediaParam.overHeadPerFile},
+                  {"    Dubbing Time Margin           : ", m_dubMediaParam.dubbingTimeMargin},
+                  {"    Get Reqcnt Over Head Per File : ", m_dubMediaParam.getReqcntOverHeadPerFile},
+                  {"    Write Speed                   : ", m_dubMediaParam.writeSpeed}};
+    for (const auto& p : params) {
+        err.PutStr(p.label);
+        err.PutDec(p.value);
+        err.PutStrLn("[msec]");
+    }
+    err.PutStrLn("[Dub Progress Info]");
+    err.PutStr("    DB Write Time                 : ");
+    err.PutDec(m_dubProgress.dbWriteTime);
+    err.PutStrLn("[msec]");
+    err.PutStr("    Stream Count                  : ");
+    err.PutDecLn(m_dubProgress.streamCount);
+    err.PutStr("    Total Stream Size             : ");
+    char size[24];
+    std::snprintf(size, sizeof size, "%llu", static_cast<unsigned long long>(m_dubProgress.totalStreamSize));
+    err.PutStr(size);
+    err.PutStrLn("[Byte]");
+    err.PutStr("Dub Restart Info                  : ");
+    err.PutStrLn(m_dubRestart.valid != 0 ? "Valid" : "Invalid");
+    err.PutStrLn("    [Dub Restart Info]");
+    err.PutStr("        Dubbing Type              : ");
+    err.PutStrLn(m_dubRestart.dubbingType == 160 ? "AVCHD" : "NOT AVCHD");
+    avi_point(err, nullptr, m_dubRestart.position);
+    err.PutStr("Dub Interrupt Info                : ");
+    err.PutStrLn(m_dubInterrupt.valid != 0 ? "Valid" : "Invalid");
+    avi_point(err, "    [Dub Interrupt Info]", m_dubInterrupt.position);
+    static const char* const kResults[] = {"Complete", "Cotinue", "Change Media"};
+    err.PutStr("Dub Result                        : ");
+    err.PutStrLn(m_dubResultInfo < 3 ? kResults[m_dubResultInfo] : "");
+    const AvchdDubFileList* files = GetDubFileList();
+    avi_counts(err, "Exec Dub File Count               : ", m_execDubbingFileCnt,
+               files != nullptr ? files->GetEntryCount() : 0);
+    avi_counts(err, "Exec Dub Content Count            : ", m_execDubbingContentCnt, m_dubbingContentCnt);
+    err.PutStr("Skip Contents Count               : ");
+    err.PutDecWidthLn(4, m_skipContentCnt);
+    err.PutStr("Result Contents Count             : ");
+    err.PutDecWidthLn(4, m_rsltDubbingContentCnt);
 }

@@ -68,6 +68,7 @@ hdAvcIfo::hdAvcIfo(UInt32 deviceType)
     mp_menu = new hdAvcIfo_Menu(mp_common, mp_db, mp_tools);
     mp_restore = new hdAvcIfo_Restore(mp_common, mp_db, mp_dubDb, mp_tools);
     mp_dubbing = new hdAvcIfo_Dubbing(mp_common, mp_db, mp_dubDb, mp_tools);
+    mp_dubbing->SetInfo(mp_info);
     mp_edit = new hdAvcIfo_Edit(mp_common, mp_db, mp_tools);
     mp_rec = new hdAvcIfo_Rec(mp_common, mp_db, mp_tools);
 }
@@ -657,9 +658,43 @@ UInt32 hdAvcIfo::GetChapterCntCmd(UInt32 titleType, UInt32 playList, UInt32* cou
     return rc;
 }
 
+UInt32 hdAvcIfo::GetChapterCntCmd(ChapterCountOf of, UInt32 titleType, UInt32 playList, UInt32* count) {
+    HdavcCmdFrame frame("GetChapterCntCmd", 56);
+    UInt32 rc = of == ChapterCountOf::kDubbing ? mp_dubbing->GetChapterCnt(titleType, playList, count)
+                                               : mp_info->GetChapterCnt(titleType, playList, count);
+    frame.TimeLine();
+    return rc;
+}
+
 UInt32 hdAvcIfo::GetChapterCntCmd(UInt32 titleType, UInt32 resoClass, UInt32 playList, UInt32* count) {
     HdavcCmdFrame frame("GetChapterCntCmd", 56);
     UInt32 rc = mp_info->GetChapterCnt(titleType, resoClass, playList, count);
+    frame.TimeLine();
+    return rc;
+}
+
+UInt32 hdAvcIfo::GetChapterVideoAttrCmd(UInt32 category, UInt32 title, UInt32 chapter,
+                                        hdAvcIfo_ChapterVideoAttr* attr) {
+    return mp_info->GetChapterVideoAttr(category, title, chapter, attr);
+}
+
+UInt32 hdAvcIfo::GetChapterAudioAttrCmd(UInt32 category, UInt32 title, UInt32 chapter,
+                                        hdAvcIfo_ChapterAudioAttr* attr) {
+    return mp_info->GetChapterAudioAttr(category, title, chapter, attr);
+}
+
+UInt32 hdAvcIfo::GetChapterPropertyCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property) {
+    static const char* const kCategories[] = {"REAL/", "VIRTUAL/", "HIGHLIGHT/"};
+    char text[48];
+    if (title == hdAvcIfo_Info::kTitleSet)
+        std::snprintf(text, sizeof text, "%sTITLE SET/%u", category < 3 ? kCategories[category] : "",
+                      static_cast<unsigned>(chapter));
+    else
+        std::snprintf(text, sizeof text, "%s%u/%u", category < 3 ? kCategories[category] : "",
+                      static_cast<unsigned>(title), static_cast<unsigned>(chapter));
+    HdavcCmdFrame frame("GetChapterPropertyCmd", 0);
+    frame.StartLine(text);
+    UInt32 rc = mp_info->GetChapterProperty(category, title, chapter, property);
     frame.TimeLine();
     return rc;
 }
@@ -877,6 +912,14 @@ UInt32 hdAvcIfo::ReservePhotoMovieResourceCmd(UInt32 amount) {
 
 UInt32 hdAvcIfo::GetReservedPhotoMovieResourceCmd(UInt32* amount, UInt32* second) {
     return mp_rec->GetReservedPhotoMovieResource(amount, second);
+}
+
+UInt32 hdAvcIfo::GetUnwrittenFileInfoCmd(void* info) {
+    if (info == nullptr) return hdavc::kBadArgument;
+    UInt32 amount = 0, second = 0;
+    UInt32 rc = mp_rec->GetReservedPhotoMovieResource(&amount, &second);
+    if (rc == hdavc::kOk) rc = mp_info->GetUnwrittenFileInfo(static_cast<hdAvcIfo_UnwrittenFileInfo*>(info));
+    return rc;
 }
 
 // ---- playback attributes ----

@@ -63,6 +63,9 @@ public:
     UInt32 SetChapterEffectInfoCmd(UInt32 title, UInt32 chapter, const void* start, const void* end);
     UInt32 SetEffectInfoBufferCmd(UInt8* buffer, UInt32 size);
     UInt32 GetTotalPageCountCmd(UInt32* pages, UInt32* chapters, UInt32* pictures);
+    // The chapter count as the information object or the dubbing object gives it.
+    enum class ChapterCountOf { kInfo, kDubbing };
+    UInt32 GetChapterCntCmd(ChapterCountOf of, UInt32 titleType, UInt32 playList, UInt32* count);
     UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);
     static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);

@@ -33,6 +33,13 @@ class avi_DscApi;
     X(GetChapterSeamlessInfo, (UInt32 titleType, UInt32 playList, UInt32 index, UInt32* seamless),            \
       (titleType, playList, index, seamless))                                                                  \
     X(GetReservedPhotoMovieResource, (UInt32 * amount, UInt32* second), (amount, second))                     \
+    X(GetUnwrittenFileInfo, (void* info), (info))                                                             \
+    X(GetChapterProperty, (UInt32 category, UInt32 title, UInt32 chapter, UInt8* property),                   \
+      (category, title, chapter, property))                                                                    \
+    X(GetChapterVideoAttr, (UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterVideoAttr* attr),   \
+      (category, title, chapter, attr))                                                                        \
+    X(GetChapterAudioAttr, (UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterAudioAttr* attr),   \
+      (category, title, chapter, attr))                                                                        \
     X(AddDetectedFaceInfo, (UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records),            \
       (count, engine, records))                                                                                \
     X(AddGpsInfo, (UInt32 count, const hdAvcIfo_GpsRecord* records), (count, records))                        \

@@ -120,6 +120,8 @@ UInt32 hdAvcIfo_CommonSequence::GetReservedPhotoMovieResource(UInt32* amount, UI
     return mp_lib->GetReservedPhotoMovieResource(amount, second);
 }
 
+UInt32 hdAvcIfo_CommonSequence::GetUnwrittenFileInfo(void* info) { return mp_lib->GetUnwrittenFileInfo(info); }
+
 UInt32 hdAvcIfo_CommonSequence::AddDetectedFaceInfo(UInt32 count, const char* engine,
                                                     const hdAvcIfo_FaceRecord* records) {
     hdavc_com_value("AddDetectedFaceInfo face count : ", count);

@@ -2,6 +2,8 @@
 // object, which forwards it to the library core or runs a multi-step operation of its own.
 #pragma once
 
+#include <vector>
+
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/hdavc_types.h"
 
@@ -68,6 +70,7 @@ public:
     virtual UInt32 ReservedOperation();
     virtual void PrintDubFileList() {}
     virtual void PrintDubChapterList() {}
+    virtual void PrintDubSequenceInfo() {}
     virtual void PrintSequencerStatus() {}
 
 protected:
@@ -101,6 +104,8 @@ public:
                           UInt8 protect) override;
     UInt32 GetDubbingResultInfo(UInt32* result, UInt32* dubbed, UInt32* skipped) override;
     UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) override;
+    // An hdAvcIfo_UnwrittenFileInfo.
+    UInt32 GetUnwrittenFileInfo(void* info) override;
     UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) override;
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
@@ -389,6 +394,32 @@ public:
     // time estimate of what fits (DubProgress). An empty list fits whole.
     UInt32 CheckDubbingContents(UInt32 dbAlign, UInt32 streamAlign, const void* limits, bool* all, bool* divide,
                                 UInt32* factor) override;
+    // Difference dubbing: the contents the index reports as not yet dubbed, from its
+    // restart point (DIFFERENCE mode); an entry {.., 0, 0} ends them.
+    UInt32 AddBackupDubbingContent() override;
+    // After a difference dubbing that dubbed everything: the index marks the rest as dubbed
+    // up to the medium's end.
+    UInt32 SetDiffDubbedInfoToMediaEnd() override;
+    // A pass of the build: its counts begin again with the listed contents, the front end's
+    // build session opens.
+    UInt32 BeginBuildAvchd() override;
+    // The front end builds the destination database for the listed contents (`flags`: the
+    // least mark count); the dub result says whether the pass completed, continues on
+    // another disc (the build stopped inside a content) or needs another disc.
+    UInt32 ExecBuildAvchd(UInt32 flags) override;
+    // The pass ends: the dubbed contents are counted, the front end's session closed; after a
+    // pass that continues, the contents it dubbed leave the chapter list.
+    UInt32 EndBuildAvchd(bool success, bool cancel, UInt32 dubbed) override;
+    // After a copy that failed or was cancelled: where it stopped, from the destination's
+    // playlist of the last file copied whole; the pass keeps the contents before that point.
+    UInt32 UpdateDubbingEndPosition(bool success, bool cancel, UInt32 files) override;
+    // The next content of the pass as an HdAvcContentCopyRecord, its copy information from
+    // the index; 0xa0100006 when all were handed out.
+    UInt32 GetNextDubbingContentInfo(void* info, void* arg) override;
+    void PrintDubSequenceInfo() override;
+    // A demonstration content: the index's first content {0, 1, 1} is one when its chapter's
+    // mark is protected; none without contents or without that chapter.
+    UInt32 GetDemoContentInfo(UInt8* exists) override;
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
     // chapters; the others go the plain sequence's way.
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;
@@ -404,6 +435,33 @@ public:
     static UInt32 ApplyDubFactor(UInt32 mode, UInt32 factor, UInt32 index, AvchdDubChapterList* list,
                                  UInt32* contentCnt, UInt32* skipCnt, UInt32* prohibition, DubFactorStep* step);
     static const char* OperationModeName(UInt32 mode);
+    // The dub result of a pass.
+    static constexpr UInt32 kDubComplete = 0;
+    static constexpr UInt32 kDubContinue = 1;
+    static constexpr UInt32 kDubChangeMedia = 2;
+    static constexpr UInt32 kBuildInterrupted = 0xa0f30003;  // the build stopped inside a content
+    // The counts after the front end's build of `count` contents answered `rc` with `built`
+    // built: a failure (other than an interrupted build) forgets the pass, its result skip
+    // count the last skipped chapter's; else the dub result and the contents of the pass.
+    static UInt32 ApplyBuildResult(UInt32 rc, UInt32 built, bool interruptValid, UInt32 lastSkip, UInt32* contentCnt,
+                                   UInt32* dubResult, UInt32* resultSkip);
+    // Where a copy stopped, as the destination's database tells it.
+    struct DubEndInfo {
+        UInt32 playList;
+        UInt32 marks;
+        UInt64 mplsDuration;
+        UInt64 lastChapterDuration;
+    };
+    // The contents of the first `contentCnt` entries of the list that were copied before
+    // that point (`*passed`; `contentCnt` when all were), the last one's durations set; a
+    // copied entry's skip count becomes `*resultSkip`.
+    static UInt32 WalkDubbedContents(AvchdDubChapterList* list, UInt32 contentCnt, const DubEndInfo& end,
+                                     UInt32* resultSkip, UInt32* passed);
+    // The first `count` entries leave the list; the last non-zero skip count among them is
+    // kept in `*lastSkip`.
+    static UInt32 DropDubbedEntries(AvchdDubChapterList* list, UInt32 count, UInt32* lastSkip);
+    UInt32 GetDubResult() const { return m_dubResultInfo; }
+    UInt32 GetExecDubbingContentCount() const { return m_execDubbingContentCnt; }
     // The parameters of the destination medium's time estimate (ms, the speed in bits/s).
     struct DubMediaParam {
         UInt32 dbCreateTimeMargin;
@@ -439,6 +497,10 @@ public:
     // The database's view of one chapter for the index: the dates (when known), the
     // durations and the attributes.
     UInt32 GetContentDetailInfo(UInt32 type, UInt32 playList, UInt32 chapter, AviAvcHdContentDetail* detail);
+    // The index's video and audio attribute records of a chapter (areas of the detail) from
+    // the front end's attributes.
+    UInt32 SetAviVideoAttr(UInt32 type, UInt32 playList, UInt32 chapter, UInt8* out);
+    UInt32 SetAviAudioAttr(UInt32 type, UInt32 playList, UInt32 chapter, UInt8* out);
 
     // The UTC date of a GPS fix taken during a recording: the recording's local start
     // (with the time difference in minutes, one hour more under daylight saving) in UTC,
@@ -454,6 +516,8 @@ public:
                            bool daylightSaving, const UInt32 gpsTime[6], GpsStampDate* out);
 
 private:
+    // The chapter numbers of the first `count` entries of the chapter list.
+    UInt32 ListedChapters(UInt32 count, std::vector<UInt16>* chapters) const;
     // The four batch loaders over an index list (kind 0..3).
     UInt32 RunBatchLoader(UInt32 kind);
     // The database's playlists handed to the index (forCheck: the comparison's, else the
@@ -500,4 +564,6 @@ protected:
     UInt32 m_lastSkipChapter = 0;
     UInt64 m_totalStreamSize = 0;
     UInt8 mb_secondaryLoaded = 0;
+    UInt32 m_dubbingFileCnt = 0;
+    UInt32 m_execDubbingContentCnt = 0;
 };

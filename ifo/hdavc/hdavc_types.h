@@ -202,6 +202,38 @@ struct hdAvcIfo_DubProgressInfo {
     UInt64 totalStreamSize;
 };
 
+// The database files a flush would write now: the changed files and their sizes, their
+// backup copies, and the menu pages a finalization would add.
+struct hdAvcIfo_UnwrittenFileInfo {
+    UInt32 unwrittenFileCount;
+    UInt32 unwrittenFileSize;
+    UInt32 backupFileCount;
+    UInt32 backupFileSize;
+    UInt32 totalMenuPageCount;
+};
+
+// A chapter's video as the information object tells it: coding profile (0 high, 1 main, 2
+// other), level (0 3, 1 3.1, 2 3.2, 3 4, 4 4.1, 5 other), frame rate (0 23.976, 1 24, 2 25,
+// 3 29.97, 4 50, 5 59.94, 0xff unknown), picture size, aspect (0 4:3, 1 16:9, 3 other) and
+// picture type (0 interlaced, 1 progressive, 0xff unknown).
+struct hdAvcIfo_ChapterVideoAttr {
+    UInt8 codingProfile;
+    UInt8 codingLevel;
+    UInt8 frameRate;
+    UInt16 horizontal;
+    UInt16 vertical;
+    UInt8 aspectRatio;
+    UInt8 pictureType;
+};
+
+// A chapter's first audio stream: present, its type (0 AC-3, 1 LPCM, 0xff other) and its
+// sampling rate in kHz.
+struct hdAvcIfo_ChapterAudioAttr {
+    UInt8 exists;
+    UInt8 typeOfAudio;
+    UInt32 samplingRate;
+};
+
 // A resume record as the API takes it: the entry id, then the front end's resume information.
 struct hdAvcIfo_EntryResumeInfo {
     pub_EntryId::EntryId entry;

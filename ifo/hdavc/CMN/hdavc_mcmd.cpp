@@ -571,6 +571,17 @@ void hd_stream_name(UInt32 number, char name[16]) {
     if (front != nullptr) front->GetFile()->AppendStreamExt(name);
 }
 
+void hd_break_point_lines(const char* name, UInt32 start, UInt32 current, UInt32 total, UInt32 breakCount,
+                          UInt32 padding) {
+    hd_out().PutStr("Stream File Name   : ");
+    hd_out().PutStrLn(name);
+    hd_line_hex("Start SPN          : ", start);
+    hd_line_hex("Current Copy Count : ", current);
+    hd_line_hex("Total Copy Count   : ", total);
+    hd_line_hex("Copy Break Count   : ", breakCount);
+    hd_line_hex("Last Padding Count : ", padding);
+}
+
 int hd_if_getdubbp(long argc, char** argv) {
     if (argc < 5) return hd_few("GETDUBBP", false);
     hdAvcIfo_If* api = hdAvcIfo_Mcmd::GetIf();
@@ -579,15 +590,8 @@ int hd_if_getdubbp(long argc, char** argv) {
     hd_stream_name(hd_dec(argv[1]), name);
     UInt32 start = hd_hex(argv[2]), current = hd_hex(argv[3]), total = hd_hex(argv[4]);
     UInt32 breakCount = 0, padding = 0;
-    if (api->GetDubbingBreakPoint(name, start, current, total, &breakCount, &padding) == 0) {
-        hd_out().PutStr("Stream File Name   : ");
-        hd_out().PutStrLn(name);
-        hd_line_hex("Start SPN          : ", start);
-        hd_line_hex("Current Copy Count : ", current);
-        hd_line_hex("Total Copy Count   : ", total);
-        hd_line_hex("Copy Break Count   : ", breakCount);
-        hd_line_hex("Last Padding Count : ", padding);
-    }
+    if (api->GetDubbingBreakPoint(name, start, current, total, &breakCount, &padding) == 0)
+        hd_break_point_lines(name, start, current, total, breakCount, padding);
     return 1;
 }
 
@@ -1754,6 +1758,125 @@ int hd_st_gettitletime(long argc, char** argv) {
     return 1;
 }
 
+// The chapter of GETPROPERTY and GETCHPINFO: word 1 the chapter (1), word 2 the category
+// (real), word 3 the title (the real title set, title 1 of the others). A category outside
+// R/V/H prints the row's help as a tagged line.
+bool hd_chapter_words(long argc, char** argv, const char* help, UInt32* category, UInt32* title, UInt32* chapter) {
+    *chapter = argc > 1 ? hd_dec(argv[1]) : 1;
+    *category = 0;
+    if (argc > 2 && !hd_key(argv[2], kHdCatLib, category)) {
+        hd_out().Log(help);
+        return false;
+    }
+    *title = argc > 3 ? hd_dec(argv[3]) : *category == 0 ? 0xffff : 1;
+    return true;
+}
+
+int hd_st_getdubchpcnt(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 count = 0;
+    front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &count);
+    hd_out().PutStrLn("****** Chapter [Real Title] ******");
+    hd_line_dec("Title Set   : ", count);
+    return 1;
+}
+
+int hd_st_getfileinfo(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    hdAvcIfo_UnwrittenFileInfo info{};
+    front->GetUnwrittenFileInfoCmd(&info);
+    hd_out().PutStrLn("****** Unwritten File Info ******");
+    hd_line_dec("  Unwritten File Count : ", info.unwrittenFileCount);
+    hd_line_dec("  Unwritten File Size  : ", info.unwrittenFileSize);
+    hd_line_dec("  Backup File Count    : ", info.backupFileCount);
+    hd_line_dec("  Backup File Size     : ", info.backupFileSize);
+    hd_line_dec("  Total Menu Page Count: ", info.totalMenuPageCount);
+    return 1;
+}
+
+const char* hd_name_of(UInt32 value, const char* const* names, UInt32 count, const char* other) {
+    return value < count ? names[value] : other;
+}
+
+int hd_st_getchpinfo(long argc, char** argv) {
+    UInt32 category = 0, title = 0, chapter = 0;
+    if (!hd_chapter_words(argc, argv, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]", &category, &title, &chapter)) return 0;
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 playList = 0, mark = 0, seamless = 0;
+    front->GetPlayListNoCmd(category, title, chapter, &playList, &mark);
+    Int16 difference = 0;
+    UInt8 date[7] = {};
+    const bool dated = front->GetChapterRecDateTimeCmd(category, title, chapter, &difference, date) == 0;
+    UInt64 time = 0;
+    front->GetChapterPbTimeCmd(category, title, chapter, &time);
+    front->GetChapterSeamlessInfoCmd(category, title, chapter, &seamless);
+    hdAvcIfo_ChapterVideoAttr video{};
+    front->GetChapterVideoAttrCmd(category, title, chapter, &video);
+    hdAvcIfo_ChapterAudioAttr audio{};
+    front->GetChapterAudioAttrCmd(category, title, chapter, &audio);
+    char text[64];
+    hd_out().PutStrLn("****** Chapter Info ******");
+    std::snprintf(text, sizeof text, "  PlayList File No   : %05u", static_cast<unsigned>(playList));
+    hd_out().PutStrLn(text);
+    hd_line_dec("  PlayList Mark ID   : ", mark);
+    hd_out().PutStr("  Time Valid Flag    : ");
+    hd_out().PutStrLn(dated ? "Valid" : "Invalid");
+    std::snprintf(text, sizeof text, "  Time Diff          : %s%d", difference < 0 ? "-" : "",
+                  difference < 0 ? -difference : difference);
+    hd_out().PutStrLn(text);
+    std::snprintf(text, sizeof text, "  Local Time         : %u/%u/%u %u:%u:%u", (date[0] << 8) | date[1], date[2],
+                  date[3], date[4], date[5], date[6]);
+    hd_out().PutStrLn(text);
+    std::snprintf(text, sizeof text, "  Chapter Pb Time    : %llu.%03u", static_cast<unsigned long long>(time / 90000),
+                  static_cast<unsigned>(time % 90000 * 1000 / 90000));
+    hd_out().PutStrLn(text);
+    static const char* const kSeamless[] = {"NOT_SEAMLESS_CONNECTION", "CLEAN_BREAK_SEAMLESS", "CONTINUOUS_SEAMLESS"};
+    hd_out().PutStr("  Chapter Seamless   : ");
+    hd_out().PutStrLn(hd_name_of(seamless, kSeamless, 3, "UNKNOWN"));
+    hd_out().PutStrLn("*** Chapter Video Attr ***");
+    static const char* const kProfiles[] = {"HIGH_PROFILE", "MAIN_PROFILE", "OTHER_PROFILE"};
+    static const char* const kLevels[] = {"LEVEL_3", "LEVEL_3_1", "LEVEL_3_2", "LEVEL_4", "LEVEL_4_1", "LEVEL_OTHER"};
+    static const char* const kRates[] = {"23.976", "24", "25", "29.97", "50", "59.94"};
+    static const char* const kAspects[] = {"4:3", "16:9", "UNKNOWN", "OTHER"};
+    static const char* const kPictures[] = {"Interlace", "Progressive"};
+    hd_out().PutStr("  CodingProfile      : ");
+    hd_out().PutStrLn(hd_name_of(video.codingProfile, kProfiles, 3, "UNKNWON"));
+    hd_out().PutStr("  CodingLevel        : ");
+    hd_out().PutStrLn(hd_name_of(video.codingLevel, kLevels, 6, "UNKNWON"));
+    hd_out().PutStr("  FrameRate          : ");
+    hd_out().PutStrLn(hd_name_of(video.frameRate, kRates, 6, "UNKNOWN"));
+    std::snprintf(text, sizeof text, "  Resolution H       : %u V : %u", video.horizontal, video.vertical);
+    hd_out().PutStrLn(text);
+    hd_out().PutStr("  AspectRatio        : ");
+    hd_out().PutStrLn(hd_name_of(video.aspectRatio, kAspects, 4, "UNKNOWN"));
+    hd_out().PutStr("  PictureType        : ");
+    hd_out().PutStrLn(hd_name_of(video.pictureType, kPictures, 2, "UNKNOWN"));
+    hd_out().PutStrLn("*** Chapter Audio Attr ***");
+    hd_out().PutStr("  AudioStreamExist   : ");
+    hd_out().PutStrLn(audio.exists != 0 ? "Exist" : "None");
+    static const char* const kAudio[] = {"AC3", "LPCM"};
+    hd_out().PutStr("  TypeOfAudio        : ");
+    hd_out().PutStrLn(hd_name_of(audio.typeOfAudio, kAudio, 2, "UNKNOWN"));
+    hd_line_dec("  SamplingRate       : ", audio.samplingRate);
+    return 1;
+}
+
+int hd_st_getproperty(long argc, char** argv) {
+    UInt32 category = 0, title = 0, chapter = 0;
+    if (!hd_chapter_words(argc, argv, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]", &category, &title, &chapter)) return 0;
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt8 property = 0;
+    front->GetChapterPropertyCmd(category, title, chapter, &property);
+    hd_out().PutStrLn("****** Chapter Property ******");
+    const char* const labels[] = {"  Mark Protect  : ", "  Title Protect : ", "  Disc Protect  : ", "  Photo Movie   : "};
+    for (UInt32 bit = 0; bit < 4; ++bit) hd_line_dec(labels[bit], (property >> bit) & 1u);
+    return 1;
+}
+
 // ---- LDEBUG: chapter edits and the medium's name ----------------------------------------------
 
 // A library category word (R 0, V 1, H 2) or the tagged line "ILLEGAL PARAMETER".
@@ -2139,16 +2262,73 @@ int hd_ld_bgnbuild(long, char**) {
     return 1;
 }
 
+// The build of the listed chapters from the console's positions, its information in the
+// 2000-byte buffer; the stream files it listed in `*files`.
+UInt32 hd_exec_build(hdAvcIfo& front, long argc, char** argv, std::vector<UInt8>* information, UInt32* files) {
+    UInt16 list[10] = {};
+    const UInt32 count = hd_build_list(argc, argv, list);
+    information->assign(2000, 0);
+    UInt32 built = 0;
+    return front.ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0,
+                                   &hdAvcIfo_Mcmd::m_resume_position, hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0,
+                                   &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built, files, information->data());
+}
+
 int hd_ld_exebuild(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    UInt16 list[10] = {};
-    const UInt32 count = hd_build_list(argc, argv, list);
-    std::vector<UInt8> information(2000);
-    UInt32 built = 0, files = 0;
-    front->ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0, &hdAvcIfo_Mcmd::m_resume_position,
-                             hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0, &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built,
-                             &files, information.data());
+    std::vector<UInt8> information;
+    UInt32 files = 0;
+    hd_exec_build(*front, argc, argv, &information, &files);
+    return 1;
+}
+
+// As LEXEBUILD; a build that succeeds copies its stream files through a 96 KiB buffer. The
+// last result goes to the error log, whose banner shows a failure.
+int hd_ld_exebuildcopy(long argc, char** argv) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    std::vector<UInt8> information;
+    UInt32 files = 0;
+    UInt32 rc = hd_exec_build(*front, argc, argv, &information, &files);
+    if (rc == 0) {
+        std::vector<UInt8> copy(0x18000);
+        rc = front->CopyStreamFilesCmd(copy.data(), static_cast<UInt32>(copy.size()), files, information.data());
+    }
+    hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, rc);
+    return 1;
+}
+
+// The front end's break point of a stream copy; its six lines whatever it answers.
+int hd_ld_getdubbp(long argc, char** argv) {
+    if (argc < 5) return hd_few("GETDUBBP", false);
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    char name[16];
+    hd_stream_name(hd_dec(argv[1]), name);
+    const UInt32 start = hd_hex(argv[2]), current = hd_hex(argv[3]), total = hd_hex(argv[4]);
+    UInt32 breakCount = 0, padding = 0;
+    front->GetDubbingBreakPointCmd(name, start, current, total, &breakCount, &padding);
+    hd_break_point_lines(name, start, current, total, breakCount, padding);
+    return 1;
+}
+
+int hd_ld_getpagecnt(long, char**) {
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    UInt32 pages = 0, chapters = 0, pictures = 0;
+    front->GetTotalPageCountCmd(&pages, &chapters, &pictures);
+    return 1;
+}
+
+// The next recording begins a title playlist of its own (ON) or goes on the latest (OFF).
+int hd_ld_pldivide(long argc, char** argv) {
+    if (argc < 2) return hd_few("PLDIVIDE [ON/OFF]", false);
+    UInt32 on = 0;
+    if (!hd_word(argc, argv, 1, kHdSwitch, 0, &on)) return 0;
+    hdAvcIfo* front = hd_front();
+    if (front == nullptr) return 0;
+    front->GetRec()->SetPlayListDivide(static_cast<UInt8>(on));
     return 1;
 }
 
@@ -2738,6 +2918,10 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         break;
     }
     case 2:
+        hd_out().PutStr("  Rec File     : ");
+        hd_out().PutStrLn(front.IsRecFileOpen() ? "OPEN" : "CLOSE");
+        hd_out().PutStr("  PL Divide    : ");
+        hd_out().PutStrLn(front.GetRec()->GetPlayListDivide() != 0 ? "ON" : "OFF");
         hd_line_dec("  Rec EP Count : ", front.GetRecEpCount());
         hd_line_dec("  GPS Count    : ", front.GetGpsCount());
         hd_line_dec("  Face Count   : ", front.GetFaceCount());
@@ -2751,12 +2935,33 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
     case 8:
         if (db != nullptr) db->DumpClipNumberMap();
         break;
+    case 7: {
+        const hdAvcIfo_Dubbing& dubbing = *front.GetDubbing();
+        hd_out().PutStr("  Second Media : ");
+        static const char* const kDevices[] = {"DVD", "HDD", "VX", "INTERNAL", "BD", "MMC"};
+        const UInt32 device = dubbing.GetSecondaryDeviceType();
+        hd_out().PutStrLn(!dubbing.HasSecondaryMedia() ? "NONE" : device < 6 ? kDevices[device] : "UNKNOWN");
+        hd_out().PutStr("  Building     : ");
+        hd_out().PutStrLn(dubbing.IsBuilding() ? "ON" : "OFF");
+        hd_out().PutStr("  Cancel       : ");
+        hd_out().PutStrLn(dubbing.GetCancelFlag() != 0 ? "ON" : "OFF");
+        break;
+    }
     case 9:
         if (db != nullptr) db->GetEffectInfo()->Dump();
         break;
+    case 10:
+    case 11:
+    case 12:
+        if (hdAvcIfo_dummySequence* sequence = hdAvcIfo_Mcmd::GetSequence()) {
+            if (section == 10) sequence->PrintDubSequenceInfo();
+            if (section == 11) sequence->PrintDubChapterList();
+            if (section == 12) sequence->PrintDubFileList();
+        }
+        break;
     default:
-        // The restore, menu and dubbing operations and the sequence's dubbing lists keep
-        // nothing between their calls that a dump would show.
+        // The restore and menu operations keep nothing between their calls that a dump
+        // would show.
         hd_out().PutStrLn("  (no state)");
         break;
     }
@@ -3089,11 +3294,11 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTbl[] = {
     {"GETSTATUS", hd_st_getstatus, "GETSTATUS"},
     {"GETENAFUNC", hd_st_getenafunc, "GETENAFUNC"},
     {"GETCHPCNT", hd_st_getchpcnt, "GETCHPCNT"},
-    {"GETDUBCHPCNT", hd_refuse, "GETDUBCHPCNT"},
-    {"GETPROPERTY", hd_refuse, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
-    {"GETCHPINFO", hd_refuse, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
+    {"GETDUBCHPCNT", hd_st_getdubchpcnt, "GETDUBCHPCNT"},
+    {"GETPROPERTY", hd_st_getproperty, "GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"},
+    {"GETCHPINFO", hd_st_getchpinfo, "GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"},
     {"GETTOTALTIME", hd_st_gettotaltime, "GETTOTALTIME"},
-    {"GETFILEINFO", hd_refuse, "GETFILEINFO"},
+    {"GETFILEINFO", hd_st_getfileinfo, "GETFILEINFO"},
     {"GETTITLETIME", hd_st_gettitletime, "GETTITLETIME [CAT(R/V/H)] [TTL]"},
     {"DEBUG", hd_group_debug, "IF DEBUG SUB COMMANDS"},
     {"LDEBUG", hd_group_ldebug, "LIB DEBUG SUB COMMANDS"},
@@ -3230,7 +3435,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"ENDFINALIZE", hd_ld_endfinalize, "ENDFINALIZE"},
     {"RESTARTFINALIZE", hd_ld_restartfinalize, "RESTARTFINALIZE"},
     {"GETPAGEINFO", hd_ld_getpageinfo, "GETPAGEINFO [PAGE(1-)]"},
-    {"GETPAGECNT", hd_refuse, "GETPAGECNT"},
+    {"GETPAGECNT", hd_ld_getpagecnt, "GETPAGECNT"},
     {"GETPICTIME", hd_ld_getpictime, "GETPICTIME [PAGE(1-)]"},
     {"GETMENUSTREAM", hd_ld_getmenustream, "GETMENUSTREAM [PAGE(1-)] <DUMP>"},
     {"OPENMENURECFILE", hd_ld_openmenurecfile, "OPENMENURECFILE"},
@@ -3238,7 +3443,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"ADDPAGEINFO", hd_ld_addpageinfo, "ADDPAGEINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [V_OFF]"},
     {"READ", hd_ld_read, "READ [INDEX/MOBJ/MPLS/CLPI] [NO]"},
     {"WRITE", hd_ld_write, "WRITE [INDEX/MOBJ/MPLS/CLPI]"},
-    {"PLDIVIDE", hd_refuse, "PLDIVIDE [ON/OFF]"},
+    {"PLDIVIDE", hd_ld_pldivide, "PLDIVIDE [ON/OFF]"},
     {"COMPATIBLE", hd_lib_compatible, "COMPATIBLE [ON/OFF]"},
     {"BREAK", hd_lib_break, "BREAK"},
     {"RENAMEDIRECTORY", hd_lib_renamedirectory, "RENAMEDIRECTORY[device file]"},
@@ -3251,13 +3456,13 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"LBGNBUILD", hd_ld_bgnbuild, "BGNBUILD"},
     {"LEXEBUILD", hd_ld_exebuild, "EXEBUILD [CHP] [CHP] [CHP] ...(max10)"},
     {"LENDBUILD", hd_ld_endbuild, "ENDBUILD <ERR>"},
-    {"EXEBUILDCOPY", hd_refuse, "EXEBUILDCOPY [CHP] [CHP] [CHP] ...(max10)"},
+    {"EXEBUILDCOPY", hd_ld_exebuildcopy, "EXEBUILDCOPY [CHP] [CHP] [CHP] ...(max10)"},
     {"SETVPLRESOLUSION", hd_lib_setvplresolution, "SETVPLRESOLUSION [1920/1440]"},
     {"SETDPLRESOLUSION", hd_lib_setdplresolution, "SETDPLRESOLUSION [1920/1440]"},
     {"CHKSALVAGE", hd_ld_chksalvage, "CHKSALVAGE [device file] [RO/WO/RW]"},
     {"PADDING", hd_refuse, "PADDING [ADDR] [COUNT]"},
     {"GETSTREAMPATH", hd_ld_getstreampath, "GETSTREAMPATH [SRC/DST] [NO]"},
-    {"LGETDUBBP", hd_refuse, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},
+    {"LGETDUBBP", hd_ld_getdubbp, "GETDUBBP [FILE No] [STA] [CUR] [TTL]"},
     {"ADDDFACEINFO", hd_lib_adddfaceinfo, "ADDDFACEINFO [FACE_COUNT]"},
     {"GETREMAINFACECOUNT", hd_lib_getremainfacecount, "GETREMAINFACECOUNT"},
     {"SETFACETHMPBATTR", hd_lib_setfacethmpbattr, "SETFACETHMPBATTR [FACE_NO] [0:real/1:vtl] [TTL] [CHP]"},

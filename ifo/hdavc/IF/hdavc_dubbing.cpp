@@ -10,6 +10,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/IF/hdavc_info.h"
 
 namespace {
 constexpr const char* kDubbingSource = "./IF/hdAvcIfo_Dubbing";
@@ -36,6 +37,12 @@ UInt32 hdAvcIfo_Dubbing::GetBuildDisableInfo(UInt32* flags) {
     if (backup.IsBdavStructureExist()) bits |= 1u << 5;
     *flags = bits;
     return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetChapterCnt(UInt32 category, UInt32 title, UInt32* count) {
+    if (count == nullptr || category != 0 || mp_info == nullptr)
+        return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kBadArgument);
+    return mp_info->GetChapterCnt(0, title, count);
 }
 
 UInt32 hdAvcIfo_Dubbing::NotBuilt(UInt32 line) const {

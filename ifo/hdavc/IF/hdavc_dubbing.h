@@ -15,6 +15,7 @@ class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DubDB;
 class hdAvcIfo_DBTools;
+class hdAvcIfo_Info;
 class dfs_If;
 
 class hdAvcIfo_Dubbing {
@@ -57,6 +58,10 @@ public:
     // cannot be dubbed is left out.
     UInt32 CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt32 dbAlign, UInt32 streamAlign,
                                      const avchd_disc_limits* limits, UInt32* required);
+    // The chapters a build can take: those of the real titles (title 0xFFFF: all of them);
+    // the other categories are not dubbed (0xa0810001).
+    UInt32 GetChapterCnt(UInt32 category, UInt32 title, UInt32* count);
+    void SetInfo(hdAvcIfo_Info* info) { mp_info = info; }
     // The steps of a build on the destination: not here.
     UInt32 NotBuilt(UInt32 line) const;
     void SetCancelFlag() { m_cancel = 1; }
@@ -85,6 +90,7 @@ private:
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DubDB* mp_dubDb;
     hdAvcIfo_DBTools* mp_tools;
+    hdAvcIfo_Info* mp_info = nullptr;
     volatile UInt8 m_cancel = 0;
     dfs_If* mp_secondary = nullptr;
     UInt32 m_secondaryDevice = 0;

@@ -6,7 +6,13 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
+#include "ifo/hdavc/DB/hdavc_clip_blocks.h"
+#include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_pl_mark.h"
+#include "ifo/hdavc/DB/hdavc_plex.h"
+#include "ifo/hdavc/hdavc_types.h"
 
 namespace {
 constexpr const char* kInfoSource = "./IF/hdAvcIfo_Info";
@@ -15,6 +21,7 @@ constexpr UInt32 kInfoNoIndex = 0xa0100006;
 constexpr UInt32 kInfoInconsistent = 0xa0800001;
 constexpr UInt32 kInfoNoItem = 0xffff;
 constexpr UInt32 kInfoNoTime = 0xffffffff;
+constexpr UInt32 kInfoNoStream = 0xa0810005;  // the chapter's clip has no stream of the kind
 }  // namespace
 
 bool hdAvcIfo_Info::IsVideoResoClass(const IndexVideoAttr& attr, UInt32 resoClass) {
@@ -63,6 +70,12 @@ UInt32 hdAvcIfo_Info::LoadTitlePlayList(UInt32 index) {
     if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->LoadPlayList(0, name));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->CheckPlayListStatus(0));
     return rc;
+}
+
+UInt32 hdAvcIfo_Info::LoadChapterPlayList(UInt32 category, UInt32 title, UInt32 chapter, UInt16* index,
+                                          UInt32* markNo) {
+    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, index, markNo));
+    return rc == 0 ? LoadTitlePlayList(*index) : rc;
 }
 
 UInt32 hdAvcIfo_Info::GetTitleCnt(UInt32 category, UInt32* count) {
@@ -244,8 +257,7 @@ UInt32 hdAvcIfo_Info::GetChapterPbTime(UInt32 category, UInt32 title, UInt32 cha
     *time = 0;
     UInt16 index = 0;
     UInt32 markNo = 0;
-    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
-    if (rc == 0) rc = LoadTitlePlayList(index);
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &markNo);
     if (rc != 0) return rc;
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
     const UInt32 marks = pl.GetMarkCount();
@@ -294,8 +306,7 @@ UInt32 hdAvcIfo_Info::GetChapterPbTime(UInt32 category, UInt32 title, UInt32 cha
 UInt32 hdAvcIfo_Info::ReadChapterMark(UInt32 category, UInt32 title, UInt32 chapter, PlayListMarkDesc* mark) {
     UInt16 index = 0;
     UInt32 markNo = 0;
-    UInt32 rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->ResolveChapter(category, title, chapter, &index, &markNo));
-    if (rc == 0) rc = LoadTitlePlayList(index);
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &markNo);
     if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetPlayList(0)->GetPlayListMark(markNo, mark));
     return rc;
 }
@@ -336,6 +347,125 @@ UInt32 hdAvcIfo_Info::GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt
     if (item.connectionCondition != 5 || mark.playItem == 0) return 0;
     const UInt32 before = mark.playItem - 1;
     if (mp_db->IsClipInfoExist(before) && mp_db->GetClipInfo(before)->GetSeamlessInfo(nullptr) != 0) *seamless = 1;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info) {
+    if (info == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *info = {};
+    auto add = [info](UInt32 length) {
+        ++info->unwrittenFileCount;
+        info->unwrittenFileSize += length;
+    };
+    if (mp_db->HasIndex() && mp_db->GetIndex()->GetStatus()->IsUpdated()) add(mp_db->GetIndex()->GetFileLength());
+    if (mp_db->HasMovieObject() && mp_db->GetMovieObject()->GetStatus()->IsUpdated())
+        add(mp_db->GetMovieObject()->GetFileLength());
+    for (UInt32 n = 0; n < mp_db->GetPlayListTableSize(); ++n)
+        if (mp_db->IsPlayListExist(n) && mp_db->GetPlayList(n)->GetStatus()->IsUpdated())
+            add(mp_db->GetPlayList(n)->GetFileLength());
+    for (UInt32 n = 0; n < mp_db->GetClipInfoTableSize(); ++n)
+        if (mp_db->IsClipInfoExist(n) && mp_db->GetClipInfo(n)->GetStatus()->IsUpdated())
+            add(mp_db->GetClipInfo(n)->GetFileLength());
+    info->backupFileCount = info->unwrittenFileCount;
+    info->backupFileSize = info->unwrittenFileSize;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::ReadChapterStream(UInt32 category, UInt32 title, UInt32 chapter, UInt32 kind,
+                                        ProgramStream* stream, UInt16* titleIndex, UInt32* clipSlot) {
+    UInt32 markNo = 0;
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, titleIndex, &markNo);
+    PlayListMarkDesc mark{};
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetPlayList(0)->GetPlayListMark(markNo, &mark));
+    if (rc != 0) return rc;
+    // The clip slot of the play item takes its clip, unless it holds another clip's changes.
+    char name[6] = {};
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->GetPlayList(0)->GetClipName(mark.playItem, name))) != 0) return rc;
+    if (mp_db->IsClipInfoExist(mark.playItem)) {
+        hdAvcIfo_Clpi& held = *mp_db->GetClipInfo(mark.playItem);
+        if (std::memcmp(held.GetName(), name, 5) != 0 && held.GetStatus()->IsUpdated())
+            return HDAVC_DB_LOGGED(kInfoSource, kInfoInconsistent);
+    }
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, mp_db->SetClipInfo(mark.playItem, name))) != 0) return rc;
+    *clipSlot = mark.playItem;
+    hdAvcIfo_ProgramInfo& program = *mp_db->GetClipInfo(mark.playItem)->GetProgramInfo();
+    if (kind == 2 && program.GetAudioCount() == 0) return kInfoNoStream;
+    return HDAVC_DB_LOGGED(kInfoSource, program.GetStream(kind, 0, stream));
+}
+
+UInt32 hdAvcIfo_Info::GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 chapter,
+                                          hdAvcIfo_ChapterVideoAttr* attr) {
+    if (attr == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *attr = {2, 5, 0xff, 0, 0, 3, 0xff};
+    ProgramStream video{};
+    UInt16 index = 0;
+    UInt32 slot = 0;
+    UInt32 rc = ReadChapterStream(category, title, chapter, 1, &video, &index, &slot);
+    if (rc != 0) return rc;
+    // The AVC profile and level of the clip's video, when its extension names them.
+    ProgramStreamExt avc{};
+    hdAvcIfo_ProgramInfoExt* ext = mp_db->GetClipInfo(slot)->GetExtData()->GetProgramInfoExt();
+    if (ext != nullptr && ext->GetStream(0, &avc) == 0) {
+        attr->codingProfile = avc.profileIdc == 100 ? 0 : avc.profileIdc == 77 ? 1 : 2;
+        static const UInt8 kLevels[][2] = {{30, 0}, {31, 1}, {32, 2}, {40, 3}, {41, 4}};
+        for (const auto& level : kLevels)
+            if (avc.levelIdc == level[0]) attr->codingLevel = level[1];
+    }
+    static const UInt8 kRates[] = {0xff, 0, 1, 2, 3, 0xff, 4, 5};  // by the stream's frame-rate code
+    attr->frameRate = video.frameRate < 8 ? kRates[video.frameRate] : 0xff;
+    attr->aspectRatio = video.aspectRatio == 2 ? 0 : video.aspectRatio == 3 ? 1 : 3;
+    switch (video.videoFormat) {
+        case 1: attr->vertical = 480, attr->pictureType = 0; break;
+        case 2: attr->vertical = 576, attr->pictureType = 0; break;
+        case 3: attr->vertical = 480, attr->pictureType = 1; break;
+        case 4: attr->vertical = 1080, attr->pictureType = 0; break;
+        case 5: attr->vertical = 720, attr->pictureType = 1; break;
+        case 6: attr->vertical = 1080, attr->pictureType = 1; break;
+        case 7: attr->vertical = 576, attr->pictureType = 1; break;
+        default: break;
+    }
+    IndexVideoAttr sized{};
+    if (ReadVideoAttr(index, &sized) == 0) {
+        static const UInt16 kWidths[] = {0, 1920, 1440, 1280, 720};
+        attr->horizontal = sized.sizeCode < 5 ? kWidths[sized.sizeCode] : 0;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetChapterAudioAttr(UInt32 category, UInt32 title, UInt32 chapter,
+                                          hdAvcIfo_ChapterAudioAttr* attr) {
+    if (attr == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *attr = {0, 0xff, 0};
+    ProgramStream audio{};
+    UInt16 index = 0;
+    UInt32 slot = 0;
+    UInt32 rc = ReadChapterStream(category, title, chapter, 2, &audio, &index, &slot);
+    if (rc == kInfoNoStream) return 0;  // a chapter without sound
+    if (rc != 0) return rc;
+    attr->exists = 1;
+    attr->typeOfAudio = audio.codingType == 0x81 ? 0 : audio.codingType == 0x80 ? 1 : 0xff;
+    attr->samplingRate = audio.samplingFreq == 1 ? 48 : audio.samplingFreq == 4 ? 96 : audio.samplingFreq == 5 ? 192 : 0;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetChapterProperty(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property) {
+    if (property == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    *property = 0;
+    UInt16 index = 0;
+    UInt32 markNo = 0;
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &markNo);
+    if (rc != 0) return rc;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    const Int32 m = pl.GetEntryMarkIndex(markNo);
+    if (m < 0) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    bool isProtected = false;
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetExtData()->GetMarkExt()->GetWriteProtectFlag(
+                                               static_cast<UInt32>(m), &isProtected))) != 0)
+        return rc;
+    UInt8 bits = isProtected ? 1 : 0;
+    if (pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate) bits |= 1u << 1;
+    if (mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate) bits |= 1u << 2;
+    *property = bits;
     return 0;
 }
 

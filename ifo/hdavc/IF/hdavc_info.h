@@ -13,6 +13,10 @@ class hdAvcIfo_DubDB;
 class hdAvcIfo_DBTools;
 struct IndexVideoAttr;
 struct PlayListMarkDesc;
+struct hdAvcIfo_UnwrittenFileInfo;
+struct hdAvcIfo_ChapterVideoAttr;
+struct hdAvcIfo_ChapterAudioAttr;
+struct ProgramStream;
 
 class hdAvcIfo_Info {
 public:
@@ -45,6 +49,17 @@ public:
     // 1 when the chapter's first play item follows the clip before it seamlessly (connection
     // condition 5, the earlier clip holding its seamless values), else 0.
     UInt32 GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* seamless);
+    // The changed files of the database set (index, movie object, playlists, clip
+    // information) with their lengths; each is written twice, the second copy into the
+    // backup folder. No menu is made here, so no menu pages are counted.
+    UInt32 GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info);
+    // The video and audio of a chapter's first play item: its clip's program information,
+    // the title's picture size from the index.
+    UInt32 GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterVideoAttr* attr);
+    UInt32 GetChapterAudioAttr(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterAudioAttr* attr);
+    // Property bits of a chapter: 0 its mark is protected, 1 its title's playlist, 2 the
+    // medium's index may not be changed, 3 a photo movie (none is recorded here).
+    UInt32 GetChapterProperty(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property);
     // 0 no content, 1 50 Hz only, 2 60 Hz only, 3 both (and when the flags cannot be read).
     UInt32 GetMediaTvSystem();
 
@@ -59,8 +74,14 @@ private:
     UInt32 TitleCount(UInt32 category);
     // Slot 0 bound to the playlist of the title at a table index, its status checked.
     UInt32 LoadTitlePlayList(UInt32 index);
+    // Slot 0 bound to the playlist of a chapter's title: its table index and mark number.
+    UInt32 LoadChapterPlayList(UInt32 category, UInt32 title, UInt32 chapter, UInt16* index, UInt32* markNo);
     // The mark of a chapter in slot 0's playlist, which is bound to the chapter's title.
     UInt32 ReadChapterMark(UInt32 category, UInt32 title, UInt32 chapter, PlayListMarkDesc* mark);
+    // The first stream of a kind (1 video, 2 audio) of the clip of the chapter's first play
+    // item; the title's table index and the clip's slot too.
+    UInt32 ReadChapterStream(UInt32 category, UInt32 title, UInt32 chapter, UInt32 kind, ProgramStream* stream,
+                             UInt16* titleIndex, UInt32* clipSlot);
 
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;

@@ -13,6 +13,9 @@
 #include "avindex/dscapi/avi_dsc_api.h"
 #include "mpr/filter/copy/dub_progress.h"
 #include "mpr/filter/copy/dub_table.h"
+#include "mpr/filter/copy/hdavc_content_copy.h"
+#include "mpr/filter/copy/hdavc_file_copy.h"
+#include "sim/cardslot/cardslot.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
@@ -219,6 +222,8 @@ TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
         EXPECT_EQ(entry.entryType, 3u);
         EXPECT_EQ(entry.groupId, 0xffffu);
         EXPECT_EQ(entry.contentId, 1u);
+        // The caller makes the content's thumbnail first, which names the content.
+        api->SetThumbnailPBAttribute(&entry, 0);
         ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
     }
     // Ended and begun again after 5, 10 and 15; the last registration ends the batch.
@@ -237,6 +242,26 @@ TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
     EXPECT_EQ(batches, expected);
     EXPECT_EQ(index.registered.size(), 16u);
     EXPECT_EQ(index.registeredThumbnails, 16u);
+    // The chapter's video and audio as the index takes them: 1440x1080 at 25 interlaced
+    // frames a second, 16:9, AC-3 at 48 kHz.
+    AviAvcHdVideoAttr video{};
+    AviAvcHdAudioAttr audio{};
+    std::memcpy(&video, index.registered[0].video, sizeof video);
+    std::memcpy(&audio, index.registered[0].audio, sizeof audio);
+    EXPECT_EQ(index.registered[0].duration[0], 270000u) << "chapter 1's three seconds";
+    EXPECT_EQ(video.codec, 3u);
+    EXPECT_EQ(video.aspect, 1u);
+    EXPECT_EQ(video.frameRateValid, 1u);
+    EXPECT_EQ(video.frameRate, 0x190000u);
+    EXPECT_EQ(video.frameRate2, 0x190000u);
+    EXPECT_EQ(video.pictureSize, 1440u << 16 | 1080u);
+    EXPECT_EQ(video.scanValid, 1u);
+    EXPECT_EQ(video.progressive, 0u);
+    EXPECT_EQ(audio.formatValid, 1u);
+    EXPECT_EQ(audio.format, 0u);
+    EXPECT_EQ(audio.channelLayout, 1u);
+    EXPECT_EQ(audio.samplingFrequency, 48000u);
+    EXPECT_EQ(audio.present, 1u);
     EXPECT_EQ(index.state, 0u) << "the index is told the medium is consistent";
     EXPECT_EQ(Calls("NotifyFlashMountInfoUpdate"), 1u);
     UInt32 state = 0;
@@ -836,6 +861,32 @@ TEST_F(HdavcAviCard, TheDubListTakesASelectionOrAWholeGroupAndAnEmptyOneFitsWhol
     EXPECT_EQ(api->AddDubbingContent(&noGroups, 0), 0xa0100001u);
     EXPECT_EQ(api->AddDubbingContent(&otherPlaylist, 0), 0xa0100001u);
     EXPECT_EQ(api->AddDubbingContent(&playlistChapter, 0), 0xa0810001u);
+    const EntryId highlight{2, 1, 1};
+    EXPECT_EQ(api->AddDubbingContent(&highlight, 0), 0xa0100001u) << "a category the dubbing does not take";
+    EXPECT_EQ(Sequence()->GetDubChapterList()->GetEntryCount(), 1u) << "the selection alone";
+
+    // Playlist 1 of two contents: PLAYLIST mode; an index that counts three stops at the
+    // third, which it does not hold, and the list does not become a playlist's.
+    for (UInt32 k = 1; k <= 2; ++k) {
+        AviAvcHdContent c;
+        c.category = 1;
+        c.groupId = 1;
+        c.contentId = k;
+        c.chapter = 3 - k;
+        index.contents.push_back(c);
+    }
+    const EntryId playlist{1, 1, 0xffffffff};
+    index.playlistContents = 3;
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    EXPECT_EQ(api->AddDubbingContent(&playlist, 0), 0xa0810001u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 0u);
+    index.playlistContents = 2;
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    ASSERT_EQ(api->AddDubbingContent(&playlist, 0), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 4u);
+    AvchdDubChapterEntry first{};
+    ASSERT_NE(Sequence()->GetDubChapterList()->Get(0, &first), 0);
+    EXPECT_EQ(first.chapterNo, 2u) << "the playlist's order, not the chapters'";
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
@@ -1023,6 +1074,11 @@ TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild
     EXPECT_FALSE(hdAvcIfo_Mcmd::mb_is_interrupt);
     Console("HDAVC LDEBUG LBGNBUILD");
     EXPECT_TRUE(dubbing.IsBuilding());
+    std::string dub = Console("HDAVC INFO DUB");
+    EXPECT_NE(dub.find("***** DEBUG INFO <Dub> *****\r\n  Second Media : HDD\r\n  Building     : ON\r\n"
+                       "  Cancel       : OFF\r\n"),
+              std::string::npos)
+        << dub;
     EXPECT_NE(Console("HDAVC LDEBUG LENDBUILD OK").find("INVALID ARG"), std::string::npos);
     EXPECT_TRUE(dubbing.IsBuilding());
     Console("HDAVC LDEBUG LENDBUILD ERR");
@@ -1037,6 +1093,167 @@ TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild
     Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
     EXPECT_FALSE(dubbing.HasSecondaryMedia());
     EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs_second, nullptr);
+}
+
+// The rows over the recording object, the menu's page count, the build with its copy, the
+// break point and the chapter property: what each prints and sets.
+TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndShowsChapters) {
+    Prepare(0);
+    hdAvcIfo* front = Front();
+    EXPECT_NE(Console("HDAVC LDEBUG PLDIVIDE").find("PLDIVIDE [ON/OFF]: Few argument(s)."), std::string::npos);
+    Console("HDAVC LDEBUG PLDIVIDE ON");
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 1u);
+    EXPECT_NE(Console("HDAVC INFO REC").find("  Rec File     : CLOSE\r\n  PL Divide    : ON\r\n"), std::string::npos);
+    EXPECT_NE(Console("HDAVC LDEBUG PLDIVIDE MAYBE").find("INVALID ARG"), std::string::npos);
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 1u) << "a bad word leaves the flag";
+    Console("HDAVC LDEBUG PLDIVIDE off");
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 0u);
+
+    hdAvcIfo_Mon::Msg().SetEnable(true);
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    EXPECT_NE(Console("HDAVC LDEBUG GETPAGECNT").find("Start GetTotalPageCountCmd()\r\n"), std::string::npos);
+    // The front end does not build the destination: no copy follows, the failure's banner shows.
+    Console(std::string("HDAVC LDEBUG LLOADSECOND ") + dfs->GetDeviceName() + " HDD");
+    std::string build = Console("HDAVC LDEBUG EXEBUILDCOPY 1 x2 3");
+    for (const char* line : {" add build_list = 00001\r\n add build_list = 00003\r\n",
+                             "Start ExecBuildAvchdCmd()\r\n  contents_count  : 2\r\n", "## HD-AVC IFO ERROR ##\r\n",
+                             "ERR  : A0100001\r\n"})
+        EXPECT_NE(build.find(line), std::string::npos) << line << " in " << build;
+    EXPECT_EQ(build.find("Start CopyStreamFilesCmd"), std::string::npos) << build;
+    std::string point = Console("HDAVC LDEBUG LGETDUBBP 12 1 12345 20000");
+    for (const char* line : {"Start GetDubbingBreakPointCmd(File:00012.MTS/Start:00000001/Cur:00012345/Ttl:00020000)\r\n",
+                             "Stream File Name   : 00012.MTS\r\n", "Current Copy Count : 00012345\r\n",
+                             "Copy Break Count   : 00000000\r\nLast Padding Count : 00000000\r\n"})
+        EXPECT_NE(point.find(line), std::string::npos) << line << " in " << point;
+    EXPECT_NE(Console("HDAVC LDEBUG LGETDUBBP 12 1").find("GETDUBBP: Few argument(s)."), std::string::npos);
+
+    EXPECT_NE(Console("HDAVC GETFILEINFO").find("****** Unwritten File Info ******\r\n  Unwritten File Count : 0\r\n"
+                                                "  Unwritten File Size  : 0\r\n"),
+              std::string::npos)
+        << "all written";
+    // The index's first content is chapter 2: a demonstration content once its mark is
+    // protected.
+    AviAvcHdContent demo;
+    demo.category = 0;
+    demo.groupId = 1;
+    demo.contentId = 1;
+    demo.chapter = 2;
+    avi.AvcHd().contents.push_back(demo);
+    EXPECT_NE(Console("HDAVC DEBUG GETDEMOCONTENTINFO").find(" DemoContent : NOT EXIST\r\n"), std::string::npos);
+    // Chapter 2 protected: its mark only; its playlist and the index wait to be written.
+    ASSERT_EQ(front->BeginProtectChapterCmd(0), 0u);
+    ASSERT_EQ(front->ExecProtectChapterCmd(0xffff, 2, 1), 0u);
+    ASSERT_EQ(front->EndProtectChapterCmd(), 0u);
+    EXPECT_NE(Console("HDAVC DEBUG GETDEMOCONTENTINFO").find(" DemoContent : EXIST\r\n"), std::string::npos);
+    UInt8 isDemo = 9;
+    avi.AvcHd().contents.pop_back();
+    EXPECT_EQ(api->GetDemoContentInfo(&isDemo), 0xa0810001u) << "the index holds no first content";
+    EXPECT_EQ(isDemo, 0u);
+    avi.AvcHd().contents.push_back(demo);
+    hdAvcIfo_UnwrittenFileInfo unwritten{};
+    ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
+    EXPECT_EQ(unwritten.unwrittenFileCount, 2u);
+    EXPECT_EQ(unwritten.backupFileCount, 2u);
+    EXPECT_GT(unwritten.unwrittenFileSize, 0u);
+    EXPECT_EQ(unwritten.backupFileSize, unwritten.unwrittenFileSize);
+    EXPECT_EQ(unwritten.totalMenuPageCount, 0u);
+    std::string files = Console("HDAVC GETFILEINFO");
+    EXPECT_NE(files.find("  Unwritten File Count : 2\r\n  Unwritten File Size  : " +
+                         std::to_string(unwritten.unwrittenFileSize) + "\r\n  Backup File Count    : 2\r\n"),
+              std::string::npos)
+        << files;
+    std::string second = Console("HDAVC GETPROPERTY 2");
+    EXPECT_NE(second.find("Start GetChapterPropertyCmd(REAL/TITLE SET/2)\r\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("****** Chapter Property ******\r\n  Mark Protect  : 1\r\n  Title Protect : 0\r\n"
+                          "  Disc Protect  : 0\r\n  Photo Movie   : 0\r\n"),
+              std::string::npos)
+        << second;
+    std::string first = Console("HDAVC GETPROPERTY");
+    EXPECT_NE(first.find("(REAL/TITLE SET/1)"), std::string::npos) << first;
+    EXPECT_NE(first.find("  Mark Protect  : 0\r\n"), std::string::npos) << first;
+    EXPECT_NE(Console("HDAVC GETPROPERTY 3 V").find("Start GetChapterPropertyCmd(VIRTUAL/1/3)"),
+              std::string::npos);
+    EXPECT_NE(Console("HDAVC GETPROPERTY 1 X").find("GETPROPERTY [CHP] [CAT(R/V/H)] [TTL]"), std::string::npos);
+    // Chapter 2: the second mark of playlist 00000, three seconds of 1440x1080 50i with AC-3.
+    std::string info = Console("HDAVC GETCHPINFO 2");
+    for (const char* line :
+         {"****** Chapter Info ******\r\n  PlayList File No   : 00000\r\n  PlayList Mark ID   : 1\r\n"
+          "  Time Valid Flag    : Valid\r\n",
+          "  Chapter Pb Time    : 3.000\r\n  Chapter Seamless   : NOT_SEAMLESS_CONNECTION\r\n",
+          "*** Chapter Video Attr ***\r\n  CodingProfile      : MAIN_PROFILE\r\n  CodingLevel        : LEVEL_4\r\n"
+          "  FrameRate          : 25\r\n  Resolution H       : 1440 V : 1080\r\n  AspectRatio        : 16:9\r\n"
+          "  PictureType        : Interlace\r\n",
+          "*** Chapter Audio Attr ***\r\n  AudioStreamExist   : Exist\r\n  TypeOfAudio        : AC3\r\n"
+          "  SamplingRate       : 48\r\n"})
+        EXPECT_NE(info.find(line), std::string::npos) << line << " in " << info;
+    std::string none = Console("HDAVC GETCHPINFO 9");
+    EXPECT_NE(none.find("  Time Valid Flag    : Invalid\r\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("  FrameRate          : UNKNOWN\r\n"), std::string::npos) << none;
+    EXPECT_NE(none.find("  AudioStreamExist   : None\r\n"), std::string::npos) << none;
+    EXPECT_NE(Console("HDAVC GETCHPINFO 1 Q").find("GETCHPINFO [CHP] [CAT(R/V/H)] [TTL]"), std::string::npos);
+    EXPECT_NE(Console("HDAVC GETDUBCHPCNT").find("****** Chapter [Real Title] ******\r\nTitle Set   : 3\r\n"),
+              std::string::npos);
+    UInt32 count = 9;
+    EXPECT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 1, 0xffff, &count), hdavc::kBadArgument)
+        << "virtual titles are not dubbed";
+    hdAvcIfo_Mon::Err().SetEnable(false);
+    hdAvcIfo_Mon::Msg().SetEnable(false);
+    Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
+    EXPECT_EQ(unwritten.unwrittenFileCount + unwritten.unwrittenFileSize, 0u) << "written out";
+    EXPECT_EQ(api->GetUnwrittenFileInfo(nullptr), hdavc::kBadArgument);
+}
+
+// A stream file copied through the file-copy filters from the database's file list, first
+// whole, then with the card pulled during the copy: the copy fails with the source's or the
+// destination's code, the dubbing's end position keeps nothing, nothing hangs.
+TEST_F(HdavcAviDubCard, ACardPulledDuringAStreamCopyFailsTheCopyAndTheDubbingKeepsNothing) {
+    Prepare(0);
+    LoadSecond(8000000);
+    List(group);
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    auto copyClip = [&](UInt32 dstFileNo, UInt32* files) {
+        AvchdDubFileEntry entry{};
+        entry.orgFileNo = 0;
+        entry.dstFileNo = static_cast<UInt16>(dstFileNo);
+        entry.copyCount = 400;
+        EXPECT_NE(Sequence()->GetDubFileList()->Add(&entry), 0);
+        hdAvcIfo_If* database = api.get();
+        HdAvcFileReaderFilter reader;
+        HdAvcFileBufferFilter buffer(&database);
+        HdAvcFileWriterFilter writer;
+        UInt32 rc = reader.SetInitParam(HdAvcFileReaderFilter::InitParam{&database, dfs, 192});
+        if (rc == 0) rc = writer.SetInitParam({dfs, 192 * FileCopyPipeline::kRingUnits});
+        FileCopyPipeline pipeline(&reader, &buffer, &writer);
+        if (rc == 0) rc = pipeline.Run();
+        *files = pipeline.GetCopiedFiles();
+        return rc;
+    };
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    UInt32 files = 9;
+    ASSERT_EQ(copyClip(7, &files), 0u);
+    EXPECT_EQ(files, 1u);
+    char from[64] = {}, to[64] = {};
+    ASSERT_EQ(api->GetStreamFullPathStr(0, 0, from), 0u);
+    ASSERT_EQ(api->GetStreamFullPathStr(7, 1, to), 0u);
+    const std::string source = dfstest::ReadCardFile(dfs, from);
+    EXPECT_EQ(source.size(), 400u * 192) << from;
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, to), source) << to;
+    ASSERT_EQ(api->EndBuildAvchd(true, false, 0), 0u);
+
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    sim::cardslot_remove_after(sim::CardKind::Vx, 2);
+    const UInt32 rc = copyClip(8, &files);
+    EXPECT_TRUE(rc == FileCopyPipeline::kErrSource || rc == FileCopyPipeline::kErrDestination) << std::hex << rc;
+    EXPECT_EQ(files, 0u);
+    EXPECT_EQ(api->UpdateDubbingEndPosition(false, false, files), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u) << "nothing of the pass was copied";
+    EXPECT_EQ(api->EndBuildAvchd(false, false, 0), 0u);
+    UInt32 result = 9, dubbed = 9, skipped = 9;
+    ASSERT_EQ(api->GetDubbingResultInfo(&result, &dubbed, &skipped), 0u);
+    EXPECT_EQ(dubbed, 3u) << "the first pass's three only";
+    EXPECT_FALSE(sim::cardslot_present(sim::CardKind::Vx));
 }
 
 // Chapter 2 of 2,000 packets (385,024 bytes) cannot go onto a disc of 300,000 bytes at all.
@@ -1089,9 +1306,181 @@ TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInAD
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
+// A pass over the three chapters of a date group: the build session, the contents handed
+// out one by one (the index's copy information a placeholder), the dump of the pass; a build
+// the front end cannot make forgets the pass; a copy that stops before a file is copied
+// keeps nothing of it.
+TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
+    Prepare(0);
+    LoadSecond(8000000);
+    // A difference dubbing: the index's placeholders report nothing left to dub.
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    EXPECT_EQ(api->AddBackupDubbingContent(), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingMode(), 0u);
+    EXPECT_EQ(Calls("GetAvcHdDiffDubbingInfo"), 1u);
+    avi.AvcHd().failures["GetAvcHdDiffDubbingInfo"] = avi_DscApi::ER_MEDIUM;
+    EXPECT_EQ(api->AddBackupDubbingContent(), 0xa0400001u);
+    EXPECT_EQ(api->SetDiffDubbedInfoToMediaEnd(), 0u);
+    EXPECT_EQ(Calls("SetAvcHdDiffDubbedToMediaEnd"), 0u) << "not a difference dubbing";
+    List(group);
+    EXPECT_EQ(api->AddBackupDubbingContent(), 0xa0100006u) << "a date group is listed";
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    hdAvcIfo_Dubbing& dubbing = *Front()->GetDubbing();
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    EXPECT_TRUE(dubbing.IsBuilding());
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u);
+    avi.AvcHd().calls.clear();
+    for (UInt32 k = 1; k <= 3; ++k) {
+        HdAvcContentCopyRecord record{};
+        if (k == 2) avi.AvcHd().failures["GetAvcHdContentCopyInfo"] = avi_DscApi::ER_MEDIUM;
+        if (k == 2) {
+            EXPECT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0xa0400001u) << "the index's failure";
+            EXPECT_EQ(Sequence()->GetExecDubbingContentCount(), 1u) << "the content is not counted";
+        }
+        ASSERT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0u) << k;
+        EXPECT_EQ(record.entry.groupId, 3u);
+        EXPECT_EQ(record.entry.contentId, k);
+        EXPECT_EQ(record.dubbingMode, 3u);
+        EXPECT_EQ(record.last, k == 3 ? 1u : 0u);
+    }
+    HdAvcContentCopyRecord extra{};
+    EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u) << "all were handed out";
+    EXPECT_EQ(Calls("GetAvcHdContentCopyInfo"), 4u);
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    std::string dump = Console("HDAVC INFO DUBSEQ");
+    hdAvcIfo_Mon::Err().SetEnable(false);
+    for (const char* line : {"***** DEBUG INFO <DUBSEQ> *****\r\n", "Dubbing Mode                      : DATE      \r\n",
+                             "Dst AVI                           : NULL\r\n",
+                             "    Write Speed                   : 8000000[msec]\r\n",
+                             "    Stream Count                  : 3\r\n",
+                             "    Total Stream Size             : 233472[Byte]\r\n",
+                             "Dub Restart Info                  : Invalid\r\n    [Dub Restart Info]\r\n"
+                             "        Dubbing Type              : NOT AVCHD\r\n",
+                             "Dub Interrupt Info                : Invalid\r\n    [Dub Interrupt Info]\r\n",
+                             "Dub Result                        : Complete\r\n",
+                             "Exec Dub Content Count            : 0003 / 0003\r\n",
+                             "Result Contents Count             : 0000\r\n"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << " in " << dump;
+    ASSERT_EQ(api->EndBuildAvchd(true, false, 3), 0u);
+    EXPECT_FALSE(dubbing.IsBuilding());
+    EXPECT_EQ(Sequence()->GetDubChapterList()->GetEntryCount(), 3u) << "a complete pass keeps its list";
+    UInt32 result = 9, dubbed = 0, skipped = 9;
+    ASSERT_EQ(api->GetDubbingResultInfo(&result, &dubbed, &skipped), 0u);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(dubbed, 3u);
+
+    // The front end does not build the destination's database: the pass is forgotten.
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    EXPECT_EQ(api->ExecBuildAvchd(100), hdavc::kNotSupported);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u);
+    EXPECT_EQ(Sequence()->GetDubResult(), 0u);
+    EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u);
+    // A cancel during the copy: the session ends, nothing more is counted.
+    EXPECT_EQ(api->UpdateDubbingEndPosition(false, true, 0), 0u);
+    ASSERT_EQ(api->EndBuildAvchd(false, true, 0), 0u);
+    EXPECT_FALSE(dubbing.IsBuilding());
+    ASSERT_EQ(api->GetDubbingResultInfo(&result, &dubbed, &skipped), 0u);
+    EXPECT_EQ(dubbed, 3u);
+
+    // A copy that stopped after a file the build never listed.
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    EXPECT_EQ(api->UpdateDubbingEndPosition(false, false, 2), 0xa0800001u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u) << "the pass is left as it was";
+    EXPECT_EQ(api->UpdateDubbingEndPosition(false, false, 0), 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u);
+    EXPECT_EQ(api->UpdateDubbingEndPosition(true, false, 3), 0u);
+    ASSERT_EQ(api->EndBuildAvchd(false, false, 0), 0u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+    EXPECT_EQ(api->BeginBuildAvchd(), 0u) << "no list: an empty pass";
+    EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u);
+    EXPECT_EQ(api->EndBuildAvchd(true, false, 0), 0u);
+}
+
 }  // namespace
 
 namespace {
+
+// The counts of a pass after the front end's build answered.
+TEST(HdavcAviDub, ABuildStoppedInsideAContentContinuesAndAShortBuildNeedsAnotherDisc) {
+    struct Case {
+        UInt32 rc, built;
+        bool interrupt;
+        UInt32 expectRc, expectCount, expectResult, expectSkip;
+    } cases[] = {
+        {0xa0f30003, 2, true, 0, 3, Seq::kDubContinue, 7},
+        {0xa0f30003, 2, false, 0, 2, Seq::kDubContinue, 7},
+        {0, 2, false, 0, 2, Seq::kDubChangeMedia, 7},
+        {0, 3, false, 0, 3, Seq::kDubComplete, 7},
+        {0xa0100001, 2, true, 0xa0100001, 0, Seq::kDubComplete, 5},
+    };
+    for (const Case& c : cases) {
+        UInt32 count = 3, result = 9, skip = 7;
+        EXPECT_EQ(Seq::ApplyBuildResult(c.rc, c.built, c.interrupt, 5, &count, &result, &skip), c.expectRc);
+        EXPECT_EQ(count, c.expectCount) << std::hex << c.rc << " " << c.built;
+        EXPECT_EQ(result, c.expectResult) << std::hex << c.rc << " " << c.built;
+        EXPECT_EQ(skip, c.expectSkip) << std::hex << c.rc;
+    }
+}
+
+// Four contents on destination playlists 0, 1, 1, 1 (marks 0, 0, 1, 2); where a copy
+// stopped decides how many of them count as dubbed.
+TEST(HdavcAviDub, TheEndOfACopyKeepsTheContentsBeforeItAndDropsADubbedPrefix) {
+    std::vector<UInt8> pool(1u << 16);
+    auto fill = [&](DubWorkArea* area) {
+        auto list = std::make_unique<AvchdDubChapterList>(area, 8);
+        const UInt32 playLists[] = {0, 1, 1, 1}, marks[] = {0, 0, 1, 2};
+        const UInt16 skips[] = {1, 0, 2, 0};
+        for (UInt32 i = 0; i < 4; ++i) {
+            AvchdDubChapterEntry e{};
+            e.chapterNo = static_cast<UInt16>(i + 1);
+            e.dstPlayList = playLists[i];
+            e.dstMark = marks[i];
+            e.skipCount = skips[i];
+            EXPECT_NE(list->Add(&e), 0);
+        }
+        return list;
+    };
+    struct Case {
+        Seq::DubEndInfo end;
+        UInt32 passed, skip;
+    } cases[] = {
+        {{1, 2, 0x1000, 0x200}, 3, 2},  // playlist 1's second mark is its last: the walk stops after it
+        {{1, 5, 0x1000, 0x200}, 4, 2},  // every content is inside the copied part
+        {{0, 0, 0, 0}, 0, 9},           // nothing of playlist 0 was copied
+        {{2, 1, 0, 0}, 4, 2},           // all before playlist 2
+    };
+    for (const Case& c : cases) {
+        DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
+        auto list = fill(&area);
+        UInt32 skip = 9, passed = 99;
+        ASSERT_EQ(Seq::WalkDubbedContents(list.get(), 4, c.end, &skip, &passed), 0u);
+        EXPECT_EQ(passed, c.passed) << c.end.playList << "/" << c.end.marks;
+        EXPECT_EQ(skip, c.skip) << c.end.playList << "/" << c.end.marks;
+    }
+    DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
+    auto list = fill(&area);
+    UInt32 skip = 0, passed = 0;
+    ASSERT_EQ(Seq::WalkDubbedContents(list.get(), 4, {1, 2, 0x1000, 0x200}, &skip, &passed), 0u);
+    AvchdDubChapterEntry e{};
+    ASSERT_NE(list->Get(1, &e), 0);
+    EXPECT_EQ(e.dstMplsDuration, 0x1000u);
+    EXPECT_EQ(e.dstDuration, 0u) << "not the playlist's last chapter";
+    ASSERT_NE(list->Get(2, &e), 0);
+    EXPECT_EQ(e.dstDuration, 0x200u);
+    ASSERT_NE(list->Get(3, &e), 0);
+    EXPECT_EQ(e.dstMplsDuration, 0u) << "past the walk";
+    EXPECT_EQ(Seq::WalkDubbedContents(list.get(), 5, {2, 1, 0, 0}, &skip, &passed), 0xa0800001u)
+        << "a count past the list";
+
+    // After a pass that continues, its three contents leave the list.
+    UInt32 lastSkip = 0;
+    ASSERT_EQ(Seq::DropDubbedEntries(list.get(), 3, &lastSkip), 0u);
+    EXPECT_EQ(lastSkip, 2u);
+    ASSERT_EQ(list->GetEntryCount(), 1u);
+    ASSERT_NE(list->Get(0, &e), 0);
+    EXPECT_EQ(e.chapterNo, 4u);
+    EXPECT_EQ(Seq::DropDubbedEntries(list.get(), 2, &lastSkip), 0xa0800001u);
+}
 
 // The build check's factor for one content, as the dub check classifies it.
 TEST(HdavcAviDub, AFactorTwentyStopsASelectionWithEightAndIsSkippedInADateGroup) {
