@@ -14,16 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "flashbackup/backupmgr/tests/manager_on_flash.h"
-#include "ifo/framework/ifo_framework.h"
-#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
-#include "ifo/hdavc/hdavc_frontend.h"
-#include "ifo/hdavc/hdavc_ifo_if.h"
-#include "ifo/hdavc/hdavc_lib.h"
-#include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/codec/codec_drv.h"
-#include "mpr/dfs/tests/dfs_fixture.h"
-#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_index_file_demultiplex_filter.h"
 #include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
@@ -31,24 +22,23 @@
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/player_mcmd.h"
+#include "mpr/player/tests/index_card.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/testkit/testkit.h"
-#include "tools/avchd/avchd_recording.h"
-#include "tools/avchd/tests/ts_builder.h"
 
 namespace play_hs_index_test {
 
-constexpr UInt32 kPayloadPhys = 0x16000000;
+using indexcard::kPayloadPhys;
 constexpr UInt32 kAreaPhys = 0x18000000;
 constexpr UInt32 kAreaSize = 0x01000000;
 constexpr UInt32 kBase = 0x10000000;
 
 using Seq = PlayHSIndex;
-using avchd_ts::Bytes;
-using avchd_ts::TsBuilder;
-constexpr UInt32 kEntryPoints = 4;
+using indexcard::Bytes;
+using indexcard::PicturesOf;
+using indexcard::StreamOf;
 
 struct Note {
     UInt32 id, code;
@@ -415,134 +405,12 @@ TEST_F(IndexMachine, AnotherPictureSizeEntersTheDecoderAgain) {
 
 // ---- through the index player on the simulated codec, from a card's AVCHD database ------------
 
-// Content k's pictures: all-intra H.264 of `size` with access unit delimiters, one access unit
-// (an IDR with its parameter sets) per entry point.
-std::vector<Bytes> PicturesOf(const std::string& dir, const char* source, const char* size) {
-    const std::string path = dir + "/pictures.264";
-    const std::string command = std::string("ffmpeg -v error -y -f lavfi -i ") + source + "=size=" + size +
-                                ":rate=30000/1001 -frames:v " + std::to_string(kEntryPoints) +
-                                " -c:v libx264 -preset ultrafast -pix_fmt yuv420p"
-                                " -x264-params keyint=1:aud=1:repeat-headers=1 " + path;
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    Bytes all;
-    if (f != nullptr) {
-        UInt8 buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) all.insert(all.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    std::remove(path.c_str());
-    std::vector<Bytes> units;
-    const UInt8 aud[] = {0, 0, 0, 1, 9};
-    for (size_t at = 0; at + 5 <= all.size();) {
-        size_t next = at + 5;
-        while (next + 5 <= all.size() && std::memcmp(&all[next], aud, 5) != 0) ++next;
-        if (next + 5 > all.size()) next = all.size();
-        units.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(next));
-        at = next;
-    }
-    EXPECT_EQ(units.size(), kEntryPoints) << command;
-    return units;
-}
-
-// A content's stream: each entry point one video PES packet of its picture, a second apart
-// from 10 s; a damaged one has an adaptation field as long as the packet in each unit's first.
-struct Content {
-    Bytes stream;
-    std::vector<avchd::EntryPoint> points;
-};
-Content StreamOf(const std::vector<Bytes>& pictures, bool damaged) {
-    Content c;
-    TsBuilder ts;
-    for (UInt32 n = 0; n < pictures.size(); ++n) {
-        const UInt64 pts = 900000 + n * 90000ULL;
-        const UInt32 spn = ts.Spn();
-        ts.Pes(0x1011, 0xE0, pts + 3003, pts, pictures[n]);
-        if (damaged) {
-            UInt8* first = &ts.bytes[spn * 192];
-            first[7] = static_cast<UInt8>(0x30 | (first[7] & 0x0F));
-            first[8] = 184;
-        }
-        c.points.push_back({pts, spn, ts.Spn() - spn});
-        ts.Packet(0x1FFF, false, Bytes(184, 0xFF));
-    }
-    c.stream = ts.bytes;
-    return c;
-}
-
-class IndexPlayback : public dfstest::CardTest {
+class IndexPlayback : public indexcard::IndexCard {
 protected:
     void SetUp() override {
-        StartCard("index-playback", 32, 64);
+        ASSERT_NO_FATAL_FAILURE(StartIndexCard("index-playback"));
         m_memory = std::make_unique<Memory>();  // in this machine's RAM
-        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
-        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
-                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
-        CodecDrv::Open();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/hsindex-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        m_dir = buffer.data();
-        dfs = MountedClient();
-        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        m_backup.Start({{16, 3}}, {{4, 3}});
-        testing::internal::CaptureStdout();
-        m_capturing = true;
-        database = new hdAvcIfo_If(nullptr, 2);
-        ASSERT_EQ(database->Load(dfs, 0, 2), 0u);
-        // The stream cache the feature core gives the index player: the table's entry 11.
-        const MemAreaInfo& cache = m_memory->table[11];
-        ASSERT_EQ(StreamCache::Init(), 0u);
-        ASSERT_EQ(StreamCache::SetArea(cache.logical, cache.size), 0u);
-    }
-    void TearDown() override {
-        StreamCache::UnsetArea();
-        delete database;
-        database = nullptr;
-        if (m_capturing) {
-            const std::string printed = testing::internal::GetCapturedStdout();
-            if (HasFailure()) std::fputs(printed.c_str(), stdout);
-        }
-        m_backup.Stop();
-        CodecDrv::Close();
-        MemInfo::m_fixedArea[7] = MemAreaInfo{};
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-        CardTest::TearDown();
-    }
-    // A content recorded on the card: a chapter of the latest title, or of a new one.
-    void Record(const Content& c, bool newTitle) {
-        hdAvcIfo* front = database->GetSequence()->GetLib()->GetHdAvcIfo();
-        if (!mb_dirs) ASSERT_EQ(front->GetTools()->CreateBdmvDirs(), 0u);
-        mb_dirs = true;
-        const char* what = "";
-        char clip[6] = {};
-        const UInt32 rc = avchd::RecordClip(
-            *front->GetDB(), 2, c.points,
-            [&c](hdAvcIfo_File& file, const char* name, UInt64* length) {
-                UInt32 r = file.Open(name, 2, 0);
-                if (r == 0) r = file.Write(c.stream.data(), static_cast<UInt32>(c.stream.size()));
-                const UInt32 closed = file.Close();
-                *length = c.stream.size();
-                return r != 0 ? r : closed;
-            },
-            newTitle, clip, &what);
-        ASSERT_EQ(rc, 0u) << what;
-        // Written out, as at a recording's end: a new title is begun only after it.
-        ASSERT_EQ(database->ChkAndUpdateFlash(), 0u);
-    }
-    // The title's pictures are 1280 x 720 (its video attributes), written out with the set.
-    void MakeTitle720(UInt32 position) {
-        hdAvcIfo_DB& db = *database->GetSequence()->GetLib()->GetHdAvcIfo()->GetDB();
-        hdAvcIfo_IndexMakerPriv& maker = *db.GetIndex()->GetExtData()->GetMakerPriv();
-        IndexVideoAttr attr{};
-        ASSERT_EQ(maker.GetVideoAttr(position, &attr), 0u);
-        attr.videoFormat = 5;
-        attr.sizeCode = 3;
-        ASSERT_EQ(maker.SetVideoAttr(position, &attr), 0u);
-        db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        ASSERT_NO_FATAL_FAILURE(SetCache(m_memory->table[11]));
     }
     static UInt32 Heard(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
         auto* t = static_cast<IndexPlayback*>(self);
@@ -569,18 +437,10 @@ protected:
         return false;
     }
 
-    dfs_If* dfs = nullptr;
-    hdAvcIfo_If* database = nullptr;
     std::unique_ptr<Memory> m_memory;
-    std::string m_dir;
     sys::Mutex m_lock;
     std::vector<Note> m_notes;
     std::vector<std::pair<UInt32, UInt32>> m_sizes;
-
-private:
-    backuptest::ManagerOnFlash m_backup;
-    bool m_capturing = false;
-    bool mb_dirs = false;
 };
 
 // Three contents of the card, the third in a title of another picture size, and in a second
@@ -596,8 +456,7 @@ TEST_F(IndexPlayback, ContentsArePlayedInListOrderOnTheSimulatedCodec) {
     ASSERT_NO_FATAL_FAILURE(Record(StreamOf(b, false), false));  // title 1, chapter 2
     ASSERT_NO_FATAL_FAILURE(Record(StreamOf(c, false), true));   // title 2, chapter 1
     ASSERT_NO_FATAL_FAILURE(Record(StreamOf(c, true), false));   // title 2, chapter 2: damaged
-    ASSERT_NO_FATAL_FAILURE(MakeTitle720(1));
-    ASSERT_EQ(database->ChkAndUpdateFlash(), 0u);
+    ASSERT_NO_FATAL_FAILURE(SetTitlePictures(1, 5, 3));  // title 2: 1280 x 720
     const pub_EntryId::EntryId third{0, 2, 1};
     UInt16 width = 0, height = 0;
     ASSERT_EQ(database->GetChapterVideoResolution(&third, &width, &height), 0u);
