@@ -163,8 +163,6 @@ public:
     UInt32 GetDecoderExitCount() const { return m_decoderExitCount; }
     HdAvcIndexReaderFilter* GetReader() const { return mp_movieReader; }
     HdAvcIndexDemultiplexFilter* GetDemux() const { return mp_demux; }
-    // The graph of a medium handed over without its database: the file stand-ins.
-    HdAvcIndexFileReaderFilter* GetFileReader() const { return mp_fileReader; }
     MovieDecoderIf* GetDecoder() const { return mp_movieDecoder; }
     MoviePlayEtc* GetMoviePlayEtc() const { return mp_moviePlayEtc; }
     PiMakeFilter* GetPiMake() const { return mp_piMake; }
@@ -325,6 +323,7 @@ private:
     bool m_indexEtcAllEndFlag = false;
     HdAvcIndexReaderFilter* mp_movieReader = nullptr;
     HdAvcIndexDemultiplexFilter* mp_demux = nullptr;
+    // The graph of a medium handed over without its database: the Annex B file stand-ins.
     HdAvcIndexFileReaderFilter* mp_fileReader = nullptr;
     HdAvcIndexFileDemultiplexFilter* mp_fileDemux = nullptr;
     BaseFilter* ReaderFilter() const;
