@@ -90,48 +90,40 @@ inline Content StreamOf(const std::vector<Bytes>& pictures, bool damaged) {
     return c;
 }
 
-class IndexCard : public dfstest::CardTest {
-protected:
-    void StartIndexCard(const char* name) {
-        StartCard(name, 32, 64);
-        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
-        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
-                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
-        CodecDrv::Open();
+// The card's AVCHD database with its contents, on a machine with the card in its VX slot and
+// a mounted client (`dfs`): the backup manager on the flash, the database loaded, a scratch
+// folder; the console's lines kept back and shown only for a failing case.
+class Card {
+public:
+    void Start(dfs_If* client) {
+        dfs = client;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/indexcard-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        m_dir = buffer.data();
-        dfs = MountedClient();
+        dir = buffer.data();
         if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
         m_backup.Start({{16, 3}}, {{4, 3}});
+        m_started = true;
         testing::internal::CaptureStdout();
         m_capturing = true;
         database = new hdAvcIfo_If(nullptr, 2);
         ASSERT_EQ(database->Load(dfs, 0, 2), 0u);
     }
-    // The stream cache as the feature core gives it the index player (its memory table's entry 11).
-    void SetCache(const MemAreaInfo& cache) {
-        ASSERT_EQ(StreamCache::Init(), 0u);
-        ASSERT_EQ(StreamCache::SetArea(cache.logical, cache.size), 0u);
-    }
-    void TearDown() override {
-        if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
+    void Stop(bool failed) {
         delete database;
         database = nullptr;
-        // The console's lines, and with them the failures' messages, only for a failing case.
         if (m_capturing) {
             const std::string printed = testing::internal::GetCapturedStdout();
-            if (HasFailure()) std::fputs(printed.c_str(), stdout);
+            if (failed) std::fputs(printed.c_str(), stdout);
+            m_capturing = false;
         }
-        m_backup.Stop();
-        CodecDrv::Close();
-        MemInfo::m_fixedArea[7] = MemAreaInfo{};
+        if (m_started) m_backup.Stop();
+        m_started = false;
         std::error_code ec;
-        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
-        CardTest::TearDown();
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        dir.clear();
     }
     // A content recorded on the card: a chapter of the latest title, or of a new one.
     void Record(const Content& c, bool newTitle) {
@@ -169,12 +161,55 @@ protected:
 
     dfs_If* dfs = nullptr;
     hdAvcIfo_If* database = nullptr;
-    std::string m_dir;
+    std::string dir;
 
 private:
     backuptest::ManagerOnFlash m_backup;
+    bool m_started = false;
     bool m_capturing = false;
     bool mb_dirs = false;
+};
+
+// The stream cache as the feature core gives it the index player (its memory table's entry 11).
+inline void SetCache(const MemAreaInfo& cache) {
+    ASSERT_EQ(StreamCache::Init(), 0u);
+    ASSERT_EQ(StreamCache::SetArea(cache.logical, cache.size), 0u);
+}
+
+// The cases' fixture: a machine of its own with the card, the payload area and the codec.
+class IndexCard : public dfstest::CardTest {
+protected:
+    void StartIndexCard(const char* name) {
+        StartCard(name, 32, 64);
+        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
+        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
+                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
+        CodecDrv::Open();
+        ASSERT_NO_FATAL_FAILURE(m_card.Start(MountedClient()));
+        dfs = m_card.dfs;
+        database = m_card.database;
+        m_dir = m_card.dir;
+    }
+    void SetCache(const MemAreaInfo& cache) { indexcard::SetCache(cache); }
+    void TearDown() override {
+        if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
+        m_card.Stop(HasFailure());
+        database = nullptr;
+        CodecDrv::Close();
+        MemInfo::m_fixedArea[7] = MemAreaInfo{};
+        CardTest::TearDown();
+    }
+    void Record(const Content& c, bool newTitle) { m_card.Record(c, newTitle); }
+    void SetTitlePictures(UInt32 position, UInt8 videoFormat, UInt8 sizeCode) {
+        m_card.SetTitlePictures(position, videoFormat, sizeCode);
+    }
+
+    dfs_If* dfs = nullptr;
+    hdAvcIfo_If* database = nullptr;
+    std::string m_dir;
+
+private:
+    Card m_card;
 };
 
 }  // namespace indexcard
