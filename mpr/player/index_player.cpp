@@ -68,6 +68,14 @@ void IndexPlayer::SetMMgrInfo(UInt32 type, void* mmgr, UInt32 value) {
     mp_sequence = mp_playHSIndex;
 }
 
+void IndexPlayer::SetMediaInstance(void* dfs, void* driveMonitor) {
+    if (mp_playHSIndex != nullptr) mp_playHSIndex->SetMediaInstance(nullptr, dfs, driveMonitor);
+}
+
+void IndexPlayer::SetHdAvcIfo(void* database) {
+    if (mp_playHSIndex != nullptr) mp_playHSIndex->SetHdAvcIfo(database);
+}
+
 UInt32 IndexPlayer::SetMemoryTable(const MemAreaInfo* table) {
     if (table == nullptr) return 0;
     std::memcpy(m_memoryTable, table, sizeof m_memoryTable);

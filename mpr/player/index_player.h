@@ -77,6 +77,10 @@ public:
     // Stores the type, the manager and the set-up value; for type 0 makes the index-playback
     // sequence (once) with block 1's filter ids and the sequence's callback to this player.
     void SetMMgrInfo(UInt32 type, void* mmgr, UInt32 value);
+    // The medium the contents play from (after SetMMgrInfo): its file system client and drive
+    // monitor, and an AVCHD medium's database, whose reader asks it where each entry point lies.
+    void SetMediaInstance(void* dfs, void* driveMonitor);
+    void SetHdAvcIfo(void* database);
     PlayHSIndex* GetIndexSequence() const { return mp_playHSIndex; }
     // Copies the shared 49-area table (handed to the sequence at the enter); 1, 0 for null.
     UInt32 SetMemoryTable(const MemAreaInfo* table);
@@ -160,6 +164,8 @@ public:
     BaseCc* GetComponent() override { return mp_player; }
     IndexPlayer& Player() { return *mp_player; }
     void SetMMgrInfo(UInt32 type, void* mmgr, UInt32 value) { mp_player->SetMMgrInfo(type, mmgr, value); }
+    void SetMediaInstance(void* dfs, void* driveMonitor) { mp_player->SetMediaInstance(dfs, driveMonitor); }
+    void SetHdAvcIfo(void* database) { mp_player->SetHdAvcIfo(database); }
     UInt32 SetMemoryTable(const MemAreaInfo* table) { return mp_player->SetMemoryTable(table); }
     // The commands: 0 posted, 0x1C000003 when the player's queue refused it.
     UInt32 EnterPbStandby();

@@ -13,8 +13,12 @@
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_media.h"
 
+class BaseFilter;
+class HdAvcIndexReaderFilter;
+class HdAvcIndexDemultiplexFilter;
 class HdAvcIndexFileReaderFilter;
 class HdAvcIndexFileDemultiplexFilter;
+class hdAvcIfo_If;
 class MovieDecoderIf;
 class MoviePlayEtc;
 class PiMakeFilter;
@@ -157,8 +161,8 @@ public:
     UInt32 GetCallbackIdMask() const { return m_callbackIdMask; }
     UInt32 GetDecoderEnterCount() const { return m_decoderEnterCount; }
     UInt32 GetDecoderExitCount() const { return m_decoderExitCount; }
-    HdAvcIndexFileReaderFilter* GetReader() const { return mp_movieReader; }
-    HdAvcIndexFileDemultiplexFilter* GetDemux() const { return mp_demux; }
+    HdAvcIndexReaderFilter* GetReader() const { return mp_movieReader; }
+    HdAvcIndexDemultiplexFilter* GetDemux() const { return mp_demux; }
     MovieDecoderIf* GetDecoder() const { return mp_movieDecoder; }
     MoviePlayEtc* GetMoviePlayEtc() const { return mp_moviePlayEtc; }
     PiMakeFilter* GetPiMake() const { return mp_piMake; }
@@ -255,7 +259,7 @@ private:
     UInt32 pbStandbyInIdle();
     UInt32 createMoviePlayEtc();
     UInt32 createFilter();
-    UInt32 createHdAvcIndexFileReaderFilter();
+    UInt32 createHdAvcIndexReaderFilter();
     UInt32 createHdAvcIndexDemuxFilter();
     UInt32 createHdAvcIndexPiMakeFilter();
     UInt32 createMovieDecoder();
@@ -317,8 +321,17 @@ private:
     Int32 m_indexDecodeEndCount = 0;
     bool m_indexDecodeAllEndFlag = false;
     bool m_indexEtcAllEndFlag = false;
-    HdAvcIndexFileReaderFilter* mp_movieReader = nullptr;
-    HdAvcIndexFileDemultiplexFilter* mp_demux = nullptr;
+    HdAvcIndexReaderFilter* mp_movieReader = nullptr;
+    HdAvcIndexDemultiplexFilter* mp_demux = nullptr;
+    // The graph of a medium handed over without its database: the Annex B file stand-ins.
+    HdAvcIndexFileReaderFilter* mp_fileReader = nullptr;
+    HdAvcIndexFileDemultiplexFilter* mp_fileDemux = nullptr;
+    BaseFilter* ReaderFilter() const;
+    BaseFilter* DemuxFilter() const;
+    // The medium's database as the reader reads it (taken from the one handed over at each
+    // graph building and each content).
+    hdAvcIfo_If* mp_database = nullptr;
+    UInt32 PictureSizeOf(ThumbInfo* e);
     MovieDecoderIf* mp_movieDecoder = nullptr;
     MoviePlayEtc* mp_moviePlayEtc = nullptr;
     ThumbInfo m_thumbInfo[kThumbEntries];

@@ -178,12 +178,7 @@ void PlayHSIndex::procReadEnd() {
         return;
     }
     ThumbInfo& e = m_thumbInfo[m_thumbInfoWtReader];
-    // The picture size the reader found (words 1 and 2 of its read end).
-    const UInt32* words = static_cast<const UInt32*>(mp_eventData);
-    if (words != nullptr && m_eventId == IND_READER_READ_END && m_eventSize >= 12) {
-        e.pictureWidth = static_cast<UInt16>(words[1]);
-        e.pictureHeight = static_cast<UInt16>(words[2]);
-    }
+    PictureSizeOf(&e);
     if (m_enteredWidth == 0 && m_enteredHeight == 0) {
         m_enteredWidth = e.pictureWidth;
         m_enteredHeight = e.pictureHeight;
@@ -641,6 +636,11 @@ void PlayHSIndex::CbEtcFlush() {
         e.aspectInfo = aspect <= 2 ? static_cast<Int32>(aspect) : 255;
         UInt32 h = 0, v = 0;
         etc.GetResolution(&h, &v);
+        // A read description without the picture size (the AVCHD database's): the chapter's.
+        if (h == 0 || v == 0) {
+            h = e.pictureWidth;
+            v = e.pictureHeight;
+        }
         e.xSize = static_cast<Int32>(h);
         e.ySize = static_cast<Int32>(v);
         e.bPhotoMovie = etc.IsPhotoMoviePb() ? 1 : 0;

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "mpr/codec/codec_drv.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/player_mcmd.h"
+#include "mpr/player/tests/index_card.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
@@ -213,24 +213,21 @@ TEST(IndexPlayerLists, ThePlayersMachineRefusesWhatDoesNotFitItsPhase) {
               std::string::npos);
 }
 
-// Through the interface on the player's thread: enter, one start of two contents (each an
-// H.264 file of the index reader's table) into RAM (the fixture frame in the first area, the
-// second area of another size left as it is), exit.
-TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent) {
-    testkit::fresh_machine("index-player");
-    sys::AttachThread attached;
-    constexpr UInt32 kPayloadPhys = 0x16000000;
-    auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
-    MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
-                                          static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
-    CodecDrv::Open();
-    const std::string file = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") +
-                             "/index-player-" + std::to_string(sys::monotonic_ns()) + ".264";
-    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=192x128:rate=30000/1001 -frames:v 3 "
-                           "-c:v libx264 -pix_fmt yuv420p " + file).c_str()),
-              0);
-    std::vector<MPR::EntryId> e = ids(2);
-    for (const MPR::EntryId& id : e) HdAvcIndexFileReaderFilter::SetContentFile({id.entryType, id.groupId, id.contentId}, file);
+// Through the interface on the player's thread: enter, one start of two contents (chapters
+// of a title of 720 x 480 pictures on a card's AVCHD database) into RAM (the fixture frame in
+// the first area, the second area of another size left as it is), exit.
+class IndexPlayerCard : public indexcard::IndexCard {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartIndexCard("index-player")); }
+};
+
+TEST_F(IndexPlayerCard, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent) {
+    const std::vector<indexcard::Bytes> pictures = indexcard::PicturesOf(m_dir, "testsrc2", "720x480");
+    ASSERT_FALSE(pictures.empty());
+    ASSERT_NO_FATAL_FAILURE(Record(indexcard::StreamOf(pictures, false), false));
+    ASSERT_NO_FATAL_FAILURE(Record(indexcard::StreamOf(pictures, false), false));
+    ASSERT_NO_FATAL_FAILURE(SetTitlePictures(0, 1, 4));  // 720 x 480
+    const std::vector<MPR::EntryId> e = {{0, 1, 1}, {0, 1, 2}};
     std::vector<UInt8> frame(PlayHSIndex::kAreaBytes);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<UInt8>(i * 7);
     ASSERT_TRUE(PlayHSIndex::SetFrame(frame.data(), static_cast<UInt32>(frame.size())));
@@ -264,6 +261,8 @@ TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent
             },
             &sink);
         face.SetMMgrInfo(0, nullptr, 3);
+        face.SetMediaInstance(dfs, nullptr);
+        face.SetHdAvcIfo(database);
         EXPECT_EQ(face.SetMemoryTable(nullptr), 0u);
         // The decoder's tables and rings below 0x18000000.
         MemAreaInfo table[IndexPlayer::kMemoryTableNum] = {};
@@ -271,9 +270,12 @@ TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent
         const Int64 offset = static_cast<Int64>(reinterpret_cast<uintptr_t>(base)) - 0x18000000;
         const UInt32 entries[] = {0, 1, 2, 4, 5, 6, 11, 15, 22, 23};
         for (UInt32 k = 0; k < 10; ++k) {
-            table[entries[k]] = MemAreaInfo{base + k * 0x80000, 0x18000000 + k * 0x80000, k == 0 ? 0x80000u : 0x8000u, 0,
+            // The stream buffer, the stream cache and the DMA link lists whole slots.
+            const bool whole = entries[k] == 0 || entries[k] == 11 || entries[k] == 15;
+            table[entries[k]] = MemAreaInfo{base + k * 0x80000, 0x18000000 + k * 0x80000, whole ? 0x80000u : 0x8000u, 0,
                                             offset};
         }
+        ASSERT_NO_FATAL_FAILURE(SetCache(table[11]));
         EXPECT_EQ(face.SetMemoryTable(table), 1u);
         ASSERT_EQ(face.EnterPbStandby(), 0u);
         ASSERT_TRUE(wait(1));
@@ -290,10 +292,6 @@ TEST(IndexPlayerLists, AnIndexPlaybackPutsTheFrameInEachAreaAndAnswersPerContent
         ASSERT_TRUE(wait(5));
     }
     PlayHSIndex::ClearFrame();
-    HdAvcIndexFileReaderFilter::ClearContentFiles();
-    CodecDrv::Close();
-    MemInfo::m_fixedArea[7] = MemAreaInfo{};
-    std::remove(file.c_str());
     const std::vector<std::pair<UInt32, UInt32>> expected = {{0, 0}, {3, 0}, {3, 0}, {2, 0}, {1, 0}};
     EXPECT_EQ(sink.events, expected);
 }

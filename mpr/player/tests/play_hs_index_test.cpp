@@ -1,12 +1,15 @@
 // Index playback: the playback object driven event by event (its filters exist and take the
 // commands, their own answers are dropped and the test hands in the callbacks), and a whole
-// index playback through the index player over the simulated codec.
+// index playback through the index player over the simulated codec, of contents recorded on
+// a card's AVCHD database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/player_mcmd.h"
+#include "mpr/player/tests/index_card.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
@@ -26,12 +30,15 @@
 
 namespace play_hs_index_test {
 
-constexpr UInt32 kPayloadPhys = 0x16000000;
+using indexcard::kPayloadPhys;
 constexpr UInt32 kAreaPhys = 0x18000000;
 constexpr UInt32 kAreaSize = 0x01000000;
 constexpr UInt32 kBase = 0x10000000;
 
 using Seq = PlayHSIndex;
+using indexcard::Bytes;
+using indexcard::PicturesOf;
+using indexcard::StreamOf;
 
 struct Note {
     UInt32 id, code;
@@ -55,7 +62,7 @@ struct Memory {
         area(5, 128 * sizeof(CodecInfoEntry));
         area(6, 24 * sizeof(VideoCtrlEntry));
         area(11, 1u << 20);
-        area(15, 4096);
+        area(15, 0x100400);  // the DMA link lists: an entry a source packet of a large I picture
         area(22, sizeof(MovieDecoderHostStatus));
         area(23, sizeof(MovieDecoderStatus));
     }
@@ -66,13 +73,14 @@ class IndexMachine : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::fresh_machine("index-machine");
+        m_memory = std::make_unique<Memory>();  // in this machine's RAM
         auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
         MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
                                               static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
         CodecDrv::Open();  // the decoder takes the commands (its answers are dropped)
         m_seq = new Seq(this, &IndexMachine::FilterCallback, kBase, 0xF0000000);
         m_seq->SetSequenceCallback(&IndexMachine::SequenceCallback, this);
-        m_seq->SetMemoryTable(m_memory.table);
+        m_seq->SetMemoryTable(m_memory->table);
         Command(Seq::CMD_ENTER_PB_STANDBY);
         Decoder(3, 0);  // the enter's answer
         EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
@@ -166,7 +174,7 @@ protected:
     static UInt32 End(UInt32 code) { return 0xE0000000u | code; }
 
     sys::AttachThread m_attached;
-    Memory m_memory;
+    std::unique_ptr<Memory> m_memory;
     Seq* m_seq = nullptr;
     std::vector<Note> m_notes;
     std::vector<IndexPlayer::IndexPbStartParam> m_list;
@@ -395,38 +403,14 @@ TEST_F(IndexMachine, AnotherPictureSizeEntersTheDecoderAgain) {
     EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, End(0)}));
 }
 
-// ---- through the index player on the simulated codec --------------------------------------------
+// ---- through the index player on the simulated codec, from a card's AVCHD database ------------
 
-class IndexPlayback : public ::testing::Test {
+class IndexPlayback : public indexcard::IndexCard {
 protected:
     void SetUp() override {
-        testkit::fresh_machine("index-playback");
-        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
-        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
-                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
-        CodecDrv::Open();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/hsindex-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        m_dir = buffer.data();
-    }
-    void TearDown() override {
-        HdAvcIndexFileReaderFilter::ClearContentFiles();
-        HdAvcIndexFileDemultiplexFilter::ClearFaults();
-        CodecDrv::Close();
-        MemInfo::m_fixedArea[7] = MemAreaInfo{};
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::string Make(const char* name, const char* source, int frames) {
-        const std::string path = m_dir + "/" + name;
-        const std::string command = "ffmpeg -v error -y -f lavfi -i " + std::string(source) +
-                                    " -frames:v " + std::to_string(frames) +
-                                    " -c:v libx264 -g 5 -pix_fmt yuv420p " + path;
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return path;
+        ASSERT_NO_FATAL_FAILURE(StartIndexCard("index-playback"));
+        m_memory = std::make_unique<Memory>();  // in this machine's RAM
+        ASSERT_NO_FATAL_FAILURE(SetCache(m_memory->table[11]));
     }
     static UInt32 Heard(UInt32, UInt32 id, void* data, UInt32 size, void* self) {
         auto* t = static_cast<IndexPlayback*>(self);
@@ -453,50 +437,61 @@ protected:
         return false;
     }
 
-    sys::AttachThread m_attached;
-    std::string m_dir;
+    std::unique_ptr<Memory> m_memory;
     sys::Mutex m_lock;
     std::vector<Note> m_notes;
     std::vector<std::pair<UInt32, UInt32>> m_sizes;
 };
 
-// Three contents, the third of another picture size and the second with a demultiplexer
-// scramble in a second list: every content in list order, the decoder left and entered
-// again for the third; the good thumbnail's picture in its 160 x 120 area.
+// Three contents of the card, the third in a title of another picture size, and in a second
+// list a content whose stream is damaged in place of the second: every content in list order,
+// the picture sizes the titles' attributes, the decoder left and entered again for the third;
+// the good thumbnail's picture in its 160 x 120 area; the damaged one fails alone.
 TEST_F(IndexPlayback, ContentsArePlayedInListOrderOnTheSimulatedCodec) {
-    const std::string a = Make("a.264", "testsrc2=size=320x240:rate=30000/1001", 12);
-    const std::string b = Make("b.264", "mandelbrot=size=320x240:rate=30000/1001", 6);
-    const std::string c = Make("c.264", "testsrc=size=256x240:rate=30000/1001", 6);
-    const std::string paths[3] = {a, b, c};
-    for (UInt32 i = 0; i < 3; ++i) HdAvcIndexFileReaderFilter::SetContentFile({0, 1, i + 1}, paths[i]);
-    Memory memory;
+    const std::vector<Bytes> a = PicturesOf(m_dir, "testsrc2", "1440x1080");
+    const std::vector<Bytes> b = PicturesOf(m_dir, "mandelbrot", "1440x1080");
+    const std::vector<Bytes> c = PicturesOf(m_dir, "testsrc", "1280x720");
+    ASSERT_FALSE(a.empty() || b.empty() || c.empty());
+    ASSERT_NO_FATAL_FAILURE(Record(StreamOf(a, false), false));  // title 1, chapter 1
+    ASSERT_NO_FATAL_FAILURE(Record(StreamOf(b, false), false));  // title 1, chapter 2
+    ASSERT_NO_FATAL_FAILURE(Record(StreamOf(c, false), true));   // title 2, chapter 1
+    ASSERT_NO_FATAL_FAILURE(Record(StreamOf(c, true), false));   // title 2, chapter 2: damaged
+    ASSERT_NO_FATAL_FAILURE(SetTitlePictures(1, 5, 3));  // title 2: 1280 x 720
+    const pub_EntryId::EntryId third{0, 2, 1};
+    UInt16 width = 0, height = 0;
+    ASSERT_EQ(database->GetChapterVideoResolution(&third, &width, &height), 0u);
+    ASSERT_EQ(width, 1280);
     {
         IndexPlayerIf face;
         face.SetCallback(IndexPlayerIf::kUserValue, &IndexPlayback::Heard, this);
         face.SetMMgrInfo(0, nullptr, 3);
-        face.SetMemoryTable(memory.table);
+        face.SetMediaInstance(dfs, nullptr);
+        face.SetHdAvcIfo(database);
+        face.SetMemoryTable(m_memory->table);
         ASSERT_EQ(face.EnterPbStandby(), 0u);
         ASSERT_TRUE(WaitFor(0));
-        std::vector<MPR::EntryId> e(3);
-        for (UInt32 i = 0; i < 3; ++i) e[i] = MPR::EntryId{0, 1, i + 1};
-        const UInt64 offsets[3] = {3003 * 7, 0, 0};  // the first from its second group of pictures
+        const MPR::EntryId e[3] = {{0, 1, 1}, {0, 1, 2}, {0, 2, 1}};
+        const UInt64 offsets[3] = {90000 + 1000, 0, 0};  // the first from its second entry point
         constexpr UInt32 kArea = 0x17000000;
         std::memset(hw::ram_ptr(kArea, PlayHSIndex::kAreaBytes), 0, PlayHSIndex::kAreaBytes);
         const IndexPlayer::AreaInfo areas[3] = {{kArea, 160, 120}, {0, 0, 0}, {0, 0, 0}};
-        ASSERT_EQ(face.SetIndexPbStartParamListForTimeOffsetOnMemory(e.data(), offsets, areas, 3, nullptr), 0u);
+        ASSERT_EQ(face.SetIndexPbStartParamListForTimeOffsetOnMemory(e, offsets, areas, 3, nullptr), 0u);
         const UInt32 shownBefore = sim::avcodec_shown().pictures;
         ASSERT_EQ(face.IndexPbStart(), 0u);
         ASSERT_TRUE(WaitFor(2));
         EXPECT_EQ(sim::avcodec_shown().pictures - shownBefore, 3u) << "one picture a content";
         PlayHSIndex* seq = face.Player().GetIndexSequence();
+        ASSERT_NE(seq->GetReader(), nullptr) << "the medium's database: the AVCHD index reader";
         // Entered first for 1920 x 1080 (no picture known yet): left and entered again for the
         // first content's size, then for the third's.
         EXPECT_EQ(seq->GetDecoderExitCount(), 2u);
         EXPECT_EQ(seq->GetDecoderEnterCount(), 3u);
         const UInt8* area = static_cast<const UInt8*>(hw::ram_ptr(kArea, PlayHSIndex::kAreaBytes));
-        EXPECT_EQ(area[0], 16u) << "the good thumbnail's picture is in its area";
+        EXPECT_NE(std::count(area, area + PlayHSIndex::kAreaBytes, 0), PlayHSIndex::kAreaBytes)
+            << "the good thumbnail's picture is in its area";
 
-        HdAvcIndexFileDemultiplexFilter::FailContent({0, 1, 2}, HdAvcIndexFileDemultiplexFilter::EVT_SCRAMBLE, 0x5B000009);
+        const MPR::EntryId damaged[3] = {{0, 1, 1}, {0, 2, 2}, {0, 2, 1}};
+        ASSERT_EQ(face.SetIndexPbStartParamListForTimeOffsetOnMemory(damaged, offsets, areas, 3, nullptr), 0u);
         {
             std::lock_guard<sys::Mutex> hold(m_lock);
             m_notes.clear();
@@ -508,11 +503,12 @@ TEST_F(IndexPlayback, ContentsArePlayedInListOrderOnTheSimulatedCodec) {
     }
     std::vector<std::pair<UInt32, UInt32>> got;
     for (const Note& n : m_notes) got.push_back({n.id, n.code});
-    const std::vector<std::pair<UInt32, UInt32>> expected = {{3, 0}, {3, 0x1C000029}, {3, 0}, {2, 0}, {1, 0}};
+    const std::vector<std::pair<UInt32, UInt32>> expected = {{3, 0}, {3, 0x1C00001A}, {3, 0}, {2, 0}, {1, 0}};
     EXPECT_EQ(got, expected);
     ASSERT_GE(m_sizes.size(), 3u);
-    EXPECT_EQ(m_sizes[0], (std::pair<UInt32, UInt32>{320, 240}));
-    EXPECT_EQ(m_sizes[2], (std::pair<UInt32, UInt32>{256, 240}));
+    EXPECT_EQ(m_sizes[0], (std::pair<UInt32, UInt32>{1440, 1080}));
+    EXPECT_EQ(m_sizes[1], (std::pair<UInt32, UInt32>{1440, 1080}));
+    EXPECT_EQ(m_sizes[2], (std::pair<UInt32, UInt32>{1280, 720}));
 }
 
 }  // namespace play_hs_index_test

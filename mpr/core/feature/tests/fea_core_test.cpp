@@ -17,10 +17,11 @@
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/tests/fea_mmgr_double.h"
+#include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/core/feature/tests/fea_script_mmgr.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/movie_player_if.h"
+#include "mpr/player/tests/index_card.h"
 #include "mpr/mprif/mpr_lib.h"
 #include "mpr/mprif/mpr_if_object.h"
 #include "mpr/if/dsc/fea_if.h"
@@ -639,6 +640,10 @@ public:
         std::vector<UInt8> bytes;
     };
     std::vector<Registered> registered;
+    dfs_If* dfsClient = nullptr;  // the medium's, when the case gives it
+    hdAvcIfo_If* hdAvcIfo = nullptr;
+    dfs_If* GetDfsClient() override { return dfsClient; }
+    hdAvcIfo_If** GetHdAvcIfoRef() override { return hdAvcIfo != nullptr ? &hdAvcIfo : nullptr; }
     MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) override {
         *out = 2;  // AVCHD
         return 0;
@@ -655,6 +660,37 @@ public:
     }
 };
 
+// A card in the core's machine whose AVCHD database holds `contents` recorded chapters of one
+// title of 720 x 480 pictures, handed to the manager as its medium's.
+struct AvchdCard {
+    template <class Manager>
+    void Start(Manager* mmgr, UInt32 contents) {
+        fsystest::fat_image("vx.img", 32, 64);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        ASSERT_NO_FATAL_FAILURE(fsystest::init_fsys());
+        client = new dfs_If("/dev/vx", dfs::kVX, 100);
+        ASSERT_EQ(client->Mount(dfs_If::kAnyBackEnd, nullptr), 0u);
+        ASSERT_NO_FATAL_FAILURE(card.Start(client));
+        const std::vector<indexcard::Bytes> pictures = indexcard::PicturesOf(card.dir, "testsrc2", "720x480");
+        ASSERT_FALSE(pictures.empty());
+        const indexcard::Content content = indexcard::StreamOf(pictures, false);
+        for (UInt32 i = 0; i < contents; ++i) ASSERT_NO_FATAL_FAILURE(card.Record(content, false));
+        ASSERT_NO_FATAL_FAILURE(card.SetTitlePictures(0, 1, 4));
+        mmgr->dfsClient = client;
+        mmgr->hdAvcIfo = card.database;
+    }
+    template <class Manager>
+    void Stop(Manager* mmgr, bool failed) {
+        mmgr->dfsClient = nullptr;
+        mmgr->hdAvcIfo = nullptr;
+        card.Stop(failed);
+        delete client;
+        client = nullptr;
+    }
+    indexcard::Card card;
+    dfs_If* client = nullptr;
+};
+
 class FeaThumbnails : public FeaFrame {
 protected:
     void SetUp() override {
@@ -669,6 +705,7 @@ protected:
         ASSERT_NE(FeaMemInfo::GetMemoryInformation(m_mmgrId, 4, false), nullptr);
     }
     void TearDown() override {
+        m_avchd.Stop(&m_mmgr, HasFailure());
         FeaMakeThumb::SetCallback(nullptr, 0, nullptr);
         FeaMakeThumb::Clear();
         FeaMemInfo::FreeStreamArea();
@@ -725,6 +762,7 @@ protected:
     static constexpr UInt32 kWorkArea = 0x1E000000;  // outside the stream area
     ThumbMMgr m_mmgr;
     UInt32 m_mmgrId = 0;
+    AvchdCard m_avchd;
     sys::Mutex m_lock;
     std::vector<std::pair<UInt32, std::vector<UInt32>>> m_reports;
 };
@@ -799,14 +837,9 @@ TEST_F(FeaThumbnails, AnOversizedThumbnailIsRefusedOrTheContentRegisteredWithout
 // Without supplied thumbnails each AVCHD content's first picture is played by the index
 // player into the work area, encoded as a 160 x 120 still and registered.
 TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
+    // The contents recorded on the medium's card, read through its database.
+    ASSERT_NO_FATAL_FAILURE(m_avchd.Start(&m_mmgr, 6));
     m_mmgr.pending = {{0, 1, 5}, {0, 1, 6}};
-    // The contents' streams, as the index reader's table names them.
-    const std::string stream = testkit::root() + "/thumb-source.264";
-    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30000/1001 -frames:v 3 "
-                           "-c:v libx264 -pix_fmt yuv420p " + stream).c_str()),
-              0);
-    HdAvcIndexFileReaderFilter::SetContentFile({0, 1, 5}, stream);
-    HdAvcIndexFileReaderFilter::SetContentFile({0, 1, 6}, stream);
     EXPECT_EQ(Run(Param(0, nullptr)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
     ASSERT_EQ(m_mmgr.registered.size(), 2u);
     for (const auto& r : m_mmgr.registered) {
@@ -816,7 +849,6 @@ TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
         EXPECT_EQ(r.bytes[1], 0xD8) << "a JPEG";
     }
     EXPECT_EQ(Real().GetIndexPlayerIf(), nullptr) << "the index player is released after each content";
-    HdAvcIndexFileReaderFilter::ClearContentFiles();
 }
 
 namespace {
@@ -829,17 +861,12 @@ protected:
         m_mmgrId = NewCardManager();
         FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
         ASSERT_EQ(MprMov_SetShareArea(sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize), 0u);
-        // The movies whose thumbnails the repair makes play from one stream, as the index
-        // reader's table names them.
-        const std::string stream = testkit::root() + "/repair-source.264";
-        ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=30000/1001 -frames:v 3 "
-                               "-c:v libx264 -pix_fmt yuv420p " + stream).c_str()),
-                  0);
-        for (UInt32 id = 1; id <= 8; ++id) HdAvcIndexFileReaderFilter::SetContentFile({0, 1, id}, stream);
+        // The movies whose thumbnails the repair makes, recorded on the medium's card.
+        ASSERT_NO_FATAL_FAILURE(m_avchd.Start(&m_mmgr, 8));
         EventLog::Get().Take();
     }
     void TearDown() override {
-        HdAvcIndexFileReaderFilter::ClearContentFiles();
+        m_avchd.Stop(&m_mmgr, HasFailure());
         FeaMediaAcsr::AttachMMgr(m_mmgrId, nullptr);
         FeaFrame::TearDown();
     }
@@ -864,6 +891,7 @@ protected:
 
     featest::ScriptMMgr m_mmgr{3};
     UInt32 m_mmgrId = 0;
+    AvchdCard m_avchd;
 };
 
 }  // namespace

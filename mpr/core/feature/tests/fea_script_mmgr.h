@@ -47,7 +47,13 @@ public:
     UInt32 lastRepairType = 0xFFFFFFFF;
     std::function<void(const Registered&)> onRegister;
 
+    // The medium's file-system client and AVCHD database, when the case gives them.
+    dfs_If* dfsClient = nullptr;
+    hdAvcIfo_If* hdAvcIfo = nullptr;
+
     explicit ScriptMMgr(UInt32 count = 0) { SetPending(count); }
+    dfs_If* GetDfsClient() override { return dfsClient; }
+    hdAvcIfo_If** GetHdAvcIfoRef() override { return hdAvcIfo != nullptr ? &hdAvcIfo : nullptr; }
     void SetPending(UInt32 count) {
         pending.clear();
         next = 0;

@@ -224,6 +224,11 @@ UInt32 HdAvcIndexReaderFilter::SetAttributeToDatabase() {
         if (rc != 0)
             rc = Fail(783, "hdAvcIfo_If::SetThumbnailPBAttribute()", MapDb(rc, ER_SET_THUMBNAIL_ATTRIBUTE), __LINE__);
     }
+    // The chapter's picture size for the picture information (the read descriptions give the
+    // coding alone); unknown (0) when its title has no video attributes.
+    m_pictureWidth = m_pictureHeight = 0;
+    if (rc == 0 && db != nullptr && db->GetChapterVideoResolution(&entry, &m_pictureWidth, &m_pictureHeight) != 0)
+        m_pictureWidth = m_pictureHeight = 0;
     m_readInfoValid = false;
     return rc;
 }
@@ -668,6 +673,10 @@ UInt32 HdAvcIndexReaderFilter::SetPiReadData(bool error) {
         std::memcpy(bytes + 160, r.entry, sizeof r.entry);
         std::memcpy(bytes + 172, r.effect1, sizeof r.effect1);
         std::memcpy(bytes + 240, r.effect2, sizeof r.effect2 - 4);
+        if (out->hSize == 0 && out->vSize == 0) {
+            out->hSize = m_pictureWidth;
+            out->vSize = m_pictureHeight;
+        }
         out->readError = 0;
     } else {
         std::memset(out, 0, sizeof *out);

@@ -176,6 +176,7 @@ private:
     std::atomic<UInt32> m_totalReadCnt{0};
     std::atomic<UInt32> m_lastUnitSize{0};
 
+    UInt16 m_pictureWidth = 0, m_pictureHeight = 0;  // of the attribute's chapter
     HdAvcIndexFaceInfo m_faceInfo{};
     std::atomic<bool> mb_faceInfoValid{false};
 };

@@ -86,6 +86,10 @@ UInt32 FeaCore::SetUpPlayerInstance(UInt32 mode, UInt32 movieId, UInt32 indexId,
         cache = table[kPlaybackCacheEntry].logical;
         cacheSize = table[kPlaybackCacheEntry].size;
         mp_indexPlayerIf->SetMMgrInfo(0, manager, 3);
+        // The thumbnails of an AVCHD medium are read through its database, as the movies are.
+        mp_indexPlayerIf->SetMediaInstance(manager->GetDfsClient(), nullptr);
+        hdAvcIfo_If** database = manager->GetHdAvcIfoRef();
+        mp_indexPlayerIf->SetHdAvcIfo(database != nullptr ? static_cast<void*>(*database) : nullptr);
         mp_indexPlayerIf->SetMemoryTable(table);
     } else {
         cache = nullptr;
