@@ -1043,6 +1043,21 @@ TEST_F(Zoom, TheDeleteKeyRemovesThePictureShown) {
     EXPECT_GE(psnr(snapshot("after.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPicture), 30.0);
 }
 
+// SET on a picture too small to magnify (640 x 480) says so in its dialog over the black
+// panel; the dialog gives way to the picture at its time-out, and at once on SET.
+TEST_F(Zoom, APictureTooSmallToMagnifySaysSoAndThePictureComesBack) {
+    make_card(1);
+    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "0.5") +
+                     "snapshot unable.png\nwait 3\nsnapshot timed_out.png\n" + key("ENTER", "0.5") +
+                     "snapshot again.png\n" + key("ENTER") + "snapshot back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    camera_expect_golden(root_ / "root/unable.png", "play_zoom_unable");
+    camera_expect_golden(root_ / "root/again.png", "play_zoom_unable");
+    Picture one = snapshot("one.png");
+    EXPECT_GE(psnr(snapshot("timed_out.png"), one, kPanel), 40.0) << "the picture after the time-out";
+    EXPECT_GE(psnr(snapshot("back.png"), one, kPanel), 40.0) << "the picture after SET";
+}
+
 }  // namespace play_screens_test
 namespace play_screens_test {
 
