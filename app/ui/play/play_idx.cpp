@@ -457,6 +457,7 @@ struct IdxLayoutOsd {
 };
 IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}},
                             {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}}};
+const char* const kTabEntries[4] = {"StillActive", "StillNonAct", "MovieActive", "MoviNonAct"};
 
 uint32_t register_in(const char* scene, const char* child) { return play_RegisterStagePath(scene, child); }
 
@@ -467,6 +468,41 @@ void show_in(QvEngineObject* root, const char* path, bool shown) {
 }
 
 int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
+
+// The view tab: of each entry the object of the index shown (the still index's still entry is
+// the active one, its movie entry the other kind's), lit while it has the focus, veiled during
+// a selection; with the playback jump kind 6 neither is lit.
+int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const IdxLayoutOsd& layout) {
+    const bool movie_index = kind_of_play() == 2;
+    const bool selecting = play_IsSelecting();
+    struct Entry {
+        uint32_t shown, hidden;  // in kTabEntries
+        uint8_t focus;
+    };
+    const Entry entries[2] = {{movie_index ? 1u : 0u, movie_index ? 0u : 1u, 1},
+                              {movie_index ? 2u : 3u, movie_index ? 3u : 2u, 2}};
+    int32_t result = 0;
+    for (const Entry& e : entries) {
+        char path[128];
+        std::snprintf(path, sizeof path, "%s.ViewTab.%s", layout.scene, kTabEntries[e.hidden]);
+        show_in(root, path, false);
+        std::snprintf(path, sizeof path, "%s.ViewTab.%s", layout.scene, kTabEntries[e.shown]);
+        show_in(root, path, true);
+        const char* state = selecting ? "disable"
+                            : s_model.tab_focus == e.focus && play_GetJumpKind() != 6 ? "focus"
+                                                                                       : "normal";
+        for (const char* each : {"normal", "focus", "disable"}) {
+            char part[160];
+            std::snprintf(part, sizeof part, "%s.%s", path, each);
+            result |= play_ShowStageObject(root, part, std::strcmp(each, state) == 0);
+        }
+        // Shown after its plate, the icon stands over it.
+        char icon[160];
+        std::snprintf(icon, sizeof icon, "%s.Icon", path);
+        result |= play_ShowStageObject(root, icon, true);
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -535,9 +571,9 @@ int32_t view_SetOSD_Index() {
         }
     }
     show_in(root, path, on_grid);
+    int32_t result = view_SetOSD_ViewTab_Index(root, *layout);
     // The scroll bar: the whole folder, the thumb over the page's pictures.
     uint32_t total = 0, ordinal = 0;
-    int32_t result = 0;
     const FileCtrlObjectInfo* info = play_GetObjectInfo(play_GetCurObject());
     if (view_SetOSD_ScrollBarValue(play_GetCurObject(), &total, &ordinal) == 0 && total > 0 && info != nullptr) {
         uint32_t first = (ordinal / n) * n;
