@@ -407,6 +407,10 @@ int32_t DRAW_OSD_DrawMenuLayer1(const DrawOsdMenuLayer* layer) {
         osd::hide(menu_object(root, "Layer1.SK1Icon"));
     } else {
         menu_text(root, "Layer1.ReturnText", layer->return_text, 4);
+        // The key the return text stands for, on its cap.
+        static const uint16_t kMenuCap[] = {'M', 'E', 'N', 'U', 0};
+        menu_label(root, "Layer1.SK1Icon", nullptr);
+        osd::text_at(root, "_qvroot.new_menu.Layer1.SK1Icon.Cap", kMenuCap, DRAW_OSD_KEEP_COLOUR, 2, 16, 0);
     }
     DRAW_OSD_DrawMenuLayer1ScrollBar(layer);
     if (layer->cursor > 5) {

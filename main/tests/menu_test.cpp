@@ -237,6 +237,9 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     EXPECT_GT(pictures["menu_size_list.png"].lit(80, 24, 480, 60), 50) << "Image Size";
     EXPECT_GT(pictures["menu_size_list.png"].lit(36, 136, 320, 180), 10) << "the first item's name";
     EXPECT_GT(pictures["menu_size_values.png"].lit(374, 136, 596, 180), 30) << "the first value";
+    // The MENU key's cap beside the return text carries its name.
+    for (const char* page : {"menu_size_list.png", "menu_size_values.png"})
+        EXPECT_GT(pictures[page].lit(410, 434, 498, 466), 30) << page << ": MENU on the key's cap";
 }
 
 // The invalid-operation dialog of a grayed item on the panel: the box over the menu with its
