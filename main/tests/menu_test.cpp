@@ -156,7 +156,7 @@ TEST_F(Menu, TheMenuTraceInTheEventLogPairsEveryEntryWithItsExit) {
 }
 
 // Colours of the menu scene as the panel shows them (RGBA4444: each nibble x 17).
-constexpr uint32_t kOrange = 0xEE7711;      // the cursor, a focused entry, the tab's icon
+constexpr uint32_t kOrange = 0xEE7711;      // the cursor, a focused entry, the tab icon's entry
 constexpr uint32_t kEntry = 0x334455;       // a top-page entry
 constexpr uint32_t kNoEntry = 0x112233;     // a top-page cell without an entry
 constexpr uint32_t kScreen = 0x111122;      // the menu's ground
@@ -164,6 +164,7 @@ constexpr uint32_t kRow = 0x223344;         // a list row
 constexpr uint32_t kHeader = 0x112222;      // a list header
 constexpr uint32_t kValue = 0x334466;       // a row of the value list
 constexpr uint32_t kWhite = 0xFFFFFF;       // texts
+constexpr uint32_t kSlate = 0x556688;       // the tab icon's other entries, the MENU key's cap
 
 struct Picture {
     std::vector<uint32_t> rgb;
@@ -198,7 +199,10 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
         {"menu_top.png", 235, 89, kEntry, "the second entry"},
         {"menu_top.png", 45, 319, kNoEntry, "the last row has no entries"},
         {"menu_top.png", 5, 470, kScreen, "the ground"},
-        {"menu_size_list.png", 35, 27, kOrange, "the tab's icon"},
+        {"menu_size_list.png", 60, 34, kOrange, "the tab's icon: its own entry (the top row's third) lit"},
+        {"menu_size_list.png", 36, 34, kSlate, "the tab's icon: the first entry not lit"},
+        {"menu_size_list.png", 60, 46, kSlate, "the tab's icon: the entry below not lit"},
+        {"menu_size_list.png", 35, 24, kScreen, "the tab's icon is no block over the title's height"},
         {"menu_size_list.png", 29, 89, kHeader, "the header row"},
         {"menu_size_list.png", 21, 81, kScreen, "no cursor on the header"},
         {"menu_size_list.png", 21, 137, kOrange, "the cursor on the first item"},
