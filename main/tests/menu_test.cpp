@@ -248,6 +248,28 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
 
 // The invalid-operation dialog of a grayed item on the panel: the box over the menu with its
 // message and only the centre key, OK, on the lit key background.
+// The tab's icon beside the list's title lights the tab's own entry (Brightness/Color: the
+// second row's first) on the list's first page and still when the cursor has gone round from
+// the last item to the first.
+TEST_F(Menu, TheTabsIconLightsItsEntryAlsoWhenTheCursorGoesRoundTheList) {
+    std::string walk = std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("ENTER") +
+                       "snapshot tab_first.png\n";
+    // Seven items: seven steps down bring the cursor round onto the first again.
+    for (int i = 0; i < 7; ++i) walk += key("down");
+    ASSERT_EQ(run(walk + "snapshot tab_round.png\nend\n"), 0) << err();
+    for (const char* page : {"tab_first.png", "tab_round.png"}) {
+        Picture p;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
+            << page << ": " << error;
+        ASSERT_EQ(p.width, 640u);
+        EXPECT_EQ(p.at(36, 46), kOrange) << page << ": the tab's entry lit";
+        EXPECT_EQ(p.at(36, 34), kSlate) << page << ": the entry above not lit";
+        EXPECT_EQ(p.at(60, 34), kSlate) << page << ": the Image Size entry not lit";
+        EXPECT_EQ(p.at(21, 81), kOrange) << page << ": the cursor on the first item";
+    }
+}
+
 TEST_F(Menu, TheInvalidOperationDialogShowsItsBoxMessageAndOkKeyOverTheMenu) {
     ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("right") + key("ENTER") +
                   key("ENTER") + "wait 0.5\nsnapshot menu_dialog.png\n" + key("ENTER") + "wait 0.5\nsnapshot menu_dialog_closed.png\nend\n"),
