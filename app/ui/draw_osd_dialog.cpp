@@ -399,14 +399,18 @@ int32_t DRAW_OSD_DrawMenuLayer1(const DrawOsdMenuLayer* layer) {
         std::printf("ParentIndex over error\n");
         return 0;
     }
-    if (layer->parent == -1) menu_label(root, "Layer1.RootIcon", "cec");
-    else if (layer->parent >= 0 && layer->parent <= 8) menu_label(root, "Layer1.RootIcon", kParents[layer->parent]);
+    const char* icon = layer->parent == -1 ? "cec" : layer->parent >= 0 && layer->parent <= 8 ? kParents[layer->parent] : nullptr;
+    if (icon != nullptr) menu_label(root, "Layer1.RootIcon", icon);
     menu_text(root, "Layer1.RootText", layer->title, 64);
     if (layer->parent == -1) {
         osd::hide(menu_object(root, "Layer1.ReturnText"));
         osd::hide(menu_object(root, "Layer1.SK1Icon"));
     } else {
         menu_text(root, "Layer1.ReturnText", layer->return_text, 4);
+        // The key the return text stands for, on its cap.
+        static const uint16_t kMenuCap[] = {'M', 'E', 'N', 'U', 0};
+        menu_label(root, "Layer1.SK1Icon", nullptr);
+        osd::text_at(root, "_qvroot.new_menu.Layer1.SK1Icon.Cap", kMenuCap, DRAW_OSD_KEEP_COLOUR, 2, 16, 0);
     }
     DRAW_OSD_DrawMenuLayer1ScrollBar(layer);
     if (layer->cursor > 5) {
@@ -415,7 +419,15 @@ int32_t DRAW_OSD_DrawMenuLayer1(const DrawOsdMenuLayer* layer) {
     }
     char focused[16];
     osd::path_format(focused, sizeof focused, "focused%u", static_cast<unsigned>(layer->cursor));
-    return menu_label(root, "Layer1", focused);
+    int32_t shown = menu_label(root, "Layer1", focused);
+    // A move back along the list's frames (the cursor round from the last row to the first)
+    // places the tab's icon anew on its first frame while it keeps its label: it is moved
+    // off and onto its parent's frame again.
+    if (icon != nullptr) {
+        menu_label(root, "Layer1.RootIcon", "cec");
+        menu_label(root, "Layer1.RootIcon", icon);
+    }
+    return shown;
 }
 
 int32_t DRAW_OSD_DrawMenuLayer1Row(QvEngineObject* root, uint32_t row, uint32_t header, uint32_t focused,

@@ -156,7 +156,7 @@ TEST_F(Menu, TheMenuTraceInTheEventLogPairsEveryEntryWithItsExit) {
 }
 
 // Colours of the menu scene as the panel shows them (RGBA4444: each nibble x 17).
-constexpr uint32_t kOrange = 0xEE7711;      // the cursor, a focused entry, the tab's icon
+constexpr uint32_t kOrange = 0xEE7711;      // the cursor, a focused entry, the tab icon's entry
 constexpr uint32_t kEntry = 0x334455;       // a top-page entry
 constexpr uint32_t kNoEntry = 0x112233;     // a top-page cell without an entry
 constexpr uint32_t kScreen = 0x111122;      // the menu's ground
@@ -164,6 +164,7 @@ constexpr uint32_t kRow = 0x223344;         // a list row
 constexpr uint32_t kHeader = 0x112222;      // a list header
 constexpr uint32_t kValue = 0x334466;       // a row of the value list
 constexpr uint32_t kWhite = 0xFFFFFF;       // texts
+constexpr uint32_t kSlate = 0x556688;       // the tab icon's other entries, the MENU key's cap
 
 struct Picture {
     std::vector<uint32_t> rgb;
@@ -198,7 +199,10 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
         {"menu_top.png", 235, 89, kEntry, "the second entry"},
         {"menu_top.png", 45, 319, kNoEntry, "the last row has no entries"},
         {"menu_top.png", 5, 470, kScreen, "the ground"},
-        {"menu_size_list.png", 35, 27, kOrange, "the tab's icon"},
+        {"menu_size_list.png", 60, 34, kOrange, "the tab's icon: its own entry (the top row's third) lit"},
+        {"menu_size_list.png", 36, 34, kSlate, "the tab's icon: the first entry not lit"},
+        {"menu_size_list.png", 60, 46, kSlate, "the tab's icon: the entry below not lit"},
+        {"menu_size_list.png", 35, 24, kScreen, "the tab's icon is no block over the title's height"},
         {"menu_size_list.png", 29, 89, kHeader, "the header row"},
         {"menu_size_list.png", 21, 81, kScreen, "no cursor on the header"},
         {"menu_size_list.png", 21, 137, kOrange, "the cursor on the first item"},
@@ -237,10 +241,35 @@ TEST_F(Menu, TheMenuWalkScenarioRunsAndKeepsEachPage) {
     EXPECT_GT(pictures["menu_size_list.png"].lit(80, 24, 480, 60), 50) << "Image Size";
     EXPECT_GT(pictures["menu_size_list.png"].lit(36, 136, 320, 180), 10) << "the first item's name";
     EXPECT_GT(pictures["menu_size_values.png"].lit(374, 136, 596, 180), 30) << "the first value";
+    // The MENU key's cap beside the return text carries its name.
+    for (const char* page : {"menu_size_list.png", "menu_size_values.png"})
+        EXPECT_GT(pictures[page].lit(410, 434, 498, 466), 30) << page << ": MENU on the key's cap";
 }
 
 // The invalid-operation dialog of a grayed item on the panel: the box over the menu with its
 // message and only the centre key, OK, on the lit key background.
+// The tab's icon beside the list's title lights the tab's own entry (Brightness/Color: the
+// second row's first) on the list's first page and still when the cursor has gone round from
+// the last item to the first.
+TEST_F(Menu, TheTabsIconLightsItsEntryAlsoWhenTheCursorGoesRoundTheList) {
+    std::string walk = std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("ENTER") +
+                       "snapshot tab_first.png\n";
+    // Seven items: seven steps down bring the cursor round onto the first again.
+    for (int i = 0; i < 7; ++i) walk += key("down");
+    ASSERT_EQ(run(walk + "snapshot tab_round.png\nend\n"), 0) << err();
+    for (const char* page : {"tab_first.png", "tab_round.png"}) {
+        Picture p;
+        std::string error;
+        ASSERT_TRUE(sim::display_read_png((root_ / "root" / page).string(), &p.rgb, &p.width, &p.height, &error))
+            << page << ": " << error;
+        ASSERT_EQ(p.width, 640u);
+        EXPECT_EQ(p.at(36, 46), kOrange) << page << ": the tab's entry lit";
+        EXPECT_EQ(p.at(36, 34), kSlate) << page << ": the entry above not lit";
+        EXPECT_EQ(p.at(60, 34), kSlate) << page << ": the Image Size entry not lit";
+        EXPECT_EQ(p.at(21, 81), kOrange) << page << ": the cursor on the first item";
+    }
+}
+
 TEST_F(Menu, TheInvalidOperationDialogShowsItsBoxMessageAndOkKeyOverTheMenu) {
     ASSERT_EQ(run(std::string(kOpenMenu) + key("right") + key("right") + key("right") + key("right") + key("ENTER") +
                   key("ENTER") + "wait 0.5\nsnapshot menu_dialog.png\n" + key("ENTER") + "wait 0.5\nsnapshot menu_dialog_closed.png\nend\n"),

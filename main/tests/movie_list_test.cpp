@@ -490,7 +490,7 @@ TEST_F(MovieIndex, TheCursorMovesAndWrapsAcrossTheDates) {
     EXPECT_GT(differing(newest, wrapped, 84, 420, 200, 32), 20u) << "2026-12-16, then 2026-12-15";
     EXPECT_TRUE(cursor_on(grid, cell0, row)) << "back in the grid on the first movie";
     EXPECT_FALSE(cursor_on(wrapped, cell0, row)) << "the focus on the tab";
-    EXPECT_GT(differing(wrapped, grid, 16, 262, 62, 3), 20u) << "the tab's focus line gone from the movie entry";
+    EXPECT_GT(differing(wrapped, grid, 14, 170, 62, 52), 20u) << "the focus gone from the tab's movie entry";
     EXPECT_TRUE(cursor_on(second, cell1, row)) << "on the second movie";
     EXPECT_GT(differing(grid, second, 452, 420, 160, 32), 20u) << "1/2, then 2/2";
     EXPECT_EQ(differing(newest, up, 84, 104, 528, 284), 0u) << "the newest date's page again";
@@ -546,7 +546,7 @@ TEST_F(MovieIndex, WithoutMoviesTheFocusStaysOnTheTabAndTheStillEntryReturns) {
     EXPECT_LT(drawn(none, 84, 104), 0.01) << "no thumbnail";
     EXPECT_FALSE(cursor_on(none, 84, 104)) << "no cursor in the grid";
     EXPECT_GT(differing(still, none, 120, 220, 440, 32), 50u) << "the text in the middle";
-    EXPECT_GT(differing(still, none, 16, 262, 62, 3), 20u) << "the focus line under the movie entry";
+    EXPECT_GT(differing(still, none, 14, 170, 62, 52), 20u) << "the focus on the movie entry";
     EXPECT_EQ(differing(none, right, 0, 0, 640, 480), 0u) << "RIGHT on an empty page does nothing";
     EXPECT_EQ(differing(still, back, 84, 104, 528, 284), 0u) << "the still index again";
     bool returned = false, movie_index = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/tests/camera_run.h"
+#include "sim/display/display.h"
 
 // The file's own names: a unity batch compiles it with the other test sources beside it.
 namespace movie_rec_test {
@@ -140,6 +141,51 @@ TEST_F(MovieRecording, AFailedStartReturnsToTheLiveViewAndTheNextRecordingIsMade
     ASSERT_EQ(tracks.size(), 2u) << read_file(root_ / "streams.txt");
     EXPECT_EQ(tracks[0].substr(0, 5), "h264,") << tracks[0];
     EXPECT_EQ(sh("fsck.fat -n " + card + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+}
+
+// A movie recorded with the movie key plays in the camera's own movie play (the play mode on
+// movies): PLAY opens it paused on its first picture and SET plays it, its moving pattern
+// going on. Its video is AVC Main profile at level 4.0, the kind the camera's MP4 reader takes.
+TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "ffprobe"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    std::filesystem::create_directories(root_ / "root/media");
+    std::filesystem::create_directories(root_ / "root/nv");
+    std::ofstream(root_ / "root/nv/bkup.txt") << "00115000 00\n0210d000 02\n0211d000 02\n";
+    const std::string card = (root_ / "root/media/card.img").string();
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\nsetting MOVIE_TYPE 2\n"
+                  "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait cmd 120 1 5 129\nwait 3\n"
+                  "press MOVIE\nwait 0.2\nrelease MOVIE\navwait param 39 2 5\nwait 3\n"
+                  "dial LV_OVF_Change on\nwait 2\npress play\nwait 0.2\nrelease play\nwait 4\n"
+                  "snapshot paused.png\npress ENTER\nwait 0.2\nrelease ENTER\nwait 2\nsnapshot playing.png\nend\n",
+                  120),
+              0)
+        << err();
+    const std::string mp4 = (root_ / "MAH00001.MP4").string(), profile = (root_ / "profile.txt").string();
+    ASSERT_EQ(sh("mcopy -n -i " + card + " ::/MP_ROOT/100ANV01/MAH00001.MP4 " + mp4), 0);
+    ASSERT_EQ(sh("ffprobe -v error -select_streams v -show_entries stream=profile,level -of csv=p=0 " + mp4 + " > " +
+                 profile),
+              0);
+    EXPECT_EQ(read_file(profile), "Main,40\n");
+    std::vector<uint32_t> paused, playing;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/paused.png").string(), &paused, &w, &h, &error)) << error;
+    ASSERT_TRUE(sim::display_read_png((root_ / "root/playing.png").string(), &playing, &w, &h, &error)) << error;
+    ASSERT_EQ(paused.size(), playing.size());
+    // Between the status line and the time: lit by the picture, and changed while it plays.
+    size_t lit = 0, changed = 0;
+    for (uint32_t y = 100; y < 400; ++y) {
+        for (uint32_t x = 20; x < 620; ++x) {
+            const uint32_t c = paused[size_t(y) * 640 + x];
+            lit += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
+            changed += c != playing[size_t(y) * 640 + x] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 600u * 300u / 2) << "the first picture of the paused movie";
+    EXPECT_GT(changed, 1000u) << "the playing movie moves on";
 }
 
 }  // namespace

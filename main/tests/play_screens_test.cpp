@@ -276,6 +276,30 @@ TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnTh
     EXPECT_FALSE(cursor_on(one, 4));
 }
 
+// Right from the folder's last picture leaves the grid for the view tab at its left: the still
+// entry is lit in the cursor's colour (no cell keeps the cursor), down lights the movie entry,
+// up the still entry again, and right puts the cursor back round the first picture.
+TEST_F(PlayScreens, TheCursorLeavesTheGridForTheViewTabAndItsEntriesAreLit) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "snapshot grid.png\n" + key("right") +
+                     "snapshot still.png\n" + key("down") + "snapshot movie.png\n" + key("up") + key("right") +
+                     "snapshot back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    constexpr Rect kStill{14, 106, 8, 8}, kMovie{14, 170, 8, 8};  // a corner of each entry's plate
+    Picture grid = snapshot("grid.png"), still = snapshot("still.png"), movie = snapshot("movie.png");
+    EXPECT_TRUE(cursor_on(grid, 2));
+    EXPECT_LT(share_of(grid, kStill, kCursor), 0.1);
+    EXPECT_GT(share_of(grid, kStill, 0x34445A), 0.9) << "the still entry stands unlit";
+    for (int c = 0; c < 3; ++c) EXPECT_FALSE(cursor_on(still, c)) << "cell " << c;
+    EXPECT_GT(share_of(still, kStill, kCursor), 0.9);
+    EXPECT_LT(share_of(still, kMovie, kCursor), 0.1);
+    EXPECT_LT(share_of(movie, kStill, kCursor), 0.1);
+    EXPECT_GT(share_of(movie, kMovie, kCursor), 0.9);
+    Picture back = snapshot("back.png");
+    EXPECT_TRUE(cursor_on(back, 0));
+    EXPECT_LT(share_of(back, kStill, kCursor), 0.1);
+}
+
 TEST_F(PlayScreens, TheIndexOfTheFirstPageShowsItsSixPictures) {
     make_card(14);
     int status = run(std::string(kStart) + key("play") + key("right") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
@@ -1057,6 +1081,21 @@ TEST_F(Zoom, TheDeleteKeyRemovesThePictureShown) {
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
     // Then the single image of the picture left.
     EXPECT_GE(psnr(snapshot("after.png"), reference(1, 4, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+// SET on a picture too small to magnify (640 x 480) says so in its dialog over the black
+// panel; the dialog gives way to the picture at its time-out, and at once on SET.
+TEST_F(Zoom, APictureTooSmallToMagnifySaysSoAndThePictureComesBack) {
+    make_card(1);
+    int status = run(std::string(kStart) + key("play") + "snapshot one.png\n" + key("ENTER", "0.5") +
+                     "snapshot unable.png\nwait 3\nsnapshot timed_out.png\n" + key("ENTER", "0.5") +
+                     "snapshot again.png\n" + key("ENTER") + "snapshot back.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    camera_expect_golden(root_ / "root/unable.png", "play_zoom_unable");
+    camera_expect_golden(root_ / "root/again.png", "play_zoom_unable");
+    Picture one = snapshot("one.png");
+    EXPECT_GE(psnr(snapshot("timed_out.png"), one, kPanel), 40.0) << "the picture after the time-out";
+    EXPECT_GE(psnr(snapshot("back.png"), one, kPanel), 40.0) << "the picture after SET";
 }
 
 }  // namespace play_screens_test

@@ -1089,6 +1089,10 @@ private:
         v->max_b_frames = 2;
         v->thread_count = 1;
         av_opt_set(v->priv_data, "preset", "veryfast", 0);
+        // Main profile at level 3.0 up to VGA and 4.0 above, what the camera's MP4 reader
+        // takes (x264's own choice, High, made the camera's movies unplayable on it).
+        av_opt_set(v->priv_data, "profile", "main", 0);
+        av_opt_set(v->priv_data, "level", v->width * v->height <= 640 * 480 ? "3.0" : "4.0", 0);
         // Quality codes 0-7 (and the second set, 16-23): constant quality from 18 to 25.
         int q = start_.quality & 0x0F;
         av_opt_set_int(v->priv_data, "crf", 18 + (q > 7 ? 7 : q), 0);

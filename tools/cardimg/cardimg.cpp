@@ -83,14 +83,16 @@ const char* shown_name(const PF_DTA& dta) {
     return dta.ent.short_name;
 }
 
-int usage() {
-    fprintf(stderr,
+// The usage on standard error (status 2), or asked for with --help on standard output (0).
+int usage(bool asked = false) {
+    fprintf(asked ? stdout : stderr,
             "usage: cardimg ls IMAGE [PATH]\n"
             "       cardimg put IMAGE FILE PATH\n"
             "       cardimg get IMAGE PATH FILE\n"
             "       cardimg rm IMAGE PATH\n"
-            "       cardimg mkdir IMAGE PATH\n");
-    return 2;
+            "       cardimg mkdir IMAGE PATH\n"
+            "       cardimg --help\n");
+    return asked ? 0 : 2;
 }
 
 int list(const std::string& path) {
@@ -232,6 +234,7 @@ int get(const std::string& path, const char* host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--help") return usage(true);
     if (argc < 3) return usage();
     std::string op = argv[1];
     bool read_only = op == "ls" || op == "get";

@@ -98,6 +98,7 @@ int32_t MENU_TMenu_GetType();
 int32_t MENU_TMenu_SetLocaleRestriction();
 int32_t MENU_TMenu_SelectLayer0(int32_t position);   // 1 done; 0 for position 9 or more
 int32_t MENU_TMenu_InitializeLayer1(const int32_t* list);
+void MENU_TMenu_Layer1_ApplyReplaceRules();
 int32_t MENU_TMenu_SelectLayer1(int32_t position);
 int32_t MENU_TMenu_Layer2_InitializeSpecialItem(int32_t item);
 

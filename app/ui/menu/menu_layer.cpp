@@ -98,7 +98,11 @@ void follow_window(int32_t position, int32_t count, int32_t* start, int32_t* end
     *end = *start + rows - 1;
 }
 
-void apply_replace_rules() {
+}  // namespace
+
+// The tab's items that stand for one setting of two kinds (the image size of the aspect, the
+// movie size of the movie type) take the kind the store reads now.
+void MENU_TMenu_Layer1_ApplyReplaceRules() {
     int32_t aspect = menu_setting_value(STG_PARAM_ID_ASPECT_RATIO);
     int32_t movie = menu_setting_value(STG_PARAM_ID_MOVIE_TYPE);
     for (int32_t i = 0; i < s_menu.l1Count; ++i) {
@@ -112,6 +116,8 @@ void apply_replace_rules() {
         }
     }
 }
+
+namespace {
 
 // Field 0 the item, 1 the value item, 2 the flag of a page row; 0 outside the rows.
 int32_t row_field(const Row* rows, int32_t count, int32_t row, int32_t field) {
@@ -248,7 +254,7 @@ int32_t MENU_TMenu_SelectLayer0(int32_t position) {
     }
     const int32_t* const* tabs = menu_setting_value(STG_PARAM_ID_AF_METHOD) == 2 ? kTabsContrast : kTabsPhase;
     MENU_TMenu_InitializeLayer1(tabs[position]);
-    apply_replace_rules();
+    MENU_TMenu_Layer1_ApplyReplaceRules();
     return 1;
 }
 

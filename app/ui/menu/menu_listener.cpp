@@ -273,6 +273,8 @@ int32_t menu_Layer1_HandleEntry(const EvthContext*) {
     bool restored = false;
     stop_help_timer();
     menu_ApplyColourSetting();
+    // Back from a value list the aspect or the movie type may have changed under the list.
+    MENU_TMenu_Layer1_ApplyReplaceRules();
     MENU_TRACE("is_avaliable = %d, position = %d, draw_start = %d, draw_end = %d\n", static_cast<uint32_t>(r.available));
     if (remember && r.available != 0) {
         MENU_TRACE("backup_data->is_avaliable && global_remember_menu\n");

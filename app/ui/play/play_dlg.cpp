@@ -307,6 +307,25 @@ const EvthHandlerTable kTop_dlg = evth_Table(kTopRows_dlg);
 const EvthHandlerTable kChg = evth_Table(kChgRows_dlg);
 const EvthHandlerTable kDialogChained = evth_Table(kDialogRows, &play_RmcnKeyTbl);
 const EvthHandlerTable kDialog = evth_Table(kDialogRows);
+// The zoom-not-possible dialog gives way to the playback top, where the picture shows again:
+// at its time-out, and on the keys that asked for the zoom (SET, AEL and the remote's zoom
+// and centre keys) and PLAY.
+int32_t unable_zoom_back(const EvthContext* ctx) { return hide_then(ctx, 24); }
+int32_t unable_zoom_play(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    return hide_then(ctx, 24);
+}
+constexpr uint32_t QVT_KEY_VG_AEL_ON = 3611;
+constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_ON = 3709;
+constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_REP = 3710;
+constexpr uint32_t QVT_KEY_RMCN_JS_CENTER = 3715;
+const EvthHandlerRow kUnableZoomRows[] = {
+    {QVT_DLG_TIMEOUT, unable_zoom_back},        {QVT_KEY_SET, unable_zoom_back},
+    {QVT_KEY_AEL_ON, unable_zoom_back},         {QVT_KEY_VG_AEL_ON, unable_zoom_back},
+    {QVT_KEY_RMCN_ZOOMIN_ON, unable_zoom_back}, {QVT_KEY_RMCN_ZOOMIN_REP, unable_zoom_back},
+    {QVT_KEY_RMCN_JS_CENTER, unable_zoom_back}, {QVT_KEY_PLAY, unable_zoom_play},
+};
+const EvthHandlerTable kDialogUnableZoom = evth_Table(kUnableZoomRows, &kDialogChained);
 // The start of a mount: the no-card dialog and the cancel form of the unusable medium's leave
 // for the playback top; the invalid-operation guide takes it as the mount itself.
 const EvthHandlerRow kMountStartRows[] = {{4023, mount_start}};
@@ -323,7 +342,7 @@ const EvthHandlerTable kDialogInv = evth_Table(kInvMountRows, &kDialogChained);
 
 const EvthStateRow play_DlgStates[] = {
     {7812, &kInit},           {7813, &kWait},           {7801, &kTop_dlg},            {7802, &kChg},
-    {7803, &kDialogMountStart}, {7804, &kDialogChained}, {7805, &kDialogChained}, {7806, &kDialogChained},
+    {7803, &kDialogMountStart}, {7804, &kDialogChained}, {7805, &kDialogChained}, {7806, &kDialogUnableZoom},
     {7807, &kDialog},           {7808, &kDialog},        {7809, &kDialogInv},     {7810, &kDialog},
     {7811, &kDialogMountStart}, {0, nullptr},
 };

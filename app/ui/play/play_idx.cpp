@@ -574,10 +574,11 @@ struct IdxLayoutOsd {
     uint32_t per_page;
     uint32_t thumb, count_text, number_text;
     uint32_t marks[12];
-    uint32_t tab_still, tab_movie, text, size;
+    uint32_t text, size;
 };
-IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}, 0, 0, 0, 0},
-                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}, 0, 0, 0, 0}};
+IdxLayoutOsd s_layouts[] = {{"_qvroot.playmode.play_layouts.layout6", 6, 0, 0, 0, {}, 0, 0},
+                            {"_qvroot.playmode.play_layouts.layout12", 12, 0, 0, 0, {}, 0, 0}};
+const char* const kTabEntries[4] = {"StillActive", "StillNonAct", "MovieActive", "MoviNonAct"};
 
 uint32_t register_in(const char* scene, const char* child) { return play_RegisterStagePath(scene, child); }
 
@@ -588,6 +589,41 @@ void show_in(QvEngineObject* root, const char* path, bool shown) {
 }
 
 int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
+
+// The view tab: of each entry the object of the index shown (the still index's still entry is
+// the active one, its movie entry the other kind's), lit while it has the focus, veiled during
+// a selection; with the playback jump kind 6 neither is lit.
+int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const IdxLayoutOsd& layout) {
+    const bool movie_index = kind_of_play() == 2;
+    const bool selecting = play_IsSelecting();
+    struct Entry {
+        uint32_t shown, hidden;  // in kTabEntries
+        uint8_t focus;
+    };
+    const Entry entries[2] = {{movie_index ? 1u : 0u, movie_index ? 0u : 1u, 1},
+                              {movie_index ? 2u : 3u, movie_index ? 3u : 2u, 2}};
+    int32_t result = 0;
+    for (const Entry& e : entries) {
+        char path[128];
+        std::snprintf(path, sizeof path, "%s.ViewTab.%s", layout.scene, kTabEntries[e.hidden]);
+        show_in(root, path, false);
+        std::snprintf(path, sizeof path, "%s.ViewTab.%s", layout.scene, kTabEntries[e.shown]);
+        show_in(root, path, true);
+        const char* state = selecting ? "disable"
+                            : s_model.tab_focus == e.focus && play_GetJumpKind() != 6 ? "focus"
+                                                                                       : "normal";
+        for (const char* each : {"normal", "focus", "disable"}) {
+            char part[160];
+            std::snprintf(part, sizeof part, "%s.%s", path, each);
+            result |= play_ShowStageObject(root, part, std::strcmp(each, state) == 0);
+        }
+        // Shown after its plate, the icon stands over it.
+        char icon[160];
+        std::snprintf(icon, sizeof icon, "%s.Icon", path);
+        result |= play_ShowStageObject(root, icon, true);
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -616,19 +652,6 @@ int32_t play_PutStageText(QvEngineObject* root, uint32_t id, const char* text) {
 }
 
 namespace {
-
-// The view tab at the grid's left: the still and the movie entry, a mark beside the entry of
-// the index shown and the frame round the entry that has the focus.
-int32_t place(QvEngineObject* root, const std::string& path, int32_t x, int32_t y, bool shown) {
-    QvEngineObject* object = root != nullptr ? QvEngineMovie_findObject(root, path.c_str()) : nullptr;
-    if (object == nullptr) return 1;
-    QvEngineObjectEntity_prepareAncestors(object);
-    QvEngineObjectEntity_setPosition(object, x * 65536, y * 65536);
-    if (shown) QvEngineObjectEntity_show(object);
-    else QvEngineObjectEntity_hide(object);
-    return 0;
-}
-
 
 // The movie page's texts: the date of the page and the movie's place in it, or why there is
 // nothing to show; the scroll bar over the date's movies.
@@ -677,27 +700,6 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
 
 }  // namespace
 
-int32_t view_SetOSD_ViewTab_Index(QvEngineObject* root, const char* scene) {
-    const std::string tab = std::string(scene) + ".ViewTab";
-    int32_t result = 0;
-    for (const IdxLayoutOsd& l : s_layouts) {
-        if (std::strcmp(l.scene, scene) == 0 && l.tab_still != 0) {
-            result |= put_text(root, l.tab_still, "Still") | put_text(root, l.tab_movie, "Movie");
-        }
-    }
-    bool movies = kind_of_play() == 2;
-    // The entries' rows (as the scene places them): the still entry beside the first row of
-    // cells, the movie entry below it, where the rows leave room for its text.
-    bool twelve = std::strstr(scene, "layout12") != nullptr;
-    const int32_t still_y = twelve ? 120 : 150, movie_y = twelve ? 180 : 232;
-    result |= place(root, tab + ".Active", 11, movies ? movie_y : still_y, true);
-    // Both entries are "normal" with the date view's jump, and no entry takes the focus while
-    // a selection runs.
-    uint8_t focus = play_GetJumpKind() == 6 || play_IsSelecting() || play_IsPrintSelecting() ? 0 : s_model.tab_focus;
-    result |= place(root, tab + ".Focus", 16, (focus == 2 ? movie_y : still_y) + 30, focus != 0);
-    return result;
-}
-
 void view_HideOSD_Index() {
     QvEngineObject* root = osd_root();
     for (const IdxLayoutOsd& l : s_layouts) show_in(root, l.scene, false);
@@ -719,8 +721,6 @@ int32_t view_SetOSD_Index() {
         layout->thumb = register_in(layout->scene, "ScrollBar.BarIn");
         layout->count_text = register_in(layout->scene, "TotalFolder");
         layout->number_text = register_in(layout->scene, "FileNum");
-        layout->tab_still = register_in(layout->scene, "ViewTab.Still");
-        layout->tab_movie = register_in(layout->scene, "ViewTab.Movie");
         layout->text = register_in(layout->scene, "Text");
         layout->size = register_in(layout->scene, "Size");
         for (uint32_t c = 0; c < layout->per_page; ++c) {
@@ -743,7 +743,7 @@ int32_t view_SetOSD_Index() {
         }
     }
     show_in(root, path, on_grid);
-    int32_t result = view_SetOSD_ViewTab_Index(root, layout->scene);
+    int32_t result = view_SetOSD_ViewTab_Index(root, *layout);
     if (kind_of_play() == 2) return result | movie_texts(root, layout);
     show_in(root, (std::string(layout->scene) + ".Text").c_str(), false);
     result |= put_text(root, layout->size, " ");

@@ -80,6 +80,11 @@ TEST(Cardimg, PutGetListRemoveAndErrors) {
         EXPECT_NE(run(c + e.args, &out), 0) << e.args;
         EXPECT_NE(out.find(e.message), std::string::npos) << e.args << ": " << out;
     }
+    // Asked for, the usage goes to standard output with status 0, as the other tools give it.
+    EXPECT_EQ(run(c + "--help >" + dir + "/help.txt", &out), 0);
+    EXPECT_EQ(out, "") << "nothing on standard error";
+    EXPECT_EQ(run("cat " + dir + "/help.txt", &out), 0);
+    EXPECT_NE(out.find("usage: cardimg ls IMAGE"), std::string::npos) << out;
     EXPECT_EQ(run(c + "rm " + img + " '\\DCIM\\100TEST\\A.JPG'", &out), 0) << out;
     EXPECT_EQ(run(c + "rm " + img + " '\\DCIM\\100TEST'", &out), 0) << out;
     if (run("test -x /usr/sbin/fsck.fat || test -x /sbin/fsck.fat") == 0) {

@@ -136,6 +136,23 @@ TEST_F(MenuKeys, AValueChosenOnLayerTwoIsWritten) {
     EXPECT_EQ(setting(STG_PARAM_ID_RED_EYE_REDUCE), 2);
 }
 
+// Back on the size tab after a new aspect is chosen, its image-size row is the item of that
+// aspect, whose values include the size the store now holds.
+TEST_F(MenuKeys, TheImageSizeRowFollowsTheAspectChosenOnLayerTwo) {
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_ASPECT_RATIO, 4), 0);
+    open_tab_at(2, 78);
+    ASSERT_GE(index_of(MENU_ITEM_ID_IMGSIZE_A__3_2), 0);
+    ASSERT_EQ(MENU_TMenu_SelectLayer1(MENU_TMenu_Layer1_GetPosition()), 1);
+    ASSERT_EQ(state(503), 0);
+    ASSERT_EQ(key(3124), 0);  // down to 16:9
+    ASSERT_EQ(key(3133), 0);
+    EXPECT_EQ(setting(STG_PARAM_ID_ASPECT_RATIO), 8);
+    ASSERT_EQ(state(502), 0);
+    EXPECT_GE(index_of(MENU_ITEM_ID_IMGSIZE_A_16_9), 0);
+    EXPECT_LT(index_of(MENU_ITEM_ID_IMGSIZE_A__3_2), 0);
+    EXPECT_EQ(MENU_TMenu_Layer1_GetItem(MENU_TMenu_Layer1_GetPosition()), 78) << "the cursor stays on the aspect";
+}
+
 TEST_F(MenuKeys, TheLayerOneCursorIsKeptInTheStoreAndForgottenWithTheLastMenu) {
     ASSERT_EQ(STG_SetValue(STG_MODE_USER, STG_PARAM_ID_MENU_START, 1), 0);
     open_tab_at(5, 216);  // REMEMBERLASTMENU
