@@ -558,6 +558,38 @@ TEST_F(MovieIndex, WithoutMoviesTheFocusStaysOnTheTabAndTheStillEntryReturns) {
     EXPECT_TRUE(returned) << "the still index's idle after the movie index";
 }
 
+// DEL in the movie index asks for the movie under the cursor (the newer of the date's two),
+// SET deletes it through the media server with its progress bar: the movie and its thumbnail
+// file leave the card, the card stays sound, and the index shows the date's other movie under
+// the cursor.
+TEST_F(MovieIndex, DelDeletesTheMovieUnderTheCursorAndTheIndexShowsTheOther) {
+    camera_movies(2, "", {"2026-12-15 10:00", "2026-12-15 11:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(2);
+    if (HasFatalFailure()) return;
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    int status = run(start + key("play", "3") + key("exp_bias", "4") + "snapshot before.png\n" + key("del", "1") +
+                         "snapshot ask.png\n" + key("ENTER", "5") + "snapshot after.png\nend\n",
+                     150);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GE(count_entered(8051), 1u) << "the delete's question";
+    EXPECT_GE(count_entered(8047), 1u) << "its progress";
+    EXPECT_EQ(count_entered(8049), 0u) << "no error dialog";
+    EXPECT_NE(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00002.MP4 >/dev/null 2>&1"), 0) << "the movie deleted";
+    EXPECT_NE(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00002.THM >/dev/null 2>&1"), 0) << "its thumbnail";
+    EXPECT_EQ(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00001.MP4 >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00001.THM >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    const auto before = shot("before.png"), ask = shot("ask.png"), after = shot("after.png");
+    EXPECT_EQ(movie_in(before, 84, 104), 1);
+    EXPECT_EQ(movie_in(before, 268, 104), 2);
+    EXPECT_TRUE(cursor_on(before, 268, 104)) << "the cursor on the newest movie";
+    EXPECT_GT(differing(before, ask, 150, 150, 340, 60), 200u) << "the question over the index";
+    EXPECT_EQ(movie_in(after, 84, 104), 1) << "the other movie left";
+    EXPECT_LT(drawn(after, 268, 104), 0.01) << "one movie on the date";
+    EXPECT_TRUE(cursor_on(after, 84, 104)) << "the cursor on it";
+}
+
 // Shots taken on the running camera go into the card's index as they are written, and a
 // picture deleted in playback leaves it, each written out at once: a fresh card's index
 // file holds two contents after two shots and one after the delete, with no remount between.

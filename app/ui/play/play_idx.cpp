@@ -47,6 +47,7 @@ struct IdxMovieCell {
     uint32_t content;
     uint32_t seq_in_date;
     uint32_t width, height;  // 0 when the information could not be read
+    uint32_t protect;        // 0 protected (1 when the information could not be read)
 };
 IdxMovieCell s_movieCells[PLAY_SLOTS];
 
@@ -276,6 +277,17 @@ int32_t app_SetPlayModelIdx_MovieInfo() {
 }
 
 uint32_t app_PlayModelIdx_GetMovieListState() { return s_idxMovieListState; }
+
+int32_t app_PlayModelIdx_GetCurMovie(uint32_t* content, uint32_t* protect) {
+    int32_t cell = s_model.cur_pos;
+    if (content == nullptr || protect == nullptr || s_idxMovieListState != 0 || s_model.tab_focus != 0 || cell < 0 ||
+        static_cast<uint32_t>(cell) >= s_page.on_page || static_cast<uint32_t>(cell) >= PLAY_SLOTS) {
+        return 1;
+    }
+    *content = s_movieCells[cell].content;
+    *protect = s_movieCells[cell].protect;
+    return 0;
+}
 void app_PlayModelIdx_SetMovieListState(uint32_t value) { s_idxMovieListState = value; }
 
 int32_t app_PlayModelIdx_SetCursorFromCurrent() {
@@ -962,6 +974,7 @@ int32_t ask_content_info(const EvthContext* ctx) {
 int32_t content_info_entry_idx(const EvthContext* ctx) {
     play_RecordState(ctx);
     s_idxInfoCount = 0;
+    for (IdxMovieCell& c : s_movieCells) c = IdxMovieCell{0, 0, 0, 0, 1};
     if (s_page.on_page == 0) return post_idx(ctx, QVT_VIEW_PROC_START);
     return ask_content_info(ctx);
 }
@@ -972,11 +985,13 @@ int32_t content_info_fin_idx(const EvthContext* ctx) {
     if (n < PLAY_SLOTS && n < page->count) {
         play_AllocSlot(page->ids[n]);
         IdxMovieCell cell{};
-        // The answer's record: {result, data valid, codec, width, height, ...}.
+        cell.protect = 1;
+        // The answer's record: {result, data valid, codec, width, height, protection, ...}.
         const uint8_t* record = ctx != nullptr ? ctx->event_data : nullptr;
         if (record != nullptr && app_LeU32(record) == 0 && app_LeU32(record + 4) != 0) {
             cell.width = app_LeU32(record + 12);
             cell.height = app_LeU32(record + 16);
+            cell.protect = app_LeU32(record + 20);
         }
         if (MPRSRV_GetContentId(static_cast<int32_t>(n) + page->start_offset, &cell.content) == 0) {
             MprsrvContentSeqInfo seq{};
@@ -1187,13 +1202,12 @@ int32_t push_index(const EvthContext* ctx) {
 }
 
 int32_t push_del_idx(const EvthContext* ctx) {
-    // The movie index deletes nothing yet: the still delete would be handed a movie's object.
-    if (kind_of_play() == 2) return 0;
     s_idxDrawReq = 1;
     if (s_model.tab_focus != 0) return 0;
     APP_SetBeep(20, 2);
     // While selecting the delete key confirms the marked pictures.
-    if (play_IsSelecting()) return evth_play_select_ConfirmStill(ctx);
+    if (play_IsSelecting()) return kind_of_play() == 2 ? 0 : evth_play_select_ConfirmStill(ctx);
+    // Outside a selection the picture or the movie under the cursor.
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
@@ -1274,15 +1288,17 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
     return 0;
 }
 
-#define PLAY_IDX_FAMILY(B)                                                                              \
+#define PLAY_IDX_FAMILY(B, PROGRESS)                                                                    \
     {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 4, &kChg_idx}, {B + 5, &play_FamWaitFinish},       \
-        {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg},           \
+        {B + 6, &PROGRESS}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg},                    \
         {B + 10, &play_FamSelectDlg}, {B + 12, &kRsv}
-// The movie families add the content-information state.
+// The movie families add the content-information state; their progress runs through the media
+// server.
 const EvthStateRow play_IdxStates[] = {
     {7211, &kTop_idx}, {7212, &kTop_idx}, {7213, &kTop_idx}, {7291, &kTop_idx}, {7292, &kTop_idx},
-    PLAY_IDX_FAMILY(7461), PLAY_IDX_FAMILY(7481), PLAY_IDX_FAMILY(7501),
-    PLAY_IDX_FAMILY(8041), {8054, &kInfo_idx}, PLAY_IDX_FAMILY(8061), {8074, &kInfo_idx},
+    PLAY_IDX_FAMILY(7461, play_FamProgress), PLAY_IDX_FAMILY(7481, play_FamProgress),
+    PLAY_IDX_FAMILY(7501, play_FamProgress), PLAY_IDX_FAMILY(8041, play_FamMovieProgress), {8054, &kInfo_idx},
+    PLAY_IDX_FAMILY(8061, play_FamMovieProgress), {8074, &kInfo_idx},
     {0, nullptr},
 };
 #undef PLAY_IDX_FAMILY
