@@ -312,6 +312,11 @@ uint32_t answer_word(const EvthContext* ctx) {
 }
 int32_t movie_failed(const EvthContext* ctx, uint32_t result) {
     play_log_err(15, result);
+    if (evth_play_select_IsRunning()) {
+        // A failed execution ends the selection; the card's error says so.
+        evth_play_select_Reset();
+        play_SelectionForget();
+    }
     s_delResult = 0;
     s_movieDelResult = 0;
     evth_play_delete_ProgressFin();
@@ -323,11 +328,13 @@ int32_t movie_failed(const EvthContext* ctx, uint32_t result) {
 int32_t movie_progress_entry(const EvthContext* ctx) {
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
     s_movieDelResult = 0;
+    if (evth_play_select_IsRunning()) return dlg_DrawReq_ProgBar(evth_play_select_GetDlgId(), 0);
     // The server refused its play mode: nothing was deleted.
     if (s_delResult != 0) return movie_failed(ctx, s_delResult);
     return dlg_DrawReq_ProgBar(kDlgProgress, 0);
 }
 int32_t movie_progress_update(const EvthContext*) {
+    if (evth_play_select_IsRunning()) return evth_play_select_ProgressUpdate();
     uint32_t percent = 0;
     if (MPRSRV_PB_INFO_GetProgress(&percent) != 0 || percent >= 100) return 0;
     return dlg_DrawReq_ProgBar(kDlgProgress, static_cast<uint8_t>(percent));
@@ -335,7 +342,8 @@ int32_t movie_progress_update(const EvthContext*) {
 int32_t movie_entered(const EvthContext* ctx) {
     uint32_t result = answer_word(ctx);
     if (result != 0) return movie_failed(ctx, result);
-    if (evth_play_delete_MovieOne() == 0) return 0;
+    int32_t failed = evth_play_select_IsRunning() ? evth_play_select_ExecMovie() : evth_play_delete_MovieOne();
+    if (failed == 0) return 0;
     // The delete could not start: the play mode is left, then the card's error.
     s_movieDelResult = 1;
     if (MPRSRV_PLAY_Exit() != 0) return movie_failed(ctx, 1);
@@ -349,6 +357,13 @@ int32_t movie_deleted(const EvthContext* ctx) {
 int32_t movie_left(const EvthContext* ctx) {
     uint32_t result = s_movieDelResult != 0 ? s_movieDelResult : answer_word(ctx);
     if (result != 0) return movie_failed(ctx, result);
+    if (evth_play_select_IsRunning()) {
+        // The marked movies are done: the bar full, the selection over, the index read again.
+        evth_play_select_ProgressFin(0);
+        dlg_EraseRequest(1);
+        evth_play_select_Reset();
+        return post_del(ctx, QVT_FILE_PROC_START);
+    }
     s_delResult = 0;
     evth_play_delete_ProgressFin();
     dlg_EraseRequest(1);
@@ -387,7 +402,8 @@ const EvthHandlerRow kProgressRows[] = {
 };
 const EvthHandlerRow kMovieProgressRows[] = {
     {EVTH_EVENT_STATE_ENTRY, movie_progress_entry}, {QVT_MPR_PLAY_ENTER_FIN, movie_entered},
-    {QVT_MPR_DELETE_FIN, movie_deleted},            {QVT_MPR_PLAY_EXIT_FIN, movie_left},
+    {QVT_MPR_DELETE_FIN, movie_deleted},            {QVT_MPR_PROTECT_FIN, movie_deleted},
+    {QVT_MPR_PLAY_EXIT_FIN, movie_left},
     {QVT_DLG_TIMEOUT, movie_progress_update},       {QVT_SW_PWER_OFF, busy_power},
     {QVT_DRV_UNMOUNT, busy_unmount},
 };

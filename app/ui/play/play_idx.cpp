@@ -11,6 +11,7 @@
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
@@ -648,7 +649,15 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
     uint32_t n = layout->per_page;
     int32_t result = 0;
     const std::string text = std::string(layout->scene) + ".Text";
-    for (uint32_t c = 0; c < n; ++c) result |= put_text(root, layout->marks[c], " ");
+    // The selection's mark of each movie on the page.
+    uint32_t mode = evth_play_select_GetMode();
+    for (uint32_t c = 0; c < n; ++c) {
+        uint32_t marked = 0;
+        if (c < s_page.on_page && c < PLAY_SLOTS && (mode == PLAY_SEL_DELETE || mode == PLAY_SEL_PROTECT)) {
+            evth_play_select_IsMovieMarked(&marked, s_movieCells[c].content);
+        }
+        result |= put_text(root, layout->marks[c], marked == 0 ? " " : mode == PLAY_SEL_DELETE ? "Erase" : "Protect");
+    }
     if (s_idxMovieListState != 0 || s_page.total == 0) {
         result |= put_text(root, layout->text, s_idxMovieListState == 2 ? "Movies cannot be shown." : "No movies.");
         show_in(root, text.c_str(), true);
@@ -1175,6 +1184,12 @@ int32_t push_set_idx(const EvthContext* ctx) {
             play_log_inf("already movie index", 0);
             return 3;
         }
+        if ((EVNT_STAT_GetAppActForRec() & 1u) != 0) {
+            // No movies open while the camera still writes its pictures; SET closes the dialog.
+            play_SetDeleteDlg(3586);
+            play_SetDlgOpenKey(QVT_KEY_SET);
+            return post_idx(ctx, QVT_ERROR_DIALOG_START);
+        }
         if (evth_Stg_SetValue(207, 2) != 0) play_log_err(12, 207);
         app_PlayModelIdx_SetTabFocus(2);
         APP_SetBeep(20, 3);
@@ -1182,9 +1197,18 @@ int32_t push_set_idx(const EvthContext* ctx) {
     }
     APP_SetBeep(20, 3);
     if (movies) {
-        // The movie under the cursor plays; the selections of movies are not built here.
-        if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
-        return evth_play_cmn_GoChgStateProc(ctx, 34);
+        if (play_IsPrintSelecting()) {
+            play_log_inf("no print of movies", 0);
+            return 3;
+        }
+        if (!play_IsSelecting()) return evth_play_cmn_GoChgStateProc(ctx, 34);
+        // SET marks or unmarks the movie under the cursor; print orders take no movies.
+        if (evth_play_select_GetMode() == PLAY_SEL_DPOF) {
+            play_log_inf("no print order of movies", 0);
+            return 3;
+        }
+        s_idxDrawReq = 3;
+        return evth_play_select_ToggleMovie(ctx);
     }
     if (play_IsSelecting() || play_IsPrintSelecting()) {
         // SET marks or unmarks the picture under the cursor.
@@ -1206,7 +1230,9 @@ int32_t push_del_idx(const EvthContext* ctx) {
     if (s_model.tab_focus != 0) return 0;
     APP_SetBeep(20, 2);
     // While selecting the delete key confirms the marked pictures.
-    if (play_IsSelecting()) return kind_of_play() == 2 ? 0 : evth_play_select_ConfirmStill(ctx);
+    if (play_IsSelecting()) {
+        return kind_of_play() == 2 ? evth_play_select_ConfirmMovie(ctx) : evth_play_select_ConfirmStill(ctx);
+    }
     // Outside a selection the picture or the movie under the cursor.
     return evth_play_delete_OperateOneDelete(ctx);
 }
