@@ -558,6 +558,66 @@ TEST_F(MovieIndex, WithoutMoviesTheFocusStaysOnTheTabAndTheStillEntryReturns) {
     EXPECT_TRUE(returned) << "the still index's idle after the movie index";
 }
 
+// The index of twelve (the index layout of the backup kept at 4) on movies: the three movies of
+// 2026-12-15 in the first row of four smaller cells in their order, the cursor on the newest,
+// the date's place along the foot; LEFT takes the cursor to the one before.
+TEST_F(MovieIndex, TheIndexOfTwelveShowsTheDatesMoviesInItsSmallerCells) {
+    camera_movies(3, "02120100 04\n", {"2026-12-15 10:00", "2026-12-15 11:00", "2026-12-15 12:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(3);
+    if (HasFatalFailure()) return;
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    int status = run(start + key("play", "3") + key("exp_bias", "4") + "snapshot twelve.png\n" + key("left", "3") +
+                         "snapshot left.png\nend\n",
+                     150);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GE(count_entered(7292), 1u) << "the top of the movie index of twelve";
+    EXPECT_GE(count_entered(8061), 1u) << "its idle state";
+    EXPECT_GE(count_entered(8074), 1u) << "its content information";
+    EXPECT_EQ(count_entered(8041), 0u) << "not the index of six";
+    const auto twelve = shot("twelve.png"), left = shot("left.png");
+    // The cells of four columns of 120 x 90 from {84, 86}, 138 apart: each one's colour.
+    auto colour = [](const std::vector<uint32_t>& p, uint32_t c) {
+        const uint32_t x0 = 84 + (c % 4) * 138, y0 = 86 + (c / 4) * 116;
+        uint64_t r = 0, g = 0, b = 0;
+        for (uint32_t y = y0 + 10; y < y0 + 80; ++y) {
+            for (uint32_t x = x0 + 10; x < x0 + 110; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                r += v >> 16 & 0xFF;
+                g += v >> 8 & 0xFF;
+                b += v & 0xFF;
+            }
+        }
+        const uint64_t n = 100 * 70, hi = 150 * n, lo = 90 * n;
+        if (r > hi && g < lo && b < lo) return 1;
+        if (g > hi && r < lo && b < lo) return 2;
+        if (r > hi && g > hi && b < lo) return 3;
+        return r + g + b < 30 * n ? 0 : -1;
+    };
+    EXPECT_EQ(colour(twelve, 0), 1);
+    EXPECT_EQ(colour(twelve, 1), 2);
+    EXPECT_EQ(colour(twelve, 2), 3);
+    for (uint32_t c = 3; c < 12; ++c) EXPECT_EQ(colour(twelve, c), 0) << "cell " << c << " empty";
+    // The cursor's frame 4 px round the cell: orange above and below the newest, then the one
+    // before it.
+    auto framed = [](const std::vector<uint32_t>& p, uint32_t c) {
+        const uint32_t x0 = 84 + (c % 4) * 138, y0 = 86 + (c / 4) * 116;
+        size_t n = 0;
+        for (uint32_t x = x0 + 10; x < x0 + 110; ++x) {
+            for (uint32_t y : {y0 - 3, y0 + 91}) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                n += (v >> 16 & 0xFF) > 180 && (v >> 8 & 0xFF) > 80 && (v >> 8 & 0xFF) < 160 && (v & 0xFF) < 80 ? 1 : 0;
+            }
+        }
+        return n > 150;
+    };
+    EXPECT_TRUE(framed(twelve, 2)) << "the cursor on the newest";
+    EXPECT_FALSE(framed(twelve, 1));
+    EXPECT_TRUE(framed(left, 1)) << "LEFT: the one before";
+    EXPECT_FALSE(framed(left, 2));
+    EXPECT_GT(differing(twelve, left, 452, 420, 160, 32), 20u) << "3/3, then 2/3";
+}
+
 // DEL in the movie index asks for the movie under the cursor (the newer of the date's two),
 // SET deletes it through the media server with its progress bar: the movie and its thumbnail
 // file leave the card, the card stays sound, and the index shows the date's other movie under
