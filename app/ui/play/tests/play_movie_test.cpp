@@ -789,6 +789,88 @@ TEST_F(MovieIndexStates, DelDeletesTheMovieUnderTheCursorAloneAndTheTabWaitsForT
     EXPECT_EQ(play_GetDlgOpenKey(), QVT_KEY_SET);
 }
 
+// Keys while the page is drawn (the drawing waits for the companion's plane here): a move that
+// stays on the page goes back to file processing at once without stopping the drawing; one that
+// changes the page cancels the drawing, which ends where its thumbnails would begin, and then
+// file processing follows.
+TEST_F(MovieIndexStates, AMoveWhileDrawingRestartsAtOnceOrAfterTheCancelledDrawing) {
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    cell(0);
+    app_PlayModelIdx_GetModel()->prev_pos = 0;
+    EXPECT_EQ(key(QVT_KEY_RIGHT_ON), std::vector<uint32_t>{QVT_VIEW_PROC_CANCEL}) << "on the page";
+    EXPECT_EQ(app_PlayModelIdx_GetCurPos(), 1);
+    EXPECT_EQ(key(QVT_KEY_RIGHT_ON), std::vector<uint32_t>{QVT_VIEW_PROC_CANCEL}) << "VIEW_PROC's move form";
+    APP_DbgEventHistoryClear();
+    enter(8044);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_FILE_PROC_START}) << "at once";
+    // Off the page: the drawing is cancelled first.
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    cell(2);
+    EXPECT_EQ(key(QVT_KEY_RIGHT_ON), std::vector<uint32_t>{QVT_VIEW_PROC_CANCEL});
+    EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), IDX_DRAW_PAGE);
+    APP_DbgEventHistoryClear();
+    enter(8044);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{}) << "waits for the cancelled drawing";
+    // The plane is shown: the drawing ends instead of decoding thumbnails.
+    play_ViewResponse(8);
+    pump();
+    const std::vector<uint32_t> after = history();
+    EXPECT_NE(std::find(after.begin(), after.end(), uint32_t(QVT_DRAW_FINISH)), after.end());
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_FILE_PROC_START});
+}
+
+// SET and the index key while the page is drawn: the change waits in WAIT_FINISH until the
+// cancelled drawing has ended; with no drawing running WAIT_FINISH changes at once. The view
+// tab's entry of the kind shown changes nothing.
+TEST_F(MovieIndexStates, SetWhileDrawingWaitsForTheCancelledDrawingThenPlays) {
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    cell(1);
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_WAIT_FINISH});
+    EXPECT_EQ(play_FamPending()->type, 34u);
+    APP_DbgEventHistoryClear();
+    enter(8046);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{}) << "the drawing is cancelled first";
+    play_ViewResponse(8);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 34u) << "the movie plays";
+    EXPECT_EQ(play_FamPending()->type, 0u);
+    // No drawing runs now: a pending change goes at once.
+    *play_FamPending() = PlayPending{2, 14};
+    APP_DbgEventHistoryClear();
+    enter(8046);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << "nothing to cancel";
+    EXPECT_EQ(play_GetChgStateType(), 14u);
+    // In a new drawing: SET on the tab's entry of the index shown does nothing; the index key
+    // (the play mode on movies) waits for the movie play.
+    ASSERT_EQ(evth_Stg_SetValue(207, 2), 0);
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    app_PlayModelIdx_GetModel()->tab_focus = 2;
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{}) << "already the movie index";
+    EXPECT_EQ(key(QVT_KEY_EV_ON), std::vector<uint32_t>{}) << "the tab has the focus";
+    app_PlayModelIdx_GetModel()->tab_focus = 0;
+    EXPECT_EQ(key(QVT_KEY_EV_ON), std::vector<uint32_t>{QVT_WAIT_FINISH});
+    APP_DbgEventHistoryClear();
+    enter(8046);
+    pump();
+    play_ViewResponse(8);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 34u);
+}
+
 // ---- the movie slideshow -------------------------------------------------------------------------
 
 class MovieSlide : public DateJump {
