@@ -650,6 +650,29 @@ TEST_F(MovieIndex, DelDeletesTheMovieUnderTheCursorAndTheIndexShowsTheOther) {
     EXPECT_TRUE(cursor_on(after, 84, 104)) << "the cursor on it";
 }
 
+// A read-only movie in the movie index: DEL says it is protected, DEL closes the dialog onto the
+// index, and the movie stays on the card.
+TEST_F(MovieIndex, DelOnAReadOnlyMovieSaysItIsProtectedAndKeepsIt) {
+    camera_movies(1, "", {"2026-12-15 10:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(1);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(sh("mattrib -i " + card() + " +r ::MP_ROOT/100ANV01/MAH00001.MP4"), 0);
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    int status = run(start + key("play", "3") + key("exp_bias", "4") + "snapshot before.png\n" + key("del", "1") +
+                         "snapshot protected.png\n" + key("del", "3") + "snapshot closed.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GE(count_entered(8049), 1u) << "the error dialog";
+    EXPECT_EQ(count_entered(8051), 0u) << "no question";
+    EXPECT_EQ(count_entered(8047), 0u) << "nothing deleted";
+    EXPECT_EQ(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00001.MP4 >/dev/null 2>&1"), 0);
+    const auto before = shot("before.png"), protected_ = shot("protected.png"), closed = shot("closed.png");
+    EXPECT_EQ(movie_in(before, 84, 104), 1);
+    EXPECT_GT(differing(before, protected_, 150, 150, 340, 60), 200u) << "the dialog over the index";
+    EXPECT_EQ(differing(before, closed, 0, 0, 640, 480), 0u) << "the index as it was";
+}
+
 // Shots taken on the running camera go into the card's index as they are written, and a
 // picture deleted in playback leaves it, each written out at once: a fresh card's index
 // file holds two contents after two shots and one after the delete, with no remount between.
