@@ -558,6 +558,121 @@ TEST_F(MovieIndex, WithoutMoviesTheFocusStaysOnTheTabAndTheStillEntryReturns) {
     EXPECT_TRUE(returned) << "the still index's idle after the movie index";
 }
 
+// The index of twelve (the index layout of the backup kept at 4) on movies: the three movies of
+// 2026-12-15 in the first row of four smaller cells in their order, the cursor on the newest,
+// the date's place along the foot; LEFT takes the cursor to the one before.
+TEST_F(MovieIndex, TheIndexOfTwelveShowsTheDatesMoviesInItsSmallerCells) {
+    camera_movies(3, "02120100 04\n", {"2026-12-15 10:00", "2026-12-15 11:00", "2026-12-15 12:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(3);
+    if (HasFatalFailure()) return;
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    int status = run(start + key("play", "3") + key("exp_bias", "4") + "snapshot twelve.png\n" + key("left", "3") +
+                         "snapshot left.png\nend\n",
+                     150);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GE(count_entered(7292), 1u) << "the top of the movie index of twelve";
+    EXPECT_GE(count_entered(8061), 1u) << "its idle state";
+    EXPECT_GE(count_entered(8074), 1u) << "its content information";
+    EXPECT_EQ(count_entered(8041), 0u) << "not the index of six";
+    const auto twelve = shot("twelve.png"), left = shot("left.png");
+    // The cells of four columns of 120 x 90 from {84, 86}, 138 apart: each one's colour.
+    auto colour = [](const std::vector<uint32_t>& p, uint32_t c) {
+        const uint32_t x0 = 84 + (c % 4) * 138, y0 = 86 + (c / 4) * 116;
+        uint64_t r = 0, g = 0, b = 0;
+        for (uint32_t y = y0 + 10; y < y0 + 80; ++y) {
+            for (uint32_t x = x0 + 10; x < x0 + 110; ++x) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                r += v >> 16 & 0xFF;
+                g += v >> 8 & 0xFF;
+                b += v & 0xFF;
+            }
+        }
+        const uint64_t n = 100 * 70, hi = 150 * n, lo = 90 * n;
+        if (r > hi && g < lo && b < lo) return 1;
+        if (g > hi && r < lo && b < lo) return 2;
+        if (r > hi && g > hi && b < lo) return 3;
+        return r + g + b < 30 * n ? 0 : -1;
+    };
+    EXPECT_EQ(colour(twelve, 0), 1);
+    EXPECT_EQ(colour(twelve, 1), 2);
+    EXPECT_EQ(colour(twelve, 2), 3);
+    for (uint32_t c = 3; c < 12; ++c) EXPECT_EQ(colour(twelve, c), 0) << "cell " << c << " empty";
+    // The cursor's frame 4 px round the cell: orange above and below the newest, then the one
+    // before it.
+    auto framed = [](const std::vector<uint32_t>& p, uint32_t c) {
+        const uint32_t x0 = 84 + (c % 4) * 138, y0 = 86 + (c / 4) * 116;
+        size_t n = 0;
+        for (uint32_t x = x0 + 10; x < x0 + 110; ++x) {
+            for (uint32_t y : {y0 - 3, y0 + 91}) {
+                uint32_t v = p[size_t(y) * 640 + x];
+                n += (v >> 16 & 0xFF) > 180 && (v >> 8 & 0xFF) > 80 && (v >> 8 & 0xFF) < 160 && (v & 0xFF) < 80 ? 1 : 0;
+            }
+        }
+        return n > 150;
+    };
+    EXPECT_TRUE(framed(twelve, 2)) << "the cursor on the newest";
+    EXPECT_FALSE(framed(twelve, 1));
+    EXPECT_TRUE(framed(left, 1)) << "LEFT: the one before";
+    EXPECT_FALSE(framed(left, 2));
+    EXPECT_GT(differing(twelve, left, 452, 420, 160, 32), 20u) << "3/3, then 2/3";
+}
+
+// DEL in the movie index asks for the movie under the cursor (the newer of the date's two),
+// SET deletes it through the media server with its progress bar: the movie and its thumbnail
+// file leave the card, the card stays sound, and the index shows the date's other movie under
+// the cursor.
+TEST_F(MovieIndex, DelDeletesTheMovieUnderTheCursorAndTheIndexShowsTheOther) {
+    camera_movies(2, "", {"2026-12-15 10:00", "2026-12-15 11:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(2);
+    if (HasFatalFailure()) return;
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    int status = run(start + key("play", "3") + key("exp_bias", "4") + "snapshot before.png\n" + key("del", "1") +
+                         "snapshot ask.png\n" + key("ENTER", "5") + "snapshot after.png\nend\n",
+                     150);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GE(count_entered(8051), 1u) << "the delete's question";
+    EXPECT_GE(count_entered(8047), 1u) << "its progress";
+    EXPECT_EQ(count_entered(8049), 0u) << "no error dialog";
+    EXPECT_NE(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00002.MP4 >/dev/null 2>&1"), 0) << "the movie deleted";
+    EXPECT_NE(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00002.THM >/dev/null 2>&1"), 0) << "its thumbnail";
+    EXPECT_EQ(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00001.MP4 >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00001.THM >/dev/null 2>&1"), 0);
+    EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
+    const auto before = shot("before.png"), ask = shot("ask.png"), after = shot("after.png");
+    EXPECT_EQ(movie_in(before, 84, 104), 1);
+    EXPECT_EQ(movie_in(before, 268, 104), 2);
+    EXPECT_TRUE(cursor_on(before, 268, 104)) << "the cursor on the newest movie";
+    EXPECT_GT(differing(before, ask, 150, 150, 340, 60), 200u) << "the question over the index";
+    EXPECT_EQ(movie_in(after, 84, 104), 1) << "the other movie left";
+    EXPECT_LT(drawn(after, 268, 104), 0.01) << "one movie on the date";
+    EXPECT_TRUE(cursor_on(after, 84, 104)) << "the cursor on it";
+}
+
+// A read-only movie in the movie index: DEL says it is protected, DEL closes the dialog onto the
+// index, and the movie stays on the card.
+TEST_F(MovieIndex, DelOnAReadOnlyMovieSaysItIsProtectedAndKeepsIt) {
+    camera_movies(1, "", {"2026-12-15 10:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(1);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(sh("mattrib -i " + card() + " +r ::MP_ROOT/100ANV01/MAH00001.MP4"), 0);
+    const std::string start = "insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n";
+    int status = run(start + key("play", "3") + key("exp_bias", "4") + "snapshot before.png\n" + key("del", "1") +
+                         "snapshot protected.png\n" + key("del", "3") + "snapshot closed.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    EXPECT_GE(count_entered(8049), 1u) << "the error dialog";
+    EXPECT_EQ(count_entered(8051), 0u) << "no question";
+    EXPECT_EQ(count_entered(8047), 0u) << "nothing deleted";
+    EXPECT_EQ(sh("mdir -i " + card() + " ::MP_ROOT/100ANV01/MAH00001.MP4 >/dev/null 2>&1"), 0);
+    const auto before = shot("before.png"), protected_ = shot("protected.png"), closed = shot("closed.png");
+    EXPECT_EQ(movie_in(before, 84, 104), 1);
+    EXPECT_GT(differing(before, protected_, 150, 150, 340, 60), 200u) << "the dialog over the index";
+    EXPECT_EQ(differing(before, closed, 0, 0, 640, 480), 0u) << "the index as it was";
+}
+
 // Shots taken on the running camera go into the card's index as they are written, and a
 // picture deleted in playback leaves it, each written out at once: a fresh card's index
 // file holds two contents after two shots and one after the delete, with no remount between.

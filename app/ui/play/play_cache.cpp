@@ -69,6 +69,17 @@ int32_t play_ViewRequest(uint32_t kind, uint8_t flag) {
     if (r == 0) view_done(0);
     return r == 0 || r == 2 ? 0 : 1;
 }
+int32_t play_ViewCancelRequest(uint32_t kind) {
+    // The running request's executor takes the cancel as its private event 1; the drawing flag
+    // stays that of a whole page.
+    std::memset(s_view_first, 0, sizeof s_view_first);
+    s_view_first[0] = 1;
+    s_view_first[16] = 3;
+    ViewRequest request{2, kind, view_done, s_view_first};
+    int32_t r = view_SendRequest(&request);
+    if (r == 0) view_done(0);
+    return r == 0 || r == 2 ? 0 : 1;
+}
 void play_ViewResponse(uint8_t event) {
     uint8_t response[VIEW_RESPONSE_SIZE] = {};
     response[0] = event;

@@ -11,8 +11,12 @@
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
+#include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_movie.h"
 #include "app/ui/play/play_sel.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 
 std::atomic<uint32_t> play_DeleteReqId{0};
 
@@ -79,6 +83,21 @@ int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx) {
     }
     int32_t posted = 0;
     if (refused_while_recording(ctx, &posted)) return posted;
+    if (app_PlayMng_GetMcrState() == PLAY_MCR_MOVIE_IDX) {
+        // The movie under the index's cursor (the media server's current movie).
+        uint32_t content = 0, protect = 1;
+        if (app_PlayModelIdx_GetCurMovie(&content, &protect) != 0) {
+            play_log_err(19, 0);
+            return 0;
+        }
+        if (protect == 0) {
+            s_delDlgId = kDlgProtected;
+            play_SetDlgOpenKey(QVT_KEY_DEL);
+            return post_del(ctx, QVT_ERROR_DIALOG_START);
+        }
+        s_delDlgId = play_GetJumpKind() == 4 ? kDlgDeleteFromJump : kDlgDeleteOne;
+        return post_del(ctx, QVT_SELECT_DIALOG_START);
+    }
     uint32_t object = 0;
     FileCtrlObjectInfo info{};
     if (FILE_CTRL_GetCurrentObjectID(1, &object) != 0 || FILE_CTRL_GetImageObjectInfo(object, &info) != 0) {
@@ -124,7 +143,11 @@ int32_t evth_play_delete_Exec(const EvthContext* ctx) {
     play_log_in(62, "evth_play_delete_Exec");
     int32_t result = 0;
     s_delResult = 0;
-    if (s_delDlgId == kDlgDeleteOne || s_delDlgId == kDlgDeleteFromJump) {
+    bool one = s_delDlgId == kDlgDeleteOne || s_delDlgId == kDlgDeleteFromJump;
+    if (one && app_PlayMng_GetMcrState() == PLAY_MCR_MOVIE_IDX) {
+        // The media server's play mode first; the delete starts on its answer.
+        result = MPRSRV_PLAY_Enter();
+    } else if (one) {
         uint32_t object = 0;
         result = FILE_CTRL_GetCurrentObjectID(1, &object) != 0 ? 1 : play_DeleteOneImage(object);
     } else if (s_delDlgId == kDlgDeleteFolder) {
@@ -158,6 +181,18 @@ int32_t evth_play_delete_ProgressUpdate() {
     if (id != 0) FILE_CTRL_GetProgress(id, &percent);
     if (percent >= 100) return 0;
     return dlg_DrawReq_ProgBar(kDlgProgress, percent);
+}
+
+int32_t evth_play_delete_MovieOne() {
+    int32_t failed = 0;
+    failed |= MPRSRV_InitCList();
+    uint32_t content = 0, date = 0;
+    failed |= MPRSRV_GetCurrentContent(&content);
+    failed |= MPRSRV_AddCList(content, 0);
+    failed |= MPRSRV_GetCurrentDate(&date);
+    MprsrvEditDeleteParam param{MPRSRV_EDIT_UNIT_SELECT, date};
+    failed |= MPRSRV_EDIT_Delete(&param);
+    return failed != 0 ? 1 : 0;
 }
 
 int32_t evth_play_delete_ProgressFin() {
@@ -269,6 +304,72 @@ int32_t progress_done(const EvthContext* ctx) {
     return post_del(ctx, QVT_ERROR_DIALOG_START);
 }
 
+// The movie index's delete: the media server's play mode entered, the movie deleted, the play
+// mode left; the index then reads its date again (the deleted movie's neighbour current).
+uint32_t s_movieDelResult = 0;
+uint32_t answer_word(const EvthContext* ctx) {
+    return ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data) : 1;
+}
+int32_t movie_failed(const EvthContext* ctx, uint32_t result) {
+    play_log_err(15, result);
+    if (evth_play_select_IsRunning()) {
+        // A failed execution ends the selection; the card's error says so.
+        evth_play_select_Reset();
+        play_SelectionForget();
+    }
+    s_delResult = 0;
+    s_movieDelResult = 0;
+    evth_play_delete_ProgressFin();
+    dlg_EraseRequest(1);
+    s_delDlgId = kDlgCardError;
+    play_SetDlgOpenKey(0);
+    return post_del(ctx, QVT_ERROR_DIALOG_START);
+}
+int32_t movie_progress_entry(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    s_movieDelResult = 0;
+    if (evth_play_select_IsRunning()) return dlg_DrawReq_ProgBar(evth_play_select_GetDlgId(), 0);
+    // The server refused its play mode: nothing was deleted.
+    if (s_delResult != 0) return movie_failed(ctx, s_delResult);
+    return dlg_DrawReq_ProgBar(kDlgProgress, 0);
+}
+int32_t movie_progress_update(const EvthContext*) {
+    if (evth_play_select_IsRunning()) return evth_play_select_ProgressUpdate();
+    uint32_t percent = 0;
+    if (MPRSRV_PB_INFO_GetProgress(&percent) != 0 || percent >= 100) return 0;
+    return dlg_DrawReq_ProgBar(kDlgProgress, static_cast<uint8_t>(percent));
+}
+int32_t movie_entered(const EvthContext* ctx) {
+    uint32_t result = answer_word(ctx);
+    if (result != 0) return movie_failed(ctx, result);
+    int32_t failed = evth_play_select_IsRunning() ? evth_play_select_ExecMovie() : evth_play_delete_MovieOne();
+    if (failed == 0) return 0;
+    // The delete could not start: the play mode is left, then the card's error.
+    s_movieDelResult = 1;
+    if (MPRSRV_PLAY_Exit() != 0) return movie_failed(ctx, 1);
+    return 0;
+}
+int32_t movie_deleted(const EvthContext* ctx) {
+    s_movieDelResult = answer_word(ctx);
+    if (MPRSRV_PLAY_Exit() != 0) return movie_failed(ctx, s_movieDelResult != 0 ? s_movieDelResult : 1);
+    return 0;
+}
+int32_t movie_left(const EvthContext* ctx) {
+    uint32_t result = s_movieDelResult != 0 ? s_movieDelResult : answer_word(ctx);
+    if (result != 0) return movie_failed(ctx, result);
+    if (evth_play_select_IsRunning()) {
+        // The marked movies are done: the bar full, the selection over, the index read again.
+        evth_play_select_ProgressFin(0);
+        dlg_EraseRequest(1);
+        evth_play_select_Reset();
+        return post_del(ctx, QVT_FILE_PROC_START);
+    }
+    s_delResult = 0;
+    evth_play_delete_ProgressFin();
+    dlg_EraseRequest(1);
+    return post_del(ctx, QVT_FILE_PROC_START);
+}
+
 int32_t chg_entry(const EvthContext* ctx) { return evth_play_cmn_chgStateProc_entry(ctx); }
 
 int32_t wait_entry(const EvthContext* ctx) {
@@ -299,6 +400,13 @@ const EvthHandlerRow kProgressRows[] = {
     {QVT_DLG_TIMEOUT, progress_update},      {QVT_SW_PWER_OFF, busy_power},
     {QVT_DRV_UNMOUNT, busy_unmount},
 };
+const EvthHandlerRow kMovieProgressRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, movie_progress_entry}, {QVT_MPR_PLAY_ENTER_FIN, movie_entered},
+    {QVT_MPR_DELETE_FIN, movie_deleted},            {QVT_MPR_PROTECT_FIN, movie_deleted},
+    {QVT_MPR_PLAY_EXIT_FIN, movie_left},
+    {QVT_DLG_TIMEOUT, movie_progress_update},       {QVT_SW_PWER_OFF, busy_power},
+    {QVT_DRV_UNMOUNT, busy_unmount},
+};
 const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
 const EvthHandlerRow kWaitRows[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry}};
 const EvthHandlerRow kBusyRows[] = {
@@ -311,6 +419,7 @@ const EvthHandlerRow kBusyRows[] = {
 const EvthHandlerTable play_FamSelectDlg = evth_Table(kSelectRows, &play_RmcnKeyTbl);
 const EvthHandlerTable play_FamErrorDlg = evth_Table(kErrorRows, &play_RmcnKeyTbl);
 const EvthHandlerTable play_FamProgress = evth_Table(kProgressRows);
+const EvthHandlerTable play_FamMovieProgress = evth_Table(kMovieProgressRows);
 const EvthHandlerTable play_FamChgState = evth_Table(kChgRows);
 const EvthHandlerTable play_FamWaitFinish = evth_Table(kWaitRows);
 const EvthHandlerTable play_FamBusy = evth_Table(kBusyRows);

@@ -11,6 +11,7 @@
 extern const EvthHandlerTable play_FamSelectDlg;   // SELECT_DIALOG_START: SET runs, DEL/MENU close
 extern const EvthHandlerTable play_FamErrorDlg;    // ERROR/CERT_DIALOG_START: closed by its key
 extern const EvthHandlerTable play_FamProgress;    // PROGRESS_START: the delete's bar and result
+extern const EvthHandlerTable play_FamMovieProgress;  // the movie index's PROGRESS_START
 extern const EvthHandlerTable play_FamChgState;    // CHG_STATE_PROC
 extern const EvthHandlerTable play_FamWaitFinish;  // WAIT_FINISH: the pending change
 extern const EvthHandlerTable play_FamBusy;        // keys while a screen reads or draws
@@ -25,6 +26,9 @@ int32_t evth_play_delete_dispDialog();
 // The delete's progress bar while it runs, and at its end (100 %, the delete's dialog done).
 int32_t evth_play_delete_ProgressUpdate();
 int32_t evth_play_delete_ProgressFin();
+// The movie step of a delete: the media server's current movie alone in its content list,
+// deleted; 1 when any step failed (every step is still asked).
+int32_t evth_play_delete_MovieOne();
 void play_SetDeleteDlg(uint16_t id);
 uint16_t play_GetDeleteDlg();
 

@@ -11,6 +11,7 @@
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
@@ -33,6 +34,13 @@ IdxPage s_page;
 uint32_t s_idxDrawReq = 0;      // 1 first drawing, 2 after a move, 3 redraw without reading
 int32_t s_idxMoveDelta = 0;
 bool s_thumbs_running = false;  // the view handler's "thumbnails in progress"
+// The thumbnails' decode runs in still play (from its request to its end or cancel's end), and
+// a cancel came before it started: the drawing then ends where the thumbnails would begin.
+std::atomic<bool> s_thumbs_decoding{false};
+bool s_cancel_asked = false;
+// How the drawing's cancel goes on: 0 back to file processing at once (the cursor only moved),
+// 1 the drawing cancelled first.
+uint32_t s_idxPendCancel = 0;
 
 // The movie index: what the last model read found (0 movies on the date, 1 no movie, 2 movies
 // that cannot be shown), the next movie whose information is read, and the page's date and
@@ -47,6 +55,7 @@ struct IdxMovieCell {
     uint32_t content;
     uint32_t seq_in_date;
     uint32_t width, height;  // 0 when the information could not be read
+    uint32_t protect;        // 0 protected (1 when the information could not be read)
 };
 IdxMovieCell s_movieCells[PLAY_SLOTS];
 
@@ -276,6 +285,17 @@ int32_t app_SetPlayModelIdx_MovieInfo() {
 }
 
 uint32_t app_PlayModelIdx_GetMovieListState() { return s_idxMovieListState; }
+
+int32_t app_PlayModelIdx_GetCurMovie(uint32_t* content, uint32_t* protect) {
+    int32_t cell = s_model.cur_pos;
+    if (content == nullptr || protect == nullptr || s_idxMovieListState != 0 || s_model.tab_focus != 0 || cell < 0 ||
+        static_cast<uint32_t>(cell) >= s_page.on_page || static_cast<uint32_t>(cell) >= PLAY_SLOTS) {
+        return 1;
+    }
+    *content = s_movieCells[cell].content;
+    *protect = s_movieCells[cell].protect;
+    return 0;
+}
 void app_PlayModelIdx_SetMovieListState(uint32_t value) { s_idxMovieListState = value; }
 
 int32_t app_PlayModelIdx_SetCursorFromCurrent() {
@@ -517,7 +537,10 @@ void index_draw_cb(const PlayClientEvent* e) {
     if (e == nullptr) return;
     switch (e->event) {
         case PLAY_EVENT_COMP:
-        case PLAY_EVENT_CANCEL_END: play_ViewResponse(10); return;
+        case PLAY_EVENT_CANCEL_END:
+            s_thumbs_decoding.store(false);
+            play_ViewResponse(10);
+            return;
         case PLAY_EVENT_COMP_DRAW:
             if (e->slot != nullptr) {
                 // Kept in the running request's list; the application task copies it to the
@@ -558,7 +581,9 @@ int32_t view_SetYUV_DrawImages_Index() {
     uint32_t rotate = kind != 0 ? 1 : evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
     PlayDrawImagesReq req{0, PLAY_DRAW_THUMB_FIRST, 0, 1, rotate, index_draw_cb, kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL,
                           640, 480, width, height, s_images, count};
+    s_thumbs_decoding.store(true);
     if (PLAY_STILL_ReqDecode(&req) != 0) {
+        s_thumbs_decoding.store(false);
         play_log_err(5, count);
         return 1;
     }
@@ -659,7 +684,15 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
     uint32_t n = layout->per_page;
     int32_t result = 0;
     const std::string text = std::string(layout->scene) + ".Text";
-    for (uint32_t c = 0; c < n; ++c) result |= put_text(root, layout->marks[c], " ");
+    // The selection's mark of each movie on the page.
+    uint32_t mode = evth_play_select_GetMode();
+    for (uint32_t c = 0; c < n; ++c) {
+        uint32_t marked = 0;
+        if (c < s_page.on_page && c < PLAY_SLOTS && (mode == PLAY_SEL_DELETE || mode == PLAY_SEL_PROTECT)) {
+            evth_play_select_IsMovieMarked(&marked, s_movieCells[c].content);
+        }
+        result |= put_text(root, layout->marks[c], marked == 0 ? " " : mode == PLAY_SEL_DELETE ? "Erase" : "Protect");
+    }
     if (s_idxMovieListState != 0 || s_page.total == 0) {
         result |= put_text(root, layout->text, s_idxMovieListState == 2 ? "Movies cannot be shown." : "No movies.");
         show_in(root, text.c_str(), true);
@@ -797,6 +830,7 @@ int32_t view_Play_Index(void* data) {
     switch (event) {
         case 0:
             s_thumbs_running = true;
+            s_cancel_asked = false;
             if (play_PaintYuv(0) != 0) play_log_err(5, 0);
             return 2;
         case 3:
@@ -805,11 +839,15 @@ int32_t view_Play_Index(void* data) {
         case 8: play_ViewResponse(11); return 2;
         case 11:
             view_ResumeDraw(false);
-            if (view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
+            if (s_cancel_asked || view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
             return 2;
         case 13: view_ResumeDraw(false); return 2;
         case 10: s_thumbs_running = false; return 0;
-        case 1: PLAY_STILL_ReqCancel(0); return 2;
+        case 1:
+            // The cancel: the thumbnails' decode stops; before it has begun, it never begins.
+            if (s_thumbs_decoding.load()) PLAY_STILL_ReqCancel(0);
+            else s_cancel_asked = true;
+            return 2;
         case 4:
             if (play_PaintYuv(2) != 0) play_log_err(5, 4);
             return 2;
@@ -962,6 +1000,7 @@ int32_t ask_content_info(const EvthContext* ctx) {
 int32_t content_info_entry_idx(const EvthContext* ctx) {
     play_RecordState(ctx);
     s_idxInfoCount = 0;
+    for (IdxMovieCell& c : s_movieCells) c = IdxMovieCell{0, 0, 0, 0, 1};
     if (s_page.on_page == 0) return post_idx(ctx, QVT_VIEW_PROC_START);
     return ask_content_info(ctx);
 }
@@ -972,11 +1011,13 @@ int32_t content_info_fin_idx(const EvthContext* ctx) {
     if (n < PLAY_SLOTS && n < page->count) {
         play_AllocSlot(page->ids[n]);
         IdxMovieCell cell{};
-        // The answer's record: {result, data valid, codec, width, height, ...}.
+        cell.protect = 1;
+        // The answer's record: {result, data valid, codec, width, height, protection, ...}.
         const uint8_t* record = ctx != nullptr ? ctx->event_data : nullptr;
         if (record != nullptr && app_LeU32(record) == 0 && app_LeU32(record + 4) != 0) {
             cell.width = app_LeU32(record + 12);
             cell.height = app_LeU32(record + 16);
+            cell.protect = app_LeU32(record + 20);
         }
         if (MPRSRV_GetContentId(static_cast<int32_t>(n) + page->start_offset, &cell.content) == 0) {
             MprsrvContentSeqInfo seq{};
@@ -1160,6 +1201,12 @@ int32_t push_set_idx(const EvthContext* ctx) {
             play_log_inf("already movie index", 0);
             return 3;
         }
+        if ((EVNT_STAT_GetAppActForRec() & 1u) != 0) {
+            // No movies open while the camera still writes its pictures; SET closes the dialog.
+            play_SetDeleteDlg(3586);
+            play_SetDlgOpenKey(QVT_KEY_SET);
+            return post_idx(ctx, QVT_ERROR_DIALOG_START);
+        }
         if (evth_Stg_SetValue(207, 2) != 0) play_log_err(12, 207);
         app_PlayModelIdx_SetTabFocus(2);
         APP_SetBeep(20, 3);
@@ -1167,9 +1214,18 @@ int32_t push_set_idx(const EvthContext* ctx) {
     }
     APP_SetBeep(20, 3);
     if (movies) {
-        // The movie under the cursor plays; the selections of movies are not built here.
-        if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
-        return evth_play_cmn_GoChgStateProc(ctx, 34);
+        if (play_IsPrintSelecting()) {
+            play_log_inf("no print of movies", 0);
+            return 3;
+        }
+        if (!play_IsSelecting()) return evth_play_cmn_GoChgStateProc(ctx, 34);
+        // SET marks or unmarks the movie under the cursor; print orders take no movies.
+        if (evth_play_select_GetMode() == PLAY_SEL_DPOF) {
+            play_log_inf("no print order of movies", 0);
+            return 3;
+        }
+        s_idxDrawReq = 3;
+        return evth_play_select_ToggleMovie(ctx);
     }
     if (play_IsSelecting() || play_IsPrintSelecting()) {
         // SET marks or unmarks the picture under the cursor.
@@ -1187,13 +1243,14 @@ int32_t push_index(const EvthContext* ctx) {
 }
 
 int32_t push_del_idx(const EvthContext* ctx) {
-    // The movie index deletes nothing yet: the still delete would be handed a movie's object.
-    if (kind_of_play() == 2) return 0;
     s_idxDrawReq = 1;
     if (s_model.tab_focus != 0) return 0;
     APP_SetBeep(20, 2);
     // While selecting the delete key confirms the marked pictures.
-    if (play_IsSelecting()) return evth_play_select_ConfirmStill(ctx);
+    if (play_IsSelecting()) {
+        return kind_of_play() == 2 ? evth_play_select_ConfirmMovie(ctx) : evth_play_select_ConfirmStill(ctx);
+    }
+    // Outside a selection the picture or the movie under the cursor.
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
@@ -1205,6 +1262,106 @@ int32_t push_menu_idx(const EvthContext* ctx) {
     if (play_IsPrintSelecting()) return 0;
     return evth_play_cmn_menuKey(ctx);
 }
+
+// ---- the keys while the page is drawn ------------------------------------------------------------
+
+// A change asked while the page is drawn waits for the drawing's end (or its cancel).
+int32_t wait_for_idx(const EvthContext* ctx, uint32_t type) {
+    pending() = PlayPending{2, type};
+    return post_idx(ctx, QVT_WAIT_FINISH);
+}
+
+// A move while drawing: the model moves at once; a move that stays on the page goes back to
+// file processing without stopping the drawing, one that changes the page cancels it first.
+int32_t move_cancel(const EvthContext* ctx, Move m, bool needs_images, uint32_t beep) {
+    if (needs_images && s_page.on_page == 0) return 0;
+    APP_SetBeep(20, beep);
+    int16_t delta = 0;
+    if (m(&delta) == 0) s_idxMoveDelta = delta;
+    s_idxPendCancel = s_model.draw_kind != IDX_DRAW_CURSOR ? 1 : 0;
+    return post_idx(ctx, QVT_VIEW_PROC_CANCEL);
+}
+int32_t move_right_cancel(const EvthContext* ctx) { return move_cancel(ctx, app_PlayModelIdx_MoveRight_StillMovie, true, 7); }
+int32_t move_left_cancel(const EvthContext* ctx) { return move_cancel(ctx, app_PlayModelIdx_MoveLeft_Still, true, 6); }
+int32_t move_up_cancel(const EvthContext* ctx) { return move_cancel(ctx, app_PlayModelIdx_MoveUp_Still, false, 4); }
+int32_t move_down_cancel(const EvthContext* ctx) { return move_cancel(ctx, app_PlayModelIdx_MoveDown_Still, false, 5); }
+
+// SET while drawing: the same choices as in the idle state, a change waiting for the drawing.
+int32_t push_set_cancel_idx(const EvthContext* ctx) {
+    uint8_t tab = s_model.tab_focus;
+    bool movies = kind_of_play() == 2;
+    int32_t r = 0;
+    if (tab == 1 || tab == 2) {
+        if ((tab == 1) != movies) {
+            play_log_inf(tab == 1 ? "already still index" : "already movie index", 0);
+            return 3;
+        }
+        if (tab == 2 && (EVNT_STAT_GetAppActForRec() & 1u) != 0) {
+            play_SetDeleteDlg(3586);
+            play_SetDlgOpenKey(QVT_KEY_SET);
+            r = post_idx(ctx, QVT_ERROR_DIALOG_START);
+        } else {
+            if (evth_Stg_SetValue(207, tab) != 0) play_log_err(12, 207);
+            app_PlayModelIdx_SetTabFocus(tab);
+            r = wait_for_idx(ctx, tab == 1 ? 15 : 35);
+        }
+    } else if (play_IsSelecting()) {
+        if (movies && evth_play_select_GetMode() == PLAY_SEL_DPOF) {
+            play_log_inf("no print order of movies", 0);
+            return 3;
+        }
+        s_idxDrawReq = 3;
+        r = movies ? evth_play_select_ToggleMovie(ctx) : evth_play_select_ToggleStill(ctx);
+    } else if (!play_IsPrintSelecting()) {
+        r = wait_for_idx(ctx, movies ? 34 : 14);
+    }
+    APP_SetBeep(20, 3);
+    return r;
+}
+
+int32_t push_index_cancel_idx(const EvthContext* ctx) {
+    if (s_model.tab_focus != 0) return 0;
+    uint8_t mode = 1;
+    if (evth_Stg_GetValue(207, &mode) != 0) play_log_err(12, 207);
+    return wait_for_idx(ctx, mode == 2 ? 34 : 14);
+}
+
+int32_t push_menu_cancel_idx(const EvthContext* ctx) { return evth_play_cmn_menuKey_cancel(ctx, &pending()); }
+
+// VIEW_CANCEL: back to file processing at once, or once the cancelled drawing has ended.
+int32_t view_cancel_entry_idx(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    if (s_idxPendCancel != 0 && s_thumbs_running) {
+        if (play_ViewCancelRequest(PLAY_VIEW_INDEX) == 0) return 0;
+        play_log_err(5, s_idxPendCancel);
+    }
+    s_idxPendCancel = 0;
+    s_idxDrawReq = 2;
+    return post_idx(ctx, QVT_FILE_PROC_START);
+}
+int32_t view_cancel_fin_idx(const EvthContext* ctx) {
+    s_idxPendCancel = 0;
+    s_idxDrawReq = 2;
+    return post_idx(ctx, QVT_FILE_PROC_START);
+}
+
+// WAIT_FINISH: the pending change at once, or after the running drawing is cancelled (or the
+// outstanding answer came).
+int32_t wait_entry_idx(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    PlayPending p = pending();
+    if (p.type == 0) return post_idx(ctx, QVT_IDLE_START);
+    if (p.wait == 2 && s_thumbs_running) {
+        if (play_ViewCancelRequest(PLAY_VIEW_INDEX) == 0) return 0;
+        play_log_err(5, p.type);
+    }
+    return play_WaitDone(ctx, &pending(), 0);
+}
+int32_t wait_fin_idx(const EvthContext* ctx) {
+    if (pending().type == 0) return 0;
+    return play_WaitDone(ctx, &pending(), 0);
+}
+int32_t wait_script_idx(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &pending()); }
 
 int32_t chg_entry_idx(const EvthContext* ctx) {
     dlg_EraseGuide();
@@ -1238,7 +1395,27 @@ const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry
                                     {QVT_MPR_GETOBJECTNO_FIN, file_proc_movie_numbers_idx}};
 const EvthHandlerRow kInfoRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, content_info_entry_idx},
                                         {QVT_MPR_GETCONTENTINFO_FIN, content_info_fin_idx}};
-const EvthHandlerRow kViewRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry_idx}, {QVT_DRAW_FINISH, draw_done_idx}};
+const EvthHandlerRow kViewRows_idx[] = {
+    {EVTH_EVENT_STATE_ENTRY, draw_entry_idx}, {QVT_DRAW_FINISH, draw_done_idx},
+    {QVT_KEY_RIGHT_ON, move_right_cancel},    {QVT_KEY_RIGHT_REP, move_right_cancel},
+    {QVT_KEY_LEFT_ON, move_left_cancel},      {QVT_KEY_LEFT_REP, move_left_cancel},
+    {QVT_KEY_UP_ON, move_up_cancel},          {QVT_KEY_UP_REP, move_up_cancel},
+    {QVT_KEY_DOWN_ON, move_down_cancel},      {QVT_KEY_DOWN_REP, move_down_cancel},
+    {3401, move_right_cancel},                {3402, move_left_cancel},
+    {QVT_KEY_SET, push_set_cancel_idx},       {QVT_KEY_EV_ON, push_index_cancel_idx},
+    {QVT_KEY_MENU, push_menu_cancel_idx},
+};
+const EvthHandlerRow kViewCancelRows_idx[] = {
+    {EVTH_EVENT_STATE_ENTRY, view_cancel_entry_idx}, {QVT_DRAW_FINISH, view_cancel_fin_idx},
+    {4613, view_cancel_fin_idx},                     {QVT_FILESRV_COMP, view_cancel_fin_idx},
+};
+const EvthHandlerRow kWaitRows_idx[] = {
+    {EVTH_EVENT_STATE_ENTRY, wait_entry_idx}, {QVT_DRAW_FINISH, wait_fin_idx},
+    {4613, wait_fin_idx},                     {QVT_FILESRV_COMP, wait_fin_idx},
+    {QVT_MPR_GETOBJECTNO_FIN, wait_fin_idx},  {QVT_MPR_GETCONTENTINFO_FIN, wait_fin_idx},
+    {QVT_SW_PWER_OFF, wait_script_idx},       {QVT_USB_IN, wait_script_idx},
+    {QVT_USB_OUT, wait_script_idx},           {4310, wait_script_idx},
+};
 const EvthHandlerRow kChgRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_idx}};
 const EvthHandlerRow kRsvRows[] = {{EVTH_EVENT_STATE_ENTRY, rsv_entry}, {QVT_DRAW_FINISH, rsv_done}};
 
@@ -1246,6 +1423,8 @@ const EvthHandlerTable kTop_idx = evth_Table(kTopRows_idx);
 const EvthHandlerTable kIdle_idx = evth_Table(kIdleRows_idx, &play_CmnIdleTbl);
 const EvthHandlerTable kFile_idx = evth_Table(kFileRows_idx, &play_FamBusy);
 const EvthHandlerTable kView_idx = evth_Table(kViewRows_idx, &play_FamBusy);
+const EvthHandlerTable kViewCancel_idx = evth_Table(kViewCancelRows_idx, &play_FamBusy);
+const EvthHandlerTable kWait_idx = evth_Table(kWaitRows_idx);
 const EvthHandlerTable kChg_idx = evth_Table(kChgRows_idx);
 const EvthHandlerTable kInfo_idx = evth_Table(kInfoRows_idx, &play_FamBusy);
 const EvthHandlerTable kRsv = evth_Table(kRsvRows, &play_RmcnKeyTbl);
@@ -1274,15 +1453,18 @@ int32_t evth_play_idx_cmn_entry(const EvthContext* ctx) {
     return 0;
 }
 
-#define PLAY_IDX_FAMILY(B)                                                                              \
-    {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 4, &kChg_idx}, {B + 5, &play_FamWaitFinish},       \
-        {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg},           \
+#define PLAY_IDX_FAMILY(B, PROGRESS)                                                                    \
+    {B, &kIdle_idx}, {B + 1, &kFile_idx}, {B + 2, &kView_idx}, {B + 3, &kViewCancel_idx}, {B + 4, &kChg_idx},   \
+        {B + 5, &kWait_idx},                                                                           \
+        {B + 6, &PROGRESS}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg},                    \
         {B + 10, &play_FamSelectDlg}, {B + 12, &kRsv}
-// The movie families add the content-information state.
+// The movie families add the content-information state; their progress runs through the media
+// server.
 const EvthStateRow play_IdxStates[] = {
     {7211, &kTop_idx}, {7212, &kTop_idx}, {7213, &kTop_idx}, {7291, &kTop_idx}, {7292, &kTop_idx},
-    PLAY_IDX_FAMILY(7461), PLAY_IDX_FAMILY(7481), PLAY_IDX_FAMILY(7501),
-    PLAY_IDX_FAMILY(8041), {8054, &kInfo_idx}, PLAY_IDX_FAMILY(8061), {8074, &kInfo_idx},
+    PLAY_IDX_FAMILY(7461, play_FamProgress), PLAY_IDX_FAMILY(7481, play_FamProgress),
+    PLAY_IDX_FAMILY(7501, play_FamProgress), PLAY_IDX_FAMILY(8041, play_FamMovieProgress), {8054, &kInfo_idx},
+    PLAY_IDX_FAMILY(8061, play_FamMovieProgress), {8074, &kInfo_idx},
     {0, nullptr},
 };
 #undef PLAY_IDX_FAMILY

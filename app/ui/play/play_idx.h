@@ -62,6 +62,9 @@ int32_t app_PlayModelIdx_SetCursorFromCurrent();
 int32_t app_SetPlayModelIdx_MovieInfo();
 uint32_t app_PlayModelIdx_GetMovieListState();
 void app_PlayModelIdx_SetMovieListState(uint32_t value);
+// The movie under the movie index's cursor: its content id and its protection (0 protected);
+// 1 when the cursor is on no movie (the tab, an empty cell, no movies).
+int32_t app_PlayModelIdx_GetCurMovie(uint32_t* content, uint32_t* protect);
 // Moves the media server's current movie by `offset`; a cursor move then draws, a page move
 // reads the date's model again around the new current movie. 0, 1 a refused move.
 int32_t app_PlayModelIdx_SetMovieCurrent(const EvthContext* ctx, int16_t offset);

@@ -855,15 +855,7 @@ int32_t delete_failed(const EvthContext* ctx, uint32_t result) {
 
 // Playback stopped: the current movie alone in the server's content list, deleted by its date.
 int32_t delete_stopped(const EvthContext* ctx) {
-    int32_t failed = 0;
-    failed |= MPRSRV_InitCList();
-    uint32_t content = 0, date = 0;
-    failed |= MPRSRV_GetCurrentContent(&content);
-    failed |= MPRSRV_AddCList(content, 0);
-    failed |= MPRSRV_GetCurrentDate(&date);
-    MprsrvEditDeleteParam param{MPRSRV_EDIT_UNIT_SELECT, date};
-    failed |= MPRSRV_EDIT_Delete(&param);
-    if (failed != 0) return delete_failed(ctx, static_cast<uint32_t>(failed));
+    if (evth_play_delete_MovieOne() != 0) return delete_failed(ctx, 1);
     return 0;
 }
 

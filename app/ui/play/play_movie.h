@@ -101,6 +101,7 @@ constexpr uint32_t QVT_MPR_PB_STOP_FIN = 16053;
 constexpr uint32_t QVT_MPR_CHG_SPEED_FIN = 16054;
 constexpr uint32_t QVT_MPR_CONTENT_INFO2_FIN = 16056;
 constexpr uint32_t QVT_MPR_DELETE_FIN = 16070;  // the delete's end: word 0 its result
+constexpr uint32_t QVT_MPR_PROTECT_FIN = 16071;  // the protection's end: word 0 its result
 constexpr uint32_t QVT_MPR_PB_TIME = 16551;
 constexpr uint32_t QVT_MPR_CHG_ENTRYID = 16552;
 constexpr uint32_t QVT_MPR_PB_END = 16554;

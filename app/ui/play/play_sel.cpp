@@ -17,6 +17,8 @@
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
 #include "connect/prtctrl/pb_print.h"
+#include "mprsrv/src/cmn/mprsrv_api.h"
+#include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 
 namespace {
 
@@ -102,6 +104,17 @@ bool printable(const FileCtrlObjectInfo& info) { return (info.kinds & 0x01u) != 
 
 uint32_t drive() { return APP_IsMountType2() ? 1u : 0u; }
 
+bool movies_shown() {
+    uint32_t kind = app_PlayMng_GetMcrState();
+    return kind == PLAY_MCR_MOVIE_ONE || kind == PLAY_MCR_MOVIE_IDX;
+}
+
+// The marked movies: those in the media server's content list.
+uint32_t marked_movies() {
+    uint32_t total = 0, used = 0;
+    return MPRSRV_GetCListItemNum(&total, &used) == 0 ? used : 0;
+}
+
 }  // namespace
 
 // ---- error kinds and their dialogs -------------------------------------------------------------
@@ -174,6 +187,8 @@ int32_t evth_play_select_Start(uint32_t entry) {
     s_selDlgId = PLAY_SEL_DLG_NONE;
     s_selRunning = false;
     if (evth_play_select_InitList() != 0) return 11;
+    // The movies' marks: the media server's content list, emptied too.
+    if (MPRSRV_InitCList() != 0) return 11;
     return 0;
 }
 
@@ -188,7 +203,8 @@ uint32_t evth_play_select_GetCount(uint32_t mode) {
 uint32_t evth_play_select_GetSelectedCount() {
     uint32_t kind = app_PlayMng_GetMcrState();
     if (kind >= PLAY_MCR_ONE && kind <= PLAY_MCR_ZOOM) return evth_play_select_GetCount(evth_play_select_GetMode());
-    return 0;  // movies are marked in the media server's content list, which is not kept here
+    if (movies_shown()) return marked_movies();
+    return 0;
 }
 
 uint8_t evth_play_select_GetDpofLoad() { return s_selDpofLoad; }
@@ -291,6 +307,52 @@ int32_t evth_play_select_ToggleStill(const EvthContext* ctx) {
     }
     app_PlayModelIdx_SetDrawKind(1);
     return post_sel(ctx, QVT_FILE_PROC_START);
+}
+
+// SET on the movie under the movie index's cursor: marked in the media server's content list, or
+// taken out of it; a movie to delete must not be protected, a movie to protect carries the
+// protection it gets.
+int32_t evth_play_select_ToggleMovie(const EvthContext* ctx) {
+    play_log_in(73, "evth_play_select_ToggleMovie");
+    uint32_t mode = evth_play_select_GetMode();
+    uint32_t content = 0, protect = 1;
+    if (app_PlayModelIdx_GetCurMovie(&content, &protect) != 0) {
+        play_log_err(19, mode);
+        return 1;
+    }
+    if (mode != PLAY_SEL_DELETE && mode != PLAY_SEL_PROTECT) {
+        play_log_err(19, mode);
+        return 3;
+    }
+    if (mode == PLAY_SEL_DELETE && protect == 0) {
+        s_selDlgId = 1286;
+        play_SetDlgOpenKey(QVT_KEY_SET);
+        return post_sel(ctx, QVT_ERROR_DIALOG_START);
+    }
+    uint32_t flag = mode == PLAY_SEL_PROTECT && protect != 0 ? 1 : 0;
+    uint32_t exists = 0;
+    if (MPRSRV_SearchCList(content, &exists) != 0) return 1;
+    if (exists != 0) {
+        if (MPRSRV_RemoveCList(content) != 0) return 1;
+    } else {
+        int32_t r = MPRSRV_AddCList(content, flag);
+        if (r == 3) {
+            // The list is full.
+            s_selDlgId = 1290;
+            play_SetDlgOpenKey(QVT_KEY_SET);
+            return post_sel(ctx, QVT_ERROR_DIALOG_START);
+        }
+        if (r != 0) return 1;
+    }
+    app_PlayModelIdx_SetDrawKind(1);
+    return post_sel(ctx, QVT_FILE_PROC_START);
+}
+
+int32_t evth_play_select_IsMovieMarked(uint32_t* out, uint32_t content) {
+    if (out == nullptr) return 1;
+    uint32_t exists = 0;
+    *out = MPRSRV_SearchCList(content, &exists) == 0 && exists != 0 ? 1 : 0;
+    return 0;
 }
 
 // ---- queries of the marks -----------------------------------------------------------------------
@@ -430,6 +492,36 @@ int32_t evth_play_select_ConfirmStill(const EvthContext* ctx) {
     return post_sel(ctx, QVT_SELECT_DIALOG_START);
 }
 
+int32_t evth_play_select_ConfirmMovie(const EvthContext* ctx) {
+    play_log_in(74, "evth_play_select_ConfirmMovie");
+    uint32_t mode = evth_play_select_GetMode();
+    if (mode != PLAY_SEL_DELETE && mode != PLAY_SEL_PROTECT) {
+        s_selDlgId = PLAY_SEL_DLG_NONE;
+        return 2;
+    }
+    uint32_t kind = mode == PLAY_SEL_DELETE && marked_movies() == 0 ? 9 : recording() ? 8 : 0;
+    if (kind != 0) {
+        s_selDlgId = evth_play_select_GetErrDlgId(kind);
+        play_SetDlgOpenKey(kind == 8 ? QVT_KEY_SET : QVT_KEY_MENU);
+        return post_sel(ctx, QVT_ERROR_DIALOG_START);
+    }
+    s_selDlgId = mode == PLAY_SEL_DELETE ? 1282 : 1285;
+    return post_sel(ctx, QVT_SELECT_DIALOG_START);
+}
+
+int32_t evth_play_select_ExecMovie() {
+    uint32_t date = 0;
+    int32_t failed = MPRSRV_GetCurrentDate(&date);
+    if (evth_play_select_GetMode() == PLAY_SEL_DELETE) {
+        MprsrvEditDeleteParam param{MPRSRV_EDIT_UNIT_SELECT, date};
+        failed |= MPRSRV_EDIT_Delete(&param);
+    } else {
+        MprsrvEditProtectParam param{MPRSRV_EDIT_UNIT_SELECT, date, 1};
+        failed |= MPRSRV_EDIT_Protect(&param);
+    }
+    return failed != 0 ? 1 : 0;
+}
+
 int32_t evth_play_select_ExecList() {
     s_selReqId.store(0);
     uint32_t id = 0;
@@ -466,6 +558,16 @@ int32_t evth_play_select_Exec(const EvthContext* ctx) {
     play_log_in(72, "evth_play_select_Exec");
     if (evth_play_select_GetMode() == PLAY_SEL_PRINT) return evth_play_cmn_GoChgStateProc(ctx, 20);
     uint16_t progress = s_selDlgId == 1282 ? 1536 : 1540;
+    if (app_PlayMng_GetMcrState() == PLAY_MCR_MOVIE_IDX) {
+        // The media server's play mode first; the marked movies go on its answer.
+        if (MPRSRV_PLAY_Enter() != 0) {
+            play_log_err(1, s_selDlgId);
+            return 1;
+        }
+        s_selDlgId = progress;
+        s_selRunning = true;
+        return post_sel(ctx, QVT_PROGRESS_START);
+    }
     if (evth_play_select_ExecList() != 0) {
         play_log_err(1, s_selDlgId);
         return 1;
@@ -478,7 +580,12 @@ int32_t evth_play_select_Exec(const EvthContext* ctx) {
 int32_t evth_play_select_ProgressUpdate() {
     uint32_t id = s_selReqId.load();
     uint8_t percent = 255;
-    if (id != 0) FILE_CTRL_GetProgress(id, &percent);
+    if (movies_shown()) {
+        uint32_t value = 255;
+        if (MPRSRV_PB_INFO_GetProgress(&value) == 0 && value < 255) percent = static_cast<uint8_t>(value);
+    } else if (id != 0) {
+        FILE_CTRL_GetProgress(id, &percent);
+    }
     if (percent > 99) return 0;
     return dlg_DrawReq_ProgBar(s_selDlgId, percent);
 }

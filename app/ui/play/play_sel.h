@@ -31,6 +31,12 @@ int32_t selList_DpofListInit();
 uint32_t evth_play_select_ToggleObject(uint32_t object);
 // SET on the current still: marks it and redraws the marks, or opens the error's dialog.
 int32_t evth_play_select_ToggleStill(const EvthContext* ctx);
+// SET on the movie under the movie index's cursor (delete and protect marks only: 3 for the
+// other modes, 1 with no movie there): marks or unmarks it and redraws, or opens the error's
+// dialog (1286 a protected movie to delete, 1290 the list full).
+int32_t evth_play_select_ToggleMovie(const EvthContext* ctx);
+// out 1 when the movie is in the media server's content list of marks.
+int32_t evth_play_select_IsMovieMarked(uint32_t* out, uint32_t content);
 // 17 not a printable still, 19 not shown, 0 printable (kept as the last print check).
 int32_t evth_play_select_CheckPrintable(uint32_t object);
 uint32_t evth_play_select_GetPrintCheck();
@@ -41,6 +47,12 @@ int32_t evth_play_select_StartPrint();
 
 // The delete key (and SET while printing): the checks, then the confirmation dialog.
 int32_t evth_play_select_ConfirmStill(const EvthContext* ctx);
+// The delete key in the movie index: the marked movies' confirmation (2 for a mode other than
+// delete and protect).
+int32_t evth_play_select_ConfirmMovie(const EvthContext* ctx);
+// The movie step of an execution, on the media server's play mode: the marked movies deleted,
+// or protected; 1 when it could not start.
+int32_t evth_play_select_ExecMovie();
 // The confirmation's SET: starts the operation on the marked set and its progress; 1 when
 // the file server refused it (nothing posted).
 int32_t evth_play_select_Exec(const EvthContext* ctx);

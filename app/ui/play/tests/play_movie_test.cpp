@@ -18,6 +18,7 @@
 #include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_movie.h"
+#include "app/ui/play/play_sel.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_mprctrl.h"
 #include "mprsrv/src/cmn/mprsrv_tc.h"
@@ -569,6 +570,307 @@ TEST_F(MovieIndexModel, AFailedDateReadLeavesTheModelAsItWas) {
     EXPECT_EQ(offset, 7);
 }
 
+// The movie index's states on the simulated AV index, the page's three movies of 2026-12-15
+// read (their information answered, the middle one protected), the cursor on the first.
+class MovieIndexStates : public MovieIndexModel {
+protected:
+    void SetUp() override {
+        MovieIndexModel::SetUp();
+        enter(7291);
+        pump();
+        at(0);
+        PlayInfo* info = play_GetInfo();
+        info->count = 3;
+        info->start_offset = 0;
+        APP_DbgEventHistoryClear();
+        enter(8054);
+        pump();
+        for (uint32_t protect : {1u, 0u, 1u}) answer_steps(QVT_MPR_GETCONTENTINFO_FIN, content(0, protect));
+        ASSERT_EQ(steps(), std::vector<uint32_t>{QVT_VIEW_PROC_START}) << "the page read";
+        enter(8041);
+        pump();
+        for (uint32_t i = 0; i < 3; ++i) ids_.push_back(cell(i));
+    }
+    void TearDown() override {
+        evth_play_select_Reset();
+        play_SelectionForget();
+        MPRSRV_InitCList();
+        EVNT_STAT_SetAppActForRec(1, 0);
+        play_SetDeleteDlg(4096);
+        MovieIndexModel::TearDown();
+    }
+    static std::vector<uint32_t> answer_steps(uint32_t event, std::vector<uint32_t> words) {
+        std::memset(APP_CurrentEventData, 0, 120);
+        std::memcpy(APP_CurrentEventData, words.data(), words.size() * 4);
+        return key(event);
+    }
+    // The content of the movie in `cell`, with the cursor put there.
+    static uint32_t cell(uint32_t c) {
+        app_PlayModelIdx_GetModel()->cur_pos = static_cast<int8_t>(c);
+        uint32_t content = 0, protect = 0;
+        EXPECT_EQ(app_PlayModelIdx_GetCurMovie(&content, &protect), 0) << c;
+        return content;
+    }
+    static bool marked(uint32_t content) {
+        uint32_t out = 0;
+        evth_play_select_IsMovieMarked(&out, content);
+        return out != 0;
+    }
+    std::vector<uint32_t> ids_;
+};
+
+// The page's movies are told apart, the protection read from their information; no movie under
+// the cursor on the tab.
+TEST_F(MovieIndexStates, EachCellHoldsItsMovieAndItsProtection) {
+    EXPECT_NE(ids_[0], ids_[1]);
+    EXPECT_NE(ids_[1], ids_[2]);
+    uint32_t content = 0, protect = 9;
+    app_PlayModelIdx_GetModel()->cur_pos = 1;
+    ASSERT_EQ(app_PlayModelIdx_GetCurMovie(&content, &protect), 0);
+    EXPECT_EQ(protect, 0u) << "the middle one is protected";
+    app_PlayModelIdx_GetModel()->tab_focus = 2;
+    EXPECT_EQ(app_PlayModelIdx_GetCurMovie(&content, &protect), 1) << "on the tab";
+    app_PlayModelIdx_GetModel()->tab_focus = 0;
+    app_PlayModelIdx_GetModel()->cur_pos = 3;
+    EXPECT_EQ(app_PlayModelIdx_GetCurMovie(&content, &protect), 1) << "an empty cell";
+}
+
+// SET in the delete selection marks the movie under the cursor in the media server's content
+// list and redraws the marks, SET again unmarks it; a protected movie is refused with 1286
+// (closed by SET); in the protect selection the protected movie is marked with the release; the
+// print-order selection takes no movies. DEL confirms: nothing marked 1283, else the count's
+// question.
+TEST_F(MovieIndexStates, SetMarksAndUnmarksTheMovieUnderTheCursorAndDelConfirms) {
+    ASSERT_EQ(evth_play_select_Start(3), 0);
+    app_PlayMng_SetMcrState(PLAY_MCR_MOVIE_IDX);
+    EXPECT_EQ(key(QVT_KEY_DEL), std::vector<uint32_t>{QVT_ERROR_DIALOG_START}) << "nothing marked";
+    EXPECT_EQ(evth_play_select_GetDlgId(), 1283);
+    EXPECT_EQ(play_GetDlgOpenKey(), QVT_KEY_MENU);
+    enter(8041);
+    pump();
+    cell(0);
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_FILE_PROC_START});
+    EXPECT_TRUE(marked(ids_[0]));
+    EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), IDX_DRAW_CURSOR) << "the marks only";
+    enter(8041);
+    pump();
+    cell(2);
+    key(QVT_KEY_SET);
+    EXPECT_TRUE(marked(ids_[2]));
+    EXPECT_EQ(evth_play_select_GetSelectedCount(), 2u);
+    enter(8041);
+    pump();
+    cell(0);
+    key(QVT_KEY_SET);
+    EXPECT_FALSE(marked(ids_[0])) << "SET again unmarks";
+    enter(8041);
+    pump();
+    cell(1);
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_ERROR_DIALOG_START});
+    EXPECT_EQ(evth_play_select_GetDlgId(), 1286);
+    EXPECT_EQ(play_GetDlgOpenKey(), QVT_KEY_SET);
+    EXPECT_FALSE(marked(ids_[1])) << "a protected movie is not marked for deleting";
+    enter(8041);
+    pump();
+    EXPECT_EQ(key(QVT_KEY_DEL), std::vector<uint32_t>{QVT_SELECT_DIALOG_START});
+    EXPECT_EQ(evth_play_select_GetDlgId(), 1282);
+    // While the camera records: 3586, closed by SET.
+    enter(8041);
+    pump();
+    EVNT_STAT_SetAppActForRec(1, 1);
+    EXPECT_EQ(key(QVT_KEY_DEL), std::vector<uint32_t>{QVT_ERROR_DIALOG_START});
+    EXPECT_EQ(evth_play_select_GetDlgId(), 3586);
+    EXPECT_EQ(play_GetDlgOpenKey(), QVT_KEY_SET);
+    EVNT_STAT_SetAppActForRec(1, 0);
+    // Protect: the protected movie is marked (with the release), the other with the protection.
+    ASSERT_EQ(evth_play_select_Start(5), 0);
+    EXPECT_EQ(evth_play_select_GetSelectedCount(), 0u) << "the list emptied";
+    enter(8041);
+    pump();
+    cell(1);
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_FILE_PROC_START});
+    EXPECT_TRUE(marked(ids_[1]));
+    enter(8041);
+    pump();
+    EXPECT_EQ(key(QVT_KEY_DEL), std::vector<uint32_t>{QVT_SELECT_DIALOG_START});
+    EXPECT_EQ(evth_play_select_GetDlgId(), 1285);
+    // A print order takes no movies.
+    ASSERT_EQ(evth_play_select_Start(4), 0);
+    enter(8041);
+    pump();
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{});
+    EXPECT_FALSE(marked(ids_[1]));
+}
+
+// The confirmation's SET enters the media server's play mode; on its answer the marked movies
+// are deleted; the delete's end leaves the play mode, and its answer ends the selection and
+// reads the index again. A delete the server fails gives the card's error and ends the
+// selection too.
+TEST_F(MovieIndexStates, TheMarkedMoviesGoThroughTheServersPlayModeAndAFailureEndsTheSelection) {
+    for (uint32_t result : {0u, 5u}) {
+        ASSERT_EQ(evth_play_select_Start(3), 0);
+        app_PlayMng_SetMcrState(PLAY_MCR_MOVIE_IDX);
+        enter(8041);
+        pump();
+        cell(0);
+        key(QVT_KEY_SET);
+        enter(8041);
+        pump();
+        ASSERT_EQ(key(QVT_KEY_DEL), std::vector<uint32_t>{QVT_SELECT_DIALOG_START});
+        enter(8051);
+        pump();
+        EXPECT_EQ(key(QVT_DLG_YES), std::vector<uint32_t>{QVT_PROGRESS_START}) << result;
+        EXPECT_EQ(evth_play_select_GetDlgId(), 1536);
+        enter(8047);
+        pump();
+        EXPECT_EQ(answer_steps(QVT_MPR_PLAY_ENTER_FIN, {0}), std::vector<uint32_t>{}) << "the delete asked";
+        EXPECT_EQ(answer_steps(QVT_MPR_DELETE_FIN, {result}), std::vector<uint32_t>{}) << "the play mode left";
+        if (result == 0) {
+            EXPECT_EQ(answer_steps(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_FILE_PROC_START});
+            EXPECT_EQ(play_GetDeleteDlg(), 4096);
+        } else {
+            EXPECT_EQ(answer_steps(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_ERROR_DIALOG_START});
+            EXPECT_EQ(play_GetDeleteDlg(), 2819);
+            EXPECT_EQ(evth_play_select_GetDlgId(), PLAY_SEL_DLG_NONE);
+        }
+        EXPECT_FALSE(play_IsSelecting()) << result;
+        play_SetDeleteDlg(4096);
+    }
+}
+
+// DEL outside a selection: a protected movie gives 1286 (closed by DEL), another the question;
+// its SET enters the play mode and, on the answer, the movie alone goes into the server's list
+// to be deleted. A refused play mode gives the card's error at once. The tab's movie entry of the
+// still index opens no movies while the camera records (3586, closed by SET).
+TEST_F(MovieIndexStates, DelDeletesTheMovieUnderTheCursorAloneAndTheTabWaitsForTheRecording) {
+    cell(1);
+    EXPECT_EQ(key(QVT_KEY_DEL), std::vector<uint32_t>{QVT_ERROR_DIALOG_START});
+    EXPECT_EQ(play_GetDeleteDlg(), 1286);
+    EXPECT_EQ(play_GetDlgOpenKey(), QVT_KEY_DEL);
+    enter(8041);
+    pump();
+    cell(2);
+    EXPECT_EQ(key(QVT_KEY_DEL), std::vector<uint32_t>{QVT_SELECT_DIALOG_START});
+    EXPECT_EQ(play_GetDeleteDlg(), 1280);
+    enter(8051);
+    pump();
+    EXPECT_EQ(key(QVT_DLG_YES), std::vector<uint32_t>{QVT_PROGRESS_START});
+    enter(8047);
+    pump();
+    ASSERT_EQ(MPRSRV_SetCurrentContent(2), 0);
+    EXPECT_EQ(answer_steps(QVT_MPR_PLAY_ENTER_FIN, {0}), std::vector<uint32_t>{});
+    uint32_t total = 0, used = 0, exists = 0;
+    ASSERT_EQ(MPRSRV_GetCListItemNum(&total, &used), 0);
+    EXPECT_EQ(used, 1u) << "the current movie alone";
+    ASSERT_EQ(MPRSRV_SearchCList(ids_[2], &exists), 0);
+    EXPECT_EQ(exists, 1u);
+    answer_steps(QVT_MPR_DELETE_FIN, {0});
+    EXPECT_EQ(answer_steps(QVT_MPR_PLAY_EXIT_FIN, {0}), std::vector<uint32_t>{QVT_FILE_PROC_START});
+    // The server refuses its play mode's answer.
+    enter(8041);
+    pump();
+    cell(0);
+    key(QVT_KEY_DEL);
+    enter(8051);
+    pump();
+    key(QVT_DLG_YES);
+    enter(8047);
+    pump();
+    EXPECT_EQ(answer_steps(QVT_MPR_PLAY_ENTER_FIN, {7}), std::vector<uint32_t>{QVT_ERROR_DIALOG_START});
+    EXPECT_EQ(play_GetDeleteDlg(), 2819);
+    // The still index's tab while the camera records.
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    enter(7461);
+    pump();
+    app_PlayModelIdx_SetTabFocus(2);
+    EVNT_STAT_SetAppActForRec(1, 1);
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_ERROR_DIALOG_START});
+    EXPECT_EQ(play_GetDeleteDlg(), 3586);
+    EXPECT_EQ(play_GetDlgOpenKey(), QVT_KEY_SET);
+}
+
+// Keys while the page is drawn (the drawing waits for the companion's plane here): a move that
+// stays on the page goes back to file processing at once without stopping the drawing; one that
+// changes the page cancels the drawing, which ends where its thumbnails would begin, and then
+// file processing follows.
+TEST_F(MovieIndexStates, AMoveWhileDrawingRestartsAtOnceOrAfterTheCancelledDrawing) {
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    cell(0);
+    app_PlayModelIdx_GetModel()->prev_pos = 0;
+    EXPECT_EQ(key(QVT_KEY_RIGHT_ON), std::vector<uint32_t>{QVT_VIEW_PROC_CANCEL}) << "on the page";
+    EXPECT_EQ(app_PlayModelIdx_GetCurPos(), 1);
+    EXPECT_EQ(key(QVT_KEY_RIGHT_ON), std::vector<uint32_t>{QVT_VIEW_PROC_CANCEL}) << "VIEW_PROC's move form";
+    APP_DbgEventHistoryClear();
+    enter(8044);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_FILE_PROC_START}) << "at once";
+    // Off the page: the drawing is cancelled first.
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    cell(2);
+    EXPECT_EQ(key(QVT_KEY_RIGHT_ON), std::vector<uint32_t>{QVT_VIEW_PROC_CANCEL});
+    EXPECT_EQ(app_PlayModelIdx_GetDrawKind(), IDX_DRAW_PAGE);
+    APP_DbgEventHistoryClear();
+    enter(8044);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{}) << "waits for the cancelled drawing";
+    // The plane is shown: the drawing ends instead of decoding thumbnails.
+    play_ViewResponse(8);
+    pump();
+    const std::vector<uint32_t> after = history();
+    EXPECT_NE(std::find(after.begin(), after.end(), uint32_t(QVT_DRAW_FINISH)), after.end());
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_FILE_PROC_START});
+}
+
+// SET and the index key while the page is drawn: the change waits in WAIT_FINISH until the
+// cancelled drawing has ended; with no drawing running WAIT_FINISH changes at once. The view
+// tab's entry of the kind shown changes nothing.
+TEST_F(MovieIndexStates, SetWhileDrawingWaitsForTheCancelledDrawingThenPlays) {
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    cell(1);
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_WAIT_FINISH});
+    EXPECT_EQ(play_FamPending()->type, 34u);
+    APP_DbgEventHistoryClear();
+    enter(8046);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{}) << "the drawing is cancelled first";
+    play_ViewResponse(8);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 34u) << "the movie plays";
+    EXPECT_EQ(play_FamPending()->type, 0u);
+    // No drawing runs now: a pending change goes at once.
+    *play_FamPending() = PlayPending{2, 14};
+    APP_DbgEventHistoryClear();
+    enter(8046);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << "nothing to cancel";
+    EXPECT_EQ(play_GetChgStateType(), 14u);
+    // In a new drawing: SET on the tab's entry of the index shown does nothing; the index key
+    // (the play mode on movies) waits for the movie play.
+    ASSERT_EQ(evth_Stg_SetValue(207, 2), 0);
+    APP_DbgEventHistoryClear();
+    enter(8043);
+    pump();
+    app_PlayModelIdx_GetModel()->tab_focus = 2;
+    EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{}) << "already the movie index";
+    EXPECT_EQ(key(QVT_KEY_EV_ON), std::vector<uint32_t>{}) << "the tab has the focus";
+    app_PlayModelIdx_GetModel()->tab_focus = 0;
+    EXPECT_EQ(key(QVT_KEY_EV_ON), std::vector<uint32_t>{QVT_WAIT_FINISH});
+    APP_DbgEventHistoryClear();
+    enter(8046);
+    pump();
+    play_ViewResponse(8);
+    pump();
+    EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 34u);
+}
+
 // ---- the movie slideshow -------------------------------------------------------------------------
 
 class MovieSlide : public DateJump {
@@ -1107,3 +1409,4 @@ TEST_F(ReviewZoom, SetWithoutACardOpensTheReviewsZoomAndItsKeysEndInTheSingleIma
 }
 
 }  // namespace play_movie_test
+
