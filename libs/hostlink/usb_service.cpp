@@ -2,8 +2,10 @@
 // pipe, handled on the outside process's reactor thread; the reactor; the entry points.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <deque>
 #include <thread>
+#include <vector>
 
 #include "libs/hostlink/hostlink_internal.h"
 #include "platform/posix/posix.h"
@@ -25,6 +27,7 @@ public:
     ssize_t read(void* buffer, size_t length) override;
     ssize_t write(const void* buffer, size_t length) override;
     short poll_events() override;
+    int release() override;
 
 private:
     EventPipeDevice& device_;
@@ -35,14 +38,15 @@ public:
     int open(int, std::unique_ptr<posix::File>* out) override {
         auto file = std::make_unique<EventPipeFile>(*this);
         files_mutex.lock();
-        reader = file.get();
+        files.push_back(file.get());
         files_mutex.unlock();
         *out = std::move(file);
         return 0;
     }
     sys::Mutex files_mutex;
+    sys::Mutex notify_mutex;  // a file told of a change is not released meanwhile
     std::deque<uint8_t> bytes;
-    EventPipeFile* reader = nullptr;
+    std::vector<EventPipeFile*> files;  // the open files: each reads the same bytes
 };
 
 ssize_t EventPipeFile::read(void* buffer, size_t length) {
@@ -61,11 +65,25 @@ ssize_t EventPipeFile::write(const void* buffer, size_t length) {
     const auto* in = static_cast<const uint8_t*>(buffer);
     device_.files_mutex.lock();
     device_.bytes.insert(device_.bytes.end(), in, in + length);
-    EventPipeFile* reader = device_.reader;
     device_.files_mutex.unlock();
-    if (reader != nullptr) reader->changed();
-    changed();
+    // Every open file is readable now, not the last one opened alone (a poll wakes for a
+    // change of its own file only).
+    device_.notify_mutex.lock();
+    device_.files_mutex.lock();
+    std::vector<EventPipeFile*> files = device_.files;
+    device_.files_mutex.unlock();
+    for (EventPipeFile* file : files) file->changed();
+    device_.notify_mutex.unlock();
     return static_cast<ssize_t>(length);
+}
+
+int EventPipeFile::release() {
+    device_.notify_mutex.lock();
+    device_.files_mutex.lock();
+    device_.files.erase(std::remove(device_.files.begin(), device_.files.end(), this), device_.files.end());
+    device_.files_mutex.unlock();
+    device_.notify_mutex.unlock();
+    return 0;
 }
 
 short EventPipeFile::poll_events() {

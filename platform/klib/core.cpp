@@ -67,6 +67,9 @@ Cpu& cpu() {
 thread_local int t_irq_depth = 0;
 thread_local bool t_in_irq = false;
 thread_local bool t_in_softirq = false;
+thread_local int t_io_depth = 0;        // device register accesses under way (DeviceAccess)
+thread_local bool t_io_raised = false;  // one of them raised interrupts this thread takes
+thread_local bool t_own_held = false;   // an untracked thread holds virtual time for its own work
 
 // ---- tasks ---------------------------------------------------------------------------------
 
@@ -102,11 +105,37 @@ void start_cpu_thread();
 
 void cpu_kick_locked(sys::KernelLock& lock) { cpu().wake.wake_all(lock); }
 
-// Whether the calling thread takes the interrupt work it causes at its own last release of
-// the interrupt lock, as a processor takes a pending interrupt when it enables interrupts
-// again: a tracked thread (so virtual time waits for the handlers) holding the lock. Inside
-// a handler or a tasklet, the loop that runs them takes the new work next.
-bool takes_own_interrupts() { return t_irq_depth > 0 && sys::thread_tracked(); }
+// Whether the calling thread takes the interrupt work it causes itself, as a processor takes
+// a pending interrupt when it enables interrupts again: at its own last release of the
+// interrupt lock while it holds the lock, and at the end of a device register access made
+// with interrupts enabled (DeviceAccess), as a processor takes the interrupt after the store
+// that raised it. Waking the interrupt thread and sleeping until it has run would cost two
+// thread switches each (a flash driver's table scan makes thousands). An untracked thread
+// (a test's main thread loading a driver) holds virtual time from the work's start until it
+// has taken it, as the interrupt thread it would have woken would. Inside a handler or a
+// tasklet, the loop that runs them takes the new work next.
+bool takes_own_interrupts() { return t_irq_depth > 0 || t_io_depth > 0; }
+
+// Called with the kernel lock by the thread that causes interrupt work: whether it takes the
+// work itself (the time held for an untracked one), or else the interrupt thread is woken.
+void own_or_kick_locked(sys::KernelLock& lock) {
+    if (!takes_own_interrupts()) {
+        cpu_kick_locked(lock);
+        return;
+    }
+    if (t_irq_depth == 0) t_io_raised = true;
+    if (!t_own_held && !sys::thread_tracked()) {
+        sys::hold_time_locked(lock);
+        t_own_held = true;
+    }
+}
+
+// After the thread took its own work (or handed it to the interrupt thread).
+void release_own_hold() {
+    if (!t_own_held) return;
+    t_own_held = false;
+    sys::release_time();
+}
 
 // Lets go of every level the thread holds, without telling pollers (the caller holds the
 // kernel lock). Returns the depth to take again.
@@ -118,6 +147,10 @@ int irq_drop_all(sys::KernelLock& lock) {
     // the lock) goes to the interrupt thread now.
     Cpu& c = cpu();
     if (depth > 0 && (!c.pending_lines.empty() || c.softirq_work)) cpu_kick_locked(lock);
+    if (t_own_held) {  // the interrupt thread has the work now
+        t_own_held = false;
+        sys::release_time_locked(lock);
+    }
     return depth;
 }
 
@@ -296,9 +329,11 @@ void klib_irq_restore(unsigned long flags) {
         klib_warn_at(__FILE__, __LINE__, __func__);
         return;
     }
-    if (t_irq_depth == 1 && !t_in_irq && !t_in_softirq && sys::thread_tracked()) take_pending_interrupts();
+    bool last = t_irq_depth == 1 && !t_in_irq && !t_in_softirq && t_io_depth == 0;
+    if (last && (sys::thread_tracked() || t_own_held)) take_pending_interrupts();
     --t_irq_depth;
     cpu().irq_mutex.unlock();
+    if (last) release_own_hold();
     if (t_irq_depth == 0) klib::detail::notify_flush();
 }
 
@@ -421,7 +456,17 @@ void klib::raise_irq(unsigned int line) {
     Cpu& c = cpu();
     sys::KernelLock lock = sys::kernel_lock();
     c.pending_lines.insert(line);
-    if (!takes_own_interrupts()) cpu_kick_locked(lock);
+    own_or_kick_locked(lock);
+}
+
+klib::detail::DeviceAccess::DeviceAccess() { ++t_io_depth; }
+
+klib::detail::DeviceAccess::~DeviceAccess() {
+    if (--t_io_depth > 0 || !t_io_raised) return;
+    t_io_raised = false;
+    // The last release of the interrupt lock takes what is pending (under a lock taken
+    // during the access and still held, that lock's release does).
+    if (t_irq_depth == 0) klib_irq_restore(klib_irq_save());
 }
 
 unsigned long klib::irq_count(unsigned int line) {
@@ -452,7 +497,7 @@ void tasklet_schedule(tasklet_struct* t) {
     {
         sys::KernelLock lock = sys::kernel_lock();
         c.softirq_work = true;
-        if (!takes_own_interrupts()) cpu_kick_locked(lock);
+        own_or_kick_locked(lock);
     }
     klib_irq_restore(f);
 }

@@ -440,7 +440,9 @@ void klib::detail::notify_mark(wait_queue_head_t* wq) {
 void klib::detail::notify_flush() {
     if (!g_pending.load() || t_flushing || klib::detail::irq_depth() != 0) return;
     t_flushing = true;
-    {
+    // What a file's change marks meanwhile (its readiness asked of the driver, whose poll
+    // may take interrupts) is flushed in the next round, not left to another thread.
+    for (int round = 0; round < 8 && g_pending.load(); ++round) {
         std::lock_guard<std::recursive_mutex> notify(g_notify_mutex);
         std::vector<KFile*> files;
         {

@@ -26,6 +26,18 @@ void deliver_signals();
 // Interrupt depth of the calling thread (0: interrupts enabled).
 int irq_depth();
 
+// A device register access of the calling thread (readl, writew, ...; nested ones count
+// once): an interrupt the access raises on a tracked thread with interrupts enabled is
+// taken by that thread when the access ends, as a processor takes it after the store that
+// raised it, instead of waking the interrupt thread and waiting for it.
+class DeviceAccess {
+public:
+    DeviceAccess();
+    ~DeviceAccess();
+    DeviceAccess(const DeviceAccess&) = delete;
+    DeviceAccess& operator=(const DeviceAccess&) = delete;
+};
+
 // Hands a kernel message (level prefix and all) to the registered consoles.
 void console_print(const char* text);
 

@@ -7,6 +7,7 @@
 #include "platform/hw/hw.h"
 #include "platform/klib/amba.h"
 #include "platform/klib/host.h"
+#include "platform/klib/internal.h"
 #include "platform/klib/io.h"
 #include "platform/klib/spinlock.h"
 #include "platform/sys/sys.h"
@@ -38,26 +39,31 @@ bool usable(const volatile void* address) {
 
 u32 readl(const volatile void __iomem* address) {
     if (!usable(address)) return 0;
+    klib::detail::DeviceAccess access;
     return hw::rd32(address);
 }
 
 void writel(u32 value, volatile void __iomem* address) {
     if (!usable(address)) return;
+    klib::detail::DeviceAccess access;
     hw::wr32(address, value);
 }
 
 u8 readb(const volatile void __iomem* address) {
     if (!usable(address)) return 0;
+    klib::detail::DeviceAccess access;
     return hw::rd8(address);
 }
 
 void writeb(u8 value, volatile void __iomem* address) {
     if (!usable(address)) return;
+    klib::detail::DeviceAccess access;
     hw::wr8(address, value);
 }
 
 u16 readw(const volatile void __iomem* address) {
     if (!usable(address)) return 0;
+    klib::detail::DeviceAccess access;
     if ((reinterpret_cast<uintptr_t>(address) & 1) != 0) {
         auto* p = static_cast<const volatile u8*>(address);
         return static_cast<u16>(readb(p) | (readb(p + 1) << 8));
@@ -67,6 +73,7 @@ u16 readw(const volatile void __iomem* address) {
 
 void writew(u16 value, volatile void __iomem* address) {
     if (!usable(address)) return;
+    klib::detail::DeviceAccess access;
     if ((reinterpret_cast<uintptr_t>(address) & 1) != 0) {
         auto* p = static_cast<volatile u8*>(address);
         writeb(static_cast<u8>(value), p);

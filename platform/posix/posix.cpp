@@ -8,11 +8,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -67,12 +67,28 @@ std::map<int, std::shared_ptr<File>>& files() {
     return *m;
 }
 
-// Pollers of device files wait here; every change bumps the generation.
-sys::WaitQueue& poll_queue() {
-    static auto* q = new sys::WaitQueue();
-    return *q;
+}  // namespace
+
+// A poll of device files waits on a queue of its own, known to each file of its set: a
+// change wakes the polls of that file only (a frame of the application's screen used to wake
+// every poller of the machine to look again).
+struct PollWaiter {
+    sys::WaitQueue queue;
+    bool changed = false;  // under the kernel lock
+};
+
+namespace {
+
+// Every poll that waits (wake_pollers), under the kernel lock.
+std::vector<PollWaiter*>& all_pollers() {
+    static auto* v = new std::vector<PollWaiter*>();
+    return *v;
 }
-uint64_t g_poll_generation = 0;
+
+void wake_poller_locked(sys::KernelLock& lock, PollWaiter* waiter) {
+    waiter->changed = true;
+    waiter->queue.wake_all(lock);
+}
 
 std::shared_ptr<File> lookup(int fd) {
     std::lock_guard<std::mutex> guard(g_mutex);
@@ -247,7 +263,8 @@ void File::changed() {
             (void)written;
         }
     }
-    wake_pollers();
+    sys::KernelLock lock = sys::kernel_lock();
+    for (PollWaiter* waiter : pollers_) wake_poller_locked(lock, waiter);
 }
 
 Device::~Device() = default;
@@ -255,8 +272,7 @@ int Device::open_path(const std::string&, int flags, std::unique_ptr<File>* out)
 
 void wake_pollers() {
     sys::KernelLock lock = sys::kernel_lock();
-    g_poll_generation++;
-    poll_queue().wake_all(lock);
+    for (PollWaiter* waiter : all_pollers()) wake_poller_locked(lock, waiter);
 }
 
 void register_node(const std::string& path, Device* device) {
@@ -405,11 +421,33 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
         return ready;
     }
     int64_t deadline = timeout_ms < 0 ? -1 : sys::monotonic_ns() + int64_t(timeout_ms) * 1000000;
+    // Known to its files before it first looks, so no change between the look and the wait
+    // goes unseen.
+    PollWaiter waiter;
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        for (const std::shared_ptr<File>& dev : devs) {
+            if (dev && std::find(dev->pollers_.begin(), dev->pollers_.end(), &waiter) == dev->pollers_.end())
+                dev->pollers_.push_back(&waiter);
+        }
+        all_pollers().push_back(&waiter);
+    }
+    struct Forget {
+        PollWaiter* waiter;
+        std::vector<std::shared_ptr<File>>& devs;
+        ~Forget() {
+            sys::KernelLock lock = sys::kernel_lock();
+            for (const std::shared_ptr<File>& dev : devs) {
+                if (dev) dev->pollers_.erase(std::remove(dev->pollers_.begin(), dev->pollers_.end(), waiter), dev->pollers_.end());
+            }
+            auto& all = all_pollers();
+            all.erase(std::remove(all.begin(), all.end(), waiter), all.end());
+        }
+    } forget{&waiter, devs};
     for (;;) {
-        uint64_t generation;
         {
             sys::KernelLock lock = sys::kernel_lock();
-            generation = g_poll_generation;
+            waiter.changed = false;
         }
         int ready = 0;
         for (nfds_t i = 0; i < count; ++i) {
@@ -419,8 +457,8 @@ int poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
         }
         if (ready > 0 || timeout_ms == 0) return ready;
         sys::KernelLock lock = sys::kernel_lock();
-        if (generation == g_poll_generation) {
-            if (!poll_queue().wait(lock, deadline)) return 0;
+        if (!waiter.changed) {
+            if (!waiter.queue.wait(lock, deadline)) return 0;
         }
     }
 }

@@ -17,8 +17,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace posix {
+
+struct PollWaiter;
 
 // One open device file. Methods run in the caller's thread without the kernel lock;
 // results follow the system calls: a count or 0, or -errno.
@@ -47,8 +50,10 @@ public:
 private:
     friend int open(const char*, int, mode_t);
     friend int close(int);
+    friend int poll(struct pollfd*, nfds_t, int);
     int fd_ = -1;
     int flags_ = 0;
+    std::vector<PollWaiter*> pollers_;  // the polls waiting on this file (kernel lock)
 };
 
 // A node of the device switch or the /proc registry.

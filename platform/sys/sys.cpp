@@ -379,6 +379,15 @@ void hold_time() {
 
 void release_time() {
     KernelLock lock = kernel_lock();
+    release_time_locked(lock);
+}
+
+void hold_time_locked(KernelLock& lock) {
+    (void)lock;
+    kernel().runnable++;
+}
+
+void release_time_locked(KernelLock& lock) {
     kernel().runnable--;
     advance_locked(lock);
 }

@@ -115,6 +115,9 @@ private:
 // if one more thread were runnable. Every hold is released exactly once.
 void hold_time();
 void release_time();
+// The same under the kernel lock the caller holds.
+void hold_time_locked(KernelLock& lock);
+void release_time_locked(KernelLock& lock);
 
 // Makes the calling thread (a test's main thread, camera_main's entry thread) hold
 // virtual time while it runs, like a thread made by thread_create.

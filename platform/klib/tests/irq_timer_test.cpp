@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/hw/hw.h"
 #include "platform/klib/host.h"
 #include "platform/klib/interrupt.h"
+#include "platform/klib/io.h"
 #include "platform/klib/sched.h"
 #include "platform/klib/timer.h"
 #include "platform/klib/wait.h"
@@ -85,9 +87,9 @@ TEST_F(KernelContext, InterruptRunsItsHandlerThenItsTaskletAndWaitsForEnabledInt
     EXPECT_EQ(request_irq(kLine, trace_irq, 0, "other", nullptr), -EBUSY);
 }
 
-// A processor takes a pending interrupt as soon as it enables interrupts again: a tracked
-// thread that raised a line with interrupts off runs its handler and tasklet itself at its
-// last restore, before the restore returns. A thread outside virtual time leaves them to
+// A processor takes a pending interrupt as soon as it enables interrupts again: a thread
+// that raised a line with interrupts off runs its handler and tasklet itself at its last
+// restore, before the restore returns. A thread raising one with interrupts on leaves it to
 // the interrupt thread.
 TEST_F(KernelContext, AnInterruptRaisedWithInterruptsOffRunsAtTheRestoreOnTheRaisingThread) {
     unsigned long flags;
@@ -108,6 +110,50 @@ TEST_F(KernelContext, AnInterruptRaisedWithInterruptsOffRunsAtTheRestoreOnTheRai
     size_t seen = trace.events.size();
     local_irq_restore(flags);
     EXPECT_EQ(seen, 4u);
+}
+
+// A device whose register write raises the line, in the writing thread, as the models do.
+class RaisingRegister : public hw::RegisterModel {
+public:
+    uint32_t read32(uint32_t) override { return 0; }
+    void write32(uint32_t, uint32_t value) override {
+        if (value != 0) klib::raise_irq(kLine);
+    }
+};
+
+// The interrupt a register write raises is taken by the writing thread when the write ends,
+// as a processor takes it after the store: the handler and its tasklet have run before the
+// write returns, on a thread outside virtual time too; with interrupts off, at the restore.
+TEST_F(KernelContext, AnInterruptARegisterWriteRaisesHasRunWhenTheWriteReturns) {
+    constexpr uint32_t kRegisters = 0xE7F00000;
+    RaisingRegister device;
+    hw::map_registers(kRegisters, 0x1000, &device);
+    void __iomem* registers = ioremap(kRegisters, 0x1000);
+    ASSERT_NE(registers, nullptr);
+    unsigned long before = klib::irq_count(kLine);
+
+    writel(1, registers);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"irq 77 hard", "tasklet soft 5"}));
+
+    size_t seen_outside = 0;
+    std::thread outside([&] {
+        writel(1, registers);
+        unsigned long f;
+        local_irq_save(f);
+        seen_outside = trace.events.size();
+        local_irq_restore(f);
+    });
+    outside.join();
+    EXPECT_EQ(seen_outside, 4u);
+
+    unsigned long flags;
+    local_irq_save(flags);
+    writel(1, registers);
+    EXPECT_EQ(trace.events.size(), 4u);
+    local_irq_restore(flags);
+    EXPECT_EQ(trace.events.size(), 6u);
+    EXPECT_EQ(klib::irq_count(kLine), before + 3);
+    hw::unmap_registers(kRegisters);
 }
 
 TEST_F(KernelContext, ADisabledLineKeepsItsAssertionUntilEnabled) {

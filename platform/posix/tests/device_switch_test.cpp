@@ -28,9 +28,11 @@ public:
         }
         short poll_events() override {
             sys::KernelLock lock = sys::kernel_lock();
+            ++looks;
             return dev->bytes.empty() ? 0 : POLLIN;
         }
         PipeDevice* dev;
+        int looks = 0;  // poll_events calls (kernel lock)
     };
     int open(int, std::unique_ptr<posix::File>* out) override {
         auto f = std::make_unique<PipeFile>(this);
@@ -109,6 +111,53 @@ TEST_F(DeviceSwitch, PollWakesWhenTheDeviceBecomesReadable) {
     ::close(pipefd[0]);
     ::close(pipefd[1]);
     posix::close(fd);
+}
+
+// A change wakes the polls of its own file only: a poll of one file does not look at it
+// again for every change of another file, and wakes at its own.
+TEST_F(DeviceSwitch, AChangeWakesThePollsOfThatFileOnly) {
+    sys::AttachThread attach;
+    PipeDevice other;
+    posix::register_node("/dev/other", &other);
+    int fd = posix::open("/dev/pipe", O_RDWR);
+    int other_fd = posix::open("/dev/other", O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(other_fd, 0);
+    struct Devices {
+        PipeDevice* polled;
+        PipeDevice* other;
+    } devices{&device, &other};
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, [](void* d) -> void* {
+        auto* two = static_cast<Devices*>(d);
+        for (int i = 0; i < 20; ++i) {
+            sys::sleep_ns(1000000);
+            two->other->push('o');
+        }
+        sys::sleep_ns(1000000);
+        two->polled->push('p');
+        return nullptr;
+    }, &devices), 0);
+    int before = 0;
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        before = device.last->looks;
+    }
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(posix::poll(&p, 1, -1), 1);
+    EXPECT_EQ(p.revents, POLLIN);
+    sys::thread_join(h);
+    {
+        sys::KernelLock lock = sys::kernel_lock();
+        // Before the wait, at its own change (the change keeps the file's eventfd in step) and
+        // after it; every change of the other file made one more look each.
+        EXPECT_EQ(device.last->looks - before, 3);
+    }
+    pollfd q{other_fd, POLLIN, 0};
+    EXPECT_EQ(posix::poll(&q, 1, 0), 1);  // the other file's bytes are there
+    posix::close(other_fd);
+    posix::close(fd);
+    posix::unregister_node("/dev/other");
 }
 
 }  // namespace

@@ -166,11 +166,14 @@ void dispatch_posted(uintptr_t j, uintptr_t, uintptr_t, uintptr_t) { dispatch(ba
 int signal_call(void* context) {
     auto* call = static_cast<SyncCall*>(context);
     if (call->result == 0 && call->perform != nullptr) call->result = call->perform(call->context);
+    // Read before the caller is let go: its call lives on its stack, which is gone once it
+    // sees the call done.
+    const int result = call->result;
     call->mutex->lock();
     call->done = true;
     call->condition->signal();
     call->mutex->unlock();
-    return call->result;
+    return result;
 }
 
 void stop_posted(uintptr_t, uintptr_t, uintptr_t, uintptr_t) {

@@ -171,6 +171,7 @@ struct sthread {
     RecursiveLock* join = nullptr;
     std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
+    std::atomic<bool> created{false};  // the creator has stored the handle
     sthread_fn function = nullptr;
     void* argument = nullptr;
     std::string name;
@@ -293,6 +294,9 @@ void* body(void* arg) {
         t->join->unlock();
         return nullptr;
     }
+    // The creator stores the handle after the thread has started: a thread that ends at once
+    // waits for it before it hands the handle on and frees the record the creator writes.
+    while (!t->created.load()) sys::sleep_ns(1000000);
     g.endedLock.lock();
     g.ended.push_back(t->handle);
     g.endedLock.unlock();
@@ -392,7 +396,10 @@ int sthread_create(sthread** out, sthread_fn function, uint32_t flags, void* arg
     }
     const bool noQueue = (flags & STHREAD_NO_QUEUE) != 0;
     const bool waitStart = (t->flags & kWaitStart) != 0;
-    if (sys::thread_create(&t->handle, attr, body, t) != 0) return fail(STHREAD_EFAIL);
+    sys::ThreadHandle handle = nullptr;
+    if (sys::thread_create(&handle, attr, body, t) != 0) return fail(STHREAD_EFAIL);
+    t->handle = handle;
+    t->created.store(true);  // a thread that is not joinable may free its record from here on
     if (noQueue) return 0;
     if (waitStart) {
         while (!t->running.load() && !t->finished.load()) sleep_ms(1);
