@@ -79,6 +79,8 @@ void fail_print(const char* what) {
     std::printf("%s. errnum = %d\n", what, static_cast<int>(errnum()));
 }
 
+constexpr uint32_t kFatCountChunkSectors = 64;
+
 // Counts free clusters and wholly free blocks of a FAT32 volume in one pass over the FAT.
 int32_t free_count32(FsysDrive* d, PF_VOLUME* vol) {
     uint32_t P = vol->part_start, D = vol->first_data_sector, C = vol->sectors_per_cluster;
@@ -99,7 +101,9 @@ int32_t free_count32(FsysDrive* d, PF_VOLUME* vol) {
     fsys_KitTrace(scheme_a ? "Start Fsys_PrFILE_SetFreeCluster32.\n" : "Start Fsys_PrFILE_SetFreeCluster32_C2.\n");
     uint32_t entries = vol->num_clusters + 2;
     uint32_t per_sector = FSYS_SECTOR / 4;
-    uint32_t chunk_sectors = d->work_len / FSYS_SECTOR;
+    // Read in pieces of at most 32 KiB at the work buffer's start: the mount is the only user
+    // of the rest of it, and each page of it first touched costs a fault and a cleared page.
+    uint32_t chunk_sectors = std::min<uint32_t>(d->work_len / FSYS_SECTOR, kFatCountChunkSectors);
     if (chunk_sectors == 0) return 0;
     uint32_t total_free = 0, block_free = 0;
     uint32_t group_start = scheme_a ? 0 : 2;

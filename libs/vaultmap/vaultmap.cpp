@@ -1,7 +1,7 @@
-// Lookups over the item tables; the initial images and the reset lists, built when the
-// library is loaded from the defaults below and the tables.
-#include <cstring>
-#include <vector>
+// Lookups over the item tables; the initial images (constant data from the defaults below)
+// and the reset lists (built when the library is loaded, from the tables).
+#include <algorithm>
+#include <iterator>
 
 #include "libs/vaultmap/vaultmap.h"
 
@@ -17,25 +17,59 @@ namespace {
 struct DefaultBytes {
     uint32_t category;
     uint32_t offset;
-    std::vector<uint8_t> bytes;
+    uint32_t count;
+    uint8_t bytes[6];
 };
-const DefaultBytes kVaultDefaults[] = {
-    {0, 0x1150, {0x01}},              // auto power off enabled
-    {1, 0x0EFA, {0x01}},              // system code
-    {1, 0x108A, {10, 1, 1, 0, 0, 0}}, // stored base date: 2010-01-01 00:00:00
-    {1, 0x10D2, {0x20, 0x0B}},        // still play's largest picture: 2,848 high
-    {1, 0x10F0, {0x00, 0x20}},        // and 8,192 wide
-    {1, 0x1204, {0x01}},              // key-bit layout of the body: variant 1
-    {1, 0x1364, {100}},               // host-communication keep-alive: a second
-    {2, 0x12E0, {0xFF, 0xFF}},        // connectivity: no USB connection setting chosen
-    {2, 0x12E2, {15}},                // connectivity: HDMI setting
+constexpr DefaultBytes kVaultDefaults[] = {
+    {0, 0x1150, 1, {0x01}},              // auto power off enabled
+    {1, 0x0EFA, 1, {0x01}},              // system code
+    {1, 0x108A, 6, {10, 1, 1, 0, 0, 0}}, // stored base date: 2010-01-01 00:00:00
+    {1, 0x10D2, 2, {0x20, 0x0B}},        // still play's largest picture: 2,848 high
+    {1, 0x10F0, 2, {0x00, 0x20}},        // and 8,192 wide
+    {1, 0x1204, 1, {0x01}},              // key-bit layout of the body: variant 1
+    {1, 0x1364, 1, {100}},               // host-communication keep-alive: a second
+    {2, 0x12E0, 2, {0xFF, 0xFF}},        // connectivity: no USB connection setting chosen
+    {2, 0x12E2, 1, {15}},                // connectivity: HDMI setting
 };
 // The model name of each variation, 16 bytes with zeros behind it, in the REG area at
 // 0x1160 and the SYS area at 0x1013.
-const char* const kVaultModelNames[kVaultVariations] = {
+constexpr const char* kVaultModelNames[kVaultVariations] = {
     "QD-1", "QD-1E", "QD-1U", "QD-1C", "QD-1K", "QD-1A", "QD-1B", "QD-1D", "QD-1F", "QD-1G", "QD-1H", "QD-1J", "QD-1L",
 };
 constexpr uint32_t kComUsrResetPattern = 0x5AA5A55A;
+
+// The initial images, worked out by the compiler: constant data of the library's file, so
+// that loading it fills nothing (216 KB of mostly zeros written at each start were about 60
+// page faults of every program), and a page is read in only when a caller reads it.
+struct ImageSet {
+    uint8_t reg[kVaultVariations * kVaultAreaSize];
+    uint8_t sys[kVaultVariations * kVaultAreaSize];
+    uint8_t usr[kVaultAreaSize];
+};
+
+constexpr ImageSet make_images() {
+    ImageSet set{};
+    for (uint32_t v = 0; v < kVaultVariations; ++v) {
+        for (const DefaultBytes& d : kVaultDefaults) {
+            if (d.category == 2) {
+                if (v == 0) {
+                    for (uint32_t i = 0; i < d.count; ++i) set.usr[d.offset + i] = d.bytes[i];
+                }
+                continue;
+            }
+            uint8_t* image = d.category == 0 ? set.reg : set.sys;
+            for (uint32_t i = 0; i < d.count; ++i) image[v * kVaultAreaSize + d.offset + i] = d.bytes[i];
+        }
+        for (uint32_t i = 0; kVaultModelNames[v][i] != '\0'; ++i) {
+            set.reg[v * kVaultAreaSize + 0x1160 + i] = static_cast<uint8_t>(kVaultModelNames[v][i]);
+            set.sys[v * kVaultAreaSize + 0x1013 + i] = static_cast<uint8_t>(kVaultModelNames[v][i]);
+        }
+    }
+    for (uint32_t i = 0; i < 4; ++i) set.usr[0x0EF0 + i] = static_cast<uint8_t>(kComUsrResetPattern >> (8 * i));
+    return set;
+}
+
+constexpr ImageSet kVaultImages = make_images();
 
 struct Directory {
     const BkupItem* table;
@@ -66,12 +100,10 @@ const BkupItem* find_in(const Directory* directory, uint32_t id) {
     return search(directory[2 * category + 1], id);
 }
 
+// The reset lists and the directory, built as the library loads.
 struct Images {
-    std::vector<uint8_t> reg = std::vector<uint8_t>(kVaultVariations * kVaultAreaSize, 0);
-    std::vector<uint8_t> sys = std::vector<uint8_t>(kVaultVariations * kVaultAreaSize, 0);
-    std::vector<uint8_t> usr = std::vector<uint8_t>(kVaultAreaSize, 0);
-    std::vector<BkupResetEntry> product_all;
-    std::vector<BkupResetEntry> common_all;
+    BkupResetEntry product_all[std::size(HOST_PROD_USR)];
+    BkupResetEntry common_all[std::size(HOST_COM_USR)];
     BkupResetList lists[2]{};  // product all, common all
     Directory directory[6]{};
 
@@ -79,29 +111,18 @@ struct Images {
         const uint32_t counts[6] = {HOST_COM_REG_NUM, HOST_PROD_REG_NUM, HOST_COM_SYS_NUM,
                                     HOST_PROD_SYS_NUM, HOST_COM_USR_NUM, HOST_PROD_USR_NUM};
         for (int i = 0; i < 6; ++i) directory[i] = {BkupdataCtr[i].table, counts[i]};
-        for (uint32_t v = 0; v < kVaultVariations; ++v) {
-            for (const DefaultBytes& d : kVaultDefaults) {
-                if (d.category == 2) {
-                    if (v == 0) std::memcpy(usr.data() + d.offset, d.bytes.data(), d.bytes.size());
-                    continue;
-                }
-                std::vector<uint8_t>& image = d.category == 0 ? reg : sys;
-                std::memcpy(image.data() + v * kVaultAreaSize + d.offset, d.bytes.data(), d.bytes.size());
-            }
-            const size_t n = std::strlen(kVaultModelNames[v]);
-            std::memcpy(reg.data() + v * kVaultAreaSize + 0x1160, kVaultModelNames[v], n);
-            std::memcpy(sys.data() + v * kVaultAreaSize + 0x1013, kVaultModelNames[v], n);
+        const uint32_t products = std::min<uint32_t>(HOST_PROD_USR_NUM, std::size(product_all));
+        for (uint32_t i = 0; i < products; ++i) {
+            product_all[i] = {HOST_PROD_USR[i].id,
+                              item_value(find_in(directory, HOST_PROD_USR[i].id), kVaultImages.usr)};
         }
-        std::memcpy(usr.data() + 0x0EF0, &kComUsrResetPattern, 4);
-        for (uint32_t i = 0; i < HOST_PROD_USR_NUM; ++i) {
-            product_all.push_back({HOST_PROD_USR[i].id, item_value(find_in(directory, HOST_PROD_USR[i].id), usr.data())});
-        }
-        for (uint32_t i = 0; i < HOST_COM_USR_NUM; ++i) {
+        const uint32_t commons = std::min<uint32_t>(HOST_COM_USR_NUM, std::size(common_all));
+        for (uint32_t i = 0; i < commons; ++i) {
             const uint32_t id = HOST_COM_USR[i].id;
-            common_all.push_back({id, id == 0x020EF000 ? kComUsrResetPattern : 0u});
+            common_all[i] = {id, id == 0x020EF000 ? kComUsrResetPattern : 0u};
         }
-        lists[0] = {static_cast<uint32_t>(product_all.size()), product_all.data()};
-        lists[1] = {static_cast<uint32_t>(common_all.size()), common_all.data()};
+        lists[0] = {products, product_all};
+        lists[1] = {commons, common_all};
     }
 
     // The item's value in an area's image: little-endian, at most 4 bytes; a bit item's bits.
@@ -120,8 +141,7 @@ const Images& images() {
     return *s;
 }
 
-// Built as the library loads, so that the exported image pointers are set before a caller
-// can read them.
+// The reset lists are built as the library loads, as the images exist from then on.
 const Images& g_vault_images_at_load = images();
 
 const BkupResetList kVaultEmptyList = {0, nullptr};
@@ -139,9 +159,9 @@ const PackageGroup kVaultGroups[6] = {
 
 }  // namespace
 
-extern "C" const uint8_t* const TblRegInit = g_vault_images_at_load.reg.data();
-extern "C" const uint8_t* const TblSysInit = g_vault_images_at_load.sys.data();
-extern "C" const uint8_t* const TblUsrInit = g_vault_images_at_load.usr.data();
+extern "C" const uint8_t* const TblRegInit = kVaultImages.reg;
+extern "C" const uint8_t* const TblSysInit = kVaultImages.sys;
+extern "C" const uint8_t* const TblUsrInit = kVaultImages.usr;
 
 const BkupItem* DataTable::find(uint32_t id) { return find_in(images().directory, id); }
 
@@ -174,9 +194,9 @@ uint32_t PackageTable::getSize(uint32_t group) const { return group < 6 ? kVault
 const uint8_t* PackageTable::getData(uint32_t group, uint32_t variation) const {
     if (group >= 6 || variation >= kVaultVariations) return nullptr;
     const PackageGroup& g = kVaultGroups[group];
-    const Images& s = images();
-    if (g.category == 2) return s.usr.data() + g.offset;
-    const uint8_t* base = g.category == 0 ? s.reg.data() : s.sys.data();
+    const ImageSet& s = kVaultImages;
+    if (g.category == 2) return s.usr + g.offset;
+    const uint8_t* base = g.category == 0 ? s.reg : s.sys;
     return base + variation * kVaultAreaSize + g.offset;
 }
 
@@ -187,7 +207,7 @@ const BkupResetList* ResetTable::getAllResetComDatas() const { return &images().
 
 uint8_t vaultmap_image_byte(uint32_t category, uint32_t offset, uint32_t variation) {
     if (category > 2 || offset >= kVaultAreaSize || variation >= kVaultVariations) return 0;
-    const Images& s = images();
+    const ImageSet& s = kVaultImages;
     if (category == 2) return s.usr[offset];
     return (category == 0 ? s.reg : s.sys)[variation * kVaultAreaSize + offset];
 }
@@ -195,8 +215,7 @@ uint8_t vaultmap_image_byte(uint32_t category, uint32_t offset, uint32_t variati
 uint32_t vaultmap_default_value(uint32_t id, uint32_t variation) {
     const uint32_t category = id >> 24;
     if (category > 2 || variation >= kVaultVariations) return 0;
-    const Images& s = images();
-    const uint8_t* area = category == 2 ? s.usr.data()
-                                        : (category == 0 ? s.reg.data() : s.sys.data()) + variation * kVaultAreaSize;
+    const ImageSet& s = kVaultImages;
+    const uint8_t* area = category == 2 ? s.usr : (category == 0 ? s.reg : s.sys) + variation * kVaultAreaSize;
     return Images::item_value(DataTable::find(id), area);
 }

@@ -12,11 +12,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,9 +159,19 @@ bool parse_hex(const std::string& hex, Bytes* value) {
 // A line of the image, as seeded files have always been read: an id and hex bytes,
 // anything else skipped.
 void apply_image_line(Store& s, const std::string& line) {
-    std::istringstream fields(line);
-    std::string id_text, hex;
-    if (!(fields >> id_text >> hex)) return;
+    // The first two words, split at white space as a stream's `>>` splits them (without a
+    // stream, whose making was most of a line's time).
+    auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t at = 0;
+    auto word = [&]() {
+        while (at < line.size() && is_space(line[at])) ++at;
+        const size_t begin = at;
+        while (at < line.size() && !is_space(line[at])) ++at;
+        return line.substr(begin, at - begin);
+    };
+    const std::string id_text = word();
+    const std::string hex = word();
+    if (id_text.empty() || hex.empty()) return;
     if (hex.size() % 2 != 0 || hex.empty()) return;
     uint32_t id = static_cast<uint32_t>(std::strtoul(id_text.c_str(), nullptr, 16));
     Bytes value;
@@ -191,6 +199,24 @@ bool apply_log_record(Store& s, const std::string& line) {
     return true;
 }
 
+// The whole file; false when it cannot be opened (what was read before a failed read is kept,
+// as a stream's copy would keep it).
+bool read_file(const std::string& path, std::string* text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) text->reserve(static_cast<size_t>(st.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 void wait_fold_locked(Store& s, std::unique_lock<std::mutex>& lock) {
     s.fold_done.wait(lock, [&s] { return !s.folding; });
 }
@@ -203,11 +229,8 @@ void load_locked(Store& s, const std::string& path) {
     s.file_size = 0;
     s.log_size = 0;
     s.loaded = true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::stringstream whole;
-    whole << in.rdbuf();
-    const std::string text = whole.str();
+    std::string text;
+    if (!read_file(path, &text)) return;
     bool in_log = false;
     bool torn = false;
     size_t log_start = 0;
