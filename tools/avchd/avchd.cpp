@@ -78,6 +78,7 @@
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 #include "tools/avchd/avchd_mux_graph.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
+#include "tools/avchd/avchd_machine.h"
 #include "tools/avchd/avchd_play_graph.h"
 #include "tools/avchd/avchd_recording.h"
 
@@ -136,113 +137,6 @@ void avchd_usage(FILE* out) {
                  "With IMAGE and DEVICE the menu-picture writer writes the page to file OUT of the card\n"
                  "(\"\\MENU.MTS\", for example), the PES packets of IG (an interactive-graphics stream) in the\n"
                  "room after the picture.\n");
-}
-
-struct AvchdDevice {
-    const char* word;
-    sim::CardKind slot;
-    const char* charNode;
-    unsigned long mountRequest;
-    const char* dfsDevice;
-    UInt32 deviceType;  // of the database
-};
-constexpr AvchdDevice kAvchdDevices[] = {
-    {"VX", sim::CardKind::Vx, "/dev/vx-char", sim::kVxMount, "/dev/vx", 2},
-    {"MMC", sim::CardKind::Sd, "/dev/mmca-char", sim::kSdMount, "/dev/mmca", 5},
-};
-
-// The slot driver's mount of the inserted card; 0 when the card is ready.
-int avchd_mount_slot(const AvchdDevice& device) {
-    int fd = posix::open(device.charNode, O_RDWR);
-    if (fd < 0) return -1;
-    UInt8 record[72] = {};
-    int rc = posix::ioctl(fd, device.mountRequest, record);
-    Int32 status = -1;
-    std::memcpy(&status, record, sizeof status);
-    posix::close(fd);
-    return rc == 0 ? status : -1;
-}
-
-// The machine of the database commands (clip, record, load, edit): the RAM with its memory
-// map, the clocks and logs, the timer, the device nodes, the card slots with their cards,
-// the memory-map device and the backup store. The camera's other models (panel, codec, DMA,
-// internal flash, decompressor, updater, I2C, HDMI) and the application's message queues and
-// semaphores stay out: the database set and its file layer never reach them, and their start
-// is most of a short command's time. The RAM stays in the process's memory: nobody reads it
-// after the command, and a RAM file on the host's disk is emptied at every start and written
-// back behind it.
-bool avchd_machine_install_for_database() {
-    if (!hw::ram_init_in_memory()) return false;
-    hw::install_memory_nodes();
-    posix::sched_clock_install();
-    posix::blog_install();
-    sim::boot_fill_memory_map();
-    sim::timer_install();
-    sim::devices_install();
-    sim::cardslot_install();
-    sim::vxcard::install();
-    sim::sdcard::install();
-    sim::memory_drivers_install();  // "/dev/mmap" for the file system's log areas
-    osal_reset();
-    bkup_host_reload();
-    return true;
-}
-
-// What the database set needs of the media core: the memory areas (the work area and the
-// stream area) and the file-system package. The core's services, consoles and threads,
-// which a whole start brings up (about half of a short command's time), stay down.
-void avchd_start_database_core(const MprCoreInitData& data) {
-    MemConfig::ClearAreas();
-    MemConfig::SetArea(MemConfig::kWork, data.workAreaPhysical, data.workAreaSize);
-    for (UInt32 i = 0; i < data.streamAreaNum; ++i)
-        MemConfig::SetArea(data.streamArea[i].type, data.streamArea[i].physical, data.streamArea[i].size);
-    Mem_NonCache::Init();
-    MemInfo::InitWorkArea();
-    static const char kNoFsysInit[] = "";  // Fsys_Init is done: the back end sets up its log only
-    dfs_If::InitPackage(const_cast<char*>(kNoFsysInit));
-}
-
-// The card in its slot and the media core started (only its database part when
-// `databaseOnly`); false (said why) on a failure.
-bool avchd_start(const std::string& image, const AvchdDevice& device, bool databaseOnly = false) {
-    if (Bkup_init() != 0 || Bkup_start() != 0) {
-        std::fprintf(stderr, "avchd: the backup store does not start\n");
-        return false;
-    }
-    std::string refused = sim::cardslot_insert(device.slot, image);
-    if (!refused.empty()) {
-        std::fprintf(stderr, "avchd: %s cannot go into the %s slot: %s\n", image.c_str(), device.word, refused.c_str());
-        return false;
-    }
-    if (avchd_mount_slot(device) != 0 || Fsys_Init() != 0) {
-        std::fprintf(stderr, "avchd: the card in the %s slot does not mount\n", device.word);
-        return false;
-    }
-    MprCoreInitData data{};
-    data.workAreaPhysical = sim::kMediaWorkAreaPhys;
-    data.workAreaSize = sim::kMediaWorkAreaSize;
-    data.streamAreaNum = 1;
-    data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
-    if (databaseOnly) {
-        avchd_start_database_core(data);
-    } else if (MprCore::Init(&data) != 0) {
-        std::fprintf(stderr, "avchd: the media core does not start\n");
-        return false;
-    }
-    return true;
-}
-
-// The library started and the card's file system mounted through a client of its own.
-dfs_If* avchd_mount(const std::string& image, const AvchdDevice& device) {
-    hdAvcIfo_If::Init();
-    auto* dfs = new dfs_If(device.dfsDevice, dfs::kVX, 100);
-    UInt32 mounted = dfs->Mount(dfs_If::kAnyBackEnd, nullptr);
-    if (mounted != 0) {
-        std::fprintf(stderr, "avchd: the file system of %s does not mount (0x%08X)\n", image.c_str(), mounted);
-        delete dfs;
-        return nullptr;
-    }
-    return dfs;
 }
 
 // The AV index's AVCHD side for `mon --avi`: its consistency word and the contents of a
@@ -1500,8 +1394,7 @@ int avchd_ipic(const std::string& image, const AvchdDevice& device, const std::s
 int avchd_image_and_device(char** argv, bool usable, const AvchdDevice** device, std::string* image) {
     *device = nullptr;
     if (usable)
-        for (const AvchdDevice& d : kAvchdDevices)
-            if (strcasecmp(argv[3], d.word) == 0) *device = &d;
+        *device = avchd_find_device(argv[3]);
     if (*device == nullptr) {
         avchd_usage(stderr);
         return 2;

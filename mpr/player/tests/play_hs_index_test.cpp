@@ -1,7 +1,7 @@
-// Index playback: the playback object driven event by event (its filters exist and take the
+// Index playback of contents recorded on a card's AVCHD database: the playback object driven
+// event by event (its filters, the AVCHD index reader and demultiplexer, exist and take the
 // commands, their own answers are dropped and the test hands in the callbacks), and a whole
-// index playback through the index player over the simulated codec, of contents recorded on
-// a card's AVCHD database.
+// index playback through the index player over the simulated codec.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,8 +17,7 @@
 
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_decoder_if.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_index_file_demultiplex_filter.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
+#include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
@@ -68,18 +68,25 @@ struct Memory {
     }
 };
 
-// The playback object alone: commands and callbacks by hand; the notifications kept.
-class IndexMachine : public ::testing::Test {
+// The playback object alone over the card's database: commands and callbacks by hand; the
+// notifications kept. Title 1 holds two chapters, title 2 one of another picture size (1280 x
+// 720); a list of n contents takes title 1's chapters in turn.
+class IndexMachine : public indexcard::IndexCard {
 protected:
     void SetUp() override {
-        testkit::fresh_machine("index-machine");
+        ASSERT_NO_FATAL_FAILURE(StartIndexCard("index-machine"));
         m_memory = std::make_unique<Memory>();  // in this machine's RAM
-        auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, 4096));
-        MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, 4096, 0,
-                                              static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
-        CodecDrv::Open();  // the decoder takes the commands (its answers are dropped)
+        ASSERT_NO_FATAL_FAILURE(SetCache(m_memory->table[11]));
+        const std::vector<Bytes> pictures = PicturesOf(m_dir, "testsrc2", "320x240");
+        ASSERT_FALSE(pictures.empty());
+        ASSERT_NO_FATAL_FAILURE(Record(StreamOf(pictures, false), false));  // title 1, chapter 1
+        ASSERT_NO_FATAL_FAILURE(Record(StreamOf(pictures, false), false));  // title 1, chapter 2
+        ASSERT_NO_FATAL_FAILURE(Record(StreamOf(pictures, false), true));   // title 2, chapter 1
+        ASSERT_NO_FATAL_FAILURE(SetTitlePictures(1, 5, 3));               // title 2: 1280 x 720
         m_seq = new Seq(this, &IndexMachine::FilterCallback, kBase, 0xF0000000);
         m_seq->SetSequenceCallback(&IndexMachine::SequenceCallback, this);
+        m_seq->SetMediaInstance(nullptr, dfs, nullptr);
+        m_seq->SetHdAvcIfo(database);
         m_seq->SetMemoryTable(m_memory->table);
         Command(Seq::CMD_ENTER_PB_STANDBY);
         Decoder(3, 0);  // the enter's answer
@@ -88,12 +95,33 @@ protected:
     }
     void TearDown() override {
         delete m_seq;
-        HdAvcIndexFileReaderFilter::ClearFaults();
-        CodecDrv::Close();
-        MemInfo::m_fixedArea[7] = MemAreaInfo{};
+        m_seq = nullptr;
+        IndexCard::TearDown();
     }
-    // The filters' own answers are dropped: the test speaks for them.
-    static UInt32 FilterCallback(UInt32, UInt32, const void*, UInt32, bool, void*) { return 1; }
+    // The filters' own answers are dropped: the test speaks for them. The reader's own are
+    // counted: it reads the database on its own thread, so the test hands in a good answer of
+    // the reader only after the reader gave it itself (each PictureSizeOf then finds the
+    // database free, as it does behind a real read end).
+    static UInt32 FilterCallback(UInt32 owner, UInt32 type, const void*, UInt32, bool, void* user) {
+        auto* self = static_cast<IndexMachine*>(user);
+        if (owner == kBase + Seq::kOwnerReader) {
+            std::lock_guard<sys::Mutex> hold(self->m_ownLock);
+            ++self->m_own[type];
+        }
+        return 1;
+    }
+    // The reader's own answer of `type` has come as often as the test has handed it in.
+    bool ReaderGave(UInt32 type) {
+        const UInt32 n = ++m_handed[type];
+        for (int i = 0; i < 5000; ++i) {
+            {
+                std::lock_guard<sys::Mutex> hold(m_ownLock);
+                if (m_own[type] >= n) return true;
+            }
+            sys::sleep_ns(1000000);
+        }
+        return false;
+    }
     static UInt32 SequenceCallback(UInt32 id, void* data, UInt32 size, UInt32, void* user) {
         auto* self = static_cast<IndexMachine*>(user);
         UInt32 code = 0;
@@ -107,21 +135,30 @@ protected:
         UInt32 data[3] = {code, w1, w2};
         m_seq->TakeEvent(true, 0, kBase + owner, type, data, sizeof data);
     }
-    void Reader(UInt32 type, UInt32 code) { Callback(Seq::kOwnerReader, type, code); }
-    void ReadEnd(UInt32 w = 320, UInt32 h = 240) { Callback(Seq::kOwnerReader, 0x2002, 0, w, h); }
+    void Reader(UInt32 type, UInt32 code) {
+        if (code == 0) EXPECT_TRUE(ReaderGave(type)) << "the reader's own answer 0x" << std::hex << type;
+        Callback(Seq::kOwnerReader, type, code);
+    }
+    void ReadEnd() { Reader(0x2002, 0); }
     void Demux(UInt32 type, UInt32 code) { Callback(Seq::kOwnerDemux, type, code); }
     void Decoder(UInt32 type, UInt32 code, UInt32 next = 0) { Callback(Seq::kOwnerDecoder, type, code, next); }
     void Flush() { Callback(Seq::kOwnerEtc, 6, 0); }
 
     void Start(UInt32 n) {
-        m_list.assign(n, IndexPlayer::IndexPbStartParam{});
+        std::vector<MPR::EntryId> entries(n, MPR::EntryId{});
         for (UInt32 i = 0; i < n; ++i) {
-            m_list[i].entryId = MPR::EntryId{};
-            m_list[i].entryId.groupId = 1;
-            m_list[i].entryId.contentId = i + 1;
+            entries[i].groupId = 1;
+            entries[i].contentId = 1 + i % 2;
+        }
+        Start(entries);
+    }
+    void Start(const std::vector<MPR::EntryId>& entries) {
+        m_list.assign(entries.size(), IndexPlayer::IndexPbStartParam{});
+        for (size_t i = 0; i < entries.size(); ++i) {
+            m_list[i].entryId = entries[i];
             m_list[i].btimeOffset = 1;
         }
-        m_seq->SetIndexPbStartParam(m_list.data(), n, nullptr);
+        m_seq->SetIndexPbStartParam(m_list.data(), static_cast<UInt32>(m_list.size()), nullptr);
         Command(Seq::CMD_INDEX_PB_START);
     }
     // Ready and Run of the reader: the run starts.
@@ -173,11 +210,12 @@ protected:
     }
     static UInt32 End(UInt32 code) { return 0xE0000000u | code; }
 
-    sys::AttachThread m_attached;
     std::unique_ptr<Memory> m_memory;
     Seq* m_seq = nullptr;
     std::vector<Note> m_notes;
     std::vector<IndexPlayer::IndexPbStartParam> m_list;
+    sys::Mutex m_ownLock;
+    std::map<UInt32, UInt32> m_own, m_handed;  // the reader's answers by type: its own, handed in
 };
 
 TEST_F(IndexMachine, AListPlaysInStepAndEndsWithZero) {
@@ -297,20 +335,22 @@ TEST_F(IndexMachine, TheLastContentFailingEndsWithThePlaybackFailure) {
     EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
 }
 
-TEST_F(IndexMachine, AScrambleOnTheThirdOfFiveRestartsFromTheFourth) {
+// The demultiplexer finds the third's stream damaged (an adaptation field as long as the
+// packet): that content fails with the playback failure, the run restarts with the fourth.
+TEST_F(IndexMachine, ADamagedStreamOnTheThirdOfFiveRestartsFromTheFourth) {
     Start(5);
     Begin();
     PlayInStep(1, 2);
     Read(false);
     Demux(4, 0);
-    Demux(9, 0x5B000009);
+    Demux(7, HdAvcIndexDemultiplexFilter::ER_ADAPTATION_FIELD);
     Reader(0x1005, 0);
     Stopped();
-    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C000029}));
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C00001A}));
     Begin();
     PlayInStep(4, 5);
     Stopped();
-    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C000029, 0, 0, End(0)}));
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C00001A, 0, 0, End(0)}));
 }
 
 // DISPLAYED before the first DemuxEnd waits for it; a second content demultiplexed before the
@@ -370,16 +410,17 @@ TEST_F(IndexMachine, AStartWithoutAGraphEndsAtOnce) {
     EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
 }
 
-// A content of another picture size ends the run before it; the next run's first PI makes
-// the decoder ask for a new enter, which comes before the decoder's run.
+// A content of a title of another picture size (the database's) ends the run before it; the
+// next run's first PI makes the decoder ask for a new enter, which comes before the decoder's
+// run.
 TEST_F(IndexMachine, AnotherPictureSizeEntersTheDecoderAgain) {
-    Start(2);
+    Start({{0, 1, 1}, {0, 2, 1}});
     Begin();
-    ReadEnd(320, 240);
+    ReadEnd();
     Demux(4, 0);
     Reader(0x1005, 0);
     Reader(0x1006, 0);
-    ReadEnd(256, 240);  // another size: reading ends before it
+    ReadEnd();  // title 2's size: reading ends before it
     Demux(6, 0);
     Decoder(4, 0);
     Decoder(14, 0);
@@ -388,7 +429,7 @@ TEST_F(IndexMachine, AnotherPictureSizeEntersTheDecoderAgain) {
     EXPECT_EQ(Codes(), (std::vector<UInt32>{0})) << "the run ended; the second is not reported yet";
     EXPECT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_READY);
     Begin();
-    ReadEnd(256, 240);
+    ReadEnd();
     Decoder(19, 0, MovieDecoderIf::CMD_EXIT);  // the first PI: another size
     Demux(4, 0);
     Demux(6, 0);
