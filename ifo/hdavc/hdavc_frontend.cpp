@@ -879,7 +879,7 @@ UInt32 hdAvcIfo::AddDetectedFaceInfoCmd(UInt32 count, const char* engine, const 
         msg.PutStr(" | score : ");
         msg.PutDecWidthLn(8, r.score);
     }
-    return frame.End(mp_rec->AddDetectedFaceInfo(count, records));
+    return frame.End(mp_rec->AddDetectedFaceInfo(count, engine, records));
 }
 
 UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) {

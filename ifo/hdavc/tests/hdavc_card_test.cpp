@@ -14,6 +14,8 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
@@ -22,6 +24,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/etc/pub_gps.h"
 
 namespace {
 
@@ -461,7 +464,8 @@ TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
         EXPECT_EQ(front->GetFaceCount(), 1u);
         ASSERT_EQ(api.ChangeRecFile(&handle), 0u);
         EXPECT_EQ(front->GetRecFileNumber(), 1);
-        EXPECT_EQ(front->GetGpsCount(), 0u) << "the records belong to the first file";
+        EXPECT_EQ(front->GetGpsCount(), 2u) << "the fixes are the recording's, each clip takes its own";
+        EXPECT_EQ(front->GetFaceCount(), 1u);
         ASSERT_EQ(dfs->Write(handle, "second", 6, &written), 0u);
         EXPECT_EQ(api.CloseRecFile(1, 1), 0u);
         EXPECT_EQ(api.ChangeRecFile(&handle), hdavc::kNotPossible);
@@ -481,6 +485,169 @@ TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
     EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00000.MTS"), "first");
     EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00001.MTS"), "second");
     EXPECT_TRUE(Clean());
+}
+
+namespace {
+// A GPS fix of the recorder at `time` (90 kHz from the recording's start); latitude and
+// status as given, the other fields unset.
+hdAvcIfo_GpsRecord hdavc_fix(UInt64 time, bool statusValid, UInt32 status, UInt32 latitudeRef) {
+    PubGps::GpsInfo g{};
+    g.bStatusValid = statusValid;
+    g.status = status;
+    g.bLatitudeValid = true;
+    g.latitudeRef = latitudeRef;
+    g.latitude[0] = {35, 1};
+    g.latitude[1] = {40, 1};
+    g.latitude[2] = {1234, 100};
+    hdAvcIfo_GpsRecord fix{};
+    std::memcpy(fix.info, &g, sizeof g);
+    fix.time = time;
+    return fix;
+}
+}  // namespace
+
+// A recording in two files with GPS fixes and faces: each clip takes the faces of its
+// presentation time (one at the second clip's first instant included) and one fix of its
+// time, status A before V, an unset status passed over; a fix at a clip's end is the next
+// clip's. Everything reads back from the card after a reload; the fixes and faces beyond
+// their limits are not kept, a list without records is refused.
+TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    auto write = [this](UInt32 handle, UInt32 packets) {
+        std::string bytes(192 * packets, static_cast<char>(0xff));
+        for (UInt32 p = 0; p < packets; ++p) bytes[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        return dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written);
+    };
+    auto unit = [](UInt32 k, UInt32 packets) {
+        return hdAvcIfo_EpRecord{45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), packets, 10};
+    };
+    // A 60 Hz camera counts from one frame after the first second: 45 kHz time t is offset
+    // 2t - 93003 at 90 kHz. Clip 1 shows [45000, 135000), clip 2 [135000, 225000).
+    auto at = [](UInt32 t) { return 2ull * t - 93003; };
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        ASSERT_EQ(write(handle, 100), 0u);
+        const hdAvcIfo_EpRecord first[2] = {unit(0, 50), unit(1, 50)};
+        ASSERT_EQ(api.AddEPInfo(first, 2, 0, nullptr, nullptr, 0), 0u);
+        hdAvcIfo_GpsRecord fixes[] = {hdavc_fix(at(50000), true, PubGps::GPS_STATUS_V, PubGps::LATITUDE_REF_N),
+                                      hdavc_fix(at(70000), true, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_S),
+                                      hdavc_fix(at(135000), false, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_N),
+                                      hdavc_fix(at(140000), true, 7, PubGps::LATITUDE_REF_N),
+                                      hdavc_fix(at(150000), true, PubGps::GPS_STATUS_V, 5),
+                                      hdavc_fix(at(225000), true, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_N)};
+        {
+            // The second clip's fix carries every field.
+            PubGps::GpsInfo g{};
+            std::memcpy(&g, fixes[4].info, sizeof g);
+            g.bLongitudeValid = g.bAltitudeValid = g.bTimeStampValid = g.bMeasureModeValid = true;
+            g.bDopValid = g.bSpeedValid = g.bTrackValid = g.bImgDirectionValid = g.bMapDatumValid = true;
+            g.longitudeRef = PubGps::LONGITUDE_REF_W;
+            g.longitude[0] = {139, 1};
+            g.altitudeRef = PubGps::ALTITUDE_REF_BELOW_SEA_LEVEL;
+            g.altitude = {12, 10};
+            g.timeStamp[0] = {23, 1};
+            g.measureMode = PubGps::GPS_MEASURE_MODE_3;
+            g.dop = {15, 10};
+            g.speed_ref = PubGps::SPEED_REF_N;
+            g.speed = {3, 1};
+            g.track_ref = PubGps::TRACK_REF_M;
+            g.track = {90, 1};
+            g.imgDirectionRef = 2;  // no such reference: the direction stays out
+            g.imgDirection = {45, 1};
+            std::memcpy(g.mapDatum, "WGS-84", 7);
+            std::memcpy(fixes[4].info, &g, sizeof g);
+        }
+        ASSERT_EQ(api.AddGpsInfo(6, fixes), 0u);
+        const hdAvcIfo_FaceRecord faces[] = {{at(60000), 10, 20, 30, 40, 500},
+                                             {at(135000), 11, 21, 31, 41, 600},
+                                             {at(150000), 12, 22, 32, 42, 700}};
+        ASSERT_EQ(api.AddDetectedFaceInfo(3, "FACE ENGINE 1.0", faces), 0u);
+        ASSERT_EQ(api.ChangeRecFile(&handle), 0u);
+        ASSERT_EQ(write(handle, 60), 0u);
+        const hdAvcIfo_EpRecord second[2] = {unit(2, 30), unit(3, 30)};
+        ASSERT_EQ(api.AddEPInfo(second, 2, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+
+        // Limits and refusals on the next recording.
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        EXPECT_EQ(front->GetGpsCount(), 0u) << "a new recording has no fixes yet";
+        std::vector<hdAvcIfo_GpsRecord> many(4801);
+        EXPECT_EQ(api.AddGpsInfo(4801, many.data()), 0u);
+        EXPECT_EQ(front->GetGpsCount(), 4800u);
+        std::vector<hdAvcIfo_FaceRecord> crowd(150);
+        EXPECT_EQ(api.AddDetectedFaceInfo(150, "E", crowd.data()), 0u);
+        EXPECT_EQ(front->GetFaceCount(), 100u);
+        EXPECT_EQ(api.AddGpsInfo(1, nullptr), hdavc::kBadArgument);
+        EXPECT_EQ(api.AddDetectedFaceInfo(1, "E", nullptr), hdavc::kBadArgument);
+        EXPECT_EQ(front->GetGpsCount(), 4800u) << "a refused list changes nothing";
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo_DB& db = *api.GetSequence()->GetLib()->GetHdAvcIfo()->GetDB();
+        ASSERT_EQ(db.SetClipInfo(0, "00000"), 0u);
+        ASSERT_EQ(db.SetClipInfo(1, "00001"), 0u);
+        hdAvcIfo_ClpiMakerPriv& one = *db.GetClipInfo(0)->GetExtData()->GetMakerPriv();
+        hdAvcIfo_ClpiMakerPriv& two = *db.GetClipInfo(1)->GetExtData()->GetMakerPriv();
+        ClipGpsRecord gps{};
+        ASSERT_EQ(one.GetGpsInfo(&gps), 1u);
+        EXPECT_EQ(std::string(gps.latitudeRef, 2), std::string("S\0", 2)) << "status A before V";
+        EXPECT_EQ(gps.versionId[0], 2u);
+        EXPECT_EQ(gps.latitude[4], 1234u);
+        EXPECT_EQ(gps.latitude[5], 100u);
+        EXPECT_EQ(gps.status[0], 'A');
+        EXPECT_EQ(gps.altitudeRef, 255u) << "no altitude";
+        EXPECT_EQ(gps.longitudeRef[0], 0);
+        ASSERT_EQ(two.GetGpsInfo(&gps), 1u);
+        EXPECT_EQ(gps.status[0], 'V');
+        EXPECT_EQ(gps.latitudeRef[0], 0) << "an unknown reference leaves the latitude out";
+        EXPECT_EQ(gps.latitude[0], 0u);
+        EXPECT_EQ(gps.longitudeRef[0], 'W');
+        EXPECT_EQ(gps.longitude[0], 139u);
+        EXPECT_EQ(gps.altitudeRef, 1u);
+        EXPECT_EQ(gps.altitude[0], 12u);
+        EXPECT_EQ(gps.timeStamp[0], 23u);
+        EXPECT_EQ(gps.measureMode[0], '3');
+        EXPECT_EQ(gps.dop[1], 10u);
+        EXPECT_EQ(gps.speedRef[0], 'N');
+        EXPECT_EQ(gps.trackRef[0], 'M');
+        EXPECT_EQ(gps.track[0], 90u);
+        EXPECT_EQ(gps.imgDirRef[0], 0);
+        EXPECT_EQ(gps.imgDir[0], 0u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(gps.mapDatum), 6), "WGS-84");
+        FaceTableInfo table{};
+        ASSERT_EQ(one.GetFaceTableInfo(&table), 0u);
+        EXPECT_EQ(table.numOfFaces, 1u);
+        EXPECT_EQ(table.timescale, 45000u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.engineInfo)), "FACE ENGINE 1.0");
+        FaceEntryBasic basic[2] = {};
+        FaceEntryOptional area[2] = {};
+        ASSERT_EQ(one.GetFaceEntries(0, 1, basic, area), 0u);
+        EXPECT_EQ(basic[0].pts, 60000u);
+        EXPECT_EQ(area[0].x, 20u);
+        EXPECT_EQ(area[0].y, 10u);
+        EXPECT_EQ(area[0].width, 40u);
+        EXPECT_EQ(area[0].height, 30u);
+        EXPECT_EQ(area[0].score, 500u);
+        ASSERT_EQ(two.GetFaceTableInfo(&table), 0u);
+        EXPECT_EQ(table.numOfFaces, 2u) << "the face at the clip's first instant is its own";
+        ASSERT_EQ(two.GetFaceEntries(0, 2, basic, area), 0u);
+        EXPECT_EQ(basic[0].pts, 135000u);
+        EXPECT_EQ(basic[1].pts, 150000u);
+        EXPECT_EQ(area[1].score, 700u);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Clean());
+    (void)out;
 }
 
 // A stream divided in two, a rename and a read-only move, the cut the card cannot make,
