@@ -1031,6 +1031,34 @@ UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 cha
     return frame.End(hdavc::kOk);
 }
 
+UInt32 hdAvcIfo::GetDetectedFaceCountCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
+    HdavcCmdFrame frame("GetDetectedFaceCountCmd", 80);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), 0);
+    frame.StartLine();
+    return frame.End(mp_info->GetDetectedFaceCount(category, title, chapter, count));
+}
+
+UInt32 hdAvcIfo::GetFaceGeneralInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, void* info) {
+    HdavcCmdFrame frame("GetFaceGeneralInfoCmd", 82);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), 0);
+    frame.StartLine();
+    return frame.End(mp_info->GetFaceGeneralInfo(category, title, chapter, info));
+}
+
+UInt32 hdAvcIfo::GetGpsCountCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
+    HdavcCmdFrame frame("GetGpsCountCmd", 129);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), 0);
+    frame.StartLine();
+    return frame.End(mp_info->GetGpsCount(category, title, chapter, count));
+}
+
+UInt32 hdAvcIfo::GetGpsInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 number, void* info) {
+    HdavcCmdFrame frame("GetGpsInfoCmd", 127);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(number));
+    frame.StartLine();
+    return frame.End(mp_info->GetGpsInfo(category, title, chapter, number, info));
+}
+
 UInt32 hdAvcIfo::GetDetectedFaceInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* info) {
     HdavcCmdFrame frame("GetDetectedFaceInfoCmd", 81);
     frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(face));

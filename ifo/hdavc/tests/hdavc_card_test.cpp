@@ -16,6 +16,7 @@
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
@@ -550,9 +551,13 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
             g.bDopValid = g.bSpeedValid = g.bTrackValid = g.bImgDirectionValid = g.bMapDatumValid = true;
             g.longitudeRef = PubGps::LONGITUDE_REF_W;
             g.longitude[0] = {139, 1};
+            g.longitude[1] = {45, 1};
+            g.longitude[2] = {0, 1};
             g.altitudeRef = PubGps::ALTITUDE_REF_BELOW_SEA_LEVEL;
             g.altitude = {12, 10};
             g.timeStamp[0] = {23, 1};
+            g.timeStamp[1] = {59, 1};
+            g.timeStamp[2] = {30, 1};
             g.measureMode = PubGps::GPS_MEASURE_MODE_3;
             g.dop = {15, 10};
             g.speed_ref = PubGps::SPEED_REF_N;
@@ -573,6 +578,12 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
         ASSERT_EQ(write(handle, 60), 0u);
         const hdAvcIfo_EpRecord second[2] = {unit(2, 30), unit(3, 30)};
         ASSERT_EQ(api.AddEPInfo(second, 2, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+        // A second chapter with neither faces nor fixes: the first recording's are not its.
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        ASSERT_EQ(write(handle, 50), 0u);
+        ASSERT_EQ(api.AddEPInfo(first, 1, 1, nullptr, nullptr, 0), 0u);
         ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
 
         // Limits and refusals on the next recording.
@@ -643,11 +654,71 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
         EXPECT_EQ(basic[0].pts, 135000u);
         EXPECT_EQ(basic[1].pts, 150000u);
         EXPECT_EQ(area[1].score, 700u);
+
+        // The same through the front end's queries: chapter 1 of the title set holds both
+        // clips, chapter 2 neither faces nor fixes.
+        hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+        UInt32 count = 0;
+        ASSERT_EQ(lib.GetDetectedFaceCount(0, 0xffff, 1, &count), 0u);
+        EXPECT_EQ(count, 3u);
+        ASSERT_EQ(lib.GetDetectedFaceCount(0, 1, 1, &count), 0u);
+        EXPECT_EQ(count, 3u) << "title 1 is the title set's only title";
+        hdAvcIfo_FaceGeneralInfo general{};
+        ASSERT_EQ(lib.GetFaceGeneralInfo(0, 0xffff, 1, &general), 0u);
+        EXPECT_EQ(general.numOfFaces, 3u);
+        EXPECT_EQ(general.timeScale, 90000u);
+        EXPECT_EQ(general.flags, 0x0bu) << "area and score, and the time offset answered";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(general.engineInfo), 15), "FACE ENGINE 1.0");
+        ASSERT_EQ(lib.GetGpsCount(0, 0xffff, 1, &count), 0u);
+        EXPECT_EQ(count, 2u);
+        PubGps::GpsInfoWithTime fix{};
+        ASSERT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 1, &fix), 0u);
+        EXPECT_TRUE(fix.info.bLatitudeValid);
+        EXPECT_EQ(fix.info.latitudeRef, PubGps::LATITUDE_REF_S);
+        EXPECT_EQ(fix.info.latitude[2].numerator, 1234u);
+        EXPECT_EQ(fix.info.latitude[2].denominator, 100u);
+        EXPECT_TRUE(fix.info.bStatusValid);
+        EXPECT_EQ(fix.info.status, PubGps::GPS_STATUS_A);
+        EXPECT_TRUE(fix.info.bVersionIdValid);
+        EXPECT_FALSE(fix.info.bAltitudeValid);
+        EXPECT_FALSE(fix.info.bLongitudeValid);
+        EXPECT_FALSE(fix.info.bDateStampValid);
+        EXPECT_EQ(fix.time, 0u);
+        ASSERT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 2, &fix), 0u);
+        EXPECT_FALSE(fix.info.bLatitudeValid);
+        EXPECT_TRUE(fix.info.bLongitudeValid);
+        EXPECT_EQ(fix.info.longitudeRef, PubGps::LONGITUDE_REF_W);
+        EXPECT_EQ(fix.info.longitude[0].numerator, 139u);
+        EXPECT_TRUE(fix.info.bAltitudeValid);
+        EXPECT_EQ(fix.info.altitudeRef, PubGps::ALTITUDE_REF_BELOW_SEA_LEVEL);
+        EXPECT_EQ(fix.info.status, PubGps::GPS_STATUS_V);
+        EXPECT_TRUE(fix.info.bTimeStampValid);
+        EXPECT_EQ(fix.info.measureMode, PubGps::GPS_MEASURE_MODE_3);
+        EXPECT_EQ(fix.info.speed_ref, PubGps::SPEED_REF_N);
+        EXPECT_EQ(fix.info.track_ref, PubGps::TRACK_REF_M);
+        EXPECT_FALSE(fix.info.bImgDirectionValid);
+        EXPECT_TRUE(fix.info.bMapDatumValid);
+        EXPECT_STREQ(fix.info.mapDatum, "WGS-84");
+        EXPECT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 3, &fix), hdavc_db::kNoEntry);
+        ASSERT_EQ(lib.GetDetectedFaceCount(0, 0xffff, 2, &count), 0u);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(lib.GetFaceGeneralInfo(0, 0xffff, 2, &general), 0xa0f2001eu);
+        ASSERT_EQ(lib.GetGpsCount(0, 0xffff, 2, &count), 0u);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(lib.GetGpsInfo(0, 0xffff, 2, 1, &fix), hdavc_db::kNoEntry);
+        // Bad arguments.
+        EXPECT_EQ(lib.GetDetectedFaceCount(3, 0xffff, 1, &count), hdavc_db::kBadArgument);
+        EXPECT_EQ(lib.GetGpsCount(3, 0xffff, 1, &count), hdavc_db::kBadArgument);
+        EXPECT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 0, &fix), hdavc_db::kBadArgument);
+        EXPECT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 1, nullptr), hdavc_db::kBadArgument);
+        EXPECT_EQ(lib.GetDetectedFaceCount(0, 0xffff, 1, nullptr), hdavc_db::kBadArgument);
+        EXPECT_NE(lib.GetDetectedFaceCount(0, 0xffff, 3, &count), 0u) << "no third chapter";
+        EXPECT_EQ(count, 0u);
         EXPECT_EQ(api.Unload(0), 0u);
     }
     std::string out = testing::internal::GetCapturedStdout();
+    if (HasFailure()) std::fputs(out.c_str(), stderr);  // the failures were printed into the capture
     EXPECT_TRUE(Clean());
-    (void)out;
 }
 
 // A stream divided in two, a rename and a read-only move, the cut the card cannot make,
