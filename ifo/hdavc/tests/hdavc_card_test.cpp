@@ -13,6 +13,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -714,7 +715,49 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
         EXPECT_EQ(lib.GetDetectedFaceCount(0, 0xffff, 1, nullptr), hdavc_db::kBadArgument);
         EXPECT_NE(lib.GetDetectedFaceCount(0, 0xffff, 3, &count), 0u) << "no third chapter";
         EXPECT_EQ(count, 0u);
+
+        // The console's library rows over the same queries.
+        std::string printed;
+        auto console = [&printed](std::string line) {
+            std::vector<char*> argv;
+            for (char* word = std::strtok(line.data(), " "); word != nullptr; word = std::strtok(nullptr, " "))
+                argv.push_back(word);
+            printed += testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+            std::string answer = testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            printed += answer;
+            return answer;
+        };
+        std::string text = console("HDAVC LDEBUG GETFACECOUNT 1");
+        EXPECT_NE(text.find("face_count   : 3\r\n"), std::string::npos) << text;
+        text = console("HDAVC LDEBUG GETFACECOUNT 2 0 1");
+        EXPECT_NE(text.find("face_count   : 0\r\n"), std::string::npos) << text;
+        text = console("HDAVC LDEBUG GETGPSCOUNT R FFFF 1");
+        EXPECT_NE(text.find("gps_count   : 2\r\n"), std::string::npos) << text;
+        text = console("HDAVC LDEBUG GETGPSCOUNT R FFFF");
+        EXPECT_NE(text.find("GETGPSCOUNT [CAT(R/V/H]) [TTL] [CHP]: Few argument(s)."), std::string::npos) << text;
+        text = console("HDAVC LDEBUG GETGPSINFO R FFFF 1 2");
+        EXPECT_NE(text.find(" GPSInfo[0002] --\r\n time offset       : 0x0000000000000000\r\n ## gpsInfo \r\n"
+                            " bVersionIdValid   : true [02][02][00][00]\r\n bLatitudeValid    : false\r\n"
+                            " bLongitudeValid   : true [LONGITUDE_REF_W] 139/1: 45/1: 0/1\r\n"
+                            " bAltitudeValid    : true [ALTITUDE_REF_BELOW_SEA_LEVEL] 12/10\r\n"
+                            " bDateStampValid   : false\r\n bTimeStampValid   : true 23/1: 59/1: 30/1\r\n"
+                            " bStatusValid      : true [GPS_STATUS_V]\r\n"
+                            " bMeasureModeValid : true [GPS_MEASURE_MODE_3]\r\n bDopValid         : true 15/10\r\n"
+                            " bSpeedValid       : true [SPEED_REF_N] 3/1\r\n bTrackValid       : true [TRACK_REF_M] 90/1\r\n"
+                            " bImgDirectionValid: false\r\n bMapDatumValid    : true WGS-84\r\n"),
+                  std::string::npos)
+            << text;
+        text = console("HDAVC LDEBUG GETGPSINFO R FFFF 1 3");
+        EXPECT_EQ(text.find("GPSInfo["), std::string::npos) << "nothing printed for a record the chapter lacks\n" << text;
+        text = console("HDAVC LDEBUG GETGPSINFO X FFFF 1 1");
+        EXPECT_EQ(text.find("GPSInfo["), std::string::npos) << text;
+        console("HDAVC LDEBUG GETFACEGI 1");
+        console("HDAVC LDEBUG GETFACEINFO 1 0 65535 2");
         EXPECT_EQ(api.Unload(0), 0u);
+        if (HasFailure()) std::fputs(printed.c_str(), stderr);
     }
     std::string out = testing::internal::GetCapturedStdout();
     if (HasFailure()) std::fputs(out.c_str(), stderr);  // the failures were printed into the capture
