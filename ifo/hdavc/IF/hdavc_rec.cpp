@@ -30,7 +30,8 @@ UInt32 rec_logged(UInt32 line, UInt32 rc) {
 }  // namespace
 
 hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
-    : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_reserved(0),
+    : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_width(1440), m_height(1080),
+      m_sizeCode(2), m_profile(100), m_level(40), m_reserved(0),
       m_playListDivide(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
       m_name{}, m_gpsNext(0), m_engine{} {}
 
@@ -39,6 +40,16 @@ hdAvcIfo_Rec::~hdAvcIfo_Rec() { AbandonRecFile(); }
 UInt32 hdAvcIfo_Rec::SetRecAttribute(const hdAvcIfo_RecAttribute* attribute) {
     if (attribute == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
     m_attribute = *attribute;
+    // Modes 16 to 20 record 1440 wide, 21 to 23 full width.
+    if (attribute->recMode < 16 || attribute->recMode > 23) return rec_logged(__LINE__, 0xa051001b);
+    bool full = attribute->recMode >= 21;
+    if (hdAvcIfo_Param::IsSwapRecWidth()) full = !full;
+    m_width = full ? 1920 : 1440;
+    m_height = 1080;
+    m_sizeCode = full ? 1 : 2;
+    if (attribute->aspect != 1) return rec_logged(__LINE__, 0xa051001b);
+    m_profile = hdAvcIfo_Param::IsSwapRecProfile() ? 77 : 100;
+    m_level = 40;
     return hdavc::kOk;
 }
 
@@ -51,19 +62,62 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(hdAvcIfo_RecInformation* info) {
     info->videoPid = 0x1011;
     info->audioPid = 0x1100;
     info->pgPid = m_attribute.pgType != 0 ? 0x1200 : 0xFFFF;
-    // Modes 21 to 23 record full-width pictures, the others 1440 wide.
-    info->resolutionH = m_attribute.recMode >= 21 && m_attribute.recMode <= 23 ? 1920 : 1440;
-    info->resolutionV = 1080;
+    info->resolutionH = m_width;
+    info->resolutionV = m_height;
     info->frameRate = pal ? 2 : 3;
     info->maxGraphicsPacketCnt = 32;
     info->leastGraphicsBufSize = 0x2000;
-    // No seamless connection to a previous recording: the stamps start afresh.
+    Backup::SeamlessInfo seamless{};
+    const bool connected = mp_holder->mp_backup->GetSeamlessInfo(&seamless);
+    info->b_isSeamlessRec = connected ? 1 : 0;
+    if (connected) {
+        // The new stream goes on from the previous one's clock: its SCR moves with the
+        // video start, 33-bit values.
+        info->videoInputBufferValue = seamless.vBuf;
+        info->audioInputBufferValue = seamless.aBuf;
+        info->targetVbrBufferValue = seamless.tgtVbr;
+        info->guaranteedVbrBufferValue = seamless.grtVbr;
+        info->startScrExtension = seamless.scrExt;
+        const UInt64 vEnd = UInt64{seamless.validBits & 1u} << 32 | seamless.vEndPts;
+        const UInt64 scr = UInt64{seamless.validBits >> 3 & 1u} << 32 | seamless.scrBase;
+        const UInt64 moved = (scr - (vEnd - start)) & 0x1ffffffffull;
+        info->startScrBase31_0 = static_cast<UInt32>(moved);
+        info->timeBits = static_cast<UInt8>((seamless.validBits & ~0x0fu) | (moved >> 32 != 0 ? 0x08u : 0));
+    }
     info->videoStartPts31_0 = start;
     info->audioStartPts31_0 = start;
     info->videoStartDts31_0 = 90000;
     info->b_isLine21Rec = info->resolutionV <= 576 ? 1 : 0;
-    info->b_existEndOfSequence = 1;
-    info->b_isHighProfile = 1;
+    info->b_existEndOfSequence = hdAvcIfo_Param::IsNoEndOfSeq() ? 0 : 1;
+    info->b_existEndOfStream = 0;
+    info->b_isHighProfile = m_profile == 100 ? 1 : 0;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("***** Get Rec Information *****");
+    auto line = [&dbg](const char* label, UInt32 value) {
+        dbg.PutStr(label);
+        dbg.PutHex0x(value);
+        dbg.PutCrLf();
+    };
+    line("  pmtPID         : ", info->pmtPid);
+    line("  Seamless       : ", info->b_isSeamlessRec);
+    line("   + V Buf       : ", info->videoInputBufferValue);
+    line("   + A Buf       : ", info->audioInputBufferValue);
+    line("   + Tgt VBR     : ", info->targetVbrBufferValue);
+    line("   + Grt VBR     : ", info->guaranteedVbrBufferValue);
+    line("   + V_E_PTS     : ", info->videoStartPts31_0);
+    line("   + A_E_PTS     : ", info->audioStartPts31_0);
+    line("   + V_E_DTS     : ", info->videoStartDts31_0);
+    line("   + SCR Base    : ", info->startScrBase31_0);
+    line("   + SCR Ext.    : ", info->startScrExtension);
+    dbg.PutStr("  resolutionH    : ");
+    dbg.PutDecLn(info->resolutionH);
+    dbg.PutStr("  frameRate      : ");
+    dbg.PutStrLn(info->frameRate == 2 ? "25" : info->frameRate == 3 ? "29.97" : "UNKNOWN");
+    line("  Graphic Packet : ", info->maxGraphicsPacketCnt);
+    line("  line21         : ", info->b_isLine21Rec);
+    line("  end of seq     : ", info->b_existEndOfSequence);
+    line("  end of stream  : ", info->b_existEndOfStream);
+    line("  AVC Profile    : ", info->b_isHighProfile);
     return hdavc::kOk;
 }
 
@@ -73,8 +127,8 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* 
         return rec_logged(__LINE__, hdavc::kBadArgument);
     *tvSystem = mp_holder->mp_config->Is50Hz() ? 1 : 0;
     *attribute = m_attribute;
-    *width = m_attribute.recMode >= 21 && m_attribute.recMode <= 23 ? 1920 : 1440;
-    *height = 1080;
+    *width = m_width;
+    *height = m_height;
     return hdavc::kOk;
 }
 

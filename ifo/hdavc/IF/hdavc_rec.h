@@ -33,7 +33,9 @@ public:
     hdAvcIfo_Rec(const hdAvcIfo_Rec&) = delete;
     hdAvcIfo_Rec& operator=(const hdAvcIfo_Rec&) = delete;
 
-    // The attribute of the next recording: 0, or 0xa0810001 for none.
+    // The attribute of the next recording and the picture size and profile of its rec mode:
+    // 0; 0xa051001b for a rec mode outside 16..23 (the size unchanged) or a picture other
+    // than 16:9 (the values stored); 0xa0810001 for none.
     UInt32 SetRecAttribute(const hdAvcIfo_RecAttribute* attribute);
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_attribute; }
     // What the writer and its multiplexer are set up with for the next recording.
@@ -114,6 +116,10 @@ private:
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DBTools* mp_tools;
     hdAvcIfo_RecAttribute m_attribute;
+    UInt16 m_width, m_height;
+    UInt32 m_sizeCode;  // 1 1920, 2 1440, 3 1280, 4 720 wide
+    UInt32 m_profile;   // 100 High, 77 Main
+    UInt32 m_level;
     UInt32 m_reserved;
     bool m_playListDivide;
     bool m_open;

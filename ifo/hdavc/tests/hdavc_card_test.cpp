@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
@@ -762,6 +764,92 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
     std::string out = testing::internal::GetCapturedStdout();
     if (HasFailure()) std::fputs(out.c_str(), stderr);  // the failures were printed into the capture
     EXPECT_TRUE(Clean());
+}
+
+// A recording's attribute gives its picture size and profile; the recording information
+// follows them, the date subtitle and the seamless values of the previous recording, whose
+// 33-bit clock the new stream goes on from.
+TEST_F(HdavcCard, TheRecAttributeSetsThePictureAndTheInformationFollowsThePreviousRecording) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+        hdAvcIfo* front = lib.GetHdAvcIfo();
+        auto size = [&lib](UInt16* width, UInt16* height) {
+            UInt32 tv = 9;
+            hdAvcIfo_RecAttribute attribute{};
+            EXPECT_EQ(lib.GetRecInformation(&tv, &attribute, width, height), 0u);
+            EXPECT_EQ(tv, 0u) << "a 60 Hz camera";
+            return attribute;
+        };
+        UInt16 width = 0, height = 0;
+        struct Mode {
+            UInt32 mode, aspect, result;
+            UInt16 width;
+        };
+        const Mode modes[] = {{16, 1, 0, 1440}, {20, 1, 0, 1440}, {21, 1, 0, 1920}, {23, 1, 0, 1920},
+                              {24, 1, 0xa051001b, 1920}, {15, 1, 0xa051001b, 1920}, {18, 0, 0xa051001b, 1440},
+                              {22, 0, 0xa051001b, 1920}};
+        for (const Mode& m : modes) {
+            const hdAvcIfo_RecAttribute attribute{m.mode, 1, 1, 6, m.aspect, 2};
+            EXPECT_EQ(api.SetRecAttribute(&attribute), m.result) << m.mode << " " << m.aspect;
+            const hdAvcIfo_RecAttribute kept = size(&width, &height);
+            EXPECT_EQ(width, m.width) << m.mode << ": an unknown mode leaves the size, a 4:3 one sets it";
+            EXPECT_EQ(height, 1080u);
+            EXPECT_EQ(kept.recMode, m.mode) << "the values are kept as given";
+            EXPECT_EQ(kept.audioChannels, 6u);
+        }
+        // The debug switches: widths exchanged, the Main profile, no end of sequence.
+        const UInt8 swaps = 0xc1, clear = 0;
+        ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &swaps), 0u);
+        const hdAvcIfo_RecAttribute full{21, 0, 0, 2, 1, 0};
+        ASSERT_EQ(api.SetRecAttribute(&full), 0u);
+        size(&width, &height);
+        EXPECT_EQ(width, 1440u);
+        hdAvcIfo_RecInformation info{};
+        ASSERT_EQ(api.GetRecInformation(&info), 0u);
+        EXPECT_EQ(info.resolutionH, 1440u);
+        EXPECT_EQ(info.b_isHighProfile, 0u);
+        EXPECT_EQ(info.b_existEndOfSequence, 0u);
+        EXPECT_EQ(info.pgPid, 0xffffu) << "no date subtitle";
+        ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &clear), 0u);
+        const hdAvcIfo_RecAttribute sp{17, 0, 0, 2, 1, 3};
+        ASSERT_EQ(api.SetRecAttribute(&sp), 0u);
+        ASSERT_EQ(api.GetRecInformation(&info), 0u);
+        EXPECT_EQ(info.resolutionH, 1440u);
+        EXPECT_EQ(info.resolutionV, 1080u);
+        EXPECT_EQ(info.b_isHighProfile, 1u);
+        EXPECT_EQ(info.b_existEndOfSequence, 1u);
+        EXPECT_EQ(info.b_existEndOfStream, 0u);
+        EXPECT_EQ(info.pgPid, 0x1200u);
+        EXPECT_EQ(info.frameRate, 3u);
+        EXPECT_EQ(info.b_isSeamlessRec, 0u);
+        EXPECT_EQ(info.videoStartPts31_0, 93003u);
+        EXPECT_EQ(info.audioStartPts31_0, 93003u);
+        EXPECT_EQ(info.startScrBase31_0, 0u);
+
+        // After a recording that may be followed seamlessly: its video ended at 2^32, its
+        // SCR at 2^31; the new SCR is 2^31 - (2^32 - 93003) taken modulo 2^33.
+        Backup::SeamlessInfo previous{7, 8, 9, 10, 0, 0, 0, 0x80000000u, 300, 0x01};
+        front->GetBackup()->SetSeamlessInfo(previous, true);
+        ASSERT_EQ(api.GetRecInformation(&info), 0u);
+        EXPECT_EQ(info.b_isSeamlessRec, 1u);
+        EXPECT_EQ(info.startScrBase31_0, 0x80016B4Bu);
+        EXPECT_EQ(info.timeBits, 0x08u) << "bit 32 of the SCR, the other stamps' bits cleared";
+        EXPECT_EQ(info.startScrExtension, 300u);
+        EXPECT_EQ(info.videoInputBufferValue, 7u);
+        EXPECT_EQ(info.guaranteedVbrBufferValue, 10u);
+        EXPECT_EQ(info.videoStartPts31_0, 93003u);
+        EXPECT_EQ(info.audioStartPts31_0, 93003u);
+        EXPECT_EQ(info.videoStartDts31_0, 90000u);
+        front->GetBackup()->ClearSeamlessInfo();
+        EXPECT_EQ(api.SetRecAttribute(nullptr), hdavc::kBadArgument);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    if (HasFailure()) std::fputs(out.c_str(), stderr);
 }
 
 // A stream divided in two, a rename and a read-only move, the cut the card cannot make,
