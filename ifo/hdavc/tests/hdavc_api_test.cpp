@@ -310,7 +310,7 @@ TEST_F(HdavcApi, PlaybackAttributeCommandsPrintTheirArgumentsAndKeepThem) {
     // Recording commands without an open recording file.
     UInt32 handle = 0;
     EXPECT_EQ(front->ChangeRecFileCmd(&handle), hdavc::kNotPossible);
-    EXPECT_EQ(api.AddGpsInfo(0, nullptr), hdavc::kNotPossible) << "nothing to add it to";
+    EXPECT_EQ(api.AddGpsInfo(0, nullptr), 0u) << "the fixes are kept for the recording's clips, none here";
     EXPECT_EQ(api.AddGpsInfo(2, nullptr), hdavc::kBadArgument);
     EXPECT_EQ(api.ReservePhotoMovieResource(77), 0u);
     UInt32 amount = 0, second = 9;
