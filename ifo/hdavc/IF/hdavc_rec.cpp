@@ -446,15 +446,28 @@ UInt32 hdAvcIfo_Rec::StoreClipSideInfo(UInt32 item, UInt32 start, UInt32 end) {
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_Rec::ReservePhotoMovieResource(UInt32 amount) {
-    m_reserved = amount;
-    return hdavc::kOk;
+UInt32 hdAvcIfo_Rec::PhotoMovieTotal() const {
+    // 255 clips for each playlist number still free below 998.
+    const UInt32 playLists = mp_db->HasIndex() ? mp_db->GetIndex()->GetExtData()->GetTable()->TitleCount() : 0;
+    return playLists <= 997 ? (998 - playLists) * 255 : 0;
 }
 
-UInt32 hdAvcIfo_Rec::GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) const {
+UInt32 hdAvcIfo_Rec::ReservePhotoMovieResource(UInt32 amount) {
+    m_reserved = amount;  // kept even when the medium has less room
+    return PhotoMovieTotal() < amount ? rec_logged(__LINE__, 0xa051000e) : hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::GetReservedPhotoMovieResource(UInt32* amount, UInt32* total) const {
     if (amount == nullptr) return hdavc::kBadArgument;
     *amount = m_reserved;
-    if (second != nullptr) *second = 0;
+    const UInt32 room = PhotoMovieTotal();
+    if (total != nullptr) *total = room;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("***** Reserved Photo Movie *****");
+    dbg.PutStr("  Reserved Count : ");
+    dbg.PutDecLn(m_reserved);
+    dbg.PutStr("  Total Resource : ");
+    dbg.PutDecLn(room);
     return hdavc::kOk;
 }
 

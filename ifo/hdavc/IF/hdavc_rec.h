@@ -65,8 +65,10 @@ public:
     // The faces detected so far (at most kMaxFaces kept) and the 16-byte text naming the
     // detecting engine, replacing those given before; each clip takes those of its time.
     UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records);
+    // Clips kept free for photo movies: 0xa051000e (the reserve kept) beyond the total the
+    // medium's free playlist numbers give, 255 a playlist.
     UInt32 ReservePhotoMovieResource(UInt32 amount);
-    UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) const;
+    UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* total) const;
     // The next recording starts a title playlist of its own (the flag is used once).
     void SetPlayListDivide(UInt8 flag) { m_playListDivide = flag != 0; }
     UInt8 GetPlayListDivide() const { return m_playListDivide ? 1 : 0; }
@@ -111,6 +113,7 @@ private:
     UInt32 StoreClipSideInfo(UInt32 item, UInt32 start, UInt32 end);
     // How many stored faces lie in [start, end).
     UInt32 CountFaces(UInt32 start, UInt32 end) const;
+    UInt32 PhotoMovieTotal() const;
 
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;

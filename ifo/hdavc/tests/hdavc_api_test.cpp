@@ -316,7 +316,11 @@ TEST_F(HdavcApi, PlaybackAttributeCommandsPrintTheirArgumentsAndKeepThem) {
     UInt32 amount = 0, second = 9;
     EXPECT_EQ(api.GetReservedPhotoMovieResource(&amount, &second), 0u);
     EXPECT_EQ(amount, 77u);
-    EXPECT_EQ(second, 0u);
+    EXPECT_EQ(second, 998u * 255) << "a medium without playlists";
+    EXPECT_EQ(api.ReservePhotoMovieResource(255000), 0xa051000eu) << "beyond the total";
+    EXPECT_EQ(api.GetReservedPhotoMovieResource(&amount, &second), 0u);
+    EXPECT_EQ(amount, 255000u) << "the reserve is kept";
+    EXPECT_EQ(second, 254490u);
     hdAvcIfo_RecInformation info{};
     EXPECT_EQ(api.GetRecInformation(&info), 0u);
     EXPECT_EQ(info.resolutionH, 1440u) << "SP until set";
