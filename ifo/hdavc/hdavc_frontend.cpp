@@ -1063,7 +1063,7 @@ UInt32 hdAvcIfo::GetDetectedFaceInfoCmd(UInt32 category, UInt32 title, UInt32 ch
     HdavcCmdFrame frame("GetDetectedFaceInfoCmd", 81);
     frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(face));
     frame.StartLine();
-    return frame.End(mp_play->GetFaceRecord(category, title, chapter, face, info));
+    return frame.End(mp_info->GetDetectedFaceInfo(category, title, chapter, face, info));
 }
 
 UInt32 hdAvcIfo::GetChapterVideoResolutionCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width,

@@ -529,6 +529,55 @@ UInt32 hdAvcIfo_Info::GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 c
     return rc;
 }
 
+UInt32 hdAvcIfo_Info::GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
+                                          void* record) {
+    if (record == nullptr || face == 0) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    UInt16 index = 0;
+    UInt32 mark = 0, entry = 0, item = 0;
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &mark);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->GetFaceEntryIndex(mark, face, &entry, &item));
+    hdAvcIfo_Mon::Dbg().PutStr(" play_item : ");
+    hdAvcIfo_Mon::Dbg().PutDecWidthLn(4, item);
+    hdAvcIfo_Mon::Dbg().PutStr(" face_id :");
+    hdAvcIfo_Mon::Dbg().PutDecWidthLn(4, entry);
+    if (rc != 0) return rc;
+    const hdAvcIfo_ClpiMakerPriv& maker = *mp_db->GetClipInfo(item)->GetExtData()->GetMakerPriv();
+    FaceEntryBasic basic{};
+    FaceEntryOptional optional{};
+    FaceTableInfo table{};
+    rc = HDAVC_DB_LOGGED(kInfoSource, maker.GetFaceEntries(entry, 1, &basic, &optional));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, maker.GetFaceTableInfo(&table));
+    if (rc != 0) return rc;
+    UInt64 offset = optional.tOffset;
+    if (table.timescale != 90000 || (table.flags[15] & 0x3f) == 0) {
+        // From the chapter's start to the face through the play items between.
+        ChapterRange range{};
+        if ((rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->GetChapterRange(mark, &range))) != 0) return rc;
+        hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+        UInt64 sum = 0;
+        for (UInt32 i = range.startItem; i <= item && item >= range.startItem; ++i) {
+            UInt32 in = 0, out = 0;
+            if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayItemTimes(i, &in, &out))) != 0) return rc;
+            const UInt32 begin = i == range.startItem ? range.startTime : in;
+            const UInt32 end = i == item ? basic.pts : out;
+            sum += end > begin ? end - begin : 0;
+        }
+        offset = sum * 2;
+    }
+    UInt8 bytes[20] = {};
+    const UInt32 words[2] = {static_cast<UInt32>(offset >> 32), static_cast<UInt32>(offset)};
+    const UInt16 box[4] = {optional.y, optional.x, optional.height, optional.width};
+    std::memcpy(bytes, words, sizeof words);
+    std::memcpy(bytes + 8, box, sizeof box);
+    std::memcpy(bytes + 16, &optional.score, 4);
+    std::memcpy(record, bytes, sizeof bytes);
+    hdAvcIfo_Mon::Dbg().PutStr(" time_offset : ");
+    hdAvcIfo_Mon::Dbg().PutHex(8, words[0]);
+    hdAvcIfo_Mon::Dbg().PutHexLn(8, words[1]);
+    return 0;
+}
+
 UInt32 hdAvcIfo_Info::GetGpsCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
     if (count == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
     if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);

@@ -67,6 +67,9 @@ public:
     // The face general information of a chapter (hdAvcIfo_FaceGeneralInfo): the face count,
     // the first face-bearing clip's engine text and flags; 0xA0F2001E when it has none.
     UInt32 GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, void* record);
+    // The n-th (from 1) face of a chapter: its time from the chapter's start (90 kHz, the
+    // high word first), y, x, height, width and score, 20 bytes.
+    UInt32 GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record);
     // The play items of a chapter whose clips hold a GPS record, and the n-th (from 1) of
     // those records (a PubGps::GpsInfoWithTime, time 0).
     UInt32 GetGpsCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count);

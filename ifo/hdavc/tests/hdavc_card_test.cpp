@@ -672,6 +672,26 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
         EXPECT_EQ(general.timeScale, 90000u);
         EXPECT_EQ(general.flags, 0x0bu) << "area and score, and the time offset answered";
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(general.engineInfo), 15), "FACE ENGINE 1.0");
+        // Each face's time from the chapter's start, across the clips (90 kHz, high word
+        // first), and its box as given.
+        const UInt32 offsets[] = {30000, 180000, 210000};
+        for (UInt32 n = 1; n <= 3; ++n) {
+            UInt32 record[5] = {};
+            ASSERT_EQ(lib.GetDetectedFaceInfo(0, 0xffff, 1, n, record), 0u) << n;
+            EXPECT_EQ(record[0], 0u) << n;
+            EXPECT_EQ(record[1], offsets[n - 1]) << n;
+            UInt16 box[4] = {};
+            std::memcpy(box, record + 2, sizeof box);
+            EXPECT_EQ(box[0], 9u + n) << "y of face " << n;
+            EXPECT_EQ(box[1], 19u + n) << "x";
+            EXPECT_EQ(box[2], 29u + n) << "height";
+            EXPECT_EQ(box[3], 39u + n) << "width";
+            EXPECT_EQ(record[4], 400u + 100 * n) << "score";
+        }
+        UInt32 none[5] = {};
+        EXPECT_EQ(lib.GetDetectedFaceInfo(0, 0xffff, 1, 4, none), hdavc_db::kNoEntry);
+        EXPECT_EQ(lib.GetDetectedFaceInfo(0, 0xffff, 1, 0, none), hdavc_db::kBadArgument);
+        EXPECT_NE(lib.GetDetectedFaceInfo(0, 0xffff, 2, 1, none), 0u) << "the second chapter has no face";
         ASSERT_EQ(lib.GetGpsCount(0, 0xffff, 1, &count), 0u);
         EXPECT_EQ(count, 2u);
         PubGps::GpsInfoWithTime fix{};
