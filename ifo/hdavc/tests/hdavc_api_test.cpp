@@ -208,9 +208,9 @@ TEST_F(HdavcApi, OperationsOfTheAvIndexSequenceAreNotSupportedHere) {
     testing::internal::GetCapturedStdout();
 }
 
-// The face count is not supported; the chapter's picture size is the plain sequence's own
-// query, which without a loaded medium has no set to answer from.
-TEST_F(HdavcApi, TheFaceCountIsNotSupportedTheResolutionNeedsAMediumAndTheEnableFlagsMoveUp) {
+// The face count and the chapter's picture size are the plain sequence's own queries, which
+// without a loaded medium have no set to answer from.
+TEST_F(HdavcApi, TheFaceCountAndTheResolutionNeedAMediumAndTheEnableFlagsMoveUp) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     const EntryId chapter{0, 0xffffffff, 1};
@@ -219,7 +219,9 @@ TEST_F(HdavcApi, TheFaceCountIsNotSupportedTheResolutionNeedsAMediumAndTheEnable
     const UInt32 faceCount = api.GetDetectedFaceCount(&chapter, &faces);
     const UInt32 resolution = api.GetChapterVideoResolution(&chapter, &width, &height);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(faceCount, hdavc::kNotSupported);
+    EXPECT_NE(faceCount, 0u);
+    EXPECT_NE(faceCount, hdavc::kNotSupported) << "the plain sequence's own query";
+    EXPECT_EQ(faces, 0u) << "a failed count is 0";
     EXPECT_NE(resolution, 0u);
     EXPECT_NE(resolution, hdavc::kNotSupported) << "the plain sequence's own query";
     EXPECT_EQ(width + height, 0) << "untouched";

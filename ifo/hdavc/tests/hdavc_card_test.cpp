@@ -672,6 +672,16 @@ TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
         EXPECT_EQ(general.timeScale, 90000u);
         EXPECT_EQ(general.flags, 0x0bu) << "area and score, and the time offset answered";
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(general.engineInfo), 15), "FACE ENGINE 1.0");
+        // And through the API by the chapter's entry id.
+        const pub_EntryId::EntryId chapterOne{0, 1, 1};
+        count = 0;
+        ASSERT_EQ(api.GetDetectedFaceCount(&chapterOne, &count), 0u);
+        EXPECT_EQ(count, 3u);
+        general = {};
+        ASSERT_EQ(api.GetFaceGeneralInfo(&chapterOne, &general), 0u);
+        EXPECT_EQ(general.numOfFaces, 3u);
+        PubGps::GpsInfoWithTime first{};
+        EXPECT_EQ(api.GetGpsInfo(&chapterOne, 1, &first), hdavc::kNotSupported) << "only with the AV index";
         // Each face's time from the chapter's start, across the clips (90 kHz, high word
         // first), and its box as given.
         const UInt32 offsets[] = {30000, 180000, 210000};
