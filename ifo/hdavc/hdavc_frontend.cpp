@@ -879,7 +879,7 @@ UInt32 hdAvcIfo::AddDetectedFaceInfoCmd(UInt32 count, const char* engine, const 
         msg.PutStr(" | score : ");
         msg.PutDecWidthLn(8, r.score);
     }
-    return frame.End(mp_rec->AddDetectedFaceInfo(count, records));
+    return frame.End(mp_rec->AddDetectedFaceInfo(count, engine, records));
 }
 
 UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) {
@@ -1031,11 +1031,39 @@ UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 cha
     return frame.End(hdavc::kOk);
 }
 
+UInt32 hdAvcIfo::GetDetectedFaceCountCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
+    HdavcCmdFrame frame("GetDetectedFaceCountCmd", 80);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), 0);
+    frame.StartLine();
+    return frame.End(mp_info->GetDetectedFaceCount(category, title, chapter, count));
+}
+
+UInt32 hdAvcIfo::GetFaceGeneralInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, void* info) {
+    HdavcCmdFrame frame("GetFaceGeneralInfoCmd", 82);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), 0);
+    frame.StartLine();
+    return frame.End(mp_info->GetFaceGeneralInfo(category, title, chapter, info));
+}
+
+UInt32 hdAvcIfo::GetGpsCountCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
+    HdavcCmdFrame frame("GetGpsCountCmd", 129);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), 0);
+    frame.StartLine();
+    return frame.End(mp_info->GetGpsCount(category, title, chapter, count));
+}
+
+UInt32 hdAvcIfo::GetGpsInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 number, void* info) {
+    HdavcCmdFrame frame("GetGpsInfoCmd", 127);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(number));
+    frame.StartLine();
+    return frame.End(mp_info->GetGpsInfo(category, title, chapter, number, info));
+}
+
 UInt32 hdAvcIfo::GetDetectedFaceInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* info) {
     HdavcCmdFrame frame("GetDetectedFaceInfoCmd", 81);
     frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(face));
     frame.StartLine();
-    return frame.End(mp_play->GetFaceRecord(category, title, chapter, face, info));
+    return frame.End(mp_info->GetDetectedFaceInfo(category, title, chapter, face, info));
 }
 
 UInt32 hdAvcIfo::GetChapterVideoResolutionCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width,

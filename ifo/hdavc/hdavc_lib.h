@@ -33,6 +33,14 @@ class avi_DscApi;
     X(GetChapterSeamlessInfo, (UInt32 titleType, UInt32 playList, UInt32 index, UInt32* seamless),            \
       (titleType, playList, index, seamless))                                                                  \
     X(GetReservedPhotoMovieResource, (UInt32 * amount, UInt32* second), (amount, second))                     \
+    X(GetDetectedFaceCount, (UInt32 category, UInt32 title, UInt32 chapter, UInt32* count),                   \
+      (category, title, chapter, count))                                                                       \
+    X(GetFaceGeneralInfo, (UInt32 category, UInt32 title, UInt32 chapter, void* info),                        \
+      (category, title, chapter, info))                                                                        \
+    X(GetGpsCount, (UInt32 category, UInt32 title, UInt32 chapter, UInt32* count),                            \
+      (category, title, chapter, count))                                                                       \
+    X(GetGpsInfo, (UInt32 category, UInt32 title, UInt32 chapter, UInt32 number, void* info),                 \
+      (category, title, chapter, number, info))                                                                \
     X(GetUnwrittenFileInfo, (void* info), (info))                                                             \
     X(GetChapterProperty, (UInt32 category, UInt32 title, UInt32 chapter, UInt8* property),                   \
       (category, title, chapter, property))                                                                    \

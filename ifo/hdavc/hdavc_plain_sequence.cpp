@@ -259,6 +259,22 @@ UInt32 hdAvcIfo_Sequence::GetDetectedFaceInfo(const pub_EntryId::EntryId* entry,
     return mp_lib->GetDetectedFaceInfo(category, group, content, face, info);
 }
 
+UInt32 hdAvcIfo_Sequence::GetDetectedFaceCount(const pub_EntryId::EntryId* entry, UInt32* count) {
+    if (entry == nullptr || count == nullptr) return plain_logged(666, hdavc::kBadArgument);
+    UInt32 category = 0, group = 0, content = 0;
+    UInt32 rc = Split(entry, 666, &category, &group, &content);
+    if (rc != hdavc::kOk) return rc;
+    return mp_lib->GetDetectedFaceCount(category, group, content, count);
+}
+
+UInt32 hdAvcIfo_Sequence::GetFaceGeneralInfo(const pub_EntryId::EntryId* entry, void* info) {
+    if (entry == nullptr) return plain_logged(715, hdavc::kBadArgument);
+    UInt32 category = 0, group = 0, content = 0;
+    UInt32 rc = Split(entry, 715, &category, &group, &content);
+    if (rc != hdavc::kOk) return rc;
+    return mp_lib->GetFaceGeneralInfo(category, group, content, info);
+}
+
 UInt32 hdAvcIfo_Sequence::GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) {
     if (entry == nullptr || width == nullptr || height == nullptr) return plain_logged(1192, hdavc::kBadArgument);
     UInt32 category = 0, group = 0, content = 0;

@@ -243,6 +243,8 @@ public:
     UInt32 SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64 startTimeOffset) override;
     UInt32 SetFacePBAttribute(const pub_EntryId::EntryId* entry, UInt32 face) override;
     UInt32 GetDetectedFaceInfo(const pub_EntryId::EntryId* entry, UInt32 face, void* info) override;
+    UInt32 GetDetectedFaceCount(const pub_EntryId::EntryId* entry, UInt32* count) override;
+    UInt32 GetFaceGeneralInfo(const pub_EntryId::EntryId* entry, void* info) override;
     UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
     UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                     const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;

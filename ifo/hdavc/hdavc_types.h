@@ -96,6 +96,15 @@ struct hdAvcIfo_FaceRecord {
     UInt32 score;
 };
 
+// The face general information of a chapter.
+struct hdAvcIfo_FaceGeneralInfo {
+    UInt8 reserved[15];
+    UInt8 flags;  // 0x01 time offset, 0x02 position and size, 0x04 thumbnail, 0x08 score, ...
+    UInt32 timeScale;
+    UInt16 numOfFaces;
+    UInt8 engineInfo[16];
+};
+
 // One read description of playback: the stretch of one entry-point unit of a stream file,
 // then the parts that the presentation information completes for the play index.
 struct hdAvcIfo_ReadInfo {

@@ -28,6 +28,7 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/etc/pub_gps.h"
 #include "mpr/utils/mpr_util_str.h"
 
 dfs_If* hdAvcIfo_Mcmd::mp_dfs = nullptr;
@@ -1886,6 +1887,163 @@ bool hd_lib_category(const char* word, UInt32* category, const HdKey* set = kHdC
     return false;
 }
 
+// The face words of the library form: the chapter first, then category and title; with
+// fewer than three words a chapter of the real title set.
+void hd_face_words(long argc, char** argv, UInt32* category, UInt32* title, UInt32* chapter) {
+    *chapter = argc > 1 ? hd_dec(argv[1]) : 1;
+    *category = 0;
+    *title = kHdTitleSet;
+    if (argc > 3) {
+        *category = hd_dec(argv[2]);
+        *title = hd_dec(argv[3]);
+    }
+}
+
+int hd_lib_getfacecount(long argc, char** argv) {
+    UInt32 category = 0, title = 0, chapter = 0;
+    hd_face_words(argc, argv, &category, &title, &chapter);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    UInt32 count = 0;
+    front->GetDetectedFaceCountCmd(category, title, chapter, &count);
+    hd_line_dec("face_count   : ", count);
+    return 1;
+}
+
+int hd_lib_getfaceinfo(long argc, char** argv) {
+    UInt32 category = 0, title = 0, chapter = 0;
+    hd_face_words(argc, argv, &category, &title, &chapter);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    UInt8 record[20] = {};
+    front->GetDetectedFaceInfoCmd(category, title, chapter, argc > 4 ? hd_dec(argv[4]) : 1, record);
+    return 1;
+}
+
+int hd_lib_getfacegi(long argc, char** argv) {
+    UInt32 category = 0, title = 0, chapter = 0;
+    hd_face_words(argc, argv, &category, &title, &chapter);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_FaceGeneralInfo info{};
+    front->GetFaceGeneralInfoCmd(category, title, chapter, &info);
+    return 1;
+}
+
+void hd_gps_rationals(const PubGps::Rational* values, UInt32 n) {
+    for (UInt32 i = 0; i < n; ++i) {
+        if (i != 0) hd_out().PutStr(": ");
+        hd_out().PutDec(values[i].numerator);
+        hd_out().PutStr("/");
+        hd_out().PutDec(values[i].denominator);
+    }
+}
+
+// One item of the GPS dump: its label, then "true " and what `value` prints, or "false".
+template <typename Print>
+void hd_gps_item(const char* label, bool valid, Print value) {
+    hd_out().PutStr(label);
+    if (!valid) {
+        hd_out().PutStrLn("false");
+        return;
+    }
+    hd_out().PutStr("true ");
+    value();
+    hd_out().PutCrLf();
+}
+
+void hd_gps_dump(const PubGps::GpsInfoWithTime& record) {
+    const PubGps::GpsInfo& g = record.info;
+    hd_out().PutStr(" time offset       : 0x");
+    hd_out().PutHex(8, static_cast<UInt32>(record.time >> 32));
+    hd_out().PutHexLn(8, static_cast<UInt32>(record.time));
+    hd_out().PutStrLn(" ## gpsInfo ");
+    auto ref = [](UInt32 code, const char* const* words, UInt32 n) { hd_out().PutStr(code < n ? words[code] : words[n - 1]); };
+    static const char* const kLatitude[] = {"[LATITUDE_REF_N] ", "[LATITUDE_REF_S] "};
+    static const char* const kLongitude[] = {"[LONGITUDE_REF_E] ", "[LONGITUDE_REF_W] "};
+    static const char* const kAltitude[] = {"[ALTITUDE_REF_ABOVE_SEA_LEVEL] ", "[ALTITUDE_REF_BELOW_SEA_LEVEL] "};
+    static const char* const kStatus[] = {"[GPS_STATUS_A]", "[GPS_STATUS_V]"};
+    static const char* const kMeasure[] = {"[GPS_MEASURE_MODE_2]", "[GPS_MEASURE_MODE_3]"};
+    static const char* const kSpeed[] = {"[SPEED_REF_K] ", "[SPEED_REF_M] ", "[SPEED_REF_N] "};
+    static const char* const kTrack[] = {"[TRACK_REF_T] ", "[TRACK_REF_M] "};
+    static const char* const kDirection[] = {"[IMG_DIRECTION_REF_T] ", "[IMG_DIRECTION_REF_M] "};
+    hd_gps_item(" bVersionIdValid   : ", g.bVersionIdValid, [&] {
+        for (UInt8 b : g.bVersionId) {
+            hd_out().PutStr("[");
+            hd_out().PutDecWidth(2, b);
+            hd_out().PutStr("]");
+        }
+    });
+    hd_gps_item(" bLatitudeValid    : ", g.bLatitudeValid, [&] {
+        ref(g.latitudeRef, kLatitude, 2);
+        hd_gps_rationals(g.latitude, 3);
+    });
+    hd_gps_item(" bLongitudeValid   : ", g.bLongitudeValid, [&] {
+        ref(g.longitudeRef, kLongitude, 2);
+        hd_gps_rationals(g.longitude, 3);
+    });
+    hd_gps_item(" bAltitudeValid    : ", g.bAltitudeValid, [&] {
+        ref(g.altitudeRef, kAltitude, 2);
+        hd_gps_rationals(&g.altitude, 1);
+    });
+    hd_gps_item(" bDateStampValid   : ", g.bDateStampValid, [&] {
+        hd_out().PutCrLf();
+        hd_out().PutDec(g.dateStamp.year);
+        hd_out().PutStr("/");
+        hd_out().PutDec(g.dateStamp.month);
+        hd_out().PutStr("/");
+        hd_out().PutDec(g.dateStamp.day);
+    });
+    hd_gps_item(" bTimeStampValid   : ", g.bTimeStampValid, [&] { hd_gps_rationals(g.timeStamp, 3); });
+    hd_gps_item(" bStatusValid      : ", g.bStatusValid, [&] { ref(g.status, kStatus, 2); });
+    hd_gps_item(" bMeasureModeValid : ", g.bMeasureModeValid, [&] { ref(g.measureMode, kMeasure, 2); });
+    hd_gps_item(" bDopValid         : ", g.bDopValid, [&] { hd_gps_rationals(&g.dop, 1); });
+    hd_gps_item(" bSpeedValid       : ", g.bSpeedValid, [&] {
+        ref(g.speed_ref, kSpeed, 3);
+        hd_gps_rationals(&g.speed, 1);
+    });
+    hd_gps_item(" bTrackValid       : ", g.bTrackValid, [&] {
+        ref(g.track_ref, kTrack, 2);
+        hd_gps_rationals(&g.track, 1);
+    });
+    hd_gps_item(" bImgDirectionValid: ", g.bImgDirectionValid, [&] {
+        ref(g.imgDirectionRef, kDirection, 2);
+        hd_gps_rationals(&g.imgDirection, 1);
+    });
+    hd_gps_item(" bMapDatumValid    : ", g.bMapDatumValid, [&] {
+        char datum[sizeof g.mapDatum + 1] = {};
+        std::memcpy(datum, g.mapDatum, sizeof g.mapDatum);
+        hd_out().PutStr(datum);
+    });
+}
+
+int hd_lib_getgpscount(long argc, char** argv) {
+    if (argc < 4) return hd_few("GETGPSCOUNT [CAT(R/V/H]) [TTL] [CHP]", false);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    UInt32 category = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &category)) return 0;
+    UInt32 count = 0;
+    front->GetGpsCountCmd(category, hd_hex(argv[2]), hd_dec(argv[3]), &count);
+    hd_line_dec("gps_count   : ", count);
+    return 1;
+}
+
+int hd_lib_getgpsinfo(long argc, char** argv) {
+    if (argc < 5) return hd_few("GETGPSINFO [CAT(R/V/H)] [TTL] [CHP] [GPS_NO]", false);
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    UInt32 category = 0;
+    if (front == nullptr || !hd_lib_category(argv[1], &category)) return 0;
+    const UInt32 n = hd_dec(argv[4]);
+    PubGps::GpsInfoWithTime record{};
+    if (front->GetGpsInfoCmd(category, hd_hex(argv[2]), hd_dec(argv[3]), n, &record) == 0) {
+        hd_out().PutStr(" GPSInfo[");
+        hd_out().PutDecWidth(4, n);
+        hd_out().PutStrLn("] --");
+        hd_gps_dump(record);
+    }
+    return 1;
+}
+
 int hd_ld_combine(long argc, char** argv) {
     if (argc < 4) return hd_few("COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]", false);
     hdAvcIfo* front = hd_front();
@@ -3466,12 +3624,12 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"ADDDFACEINFO", hd_lib_adddfaceinfo, "ADDDFACEINFO [FACE_COUNT]"},
     {"GETREMAINFACECOUNT", hd_lib_getremainfacecount, "GETREMAINFACECOUNT"},
     {"SETFACETHMPBATTR", hd_lib_setfacethmpbattr, "SETFACETHMPBATTR [FACE_NO] [0:real/1:vtl] [TTL] [CHP]"},
-    {"GETFACECOUNT", hd_refuse, "GETFACECOUNT [0:real/1:vtl] [TTL] [CHP]"},
-    {"GETFACEINFO", hd_refuse, "GETFACEINFO [0:real/1:vtl] [TTL] [CHP] [FACE_NO]"},
-    {"GETFACEGI", hd_refuse, "GETFACEGI [0:real/1:vtl] [TTL] [CHP]"},
+    {"GETFACECOUNT", hd_lib_getfacecount, "GETFACECOUNT [0:real/1:vtl] [TTL] [CHP]"},
+    {"GETFACEINFO", hd_lib_getfaceinfo, "GETFACEINFO [0:real/1:vtl] [TTL] [CHP] [FACE_NO]"},
+    {"GETFACEGI", hd_lib_getfacegi, "GETFACEGI [0:real/1:vtl] [TTL] [CHP]"},
     {"GETREQCNT", hd_ld_getreqcnt, "GETREQCNT"},
-    {"GETGPSCOUNT", hd_refuse, "GETGPSCOUNT [CAT(R/V/H)] [TTL] [CHP]"},
-    {"GETGPSINFO", hd_refuse, "GETGPSINFO [CAT(R/V/H)] [TTL] [CHP] [GPS_NO]"},
+    {"GETGPSCOUNT", hd_lib_getgpscount, "GETGPSCOUNT [CAT(R/V/H)] [TTL] [CHP]"},
+    {"GETGPSINFO", hd_lib_getgpsinfo, "GETGPSINFO [CAT(R/V/H)] [TTL] [CHP] [GPS_NO]"},
     {"ADDPI", hd_ld_addpi, "ADDPI [IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
     {"INSPI", hd_ld_inspi, "INSPI [ID][IN][OUT][CLIP][CC(0/5/6)][STC_ID]"},
     {"DELPI", hd_ld_delpi, "DELPI [ID]                         "},

@@ -13,6 +13,11 @@
 #include "ifo/hdavc/DB/hdavc_pl_mark.h"
 #include "ifo/hdavc/DB/hdavc_plex.h"
 #include "ifo/hdavc/hdavc_types.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "mpr/etc/pub_gps.h"
 
 namespace {
 constexpr const char* kInfoSource = "./IF/hdAvcIfo_Info";
@@ -478,4 +483,211 @@ UInt32 hdAvcIfo_Info::GetMediaTvSystem() {
         return 3;
     }
     return static_cast<UInt32>(is60) * 2 + is50;
+}
+
+// ---- faces and GPS records of a chapter ----
+
+UInt32 hdAvcIfo_Info::ReadChapterFaces(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count,
+                                       FaceTableInfo* info) {
+    *count = 0;
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    UInt16 index = 0;
+    UInt32 mark = 0;
+    ChapterRange range{};
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &mark);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->GetChapterRange(mark, &range));
+    if (rc == 0)
+        rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->CountFaceEntriesInRange(range.startItem, range.startTime,
+                                                                           range.endItem, range.endTime,
+                                                                           info != nullptr, count, info));
+    if (rc != 0) *count = 0;
+    hdAvcIfo_Mon::Dbg().PutStr(" face_count : ");
+    hdAvcIfo_Mon::Dbg().PutDecLn(*count);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Info::GetDetectedFaceCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
+    if (count == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    return ReadChapterFaces(category, title, chapter, count, nullptr);
+}
+
+UInt32 hdAvcIfo_Info::GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, void* record) {
+    UInt32 count = 0;
+    FaceTableInfo info{};
+    const UInt32 rc = ReadChapterFaces(category, title, chapter, &count, &info);
+    if (count == 0) return HDAVC_DB_LOGGED(kInfoSource, 0xa0f2001e);
+    if (record != nullptr) {
+        // 15 reserved bytes, the flags (a time offset always answered), the 90 kHz time
+        // scale, the chapter's face count and the engine text.
+        hdAvcIfo_FaceGeneralInfo answer{};
+        answer.flags = static_cast<UInt8>(info.flags[15] | 0x01);
+        answer.timeScale = 90000;
+        answer.numOfFaces = static_cast<UInt16>(count);
+        std::memcpy(answer.engineInfo, info.engineInfo, sizeof answer.engineInfo);
+        std::memcpy(record, &answer, sizeof answer);
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_Info::GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
+                                          void* record) {
+    if (record == nullptr || face == 0) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    UInt16 index = 0;
+    UInt32 mark = 0, entry = 0, item = 0;
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &mark);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->GetFaceEntryIndex(mark, face, &entry, &item));
+    hdAvcIfo_Mon::Dbg().PutStr(" play_item : ");
+    hdAvcIfo_Mon::Dbg().PutDecWidthLn(4, item);
+    hdAvcIfo_Mon::Dbg().PutStr(" face_id :");
+    hdAvcIfo_Mon::Dbg().PutDecWidthLn(4, entry);
+    if (rc != 0) return rc;
+    const hdAvcIfo_ClpiMakerPriv& maker = *mp_db->GetClipInfo(item)->GetExtData()->GetMakerPriv();
+    FaceEntryBasic basic{};
+    FaceEntryOptional optional{};
+    FaceTableInfo table{};
+    rc = HDAVC_DB_LOGGED(kInfoSource, maker.GetFaceEntries(entry, 1, &basic, &optional));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, maker.GetFaceTableInfo(&table));
+    if (rc != 0) return rc;
+    UInt64 offset = optional.tOffset;
+    if (table.timescale != 90000 || (table.flags[15] & 0x3f) == 0) {
+        // From the chapter's start to the face through the play items between.
+        ChapterRange range{};
+        if ((rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->GetChapterRange(mark, &range))) != 0) return rc;
+        hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+        UInt64 sum = 0;
+        for (UInt32 i = range.startItem; i <= item && item >= range.startItem; ++i) {
+            UInt32 in = 0, out = 0;
+            if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayItemTimes(i, &in, &out))) != 0) return rc;
+            const UInt32 begin = i == range.startItem ? range.startTime : in;
+            const UInt32 end = i == item ? basic.pts : out;
+            sum += end > begin ? end - begin : 0;
+        }
+        offset = sum * 2;
+    }
+    UInt8 bytes[20] = {};
+    const UInt32 words[2] = {static_cast<UInt32>(offset >> 32), static_cast<UInt32>(offset)};
+    const UInt16 box[4] = {optional.y, optional.x, optional.height, optional.width};
+    std::memcpy(bytes, words, sizeof words);
+    std::memcpy(bytes + 8, box, sizeof box);
+    std::memcpy(bytes + 16, &optional.score, 4);
+    std::memcpy(record, bytes, sizeof bytes);
+    hdAvcIfo_Mon::Dbg().PutStr(" time_offset : ");
+    hdAvcIfo_Mon::Dbg().PutHex(8, words[0]);
+    hdAvcIfo_Mon::Dbg().PutHexLn(8, words[1]);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetGpsCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
+    if (count == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    UInt16 index = 0;
+    UInt32 mark = 0;
+    ChapterRange range{};
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &mark);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->GetChapterRange(mark, &range));
+    if (rc == 0)
+        rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->CountGpsClips(range.startItem, range.startTime, range.endItem,
+                                                                 range.endTime, count));
+    hdAvcIfo_Mon::Dbg().PutStr(" gps count : ");
+    hdAvcIfo_Mon::Dbg().PutDecWidthLn(3, rc == 0 ? *count : 0);
+    return rc;
+}
+
+namespace {
+// A reference of the clip's GPS record: its code among `letters` (either case), or -1.
+Int32 info_gps_ref(const char (&ref)[2], const char* letters) {
+    const char c = static_cast<char>(ref[0] >= 'a' && ref[0] <= 'z' ? ref[0] - 32 : ref[0]);
+    for (Int32 i = 0; c != 0 && letters[i] != 0; ++i)
+        if (letters[i] == c) return i;
+    return -1;
+}
+
+void info_gps_rationals(PubGps::Rational* to, const UInt16* from, UInt32 n) {
+    for (UInt32 i = 0; i < n; ++i) to[i] = {from[2 * i], from[2 * i + 1]};
+}
+
+bool info_gps_denominators(const UInt16* values, UInt32 n) {
+    for (UInt32 i = 0; i < n; ++i)
+        if (values[2 * i + 1] == 0) return false;
+    return true;
+}
+}  // namespace
+
+UInt32 hdAvcIfo_Info::GetGpsInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 number, void* record) {
+    if (record == nullptr || number == 0) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    UInt16 index = 0;
+    UInt32 mark = 0, item = 0;
+    UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &mark);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, mp_tools->GetGpsIndex(mark, number, &item));
+    hdAvcIfo_Mon::Dbg().PutStrLn(" ## hdAvcIfo_Info::GetGpsInfo call hdAvcIfo_DBTools::GetGpsIndex ## ");
+    hdAvcIfo_Mon::Dbg().PutStr(" play_item : ");
+    hdAvcIfo_Mon::Dbg().PutDecWidthLn(4, item);
+    if (rc != 0) return rc;
+    ClipGpsRecord gps{};
+    if (mp_db->GetClipInfo(item)->GetExtData()->GetMakerPriv()->GetGpsInfo(&gps) == 0 || gps.validFlag != 0)
+        return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kNoEntry);
+    PubGps::GpsInfoWithTime answer{};
+    PubGps::GpsInfo& g = answer.info;
+    std::memcpy(g.bVersionId, gps.versionId, 4);
+    g.bVersionIdValid = (gps.versionId[0] | gps.versionId[1] | gps.versionId[2] | gps.versionId[3]) != 0;
+    Int32 ref = info_gps_ref(gps.latitudeRef, "NS");
+    if (info_gps_denominators(gps.latitude, 3) && ref >= 0) {
+        info_gps_rationals(g.latitude, gps.latitude, 3);
+        g.latitudeRef = static_cast<UInt32>(ref);
+        g.bLatitudeValid = true;
+    }
+    ref = info_gps_ref(gps.longitudeRef, "EW");
+    if (info_gps_denominators(gps.longitude, 3) && ref >= 0) {
+        info_gps_rationals(g.longitude, gps.longitude, 3);
+        g.longitudeRef = static_cast<UInt32>(ref);
+        g.bLongitudeValid = true;
+    }
+    if (gps.altitude[1] != 0 && gps.altitudeRef <= 1) {
+        info_gps_rationals(&g.altitude, gps.altitude, 1);
+        g.altitudeRef = gps.altitudeRef;
+        g.bAltitudeValid = true;
+    }
+    if (info_gps_denominators(gps.timeStamp, 3)) {
+        info_gps_rationals(g.timeStamp, gps.timeStamp, 3);
+        g.bTimeStampValid = true;
+    }
+    if ((ref = info_gps_ref(gps.status, "AV")) >= 0) {
+        g.status = static_cast<UInt32>(ref);
+        g.bStatusValid = true;
+    }
+    if ((ref = info_gps_ref(gps.measureMode, "23")) >= 0) {
+        g.measureMode = static_cast<UInt32>(ref);
+        g.bMeasureModeValid = true;
+    }
+    if (gps.dop[1] != 0) {
+        info_gps_rationals(&g.dop, gps.dop, 1);
+        g.bDopValid = true;
+    }
+    if (gps.speed[1] != 0 && (ref = info_gps_ref(gps.speedRef, "KMN")) >= 0) {
+        info_gps_rationals(&g.speed, gps.speed, 1);
+        g.speed_ref = static_cast<UInt32>(ref);
+        g.bSpeedValid = true;
+    }
+    if (gps.track[1] != 0 && (ref = info_gps_ref(gps.trackRef, "TM")) >= 0) {
+        info_gps_rationals(&g.track, gps.track, 1);
+        g.track_ref = static_cast<UInt32>(ref);
+        g.bTrackValid = true;
+    }
+    if (gps.imgDir[1] != 0 && (ref = info_gps_ref(gps.imgDirRef, "TM")) >= 0) {
+        info_gps_rationals(&g.imgDirection, gps.imgDir, 1);
+        g.imgDirectionRef = static_cast<UInt32>(ref);
+        g.bImgDirectionValid = true;
+    }
+    if (gps.mapDatum[0] != 0) {
+        std::memcpy(g.mapDatum, gps.mapDatum, 8);
+        g.bMapDatumValid = true;
+    }
+    answer.time = 0;
+    std::memcpy(record, &answer, sizeof answer);
+    hdAvcIfo_Mon::Dbg().PutStr(" time_offset : 0x");
+    hdAvcIfo_Mon::Dbg().PutHex(8, 0);
+    hdAvcIfo_Mon::Dbg().PutHexLn(8, 0);
+    return 0;
 }

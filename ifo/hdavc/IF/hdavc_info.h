@@ -17,6 +17,7 @@ struct hdAvcIfo_UnwrittenFileInfo;
 struct hdAvcIfo_ChapterVideoAttr;
 struct hdAvcIfo_ChapterAudioAttr;
 struct ProgramStream;
+struct FaceTableInfo;
 
 class hdAvcIfo_Info {
 public:
@@ -60,10 +61,25 @@ public:
     // Property bits of a chapter: 0 its mark is protected, 1 its title's playlist, 2 the
     // medium's index may not be changed, 3 a photo movie (none is recorded here).
     UInt32 GetChapterProperty(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property);
+    // The faces of a chapter: those of its play items' clips that lie in the chapter's part
+    // of each play item.
+    UInt32 GetDetectedFaceCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count);
+    // The face general information of a chapter (hdAvcIfo_FaceGeneralInfo): the face count,
+    // the first face-bearing clip's engine text and flags; 0xA0F2001E when it has none.
+    UInt32 GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, void* record);
+    // The n-th (from 1) face of a chapter: its time from the chapter's start (90 kHz, the
+    // high word first), y, x, height, width and score, 20 bytes.
+    UInt32 GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record);
+    // The play items of a chapter whose clips hold a GPS record, and the n-th (from 1) of
+    // those records (a PubGps::GpsInfoWithTime, time 0).
+    UInt32 GetGpsCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count);
+    UInt32 GetGpsInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 number, void* record);
     // 0 no content, 1 50 Hz only, 2 60 Hz only, 3 both (and when the flags cannot be read).
     UInt32 GetMediaTvSystem();
 
 private:
+    // The faces of a chapter and the header of its first face-bearing clip.
+    UInt32 ReadChapterFaces(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count, FaceTableInfo* info);
     // The table index of the title a virtual (1) or highlight (2) title number finds.
     UInt16 FindType2Title(UInt32 category, UInt32 n);
     // The chapter count and duration (45 kHz) of the title at a table index.

@@ -152,22 +152,6 @@ UInt32 hdAvcIfo_Play::FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapte
     return rc != 0 ? rc : TakeEntry(item, basic.pts);
 }
 
-UInt32 hdAvcIfo_Play::GetFaceRecord(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record) {
-    if (record == nullptr) return hdavc::kBadArgument;
-    UInt32 item = 0;
-    FaceEntryBasic basic{};
-    FaceEntryOptional optional{};
-    const UInt32 rc = FindFace(category, title, chapter, face, &item, &basic, &optional);
-    if (rc != 0) return rc;
-    UInt8 bytes[20] = {};
-    const UInt16 box[4] = {optional.y, optional.x, optional.height, optional.width};
-    std::memcpy(bytes, &optional.tOffset, 8);
-    std::memcpy(bytes + 8, box, sizeof box);
-    std::memcpy(bytes + 16, &optional.score, 4);
-    std::memcpy(record, bytes, sizeof bytes);
-    return 0;
-}
-
 UInt32 hdAvcIfo_Play::GetChapterResolution(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width,
                                            UInt16* height) {
     if (width == nullptr || height == nullptr) return hdavc::kBadArgument;

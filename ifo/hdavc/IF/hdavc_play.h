@@ -45,9 +45,6 @@ public:
     UInt32 FindThumbnailEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
     // The entry point of the chapter's `face`-th (from 1) detected face.
     UInt32 FindFaceEntry(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
-    // The chapter's `face`-th detected face (20 bytes: time offset 64-bit, y, x, height and
-    // width 16-bit, score 32-bit).
-    UInt32 GetFaceRecord(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record);
     // The picture size of the chapter's title, as its video attributes give it.
     UInt32 GetChapterResolution(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width, UInt16* height);
     bool HasEntry() const { return m_entryFound; }

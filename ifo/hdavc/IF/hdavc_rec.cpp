@@ -8,6 +8,7 @@
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
@@ -16,6 +17,7 @@
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "mpr/etc/pub_gps.h"
 
 namespace {
 constexpr const char* kRecSource = "hdAvcIfo_Rec";
@@ -28,15 +30,26 @@ UInt32 rec_logged(UInt32 line, UInt32 rc) {
 }  // namespace
 
 hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
-    : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_reserved(0),
+    : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_width(1440), m_height(1080),
+      m_sizeCode(2), m_profile(100), m_level(40), m_reserved(0),
       m_playListDivide(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
-      m_name{}, m_gpsCount(0), m_faceCount(0) {}
+      m_name{}, m_gpsNext(0), m_engine{} {}
 
 hdAvcIfo_Rec::~hdAvcIfo_Rec() { AbandonRecFile(); }
 
 UInt32 hdAvcIfo_Rec::SetRecAttribute(const hdAvcIfo_RecAttribute* attribute) {
     if (attribute == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
     m_attribute = *attribute;
+    // Modes 16 to 20 record 1440 wide, 21 to 23 full width.
+    if (attribute->recMode < 16 || attribute->recMode > 23) return rec_logged(__LINE__, 0xa051001b);
+    bool full = attribute->recMode >= 21;
+    if (hdAvcIfo_Param::IsSwapRecWidth()) full = !full;
+    m_width = full ? 1920 : 1440;
+    m_height = 1080;
+    m_sizeCode = full ? 1 : 2;
+    if (attribute->aspect != 1) return rec_logged(__LINE__, 0xa051001b);
+    m_profile = hdAvcIfo_Param::IsSwapRecProfile() ? 77 : 100;
+    m_level = 40;
     return hdavc::kOk;
 }
 
@@ -49,19 +62,62 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(hdAvcIfo_RecInformation* info) {
     info->videoPid = 0x1011;
     info->audioPid = 0x1100;
     info->pgPid = m_attribute.pgType != 0 ? 0x1200 : 0xFFFF;
-    // Modes 21 to 23 record full-width pictures, the others 1440 wide.
-    info->resolutionH = m_attribute.recMode >= 21 && m_attribute.recMode <= 23 ? 1920 : 1440;
-    info->resolutionV = 1080;
+    info->resolutionH = m_width;
+    info->resolutionV = m_height;
     info->frameRate = pal ? 2 : 3;
     info->maxGraphicsPacketCnt = 32;
     info->leastGraphicsBufSize = 0x2000;
-    // No seamless connection to a previous recording: the stamps start afresh.
+    Backup::SeamlessInfo seamless{};
+    const bool connected = mp_holder->mp_backup->GetSeamlessInfo(&seamless);
+    info->b_isSeamlessRec = connected ? 1 : 0;
+    if (connected) {
+        // The new stream goes on from the previous one's clock: its SCR moves with the
+        // video start, 33-bit values.
+        info->videoInputBufferValue = seamless.vBuf;
+        info->audioInputBufferValue = seamless.aBuf;
+        info->targetVbrBufferValue = seamless.tgtVbr;
+        info->guaranteedVbrBufferValue = seamless.grtVbr;
+        info->startScrExtension = seamless.scrExt;
+        const UInt64 vEnd = UInt64{seamless.validBits & 1u} << 32 | seamless.vEndPts;
+        const UInt64 scr = UInt64{seamless.validBits >> 3 & 1u} << 32 | seamless.scrBase;
+        const UInt64 moved = (scr - (vEnd - start)) & 0x1ffffffffull;
+        info->startScrBase31_0 = static_cast<UInt32>(moved);
+        info->timeBits = static_cast<UInt8>((seamless.validBits & ~0x0fu) | (moved >> 32 != 0 ? 0x08u : 0));
+    }
     info->videoStartPts31_0 = start;
     info->audioStartPts31_0 = start;
     info->videoStartDts31_0 = 90000;
     info->b_isLine21Rec = info->resolutionV <= 576 ? 1 : 0;
-    info->b_existEndOfSequence = 1;
-    info->b_isHighProfile = 1;
+    info->b_existEndOfSequence = hdAvcIfo_Param::IsNoEndOfSeq() ? 0 : 1;
+    info->b_existEndOfStream = 0;
+    info->b_isHighProfile = m_profile == 100 ? 1 : 0;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("***** Get Rec Information *****");
+    auto line = [&dbg](const char* label, UInt32 value) {
+        dbg.PutStr(label);
+        dbg.PutHex0x(value);
+        dbg.PutCrLf();
+    };
+    line("  pmtPID         : ", info->pmtPid);
+    line("  Seamless       : ", info->b_isSeamlessRec);
+    line("   + V Buf       : ", info->videoInputBufferValue);
+    line("   + A Buf       : ", info->audioInputBufferValue);
+    line("   + Tgt VBR     : ", info->targetVbrBufferValue);
+    line("   + Grt VBR     : ", info->guaranteedVbrBufferValue);
+    line("   + V_E_PTS     : ", info->videoStartPts31_0);
+    line("   + A_E_PTS     : ", info->audioStartPts31_0);
+    line("   + V_E_DTS     : ", info->videoStartDts31_0);
+    line("   + SCR Base    : ", info->startScrBase31_0);
+    line("   + SCR Ext.    : ", info->startScrExtension);
+    dbg.PutStr("  resolutionH    : ");
+    dbg.PutDecLn(info->resolutionH);
+    dbg.PutStr("  frameRate      : ");
+    dbg.PutStrLn(info->frameRate == 2 ? "25" : info->frameRate == 3 ? "29.97" : "UNKNOWN");
+    line("  Graphic Packet : ", info->maxGraphicsPacketCnt);
+    line("  line21         : ", info->b_isLine21Rec);
+    line("  end of seq     : ", info->b_existEndOfSequence);
+    line("  end of stream  : ", info->b_existEndOfStream);
+    line("  AVC Profile    : ", info->b_isHighProfile);
     return hdavc::kOk;
 }
 
@@ -71,8 +127,8 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* 
         return rec_logged(__LINE__, hdavc::kBadArgument);
     *tvSystem = mp_holder->mp_config->Is50Hz() ? 1 : 0;
     *attribute = m_attribute;
-    *width = m_attribute.recMode >= 21 && m_attribute.recMode <= 23 ? 1920 : 1440;
-    *height = 1080;
+    *width = m_width;
+    *height = m_height;
     return hdavc::kOk;
 }
 
@@ -100,8 +156,11 @@ UInt32 hdAvcIfo_Rec::MovieRecReady() {
     if (rc == hdavc::kOk) rc = mp_tools->CreateBdmvDirs();
     if (rc == hdavc::kOk) rc = BindLatestTitle();
     m_inChapter = false;
-    m_gpsCount = 0;
-    m_faceCount = 0;
+    // A recording begins with no side information of its own.
+    m_gps.clear();
+    m_gpsNext = 0;
+    m_faces.clear();
+    std::memset(m_engine, 0, sizeof m_engine);
     return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
 }
 
@@ -153,8 +212,6 @@ UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     m_open = true;
     m_chapterEnded = false;
-    m_gpsCount = 0;  // GPS and face records belong to the file they came with
-    m_faceCount = 0;
     std::memcpy(m_name, name, 5);
     m_name[5] = 0;
     m_fileNumber = static_cast<Int32>(hdAvcIfo_Util::DecStrToInt(m_name));
@@ -224,9 +281,13 @@ UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
         (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
         return rec_logged(__LINE__, rc);
     const char* what = "";
+    const UInt32 start = points.empty() ? 0 : static_cast<UInt32>(points.front().pts >> 1);
+    const UInt32 end = std::max(static_cast<UInt32>(endPts >> 1), start + 1);
     rc = points.empty() ? hdavc::kOk
                         : RegisterClip(*mp_db, mp_holder->mp_config->GetRecordingDevice(), m_name, points, endPts,
-                                       length, newTitle, !m_inChapter, &what, m_dated ? &m_date : nullptr);
+                                       length, newTitle, !m_inChapter, &what, m_dated ? &m_date : nullptr,
+                                       CountFaces(start, end));
+    if (rc == hdavc::kOk && !points.empty()) rc = StoreClipSideInfo(mp_db->GetPlayList(0)->GetPlayItemCount() - 1, start, end);
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     if (newTitle) m_playListDivide = false;
     m_inChapter = !chapterEnds && !m_chapterEnded;
@@ -263,27 +324,150 @@ UInt32 hdAvcIfo_Rec::AbandonRecFile() {
 
 UInt32 hdAvcIfo_Rec::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) {
     if (count != 0 && records == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
-    if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
-    m_gpsCount += count;
+    m_gps.assign(records, records + std::min(count, kMaxGps));
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_Rec::AddDetectedFaceInfo(UInt32 count, const hdAvcIfo_FaceRecord* records) {
+UInt32 hdAvcIfo_Rec::AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) {
     if (count != 0 && records == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
-    if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
-    m_faceCount += count;
+    if (count > kMaxFaces) {
+        hdAvcIfo_Log::LogError(kRecSource, __LINE__, 0xa0510029);  // the rest are not kept
+        count = kMaxFaces;
+    }
+    const UInt32 frame = mp_holder->mp_config->GetRecFrameDuration();
+    m_faces.clear();
+    for (UInt32 i = 0; i < count; ++i) {
+        const hdAvcIfo_FaceRecord& r = records[i];
+        m_faces.push_back({r.x, r.y, r.width, r.height, r.score,
+                           static_cast<UInt32>((r.timeOffset + frame + 90000u) >> 1)});
+    }
+    std::memset(m_engine, 0, sizeof m_engine);
+    if (engine != nullptr) std::memcpy(m_engine, engine, strnlen(engine, sizeof m_engine));
+    hdAvcIfo_Mon::Msg().PutStr("m_detected_face_count=");
+    hdAvcIfo_Mon::Msg().PutDecLn(count);
     return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::CountFaces(UInt32 start, UInt32 end) const {
+    UInt32 first = 0;
+    while (first < m_faces.size() && m_faces[first].pts < start) ++first;
+    UInt32 n = 0;
+    while (first + n < m_faces.size() && m_faces[first + n].pts < end) ++n;
+    return n;
+}
+
+void hdAvcIfo_Rec::MakeGpsRecord(const hdAvcIfo_GpsRecord& fix, UInt8 (&bytes)[kGpsRecordSize],
+                                 ClipGpsRecord* record) {
+    PubGps::GpsInfo g{};
+    std::memcpy(&g, fix.info, sizeof g);
+    std::memset(bytes, 0, sizeof bytes);
+    ClipGpsRecord r{};
+    r.versionId[0] = r.versionId[1] = 2;
+    // A reference of two bytes: its letter and the terminating 0.
+    auto ref = [](char (&to)[2], bool valid, UInt32 code, const char* letters, UInt32 codes) {
+        if (valid && code < codes) to[0] = letters[code];
+        return to[0] != 0;
+    };
+    auto copy16 = [](UInt16* to, const PubGps::Rational* from, UInt32 n) {
+        for (UInt32 i = 0; i < n; ++i) {
+            to[2 * i] = from[i].numerator;
+            to[2 * i + 1] = from[i].denominator;
+        }
+    };
+    if (ref(r.latitudeRef, g.bLatitudeValid, g.latitudeRef, "NS", 2)) copy16(r.latitude, g.latitude, 3);
+    if (ref(r.longitudeRef, g.bLongitudeValid, g.longitudeRef, "EW", 2)) copy16(r.longitude, g.longitude, 3);
+    r.altitudeRef = g.bAltitudeValid && g.altitudeRef <= 1 ? static_cast<UInt8>(g.altitudeRef) : 255;
+    if (r.altitudeRef != 255) copy16(r.altitude, &g.altitude, 1);
+    if (g.bTimeStampValid) copy16(r.timeStamp, g.timeStamp, 3);
+    ref(r.status, g.bStatusValid, g.status, "AV", 2);
+    ref(r.measureMode, g.bMeasureModeValid, g.measureMode, "23", 2);
+    if (g.bDopValid) copy16(r.dop, &g.dop, 1);
+    if (ref(r.speedRef, g.bSpeedValid, g.speed_ref, "KMN", 3)) copy16(r.speed, &g.speed, 1);
+    if (ref(r.trackRef, g.bTrackValid, g.track_ref, "TM", 2)) copy16(r.track, &g.track, 1);
+    if (ref(r.imgDirRef, g.bImgDirectionValid, g.imgDirectionRef, "TM", 2)) copy16(r.imgDir, &g.imgDirection, 1);
+    if (g.bMapDatumValid) std::memcpy(r.mapDatum, g.mapDatum, sizeof r.mapDatum);
+    // The journal's form: the same fields at their places, 16-bit values as held.
+    std::memcpy(bytes + 1, r.versionId, 4);
+    std::memcpy(bytes + 5, r.latitudeRef, 2);
+    std::memcpy(bytes + 8, r.latitude, 12);
+    std::memcpy(bytes + 20, r.longitudeRef, 2);
+    std::memcpy(bytes + 22, r.longitude, 12);
+    bytes[34] = r.altitudeRef;
+    std::memcpy(bytes + 36, r.altitude, 4);
+    std::memcpy(bytes + 40, r.timeStamp, 12);
+    std::memcpy(bytes + 52, r.status, 2);
+    std::memcpy(bytes + 54, r.measureMode, 2);
+    std::memcpy(bytes + 56, r.dop, 4);
+    std::memcpy(bytes + 60, r.speedRef, 2);
+    std::memcpy(bytes + 62, r.speed, 4);
+    std::memcpy(bytes + 66, r.trackRef, 2);
+    std::memcpy(bytes + 68, r.track, 4);
+    std::memcpy(bytes + 72, r.imgDirRef, 2);
+    std::memcpy(bytes + 74, r.imgDir, 4);
+    std::memcpy(bytes + 78, r.mapDatum, 8);
+    if (record != nullptr) *record = r;
+}
+
+UInt32 hdAvcIfo_Rec::StoreClipSideInfo(UInt32 item, UInt32 start, UInt32 end) {
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(item);
+    UInt32 first = 0;
+    while (first < m_faces.size() && m_faces[first].pts < start) ++first;
+    const UInt32 n = CountFaces(start, end);
+    UInt32 rc = hdavc::kOk;
+    if (n != 0) {
+        rc = mp_holder->mp_backup->AddFaceInfo(item, n, 45000, m_engine, m_faces.data() + first);
+        hdAvcIfo_Mon::Msg().PutStr("m_detected_face_count=");
+        hdAvcIfo_Mon::Msg().PutDecLn(n);
+        if (rc == hdavc::kOk) rc = clip.GetExtData()->AddFaceRecords(n, 45000, m_engine, m_faces.data() + first);
+        if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    }
+    // The clip's fix: the first of its time with status A, else the first with status V.
+    const UInt64 frame = mp_holder->mp_config->GetRecFrameDuration();
+    Int64 taken = -1;
+    for (UInt32 i = m_gpsNext; i < m_gps.size(); ++i) {
+        PubGps::GpsInfo g{};
+        std::memcpy(&g, m_gps[i].info, sizeof g);
+        const UInt64 t = (m_gps[i].time + frame + 90000u) / 2;
+        if (!g.bStatusValid || t >= 0x100000000ull || t < start || t >= end) continue;
+        if (g.status == PubGps::GPS_STATUS_A) {
+            taken = i;
+            break;
+        }
+        if (g.status == PubGps::GPS_STATUS_V && taken < 0) taken = i;
+    }
+    if (taken < 0) return hdavc::kOk;
+    UInt8 bytes[kGpsRecordSize];
+    ClipGpsRecord record{};
+    MakeGpsRecord(m_gps[static_cast<size_t>(taken)], bytes, &record);
+    rc = mp_holder->mp_backup->AddGpsInfo(item, bytes);
+    if (rc == hdavc::kOk) rc = clip.GetExtData()->GetMakerPriv()->SetGpsInfo(&record, 1);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    m_gpsNext = static_cast<UInt32>(taken);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::PhotoMovieTotal() const {
+    // 255 clips for each playlist number still free below 998.
+    const UInt32 playLists = mp_db->HasIndex() ? mp_db->GetIndex()->GetExtData()->GetTable()->TitleCount() : 0;
+    return playLists <= 997 ? (998 - playLists) * 255 : 0;
 }
 
 UInt32 hdAvcIfo_Rec::ReservePhotoMovieResource(UInt32 amount) {
-    m_reserved = amount;
-    return hdavc::kOk;
+    m_reserved = amount;  // kept even when the medium has less room
+    return PhotoMovieTotal() < amount ? rec_logged(__LINE__, 0xa051000e) : hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_Rec::GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) const {
+UInt32 hdAvcIfo_Rec::GetReservedPhotoMovieResource(UInt32* amount, UInt32* total) const {
     if (amount == nullptr) return hdavc::kBadArgument;
     *amount = m_reserved;
-    if (second != nullptr) *second = 0;
+    const UInt32 room = PhotoMovieTotal();
+    if (total != nullptr) *total = room;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("***** Reserved Photo Movie *****");
+    dbg.PutStr("  Reserved Count : ");
+    dbg.PutDecLn(m_reserved);
+    dbg.PutStr("  Total Resource : ");
+    dbg.PutDecLn(room);
     return hdavc::kOk;
 }
 
@@ -316,7 +500,8 @@ UInt32 hdAvcIfo_Rec::FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>
 
 UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
                                   const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
-                                  bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date) {
+                                  bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date,
+                                  UInt32 faceCapacity) {
     auto fail = [what](const char* text, UInt32 code) {
         if (what != nullptr) *what = text;
         return code;
@@ -357,6 +542,11 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
         return fail("the card's playlist may not be changed", rc != 0 ? rc : 0xa0620003);
     const UInt32 item = pl.GetPlayItemCount();
     ClpiParam param = hdAvcIfo_Clpi::RecordingParam(deviceType);
+    if (faceCapacity != 0) {
+        // A face table of the recorder's entries: the face area and the score.
+        std::memcpy(param.makerPrivate, &faceCapacity, 4);
+        param.makerPrivate[19] = 0x0a;
+    }
     if ((rc = db.CreateClipInfo(item, name5, &param)) != 0) return fail("the clip cannot be made", rc);
     hdAvcIfo_Clpi& clip = *db.GetClipInfo(item);
     if ((rc = FillClip(clip, points, endPts, packets, frameRate)) != 0)

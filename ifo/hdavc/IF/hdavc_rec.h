@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/hdavc_types.h"
 
 class hdAvcIfo_Common;
@@ -32,7 +33,9 @@ public:
     hdAvcIfo_Rec(const hdAvcIfo_Rec&) = delete;
     hdAvcIfo_Rec& operator=(const hdAvcIfo_Rec&) = delete;
 
-    // The attribute of the next recording: 0, or 0xa0810001 for none.
+    // The attribute of the next recording and the picture size and profile of its rec mode:
+    // 0; 0xa051001b for a rec mode outside 16..23 (the size unchanged) or a picture other
+    // than 16:9 (the values stored); 0xa0810001 for none.
     UInt32 SetRecAttribute(const hdAvcIfo_RecAttribute* attribute);
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_attribute; }
     // What the writer and its multiplexer are set up with for the next recording.
@@ -56,10 +59,16 @@ public:
     // The open file closed as it stands, nothing registered (an unload or a recovery).
     UInt32 AbandonRecFile();
     bool IsRecFileOpen() const { return m_open; }
+    // The recording's GPS fixes (at most kMaxGps kept), replacing those given before; each
+    // clip takes one of them at its end. The list is copied.
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
-    UInt32 AddDetectedFaceInfo(UInt32 count, const hdAvcIfo_FaceRecord* records);
+    // The faces detected so far (at most kMaxFaces kept) and the 16-byte text naming the
+    // detecting engine, replacing those given before; each clip takes those of its time.
+    UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records);
+    // Clips kept free for photo movies: 0xa051000e (the reserve kept) beyond the total the
+    // medium's free playlist numbers give, 255 a playlist.
     UInt32 ReservePhotoMovieResource(UInt32 amount);
-    UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) const;
+    UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* total) const;
     // The next recording starts a title playlist of its own (the flag is used once).
     void SetPlayListDivide(UInt8 flag) { m_playListDivide = flag != 0; }
     UInt8 GetPlayListDivide() const { return m_playListDivide ? 1 : 0; }
@@ -67,8 +76,14 @@ public:
     // The last recording file: its number (-1 before the first) and its units.
     Int32 GetRecFileNumber() const { return m_fileNumber; }
     const std::vector<hdAvcIfo_EpRecord>& GetRecEps() const { return m_eps; }
-    UInt32 GetGpsCount() const { return m_gpsCount; }
-    UInt32 GetFaceCount() const { return m_faceCount; }
+    UInt32 GetGpsCount() const { return static_cast<UInt32>(m_gps.size()); }
+    UInt32 GetFaceCount() const { return static_cast<UInt32>(m_faces.size()); }
+
+    static constexpr UInt32 kMaxGps = 4800;
+    static constexpr UInt32 kMaxFaces = 100;
+    static constexpr UInt32 kGpsRecordSize = 86;
+    // A fix in the clip's form: `bytes` as the journal keeps it, `record` for the clip.
+    static void MakeGpsRecord(const hdAvcIfo_GpsRecord& fix, UInt8 (&bytes)[kGpsRecordSize], ClipGpsRecord* record);
 
     // A clip's content: a video stream of the frame-rate code (3 for 25, 4 for 29.97
     // pictures a second) and an audio stream, one STC sequence from the first entry point to
@@ -82,7 +97,8 @@ public:
     // The set is not written. `what` says what failed.
     static UInt32 RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
                                const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
-                               bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date = nullptr);
+                               bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date = nullptr,
+                               UInt32 faceCapacity = 0);
 
 private:
     // The first free clip number that names no stream file, opened.
@@ -92,11 +108,21 @@ private:
     // Slot 0 bound to the latest title's playlist, which recordings are appended to; what
     // the set changed is written before slot 0 takes another playlist.
     UInt32 BindLatestTitle();
+    // The faces and the GPS fix of presentation times [start, end) (45 kHz) journalled and
+    // put into the clip of play item `item`.
+    UInt32 StoreClipSideInfo(UInt32 item, UInt32 start, UInt32 end);
+    // How many stored faces lie in [start, end).
+    UInt32 CountFaces(UInt32 start, UInt32 end) const;
+    UInt32 PhotoMovieTotal() const;
 
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DBTools* mp_tools;
     hdAvcIfo_RecAttribute m_attribute;
+    UInt16 m_width, m_height;
+    UInt32 m_sizeCode;  // 1 1920, 2 1440, 3 1280, 4 720 wide
+    UInt32 m_profile;   // 100 High, 77 Main
+    UInt32 m_level;
     UInt32 m_reserved;
     bool m_playListDivide;
     bool m_open;
@@ -108,6 +134,8 @@ private:
     UInt32 m_handle;
     char m_name[6];
     std::vector<hdAvcIfo_EpRecord> m_eps;
-    UInt32 m_gpsCount;
-    UInt32 m_faceCount;
+    std::vector<hdAvcIfo_GpsRecord> m_gps;
+    UInt32 m_gpsNext;  // where the next clip starts looking for its fix
+    std::vector<FaceRecord> m_faces;
+    UInt8 m_engine[16];
 };

@@ -208,9 +208,9 @@ TEST_F(HdavcApi, OperationsOfTheAvIndexSequenceAreNotSupportedHere) {
     testing::internal::GetCapturedStdout();
 }
 
-// The face count is not supported; the chapter's picture size is the plain sequence's own
-// query, which without a loaded medium has no set to answer from.
-TEST_F(HdavcApi, TheFaceCountIsNotSupportedTheResolutionNeedsAMediumAndTheEnableFlagsMoveUp) {
+// The face count and the chapter's picture size are the plain sequence's own queries, which
+// without a loaded medium have no set to answer from.
+TEST_F(HdavcApi, TheFaceCountAndTheResolutionNeedAMediumAndTheEnableFlagsMoveUp) {
     testing::internal::CaptureStdout();
     hdAvcIfo_If api(nullptr, 2);
     const EntryId chapter{0, 0xffffffff, 1};
@@ -219,7 +219,9 @@ TEST_F(HdavcApi, TheFaceCountIsNotSupportedTheResolutionNeedsAMediumAndTheEnable
     const UInt32 faceCount = api.GetDetectedFaceCount(&chapter, &faces);
     const UInt32 resolution = api.GetChapterVideoResolution(&chapter, &width, &height);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(faceCount, hdavc::kNotSupported);
+    EXPECT_NE(faceCount, 0u);
+    EXPECT_NE(faceCount, hdavc::kNotSupported) << "the plain sequence's own query";
+    EXPECT_EQ(faces, 0u) << "a failed count is 0";
     EXPECT_NE(resolution, 0u);
     EXPECT_NE(resolution, hdavc::kNotSupported) << "the plain sequence's own query";
     EXPECT_EQ(width + height, 0) << "untouched";
@@ -310,13 +312,17 @@ TEST_F(HdavcApi, PlaybackAttributeCommandsPrintTheirArgumentsAndKeepThem) {
     // Recording commands without an open recording file.
     UInt32 handle = 0;
     EXPECT_EQ(front->ChangeRecFileCmd(&handle), hdavc::kNotPossible);
-    EXPECT_EQ(api.AddGpsInfo(0, nullptr), hdavc::kNotPossible) << "nothing to add it to";
+    EXPECT_EQ(api.AddGpsInfo(0, nullptr), 0u) << "the fixes are kept for the recording's clips, none here";
     EXPECT_EQ(api.AddGpsInfo(2, nullptr), hdavc::kBadArgument);
     EXPECT_EQ(api.ReservePhotoMovieResource(77), 0u);
     UInt32 amount = 0, second = 9;
     EXPECT_EQ(api.GetReservedPhotoMovieResource(&amount, &second), 0u);
     EXPECT_EQ(amount, 77u);
-    EXPECT_EQ(second, 0u);
+    EXPECT_EQ(second, 998u * 255) << "a medium without playlists";
+    EXPECT_EQ(api.ReservePhotoMovieResource(255000), 0xa051000eu) << "beyond the total";
+    EXPECT_EQ(api.GetReservedPhotoMovieResource(&amount, &second), 0u);
+    EXPECT_EQ(amount, 255000u) << "the reserve is kept";
+    EXPECT_EQ(second, 254490u);
     hdAvcIfo_RecInformation info{};
     EXPECT_EQ(api.GetRecInformation(&info), 0u);
     EXPECT_EQ(info.resolutionH, 1440u) << "SP until set";

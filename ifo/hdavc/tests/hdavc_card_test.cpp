@@ -9,11 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
@@ -22,6 +28,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/etc/pub_gps.h"
 
 namespace {
 
@@ -461,7 +468,8 @@ TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
         EXPECT_EQ(front->GetFaceCount(), 1u);
         ASSERT_EQ(api.ChangeRecFile(&handle), 0u);
         EXPECT_EQ(front->GetRecFileNumber(), 1);
-        EXPECT_EQ(front->GetGpsCount(), 0u) << "the records belong to the first file";
+        EXPECT_EQ(front->GetGpsCount(), 2u) << "the fixes are the recording's, each clip takes its own";
+        EXPECT_EQ(front->GetFaceCount(), 1u);
         ASSERT_EQ(dfs->Write(handle, "second", 6, &written), 0u);
         EXPECT_EQ(api.CloseRecFile(1, 1), 0u);
         EXPECT_EQ(api.ChangeRecFile(&handle), hdavc::kNotPossible);
@@ -481,6 +489,397 @@ TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
     EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00000.MTS"), "first");
     EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00001.MTS"), "second");
     EXPECT_TRUE(Clean());
+}
+
+namespace {
+// A GPS fix of the recorder at `time` (90 kHz from the recording's start); latitude and
+// status as given, the other fields unset.
+hdAvcIfo_GpsRecord hdavc_fix(UInt64 time, bool statusValid, UInt32 status, UInt32 latitudeRef) {
+    PubGps::GpsInfo g{};
+    g.bStatusValid = statusValid;
+    g.status = status;
+    g.bLatitudeValid = true;
+    g.latitudeRef = latitudeRef;
+    g.latitude[0] = {35, 1};
+    g.latitude[1] = {40, 1};
+    g.latitude[2] = {1234, 100};
+    hdAvcIfo_GpsRecord fix{};
+    std::memcpy(fix.info, &g, sizeof g);
+    fix.time = time;
+    return fix;
+}
+}  // namespace
+
+// A recording in two files with GPS fixes and faces: each clip takes the faces of its
+// presentation time (one at the second clip's first instant included) and one fix of its
+// time, status A before V, an unset status passed over; a fix at a clip's end is the next
+// clip's. Everything reads back from the card after a reload; the fixes and faces beyond
+// their limits are not kept, a list without records is refused.
+TEST_F(HdavcCard, ARecordingsFacesAndGpsFixesAreStoredInTheClipsOfTheirTime) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    auto write = [this](UInt32 handle, UInt32 packets) {
+        std::string bytes(192 * packets, static_cast<char>(0xff));
+        for (UInt32 p = 0; p < packets; ++p) bytes[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        return dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written);
+    };
+    auto unit = [](UInt32 k, UInt32 packets) {
+        return hdAvcIfo_EpRecord{45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), packets, 10};
+    };
+    // A 60 Hz camera counts from one frame after the first second: 45 kHz time t is offset
+    // 2t - 93003 at 90 kHz. Clip 1 shows [45000, 135000), clip 2 [135000, 225000).
+    auto at = [](UInt32 t) { return 2ull * t - 93003; };
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        ASSERT_EQ(write(handle, 100), 0u);
+        const hdAvcIfo_EpRecord first[2] = {unit(0, 50), unit(1, 50)};
+        ASSERT_EQ(api.AddEPInfo(first, 2, 0, nullptr, nullptr, 0), 0u);
+        hdAvcIfo_GpsRecord fixes[] = {hdavc_fix(at(50000), true, PubGps::GPS_STATUS_V, PubGps::LATITUDE_REF_N),
+                                      hdavc_fix(at(70000), true, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_S),
+                                      hdavc_fix(at(135000), false, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_N),
+                                      hdavc_fix(at(140000), true, 7, PubGps::LATITUDE_REF_N),
+                                      hdavc_fix(at(150000), true, PubGps::GPS_STATUS_V, 5),
+                                      hdavc_fix(at(225000), true, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_N)};
+        {
+            // The second clip's fix carries every field.
+            PubGps::GpsInfo g{};
+            std::memcpy(&g, fixes[4].info, sizeof g);
+            g.bLongitudeValid = g.bAltitudeValid = g.bTimeStampValid = g.bMeasureModeValid = true;
+            g.bDopValid = g.bSpeedValid = g.bTrackValid = g.bImgDirectionValid = g.bMapDatumValid = true;
+            g.longitudeRef = PubGps::LONGITUDE_REF_W;
+            g.longitude[0] = {139, 1};
+            g.longitude[1] = {45, 1};
+            g.longitude[2] = {0, 1};
+            g.altitudeRef = PubGps::ALTITUDE_REF_BELOW_SEA_LEVEL;
+            g.altitude = {12, 10};
+            g.timeStamp[0] = {23, 1};
+            g.timeStamp[1] = {59, 1};
+            g.timeStamp[2] = {30, 1};
+            g.measureMode = PubGps::GPS_MEASURE_MODE_3;
+            g.dop = {15, 10};
+            g.speed_ref = PubGps::SPEED_REF_N;
+            g.speed = {3, 1};
+            g.track_ref = PubGps::TRACK_REF_M;
+            g.track = {90, 1};
+            g.imgDirectionRef = 2;  // no such reference: the direction stays out
+            g.imgDirection = {45, 1};
+            std::memcpy(g.mapDatum, "WGS-84", 7);
+            std::memcpy(fixes[4].info, &g, sizeof g);
+        }
+        ASSERT_EQ(api.AddGpsInfo(6, fixes), 0u);
+        const hdAvcIfo_FaceRecord faces[] = {{at(60000), 10, 20, 30, 40, 500},
+                                             {at(135000), 11, 21, 31, 41, 600},
+                                             {at(150000), 12, 22, 32, 42, 700}};
+        ASSERT_EQ(api.AddDetectedFaceInfo(3, "FACE ENGINE 1.0", faces), 0u);
+        ASSERT_EQ(api.ChangeRecFile(&handle), 0u);
+        ASSERT_EQ(write(handle, 60), 0u);
+        const hdAvcIfo_EpRecord second[2] = {unit(2, 30), unit(3, 30)};
+        ASSERT_EQ(api.AddEPInfo(second, 2, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+        // A second chapter with neither faces nor fixes: the first recording's are not its.
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        ASSERT_EQ(write(handle, 50), 0u);
+        ASSERT_EQ(api.AddEPInfo(first, 1, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+
+        // Limits and refusals on the next recording.
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        EXPECT_EQ(front->GetGpsCount(), 0u) << "a new recording has no fixes yet";
+        std::vector<hdAvcIfo_GpsRecord> many(4801);
+        EXPECT_EQ(api.AddGpsInfo(4801, many.data()), 0u);
+        EXPECT_EQ(front->GetGpsCount(), 4800u);
+        std::vector<hdAvcIfo_FaceRecord> crowd(150);
+        EXPECT_EQ(api.AddDetectedFaceInfo(150, "E", crowd.data()), 0u);
+        EXPECT_EQ(front->GetFaceCount(), 100u);
+        EXPECT_EQ(api.AddGpsInfo(1, nullptr), hdavc::kBadArgument);
+        EXPECT_EQ(api.AddDetectedFaceInfo(1, "E", nullptr), hdavc::kBadArgument);
+        EXPECT_EQ(front->GetGpsCount(), 4800u) << "a refused list changes nothing";
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo_DB& db = *api.GetSequence()->GetLib()->GetHdAvcIfo()->GetDB();
+        ASSERT_EQ(db.SetClipInfo(0, "00000"), 0u);
+        ASSERT_EQ(db.SetClipInfo(1, "00001"), 0u);
+        hdAvcIfo_ClpiMakerPriv& one = *db.GetClipInfo(0)->GetExtData()->GetMakerPriv();
+        hdAvcIfo_ClpiMakerPriv& two = *db.GetClipInfo(1)->GetExtData()->GetMakerPriv();
+        ClipGpsRecord gps{};
+        ASSERT_EQ(one.GetGpsInfo(&gps), 1u);
+        EXPECT_EQ(std::string(gps.latitudeRef, 2), std::string("S\0", 2)) << "status A before V";
+        EXPECT_EQ(gps.versionId[0], 2u);
+        EXPECT_EQ(gps.latitude[4], 1234u);
+        EXPECT_EQ(gps.latitude[5], 100u);
+        EXPECT_EQ(gps.status[0], 'A');
+        EXPECT_EQ(gps.altitudeRef, 255u) << "no altitude";
+        EXPECT_EQ(gps.longitudeRef[0], 0);
+        ASSERT_EQ(two.GetGpsInfo(&gps), 1u);
+        EXPECT_EQ(gps.status[0], 'V');
+        EXPECT_EQ(gps.latitudeRef[0], 0) << "an unknown reference leaves the latitude out";
+        EXPECT_EQ(gps.latitude[0], 0u);
+        EXPECT_EQ(gps.longitudeRef[0], 'W');
+        EXPECT_EQ(gps.longitude[0], 139u);
+        EXPECT_EQ(gps.altitudeRef, 1u);
+        EXPECT_EQ(gps.altitude[0], 12u);
+        EXPECT_EQ(gps.timeStamp[0], 23u);
+        EXPECT_EQ(gps.measureMode[0], '3');
+        EXPECT_EQ(gps.dop[1], 10u);
+        EXPECT_EQ(gps.speedRef[0], 'N');
+        EXPECT_EQ(gps.trackRef[0], 'M');
+        EXPECT_EQ(gps.track[0], 90u);
+        EXPECT_EQ(gps.imgDirRef[0], 0);
+        EXPECT_EQ(gps.imgDir[0], 0u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(gps.mapDatum), 6), "WGS-84");
+        FaceTableInfo table{};
+        ASSERT_EQ(one.GetFaceTableInfo(&table), 0u);
+        EXPECT_EQ(table.numOfFaces, 1u);
+        EXPECT_EQ(table.timescale, 45000u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(table.engineInfo)), "FACE ENGINE 1.0");
+        FaceEntryBasic basic[2] = {};
+        FaceEntryOptional area[2] = {};
+        ASSERT_EQ(one.GetFaceEntries(0, 1, basic, area), 0u);
+        EXPECT_EQ(basic[0].pts, 60000u);
+        EXPECT_EQ(area[0].x, 20u);
+        EXPECT_EQ(area[0].y, 10u);
+        EXPECT_EQ(area[0].width, 40u);
+        EXPECT_EQ(area[0].height, 30u);
+        EXPECT_EQ(area[0].score, 500u);
+        ASSERT_EQ(two.GetFaceTableInfo(&table), 0u);
+        EXPECT_EQ(table.numOfFaces, 2u) << "the face at the clip's first instant is its own";
+        ASSERT_EQ(two.GetFaceEntries(0, 2, basic, area), 0u);
+        EXPECT_EQ(basic[0].pts, 135000u);
+        EXPECT_EQ(basic[1].pts, 150000u);
+        EXPECT_EQ(area[1].score, 700u);
+
+        // The same through the front end's queries: chapter 1 of the title set holds both
+        // clips, chapter 2 neither faces nor fixes.
+        hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+        UInt32 count = 0;
+        ASSERT_EQ(lib.GetDetectedFaceCount(0, 0xffff, 1, &count), 0u);
+        EXPECT_EQ(count, 3u);
+        ASSERT_EQ(lib.GetDetectedFaceCount(0, 1, 1, &count), 0u);
+        EXPECT_EQ(count, 3u) << "title 1 is the title set's only title";
+        hdAvcIfo_FaceGeneralInfo general{};
+        ASSERT_EQ(lib.GetFaceGeneralInfo(0, 0xffff, 1, &general), 0u);
+        EXPECT_EQ(general.numOfFaces, 3u);
+        EXPECT_EQ(general.timeScale, 90000u);
+        EXPECT_EQ(general.flags, 0x0bu) << "area and score, and the time offset answered";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(general.engineInfo), 15), "FACE ENGINE 1.0");
+        // And through the API by the chapter's entry id.
+        const pub_EntryId::EntryId chapterOne{0, 1, 1};
+        count = 0;
+        ASSERT_EQ(api.GetDetectedFaceCount(&chapterOne, &count), 0u);
+        EXPECT_EQ(count, 3u);
+        general = {};
+        ASSERT_EQ(api.GetFaceGeneralInfo(&chapterOne, &general), 0u);
+        EXPECT_EQ(general.numOfFaces, 3u);
+        PubGps::GpsInfoWithTime first{};
+        EXPECT_EQ(api.GetGpsInfo(&chapterOne, 1, &first), hdavc::kNotSupported) << "only with the AV index";
+        // Each face's time from the chapter's start, across the clips (90 kHz, high word
+        // first), and its box as given.
+        const UInt32 offsets[] = {30000, 180000, 210000};
+        for (UInt32 n = 1; n <= 3; ++n) {
+            UInt32 record[5] = {};
+            ASSERT_EQ(lib.GetDetectedFaceInfo(0, 0xffff, 1, n, record), 0u) << n;
+            EXPECT_EQ(record[0], 0u) << n;
+            EXPECT_EQ(record[1], offsets[n - 1]) << n;
+            UInt16 box[4] = {};
+            std::memcpy(box, record + 2, sizeof box);
+            EXPECT_EQ(box[0], 9u + n) << "y of face " << n;
+            EXPECT_EQ(box[1], 19u + n) << "x";
+            EXPECT_EQ(box[2], 29u + n) << "height";
+            EXPECT_EQ(box[3], 39u + n) << "width";
+            EXPECT_EQ(record[4], 400u + 100 * n) << "score";
+        }
+        UInt32 none[5] = {};
+        EXPECT_EQ(lib.GetDetectedFaceInfo(0, 0xffff, 1, 4, none), hdavc_db::kNoEntry);
+        EXPECT_EQ(lib.GetDetectedFaceInfo(0, 0xffff, 1, 0, none), hdavc_db::kBadArgument);
+        EXPECT_NE(lib.GetDetectedFaceInfo(0, 0xffff, 2, 1, none), 0u) << "the second chapter has no face";
+        ASSERT_EQ(lib.GetGpsCount(0, 0xffff, 1, &count), 0u);
+        EXPECT_EQ(count, 2u);
+        PubGps::GpsInfoWithTime fix{};
+        ASSERT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 1, &fix), 0u);
+        EXPECT_TRUE(fix.info.bLatitudeValid);
+        EXPECT_EQ(fix.info.latitudeRef, PubGps::LATITUDE_REF_S);
+        EXPECT_EQ(fix.info.latitude[2].numerator, 1234u);
+        EXPECT_EQ(fix.info.latitude[2].denominator, 100u);
+        EXPECT_TRUE(fix.info.bStatusValid);
+        EXPECT_EQ(fix.info.status, PubGps::GPS_STATUS_A);
+        EXPECT_TRUE(fix.info.bVersionIdValid);
+        EXPECT_FALSE(fix.info.bAltitudeValid);
+        EXPECT_FALSE(fix.info.bLongitudeValid);
+        EXPECT_FALSE(fix.info.bDateStampValid);
+        EXPECT_EQ(fix.time, 0u);
+        ASSERT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 2, &fix), 0u);
+        EXPECT_FALSE(fix.info.bLatitudeValid);
+        EXPECT_TRUE(fix.info.bLongitudeValid);
+        EXPECT_EQ(fix.info.longitudeRef, PubGps::LONGITUDE_REF_W);
+        EXPECT_EQ(fix.info.longitude[0].numerator, 139u);
+        EXPECT_TRUE(fix.info.bAltitudeValid);
+        EXPECT_EQ(fix.info.altitudeRef, PubGps::ALTITUDE_REF_BELOW_SEA_LEVEL);
+        EXPECT_EQ(fix.info.status, PubGps::GPS_STATUS_V);
+        EXPECT_TRUE(fix.info.bTimeStampValid);
+        EXPECT_EQ(fix.info.measureMode, PubGps::GPS_MEASURE_MODE_3);
+        EXPECT_EQ(fix.info.speed_ref, PubGps::SPEED_REF_N);
+        EXPECT_EQ(fix.info.track_ref, PubGps::TRACK_REF_M);
+        EXPECT_FALSE(fix.info.bImgDirectionValid);
+        EXPECT_TRUE(fix.info.bMapDatumValid);
+        EXPECT_STREQ(fix.info.mapDatum, "WGS-84");
+        EXPECT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 3, &fix), hdavc_db::kNoEntry);
+        ASSERT_EQ(lib.GetDetectedFaceCount(0, 0xffff, 2, &count), 0u);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(lib.GetFaceGeneralInfo(0, 0xffff, 2, &general), 0xa0f2001eu);
+        ASSERT_EQ(lib.GetGpsCount(0, 0xffff, 2, &count), 0u);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(lib.GetGpsInfo(0, 0xffff, 2, 1, &fix), hdavc_db::kNoEntry);
+        // Bad arguments.
+        EXPECT_EQ(lib.GetDetectedFaceCount(3, 0xffff, 1, &count), hdavc_db::kBadArgument);
+        EXPECT_EQ(lib.GetGpsCount(3, 0xffff, 1, &count), hdavc_db::kBadArgument);
+        EXPECT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 0, &fix), hdavc_db::kBadArgument);
+        EXPECT_EQ(lib.GetGpsInfo(0, 0xffff, 1, 1, nullptr), hdavc_db::kBadArgument);
+        EXPECT_EQ(lib.GetDetectedFaceCount(0, 0xffff, 1, nullptr), hdavc_db::kBadArgument);
+        EXPECT_NE(lib.GetDetectedFaceCount(0, 0xffff, 3, &count), 0u) << "no third chapter";
+        EXPECT_EQ(count, 0u);
+
+        // The console's library rows over the same queries.
+        std::string printed;
+        auto console = [&printed](std::string line) {
+            std::vector<char*> argv;
+            for (char* word = std::strtok(line.data(), " "); word != nullptr; word = std::strtok(nullptr, " "))
+                argv.push_back(word);
+            printed += testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+            std::string answer = testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            printed += answer;
+            return answer;
+        };
+        std::string text = console("HDAVC LDEBUG GETFACECOUNT 1");
+        EXPECT_NE(text.find("face_count   : 3\r\n"), std::string::npos) << text;
+        text = console("HDAVC LDEBUG GETFACECOUNT 2 0 1");
+        EXPECT_NE(text.find("face_count   : 0\r\n"), std::string::npos) << text;
+        text = console("HDAVC LDEBUG GETGPSCOUNT R FFFF 1");
+        EXPECT_NE(text.find("gps_count   : 2\r\n"), std::string::npos) << text;
+        text = console("HDAVC LDEBUG GETGPSCOUNT R FFFF");
+        EXPECT_NE(text.find("GETGPSCOUNT [CAT(R/V/H]) [TTL] [CHP]: Few argument(s)."), std::string::npos) << text;
+        text = console("HDAVC LDEBUG GETGPSINFO R FFFF 1 2");
+        EXPECT_NE(text.find(" GPSInfo[0002] --\r\n time offset       : 0x0000000000000000\r\n ## gpsInfo \r\n"
+                            " bVersionIdValid   : true [02][02][00][00]\r\n bLatitudeValid    : false\r\n"
+                            " bLongitudeValid   : true [LONGITUDE_REF_W] 139/1: 45/1: 0/1\r\n"
+                            " bAltitudeValid    : true [ALTITUDE_REF_BELOW_SEA_LEVEL] 12/10\r\n"
+                            " bDateStampValid   : false\r\n bTimeStampValid   : true 23/1: 59/1: 30/1\r\n"
+                            " bStatusValid      : true [GPS_STATUS_V]\r\n"
+                            " bMeasureModeValid : true [GPS_MEASURE_MODE_3]\r\n bDopValid         : true 15/10\r\n"
+                            " bSpeedValid       : true [SPEED_REF_N] 3/1\r\n bTrackValid       : true [TRACK_REF_M] 90/1\r\n"
+                            " bImgDirectionValid: false\r\n bMapDatumValid    : true WGS-84\r\n"),
+                  std::string::npos)
+            << text;
+        text = console("HDAVC LDEBUG GETGPSINFO R FFFF 1 3");
+        EXPECT_EQ(text.find("GPSInfo["), std::string::npos) << "nothing printed for a record the chapter lacks\n" << text;
+        text = console("HDAVC LDEBUG GETGPSINFO X FFFF 1 1");
+        EXPECT_EQ(text.find("GPSInfo["), std::string::npos) << text;
+        console("HDAVC LDEBUG GETFACEGI 1");
+        console("HDAVC LDEBUG GETFACEINFO 1 0 65535 2");
+        EXPECT_EQ(api.Unload(0), 0u);
+        if (HasFailure()) std::fputs(printed.c_str(), stderr);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    if (HasFailure()) std::fputs(out.c_str(), stderr);  // the failures were printed into the capture
+    EXPECT_TRUE(Clean());
+}
+
+// A recording's attribute gives its picture size and profile; the recording information
+// follows them, the date subtitle and the seamless values of the previous recording, whose
+// 33-bit clock the new stream goes on from.
+TEST_F(HdavcCard, TheRecAttributeSetsThePictureAndTheInformationFollowsThePreviousRecording) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+        hdAvcIfo* front = lib.GetHdAvcIfo();
+        auto size = [&lib](UInt16* width, UInt16* height) {
+            UInt32 tv = 9;
+            hdAvcIfo_RecAttribute attribute{};
+            EXPECT_EQ(lib.GetRecInformation(&tv, &attribute, width, height), 0u);
+            EXPECT_EQ(tv, 0u) << "a 60 Hz camera";
+            return attribute;
+        };
+        UInt16 width = 0, height = 0;
+        struct Mode {
+            UInt32 mode, aspect, result;
+            UInt16 width;
+        };
+        const Mode modes[] = {{16, 1, 0, 1440}, {20, 1, 0, 1440}, {21, 1, 0, 1920}, {23, 1, 0, 1920},
+                              {24, 1, 0xa051001b, 1920}, {15, 1, 0xa051001b, 1920}, {18, 0, 0xa051001b, 1440},
+                              {22, 0, 0xa051001b, 1920}};
+        for (const Mode& m : modes) {
+            const hdAvcIfo_RecAttribute attribute{m.mode, 1, 1, 6, m.aspect, 2};
+            EXPECT_EQ(api.SetRecAttribute(&attribute), m.result) << m.mode << " " << m.aspect;
+            const hdAvcIfo_RecAttribute kept = size(&width, &height);
+            EXPECT_EQ(width, m.width) << m.mode << ": an unknown mode leaves the size, a 4:3 one sets it";
+            EXPECT_EQ(height, 1080u);
+            EXPECT_EQ(kept.recMode, m.mode) << "the values are kept as given";
+            EXPECT_EQ(kept.audioChannels, 6u);
+        }
+        // The debug switches: widths exchanged, the Main profile, no end of sequence.
+        const UInt8 swaps = 0xc1, clear = 0;
+        ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &swaps), 0u);
+        const hdAvcIfo_RecAttribute full{21, 0, 0, 2, 1, 0};
+        ASSERT_EQ(api.SetRecAttribute(&full), 0u);
+        size(&width, &height);
+        EXPECT_EQ(width, 1440u);
+        hdAvcIfo_RecInformation info{};
+        ASSERT_EQ(api.GetRecInformation(&info), 0u);
+        EXPECT_EQ(info.resolutionH, 1440u);
+        EXPECT_EQ(info.b_isHighProfile, 0u);
+        EXPECT_EQ(info.b_existEndOfSequence, 0u);
+        EXPECT_EQ(info.pgPid, 0xffffu) << "no date subtitle";
+        ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &clear), 0u);
+        const hdAvcIfo_RecAttribute sp{17, 0, 0, 2, 1, 3};
+        ASSERT_EQ(api.SetRecAttribute(&sp), 0u);
+        ASSERT_EQ(api.GetRecInformation(&info), 0u);
+        EXPECT_EQ(info.resolutionH, 1440u);
+        EXPECT_EQ(info.resolutionV, 1080u);
+        EXPECT_EQ(info.b_isHighProfile, 1u);
+        EXPECT_EQ(info.b_existEndOfSequence, 1u);
+        EXPECT_EQ(info.b_existEndOfStream, 0u);
+        EXPECT_EQ(info.pgPid, 0x1200u);
+        EXPECT_EQ(info.frameRate, 3u);
+        EXPECT_EQ(info.b_isSeamlessRec, 0u);
+        EXPECT_EQ(info.videoStartPts31_0, 93003u);
+        EXPECT_EQ(info.audioStartPts31_0, 93003u);
+        EXPECT_EQ(info.startScrBase31_0, 0u);
+
+        // After a recording that may be followed seamlessly: its video ended at 2^32, its
+        // SCR at 2^31; the new SCR is 2^31 - (2^32 - 93003) taken modulo 2^33.
+        Backup::SeamlessInfo previous{7, 8, 9, 10, 0, 0, 0, 0x80000000u, 300, 0x01};
+        front->GetBackup()->SetSeamlessInfo(previous, true);
+        ASSERT_EQ(api.GetRecInformation(&info), 0u);
+        EXPECT_EQ(info.b_isSeamlessRec, 1u);
+        EXPECT_EQ(info.startScrBase31_0, 0x80016B4Bu);
+        EXPECT_EQ(info.timeBits, 0x08u) << "bit 32 of the SCR, the other stamps' bits cleared";
+        EXPECT_EQ(info.startScrExtension, 300u);
+        EXPECT_EQ(info.videoInputBufferValue, 7u);
+        EXPECT_EQ(info.guaranteedVbrBufferValue, 10u);
+        EXPECT_EQ(info.videoStartPts31_0, 93003u);
+        EXPECT_EQ(info.audioStartPts31_0, 93003u);
+        EXPECT_EQ(info.videoStartDts31_0, 90000u);
+        front->GetBackup()->ClearSeamlessInfo();
+        EXPECT_EQ(api.SetRecAttribute(nullptr), hdavc::kBadArgument);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    if (HasFailure()) std::fputs(out.c_str(), stderr);
 }
 
 // A stream divided in two, a rename and a read-only move, the cut the card cannot make,

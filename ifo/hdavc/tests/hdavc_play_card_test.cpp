@@ -229,17 +229,19 @@ TEST_F(HdavcPlayCard, AFaceGivesTheEntryPointAtTheFace) {
         EXPECT_EQ(api->GetReadInfo(&info), hdavc::kNoEntry);
         ASSERT_EQ(api->ClosePBFile(), 0u);
     }
-    // The face itself: its time offset (64-bit; this table form keeps none), y, x, height and
-    // width (16-bit), score.
+    // The face itself: its time from the chapter's start (90 kHz, two words, the high one
+    // first; this table form keeps no offset of its own, so 2.5 s from the chapter's start),
+    // y, x, height and width (16-bit), score.
     UInt8 record[20] = {};
     ASSERT_EQ(api->GetDetectedFaceInfo(&entry, 2, record), 0u);
-    UInt64 offset = 0;
+    UInt32 offset[2] = {9, 9};
     UInt16 box[4] = {};
     UInt32 score = 0;
-    std::memcpy(&offset, record, 8);
+    std::memcpy(offset, record, 8);
     std::memcpy(box, record + 8, 8);
     std::memcpy(&score, record + 16, 4);
-    EXPECT_EQ(offset, 0u);
+    EXPECT_EQ(offset[0], 0u);
+    EXPECT_EQ(offset[1], 225000u);
     EXPECT_EQ(box[0], 60) << "y";
     EXPECT_EQ(box[1], 300) << "x";
     EXPECT_EQ(box[2], 190) << "height";
