@@ -9,6 +9,7 @@
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/filter/read/hdAvc/hd_avc_read_codes.h"
 #include "mpr/utils/mpr_log.h"
 #include "platform/sys/sys.h"
 
@@ -16,16 +17,13 @@ constexpr UInt32 HdAvcReaderFilter::kReadPerformanceItems[3];
 
 namespace {
 
-constexpr UInt32 kPacket = 192;
+using hd_avc_read::kPacket;
 constexpr UInt32 kNone = 0, kSet = 1, kChg = 2, kSetTime = 3;
 constexpr UInt32 kEndEpNone = 0xFFFFFFFF;
 
 void hdavcr_log(UInt32 sub, UInt32 a, UInt32 b) { log::Put(2, HdAvcReaderFilter::kLogModule, sub, a, b, 0); }
 
-UInt32 RoundUp192(UInt32 size) {
-    const UInt64 up = (UInt64{size} + kPacket - 1) / kPacket * kPacket;
-    return up > 0xFFFFFFFFull ? 0xFFFFFFFFu / kPacket * kPacket : static_cast<UInt32>(up);
-}
+UInt32 RoundUp192(UInt32 size) { return hd_avc_read::RoundUpToPackets(size); }
 
 // The database's codes in the reader's.
 UInt32 MapDb(UInt32 code, UInt32 fallback) {
@@ -45,29 +43,11 @@ UInt32 MapDb(UInt32 code, UInt32 fallback) {
 
 // The stream cache's codes.
 UInt32 MapCache(UInt32 code, UInt32 fallback) {
-    if (code == 0) return 0;
-    if (code == StreamCache::E_BUFFER_FULL || code == StreamCache::E_CELL_MAX) return HdAvcReaderFilter::ER_CACHE_FULL;
-    if (code >= 0xC1000101 && code <= 0xC1000104) return 0x51000201 + (code - 0xC1000101);
-    if (code >= 0xC1000201 && code <= 0xC1000205) return 0x51000301 + (code - 0xC1000201);
-    return fallback;
+    return hd_avc_read::MapCacheCode(code, HdAvcReaderFilter::ER_CACHE_FULL, fallback);
 }
 
 // The file system's codes.
-UInt32 MapDfs(UInt32 code, UInt32 fallback) {
-    switch (code) {
-    case 0: return 0;
-    case 0x0E200001: return 0x51000201;
-    case 0x0E400002: return 0x51000202;
-    case 0x0E800007: return 0x51000203;
-    case 0x0E800006: return 0x51000204;
-    case 0x0E900001: return 0x51000301;
-    case 0x0EF0000E: return 0x51000302;
-    case 0x0EF0000F: return 0x51000303;
-    case 0x0EF00010: return 0x51000304;
-    case 0x0EF00011: return 0x51000305;
-    default: return fallback;
-    }
-}
+UInt32 MapDfs(UInt32 code, UInt32 fallback) { return hd_avc_read::MapDfsCode(code, fallback); }
 
 pub_EntryId::EntryId ToDb(const HdAvcEntryId& e) { return pub_EntryId::EntryId{e.category, e.groupId, e.contentId}; }
 HdAvcEntryId FromDb(const pub_EntryId::EntryId& e) { return HdAvcEntryId{e.entryType, e.groupId, e.contentId}; }
