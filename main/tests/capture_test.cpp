@@ -122,6 +122,29 @@ TEST_F(Capture, AShotBecomesADcfFileThatOtherProgramsRead) {
     EXPECT_EQ(sh("djpeg " + jpeg + " >/dev/null"), 0);
 }
 
+// The picture is as large as the image size the camera asks for: the large 3:2 size by
+// default, the medium 16:9 size once the setting says so; either is within the sizes still
+// play draws.
+TEST_F(Capture, AShotHasTheImageSizeTheCameraAsksFor) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    struct Case {
+        const char* setting;
+        const char* size;
+    };
+    for (const Case& c : {Case{"", "4272x2848"}, Case{"setting IMAGE_SIZE 26\nwait 1\n", "3104x1744"}}) {
+        SCOPED_TRACE(c.size);
+        std::filesystem::remove_all(root_ / "root");  // a new camera: its first number again
+        fresh_card(262144);
+        ASSERT_EQ(run(std::string(kStart) + c.setting + "shoot 1\nwait 2\nend\n"), 0) << err();
+        std::string jpeg = (root_ / "shot.jpg").string(), report = (root_ / "size.txt").string();
+        ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0);
+        ASSERT_EQ(sh("exiftool -s3 -ImageSize " + jpeg + " >" + report), 0);
+        EXPECT_EQ(read_file(report), std::string(c.size) + "\n");
+    }
+}
+
 // The end-of-capture lock of one shot is lifted by the companion's acknowledgement, so a
 // later release is taken and numbered after the first.
 TEST_F(Capture, EachShotAfterTheFirstTakesTheNextNumber) {

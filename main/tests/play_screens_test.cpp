@@ -979,8 +979,6 @@ TEST_F(Rotation, AProtectedPictureOrOneWithoutOrientationStaysAsItIs) {
 }  // namespace play_screens_test
 namespace play_screens_test {
 
-// SET on the review opens the zoom on the shot. The host's shots (1024 x 768) are too small
-// to magnify: still play refuses them and the play dialog says so.
 // Fn turns the reviewed shot in the rotation view; the front dial steps on to the picture
 // after it as the right key does.
 TEST_F(AutoReview, FnOpensTheRotationAndTheDialStepsOn) {
@@ -1003,9 +1001,11 @@ TEST_F(AutoReview, FnOpensTheRotationAndTheDialStepsOn) {
     }
 }
 
+// SET on the review opens the zoom on the shot. A shot of 1024 x 768 is too small to
+// magnify: still play refuses it and the play dialog says so.
 TEST_F(AutoReview, SetOpensTheZoomOnTheShot) {
     review_card(5);
-    int status = run(std::string(kStart) + "shoot 1\nwait 1\n" + key("ENTER", "3") + "end\n");
+    int status = run(std::string(kStart) + "avcapt picture 1024 768\nshoot 1\nwait 1\n" + key("ENTER", "3") + "end\n");
     ASSERT_EQ(status, 0) << err();
     std::vector<Entered> all = entered();
     const Entered* review = first(all, kReviewIdle);

@@ -41,6 +41,16 @@ constexpr int64_t kPressLockWaitNs = 1'000'000'000;
 constexpr uint8_t kExposureZero = 0x80;
 constexpr uint8_t kExposureStep = 8;
 constexpr uint8_t kSettingExposureComp = 3;  // byte of the settings block
+constexpr uint8_t kSettingImageSize = 9;
+
+// The camera's picture sizes by its image-size value (L, M, S at 3:2, then at 16:9); any
+// other value is the large 3:2 size, as the camera's own estimates take it.
+struct PictureSize {
+    uint8_t value;
+    uint32_t width, height;
+};
+constexpr PictureSize kPictureSizes[] = {{21, 4272, 2848}, {22, 3104, 2072}, {23, 2128, 1416},
+                                         {25, 4272, 2400}, {26, 3104, 1744}, {27, 2128, 1192}};
 
 Controls s_controls;
 std::atomic<uint32_t> s_busy[kSlots];  // 1 while a slot's image waits for its write
@@ -159,6 +169,15 @@ bool encode_into(uint8_t* header, uint32_t header_phys, uint32_t seed) {
     stillenc::StillInfo info;
     info.width = s_controls.width;
     info.height = s_controls.height;
+    if (info.width == 0 || info.height == 0) {
+        info.width = kPictureSizes[0].width;
+        info.height = kPictureSizes[0].height;
+        for (const PictureSize& size : kPictureSizes) {
+            if (size.value != h->settings[kSettingImageSize]) continue;
+            info.width = size.width;
+            info.height = size.height;
+        }
+    }
     info.make = fixed_text(reinterpret_cast<const uint8_t*>(h->maker), sizeof h->maker);
     info.model = fixed_text(reinterpret_cast<const uint8_t*>(h->model), sizeof h->model);
     info.software = "1.00";

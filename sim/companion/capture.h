@@ -30,8 +30,11 @@ struct Controls {
     // Release-lock factors the shot does not wait for: the start-up factors of services
     // this machine does not run yet (0: every factor counts).
     uint32_t lock_ignored = 0;
-    uint32_t width = 1024;       // the main picture
-    uint32_t height = 768;
+    // The main picture's size: 0 takes the size the camera asks for, its image size (byte 9
+    // of the capture-settings block) at the camera's own L, M and S sizes; `avcapt picture`
+    // gives another.
+    uint32_t width = 0;
+    uint32_t height = 0;
     int32_t flat = -1;           // 0xRRGGBB: the shots show that one colour
     // The end of capture says noise reduction follows; its end (FPNR_END, command 51) is the
     // scenario's to send ("avsend 51") when it wants.
