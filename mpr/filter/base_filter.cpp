@@ -129,4 +129,11 @@ void BaseThreadFilter::JoinThread() {
     mb_joined = true;
 }
 
+void BaseThreadFilter::Terminate() { JoinThread(); }
+
+void BaseThreadFilter::TerminateAll(std::initializer_list<BaseThreadFilter*> filters) {
+    for (BaseThreadFilter* filter : filters)
+        if (filter != nullptr) filter->Terminate();
+}
+
 void BaseThreadFilter::Sleep(UInt32 milliseconds) { MprUtil_SleepMs(static_cast<int>(milliseconds)); }

@@ -4,6 +4,8 @@
 // Control posts, the filter thread's Main() takes commands with GetCommand.
 #pragma once
 
+#include <initializer_list>
+
 #include "mpr/filter/thread_info.h"
 #include "mpr/utils/mpr_types.h"
 #include "mpr/utils/mpr_util_lock.h"
@@ -80,6 +82,14 @@ public:
     // CutCommandWait of the filter `filter` points at: a plug notice (BaseInputPlug::SetNotice).
     static void CutCommandWaitOf(void* filter);
     void JoinThread();
+    // Ends the thread (each family posts its own terminate command) and joins it; a second
+    // call does nothing. This base only joins: for a thread that ends by itself.
+    virtual void Terminate();
+    // Terminate of each filter given, in order, null entries passed over. A graph ends the
+    // threads of all its filters before it deletes any of them: a filter's thread reads its
+    // neighbours' lists and tells them of its own changes through their plugs, so whichever
+    // filter went first, a neighbour still running would reach into it.
+    static void TerminateAll(std::initializer_list<BaseThreadFilter*> filters);
     static void Sleep(UInt32 milliseconds);
 
 private:

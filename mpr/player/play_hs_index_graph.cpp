@@ -150,6 +150,7 @@ UInt32 PlayHSIndex::createHdAvcIndexReaderFilter() {
     }
     if (ReaderFilter() != nullptr) {
         Inf("delete [DVD-INDEX-READER]\r\n");
+        BaseThreadFilter::TerminateAll({mp_movieReader, mp_fileReader, mp_demux, mp_fileDemux});
         delete mp_movieReader;
         delete mp_fileReader;
         mp_movieReader = nullptr;
@@ -326,6 +327,9 @@ void PlayHSIndex::deleteFilters() {
     // The codec's completions stop before the side information goes: the decoder hands each
     // one on to it on the completion thread.
     if (mp_movieDecoder != nullptr) CodecDrv::ClearMovieDecoderOwner();
+    // The reader and demultiplexer threads end before either filter goes: each reaches into
+    // the other's plugs and both into the maker's.
+    BaseThreadFilter::TerminateAll({mp_movieReader, mp_fileReader, mp_demux, mp_fileDemux});
     if (mp_moviePlayEtc != nullptr) {
         Inf("delete [MOVIE-PLAY-ETC]\r\n");
         delete mp_moviePlayEtc;

@@ -121,7 +121,9 @@ void InstallPlayMovieGraphs() {
 PlayMovieFtCtrlMp4Graph::PlayMovieFtCtrlMp4Graph(PlayMovieFtCtrl* ftCtrl) : PlayMovieFtCtrlMp4Dsc(ftCtrl) {}
 
 PlayMovieFtCtrlMp4Graph::~PlayMovieFtCtrlMp4Graph() {
-    // The threads stop with their filters; the reader first, as it feeds the demultiplexer.
+    // Both threads end before either filter goes: the demultiplexer's reads from the reader's
+    // lists and the reader's notices to the demultiplexer cross their plugs both ways.
+    BaseThreadFilter::TerminateAll({mp_reader, mp_dmx});
     if (mp_reader != nullptr) pmg::Inf("delete [MOVIE-READER]\r\n");
     delete mp_reader;
     if (mp_dmx != nullptr) pmg::Inf("delete [DEMUX]\r\n");
@@ -265,6 +267,9 @@ UInt32 PlayMovieFtCtrlMp4Graph::Ready(bool useGivenStart, const EntryId& entryId
 PlayMovieFtCtrlHdAvcGraph::PlayMovieFtCtrlHdAvcGraph(PlayMovieFtCtrl* ftCtrl) : PlayMovieFtCtrlHdAvcDsc(ftCtrl) {}
 
 PlayMovieFtCtrlHdAvcGraph::~PlayMovieFtCtrlHdAvcGraph() {
+    // Both threads end before any filter goes (the demultiplexer reads the reader's lists, the
+    // reader tells it of new units; both write into the maker's).
+    BaseThreadFilter::TerminateAll({mp_reader, mp_dmx});
     if (mp_reader != nullptr) pmg::HdInf("delete [MOVIE-READER]\r\n");
     delete mp_reader;
     if (mp_dmx != nullptr) pmg::HdInf("delete [DEMUX]\r\n");

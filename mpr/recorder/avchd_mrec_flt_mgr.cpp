@@ -107,8 +107,10 @@ void AvchdMRecFltMgr::RecordMdv(MdvIf* mdv, bool photoMovie, UInt32 pictureQuali
 
 AvchdMRecFltMgr::~AvchdMRecFltMgr() { DeleteFilters(); }
 
-// The writer first: it lets go of the multiplexer's plugs as it goes.
+// The writer first: it lets go of the multiplexer's plugs as it goes. Both threads end before
+// either filter is deleted.
 void AvchdMRecFltMgr::DeleteFilters() {
+    BaseThreadFilter::TerminateAll({mp_hdWriter, mp_hdMux});
     delete mp_hdWriter;
     delete mp_hdMux;
     delete mp_etc;

@@ -242,6 +242,9 @@ constexpr UInt32 kGraphWriteUnitMax = 0x200000;
 Mp4DscMRecFltMgr::~Mp4DscMRecFltMgr() { DeleteFilters(); }
 
 void Mp4DscMRecFltMgr::DeleteFilters() {
+    // Both threads end before either filter goes: the writer's thread tells the multiplexer of
+    // the room it makes through its plugs.
+    BaseThreadFilter::TerminateAll({mp_mp4Mux, mp_mp4Writer});
     delete mp_mp4Mux;
     delete mp_mp4Writer;
     delete mp_bridge;

@@ -531,6 +531,7 @@ UInt32 EpListSequence::GetReadInfo(hdAvcIfo_ReadInfo* info) {
 // ---- the reader and the demultiplexer ----------------------------------------------------------
 
 ReaderGraph::~ReaderGraph() {
+    BaseThreadFilter::TerminateAll({mp_reader, mp_dmx});
     delete mp_reader;
     delete mp_dmx;
     StreamCache::UnsetArea();
@@ -665,6 +666,7 @@ UInt32 ReaderGraph::Play(const HdAvcReadAttributeEp& attribute, int timeoutMs) {
 // ---- the index pair ----------------------------------------------------------------------------
 
 IndexGraph::~IndexGraph() {
+    BaseThreadFilter::TerminateAll({mp_reader, mp_dmx});
     delete mp_dmx;
     delete mp_reader;
     StreamCache::UnsetArea();

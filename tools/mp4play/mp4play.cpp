@@ -746,6 +746,7 @@ int main(int argc, char** argv) {
         std::printf("records: video %llu audio %llu\n", static_cast<unsigned long long>(video.records),
                     static_cast<unsigned long long>(audio.records));
     }
+    BaseThreadFilter::TerminateAll({reader, dmx});
     delete dmx;
     delete reader;
     StreamCache::UnsetArea();

@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
     }
     std::printf("open files: %u\n", writer->GetMovieHndlInfoTable().GetCount());
     feeder.StopReading();
+    BaseThreadFilter::TerminateAll({graph.mp_mux, graph.mp_writer});
     delete graph.mp_mux;
     graph.mp_mux = nullptr;
     delete graph.mp_writer;

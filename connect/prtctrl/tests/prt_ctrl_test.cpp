@@ -216,7 +216,8 @@ TEST_F(PrtCtrlPrint, TwelveHundredImagesGoAsJobsOf500500And200AndTheSettingsFoll
     }
     EXPECT_EQ(dashed, 1200u);
     EXPECT_FALSE(has_event(PRT_CTRL_EV_ENDED));
-    EXPECT_EQ(prt_ctrl_State(), 2);
+    // The task tells the application before its table moves on: the state follows.
+    EXPECT_TRUE(wait_until([] { return prt_ctrl_State() == 2; })) << int(prt_ctrl_State());
 }
 
 TEST_F(PrtCtrlPrint, TwoPassesPrintTheListTwiceAndThePulledCableEndsAJob) {
@@ -241,7 +242,8 @@ TEST_F(PrtCtrlPrint, TwoPassesPrintTheListTwiceAndThePulledCableEndsAJob) {
     ASSERT_TRUE(wait_until([] { return prt_ctrl_State() >= 3; }));
     ASSERT_EQ(PRT_CTRL_SendEventNotifyCb(removed), 0);
     ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_ENDED); }));
-    EXPECT_EQ(prt_ctrl_State(), 2);
+    // The "ended" goes out before the task's table moves on to the connected state.
+    EXPECT_TRUE(wait_until([] { return prt_ctrl_State() == 2; })) << int(prt_ctrl_State());
 }
 
 // A printer's error while it prints reaches the application as a print status code: a

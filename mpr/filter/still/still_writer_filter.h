@@ -61,7 +61,7 @@ public:
 
     UInt32 Control(UInt32 command) override;
     UInt32 Main() override;
-    void Terminate();
+    void Terminate() override;
 
     UInt32 SetWriteTarget(const WriteTarget* target);
     UInt32 SetGpsInfo(bool valid, const void* gps);

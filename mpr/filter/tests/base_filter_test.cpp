@@ -108,6 +108,56 @@ TEST_F(ThreadFilterCommands, CommandsReachTheFilterThreadInOrder) {
 
 namespace {
 
+// Ends its thread on command 99 (its Terminate posts it and joins); the thread notes its end
+// in the shared list.
+class EndingFilter : public BaseThreadFilter {
+public:
+    EndingFilter(UInt32 name, std::vector<UInt32>* ended) : BaseThreadFilter(46, 2, 4), m_name(name), mp_ended(ended) {
+        StartThread();
+    }
+    ~EndingFilter() override { Terminate(); }
+    UInt32 Control(UInt32 command) override { return SetCommand(command, -1) ? 0u : static_cast<UInt32>(E_INTERNAL); }
+    UInt32 Main() override {
+        for (;;) {
+            UInt32 command = 0;
+            if (GetCommand(-1, &command) == 0 && command == 99) break;
+        }
+        mp_ended->push_back(m_name);  // the joins order the writes
+        m_ended = true;
+        return 0;
+    }
+    void Terminate() override {
+        if (!m_ended) Control(99);
+        JoinThread();
+        ++m_terminates;
+    }
+    UInt32 m_name;
+    std::vector<UInt32>* mp_ended;
+    std::atomic<bool> m_ended{false};
+    int m_terminates = 0;
+};
+
+}  // namespace
+
+// A graph's tear-down: every thread ended, in the order given, before TerminateAll returns
+// and before any filter is deleted; null entries are passed over, and a filter's destructor
+// ending it again does nothing more.
+TEST_F(ThreadFilterCommands, TerminateAllEndsEveryThreadBeforeItReturns) {
+    std::vector<UInt32> ended;
+    auto* reader = new EndingFilter(1, &ended);
+    auto* demux = new EndingFilter(2, &ended);
+    BaseThreadFilter::TerminateAll({reader, nullptr, demux});
+    EXPECT_EQ(ended, (std::vector<UInt32>{1, 2}));
+    EXPECT_TRUE(reader->m_ended && demux->m_ended);
+    BaseThreadFilter::TerminateAll({demux});
+    EXPECT_EQ(demux->m_terminates, 2);
+    delete reader;
+    delete demux;
+    EXPECT_EQ(ended, (std::vector<UInt32>{1, 2})) << "each thread ended once";
+}
+
+namespace {
+
 // Counts the timed waits of its thread that end without a command, until command 99.
 class LookingFilter : public BaseThreadFilter {
 public:

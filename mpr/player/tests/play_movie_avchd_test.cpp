@@ -17,6 +17,7 @@
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
 #include "mpr/player/play_movie_dsc.h"
 #include "mpr/player/play_movie_graph.h"
+#include "mpr/player/player_mcmd.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
@@ -401,6 +402,9 @@ TEST_F(PlayMovieAvchd, TheFiltersCodesEndTheStart) {
     ASSERT_TRUE(Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::EVT_DMX_STOP_ERROR));
     Take(PlayMovieCam::kSrcDemux, BaseDemultiplexFilter::CMD_DMX_STOP, 1000);
     EXPECT_EQ(dmx->GetState(), BaseDemultiplexFilter::ST_STOP);
+    // The restart waits for the reader's pause too, which may come after the demultiplexer's
+    // stop.
+    EXPECT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_PAUSE));
     // The machine starts the playback again from where it was: the flush, then the reader's
     // clear, its position kept.
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_RESTART);
@@ -408,6 +412,30 @@ TEST_F(PlayMovieAvchd, TheFiltersCodesEndTheStart) {
     Event(PlayMovieCam::kSrcEtc, 6, {0});
     EXPECT_TRUE(Take(PlayMovieCam::kSrcReader, BaseMovieReaderFilter::CMD_CLEAR));
     EXPECT_EQ(cam->GetState(), PlayMovieCam::STATE_RESTART);
+}
+
+// Playing, the demultiplexer's thread reads the reader's lists and the reader's tells it of
+// each unit: the graph ends both threads before it deletes either filter.
+TEST_F(PlayMovieAvchd, TheGraphEndsBothThreadsBeforeItDeletesAFilter) {
+    StartToPlaying();
+    ASSERT_EQ(cam->GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    ASSERT_NE(dmx->GetState(), BaseDemultiplexFilter::ST_STOP);
+    const bool savedInf = PlayerMcmd::InfMsgFlag, savedStt = BaseMovieReaderMcmd::m_stt.GetEnable();
+    PlayerMcmd::InfMsgFlag = true;
+    BaseMovieReaderMcmd::m_stt.SetEnable(true);
+    testing::internal::CaptureStdout();
+    delete cam;
+    cam = nullptr;
+    const std::string out = testing::internal::GetCapturedStdout();
+    PlayerMcmd::InfMsgFlag = savedInf;
+    BaseMovieReaderMcmd::m_stt.SetEnable(savedStt);
+    const size_t readerEnd = out.find("-> MODE_TERMINATE"), dmxEnd = out.find("-> ST_TERMINATE");
+    const size_t firstDelete = out.find("delete [MOVIE-READER]");
+    ASSERT_NE(firstDelete, std::string::npos) << out;
+    ASSERT_NE(readerEnd, std::string::npos) << out;
+    ASSERT_NE(dmxEnd, std::string::npos) << out;
+    EXPECT_LT(readerEnd, firstDelete) << out;
+    EXPECT_LT(dmxEnd, firstDelete) << out;
 }
 
 }  // namespace

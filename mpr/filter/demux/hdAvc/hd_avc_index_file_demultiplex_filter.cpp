@@ -39,11 +39,15 @@ HdAvcIndexFileDemultiplexFilter::HdAvcIndexFileDemultiplexFilter(ThreadInfo::Tid
 }
 
 HdAvcIndexFileDemultiplexFilter::~HdAvcIndexFileDemultiplexFilter() {
+    Terminate();
+    delete mp_tsPlug;
+    delete mp_dmxInfoPlug;
+}
+
+void HdAvcIndexFileDemultiplexFilter::Terminate() {
     bool posted = false;
     for (int i = 0; i < 100 && !posted && !mb_ended; ++i) posted = SetCommand(kDemuxTerminate, kDemuxQueueWaitMs);
     JoinThread();
-    delete mp_tsPlug;
-    delete mp_dmxInfoPlug;
 }
 
 void HdAvcIndexFileDemultiplexFilter::FailContent(const HdAvcIndexEntryId& e, UInt32 event, UInt32 code) {

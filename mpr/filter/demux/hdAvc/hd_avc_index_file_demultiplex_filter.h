@@ -32,6 +32,7 @@ public:
 
     HdAvcIndexFileDemultiplexFilter(ThreadInfo::Tid tid, const UInt32 config[kConfigWords]);
     ~HdAvcIndexFileDemultiplexFilter() override;
+    void Terminate() override;
 
     UInt32 Control(UInt32 command) override;
     UInt32 Main() override;

@@ -36,7 +36,7 @@ public:
 
     UInt32 Control(UInt32 command) override;
     UInt32 Main() override;
-    void Terminate();
+    void Terminate() override;
     void PrintStatus() const;
 
     UInt32 GetState() const { return m_filterState; }

@@ -66,7 +66,7 @@ public:
     UInt32 Control(UInt32 command) override;
     UInt32 Main() override;
     UInt32 SetEditDivideEntryId(const pub_EntryId::EntryId* p_entryId);
-    void Terminate();
+    void Terminate() override;
 
     UInt32 GetMode() const { return m_filterState; }
     bool IsReadEnd() const { return m_readEnd; }

@@ -65,7 +65,9 @@ HdAvcIndexFileReaderFilter::HdAvcIndexFileReaderFilter(const BaseMovieReaderFilt
     StartThread();
 }
 
-HdAvcIndexFileReaderFilter::~HdAvcIndexFileReaderFilter() {
+HdAvcIndexFileReaderFilter::~HdAvcIndexFileReaderFilter() { Terminate(); }
+
+void HdAvcIndexFileReaderFilter::Terminate() {
     bool posted = false;
     for (int i = 0; i < 100 && !posted && !mb_ended; ++i) posted = SetCommand(kReaderTerminate, kReaderQueueWaitMs);
     JoinThread();

@@ -48,6 +48,7 @@ public:
 
     HdAvcIndexFileReaderFilter(const BaseMovieReaderFilter::BaseMovieReaderInitParam& param, ThreadInfo::Tid tid);
     ~HdAvcIndexFileReaderFilter() override;
+    void Terminate() override;
 
     // The command queued: 0; another command ER_COMMAND, a full queue ER_REJECTED.
     UInt32 Control(UInt32 command) override;

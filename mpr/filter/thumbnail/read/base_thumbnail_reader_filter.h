@@ -65,7 +65,7 @@ public:
 
     UInt32 Control(UInt32 command) override;
     UInt32 Main() override;
-    void Terminate();
+    void Terminate() override;
     // The read buffer (virtual address, size, virtual minus physical) and the drive monitor.
     void SetReadBuffer(uintptr_t address, UInt32 size, Int64 virtualPhysicalOffset, DriveMonitor* monitor);
     DecodeStillInfoOutputPlug* GetOutputPlug() { return mp_stillInfoPlug; }

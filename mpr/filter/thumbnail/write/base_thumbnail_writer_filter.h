@@ -42,7 +42,7 @@ public:
     UInt32 Control(UInt32 command) override;
     UInt32 Main() override;
     UInt32 SetWriteTarget(const WriteTargetParam* target);
-    void Terminate();
+    void Terminate() override;
     UInt32 GetState() const { return m_filterState; }
     // The translation of DCF and file-layer codes, or the default.
     static UInt32 Translate(UInt32 code, UInt32 fallback);

@@ -161,7 +161,7 @@ public:
     // buffers: the derived writer tells its producer that room was made (nothing here).
     virtual void RoomMade() {}
 
-    void Terminate();
+    void Terminate() override;
     void NotifyRecRemain();
 
     static Int32 CallbackFromFileCreator(unsigned long id, unsigned long command, void* param, unsigned long size,

@@ -59,6 +59,12 @@ HdAvcIpicWriterFilter::HdAvcIpicWriterFilter(ThreadInfo::Tid tid, const InitPara
 }
 
 HdAvcIpicWriterFilter::~HdAvcIpicWriterFilter() {
+    Terminate();
+    if (HdAvcWriterMcmd::mp_ipicWriterFilter == this) HdAvcWriterMcmd::mp_ipicWriterFilter = nullptr;
+    Trace(257);
+}
+
+void HdAvcIpicWriterFilter::Terminate() {
     UInt32 attempts = 0, rc = 0;
     if (!mb_terminated) {
         for (attempts = 1; attempts <= 11; ++attempts) {
@@ -69,8 +75,6 @@ HdAvcIpicWriterFilter::~HdAvcIpicWriterFilter() {
     }
     JoinThread();
     Trace(514, attempts, rc);
-    if (HdAvcWriterMcmd::mp_ipicWriterFilter == this) HdAvcWriterMcmd::mp_ipicWriterFilter = nullptr;
-    Trace(257);
 }
 
 void HdAvcIpicWriterFilter::Trace(UInt32 event, UInt32 a, UInt32 b) const { log::Put(2, kLogMain, event, a, b, 0); }

@@ -64,6 +64,7 @@ public:
 
     HdAvcIpicWriterFilter(ThreadInfo::Tid tid, const InitParam* param);
     ~HdAvcIpicWriterFilter() override;
+    void Terminate() override;
 
     UInt32 Control(UInt32 command) override;
     UInt32 Main() override;

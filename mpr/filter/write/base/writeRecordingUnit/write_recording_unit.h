@@ -64,7 +64,7 @@ public:
                          void* p_fileHandle, RemcapIfForWriter* p_remcap, void* p_appendData, UInt32 appendDataSize);
     UInt32 SetWriteRemainAll();
     UInt32 GetRemainWriteSize() const { return m_remainWriteSize; }
-    void Terminate();
+    void Terminate() override;
 
     // Maps a DFS code into the unit's family; other non-zero codes give the default.
     static UInt32 MapDfsError(UInt32 dfsCode, UInt32 defaultCode);

@@ -395,6 +395,7 @@ bool stream_feeder(const std::string& path, const Movie& m, Feeder* f, UInt32 ri
 RecordGraph::~RecordGraph() {
     // The feeder's reading thread tells the multiplexer of its reads: it ends first.
     if (mp_feeder != nullptr) mp_feeder->StopReading();
+    BaseThreadFilter::TerminateAll({mp_mux, mp_writer});
     delete mp_mux;
     delete mp_writer;
     std::free(mp_ring);

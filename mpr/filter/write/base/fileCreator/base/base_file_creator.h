@@ -34,7 +34,7 @@ public:
     virtual UInt32 OpenRecFile(void** param, UInt32* size);
     virtual UInt32 ChangeRecFile(void** param, UInt32* size);
     virtual UInt32 MovieRecReady(void** param, UInt32* size);
-    void Terminate();
+    void Terminate() override;
 
     UInt32 GetState() const { return m_filterState; }
 

@@ -51,7 +51,7 @@ public:
     // Both on the caller's thread while the worker is idle.
     UInt32 Init(const INIT_PARAM* param);
     UInt32 SetRegisterParam(const REGISTER_PARAM* param);
-    void Terminate();
+    void Terminate() override;
 
     UInt32 GetState() const { return m_filterState; }
     bool HasRegisterParam() const { return mb_setRegisterParam; }
