@@ -102,6 +102,8 @@ void draw_child(QvRenderNode* child, int depth) {
     }
 }
 
+uint64_t listener_bit(uint32_t type) { return uint64_t(1) << (type % 64); }
+
 int32_t draw_entity(void*, void*, QvRenderNode* node, const uint32_t*) {
     draw_children(node, false, 0);
     return 0;
@@ -153,6 +155,7 @@ void QvRenderNode_term(QvRenderNode* node) {
         l = next;
     }
     node->listeners = nullptr;
+    node->listenerTypes = 0;
     node->cls = nullptr;
 }
 
@@ -178,6 +181,7 @@ int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNoti
     QvRenderListener** link = &node->listeners;
     while (*link != nullptr) link = &(*link)->next;
     *link = l;
+    node->listenerTypes |= listener_bit(type);
     return 0;
 }
 
@@ -188,6 +192,8 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
         if (l->type == type && l->callback == fn && l->user == user) {
             *link = l->next;
             qvFree(l);
+            node->listenerTypes = 0;
+            for (QvRenderListener* o = node->listeners; o != nullptr; o = o->next) node->listenerTypes |= listener_bit(o->type);
             return 0;
         }
     }
@@ -196,6 +202,7 @@ int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderN
 
 int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification) {
     if (node == nullptr || notification == nullptr) return kNodeFailed;
+    if ((node->listenerTypes & listener_bit(notification[0])) == 0) return 0;
     for (QvRenderListener* l = node->listeners; l != nullptr;) {
         QvRenderListener* next = l->next;  // a listener may remove itself
         if (l->type == notification[0]) l->callback(l->user, l->extra, node, notification);

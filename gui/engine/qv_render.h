@@ -84,6 +84,9 @@ struct QvRenderNode {
     uint8_t changeMark;  // bit 0: changed since last drawn
     uint16_t kind;
     QvRenderListener* listeners;
+    // Bit (type % 64) for each type a listener of `listeners` has: a notification of a type
+    // no listener waits for (the update notes at every frame) skips the walk of the list.
+    uint64_t listenerTypes;
     uint8_t nodeFlags;
     const QvNodeClass* cls;
     QvRenderNode* firstChild;

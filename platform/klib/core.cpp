@@ -459,6 +459,11 @@ void klib::raise_irq(unsigned int line) {
     own_or_kick_locked(lock);
 }
 
+void klib::raise_irq_and_take(unsigned int line) {
+    detail::DeviceAccess access;  // its end takes what the line raised
+    raise_irq(line);
+}
+
 klib::detail::DeviceAccess::DeviceAccess() { ++t_io_depth; }
 
 klib::detail::DeviceAccess::~DeviceAccess() {

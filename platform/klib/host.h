@@ -16,6 +16,12 @@ namespace klib {
 // thread as soon as local interrupts are enabled. Callable from any thread, with no
 // platform lock held.
 void raise_irq(unsigned int line);
+// The same from a device model's own thread (no platform lock held, interrupts enabled),
+// which then takes the interrupt itself, as a processor takes it at once: the handlers and
+// the tasklets they schedule run on the calling thread before this returns, instead of
+// waking the interrupt thread (a bus model whose every frame the handler follows with the
+// next one would otherwise hand over twice a frame).
+void raise_irq_and_take(unsigned int line);
 // Counts of handler runs per line, for diagnostics.
 unsigned long irq_count(unsigned int line);
 

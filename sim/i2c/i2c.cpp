@@ -300,7 +300,9 @@ private:
                 std::lock_guard<std::mutex> guard(c->mutex_);
                 if (generation == c->generation_) irq = c->run_locked();
             }
-            if (irq) klib::raise_irq(kIrq);
+            // The driver's handler and tasklet run here and issue the next frame of the
+            // transfer, so a transfer of several frames stays on this thread.
+            if (irq) klib::raise_irq_and_take(kIrq);
         }
         return nullptr;
     }

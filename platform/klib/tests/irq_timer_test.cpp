@@ -26,6 +26,7 @@ struct Trace {
     tasklet_struct tasklet;
     wait_queue_head_t wq;
     int flag = 0;
+    std::thread::id irq_thread;  // the thread of the handler's last run
 };
 Trace* g_trace = nullptr;
 
@@ -44,6 +45,7 @@ void trace_tasklet(unsigned long data) {
 
 irqreturn_t trace_irq(int irq, void* dev) {
     add_event(std::string("irq ") + std::to_string(irq) + (in_irq() && irqs_disabled() ? " hard" : " ?"));
+    static_cast<Trace*>(dev)->irq_thread = std::this_thread::get_id();
     tasklet_schedule(&static_cast<Trace*>(dev)->tasklet);
     return IRQ_HANDLED;
 }
@@ -154,6 +156,29 @@ TEST_F(KernelContext, AnInterruptARegisterWriteRaisesHasRunWhenTheWriteReturns) 
     EXPECT_EQ(trace.events.size(), 6u);
     EXPECT_EQ(klib::irq_count(kLine), before + 3);
     hw::unmap_registers(kRegisters);
+}
+
+// A device model's own thread that raises a line and takes it (the I2C bus model at the end
+// of each frame) has run the handler and its tasklet on itself when the call returns, a
+// thread outside virtual time too.
+TEST_F(KernelContext, ALineRaisedAndTakenByADeviceThreadHasRunOnItWhenTheCallReturns) {
+    klib::raise_irq_and_take(kLine);
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"irq 77 hard", "tasklet soft 5"}));
+    EXPECT_EQ(trace.irq_thread, std::this_thread::get_id());
+
+    std::vector<std::string> seen_outside;
+    std::thread::id outside_id;
+    std::thread outside([&] {
+        outside_id = std::this_thread::get_id();
+        klib::raise_irq_and_take(kLine);
+        unsigned long f;
+        local_irq_save(f);
+        seen_outside = trace.events;
+        local_irq_restore(f);
+    });
+    outside.join();
+    EXPECT_EQ(seen_outside.size(), 4u);
+    EXPECT_EQ(trace.irq_thread, outside_id);
 }
 
 TEST_F(KernelContext, ADisabledLineKeepsItsAssertionUntilEnabled) {
