@@ -188,6 +188,75 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
     EXPECT_GT(changed, 1000u) << "the playing movie moves on";
 }
 
+// A card without any AVCHD structure is simply empty: the movie key in the default movie type
+// (AVCHD) records on it, whether a computer made the card or the camera's setup list formatted
+// it, and the first recording makes the structure. The card holds the AVCHD tree that
+// bd_info reads, its stream decodes to the end, and the card stays consistent.
+TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructure) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "bd_info", "fsck.fat", "dd"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
+    auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
+    // The setup list's Format: five pages right, then up from the first item to its end.
+    std::string format = "avwait cmd 2 1 5 6\nwait 1\npress menu\nwait 0.3\nrelease menu\nwait 1\n";
+    for (int i = 0; i < 5; ++i) format += key("right");
+    format += key("ENTER");
+    for (int i = 0; i < 7; ++i) format += key("up");
+    format += key("ENTER") + "press del\nwait 0.2\nrelease del\nwait 6\n" + key("menu") + "wait 3\n";
+    struct Card {
+        const char* made;
+        std::string before;  // what the scenario does before the recording
+    };
+    for (const Card& c : {Card{"by mkfs.fat", "wait 3\n"}, Card{"formatted in the camera", format}}) {
+        SCOPED_TRACE(c.made);
+        std::filesystem::remove_all(root_ / "root");
+        std::filesystem::create_directories(root_ / "root/media");
+        const std::string card = (root_ / "root/media/card.img").string();
+        ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card + " 262144 >/dev/null 2>&1"), 0);
+        ASSERT_EQ(run("insert card vx card.img\nwait mark \"drawsrv\" 10\n" + c.before +
+                      "dial LV_OVF_Change off\nwait mark \"-> App Start Comp.\" 5\nwait 2\n"
+                      "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\n"
+                      "press MOVIE\nwait 0.2\nrelease MOVIE\nwait 4\nend\n",
+                      120),
+                  0)
+            << err();
+        std::vector<int> s = states();
+        const std::vector<int> movie = {470, 461, 462, 464, 468, 465};
+        EXPECT_NE(std::search(s.begin(), s.end(), movie.begin(), movie.end()), s.end()) << "judged, recorded, stopped";
+        EXPECT_EQ(std::count(s.begin(), s.end(), 463), 0) << "no recording error";
+        // The camera's format leaves a partition table: the volume starts at its first entry.
+        std::ifstream image(card, std::ios::binary);
+        uint8_t mbr[512] = {};
+        image.read(reinterpret_cast<char*>(mbr), sizeof mbr);
+        const bool boot = mbr[0] == 0xEB || mbr[0] == 0xE9;  // a volume without a partition table
+        uint32_t first = !boot ? mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24 : 0;
+        const std::string volume = (root_ / "volume.img").string();
+        ASSERT_EQ(sh("dd if=" + card + " of=" + volume + " bs=512 skip=" + std::to_string(first) + " status=none"), 0);
+        const std::string listing = (root_ / "dir.txt").string();
+        ASSERT_EQ(sh("mdir -/ -b -i " + volume + " :: > " + listing), 0);
+        std::string files = read_file(listing);
+        for (const char* name : {"::/AVCHD/BDMV/INDEX.BDM", "::/AVCHD/BDMV/MOVIEOBJ.BDM", "::/AVCHD/BDMV/PLAYLIST/00000.MPL",
+                                 "::/AVCHD/BDMV/CLIPINF/00000.CPI", "::/AVCHD/BDMV/STREAM/00000.MTS"})
+            EXPECT_NE(files.find(name), std::string::npos) << name << " in " << files;
+        const std::string tree = (root_ / "tree").string();
+        std::filesystem::remove_all(tree);
+        std::filesystem::create_directories(tree);
+        ASSERT_EQ(sh("mcopy -s -n -i " + volume + " ::/AVCHD " + tree), 0);
+        const std::string info = (root_ / "info.txt").string();
+        EXPECT_EQ(sh("bd_info " + tree + "/AVCHD > " + info + " 2>&1"), 0) << read_file(info);
+        EXPECT_NE(read_file(info).find("HDMV titles         : 1"), std::string::npos) << read_file(info);
+        const std::string mts = tree + "/AVCHD/BDMV/STREAM/00000.MTS";
+        std::vector<std::string> tracks = streams(mts);
+        ASSERT_GE(tracks.size(), 2u) << read_file(root_ / "streams.txt");
+        EXPECT_EQ(tracks[0].substr(0, 15), "h264,1920,1080,") << tracks[0];
+        EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << "about four seconds: " << tracks[0];
+        EXPECT_EQ(tracks[1].substr(0, 4), "ac3,") << tracks[1];
+        EXPECT_EQ(sh("ffmpeg -v error -i " + mts + " -map 0:v -map 0:a -f null - > " + info + " 2>&1"), 0) << read_file(info);
+        EXPECT_EQ(read_file(info), "") << "the stream decodes without an error";
+        EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0) << "the card stays consistent";
+        std::filesystem::remove(volume);
+    }
+}
+
 }  // namespace
 
 }  // namespace movie_rec_test

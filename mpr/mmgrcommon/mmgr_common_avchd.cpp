@@ -27,6 +27,7 @@ constexpr UInt32 kFuncCreate = 3, kFuncCreateSub = 417, kFuncDestroy = 400,
 
 constexpr UInt32 kDeviceDvd = 1, kDeviceHdd = 2, kDeviceCard = 3, kDeviceFlash = 6, kDeviceUsbDvd = 7;
 constexpr UInt16 kMaskDvd = 0x1, kMaskAvcHd = 0x2;
+constexpr UInt32 kRootLayoutCard = 2, kRootLayoutMmc = 5;  // the AVCHD root's two layouts on a card
 
 // Database character codes and the media core's, side by side.
 constexpr UInt32 kCharCodes[][2] = {{1, 24},   {2, 25},   {3, 2},    {4, 3},    {5, 26},   {6, 27},  {7, 7},
@@ -359,6 +360,15 @@ ErrCd MMgrCommonAvcHd::SetAvcHdLoadInfo() {
     }
     bool answer = false;
     mp_avcHdIfo->IsNeedRestructure(&answer);
+    // The database asks for a restructure wherever its structure is missing. A medium without
+    // any AVCHD root (a card just formatted by a computer, or without movies yet) is simply
+    // empty: the first recording makes the structure (MovieRecReady), so nothing is to be
+    // rebuilt and the movie recording is not inhibited. A root without its database still
+    // asks for the restructure.
+    if (answer && !HasAvcHdRoot()) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "SetAvcHdLoadInfo : No AVCHD root, an empty medium.\\n");
+        answer = false;
+    }
     mp_msm->SetReconstruct(answer ? 1 : 0);
     if (answer) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SetAvcHdLoadInfo : Need restructure.\\n");
     answer = false;
@@ -376,6 +386,21 @@ ErrCd MMgrCommonAvcHd::SetAvcHdLoadInfo() {
     mp_msm->SetHdAviRepair(answer ? 1 : 0);
     if (answer) MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "SetAvcHdLoadInfo : Need repair\\n");
     return ER_OK;
+}
+
+bool MMgrCommonAvcHd::HasAvcHdRoot() {
+    // A card may hold the root in either family's layout; any other medium in its own.
+    UInt32 device = mp_msm->GetDeviceType();
+    const UInt32 cardLayouts[2] = {kRootLayoutCard, kRootLayoutMmc};
+    const UInt32 ownLayout = GetRecordingDeviceType();
+    const UInt32* layouts = device == kDeviceCard ? cardLayouts : &ownLayout;
+    const int count = device == kDeviceCard ? 2 : 1;
+    for (int i = 0; i < count; ++i) {
+        bool exists = true, isDirectory = true;
+        // A failing look counts as a root, so that a medium that cannot be read keeps its flag.
+        if (hdAvcIfo_If::IsExistRootDirectory(mp_dfsIf, layouts[i], &exists, &isDirectory) != 0 || exists) return true;
+    }
+    return false;
 }
 
 ErrCd MMgrCommonAvcHd::CheckSalvageStatus(bool* needSalvage, bool* needSecondSalvage, bool* needThird) {

@@ -98,6 +98,7 @@ private:
     MMgrGlobal::ErrCd DestroyAvcHdSub(hdAvcIfo_If* object);
     MMgrGlobal::ErrCd LoadAvcHdSub(UInt32 loadType, bool bFlashLoad, bool bDbCheck, void* dubParam);
     MMgrGlobal::ErrCd UnloadAvcHdSub(UInt32 unloadMode, bool bChangeSector, bool bDubbingError);
+    bool HasAvcHdRoot();  // whether the medium holds an AVCHD root in any of its layouts
     MMgrGlobal::ErrCd GetAvcHdVideoResolutionSub(UInt32 category, UInt32* resolution);
     // The controller's load mask bit of this medium: 0x1 DVD, else 0x2.
     UInt16 LoadMaskBit();

@@ -523,6 +523,7 @@ TEST_F(AviMMgrCard, AProCardLoadsItsAvcHdDatabaseFromTheOtherFamilysRootAndMoves
     // The disc way finds only the other family's root: loaded from there, the move asked for.
     ASSERT_EQ(run(true), ER_OK);
     EXPECT_EQ(msm->GetAvcHdLoad(), 1u);
+    EXPECT_EQ(msm->GetReconstruct(), 1u) << "a root without its database is to be rebuilt";
     EXPECT_NE(m->GetCommonAvcHd(), nullptr);
     EXPECT_NE(m->GetAvcHdIfo(), nullptr);
     EXPECT_EQ(msm->GetMediaAgreement(), 0u);
@@ -828,6 +829,7 @@ TEST_F(AviMMgrCard, MovieInhibitsAndRemainingTimesFollowTheMediumAndItsAvcHdData
     msm->SetMediaType(14);
     msm->SetAviMovieManage(0);
     ASSERT_EQ(ask([&] { return m->Load(2); }, MMgrId::CB_LOAD), ER_OK);
+    EXPECT_EQ(msm->GetReconstruct(), 0u) << "a card without an AVCHD root is empty, not to be rebuilt";
     msm->SetAviLoad(1);
     ASSERT_EQ(ask([&] { return m->GetMovieInhInfo(); }, 0x2400000Bu), ER_OK);
     UInt32 inh[40];
@@ -839,9 +841,9 @@ TEST_F(AviMMgrCard, MovieInhibitsAndRemainingTimesFollowTheMediumAndItsAvcHdData
     for (UInt32 i : {0u, 1u, 2u, 6u, 7u, 10u, 11u, 12u, 16u, 17u}) {
         EXPECT_EQ((inh[1 + i] & 0x1000u) != 0, m_done.words[1 + i] == 0) << i;
     }
-    // A pending salvage refuses the remaining times (unless a reconstruction is pending too,
-    // as the empty database of this card asks for).
+    // A pending salvage refuses the remaining times (unless a reconstruction is pending too).
     msm->SetSalvage(1);
+    msm->SetReconstruct(1);
     ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_OK);
     msm->SetReconstruct(0);
     ASSERT_EQ(ask([&] { return m->GetMovieRemain(); }, 0x24000009u), ER_NEED_SALVAGE);
