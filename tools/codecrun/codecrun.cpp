@@ -45,7 +45,7 @@
 #include "sim/avcodec/avcodec.h"
 #include "sim/boot/boot.h"
 #include "tools/avchd/avchd_machine.h"
-#include "mpr/filter/read/hdAvc/annexb.h"
+#include "tools/codecrun/annexb.h"
 
 namespace {
 
