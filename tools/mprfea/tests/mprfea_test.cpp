@@ -462,5 +462,12 @@ TEST_F(Mprfea, ARepairMakesTheMissingThumbnailsAndReportsItsProgress) {
     EXPECT_EQ(Run("repair " + root).m_status, 2);
     EXPECT_EQ(Run("repair -f " + root + "/THM/1.JPG " + root + " 4").m_status, 1) << "not a picture of 4:2:2";
     EXPECT_EQ(Run("repair -s " + image + " -d SD " + root + " 4").m_status, 2) << "no such device";
+    // Without a card the manager hands the index player no database: no content plays, the
+    // repair still ends.
+    const std::string bare = Root("repair-bare");
+    const mp4test::Output without = Run("repair -n 2 " + bare + " 4");
+    EXPECT_EQ(without.m_status, 0) << without.m_text;
+    EXPECT_NE(find_line(lines_of(without.m_text), "thumbnails: 0"), -1) << without.m_text;
+    EXPECT_FALSE(std::filesystem::exists(bare + "/THM/1.JPG"));
     mp4test::run("rm -rf " + frame + " " + stream + " " + ep + " " + image + " " + m_dir + "/mprfea-avchd");
 }
