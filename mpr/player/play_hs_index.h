@@ -16,8 +16,6 @@
 class BaseFilter;
 class HdAvcIndexReaderFilter;
 class HdAvcIndexDemultiplexFilter;
-class HdAvcIndexFileReaderFilter;
-class HdAvcIndexFileDemultiplexFilter;
 class hdAvcIfo_If;
 class MovieDecoderIf;
 class MoviePlayEtc;
@@ -323,11 +321,6 @@ private:
     bool m_indexEtcAllEndFlag = false;
     HdAvcIndexReaderFilter* mp_movieReader = nullptr;
     HdAvcIndexDemultiplexFilter* mp_demux = nullptr;
-    // The graph of a medium handed over without its database: the Annex B file stand-ins.
-    HdAvcIndexFileReaderFilter* mp_fileReader = nullptr;
-    HdAvcIndexFileDemultiplexFilter* mp_fileDemux = nullptr;
-    BaseFilter* ReaderFilter() const;
-    BaseFilter* DemuxFilter() const;
     // The medium's database as the reader reads it (taken from the one handed over at each
     // graph building and each content).
     hdAvcIfo_If* mp_database = nullptr;

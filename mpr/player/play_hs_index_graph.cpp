@@ -8,8 +8,6 @@
 #include "mpr/etc/movie_play_etc.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
-#include "mpr/filter/demux/hdAvc/hd_avc_index_file_demultiplex_filter.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/filter/read/hdAvc/hd_avc_index_reader_filter.h"
 #include "mpr/player/pi_make_filter.h"
 #include "mpr/player/play_hs_index.h"
@@ -130,91 +128,57 @@ UInt32 PlayHSIndex::createFilter() {
     return 0;
 }
 
-BaseFilter* PlayHSIndex::ReaderFilter() const {
-    return mp_movieReader != nullptr ? static_cast<BaseFilter*>(mp_movieReader) : mp_fileReader;
-}
-
-BaseFilter* PlayHSIndex::DemuxFilter() const {
-    return mp_demux != nullptr ? static_cast<BaseFilter*>(mp_demux) : mp_fileDemux;
-}
-
-// The reader of a medium with its database reads the stream files through it; a medium
-// handed over without one has the file stand-ins.
+// The reader reads the stream files through the medium's database (a medium handed over
+// without one fails each content's read attribute).
 UInt32 PlayHSIndex::createHdAvcIndexReaderFilter() {
     mp_database = static_cast<hdAvcIfo_If*>(GetHdAvcIfo());
-    const bool real = mp_database != nullptr;
-    if (ReaderFilter() != nullptr && m_mediaType == m_filterType && (mp_movieReader != nullptr) == real) {
+    if (mp_movieReader != nullptr && m_mediaType == m_filterType) {
         Inf("HD-AVC-INDEX-READER has already existed\r\n");
-        InfAddress(" : instance: mp_movieReader: (0x", ReaderFilter());
+        InfAddress(" : instance: mp_movieReader: (0x", mp_movieReader);
         return 0;
     }
-    if (ReaderFilter() != nullptr) {
+    if (mp_movieReader != nullptr) {
         Inf("delete [DVD-INDEX-READER]\r\n");
-        BaseThreadFilter::TerminateAll({mp_movieReader, mp_fileReader, mp_demux, mp_fileDemux});
+        BaseThreadFilter::TerminateAll({mp_movieReader, mp_demux});
         delete mp_movieReader;
-        delete mp_fileReader;
         mp_movieReader = nullptr;
-        mp_fileReader = nullptr;
-        // The demultiplexer goes with it: a reader of the other kind needs its own.
+        // The demultiplexer goes with it: its threads are ended and it reaches into the
+        // reader's plugs.
         delete mp_demux;
-        delete mp_fileDemux;
         mp_demux = nullptr;
-        mp_fileDemux = nullptr;
     }
     BaseMovieReaderFilter::BaseMovieReaderInitParam p{};
     p.p_dfs = static_cast<dfs_If*>(mp_dfs);
     p.p_driveMonitor = static_cast<DriveMonitor*>(mp_driveMonitor);
     p.execMode = 0;
-    if (real) {
-        const HdAvcIndexReaderFilter::HdAvcReaderInitParam init{p, 0x500, 128, &mp_database};
-        mp_movieReader = new HdAvcIndexReaderFilter(&init, kReaderTid);
-    } else {
-        mp_fileReader = new HdAvcIndexFileReaderFilter(p, kReaderTid);
-    }
+    const HdAvcIndexReaderFilter::HdAvcReaderInitParam init{p, 0x500, 128, &mp_database};
+    mp_movieReader = new HdAvcIndexReaderFilter(&init, kReaderTid);
     Inf("create [HD-AVC-INDEX-READER]\r\n");
-    InfAddress("HD-AVC-INDEX-READER instance: mp_movieReader: (0x", ReaderFilter());
+    InfAddress("HD-AVC-INDEX-READER instance: mp_movieReader: (0x", mp_movieReader);
     return 0;
 }
 
 UInt32 PlayHSIndex::createHdAvcIndexDemuxFilter() {
-    if (DemuxFilter() != nullptr && m_mediaType == m_filterType) {
+    if (mp_demux != nullptr && m_mediaType == m_filterType) {
         Inf("HD-AVC-INDEX-DEMUX has already existed\r\n");
-        InfAddress(" : instance: mp_demux: (0x", DemuxFilter());
+        InfAddress(" : instance: mp_demux: (0x", mp_demux);
         return 0;
     }
-    if (DemuxFilter() != nullptr) {
+    if (mp_demux != nullptr) {
         Inf("delete [DVD-INDEX-DEMUX]\r\n");
         delete mp_demux;
-        delete mp_fileDemux;
         mp_demux = nullptr;
-        mp_fileDemux = nullptr;
     }
     const MemAreaInfo& dma = m_area[kDmxDMALinkListArea];
     const MemAreaInfo& ts = m_area[kStreamBuffer];
     const MemAreaInfo& es = m_area[kVideoES];
-    if (mp_movieReader != nullptr) {
-        // The stream cache may hand one entry point's I picture over in several of its areas
-        // (a picture larger than a cell): room for 64 of them, not one.
-        const HdAvcIndexDemultiplexFilter::DmxInitParam init{dma.logical, dma.size, dma.offset, ts.offset,
-                                                             es.offset,   24,       64,         2};
-        mp_demux = new HdAvcIndexDemultiplexFilter(kDemuxTid, &init);
-    } else {
-        const UInt32 config[HdAvcIndexFileDemultiplexFilter::kConfigWords] = {
-            static_cast<UInt32>(reinterpret_cast<uintptr_t>(dma.logical)),
-            dma.size,
-            static_cast<UInt32>(dma.offset),
-            static_cast<UInt32>(static_cast<UInt64>(dma.offset) >> 32),
-            static_cast<UInt32>(ts.offset),
-            static_cast<UInt32>(static_cast<UInt64>(ts.offset) >> 32),
-            static_cast<UInt32>(es.offset),
-            static_cast<UInt32>(static_cast<UInt64>(es.offset) >> 32),
-            24,
-            1,
-            2};
-        mp_fileDemux = new HdAvcIndexFileDemultiplexFilter(kDemuxTid, config);
-    }
+    // The stream cache may hand one entry point's I picture over in several of its areas (a
+    // picture larger than a cell): room for 64 of them, not one.
+    const HdAvcIndexDemultiplexFilter::DmxInitParam init{dma.logical, dma.size, dma.offset, ts.offset,
+                                                         es.offset,   24,       64,         2};
+    mp_demux = new HdAvcIndexDemultiplexFilter(kDemuxTid, &init);
     Inf("create [HD-AVC-INDEX-DEMUX]\r\n");
-    InfAddress("HD-AVC-INDEX-DEMUX instance: mp_demux: (0x", DemuxFilter());
+    InfAddress("HD-AVC-INDEX-DEMUX instance: mp_demux: (0x", mp_demux);
     return 0;
 }
 
@@ -263,8 +227,8 @@ UInt32 PlayHSIndex::setCallbackToFilter() {
         const char* text;
     };
     const Row rows[] = {
-        {ReaderFilter(), kOwnerReader, "!!! ERROR !!! setCallbackToFilter(): mp_movieReader->SetCallback: (0x"},
-        {DemuxFilter(), kOwnerDemux, "!!! ERROR !!! setCallbackToFilter(): mp_demux->SetCallback: (0x"},
+        {mp_movieReader, kOwnerReader, "!!! ERROR !!! setCallbackToFilter(): mp_movieReader->SetCallback: (0x"},
+        {mp_demux, kOwnerDemux, "!!! ERROR !!! setCallbackToFilter(): mp_demux->SetCallback: (0x"},
         {mp_movieDecoder, kOwnerDecoder, "!!! ERROR !!! setCallbackToFilter(): mp_movieDecoder->SetCallback: (0x"},
     };
     for (const Row& row : rows) {
@@ -285,26 +249,15 @@ UInt32 PlayHSIndex::connectPlug() {
 
 UInt32 PlayHSIndex::connectHdAvcIndexPlug() {
     Inf("connectHdAvcIndexPlug()\r\n");
-    if (ReaderFilter() == nullptr || DemuxFilter() == nullptr || mp_piMake == nullptr || mp_movieDecoder == nullptr) {
+    if (mp_movieReader == nullptr || mp_demux == nullptr || mp_piMake == nullptr || mp_movieDecoder == nullptr) {
         return ER_ILLEGAL;
     }
-    if (mp_movieReader != nullptr && mp_demux != nullptr) {
-        mp_demux->ConnectHdAvcTsInputPlug(mp_movieReader->GetHdAvcTsOutputPlug());
-        mp_demux->ConnectDMXInfoInputPlug(mp_movieReader->GetDMXInfoOutputPlug());
-        mp_demux->ConnectVideoEsOutputPlug(mp_movieDecoder->GetVideoEsInputPlug());
-        mp_demux->ConnectDecodeVideoInfoOutputPlug(mp_movieDecoder->GetVideoInfoInputPlug());
-        mp_movieReader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
-        mp_demux->ConnectPiDemuxDataOutputPlug(mp_piMake->GetPiDemuxDataInputPlug());
-    } else if (mp_fileReader != nullptr && mp_fileDemux != nullptr) {
-        mp_fileDemux->ConnectHdAvcTsInputPlug(mp_fileReader->GetHdAvcTsOutputPlug());
-        mp_fileDemux->ConnectDMXInfoInputPlug(mp_fileReader->GetDMXInfoOutputPlug());
-        mp_fileDemux->ConnectVideoEsOutputPlug(mp_movieDecoder->GetVideoEsInputPlug());
-        mp_fileDemux->ConnectDecodeVideoInfoOutputPlug(mp_movieDecoder->GetVideoInfoInputPlug());
-        mp_fileReader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
-        mp_fileDemux->ConnectPiDemuxDataOutputPlug(mp_piMake->GetPiDemuxDataInputPlug());
-    } else {
-        return ER_ILLEGAL;
-    }
+    mp_demux->ConnectHdAvcTsInputPlug(mp_movieReader->GetHdAvcTsOutputPlug());
+    mp_demux->ConnectDMXInfoInputPlug(mp_movieReader->GetDMXInfoOutputPlug());
+    mp_demux->ConnectVideoEsOutputPlug(mp_movieDecoder->GetVideoEsInputPlug());
+    mp_demux->ConnectDecodeVideoInfoOutputPlug(mp_movieDecoder->GetVideoInfoInputPlug());
+    mp_movieReader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
+    mp_demux->ConnectPiDemuxDataOutputPlug(mp_piMake->GetPiDemuxDataInputPlug());
     mp_piMake->GetDecodeVideoPiOutputPlug()->Connect(mp_movieDecoder->GetVideoPiInputPlug());
     return 0;
 }
@@ -329,30 +282,26 @@ void PlayHSIndex::deleteFilters() {
     if (mp_movieDecoder != nullptr) CodecDrv::ClearMovieDecoderOwner();
     // The reader and demultiplexer threads end before either filter goes: each reaches into
     // the other's plugs and both into the maker's.
-    BaseThreadFilter::TerminateAll({mp_movieReader, mp_fileReader, mp_demux, mp_fileDemux});
+    BaseThreadFilter::TerminateAll({mp_movieReader, mp_demux});
     if (mp_moviePlayEtc != nullptr) {
         Inf("delete [MOVIE-PLAY-ETC]\r\n");
         delete mp_moviePlayEtc;
         mp_moviePlayEtc = nullptr;
     }
-    if (ReaderFilter() != nullptr) {
+    if (mp_movieReader != nullptr) {
         Inf("delete [MOVIE-READER]\r\n");
         delete mp_movieReader;
-        delete mp_fileReader;
         mp_movieReader = nullptr;
-        mp_fileReader = nullptr;
     }
     if (mp_piMake != nullptr) {
         Inf("delete [HD-AVC-MOVIE-PI-MAKE]\r\n");
         delete mp_piMake;
         mp_piMake = nullptr;
     }
-    if (DemuxFilter() != nullptr) {
+    if (mp_demux != nullptr) {
         Inf("delete [DEMUX]\r\n");
         delete mp_demux;
-        delete mp_fileDemux;
         mp_demux = nullptr;
-        mp_fileDemux = nullptr;
     }
     if (mp_movieDecoder != nullptr) {
         Inf("delete [MOVIE-DECODER-IF]\r\n");
@@ -365,7 +314,7 @@ void PlayHSIndex::deleteFilters() {
 
 UInt32 PlayHSIndex::SetReadAttribute(const ThumbInfo& e) {
     Inf("SetReadAttribute() 's Parameter Information\r\n");
-    if (mp_movieReader != nullptr) mp_database = static_cast<hdAvcIfo_If*>(GetHdAvcIfo());
+    mp_database = static_cast<hdAvcIfo_If*>(GetHdAvcIfo());
     const MPR::EntryId& id = e.param.entryId;
     PrintEntryId(id.entryType, id.groupId, id.contentId);
     const HdAvcIndexEntryId entry{id.entryType, id.groupId, id.contentId};
@@ -374,19 +323,17 @@ UInt32 PlayHSIndex::SetReadAttribute(const ThumbInfo& e) {
         MonLib::PutDec(static_cast<UInt32>(e.param.timeOffset), PlayerMcmd::InfMsgFlag);
         MonLib::PutStr("]\r\n", PlayerMcmd::InfMsgFlag);
         const UInt64 offset = static_cast<UInt64>(e.param.timeOffset);
-        return mp_movieReader != nullptr ? mp_movieReader->SetReadAttribute(entry, offset)
-                                         : mp_fileReader->SetReadAttribute(entry, offset);
+        return mp_movieReader->SetReadAttribute(entry, offset);
     }
     Inf("  : faceNo [");
     MonLib::PutDec(e.param.faceId, PlayerMcmd::InfMsgFlag);
     MonLib::PutStr("]\r\n", PlayerMcmd::InfMsgFlag);
-    return mp_movieReader != nullptr ? mp_movieReader->SetReadAttribute(entry, e.param.faceId)
-                                     : mp_fileReader->SetReadAttribute(entry, e.param.faceId);
+    return mp_movieReader->SetReadAttribute(entry, e.param.faceId);
 }
 
 UInt32 PlayHSIndex::readyIndexReaderFilter(const ThumbInfo& e) {
     Inf("readyIndexReaderFilter()\r\n");
-    if (m_mediaType != MEDIA_HD_AVC || ReaderFilter() == nullptr) {
+    if (m_mediaType != MEDIA_HD_AVC || mp_movieReader == nullptr) {
         Rule('#', true);
         Err("Error!!! readyMovieReaderFilter():Illegal bEntryId==true, m_mediaType==MEDIA_SD/MEDIA_UNKNOWN\r\n");
         Rule('#', true);
@@ -395,19 +342,19 @@ UInt32 PlayHSIndex::readyIndexReaderFilter(const ThumbInfo& e) {
     clearPiMakeFilter();
     Inf("readyHdAvcIndexReaderFilter()\r\n");
     SetReadAttribute(e);
-    return Send(ReaderFilter(), BaseMovieReaderFilter::CMD_READY, "Player >>> HdAvcIndexReader : CMD_READY\r\n");
+    return Send(mp_movieReader, BaseMovieReaderFilter::CMD_READY, "Player >>> HdAvcIndexReader : CMD_READY\r\n");
 }
 
 UInt32 PlayHSIndex::pauseIndexReaderFilter() {
     Inf("pauseIndexReaderFilter()\r\n");
     if (m_mediaType != MEDIA_HD_AVC) return ER_ILLEGAL;
     Inf("pauseHdAvcIndexReaderFilter()\r\n");
-    return Send(ReaderFilter(), BaseMovieReaderFilter::CMD_PAUSE, "Player >>> HdAvcIndexReader : CMD_PAUSE\r\n");
+    return Send(mp_movieReader, BaseMovieReaderFilter::CMD_PAUSE, "Player >>> HdAvcIndexReader : CMD_PAUSE\r\n");
 }
 
 UInt32 PlayHSIndex::pauseReleaseIndexReaderFilter(const ThumbInfo& e) {
     Inf("pauseReleaseIndexReaderFilter()\r\n");
-    if (m_mediaType != MEDIA_HD_AVC || ReaderFilter() == nullptr) {
+    if (m_mediaType != MEDIA_HD_AVC || mp_movieReader == nullptr) {
         Rule('#', true);
         Err("Error!!! pauseReleaseIndexReaderFilter():Illegal bEntryId==true, m_mediaType==MEDIA_SD/MEDIA_UNKNOWN\r\n");
         Rule('#', true);
@@ -415,51 +362,42 @@ UInt32 PlayHSIndex::pauseReleaseIndexReaderFilter(const ThumbInfo& e) {
     }
     Inf("pauseReleaseHdAvcIndexReaderFilter()\r\n");
     SetReadAttribute(e);
-    return Send(ReaderFilter(), BaseMovieReaderFilter::CMD_PAUSE_RELEASE,
+    return Send(mp_movieReader, BaseMovieReaderFilter::CMD_PAUSE_RELEASE,
                 "Player >>> HdAvcIndexReader : CMD_PAUSE_RELEASE\r\n");
 }
 
 UInt32 PlayHSIndex::runMovieReader() {
-    return Send(ReaderFilter(), BaseMovieReaderFilter::CMD_RUN, "Player >>> MovieReader : CMD_RUN\r\n");
+    return Send(mp_movieReader, BaseMovieReaderFilter::CMD_RUN, "Player >>> MovieReader : CMD_RUN\r\n");
 }
 
 UInt32 PlayHSIndex::stopMovieReaderFilter() {
     Inf("stopMovieReaderFilter()\r\n");
-    return Send(ReaderFilter(), BaseMovieReaderFilter::CMD_STOP, "Player >>> MovieReader : CMD_STOP\r\n");
+    return Send(mp_movieReader, BaseMovieReaderFilter::CMD_STOP, "Player >>> MovieReader : CMD_STOP\r\n");
 }
 
 UInt32 PlayHSIndex::cancelIndexReaderFilter() {
     Inf("cancelIndexReaderFilter()\r\n");
     if (m_mediaType != MEDIA_HD_AVC) return ER_ILLEGAL;
     Inf("cancelHdAvcIndexReaderFilter()\r\n");
-    return Send(ReaderFilter(), BaseMovieReaderFilter::CMD_CANCEL, "Player >>> HdAvcIndexReader : CMD_CANCEL\r\n");
+    return Send(mp_movieReader, BaseMovieReaderFilter::CMD_CANCEL, "Player >>> HdAvcIndexReader : CMD_CANCEL\r\n");
 }
 
 UInt32 PlayHSIndex::GetFaceInfo(ThumbInfo* e) {
-    if (m_mediaType != MEDIA_HD_AVC || ReaderFilter() == nullptr) {
+    if (m_mediaType != MEDIA_HD_AVC || mp_movieReader == nullptr) {
         Rule('#', true);
         Err("Error!!! GetFaceInfo():Illegal m_mediaType==MEDIA_UNKNOWN\r\n");
         Rule('#', true);
         return ER_ILLEGAL;
     }
     HdAvcIndexFaceInfo face{};
-    const UInt32 r = mp_movieReader != nullptr ? mp_movieReader->GetFaceInfo(&face) : mp_fileReader->GetFaceInfo(&face);
+    const UInt32 r = mp_movieReader->GetFaceInfo(&face);
     Inf("pHdAvcReader->GetFaceInfo\r\n");
     std::memcpy(e->faceInfo, &face, sizeof e->faceInfo);
     return ConvertErrorCode(r);
 }
 
-// The picture size of a content read: its chapter's video attributes in the database (the
-// stand-in's read end carries the size of the file's pictures in its words 1 and 2).
+// The picture size of a content read: its chapter's video attributes in the database.
 UInt32 PlayHSIndex::PictureSizeOf(ThumbInfo* e) {
-    if (mp_movieReader == nullptr) {
-        const UInt32* words = static_cast<const UInt32*>(mp_eventData);
-        if (words != nullptr && m_eventId == IND_READER_READ_END && m_eventSize >= 12) {
-            e->pictureWidth = static_cast<UInt16>(words[1]);
-            e->pictureHeight = static_cast<UInt16>(words[2]);
-        }
-        return 0;
-    }
     if (mp_database == nullptr) return ER_ILLEGAL;
     const MPR::EntryId& id = e->param.entryId;
     const pub_EntryId::EntryId entry{id.entryType, id.groupId, id.contentId};
@@ -479,12 +417,12 @@ UInt32 PlayHSIndex::PictureSizeOf(ThumbInfo* e) {
 
 UInt32 PlayHSIndex::runDemuxFilter() {
     Inf("runDemuxFilter()\r\n");
-    return Send(DemuxFilter(), BaseDemultiplexFilter::CMD_DMX_RUN, "Player >>> Demux : CMD_DMX_RUN\r\n");
+    return Send(mp_demux, BaseDemultiplexFilter::CMD_DMX_RUN, "Player >>> Demux : CMD_DMX_RUN\r\n");
 }
 
 UInt32 PlayHSIndex::stopDemuxFilter() {
     Inf("stopDemuxFilter()\r\n");
-    return Send(DemuxFilter(), BaseDemultiplexFilter::CMD_DMX_STOP, "Player >>> Demux : CMD_DMX_STOP\r\n");
+    return Send(mp_demux, BaseDemultiplexFilter::CMD_DMX_STOP, "Player >>> Demux : CMD_DMX_STOP\r\n");
 }
 
 UInt32 PlayHSIndex::setRunParamForMovieDecoder() {
@@ -542,7 +480,7 @@ void PlayHSIndex::PrintIndexFilterInfo() {
     const struct {
         const char* text;
         const void* p;
-    } rows[] = {{"  Movie Reader     : Instance[0x", ReaderFilter()}, {"  Demux            : Instance[0x", DemuxFilter()},
+    } rows[] = {{"  Movie Reader     : Instance[0x", mp_movieReader}, {"  Demux            : Instance[0x", mp_demux},
                 {"  Movie Decoder    : Instance[0x", mp_movieDecoder}, {"  Movie Play ETC   : Instance[0x", mp_moviePlayEtc},
                 {"  1st DCF          : Instance[0x", mp_dcf},         {"  1st DFS          : Instance[0x", mp_dfs},
                 {"  1st DriveMonitor : Instance[0x", mp_driveMonitor}};

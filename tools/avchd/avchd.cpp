@@ -15,7 +15,7 @@
 // host file written into STREAM, one entry-point unit per entry point, and at the close its
 // clip information, a play item with its streams and an entry mark in the latest title
 // playlist (a new one when there is none, or with --title), the index summaries, then the
-// flush; it prints "clip NNNNN". `avchd load IMAGE DEVICE` loads the card's set and prints
+// flush; it prints "clip NNNNN" (--pictures WxH: the title's pictures of that size). `avchd load IMAGE DEVICE` loads the card's set and prints
 // the index status, the latest title playlist with its items and marks, the last clip and
 // whether its stream file has the length the clip declares. `avchd edit IMAGE DEVICE mark
 // SECONDS` adds an entry mark that far into the latest title playlist and flushes.
@@ -92,7 +92,7 @@ void avchd_usage(FILE* out) {
                  "       avchd clip IMAGE DEVICE NUMBER EPLIST [--reread] [--dump]\n"
                  "       avchd rec IMAGE DEVICE STREAM [UNIT]\n"
                  "       avchd rec IMAGE DEVICE VIDEO AUDIO [--pal] [--divide BYTES] [--pg]\n"
-                 "       avchd record IMAGE DEVICE STREAM EPLIST [--title]\n"
+                 "       avchd record IMAGE DEVICE STREAM EPLIST [--title] [--pictures WxH]\n"
                  "       avchd load IMAGE DEVICE\n"
                  "       avchd edit IMAGE DEVICE mark SECONDS\n"
                  "       avchd edit IMAGE DEVICE copy CHAPTER\n"
@@ -119,6 +119,8 @@ void avchd_usage(FILE* out) {
                  "other slot through the file-copy filters: COUNT source packets from START (the whole file\n"
                  "by default), the first TOP and the last LAST of them padded (only PIDs 0, 0x100, 0x1F,\n"
                  "0x1001 and null packets kept).\n"
+                 "record --pictures: the title's pictures WxH (1920, 1440, 1280 or 720 wide; 480, 576, 720\n"
+                 "or 1080 lines) in the index instead of the recorder's 1440x1080.\n"
                  "open: SECTOR bytes per sector set the alignment unit (0: the medium's own).\n"
                  "mux: the transport-stream multiplexer alone. VIDEO is an H.264 (Annex B) or MPEG-2\n"
                  "elementary stream, AUDIO AC-3, each with FILE.frames beside it (one line per access\n"
@@ -376,8 +378,24 @@ struct AvchdDatabase {
 // ready, the next recording file opened and written, one entry-point unit for each entry
 // point of the list (the first from the file's start), the file closed with the database
 // written.
+// The video attributes' format and size codes of pictures WIDTHxHEIGHT ("1920x1080", for
+// example); false for a size the index cannot name.
+bool avchd_picture_codes(const char* text, UInt8* format, UInt8* size) {
+    unsigned width = 0, height = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%ux%u%c", &width, &height, &tail) != 2) return false;
+    *size = width == 1920 ? 1 : width == 1440 ? 2 : width == 1280 ? 3 : width == 720 ? 4 : 0;
+    *format = height == 480 ? 1 : height == 576 ? 2 : height == 1080 ? 4 : height == 720 ? 5 : 0;
+    return *size != 0 && *format != 0;
+}
+
 int avchd_record(const std::string& image, const AvchdDevice& device, const std::string& stream,
-                 const std::string& epList, bool newTitle) {
+                 const std::string& epList, bool newTitle, const char* pictures) {
+    UInt8 format = 0, size = 0;
+    if (pictures != nullptr && !avchd_picture_codes(pictures, &format, &size)) {
+        std::fprintf(stderr, "avchd: pictures of %s cannot be named in the index\n", pictures);
+        return 1;
+    }
     std::vector<AvchdEntryPoint> points;
     if (!avchd_entry_points(epList, &points)) return 1;
     FILE* in = std::fopen(stream.c_str(), "rb");
@@ -430,6 +448,24 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     if ((rc = rec.AddEPInfo(units.data(), static_cast<UInt32>(units.size()), 1, nullptr, nullptr)) != 0)
         return fail("the entry points are refused", rc);
     if ((rc = rec.CloseRecFile(1, 1)) != 0) return fail("the recording is not registered", rc);
+    if (pictures != nullptr) {
+        // The title's pictures another size than the recorder's: its video attributes changed.
+        hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+        const UInt16 title = ext.GetTable()->FindTitle(db.GetPlayList(0)->GetName());
+        IndexVideoAttr attr{};
+        if ((rc = ext.GetMakerPriv()->GetVideoAttr(title, &attr)) == 0) {
+            attr.videoFormat = format;
+            attr.sizeCode = size;
+            rc = ext.GetMakerPriv()->SetVideoAttr(title, &attr);
+        }
+        db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        if (rc == 0) rc = tools.FlushDB(false);
+        if (rc != 0) {
+            std::fprintf(stderr, "avchd: the title's pictures are not changed (0x%08X)\n", rc);
+            dfs->Unmount(0);
+            return 1;
+        }
+    }
     dfs->Unmount(0);
     std::printf("clip %05d\n", rec.GetRecFileNumber());
     return 0;
@@ -1532,8 +1568,14 @@ int main(int argc, char** argv) {
     const AvchdDevice* device = nullptr;
     bool clip = argc >= 6 && std::strcmp(argv[1], "clip") == 0;
     bool rec = (argc == 5 || argc == 6) && std::strcmp(argv[1], "rec") == 0;
-    bool record = (argc == 6 || (argc == 7 && std::strcmp(argv[6], "--title") == 0)) &&
-                  std::strcmp(argv[1], "record") == 0;
+    bool record = argc >= 6 && argc <= 9 && std::strcmp(argv[1], "record") == 0;
+    bool recordTitle = false;
+    const char* recordPictures = nullptr;
+    for (int i = 6; record && i < argc; ++i) {
+        if (std::strcmp(argv[i], "--title") == 0 && !recordTitle) recordTitle = true;
+        else if (std::strcmp(argv[i], "--pictures") == 0 && recordPictures == nullptr && i + 1 < argc) recordPictures = argv[++i];
+        else record = false;
+    }
     bool load = argc == 4 && std::strcmp(argv[1], "load") == 0;
     bool editMark = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "mark") == 0;
     bool editCopy = argc == 6 && std::strcmp(argv[1], "edit") == 0 && std::strcmp(argv[4], "copy") == 0;
@@ -1644,7 +1686,7 @@ int main(int argc, char** argv) {
         sys::AttachThread attach;
         status = clip  ? avchd_clip(image, *device, static_cast<UInt32>(number), argv[5], reread, dump)
                  : rec    ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
-                 : record ? avchd_record(image, *device, argv[4], argv[5], argc == 7)
+                 : record ? avchd_record(image, *device, argv[4], argv[5], recordTitle, recordPictures)
                  : load   ? avchd_load(image, *device)
                  : editMark ? avchd_edit_mark(image, *device, seconds)
                  : editCopy ? avchd_edit_copy(image, *device, static_cast<UInt32>(number))

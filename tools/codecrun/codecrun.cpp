@@ -10,13 +10,15 @@
 //     PAL system, else NTSC), H.264 and AAC at 48 kHz in two channels, until the source ends;
 //     writes what the encoder's plugs hand out (the audio with ADTS headers). Prints
 //     "frames N WxH".
-//   codecrun index OUTDIR FILE...
-//     Index (thumbnail) playback of the files as one list through the index player: each
-//     file is a content (entry 1, 2, ... of group 1) whose first picture is decoded in the
-//     codec's skip-frame mode. Prints "thumbnail I entry E result R WxH" for each content's
-//     report (I from 1, R 0 or the code in hex), "index end R" at the end and "decoder
-//     entered N left M" (the decoder is left and entered again for another picture size);
-//     each shown picture goes to OUTDIR/thumbI.yuv (I420).
+//   codecrun index OUTDIR IMAGE DEVICE ENTRY...
+//     Index (thumbnail) playback of chapters of the AVCHD card image in the slot of DEVICE
+//     (VX or MMC) as one list through the index player, the card's database loaded as the
+//     medium's: each ENTRY is TITLE.CHAPTER (from 1), whose first entry point's picture is
+//     decoded in the codec's skip-frame mode at its title's picture size. Prints "thumbnail I
+//     entry E result R WxH" for each content's report (I and E from 1, R 0 or the code in
+//     hex), "index end R" at the end and "decoder entered N left M" (the decoder is left and
+//     entered again for another picture size); each shown picture goes to
+//     OUTDIR/thumbI.yuv (I420). The database's console lines go to standard error.
 // Exit status 0 on success, 1 on a failure (the reason on standard error), 2 on a usage
 // error. The machine runs on virtual time unless CAMERA_TIME=real.
 #include <unistd.h>
@@ -32,7 +34,8 @@
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/codec/movie_encoder_if.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/player/index_player.h"
 #include "mpr/player/play_hs_index.h"
@@ -41,7 +44,8 @@
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/boot/boot.h"
-#include "mpr/filter/read/hdAvc/annexb.h"
+#include "tools/avchd/avchd_machine.h"
+#include "tools/codecrun/annexb.h"
 
 namespace {
 
@@ -60,13 +64,15 @@ void usage(FILE* out) {
     std::fprintf(out,
                  "usage: codecrun decode [-r SCALE/DURATION] IN.264 OUT.yuv\n"
                  "       codecrun encode IN.y4m OUT.264 OUT.aac\n"
-                 "       codecrun index OUTDIR FILE...\n"
+                 "       codecrun index OUTDIR IMAGE DEVICE ENTRY...\n"
                  "decode: an H.264 Annex B stream through the movie decoder interface; every shown\n"
                  "picture goes to OUT.yuv (I420, display order); prints \"frames N WxH\".\n"
                  "encode: a recording of IN.y4m through the movie encoder interface until the source\n"
                  "ends; H.264 to OUT.264, AAC (48 kHz, 2 channels, ADTS) to OUT.aac; prints \"frames N WxH\".\n"
-                 "index: index playback of the files (at most 32) as a list; prints \"thumbnail I entry E\n"
-                 "result R WxH\" per content and \"index end R\"; the pictures to OUTDIR/thumbI.yuv (I420).\n"
+                 "index: index playback of chapters (at most 32, each TITLE.CHAPTER from 1) of the AVCHD\n"
+                 "card IMAGE in DEVICE's slot (VX or MMC) as a list; prints \"thumbnail I entry E result R\n"
+                 "WxH\" per content and \"index end R\"; the pictures to OUTDIR/thumbI.yuv (I420). The\n"
+                 "database's console lines go to standard error.\n"
                  "Exit 0 on success, 1 on a failure, 2 on a usage error. CAMERA_TIME=real runs it on the\n"
                  "host's clock (default: virtual time).\n");
 }
@@ -165,7 +171,9 @@ private:
     UInt32 m_used = 0;
 };
 
-void start_machine() {
+// The machine below a temporary root, with the payload area; the codec door opened unless
+// `openCodec` is false (the media core's start opens it).
+void start_machine(bool openCodec = true) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/codecrun-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -181,7 +189,7 @@ void start_machine() {
     auto* payload = static_cast<UInt8*>(hw::ram_ptr(kPayloadPhys, kPayloadSize));
     MemInfo::m_fixedArea[7] = MemAreaInfo{payload, kPayloadPhys, kPayloadSize, 0,
                                           static_cast<Int64>(reinterpret_cast<uintptr_t>(payload)) - kPayloadPhys};
-    CodecDrv::Open();
+    if (openCodec) CodecDrv::Open();
 }
 
 // Room in a plug's pieces: the pieces' total size.
@@ -508,7 +516,17 @@ private:
 
 class IndexRun {
 public:
-    int Run(const char* outDir, const std::vector<std::string>& files) {
+    // The tool's lines go to `out`.
+    int Run(const char* outDir, const std::string& image, const AvchdDevice& device,
+            const std::vector<MPR::EntryId>& entries, FILE* out) {
+        // The card in its slot, the media core started and the card's database loaded as a
+        // media manager hands it the index player.
+        if (!avchd_start(image, device)) return 1;
+        dfs_If* dfs = avchd_mount(image, device);
+        if (dfs == nullptr) return 1;
+        auto* database = new hdAvcIfo_If(nullptr, device.deviceType);
+        const UInt32 loaded = database->Load(dfs, 0, 2);
+        if (loaded != 0) fail(image + ": the card's database does not load: " + hex(loaded));
         // The tool's own lines only: the players' console channels stay quiet.
         PlayerMcmd::ErrMsgFlag = false;
         PlayerMcmd::InfMsgFlag = false;
@@ -530,30 +548,26 @@ public:
         area(5, 128 * sizeof(CodecInfoEntry));              // dec_AudioInfo
         area(6, 24 * sizeof(VideoCtrlEntry));               // dec_VideoCtrlInfo
         area(11, 1u << 20);                                 // PS/TS stream buffer
-        area(15, 4096);                                     // DMA link list
+        area(15, 1u << 16);                                 // DMA link list (a 1080 I picture: 600 packets)
         area(22, sizeof(MovieDecoderHostStatus));           // MdecHostStatusArea
         area(23, sizeof(MovieDecoderStatus));               // MdecDecoderStatusArea
 
-        std::vector<MPR::EntryId> entries(files.size());
-        std::vector<UInt64> offsets(files.size(), 0);
-        std::vector<IndexPlayer::AreaInfo> pictures(files.size(), IndexPlayer::AreaInfo{0, 0, 0});
-        for (size_t i = 0; i < files.size(); ++i) {
-            entries[i] = MPR::EntryId{};
-            entries[i].entryType = 0;
-            entries[i].groupId = 1;
-            entries[i].contentId = static_cast<UInt32>(i + 1);
-            HdAvcIndexFileReaderFilter::SetContentFile({0, 1, static_cast<UInt32>(i + 1)}, files[i]);
-        }
+        // The stream cache in the table's stream buffer, as the feature core gives it.
+        if (StreamCache::SetArea(table[11].logical, table[11].size) != 0) fail("the stream cache takes no area");
+        std::vector<UInt64> offsets(entries.size(), 0);
+        std::vector<IndexPlayer::AreaInfo> pictures(entries.size(), IndexPlayer::AreaInfo{0, 0, 0});
 
         IndexPlayerIf player;
         player.SetCallback(IndexPlayerIf::kUserValue, &IndexRun::Callback, this);
         player.SetMMgrInfo(IndexPlayer::kTypeMovieStreamThm, nullptr, 0);
+        player.SetMediaInstance(dfs, nullptr);
+        player.SetHdAvcIfo(database);
         player.SetMemoryTable(table);
         if (player.EnterPbStandby() != 0) fail("the index player takes no command");
         Report r{};
         if (!Wait(IndexPlayer::kCbEnterPbStandby, &r) || r.code != 0) fail("the decoder cannot be entered: " + hex(r.code));
         UInt32 set = player.SetIndexPbStartParamListForTimeOffsetOnMemory(
-            entries.data(), offsets.data(), pictures.data(), static_cast<UInt32>(files.size()), nullptr);
+            entries.data(), offsets.data(), pictures.data(), static_cast<UInt32>(entries.size()), nullptr);
         if (set != 0) fail("the list is refused: " + hex(set));
         if (player.IndexPbStart() != 0) fail("the index player takes no command");
         if (!Wait(IndexPlayer::kCbIndexPbStart, &r, 600 * sys::kNsPerSec)) fail("the index playback does not end");
@@ -564,6 +578,11 @@ public:
         player.ExitPbStandby();
         Wait(IndexPlayer::kCbExitPbStandby, &r);
         sim::avcodec_dump("");
+        StreamCache::UnsetArea();
+        database->Unload(0);
+        delete database;
+        dfs->Unmount(0);
+        delete dfs;
 
         // The shown pictures in list order: one for each good thumbnail.
         std::vector<UInt8> shown;
@@ -573,19 +592,21 @@ public:
         UInt32 i = 0;
         for (const Report& t : m_thumbs) {
             ++i;
-            std::printf("thumbnail %u entry %u result %s %dx%d\n", i, i, code_text(t.code).c_str(), t.width, t.height);
+            std::fprintf(out, "thumbnail %u entry %u result %s %dx%d\n", i, i, code_text(t.code).c_str(), t.width,
+                         t.height);
             if (t.code != 0) continue;
             const size_t bytes = static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 3 / 2;
             if (bytes == 0 || at + bytes > shown.size()) fail("no shown picture for thumbnail " + std::to_string(i));
             const std::string path = std::string(outDir) + "/thumb" + std::to_string(i) + ".yuv";
-            FILE* out = std::fopen(path.c_str(), "wb");
-            if (out == nullptr || std::fwrite(shown.data() + at, 1, bytes, out) != bytes || std::fclose(out) != 0) {
+            FILE* picture = std::fopen(path.c_str(), "wb");
+            if (picture == nullptr || std::fwrite(shown.data() + at, 1, bytes, picture) != bytes ||
+                std::fclose(picture) != 0) {
                 fail("cannot write " + path);
             }
             at += bytes;
         }
-        std::printf("index end %s\n", code_text(end).c_str());
-        std::printf("decoder entered %u left %u\n", entered, left);
+        std::fprintf(out, "index end %s\n", code_text(end).c_str());
+        std::fprintf(out, "decoder entered %u left %u\n", entered, left);
         return 0;
     }
 
@@ -643,6 +664,17 @@ private:
     std::vector<Report> m_thumbs;
 };
 
+// An entry TITLE.CHAPTER (each from 1): the index list's group and content.
+bool parse_entry(const char* text, MPR::EntryId* entry) {
+    unsigned title = 0, chapter = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%u.%u%c", &title, &chapter, &tail) != 2 || title == 0 || chapter == 0) return false;
+    entry->entryType = 0;
+    entry->groupId = title;
+    entry->contentId = chapter;
+    return true;
+}
+
 bool parse_rate(const char* text, UInt32* scale, UInt32* duration) {
     unsigned s = 0, d = 0;
     char tail = 0;
@@ -690,22 +722,34 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return status;
     }
-    if (argc >= 4 && std::strcmp(argv[1], "index") == 0) {
-        std::vector<std::string> files(argv + 3, argv + argc);
-        if (files.size() > IndexPlayer::kListMax) {
+    if (argc >= 6 && std::strcmp(argv[1], "index") == 0) {
+        const AvchdDevice* device = avchd_find_device(argv[4]);
+        std::vector<MPR::EntryId> entries;
+        for (int i = 5; i < argc; ++i) {
+            MPR::EntryId e{};
+            if (!parse_entry(argv[i], &e)) device = nullptr;
+            entries.push_back(e);
+        }
+        if (device == nullptr || entries.size() > IndexPlayer::kListMax) {
             usage(stderr);
             return 2;
         }
-        for (const std::string& f : files) {
-            FILE* probe = std::fopen(f.c_str(), "rb");
-            if (probe == nullptr) fail(f + ": " + std::strerror(errno));
-            std::fclose(probe);
-        }
-        start_machine();
+        FILE* probe = std::fopen(argv[3], "rb");
+        if (probe == nullptr) fail(std::string(argv[3]) + ": " + std::strerror(errno));
+        std::fclose(probe);
+        // The tool's lines on the standard output it was given; everything else the machine,
+        // the media core and the database print goes to standard error.
+        std::fflush(stdout);
+        FILE* out = fdopen(dup(STDOUT_FILENO), "w");
+        if (out == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) fail("no standard output");
+        start_machine(false);
         sys::AttachThread attach;
-        int status = IndexRun().Run(argv[2], files);
+        std::error_code ec;
+        const std::string image = std::filesystem::absolute(argv[3], ec).string();
+        int status = IndexRun().Run(argv[2], image, *device, entries, out);
         CodecDrv::Close();
         std::fflush(stdout);
+        if (std::fclose(out) != 0) status = 1;
         return status;
     }
     usage(stderr);

@@ -22,12 +22,12 @@
 // each report line with the machine's time in microseconds (10 digits). The same report
 // lines; exit 0 when every judged answer was 0. The simulated codec decodes the pictures
 // only with -w (else only what a snapshot of the panel would show); the reports are the same.
-//   mprfea repair [-n COUNT] [-f FRAME] [-s STREAM] ROOT TYPE
+//   mprfea repair [-n COUNT] [-f FRAME] [-s IMAGE [-d DEVICE]] ROOT TYPE
 // repair: the AV-index repair of repair type TYPE (4 AVCHD) through the feature core, on a
 // scripted AV-index manager: stage times 10, 30, 60; file check 1 of 1; execution 1 of 2;
-// the repair needing thumbnails for COUNT contents (default 3, each played from STREAM by the
-// index player), then none left; the
-// reconstruction 0. Each content's picture is FRAME (160 x 120 packed YCbCr 4:2:2, Y0 Cb Y1
+// the repair needing thumbnails for COUNT contents (default 3: chapters 1 to COUNT of title 1
+// of card IMAGE in the slot of DEVICE, VX by default, played by the index player over the
+// card's AVCHD database, which the manager hands over), then none left; the reconstruction 0. Each content's picture is FRAME (160 x 120 packed YCbCr 4:2:2, Y0 Cb Y1
 // Cr), or a grey ramp; the registered thumbnails are written as ROOT/THM/n.JPG. The report
 // lines; exit 0 when the three steps answered 0.
 #include <fcntl.h>
@@ -59,7 +59,6 @@
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/mprif/mpr_def.h"
-#include "mpr/filter/read/hdAvc/hd_avc_index_file_reader_filter.h"
 #include "mpr/player/play_hs_index.h"
 #include "mpr/recorder/recMovieDsc/rec_movie_dsc.h"
 #include "mpr/recorder/recorder.h"
@@ -70,6 +69,8 @@
 #include "sim/avcodec/avcodec.h"
 #include "sim/boot/boot.h"
 #include "sim/monitor/monitor_link.h"
+#include "tools/avchd/avchd_machine.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
 
 namespace {
 
@@ -136,10 +137,11 @@ void usage(FILE* out) {
                  "before playing, an exit and an end-start seek while playing (answers reported, not judged);\n"
                  "-m: each report line begins with the machine's time in microseconds.\n"
                  "Exit 0 when every other answer was 0.\n"
-                 "usage: mprfea repair [-n COUNT] [-f FRAME] [-s STREAM] ROOT TYPE\n"
+                 "usage: mprfea repair [-n COUNT] [-f FRAME] [-s IMAGE [-d DEVICE]] ROOT TYPE\n"
                  "Repairs the AV index (repair type TYPE, 4 AVCHD) on a scripted manager whose repair needs\n"
                  "thumbnails for COUNT contents (default 3); FRAME: each content's 160 x 120 picture in packed\n"
-                 "YCbCr 4:2:2; STREAM: the H.264 Annex B stream each content plays from (without one the\n"
+                 "YCbCr 4:2:2; IMAGE: the AVCHD card (in DEVICE's slot, VX or MMC, default VX) whose chapters\n"
+                 "1 to COUNT of title 1 the contents play from, its database the manager's (without one the\n"
                  "contents cannot be played). The thumbnails registered go to ROOT/THM/n.JPG. Exit 0 when every\n"
                  "step answered 0.\n",
                  kDefaultPath);
@@ -352,7 +354,9 @@ void prefault_stream_memory(UInt32 bytes) {
 
 // `oneProcessor`: on virtual time the machine's threads on one host processor (not for the
 // simulated codec's encoding, whose source is read ahead on a thread of its own).
-void start_machine(bool oneProcessor = true) {
+// `mappedRam`: the RAM's pages shared, for a card's file system, which maps its log areas
+// through "/dev/mmap".
+void start_machine(bool oneProcessor = true, bool mappedRam = false) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mprfea-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -369,8 +373,8 @@ void start_machine(bool oneProcessor = true) {
     dfs_Stdfs::SkipHostSync();  // the folder's files are for the host's programs; its disk is the host's business
     // The machine's RAM in the tool's own memory: nobody reads it afterwards, and a RAM file
     // on the host's disk would be written back while the streams pass through its rings.
-    // Its own pages: the tool's machine maps no RAM through a device.
-    if (!hw::ram_init_in_memory(hw::RamPages::Private) || !sim::machine_install())
+    // Its own pages unless a card's file system maps them through a device.
+    if (!hw::ram_init_in_memory(mappedRam ? hw::RamPages::Shared : hw::RamPages::Private) || !sim::machine_install())
         fail("the simulated machine cannot be set up");
 }
 
@@ -713,7 +717,8 @@ int play(const PlayOptions& o) {
 struct RepairOptions {
     UInt32 count = 3, type = 4;
     const char* frame = nullptr;
-    const char* stream = nullptr;
+    const char* image = nullptr;
+    const AvchdDevice* device = &kAvchdDevices[0];
     const char* root = nullptr;
 };
 
@@ -728,7 +733,9 @@ bool parse_repair(int argc, char** argv, RepairOptions* o) {
             o->frame = argv[++i];
         } else if (std::strcmp(a, "-s") == 0) {
             if (i + 1 >= argc) return false;
-            o->stream = argv[++i];
+            o->image = argv[++i];
+        } else if (std::strcmp(a, "-d") == 0) {
+            if (i + 1 >= argc || (o->device = avchd_find_device(argv[++i])) == nullptr) return false;
         } else if (a[0] == '-' && a[1] != '\0') {
             return false;
         } else {
@@ -758,24 +765,37 @@ int repair(const RepairOptions& o) {
     std::filesystem::create_directories(thumbs, ec);
     if (ec) fail(thumbs + ": " + ec.message());
 
-    start_machine();
+    start_machine(true, o.image != nullptr);
     sys::AttachThread attach;
     MprCoreInitData data{};
     data.workAreaPhysical = sim::kMediaWorkAreaPhys;
     data.workAreaSize = sim::kMediaWorkAreaSize;
     data.streamAreaNum = 1;
     data.streamArea[0] = {sim::kMediaStreamAreaPhys, sim::kMediaStreamAreaSize, MemConfig::kStream};
-    if (MprCore::Init(&data) != 0) fail("the media core does not start");
+    // With a card: the card in its slot and the media core started (avchd_start), the card's
+    // file system and database the manager's.
+    dfs_If* card = nullptr;
+    hdAvcIfo_If* database = nullptr;
+    if (o.image != nullptr) {
+        const std::string image = std::filesystem::absolute(o.image, ec).string();
+        if (!avchd_start(image, *o.device)) fail(image + ": the card does not start");
+        if ((card = avchd_mount(image, *o.device)) == nullptr) fail(image + ": the card does not mount");
+        database = new hdAvcIfo_If(nullptr, o.device->deviceType);
+        const UInt32 loaded = database->Load(card, 0, 2);
+        if (loaded != 0) {
+            std::fprintf(stderr, "mprfea: %s: the card's database does not load (0x%08X)\n", image.c_str(), loaded);
+            std::exit(1);
+        }
+    } else if (MprCore::Init(&data) != 0) {
+        fail("the media core does not start");
+    }
     MprCoreCreateParam create = {"DSC-CAMERA", "VENDOR", 0, '/'};
     if (MprCore::Init(&create, 0) != 0) fail("the media core's library does not start");
     if (!frame.empty()) PlayHSIndex::SetFrame(frame.data(), static_cast<UInt32>(frame.size()));
-    // Each content needing a thumbnail plays from the stream (the index reader's table).
-    if (o.stream != nullptr) {
-        const std::string stream = std::filesystem::absolute(o.stream, ec).string();
-        for (UInt32 i = 0; i < o.count; ++i) HdAvcIndexFileReaderFilter::SetContentFile({0, 1, 1 + i}, stream);
-    }
 
     featest::ScriptMMgr mmgr(o.count);
+    mmgr.dfsClient = card;
+    mmgr.hdAvcIfo = database;
     UInt32 written = 0;
     bool writeFailed = false;
     mmgr.onRegister = [&](const featest::ScriptMMgr::Registered& r) {
@@ -830,7 +850,14 @@ int repair(const RepairOptions& o) {
     FeaMediaAcsr::AttachMMgr(kMMgrId, nullptr);
     FeaIf::DeleteInstance(fea);
     PlayHSIndex::ClearFrame();
-    HdAvcIndexFileReaderFilter::ClearContentFiles();
+    if (database != nullptr) {
+        database->Unload(0);
+        delete database;
+    }
+    if (card != nullptr) {
+        card->Unmount(0);
+        delete card;
+    }
     CodecDrv::Close();
     std::fflush(stdout);
     remove_machine();

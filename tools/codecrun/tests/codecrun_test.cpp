@@ -1,5 +1,5 @@
 // codecrun through the codec door end to end: decoded pictures hash as ffmpeg's own decode
-// of the same streams; index playback gives each file's first picture; a recording of 300 pictures is read by ffprobe and ffmpeg without a
+// of the same streams; index playback gives each chapter's first picture of a card; a recording of 300 pictures is read by ffprobe and ffmpeg without a
 // complaint and stays close to its source.
 #include <gtest/gtest.h>
 
@@ -91,23 +91,54 @@ TEST(Codecrun, DecodedPicturesHashAsFfmpegDecodesThem) {
     }
 }
 
-// Index playback of two 1920 x 1080 files and one 1440 x 1080 file: three thumbnails in list
-// order, each the stream's first picture as ffmpeg decodes it; the third's size makes the
-// decoder leave and enter again.
-TEST(Codecrun, IndexPlaybackGivesEachFilesFirstPictureInListOrder) {
-    if (!have_tools()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh)";
+// A card image with an AVCHD database: a FAT32 image made by mkfs.fat, recordings put on it
+// by `avchd record` (CAMERA_ROOT below the scratch folder).
+struct AvchdCard {
+    std::string dir, image, avchd;
+    explicit AvchdCard(const std::string& scratch)
+        : dir(scratch), image(scratch + "/card.img"),
+          avchd("CAMERA_ROOT='" + scratch + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH)) {}
+    int Make() {
+        return run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image +
+                   "' >/dev/null");
+    }
+    // Source `source` as 15 H.264 pictures (a key frame every 6) in source packets (PID
+    // 0x1011) at `name`.m2ts, recorded with its key frames as entry points ("PTS SPN IEND",
+    // the I picture up to the next picture's packet) and `options` (--title, --pictures WxH).
+    int Record(const std::string& name, const std::string& source, const std::string& options, std::string* out) {
+        const std::string stream = dir + "/" + name + ".m2ts", ep = dir + "/" + name + ".ep";
+        int rc = run("ffmpeg -v error -y -f lavfi -i " + source +
+                     ":rate=30000/1001 -frames:v 15 -c:v libx264 -preset ultrafast -g 6 -pix_fmt yuv420p "
+                     "-streamid 0:0x1011 -f mpegts -mpegts_m2ts_mode 1 '" + stream + "' && ffprobe -v error "
+                     "-select_streams v -show_packets -show_entries packet=pts,pos,flags -of csv=p=0 '" + stream +
+                     "' | awk -F, 'NF >= 3 {n++; pts[n] = $1; spn[n] = int($2 / 192); key[n] = ($3 ~ /^K/)} "
+                     "END {for (i = 1; i <= n; i++) if (key[i]) print pts[i], spn[i], i < n ? spn[i + 1] - spn[i] : 1}'"
+                     " > '" + ep + "'", out);
+        if (rc != 0) return rc;
+        return run(avchd + " record '" + image + "' VX '" + stream + "' '" + ep + "' " + options, out);
+    }
+};
+
+bool have_card_tools() {
+    return have_tools() && run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat") == 0;
+}
+
+// Index playback of a card's chapters: two 1920 x 1080 chapters of title 1 and one 1440 x
+// 1080 chapter of title 2: three thumbnails in list order, each the chapter's first picture
+// as ffmpeg decodes it; the third's size makes the decoder leave and enter again. The
+// database's console lines stay off the tool's standard output.
+TEST(Codecrun, IndexPlaybackGivesEachChaptersFirstPictureInListOrder) {
+    if (!have_card_tools()) GTEST_SKIP() << "ffmpeg or mkfs.fat is not installed (scripts/setup.sh)";
     Scratch scratch;
     std::string tool = camera_test_built(CODECRUN_PATH);
-    const char* sources[3] = {"testsrc2=size=1920x1080", "mandelbrot=size=1920x1080", "testsrc=size=1440x1080"};
-    std::string files, out;
-    for (int i = 0; i < 3; ++i) {
-        std::string in = scratch.dir + "/c" + std::to_string(i + 1) + ".264";
-        ASSERT_EQ(run("ffmpeg -v error -y -f lavfi -i " + std::string(sources[i]) +
-                      ":rate=30000/1001 -frames:v 15 -c:v libx264 -preset ultrafast -g 6 -pix_fmt yuv420p -f h264 " + in,
-                      &out), 0) << out;
-        files += " " + in;
-    }
-    ASSERT_EQ(run(tool + " index " + scratch.dir + files, &out, true), 0) << out;
+    AvchdCard card(scratch.dir);
+    std::string out;
+    ASSERT_EQ(card.Make(), 0);
+    ASSERT_EQ(card.Record("c1", "testsrc2=size=1920x1080", "--pictures 1920x1080", &out), 0) << out;
+    ASSERT_EQ(card.Record("c2", "mandelbrot=size=1920x1080", "--pictures 1920x1080", &out), 0) << out;
+    ASSERT_EQ(card.Record("c3", "testsrc=size=1440x1080", "--title", &out), 0) << out;
+    const std::string index = tool + " index " + scratch.dir + " " + card.image + " VX";
+    ASSERT_EQ(run(index + " 1.1 1.2 2.1", &out, true), 0) << out;
     EXPECT_EQ(out,
               "thumbnail 1 entry 1 result 0 1920x1080\n"
               "thumbnail 2 entry 2 result 0 1920x1080\n"
@@ -118,18 +149,23 @@ TEST(Codecrun, IndexPlaybackGivesEachFilesFirstPictureInListOrder) {
         std::string ours, theirs;
         ASSERT_EQ(run("md5sum < " + scratch.dir + "/thumb" + std::to_string(i) + ".yuv", &ours), 0);
         ASSERT_EQ(run("ffmpeg -v error -i " + scratch.dir + "/c" + std::to_string(i) +
-                      ".264 -frames:v 1 -f rawvideo -pix_fmt yuv420p - | md5sum", &theirs), 0);
+                      ".m2ts -frames:v 1 -f rawvideo -pix_fmt yuv420p - | md5sum", &theirs), 0);
         EXPECT_EQ(ours, theirs) << "thumbnail " << i;
     }
-    // No file, too many files, a file that is no stream.
-    EXPECT_EQ(run(tool + " index " + scratch.dir, &out), 2);
-    EXPECT_EQ(run(tool + " index " + scratch.dir + " " + scratch.dir + "/missing.264", &out), 1);
+    // No entry, no image, too many entries, no such device, an entry that is no TITLE.CHAPTER.
+    EXPECT_EQ(run(index, &out), 2);
+    EXPECT_EQ(run(tool + " index " + scratch.dir + " " + scratch.dir + "/missing.img VX 1.1", &out), 1);
     std::string many;
-    for (int i = 0; i < 33; ++i) many += " " + scratch.dir + "/c1.264";
-    EXPECT_EQ(run(tool + " index " + scratch.dir + many, &out), 2);
-    ASSERT_EQ(run("head -c 5000 /dev/zero > " + scratch.dir + "/zero.264"), 0);
-    ASSERT_EQ(run(tool + " index " + scratch.dir + " " + scratch.dir + "/zero.264 " + scratch.dir + "/c3.264", &out, true),
-              0);
+    for (int i = 0; i < 33; ++i) many += " 1.1";
+    EXPECT_EQ(run(index + many, &out), 2);
+    EXPECT_EQ(run(tool + " index " + scratch.dir + " " + card.image + " SD 1.1", &out), 2);
+    for (const char* bad : {"1", "0.1", "1.0", "1.1x"}) EXPECT_EQ(run(index + " " + bad, &out), 2) << bad;
+    // A recording of zeros: no picture in its entry point.
+    ASSERT_EQ(run("head -c 19200 /dev/zero > " + scratch.dir + "/zero.m2ts && echo '900000 0 1' > " + scratch.dir +
+                  "/zero.ep"), 0);
+    ASSERT_EQ(run(card.avchd + " record '" + card.image + "' VX '" + scratch.dir + "/zero.m2ts' '" + scratch.dir +
+                  "/zero.ep' --title", &out), 0) << out;
+    ASSERT_EQ(run(index + " 3.1 2.1", &out, true), 0);
     EXPECT_EQ(out,
               "thumbnail 1 entry 1 result 0x1C00001A 0x0\n"
               "thumbnail 2 entry 2 result 0 1440x1080\n"

@@ -412,16 +412,33 @@ TEST_F(Mprfea, APlayOfAMissingMovieIsAnsweredAndLeavesTheCoreInIdle) {
 
 }  // namespace
 
-// A repair whose manager needs three thumbnails: the progress over the stages and the three
-// answers, and three thumbnails made from ffmpeg's picture that djpeg reads as 160 x 120.
+// A repair whose manager needs three thumbnails, its contents three chapters of a card (a
+// FAT32 image, each chapter a 720 x 480 source-packet stream of ffmpeg's recorded by `avchd
+// record`): the progress over the stages and the three answers, and three thumbnails made from
+// ffmpeg's picture that djpeg reads as 160 x 120.
 TEST_F(Mprfea, ARepairMakesTheMissingThumbnailsAndReportsItsProgress) {
     if (!mp4test::have("djpeg")) GTEST_SKIP() << "djpeg is not installed (scripts/setup.sh)";
-    const std::string root = Root("repair"), frame = m_dir + "/mprfea-frame.yuv", stream = m_dir + "/mprfea-thumb.264";
+    if (mp4test::run("PATH=$PATH:/usr/sbin:/sbin command -v mkfs.fat", true).m_status != 0)
+        GTEST_SKIP() << "mkfs.fat is not installed (scripts/setup.sh)";
+    const std::string root = Root("repair"), frame = m_dir + "/mprfea-frame.yuv", stream = m_dir + "/mprfea-thumb.m2ts",
+                      ep = m_dir + "/mprfea-thumb.ep", image = m_dir + "/mprfea-card.img",
+                      avchd = "CAMERA_ROOT=" + m_dir + "/mprfea-avchd CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
     ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120 -frames:v 1 -f rawvideo "
                            "-pix_fmt yuyv422 " + frame, true).m_status, 0);
-    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=30000/1001 -frames:v 3 "
-                           "-c:v libx264 -pix_fmt yuv420p " + stream, true).m_status, 0);
-    mp4test::Output out = Run("repair -n 3 -f " + frame + " -s " + stream + " " + root + " 4");
+    // The entry points "PTS SPN IEND": each key frame up to the next picture's packet.
+    ASSERT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 3 "
+                           "-c:v libx264 -pix_fmt yuv420p -streamid 0:0x1011 -f mpegts -mpegts_m2ts_mode 1 " + stream +
+                           " && ffprobe -v error -select_streams v -show_packets -show_entries packet=pts,pos,flags "
+                           "-of csv=p=0 " + stream + " | awk -F, 'NF >= 3 {n++; pts[n] = $1; spn[n] = int($2 / 192); "
+                           "key[n] = ($3 ~ /^K/)} END {for (i = 1; i <= n; i++) if (key[i]) print pts[i], spn[i], "
+                           "i < n ? spn[i + 1] - spn[i] : 1}' > " + ep + " && truncate -s 64M " + image +
+                           " && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 " + image + " >/dev/null", true).m_status, 0);
+    for (int n = 0; n < 3; ++n) {
+        const mp4test::Output recorded =
+            mp4test::run(avchd + " record " + image + " VX " + stream + " " + ep + " --pictures 720x480 2>&1", true);
+        ASSERT_EQ(recorded.m_status, 0) << recorded.m_text;
+    }
+    mp4test::Output out = Run("repair -n 3 -f " + frame + " -s " + image + " " + root + " 4");
     ASSERT_EQ(out.m_status, 0) << out.m_text;
     std::vector<std::string> lines = lines_of(out.m_text);
     int at = find_line(lines, "0x40000014 0x00000000");
@@ -444,5 +461,13 @@ TEST_F(Mprfea, ARepairMakesTheMissingThumbnailsAndReportsItsProgress) {
     EXPECT_FALSE(std::filesystem::exists(root + "/THM/4.JPG"));
     EXPECT_EQ(Run("repair " + root).m_status, 2);
     EXPECT_EQ(Run("repair -f " + root + "/THM/1.JPG " + root + " 4").m_status, 1) << "not a picture of 4:2:2";
-    mp4test::run("rm -f " + frame + " " + stream);
+    EXPECT_EQ(Run("repair -s " + image + " -d SD " + root + " 4").m_status, 2) << "no such device";
+    // Without a card the manager hands the index player no database: no content plays, the
+    // repair still ends.
+    const std::string bare = Root("repair-bare");
+    const mp4test::Output without = Run("repair -n 2 " + bare + " 4");
+    EXPECT_EQ(without.m_status, 0) << without.m_text;
+    EXPECT_NE(find_line(lines_of(without.m_text), "thumbnails: 0"), -1) << without.m_text;
+    EXPECT_FALSE(std::filesystem::exists(bare + "/THM/1.JPG"));
+    mp4test::run("rm -rf " + frame + " " + stream + " " + ep + " " + image + " " + m_dir + "/mprfea-avchd");
 }

@@ -1,4 +1,4 @@
-#include "mpr/filter/read/hdAvc/annexb.h"
+#include "tools/codecrun/annexb.h"
 
 namespace annexb {
 

@@ -1,4 +1,4 @@
-// An H.264 Annex B byte stream as the tools and the index reader feed it to the decoder: its
+// An H.264 Annex B byte stream as codecrun feeds it to the decoder: its
 // access units, which of them are intra pictures, and the picture size of its first
 // sequence parameter set.
 #pragma once
