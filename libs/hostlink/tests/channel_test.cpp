@@ -87,6 +87,10 @@ TEST(VarselWorkers, AJoinWithoutWorkersStillDropsParkedTransfersAndModules) {
 }
 
 TEST(VarselWorkersDeathTest, StartingWorkersTwiceTripsTheSlotAssertion) {
+    // The child runs the program again rather than forking this one: a fork copies the
+    // machine's lock while one of its tasks may hold it, and the child would wait on it for
+    // ever.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     testkit::fresh_machine("hl-twice");
     // The assertion's text goes to standard output; the process ends abnormally.
     EXPECT_EXIT(
