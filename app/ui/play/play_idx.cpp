@@ -177,26 +177,34 @@ void app_PlayModelIdx_SetDrawKind(uint8_t kind) { s_model.draw_kind = kind; }
 uint8_t app_PlayModelIdx_GetDrawKind() { return s_model.draw_kind; }
 uint32_t app_PlayModelIdx_PerPage() { return per_page_of(play_GetIndexPlayDispType()); }
 
-int32_t app_SetPlayModelIdx_ImageInfo() {
-    uint32_t n = app_PlayModelIdx_PerPage();
+// The drive of the model: its information and resume state read and kept for the page. 0, or
+// 2 with the dialog kind set (unreadable 7, no medium 1, a medium the status marks unusable:
+// `unusable_kind`); `info` the drive's information on 0.
+static int32_t read_model_drive(uint8_t unusable_kind, FileCtrlDriveInfo* info) {
     uint8_t drive = APP_IsMountType2() ? 1 : 0;
-    FileCtrlDriveInfo info{};
     FileCtrlDriveInfo state{};
-    if (FILE_CTRL_GetDriveInfo(drive, &info) != 0 || FILE_CTRL_GetDriveInfoForResume(drive, &state) != 0) {
+    if (FILE_CTRL_GetDriveInfo(drive, info) != 0 || FILE_CTRL_GetDriveInfoForResume(drive, &state) != 0) {
         play_log_err(256, drive);
         play_SetDlgKind(7);
         return 2;
     }
-    play_SetDriveInfo(&info);
+    play_SetDriveInfo(info);
     play_SetDriveState(&state);
-    if (APP_GetMountType() == 0 || info.mount != 1) {
+    if (APP_GetMountType() == 0 || info->mount != 1) {
         play_SetDlgKind(1);
         return 2;
     }
     if ((state.status & 0x80) != 0) {
-        play_SetDlgKind(4);
+        play_SetDlgKind(unusable_kind);
         return 2;
     }
+    return 0;
+}
+
+int32_t app_SetPlayModelIdx_ImageInfo() {
+    uint32_t n = app_PlayModelIdx_PerPage();
+    FileCtrlDriveInfo info{};
+    if (read_model_drive(4, &info) != 0) return 2;
     play_SetInfoKind(n == 12 ? kLayout12 : kLayout6);
     if (info.totalFileNum == 0) return 0;
     FileCtrlFolderInfo folder{};
@@ -230,24 +238,8 @@ int32_t app_SetPlayModelIdx_ImageInfo() {
 int32_t app_SetPlayModelIdx_MovieInfo() {
     s_idxMovieListState = 0;
     uint32_t n = app_PlayModelIdx_PerPage();
-    uint8_t drive = APP_IsMountType2() ? 1 : 0;
     FileCtrlDriveInfo info{};
-    FileCtrlDriveInfo state{};
-    if (FILE_CTRL_GetDriveInfo(drive, &info) != 0 || FILE_CTRL_GetDriveInfoForResume(drive, &state) != 0) {
-        play_log_err(256, drive);
-        play_SetDlgKind(7);
-        return 2;
-    }
-    play_SetDriveInfo(&info);
-    play_SetDriveState(&state);
-    if (APP_GetMountType() == 0 || info.mount != 1) {
-        play_SetDlgKind(1);
-        return 2;
-    }
-    if ((state.status & 0x80) != 0) {
-        play_SetDlgKind(3);
-        return 2;
-    }
+    if (read_model_drive(3, &info) != 0) return 2;
     // The play lists take the codecs that may be played; none: the movies cannot be shown.
     uint32_t codecs = 0, contents = 0;
     int32_t inhibit = app_MoviePlay_SelectCodecTypes(APP_MOVIE_OP_PLAY, 0, &codecs);
