@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "../bench_tool.h"
+
 namespace {
 
 constexpr size_t kStreamBytes = 512u << 20;
@@ -50,13 +52,7 @@ std::string bench_dir() {
 
 // The tool beside the benchmark in the same build folder: bench/avchd -> tools/avchd.
 std::string avchd_tool() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    self[n] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../../tools/avchd/avchd";
+    return bench_tool("avchd");
 }
 
 void run(const std::string& cmd) {

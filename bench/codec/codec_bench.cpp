@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../bench_tool.h"
+
 namespace {
 
 std::string s_dir;
@@ -48,13 +50,7 @@ const std::string& bench_dir() {
 
 // The tool beside the benchmark in the same build folder: bench/codec -> tools/codecrun.
 std::string codecrun() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    self[n] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../../tools/codecrun/codecrun";
+    return bench_tool("codecrun");
 }
 
 void BM_DoorDecode300(benchmark::State& state) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "../bench_tool.h"
+
 namespace {
 
 constexpr size_t kFileBytes = 256u << 20;
@@ -49,13 +51,7 @@ std::string bench_dir() {
 
 // The tool beside the benchmark in the same build folder: bench/movread -> tools/movread.
 std::string movread_tool() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    self[n] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../../tools/movread/movread";
+    return bench_tool("movread");
 }
 
 std::string movread_cmd(int passes, const std::string& out) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../bench_tool.h"
+
 namespace {
 
 constexpr size_t kStreamBytes = 512u << 20;
@@ -36,13 +38,7 @@ std::string bench_dir() {
 
 // The tool beside the benchmark in the same build folder: bench/movwrite -> tools/movwrite.
 std::string movwrite_tool() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    self[n] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../../tools/movwrite/movwrite";
+    return bench_tool("movwrite");
 }
 
 void run(const std::string& cmd) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "../bench_tool.h"
+
 namespace {
 
 void run(const std::string& cmd) {
@@ -48,13 +50,7 @@ std::string bench_dir() {
 
 // A tool beside the benchmark in the same build folder: bench/mp4filters -> tools/NAME.
 std::string tool(const char* name) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    self[n] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../../tools/" + name + "/" + name;
+    return bench_tool(name);
 }
 
 double children_cpu_ms() {

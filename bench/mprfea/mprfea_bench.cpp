@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "../bench_tool.h"
+
 namespace {
 
 std::string s_dir;
@@ -58,13 +60,7 @@ const std::string& bench_dir() {
 
 // The tool beside the benchmark in the same build folder: bench/mprfea -> tools/mprfea.
 std::string mprfea() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    self[n] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../../tools/mprfea/mprfea";
+    return bench_tool("mprfea");
 }
 
 void BM_FeatureCoreRecord60s(benchmark::State& state) {

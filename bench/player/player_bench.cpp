@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../bench_tool.h"
+
 namespace {
 
 constexpr int kContents = 32;
@@ -33,13 +35,7 @@ std::string content(int i) { return s_dir + "/c" + std::to_string(i) + ".m2ts"; 
 
 // A tool beside the benchmark in the same build folder: bench/player -> tools/NAME/NAME.
 std::string tool_path(const char* name) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) std::abort();
-    self[n] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../../tools/" + name + "/" + name;
+    return bench_tool(name);
 }
 
 const std::string& bench_dir() {
