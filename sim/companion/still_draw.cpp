@@ -459,6 +459,9 @@ bool lends_play_memory(uint8_t mode_kind) { return mode_kind == 2 || mode_kind =
 
 namespace {
 bool s_in_playback = false;
+// The lent memory is the camera's until the companion switches to another mode.
+bool s_memory_lent = false;
+uint8_t s_mode_kind = 0;
 }
 
 void switch_mode(uint8_t mode_kind) {
@@ -466,11 +469,14 @@ void switch_mode(uint8_t mode_kind) {
     bool playback = mode_kind == 2 || mode_kind == 9 || mode_kind == 18 || mode_kind == 19;
     bool leaving = s_in_playback && !playback;
     s_in_playback = playback;
+    if (mode_kind != s_mode_kind) s_memory_lent = false;
+    s_mode_kind = mode_kind;
     // Leaving playback takes its picture off the panel; a live view still set shows again.
     if (leaving) live_view(s_live_view_kind);
 }
 
 uint32_t lend_play_memory() {
+    if (s_memory_lent) return 0;
     const AreaLayout* area = area_layout(CNF_AV_DATAFLOW);
     if (area == nullptr || area->size < kPlayMemoryOffset + 2 * FILE_IMG_BLOCK_SIZE) return 0;
     uint32_t start = area->start + kPlayMemoryOffset;
@@ -495,6 +501,7 @@ uint32_t lend_play_memory() {
     }
     for (uint32_t i = 0; i < blocks && i < EXTIF_MEMINFO_ENTRIES; ++i)
         words[EXTIF_MEMINFO_ARRAY_START[2] + i] = (start + (i + 1) * FILE_IMG_BLOCK_SIZE) | kPhysFlag;
+    s_memory_lent = true;
     return start | kPhysFlag;
 }
 

@@ -36,7 +36,9 @@ void live_view(uint8_t kind);
 // The memory the companion lends the camera for playback, behind the captures' spool in
 // the shared area: a memory-information block (EXTIF_CMD_ID_MEMORY_INFO's payload) naming
 // small blocks for image cache headers and 1 MiB blocks for image data, written afresh.
-// Its flagged physical address, or 0 when the shared area has no room for it.
+// Its flagged physical address, or 0 when the shared area has no room for it or the memory
+// is lent already: it stays the camera's (the block itself among its small blocks) until a
+// switch to another mode, so a second switch to the playback it is in lends nothing.
 uint32_t lend_play_memory();
 // Switch-mode kinds after which the memory is lent: playback, the panorama scroll and the
 // shot's review.

@@ -356,6 +356,7 @@ namespace {
 TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
     testkit::fresh_machine("play-memory");
     ASSERT_TRUE(hw::ram_init());
+    sim::still_draw::switch_mode(1);  // outside playback: nothing is lent
     EXPECT_TRUE(sim::still_draw::lends_play_memory(2));
     EXPECT_TRUE(sim::still_draw::lends_play_memory(18)) << "the panorama scroll";
     EXPECT_FALSE(sim::still_draw::lends_play_memory(6));
@@ -388,6 +389,34 @@ TEST(PlayMemory, TheLentBlocksLieBehindTheSpoolInTheSharedArea) {
     EXPECT_GE(big, 16u) << "room for a large primary and the pictures around it";
 }
 
+// The lent memory is the camera's while its mode lasts (the information block itself is
+// among the small blocks it uses): a second switch to the same playback, as a card put back
+// in playback brings, lends nothing and leaves the block as the camera wrote it; after a
+// switch to another mode the memory is lent afresh.
+TEST(PlayMemory, TheMemoryIsLentOnceAModeAndAfreshAfterAChange) {
+    testkit::fresh_machine("play-memory-once");
+    ASSERT_TRUE(hw::ram_init());
+    sim::still_draw::switch_mode(6);
+    sim::still_draw::switch_mode(2);
+    uint32_t info = sim::still_draw::lend_play_memory();
+    ASSERT_NE(info, 0u);
+    auto* words = static_cast<uint32_t*>(hw::ram_ptr(info & ~kPhysFlag, EXTIF_MEMINFO_WORDS * 4));
+    ASSERT_NE(words, nullptr);
+    words[0] = 0x12345678;  // the camera's picture bytes in the block
+    for (uint8_t again : {2, 17, 2}) {
+        sim::still_draw::switch_mode(again);
+        EXPECT_EQ(sim::still_draw::lend_play_memory(), 0u) << "mode " << int(again);
+    }
+    EXPECT_EQ(words[0], 0x12345678u) << "the camera's block is left alone";
+    sim::still_draw::switch_mode(18);  // the panorama scroll: the camera's caches start again
+    EXPECT_EQ(sim::still_draw::lend_play_memory(), info);
+    EXPECT_EQ(words[0], 0x2000u);
+    sim::still_draw::switch_mode(6);
+    sim::still_draw::switch_mode(2);
+    EXPECT_EQ(sim::still_draw::lend_play_memory(), info);
+    sim::still_draw::switch_mode(6);
+}
+
 // A kept shot (an object number without drive bits) is the companion's own cache: the first
 // list names its header, which holds all three pictures in blocks that are not lent, and
 // each picture it names decodes; the screennail of a grey shot measures as grey.
@@ -399,6 +428,7 @@ TEST(PlayMemory, AKeptShotIsOneOfTheCompanionsOwnCachesWithItsThreePictures) {
     sim::capture::KeptPicture kept{0xC001, sim::stillenc::encode_still(still)};
     ASSERT_FALSE(kept.file.empty());
     sim::capture::keep_picture(kept);
+    sim::still_draw::switch_mode(1);
     uint32_t info = sim::still_draw::lend_play_memory();
     sim::capture::keep_picture({});
     ASSERT_NE(info, 0u);
