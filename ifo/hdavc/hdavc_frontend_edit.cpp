@@ -5,6 +5,7 @@
 
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/IF/hdavc_edit.h"
+#include "ifo/hdavc/IF/hdavc_menu.h"
 #include "ifo/hdavc/hdavc_cmd_frame.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 
@@ -386,11 +387,11 @@ UInt32 hdAvcIfo::EndFinalizeCmd(void* address, UInt32 size) {
     return frame.End(mp_menu->EndFinalize());
 }
 
-UInt32 hdAvcIfo::GetMenuPageInformationCmd(UInt32 page, void*) {
+UInt32 hdAvcIfo::GetMenuPageInformationCmd(UInt32 page, void* record) {
     HdavcCmdFrame frame("GetMenuPageInformationCmd", 235);
     frame.StartRecord(static_cast<UInt16>(page), 0, 0);
     frame.StartLine();
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->GetMenuPageInformation(page, static_cast<hdAvcIfo_MenuPageInformation*>(record)));
 }
 
 UInt32 hdAvcIfo::GetMenuRecPictureTimeCmd(UInt32 page, void*) {
@@ -623,9 +624,9 @@ UInt32 hdAvcIfo::SetEffectInfoBufferCmd(UInt8* buffer, UInt32 size) {
     return frame.End(mp_edit->SetEffectInfoBuffer(buffer, size));
 }
 
-UInt32 hdAvcIfo::GetTotalPageCountCmd(UInt32*, UInt32*, UInt32*) {
+UInt32 hdAvcIfo::GetTotalPageCountCmd(UInt32* original, UInt32* highlight, UInt32* virtualPages) {
     HdavcCmdFrame frame("GetTotalPageCountCmd", 242);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->GetTotalPageCount(original, highlight, virtualPages));
 }

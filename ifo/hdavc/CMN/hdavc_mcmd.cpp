@@ -22,6 +22,7 @@
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/DB/hdavc_status.h"
+#include "ifo/hdavc/IF/hdavc_menu.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -2263,7 +2264,7 @@ int hd_ld_getmenurecinfo(long, char**) {
 int hd_ld_getpageinfo(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    HdMenuPage page{};
+    hdAvcIfo_MenuPageInformation page{};
     front->GetMenuPageInformationCmd(hd_menu_page(argc, argv), &page);
     return 1;
 }
@@ -2474,8 +2475,8 @@ int hd_ld_getdubbp(long argc, char** argv) {
 int hd_ld_getpagecnt(long, char**) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    UInt32 pages = 0, chapters = 0, pictures = 0;
-    front->GetTotalPageCountCmd(&pages, &chapters, &pictures);
+    UInt32 original = 0, highlight = 0, virtualPages = 0;
+    front->GetTotalPageCountCmd(&original, &highlight, &virtualPages);
     return 1;
 }
 
@@ -3105,6 +3106,9 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         hd_out().PutStrLn(dubbing.GetCancelFlag() != 0 ? "ON" : "OFF");
         break;
     }
+    case 6:
+        front.GetMenu()->DumpMenuRecAttribute();
+        break;
     case 9:
         if (db != nullptr) db->GetEffectInfo()->Dump();
         break;
@@ -3118,8 +3122,7 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         }
         break;
     default:
-        // The restore and menu operations keep nothing between their calls that a dump
-        // would show.
+        // The restore operations keep nothing between their calls that a dump would show.
         hd_out().PutStrLn("  (no state)");
         break;
     }

@@ -17,6 +17,9 @@ constexpr UInt32 kMenuBdDevice = 4;
 constexpr UInt32 kMenuMaxClips = 4000;
 }  // namespace
 
+hdAvcIfo_Menu::hdAvcIfo_Menu(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
+    : mp_common(common), mp_db(db), mp_tools(tools) {}
+
 UInt32 hdAvcIfo_Menu::Restructure() {
     Backup& backup = *mp_common->mp_backup;
     hdAvcIfo_File& file = *mp_common->mp_file;
@@ -128,12 +131,6 @@ UInt32 hdAvcIfo_Menu::RestartFinalize() {
     if (m_finalizeStep == 0) return HDAVC_DB_LOGGED(kMenuSource, 0xa0100006);
     m_finalizeStep = 1;
     m_finalizeCancelled = 0;
-    return 0;
-}
-
-UInt32 hdAvcIfo_Menu::SetMenuRecAttribute(const hdAvcIfo_MenuRecAttribute* attribute) {
-    if (attribute == nullptr) return HDAVC_DB_LOGGED(kMenuSource, hdavc_db::kBadArgument);
-    m_attribute = *attribute;
     return 0;
 }
 

@@ -1,20 +1,43 @@
-// The disc-menu operations of one database as far as a recording medium needs them: the
-// restructure that takes a finalized medium back to the recording layout, its time
-// estimate and the structure queries, the finalization state and the cancel flag. Menu
-// building is not here: the finalization's begin, end and restart keep its step, and the
-// operations that would build or record a menu answer 0xa0100001.
+// The disc-menu operations of one database: the menu's model (its pages over the three
+// chapter-menu steps, the thumbnails of each page, the fixed button layout and palettes),
+// the restructure that takes a finalized medium back to the recording layout, its time
+// estimate and the structure queries, the finalization state and the cancel flag. The
+// menu's graphics stream, its stream file and navigation program are not here: those
+// operations answer 0xa0100001.
 #pragma once
 
+#include "ifo/hdavc/CMN/hdavc_segment.h"
 #include "ifo/hdavc/hdavc_types.h"
 
 class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DBTools;
 
+// Where a menu page stands: its step (0 ORIGINAL, 1 HIGHLIGHT, 2 VIRTUAL), its number in
+// the step (from 1), its thumbnails and whether a still exists (never).
+struct hdAvcIfo_MenuPageInformation {
+    Int32 step;
+    UInt32 pageInStep;
+    UInt32 thumbnailCount;
+    UInt8 b_existStill;
+};
+
+// One palette entry of the menu's graphics.
+struct hdAvcIfo_MenuPalette {
+    UInt8 id, y, cr, cb, t;
+};
+
 class hdAvcIfo_Menu {
 public:
-    hdAvcIfo_Menu(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
-        : mp_common(common), mp_db(db), mp_tools(tools) {}
+    static constexpr UInt32 kStepCount = 3;
+    static constexpr UInt32 kThumbnailsPerPage = 6;
+    static constexpr UInt32 kButtonCount = 12;
+    static constexpr UInt32 kPaletteEntries = 10;
+    static constexpr UInt16 kNoObject = 0xffff;
+
+    hdAvcIfo_Menu(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools);
+    hdAvcIfo_Menu(const hdAvcIfo_Menu&) = delete;
+    hdAvcIfo_Menu& operator=(const hdAvcIfo_Menu&) = delete;
 
     UInt32 Restructure();
     UInt32 GetRestructureTime(UInt32* time);
@@ -26,9 +49,33 @@ public:
     UInt32 FinalizeForUnload() { return 0; }
     // Step 0 to 5 of a running finalization (0: none) and whether it was cancelled.
     UInt32 GetCurrentFinalizeStep(UInt32* step, UInt32* cancelled);
-    // The recording attribute of the next menu, kept for its query.
+    // The recording attribute of the next menu and the pages it makes of the index's
+    // chapters: ORIGINAL every chapter of the movie titles (at most 200 pages), HIGHLIGHT
+    // the highlight playlist's (30), VIRTUAL the virtual playlist's (25), six a page.
     UInt32 SetMenuRecAttribute(const hdAvcIfo_MenuRecAttribute* attribute);
     const hdAvcIfo_MenuRecAttribute& GetMenuRecAttribute() const { return m_attribute; }
+    UInt32 GetTotalPageCount(UInt32* original, UInt32* highlight, UInt32* virtualPages);
+    // Page 1 to the total; a page beyond it is refused but still described.
+    UInt32 GetMenuPageInformation(UInt32 page, hdAvcIfo_MenuPageInformation* info);
+    void DumpMenuRecAttribute();
+    // Button id 0 to 11 as the layout places it, with its default neighbours and objects.
+    UInt32 GetMenuButtonInfo(UInt32 id, MenuButtonDesc* button) const;
+    const hdAvcIfo_MenuPalette* GetPalette() const {
+        return m_totalPages < 2 ? m_paletteForSinglePage : m_paletteForMultiPage;
+    }
+    UInt32 GetTotalPages() const { return m_totalPages; }
+    UInt32 GetStepPages(UInt32 step) const { return step < kStepCount ? m_stepPages[step] : 0; }
+    UInt32 GetStepChapters(UInt32 step) const { return step < kStepCount ? m_stepChapters[step] : 0; }
+    Int32 GetLastPageThumbnails(UInt32 step) const { return step < kStepCount ? m_lastPageCount[step] : 0; }
+    Int32 GetHighlightTitleNo() const { return m_highlightTitleNo; }
+    Int32 GetVirtualTitleNo() const { return m_virtualTitleNo; }
+    UInt8 IsMakeMenu() const { return m_makeMenu; }
+
+    // The fixed layout: {x, y} of each button id, its {upper, lower, left, right}.
+    static const UInt32 m_menuButtonInfo[kButtonCount][2];
+    static const UInt32 m_menuNeighborInfo[kButtonCount][4];
+    static const hdAvcIfo_MenuPalette m_paletteForSinglePage[kPaletteEntries];
+    static const hdAvcIfo_MenuPalette m_paletteForMultiPage[kPaletteEntries];
     // The finalization's own steps: its begin marks step 1 (finalize start) until its end
     // (step 0), so that a finalization cut before its end shows in the step; a cancel of a
     // running one marks it cancelled; a restart takes a cut one back to its start.
@@ -54,4 +101,19 @@ private:
     UInt32 m_finalizeStep = 0;
     UInt32 m_finalizeCancelled = 0;
     hdAvcIfo_MenuRecAttribute m_attribute{};
+    UInt8 m_streamOpened = 0;
+    UInt32 m_streamHandle = 0;
+    UInt32 m_videoType = 3;
+    UInt32 m_pictureType = 0;
+    UInt32 m_aspectRatio = 1;
+    UInt16 m_resolutionH = 1440;
+    UInt16 m_resolutionV = 1080;
+    UInt8 m_makeMenu = 0;
+    UInt32 m_menuType = 0;
+    UInt32 m_totalPages = 0;
+    UInt32 m_stepPages[kStepCount] = {};
+    UInt32 m_stepChapters[kStepCount] = {};
+    Int32 m_lastPageCount[kStepCount] = {};
+    Int32 m_highlightTitleNo = 0;
+    Int32 m_virtualTitleNo = 0;
 };

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -143,4 +145,134 @@ TEST_F(HdavcGeneralCard, TheFormatsEmptyDatabaseKeepsTheMediaNameThroughAnUnload
     EXPECT_STREQ(name, "HOLIDAY 2026");
     EXPECT_EQ(api->Unload(0), 0u);
     EXPECT_TRUE(Clean());
+}
+
+namespace {
+
+// A title of the index with `entries` chapters: kind 1 a movie title, 2 the highlight
+// playlist, 3 the virtual playlist (the recorder's own video attributes).
+void hdavc_add_title(hdAvcIfo& front, UInt32 kind, UInt32 entries) {
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    TitleRecord title{};
+    ASSERT_EQ(ext.GetFreeNumber(title.name, 1), 0u);
+    title.type = kind == 1 ? 1 : 2;
+    UInt32 at = 0;
+    ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
+    ASSERT_EQ(ext.GetMakerPriv()->SetPlaylistSummary(at, 1, entries, 0, 0, 0, kind == 2 ? 2 : 1), 0u);
+    if (kind == 3) {
+        const hdAvcIfo_Config& config = *front.GetConfig();
+        IndexVideoAttr key{0x1b, 4, static_cast<UInt8>(config.GetVirtualPLVideoReso()),
+                           static_cast<UInt8>(config.GetRecFrameRateDB()), 3};
+        ASSERT_EQ(ext.GetMakerPriv()->SetVideoAttr(at, &key), 0u);
+    }
+}
+
+}  // namespace
+
+// The pages of the three steps from the index's titles, six chapters a page up to each
+// step's limit, the title numbers the two playlists will get, and each page's place.
+TEST_F(HdavcGeneralCard, TheMenuPagesFollowTheChaptersOfTheThreeSteps) {
+    const struct {
+        std::vector<UInt32> movies;
+        Int32 highlight, virtualEntries;  // -1: no such playlist
+        UInt32 pages[3];
+        Int32 last[3];
+        Int32 highlightNo, virtualNo;
+    } kCases[] = {
+        {{1000, 250}, -1, -1, {200, 0, 0}, {6, 0, 0}, 3, 3},  // chapters past 1,200 get no thumbnail
+        {{6}, -1, -1, {1, 0, 0}, {6, 0, 0}, 2, 2},
+        {{6}, 7, -1, {1, 2, 0}, {6, 1, 0}, 2, 3},
+        {{5, 8}, 3, 14, {3, 1, 3}, {1, 3, 2}, 3, 4},
+        {{4}, -1, 9, {1, 0, 2}, {4, 0, 3}, 2, 2},
+        {{}, 200, 200, {0, 30, 25}, {0, 6, 6}, 1, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.movies.size() << " movies, highlight " << c.highlight << ", virtual "
+                                        << c.virtualEntries);
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        hdAvcIfo& front = *Front();
+        for (UInt32 entries : c.movies) hdavc_add_title(front, 1, entries);
+        if (c.highlight >= 0) hdavc_add_title(front, 2, static_cast<UInt32>(c.highlight));
+        if (c.virtualEntries >= 0) hdavc_add_title(front, 3, static_cast<UInt32>(c.virtualEntries));
+        const hdAvcIfo_MenuRecAttribute attribute{0, 1, 1, 2};
+        ASSERT_EQ(api->SetMenuRecAttribute(&attribute), 0u);
+        UInt32 pages[3] = {9, 9, 9};
+        ASSERT_EQ(front.GetTotalPageCountCmd(&pages[0], &pages[1], &pages[2]), 0u);
+        hdAvcIfo_Menu& menu = *front.GetMenu();
+        for (UInt32 s = 0; s < 3; ++s) {
+            EXPECT_EQ(pages[s], c.pages[s]) << "step " << s;
+            EXPECT_EQ(menu.GetLastPageThumbnails(s), c.last[s]) << "step " << s;
+        }
+        EXPECT_EQ(menu.GetHighlightTitleNo(), c.highlightNo);
+        EXPECT_EQ(menu.GetVirtualTitleNo(), c.virtualNo);
+        const UInt32 total = c.pages[0] + c.pages[1] + c.pages[2];
+        EXPECT_EQ(menu.GetPalette(), total < 2 ? hdAvcIfo_Menu::m_paletteForSinglePage : hdAvcIfo_Menu::m_paletteForMultiPage);
+        // Every page in order: the steps one after the other, full pages but the last.
+        UInt32 page = 1;
+        for (UInt32 s = 0; s < 3; ++s) {
+            for (UInt32 p = 1; p <= c.pages[s]; ++p, ++page) {
+                hdAvcIfo_MenuPageInformation info{};
+                ASSERT_EQ(api->GetMenuPageInformation(page, &info), 0u) << page;
+                EXPECT_EQ(info.step, static_cast<Int32>(s)) << page;
+                EXPECT_EQ(info.pageInStep, p) << page;
+                EXPECT_EQ(info.thumbnailCount, p == c.pages[s] ? static_cast<UInt32>(c.last[s]) : 6u) << page;
+                EXPECT_EQ(info.b_existStill, 0u);
+            }
+        }
+        hdAvcIfo_MenuPageInformation beyond{};
+        EXPECT_EQ(api->GetMenuPageInformation(total + 1, &beyond), 0xa0810001u);
+        EXPECT_EQ(beyond.step, 2) << "still described";
+        EXPECT_EQ(beyond.pageInStep, total + 1 - c.pages[0] - c.pages[1]);
+        EXPECT_EQ(api->GetMenuPageInformation(0, &beyond), 0xa0810001u);
+    }
+}
+
+// No menu: no pages whatever the index holds; an attribute the menu cannot take is refused
+// after the pages are counted; the layout's buttons and the dump.
+TEST_F(HdavcGeneralCard, TheMenuAttributeIsCheckedAfterThePagesAndTheButtonsKeepTheirPlaces) {
+    api.reset(new hdAvcIfo_If(nullptr, 2));
+    hdAvcIfo& front = *Front();
+    hdavc_add_title(front, 1, 13);
+    hdAvcIfo_Menu& menu = *front.GetMenu();
+    const hdAvcIfo_MenuRecAttribute none{0, 1, 0, 0};
+    ASSERT_EQ(api->SetMenuRecAttribute(&none), 0u);
+    EXPECT_EQ(menu.GetTotalPages(), 0u);
+    EXPECT_EQ(menu.GetStepChapters(0), 0u);
+    const hdAvcIfo_MenuRecAttribute narrow{0, 0, 1, 0};
+    EXPECT_EQ(api->SetMenuRecAttribute(&narrow), 0xa0810001u);
+    EXPECT_EQ(menu.GetStepPages(0), 3u) << "counted before the refusal";
+    EXPECT_EQ(menu.GetStepChapters(0), 13u);
+    const hdAvcIfo_MenuRecAttribute progressive{1, 1, 1, 0};
+    EXPECT_EQ(api->SetMenuRecAttribute(&progressive), 0xa0810001u);
+
+    const struct {
+        UInt32 id;
+        MenuButtonDesc want;
+    } kButtons[] = {
+        {0, {0, 288, 272, 0, 9, 3, 7, 0, 6, 12}},
+        {1, {0, 1520, 922, 11, 1, 1, 2, 4, 10, 16}},
+        {2, {0, 1674, 922, 11, 2, 1, 2, 5, 11, 17}},
+        {3, {0x80, 262, 549, 3, 3, 3, 3, 0xffff, 0xffff, 0xffff}},
+        {4, {0x80, 1660, 549, 4, 4, 4, 4, 0xffff, 0xffff, 0xffff}},
+        {6, {0, 549, 924, 10, 6, 5, 1, 0xffff, 0xffff, 0xffff}},
+        {11, {0, 1248, 578, 8, 1, 10, 4, 0, 6, 12}},
+    };
+    for (const auto& b : kButtons) {
+        MenuButtonDesc got{};
+        ASSERT_EQ(menu.GetMenuButtonInfo(b.id, &got), 0u);
+        EXPECT_EQ(std::memcmp(&got, &b.want, sizeof got), 0) << "button " << b.id;
+    }
+    MenuButtonDesc got{};
+    EXPECT_EQ(menu.GetMenuButtonInfo(12, &got), 0xa0800001u);
+    EXPECT_EQ(hdAvcIfo_Menu::m_paletteForMultiPage[5].y, 0xD5u);
+    EXPECT_EQ(hdAvcIfo_Menu::m_paletteForSinglePage[5].y, 0x38u);
+
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    menu.DumpMenuRecAttribute();
+    const std::string dump = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    for (const char* line : {"  Video Type    : AVC", "  Aspect Ratio  : 16:9", "  Picture Type  : PROGRESSIVE",
+                             "  Resolution    : 1440x1080", "  Original      : 3 page / 13 chap / 1 cnt"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
 }
