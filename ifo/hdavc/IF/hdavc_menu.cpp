@@ -18,7 +18,12 @@ constexpr UInt32 kMenuMaxClips = 4000;
 }  // namespace
 
 hdAvcIfo_Menu::hdAvcIfo_Menu(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
-    : mp_common(common), mp_db(db), mp_tools(tools) {}
+    : mp_common(common),
+      mp_db(db),
+      mp_tools(tools),
+      m_copyAlignment(hdAvcIfo_Param::GetMenuSectorSize()),
+      m_copyAlignmentMask(~(0xffffffffu % m_copyAlignment)),
+      m_copyBatchFiles(hdAvcIfo_Param::GetMenuPageLimit()) {}
 
 UInt32 hdAvcIfo_Menu::Restructure() {
     Backup& backup = *mp_common->mp_backup;

@@ -71,6 +71,27 @@ public:
     Int32 GetVirtualTitleNo() const { return m_virtualTitleNo; }
     UInt8 IsMakeMenu() const { return m_makeMenu; }
 
+    // Copies of the database files into the BACKUP folder through the caller's work
+    // buffer: files read in batches, then written; a copied count given in is where a copy
+    // resumes, and the cancel flag is looked at between files (0xa0f30001).
+    UInt32 MakeBackupDirectories();
+    UInt32 CopyIndexAndMovieObject(UInt8* buffer, UInt32 size);
+    UInt32 CopyPlayListFiles(UInt8* buffer, UInt32 size, UInt32* copied);
+    UInt32 CopyClipInfoFiles(UInt8* buffer, UInt32 size, UInt32* copied);
+    UInt32 CopyMenuPlayListAndClip(UInt8* buffer, UInt32 size);
+    // A file of the current folder into the buffer: 0xa010000a with its length when it
+    // does not fit in `room`; any other failure is logged and gives size 0.
+    UInt32 ReadFileToBuffer(UInt8* buffer, UInt32 room, const char* name, UInt32* size);
+    // The bytes as a file of the current folder, an existing one overwritten; failures
+    // are logged only.
+    UInt32 WriteFileFromBuffer(const UInt8* buffer, UInt32 size, const char* name);
+    // The finalization's progress (step 6 of the progress relay), in percent of the total.
+    void SetProgress(UInt32 current, UInt32 total);
+    void AddProgress(UInt32 amount);
+    UInt32 GetProgressCurrent() const { return m_progressCurrent; }
+    UInt32 GetProgressTotal() const { return m_progressTotal; }
+    UInt32 GetCopyBatchFiles() const { return m_copyBatchFiles; }
+
     // The fixed layout: {x, y} of each button id, its {upper, lower, left, right}.
     static const UInt32 m_menuButtonInfo[kButtonCount][2];
     static const UInt32 m_menuNeighborInfo[kButtonCount][4];
@@ -115,5 +136,16 @@ private:
     UInt32 m_stepChapters[kStepCount] = {};
     Int32 m_lastPageCount[kStepCount] = {};
     Int32 m_highlightTitleNo = 0;
+    UInt32 m_copyAlignment;
+    UInt32 m_copyAlignmentMask;
+    UInt32 m_copyBatchFiles;
+    UInt32 m_progressCurrent = 0;
+    UInt32 m_progressTotal = 0;
+
+    // One batch of a folder's files: read into the buffer, then written to `to`.
+    UInt32 CopyFileBatches(UInt8* buffer, UInt32 size, UInt32* copied, UInt32 count, const char* from, const char* to,
+                           bool playLists);
+    // The next file's place in the work buffer after one of `size` bytes.
+    UInt32 NextCopyOffset(UInt32 size) const { return (size + m_copyAlignment) & m_copyAlignmentMask; }
     Int32 m_virtualTitleNo = 0;
 };

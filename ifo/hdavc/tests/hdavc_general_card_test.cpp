@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/playback/progress.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 
 namespace {
@@ -40,8 +42,9 @@ protected:
     void TearDown() override {
         api.reset();
         const std::string out = testing::internal::GetCapturedStdout();
-        // The library's traces hide a failure's message: its last lines are shown.
-        if (HasFailure()) std::fputs(out.substr(out.size() > 6000 ? out.size() - 6000 : 0).c_str(), stderr);
+        // The library's traces hide a failure's messages: each is shown with its start.
+        for (size_t at = out.find(": Failure"); HasFailure() && at != std::string::npos; at = out.find(": Failure", at + 1))
+            std::fprintf(stderr, "%s\n", out.substr(at > 80 ? at - 80 : 0, 500).c_str());
         m_backup.Stop();
         CardTest::TearDown();
     }
@@ -275,4 +278,142 @@ TEST_F(HdavcGeneralCard, TheMenuAttributeIsCheckedAfterThePagesAndTheButtonsKeep
     for (const char* line : {"  Video Type    : AVC", "  Aspect Ratio  : 16:9", "  Picture Type  : PROGRESSIVE",
                              "  Resolution    : 1440x1080", "  Original      : 3 page / 13 chap / 1 cnt"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
+}
+
+namespace {
+
+// A formatted card whose index lists `playLists` playlists and `clips` clips, each file
+// holding its own name repeated to a length of its own.
+class HdavcMenuCopyCard : public HdavcGeneralCard {
+protected:
+    void Fill(UInt32 playLists, UInt32 clips) {
+        Open();
+        ASSERT_EQ(api->Format(dfs), 0u);
+        hdAvcIfo& front = *Front();
+        hdAvcIfo_File& file = *front.GetFile();
+        hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+        for (UInt32 n = 0; n < playLists; ++n) {
+            TitleRecord title{};
+            ASSERT_EQ(ext.GetFreeNumber(title.name, 1), 0u);
+            title.type = 1;
+            UInt32 at = 0;
+            ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
+            char name[12] = {};
+            std::memcpy(name, title.name, 5);
+            file.AppendPlayListExt(name);
+            Put(file.GetPlayListPath(), name, 100 + 37 * n);
+            m_playLists.push_back(name);
+        }
+        for (UInt32 n = 0; n < clips; ++n) {
+            IndexClipRecord clip{};
+            char digits[8] = {};
+            std::snprintf(digits, sizeof digits, "%05u", n + 1);
+            std::memcpy(clip.name, digits, 5);
+            UInt32 at = 0;
+            ASSERT_EQ(ext.GetMakerPriv()->AddClipEntry(&at, &clip), 0u);
+            char name[12] = {};
+            std::memcpy(name, clip.name, 5);
+            file.AppendClipInfoExt(name);
+            Put(file.GetClipInfPath(), name, 300 + 1200 * n);
+            m_clips.push_back(name);
+        }
+    }
+    void Put(const char* dir, const std::string& name, UInt32 length) {
+        std::string content;
+        while (content.size() < length) content += name;
+        content.resize(length);
+        const std::string path = std::string(dir) + "\\" + name;
+        ASSERT_EQ(PutFile(dfs, path.c_str(), content), 0u) << path;
+        m_contents[path] = content;
+    }
+    std::string Card(const char* dir, const std::string& name) {
+        return dfstest::ReadCardFile(dfs, (std::string(dir) + "\\" + name).c_str());
+    }
+    std::vector<std::string> m_playLists, m_clips;
+    std::map<std::string, std::string> m_contents;
+};
+
+UInt32 hdavc_cancel_at(UInt32, const UInt32* data, UInt32, void* user) {
+    auto* at = static_cast<std::pair<hdAvcIfo_Menu*, UInt32>*>(user);
+    if (data[3] < at->second) return 0;
+    at->first->SetCancelFlag();
+    at->second = 101;  // once
+    return 0;
+}
+
+}  // namespace
+
+// The index and movie object, then 250 playlists in batches of 120, 120 and 10 and the
+// clips, each copy the file's bytes; an old backup index is overwritten.
+TEST_F(HdavcMenuCopyCard, TheDatabaseFilesAreCopiedIntoTheBackupFolderInBatches) {
+    Fill(250, 12);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_File& file = *front.GetFile();
+    hdAvcIfo_Menu& menu = *front.GetMenu();
+    EXPECT_EQ(menu.GetCopyBatchFiles(), 120u);
+    ASSERT_EQ(menu.MakeBackupDirectories(), 0u);
+    ASSERT_EQ(menu.MakeBackupDirectories(), 0u) << "made once";
+    ASSERT_EQ(PutFile(dfs, (std::string(file.GetBackupPath()) + "\\INDEX.BDM").c_str(), std::string(5000, 'x')), 0u);
+    std::vector<UInt8> buffer(64 * 1024);
+    ASSERT_EQ(menu.CopyIndexAndMovieObject(buffer.data(), static_cast<UInt32>(buffer.size())), 0u);
+    for (const char* name : {"INDEX.BDM", "MOVIEOBJ.BDM"}) {
+        const std::string original = Card(file.GetBdmvPath(), name);
+        ASSERT_NE(original, "<missing>");
+        EXPECT_EQ(Card(file.GetBackupPath(), name), original) << name;
+    }
+    menu.SetProgress(0, 1000000);
+    UInt32 copied = 0;
+    ASSERT_EQ(menu.CopyPlayListFiles(buffer.data(), static_cast<UInt32>(buffer.size()), &copied), 0u);
+    EXPECT_EQ(copied, 250u);
+    EXPECT_EQ(menu.GetProgressCurrent(), 250 * hdAvcIfo_Param::GetMenuCoefB(2, front.GetConfig()->GetWriteType()));
+    for (const std::string& name : m_playLists) {
+        EXPECT_EQ(Card(file.GetBackupPlayListPath(), name), m_contents[std::string(file.GetPlayListPath()) + "\\" + name])
+            << name;
+    }
+    copied = 0;
+    // The clips' files pass 2 KiB and more: a 16 KiB buffer takes a few at a time.
+    ASSERT_EQ(menu.CopyClipInfoFiles(buffer.data(), 16 * 1024, &copied), 0u);
+    EXPECT_EQ(copied, 12u);
+    for (const std::string& name : m_clips)
+        EXPECT_EQ(Card(file.GetBackupClipInfPath(), name), m_contents[std::string(file.GetClipInfPath()) + "\\" + name])
+            << name;
+    EXPECT_EQ(menu.CopyMenuPlayListAndClip(buffer.data(), static_cast<UInt32>(buffer.size())), 0u) << "no menu: nothing";
+    EXPECT_TRUE(Clean());
+}
+
+// A file larger than the whole buffer stops the copy before anything is written; a cancel
+// between files keeps the count of the written ones and the restart goes on from there.
+TEST_F(HdavcMenuCopyCard, ACancelKeepsTheCopiedCountAndAFileLargerThanTheBufferStopsTheCopy) {
+    Fill(250, 2);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_File& file = *front.GetFile();
+    hdAvcIfo_Menu& menu = *front.GetMenu();
+    ASSERT_EQ(menu.MakeBackupDirectories(), 0u);
+    std::vector<UInt8> buffer(64 * 1024);
+    UInt32 copied = 0;
+    EXPECT_EQ(menu.CopyClipInfoFiles(buffer.data(), 200, &copied), 0xa010000au) << "the first clip's 300 bytes";
+    EXPECT_EQ(copied, 0u);
+    EXPECT_EQ(Card(file.GetBackupClipInfPath(), m_clips[0]), "<missing>") << "nothing written";
+
+    // Cancelled once the progress passes 52 % of 250 files: in the second batch.
+    const UInt32 perFile = hdAvcIfo_Param::GetMenuCoefB(2, front.GetConfig()->GetWriteType());
+    copied = 0;
+    std::pair<hdAvcIfo_Menu*, UInt32> at{&menu, 52};
+    ASSERT_EQ(Progress::SetCallBackFunc(Progress::kFinalize, hdavc_cancel_at, &at), 0u);
+    menu.SetProgress(0, 250 * perFile);
+    EXPECT_EQ(menu.CopyPlayListFiles(buffer.data(), static_cast<UInt32>(buffer.size()), &copied), 0xa0f30001u);
+    EXPECT_EQ(copied, 130u) << "the file whose progress passed 52 % is the last written";
+    EXPECT_NE(Card(file.GetBackupPlayListPath(), m_playLists[129]), "<missing>");
+    EXPECT_EQ(Card(file.GetBackupPlayListPath(), m_playLists[130]), "<missing>");
+    EXPECT_EQ(menu.CopyPlayListFiles(buffer.data(), static_cast<UInt32>(buffer.size()), &copied), 0xa0f30001u)
+        << "still cancelled";
+    EXPECT_EQ(copied, 130u);
+    menu.ClrCancelFlag();
+    EXPECT_EQ(menu.CopyPlayListFiles(buffer.data(), static_cast<UInt32>(buffer.size()), &copied), 0u);
+    EXPECT_EQ(copied, 250u);
+    EXPECT_EQ(Progress::ClearCallBackFunc(Progress::kFinalize), 0u);
+    for (const std::string& name : m_playLists)
+        EXPECT_EQ(Card(file.GetBackupPlayListPath(), name), m_contents[std::string(file.GetPlayListPath()) + "\\" + name])
+            << name;
+    EXPECT_TRUE(Clean());
 }
