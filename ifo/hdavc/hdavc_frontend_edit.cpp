@@ -351,8 +351,19 @@ UInt32 hdAvcIfo::SetMenuRecAttributeCmd(const hdAvcIfo_MenuRecAttribute* attribu
     return frame.End(mp_menu->SetMenuRecAttribute(attribute));
 }
 
-UInt32 hdAvcIfo::GetFinalizeTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__); }
-UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__); }
+UInt32 hdAvcIfo::GetFinalizeTimeCmd(UInt32* time) {
+    HdavcCmdFrame frame("GetFinalizeTimeCmd", 225);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_menu->GetFinalizeTime(time));
+}
+
+UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32* time) {
+    HdavcCmdFrame frame("GetMakeMenuTimeCmd", 241);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_menu->GetMakeMenuTime(time));
+}
 
 #define HDAVC_MENU_FULL_FRAME(name, number, params, body)    \
     UInt32 hdAvcIfo::name##Cmd params {                       \
@@ -362,7 +373,8 @@ UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__
         return frame.End(body);                               \
     }
 HDAVC_MENU_FULL_FRAME(GetMenuRecInformation, 226, (void*), mp_menu->NotBuilt(__LINE__))
-HDAVC_MENU_FULL_FRAME(GetMenuProgressInformation, 228, (void*), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(GetMenuProgressInformation, 228, (void* record),
+                      mp_menu->GetMenuProgressInformation(static_cast<hdAvcIfo_MenuProgressInformation*>(record)))
 HDAVC_MENU_FULL_FRAME(BeginFinalize, 230, (), mp_menu->BeginFinalize())
 HDAVC_MENU_FULL_FRAME(CancelFinalize, 231, (), mp_menu->CancelFinalize())
 HDAVC_MENU_FULL_FRAME(RestartFinalize, 233, (), mp_menu->RestartFinalize())
@@ -384,7 +396,7 @@ UInt32 hdAvcIfo::EndFinalizeCmd(void* address, UInt32 size) {
     std::snprintf(text, sizeof text, "ADDR:%08X/SIZE:%08X", static_cast<UInt32>(reinterpret_cast<uintptr_t>(address)),
                   size);
     frame.StartLine(text);
-    return frame.End(mp_menu->EndFinalize());
+    return frame.End(mp_menu->EndFinalize(address, size));
 }
 
 UInt32 hdAvcIfo::GetMenuPageInformationCmd(UInt32 page, void* record) {

@@ -111,34 +111,6 @@ UInt32 hdAvcIfo_Menu::CanMakeMenu() {
     return ext.GetRemainNumberCount(3) != 0 && maker.GetClipCount() + maker.GetInvalidClipCount() < kMenuMaxClips ? 1 : 0;
 }
 
-UInt32 hdAvcIfo_Menu::GetCurrentFinalizeStep(UInt32* step, UInt32* cancelled) {
-    if (step == nullptr || cancelled == nullptr) return HDAVC_DB_LOGGED(kMenuSource, hdavc_db::kBadArgument);
-    *step = m_finalizeStep;
-    *cancelled = m_finalizeCancelled;
-    return 0;
-}
-
-UInt32 hdAvcIfo_Menu::BeginFinalize() {
-    if (m_finalizeStep != 0) return HDAVC_DB_LOGGED(kMenuSource, 0xa0100006);
-    m_finalizeStep = 1;
-    m_finalizeCancelled = 0;
-    return 0;
-}
-
-UInt32 hdAvcIfo_Menu::EndFinalize() {
-    if (m_finalizeStep == 0) return HDAVC_DB_LOGGED(kMenuSource, 0xa0100006);
-    m_finalizeStep = 0;
-    m_finalizeCancelled = 0;
-    return 0;
-}
-
-UInt32 hdAvcIfo_Menu::RestartFinalize() {
-    if (m_finalizeStep == 0) return HDAVC_DB_LOGGED(kMenuSource, 0xa0100006);
-    m_finalizeStep = 1;
-    m_finalizeCancelled = 0;
-    return 0;
-}
-
 UInt32 hdAvcIfo_Menu::NotBuilt(UInt32 line) const {
     hdAvcIfo_Log::LogError(kMenuSource, line, hdavc::kNotSupported);
     return hdavc::kNotSupported;

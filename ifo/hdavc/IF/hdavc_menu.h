@@ -22,6 +22,14 @@ struct hdAvcIfo_MenuPageInformation {
     UInt8 b_existStill;
 };
 
+// What a finalization has done of its menu: made or not, its type, its pages.
+struct hdAvcIfo_MenuProgressInformation {
+    UInt8 b_makeMenu;
+    UInt32 menuType;
+    UInt32 completedPages;
+    UInt32 totalPages;
+};
+
 // One palette entry of the menu's graphics.
 struct hdAvcIfo_MenuPalette {
     UInt8 id, y, cr, cb, t;
@@ -45,10 +53,6 @@ public:
     UInt32 IsNeedRestructureMenu();
     UInt32 IsStructureChangeNeeded();
     UInt32 CanMakeMenu();
-    // The finalization step of an unload in finalize mode; nothing to finalize here.
-    UInt32 FinalizeForUnload() { return 0; }
-    // Step 0 to 5 of a running finalization (0: none) and whether it was cancelled.
-    UInt32 GetCurrentFinalizeStep(UInt32* step, UInt32* cancelled);
     // The recording attribute of the next menu and the pages it makes of the index's
     // chapters: ORIGINAL every chapter of the movie titles (at most 200 pages), HIGHLIGHT
     // the highlight playlist's (30), VIRTUAL the virtual playlist's (25), six a page.
@@ -97,17 +101,26 @@ public:
     static const UInt32 m_menuNeighborInfo[kButtonCount][4];
     static const hdAvcIfo_MenuPalette m_paletteForSinglePage[kPaletteEntries];
     static const hdAvcIfo_MenuPalette m_paletteForMultiPage[kPaletteEntries];
-    // The finalization's own steps: its begin marks step 1 (finalize start) until its end
-    // (step 0), so that a finalization cut before its end shows in the step; a cancel of a
-    // running one marks it cancelled; a restart takes a cut one back to its start.
+    // The menu stream of an unfinished finalization with a menu taken off the medium.
+    UInt32 RemoveMenuStream();
+    // The finalization, its status kept in the journal: begun (1), menu stream opened
+    // (2), menu pages added (3), menu stream closed (4), database completed (5). Its end
+    // writes the navigation and titles of a menu and copies the database files into
+    // BACKUP through the work buffer; a cancelled or cut one resumes with its restart.
     UInt32 BeginFinalize();
-    UInt32 EndFinalize();
+    UInt32 EndFinalize(void* buffer, UInt32 size);
     UInt32 RestartFinalize();
-    UInt32 CancelFinalize() {
-        m_cancel = 1;
-        if (m_finalizeStep != 0) m_finalizeCancelled = 1;
-        return 0;
-    }
+    UInt32 CancelFinalize();
+    // Step 0 and cancelled 1 when no finalization runs.
+    UInt32 GetCurrentFinalizeStep(UInt32* step, UInt32* cancelled);
+    UInt32 GetMenuProgressInformation(hdAvcIfo_MenuProgressInformation* info);
+    UInt32 GetMakeMenuTime(UInt32* time);
+    UInt32 GetFinalizeTime(UInt32* time);
+    // The navigation program and titles of a menu, its playlist and its clip.
+    UInt32 MakeMovieObjects();
+    UInt32 MakeIndexTitles();
+    UInt32 CreateMenuPlayList();
+    UInt32 CreateMenuClipInfo();
     // The menu recording and finalization steps: not on this medium.
     UInt32 NotBuilt(UInt32 line) const;
     void SetCancelFlag() { m_cancel = 1; }
@@ -119,8 +132,6 @@ private:
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DBTools* mp_tools;
     volatile UInt8 m_cancel = 0;
-    UInt32 m_finalizeStep = 0;
-    UInt32 m_finalizeCancelled = 0;
     hdAvcIfo_MenuRecAttribute m_attribute{};
     UInt8 m_streamOpened = 0;
     UInt32 m_streamHandle = 0;
@@ -135,6 +146,7 @@ private:
     UInt32 m_stepPages[kStepCount] = {};
     UInt32 m_stepChapters[kStepCount] = {};
     Int32 m_lastPageCount[kStepCount] = {};
+    Int32 m_makeMenuTime = 0;
     Int32 m_highlightTitleNo = 0;
     UInt32 m_copyAlignment;
     UInt32 m_copyAlignmentMask;
@@ -142,6 +154,11 @@ private:
     UInt32 m_progressCurrent = 0;
     UInt32 m_progressTotal = 0;
 
+    // The menu object: the page and button a menu button asked for, or after playback the
+    // page of the chapter that played.
+    UInt32 MakeMenuObject();
+    // The menu clip and playlist cut back to the pages the menu stream holds.
+    UInt32 TruncateMenuPages(UInt32 pages);
     // One batch of a folder's files: read into the buffer, then written to `to`.
     UInt32 CopyFileBatches(UInt8* buffer, UInt32 size, UInt32* copied, UInt32 count, const char* from, const char* to,
                            bool playLists);

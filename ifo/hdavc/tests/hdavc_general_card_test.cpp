@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/playback/progress.h"
+#include "cmake/test_main.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 
 namespace {
@@ -326,6 +329,26 @@ protected:
         ASSERT_EQ(PutFile(dfs, path.c_str(), content), 0u) << path;
         m_contents[path] = content;
     }
+    // bdcheck's reading of a file of the card as one line of `summary` (Python over d).
+    std::string Check(const char* path, const char* reader, const char* summary) {
+        if (std::system("command -v mcopy >/dev/null && command -v python3 >/dev/null") != 0) return "skip";
+        char scratch[] = "/tmp/hdavc-general-XXXXXX";
+        if (::mkdtemp(scratch) == nullptr) return "no scratch";
+        const std::string dir = scratch, rc = dir + "/rc", copy = dir + "/copy", out = dir + "/out";
+        std::ofstream(rc) << "drive x: file=\"" << m_image << "\"\nmtools_skip_check=1\n";
+        const std::string cmd = "MTOOLSRC='" + rc + "' mcopy -o 'x:" + path + "' '" + copy + "' && python3 '" +
+                                camera_test_built(HDAVC_BDCHECK) + "' " + reader + " '" + copy +
+                                "' | python3 -c \"import json,sys; d=json.load(sys.stdin); print(*(" + summary +
+                                "))\" > '" + out + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::string line;
+        {
+            std::ifstream in(out);
+            std::getline(in, line);
+        }
+        std::system(("rm -rf '" + dir + "'").c_str());
+        return status == 0 ? line : "failed: " + line;
+    }
     std::string Card(const char* dir, const std::string& name) {
         return dfstest::ReadCardFile(dfs, (std::string(dir) + "\\" + name).c_str());
     }
@@ -415,5 +438,84 @@ TEST_F(HdavcMenuCopyCard, ACancelKeepsTheCopiedCountAndAFileLargerThanTheBufferS
     for (const std::string& name : m_playLists)
         EXPECT_EQ(Card(file.GetBackupPlayListPath(), name), m_contents[std::string(file.GetPlayListPath()) + "\\" + name])
             << name;
+    EXPECT_TRUE(Clean());
+}
+
+namespace {
+
+// Recordings of `units` one-second units each on the loaded medium: one title of as many
+// chapters.
+void hdavc_record(hdAvcIfo_If& api, dfs_If* dfs, const std::vector<UInt32>& units) {
+    auto write = [dfs](UInt32 handle, UInt32 packets) {
+        std::string bytes(192 * packets, static_cast<char>(0xff));
+        for (UInt32 p = 0; p < packets; ++p) bytes[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        return dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written);
+    };
+    for (UInt32 count : units) {
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        ASSERT_EQ(write(handle, 50 * count), 0u);
+        std::vector<hdAvcIfo_EpRecord> eps;
+        for (UInt32 k = 0; k < count; ++k) eps.push_back({45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), 50, 10});
+        ASSERT_EQ(api.AddEPInfo(eps.data(), count, 1, nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+    }
+}
+
+}  // namespace
+
+// A finalization with a menu over three recordings: the navigation program (a return
+// object, the title objects, the menu object), the index's titles and the menu playlist
+// in its special lists, the copies in BACKUP; the status at each step.
+TEST_F(HdavcMenuCopyCard, AFinalizationWithAMenuWritesItsProgramTitlesAndBackupCopies) {
+    Open();
+    ASSERT_EQ(api->Format(dfs), 0u);
+    hdavc_record(*api, dfs, {2, 3, 1});
+    ASSERT_EQ(api->Flush(1), 0u);
+    hdAvcIfo& front = *Front();
+    const hdAvcIfo_MenuRecAttribute attribute{0, 1, 1, 1};
+    ASSERT_EQ(api->SetMenuRecAttribute(&attribute), 0u);
+    hdAvcIfo_Menu& menu = *front.GetMenu();
+    const UInt32 chapters = menu.GetStepChapters(0);
+    EXPECT_GE(chapters, 3u);
+    UInt32 step = 9, cancelled = 9;
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 0u);
+    EXPECT_EQ(cancelled, 1u);
+    ASSERT_EQ(api->BeginFinalize(), 0u);
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 1u);
+    EXPECT_EQ(cancelled, 0u);
+    hdAvcIfo_MenuProgressInformation progress{};
+    ASSERT_EQ(api->GetMenuProgressInformation(&progress), 0u);
+    EXPECT_EQ(progress.b_makeMenu, 1u);
+    EXPECT_EQ(progress.menuType, 1u);
+    EXPECT_EQ(progress.totalPages, menu.GetTotalPages());
+    std::vector<UInt8> work(256 * 1024);
+    ASSERT_EQ(api->EndFinalize(work.data(), static_cast<UInt32>(work.size())), 0u);
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 0u) << "no journal sector on this machine: the completed status goes";
+    EXPECT_TRUE(front.GetBackup()->IsBackupFilesExist());
+    EXPECT_EQ(chapters, 3u) << "one title, a chapter a recording";
+    // The program bdcheck reads: the return object, the title (its last one returns), the
+    // menu object with a key test for each chapter.
+    EXPECT_EQ(Check("/AVCHD/BDMV/MOVIEOBJ.BDM", "mobj",
+                    "len(d['objects']), ','.join(c['op'] + ':' + str(c['dst']) for c in d['objects'][0]['commands']), "
+                    "','.join(c['op'] + ':' + str(c['dst']) for c in d['objects'][1]['commands'][4:5]), "
+                    "len(d['objects'][2]['commands']), d['objects'][2]['commands'][10]['op'], "
+                    "d['objects'][2]['commands'][19]['op'], d['objects'][2]['commands'][19]['src']"),
+              "3 Move:0,Move:1,Move:2,Move:3,JumpTitle:0,Break:0 PlayPLatMK:0 38 SetButtonPage NE 65537");
+    // First playback the return object, the top menu the menu object, one title.
+    EXPECT_EQ(Check("/AVCHD/BDMV/INDEX.BDM", "index", "d['first_playback']['id'], d['top_menu']['id'], len(d['titles'])"),
+              "0 2 1");
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    EXPECT_EQ(ext.GetTable()->FirstCount(), 1u);
+    EXPECT_EQ(ext.GetTable()->TopCount(), 1u);
+    EXPECT_EQ(menu.IsNeedRestructureMenu(), 1u);
+    hdAvcIfo_File& file = *front.GetFile();
+    for (const char* name : {"INDEX.BDM", "MOVIEOBJ.BDM"})
+        EXPECT_EQ(Card(file.GetBackupPath(), name), Card(file.GetBdmvPath(), name)) << name;
     EXPECT_TRUE(Clean());
 }
