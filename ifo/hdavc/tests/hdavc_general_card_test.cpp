@@ -519,3 +519,73 @@ TEST_F(HdavcMenuCopyCard, AFinalizationWithAMenuWritesItsProgramTitlesAndBackupC
         EXPECT_EQ(Card(file.GetBackupPath(), name), Card(file.GetBdmvPath(), name)) << name;
     EXPECT_TRUE(Clean());
 }
+
+// A memory card finalized with a menu goes back to the recording layout: the menu
+// playlist leaves both special lists, BACKUP goes, the three folders stay; the time of
+// the restructure counts BACKUP's entries. Whether a menu can be made: 3,999 clips yes,
+// 4,000 no.
+TEST_F(HdavcMenuCopyCard, ARestructureTakesTheMenuAndTheBackupCopiesAway) {
+    Open();
+    ASSERT_EQ(api->Format(dfs), 0u);
+    hdavc_record(*api, dfs, {2, 1});
+    ASSERT_EQ(api->Flush(1), 0u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Menu& menu = *front.GetMenu();
+    UInt32 time = 0;
+    ASSERT_EQ(api->GetRestructureTime(&time), 0u);
+    const UInt32 device = front.GetConfig()->GetRecordingDevice();
+    EXPECT_EQ(time, hdAvcIfo_Param::GetMenuBase(device) / 10) << "no BACKUP tree: the base time alone";
+    EXPECT_EQ(menu.CanMakeMenu(), 1u);
+    const hdAvcIfo_MenuRecAttribute attribute{0, 1, 1, 0};
+    ASSERT_EQ(api->SetMenuRecAttribute(&attribute), 0u);
+    ASSERT_EQ(api->BeginFinalize(), 0u);
+    std::vector<UInt8> work(64 * 1024);
+    ASSERT_EQ(api->EndFinalize(work.data(), static_cast<UInt32>(work.size())), 0u);
+    EXPECT_TRUE(front.IsNeedRestructureCmd());
+    hdAvcIfo_File& file = *front.GetFile();
+    UInt32 entries = 0, count = 0;
+    for (const char* dir : {file.GetBackupPath(), file.GetBackupPlayListPath(), file.GetBackupClipInfPath()}) {
+        ASSERT_EQ(file.ChdirWithChk(dir), 0u) << dir;
+        ASSERT_EQ(file.GetDirEntryCount(&entries), 0u);
+        count += entries;
+    }
+    ASSERT_EQ(api->GetRestructureTime(&time), 0u);
+    EXPECT_EQ(time, (count * hdAvcIfo_Param::GetMenuFactor(device) + hdAvcIfo_Param::GetMenuBase(device)) / 10);
+
+    ASSERT_EQ(api->Restructure(), 0u);
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    EXPECT_EQ(ext.GetTable()->FirstCount(), 0u);
+    EXPECT_EQ(ext.GetTable()->TopCount(), 0u);
+    Backup& backup = *front.GetBackup();
+    EXPECT_FALSE(backup.IsBackupFilesExist());
+    EXPECT_FALSE(backup.IsBackupDirExist());
+    EXPECT_TRUE(backup.IsStreamDirExist());
+    EXPECT_TRUE(backup.IsBDRE30DirExist()) << "set although a memory card gets no BD folders";
+    EXPECT_EQ(menu.IsNeedRestructureMenu(), 0u);
+    EXPECT_FALSE(front.IsNeedRestructureCmd());
+    ASSERT_EQ(api->Flush(1), 0u);
+    const std::string tree = Mtools("mdir -/ -b x:/AVCHD");
+    EXPECT_FALSE(hdavc_has(tree, "X:/AVCHD/BDMV/BACKUP")) << tree;
+    for (const char* path : {"X:/AVCHD/BDMV/PLAYLIST/00000.MPL", "X:/AVCHD/BDMV/CLIPINF/", "X:/AVCHD/BDMV/STREAM/00001.MTS"})
+        EXPECT_TRUE(hdavc_has(tree, path)) << path << " in\n" << tree;
+    EXPECT_FALSE(hdavc_has(tree, "01200.MPL")) << tree;
+    ASSERT_EQ(api->GetRestructureTime(&time), 0u);
+    EXPECT_EQ(time, 20u);
+
+    hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    for (UInt32 n = maker.GetClipCount() + maker.GetInvalidClipCount(); n < 3999; ++n) {
+        IndexClipRecord clip{};
+        char digits[8] = {};
+        std::snprintf(digits, sizeof digits, "%05u", n + 10);
+        std::memcpy(clip.name, digits, 5);
+        UInt32 at = 0;
+        ASSERT_EQ(maker.AddClipEntry(&at, &clip), 0u) << n;
+    }
+    EXPECT_EQ(menu.CanMakeMenu(), 1u) << "3,999 clips";
+    IndexClipRecord last{};
+    std::memcpy(last.name, "09000", 5);
+    UInt32 at = 0;
+    ASSERT_EQ(maker.AddClipEntry(&at, &last), 0u);
+    EXPECT_EQ(menu.CanMakeMenu(), 0u) << "4,000 clips";
+    EXPECT_TRUE(Clean());
+}
