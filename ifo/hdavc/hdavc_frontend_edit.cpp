@@ -372,14 +372,16 @@ UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32* time) {
         frame.StartLine();                                    \
         return frame.End(body);                               \
     }
-HDAVC_MENU_FULL_FRAME(GetMenuRecInformation, 226, (void*), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(GetMenuRecInformation, 226, (void* record),
+                      mp_menu->GetMenuRecInformation(static_cast<hdAvcIfo_MenuRecInformation*>(record)))
 HDAVC_MENU_FULL_FRAME(GetMenuProgressInformation, 228, (void* record),
                       mp_menu->GetMenuProgressInformation(static_cast<hdAvcIfo_MenuProgressInformation*>(record)))
 HDAVC_MENU_FULL_FRAME(BeginFinalize, 230, (), mp_menu->BeginFinalize())
 HDAVC_MENU_FULL_FRAME(CancelFinalize, 231, (), mp_menu->CancelFinalize())
 HDAVC_MENU_FULL_FRAME(RestartFinalize, 233, (), mp_menu->RestartFinalize())
-HDAVC_MENU_FULL_FRAME(OpenMenuRecFile, 238, (UInt32*), mp_menu->NotBuilt(__LINE__))
-HDAVC_MENU_FULL_FRAME(AddMenuPageInfo, 240, (const void*, UInt32), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(OpenMenuRecFile, 238, (UInt32* handle), mp_menu->OpenMenuRecFile(handle))
+HDAVC_MENU_FULL_FRAME(AddMenuPageInfo, 240, (const void* reports, UInt32 count),
+                      mp_menu->AddMenuPageInfo(static_cast<const hdAvcIfo_MenuPageReport*>(reports), count))
 #undef HDAVC_MENU_FULL_FRAME
 
 UInt32 hdAvcIfo::GetCurrentFinalizeStepCmd(UInt32* step, UInt32* cancelled) {
@@ -406,11 +408,11 @@ UInt32 hdAvcIfo::GetMenuPageInformationCmd(UInt32 page, void* record) {
     return frame.End(mp_menu->GetMenuPageInformation(page, static_cast<hdAvcIfo_MenuPageInformation*>(record)));
 }
 
-UInt32 hdAvcIfo::GetMenuRecPictureTimeCmd(UInt32 page, void*) {
+UInt32 hdAvcIfo::GetMenuRecPictureTimeCmd(UInt32 page, void* record) {
     HdavcCmdFrame frame("GetMenuRecPictureTimeCmd", 236);
     frame.StartRecord(static_cast<UInt16>(page), 0, 0);
     frame.StartLine();
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->GetMenuRecPictureTime(page, static_cast<hdAvcIfo_MenuPictureTime*>(record)));
 }
 
 UInt32 hdAvcIfo::GetMenuGraphicsStreamCmd(UInt32 page, void* buffer) {
@@ -419,7 +421,7 @@ UInt32 hdAvcIfo::GetMenuGraphicsStreamCmd(UInt32 page, void* buffer) {
     char text[16];
     std::snprintf(text, sizeof text, "%u", page);
     frame.StartLine(text);
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->GetMenuGraphicsStream(page, static_cast<UInt8*>(buffer)));
 }
 
 UInt32 hdAvcIfo::CloseMenuRecFileCmd(UInt32 value) {
@@ -428,7 +430,7 @@ UInt32 hdAvcIfo::CloseMenuRecFileCmd(UInt32 value) {
     char text[16];
     std::snprintf(text, sizeof text, "%u", value);
     frame.StartLine(text);
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->CloseMenuRecFile(value));
 }
 
 // ---- build and playback queries ----

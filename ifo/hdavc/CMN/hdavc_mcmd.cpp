@@ -2245,11 +2245,6 @@ HD_FRONT_ROW(hd_ld_endfinalize, EndFinalizeCmd(nullptr, 0))
 HD_FRONT_ROW(hd_ld_restartfinalize, RestartFinalizeCmd())
 #undef HD_FRONT_ROW
 
-// A menu page as the menu recording reports it (90 kHz times, bytes).
-struct HdMenuPage {
-    UInt32 startTime, endTime, iPictureTime, size, iPictureEnd, videoOffset;
-};
-
 // The page of the menu queries: word 1, from 1.
 UInt32 hd_menu_page(long argc, char** argv) { return argc > 1 ? hd_dec(argv[1]) : 1; }
 
@@ -2309,9 +2304,9 @@ int hd_ld_closemenurecfile(long argc, char** argv) {
 int hd_ld_addpageinfo(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    HdMenuPage page{0x1000000, 0x100AFF5, 0x1001776, 0x1800, 0x800, 0};
+    hdAvcIfo_MenuPageReport page{0x1000000, 0x100AFF5, 0x1001776, 0x1800, 0x800, 0, {}};
     if (argc >= 7) {
-        page = {hd_hex(argv[1]), hd_hex(argv[2]), hd_hex(argv[3]), hd_dec(argv[4]), hd_dec(argv[5]), hd_dec(argv[6])};
+        page = {hd_hex(argv[1]), hd_hex(argv[2]), hd_hex(argv[3]), hd_dec(argv[4]), hd_dec(argv[5]), hd_dec(argv[6]), {}};
     }
     front->AddMenuPageInfoCmd(&page, 1);
     return 1;

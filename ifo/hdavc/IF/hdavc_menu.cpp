@@ -23,7 +23,10 @@ hdAvcIfo_Menu::hdAvcIfo_Menu(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_
       mp_tools(tools),
       m_copyAlignment(hdAvcIfo_Param::GetMenuSectorSize()),
       m_copyAlignmentMask(~(0xffffffffu % m_copyAlignment)),
-      m_copyBatchFiles(hdAvcIfo_Param::GetMenuPageLimit()) {}
+      m_copyBatchFiles(hdAvcIfo_Param::GetMenuPageLimit()),
+      mp_segments(new hdAvcIfo_MenuSegments) {}
+
+hdAvcIfo_Menu::~hdAvcIfo_Menu() = default;
 
 UInt32 hdAvcIfo_Menu::Restructure() {
     Backup& backup = *mp_common->mp_backup;

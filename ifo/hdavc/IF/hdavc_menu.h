@@ -6,6 +6,9 @@
 // operations answer 0xa0100001.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "ifo/hdavc/CMN/hdavc_segment.h"
 #include "ifo/hdavc/hdavc_types.h"
 
@@ -30,6 +33,23 @@ struct hdAvcIfo_MenuProgressInformation {
     UInt32 totalPages;
 };
 
+// The writer's report of one finished menu page (32 bytes): its start, end and I-picture
+// times, its size and the end of its I-picture in packets, its video offset.
+struct hdAvcIfo_MenuPageReport {
+    UInt32 startTime, endTime, iPictureTime, size, iPictureEnd, videoOffset;
+    UInt32 unused[2];
+};
+
+// The graphics segments reused for every page and the page end table.
+struct hdAvcIfo_MenuSegments {
+    hdAvcIfo_MenuSegments();
+    hdAvcIfo_SegICS ics;
+    hdAvcIfo_SegPDS pds;
+    hdAvcIfo_SegODS ods;
+    hdAvcIfo_SegEND end;
+    std::vector<UInt32> pageEnds;
+};
+
 // One palette entry of the menu's graphics.
 struct hdAvcIfo_MenuPalette {
     UInt8 id, y, cr, cb, t;
@@ -42,8 +62,10 @@ public:
     static constexpr UInt32 kButtonCount = 12;
     static constexpr UInt32 kPaletteEntries = 10;
     static constexpr UInt16 kNoObject = 0xffff;
+    static constexpr UInt32 kSegmentSlots = 21;
 
     hdAvcIfo_Menu(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools);
+    ~hdAvcIfo_Menu();
     hdAvcIfo_Menu(const hdAvcIfo_Menu&) = delete;
     hdAvcIfo_Menu& operator=(const hdAvcIfo_Menu&) = delete;
 
@@ -101,6 +123,20 @@ public:
     static const UInt32 m_menuNeighborInfo[kButtonCount][4];
     static const hdAvcIfo_MenuPalette m_paletteForSinglePage[kPaletteEntries];
     static const hdAvcIfo_MenuPalette m_paletteForMultiPage[kPaletteEntries];
+    // The menu-stream writer's side: the stream's parameters, a page picture's stamps
+    // (a page beyond the total is refused but still answered), the stream file, a page's
+    // graphics stream into the caller's buffer, the finished pages' reports and the close
+    // (keep-step 1 leaves the finalization's step).
+    UInt32 GetMenuRecInformation(hdAvcIfo_MenuRecInformation* info);
+    UInt32 GetMenuRecPictureTime(UInt32 page, hdAvcIfo_MenuPictureTime* time);
+    UInt32 OpenMenuRecFile(UInt32* handle);
+    UInt32 GetMenuGraphicsStream(UInt32 page, UInt8* buffer);
+    UInt32 AddMenuPageInfo(const hdAvcIfo_MenuPageReport* reports, UInt32 count);
+    UInt32 CloseMenuRecFile(UInt32 keepStep);
+    Int32 GetSegmentSize(UInt32 slot) const { return slot < kSegmentSlots ? m_segmentSizes[slot] : 0; }
+    // The composition of page `page` (from 1) as the page's graphics stream carries it.
+    UInt32 BuildPageComposition(UInt32 page, const hdAvcIfo_MenuPageInformation& info);
+    hdAvcIfo_SegICS& GetComposition() { return mp_segments->ics; }
     // The menu stream of an unfinished finalization with a menu taken off the medium.
     UInt32 RemoveMenuStream();
     // The finalization, its status kept in the journal: begun (1), menu stream opened
@@ -153,7 +189,16 @@ private:
     UInt32 m_copyBatchFiles;
     UInt32 m_progressCurrent = 0;
     UInt32 m_progressTotal = 0;
+    Int32 m_segmentSizes[kSegmentSlots] = {};
+    std::unique_ptr<hdAvcIfo_MenuSegments> mp_segments;
 
+    UInt32 AddPageButton(UInt32 id, const MenuButtonDesc& button);
+    // Show page index g (from 0 over the menu) with button b; play entry k of a step.
+    UInt32 AddShowPage(UInt32 button, UInt32 pageIndex, UInt32 selected);
+    UInt32 AddPlayEntry(UInt32 button, UInt32 step, UInt32 entry);
+    UInt32 WriteSegmentPes(UInt32 slot, UInt32 base, UInt32 segmentSize, UInt8** at);
+    // The menu stream's file name: the lowest free clip number.
+    UInt32 MenuStreamName(char* name16);
     // The menu object: the page and button a menu button asked for, or after playback the
     // page of the chapter that played.
     UInt32 MakeMenuObject();

@@ -277,4 +277,3 @@ UInt32 hdAvcIfo_Menu::CreateMenuClipInfo() {
     return rc;
 }
 
-UInt32 hdAvcIfo_Menu::TruncateMenuPages(UInt32) { return NotBuilt(__LINE__); }

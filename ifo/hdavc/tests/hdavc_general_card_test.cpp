@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ protected:
         StartCard("hdavc-general", 32, 64);
         dfs = MountedClient();
         if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});  // the journal's sector, as the camera's media manager makes it
         testing::internal::CaptureStdout();
     }
     void TearDown() override {
@@ -496,7 +498,7 @@ TEST_F(HdavcMenuCopyCard, AFinalizationWithAMenuWritesItsProgramTitlesAndBackupC
     std::vector<UInt8> work(256 * 1024);
     ASSERT_EQ(api->EndFinalize(work.data(), static_cast<UInt32>(work.size())), 0u);
     ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
-    EXPECT_EQ(step, 0u) << "no journal sector on this machine: the completed status goes";
+    EXPECT_EQ(step, 5u) << "the database completed, in the journal's status until the medium goes";
     EXPECT_TRUE(front.GetBackup()->IsBackupFilesExist());
     EXPECT_EQ(chapters, 3u) << "one title, a chapter a recording";
     // The program bdcheck reads: the return object, the title (its last one returns), the
@@ -588,4 +590,123 @@ TEST_F(HdavcMenuCopyCard, ARestructureTakesTheMenuAndTheBackupCopiesAway) {
     ASSERT_EQ(maker.AddClipEntry(&at, &last), 0u);
     EXPECT_EQ(menu.CanMakeMenu(), 0u) << "4,000 clips";
     EXPECT_TRUE(Clean());
+}
+
+namespace {
+
+UInt32 hdavc_le32(const UInt8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<UInt32>(p[3]) << 24; }
+
+}  // namespace
+
+// The whole finalization with a menu as the menu-stream writer drives it: per page the
+// picture's stamps and the graphics stream (the PES packets of the produced slots behind
+// their index header), the page written and reported; the finished card read by bdcheck,
+// by fsck.fat and, its tree copied off under the long names, by bd_info with its menu.
+TEST_F(HdavcMenuCopyCard, TheMenuStreamPagesAndTheFinishedMenuAreReadBack) {
+    Open();
+    ASSERT_EQ(api->Format(dfs), 0u);
+    hdavc_record(*api, dfs, {2, 3, 1, 2, 1, 1, 2});  // seven chapters: two pages
+    ASSERT_EQ(api->Flush(1), 0u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Menu& menu = *front.GetMenu();
+    const hdAvcIfo_MenuRecAttribute attribute{0, 1, 1, 1};
+    ASSERT_EQ(api->SetMenuRecAttribute(&attribute), 0u);
+    ASSERT_EQ(menu.GetTotalPages(), 2u);
+    hdAvcIfo_MenuRecInformation info{};
+    ASSERT_EQ(api->GetMenuRecInformation(&info), 0u);
+    EXPECT_EQ(info.pmtPid, 0x100u);
+    EXPECT_EQ(info.videoPid, 0x1011u);
+    EXPECT_EQ(info.igPid, 0x1400u);
+    EXPECT_EQ(info.resolutionH, 1440u);
+    EXPECT_EQ(info.frameRate, 3u) << "29.97";
+    const UInt32 unit = info.maxEpPacketCnt;
+    EXPECT_EQ(unit, 1024u);
+    UInt32 handle = 0;
+    EXPECT_EQ(api->OpenMenuRecFile(&handle), 0xa0510002u) << "no finalization yet";
+    ASSERT_EQ(api->BeginFinalize(), 0u);
+    ASSERT_EQ(api->OpenMenuRecFile(&handle), 0u);
+    EXPECT_EQ(api->OpenMenuRecFile(&handle), 0xa051001bu) << "open already";
+    UInt32 step = 0, cancelled = 0;
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 2u);
+    std::vector<UInt8> graphics(1 << 20);
+    for (UInt32 page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        hdAvcIfo_MenuPictureTime time{};
+        ASSERT_EQ(api->GetMenuRecPictureTime(page, &time), 0u);
+        EXPECT_EQ(time.videoDts, 72000u);
+        EXPECT_EQ(time.videoPts, 75003u);
+        EXPECT_EQ(time.arrivalTime, (page - 1) * 2256 * unit);
+        ASSERT_EQ(api->GetMenuGraphicsStream(page, graphics.data()), 0u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(graphics.data()), 8), "PESI0100");
+        const UInt32 n = hdavc_le32(&graphics[16]);
+        // Only ORIGINAL pages: the composition, the palette, the frame, the page buttons'
+        // objects in their three states, the end; no step label.
+        EXPECT_EQ(n, 12u);
+        UInt32 offset = 188;
+        for (UInt32 e = 0; e < n; ++e) {
+            EXPECT_EQ(hdavc_le32(&graphics[20 + 8 * e]), offset) << e;
+            const UInt32 length = hdavc_le32(&graphics[24 + 8 * e]);
+            const UInt8* pes = &graphics[offset];
+            EXPECT_EQ(pes[0] << 16 | pes[1] << 8 | pes[2], 1) << "a start code";
+            EXPECT_EQ(pes[3], 0xbdu);
+            EXPECT_EQ(static_cast<UInt32>(pes[4] << 8 | pes[5]) + 6, length) << e;
+            offset += length;
+        }
+        EXPECT_EQ(graphics[188 + 19], 0x18u) << "the composition segment first";
+        EXPECT_LE(offset, 0x8000u) << "the console's buffer holds a page";
+        // The page's packets as the writer would write them, and their report.
+        std::string packets(192 * unit, static_cast<char>(0xff));
+        for (UInt32 p = 0; p < unit; ++p) packets[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
+        const hdAvcIfo_MenuPageReport report{time.videoPts / 2, time.videoPts / 2 + 1501, time.videoPts / 2, unit, 300, 0,
+                                             {}};
+        ASSERT_EQ(api->AddMenuPageInfo(&report, 1), 0u);
+    }
+    const hdAvcIfo_MenuPageReport odd{0, 0, 0, unit - 1, 0, 0, {}};
+    EXPECT_EQ(api->AddMenuPageInfo(&odd, 1), 0xa051001bu) << "not one packet unit";
+    hdAvcIfo_MenuProgressInformation progress{};
+    ASSERT_EQ(api->GetMenuProgressInformation(&progress), 0u);
+    EXPECT_EQ(progress.completedPages, 2u);
+    EXPECT_EQ(progress.totalPages, 2u);
+    ASSERT_EQ(api->CloseMenuRecFile(0), 0u);
+    EXPECT_EQ(api->CloseMenuRecFile(0), 0xa0100006u) << "closed already";
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 4u);
+    std::vector<UInt8> work(256 * 1024);
+    ASSERT_EQ(api->EndFinalize(work.data(), static_cast<UInt32>(work.size())), 0u);
+    ASSERT_EQ(api->Flush(1), 0u);
+
+    EXPECT_EQ(Check("/AVCHD/BDMV/PLAYLIST/01200.MPL", "mpls", "len(d['play_list']['play_items']), len(d['marks'])"),
+              "2 1");
+    hdAvcIfo_File& file = *front.GetFile();
+    for (const char* name : {"01200.MPL", "00000.MPL"})
+        EXPECT_EQ(Card(file.GetBackupPlayListPath(), name), Card(file.GetPlayListPath(), name)) << name;
+    EXPECT_EQ(Card(file.GetBackupClipInfPath(), "00007.CPI"), Card(file.GetClipInfPath(), "00007.CPI"));
+    EXPECT_EQ(Card(file.GetStreamPath(), "00007.MTS").size(), 2u * 192 * unit);
+    EXPECT_TRUE(Clean());
+    if (std::system("command -v bd_info >/dev/null && command -v mcopy >/dev/null") != 0)
+        GTEST_SKIP() << "bd_info or mtools missing";
+    char scratch[] = "/tmp/hdavc-bdinfo-XXXXXX";
+    ASSERT_NE(::mkdtemp(scratch), nullptr);
+    const std::string dir = scratch, rc = dir + "/rc", out = dir + "/out";
+    std::ofstream(rc) << "drive x: file=\"" << m_image << "\"\nmtools_skip_check=1\n";
+    // The long names a disc reader looks for.
+    const std::string cmd =
+        "cd '" + dir + "' && MTOOLSRC='" + rc + "' mcopy -s -n x:/AVCHD/BDMV . && cd BDMV && mv INDEX.BDM index.bdmv && "
+        "mv MOVIEOBJ.BDM MovieObject.bdmv && for f in PLAYLIST/*.MPL; do mv \"$f\" \"${f%.MPL}.mpls\"; done && "
+        "for f in CLIPINF/*.CPI; do mv \"$f\" \"${f%.CPI}.clpi\"; done && "
+        "for f in STREAM/*.MTS; do mv \"$f\" \"${f%.MTS}.m2ts\"; done && bd_info '" + dir + "' > '" + out + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::string text;
+    {
+        std::ifstream in(out);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_TRUE(hdavc_has(text, "TOP MENU SUPPORTED  : YES")) << text;
+    EXPECT_TRUE(hdavc_has(text, "FIRST PLAY SUPPORTED: YES")) << text;
+    EXPECT_TRUE(hdavc_has(text, "HDMV TITLES         : 1")) << text;
 }
