@@ -710,3 +710,167 @@ TEST_F(HdavcMenuCopyCard, TheMenuStreamPagesAndTheFinishedMenuAreReadBack) {
     EXPECT_TRUE(hdavc_has(text, "FIRST PLAY SUPPORTED: YES")) << text;
     EXPECT_TRUE(hdavc_has(text, "HDMV TITLES         : 1")) << text;
 }
+
+namespace {
+
+// A button of a page's composition as the graphics stream carries it.
+struct HdavcButton {
+    UInt32 id, autoAction, x, y, upper, lower, left, right, normal, selected, activated;
+    std::vector<NavCommand> commands;
+    // The value a command group moves into register r (-1: none).
+    Int64 Gpr(UInt32 r) const {
+        for (const NavCommand& c : commands)
+            if (c.kind == hdAvcIfo_NavCmd::kMove && c.destination.kind == 1 && c.destination.value == r)
+                return c.source.value;
+        return -1;
+    }
+};
+
+UInt32 hdavc_be16(const UInt8* p) { return static_cast<UInt32>(p[0] << 8 | p[1]); }
+
+// The buttons of page `page`'s composition, read from its graphics stream's first packet.
+std::vector<HdavcButton> hdavc_page_buttons(hdAvcIfo_If& api, UInt32 page) {
+    std::vector<UInt8> graphics(1 << 20);
+    std::vector<HdavcButton> out;
+    EXPECT_EQ(api.GetMenuGraphicsStream(page, graphics.data()), 0u);
+    const UInt8* ics = graphics.data() + 188 + 19;  // after the PES header with both stamps
+    EXPECT_EQ(ics[0], 0x18u);
+    const UInt8* p = ics + 30 + 21;  // the composition's fixed part, the page's header
+    const UInt32 count = ics[30 + 20];
+    for (UInt32 b = 0; b < count; ++b) {
+        HdavcButton button{hdavc_be16(p),      p[7],
+                           hdavc_be16(p + 8),  hdavc_be16(p + 10),
+                           hdavc_be16(p + 12), hdavc_be16(p + 14),
+                           hdavc_be16(p + 16), hdavc_be16(p + 18),
+                           hdavc_be16(p + 20), hdavc_be16(p + 26),
+                           hdavc_be16(p + 32), {}};
+        const UInt32 commands = hdavc_be16(p + 36);
+        for (UInt32 c = 0; c < commands; ++c) {
+            NavCommand decoded{};
+            EXPECT_EQ(hdAvcIfo_NavCmd::DecodeCommand(p + 38 + 12 * c, &decoded), 0u);
+            button.commands.push_back(decoded);
+        }
+        out.push_back(button);
+        p += 38 + 12 * commands;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Each page's buttons as the graphics stream carries them: neighbours fitted to the
+// thumbnails, page turns that wrap within the step, step switches with their labels.
+TEST_F(HdavcGeneralCard, APagesButtonsFitItsThumbnailsAndTurnWithinTheStep) {
+    api.reset(new hdAvcIfo_If(nullptr, 2));
+    const hdAvcIfo_MenuRecAttribute attribute{0, 1, 1, 0};
+    {
+        // One page of three thumbnails and no other step.
+        hdavc_add_title(*Front(), 1, 3);
+        ASSERT_EQ(api->SetMenuRecAttribute(&attribute), 0u);
+        const std::vector<HdavcButton> b = hdavc_page_buttons(*api, 1);
+        ASSERT_EQ(b.size(), 9u) << "ids 0-6, then thumbnails 2 and 3";
+        for (UInt32 k = 0; k < b.size(); ++k) EXPECT_EQ(b[k].id, k);
+        EXPECT_EQ(b[0].left, 8u) << "wraps to the last thumbnail";
+        EXPECT_EQ(b[0].lower, 1u);
+        EXPECT_EQ(b[8].right, 0u);
+        EXPECT_EQ(b[8].lower, 1u);
+        EXPECT_TRUE(b[1].commands.empty());
+        EXPECT_TRUE(b[2].commands.empty());
+        EXPECT_EQ(b[3].autoAction, 0x80u);
+        EXPECT_EQ(b[3].Gpr(2), 0) << "the same page again";
+        EXPECT_EQ(b[4].Gpr(2), 0);
+        EXPECT_EQ(b[5].normal, 0xffffu) << "no other step: no label";
+        EXPECT_TRUE(b[5].commands.empty());
+        EXPECT_EQ(b[0].Gpr(0), 1) << "title 1";
+        EXPECT_EQ(b[0].commands.back().kind, hdAvcIfo_NavCmd::kJumpTitle);
+    }
+    {
+        // Fourteen chapters (three pages, the last with two), a highlight and a virtual step.
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        hdavc_add_title(*Front(), 1, 14);
+        hdavc_add_title(*Front(), 2, 7);
+        hdavc_add_title(*Front(), 3, 1);
+        ASSERT_EQ(api->SetMenuRecAttribute(&attribute), 0u);
+        const UInt32 o = 3, h = 2;
+        std::vector<HdavcButton> b = hdavc_page_buttons(*api, 1);
+        ASSERT_EQ(b.size(), 12u);
+        EXPECT_EQ(b[5].normal, 2u) << "the HIGHLIGHT label";
+        EXPECT_EQ(b[5].Gpr(2), o);
+        EXPECT_EQ(b[6].normal, 3u) << "the VIRTUAL label";
+        EXPECT_EQ(b[6].Gpr(2), o + h);
+        EXPECT_EQ(b[1].left, 6u);
+        EXPECT_EQ(b[3].Gpr(2), 2) << "back from the first page: the step's last";
+        EXPECT_EQ(b[3].Gpr(3), 7) << "selecting the last page's last thumbnail";
+        EXPECT_EQ(b[1].Gpr(2), 2);
+        EXPECT_EQ(b[2].Gpr(2), 1);
+        b = hdavc_page_buttons(*api, 3);
+        ASSERT_EQ(b.size(), 8u);
+        EXPECT_EQ(b[2].Gpr(2), 0) << "on from the last page: the step's first";
+        EXPECT_EQ(b[4].Gpr(2), 0);
+        EXPECT_EQ(b[7].right, 4u) << "the last thumbnail leads to the page turner";
+        b = hdavc_page_buttons(*api, o + 1);  // the first HIGHLIGHT page
+        EXPECT_EQ(b[5].normal, 1u) << "back to ORIGINAL";
+        EXPECT_EQ(b[5].Gpr(2), 0);
+        EXPECT_EQ(b[6].normal, 3u);
+        EXPECT_EQ(b[0].Gpr(0), 2) << "the highlight title's number";
+        EXPECT_EQ(b[0].Gpr(1), 0xffff) << "no mark yet";
+        b = hdavc_page_buttons(*api, o + h + 1);  // the VIRTUAL page
+        ASSERT_EQ(b.size(), 7u);
+        EXPECT_EQ(b[0].Gpr(0), 3);
+        EXPECT_EQ(b[6].normal, 2u) << "the HIGHLIGHT label";
+    }
+}
+
+// A finalization cut after three of five pages were reported, its stream holding two and
+// a half: the restart cuts the menu clip and playlist back to two pages; the estimates of
+// the menu's and the finalization's time.
+TEST_F(HdavcMenuCopyCard, ARestartCutsTheMenuBackToThePagesItsStreamHolds) {
+    Open();
+    ASSERT_EQ(api->Format(dfs), 0u);
+    hdavc_record(*api, dfs, std::vector<UInt32>(30, 1));  // thirty chapters: five pages
+    ASSERT_EQ(api->Flush(1), 0u);
+    hdAvcIfo& front = *Front();
+    const hdAvcIfo_MenuRecAttribute attribute{0, 1, 1, 0};
+    ASSERT_EQ(api->SetMenuRecAttribute(&attribute), 0u);
+    ASSERT_EQ(front.GetMenu()->GetTotalPages(), 5u);
+    const UInt32 device = front.GetConfig()->GetRecordingDevice(), type = front.GetConfig()->GetWriteType();
+    const UInt32 pageTime = hdAvcIfo_Param::GetMenuCoefD(device, type);
+    UInt32 time = 0;
+    ASSERT_EQ(api->GetMakeMenuTime(&time), 0u);
+    EXPECT_EQ(time, 5 * pageTime / 10);
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    const UInt32 playLists = ext.GetTable()->TitleCount(), clips = ext.GetMakerPriv()->GetClipCount();
+    ASSERT_EQ(api->GetFinalizeTime(&time), 0u);
+    EXPECT_EQ(time, (hdAvcIfo_Param::GetMenuCoefC(device, type) + (playLists + 1) * hdAvcIfo_Param::GetMenuCoefB(device, type) +
+                     hdAvcIfo_Param::GetMenuCoefE(device, type) + 5 * pageTime +
+                     (clips + 1) * hdAvcIfo_Param::GetMenuCoefA(device, type)) /
+                        10);
+
+    ASSERT_EQ(api->BeginFinalize(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenMenuRecFile(&handle), 0u);
+    const UInt32 unit = hdAvcIfo_Param::GetPacketUnit();
+    std::string packets(192 * unit * 5 / 2, static_cast<char>(0xff));
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, packets.data(), static_cast<UInt32>(packets.size()), &written), 0u);
+    std::vector<hdAvcIfo_MenuPageReport> reports(3, hdAvcIfo_MenuPageReport{37501, 39002, 37501, unit, 300, 0, {}});
+    ASSERT_EQ(api->AddMenuPageInfo(reports.data(), 3), 0u);
+    ASSERT_EQ(api->GetMakeMenuTime(&time), 0u);
+    EXPECT_EQ(time, 2 * pageTime / 10) << "two pages still to make";
+    ASSERT_EQ(api->CloseMenuRecFile(1), 0u);  // the power goes: the step stays
+    UInt32 step = 0, cancelled = 0;
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 3u);
+    EXPECT_EQ(cancelled, 0u);
+
+    ASSERT_EQ(api->RestartFinalize(), 0u);
+    hdAvcIfo_MenuProgressInformation progress{};
+    ASSERT_EQ(api->GetMenuProgressInformation(&progress), 0u);
+    EXPECT_EQ(progress.completedPages, 2u);
+    hdAvcIfo_DB& db = *front.GetDB();
+    EXPECT_EQ(db.GetPlayList(2)->GetPlayItemCount(), 2u);
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(db.GetClipInfo(1001)->GetEpCount(&coarse, &fine), 0u);
+    EXPECT_EQ(fine, 2u);
+    EXPECT_TRUE(Clean());
+}
