@@ -70,6 +70,8 @@ protected:
     std::unique_ptr<hdAvcIfo_If> api;
 };
 
+UInt32 hdavc_le32(const UInt8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<UInt32>(p[3]) << 24; }
+
 bool hdavc_has(const std::string& listing, const std::string& path) {
     std::string upper = listing;
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -592,11 +594,6 @@ TEST_F(HdavcMenuCopyCard, ARestructureTakesTheMenuAndTheBackupCopiesAway) {
     EXPECT_TRUE(Clean());
 }
 
-namespace {
-
-UInt32 hdavc_le32(const UInt8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<UInt32>(p[3]) << 24; }
-
-}  // namespace
 
 // The whole finalization with a menu as the menu-stream writer drives it: per page the
 // picture's stamps and the graphics stream (the PES packets of the produced slots behind
@@ -733,6 +730,9 @@ std::vector<HdavcButton> hdavc_page_buttons(hdAvcIfo_If& api, UInt32 page) {
     std::vector<UInt8> graphics(1 << 20);
     std::vector<HdavcButton> out;
     EXPECT_EQ(api.GetMenuGraphicsStream(page, graphics.data()), 0u);
+    const UInt32 n = hdavc_le32(&graphics[16]);
+    EXPECT_LE(hdavc_le32(&graphics[20 + 8 * (n - 1)]) + hdavc_le32(&graphics[24 + 8 * (n - 1)]), 0x8000u)
+        << "the console's buffer holds the page";
     const UInt8* ics = graphics.data() + 188 + 19;  // after the PES header with both stamps
     EXPECT_EQ(ics[0], 0x18u);
     const UInt8* p = ics + 30 + 21;  // the composition's fixed part, the page's header
