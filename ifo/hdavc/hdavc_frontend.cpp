@@ -147,8 +147,8 @@ UInt32 hdAvcIfo::UnloadCmd(UInt32 mode) {
     if (mode == 0) {
         hdAvcIfo_Log::LogError(kHdavcFrontSource, __LINE__, mp_restore->ReloadRealPlayList());
     } else if (mode == 2) {
-        UInt32 finalized = mp_menu->FinalizeForUnload();
-        if (finalized != hdavc::kOk) return frame.End(finalized);
+        UInt32 removed = mp_menu->RemoveMenuStream();
+        if (removed != hdavc::kOk) return frame.End(removed);
     }
     return frame.End(GeneralUnload(mode));
 }

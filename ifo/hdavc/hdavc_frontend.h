@@ -62,7 +62,7 @@ public:
                                    UInt32* padding);
     UInt32 SetChapterEffectInfoCmd(UInt32 title, UInt32 chapter, const void* start, const void* end);
     UInt32 SetEffectInfoBufferCmd(UInt8* buffer, UInt32 size);
-    UInt32 GetTotalPageCountCmd(UInt32* pages, UInt32* chapters, UInt32* pictures);
+    UInt32 GetTotalPageCountCmd(UInt32* original, UInt32* highlight, UInt32* virtualPages);
     // The chapter count as the information object or the dubbing object gives it.
     enum class ChapterCountOf { kInfo, kDubbing };
     UInt32 GetChapterCntCmd(ChapterCountOf of, UInt32 titleType, UInt32 playList, UInt32* count);

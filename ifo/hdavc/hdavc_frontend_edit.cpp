@@ -5,6 +5,7 @@
 
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/IF/hdavc_edit.h"
+#include "ifo/hdavc/IF/hdavc_menu.h"
 #include "ifo/hdavc/hdavc_cmd_frame.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 
@@ -350,8 +351,19 @@ UInt32 hdAvcIfo::SetMenuRecAttributeCmd(const hdAvcIfo_MenuRecAttribute* attribu
     return frame.End(mp_menu->SetMenuRecAttribute(attribute));
 }
 
-UInt32 hdAvcIfo::GetFinalizeTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__); }
-UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__); }
+UInt32 hdAvcIfo::GetFinalizeTimeCmd(UInt32* time) {
+    HdavcCmdFrame frame("GetFinalizeTimeCmd", 225);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_menu->GetFinalizeTime(time));
+}
+
+UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32* time) {
+    HdavcCmdFrame frame("GetMakeMenuTimeCmd", 241);
+    frame.StartRecordNoParams();
+    frame.StartLine();
+    return frame.End(mp_menu->GetMakeMenuTime(time));
+}
 
 #define HDAVC_MENU_FULL_FRAME(name, number, params, body)    \
     UInt32 hdAvcIfo::name##Cmd params {                       \
@@ -360,13 +372,16 @@ UInt32 hdAvcIfo::GetMakeMenuTimeCmd(UInt32*) { return mp_menu->NotBuilt(__LINE__
         frame.StartLine();                                    \
         return frame.End(body);                               \
     }
-HDAVC_MENU_FULL_FRAME(GetMenuRecInformation, 226, (void*), mp_menu->NotBuilt(__LINE__))
-HDAVC_MENU_FULL_FRAME(GetMenuProgressInformation, 228, (void*), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(GetMenuRecInformation, 226, (void* record),
+                      mp_menu->GetMenuRecInformation(static_cast<hdAvcIfo_MenuRecInformation*>(record)))
+HDAVC_MENU_FULL_FRAME(GetMenuProgressInformation, 228, (void* record),
+                      mp_menu->GetMenuProgressInformation(static_cast<hdAvcIfo_MenuProgressInformation*>(record)))
 HDAVC_MENU_FULL_FRAME(BeginFinalize, 230, (), mp_menu->BeginFinalize())
 HDAVC_MENU_FULL_FRAME(CancelFinalize, 231, (), mp_menu->CancelFinalize())
 HDAVC_MENU_FULL_FRAME(RestartFinalize, 233, (), mp_menu->RestartFinalize())
-HDAVC_MENU_FULL_FRAME(OpenMenuRecFile, 238, (UInt32*), mp_menu->NotBuilt(__LINE__))
-HDAVC_MENU_FULL_FRAME(AddMenuPageInfo, 240, (const void*, UInt32), mp_menu->NotBuilt(__LINE__))
+HDAVC_MENU_FULL_FRAME(OpenMenuRecFile, 238, (UInt32* handle), mp_menu->OpenMenuRecFile(handle))
+HDAVC_MENU_FULL_FRAME(AddMenuPageInfo, 240, (const void* reports, UInt32 count),
+                      mp_menu->AddMenuPageInfo(static_cast<const hdAvcIfo_MenuPageReport*>(reports), count))
 #undef HDAVC_MENU_FULL_FRAME
 
 UInt32 hdAvcIfo::GetCurrentFinalizeStepCmd(UInt32* step, UInt32* cancelled) {
@@ -383,21 +398,21 @@ UInt32 hdAvcIfo::EndFinalizeCmd(void* address, UInt32 size) {
     std::snprintf(text, sizeof text, "ADDR:%08X/SIZE:%08X", static_cast<UInt32>(reinterpret_cast<uintptr_t>(address)),
                   size);
     frame.StartLine(text);
-    return frame.End(mp_menu->EndFinalize());
+    return frame.End(mp_menu->EndFinalize(address, size));
 }
 
-UInt32 hdAvcIfo::GetMenuPageInformationCmd(UInt32 page, void*) {
+UInt32 hdAvcIfo::GetMenuPageInformationCmd(UInt32 page, void* record) {
     HdavcCmdFrame frame("GetMenuPageInformationCmd", 235);
     frame.StartRecord(static_cast<UInt16>(page), 0, 0);
     frame.StartLine();
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->GetMenuPageInformation(page, static_cast<hdAvcIfo_MenuPageInformation*>(record)));
 }
 
-UInt32 hdAvcIfo::GetMenuRecPictureTimeCmd(UInt32 page, void*) {
+UInt32 hdAvcIfo::GetMenuRecPictureTimeCmd(UInt32 page, void* record) {
     HdavcCmdFrame frame("GetMenuRecPictureTimeCmd", 236);
     frame.StartRecord(static_cast<UInt16>(page), 0, 0);
     frame.StartLine();
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->GetMenuRecPictureTime(page, static_cast<hdAvcIfo_MenuPictureTime*>(record)));
 }
 
 UInt32 hdAvcIfo::GetMenuGraphicsStreamCmd(UInt32 page, void* buffer) {
@@ -406,7 +421,7 @@ UInt32 hdAvcIfo::GetMenuGraphicsStreamCmd(UInt32 page, void* buffer) {
     char text[16];
     std::snprintf(text, sizeof text, "%u", page);
     frame.StartLine(text);
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->GetMenuGraphicsStream(page, static_cast<UInt8*>(buffer)));
 }
 
 UInt32 hdAvcIfo::CloseMenuRecFileCmd(UInt32 value) {
@@ -415,7 +430,7 @@ UInt32 hdAvcIfo::CloseMenuRecFileCmd(UInt32 value) {
     char text[16];
     std::snprintf(text, sizeof text, "%u", value);
     frame.StartLine(text);
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->CloseMenuRecFile(value));
 }
 
 // ---- build and playback queries ----
@@ -623,9 +638,9 @@ UInt32 hdAvcIfo::SetEffectInfoBufferCmd(UInt8* buffer, UInt32 size) {
     return frame.End(mp_edit->SetEffectInfoBuffer(buffer, size));
 }
 
-UInt32 hdAvcIfo::GetTotalPageCountCmd(UInt32*, UInt32*, UInt32*) {
+UInt32 hdAvcIfo::GetTotalPageCountCmd(UInt32* original, UInt32* highlight, UInt32* virtualPages) {
     HdavcCmdFrame frame("GetTotalPageCountCmd", 242);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(mp_menu->NotBuilt(__LINE__));
+    return frame.End(mp_menu->GetTotalPageCount(original, highlight, virtualPages));
 }

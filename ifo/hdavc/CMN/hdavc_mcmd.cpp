@@ -22,6 +22,7 @@
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/DB/hdavc_status.h"
+#include "ifo/hdavc/IF/hdavc_menu.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -2244,11 +2245,6 @@ HD_FRONT_ROW(hd_ld_endfinalize, EndFinalizeCmd(nullptr, 0))
 HD_FRONT_ROW(hd_ld_restartfinalize, RestartFinalizeCmd())
 #undef HD_FRONT_ROW
 
-// A menu page as the menu recording reports it (90 kHz times, bytes).
-struct HdMenuPage {
-    UInt32 startTime, endTime, iPictureTime, size, iPictureEnd, videoOffset;
-};
-
 // The page of the menu queries: word 1, from 1.
 UInt32 hd_menu_page(long argc, char** argv) { return argc > 1 ? hd_dec(argv[1]) : 1; }
 
@@ -2263,7 +2259,7 @@ int hd_ld_getmenurecinfo(long, char**) {
 int hd_ld_getpageinfo(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    HdMenuPage page{};
+    hdAvcIfo_MenuPageInformation page{};
     front->GetMenuPageInformationCmd(hd_menu_page(argc, argv), &page);
     return 1;
 }
@@ -2308,9 +2304,9 @@ int hd_ld_closemenurecfile(long argc, char** argv) {
 int hd_ld_addpageinfo(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    HdMenuPage page{0x1000000, 0x100AFF5, 0x1001776, 0x1800, 0x800, 0};
+    hdAvcIfo_MenuPageReport page{0x1000000, 0x100AFF5, 0x1001776, 0x1800, 0x800, 0, {}};
     if (argc >= 7) {
-        page = {hd_hex(argv[1]), hd_hex(argv[2]), hd_hex(argv[3]), hd_dec(argv[4]), hd_dec(argv[5]), hd_dec(argv[6])};
+        page = {hd_hex(argv[1]), hd_hex(argv[2]), hd_hex(argv[3]), hd_dec(argv[4]), hd_dec(argv[5]), hd_dec(argv[6]), {}};
     }
     front->AddMenuPageInfoCmd(&page, 1);
     return 1;
@@ -2474,8 +2470,8 @@ int hd_ld_getdubbp(long argc, char** argv) {
 int hd_ld_getpagecnt(long, char**) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    UInt32 pages = 0, chapters = 0, pictures = 0;
-    front->GetTotalPageCountCmd(&pages, &chapters, &pictures);
+    UInt32 original = 0, highlight = 0, virtualPages = 0;
+    front->GetTotalPageCountCmd(&original, &highlight, &virtualPages);
     return 1;
 }
 
@@ -3012,16 +3008,16 @@ int hd_st_getstatus(long, char**) {
     front->GetCurrentFinalizeStepCmd(&step, &cancelled);
     named("Finalize Step     : ", step < 6 ? kSteps[step] : "UNKNWON");
     named("Finalize Cancel   : ", step == 0 ? "--------" : cancelled != 0 ? "CANCELED" : "BATT OFF");
-    UInt32 progress[4] = {};
-    front->GetMenuProgressInformationCmd(progress);
+    hdAvcIfo_MenuProgressInformation progress{};
+    front->GetMenuProgressInformationCmd(&progress);
     hd_out().PutStr("Finalize Progress : MakeMenu(");
-    hd_out().PutDec(progress[0]);
+    hd_out().PutDec(progress.b_makeMenu);
     hd_out().PutStr(") MenuType(");
-    hd_out().PutDec(progress[1]);
+    hd_out().PutDec(progress.menuType);
     hd_out().PutStr(") CompletePage(");
-    hd_out().PutDec(progress[2]);
+    hd_out().PutDec(progress.completedPages);
     hd_out().PutStr("/");
-    hd_out().PutDec(progress[3]);
+    hd_out().PutDec(progress.totalPages);
     hd_out().PutStrLn(")");
     bool poweroff = false;
     front->GetPoweroffInfoCmd(&poweroff);
@@ -3105,6 +3101,9 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         hd_out().PutStrLn(dubbing.GetCancelFlag() != 0 ? "ON" : "OFF");
         break;
     }
+    case 6:
+        front.GetMenu()->DumpMenuRecAttribute();
+        break;
     case 9:
         if (db != nullptr) db->GetEffectInfo()->Dump();
         break;
@@ -3118,8 +3117,7 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         }
         break;
     default:
-        // The restore and menu operations keep nothing between their calls that a dump
-        // would show.
+        // The restore operations keep nothing between their calls that a dump would show.
         hd_out().PutStrLn("  (no state)");
         break;
     }

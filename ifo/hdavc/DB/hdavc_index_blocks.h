@@ -103,6 +103,12 @@ public:
     UInt16 IndexOfType2(UInt32 n) const { return IndexOfType(2, n); }
     UInt32 GetLatestType1Title(UInt16* index, char* name5) const;
     void Renumber();
+    // The title ordinal entry n carries (the index's title number from 0).
+    UInt32 SetTitleOrdinal(UInt32 n, UInt16 ordinal) {
+        if (n >= m_titles.size()) return 0xa0810001;
+        m_titles[n].number = ordinal;
+        return 0;
+    }
 
     UInt32 FirstCount() const { return static_cast<UInt32>(m_first.size()); }
     UInt32 TopCount() const { return static_cast<UInt32>(m_top.size()); }

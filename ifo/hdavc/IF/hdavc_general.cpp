@@ -75,7 +75,11 @@ UInt32 hdAvcIfo_General::RenameDirectory(dfs_If* fileSystem) {
         } else if (rc == kGeneralNotFound) {
             rc = 0;
         }
-        if (rc == 0) rc = HDAVC_DB_LOGGED(kGeneralSource, file.Rename(file.GetAvchdPath(), file.GetAvchdBkPath()));
+        // The file system renames within a folder: the new name is the backup's last part.
+        const char* bkPath = file.GetAvchdBkPath();
+        const char* bkName = std::strrchr(bkPath, '\\');
+        if (rc == 0)
+            rc = HDAVC_DB_LOGGED(kGeneralSource, file.Rename(file.GetAvchdPath(), bkName != nullptr ? bkName + 1 : bkPath));
     }
     return rc == kGeneralNotFound ? 0 : HDAVC_DB_LOGGED(kGeneralSource, rc);
 }

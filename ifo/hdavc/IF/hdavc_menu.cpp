@@ -17,6 +17,17 @@ constexpr UInt32 kMenuBdDevice = 4;
 constexpr UInt32 kMenuMaxClips = 4000;
 }  // namespace
 
+hdAvcIfo_Menu::hdAvcIfo_Menu(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
+    : mp_common(common),
+      mp_db(db),
+      mp_tools(tools),
+      m_copyAlignment(hdAvcIfo_Param::GetMenuSectorSize()),
+      m_copyAlignmentMask(~(0xffffffffu % m_copyAlignment)),
+      m_copyBatchFiles(hdAvcIfo_Param::GetMenuPageLimit()),
+      mp_segments(new hdAvcIfo_MenuSegments) {}
+
+hdAvcIfo_Menu::~hdAvcIfo_Menu() = default;
+
 UInt32 hdAvcIfo_Menu::Restructure() {
     Backup& backup = *mp_common->mp_backup;
     hdAvcIfo_File& file = *mp_common->mp_file;
@@ -101,40 +112,6 @@ UInt32 hdAvcIfo_Menu::CanMakeMenu() {
     hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
     const hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
     return ext.GetRemainNumberCount(3) != 0 && maker.GetClipCount() + maker.GetInvalidClipCount() < kMenuMaxClips ? 1 : 0;
-}
-
-UInt32 hdAvcIfo_Menu::GetCurrentFinalizeStep(UInt32* step, UInt32* cancelled) {
-    if (step == nullptr || cancelled == nullptr) return HDAVC_DB_LOGGED(kMenuSource, hdavc_db::kBadArgument);
-    *step = m_finalizeStep;
-    *cancelled = m_finalizeCancelled;
-    return 0;
-}
-
-UInt32 hdAvcIfo_Menu::BeginFinalize() {
-    if (m_finalizeStep != 0) return HDAVC_DB_LOGGED(kMenuSource, 0xa0100006);
-    m_finalizeStep = 1;
-    m_finalizeCancelled = 0;
-    return 0;
-}
-
-UInt32 hdAvcIfo_Menu::EndFinalize() {
-    if (m_finalizeStep == 0) return HDAVC_DB_LOGGED(kMenuSource, 0xa0100006);
-    m_finalizeStep = 0;
-    m_finalizeCancelled = 0;
-    return 0;
-}
-
-UInt32 hdAvcIfo_Menu::RestartFinalize() {
-    if (m_finalizeStep == 0) return HDAVC_DB_LOGGED(kMenuSource, 0xa0100006);
-    m_finalizeStep = 1;
-    m_finalizeCancelled = 0;
-    return 0;
-}
-
-UInt32 hdAvcIfo_Menu::SetMenuRecAttribute(const hdAvcIfo_MenuRecAttribute* attribute) {
-    if (attribute == nullptr) return HDAVC_DB_LOGGED(kMenuSource, hdavc_db::kBadArgument);
-    m_attribute = *attribute;
-    return 0;
 }
 
 UInt32 hdAvcIfo_Menu::NotBuilt(UInt32 line) const {

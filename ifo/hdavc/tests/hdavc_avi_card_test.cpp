@@ -450,15 +450,25 @@ TEST_F(HdavcAviCard, AFinalizationCutBeforeItsEndAsksForItsRestartEverywhereButF
     }
     EXPECT_NE(Console("HDAVC GETSTATUS").find("Finalize Step     : FINALIZE_START\r\nFinalize Cancel   : BATT OFF\r\n"),
               std::string::npos);
-    EXPECT_EQ(api->BeginFinalize(), 0xa0100006u) << "one is running";
+    EXPECT_EQ(api->BeginFinalize(), 0u) << "one is running: its restart goes on with it";
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 1u) << "unchanged";
     ASSERT_EQ(api->CancelFinalize(), 0u);
     ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
     EXPECT_EQ(cancelled, 1u);
     ASSERT_EQ(api->RestartFinalize(), 0u);
     ASSERT_EQ(api->EndFinalize(nullptr, 0), 0u);
+    // The completed database's step stays in the journal's status until the medium goes.
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 5u);
+    EXPECT_EQ(api->RestartFinalize(), 0u) << "a completed one reloads";
+    ASSERT_EQ(api->Unload(0), 0u);
+    ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
+    EXPECT_EQ(step, 0u);
+    EXPECT_EQ(cancelled, 1u) << "none: step 0, cancelled";
     ASSERT_EQ(front->GetEnableFuncTblCmd(table), 0u);
     for (UInt32 word = 0; word < 17; ++word) EXPECT_EQ(table[word] & 0x10000u, 0u) << word;
-    EXPECT_EQ(api->RestartFinalize(), 0xa0100006u) << "nothing to restart";
+    EXPECT_EQ(api->RestartFinalize(), 0xa0510002u) << "nothing to restart";
 }
 
 }  // namespace
@@ -548,7 +558,7 @@ TEST_F(HdavcAviCard, TheConsoleReservesFinalizesAndNamesStreamFiles) {
     Console("HDAVC LDEBUG RESTARTFINALIZE");
     Console("HDAVC LDEBUG ENDFINALIZE");
     ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
-    EXPECT_EQ(step, 0u);
+    EXPECT_EQ(step, 5u) << "the database completed, in the journal's status until the medium goes";
     Console("HDAVC LDEBUG WRITEDATABASE");
 
     std::string path = Console("HDAVC LDEBUG GETSTREAMPATH SRC 7");
