@@ -2,47 +2,104 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_packet.h"
+#include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "ifo/hdavc/IF/hdavc_info.h"
+#include "mpr/filter/copy/dub_table.h"
 
 namespace {
-constexpr const char* kDubbingSource = "./IF/hdAvcIfo_Dubbing";
+constexpr const char* kDubbingSource = "./IF/hdAvcIfo_Dubbing.cpp";
+constexpr UInt32 kDubWrongState = 0xa0100006;
+constexpr UInt32 kDubInconsistent = 0xa0800001;
+constexpr UInt32 kDubBadArgument = 0xa0810001;
+constexpr UInt32 kDubNotFound = 0xa0810005;
+constexpr UInt32 kDubNoIndexFile = 0xa0510002;
+constexpr UInt32 kDubBluRay = 4;
+constexpr UInt32 kDubTitleSet = 0xffff;
+// Below this much journal room the destination index is not journalled: the sector starts over.
+constexpr UInt32 kDubDstIndexJournalRoom = 307200;
+constexpr UInt32 kDubPacket = 192;
+
+#define DUB_LOGGED(code) hdavc_db::Logged(kDubbingSource, __LINE__, code)
+
+// The first error of a sequence stays.
+void dub_keep(UInt32* first, UInt32 rc) {
+    if (*first == 0) *first = rc;
+}
+
+// A TV system's contents on the other system: 60 Hz contents for a 50 Hz camera and the reverse.
+bool dub_other_system(hdAvcIfo_Index& index, bool camera50) {
+    UInt8 is60 = 0, is50 = 0;
+    if (index.GetExtData()->GetUIAppInfo()->GetFlags(&is60, &is50, nullptr) != 0) return false;
+    return (camera50 ? is60 : is50) != 0;
+}
 }  // namespace
 
+hdAvcIfo_Dubbing::hdAvcIfo_Dubbing(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb,
+                                   hdAvcIfo_DBTools* tools)
+    : mp_common(common), mp_db(db), mp_dubDb(dubDb), mp_tools(tools) {}
+
+hdAvcIfo_Dubbing::~hdAvcIfo_Dubbing() {
+    // A session left open lets its medium go without touching it.
+    if (m_state != kIdle) DeleteDestination();
+}
+
 UInt32 hdAvcIfo_Dubbing::GetBuildDisableInfo(UInt32* flags) {
-    if (flags == nullptr) return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kBadArgument);
+    if (flags == nullptr) return DUB_LOGGED(kDubBadArgument);
+    *flags = 0;
     UInt32 bits = 0;
-    Backup& backup = *mp_common->mp_backup;
-    if (mp_common->mp_file->HasDfsIf() == 0 || !mp_db->HasIndex()) {
-        bits |= 1u << 1;
-    } else {
-        hdAvcIfo_Index& index = *mp_db->GetIndex();
-        hdAvcIfo_IndexExtData& ext = *index.GetExtData();
-        UInt8 is60 = 0, is50 = 0;
-        if (ext.GetUIAppInfo()->GetFlags(&is60, &is50, nullptr) == 0 &&
-            (mp_common->mp_config->Is50Hz() ? is60 : is50) != 0)
-            bits |= 1u << 0;
-        if (ext.GetTable()->FirstCount() != 0 || ext.GetTable()->TopCount() != 0) bits |= 1u << 2;
-        if (index.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate) bits |= 1u << 4;
+    const bool camera50 = mp_common->mp_config->Is50Hz();
+    // A source without a database holds no contents of either system.
+    if (mp_db->HasIndex() && dub_other_system(*mp_db->GetIndex(), camera50)) bits |= 0x1;
+    hdAvcIfo_Index* dst = mp_dubDb->GetDummyIndex();
+    if (m_state == kIdle || dst == nullptr) {
+        *flags = bits | 0x2;
+        return 0;
     }
-    if (backup.IsBackupFilesExist() || (!mp_common->mp_config->IsEcmaFileName() && backup.IsBackupDirExist()))
-        bits |= 1u << 3;
-    if (backup.IsBdavStructureExist()) bits |= 1u << 5;
+    if (dst->GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate) bits |= 0x10;
+    if (dub_other_system(*dst, camera50)) bits |= 0x1;
+    hdAvcIfo_TableOfPLs& table = *dst->GetExtData()->GetTable();
+    if (table.FirstCount() != 0 || table.TopCount() != 0) bits |= 0x4;
+    if (mp_dubDb->IsBackupFilesExist() || (!mp_dstConfig->IsEcmaFileName() && mp_dubDb->IsBackupDirExist()) ||
+        mp_dubDb->IsBDRE30DirExist() == 0)
+        bits |= 0x8;
+    if (mp_dubDb->IsBdavStructureExist()) bits |= 0x20;
     *flags = bits;
     return 0;
 }
 
 UInt32 hdAvcIfo_Dubbing::GetChapterCnt(UInt32 category, UInt32 title, UInt32* count) {
-    if (count == nullptr || category != 0 || mp_info == nullptr)
-        return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kBadArgument);
-    return mp_info->GetChapterCnt(0, title, count);
+    if (count == nullptr) return DUB_LOGGED(kDubBadArgument);
+    if (m_state != kLoaded) return DUB_LOGGED(kDubWrongState);
+    *count = 0;
+    hdAvcIfo_Index* dst = mp_dubDb->GetDummyIndex();
+    if (dst == nullptr) return DUB_LOGGED(kDubWrongState);
+    if (category != 0) return DUB_LOGGED(kDubBadArgument);
+    hdAvcIfo_IndexExtData& ext = *dst->GetExtData();
+    const UInt32 titles = ext.GetTable()->CountType1();
+    for (UInt32 i = 0; i < titles; ++i) {
+        if (title != kDubTitleSet && title != i + 1) continue;
+        UInt32 items = 0, chapters = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        UInt32 rc = DUB_LOGGED(ext.GetMakerPriv()->GetEntryInfo(ext.GetTable()->IndexOfType1(i), &items, &chapters,
+                                                                &duration, &size, &highlight));
+        if (rc != 0) return rc;
+        *count += chapters;
+    }
+    return 0;
 }
 
 UInt32 hdAvcIfo_Dubbing::NotBuilt(UInt32 line) const {
@@ -50,31 +107,233 @@ UInt32 hdAvcIfo_Dubbing::NotBuilt(UInt32 line) const {
     return hdavc_db::kNotSupported;
 }
 
-UInt32 hdAvcIfo_Dubbing::LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType) {
-    if (fileSystem == nullptr) return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kBadArgument);
-    if (mp_common->mp_file->HasDfsIf() == 0 || !mp_db->HasIndex())
-        return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kNoData);
-    mp_secondary = fileSystem;
-    m_secondaryDevice = deviceType;
+UInt32 hdAvcIfo_Dubbing::CountDestinationEntries(const char* path, UInt32* count) {
+    *count = 0;
+    hdAvcIfo_File& file = *mp_dstFile;
+    UInt32 kind = 0;
+    UInt32 rc = file.GetPathKind(path, &kind);  // a missing parent is not found too
+    if (rc == 0) rc = file.ChdirWithChk(path);
+    if (rc == 0) rc = file.GetDirEntryCount(count);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::CheckBackupDirectory() {
+    UInt32 count = 0;
+    UInt32 rc = CountDestinationEntries(mp_dstFile->GetBackupPath(), &count);
+    mp_dubDb->SetBackupDirExist(rc == 0 ? 1 : 0);
+    mp_dubDb->SetBackupFilesExist(rc == 0 && count != 0 ? 1 : 0);
+    return rc == kDubNotFound ? 0 : DUB_LOGGED(rc);
+}
+
+UInt32 hdAvcIfo_Dubbing::CheckBdavDirectory() {
+    mp_dubDb->SetBdavStructureExist(0);
+    if (m_secondaryDevice != kDubBluRay) return 0;
+    UInt32 count = 0;
+    UInt32 rc = CountDestinationEntries(mp_dstFile->GetBdavPath(), &count);
+    if (rc == kDubNotFound) return 0;
+    mp_dubDb->SetBdavStructureExist(1);
+    return DUB_LOGGED(rc);
+}
+
+UInt32 hdAvcIfo_Dubbing::CheckBdDirectories() {
+    mp_dubDb->SetBDRE30MetaFilesExist(0);
+    if (m_secondaryDevice != kDubBluRay) {
+        mp_dubDb->SetBDRE30DirExist(1);
+        return 0;
+    }
+    hdAvcIfo_File& f = *mp_dstFile;
+    const char* const paths[] = {f.GetCertificatePath(), f.GetCertificateBackupPath(), f.GetAuxDataPath(),
+                                 f.GetMetaPath(),        f.GetMetaDlPath(),            f.GetMetaEsPath(),
+                                 f.GetMetaTnPath(),      f.GetBdjoPath(),              f.GetJarPath()};
+    bool metaFiles = false;
+    for (const char* path : paths) {
+        UInt32 count = 0;
+        UInt32 rc = CountDestinationEntries(path, &count);
+        if (rc != 0) {
+            mp_dubDb->SetBDRE30DirExist(0);
+            return rc == kDubNotFound ? 0 : DUB_LOGGED(rc);
+        }
+        if (path == f.GetMetaDlPath() || path == f.GetMetaEsPath() || path == f.GetMetaTnPath())
+            metaFiles = metaFiles || count != 0;
+    }
+    mp_dubDb->SetBDRE30DirExist(1);
+    mp_dubDb->SetBDRE30MetaFilesExist(metaFiles ? 1 : 0);
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::UnloadSecondaryMedia(UInt32 mode, UInt32) {
-    if (mp_secondary == nullptr) return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kNoData);
-    if (mode > 2) return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kBadArgument);
-    mp_secondary = nullptr;
-    mb_building = false;
+// The destination index's journal record wants the index image inside the record, which the
+// file layer does not write yet: only the sector change of a nearly full journal is done.
+UInt32 hdAvcIfo_Dubbing::SaveDummyIndexBackup() {
+    Backup& backup = *mp_common->mp_backup;
+    UInt32 remain = 0;
+    UInt32 rc = backup.GetRemain(&remain);
+    if (rc != 0) return DUB_LOGGED(rc);
+    if (remain < kDubDstIndexJournalRoom) {
+        if (backup.ChangeSector() != 0) backup.SetError(true);
+    }
     return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::PrepareMerge() {
+    UInt32 rc = mp_dubDb->LoadDummyIndex();
+    // No index file in a BDMV directory is a destination without a database too.
+    return rc == kDubNotFound || rc == kDubNoIndexFile ? 0 : DUB_LOGGED(rc);
+}
+
+UInt32 hdAvcIfo_Dubbing::RestoreSource() {
+    mp_db->SetFile(mp_common->mp_file);
+    mp_db->SetConfig(mp_common->mp_config);
+    mp_db->SetVer(mp_common->mp_ver);
+    mp_common->mp_backup->SetFile(mp_common->mp_file);
+    mp_common->mp_backup->FlashReload();
+    // Nothing reloaded the source's database from the journal: its index is read from the medium.
+    if (mp_db->HasIndex() || mp_common->mp_file->HasDfsIf() == 0) return 0;
+    UInt32 rc = mp_db->ReadIndex();
+    return rc == kDubNotFound ? 0 : DUB_LOGGED(rc);
+}
+
+void hdAvcIfo_Dubbing::DeleteDestination() {
+    if (mp_dubDb->IsDummyIndex() != 0) mp_dubDb->DeleteDummyIndex();
+    mp_dubDb->SetFileObjects(mp_common->mp_file, mp_common->mp_config, mp_common->mp_ver);
+    if (mp_dstFile) mp_dstFile->SetDfs(nullptr);
+    mp_dstConfig.reset();
+    mp_dstVer.reset();
+    mp_dstFile.reset();
+    mp_build_contents_cache.reset();
+    mp_secondary = nullptr;
+    m_state = kIdle;
+}
+
+UInt32 hdAvcIfo_Dubbing::LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType) {
+    if (m_state != kIdle) return DUB_LOGGED(kDubWrongState);
+    if (fileSystem == nullptr) return DUB_LOGGED(kDubBadArgument);
+    UInt32 first = 0;
+    if (mp_dubDb->IsDummyIndex() != 0) mp_dubDb->DeleteDummyIndex();
+    dub_keep(&first, DUB_LOGGED(mp_db->ReleaseAll(true)));
+    if (mp_build_contents_cache) {
+        dub_keep(&first, DUB_LOGGED(kDubInconsistent));
+    } else {
+        const UInt32 entries = hdAvcIfo_Param::GetMaxClipNum();
+        mp_build_contents_cache.reset(new (std::nothrow) BuildContentsCacheEntry[entries]);
+        if (mp_build_contents_cache)
+            for (UInt32 i = 0; i < entries; ++i) mp_build_contents_cache[i].b_isValid = 0;
+        else
+            dub_keep(&first, DUB_LOGGED(hdavc_db::kNoMemory));
+    }
+    mp_dstFile.reset(new (std::nothrow) hdAvcIfo_File(deviceType));
+    if (mp_dstFile) mp_dstConfig.reset(new (std::nothrow) hdAvcIfo_Config(mp_dstFile.get(), deviceType));
+    mp_dstVer.reset(new (std::nothrow) hdAvcIfo_Ver(deviceType));
+    if (!mp_dstFile || !mp_dstConfig || !mp_dstVer) dub_keep(&first, DUB_LOGGED(hdavc_db::kNoMemory));
+    mp_secondary = fileSystem;
+    m_secondaryDevice = deviceType;
+    m_streamUnit = deviceType == kDubBluRay ? 1024 : 512;
+    if (first != 0) {
+        DeleteDestination();
+        return first;
+    }
+    mp_dstFile->SetDfs(fileSystem);
+    mp_dubDb->SetFileObjects(mp_dstFile.get(), mp_dstConfig.get(), mp_dstVer.get());
+    mp_dstConfig->SetTvSystem(mp_common->mp_config->GetTvSystem());
+
+    // The destination's directories, made by a flush of the empty set on it.
+    mp_db->SetFile(mp_dstFile.get());
+    mp_db->SetConfig(mp_dstConfig.get());
+    mp_db->SetVer(mp_dstVer.get());
+    Backup& backup = *mp_common->mp_backup;
+    backup.SetFile(mp_dstFile.get());
+    const UInt32 sourceDevice = mp_common->mp_config->GetRecordingDevice();
+    mp_common->mp_config->SetRecordingDevice(deviceType);
+    backup.FlashReload();
+    dub_keep(&first, DUB_LOGGED(mp_tools->FlushDB(true)));
+    dub_keep(&first, DUB_LOGGED(mp_db->ReleaseAll(true)));
+    mp_db->SetFile(mp_common->mp_file);
+    mp_db->SetConfig(mp_common->mp_config);
+    mp_db->SetVer(mp_common->mp_ver);
+
+    if (first == 0) first = PrepareMerge();
+    if (first == 0) first = CheckBackupDirectory();
+    if (first == 0) first = CheckBdavDirectory();
+    if (first == 0) first = CheckBdDirectories();
+    if (first == 0) first = SaveDummyIndexBackup();
+
+    mp_common->mp_config->SetRecordingDevice(sourceDevice);
+    dub_keep(&first, RestoreSource());
+    if (first != 0) {
+        DeleteDestination();
+        return first;
+    }
+    m_state = kLoaded;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::UnloadSecondaryMedia(UInt32 mode, UInt32 keep) {
+    if (m_state == kIdle && mode == 1) return 0;
+    if (m_state != kLoaded) return DUB_LOGGED(kDubWrongState);
+    if (mode > 2) return DUB_LOGGED(kDubBadArgument);
+    UInt32 first = 0;
+    if (mode == 0 && keep == 0) {
+        // The destination's database loaded once under the journal, whose sector starts over.
+        first = DUB_LOGGED(mp_db->ReleaseAll(true));
+        if (first == 0) {
+            mp_db->SetFile(mp_dstFile.get());
+            mp_db->SetConfig(mp_dstConfig.get());
+            mp_db->SetVer(mp_dstVer.get());
+            first = DUB_LOGGED(mp_db->LoadDB());
+        }
+        if (first == 0) {
+            mp_common->mp_backup->SetFile(mp_dstFile.get());
+            DUB_LOGGED(mp_common->mp_backup->ChangeSector());
+        }
+        mp_db->SetFile(mp_common->mp_file);
+        mp_db->SetConfig(mp_common->mp_config);
+        mp_db->SetVer(mp_common->mp_ver);
+        mp_common->mp_backup->SetFile(mp_common->mp_file);
+        if (first == 0) {
+            first = DUB_LOGGED(mp_db->ReleaseAll(true));
+            dub_keep(&first, RestoreSource());
+        } else {
+            RestoreSource();
+        }
+    }
+    DeleteDestination();
+    return first;
 }
 
 UInt32 hdAvcIfo_Dubbing::BeginBuildAvchd() {
-    if (mp_secondary == nullptr) return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kNoData);
-    mb_building = true;
+    if (m_state != kLoaded) return DUB_LOGGED(kDubWrongState);
+    m_state = kBuilding;
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::EndBuildAvchd(UInt32) {
-    mb_building = false;
+UInt32 hdAvcIfo_Dubbing::EndBuildAvchd(UInt32 cancel) {
+    if (m_state != kBuilding) return DUB_LOGGED(kDubWrongState);
+    Backup& backup = *mp_common->mp_backup;
+    if (cancel != 0) {
+        backup.SetFile(mp_dstFile.get());
+        backup.SetFile(mp_common->mp_file);
+        m_state = kLoaded;
+        return 0;
+    }
+    UInt32 rc = DUB_LOGGED(mp_dstFile->FlushVolume());
+    if (rc != 0) return rc;
+    backup.SetFile(mp_dstFile.get());
+    rc = DUB_LOGGED(backup.EndBuildAvchd());
+    backup.SetFile(mp_common->mp_file);
+    if (rc != 0) return rc;
+    m_state = kLoaded;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetStreamFullPathStr(UInt32 destination, UInt32 number, char* path, UInt32 size) {
+    if (m_state != kBuilding) return DUB_LOGGED(kDubWrongState);
+    if (path == nullptr || number > hdAvcIfo_DB::kMaxClipNumber) return DUB_LOGGED(kDubBadArgument);
+    const hdAvcIfo_File& file = destination != 0 ? *mp_dstFile : *mp_common->mp_file;
+    const int n = std::snprintf(path, size, "%s\\%05u%s", file.GetStreamPath(), static_cast<unsigned>(number),
+                                file.GetStreamExt());
+    if (n < 0 || static_cast<UInt32>(n) >= size) {
+        if (size != 0) path[0] = 0;
+        return DUB_LOGGED(kDubBadArgument);
+    }
     return 0;
 }
 
@@ -83,25 +342,25 @@ UInt32 hdAvcIfo_Dubbing::ChapterStreamSize(UInt32 chapter, UInt32 streamAlign, U
     *files = 0;
     UInt16 index = 0;
     UInt32 markNo = 0;
-    UInt32 rc = HDAVC_DB_LOGGED(kDubbingSource, mp_tools->ResolveChapter(0, 0xffff, chapter, &index, &markNo));
+    UInt32 rc = DUB_LOGGED(mp_tools->ResolveChapter(0, 0xffff, chapter, &index, &markNo));
     char name[6] = {};
     UInt8 type = 0;
     if (rc == 0)
         rc = HDAVC_DB_LOGGED(kDubbingSource,
                              mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(index, name, &type));
-    if (rc == 0) rc = HDAVC_DB_LOGGED(kDubbingSource, mp_tools->LoadPlayList(0, name));
-    if (rc == 0) rc = HDAVC_DB_LOGGED(kDubbingSource, mp_db->CheckPlayListStatus(0));
+    if (rc == 0) rc = DUB_LOGGED(mp_tools->LoadPlayList(0, name));
+    if (rc == 0) rc = DUB_LOGGED(mp_db->CheckPlayListStatus(0));
     if (rc != 0) return rc;
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
     PlayListMarkDesc mark{};
-    if ((rc = HDAVC_DB_LOGGED(kDubbingSource, pl.GetPlayListMark(markNo, &mark))) != 0) return rc;
+    if ((rc = DUB_LOGGED(pl.GetPlayListMark(markNo, &mark))) != 0) return rc;
     const UInt32 first = mark.playItem;
     UInt32 end = pl.GetPlayItemCount();
     if (markNo + 1 < pl.GetMarkCount()) {
-        if ((rc = HDAVC_DB_LOGGED(kDubbingSource, pl.GetPlayListMark(markNo + 1, &mark))) != 0) return rc;
+        if ((rc = DUB_LOGGED(pl.GetPlayListMark(markNo + 1, &mark))) != 0) return rc;
         // A chapter that ends inside a play item copies that item's stream as well.
         UInt32 in = 0, out = 0;
-        if ((rc = HDAVC_DB_LOGGED(kDubbingSource, pl.GetPlayItemTimes(mark.playItem, &in, &out))) != 0) return rc;
+        if ((rc = DUB_LOGGED(pl.GetPlayItemTimes(mark.playItem, &in, &out))) != 0) return rc;
         end = mark.timeStamp > in ? mark.playItem + 1 : mark.playItem;
         if (end <= first) end = first + 1;
     }
@@ -109,11 +368,11 @@ UInt32 hdAvcIfo_Dubbing::ChapterStreamSize(UInt32 chapter, UInt32 streamAlign, U
     const UInt64 unit = streamAlign != 0 ? streamAlign : 1;
     char saved[hdAvcIfo_File::kCurrentDirSize] = {};
     if ((rc = file.Getwd(saved)) != 0 || (rc = file.ChdirWithChk(file.GetStreamPath())) != 0)
-        return HDAVC_DB_LOGGED(kDubbingSource, rc);
+        return DUB_LOGGED(rc);
     char last[6] = {};
     for (UInt32 i = first; i < end && rc == 0; ++i) {
         char clip[6] = {};
-        if ((rc = HDAVC_DB_LOGGED(kDubbingSource, pl.GetClipName(i, clip))) != 0) break;
+        if ((rc = DUB_LOGGED(pl.GetClipName(i, clip))) != 0) break;
         if (std::strcmp(clip, last) == 0) continue;  // items of one clip share its stream file
         std::memcpy(last, clip, sizeof last);
         char name[16] = {};
@@ -128,7 +387,7 @@ UInt32 hdAvcIfo_Dubbing::ChapterStreamSize(UInt32 chapter, UInt32 streamAlign, U
         ++*files;
     }
     UInt32 back = file.Chdir(saved);
-    return rc != 0 ? rc : HDAVC_DB_LOGGED(kDubbingSource, back);
+    return rc != 0 ? rc : DUB_LOGGED(back);
 }
 
 // The set's files and a clip information pair for each chapter, one database unit a file,
@@ -182,9 +441,9 @@ UInt32 hdAvcIfo_Dubbing::CheckBuildAvchd(UInt32 count, const UInt16* chapters, U
                                          hdAvcIfo_DubProgressInfo* progress) {
     if (limits == nullptr || contentIndex == nullptr || factor == nullptr || (count != 0 && chapters == nullptr) ||
         *contentIndex > count)
-        return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kBadArgument);
+        return DUB_LOGGED(hdavc_db::kBadArgument);
     if (mp_common->mp_file->HasDfsIf() == 0 || !mp_db->HasIndex())
-        return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kNoData);
+        return DUB_LOGGED(hdavc_db::kNoData);
     if (interruptFlag != nullptr) *interruptFlag = 0;
     if (interrupt != nullptr) *interrupt = DubbingPosition{};
     DiscFill fill{};
@@ -201,10 +460,10 @@ UInt32 hdAvcIfo_Dubbing::CalcRequiredNumberOfMedia(UInt32 count, const UInt16* c
                                                    UInt32 streamAlign, const avchd_disc_limits* limits,
                                                    UInt32* required) {
     if (required == nullptr || limits == nullptr || (count != 0 && chapters == nullptr))
-        return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kBadArgument);
+        return DUB_LOGGED(hdavc_db::kBadArgument);
     *required = 0;
     if (mp_common->mp_file->HasDfsIf() == 0 || !mp_db->HasIndex())
-        return HDAVC_DB_LOGGED(kDubbingSource, hdavc_db::kNoData);
+        return DUB_LOGGED(hdavc_db::kNoData);
     const UInt64 dbUnit = dbAlign != 0 ? dbAlign : 1;
     if (kBuildDirs > limits->dirCount || !Fits(*limits, dbUnit, kSetFiles, 0, 0)) return 0;
     // The discs filled one after the other; a chapter that cannot be dubbed is left out.
@@ -229,3 +488,133 @@ UInt32 hdAvcIfo_Dubbing::CalcRequiredNumberOfMedia(UInt32 count, const UInt16* c
     *required = discs;
     return 0;
 }
+
+UInt32 hdAvcIfo_Dubbing::CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry) {
+    hdAvcIfo_File& in = *mp_common->mp_file;
+    hdAvcIfo_File& out = *mp_dstFile;
+    char source[16] = {}, destination[16] = {};
+    std::snprintf(source, sizeof source, "%05u", static_cast<unsigned>(entry.orgFileNo));
+    std::snprintf(destination, sizeof destination, "%05u", static_cast<unsigned>(entry.dstFileNo));
+    in.AppendStreamExt(source);
+    out.AppendStreamExt(destination);
+    UInt32 from = 0, to = 0;
+    UInt32 rc = DUB_LOGGED(in.OpenStreamFile(source, 0, &from));
+    if (rc != 0) return rc;
+    rc = DUB_LOGGED(out.OpenStreamFile(destination, 2, &to));
+    if (rc != 0) {
+        in.CloseStreamFile(from);
+        return rc;
+    }
+    UInt64 position = 0;
+    rc = DUB_LOGGED(in.Seek(from, 0, static_cast<Int64>(UInt64{entry.startSpn} * kDubPacket), &position));
+    const UInt64 total = UInt64{entry.copyCount} * kDubPacket;
+    const UInt64 tail = UInt64{entry.lastPaddingCount} * kDubPacket;
+    UInt64 done = 0;
+    while (rc == 0 && done < total) {
+        const UInt32 bytes = static_cast<UInt32>(total - done < chunk ? total - done : chunk);
+        UInt32 got = bytes;
+        rc = DUB_LOGGED(in.ReadStreamFile(from, buffer, &got));
+        if (rc == 0 && got != bytes) rc = DUB_LOGGED(hdAvcIfo_File::kReadFailed);  // the source ended early
+        // The packets the alignment added at both ends keep only the known PIDs.
+        if (rc == 0 && done == 0 && entry.topPaddingCount != 0) {
+            const UInt32 packets = bytes / kDubPacket;
+            rc = DUB_LOGGED(hdAvcIfo_PacketLib::NullUnknownPidPackets(
+                entry.topPaddingCount < packets ? entry.topPaddingCount : packets, buffer));
+        }
+        const UInt64 after = total - done - bytes;
+        if (rc == 0 && after < tail) {
+            const UInt64 inChunk = tail - after < bytes ? tail - after : bytes;
+            rc = DUB_LOGGED(hdAvcIfo_PacketLib::NullUnknownPidPackets(
+                static_cast<UInt32>(inChunk / kDubPacket), buffer + bytes - inChunk));
+        }
+        if (rc == 0) rc = DUB_LOGGED(out.WriteStreamFile(to, buffer, bytes));
+        done += bytes;
+        if (rc == 0 && done < total && m_cancel != 0) rc = kCancelled;
+    }
+    dub_keep(&rc, DUB_LOGGED(in.CloseStreamFile(from)));
+    dub_keep(&rc, DUB_LOGGED(out.CloseStreamFile(to)));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::CopyStreamFiles(void* buffer, UInt32 size, UInt32 count, const AvchdDubFileEntry* entries) {
+    if (!mp_dstFile || mp_dstFile->HasDfsIf() == 0) return DUB_LOGGED(kDubWrongState);
+    const UInt32 chunk = size / kCopyUnit * kCopyUnit;
+    // A buffer below one chunk would make no progress.
+    if (count != 0 && (buffer == nullptr || entries == nullptr || chunk == 0)) return DUB_LOGGED(kDubBadArgument);
+    hdAvcIfo_File& in = *mp_common->mp_file;
+    hdAvcIfo_File& out = *mp_dstFile;
+    UInt32 kind = 0;
+    UInt32 rc = in.GetPathKind(in.GetStreamPath(), &kind);
+    if (rc == 0) rc = in.ChdirWithChk(in.GetStreamPath());
+    if (rc == 0 || rc == kDubNotFound) {
+        // The destination's STREAM directory is made when it is not there.
+        UInt32 made = out.GetPathKind(out.GetStreamPath(), &kind);
+        if (made == 0) made = out.ChdirWithChk(out.GetStreamPath());
+        if (made == kDubNotFound) {
+            made = out.MkdirWithChk(out.GetStreamPath());
+            if (made == 0) made = out.ChdirWithChk(out.GetStreamPath());
+        }
+        dub_keep(&rc, made);
+        if (rc == kDubNotFound && made == 0 && count == 0) rc = 0;
+    }
+    if (rc != 0) return DUB_LOGGED(rc);
+    if (count == 0) return 0;
+    if (m_cancel != 0) return kCancelled;
+    for (UInt32 i = 0; i < count; ++i)
+        if ((rc = CopyOneStream(static_cast<UInt8*>(buffer), chunk, entries[i])) != 0) return rc;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetDubbingBreakPoint(const char* clip, UInt32 start, UInt32 copied, UInt32 total,
+                                              UInt32* count, UInt32* padding) {
+    if (m_state != kBuilding) return DUB_LOGGED(kDubWrongState);
+    if (clip == nullptr || count == nullptr || padding == nullptr) return DUB_LOGGED(kDubBadArgument);
+    m_breakPointValid = 0;
+    if (copied >= total) return DUB_LOGGED(kDubBadArgument);
+    mp_db->ReleaseAllClipInfo();
+    char name[6] = {};
+    std::memcpy(name, clip, std::strlen(clip) < 5 ? std::strlen(clip) : 5);
+    UInt32 rc = DUB_LOGGED(mp_db->LoadClipInfo(0, name));
+    if (rc != 0) return rc;
+    if (copied == 0) {
+        *count = 0;
+        *padding = 0;
+        return 0;
+    }
+    const UInt32 unit = m_streamUnit;
+    if (total < unit) return DUB_LOGGED(kBreakTooEarly);
+    hdAvcIfo_Clpi& clpi = *mp_db->GetClipInfo(0);
+    UInt32 e1 = 0, e2 = 0, e3 = 0;
+    if ((rc = DUB_LOGGED(clpi.SearchEntryBySpn(start, &e1))) != 0 ||
+        (rc = DUB_LOGGED(clpi.SearchEntryBySpn(start + copied, &e2))) != 0 ||
+        (rc = DUB_LOGGED(clpi.SearchEntryBySpn(start + total - unit, &e3))) != 0)
+        return rc;
+    const UInt32 margin = hdAvcIfo_Param::GetDubMargin();
+    if (!(e2 + margin < e3 && e1 + 2 * margin < e3)) return DUB_LOGGED(kBreakTooEarly);
+    const UInt32 cut = e2 < e1 + margin ? e1 + margin : e2 + 1;
+    EntryPointInfo at{}, first{};
+    if ((rc = DUB_LOGGED(clpi.GetEntryPointInfo(cut, &at))) != 0 ||
+        (rc = DUB_LOGGED(clpi.GetEntryPointInfo(e1, &first))) != 0)
+        return rc;
+    const UInt32 pad = at.spn % unit != 0 ? unit - at.spn % unit : 0;
+    *count = at.spn + pad - start;
+    *padding = pad;
+    const UInt32 lastEp = cut - e1 - (first.spn < start ? 1 : 0);
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("hdAvcIfo_Dubbing::GetDubbingBreakPoint");
+    dbg.PutStr(" + last EPIndex   : ");
+    dbg.PutDecLn(lastEp);
+    dbg.PutStr(" + CopyBreakCount : ");
+    dbg.PutDecLn(*count);
+    Backup& backup = *mp_common->mp_backup;
+    backup.SetFile(mp_dstFile.get());
+    rc = DUB_LOGGED(backup.GetDubbingBreakPoint(lastEp, *count));
+    backup.SetFile(mp_common->mp_file);
+    if (rc != 0) return rc;
+    m_lastEpIndex = lastEp;
+    m_copyBreakCount = *count;
+    m_breakPointValid = 1;
+    return 0;
+}
+
+#undef DUB_LOGGED

@@ -991,7 +991,8 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
     EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &tooSmall, &required), 0u);
     EXPECT_EQ(required, 0u) << "seven directories do not fit six";
 
-    // A write speed of 0 has no time.
+    // A write speed of 0 has no time (a second medium is bound after the first let go).
+    ASSERT_EQ(api->UnloadSecondaryMedia(1, false), 0u);
     LoadSecond(0);
     List(group);
     ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
@@ -1013,7 +1014,8 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
     hdAvcIfo_Mon::Msg().SetEnable(true);
     testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), hdavc::kNotPossible) << "none bound";
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u) << "none bound: nothing to discard";
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(0, 0), hdavc::kNotPossible) << "none bound";
     EXPECT_EQ(front->LoadSecondaryMediaCmd(dfs, 5), 0u) << "an unknown device type still forwards";
     EXPECT_TRUE(front->GetDubbing()->HasSecondaryMedia());
     const UInt16 chapters[] = {1, 2};
@@ -1035,7 +1037,8 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
               hdavc::kNotSupported);
     EXPECT_EQ(front->EndBuildAvchdCmd(1), 0u);
     UInt32 breaks = 0, padding = 0;
-    EXPECT_EQ(front->GetDubbingBreakPointCmd("00012.MTS", 1, 0x12345, 0x20000, &breaks, &padding), hdavc::kNotSupported);
+    EXPECT_EQ(front->GetDubbingBreakPointCmd("00012.MTS", 1, 0x12345, 0x20000, &breaks, &padding), hdavc::kNotPossible)
+        << "no build open";
     UInt8 effects[64] = {};
     EXPECT_EQ(front->SetEffectInfoBufferCmd(effects, sizeof effects), 0u);
     EXPECT_TRUE(front->GetDB()->GetEffectInfo()->IsEnabled());

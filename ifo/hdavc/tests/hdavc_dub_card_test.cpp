@@ -1,0 +1,347 @@
+// The dubbing session on two FAT cards through the front end: the source card in the VX slot
+// with recorded chapters, the destination card in the SD slot. The destination opened and
+// closed in its states, its build-disable bits and chapter count, stream files copied onto
+// it with their padding packets nulled (fsck.fat accepts the card afterwards), and the break
+// point of an interrupted copy. Each case runs alone: it starts a machine with two card
+// slots and the backup store.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/IF/hdavc_dubbing.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/copy/dub_table.h"
+#include "sim/cardslot/cardslot.h"
+#include "tools/avchd/avchd_recording.h"
+
+namespace hdavc_dub_card_test {
+
+constexpr UInt32 kDubWrongState = 0xa0100006;
+constexpr UInt32 kDubBadArgument = 0xa0810001;
+constexpr UInt32 kDubCancelled = 0xa0f30001;
+constexpr UInt32 kDubTooEarly = 0xa0f30002;
+constexpr UInt16 kVideoPid = 0x1011;
+
+// Source packet n: its 4-byte arrival header holds n, the TS packet has PID 0 (PAT) when n
+// is a multiple of 5, else the video PID, and a payload of n's low byte.
+std::string dub_packets(UInt32 count) {
+    std::string data(192 * size_t{count}, '\0');
+    for (UInt32 n = 0; n < count; ++n) {
+        char* p = &data[192 * size_t{n}];
+        std::memcpy(p, &n, 4);
+        const UInt16 pid = n % 5 == 0 ? 0 : kVideoPid;
+        p[4] = 0x47;
+        p[5] = static_cast<char>(0x40 | pid >> 8);
+        p[6] = static_cast<char>(pid & 0xff);
+        p[7] = 0x10;
+        std::memset(p + 8, static_cast<int>(n & 0xff), 184);
+    }
+    return data;
+}
+
+UInt16 dub_pid(const std::string& data, UInt32 n) {
+    return static_cast<UInt16>((static_cast<UInt8>(data[192 * size_t{n} + 5]) & 0x1f) << 8 |
+                               static_cast<UInt8>(data[192 * size_t{n} + 6]));
+}
+
+class HdavcDubCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-dub", 32, 64);
+        dfs = MountedClient();
+        m_second = fsystest::fat_image("sd.img", 32, 64);
+        fsystest::insert(sim::CardKind::Sd, "sd.img");
+        second.reset(new dfs_If("/dev/mmca", dfs::kVX, 100));
+        ASSERT_EQ(second->Mount(dfs_If::kAnyBackEnd, nullptr), 0u);
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+    }
+    void TearDown() override {
+        api.reset();
+        m_backup.Stop();
+        if (second) second->Unmount(0);
+        second.reset();
+        CardTest::TearDown();
+    }
+    void Load() {
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    hdAvcIfo_Dubbing& Dubbing() { return *Front()->GetDubbing(); }
+    // `count` recordings of `packets` packets with an entry point every `step` packets, written.
+    void Record(UInt32 count, UInt32 packets = 400, UInt32 step = 100) {
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+        for (UInt32 k = 0; k < count; ++k) {
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e * step < packets; ++e) points.push_back({900000 + e * 90000ULL, e * step, 0x800});
+            char clip[6] = {};
+            const char* what = "";
+            UInt32 rc = avchd::RecordClip(
+                db, 2, points,
+                [packets](hdAvcIfo_File& file, const char* name, UInt64* length) {
+                    const std::string data = dub_packets(packets);
+                    UInt32 r = file.Open(name, 2, 0);
+                    if (r == 0) r = file.Write(data.data(), static_cast<UInt32>(data.size()));
+                    UInt32 closed = file.Close();
+                    *length = data.size();
+                    return r != 0 ? r : closed;
+                },
+                true, clip, &what);
+            ASSERT_EQ(rc, 0u) << what;
+        }
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    std::string FsckSecond() {
+        second->Unmount(0);
+        std::string out;
+        const int rc = fsystest::fsck(m_second, false, &out);
+        EXPECT_EQ(second->Mount(dfs_If::kAnyBackEnd, nullptr), 0u);
+        return rc == 0 ? std::string() : out;
+    }
+
+    dfs_If* dfs = nullptr;
+    std::unique_ptr<dfs_If> second;
+    std::unique_ptr<hdAvcIfo_If> api;
+    std::string m_second;
+    backuptest::ManagerOnFlash m_backup;
+};
+
+// Idle, loaded, building and back: what each state takes and what it refuses.
+TEST_F(HdavcDubCard, TheSessionGoesIdleLoadedBuildingAndBackAndRefusesTheOtherSteps) {
+    Load();
+    Record(2);
+    hdAvcIfo* front = Front();
+    hdAvcIfo_Dubbing& dubbing = Dubbing();
+    char path[64] = {};
+    UInt32 count = 9;
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u) << "nothing to discard";
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(0, 0), kDubWrongState);
+    EXPECT_EQ(front->BeginBuildAvchdCmd(), kDubWrongState);
+    EXPECT_EQ(front->EndBuildAvchdCmd(1), kDubWrongState);
+    EXPECT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &count), kDubWrongState);
+    EXPECT_EQ(front->GetStreamFullPathStrCmd(1, 7, path, sizeof path), kDubWrongState);
+    EXPECT_EQ(front->LoadSecondaryMediaCmd(nullptr, 2), kDubBadArgument);
+    EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kIdle);
+
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kLoaded);
+    ASSERT_NE(dubbing.GetDestinationFile(), nullptr);
+    EXPECT_NE(dubbing.GetDestinationFile(), front->GetFile()) << "the destination has its own file object";
+    EXPECT_EQ(dubbing.GetStreamAlignmentUnit(), 512u);
+    EXPECT_EQ(front->LoadSecondaryMediaCmd(dfs, 2), kDubWrongState) << "one destination at a time";
+    EXPECT_EQ(dubbing.GetDestinationFile()->GetDfs(), second.get()) << "the first destination stays";
+    // The source still answers after its set was let go for the destination.
+    UInt32 titles = 0;
+    EXPECT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 2u);
+    EXPECT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &count), 0u);
+    EXPECT_EQ(count, 0u) << "an empty destination";
+    EXPECT_EQ(front->GetStreamFullPathStrCmd(1, 7, path, sizeof path), kDubWrongState) << "only while building";
+
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    EXPECT_TRUE(dubbing.IsBuilding());
+    EXPECT_EQ(front->BeginBuildAvchdCmd(), kDubWrongState);
+    EXPECT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &count), kDubWrongState);
+    ASSERT_EQ(front->GetStreamFullPathStrCmd(1, 7, path, sizeof path), 0u);
+    EXPECT_STREQ(path, (std::string(dubbing.GetDestinationFile()->GetStreamPath()) + "\\00007.MTS").c_str());
+    ASSERT_EQ(front->GetStreamFullPathStrCmd(0, 99999, path, sizeof path), 0u);
+    EXPECT_STREQ(path, (std::string(front->GetFile()->GetStreamPath()) + "\\99999.MTS").c_str());
+    EXPECT_EQ(front->GetStreamFullPathStrCmd(1, 100000, path, sizeof path), kDubBadArgument);
+    EXPECT_EQ(front->GetStreamFullPathStrCmd(1, 7, nullptr, 0), kDubBadArgument);
+    EXPECT_EQ(front->GetStreamFullPathStrCmd(1, 7, path, 8), kDubBadArgument) << "a path longer than its buffer";
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(0, 0), kDubWrongState) << "a build is open";
+    EXPECT_EQ(front->EndBuildAvchdCmd(1), 0u) << "a cancelled build";
+    EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kLoaded);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    EXPECT_EQ(front->EndBuildAvchdCmd(0), 0u) << "the destination flushed";
+    EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kLoaded);
+
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+    EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kIdle);
+    EXPECT_EQ(dubbing.GetDestinationFile(), nullptr);
+    EXPECT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 2u) << "the source is back";
+    // Every mode closes the session, whatever the kind of the destination.
+    for (UInt32 mode : {0u, 1u, 2u}) {
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), mode + 1), 0u) << mode;
+        EXPECT_EQ(dubbing.GetSecondaryDeviceType(), mode + 1);
+        EXPECT_EQ(front->UnloadSecondaryMediaCmd(mode, 1), 0u) << mode;
+        EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kIdle) << mode;
+    }
+    EXPECT_EQ(FsckSecond(), "");
+}
+
+// The destination's chapters come from its own index: a medium holding the two recordings.
+TEST_F(HdavcDubCard, TheChapterCountIsTheDestinationIndexs) {
+    Load();
+    Record(2);
+    hdAvcIfo* front = Front();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(dfs, 2), 0u) << "the recorded card as the destination";
+    struct Case {
+        UInt32 category, title, rc, count;
+    };
+    for (const Case& c : {Case{0, 0xffff, 0, 2}, Case{0, 1, 0, 1}, Case{0, 2, 0, 1}, Case{0, 3, 0, 0},
+                          Case{1, 0xffff, kDubBadArgument, 0}}) {
+        UInt32 count = 9;
+        EXPECT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, c.category, c.title, &count), c.rc)
+            << c.category << "/" << c.title;
+        EXPECT_EQ(count, c.count) << c.category << "/" << c.title;
+    }
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+}
+
+// 0x2 without a destination; a card destination uses 8.3 names, so a BACKUP directory there
+// is in the way even when it is empty.
+TEST_F(HdavcDubCard, TheBuildDisableBitsNameTheDestinationsObstacles) {
+    Load();
+    Record(1);
+    hdAvcIfo* front = Front();
+    UInt32 bits = 9;
+    ASSERT_EQ(front->GetBuildDisableInfoCmd(&bits), 0u);
+    EXPECT_EQ(bits, 0x2u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->GetBuildDisableInfoCmd(&bits), 0u);
+    EXPECT_EQ(bits, 0u) << "an empty card";
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+
+    hdAvcIfo_File& file = *front->GetFile();
+    ASSERT_EQ(second->Mkpath(file.GetBackupPath()), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->GetBuildDisableInfoCmd(&bits), 0u);
+    EXPECT_EQ(bits, 0x8u) << "an empty BACKUP directory";
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    EXPECT_EQ(FsckSecond(), "");
+}
+
+// 2,000 packets (384,000 bytes) through a 300,000-byte buffer: chunks of 294,912 bytes; the
+// first 3 and the last 500 packets (across the two chunks) keep only their PAT packets.
+TEST_F(HdavcDubCard, TheStreamCopyNullsThePaddingPacketsAtBothEndsAndTheCardStaysSound) {
+    Load();
+    Record(1, 2000);
+    hdAvcIfo* front = Front();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    std::vector<UInt8> buffer(300000);
+    AvchdDubFileEntry entries[3] = {};
+    entries[0] = {0, 2000, 0, 7, 3, 500, 0};
+    entries[1] = {100, 50, 0, 8, 0, 0, 0};   // a range from packet 100, no padding
+    entries[2] = {0, 0, 0, 9, 0, 0, 0};      // nothing: an empty file
+    ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), 3, entries), 0u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+    const std::string source = dub_packets(2000);
+    const std::string stream = front->GetFile()->GetStreamPath();
+    const std::string seven = dfstest::ReadCardFile(second.get(), (stream + "\\00007.MTS").c_str());
+    ASSERT_EQ(seven.size(), source.size());
+    for (UInt32 n = 0; n < 2000; ++n) {
+        const bool padded = n < 3 || n >= 1500;
+        const std::string a = source.substr(192 * size_t{n}, 192), b = seven.substr(192 * size_t{n}, 192);
+        if (!padded || n % 5 == 0) {
+            EXPECT_EQ(a, b) << "packet " << n << " is copied as it is";
+        } else {
+            EXPECT_EQ(dub_pid(seven, n), 0x1fff) << "packet " << n << " became a null packet";
+            EXPECT_EQ(a.substr(0, 4), b.substr(0, 4)) << "packet " << n << " keeps its arrival header";
+        }
+    }
+    EXPECT_EQ(dfstest::ReadCardFile(second.get(), (stream + "\\00008.MTS").c_str()), source.substr(192 * 100, 192 * 50));
+    EXPECT_EQ(dfstest::ReadCardFile(second.get(), (stream + "\\00009.MTS").c_str()), "");
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, (stream + "\\00000.MTS").c_str()), source) << "the source is untouched";
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    EXPECT_EQ(FsckSecond(), "");
+}
+
+// What the copy refuses: no destination, a buffer below one chunk, a cancel, a missing source
+// file or a range past the source's end (the first failing entry stops the rest).
+TEST_F(HdavcDubCard, TheStreamCopyRefusesWhatItCannotCopyAndStopsAtTheFirstFailure) {
+    Load();
+    Record(1);
+    hdAvcIfo* front = Front();
+    std::vector<UInt8> buffer(98304);
+    AvchdDubFileEntry entry = {0, 400, 0, 7, 0, 0, 0};
+    EXPECT_EQ(front->CopyStreamFilesCmd(buffer.data(), 98304, 1, &entry), kDubWrongState) << "no destination";
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    EXPECT_EQ(front->CopyStreamFilesCmd(buffer.data(), 98303, 1, &entry), kDubBadArgument);
+    EXPECT_EQ(front->CopyStreamFilesCmd(nullptr, 98304, 1, &entry), kDubBadArgument);
+    EXPECT_EQ(front->CopyStreamFilesCmd(nullptr, 0, 0, nullptr), 0u) << "nothing to copy makes the STREAM directory";
+    const std::string stream = front->GetFile()->GetStreamPath();
+    EXPECT_EQ(dfstest::ReadCardFile(second.get(), (stream + "\\00007.MTS").c_str()), "<missing>");
+    UInt32 h = 0;
+    EXPECT_EQ(second->Open((stream + "\\X").c_str(), 0x46, &h), 0u) << "the directory exists";
+    second->Close(h, 0);
+    Front()->SetCancelFlagCmd();
+    EXPECT_EQ(front->CopyStreamFilesCmd(buffer.data(), 98304, 1, &entry), kDubCancelled);
+    Front()->ClrCancelFlagCmd();
+    AvchdDubFileEntry bad[2] = {{0, 401, 0, 7, 0, 0, 0}, {0, 10, 0, 8, 0, 0, 0}};
+    EXPECT_NE(front->CopyStreamFilesCmd(buffer.data(), 98304, 2, bad), 0u) << "one packet past the source's end";
+    EXPECT_EQ(dfstest::ReadCardFile(second.get(), (stream + "\\00008.MTS").c_str()), "<missing>");
+    bad[0] = {0, 10, 3, 7, 0, 0, 0};
+    EXPECT_NE(front->CopyStreamFilesCmd(buffer.data(), 98304, 1, bad), 0u) << "no stream file 00003";
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    EXPECT_EQ(FsckSecond(), "");
+}
+
+// A 4,000-packet clip with an entry point every 100 packets, 512-packet units on a card and
+// the margin of 4 entry points: the cut keeps whole entry points and ends on a unit.
+TEST_F(HdavcDubCard, TheBreakPointCutsAtAnEntryPointAlignedToTheUnitAndKeepsTheMargins) {
+    Load();
+    Record(1, 4000, 100);
+    hdAvcIfo* front = Front();
+    hdAvcIfo_Dubbing& dubbing = Dubbing();
+    UInt32 count = 9, padding = 9;
+    EXPECT_EQ(front->GetDubbingBreakPointCmd("00000.MTS", 0, 1050, 4000, &count, &padding), kDubWrongState);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    struct Case {
+        UInt32 start, copied, total, rc, count, padding, lastEp;
+    };
+    for (const Case& c : {
+             // entry point 11 (1,100) after the one of the copied position, up to 1,536.
+             Case{0, 1050, 4000, 0, 1536, 436, 11},
+             // too little copied: the margin's entry point 4 (400), up to 512.
+             Case{0, 100, 4000, 0, 512, 112, 4},
+             // from inside entry point 10: it is not kept whole.
+             Case{1050, 1000, 2950, 0, 2100 + 460 - 1050, 460, 10},
+             // nothing copied yet: nothing to keep, and no break point.
+             Case{0, 0, 4000, 0, 0, 0, 0},
+             Case{0, 4000, 4000, kDubBadArgument, 9, 9, 0},
+             Case{0, 100, 511, kDubTooEarly, 9, 9, 0},
+             // the end only 6 entry points after the start.
+             Case{2800, 100, 1200, kDubTooEarly, 9, 9, 0},
+             // the copied position too near the end.
+             Case{0, 3100, 4000, kDubTooEarly, 9, 9, 0},
+         }) {
+        count = 9;
+        padding = 9;
+        const UInt32 rc = front->GetDubbingBreakPointCmd("00000.MTS", c.start, c.copied, c.total, &count, &padding);
+        EXPECT_EQ(rc, c.rc) << c.start << "+" << c.copied << "/" << c.total;
+        EXPECT_EQ(count, c.count) << c.start << "+" << c.copied << "/" << c.total;
+        EXPECT_EQ(padding, c.padding) << c.start << "+" << c.copied << "/" << c.total;
+        EXPECT_EQ(dubbing.IsBreakPointValid(), rc == 0 && c.copied != 0) << c.start << "+" << c.copied;
+        if (rc == 0 && c.copied != 0) {
+            EXPECT_EQ(dubbing.GetLastEpIndex(), c.lastEp) << c.start << "+" << c.copied;
+            EXPECT_EQ(dubbing.GetCopyBreakCount(), c.count);
+        }
+    }
+    EXPECT_NE(front->GetDubbingBreakPointCmd("00005.MTS", 0, 100, 4000, &count, &padding), 0u) << "no such clip";
+    EXPECT_FALSE(dubbing.IsBreakPointValid());
+    EXPECT_EQ(front->EndBuildAvchdCmd(1), 0u);
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+}
+
+}  // namespace hdavc_dub_card_test
