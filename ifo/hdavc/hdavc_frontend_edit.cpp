@@ -608,15 +608,18 @@ UInt32 hdAvcIfo::GetStreamFullPathStrCmd(UInt32 destination, UInt32 number, char
     return frame.End(mp_dubbing->GetStreamFullPathStr(destination, number, path, size));
 }
 
-UInt32 hdAvcIfo::GetUpdateDubbingEndInfoCmd(const char* playList, const char* clip, UInt32*, UInt32*, UInt64*,
-                                            UInt64*) {
+UInt32 hdAvcIfo::GetUpdateDubbingEndInfoCmd(const char* playList, const char* clip, UInt32* title, UInt32* marks,
+                                            UInt64* playListTime, UInt64* lastChapterTime) {
     HdavcCmdFrame frame("GetUpdateDubbingEndInfoCmd", 217);
     frame.StartRecord(hdavc_name_word(playList), hdavc_name_word(clip), 0);
     char text[64];
     std::snprintf(text, sizeof text, "mpls:%.12s/clpi:%.12s", playList != nullptr ? playList : "",
                   clip != nullptr ? clip : "");
     frame.StartLine(text);
-    return frame.End(playList == nullptr || clip == nullptr ? hdavc::kBadArgument : mp_dubbing->NotBuilt(__LINE__));
+    return frame.End(playList == nullptr || clip == nullptr
+                         ? hdavc::kBadArgument
+                         : mp_dubbing->GetUpdateDubbingEndInfo(playList, clip, title, marks, playListTime,
+                                                               lastChapterTime));
 }
 
 UInt32 hdAvcIfo::SetChapterEffectInfoCmd(UInt32 title, UInt32 chapter, const void* start, const void* end) {

@@ -617,4 +617,160 @@ UInt32 hdAvcIfo_Dubbing::GetDubbingBreakPoint(const char* clip, UInt32 start, UI
     return 0;
 }
 
+namespace {
+// (play item, time) order of two positions.
+bool dub_before(UInt32 itemA, UInt32 timeA, UInt32 itemB, UInt32 timeB) {
+    return itemA < itemB || (itemA == itemB && timeA < timeB);
+}
+
+// Play time (45 kHz) from mark `m` to the end of the playlist: the mark's own item from the
+// mark, every whole item after it with its still time (still mode 1 seconds, mode 2 3 s).
+UInt64 dub_time_from_mark(hdAvcIfo_Mpls& pl, UInt32 item, UInt32 time) {
+    UInt64 total = 0;
+    for (UInt32 i = item; i < pl.GetPlayItemCount(); ++i) {
+        PlayItemDesc desc{};
+        if (pl.GetPlayItemGI(i, &desc) != 0) break;
+        if (i == item && time > desc.inTime) {
+            total += desc.outTime > time ? desc.outTime - time : 0;
+            continue;
+        }
+        total += desc.outTime - desc.inTime;
+        if (desc.stillMode == 1) total += UInt64{desc.stillTime} * 45000;
+        if (desc.stillMode == 2) total += 135000;
+    }
+    return total;
+}
+}  // namespace
+
+UInt32 hdAvcIfo_Dubbing::GetUpdateDubbingEndInfo(const char* playList, const char* clip, UInt32* title, UInt32* marks,
+                                                 UInt64* playListTime, UInt64* lastChapterTime) {
+    if (m_state != kBuilding) return DUB_LOGGED(kDubWrongState);
+    if (playList == nullptr || clip == nullptr || title == nullptr || marks == nullptr || playListTime == nullptr ||
+        lastChapterTime == nullptr)
+        return DUB_LOGGED(kDubBadArgument);
+    *title = 0;
+    *marks = 0;
+    *playListTime = 0;
+    *lastChapterTime = 0;
+    UInt32 rc = RepairDubbingEnd(playList, clip, title, marks, playListTime, lastChapterTime);
+    mp_dubDb->DeleteDummyIndex();
+    mp_dubDb->ReleaseDummyPlayList(0);
+    mp_dubDb->ReleaseDummyClipInfo();
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::RepairDubbingEnd(const char* playList, const char* clip, UInt32* title, UInt32* marks,
+                                          UInt64* playListTime, UInt64* lastChapterTime) {
+    char plName[6] = {}, clipName[6] = {};
+    std::strncpy(plName, playList, 5);
+    std::strncpy(clipName, clip, 5);
+    UInt32 rc = 0;
+    if (mp_dubDb->IsDummyIndex() == 0 && (rc = DUB_LOGGED(mp_dubDb->LoadDummyIndex())) != 0) return rc;
+    hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    UInt16 position = 0xffff;
+    for (UInt32 i = 0; i < table.CountType1() && position == 0xffff; ++i) {
+        char name[6] = {};
+        UInt8 type = 0;
+        if (table.GetTitleEntry(table.IndexOfType1(i), name, &type) == 0 && std::strncmp(name, plName, 5) == 0) {
+            position = table.IndexOfType1(i);
+            *title = i;
+        }
+    }
+    if (position == 0xffff) return DUB_LOGGED(kDubInconsistent);
+    mp_dubDb->ReleaseDummyPlayList(0);
+    mp_dubDb->ReleaseDummyClipInfo();
+    if ((rc = DUB_LOGGED(mp_dubDb->LoadDummyPlayList(0, plName))) != 0) return rc;
+    hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
+    UInt32 p = 0;
+    for (; p < pl.GetPlayItemCount(); ++p) {
+        char name[6] = {};
+        if (pl.GetClipName(p, name) == 0 && std::strncmp(name, clipName, 5) == 0) break;
+    }
+    if (p == pl.GetPlayItemCount()) return DUB_LOGGED(kDubInconsistent);
+    if ((rc = DUB_LOGGED(mp_dubDb->LoadDummyClipInfo(clipName))) != 0) return rc;
+    hdAvcIfo_Clpi& clpi = *mp_dubDb->GetDummyClipInfo();
+    const UInt32 packets = clpi.GetNumberOfSourcePackets();
+    hdAvcIfo_File& file = *mp_dstFile;
+    char stream[16] = {};
+    std::memcpy(stream, clipName, 5);
+    file.AppendStreamExt(stream);
+    UInt64 length = 0;
+    if ((rc = DUB_LOGGED(file.ChdirWithChk(file.GetStreamPath()))) != 0 ||
+        (rc = DUB_LOGGED(file.GetFileLength(stream, &length))) != 0)
+        return rc;
+    UInt32 in = 0, endTime = 0;
+    if ((rc = DUB_LOGGED(pl.GetPlayItemTimes(p, &in, &endTime))) != 0) return rc;
+    const bool cut = length < UInt64{packets} * kDubPacket;
+    if (cut) {
+        // The copy stopped inside the clip: it ends at the break point's last whole entry point.
+        if (m_breakPointValid == 0 || m_lastEpIndex == 0) return DUB_LOGGED(kDubInconsistent);
+        EntryPointInfo last{};
+        if ((rc = DUB_LOGGED(clpi.GetEntryPointInfo(m_lastEpIndex - 1, &last))) != 0) return rc;
+        if ((rc = DUB_LOGGED(mp_tools->GetFullBitPtsEpStart(&file, stream, last.spn, &endTime, nullptr))) != 0)
+            return rc;
+        if (m_copyBreakCount < packets) {
+            if ((rc = DUB_LOGGED(clpi.TruncateAtEntry(m_lastEpIndex, endTime))) != 0) return rc;
+            clpi.SetNumberOfSourcePackets(m_copyBreakCount);
+            clpi.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        }
+    }
+    // The chapter the end falls in; one beginning right at the end would be empty.
+    Int32 chapterMark = -1;
+    for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
+        PlayListMarkDesc mark{};
+        if ((rc = DUB_LOGGED(pl.GetPlayListMark(m, &mark))) != 0) return rc;
+        if (dub_before(p, endTime, mark.playItem, mark.timeStamp)) break;
+        if (mark.markType == 1) chapterMark = static_cast<Int32>(m);
+    }
+    if (chapterMark < 0) return DUB_LOGGED(kDubInconsistent);
+    PlayListMarkDesc at{};
+    if ((rc = DUB_LOGGED(pl.GetPlayListMark(static_cast<UInt32>(chapterMark), &at))) != 0) return rc;
+    if (at.playItem == p && at.timeStamp == endTime && (rc = DUB_LOGGED(pl.DelPlayListMark(chapterMark))) != 0)
+        return rc;
+    for (UInt32 k = pl.GetPlayItemCount(); k > p + 1; --k)
+        if ((rc = DUB_LOGGED(pl.DelPlayItem(k - 1))) != 0) return rc;
+    if (cut) {
+        for (UInt32 m = pl.GetMarkCount(); m > 0; --m) {
+            PlayListMarkDesc mark{};
+            if ((rc = DUB_LOGGED(pl.GetPlayListMark(m - 1, &mark))) != 0) return rc;
+            if (!dub_before(p, endTime, mark.playItem, mark.timeStamp)) break;
+            if ((rc = DUB_LOGGED(pl.DelPlayListMark(m - 1))) != 0) return rc;
+        }
+        if ((rc = DUB_LOGGED(pl.SetOutTime(p, endTime))) != 0) return rc;
+    }
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+
+    *marks = pl.GetMarks()->GetEntryMarkCount();
+    *playListTime = 2 * pl.GetTotalDuration();
+    for (UInt32 m = pl.GetMarkCount(); m > 0; --m) {
+        PlayListMarkDesc mark{};
+        if (pl.GetPlayListMark(m - 1, &mark) == 0 && mark.markType == 1) {
+            *lastChapterTime = 2 * dub_time_from_mark(pl, mark.playItem, mark.timeStamp);
+            break;
+        }
+    }
+
+    // The repaired files go onto the destination with the index's summaries of them.
+    const UInt64 duration = pl.GetTotalDuration();
+    rc = DUB_LOGGED(ext.GetMakerPriv()->SetPlaylistSummary(position, pl.GetPlayItemCount(), *marks,
+                                                           static_cast<UInt32>(duration), 0, pl.GetFileLength(),
+                                                           pl.GetExtData()->GetMakerPriv()->GetHighlight()));
+    if (rc == 0 && clpi.GetStatus()->IsUpdated()) {
+        IndexClipRecord record{};
+        rc = DUB_LOGGED(clpi.GetEpCount(&record.coarse, &record.fine));
+        record.kind = clpi.GetApplicationType();
+        record.fileSize = clpi.GetFileLength();
+        std::memcpy(record.name, clipName, 5);
+        const UInt16 entry = ext.GetMakerPriv()->FindClipEntry(clipName);
+        if (rc == 0) rc = DUB_LOGGED(index.UpdateClipEntry(entry == 0xffff ? -1 : static_cast<Int32>(entry), &record));
+    }
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyClipInfo());
+    if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyPlayList());
+    if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyIndex());
+    return rc;
+}
+
 #undef DUB_LOGGED

@@ -122,6 +122,13 @@ public:
     // answer is journalled for the restore. While building.
     UInt32 GetDubbingBreakPoint(const char* clip, UInt32 start, UInt32 copied, UInt32 total, UInt32* count,
                                 UInt32* padding);
+    // The end of an interrupted dubbing on the destination: playlist `playList` (five digits)
+    // whose last copied clip is `clip` keeps what was copied (with a break point the clip is
+    // cut at it, the chapters after it go), is written with its clip information and index;
+    // the answer is the playlist's position among the destination's real playlists, its
+    // chapters, its play time and its last chapter's (90 kHz). While building.
+    UInt32 GetUpdateDubbingEndInfo(const char* playList, const char* clip, UInt32* title, UInt32* marks,
+                                   UInt64* playListTime, UInt64* lastChapterTime);
     bool IsBreakPointValid() const { return m_breakPointValid != 0; }
     UInt32 GetLastEpIndex() const { return m_lastEpIndex; }
     UInt32 GetCopyBreakCount() const { return m_copyBreakCount; }
@@ -163,6 +170,8 @@ private:
     // The set and the journal back on the source; its index read again when nothing reloaded it.
     UInt32 RestoreSource();
     void DeleteDestination();
+    UInt32 RepairDubbingEnd(const char* playList, const char* clip, UInt32* title, UInt32* marks,
+                            UInt64* playListTime, UInt64* lastChapterTime);
     // One stream-copy entry; both files are closed whatever happens.
     UInt32 CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry);
     // The bytes (rounded to the stream unit) and stream files of chapter `chapter` of the

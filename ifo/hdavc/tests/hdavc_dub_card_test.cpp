@@ -32,23 +32,35 @@ namespace hdavc_dub_card_test {
 
 constexpr UInt32 kDubWrongState = 0xa0100006;
 constexpr UInt32 kDubBadArgument = 0xa0810001;
+constexpr UInt32 kDubInconsistent = 0xa0800001;
 constexpr UInt32 kDubCancelled = 0xa0f30001;
 constexpr UInt32 kDubTooEarly = 0xa0f30002;
 constexpr UInt16 kVideoPid = 0x1011;
 
-// Source packet n: its 4-byte arrival header holds n, the TS packet has PID 0 (PAT) when n
-// is a multiple of 5, else the video PID, and a payload of n's low byte.
-std::string dub_packets(UInt32 count) {
+// Source packet n: its 4-byte arrival header holds n; every `step`-th packet (an entry
+// point) starts a video PES packet with the PTS of entry point n / step (90 kHz, a second
+// apart from 900,000), the others have PID 0 (PAT) when n is a multiple of 5, else the video
+// PID, and a payload of n's low byte.
+std::string dub_packets(UInt32 count, UInt32 step = 100) {
     std::string data(192 * size_t{count}, '\0');
     for (UInt32 n = 0; n < count; ++n) {
         char* p = &data[192 * size_t{n}];
         std::memcpy(p, &n, 4);
-        const UInt16 pid = n % 5 == 0 ? 0 : kVideoPid;
+        const bool entry = n % step == 0;
+        const UInt16 pid = !entry && n % 5 == 0 ? 0 : kVideoPid;
         p[4] = 0x47;
-        p[5] = static_cast<char>(0x40 | pid >> 8);
+        p[5] = static_cast<char>((entry ? 0x40 : 0) | pid >> 8);
         p[6] = static_cast<char>(pid & 0xff);
         p[7] = 0x10;
         std::memset(p + 8, static_cast<int>(n & 0xff), 184);
+        if (entry) {
+            const UInt64 pts = 900000 + UInt64{n / step} * 90000;
+            const UInt8 pes[14] = {0, 0, 1, 0xe0, 0, 0, 0x80, 0x80, 5,
+                                   static_cast<UInt8>(0x21 | (pts >> 29 & 0x0e)), static_cast<UInt8>(pts >> 22),
+                                   static_cast<UInt8>(0x01 | (pts >> 14 & 0xfe)), static_cast<UInt8>(pts >> 7),
+                                   static_cast<UInt8>(0x01 | (pts << 1 & 0xfe))};
+            std::memcpy(p + 8, pes, sizeof pes);
+        }
     }
     return data;
 }
@@ -77,10 +89,11 @@ protected:
         second.reset();
         CardTest::TearDown();
     }
-    void Load() {
+    void Load(dfs_If* medium = nullptr) {
+        if (api) ASSERT_EQ(api->Unload(0), 0u);
         api.reset(new hdAvcIfo_If(nullptr, 2));
         ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(medium != nullptr ? medium : dfs, 0, 2), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
     hdAvcIfo_Dubbing& Dubbing() { return *Front()->GetDubbing(); }
@@ -105,8 +118,30 @@ protected:
                 },
                 true, clip, &what);
             ASSERT_EQ(rc, 0u) << what;
+            ASSERT_EQ(api->ChkAndUpdateFlash(), 0u) << "each title written before the next begins";
         }
-        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    // The destination card's database tree copied off it under the long names, for bd_info;
+    // empty when it cannot be read.
+    std::string BdInfoSecond(std::string* out) {
+        const std::string dir = fsystest::media("sd-tree");
+        std::string bdmv = Front()->GetFile()->GetBdmvPath();
+        for (char& c : bdmv) c = c == '\\' ? '/' : c;
+        const std::string from = fsystest::mtools(m_second) + "mcopy -n x:" + bdmv + "/";
+        const std::string to = dir + "/BDMV/";
+        std::string copy = "rm -rf '" + dir + "' && mkdir -p '" + to + "PLAYLIST' '" + to + "CLIPINF' '" + to +
+                           "STREAM' && " + from + "INDEX.BDM '" + to + "index.bdmv' && " + from + "MOVIEOBJ.BDM '" +
+                           to + "MovieObject.bdmv'";
+        for (const char* n : {"00000", "00001"})
+            copy += std::string(" && ") + from + "PLAYLIST/" + n + ".MPL '" + to + "PLAYLIST/" + n + ".mpls' && " +
+                    from + "CLIPINF/" + n + ".CPI '" + to + "CLIPINF/" + n + ".clpi' && " + from + "STREAM/" + n +
+                    ".MTS '" + to + "STREAM/" + n + ".m2ts'";
+        second->Unmount(0);
+        int rc = fsystest::run("(" + copy + ")", out);
+        if (rc == 0) rc = fsystest::run("bd_info '" + dir + "'", out);
+        EXPECT_EQ(second->Mount(dfs_If::kAnyBackEnd, nullptr), 0u);
+        fsystest::run("rm -rf '" + dir + "'", nullptr);
+        return rc == 0 ? dir : std::string();
     }
     std::string FsckSecond() {
         second->Unmount(0);
@@ -252,7 +287,7 @@ TEST_F(HdavcDubCard, TheStreamCopyNullsThePaddingPacketsAtBothEndsAndTheCardStay
     for (UInt32 n = 0; n < 2000; ++n) {
         const bool padded = n < 3 || n >= 1500;
         const std::string a = source.substr(192 * size_t{n}, 192), b = seven.substr(192 * size_t{n}, 192);
-        if (!padded || n % 5 == 0) {
+        if (!padded || dub_pid(source, n) == 0) {
             EXPECT_EQ(a, b) << "packet " << n << " is copied as it is";
         } else {
             EXPECT_EQ(dub_pid(seven, n), 0x1fff) << "packet " << n << " became a null packet";
@@ -342,6 +377,63 @@ TEST_F(HdavcDubCard, TheBreakPointCutsAtAnEntryPointAlignedToTheUnitAndKeepsTheM
     EXPECT_FALSE(dubbing.IsBreakPointValid());
     EXPECT_EQ(front->EndBuildAvchdCmd(1), 0u);
     EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+}
+
+// The destination holds two recorded titles (00000 and 00001, 4,000 packets each); the copy
+// of clip 00001 stopped after 1,536 packets at the break point after entry point 10: the clip
+// keeps 11 entry points and 1,536 packets, its play item ends at entry point 10's PTS (10 s
+// after the first), and the written files read as a disc again.
+TEST_F(HdavcDubCard, TheEndOfAnInterruptedDubbingCutsTheLastClipAtItsBreakPoint) {
+    Load(second.get());
+    Record(2, 4000, 100);
+    Load();
+    Record(1, 4000, 100);
+    hdAvcIfo* front = Front();
+    UInt32 title = 9, marks = 9;
+    UInt64 playListTime = 9, lastChapterTime = 9;
+    EXPECT_EQ(front->GetUpdateDubbingEndInfoCmd("00001", "00001", &title, &marks, &playListTime, &lastChapterTime),
+              kDubWrongState);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    EXPECT_EQ(front->GetUpdateDubbingEndInfoCmd("00001", "00001", &title, &marks, &playListTime, &lastChapterTime),
+              0u) << "a whole copy: nothing to cut";
+    EXPECT_EQ(title, 1u);
+    EXPECT_EQ(marks, 1u);
+    EXPECT_EQ(playListTime, 2u * 39 * 45000) << "the first to the last entry point";
+    EXPECT_EQ(lastChapterTime, playListTime);
+    UInt32 count = 0, padding = 0;
+    ASSERT_EQ(front->GetDubbingBreakPointCmd("00000.MTS", 0, 1050, 4000, &count, &padding), 0u);
+    ASSERT_EQ(count, 1536u);
+    const std::string stream = std::string(front->GetFile()->GetStreamPath()) + "\\00001.MTS";
+    ASSERT_EQ(PutFile(second.get(), stream.c_str(), dub_packets(4000).substr(0, 192 * 1536)), 0u);
+    EXPECT_EQ(front->GetUpdateDubbingEndInfoCmd("00009", "00001", &title, &marks, &playListTime, &lastChapterTime),
+              kDubInconsistent) << "no such playlist";
+    EXPECT_EQ(front->GetUpdateDubbingEndInfoCmd("00001", "00000", &title, &marks, &playListTime, &lastChapterTime),
+              kDubInconsistent) << "not a clip of the playlist";
+    ASSERT_EQ(front->GetUpdateDubbingEndInfoCmd("00001", "00001", &title, &marks, &playListTime, &lastChapterTime),
+              0u);
+    EXPECT_EQ(title, 1u);
+    EXPECT_EQ(marks, 1u);
+    EXPECT_EQ(playListTime, 2u * 10 * 45000);
+    EXPECT_EQ(lastChapterTime, playListTime);
+    ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+
+    // The destination read as the camera's own medium.
+    Load(second.get());
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_EQ(db.LoadClipInfo(0, "00001"), 0u);
+    EXPECT_EQ(db.GetClipInfo(0)->GetNumberOfSourcePackets(), 1536u);
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(db.GetClipInfo(0)->GetEpCount(&coarse, &fine), 0u);
+    EXPECT_EQ(fine, 11u);
+    ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, "00001"), 0u);
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    EXPECT_EQ(out - in, 10u * 45000);
+    std::string text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text), "") << text;
+    EXPECT_EQ(FsckSecond(), "");
 }
 
 }  // namespace hdavc_dub_card_test
