@@ -535,8 +535,9 @@ UInt32 hdAvcIfo::CheckBuildAvchdCmd(UInt32 count, const UInt16* chapters, UInt8 
                                                  progress));
 }
 
-UInt32 hdAvcIfo::ExecBuildAvchdCmd(UInt32 count, const UInt16*, UInt8 resumeFlag, const DubbingPosition* resume,
-                                   UInt8, DubbingPosition* interrupt, UInt32 minMarks, UInt32*, UInt32*, void*) {
+UInt32 hdAvcIfo::ExecBuildAvchdCmd(UInt32 count, const UInt16* contents, UInt8 resumeFlag,
+                                   const DubbingPosition* resume, UInt8 interruptFlag, DubbingPosition* interrupt,
+                                   UInt32 minMarks, UInt32* built, UInt32* fileCount, void* fileList) {
     HdavcCmdFrame frame("ExecBuildAvchdCmd", 161);
     frame.StartRecord(static_cast<UInt16>(count), 0, resumeFlag);
     frame.StartLine();
@@ -548,7 +549,11 @@ UInt32 hdAvcIfo::ExecBuildAvchdCmd(UInt32 count, const UInt16*, UInt8 resumeFlag
     else
         msg.PutStrLn("interrupt_position(NULL)");
     hdavc_dec_line(msg, "min_build_mark_count = ", minMarks);
-    return frame.End(mp_dubbing->NotBuilt(__LINE__));
+    UInt32 ignoredBuilt = 0, ignoredFiles = 0;
+    return frame.End(mp_dubbing->ExecBuildAvchd(count, contents, resumeFlag, resume, interruptFlag, interrupt, minMarks,
+                                                built != nullptr ? built : &ignoredBuilt,
+                                                fileCount != nullptr ? fileCount : &ignoredFiles,
+                                                static_cast<AvchdDubFileList*>(fileList)));
 }
 
 UInt32 hdAvcIfo::EndBuildAvchdCmd(UInt32 value) {

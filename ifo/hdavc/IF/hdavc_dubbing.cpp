@@ -1,8 +1,10 @@
 #include "ifo/hdavc/IF/hdavc_dubbing.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
@@ -17,6 +19,8 @@
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
+#include "ifo/hdavc/DB/hdavc_index_blocks.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 #include "ifo/hdavc/IF/hdavc_info.h"
 #include "mpr/filter/copy/dub_table.h"
 
@@ -770,6 +774,401 @@ UInt32 hdAvcIfo_Dubbing::RepairDubbingEnd(const char* playList, const char* clip
     if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyClipInfo());
     if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyPlayList());
     if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyIndex());
+    return rc;
+}
+
+// ---- the building walk ----
+
+UInt32 hdAvcIfo_Dubbing::GetStartSpn(UInt32 startEp, UInt8 stc, UInt32* spn) {
+    *spn = 0;
+    if (startEp == 0) return 0;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    EntryPointInfo before{}, at{};
+    UInt32 rc = DUB_LOGGED(clip.GetEntryPointInfo(startEp - 1, &before));
+    if (rc == 0) rc = DUB_LOGGED(clip.GetEntryPointInfo(startEp, &at));
+    if (rc != 0) return rc;
+    if (before.stcIndex != stc) {
+        StcRecord record{};
+        if ((rc = DUB_LOGGED(clip.GetStcInfo(stc, &record))) != 0) return rc;
+        *spn = record.spnStcStart;
+        return 0;
+    }
+    *spn = at.spn;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetEndSpn(UInt32 endEp, UInt8 stc, UInt32* spn) {
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    UInt32 coarse = 0, fine = 0;
+    clip.GetEpCount(&coarse, &fine);
+    if (endEp + 1 >= fine) {
+        *spn = clip.GetNumberOfSourcePackets();
+        return 0;
+    }
+    EntryPointInfo next{};
+    UInt32 rc = DUB_LOGGED(clip.GetEntryPointInfo(endEp + 1, &next));
+    if (rc != 0) return rc;
+    if (next.stcIndex == stc) {
+        *spn = next.spn;
+        return 0;
+    }
+    StcRecord record{};
+    if ((rc = DUB_LOGGED(clip.GetStcInfo(stc + 1u, &record))) != 0) return rc;
+    *spn = record.spnStcStart;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetEndEpIndex(UInt8 stc, UInt32 outTime, UInt32* ep) {
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    UInt32 rc = DUB_LOGGED(clip.SearchEntryByStcTime(stc, outTime, ep));
+    if (rc != 0) return rc;
+    EntryPointInfo at{};
+    if ((rc = DUB_LOGGED(clip.GetEntryPointInfo(*ep, &at))) != 0) return rc;
+    // An OUT time on the entry point's own picture ends there; one after it takes the GOP.
+    if ((outTime & ~0xffu) == at.pts) return 0;
+    UInt8 inside = 0;
+    if ((rc = DUB_LOGGED(clip.IsTimeInsideStc(stc, outTime, &inside))) != 0) return rc;
+    if (inside != 0) *ep += 1;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CreateDestinationPlayList() {
+    hdAvcIfo_IndexExtData& ext = *mp_dubDb->GetDummyIndex()->GetExtData();
+    char name[6] = {};
+    UInt32 rc = DUB_LOGGED(ext.GetFreeNumber(name, 1));
+    if (rc == 0) rc = DUB_LOGGED(mp_dubDb->CreateDummyPlayList(0, name, nullptr));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::RegisterTitle(UInt16 sourceTitle) {
+    hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
+    if (pl.GetPlayItemCount() == 0 || pl.GetMarks()->GetEntryMarkCount() == 0) return 0;
+    hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    IndexVideoAttr attr{};
+    UInt32 rc = DUB_LOGGED(mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(sourceTitle, &attr));
+    if (rc != 0) return rc;
+    TitleRecord record{};
+    std::memcpy(record.name, pl.GetName(), 5);
+    record.type = 1;
+    UInt32 title = 0;
+    if ((rc = DUB_LOGGED(ext.AddTitlePlayList(&title, &record))) != 0) return rc;
+    const UInt64 duration = pl.GetTotalDuration();
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    rc = DUB_LOGGED(priv.SetPlaylistSummary(title, pl.GetPlayItemCount(), pl.GetMarks()->GetEntryMarkCount(),
+                                            static_cast<UInt32>(duration), static_cast<UInt32>(duration >> 32),
+                                            pl.GetFileLength(), pl.GetExtData()->GetMakerPriv()->GetHighlight()));
+    if (rc == 0) rc = DUB_LOGGED(priv.SetVideoAttr(title, &attr));
+    // The destination holds contents of the title's TV system now.
+    if (rc == 0 && (attr.frameRate == 3 || attr.frameRate == 6)) ext.GetUIAppInfo()->SetTvSystemFlags(1, 1);
+    if (rc == 0 && (attr.frameRate == 4 || attr.frameRate == 7)) ext.GetUIAppInfo()->SetTvSystemFlags(0, 1);
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle) {
+    UInt32 rc = RegisterTitle(sourceTitle);
+    hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyPlayList());
+    mp_dubDb->ReleaseDummyPlayList(0);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::CopyMarksToMpls(UInt32 sourcePi, UInt32 start, UInt32 end, UInt32 destinationPi) {
+    hdAvcIfo_Mpls& src = *mp_db->GetPlayList(0);
+    hdAvcIfo_Mpls& dst = *mp_dubDb->GetDummyPlayList(0);
+    for (UInt32 m = 0; m < src.GetMarkCount(); ++m) {
+        PlayListMarkDesc mark{};
+        UInt32 rc = DUB_LOGGED(src.GetPlayListMark(m, &mark));
+        if (rc != 0) return rc;
+        if (mark.playItem != sourcePi || mark.timeStamp < start || mark.timeStamp >= end) continue;
+        if (dst.GetMarkCount() > 998 ||
+            (mark.markType == 1 && dst.GetMarks()->GetEntryMarkCount() >= hdAvcIfo_Param::GetMaxClipNum()))
+            return DUB_LOGGED(kDiscLimit);
+        mark.playItem = destinationPi;
+        UInt32 at = 0;
+        if ((rc = DUB_LOGGED(dst.AddPlayListMark(&at, &mark))) != 0) return rc;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, UInt32 endPi, UInt32 endTime,
+                                             UInt32* firstSource, UInt32* added) {
+    hdAvcIfo_Mpls& src = *mp_db->GetPlayList(0);
+    hdAvcIfo_Mpls& dst = *mp_dubDb->GetDummyPlayList(0);
+    hdAvcIfo_IndexExtData& ext = *mp_dubDb->GetDummyIndex()->GetExtData();
+    *added = 0;
+    *firstSource = startPi;
+    UInt32 time = startTime;
+    for (UInt32 p = startPi; p <= endPi && p < src.GetPlayItemCount(); ++p) {
+        if (m_cancel != 0) return kCancelled;
+        PlayItemDesc desc{};
+        PlayItemDescExt more{};
+        UInt32 rc = DUB_LOGGED(src.GetPlayItemGI(p, &desc, &more));
+        if (rc != 0) return rc;
+        const UInt32 in = p == startPi ? time : desc.inTime;
+        const UInt32 out = p == endPi ? endTime : desc.outTime;
+        if (in >= out) {
+            if (*added == 0) *firstSource = p + 1;
+            continue;
+        }
+        if (dst.GetPlayItemCount() > 998) return DUB_LOGGED(kDiscLimit);
+        char clip[6] = {};
+        if ((rc = DUB_LOGGED(ext.GetMakerPriv()->GetFreeClipNumber(clip, 0))) != 0) return rc;
+        PlayItemDesc item = desc;
+        std::memcpy(item.clipName, clip, 5);
+        item.inTime = in;
+        item.outTime = out;
+        item.refToStcId = 0;  // the destination clip holds one STC sequence
+        if (*added == 0) item.connectionCondition = 1;
+        UInt32 at = 0;
+        if ((rc = DUB_LOGGED(dst.AddPlayItemGI(&at, &item, &more))) != 0) return rc;
+        UInt32 counts[4] = {};
+        if (src.GetStreamCounts(p, &counts[0], &counts[1], &counts[2], &counts[3]) != 0)
+            return DUB_LOGGED(kDubInconsistent);
+        for (UInt32 kind = 1; kind <= 4; ++kind)
+            for (UInt32 k = 0; k < counts[kind - 1]; ++k) {
+                StreamInfo stream{};
+                if ((rc = DUB_LOGGED(src.GetSTNEntry(p, kind, k, &stream))) != 0 ||
+                    (rc = DUB_LOGGED(dst.AddSTNEntry(at, &stream))) != 0)
+                    return rc;
+            }
+        if ((rc = CopyMarksToMpls(p, in, out, at)) != 0) return rc;
+        // The clip's number is taken now; its entry is filled when the clip is made.
+        IndexClipRecord record{};
+        std::memcpy(record.name, clip, 5);
+        if ((rc = DUB_LOGGED(mp_dubDb->GetDummyIndex()->UpdateClipEntry(-1, &record))) != 0) return rc;
+        ++*added;
+    }
+    dst.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UInt32 startEp, UInt32 inTime,
+                                      UInt32 endSpn, UInt32 endEp, UInt32 outTime) {
+    hdAvcIfo_Clpi& clip = *mp_dubDb->GetDummyClipInfo();
+    clip.SetApplicationType(source.GetApplicationType());
+    clip.SetTsRecordingRate(source.GetTsRecordingRate());
+    UInt32 rc = 0, index = 0;
+    for (UInt32 kind = 1; kind <= 4 && rc == 0; ++kind)
+        for (UInt32 k = 0; rc == 0; ++k) {
+            ProgramStream stream{};
+            if (source.GetStream(kind, k, &stream) != 0) break;
+            rc = DUB_LOGGED(clip.AddStream(kind, &index, stream));
+        }
+    ProgramStreamExt video{};
+    if (rc == 0 && source.GetExtData()->GetProgramInfoExt()->GetStreamAt(1, 0, &video) == 0)
+        rc = DUB_LOGGED(clip.SetStreamCodingInfo(video));
+    StcRecord stc{};
+    if (rc == 0) rc = DUB_LOGGED(source.GetStcInfo(0, &stc));
+    if (rc == 0) rc = DUB_LOGGED(clip.AddSTCInfo(&index, {stc.pcrPid, 0, inTime, outTime}));
+    if (rc != 0) return rc;
+    EntryPointInfo first{};
+    if ((rc = DUB_LOGGED(source.GetEntryPointInfo(startEp, &first))) != 0) return rc;
+    std::vector<EpEntryRecord> records;
+    for (UInt32 e = startEp; e <= endEp; ++e) {
+        if (m_cancel != 0) return kCancelled;
+        EpEntryRecord record{};
+        if ((rc = DUB_LOGGED(source.GetEntryRecord(e, &record))) != 0) return rc;
+        records.push_back(record);
+    }
+    // The entry points follow on from the first one's place in the cut stream.
+    clip.SetNumberOfSourcePackets(first.spn - startSpn);
+    if (!records.empty() &&
+        (rc = DUB_LOGGED(clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size())))) != 0)
+        return rc;
+    clip.SetNumberOfSourcePackets(endSpn - startSpn);
+    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 firstDestinationPi, UInt32 count,
+                                              UInt32* fileCount, AvchdDubFileList* fileList, UInt32* done) {
+    hdAvcIfo_Mpls& src = *mp_db->GetPlayList(0);
+    hdAvcIfo_Mpls& dst = *mp_dubDb->GetDummyPlayList(0);
+    hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
+    *done = 0;
+    UInt32 s = firstSourcePi;
+    for (UInt32 i = 0; i < count; ++i, ++s) {
+        if (m_cancel != 0) return kCancelled;
+        const UInt32 d = firstDestinationPi + i;
+        PlayItemDesc source{}, item{};
+        UInt32 rc = DUB_LOGGED(src.GetPlayItemGI(s, &source));
+        if (rc == 0) rc = DUB_LOGGED(dst.GetPlayItemGI(d, &item));
+        if (rc != 0) return rc;
+        char srcName[6] = {}, dstName[6] = {};
+        std::memcpy(srcName, source.clipName, 5);
+        std::memcpy(dstName, item.clipName, 5);
+        if ((rc = DUB_LOGGED(mp_db->LoadClipInfo(0, srcName))) != 0) return rc;
+        hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+        UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0;
+        if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(source.refToStcId, item.inTime, &startEp))) != 0 ||
+            (rc = GetEndEpIndex(source.refToStcId, item.outTime, &endEp)) != 0 ||
+            (rc = GetStartSpn(startEp, source.refToStcId, &startSpn)) != 0 ||
+            (rc = GetEndSpn(endEp, source.refToStcId, &endSpn)) != 0)
+            return rc;
+        const UInt32 unit = m_streamUnit;
+        startSpn = startSpn / unit * unit;
+        const UInt32 packets = clip.GetNumberOfSourcePackets();
+        UInt32 endAligned = (endSpn + unit - 1) / unit * unit;
+        if (endAligned > packets) endAligned = packets;
+        ClpiParam param = hdAvcIfo_Clpi::RecordingParam(m_secondaryDevice);
+        if ((rc = DUB_LOGGED(mp_dubDb->CreateDummyClipInfo(dstName, &param))) != 0) return rc;
+        rc = CopyClipInfo(clip, startSpn, startEp, item.inTime, endAligned, endEp, item.outTime);
+        EntryPointInfo first{};
+        if (rc == 0) rc = DUB_LOGGED(mp_dubDb->GetDummyClipInfo()->GetEntryPointInfo(0, &first));
+        if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyClipInfo());
+        if (rc == 0) {
+            hdAvcIfo_Clpi& made = *mp_dubDb->GetDummyClipInfo();
+            IndexClipRecord record{};
+            made.GetEpCount(&record.coarse, &record.fine);
+            record.kind = made.GetApplicationType();
+            record.fileSize = made.GetFileLength();
+            std::memcpy(record.name, dstName, 5);
+            const UInt16 at = index.GetExtData()->GetMakerPriv()->FindClipEntry(dstName);
+            rc = at == 0xffff ? DUB_LOGGED(kDubInconsistent) : DUB_LOGGED(index.UpdateClipEntry(at, &record));
+        }
+        mp_dubDb->ReleaseDummyClipInfo();
+        if (rc != 0) return rc;
+        AvchdDubFileEntry entry{};
+        entry.startSpn = startSpn;
+        entry.copyCount = endAligned - startSpn;
+        entry.orgFileNo = static_cast<UInt16>(std::strtoul(srcName, nullptr, 10));
+        entry.dstFileNo = static_cast<UInt16>(std::strtoul(dstName, nullptr, 10));
+        entry.topPaddingCount = static_cast<UInt16>(item.connectionCondition == 1 ? first.spn : 0);
+        entry.lastPaddingCount = static_cast<UInt16>(endAligned > endSpn ? endAligned - endSpn : 0);
+        entry.mplsFileName = static_cast<UInt32>(std::strtoul(std::string(dst.GetName(), 5).c_str(), nullptr, 10));
+        if (fileList != nullptr) {
+            if (fileList->Add(&entry) == 0) return DUB_LOGGED(kDubInconsistent);
+        } else {
+            m_singleEntry = entry;
+        }
+        ++*fileCount;
+        mp_dubDb->AddStreamFiles(UInt64{entry.copyCount} * kDubPacket, 1);
+        ++*done;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UInt32* fileCount,
+                                            AvchdDubFileList* fileList) {
+    hdAvcIfo_Mpls& src = *mp_db->GetPlayList(0);
+    UInt32 startPi = 0, startTime = 0, endPi = 0, endTime = 0;
+    UInt32 rc = DUB_LOGGED(src.GetEntryMarkPosition(startMark, &startPi, &startTime));
+    if (rc != 0) return rc;
+    if (startMark + copyNum < src.GetMarks()->GetEntryMarkCount()) {
+        rc = DUB_LOGGED(src.GetEntryMarkPosition(startMark + copyNum, &endPi, &endTime));
+    } else {
+        endPi = src.GetPlayItemCount() - 1;
+        UInt32 in = 0;
+        rc = DUB_LOGGED(src.GetPlayItemTimes(endPi, &in, &endTime));
+    }
+    if (rc != 0) return rc;
+    hdAvcIfo_Mpls& dst = *mp_dubDb->GetDummyPlayList(0);
+    const UInt32 before = dst.GetPlayItemCount();
+    UInt32 first = 0, added = 0, done = 0;
+    rc = CopyPlayItemsToMpls(startPi, startTime, endPi, endTime, &first, &added);
+    if (rc == 0) rc = CopyChapterPlayItems(first, before, added, fileCount, fileList, &done);
+    dst.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, UInt32 minBuildMarkCount, UInt32* built,
+                                    UInt32* fileCount, AvchdDubFileList* fileList) {
+    hdAvcIfo_Index& source = *mp_db->GetIndex();
+    hdAvcIfo_TableOfPLs& table = *source.GetExtData()->GetTable();
+    UInt32 rc = 0;
+    bool open = false;
+    UInt16 title = 0xffff;
+    for (UInt32 i = 0; i < count && rc == 0;) {
+        if (m_cancel != 0) {
+            rc = kCancelled;
+            break;
+        }
+        UInt16 at = 0;
+        UInt32 mark = 0;
+        if ((rc = DUB_LOGGED(mp_tools->ResolveChapter(0, 0xffff, contents[i], &at, &mark))) != 0) break;
+        if (at != title) {
+            if (open) {
+                open = false;
+                if ((rc = ClosePlayListBuilt(title)) != 0) break;
+                if (*built >= 100 && *built >= minBuildMarkCount) {
+                    rc = kBuildThreshold;
+                    break;
+                }
+            }
+            char name[6] = {};
+            UInt8 type = 0;
+            if ((rc = DUB_LOGGED(table.GetTitleEntry(at, name, &type))) != 0 ||
+                (rc = DUB_LOGGED(mp_tools->LoadPlayList(0, name))) != 0 ||
+                (rc = DUB_LOGGED(mp_db->CheckPlayListStatus(0))) != 0)
+                break;
+            if ((rc = CreateDestinationPlayList()) != 0) break;
+            open = true;
+            title = at;
+        }
+        // The burst: the following contents of the same title with the next chapters.
+        UInt32 burst = 1;
+        while (i + burst < count) {
+            UInt16 nextAt = 0;
+            UInt32 nextMark = 0;
+            if (mp_tools->ResolveChapter(0, 0xffff, contents[i + burst], &nextAt, &nextMark) != 0 || nextAt != at ||
+                nextMark != mark + burst)
+                break;
+            ++burst;
+        }
+        if ((rc = CopyChaptersToMpls(mark, burst, fileCount, fileList)) != 0) break;
+        *built += burst;
+        i += burst;
+    }
+    const bool stopped = rc == kBuildThreshold;
+    if (open) {
+        UInt32 closed = ClosePlayListBuilt(title);
+        if (rc == 0) rc = closed;
+    }
+    if (rc != 0 && !stopped) return rc;
+    // The titles' movie object and the index, then the volume.
+    hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
+    index.RebuildTitles();
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    UInt32 done = mp_dubDb->HasDummyMovieObject() != 0 ? 0 : DUB_LOGGED(mp_dubDb->CreateDummyMovieObject());
+    if (done == 0) done = DUB_LOGGED(mp_dubDb->RebuildDummyMovieObject());
+    if (done == 0) done = DUB_LOGGED(mp_dubDb->FlushDummyMovieObject());
+    mp_dubDb->ReleaseDummyMovieObject();
+    if (done == 0) done = DUB_LOGGED(mp_dubDb->FlushDummyIndex());
+    if (done == 0) done = DUB_LOGGED(mp_dstFile->FlushVolume());
+    return done != 0 ? done : rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UInt8 resumeFlag,
+                                        const DubbingPosition* resume, UInt8 interruptFlag, DubbingPosition* interrupt,
+                                        UInt32 minBuildMarkCount, UInt32* built, UInt32* fileCount,
+                                        AvchdDubFileList* fileList) {
+    if (m_state != kBuilding) return DUB_LOGGED(kDubWrongState);
+    m_breakPointValid = 0;
+    if (count == 0 || count > hdAvcIfo_Param::GetMaxClipNum() || contents == nullptr || built == nullptr ||
+        fileCount == nullptr)
+        return DUB_LOGGED(kDubBadArgument);
+    *built = 0;
+    *fileCount = 0;
+    if ((resumeFlag != 0 && resume != nullptr && resume->b_isValid != 0) ||
+        (interruptFlag != 0 && interrupt != nullptr && interrupt->b_isValid != 0))
+        return NotBuilt(__LINE__);  // a content divided between media
+    if (!mp_db->HasIndex()) return DUB_LOGGED(kDubWrongState);
+    mp_db->ReleaseAll(false);
+    UInt32 rc = 0;
+    if (mp_dubDb->IsDummyIndex() == 0 && (rc = PrepareMerge()) != 0) return rc;
+    if (mp_dubDb->IsDummyIndex() == 0) return DUB_LOGGED(kDubWrongState);
+    Backup& backup = *mp_common->mp_backup;
+    const DubbingPosition none{};
+    backup.SetFile(mp_dstFile.get());
+    backup.ExecBuildAvchdStart(count, resume != nullptr ? resume : &none, interrupt != nullptr ? interrupt : &none);
+    backup.SetFile(mp_common->mp_file);
+    rc = BuildAvchd(count, contents, minBuildMarkCount, built, fileCount, fileList);
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("stream_copy_count = ");
+    dbg.PutDecLn(*fileCount);
     return rc;
 }
 

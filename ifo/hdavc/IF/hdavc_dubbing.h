@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ifo/hdavc/hdavc_types.h"
+#include "mpr/filter/copy/dub_table.h"
 
 class hdAvcIfo_Common;
 class hdAvcIfo_DB;
@@ -25,7 +26,8 @@ class hdAvcIfo_File;
 class hdAvcIfo_Config;
 class hdAvcIfo_Ver;
 class dfs_If;
-struct AvchdDubFileEntry;
+class hdAvcIfo_Mpls;
+class hdAvcIfo_Clpi;
 
 // What the planning knows of one content (chapter) of the source for one destination.
 struct BuildContentsCacheEntry {
@@ -129,6 +131,16 @@ public:
     // chapters, its play time and its last chapter's (90 kHz). While building.
     UInt32 GetUpdateDubbingEndInfo(const char* playList, const char* clip, UInt32* title, UInt32* marks,
                                    UInt64* playListTime, UInt64* lastChapterTime);
+    // Builds the destination's database for the listed contents (chapter numbers over all real
+    // titles, 1-based): one real playlist a source title, consecutive chapters copied
+    // together, each play item a new clip of the aligned entry-point range it covers, whose
+    // stream range goes into `fileList` (`*fileCount` entries); the titles, the movie object
+    // and the index are written. Stops with 0xa0f30003 at a new source title once at least
+    // 100 and `minBuildMarkCount` contents are built. While building; a resume or interrupt
+    // position (a content divided between media) is not built here (0xa0100001).
+    UInt32 ExecBuildAvchd(UInt32 count, const UInt16* contents, UInt8 resumeFlag, const DubbingPosition* resume,
+                          UInt8 interruptFlag, DubbingPosition* interrupt, UInt32 minBuildMarkCount, UInt32* built,
+                          UInt32* fileCount, AvchdDubFileList* fileList);
     bool IsBreakPointValid() const { return m_breakPointValid != 0; }
     UInt32 GetLastEpIndex() const { return m_lastEpIndex; }
     UInt32 GetCopyBreakCount() const { return m_copyBreakCount; }
@@ -172,6 +184,24 @@ private:
     void DeleteDestination();
     UInt32 RepairDubbingEnd(const char* playList, const char* clip, UInt32* title, UInt32* marks,
                             UInt64* playListTime, UInt64* lastChapterTime);
+    // The building walk and its steps.
+    UInt32 BuildAvchd(UInt32 count, const UInt16* contents, UInt32 minBuildMarkCount, UInt32* built,
+                      UInt32* fileCount, AvchdDubFileList* fileList);
+    UInt32 CreateDestinationPlayList();
+    UInt32 ClosePlayListBuilt(UInt16 sourceTitle);
+    UInt32 RegisterTitle(UInt16 sourceTitle);
+    UInt32 CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UInt32* fileCount, AvchdDubFileList* fileList);
+    UInt32 CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, UInt32 endPi, UInt32 endTime, UInt32* firstSource,
+                               UInt32* added);
+    UInt32 CopyMarksToMpls(UInt32 sourcePi, UInt32 start, UInt32 end, UInt32 destinationPi);
+    UInt32 CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 firstDestinationPi, UInt32 count, UInt32* fileCount,
+                                AvchdDubFileList* fileList, UInt32* done);
+    UInt32 CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UInt32 startEp, UInt32 inTime, UInt32 endSpn,
+                        UInt32 endEp, UInt32 outTime);
+    // Entry points and packets of the source clip in clip slot 0 for play item `p` (its STC).
+    UInt32 GetStartSpn(UInt32 startEp, UInt8 stc, UInt32* spn);
+    UInt32 GetEndSpn(UInt32 endEp, UInt8 stc, UInt32* spn);
+    UInt32 GetEndEpIndex(UInt8 stc, UInt32 outTime, UInt32* ep);
     // One stream-copy entry; both files are closed whatever happens.
     UInt32 CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry);
     // The bytes (rounded to the stream unit) and stream files of chapter `chapter` of the
@@ -205,6 +235,7 @@ private:
     UInt8 m_breakPointValid = 0;
     UInt32 m_lastEpIndex = 0;
     UInt32 m_copyBreakCount = 0;
+    AvchdDubFileEntry m_singleEntry{};  // the stream-copy entry of a build given no list
     dfs_If* mp_secondary = nullptr;
     UInt32 m_secondaryDevice = 0;
 };

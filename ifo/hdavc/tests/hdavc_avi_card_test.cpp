@@ -1115,12 +1115,12 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     hdAvcIfo_Mon::Msg().SetEnable(true);
     hdAvcIfo_Mon::Err().SetEnable(true);
     EXPECT_NE(Console("HDAVC LDEBUG GETPAGECNT").find("Start GetTotalPageCountCmd()\r\n"), std::string::npos);
-    // The front end does not build the destination: no copy follows, the failure's banner shows.
+    // No build is open: the build is refused, no copy follows, the failure's banner shows.
     Console(std::string("HDAVC LDEBUG LLOADSECOND ") + dfs->GetDeviceName() + " HDD");
     std::string build = Console("HDAVC LDEBUG EXEBUILDCOPY 1 x2 3");
     for (const char* line : {" add build_list = 00001\r\n add build_list = 00003\r\n",
                              "Start ExecBuildAvchdCmd()\r\n  contents_count  : 2\r\n", "## HD-AVC IFO ERROR ##\r\n",
-                             "ERR  : A0100001\r\n"})
+                             "ERR  : A0100006\r\n"})
         EXPECT_NE(build.find(line), std::string::npos) << line << " in " << build;
     EXPECT_EQ(build.find("Start CopyStreamFilesCmd"), std::string::npos) << build;
     std::string point = Console("HDAVC LDEBUG LGETDUBBP 12 1 12345 20000");
@@ -1372,9 +1372,11 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(dubbed, 3u);
 
-    // The front end does not build the destination's database: the pass is forgotten.
+    // A build that fails (here one cancelled) forgets its pass.
     ASSERT_EQ(api->BeginBuildAvchd(), 0u);
-    EXPECT_EQ(api->ExecBuildAvchd(100), hdavc::kNotSupported);
+    ASSERT_EQ(api->SetCancelFlag(), 0u);
+    EXPECT_EQ(api->ExecBuildAvchd(100), 0xa0f30001u);
+    ASSERT_EQ(api->ClrCancelFlag(), 0u);
     EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u);
     EXPECT_EQ(Sequence()->GetDubResult(), 0u);
     EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u);

@@ -433,6 +433,65 @@ TEST_F(HdavcDubCard, TheEndOfAnInterruptedDubbingCutsTheLastClipAtItsBreakPoint)
     EXPECT_EQ(out - in, 10u * 45000);
     std::string text;
     if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text), "") << text;
+    EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
+    EXPECT_EQ(FsckSecond(), "");
+}
+
+// Two recorded titles of the source dubbed whole onto the empty destination card: the build
+// writes a playlist and a clip per title and lists the two stream ranges, the copy writes the
+// streams, and the destination reads as a disc and as the camera's own medium.
+TEST_F(HdavcDubCard, TwoTitlesDubbedOntoAnEmptyCardReadAsADisc) {
+    Load();
+    Record(2, 4000, 100);
+    hdAvcIfo* front = Front();
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+    ASSERT_NE(list, nullptr);
+    const UInt16 contents[] = {1, 2};
+    UInt32 built = 9, files = 9;
+    EXPECT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), kDubWrongState);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    EXPECT_EQ(front->ExecBuildAvchdCmd(0, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), kDubBadArgument);
+    ASSERT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
+    EXPECT_EQ(built, 2u);
+    ASSERT_EQ(files, 2u);
+    ASSERT_EQ(list->GetEntryCount(), 2u);
+    std::vector<AvchdDubFileEntry> entries(2);
+    for (UInt32 i = 0; i < 2; ++i) {
+        ASSERT_NE(list->Get(i, &entries[i]), 0);
+        EXPECT_EQ(entries[i].startSpn, 0u);
+        EXPECT_EQ(entries[i].copyCount, 4000u) << "the whole clip";
+        EXPECT_EQ(entries[i].orgFileNo, i);
+        EXPECT_EQ(entries[i].dstFileNo, i);
+        EXPECT_EQ(entries[i].lastPaddingCount, 0u) << "the copy ends at the clip's end";
+        EXPECT_EQ(entries[i].mplsFileName, i);
+    }
+    std::vector<UInt8> buffer(300000);
+    ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), files, entries.data()), 0u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+    UInt32 titles = 0;
+    EXPECT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 2u) << "the source is back";
+
+    Load(second.get());
+    ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 2u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    for (const char* clip : {"00000", "00001"}) {
+        ASSERT_EQ(db.LoadClipInfo(0, clip), 0u) << clip;
+        EXPECT_EQ(db.GetClipInfo(0)->GetNumberOfSourcePackets(), 4000u) << clip;
+        UInt32 coarse = 0, fine = 0;
+        ASSERT_EQ(db.GetClipInfo(0)->GetEpCount(&coarse, &fine), 0u);
+        EXPECT_EQ(fine, 40u) << clip;
+    }
+    const std::string stream = std::string(Front()->GetFile()->GetStreamPath()) + "\\00001.MTS";
+    EXPECT_EQ(dfstest::ReadCardFile(second.get(), stream.c_str()), dub_packets(4000));
+    std::string text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text), "") << text;
+    EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
 
