@@ -98,7 +98,7 @@ protected:
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
     hdAvcIfo_Dubbing& Dubbing() { return *Front()->GetDubbing(); }
     // `count` recordings of `packets` packets with an entry point every `step` packets, written.
-    void Record(UInt32 count, UInt32 packets = 400, UInt32 step = 100) {
+    void Record(UInt32 count, UInt32 packets = 400, UInt32 step = 100, bool newTitle = true) {
         hdAvcIfo_DB& db = *Front()->GetDB();
         ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
         for (UInt32 k = 0; k < count; ++k) {
@@ -116,14 +116,15 @@ protected:
                     *length = data.size();
                     return r != 0 ? r : closed;
                 },
-                true, clip, &what);
+                newTitle, clip, &what);
             ASSERT_EQ(rc, 0u) << what;
             ASSERT_EQ(api->ChkAndUpdateFlash(), 0u) << "each title written before the next begins";
         }
     }
     // The destination card's database tree copied off it under the long names, for bd_info;
     // empty when it cannot be read.
-    std::string BdInfoSecond(std::string* out) {
+    std::string BdInfoSecond(std::string* out, std::vector<std::string> playLists = {"00000", "00001"},
+                             std::vector<std::string> clips = {"00000", "00001"}) {
         const std::string dir = fsystest::media("sd-tree");
         std::string bdmv = Front()->GetFile()->GetBdmvPath();
         for (char& c : bdmv) c = c == '\\' ? '/' : c;
@@ -132,10 +133,11 @@ protected:
         std::string copy = "rm -rf '" + dir + "' && mkdir -p '" + to + "PLAYLIST' '" + to + "CLIPINF' '" + to +
                            "STREAM' && " + from + "INDEX.BDM '" + to + "index.bdmv' && " + from + "MOVIEOBJ.BDM '" +
                            to + "MovieObject.bdmv'";
-        for (const char* n : {"00000", "00001"})
-            copy += std::string(" && ") + from + "PLAYLIST/" + n + ".MPL '" + to + "PLAYLIST/" + n + ".mpls' && " +
-                    from + "CLIPINF/" + n + ".CPI '" + to + "CLIPINF/" + n + ".clpi' && " + from + "STREAM/" + n +
-                    ".MTS '" + to + "STREAM/" + n + ".m2ts'";
+        for (const std::string& n : playLists)
+            copy += " && " + from + "PLAYLIST/" + n + ".MPL '" + to + "PLAYLIST/" + n + ".mpls'";
+        for (const std::string& n : clips)
+            copy += " && " + from + "CLIPINF/" + n + ".CPI '" + to + "CLIPINF/" + n + ".clpi' && " + from +
+                    "STREAM/" + n + ".MTS '" + to + "STREAM/" + n + ".m2ts'";
         second->Unmount(0);
         int rc = fsystest::run("(" + copy + ")", out);
         if (rc == 0) rc = fsystest::run("bd_info '" + dir + "'", out);
@@ -492,6 +494,75 @@ TEST_F(HdavcDubCard, TwoTitlesDubbedOntoAnEmptyCardReadAsADisc) {
     std::string text;
     if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text), "") << text;
     EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
+    EXPECT_EQ(FsckSecond(), "");
+}
+
+// One title of two recordings (4,000 packets, an entry point every 100) with a third chapter
+// from entry point 15 of the first: chapters 2 and 3 go over together. The first destination
+// clip starts at the 512-packet unit before entry point 15 (packet 1,024), its first 476
+// packets padding; the second is the whole second clip; both chapters keep their marks.
+TEST_F(HdavcDubCard, ChaptersFromInsideAClipStartAtTheUnitBeforeTheirEntryPointAndKeepTheirMarks) {
+    Load();
+    Record(2, 4000, 100, false);
+    hdAvcIfo* front = Front();
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(front->GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    ASSERT_EQ(front->GetTools()->AddMark(0, 0, in + 15 * 45000), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kInfo, 0, 0xffff, &chapters), 0u);
+    ASSERT_EQ(chapters, 3u);
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    const UInt16 contents[] = {2, 3};
+    UInt32 built = 0, files = 0;
+    ASSERT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
+    EXPECT_EQ(built, 2u);
+    ASSERT_EQ(files, 2u);
+    std::vector<AvchdDubFileEntry> entries(2);
+    ASSERT_NE(list->Get(0, &entries[0]), 0);
+    ASSERT_NE(list->Get(1, &entries[1]), 0);
+    EXPECT_EQ(entries[0].startSpn, 1024u);
+    EXPECT_EQ(entries[0].copyCount, 4000u - 1024);
+    EXPECT_EQ(entries[0].topPaddingCount, 1500u - 1024) << "up to the first entry point";
+    EXPECT_EQ(entries[1].startSpn, 0u);
+    EXPECT_EQ(entries[1].copyCount, 4000u);
+    EXPECT_EQ(entries[1].orgFileNo, 1u);
+    EXPECT_EQ(entries[1].topPaddingCount, 0u) << "a seamless continuation";
+    std::vector<UInt8> buffer(98304 * 2);
+    ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), files, entries.data()), 0u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+
+    Load(second.get());
+    UInt32 titles = 0;
+    ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 1u);
+    ASSERT_EQ(Front()->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kInfo, 0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 2u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_EQ(db.LoadClipInfo(0, "00000"), 0u);
+    EXPECT_EQ(db.GetClipInfo(0)->GetNumberOfSourcePackets(), 4000u - 1024);
+    EntryPointInfo first{};
+    ASSERT_EQ(db.GetClipInfo(0)->GetEntryPointInfo(0, &first), 0u);
+    EXPECT_EQ(first.spn, 476u);
+    EXPECT_EQ(first.pts, (in + 15 * 45000) & ~0xffu) << "the entry point map's precision";
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(db.GetClipInfo(0)->GetEpCount(&coarse, &fine), 0u);
+    EXPECT_EQ(fine, 25u);
+    const std::string copied = dfstest::ReadCardFile(
+        second.get(), (std::string(Front()->GetFile()->GetStreamPath()) + "\\00000.MTS").c_str());
+    const std::string source = dub_packets(4000);
+    ASSERT_EQ(copied.size(), size_t{2976} * 192);
+    EXPECT_EQ(copied.substr(476 * 192), source.substr(1500 * 192)) << "from the entry point on, as it was";
+    EXPECT_EQ(dub_pid(copied, 2), 0x1fffu) << "packet 1,026 of the source, in the padding";
+    EXPECT_EQ(dub_pid(copied, 1030 - 1024), 0u) << "a PAT stays";
+    std::string text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text, {"00000"}), "") << text;
+    EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
 
