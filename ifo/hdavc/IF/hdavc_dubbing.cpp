@@ -31,6 +31,7 @@ constexpr UInt32 kDubInconsistent = 0xa0800001;
 constexpr UInt32 kDubBadArgument = 0xa0810001;
 constexpr UInt32 kDubNotFound = 0xa0810005;
 constexpr UInt32 kDubNoIndexFile = 0xa0510002;
+constexpr UInt32 kDubIllegalData = 0xa0510026;
 constexpr UInt32 kDubBluRay = 4;
 constexpr UInt32 kDubTitleSet = 0xffff;
 // Below this much journal room the destination index is not journalled: the sector starts over.
@@ -837,6 +838,7 @@ UInt32 hdAvcIfo_Dubbing::CreateDestinationPlayList() {
     char name[6] = {};
     UInt32 rc = DUB_LOGGED(ext.GetFreeNumber(name, 1));
     if (rc == 0) rc = DUB_LOGGED(mp_dubDb->CreateDummyPlayList(0, name, nullptr));
+    m_totalEPcoarse = m_totalEPfine = m_totalClipFileSize = 0;
     return rc;
 }
 
@@ -1018,6 +1020,21 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
         rc = CopyClipInfo(clip, startSpn, startEp, item.inTime, endAligned, endEp, item.outTime);
         EntryPointInfo first{};
         if (rc == 0) rc = DUB_LOGGED(mp_dubDb->GetDummyClipInfo()->GetEntryPointInfo(0, &first));
+        if (rc == 0) {
+            // The playlist's clips within the disc's limits.
+            hdAvcIfo_Clpi& made = *mp_dubDb->GetDummyClipInfo();
+            UInt32 coarse = 0, fine = 0;
+            made.GetEpCount(&coarse, &fine);
+            if (*fileCount > 3998 || m_totalEPcoarse + coarse > 24576 || m_totalEPfine + fine > 180000 ||
+                m_totalClipFileSize + made.GetFileLength() > 0x200000) {
+                m_stopFactor |= 0x2000000;
+                rc = kDiscLimit;
+            } else {
+                m_totalEPcoarse += coarse;
+                m_totalEPfine += fine;
+                m_totalClipFileSize += made.GetFileLength();
+            }
+        }
         if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyClipInfo());
         if (rc == 0) {
             hdAvcIfo_Clpi& made = *mp_dubDb->GetDummyClipInfo();
@@ -1052,7 +1069,7 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
 }
 
 UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UInt32* fileCount,
-                                            AvchdDubFileList* fileList) {
+                                            AvchdDubFileList* fileList, UInt32* copied) {
     hdAvcIfo_Mpls& src = *mp_db->GetPlayList(0);
     UInt32 startPi = 0, startTime = 0, endPi = 0, endTime = 0;
     UInt32 rc = DUB_LOGGED(src.GetEntryMarkPosition(startMark, &startPi, &startTime));
@@ -1065,13 +1082,86 @@ UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UI
         rc = DUB_LOGGED(src.GetPlayItemTimes(endPi, &in, &endTime));
     }
     if (rc != 0) return rc;
+    // A play item that cannot be dubbed ends the run before the chapter it begins in.
+    UInt32 stopped = 0, fitting = copyNum;
+    for (UInt32 p = startPi; p <= endPi && stopped == 0; ++p) {
+        if ((rc = CheckPlayItemStop(p, &stopped)) != 0) return rc;
+        if (stopped == 0) continue;
+        UInt32 in = 0, out = 0;
+        if ((rc = DUB_LOGGED(src.GetPlayItemTimes(p, &in, &out))) != 0) return rc;
+        const UInt32 from = p == startPi && startTime > in ? startTime : in;
+        fitting = 0;
+        for (UInt32 k = 1; k < copyNum; ++k) {
+            UInt32 item = 0, time = 0;
+            if ((rc = DUB_LOGGED(src.GetEntryMarkPosition(startMark + k, &item, &time))) != 0) return rc;
+            if (dub_before(p, from, item, time)) break;
+            fitting = k;
+        }
+        if (fitting == 0) {
+            m_stopFactor |= stopped;
+            return kContentStopped;
+        }
+        if ((rc = DUB_LOGGED(src.GetEntryMarkPosition(startMark + fitting, &endPi, &endTime))) != 0) return rc;
+    }
     hdAvcIfo_Mpls& dst = *mp_dubDb->GetDummyPlayList(0);
     const UInt32 before = dst.GetPlayItemCount();
     UInt32 first = 0, added = 0, done = 0;
     rc = CopyPlayItemsToMpls(startPi, startTime, endPi, endTime, &first, &added);
     if (rc == 0) rc = CopyChapterPlayItems(first, before, added, fileCount, fileList, &done);
+    if (rc != 0) {
+        // The play items without their clip go again, with the clip numbers they took.
+        hdAvcIfo_IndexMakerPriv& priv = *mp_dubDb->GetDummyIndex()->GetExtData()->GetMakerPriv();
+        for (UInt32 k = dst.GetPlayItemCount(); k > before + done; --k) {
+            char name[6] = {};
+            if (dst.GetClipName(k - 1, name) == 0) {
+                const UInt16 at = priv.FindClipEntry(name);
+                if (at != 0xffff) priv.RemoveClipEntry(at);
+            }
+            dst.DelPlayItem(k - 1);
+        }
+    }
     dst.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (rc == 0 && stopped != 0) {
+        m_stopFactor |= stopped;
+        rc = kContentStopped;
+    }
+    if (copied != nullptr) *copied = rc == 0 || rc == kContentStopped ? fitting : 0;
     return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::CheckStreamFile(const char* clip, UInt32 packets, UInt32* stop) {
+    hdAvcIfo_File& file = *mp_common->mp_file;
+    char name[16] = {};
+    std::memcpy(name, clip, 5);
+    file.AppendStreamExt(name);
+    UInt32 kind = 0;
+    UInt32 rc = file.GetPathKind(file.GetStreamPath(), &kind);
+    if (rc == 0) rc = file.ChdirWithChk(file.GetStreamPath());
+    UInt64 length = 0;
+    if (rc == 0) rc = file.GetFileLength(name, &length);
+    if (rc == kDubNotFound) {
+        *stop |= 0x10;
+        return 0;
+    }
+    if (rc != 0) return DUB_LOGGED(rc);
+    if (length != UInt64{packets} * kDubPacket) *stop |= 0x40;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CheckPlayItemStop(UInt32 p, UInt32* stop) {
+    *stop = 0;
+    char name[6] = {};
+    UInt32 rc = DUB_LOGGED(mp_db->GetPlayList(0)->GetClipName(p, name));
+    if (rc != 0) return rc;
+    const UInt32 loaded = mp_db->LoadClipInfo(0, name);
+    const UInt32 status = mp_db->CheckClipUpdatable(0);
+    if (status == kDubNotFound) *stop |= 0x4;
+    else if (status == kDubIllegalData) *stop |= 0x8;
+    else if (loaded != 0) return DUB_LOGGED(loaded);
+    if (*stop != 0) return 0;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    if (clip.GetTsRecordingRate() > 2250000 && m_secondaryDevice == 0) *stop |= 0x10000;
+    return CheckStreamFile(name, clip.GetNumberOfSourcePackets(), stop);
 }
 
 UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, UInt32 minBuildMarkCount, UInt32* built,
@@ -1118,11 +1208,14 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, UInt32
                 break;
             ++burst;
         }
-        if ((rc = CopyChaptersToMpls(mark, burst, fileCount, fileList)) != 0) break;
-        *built += burst;
+        UInt32 copied = 0;
+        rc = CopyChaptersToMpls(mark, burst, fileCount, fileList, &copied);
+        *built += copied;
+        if (rc != 0) break;
         i += burst;
     }
-    const bool stopped = rc == kBuildThreshold;
+    // A content that cannot be dubbed or a disc limit ends the build with what it built.
+    const bool stopped = rc == kBuildThreshold || (rc != 0 && IsAcceptableResult(rc));
     if (open) {
         UInt32 closed = ClosePlayListBuilt(title);
         if (rc == 0) rc = closed;
@@ -1152,6 +1245,7 @@ UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UI
         return DUB_LOGGED(kDubBadArgument);
     *built = 0;
     *fileCount = 0;
+    m_stopFactor = 0;
     if ((resumeFlag != 0 && resume != nullptr && resume->b_isValid != 0) ||
         (interruptFlag != 0 && interrupt != nullptr && interrupt->b_isValid != 0))
         return NotBuilt(__LINE__);  // a content divided between media

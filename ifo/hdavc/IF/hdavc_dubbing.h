@@ -145,6 +145,9 @@ public:
     UInt32 GetLastEpIndex() const { return m_lastEpIndex; }
     UInt32 GetCopyBreakCount() const { return m_copyBreakCount; }
     hdAvcIfo_Dubbing* GetDebugInfo() { return this; }
+    // The stop factor of the last build (0x4 clip information missing, 0x8 damaged, 0x10 stream
+    // file missing, 0x40 of another length, 0x10000 too fast for a DVD, 0x2000000 a disc limit).
+    UInt32 GetStopFactor() const { return m_stopFactor; }
     // From chapter `*contentIndex` of the list on: the chapters that fit, `*contentIndex`
     // moved past them; the first chapter that cannot be dubbed at all stops it with its
     // factor. The files and bytes the build will write are in the outputs; a chapter is not
@@ -190,7 +193,9 @@ private:
     UInt32 CreateDestinationPlayList();
     UInt32 ClosePlayListBuilt(UInt16 sourceTitle);
     UInt32 RegisterTitle(UInt16 sourceTitle);
-    UInt32 CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UInt32* fileCount, AvchdDubFileList* fileList);
+    // `*copied`: the chapters copied whole.
+    UInt32 CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UInt32* fileCount, AvchdDubFileList* fileList,
+                              UInt32* copied);
     UInt32 CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, UInt32 endPi, UInt32 endTime, UInt32* firstSource,
                                UInt32* added);
     UInt32 CopyMarksToMpls(UInt32 sourcePi, UInt32 start, UInt32 end, UInt32 destinationPi);
@@ -198,6 +203,11 @@ private:
                                 AvchdDubFileList* fileList, UInt32* done);
     UInt32 CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UInt32 startEp, UInt32 inTime, UInt32 endSpn,
                         UInt32 endEp, UInt32 outTime);
+    // The stop factor of source play item `p` of playlist slot 0 (its clip bound to clip slot
+    // 0): its clip information missing or damaged, too fast for a DVD, its stream file missing
+    // or of another length than the clip says.
+    UInt32 CheckPlayItemStop(UInt32 p, UInt32* stop);
+    UInt32 CheckStreamFile(const char* clip, UInt32 packets, UInt32* stop);
     // Entry points and packets of the source clip in clip slot 0 for play item `p` (its STC).
     UInt32 GetStartSpn(UInt32 startEp, UInt8 stc, UInt32* spn);
     UInt32 GetEndSpn(UInt32 endEp, UInt8 stc, UInt32* spn);
@@ -236,6 +246,11 @@ private:
     UInt32 m_lastEpIndex = 0;
     UInt32 m_copyBreakCount = 0;
     AvchdDubFileEntry m_singleEntry{};  // the stream-copy entry of a build given no list
+    // The build's stop factor and the destination playlist's running totals.
+    UInt32 m_stopFactor = 0;
+    UInt32 m_totalEPcoarse = 0;
+    UInt32 m_totalEPfine = 0;
+    UInt32 m_totalClipFileSize = 0;
     dfs_If* mp_secondary = nullptr;
     UInt32 m_secondaryDevice = 0;
 };

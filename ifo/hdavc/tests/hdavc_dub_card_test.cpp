@@ -566,4 +566,59 @@ TEST_F(HdavcDubCard, ChaptersFromInsideAClipStartAtTheUnitBeforeTheirEntryPointA
     EXPECT_EQ(FsckSecond(), "");
 }
 
+// A chapter whose stream file is one packet short of its clip information is not dubbed: the
+// build keeps the chapter before it (stop factor 0x40) and ends with 0xa0510028; a first
+// chapter without its stream file leaves nothing to build (0x10).
+TEST_F(HdavcDubCard, AChapterThatCannotBeDubbedEndsTheBuildWithTheChaptersBeforeIt) {
+    Load();
+    Record(2, 4000, 100, false);
+    hdAvcIfo* front = Front();
+    const std::string stream = std::string(front->GetFile()->GetStreamPath()) + "\\";
+    ASSERT_EQ(PutFile(dfs, (stream + "00001.MTS").c_str(), dub_packets(3999)), 0u);
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    const UInt16 contents[] = {1, 2};
+    UInt32 built = 9, files = 9;
+    EXPECT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0xa0510028u);
+    EXPECT_EQ(built, 1u);
+    ASSERT_EQ(files, 1u);
+    EXPECT_EQ(Dubbing().GetStopFactor(), 0x40u);
+    std::vector<AvchdDubFileEntry> entries(1);
+    ASSERT_NE(list->Get(0, &entries[0]), 0);
+    EXPECT_EQ(entries[0].orgFileNo, 0u);
+    std::vector<UInt8> buffer(98304);
+    ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), files, entries.data()), 0u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+
+    ASSERT_EQ(front->GetFile()->ChdirWithChk(front->GetFile()->GetStreamPath()), 0u);
+    ASSERT_EQ(front->GetFile()->Remove("00000.MTS"), 0u);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u) << "the first build's chapter";
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    EXPECT_EQ(front->ExecBuildAvchdCmd(1, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0xa0510028u);
+    EXPECT_EQ(built, 0u);
+    EXPECT_EQ(files, 0u);
+    EXPECT_EQ(Dubbing().GetStopFactor(), 0x10u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+
+    Load(second.get());
+    UInt32 titles = 0;
+    ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 1u);
+    std::string text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0)
+        EXPECT_NE(BdInfoSecond(&text, {"00000"}, {"00000"}), "") << text;
+    EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
+    EXPECT_EQ(FsckSecond(), "");
+}
+
 }  // namespace hdavc_dub_card_test
