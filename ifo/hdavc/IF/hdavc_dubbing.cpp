@@ -1068,13 +1068,25 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UInt32* fileCount,
+UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, const DubbingPosition* resume,
+                                            const DubbingPosition* interrupt, UInt32* fileCount,
                                             AvchdDubFileList* fileList, UInt32* copied) {
     hdAvcIfo_Mpls& src = *mp_db->GetPlayList(0);
+    if (copied != nullptr) *copied = 0;
     UInt32 startPi = 0, startTime = 0, endPi = 0, endTime = 0;
     UInt32 rc = DUB_LOGGED(src.GetEntryMarkPosition(startMark, &startPi, &startTime));
     if (rc != 0) return rc;
-    if (startMark + copyNum < src.GetMarks()->GetEntryMarkCount()) {
+    const bool resumed = resume != nullptr && resume->b_isValid != 0;
+    if (resumed) {
+        startPi += resume->PIOffset;
+        startTime = resume->time;
+    }
+    const bool cut = interrupt != nullptr && interrupt->b_isValid != 0 && interrupt->PIOffset != 0xffff;
+    if (cut) {
+        rc = DUB_LOGGED(src.GetEntryMarkPosition(startMark + copyNum - 1, &endPi, &endTime));
+        endPi += interrupt->PIOffset;
+        endTime = interrupt->time;
+    } else if (startMark + copyNum < src.GetMarks()->GetEntryMarkCount()) {
         rc = DUB_LOGGED(src.GetEntryMarkPosition(startMark + copyNum, &endPi, &endTime));
     } else {
         endPi = src.GetPlayItemCount() - 1;
@@ -1082,6 +1094,13 @@ UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UI
         rc = DUB_LOGGED(src.GetPlayItemTimes(endPi, &in, &endTime));
     }
     if (rc != 0) return rc;
+    // Positions inside their play items, the end after the start.
+    UInt32 firstIn = 0, firstOut = 0, lastIn = 0, lastOut = 0;
+    if (startPi >= src.GetPlayItemCount() || endPi >= src.GetPlayItemCount() ||
+        src.GetPlayItemTimes(startPi, &firstIn, &firstOut) != 0 || src.GetPlayItemTimes(endPi, &lastIn, &lastOut) != 0 ||
+        startTime < firstIn || startTime >= firstOut || endTime <= lastIn || endTime > lastOut ||
+        !dub_before(startPi, startTime, endPi, endTime))
+        return DUB_LOGGED(kDubBadArgument);
     // A play item that cannot be dubbed ends the run before the chapter it begins in.
     UInt32 stopped = 0, fitting = copyNum;
     for (UInt32 p = startPi; p <= endPi && stopped == 0; ++p) {
@@ -1107,6 +1126,17 @@ UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UI
     const UInt32 before = dst.GetPlayItemCount();
     UInt32 first = 0, added = 0, done = 0;
     rc = CopyPlayItemsToMpls(startPi, startTime, endPi, endTime, &first, &added);
+    if (rc == 0 && resumed && added != 0) {
+        // The chapter goes on from the medium before: its mark again where this part begins.
+        PlayListMarkDesc mark{};
+        const Int32 number = src.GetEntryMarkIndex(startMark);
+        rc = number < 0 ? DUB_LOGGED(kDubInconsistent)
+                        : DUB_LOGGED(src.GetPlayListMark(static_cast<UInt32>(number), &mark));
+        UInt32 at = 0;
+        mark.playItem = before;
+        mark.timeStamp = startTime;
+        if (rc == 0) rc = DUB_LOGGED(dst.AddPlayListMarkInOrder(&at, &mark));
+    }
     if (rc == 0) rc = CopyChapterPlayItems(first, before, added, fileCount, fileList, &done);
     if (rc != 0) {
         // The play items without their clip go again, with the clip numbers they took.
@@ -1126,6 +1156,7 @@ UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UI
         rc = kContentStopped;
     }
     if (copied != nullptr) *copied = rc == 0 || rc == kContentStopped ? fitting : 0;
+    if (copied != nullptr && rc == 0 && cut && *copied != 0) *copied -= 1;  // the last one goes on elsewhere
     return rc;
 }
 
@@ -1164,7 +1195,8 @@ UInt32 hdAvcIfo_Dubbing::CheckPlayItemStop(UInt32 p, UInt32* stop) {
     return CheckStreamFile(name, clip.GetNumberOfSourcePackets(), stop);
 }
 
-UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, UInt32 minBuildMarkCount, UInt32* built,
+UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const DubbingPosition* resume,
+                                    const DubbingPosition* interrupt, UInt32 minBuildMarkCount, UInt32* built,
                                     UInt32* fileCount, AvchdDubFileList* fileList) {
     hdAvcIfo_Index& source = *mp_db->GetIndex();
     hdAvcIfo_TableOfPLs& table = *source.GetExtData()->GetTable();
@@ -1209,7 +1241,8 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, UInt32
             ++burst;
         }
         UInt32 copied = 0;
-        rc = CopyChaptersToMpls(mark, burst, fileCount, fileList, &copied);
+        rc = CopyChaptersToMpls(mark, burst, i == 0 ? resume : nullptr, i + burst == count ? interrupt : nullptr,
+                                fileCount, fileList, &copied);
         *built += copied;
         if (rc != 0) break;
         i += burst;
@@ -1246,9 +1279,9 @@ UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UI
     *built = 0;
     *fileCount = 0;
     m_stopFactor = 0;
-    if ((resumeFlag != 0 && resume != nullptr && resume->b_isValid != 0) ||
-        (interruptFlag != 0 && interrupt != nullptr && interrupt->b_isValid != 0))
-        return NotBuilt(__LINE__);  // a content divided between media
+    const DubbingPosition* from = resumeFlag != 0 && resume != nullptr && resume->b_isValid != 0 ? resume : nullptr;
+    const DubbingPosition* to =
+        interruptFlag != 0 && interrupt != nullptr && interrupt->b_isValid != 0 ? interrupt : nullptr;
     if (!mp_db->HasIndex()) return DUB_LOGGED(kDubWrongState);
     mp_db->ReleaseAll(false);
     UInt32 rc = 0;
@@ -1259,7 +1292,7 @@ UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UI
     backup.SetFile(mp_dstFile.get());
     backup.ExecBuildAvchdStart(count, resume != nullptr ? resume : &none, interrupt != nullptr ? interrupt : &none);
     backup.SetFile(mp_common->mp_file);
-    rc = BuildAvchd(count, contents, minBuildMarkCount, built, fileCount, fileList);
+    rc = BuildAvchd(count, contents, from, to, minBuildMarkCount, built, fileCount, fileList);
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     dbg.PutStr("stream_copy_count = ");
     dbg.PutDecLn(*fileCount);

@@ -136,8 +136,10 @@ public:
     // together, each play item a new clip of the aligned entry-point range it covers, whose
     // stream range goes into `fileList` (`*fileCount` entries); the titles, the movie object
     // and the index are written. Stops with 0xa0f30003 at a new source title once at least
-    // 100 and `minBuildMarkCount` contents are built. While building; a resume or interrupt
-    // position (a content divided between media) is not built here (0xa0100001).
+    // 100 and `minBuildMarkCount` contents are built. A valid resume position starts the first
+    // content inside (where the medium before ended: its chapter mark is made again at the
+    // start), a valid interrupt position ends the last one inside (where this medium ends; that
+    // content does not count as built). While building.
     UInt32 ExecBuildAvchd(UInt32 count, const UInt16* contents, UInt8 resumeFlag, const DubbingPosition* resume,
                           UInt8 interruptFlag, DubbingPosition* interrupt, UInt32 minBuildMarkCount, UInt32* built,
                           UInt32* fileCount, AvchdDubFileList* fileList);
@@ -188,13 +190,16 @@ private:
     UInt32 RepairDubbingEnd(const char* playList, const char* clip, UInt32* title, UInt32* marks,
                             UInt64* playListTime, UInt64* lastChapterTime);
     // The building walk and its steps.
-    UInt32 BuildAvchd(UInt32 count, const UInt16* contents, UInt32 minBuildMarkCount, UInt32* built,
-                      UInt32* fileCount, AvchdDubFileList* fileList);
+    UInt32 BuildAvchd(UInt32 count, const UInt16* contents, const DubbingPosition* resume,
+                      const DubbingPosition* interrupt, UInt32 minBuildMarkCount, UInt32* built, UInt32* fileCount,
+                      AvchdDubFileList* fileList);
     UInt32 CreateDestinationPlayList();
     UInt32 ClosePlayListBuilt(UInt16 sourceTitle);
     UInt32 RegisterTitle(UInt16 sourceTitle);
-    // `*copied`: the chapters copied whole.
-    UInt32 CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, UInt32* fileCount, AvchdDubFileList* fileList,
+    // `*copied`: the chapters copied whole. A valid `resume` starts the first chapter inside
+    // (play items after its mark's, presentation time), a valid `interrupt` ends the last one so.
+    UInt32 CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, const DubbingPosition* resume,
+                              const DubbingPosition* interrupt, UInt32* fileCount, AvchdDubFileList* fileList,
                               UInt32* copied);
     UInt32 CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, UInt32 endPi, UInt32 endTime, UInt32* firstSource,
                                UInt32* added);

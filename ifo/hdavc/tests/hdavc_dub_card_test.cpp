@@ -621,4 +621,73 @@ TEST_F(HdavcDubCard, AChapterThatCannotBeDubbedEndsTheBuildWithTheChaptersBefore
     EXPECT_EQ(FsckSecond(), "");
 }
 
+// A chapter divided between two builds: the first ends at 20 s (the interrupt position), its
+// clip up to the unit after entry point 20; the second resumes there, its clip from the unit
+// before entry point 20, the chapter's mark made again at its start. Both parts on one card
+// here: two titles of 20 and 19 s.
+TEST_F(HdavcDubCard, AChapterDividedBetweenTwoBuildsEndsAndResumesAtItsPosition) {
+    Load();
+    Record(1, 4000, 100);
+    hdAvcIfo* front = Front();
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(front->GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    const DubbingPosition position = {1, 0, in + 20 * 45000};
+    const UInt16 contents[] = {1};
+    std::vector<UInt8> pool(1u << 20);
+    std::vector<UInt8> buffer(98304);
+    struct Pass {
+        UInt8 resume, interrupt;
+        UInt32 built, startSpn, copyCount, top, last;
+    };
+    for (const Pass& pass : {Pass{0, 1, 0, 0, 2560, 0, 460}, Pass{1, 0, 1, 1536, 4000 - 1536, 2000 - 1536, 0}}) {
+        ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+        AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+        ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+        DubbingPosition interrupt = position;
+        UInt32 built = 9, files = 9;
+        ASSERT_EQ(front->ExecBuildAvchdCmd(1, contents, pass.resume, &position, pass.interrupt, &interrupt, 100, &built,
+                                           &files, list),
+                  0u);
+        EXPECT_EQ(built, pass.built);
+        ASSERT_EQ(files, 1u);
+        AvchdDubFileEntry entry{};
+        ASSERT_NE(list->Get(0, &entry), 0);
+        EXPECT_EQ(entry.startSpn, pass.startSpn);
+        EXPECT_EQ(entry.copyCount, pass.copyCount);
+        EXPECT_EQ(entry.topPaddingCount, pass.top);
+        EXPECT_EQ(entry.lastPaddingCount, pass.last);
+        ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), 1, &entry), 0u);
+        ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+        ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    }
+    // A position outside its play item is refused.
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    const DubbingPosition outside = {1, 0, out + 1};
+    UInt32 built = 0, files = 0;
+    EXPECT_EQ(front->ExecBuildAvchdCmd(1, contents, 1, &outside, 0, nullptr, 100, &built, &files, nullptr),
+              kDubBadArgument);
+    ASSERT_EQ(front->EndBuildAvchdCmd(1), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+
+    Load(second.get());
+    UInt32 titles = 0, chapters = 0;
+    ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 2u);
+    ASSERT_EQ(Front()->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kInfo, 0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 2u) << "the second part has its chapter mark";
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    for (const char* name : {"00000", "00001"}) {
+        ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, name), 0u);
+        UInt32 a = 0, b = 0;
+        ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(0, &a, &b), 0u);
+        EXPECT_EQ(b - a, name[4] == '0' ? 20u * 45000 : 19u * 45000) << name;
+    }
+    std::string text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text), "") << text;
+    EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
+    EXPECT_EQ(FsckSecond(), "");
+}
+
 }  // namespace hdavc_dub_card_test
