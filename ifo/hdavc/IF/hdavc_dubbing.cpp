@@ -1094,11 +1094,12 @@ UInt32 hdAvcIfo_Dubbing::CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, co
         rc = DUB_LOGGED(src.GetPlayItemTimes(endPi, &in, &endTime));
     }
     if (rc != 0) return rc;
-    // Positions inside their play items, the end after the start.
+    // Positions inside their play items (a chapter may end at the IN time of the next one), the
+    // end after the start.
     UInt32 firstIn = 0, firstOut = 0, lastIn = 0, lastOut = 0;
     if (startPi >= src.GetPlayItemCount() || endPi >= src.GetPlayItemCount() ||
         src.GetPlayItemTimes(startPi, &firstIn, &firstOut) != 0 || src.GetPlayItemTimes(endPi, &lastIn, &lastOut) != 0 ||
-        startTime < firstIn || startTime >= firstOut || endTime <= lastIn || endTime > lastOut ||
+        startTime < firstIn || startTime > firstOut || endTime < lastIn || endTime > lastOut ||
         !dub_before(startPi, startTime, endPi, endTime))
         return DUB_LOGGED(kDubBadArgument);
     // A play item that cannot be dubbed ends the run before the chapter it begins in.

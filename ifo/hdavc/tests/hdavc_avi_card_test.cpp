@@ -1034,7 +1034,8 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
     EXPECT_EQ(front->BeginBuildAvchdCmd(), 0u);
     UInt32 built = 0;
     EXPECT_EQ(front->ExecBuildAvchdCmd(2, chapters, 1, &resume, 0, nullptr, 100, &built, &files, nullptr),
-              hdavc::kNotSupported);
+              hdavc::kBadArgument)
+        << "the resume position lies beyond the chapter's play items";
     EXPECT_EQ(front->EndBuildAvchdCmd(1), 0u);
     UInt32 breaks = 0, padding = 0;
     EXPECT_EQ(front->GetDubbingBreakPointCmd("00012.MTS", 1, 0x12345, 0x20000, &breaks, &padding), hdavc::kNotPossible)
