@@ -180,9 +180,150 @@ UInt32 hdAvcIfo_Dubbing::SaveDummyIndexBackup() {
 }
 
 UInt32 hdAvcIfo_Dubbing::PrepareMerge() {
+    m_mergeReady = 0;
     UInt32 rc = mp_dubDb->LoadDummyIndex();
     // No index file in a BDMV directory is a destination without a database too.
-    return rc == kDubNotFound || rc == kDubNoIndexFile ? 0 : DUB_LOGGED(rc);
+    if (rc == kDubNotFound || rc == kDubNoIndexFile) return 0;
+    if (rc != 0) return DUB_LOGGED(rc);
+    hdAvcIfo_IndexExtData& ext = *mp_dubDb->GetDummyIndex()->GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    if (table.CountType1() == 0) return 0;
+    const UInt16 last = table.IndexOfType1(table.CountType1() - 1);
+    char name[6] = {};
+    UInt8 type = 0;
+    IndexVideoAttr attr{};
+    rc = DUB_LOGGED(table.GetTitleEntry(last, name, &type));
+    if (rc == 0) rc = DUB_LOGGED(ext.GetMakerPriv()->GetVideoAttr(last, &attr));
+    mp_dubDb->ReleaseDummyPlayList(0);
+    if (rc == 0) rc = DUB_LOGGED(mp_dubDb->LoadDummyPlayList(0, name));
+    if (rc == 0) {
+        hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
+        static_assert(sizeof attr == sizeof m_lastAttr, "a video attribute is 5 bytes");
+        std::memcpy(m_lastAttr, &attr, sizeof m_lastAttr);
+        m_lastStatus = pl.GetStatus()->GetStatus();
+        m_lastForeignMarks = HasForeignMarks(pl) ? 1 : 0;
+        m_lastMarks = pl.GetMarkCount();
+        m_lastPlayItems = pl.GetPlayItemCount();
+        rc = CountPlayListInfo(pl, m_lastTotals);
+        if (rc == 0) m_mergeReady = 1;
+    }
+    mp_dubDb->ReleaseDummyPlayList(0);
+    mp_dubDb->ReleaseDummyClipInfo();
+    return rc;
+}
+
+bool hdAvcIfo_Dubbing::HasForeignMarks(hdAvcIfo_Mpls& pl) {
+    hdAvcIfo_PlayListMarkExt& marks = *pl.GetExtData()->GetMarkExt();
+    PlayListMarkExtEntry own{};
+    marks.InitEntry(&own);
+    UInt16 count = 0;
+    if (marks.GetCount(&count) != 0) return false;
+    for (UInt32 n = 0; n < count; ++n) {
+        UInt16 maker = 0, model = 0;
+        if (marks.GetMaker(n, &maker, &model) == 0 && (maker != own.maker_ID || model != own.mark_model_code))
+            return true;
+    }
+    return false;
+}
+
+UInt32 hdAvcIfo_Dubbing::CountPlayListInfo(hdAvcIfo_Mpls& pl, UInt32 totals[3]) {
+    totals[0] = totals[1] = totals[2] = 0;
+    hdAvcIfo_IndexMakerPriv& priv = *mp_dubDb->GetDummyIndex()->GetExtData()->GetMakerPriv();
+    std::vector<UInt16> counted;
+    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+        char name[6] = {};
+        UInt32 rc = DUB_LOGGED(pl.GetClipName(i, name));
+        if (rc != 0) return rc;
+        const UInt16 at = priv.FindClipEntry(name);
+        if (at == 0xffff) return DUB_LOGGED(kDubInconsistent);
+        bool seen = false;
+        for (UInt16 c : counted) seen = seen || c == at;
+        if (seen) continue;  // a clip of several play items counts once
+        counted.push_back(at);
+        IndexClipRecord record{};
+        if ((rc = DUB_LOGGED(priv.GetClipEntry(at, &record))) != 0) return rc;
+        totals[0] += record.fileSize;
+        totals[1] += record.fine;
+        totals[2] += record.coarse;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::MergePlayLists(UInt16 sourceTitle) {
+    if (mp_dubDb->IsDummyPlayList(0) == 0 || m_mergeReady == 0) return kMergeRefused;
+    hdAvcIfo_IndexExtData& ext = *mp_dubDb->GetDummyIndex()->GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    IndexVideoAttr attr{};
+    if (table.CountType1() == 0 ||
+        mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(sourceTitle, &attr) != 0 ||
+        std::memcmp(&attr, m_lastAttr, sizeof m_lastAttr) != 0)
+        return kMergeRefused;
+    const UInt16 last = table.IndexOfType1(table.CountType1() - 1);
+    char name[6] = {};
+    UInt8 type = 0;
+    if (table.GetTitleEntry(last, name, &type) != 0) return kMergeRefused;
+    mp_dubDb->ReleaseDummyPlayList(1);
+    auto refuse = [this] {
+        mp_dubDb->ReleaseDummyPlayList(1);
+        return kMergeRefused;
+    };
+    if (mp_dubDb->LoadDummyPlayList(1, name) != 0) return refuse();
+    hdAvcIfo_Mpls& from = *mp_dubDb->GetDummyPlayList(0);
+    hdAvcIfo_Mpls& to = *mp_dubDb->GetDummyPlayList(1);
+    const Int32 status = to.GetStatus()->GetStatus();
+    if (status == hdAvcIfo_Status::kProhibitUpdate || status == hdAvcIfo_Status::kNotFound ||
+        status == hdAvcIfo_Status::kIllegalData || HasForeignMarks(to))
+        return refuse();
+    UInt32 a[3] = {}, b[3] = {};
+    if (from.GetMarkCount() + to.GetMarkCount() >= 1000 || from.GetPlayItemCount() + to.GetPlayItemCount() >= 1000 ||
+        CountPlayListInfo(from, a) != 0 || CountPlayListInfo(to, b) != 0 || a[1] + b[1] > 180000 ||
+        a[2] + b[2] > 24576 || a[0] + b[0] > 0x200000)
+        return refuse();
+    for (UInt32 i = 0; i < from.GetPlayItemCount(); ++i) {
+        PlayItemDesc desc{};
+        PlayItemDescExt more{};
+        UInt32 at = 0, counts[4] = {};
+        UInt32 rc = DUB_LOGGED(from.GetPlayItemGI(i, &desc, &more));
+        if (rc == 0) rc = DUB_LOGGED(to.AddPlayItemGI(&at, &desc, &more));
+        if (rc == 0 && from.GetStreamCounts(i, &counts[0], &counts[1], &counts[2], &counts[3]) != 0)
+            rc = DUB_LOGGED(kDubInconsistent);
+        for (UInt32 kind = 1; kind <= 4 && rc == 0; ++kind)
+            for (UInt32 k = 0; k < counts[kind - 1] && rc == 0; ++k) {
+                StreamInfo stream{};
+                rc = DUB_LOGGED(from.GetSTNEntry(i, kind, k, &stream));
+                if (rc == 0) rc = DUB_LOGGED(to.AddSTNEntry(at, &stream));
+            }
+        for (UInt32 m = 0; m < from.GetMarkCount() && rc == 0; ++m) {
+            PlayListMarkDesc mark{};
+            rc = DUB_LOGGED(from.GetPlayListMark(m, &mark));
+            if (rc != 0 || mark.playItem != i || mark.timeStamp < desc.inTime || mark.timeStamp > desc.outTime)
+                continue;
+            mark.playItem = at;
+            UInt32 index = 0;
+            rc = DUB_LOGGED(to.AddPlayListMark(&index, &mark));
+        }
+        if (rc != 0) return rc;
+    }
+    mp_dubDb->ReleaseDummyPlayList(0);
+    UInt32 rc = DUB_LOGGED(mp_dubDb->MoveDummyPlayList(1, 0));
+    if (rc == 0) mp_dubDb->GetDummyPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::UpdateMergedTitle() {
+    if (mp_dubDb->IsDummyPlayList(0) == 0) return 0;
+    hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
+    hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    const UInt16 title = ext.GetTable()->FindTitle(pl.GetName());
+    if (title == 0xffff) return DUB_LOGGED(0xa051001f);
+    if (pl.GetMarks()->GetEntryMarkCount() == 0 || pl.GetPlayItemCount() == 0) return 0;
+    const UInt64 duration = pl.GetTotalDuration();
+    UInt32 rc = DUB_LOGGED(ext.GetMakerPriv()->SetPlaylistSummary(
+        title, pl.GetPlayItemCount(), pl.GetMarks()->GetEntryMarkCount(), static_cast<UInt32>(duration),
+        static_cast<UInt32>(duration >> 32), pl.GetFileLength(), pl.GetExtData()->GetMakerPriv()->GetHighlight()));
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
 }
 
 UInt32 hdAvcIfo_Dubbing::RestoreSource() {
@@ -868,8 +1009,25 @@ UInt32 hdAvcIfo_Dubbing::RegisterTitle(UInt16 sourceTitle) {
     return rc;
 }
 
-UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle) {
-    UInt32 rc = RegisterTitle(sourceTitle);
+UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry,
+                                            AvchdDubFileList* fileList) {
+    UInt32 rc = merge && mp_dubDb->GetDummyPlayList(0)->GetPlayItemCount() != 0 ? MergePlayLists(sourceTitle)
+                                                                                   : kMergeRefused;
+    if (rc == 0) {
+        // The merged playlist's number for the streams this build listed.
+        rc = UpdateMergedTitle();
+        const UInt32 number = static_cast<UInt32>(
+            std::strtoul(std::string(mp_dubDb->GetDummyPlayList(0)->GetName(), 5).c_str(), nullptr, 10));
+        for (UInt32 i = firstEntry; rc == 0 && fileList != nullptr && i < fileList->GetEntryCount(); ++i) {
+            AvchdDubFileEntry entry{};
+            if (fileList->Get(i, &entry) == 0) rc = DUB_LOGGED(kDubInconsistent);
+            entry.mplsFileName = number;
+            if (rc == 0 && fileList->Set(i, &entry) == 0) rc = DUB_LOGGED(kDubInconsistent);
+        }
+        if (fileList == nullptr) m_singleEntry.mplsFileName = number;
+    } else if (rc == kMergeRefused) {
+        rc = RegisterTitle(sourceTitle);
+    }
     hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
     pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyPlayList());
@@ -1202,7 +1360,7 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
     hdAvcIfo_Index& source = *mp_db->GetIndex();
     hdAvcIfo_TableOfPLs& table = *source.GetExtData()->GetTable();
     UInt32 rc = 0;
-    bool open = false;
+    bool open = false, first = true;  // merging is tried for the first playlist only
     UInt16 title = 0xffff;
     for (UInt32 i = 0; i < count && rc == 0;) {
         if (m_cancel != 0) {
@@ -1215,7 +1373,8 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
         if (at != title) {
             if (open) {
                 open = false;
-                if ((rc = ClosePlayListBuilt(title)) != 0) break;
+                if ((rc = ClosePlayListBuilt(title, first, 0, fileList)) != 0) break;
+                first = false;
                 if (*built >= 100 && *built >= minBuildMarkCount) {
                     rc = kBuildThreshold;
                     break;
@@ -1251,7 +1410,7 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
     // A content that cannot be dubbed or a disc limit ends the build with what it built.
     const bool stopped = rc == kBuildThreshold || (rc != 0 && IsAcceptableResult(rc));
     if (open) {
-        UInt32 closed = ClosePlayListBuilt(title);
+        UInt32 closed = ClosePlayListBuilt(title, first, 0, fileList);
         if (rc == 0) rc = closed;
     }
     if (rc != 0 && !stopped) return rc;

@@ -194,7 +194,15 @@ private:
                       const DubbingPosition* interrupt, UInt32 minBuildMarkCount, UInt32* built, UInt32* fileCount,
                       AvchdDubFileList* fileList);
     UInt32 CreateDestinationPlayList();
-    UInt32 ClosePlayListBuilt(UInt16 sourceTitle);
+    // Merging onto the destination's last real playlist: what it holds, read at the load, and
+    // the first playlist of a build appended to it when the titles' video attributes match
+    // and both together stay within a playlist's limits (0xa0f20020 otherwise).
+    UInt32 CountPlayListInfo(hdAvcIfo_Mpls& pl, UInt32 totals[3]);
+    bool HasForeignMarks(hdAvcIfo_Mpls& pl);
+    UInt32 MergePlayLists(UInt16 sourceTitle);
+    UInt32 UpdateMergedTitle();
+    // `merge`: the playlist may go onto the destination's last one.
+    UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry, AvchdDubFileList* fileList);
     UInt32 RegisterTitle(UInt16 sourceTitle);
     // `*copied`: the chapters copied whole. A valid `resume` starts the first chapter inside
     // (play items after its mark's, presentation time), a valid `interrupt` ends the last one so.
@@ -256,6 +264,14 @@ private:
     UInt32 m_totalEPcoarse = 0;
     UInt32 m_totalEPfine = 0;
     UInt32 m_totalClipFileSize = 0;
+    // The destination's last real playlist as the load found it.
+    UInt8 m_mergeReady = 0;
+    UInt8 m_lastForeignMarks = 0;
+    Int32 m_lastStatus = 0;
+    UInt8 m_lastAttr[5] = {};
+    UInt32 m_lastMarks = 0;
+    UInt32 m_lastPlayItems = 0;
+    UInt32 m_lastTotals[3] = {};  // clip information bytes, EP_fine, EP_coarse
     dfs_If* mp_secondary = nullptr;
     UInt32 m_secondaryDevice = 0;
 };

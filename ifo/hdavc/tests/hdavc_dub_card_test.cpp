@@ -624,7 +624,8 @@ TEST_F(HdavcDubCard, AChapterThatCannotBeDubbedEndsTheBuildWithTheChaptersBefore
 // A chapter divided between two builds: the first ends at 20 s (the interrupt position), its
 // clip up to the unit after entry point 20; the second resumes there, its clip from the unit
 // before entry point 20, the chapter's mark made again at its start. Both parts on one card
-// here: two titles of 20 and 19 s.
+// here: the second build joins the first's playlist (same attributes, no other maker's marks),
+// one title of two play items of 20 and 19 s.
 TEST_F(HdavcDubCard, AChapterDividedBetweenTwoBuildsEndsAndResumesAtItsPosition) {
     Load();
     Record(1, 4000, 100);
@@ -674,18 +675,80 @@ TEST_F(HdavcDubCard, AChapterDividedBetweenTwoBuildsEndsAndResumesAtItsPosition)
     Load(second.get());
     UInt32 titles = 0, chapters = 0;
     ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
-    EXPECT_EQ(titles, 2u);
+    EXPECT_EQ(titles, 1u) << "the second part joined the first's title";
+    EXPECT_NE(Front()->GetTools()->LoadPlayList(0, "00001"), 0u) << "and made no playlist of its own";
     ASSERT_EQ(Front()->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kInfo, 0, 0xffff, &chapters), 0u);
     EXPECT_EQ(chapters, 2u) << "the second part has its chapter mark";
     hdAvcIfo_DB& db = *Front()->GetDB();
-    for (const char* name : {"00000", "00001"}) {
-        ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, name), 0u);
+    ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, "00000"), 0u);
+    for (UInt16 item : {0, 1}) {
         UInt32 a = 0, b = 0;
-        ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(0, &a, &b), 0u);
-        EXPECT_EQ(b - a, name[4] == '0' ? 20u * 45000 : 19u * 45000) << name;
+        ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(item, &a, &b), 0u) << item;
+        EXPECT_EQ(b - a, item == 0 ? 20u * 45000 : 19u * 45000) << item;
     }
     std::string text;
-    if (fsystest::run("command -v bd_info", nullptr) == 0) EXPECT_NE(BdInfoSecond(&text), "") << text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0)
+        EXPECT_NE(BdInfoSecond(&text, {"00000"}), "") << text;
+    EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
+    EXPECT_EQ(FsckSecond(), "");
+}
+
+// A build joins the destination's last title when its video attributes are the title's and the
+// title holds no other maker's marks; otherwise it is a title of its own. Here the second build
+// finds the first title's aspect ratio changed and makes a second title; the third joins that
+// one, the last, not the first.
+TEST_F(HdavcDubCard, ABuildJoinsTheLastTitleOfTheSameAttributesOnly) {
+    Load();
+    Record(2, 4000, 100);
+    std::vector<UInt8> pool(1u << 20);
+    std::vector<UInt8> buffer(98304);
+    auto build = [&](UInt16 content) {
+        hdAvcIfo* front = Front();
+        ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+        AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+        ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+        UInt32 built = 0, files = 0;
+        ASSERT_EQ(front->ExecBuildAvchdCmd(1, &content, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u)
+            << content;
+        EXPECT_EQ(built, 1u) << content;
+        ASSERT_EQ(files, 1u) << content;
+        AvchdDubFileEntry entry{};
+        ASSERT_NE(list->Get(0, &entry), 0);
+        ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), 1, &entry), 0u);
+        ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+        ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    };
+    ASSERT_NO_FATAL_FAILURE(build(1));
+
+    Load(second.get());
+    hdAvcIfo_Index& index = *Front()->GetDB()->GetIndex();
+    IndexVideoAttr attr{};
+    ASSERT_EQ(index.GetExtData()->GetMakerPriv()->GetVideoAttr(0, &attr), 0u);
+    attr.aspectRatio = attr.aspectRatio == 3 ? 2 : 3;
+    ASSERT_EQ(index.GetExtData()->GetMakerPriv()->SetVideoAttr(0, &attr), 0u);
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(Front()->GetDB()->FlushIndex(), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    Load();
+    ASSERT_NO_FATAL_FAILURE(build(2));
+    ASSERT_NO_FATAL_FAILURE(build(1));
+
+    Load(second.get());
+    UInt32 titles = 0, chapters = 0;
+    ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 2u);
+    ASSERT_EQ(Front()->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kInfo, 0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 3u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    for (const char* name : {"00000", "00001"}) {
+        ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, name), 0u) << name;
+        EXPECT_EQ(db.GetPlayList(0)->GetPlayItemCount(), name[4] == '0' ? 1u : 2u) << name;
+    }
+    EXPECT_NE(Front()->GetTools()->LoadPlayList(0, "00002"), 0u) << "the third build made no playlist";
+    std::string text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0)
+        EXPECT_NE(BdInfoSecond(&text, {"00000", "00001"}, {"00000", "00001", "00002"}), "") << text;
     EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
