@@ -696,7 +696,7 @@ TEST_F(HdavcDubCard, AChapterDividedBetweenTwoBuildsEndsAndResumesAtItsPosition)
 // A build joins the destination's last title when its video attributes are the title's and the
 // title holds no other maker's marks; otherwise it is a title of its own. Here the second build
 // finds the first title's aspect ratio changed and makes a second title; the third joins that
-// one, the last, not the first.
+// one, the last, not the first; the fourth finds another maker's mark on it and makes a third.
 TEST_F(HdavcDubCard, ABuildJoinsTheLastTitleOfTheSameAttributesOnly) {
     Load();
     Record(2, 4000, 100);
@@ -740,16 +740,36 @@ TEST_F(HdavcDubCard, ABuildJoinsTheLastTitleOfTheSameAttributesOnly) {
     EXPECT_EQ(titles, 2u);
     ASSERT_EQ(Front()->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kInfo, 0, 0xffff, &chapters), 0u);
     EXPECT_EQ(chapters, 3u);
-    hdAvcIfo_DB& db = *Front()->GetDB();
+    hdAvcIfo_DB* db = Front()->GetDB();
     for (const char* name : {"00000", "00001"}) {
         ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, name), 0u) << name;
-        EXPECT_EQ(db.GetPlayList(0)->GetPlayItemCount(), name[4] == '0' ? 1u : 2u) << name;
+        EXPECT_EQ(db->GetPlayList(0)->GetPlayItemCount(), name[4] == '0' ? 1u : 2u) << name;
     }
     EXPECT_NE(Front()->GetTools()->LoadPlayList(0, "00002"), 0u) << "the third build made no playlist";
+
+    // Another maker's mark on the last title: the fourth build makes a third title.
+    ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, "00001"), 0u);
+    hdAvcIfo_PlayListMarkExt& marks = *db->GetPlayList(0)->GetExtData()->GetMarkExt();
+    UInt16 maker = 0, model = 0;
+    ASSERT_EQ(marks.GetMaker(1, &maker, &model), 0u);
+    ASSERT_EQ(marks.SetMaker(1, static_cast<UInt16>(maker + 1), model), 0u);
+    db->GetPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(db->FlushPlayList(0), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    Load();
+    ASSERT_NO_FATAL_FAILURE(build(2));
+
+    Load(second.get());
+    db = Front()->GetDB();
+    ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 3u);
+    ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, "00002"), 0u);
+    EXPECT_EQ(db->GetPlayList(0)->GetPlayItemCount(), 1u);
     std::string text;
     if (fsystest::run("command -v bd_info", nullptr) == 0)
-        EXPECT_NE(BdInfoSecond(&text, {"00000", "00001"}, {"00000", "00001", "00002"}), "") << text;
-    EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
+        EXPECT_NE(BdInfoSecond(&text, {"00000", "00001", "00002"}, {"00000", "00001", "00002", "00003"}), "")
+            << text;
+    EXPECT_NE(text.find("HDMV titles         : 3"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
 }
 
