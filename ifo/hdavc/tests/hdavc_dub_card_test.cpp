@@ -773,4 +773,50 @@ TEST_F(HdavcDubCard, ABuildJoinsTheLastTitleOfTheSameAttributesOnly) {
     EXPECT_EQ(FsckSecond(), "");
 }
 
+// Joining is tried for a build's first playlist only: of two titles dubbed after a first build,
+// the first joins the destination's title and the second, of the same attributes, is a title of
+// its own.
+TEST_F(HdavcDubCard, OnlyTheFirstPlaylistOfABuildJoinsTheLastTitle) {
+    Load();
+    Record(2, 4000, 100);
+    std::vector<UInt8> pool(1u << 20);
+    std::vector<UInt8> buffer(98304 * 2);
+    for (UInt32 count : {1u, 2u}) {
+        hdAvcIfo* front = Front();
+        ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+        AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+        ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+        const UInt16 contents[] = {1, 2};
+        UInt32 built = 0, files = 0;
+        ASSERT_EQ(front->ExecBuildAvchdCmd(count, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
+        EXPECT_EQ(built, count);
+        ASSERT_EQ(files, count);
+        std::vector<AvchdDubFileEntry> entries(count);
+        for (UInt32 i = 0; i < count; ++i) ASSERT_NE(list->Get(i, &entries[i]), 0);
+        if (count == 2) {
+            EXPECT_EQ(entries[0].mplsFileName, 0u) << "joined the first build's playlist";
+            EXPECT_EQ(entries[1].mplsFileName, 1u);
+        }
+        ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), count, entries.data()),
+                  0u);
+        ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+        ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    }
+    Load(second.get());
+    UInt32 titles = 0;
+    ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 2u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    for (const char* name : {"00000", "00001"}) {
+        ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, name), 0u) << name;
+        EXPECT_EQ(db.GetPlayList(0)->GetPlayItemCount(), name[4] == '0' ? 2u : 1u) << name;
+    }
+    std::string text;
+    if (fsystest::run("command -v bd_info", nullptr) == 0)
+        EXPECT_NE(BdInfoSecond(&text, {"00000", "00001"}, {"00000", "00001", "00002"}), "") << text;
+    EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
+    EXPECT_EQ(FsckSecond(), "");
+}
+
 }  // namespace hdavc_dub_card_test
