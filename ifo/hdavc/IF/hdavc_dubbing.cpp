@@ -1338,6 +1338,238 @@ UInt32 hdAvcIfo_Dubbing::CheckStreamFile(const char* clip, UInt32 packets, UInt3
     return 0;
 }
 
+UInt32 hdAvcIfo_Dubbing::GetContentsCacheEntry(UInt32 content, BuildContentsCacheEntry* entry) {
+    if (entry == nullptr || content == 0 || content > hdAvcIfo_Param::GetMaxClipNum())
+        return DUB_LOGGED(kDubBadArgument);
+    if (!mp_build_contents_cache || m_state == kIdle) return DUB_LOGGED(kDubWrongState);
+    BuildContentsCacheEntry& cached = mp_build_contents_cache[content - 1];
+    if (cached.b_isValid == 0) {
+        UInt32 rc = BuildContentsCache(content, nullptr, &cached);
+        if (rc != 0) return rc;
+    }
+    *entry = cached;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::BuildContentsCache(UInt32 content, const DubbingPosition* resume,
+                                            BuildContentsCacheEntry* entry) {
+    if (entry == nullptr) return DUB_LOGGED(kDubBadArgument);
+    *entry = BuildContentsCacheEntry{};
+    if (m_state == kIdle || !mp_db->HasIndex()) return DUB_LOGGED(kDubWrongState);
+    UInt16 title = 0;
+    UInt32 mark = 0;
+    UInt32 rc = DUB_LOGGED(mp_tools->ResolveChapter(0, 0xffff, content, &title, &mark));
+    if (rc != 0) return rc;
+    entry->playListIndex = title;
+    entry->markID = static_cast<UInt16>(mark);
+    char name[6] = {};
+    UInt8 type = 0;
+    if ((rc = DUB_LOGGED(mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(title, name, &type))) != 0)
+        return rc;
+    const UInt32 loaded = mp_tools->LoadPlayList(0, name);
+    const UInt32 status = mp_db->CheckPlayListStatus(0);
+    if (status == kDubNotFound || loaded == kDubNotFound) {
+        entry->stop_factor |= 0x1;
+        rc = kContentStopped;
+    } else if (status == kDubIllegalData) {
+        entry->stop_factor |= 0x2;
+        rc = kContentStopped;
+    } else if (loaded != 0) {
+        return DUB_LOGGED(loaded);
+    } else {
+        rc = CreateContentCache(mark, resume, entry);
+    }
+    if (rc != 0 && rc != kContentStopped) return rc;
+    entry->b_isValid = 1;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto put = [&dbg](const char* text, UInt32 value) {
+        dbg.PutStr(text);
+        dbg.PutDecLn(value);
+    };
+    put("mp_build_contents_cache(", content);
+    put("+stop_factor : ", entry->stop_factor);
+    dbg.PutStrLn("+sizeOfClpi");
+    put(" | frontFixed : ", static_cast<UInt32>(entry->frontFixed));
+    put(" | variable : ", static_cast<UInt32>(entry->variable));
+    put(" | rearFixed : ", static_cast<UInt32>(entry->rearFixed));
+    put("+numOfPlayItem : ", static_cast<UInt32>(entry->numOfPlayItem));
+    put(" | numOfEpCoarse : ", static_cast<UInt32>(entry->numOfEpCoarse));
+    put(" | numOfEpFine   : ", static_cast<UInt32>(entry->numOfEpFine));
+    put("+numOfMark     : ", static_cast<UInt32>(entry->numOfMark));
+    char hex[24] = {};
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(entry->streamSize));
+    dbg.PutStr(" | streamSize(hex) : ");
+    dbg.PutStrLn(hex);
+    put(" | numOfClpi     : ", static_cast<UInt32>(entry->numOfClpi));
+    dbg.PutStrLn("+titlePlayListPair");
+    put(" | playListIndex :", entry->playListIndex);
+    put(" | markID : ", entry->markID);
+    dbg.PutStrLn(entry->b_isTopOfPI != 0 ? "b_isTopOfPI = true" : "b_isTopOfPI = false");
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CreateContentCache(UInt32 mark, const DubbingPosition* resume,
+                                            BuildContentsCacheEntry* entry) {
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    UInt32 first = 0, inTime = 0, last = 0, outTime = 0;
+    UInt32 rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark, &first, &inTime));
+    if (rc == 0 && mark + 1 < pl.GetMarks()->GetEntryMarkCount()) {
+        rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark + 1, &last, &outTime));
+    } else if (rc == 0) {
+        if (pl.GetPlayItemCount() == 0) return DUB_LOGGED(kDubInconsistent);
+        last = pl.GetPlayItemCount() - 1;
+        UInt32 in = 0;
+        rc = DUB_LOGGED(pl.GetPlayItemTimes(last, &in, &outTime));
+    }
+    if (rc != 0) return rc;
+    if (resume != nullptr && resume->b_isValid != 0) {
+        first += resume->PIOffset;
+        inTime = resume->time;
+        if (first > last) return 0;
+    }
+    for (UInt32 p = first; p <= last; ++p) {
+        if (m_cancel != 0) return kCancelled;
+        UInt32 in = 0, out = 0;
+        if ((rc = DUB_LOGGED(pl.GetPlayItemTimes(p, &in, &out))) != 0) return rc;
+        if (p == last && in == outTime) break;  // the next chapter begins with this item
+        UInt32 start = in, end = out;
+        bool top = false, cut = false;
+        entry->b_isTopOfPI = 0;
+        if (p == first) {
+            if (inTime == in) {
+                entry->b_isTopOfPI = 1;
+            } else {
+                start = inTime;
+                top = true;
+            }
+        }
+        if (p == last && outTime < out) {
+            end = outTime;
+            cut = true;
+        }
+        ++entry->numOfPlayItem;
+        if ((rc = CountMarksInRange(p, start, end, entry)) != 0) return rc;
+        if ((rc = CreateClipInfoCache(p, start, end, top, cut, entry)) != 0) return rc;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CountMarksInRange(UInt32 p, UInt32 start, UInt32 end, BuildContentsCacheEntry* entry) {
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
+        PlayListMarkDesc mark{};
+        UInt32 rc = DUB_LOGGED(pl.GetPlayListMark(m, &mark));
+        if (rc != 0) return rc;
+        if (mark.playItem == p && mark.timeStamp >= start && mark.timeStamp < end) ++entry->numOfMark;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CreateClipInfoCache(UInt32 p, UInt32 inTime, UInt32 outTime, bool top, bool end,
+                                             BuildContentsCacheEntry* entry) {
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    PlayItemDesc item{};
+    UInt32 rc = DUB_LOGGED(pl.GetPlayItemGI(p, &item));
+    if (rc != 0) return rc;
+    char name[6] = {};
+    std::memcpy(name, item.clipName, 5);
+    DUB_LOGGED(mp_db->LoadClipInfo(0, name));
+    UInt32 stop = 0;
+    const UInt32 status = mp_db->CheckClipUpdatable(0);
+    if (status == kDubNotFound || !mp_db->IsClipInfoExist(0)) stop |= 0x4;
+    else if (status == kDubIllegalData) stop |= 0x8;
+    else if (mp_db->GetClipInfo(0)->GetTsRecordingRate() > 2250000 && m_secondaryDevice == 0) stop |= 0x10000;
+    if (stop != 0) {
+        entry->stop_factor |= stop;
+        return kContentStopped;
+    }
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    const UInt8 stc = item.refToStcId;
+    UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0, fixed = 0, variable = 0, coarse = 0;
+    if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(stc, inTime, &startEp))) != 0 ||
+        (rc = GetEndEpIndex(stc, outTime, &endEp)) != 0 || (rc = GetStartSpn(startEp, stc, &startSpn)) != 0 ||
+        (rc = GetEndSpn(endEp, stc, &endSpn)) != 0 || (rc = GetClipInfoFixedSize(&fixed)) != 0 ||
+        (rc = GetVariableClipInfoSize(startEp, endEp, &variable)) != 0 ||
+        (rc = CountCoarseEntries(startEp, endEp, &coarse)) != 0)
+        return rc;
+    const UInt32 unit = m_streamUnit;
+    startSpn = startSpn / unit * unit;
+    const UInt32 packets = clip.GetNumberOfSourcePackets();
+    UInt32 paddingEnd = (endSpn + unit - 1) / unit * unit;
+    if (paddingEnd > packets) paddingEnd = packets;
+    ++entry->numOfClpi;
+    entry->variable += static_cast<Int32>(variable);
+    if (top) entry->frontFixed += static_cast<Int32>(fixed);
+    else if (!end) entry->variable += static_cast<Int32>(fixed);
+    if (end) entry->rearFixed += static_cast<Int32>(fixed);
+    entry->numOfEpFine += static_cast<Int32>(endEp - startEp + 1);
+    entry->numOfEpCoarse += static_cast<Int32>(coarse);
+    const UInt64 bytes = paddingEnd > startSpn ? UInt64{paddingEnd - startSpn} * kDubPacket : 0;
+    entry->streamSize += mp_dubDb->RoundUpToStreamUnit(bytes);
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto put = [&dbg](const char* text, UInt32 value) {
+        dbg.PutStr(text);
+        dbg.PutDecLn(value);
+    };
+    put("CreateClipInfoCache(", p);
+    if (top) dbg.PutStrLn(" top_of_chapter ");
+    if (end) dbg.PutStrLn(" end_of_chapter ");
+    put("start_spn = ", startSpn);
+    put("padding_end_spn = ", paddingEnd);
+    put("play_item = ", p);
+    put("num_of_source_packet = ", packets);
+    put(" *** NumOfClpi    :", static_cast<UInt32>(entry->numOfClpi));
+    put(" *** FrontFixed   :", static_cast<UInt32>(entry->frontFixed));
+    put("(add:", fixed);
+    put(" *** variable     :", static_cast<UInt32>(entry->variable));
+    put(" *** rearFixed    :", static_cast<UInt32>(entry->rearFixed));
+    put(" *** numOfEpCoarse:", static_cast<UInt32>(entry->numOfEpCoarse));
+    put(" *** numOfEpFine  :", static_cast<UInt32>(entry->numOfEpFine));
+    put(" *** streamSize   :", static_cast<UInt32>(entry->streamSize));
+    put("(add packet:", paddingEnd - startSpn);
+    if ((rc = CheckStreamFile(name, packets, &entry->stop_factor)) != 0) return rc;
+    return entry->stop_factor != 0 ? kContentStopped : 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetClipInfoFixedSize(UInt32* size) {
+    if (!mp_db->IsClipInfoExist(0)) return DUB_LOGGED(kDubWrongState);
+    *size = 578 + 24 * mp_db->GetClipInfo(0)->GetStreamCount();
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CountCoarseEntries(UInt32 startEp, UInt32 endEp, UInt32* count) {
+    if (!mp_db->IsClipInfoExist(0)) return DUB_LOGGED(kDubWrongState);
+    hdAvcIfo_CPI& cpi = *mp_db->GetClipInfo(0)->GetCpiObject();
+    UInt32 a = 0, b = 0;
+    UInt32 rc = DUB_LOGGED(cpi.GetCoarseIndex(startEp, &a));
+    if (rc == 0) rc = DUB_LOGGED(cpi.GetCoarseIndex(endEp, &b));
+    if (rc == 0 && b < a) rc = DUB_LOGGED(kDubInconsistent);
+    if (rc == 0) *count = b - a + 1;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetVariableClipInfoSize(UInt32 startEp, UInt32 endEp, UInt32* size) {
+    if (!mp_db->IsClipInfoExist(0)) return DUB_LOGGED(kDubWrongState);
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    UInt32 coarse = 0;
+    UInt32 rc = CountCoarseEntries(startEp, endEp, &coarse);
+    EntryPointInfo first{}, last{};
+    if (rc == 0) rc = DUB_LOGGED(clip.GetEntryPointInfo(startEp, &first));
+    if (rc == 0) rc = DUB_LOGGED(clip.GetEntryPointInfo(endEp, &last));
+    if (rc != 0) return rc;
+    // The maker's time entries the copied range keeps, 17 bytes each.
+    hdAvcIfo_ClpiMakerPriv& maker = *clip.GetExtData()->GetMakerPriv();
+    UInt16 a = hdAvcIfo_ClpiMakerPriv::kNoFace, b = hdAvcIfo_ClpiMakerPriv::kNoFace;
+    if ((rc = DUB_LOGGED(maker.FindFaceEntry(static_cast<UInt8>(first.stcIndex), first.pts, &a))) != 0 ||
+        (rc = DUB_LOGGED(maker.FindFaceEntry(static_cast<UInt8>(last.stcIndex), last.pts, &b))) != 0)
+        return rc;
+    UInt32 times = 0;
+    if (a != hdAvcIfo_ClpiMakerPriv::kNoFace)
+        times = 17 * (b == hdAvcIfo_ClpiMakerPriv::kNoFace ? maker.GetFaceCount() - a : b - a);
+    *size = 8 * coarse + 4 + 4 * (endEp - startEp) + times + (clip.IsOwnExtData() != 0 ? 88 : 0);
+    return 0;
+}
+
 UInt32 hdAvcIfo_Dubbing::CheckPlayItemStop(UInt32 p, UInt32* stop) {
     *stop = 0;
     char name[6] = {};

@@ -150,6 +150,14 @@ public:
     // The stop factor of the last build (0x4 clip information missing, 0x8 damaged, 0x10 stream
     // file missing, 0x40 of another length, 0x10000 too fast for a DVD, 0x2000000 a disc limit).
     UInt32 GetStopFactor() const { return m_stopFactor; }
+
+    // What content `content` (a chapter number across the source) needs on the destination:
+    // play items, clip information bytes, entry points, marks, clips and stream bytes, or
+    // the stop factor that keeps it from being dubbed (a valid entry all the same). From
+    // `resume` on when that is valid. Needs a destination loaded.
+    UInt32 BuildContentsCache(UInt32 content, const DubbingPosition* resume, BuildContentsCacheEntry* entry);
+    // The session's entry of `content`, computed once per destination loaded.
+    UInt32 GetContentsCacheEntry(UInt32 content, BuildContentsCacheEntry* entry);
     // From chapter `*contentIndex` of the list on: the chapters that fit, `*contentIndex`
     // moved past them; the first chapter that cannot be dubbed at all stops it with its
     // factor. The files and bytes the build will write are in the outputs; a chapter is not
@@ -220,6 +228,16 @@ private:
     // 0): its clip information missing or damaged, too fast for a DVD, its stream file missing
     // or of another length than the clip says.
     UInt32 CheckPlayItemStop(UInt32 p, UInt32* stop);
+    // The contents cache walk: the play items of one chapter, then one play item's piece.
+    UInt32 CreateContentCache(UInt32 mark, const DubbingPosition* resume, BuildContentsCacheEntry* entry);
+    UInt32 CreateClipInfoCache(UInt32 p, UInt32 inTime, UInt32 outTime, bool top, bool end,
+                               BuildContentsCacheEntry* entry);
+    UInt32 CountMarksInRange(UInt32 p, UInt32 start, UInt32 end, BuildContentsCacheEntry* entry);
+    // Clip information bytes of the source clip in clip slot 0: the fixed part, and the part
+    // that grows with the entry points startEp..endEp copied.
+    UInt32 GetClipInfoFixedSize(UInt32* size);
+    UInt32 GetVariableClipInfoSize(UInt32 startEp, UInt32 endEp, UInt32* size);
+    UInt32 CountCoarseEntries(UInt32 startEp, UInt32 endEp, UInt32* count);
     UInt32 CheckStreamFile(const char* clip, UInt32 packets, UInt32* stop);
     // Entry points and packets of the source clip in clip slot 0 for play item `p` (its STC).
     UInt32 GetStartSpn(UInt32 startEp, UInt8 stc, UInt32* spn);

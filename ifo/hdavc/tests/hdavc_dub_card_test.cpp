@@ -819,4 +819,70 @@ TEST_F(HdavcDubCard, OnlyTheFirstPlaylistOfABuildJoinsTheLastTitle) {
     EXPECT_EQ(FsckSecond(), "");
 }
 
+// What each content needs on the destination, computed once per destination loaded: a whole
+// clip's chapter is one play item and one clip from its top, its fixed clip information bytes
+// among the variable ones; resumed inside it, from the unit before the resume entry point with
+// the fixed bytes in front; a stream file a packet short keeps the content from being dubbed
+// (0x40) with a valid entry.
+TEST_F(HdavcDubCard, TheContentsCacheCountsWhatEachChapterNeedsOncePerDestination) {
+    Load();
+    Record(2, 4000, 100);
+    hdAvcIfo* front = Front();
+    BuildContentsCacheEntry entry{};
+    EXPECT_EQ(Dubbing().GetContentsCacheEntry(1, &entry), kDubWrongState) << "no destination loaded";
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    EXPECT_EQ(Dubbing().GetContentsCacheEntry(0, &entry), kDubBadArgument);
+    ASSERT_EQ(Dubbing().GetContentsCacheEntry(1, &entry), 0u);
+    hdAvcIfo_DB& db = *front->GetDB();
+    ASSERT_EQ(db.LoadClipInfo(0, "00000"), 0u);
+    const Int32 fixed = static_cast<Int32>(578 + 24 * db.GetClipInfo(0)->GetStreamCount());
+    EXPECT_EQ(entry.b_isValid, 1);
+    EXPECT_EQ(entry.b_isTopOfPI, 1);
+    EXPECT_EQ(entry.stop_factor, 0u);
+    EXPECT_EQ(entry.playListIndex, 0);
+    EXPECT_EQ(entry.markID, 0);
+    EXPECT_EQ(entry.numOfPlayItem, 1);
+    EXPECT_EQ(entry.numOfClpi, 1);
+    EXPECT_EQ(entry.numOfMark, 1) << "the chapter mark";
+    EXPECT_EQ(entry.numOfEpFine, 40);
+    EXPECT_EQ(entry.frontFixed, 0);
+    EXPECT_EQ(entry.rearFixed, 0);
+    const Int32 grows = entry.variable - fixed - 8 * entry.numOfEpCoarse - 4 - 4 * (entry.numOfEpFine - 1);
+    EXPECT_TRUE(grows == 0 || grows == 88) << grows;
+    EXPECT_EQ(entry.streamSize, UInt64{4000} * 192);
+
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(front->GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    const DubbingPosition resume = {1, 0, in + 20 * 45000};
+    BuildContentsCacheEntry part{};
+    ASSERT_EQ(Dubbing().BuildContentsCache(1, &resume, &part), 0u);
+    EXPECT_EQ(part.b_isTopOfPI, 0);
+    EXPECT_EQ(part.frontFixed, fixed);
+    EXPECT_EQ(part.rearFixed, 0);
+    EXPECT_EQ(part.numOfEpFine, 20);
+    EXPECT_EQ(part.numOfMark, 0) << "the chapter mark lies before the resume position";
+    EXPECT_EQ(part.streamSize, UInt64{4000 - 1536} * 192);
+    const DubbingPosition beyond = {1, 1, 0};
+    ASSERT_EQ(Dubbing().BuildContentsCache(1, &beyond, &part), 0u);
+    EXPECT_EQ(part.numOfPlayItem, 0) << "nothing from a play item after the chapter's last";
+
+    // The stream file of the second title a packet short: the cached entry stays until the
+    // destination is loaded again.
+    ASSERT_EQ(Dubbing().GetContentsCacheEntry(2, &entry), 0u);
+    EXPECT_EQ(entry.stop_factor, 0u);
+    EXPECT_EQ(entry.playListIndex, 1);
+    const std::string stream = std::string(front->GetFile()->GetStreamPath()) + "\\";
+    ASSERT_EQ(PutFile(dfs, (stream + "00001.MTS").c_str(), dub_packets(3999)), 0u);
+    ASSERT_EQ(Dubbing().GetContentsCacheEntry(2, &entry), 0u);
+    EXPECT_EQ(entry.stop_factor, 0u) << "computed once";
+    ASSERT_EQ(Dubbing().BuildContentsCache(2, nullptr, &entry), 0u);
+    EXPECT_EQ(entry.stop_factor, 0x40u);
+    EXPECT_EQ(entry.b_isValid, 1);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(Dubbing().GetContentsCacheEntry(2, &entry), 0u);
+    EXPECT_EQ(entry.stop_factor, 0x40u) << "a new destination, computed again";
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+}
+
 }  // namespace hdavc_dub_card_test
