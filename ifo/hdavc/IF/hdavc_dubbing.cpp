@@ -1570,6 +1570,141 @@ UInt32 hdAvcIfo_Dubbing::GetVariableClipInfoSize(UInt32 startEp, UInt32 endEp, U
     return 0;
 }
 
+hdAvcIfo_Dubbing::PlanTotals hdAvcIfo_Dubbing::GetPlanTotals() const {
+    return {m_totalPlayItemNum, m_totalClipFileSize, m_totalEPcoarse, m_totalEPfine, m_totalMark,
+            m_numOfClpi,        m_dstClipBase,       m_dstChapterBase, m_resumeExtra};
+}
+
+void hdAvcIfo_Dubbing::SetPlanTotals(const PlanTotals& t) {
+    m_totalPlayItemNum = t.playItems;
+    m_totalClipFileSize = t.clipBytes;
+    m_totalEPcoarse = t.epCoarse;
+    m_totalEPfine = t.epFine;
+    m_totalMark = t.marks;
+    m_numOfClpi = t.clips;
+    m_dstClipBase = t.clipBase;
+    m_dstChapterBase = t.chapterBase;
+    m_resumeExtra = t.resumeExtra;
+}
+
+UInt32 hdAvcIfo_Dubbing::CheckDiscLimits(const BuildContentsCacheEntry& entry, UInt32 playItems, UInt32 clips,
+                                         UInt32 clipBytes, UInt32* stop) {
+    if (stop == nullptr) return DUB_LOGGED(kDubBadArgument);
+    // Play items and marks fail at 1000; the other figures only above them.
+    const bool broken[] = {
+        UInt64{m_totalPlayItemNum} + playItems >= 1000,
+        UInt64{m_totalClipFileSize} + clipBytes > 0x200000,
+        UInt64{m_totalEPcoarse} + static_cast<UInt32>(entry.numOfEpCoarse) > 24576,
+        UInt64{m_totalEPfine} + static_cast<UInt32>(entry.numOfEpFine) > 180000,
+        UInt64{m_dstClipBase} + m_numOfClpi + clips > 4000,
+        UInt64{m_totalMark} + m_resumeExtra + static_cast<UInt32>(entry.numOfMark) >= 1000,
+        UInt64{m_dstChapterBase} + 1 + m_resumeExtra > hdAvcIfo_Param::GetMaxClipNum(),
+    };
+    UInt32 rc = 0;
+    for (bool b : broken)
+        if (b) {
+            *stop |= 0x2000000;
+            rc = kDiscLimit;
+        }
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::DummyCopyChapterToMpls(const BuildContentsCacheEntry& entry, UInt32 playItems,
+                                                UInt32 clips, UInt32 clipBytes, const avchd_disc_limits* limits,
+                                                UInt32* stop) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto put = [&dbg](const char* text, UInt32 value) {
+        dbg.PutStr(text);
+        dbg.PutDecLn(value);
+    };
+    dbg.PutStrLn(" ***DummyCopyChapterToMpls()");
+    put("  num_of_playitem :", playItems);
+    put("  num_of_clip     :", clips);
+    put("  clpi_file_size  :", clipBytes);
+    put("(FrontFixed:", static_cast<UInt32>(entry.frontFixed));
+    put("/valiable:", static_cast<UInt32>(entry.variable));
+    put("/rearFixed:", static_cast<UInt32>(entry.rearFixed));
+    put("  numOfEpCoarse   :", static_cast<UInt32>(entry.numOfEpCoarse));
+    put("  numOfEpFine     :", static_cast<UInt32>(entry.numOfEpFine));
+    put("  streamSize(hex) :", static_cast<UInt32>(entry.streamSize));
+    m_totalPlayItemNum += playItems;
+    m_totalClipFileSize += clipBytes;
+    m_totalEPcoarse += static_cast<UInt32>(entry.numOfEpCoarse);
+    m_totalEPfine += static_cast<UInt32>(entry.numOfEpFine);
+    m_totalMark += static_cast<UInt32>(entry.numOfMark);
+    m_numOfClpi += clips;
+    ++m_dstChapterBase;
+    mp_dubDb->AddStreamFiles(entry.streamSize, clips);
+    if (limits != nullptr) {
+        hdAvcIfo_DubDB::DatabaseEstimate usage{};
+        mp_dubDb->GetDatabaseEstimate(&usage);
+        const bool full = (mp_dstFile && mp_dstFile->IsFSMDPFullStatus()) || usage.count > limits->dirCount ||
+                          usage.files > limits->fileCount || usage.bytes > limits->totalFileSize;
+        if (full) {
+            if (stop != nullptr) *stop |= 0x1000000;
+            mp_dubDb->RemoveStreamFiles(entry.streamSize, clips);
+            return kMediumFull;
+        }
+    }
+    mp_dubDb->DummyClipInfoWrite(clipBytes, clips);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::DummyCopyBurst(UInt32 count, UInt32 first, const UInt16* contents,
+                                        const DubbingPosition* resume, DubbingPosition* interrupt,
+                                        const avchd_disc_limits* limits, UInt32* copied, UInt32* stop) {
+    if (contents == nullptr || copied == nullptr || stop == nullptr) return DUB_LOGGED(kDubBadArgument);
+    *copied = 0;
+    UInt32 rc = 0;
+    for (UInt32 i = 0; i < count && rc == 0; ++i) {
+        const UInt32 n = contents[first + i];
+        BuildContentsCacheEntry entry{};
+        if (i == 0 && resume != nullptr && resume->b_isValid != 0) {
+            if ((rc = BuildContentsCache(n, resume, &m_resumeEntry)) != 0) break;
+            entry = m_resumeEntry;
+        } else if ((rc = GetContentsCacheEntry(n, &entry)) != 0) {
+            break;
+        }
+        if (entry.stop_factor != 0) {
+            *stop |= entry.stop_factor;
+            rc = kContentStopped;
+            break;
+        }
+        UInt32 clips = static_cast<UInt32>(entry.numOfClpi);
+        if (clips == 0) {
+            rc = DUB_LOGGED(kDubInconsistent);
+            break;
+        }
+        UInt32 playItems = static_cast<UInt32>(entry.numOfPlayItem);
+        UInt32 bytes = static_cast<UInt32>(entry.variable);
+        // A content that begins inside the previous one's last clip goes on in that clip.
+        if (i == 0) bytes += static_cast<UInt32>(entry.frontFixed);
+        else if (entry.frontFixed != 0) --clips;
+        if (entry.rearFixed != 0 && clips != 0) bytes += static_cast<UInt32>(entry.rearFixed);
+        if (i >= 2 && entry.b_isTopOfPI != 1 && playItems != 0) --playItems;
+        rc = CheckDiscLimits(entry, playItems, clips, bytes, stop);
+        if (rc == 0) rc = DummyCopyChapterToMpls(entry, playItems, clips, bytes, limits, stop);
+        if (rc == 0) ++*copied;
+    }
+    // A dry run never cuts a content.
+    if (interrupt != nullptr) {
+        interrupt->PIOffset = 0;
+        if (limits != nullptr) *interrupt = DubbingPosition{};
+    }
+    return rc;
+}
+
+void hdAvcIfo_Dubbing::ReserveDatabaseArea(avchd_disc_limits* limits, UInt32 alignment) {
+    if (limits == nullptr) return;
+    const UInt64 unit = alignment != 0 ? alignment : 1;
+    auto round = [unit](UInt64 x) { return (x + unit - 1) / unit * unit; };
+    limits->dirCount = limits->dirCount > 10 ? limits->dirCount - 8 : 0;
+    limits->fileCount = limits->fileCount > 10 ? limits->fileCount - 8 : 0;
+    const UInt64 reserve = 2 * (round(1048576) + round(102400) + 2 * round(614400));
+    limits->totalFileSize =
+        limits->totalFileSize > 10485760 && limits->totalFileSize > reserve ? limits->totalFileSize - reserve : 0;
+}
+
 UInt32 hdAvcIfo_Dubbing::CheckPlayItemStop(UInt32 p, UInt32* stop) {
     *stop = 0;
     char name[6] = {};

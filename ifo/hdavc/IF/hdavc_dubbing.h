@@ -158,6 +158,32 @@ public:
     UInt32 BuildContentsCache(UInt32 content, const DubbingPosition* resume, BuildContentsCacheEntry* entry);
     // The session's entry of `content`, computed once per destination loaded.
     UInt32 GetContentsCacheEntry(UInt32 content, BuildContentsCacheEntry* entry);
+
+    // The dry run's running totals of the destination playlist being planned, and the clip
+    // and chapter bases of the destination with the resume extra (1 while a resumed first
+    // chapter needs its mark made again).
+    struct PlanTotals {
+        UInt32 playItems, clipBytes, epCoarse, epFine, marks, clips;
+        UInt32 clipBase, chapterBase, resumeExtra;
+    };
+    PlanTotals GetPlanTotals() const;
+    void SetPlanTotals(const PlanTotals& totals);
+    // The disc's limits of one playlist and of the disc for a group of `playItems` play items,
+    // `clips` clips and `clipBytes` clip information bytes of `entry`: each broken limit ORs
+    // 0x2000000 into `*stop` and gives 0xa0f2001c.
+    UInt32 CheckDiscLimits(const BuildContentsCacheEntry& entry, UInt32 playItems, UInt32 clips, UInt32 clipBytes,
+                           UInt32* stop);
+    // One content added to the totals and to the dubbing database's estimate; with `limits`,
+    // 0xa0f2001a (and 0x1000000 in `*stop`) when the medium would be full, its streams taken
+    // out of the estimate again.
+    UInt32 DummyCopyChapterToMpls(const BuildContentsCacheEntry& entry, UInt32 playItems, UInt32 clips,
+                                  UInt32 clipBytes, const avchd_disc_limits* limits, UInt32* stop);
+    // `count` consecutive contents from list position `first` accounted: `copied` of them fit.
+    UInt32 DummyCopyBurst(UInt32 count, UInt32 first, const UInt16* contents, const DubbingPosition* resume,
+                          DubbingPosition* interrupt, const avchd_disc_limits* limits, UInt32* copied,
+                          UInt32* stop);
+    // A capacity lowered by the room the database itself needs.
+    static void ReserveDatabaseArea(avchd_disc_limits* limits, UInt32 alignment);
     // From chapter `*contentIndex` of the list on: the chapters that fit, `*contentIndex`
     // moved past them; the first chapter that cannot be dubbed at all stops it with its
     // factor. The files and bytes the build will write are in the outputs; a chapter is not
@@ -282,6 +308,13 @@ private:
     UInt32 m_totalEPcoarse = 0;
     UInt32 m_totalEPfine = 0;
     UInt32 m_totalClipFileSize = 0;
+    UInt32 m_totalPlayItemNum = 0;
+    UInt32 m_totalMark = 0;
+    UInt32 m_numOfClpi = 0;
+    UInt32 m_dstClipBase = 0;
+    UInt32 m_dstChapterBase = 0;
+    UInt32 m_resumeExtra = 0;
+    BuildContentsCacheEntry m_resumeEntry{};
     // The destination's last real playlist as the load found it.
     UInt8 m_mergeReady = 0;
     UInt8 m_lastForeignMarks = 0;

@@ -885,4 +885,86 @@ TEST_F(HdavcDubCard, TheContentsCacheCountsWhatEachChapterNeedsOncePerDestinatio
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
 }
 
+// The room the database needs comes off a capacity; the disc's limits break at 1000 play items
+// and marks but only above 2,097,152 clip information bytes; a burst of four chapters of one
+// title, the second and third inside the first clip, counts their clips once and, from the
+// third on, a play item less for a chapter that does not begin at its play item's top.
+TEST_F(HdavcDubCard, TheDryRunCountsABurstAgainstTheDiscsLimits) {
+    avchd_disc_limits small = {10, 10, 10485760};
+    hdAvcIfo_Dubbing::ReserveDatabaseArea(&small, 1);
+    EXPECT_EQ(small.dirCount, 0u);
+    EXPECT_EQ(small.fileCount, 0u);
+    EXPECT_EQ(small.totalFileSize, 0u);
+    avchd_disc_limits large = {11, 11, 20u << 20};
+    hdAvcIfo_Dubbing::ReserveDatabaseArea(&large, 0x8000);
+    EXPECT_EQ(large.dirCount, 3u);
+    EXPECT_EQ(large.fileCount, 3u);
+    EXPECT_EQ(large.totalFileSize, (20u << 20) - 2u * (1048576 + 131072 + 2 * 622592));
+
+    Load();
+    Record(2, 4000, 100, false);
+    hdAvcIfo* front = Front();
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(front->GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    ASSERT_EQ(front->GetTools()->AddMark(0, 0, in + 15 * 45000), 0u);
+    ASSERT_EQ(front->GetTools()->AddMark(0, 0, in + 25 * 45000), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    hdAvcIfo_Dubbing& dub = Dubbing();
+
+    BuildContentsCacheEntry none{};
+    UInt32 stop = 0;
+    EXPECT_EQ(dub.CheckDiscLimits(none, 1, 1, 0, nullptr), kDubBadArgument);
+    dub.SetPlanTotals({998, 0x200000 - 10, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(dub.CheckDiscLimits(none, 1, 1, 10, &stop), 0u) << "999 play items, 2,097,152 bytes";
+    EXPECT_EQ(stop, 0u);
+    EXPECT_EQ(dub.CheckDiscLimits(none, 2, 1, 0, &stop), hdAvcIfo_Dubbing::kDiscLimit);
+    EXPECT_EQ(stop, 0x2000000u);
+    stop = 0;
+    EXPECT_EQ(dub.CheckDiscLimits(none, 0, 1, 11, &stop), hdAvcIfo_Dubbing::kDiscLimit);
+    dub.SetPlanTotals({0, 0, 0, 0, 999, 0, 0, 0, 0});
+    stop = 0;
+    EXPECT_EQ(dub.CheckDiscLimits(none, 0, 0, 0, &stop), 0u) << "999 marks";
+    dub.SetPlanTotals({0, 0, 0, 0, 999, 0, 0, 0, 1});
+    EXPECT_EQ(dub.CheckDiscLimits(none, 0, 0, 0, &stop), hdAvcIfo_Dubbing::kDiscLimit) << "1000 with the resume";
+    EXPECT_EQ(stop, 0x2000000u);
+
+    const UInt16 contents[] = {1, 2, 3, 4};
+    std::vector<BuildContentsCacheEntry> entries(4);
+    for (UInt32 i = 0; i < 4; ++i) ASSERT_EQ(dub.GetContentsCacheEntry(contents[i], &entries[i]), 0u) << i;
+    EXPECT_EQ(entries[0].rearFixed, entries[1].frontFixed) << "the first clip's fixed bytes once behind, once in front";
+    EXPECT_NE(entries[2].frontFixed, 0);
+    EXPECT_EQ(entries[2].b_isTopOfPI, 0);
+    EXPECT_EQ(entries[3].b_isTopOfPI, 1);
+    dub.SetPlanTotals({});
+    UInt32 copied = 9;
+    stop = 0;
+    DubbingPosition interrupt = {1, 3, 77};
+    ASSERT_EQ(dub.DummyCopyBurst(4, 0, contents, nullptr, &interrupt, nullptr, &copied, &stop), 0u);
+    EXPECT_EQ(copied, 4u);
+    EXPECT_EQ(stop, 0u);
+    EXPECT_EQ(interrupt.PIOffset, 0) << "a dry run never cuts";
+    hdAvcIfo_Dubbing::PlanTotals t = dub.GetPlanTotals();
+    EXPECT_EQ(t.playItems, 3u) << "1 + 1 + (1 - 1) + 1";
+    EXPECT_EQ(t.clips, 2u) << "the first clip once and the second";
+    EXPECT_EQ(t.marks, 4u);
+    EXPECT_EQ(t.chapterBase, 4u);
+    UInt32 bytes = 0;
+    for (const BuildContentsCacheEntry& e : entries) bytes += e.variable;
+    bytes += entries[0].rearFixed;  // the chapters after it go on in the first clip: its fixed bytes once
+    EXPECT_EQ(t.clipBytes, bytes);
+
+    // No room for a file: the first content fills the medium, its streams out of the estimate.
+    dub.SetPlanTotals({});
+    const avchd_disc_limits none_left = {100, 0, UInt64{1} << 40};
+    stop = 0;
+    interrupt = {1, 3, 77};
+    EXPECT_EQ(dub.DummyCopyBurst(4, 0, contents, nullptr, &interrupt, &none_left, &copied, &stop),
+              hdAvcIfo_Dubbing::kMediumFull);
+    EXPECT_EQ(copied, 0u);
+    EXPECT_EQ(stop, 0x1000000u);
+    EXPECT_EQ(interrupt.b_isValid, 0) << "cleared with a capacity";
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+}
+
 }  // namespace hdavc_dub_card_test
