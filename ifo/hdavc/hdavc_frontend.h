@@ -60,6 +60,8 @@ public:
     UInt32 CopyStreamFilesCmd(void* buffer, UInt32 size, UInt32 fileCount, void* fileList);
     UInt32 GetDubbingBreakPointCmd(const char* name, UInt32 start, UInt32 current, UInt32 total, UInt32* breakCount,
                                    UInt32* padding);
+    // The STREAM path of stream file `number` on the destination (non-zero) or the source.
+    UInt32 GetStreamFullPathStrCmd(UInt32 destination, UInt32 number, char* path, UInt32 size);
     UInt32 SetChapterEffectInfoCmd(UInt32 title, UInt32 chapter, const void* start, const void* end);
     UInt32 SetEffectInfoBufferCmd(UInt8* buffer, UInt32 size);
     UInt32 GetTotalPageCountCmd(UInt32* original, UInt32* highlight, UInt32* virtualPages);

@@ -8,6 +8,7 @@
 #include "ifo/hdavc/IF/hdavc_menu.h"
 #include "ifo/hdavc/hdavc_cmd_frame.h"
 #include "ifo/hdavc/hdavc_frontend.h"
+#include "mpr/filter/copy/dub_table.h"
 
 namespace {
 constexpr const char* kEditFrontSource = "./hdAvcIfo";
@@ -549,8 +550,9 @@ UInt32 hdAvcIfo::CheckBuildAvchdCmd(UInt32 count, const UInt16* chapters, UInt8 
                                                  progress));
 }
 
-UInt32 hdAvcIfo::ExecBuildAvchdCmd(UInt32 count, const UInt16*, UInt8 resumeFlag, const DubbingPosition* resume,
-                                   UInt8, DubbingPosition* interrupt, UInt32 minMarks, UInt32*, UInt32*, void*) {
+UInt32 hdAvcIfo::ExecBuildAvchdCmd(UInt32 count, const UInt16* contents, UInt8 resumeFlag,
+                                   const DubbingPosition* resume, UInt8 interruptFlag, DubbingPosition* interrupt,
+                                   UInt32 minMarks, UInt32* built, UInt32* fileCount, void* fileList) {
     HdavcCmdFrame frame("ExecBuildAvchdCmd", 161);
     frame.StartRecord(static_cast<UInt16>(count), 0, resumeFlag);
     frame.StartLine();
@@ -562,7 +564,11 @@ UInt32 hdAvcIfo::ExecBuildAvchdCmd(UInt32 count, const UInt16*, UInt8 resumeFlag
     else
         msg.PutStrLn("interrupt_position(NULL)");
     hdavc_dec_line(msg, "min_build_mark_count = ", minMarks);
-    return frame.End(mp_dubbing->NotBuilt(__LINE__));
+    UInt32 ignoredBuilt = 0, ignoredFiles = 0;
+    return frame.End(mp_dubbing->ExecBuildAvchd(count, contents, resumeFlag, resume, interruptFlag, interrupt, minMarks,
+                                                built != nullptr ? built : &ignoredBuilt,
+                                                fileCount != nullptr ? fileCount : &ignoredFiles,
+                                                static_cast<AvchdDubFileList*>(fileList)));
 }
 
 UInt32 hdAvcIfo::EndBuildAvchdCmd(UInt32 value) {
@@ -595,33 +601,45 @@ UInt32 hdAvcIfo::CalcRequiredNumberOfMediaCmd(UInt32 count, const UInt16* chapte
     return frame.End(rc);
 }
 
-UInt32 hdAvcIfo::CopyStreamFilesCmd(void*, UInt32 size, UInt32 fileCount, void*) {
+UInt32 hdAvcIfo::CopyStreamFilesCmd(void* buffer, UInt32 size, UInt32 fileCount, void* fileList) {
     HdavcCmdFrame frame("CopyStreamFilesCmd", 166);
     frame.StartRecord(static_cast<UInt16>(size), static_cast<UInt16>(fileCount), 0);
     frame.StartLine();
-    return frame.End(mp_dubbing->NotBuilt(__LINE__));
+    return frame.End(
+        mp_dubbing->CopyStreamFiles(buffer, size, fileCount, static_cast<const AvchdDubFileEntry*>(fileList)));
 }
 
-UInt32 hdAvcIfo::GetDubbingBreakPointCmd(const char* name, UInt32 start, UInt32 current, UInt32 total, UInt32*,
-                                         UInt32*) {
+UInt32 hdAvcIfo::GetDubbingBreakPointCmd(const char* name, UInt32 start, UInt32 current, UInt32 total,
+                                         UInt32* breakCount, UInt32* padding) {
     HdavcCmdFrame frame("GetDubbingBreakPointCmd", 168);
     frame.StartRecord(hdavc_name_word(name), static_cast<UInt16>(current >> 16), static_cast<UInt16>(current));
     char text[96];
     std::snprintf(text, sizeof text, "File:%.12s/Start:%08X/Cur:%08X/Ttl:%08X", name != nullptr ? name : "",
                   static_cast<unsigned>(start), static_cast<unsigned>(current), static_cast<unsigned>(total));
     frame.StartLine(text);
-    return frame.End(name == nullptr ? hdavc::kBadArgument : mp_dubbing->NotBuilt(__LINE__));
+    return frame.End(name == nullptr ? hdavc::kBadArgument
+                                     : mp_dubbing->GetDubbingBreakPoint(name, start, current, total, breakCount, padding));
 }
 
-UInt32 hdAvcIfo::GetUpdateDubbingEndInfoCmd(const char* playList, const char* clip, UInt32*, UInt32*, UInt64*,
-                                            UInt64*) {
+UInt32 hdAvcIfo::GetStreamFullPathStrCmd(UInt32 destination, UInt32 number, char* path, UInt32 size) {
+    HdavcCmdFrame frame("GetStreamFullPathStrCmd", 79);
+    frame.StartRecord(static_cast<UInt16>(destination), static_cast<UInt16>(number >> 16), static_cast<UInt16>(number));
+    frame.StartLine();
+    return frame.End(mp_dubbing->GetStreamFullPathStr(destination, number, path, size));
+}
+
+UInt32 hdAvcIfo::GetUpdateDubbingEndInfoCmd(const char* playList, const char* clip, UInt32* title, UInt32* marks,
+                                            UInt64* playListTime, UInt64* lastChapterTime) {
     HdavcCmdFrame frame("GetUpdateDubbingEndInfoCmd", 217);
     frame.StartRecord(hdavc_name_word(playList), hdavc_name_word(clip), 0);
     char text[64];
     std::snprintf(text, sizeof text, "mpls:%.12s/clpi:%.12s", playList != nullptr ? playList : "",
                   clip != nullptr ? clip : "");
     frame.StartLine(text);
-    return frame.End(playList == nullptr || clip == nullptr ? hdavc::kBadArgument : mp_dubbing->NotBuilt(__LINE__));
+    return frame.End(playList == nullptr || clip == nullptr
+                         ? hdavc::kBadArgument
+                         : mp_dubbing->GetUpdateDubbingEndInfo(playList, clip, title, marks, playListTime,
+                                                               lastChapterTime));
 }
 
 UInt32 hdAvcIfo::SetChapterEffectInfoCmd(UInt32 title, UInt32 chapter, const void* start, const void* end) {

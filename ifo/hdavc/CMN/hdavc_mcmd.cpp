@@ -30,6 +30,7 @@
 #include "mpr/codec/clock_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/pub_gps.h"
+#include "mpr/filter/copy/dub_table.h"
 #include "mpr/utils/mpr_util_str.h"
 
 dfs_If* hdAvcIfo_Mcmd::mp_dfs = nullptr;
@@ -2416,24 +2417,28 @@ int hd_ld_bgnbuild(long, char**) {
     return 1;
 }
 
-// The build of the listed chapters from the console's positions, its information in the
-// 2000-byte buffer; the stream files it listed in `*files`.
-UInt32 hd_exec_build(hdAvcIfo& front, long argc, char** argv, std::vector<UInt8>* information, UInt32* files) {
+// The build of the listed chapters from the console's positions; the stream ranges it lists
+// (at most 100) in `*entries`.
+UInt32 hd_exec_build(hdAvcIfo& front, long argc, char** argv, std::vector<AvchdDubFileEntry>* entries) {
     UInt16 list[10] = {};
     const UInt32 count = hd_build_list(argc, argv, list);
-    information->assign(2000, 0);
-    UInt32 built = 0;
-    return front.ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0,
-                                   &hdAvcIfo_Mcmd::m_resume_position, hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0,
-                                   &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built, files, information->data());
+    std::vector<UInt8> pool(4096);
+    DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
+    AvchdDubFileList files(&area, 100);
+    UInt32 built = 0, listed = 0;
+    UInt32 rc = front.ExecBuildAvchdCmd(count, list, hdAvcIfo_Mcmd::mb_is_resume ? 1 : 0,
+                                        &hdAvcIfo_Mcmd::m_resume_position, hdAvcIfo_Mcmd::mb_is_interrupt ? 1 : 0,
+                                        &hdAvcIfo_Mcmd::m_interrupt_position, 100, &built, &listed, &files);
+    entries->assign(files.GetEntryCount(), AvchdDubFileEntry{});
+    for (UInt32 i = 0; i < files.GetEntryCount(); ++i) files.Get(i, &(*entries)[i]);
+    return rc;
 }
 
 int hd_ld_exebuild(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    std::vector<UInt8> information;
-    UInt32 files = 0;
-    hd_exec_build(*front, argc, argv, &information, &files);
+    std::vector<AvchdDubFileEntry> entries;
+    hd_exec_build(*front, argc, argv, &entries);
     return 1;
 }
 
@@ -2442,12 +2447,12 @@ int hd_ld_exebuild(long argc, char** argv) {
 int hd_ld_exebuildcopy(long argc, char** argv) {
     hdAvcIfo* front = hd_front();
     if (front == nullptr) return 0;
-    std::vector<UInt8> information;
-    UInt32 files = 0;
-    UInt32 rc = hd_exec_build(*front, argc, argv, &information, &files);
+    std::vector<AvchdDubFileEntry> entries;
+    UInt32 rc = hd_exec_build(*front, argc, argv, &entries);
     if (rc == 0) {
         std::vector<UInt8> copy(0x18000);
-        rc = front->CopyStreamFilesCmd(copy.data(), static_cast<UInt32>(copy.size()), files, information.data());
+        rc = front->CopyStreamFilesCmd(copy.data(), static_cast<UInt32>(copy.size()),
+                                       static_cast<UInt32>(entries.size()), entries.data());
     }
     hdAvcIfo_Log::LogError(kHdavcMcmdSource, __LINE__, rc);
     return 1;

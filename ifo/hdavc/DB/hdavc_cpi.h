@@ -81,6 +81,8 @@ public:
     UInt32 SearchEntryByTime(UInt32 firstSpn, UInt32 lastSpn, UInt32 time, UInt32* index);
     UInt32 SearchEntryBySpn(UInt32 spn, UInt32* index);
     UInt32 EstimateCoarseNum(UInt32 a, UInt32 b, UInt32* count);
+    // The EP_coarse entry that EP_fine entry `fine` belongs to.
+    UInt32 GetCoarseIndex(UInt32 fine, UInt32* coarse) { return CoarseOf(fine, coarse); }
     UInt32 SearchEntry(UInt32 kind, UInt32 key, UInt32 extra, UInt32 mode, UInt32 first, UInt32 last, UInt32* index);
     // -1 key below the entry's value, 0 equal, 1 above; a failing inner search's code.
     Int32 CompareEntry(UInt32 i, UInt32 kind, UInt32 key, UInt32 extra);

@@ -1,30 +1,84 @@
-// The dubbing and disc-building operations of one database: the destination medium bound
-// and let go, the build session, the build check that tells how many of the listed chapters
-// fit a destination disc and what the build will write, the count of discs a list needs,
-// the build disable bits and the cancel flag the loops poll.
+// The dubbing and disc-building operations of one database: the destination medium opened
+// with its own file, configuration and version objects and closed again, the build session,
+// the build check that tells how many of the listed chapters fit a destination disc and what
+// the build will write, the count of discs a list needs, the build disable bits, the stream
+// copy of listed ranges onto the destination with its padding packets nulled, the break point
+// of an interrupted copy and the cancel flag the loops poll.
 //
-// The destination's own database is not built here: the build's execution, the stream copy
-// and the queries after it answer 0xa0100001. The check works from the source medium alone:
-// a chapter's stream files are the clips its play items name, a chapter fits while the
-// files and bytes of the chapters before it and the database leave room in the disc limits.
+// The destination's own database is not built here: the build's execution and the repair of
+// an interrupted dubbing's end answer 0xa0100001. The check works from the source medium
+// alone: a chapter's stream files are the clips its play items name, a chapter fits while
+// the files and bytes of the chapters before it and the database leave room in the disc
+// limits.
 #pragma once
 
+#include <memory>
+
 #include "ifo/hdavc/hdavc_types.h"
+#include "mpr/filter/copy/dub_table.h"
 
 class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DubDB;
 class hdAvcIfo_DBTools;
 class hdAvcIfo_Info;
+class hdAvcIfo_File;
+class hdAvcIfo_Config;
+class hdAvcIfo_Ver;
 class dfs_If;
+class hdAvcIfo_Mpls;
+class hdAvcIfo_Clpi;
+
+// What the planning knows of one content (chapter) of the source for one destination.
+struct BuildContentsCacheEntry {
+    UInt8 b_isValid;
+    UInt8 b_isTopOfPI;
+    UInt16 playListIndex;
+    UInt16 markID;
+    UInt32 stop_factor;
+    Int32 numOfPlayItem;
+    Int32 frontFixed;
+    Int32 variable;
+    Int32 rearFixed;
+    Int32 numOfEpCoarse;
+    Int32 numOfEpFine;
+    Int32 numOfMark;
+    Int32 numOfClpi;
+    UInt64 streamSize;
+};
 
 class hdAvcIfo_Dubbing {
 public:
-    hdAvcIfo_Dubbing(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb, hdAvcIfo_DBTools* tools)
-        : mp_common(common), mp_db(db), mp_dubDb(dubDb), mp_tools(tools) {}
-    // Bits: 0 contents of the other TV system, 1 nothing loaded, 2 a menu exists, 3 a
-    // restructure is needed, 4 the medium is protected, 5 a BDAV structure exists.
+    hdAvcIfo_Dubbing(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb, hdAvcIfo_DBTools* tools);
+    ~hdAvcIfo_Dubbing();
+    hdAvcIfo_Dubbing(const hdAvcIfo_Dubbing&) = delete;
+    hdAvcIfo_Dubbing& operator=(const hdAvcIfo_Dubbing&) = delete;
+
+    // Session states.
+    static constexpr Int32 kIdle = 0;
+    static constexpr Int32 kLoaded = 1;
+    static constexpr Int32 kBuilding = 2;
+    // Results of the build and the copy.
+    static constexpr UInt32 kContentStopped = 0xa0510028;   // the stop factor says why
+    static constexpr UInt32 kMediumFull = 0xa0f2001a;
+    static constexpr UInt32 kDiscLimit = 0xa0f2001c;
+    static constexpr UInt32 kNoCutPoint = 0xa0f2001d;
+    static constexpr UInt32 kMergeRefused = 0xa0f20020;
+    static constexpr UInt32 kCancelled = 0xa0f30001;
+    static constexpr UInt32 kBreakTooEarly = 0xa0f30002;    // nothing of the stream can be kept
+    static constexpr UInt32 kBuildThreshold = 0xa0f30003;
+    // Bytes a copy chunk is a multiple of: 512 source packets.
+    static constexpr UInt32 kCopyUnit = 512 * 192;
+
+    // Bits: 0x1 contents of the other TV system on the source or the destination, 0x2 no
+    // destination, 0x4 the destination lists first-playback or top-menu playlists, 0x8 the
+    // destination's backup directory is in the way or its BD structure is incomplete, 0x10
+    // the destination index may not be updated, 0x20 the destination BD has a BDAV tree.
     UInt32 GetBuildDisableInfo(UInt32* flags);
+    // Results after which a build keeps what it did and closes it.
+    static bool IsAcceptableResult(UInt32 rc) {
+        return rc == 0 || rc == kContentStopped || rc == kMediumFull || rc == kDiscLimit;
+    }
 
     // Prohibition factors of the build check (the sequences classify them).
     static constexpr UInt32 kFactorStreamMissing = 0x10;   // a stream file of the chapter cannot be read
@@ -36,16 +90,100 @@ public:
     static constexpr UInt32 kChapterDbFiles = 2;  // clip information and its backup
     static constexpr UInt32 kDbFileWriteTime = 100;  // ms a database file
 
-    // The destination medium (device types 0 DVD, 1 HDD, 2 VX, 3 internal); the source must be
-    // loaded; its own database is not read.
+    // The destination medium (device kinds 0 DVD, 1 HDD, 2 memory card, 3 internal memory, 4
+    // BD) with its own file, configuration and version objects; its directories are made, its
+    // index is read as the dummy index and its backup, BDAV and BD directories are looked at.
+    // Idle to loaded; 0xa0100006 in another state.
     UInt32 LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType);
-    // Modes 0 normal, 1 discard, 2 finalize; 0xa0100006 with none bound.
-    UInt32 UnloadSecondaryMedia(UInt32 mode, UInt32 flag);
+    // Modes 0 normal (with `keep` 0 the destination's database is loaded once, so that its
+    // journal sector starts over), 1 discard (0 when nothing is loaded), 2 finalize. Loaded
+    // to idle; the destination objects go in every case.
+    UInt32 UnloadSecondaryMedia(UInt32 mode, UInt32 keep);
     bool HasSecondaryMedia() const { return mp_secondary != nullptr; }
     UInt32 GetSecondaryDeviceType() const { return m_secondaryDevice; }
+    Int32 GetState() const { return m_state; }
+    hdAvcIfo_File* GetDestinationFile() const { return mp_dstFile.get(); }
+    hdAvcIfo_Config* GetDestinationConfig() const { return mp_dstConfig.get(); }
+    // In 192-byte packets: 1024 on a BD, else 512.
+    UInt32 GetStreamAlignmentUnit() const { return m_streamUnit; }
     UInt32 BeginBuildAvchd();
-    UInt32 EndBuildAvchd(UInt32 value);
-    bool IsBuilding() const { return mb_building; }
+    // With `cancel` the destination is left as it is; otherwise its volume is flushed and the
+    // build's end journalled (a failure keeps the build open).
+    UInt32 EndBuildAvchd(UInt32 cancel);
+    bool IsBuilding() const { return m_state == kBuilding; }
+    // The STREAM path of stream file `number` (0..99999) on the destination (`destination`
+    // non-zero) or the source, with the medium's own extension; while building.
+    UInt32 GetStreamFullPathStr(UInt32 destination, UInt32 number, char* path, UInt32 size);
+    // `count` stream-copy entries from the source's STREAM directory into new files of the
+    // destination's, through a buffer of whole 98,304-byte chunks; the first `topPaddingCount`
+    // and last `lastPaddingCount` packets of an entry keep only the known PIDs.
+    UInt32 CopyStreamFiles(void* buffer, UInt32 size, UInt32 count, const AvchdDubFileEntry* entries);
+    // Where the copy of source clip `clip` (its first five characters name it) from `start`
+    // can be cut after `copied` of `total` packets: the packets that stay (`*count`, from
+    // `start` to an aligned cut at an entry point) and the alignment padding in them; the
+    // answer is journalled for the restore. While building.
+    UInt32 GetDubbingBreakPoint(const char* clip, UInt32 start, UInt32 copied, UInt32 total, UInt32* count,
+                                UInt32* padding);
+    // The end of an interrupted dubbing on the destination: playlist `playList` (five digits)
+    // whose last copied clip is `clip` keeps what was copied (with a break point the clip is
+    // cut at it, the chapters after it go), is written with its clip information and index;
+    // the answer is the playlist's position among the destination's real playlists, its
+    // chapters, its play time and its last chapter's (90 kHz). While building.
+    UInt32 GetUpdateDubbingEndInfo(const char* playList, const char* clip, UInt32* title, UInt32* marks,
+                                   UInt64* playListTime, UInt64* lastChapterTime);
+    // Builds the destination's database for the listed contents (chapter numbers over all real
+    // titles, 1-based): one real playlist a source title, consecutive chapters copied
+    // together, each play item a new clip of the aligned entry-point range it covers, whose
+    // stream range goes into `fileList` (`*fileCount` entries); the titles, the movie object
+    // and the index are written. Stops with 0xa0f30003 at a new source title once at least
+    // 100 and `minBuildMarkCount` contents are built. A valid resume position starts the first
+    // content inside (where the medium before ended: its chapter mark is made again at the
+    // start), a valid interrupt position ends the last one inside (where this medium ends; that
+    // content does not count as built). While building.
+    UInt32 ExecBuildAvchd(UInt32 count, const UInt16* contents, UInt8 resumeFlag, const DubbingPosition* resume,
+                          UInt8 interruptFlag, DubbingPosition* interrupt, UInt32 minBuildMarkCount, UInt32* built,
+                          UInt32* fileCount, AvchdDubFileList* fileList);
+    bool IsBreakPointValid() const { return m_breakPointValid != 0; }
+    UInt32 GetLastEpIndex() const { return m_lastEpIndex; }
+    UInt32 GetCopyBreakCount() const { return m_copyBreakCount; }
+    hdAvcIfo_Dubbing* GetDebugInfo() { return this; }
+    // The stop factor of the last build (0x4 clip information missing, 0x8 damaged, 0x10 stream
+    // file missing, 0x40 of another length, 0x10000 too fast for a DVD, 0x2000000 a disc limit).
+    UInt32 GetStopFactor() const { return m_stopFactor; }
+
+    // What content `content` (a chapter number across the source) needs on the destination:
+    // play items, clip information bytes, entry points, marks, clips and stream bytes, or
+    // the stop factor that keeps it from being dubbed (a valid entry all the same). From
+    // `resume` on when that is valid. Needs a destination loaded.
+    UInt32 BuildContentsCache(UInt32 content, const DubbingPosition* resume, BuildContentsCacheEntry* entry);
+    // The session's entry of `content`, computed once per destination loaded.
+    UInt32 GetContentsCacheEntry(UInt32 content, BuildContentsCacheEntry* entry);
+
+    // The dry run's running totals of the destination playlist being planned, and the clip
+    // and chapter bases of the destination with the resume extra (1 while a resumed first
+    // chapter needs its mark made again).
+    struct PlanTotals {
+        UInt32 playItems, clipBytes, epCoarse, epFine, marks, clips;
+        UInt32 clipBase, chapterBase, resumeExtra;
+    };
+    PlanTotals GetPlanTotals() const;
+    void SetPlanTotals(const PlanTotals& totals);
+    // The disc's limits of one playlist and of the disc for a group of `playItems` play items,
+    // `clips` clips and `clipBytes` clip information bytes of `entry`: each broken limit ORs
+    // 0x2000000 into `*stop` and gives 0xa0f2001c.
+    UInt32 CheckDiscLimits(const BuildContentsCacheEntry& entry, UInt32 playItems, UInt32 clips, UInt32 clipBytes,
+                           UInt32* stop);
+    // One content added to the totals and to the dubbing database's estimate; with `limits`,
+    // 0xa0f2001a (and 0x1000000 in `*stop`) when the medium would be full, its streams taken
+    // out of the estimate again.
+    UInt32 DummyCopyChapterToMpls(const BuildContentsCacheEntry& entry, UInt32 playItems, UInt32 clips,
+                                  UInt32 clipBytes, const avchd_disc_limits* limits, UInt32* stop);
+    // `count` consecutive contents from list position `first` accounted: `copied` of them fit.
+    UInt32 DummyCopyBurst(UInt32 count, UInt32 first, const UInt16* contents, const DubbingPosition* resume,
+                          DubbingPosition* interrupt, const avchd_disc_limits* limits, UInt32* copied,
+                          UInt32* stop);
+    // A capacity lowered by the room the database itself needs.
+    static void ReserveDatabaseArea(avchd_disc_limits* limits, UInt32 alignment);
     // From chapter `*contentIndex` of the list on: the chapters that fit, `*contentIndex`
     // moved past them; the first chapter that cannot be dubbed at all stops it with its
     // factor. The files and bytes the build will write are in the outputs; a chapter is not
@@ -58,8 +196,8 @@ public:
     // cannot be dubbed is left out.
     UInt32 CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt32 dbAlign, UInt32 streamAlign,
                                      const avchd_disc_limits* limits, UInt32* required);
-    // The chapters a build can take: those of the real titles (title 0xFFFF: all of them);
-    // the other categories are not dubbed (0xa0810001).
+    // The chapters of the destination's real title `title` (1-based; 0xFFFF all of them; 0
+    // beyond the titles); other categories than 0 are 0xa0810001. While loaded.
     UInt32 GetChapterCnt(UInt32 category, UInt32 title, UInt32* count);
     void SetInfo(hdAvcIfo_Info* info) { mp_info = info; }
     // The steps of a build on the destination: not here.
@@ -70,6 +208,69 @@ public:
     hdAvcIfo_DubDB* GetDubDB() const { return mp_dubDb; }
 
 private:
+    // The destination's tree: its backup directory, a BD's BDAV directory and BD structure,
+    // into the dubbing database's flags.
+    UInt32 CheckBackupDirectory();
+    UInt32 CheckBdavDirectory();
+    UInt32 CheckBdDirectories();
+    // The entries of directory `path` of the destination; 0xa0810005 when it is not there.
+    UInt32 CountDestinationEntries(const char* path, UInt32* count);
+    UInt32 SaveDummyIndexBackup();
+    // The destination's index read as the dummy index (none is no error).
+    UInt32 PrepareMerge();
+    // The set and the journal back on the source; its index read again when nothing reloaded it.
+    UInt32 RestoreSource();
+    void DeleteDestination();
+    UInt32 RepairDubbingEnd(const char* playList, const char* clip, UInt32* title, UInt32* marks,
+                            UInt64* playListTime, UInt64* lastChapterTime);
+    // The building walk and its steps.
+    UInt32 BuildAvchd(UInt32 count, const UInt16* contents, const DubbingPosition* resume,
+                      const DubbingPosition* interrupt, UInt32 minBuildMarkCount, UInt32* built, UInt32* fileCount,
+                      AvchdDubFileList* fileList);
+    UInt32 CreateDestinationPlayList();
+    // Merging onto the destination's last real playlist: what it holds, read at the load, and
+    // the first playlist of a build appended to it when the titles' video attributes match
+    // and both together stay within a playlist's limits (0xa0f20020 otherwise).
+    UInt32 CountPlayListInfo(hdAvcIfo_Mpls& pl, UInt32 totals[3]);
+    bool HasForeignMarks(hdAvcIfo_Mpls& pl);
+    UInt32 MergePlayLists(UInt16 sourceTitle);
+    UInt32 UpdateMergedTitle();
+    // `merge`: the playlist may go onto the destination's last one.
+    UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry, AvchdDubFileList* fileList);
+    UInt32 RegisterTitle(UInt16 sourceTitle);
+    // `*copied`: the chapters copied whole. A valid `resume` starts the first chapter inside
+    // (play items after its mark's, presentation time), a valid `interrupt` ends the last one so.
+    UInt32 CopyChaptersToMpls(UInt32 startMark, UInt32 copyNum, const DubbingPosition* resume,
+                              const DubbingPosition* interrupt, UInt32* fileCount, AvchdDubFileList* fileList,
+                              UInt32* copied);
+    UInt32 CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, UInt32 endPi, UInt32 endTime, UInt32* firstSource,
+                               UInt32* added);
+    UInt32 CopyMarksToMpls(UInt32 sourcePi, UInt32 start, UInt32 end, UInt32 destinationPi);
+    UInt32 CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 firstDestinationPi, UInt32 count, UInt32* fileCount,
+                                AvchdDubFileList* fileList, UInt32* done);
+    UInt32 CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UInt32 startEp, UInt32 inTime, UInt32 endSpn,
+                        UInt32 endEp, UInt32 outTime);
+    // The stop factor of source play item `p` of playlist slot 0 (its clip bound to clip slot
+    // 0): its clip information missing or damaged, too fast for a DVD, its stream file missing
+    // or of another length than the clip says.
+    UInt32 CheckPlayItemStop(UInt32 p, UInt32* stop);
+    // The contents cache walk: the play items of one chapter, then one play item's piece.
+    UInt32 CreateContentCache(UInt32 mark, const DubbingPosition* resume, BuildContentsCacheEntry* entry);
+    UInt32 CreateClipInfoCache(UInt32 p, UInt32 inTime, UInt32 outTime, bool top, bool end,
+                               BuildContentsCacheEntry* entry);
+    UInt32 CountMarksInRange(UInt32 p, UInt32 start, UInt32 end, BuildContentsCacheEntry* entry);
+    // Clip information bytes of the source clip in clip slot 0: the fixed part, and the part
+    // that grows with the entry points startEp..endEp copied.
+    UInt32 GetClipInfoFixedSize(UInt32* size);
+    UInt32 GetVariableClipInfoSize(UInt32 startEp, UInt32 endEp, UInt32* size);
+    UInt32 CountCoarseEntries(UInt32 startEp, UInt32 endEp, UInt32* count);
+    UInt32 CheckStreamFile(const char* clip, UInt32 packets, UInt32* stop);
+    // Entry points and packets of the source clip in clip slot 0 for play item `p` (its STC).
+    UInt32 GetStartSpn(UInt32 startEp, UInt8 stc, UInt32* spn);
+    UInt32 GetEndSpn(UInt32 endEp, UInt8 stc, UInt32* spn);
+    UInt32 GetEndEpIndex(UInt8 stc, UInt32 outTime, UInt32* ep);
+    // One stream-copy entry; both files are closed whatever happens.
+    UInt32 CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry);
     // The bytes (rounded to the stream unit) and stream files of chapter `chapter` of the
     // real title set; 0xa0810005 when a stream file cannot be read.
     UInt32 ChapterStreamSize(UInt32 chapter, UInt32 streamAlign, UInt64* bytes, UInt32* files);
@@ -91,8 +292,37 @@ private:
     hdAvcIfo_DubDB* mp_dubDb;
     hdAvcIfo_DBTools* mp_tools;
     hdAvcIfo_Info* mp_info = nullptr;
+    std::unique_ptr<hdAvcIfo_File> mp_dstFile;
+    std::unique_ptr<hdAvcIfo_Ver> mp_dstVer;
+    std::unique_ptr<hdAvcIfo_Config> mp_dstConfig;
+    std::unique_ptr<BuildContentsCacheEntry[]> mp_build_contents_cache;
+    Int32 m_state = kIdle;
     volatile UInt8 m_cancel = 0;
+    UInt32 m_streamUnit = 512;
+    UInt8 m_breakPointValid = 0;
+    UInt32 m_lastEpIndex = 0;
+    UInt32 m_copyBreakCount = 0;
+    AvchdDubFileEntry m_singleEntry{};  // the stream-copy entry of a build given no list
+    // The build's stop factor and the destination playlist's running totals.
+    UInt32 m_stopFactor = 0;
+    UInt32 m_totalEPcoarse = 0;
+    UInt32 m_totalEPfine = 0;
+    UInt32 m_totalClipFileSize = 0;
+    UInt32 m_totalPlayItemNum = 0;
+    UInt32 m_totalMark = 0;
+    UInt32 m_numOfClpi = 0;
+    UInt32 m_dstClipBase = 0;
+    UInt32 m_dstChapterBase = 0;
+    UInt32 m_resumeExtra = 0;
+    BuildContentsCacheEntry m_resumeEntry{};
+    // The destination's last real playlist as the load found it.
+    UInt8 m_mergeReady = 0;
+    UInt8 m_lastForeignMarks = 0;
+    Int32 m_lastStatus = 0;
+    UInt8 m_lastAttr[5] = {};
+    UInt32 m_lastMarks = 0;
+    UInt32 m_lastPlayItems = 0;
+    UInt32 m_lastTotals[3] = {};  // clip information bytes, EP_fine, EP_coarse
     dfs_If* mp_secondary = nullptr;
     UInt32 m_secondaryDevice = 0;
-    bool mb_building = false;
 };

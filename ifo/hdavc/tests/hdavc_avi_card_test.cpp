@@ -1001,7 +1001,8 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
     EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &tooSmall, &required), 0u);
     EXPECT_EQ(required, 0u) << "seven directories do not fit six";
 
-    // A write speed of 0 has no time.
+    // A write speed of 0 has no time (a second medium is bound after the first let go).
+    ASSERT_EQ(api->UnloadSecondaryMedia(1, false), 0u);
     LoadSecond(0);
     List(group);
     ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
@@ -1023,7 +1024,8 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
     hdAvcIfo_Mon::Msg().SetEnable(true);
     testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), hdavc::kNotPossible) << "none bound";
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u) << "none bound: nothing to discard";
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(0, 0), hdavc::kNotPossible) << "none bound";
     EXPECT_EQ(front->LoadSecondaryMediaCmd(dfs, 5), 0u) << "an unknown device type still forwards";
     EXPECT_TRUE(front->GetDubbing()->HasSecondaryMedia());
     const UInt16 chapters[] = {1, 2};
@@ -1042,10 +1044,12 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
     EXPECT_EQ(front->BeginBuildAvchdCmd(), 0u);
     UInt32 built = 0;
     EXPECT_EQ(front->ExecBuildAvchdCmd(2, chapters, 1, &resume, 0, nullptr, 100, &built, &files, nullptr),
-              hdavc::kNotSupported);
+              hdavc::kBadArgument)
+        << "the resume position lies beyond the chapter's play items";
     EXPECT_EQ(front->EndBuildAvchdCmd(1), 0u);
     UInt32 breaks = 0, padding = 0;
-    EXPECT_EQ(front->GetDubbingBreakPointCmd("00012.MTS", 1, 0x12345, 0x20000, &breaks, &padding), hdavc::kNotSupported);
+    EXPECT_EQ(front->GetDubbingBreakPointCmd("00012.MTS", 1, 0x12345, 0x20000, &breaks, &padding), hdavc::kNotPossible)
+        << "no build open";
     UInt8 effects[64] = {};
     EXPECT_EQ(front->SetEffectInfoBufferCmd(effects, sizeof effects), 0u);
     EXPECT_TRUE(front->GetDB()->GetEffectInfo()->IsEnabled());
@@ -1122,12 +1126,12 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     hdAvcIfo_Mon::Msg().SetEnable(true);
     hdAvcIfo_Mon::Err().SetEnable(true);
     EXPECT_NE(Console("HDAVC LDEBUG GETPAGECNT").find("Start GetTotalPageCountCmd()\r\n"), std::string::npos);
-    // The front end does not build the destination: no copy follows, the failure's banner shows.
+    // No build is open: the build is refused, no copy follows, the failure's banner shows.
     Console(std::string("HDAVC LDEBUG LLOADSECOND ") + dfs->GetDeviceName() + " HDD");
     std::string build = Console("HDAVC LDEBUG EXEBUILDCOPY 1 x2 3");
     for (const char* line : {" add build_list = 00001\r\n add build_list = 00003\r\n",
                              "Start ExecBuildAvchdCmd()\r\n  contents_count  : 2\r\n", "## HD-AVC IFO ERROR ##\r\n",
-                             "ERR  : A0100001\r\n"})
+                             "ERR  : A0100006\r\n"})
         EXPECT_NE(build.find(line), std::string::npos) << line << " in " << build;
     EXPECT_EQ(build.find("Start CopyStreamFilesCmd"), std::string::npos) << build;
     std::string point = Console("HDAVC LDEBUG LGETDUBBP 12 1 12345 20000");
@@ -1379,9 +1383,11 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(dubbed, 3u);
 
-    // The front end does not build the destination's database: the pass is forgotten.
+    // A build that fails (here one cancelled) forgets its pass.
     ASSERT_EQ(api->BeginBuildAvchd(), 0u);
-    EXPECT_EQ(api->ExecBuildAvchd(100), hdavc::kNotSupported);
+    ASSERT_EQ(api->SetCancelFlag(), 0u);
+    EXPECT_EQ(api->ExecBuildAvchd(100), 0xa0f30001u);
+    ASSERT_EQ(api->ClrCancelFlag(), 0u);
     EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u);
     EXPECT_EQ(Sequence()->GetDubResult(), 0u);
     EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u);
