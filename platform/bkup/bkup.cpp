@@ -94,6 +94,13 @@ struct Store {
     // to follow the new file's header before it replaces the old file.
     bool folding = false;
     std::string since_fold;
+    // The file the log's records go to, kept open from the first record after a load, a
+    // rewrite or a fold until the next (a mount alone appends some thirty records), with its
+    // path and identity: a file replaced from outside is not the one to append to.
+    int append_fd = -1;
+    std::string append_path;
+    dev_t append_dev = 0;
+    ino_t append_ino = 0;
 };
 
 Store& store() {
@@ -217,12 +224,19 @@ bool read_file(const std::string& path, std::string* text) {
     return true;
 }
 
+void close_append_locked(Store& s) {
+    if (s.append_fd >= 0) ::close(s.append_fd);
+    s.append_fd = -1;
+    s.append_path.clear();
+}
+
 void wait_fold_locked(Store& s, std::unique_lock<std::mutex>& lock) {
     s.fold_done.wait(lock, [&s] { return !s.folding; });
 }
 
 void load_locked(Store& s, const std::string& path) {
     s.epoch++;
+    close_append_locked(s);
     s.items.clear();
     for (const Seed& seed : kSeeds) s.items[seed.id] = seed_value(seed);
     s.appendable = false;
@@ -314,6 +328,7 @@ bool write_new_file(const std::string& tmp, const std::string& text) {
 // take records (none yet, seeded by hand, torn): the writer waits for it.
 bool rewrite_locked(Store& s) {
     s.epoch++;  // a fold under way is dropped: this file holds all it would
+    close_append_locked(s);
     std::string text = image_text(s);
     std::string path = nv_path();
     std::string tmp = path + ".new";
@@ -349,6 +364,7 @@ void* fold_worker(void* arg) {
         if (fd >= 0) current = ::close(fd) == 0 && current;
         current = current && std::rename(tmp.c_str(), fold->path.c_str()) == 0;
         if (current) {
+            close_append_locked(s);
             s.file_size = static_cast<off_t>(fold->text.size() + s.since_fold.size());
             s.log_size = static_cast<off_t>(s.since_fold.size());
         }
@@ -383,17 +399,31 @@ bool save_item_locked(Store& s, uint32_t id) {
     std::snprintf(check, sizeof check, " %08" PRIx32 "\n", crc32(record.data(), record.size()));
     record += check;
     if (!s.appendable) return rewrite_locked(s);
-    int fd = ::open(nv_path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return rewrite_locked(s);
+    // The file's folder exists while the file does (a rewrite makes it again).
+    const std::string path = sys::host_path("/nv/bkup.txt");
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || st.st_size != s.file_size) {
+    if (::stat(path.c_str(), &st) != 0 || st.st_size != s.file_size) {
         // Not the file this store left (replaced or cut from outside): write it whole.
-        ::close(fd);
         return rewrite_locked(s);
     }
-    bool ok = write_all(fd, record);
-    ok = ::close(fd) == 0 && ok;
+    if (s.append_fd < 0 || s.append_path != path || s.append_dev != st.st_dev || s.append_ino != st.st_ino) {
+        close_append_locked(s);
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) return rewrite_locked(s);
+        struct stat opened{};
+        if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ||
+            opened.st_size != s.file_size) {
+            ::close(fd);
+            return rewrite_locked(s);
+        }
+        s.append_fd = fd;
+        s.append_path = path;
+        s.append_dev = st.st_dev;
+        s.append_ino = st.st_ino;
+    }
+    bool ok = write_all(s.append_fd, record);
     if (!ok) {
+        close_append_locked(s);
         // What part of the record reached the file reads as torn; the next change rewrites.
         s.appendable = false;
         return rewrite_locked(s);
