@@ -154,6 +154,7 @@ int hex_digit(char c) {
 bool parse_hex(const std::string& hex, Bytes* value) {
     if (hex.empty() || hex.size() % 2 != 0) return false;
     value->clear();
+    value->reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
         int hi = hex_digit(hex[i]);
         int lo = hex_digit(hex[i + 1]);
@@ -181,11 +182,13 @@ void apply_image_line(Store& s, const std::string& line) {
     if (id_text.empty() || hex.empty()) return;
     if (hex.size() % 2 != 0 || hex.empty()) return;
     uint32_t id = static_cast<uint32_t>(std::strtoul(id_text.c_str(), nullptr, 16));
-    Bytes value;
+    Bytes value(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        value.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+        // Each pair read as strtoul reads it alone (a digit and a stray character: the digit).
+        const char pair[3] = {hex[i], hex[i + 1], '\0'};
+        value[i / 2] = static_cast<uint8_t>(std::strtoul(pair, nullptr, 16));
     }
-    s.items[id] = value;
+    s.items[id] = std::move(value);
 }
 
 // A record of the log, exactly as append_locked writes it: "%08x HEX %08x" (the last the
@@ -202,7 +205,7 @@ bool apply_log_record(Store& s, const std::string& line) {
     if (end != id_text.c_str() + 8) return false;
     Bytes value;
     if (!parse_hex(line.substr(9, text_len - 9), &value)) return false;
-    s.items[id] = value;
+    s.items[id] = std::move(value);
     return true;
 }
 
