@@ -123,12 +123,21 @@ std::string nv_path() { return sys::host_path("/nv/bkup.txt", true); }
 constexpr const char* kLogHeader = "-- changes since the image above";
 constexpr off_t kLogMin = 8192;  // the log may always grow this far before a rewrite
 
+struct Crc32Table {
+    uint32_t entries[256];
+    constexpr Crc32Table() : entries{} {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t crc = i;
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            entries[i] = crc;
+        }
+    }
+};
+constexpr Crc32Table kCrc32Table;
+
 uint32_t crc32(const char* text, size_t n) {
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= static_cast<uint8_t>(text[i]);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ kCrc32Table.entries[(crc ^ static_cast<uint8_t>(text[i])) & 0xFFu];
     return ~crc;
 }
 
@@ -252,10 +261,11 @@ void load_locked(Store& s, const std::string& path) {
     bool torn = false;
     size_t log_start = 0;
     size_t pos = 0;
+    std::string line;  // one buffer for every line
     while (pos < text.size() && !torn) {
         size_t nl = text.find('\n', pos);
         bool whole_line = nl != std::string::npos;
-        std::string line = text.substr(pos, whole_line ? nl - pos : std::string::npos);
+        line.assign(text, pos, whole_line ? nl - pos : std::string::npos);
         size_t next = whole_line ? nl + 1 : text.size();
         if (in_log) {
             torn = !whole_line || !apply_log_record(s, line);
