@@ -412,8 +412,14 @@ bool save_item_locked(Store& s, uint32_t id) {
     std::snprintf(check, sizeof check, " %08" PRIx32 "\n", crc32(record.data(), record.size()));
     record += check;
     if (!s.appendable) return rewrite_locked(s);
-    // The file's folder exists while the file does (a rewrite makes it again).
-    const std::string path = sys::host_path("/nv/bkup.txt");
+    // The file's folder exists while the file does (a rewrite makes it again); its path is
+    // worked out again only when the sandbox root changes.
+    static std::string s_root, s_path;  // under the store's lock
+    if (s_path.empty() || sys::root() != s_root) {
+        s_root = sys::root();
+        s_path = sys::host_path("/nv/bkup.txt");
+    }
+    const std::string& path = s_path;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 || st.st_size != s.file_size) {
         // Not the file this store left (replaced or cut from outside): write it whole.
