@@ -47,6 +47,54 @@ if(CAMERA_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# Programs linked without shared objects (camera_static_program): a host tool whose commands
+# are short processes spends much of each in the loader (mapping, relocating and binding
+# nine objects, the C++ library's symbol look-ups first). Such a program takes the static twin
+# of each library it links (a target's choice reads the program's CAMERA_STATIC_PROGRAM
+# property: camera_if_static) and the host libraries from their archives (camera_png,
+# camera_jpeg, camera_zlib instead of the packages' targets). Not under the sanitizers, which
+# need the shared C library, nor without the archives (each program then links as before).
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_library(CAMERA_PNG_ARCHIVE NAMES libpng16.a libpng.a)
+find_library(CAMERA_JPEG_ARCHIVE NAMES libjpeg.a)
+find_library(CAMERA_ZLIB_ARCHIVE NAMES libz.a)
+set(CAMERA_STATIC_PROGRAMS OFF)
+if(NOT CAMERA_SANITIZE AND NOT CAMERA_FUZZ AND CAMERA_PNG_ARCHIVE AND CAMERA_JPEG_ARCHIVE AND CAMERA_ZLIB_ARCHIVE)
+  set(CAMERA_STATIC_PROGRAMS ON)
+endif()
+# camera_if_static(VAR STATIC_ITEM SHARED_ITEM): VAR names STATIC_ITEM in a program linked
+# without shared objects, else SHARED_ITEM (for a target's link libraries).
+function(camera_if_static var static_item shared_item)
+  set(${var} "$<IF:$<BOOL:$<TARGET_PROPERTY:CAMERA_STATIC_PROGRAM>>,${static_item},${shared_item}>" PARENT_SCOPE)
+endfunction()
+add_library(camera_zlib INTERFACE)
+add_library(camera_png INTERFACE)
+add_library(camera_jpeg INTERFACE)
+if(CAMERA_STATIC_PROGRAMS)
+  camera_if_static(_zlib ${CAMERA_ZLIB_ARCHIVE} ZLIB::ZLIB)
+  camera_if_static(_png ${CAMERA_PNG_ARCHIVE} PNG::PNG)
+  camera_if_static(_jpeg ${CAMERA_JPEG_ARCHIVE} JPEG::JPEG)
+  target_link_libraries(camera_zlib INTERFACE ${_zlib})
+  target_link_libraries(camera_png INTERFACE ${_png} camera_zlib)
+  target_link_libraries(camera_jpeg INTERFACE ${_jpeg})
+else()
+  target_link_libraries(camera_zlib INTERFACE ZLIB::ZLIB)
+  target_link_libraries(camera_png INTERFACE PNG::PNG)
+  target_link_libraries(camera_jpeg INTERFACE JPEG::JPEG)
+endif()
+# camera_static_program(TARGET): TARGET (an executable) linked without shared objects where
+# the build allows it, else position-dependent.
+function(camera_static_program target)
+  if(CAMERA_STATIC_PROGRAMS)
+    set_target_properties(${target} PROPERTIES CAMERA_STATIC_PROGRAM ON)
+    target_link_options(${target} PRIVATE -static)
+  else()
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 # Unity builds (-DCAMERA_UNITY=ON): each library compiles its sources in batches of
 # CAMERA_UNITY_BATCH, one translation unit a batch, so the headers they share are read once.
 # The batch files include the sources by their path from the checkout, so their text, and the

@@ -124,6 +124,9 @@ using FsysProgress = void (*)(int32_t kind, int32_t percent, void* user);
 // ---- volume operations ---------------------------------------------------------------------
 
 int32_t Fsys_Init();
+// Whether Fsys_Init opens the adjustment tools' channel (its two message queues and the thread
+// that serves them): yes, unless a program that serves no adjustment tool turns it off first.
+void Fsys_SetAdjustChannel(bool open);
 int32_t Fsys_Mount(const char* device_path, uint32_t mount_value, char* out_letter, const volatile uint32_t* cancel);
 // Types: 0 normal, 1 forced, 2 nothing, 3 forced without boot-info update.
 int32_t Fsys_Unmount(char letter, int32_t type);

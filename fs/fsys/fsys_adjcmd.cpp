@@ -446,6 +446,14 @@ constexpr int64_t kStopWaitNs = 10 * sys::kNsPerSec;
 
 }  // namespace
 
+namespace {
+std::atomic<bool> s_channel_wanted{true};
+}  // namespace
+
+void Fsys_SetAdjustChannel(bool open) { s_channel_wanted.store(open); }
+
+bool fsys_AdjChannelWanted() { return s_channel_wanted.load(); }
+
 int32_t fsys_AdjCmdStart() {
     s_stop_lock.lock();
     bool running = s_thread != nullptr;

@@ -356,7 +356,7 @@ int32_t Fsys_Init() {
             PrFILE_Attach(attach);
             g_fsysStatus = uint16_t((g_fsysStatus | 0x01) & ~0x02);
             // The adjustment tools' channel; the file system serves without it.
-            fsys_AdjCmdStart();
+            if (fsys_AdjChannelWanted()) fsys_AdjCmdStart();
         }
     }
     if (result < 0) fsys_ErrorLog(FSYS_C_INIT, result);

@@ -486,7 +486,8 @@ int32_t fsysDep_ReadSectors(FsysDrive* drive, void* buffer, uint32_t sector, uin
             uint32_t failed_at = sector + uint32_t(done / FSYS_SECTOR) + (n > 0 ? uint32_t(n / FSYS_SECTOR) : 0);
             return transfer_failed(drive, false, err, failed_at, count - uint32_t(done / FSYS_SECTOR));
         }
-        if (!direct) std::memcpy(out + done, drive->work, size_t(chunk));
+        // A read into the work buffer itself (the mount's FAT count) is already in place.
+        if (!direct && out + done != drive->work) std::memcpy(out + done, drive->work, size_t(chunk));
         done += chunk;
     }
     st->cur_sector += count;

@@ -564,6 +564,8 @@ void fsys_AdjJetSequence(const FsysAdjRequest& request);
 // queue or the thread cannot be had. Stop removes the queues, which ends the thread.
 int32_t fsys_AdjCmdStart();
 void fsys_AdjCmdStop();
+// Fsys_SetAdjustChannel's choice (true unless turned off).
+bool fsys_AdjChannelWanted();
 int32_t fsysNand_Format(FsysDrive* drive, FsysDeviceStatus* status, int32_t full);
 int32_t fsysNand_PartitionParameter(const FsysMediaInfo* media, FsysPartRequest* req, uint32_t* bounds);
 int32_t fsysNand_Placement(const FsysMediaInfo* media, const FsysPartRequest* req, int index, uint32_t part_start,

@@ -81,6 +81,35 @@ void fail_print(const char* what) {
 
 constexpr uint32_t kFatCountChunkSectors = 64;
 
+// Whole groups of N FAT32 entries from `p`: their free entries added to `total`, N to
+// `blocks` for each group wholly free (N a constant: the compiler unrolls a group's count).
+template <uint32_t N>
+void count_groups(const uint8_t* p, uint32_t groups, uint32_t* total, uint32_t* blocks) {
+    for (uint32_t g = 0; g < groups; ++g, p += 4 * N) {
+        uint32_t free = 0;
+        for (uint32_t k = 0; k < N; ++k) {
+            uint32_t v;
+            std::memcpy(&v, p + 4 * k, 4);
+            free += (v & 0x0FFFFFFF) == 0;
+        }
+        *total += free;
+        if (free == N) *blocks += N;
+    }
+}
+
+// Whole groups of `cpb` entries (a power of two, 128 at most); false for another size.
+bool count_whole_groups(uint32_t cpb, const uint8_t* p, uint32_t groups, uint32_t* total, uint32_t* blocks) {
+    switch (cpb) {
+    case 4: count_groups<4>(p, groups, total, blocks); return true;
+    case 8: count_groups<8>(p, groups, total, blocks); return true;
+    case 16: count_groups<16>(p, groups, total, blocks); return true;
+    case 32: count_groups<32>(p, groups, total, blocks); return true;
+    case 64: count_groups<64>(p, groups, total, blocks); return true;
+    case 128: count_groups<128>(p, groups, total, blocks); return true;
+    default: return false;
+    }
+}
+
 // Counts free clusters and wholly free blocks of a FAT32 volume in one pass over the FAT.
 int32_t free_count32(FsysDrive* d, PF_VOLUME* vol) {
     uint32_t P = vol->part_start, D = vol->first_data_sector, C = vol->sectors_per_cluster;
@@ -126,8 +155,16 @@ int32_t free_count32(FsysDrive* d, PF_VOLUME* vol) {
                 group_seen = group_free = 0;
             }
         }
-        // The rest in runs up to the next group's start: a run's free entries counted at once.
+        // The rest in runs up to the next group's start: a run's free entries counted at once,
+        // whole groups from a group's start together.
         while (i < in_chunk) {
+            if (group_seen == 0 && in_chunk - i >= cpb &&
+                count_whole_groups(cpb, p + 4 * i, (in_chunk - i) / cpb, &total_free, &block_free)) {
+                const uint32_t whole = (in_chunk - i) / cpb * cpb;
+                i += whole;
+                index += whole;
+                continue;
+            }
             const uint32_t run = std::min(cpb - group_seen, in_chunk - i);
             uint32_t run_free = 0;
             for (uint32_t k = 0; k < run; ++k) {

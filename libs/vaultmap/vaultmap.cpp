@@ -100,17 +100,28 @@ const BkupItem* find_in(const Directory* directory, uint32_t id) {
     return search(directory[2 * category + 1], id);
 }
 
-// The reset lists and the directory, built as the library loads.
+// The six tables by category and kind, for the look-ups.
+const Directory* table_directory() {
+    static const struct Tables {
+        Directory rows[6];
+        Tables() {
+            const uint32_t counts[6] = {HOST_COM_REG_NUM, HOST_PROD_REG_NUM, HOST_COM_SYS_NUM,
+                                        HOST_PROD_SYS_NUM, HOST_COM_USR_NUM, HOST_PROD_USR_NUM};
+            for (int i = 0; i < 6; ++i) rows[i] = {BkupdataCtr[i].table, counts[i]};
+        }
+    } tables;
+    return tables.rows;
+}
+
+// The reset lists of the user areas, built from the tables and the images (constants both)
+// when first asked for: a command that resets nothing builds none.
 struct Images {
     BkupResetEntry product_all[std::size(HOST_PROD_USR)];
     BkupResetEntry common_all[std::size(HOST_COM_USR)];
     BkupResetList lists[2]{};  // product all, common all
-    Directory directory[6]{};
 
     Images() {
-        const uint32_t counts[6] = {HOST_COM_REG_NUM, HOST_PROD_REG_NUM, HOST_COM_SYS_NUM,
-                                    HOST_PROD_SYS_NUM, HOST_COM_USR_NUM, HOST_PROD_USR_NUM};
-        for (int i = 0; i < 6; ++i) directory[i] = {BkupdataCtr[i].table, counts[i]};
+        const Directory* directory = table_directory();
         const uint32_t products = std::min<uint32_t>(HOST_PROD_USR_NUM, std::size(product_all));
         for (uint32_t i = 0; i < products; ++i) {
             product_all[i] = {HOST_PROD_USR[i].id,
@@ -141,9 +152,6 @@ const Images& images() {
     return *s;
 }
 
-// The reset lists are built as the library loads, as the images exist from then on.
-const Images& g_vault_images_at_load = images();
-
 const BkupResetList kVaultEmptyList = {0, nullptr};
 
 struct PackageGroup {
@@ -163,7 +171,7 @@ extern "C" const uint8_t* const TblRegInit = kVaultImages.reg;
 extern "C" const uint8_t* const TblSysInit = kVaultImages.sys;
 extern "C" const uint8_t* const TblUsrInit = kVaultImages.usr;
 
-const BkupItem* DataTable::find(uint32_t id) { return find_in(images().directory, id); }
+const BkupItem* DataTable::find(uint32_t id) { return find_in(table_directory(), id); }
 
 bool DataTable::isValidDataId(uint32_t id) const {
     const DataTableInterface& self = *this;

@@ -94,6 +94,13 @@ struct Store {
     // to follow the new file's header before it replaces the old file.
     bool folding = false;
     std::string since_fold;
+    // The file the log's records go to, kept open from the first record after a load, a
+    // rewrite or a fold until the next (a mount alone appends some thirty records), with its
+    // path and identity: a file replaced from outside is not the one to append to.
+    int append_fd = -1;
+    std::string append_path;
+    dev_t append_dev = 0;
+    ino_t append_ino = 0;
 };
 
 Store& store() {
@@ -116,12 +123,21 @@ std::string nv_path() { return sys::host_path("/nv/bkup.txt", true); }
 constexpr const char* kLogHeader = "-- changes since the image above";
 constexpr off_t kLogMin = 8192;  // the log may always grow this far before a rewrite
 
+struct Crc32Table {
+    uint32_t entries[256];
+    constexpr Crc32Table() : entries{} {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t crc = i;
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            entries[i] = crc;
+        }
+    }
+};
+constexpr Crc32Table kCrc32Table;
+
 uint32_t crc32(const char* text, size_t n) {
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= static_cast<uint8_t>(text[i]);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ kCrc32Table.entries[(crc ^ static_cast<uint8_t>(text[i])) & 0xFFu];
     return ~crc;
 }
 
@@ -147,6 +163,7 @@ int hex_digit(char c) {
 bool parse_hex(const std::string& hex, Bytes* value) {
     if (hex.empty() || hex.size() % 2 != 0) return false;
     value->clear();
+    value->reserve(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
         int hi = hex_digit(hex[i]);
         int lo = hex_digit(hex[i + 1]);
@@ -174,11 +191,13 @@ void apply_image_line(Store& s, const std::string& line) {
     if (id_text.empty() || hex.empty()) return;
     if (hex.size() % 2 != 0 || hex.empty()) return;
     uint32_t id = static_cast<uint32_t>(std::strtoul(id_text.c_str(), nullptr, 16));
-    Bytes value;
+    Bytes value(hex.size() / 2);
     for (size_t i = 0; i < hex.size(); i += 2) {
-        value.push_back(static_cast<uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+        // Each pair read as strtoul reads it alone (a digit and a stray character: the digit).
+        const char pair[3] = {hex[i], hex[i + 1], '\0'};
+        value[i / 2] = static_cast<uint8_t>(std::strtoul(pair, nullptr, 16));
     }
-    s.items[id] = value;
+    s.items[id] = std::move(value);
 }
 
 // A record of the log, exactly as append_locked writes it: "%08x HEX %08x" (the last the
@@ -195,7 +214,7 @@ bool apply_log_record(Store& s, const std::string& line) {
     if (end != id_text.c_str() + 8) return false;
     Bytes value;
     if (!parse_hex(line.substr(9, text_len - 9), &value)) return false;
-    s.items[id] = value;
+    s.items[id] = std::move(value);
     return true;
 }
 
@@ -217,12 +236,19 @@ bool read_file(const std::string& path, std::string* text) {
     return true;
 }
 
+void close_append_locked(Store& s) {
+    if (s.append_fd >= 0) ::close(s.append_fd);
+    s.append_fd = -1;
+    s.append_path.clear();
+}
+
 void wait_fold_locked(Store& s, std::unique_lock<std::mutex>& lock) {
     s.fold_done.wait(lock, [&s] { return !s.folding; });
 }
 
 void load_locked(Store& s, const std::string& path) {
     s.epoch++;
+    close_append_locked(s);
     s.items.clear();
     for (const Seed& seed : kSeeds) s.items[seed.id] = seed_value(seed);
     s.appendable = false;
@@ -235,10 +261,11 @@ void load_locked(Store& s, const std::string& path) {
     bool torn = false;
     size_t log_start = 0;
     size_t pos = 0;
+    std::string line;  // one buffer for every line
     while (pos < text.size() && !torn) {
         size_t nl = text.find('\n', pos);
         bool whole_line = nl != std::string::npos;
-        std::string line = text.substr(pos, whole_line ? nl - pos : std::string::npos);
+        line.assign(text, pos, whole_line ? nl - pos : std::string::npos);
         size_t next = whole_line ? nl + 1 : text.size();
         if (in_log) {
             torn = !whole_line || !apply_log_record(s, line);
@@ -314,6 +341,7 @@ bool write_new_file(const std::string& tmp, const std::string& text) {
 // take records (none yet, seeded by hand, torn): the writer waits for it.
 bool rewrite_locked(Store& s) {
     s.epoch++;  // a fold under way is dropped: this file holds all it would
+    close_append_locked(s);
     std::string text = image_text(s);
     std::string path = nv_path();
     std::string tmp = path + ".new";
@@ -349,6 +377,7 @@ void* fold_worker(void* arg) {
         if (fd >= 0) current = ::close(fd) == 0 && current;
         current = current && std::rename(tmp.c_str(), fold->path.c_str()) == 0;
         if (current) {
+            close_append_locked(s);
             s.file_size = static_cast<off_t>(fold->text.size() + s.since_fold.size());
             s.log_size = static_cast<off_t>(s.since_fold.size());
         }
@@ -383,17 +412,37 @@ bool save_item_locked(Store& s, uint32_t id) {
     std::snprintf(check, sizeof check, " %08" PRIx32 "\n", crc32(record.data(), record.size()));
     record += check;
     if (!s.appendable) return rewrite_locked(s);
-    int fd = ::open(nv_path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return rewrite_locked(s);
+    // The file's folder exists while the file does (a rewrite makes it again); its path is
+    // worked out again only when the sandbox root changes.
+    static std::string s_root, s_path;  // under the store's lock
+    if (s_path.empty() || sys::root() != s_root) {
+        s_root = sys::root();
+        s_path = sys::host_path("/nv/bkup.txt");
+    }
+    const std::string& path = s_path;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || st.st_size != s.file_size) {
+    if (::stat(path.c_str(), &st) != 0 || st.st_size != s.file_size) {
         // Not the file this store left (replaced or cut from outside): write it whole.
-        ::close(fd);
         return rewrite_locked(s);
     }
-    bool ok = write_all(fd, record);
-    ok = ::close(fd) == 0 && ok;
+    if (s.append_fd < 0 || s.append_path != path || s.append_dev != st.st_dev || s.append_ino != st.st_ino) {
+        close_append_locked(s);
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) return rewrite_locked(s);
+        struct stat opened{};
+        if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ||
+            opened.st_size != s.file_size) {
+            ::close(fd);
+            return rewrite_locked(s);
+        }
+        s.append_fd = fd;
+        s.append_path = path;
+        s.append_dev = st.st_dev;
+        s.append_ino = st.st_ino;
+    }
+    bool ok = write_all(s.append_fd, record);
     if (!ok) {
+        close_append_locked(s);
         // What part of the record reached the file reads as torn; the next change rewrites.
         s.appendable = false;
         return rewrite_locked(s);

@@ -1462,6 +1462,7 @@ int avchd_machine_command(char** argv, bool usable, Run run) {
         sys::AttachThread attach;
         status = run(image, *device);
     }
+    bkup_host_settle();  // a fold of the backup store's log under way lands (see main)
     sys::end_process(status);
 }
 
@@ -1695,6 +1696,10 @@ int main(int argc, char** argv) {
                  : copy     ? avchd_copy(source, image, *device, static_cast<UInt32>(number), range)
                        : avchd_monitor(image, *device, mon && argc >= 6 ? &avi : nullptr);
     }
+    // A fold of the backup store's log that a change started (its worker writes the new file
+    // and renames it over the old one) lands before the process ends: cut off, it left its
+    // part-written file behind and the log grew on, and each later command started it again.
+    bkup_host_settle();
     // The machine's threads are still running: no static destructors, but what must go with
     // the machine (its System V queues) goes.
     sys::end_process(status);

@@ -97,6 +97,8 @@ bool avchd_start(const std::string& image, const AvchdDevice& device, bool datab
         std::fprintf(stderr, "%s: %s cannot go into the %s slot: %s\n", program_invocation_short_name, image.c_str(), device.word, refused.c_str());
         return false;
     }
+    // A database command serves no adjustment tool: no channel for them (queues and thread).
+    if (databaseOnly) Fsys_SetAdjustChannel(false);
     if (avchd_mount_slot(device) != 0 || Fsys_Init() != 0) {
         std::fprintf(stderr, "%s: the card in the %s slot does not mount\n", program_invocation_short_name, device.word);
         return false;

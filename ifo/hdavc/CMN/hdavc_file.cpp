@@ -602,14 +602,19 @@ UInt32 hdAvcIfo_File::FlushFileEntry() {
 
 namespace {
 
+// The CRC's byte table (entries[0]) and, for eight bytes at a time, entries[k]: the CRC of a
+// byte followed by k zero bytes.
 struct HdavcCrcTable {
-    UInt16 entries[256];
+    UInt16 entries[8][256];
     constexpr HdavcCrcTable() : entries{} {
         for (UInt32 i = 0; i < 256; ++i) {
             UInt32 value = i << 8;
             for (int bit = 0; bit < 8; ++bit) value = (value & 0x8000) != 0 ? (value << 1) ^ 0x1021 : value << 1;
-            entries[i] = static_cast<UInt16>(value);
+            entries[0][i] = static_cast<UInt16>(value);
         }
+        for (int k = 1; k < 8; ++k)
+            for (UInt32 i = 0; i < 256; ++i)
+                entries[k][i] = static_cast<UInt16>((entries[k - 1][i] << 8) ^ entries[0][entries[k - 1][i] >> 8]);
     }
 };
 constexpr HdavcCrcTable kHdavcCrcTable;
@@ -617,8 +622,16 @@ constexpr HdavcCrcTable kHdavcCrcTable;
 }  // namespace
 
 UInt16 hdAvcIfo_File::Crc16(UInt16 crc, const UInt8* data, UInt32 length) {
-    for (UInt32 i = 0; i < length; ++i)
-        crc = static_cast<UInt16>(kHdavcCrcTable.entries[((crc >> 8) ^ data[i]) & 0xff] ^ (crc << 8));
+    const auto& t = kHdavcCrcTable.entries;
+    UInt32 i = 0;
+    // Eight bytes a step: the CRC's two bytes meet the first two, the other six go through
+    // the tables of their distance from the end.
+    for (; length - i >= 8; i += 8) {
+        const UInt8* d = data + i;
+        crc = static_cast<UInt16>(t[7][(crc >> 8) ^ d[0]] ^ t[6][(crc & 0xff) ^ d[1]] ^ t[5][d[2]] ^ t[4][d[3]] ^
+                                  t[3][d[4]] ^ t[2][d[5]] ^ t[1][d[6]] ^ t[0][d[7]]);
+    }
+    for (; i < length; ++i) crc = static_cast<UInt16>(t[0][((crc >> 8) ^ data[i]) & 0xff] ^ (crc << 8));
     return crc;
 }
 

@@ -296,6 +296,26 @@ TEST(HdavcNames, AnAttachedImageReadsBigEndianAndRefusesToRunPastItsEnds) {
     EXPECT_EQ(file.FlushBuffer(), hdAvcIfo_File::kPackWriteFailed) << "no pack begun";
 }
 
+// The CRC over any stretch (shorter than a step of eight bytes, whole steps and a rest), from
+// any start value, is the one the polynomial gives bit by bit.
+TEST(HdavcNames, TheCrcOfAnyStretchIsTheBitwiseOne) {
+    auto bitwise = [](UInt16 crc, const UInt8* data, UInt32 length) {
+        for (UInt32 i = 0; i < length; ++i) {
+            crc = static_cast<UInt16>(crc ^ (data[i] << 8));
+            for (int bit = 0; bit < 8; ++bit)
+                crc = static_cast<UInt16>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+        }
+        return crc;
+    };
+    UInt8 data[67];
+    for (UInt32 i = 0; i < sizeof data; ++i) data[i] = static_cast<UInt8>(i * 37 + 11);
+    for (UInt16 start : {UInt16(0), UInt16(0xFFFF), UInt16(0x1D0F)})
+        for (UInt32 offset : {0u, 3u})
+            for (UInt32 length = 0; length + offset <= sizeof data; ++length)
+                EXPECT_EQ(hdAvcIfo_File::Crc16(start, data + offset, length), bitwise(start, data + offset, length))
+                    << "start " << start << ", offset " << offset << ", length " << length;
+}
+
 // The packs go to the AVCHD user's sector file of the memory card on the simulated flash,
 // made by the backup manager's base data.
 class HdavcPacks : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -255,6 +256,22 @@ TEST_F(Backup, AFileWrittenByHandReadsAndTakesChanges) {
     start_store();
     EXPECT_EQ(Bkup_read(0x2130200), 4);
     EXPECT_EQ(Bkup_read(0x0212E000), 0xFFFF);
+    EXPECT_EQ(Bkup_read(0x0400100), 3);
+    EXPECT_EQ(Bkup_read(0x0400200), 4);
+    EXPECT_EQ(Bkup_read(0x0400300), 5);
+}
+
+// A file put in its place from outside (a copy of the same length renamed over it) takes the
+// next change, not the file the store held open for its records.
+TEST_F(Backup, AFileRenamedOverItTakesTheNextChange) {
+    start_store();
+    ASSERT_EQ(Bkup_write(0x0400100, 3), 0);
+    ASSERT_EQ(Bkup_write(0x0400200, 4), 0);
+    const std::string copy = nv_file() + ".copy";
+    put_file(copy, file_bytes(nv_file()));
+    ASSERT_EQ(std::rename(copy.c_str(), nv_file().c_str()), 0);
+    ASSERT_EQ(Bkup_write(0x0400300, 5), 0);
+    start_store();
     EXPECT_EQ(Bkup_read(0x0400100), 3);
     EXPECT_EQ(Bkup_read(0x0400200), 4);
     EXPECT_EQ(Bkup_read(0x0400300), 5);

@@ -320,6 +320,27 @@ TEST(AvchdTool, AStreamGetsAClipInformationFileThatAnIndependentReaderReads) {
 // playlist with both play items, every navigation file read by bdcheck.py from a copy
 // under its long name, the set loaded back, fsck clean; a shortened stream is reported; a
 // third recording with --title makes a second title playlist.
+// Each database command writes the mount's and the unmount's backup records; once the log
+// is as long as the store's file allows, the command that made it so folds it, and the fold
+// lands before the command ends: no part-written file is left and the log does not grow on.
+TEST(AvchdTool, TheBackupStoresLogFoldsAcrossDatabaseCommands) {
+    if (!avchd_has_tools()) GTEST_SKIP() << "mkfs.fat, mtools or fsck.fat missing (scripts/setup.sh)";
+    AvchdScratch s;
+    std::string image = s.dir + "/card.img";
+    ASSERT_EQ(avchd_run("truncate -s 64M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 32 '" + image + "'"), 0);
+    std::string tool = "CAMERA_ROOT='" + s.dir + "/root' CAMERA_TIME=virtual " + camera_test_built(AVCHD_PATH);
+    const std::string store = s.dir + "/root/nv/bkup.txt";
+    std::string out;
+    avchd_run(tool + " load '" + image + "' MMC", &out);
+    const size_t first = avchd_file(store).size();
+    ASSERT_GT(first, 0u) << out;
+    for (int i = 0; i < 16; ++i) avchd_run(tool + " load '" + image + "' MMC", &out);
+    const size_t last = avchd_file(store).size();
+    EXPECT_LT(last, first + 8192) << "the log was folded in";
+    EXPECT_NE(::access((store + ".fold").c_str(), F_OK), 0) << "no part-written fold";
+    EXPECT_NE(::access((store + ".new").c_str(), F_OK), 0);
+}
+
 TEST(AvchdTool, TwoRecordingsMakeADatabaseThatLoadsAndReadsIndependently) {
     if (!avchd_has_tools() || avchd_run("command -v ffmpeg && command -v ffprobe && command -v python3") != 0)
         GTEST_SKIP() << "mkfs.fat, mtools, fsck.fat, ffmpeg or python3 missing (scripts/setup.sh)";
