@@ -545,8 +545,11 @@ int32_t ob_setScale(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     QvMovie2DEntity* m = as_m2d(e);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
+    // A scale or rotation set again as it is (an animation's frame applies it at every entry)
+    // draws nothing.
+    uint32_t revision = Play2D_ObjGetRevision(d);
     int32_t rc = Play2D_ObjSetScale(d, x, y);
-    if (rc >= 0) changed(m);
+    if (rc >= 0 && Play2D_ObjGetRevision(d) != revision) changed(m);
     return rc;
 }
 
@@ -554,8 +557,9 @@ int32_t ob_setRotation(QvEngineObjectEntity* e, int32_t angle) {
     QvMovie2DEntity* m = as_m2d(e);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
+    uint32_t revision = Play2D_ObjGetRevision(d);
     int32_t rc = Play2D_ObjSetRotation(d, angle);
-    if (rc >= 0) changed(m);
+    if (rc >= 0 && Play2D_ObjGetRevision(d) != revision) changed(m);
     return rc;
 }
 

@@ -365,8 +365,9 @@ TEST_F(Movie2D, TextsAndBitmapsSetThroughTheObjectApiReachThePanel) {
 }
 
 // A screen that sets its texts and places its movies again at every tick draws only what
-// changed: a text or a position set to what it is, a movie of several frames resting on its
-// frame and a hidden movie that changes leave the screen as it is, update after update.
+// changed: a text, a position, a scale or a rotation set to what it is, a movie of several
+// frames resting on its frame and a hidden movie that changes leave the screen as it is,
+// update after update.
 TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
               "  movie title frames 1 text stage 300 40 at 20 20\n"
@@ -387,6 +388,11 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
     ASSERT_EQ(QvEngineObjectEntity_setPosition(box, 30 << 16, 400 << 16), 0);
     EXPECT_EQ(draws(3), 0) << "the same text and the same place";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(QvEngineObjectEntity_setScale(box, 1 << 16, 1 << 16), 0);
+        ASSERT_EQ(QvEngineObjectEntity_setRotation(box, 0), 0);
+        EXPECT_EQ(draws(1), 0) << "the same scale and the same rotation, update " << i;
+    }
 
     ASSERT_EQ(QvEngineObjectEntity_hide(title), 0);
     frames(2);
@@ -400,6 +406,17 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     EXPECT_EQ(panel(65, 405), 0x0F0F);
     ASSERT_EQ(QvEngineObjectEntity_show(title), 0);
     EXPECT_GE(draws(2), 1);
+    EXPECT_EQ(draws(3), 0);
+    EXPECT_EQ(panel(75, 405), 0x0F0F);
+    ASSERT_EQ(QvEngineObjectEntity_setScale(box, 1 << 15, 1 << 16), 0);
+    EXPECT_EQ(draws(1), 1) << "a new scale";
+    EXPECT_EQ(panel(65, 405), 0x0F0F);
+    EXPECT_EQ(panel(75, 405), 0x004F);
+    ASSERT_EQ(QvEngineObjectEntity_setScale(box, 1 << 15, 1 << 16), 0);
+    EXPECT_EQ(draws(3), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setRotation(box, 90 << 16), 0);
+    EXPECT_EQ(draws(1), 1) << "a new rotation";
+    ASSERT_EQ(QvEngineObjectEntity_setRotation(box, 90 << 16), 0);
     EXPECT_EQ(draws(3), 0);
 }
 
