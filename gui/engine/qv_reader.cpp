@@ -602,6 +602,17 @@ struct NameWalk {
 
 // ---- tree build --------------------------------------------------------------------------------------
 
+// Appends `child` after the parent's last child as the caller keeps it in `last` (null: not
+// known yet): a scene's children are built in their order, and a walk along the siblings for
+// each new one made the load of a list of thousands quadratic.
+void append_after(QvEngineObject* parent, QvEngineObject* child, QvEngineObject** last) {
+    if (*last != nullptr && (*last)->parent == parent && (*last)->next == nullptr)
+        QvEngineObject_insertChild(parent, child, *last);
+    else
+        QvEngineObject_appendChild(parent, child);
+    *last = child;
+}
+
 int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, uint16_t count, const uint8_t* indices,
                        uint32_t depth);
 
@@ -626,7 +637,7 @@ const uint8_t* parameters_of(Reader& r, uint16_t movieIndex) {
 bool named_by_parameters(Reader& r, uint16_t movieIndex) { return parameters_of(r, movieIndex) != nullptr; }
 
 int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16_t chunk, const uint8_t* name,
-                    uint32_t depth) {
+                    uint32_t depth, QvEngineObject** last) {
     QvChunkEntry* e = entry_of(r, chunk);
     if (e == nullptr) return QV_ERR_CHUNK;
     uint16_t kind = rd16(e->record);
@@ -696,7 +707,7 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
             if (type == 4) o->flags |= QV_OBJ_TEXT;
         }
     }
-    QvEngineObject_appendChild(parent, o);
+    append_after(parent, o, last);
     if (kind == 5) {
         const uint8_t* d = def->record;
         if (def->length < 20) return kReaderFail;
@@ -727,8 +738,9 @@ int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, ui
                        uint32_t depth) {
     if (depth > kMaxDepth) return kReaderFail;
     NameWalk names(r, nameTable);
+    QvEngineObject* last = nullptr;
     for (uint16_t i = 0; i < count; ++i) {
-        int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), names.name(i), depth);
+        int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), names.name(i), depth, &last);
         if (rc != 0) {
             // A failed child is destroyed with every child appended so far.
             while (parent->firstChild != nullptr) {
@@ -1328,6 +1340,7 @@ int32_t realise_list(QvScenario* s, const QvMovieHolder* holder, const uint8_t* 
     if (list < base || list + 4 > end) return kReaderFail;
     uint16_t count = rd16(list);
     const uint8_t* p = list + 4;
+    QvEngineObject* last = nullptr;
     for (uint16_t i = 0; i < count; ++i) {
         if (p + 4 > end) return kReaderFail;
         uint16_t type = rd16(p);
@@ -1363,7 +1376,7 @@ int32_t realise_list(QvScenario* s, const QvMovieHolder* holder, const uint8_t* 
             QvEngineObject* child = QvEngineObject_create(type == 1 ? QV_KIND_MOVIE2D : QV_KIND_CONTAINER, name);
             if (child == nullptr) return QV_ERR_MEMORY;
             child->index = i;
-            QvEngineObject_appendChild(owner, child);
+            append_after(owner, child, &last);
             if ((flags & 1) != 0) {
                 int32_t rc = realise_list(s, holder, base, base + childList, end, child, depth + 1);
                 if (rc != 0) return rc;
