@@ -1124,9 +1124,11 @@ int32_t QvMovie2DEntity_connect(QvEngineObjectEntity* e) {
         int32_t rc = QvRenderNode_addListener(&m->node->node, QV_NOTE_DRAW, hook_draw, m, nullptr);
         if (rc != 0) return rc;
     }
+    // The hooks of an entity not hooked are none of the context's listeners yet (they go
+    // together in remove_hooks).
     if (c != nullptr) {
-        QvRenderNode_addListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m, nullptr);
-        for (uint32_t type : kPointerNotes) QvRenderNode_addListener(&c->node, type, hook_pointer, m, nullptr);
+        QvRenderNode_appendListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m, nullptr);
+        for (uint32_t type : kPointerNotes) QvRenderNode_appendListener(&c->node, type, hook_pointer, m, nullptr);
     }
     m->hooked = 1;
     m->hookContext = c;
