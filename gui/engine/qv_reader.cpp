@@ -1060,7 +1060,9 @@ int32_t reader_parse(Reader& r) {
     }
     uint32_t count = rd32(r.image + 16);
     if (count == 0 || count > 0xFFFF) return QV_ERR_SIZE;
-    r.chunks = static_cast<QvChunkTable*>(qvCalloc(1, sizeof(QvChunkTable) + sizeof(QvChunkEntry) * count));
+    // The movie parameters' index follows the entries (index_movie_parameters).
+    r.chunks = static_cast<QvChunkTable*>(
+        qvCalloc(1, sizeof(QvChunkTable) + sizeof(QvChunkEntry) * count + sizeof(const uint8_t*) * (count + 1u)));
     if (r.chunks == nullptr) return QV_ERR_MEMORY;
     r.chunks->capacity = static_cast<uint16_t>(count);
     uint32_t offset = r.longHeader ? 28 : 20;
@@ -1163,6 +1165,19 @@ void release_reader(Reader& r, bool failed) {
     r.movieParameters = nullptr;
 }
 
+// The first parameters record of each movie chunk number up to the count, in the room the
+// table was made with after its entries, once the parse has put every entry in place.
+void index_movie_parameters(QvChunkTable* t) {
+    auto* index = reinterpret_cast<const uint8_t**>(&t->entry[t->capacity]);
+    for (uint32_t i = 0; i <= t->count; ++i) index[i] = nullptr;
+    for (uint16_t i = 0; i < t->count; ++i) {
+        const QvChunkEntry& e = t->entry[i];
+        uint16_t named = e.length >= 16 ? rd16(e.record + 10) : 0;
+        if (rd16(e.record) == 19 && e.length >= 16 && named <= t->count && index[named] == nullptr) index[named] = e.record;
+    }
+    t->reserved |= QV_CHUNKS_MOVIE_INDEX;
+}
+
 }  // namespace
 
 int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char* path, const void* data, uint32_t length,
@@ -1189,6 +1204,7 @@ int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char*
         release_reader(r, true);
         return rc;
     }
+    index_movie_parameters(r.chunks);
     *result = QvReaderResult{};
     result->chunks = r.chunks;
     result->actionRecord = r.actionRecord;
@@ -1256,6 +1272,10 @@ QvChunkEntry* QvChunkTable_entry(QvChunkTable* t, int32_t index) {
 
 const uint8_t* QvChunkTable_findMovieParameters(const QvChunkTable* t, uint16_t movieIndex) {
     if (t == nullptr) return nullptr;
+    // Each movie entity asks for its parameters as it is made: a walk along the chunks (of
+    // thousands) for each was a twentieth of a screen's first show.
+    if ((t->reserved & QV_CHUNKS_MOVIE_INDEX) != 0 && movieIndex <= t->count)
+        return reinterpret_cast<const uint8_t* const*>(&t->entry[t->capacity])[movieIndex];
     for (uint16_t i = 0; i < t->count; ++i) {
         const QvChunkEntry& e = t->entry[i];
         if (rd16(e.record) == 19 && e.length >= 16 && rd16(e.record + 10) == movieIndex) return e.record;
