@@ -259,11 +259,14 @@ void QvMovie2DNode_redrawCheck(QvMovie2DNode* n) {
     Play2D_NeedsRedraw(n->player, &redraw);
     if (redraw != 0 && off_surface(n)) return;
     if (redraw != 0) {
+        // A movie that is not drawn (under a hidden node, or on a layer that is not drawn: a
+        // scene loaded below the one on show) is drawn when it is shown, which marks what
+        // shows it; until then it is no reason to draw the others. A mark of its own would
+        // have the context's update see a change at every frame (its player, never drawn,
+        // never settles), and the whole screen drawn again each time.
+        if (n->context != nullptr && !QvRenderContext_isDrawnNode(n->context, &n->node)) return;
         n->node.changeMark |= 1;
-        // A movie on a layer that is not drawn (a scene loaded below the one on show) is
-        // drawn when its layer is shown; until then it is no reason to draw the others.
-        if (n->context != nullptr && QvRenderContext_isDrawnNode(n->context, &n->node))
-            QvRenderContext_markChanged(n->context);
+        if (n->context != nullptr) QvRenderContext_markChanged(n->context);
     }
 }
 

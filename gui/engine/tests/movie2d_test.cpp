@@ -476,6 +476,43 @@ TEST_F(Movie2D, AMovieWaitingBesideThePanelDrawsNothingUntilItComesOnIt) {
     EXPECT_EQ(draws(3), 0);
 }
 
+// A movie under a hidden clip (a panel the screen keeps loaded for later) is not drawn: a
+// text set on it is no reason to draw the screen at every frame, though its player, never
+// drawn, never settles. Once the clip is shown the text is drawn, and the screen rests.
+TEST_F(Movie2D, AMovieUnderAHiddenClipDrawsNothingUntilTheClipIsShown) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  clip panel frames 1\n"
+              "    clip holder frames 1\n"
+              "      movie note frames 1 text stage 300 40 at 20 20\n"
+              "    end\n"
+              "  end\n"
+              "end\n");
+    QvEngineObject* holder = find("panel.holder");
+    QvEngineObject* note = find("panel.holder.note");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(note, nullptr);
+    frames(2);
+    EXPECT_EQ(draws(3), 0);
+    ASSERT_EQ(QvEngineObjectEntity_hide(holder), 0);
+    frames(2);
+    EXPECT_EQ(draws(3), 0) << "the clip hidden";
+    const uintptr_t text[] = {200, reinterpret_cast<uintptr_t>("Menu"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(note, nullptr, text), 0);
+    EXPECT_LE(draws(2), 1) << "a text set under the hidden clip";
+    EXPECT_EQ(draws(5), 0) << "a text set under the hidden clip";
+    auto lit = [] {
+        for (int x = 20; x < 320; ++x)
+            for (int y = 20; y < 60; ++y)
+                if (panel(x, y) != 0x004F) return true;
+        return false;
+    };
+    EXPECT_FALSE(lit());
+    ASSERT_EQ(QvEngineObjectEntity_show(holder), 0);
+    EXPECT_GE(draws(2), 1);
+    EXPECT_TRUE(lit()) << "the text shows with its clip";
+    EXPECT_EQ(draws(3), 0);
+}
+
 // A text box whose font is lower than its stage holds lines of that font: both lines of a
 // two-line text show inside it, and the box answers its font and its height.
 TEST_F(Movie2D, ATextBoxWithALowerFontHoldsTwoLines) {
