@@ -718,9 +718,12 @@ struct QvChunkEntry {
 struct QvChunkTable {
     uint16_t capacity;
     uint16_t count;
+    // QV_CHUNKS_MOVIE_INDEX: the table of a loaded scenario, whose entries are followed by the
+    // first parameters record of each movie chunk number up to `count` (QvChunkTable_findMovieParameters).
     uint32_t reserved;
     QvChunkEntry entry[];
 };
+enum : uint32_t { QV_CHUNKS_MOVIE_INDEX = 1 };
 int32_t QvChunkTable_getRecord(const QvChunkTable* table, int32_t index, uint16_t kind, const uint8_t** record);
 int32_t QvChunkTable_getObject(const QvChunkTable* table, int32_t index, uint16_t kind, void** object);
 QvChunkEntry* QvChunkTable_entry(QvChunkTable* table, int32_t index);

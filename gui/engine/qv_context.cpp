@@ -87,6 +87,7 @@ void free_listeners(QvRenderNode* node) {
         l = next;
     }
     node->listeners = nullptr;
+    node->lastListener = nullptr;
     node->listenerTypes = 0;
 }
 

@@ -259,11 +259,14 @@ void QvMovie2DNode_redrawCheck(QvMovie2DNode* n) {
     Play2D_NeedsRedraw(n->player, &redraw);
     if (redraw != 0 && off_surface(n)) return;
     if (redraw != 0) {
+        // A movie that is not drawn (under a hidden node, or on a layer that is not drawn: a
+        // scene loaded below the one on show) is drawn when it is shown, which marks what
+        // shows it; until then it is no reason to draw the others. A mark of its own would
+        // have the context's update see a change at every frame (its player, never drawn,
+        // never settles), and the whole screen drawn again each time.
+        if (n->context != nullptr && !QvRenderContext_isDrawnNode(n->context, &n->node)) return;
         n->node.changeMark |= 1;
-        // A movie on a layer that is not drawn (a scene loaded below the one on show) is
-        // drawn when its layer is shown; until then it is no reason to draw the others.
-        if (n->context != nullptr && QvRenderContext_isDrawnNode(n->context, &n->node))
-            QvRenderContext_markChanged(n->context);
+        if (n->context != nullptr) QvRenderContext_markChanged(n->context);
     }
 }
 
@@ -545,8 +548,11 @@ int32_t ob_setScale(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     QvMovie2DEntity* m = as_m2d(e);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
+    // A scale or rotation set again as it is (an animation's frame applies it at every entry)
+    // draws nothing.
+    uint32_t revision = Play2D_ObjGetRevision(d);
     int32_t rc = Play2D_ObjSetScale(d, x, y);
-    if (rc >= 0) changed(m);
+    if (rc >= 0 && Play2D_ObjGetRevision(d) != revision) changed(m);
     return rc;
 }
 
@@ -554,8 +560,9 @@ int32_t ob_setRotation(QvEngineObjectEntity* e, int32_t angle) {
     QvMovie2DEntity* m = as_m2d(e);
     FlashDisplayListObj* d = display_of(m);
     if (d == nullptr) return 0;
+    uint32_t revision = Play2D_ObjGetRevision(d);
     int32_t rc = Play2D_ObjSetRotation(d, angle);
-    if (rc >= 0) changed(m);
+    if (rc >= 0 && Play2D_ObjGetRevision(d) != revision) changed(m);
     return rc;
 }
 
@@ -1120,9 +1127,11 @@ int32_t QvMovie2DEntity_connect(QvEngineObjectEntity* e) {
         int32_t rc = QvRenderNode_addListener(&m->node->node, QV_NOTE_DRAW, hook_draw, m, nullptr);
         if (rc != 0) return rc;
     }
+    // The hooks of an entity not hooked are none of the context's listeners yet (they go
+    // together in remove_hooks).
     if (c != nullptr) {
-        QvRenderNode_addListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m, nullptr);
-        for (uint32_t type : kPointerNotes) QvRenderNode_addListener(&c->node, type, hook_pointer, m, nullptr);
+        QvRenderNode_appendListener(&c->node, QV_NOTE_OBJECT_EVENT, hook_object_event, m, nullptr);
+        for (uint32_t type : kPointerNotes) QvRenderNode_appendListener(&c->node, type, hook_pointer, m, nullptr);
     }
     m->hooked = 1;
     m->hookContext = c;

@@ -155,6 +155,7 @@ void QvRenderNode_term(QvRenderNode* node) {
         l = next;
     }
     node->listeners = nullptr;
+    node->lastListener = nullptr;
     node->listenerTypes = 0;
     node->cls = nullptr;
 }
@@ -174,28 +175,45 @@ int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNoti
             l->extra = extra;
             return 0;
         }
+    return QvRenderNode_appendListener(node, type, fn, user, extra);
+}
+
+int32_t QvRenderNode_appendListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user, void* extra) {
+    if (node == nullptr || fn == nullptr) return kNodeFailed;
     auto* l = static_cast<QvRenderListener*>(qvMalloc(sizeof(QvRenderListener)));
     if (l == nullptr) return QV_ERR_MEMORY;
     *l = QvRenderListener{nullptr, type, fn, user, extra};
     // Listeners are called in the order they were added.
     QvRenderListener** link = &node->listeners;
+    if (node->listeners != nullptr && node->lastListener != nullptr && node->lastListener->next == nullptr)
+        link = &node->lastListener->next;
     while (*link != nullptr) link = &(*link)->next;
     *link = l;
+    node->lastListener = l;
     node->listenerTypes |= listener_bit(type);
     return 0;
 }
 
 int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user) {
     if (node == nullptr) return kNodeFailed;
+    // One pass: the types of the others are gathered on the way, before and after it.
+    uint64_t types = 0;
+    QvRenderListener* before = nullptr;
     for (QvRenderListener** link = &node->listeners; *link != nullptr; link = &(*link)->next) {
         QvRenderListener* l = *link;
         if (l->type == type && l->callback == fn && l->user == user) {
             *link = l->next;
+            if (node->lastListener == l) node->lastListener = before;
             qvFree(l);
-            node->listenerTypes = 0;
-            for (QvRenderListener* o = node->listeners; o != nullptr; o = o->next) node->listenerTypes |= listener_bit(o->type);
+            for (QvRenderListener* o = *link; o != nullptr; o = o->next) {
+                types |= listener_bit(o->type);
+                if (o->next == nullptr) node->lastListener = o;
+            }
+            node->listenerTypes = types;
             return 0;
         }
+        types |= listener_bit(l->type);
+        before = l;
     }
     return kNodeFailed;
 }

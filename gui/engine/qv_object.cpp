@@ -369,19 +369,18 @@ int32_t QvDispatch_setScale3D(QvEngineObjectEntity* e, int32_t x, int32_t y, int
     if (e->parent == nullptr) return QV_ERR_ARGUMENT;
     return e->objectVtable->setScale3D(e, x, y, z);
 }
-// The entity's setter marks the redraw itself, and only when the position changes.
+// The entity's setters mark the redraw themselves, and only when the position, rotation or
+// scale changes.
 int32_t QvDispatch_setPosition(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     if (e->objectVtable->setPosition == nullptr || e->space != 1) return QV_ERR_NOT_SUPPORTED;
     return e->objectVtable->setPosition(e, x, y);
 }
 int32_t QvDispatch_setRotation(QvEngineObjectEntity* e, int32_t angle) {
     if (e->objectVtable->setRotation == nullptr || e->space != 1) return QV_ERR_NOT_SUPPORTED;
-    QvEntity_markRedraw(e);
     return e->objectVtable->setRotation(e, angle);
 }
 int32_t QvDispatch_setScale(QvEngineObjectEntity* e, int32_t x, int32_t y) {
     if (e->objectVtable->setScale == nullptr || e->space != 1) return QV_ERR_NOT_SUPPORTED;
-    QvEntity_markRedraw(e);
     return e->objectVtable->setScale(e, x, y);
 }
 int32_t QvDispatch_setColorTransform(QvEngineObjectEntity* e, const int32_t* values) {

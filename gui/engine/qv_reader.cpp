@@ -602,6 +602,17 @@ struct NameWalk {
 
 // ---- tree build --------------------------------------------------------------------------------------
 
+// Appends `child` after the parent's last child as the caller keeps it in `last` (null: not
+// known yet): a scene's children are built in their order, and a walk along the siblings for
+// each new one made the load of a list of thousands quadratic.
+void append_after(QvEngineObject* parent, QvEngineObject* child, QvEngineObject** last) {
+    if (*last != nullptr && (*last)->parent == parent && (*last)->next == nullptr)
+        QvEngineObject_insertChild(parent, child, *last);
+    else
+        QvEngineObject_appendChild(parent, child);
+    *last = child;
+}
+
 int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, uint16_t count, const uint8_t* indices,
                        uint32_t depth);
 
@@ -626,7 +637,7 @@ const uint8_t* parameters_of(Reader& r, uint16_t movieIndex) {
 bool named_by_parameters(Reader& r, uint16_t movieIndex) { return parameters_of(r, movieIndex) != nullptr; }
 
 int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16_t chunk, const uint8_t* name,
-                    uint32_t depth) {
+                    uint32_t depth, QvEngineObject** last) {
     QvChunkEntry* e = entry_of(r, chunk);
     if (e == nullptr) return QV_ERR_CHUNK;
     uint16_t kind = rd16(e->record);
@@ -696,7 +707,7 @@ int32_t build_child(Reader& r, QvEngineObject* parent, uint16_t position, uint16
             if (type == 4) o->flags |= QV_OBJ_TEXT;
         }
     }
-    QvEngineObject_appendChild(parent, o);
+    append_after(parent, o, last);
     if (kind == 5) {
         const uint8_t* d = def->record;
         if (def->length < 20) return kReaderFail;
@@ -727,8 +738,9 @@ int32_t build_children(Reader& r, QvEngineObject* parent, uint16_t nameTable, ui
                        uint32_t depth) {
     if (depth > kMaxDepth) return kReaderFail;
     NameWalk names(r, nameTable);
+    QvEngineObject* last = nullptr;
     for (uint16_t i = 0; i < count; ++i) {
-        int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), names.name(i), depth);
+        int32_t rc = build_child(r, parent, i, rd16(indices + 2 * i), names.name(i), depth, &last);
         if (rc != 0) {
             // A failed child is destroyed with every child appended so far.
             while (parent->firstChild != nullptr) {
@@ -1048,7 +1060,9 @@ int32_t reader_parse(Reader& r) {
     }
     uint32_t count = rd32(r.image + 16);
     if (count == 0 || count > 0xFFFF) return QV_ERR_SIZE;
-    r.chunks = static_cast<QvChunkTable*>(qvCalloc(1, sizeof(QvChunkTable) + sizeof(QvChunkEntry) * count));
+    // The movie parameters' index follows the entries (index_movie_parameters).
+    r.chunks = static_cast<QvChunkTable*>(
+        qvCalloc(1, sizeof(QvChunkTable) + sizeof(QvChunkEntry) * count + sizeof(const uint8_t*) * (count + 1u)));
     if (r.chunks == nullptr) return QV_ERR_MEMORY;
     r.chunks->capacity = static_cast<uint16_t>(count);
     uint32_t offset = r.longHeader ? 28 : 20;
@@ -1151,6 +1165,19 @@ void release_reader(Reader& r, bool failed) {
     r.movieParameters = nullptr;
 }
 
+// The first parameters record of each movie chunk number up to the count, in the room the
+// table was made with after its entries, once the parse has put every entry in place.
+void index_movie_parameters(QvChunkTable* t) {
+    auto* index = reinterpret_cast<const uint8_t**>(&t->entry[t->capacity]);
+    for (uint32_t i = 0; i <= t->count; ++i) index[i] = nullptr;
+    for (uint16_t i = 0; i < t->count; ++i) {
+        const QvChunkEntry& e = t->entry[i];
+        uint16_t named = e.length >= 16 ? rd16(e.record + 10) : 0;
+        if (rd16(e.record) == 19 && e.length >= 16 && named <= t->count && index[named] == nullptr) index[named] = e.record;
+    }
+    t->reserved |= QV_CHUNKS_MOVIE_INDEX;
+}
+
 }  // namespace
 
 int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char* path, const void* data, uint32_t length,
@@ -1177,6 +1204,7 @@ int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char*
         release_reader(r, true);
         return rc;
     }
+    index_movie_parameters(r.chunks);
     *result = QvReaderResult{};
     result->chunks = r.chunks;
     result->actionRecord = r.actionRecord;
@@ -1244,6 +1272,10 @@ QvChunkEntry* QvChunkTable_entry(QvChunkTable* t, int32_t index) {
 
 const uint8_t* QvChunkTable_findMovieParameters(const QvChunkTable* t, uint16_t movieIndex) {
     if (t == nullptr) return nullptr;
+    // Each movie entity asks for its parameters as it is made: a walk along the chunks (of
+    // thousands) for each was a twentieth of a screen's first show.
+    if ((t->reserved & QV_CHUNKS_MOVIE_INDEX) != 0 && movieIndex <= t->count)
+        return reinterpret_cast<const uint8_t* const*>(&t->entry[t->capacity])[movieIndex];
     for (uint16_t i = 0; i < t->count; ++i) {
         const QvChunkEntry& e = t->entry[i];
         if (rd16(e.record) == 19 && e.length >= 16 && rd16(e.record + 10) == movieIndex) return e.record;
@@ -1328,6 +1360,7 @@ int32_t realise_list(QvScenario* s, const QvMovieHolder* holder, const uint8_t* 
     if (list < base || list + 4 > end) return kReaderFail;
     uint16_t count = rd16(list);
     const uint8_t* p = list + 4;
+    QvEngineObject* last = nullptr;
     for (uint16_t i = 0; i < count; ++i) {
         if (p + 4 > end) return kReaderFail;
         uint16_t type = rd16(p);
@@ -1363,7 +1396,7 @@ int32_t realise_list(QvScenario* s, const QvMovieHolder* holder, const uint8_t* 
             QvEngineObject* child = QvEngineObject_create(type == 1 ? QV_KIND_MOVIE2D : QV_KIND_CONTAINER, name);
             if (child == nullptr) return QV_ERR_MEMORY;
             child->index = i;
-            QvEngineObject_appendChild(owner, child);
+            append_after(owner, child, &last);
             if ((flags & 1) != 0) {
                 int32_t rc = realise_list(s, holder, base, base + childList, end, child, depth + 1);
                 if (rc != 0) return rc;

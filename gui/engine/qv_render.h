@@ -84,6 +84,7 @@ struct QvRenderNode {
     uint8_t changeMark;  // bit 0: changed since last drawn
     uint16_t kind;
     QvRenderListener* listeners;
+    QvRenderListener* lastListener;  // the list's last entry, after which the next one goes
     // Bit (type % 64) for each type a listener of `listeners` has: a notification of a type
     // no listener waits for (the update notes at every frame) skips the walk of the list.
     uint64_t listenerTypes;
@@ -113,6 +114,9 @@ int32_t QvRenderNode_initEntity(QvRenderNode* node);
 void QvRenderNode_term(QvRenderNode* node);
 void QvRenderNode_termEntity(QvRenderNode* node);
 int32_t QvRenderNode_addListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user, void* extra);
+// The same for a caller that knows the node has no listener of this type, function and user
+// (a context holds four for each movie on it, thousands: no look along them for one to update).
+int32_t QvRenderNode_appendListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user, void* extra);
 int32_t QvRenderNode_removeListener(QvRenderNode* node, uint32_t type, QvRenderNotifyFn fn, void* user);
 int32_t QvRenderNode_notify(QvRenderNode* node, const uint32_t* notification);
 int32_t QvRenderNode_attach(QvRenderNode* parent, QvRenderNode* child);

@@ -264,6 +264,9 @@ int32_t Play2D_ObjGetScale(FlashDisplayListObj* object, int32_t* sx, int32_t* sy
 // 0x80f00005 for a matrix whose terms exceed 256.0.
 int32_t Play2D_ObjSetScale(FlashDisplayListObj* object, int32_t sx, int32_t sy);
 int32_t Play2D_ObjSetRotation(FlashDisplayListObj* object, int32_t degrees);
+// Counts the object's visible changes made through these calls: a set that leaves it as it was
+// does not move it.
+uint32_t Play2D_ObjGetRevision(FlashDisplayListObj* object);
 int32_t Play2D_ObjGetRotation(FlashDisplayListObj* object, int32_t* degrees);
 // Mirrors a clip about the vertical line at stage column `position` (the horizontal line at
 // that row on a quarter-turned screen): the whole image, or with PLAY2D_MIRROR_POSITION only

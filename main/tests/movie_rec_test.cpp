@@ -230,7 +230,11 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
         const bool boot = mbr[0] == 0xEB || mbr[0] == 0xE9;  // a volume without a partition table
         uint32_t first = !boot ? mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24 : 0;
         const std::string volume = (root_ / "volume.img").string();
-        ASSERT_EQ(sh("dd if=" + card + " of=" + volume + " bs=512 skip=" + std::to_string(first) + " status=none"), 0);
+        // In pieces of a megabyte from the volume's first byte (in sectors, dd made half a
+        // million writes of a 256 MiB card).
+        ASSERT_EQ(sh("dd if=" + card + " of=" + volume + " bs=1M iflag=skip_bytes skip=" +
+                     std::to_string(uint64_t(first) * 512) + " status=none"),
+                  0);
         const std::string listing = (root_ / "dir.txt").string();
         ASSERT_EQ(sh("mdir -/ -b -i " + volume + " :: > " + listing), 0);
         std::string files = read_file(listing);

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -19,12 +22,18 @@ namespace posix {
 
 namespace {
 
+// A host file a blog device writes to, closed when its last user lets it go.
+struct BlogHostFile {
+    explicit BlogHostFile(int fd) : fd(fd) {}
+    ~BlogHostFile() { ::close(fd); }
+    BlogHostFile(const BlogHostFile&) = delete;
+    BlogHostFile& operator=(const BlogHostFile&) = delete;
+    const int fd;
+};
+
 class BlogFile : public File {
 public:
-    explicit BlogFile(int host_fd) : host_fd_(host_fd) {}
-    ~BlogFile() override {
-        if (host_fd_ >= 0) ::close(host_fd_);
-    }
+    explicit BlogFile(std::shared_ptr<BlogHostFile> host) : host_(std::move(host)), host_fd_(host_->fd) {}
     ssize_t write(const void* buffer, size_t length) override {
         uint8_t header[kBlogHeaderSize];
         uint64_t us = static_cast<uint64_t>(sys::sched_clock_us());
@@ -41,6 +50,7 @@ public:
     ssize_t read(void*, size_t) override { return -EINVAL; }
 
 private:
+    std::shared_ptr<BlogHostFile> host_;
     int host_fd_;
 };
 
@@ -61,17 +71,41 @@ const std::string& blog_run_text() {
 class BlogDevice : public Device {
 public:
     int open(int, std::unique_ptr<File>*) override { return -ENOENT; }
+    // A writer opens its log for each record and closes it again. The host file stays open
+    // from its first open for the later ones of the same path under the same root (each
+    // record still one appending host write): the path's resolution, its folders' check and
+    // the host's open and close for each record were a twentieth of an idle camera's
+    // processor time. A file removed meanwhile (a test's root) is opened anew.
     int open_path(const std::string& path, int, std::unique_ptr<File>* out) override {
-        std::string host = sys::host_path(path, true);
-        if (host.empty()) return -EACCES;
-        int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) return -errno;
-        mark_run(fd, host);
-        *out = std::make_unique<BlogFile>(fd);
+        std::string key = sys::root() + '\n' + path;
+        std::lock_guard<std::mutex> guard(open_mutex_);
+        auto it = open_.find(key);
+        struct stat st {};
+        if (it != open_.end() && (::fstat(it->second->fd, &st) != 0 || st.st_nlink == 0)) {
+            open_.erase(it);
+            it = open_.end();
+        }
+        if (it == open_.end()) {
+            std::string host = sys::host_path(path, true);
+            if (host.empty()) return -EACCES;
+            int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd < 0) return -errno;
+            mark_run(fd, host);
+            // The files of another root (an earlier test machine's) go with their last writer.
+            for (auto other = open_.begin(); other != open_.end();)
+                other = other->first.compare(0, key.size() - path.size(), key, 0, key.size() - path.size()) != 0
+                            ? open_.erase(other)
+                            : std::next(other);
+            it = open_.emplace(key, std::make_shared<BlogHostFile>(fd)).first;
+        }
+        *out = std::make_unique<BlogFile>(it->second);
         return 0;
     }
 
 private:
+    std::mutex open_mutex_;
+    std::map<std::string, std::shared_ptr<BlogHostFile>> open_;  // by root and device path
+
     // The first open of a file in this process writes the run mark, before any record of
     // the run can reach it (other opens wait on the lock until it is written).
     void mark_run(int fd, const std::string& host) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -56,10 +55,15 @@ bool TsResource_fontImage(const char* name, const uint8_t** data, uint32_t* size
     auto& images = font_images();
     auto it = images.find(name);
     if (it == images.end()) {
-        std::ifstream in(std::string(kFontDirectory) + found->file, std::ios::binary);
+        // Read whole, in one go: a font is megabytes, which a character at a time took a
+        // fiftieth of a camera's start.
+        std::ifstream in(std::string(kFontDirectory) + found->file, std::ios::binary | std::ios::ate);
         if (!in) return false;
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.empty()) return false;
+        std::streamoff length = in.tellg();
+        if (length <= 0) return false;
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return false;
         it = images.emplace(name, std::move(bytes)).first;
     }
     *data = it->second.data();

@@ -941,15 +941,20 @@ private:
         static const uint8_t kBars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
                                             {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
         int shift = static_cast<int>(index_ * 4);
-        for (int y = 0; y < height_; ++y) {
-            uint8_t* row = out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0];
-            for (int x = 0; x < width_; ++x) row[x] = kBars[((x + shift) * 8 / width_) % 8][0];
+        // Every row of a plane is the same: the first is worked out, the others copy it.
+        if (height_ > 0) {
+            uint8_t* first = out->data[0];
+            for (int x = 0; x < width_; ++x) first[x] = kBars[((x + shift) * 8 / width_) % 8][0];
+            for (int y = 1; y < height_; ++y)
+                std::memcpy(out->data[0] + static_cast<ptrdiff_t>(y) * out->linesize[0], first, static_cast<size_t>(width_));
         }
         for (int plane = 1; plane < 3; ++plane) {
-            for (int y = 0; y < (height_ + 1) / 2; ++y) {
-                uint8_t* row = out->data[plane] + static_cast<ptrdiff_t>(y) * out->linesize[plane];
-                for (int x = 0; x < (width_ + 1) / 2; ++x) row[x] = kBars[((2 * x + shift) * 8 / width_) % 8][plane];
-            }
+            const int rows = (height_ + 1) / 2, columns = (width_ + 1) / 2;
+            if (rows <= 0) continue;
+            uint8_t* first = out->data[plane];
+            for (int x = 0; x < columns; ++x) first[x] = kBars[((2 * x + shift) * 8 / width_) % 8][plane];
+            for (int y = 1; y < rows; ++y)
+                std::memcpy(out->data[plane] + static_cast<ptrdiff_t>(y) * out->linesize[plane], first, static_cast<size_t>(columns));
         }
         int side = height_ / 6, left = static_cast<int>((index_ * 8) % static_cast<uint64_t>(width_ - side)),
             top = height_ / 2 - side / 2;

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -58,11 +60,10 @@ public:
         return running_ && !silent_ ? out_.size() / u * u : 0;
     }
     size_t room() override { return running_ ? kInputRoom : 0; }
+    // In one copy: byte by byte, the decompressed scenes of a boot were a twentieth of it.
     void dma_read(uint8_t* out, size_t n) override {
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = out_.front();
-            out_.pop_front();
-        }
+        std::copy(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(n), out);
+        out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(n));
     }
     void dma_write(const uint8_t* in, size_t n) override {
         if (silent_ || done_) return;  // a silent engine swallows its input

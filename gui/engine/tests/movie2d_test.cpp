@@ -365,8 +365,9 @@ TEST_F(Movie2D, TextsAndBitmapsSetThroughTheObjectApiReachThePanel) {
 }
 
 // A screen that sets its texts and places its movies again at every tick draws only what
-// changed: a text or a position set to what it is, a movie of several frames resting on its
-// frame and a hidden movie that changes leave the screen as it is, update after update.
+// changed: a text, a position, a scale or a rotation set to what it is, a movie of several
+// frames resting on its frame and a hidden movie that changes leave the screen as it is,
+// update after update.
 TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
               "  movie title frames 1 text stage 300 40 at 20 20\n"
@@ -387,6 +388,11 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     ASSERT_GE(QvEngineObjectEntity_setTextProperties(title, nullptr, ready), 0);
     ASSERT_EQ(QvEngineObjectEntity_setPosition(box, 30 << 16, 400 << 16), 0);
     EXPECT_EQ(draws(3), 0) << "the same text and the same place";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(QvEngineObjectEntity_setScale(box, 1 << 16, 1 << 16), 0);
+        ASSERT_EQ(QvEngineObjectEntity_setRotation(box, 0), 0);
+        EXPECT_EQ(draws(1), 0) << "the same scale and the same rotation, update " << i;
+    }
 
     ASSERT_EQ(QvEngineObjectEntity_hide(title), 0);
     frames(2);
@@ -400,6 +406,17 @@ TEST_F(Movie2D, WhatChangesNothingOnScreenDrawsNothing) {
     EXPECT_EQ(panel(65, 405), 0x0F0F);
     ASSERT_EQ(QvEngineObjectEntity_show(title), 0);
     EXPECT_GE(draws(2), 1);
+    EXPECT_EQ(draws(3), 0);
+    EXPECT_EQ(panel(75, 405), 0x0F0F);
+    ASSERT_EQ(QvEngineObjectEntity_setScale(box, 1 << 15, 1 << 16), 0);
+    EXPECT_EQ(draws(1), 1) << "a new scale";
+    EXPECT_EQ(panel(65, 405), 0x0F0F);
+    EXPECT_EQ(panel(75, 405), 0x004F);
+    ASSERT_EQ(QvEngineObjectEntity_setScale(box, 1 << 15, 1 << 16), 0);
+    EXPECT_EQ(draws(3), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setRotation(box, 90 << 16), 0);
+    EXPECT_EQ(draws(1), 1) << "a new rotation";
+    ASSERT_EQ(QvEngineObjectEntity_setRotation(box, 90 << 16), 0);
     EXPECT_EQ(draws(3), 0);
 }
 
@@ -456,6 +473,45 @@ TEST_F(Movie2D, AMovieWaitingBesideThePanelDrawsNothingUntilItComesOnIt) {
     ASSERT_EQ(QvEngineObjectEntity_setPosition(bar, 0, 480 << 16), 0);
     EXPECT_EQ(draws(1), 1) << "where it stood is drawn again";
     EXPECT_EQ(panel(10, 450), 0x004F);
+    EXPECT_EQ(draws(3), 0);
+}
+
+// A movie under a hidden clip (a panel the screen keeps loaded for later) is not drawn: a
+// text set on it is no reason to draw the screen again at every frame, though its player,
+// never drawn, never settles (a mark laid on the panel in its place stays). Once the
+// clip is shown the text is drawn, and the screen rests.
+TEST_F(Movie2D, AMovieUnderAHiddenClipDrawsNothingUntilTheClipIsShown) {
+    load_text("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+              "  clip panel frames 1\n"
+              "    clip holder frames 1\n"
+              "      movie note frames 1 text stage 300 40 at 20 20\n"
+              "    end\n"
+              "  end\n"
+              "end\n");
+    QvEngineObject* holder = find("panel.holder");
+    QvEngineObject* note = find("panel.holder.note");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(note, nullptr);
+    frames(2);
+    ASSERT_EQ(QvEngineObjectEntity_hide(holder), 0);
+    frames(3);
+    const uintptr_t text[] = {200, reinterpret_cast<uintptr_t>("Menu"), 202, 3, 201, 0xFFFFFF00u, 211, 32, 1, 0};
+    ASSERT_GE(QvEngineObjectEntity_setTextProperties(note, nullptr, text), 0);
+    frames(2);
+    auto lit = [] {
+        for (int x = 20; x < 320; ++x)
+            for (int y = 20; y < 60; ++y)
+                if (panel(x, y) != 0x004F) return true;
+        return false;
+    };
+    EXPECT_FALSE(lit());
+    MEM_OnScrAddr()[55 * 640 + 310] = 0x1234;
+    draws(5);
+    EXPECT_EQ(panel(310, 55), 0x1234) << "the movie's place was drawn again, the movie under the hidden clip";
+    MEM_OnScrAddr()[55 * 640 + 310] = 0x004F;
+    ASSERT_EQ(QvEngineObjectEntity_show(holder), 0);
+    EXPECT_GE(draws(2), 1);
+    EXPECT_TRUE(lit()) << "the text shows with its clip";
     EXPECT_EQ(draws(3), 0);
 }
 
