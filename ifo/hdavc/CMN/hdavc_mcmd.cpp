@@ -22,6 +22,7 @@
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/DB/hdavc_status.h"
+#include "ifo/hdavc/IF/hdavc_info.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -2850,14 +2851,10 @@ void hd_show_name(const char* label, const char* name) {
     hd_out().PutStrLn(shown);
 }
 
-void hd_show_index(hdAvcIfo_Index& index) {
-    hd_out().PutStrLn("****** index.bdmv ******");
-    hd_show_status(index.GetStatus());
-    hd_line_dec("  Titles        : ", index.GetTitleCount());
-    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
-    hd_line_dec("  Table Titles  : ", ext.GetTable()->TitleCount());
-    hd_line_dec("  Clip Summaries: ", ext.GetMakerPriv()->GetClipCount());
-    hd_line_dec("  Invalid Clips : ", ext.GetMakerPriv()->GetInvalidClipCount());
+// The information object's dumps print the files; the console checks the file first.
+hdAvcIfo_Info* hd_info() {
+    hdAvcIfo* front = hd_front();
+    return front != nullptr ? front->GetInfo() : nullptr;
 }
 
 void hd_show_playlist(hdAvcIfo_Mpls& pl) {
@@ -2923,7 +2920,7 @@ int hd_show_index_cmd(long, char**) {
     hdAvcIfo_DB* db = hd_db();
     if (db == nullptr) return 0;
     if (!db->HasIndex()) return hd_out().Log("INDEX FILE INSTANCE : NULL"), 0;
-    hd_show_index(*db->GetIndex());
+    if (hd_info() != nullptr) hd_info()->DumpIndex();
     return hd_show_size("Index FileSize : ", db->GetIndex()->GetFileLength());
 }
 
@@ -2931,8 +2928,7 @@ int hd_show_mobj_cmd(long, char**) {
     hdAvcIfo_DB* db = hd_db();
     if (db == nullptr) return 0;
     if (!db->HasMovieObject()) return hd_out().Log("MOBJ FILE INSTANCE : NULL"), 0;
-    hd_out().PutStrLn("****** MovieObject.bdmv ******");
-    hd_show_status(db->GetMovieObject()->GetStatus());
+    if (hd_info() != nullptr) hd_info()->DumpMovieObject();
     return hd_show_size("MovieObject FileSize : ", db->GetMovieObject()->GetFileLength());
 }
 
@@ -2966,7 +2962,7 @@ hdAvcIfo_DubDB* hd_dub_db() {
 int hd_show_dstindex_cmd(long, char**) {
     hdAvcIfo_DubDB* dub = hd_dub_db();
     if (dub == nullptr || dub->GetDummyIndex() == nullptr) return hd_out().Log("DST INDEX FILE INSTANCE : NULL"), 0;
-    hd_show_index(*dub->GetDummyIndex());
+    if (hd_info() != nullptr) hd_info()->DumpDummyIndex();
     return hd_show_size("Index FileSize : ", dub->GetDummyIndex()->GetFileLength());
 }
 

@@ -77,6 +77,15 @@ public:
     // 0 no content, 1 50 Hz only, 2 60 Hz only, 3 both (and when the flags cannot be read).
     UInt32 GetMediaTvSystem();
 
+    // Dumps of the files in memory on the error channel, for the console; each prints
+    // nothing when its file is not there. A text field of n bytes into buffer, terminated.
+    static void CopyText(char* buffer, const void* text, UInt32 n);
+    // "Play(" the low byte ")  MO(" the high half ")".
+    static void PrintObjectRef(UInt32 reference);
+    void DumpIndex();
+    void DumpDummyIndex();
+    void DumpMovieObject();
+
 private:
     // The faces of a chapter and the header of its first face-bearing clip.
     UInt32 ReadChapterFaces(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count, FaceTableInfo* info);

@@ -1,0 +1,212 @@
+// The information object's dumps through the "HDAVC SHOW" console on a FAT card with a
+// recorded chapter: the index, the movie object, a playlist and a clip information file
+// as the set holds them, and the dubbing destination's dummy files. Each case starts the
+// card's machine and the flash backup of its own, as the program's other suites do.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
+#include "ifo/hdavc/CMN/hdavc_navcmd.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_mobj.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "tools/avchd/avchd_recording.h"
+
+namespace info_card_test {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class HdavcInfoDump : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-info", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        api.reset();
+        m_output += testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(m_output.c_str(), stderr);  // the failures' own lines
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
+    // A 50 Hz camera's load of the card and `count` recordings of three seconds, written out.
+    void LoadAndRecord(UInt32 count) {
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        hdAvcIfo_DB& db = *Front()->GetDB();
+        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+        for (UInt32 k = 0; k < count; ++k) {
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e <= 3; ++e) points.push_back({900000 + e * 90000ULL, e * 100, 0x800});
+            char clip[6] = {};
+            const char* what = "";
+            UInt32 rc = avchd::RecordClip(
+                db, 2, points,
+                [](hdAvcIfo_File& file, const char* name, UInt64* length) {
+                    std::vector<UInt8> packets(192 * 400, 0xff);
+                    for (size_t p = 0; p < 400; ++p) packets[p * 192 + 4] = 0x47;
+                    UInt32 r = file.Open(name, 2, 0);
+                    if (r == 0) r = file.Write(packets.data(), static_cast<UInt32>(packets.size()));
+                    UInt32 closed = file.Close();
+                    *length = packets.size();
+                    return r != 0 ? r : closed;
+                },
+                false, clip, &what);
+            ASSERT_EQ(rc, 0u) << what;
+        }
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    // One line of the "HDAVC" console, with what it printed.
+    std::string Console(const std::string& line) {
+        std::vector<std::string> words;
+        for (size_t at = 0; at < line.size();) {
+            size_t end = line.find(' ', at);
+            if (end == std::string::npos) end = line.size();
+            if (end > at) words.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        m_output += testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+        std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out;
+    }
+
+    dfs_If* dfs = nullptr;
+    backuptest::ManagerOnFlash m_backup;
+    std::unique_ptr<hdAvcIfo_If> api;
+    std::string m_output;  // what was printed outside the console lines
+};
+
+TEST_F(HdavcInfoDump, TheIndexDumpPrintsEachBlockOfTheIndexInMemory) {
+    LoadAndRecord(2);
+    hdAvcIfo_Index& index = *Front()->GetDB()->GetIndex();
+    const std::string dump = Console("HDAVC SHOW INDEX");
+    // The header, the common data and the indexes.
+    EXPECT_TRUE(has(dump, "\r\n*****************************************\r\n**   index.bdmv   Type:INDX Ver:0100   **\r\n"
+                          "*****************************************\r\n----- Common Data -----\r\n"
+                          "  IndexesStartAddress    : 0x0000004E\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, "  blkAppInfoBDMV.length  : 0x00000022\r\n  reserved               : [80][00]")) << dump;
+    EXPECT_TRUE(has(dump, "[00][00][00][00][00][00][00][00][00][00]\r\n                           [00][00][00][00]\r\n"))
+        << "34 bytes in lines of 10 under the first: " << dump;
+    EXPECT_TRUE(has(dump, "  TopMenu      : Play(01)  MO(2)\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  NumOfTitle  : 1\r\n  Title[0001] : Play(00)  MO(1)\r\n")) << dump;
+    // The extension data with the blocks this medium holds.
+    EXPECT_TRUE(has(dump, "  ExtEntry [00]:Type/Major/Minor/ExtDataStartAdd/Length(1000/01/00/00000018/")) << dump;
+    EXPECT_TRUE(has(dump, "  TypeIndicator      : IDEX\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  Is60/Is50/Is24    : OFF/ON/")) << "a 50 Hz recording: " << dump;
+    EXPECT_TRUE(has(dump, "  name              : (not set) len(0)\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  NumOfPlayList      : 1\r\n  PL[0000]    : Name(00000) Domain(01) reserved[[00][00][00]] "
+                          "TitleID(0)\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, "  MakersPrivateNumOfMakerEntries     : 1\r\n  MakersEntry [00]:MakerID/MakerModelCode/")) << dump;
+    // This maker's summaries: the title of two clips, both clips, the product name.
+    EXPECT_TRUE(has(dump, "  PL[0000]    : Item(0002) Mark(0002) Duration(00000006[S]) filesize(0x")) << dump;
+    EXPECT_TRUE(has(dump, ") isHighlight(OFF) VideoAttr( AVC  |1440x1080I|25.000fps|16:9)\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  NumOfClipInfo : 2\r\n  00000 : Coarse(00002)/Fine(000004)/AppType(01)/FileSize(")) << dump;
+    EXPECT_TRUE(has(dump, "  NumOfInvalidClipInfo: 0\r\n  NumOfInvalidPlayList: 0\r\n  ProductName   : ")) << dump;
+    EXPECT_TRUE(has(dump, "\r\n\r\n---------------------------------------\r\nIndex FileSize : " +
+                              std::to_string(index.GetFileLength()) + " [B]\r\n"))
+        << dump;
+
+    // Durations up to 99,999,999 ticks in seconds, longer ones as an overflow; invalid
+    // clips and playlists with their kinds and numbers.
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    ASSERT_EQ(priv.SetPlaylistSummary(0, 2, 2, 99999999, 0, 0x324, 0), 0u);
+    EXPECT_TRUE(has(Console("HDAVC SHOW INDEX"), " Duration(00002222[S]) filesize(0x00000324)")) << "99,999,999 ticks";
+    ASSERT_EQ(priv.SetPlaylistSummary(0, 2, 2, 100000000, 0, 0x324, 0), 0u);
+    ASSERT_EQ(priv.SetInvalidClip(2, "00007"), 0u);
+    ASSERT_EQ(priv.AddInvalidPlaylist("00012"), 0u);
+    std::string changed = Console("HDAVC SHOW INDEX");
+    EXPECT_TRUE(has(changed, " Duration(OVERFLOW[S]) filesize(0x00000324)")) << changed;
+    EXPECT_TRUE(has(changed, "  NumOfInvalidClipInfo: 1\r\n  [00000][2]00007.clpi\r\n")) << changed;
+    EXPECT_TRUE(has(changed, "  NumOfInvalidPlayList: 1\r\n  [00000]00012\r\n")) << changed;
+
+    // Without the maker-private block the dump ends after the table of playlists.
+    ext.SetState(3);
+    changed = Console("HDAVC SHOW INDEX");
+    EXPECT_TRUE(has(changed, "TitleID(0)\r\n---------------------------------------\r\nIndex FileSize : ")) << changed;
+    EXPECT_FALSE(has(changed, "blkMakers Private Data")) << changed;
+    ext.SetState(hdAvcIfo_IndexExtData::kComplete);
+    EXPECT_TRUE(has(Console("HDAVC SHOW DSTINDEX"), "DST INDEX FILE INSTANCE : NULL"));
+}
+
+// A navigation command of a kind and operands in its 12 bytes.
+std::vector<UInt8> Command(Int32 kind, NavOperand destination, NavOperand source) {
+    std::vector<UInt8> bytes(hdAvcIfo_NavCmd::kCommandSize);
+    NavCommand command = hdAvcIfo_NavCmd::Make(kind, destination, source);
+    EXPECT_EQ(hdAvcIfo_NavCmd::EncodeCommand(&command, bytes.data()), 0u);
+    return bytes;
+}
+
+TEST_F(HdavcInfoDump, TheMovieObjectDumpDecodesEachCommand) {
+    LoadAndRecord(1);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    EXPECT_TRUE(has(Console("HDAVC SHOW MOBJ"), "MOBJ FILE INSTANCE : NULL")) << "released after the write";
+    ASSERT_EQ(db.CreateMovieObject(), 0u);
+    ASSERT_EQ(Front()->GetTools()->RebuildMovieObject(), 0u);
+    hdAvcIfo_MovieObject& mobj = *db.GetMovieObject();
+    const UInt32 built = mobj.GetNumOfObjects();
+    ASSERT_GE(built, 1u);
+    // One object of the kinds of operands, and one without commands.
+    UInt32 object = 0, at = 0;
+    ASSERT_EQ(mobj.AddObject(&object), 0u);
+    ASSERT_EQ(mobj.AddCommand(object, &at, Command(hdAvcIfo_NavCmd::kMove, {1, 12}, {0, 0x1234}).data()), 0u);
+    ASSERT_EQ(mobj.AddCommand(object, &at, Command(hdAvcIfo_NavCmd::kPlayPL, {0, 3}, hdAvcIfo_NavCmd::kNoOperand).data()),
+              0u);
+    ASSERT_EQ(mobj.AddCommand(object, &at, Command(hdAvcIfo_NavCmd::kMove, {1, 7}, {2, 4}).data()), 0u);
+    const UInt8 unknown[12] = {0xff, 0xff, 0xff, 0xff};
+    ASSERT_EQ(mobj.AddCommand(object, &at, unknown), 0u);
+    UInt32 empty = 0;
+    ASSERT_EQ(mobj.AddObject(&empty), 0u);
+
+    const std::string dump = Console("HDAVC SHOW MOBJ");
+    EXPECT_TRUE(has(dump, "\r\n*****************************************\r\n** MovieObject.bdmv Type:MOBJ Ver:0100 **\r\n"
+                          "*****************************************\r\n----- Common Data -----\r\n  Num Of Mobjs : " +
+                              std::to_string(built + 2) + "\r\n\r\n----- Movie Object[0000] -----\r\n"))
+        << dump;
+    char header[64];
+    std::snprintf(header, sizeof header, "----- Movie Object[%04u] -----\r\n  Resume/rsv_1/rsv2 : ", object);
+    const size_t from = dump.find(header);
+    ASSERT_NE(from, std::string::npos) << dump;
+    const std::string commands = "\r\n  000: Move          GPR(0012)    #00001234   \r\n"
+                                 "  001: Play PL       #00000003" + std::string(15, ' ') +
+                                 "\r\n  002: Move          GPR(0007)    PSR(04)     \r\n"
+                                 "  003: <UNKNOWN CMD>" + std::string(24, ' ') + "\r\n";
+    EXPECT_TRUE(has(dump.substr(from), commands))
+        << dump;
+    std::snprintf(header, sizeof header, "----- Movie Object[%04u] -----\r\n  Resume/rsv_1/rsv2 : ", empty);
+    const size_t last = dump.find(header);
+    ASSERT_NE(last, std::string::npos) << dump;
+    EXPECT_TRUE(has(dump.substr(last), "\r\n---------------------------------------\r\nMovieObject FileSize : " +
+                                           std::to_string(mobj.GetFileLength()) + " [B]\r\n"))
+        << "an object without commands prints its header and resume line alone: " << dump;
+}
+
+}  // namespace info_card_test
