@@ -2857,42 +2857,6 @@ hdAvcIfo_Info* hd_info() {
     return front != nullptr ? front->GetInfo() : nullptr;
 }
 
-void hd_show_playlist(hdAvcIfo_Mpls& pl) {
-    hd_out().PutStrLn("****** PlayList ******");
-    hd_show_name("  Name          : ", pl.GetName());
-    hd_show_status(pl.GetStatus());
-    hd_line_dec("  PlayItems     : ", pl.GetPlayItemCount());
-    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
-        PlayItemDesc item{};
-        if (pl.GetPlayItemGI(i, &item) != 0) continue;
-        char clip[6] = {};
-        std::memcpy(clip, item.clipName, 5);
-        hd_out().PutStr("   [");
-        hd_out().PutDecWidth(4, i);
-        hd_out().PutStr("] ");
-        hd_out().PutStr(clip);
-        hd_out().PutStr(" stc ");
-        hd_out().PutDec(item.refToStcId);
-        hd_out().PutStr(" cc ");
-        hd_out().PutDec(item.connectionCondition);
-        hd_out().PutStr(" IN 0x");
-        hd_out().PutHex(8, item.inTime);
-        hd_out().PutStr(" OUT 0x");
-        hd_out().PutHexLn(8, item.outTime);
-    }
-    hd_line_dec("  Marks         : ", pl.GetMarkCount());
-    for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
-        PlayListMarkDesc mark{};
-        if (pl.GetPlayListMark(m, &mark) != 0) continue;
-        hd_out().PutStr("   [");
-        hd_out().PutDecWidth(4, m);
-        hd_out().PutStr(mark.markType == 1 ? "] entry item " : "] link  item ");
-        hd_out().PutDec(mark.playItem);
-        hd_out().PutStr(" time 0x");
-        hd_out().PutHexLn(8, mark.timeStamp);
-    }
-}
-
 void hd_show_clip(hdAvcIfo_Clpi& clip) {
     hd_out().PutStrLn("****** ClipInfo ******");
     hd_show_name("  Name          : ", clip.GetName());
@@ -2939,7 +2903,7 @@ int hd_show_mpls_cmd(long argc, char** argv) {
     UInt32 slot = 0;
     if (db == nullptr || !hd_db_slot(argv[1], hdAvcIfo_DB::kPlayListSlots, &slot)) return 0;
     if (!db->IsPlayListExist(slot)) return hd_out().Log("PLAYLIST FILE INSTANCE : NULL"), 0;
-    hd_show_playlist(*db->GetPlayList(slot));
+    if (hd_info() != nullptr) hd_info()->DumpPlayList(slot);
     return hd_show_size("Mpls FileSize : ", db->GetPlayList(slot)->GetFileLength());
 }
 
@@ -2969,7 +2933,7 @@ int hd_show_dstindex_cmd(long, char**) {
 int hd_show_dstmpls_cmd(long, char**) {
     hdAvcIfo_DubDB* dub = hd_dub_db();
     if (dub == nullptr || dub->GetDummyPlayList(0) == nullptr) return hd_out().Log("DST MPLS FILE INSTANCE : NULL"), 0;
-    hd_show_playlist(*dub->GetDummyPlayList(0));
+    if (hd_info() != nullptr) hd_info()->DumpDummyPlayList();
     return hd_show_size("mpls FileSize : ", dub->GetDummyPlayList(0)->GetFileLength());
 }
 

@@ -85,6 +85,9 @@ public:
     void DumpIndex();
     void DumpDummyIndex();
     void DumpMovieObject();
+    // A playlist slot of the set (or the dubbing destination's dummy playlist 0).
+    void DumpPlayList(UInt32 slot);
+    void DumpDummyPlayList();
 
 private:
     // The faces of a chapter and the header of its first face-bearing clip.

@@ -13,6 +13,10 @@
 #include "ifo/hdavc/DB/hdavc_index_blocks.h"
 #include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_mobj.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/DB/hdavc_mpls_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_pl_mark.h"
+#include "ifo/hdavc/DB/hdavc_plex.h"
 #include "ifo/hdavc/IF/hdavc_info.h"
 
 namespace {
@@ -449,6 +453,320 @@ void idump_operand(const NavOperand& operand, bool withFlag, UInt8 flag) {
     out.PutStr("   ");
 }
 
+// ---- playlists ----
+
+void idump_pl_header(const char* text, UInt32 n, const char* tail) {
+    MonCtrl& out = idump_out();
+    out.PutStr(text);
+    out.PutDecWidth(3, n);
+    out.PutStrLn(tail);
+}
+
+void idump_stream_entry(const StreamRecord& r, bool anyType) {
+    MonCtrl& out = idump_out();
+    out.PutStrLn("   Stream Entry--");
+    idump_dec("    length                          : ", r.entryLength);
+    idump_dec("    type                            : ", r.entryType);
+    if (!anyType || r.entryType == 1) {
+        idump_hex("    ref_to_stream_PID_of_mainClip   : 0x", 4, r.pid);
+        idump_bytes("    reserved                        : ", r.entryReserved, 6, 10);
+        return;
+    }
+    idump_dec("    ref_to_SubPath_id               : ", r.ref_to_SubPath_id);
+    idump_dec("    ref_to_subClip_entry_id         : ", r.ref_to_subClip_entry_id);
+    idump_hex("    ref_to_stream_PID_of_subClip    : 0x", 4, r.pid);
+    idump_bytes("    reserved                        : ", r.entryReserved, 4, 10);
+}
+
+void idump_streams(hdAvcIfo_Mpls& pl, UInt32 item) {
+    hdAvcIfo_PlayItemSTN::Header header{};
+    pl.GetSTNHeader(item, &header);
+    idump_out().PutStrLn("-STN_table----------");
+    idump_dec("  length                            : ", header.length);
+    idump_bytes("  reserved                          : ", header.reserved, 2, 10);
+    idump_dec("  num_of_PrimaryVideoStreams        : ", header.counts[0]);
+    idump_dec("  num_of_PrimaryAudioStreams        : ", header.counts[1]);
+    idump_dec("  num_of_PGStreams                  : ", header.counts[2]);
+    idump_dec("  num_of_IGStreams                  : ", header.counts[3]);
+    idump_bytes("  reserved                          : ", header.reserved2, 8, 10);
+    static const char* const kHeads[] = {" -video[", " -Audio[", " -PG[", " -IG["};
+    for (UInt32 kind = 0; kind < hdAvcIfo_PlayItemSTN::kKinds; ++kind) {
+        for (UInt32 k = 0; k < header.counts[kind]; ++k) {
+            StreamInfo info{};
+            pl.GetSTNEntry(item, kind + 1, k, &info);
+            const StreamRecord& r = info.record;
+            idump_pl_header(kHeads[kind], k, "]----------");
+            idump_stream_entry(r, kind >= 2);
+            idump_out().PutStrLn("   StreamAttr--");
+            idump_dec("    length                          : ", r.attrLength);
+            idump_hex("    stream_coding_type              : 0x", 2, r.stream_coding_type);
+            if (kind == 0) {
+                idump_dec("    video_format                    : ", info.format);
+                idump_dec("    frame_rate                      : ", info.rate);
+                idump_bytes("    reserved                        : ", r.attr + 1, 3, 10);
+            } else if (kind == 1) {
+                idump_dec("    audio_presentation_type         : ", info.format);
+                idump_dec("    sampling_frequency              : ", info.rate);
+                idump_text("    audio_language_code             : ", r.attr + 1, 3);
+            } else {
+                idump_text(kind == 2 ? "    PG_language_code                : " : "    IG_language_code                : ",
+                           r.attr, 3);
+                idump_bytes("    reserved                        : ", r.attr + 3, 1, 10);
+            }
+        }
+    }
+}
+
+void idump_play_items(hdAvcIfo_Mpls& pl) {
+    MonCtrl& out = idump_out();
+    hdAvcIfo_PlayList& list = *pl.GetPlayList();
+    hdAvcIfo_PlayList::HeaderRecord header{};
+    list.GetHeader(&header);
+    idump_section("PlayList");
+    idump_dec("  length                            : ", list.CalcLength());
+    idump_bytes("  reserved                          : ", header.reserved, 2, 10);
+    idump_dec("  number_of_PlayItems               : ", header.number_of_PlayItems);
+    idump_dec("  number_of_SubPaths                : ", header.number_of_SubPaths);
+    for (UInt32 i = 0; i < header.number_of_PlayItems; ++i) {
+        PlayItemRecord r{};
+        if (list.GetGI()->GetItem(i, &r) != 0) break;
+        idump_pl_header("PlayItem[", i, "]----------");
+        idump_dec("  length                            : ", r.length);
+        idump_text("  Clip_Information_file_name        : ", r.Clip_Information_file_name, 5);
+        idump_text("  Clip_codec_identifier             : ", r.Clip_codec_identifier, 4);
+        const UInt8 field[2] = {static_cast<UInt8>(r.field >> 8), static_cast<UInt8>(r.field)};
+        idump_bytes("  reserved                          : ", field, 2, 10);
+        idump_dec("  connection_condition              : ", r.connection_condition);
+        idump_dec("  ref_to_STC_id                     : ", r.ref_to_STC_id);
+        idump_hex("  IN_time                           : 0x", 8, r.IN_time);
+        idump_hex("  OUT_time                          : 0x", 8, r.OUT_time);
+        idump_bytes("  UO_MASK                           : ", r.UO_mask_table, 8, 10);
+        idump_dec("  PlayItem_ramdom_access_flag       : ", r.random_access_flag);
+        idump_bytes("  reserved                          : ", &r.reserved_bits, 1, 10);
+        idump_dec("  still_mode                        : ", r.still_mode);
+        idump_dec("  still_time                        : ", r.still_time);
+        out.PutCrLf();
+        idump_streams(pl, i);
+        out.PutCrLf();
+    }
+    for (UInt32 n = 0; n < header.number_of_SubPaths; ++n) {
+        SubPathHead head{};
+        if (pl.GetSubPath(n, &head) != 0) break;
+        out.PutStr("SubPath[");
+        out.PutDec(n);
+        out.PutStrLn("]----------");
+        idump_dec("  length                            : ", head.length);
+        idump_dec("  reserved                          : ", head.reserved);
+        idump_dec("  SubPath_type                      : ", head.SubPath_type);
+        for (UInt8 flag : head.flags) idump_dec("  reserved                          : ", flag);
+        idump_dec("  number_of_SubPlayItems            : ", head.number_of_SubPlayItems);
+        for (UInt32 k = 0; k < head.number_of_SubPlayItems; ++k) {
+            SubPlayItemRecord item{};
+            if (pl.GetSubPlayItem(n, k, &item) != 0) break;
+            idump_pl_header("-SubPlayItem[", k, "]----------");
+            idump_dec("  length                            : ", item.length);
+            idump_text("  Clip_Information_file_name        : ", item.Clip_Information_file_name, 5);
+            idump_text("  Clip_codec_identifier             : ", item.Clip_codec_identifier, 4);
+            for (UInt8 flag : item.flags) idump_dec("  flags                             : ", flag);
+            idump_dec("  ref_to_STC_id                     : ", item.ref_to_STC_id);
+            idump_hex("  SubPlayItem_IN_time               : 0x", 8, item.SubPlayItem_IN_time);
+            idump_hex("  SubPlayItem_OUT_time              : 0x", 8, item.SubPlayItem_OUT_time);
+            for (UInt8 value : item.sync) idump_dec("  sync                              : ", value);
+        }
+    }
+}
+
+void idump_marks(hdAvcIfo_Mpls& pl) {
+    MonCtrl& out = idump_out();
+    hdAvcIfo_PlayListMark& marks = *pl.GetMarks();
+    idump_section("PlayListMark");
+    idump_dec("  length                            : ", marks.GetSize() - 4);
+    out.PutStr("  number_of_PlayList_marks          : ");
+    out.PutDec(marks.GetCount());
+    out.PutStr(" (");
+    out.PutDec(marks.GetEntryMarkCount());
+    out.PutStrLn(")");
+    for (UInt32 m = 0; m < marks.GetCount(); ++m) {
+        PlayListMarkEntry e{};
+        if (marks.GetMark(m, &e) != 0) break;
+        idump_pl_header("PlayListMark id[", m, "]----------");
+        idump_bytes("  reserved                          : ", &e.reserved, 1, 10);
+        idump_dec("  mark_type                         : ", e.mark_type);
+        idump_dec("  ref_to_PlayItem_id                : ", e.ref_to_PlayItem_id);
+        idump_hex("  mark_time_stamp                   : 0x", 8, e.mark_time_stamp);
+        idump_hex("  entry_ES_PID                      : 0x", 4, e.entry_ES_PID);
+        idump_dec("  duration                          : ", e.duration);
+        out.PutCrLf();
+    }
+}
+
+// The extension data header of a playlist or clip information file.
+void idump_file_ext_data(const hdAvcIfo_ExtData& ext) {
+    MonCtrl& out = idump_out();
+    idump_section("ExtensionData");
+    idump_dec("  length                            : ", ext.GetLength());
+    if (ext.GetLength() == 0) return;
+    idump_hex("  data_block_start address : 0x", 4, ext.GetDataBlockStart());
+    UInt8 reserved[3] = {};
+    ext.GetReserved(reserved);
+    idump_bytes("  reserved                          : ", reserved, 3, 10);
+    idump_dec("  NumOfExtDataEntries               : ", ext.GetEntryCount());
+    for (UInt32 i = 0; i < ext.GetEntryCount(); ++i) {
+        UInt16 id1 = 0, major = 0, minor = 0;
+        UInt32 start = 0, length = 0;
+        if (ext.GetEntry(i, &id1, &major, &minor, &start, &length) != 0) break;
+        idump_pl_header("-ExtDataEntry[", i, "]----");
+        out.PutStr(" Type/Major/Minor       : 0x");
+        out.PutHex(4, id1);
+        out.PutChar('/');
+        out.PutHex(2, major);
+        out.PutChar('/');
+        out.PutHexLn(2, minor);
+        idump_hex(" ext_data_start_address : 0x", 8, start);
+        idump_dec(" ext_data_length        : ", length);
+    }
+}
+
+void idump_pl_meta(hdAvcIfo_PlayListMeta& meta) {
+    idump_section("PlayListMeta");
+    idump_dec("  length                            : ", meta.GetLength());
+    UInt16 maker = 0, model = 0;
+    meta.GetMaker(&maker, &model);
+    MonCtrl& out = idump_out();
+    out.PutStr("  maker_ID/maker_model_code         : ");
+    out.PutHex(4, maker);
+    out.PutChar('/');
+    out.PutHexLn(4, model);
+    idump_dec("  profile                           : ", meta.GetProfile());
+    const UInt8 reserved[2] = {static_cast<UInt8>(meta.GetReserved2() >> 8), static_cast<UInt8>(meta.GetReserved2())};
+    idump_bytes("  reserved                          : ", reserved, 2, 10);
+    idump_hex("  ref_to_menu_thumbnail_index       : 0x", 4, meta.GetThumbnailIndex());
+    hdAvcIfo_DbTimeUtil::TimeZoneRecord zone{};
+    meta.GetTimeZone(&zone);
+    idump_time_zone("  time_zone                         : ", zone);
+    const UInt8 one = meta.GetReserved();
+    idump_bytes("  reserved                          : ", &one, 1, 10);
+    hdAvcIfo_DbTimeUtil::DateTimeRecord date{};
+    meta.GetRecordTime(&date);
+    idump_date("  record_time_and_date              : ", date);
+    PlayListName name{};
+    meta.GetName(&name);
+    idump_hex("  PlayList_character_set            : 0x", 4, name.characterSet);
+    idump_dec("  PlayList_name_length              : ", name.length);
+    idump_text("  PlayListName                      : ", name.name, name.length);
+    idump_dec("  Additional_data_length2           : ", meta.GetAdditionalLength());
+}
+
+void idump_pl_mark_ext(hdAvcIfo_PlayListMarkExt& ext) {
+    MonCtrl& out = idump_out();
+    idump_section("PlayListMarkExt");
+    UInt32 length = 0;
+    UInt16 count = 0;
+    ext.GetLength(&length);
+    ext.GetCount(&count);
+    idump_dec("  length                            : ", length);
+    idump_dec("  number_of_PlayList_marks          : ", count);
+    for (UInt32 m = 0; m < count; ++m) {
+        PlayListMarkExtEntry e{};
+        if (ext.GetEntry(m, &e) != 0) break;
+        idump_pl_header(" -PlayListMarkID [", m, "] --");
+        out.PutStr("  maker_ID/mark_model_code          : ");
+        out.PutHex(4, e.maker_ID);
+        out.PutChar('/');
+        out.PutHexLn(4, e.mark_model_code);
+        idump_bytes("  reserved                          : ", e.reserved, 4, 10);
+        out.PutStr("  pulldown                          : ");
+        if (e.pulldown == 0) out.PutStrLn("NATIVE");
+        else if (e.pulldown == 1) out.PutStrLn("2:2");
+        else if (e.pulldown == 2) out.PutStrLn("2:3");
+        else {
+            out.PutStr("other[");
+            out.PutDec(e.pulldown);
+            out.PutStrLn("]");
+        }
+        out.PutStr("  mark_write_protect_flag           : ");
+        out.PutStrLn(e.mark_write_protect_flag != 0 ? "protected" : "unprotected");
+        idump_hex("  ref_to_mark_thumbnail_index       : 0x", 4, e.ref_to_mark_thumbnail_index);
+        hdAvcIfo_DbTimeUtil::TimeZoneRecord zone{};
+        hdAvcIfo_DbTimeUtil::DateTimeRecord date{};
+        ext.GetTimeZone(m, &zone);
+        ext.GetRecordTime(m, &date);
+        idump_time_zone("  time_zone                         : ", zone);
+        idump_date("  record_time_and_date              : ", date);
+        idump_hex("  mark_character_set                : 0x", 4, e.mark_character_set);
+        idump_dec("  mark_name_length                  : ", e.mark_name_length);
+        const UInt32 nameLength = e.mark_name_length < sizeof e.mark_name ? e.mark_name_length : sizeof e.mark_name;
+        idump_text("  mark_name                         : ", e.mark_name, nameLength);
+        out.PutStr(" MakersInformation                  :lsn:0x");
+        out.PutHex(8, e.MakersInformation.lsn);
+        out.PutStr("/Offset:0x");
+        out.PutHex(8, e.MakersInformation.Offset);
+        out.PutStr("/SectorCount:0x");
+        out.PutHexLn(8, e.MakersInformation.SectorCount);
+        idump_bytes("  TimeCode                          : ", e.TimeCode, 4, 10);
+        idump_bytes("  reserved                          : ", e.reserved2, 2, 10);
+        out.PutCrLf();
+    }
+}
+
+void idump_playlist(hdAvcIfo_Mpls& pl) {
+    MonCtrl& out = idump_out();
+    idump_banner();
+    char name[6] = {};
+    std::memcpy(name, pl.GetName(), 5);
+    out.PutStr("**   MoviePlayList   name:");
+    out.PutStr(name);
+    out.PutStrLn(".mpls   **");
+    idump_banner();
+    char type[5] = {}, version[5] = {};
+    std::memcpy(type, pl.GetTypeIndicator(), 4);
+    std::memcpy(version, pl.GetVersion(), 4);
+    out.PutStr("  type_indicator/version            : ");
+    out.PutStr(type);
+    out.PutChar('/');
+    out.PutStrLn(version);
+    idump_hex("  PlayList_start_address            : 0x", 8, pl.GetStartAddress(0));
+    idump_hex("  PlayListMark_start_address        : 0x", 8, pl.GetStartAddress(1));
+    idump_hex("  ExtensionData_start_address       : 0x", 8, pl.GetStartAddress(2));
+    idump_bytes("  reserved                          : ", pl.GetHeaderReserved(), 20, 10);
+
+    idump_section("AppInfoPlayList");
+    idump_dec("  length                            : ", pl.GetAppInfoLength());
+    idump_dec("  reserved                          : ", pl.GetAppInfoReserved());
+    idump_dec("  PlayList_playback_type            : ", pl.GetPlaybackType());
+    idump_dec("  playback_count                    : ", pl.GetPlaybackCount());
+    idump_bytes("  UO_mask_table                     : ", pl.GetUOMaskBytes(), 8, 10);
+    idump_bytes("  PlayList random access flag       : ", pl.GetAppFlags(), 2, 10);
+    out.PutCrLf();
+
+    idump_play_items(pl);
+    idump_marks(pl);
+
+    hdAvcIfo_PlayListExtData& ext = *pl.GetExtData();
+    idump_file_ext_data(ext);
+    idump_section("PlayListExtensionData");
+    idump_text("  type_indicator                    : ", ext.GetTypeIndicator(), 4);
+    UInt8 reserved[24] = {};
+    ext.GetReserved(reserved);
+    idump_bytes("  reserved                          : ", reserved, 4, 10);
+    idump_dec("  PlayListMarkMeta_start_address    : ", ext.GetMarkMetaStart());
+    idump_dec("  MakersPrivateData_start_address   : ", ext.GetMakersPrivateStart());
+    ext.GetReserved2(reserved);
+    idump_bytes("  reserved                          : ", reserved, 24, 12);
+    if (ext.GetMeta() != nullptr) idump_pl_meta(*ext.GetMeta());
+    if (ext.GetMarkExt() != nullptr) idump_pl_mark_ext(*ext.GetMarkExt());
+    hdAvcIfo_MplsMakerPriv* priv = ext.GetMakerPriv();
+    if (priv == nullptr) return;
+    idump_makers_private(*priv);
+    idump_section("blkMpls Makers Private Data");
+    idump_hex("  length        : 0x", 8, priv->GetLength());
+    idump_text("  Version       : ", priv->GetVersion(), 4);
+    out.PutStrLn(priv->GetHighlight() == hdAvcIfo_MplsMakerPriv::kHighlight ? "  isHighlight      : true"
+                                                                           : "  isHighlight      : false");
+    idump_text("  ProductName   : ", priv->GetProductName(), 16);
+    out.PutCrLf();
+}
+
 }  // namespace
 
 void hdAvcIfo_Info::CopyText(char* buffer, const void* text, UInt32 n) {
@@ -471,6 +789,28 @@ void hdAvcIfo_Info::DumpIndex() {
 
 void hdAvcIfo_Info::DumpDummyIndex() {
     if (mp_dubDb != nullptr && mp_dubDb->GetDummyIndex() != nullptr) idump_index(*mp_dubDb->GetDummyIndex());
+}
+
+void hdAvcIfo_Info::DumpPlayList(UInt32 slot) {
+    idump_out().PutCrLf();
+    if (mp_db == nullptr || !mp_db->IsPlayListExist(slot)) {
+        idump_banner();
+        idump_out().PutStrLn("**   MoviePlayList   not created       **");
+        idump_banner();
+        return;
+    }
+    idump_playlist(*mp_db->GetPlayList(slot));
+}
+
+void hdAvcIfo_Info::DumpDummyPlayList() {
+    idump_out().PutCrLf();
+    if (mp_dubDb == nullptr || mp_dubDb->GetDummyPlayList(0) == nullptr) {
+        idump_banner();
+        idump_out().PutStrLn("**   MoviePlayList   not created       **");
+        idump_banner();
+        return;
+    }
+    idump_playlist(*mp_dubDb->GetDummyPlayList(0));
 }
 
 void hdAvcIfo_Info::DumpMovieObject() {

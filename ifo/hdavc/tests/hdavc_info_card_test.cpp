@@ -21,6 +21,9 @@
 #include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/DB/hdavc_pl_mark.h"
+#include "ifo/hdavc/DB/hdavc_plex.h"
+#include "ifo/hdavc/IF/hdavc_info.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -207,6 +210,91 @@ TEST_F(HdavcInfoDump, TheMovieObjectDumpDecodesEachCommand) {
     EXPECT_TRUE(has(dump.substr(last), "\r\n---------------------------------------\r\nMovieObject FileSize : " +
                                            std::to_string(mobj.GetFileLength()) + " [B]\r\n"))
         << "an object without commands prints its header and resume line alone: " << dump;
+}
+
+TEST_F(HdavcInfoDump, ThePlayListDumpPrintsItemsStreamsMarksAndExtensions) {
+    LoadAndRecord(2);
+    hdAvcIfo_Mpls& pl = *Front()->GetDB()->GetPlayList(0);
+    // An IG stream of a sub path on the first item, a pulldown the names do not cover.
+    StreamInfo ig{};
+    ig.record = {9, 2, 1, 3, 0x1400, {}, 5, 0x91, {'j', 'p', 'n', 0}};
+    ASSERT_EQ(pl.AddSTNEntry(0, &ig), 0u);
+    ASSERT_EQ(pl.GetExtData()->GetMarkExt()->SetPulldown(1, 3), 0u);
+    PlayItemDesc first{};
+    ASSERT_EQ(pl.GetPlayItemGI(0, &first), 0u);
+
+    const std::string dump = Console("HDAVC SHOW MPLS 0");
+    EXPECT_TRUE(has(dump, "\r\n*****************************************\r\n**   MoviePlayList   name:00000.mpls   **\r\n"
+                          "*****************************************\r\n"
+                          "  type_indicator/version            : MPLS/0100\r\n"
+                          "  PlayList_start_address            : 0x0000003A\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, "----- AppInfoPlayList -----\r\n  length                            : 14\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  number_of_PlayItems               : 2\r\n  number_of_SubPaths                : 0\r\n"
+                          "PlayItem[000]----------\r\n"))
+        << dump;
+    char times[160];
+    std::snprintf(times, sizeof times,
+                  "  IN_time                           : 0x%08X\r\n  OUT_time                          : 0x%08X\r\n",
+                  first.inTime, first.outTime);
+    EXPECT_TRUE(has(dump, times)) << dump;
+    EXPECT_TRUE(has(dump, "  Clip_Information_file_name        : 00001\r\n  Clip_codec_identifier             : M2TS\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, " -video[000]----------\r\n   Stream Entry--\r\n    length                          : 9\r\n"
+                          "    type                            : 1\r\n    ref_to_stream_PID_of_mainClip   : 0x1011\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, "    stream_coding_type              : 0x1B\r\n    video_format                    : 4\r\n"
+                          "    frame_rate                      : 3\r\n"))
+        << "1080i at 25 Hz: " << dump;
+    EXPECT_TRUE(has(dump, "    stream_coding_type              : 0x81\r\n    audio_presentation_type         : 3\r\n"
+                          "    sampling_frequency              : 1\r\n    audio_language_code             : eng\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, " -IG[000]----------\r\n   Stream Entry--\r\n    length                          : 9\r\n"
+                          "    type                            : 2\r\n    ref_to_SubPath_id               : 1\r\n"
+                          "    ref_to_subClip_entry_id         : 3\r\n    ref_to_stream_PID_of_subClip    : 0x1400\r\n"
+                          "    reserved                        : [00][00][00][00]\r\n   StreamAttr--\r\n"
+                          "    length                          : 5\r\n    stream_coding_type              : 0x91\r\n"
+                          "    IG_language_code                : jpn\r\n"))
+        << "an entry of type 2 names its sub path: " << dump;
+    EXPECT_TRUE(has(dump, "  number_of_PlayList_marks          : 2 (2)\r\nPlayListMark id[000]----------\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  mark_type                         : 1\r\n  ref_to_PlayItem_id                : 1\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "-ExtDataEntry[000]----\r\n Type/Major/Minor       : 0x1000/01/00\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  type_indicator                    : PLEX\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  maker_ID/maker_model_code         : 0103/0420\r\n")) << dump;
+    EXPECT_TRUE(has(dump, " -PlayListMarkID [000] --\r\n  maker_ID/mark_model_code          : 0103/0420\r\n"
+                          "  reserved                          : [00][00][00][00]\r\n"
+                          "  pulldown                          : NATIVE\r\n"
+                          "  mark_write_protect_flag           : unprotected\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, " -PlayListMarkID [001] --\r\n  maker_ID/mark_model_code          : 0103/0420\r\n"
+                          "  reserved                          : [00][00][00][00]\r\n"
+                          "  pulldown                          : other[3]\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, " MakersInformation                  :lsn:0x")) << dump;
+    EXPECT_TRUE(has(dump, "----- blkMpls Makers Private Data -----\r\n  length        : 0x00000018\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  isHighlight      : false\r\n  ProductName   : ")) << dump;
+    EXPECT_TRUE(has(dump, "\r\n\r\n---------------------------------------\r\nMpls FileSize : " +
+                              std::to_string(pl.GetFileLength()) + " [B]\r\n"))
+        << dump;
+
+    // A slot beyond the table, an empty slot and no dubbing destination: the banner alone.
+    hdAvcIfo_Info& info = *Front()->GetInfo();
+    const std::string notCreated = "\r\n*****************************************\r\n"
+                                   "**   MoviePlayList   not created       **\r\n"
+                                   "*****************************************\r\n";
+    for (UInt32 slot : {hdAvcIfo_DB::kPlayListSlots, 2u}) {
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        info.DumpPlayList(slot);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), notCreated) << "slot " << slot;
+        testing::internal::CaptureStdout();
+    }
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    info.DumpDummyPlayList();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), notCreated);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(has(Console("HDAVC SHOW DSTMPLS"), "DST MPLS FILE INSTANCE : NULL"));
 }
 
 }  // namespace info_card_test
