@@ -2839,34 +2839,10 @@ int hd_ld_setprotect(long argc, char** argv) { return hd_ld_protect(argc, argv, 
 
 // ---- SHOW: the database files in memory ------------------------------------------------------
 
-void hd_show_status(hdAvcIfo_Status* status) {
-    hd_out().PutStr("  Status        : ");
-    hd_out().PutStrLn(hdAvcIfo_Status::GetStatusName(status->GetStatus()));
-}
-
-void hd_show_name(const char* label, const char* name) {
-    char shown[6] = {};
-    std::memcpy(shown, name, 5);
-    hd_out().PutStr(label);
-    hd_out().PutStrLn(shown);
-}
-
 // The information object's dumps print the files; the console checks the file first.
 hdAvcIfo_Info* hd_info() {
     hdAvcIfo* front = hd_front();
     return front != nullptr ? front->GetInfo() : nullptr;
-}
-
-void hd_show_clip(hdAvcIfo_Clpi& clip) {
-    hd_out().PutStrLn("****** ClipInfo ******");
-    hd_show_name("  Name          : ", clip.GetName());
-    hd_show_status(clip.GetStatus());
-    hd_line_dec("  Source Packets: ", clip.GetNumberOfSourcePackets());
-    hd_line_dec("  STC Sequences : ", clip.GetStcCount());
-    UInt32 coarse = 0, fine = 0;
-    clip.GetEpCount(&coarse, &fine);
-    hd_line_dec("  EP Coarse     : ", coarse);
-    hd_line_dec("  EP Fine       : ", fine);
 }
 
 // The size block after a dump: the length the object computes for its file.
@@ -2914,7 +2890,7 @@ int hd_show_clpi_cmd(long argc, char** argv) {
     if (db == nullptr || !hd_db_slot(argv[1], hdAvcIfo_DB::kClipSlots, &slot)) return 0;
     hdAvcIfo_Clpi* clip = db->GetClipInfo(slot);
     if (clip == nullptr) return hd_out().Log("CLIPINFO FILE INSTANCE : NULL"), 0;
-    hd_show_clip(*clip);
+    if (hd_info() != nullptr) hd_info()->DumpClipInfo(slot);
     return hd_show_size("Clpi FileSize : ", clip->GetFileLength());
 }
 
@@ -2940,7 +2916,7 @@ int hd_show_dstmpls_cmd(long, char**) {
 int hd_show_dstclpi_cmd(long, char**) {
     hdAvcIfo_DubDB* dub = hd_dub_db();
     if (dub == nullptr || dub->GetDummyClipInfo() == nullptr) return hd_out().Log("DST CLPI FILE INSTANCE : NULL"), 0;
-    hd_show_clip(*dub->GetDummyClipInfo());
+    if (hd_info() != nullptr) hd_info()->DumpDummyClipInfo();
     return hd_show_size("Clpi FileSize : ", dub->GetDummyClipInfo()->GetFileLength());
 }
 

@@ -88,6 +88,9 @@ public:
     // A playlist slot of the set (or the dubbing destination's dummy playlist 0).
     void DumpPlayList(UInt32 slot);
     void DumpDummyPlayList();
+    // A clip-information slot of the set (or the dubbing destination's dummy clip).
+    void DumpClipInfo(UInt32 slot);
+    void DumpDummyClipInfo();
 
 private:
     // The faces of a chapter and the header of its first face-bearing clip.

@@ -6,6 +6,11 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_navcmd.h"
+#include "ifo/hdavc/DB/hdavc_clip_blocks.h"
+#include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_cpi.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_time.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
@@ -767,6 +772,418 @@ void idump_playlist(hdAvcIfo_Mpls& pl) {
     out.PutCrLf();
 }
 
+// ---- clip information ----
+
+constexpr UInt32 kIdumpClipBytesPerLine = 8;
+
+void idump_clip_bytes(const char* label, const UInt8* bytes, UInt32 n) {
+    idump_bytes(label, bytes, n, kIdumpClipBytesPerLine);
+}
+
+void idump_clip_info(hdAvcIfo_Clpi& clip) {
+    ClipInfoRecord r{};
+    clip.GetClipInfo(&r);
+    UInt8 r2[2] = {}, r4[4] = {}, r128[128] = {}, cc5 = 0, cc5Entry = 0;
+    clip.GetClipInfoObject()->GetReserved(r2, r4, r128, &cc5, &cc5Entry);
+    idump_section("ClipInfo");
+    idump_dec("  length                            : ", r.length);
+    idump_clip_bytes("  reserved                          : ", r2, 2);
+    idump_hex("  Clip_Stream_Type                  : 0x", 1, r.clipStreamType);
+    idump_hex("  application_type                  : 0x", 1, r.applicationType);
+    idump_clip_bytes("  reserved                          : ", r4, 4);
+    idump_dec("  is_CC_5                           : ", r.isCC5 != 0 ? 1 : 0);
+    idump_dec("  TS_recording_rate                 : ", r.tsRecordingRate);
+    idump_dec("  number_of_source_packets          : ", r.numberOfSourcePackets);
+    idump_clip_bytes("  reserved                          : ", r128, 128);
+    idump_out().PutStrLn("-- TS_type_info_block --");
+    idump_dec("  length                            : ", r.tsTypeInfoLength);
+    idump_hex("  Validity_flags                    : 0x", 1, r.tsTypeInfo[0]);
+    idump_text("  Format Identifier                 : ", r.tsTypeInfo + 1, 4);
+    idump_text("  Network Information               : ", r.tsTypeInfo + 5, 9);
+    idump_text("  Stream_format_name                : ", r.tsTypeInfo + 14, 16);
+    idump_out().PutStrLn("-- CC_5 --");
+    idump_dec("  Following_Clip_Stream_Type        : ", r.followingClipStreamType);
+    idump_clip_bytes("  reserved                          : ", &cc5, 1);
+    idump_dec("  ATC_delta                         : ", r.atcDelta);
+    idump_text("  following_Clip_information_file_name : ", r.followingClipName, 5);
+    idump_text("  Clip_codec_identifier             : ", r.clipCodecIdentifier, 4);
+    idump_clip_bytes("  reserved                          : ", &cc5Entry, 1);
+}
+
+void idump_sequence_info(hdAvcIfo_Clpi& clip) {
+    hdAvcIfo_SequenceInfo& seq = *clip.GetSequenceInfo();
+    idump_section("SequenceInfo");
+    idump_dec("  length                            : ", seq.CalcLength());
+    UInt8 reserved[2] = {};
+    seq.GetReserved(reserved);
+    idump_clip_bytes("  reserved                          : ", reserved, 2);
+    idump_dec("  number_of_ATC_sequences           : ", seq.HasAtc());
+    for (UInt32 atc = 0; atc < seq.HasAtc(); ++atc) {
+        idump_pl_header("--- ATC ID = ", atc, " ---");
+        idump_hex("  SPN_ATC_start                     : 0x", 8, seq.GetSpnAtcStart());
+        UInt32 count = 0;
+        seq.GetStcCount(atc, &count);
+        idump_dec("  number_of_STC_sequences           : ", count);
+        idump_dec("  offset_STC_id                     : ", seq.GetOffsetStcId());
+        for (UInt32 i = 0; i < count; ++i) {
+            StcRecord stc{};
+            if (seq.GetStc(atc, i, &stc) != 0) break;
+            idump_pl_header("-- STC ID = ", i, " --");
+            idump_hex("  PCR_PID                           : 0x", 4, stc.pcrPid);
+            idump_hex("  SPN_STC_start                     : 0x", 8, stc.spnStcStart);
+            idump_hex("  presentation_start_time           : 0x", 8, stc.presentationStartTime);
+            idump_hex("  presentation_end_time             : 0x", 8, stc.presentationEndTime);
+        }
+    }
+}
+
+void idump_program_info(hdAvcIfo_Clpi& clip) {
+    hdAvcIfo_ProgramInfo& program = *clip.GetProgramInfo();
+    idump_section("ProgramInfo");
+    UInt32 length = 0;
+    program.CalcLength(&length);
+    idump_dec("  length                            : ", length);
+    UInt8 reserved[2] = {};
+    program.GetReserved(reserved);
+    idump_clip_bytes("  reserved                          : ", reserved, 2);
+    idump_dec("  number_of_program_sequences       : ", program.HasProgram());
+    if (program.HasProgram() == 0) return;
+    UInt32 pmtPid = 0, count = 0;
+    program.GetProgramSummary(&pmtPid, &count);
+    idump_pl_header("--- program_sequence ID = ", 0, " ---");
+    idump_hex("  SPN_program_sequence_start        : 0x", 8, program.GetSpnProgramStart());
+    idump_hex("  program_map_PID                   : 0x", 4, pmtPid);
+    idump_dec("  number_of_streams_in_ps           : ", program.GetStreamCount());
+    UInt8 streamsReserved = 0;
+    program.GetStreamsReserved(&streamsReserved);
+    idump_clip_bytes("  reserved                          : ", &streamsReserved, 1);
+    for (UInt32 i = 0; i < program.GetStreamCount(); ++i) {
+        ProgramStream ps{};
+        if (program.GetStreamAt(0, i, &ps) != 0) break;
+        idump_pl_header("-- streams_in_ps ID = ", i, " --");
+        idump_hex("  stream_PID                        : 0x", 4, ps.pid);
+        idump_dec("  length                            : ", program.GetEntryLength(i));
+        idump_hex("  stream_coding_type                : 0x", 2, ps.codingType);
+        const UInt8 none[3] = {};
+        switch (ps.codingType) {
+        case 0x80:
+        case 0x81:
+            idump_hex("  audio_presentation_type           : 0x", 1, ps.audioPresentationType);
+            idump_hex("  sampling_freq                     : 0x", 1, ps.samplingFreq);
+            idump_text("  audio_languageCode                : ", ps.language, 3);
+            idump_clip_bytes("  reserved                          : ", none, 3);
+            break;
+        case 0x02:
+        case 0x1b:
+            idump_hex("  video_format                      : 0x", 1, ps.videoFormat);
+            idump_hex("  frame_rate                        : 0x", 1, ps.frameRate);
+            idump_hex("  aspect_ratio                      : 0x", 1, ps.aspectRatio);
+            idump_clip_bytes("  reserved                          : ", none, 1);
+            idump_hex("  cc_flag                           : 0x", 1, ps.ccFlag);
+            idump_clip_bytes("  reserved                          : ", none, 3);
+            break;
+        case 0x90:
+            idump_text("  PG_languageCode                   : ", ps.language, 3);
+            idump_clip_bytes("  reserved                          : ", none, 1);
+            break;
+        case 0x91:
+            idump_text("  IG_languageCode                   : ", ps.language, 3);
+            idump_clip_bytes("  reserved                          : ", none, 1);
+            break;
+        default: break;
+        }
+    }
+}
+
+void idump_cpi(hdAvcIfo_Clpi& clip) {
+    MonCtrl& out = idump_out();
+    hdAvcIfo_CPI& cpi = *clip.GetCpiObject();
+    CpiRecord r{};
+    if (clip.GetCpi(&r) != 0) return;
+    idump_section("CPI");
+    idump_dec("  length                            : ", r.length);
+    UInt8 reserved[2] = {};
+    cpi.GetCpiReserved(reserved);
+    idump_clip_bytes("  reserved                          : ", reserved, 2);
+    idump_hex("  cpi_type                          : 0x", 1, r.header[1] & 0x0f);
+    idump_clip_bytes("  reserved                          : ", &r.epMapReserved, 1);
+    idump_dec("  number_of_stream_PID_entries      : ", r.numberOfStreamPidEntries);
+    idump_hex("  stream_PID                        : 0x", 4, r.streamPid);
+    cpi.GetStreamReserved(reserved);
+    idump_clip_bytes("  reserved                          : ", reserved, 2);
+    idump_hex("  EP_stream_type                    : 0x", 1, r.epStreamType & 0x0f);
+    idump_dec("  number_of_EP_coarse_entries       : ", r.numberOfCoarse);
+    idump_dec("  number_of_EP_fine_entries         : ", r.numberOfFine);
+    idump_dec("  EP_map_for_one_stream_PID_start_address : ", r.streamMapStartAddress);
+    idump_dec("  EP_fine_table_start_address       : ", r.fineTableStartAddress);
+    out.PutCrLf();
+
+    out.PutStrLn("------------------------------------------ EP map ------------------------------------------");
+    out.PutStrLn("               [coarse]                   [fine]                     [total]");
+    out.PutStrLn("EP id  Crs id   PTScrs   SPNcrs   IEndPos  PTSfin   SPNfin   IEndPos  PTS      SPN      RSV ");
+    UInt32 c = 0;
+    for (UInt32 k = 0; k < r.numberOfFine; ++k) {
+        out.PutDecWidth(6, k);
+        out.PutSpace();
+        hdAvcIfo_CPI::Coarse coarse{};
+        while (c < r.numberOfCoarse) {
+            hdAvcIfo_CPI::UnpackCoarse(r.coarse[c], &coarse);
+            if (coarse.refToFineId >= k) break;
+            ++c;
+        }
+        if (c < r.numberOfCoarse && coarse.refToFineId == k) {
+            out.PutHexSp(8, c);
+            out.PutHexSp(8, coarse.ptsCoarse);
+            out.PutHexSp(8, coarse.spnCoarse);
+        } else {
+            out.PutStr("-------- -------- -------- ");
+        }
+        hdAvcIfo_CPI::Fine fine{};
+        hdAvcIfo_CPI::UnpackFine(r.fine[k], &fine);
+        out.PutHexSp(8, fine.iEndOffset);
+        out.PutHexSp(8, fine.ptsFine);
+        out.PutHexSp(8, fine.spnFine);
+        EntryPointInfo point{};
+        clip.GetEntryPointInfo(k, &point);
+        out.PutHexSp(8, point.iEndBytes);
+        out.PutHexSp(8, point.pts);
+        out.PutHexSp(8, point.spn);
+        out.PutHexLn(1, fine.angle);
+    }
+}
+
+void idump_clip_ext(hdAvcIfo_Clpi& clip) {
+    hdAvcIfo_ClipExtData& ext = *clip.GetExtData();
+    idump_file_ext_data(ext);
+    idump_section("ClipInfoExtensionData");
+    idump_text("  type_indicator                    : ", ext.GetTypeIndicator(), 4);
+    UInt8 reserved[24] = {};
+    ext.GetReserved4(reserved);
+    idump_clip_bytes("  reserved                          : ", reserved, 4);
+    idump_dec("  ProgramInfoExt_start_address      : ", ext.GetProgramInfoExtStart());
+    idump_dec("  MakersPrivateData_start_address   : ", ext.GetMakersPrivateStart());
+    ext.GetReserved24(reserved);
+    idump_clip_bytes("  reserved                          : ", reserved, 24);
+
+    idump_section("ClipInfoExt");
+    hdAvcIfo_ClipInfoExt& info = *ext.GetClipInfoExt();
+    UInt16 maker = 0, model = 0;
+    info.GetMaker(&maker, &model);
+    idump_dec("  length                            : ", info.CalcLength());
+    idump_hex("  maker_ID                          : 0x", 4, maker);
+    idump_hex("  maker_model_code                  : 0x", 4, model);
+
+    idump_section("ProgramInfoExt");
+    hdAvcIfo_ProgramInfoExt& program = *ext.GetProgramInfoExt();
+    idump_dec("  length                            : ", program.CalcLength(0));
+    const UInt8 one = program.GetReserved();
+    idump_clip_bytes("  reserved                          : ", &one, 1);
+    idump_dec("  number_of_program_sequences       : ", program.HasProgram());
+    idump_dec("  number_of_StreamCodingInfoExt_in_ps : ", program.GetStreamCount());
+    const UInt8 streams = program.GetStreamsReserved();
+    idump_clip_bytes("  reserved                          : ", &streams, 1);
+    for (UInt32 i = 0; i < program.GetStreamCount(); ++i) {
+        ProgramStreamExt e{};
+        if (program.GetStream(i, &e) != 0) break;
+        UInt8 length = 0;
+        program.GetEntryLength(i, &length);
+        idump_pl_header("-- stream_coding_ext_in_ps ID = ", i, " --");
+        idump_hex("  stream_PID                        : 0x", 4, e.pid);
+        idump_section("StreamCodingInfoExt");
+        idump_dec("  length                            : ", length);
+        idump_hex("  stream_coding_type                : 0x", 2, e.codingType);
+        if (e.codingType != 0x1b) continue;
+        idump_dec("  hozirontalSize                    : ", e.horizontalSize);
+        idump_dec("  profile_idc                       : ", e.profileIdc);
+        idump_dec("  constraint_set0_flag              : ", e.flags >> 7 & 1);
+        idump_dec("  constraint_set1_flag              : ", e.flags >> 6 & 1);
+        idump_dec("  constraint_set2_flag              : ", e.flags >> 5 & 1);
+        idump_dec("  constraint_set3_flag              : ", e.flags >> 4 & 1);
+        idump_dec("  reserved                          : ", e.flags & 0x0f);
+        idump_dec("  level_idc                         : ", e.levelIdc);
+        idump_clip_bytes("  reserved                          : ", e.reserved, 6);
+    }
+}
+
+void idump_effective_info(UInt8 flags) {
+    MonCtrl& out = idump_out();
+    out.PutStr("  EffectiveInfo   :");
+    static const char* const kNames[] = {" t_offset /", " x/y width/height /", " thumbRef /",
+                                         " f_score /",  " f_exp   /",           " priority"};
+    for (UInt32 bit = 0; bit < 6; ++bit)
+        if ((flags >> bit & 1) != 0) out.PutStr(kNames[bit]);
+    out.PutCrLf();
+}
+
+void idump_rational(const char* label, const UInt16* values, UInt32 pairs, const char* const* names) {
+    MonCtrl& out = idump_out();
+    out.PutStr(label);
+    for (UInt32 i = 0; i < pairs; ++i) {
+        if (names != nullptr) out.PutStr(names[i]);
+        out.PutDecWidth(5, values[2 * i]);
+        out.PutChar('/');
+        out.PutDecWidth(5, values[2 * i + 1]);
+    }
+    out.PutCrLf();
+}
+
+void idump_clip_maker_private(hdAvcIfo_ClpiMakerPriv& priv) {
+    MonCtrl& out = idump_out();
+    idump_makers_private(priv);
+    idump_section("blkClpi Makers Private Data");
+    idump_hex("  length             : 0x", 8, priv.CalcDataLength());
+    idump_text("  Version            : ", priv.GetVersion(), 4);
+    char product[17] = {};
+    priv.GetProductName(product);
+    idump_text("  ProductName        : ", product, 16);
+    out.PutCrLf();
+
+    CaoInfo cao{};
+    priv.GetCaoInfo(&cao);
+    ClipSeamlessRecord seamless{};
+    priv.GetSeamless(&seamless);
+    idump_clip_bytes("  cao_data_id        : ", reinterpret_cast<const UInt8*>(cao.caoDataId), 8);
+    idump_hex("  cao_data_version   : 0x", 4, cao.caoDataVersion);
+    idump_clip_bytes("  reserved           : ", cao.caoReserved2, 2);
+    idump_hex("  finfo_start_addr   : 0x", 8, cao.finfoStartAddr);
+    idump_hex("  gps_start_addr     : 0x", 8, cao.gpsStartAddr);
+    idump_clip_bytes("  reserved           : ", cao.caoReserved24, 24);
+    idump_hex("  seamless_length    : 0x", 8, cao.seamlessLength);
+    idump_clip_bytes("  reserved           : ", cao.seamlessReserved, 2);
+    idump_dec("  num_of_spn         : ", seamless.numOfSpn);
+    idump_dec("  top_stcid          : ", seamless.topStcid);
+    idump_hex("  top_pst            : 0x", 8, seamless.topPst);
+    idump_dec("  end_stcid          : ", seamless.endStcid);
+    idump_hex("  end_pet            : 0x", 8, seamless.endPet);
+    idump_clip_bytes("  reserved           : ", cao.seamlessReserved + 2, 3);
+    idump_hex("  v_InputBufValue    : 0x", 8, seamless.vInputBufValue);
+    idump_hex("  a_InputBufValue    : 0x", 8, seamless.aInputBufValue);
+    idump_hex("  targetVbrBuffer    : 0x", 8, seamless.targetVbrBuffer);
+    idump_hex("  guarVbrBuffer      : 0x", 8, seamless.guarVbrBuffer);
+    idump_hex("  endScrExtension    : 0x", 8, seamless.endScrExtension);
+    idump_hex("  v_end_pts_31_0     : 0x", 8, seamless.vEndPts31_0);
+    idump_hex("  endScrBase_31_0    : 0x", 8, seamless.endScrBase31_0);
+    idump_hex("  v_end_pts_32       : 0x", 2, seamless.flags & 1);
+    idump_hex("  endScrBase32       : 0x", 2, seamless.flags >> 1 & 1);
+    idump_hex("  other_base_32      : 0x", 2, cao.seamlessFlagReserved);
+    idump_clip_bytes("  reserved           : ", cao.seamlessReserved + 5, 6);
+
+    FaceTableInfo faces{};
+    priv.GetFaceTableInfo(&faces);
+    const UInt8 effective = faces.flags[15];
+    idump_dec("  fd_header_size     : ", cao.fdHeaderSize);
+    idump_hex("  fd_version         : 0x", 4, cao.fdVersion);
+    idump_clip_bytes("  fb_str_flags       : ", cao.fbStrFlags, 16);
+    idump_hex("  timescale          : 0x", 8, faces.timescale);
+    idump_dec("  num_of_faces       : ", priv.GetFaceCount());
+    idump_dec("  time_info_size     : ", cao.timeInfoSize);
+    idump_dec("  face_block_size    : ", cao.faceBlockSize);
+    idump_clip_bytes("  reserved           : ", cao.fdReserved, 2);
+    idump_clip_bytes("  fd_engine_info     : ", faces.engineInfo, 16);
+    idump_effective_info(effective);
+    out.PutCrLf();
+
+    out.PutStrLn("[No]: stcid  pts      t_offset    x/y    width/height thumbRef f_score  f_exp(Val:Stat)         priority");
+    out.PutStrLn("------------------------------------------------------------------------------------------------------");
+    for (UInt32 n = 0; n < priv.GetFaceCount(); ++n) {
+        FaceEntryBasic basic{};
+        FaceEntryOptional optional{};
+        if (priv.GetFaceEntries(n, 1, &basic, &optional) != 0) break;
+        out.PutChar('[');
+        out.PutDecWidth(2, n);
+        out.PutStr("]:  ");
+        out.PutDecWidth(4, basic.stcid);
+        out.PutStr("  ");
+        out.PutHexSp(8, basic.pts);
+        out.PutHexSp(8, static_cast<UInt32>(optional.tOffset));
+        out.PutDecWidth(4, optional.x);
+        out.PutChar('/');
+        out.PutDecWidth(4, optional.y);
+        out.PutSpace();
+        out.PutDecWidth(4, optional.width);
+        out.PutChar('/');
+        out.PutDecWidth(4, optional.height);
+        out.PutStr("       ");
+        out.PutHexSp(4, optional.thumbRef);
+        out.PutHexSp(8, optional.score);
+        const UInt8 smile = optional.expression[0];
+        out.PutStr((smile & 0x80) != 0 ? "ON :" : "OFF:");
+        out.PutStr((smile & 0x40) != 0 ? "ON " : "OFF");
+        for (UInt8 b : optional.expression) {
+            out.PutChar('[');
+            out.PutHex(2, b);
+            out.PutChar(']');
+        }
+        out.PutStr("       ");
+        out.PutHexLn(2, optional.priority);
+    }
+
+    ClipGpsRecord gps{};
+    priv.GetGpsInfo(&gps);
+    static const char* const kDms[] = {"D = ", " M = ", " S = "};
+    static const char* const kHms[] = {"H = ", " M = ", " S = "};
+    out.PutStrLn(" -- GPSInfo --");
+    idump_hex("  gps_info_size      : 0x", 4, cao.gpsInfoSize);
+    idump_hex("  gps_data_version   : 0x", 4, cao.gpsDataVersion);
+    idump_hex("  gps_valid_flg      : 0x", 2, gps.validFlag);
+    idump_clip_bytes("  gps_version_id     : ", gps.versionId, 4);
+    idump_text("  gps_latitude_ref   : ", gps.latitudeRef, 2);
+    idump_rational("  gps_latitude       : ", gps.latitude, 3, kDms);
+    idump_text("  gps_longituderef   : ", gps.longitudeRef, 2);
+    idump_rational("  gps_longitude      : ", gps.longitude, 3, kDms);
+    idump_hex("  gps_altitude_ref   : 0x", 2, gps.altitudeRef);
+    idump_rational("  gps_altitude       : ", gps.altitude, 1, nullptr);
+    idump_rational("  gps_time_stamp     : ", gps.timeStamp, 3, kHms);
+    idump_text("  gps_status         : ", gps.status, 2);
+    idump_text("  gps_measure_mode   : ", gps.measureMode, 2);
+    idump_rational("  gps_dop            : ", gps.dop, 1, nullptr);
+    idump_text("  gps_speed_ref      : ", gps.speedRef, 2);
+    idump_rational("  gps_speed          : ", gps.speed, 1, nullptr);
+    idump_text("  gps_track_ref      : ", gps.trackRef, 2);
+    idump_rational("  gps_track          : ", gps.track, 1, nullptr);
+    idump_text("  gps_img_dir_ref    : ", gps.imgDirRef, 2);
+    idump_rational("  gps_img_dir        : ", gps.imgDir, 1, nullptr);
+    idump_text("  gps_map_datum      : ", gps.mapDatum, 8);
+    out.PutCrLf();
+}
+
+void idump_clip(hdAvcIfo_Clpi& clip) {
+    MonCtrl& out = idump_out();
+    idump_banner();
+    char name[6] = {};
+    std::memcpy(name, clip.GetName(), 5);
+    out.PutStr("**   ClipInfo   name:");
+    out.PutStr(name);
+    out.PutStrLn(".clpi    **");
+    idump_banner();
+    idump_section("Common Data");
+    idump_text("  type_indicator                    : ", clip.GetTypeIndicator(), 4);
+    idump_text("  version_number                    : ", clip.GetVersion(), 4);
+    idump_dec("  SequenceInfo_start_address        : ", clip.GetStartAddress(0));
+    idump_dec("  ProgramInfo_start_address         : ", clip.GetStartAddress(1));
+    idump_dec("  CPI_start_address                 : ", clip.GetStartAddress(2));
+    idump_dec("  ClipMark_start_address            : ", clip.GetStartAddress(3));
+    idump_dec("  ExtensionData_start_address       : ", clip.GetStartAddress(4));
+    UInt8 reserved[12] = {};
+    clip.GetHeaderReserved(reserved);
+    idump_clip_bytes("  reserved                          : ", reserved, 12);
+    idump_clip_info(clip);
+    idump_sequence_info(clip);
+    idump_program_info(clip);
+    idump_cpi(clip);
+    idump_section("ClipMark");
+    idump_dec("  length                            : ", clip.GetClipMark()->GetLength());
+    idump_clip_ext(clip);
+    hdAvcIfo_ClpiMakerPriv* priv = clip.GetExtData()->GetMakerPriv();
+    if (priv != nullptr) idump_clip_maker_private(*priv);
+}
+
+void idump_clip_not_created() {
+    idump_banner();
+    idump_out().PutStrLn("**   ClipInfo   not created            **");
+    idump_banner();
+}
+
 }  // namespace
 
 void hdAvcIfo_Info::CopyText(char* buffer, const void* text, UInt32 n) {
@@ -811,6 +1228,16 @@ void hdAvcIfo_Info::DumpDummyPlayList() {
         return;
     }
     idump_playlist(*mp_dubDb->GetDummyPlayList(0));
+}
+
+void hdAvcIfo_Info::DumpClipInfo(UInt32 slot) {
+    if (mp_db == nullptr || !mp_db->IsClipInfoExist(slot)) return idump_clip_not_created();
+    idump_clip(*mp_db->GetClipInfo(slot));
+}
+
+void hdAvcIfo_Info::DumpDummyClipInfo() {
+    if (mp_dubDb == nullptr || mp_dubDb->GetDummyClipInfo() == nullptr) return idump_clip_not_created();
+    idump_clip(*mp_dubDb->GetDummyClipInfo());
 }
 
 void hdAvcIfo_Info::DumpMovieObject() {

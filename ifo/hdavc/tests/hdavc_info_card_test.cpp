@@ -14,7 +14,10 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_navcmd.h"
+#include "ifo/hdavc/DB/hdavc_clip_blocks.h"
+#include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
@@ -94,6 +97,17 @@ protected:
         m_output += testing::internal::GetCapturedStdout();
         testing::internal::CaptureStdout();
         hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+        std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out;
+    }
+
+    // What a dump of the information object prints when called directly.
+    template <class Call>
+    std::string Printed(Call call) {
+        m_output += testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        call();
         std::string out = testing::internal::GetCapturedStdout();
         testing::internal::CaptureStdout();
         return out;
@@ -282,19 +296,115 @@ TEST_F(HdavcInfoDump, ThePlayListDumpPrintsItemsStreamsMarksAndExtensions) {
     const std::string notCreated = "\r\n*****************************************\r\n"
                                    "**   MoviePlayList   not created       **\r\n"
                                    "*****************************************\r\n";
-    for (UInt32 slot : {hdAvcIfo_DB::kPlayListSlots, 2u}) {
-        testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
-        info.DumpPlayList(slot);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), notCreated) << "slot " << slot;
-        testing::internal::CaptureStdout();
-    }
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
-    info.DumpDummyPlayList();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), notCreated);
-    testing::internal::CaptureStdout();
+    for (UInt32 slot : {hdAvcIfo_DB::kPlayListSlots, 2u})
+        EXPECT_EQ(Printed([&] { info.DumpPlayList(slot); }), notCreated) << "slot " << slot;
+    EXPECT_EQ(Printed([&] { info.DumpDummyPlayList(); }), notCreated);
     EXPECT_TRUE(has(Console("HDAVC SHOW DSTMPLS"), "DST MPLS FILE INSTANCE : NULL"));
+}
+
+TEST_F(HdavcInfoDump, TheClipDumpPrintsTheEpMapFacesAndGps) {
+    LoadAndRecord(1);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_TRUE(db.IsClipInfoExist(0));
+    hdAvcIfo_Clpi& clip = *db.GetClipInfo(0);
+    std::string dump = Console("HDAVC SHOW CLPI 0");
+    EXPECT_TRUE(has(dump, "*****************************************\r\n**   ClipInfo   name:00000.clpi    **\r\n"
+                          "*****************************************\r\n----- Common Data -----\r\n"
+                          "  type_indicator                    : HDMV\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, "  reserved                          : [00][00][00][00][00][00][00][00]\r\n"
+                          "                                      [00][00][00][00]\r\n----- ClipInfo -----\r\n"))
+        << "reserved bytes in lines of 8: " << dump;
+    EXPECT_TRUE(has(dump, "  number_of_source_packets          : 400\r\n")) << dump;
+    StcRecord stc{};
+    ASSERT_EQ(clip.GetStcInfo(0, &stc), 0u);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "-- STC ID = 000 --\r\n  PCR_PID                           : 0x%04X\r\n"
+                  "  SPN_STC_start                     : 0x%08X\r\n"
+                  "  presentation_start_time           : 0x%08X\r\n",
+                  stc.pcrPid, stc.spnStcStart, stc.presentationStartTime);
+    EXPECT_TRUE(has(dump, line)) << dump;
+    EXPECT_TRUE(has(dump, "  stream_coding_type                : 0x1B\r\n  video_format                      : 0x4\r\n"
+                          "  frame_rate                        : 0x3\r\n  aspect_ratio                      : 0x3\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, "  stream_coding_type                : 0x81\r\n  audio_presentation_type           : 0x3\r\n"
+                          "  sampling_freq                     : 0x1\r\n  audio_languageCode                : eng\r\n"))
+        << dump;
+
+    // One row per fine entry; the coarse columns on the rows a coarse entry refers to.
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(clip.GetEpCount(&coarse, &fine), 0u);
+    ASSERT_EQ(fine, 4u);
+    ASSERT_EQ(coarse, 2u);
+    EXPECT_TRUE(has(dump, "EP id  Crs id   PTScrs   SPNcrs   IEndPos  PTSfin   SPNfin   IEndPos  PTS      SPN      RSV \r\n"
+                          "000000 00000000 "))
+        << dump;
+    for (UInt32 k = 0; k < fine; ++k) {
+        EntryPointInfo point{};
+        ASSERT_EQ(clip.GetEntryPointInfo(k, &point), 0u);
+        std::snprintf(line, sizeof line, " %08X %08X %08X 0\r\n", point.iEndBytes, point.pts, point.spn);
+        char row[16];
+        std::snprintf(row, sizeof row, "\r\n%06u ", k);
+        const size_t at = dump.find(row);
+        ASSERT_NE(at, std::string::npos) << k << dump;
+        const std::string text = dump.substr(at + 2, dump.find("\r\n", at + 2) + 2 - (at + 2));
+        EXPECT_TRUE(has(text, line)) << text;
+        EXPECT_EQ(has(text, "-------- -------- -------- "), k == 1 || k == 3) << text;
+    }
+    EXPECT_TRUE(has(dump, "----- ClipMark -----\r\n  length                            : 0\r\n----- ExtensionData -----\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, "  type_indicator                    : CLEX\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  stream_coding_type                : 0x1B\r\n  hozirontalSize                    : ")) << dump;
+    EXPECT_TRUE(has(dump, "  cao_data_id        : [43][41][4F][5F][44][41][54][41]\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  num_of_faces       : 0\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "------------------------------------------------------------------------------------------------------\r\n"
+                          " -- GPSInfo --\r\n"))
+        << "no face, no row: " << dump;
+    EXPECT_TRUE(has(dump, "\r\n---------------------------------------\r\nClpi FileSize : " +
+                              std::to_string(clip.GetFileLength()) + " [B]\r\n"))
+        << dump;
+
+    // Two faces of the recorder and a GPS fix, on a clip made as a recording makes it.
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(2);
+    const UInt32 faceCapacity = 100;
+    std::memcpy(param.makerPrivate, &faceCapacity, 4);
+    ASSERT_EQ(db.CreateClipInfo(5, "00009", &param), 0u);
+    hdAvcIfo_Clpi& recorded = *db.GetClipInfo(5);
+    hdAvcIfo_ClpiMakerPriv& priv = *recorded.GetExtData()->GetMakerPriv();
+    const UInt8 engine[16] = {'F', 'D', '-', 'E', 'N', 'G', 'I', 'N', 'E'};
+    const FaceRecord faces[2] = {{10, 20, 30, 40, 0x55, stc.presentationStartTime + 45000},
+                                 {110, 120, 130, 140, 0x66, stc.presentationStartTime + 90000}};
+    ASSERT_EQ(recorded.GetExtData()->AddFaceRecords(2, 90000, engine, faces), 0u);
+    ClipGpsRecord gps{};
+    gps.versionId[0] = 2;
+    std::memcpy(gps.latitudeRef, "N", 2);
+    const UInt16 latitude[6] = {35, 1, 40, 1, 1234, 100};
+    std::memcpy(gps.latitude, latitude, sizeof latitude);
+    std::memcpy(gps.status, "A", 2);
+    std::memcpy(gps.mapDatum, "WGS-84", 6);
+    ASSERT_EQ(priv.SetGpsInfo(&gps, 1), 0u);
+    dump = Console("HDAVC SHOW CLPI 5");
+    EXPECT_TRUE(has(dump, "  num_of_faces       : 2\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  fd_engine_info     : [46][44][2D][45][4E][47][49][4E]\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  EffectiveInfo   : x/y width/height / f_score /\r\n")) << dump;
+    std::snprintf(line, sizeof line, "[00]:  0000  %08X 00000000 0010/0020 0030/0040       0000 00000055 OFF:OFF[00][00][00][00]       00\r\n"
+                  "[01]:  0000  %08X ", faces[0].pts, faces[1].pts);
+    EXPECT_TRUE(has(dump, line)) << dump;
+    EXPECT_TRUE(has(dump, "  gps_latitude_ref   : N\r\n  gps_latitude       : D = 00035/00001 M = 00040/00001 S = 01234/00100\r\n"))
+        << dump;
+    EXPECT_TRUE(has(dump, "  gps_status         : A\r\n")) << dump;
+    EXPECT_TRUE(has(dump, "  gps_map_datum      : WGS-84\r\n")) << dump;
+
+    // An empty slot and no dubbing destination: the banner alone.
+    hdAvcIfo_Info& info = *Front()->GetInfo();
+    const std::string notCreated = "*****************************************\r\n"
+                                   "**   ClipInfo   not created            **\r\n"
+                                   "*****************************************\r\n";
+    for (UInt32 slot : {hdAvcIfo_DB::kClipSlots, 6u})
+        EXPECT_EQ(Printed([&] { info.DumpClipInfo(slot); }), notCreated) << "slot " << slot;
+    EXPECT_EQ(Printed([&] { info.DumpDummyClipInfo(); }), notCreated);
+    EXPECT_TRUE(has(Console("HDAVC SHOW DSTCLPI"), "DST CLPI FILE INSTANCE : NULL"));
 }
 
 }  // namespace info_card_test
