@@ -918,7 +918,7 @@ UInt32 hdAvcIfo::GetUnwrittenFileInfoCmd(void* info) {
     if (info == nullptr) return hdavc::kBadArgument;
     UInt32 amount = 0, second = 0;
     UInt32 rc = mp_rec->GetReservedPhotoMovieResource(&amount, &second);
-    if (rc == hdavc::kOk) rc = mp_info->GetUnwrittenFileInfo(static_cast<hdAvcIfo_UnwrittenFileInfo*>(info));
+    if (rc == hdavc::kOk) rc = mp_info->GetUnwrittenFileInfo(amount, static_cast<hdAvcIfo_UnwrittenFileInfo*>(info));
     return rc;
 }
 

@@ -355,25 +355,64 @@ UInt32 hdAvcIfo_Info::GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt
     return 0;
 }
 
-UInt32 hdAvcIfo_Info::GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info) {
+UInt32 hdAvcIfo_Info::GetUnwrittenFileInfo(UInt32 reservedPhotoMovies, hdAvcIfo_UnwrittenFileInfo* info) {
     if (info == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
-    *info = {};
-    auto add = [info](UInt32 length) {
-        ++info->unwrittenFileCount;
-        info->unwrittenFileSize += length;
-    };
-    if (mp_db->HasIndex() && mp_db->GetIndex()->GetStatus()->IsUpdated()) add(mp_db->GetIndex()->GetFileLength());
-    if (mp_db->HasMovieObject() && mp_db->GetMovieObject()->GetStatus()->IsUpdated())
-        add(mp_db->GetMovieObject()->GetFileLength());
+    info->unwrittenFileCount = info->unwrittenFileSize = info->backupFileCount = info->backupFileSize = 0;
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    hdAvcIfo_Index& index = *mp_db->GetIndex();
+    // The reserve's playlists (255 clips each) and the two files every write adds, in
+    // clusters of 32 KiB; the movie object's share rides on the index's 100 KiB.
+    const UInt32 groups = (reservedPhotoMovies + 254) / 255;
+    const UInt32 reserveFiles = 2 * groups + 2;
+    const UInt32 reserveBytes = (groups + 1) * 32768;
+    const UInt32 indexBytes = index.GetFileLength() + 102400;
+    if (index.GetStatus()->IsUpdated()) {
+        info->unwrittenFileCount += 2;
+        info->unwrittenFileSize += indexBytes;
+    }
     for (UInt32 n = 0; n < mp_db->GetPlayListTableSize(); ++n)
-        if (mp_db->IsPlayListExist(n) && mp_db->GetPlayList(n)->GetStatus()->IsUpdated())
-            add(mp_db->GetPlayList(n)->GetFileLength());
+        if (mp_db->IsPlayListExist(n) && mp_db->GetPlayList(n)->GetStatus()->IsUpdated()) {
+            ++info->unwrittenFileCount;
+            info->unwrittenFileSize += mp_db->GetPlayList(n)->GetFileLength();
+        }
     for (UInt32 n = 0; n < mp_db->GetClipInfoTableSize(); ++n)
-        if (mp_db->IsClipInfoExist(n) && mp_db->GetClipInfo(n)->GetStatus()->IsUpdated())
-            add(mp_db->GetClipInfo(n)->GetFileLength());
-    info->backupFileCount = info->unwrittenFileCount;
-    info->backupFileSize = info->unwrittenFileSize;
-    return 0;
+        if (mp_db->IsClipInfoExist(n) && mp_db->GetClipInfo(n)->GetStatus()->IsUpdated()) {
+            ++info->unwrittenFileCount;
+            info->unwrittenFileSize += mp_db->GetClipInfo(n)->GetFileLength();
+        }
+    info->unwrittenFileCount += reserveFiles;
+    info->unwrittenFileSize += reserveBytes;
+
+    // A complete backup: the index and movie object, every title playlist and clip by the
+    // sizes the index's summaries keep.
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    const hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    UInt32 rc = 0;
+    info->backupFileCount = 2;
+    info->backupFileSize = indexBytes;
+    const UInt32 titles = ext.GetTable()->TitleCount();
+    info->backupFileCount += titles;
+    for (UInt32 j = 0; j < titles && rc == 0; ++j) {
+        UInt32 items = 0, marks = 0, fileSize = 0, highlight = 0;
+        UInt64 duration = 0;
+        rc = HDAVC_DB_LOGGED(kInfoSource, priv.GetEntryInfo(j, &items, &marks, &duration, &fileSize, &highlight));
+        if (rc == 0) info->backupFileSize += fileSize;
+    }
+    info->backupFileCount += priv.GetClipCount();
+    for (UInt32 i = 0; i < priv.GetClipCount() && rc == 0; ++i) {
+        IndexClipRecord clip{};
+        rc = HDAVC_DB_LOGGED(kInfoSource, priv.GetClipEntry(i, &clip));
+        if (rc == 0) info->backupFileSize += clip.fileSize;
+    }
+    info->backupFileCount += reserveFiles;
+    info->backupFileSize += reserveBytes;
+
+    // A disc menu of every real chapter, six buttons a page, at most 200 pages, and the
+    // menu's own 55.
+    const UInt32 chapters = ext.SumTitleEntryCounts();
+    const UInt32 pages = (chapters + 5) / 6;
+    info->totalMenuPageCount = (pages < 200 ? pages : 200) + 55;
+    return rc;
 }
 
 UInt32 hdAvcIfo_Info::ReadChapterStream(UInt32 category, UInt32 title, UInt32 chapter, UInt32 kind,

@@ -50,10 +50,12 @@ public:
     // 1 when the chapter's first play item follows the clip before it seamlessly (connection
     // condition 5, the earlier clip holding its seamless values), else 0.
     UInt32 GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* seamless);
-    // The changed files of the database set (index, movie object, playlists, clip
-    // information) with their lengths; each is written twice, the second copy into the
-    // backup folder. No menu is made here, so no menu pages are counted.
-    UInt32 GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info);
+    // The database files waiting to be written (index and movie object, playlists and clip
+    // information of the set that changed) and a complete backup's files, with their sizes,
+    // each with the files of the reserved photo-movie playlists; the menu pages a disc menu
+    // of all real chapters would take. A failing summary read of the index is returned with
+    // the record filled apart from its sizes.
+    UInt32 GetUnwrittenFileInfo(UInt32 reservedPhotoMovies, hdAvcIfo_UnwrittenFileInfo* info);
     // The video and audio of a chapter's first play item: its clip's program information,
     // the title's picture size from the index.
     UInt32 GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterVideoAttr* attr);

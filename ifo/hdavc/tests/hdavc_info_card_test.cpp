@@ -21,10 +21,12 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_blocks.h"
 #include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/DB/hdavc_pl_mark.h"
+#include "ifo/hdavc/DB/hdavc_status.h"
 #include "ifo/hdavc/DB/hdavc_plex.h"
 #include "ifo/hdavc/IF/hdavc_info.h"
 #include "ifo/hdavc/hdavc_frontend.h"
@@ -405,6 +407,62 @@ TEST_F(HdavcInfoDump, TheClipDumpPrintsTheEpMapFacesAndGps) {
         EXPECT_EQ(Printed([&] { info.DumpClipInfo(slot); }), notCreated) << "slot " << slot;
     EXPECT_EQ(Printed([&] { info.DumpDummyClipInfo(); }), notCreated);
     EXPECT_TRUE(has(Console("HDAVC SHOW DSTCLPI"), "DST CLPI FILE INSTANCE : NULL"));
+}
+
+// The estimate of a written-out medium: the files of a write and of the photo-movie
+// reserve alone, a complete backup by the index's summaries, the pages of a menu.
+TEST_F(HdavcInfoDump, TheUnwrittenFileEstimateCountsTheReserveAndTheBackup) {
+    LoadAndRecord(2);
+    hdAvcIfo_Index& index = *Front()->GetDB()->GetIndex();
+    hdAvcIfo_IndexMakerPriv& priv = *index.GetExtData()->GetMakerPriv();
+    UInt32 summaries = 0;
+    for (UInt32 j = 0; j < priv.GetPlaylistCount(); ++j) {
+        UInt32 items = 0, marks = 0, fileSize = 0, highlight = 0;
+        UInt64 duration = 0;
+        ASSERT_EQ(priv.GetEntryInfo(j, &items, &marks, &duration, &fileSize, &highlight), 0u);
+        summaries += fileSize;
+    }
+    for (UInt32 i = 0; i < priv.GetClipCount(); ++i) {
+        IndexClipRecord clip{};
+        ASSERT_EQ(priv.GetClipEntry(i, &clip), 0u);
+        summaries += clip.fileSize;
+    }
+    const UInt32 indexBytes = index.GetFileLength() + 102400;
+    // Reserve, its playlists of 255 clips, the files and bytes of the reserve's part.
+    const struct {
+        UInt32 reserve, groups;
+    } cases[] = {{0, 0}, {255, 1}, {256, 2}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(api->ReservePhotoMovieResource(c.reserve), 0u) << c.reserve;
+        hdAvcIfo_UnwrittenFileInfo info{};
+        ASSERT_EQ(api->GetUnwrittenFileInfo(&info), 0u);
+        EXPECT_EQ(info.unwrittenFileCount, 2 * c.groups + 2) << c.reserve;
+        EXPECT_EQ(info.unwrittenFileSize, (c.groups + 1) * 32768) << c.reserve;
+        EXPECT_EQ(info.backupFileCount, 2 + 1 + 2 + 2 * c.groups + 2) << "index, movie object, a title, two clips";
+        EXPECT_EQ(info.backupFileSize, indexBytes + summaries + (c.groups + 1) * 32768) << c.reserve;
+        EXPECT_EQ(info.totalMenuPageCount, 56u) << "two chapters on one page";
+    }
+    ASSERT_EQ(api->ReservePhotoMovieResource(0), 0u);
+    // A changed playlist and index wait for their write.
+    index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    hdAvcIfo_UnwrittenFileInfo info{};
+    ASSERT_EQ(api->GetUnwrittenFileInfo(&info), 0u);
+    EXPECT_EQ(info.unwrittenFileCount, 4u);
+    EXPECT_EQ(info.unwrittenFileSize, indexBytes + 32768);
+    EXPECT_TRUE(has(Console("HDAVC GETFILEINFO"), "  Unwritten File Count : 4\r\n"));
+
+    // The TV systems of the content from the index's two flags.
+    hdAvcIfo_UIAppInfo& ui = *index.GetExtData()->GetUIAppInfo();
+    const struct {
+        UInt8 is60, is50;
+        UInt32 tvSystem;
+    } systems[] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 2}, {1, 1, 3}};
+    for (const auto& t : systems) {
+        ASSERT_EQ(ui.SetFlags(t.is60, t.is50, 0), 0u);
+        hdAvcIfo_MediaStatus status{};
+        ASSERT_EQ(api->GetMediaStatus(&status), 0u);
+        EXPECT_EQ(static_cast<UInt32>(status.tvSystem), t.tvSystem) << int(t.is60) << "/" << int(t.is50);
+    }
 }
 
 }  // namespace info_card_test
