@@ -18,6 +18,8 @@ struct hdAvcIfo_ChapterVideoAttr;
 struct hdAvcIfo_ChapterAudioAttr;
 struct ProgramStream;
 struct FaceTableInfo;
+struct FaceEntryOptional;
+struct hdAvcIfo_DetectedFaceInfoEx;
 
 class hdAvcIfo_Info {
 public:
@@ -69,9 +71,18 @@ public:
     // The face general information of a chapter (hdAvcIfo_FaceGeneralInfo): the face count,
     // the first face-bearing clip's engine text and flags; 0xA0F2001E when it has none.
     UInt32 GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, void* record);
+    // The same as separate outputs: the face count, and when there is a face the time scale
+    // (90000) and the 16 bytes of engine information (each optional).
+    UInt32 GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count, UInt32* timeScale,
+                              UInt8* engineInfo);
+    // The faces a recording still takes: a recording keeps 100.
+    UInt32 GetRemainFaceCount(UInt32* count);
     // The n-th (from 1) face of a chapter: its time from the chapter's start (90 kHz, the
     // high word first), y, x, height, width and score, 20 bytes.
     UInt32 GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record);
+    // The same face with every field: thumbnail, score, expression bytes and priority too.
+    UInt32 GetDetectedFaceInfoEx(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
+                                 hdAvcIfo_DetectedFaceInfoEx* record);
     // The play items of a chapter whose clips hold a GPS record, and the n-th (from 1) of
     // those records (a PubGps::GpsInfoWithTime, time 0).
     UInt32 GetGpsCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count);
@@ -97,6 +108,9 @@ public:
 private:
     // The faces of a chapter and the header of its first face-bearing clip.
     UInt32 ReadChapterFaces(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count, FaceTableInfo* info);
+    // The n-th face of a chapter: its offset from the chapter's start (90 kHz) and fields.
+    UInt32 ReadDetectedFace(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, UInt64* offset,
+                            FaceEntryOptional* optional);
     // The table index of the title a virtual (1) or highlight (2) title number finds.
     UInt16 FindType2Title(UInt32 category, UInt32 n);
     // The chapter count and duration (45 kHz) of the title at a table index.

@@ -33,6 +33,8 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "ifo/hdavc/hdavc_types.h"
+#include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "tools/avchd/avchd_recording.h"
 
@@ -463,6 +465,69 @@ TEST_F(HdavcInfoDump, TheUnwrittenFileEstimateCountsTheReserveAndTheBackup) {
         ASSERT_EQ(api->GetMediaStatus(&status), 0u);
         EXPECT_EQ(static_cast<UInt32>(status.tvSystem), t.tvSystem) << int(t.is60) << "/" << int(t.is50);
     }
+}
+
+// A recording of two seconds with three faces: each face with every field and the face
+// summary in separate outputs agree with the record forms the players read.
+TEST_F(HdavcInfoDump, EachFaceOfAChapterReadsWithEveryField) {
+    api.reset(new hdAvcIfo_If(nullptr, 2));
+    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    std::string bytes(192 * 100, static_cast<char>(0xff));
+    for (UInt32 p = 0; p < 100; ++p) bytes[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
+    ASSERT_EQ(api->AddEPInfo(units, 2, 0, nullptr, nullptr, 0), 0u);
+    // A 60 Hz camera counts from one frame after the first second (see the card suite).
+    auto at = [](UInt32 t) { return 2ull * t - 93003; };
+    const hdAvcIfo_FaceRecord faces[] = {{at(60000), 10, 20, 30, 40, 500},
+                                         {at(80000), 11, 21, 31, 41, 600},
+                                         {at(100000), 12, 22, 32, 42, 700}};
+    ASSERT_EQ(api->AddDetectedFaceInfo(3, "FACE ENGINE 1.0", faces), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+
+    hdAvcIfo_Info& info = *Front()->GetInfo();
+    UInt32 remain = 0;
+    ASSERT_EQ(info.GetRemainFaceCount(&remain), 0u);
+    EXPECT_EQ(remain, 100u);
+    EXPECT_TRUE(has(Console("HDAVC LDEBUG GETREMAINFACECOUNT"), " remain_face_count : 100"));
+    UInt32 count = 0, timeScale = 0;
+    UInt8 engine[16] = {};
+    ASSERT_EQ(info.GetFaceGeneralInfo(0, 0xffff, 1, &count, &timeScale, engine), 0u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(timeScale, 90000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(engine), 15), "FACE ENGINE 1.0");
+    count = 9;
+    ASSERT_EQ(info.GetFaceGeneralInfo(0, 0xffff, 1, &count, nullptr, nullptr), 0u);
+    EXPECT_EQ(count, 3u) << "the count alone";
+    for (UInt32 n = 1; n <= 3; ++n) {
+        UInt32 record[5] = {};
+        ASSERT_EQ(info.GetDetectedFaceInfo(0, 0xffff, 1, n, record), 0u) << n;
+        hdAvcIfo_DetectedFaceInfoEx ex{};
+        std::memset(&ex, 0xee, sizeof ex);
+        ASSERT_EQ(info.GetDetectedFaceInfoEx(0, 0xffff, 1, n, &ex), 0u) << n;
+        EXPECT_EQ(ex.timeOffset[0], record[0]) << n;
+        EXPECT_EQ(ex.timeOffset[1], record[1]) << n;
+        UInt16 box[4] = {};
+        std::memcpy(box, record + 2, sizeof box);
+        EXPECT_EQ(ex.y, box[0]) << n;
+        EXPECT_EQ(ex.x, box[1]) << n;
+        EXPECT_EQ(ex.height, box[2]) << n;
+        EXPECT_EQ(ex.width, box[3]) << n;
+        EXPECT_EQ(ex.y, faces[n - 1].y) << n;
+        EXPECT_EQ(ex.score, static_cast<Int32>(faces[n - 1].score)) << n;
+        EXPECT_EQ(ex.thumbnailRef, 0u) << "a recording keeps no thumbnail reference";
+        EXPECT_EQ(ex.smileAttribute, 0u);
+        EXPECT_EQ(ex.reserved[0] | ex.reserved[1] | ex.reserved[2], 0);
+        EXPECT_EQ(ex.priority, 0u);
+    }
+    hdAvcIfo_DetectedFaceInfoEx none{};
+    EXPECT_EQ(info.GetDetectedFaceInfoEx(0, 0xffff, 1, 4, &none), hdavc_db::kNoEntry);
+    EXPECT_EQ(info.GetDetectedFaceInfoEx(0, 0xffff, 1, 0, &none), hdavc_db::kBadArgument);
+    EXPECT_EQ(info.GetDetectedFaceInfoEx(0, 0xffff, 1, 1, nullptr), hdavc_db::kBadArgument);
 }
 
 }  // namespace info_card_test
