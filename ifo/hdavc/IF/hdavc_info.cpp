@@ -348,12 +348,23 @@ UInt32 hdAvcIfo_Info::GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt
     UInt32 rc = ReadChapterMark(category, title, chapter, &mark);
     if (rc != 0) return rc;
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
-    PlayItemDesc item{};
-    if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayItemGI(mark.playItem, &item))) != 0) return rc;
-    if (item.connectionCondition != 5 || mark.playItem == 0) return 0;
-    const UInt32 before = mark.playItem - 1;
-    if (mp_db->IsClipInfoExist(before) && mp_db->GetClipInfo(before)->GetSeamlessInfo(nullptr) != 0) *seamless = 1;
-    return 0;
+    UInt32 in = 0, out = 0;
+    UInt8 condition = 0;
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayItemTimes(mark.playItem, &in, &out))) != 0 ||
+        (rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetConnectionCondition(mark.playItem, &condition))) != 0)
+        return rc;
+    // A chapter inside its play item goes on from the picture before it; at the item's start
+    // the item's connection tells: 5 a clean break, 6 continuous, 1 none.
+    if (mark.timeStamp != in) {
+        *seamless = 2;
+        return 0;
+    }
+    switch (condition) {
+    case 1: return 0;
+    case 5: *seamless = 1; return 0;
+    case 6: *seamless = 2; return 0;
+    default: return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    }
 }
 
 UInt32 hdAvcIfo_Info::GetUnwrittenFileInfo(UInt32 reservedPhotoMovies, hdAvcIfo_UnwrittenFileInfo* info) {

@@ -49,8 +49,8 @@ public:
     // and the date {year (high byte first), month, day, hour, minute, second}.
     UInt32 GetChapterRecDateTime(UInt32 category, UInt32 title, UInt32 chapter, Int16* timeDifference,
                                  UInt8 date[7]);
-    // 1 when the chapter's first play item follows the clip before it seamlessly (connection
-    // condition 5, the earlier clip holding its seamless values), else 0.
+    // 0 not seamless, 1 a clean-break seamless start (connection condition 5 at the start of
+    // its play item), 2 continuous (condition 6, or a chapter that starts inside its item).
     UInt32 GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* seamless);
     // The database files waiting to be written (index and movie object, playlists and clip
     // information of the set that changed) and a complete backup's files, with their sizes,

@@ -530,4 +530,36 @@ TEST_F(HdavcInfoDump, EachFaceOfAChapterReadsWithEveryField) {
     EXPECT_EQ(info.GetDetectedFaceInfoEx(0, 0xffff, 1, 1, nullptr), hdavc_db::kBadArgument);
 }
 
+// How a chapter begins: with its play item by the item's connection, inside it continuously.
+TEST_F(HdavcInfoDump, AChaptersSeamlessKindFollowsItsPlayItemsConnection) {
+    LoadAndRecord(2);
+    hdAvcIfo_Lib& lib = *api->GetSequence()->GetLib();
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    auto kind = [&](UInt32 chapter, UInt32 expectedCode = 0) {
+        UInt32 seamless = 7;
+        EXPECT_EQ(lib.GetChapterSeamlessInfo(0, 0xffff, chapter, &seamless), expectedCode) << chapter;
+        return seamless;
+    };
+    EXPECT_EQ(kind(1), 0u);
+    EXPECT_EQ(kind(2), 0u) << "connection condition 1";
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    PlayItemDesc item{};
+    ASSERT_EQ(pl.GetPlayItemGI(1, &item), 0u);
+    const struct {
+        UInt8 condition;
+        UInt32 kind, code;
+    } cases[] = {{5, 1, 0}, {6, 2, 0}, {3, 0, hdavc_db::kBadArgument}};
+    for (const auto& c : cases) {
+        item.connectionCondition = c.condition;
+        ASSERT_EQ(pl.SetPlayItemGI(1, &item), 0u);
+        EXPECT_EQ(kind(2, c.code), c.kind) << int(c.condition);
+    }
+    // A chapter a second into the first item goes on from the picture before it.
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(pl.GetPlayItemTimes(0, &in, &out), 0u);
+    ASSERT_EQ(Front()->GetTools()->AddMark(0, 0, in + 45000), 0u);
+    EXPECT_EQ(kind(2), 2u);
+    EXPECT_EQ(kind(1), 0u);
+}
+
 }  // namespace info_card_test
