@@ -562,4 +562,48 @@ TEST_F(HdavcInfoDump, AChaptersSeamlessKindFollowsItsPlayItemsConnection) {
     EXPECT_EQ(kind(1), 0u);
 }
 
+// Play times of titles and chapters, still play items included, and the lookups' edges.
+TEST_F(HdavcInfoDump, PlayTimesCountStillItemsAndRefuseOtherCategories) {
+    LoadAndRecord(2);
+    hdAvcIfo_Lib& lib = *api->GetSequence()->GetLib();
+    hdAvcIfo_Mpls& pl = *Front()->GetDB()->GetPlayList(0);
+    PlayItemDesc first{}, second{};
+    ASSERT_EQ(pl.GetPlayItemGI(0, &first), 0u);
+    ASSERT_EQ(pl.GetPlayItemGI(1, &second), 0u);
+    const UInt64 itemTime = 2ull * (second.outTime - second.inTime);
+    UInt64 time = 1;
+    ASSERT_EQ(lib.GetChapterPbTime(0, 0xffff, 2, &time), 0u);
+    EXPECT_EQ(time, itemTime) << "the last chapter runs to the end of its item";
+    // A finite still adds its seconds, an endless one three.
+    const struct {
+        UInt8 mode;
+        UInt16 seconds;
+        UInt64 added;
+    } stills[] = {{1, 4, 4 * 90000ull}, {2, 0, 3 * 90000ull}, {0, 9, 0}};
+    for (const auto& still : stills) {
+        second.stillMode = still.mode;
+        second.stillTime = still.seconds;
+        ASSERT_EQ(pl.SetPlayItemGI(1, &second), 0u);
+        ASSERT_EQ(lib.GetChapterPbTime(0, 0xffff, 2, &time), 0u);
+        EXPECT_EQ(time, itemTime + still.added) << int(still.mode);
+        ASSERT_EQ(lib.GetChapterPbTime(0, 0xffff, 1, &time), 0u);
+        EXPECT_EQ(time, 2ull * (first.outTime - first.inTime)) << "the first chapter ends at the second's mark";
+    }
+    // Title numbers beyond the titles answer no time; categories beyond highlight are refused.
+    for (UInt32 title : {0u, 2u}) {
+        time = 1;
+        EXPECT_EQ(lib.GetTitlePbTime(0, title, &time), 0u) << title;
+        EXPECT_EQ(time, 0u) << title;
+    }
+    EXPECT_EQ(lib.GetTotalPbTime(1, 0, &time), 0xa0100001u) << "by class, real titles only";
+    EXPECT_EQ(lib.GetTotalPbTime(3, &time), hdavc_db::kBadArgument);
+    UInt32 title = 4, chapter = 6;
+    EXPECT_EQ(lib.TitleSetToTitleChapterNo(1, 1, &title, &chapter), 0u);
+    EXPECT_EQ(title, 5u) << "nothing is looked up for virtual titles: both go up by one";
+    EXPECT_EQ(chapter, 7u);
+    ASSERT_EQ(lib.TitleSetToTitleChapterNo(0, 2, &title, &chapter), 0u);
+    EXPECT_EQ(title, 1u);
+    EXPECT_EQ(chapter, 2u);
+}
+
 }  // namespace info_card_test
