@@ -846,10 +846,7 @@ UInt32 hdAvcIfo::CheckHRecEnableCmd(UInt8* enable) {
 UInt32 hdAvcIfo::GetRemainFaceCountCmd(UInt32* count) {
     HdavcCmdFrame frame("GetRemainFaceCount", 156);
     hdAvcIfo_Mon::Msg().PutStrLn("Start GetRemainFaceCount()");
-    UInt32 rc = hdavc::kOk;
-    if (count == nullptr) rc = hdavc::kBadArgument;
-    else *count = 0;  // the empty database set keeps no face area
-    return frame.End(rc);
+    return frame.End(mp_info->GetRemainFaceCount(count));
 }
 
 UInt32 hdAvcIfo::AddDetectedFaceInfoCmd(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) {
@@ -918,7 +915,7 @@ UInt32 hdAvcIfo::GetUnwrittenFileInfoCmd(void* info) {
     if (info == nullptr) return hdavc::kBadArgument;
     UInt32 amount = 0, second = 0;
     UInt32 rc = mp_rec->GetReservedPhotoMovieResource(&amount, &second);
-    if (rc == hdavc::kOk) rc = mp_info->GetUnwrittenFileInfo(static_cast<hdAvcIfo_UnwrittenFileInfo*>(info));
+    if (rc == hdavc::kOk) rc = mp_info->GetUnwrittenFileInfo(amount, static_cast<hdAvcIfo_UnwrittenFileInfo*>(info));
     return rc;
 }
 

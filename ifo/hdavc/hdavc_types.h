@@ -96,6 +96,18 @@ struct hdAvcIfo_FaceRecord {
     UInt32 score;
 };
 
+// A chapter's face with every field: the time offset from the chapter's start (90 kHz, high
+// word first), the box, the thumbnail reference, score, expression bytes and priority.
+struct hdAvcIfo_DetectedFaceInfoEx {
+    UInt32 timeOffset[2];
+    UInt16 y, x, height, width;
+    UInt16 thumbnailRef;
+    Int32 score;
+    UInt8 smileAttribute;
+    UInt8 reserved[3];
+    UInt8 priority;
+};
+
 // The face general information of a chapter.
 struct hdAvcIfo_FaceGeneralInfo {
     UInt8 reserved[15];

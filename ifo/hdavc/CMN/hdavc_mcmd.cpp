@@ -22,6 +22,7 @@
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/DB/hdavc_status.h"
+#include "ifo/hdavc/IF/hdavc_info.h"
 #include "ifo/hdavc/IF/hdavc_menu.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -2839,74 +2840,10 @@ int hd_ld_setprotect(long argc, char** argv) { return hd_ld_protect(argc, argv, 
 
 // ---- SHOW: the database files in memory ------------------------------------------------------
 
-void hd_show_status(hdAvcIfo_Status* status) {
-    hd_out().PutStr("  Status        : ");
-    hd_out().PutStrLn(hdAvcIfo_Status::GetStatusName(status->GetStatus()));
-}
-
-void hd_show_name(const char* label, const char* name) {
-    char shown[6] = {};
-    std::memcpy(shown, name, 5);
-    hd_out().PutStr(label);
-    hd_out().PutStrLn(shown);
-}
-
-void hd_show_index(hdAvcIfo_Index& index) {
-    hd_out().PutStrLn("****** index.bdmv ******");
-    hd_show_status(index.GetStatus());
-    hd_line_dec("  Titles        : ", index.GetTitleCount());
-    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
-    hd_line_dec("  Table Titles  : ", ext.GetTable()->TitleCount());
-    hd_line_dec("  Clip Summaries: ", ext.GetMakerPriv()->GetClipCount());
-    hd_line_dec("  Invalid Clips : ", ext.GetMakerPriv()->GetInvalidClipCount());
-}
-
-void hd_show_playlist(hdAvcIfo_Mpls& pl) {
-    hd_out().PutStrLn("****** PlayList ******");
-    hd_show_name("  Name          : ", pl.GetName());
-    hd_show_status(pl.GetStatus());
-    hd_line_dec("  PlayItems     : ", pl.GetPlayItemCount());
-    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
-        PlayItemDesc item{};
-        if (pl.GetPlayItemGI(i, &item) != 0) continue;
-        char clip[6] = {};
-        std::memcpy(clip, item.clipName, 5);
-        hd_out().PutStr("   [");
-        hd_out().PutDecWidth(4, i);
-        hd_out().PutStr("] ");
-        hd_out().PutStr(clip);
-        hd_out().PutStr(" stc ");
-        hd_out().PutDec(item.refToStcId);
-        hd_out().PutStr(" cc ");
-        hd_out().PutDec(item.connectionCondition);
-        hd_out().PutStr(" IN 0x");
-        hd_out().PutHex(8, item.inTime);
-        hd_out().PutStr(" OUT 0x");
-        hd_out().PutHexLn(8, item.outTime);
-    }
-    hd_line_dec("  Marks         : ", pl.GetMarkCount());
-    for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
-        PlayListMarkDesc mark{};
-        if (pl.GetPlayListMark(m, &mark) != 0) continue;
-        hd_out().PutStr("   [");
-        hd_out().PutDecWidth(4, m);
-        hd_out().PutStr(mark.markType == 1 ? "] entry item " : "] link  item ");
-        hd_out().PutDec(mark.playItem);
-        hd_out().PutStr(" time 0x");
-        hd_out().PutHexLn(8, mark.timeStamp);
-    }
-}
-
-void hd_show_clip(hdAvcIfo_Clpi& clip) {
-    hd_out().PutStrLn("****** ClipInfo ******");
-    hd_show_name("  Name          : ", clip.GetName());
-    hd_show_status(clip.GetStatus());
-    hd_line_dec("  Source Packets: ", clip.GetNumberOfSourcePackets());
-    hd_line_dec("  STC Sequences : ", clip.GetStcCount());
-    UInt32 coarse = 0, fine = 0;
-    clip.GetEpCount(&coarse, &fine);
-    hd_line_dec("  EP Coarse     : ", coarse);
-    hd_line_dec("  EP Fine       : ", fine);
+// The information object's dumps print the files; the console checks the file first.
+hdAvcIfo_Info* hd_info() {
+    hdAvcIfo* front = hd_front();
+    return front != nullptr ? front->GetInfo() : nullptr;
 }
 
 // The size block after a dump: the length the object computes for its file.
@@ -2924,7 +2861,7 @@ int hd_show_index_cmd(long, char**) {
     hdAvcIfo_DB* db = hd_db();
     if (db == nullptr) return 0;
     if (!db->HasIndex()) return hd_out().Log("INDEX FILE INSTANCE : NULL"), 0;
-    hd_show_index(*db->GetIndex());
+    if (hd_info() != nullptr) hd_info()->DumpIndex();
     return hd_show_size("Index FileSize : ", db->GetIndex()->GetFileLength());
 }
 
@@ -2932,8 +2869,7 @@ int hd_show_mobj_cmd(long, char**) {
     hdAvcIfo_DB* db = hd_db();
     if (db == nullptr) return 0;
     if (!db->HasMovieObject()) return hd_out().Log("MOBJ FILE INSTANCE : NULL"), 0;
-    hd_out().PutStrLn("****** MovieObject.bdmv ******");
-    hd_show_status(db->GetMovieObject()->GetStatus());
+    if (hd_info() != nullptr) hd_info()->DumpMovieObject();
     return hd_show_size("MovieObject FileSize : ", db->GetMovieObject()->GetFileLength());
 }
 
@@ -2944,7 +2880,7 @@ int hd_show_mpls_cmd(long argc, char** argv) {
     UInt32 slot = 0;
     if (db == nullptr || !hd_db_slot(argv[1], hdAvcIfo_DB::kPlayListSlots, &slot)) return 0;
     if (!db->IsPlayListExist(slot)) return hd_out().Log("PLAYLIST FILE INSTANCE : NULL"), 0;
-    hd_show_playlist(*db->GetPlayList(slot));
+    if (hd_info() != nullptr) hd_info()->DumpPlayList(slot);
     return hd_show_size("Mpls FileSize : ", db->GetPlayList(slot)->GetFileLength());
 }
 
@@ -2955,7 +2891,7 @@ int hd_show_clpi_cmd(long argc, char** argv) {
     if (db == nullptr || !hd_db_slot(argv[1], hdAvcIfo_DB::kClipSlots, &slot)) return 0;
     hdAvcIfo_Clpi* clip = db->GetClipInfo(slot);
     if (clip == nullptr) return hd_out().Log("CLIPINFO FILE INSTANCE : NULL"), 0;
-    hd_show_clip(*clip);
+    if (hd_info() != nullptr) hd_info()->DumpClipInfo(slot);
     return hd_show_size("Clpi FileSize : ", clip->GetFileLength());
 }
 
@@ -2967,21 +2903,21 @@ hdAvcIfo_DubDB* hd_dub_db() {
 int hd_show_dstindex_cmd(long, char**) {
     hdAvcIfo_DubDB* dub = hd_dub_db();
     if (dub == nullptr || dub->GetDummyIndex() == nullptr) return hd_out().Log("DST INDEX FILE INSTANCE : NULL"), 0;
-    hd_show_index(*dub->GetDummyIndex());
+    if (hd_info() != nullptr) hd_info()->DumpDummyIndex();
     return hd_show_size("Index FileSize : ", dub->GetDummyIndex()->GetFileLength());
 }
 
 int hd_show_dstmpls_cmd(long, char**) {
     hdAvcIfo_DubDB* dub = hd_dub_db();
     if (dub == nullptr || dub->GetDummyPlayList(0) == nullptr) return hd_out().Log("DST MPLS FILE INSTANCE : NULL"), 0;
-    hd_show_playlist(*dub->GetDummyPlayList(0));
+    if (hd_info() != nullptr) hd_info()->DumpDummyPlayList();
     return hd_show_size("mpls FileSize : ", dub->GetDummyPlayList(0)->GetFileLength());
 }
 
 int hd_show_dstclpi_cmd(long, char**) {
     hdAvcIfo_DubDB* dub = hd_dub_db();
     if (dub == nullptr || dub->GetDummyClipInfo() == nullptr) return hd_out().Log("DST CLPI FILE INSTANCE : NULL"), 0;
-    hd_show_clip(*dub->GetDummyClipInfo());
+    if (hd_info() != nullptr) hd_info()->DumpDummyClipInfo();
     return hd_show_size("Clpi FileSize : ", dub->GetDummyClipInfo()->GetFileLength());
 }
 

@@ -144,6 +144,8 @@ public:
     UInt32 SetReserved(const UInt8* bytes);
     UInt32 GetCapacity() const { return m_capacity; }
     UInt8 HasAtc() const { return m_numberOfAtc & 1; }
+    UInt32 GetSpnAtcStart() const { return m_spnAtcStart; }
+    UInt8 GetOffsetStcId() const { return m_offsetStcId; }
 
 private:
     UInt32 SetStcTime(UInt32 atc, UInt32 index, UInt32 time, bool end);
@@ -210,6 +212,9 @@ public:
     UInt32 SetStreamsReserved(const UInt8* byte);
     UInt8 HasProgram() const { return m_numberOfPrograms & 1; }
     UInt32 GetCapacity() const { return m_capacity; }
+    UInt32 GetSpnProgramStart() const { return m_spnProgramStart; }
+    // The length byte of entry i as stored, 0 beyond the count.
+    UInt8 GetEntryLength(UInt32 i) const { return i < GetStreamCount() ? m_table[i].length : 0; }
     // 1-4, 0 for an unknown coding type.
     static UInt32 KindOf(UInt8 codingType);
 
@@ -298,6 +303,7 @@ public:
     explicit hdAvcIfo_ClipMark(hdAvcIfo_File* file) : mp_file(file) {}
     void SetFile(hdAvcIfo_File* file) { mp_file = file; }
     void Initialize() { m_length = 0; }
+    UInt32 GetLength() const { return m_length; }
     // Written as four zero bytes; reading takes the length alone.
     UInt32 Rw(UInt32 mode);
     UInt32 GetSize() {

@@ -42,6 +42,7 @@ public:
     hdAvcIfo_ClipInfoExt* GetClipInfoExt() { return mp_clipInfoExt.get(); }
     hdAvcIfo_ProgramInfoExt* GetProgramInfoExt() { return mp_programInfoExt.get(); }
     hdAvcIfo_ClpiMakerPriv* GetMakerPriv() { return mp_makerPriv.get(); }
+    const char* GetTypeIndicator() const { return m_typeIndicator; }
 
 private:
     std::unique_ptr<hdAvcIfo_ClipInfoExt> mp_clipInfoExt;

@@ -130,6 +130,11 @@ public:
     hdAvcIfo_CPI* GetCpiObject() { return mp_cpi.get(); }
     hdAvcIfo_SequenceInfo* GetSequenceInfo() { return mp_sequenceInfo.get(); }
     hdAvcIfo_ProgramInfo* GetProgramInfo() { return mp_programInfo.get(); }
+    // For the debug dumps.
+    const char* GetTypeIndicator() const { return m_typeIndicator; }
+    const char* GetVersion() const { return m_version; }
+    hdAvcIfo_ClipInfo* GetClipInfoObject() { return mp_clipInfo.get(); }
+    hdAvcIfo_ClipMark* GetClipMark() { return mp_clipMark.get(); }
 
 private:
     UInt32 StcRange(UInt32 stc, StcRecord* record, UInt32* lastSpn) const;

@@ -136,6 +136,7 @@ public:
     UInt32 GetGpsStartAddr() const { return m_gpsStartAddr; }
     UInt16 GetFaceCount() const { return m_hasFaceHeader ? m_numOfFaces : 0; }
     UInt32 GetFaceCapacity() const { return m_faceCapacity; }
+    const char* GetVersion() const { return m_version; }
 
 private:
     void PrepareAddresses();

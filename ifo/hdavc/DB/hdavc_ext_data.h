@@ -111,6 +111,7 @@ public:
 
     UInt32 GetLength() const { return m_length; }
     UInt32 GetStoredEntryCount() const { return m_numberOfEntries; }
+    UInt32 GetDataBlockStart() const { return m_dataBlockStart; }
 
 protected:
     UInt32 m_fileKind;

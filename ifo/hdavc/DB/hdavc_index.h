@@ -71,6 +71,9 @@ public:
     hdAvcIfo_UIAppInfo* GetUIAppInfo() { return mp_ui.get(); }
     hdAvcIfo_TableOfPLs* GetTable() { return mp_table.get(); }
     hdAvcIfo_IndexMakerPriv* GetMakerPriv() { return mp_makerPriv.get(); }
+    const char* GetTypeIndicator() const { return m_typeIndicator; }
+    const UInt8* GetVersion() const { return m_version; }
+    const UInt8* GetReserved24() const { return m_reserved24; }
 
 private:
     UInt32 NameCount() const;
@@ -133,6 +136,17 @@ public:
     UInt32 UpdateClipEntry(Int32 position, const IndexClipRecord* record);
     UInt32 GetExtensionDataStart() const { return m_extStart; }
     hdAvcIfo_IndexExtData* GetExtData() { return mp_extData.get(); }
+    // The stored fields as they stand, for the debug dumps.
+    const char* GetTypeIndicator() const { return m_typeIndicator; }
+    const char* GetVersion() const { return m_version; }
+    const UInt8* GetHeaderReserved() const { return m_headerReserved; }
+    UInt32 GetAppInfoLength() const { return m_appInfoLength; }
+    const UInt8* GetAppInfo() const { return m_appInfo; }
+    UInt32 GetIndexesLength() const { return m_indexesLength; }
+    // The 12 bytes of the first-playback (-2), top-menu (-1) or title entry n.
+    const UInt8* GetEntryBytes(Int32 n) const {
+        return n == -2 ? m_firstPlayback : n == -1 ? m_topMenu : m_titles[n];
+    }
 
 private:
     using Entry = UInt8[12];

@@ -44,6 +44,13 @@ public:
     UInt32 GetHdavcName(UInt8* out257) const;
     // 0 own, 1 related model, 2 another model, 3 another maker.
     UInt32 CheckMaker() const;
+    // The 32-byte maker area and the reserved bytes (2 after it, 1 after the date).
+    const UInt8* GetProductArea() const { return m_product; }
+    void GetReserved(UInt8* two, UInt8* one) const {
+        two[0] = m_byte40;
+        two[1] = m_byte41;
+        *one = m_byte52;
+    }
 
 private:
     hdAvcIfo_File* mp_file = nullptr;
@@ -97,6 +104,12 @@ public:
     UInt32 GetTopMenuName(UInt32 n, char* name5) const { return GetName(m_top, n, name5); }
     UInt32 GetTitleEntry(UInt32 n, char* name5, UInt8* type) const;
     UInt32 GetTitleRecord(UInt32 n, TitleRecord* record) const;
+    // The domain byte of title entry n as stored (flags and type), 0 beyond the table.
+    UInt8 GetTitleDomainByte(UInt32 n) const {
+        return n < m_titles.size() ? static_cast<UInt8>(m_titles[n].flags | m_titles[n].type) : 0;
+    }
+    UInt8 GetFirstPlaybackReserved(UInt32 n) const { return n < m_first.size() ? static_cast<UInt8>(m_first[n][5]) : 0; }
+    UInt8 GetTopMenuReserved(UInt32 n) const { return n < m_top.size() ? static_cast<UInt8>(m_top[n][5]) : 0; }
     UInt32 CountType1() const { return CountType(1); }
     UInt32 CountType2() const { return CountType(2); }
     UInt16 IndexOfType1(UInt32 n) const { return IndexOfType(1, n); }

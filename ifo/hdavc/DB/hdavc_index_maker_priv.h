@@ -45,6 +45,8 @@ public:
     UInt32 Rw(UInt32 mode);
     UInt32 SetProductName(const char* text);
     const char* GetProductName() const { return m_productName; }
+    const char* GetVersion() const { return m_version; }
+    UInt32 GetOwnLength() const { return m_length; }
 
     UInt32 GetClipCount() const { return static_cast<UInt32>(m_clips.size()); }
     UInt32 AddClipEntry(UInt32* position, const IndexClipRecord* record);

@@ -52,6 +52,8 @@ public:
     UInt32 GetNumOfObjects() const { return m_numberOfMobjs; }
     hdAvcIfo_Status* GetStatus() { return m_status.get(); }
     bool IsCreated() const { return !m_commands.empty(); }
+    const char* GetTypeIndicator() const { return m_typeIndicator; }
+    const char* GetVersion() const { return m_version; }
 
 private:
     struct ObjectRecord {

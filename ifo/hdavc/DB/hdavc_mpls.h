@@ -184,6 +184,15 @@ public:
     hdAvcIfo_PlayList* GetPlayList() { return mp_playList.get(); }
     hdAvcIfo_PlayListMark* GetMarks() { return mp_marks.get(); }
     hdAvcIfo_PlayListExtData* GetExtData() { return mp_extData.get(); }
+    // The header and AppInfoPlayList fields as they stand, for the debug dumps.
+    const char* GetTypeIndicator() const { return m_typeIndicator; }
+    const char* GetVersion() const { return m_version; }
+    const UInt8* GetHeaderReserved() const { return m_headerReserved; }
+    UInt32 GetAppInfoLength() const { return m_appInfoLength; }
+    UInt8 GetAppInfoReserved() const { return m_appInfoReserved; }
+    UInt16 GetPlaybackCount() const { return m_playbackCount; }
+    const UInt8* GetUOMaskBytes() const { return m_uoMask; }
+    const UInt8* GetAppFlags() const { return m_appFlags; }
 
 private:
     UInt32 RwAppInfoPlayList(UInt32 mode);

@@ -26,6 +26,7 @@ public:
     // The two flag bytes without the highlight bit.
     UInt32 GetFlags(UInt8* flags) const;
     bool IsValid() const { return m_valid; }
+    const char* GetVersion() const { return m_version; }
     // 0, kNotPresent (no usable data of this maker) or an error.
     UInt32 Rw(UInt32 mode);
 

@@ -97,6 +97,7 @@ public:
     hdAvcIfo_PlayListMeta* GetMeta() { return mp_meta.get(); }
     hdAvcIfo_PlayListMarkExt* GetMarkExt() { return mp_markExt.get(); }
     hdAvcIfo_MplsMakerPriv* GetMakerPriv() { return mp_makerPriv.get(); }
+    const char* GetTypeIndicator() const { return m_typeIndicator; }
 
 private:
     bool HasBlocks() const { return mp_meta && mp_markExt && mp_makerPriv; }

@@ -27,6 +27,7 @@ constexpr UInt32 kInfoInconsistent = 0xa0800001;
 constexpr UInt32 kInfoNoItem = 0xffff;
 constexpr UInt32 kInfoNoTime = 0xffffffff;
 constexpr UInt32 kInfoNoStream = 0xa0810005;  // the chapter's clip has no stream of the kind
+constexpr UInt32 kInfoFacesPerRecording = 100;  // what a recording keeps of the faces it is given
 }  // namespace
 
 bool hdAvcIfo_Info::IsVideoResoClass(const IndexVideoAttr& attr, UInt32 resoClass) {
@@ -347,33 +348,83 @@ UInt32 hdAvcIfo_Info::GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt
     UInt32 rc = ReadChapterMark(category, title, chapter, &mark);
     if (rc != 0) return rc;
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
-    PlayItemDesc item{};
-    if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayItemGI(mark.playItem, &item))) != 0) return rc;
-    if (item.connectionCondition != 5 || mark.playItem == 0) return 0;
-    const UInt32 before = mark.playItem - 1;
-    if (mp_db->IsClipInfoExist(before) && mp_db->GetClipInfo(before)->GetSeamlessInfo(nullptr) != 0) *seamless = 1;
-    return 0;
+    UInt32 in = 0, out = 0;
+    UInt8 condition = 0;
+    if ((rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetPlayItemTimes(mark.playItem, &in, &out))) != 0 ||
+        (rc = HDAVC_DB_LOGGED(kInfoSource, pl.GetConnectionCondition(mark.playItem, &condition))) != 0)
+        return rc;
+    // A chapter inside its play item goes on from the picture before it; at the item's start
+    // the item's connection tells: 5 a clean break, 6 continuous, 1 none.
+    if (mark.timeStamp != in) {
+        *seamless = 2;
+        return 0;
+    }
+    switch (condition) {
+    case 1: return 0;
+    case 5: *seamless = 1; return 0;
+    case 6: *seamless = 2; return 0;
+    default: return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    }
 }
 
-UInt32 hdAvcIfo_Info::GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info) {
+UInt32 hdAvcIfo_Info::GetUnwrittenFileInfo(UInt32 reservedPhotoMovies, hdAvcIfo_UnwrittenFileInfo* info) {
     if (info == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
-    *info = {};
-    auto add = [info](UInt32 length) {
-        ++info->unwrittenFileCount;
-        info->unwrittenFileSize += length;
-    };
-    if (mp_db->HasIndex() && mp_db->GetIndex()->GetStatus()->IsUpdated()) add(mp_db->GetIndex()->GetFileLength());
-    if (mp_db->HasMovieObject() && mp_db->GetMovieObject()->GetStatus()->IsUpdated())
-        add(mp_db->GetMovieObject()->GetFileLength());
+    info->unwrittenFileCount = info->unwrittenFileSize = info->backupFileCount = info->backupFileSize = 0;
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
+    hdAvcIfo_Index& index = *mp_db->GetIndex();
+    // The reserve's playlists (255 clips each) and the two files every write adds, in
+    // clusters of 32 KiB; the movie object's share rides on the index's 100 KiB.
+    const UInt32 groups = (reservedPhotoMovies + 254) / 255;
+    const UInt32 reserveFiles = 2 * groups + 2;
+    const UInt32 reserveBytes = (groups + 1) * 32768;
+    const UInt32 indexBytes = index.GetFileLength() + 102400;
+    if (index.GetStatus()->IsUpdated()) {
+        info->unwrittenFileCount += 2;
+        info->unwrittenFileSize += indexBytes;
+    }
     for (UInt32 n = 0; n < mp_db->GetPlayListTableSize(); ++n)
-        if (mp_db->IsPlayListExist(n) && mp_db->GetPlayList(n)->GetStatus()->IsUpdated())
-            add(mp_db->GetPlayList(n)->GetFileLength());
+        if (mp_db->IsPlayListExist(n) && mp_db->GetPlayList(n)->GetStatus()->IsUpdated()) {
+            ++info->unwrittenFileCount;
+            info->unwrittenFileSize += mp_db->GetPlayList(n)->GetFileLength();
+        }
     for (UInt32 n = 0; n < mp_db->GetClipInfoTableSize(); ++n)
-        if (mp_db->IsClipInfoExist(n) && mp_db->GetClipInfo(n)->GetStatus()->IsUpdated())
-            add(mp_db->GetClipInfo(n)->GetFileLength());
-    info->backupFileCount = info->unwrittenFileCount;
-    info->backupFileSize = info->unwrittenFileSize;
-    return 0;
+        if (mp_db->IsClipInfoExist(n) && mp_db->GetClipInfo(n)->GetStatus()->IsUpdated()) {
+            ++info->unwrittenFileCount;
+            info->unwrittenFileSize += mp_db->GetClipInfo(n)->GetFileLength();
+        }
+    info->unwrittenFileCount += reserveFiles;
+    info->unwrittenFileSize += reserveBytes;
+
+    // A complete backup: the index and movie object, every title playlist and clip by the
+    // sizes the index's summaries keep.
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    const hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    UInt32 rc = 0;
+    info->backupFileCount = 2;
+    info->backupFileSize = indexBytes;
+    const UInt32 titles = ext.GetTable()->TitleCount();
+    info->backupFileCount += titles;
+    for (UInt32 j = 0; j < titles && rc == 0; ++j) {
+        UInt32 items = 0, marks = 0, fileSize = 0, highlight = 0;
+        UInt64 duration = 0;
+        rc = HDAVC_DB_LOGGED(kInfoSource, priv.GetEntryInfo(j, &items, &marks, &duration, &fileSize, &highlight));
+        if (rc == 0) info->backupFileSize += fileSize;
+    }
+    info->backupFileCount += priv.GetClipCount();
+    for (UInt32 i = 0; i < priv.GetClipCount() && rc == 0; ++i) {
+        IndexClipRecord clip{};
+        rc = HDAVC_DB_LOGGED(kInfoSource, priv.GetClipEntry(i, &clip));
+        if (rc == 0) info->backupFileSize += clip.fileSize;
+    }
+    info->backupFileCount += reserveFiles;
+    info->backupFileSize += reserveBytes;
+
+    // A disc menu of every real chapter, six buttons a page, at most 200 pages, and the
+    // menu's own 55.
+    const UInt32 chapters = ext.SumTitleEntryCounts();
+    const UInt32 pages = (chapters + 5) / 6;
+    info->totalMenuPageCount = (pages < 200 ? pages : 200) + 55;
+    return rc;
 }
 
 UInt32 hdAvcIfo_Info::ReadChapterStream(UInt32 category, UInt32 title, UInt32 chapter, UInt32 kind,
@@ -506,9 +557,37 @@ UInt32 hdAvcIfo_Info::ReadChapterFaces(UInt32 category, UInt32 title, UInt32 cha
     return rc;
 }
 
-UInt32 hdAvcIfo_Info::GetDetectedFaceCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
+UInt32 hdAvcIfo_Info::GetRemainFaceCount(UInt32* count) {
     if (count == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
-    return ReadChapterFaces(category, title, chapter, count, nullptr);
+    *count = kInfoFacesPerRecording;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetDetectedFaceCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
+    return GetFaceGeneralInfo(category, title, chapter, count, nullptr, nullptr);
+}
+
+UInt32 hdAvcIfo_Info::GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count,
+                                         UInt32* timeScale, UInt8* engineInfo) {
+    if (count == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    FaceTableInfo info{};
+    const bool general = timeScale != nullptr || engineInfo != nullptr;
+    const UInt32 rc = ReadChapterFaces(category, title, chapter, count, general ? &info : nullptr);
+    if (rc != 0 || *count == 0) return rc;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    if (timeScale != nullptr) {
+        *timeScale = 90000;
+        dbg.PutStr(" time_scale : ");
+        dbg.PutDecWidthLn(5, *timeScale);
+    }
+    if (engineInfo != nullptr) {
+        std::memcpy(engineInfo, info.engineInfo, sizeof info.engineInfo);
+        char text[17] = {};
+        std::memcpy(text, info.engineInfo, 16);
+        dbg.PutStr(" face_detect_eng_info : ");
+        dbg.PutStrLn(text);
+    }
+    return 0;
 }
 
 UInt32 hdAvcIfo_Info::GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, void* record) {
@@ -529,9 +608,9 @@ UInt32 hdAvcIfo_Info::GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 c
     return rc;
 }
 
-UInt32 hdAvcIfo_Info::GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
-                                          void* record) {
-    if (record == nullptr || face == 0) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+UInt32 hdAvcIfo_Info::ReadDetectedFace(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, UInt64* offset,
+                                       FaceEntryOptional* optional) {
+    if (face == 0) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
     if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kInfoSource, kInfoNoIndex);
     UInt16 index = 0;
     UInt32 mark = 0, entry = 0, item = 0;
@@ -544,12 +623,11 @@ UInt32 hdAvcIfo_Info::GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 
     if (rc != 0) return rc;
     const hdAvcIfo_ClpiMakerPriv& maker = *mp_db->GetClipInfo(item)->GetExtData()->GetMakerPriv();
     FaceEntryBasic basic{};
-    FaceEntryOptional optional{};
     FaceTableInfo table{};
-    rc = HDAVC_DB_LOGGED(kInfoSource, maker.GetFaceEntries(entry, 1, &basic, &optional));
+    rc = HDAVC_DB_LOGGED(kInfoSource, maker.GetFaceEntries(entry, 1, &basic, optional));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kInfoSource, maker.GetFaceTableInfo(&table));
     if (rc != 0) return rc;
-    UInt64 offset = optional.tOffset;
+    *offset = optional->tOffset;
     if (table.timescale != 90000 || (table.flags[15] & 0x3f) == 0) {
         // From the chapter's start to the face through the play items between.
         ChapterRange range{};
@@ -563,8 +641,30 @@ UInt32 hdAvcIfo_Info::GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 
             const UInt32 end = i == item ? basic.pts : out;
             sum += end > begin ? end - begin : 0;
         }
-        offset = sum * 2;
+        *offset = sum * 2;
     }
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr(" time_offset : ");
+    dbg.PutHex(8, static_cast<UInt32>(*offset >> 32));
+    dbg.PutHexLn(8, static_cast<UInt32>(*offset));
+    dbg.PutStr(" fbasic_info | x : ");
+    dbg.PutDecWidth(4, optional->x);
+    dbg.PutStr(" y : ");
+    dbg.PutDecWidth(4, optional->y);
+    dbg.PutStr(" width : ");
+    dbg.PutDecWidth(4, optional->width);
+    dbg.PutStr(" height :");
+    dbg.PutDecWidthLn(4, optional->height);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
+                                          void* record) {
+    if (record == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    UInt64 offset = 0;
+    FaceEntryOptional optional{};
+    const UInt32 rc = ReadDetectedFace(category, title, chapter, face, &offset, &optional);
+    if (rc != 0) return rc;
     UInt8 bytes[20] = {};
     const UInt32 words[2] = {static_cast<UInt32>(offset >> 32), static_cast<UInt32>(offset)};
     const UInt16 box[4] = {optional.y, optional.x, optional.height, optional.width};
@@ -572,9 +672,39 @@ UInt32 hdAvcIfo_Info::GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 
     std::memcpy(bytes + 8, box, sizeof box);
     std::memcpy(bytes + 16, &optional.score, 4);
     std::memcpy(record, bytes, sizeof bytes);
-    hdAvcIfo_Mon::Dbg().PutStr(" time_offset : ");
-    hdAvcIfo_Mon::Dbg().PutHex(8, words[0]);
-    hdAvcIfo_Mon::Dbg().PutHexLn(8, words[1]);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Info::GetDetectedFaceInfoEx(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
+                                            hdAvcIfo_DetectedFaceInfoEx* record) {
+    if (record == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
+    UInt64 offset = 0;
+    FaceEntryOptional optional{};
+    const UInt32 rc = ReadDetectedFace(category, title, chapter, face, &offset, &optional);
+    if (rc != 0) return rc;
+    record->timeOffset[0] = static_cast<UInt32>(offset >> 32);
+    record->timeOffset[1] = static_cast<UInt32>(offset);
+    record->y = optional.y;
+    record->x = optional.x;
+    record->height = optional.height;
+    record->width = optional.width;
+    record->thumbnailRef = optional.thumbRef;
+    record->score = static_cast<Int32>(optional.score);
+    record->smileAttribute = optional.expression[0];
+    std::memcpy(record->reserved, optional.expression + 1, 3);
+    record->priority = optional.priority;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr(" face_thmb_ref :");
+    dbg.PutHexLn(4, record->thumbnailRef);
+    dbg.PutStr(" face_score :");
+    dbg.PutHexLn(8, optional.score);
+    dbg.PutStr(" face_priority :");
+    dbg.PutHexLn(2, record->priority);
+    dbg.PutStr(" fexpression_info_1.smile_attribute :");
+    dbg.PutHexLn(2, record->smileAttribute);
+    dbg.PutStr(" fexpression_info_1.reserved :");
+    for (UInt8 b : record->reserved) dbg.PutHexSp(2, b);
+    dbg.PutCrLf();
     return 0;
 }
 

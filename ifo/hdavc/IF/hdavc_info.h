@@ -18,6 +18,8 @@ struct hdAvcIfo_ChapterVideoAttr;
 struct hdAvcIfo_ChapterAudioAttr;
 struct ProgramStream;
 struct FaceTableInfo;
+struct FaceEntryOptional;
+struct hdAvcIfo_DetectedFaceInfoEx;
 
 class hdAvcIfo_Info {
 public:
@@ -47,13 +49,15 @@ public:
     // and the date {year (high byte first), month, day, hour, minute, second}.
     UInt32 GetChapterRecDateTime(UInt32 category, UInt32 title, UInt32 chapter, Int16* timeDifference,
                                  UInt8 date[7]);
-    // 1 when the chapter's first play item follows the clip before it seamlessly (connection
-    // condition 5, the earlier clip holding its seamless values), else 0.
+    // 0 not seamless, 1 a clean-break seamless start (connection condition 5 at the start of
+    // its play item), 2 continuous (condition 6, or a chapter that starts inside its item).
     UInt32 GetChapterSeamlessInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* seamless);
-    // The changed files of the database set (index, movie object, playlists, clip
-    // information) with their lengths; each is written twice, the second copy into the
-    // backup folder. No menu is made here, so no menu pages are counted.
-    UInt32 GetUnwrittenFileInfo(hdAvcIfo_UnwrittenFileInfo* info);
+    // The database files waiting to be written (index and movie object, playlists and clip
+    // information of the set that changed) and a complete backup's files, with their sizes,
+    // each with the files of the reserved photo-movie playlists; the menu pages a disc menu
+    // of all real chapters would take. A failing summary read of the index is returned with
+    // the record filled apart from its sizes.
+    UInt32 GetUnwrittenFileInfo(UInt32 reservedPhotoMovies, hdAvcIfo_UnwrittenFileInfo* info);
     // The video and audio of a chapter's first play item: its clip's program information,
     // the title's picture size from the index.
     UInt32 GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 chapter, hdAvcIfo_ChapterVideoAttr* attr);
@@ -67,9 +71,18 @@ public:
     // The face general information of a chapter (hdAvcIfo_FaceGeneralInfo): the face count,
     // the first face-bearing clip's engine text and flags; 0xA0F2001E when it has none.
     UInt32 GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, void* record);
+    // The same as separate outputs: the face count, and when there is a face the time scale
+    // (90000) and the 16 bytes of engine information (each optional).
+    UInt32 GetFaceGeneralInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count, UInt32* timeScale,
+                              UInt8* engineInfo);
+    // The faces a recording still takes: a recording keeps 100.
+    UInt32 GetRemainFaceCount(UInt32* count);
     // The n-th (from 1) face of a chapter: its time from the chapter's start (90 kHz, the
     // high word first), y, x, height, width and score, 20 bytes.
     UInt32 GetDetectedFaceInfo(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, void* record);
+    // The same face with every field: thumbnail, score, expression bytes and priority too.
+    UInt32 GetDetectedFaceInfoEx(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
+                                 hdAvcIfo_DetectedFaceInfoEx* record);
     // The play items of a chapter whose clips hold a GPS record, and the n-th (from 1) of
     // those records (a PubGps::GpsInfoWithTime, time 0).
     UInt32 GetGpsCount(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count);
@@ -77,9 +90,27 @@ public:
     // 0 no content, 1 50 Hz only, 2 60 Hz only, 3 both (and when the flags cannot be read).
     UInt32 GetMediaTvSystem();
 
+    // Dumps of the files in memory on the error channel, for the console; each prints
+    // nothing when its file is not there. A text field of n bytes into buffer, terminated.
+    static void CopyText(char* buffer, const void* text, UInt32 n);
+    // "Play(" the low byte ")  MO(" the high half ")".
+    static void PrintObjectRef(UInt32 reference);
+    void DumpIndex();
+    void DumpDummyIndex();
+    void DumpMovieObject();
+    // A playlist slot of the set (or the dubbing destination's dummy playlist 0).
+    void DumpPlayList(UInt32 slot);
+    void DumpDummyPlayList();
+    // A clip-information slot of the set (or the dubbing destination's dummy clip).
+    void DumpClipInfo(UInt32 slot);
+    void DumpDummyClipInfo();
+
 private:
     // The faces of a chapter and the header of its first face-bearing clip.
     UInt32 ReadChapterFaces(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count, FaceTableInfo* info);
+    // The n-th face of a chapter: its offset from the chapter's start (90 kHz) and fields.
+    UInt32 ReadDetectedFace(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face, UInt64* offset,
+                            FaceEntryOptional* optional);
     // The table index of the title a virtual (1) or highlight (2) title number finds.
     UInt16 FindType2Title(UInt32 category, UInt32 n);
     // The chapter count and duration (45 kHz) of the title at a table index.

@@ -20,6 +20,11 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_blocks.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -1141,10 +1146,10 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
         EXPECT_NE(point.find(line), std::string::npos) << line << " in " << point;
     EXPECT_NE(Console("HDAVC LDEBUG LGETDUBBP 12 1").find("GETDUBBP: Few argument(s)."), std::string::npos);
 
-    EXPECT_NE(Console("HDAVC GETFILEINFO").find("****** Unwritten File Info ******\r\n  Unwritten File Count : 0\r\n"
-                                                "  Unwritten File Size  : 0\r\n"),
+    EXPECT_NE(Console("HDAVC GETFILEINFO").find("****** Unwritten File Info ******\r\n  Unwritten File Count : 2\r\n"
+                                                "  Unwritten File Size  : 32768\r\n"),
               std::string::npos)
-        << "all written";
+        << "all written: the two files of a write alone";
     // The index's first content is chapter 2: a demonstration content once its mark is
     // protected.
     AviAvcHdContent demo;
@@ -1166,14 +1171,19 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     avi.AvcHd().contents.push_back(demo);
     hdAvcIfo_UnwrittenFileInfo unwritten{};
     ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
-    EXPECT_EQ(unwritten.unwrittenFileCount, 2u);
-    EXPECT_EQ(unwritten.backupFileCount, 2u);
-    EXPECT_GT(unwritten.unwrittenFileSize, 0u);
-    EXPECT_EQ(unwritten.backupFileSize, unwritten.unwrittenFileSize);
-    EXPECT_EQ(unwritten.totalMenuPageCount, 0u);
+    hdAvcIfo_Index& index = *front->GetDB()->GetIndex();
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    EXPECT_EQ(unwritten.unwrittenFileCount, 5u) << "index and movie object, the playlist, a write's two";
+    EXPECT_EQ(unwritten.unwrittenFileSize, index.GetFileLength() + 102400 +
+                                               front->GetDB()->GetPlayList(0)->GetFileLength() + 32768);
+    const UInt32 backups = 2 + ext.GetTable()->TitleCount() + ext.GetMakerPriv()->GetClipCount() + 2;
+    EXPECT_EQ(unwritten.backupFileCount, backups);
+    EXPECT_GT(unwritten.backupFileSize, index.GetFileLength() + 102400 + 32768);
+    EXPECT_EQ(unwritten.totalMenuPageCount, (ext.SumTitleEntryCounts() + 5) / 6 + 55);
     std::string files = Console("HDAVC GETFILEINFO");
-    EXPECT_NE(files.find("  Unwritten File Count : 2\r\n  Unwritten File Size  : " +
-                         std::to_string(unwritten.unwrittenFileSize) + "\r\n  Backup File Count    : 2\r\n"),
+    EXPECT_NE(files.find("  Unwritten File Count : 5\r\n  Unwritten File Size  : " +
+                         std::to_string(unwritten.unwrittenFileSize) + "\r\n  Backup File Count    : " +
+                         std::to_string(backups) + "\r\n"),
               std::string::npos)
         << files;
     std::string second = Console("HDAVC GETPROPERTY 2");
@@ -1215,7 +1225,8 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
     ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
     ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
-    EXPECT_EQ(unwritten.unwrittenFileCount + unwritten.unwrittenFileSize, 0u) << "written out";
+    EXPECT_EQ(unwritten.unwrittenFileCount, 2u) << "written out: a write's two files alone";
+    EXPECT_EQ(unwritten.unwrittenFileSize, 32768u);
     EXPECT_EQ(api->GetUnwrittenFileInfo(nullptr), hdavc::kBadArgument);
 }
 

@@ -132,7 +132,7 @@ TEST_F(HdavcConsole, PlaybackAttributeWordsTakeTheirDefaultsByCount) {
     EXPECT_TRUE(has(faces, "0000 | time_offset : 0000000000000000 | x : 0100")) << faces;
     EXPECT_TRUE(has(faces, "0004 | time_offset : 00000000001B7E48")) << faces;
     EXPECT_FALSE(has(Run("HDAVC LDEBUG ADDDFACEINFO 0"), "0000 |"));
-    EXPECT_TRUE(has(Run("HDAVC LDEBUG GETREMAINFACECOUNT"), " remain_face_count : 0"));
+    EXPECT_TRUE(has(Run("HDAVC LDEBUG GETREMAINFACECOUNT"), " remain_face_count : 100"));
     EXPECT_TRUE(has(Run("HDAVC LDEBUG CHECKHREC"), "Start CheckHRecEnableCmd()"));
     // The EP display flags: one, then all, then none.
     Run("HDAVC LDEBUG SETDISPEPINFO PTM ON");

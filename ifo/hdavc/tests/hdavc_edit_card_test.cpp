@@ -626,7 +626,7 @@ TEST_F(HdavcEditCard, TheConsoleEditsPlaylistZeroAndChecksItsSlotNumbers) {
     EXPECT_NE(Console("HDAVC SHOW CLPI 1002").find("INVALID ARG"), std::string::npos);
     EXPECT_NE(Console("HDAVC SHOW MPLS").find("SHOW MPLS: Few argument(s)."), std::string::npos);
     shown = Console("HDAVC SHOW MPLS 0");
-    EXPECT_NE(shown.find("  PlayItems     : 2\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("  number_of_PlayItems               : 2\r\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find(std::string(39, '-') + "\r\nMpls FileSize : " + std::to_string(pl.GetFileLength()) + " [B]\r\n"),
               std::string::npos)
         << shown;
