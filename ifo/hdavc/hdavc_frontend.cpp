@@ -829,7 +829,7 @@ UInt32 hdAvcIfo::GetRecInformationCmd(UInt32* tvSystem, hdAvcIfo_RecAttribute* a
                                       UInt16* height) {
     HdavcCmdFrame frame("GetRecAttributeCmd", 145);
     hdAvcIfo_Mon::Msg().PutStrLn("Start GetRecInformationCmd()");
-    UInt32 rc = mp_rec->GetRecInformation(tvSystem, attribute, width, height);
+    UInt32 rc = mp_rec->GetRecAttribute(tvSystem, attribute, width, height);
     frame.TimeLine();
     return rc;
 }
@@ -898,6 +898,19 @@ UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) 
     }
     msg.PutStrLn(" )");
     return frame.End(mp_rec->AddGpsInfo(count, records));
+}
+
+UInt32 hdAvcIfo::GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out) {
+    HdavcCmdFrame frame("GetPgStreamCmd", 153);
+    frame.StartRecord(static_cast<UInt16>(number), static_cast<UInt16>(timeLow >> 16), static_cast<UInt16>(timeLow));
+    return frame.End(mp_rec->GetPgStream(number, timeLow, timeBit32, text, out));
+}
+
+UInt32 hdAvcIfo::GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date,
+                                void* out) {
+    HdavcCmdFrame frame("GetPgStreamCmd", 153);
+    frame.StartRecord(static_cast<UInt16>(number), static_cast<UInt16>(timeLow >> 16), static_cast<UInt16>(timeLow));
+    return frame.End(mp_rec->GetPgStream(number, timeLow, timeBit32, date, out));
 }
 
 UInt32 hdAvcIfo::ReservePhotoMovieResourceCmd(UInt32 amount) {

@@ -53,6 +53,10 @@ public:
     // In the run of `count` source packets at the address, every packet of a PID other than
     // the PAT, PMT, SIT, PCR and null PIDs becomes a null packet.
     UInt32 WritePaddingPacketCmd(UInt8* address, UInt32 count);
+    // The date caption of an entry point from a ready text or from the date it shows.
+    UInt32 GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out);
+    UInt32 GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date,
+                          void* out);
     UInt32 CalcRequiredNumberOfMediaCmd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
                                         const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
                                         UInt32 deviceType, UInt32 mediaType, const avchd_disc_limits* limits,

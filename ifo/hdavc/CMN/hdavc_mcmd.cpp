@@ -3083,6 +3083,7 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         hd_line_dec("  Rec EP Count : ", front.GetRecEpCount());
         hd_line_dec("  GPS Count    : ", front.GetGpsCount());
         hd_line_dec("  Face Count   : ", front.GetFaceCount());
+        front.GetRec()->DumpRecAttribute();
         break;
     case 3:
         if (db != nullptr) db->DumpSlots();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
@@ -9,7 +11,9 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_packet.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/CMN/hdavc_rledata.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -33,13 +37,14 @@ hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DB
     : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_width(1440), m_height(1080),
       m_sizeCode(2), m_profile(100), m_level(40), m_reserved(0),
       m_playListDivide(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
-      m_name{}, m_gpsNext(0), m_engine{} {}
+      m_name{}, m_gpsNext(0), m_engine{}, m_videoType(3), m_pds(2), m_pgSegmentSize{}, m_pgPtsOffset{} {}
 
 hdAvcIfo_Rec::~hdAvcIfo_Rec() { AbandonRecFile(); }
 
 UInt32 hdAvcIfo_Rec::SetRecAttribute(const hdAvcIfo_RecAttribute* attribute) {
     if (attribute == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
     m_attribute = *attribute;
+    m_videoType = 3;
     // Modes 16 to 20 record 1440 wide, 21 to 23 full width.
     if (attribute->recMode < 16 || attribute->recMode > 23) return rec_logged(__LINE__, 0xa051001b);
     bool full = attribute->recMode >= 21;
@@ -121,8 +126,8 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(hdAvcIfo_RecInformation* info) {
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_Rec::GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width,
-                                       UInt16* height) {
+UInt32 hdAvcIfo_Rec::GetRecAttribute(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width,
+                                     UInt16* height) const {
     if (tvSystem == nullptr || attribute == nullptr || width == nullptr || height == nullptr)
         return rec_logged(__LINE__, hdavc::kBadArgument);
     *tvSystem = mp_holder->mp_config->Is50Hz() ? 1 : 0;
@@ -130,6 +135,64 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* 
     *width = m_width;
     *height = m_height;
     return hdavc::kOk;
+}
+
+void hdAvcIfo_Rec::DumpRecAttribute() const {
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    auto named = [&err](const char* label, const char* value) {
+        err.PutStr(label);
+        err.PutStrLn(value);
+    };
+    auto pick = [](UInt32 value, std::initializer_list<const char*> names, const char* other = "UNKNOWN") {
+        return value < names.size() ? names.begin()[value] : other;
+    };
+    const hdAvcIfo_RecAttribute& a = m_attribute;
+    err.PutStrLn("<Rec Attribute>");
+    err.PutStr("  Stream Handle  : ");
+    err.PutStr(m_open ? "OPENED " : "CLOSED ");
+    err.PutHexLn(8, m_handle);
+    named("  Video Type     : ", m_videoType == 1 ? "MPEG-2" : m_videoType == 3 ? "AVC" : "UNKNOWN");
+    named("  Picture Type   : ", a.pictureType == 0 ? "INTERLACE" : "PROGRESSIVE");
+    named("  Audio Type     : ", pick(a.audioType, {"AC3", "L-PCM"}));
+    err.PutStr("  Audio Ch       : ");
+    err.PutDecLn(a.audioChannels);
+    named("  Aspect Ratio   : ", pick(a.aspect, {"4:3", "16:9"}));
+    named("  PG Type        : ",
+          pick(a.pgType, {"NONE", "Year/Month/Day", "Day/Month/Year", "Month(Num)/Day/Year", "Month(Str)/Day/Year"}));
+    err.PutStr("  Resolution     : ");
+    err.PutDec(m_width);
+    err.PutStr("x");
+    err.PutDecLn(m_height);
+    named("  HorizontalSize : ", pick(m_sizeCode, {"UNKNOWN", "1920", "1440", "1280", "720"}));
+    err.PutStr("  Profile/Level  : ");
+    err.PutStr(m_profile == 100 ? "HIGH/" : m_profile == 77 ? "MAIN/" : "UNKNOWN/");
+    err.PutStrLn(m_level == 30   ? "3.0"
+                 : m_level == 31 ? "3.1"
+                 : m_level == 32 ? "3.2"
+                 : m_level == 40 ? "4.0"
+                 : m_level == 41 ? "4.1"
+                                 : "UNKNOWN");
+    named("  TV System      : ", mp_holder->mp_config->Is50Hz() ? "PAL" : "NTSC");
+    named("  PL Divide      : ", m_playListDivide ? "ENABLE" : "DISABLE");
+    err.PutStrLn("<Rec Internal Parameter>");
+    err.PutStr("  EP Counter     : ");
+    err.PutDecLn(static_cast<UInt32>(m_eps.size()));
+    err.PutStr("  Chapter S_PTM  : ");
+    err.PutHexLn(8, m_eps.empty() ? 0 : m_eps.front().startTime);
+    err.PutStr("  Chapter E_PTM  : ");
+    err.PutHexLn(8, m_eps.empty() ? 0 : m_eps.back().endTime);
+    // The play item the open file becomes (the next one while none is open).
+    const UInt32 items = mp_db->IsPlayListExist(0) ? mp_db->GetPlayList(0)->GetPlayItemCount() : 0;
+    err.PutStr("  PlayItem ID    : ");
+    err.PutDecLn(items);
+    // The names whose stream files are in use: the open one.
+    err.PutStrLn("<Overlap File Name>");
+    err.PutStr("  Reserved Num  : ");
+    err.PutDecLn(m_open ? 1 : 0);
+    if (m_open) {
+        err.PutStr("  File Name[0]  : ");
+        err.PutStrLn(m_name);
+    }
 }
 
 bool hdAvcIfo_Rec::IsMovieRecEnable() {
@@ -604,4 +667,157 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     ext.GetUIAppInfo()->SetTvSystemFlags(is50Hz ? 1 : 0, 1);
     index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return 0;
+}
+
+// ---- the date caption ----
+
+// PCS, WDS, PDS, ODS, END: the caption's composition is decoded 5923 ticks before it is
+// shown, its window 91 ticks before; the object is shown once its text is drawn.
+const Int32 hdAvcIfo_Rec::m_pgPesInfo[10] = {0, 5923, 91, 5923, 5923, -1, -1, 5923, -1, -1};
+// The next whole tick at or above 4.86 a character.
+const UInt32 hdAvcIfo_Rec::m_pgStrDecodeTime[kPgMaxText + 1] = {
+    0,  5,  10, 15, 20, 25, 30, 35, 39, 44, 49, 54, 59, 64, 69, 73, 78, 83, 88,
+    93, 98, 103, 107, 112, 117, 122, 127, 132, 137, 141, 146, 151, 156, 161, 166, 171, 175};
+
+void hdAvcIfo_Rec::FormatPgDateText(UInt32 pgType, const hdAvcIfo_RecDateTime& date, char* text) {
+    constexpr char kPad = static_cast<char>(0xFF);
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    std::memset(text, 0, kPgMaxText + 1);
+    std::string t;
+    auto num = [](UInt32 value, int width, char fill) {
+        std::string digits = std::to_string(value);
+        while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), fill);
+        return digits;
+    };
+    // The clock part: a 12-hour clock with its suffix, or a 24-hour one.
+    const UInt32 hour12 = date.hour % 12 == 0 ? 12 : date.hour % 12;
+    const std::string clock12 = num(hour12, 2, ' ') + ":" + num(date.minute, 2, '0') + ":" + num(date.second, 2, '0') +
+                                (date.hour < 12 ? "am" : "pm") + " ";
+    const std::string clock24 =
+        num(date.hour, 2, ' ') + ":" + num(date.minute, 2, '0') + ":" + num(date.second, 2, '0') + " ";
+    const std::string month = num(date.month, 1, ' '), day = num(date.day, 1, ' '), year = num(date.year, 4, '0');
+    // One pad for each of month and day written with one digit keeps the width steady.
+    const std::string pads = std::string(month.size() == 1 ? 1 : 0, kPad) + std::string(day.size() == 1 ? 1 : 0, kPad);
+    switch (pgType) {
+    case 1:
+        t = pads + " " + year + "-" + month + "-" + day + " " + clock12;
+        break;
+    case 2:
+        t = pads + " " + day + "-" + month + "-" + year + " " + clock24;
+        break;
+    case 3:
+        t = pads + " " + month + "-" + day + "-" + year + " " + clock12;
+        break;
+    case 4:
+        t = std::string(day.size() == 1 ? 1 : 0, kPad) + " " +
+            (date.month >= 1 && date.month <= 12 ? kMonths[date.month - 1] : "---") + " " + day + " " + year + " " +
+            clock12;
+        break;
+    default:
+        t = std::string(1, kPad);
+        break;
+    }
+    std::memcpy(text, t.data(), std::min<size_t>(t.size(), kPgMaxText));
+}
+
+template <typename Writer>
+UInt32 hdAvcIfo_Rec::PutPgPes(UInt8*& p, UInt64 t, Int32 ptsOffset, Int32 dtsOffset, UInt32 segmentSize,
+                              UInt32 index, Writer write) {
+    constexpr UInt64 kMask = 0x1ffffffffull;
+    const UInt64 pts = (t - static_cast<UInt64>(ptsOffset)) & kMask;
+    const UInt64 dts = (t - static_cast<UInt64>(dtsOffset < 0 ? 0 : dtsOffset)) & kMask;
+    PESHeaderInfo header{0xBD,
+                         segmentSize,
+                         dtsOffset < 0 ? 0u : 1u,
+                         static_cast<UInt32>(pts >> 32),
+                         static_cast<UInt32>(pts),
+                         static_cast<UInt32>(dts >> 32),
+                         static_cast<UInt32>(dts)};
+    UInt32 rc = hdAvcIfo_PESHeader::MakeHeader(&header, p);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    const UInt32 headerSize = dtsOffset < 0 ? 14 : 19;
+    p += headerSize;
+    if ((rc = write(p)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    p += segmentSize;
+    m_pgSegmentSize[index] = segmentSize;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out) {
+    if (timeBit32 > 1 || text == nullptr || out == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    std::memset(m_pgSegmentSize, 0, sizeof m_pgSegmentSize);
+    std::memset(m_pgPtsOffset, 0, sizeof m_pgPtsOffset);
+    UInt8* const base = static_cast<UInt8*>(out);
+    UInt8* p = base + kPgHeaderSize;
+    const UInt64 t = UInt64{timeBit32} << 32 | timeLow;
+    const UInt16 composition = static_cast<UInt16>(number);
+    UInt32 rc;
+
+    // The composition: one object at the lower middle of a full-width picture; a new epoch
+    // with the first caption.
+    m_pcs.SetComposition(composition, number == 0 ? 0x80 : 0x40, 1920, 1080,
+                         mp_holder->mp_config->Is50Hz() ? 0x30 : 0x40);
+    m_pcs.ClearCompositionObjects();
+    const GraphicObjectRef object{0, 0, 896, 900};
+    if ((rc = m_pcs.AddCompositionObject(&object)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    rc = PutPgPes(p, t, m_pgPesInfo[0], m_pgPesInfo[1], m_pcs.GetSize(), 0, [this](UInt8* at) { return m_pcs.Write(at); });
+    if (rc != hdavc::kOk) return rc;
+
+    m_wds.ClearWindows();
+    const GraphicWindow window{0, 896, 900, 896, 36};
+    if ((rc = m_wds.AddWindow(&window)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    rc = PutPgPes(p, t, m_pgPesInfo[2], m_pgPesInfo[3], m_wds.GetSize(), 1, [this](UInt8* at) { return m_wds.Write(at); });
+    if (rc != hdavc::kOk) return rc;
+
+    // Half-transparent black behind opaque white.
+    if ((rc = m_pds.ResetEntries()) != hdavc::kOk || (rc = m_pds.SetEntry(0, 0x10, 0x80, 0x80, 0x80)) != hdavc::kOk ||
+        (rc = m_pds.SetEntry(1, 0xE8, 0x80, 0x80, 0xFF)) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
+    rc = PutPgPes(p, t, m_pgPesInfo[4], m_pgPesInfo[5], m_pds.GetSize(), 2, [this](UInt8* at) { return m_pds.Write(at); });
+    if (rc != hdavc::kOk) return rc;
+
+    const size_t length = strnlen(text, kPgMaxText + 1);
+    if (length > kPgMaxText) return rec_logged(__LINE__, hdavc::kInternal);
+    RLEImageInfo image{};
+    if ((rc = hdAvcIfo_RLEData::GetTextSize(text, &image)) != hdavc::kOk ||
+        (rc = m_ods.SetObject(0, static_cast<UInt8>(number), image.size, static_cast<UInt16>(image.width),
+                              static_cast<UInt16>(image.height))) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
+    m_pgPtsOffset[0] = static_cast<UInt32>(m_pgPesInfo[7]) - m_pgStrDecodeTime[length];
+    m_pgPtsOffset[1] = m_pgPtsOffset[0];
+    rc = PutPgPes(p, t, static_cast<Int32>(m_pgPtsOffset[0]), m_pgPesInfo[7], m_ods.GetHeaderSize() + image.size, 3,
+                  [this, text](UInt8* at) {
+                      const UInt32 written = m_ods.Write(at);
+                      return written != hdavc::kOk ? written : hdAvcIfo_RLEData::EncodeText(text, at + m_ods.GetHeaderSize());
+                  });
+    if (rc != hdavc::kOk) return rc;
+    rc = PutPgPes(p, t, static_cast<Int32>(m_pgPtsOffset[1]), m_pgPesInfo[9], m_end.GetSize(), 4,
+                  [this](UInt8* at) { return m_end.Write(at); });
+    if (rc != hdavc::kOk) return rc;
+
+    // The table before the packets, little-endian.
+    auto le32 = [base](UInt32 at, UInt32 value) {
+        for (int i = 0; i < 4; ++i) base[at + i] = static_cast<UInt8>(value >> (8 * i));
+    };
+    std::memcpy(base, "PESI0100", 8);
+    le32(8, 0);
+    le32(12, 0);
+    le32(16, 5);
+    UInt32 offset = kPgHeaderSize;
+    for (UInt32 i = 0; i < 5; ++i) {
+        const UInt32 size = m_pgSegmentSize[i] + (m_pgPesInfo[2 * i + 1] < 0 ? 14 : 19);
+        le32(20 + 8 * i, offset);
+        le32(24 + 8 * i, size);
+        offset += size;
+    }
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date,
+                                 void* out) {
+    if (date == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    char text[kPgMaxText + 1];
+    FormatPgDateText(m_attribute.pgType, *date, text);
+    return GetPgStream(number, timeLow, timeBit32, text, out);
 }

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "ifo/hdavc/CMN/hdavc_segment.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/hdavc_types.h"
 
@@ -38,10 +39,12 @@ public:
     // than 16:9 (the values stored); 0xa0810001 for none.
     UInt32 SetRecAttribute(const hdAvcIfo_RecAttribute* attribute);
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_attribute; }
+    // The next recording's TV system (1 50 Hz, 0 60 Hz), attribute and picture size.
+    UInt32 GetRecAttribute(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width, UInt16* height) const;
     // What the writer and its multiplexer are set up with for the next recording.
     UInt32 GetRecInformation(hdAvcIfo_RecInformation* info);
-    // The next recording's TV system (1 50 Hz, 0 60 Hz), attribute and picture size.
-    UInt32 GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width, UInt16* height);
+    // The attribute, the open stream file and the recording's progress on the error channel.
+    void DumpRecAttribute() const;
     // Before a recording: the medium's index and folders are there and there is room.
     UInt32 MovieRecReady();
     // Room for one more recording: a playlist number beyond the reserved photo movies, a
@@ -59,6 +62,7 @@ public:
     // The open file closed as it stands, nothing registered (an unload or a recovery).
     UInt32 AbandonRecFile();
     bool IsRecFileOpen() const { return m_open; }
+    bool IsStreamOpened() const { return m_open; }
     // The recording's GPS fixes (at most kMaxGps kept), replacing those given before; each
     // clip takes one of them at its end. The list is copied.
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
@@ -72,6 +76,20 @@ public:
     // The next recording starts a title playlist of its own (the flag is used once).
     void SetPlayListDivide(UInt8 flag) { m_playListDivide = flag != 0; }
     UInt8 GetPlayListDivide() const { return m_playListDivide ? 1 : 0; }
+
+    // The date caption of one entry point: five PES packets (composition, window, palette,
+    // object and end segments) of presentation time (timeBit32 bit 0, timeLow), 90 kHz,
+    // behind a 60-byte table of their offsets and sizes, into `out` (room for 60 bytes and
+    // the packets is the caller's). `text` at most kPgMaxText characters, drawn up to its
+    // first character without a glyph; the date form is drawn as the PG type asks.
+    // 0xa0810001 for timeBit32 above 1, 0xa0800001 for a longer text.
+    UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out);
+    UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date, void* out);
+    // The caption text of `date` in the form of `pgType` (1 to 4), padded with 0xFF glyphs
+    // to a steady width; into text (kPgMaxText + 1 bytes, zero-ended).
+    static void FormatPgDateText(UInt32 pgType, const hdAvcIfo_RecDateTime& date, char* text);
+    static constexpr UInt32 kPgMaxText = 36;
+    static constexpr UInt32 kPgHeaderSize = 60;
 
     // The last recording file: its number (-1 before the first) and its units.
     Int32 GetRecFileNumber() const { return m_fileNumber; }
@@ -114,6 +132,11 @@ private:
     // How many stored faces lie in [start, end).
     UInt32 CountFaces(UInt32 start, UInt32 end) const;
     UInt32 PhotoMovieTotal() const;
+    // One PES packet of a caption at p: the header with the segment's PTS (and DTS when
+    // `dtsOffset` is not negative), both back from T, then the segment `write` puts there.
+    template <typename Writer>
+    UInt32 PutPgPes(UInt8*& p, UInt64 t, Int32 ptsOffset, Int32 dtsOffset, UInt32 segmentSize, UInt32 index,
+                    Writer write);
 
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;
@@ -138,4 +161,17 @@ private:
     UInt32 m_gpsNext;  // where the next clip starts looking for its fix
     std::vector<FaceRecord> m_faces;
     UInt8 m_engine[16];
+    UInt32 m_videoType;  // 1 MPEG-2, 3 AVC
+    // The caption's segments and what the last caption held.
+    hdAvcIfo_SegPCS m_pcs;
+    hdAvcIfo_SegWDS m_wds;
+    hdAvcIfo_SegPDS m_pds;
+    hdAvcIfo_SegODS m_ods;
+    hdAvcIfo_SegEND m_end;
+    UInt32 m_pgSegmentSize[5];
+    UInt32 m_pgPtsOffset[2];  // of the object and end segments
+    // PTS and DTS offset back from T of each segment, -1 none (the object's PTS offset
+    // follows from its text); decode time of a text of n characters, 90 kHz.
+    static const Int32 m_pgPesInfo[10];
+    static const UInt32 m_pgStrDecodeTime[kPgMaxText + 1];
 };
