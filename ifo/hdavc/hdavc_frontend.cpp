@@ -839,8 +839,8 @@ UInt32 hdAvcIfo::CheckHRecEnableCmd(UInt8* enable) {
     frame.StartRecordNoParams();
     frame.StartLine();
     if (enable == nullptr) return frame.End(hdavc::kBadArgument);
-    *enable = IsLoaded() ? 1 : 0;
-    return frame.End(hdavc::kOk);
+    *enable = 0;
+    return frame.End(IsLoaded() ? mp_rec->CheckHRecEnable(enable) : hdavc::kOk);
 }
 
 UInt32 hdAvcIfo::GetRemainFaceCountCmd(UInt32* count) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_segment.h"
+#include "ifo/hdavc/DB/hdavc_clip_blocks.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 #include "ifo/hdavc/hdavc_types.h"
 
 class hdAvcIfo_Common;
@@ -27,6 +29,16 @@ public:
         UInt64 pts;
         UInt32 spn;
         UInt32 iEnd;
+    };
+
+    // The streams a recording's clip and play item list: video, audio and, with hasPg, the
+    // date caption's graphics; the video's coding extension and the index's video
+    // attribute of its title.
+    struct RecStreams {
+        ProgramStream video, audio, pg;
+        ProgramStreamExt videoExt;
+        bool hasPg;
+        IndexVideoAttr titleAttr;
     };
 
     hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools);
@@ -45,11 +57,25 @@ public:
     UInt32 GetRecInformation(hdAvcIfo_RecInformation* info);
     // The attribute, the open stream file and the recording's progress on the error channel.
     void DumpRecAttribute() const;
-    // Before a recording: the medium's index and folders are there and there is room.
+    // Before a recording: the medium's index and folders are there and there is room; the
+    // title playlist it goes on is bound, or a new one is to begin (see CheckRecordable); the
+    // journal starts a sector of its own.
     UInt32 MovieRecReady();
     // Room for one more recording: a playlist number beyond the reserved photo movies, a
     // clip number and a chapter, and no content of the other TV system on the medium.
-    bool IsMovieRecEnable();
+    bool IsAbleToRecord();
+    // Whether the recording may start at once, without the database written first: no new
+    // title playlist needed, a sound journal with room, the file layer ready.
+    UInt32 CheckHRecEnable(UInt8* enable);
+    // Whether the next recording begins a title playlist of its own (1) rather than going
+    // on the latest one: none yet, the divide switch, another picture or frame rate, a
+    // playlist that may not change, or one whose tables are near full. clipInfoCreate is 1.
+    UInt32 CheckRecordable(UInt8* playListCreate, UInt8* clipInfoCreate);
+    // The streams of the attribute set; 0xa051001b for a video type, picture height or
+    // audio type a recording cannot describe (the records filled as far as they go).
+    UInt32 MakeStreamCodingInfo(RecStreams* streams) const;
+    // The streams of a plain 1080-line AVC recording at the frame-rate code.
+    static RecStreams DefaultStreams(UInt8 frameRate);
     UInt32 OpenRecFile(UInt32* handle);
     // Units of the open file; `last` ends the chapter with them; `dateTime` (a
     // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin.
@@ -73,7 +99,7 @@ public:
     // medium's free playlist numbers give, 255 a playlist.
     UInt32 ReservePhotoMovieResource(UInt32 amount);
     UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* total) const;
-    // The next recording starts a title playlist of its own (the flag is used once).
+    // Every recording starts a title playlist of its own while the flag is set.
     void SetPlayListDivide(UInt8 flag) { m_playListDivide = flag != 0; }
     UInt8 GetPlayListDivide() const { return m_playListDivide ? 1 : 0; }
 
@@ -107,7 +133,7 @@ public:
     // pictures a second) and an audio stream, one STC sequence from the first entry point to
     // `endPts` (90 kHz), the entry points and the stream's packet count.
     static UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts, UInt32 packets,
-                           UInt8 frameRate);
+                           UInt8 frameRate, const RecStreams* streams = nullptr);
     // The stream file `clipName` of `length` bytes, already in STREAM, registered in the set:
     // its clip, its play item (with an entry mark when it begins a chapter) in slot 0 or a
     // new title playlist, the summaries, all in the frame rate of the set's TV system, whose
@@ -116,7 +142,7 @@ public:
     static UInt32 RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
                                const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
                                bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date = nullptr,
-                               UInt32 faceCapacity = 0);
+                               UInt32 faceCapacity = 0, const RecStreams* streams = nullptr);
 
 private:
     // The first free clip number that names no stream file, opened.
@@ -132,6 +158,9 @@ private:
     // How many stored faces lie in [start, end).
     UInt32 CountFaces(UInt32 start, UInt32 end) const;
     UInt32 PhotoMovieTotal() const;
+    // Whether the title's video attribute differs from the recording's; 0xa051001b for a
+    // code the attribute cannot hold.
+    UInt32 CompareTitleAttr(const IndexVideoAttr& attr, bool* differs) const;
     // One PES packet of a caption at p: the header with the segment's PTS (and DTS when
     // `dtsOffset` is not negative), both back from T, then the segment `write` puts there.
     template <typename Writer>
@@ -148,6 +177,7 @@ private:
     UInt32 m_level;
     UInt32 m_reserved;
     bool m_playListDivide;
+    bool m_newPlayList;  // the next recording begins a title playlist (MovieRecReady's decision)
     bool m_open;
     bool m_inChapter;  // the open file continues a chapter of an earlier file
     bool m_chapterEnded;

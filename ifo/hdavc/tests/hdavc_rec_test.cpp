@@ -16,7 +16,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 
-namespace {
+namespace hdavc_rec_test {
 
 void hdavc_instance_list() {
     if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
@@ -81,7 +81,6 @@ protected:
 
 constexpr char kPad = static_cast<char>(0xFF);
 
-}  // namespace
 
 // The display set of one text: the table before the packets, the segments in their order
 // with their time stamps back from T (the object's by its text's decode time), the
@@ -223,3 +222,5 @@ TEST_F(HdavcDateCaption, TheRecAttributeDump) {
         EXPECT_NE(out.find(std::string(line) + "\r\n"), std::string::npos) << line << " in " << out;
     EXPECT_FALSE(mp_front->GetRec()->IsStreamOpened());
 }
+
+}  // namespace hdavc_rec_test

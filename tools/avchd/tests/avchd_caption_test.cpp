@@ -1,7 +1,8 @@
 // avchd rec --pg end to end: the writer asks the card's database for each entry point's
 // date caption and puts it into the graphics room after the intra picture; ffprobe finds the
 // presentation-graphics stream and its five packets an entry point with their time stamps,
-// and ffmpeg's overlay of it changes the picture inside the caption's window only.
+// ffmpeg's overlay of it changes the picture inside the caption's window only, and the
+// clip and play item list the stream.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -65,9 +66,6 @@ protected:
     std::string dir;
 };
 
-}  // namespace avchd_caption_test
-
-using namespace avchd_caption_test;
 
 TEST_F(AvchdCaption, EachEntryPointCarriesTheDatabasesDateCaption) {
     const std::string image = dir + "/rec.img";
@@ -131,6 +129,22 @@ TEST_F(AvchdCaption, EachEntryPointCarriesTheDatabasesDateCaption) {
     EXPECT_EQ(bytes, 1920 * 1080) << compare;
     EXPECT_GT(inside, 896 * 36 / 4) << "the caption's box and text are drawn: " << compare;
     EXPECT_EQ(outside, 0) << compare;
+    // The clip and its play item list the graphics stream beside the video and audio.
+    std::string listed;
+    ASSERT_EQ(run("cd '" + dir + "' && mcopy -o -i '" + image + "' ::/AVCHD/BDMV/CLIPINF/00000.CPI c.cpi && mcopy -o -i '" +
+                      image + "' ::/AVCHD/BDMV/PLAYLIST/00000.MPL p.mpl && python3 '" + camera_test_built(AVCHD_BDCHECK) +
+                      "' clpi c.cpi | python3 -c \"import json,sys; d=json.load(sys.stdin); print([(s['pid'], "
+                      "s['coding_type']) for s in d['program_info']['programs'][0]['streams']])\" && python3 '" +
+                      camera_test_built(AVCHD_BDCHECK) +
+                      "' mpls p.mpl | python3 -c \"import json,sys; d=json.load(sys.stdin); print([(s['kind'], s['pid'], "
+                      "s.get('language')) for s in d['play_list']['play_items'][0]['stn']['streams']])\"",
+                  &listed),
+              0)
+        << listed;
+    EXPECT_EQ(listed, "[(4113, 27), (4352, 129), (4608, 144)]\n[('video', 4113, None), ('audio', 4352, 'und'), "
+                      "('pg', 4608, 'und')]\n");
     std::string fsck;
     EXPECT_EQ(run("PATH=$PATH:/usr/sbin:/sbin fsck.fat -n '" + image + "'", &fsck), 0) << fsck;
 }
+
+}  // namespace avchd_caption_test

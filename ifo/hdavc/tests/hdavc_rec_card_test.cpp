@@ -1,0 +1,221 @@
+// Recordings through the API onto a FAT card: whether the next one begins a title of its
+// own or goes on the latest, whether it may start without the files written first, the
+// streams its clip and play item list by the recording attribute, and what closing the
+// recording file writes by its two flags.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cmake/test_main.h"
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/IF/hdavc_rec.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+
+namespace hdavc_rec_card_test {
+
+class HdavcRecCard : public dfstest::CardTest {
+protected:
+    void SetUp() override {
+        StartCard("hdavc-rec", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+        testing::internal::CaptureStdout();
+        hdAvcIfo_Mon::Dbg().SetEnable(true);
+        api = new hdAvcIfo_If(nullptr, 2);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    }
+    void TearDown() override {
+        delete api;
+        hdAvcIfo_Mon::Dbg().SetEnable(false);
+        // The library's lines, and with them the failures' messages, only for a failing case.
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::fputs(printed.c_str(), stdout);
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    UInt32 Titles() {
+        UInt32 titles = 0;
+        EXPECT_EQ(api->GetSequence()->GetLib()->GetTitleCnt(0, &titles), 0u);
+        return titles;
+    }
+    // One recording of `seconds` one-second units of 10 packets; closed with the flags.
+    UInt32 Record(const hdAvcIfo_RecAttribute& attribute, UInt32 seconds = 1, UInt32 needFlush = 1, UInt32 dbFlush = 1) {
+        UInt32 rc = api->SetRecAttribute(&attribute);
+        if (rc == 0) rc = api->MovieRecReady();
+        UInt32 handle = 0;
+        if (rc == 0) rc = api->OpenRecFile(0, &handle);
+        if (rc != 0) return rc;
+        std::string bytes(192 * 10 * seconds, static_cast<char>(0xff));
+        for (UInt32 p = 0; p < 10 * seconds; ++p) bytes[p * 192 + 4] = 0x47;
+        UInt32 written = 0;
+        if ((rc = dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written)) != 0) return rc;
+        std::vector<hdAvcIfo_EpRecord> units;
+        for (UInt32 k = 0; k < seconds; ++k) units.push_back({45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), 10, 5});
+        if ((rc = api->AddEPInfo(units.data(), seconds, 1, nullptr, nullptr, 0)) != 0) return rc;
+        return api->CloseRecFile(needFlush, dbFlush);
+    }
+    // bdcheck's reading of a card file, one summary line; "skip" without mtools or python.
+    std::string Check(const char* path, const char* reader, const char* summary) {
+        if (std::system("command -v mcopy >/dev/null && command -v python3 >/dev/null") != 0) return "skip";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/hdavc-rec-" + std::to_string(::getpid());
+        const std::string rc = dir + "/rc", copy = dir + "/copy", out = dir + "/out";
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        std::ofstream(rc) << "drive x: file=\"" << m_image << "\"\nmtools_skip_check=1\n";
+        const std::string cmd = "MTOOLSRC='" + rc + "' mcopy -o 'x:" + path + "' '" + copy + "' && python3 '" +
+                                camera_test_built(HDAVC_BDCHECK) + "' " + reader + " '" + copy +
+                                "' | python3 -c \"import json,sys; d=json.load(sys.stdin); print(" + summary +
+                                ")\" > '" + out + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::string line;
+        {
+            std::ifstream in(out);
+            std::getline(in, line);
+        }
+        std::system(("rm -rf '" + dir + "'").c_str());
+        return status == 0 ? line : "failed: " + line;
+    }
+
+    dfs_If* dfs = nullptr;
+    hdAvcIfo_If* api = nullptr;
+    backuptest::ManagerOnFlash m_backup;
+};
+
+const hdAvcIfo_RecAttribute kSp{17, 0, 0, 2, 1, 0};      // 1440 x 1080 interlaced, no caption
+const hdAvcIfo_RecAttribute kFull{21, 0, 0, 2, 1, 0};    // 1920 x 1080 interlaced
+const hdAvcIfo_RecAttribute kFullP{22, 1, 0, 2, 1, 0};   // 1920 x 1080 progressive
+
+
+// The card's first recording makes its title (the files are written before it may start);
+// the next one goes on it while the picture stays, a new picture or scan begins a title, the
+// divide switch makes every recording a title until it is off, and a title whose play items
+// with the kept reserve reach 1000 is left for a new one.
+TEST_F(HdavcRecCard, WhetherTheNextRecordingBeginsATitleOrGoesOnTheLatest) {
+    hdAvcIfo_Rec& rec = *Front()->GetRec();
+    UInt8 create = 9, clip = 9, enable = 9;
+    EXPECT_EQ(rec.CheckRecordable(&create, &clip), 0u);
+    EXPECT_EQ(create, 1u) << "no title yet";
+    EXPECT_EQ(clip, 1u);
+    EXPECT_EQ(api->CheckHRecEnable(&enable), 0u);
+    EXPECT_EQ(enable, 0u);
+
+    struct Step {
+        const hdAvcIfo_RecAttribute* attribute;
+        UInt8 divide;
+        UInt32 titles;  // after the recording
+    };
+    const Step steps[] = {{&kSp, 0, 1},    {&kSp, 0, 1},    {&kFull, 0, 2}, {&kFull, 0, 2}, {&kFullP, 0, 3},
+                          {&kFullP, 1, 4}, {&kFullP, 1, 5}, {&kFullP, 0, 5}, {&kSp, 0, 6}};
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        SCOPED_TRACE(i);
+        rec.SetPlayListDivide(steps[i].divide);
+        ASSERT_EQ(Record(*steps[i].attribute), 0u);
+        EXPECT_EQ(Titles(), steps[i].titles);
+        // The same attribute again: whether it would go on the title just made.
+        ASSERT_EQ(api->SetRecAttribute(steps[i].attribute), 0u);
+        EXPECT_EQ(rec.CheckRecordable(&create, &clip), 0u);
+        EXPECT_EQ(create, steps[i].divide) << "only the divide switch leaves a title of the same picture";
+    }
+    rec.SetPlayListDivide(0);
+    EXPECT_EQ(api->CheckHRecEnable(&enable), 0u);
+    EXPECT_EQ(enable, 1u) << "the latest title takes the next recording: it may start at once";
+
+    // The latest title's play items as the index keeps them: 951 with the card's reserve of
+    // 49 reach 1000.
+    hdAvcIfo_IndexExtData& ext = *Front()->GetDB()->GetIndex()->GetExtData();
+    hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    const UInt32 latest = ext.GetTable()->IndexOfType1(ext.GetTable()->CountType1() - 1);
+    UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+    UInt64 duration = 0;
+    ASSERT_EQ(maker.GetEntryInfo(latest, &items, &marks, &duration, &size, &highlight), 0u);
+    for (UInt32 kept : {950u, 951u}) {
+        ASSERT_EQ(maker.SetPlaylistSummary(latest, kept, marks, static_cast<UInt32>(duration),
+                                           static_cast<UInt32>(duration >> 32), size, highlight),
+                  0u);
+        EXPECT_EQ(rec.CheckRecordable(&create, &clip), 0u);
+        EXPECT_EQ(create, kept == 951 ? 1u : 0u) << kept;
+    }
+    EXPECT_EQ(api->CheckHRecEnable(&enable), 0u);
+    EXPECT_EQ(enable, 0u);
+    ASSERT_EQ(Record(kSp), 0u);
+    EXPECT_EQ(Titles(), 7u);
+    EXPECT_EQ(api->Unload(0), 0u);
+}
+
+// The clip and play item of a recording describe its attribute: the video's format by lines
+// and scan, its coding extension with the picture width and profile, the audio's channels,
+// the date caption's graphics when the PG type asks for it; the index's title the same
+// picture.
+TEST_F(HdavcRecCard, TheStreamsOfARecordingFollowItsAttribute) {
+    const hdAvcIfo_RecAttribute progressiveWithDate{22, 1, 0, 1, 1, 2};
+    ASSERT_EQ(Record(progressiveWithDate), 0u);
+    const hdAvcIfo_RecAttribute interlacedSixChannels{22, 1, 0, 6, 1, 0};
+    ASSERT_EQ(Record(interlacedSixChannels), 0u);
+    hdAvcIfo_IndexExtData& ext = *Front()->GetDB()->GetIndex()->GetExtData();
+    IndexVideoAttr attr{};
+    ASSERT_EQ(ext.GetMakerPriv()->GetVideoAttr(ext.GetTable()->IndexOfType1(0), &attr), 0u);
+    EXPECT_EQ(attr.codingType, 0x1bu);
+    EXPECT_EQ(attr.videoFormat, 6u) << "1080 progressive";
+    EXPECT_EQ(attr.sizeCode, 1u) << "1920 wide";
+    EXPECT_EQ(attr.frameRate, 4u);
+    EXPECT_EQ(attr.aspectRatio, 3u);
+    ProgramStreamExt ext0{};
+    ASSERT_EQ(Front()->GetDB()->GetClipInfo(0)->GetExtData()->GetProgramInfoExt()->GetStream(0, &ext0), 0u);
+    EXPECT_EQ(ext0.horizontalSize, 1u);
+    EXPECT_EQ(ext0.profileIdc, 100u);
+    EXPECT_EQ(ext0.levelIdc, 40u);
+    EXPECT_EQ(api->Unload(0), 0u);
+    const std::string clip = Check("/AVCHD/BDMV/CLIPINF/00000.CPI", "clpi",
+                                   "[(s['pid'], s['coding_type']) for s in d['program_info']['programs'][0]['streams']]");
+    if (clip == "skip") GTEST_SKIP() << "mtools or python3 missing";
+    EXPECT_EQ(clip, "[(4113, 27), (4352, 129), (4608, 144)]");
+    EXPECT_EQ(Check("/AVCHD/BDMV/CLIPINF/00001.CPI", "clpi",
+                    "[(s['pid'], s['coding_type']) for s in d['program_info']['programs'][0]['streams']]"),
+              "[(4113, 27), (4352, 129)]")
+        << "no caption, no graphics stream";
+    EXPECT_EQ(Check("/AVCHD/BDMV/PLAYLIST/00000.MPL", "mpls",
+                    "[[(s['kind'], s.get('format'), s.get('language')) for s in i['stn']['streams']] for i in "
+                    "d['play_list']['play_items']]"),
+              "[[('video', 6, None), ('audio', 1, 'und'), ('pg', None, 'und')], [('video', 6, None), ('audio', 6, "
+              "'und')]]")
+        << "one channel, six channels";
+}
+
+// Closing with neither flag leaves the database files to the journal; needFlush writes the
+// changed files once a clip changed (a card needs one); dbFlush writes them all.
+TEST_F(HdavcRecCard, ClosingTheRecordingFileWritesTheDatabaseAsItsFlagsAsk) {
+    ASSERT_EQ(Record(kSp, 1, 0, 0), 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\AVCHD\\BDMV\\CLIPINF\\00000.CPI"), "<missing>");
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\AVCHD\\BDMV\\PLAYLIST\\00000.MPL"), "<missing>");
+    ASSERT_EQ(Record(kSp, 2, 1, 0), 0u);
+    EXPECT_NE(dfstest::ReadCardFile(dfs, "\\AVCHD\\BDMV\\CLIPINF\\00001.CPI"), "<missing>");
+    EXPECT_NE(dfstest::ReadCardFile(dfs, "\\AVCHD\\BDMV\\PLAYLIST\\00000.MPL"), "<missing>");
+    ASSERT_EQ(Record(kSp, 1, 0, 1), 0u);
+    EXPECT_NE(dfstest::ReadCardFile(dfs, "\\AVCHD\\BDMV\\CLIPINF\\00002.CPI"), "<missing>");
+    UInt32 chapters = 0;
+    EXPECT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 3u);
+    EXPECT_EQ(api->Unload(0), 0u);
+}
+
+}  // namespace hdavc_rec_card_test
