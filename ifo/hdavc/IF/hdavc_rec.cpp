@@ -38,7 +38,7 @@ hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DB
     : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_width(1440), m_height(1080),
       m_sizeCode(2), m_profile(100), m_level(40), m_reserved(0),
       m_playListDivide(false), m_newPlayList(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
-      m_name{}, m_gpsNext(0), m_engine{}, m_videoType(3), m_pds(2), m_pgSegmentSize{}, m_pgPtsOffset{} {}
+      m_name{}, m_gpsNext(0), m_engine{}, m_videoType(3), m_fileStarted(false), m_fileStart(0), m_lastEnd(0), m_pds(2), m_pgSegmentSize{}, m_pgPtsOffset{} {}
 
 hdAvcIfo_Rec::~hdAvcIfo_Rec() { AbandonRecFile(); }
 
@@ -417,6 +417,7 @@ UInt32 hdAvcIfo_Rec::OpenRecFile(UInt32* handle) {
     // One stream at a time: a second open journals nothing.
     if (m_open) return rec_logged(__LINE__, 0xa051001b);
     m_inChapter = false;
+    m_fileStarted = false;
     return OpenNext(handle);
 }
 
@@ -468,7 +469,12 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
                         m_date.day > 31 || m_date.hour > 23 || m_date.minute > 59 || m_date.second > 59))
             m_dated = false;
     }
+    if (!m_fileStarted) {
+        m_fileStart = ep[0].startTime;
+        m_fileStarted = true;
+    }
     m_eps.insert(m_eps.end(), ep, ep + count);
+    m_lastEnd = ep[count - 1].endTime;
     if (last != 0) m_chapterEnded = true;
     if (out != nullptr) *out = static_cast<UInt32>(m_eps.size());
     // The journal keeps each unit's start time and size.
@@ -479,6 +485,9 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
     }
     mp_holder->mp_backup->AddEpInfo(0, static_cast<UInt32>(m_fileNumber), 1, ep[count - 1].endTime,
                                     ep[count - 1].iPictureTime, entry);
+    // A file as long as a file may be: the writer goes on in the next (ChangeRecFile).
+    const UInt32 limit = hdAvcIfo_Param::GetMaxRecDuration(mp_holder->mp_config->GetRecordingDevice()) * 45000u;
+    if (last == 0 && m_lastEnd - m_fileStart > limit) return 0xa0510024;
     return hdavc::kOk;
 }
 
@@ -533,10 +542,20 @@ UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
 UInt32 hdAvcIfo_Rec::ChangeRecFile(UInt32* handle) {
     if (handle == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
     if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    // The next file takes a clip number beyond the photo movies' reserve.
+    const hdAvcIfo_IndexMakerPriv* maker =
+        mp_db->HasIndex() ? mp_db->GetIndex()->GetExtData()->GetMakerPriv() : nullptr;
+    if (maker != nullptr && (m_reserved + 254) / 255 + maker->GetClipCount() + maker->GetInvalidClipCount() > 3997)
+        return rec_logged(__LINE__, 0xa0510027);
     UInt32 rc = CloseAndRegister(false);
     mp_holder->mp_backup->CloseStreamFile(0, 0);
     if (rc == hdavc::kOk) rc = mp_tools->FlushDB(false);
     if (rc == hdavc::kOk) rc = OpenNext(handle);
+    if (rc == hdavc::kOk) {
+        // The next file's length counts from where this one ended.
+        m_fileStart = m_lastEnd;
+        m_fileStarted = true;
+    }
     return rc;
 }
 

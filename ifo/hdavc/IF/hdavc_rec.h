@@ -78,9 +78,12 @@ public:
     static RecStreams DefaultStreams(UInt8 frameRate);
     UInt32 OpenRecFile(UInt32* handle);
     // Units of the open file; `last` ends the chapter with them; `dateTime` (a
-    // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin.
+    // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin. 0xa0510024
+    // (the units kept) once the file passes the longest a file may last: the recording goes
+    // on in the next (ChangeRecFile).
     UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out);
-    // The open file becomes its clip and the recording goes on in the next free name.
+    // The open file becomes its clip and the recording goes on in the next free name;
+    // 0xa0510027 when the clip numbers beyond the photo movies' reserve are used up.
     UInt32 ChangeRecFile(UInt32* handle);
     // The open file becomes its clip; the changed database files are written when either
     // flag asks for it.
@@ -192,6 +195,9 @@ private:
     std::vector<FaceRecord> m_faces;
     UInt8 m_engine[16];
     UInt32 m_videoType;  // 1 MPEG-2, 3 AVC
+    // Where the open file's time began and the last unit ended (45 kHz), for its division.
+    bool m_fileStarted;
+    UInt32 m_fileStart, m_lastEnd;
     // The caption's segments and what the last caption held.
     hdAvcIfo_SegPCS m_pcs;
     hdAvcIfo_SegWDS m_wds;

@@ -218,4 +218,40 @@ TEST_F(HdavcRecCard, ClosingTheRecordingFileWritesTheDatabaseAsItsFlagsAsk) {
     EXPECT_EQ(api->Unload(0), 0u);
 }
 
+// A file longer than six hours (the card's longest) asks the writer for the next file with
+// 0xa0510024, the units kept; the next file counts from where the first ended; a chapter's
+// last batch never asks. The clip numbers beyond the photo movies' reserve bound the change.
+TEST_F(HdavcRecCard, AFileAsLongAsAFileMayBeAsksForTheNext) {
+    ASSERT_EQ(api->SetRecAttribute(&kSp), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    std::string bytes(192 * 30, static_cast<char>(0xff));
+    for (UInt32 p = 0; p < 30; ++p) bytes[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    constexpr UInt32 kStart = 45000, kLimit = 21600u * 45000;
+    const hdAvcIfo_EpRecord atLimit{kStart, kStart + kLimit, kStart, 10, 5};
+    EXPECT_EQ(api->AddEPInfo(&atLimit, 1, 0, nullptr, nullptr, 0), 0u) << "six hours exactly";
+    const hdAvcIfo_EpRecord beyond{kStart + kLimit, kStart + kLimit + 1, kStart + kLimit, 10, 5};
+    EXPECT_EQ(api->AddEPInfo(&beyond, 1, 0, nullptr, nullptr, 0), 0xa0510024u);
+    EXPECT_EQ(Front()->GetRecEpCount(), 2u) << "the units are kept";
+    ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
+    EXPECT_EQ(Front()->GetRecFileNumber(), 1);
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    const hdAvcIfo_EpRecord next{kStart + kLimit + 1, kStart + 2 * kLimit, kStart + kLimit + 1, 10, 5};
+    EXPECT_EQ(api->AddEPInfo(&next, 1, 0, nullptr, nullptr, 0), 0u) << "six hours from the first file's end";
+    const hdAvcIfo_EpRecord later{kStart + 2 * kLimit, kStart + 2 * kLimit + 2, kStart + 2 * kLimit, 10, 5};
+    EXPECT_EQ(api->AddEPInfo(&later, 1, 1, nullptr, nullptr, 0), 0u) << "the chapter's last batch";
+    // A reserve that leaves no clip number for the next file.
+    EXPECT_EQ(api->ReservePhotoMovieResource(3997u * 255), 0xa051000eu);
+    EXPECT_EQ(api->ChangeRecFile(&handle), 0xa0510027u);
+    EXPECT_EQ(api->ReservePhotoMovieResource(0), 0u);
+    EXPECT_EQ(api->CloseRecFile(1, 1), 0u);
+    UInt32 chapters = 0;
+    EXPECT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u) << "one chapter of two files";
+    EXPECT_EQ(api->Unload(0), 0u);
+}
+
 }  // namespace hdavc_rec_card_test
