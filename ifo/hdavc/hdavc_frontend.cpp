@@ -984,7 +984,10 @@ UInt32 hdAvcIfo::SetPBAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipF
     }
     m_play = PlayAttribute{pbType, codingType, skipFrame, noSkipEp, category, startTitle, startChapter, startPoint,
                            0, 0, valid, endTitle, endChapter, endPoint};
-    return frame.End(hdavc::kOk);
+    // The playback object's resume record of a loaded medium's chapter.
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(mp_play->SetPBAttribute(pbType, codingType, skipFrame, noSkipEp, category, startTitle,
+                                             startChapter, startPoint, endPointValid, endTitle, endChapter, endPoint));
 }
 
 UInt32 hdAvcIfo::SetRsmAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
@@ -1008,7 +1011,9 @@ UInt32 hdAvcIfo::SetRsmAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skip
     hdavc_resume_lines(msg, *resume);
     m_play = PlayAttribute{pbType, codingType, skipFrame, noSkipEp, resume->category, resume->titleNo,
                            resume->chapterNo, resume->epIndex, 0, 0, false, 0, 0, 0};
-    return frame.End(hdavc::kOk);
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(mp_play->SetRsmAttribute(pbType, codingType, skipFrame, noSkipEp, resume,
+                                              static_cast<UInt32>(epOffset)));
 }
 
 UInt32 hdAvcIfo::SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset) {
@@ -1025,7 +1030,8 @@ UInt32 hdAvcIfo::SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt3
     msg.PutHex(8, static_cast<UInt32>(startTimeOffset >> 32));
     msg.PutHexLn(8, static_cast<UInt32>(startTimeOffset));
     m_play = PlayAttribute{kThumbnailPlay, 0, 0, 0, category, title, chapter, 0, startTimeOffset, 0, false, 0, 0, 0};
-    return frame.End(hdavc::kOk);
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(mp_play->SetThumbnailPBAttribute(category, title, chapter, startTimeOffset));
 }
 
 UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face) {
@@ -1041,7 +1047,8 @@ UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 cha
     msg.PutStr("  Face No     : ");
     msg.PutDecLn(face);
     m_play = PlayAttribute{kFacePlay, 0, 0, 0, category, title, chapter, 0, 0, face, false, 0, 0, 0};
-    return frame.End(hdavc::kOk);
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(mp_play->SetFacePBAttribute(category, title, chapter, face));
 }
 
 UInt32 hdAvcIfo::GetDetectedFaceCountCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
@@ -1130,7 +1137,9 @@ UInt32 hdAvcIfo::SetTimeOffsetPBAttributeCmd(UInt32 codingType, Int32 skipFrame,
     msg.PutHexLn(8, static_cast<UInt32>(startTimeOffset));
     m_play = PlayAttribute{2, codingType, skipFrame, noSkipEp, category, title, chapter, 0, startTimeOffset, 0,
                            false, 0, 0, 0};
-    return frame.End(hdavc::kOk);
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(
+        mp_play->SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, category, title, chapter, startTimeOffset));
 }
 
 UInt32 hdAvcIfo::ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position) {

@@ -3073,6 +3073,7 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         hd_line_dec("  Category    : ", play.category);
         hd_line_dec("  Title       : ", play.title);
         hd_line_dec("  Chapter     : ", play.chapter);
+        front.GetPlayOperations()->DumpPlaybackAttribute();
         break;
     }
     case 2:

@@ -5,6 +5,8 @@
 
 #include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_cpi.h"
@@ -221,4 +223,197 @@ UInt32 hdAvcIfo_Play::GetEntryReadInfo(hdAvcIfo_ReadInfo* info) {
     std::memcpy(info->ptm + 12, &e.frameDuration, 4);
     m_entryGiven = true;
     return 0;
+}
+
+// ---- attributes and the resume record ----
+
+void hdAvcIfo_Play::PrintResumeInfo(const hdAvcIfo_ResumeInfo& r) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    static const char* const kCategories[] = {"REAL", "VIRTUAL", "HIGHLIGHT"};
+    dbg.PutStr("  category    : ");
+    dbg.PutStrLn(r.category < 3 ? kCategories[r.category] : "UNKNOWN");
+    dbg.PutStr("  playlistID  : ");
+    dbg.PutDecLn(r.playListId);
+    dbg.PutStr("  playitemID  : ");
+    if (r.playItemId == 0xffff) dbg.PutStrLn("UNKNOWN");
+    else dbg.PutDecLn(r.playItemId);
+    dbg.PutStr("  markID      : ");
+    dbg.PutDecLn(r.markId);
+    dbg.PutStr("  titleNo     : ");
+    if (r.titleNo == 0xffff) dbg.PutStrLn("TITLE SET");
+    else dbg.PutDecLn(r.titleNo);
+    dbg.PutStr("  chapterNo   : ");
+    dbg.PutDecLn(r.chapterNo);
+    dbg.PutStr("  epIndex     : ");
+    if (r.epIndex == kChapterTop) dbg.PutStrLn("CHAPTER TOP");
+    else if (r.epIndex == kChapterEnd) dbg.PutStrLn("CHAPTER END");
+    else if (r.epIndex < 0) {
+        dbg.PutStr("-");
+        dbg.PutDecLn(static_cast<UInt32>(-static_cast<Int64>(r.epIndex)));
+    } else dbg.PutDecLn(static_cast<UInt32>(r.epIndex));
+    dbg.PutStr("  ptsEPStart  : ");
+    if (r.ptsEpStart == 0xffffffff) dbg.PutStrLn("UNKNOWN");
+    else dbg.PutHexLn(8, r.ptsEpStart);
+}
+
+UInt32 hdAvcIfo_Play::MakeResumeInfo(UInt32 category, UInt32 title, UInt32 chapter, Int32 startPoint,
+                                     hdAvcIfo_ResumeInfo* out) {
+    if (out == nullptr || category > 2 || chapter == 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kPlaySource, hdavc::kNotPossible);
+    hdAvcIfo_ResumeInfo r{};
+    r.category = category;
+    UInt16 index = 0;
+    UInt32 mark = chapter - 1;
+    UInt32 rc = 0;
+    if (category != 0 && title != 0xffff) {
+        // A virtual title by its maker key, a highlight title by its type.
+        index = category == 1 ? mp_tools->GetTitleNoByMakerKey(title) : mp_tools->GetTitleNoByType(title);
+        if (index == 0xffff) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    } else {
+        rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->ResolveChapter(category, title, chapter, &index, &mark));
+        if (rc != 0) return rc;
+    }
+    r.playListId = index;
+    r.markId = static_cast<UInt16>(mark);
+    r.titleNo = static_cast<UInt16>(title);
+    r.chapterNo = static_cast<UInt16>(chapter);
+    r.epIndex = startPoint == -1 ? kChapterEnd : kChapterTop;
+    r.ptsEpStart = 0xffffffff;
+    r.inTime = 0;
+    r.outTime = 0xffffffff;
+    r.playItemId = 0xffff;
+    hdAvcIfo_Mon::Dbg().PutStrLn("***** Make Resume Info *****");
+    PrintResumeInfo(r);
+    *out = r;
+    return 0;
+}
+
+bool hdAvcIfo_Play::IsPlayListMarkFull(UInt32 category) {
+    if (!mp_db->HasIndex()) return false;
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    if (category == 0) return ext.SumTitleEntryCounts() >= hdAvcIfo_Param::GetMaxClipNum();
+    if (category != 1 && category != 2) return false;
+    const UInt16 first = category == 1 ? mp_tools->GetTitleNoByMakerKey(1) : mp_tools->GetTitleNoByType(1);
+    if (first == 0xffff) return false;
+    UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+    UInt64 duration = 0;
+    if (ext.GetMakerPriv()->GetEntryInfo(first, &items, &marks, &duration, &size, &highlight) != 0) return true;
+    return marks > 998;
+}
+
+UInt32 hdAvcIfo_Play::SetRsmAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                      const hdAvcIfo_ResumeInfo* resume, UInt32 offset) {
+    if (resume == nullptr) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    // A thumbnail is one I picture.
+    if (pbType == kThumbnail && (skipFrame != 1 || codingType != 1))
+        return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    m_pbType = pbType;
+    m_codingType = codingType;
+    m_noSkipEp = noSkipEp;
+    m_skipFrame = skipFrame;
+    m_resumeInfo = *resume;
+    m_offset = offset;
+    m_playListMarkFull = IsPlayListMarkFull(resume->category) ? 1 : 0;
+    // A highlight's later chapters begin without the start effect.
+    m_cancelStartEffect = resume->category == 2 && resume->chapterNo > 1 ? 1 : 0;
+    m_connection = 1;
+    m_endPointValid = 0;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::SetPBAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                     UInt32 category, UInt32 startTitle, UInt32 startChapter, Int32 startPoint,
+                                     UInt32 endPointValid, UInt32 endTitle, UInt32 endChapter, Int32 endPoint) {
+    const bool valid = (endPointValid & 0xff) != 0;
+    if (pbType == kThumbnail || (valid && endPoint != -1)) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    hdAvcIfo_ResumeInfo start{}, end{};
+    UInt32 rc = MakeResumeInfo(category, startTitle, startChapter, startPoint, &start);
+    if (rc == 0 && valid) rc = MakeResumeInfo(category, endTitle, endChapter, -1, &end);
+    if (rc == 0)
+        rc = SetRsmAttribute(pbType, codingType, skipFrame, noSkipEp, &start,
+                             startPoint > 0 ? static_cast<UInt32>(startPoint) : 0);
+    if (rc != 0) return rc;
+    // After the common store, which clears it.
+    m_endPoint = valid ? end : hdAvcIfo_ResumeInfo{};
+    m_endPointValid = valid ? 1 : 0;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
+                                               UInt32 title, UInt32 chapter, UInt64 startTimeOffset) {
+    hdAvcIfo_ResumeInfo start{};
+    UInt32 rc = MakeResumeInfo(category, title, chapter, 0, &start);
+    if (rc == 0)
+        rc = SetRsmAttribute(kTimeOffset, codingType, skipFrame, noSkipEp, &start,
+                             static_cast<UInt32>(startTimeOffset >> 1));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::SetThumbnailPBAttribute(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset) {
+    hdAvcIfo_ResumeInfo start{};
+    UInt32 rc = MakeResumeInfo(category, title, chapter, 0, &start);
+    if (rc == 0) rc = SetRsmAttribute(kThumbnail, 1, 1, 1, &start, static_cast<UInt32>(startTimeOffset >> 1));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::SetFacePBAttribute(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face) {
+    if (face == 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    hdAvcIfo_ResumeInfo start{};
+    UInt32 rc = MakeResumeInfo(category, title, chapter, 0, &start);
+    if (rc == 0) rc = SetRsmAttribute(kFaceThumbnail, 1, 1, 1, &start, face);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::GetResumeInfo(hdAvcIfo_ResumeInfo* out) const {
+    if (out == nullptr) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    *out = m_resumeInfo;
+    return 0;
+}
+
+void hdAvcIfo_Play::DumpPlaybackAttribute() const {
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    static const char* const kKinds[] = {"SINGLE", "CONTINUOUS", "UNKNOWN", "THUMBNAIL", "FACETHUM"};
+    auto hexLine = [&err](const char* label, UInt32 value) {
+        err.PutStr(label);
+        err.PutHexLn(8, value);
+    };
+    auto decLine = [&err](const char* label, UInt32 value) {
+        err.PutStr(label);
+        err.PutDecLn(value);
+    };
+    err.PutStrLn("<Playback Attribute>");
+    err.PutStr("  m_pbType      : ");
+    err.PutStrLn(m_pbType < 5 ? kKinds[m_pbType] : "UNKNOWN");
+    err.PutStr("  m_codingType  : ");
+    err.PutStrLn(m_codingType != 0 ? "ONLY I" : "FULL FRAME");
+    err.PutStr("  m_skipFrame   : ");
+    if (m_skipFrame < 0) err.PutStr("-");
+    err.PutDecLn(static_cast<UInt32>(m_skipFrame < 0 ? -static_cast<Int64>(m_skipFrame) : m_skipFrame));
+    decLine("  m_offset      : ", m_offset);
+    decLine("  m_connection  : ", m_connection);
+    err.PutStrLn("  resumeInfo");
+    const hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    decLine("   + category   : ", r.category);
+    decLine("   + playlistID : ", r.playListId);
+    decLine("   + playitemID : ", r.playItemId);
+    decLine("   + markID     : ", r.markId);
+    decLine("   + titleNo    : ", r.titleNo);
+    decLine("   + chapterNo  : ", r.chapterNo);
+    hexLine("   + epIndex    : ", static_cast<UInt32>(r.epIndex));
+    hexLine("   + ptsEPStart : ", r.ptsEpStart);
+    hexLine("   + inTime     : ", r.inTime);
+    hexLine("   + outTime    : ", r.outTime);
+    err.PutStr("  streamFile    : ");
+    err.PutStr(m_streamFileOpen != 0 ? "OPEN " : "CLOSE ");
+    err.PutHex(8, m_streamHandle);
+    err.PutStr(" ");
+    err.PutStrLn(m_entryFound ? m_entry.clipName : "");
+    err.PutStr("  end point     : ");
+    err.PutStrLn(m_endPointValid != 0 ? "VALID" : "NONE");
+    if (m_endPointValid != 0) {
+        decLine("   + titleNo    : ", m_endPoint.titleNo);
+        decLine("   + chapterNo  : ", m_endPoint.chapterNo);
+    }
+    err.PutStr("  mark full     : ");
+    err.PutStrLn(m_playListMarkFull != 0 ? "YES" : "NO");
 }

@@ -7,6 +7,7 @@
 // time, and describes that entry point's unit for the reader.
 #pragma once
 
+#include "ifo/hdavc/hdavc_types.h"
 #include "mpr/utils/mpr_types.h"
 
 class hdAvcIfo_Common;
@@ -37,6 +38,44 @@ public:
         m_switches = (flag != 0 ? m_switches | bits : m_switches & ~bits) & kAllSwitches;
     }
     UInt32 GetSwitches() const { return m_switches; }
+
+    // Playback kinds and the two start points of a resume record.
+    static constexpr UInt32 kSingle = 0, kContinuous = 1, kTimeOffset = 2, kThumbnail = 3, kFaceThumbnail = 4;
+    static constexpr Int32 kChapterTop = -2, kChapterEnd = -1;
+    // The resume record of chapter `chapter` of title `title` (0xFFFF: the category's titles
+    // as one set) of a category (0 real, 1 virtual, 2 highlight) at its top, or at its end for
+    // start point -1; the title's table index and the chapter's mark in its playlist.
+    // 0xa0810001 for another category or a title the medium does not hold.
+    UInt32 MakeResumeInfo(UInt32 category, UInt32 title, UInt32 chapter, Int32 startPoint, hdAvcIfo_ResumeInfo* out);
+    // What to play from where, each kind's attributes over the one store (SetRsmAttribute): a
+    // thumbnail plays I pictures one at a time (else 0xa0810001); the offset is an entry
+    // point count, a 45 kHz time or a face number by the kind.
+    UInt32 SetRsmAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                           const hdAvcIfo_ResumeInfo* resume, UInt32 offset);
+    // Start point 0 the chapter's top, -1 its end, n > 0 n entry points on; an end point,
+    // when valid, must be its chapter's end (-1). A thumbnail kind is refused here.
+    UInt32 SetPBAttribute(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
+                          UInt32 startTitle, UInt32 startChapter, Int32 startPoint, UInt32 endPointValid,
+                          UInt32 endTitle, UInt32 endChapter, Int32 endPoint);
+    // Offsets in 90 kHz, kept in 45 kHz.
+    UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category, UInt32 title,
+                                    UInt32 chapter, UInt64 startTimeOffset);
+    UInt32 SetThumbnailPBAttribute(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset);
+    // Face from 1.
+    UInt32 SetFacePBAttribute(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face);
+    // Whether no further chapter mark fits the category's titles.
+    bool IsPlayListMarkFull(UInt32 category);
+    UInt32 GetResumeInfo(hdAvcIfo_ResumeInfo* out) const;
+    // The attributes, the position and the stream file on the error channel.
+    void DumpPlaybackAttribute() const;
+    UInt32 GetPbType() const { return m_pbType; }
+    UInt32 GetCodingType() const { return m_codingType; }
+    Int32 GetSkipFrame() const { return m_skipFrame; }
+    UInt32 GetNoSkipEp() const { return m_noSkipEp; }
+    UInt32 GetOffset() const { return m_offset; }
+    bool IsEndPointValid() const { return m_endPointValid != 0; }
+    const hdAvcIfo_ResumeInfo& GetEndPoint() const { return m_endPoint; }
+    bool GetPlayListMarkFull() const { return m_playListMarkFull != 0; }
 
     // The entry point of chapter `chapter` of title `title` (category 0 real, 1 virtual, 2
     // highlight) at `startTimeOffset` (90 kHz) from the chapter's start, the chapter's last
@@ -83,6 +122,19 @@ private:
         UInt32 frameDuration;  // 90 kHz
         UInt32 handle;         // of the open stream file
     };
+    // Print of a resume record on the debug channel, each field on its line.
+    static void PrintResumeInfo(const hdAvcIfo_ResumeInfo& r);
+
+    UInt32 m_pbType = kSingle;
+    UInt32 m_codingType = 0;  // 0 every entry point, 1 I pictures only
+    UInt32 m_noSkipEp = 0;
+    Int32 m_skipFrame = 0;
+    hdAvcIfo_ResumeInfo m_resumeInfo{};
+    UInt32 m_offset = 0;
+    UInt32 m_connection = 1;
+    UInt8 m_playListMarkFull = 0;
+    UInt8 m_endPointValid = 0;
+    hdAvcIfo_ResumeInfo m_endPoint{};
     UInt32 m_streamHandle = 0;
     bool m_entryFound = false;
     bool m_entryGiven = false;

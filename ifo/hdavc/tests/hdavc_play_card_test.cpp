@@ -184,11 +184,17 @@ TEST_F(HdavcPlayCard, AThumbnailGivesTheEntryPointOfItsChapterAtItsTime) {
 // held chapter opens again, and the unload closes its stream file.
 TEST_F(HdavcPlayCard, AThumbnailOfAMissingChapterFailsTheOpen) {
     ASSERT_NO_FATAL_FAILURE(Record());
-    const EntryId missing[] = {{0, 1, 4}, {0, 2, 1}, {0, 1, 0}};
+    // A title the medium does not hold, or chapter 0, is refused with the attribute; a chapter
+    // past its title's last at the open.
+    const struct {
+        EntryId entry;
+        UInt32 set;
+    } missing[] = {{{0, 1, 4}, 0u}, {{0, 2, 1}, 0xa0810001u}, {{0, 1, 0}, 0xa0810001u}};
     hdAvcIfo_ReadInfo info{};
-    for (const EntryId& entry : missing) {
+    for (const auto& m : missing) {
+        const EntryId& entry = m.entry;
         SCOPED_TRACE("title " + std::to_string(entry.groupId) + " chapter " + std::to_string(entry.contentId));
-        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), m.set);
         EXPECT_NE(api->OpenPBFile(), 0u);
         EXPECT_EQ(api->GetReadInfo(&info), hdavc::kNotPossible);
     }

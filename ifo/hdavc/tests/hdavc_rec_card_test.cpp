@@ -1,7 +1,7 @@
 // Recordings through the API onto a FAT card: whether the next one begins a title of its
 // own or goes on the latest, whether it may start without the files written first, the
-// streams its clip and play item list by the recording attribute, and what closing the
-// recording file writes by its two flags.
+// streams its clip and play item list by the recording attribute, what closing the
+// recording file writes by its two flags, and the playback attributes of what they made.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/IF/hdavc_play.h"
 #include "ifo/hdavc/IF/hdavc_rec.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -251,6 +252,109 @@ TEST_F(HdavcRecCard, AFileAsLongAsAFileMayBeAsksForTheNext) {
     UInt32 chapters = 0;
     EXPECT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
     EXPECT_EQ(chapters, 1u) << "one chapter of two files";
+    EXPECT_EQ(api->Unload(0), 0u);
+}
+
+// The playback attributes of the recorded chapters as the front end's commands take them:
+// each kind's resume record of the chapter's top or end, the offset by the kind, the end
+// point, and what is refused before anything is stored.
+TEST_F(HdavcRecCard, PlaybackAttributesNameTheChapterTheyStartAt) {
+    hdAvcIfo_Rec& rec = *Front()->GetRec();
+    ASSERT_EQ(Record(kSp), 0u);
+    ASSERT_EQ(Record(kSp), 0u);
+    rec.SetPlayListDivide(1);
+    ASSERT_EQ(Record(kSp), 0u);
+    rec.SetPlayListDivide(0);
+    ASSERT_EQ(Titles(), 2u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play& play = *front.GetPlayOperations();
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    const UInt16 first = ext.GetTable()->IndexOfType1(0), second = ext.GetTable()->IndexOfType1(1);
+    hdAvcIfo_ResumeInfo r{};
+
+    ASSERT_EQ(front.SetThumbnailPBAttributeCmd(0, 1, 2, 90001), 0u);
+    ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+    EXPECT_EQ(r.category, 0u);
+    EXPECT_EQ(r.playListId, first);
+    EXPECT_EQ(r.markId, 1u);
+    EXPECT_EQ(r.titleNo, 1u);
+    EXPECT_EQ(r.chapterNo, 2u);
+    EXPECT_EQ(r.epIndex, hdAvcIfo_Play::kChapterTop);
+    EXPECT_EQ(r.playItemId, 0xffffu) << "not yet known";
+    EXPECT_EQ(r.ptsEpStart, 0xffffffffu);
+    EXPECT_EQ(r.outTime, 0xffffffffu);
+    EXPECT_EQ(play.GetPbType(), hdAvcIfo_Play::kThumbnail);
+    EXPECT_EQ(play.GetCodingType(), 1u) << "a thumbnail is one I picture";
+    EXPECT_EQ(play.GetSkipFrame(), 1);
+    EXPECT_EQ(play.GetOffset(), 45000u) << "90 kHz halved";
+
+    // A thumbnail of two frames a step is refused and changes nothing.
+    hdAvcIfo_ResumeInfo other = r;
+    other.chapterNo = 1;
+    EXPECT_EQ(front.SetRsmAttributeCmd(3, 1, 2, 0, &other, 0), 0xa0810001u);
+    ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+    EXPECT_EQ(r.chapterNo, 2u);
+    EXPECT_EQ(front.SetRsmAttributeCmd(1, 0, 1, 0, &other, 7), 0u);
+    EXPECT_EQ(play.GetOffset(), 7u);
+    ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+    EXPECT_EQ(r.chapterNo, 1u) << "the record as given";
+
+    // Start points: n entry points on from the top, the top, the end.
+    const struct {
+        Int32 start;
+        Int32 epIndex;
+        UInt32 offset;
+    } starts[] = {{5, hdAvcIfo_Play::kChapterTop, 5}, {0, hdAvcIfo_Play::kChapterTop, 0},
+                  {-1, hdAvcIfo_Play::kChapterEnd, 0}};
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.start);
+        ASSERT_EQ(front.SetPBAttributeCmd(1, 0, 1, 0, 0, 1, 1, s.start, 0, 0, 0, 0), 0u);
+        ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+        EXPECT_EQ(r.epIndex, s.epIndex);
+        EXPECT_EQ(play.GetOffset(), s.offset);
+        EXPECT_FALSE(play.IsEndPointValid());
+    }
+    // The whole category as one title set: its third chapter is the second title's first.
+    ASSERT_EQ(front.SetPBAttributeCmd(1, 0, 1, 0, 0, 0xffff, 3, 0, 1, 0xffff, 3, -1), 0u);
+    ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+    EXPECT_EQ(r.playListId, second);
+    EXPECT_EQ(r.markId, 0u);
+    EXPECT_EQ(r.titleNo, 0xffffu);
+    EXPECT_EQ(r.chapterNo, 3u);
+    ASSERT_TRUE(play.IsEndPointValid()) << "stored after the common store";
+    EXPECT_EQ(play.GetEndPoint().epIndex, hdAvcIfo_Play::kChapterEnd);
+    EXPECT_EQ(play.GetEndPoint().playListId, second);
+
+    ASSERT_EQ(front.SetTimeOffsetPBAttributeCmd(0, 1, 0, 0, 2, 1, 900001), 0u);
+    EXPECT_EQ(play.GetPbType(), hdAvcIfo_Play::kTimeOffset);
+    EXPECT_EQ(play.GetOffset(), 450000u);
+    ASSERT_EQ(front.SetFacePBAttributeCmd(0, 1, 1, 2), 0u);
+    EXPECT_EQ(play.GetPbType(), hdAvcIfo_Play::kFaceThumbnail);
+    EXPECT_EQ(play.GetOffset(), 2u);
+    EXPECT_FALSE(play.GetPlayListMarkFull());
+
+    // Refused: an end point other than its chapter's end, a thumbnail by SetPBAttribute, face
+    // 0, a title or category the medium does not hold; the last attribute stays.
+    EXPECT_EQ(front.SetPBAttributeCmd(1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 2, 3), 0xa0810001u);
+    EXPECT_EQ(front.SetPBAttributeCmd(3, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0), 0xa0810001u);
+    EXPECT_EQ(front.SetFacePBAttributeCmd(0, 1, 1, 0), 0xa0810001u);
+    EXPECT_EQ(front.SetPBAttributeCmd(1, 0, 1, 0, 0, 3, 1, 0, 0, 0, 0, 0), 0xa0810001u);
+    EXPECT_EQ(front.SetPBAttributeCmd(1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0), 0xa0810001u) << "no virtual title";
+    EXPECT_EQ(front.SetPBAttributeCmd(1, 0, 1, 0, 3, 1, 1, 0, 0, 0, 0, 0), 0xa0810001u);
+    EXPECT_EQ(play.GetPbType(), hdAvcIfo_Play::kFaceThumbnail);
+
+    // The console's PLAY section prints the playback object's state.
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    const std::string before = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    play.DumpPlaybackAttribute();
+    const std::string dump = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    std::fputs(before.c_str(), stdout);
+    for (const char* line : {"<Playback Attribute>", "  m_pbType      : FACETHUM", "  m_codingType  : ONLY I",
+                             "  m_offset      : 2", "   + chapterNo  : 1", "   + epIndex    : FFFFFFFE",
+                             "  streamFile    : CLOSE "})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << " in " << dump;
     EXPECT_EQ(api->Unload(0), 0u);
 }
 
