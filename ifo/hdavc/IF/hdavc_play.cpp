@@ -408,6 +408,10 @@ void hdAvcIfo_Play::DumpPlaybackAttribute() const {
     err.PutHex(8, m_streamHandle);
     err.PutStr(" ");
     err.PutStrLn(m_entryFound ? m_entry.clipName : "");
+    err.PutStrLn("  duration[90kHz]");
+    hexLine("   + ChapterTop  : ", static_cast<UInt32>(m_durChapterTop));
+    hexLine("   + ChapterEnd  : ", static_cast<UInt32>(m_durChapterEnd));
+    hexLine("   + PlayItemTop : ", static_cast<UInt32>(m_durPlayItemTop));
     err.PutStr("  end point     : ");
     err.PutStrLn(m_endPointValid != 0 ? "VALID" : "NONE");
     if (m_endPointValid != 0) {
@@ -416,4 +420,231 @@ void hdAvcIfo_Play::DumpPlaybackAttribute() const {
     }
     err.PutStr("  mark full     : ");
     err.PutStrLn(m_playListMarkFull != 0 ? "YES" : "NO");
+}
+
+// ---- the playlist of a playback, its chapter boundaries and durations ----
+
+UInt32 hdAvcIfo_Play::LoadPlayListForPlay(const char* name) {
+    if (name == nullptr) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->LoadPlayList(kWorkSlot, name));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->CheckPlayListStatus(kWorkSlot));
+    if (rc == 0) HDAVC_DB_LOGGED(kPlaySource, mp_db->BindPlayListClips(kWorkSlot));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::BindItemClip(UInt32 item) {
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    char name[6] = {};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetClipName(item, name));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->SetClipInfo(item, name));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->CheckClipUpdatable(item));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::EpAt(UInt32 item, UInt32 time, UInt32* index) {
+    UInt8 stc = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetPlayList(kWorkSlot)->GetRefToStcId(item, &stc));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetClipInfo(item)->SearchEntryByStcTime(stc, time, index));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::StillExtension(UInt32 item, UInt32* ticks) {
+    PlayItemDesc desc{};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetPlayList(kWorkSlot)->GetPlayItemGI(item, &desc));
+    if (rc != 0) return rc;
+    *ticks = desc.stillMode == 1 ? desc.stillTime * 45000u : desc.stillMode == 2 ? 135000u : 0u;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::PrepareBoundaryInfo() {
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    const UInt32 p = r.playItemId;
+    const UInt32 e = static_cast<UInt32>(r.epIndex);
+    if (!mp_db->IsPlayListExist(kWorkSlot) || r.epIndex < 0)
+        return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    ChapterRange chapter{};
+    UInt32 in = 0, out = 0, still = 0, coarse = 0, fine = 0;
+    UInt32 rc = BindItemClip(p);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetChapterRange(r.markId, &chapter));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(p, &in, &out));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetClipInfo(p)->GetEpCount(&coarse, &fine));
+    if (rc == 0) rc = StillExtension(p, &still);
+    if (rc != 0) return rc;
+    const UInt32 pm = chapter.startItem, tm = chapter.startTime, pn = chapter.endItem, tn = chapter.endTime;
+    const bool real = r.category == 0;
+    auto masked = [](UInt32 t) { return t & ~0xffu; };
+    auto beforeMasked = [](UInt32 t) { return (t & ~0xffu) > 0 ? (t & ~0xffu) - 1 : 0; };
+
+    // The span of the item that plays: in CONTINUOUS the whole item but for an end point.
+    UInt32 inTime = in, outTime = out + still;
+    if (m_pbType == kContinuous) {
+        if (m_endPointValid != 0 && m_endPoint.playListId == r.playListId) {
+            const bool backward = m_codingType == 1 && m_skipFrame < 1;
+            UInt32 item = 0, time = 0;
+            const UInt32 marks = pl.GetMarks()->GetEntryMarkCount();
+            if (backward && pl.GetEntryMarkPosition(m_endPoint.markId, &item, &time) == 0 && item == p) inTime = time;
+            if (!backward && m_endPoint.markId + 1u < marks &&
+                pl.GetEntryMarkPosition(m_endPoint.markId + 1u, &item, &time) == 0 && item == p)
+                outTime = time;
+        }
+    } else {
+        if (p == pm) inTime = tm;
+        if (p == pn && tn != out) outTime = tn;
+    }
+
+    bool top = false, end = false, prot = false;
+    UInt32 f = 0, g = 0, tf = 0;
+    if (p == pm) {
+        EntryPointInfo info{};
+        if ((rc = EpAt(p, tm, &f)) != 0) return rc;
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetClipInfo(p)->GetEntryPointInfo(f, &info))) != 0) return rc;
+        tf = info.pts;
+        top = e <= f;
+        // A chapter that begins inside a group of pictures: its first pictures follow the entry.
+        if (!top && real && (e == f + 1 || (e == f + 2 && tf < masked(tm)))) prot = true;
+    } else {
+        UInt32 pmIn = 0, pmOut = 0;
+        if ((rc = EpAt(p, in, &g)) != 0) return rc;
+        if (p == pm + 1 && (rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(pm, &pmIn, &pmOut))) != 0)
+            return rc;
+        top = e <= g && p == pm + 1 && tm == pmOut;
+    }
+    if (p == pn) {
+        UInt32 l = 0;
+        if ((rc = EpAt(p, beforeMasked(tn), &l)) != 0) return rc;
+        if (e >= l) {
+            end = true;
+            if (real) prot = true;
+        } else if (real) {
+            if (chapter.last != 0) {
+                if (e + 1 == l && !(p == pm && tf >= masked(tm))) prot = true;
+            } else {
+                UInt32 n = 0;
+                if ((rc = EpAt(p, masked(tn), &n)) != 0) return rc;
+                if (e + 1 == n) prot = true;
+            }
+        }
+    } else {
+        UInt32 l = 0, pnIn = 0, pnOut = 0;
+        if ((rc = EpAt(p, beforeMasked(out), &l)) != 0) return rc;
+        if (pn == p + 1 && (rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(pn, &pnIn, &pnOut))) != 0)
+            return rc;
+        end = e >= l && pn == p + 1 && tn == pnIn;
+    }
+    if (real) {
+        UInt32 first = 0, last = 0;
+        if ((rc = EpAt(p, in, &first)) != 0 || (rc = EpAt(p, beforeMasked(out), &last)) != 0) return rc;
+        if (e == first || e == last) prot = true;
+    }
+    r.inTime = inTime;
+    r.outTime = outTime;
+    m_epPosition = top ? (end ? kEpSingle : kEpTop) : (end ? kEpLast : kEpMiddle);
+    m_protectedDivide = prot ? 1 : 0;
+
+    if (GetDispEpInfo(8) != 0) {
+        MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+        static const char* const kPlaces[] = {"MIDDLE", "TOP", "LAST", "SINGLE"};
+        auto markLine = [&dbg](const char* label, UInt32 item, UInt32 time) {
+            dbg.PutStr(label);
+            dbg.PutDec(item);
+            dbg.PutStr(") time(");
+            dbg.PutHex(8, time);
+            dbg.PutStrLn(")");
+        };
+        auto decLine = [&dbg](const char* label, UInt32 value) {
+            dbg.PutStr(label);
+            dbg.PutDecLn(value);
+        };
+        dbg.PutStrLn("***** Prepare Boundary Info *****");
+        markLine("  current mark          : item(", pm, tm);
+        markLine("  next mark             : item(", pn, tn);
+        decLine("  num_of_mark           : ", pl.GetMarks()->GetEntryMarkCount());
+        decLine("  num_of_ep_coarse      : ", coarse);
+        decLine("  num_of_ep_fine        : ", fine);
+        dbg.PutStrLn("  m_resumeInfo");
+        PrintResumeInfo(r);
+        dbg.PutStr("  inTime      : ");
+        dbg.PutHexLn(8, r.inTime);
+        dbg.PutStr("  outTime     : ");
+        dbg.PutHexLn(8, r.outTime);
+        dbg.PutStr("  EP position           : ");
+        dbg.PutStrLn(kPlaces[m_epPosition]);
+        dbg.PutStr("  Protected Divide      : ");
+        dbg.PutStrLn(prot ? "true" : "false");
+        dbg.PutStr("  cancel Start Effect   : ");
+        dbg.PutStrLn(m_cancelStartEffect != 0 ? "true" : "false");
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::CalculateDuration() {
+    const hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    if (!mp_db->HasIndex() || !mp_db->IsPlayListExist(kWorkSlot) || r.category > 2)
+        return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    UInt64 base = 0;
+    UInt32 rc = 0;
+    if (r.category == 0) {
+        // The real titles before this one, in the table's order.
+        bool found = false;
+        for (UInt32 i = 0; i < ext.GetTable()->TitleCount() && !found; ++i) {
+            char name[6] = {};
+            UInt8 type = 0;
+            UInt64 duration = 0;
+            if ((rc = HDAVC_DB_LOGGED(kPlaySource, ext.GetTable()->GetTitleEntry(i, name, &type))) != 0) return rc;
+            if (type != 1) continue;
+            if ((rc = HDAVC_DB_LOGGED(kPlaySource, ext.GetMakerPriv()->GetEntryInfo(i, nullptr, nullptr, &duration,
+                                                                                    nullptr, nullptr))) != 0)
+                return rc;
+            if (std::memcmp(name, pl.GetName(), 5) == 0) found = true;
+            else base += duration;
+        }
+        if (!found) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    } else if ((rc = HDAVC_DB_LOGGED(kPlaySource, ext.GetMakerPriv()->GetEntryInfo(r.playListId, nullptr, nullptr,
+                                                                                   nullptr, nullptr, nullptr))) != 0) {
+        return rc;
+    }
+    ChapterRange chapter{};
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetChapterRange(r.markId, &chapter))) != 0) return rc;
+    const UInt32 pm = chapter.startItem, tm = chapter.startTime;
+    const UInt32 pn = chapter.last != 0 ? 0xffff : chapter.endItem, tn = chapter.last != 0 ? 0 : chapter.endTime;
+    UInt64 top = base, end = base, itemTop = base;
+    const UInt32 items = pl.GetPlayItemCount();
+    const UInt32 reach = std::max({pm, pn, static_cast<UInt32>(r.playItemId)});
+    for (UInt32 i = 0; i < items; ++i) {
+        UInt32 in = 0, out = 0, still = 0;
+        rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(i, &in, &out));
+        if (rc == 0) rc = StillExtension(i, &still);
+        if (rc != 0) break;
+        const UInt64 length = UInt64{out} + still - in;
+        if (i < pm) top += length;
+        else if (i == pm) top += tm - in;
+        if (i < pn) end += length;
+        else if (i == pn) end += tn - in;
+        if (i < r.playItemId) itemTop += length;
+        if (i >= reach) break;
+    }
+    m_durChapterTop = top * 2;
+    m_durChapterEnd = end * 2;
+    m_durPlayItemTop = itemTop * 2;
+    if (rc == 0 && GetDispEpInfo(6) != 0) {
+        MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+        auto decLine = [&dbg](const char* label, UInt64 value) {
+            dbg.PutStr(label);
+            dbg.PutDecLn(static_cast<UInt32>(value));
+        };
+        dbg.PutStrLn("***** Calculate Duration *****");
+        decLine("  resume.category       : ", r.category);
+        decLine("  resume.mark_id        : ", r.markId);
+        decLine("  cur_mark_playitem     : ", pm);
+        decLine("  cur_time_stamp        : ", tm);
+        decLine("  next_mark_playitem    : ", pn);
+        decLine("  next_time_stamp       : ", tn);
+        decLine("  Duration Chapter Top  : ", m_durChapterTop);
+        decLine("  Duration Chapter End  : ", m_durChapterEnd);
+        decLine("  Duration PlayItem Top : ", m_durPlayItemTop);
+    }
+    return rc;
 }

@@ -77,6 +77,23 @@ public:
     const hdAvcIfo_ResumeInfo& GetEndPoint() const { return m_endPoint; }
     bool GetPlayListMarkFull() const { return m_playListMarkFull != 0; }
 
+    // The playlist into the work slot, each play item's clip bound to the clip slot of its
+    // number (a clip that fails there is only logged).
+    UInt32 LoadPlayListForPlay(const char* name);
+    // Where the entry point stands in its chapter.
+    static constexpr UInt32 kEpMiddle = 0, kEpTop = 1, kEpLast = 2, kEpSingle = 3;
+    // For the resume record's play item and entry point (the work slot holding its playlist):
+    // the item's span within the chapter, the entry point's place in it, and, on a real
+    // title, whether the chapter may not be divided there.
+    UInt32 PrepareBoundaryInfo();
+    // The chapter's top and end and the play item's top on the title's time line (90 kHz);
+    // a real title's line goes on from the real titles before it.
+    UInt32 CalculateDuration();
+    UInt32 GetEpPosition() const { return m_epPosition; }
+    UInt64 GetChapterTop() const { return m_durChapterTop; }
+    UInt64 GetChapterEnd() const { return m_durChapterEnd; }
+    UInt64 GetPlayItemTop() const { return m_durPlayItemTop; }
+
     // The entry point of chapter `chapter` of title `title` (category 0 real, 1 virtual, 2
     // highlight) at `startTimeOffset` (90 kHz) from the chapter's start, the chapter's last
     // when the offset passes its end, with its stream file opened for the reader; the
@@ -124,6 +141,13 @@ private:
     };
     // Print of a resume record on the debug channel, each field on its line.
     static void PrintResumeInfo(const hdAvcIfo_ResumeInfo& r);
+    // Play item `item`'s clip in the clip slot of its number, and whether it may be read.
+    UInt32 BindItemClip(UInt32 item);
+    // The entry point at or before `time` (45 kHz) in play item `item`'s clip, within the
+    // item's STC sequence.
+    UInt32 EpAt(UInt32 item, UInt32 time, UInt32* index);
+    // What a still picture adds to the end of play item `item` (45 kHz).
+    UInt32 StillExtension(UInt32 item, UInt32* ticks);
 
     UInt32 m_pbType = kSingle;
     UInt32 m_codingType = 0;  // 0 every entry point, 1 I pictures only
@@ -132,6 +156,8 @@ private:
     hdAvcIfo_ResumeInfo m_resumeInfo{};
     UInt32 m_offset = 0;
     UInt32 m_connection = 1;
+    UInt32 m_epPosition = kEpMiddle;
+    UInt64 m_durChapterTop = 0, m_durChapterEnd = 0, m_durPlayItemTop = 0;  // 90 kHz
     UInt8 m_playListMarkFull = 0;
     UInt8 m_endPointValid = 0;
     hdAvcIfo_ResumeInfo m_endPoint{};

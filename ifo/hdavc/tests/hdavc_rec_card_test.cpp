@@ -1,7 +1,8 @@
 // Recordings through the API onto a FAT card: whether the next one begins a title of its
 // own or goes on the latest, whether it may start without the files written first, the
 // streams its clip and play item list by the recording attribute, what closing the
-// recording file writes by its two flags, and the playback attributes of what they made.
+// recording file writes by its two flags, and the playback attributes of what they made,
+// its chapters' boundaries and time line.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/IF/hdavc_play.h"
 #include "ifo/hdavc/IF/hdavc_rec.h"
 #include "ifo/hdavc/hdavc_frontend.h"
@@ -356,6 +358,127 @@ TEST_F(HdavcRecCard, PlaybackAttributesNameTheChapterTheyStartAt) {
                              "  streamFile    : CLOSE "})
         EXPECT_NE(dump.find(line), std::string::npos) << line << " in " << dump;
     EXPECT_EQ(api->Unload(0), 0u);
+}
+
+// Recordings of five and three seconds make the first title's two chapters, one of a second
+// the second title: each entry point's place in its chapter, whether the chapter may be
+// divided there, the span of its play item that plays, and the chapters on the time line
+// the real titles make one after another; a chapter begun inside a group of pictures, and
+// a still picture's end.
+TEST_F(HdavcRecCard, TheChaptersBoundariesAndTheTitlesTimeLine) {
+    hdAvcIfo_Rec& rec = *Front()->GetRec();
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    rec.SetPlayListDivide(1);
+    ASSERT_EQ(Record(kSp, 1), 0u);
+    rec.SetPlayListDivide(0);
+    ASSERT_EQ(Titles(), 2u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play& play = *front.GetPlayOperations();
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    const UInt16 first = ext.GetTable()->IndexOfType1(0), second = ext.GetTable()->IndexOfType1(1);
+    char firstName[6] = {}, secondName[6] = {};
+    UInt8 type = 0;
+    ASSERT_EQ(ext.GetTable()->GetTitleEntry(first, firstName, &type), 0u);
+    ASSERT_EQ(ext.GetTable()->GetTitleEntry(second, secondName, &type), 0u);
+    UInt64 stored = 0;
+    ASSERT_EQ(ext.GetMakerPriv()->GetEntryInfo(first, nullptr, nullptr, &stored, nullptr, nullptr), 0u);
+    EXPECT_EQ(stored, 360000u) << "four and two seconds of play items";
+
+    // Items 0 and 1 from 45000 to 270000 and 180000, five and three entry points.
+    ASSERT_EQ(play.LoadPlayListForPlay(firstName), 0u);
+    hdAvcIfo_Mpls& pl = *front.GetDB()->GetPlayList(0);
+    ASSERT_EQ(pl.GetPlayItemCount(), 2u);
+    ASSERT_TRUE(front.GetDB()->IsClipInfoExist(1)) << "each item's clip in the slot of its number";
+    struct Case {
+        UInt32 pbType;
+        UInt16 mark, item;
+        Int32 ep;
+        UInt32 position;
+        UInt8 protect;
+        UInt32 inTime, outTime;
+        UInt64 top, end, itemTop;
+    };
+    auto check = [&](UInt16 playList, UInt16 chapterNo, const Case& c) {
+        SCOPED_TRACE(testing::Message() << "mark " << c.mark << " item " << c.item << " ep " << c.ep);
+        hdAvcIfo_ResumeInfo r{0, playList, c.item, c.mark, 1, chapterNo, c.ep, 0xffffffff, 0, 0xffffffff};
+        ASSERT_EQ(front.SetRsmAttributeCmd(c.pbType, 0, 1, 0, &r, 0), 0u);
+        ASSERT_EQ(play.PrepareBoundaryInfo(), 0u);
+        EXPECT_EQ(play.GetEpPosition(), c.position);
+        EXPECT_EQ(play.m_protectedDivide, c.protect);
+        ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+        EXPECT_EQ(r.inTime, c.inTime);
+        EXPECT_EQ(r.outTime, c.outTime);
+        ASSERT_EQ(play.CalculateDuration(), 0u);
+        EXPECT_EQ(play.GetChapterTop(), c.top);
+        EXPECT_EQ(play.GetChapterEnd(), c.end);
+        EXPECT_EQ(play.GetPlayItemTop(), c.itemTop);
+    };
+    using P = hdAvcIfo_Play;
+    const Case cases[] = {
+        // The first chapter: the item's first and last entry points and the one after the
+        // chapter's first are protected; it ends where the next item begins.
+        {P::kSingle, 0, 0, 0, P::kEpTop, 1, 45000, 270000, 0, 450000, 0},
+        {P::kSingle, 0, 0, 1, P::kEpMiddle, 1, 45000, 270000, 0, 450000, 0},
+        {P::kSingle, 0, 0, 2, P::kEpMiddle, 0, 45000, 270000, 0, 450000, 0},
+        {P::kSingle, 0, 0, 3, P::kEpMiddle, 0, 45000, 270000, 0, 450000, 0},
+        {P::kSingle, 0, 0, 4, P::kEpLast, 1, 45000, 270000, 0, 450000, 0},
+        // Its end inside the second item: the chapter stops at its mark, a continuous
+        // playback plays the whole item.
+        {P::kSingle, 0, 1, 0, P::kEpLast, 1, 45000, 45000, 0, 450000, 450000},
+        {P::kContinuous, 0, 1, 0, P::kEpLast, 1, 45000, 180000, 0, 450000, 450000},
+        // The last chapter ends with the title.
+        {P::kSingle, 1, 1, 0, P::kEpTop, 1, 45000, 180000, 450000, 720000, 450000},
+        {P::kSingle, 1, 1, 1, P::kEpMiddle, 1, 45000, 180000, 450000, 720000, 450000},
+        {P::kSingle, 1, 1, 2, P::kEpLast, 1, 45000, 180000, 450000, 720000, 450000},
+    };
+    for (const Case& c : cases) check(first, static_cast<UInt16>(c.mark + 1), c);
+
+    // The printouts of the two, by their switches.
+    play.SetDispEpInfo(8, 1);
+    play.SetDispEpInfo(6, 1);
+    std::string before = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    check(first, 2, cases[7]);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    std::fputs(before.c_str(), stdout);
+    for (const char* line : {"***** Prepare Boundary Info *****", "  num_of_ep_fine        : 3",
+                             "  EP position           : TOP", "  Protected Divide      : true",
+                             "***** Calculate Duration *****", "  Duration Chapter Top  : 450000",
+                             "  Duration Chapter End  : 720000"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << " in " << printed;
+    play.SetDispEpInfo(0, 0);
+
+    // The second title goes on from the first title's stored duration; its one entry point
+    // is both the chapter's first and last.
+    ASSERT_EQ(play.LoadPlayListForPlay(secondName), 0u);
+    check(second, 1, {P::kSingle, 0, 0, 0, P::kEpSingle, 1, 45000, 90000, 2 * stored, 2 * stored + 90000, 2 * stored});
+    ASSERT_EQ(play.LoadPlayListForPlay(firstName), 0u);
+
+    // A chapter from 100000, after the second entry point's time: that entry point is its
+    // top, the two after it are protected; the chapter before it ends at the mark.
+    UInt32 index = 0;
+    PlayListMarkDesc mark{100000, 0, hdAvcIfo_PlayListMark::kEntryMark, {}, {}};
+    ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
+    ASSERT_EQ(pl.GetMarks()->GetEntryMarkCount(), 3u);
+    const Case inside[] = {
+        {P::kSingle, 0, 0, 0, P::kEpTop, 1, 45000, 100000, 0, 110000, 0},
+        {P::kSingle, 0, 0, 1, P::kEpLast, 1, 45000, 100000, 0, 110000, 0},
+        {P::kSingle, 1, 0, 1, P::kEpTop, 0, 100000, 270000, 110000, 450000, 0},
+        {P::kSingle, 1, 0, 2, P::kEpMiddle, 1, 100000, 270000, 110000, 450000, 0},
+        {P::kSingle, 1, 0, 3, P::kEpMiddle, 1, 100000, 270000, 110000, 450000, 0},
+        {P::kSingle, 1, 0, 4, P::kEpLast, 1, 100000, 270000, 110000, 450000, 0},
+    };
+    for (const Case& c : inside) check(first, static_cast<UInt16>(c.mark + 1), c);
+
+    // The last item a still picture of five seconds: 225000 ticks more at its end.
+    PlayItemDesc desc{};
+    ASSERT_EQ(pl.GetPlayItemGI(1, &desc), 0u);
+    desc.stillMode = 1;
+    desc.stillTime = 5;
+    ASSERT_EQ(pl.SetPlayItemGI(1, &desc), 0u);
+    check(first, 3, {P::kSingle, 2, 1, 1, P::kEpMiddle, 1, 45000, 405000, 450000, 1170000, 450000});
 }
 
 }  // namespace hdavc_rec_card_test
