@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kPlaySource = "./IF/hdAvcIfo_Play";
 constexpr UInt32 kPacketBytes = 192;
 constexpr UInt32 kWorkSlot = 0;  // the playlist slot the chapter's title is read into
+constexpr UInt32 kNoFurtherEp = 0xa0810006;
 
 // The reader's coding types of the clip's stream coding types.
 UInt32 VideoTypeOf(UInt8 codingType) { return codingType == 0x02 ? 1 : codingType == 0x01 ? 0 : 3; }
@@ -646,5 +647,497 @@ UInt32 hdAvcIfo_Play::CalculateDuration() {
         decLine("  Duration Chapter End  : ", m_durChapterEnd);
         decLine("  Duration PlayItem Top : ", m_durPlayItemTop);
     }
+    return rc;
+}
+
+// ---- the start position ----
+
+UInt32 hdAvcIfo_Play::EpTime(UInt32 item, UInt32 ep, UInt32* time) {
+    EntryPointInfo info{};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetClipInfo(item)->GetEntryPointInfo(ep, &info));
+    if (rc == 0) *time = info.pts;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::AdvanceResumePositionByTimeOffset(UInt32 offset, bool lastEp) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto decLine = [&dbg](const char* label, UInt32 value) {
+        dbg.PutStr(label);
+        dbg.PutDecLn(value);
+    };
+    dbg.PutStr("AdvanceResumePositionByTimeOffset(");
+    dbg.PutStr("offset : ");
+    dbg.PutDec(offset);
+    dbg.PutStr(lastEp ? " last_ep" : " not_last_ep");
+    dbg.PutStrLn(")");
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    if (!mp_db->IsPlayListExist(kWorkSlot)) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    ChapterRange chapter{};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetChapterRange(r.markId, &chapter));
+    if (rc != 0) return rc;
+    const UInt32 f = chapter.startItem, s = chapter.startTime, l = chapter.endItem, e = chapter.endTime;
+    UInt32 item = r.playItemId, q = 0, in = 0, out = 0;
+    if (lastEp) {
+        item = l;
+        q = e;
+    } else {
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(item, &in, &out))) != 0) return rc;
+        // From the item's in time, on a whole 256-tick step and a little into it.
+        q = ((offset + s - in) & ~0xffu) + 999;
+        dbg.PutStrLn("***** Search PlayItem *****");
+        for (;; ++item) {
+            if (pl.GetPlayItemTimes(item, &in, &out) != 0)
+                return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kSearchInconsistent);
+            if (item >= l) {
+                q = std::min(in + q, e);
+                break;
+            }
+            if (q < out - in) {
+                q += in;
+                break;
+            }
+            q -= out - in;
+        }
+    }
+    decLine("  m_resumeInfo.playitemID  : ", item);
+    decLine("  start_time_offset  : ", q);
+    // A chapter that ends where its last item begins ends in the item before.
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(item, &in, &out))) != 0) return rc;
+    if (item == l && l != f && q == e && in == e && item > 0) {
+        dbg.PutStrLn("***** PlayItem Correction *****");
+        --item;
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetPlayItemTimes(item, &in, &out))) != 0) return rc;
+        q = out;
+    }
+    const UInt32 outMasked = out & ~0xffu;
+    if (q >= outMasked) {
+        dbg.PutStrLn("***** OutTime Correction *****");
+        q = outMasked > 0 ? outMasked - 1 : 0;
+        decLine("  start_time_offset(outtime&mask)  : ", q);
+    }
+    dbg.PutStrLn("***** Search PlayStartPosition at PlayItem *****");
+    UInt32 ep = 0;
+    if ((rc = BindItemClip(item)) != 0 || (rc = EpAt(item, q, &ep)) != 0) return rc;
+    decLine("  m_resumeInfo.epIndex  : ", ep);
+    // Not into the next chapter, not before this one.
+    if (item == l && chapter.last == 0) {
+        UInt32 max = 0;
+        if ((rc = EpAt(l, e, &max)) != 0) return rc;
+        if (ep >= max) {
+            dbg.PutStrLn("***** EP Correction 1*****");
+            decLine("  max_epIndex  : ", max);
+            ep = max > 0 ? max - 1 : 0;
+        }
+    }
+    UInt32 min = 0;
+    if ((rc = EpAt(item, item == f ? s : in, &min)) != 0) return rc;
+    if (min >= ep) {
+        dbg.PutStrLn("***** EP Correction 2*****");
+        decLine("  min_epIndex  : ", min);
+        ep = min;
+    }
+    r.playItemId = static_cast<UInt16>(item);
+    r.epIndex = static_cast<Int32>(ep);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::AdvanceResumePositionByFaceInfo(UInt32 face) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto decLine = [&dbg](const char* label, UInt32 value) {
+        dbg.PutStr(label);
+        dbg.PutDecLn(value);
+    };
+    dbg.PutStr("AdvanceResumePositionByFaceInfo(");
+    dbg.PutStr("face_no : ");
+    dbg.PutDec(face);
+    dbg.PutStrLn(")");
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    if (face == 0 || !mp_db->IsPlayListExist(kWorkSlot)) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    ChapterRange chapter{};
+    UInt32 index = 0, item = 0, ep = 0;
+    FaceEntryBasic basic{};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetChapterRange(r.markId, &chapter));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetFaceEntryIndex(r.markId, face, &index, &item));
+    if (rc == 0) {
+        const hdAvcIfo_ClpiMakerPriv& maker = *mp_db->GetClipInfo(item)->GetExtData()->GetMakerPriv();
+        rc = HDAVC_DB_LOGGED(kPlaySource, maker.GetFaceEntries(index, 1, &basic, nullptr));
+    }
+    if (rc != 0) return rc;
+    decLine("  face_dinfo.stc_id  : ", basic.stcid);
+    decLine("  face_dinfo.pts  : ", basic.pts);
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetClipInfo(item)->SearchEntryByStcTime(basic.stcid, basic.pts,
+                                                                                           &ep))) != 0)
+        return rc;
+    // A face at or after the chapter's end is the next chapter's.
+    if (item == chapter.endItem && basic.pts >= chapter.endTime)
+        return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    r.playItemId = static_cast<UInt16>(item);
+    r.epIndex = static_cast<Int32>(ep);
+    decLine("  m_resumeInfo.playitemID  : ", item);
+    decLine("  m_resumeInfo.epIndex  : ", ep);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::AdvanceResumePositionByEpOffset(UInt32 count) {
+    hdAvcIfo_Mon::Dbg().PutStrLn("***** AdvanceResumePositionByEpOffset *****");
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    for (UInt32 i = 0; i < count; ++i) {
+        const Int32 ep = r.epIndex;
+        const UInt16 item = r.playItemId, playList = r.playListId;
+        if (UInt32 rc = NextEpLoop(1); rc != 0) return rc;
+        if (r.epIndex == ep && r.playItemId == item && r.playListId == playList)
+            return HDAVC_DB_LOGGED(kPlaySource, kNoFurtherEp);
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::SeekResumePosition() {
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    if (!mp_db->IsPlayListExist(kWorkSlot)) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    const bool fullFrame = m_codingType == 0;
+    UInt32 markTime = 0;
+    auto locateTop = [&]() {
+        UInt32 item = 0, ep = 0;
+        UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetEntryMarkPosition(r.markId, &item, &markTime));
+        if (rc == 0) {
+            r.playItemId = static_cast<UInt16>(item);
+            rc = BindItemClip(item);
+        }
+        if (rc == 0) rc = EpAt(item, markTime, &ep);
+        if (rc == 0) r.epIndex = static_cast<Int32>(ep);
+        return rc;
+    };
+    auto takeStart = [&]() {
+        UInt32 rc = EpTime(r.playItemId, static_cast<UInt32>(r.epIndex), &r.ptsEpStart);
+        if (rc == 0 && fullFrame) r.inTime = std::max(r.inTime, r.ptsEpStart);
+        return rc;
+    };
+    UInt32 rc = 0;
+    if (r.epIndex == kChapterTop) {
+        if ((rc = locateTop()) != 0) return rc;
+        if (m_offset != 0) {
+            rc = m_pbType == kFaceThumbnail                              ? AdvanceResumePositionByFaceInfo(m_offset)
+                 : m_pbType == kThumbnail || m_pbType == kTimeOffset ? AdvanceResumePositionByTimeOffset(m_offset, false)
+                                                                        : AdvanceResumePositionByEpOffset(m_offset);
+            if (rc == 0) rc = PrepareBoundaryInfo();
+            if (rc == 0) rc = takeStart();
+        } else {
+            if ((rc = PrepareBoundaryInfo()) == 0 &&
+                (rc = EpTime(r.playItemId, static_cast<UInt32>(r.epIndex), &r.ptsEpStart)) == 0)
+                r.inTime = markTime;
+        }
+        return rc;
+    }
+    if (r.epIndex == kChapterEnd) {
+        if ((rc = locateTop()) == 0 && (rc = PrepareBoundaryInfo()) == 0) {
+            r.inTime = markTime;
+            rc = AdvanceResumePositionByTimeOffset(0, true);
+        }
+        if (rc == 0) rc = PrepareBoundaryInfo();
+        if (rc == 0) rc = takeStart();
+        return rc;
+    }
+    if ((rc = BindItemClip(r.playItemId)) != 0) return rc;
+    const bool moved = m_offset != 0;
+    if (moved) {
+        if (m_pbType == kFaceThumbnail || m_pbType == kThumbnail)
+            return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+        rc = m_pbType == kTimeOffset ? AdvanceResumePositionByTimeOffset(m_offset, false)
+                                     : AdvanceResumePositionByEpOffset(m_offset);
+        if (rc != 0) return rc;
+    }
+    if ((rc = PrepareBoundaryInfo()) != 0) return rc;
+    if (r.ptsEpStart == 0xffffffff || moved) {
+        rc = EpTime(r.playItemId, static_cast<UInt32>(r.epIndex), &r.ptsEpStart);
+    }
+    if (rc == 0 && fullFrame) r.inTime = std::max(r.inTime, r.ptsEpStart);
+    return rc;
+}
+
+// ---- stepping from entry point to entry point ----
+
+UInt32 hdAvcIfo_Play::TitleCounts(UInt32 playList, UInt32* items, UInt32* marks) {
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kPlaySource, hdavc::kNotPossible);
+    UInt64 duration = 0;
+    return HDAVC_DB_LOGGED(kPlaySource, mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetEntryInfo(
+                                            playList, items, marks, &duration, nullptr, nullptr));
+}
+
+UInt16 hdAvcIfo_Play::NeighbourTitle(UInt32 playList, UInt8 kind, bool after) {
+    if (!mp_db->HasIndex()) return 0xffff;
+    const auto& table = *mp_db->GetIndex()->GetExtData()->GetTable();
+    const UInt32 count = table.TitleCount();
+    auto matches = [&table, kind](UInt32 i) {
+        char name[6] = {};
+        UInt8 type = 0;
+        return table.GetTitleEntry(i, name, &type) == 0 && type == kind;
+    };
+    if (after) {
+        for (UInt32 i = playList + 1; i < count; ++i)
+            if (matches(i)) return static_cast<UInt16>(i);
+    } else {
+        for (UInt32 i = std::min(playList, count); i-- > 0;)
+            if (matches(i)) return static_cast<UInt16>(i);
+    }
+    return 0xffff;
+}
+
+UInt32 hdAvcIfo_Play::LoadTitle(UInt32 playList) {
+    char name[6] = {};
+    UInt8 type = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(playList, name,
+                                                                                                        &type));
+    return rc != 0 ? rc : LoadPlayListForPlay(name);
+}
+
+UInt32 hdAvcIfo_Play::MoveMarkForward() {
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    UInt32 items = 0, marks = 0, t = 0;
+    UInt32 rc = BindItemClip(r.playItemId);
+    if (rc == 0) rc = TitleCounts(r.playListId, &items, &marks);
+    if (rc == 0) rc = EpTime(r.playItemId, static_cast<UInt32>(r.epIndex), &t);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    while (rc == 0 && r.markId + 1u < marks) {
+        UInt32 item = 0, time = 0;
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetEntryMarkPosition(r.markId + 1u, &item, &time))) != 0) break;
+        if (item > r.playItemId || (item == r.playItemId && (time & ~0xffu) > t)) break;
+        ++r.markId;
+        ++r.chapterNo;
+        m_cancelStartEffect = 0;
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::MoveMarkBackward() {
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    UInt32 items = 0, marks = 0, t = 0;
+    UInt32 rc = BindItemClip(r.playItemId);
+    if (rc == 0) rc = TitleCounts(r.playListId, &items, &marks);
+    if (rc == 0) rc = EpTime(r.playItemId, static_cast<UInt32>(r.epIndex), &t);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    while (rc == 0 && r.markId > 0) {
+        UInt32 item = 0, time = 0;
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetEntryMarkPosition(r.markId, &item, &time))) != 0) break;
+        if (item < r.playItemId || (item == r.playItemId && (time & ~0xffu) <= t)) break;
+        --r.markId;
+        --r.chapterNo;
+        m_cancelStartEffect = 0;
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::GetEpStepDuration(UInt32* ticks) {
+    const hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    StreamInfo video{};
+    UInt32 frame = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetPlayList(kWorkSlot)->GetVideoSTNEntry(r.playItemId, 0, &video));
+    if (rc == 0 && hdAvcIfo_DBTools::GetFrameDuration(video.rate, &frame) != 0)
+        rc = HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    if (rc != 0) return rc;
+    if (m_codingType == 0) *ticks = frame;
+    else if (m_codingType == 1) *ticks = frame * static_cast<UInt32>(m_skipFrame < 0 ? -m_skipFrame : m_skipFrame);
+    else return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::StepEp(bool first, Step* out) {
+    if (out == nullptr) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    *out = Step{};
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    if (!mp_db->IsPlayListExist(kWorkSlot) || r.epIndex < 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    UInt32 rc = BindItemClip(r.playItemId);
+    if (rc != 0) return rc;
+    const hdAvcIfo_ResumeInfo saved = r;
+    const UInt32 savedConnection = m_connection;
+    if (r.category > 2) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    const UInt32 p = r.playItemId, e = static_cast<UInt32>(r.epIndex);
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(p);
+    UInt32 items = 0, marks = 0, coarse = 0, fine = 0, in = 0, out2 = 0;
+    EntryPointInfo cur{}, next{}, prev{};
+    ChapterRange chapter{};
+    if ((rc = TitleCounts(r.playListId, &items, &marks)) != 0) return rc;
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetEpCount(&coarse, &fine))) != 0) return rc;
+    hdAvcIfo_Mpls* pl = mp_db->GetPlayList(kWorkSlot);
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, pl->GetPlayItemTimes(p, &in, &out2))) != 0) return rc;
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetEntryPointInfo(e, &cur))) != 0) return rc;
+    if (e + 1 < fine) rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetEntryPointInfo(e + 1, &next));
+    else next.pts = out2, next.spn = clip.GetNumberOfSourcePackets();
+    if (rc == 0 && e > 0) rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetEntryPointInfo(e - 1, &prev));
+    else if (rc == 0) prev.pts = in, prev.spn = 0;
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->GetChapterRange(r.markId, &chapter));
+    auto beforeMasked = [](UInt32 t) { return (t & ~0xffu) > 0 ? (t & ~0xffu) - 1 : 0; };
+    UInt32 itemFirst = 0, itemLast = 0;
+    if (rc == 0) rc = EpAt(p, in, &itemFirst);
+    if (rc == 0) rc = EpAt(p, beforeMasked(out2), &itemLast);
+    if (rc != 0) return rc;
+    UInt32 chapterFirst = itemFirst, chapterLast = itemLast;
+    if (m_pbType == kSingle && p == chapter.startItem && (rc = EpAt(p, chapter.startTime, &chapterFirst)) != 0)
+        return rc;
+    if (m_pbType == kSingle && p == chapter.endItem && (rc = EpAt(p, beforeMasked(chapter.endTime), &chapterLast)) != 0)
+        return rc;
+    out->bytesLeft = (next.spn - cur.spn) * kPacketBytes;
+
+    if (m_pbType == kThumbnail || m_pbType == kFaceThumbnail) {
+        out->stcDiscontinuity = 1;
+        m_connection = 1;
+        m_epPosition = kEpMiddle;
+        // The chapter's mark into its column of the playlist-mark table.
+        const UInt32 column = r.category == 0 && r.titleNo == 0xffff ? 0
+                              : r.titleNo == 1 && r.category == 1   ? 1
+                              : r.titleNo == 1 && r.category == 2   ? 2
+                                                                    : 3;
+        const Int32 index = pl->GetEntryMarkIndex(r.markId);
+        if (column < 3 && index >= 0 && r.chapterNo > 0)
+            mp_db->GetTableOfPLMark()->Set(column, r.chapterNo - 1u, static_cast<UInt16>(index));
+        return 0;
+    }
+
+    const bool backward = m_codingType == 1 && m_skipFrame < 1;
+    const bool endHere = m_endPointValid != 0 && m_endPoint.playListId == r.playListId;
+    bool goes = false, continuous = false;
+    const UInt8 kind = r.category == 0 ? 1 : 2;
+    if (backward) {
+        if (e > itemFirst) {
+            r.epIndex = static_cast<Int32>(e - 1);
+            m_connection = 1;
+            rc = MoveMarkBackward();
+            continuous = true;
+            goes = (m_pbType != kSingle || e > chapterFirst) && !(endHere && r.markId < m_endPoint.markId);
+        } else if (p > 0) {
+            out->playItemChanged = 1;
+            if (first) {
+                UInt32 pin = 0, pout = 0, last = 0;
+                r.playItemId = static_cast<UInt16>(p - 1);
+                m_connection = 1;
+                rc = BindItemClip(p - 1);
+                if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, pl->GetPlayItemTimes(p - 1, &pin, &pout));
+                if (rc == 0) rc = EpAt(p - 1, beforeMasked(pout), &last);
+                r.epIndex = static_cast<Int32>(last);
+                if (rc == 0) rc = MoveMarkBackward();
+                goes = !(endHere && r.markId < m_endPoint.markId);
+            }
+        } else if (r.playListId > 0) {
+            out->playItemChanged = 1;
+            const UInt16 j = NeighbourTitle(r.playListId, kind, false);
+            if (j != 0xffff && first && m_pbType != kSingle && !(m_endPointValid != 0 && j < m_endPoint.playListId)) {
+                r.chapterNo = static_cast<UInt16>(r.chapterNo - (r.markId + 1));
+                r.playListId = j;
+                m_cancelStartEffect = 0;
+                m_connection = 1;
+                UInt32 jItems = 0, jMarks = 0, pin = 0, pout = 0, last = 0;
+                rc = LoadTitle(j);
+                pl = mp_db->GetPlayList(kWorkSlot);
+                if (rc == 0) rc = TitleCounts(j, &jItems, &jMarks);
+                if (rc == 0 && (jItems == 0 || jMarks == 0)) rc = HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+                if (rc == 0) {
+                    r.markId = static_cast<UInt16>(jMarks - 1);
+                    r.playItemId = static_cast<UInt16>(jItems - 1);
+                    rc = BindItemClip(r.playItemId);
+                }
+                if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, pl->GetPlayItemTimes(r.playItemId, &pin, &pout));
+                if (rc == 0) rc = EpAt(r.playItemId, beforeMasked(pout), &last);
+                r.epIndex = static_cast<Int32>(last);
+                goes = true;
+            }
+        }
+    } else {
+        if (e < itemLast) {
+            r.epIndex = static_cast<Int32>(e + 1);
+            m_connection = 6;
+            rc = MoveMarkForward();
+            continuous = true;
+            goes = (m_pbType != kSingle || e < chapterLast) && !(endHere && m_endPoint.markId < r.markId);
+        } else if (p + 1 < items) {
+            out->playItemChanged = 1;
+            if (first) {
+                UInt32 nin = 0, nout = 0, firstEp = 0;
+                UInt8 condition = 1;
+                r.playItemId = static_cast<UInt16>(p + 1);
+                rc = HDAVC_DB_LOGGED(kPlaySource, pl->GetConnectionCondition(p + 1, &condition));
+                m_connection = condition;
+                if (rc == 0) rc = BindItemClip(p + 1);
+                if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, pl->GetPlayItemTimes(p + 1, &nin, &nout));
+                if (rc == 0) rc = EpAt(p + 1, nin, &firstEp);
+                r.epIndex = static_cast<Int32>(firstEp);
+                if (rc == 0) rc = MoveMarkForward();
+                goes = !(endHere && m_endPoint.markId < r.markId);
+            }
+        } else {
+            out->playItemChanged = 1;
+            const UInt16 j = NeighbourTitle(r.playListId, kind, true);
+            if (j != 0xffff && first && m_pbType != kSingle && !(m_endPointValid != 0 && m_endPoint.playListId < j)) {
+                r.chapterNo = static_cast<UInt16>(r.chapterNo + (marks - r.markId));
+                r.playListId = j;
+                r.markId = 0;
+                r.playItemId = 0;
+                m_cancelStartEffect = 0;
+                m_connection = 1;
+                UInt32 item = 0, time = 0, firstEp = 0;
+                rc = LoadTitle(j);
+                pl = mp_db->GetPlayList(kWorkSlot);
+                if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, pl->GetEntryMarkPosition(0, &item, &time));
+                if (rc == 0) {
+                    r.playItemId = static_cast<UInt16>(item);
+                    rc = BindItemClip(item);
+                }
+                if (rc == 0) rc = EpAt(item, time, &firstEp);
+                r.epIndex = static_cast<Int32>(firstEp);
+                goes = true;
+            }
+        }
+    }
+    // Within the chapter always; into another chapter, or another playlist of a title set,
+    // only when playing on.
+    bool accepted = false;
+    if (goes) {
+        if (r.playListId == saved.playListId) accepted = r.chapterNo == saved.chapterNo || m_pbType == kContinuous;
+        else accepted = saved.titleNo == 0xffff && m_pbType == kContinuous;
+    }
+    out->accepted = accepted ? 1 : 0;
+    out->stcDiscontinuity = backward || !accepted || !continuous ? 1 : 0;
+    const UInt32 duration = backward ? cur.pts - prev.pts : next.pts - cur.pts;
+    out->duration = (backward ? cur.pts >= prev.pts : next.pts >= cur.pts) ? duration : 0;
+    out->chapterChanged = accepted && r.chapterNo != saved.chapterNo ? 1 : 0;
+    if (rc == 0 && accepted) rc = EpTime(r.playItemId, static_cast<UInt32>(r.epIndex), &r.ptsEpStart);
+    if (!accepted) {
+        r = saved;
+        m_connection = savedConnection;
+        out->chapterChanged = out->playItemChanged = 0;
+        out->duration = 0;
+    } else if (rc == 0) {
+        rc = PrepareBoundaryInfo();
+    }
+    if (mp_db->IsClipInfoExist(r.playItemId))
+        out->photoMovie = mp_db->GetClipInfo(r.playItemId)->GetApplicationType() == 2 ? 1 : 0;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::NextEpLoop(UInt32 maxSteps) {
+    UInt32 target = 0;
+    UInt32 rc = GetEpStepDuration(&target);
+    if (rc != 0) return rc;
+    UInt64 sum = 0;
+    bool itemChanged = false;
+    Step step{}, firstStep{};
+    for (UInt32 n = 0;;) {
+        rc = StepEp(n == 0, &step);
+        if (n == 0) firstStep = step;
+        ++n;
+        sum += 2ull * step.duration;
+        if (step.playItemChanged != 0) itemChanged = true;
+        if (m_noSkipEp != 0 || sum >= target || rc != 0 || (maxSteps != 0 && n >= maxSteps) || step.photoMovie != 0 ||
+            step.chapterChanged != 0 || step.accepted == 0)
+            break;
+    }
+    if (m_codingType == 0) {
+        m_nextEp = step.accepted;
+        m_stcDiscontinuity = step.stcDiscontinuity;
+    } else {
+        m_stcDiscontinuity = 1;
+        m_nextEp = firstStep.accepted;
+    }
+    if (rc == 0 && (step.chapterChanged != 0 || itemChanged)) rc = CalculateDuration();
     return rc;
 }

@@ -89,6 +89,43 @@ public:
     // The chapter's top and end and the play item's top on the title's time line (90 kHz);
     // a real title's line goes on from the real titles before it.
     UInt32 CalculateDuration();
+    // The resume record's start made concrete: the play item, its entry point, that entry
+    // point's time and the in time, from its chapter's top or end or a given entry point,
+    // moved by the offset the playback kind gives.
+    UInt32 SeekResumePosition();
+    // Moves the position `offset` (45 kHz) on from its chapter's start, within the chapter;
+    // with `lastEp` to the chapter's last entry point.
+    UInt32 AdvanceResumePositionByTimeOffset(UInt32 offset, bool lastEp);
+    // Moves the position to the entry point of the chapter's `face`-th (from 1) face.
+    UInt32 AdvanceResumePositionByFaceInfo(UInt32 face);
+    // Moves the position `count` entry points on; 0xa0810006 when it runs past the last.
+    UInt32 AdvanceResumePositionByEpOffset(UInt32 count);
+    // One step of the position to the next entry point to present, as the playback kind and
+    // direction (backward for I pictures at a skip below 1) want it: within the play item, on
+    // to the next or previous item (a first step only), or, for a title set in a continuous
+    // playback, the next or previous playlist of the same kind; an end point bounds it. A
+    // step the kind does not accept leaves the position as it was.
+    struct Step {
+        UInt8 stcDiscontinuity;
+        UInt32 bytesLeft;   // of the entry point stepped from
+        UInt8 accepted;
+        UInt32 duration;    // 45 kHz, of the entry point stepped from
+        UInt8 chapterChanged, playItemChanged, photoMovie;
+    };
+    UInt32 StepEp(bool first, Step* out);
+    // Steps until the skipped entry points' presentation reaches what one step must cover,
+    // at most `maxSteps` (0 no limit), and not past a chapter or play item change; whether a
+    // next entry point follows and the STC discontinuity come back through their getters.
+    UInt32 NextEpLoop(UInt32 maxSteps);
+    // The chapter (mark and number) of the entry point, after a step back or on.
+    UInt32 MoveMarkBackward();
+    UInt32 MoveMarkForward();
+    UInt8 GetNextEp() const { return m_nextEp; }
+    UInt8 GetStcDiscontinuity() const { return m_stcDiscontinuity; }
+    UInt32 GetConnection() const { return m_connection; }
+    // The presentation time one step must cover (90 kHz): a frame, or a frame for each
+    // skipped frame of an I-picture playback.
+    UInt32 GetEpStepDuration(UInt32* ticks);
     UInt32 GetEpPosition() const { return m_epPosition; }
     UInt64 GetChapterTop() const { return m_durChapterTop; }
     UInt64 GetChapterEnd() const { return m_durChapterEnd; }
@@ -148,6 +185,14 @@ private:
     UInt32 EpAt(UInt32 item, UInt32 time, UInt32* index);
     // What a still picture adds to the end of play item `item` (45 kHz).
     UInt32 StillExtension(UInt32 item, UInt32* ticks);
+    // The 45 kHz time of entry point `ep` of play item `item`'s clip.
+    UInt32 EpTime(UInt32 item, UInt32 ep, UInt32* time);
+    // The play item and chapter counts of table entry `playList`'s title.
+    UInt32 TitleCounts(UInt32 playList, UInt32* items, UInt32* marks);
+    // The nearest table entry before (or after) `playList` of the title kind (1 real, 2
+    // virtual and highlight); 0xFFFF when none.
+    UInt16 NeighbourTitle(UInt32 playList, UInt8 kind, bool after);
+    UInt32 LoadTitle(UInt32 playList);
 
     UInt32 m_pbType = kSingle;
     UInt32 m_codingType = 0;  // 0 every entry point, 1 I pictures only
@@ -157,6 +202,8 @@ private:
     UInt32 m_offset = 0;
     UInt32 m_connection = 1;
     UInt32 m_epPosition = kEpMiddle;
+    UInt8 m_nextEp = 0;
+    UInt8 m_stcDiscontinuity = 0;
     UInt64 m_durChapterTop = 0, m_durChapterEnd = 0, m_durPlayItemTop = 0;  // 90 kHz
     UInt8 m_playListMarkFull = 0;
     UInt8 m_endPointValid = 0;

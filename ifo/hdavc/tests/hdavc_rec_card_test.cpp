@@ -481,4 +481,233 @@ TEST_F(HdavcRecCard, TheChaptersBoundariesAndTheTitlesTimeLine) {
     check(first, 3, {P::kSingle, 2, 1, 1, P::kEpMiddle, 1, 45000, 405000, 450000, 1170000, 450000});
 }
 
+// The start a playback's attributes name, made concrete on the first title (items of five
+// and three entry points, a chapter each) and the second (two entry points): the chapter's
+// top, an offset of time, beyond the chapter's end, of entry points, the chapter's end, and
+// what a thumbnail may not be given.
+TEST_F(HdavcRecCard, TheStartOfAPlaybackIsFoundFromItsChapterAndOffset) {
+    hdAvcIfo_Rec& rec = *Front()->GetRec();
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    rec.SetPlayListDivide(1);
+    ASSERT_EQ(Record(kSp, 2), 0u);
+    rec.SetPlayListDivide(0);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play& play = *front.GetPlayOperations();
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    hdAvcIfo_ResumeInfo r{};
+    auto seek = [&]() {
+        EXPECT_EQ(play.GetResumeInfo(&r), 0u);
+        char name[6] = {};
+        UInt8 type = 0;
+        EXPECT_EQ(ext.GetTable()->GetTitleEntry(r.playListId, name, &type), 0u);
+        EXPECT_EQ(play.LoadPlayListForPlay(name), 0u);
+        const UInt32 rc = play.SeekResumePosition();
+        EXPECT_EQ(play.GetResumeInfo(&r), 0u);
+        return rc;
+    };
+    struct Want {
+        UInt16 item;
+        Int32 ep;
+        UInt32 pts, inTime;
+    };
+    auto expect = [&](const Want& w) {
+        EXPECT_EQ(r.playItemId, w.item);
+        EXPECT_EQ(r.epIndex, w.ep);
+        EXPECT_EQ(r.ptsEpStart, w.pts);
+        EXPECT_EQ(r.inTime, w.inTime);
+    };
+    {
+        SCOPED_TRACE("no time offset: the chapter's first entry point from the mark's time");
+        ASSERT_EQ(front.SetTimeOffsetPBAttributeCmd(0, 1, 0, 0, 1, 1, 0), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({0, 0, 44800, 45000});
+    }
+    {
+        SCOPED_TRACE("a second on: the second entry point, whose time starts the whole pictures");
+        ASSERT_EQ(front.SetTimeOffsetPBAttributeCmd(0, 1, 0, 0, 1, 1, 90000), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({0, 1, 89856, 89856});
+    }
+    {
+        SCOPED_TRACE("past the chapter's end, which is where the next item begins: the item before's last");
+        ASSERT_EQ(front.SetTimeOffsetPBAttributeCmd(0, 1, 0, 0, 1, 1, 900000), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({0, 4, 224768, 224768});
+    }
+    {
+        SCOPED_TRACE("a thumbnail half a second into the second chapter, of I pictures: the in time stays");
+        ASSERT_EQ(front.SetThumbnailPBAttributeCmd(0, 1, 2, 90000), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({1, 1, 89856, 45000});
+        EXPECT_EQ(r.markId, 1u);
+    }
+    {
+        SCOPED_TRACE("the chapters' ends: before the next item, and the title's last");
+        ASSERT_EQ(front.SetPBAttributeCmd(0, 0, 1, 0, 0, 1, 1, -1, 0, 0, 0, 0), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({0, 4, 224768, 224768});
+        ASSERT_EQ(front.SetPBAttributeCmd(0, 0, 1, 0, 0, 1, 2, -1, 0, 0, 0, 0), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({1, 2, 134912, 134912});
+    }
+    {
+        SCOPED_TRACE("two entry points on from the top; past the chapter's last is refused");
+        ASSERT_EQ(front.SetPBAttributeCmd(0, 0, 1, 0, 0, 1, 1, 2, 0, 0, 0, 0), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({0, 2, 134912, 134912});
+        ASSERT_EQ(front.SetPBAttributeCmd(0, 0, 1, 0, 0, 1, 1, 5, 0, 0, 0, 0), 0u);
+        EXPECT_EQ(seek(), 0xa0810006u);
+    }
+    {
+        SCOPED_TRACE("a given entry point: an offset moves it by time, a thumbnail's is refused");
+        hdAvcIfo_ResumeInfo given{0, ext.GetTable()->IndexOfType1(0), 0, 0, 1, 1, 1, 0xffffffff, 0, 0xffffffff};
+        ASSERT_EQ(front.SetRsmAttributeCmd(hdAvcIfo_Play::kSingle, 0, 1, 0, &given, 0), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({0, 1, 89856, 89856});
+        ASSERT_EQ(front.SetRsmAttributeCmd(hdAvcIfo_Play::kTimeOffset, 0, 1, 0, &given, 90000), 0u);
+        ASSERT_EQ(seek(), 0u);
+        expect({0, 2, 134912, 134912});
+        ASSERT_EQ(front.SetRsmAttributeCmd(hdAvcIfo_Play::kThumbnail, 1, 1, 1, &given, 5), 0u);
+        EXPECT_EQ(seek(), 0xa0810001u);
+    }
+    {
+        SCOPED_TRACE("a face the chapter has not seen");
+        ASSERT_EQ(front.SetFacePBAttributeCmd(0, 1, 1, 1), 0u);
+        EXPECT_EQ(seek(), 0xa0510002u);
+    }
+}
+
+// Stepping from entry point to entry point: within the chapter, refused at its end in a
+// single chapter's playback, on into the next chapter, play item or (for a title set) the
+// next title in a continuous one, fast play forward and back, an end point, and a thumbnail
+// that stays.
+TEST_F(HdavcRecCard, TheNextEntryPointFollowsThePlaybackKind) {
+    hdAvcIfo_Rec& rec = *Front()->GetRec();
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    rec.SetPlayListDivide(1);
+    ASSERT_EQ(Record(kSp, 2), 0u);
+    rec.SetPlayListDivide(0);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play& play = *front.GetPlayOperations();
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    const UInt16 first = ext.GetTable()->IndexOfType1(0), second = ext.GetTable()->IndexOfType1(1);
+    UInt64 stored = 0;
+    ASSERT_EQ(ext.GetMakerPriv()->GetEntryInfo(first, nullptr, nullptr, &stored, nullptr, nullptr), 0u);
+    hdAvcIfo_ResumeInfo r{};
+    auto load = [&](UInt16 playList) {
+        char name[6] = {};
+        UInt8 type = 0;
+        ASSERT_EQ(ext.GetTable()->GetTitleEntry(playList, name, &type), 0u);
+        ASSERT_EQ(play.LoadPlayListForPlay(name), 0u);
+    };
+    // From (title, chapter, mark, item, entry point) of the playlist.
+    auto at = [&](UInt32 pbType, UInt32 coding, Int32 skip, UInt16 playList, UInt16 title, UInt16 chapter,
+                  UInt16 mark, UInt16 item, Int32 ep) {
+        hdAvcIfo_ResumeInfo given{0, playList, item, mark, title, chapter, ep, 0xffffffff, 0, 0xffffffff};
+        ASSERT_EQ(front.SetRsmAttributeCmd(pbType, coding, skip, 0, &given, 0), 0u);
+        load(playList);
+    };
+    auto position = [&]() {
+        EXPECT_EQ(play.GetResumeInfo(&r), 0u);
+        return std::vector<UInt32>{r.playListId, r.chapterNo, r.markId, r.playItemId, static_cast<UInt32>(r.epIndex)};
+    };
+    using P = hdAvcIfo_Play;
+    using V = std::vector<UInt32>;
+    {
+        SCOPED_TRACE("one frame on within the chapter");
+        at(P::kSingle, 0, 1, first, 1, 1, 0, 0, 1);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 1, 0, 0, 2}));
+        EXPECT_EQ(r.ptsEpStart, 134912u);
+        EXPECT_EQ(play.GetNextEp(), 1u);
+        EXPECT_EQ(play.GetStcDiscontinuity(), 0u);
+        EXPECT_EQ(play.GetConnection(), 6u);
+    }
+    {
+        SCOPED_TRACE("a single chapter's last entry point: no next one, the position stays");
+        at(P::kSingle, 0, 1, first, 1, 1, 0, 0, 4);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 1, 0, 0, 4}));
+        EXPECT_EQ(play.GetNextEp(), 0u);
+        EXPECT_EQ(play.GetStcDiscontinuity(), 1u);
+    }
+    {
+        SCOPED_TRACE("continuous: on into the next item and chapter, the durations again");
+        at(P::kContinuous, 0, 1, first, 1, 1, 0, 0, 4);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 2, 1, 1, 0}));
+        EXPECT_EQ(play.GetNextEp(), 1u);
+        EXPECT_EQ(play.GetStcDiscontinuity(), 1u) << "another item";
+        EXPECT_EQ(play.GetChapterTop(), 450000u);
+        EXPECT_EQ(play.GetEpPosition(), P::kEpTop);
+    }
+    {
+        SCOPED_TRACE("fast play on, 60 frames a step: two entry points, not past the item after the first");
+        at(P::kContinuous, 1, 60, first, 1, 1, 0, 0, 0);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 1, 0, 0, 2}));
+        EXPECT_EQ(play.GetStcDiscontinuity(), 1u);
+        at(P::kContinuous, 1, 60, first, 1, 1, 0, 0, 3);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 1, 0, 0, 4}));
+        EXPECT_EQ(play.GetNextEp(), 1u) << "the first step went";
+    }
+    {
+        SCOPED_TRACE("fast play back: into the item before, refused before the title's first");
+        at(P::kContinuous, 1, -1, first, 1, 2, 1, 1, 0);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 1, 0, 0, 4}));
+        EXPECT_EQ(play.GetConnection(), 1u);
+        at(P::kContinuous, 1, -1, first, 1, 1, 0, 0, 0);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 1, 0, 0, 0}));
+        EXPECT_EQ(play.GetNextEp(), 0u);
+    }
+    {
+        SCOPED_TRACE("a title set goes on into the next title, and back; a single title does not");
+        at(P::kContinuous, 0, 1, first, 0xffff, 2, 1, 1, 2);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{second, 3, 0, 0, 0}));
+        EXPECT_EQ(play.GetConnection(), 1u);
+        EXPECT_EQ(play.GetChapterTop(), 2 * stored);
+        at(P::kContinuous, 1, -1, second, 0xffff, 3, 0, 0, 0);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 2, 1, 1, 2}));
+        at(P::kContinuous, 0, 1, first, 1, 2, 1, 1, 2);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 2, 1, 1, 2}));
+        EXPECT_EQ(play.GetNextEp(), 0u) << "the end of the title";
+    }
+    {
+        SCOPED_TRACE("an end point at the first chapter's end stops a continuous playback there");
+        ASSERT_EQ(front.SetPBAttributeCmd(P::kContinuous, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1, -1), 0u);
+        load(first);
+        ASSERT_EQ(play.SeekResumePosition(), 0u);
+        UInt32 steps = 0;
+        while (steps < 10) {
+            ASSERT_EQ(play.NextEpLoop(0), 0u);
+            if (play.GetNextEp() == 0) break;
+            ++steps;
+        }
+        EXPECT_EQ(steps, 4u);
+        EXPECT_EQ(position(), (V{first, 1, 0, 0, 4}));
+    }
+    {
+        SCOPED_TRACE("a thumbnail of the title set stays, its chapter's mark kept");
+        ASSERT_EQ(front.SetThumbnailPBAttributeCmd(0, 0xffff, 2, 0), 0u);
+        load(first);
+        ASSERT_EQ(play.SeekResumePosition(), 0u);
+        const V before = position();
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), before);
+        EXPECT_EQ(play.GetNextEp(), 0u);
+        EXPECT_EQ(play.GetStcDiscontinuity(), 1u);
+        const Int32 mark = front.GetDB()->GetPlayList(0)->GetEntryMarkIndex(1);
+        ASSERT_GE(mark, 0);
+        EXPECT_EQ(front.GetDB()->GetTableOfPLMark()->Get(0, 1), static_cast<UInt16>(mark));
+    }
+}
+
 }  // namespace hdavc_rec_card_test
