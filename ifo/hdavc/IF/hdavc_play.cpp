@@ -13,6 +13,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_effect_info.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
@@ -1140,4 +1141,365 @@ UInt32 hdAvcIfo_Play::NextEpLoop(UInt32 maxSteps) {
     }
     if (rc == 0 && (step.chapterChanged != 0 || itemChanged)) rc = CalculateDuration();
     return rc;
+}
+
+// ---- the playback file ----
+
+UInt32 hdAvcIfo_Play::OpenPBStream(const char* fileName) {
+    if (fileName == nullptr) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    if (m_streamFileOpen != 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc::kNotPossible);
+    std::memset(m_pbStreamName, 0, sizeof m_pbStreamName);
+    std::memcpy(m_pbStreamName, fileName, std::min(std::strlen(fileName), sizeof m_pbStreamName - 1));
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, file.ChdirWithChk(file.GetStreamPath()));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, file.OpenStreamFile(m_pbStreamName, 7, &m_streamHandle));
+    m_streamFileOpen = rc == 0 ? 1 : 0;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::ClosePBStream() {
+    if (m_streamFileOpen != 0) mp_holder->mp_file->CloseStreamFile(m_streamHandle);
+    m_streamFileOpen = 0;
+    m_entryFound = m_entryGiven = false;
+    std::memset(m_pbStreamName, 0, sizeof m_pbStreamName);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::OpenPBFile() {
+    hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kPlaySource, hdavc::kNotPossible);
+    UInt32 rc = LoadTitle(r.playListId);
+    if (rc == 0) rc = SeekResumePosition();
+    if (rc == 0) rc = CalculateDuration();
+    char name[16] = {};
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetPlayList(kWorkSlot)->GetClipName(r.playItemId, name));
+    if (rc == 0) {
+        mp_holder->mp_file->AppendStreamExt(name);
+        rc = OpenPBStream(name);
+    }
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("***** Open PB File *****");
+    PrintResumeInfo(r);
+    dbg.PutStr("  Duration Chapter Top  : ");
+    dbg.PutDecLn(static_cast<UInt32>(m_durChapterTop));
+    dbg.PutStr("  Duration Chapter End  : ");
+    dbg.PutDecLn(static_cast<UInt32>(m_durChapterEnd));
+    dbg.PutStr("  Duration PlayItem Top : ");
+    dbg.PutDecLn(static_cast<UInt32>(m_durPlayItemTop));
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                     const hdAvcIfo_ResumeInfo* resume, UInt32 offset) {
+    if (resume == nullptr || m_pbType == kThumbnail || m_pbType == kFaceThumbnail)
+        return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    m_codingType = codingType;
+    m_skipFrame = skipFrame;
+    m_noSkipEp = noSkipEp;
+    m_resumeInfo = *resume;
+    m_offset = offset;
+    UInt32 rc = LoadTitle(m_resumeInfo.playListId);
+    if (rc == 0) rc = SeekResumePosition();
+    m_connection = 1;
+    if (rc == 0) rc = CalculateDuration();
+    if (rc == 0 && m_streamFileOpen == 0) rc = OpenPBFile();
+    return rc;
+}
+
+// ---- what is presented and read ----
+
+UInt32 hdAvcIfo_Play::MakeStreamInfo() {
+    const UInt32 p = m_resumeInfo.playItemId;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    UInt32 video = 0, audio = 0, pg = 0, ig = 0, pmt = 0, streams = 0;
+    StreamInfo v{};
+    UInt32 rc = BindItemClip(p);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetStreamCounts(p, &video, &audio, &pg, &ig));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetVideoSTNEntry(p, 0, &v));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetClipInfo(p)->GetProgramInfo()->GetProgramSummary(&pmt, &streams));
+    if (rc != 0) return rc;
+    UInt16 audioPid = 0xffff;
+    for (UInt32 k = 0; k < audio; ++k) {
+        StreamInfo a{};
+        if (pl.GetAudioSTNEntry(p, k, &a) == 0 && a.record.stream_coding_type == 0x81) {
+            audioPid = a.record.pid;
+            break;
+        }
+    }
+    m_streamInfo = {static_cast<UInt16>(pmt), v.record.pid, audioPid};
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::MakeVideoInfo() {
+    const UInt32 p = m_resumeInfo.playItemId;
+    StreamInfo v{};
+    UInt8 clip[6] = {};
+    UInt32 rc = BindItemClip(p);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetPlayList(kWorkSlot)->GetVideoSTNEntry(p, 0, &v));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetClipInfo(p)->GetVideoSummaryEx(clip));
+    if (rc != 0) return rc;
+    static const UInt16 kWidths[] = {0xffff, 1920, 1440, 1280, 720};
+    static const UInt16 kLines[] = {0, 480, 576, 480, 1080, 720, 1080};
+    static const UInt32 kProgressive[] = {0, 0, 0, 1, 0, 1, 1};
+    const UInt8 coding = v.record.stream_coding_type, format = clip[1], size = clip[2], aspect = clip[4], cc = clip[5];
+    if ((coding != 0x02 && coding != 0x1b) || (v.rate != 3 && v.rate != 4) || size > 4 || format < 1 || format > 6 ||
+        (aspect != 2 && aspect != 3) || cc > 1)
+        return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    m_videoInfo = {coding == 0x02 ? 1u : 3u, v.rate == 3 ? 2u : 3u, kWidths[size], kLines[format], kProgressive[format],
+                   aspect == 2 ? 0u : 1u, cc};
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::MakeAudioInfo() {
+    const UInt32 p = m_resumeInfo.playItemId;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    UInt32 video = 0, audio = 0, pg = 0, ig = 0;
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetStreamCounts(p, &video, &audio, &pg, &ig));
+    if (rc != 0) return rc;
+    m_audioInfo = {254, 3};
+    for (UInt32 k = 0; k < audio; ++k) {
+        StreamInfo a{};
+        if (pl.GetAudioSTNEntry(p, k, &a) != 0 || a.record.stream_coding_type != 0x81) continue;
+        m_audioInfo = {0, a.format == 1 ? 0u : a.format == 3 ? 1u : a.format == 6 ? 2u : 3u};
+        break;
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::MakeEPInfo() {
+    const hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    UInt32 rc = BindItemClip(r.playItemId);
+    if (rc != 0) return rc;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    const bool prohibited = mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate ||
+                            pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate;
+    const Int32 index = pl.GetEntryMarkIndex(r.markId);
+    bool markProtected = false;
+    rc = index < 0 ? HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument)
+                   : HDAVC_DB_LOGGED(kPlaySource, pl.GetExtData()->GetMarkExt()->GetWriteProtectFlag(
+                                                      static_cast<UInt32>(index), &markProtected));
+    if (rc == 0) {
+        m_epInfo.protect = prohibited || markProtected ? 1 : 0;
+        m_epInfo.isPLMarkMax = pl.GetMarkCount() > 998 || m_protectedDivide != 0 || m_playListMarkFull != 0 ? 1 : 0;
+    }
+    m_epInfo.epPosition = m_epPosition;
+    m_epInfo.resume = r;
+    m_epInfo.photoMovie = 0;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::MakePTMInfo() {
+    const hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    UInt32 rc = BindItemClip(r.playItemId);
+    if (rc != 0) return rc;
+    UInt32 pts = 0, in = 0, out = 0, frame = 0;
+    StreamInfo v{};
+    EpTime(r.playItemId, static_cast<UInt32>(r.epIndex), &pts);
+    HDAVC_DB_LOGGED(kPlaySource, mp_db->GetPlayList(kWorkSlot)->GetVideoSTNEntry(r.playItemId, 0, &v));
+    HDAVC_DB_LOGGED(kPlaySource, mp_db->GetPlayList(kWorkSlot)->GetPlayItemTimes(r.playItemId, &in, &out));
+    PtmRecord t = m_ptmInfo;
+    t.inTime = r.inTime;
+    t.outTime = r.outTime;
+    t.iPts = pts;
+    if (hdAvcIfo_DBTools::GetFrameDuration(v.rate, &frame) != 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    t.frame = frame;
+    if (m_codingType == 0) t.ep = frame;
+    else if (m_codingType == 1) t.ep = frame * static_cast<UInt32>(m_skipFrame < 0 ? -m_skipFrame : m_skipFrame);
+    else return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    if (m_connection == 1) t.bufferDiscontinuity = 1;
+    else if (m_connection == 5 || m_connection == 6) t.bufferDiscontinuity = 0;
+    else return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadEntry);
+    t.stcDiscontinuity = m_stcDiscontinuity;
+    t.chapterTotal = m_durChapterEnd - m_durChapterTop;
+    const UInt64 c = pts > in ? m_durPlayItemTop + 2ull * (pts - in) : m_durPlayItemTop;
+    t.chapterCurrent = c < m_durChapterTop ? 0 : std::min(c - m_durChapterTop, m_durChapterEnd);
+    t.chapterOffset = m_durChapterTop;
+    m_ptmInfo = t;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::MakeEffectInfo() {
+    m_effect[0].on = m_effect[1].on = 0;
+    hdAvcIfo_EffectInfo& effects = *mp_db->GetEffectInfo();
+    if (m_resumeInfo.category != 2 || !effects.IsEnabled()) return 0;
+    EffectInfoEntry e{};
+    UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, effects.GetEntry(m_resumeInfo.markId, &e));
+    if (rc != 0) return rc;
+    if (e.startPresent != 0 && m_cancelStartEffect == 0 && e.startPI == m_resumeInfo.playItemId) {
+        m_effect[0] = {1, e.startPTS, e.startDur, e.startType, {}};
+        std::memcpy(m_effect[0].params, e.startParams, sizeof m_effect[0].params);
+    }
+    if (e.endPresent != 0 && e.endPI == m_resumeInfo.playItemId) {
+        m_effect[1] = {1, e.endPTS, e.endDur, e.endType, {}};
+        std::memcpy(m_effect[1].params, e.endParams, sizeof m_effect[1].params);
+    }
+    return 0;
+}
+
+UInt32 hdAvcIfo_Play::MakePresentationInfo() {
+    UInt32 rc = MakeStreamInfo();
+    if (rc == 0) rc = MakeVideoInfo();
+    if (rc == 0) rc = MakeAudioInfo();
+    if (rc == 0) rc = MakeEPInfo();
+    if (rc == 0) rc = MakePTMInfo();
+    if (rc == 0) rc = MakeEffectInfo();
+    if (rc == 0) {
+        rc = NextEpLoop(0);
+        m_epInfo.nextEp = m_nextEp;
+        m_ptmInfo.stcDiscontinuity = m_stcDiscontinuity;
+    }
+    if (GetDispEpInfo(0) == 0) return rc;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto hexLine = [&dbg](const char* label, UInt32 digits, UInt32 value) {
+        dbg.PutStr(label);
+        dbg.PutHexLn(digits, value);
+    };
+    auto decLine = [&dbg](const char* label, UInt32 value) {
+        dbg.PutStr(label);
+        dbg.PutDecLn(value);
+    };
+    dbg.PutStrLn("***** Make Presentation Info *****");
+    if (GetDispEpInfo(1) != 0) {
+        dbg.PutStrLn("<Stream Info>");
+        hexLine("  pmtPID      : ", 4, m_streamInfo.pmtPid);
+        hexLine("  videoPID    : ", 4, m_streamInfo.videoPid);
+        hexLine("  audioPID    : ", 4, m_streamInfo.audioPid);
+    }
+    if (GetDispEpInfo(2) != 0) {
+        dbg.PutStrLn("<Video Info>");
+        decLine("  video type  : ", m_videoInfo.videoType);
+        decLine("  frame rate  : ", m_videoInfo.frameRate);
+        decLine("  resolutionH : ", m_videoInfo.resolutionH);
+        decLine("  resolutionV : ", m_videoInfo.resolutionV);
+        decLine("  progressive : ", m_videoInfo.progressive);
+        decLine("  aspect      : ", m_videoInfo.aspect);
+        decLine("  line21      : ", m_videoInfo.line21);
+    }
+    if (GetDispEpInfo(3) != 0) {
+        dbg.PutStrLn("<Audio Info>");
+        decLine("  audio type  : ", m_audioInfo.audioType);
+        decLine("  channel     : ", m_audioInfo.channels);
+    }
+    if (GetDispEpInfo(4) != 0) {
+        dbg.PutStrLn("<EP Info>");
+        decLine("  EP position : ", m_epInfo.epPosition);
+        PrintResumeInfo(m_epInfo.resume);
+        decLine("  protect     : ", m_epInfo.protect);
+        decLine("  isPLMarkMax : ", m_epInfo.isPLMarkMax);
+        decLine("  b_nextEP    : ", m_epInfo.nextEp);
+    }
+    if (GetDispEpInfo(5) != 0) {
+        // The 45 kHz times as stored, then as 33-bit 90 kHz values.
+        auto timeLine = [&dbg](const char* label, UInt32 value) {
+            dbg.PutStr(label);
+            dbg.PutHex(8, value);
+            dbg.PutStr(" ");
+            const UInt64 full = UInt64{value} * 2;
+            dbg.PutHex(1, static_cast<UInt32>(full >> 32));
+            dbg.PutHexLn(8, static_cast<UInt32>(full));
+        };
+        dbg.PutStrLn("<PTM Info>");
+        timeLine("  INtime      : ", m_ptmInfo.inTime);
+        timeLine("  OUTtime     : ", m_ptmInfo.outTime);
+        timeLine("  I-PTS       : ", m_ptmInfo.iPts);
+        decLine("  frame       : ", m_ptmInfo.frame);
+        decLine("  EP          : ", m_ptmInfo.ep);
+        decLine("  stc discont : ", m_ptmInfo.stcDiscontinuity);
+        decLine("  buf discont : ", m_ptmInfo.bufferDiscontinuity);
+    }
+    if (GetDispEpInfo(6) != 0) {
+        dbg.PutStrLn("<duration[90kHz]>");
+        decLine("  Chp Total   : ", static_cast<UInt32>(m_ptmInfo.chapterTotal));
+        decLine("  Chp Current : ", static_cast<UInt32>(m_ptmInfo.chapterCurrent));
+        decLine("  Chp Offset  : ", static_cast<UInt32>(m_ptmInfo.chapterOffset));
+    }
+    if (GetDispEpInfo(9) != 0) {
+        dbg.PutStrLn("<EffectInfo>");
+        decLine("  start TYPE  : ", m_effect[0].type);
+        hexLine("  start PTS   : ", 8, static_cast<UInt32>(m_effect[0].pts));
+        decLine("  end TYPE    : ", m_effect[1].type);
+        hexLine("  end PTS     : ", 8, static_cast<UInt32>(m_effect[1].pts));
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_Play::GetReadInfo(ReadRecord* out) {
+    if (out == nullptr) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    if (m_streamFileOpen == 0) return HDAVC_DB_LOGGED(kPlaySource, hdavc::kNotPossible);
+    const hdAvcIfo_ResumeInfo& r = m_resumeInfo;
+    const UInt32 p = r.playItemId, e = static_cast<UInt32>(r.epIndex);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(kWorkSlot);
+    char name[16] = {};
+    UInt32 rc = BindItemClip(p);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, pl.GetClipName(p, name));
+    if (rc != 0) return rc;
+    mp_holder->mp_file->AppendStreamExt(name);
+    ReadRecord d{};
+    std::memcpy(d.fileName, name, std::min(std::strlen(name), sizeof d.fileName - 1));
+    std::memcpy(d.dirName, "STREAM", 6);
+    // Another item's clip: its stream file instead.
+    if (std::strncmp(m_pbStreamName, d.fileName, sizeof d.fileName) != 0) {
+        ClosePBStream();
+        if ((rc = OpenPBStream(d.fileName)) != 0) return rc;
+    }
+    d.handle = m_streamHandle;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(p);
+    UInt32 coarse = 0, fine = 0;
+    EntryPointInfo cur{};
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetEpCount(&coarse, &fine))) != 0) return rc;
+    if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetEntryPointInfo(e, &cur))) != 0) return rc;
+    UInt32 endSpn = clip.GetNumberOfSourcePackets();
+    if (e + 1 < fine) {
+        EntryPointInfo next{};
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetEntryPointInfo(e + 1, &next))) != 0) return rc;
+        endSpn = next.spn;
+        if (next.stcIndex != cur.stcIndex) {
+            StcRecord stc{};
+            if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetStcInfo(next.stcIndex, &stc))) != 0) return rc;
+            endSpn = stc.spnStcStart;
+        }
+    }
+    d.address = UInt64{cur.spn} * kPacketBytes;
+    d.sizeFull = (endSpn - cur.spn) * kPacketBytes;
+    d.sizeOnlyI = std::min(cur.iEndBytes, d.sizeFull);
+    // A seamless connection reads from the file's or the STC sequence's start.
+    UInt8 condition = 1;
+    if (pl.GetConnectionCondition(p, &condition) == 0 && (condition == 5 || condition == 6) && m_codingType == 0) {
+        UInt64 start = d.address;
+        if (e == 0) {
+            start = 0;
+        } else {
+            EntryPointInfo prev{};
+            StcRecord stc{};
+            if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetEntryPointInfo(e - 1, &prev))) != 0) return rc;
+            if (prev.stcIndex != cur.stcIndex) {
+                if ((rc = HDAVC_DB_LOGGED(kPlaySource, clip.GetStcInfo(cur.stcIndex, &stc))) != 0) return rc;
+                start = UInt64{stc.spnStcStart} * kPacketBytes;
+            }
+        }
+        const UInt32 grow = static_cast<UInt32>(d.address - start);
+        d.sizeFull += grow;
+        d.sizeOnlyI += grow;
+        d.address = start;
+    }
+    if (GetDispEpInfo(7) != 0) {
+        MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+        dbg.PutStrLn("***** Get Read Info *****");
+        dbg.PutStrLn("<Next Ep Address>");
+        dbg.PutStr("  file name   : ");
+        dbg.PutStrLn(name);
+        dbg.PutStr("  dir name    : ");
+        dbg.PutStrLn("STREAM");
+        dbg.PutStr("  handle      : ");
+        dbg.PutHexLn(8, d.handle);
+        dbg.PutStr("  address     : ");
+        dbg.PutHex(8, static_cast<UInt32>(d.address >> 32));
+        dbg.PutHexLn(8, static_cast<UInt32>(d.address));
+        dbg.PutStr("  size(FULL)  : ");
+        dbg.PutHexLn(8, d.sizeFull);
+        dbg.PutStr("  size(ONLYI) : ");
+        dbg.PutHexLn(8, d.sizeOnlyI);
+    }
+    *out = d;
+    return 0;
 }

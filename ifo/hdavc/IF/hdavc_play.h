@@ -127,6 +127,75 @@ public:
     // skipped frame of an I-picture playback.
     UInt32 GetEpStepDuration(UInt32* ticks);
     UInt32 GetEpPosition() const { return m_epPosition; }
+
+    // The playback file: the resume record's playlist loaded, its start found, the durations
+    // and the current play item's stream file opened (0xa0100006 when one is open already).
+    UInt32 OpenPBFile();
+    UInt32 ClosePBFile() { return ClosePBStream(); }
+    UInt32 OpenPBStream(const char* fileName);
+    UInt32 ClosePBStream();
+    // New coding, skip and resume record for a running playback (not a thumbnail's); the
+    // playback file opened when none is.
+    UInt32 ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_ResumeInfo* resume,
+                          UInt32 offset);
+
+    // What the player presents of the current entry point and where it reads it.
+    struct StreamPids {
+        UInt16 pmtPid, videoPid, audioPid;  // audio 0xFFFF: no AC-3 stream
+    };
+    struct VideoRecord {
+        UInt32 videoType;  // 1 MPEG-2, 3 AVC
+        UInt32 frameRate;  // 2 25, 3 29.97
+        UInt16 resolutionH, resolutionV;
+        UInt32 progressive, aspect, line21;
+    };
+    struct AudioRecord {
+        UInt32 audioType;  // 0 AC-3, 254 unknown
+        UInt32 channels;   // 0 mono, 1 stereo, 2 multi, 3 unknown
+    };
+    struct EpRecord {
+        UInt32 epPosition;
+        hdAvcIfo_ResumeInfo resume;
+        UInt8 protect, isPLMarkMax, photoMovie, nextEp;
+    };
+    struct PtmRecord {
+        UInt32 inTime, outTime, iPts;  // 45 kHz
+        UInt32 frame, ep;              // 90 kHz
+        UInt64 chapterTotal, chapterCurrent, chapterOffset;  // 90 kHz
+        UInt8 stcDiscontinuity, bufferDiscontinuity;
+    };
+    struct EffectRecord {
+        UInt32 on;
+        UInt64 pts;  // 90 kHz
+        UInt32 duration, type;
+        UInt8 params[48];
+    };
+    struct ReadRecord {
+        char fileName[11];
+        char dirName[7];
+        UInt32 handle;
+        UInt64 address;
+        UInt32 sizeFull, sizeOnlyI;
+    };
+    // The entry point described (streams, video, audio, place, times, effects), then the step
+    // to the next one; a failing description leaves the position.
+    UInt32 MakePresentationInfo();
+    UInt32 MakeStreamInfo();
+    UInt32 MakeVideoInfo();
+    UInt32 MakeAudioInfo();
+    UInt32 MakeEPInfo();
+    UInt32 MakePTMInfo();
+    UInt32 MakeEffectInfo();
+    // The stream file, byte address and sizes of the current entry point; 0xa0100006 without
+    // an open stream file.
+    UInt32 GetReadInfo(ReadRecord* out);
+    const StreamPids& GetStreamInfo() const { return m_streamInfo; }
+    const VideoRecord& GetVideoInfo() const { return m_videoInfo; }
+    const AudioRecord& GetAudioInfo() const { return m_audioInfo; }
+    const EpRecord& GetEPInfo() const { return m_epInfo; }
+    const PtmRecord& GetPTMInfo() const { return m_ptmInfo; }
+    const EffectRecord& GetStartEffect() const { return m_effect[0]; }
+    const EffectRecord& GetEndEffect() const { return m_effect[1]; }
     UInt64 GetChapterTop() const { return m_durChapterTop; }
     UInt64 GetChapterEnd() const { return m_durChapterEnd; }
     UInt64 GetPlayItemTop() const { return m_durPlayItemTop; }
@@ -203,6 +272,13 @@ private:
     UInt32 m_connection = 1;
     UInt32 m_epPosition = kEpMiddle;
     UInt8 m_nextEp = 0;
+    char m_pbStreamName[11] = {};
+    StreamPids m_streamInfo{};
+    VideoRecord m_videoInfo{};
+    AudioRecord m_audioInfo{};
+    EpRecord m_epInfo{};
+    PtmRecord m_ptmInfo{};
+    EffectRecord m_effect[2]{};
     UInt8 m_stcDiscontinuity = 0;
     UInt64 m_durChapterTop = 0, m_durChapterEnd = 0, m_durPlayItemTop = 0;  // 90 kHz
     UInt8 m_playListMarkFull = 0;

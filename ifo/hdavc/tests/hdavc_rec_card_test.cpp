@@ -710,4 +710,123 @@ TEST_F(HdavcRecCard, TheNextEntryPointFollowsThePlaybackKind) {
     }
 }
 
+// A playback of the first title through its playback file: each entry point's stream file,
+// byte range, streams, picture, place and times, one after the other until no next one
+// follows, the second item's stream file taking over in a continuous playback; a change of
+// coding and position while it runs.
+TEST_F(HdavcRecCard, APlaybackFileDescribesEachEntryPointAndWhereToReadIt) {
+    hdAvcIfo_Rec& rec = *Front()->GetRec();
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play& play = *front.GetPlayOperations();
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    const UInt16 first = ext.GetTable()->IndexOfType1(0);
+    (void)rec;
+    hdAvcIfo_Play::ReadRecord read{};
+    EXPECT_EQ(play.GetReadInfo(&read), 0xa0100006u) << "no playback file";
+
+    struct Seen {
+        std::string file;
+        UInt64 address;
+        UInt32 full, onlyI;
+        UInt32 pts, position;
+        UInt64 current;
+        UInt8 next, buffer;
+    };
+    auto playAll = [&](std::vector<Seen>* seen) {
+        for (UInt32 n = 0; n < 20; ++n) {
+            if (play.GetReadInfo(&read) != 0) return ADD_FAILURE() << "read info " << n;
+            if (play.MakePresentationInfo() != 0) return ADD_FAILURE() << "presentation " << n;
+            const auto& ptm = play.GetPTMInfo();
+            const auto& ep = play.GetEPInfo();
+            seen->push_back({std::string(read.fileName), read.address, read.sizeFull, read.sizeOnlyI, ptm.iPts,
+                             ep.epPosition, ptm.chapterCurrent, ep.nextEp, ptm.bufferDiscontinuity});
+            if (ep.nextEp == 0) return;
+        }
+        ADD_FAILURE() << "no end";
+    };
+
+    // The first chapter alone: five entry points of ten packets in the first clip.
+    ASSERT_EQ(front.SetPBAttributeCmd(hdAvcIfo_Play::kSingle, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0), 0u);
+    ASSERT_EQ(play.OpenPBFile(), 0u);
+    EXPECT_EQ(play.OpenPBStream("00000.MTS"), 0xa0100006u) << "one stream file at a time";
+    std::vector<Seen> seen;
+    playAll(&seen);
+    ASSERT_EQ(seen.size(), 5u);
+    const std::string firstFile = seen[0].file;
+    EXPECT_EQ(firstFile.size(), 9u);
+    EXPECT_EQ(firstFile.substr(5), ".MTS");
+    const UInt32 times[] = {44800, 89856, 134912, 179968, 224768};
+    for (UInt32 k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(seen[k].file, firstFile);
+        EXPECT_EQ(seen[k].address, 1920u * k);
+        EXPECT_EQ(seen[k].full, 1920u) << "to the next entry point, the last to the clip's end";
+        EXPECT_LE(seen[k].onlyI, seen[k].full);
+        EXPECT_GT(seen[k].onlyI, 0u);
+        EXPECT_EQ(seen[k].pts, times[k]);
+        EXPECT_EQ(seen[k].position, k == 0 ? hdAvcIfo_Play::kEpTop : k == 4 ? hdAvcIfo_Play::kEpLast
+                                                                             : hdAvcIfo_Play::kEpMiddle);
+        EXPECT_EQ(seen[k].current, k == 0 ? 0u : 2u * (times[k] - 45000));
+        EXPECT_EQ(seen[k].next, k < 4 ? 1u : 0u);
+        EXPECT_EQ(seen[k].buffer, k == 0 ? 1u : 0u) << "a new start, then within the item";
+    }
+    const auto& video = play.GetVideoInfo();
+    EXPECT_EQ(video.videoType, 3u);
+    EXPECT_EQ(video.frameRate, 3u);
+    EXPECT_EQ(video.resolutionH, 1440u);
+    EXPECT_EQ(video.resolutionV, 1080u);
+    EXPECT_EQ(video.progressive, 0u);
+    const auto& ptm = play.GetPTMInfo();
+    EXPECT_EQ(ptm.frame, 3003u);
+    EXPECT_EQ(ptm.ep, 3003u);
+    EXPECT_EQ(ptm.chapterTotal, 450000u);
+    EXPECT_EQ(ptm.chapterOffset, 0u);
+    EXPECT_EQ(play.GetStreamInfo().videoPid, 0x1011u);
+    EXPECT_EQ(play.GetEPInfo().protect, 0u);
+    EXPECT_EQ(play.GetEPInfo().isPLMarkMax, 1u) << "the item's last entry point may not divide the chapter";
+    // The last entry point's unit read through the handle.
+    {
+        UInt64 at = 0;
+        UInt32 done = 0;
+        std::string packet(192, '\0');
+        ASSERT_EQ(dfs->Seek(read.handle, dfs_Global::SEEK_FROM_START, read.address, &at), 0u);
+        ASSERT_EQ(dfs->Read(read.handle, packet.data(), 192, &done), 0u);
+        EXPECT_EQ(done, 192u);
+        EXPECT_EQ(static_cast<UInt8>(packet[4]), 0x47u);
+    }
+    ASSERT_EQ(play.ClosePBFile(), 0u);
+    EXPECT_EQ(play.GetReadInfo(&read), 0xa0100006u);
+
+    // Continuous: the second chapter's three entry points follow from the second clip.
+    ASSERT_EQ(front.SetPBAttributeCmd(hdAvcIfo_Play::kContinuous, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0), 0u);
+    ASSERT_EQ(play.OpenPBFile(), 0u);
+    seen.clear();
+    playAll(&seen);
+    ASSERT_EQ(seen.size(), 8u);
+    EXPECT_EQ(seen[4].file, firstFile);
+    EXPECT_NE(seen[5].file, firstFile);
+    EXPECT_EQ(seen[5].address, 0u);
+    EXPECT_EQ(seen[7].file, seen[5].file);
+    EXPECT_EQ(play.GetPTMInfo().chapterOffset, 450000u) << "the second chapter";
+
+    // Fast play from the second entry point, 60 frames a step: every other entry point.
+    hdAvcIfo_ResumeInfo r{0, first, 0, 0, 1, 1, 1, 0xffffffff, 0, 0xffffffff};
+    ASSERT_EQ(play.ChgPBAttribute(1, 60, 0, &r, 0), 0u);
+    ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+    EXPECT_EQ(r.epIndex, 1);
+    ASSERT_EQ(play.GetReadInfo(&read), 0u);
+    EXPECT_EQ(read.address, 1920u);
+    ASSERT_EQ(play.MakePresentationInfo(), 0u);
+    EXPECT_EQ(play.GetPTMInfo().ep, 60u * 3003u);
+    ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+    EXPECT_EQ(r.epIndex, 3);
+    ASSERT_EQ(play.ClosePBFile(), 0u);
+
+    // A thumbnail's attributes do not change.
+    ASSERT_EQ(front.SetThumbnailPBAttributeCmd(0, 1, 1, 0), 0u);
+    EXPECT_EQ(play.ChgPBAttribute(0, 1, 0, &r, 0), 0xa0810001u);
+}
+
 }  // namespace hdavc_rec_card_test
