@@ -121,7 +121,8 @@ public:
     bool GetDispEpInfo(UInt32 type) const;
     void SetDispEpInfo(UInt32 type, bool value);
     hdAvcIfo_Play* GetPlayOperations() { return mp_play; }
-    // Playback of the last recording file: open, and the next entry-point unit to describe.
+    // Playback of a chapter, or of the last recording file: open, and the next entry-point
+    // unit of the recording to describe.
     bool IsPBFileOpen() const { return m_pbOpen; }
     UInt32 GetPBIndex() const { return m_pbIndex; }
     UInt32 GetFaceCount() const { return mp_rec->GetFaceCount(); }
@@ -134,6 +135,8 @@ public:
     }
 
 private:
+    // A chapter playback's next entry point from the playback object into the description.
+    UInt32 GetPlaybackReadInfo(hdAvcIfo_ReadInfo* info);
     // The recovery of RecoveryCmd and SalvageCmd.
     UInt32 RecoverMedium();
     // The general unload: a recording left open ends, the set is dropped (its changes
@@ -160,4 +163,6 @@ private:
     bool m_pbOpen;
     UInt32 m_pbIndex;
     UInt64 m_pbAddress;
+    bool m_pbFromDb = false;  // a chapter's playback through the playback object
+    bool m_pbEnded = false;
 };

@@ -320,6 +320,7 @@ UInt32 hdAvcIfo_Play::SetRsmAttribute(UInt32 pbType, UInt32 codingType, Int32 sk
     m_cancelStartEffect = resume->category == 2 && resume->chapterNo > 1 ? 1 : 0;
     m_connection = 1;
     m_endPointValid = 0;
+    m_attributeSet = true;
     return 0;
 }
 

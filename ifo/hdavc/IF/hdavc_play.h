@@ -66,6 +66,9 @@ public:
     // Whether no further chapter mark fits the category's titles.
     bool IsPlayListMarkFull(UInt32 category);
     UInt32 GetResumeInfo(hdAvcIfo_ResumeInfo* out) const;
+    // Whether attributes were stored since the medium came (or since forgotten).
+    bool HasAttribute() const { return m_attributeSet; }
+    void ForgetAttribute() { m_attributeSet = false; }
     // The attributes, the position and the stream file on the error channel.
     void DumpPlaybackAttribute() const;
     UInt32 GetPbType() const { return m_pbType; }
@@ -272,6 +275,7 @@ private:
     UInt32 m_connection = 1;
     UInt32 m_epPosition = kEpMiddle;
     UInt8 m_nextEp = 0;
+    bool m_attributeSet = false;
     char m_pbStreamName[11] = {};
     StreamPids m_streamInfo{};
     VideoRecord m_videoInfo{};

@@ -829,4 +829,55 @@ TEST_F(HdavcRecCard, APlaybackFileDescribesEachEntryPointAndWhereToReadIt) {
     EXPECT_EQ(play.ChgPBAttribute(0, 1, 0, &r, 0), 0xa0810001u);
 }
 
+// Through the API as the stream reader plays a chapter: the attribute, the playback file,
+// then one description per entry point (its stream file, bytes, streams, frame, whether one
+// follows) until the chapter's last; after it no further description, and the file closed.
+TEST_F(HdavcRecCard, TheReaderPlaysAChapterEntryPointByEntryPoint) {
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    const pub_EntryId::EntryId second{0, 1, 2}, none{};
+    ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kSingle, 0, 1, 0, &second, 0, 0, &none, -1), 0u);
+    ASSERT_EQ(api->OpenPBFile(), 0u);
+    std::vector<hdAvcIfo_ReadInfo> units;
+    for (UInt32 n = 0; n < 10; ++n) {
+        hdAvcIfo_ReadInfo info{};
+        ASSERT_EQ(api->GetReadInfo(&info), 0u) << n;
+        units.push_back(info);
+        if (info.ep[51] == 0) break;
+    }
+    ASSERT_EQ(units.size(), 3u) << "the second recording's three entry points";
+    hdAvcIfo_ReadInfo after{};
+    EXPECT_EQ(api->GetReadInfo(&after), 0xa0810004u) << "no unit after the chapter's last";
+    auto word = [](const UInt8* at) {
+        UInt32 v = 0;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    const std::string file(units[0].fileName, 9);
+    for (UInt32 k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const hdAvcIfo_ReadInfo& u = units[k];
+        EXPECT_EQ(std::string(u.fileName, 9), file);
+        EXPECT_EQ(std::string(u.dirName, 6), "STREAM");
+        EXPECT_NE(u.fileHandle, 0u);
+        EXPECT_EQ(u.epAddress[0], 1920u * k);
+        EXPECT_EQ(u.sizeOfFullFrame, 1920u);
+        EXPECT_EQ(u.videoPid, 0x1011u);
+        EXPECT_EQ(word(u.video), 3u) << "AVC";
+        EXPECT_EQ(word(u.ptm + 12), 3003u) << "a frame at 29.97 a second";
+        EXPECT_EQ(u.ptm[49], k == 0 ? 1u : 0u);
+        EXPECT_EQ(u.ep[51], k < 2 ? 1u : 0u);
+    }
+    // The second chapter is the second recording's clip, not the first's.
+    const pub_EntryId::EntryId firstChapter{0, 1, 1};
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kSingle, 0, 1, 0, &firstChapter, 0, 0, &none, -1), 0u);
+    ASSERT_EQ(api->OpenPBFile(), 0u);
+    hdAvcIfo_ReadInfo info{};
+    ASSERT_EQ(api->GetReadInfo(&info), 0u);
+    EXPECT_NE(std::string(info.fileName, 9), file);
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    EXPECT_NE(api->GetReadInfo(&info), 0u) << "closed";
+}
+
 }  // namespace hdavc_rec_card_test
