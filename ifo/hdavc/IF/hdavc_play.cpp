@@ -423,6 +423,52 @@ void hdAvcIfo_Play::DumpPlaybackAttribute() const {
     }
     err.PutStr("  mark full     : ");
     err.PutStrLn(m_playListMarkFull != 0 ? "YES" : "NO");
+    err.PutStrLn("<Stream Info>");
+    hexLine("  pmtPID      : ", m_streamInfo.pmtPid);
+    hexLine("  videoPID    : ", m_streamInfo.videoPid);
+    hexLine("  audioPID    : ", m_streamInfo.audioPid);
+    err.PutStrLn("<Video Info>");
+    decLine("  video type  : ", m_videoInfo.videoType);
+    decLine("  frame rate  : ", m_videoInfo.frameRate);
+    decLine("  resolutionH : ", m_videoInfo.resolutionH);
+    decLine("  resolutionV : ", m_videoInfo.resolutionV);
+    decLine("  progressive : ", m_videoInfo.progressive);
+    decLine("  aspect      : ", m_videoInfo.aspect);
+    decLine("  line21      : ", m_videoInfo.line21);
+    err.PutStrLn("<Audio Info>");
+    decLine("  audio type  : ", m_audioInfo.audioType);
+    decLine("  channel     : ", m_audioInfo.channels);
+    err.PutStrLn("<EP Info>");
+    decLine("  EP position : ", m_epInfo.epPosition);
+    decLine("   + playlistID : ", m_epInfo.resume.playListId);
+    decLine("   + playitemID : ", m_epInfo.resume.playItemId);
+    decLine("   + markID     : ", m_epInfo.resume.markId);
+    hexLine("   + epIndex    : ", static_cast<UInt32>(m_epInfo.resume.epIndex));
+    decLine("  protect     : ", m_epInfo.protect);
+    decLine("  isPLMarkMax : ", m_epInfo.isPLMarkMax);
+    decLine("  b_nextEP    : ", m_epInfo.nextEp);
+    err.PutStrLn("<PTM Info>");
+    hexLine("  INtime      : ", m_ptmInfo.inTime);
+    hexLine("  OUTtime     : ", m_ptmInfo.outTime);
+    hexLine("  I-PTS       : ", m_ptmInfo.iPts);
+    decLine("  frame       : ", m_ptmInfo.frame);
+    decLine("  EP          : ", m_ptmInfo.ep);
+    decLine("  stc discont : ", m_ptmInfo.stcDiscontinuity);
+    decLine("  buf discont : ", m_ptmInfo.bufferDiscontinuity);
+    err.PutStrLn("<EffectInfo>");
+    err.PutStrLn("        ON/OFF TYPE PTS(90kHz) duration(90kHz) PI");
+    for (UInt32 k = 0; k < 2; ++k) {
+        const EffectRecord& e = m_effect[k];
+        err.PutStr(k == 0 ? "  start " : "  end   ");
+        err.PutStr(e.on != 0 ? "ON " : "OFF ");
+        err.PutDec(e.type);
+        err.PutStr(" ");
+        err.PutHex(8, static_cast<UInt32>(e.pts));
+        err.PutStr(" ");
+        err.PutDec(e.duration);
+        err.PutStr(" ");
+        err.PutDecLn(m_resumeInfo.playItemId);
+    }
 }
 
 // ---- the playlist of a playback, its chapter boundaries and durations ----

@@ -355,7 +355,8 @@ TEST_F(HdavcRecCard, PlaybackAttributesNameTheChapterTheyStartAt) {
     std::fputs(before.c_str(), stdout);
     for (const char* line : {"<Playback Attribute>", "  m_pbType      : FACETHUM", "  m_codingType  : ONLY I",
                              "  m_offset      : 2", "   + chapterNo  : 1", "   + epIndex    : FFFFFFFE",
-                             "  streamFile    : CLOSE "})
+                             "  streamFile    : CLOSE ", "  duration[90kHz]", "<Video Info>", "<PTM Info>",
+                             "<EffectInfo>"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << " in " << dump;
     EXPECT_EQ(api->Unload(0), 0u);
 }
