@@ -709,6 +709,24 @@ TEST_F(HdavcRecCard, TheNextEntryPointFollowsThePlaybackKind) {
         ASSERT_GE(mark, 0);
         EXPECT_EQ(front.GetDB()->GetTableOfPLMark()->Get(0, 1), static_cast<UInt16>(mark));
     }
+    {
+        SCOPED_TRACE("a chapter from 100000 inside the first item: continuous runs into it, single stops");
+        load(first);
+        hdAvcIfo_Mpls& pl = *front.GetDB()->GetPlayList(0);
+        UInt32 index = 0;
+        PlayListMarkDesc mark{100000, 0, hdAvcIfo_PlayListMark::kEntryMark, {}, {}};
+        ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
+        hdAvcIfo_ResumeInfo given{0, first, 0, 0, 1, 1, 1, 0xffffffff, 0, 0xffffffff};
+        ASSERT_EQ(front.SetRsmAttributeCmd(P::kContinuous, 0, 1, 0, &given, 0), 0u);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 2, 1, 0, 2}));
+        EXPECT_EQ(play.GetChapterTop(), 110000u) << "the durations of the new chapter";
+        EXPECT_EQ(play.GetConnection(), 6u);
+        ASSERT_EQ(front.SetRsmAttributeCmd(P::kSingle, 0, 1, 0, &given, 0), 0u);
+        ASSERT_EQ(play.NextEpLoop(0), 0u);
+        EXPECT_EQ(position(), (V{first, 1, 0, 0, 1}));
+        EXPECT_EQ(play.GetNextEp(), 0u);
+    }
 }
 
 // A playback of the first title through its playback file: each entry point's stream file,
