@@ -107,7 +107,9 @@ UInt32 hdAvcIfo::GetIndexStatus() const {
 UInt32 hdAvcIfo::GeneralUnload(UInt32 keepFiles) {
     mp_rec->AbandonRecFile();  // a recording left open ends with the medium
     m_pbOpen = false;
-    mp_play->ClearEntry();  // and a playback file left open
+    m_pbFromDb = false;
+    mp_play->ClosePBFile();  // and a playback file left open, and its attributes
+    mp_play->ForgetAttribute();
     UInt32 rc = mp_general->Unload(keepFiles);
     GetFile()->SetDfs(nullptr);
     return rc;
@@ -431,7 +433,15 @@ UInt32 hdAvcIfo::OpenPBFileCmd() {
     else if (a.pbType == kThumbnailPlay)
         rc = mp_play->FindThumbnailEntry(a.category, a.title, a.chapter, a.startTimeOffset);
     else if (a.pbType == kFacePlay) rc = mp_play->FindFaceEntry(a.category, a.title, a.chapter, a.face);
-    else mp_play->ClearEntry();
+    else mp_play->ClosePBFile();
+    // A chapter of a loaded medium plays through the playback object's file.
+    m_pbFromDb = false;
+    m_pbEnded = false;
+    if (rc == hdavc::kOk && a.pbType != kThumbnailPlay && a.pbType != kFacePlay && IsLoaded() &&
+        mp_play->HasAttribute() && !mp_rec->IsRecFileOpen()) {
+        rc = mp_play->OpenPBFile();
+        m_pbFromDb = rc == hdavc::kOk;
+    }
     m_pbOpen = rc == hdavc::kOk;
     m_pbIndex = 0;
     m_pbAddress = 0;
@@ -443,7 +453,8 @@ UInt32 hdAvcIfo::ClosePBFileCmd() {
     frame.StartRecordNoParams();
     frame.StartLine();
     m_pbOpen = false;
-    mp_play->ClearEntry();
+    m_pbFromDb = false;
+    mp_play->ClosePBFile();
     return frame.End(hdavc::kOk);
 }
 
@@ -454,11 +465,12 @@ UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
     else if (m_pbOpen && mp_play->HasEntry()) rc = mp_play->GetEntryReadInfo(info);
     else if (!m_pbOpen || mp_rec->IsRecFileOpen() || mp_rec->GetRecFileNumber() < 0) rc = hdavc::kNotPossible;
     else if (m_pbIndex >= mp_rec->GetRecEps().size()) rc = hdavc::kNoEntry;
+    if (rc == 0 && m_pbOpen && m_pbFromDb) rc = m_pbEnded ? hdavc::kNoEntry : GetPlaybackReadInfo(info);
     if (rc != 0) {
         hdAvcIfo_Log::LogCommandEnd(105, rc);
         return rc;
     }
-    if (mp_play->HasEntry()) return rc;
+    if (mp_play->HasEntry() || m_pbFromDb) return rc;
     constexpr UInt32 kPmtPid = 0x0100, kVideoPid = 0x1011, kAudioPid = 0x1100;
     constexpr UInt32 kVideoAvc = 3, kAudioAc3 = 0;
     const std::vector<hdAvcIfo_EpRecord>& eps = mp_rec->GetRecEps();
@@ -491,6 +503,68 @@ UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
     m_pbAddress += ep.size;
     ++m_pbIndex;
     return hdavc::kOk;
+}
+
+// The current entry point where to read it and how to present it, and the step to the next.
+UInt32 hdAvcIfo::GetPlaybackReadInfo(hdAvcIfo_ReadInfo* info) {
+    hdAvcIfo_Play::ReadRecord read{};
+    UInt32 rc = mp_play->GetReadInfo(&read);
+    if (rc == 0) rc = mp_play->MakePresentationInfo();
+    if (rc != 0) return rc;
+    std::memset(info, 0, sizeof *info);
+    std::memcpy(info->fileName, read.fileName, sizeof info->fileName);
+    std::memcpy(info->dirName, read.dirName, 6);
+    info->fileHandle = read.handle;
+    info->epAddress[0] = static_cast<UInt32>(read.address);
+    info->epAddress[1] = static_cast<UInt32>(read.address >> 32);
+    info->sizeOfFullFrame = read.sizeFull;
+    info->sizeOfOnlyI = read.sizeOnlyI;
+    const hdAvcIfo_Play::StreamPids& pids = mp_play->GetStreamInfo();
+    info->pmtPid = pids.pmtPid;
+    info->videoPid = pids.videoPid;
+    info->audioPid = pids.audioPid;
+    auto put32 = [](UInt8* at, UInt32 v) { std::memcpy(at, &v, 4); };
+    auto put64 = [](UInt8* at, UInt64 v) { std::memcpy(at, &v, 8); };
+    const hdAvcIfo_Play::VideoRecord& video = mp_play->GetVideoInfo();
+    put32(info->video, video.videoType);
+    put32(info->video + 4, video.frameRate);
+    std::memcpy(info->video + 8, &video.resolutionH, 2);
+    std::memcpy(info->video + 10, &video.resolutionV, 2);
+    put32(info->video + 12, video.progressive);
+    put32(info->video + 16, video.aspect);
+    info->video[20] = static_cast<UInt8>(video.line21);
+    put32(info->audio, mp_play->GetAudioInfo().audioType);
+    put32(info->audio + 4, mp_play->GetAudioInfo().channels);
+    const hdAvcIfo_Play::EpRecord& ep = mp_play->GetEPInfo();
+    put32(info->ep, ep.epPosition);
+    std::memcpy(info->ep + 4, reinterpret_cast<const UInt8*>(&ep.resume) + 4, sizeof ep.resume - 4);
+    info->ep[48] = ep.protect;
+    info->ep[49] = ep.isPLMarkMax;
+    info->ep[50] = ep.photoMovie;
+    info->ep[51] = ep.nextEp;
+    const hdAvcIfo_Play::PtmRecord& ptm = mp_play->GetPTMInfo();
+    put32(info->ptm, ptm.inTime);
+    put32(info->ptm + 4, ptm.outTime);
+    put32(info->ptm + 8, ptm.iPts);
+    put32(info->ptm + 12, ptm.frame);
+    put32(info->ptm + 16, ptm.ep);
+    put64(info->ptm + 24, ptm.chapterTotal);
+    put64(info->ptm + 32, ptm.chapterCurrent);
+    put64(info->ptm + 40, ptm.chapterOffset);
+    info->ptm[48] = ptm.stcDiscontinuity;
+    info->ptm[49] = ptm.bufferDiscontinuity;
+    // Each effect: ON, its 90 kHz time, duration, type and parameters.
+    auto putEffect = [&](UInt8* at, const hdAvcIfo_Play::EffectRecord& e, UInt32 timeAt) {
+        put32(at, e.on);
+        put64(at + timeAt, e.pts);
+        put32(at + timeAt + 8, e.duration);
+        put32(at + timeAt + 12, e.type);
+        std::memcpy(at + timeAt + 16, e.params, sizeof e.params);
+    };
+    putEffect(info->effect1, mp_play->GetStartEffect(), 4);
+    putEffect(info->effect2, mp_play->GetEndEffect(), 8);
+    m_pbEnded = ep.nextEp == 0;
+    return 0;
 }
 
 UInt32 hdAvcIfo::FlushFileInfoCmd() {
@@ -829,7 +903,7 @@ UInt32 hdAvcIfo::GetRecInformationCmd(UInt32* tvSystem, hdAvcIfo_RecAttribute* a
                                       UInt16* height) {
     HdavcCmdFrame frame("GetRecAttributeCmd", 145);
     hdAvcIfo_Mon::Msg().PutStrLn("Start GetRecInformationCmd()");
-    UInt32 rc = mp_rec->GetRecInformation(tvSystem, attribute, width, height);
+    UInt32 rc = mp_rec->GetRecAttribute(tvSystem, attribute, width, height);
     frame.TimeLine();
     return rc;
 }
@@ -839,8 +913,8 @@ UInt32 hdAvcIfo::CheckHRecEnableCmd(UInt8* enable) {
     frame.StartRecordNoParams();
     frame.StartLine();
     if (enable == nullptr) return frame.End(hdavc::kBadArgument);
-    *enable = IsLoaded() ? 1 : 0;
-    return frame.End(hdavc::kOk);
+    *enable = 0;
+    return frame.End(IsLoaded() ? mp_rec->CheckHRecEnable(enable) : hdavc::kOk);
 }
 
 UInt32 hdAvcIfo::GetRemainFaceCountCmd(UInt32* count) {
@@ -895,6 +969,19 @@ UInt32 hdAvcIfo::AddGpsInfoCmd(UInt32 count, const hdAvcIfo_GpsRecord* records) 
     }
     msg.PutStrLn(" )");
     return frame.End(mp_rec->AddGpsInfo(count, records));
+}
+
+UInt32 hdAvcIfo::GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out) {
+    HdavcCmdFrame frame("GetPgStreamCmd", 153);
+    frame.StartRecord(static_cast<UInt16>(number), static_cast<UInt16>(timeLow >> 16), static_cast<UInt16>(timeLow));
+    return frame.End(mp_rec->GetPgStream(number, timeLow, timeBit32, text, out));
+}
+
+UInt32 hdAvcIfo::GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date,
+                                void* out) {
+    HdavcCmdFrame frame("GetPgStreamCmd", 153);
+    frame.StartRecord(static_cast<UInt16>(number), static_cast<UInt16>(timeLow >> 16), static_cast<UInt16>(timeLow));
+    return frame.End(mp_rec->GetPgStream(number, timeLow, timeBit32, date, out));
 }
 
 UInt32 hdAvcIfo::ReservePhotoMovieResourceCmd(UInt32 amount) {
@@ -968,7 +1055,10 @@ UInt32 hdAvcIfo::SetPBAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipF
     }
     m_play = PlayAttribute{pbType, codingType, skipFrame, noSkipEp, category, startTitle, startChapter, startPoint,
                            0, 0, valid, endTitle, endChapter, endPoint};
-    return frame.End(hdavc::kOk);
+    // The playback object's resume record of a loaded medium's chapter.
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(mp_play->SetPBAttribute(pbType, codingType, skipFrame, noSkipEp, category, startTitle,
+                                             startChapter, startPoint, endPointValid, endTitle, endChapter, endPoint));
 }
 
 UInt32 hdAvcIfo::SetRsmAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
@@ -992,7 +1082,9 @@ UInt32 hdAvcIfo::SetRsmAttributeCmd(UInt32 pbType, UInt32 codingType, Int32 skip
     hdavc_resume_lines(msg, *resume);
     m_play = PlayAttribute{pbType, codingType, skipFrame, noSkipEp, resume->category, resume->titleNo,
                            resume->chapterNo, resume->epIndex, 0, 0, false, 0, 0, 0};
-    return frame.End(hdavc::kOk);
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(mp_play->SetRsmAttribute(pbType, codingType, skipFrame, noSkipEp, resume,
+                                              static_cast<UInt32>(epOffset)));
 }
 
 UInt32 hdAvcIfo::SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt64 startTimeOffset) {
@@ -1009,7 +1101,8 @@ UInt32 hdAvcIfo::SetThumbnailPBAttributeCmd(UInt32 category, UInt32 title, UInt3
     msg.PutHex(8, static_cast<UInt32>(startTimeOffset >> 32));
     msg.PutHexLn(8, static_cast<UInt32>(startTimeOffset));
     m_play = PlayAttribute{kThumbnailPlay, 0, 0, 0, category, title, chapter, 0, startTimeOffset, 0, false, 0, 0, 0};
-    return frame.End(hdavc::kOk);
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(mp_play->SetThumbnailPBAttribute(category, title, chapter, startTimeOffset));
 }
 
 UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face) {
@@ -1025,7 +1118,8 @@ UInt32 hdAvcIfo::SetFacePBAttributeCmd(UInt32 category, UInt32 title, UInt32 cha
     msg.PutStr("  Face No     : ");
     msg.PutDecLn(face);
     m_play = PlayAttribute{kFacePlay, 0, 0, 0, category, title, chapter, 0, 0, face, false, 0, 0, 0};
-    return frame.End(hdavc::kOk);
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(mp_play->SetFacePBAttribute(category, title, chapter, face));
 }
 
 UInt32 hdAvcIfo::GetDetectedFaceCountCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count) {
@@ -1089,7 +1183,11 @@ UInt32 hdAvcIfo::ChgPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 no
     m_play.codingType = codingType;
     m_play.skipFrame = skipFrame;
     m_play.noSkipEp = noSkipEp;
-    return frame.End(hdavc::kOk);
+    // A chapter's playback goes on from the new position.
+    if (!m_pbOpen || !m_pbFromDb) return frame.End(hdavc::kOk);
+    m_pbEnded = false;
+    return frame.End(mp_play->ChgPBAttribute(codingType, skipFrame, noSkipEp, resume,
+                                             offset > 0 ? static_cast<UInt32>(offset) : 0));
 }
 
 UInt32 hdAvcIfo::SetTimeOffsetPBAttributeCmd(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, UInt32 category,
@@ -1114,7 +1212,9 @@ UInt32 hdAvcIfo::SetTimeOffsetPBAttributeCmd(UInt32 codingType, Int32 skipFrame,
     msg.PutHexLn(8, static_cast<UInt32>(startTimeOffset));
     m_play = PlayAttribute{2, codingType, skipFrame, noSkipEp, category, title, chapter, 0, startTimeOffset, 0,
                            false, 0, 0, 0};
-    return frame.End(hdavc::kOk);
+    if (!IsLoaded()) return frame.End(hdavc::kOk);
+    return frame.End(
+        mp_play->SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, category, title, chapter, startTimeOffset));
 }
 
 UInt32 hdAvcIfo::ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position) {

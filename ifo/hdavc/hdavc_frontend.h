@@ -53,6 +53,10 @@ public:
     // In the run of `count` source packets at the address, every packet of a PID other than
     // the PAT, PMT, SIT, PCR and null PIDs becomes a null packet.
     UInt32 WritePaddingPacketCmd(UInt8* address, UInt32 count);
+    // The date caption of an entry point from a ready text or from the date it shows.
+    UInt32 GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out);
+    UInt32 GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date,
+                          void* out);
     UInt32 CalcRequiredNumberOfMediaCmd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
                                         const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
                                         UInt32 deviceType, UInt32 mediaType, const avchd_disc_limits* limits,
@@ -119,7 +123,8 @@ public:
     bool GetDispEpInfo(UInt32 type) const;
     void SetDispEpInfo(UInt32 type, bool value);
     hdAvcIfo_Play* GetPlayOperations() { return mp_play; }
-    // Playback of the last recording file: open, and the next entry-point unit to describe.
+    // Playback of a chapter, or of the last recording file: open, and the next entry-point
+    // unit of the recording to describe.
     bool IsPBFileOpen() const { return m_pbOpen; }
     UInt32 GetPBIndex() const { return m_pbIndex; }
     UInt32 GetFaceCount() const { return mp_rec->GetFaceCount(); }
@@ -132,6 +137,8 @@ public:
     }
 
 private:
+    // A chapter playback's next entry point from the playback object into the description.
+    UInt32 GetPlaybackReadInfo(hdAvcIfo_ReadInfo* info);
     // The recovery of RecoveryCmd and SalvageCmd.
     UInt32 RecoverMedium();
     // The general unload: a recording left open ends, the set is dropped (its changes
@@ -158,4 +165,6 @@ private:
     bool m_pbOpen;
     UInt32 m_pbIndex;
     UInt64 m_pbAddress;
+    bool m_pbFromDb = false;  // a chapter's playback through the playback object
+    bool m_pbEnded = false;
 };

@@ -148,7 +148,7 @@ UInt32 hdAvcIfo::GetEnableFuncMaskCmd(UInt32* mask) {
     auto set = [&bits](UInt32 bit, bool on) {
         if (on) bits |= 1u << bit;
     };
-    set(0, mp_rec->IsMovieRecEnable());
+    set(0, mp_rec->IsAbleToRecord());
     for (UInt32 bit : {2u, 3u, 5u, 13u, 14u}) set(bit, true);
     set(4, mp_edit->CheckVirtualTitleRoom() != 0);
     set(6, mp_edit->CheckRealChapterRoom() != 0);

@@ -56,6 +56,12 @@ UInt32 hdAvcIfo_Lib::MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt
     return hdAvcIfo::MoveRootDirectoryCmd(fileSystem, fromType, toType);
 }
 
+UInt32 hdAvcIfo_Lib::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetPgStreamCmd(number, timeLow, timeBit32,
+                                                                static_cast<const hdAvcIfo_RecDateTime*>(date), out)
+                                  : hdavc::kNoFrontEnd;
+}
+
 UInt32 hdAvcIfo_Lib::WritePaddingPacket(UInt8* address, UInt32 count) {
     return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->WritePaddingPacketCmd(address, count) : hdavc::kNoFrontEnd;
 }

@@ -162,6 +162,8 @@ public:
     UInt32 GetMaxChapterCnt(UInt32 kind);
     // The front end's padding of a run of source packets.
     UInt32 WritePaddingPacket(UInt8* address, UInt32 count);
+    // The date caption of `date` (an hdAvcIfo_RecDateTime).
+    UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out);
 
     static UInt32 IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);

@@ -135,6 +135,11 @@ UInt32 hdAvcIfo_CommonSequence::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecor
     return mp_lib->AddGpsInfo(count, records);
 }
 
+UInt32 hdAvcIfo_CommonSequence::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date,
+                                            void* out) {
+    return mp_lib->GetPgStream(number, timeLow, timeBit32, date, out);
+}
+
 UInt32 hdAvcIfo_CommonSequence::Format(dfs_If* fileSystem) {
     m_operationMode = 0;
     return mp_lib->Format(fileSystem);

@@ -108,6 +108,7 @@ public:
     UInt32 GetUnwrittenFileInfo(void* info) override;
     UInt32 AddDetectedFaceInfo(UInt32 count, const char* engine, const hdAvcIfo_FaceRecord* records) override;
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
+    UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out) override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
     UInt32 SetMediaName(UInt8 charCode, const char* name) override;

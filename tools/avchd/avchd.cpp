@@ -432,6 +432,9 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     UInt32 rc = db.LoadDB(&mismatch);
     if (rc != 0 && rc != hdAvcIfo_File::kNotFound) return fail("the card's database does not load", rc);
     rec.SetPlayListDivide(newTitle ? 1 : 0);
+    // The host stream carries no date caption.
+    const hdAvcIfo_RecAttribute attribute{17, 0, 0, 2, 1, 0};
+    if ((rc = rec.SetRecAttribute(&attribute)) != 0) return fail("the recording attribute is refused", rc);
     if ((rc = rec.MovieRecReady()) != 0) return fail("the card cannot record", rc);
     UInt32 handle = 0;
     if ((rc = rec.OpenRecFile(&handle)) != 0) return fail("no recording file", rc);

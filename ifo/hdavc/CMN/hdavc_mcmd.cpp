@@ -3010,6 +3010,7 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         hd_line_dec("  Category    : ", play.category);
         hd_line_dec("  Title       : ", play.title);
         hd_line_dec("  Chapter     : ", play.chapter);
+        front.GetPlayOperations()->DumpPlaybackAttribute();
         break;
     }
     case 2:
@@ -3020,6 +3021,7 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         hd_line_dec("  Rec EP Count : ", front.GetRecEpCount());
         hd_line_dec("  GPS Count    : ", front.GetGpsCount());
         hd_line_dec("  Face Count   : ", front.GetFaceCount());
+        front.GetRec()->DumpRecAttribute();
         break;
     case 3:
         if (db != nullptr) db->DumpSlots();

@@ -180,6 +180,21 @@ UInt32 hdAvcIfo_PlayItemGI::CopyItem(UInt32 to, UInt32 from) {
     return 0;
 }
 
+UInt32 hdAvcIfo_PlayItemGI::SetCodecId(UInt32 i, const UInt8* bytes5) {
+    PlayItemRecord* r = At(i);
+    if (r == nullptr || bytes5 == nullptr) return kBadArgument;
+    std::memcpy(r->Clip_codec_identifier, bytes5, 4);
+    r->field = static_cast<UInt16>(bytes5[4] << 8 | (r->field & 0xffu));
+    return 0;
+}
+
+void hdAvcIfo_PlayItemGI::InitItem(const PlayItemRecord* from, PlayItemRecord* to) {
+    if (from == nullptr || to == nullptr) return;
+    *to = *from;
+    to->field = 0;
+    to->reserved_bits = 0;
+}
+
 UInt32 hdAvcIfo_PlayItemGI::SetUOMask(UInt32 i, const UInt8* flags) {
     PlayItemRecord* r = At(i);
     if (r == nullptr || flags == nullptr) return kBadArgument;

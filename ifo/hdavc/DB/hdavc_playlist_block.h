@@ -89,6 +89,13 @@ public:
     UInt32 SetClipName(UInt32 i, const char* name5);
     UInt32 SetLength(UInt32 i, UInt32 stnSize);
     UInt32 CopyItem(UInt32 to, UInt32 from);
+    // Five bytes over the codec identifier and the first flag byte (the file's high byte of
+    // `field`).
+    UInt32 SetCodecId(UInt32 i, const UInt8* bytes5);
+    // The template with both flag bytes and the random access byte's reserved bits clear.
+    static void InitItem(const PlayItemRecord* from, PlayItemRecord* to);
+    // Every record zero with the codec identifier "M2TS".
+    void Clear() { Initialize(); }
     UInt32 SetUOMask(UInt32 i, const UInt8* flags);
     UInt32 GetUOMask(UInt32 i, UInt8* flags) const;
     UInt32 GetCapacity() const { return m_capacity; }

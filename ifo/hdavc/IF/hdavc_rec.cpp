@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
@@ -9,7 +11,9 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_packet.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/CMN/hdavc_rledata.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -22,6 +26,7 @@
 namespace {
 constexpr const char* kRecSource = "hdAvcIfo_Rec";
 constexpr UInt32 kMaxNumber = 99999;
+constexpr UInt32 kBackupSectorInvalid = 0xa0100003;
 
 UInt32 rec_logged(UInt32 line, UInt32 rc) {
     hdAvcIfo_Log::LogError(kRecSource, line, rc);
@@ -32,14 +37,15 @@ UInt32 rec_logged(UInt32 line, UInt32 rc) {
 hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
     : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_width(1440), m_height(1080),
       m_sizeCode(2), m_profile(100), m_level(40), m_reserved(0),
-      m_playListDivide(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
-      m_name{}, m_gpsNext(0), m_engine{} {}
+      m_playListDivide(false), m_newPlayList(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
+      m_name{}, m_gpsNext(0), m_engine{}, m_videoType(3), m_fileStarted(false), m_fileStart(0), m_lastEnd(0), m_pds(2), m_pgSegmentSize{}, m_pgPtsOffset{} {}
 
 hdAvcIfo_Rec::~hdAvcIfo_Rec() { AbandonRecFile(); }
 
 UInt32 hdAvcIfo_Rec::SetRecAttribute(const hdAvcIfo_RecAttribute* attribute) {
     if (attribute == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
     m_attribute = *attribute;
+    m_videoType = 3;
     // Modes 16 to 20 record 1440 wide, 21 to 23 full width.
     if (attribute->recMode < 16 || attribute->recMode > 23) return rec_logged(__LINE__, 0xa051001b);
     bool full = attribute->recMode >= 21;
@@ -121,8 +127,8 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(hdAvcIfo_RecInformation* info) {
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_Rec::GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width,
-                                       UInt16* height) {
+UInt32 hdAvcIfo_Rec::GetRecAttribute(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width,
+                                     UInt16* height) const {
     if (tvSystem == nullptr || attribute == nullptr || width == nullptr || height == nullptr)
         return rec_logged(__LINE__, hdavc::kBadArgument);
     *tvSystem = mp_holder->mp_config->Is50Hz() ? 1 : 0;
@@ -132,29 +138,255 @@ UInt32 hdAvcIfo_Rec::GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* 
     return hdavc::kOk;
 }
 
-bool hdAvcIfo_Rec::IsMovieRecEnable() {
+void hdAvcIfo_Rec::DumpRecAttribute() const {
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    auto named = [&err](const char* label, const char* value) {
+        err.PutStr(label);
+        err.PutStrLn(value);
+    };
+    auto pick = [](UInt32 value, std::initializer_list<const char*> names, const char* other = "UNKNOWN") {
+        return value < names.size() ? names.begin()[value] : other;
+    };
+    const hdAvcIfo_RecAttribute& a = m_attribute;
+    err.PutStrLn("<Rec Attribute>");
+    err.PutStr("  Stream Handle  : ");
+    err.PutStr(m_open ? "OPENED " : "CLOSED ");
+    err.PutHexLn(8, m_handle);
+    named("  Video Type     : ", m_videoType == 1 ? "MPEG-2" : m_videoType == 3 ? "AVC" : "UNKNOWN");
+    named("  Picture Type   : ", a.pictureType == 0 ? "INTERLACE" : "PROGRESSIVE");
+    named("  Audio Type     : ", pick(a.audioType, {"AC3", "L-PCM"}));
+    err.PutStr("  Audio Ch       : ");
+    err.PutDecLn(a.audioChannels);
+    named("  Aspect Ratio   : ", pick(a.aspect, {"4:3", "16:9"}));
+    named("  PG Type        : ",
+          pick(a.pgType, {"NONE", "Year/Month/Day", "Day/Month/Year", "Month(Num)/Day/Year", "Month(Str)/Day/Year"}));
+    err.PutStr("  Resolution     : ");
+    err.PutDec(m_width);
+    err.PutStr("x");
+    err.PutDecLn(m_height);
+    named("  HorizontalSize : ", pick(m_sizeCode, {"UNKNOWN", "1920", "1440", "1280", "720"}));
+    err.PutStr("  Profile/Level  : ");
+    err.PutStr(m_profile == 100 ? "HIGH/" : m_profile == 77 ? "MAIN/" : "UNKNOWN/");
+    err.PutStrLn(m_level == 30   ? "3.0"
+                 : m_level == 31 ? "3.1"
+                 : m_level == 32 ? "3.2"
+                 : m_level == 40 ? "4.0"
+                 : m_level == 41 ? "4.1"
+                                 : "UNKNOWN");
+    named("  TV System      : ", mp_holder->mp_config->Is50Hz() ? "PAL" : "NTSC");
+    named("  PL Divide      : ", m_playListDivide ? "ENABLE" : "DISABLE");
+    err.PutStrLn("<Rec Internal Parameter>");
+    err.PutStr("  EP Counter     : ");
+    err.PutDecLn(static_cast<UInt32>(m_eps.size()));
+    err.PutStr("  Chapter S_PTM  : ");
+    err.PutHexLn(8, m_eps.empty() ? 0 : m_eps.front().startTime);
+    err.PutStr("  Chapter E_PTM  : ");
+    err.PutHexLn(8, m_eps.empty() ? 0 : m_eps.back().endTime);
+    // The play item the open file becomes (the next one while none is open).
+    const UInt32 items = mp_db->IsPlayListExist(0) ? mp_db->GetPlayList(0)->GetPlayItemCount() : 0;
+    err.PutStr("  PlayItem ID    : ");
+    err.PutDecLn(items);
+    // The names whose stream files are in use: the open one.
+    err.PutStrLn("<Overlap File Name>");
+    err.PutStr("  Reserved Num  : ");
+    err.PutDecLn(m_open ? 1 : 0);
+    if (m_open) {
+        err.PutStr("  File Name[0]  : ");
+        err.PutStrLn(m_name);
+    }
+}
+
+bool hdAvcIfo_Rec::IsAbleToRecord() {
     if (!mp_db->HasIndex()) return false;
     hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
     const hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    // The photo movies' reserve in playlists of 255 clips.
     const UInt32 reserved = (m_reserved + 254) / 255;
-    UInt32 playLists = ext.GetTable()->TitleCount() + reserved;
+    UInt32 playLists = reserved + ext.GetTable()->TitleCount() + 1;
     if (mp_tools->GetTitleNoByMakerKey(1) == 0xffff) ++playLists;
     if (mp_tools->GetTitleNoByType(1) == 0xffff) ++playLists;
     UInt8 is60 = 0, is50 = 0;
     ext.GetUIAppInfo()->GetFlags(&is60, &is50, nullptr);
     const bool otherSystem = (mp_holder->mp_config->Is50Hz() ? is60 : is50) != 0;
-    return !otherSystem && ext.GetRemainNumberCount(1) > reserved && playLists < 999 &&
-           maker.GetClipCount() + maker.GetInvalidClipCount() < 3999 &&
-           ext.SumTitleEntryCounts() < hdAvcIfo_Param::GetMaxClipNum();
+    return !otherSystem && ext.SumTitleEntryCounts() < hdAvcIfo_Param::GetMaxClipNum() && playLists < 1000 &&
+           ext.GetRemainNumberCount(1) >= reserved + 1 &&
+           reserved + 1 + maker.GetClipCount() + maker.GetInvalidClipCount() < 4000;
+}
+
+UInt32 hdAvcIfo_Rec::CompareTitleAttr(const IndexVideoAttr& attr, bool* differs) const {
+    *differs = false;
+    auto differ = [differs](bool same) {
+        if (!same) *differs = true;
+    };
+    switch (attr.codingType) {
+    case 0x02: differ(m_videoType == 1); break;
+    case 0x1b: differ(m_videoType == 3); break;
+    default: return rec_logged(__LINE__, 0xa051001b);
+    }
+    static const UInt16 kWidths[] = {1920, 1440, 1280, 720};
+    if (attr.sizeCode < 1 || attr.sizeCode > 4) return rec_logged(__LINE__, 0xa051001b);
+    differ(m_width == kWidths[attr.sizeCode - 1]);
+    // Lines and scan of each video format.
+    static const struct {
+        UInt16 lines;
+        bool progressive;
+    } kFormats[] = {{480, false}, {576, false}, {480, true}, {1080, false}, {720, true}, {1080, true}};
+    if (attr.videoFormat < 1 || attr.videoFormat > 6) return rec_logged(__LINE__, 0xa051001b);
+    differ(m_height == kFormats[attr.videoFormat - 1].lines &&
+           (m_attribute.pictureType != 0) == kFormats[attr.videoFormat - 1].progressive);
+    const bool pal = mp_holder->mp_config->Is50Hz();
+    switch (attr.frameRate) {
+    case 3: differ(pal); break;
+    case 4: differ(!pal); break;
+    case 1:
+    case 2:
+    case 6:
+    case 7: differ(false); break;
+    default: return rec_logged(__LINE__, 0xa051001b);
+    }
+    switch (attr.aspectRatio) {
+    case 2: differ(m_attribute.aspect == 0); break;
+    case 3: differ(m_attribute.aspect == 1); break;
+    default: return rec_logged(__LINE__, 0xa051001b);
+    }
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::CheckRecordable(UInt8* playListCreate, UInt8* clipInfoCreate) {
+    UInt8 create = 0;
+    if (clipInfoCreate != nullptr) *clipInfoCreate = 1;
+    if (playListCreate != nullptr) *playListCreate = 0;
+    if (!IsAbleToRecord()) return rec_logged(__LINE__, hdavc::kNotPossible);
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    const UInt32 titles = ext.GetTable()->CountType1();
+    if (titles == 0) {
+        // The first recording makes the title.
+        if (playListCreate != nullptr) *playListCreate = 1;
+        return hdavc::kOk;
+    }
+    const UInt32 entry = ext.GetTable()->IndexOfType1(titles - 1);
+    char name[6] = {};
+    UInt8 type = 0;
+    UInt32 rc = ext.GetTable()->GetTitleEntry(entry, name, &type);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    if (maker.GetClipCount() == 0) return rec_logged(__LINE__, 0xa051001b);
+    if (m_playListDivide) create = 1;
+    IndexVideoAttr attr{};
+    bool differs = false;
+    if ((rc = maker.GetVideoAttr(entry, &attr)) == hdavc::kOk) rc = CompareTitleAttr(attr, &differs);
+    if (differs) create = 1;
+    if (rc == hdavc::kOk && mp_db->IsPlayListExist(0) && std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) == 0) {
+        const Int32 status = mp_db->GetPlayList(0)->GetStatus()->GetStatus();
+        if (status == hdAvcIfo_Status::kProhibitUpdate || status == hdAvcIfo_Status::kNotFound ||
+            status == hdAvcIfo_Status::kIllegalData)
+            create = 1;
+        if (create == 0) {
+            // Room left in the title's clips and in its playlist file.
+            const UInt32 device = mp_holder->mp_config->GetRecordingDevice();
+            UInt32 totals[3] = {};
+            const UInt32 summed = mp_tools->GetPlayListTotals(0, totals);
+            if (summed == hdavc::kInternal) {
+                create = 1;
+            } else if (summed != hdavc::kOk) {
+                rc = rec_logged(__LINE__, summed);
+            } else if (totals[1] > 180000 - hdAvcIfo_Param::GetRecEpFineMargin(device) ||
+                       totals[2] > 0x6000 - hdAvcIfo_Param::GetRecEpCoarseMargin(device) ||
+                       totals[0] > 0x200000 - hdAvcIfo_Param::GetRecInfoSizeMargin(device) ||
+                       mp_db->GetPlayList(0)->GetPlayItemCount() > 998) {
+                create = 1;
+            }
+        }
+    }
+    if (playListCreate != nullptr) *playListCreate = create;
+    if (ext.SumTitleEntryCounts() >= hdAvcIfo_Param::GetMaxClipNum()) rc = rec_logged(__LINE__, 0xa051001b);
+    if (rc != hdavc::kOk || create != 0) return rc;
+    UInt32 items = 0, marks = 0, fileSize = 0, highlight = 0;
+    UInt64 duration = 0;
+    if (maker.GetEntryInfo(entry, &items, &marks, &duration, &fileSize, &highlight) == hdavc::kOk &&
+        items + hdAvcIfo_Param::GetRecPlayListMargin(mp_holder->mp_config->GetRecordingDevice()) >= 1000 &&
+        playListCreate != nullptr)
+        *playListCreate = 1;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::CheckHRecEnable(UInt8* enable) {
+    if (enable == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    UInt8 playListCreate = 0, clipInfoCreate = 0, fsEnable = 0;
+    UInt32 rc = mp_db->HasIndex() ? CheckRecordable(&playListCreate, &clipInfoCreate) : hdavc::kNotPossible;
+    Backup& backup = *mp_holder->mp_backup;
+    const bool failed = backup.IsBackupFailed() != 0;
+    *enable = playListCreate == 0 && !failed ? 1 : 0;
+    if (rc == hdavc::kOk) {
+        UInt32 remain = 0;
+        backup.GetRemain(&remain);
+        if (remain < hdAvcIfo_Param::GetMinFreeSpace(mp_holder->mp_config->GetRecordingDevice())) *enable = 0;
+        const UInt32 asked = mp_holder->mp_file->GetEnableHRec(hdAvcIfo_Param::GetRecCheckCount(), &fsEnable);
+        if (asked != hdavc::kOk) rc = rec_logged(__LINE__, asked);
+        if (fsEnable == 0) *enable = 0;
+    }
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("***** Check HRec Enable *****");
+    auto line = [&dbg](const char* label, UInt32 value) {
+        dbg.PutStr(label);
+        dbg.PutDecLn(value);
+    };
+    line("  HRec Enable     : ", *enable);
+    line("  FS HRec Enable  : ", fsEnable);
+    line("  PlayList Create : ", playListCreate);
+    line("  ClipInfo Create : ", clipInfoCreate);
+    line("  Backup Failed   : ", failed ? 1 : 0);
+    return rc;
 }
 
 UInt32 hdAvcIfo_Rec::MovieRecReady() {
     if (m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    Backup& backup = *mp_holder->mp_backup;
     UInt32 rc = hdavc::kOk;
+    UInt8 create = 0, clip = 0;
     if (!mp_db->HasIndex()) rc = mp_db->CreateIndex();
-    if (rc == hdavc::kOk && !IsMovieRecEnable()) rc = hdavc::kNotPossible;
     if (rc == hdavc::kOk) rc = mp_tools->CreateBdmvDirs();
-    if (rc == hdavc::kOk) rc = BindLatestTitle();
+    if (rc == hdavc::kOk) rc = CheckRecordable(&create, &clip);
+    if (rc == hdavc::kOk && create == 0) rc = BindLatestTitle();
+    if (rc == hdavc::kOk) {
+        // A journal short of room, or a title about to be left, has the files written first.
+        UInt32 remain = 0;
+        backup.GetRemain(&remain);
+        const bool hasTitles = mp_db->GetIndex()->GetExtData()->GetTable()->CountType1() != 0;
+        if (remain < hdAvcIfo_Param::GetMinFreeSpace(mp_holder->mp_config->GetRecordingDevice()) ||
+            (create != 0 && hasTitles))
+            rc = mp_tools->FlushDB(true);
+        if (rc == hdavc::kOk && create != 0) {
+            mp_db->ReleaseAllClipInfo();
+            mp_db->ReleasePlayList(0);
+        }
+        if (rc == hdavc::kOk && backup.IsBackupFailed() == 0) rc = backup.ChangeSector();
+    }
+    if (rc == kBackupSectorInvalid) {
+        hdAvcIfo_Log::LogError(kRecSource, __LINE__, rc);
+        rc = hdavc::kOk;
+    }
+    if (rc == hdavc::kOk && create == 0) rc = CheckRecordable(&create, &clip);
+    if (rc == hdavc::kOk) {
+        UInt8 ready = 0;
+        if (file.GetEnableHRec(hdAvcIfo_Param::GetRecCheckCount(), &ready) == hdavc::kOk && ready == 0) {
+            hdAvcIfo_Mon::Dbg().PutStrLn("Need to Flush QC Volume.");
+            file.FlushQCVolume();
+        }
+        // A seamless follow-on the file system cannot give is dropped.
+        Backup::SeamlessInfo seamless{};
+        if (backup.GetSeamlessInfo(&seamless)) {
+            UInt8 status = 0;
+            const UInt32 asked = file.GetSeamlessStatus(&status);
+            if (asked != hdavc::kOk || status == 0) {
+                if (asked == hdavc::kOk) hdAvcIfo_Mon::Dbg().PutStrLn("Disable Seamless(File System)");
+                backup.ClearSeamlessInfo();
+                backup.WriteSeamlessInfo();
+            }
+        }
+    }
+    m_newPlayList = create != 0;
     m_inChapter = false;
     // A recording begins with no side information of its own.
     m_gps.clear();
@@ -182,8 +414,10 @@ UInt32 hdAvcIfo_Rec::BindLatestTitle() {
 
 UInt32 hdAvcIfo_Rec::OpenRecFile(UInt32* handle) {
     if (handle == nullptr || mp_holder->mp_file->GetDfs() == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
-    if (m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    // One stream at a time: a second open journals nothing.
+    if (m_open) return rec_logged(__LINE__, 0xa051001b);
     m_inChapter = false;
+    m_fileStarted = false;
     return OpenNext(handle);
 }
 
@@ -235,7 +469,12 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
                         m_date.day > 31 || m_date.hour > 23 || m_date.minute > 59 || m_date.second > 59))
             m_dated = false;
     }
+    if (!m_fileStarted) {
+        m_fileStart = ep[0].startTime;
+        m_fileStarted = true;
+    }
     m_eps.insert(m_eps.end(), ep, ep + count);
+    m_lastEnd = ep[count - 1].endTime;
     if (last != 0) m_chapterEnded = true;
     if (out != nullptr) *out = static_cast<UInt32>(m_eps.size());
     // The journal keeps each unit's start time and size.
@@ -246,6 +485,9 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
     }
     mp_holder->mp_backup->AddEpInfo(0, static_cast<UInt32>(m_fileNumber), 1, ep[count - 1].endTime,
                                     ep[count - 1].iPictureTime, entry);
+    // A file as long as a file may be: the writer goes on in the next (ChangeRecFile).
+    const UInt32 limit = hdAvcIfo_Param::GetMaxRecDuration(mp_holder->mp_config->GetRecordingDevice()) * 45000u;
+    if (last == 0 && m_lastEnd - m_fileStart > limit) return 0xa0510024;
     return hdavc::kOk;
 }
 
@@ -275,7 +517,7 @@ UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
         endPts = std::max<UInt64>(UInt64{e.endTime} << 1, UInt64{e.startTime} << 1);
         spn += e.size;
     }
-    const bool newTitle = m_playListDivide && !m_inChapter;
+    const bool newTitle = m_newPlayList && !m_inChapter;
     // The title playlist the new one takes the place of keeps what it was given.
     if (newTitle && mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated() &&
         (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
@@ -283,13 +525,16 @@ UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
     const char* what = "";
     const UInt32 start = points.empty() ? 0 : static_cast<UInt32>(points.front().pts >> 1);
     const UInt32 end = std::max(static_cast<UInt32>(endPts >> 1), start + 1);
+    RecStreams streams{};
+    // Streams the attribute cannot describe keep what it gives (logged).
+    MakeStreamCodingInfo(&streams);
     rc = points.empty() ? hdavc::kOk
                         : RegisterClip(*mp_db, mp_holder->mp_config->GetRecordingDevice(), m_name, points, endPts,
                                        length, newTitle, !m_inChapter, &what, m_dated ? &m_date : nullptr,
-                                       CountFaces(start, end));
+                                       CountFaces(start, end), &streams);
     if (rc == hdavc::kOk && !points.empty()) rc = StoreClipSideInfo(mp_db->GetPlayList(0)->GetPlayItemCount() - 1, start, end);
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
-    if (newTitle) m_playListDivide = false;
+    if (newTitle) m_newPlayList = false;
     m_inChapter = !chapterEnds && !m_chapterEnded;
     return hdavc::kOk;
 }
@@ -297,21 +542,58 @@ UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
 UInt32 hdAvcIfo_Rec::ChangeRecFile(UInt32* handle) {
     if (handle == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
     if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    // The next file takes a clip number beyond the photo movies' reserve.
+    const hdAvcIfo_IndexMakerPriv* maker =
+        mp_db->HasIndex() ? mp_db->GetIndex()->GetExtData()->GetMakerPriv() : nullptr;
+    if (maker != nullptr && (m_reserved + 254) / 255 + maker->GetClipCount() + maker->GetInvalidClipCount() > 3997)
+        return rec_logged(__LINE__, 0xa0510027);
     UInt32 rc = CloseAndRegister(false);
     mp_holder->mp_backup->CloseStreamFile(0, 0);
     if (rc == hdavc::kOk) rc = mp_tools->FlushDB(false);
     if (rc == hdavc::kOk) rc = OpenNext(handle);
+    if (rc == hdavc::kOk) {
+        // The next file's length counts from where this one ended.
+        m_fileStart = m_lastEnd;
+        m_fileStarted = true;
+    }
     return rc;
 }
 
 UInt32 hdAvcIfo_Rec::CloseRecFile(UInt32 flushClipInfo, UInt32 flushDb) {
     if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
-    UInt32 rc = CloseAndRegister(true);
-    if (flushDb != 0 || flushClipInfo != 0) {
-        UInt32 flushed = mp_tools->FlushDB(false);
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    Backup& backup = *mp_holder->mp_backup;
+    // The file layer's own recovery first; the first error wins.
+    UInt32 rc = file.ExecRecovery();
+    const UInt32 registered = CloseAndRegister(true);
+    if (rc == hdavc::kOk) rc = registered;
+    if (flushDb != 0) {
+        const UInt32 flushed = mp_tools->FlushDB(false);
         if (rc == hdavc::kOk) rc = flushed;
+        backup.CloseStreamFile(0, 1);
+    } else if (flushClipInfo != 0) {
+        // Few changed clips stay in the journal with the volume flushed; more are written.
+        UInt32 updated = 0;
+        for (UInt32 i = 0; i < mp_db->GetClipInfoTableSize(); ++i)
+            if (mp_db->IsClipInfoExist(i) && mp_db->GetClipInfo(i)->GetStatus()->IsUpdated()) ++updated;
+        const bool write = updated >= hdAvcIfo_Param::GetRecMinCount(mp_holder->mp_config->GetRecordingDevice());
+        const UInt32 flushed = write ? mp_tools->FlushDB(false) : file.FlushVolume();
+        if (rc == hdavc::kOk) rc = flushed;
+        backup.CloseStreamFile(write ? 1 : 0, 0);
+    } else {
+        backup.CloseStreamFile(0, 0);
     }
-    mp_holder->mp_backup->CloseStreamFile(static_cast<UInt8>(flushClipInfo), static_cast<UInt8>(flushDb));
+    if (flushDb != 0 || flushClipInfo != 0) {
+        // A journal past its base or failed: the whole set written, a new sector begun.
+        UInt8 over = 0;
+        backup.GetBaseOverFlag(&over);
+        if (over != 0 || backup.IsBackupFailed() != 0) {
+            const UInt32 flushed = mp_tools->FlushDB(true);
+            if (rc == hdavc::kOk) rc = flushed;
+            // A sector that cannot change marks the journal failed; the recording stands.
+            hdAvcIfo_Log::LogError(kRecSource, __LINE__, backup.ChangeSector());
+        }
+    }
     return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
 }
 
@@ -473,12 +755,56 @@ UInt32 hdAvcIfo_Rec::GetReservedPhotoMovieResource(UInt32* amount, UInt32* total
 
 // ---- the clip and its play item ----
 
+hdAvcIfo_Rec::RecStreams hdAvcIfo_Rec::DefaultStreams(UInt8 frameRate) {
+    RecStreams s{};
+    s.video = {0x1b, 0x1011, 4, frameRate, 3, 0, 0, 0, {}};
+    s.audio = {0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+    s.pg = {0x90, 0x1200, 0, 0, 0, 0, 0, 0, {'u', 'n', 'd'}};
+    s.videoExt = {0x1011, 0x1b, 1, 77, 0, 40, {}};
+    s.hasPg = false;
+    s.titleAttr = {0x1b, 4, 2, frameRate, 3};
+    return s;
+}
+
+UInt32 hdAvcIfo_Rec::MakeStreamCodingInfo(RecStreams* streams) const {
+    if (streams == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    UInt32 rc = hdavc::kOk;
+    const UInt8 frameRate = static_cast<UInt8>(mp_holder->mp_config->GetRecFrameRateDB());
+    RecStreams& s = *streams;
+    s = DefaultStreams(frameRate);
+    const bool progressive = m_attribute.pictureType != 0;
+    UInt8 format = 0;
+    switch (m_height) {
+    case 480: format = progressive ? 3 : 1; break;
+    case 576: format = 2; break;
+    case 720: format = 5; break;
+    case 1080: format = progressive ? 6 : 4; break;
+    default: rc = 0xa051001b; break;
+    }
+    UInt8 coding = 0x1b;
+    if (m_videoType == 1) coding = 0x02;
+    else if (m_videoType != 3) rc = 0xa051001b;
+    s.video = {coding, 0x1011, format, frameRate, static_cast<UInt8>(m_attribute.aspect == 1 ? 3 : 2),
+               static_cast<UInt8>(m_height <= 576 ? 1 : 0), 0, 0, {}};
+    const UInt32 channels = m_attribute.audioChannels;
+    s.audio = {0x81, 0x1100, 0, 0, 0, 0, static_cast<UInt8>(channels == 1 ? 1 : channels == 2 ? 3 : 6), 1,
+               {'u', 'n', 'd'}};
+    if (m_attribute.audioType != 0) rc = 0xa051001b;
+    s.pg = {0x90, 0x1200, 0, 0, 0, 0, 0, 0, {'u', 'n', 'd'}};
+    s.hasPg = m_attribute.pgType != 0;
+    s.videoExt = {0x1011, coding, static_cast<UInt8>(m_sizeCode), static_cast<UInt8>(m_profile), 0,
+                  static_cast<UInt8>(m_level), {}};
+    s.titleAttr = {coding, format, static_cast<UInt8>(m_sizeCode), frameRate, s.video.aspectRatio};
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
 UInt32 hdAvcIfo_Rec::FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts,
-                              UInt32 packets, UInt8 frameRate) {
+                              UInt32 packets, UInt8 frameRate, const RecStreams* streams) {
     if (points.empty()) return hdavc_db::kBadArgument;
-    ProgramStream video{0x1b, 0x1011, 4, frameRate, 3, 0, 0, 0, {}};
-    ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
-    ProgramStreamExt videoExt{0x1011, 0x1b, 1, 77, 0, 40, {}};
+    const RecStreams s = streams != nullptr ? *streams : DefaultStreams(frameRate);
+    const ProgramStream& video = s.video;
+    const ProgramStream& audio = s.audio;
+    const ProgramStreamExt& videoExt = s.videoExt;
     UInt32 index = 0, rc;
     std::vector<EpEntryRecord> records;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -490,7 +816,7 @@ UInt32 hdAvcIfo_Rec::FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>
     UInt32 end = static_cast<UInt32>(endPts >> 1);
     clip.SetNumberOfSourcePackets(points.front().spn);
     if ((rc = clip.AddStream(1, &index, video)) != 0 || (rc = clip.AddStream(2, &index, audio)) != 0 ||
-        (rc = clip.SetStreamCodingInfo(videoExt)) != 0 ||
+        (s.hasPg && (rc = clip.AddStream(3, &index, s.pg)) != 0) || (rc = clip.SetStreamCodingInfo(videoExt)) != 0 ||
         (rc = clip.AddSTCInfo(&index, {0x1001, 0, start, end > start ? end : start + 1})) != 0 ||
         (rc = clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size()))) != 0)
         return rc;
@@ -501,7 +827,7 @@ UInt32 hdAvcIfo_Rec::FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>
 UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
                                   const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
                                   bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date,
-                                  UInt32 faceCapacity) {
+                                  UInt32 faceCapacity, const RecStreams* given) {
     auto fail = [what](const char* text, UInt32 code) {
         if (what != nullptr) *what = text;
         return code;
@@ -516,6 +842,7 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     // The frame rate of the camera's TV system: 25 or 29.97 pictures a second.
     const bool is50Hz = db.GetConfig() != nullptr && db.GetConfig()->Is50Hz();
     const UInt8 frameRate = is50Hz ? 3 : 4;
+    const RecStreams streams = given != nullptr ? *given : DefaultStreams(frameRate);
     char name5[6] = {};
     std::memcpy(name5, clipName, 5);
 
@@ -542,6 +869,7 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
         return fail("the card's playlist may not be changed", rc != 0 ? rc : 0xa0620003);
     const UInt32 item = pl.GetPlayItemCount();
     ClpiParam param = hdAvcIfo_Clpi::RecordingParam(deviceType);
+    if (streams.hasPg && param.streamMax[2] == 0) param.streamMax[2] = 1;
     if (faceCapacity != 0) {
         // A face table of the recorder's entries: the face area and the score.
         std::memcpy(param.makerPrivate, &faceCapacity, 4);
@@ -549,7 +877,7 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     }
     if ((rc = db.CreateClipInfo(item, name5, &param)) != 0) return fail("the clip cannot be made", rc);
     hdAvcIfo_Clpi& clip = *db.GetClipInfo(item);
-    if ((rc = FillClip(clip, points, endPts, packets, frameRate)) != 0)
+    if ((rc = FillClip(clip, points, endPts, packets, frameRate, &streams)) != 0)
         return fail("the clip refuses its content", rc);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
 
@@ -559,17 +887,20 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     desc.inTime = static_cast<UInt32>(points.front().pts >> 1);
     desc.outTime = std::max(static_cast<UInt32>(endPts >> 1), desc.inTime + 1);
     desc.randomAccess = 0;
-    StreamInfo video{}, audio{};
-    video.record.entryType = audio.record.entryType = 1;
-    video.record.pid = 0x1011;
-    video.record.stream_coding_type = 0x1b;
-    video.format = 4;
-    video.rate = frameRate;
-    audio.record.pid = 0x1100;
-    audio.record.stream_coding_type = 0x81;
-    audio.format = 3;
-    audio.rate = 1;
-    std::memcpy(audio.record.attr + 1, "eng", 3);
+    StreamInfo video{}, audio{}, pg{};
+    video.record.entryType = audio.record.entryType = pg.record.entryType = 1;
+    video.record.pid = streams.video.pid;
+    video.record.stream_coding_type = streams.video.codingType;
+    video.format = streams.video.videoFormat;
+    video.rate = streams.video.frameRate;
+    audio.record.pid = streams.audio.pid;
+    audio.record.stream_coding_type = streams.audio.codingType;
+    audio.format = streams.audio.audioPresentationType;
+    audio.rate = streams.audio.samplingFreq;
+    std::memcpy(audio.record.attr + 1, streams.audio.language, 3);
+    pg.record.pid = streams.pg.pid;
+    pg.record.stream_coding_type = streams.pg.codingType;
+    std::memcpy(pg.record.attr, streams.pg.language, 3);
     UInt32 at = 0;
     hdAvcIfo_Util::TimeZoneForm zone{};
     hdAvcIfo_Util::DateValues now{};
@@ -583,7 +914,8 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     }
     PlayListMarkDesc mark{desc.inTime, item, 1, zone, now};
     if ((rc = pl.AddPlayItemGI(&at, &desc)) != 0 || (rc = pl.AddSTNEntry(at, &video)) != 0 ||
-        (rc = pl.AddSTNEntry(at, &audio)) != 0 || (chapterMark && (rc = pl.AddPlayListMark(&at, &mark)) != 0))
+        (rc = pl.AddSTNEntry(at, &audio)) != 0 || (streams.hasPg && (rc = pl.AddSTNEntry(at, &pg)) != 0) ||
+        (chapterMark && (rc = pl.AddPlayListMark(&at, &mark)) != 0))
         return fail("the playlist refuses the play item", rc);
     pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
 
@@ -595,7 +927,7 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     if ((rc = index.UpdateClipEntry(-1, &summary)) != 0) return fail("the clip summary is refused", rc);
     const UInt64 duration = pl.GetTotalDuration();
     hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
-    IndexVideoAttr attr{0x1b, 4, 2, frameRate, 3};
+    const IndexVideoAttr attr = streams.titleAttr;
     if ((rc = priv.SetPlaylistSummary(title, pl.GetPlayItemCount(), pl.GetMarkCount(), static_cast<UInt32>(duration),
                                       static_cast<UInt32>(duration >> 32), pl.GetFileLength(), 1)) != 0 ||
         (rc = priv.SetVideoAttr(title, &attr)) != 0)
@@ -604,4 +936,157 @@ UInt32 hdAvcIfo_Rec::RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char
     ext.GetUIAppInfo()->SetTvSystemFlags(is50Hz ? 1 : 0, 1);
     index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return 0;
+}
+
+// ---- the date caption ----
+
+// PCS, WDS, PDS, ODS, END: the caption's composition is decoded 5923 ticks before it is
+// shown, its window 91 ticks before; the object is shown once its text is drawn.
+const Int32 hdAvcIfo_Rec::m_pgPesInfo[10] = {0, 5923, 91, 5923, 5923, -1, -1, 5923, -1, -1};
+// The next whole tick at or above 4.86 a character.
+const UInt32 hdAvcIfo_Rec::m_pgStrDecodeTime[kPgMaxText + 1] = {
+    0,  5,  10, 15, 20, 25, 30, 35, 39, 44, 49, 54, 59, 64, 69, 73, 78, 83, 88,
+    93, 98, 103, 107, 112, 117, 122, 127, 132, 137, 141, 146, 151, 156, 161, 166, 171, 175};
+
+void hdAvcIfo_Rec::FormatPgDateText(UInt32 pgType, const hdAvcIfo_RecDateTime& date, char* text) {
+    constexpr char kPad = static_cast<char>(0xFF);
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    std::memset(text, 0, kPgMaxText + 1);
+    std::string t;
+    auto num = [](UInt32 value, int width, char fill) {
+        std::string digits = std::to_string(value);
+        while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), fill);
+        return digits;
+    };
+    // The clock part: a 12-hour clock with its suffix, or a 24-hour one.
+    const UInt32 hour12 = date.hour % 12 == 0 ? 12 : date.hour % 12;
+    const std::string clock12 = num(hour12, 2, ' ') + ":" + num(date.minute, 2, '0') + ":" + num(date.second, 2, '0') +
+                                (date.hour < 12 ? "am" : "pm") + " ";
+    const std::string clock24 =
+        num(date.hour, 2, ' ') + ":" + num(date.minute, 2, '0') + ":" + num(date.second, 2, '0') + " ";
+    const std::string month = num(date.month, 1, ' '), day = num(date.day, 1, ' '), year = num(date.year, 4, '0');
+    // One pad for each of month and day written with one digit keeps the width steady.
+    const std::string pads = std::string(month.size() == 1 ? 1 : 0, kPad) + std::string(day.size() == 1 ? 1 : 0, kPad);
+    switch (pgType) {
+    case 1:
+        t = pads + " " + year + "-" + month + "-" + day + " " + clock12;
+        break;
+    case 2:
+        t = pads + " " + day + "-" + month + "-" + year + " " + clock24;
+        break;
+    case 3:
+        t = pads + " " + month + "-" + day + "-" + year + " " + clock12;
+        break;
+    case 4:
+        t = std::string(day.size() == 1 ? 1 : 0, kPad) + " " +
+            (date.month >= 1 && date.month <= 12 ? kMonths[date.month - 1] : "---") + " " + day + " " + year + " " +
+            clock12;
+        break;
+    default:
+        t = std::string(1, kPad);
+        break;
+    }
+    std::memcpy(text, t.data(), std::min<size_t>(t.size(), kPgMaxText));
+}
+
+template <typename Writer>
+UInt32 hdAvcIfo_Rec::PutPgPes(UInt8*& p, UInt64 t, Int32 ptsOffset, Int32 dtsOffset, UInt32 segmentSize,
+                              UInt32 index, Writer write) {
+    constexpr UInt64 kMask = 0x1ffffffffull;
+    const UInt64 pts = (t - static_cast<UInt64>(ptsOffset)) & kMask;
+    const UInt64 dts = (t - static_cast<UInt64>(dtsOffset < 0 ? 0 : dtsOffset)) & kMask;
+    PESHeaderInfo header{0xBD,
+                         segmentSize,
+                         dtsOffset < 0 ? 0u : 1u,
+                         static_cast<UInt32>(pts >> 32),
+                         static_cast<UInt32>(pts),
+                         static_cast<UInt32>(dts >> 32),
+                         static_cast<UInt32>(dts)};
+    UInt32 rc = hdAvcIfo_PESHeader::MakeHeader(&header, p);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    const UInt32 headerSize = dtsOffset < 0 ? 14 : 19;
+    p += headerSize;
+    if ((rc = write(p)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    p += segmentSize;
+    m_pgSegmentSize[index] = segmentSize;
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out) {
+    if (timeBit32 > 1 || text == nullptr || out == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    std::memset(m_pgSegmentSize, 0, sizeof m_pgSegmentSize);
+    std::memset(m_pgPtsOffset, 0, sizeof m_pgPtsOffset);
+    UInt8* const base = static_cast<UInt8*>(out);
+    UInt8* p = base + kPgHeaderSize;
+    const UInt64 t = UInt64{timeBit32} << 32 | timeLow;
+    const UInt16 composition = static_cast<UInt16>(number);
+    UInt32 rc;
+
+    // The composition: one object at the lower middle of a full-width picture; a new epoch
+    // with the first caption.
+    m_pcs.SetComposition(composition, number == 0 ? 0x80 : 0x40, 1920, 1080,
+                         mp_holder->mp_config->Is50Hz() ? 0x30 : 0x40);
+    m_pcs.ClearCompositionObjects();
+    const GraphicObjectRef object{0, 0, 896, 900};
+    if ((rc = m_pcs.AddCompositionObject(&object)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    rc = PutPgPes(p, t, m_pgPesInfo[0], m_pgPesInfo[1], m_pcs.GetSize(), 0, [this](UInt8* at) { return m_pcs.Write(at); });
+    if (rc != hdavc::kOk) return rc;
+
+    m_wds.ClearWindows();
+    const GraphicWindow window{0, 896, 900, 896, 36};
+    if ((rc = m_wds.AddWindow(&window)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    rc = PutPgPes(p, t, m_pgPesInfo[2], m_pgPesInfo[3], m_wds.GetSize(), 1, [this](UInt8* at) { return m_wds.Write(at); });
+    if (rc != hdavc::kOk) return rc;
+
+    // Half-transparent black behind opaque white.
+    if ((rc = m_pds.ResetEntries()) != hdavc::kOk || (rc = m_pds.SetEntry(0, 0x10, 0x80, 0x80, 0x80)) != hdavc::kOk ||
+        (rc = m_pds.SetEntry(1, 0xE8, 0x80, 0x80, 0xFF)) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
+    rc = PutPgPes(p, t, m_pgPesInfo[4], m_pgPesInfo[5], m_pds.GetSize(), 2, [this](UInt8* at) { return m_pds.Write(at); });
+    if (rc != hdavc::kOk) return rc;
+
+    const size_t length = strnlen(text, kPgMaxText + 1);
+    if (length > kPgMaxText) return rec_logged(__LINE__, hdavc::kInternal);
+    RLEImageInfo image{};
+    if ((rc = hdAvcIfo_RLEData::GetTextSize(text, &image)) != hdavc::kOk ||
+        (rc = m_ods.SetObject(0, static_cast<UInt8>(number), image.size, static_cast<UInt16>(image.width),
+                              static_cast<UInt16>(image.height))) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
+    m_pgPtsOffset[0] = static_cast<UInt32>(m_pgPesInfo[7]) - m_pgStrDecodeTime[length];
+    m_pgPtsOffset[1] = m_pgPtsOffset[0];
+    rc = PutPgPes(p, t, static_cast<Int32>(m_pgPtsOffset[0]), m_pgPesInfo[7], m_ods.GetHeaderSize() + image.size, 3,
+                  [this, text](UInt8* at) {
+                      const UInt32 written = m_ods.Write(at);
+                      return written != hdavc::kOk ? written : hdAvcIfo_RLEData::EncodeText(text, at + m_ods.GetHeaderSize());
+                  });
+    if (rc != hdavc::kOk) return rc;
+    rc = PutPgPes(p, t, static_cast<Int32>(m_pgPtsOffset[1]), m_pgPesInfo[9], m_end.GetSize(), 4,
+                  [this](UInt8* at) { return m_end.Write(at); });
+    if (rc != hdavc::kOk) return rc;
+
+    // The table before the packets, little-endian.
+    auto le32 = [base](UInt32 at, UInt32 value) {
+        for (int i = 0; i < 4; ++i) base[at + i] = static_cast<UInt8>(value >> (8 * i));
+    };
+    std::memcpy(base, "PESI0100", 8);
+    le32(8, 0);
+    le32(12, 0);
+    le32(16, 5);
+    UInt32 offset = kPgHeaderSize;
+    for (UInt32 i = 0; i < 5; ++i) {
+        const UInt32 size = m_pgSegmentSize[i] + (m_pgPesInfo[2 * i + 1] < 0 ? 14 : 19);
+        le32(20 + 8 * i, offset);
+        le32(24 + 8 * i, size);
+        offset += size;
+    }
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date,
+                                 void* out) {
+    if (date == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
+    char text[kPgMaxText + 1];
+    FormatPgDateText(m_attribute.pgType, *date, text);
+    return GetPgStream(number, timeLow, timeBit32, text, out);
 }

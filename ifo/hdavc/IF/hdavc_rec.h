@@ -10,7 +10,10 @@
 
 #include <vector>
 
+#include "ifo/hdavc/CMN/hdavc_segment.h"
+#include "ifo/hdavc/DB/hdavc_clip_blocks.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 #include "ifo/hdavc/hdavc_types.h"
 
 class hdAvcIfo_Common;
@@ -28,6 +31,16 @@ public:
         UInt32 iEnd;
     };
 
+    // The streams a recording's clip and play item list: video, audio and, with hasPg, the
+    // date caption's graphics; the video's coding extension and the index's video
+    // attribute of its title.
+    struct RecStreams {
+        ProgramStream video, audio, pg;
+        ProgramStreamExt videoExt;
+        bool hasPg;
+        IndexVideoAttr titleAttr;
+    };
+
     hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools);
     ~hdAvcIfo_Rec();
     hdAvcIfo_Rec(const hdAvcIfo_Rec&) = delete;
@@ -38,20 +51,39 @@ public:
     // than 16:9 (the values stored); 0xa0810001 for none.
     UInt32 SetRecAttribute(const hdAvcIfo_RecAttribute* attribute);
     const hdAvcIfo_RecAttribute& GetRecAttribute() const { return m_attribute; }
+    // The next recording's TV system (1 50 Hz, 0 60 Hz), attribute and picture size.
+    UInt32 GetRecAttribute(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width, UInt16* height) const;
     // What the writer and its multiplexer are set up with for the next recording.
     UInt32 GetRecInformation(hdAvcIfo_RecInformation* info);
-    // The next recording's TV system (1 50 Hz, 0 60 Hz), attribute and picture size.
-    UInt32 GetRecInformation(UInt32* tvSystem, hdAvcIfo_RecAttribute* attribute, UInt16* width, UInt16* height);
-    // Before a recording: the medium's index and folders are there and there is room.
+    // The attribute, the open stream file and the recording's progress on the error channel.
+    void DumpRecAttribute() const;
+    // Before a recording: the medium's index and folders are there and there is room; the
+    // title playlist it goes on is bound, or a new one is to begin (see CheckRecordable); the
+    // journal starts a sector of its own.
     UInt32 MovieRecReady();
     // Room for one more recording: a playlist number beyond the reserved photo movies, a
     // clip number and a chapter, and no content of the other TV system on the medium.
-    bool IsMovieRecEnable();
+    bool IsAbleToRecord();
+    // Whether the recording may start at once, without the database written first: no new
+    // title playlist needed, a sound journal with room, the file layer ready.
+    UInt32 CheckHRecEnable(UInt8* enable);
+    // Whether the next recording begins a title playlist of its own (1) rather than going
+    // on the latest one: none yet, the divide switch, another picture or frame rate, a
+    // playlist that may not change, or one whose tables are near full. clipInfoCreate is 1.
+    UInt32 CheckRecordable(UInt8* playListCreate, UInt8* clipInfoCreate);
+    // The streams of the attribute set; 0xa051001b for a video type, picture height or
+    // audio type a recording cannot describe (the records filled as far as they go).
+    UInt32 MakeStreamCodingInfo(RecStreams* streams) const;
+    // The streams of a plain 1080-line AVC recording at the frame-rate code.
+    static RecStreams DefaultStreams(UInt8 frameRate);
     UInt32 OpenRecFile(UInt32* handle);
     // Units of the open file; `last` ends the chapter with them; `dateTime` (a
-    // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin.
+    // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin. 0xa0510024
+    // (the units kept) once the file passes the longest a file may last: the recording goes
+    // on in the next (ChangeRecFile).
     UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out);
-    // The open file becomes its clip and the recording goes on in the next free name.
+    // The open file becomes its clip and the recording goes on in the next free name;
+    // 0xa0510027 when the clip numbers beyond the photo movies' reserve are used up.
     UInt32 ChangeRecFile(UInt32* handle);
     // The open file becomes its clip; the changed database files are written when either
     // flag asks for it.
@@ -59,6 +91,7 @@ public:
     // The open file closed as it stands, nothing registered (an unload or a recovery).
     UInt32 AbandonRecFile();
     bool IsRecFileOpen() const { return m_open; }
+    bool IsStreamOpened() const { return m_open; }
     // The recording's GPS fixes (at most kMaxGps kept), replacing those given before; each
     // clip takes one of them at its end. The list is copied.
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
@@ -69,9 +102,23 @@ public:
     // medium's free playlist numbers give, 255 a playlist.
     UInt32 ReservePhotoMovieResource(UInt32 amount);
     UInt32 GetReservedPhotoMovieResource(UInt32* amount, UInt32* total) const;
-    // The next recording starts a title playlist of its own (the flag is used once).
+    // Every recording starts a title playlist of its own while the flag is set.
     void SetPlayListDivide(UInt8 flag) { m_playListDivide = flag != 0; }
     UInt8 GetPlayListDivide() const { return m_playListDivide ? 1 : 0; }
+
+    // The date caption of one entry point: five PES packets (composition, window, palette,
+    // object and end segments) of presentation time (timeBit32 bit 0, timeLow), 90 kHz,
+    // behind a 60-byte table of their offsets and sizes, into `out` (room for 60 bytes and
+    // the packets is the caller's). `text` at most kPgMaxText characters, drawn up to its
+    // first character without a glyph; the date form is drawn as the PG type asks.
+    // 0xa0810001 for timeBit32 above 1, 0xa0800001 for a longer text.
+    UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out);
+    UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date, void* out);
+    // The caption text of `date` in the form of `pgType` (1 to 4), padded with 0xFF glyphs
+    // to a steady width; into text (kPgMaxText + 1 bytes, zero-ended).
+    static void FormatPgDateText(UInt32 pgType, const hdAvcIfo_RecDateTime& date, char* text);
+    static constexpr UInt32 kPgMaxText = 36;
+    static constexpr UInt32 kPgHeaderSize = 60;
 
     // The last recording file: its number (-1 before the first) and its units.
     Int32 GetRecFileNumber() const { return m_fileNumber; }
@@ -89,7 +136,7 @@ public:
     // pictures a second) and an audio stream, one STC sequence from the first entry point to
     // `endPts` (90 kHz), the entry points and the stream's packet count.
     static UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt64 endPts, UInt32 packets,
-                           UInt8 frameRate);
+                           UInt8 frameRate, const RecStreams* streams = nullptr);
     // The stream file `clipName` of `length` bytes, already in STREAM, registered in the set:
     // its clip, its play item (with an entry mark when it begins a chapter) in slot 0 or a
     // new title playlist, the summaries, all in the frame rate of the set's TV system, whose
@@ -98,7 +145,7 @@ public:
     static UInt32 RegisterClip(hdAvcIfo_DB& db, UInt32 deviceType, const char* clipName,
                                const std::vector<EntryPoint>& points, UInt64 endPts, UInt64 length, bool newTitle,
                                bool chapterMark, const char** what, const hdAvcIfo_RecDateTime* date = nullptr,
-                               UInt32 faceCapacity = 0);
+                               UInt32 faceCapacity = 0, const RecStreams* streams = nullptr);
 
 private:
     // The first free clip number that names no stream file, opened.
@@ -114,6 +161,14 @@ private:
     // How many stored faces lie in [start, end).
     UInt32 CountFaces(UInt32 start, UInt32 end) const;
     UInt32 PhotoMovieTotal() const;
+    // Whether the title's video attribute differs from the recording's; 0xa051001b for a
+    // code the attribute cannot hold.
+    UInt32 CompareTitleAttr(const IndexVideoAttr& attr, bool* differs) const;
+    // One PES packet of a caption at p: the header with the segment's PTS (and DTS when
+    // `dtsOffset` is not negative), both back from T, then the segment `write` puts there.
+    template <typename Writer>
+    UInt32 PutPgPes(UInt8*& p, UInt64 t, Int32 ptsOffset, Int32 dtsOffset, UInt32 segmentSize, UInt32 index,
+                    Writer write);
 
     hdAvcIfo_Common* mp_holder;
     hdAvcIfo_DB* mp_db;
@@ -125,6 +180,7 @@ private:
     UInt32 m_level;
     UInt32 m_reserved;
     bool m_playListDivide;
+    bool m_newPlayList;  // the next recording begins a title playlist (MovieRecReady's decision)
     bool m_open;
     bool m_inChapter;  // the open file continues a chapter of an earlier file
     bool m_chapterEnded;
@@ -138,4 +194,20 @@ private:
     UInt32 m_gpsNext;  // where the next clip starts looking for its fix
     std::vector<FaceRecord> m_faces;
     UInt8 m_engine[16];
+    UInt32 m_videoType;  // 1 MPEG-2, 3 AVC
+    // Where the open file's time began and the last unit ended (45 kHz), for its division.
+    bool m_fileStarted;
+    UInt32 m_fileStart, m_lastEnd;
+    // The caption's segments and what the last caption held.
+    hdAvcIfo_SegPCS m_pcs;
+    hdAvcIfo_SegWDS m_wds;
+    hdAvcIfo_SegPDS m_pds;
+    hdAvcIfo_SegODS m_ods;
+    hdAvcIfo_SegEND m_end;
+    UInt32 m_pgSegmentSize[5];
+    UInt32 m_pgPtsOffset[2];  // of the object and end segments
+    // PTS and DTS offset back from T of each segment, -1 none (the object's PTS offset
+    // follows from its text); decode time of a text of n characters, 90 kHz.
+    static const Int32 m_pgPesInfo[10];
+    static const UInt32 m_pgStrDecodeTime[kPgMaxText + 1];
 };

@@ -270,7 +270,7 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
         for (UInt32 recording = 0; recording < 2; ++recording) {
             ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
             EXPECT_EQ(front->GetRecFileNumber(), static_cast<Int32>(recording + 1));
-            EXPECT_EQ(api.OpenRecFile(0, &handle), hdavc::kNotPossible) << "one recording file at a time";
+            EXPECT_EQ(api.OpenRecFile(0, &handle), 0xa051001bu) << "one recording file at a time";
             std::string units(192 * 32, static_cast<char>('a' + recording));
             for (UInt32 ep = 0; ep < 3; ++ep) {
                 UInt32 written = 0;
@@ -423,7 +423,8 @@ TEST_F(HdavcCard, RecordingsGoOnTheLatestTitle) {
     ASSERT_TRUE(record(1));
     front->GetRec()->SetPlayListDivide(1);
     ASSERT_TRUE(record(2));
-    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 0u) << "used once";
+    EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 1u) << "every recording divides until it is switched off";
+    front->GetRec()->SetPlayListDivide(0);
     UInt32 titles = 0;
     ASSERT_EQ(lib.GetTitleCnt(0, &titles), 0u);
     EXPECT_EQ(titles, 2u);
@@ -453,7 +454,7 @@ TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
         hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
         UInt8 enable = 0;
         EXPECT_EQ(api.CheckHRecEnable(&enable), 0u);
-        EXPECT_EQ(enable, 1);
+        EXPECT_EQ(enable, 0) << "the card's first recording makes its title: the files are written first";
         UInt32 handle = 0;
         ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
         UInt32 written = 0;

@@ -16,6 +16,8 @@
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_cpi.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/IF/hdavc_play.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -184,11 +186,17 @@ TEST_F(HdavcPlayCard, AThumbnailGivesTheEntryPointOfItsChapterAtItsTime) {
 // held chapter opens again, and the unload closes its stream file.
 TEST_F(HdavcPlayCard, AThumbnailOfAMissingChapterFailsTheOpen) {
     ASSERT_NO_FATAL_FAILURE(Record());
-    const EntryId missing[] = {{0, 1, 4}, {0, 2, 1}, {0, 1, 0}};
+    // A title the medium does not hold, or chapter 0, is refused with the attribute; a chapter
+    // past its title's last at the open.
+    const struct {
+        EntryId entry;
+        UInt32 set;
+    } missing[] = {{{0, 1, 4}, 0u}, {{0, 2, 1}, 0xa0810001u}, {{0, 1, 0}, 0xa0810001u}};
     hdAvcIfo_ReadInfo info{};
-    for (const EntryId& entry : missing) {
+    for (const auto& m : missing) {
+        const EntryId& entry = m.entry;
         SCOPED_TRACE("title " + std::to_string(entry.groupId) + " chapter " + std::to_string(entry.contentId));
-        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), m.set);
         EXPECT_NE(api->OpenPBFile(), 0u);
         EXPECT_EQ(api->GetReadInfo(&info), hdavc::kNotPossible);
     }
@@ -254,6 +262,34 @@ TEST_F(HdavcPlayCard, AFaceGivesTheEntryPointAtTheFace) {
         EXPECT_NE(api->OpenPBFile(), 0u);
         EXPECT_EQ(api->GetReadInfo(&info), hdavc::kNotPossible);
         EXPECT_NE(api->GetDetectedFaceInfo(&other, face, record), 0u);
+    }
+}
+
+// A face attribute's start as the playback object finds it: the play item holding the face
+// and the entry point at or before its time; a third face the chapter has not seen.
+TEST_F(HdavcPlayCard, AFacesStartIsTheEntryPointAtTheFaceInItsItem) {
+    ASSERT_NO_FATAL_FAILURE(Record());
+    hdAvcIfo_Play& play = *Front()->GetPlayOperations();
+    const EntryId entry{0, 1, 2};
+    for (UInt32 face : {1u, 2u, 3u}) {
+        SCOPED_TRACE("face " + std::to_string(face));
+        ASSERT_EQ(api->SetFacePBAttribute(&entry, face), 0u);
+        hdAvcIfo_ResumeInfo r{};
+        ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+        char name[6] = {};
+        UInt8 type = 0;
+        ASSERT_EQ(Front()->GetDB()->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(r.playListId, name, &type), 0u);
+        ASSERT_EQ(play.LoadPlayListForPlay(name), 0u);
+        const UInt32 rc = play.SeekResumePosition();
+        if (face == 3) {
+            EXPECT_EQ(rc, 0xa0510002u);
+            continue;
+        }
+        ASSERT_EQ(rc, 0u);
+        ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+        EXPECT_EQ(r.playItemId, 1u) << "the second recording's item";
+        EXPECT_EQ(r.epIndex, static_cast<Int32>(face));
+        EXPECT_EQ(r.ptsEpStart, static_cast<UInt32>(PointsOf(1)[face].pts / 2) & ~0xffu) << "as the map keeps it";
     }
 }
 
