@@ -253,44 +253,64 @@ UInt32 on_recording_clock(UInt32 t, UInt32 base, UInt32 sourceTicks) {
 }
 
 // IN's samples as the codec's coded source, on the recording's frame clock; their bytes are
-// read from IN as the codec writes each unit (a long movie is not held): an AVC picture's
-// length-prefixed NAL units become byte-stream units in place (both prefixes are four bytes),
-// with the parameter sets before each sync picture; MPEG-4 Visual VOPs (their decoder-specific
-// information ahead of the first) and audio frames as they are.
+// read from IN straight into the encoder's ring as the codec writes each unit (a long movie is
+// not held, nor copied on the way): an AVC picture's length-prefixed NAL units become
+// byte-stream units in place (both prefixes are four bytes), with the parameter sets before
+// each sync picture; MPEG-4 Visual VOPs (their decoder-specific information ahead of the
+// first) and audio frames as they are.
 struct CodedFile {
     int fd = -1;
     mp4feed::Movie movie;  // the samples' places in IN, without their bytes
     ~CodedFile() {
         if (fd >= 0) close(fd);
     }
-    bool Read(bool video, size_t index, std::vector<UInt8>* bytes) const {
-        const std::vector<mp4feed::Sample>& list = video ? movie.video : movie.audio;
-        if (index >= list.size()) return false;
-        const mp4feed::Sample& s = list[index];
-        static constexpr UInt8 kStart[4] = {0, 0, 0, 1};
-        bytes->clear();
-        if (video && s.sync && !movie.mpeg4) {
-            bytes->insert(bytes->end(), kStart, kStart + 4);
-            bytes->insert(bytes->end(), movie.sps.begin(), movie.sps.end());
-            bytes->insert(bytes->end(), kStart, kStart + 4);
-            bytes->insert(bytes->end(), movie.pps.begin(), movie.pps.end());
+    static constexpr UInt8 kStart[4] = {0, 0, 0, 1};
+    // The parameter sets put before an AVC sync picture.
+    bool WithParameterSets(bool video, const mp4feed::Sample& s) const { return video && s.sync && !movie.mpeg4; }
+    // The most bytes a sample takes in the ring.
+    UInt32 Length(bool video, const mp4feed::Sample& s) const {
+        if (!WithParameterSets(video, s)) return s.size;
+        return static_cast<UInt32>(s.size + 8 + movie.sps.size() + movie.pps.size());
+    }
+    // `n` bytes of IN from `offset` into the room at `at`: one read, two where the ring wraps.
+    bool ReadInto(const sim::AvcodecRingRoom& room, UInt32 at, UInt32 n, UInt64 offset) const {
+        while (n > 0) {
+            UInt8* to = at < room.firstSize ? room.first + at : room.second + (at - room.firstSize);
+            const UInt32 piece = at < room.firstSize ? std::min(n, room.firstSize - at) : n;
+            if (pread(fd, to, piece, static_cast<off_t>(offset)) != static_cast<ssize_t>(piece)) return false;
+            at += piece;
+            n -= piece;
+            offset += piece;
         }
-        const size_t at = bytes->size();
-        bytes->resize(at + s.size);
-        if (pread(fd, bytes->data() + at, s.size, static_cast<off_t>(s.fileOffset)) != static_cast<ssize_t>(s.size))
-            return false;
+        return true;
+    }
+    bool Read(bool video, size_t index, const sim::AvcodecRingRoom& room, UInt32* length) const {
+        const std::vector<mp4feed::Sample>& list = video ? movie.video : movie.audio;
+        if (index >= list.size() || room.size < Length(video, list[index])) return false;
+        const mp4feed::Sample& s = list[index];
+        UInt32 at = 0;
+        if (WithParameterSets(video, s)) {
+            room.put(at, kStart, 4);
+            room.put(at + 4, movie.sps.data(), static_cast<UInt32>(movie.sps.size()));
+            at += 4 + static_cast<UInt32>(movie.sps.size());
+            room.put(at, kStart, 4);
+            room.put(at + 4, movie.pps.data(), static_cast<UInt32>(movie.pps.size()));
+            at += 4 + static_cast<UInt32>(movie.pps.size());
+        }
+        if (!ReadInto(room, at, s.size, s.fileOffset)) return false;
+        *length = at + s.size;
         if (!video || movie.mpeg4) return true;  // audio frames and VOPs as they are
         // Length-prefixed NAL units to start codes; a length past the sample ends the picture.
-        UInt8* p = bytes->data() + at;
         UInt32 keep = 0;
         for (UInt32 i = 0; i + 4 <= s.size;) {
-            const UInt32 length = UInt32(p[i]) << 24 | UInt32(p[i + 1]) << 16 | UInt32(p[i + 2]) << 8 | p[i + 3];
+            const UInt32 length = UInt32(room[at + i]) << 24 | UInt32(room[at + i + 1]) << 16 |
+                                  UInt32(room[at + i + 2]) << 8 | room[at + i + 3];
             if (length > s.size - i - 4) break;
-            std::memcpy(p + i, kStart, 4);
+            room.put(at + i, kStart, 4);
             i += 4 + length;
             keep = i;
         }
-        bytes->resize(at + keep);
+        *length = at + keep;
         return true;
     }
 };
@@ -299,21 +319,24 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
     auto file = std::make_shared<CodedFile>();
     file->fd = open(path, O_RDONLY | O_CLOEXEC);
     if (file->fd < 0) fail(std::string(path) + ": cannot be read");
-    std::vector<sim::AvcodecCodedUnit> video, audio;
-    const UInt32 base = movie.video.empty() ? 0 : movie.video[0].dts;
-    const UInt32 sourceTicks = movie.video.size() < 2 ? 0 : movie.video[1].dts - movie.video[0].dts;
-    video.reserve(movie.video.size());
-    for (const mp4feed::Sample& s : movie.video)
-        video.push_back({{}, on_recording_clock(s.pts, base, sourceTicks), on_recording_clock(s.dts, base, sourceTicks),
-                         s.sync});
-    audio.reserve(movie.audio.size());
-    for (const mp4feed::Sample& s : movie.audio) audio.push_back({{}, s.pts, s.pts, true});
-    std::vector<uint8_t> dsi;
-    if (movie.mpeg4) dsi.assign(movie.dsi.begin(), movie.dsi.end());
     file->movie = std::move(movie);
+    const mp4feed::Movie& m = file->movie;
+    std::vector<sim::AvcodecCodedUnit> video, audio;
+    const UInt32 base = m.video.empty() ? 0 : m.video[0].dts;
+    const UInt32 sourceTicks = m.video.size() < 2 ? 0 : m.video[1].dts - m.video[0].dts;
+    video.reserve(m.video.size());
+    for (const mp4feed::Sample& s : m.video)
+        video.push_back({{}, on_recording_clock(s.pts, base, sourceTicks), on_recording_clock(s.dts, base, sourceTicks),
+                         s.sync, file->Length(true, s)});
+    audio.reserve(m.audio.size());
+    for (const mp4feed::Sample& s : m.audio) audio.push_back({{}, s.pts, s.pts, true, file->Length(false, s)});
+    std::vector<uint8_t> dsi;
+    if (m.mpeg4) dsi.assign(m.dsi.begin(), m.dsi.end());
     sim::avcodec_source_coded(
         std::move(video), std::move(audio),
-        [file](bool isVideo, size_t index, std::vector<uint8_t>* bytes) { return file->Read(isVideo, index, bytes); },
+        [file](bool isVideo, size_t index, const sim::AvcodecRingRoom& room, uint32_t* length) {
+            return file->Read(isVideo, index, room, length);
+        },
         std::move(dsi));
 }
 
