@@ -33,9 +33,11 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -272,17 +274,70 @@ struct CodedFile {
         if (!WithParameterSets(video, s)) return s.size;
         return static_cast<UInt32>(s.size + 8 + movie.sps.size() + movie.pps.size());
     }
-    // `n` bytes of IN from `offset` into the room at `at`: one read, two where the ring wraps.
-    bool ReadInto(const sim::AvcodecRingRoom& room, UInt32 at, UInt32 n, UInt64 offset) const {
-        while (n > 0) {
-            UInt8* to = at < room.firstSize ? room.first + at : room.second + (at - room.firstSize);
-            const UInt32 piece = at < room.firstSize ? std::min(n, room.firstSize - at) : n;
-            if (pread(fd, to, piece, static_cast<off_t>(offset)) != static_cast<ssize_t>(piece)) return false;
-            at += piece;
-            n -= piece;
-            offset += piece;
+    // The audio frames stored right after a picture (a muxer interleaves them so) come with the
+    // picture's own read, into the last few runs kept here: one read for both instead of one
+    // for each of the minute's 2,800 frames. A frame not found in them is read by itself.
+    std::vector<UInt32> audioAfter;  // by picture: the bytes of the audio frames right after it
+    struct AudioRun {
+        UInt64 offset = 0;
+        std::vector<UInt8> bytes;
+    };
+    mutable std::array<AudioRun, 4> runs;
+    mutable size_t nextRun = 0;
+    static constexpr UInt32 kMostAudioAfter = 16 * 1024;
+
+    void FindAudioAfterPictures() {
+        std::vector<const mp4feed::Sample*> byPlace;
+        for (const mp4feed::Sample& a : movie.audio) byPlace.push_back(&a);
+        std::sort(byPlace.begin(), byPlace.end(),
+                  [](const mp4feed::Sample* x, const mp4feed::Sample* y) { return x->fileOffset < y->fileOffset; });
+        audioAfter.assign(movie.video.size(), 0);
+        for (size_t v = 0; v < movie.video.size(); ++v) {
+            UInt64 end = movie.video[v].fileOffset + movie.video[v].size;
+            auto it = std::lower_bound(byPlace.begin(), byPlace.end(), end,
+                                       [](const mp4feed::Sample* a, UInt64 at) { return a->fileOffset < at; });
+            UInt32 bytes = 0;
+            for (; it != byPlace.end() && (*it)->fileOffset == end && bytes + (*it)->size <= kMostAudioAfter; ++it) {
+                bytes += (*it)->size;
+                end += (*it)->size;
+            }
+            audioAfter[v] = bytes;
+        }
+    }
+    // `n` bytes of IN from `offset` into the room at `at` (one read, two pieces where the ring
+    // wraps), and the `after` bytes that follow into the next audio run.
+    bool ReadInto(const sim::AvcodecRingRoom& room, UInt32 at, UInt32 n, UInt64 offset, UInt32 after = 0) const {
+        iovec pieces[3];
+        int count = 0;
+        for (UInt32 left = n, to = at; left > 0; ++count) {
+            const UInt32 piece = to < room.firstSize ? std::min(left, room.firstSize - to) : left;
+            pieces[count] = {to < room.firstSize ? room.first + to : room.second + (to - room.firstSize), piece};
+            to += piece;
+            left -= piece;
+        }
+        AudioRun& run = runs[nextRun];
+        if (after > 0) {
+            run.bytes.resize(after);
+            pieces[count++] = {run.bytes.data(), after};
+        }
+        const ssize_t got = preadv(fd, pieces, count, static_cast<off_t>(offset));
+        if (got < static_cast<ssize_t>(n)) return false;
+        if (after > 0) {
+            run.offset = offset + n;
+            run.bytes.resize(static_cast<size_t>(got) - n);  // what the file still had
+            nextRun = (nextRun + 1) % runs.size();
         }
         return true;
+    }
+    // An audio frame from the runs read with the pictures, false when it is in none.
+    bool FromRuns(const mp4feed::Sample& s, const sim::AvcodecRingRoom& room) const {
+        for (const AudioRun& run : runs) {
+            if (s.fileOffset >= run.offset && s.fileOffset - run.offset + s.size <= run.bytes.size()) {
+                room.put(0, run.bytes.data() + (s.fileOffset - run.offset), s.size);
+                return true;
+            }
+        }
+        return false;
     }
     bool Read(bool video, size_t index, const sim::AvcodecRingRoom& room, UInt32* length) const {
         const std::vector<mp4feed::Sample>& list = video ? movie.video : movie.audio;
@@ -297,7 +352,12 @@ struct CodedFile {
             room.put(at + 4, movie.pps.data(), static_cast<UInt32>(movie.pps.size()));
             at += 4 + static_cast<UInt32>(movie.pps.size());
         }
-        if (!ReadInto(room, at, s.size, s.fileOffset)) return false;
+        if (!video && FromRuns(s, room)) {
+            *length = s.size;
+            return true;
+        }
+        if (!ReadInto(room, at, s.size, s.fileOffset, video && index < audioAfter.size() ? audioAfter[index] : 0))
+            return false;
         *length = at + s.size;
         if (!video || movie.mpeg4) return true;  // audio frames and VOPs as they are
         // Length-prefixed NAL units to start codes; a length past the sample ends the picture.
@@ -320,6 +380,7 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
     file->fd = open(path, O_RDONLY | O_CLOEXEC);
     if (file->fd < 0) fail(std::string(path) + ": cannot be read");
     file->movie = std::move(movie);
+    file->FindAudioAfterPictures();
     const mp4feed::Movie& m = file->movie;
     std::vector<sim::AvcodecCodedUnit> video, audio;
     const UInt32 base = m.video.empty() ? 0 : m.video[0].dts;
