@@ -42,10 +42,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mpr/codec/codec_drv.h"
@@ -254,6 +258,25 @@ UInt32 on_recording_clock(UInt32 t, UInt32 base, UInt32 sourceTicks) {
     return static_cast<UInt32>(base + (since * kRecordingFrameTicks + half) / sourceTicks);
 }
 
+cpu_set_t s_allowed, s_one;  // the processors the tool may use; the machine's one (run_on_one_processor)
+bool s_onOne = false;
+
+// The pictures' bytes, each with the audio frames stored right after it, read ahead on a host
+// thread off the machine's processor (virtual time does not follow it), up to kAhead pictures:
+// the reads are then the host's, as a camera's encoder has its coded data at hand, and the
+// machine's processor only copies them into the ring. The encoder waits for a picture not yet
+// read as for a slow copy (it holds the machine's time meanwhile); the reader waits while
+// kAhead are read, until half of them are taken (a wake for every few dozen pictures).
+struct ReadAhead {
+    static constexpr size_t kAhead = 32;
+    std::mutex lock;
+    std::condition_variable more, taken;
+    std::deque<std::vector<UInt8>> ready;  // pictures next, next + 1, ...
+    std::vector<std::vector<UInt8>> spare;
+    size_t next = 0;
+    bool ended = false;  // no picture after the ready ones (the last read, or a failed one)
+};
+
 // IN's samples as the codec's coded source, on the recording's frame clock; their bytes are
 // read from IN straight into the encoder's ring as the codec writes each unit (a long movie is
 // not held, nor copied on the way): an AVC picture's length-prefixed NAL units become
@@ -285,6 +308,56 @@ struct CodedFile {
     mutable std::array<AudioRun, 4> runs;
     mutable size_t nextRun = 0;
     static constexpr UInt32 kMostAudioAfter = 16 * 1024;
+    std::shared_ptr<ReadAhead> ahead;  // null: every unit read as it is written
+
+    // Reads the pictures in order into `ahead` until they end, one fails or the tool exits.
+    static void ReadAheadLoop(std::shared_ptr<const CodedFile> file, std::shared_ptr<ReadAhead> ahead) {
+        std::unique_lock<std::mutex> hold(ahead->lock);
+        for (size_t v = 0; v < file->movie.video.size(); ++v) {
+            if (ahead->ready.size() >= ReadAhead::kAhead) {
+                ahead->taken.wait(hold, [&] { return ahead->ready.size() <= ReadAhead::kAhead / 2; });
+            }
+            std::vector<UInt8> bytes;
+            if (!ahead->spare.empty()) {
+                bytes.swap(ahead->spare.back());
+                ahead->spare.pop_back();
+            }
+            hold.unlock();
+            const mp4feed::Sample& s = file->movie.video[v];
+            bytes.resize(size_t{s.size} + file->audioAfter[v]);
+            const ssize_t got = pread(file->fd, bytes.data(), bytes.size(), static_cast<off_t>(s.fileOffset));
+            hold.lock();
+            if (got < static_cast<ssize_t>(s.size)) break;
+            bytes.resize(static_cast<size_t>(got));  // the audio frames the file still had
+            ahead->ready.push_back(std::move(bytes));
+            ahead->more.notify_one();
+        }
+        ahead->ended = true;
+        ahead->more.notify_one();
+    }
+    // Picture `index` from the read-ahead into the room at `at`, and kept as an audio run: 1 when
+    // it was there, 0 when it is not coming (the source ends there), -1 when the read-ahead does
+    // not have it (out of order).
+    int FromReadAhead(size_t index, const sim::AvcodecRingRoom& room, UInt32 at) const {
+        std::unique_lock<std::mutex> hold(ahead->lock);
+        if (index != ahead->next) return -1;
+        ahead->more.wait(hold, [&] { return !ahead->ready.empty() || ahead->ended; });
+        if (ahead->ready.empty()) return 0;
+        std::vector<UInt8> bytes = std::move(ahead->ready.front());
+        ahead->ready.pop_front();
+        ++ahead->next;
+        if (ahead->ready.size() == ReadAhead::kAhead / 2) ahead->taken.notify_one();
+        hold.unlock();
+        const mp4feed::Sample& s = movie.video[index];
+        room.put(at, bytes.data(), s.size);
+        AudioRun& run = runs[nextRun];
+        nextRun = (nextRun + 1) % runs.size();
+        run.offset = s.fileOffset;  // the picture's bytes and the audio frames after them
+        run.bytes.swap(bytes);
+        hold.lock();
+        if (bytes.capacity() != 0) ahead->spare.push_back(std::move(bytes));
+        return 1;
+    }
 
     void FindAudioAfterPictures() {
         std::vector<const mp4feed::Sample*> byPlace;
@@ -356,7 +429,10 @@ struct CodedFile {
             *length = s.size;
             return true;
         }
-        if (!ReadInto(room, at, s.size, s.fileOffset, video && index < audioAfter.size() ? audioAfter[index] : 0))
+        const int early = video && ahead != nullptr ? FromReadAhead(index, room, at) : -1;
+        if (early == 0) return false;
+        if (early < 0 &&
+            !ReadInto(room, at, s.size, s.fileOffset, video && index < audioAfter.size() ? audioAfter[index] : 0))
             return false;
         *length = at + s.size;
         if (!video || movie.mpeg4) return true;  // audio frames and VOPs as they are
@@ -381,6 +457,13 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
     if (file->fd < 0) fail(std::string(path) + ": cannot be read");
     file->movie = std::move(movie);
     file->FindAudioAfterPictures();
+    if (!file->movie.video.empty()) {
+        file->ahead = std::make_shared<ReadAhead>();
+        // The reader may use every processor the tool may (the machine's threads keep theirs).
+        if (s_onOne) static_cast<void>(sched_setaffinity(0, sizeof s_allowed, &s_allowed));
+        std::thread(&CodedFile::ReadAheadLoop, std::shared_ptr<const CodedFile>(file), file->ahead).detach();
+        if (s_onOne) static_cast<void>(sched_setaffinity(0, sizeof s_one, &s_one));
+    }
     const mp4feed::Movie& m = file->movie;
     std::vector<sim::AvcodecCodedUnit> video, audio;
     const UInt32 base = m.video.empty() ? 0 : m.video[0].dts;
@@ -406,8 +489,6 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
 // processor, the one the tool started on. Spread over several, each hand-over of a unit woke
 // an idle processor, which on this virtualised host costs as much as the work handed on: a
 // recording took twice the processor time and wall time. Nothing when only one is allowed.
-cpu_set_t s_allowed, s_one;  // the processors the tool may use; the machine's one
-bool s_onOne = false;
 
 void run_on_one_processor() {
     CPU_ZERO(&s_allowed);
