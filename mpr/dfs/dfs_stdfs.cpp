@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -632,10 +633,25 @@ UInt32 stdfsWrite(void* ctx, UInt32 id, UInt64 position, const void* buffer, UIn
     if (count != nullptr) *count = 0;
     UInt32 rc = position_at(h, position);
     if (rc != 0) return rc;
-    ssize_t n = posix::write(h->fd, buffer, length);
-    if (n < 0) {
-        h->positionValid = 0;
-        return report("write", 21);
+    // In pieces of at most 32 KiB, as the host's own programs write: given megabytes at once,
+    // the host's file system takes its cache pages in blocks as large (up to 2 MiB), and on a
+    // virtualised host such blocks are often memory the host gave back, each first use a
+    // round of faults below it (a 96 MiB file in 2 MiB writes took 200-400 ms in one run of
+    // two, in 32 KiB writes 22-28 ms). A piece written short, or failing after others were
+    // written, ends the write as a short one.
+    constexpr UInt32 kHostPiece = 32 * 1024;
+    const auto* from = static_cast<const UInt8*>(buffer);
+    ssize_t n = 0;
+    while (static_cast<UInt32>(n) < length) {
+        const UInt32 piece = std::min(kHostPiece, length - static_cast<UInt32>(n));
+        const ssize_t put = posix::write(h->fd, from + n, piece);
+        if (put < 0 && n == 0) {
+            h->positionValid = 0;
+            return report("write", 21);
+        }
+        if (put <= 0) break;
+        n += put;
+        if (static_cast<UInt32>(put) < piece) break;
     }
     h->position += static_cast<UInt64>(n);
     h->positionValid = 1;

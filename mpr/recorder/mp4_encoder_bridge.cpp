@@ -1,5 +1,7 @@
 #include "mpr/recorder/mp4_encoder_bridge.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "mpr/codec/codec_tables.h"
@@ -14,14 +16,44 @@ void put_be32(std::vector<UInt8>* v, UInt32 x) {
     for (int i = 3; i >= 0; --i) v->push_back(static_cast<UInt8>(x >> (8 * i)));
 }
 
+// Sixteen bytes as one generic vector (GCC's and Clang's: SSE2 on the host, NEON on the
+// target); a comparison gives 0xFF in each byte where it holds.
+using ByteLanes = UInt8 __attribute__((vector_size(16)));
+
+ByteLanes lanes_at(const UInt8* p) {
+    ByteLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Byte j of the 16 at p and byte j + 1 are both zero: 0xFF in lane j, else 0.
+ByteLanes zero_pairs(const UInt8* p) {
+    const ByteLanes zero{};
+    return std::bit_cast<ByteLanes>(lanes_at(p) == zero) & std::bit_cast<ByteLanes>(lanes_at(p + 1) == zero);
+}
+
 // The position of the next start code (00 00 01) at or after `at`, or size.
-// The 01 is looked for (memchr), then the two zeros before it.
+// Coded data has few pairs of zero bytes, and a start code begins with one: 32 bytes at a time
+// are passed over while no pair begins in them, and only the pairs found are looked at.
 UInt32 next_start(const UInt8* d, UInt32 size, UInt32 at) {
-    for (const UInt8* p = d + at; p + 2 < d + size;) {
-        const auto* one = static_cast<const UInt8*>(std::memchr(p + 2, 1, static_cast<size_t>(d + size - (p + 2))));
-        if (one == nullptr) break;
-        if (one[-1] == 0 && one[-2] == 0) return static_cast<UInt32>(one - 2 - d);
-        p = one - 1;  // the next 01 can only come after this one
+    constexpr UInt64 kLaneTop = 0x8080808080808080ull;  // one bit a lane
+    UInt32 i = at;
+    while (i + 34 <= size) {  // the second loads read up to i + 32, a pair's third byte up to i + 33
+        const ByteLanes low = zero_pairs(d + i), high = zero_pairs(d + i + 16);
+        const auto words = std::bit_cast<std::array<UInt64, 4>>(std::array<ByteLanes, 2>{low, high});
+        if ((words[0] | words[1] | words[2] | words[3]) != 0) {
+            for (UInt32 k = 0; k < 4; ++k) {
+                for (UInt64 w = words[k] & kLaneTop; w != 0; w &= w - 1) {
+                    // Lane order is byte order (a little-endian host and target).
+                    const UInt32 pair = i + 8 * k + static_cast<UInt32>(__builtin_ctzll(w)) / 8;
+                    if (d[pair + 2] == 1) return pair;
+                }
+            }
+        }
+        i += 32;
+    }
+    for (; i + 2 < size; ++i) {
+        if (d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) return i;
     }
     return size;
 }

@@ -141,16 +141,12 @@ bool ram_init_in_memory(RamPages pages) {
     if (s.ram != nullptr) return true;
     // Zero-filled holes as in the file, and ram_zero's hole punching works the same.
     if (pages == RamPages::Shared) return map_ram(s, ::memfd_create("camera-ram", MFD_CLOEXEC));
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    const size_t mapped = kRamSize + kHuge;
-    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT | MAP_NORESERVE,
+    void* p = ::mmap(nullptr, kRamSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT | MAP_NORESERVE,
                      -1, 0);
     if (p == MAP_FAILED) return false;
-    const uintptr_t begin = uintptr_t(p), ram = (begin + kHuge - 1) & ~(kHuge - 1), end = begin + mapped;
-    if (ram > begin) ::munmap(p, ram - begin);
-    if (ram + kRamSize < end) ::munmap(reinterpret_cast<void*>(ram + kRamSize), end - ram - kRamSize);
-    ::madvise(reinterpret_cast<void*>(ram), kRamSize, MADV_HUGEPAGE);
-    s.ram = reinterpret_cast<uint8_t*>(ram);
+    // Small pages even where the host would make huge ones of its own accord (see hw.h).
+    ::madvise(p, kRamSize, MADV_NOHUGEPAGE);
+    s.ram = static_cast<uint8_t*>(p);
     s.privateRam = true;
     return true;
 }

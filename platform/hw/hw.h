@@ -26,9 +26,12 @@ bool ram_init();
 // whichever comes first holds.
 // Shared: pages of the host's shared memory, which a driver's mmap can show at a second
 // address (the memory-map device's user mappings). Private: the process's own pages, in
-// 2 MiB pages where the host gives them (a machine's buffers are tens of MiB, written once,
-// and a fault for each 4 KiB page was most of what their first use cost); nothing can map
-// them a second time, so only a tool whose machine never maps RAM through a device takes it.
+// 4 KiB pages (nothing can map them a second time, so only a tool whose machine never maps
+// RAM through a device takes it); a machine's buffers of tens of MiB get theirs at once
+// through ram_prefault. Not 2 MiB pages: on a virtualised host that gives free memory
+// back, a 2 MiB page is often memory given back, and its first touch a round of faults
+// below the guest (32 MiB had in 2 MiB pages took 4-5 ms, or 95-200 ms in about one run of
+// three; in 4 KiB pages 11-14 ms every time).
 enum class RamPages { Shared, Private };
 bool ram_init_in_memory(RamPages pages = RamPages::Shared);
 bool ram_ready();

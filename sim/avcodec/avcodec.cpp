@@ -492,6 +492,17 @@ void avcodec_source(const std::string& y4m) {
     c.mutex.unlock();
 }
 
+void AvcodecRingRoom::put(uint32_t at, const uint8_t* data, uint32_t n) const {
+    if (n == 0) return;
+    if (at < firstSize) {
+        const uint32_t here = n < firstSize - at ? n : firstSize - at;
+        std::memcpy(first + at, data, here);
+        if (here < n) std::memcpy(second, data + here, n - here);
+    } else {
+        std::memcpy(second + (at - firstSize), data, n);
+    }
+}
+
 void avcodec_source_coded(std::vector<AvcodecCodedUnit> video, std::vector<AvcodecCodedUnit> audio,
                           AvcodecCodedRead read, std::vector<uint8_t> mpeg4Dsi) {
     std::shared_ptr<CodedSource> coded;

@@ -64,12 +64,25 @@ struct AvcodecCodedUnit {
     std::vector<uint8_t> bytes;
     uint32_t pts, dts;  // audio: pts only
     bool sync;
+    uint32_t length = 0;  // with a reader (bytes empty): the most bytes the unit can take
+};
+// A unit's room in the encoder's stream ring: `size` bytes, the first `firstSize` of them at
+// `first` and the rest at `second` (where the ring wraps; null when it does not).
+struct AvcodecRingRoom {
+    uint8_t* first = nullptr;
+    uint32_t firstSize = 0;
+    uint8_t* second = nullptr;
+    uint32_t size = 0;
+    uint8_t& operator[](uint32_t i) const { return i < firstSize ? first[i] : second[i - firstSize]; }
+    // n bytes from `data` at offset `at` (at + n <= size).
+    void put(uint32_t at, const uint8_t* data, uint32_t n) const;
 };
 // Where the units' bytes come from when they are not in the units: called on the encoder's
-// thread as each unit is written (video or audio, its index in its list), it puts the unit's
-// bytes into `bytes`; false ends the source there. A long movie is then read as it is
-// recorded, not held.
-using AvcodecCodedRead = std::function<bool(bool video, size_t index, std::vector<uint8_t>* bytes)>;
+// thread as each unit is written (video or audio, its index in its list), once its ring has
+// room for the unit's `length` bytes; it puts the unit's bytes straight into `room` (sized
+// so) and their number into *length, at most the room; false ends the source there. A long
+// movie is then read as it is recorded, not held, and not copied on its way into the ring.
+using AvcodecCodedRead = std::function<bool(bool video, size_t index, const AvcodecRingRoom& room, uint32_t* length)>;
 // mpeg4Dsi: the pictures are MPEG-4 Visual VOPs, and this their decoder-specific information
 // (the VOS and VOL headers), written as an entry of its own ahead of the first picture, as
 // the encoder does; its sync pictures are then I-VOP entries.

@@ -78,6 +78,20 @@ struct Ring {
         return true;
     }
     uint32_t advance(uint32_t at, uint64_t n) const { return size == 0 ? 0 : static_cast<uint32_t>((at + n) % size); }
+    // The n bytes from `at` as a unit's room (its first piece null when they are not RAM).
+    AvcodecRingRoom room(uint32_t at, uint32_t n) const {
+        AvcodecRingRoom r;
+        if (size == 0 || n > size) return r;
+        uint32_t first = n < size - at ? n : size - at;
+        auto* a = static_cast<uint8_t*>(hw::ram_ptr(phys + at, first));
+        auto* b = first < n ? static_cast<uint8_t*>(hw::ram_ptr(phys, n - first)) : nullptr;
+        if (a == nullptr || (first < n && b == nullptr)) return r;
+        r.first = a;
+        r.firstSize = first;
+        r.second = b;
+        r.size = n;
+        return r;
+    }
 };
 
 template <typename T>
@@ -1185,37 +1199,40 @@ private:
                 write_unit(true, coded.mpeg4Dsi.data(), d.length, d.padding, &d, sizeof d);
             }
             const AvcodecCodedUnit& picture = coded.video[v++];
-            const std::vector<uint8_t>* bytes = &picture.bytes;
-            if (coded.read) {
-                if (!coded.read(true, v - 1, &readBytes_)) {
-                    v = coded.video.size();  // the source ends here
-                    continue;
-                }
-                bytes = &readBytes_;
-            }
             EncVideoInfoEntry e{};
             uint32_t pts = since(picture.pts);
             // Sync pictures: an IDR picture (0), or an I-VOP (1).
             e.type = picture.sync ? (coded.mpeg4Dsi.empty() ? 0 : 1) : (v > 1 && pts < latestPts ? 3 : 2);
-            latestPts = std::max(latestPts, pts);
-            e.length = static_cast<uint32_t>(bytes->size());
-            e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);
             e.word[0] = start_.videoStartPts + pts;
             e.word[1] = start_.videoStartPts + since(picture.dts);
-            write_unit(true, bytes->data(), e.length, e.padding, &e, sizeof e);
+            if (coded.read) {
+                if (!write_read_unit(coded, true, v - 1, picture.length, &e, sizeof e, &e.length, &e.padding)) {
+                    v = coded.video.size();  // the source ends here
+                    continue;
+                }
+            } else {
+                e.length = static_cast<uint32_t>(picture.bytes.size());
+                e.padding = static_cast<uint8_t>((4 - e.length % 4) % 4);
+                write_unit(true, picture.bytes.data(), e.length, e.padding, &e, sizeof e);
+            }
+            latestPts = std::max(latestPts, pts);
             store(open_.encoderStatusAddr, ++counter_);
             const uint32_t upTo = counter_ * frame_ticks();
             for (; with_audio() && a < coded.audio.size() && since(coded.audio[a].pts) < upTo; ++a) {
                 const AvcodecCodedUnit& frame = coded.audio[a];
-                const std::vector<uint8_t>* sound = &frame.bytes;
-                if (coded.read) {
-                    if (!coded.read(false, a, &readBytes_)) {
-                        a = coded.audio.size();  // no audio after it
-                        break;
-                    }
-                    sound = &readBytes_;
+                const uint32_t at = start_.audioStartPts + since(frame.pts);
+                if (!coded.read) {
+                    write_audio(frame.bytes.data(), static_cast<uint32_t>(frame.bytes.size()), at);
+                    continue;
                 }
-                write_audio(sound->data(), static_cast<uint32_t>(sound->size()), start_.audioStartPts + since(frame.pts));
+                if (frame.length == 0) continue;  // as an empty frame: nothing written
+                EncAudioInfoEntry f{};
+                f.type = kEncAudioData;
+                f.word1 = at;
+                if (!write_read_unit(coded, false, a, frame.length, &f, sizeof f, &f.length, nullptr)) {
+                    a = coded.audio.size();  // no audio after it
+                    break;
+                }
             }
             camera_data_update();
         }
@@ -1475,16 +1492,45 @@ private:
     // enough: never past the host's read index. A stop gives up on a host that reads no more.
     void write_unit(bool video, const uint8_t* data, uint32_t length, uint32_t padding, const void* entry,
                     size_t entrySize) {
-        const Ring& ring = video ? video_ : audio_;
-        uint32_t count = video ? open_.videoInfoCount : open_.audioInfoCount;
-        uint32_t tableAddr = video ? open_.videoInfoAddr : open_.audioInfoAddr;
-        uint32_t& write = video ? videoWrite_ : audioWrite_;
-        uint32_t& at = video ? videoAt_ : audioAt_;
-        std::deque<Span>& spans = video ? videoSpans_ : audioSpans_;
-        uint64_t need = uint64_t{length} + padding;
-        if (count < 2 || need >= ring.size) {
+        const uint64_t need = uint64_t{length} + padding;
+        if (!wait_for_room(video, need)) return;
+        if (!(video ? video_ : audio_).copy_in(video ? videoAt_ : audioAt_, data, length)) {
             device_raise(codec_factor::kEncodeError, kErrorWord);
             return;
+        }
+        put_entry(video, need, entry, entrySize);
+    }
+    // The same for a unit of at most `most` bytes that the coded source reads straight into
+    // its room (a picture's padding to four bytes; audio frames have none): once there is
+    // room, its bytes are read and *length (and *padding) set to what they took before the
+    // entry goes into the table. False when the source ends there (nothing written).
+    bool write_read_unit(const CodedSource& coded, bool video, size_t index, uint32_t most, const void* entry,
+                         size_t entrySize, uint32_t* length, uint8_t* padding) {
+        auto pad = [padding](uint32_t n) { return padding == nullptr ? 0u : (4 - n % 4) % 4; };
+        if (!wait_for_room(video, uint64_t{most} + pad(most))) return true;
+        const AvcodecRingRoom room = (video ? video_ : audio_).room(video ? videoAt_ : audioAt_, most);
+        if (room.first == nullptr && most != 0) {
+            device_raise(codec_factor::kEncodeError, kErrorWord);
+            return true;
+        }
+        uint32_t n = 0;
+        if (!coded.read(video, index, room, &n) || n > most) return false;
+        if (n == 0 && !video) return true;  // an empty audio frame is not written
+        *length = n;
+        if (padding != nullptr) *padding = static_cast<uint8_t>(pad(n));
+        put_entry(video, uint64_t{n} + pad(n), entry, entrySize);
+        return true;
+    }
+    // Waits until the ring has room for `need` bytes and the table for an entry; false when
+    // the unit cannot go (larger than the ring: an error raised; a stop gave up).
+    bool wait_for_room(bool video, uint64_t need) {
+        const Ring& ring = video ? video_ : audio_;
+        uint32_t count = video ? open_.videoInfoCount : open_.audioInfoCount;
+        uint32_t& write = video ? videoWrite_ : audioWrite_;
+        std::deque<Span>& spans = video ? videoSpans_ : audioSpans_;
+        if (count < 2 || need >= ring.size) {
+            device_raise(codec_factor::kEncodeError, kErrorWord);
+            return false;
         }
         int64_t giveUp = -1;
         for (;;) {
@@ -1497,16 +1543,23 @@ private:
             if (used(write, read, count) < count - 1 && held + need <= ring.size - 1) break;
             if (worker_.stopping()) {
                 if (giveUp < 0) giveUp = sys::monotonic_ns() + kStopDrainNs;
-                if (sys::monotonic_ns() >= giveUp) return;
+                if (sys::monotonic_ns() >= giveUp) return false;
                 sys::sleep_ns(kPollNs);
             } else if (!worker_.nap(kPollNs)) {
                 continue;  // a stop: the loop above bounds the wait from here on
             }
         }
-        if (!ring.copy_in(at, data, length)) {
-            device_raise(codec_factor::kEncodeError, kErrorWord);
-            return;
-        }
+        return true;
+    }
+    // The unit's `need` bytes are in the ring from its write place: the place moves on and
+    // the entry goes into the table.
+    void put_entry(bool video, uint64_t need, const void* entry, size_t entrySize) {
+        const Ring& ring = video ? video_ : audio_;
+        uint32_t count = video ? open_.videoInfoCount : open_.audioInfoCount;
+        uint32_t tableAddr = video ? open_.videoInfoAddr : open_.audioInfoAddr;
+        uint32_t& write = video ? videoWrite_ : audioWrite_;
+        uint32_t& at = video ? videoAt_ : audioAt_;
+        std::deque<Span>& spans = video ? videoSpans_ : audioSpans_;
         at = ring.advance(at, need);
         uint32_t index = next(write, count);
         if (!write_bytes(tableAddr + index * static_cast<uint32_t>(entrySize), entry, entrySize)) return;
@@ -1543,7 +1596,6 @@ private:
     AVFrame* frame_ = nullptr;
     AVFrame* audio_frame_ = nullptr;
     AVPacket* packet_ = nullptr;
-    std::vector<uint8_t> readBytes_;  // a coded unit read from its source, reused
 };
 
 Decoder& decoder() {

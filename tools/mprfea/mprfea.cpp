@@ -33,17 +33,23 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mpr/codec/codec_drv.h"
@@ -252,45 +258,195 @@ UInt32 on_recording_clock(UInt32 t, UInt32 base, UInt32 sourceTicks) {
     return static_cast<UInt32>(base + (since * kRecordingFrameTicks + half) / sourceTicks);
 }
 
+cpu_set_t s_allowed, s_one;  // the processors the tool may use; the machine's one (run_on_one_processor)
+bool s_onOne = false;
+
+// The pictures' bytes, each with the audio frames stored right after it, read ahead on a host
+// thread off the machine's processor (virtual time does not follow it), up to kAhead pictures:
+// the reads are then the host's, as a camera's encoder has its coded data at hand, and the
+// machine's processor only copies them into the ring. The encoder waits for a picture not yet
+// read as for a slow copy (it holds the machine's time meanwhile); the reader waits while
+// kAhead are read, until half of them are taken (a wake for every few dozen pictures).
+struct ReadAhead {
+    static constexpr size_t kAhead = 32;
+    std::mutex lock;
+    std::condition_variable more, taken;
+    std::deque<std::vector<UInt8>> ready;  // pictures next, next + 1, ...
+    std::vector<std::vector<UInt8>> spare;
+    size_t next = 0;
+    bool ended = false;  // no picture after the ready ones (the last read, or a failed one)
+};
+
 // IN's samples as the codec's coded source, on the recording's frame clock; their bytes are
-// read from IN as the codec writes each unit (a long movie is not held): an AVC picture's
-// length-prefixed NAL units become byte-stream units in place (both prefixes are four bytes),
-// with the parameter sets before each sync picture; MPEG-4 Visual VOPs (their decoder-specific
-// information ahead of the first) and audio frames as they are.
+// read from IN straight into the encoder's ring as the codec writes each unit (a long movie is
+// not held, nor copied on the way): an AVC picture's length-prefixed NAL units become
+// byte-stream units in place (both prefixes are four bytes), with the parameter sets before
+// each sync picture; MPEG-4 Visual VOPs (their decoder-specific information ahead of the
+// first) and audio frames as they are.
 struct CodedFile {
     int fd = -1;
     mp4feed::Movie movie;  // the samples' places in IN, without their bytes
     ~CodedFile() {
         if (fd >= 0) close(fd);
     }
-    bool Read(bool video, size_t index, std::vector<UInt8>* bytes) const {
-        const std::vector<mp4feed::Sample>& list = video ? movie.video : movie.audio;
-        if (index >= list.size()) return false;
-        const mp4feed::Sample& s = list[index];
-        static constexpr UInt8 kStart[4] = {0, 0, 0, 1};
-        bytes->clear();
-        if (video && s.sync && !movie.mpeg4) {
-            bytes->insert(bytes->end(), kStart, kStart + 4);
-            bytes->insert(bytes->end(), movie.sps.begin(), movie.sps.end());
-            bytes->insert(bytes->end(), kStart, kStart + 4);
-            bytes->insert(bytes->end(), movie.pps.begin(), movie.pps.end());
+    static constexpr UInt8 kStart[4] = {0, 0, 0, 1};
+    // The parameter sets put before an AVC sync picture.
+    bool WithParameterSets(bool video, const mp4feed::Sample& s) const { return video && s.sync && !movie.mpeg4; }
+    // The most bytes a sample takes in the ring.
+    UInt32 Length(bool video, const mp4feed::Sample& s) const {
+        if (!WithParameterSets(video, s)) return s.size;
+        return static_cast<UInt32>(s.size + 8 + movie.sps.size() + movie.pps.size());
+    }
+    // The audio frames stored right after a picture (a muxer interleaves them so) come with the
+    // picture's own read, into the last few runs kept here: one read for both instead of one
+    // for each of the minute's 2,800 frames. A frame not found in them is read by itself.
+    std::vector<UInt32> audioAfter;  // by picture: the bytes of the audio frames right after it
+    struct AudioRun {
+        UInt64 offset = 0;
+        std::vector<UInt8> bytes;
+    };
+    mutable std::array<AudioRun, 4> runs;
+    mutable size_t nextRun = 0;
+    static constexpr UInt32 kMostAudioAfter = 16 * 1024;
+    std::shared_ptr<ReadAhead> ahead;  // null: every unit read as it is written
+
+    // Reads the pictures in order into `ahead` until they end, one fails or the tool exits.
+    static void ReadAheadLoop(std::shared_ptr<const CodedFile> file, std::shared_ptr<ReadAhead> ahead) {
+        std::unique_lock<std::mutex> hold(ahead->lock);
+        for (size_t v = 0; v < file->movie.video.size(); ++v) {
+            if (ahead->ready.size() >= ReadAhead::kAhead) {
+                ahead->taken.wait(hold, [&] { return ahead->ready.size() <= ReadAhead::kAhead / 2; });
+            }
+            std::vector<UInt8> bytes;
+            if (!ahead->spare.empty()) {
+                bytes.swap(ahead->spare.back());
+                ahead->spare.pop_back();
+            }
+            hold.unlock();
+            const mp4feed::Sample& s = file->movie.video[v];
+            bytes.resize(size_t{s.size} + file->audioAfter[v]);
+            const ssize_t got = pread(file->fd, bytes.data(), bytes.size(), static_cast<off_t>(s.fileOffset));
+            hold.lock();
+            if (got < static_cast<ssize_t>(s.size)) break;
+            bytes.resize(static_cast<size_t>(got));  // the audio frames the file still had
+            ahead->ready.push_back(std::move(bytes));
+            ahead->more.notify_one();
         }
-        const size_t at = bytes->size();
-        bytes->resize(at + s.size);
-        if (pread(fd, bytes->data() + at, s.size, static_cast<off_t>(s.fileOffset)) != static_cast<ssize_t>(s.size))
+        ahead->ended = true;
+        ahead->more.notify_one();
+    }
+    // Picture `index` from the read-ahead into the room at `at`, and kept as an audio run: 1 when
+    // it was there, 0 when it is not coming (the source ends there), -1 when the read-ahead does
+    // not have it (out of order).
+    int FromReadAhead(size_t index, const sim::AvcodecRingRoom& room, UInt32 at) const {
+        std::unique_lock<std::mutex> hold(ahead->lock);
+        if (index != ahead->next) return -1;
+        ahead->more.wait(hold, [&] { return !ahead->ready.empty() || ahead->ended; });
+        if (ahead->ready.empty()) return 0;
+        std::vector<UInt8> bytes = std::move(ahead->ready.front());
+        ahead->ready.pop_front();
+        ++ahead->next;
+        if (ahead->ready.size() == ReadAhead::kAhead / 2) ahead->taken.notify_one();
+        hold.unlock();
+        const mp4feed::Sample& s = movie.video[index];
+        room.put(at, bytes.data(), s.size);
+        AudioRun& run = runs[nextRun];
+        nextRun = (nextRun + 1) % runs.size();
+        run.offset = s.fileOffset;  // the picture's bytes and the audio frames after them
+        run.bytes.swap(bytes);
+        hold.lock();
+        if (bytes.capacity() != 0) ahead->spare.push_back(std::move(bytes));
+        return 1;
+    }
+
+    void FindAudioAfterPictures() {
+        std::vector<const mp4feed::Sample*> byPlace;
+        for (const mp4feed::Sample& a : movie.audio) byPlace.push_back(&a);
+        std::sort(byPlace.begin(), byPlace.end(),
+                  [](const mp4feed::Sample* x, const mp4feed::Sample* y) { return x->fileOffset < y->fileOffset; });
+        audioAfter.assign(movie.video.size(), 0);
+        for (size_t v = 0; v < movie.video.size(); ++v) {
+            UInt64 end = movie.video[v].fileOffset + movie.video[v].size;
+            auto it = std::lower_bound(byPlace.begin(), byPlace.end(), end,
+                                       [](const mp4feed::Sample* a, UInt64 at) { return a->fileOffset < at; });
+            UInt32 bytes = 0;
+            for (; it != byPlace.end() && (*it)->fileOffset == end && bytes + (*it)->size <= kMostAudioAfter; ++it) {
+                bytes += (*it)->size;
+                end += (*it)->size;
+            }
+            audioAfter[v] = bytes;
+        }
+    }
+    // `n` bytes of IN from `offset` into the room at `at` (one read, two pieces where the ring
+    // wraps), and the `after` bytes that follow into the next audio run.
+    bool ReadInto(const sim::AvcodecRingRoom& room, UInt32 at, UInt32 n, UInt64 offset, UInt32 after = 0) const {
+        iovec pieces[3];
+        int count = 0;
+        for (UInt32 left = n, to = at; left > 0; ++count) {
+            const UInt32 piece = to < room.firstSize ? std::min(left, room.firstSize - to) : left;
+            pieces[count] = {to < room.firstSize ? room.first + to : room.second + (to - room.firstSize), piece};
+            to += piece;
+            left -= piece;
+        }
+        AudioRun& run = runs[nextRun];
+        if (after > 0) {
+            run.bytes.resize(after);
+            pieces[count++] = {run.bytes.data(), after};
+        }
+        const ssize_t got = preadv(fd, pieces, count, static_cast<off_t>(offset));
+        if (got < static_cast<ssize_t>(n)) return false;
+        if (after > 0) {
+            run.offset = offset + n;
+            run.bytes.resize(static_cast<size_t>(got) - n);  // what the file still had
+            nextRun = (nextRun + 1) % runs.size();
+        }
+        return true;
+    }
+    // An audio frame from the runs read with the pictures, false when it is in none.
+    bool FromRuns(const mp4feed::Sample& s, const sim::AvcodecRingRoom& room) const {
+        for (const AudioRun& run : runs) {
+            if (s.fileOffset >= run.offset && s.fileOffset - run.offset + s.size <= run.bytes.size()) {
+                room.put(0, run.bytes.data() + (s.fileOffset - run.offset), s.size);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool Read(bool video, size_t index, const sim::AvcodecRingRoom& room, UInt32* length) const {
+        const std::vector<mp4feed::Sample>& list = video ? movie.video : movie.audio;
+        if (index >= list.size() || room.size < Length(video, list[index])) return false;
+        const mp4feed::Sample& s = list[index];
+        UInt32 at = 0;
+        if (WithParameterSets(video, s)) {
+            room.put(at, kStart, 4);
+            room.put(at + 4, movie.sps.data(), static_cast<UInt32>(movie.sps.size()));
+            at += 4 + static_cast<UInt32>(movie.sps.size());
+            room.put(at, kStart, 4);
+            room.put(at + 4, movie.pps.data(), static_cast<UInt32>(movie.pps.size()));
+            at += 4 + static_cast<UInt32>(movie.pps.size());
+        }
+        if (!video && FromRuns(s, room)) {
+            *length = s.size;
+            return true;
+        }
+        const int early = video && ahead != nullptr ? FromReadAhead(index, room, at) : -1;
+        if (early == 0) return false;
+        if (early < 0 &&
+            !ReadInto(room, at, s.size, s.fileOffset, video && index < audioAfter.size() ? audioAfter[index] : 0))
             return false;
+        *length = at + s.size;
         if (!video || movie.mpeg4) return true;  // audio frames and VOPs as they are
         // Length-prefixed NAL units to start codes; a length past the sample ends the picture.
-        UInt8* p = bytes->data() + at;
         UInt32 keep = 0;
         for (UInt32 i = 0; i + 4 <= s.size;) {
-            const UInt32 length = UInt32(p[i]) << 24 | UInt32(p[i + 1]) << 16 | UInt32(p[i + 2]) << 8 | p[i + 3];
+            const UInt32 length = UInt32(room[at + i]) << 24 | UInt32(room[at + i + 1]) << 16 |
+                                  UInt32(room[at + i + 2]) << 8 | room[at + i + 3];
             if (length > s.size - i - 4) break;
-            std::memcpy(p + i, kStart, 4);
+            room.put(at + i, kStart, 4);
             i += 4 + length;
             keep = i;
         }
-        bytes->resize(at + keep);
+        *length = at + keep;
         return true;
     }
 };
@@ -299,21 +455,32 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
     auto file = std::make_shared<CodedFile>();
     file->fd = open(path, O_RDONLY | O_CLOEXEC);
     if (file->fd < 0) fail(std::string(path) + ": cannot be read");
-    std::vector<sim::AvcodecCodedUnit> video, audio;
-    const UInt32 base = movie.video.empty() ? 0 : movie.video[0].dts;
-    const UInt32 sourceTicks = movie.video.size() < 2 ? 0 : movie.video[1].dts - movie.video[0].dts;
-    video.reserve(movie.video.size());
-    for (const mp4feed::Sample& s : movie.video)
-        video.push_back({{}, on_recording_clock(s.pts, base, sourceTicks), on_recording_clock(s.dts, base, sourceTicks),
-                         s.sync});
-    audio.reserve(movie.audio.size());
-    for (const mp4feed::Sample& s : movie.audio) audio.push_back({{}, s.pts, s.pts, true});
-    std::vector<uint8_t> dsi;
-    if (movie.mpeg4) dsi.assign(movie.dsi.begin(), movie.dsi.end());
     file->movie = std::move(movie);
+    file->FindAudioAfterPictures();
+    if (!file->movie.video.empty()) {
+        file->ahead = std::make_shared<ReadAhead>();
+        // The reader may use every processor the tool may (the machine's threads keep theirs).
+        if (s_onOne) static_cast<void>(sched_setaffinity(0, sizeof s_allowed, &s_allowed));
+        std::thread(&CodedFile::ReadAheadLoop, std::shared_ptr<const CodedFile>(file), file->ahead).detach();
+        if (s_onOne) static_cast<void>(sched_setaffinity(0, sizeof s_one, &s_one));
+    }
+    const mp4feed::Movie& m = file->movie;
+    std::vector<sim::AvcodecCodedUnit> video, audio;
+    const UInt32 base = m.video.empty() ? 0 : m.video[0].dts;
+    const UInt32 sourceTicks = m.video.size() < 2 ? 0 : m.video[1].dts - m.video[0].dts;
+    video.reserve(m.video.size());
+    for (const mp4feed::Sample& s : m.video)
+        video.push_back({{}, on_recording_clock(s.pts, base, sourceTicks), on_recording_clock(s.dts, base, sourceTicks),
+                         s.sync, file->Length(true, s)});
+    audio.reserve(m.audio.size());
+    for (const mp4feed::Sample& s : m.audio) audio.push_back({{}, s.pts, s.pts, true, file->Length(false, s)});
+    std::vector<uint8_t> dsi;
+    if (m.mpeg4) dsi.assign(m.dsi.begin(), m.dsi.end());
     sim::avcodec_source_coded(
         std::move(video), std::move(audio),
-        [file](bool isVideo, size_t index, std::vector<uint8_t>* bytes) { return file->Read(isVideo, index, bytes); },
+        [file](bool isVideo, size_t index, const sim::AvcodecRingRoom& room, uint32_t* length) {
+            return file->Read(isVideo, index, room, length);
+        },
         std::move(dsi));
 }
 
@@ -322,8 +489,6 @@ void set_coded_source(const char* path, mp4feed::Movie&& movie) {
 // processor, the one the tool started on. Spread over several, each hand-over of a unit woke
 // an idle processor, which on this virtualised host costs as much as the work handed on: a
 // recording took twice the processor time and wall time. Nothing when only one is allowed.
-cpu_set_t s_allowed, s_one;  // the processors the tool may use; the machine's one
-bool s_onOne = false;
 
 void run_on_one_processor() {
     CPU_ZERO(&s_allowed);

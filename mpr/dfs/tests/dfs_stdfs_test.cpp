@@ -2,14 +2,18 @@
 // camera never writes (FIFOs, links, big files), and the volume report against statvfs.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
@@ -83,6 +87,41 @@ TEST_F(DfsStdfs, FilesPositionsAndNames) {
     ASSERT_EQ(dfs->Open("C.BIN", 1, &h), 0u);
     EXPECT_EQ(dfs->Unmount(0), 0xEF00006u) << "a file is open";
     EXPECT_EQ(dfs->Close(h, 0), 0u);
+}
+
+// A write of a recording's size reaches the host in pieces: every byte in its place, the count
+// whole; one the host cuts short (a file-size limit) counts what it took, the next fails.
+TEST_F(DfsStdfs, LargeWritesWholeAndOneTheHostCutsShort) {
+    std::vector<UInt8> data(100 * 1024 + 5);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<UInt8>(i * 7 + i / 251);
+    UInt32 h = 0, done = 0;
+    ASSERT_EQ(dfs->Open("BIG.MP4", 0x6, &h), 0u);
+    ASSERT_EQ(dfs->Write(h, data.data(), 3, &done), 0u);
+    ASSERT_EQ(dfs->Write(h, data.data() + 3, static_cast<UInt32>(data.size() - 3), &done), 0u);
+    EXPECT_EQ(done, data.size() - 3);
+    EXPECT_EQ(dfs->Close(h, 0), 0u);
+    std::ifstream in(m_host + "/BIG.MP4", std::ios::binary);
+    std::vector<UInt8> back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(back, data);
+
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = 40000;
+    void (*signal_before)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(dfs->Open("CUT.MP4", 0x6, &h), 0u);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const UInt32 first = dfs->Write(h, data.data(), static_cast<UInt32>(data.size()), &done);
+    const UInt32 firstDone = done;
+    const UInt32 next = dfs->Write(h, data.data(), 10, &done);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal_before);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(firstDone, 40000u) << "the pieces up to the limit";
+    EXPECT_NE(next, 0u);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(dfs->Close(h, 0), 0u);
+    EXPECT_EQ(std::filesystem::file_size(m_host + "/CUT.MP4"), 40000u);
 }
 
 TEST_F(DfsStdfs, FoldersWithWhatTheCameraNeverWrites) {

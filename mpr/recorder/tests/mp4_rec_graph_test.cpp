@@ -277,4 +277,36 @@ TEST(Mp4EncoderBridgeRewrite, StartCodesBecomeLengthsAndParameterSetsAreTakenOut
     EXPECT_TRUE(out.empty());
 }
 
+// Units long enough that the start codes are looked for many bytes at a time: a start code
+// (short or long) at every offset, payloads full of zero pairs that are no start codes
+// (00 00 03, a pair at the end of a run of bytes scanned at once, a pair as the unit's last
+// bytes), each NAL unit comes out whole behind its length.
+TEST(Mp4EncoderBridgeRewrite, LongUnitsKeepEveryNalUnitWherePairsOfZerosAreNoStartCodes) {
+    for (UInt32 shift = 0; shift < 40; ++shift) {
+        std::vector<UInt8> unit(shift, 0xAA), expected;
+        unit.insert(unit.end(), {0, 0, 0, 1, 0x09, 0x10});  // delimiter, dropped
+        for (UInt32 length = 1; length < 90; length += 1 + length / 8) {
+            std::vector<UInt8> nal = {0x41};
+            for (UInt32 i = 0; i < length; ++i) {
+                const UInt32 k = (i + shift) % 29;
+                nal.push_back(k == 0 || k == 1 ? 0 : k == 2 ? 3 : static_cast<UInt8>(0x11 * (k % 15) + 1));
+            }
+            nal.push_back(0x80);  // the stop bit: a NAL unit does not end in zero
+            if (length % 3 == 0) unit.push_back(0);  // a long start code
+            unit.insert(unit.end(), {0, 0, 1});
+            unit.insert(unit.end(), nal.begin(), nal.end());
+            const UInt32 n = static_cast<UInt32>(nal.size());
+            expected.insert(expected.end(), {static_cast<UInt8>(n >> 24), static_cast<UInt8>(n >> 16),
+                                             static_cast<UInt8>(n >> 8), static_cast<UInt8>(n)});
+            expected.insert(expected.end(), nal.begin(), nal.end());
+        }
+        // A last NAL unit ending in a pair of zeros that no start code follows.
+        unit.insert(unit.end(), {0, 0, 1, 0x41, 0x55, 0, 0});
+        expected.insert(expected.end(), {0, 0, 0, 4, 0x41, 0x55, 0, 0});
+        std::vector<UInt8> out;
+        Mp4EncoderBridge::Rewrite(unit.data(), static_cast<UInt32>(unit.size()), &out, nullptr, nullptr);
+        EXPECT_EQ(out, expected) << "shift " << shift;
+    }
+}
+
 }  // namespace mp4_rec_graph_test
