@@ -396,6 +396,7 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
         std::fprintf(stderr, "avchd: pictures of %s cannot be named in the index\n", pictures);
         return 1;
     }
+    const bool full = pictures != nullptr && size == 1 && format == 4;
     std::vector<AvchdEntryPoint> points;
     if (!avchd_entry_points(epList, &points)) return 1;
     FILE* in = std::fopen(stream.c_str(), "rb");
@@ -432,8 +433,26 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     UInt32 rc = db.LoadDB(&mismatch);
     if (rc != 0 && rc != hdAvcIfo_File::kNotFound) return fail("the card's database does not load", rc);
     rec.SetPlayListDivide(newTitle ? 1 : 0);
-    // The host stream carries no date caption.
-    const hdAvcIfo_RecAttribute attribute{17, 0, 0, 2, 1, 0};
+    // A title of pictures of another size, as an earlier --pictures of that size left it: the
+    // recorder compares the next recording with the 1440 x 1080 it recorded, so that the
+    // recording goes on the title; the title's attributes are changed back after it.
+    if (pictures != nullptr && !full && db.HasIndex() && !newTitle) {
+        hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+        const UInt32 titles = ext.GetTable()->CountType1();
+        IndexVideoAttr attr{};
+        if (titles != 0) {
+            const UInt32 last = ext.GetTable()->IndexOfType1(titles - 1);
+            if (ext.GetMakerPriv()->GetVideoAttr(last, &attr) == 0 && attr.videoFormat == format && attr.sizeCode == size) {
+                attr.videoFormat = 4;
+                attr.sizeCode = 2;
+                ext.GetMakerPriv()->SetVideoAttr(last, &attr);
+            }
+        }
+    }
+    // The host stream carries no date caption. Pictures of 1920 x 1080 are a recording mode's
+    // own (21), so that the next recording of that size goes on the same title; another size
+    // is recorded as 1440 x 1080 (17) and the title's attributes are changed after it.
+    const hdAvcIfo_RecAttribute attribute{full ? 21u : 17u, 0, 0, 2, 1, 0};
     if ((rc = rec.SetRecAttribute(&attribute)) != 0) return fail("the recording attribute is refused", rc);
     if ((rc = rec.MovieRecReady()) != 0) return fail("the card cannot record", rc);
     UInt32 handle = 0;
@@ -451,7 +470,7 @@ int avchd_record(const std::string& image, const AvchdDevice& device, const std:
     if ((rc = rec.AddEPInfo(units.data(), static_cast<UInt32>(units.size()), 1, nullptr, nullptr)) != 0)
         return fail("the entry points are refused", rc);
     if ((rc = rec.CloseRecFile(1, 1)) != 0) return fail("the recording is not registered", rc);
-    if (pictures != nullptr) {
+    if (pictures != nullptr && !full) {
         // The title's pictures another size than the recorder's: its video attributes changed.
         hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
         const UInt16 title = ext.GetTable()->FindTitle(db.GetPlayList(0)->GetName());
