@@ -19,9 +19,7 @@ rm -f "$CCACHE_STATSLOG"
 # (the release build below is Clang's too, at -O2). -O0 -g0 alone: the
 # Debug type's own -g would otherwise follow and undo the -g0; the product's libraries and
 # modules at -O1 (CAMERA_LIBRARY_OPTIONS), where the cases run in a third to a half of the
-# time, the test sources at -O0. The libraries' -O1 selects instructions with the fast
-# selector that -O0 uses (-mllvm -fast-isel): the optimiser still runs, and the libraries'
-# compile takes about a sixth less processor time (README "CI times"). Unity builds: each library compiles in batches of its
+# time, the test sources at -O0. Unity builds: each library compiles in batches of its
 # sources, which takes a third off a cold build's time (README "CI times"; "Adding a module"
 # says what it asks of file-private names). A build folder made with another compiler starts
 # from an empty cache (CMake would start it again itself, without the options below).
@@ -31,7 +29,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="-O0 -g0" -DCMAKE_CXX_FLAGS="-O0 -g0" -DCMAKE_C_FLAGS_DEBUG="" -DCMAKE_CXX_FLAGS_DEBUG="" \
-  "-DCAMERA_LIBRARY_OPTIONS=-O1;-mllvm;-fast-isel" \
+  -DCAMERA_LIBRARY_OPTIONS=-O1 \
   -DCAMERA_SANITIZE=ON -DCAMERA_WERROR=ON -DCAMERA_TESTS=ON -DCAMERA_UNITY=ON >/dev/null
 # A build that fails for want of disk or memory (a linker ends on a full disk, the kernel
 # ends a compiler) says little itself: the free space of the build folder's disk and the
