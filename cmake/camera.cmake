@@ -100,6 +100,10 @@ endfunction()
 # The batch files include the sources by their path from the checkout, so their text, and the
 # compiler cache's entries for them, are the same in every clone.
 set(CAMERA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
+# A test program's sources (each camera_test call's) in larger batches: a test source spends
+# a good part of its time on GoogleTest's and the tested code's inline functions, which a
+# batch compiles once (README "CI times").
+set(CAMERA_TEST_UNITY_BATCH 32 CACHE STRING "Test sources per translation unit of a unity build")
 # Libraries whose sources still share file-private names: they compile file by file in a
 # unity build until those names are their files' own.
 set(CAMERA_UNITY_EXCLUDED)
@@ -329,6 +333,7 @@ function(camera_test name)
     endif()
     math(EXPR next "${calls} + 1")
     set_property(GLOBAL PROPERTY CAMERA_TEST_UNITY_CALLS_${name} ${next})
+    set(CAMERA_UNITY_BATCH ${CAMERA_TEST_UNITY_BATCH})
     _camera_unity_sources(${name}_${calls} ARG_SOURCES ${ARG_SOURCES})
   endif()
   if(NOT TARGET ${name})

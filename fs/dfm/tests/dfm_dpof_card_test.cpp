@@ -18,6 +18,9 @@
 
 using namespace dfmtest;
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace dfm_dpof_card_test {
+
 namespace {
 
 constexpr char kFile[] = "MISC/AUTPRINT.MRK";
@@ -312,3 +315,5 @@ TEST_F(DfmDpofCard, ThePendingReadComesWithTheFirstListOrObjectRequest) {
 }
 
 }  // namespace
+
+}  // namespace dfm_dpof_card_test

@@ -1,5 +1,8 @@
 #include "gui/engine/tests/engine_fixture.h"
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace textcmd_test {
+
 namespace {
 
 using enginetest::Engine;
@@ -105,3 +108,5 @@ TEST_F(TextCommands, FsCommandsReachTheTextCommandsOrTheListener) {
 }
 
 }  // namespace
+
+}  // namespace textcmd_test

@@ -13,6 +13,9 @@
 
 using namespace pftest;
 
+// The file's own names: a unity batch compiles it with the other test sources beside it.
+namespace write_test {
+
 namespace {
 
 struct Model {
@@ -271,3 +274,5 @@ INSTANTIATE_TEST_SUITE_P(Types, FailedWrite,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace write_test
