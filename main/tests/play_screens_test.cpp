@@ -1401,8 +1401,8 @@ protected:
 TEST_F(PanoramaScroll, SetScrollsAPanoramaPausesAndResumesItWhereItStood) {
     panorama_card();
     if (IsSkipped() || HasFatalFailure()) return;
-    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + "snapshot pano_run.png\n" +
-                     key("ENTER", "1") + "snapshot pano_pause1.png\nwait 2\nsnapshot pano_pause2.png\n" +
+    int status = run(std::string(kStart) + key("play") + key("ENTER", "1.5") + "snapshot pano_run.png\nwait 0.1\n" +
+                     "snapshot pano_run2.png\n" + key("ENTER", "1") + "snapshot pano_pause1.png\nwait 2\nsnapshot pano_pause2.png\n" +
                      key("ENTER", "1") + "snapshot pano_resume.png\nwait 0.1\nsnapshot pano_resume2.png\nwait 8\n" +
                      "snapshot pano_end.png\nend\n");
     ASSERT_EQ(status, 0) << err();
@@ -1410,9 +1410,14 @@ TEST_F(PanoramaScroll, SetScrollsAPanoramaPausesAndResumesItWhereItStood) {
     ASSERT_EQ(full.size(), size_t(kW) * kH);
     Picture run = snapshot("pano_run.png"), pause1 = snapshot("pano_pause1.png");
     Picture pause2 = snapshot("pano_pause2.png"), resume = snapshot("pano_resume.png");
-    const int32_t at_run = window_at(run, full), at_pause = window_at(pause1, full);
     // A snapshot can meet the panel while a frame of the moving window is being drawn into it
     // (on a busy host); the next one, a tenth of a second on, shows a whole frame.
+    int32_t at_run = window_at(run, full);
+    if (at_run < 0) {
+        run = snapshot("pano_run2.png");
+        at_run = window_at(run, full);
+    }
+    const int32_t at_pause = window_at(pause1, full);
     int32_t at_resume = window_at(resume, full);
     if (at_resume < 0) {
         resume = snapshot("pano_resume2.png");
