@@ -23,6 +23,8 @@ constexpr UInt32 kEditNoEntry = 0xa0510002;
 constexpr UInt32 kEditNoObject = 0xa0100006;
 constexpr UInt32 kMaxTitleEntries = 1000;
 constexpr UInt32 kMaxItems = 999;
+// The journal room kept free beside an edit's playlist copies.
+constexpr UInt32 kBackupRemainLow = 10240;
 }  // namespace
 
 hdAvcIfo_Edit::hdAvcIfo_Edit(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
@@ -76,17 +78,13 @@ UInt32 hdAvcIfo_Edit::BeginCopyChapter(UInt32 source, UInt32 destination) {
 }
 
 UInt32 hdAvcIfo_Edit::ReloadSet() {
-    UInt32 rc = mp_db->ReleaseAll(false);
-    if (rc == 0 && mp_db->HasIndex()) {
-        mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kInitial);
-        rc = mp_db->LoadDB();
-    }
+    const UInt32 rc = mp_common->mp_backup->FlashReload();
     return rc == kEditNoEntry ? 0 : rc;
 }
 
 UInt32 hdAvcIfo_Edit::PrepareEdit() {
     Backup& backup = *mp_common->mp_backup;
-    if (backup.IsEnable() && !backup.IsSectorStatus()) {
+    if (!backup.IsSectorStatus()) {
         hdAvcIfo_Log::LogError(kEditSource, __LINE__, kEditSectorInvalid);
         return HDAVC_DB_LOGGED(kEditSource, kEditSectorInvalid);
     }
@@ -97,12 +95,30 @@ UInt32 hdAvcIfo_Edit::PrepareEdit() {
                                   : kEditNoEntry;
     if (rc != 0 && rc != kEditNoEntry) return HDAVC_DB_LOGGED(kEditSource, rc);
     // Changes that are not those of the last real playlist in slot 0 go back to the state
-    // the medium holds before the edit starts.
+    // the journal holds before the edit starts.
     if (rc == 0 && !(mp_db->IsPlayListExist(0) && std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) == 0)) {
         rc = ReloadSet();
         if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
     }
     return HDAVC_DB_LOGGED(kEditSource, mp_tools->FlushDB(true));
+}
+
+UInt32 hdAvcIfo_Edit::BackupPlayList(UInt32 slot) {
+    Backup& backup = *mp_common->mp_backup;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(slot);
+    char name[6] = {};
+    std::memcpy(name, pl.GetName(), 5);
+    UInt32 rc = backup.CreatePlayList(slot, name);
+    // A journal that is not written (off, failed or its sector unusable) takes no image.
+    if (backup.IsBackupFailed() != 0) return 0;
+    const UInt32 n = pl.GetFileLength();
+    if (rc == 0) rc = backup.BeginPlayListFile(slot, n, static_cast<UInt32>(pl.GetStatus()->GetStatus()));
+    if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    if ((rc = pl.Write()) != 0) {
+        if (rc != hdAvcIfo_File::kPackWriteFailed) HDAVC_DB_LOGGED(kEditSource, mp_common->mp_file->WritePackCancel());
+        return HDAVC_DB_LOGGED(kEditSource, rc);
+    }
+    return HDAVC_DB_LOGGED(kEditSource, backup.EndPlayListFile(n));
 }
 
 UInt32 hdAvcIfo_Edit::LoadEditPlayLists(UInt16 realTitle, UInt16 otherTitle) {
@@ -125,15 +141,32 @@ UInt32 hdAvcIfo_Edit::LoadEditPlayLists(UInt16 realTitle, UInt16 otherTitle) {
     }
     if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
     if ((load[0] || load[1]) && (rc = mp_tools->FlushDB(true)) != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    Backup& backup = *mp_common->mp_backup;
+    bool copy[2] = {false, false};
     for (UInt32 slot = 0; slot < 2; ++slot) {
-        if (!load[slot]) continue;
-        HDAVC_DB_LOGGED(kEditSource, mp_tools->LoadPlayList(slot, names[slot]));
-        if (mp_db->IsPlayListExist(slot) &&
-            mp_db->GetPlayList(slot)->GetStatus()->GetStatus() == hdAvcIfo_Status::kIllegalData) {
-            mp_db->ReleasePlayList(slot);
-            return HDAVC_DB_LOGGED(kEditSource, kEditIllegalData);
+        if (titles[slot] == kNoTitle) continue;
+        if (load[slot]) {
+            HDAVC_DB_LOGGED(kEditSource, mp_tools->LoadPlayList(slot, names[slot]));
+            if (mp_db->IsPlayListExist(slot) &&
+                mp_db->GetPlayList(slot)->GetStatus()->GetStatus() == hdAvcIfo_Status::kIllegalData) {
+                mp_db->ReleasePlayList(slot);
+                return HDAVC_DB_LOGGED(kEditSource, kEditIllegalData);
+            }
         }
+        // The journal gets the slot's playlist when it does not have it under the slot yet.
+        copy[slot] = mp_db->IsPlayListExist(slot) &&
+                     (load[slot] || std::memcmp(backup.GetPlayListFileName(slot), names[slot], 5) != 0);
     }
+    if (!copy[0] && !copy[1]) return 0;
+    UInt32 needed = kBackupRemainLow;
+    for (UInt32 slot = 0; slot < 2; ++slot)
+        if (copy[slot]) needed += mp_db->GetPlayList(slot)->GetFileLength();
+    UInt32 remain = 0;
+    backup.GetRemain(&remain);
+    // Too little room for the copies: a new sector, whose base data carries both slots.
+    if (remain < needed) return HDAVC_DB_LOGGED(kEditSource, backup.ChangeSector());
+    for (UInt32 slot = 0; slot < 2; ++slot)
+        if (copy[slot] && (rc = BackupPlayList(slot)) != 0) return rc;
     return 0;
 }
 
@@ -147,6 +180,7 @@ UInt32 hdAvcIfo_Edit::EndCopyChapter() {
 
 UInt32 hdAvcIfo_Edit::CancelCopyChapter() {
     if (m_category != 0 || m_dstCategory != 2) return HDAVC_DB_LOGGED(kEditSource, kEditNotSupported);
+    mp_db->GetEffectInfo()->Disable();
     return HDAVC_DB_LOGGED(kEditSource, ReloadSet());
 }
 

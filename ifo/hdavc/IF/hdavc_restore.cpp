@@ -4,6 +4,7 @@
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -14,23 +15,90 @@ namespace {
 constexpr const char* kRestoreSource = "./IF/hdAvcIfo_Restore";
 constexpr UInt32 kRestoreNoObject = 0xa0100006;
 constexpr UInt32 kRestoreNoEntry = 0xa0510002;
+constexpr UInt32 kRestoreBadRecord = 0xa051001b;
+
+// The object whose base-data writer the backup service holds for a media id: a registration
+// replaces the one before it, so only the last one's owner takes it back.
+struct RestoreRegistration {
+    UInt32 mediaId;
+    const void* owner;
+};
+RestoreRegistration g_restoreRegistrations[8] = {};
+
+void restore_registered(UInt32 mediaId, const void* owner) {
+    RestoreRegistration* free = nullptr;
+    for (RestoreRegistration& r : g_restoreRegistrations) {
+        if (r.owner != nullptr && r.mediaId == mediaId) {
+            r.owner = owner;
+            return;
+        }
+        if (r.owner == nullptr && free == nullptr) free = &r;
+    }
+    if (free != nullptr) *free = {mediaId, owner};
+}
+
+// Whether `owner` still holds the registration of the media id; it is forgotten.
+bool restore_unregistered(UInt32 mediaId, const void* owner) {
+    for (RestoreRegistration& r : g_restoreRegistrations) {
+        if (r.owner == owner && r.mediaId == mediaId) {
+            r.owner = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+UInt32 restore_le32(const UInt8* at) {
+    return static_cast<UInt32>(at[0]) | static_cast<UInt32>(at[1]) << 8 | static_cast<UInt32>(at[2]) << 16 |
+           static_cast<UInt32>(at[3]) << 24;
+}
 }  // namespace
 
 hdAvcIfo_Restore::hdAvcIfo_Restore(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb,
                                    hdAvcIfo_DBTools* tools)
-    : mp_common(common), mp_db(db), mp_dubDb(dubDb), mp_tools(tools), m_restoreState(kInit), m_recoveryFailed(0),
-      m_writeOnceMedia(1) {}
+    : mp_common(common), mp_db(db), mp_tools(tools), mp_dubDb(dubDb), mp_registeredFile(nullptr),
+      m_restoreState(kInit), m_fileOpenCnt(0), m_fileCloseCnt(0), m_chapStartCnt(0), m_chapEndCnt(0),
+      m_recoveryFailed(0), m_deleteChapId(0), m_deleteCount(0), m_startPosition(0), m_endPosition(0),
+      m_clipEntryUpdate{}, m_ngClipTable{}, m_buildLoaded(0), m_build_last_ep_index(0), m_build_num_of_spn(0),
+      m_buildResume{}, m_buildInterrupt{}, m_divideUpdateStatus(0), m_divideResume{}, m_writeOnceMedia(1),
+      m_readFailed(false) {
+    ClearJournalState();
+    Backup& backup = *mp_common->mp_backup;
+    backup.ClearSeamlessInfo();
+    backup.SetFlashReloadCallback(WrapFlashReload, this);
+    backup.SetFlashReloadDstMediaCallback(WrapFlashReloadDstMedia, this);
+    backup.SetWriteBaseDataCallback(WrapEntryWriteBaseDataFunction, this);
+    mp_registeredFile = mp_common->mp_file;
+    if (mp_registeredFile->EntryWriteBaseDataFunction(WrapInitBackupData, this) != 0) backup.SetError(true);
+    else RememberRegistration(mp_registeredFile);
+}
+
+hdAvcIfo_Restore::~hdAvcIfo_Restore() {
+    Backup& backup = *mp_common->mp_backup;
+    backup.SetFlashReloadCallback(nullptr, nullptr);
+    backup.SetFlashReloadDstMediaCallback(nullptr, nullptr);
+    backup.SetWriteBaseDataCallback(nullptr, nullptr);
+    // A newer object of the same medium keeps its writer.
+    if (mp_registeredFile != nullptr && restore_unregistered(mp_registeredFile->GetBackupMediaId(), this))
+        mp_registeredFile->ClearWriteBaseDataFunction();
+}
+
+void hdAvcIfo_Restore::RememberRegistration(hdAvcIfo_File* file) { restore_registered(file->GetBackupMediaId(), this); }
 
 UInt32 hdAvcIfo_Restore::LoadFromFlash(dfs_If* fileSystem) {
     mp_common->mp_file->SetDfsIf(fileSystem);
-    UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->OpenDatabase());
+    // A sector that does not begin with the base data (none written for this medium yet, or
+    // no sector at all) cannot rebuild the set: the medium's files are what it holds.
+    if (JournalHasBaseData()) return HDAVC_DB_LOGGED(kRestoreSource, ReplayJournal());
+    UInt32 rc;
+    rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->OpenDatabase());
     SetReadFromFiles(rc == 0);
     return rc;
 }
 
 void hdAvcIfo_Restore::SetReadFromFiles(bool read) {
+    ClearJournalState();
     m_restoreState = read ? kStop : kInit;
-    m_recoveryFailed = 0;
 }
 
 UInt32 hdAvcIfo_Restore::ReloadRealPlayList() {
@@ -41,7 +109,8 @@ UInt32 hdAvcIfo_Restore::ReloadRealPlayList() {
     if (rc == kRestoreNoEntry) return 0;
     if (rc != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
     if (mp_db->IsPlayListExist(0) && std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) == 0) return 0;
-    rc = mp_tools->LoadPlayList(0, name);
+    // A journal without base data: the slot is taken from the medium's files.
+    rc = JournalHasBaseData() ? FlashReload() : mp_tools->LoadPlayList(0, name);
     return rc == kRestoreNoEntry ? 0 : HDAVC_DB_LOGGED(kRestoreSource, rc);
 }
 
@@ -58,7 +127,9 @@ UInt32 hdAvcIfo_Restore::GetLastClpiLength(UInt64* fs, UInt64* ifo) {
     char name[16] = {};
     UInt32 rc = pl.GetClipName(last, name);
     if (rc != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
-    if (!mp_db->IsClipInfoExist(last)) return HDAVC_DB_LOGGED(kRestoreSource, kRestoreNoObject);
+    // A slot the journal did not carry is bound from the medium.
+    if (!mp_db->IsClipInfoExist(last) && mp_db->SetClipInfo(last, name) != 0)
+        return HDAVC_DB_LOGGED(kRestoreSource, kRestoreNoObject);
     hdAvcIfo_File& file = *mp_common->mp_file;
     mp_common->mp_file->AppendStreamExt(name);
     if ((rc = file.ChdirWithChk(file.GetStreamPath())) == 0) rc = file.GetFileLength(name, fs);
@@ -74,7 +145,9 @@ UInt32 hdAvcIfo_Restore::GetLastClpiLength(UInt64* fs, UInt64* ifo) {
 
 UInt32 hdAvcIfo_Restore::IsNeedRecovery() {
     if (!mp_db->HasIndex() || mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kInitial) return 0;
-    if (m_restoreState != kStop) return 1;
+    if (m_restoreState != kStop && m_restoreState != kFinalize && m_restoreState != kDeleteMenu) return 1;
+    if (m_fileOpenCnt != m_fileCloseCnt || m_fileOpenCnt != m_chapStartCnt || m_chapStartCnt != m_chapEndCnt)
+        return 1;
     UInt64 fs = 0, ifo = 0;
     return GetLastClpiLength(&fs, &ifo) != 0 || fs != ifo ? 1 : 0;
 }
@@ -91,7 +164,164 @@ UInt32 hdAvcIfo_Restore::Recovery() {
 
 UInt32 hdAvcIfo_Restore::GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position) {
     if (interrupted == nullptr || position == nullptr) return HDAVC_DB_LOGGED(kRestoreSource, hdavc_db::kBadArgument);
-    *interrupted = 0;
-    *position = DubbingPosition{};
+    *interrupted = m_buildInterrupt.b_isValid;
+    *position = m_buildInterrupt;
     return 0;
+}
+
+// ---- the replay of the recording and edit records ----
+
+void hdAvcIfo_Restore::MarkUpdated(UInt32 playList, UInt32 clip) {
+    if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (mp_db->IsPlayListExist(playList))
+        mp_db->GetPlayList(playList)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (mp_db->IsClipInfoExist(clip)) mp_db->GetClipInfo(clip)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+}
+
+UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* payload) {
+    if (length < 66) return kRestoreBadRecord;
+    const UInt32 slot = restore_le32(payload);
+    char name[6] = {};
+    std::memcpy(name, payload + 4, 5);
+    if (mp_db->IsClipInfoExist(slot)) {
+        UInt32 rc = mp_db->ReleaseClipInfo(slot);
+        if (rc != 0) return rc;
+    }
+    UInt32 rc = mp_db->CreateClipInfo(slot, name);
+    if (rc != 0) return rc;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
+    clip.SetApplicationType(1);
+    if (mp_common->mp_config->GetRecordingDevice() == 4) clip.SetTsRecordingRate(2250000);
+    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload) {
+    ++m_chapStartCnt;
+    if (length < 42) return kRestoreBadRecord;
+    const UInt32 playList = restore_le32(payload);
+    const UInt32 item = restore_le32(payload + 4);
+    UInt32 rc = 0;
+    if (!mp_db->IsPlayListExist(playList)) {
+        rc = kRestoreNoObject;
+    } else if (payload[41] == 0) {
+        // Only the chapter's entry mark on the item the recording goes on in.
+        PlayListMarkDesc mark{};
+        mark.timeStamp = restore_le32(payload + 8);
+        mark.playItem = item;
+        mark.markType = 1;
+        UInt32 at = 0;
+        rc = mp_db->GetPlayList(playList)->AddPlayListMark(&at, &mark);
+    } else {
+        // A new play item needs the recording clip's streams, which its creation record carries.
+        rc = kRestoreBadRecord;
+    }
+    mp_common->mp_backup->ClearSeamlessInfo();
+    MarkUpdated(playList, item);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayChapterEnd(UInt32 length, const UInt8* payload) {
+    ++m_chapEndCnt;
+    if (length < 50) return kRestoreBadRecord;
+    const UInt32 playList = restore_le32(payload);
+    const UInt32 clip = restore_le32(payload + 4);
+    Backup::SeamlessInfo seamless{};
+    std::memcpy(&seamless, payload + 8, sizeof seamless);
+    mp_common->mp_backup->SetSeamlessInfo(seamless, payload[49] != 0);
+    UInt32 rc = mp_db->IsClipInfoExist(clip) ? mp_tools->UpdateClipEntry(clip) : kRestoreNoObject;
+    if (rc == 0) rc = mp_tools->UpdatePlayListEntry(playList);
+    MarkUpdated(playList, clip);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayCopyChapter(UInt32 length, const UInt8* payload) {
+    if (length < 48) return kRestoreBadRecord;
+    const UInt32 source = restore_le32(payload);
+    const UInt32 sourceChapter = restore_le32(payload + 4);
+    const UInt32 destination = restore_le32(payload + 8);
+    const UInt32 dstChapter = restore_le32(payload + 12);
+    UInt64 offset = 0;
+    for (int i = 7; i >= 0; --i) offset = offset << 8 | payload[16 + i];
+    const UInt32 duration = restore_le32(payload + 24);
+    const UInt32 code = restore_le32(payload + 28);
+    char dstName[6] = {};
+    std::memcpy(dstName, payload + 37, 5);
+    const UInt8 move = payload[42];
+    const UInt32 category = restore_le32(payload + 44);
+    hdAvcIfo_Config& config = *mp_common->mp_config;
+    // The record keeps the stored resolution code (1 to 4, 0 for the last setting).
+    const UInt32 input = code >= 1 && code <= 4 ? code - 1 : 4;
+    if (category == 2) config.SetHighlightPLVideoReso(input);
+    else config.SetVirtualPLVideoReso(input);
+    UInt32 rc = 0;
+    if (!mp_db->IsPlayListExist(destination)) {
+        if ((rc = mp_db->CreatePlayList(destination, dstName)) != 0) return rc;
+        mp_db->GetPlayList(destination)->GetExtData()->GetMakerPriv()->SetHighlight(category == 2 ? 2 : 1);
+    }
+    if (!mp_db->HasIndex()) return kRestoreNoObject;
+    if (mp_db->GetIndex()->GetExtData()->GetTable()->FindTitle(dstName) == hdAvcIfo_TableOfPLs::kNone) {
+        UInt32 title = 0;
+        const UInt8 reso = static_cast<UInt8>(category == 2 ? config.GetHighlightPLVideoReso()
+                                                            : config.GetVirtualPLVideoReso());
+        if ((rc = mp_tools->RegisterTitleWithReso(destination, 1, reso, &title)) != 0) return rc;
+    }
+    UInt32 r1 = 0, r2 = 0;
+    hdAvcIfo_DBTools::CopyRequest request{offset, duration, &r1, &r2, destination, dstChapter, 0, move};
+    rc = mp_tools->CopyLoop(source, sourceChapter, request);
+    m_restoreState = category == 2 && move == 0 ? kCopyHighlight : kEdit;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayDivideChapter(UInt32 length, const UInt8* payload) {
+    if (length < 32) return kRestoreBadRecord;
+    if (!mp_db->HasIndex()) return kRestoreNoObject;
+    const UInt32 playListId = restore_le32(payload);
+    const UInt32 time = restore_le32(payload + 8);
+    const UInt32 item = restore_le32(payload + 12);
+    char name[6] = {};
+    UInt8 type = 0;
+    UInt32 rc = mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(playListId, name, &type);
+    if (rc != 0) return rc;
+    rc = mp_tools->AddMark(type == 1 ? 0 : 1, item, time);
+    if (rc == 0) {
+        m_divideUpdateStatus = restore_le32(payload + 20);
+        m_divideResume.b_isValid = payload[24];
+        m_divideResume.PIOffset = static_cast<UInt16>(payload[26] | payload[27] << 8);
+        m_divideResume.time = restore_le32(payload + 28);
+    }
+    m_restoreState = kEdit;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::CompletePendingDeletion() {
+    if (m_deleteCount == 0) return 0;
+    return mp_tools->DeleteRealChapterOnMemory(0, 1, m_deleteChapId, m_deleteCount, m_startPosition, m_endPosition,
+                                               m_ngClipTable);
+}
+
+UInt32 hdAvcIfo_Restore::ReplayDeleteRealChapter(UInt32 length, const UInt8* payload) {
+    if (length < 20) return kRestoreBadRecord;
+    const UInt32 code = restore_le32(payload + 16);
+    mp_common->mp_config->SetVirtualPLVideoReso(code >= 1 && code <= 4 ? code - 1 : 4);
+    UInt32 rc = CompletePendingDeletion();
+    if (rc != 0) return rc;
+    m_deleteChapId = restore_le32(payload);
+    m_deleteCount = restore_le32(payload + 4);
+    m_startPosition = restore_le32(payload + 8);
+    m_endPosition = restore_le32(payload + 12);
+    m_restoreState = kDeleteReal;
+    return 0;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayProtectChapter(UInt32 length, const UInt8* payload) {
+    if (length < 9) return kRestoreBadRecord;
+    m_restoreState = kEdit;
+    return mp_tools->SetChapterProtect(restore_le32(payload), restore_le32(payload + 4), payload[8]);
+}
+
+UInt32 hdAvcIfo_Restore::ReplayDeleteVirtualChapter(UInt32 length, const UInt8* payload) {
+    if (length < 8) return kRestoreBadRecord;
+    m_restoreState = kEdit;
+    return mp_tools->DeleteVirtualChapter(1, restore_le32(payload), restore_le32(payload + 4), 0);
 }

@@ -1,0 +1,307 @@
+// The database journal on a FAT card and the simulated flash: the base data that opens each
+// sector, its replay into the database set with the restore state and its refusals, and
+// chapter edits cut off by a power loss after their journal records, which the next load
+// replays into the same database files as the edit that ran to its end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/IF/hdavc_restore.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "tools/avchd/avchd_recording.h"
+
+namespace {
+
+// A playlist's items (clip, IN-OUT, connection) and marks with their protection, in one line.
+std::string JournalDescribe(hdAvcIfo_Mpls& pl) {
+    std::string text;
+    for (UInt32 i = 0; i < pl.GetPlayItemCount(); ++i) {
+        PlayItemDesc desc{};
+        EXPECT_EQ(pl.GetPlayItemGI(i, &desc), 0u);
+        text += std::string(desc.clipName, 5) + " " + std::to_string(desc.inTime) + "-" +
+                std::to_string(desc.outTime) + " cc" + std::to_string(desc.connectionCondition) + "; ";
+    }
+    for (UInt32 m = 0; m < pl.GetMarkCount(); ++m) {
+        PlayListMarkDesc mark{};
+        EXPECT_EQ(pl.GetPlayListMark(m, &mark), 0u);
+        text += "mark " + std::to_string(mark.playItem) + "@" + std::to_string(mark.timeStamp) + "; ";
+    }
+    return text;
+}
+
+class HdavcJournalCard : public dfstest::CardTest {
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override {
+        Stop();
+        if (HasFailure()) std::fputs(m_output.c_str(), stderr);
+    }
+    void Start() {
+        StartCard("hdavc-journal", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+        testing::internal::CaptureStdout();
+    }
+    void Stop() {
+        api.reset();
+        m_output += testing::internal::GetCapturedStdout();
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
+    // The medium loaded from the flash journal as a 50 Hz camera.
+    void Load() {
+        api.reset();
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    hdAvcIfo_DB& Db() { return *Front()->GetDB(); }
+    // `count` recordings of 6 s (entry points a second apart), written out; a new journal
+    // sector then opens with the base data of the set.
+    void Record(UInt32 count) {
+        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+        for (UInt32 k = 0; k < count; ++k) {
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e <= 6; ++e) points.push_back({900000 + e * 90000ULL, e * 50, 0x800});
+            char clip[6] = {};
+            const char* what = "";
+            UInt32 rc = avchd::RecordClip(
+                Db(), 2, points,
+                [](hdAvcIfo_File& file, const char* name, UInt64* length) {
+                    std::vector<UInt8> packets(192 * 400, 0xff);
+                    for (size_t p = 0; p < 400; ++p) packets[p * 192 + 4] = 0x47;
+                    UInt32 r = file.Open(name, 2, 0);
+                    if (r == 0) r = file.Write(packets.data(), static_cast<UInt32>(packets.size()));
+                    UInt32 closed = file.Close();
+                    *length = packets.size();
+                    return r != 0 ? r : closed;
+                },
+                false, clip, &what);
+            ASSERT_EQ(rc, 0u) << what;
+        }
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    // The IDs of the medium's journal records, in order.
+    std::vector<UInt8> Journal() {
+        std::vector<UInt8> ids;
+        hdAvcIfo_File& file = *Db().GetFile();
+        UInt8 id = 0;
+        UInt32 length = 0;
+        const UInt8* payload = nullptr;
+        for (UInt32 r = file.ReadPackBegin(&id, &length, &payload); r == 0; r = file.ReadPackNext(&id, &length, &payload))
+            ids.push_back(id);
+        file.ReadPackEnd();
+        return ids;
+    }
+    // The database files of the card and their bytes.
+    std::string DatabaseFiles() {
+        std::string text;
+        for (const char* folder : {"", "PLAYLIST/", "CLIPINF/"}) {
+            const std::string listing = Mtools(std::string("mdir -/ -b x:/AVCHD/BDMV/") + folder);
+            size_t at = 0;
+            while (at < listing.size()) {
+                size_t end = listing.find('\n', at);
+                if (end == std::string::npos) end = listing.size();
+                std::string path = listing.substr(at, end - at);
+                at = end + 1;
+                while (!path.empty() && (path.back() == '\r' || path.back() == '/')) path.pop_back();
+                const bool database = path.find(".BDM") != std::string::npos || path.find(".MPL") != std::string::npos ||
+                                      path.find(".CPI") != std::string::npos;
+                if (!database) continue;
+                text += path + "\n" + Mtools("mtype '" + path + "'") + "\n";
+            }
+        }
+        return text;
+    }
+    void Clean() {
+        std::string out;
+        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    }
+
+    dfs_If* dfs = nullptr;
+    backuptest::ManagerOnFlash m_backup;
+    std::unique_ptr<hdAvcIfo_If> api;
+    std::string m_output;
+};
+
+}  // namespace
+
+// A written database opens a new sector with its index, its playlist and the clip of its last
+// play item; replayed, that journal gives the set back in state STOP.
+TEST_F(HdavcJournalCard, TheBaseDataOpensTheSectorAndItsReplayGivesTheSetBack) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    const std::vector<UInt8> ids = Journal();
+    ASSERT_GE(ids.size(), 5u);
+    EXPECT_EQ(ids[0], Backup::ID_BASE_INDEX_FILE);
+    EXPECT_EQ(ids[1], Backup::ID_CREATE_PLAYLIST);
+    EXPECT_EQ(ids[2], Backup::ID_BASE_PLAYLIST_FILE);
+    EXPECT_EQ(ids[3], Backup::ID_CREATE_CLIPINFO) << "the last recorded clip, though it is on the medium";
+    EXPECT_EQ(ids[4], Backup::ID_BASE_CLIPINFO_FILE);
+    EXPECT_EQ(ids.back(), Backup::ID_HDAVC_STATUS);
+
+    hdAvcIfo_DB& db = Db();
+    ASSERT_TRUE(db.IsPlayListExist(0));
+    const std::string before = JournalDescribe(*db.GetPlayList(0));
+    const UInt32 titles = db.GetIndex()->GetExtData()->GetTable()->TitleCount();
+    hdAvcIfo_Restore& restore = *Front()->GetRestore();
+    ASSERT_EQ(restore.FlashReload(), 0u);
+    EXPECT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kStop));
+    ASSERT_TRUE(db.IsPlayListExist(0));
+    EXPECT_EQ(JournalDescribe(*db.GetPlayList(0)), before);
+    EXPECT_EQ(db.GetIndex()->GetExtData()->GetTable()->TitleCount(), titles);
+    EXPECT_TRUE(db.IsClipInfoExist(1)) << "the last play item's clip";
+    EXPECT_FALSE(db.IsClipInfoExist(0)) << "a clip on the medium and unchanged is not journalled";
+    EXPECT_FALSE(restore.HasJournalledRecording());
+    bool need = true;
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_FALSE(need) << "a replayed STOP with the last stream as long as its clip";
+
+    m_output += testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    restore.DumpState();
+    hdAvcIfo_Mon::Err().SetEnable(false);
+    const std::string dump = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_NE(dump.find("  Restore State   : STOP"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Divide Salvage Info"), std::string::npos) << dump;
+}
+
+// Records the replay cannot take end it with their codes; the records before stay applied.
+TEST_F(HdavcJournalCard, RecordsTheReplayCannotTakeEndItWithTheirCodes) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    Backup& backup = *Front()->GetBackup();
+    hdAvcIfo_Restore& restore = *Front()->GetRestore();
+    hdAvcIfo_File& file = *Db().GetFile();
+    const UInt8 table[128] = {1};
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        UInt32 code;
+    } cases[] = {
+        {"a move",
+         [&] {
+             ASSERT_EQ(file.WritePackBegin(0, Backup::ID_MOVE_CHAPTER), 0u);
+             ASSERT_EQ(file.WritePackEnd(), 0u);
+         },
+         0xa051001bu},
+        {"a short NG clip table", [&] { backup.NgClipTable(64, table); }, 0xa0800001u},
+        {"another recording device",
+         [&] {
+             const UInt32 device = backup.GetRecordingDevice();
+             backup.SetRecordingDevice(device + 1);
+             backup.WriteHdAvcStatus();
+             backup.SetRecordingDevice(device);
+         },
+         hdAvcIfo_Restore::kDeviceMismatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(backup.ChangeSector(), 0u);
+        c.write();
+        EXPECT_EQ(restore.FlashReload(), c.code);
+        EXPECT_TRUE(Db().HasIndex()) << "the base data stays applied";
+        EXPECT_TRUE(Db().IsPlayListExist(0));
+    }
+    // The replay took the other device into the backup; given the medium's again, the next
+    // sector replays.
+    EXPECT_NE(backup.GetRecordingDevice(), Front()->GetConfig()->GetRecordingDevice());
+    backup.SetRecordingDevice(Front()->GetConfig()->GetRecordingDevice());
+    ASSERT_EQ(backup.ChangeSector(), 0u);
+    EXPECT_EQ(restore.FlashReload(), 0u);
+}
+
+// An edit cut off by a power loss after its journal records: the card and the flash as
+// written so far, the next load replays the journal, and the recovery writes the set. The
+// database files are those of the same edit run to its end on a card of its own.
+TEST_F(HdavcJournalCard, AnEditCutAfterItsRecordsIsReplayedIntoTheSameDatabase) {
+    struct Edit {
+        const char* what;
+        std::function<UInt32(hdAvcIfo&)> setUp;  // run and written before the cut
+        std::function<UInt32(hdAvcIfo&)> run;    // cut after
+        UInt32 state;
+    };
+    const Edit edits[] = {
+        {"protect a real chapter", nullptr,
+         [](hdAvcIfo& f) {
+             UInt32 rc = f.BeginProtectChapterCmd(0);
+             return rc != 0 ? rc : f.ExecProtectChapterCmd(0xffff, 2, 1);
+         },
+         hdAvcIfo_Restore::kEdit},
+        {"copy a real chapter into a new virtual title", nullptr,
+         [](hdAvcIfo& f) {
+             UInt32 rc = f.BeginCopyChapterCmd(0, 1);
+             UInt32 r1 = 0, r2 = 0;
+             return rc != 0 ? rc : f.ExecCopyChapterCmd(0xffff, 2, 0, 0xffffffff, 1, 1, &r1, &r2);
+         },
+         hdAvcIfo_Restore::kEdit},
+        {"delete a chapter of the virtual title",
+         [](hdAvcIfo& f) {
+             UInt32 r1 = 0, r2 = 0;
+             UInt32 rc = f.BeginCopyChapterCmd(0, 1);
+             for (UInt32 c = 1; rc == 0 && c <= 3; ++c) rc = f.ExecCopyChapterCmd(0xffff, c, 0, 0xffffffff, 1, c, &r1, &r2);
+             if (rc == 0) rc = f.EndCopyChapterCmd();
+             return rc != 0 ? rc : f.WriteDatabaseFilesCmd();
+         },
+         [](hdAvcIfo& f) {
+             UInt32 rc = f.BeginDeleteChapterCmd(1);
+             return rc != 0 ? rc : f.ExecDeleteChapterCmd(1, 2, 1);
+         },
+         hdAvcIfo_Restore::kEdit},
+    };
+    bool first = true;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::string files[2], unedited;
+        for (int cut = 0; cut < 2; ++cut) {
+            if (!first) {
+                Stop();
+                Start();
+            }
+            first = false;
+            ASSERT_NO_FATAL_FAILURE(Load());
+            ASSERT_NO_FATAL_FAILURE(Record(3));
+            if (edit.setUp) ASSERT_EQ(edit.setUp(*Front()), 0u);
+            if (cut == 0) unedited = DatabaseFiles();
+            ASSERT_EQ(edit.run(*Front()), 0u);
+            if (cut == 0) {
+                ASSERT_EQ(Front()->WriteDatabaseFilesCmd(), 0u);
+            } else {
+                // The power goes: what was in memory is lost.
+                api.reset();
+                ASSERT_NO_FATAL_FAILURE(Load());
+                EXPECT_EQ(Front()->GetRestore()->GetState(), edit.state);
+                bool need = false;
+                ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+                EXPECT_TRUE(need) << "an edit left in the journal";
+                ASSERT_EQ(api->Recovery(), 0u);
+            }
+            files[cut] = DatabaseFiles();
+            ASSERT_FALSE(files[cut].empty());
+            Clean();
+        }
+        EXPECT_NE(files[0], unedited) << "the edit changed the database";
+        EXPECT_EQ(files[1], files[0]);
+    }
+}
