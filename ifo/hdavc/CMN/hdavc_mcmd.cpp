@@ -22,6 +22,7 @@
 #include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/DB/hdavc_status.h"
+#include "ifo/hdavc/IF/hdavc_restore.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -3090,6 +3091,9 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
     case 4:
         if (front.GetBackup() != nullptr) front.GetBackup()->Dump();
         break;
+    case 5:
+        if (front.GetRestore() != nullptr) front.GetRestore()->DumpState();
+        break;
     case 8:
         if (db != nullptr) db->DumpClipNumberMap();
         break;
@@ -3118,8 +3122,7 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         }
         break;
     default:
-        // The restore and menu operations keep nothing between their calls that a dump
-        // would show.
+        // The menu operations keep nothing between their calls that a dump would show.
         hd_out().PutStrLn("  (no state)");
         break;
     }

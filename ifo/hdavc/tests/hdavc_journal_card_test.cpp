@@ -241,6 +241,7 @@ TEST_F(HdavcJournalCard, AnEditCutAfterItsRecordsIsReplayedIntoTheSameDatabase) 
         std::function<UInt32(hdAvcIfo&)> setUp;  // run and written before the cut
         std::function<UInt32(hdAvcIfo&)> run;    // cut after
         UInt32 state;
+        UInt32 divideStatus;  // the replay's divide state
     };
     const Edit edits[] = {
         {"protect a real chapter", nullptr,
@@ -248,14 +249,31 @@ TEST_F(HdavcJournalCard, AnEditCutAfterItsRecordsIsReplayedIntoTheSameDatabase) 
              UInt32 rc = f.BeginProtectChapterCmd(0);
              return rc != 0 ? rc : f.ExecProtectChapterCmd(0xffff, 2, 1);
          },
-         hdAvcIfo_Restore::kEdit},
+         hdAvcIfo_Restore::kEdit, 0},
         {"copy a real chapter into a new virtual title", nullptr,
          [](hdAvcIfo& f) {
              UInt32 rc = f.BeginCopyChapterCmd(0, 1);
              UInt32 r1 = 0, r2 = 0;
              return rc != 0 ? rc : f.ExecCopyChapterCmd(0xffff, 2, 0, 0xffffffff, 1, 1, &r1, &r2);
          },
-         hdAvcIfo_Restore::kEdit},
+         hdAvcIfo_Restore::kEdit, 0},
+        {"divide a real chapter where playback stood", nullptr,
+         [](hdAvcIfo& f) {
+             UInt32 in = 0, out = 0;
+             UInt32 rc = f.GetDB()->GetPlayList(0)->GetPlayItemTimes(1, &in, &out);
+             hdAvcIfo_ResumeInfo at{};
+             at.playListId = 0;
+             at.playItemId = 1;
+             at.markId = 0;
+             at.ptsEpStart = in + 2 * 45000;
+             DubbingPosition resume{1, 1, at.ptsEpStart};
+             UInt32 status = 0;
+             if (rc == 0) rc = f.DivideChapterCmd(&at, &resume, &status);
+             // Divided exactly at the resume point: the position is cleared.
+             if (rc == 0 && (status != 3 || resume.b_isValid != 0 || resume.time != 0)) rc = 1;
+             return rc;
+         },
+         hdAvcIfo_Restore::kEdit, 3},
         {"delete a chapter of the virtual title",
          [](hdAvcIfo& f) {
              UInt32 r1 = 0, r2 = 0;
@@ -268,7 +286,7 @@ TEST_F(HdavcJournalCard, AnEditCutAfterItsRecordsIsReplayedIntoTheSameDatabase) 
              UInt32 rc = f.BeginDeleteChapterCmd(1);
              return rc != 0 ? rc : f.ExecDeleteChapterCmd(1, 2, 1);
          },
-         hdAvcIfo_Restore::kEdit},
+         hdAvcIfo_Restore::kEdit, 0},
     };
     bool first = true;
     for (const Edit& edit : edits) {
@@ -292,6 +310,7 @@ TEST_F(HdavcJournalCard, AnEditCutAfterItsRecordsIsReplayedIntoTheSameDatabase) 
                 api.reset();
                 ASSERT_NO_FATAL_FAILURE(Load());
                 EXPECT_EQ(Front()->GetRestore()->GetState(), edit.state);
+                EXPECT_EQ(Front()->GetRestore()->GetDivideUpdateStatus(), edit.divideStatus);
                 bool need = false;
                 ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
                 EXPECT_TRUE(need) << "an edit left in the journal";
