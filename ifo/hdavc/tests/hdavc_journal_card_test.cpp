@@ -4,6 +4,7 @@
 // replays into the same database files as the edit that ran to its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -323,4 +324,79 @@ TEST_F(HdavcJournalCard, AnEditCutAfterItsRecordsIsReplayedIntoTheSameDatabase) 
         EXPECT_NE(files[0], unedited) << "the edit changed the database";
         EXPECT_EQ(files[1], files[0]);
     }
+}
+
+// What a new sector leaves out: a playlist that could not be read and a finalize that was
+// finished; a destination writer registered for the medium is replaced by the database's.
+TEST_F(HdavcJournalCard, TheBaseDataLeavesOutAnIllegalPlaylistAndAFinishedFinalize) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    hdAvcIfo_DB& db = Db();
+    Backup& backup = *Front()->GetBackup();
+    ASSERT_EQ(db.CreatePlayList(1, "00099"), 0u);
+    db.GetPlayList(1)->GetStatus()->SetStatus(hdAvcIfo_Status::kIllegalData);
+    Backup::FinalizeStatus finalize{};
+    finalize.step = 5;
+    backup.SetFinalizeStatus(finalize);
+    ASSERT_EQ(backup.ChangeSector(), 0u);
+    auto count = [](const std::vector<UInt8>& ids, UInt8 id) {
+        return std::count(ids.begin(), ids.end(), id);
+    };
+    std::vector<UInt8> ids = Journal();
+    EXPECT_EQ(count(ids, Backup::ID_BASE_PLAYLIST_FILE), 1) << "slot 0 only";
+    EXPECT_EQ(count(ids, Backup::ID_FINALIZE_STATUS), 0);
+    EXPECT_EQ(backup.GetFinalizeStatus(&finalize), Backup::kFinalizeNotValid) << "a finished finalize is dropped";
+
+    // An unfinished finalize goes into the sector and its replay is in state FINALIZE.
+    ASSERT_EQ(db.ReleasePlayList(1), 0u);
+    finalize.step = 3;
+    backup.SetFinalizeStatus(finalize);
+    ASSERT_EQ(backup.ChangeSector(), 0u);
+    ids = Journal();
+    EXPECT_EQ(count(ids, Backup::ID_FINALIZE_STATUS), 1);
+    hdAvcIfo_Restore& restore = *Front()->GetRestore();
+    ASSERT_EQ(restore.FlashReload(), 0u);
+    EXPECT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kFinalize));
+    backup.ClearFinalizeStatus();
+
+    // The destination's writer registered for this medium, then the database's own again:
+    // only the second is left.
+    ASSERT_EQ(backup.CallWriteBaseData(true), 0u);
+    ASSERT_EQ(backup.CallWriteBaseData(false), 0u);
+    ASSERT_EQ(backup.ChangeSector(), 0u);
+    ids = Journal();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids[0], Backup::ID_BASE_INDEX_FILE) << "the database's own base data again";
+}
+
+// An edit copies a playlist into the journal when the journal does not have it under its
+// slot yet, once; an edit session on a set without changes writes nothing.
+TEST_F(HdavcJournalCard, AnEditCopiesEachPlaylistIntoTheJournalOnce) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(3));
+    hdAvcIfo& f = *Front();
+    const size_t clean = Journal().size();
+    ASSERT_EQ(f.BeginDeleteChapterCmd(0), 0u);
+    EXPECT_EQ(Journal().size(), clean) << "nothing changed, nothing flushed or journalled";
+    auto count = [&](UInt8 id) {
+        const std::vector<UInt8> ids = Journal();
+        return std::count(ids.begin(), ids.end(), id);
+    };
+    const auto bases = count(Backup::ID_BASE_PLAYLIST_FILE);
+    UInt32 r1 = 0, r2 = 0;
+    ASSERT_EQ(f.BeginCopyChapterCmd(0, 1), 0u);
+    ASSERT_EQ(f.ExecCopyChapterCmd(0xffff, 1, 0, 0xffffffff, 1, 1, &r1, &r2), 0u);
+    EXPECT_EQ(count(Backup::ID_BASE_PLAYLIST_FILE), bases) << "the new virtual title is made by the replay";
+    EXPECT_EQ(count(Backup::ID_COPY_CHAPTER), 1);
+    ASSERT_EQ(f.ExecCopyChapterCmd(0xffff, 2, 0, 0xffffffff, 1, 2, &r1, &r2), 0u);
+    EXPECT_EQ(count(Backup::ID_BASE_PLAYLIST_FILE), bases + 1) << "the virtual title under slot 1";
+    ASSERT_EQ(f.ExecCopyChapterCmd(0xffff, 3, 0, 0xffffffff, 1, 3, &r1, &r2), 0u);
+    EXPECT_EQ(count(Backup::ID_BASE_PLAYLIST_FILE), bases + 1) << "once";
+    EXPECT_EQ(count(Backup::ID_COPY_CHAPTER), 3);
+    const std::string copied = JournalDescribe(*Db().GetPlayList(1));
+    // The three copies come back from the journal.
+    ASSERT_EQ(f.GetRestore()->FlashReload(), 0u);
+    ASSERT_TRUE(Db().IsPlayListExist(1));
+    EXPECT_EQ(JournalDescribe(*Db().GetPlayList(1)), copied);
+    EXPECT_EQ(f.GetRestore()->GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kEdit));
 }
