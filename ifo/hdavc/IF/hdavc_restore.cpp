@@ -11,6 +11,8 @@
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 
+static_assert(sizeof(ProgramStream) == 14, "a stream coding record of the journal is a program stream");
+
 namespace {
 constexpr const char* kRestoreSource = "./IF/hdAvcIfo_Restore";
 constexpr UInt32 kRestoreNoObject = 0xa0100006;
@@ -187,13 +189,24 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
         UInt32 rc = mp_db->ReleaseClipInfo(slot);
         if (rc != 0) return rc;
     }
-    UInt32 rc = mp_db->CreateClipInfo(slot, name);
+    hdAvcIfo_Config& config = *mp_common->mp_config;
+    const ClpiParam param = hdAvcIfo_Clpi::RecordingParam(config.GetRecordingDevice());
+    UInt32 rc = mp_db->CreateClipInfo(slot, name, &param);
     if (rc != 0) return rc;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
     clip.SetApplicationType(1);
-    if (mp_common->mp_config->GetRecordingDevice() == 4) clip.SetTsRecordingRate(2250000);
+    if (config.GetRecordingDevice() == 4) clip.SetTsRecordingRate(2250000);
+    // The stream coding records as the recording handed them over.
+    ProgramStream video{}, audio{}, graphics{};
+    std::memcpy(&video, payload + 14, sizeof video);
+    std::memcpy(&audio, payload + 28, sizeof audio);
+    std::memcpy(&graphics, payload + 42, sizeof graphics);
+    UInt32 at = 0;
+    rc = clip.AddStream(1, &at, video);
+    if (rc == 0) rc = clip.AddStream(2, &at, audio);
+    if (rc == 0 && restore_le32(payload + 10) != 0) rc = clip.AddStream(3, &at, graphics);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
-    return 0;
+    return rc;
 }
 
 UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload) {
@@ -201,22 +214,88 @@ UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload)
     if (length < 42) return kRestoreBadRecord;
     const UInt32 playList = restore_le32(payload);
     const UInt32 item = restore_le32(payload + 4);
+    const UInt32 in = restore_le32(payload + 8);
+    Backup& backup = *mp_common->mp_backup;
     UInt32 rc = 0;
-    if (!mp_db->IsPlayListExist(playList)) {
-        rc = kRestoreNoObject;
-    } else if (payload[41] == 0) {
-        // Only the chapter's entry mark on the item the recording goes on in.
+    if (!mp_db->IsPlayListExist(playList) || !mp_db->IsClipInfoExist(item)) rc = kRestoreNoObject;
+    hdAvcIfo_Mpls* pl = rc == 0 ? mp_db->GetPlayList(playList) : nullptr;
+    hdAvcIfo_Clpi* clip = rc == 0 ? mp_db->GetClipInfo(item) : nullptr;
+    if (rc == 0 && payload[41] != 0) {
+        // A new play item: the clip's streams, joined seamlessly where the one before allows.
+        ProgramStream video{}, audio{}, graphics{};
+        const bool hasGraphics = clip->GetProgramInfo()->GetPgCount() != 0;
+        rc = clip->GetStream(1, 0, &video);
+        if (rc == 0) rc = clip->GetStream(2, 0, &audio);
+        if (rc == 0 && hasGraphics) rc = clip->GetStream(3, 0, &graphics);
+        bool seamless = rc == 0 && backup.GetSeamlessInfo(nullptr);
+        if (seamless && item > 0) {
+            AudioAttributes attributes{audio.codingType, 0, audio.audioPresentationType, audio.samplingFreq, {}};
+            std::memcpy(attributes.language, audio.language, 3);
+            UInt8 connectable = 0;
+            rc = pl->IsConnectable(item, &attributes, hasGraphics ? 1 : 0, &connectable);
+            if (rc != 0 || connectable == 0) seamless = false;
+            if (!mp_db->IsClipInfoExist(item - 1)) {
+                hdAvcIfo_Log::LogError(kRestoreSource, __LINE__, 0xa0800001);
+                seamless = false;
+            } else {
+                hdAvcIfo_Clpi& previous = *mp_db->GetClipInfo(item - 1);
+                if (previous.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate ||
+                    previous.GetTsRecordingRate() != clip->GetTsRecordingRate())
+                    seamless = false;
+            }
+        } else if (item == 0) {
+            seamless = false;
+        }
+        if (rc == 0 && seamless) {
+            MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+            dbg.PutStrLn("***** Clean Break Seamless *****");
+            dbg.PutStr("  PlayItem #");
+            dbg.PutDec(item - 1);
+            dbg.PutStr(" -> #");
+            dbg.PutDec(item);
+            dbg.PutStr(" [");
+            char name[6] = {};
+            std::memcpy(name, clip->GetName(), 5);
+            dbg.PutStr(name);
+            dbg.PutStrLn("]");
+            hdAvcIfo_Clpi& previous = *mp_db->GetClipInfo(item - 1);
+            rc = previous.SetCC5(name);
+            previous.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+            if (rc == 0) rc = mp_tools->UpdateClipEntry(item - 1);
+        }
+        PlayItemDesc desc{};
+        std::memcpy(desc.clipName, clip->GetName(), 5);
+        desc.connectionCondition = seamless ? 5 : 1;
+        desc.inTime = desc.outTime = in;
+        UInt32 at = 0;
+        if (rc == 0) rc = pl->AddPlayItemGI(&at, &desc);
+        auto entry = [&](UInt16 pid, const ProgramStream& s, bool isVideo) {
+            StreamInfo stream{};
+            stream.record.entryType = 1;
+            stream.record.pid = pid;
+            stream.record.stream_coding_type = s.codingType;
+            stream.format = isVideo ? s.videoFormat : s.audioPresentationType;
+            stream.rate = isVideo ? s.frameRate : s.samplingFreq;
+            if (!isVideo) std::memcpy(stream.record.attr + 1, s.language, 3);
+            return pl->AddSTNEntry(at, &stream);
+        };
+        if (rc == 0) rc = entry(0x1011, video, true);
+        if (rc == 0) rc = entry(0x1100, audio, false);
+        if (rc == 0 && hasGraphics) rc = entry(0x1200, graphics, false);
+    }
+    if (rc == 0) {
+        // The chapter's entry mark at the IN time.
         PlayListMarkDesc mark{};
-        mark.timeStamp = restore_le32(payload + 8);
+        mark.timeStamp = in;
         mark.playItem = item;
         mark.markType = 1;
         UInt32 at = 0;
-        rc = mp_db->GetPlayList(playList)->AddPlayListMark(&at, &mark);
-    } else {
-        // A new play item needs the recording clip's streams, which its creation record carries.
-        rc = kRestoreBadRecord;
+        rc = pl->AddPlayListMark(&at, &mark);
+        if (rc == 0 && payload[41] != 0) rc = clip->SetStcStartTime(in, 0);
+        if (rc == 0 && mp_db->HasIndex())
+            mp_db->GetIndex()->GetExtData()->GetUIAppInfo()->SetTvSystemFlags(mp_common->mp_config->GetTvSystem(), 1);
     }
-    mp_common->mp_backup->ClearSeamlessInfo();
+    backup.ClearSeamlessInfo();
     MarkUpdated(playList, item);
     return rc;
 }
@@ -225,13 +304,29 @@ UInt32 hdAvcIfo_Restore::ReplayChapterEnd(UInt32 length, const UInt8* payload) {
     ++m_chapEndCnt;
     if (length < 50) return kRestoreBadRecord;
     const UInt32 playList = restore_le32(payload);
-    const UInt32 clip = restore_le32(payload + 4);
+    const UInt32 slot = restore_le32(payload + 4);
     Backup::SeamlessInfo seamless{};
     std::memcpy(&seamless, payload + 8, sizeof seamless);
     mp_common->mp_backup->SetSeamlessInfo(seamless, payload[49] != 0);
-    UInt32 rc = mp_db->IsClipInfoExist(clip) ? mp_tools->UpdateClipEntry(clip) : kRestoreNoObject;
+    UInt32 rc = mp_db->IsClipInfoExist(slot) && mp_db->IsPlayListExist(playList) ? 0 : kRestoreNoObject;
+    if (rc == 0) {
+        // The clip keeps the seamless record in its own form.
+        SeamlessInfo own{seamless.vBuf, seamless.aBuf, seamless.tgtVbr, seamless.grtVbr, seamless.vEndPts, {},
+                         seamless.scrBase, seamless.scrExt, static_cast<UInt8>(seamless.validBits)};
+        rc = mp_db->GetClipInfo(slot)->SetSeamlessInfo(&own, payload[49]);
+    }
+    if (rc == 0) rc = mp_tools->UpdateClipEntry(slot);
+    if (rc == 0 && payload[48] != 0) {
+        // A real title of the clip's picture.
+        UInt8 summary[5] = {};
+        rc = mp_db->GetClipInfo(slot)->GetVideoSummary(summary);
+        const IndexVideoAttr attr{summary[0], summary[1], summary[2], summary[3], summary[4]};
+        UInt32 title = 0;
+        if (rc == 0) rc = mp_tools->RegisterTitle(playList, 0, &attr, &title);
+    }
     if (rc == 0) rc = mp_tools->UpdatePlayListEntry(playList);
-    MarkUpdated(playList, clip);
+    if (rc == 0) mp_db->GetClipInfo(slot)->Compact();
+    MarkUpdated(playList, slot);
     return rc;
 }
 

@@ -474,11 +474,12 @@ UInt32 hdAvcIfo_Restore::ReplayAddEpInfo(UInt32 length, const UInt8* payload) {
     if (length < 20 + 8 * static_cast<UInt64>(n)) return kJournalBadRecord;
     if (!mp_db->IsClipInfoExist(slot) || !mp_db->IsPlayListExist(playList)) return kJournalNoObject;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
-    clip.SetNumberOfSourcePackets(journal_le32(payload + 12));
     const UInt32 endTime = journal_le32(payload + 16);
     std::vector<EpEntryRecord> entries(n);
     if (n != 0) std::memcpy(entries.data(), payload + 20, 8 * static_cast<size_t>(n));
     UInt32 rc = n != 0 ? clip.AddEntryPoints(entries.data(), n) : 0;
+    // The stream's length as the recording had it, whatever the entries add up to.
+    clip.SetNumberOfSourcePackets(journal_le32(payload + 12));
     if (rc == 0) rc = mp_db->GetPlayList(playList)->SetOutTime(slot, endTime);
     if (rc == 0) rc = clip.SetStcEndTime(endTime, 0);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);

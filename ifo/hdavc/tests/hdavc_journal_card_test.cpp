@@ -400,3 +400,62 @@ TEST_F(HdavcJournalCard, AnEditCopiesEachPlaylistIntoTheJournalOnce) {
     EXPECT_EQ(JournalDescribe(*Db().GetPlayList(1)), copied);
     EXPECT_EQ(f.GetRestore()->GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kEdit));
 }
+
+// A recording journalled record by record (its clip with the streams, the chapter's start,
+// entry points, its end and the stream's close) is rebuilt by the replay: a second play item
+// with its marks, entry points and counts; a chapter start without a new play item only
+// marks the one there.
+TEST_F(HdavcJournalCard, AJournalledRecordingIsRebuiltWithItsPlayItemAndEntryPoints) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    hdAvcIfo_DB& db = Db();
+    Backup& backup = *Front()->GetBackup();
+    UInt32 in0 = 0, out0 = 0;
+    ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(0, &in0, &out0), 0u);
+    const UInt32 in = out0 + 45000;
+    ProgramStream video{0x1b, 0x1011, 4, 3, 3, 0, 0, 0, {}}, audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+    ProgramStream none{};
+    const UInt8 maker[10] = {};
+    backup.CreateStreamFile("00001");
+    backup.CreateRecClipInfo(1, "00001", 0, &video, &audio, &none, maker);
+    UInt8 start[32] = {};
+    std::memcpy(start, &in, 4);
+    backup.ChapterStart(0, 1, start, 0, 1);
+    EpEntryRecord eps[2] = {EpEntryRecord::Make(in >> 8, 100, 10), EpEntryRecord::Make((in + 45000) >> 8, 100, 10)};
+    backup.AddEpInfo(0, 1, 2, 200, in + 90000, reinterpret_cast<const UInt8*>(eps));
+    const UInt32 second = in + 45000;
+    std::memcpy(start, &second, 4);
+    backup.ChapterStart(0, 1, start, 0, 0);
+    Backup::SeamlessInfo seamless{};
+    backup.ChapterEnd(0, 1, seamless, 0, 0);
+    backup.CloseStreamFile(1, 0);
+
+    hdAvcIfo_Restore& restore = *Front()->GetRestore();
+    ASSERT_EQ(restore.FlashReload(), 0u);
+    EXPECT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kStop));
+    UInt32 counts[4] = {};
+    restore.GetRecordingCounts(counts);
+    EXPECT_EQ(std::vector<UInt32>(counts, counts + 4), (std::vector<UInt32>{1, 1, 2, 1}));
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    ASSERT_EQ(pl.GetPlayItemCount(), 2u);
+    PlayItemDesc item{};
+    ASSERT_EQ(pl.GetPlayItemGI(1, &item), 0u);
+    EXPECT_EQ(std::string(item.clipName, 5), "00001");
+    EXPECT_EQ(item.inTime, in);
+    EXPECT_EQ(item.outTime, in + 90000) << "the last entry points' end";
+    EXPECT_EQ(item.connectionCondition, 1) << "no seamless information";
+    EXPECT_EQ(pl.GetMarkCount(), 3u) << "the recording's two chapters after the first";
+    PlayListMarkDesc mark{};
+    ASSERT_EQ(pl.GetPlayListMark(2, &mark), 0u);
+    EXPECT_EQ(mark.playItem, 1u);
+    EXPECT_EQ(mark.timeStamp, second);
+    ASSERT_TRUE(db.IsClipInfoExist(1));
+    hdAvcIfo_Clpi& clip = *db.GetClipInfo(1);
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(clip.GetEpCount(&coarse, &fine), 0u);
+    EXPECT_EQ(fine, 2u);
+    EXPECT_EQ(clip.GetNumberOfSourcePackets(), 200u);
+    EXPECT_EQ(clip.GetProgramInfo()->GetAudioCount(), 1u);
+    EXPECT_EQ(clip.GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated) << "written at the close";
+    EXPECT_EQ(pl.GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated) << "the close wrote the clips only";
+}
