@@ -1,17 +1,22 @@
 #include "ifo/hdavc/IF/hdavc_restore.h"
 
 #include <cstring>
+#include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
 
 static_assert(sizeof(ProgramStream) == 14, "a stream coding record of the journal is a program stream");
+static_assert(sizeof(ClipGpsRecord) == 86, "a GPS record of the journal is the clip's record");
+static_assert(sizeof(FaceRecord) == 16, "a face entry of the journal is the recorder's record");
 
 namespace {
 constexpr const char* kRestoreSource = "./IF/hdAvcIfo_Restore";
@@ -91,8 +96,21 @@ UInt32 hdAvcIfo_Restore::LoadFromFlash(dfs_If* fileSystem) {
     mp_common->mp_file->SetDfsIf(fileSystem);
     // A sector that does not begin with the base data (none written for this medium yet, or
     // no sector at all) cannot rebuild the set: the medium's files are what it holds.
-    if (JournalHasBaseData()) return HDAVC_DB_LOGGED(kRestoreSource, ReplayJournal());
-    UInt32 rc;
+    UInt32 rc = 0;
+    if (JournalHasBaseData()) {
+        if ((rc = HDAVC_DB_LOGGED(kRestoreSource, ReplayJournal())) == 0) return 0;
+        // A journal the replay cannot take to its end (records of a recording it cannot
+        // rebuild): the medium's files, as last written, are read instead, and the recovery
+        // is asked for.
+        hdAvcIfo_Mon::ErrStr("LoadFromFlash: replay failed, the files are read: ");
+        hdAvcIfo_Mon::ErrHexLn(8, rc);
+        HDAVC_DB_LOGGED(kRestoreSource, mp_db->ReleaseAll(false));
+        rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->OpenDatabase());
+        const UInt32 state = m_restoreState;
+        SetReadFromFiles(rc == 0);
+        if (rc == 0 && state != kStop) m_restoreState = state;
+        return rc;
+    }
     rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->OpenDatabase());
     SetReadFromFiles(rc == 0);
     return rc;
@@ -190,7 +208,11 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
         if (rc != 0) return rc;
     }
     hdAvcIfo_Config& config = *mp_common->mp_config;
-    const ClpiParam param = hdAvcIfo_Clpi::RecordingParam(config.GetRecordingDevice());
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(config.GetRecordingDevice());
+    // A face table of the recorder's entries: 100 faces of the face area and the score.
+    const UInt32 faces = 100;
+    std::memcpy(param.makerPrivate, &faces, 4);
+    param.makerPrivate[19] = 0x0a;
     UInt32 rc = mp_db->CreateClipInfo(slot, name, &param);
     if (rc != 0) return rc;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
@@ -419,4 +441,135 @@ UInt32 hdAvcIfo_Restore::ReplayDeleteVirtualChapter(UInt32 length, const UInt8* 
     if (length < 8) return kRestoreBadRecord;
     m_restoreState = kEdit;
     return mp_tools->DeleteVirtualChapter(1, restore_le32(payload), restore_le32(payload + 4), 0);
+}
+
+UInt32 hdAvcIfo_Restore::FreeClipName(char* name6) {
+    // The index's first free number that no clip of the set holds yet.
+    hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
+    for (UInt32 n = 0;; ++n) {
+        std::memset(name6, 0, 6);
+        const UInt32 rc = maker.GetFreeClipNumber(name6, n);
+        if (rc != 0) return rc;
+        UInt32 number = 0;
+        for (int i = 0; i < 5; ++i) number = number * 10 + static_cast<UInt32>(name6[i] - '0');
+        if (!mp_db->IsClipNumberHeld(number)) return 0;
+    }
+}
+
+UInt32 hdAvcIfo_Restore::ReplayChangeRecFile(UInt32 length, const UInt8* payload) {
+    ++m_fileOpenCnt;
+    ++m_chapStartCnt;
+    m_restoreState = kMovRec;
+    if (length < 4) return kRestoreBadRecord;
+    const UInt32 slot = restore_le32(payload);
+    if (slot == 0 || !mp_db->HasIndex() || !mp_db->IsClipInfoExist(slot - 1) || !mp_db->IsPlayListExist(0))
+        return kRestoreNoObject;
+    // The recording goes on in a new clip of the previous one's streams, joined to it.
+    char name[6] = {};
+    UInt32 rc = FreeClipName(name);
+    if (rc != 0) return rc;
+    if (mp_db->IsClipInfoExist(slot) && (rc = mp_db->ReleaseClipInfo(slot)) != 0) return rc;
+    const ClpiParam param = hdAvcIfo_Clpi::RecordingParam(mp_common->mp_config->GetRecordingDevice());
+    if ((rc = mp_db->CreateClipInfo(slot, name, &param)) != 0) return rc;
+    hdAvcIfo_Clpi& previous = *mp_db->GetClipInfo(slot - 1);
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
+    clip.SetApplicationType(previous.GetApplicationType());
+    clip.SetTsRecordingRate(previous.GetTsRecordingRate());
+    for (UInt32 kind = 1; rc == 0 && kind <= 3; ++kind) {
+        ProgramStream stream{};
+        UInt32 at = 0;
+        if (previous.GetStream(kind, 0, &stream) == 0) rc = clip.AddStream(kind, &at, stream);
+    }
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    UInt32 in = 0, out = 0;
+    if (rc == 0 && slot >= 1) rc = pl.GetPlayItemTimes(slot - 1, &in, &out);
+    PlayItemDesc desc{};
+    std::memcpy(desc.clipName, name, 5);
+    desc.connectionCondition = 6;
+    desc.inTime = desc.outTime = out;
+    UInt32 at = 0;
+    if (rc == 0) rc = pl.AddPlayItemGI(&at, &desc);
+    for (UInt32 kind = 1; rc == 0 && kind <= 3; ++kind) {
+        StreamInfo stream{};
+        if (pl.GetSTNEntry(slot - 1, kind, 0, &stream) == 0) rc = pl.AddSTNEntry(at, &stream);
+    }
+    if (rc == 0) rc = clip.SetStcStartTime(out, 0);
+    MarkUpdated(0, slot);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayAddFaceInfo(UInt32 length, const UInt8* payload) {
+    if (length < 28) return kRestoreBadRecord;
+    const UInt32 slot = restore_le32(payload);
+    const UInt32 count = restore_le32(payload + 4);
+    const UInt32 timeScale = restore_le32(payload + 8);
+    if (length < 28 + 16 * static_cast<UInt64>(count)) return kRestoreBadRecord;
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("AddFaceInfo(slot:");
+    dbg.PutDec(slot);
+    dbg.PutStr(" count:");
+    dbg.PutDec(count);
+    dbg.PutStr(" scale:");
+    dbg.PutDec(timeScale);
+    dbg.PutStrLn(")");
+    if (!mp_db->IsClipInfoExist(slot)) return kRestoreNoObject;
+    std::vector<FaceRecord> faces(count);
+    if (count != 0) std::memcpy(faces.data(), payload + 28, 16 * static_cast<size_t>(count));
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
+    const UInt32 rc = count != 0 ? clip.GetExtData()->AddFaceRecords(count, timeScale, payload + 12, faces.data()) : 0;
+    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayAddGpsInfo(UInt32 length, const UInt8* payload) {
+    if (length < 4 + sizeof(ClipGpsRecord)) return kRestoreBadRecord;
+    const UInt32 slot = restore_le32(payload);
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStr("AddGpsInfo(slot:");
+    dbg.PutDec(slot);
+    dbg.PutStr(")");
+    for (UInt32 i = 0; i < sizeof(ClipGpsRecord); ++i) dbg.PutHex(2, payload[4 + i]);
+    dbg.PutStrLn("");
+    if (!mp_db->IsClipInfoExist(slot)) return kRestoreNoObject;
+    ClipGpsRecord record{};
+    std::memcpy(&record, payload + 4, sizeof record);
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
+    const UInt32 rc = clip.GetExtData()->GetMakerPriv()->SetGpsInfo(&record, 1);
+    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayCreateMenuClipInfo(UInt32 length, const UInt8* payload) {
+    if (length < 38) return kRestoreBadRecord;
+    if (!mp_db->HasIndex()) return kRestoreNoObject;
+    constexpr UInt32 kMenuSlot = 1001;
+    char name[6] = {};
+    UInt32 rc = FreeClipName(name);
+    if (rc != 0) return rc;
+    if (mp_db->IsClipInfoExist(kMenuSlot) && (rc = mp_db->ReleaseClipInfo(kMenuSlot)) != 0) return rc;
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(mp_common->mp_config->GetRecordingDevice());
+    if ((rc = mp_db->CreateClipInfo(kMenuSlot, name, &param)) != 0) return rc;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(kMenuSlot);
+    // Application type 2 is a parameter of the menu's finalize, which its record does not
+    // carry: the menu clip is of type 1 until the finalize writes it.
+    clip.SetApplicationType(1);
+    ProgramStream video{}, second{};
+    std::memcpy(&video, payload, sizeof video);
+    std::memcpy(&second, payload + 14, sizeof second);
+    UInt32 at = 0;
+    rc = clip.AddStream(1, &at, video);
+    if (rc == 0) rc = clip.AddStream(hdAvcIfo_ProgramInfo::KindOf(second.codingType), &at, second);
+    clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayDstIndex(UInt32 length, const UInt8* payload) {
+    if (length < 4) return kRestoreBadRecord;
+    // Without a destination medium of this set the image has nothing to go into.
+    if (mp_dubDb == nullptr || mp_dubDb->IsDummyIndex() == 0) return 0;
+    hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
+    index.Initialize();
+    const UInt32 rc = index.Read();
+    index.GetStatus()->SetStatus(static_cast<Int32>(restore_le32(payload)));
+    return rc;
 }

@@ -131,6 +131,14 @@ private:
     UInt32 ReplayChapterStart(UInt32 length, const UInt8* payload);
     UInt32 ReplayChapterEnd(UInt32 length, const UInt8* payload);
     UInt32 ReplayCopyChapter(UInt32 length, const UInt8* payload);
+    UInt32 ReplayChangeRecFile(UInt32 length, const UInt8* payload);
+    // The first clip number the index has free and the set does not hold.
+    UInt32 FreeClipName(char* name6);
+    UInt32 ReplayAddFaceInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayAddGpsInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayCreateMenuClipInfo(UInt32 length, const UInt8* payload);
+    // A destination index image (its base record or the build's end) into the dummy index.
+    UInt32 ReplayDstIndex(UInt32 length, const UInt8* payload);
     UInt32 ReplayDivideChapter(UInt32 length, const UInt8* payload);
     UInt32 ReplayDeleteRealChapter(UInt32 length, const UInt8* payload);
     UInt32 ReplayProtectChapter(UInt32 length, const UInt8* payload);

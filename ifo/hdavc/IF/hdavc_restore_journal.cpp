@@ -298,6 +298,19 @@ UInt32 hdAvcIfo_Restore::ApplyRecord(UInt8 id, UInt32 length, const UInt8* paylo
         indexUpdated();
         return HDAVC_DB_LOGGED(kJournalSource, rc);
     }
+    case Backup::ID_CHANGE_REC_FILE:
+        return HDAVC_DB_LOGGED(kJournalSource, ReplayChangeRecFile(length, payload));
+    case Backup::ID_ADD_FACE_INFO:
+        return HDAVC_DB_LOGGED(kJournalSource, ReplayAddFaceInfo(length, payload));
+    case Backup::ID_ADD_GPS_INFO:
+        return HDAVC_DB_LOGGED(kJournalSource, ReplayAddGpsInfo(length, payload));
+    case Backup::ID_CREATE_MENU_CLIPINFO:
+        return HDAVC_DB_LOGGED(kJournalSource, ReplayCreateMenuClipInfo(length, payload));
+    case Backup::ID_BASE_DST_INDEX_FILE:
+        return HDAVC_DB_LOGGED(kJournalSource, ReplayDstIndex(length, payload));
+    case Backup::ID_EXEC_BUILD_AVCHD_END:
+        m_restoreState = kBuildStreamFiles;
+        return HDAVC_DB_LOGGED(kJournalSource, ReplayDstIndex(length, payload));
     case Backup::ID_COPY_CHAPTER:
         return HDAVC_DB_LOGGED(kJournalSource, ReplayCopyChapter(length, payload));
     case Backup::ID_DIVIDE_CHAPTER:

@@ -16,6 +16,7 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
@@ -426,8 +427,19 @@ TEST_F(HdavcJournalCard, AJournalledRecordingIsRebuiltWithItsPlayItemAndEntryPoi
     const UInt32 second = in + 45000;
     std::memcpy(start, &second, 4);
     backup.ChapterStart(0, 1, start, 0, 0);
+    // Two faces and a fix in the first clip; the recording then goes on in a second one.
+    const UInt8 engine[16] = {'E', 'N', 'G'};
+    const FaceRecord faces[2] = {{1, 2, 3, 4, 50, in}, {5, 6, 7, 8, 60, in + 45000}};
+    backup.AddFaceInfo(1, 2, 45000, engine, faces);
+    ClipGpsRecord fix{};
+    fix.status[0] = 'A';
+    fix.latitude[0] = 35;
+    backup.AddGpsInfo(1, &fix);
+    backup.ChangeRecFile(2);
+    EpEntryRecord more = EpEntryRecord::Make((in + 90000) >> 8, 100, 10);
+    backup.AddEpInfo(0, 2, 1, 100, in + 135000, reinterpret_cast<const UInt8*>(&more));
     Backup::SeamlessInfo seamless{};
-    backup.ChapterEnd(0, 1, seamless, 0, 0);
+    backup.ChapterEnd(0, 2, seamless, 0, 0);
     backup.CloseStreamFile(1, 0);
 
     hdAvcIfo_Restore& restore = *Front()->GetRestore();
@@ -435,9 +447,17 @@ TEST_F(HdavcJournalCard, AJournalledRecordingIsRebuiltWithItsPlayItemAndEntryPoi
     EXPECT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kStop));
     UInt32 counts[4] = {};
     restore.GetRecordingCounts(counts);
-    EXPECT_EQ(std::vector<UInt32>(counts, counts + 4), (std::vector<UInt32>{1, 1, 2, 1}));
+    EXPECT_EQ(std::vector<UInt32>(counts, counts + 4), (std::vector<UInt32>{2, 1, 3, 1}))
+        << "the file change opens a file and goes on with the chapter";
     hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
-    ASSERT_EQ(pl.GetPlayItemCount(), 2u);
+    ASSERT_EQ(pl.GetPlayItemCount(), 3u);
+    PlayItemDesc joined{};
+    ASSERT_EQ(pl.GetPlayItemGI(2, &joined), 0u);
+    EXPECT_EQ(joined.connectionCondition, 6);
+    EXPECT_EQ(joined.inTime, in + 90000) << "where the first clip ends";
+    EXPECT_EQ(joined.outTime, in + 135000);
+    ASSERT_TRUE(db.IsClipInfoExist(2));
+    EXPECT_EQ(db.GetClipInfo(2)->GetProgramInfo()->GetVideoCount(), 1u) << "the first clip's streams";
     PlayItemDesc item{};
     ASSERT_EQ(pl.GetPlayItemGI(1, &item), 0u);
     EXPECT_EQ(std::string(item.clipName, 5), "00001");
@@ -456,6 +476,13 @@ TEST_F(HdavcJournalCard, AJournalledRecordingIsRebuiltWithItsPlayItemAndEntryPoi
     EXPECT_EQ(fine, 2u);
     EXPECT_EQ(clip.GetNumberOfSourcePackets(), 200u);
     EXPECT_EQ(clip.GetProgramInfo()->GetAudioCount(), 1u);
+    FaceTableInfo table{};
+    ASSERT_EQ(clip.GetExtData()->GetMakerPriv()->GetFaceTableInfo(&table), 0u);
+    EXPECT_EQ(table.numOfFaces, 2u);
+    ClipGpsRecord kept{};
+    ASSERT_EQ(clip.GetExtData()->GetMakerPriv()->GetGpsInfo(&kept), 1u);
+    EXPECT_EQ(kept.status[0], 'A');
+    EXPECT_EQ(kept.latitude[0], 35u);
     EXPECT_EQ(clip.GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated) << "written at the close";
     EXPECT_EQ(pl.GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated) << "the close wrote the clips only";
 }
