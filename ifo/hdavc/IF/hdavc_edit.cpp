@@ -1,5 +1,6 @@
 #include "ifo/hdavc/IF/hdavc_edit.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
@@ -10,6 +11,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_effect_info.h"
 
 namespace {
 constexpr const char* kEditSource = "./IF/hdAvcIfo_Edit";
@@ -175,7 +177,8 @@ UInt32 hdAvcIfo_Edit::EndCopyChapter() {
         UInt32 rc = mp_db->MovePlayList(1, 0);
         if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
     }
-    return 0;
+    hdAvcIfo_EffectInfo& effects = *mp_db->GetEffectInfo();
+    return effects.IsEnabled() ? HDAVC_DB_LOGGED(kEditSource, effects.Normalize()) : 0;
 }
 
 UInt32 hdAvcIfo_Edit::CancelCopyChapter() {
@@ -516,6 +519,48 @@ UInt32 hdAvcIfo_Edit::SetEffectInfoBuffer(UInt8* buffer, UInt32 size) {
     return mp_db->GetEffectInfo()->Enable(buffer, size);
 }
 
-UInt32 hdAvcIfo_Edit::SetChapterEffectInfo(UInt32, UInt32, const void*, const void*) {
-    return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kNotSupported);
+UInt32 hdAvcIfo_Edit::SetChapterEffectInfo(UInt32 title, UInt32 chapter, const void* start, const void* end) {
+    if (m_category != 0 || m_dstCategory != 2 || title != 1) return HDAVC_DB_LOGGED(kEditSource, kEditNotSupported);
+    hdAvcIfo_EffectInfo& effects = *mp_db->GetEffectInfo();
+    if (!effects.IsEnabled()) return HDAVC_DB_LOGGED(kEditSource, kEditNoObject);
+    if (chapter == 0 || start == nullptr || end == nullptr) return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kBadArgument);
+    EffectInfoEntry e{};
+    UInt32 rc = effects.GetEntry(chapter - 1, &e);
+    if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    e.startPresent = 1;
+    e.endPresent = 1;
+    // Two frames of the video of the entry's last play item in the highlight playlist.
+    if (!mp_db->IsPlayListExist(1)) return HDAVC_DB_LOGGED(kEditSource, kEditNoObject);
+    StreamInfo video{};
+    UInt32 frame = 0;
+    rc = mp_db->GetPlayList(1)->GetVideoSTNEntry(e.endPI, 0, &video);
+    if (rc == 0) rc = hdAvcIfo_DBTools::GetFrameDuration(video.rate, &frame);
+    if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    const UInt32 d = 2 * frame;
+    // An end effect within its own scene took its time from the scene: given back first.
+    if (e.endType == hdAvcIfo_EffectInfo::kWithinScene) {
+        const UInt32 x = e.still - d;
+        e.endPTS -= x;
+        e.sceneDur -= static_cast<UInt64>(e.endDur) + d;
+        e.still = x;
+    }
+    // The descriptions: the duration, the kind and the parameters (none for kind 0).
+    constexpr UInt32 kDescription = 56;
+    static_assert(offsetof(EffectInfoEntry, startParams) + 48 - offsetof(EffectInfoEntry, startDur) == kDescription,
+                  "a description is 14 words");
+    auto describe = [](UInt8* to, const void* from) {
+        std::memcpy(to, from, kDescription);
+        UInt32 kind = 0;
+        std::memcpy(&kind, to + 4, 4);
+        if (kind == 0) std::memset(to, 0, kDescription);
+    };
+    describe(reinterpret_cast<UInt8*>(&e.startDur), start);
+    describe(reinterpret_cast<UInt8*>(&e.endDur), end);
+    if (e.endType == hdAvcIfo_EffectInfo::kWithinScene) {
+        e.endPTS += e.still;
+        e.sceneDur += e.endDur;
+        e.still += d;
+        e.endDur -= d;
+    }
+    return HDAVC_DB_LOGGED(kEditSource, effects.SetEntry(chapter - 1, &e));
 }

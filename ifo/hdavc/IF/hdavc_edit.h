@@ -52,7 +52,8 @@ public:
     UInt32 CheckCopyChapterVideoAttr(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt8* answer);
     // The buffer of the highlight's effect entries (null: none kept).
     UInt32 SetEffectInfoBuffer(UInt8* buffer, UInt32 size);
-    // A chapter's effects: kept by the highlight making, not by a chapter edit (0xa0100001).
+    // The start and end effects (14 words each: duration, kind, parameters) of chapter c of
+    // the highlight being made; an end effect within its scene takes two frames from it.
     UInt32 SetChapterEffectInfo(UInt32 title, UInt32 chapter, const void* start, const void* end);
 
     // The enable checks: 1 enabled, 0 not.

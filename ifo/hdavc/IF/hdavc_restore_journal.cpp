@@ -485,7 +485,10 @@ UInt32 hdAvcIfo_Restore::ReplayAddEpInfo(UInt32 length, const UInt8* payload) {
     const UInt32 slot = journal_le32(payload + 4);
     const UInt32 n = journal_le32(payload + 8);
     if (length < 20 + 8 * static_cast<UInt64>(n)) return kJournalBadRecord;
-    if (!mp_db->IsClipInfoExist(slot) || !mp_db->IsPlayListExist(playList)) return kJournalNoObject;
+    // The entry points of the play item being recorded, the playlist's last.
+    if (!mp_db->IsClipInfoExist(slot) || !mp_db->IsPlayListExist(playList) ||
+        slot + 1 != mp_db->GetPlayList(playList)->GetPlayItemCount())
+        return kJournalNoObject;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
     const UInt32 endTime = journal_le32(payload + 16);
     std::vector<EpEntryRecord> entries(n);

@@ -18,6 +18,7 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_effect_info.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/IF/hdavc_restore.h"
@@ -485,4 +486,47 @@ TEST_F(HdavcJournalCard, AJournalledRecordingIsRebuiltWithItsPlayItemAndEntryPoi
     EXPECT_EQ(kept.latitude[0], 35u);
     EXPECT_EQ(clip.GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated) << "written at the close";
     EXPECT_EQ(pl.GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated) << "the close wrote the clips only";
+}
+
+// A highlight copy writes no journal record: its chapter's effects are set on the caller's
+// buffer (an end effect within its scene takes two frames, once however often it is set),
+// and a cancel gives the set back from the journal.
+TEST_F(HdavcJournalCard, AHighlightCopyTakesItsEffectsAndACancelGoesBackToTheJournal) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    hdAvcIfo& f = *Front();
+    const UInt32 words[14] = {9000, 0, 1, 2};  // duration, kind 0 (none), parameters
+    UInt32 within[14] = {9000, hdAvcIfo_EffectInfo::kWithinScene, 7};
+    ASSERT_EQ(f.BeginCopyChapterCmd(0, 1), 0u);
+    EXPECT_EQ(f.SetChapterEffectInfoCmd(1, 1, words, within), 0xa0100001u) << "only a highlight is made with effects";
+    ASSERT_EQ(f.BeginCopyChapterCmd(0, 2), 0u);
+    EXPECT_EQ(f.SetChapterEffectInfoCmd(1, 1, words, within), 0xa0100006u) << "no buffer yet";
+    std::vector<UInt8> buffer(4 * hdAvcIfo_EffectInfo::kEntrySize);
+    ASSERT_EQ(f.SetEffectInfoBufferCmd(buffer.data(), static_cast<UInt32>(buffer.size())), 0u);
+    const size_t journalled = Journal().size();
+    UInt32 r1 = 0, r2 = 0;
+    ASSERT_EQ(f.ExecCopyChapterCmd(0xffff, 1, 0, 0xffffffff, 1, 1, &r1, &r2), 0u);
+    EXPECT_EQ(Journal().size(), journalled) << "no record of a highlight copy";
+    hdAvcIfo_EffectInfo& effects = *Db().GetEffectInfo();
+    EffectInfoEntry before{}, once{}, twice{};
+    ASSERT_EQ(effects.GetEntry(0, &before), 0u);
+    ASSERT_EQ(f.SetChapterEffectInfoCmd(1, 1, words, within), 0u);
+    ASSERT_EQ(effects.GetEntry(0, &once), 0u);
+    EXPECT_EQ(once.startType, 0u);
+    EXPECT_EQ(once.startDur, 0u) << "a description of kind 0 is cleared";
+    EXPECT_EQ(once.endType, hdAvcIfo_EffectInfo::kWithinScene);
+    const UInt32 d = 2 * 3600;  // two frames of the 50 Hz recording
+    EXPECT_EQ(once.endDur, 9000u - d);
+    EXPECT_EQ(once.still, before.still + d);
+    EXPECT_EQ(once.endPTS, before.endPTS + before.still);
+    EXPECT_EQ(once.sceneDur, before.sceneDur + 9000u);
+    ASSERT_EQ(f.SetChapterEffectInfoCmd(1, 1, words, within), 0u);
+    ASSERT_EQ(effects.GetEntry(0, &twice), 0u);
+    EXPECT_EQ(std::memcmp(&once, &twice, sizeof once), 0) << "set again, the same";
+
+    // The cancel: the highlight title goes with the set rebuilt from the journal.
+    const UInt32 titles = Db().GetIndex()->GetExtData()->GetTable()->TitleCount();
+    ASSERT_EQ(f.CancelCopyChapterCmd(), 0u);
+    EXPECT_FALSE(effects.IsEnabled());
+    EXPECT_EQ(Db().GetIndex()->GetExtData()->GetTable()->TitleCount(), titles - 1);
 }
