@@ -96,6 +96,17 @@ public:
     // The lengths of the last recorded stream: on the medium and as its clip declares.
     UInt32 GetLastClpiLength(UInt64* fs, UInt64* ifo);
     UInt32 Recovery();
+    // The last recording repaired after a power cut (Part 24.147): unregistered stream files
+    // removed, chapters without a stream deleted, the last stream cut back to its last whole
+    // entry point; 0xa0f20011 asks for another run.
+    UInt32 RecoveryForMovRec();
+    // The last play item of playlist 0 and its clip deleted (the playlist and its title with
+    // the only one).
+    UInt32 DeleteLastRec();
+    UInt32 CutOffLastRec();
+    // The earliest time at or after the start on the frame grid through the reference (both the
+    // upper 32 bits of 33-bit 90 kHz times, the duration in 90 kHz ticks).
+    static UInt32 SnapToFrameGrid(UInt32 start, UInt32 reference, UInt32 duration);
     // Where an interrupted disc build stopped, as the journal last had it.
     UInt32 GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position);
     UInt32 GetState() const { return m_restoreState; }
@@ -106,6 +117,9 @@ public:
     void GetRecordingCounts(UInt32 counts[4]) const;
 
 private:
+    UInt32 RemoveMovRecFile(const char* name);
+    // Play item n of playlist 0 and its clip gone, the clip before no longer joined to it.
+    UInt32 DeleteLastRecItem(UInt32 item);
     // One record: its ID, length and payload (attached to the file object as an image).
     UInt32 ReadFirstRecord(UInt8* id, UInt32* length, const UInt8** payload);
     UInt32 ReadNextRecord(UInt8* id, UInt32* length, const UInt8** payload);

@@ -530,3 +530,61 @@ TEST_F(HdavcJournalCard, AHighlightCopyTakesItsEffectsAndACancelGoesBackToTheJou
     EXPECT_FALSE(effects.IsEnabled());
     EXPECT_EQ(Db().GetIndex()->GetExtData()->GetTable()->TitleCount(), titles - 1);
 }
+
+// A recording cut off before its first entry point: the recovery deletes its chapter and clip,
+// asks to run again, then removes the stream file that no chapter holds and ends with all
+// counters 0.
+TEST_F(HdavcJournalCard, ARecordingCutBeforeItsFirstEntryPointLosesItsChapterAndItsStreamFile) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    hdAvcIfo_DB& db = Db();
+    Backup& backup = *Front()->GetBackup();
+    char name[16] = {};
+    ASSERT_EQ(db.GetIndex()->GetExtData()->GetMakerPriv()->GetFreeClipNumber(name, 0), 0u);
+    hdAvcIfo_File& file = *db.GetFile();
+    char stream[16] = {};
+    std::memcpy(stream, name, 5);
+    file.AppendStreamExt(stream);
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    std::vector<UInt8> packets(192 * 64, 0xff);
+    ASSERT_EQ(file.Open(stream, 2, 0), 0u);
+    ASSERT_EQ(file.Write(packets.data(), static_cast<UInt32>(packets.size())), 0u);
+    ASSERT_EQ(file.Close(), 0u);
+    const std::string streams = Mtools("mdir -/ -b x:/AVCHD/BDMV/STREAM/");
+    ASSERT_NE(streams.find(name), std::string::npos) << streams;
+
+    ProgramStream video{0x1b, 0x1011, 4, 3, 3, 0, 0, 0, {}}, audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+    ProgramStream none{};
+    const UInt8 maker[10] = {};
+    backup.CreateStreamFile(name);
+    backup.CreateRecClipInfo(1, name, 0, &video, &audio, &none, maker);
+    UInt8 start[32] = {};
+    const UInt32 in = 2000000;
+    std::memcpy(start, &in, 4);
+    backup.ChapterStart(0, 1, start, 0, 1);
+
+    hdAvcIfo_Restore& restore = *Front()->GetRestore();
+    ASSERT_EQ(restore.FlashReload(), 0u);
+    EXPECT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kMovRec));
+    EXPECT_EQ(restore.IsNeedRecovery(), 1u);
+    ASSERT_EQ(db.GetPlayList(0)->GetPlayItemCount(), 2u);
+    EXPECT_EQ(restore.RecoveryForMovRec(), 0xa0f20011u) << "the chapter without entry points went";
+    EXPECT_EQ(db.GetPlayList(0)->GetPlayItemCount(), 1u);
+    EXPECT_FALSE(db.IsClipInfoExist(1));
+    EXPECT_EQ(restore.RecoveryForMovRec(), 0u);
+    UInt32 counts[4] = {9, 9, 9, 9};
+    restore.GetRecordingCounts(counts);
+    EXPECT_EQ(std::vector<UInt32>(counts, counts + 4), (std::vector<UInt32>{0, 0, 0, 0}));
+    const std::string after = Mtools("mdir -/ -b x:/AVCHD/BDMV/STREAM/");
+    EXPECT_EQ(after.find(name), std::string::npos) << after;
+    Clean();
+}
+
+// The frame grid through the reference: a later start goes up to the next frame, an earlier
+// one takes the reference's offset, a start on the grid stays.
+TEST(HdavcJournalGrid, AStartIsSnappedToTheFrameGridThroughTheReference) {
+    EXPECT_EQ(hdAvcIfo_Restore::SnapToFrameGrid(100, 10, 3003), 1511u);
+    EXPECT_EQ(hdAvcIfo_Restore::SnapToFrameGrid(10, 100, 3003), 100u);
+    EXPECT_EQ(hdAvcIfo_Restore::SnapToFrameGrid(10 + 3600, 10, 3600), 10u + 3600);
+    EXPECT_EQ(hdAvcIfo_Restore::SnapToFrameGrid(10, 10 + 2 * 3600 + 100, 3600), 110u);
+}
