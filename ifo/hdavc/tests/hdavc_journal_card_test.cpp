@@ -588,3 +588,68 @@ TEST(HdavcJournalGrid, AStartIsSnappedToTheFrameGridThroughTheReference) {
     EXPECT_EQ(hdAvcIfo_Restore::SnapToFrameGrid(10 + 3600, 10, 3600), 10u + 3600);
     EXPECT_EQ(hdAvcIfo_Restore::SnapToFrameGrid(10, 10 + 2 * 3600 + 100, 3600), 110u);
 }
+
+// A stream shorter than its clip declares by more than an alignment unit: entry points are
+// dropped from the end until the rounded start fits, the clip, its play item and the stream
+// file are cut there.
+TEST_F(HdavcJournalCard, AStreamShorterThanItsClipIsCutBackToItsLastWholeEntryPoint) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    hdAvcIfo_DB& db = Db();
+    hdAvcIfo_Config& config = *Front()->GetConfig();
+    config.SetAlignmentInfo(2048);
+    ASSERT_EQ(config.GetAlignmentByte(), 6144u);
+    Backup& backup = *Front()->GetBackup();
+    char name[16] = {};
+    ASSERT_EQ(db.GetIndex()->GetExtData()->GetMakerPriv()->GetFreeClipNumber(name, 0), 0u);
+    hdAvcIfo_File& file = *db.GetFile();
+    char stream[16] = {};
+    std::memcpy(stream, name, 5);
+    file.AppendStreamExt(stream);
+    // 250 packets and a part reached the card of the 384 the clip declares.
+    const UInt64 written = 250 * 192 + 100;
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    std::vector<UInt8> packets(written, 0xff);
+    ASSERT_EQ(file.Open(stream, 2, 0), 0u);
+    ASSERT_EQ(file.Write(packets.data(), static_cast<UInt32>(packets.size())), 0u);
+    ASSERT_EQ(file.Close(), 0u);
+
+    ProgramStream video{0x1b, 0x1011, 4, 3, 3, 0, 0, 0, {}}, audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+    ProgramStream none{};
+    const UInt8 maker[10] = {};
+    backup.CreateStreamFile(name);
+    backup.CreateRecClipInfo(1, name, 0, &video, &audio, &none, maker);
+    UInt8 start[32] = {};
+    const UInt32 in = 2000000;
+    std::memcpy(start, &in, 4);
+    backup.ChapterStart(0, 1, start, 0, 1);
+    EpEntryRecord eps[6];
+    for (UInt32 e = 0; e < 6; ++e) eps[e] = EpEntryRecord::Make((in + e * 45000) >> 8, 64, 10);
+    backup.AddEpInfo(0, 1, 6, 384, in + 6 * 45000, reinterpret_cast<const UInt8*>(eps));
+
+    hdAvcIfo_Restore& restore = *Front()->GetRestore();
+    ASSERT_EQ(restore.FlashReload(), 0u);
+    ASSERT_TRUE(db.IsClipInfoExist(1));
+    hdAvcIfo_Clpi& clip = *db.GetClipInfo(1);
+    ASSERT_EQ(clip.GetNumberOfSourcePackets(), 384u);
+    UInt64 fs = 0, ifo = 0;
+    ASSERT_EQ(restore.GetLastClpiLength(&fs, &ifo), 0u);
+    EXPECT_EQ(fs, written);
+    EXPECT_EQ(ifo, 384u * 192);
+    EntryPointInfo kept{};
+    ASSERT_EQ(clip.GetEntryPointInfo(1, &kept), 0u);
+    const UInt32 end = hdAvcIfo_Restore::SnapToFrameGrid(kept.pts, kept.stcEnd, config.GetRecFrameDuration());
+
+    ASSERT_EQ(restore.RecoveryForMovRec(), 0u);
+    EXPECT_EQ(clip.GetNumberOfSourcePackets(), 192u) << "the fourth entry's start, the first that fits";
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(clip.GetEpCount(&coarse, &fine), 0u);
+    EXPECT_EQ(fine, 3u);
+    UInt32 itemIn = 0, itemOut = 0;
+    ASSERT_EQ(db.GetPlayList(0)->GetPlayItemTimes(1, &itemIn, &itemOut), 0u);
+    EXPECT_EQ(itemOut, end);
+    ASSERT_EQ(restore.GetLastClpiLength(&fs, &ifo), 0u);
+    EXPECT_EQ(fs, 192u * 192) << "the stream file cut at the entry";
+    EXPECT_EQ(ifo, fs);
+    Clean();
+}
