@@ -7,6 +7,7 @@
 #include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -163,13 +164,67 @@ UInt32 hdAvcIfo_Restore::GetLastClpiLength(UInt64* fs, UInt64* ifo) {
     return 0;
 }
 
+namespace {
+UInt16 restore_counter_pair(UInt32 a, UInt32 b) { return static_cast<UInt16>((a & 0xff) << 8 | (b & 0xff)); }
+}  // namespace
+
+bool hdAvcIfo_Restore::IsWorkState() const {
+    switch (m_restoreState) {
+    case kStop:
+    case kFinalize:
+    case kDeleteMenu:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool hdAvcIfo_Restore::IsBaseOver() {
+    // A stopped recording whose records went past the base data.
+    if (m_restoreState != kStop) return false;
+    if (mp_common->mp_backup->GetEpCount() == 0 && !HasJournalledRecording()) return false;
+    UInt8 flag = 0;
+    return mp_common->mp_backup->GetBaseOverFlag(&flag) == 0 && flag != 0;
+}
+
+void hdAvcIfo_Restore::LogAnswer(UInt32 event, UInt32 answer) const {
+    hdAvcIfo_Log::LogRestoreEvent(event, static_cast<UInt16>((answer & 0xff) << 8 | (m_restoreState & 0xff)),
+                                  restore_counter_pair(m_fileOpenCnt, m_fileCloseCnt),
+                                  restore_counter_pair(m_chapStartCnt, m_chapEndCnt));
+}
+
 UInt32 hdAvcIfo_Restore::IsNeedRecovery() {
-    if (!mp_db->HasIndex() || mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kInitial) return 0;
-    if (m_restoreState != kStop && m_restoreState != kFinalize && m_restoreState != kDeleteMenu) return 1;
-    if (m_fileOpenCnt != m_fileCloseCnt || m_fileOpenCnt != m_chapStartCnt || m_chapStartCnt != m_chapEndCnt)
-        return 1;
-    UInt64 fs = 0, ifo = 0;
-    return GetLastClpiLength(&fs, &ifo) != 0 || fs != ifo ? 1 : 0;
+    UInt32 answer = 0;
+    if (!mp_db->HasIndex() || mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kInitial) {
+        answer = 0;
+    } else if ((mp_common->mp_backup->IsSectorStatus() != 0 && FlashReload() != 0) || IsWorkState()) {
+        // Without a valid sector there is nothing to replay: the state already held decides.
+        answer = 1;
+    } else if (m_fileOpenCnt != m_fileCloseCnt || m_fileOpenCnt != m_chapStartCnt || m_chapStartCnt != m_chapEndCnt) {
+        answer = 1;
+    } else {
+        UInt64 fs = 0, ifo = 0;
+        answer = GetLastClpiLength(&fs, &ifo) != 0 || fs != ifo ? 1 : 0;
+    }
+    if (answer == 0 && IsBaseOver()) answer = 1;
+    LogAnswer(10, answer);
+    return answer;
+}
+
+UInt32 hdAvcIfo_Restore::IsNeedSalvage() {
+    UInt32 answer = 0;
+    if (mp_common->mp_backup->IsSectorStatus() == 0) {
+        answer = 0;
+    } else if (IsWorkState()) {
+        answer = 1;
+    } else if (m_fileOpenCnt != m_fileCloseCnt || m_fileOpenCnt != m_chapStartCnt || m_chapStartCnt != m_chapEndCnt) {
+        answer = 1;
+    } else {
+        answer = m_recoveryFailed;
+        if (answer == 0 && IsBaseOver()) answer = 1;
+    }
+    LogAnswer(11, answer);
+    return answer;
 }
 
 UInt32 hdAvcIfo_Restore::Recovery() {

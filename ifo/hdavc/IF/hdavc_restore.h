@@ -88,7 +88,8 @@ public:
     UInt32 FlashReloadDstMedia();
 
     // ---- what is left to do ----
-    UInt32 IsNeedSalvage() const { return m_recoveryFailed; }
+    // 1 when the state the last replay left asks for a salvage (no replay of its own).
+    UInt32 IsNeedSalvage();
     // 1 when the replayed state leaves work or the last stream file and its clip information
     // disagree in length.
     UInt32 IsNeedRecovery();
@@ -96,7 +97,7 @@ public:
     // The lengths of the last recorded stream: on the medium and as its clip declares.
     UInt32 GetLastClpiLength(UInt64* fs, UInt64* ifo);
     UInt32 Recovery();
-    // The last recording repaired after a power cut (Part 24.147): unregistered stream files
+    // The last recording repaired after a power cut: unregistered stream files
     // removed, chapters without a stream deleted, the last stream cut back to its last whole
     // entry point; 0xa0f20011 asks for another run.
     UInt32 RecoveryForMovRec();
@@ -117,6 +118,12 @@ public:
     void GetRecordingCounts(UInt32 counts[4]) const;
 
 private:
+    // A state other than STOP, FINALIZE and DELETE_MENU: work was left.
+    bool IsWorkState() const;
+    // In state STOP after journalled recording: the backup store's base-over flag.
+    bool IsBaseOver();
+    // Restore event 10 or 11: answer and state, the counters two per value.
+    void LogAnswer(UInt32 event, UInt32 answer) const;
     UInt32 RemoveMovRecFile(const char* name);
     // Play item n of playlist 0 and its clip gone, the clip before no longer joined to it.
     UInt32 DeleteLastRecItem(UInt32 item);

@@ -1,4 +1,4 @@
-// The recovery of an interrupted movie recording (Part 24.147): stream files opened without a
+// The recovery of an interrupted movie recording: stream files opened without a
 // chapter are removed, chapters whose stream never opened are deleted, and the last stream is
 // cut back to its last complete entry point.
 #include <cstring>
