@@ -227,9 +227,55 @@ UInt32 hdAvcIfo_Restore::IsNeedSalvage() {
     return answer;
 }
 
+UInt32 hdAvcIfo_Restore::RecoverEdit() {
+    // An edit's working playlist left without play items: its file goes.
+    if (!mp_db->IsPlayListExist(1) || mp_db->GetPlayList(1)->GetPlayItemCount() != 0) return 0;
+    char name[16] = {};
+    std::memcpy(name, mp_db->GetPlayList(1)->GetName(), 5);
+    mp_common->mp_file->AppendPlayListExt(name);
+    const UInt32 rc = mp_db->RemovePlayListFile(name);
+    return rc == 0xa0810005 ? 0 : rc;
+}
+
+UInt32 hdAvcIfo_Restore::RecoverByState() {
+    switch (m_restoreState) {
+    case kWriteAll:
+    case kFinalize:
+        return 0;
+    case kEdit: {
+        const UInt32 rc = RecoverEdit();
+        if (rc == 0) m_restoreState = kStop;
+        return rc;
+    }
+    case kDeleteMenu:
+    case kDeleteReal:
+    case kDeleteTrash:
+    case kBuildDbFiles:
+    case kBuildStreamFiles:
+        // Their repairs are not made here: the set is written as the replay left it.
+        return 0;
+    case kBuildReady: {
+        const UInt32 rc = mp_db->ReleaseAll(true);
+        const UInt32 destroyed = mp_dubDb != nullptr && mp_dubDb->IsDummyIndex() ? mp_dubDb->DeleteDummyIndex() : 0;
+        return rc != 0 ? rc : destroyed;
+    }
+    case kCopyHighlight:
+        return mp_db->ReleaseAll(true);
+    default: {
+        UInt32 rc = 0;
+        while ((rc = RecoveryForMovRec()) == 0xa0f20011) {
+        }
+        return rc;
+    }
+    }
+}
+
 UInt32 hdAvcIfo_Restore::Recovery() {
+    HDAVC_DB_LOGGED(kRestoreSource, FlashReload());
+    LogAnswer(12, 0);
     mp_common->mp_backup->ClearSeamlessInfo();
-    UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->FlushDB(false));
+    UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, RecoverByState());
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->FlushDB(false));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_db->LoadDB());
     if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->SetLastClipInfoToBackup());
     if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_common->mp_backup->ChangeSector());

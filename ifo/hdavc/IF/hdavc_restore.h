@@ -118,6 +118,10 @@ public:
     void GetRecordingCounts(UInt32 counts[4]) const;
 
 private:
+    // The repair of the restore state before the set is written (the edit's empty working
+    // playlist, the build's or highlight copy's set released, the recording cut back).
+    UInt32 RecoverByState();
+    UInt32 RecoverEdit();
     // A state other than STOP, FINALIZE and DELETE_MENU: work was left.
     bool IsWorkState() const;
     // In state STOP after journalled recording: the backup store's base-over flag.

@@ -653,3 +653,45 @@ TEST_F(HdavcJournalCard, AStreamShorterThanItsClipIsCutBackToItsLastWholeEntryPo
     EXPECT_EQ(ifo, fs);
     Clean();
 }
+
+// The recovery of a load that stopped inside a recording runs the recording's repair until it
+// ends, writes the set and opens a new journal sector: the card keeps the first recording only.
+TEST_F(HdavcJournalCard, TheRecoveryOfAnInterruptedRecordingRepairsItUntilItEndsAndWritesTheSet) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    const std::string recorded = DatabaseFiles();
+    hdAvcIfo_DB& db = Db();
+    Backup& backup = *Front()->GetBackup();
+    char name[16] = {};
+    ASSERT_EQ(db.GetIndex()->GetExtData()->GetMakerPriv()->GetFreeClipNumber(name, 0), 0u);
+    hdAvcIfo_File& file = *db.GetFile();
+    char stream[16] = {};
+    std::memcpy(stream, name, 5);
+    file.AppendStreamExt(stream);
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    std::vector<UInt8> packets(192 * 64, 0xff);
+    ASSERT_EQ(file.Open(stream, 2, 0), 0u);
+    ASSERT_EQ(file.Write(packets.data(), static_cast<UInt32>(packets.size())), 0u);
+    ASSERT_EQ(file.Close(), 0u);
+    ProgramStream video{0x1b, 0x1011, 4, 3, 3, 0, 0, 0, {}}, audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+    ProgramStream none{};
+    const UInt8 maker[10] = {};
+    backup.CreateStreamFile(name);
+    backup.CreateRecClipInfo(1, name, 0, &video, &audio, &none, maker);
+    UInt8 start[32] = {};
+    const UInt32 in = 2000000;
+    std::memcpy(start, &in, 4);
+    backup.ChapterStart(0, 1, start, 0, 1);
+
+    // The power cut: the next load takes the journal.
+    ASSERT_NO_FATAL_FAILURE(Load());
+    hdAvcIfo_Restore& restore = *Front()->GetRestore();
+    EXPECT_EQ(restore.IsNeedRecovery(), 1u);
+    ASSERT_EQ(restore.Recovery(), 0u);
+    EXPECT_EQ(restore.IsNeedSalvage(), 0u) << "the new sector opens with the repaired base data";
+    EXPECT_EQ(Db().GetPlayList(0)->GetPlayItemCount(), 1u);
+    const std::string after = Mtools("mdir -/ -b x:/AVCHD/BDMV/STREAM/");
+    EXPECT_EQ(after.find(name), std::string::npos) << after;
+    EXPECT_EQ(DatabaseFiles(), recorded);
+    Clean();
+}
