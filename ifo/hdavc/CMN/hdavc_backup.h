@@ -64,6 +64,7 @@ public:
     void Reset();
 
     void SetFile(hdAvcIfo_File* file) { mp_file = file; }
+    hdAvcIfo_File* GetFile() const { return mp_file; }
     void SetEnable(bool on) { m_enabled = on; }
     bool IsEnable() const { return m_enabled; }
     void SetError(bool on) { m_error = on; }

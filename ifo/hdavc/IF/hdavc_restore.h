@@ -134,6 +134,9 @@ private:
     // One record: its ID, length and payload (attached to the file object as an image).
     UInt32 ReadFirstRecord(UInt8* id, UInt32* length, const UInt8** payload);
     UInt32 ReadNextRecord(UInt8* id, UInt32* length, const UInt8** payload);
+    // The file object of the medium whose journal the backup is pointed at: the source's, or
+    // a dubbing destination's while the set is pointed at that medium.
+    hdAvcIfo_File& JournalFile() const;
     UInt32 ReadRecord(bool first, UInt8* id, UInt32* length, const UInt8** payload);
     UInt32 FreeRecord();
     // Whether the medium's sector begins with base data (the index's image).

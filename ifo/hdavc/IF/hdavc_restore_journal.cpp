@@ -119,10 +119,12 @@ void hdAvcIfo_Restore::DumpState() const {
 
 // ---- reading records ----
 
+hdAvcIfo_File& hdAvcIfo_Restore::JournalFile() const { return *mp_common->mp_backup->GetFile(); }
+
 UInt32 hdAvcIfo_Restore::ReadRecord(bool first, UInt8* id, UInt32* length, const UInt8** payload) {
     Backup& backup = *mp_common->mp_backup;
     if (!backup.IsEnable()) return HDAVC_DB_LOGGED(kJournalSource, kJournalDisabled);
-    hdAvcIfo_File& file = *mp_common->mp_file;
+    hdAvcIfo_File& file = JournalFile();
     UInt32 rc = first ? file.ReadPackBegin(id, length, payload) : file.ReadPackNext(id, length, payload);
     if (rc == kEndOfJournal) return rc;
     if (rc == 0) {
@@ -149,7 +151,7 @@ UInt32 hdAvcIfo_Restore::ReadNextRecord(UInt8* id, UInt32* length, const UInt8**
 
 UInt32 hdAvcIfo_Restore::FreeRecord() {
     if (!mp_common->mp_backup->IsEnable()) return HDAVC_DB_LOGGED(kJournalSource, kJournalDisabled);
-    return HDAVC_DB_LOGGED(kJournalSource, mp_common->mp_file->ReadPackEnd());
+    return HDAVC_DB_LOGGED(kJournalSource, JournalFile().ReadPackEnd());
 }
 
 // ---- the replay ----
@@ -201,7 +203,7 @@ UInt32 hdAvcIfo_Restore::ReplayJournal() {
 
 bool hdAvcIfo_Restore::JournalHasBaseData() {
     if (!mp_common->mp_backup->IsEnable()) return false;
-    hdAvcIfo_File& file = *mp_common->mp_file;
+    hdAvcIfo_File& file = JournalFile();
     UInt8 id = 0;
     const bool based = file.ReadPackBegin(&id, nullptr, nullptr) == 0 && id == Backup::ID_BASE_INDEX_FILE;
     file.ReadPackEnd();
@@ -591,7 +593,7 @@ UInt32 hdAvcIfo_Restore::WriteBaseFile(T& object, UInt8 id, UInt32 slot) {
     if (rc != 0) return HDAVC_DB_LOGGED(kJournalSource, rc);
     rc = object.Write();
     if (rc != 0) {
-        if (rc != kJournalPackWrite) HDAVC_DB_LOGGED(kJournalSource, mp_common->mp_file->WritePackCancel());
+        if (rc != kJournalPackWrite) HDAVC_DB_LOGGED(kJournalSource, JournalFile().WritePackCancel());
         return HDAVC_DB_LOGGED(kJournalSource, rc);
     }
     return HDAVC_DB_LOGGED(kJournalSource, id == Backup::ID_BASE_INDEX_FILE      ? backup.EndIndexFile(n)
@@ -654,7 +656,7 @@ UInt32 hdAvcIfo_Restore::InitBackupDataDst() {
     UInt32 rc = backup.BeginDstIndexFile(n, static_cast<UInt32>(index.GetStatus()->GetStatus()));
     if (rc == 0) {
         rc = index.Write();
-        if (rc != 0 && rc != kJournalPackWrite) HDAVC_DB_LOGGED(kJournalSource, mp_common->mp_file->WritePackCancel());
+        if (rc != 0 && rc != kJournalPackWrite) HDAVC_DB_LOGGED(kJournalSource, JournalFile().WritePackCancel());
     }
     if (rc == 0) rc = backup.EndDstIndexFile(n);
     if (rc != 0) backup.SetError(true);
