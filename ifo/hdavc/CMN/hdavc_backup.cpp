@@ -193,10 +193,12 @@ UInt32 Backup::BeginBaseFile(UInt8 id, UInt32 n, const UInt32* words, UInt32 wor
     UInt32 size = n + 4 * wordCount + (n & 1);
     RecordLine(true, id, false, size);
     UInt32 rc = mp_file->WritePackBegin(size, id);
+    // The header goes into the pack as it is, so that the image's serialisation starts at
+    // its own position 0 (the file objects check their offsets against it).
     for (UInt32 i = 0; rc == 0 && i < wordCount; ++i) {
         UInt8 bytes[4];
         hdavc_put_le32(bytes, words[i]);
-        rc = mp_file->Access(hdAvcIfo_File::kModeWrite, bytes, 4);
+        rc = mp_file->WriteBaseData(4, bytes);
     }
     hdAvcIfo_Log::LogError(kHdavcBackupSource, __LINE__, rc);
     return rc;
@@ -606,18 +608,18 @@ void Backup::SetWriteBaseDataCallback(WriteBaseDataCallback callback, void* user
     mp_writeBaseDataData = userData;
 }
 
-void* Backup::FlashReload() {
+UInt32 Backup::FlashReload() {
     hdAvcIfo_Log::LogCommandStart(kFlashReloadEvent, 0, 0, 0);
-    return mp_flashReload != nullptr ? mp_flashReload(mp_flashReloadData) : nullptr;
+    return mp_flashReload != nullptr ? mp_flashReload(mp_flashReloadData) : 0;
 }
 
-void* Backup::FlashReloadDstMedia() {
+UInt32 Backup::FlashReloadDstMedia() {
     hdAvcIfo_Log::LogCommandStart(kDstFlashReloadEvent, 0, 0, 0);
-    return mp_dstFlashReload != nullptr ? mp_dstFlashReload(mp_dstFlashReloadData) : nullptr;
+    return mp_dstFlashReload != nullptr ? mp_dstFlashReload(mp_dstFlashReloadData) : 0;
 }
 
-void* Backup::CallWriteBaseData(UInt32 argument) {
-    return mp_writeBaseData != nullptr ? mp_writeBaseData(mp_writeBaseDataData, mp_file, argument, this) : nullptr;
+UInt32 Backup::CallWriteBaseData(bool destination) {
+    return mp_writeBaseData != nullptr ? mp_writeBaseData(mp_writeBaseDataData, mp_file, destination) : 0;
 }
 
 void Backup::Dump() const {

@@ -51,8 +51,10 @@ public:
         UInt8 flag;
         UInt32 lastWord;
     };
-    typedef void* (*FlashReloadCallback)(void* userData);
-    typedef void* (*WriteBaseDataCallback)(void* userData, hdAvcIfo_File* file, UInt32 argument, Backup* backup);
+    // The restore operations' callbacks answer a result code; the base-data registration is
+    // told whether the file object is a dubbing destination's.
+    typedef UInt32 (*FlashReloadCallback)(void* userData);
+    typedef UInt32 (*WriteBaseDataCallback)(void* userData, hdAvcIfo_File* file, bool destination);
     static constexpr UInt32 kNameLength = 5;  // a database file number, no terminator
     static constexpr UInt32 kFinalizeNotValid = 0xa0510002;
     static constexpr UInt32 kMediaNameBytes = 255;
@@ -62,6 +64,7 @@ public:
     void Reset();
 
     void SetFile(hdAvcIfo_File* file) { mp_file = file; }
+    hdAvcIfo_File* GetFile() const { return mp_file; }
     void SetEnable(bool on) { m_enabled = on; }
     bool IsEnable() const { return m_enabled; }
     void SetError(bool on) { m_error = on; }
@@ -183,9 +186,10 @@ public:
     void SetFlashReloadCallback(FlashReloadCallback callback, void* userData);
     void SetFlashReloadDstMediaCallback(FlashReloadCallback callback, void* userData);
     void SetWriteBaseDataCallback(WriteBaseDataCallback callback, void* userData);
-    void* FlashReload();
-    void* FlashReloadDstMedia();
-    void* CallWriteBaseData(UInt32 argument);
+    // Without a registered callback: 0.
+    UInt32 FlashReload();
+    UInt32 FlashReloadDstMedia();
+    UInt32 CallWriteBaseData(bool destination);
 
     // The whole state on the error channel, for the console.
     void Dump() const;

@@ -24,6 +24,7 @@
 #include "ifo/hdavc/DB/hdavc_status.h"
 #include "ifo/hdavc/IF/hdavc_info.h"
 #include "ifo/hdavc/IF/hdavc_menu.h"
+#include "ifo/hdavc/IF/hdavc_restore.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
@@ -3029,6 +3030,9 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
     case 4:
         if (front.GetBackup() != nullptr) front.GetBackup()->Dump();
         break;
+    case 5:
+        if (front.GetRestore() != nullptr) front.GetRestore()->DumpState();
+        break;
     case 8:
         if (db != nullptr) db->DumpClipNumberMap();
         break;
@@ -3060,7 +3064,7 @@ void hd_info_section(hdAvcIfo& front, UInt32 section) {
         }
         break;
     default:
-        // The restore operations keep nothing between their calls that a dump would show.
+        // The other sections keep nothing between their calls that a dump would show.
         hd_out().PutStrLn("  (no state)");
         break;
     }

@@ -1160,7 +1160,7 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
         char srcName[6] = {}, dstName[6] = {};
         std::memcpy(srcName, source.clipName, 5);
         std::memcpy(dstName, item.clipName, 5);
-        if ((rc = DUB_LOGGED(mp_db->LoadClipInfo(0, srcName))) != 0) return rc;
+        if ((rc = DUB_LOGGED(mp_db->SetClipInfo(0, srcName))) != 0) return rc;
         hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
         UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0;
         if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(source.refToStcId, item.inTime, &startEp))) != 0 ||
@@ -1473,7 +1473,7 @@ UInt32 hdAvcIfo_Dubbing::CreateClipInfoCache(UInt32 p, UInt32 inTime, UInt32 out
     if (rc != 0) return rc;
     char name[6] = {};
     std::memcpy(name, item.clipName, 5);
-    DUB_LOGGED(mp_db->LoadClipInfo(0, name));
+    DUB_LOGGED(mp_db->SetClipInfo(0, name));
     UInt32 stop = 0;
     const UInt32 status = mp_db->CheckClipUpdatable(0);
     if (status == kDubNotFound || !mp_db->IsClipInfoExist(0)) stop |= 0x4;
@@ -1710,7 +1710,7 @@ UInt32 hdAvcIfo_Dubbing::CheckPlayItemStop(UInt32 p, UInt32* stop) {
     char name[6] = {};
     UInt32 rc = DUB_LOGGED(mp_db->GetPlayList(0)->GetClipName(p, name));
     if (rc != 0) return rc;
-    const UInt32 loaded = mp_db->LoadClipInfo(0, name);
+    const UInt32 loaded = mp_db->SetClipInfo(0, name);
     const UInt32 status = mp_db->CheckClipUpdatable(0);
     if (status == kDubNotFound) *stop |= 0x4;
     else if (status == kDubIllegalData) *stop |= 0x8;

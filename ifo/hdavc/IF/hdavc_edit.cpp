@@ -1,5 +1,6 @@
 #include "ifo/hdavc/IF/hdavc_edit.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
@@ -10,6 +11,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_effect_info.h"
 
 namespace {
 constexpr const char* kEditSource = "./IF/hdAvcIfo_Edit";
@@ -23,6 +25,8 @@ constexpr UInt32 kEditNoEntry = 0xa0510002;
 constexpr UInt32 kEditNoObject = 0xa0100006;
 constexpr UInt32 kMaxTitleEntries = 1000;
 constexpr UInt32 kMaxItems = 999;
+// The journal room kept free beside an edit's playlist copies.
+constexpr UInt32 kBackupRemainLow = 10240;
 }  // namespace
 
 hdAvcIfo_Edit::hdAvcIfo_Edit(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
@@ -76,17 +80,13 @@ UInt32 hdAvcIfo_Edit::BeginCopyChapter(UInt32 source, UInt32 destination) {
 }
 
 UInt32 hdAvcIfo_Edit::ReloadSet() {
-    UInt32 rc = mp_db->ReleaseAll(false);
-    if (rc == 0 && mp_db->HasIndex()) {
-        mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kInitial);
-        rc = mp_db->LoadDB();
-    }
+    const UInt32 rc = mp_common->mp_backup->FlashReload();
     return rc == kEditNoEntry ? 0 : rc;
 }
 
 UInt32 hdAvcIfo_Edit::PrepareEdit() {
     Backup& backup = *mp_common->mp_backup;
-    if (backup.IsEnable() && !backup.IsSectorStatus()) {
+    if (!backup.IsSectorStatus()) {
         hdAvcIfo_Log::LogError(kEditSource, __LINE__, kEditSectorInvalid);
         return HDAVC_DB_LOGGED(kEditSource, kEditSectorInvalid);
     }
@@ -97,12 +97,30 @@ UInt32 hdAvcIfo_Edit::PrepareEdit() {
                                   : kEditNoEntry;
     if (rc != 0 && rc != kEditNoEntry) return HDAVC_DB_LOGGED(kEditSource, rc);
     // Changes that are not those of the last real playlist in slot 0 go back to the state
-    // the medium holds before the edit starts.
+    // the journal holds before the edit starts.
     if (rc == 0 && !(mp_db->IsPlayListExist(0) && std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) == 0)) {
         rc = ReloadSet();
         if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
     }
     return HDAVC_DB_LOGGED(kEditSource, mp_tools->FlushDB(true));
+}
+
+UInt32 hdAvcIfo_Edit::BackupPlayList(UInt32 slot) {
+    Backup& backup = *mp_common->mp_backup;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(slot);
+    char name[6] = {};
+    std::memcpy(name, pl.GetName(), 5);
+    UInt32 rc = backup.CreatePlayList(slot, name);
+    // A journal that is not written (off, failed or its sector unusable) takes no image.
+    if (backup.IsBackupFailed() != 0) return 0;
+    const UInt32 n = pl.GetFileLength();
+    if (rc == 0) rc = backup.BeginPlayListFile(slot, n, static_cast<UInt32>(pl.GetStatus()->GetStatus()));
+    if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    if ((rc = pl.Write()) != 0) {
+        if (rc != hdAvcIfo_File::kPackWriteFailed) HDAVC_DB_LOGGED(kEditSource, mp_common->mp_file->WritePackCancel());
+        return HDAVC_DB_LOGGED(kEditSource, rc);
+    }
+    return HDAVC_DB_LOGGED(kEditSource, backup.EndPlayListFile(n));
 }
 
 UInt32 hdAvcIfo_Edit::LoadEditPlayLists(UInt16 realTitle, UInt16 otherTitle) {
@@ -125,15 +143,32 @@ UInt32 hdAvcIfo_Edit::LoadEditPlayLists(UInt16 realTitle, UInt16 otherTitle) {
     }
     if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
     if ((load[0] || load[1]) && (rc = mp_tools->FlushDB(true)) != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    Backup& backup = *mp_common->mp_backup;
+    bool copy[2] = {false, false};
     for (UInt32 slot = 0; slot < 2; ++slot) {
-        if (!load[slot]) continue;
-        HDAVC_DB_LOGGED(kEditSource, mp_tools->LoadPlayList(slot, names[slot]));
-        if (mp_db->IsPlayListExist(slot) &&
-            mp_db->GetPlayList(slot)->GetStatus()->GetStatus() == hdAvcIfo_Status::kIllegalData) {
-            mp_db->ReleasePlayList(slot);
-            return HDAVC_DB_LOGGED(kEditSource, kEditIllegalData);
+        if (titles[slot] == kNoTitle) continue;
+        if (load[slot]) {
+            HDAVC_DB_LOGGED(kEditSource, mp_tools->LoadPlayList(slot, names[slot]));
+            if (mp_db->IsPlayListExist(slot) &&
+                mp_db->GetPlayList(slot)->GetStatus()->GetStatus() == hdAvcIfo_Status::kIllegalData) {
+                mp_db->ReleasePlayList(slot);
+                return HDAVC_DB_LOGGED(kEditSource, kEditIllegalData);
+            }
         }
+        // The journal gets the slot's playlist when it does not have it under the slot yet.
+        copy[slot] = mp_db->IsPlayListExist(slot) &&
+                     (load[slot] || std::memcmp(backup.GetPlayListFileName(slot), names[slot], 5) != 0);
     }
+    if (!copy[0] && !copy[1]) return 0;
+    UInt32 needed = kBackupRemainLow;
+    for (UInt32 slot = 0; slot < 2; ++slot)
+        if (copy[slot]) needed += mp_db->GetPlayList(slot)->GetFileLength();
+    UInt32 remain = 0;
+    backup.GetRemain(&remain);
+    // Too little room for the copies: a new sector, whose base data carries both slots.
+    if (remain < needed) return HDAVC_DB_LOGGED(kEditSource, backup.ChangeSector());
+    for (UInt32 slot = 0; slot < 2; ++slot)
+        if (copy[slot] && (rc = BackupPlayList(slot)) != 0) return rc;
     return 0;
 }
 
@@ -142,11 +177,13 @@ UInt32 hdAvcIfo_Edit::EndCopyChapter() {
         UInt32 rc = mp_db->MovePlayList(1, 0);
         if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
     }
-    return 0;
+    hdAvcIfo_EffectInfo& effects = *mp_db->GetEffectInfo();
+    return effects.IsEnabled() ? HDAVC_DB_LOGGED(kEditSource, effects.Normalize()) : 0;
 }
 
 UInt32 hdAvcIfo_Edit::CancelCopyChapter() {
     if (m_category != 0 || m_dstCategory != 2) return HDAVC_DB_LOGGED(kEditSource, kEditNotSupported);
+    mp_db->GetEffectInfo()->Disable();
     return HDAVC_DB_LOGGED(kEditSource, ReloadSet());
 }
 
@@ -482,6 +519,48 @@ UInt32 hdAvcIfo_Edit::SetEffectInfoBuffer(UInt8* buffer, UInt32 size) {
     return mp_db->GetEffectInfo()->Enable(buffer, size);
 }
 
-UInt32 hdAvcIfo_Edit::SetChapterEffectInfo(UInt32, UInt32, const void*, const void*) {
-    return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kNotSupported);
+UInt32 hdAvcIfo_Edit::SetChapterEffectInfo(UInt32 title, UInt32 chapter, const void* start, const void* end) {
+    if (m_category != 0 || m_dstCategory != 2 || title != 1) return HDAVC_DB_LOGGED(kEditSource, kEditNotSupported);
+    hdAvcIfo_EffectInfo& effects = *mp_db->GetEffectInfo();
+    if (!effects.IsEnabled()) return HDAVC_DB_LOGGED(kEditSource, kEditNoObject);
+    if (chapter == 0 || start == nullptr || end == nullptr) return HDAVC_DB_LOGGED(kEditSource, hdavc_db::kBadArgument);
+    EffectInfoEntry e{};
+    UInt32 rc = effects.GetEntry(chapter - 1, &e);
+    if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    e.startPresent = 1;
+    e.endPresent = 1;
+    // Two frames of the video of the entry's last play item in the highlight playlist.
+    if (!mp_db->IsPlayListExist(1)) return HDAVC_DB_LOGGED(kEditSource, kEditNoObject);
+    StreamInfo video{};
+    UInt32 frame = 0;
+    rc = mp_db->GetPlayList(1)->GetVideoSTNEntry(e.endPI, 0, &video);
+    if (rc == 0) rc = hdAvcIfo_DBTools::GetFrameDuration(video.rate, &frame);
+    if (rc != 0) return HDAVC_DB_LOGGED(kEditSource, rc);
+    const UInt32 d = 2 * frame;
+    // An end effect within its own scene took its time from the scene: given back first.
+    if (e.endType == hdAvcIfo_EffectInfo::kWithinScene) {
+        const UInt32 x = e.still - d;
+        e.endPTS -= x;
+        e.sceneDur -= static_cast<UInt64>(e.endDur) + d;
+        e.still = x;
+    }
+    // The descriptions: the duration, the kind and the parameters (none for kind 0).
+    constexpr UInt32 kDescription = 56;
+    static_assert(offsetof(EffectInfoEntry, startParams) + 48 - offsetof(EffectInfoEntry, startDur) == kDescription,
+                  "a description is 14 words");
+    auto describe = [](UInt8* to, const void* from) {
+        std::memcpy(to, from, kDescription);
+        UInt32 kind = 0;
+        std::memcpy(&kind, to + 4, 4);
+        if (kind == 0) std::memset(to, 0, kDescription);
+    };
+    describe(reinterpret_cast<UInt8*>(&e.startDur), start);
+    describe(reinterpret_cast<UInt8*>(&e.endDur), end);
+    if (e.endType == hdAvcIfo_EffectInfo::kWithinScene) {
+        e.endPTS += e.still;
+        e.sceneDur += e.endDur;
+        e.still += d;
+        e.endDur -= d;
+    }
+    return HDAVC_DB_LOGGED(kEditSource, effects.SetEntry(chapter - 1, &e));
 }

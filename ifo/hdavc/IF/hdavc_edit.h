@@ -3,10 +3,10 @@
 // protection, combining and dividing of chapters, copies and moves into the virtual or
 // highlight title, and the checks behind the front end's table of enabled functions.
 //
-// The edits change the set in memory through the database tools; the front end writes the
-// files. Where the journal would rebuild the set (a cancelled highlight copy, a set with
-// changes of another playlist), the set is read again from the medium's files, which are
-// the journal's base data here.
+// The edits change the set in memory through the database tools and journal what they did;
+// the front end writes the files. Each playlist an edit works on is copied into the journal
+// under its slot first, so that a replay finds it there; a cancelled highlight copy, or a
+// set holding changes of another playlist, is rebuilt from the journal.
 #pragma once
 
 #include "ifo/hdavc/hdavc_types.h"
@@ -52,7 +52,8 @@ public:
     UInt32 CheckCopyChapterVideoAttr(UInt32 title, UInt32 chapter, UInt32 dstTitle, UInt8* answer);
     // The buffer of the highlight's effect entries (null: none kept).
     UInt32 SetEffectInfoBuffer(UInt8* buffer, UInt32 size);
-    // A chapter's effects: kept by the highlight making, not by a chapter edit (0xa0100001).
+    // The start and end effects (14 words each: duration, kind, parameters) of chapter c of
+    // the highlight being made; an end effect within its scene takes two frames from it.
     UInt32 SetChapterEffectInfo(UInt32 title, UInt32 chapter, const void* start, const void* end);
 
     // The enable checks: 1 enabled, 0 not.
@@ -68,8 +69,10 @@ public:
 private:
     UInt32 PrepareEdit();
     UInt32 LoadEditPlayLists(UInt16 realTitle, UInt16 otherTitle);
-    // The set read again from the medium (the journal's base data).
+    // The set rebuilt from the journal (0xa0510002, nothing to rebuild, is no failure).
     UInt32 ReloadSet();
+    // ID_CREATE_PLAYLIST and the playlist's image into the journal under its slot.
+    UInt32 BackupPlayList(UInt32 slot);
     // The table index and chapter index of real chapter c (from 1).
     UInt32 FindRealChapter(UInt32 chapter, UInt16* title, UInt32* index);
     UInt16 VirtualTitle();

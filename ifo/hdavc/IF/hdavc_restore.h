@@ -1,11 +1,12 @@
-// The restore operations of one database: the load of a flash-type medium, the questions
-// whether an interrupted operation left work (salvage, recovery, unwritten files), and the
-// recovery that writes the set out, reads it back and starts a new journal sector.
+// The restore operations of one database: the journal on the flash backup store turned back
+// into a database set (a sector's base data, then one record per operation), the base data
+// that opens each new sector, the callbacks the journal and the backup service call, the
+// questions whether an interrupted operation left work (salvage, recovery, unwritten files)
+// and the recovery that writes the set out, reads it back and starts a new journal sector.
 //
-// The journal replay that rebuilds a set from the flash journal is not here: the load reads
-// the medium's files (the journal's base data are the files as last written), the restore
-// state is STOP after it and no recording counts are kept. The recovery check compares the
-// last stream file with its clip information as the replay's STOP state does.
+// The replay counts what the recording path did (stream files opened and closed, chapters
+// started and ended) and keeps how far an interrupted real-chapter deletion, a divide or a
+// disc build had come; the recovery works from those.
 #pragma once
 
 #include "ifo/hdavc/hdavc_types.h"
@@ -15,44 +16,200 @@ class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DubDB;
 class hdAvcIfo_DBTools;
+class hdAvcIfo_File;
 
 class hdAvcIfo_Restore {
 public:
-    enum State : UInt32 { kInit = 0, kStop = 1 };
+    enum State : UInt32 {
+        kInit = 0,
+        kStop = 1,
+        kMovRec = 2,
+        kWriteAll = 3,
+        kEdit = 4,
+        kFinalize = 5,
+        kDeleteMenu = 6,
+        kDeleteReal = 7,
+        kDeleteTrash = 8,
+        kBuildReady = 9,
+        kBuildDbFiles = 10,
+        kBuildStreamFiles = 11,
+        kCopyHighlight = 12,
+    };
+    static constexpr UInt32 kEndOfJournal = 0xa0f2000c;
+    static constexpr UInt32 kDeviceMismatch = 0xa0810008;
 
     hdAvcIfo_Restore(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DubDB* dubDb, hdAvcIfo_DBTools* tools);
+    ~hdAvcIfo_Restore();
+    hdAvcIfo_Restore(const hdAvcIfo_Restore&) = delete;
+    hdAvcIfo_Restore& operator=(const hdAvcIfo_Restore&) = delete;
 
-    // The client handed to the file access and the medium's database loaded.
+    // ---- the journal ----
+    // Every record of the medium's sector applied to the set, first to last.
+    UInt32 ReplayJournal();
+    // The set emptied (a new empty index) and rebuilt from the journal.
+    UInt32 FlashReload();
+    // The client handed to the file access and the set rebuilt from the journal. Without a
+    // sector that begins with base data the medium is read from its files.
     UInt32 LoadFromFlash(dfs_If* fileSystem);
-    // A medium read from its files (either load): STOP, no failed recovery pending;
-    // a failed read: INIT.
+    // A medium read from its files (the disc load): STOP, no failed recovery pending; a
+    // failed read: INIT.
     void SetReadFromFiles(bool read);
     // 0 for a rewritable medium, 1 for any other.
     void SetWriteOnceMedia(UInt8 flag) { m_writeOnceMedia = flag; }
     UInt8 GetWriteOnceMedia() const { return m_writeOnceMedia; }
-    // Slot 0 bound again to the last real playlist when it holds another.
+    // Slot 0 bound again to the last real playlist when it holds another (from the journal).
     UInt32 ReloadRealPlayList();
-    bool HasJournalledRecording() const { return false; }
-    bool IsDeleteMenuState() const { return false; }
-    bool IsBuildReadyState() const { return false; }
-    UInt32 IsNeedSalvage() const { return m_recoveryFailed; }
-    // 1 when the last stream file and its clip information disagree in length; 0 while no
-    // medium has been read (no journal is kept here, so nothing can be pending).
+    bool HasJournalledRecording() const {
+        return m_fileOpenCnt != 0 || m_fileCloseCnt != 0 || m_chapStartCnt != 0 || m_chapEndCnt != 0;
+    }
+    bool IsDeleteMenuState() const { return m_restoreState == kDeleteMenu; }
+    bool IsBuildReadyState() const { return m_restoreState == kBuildReady; }
+    void ClearJournalState();
+    // "<Restore State>" and the counters, positions and divide state on the error channel.
+    void DumpState() const;
+    static const char* StateName(UInt32 state);
+
+    // ---- the base data of a new sector and the callbacks ----
+    // The set's index, playlists, changed clips (and the last recorded one), seamless and
+    // finalize state and the HD-AVC status into the journal.
+    UInt32 InitBackupData();
+    // The dubbing destination's dummy index.
+    UInt32 InitBackupDataDst();
+    // The base-data writer of the file object's medium registered with the backup service:
+    // the destination's (true) or the set's.
+    UInt32 EntryWriteBaseDataFunction(hdAvcIfo_File* file, bool destination);
+    static UInt32 WrapInitBackupData(void* self);
+    static UInt32 WrapInitBackupDataDst(void* self);
+    static UInt32 WrapEntryWriteBaseDataFunction(void* self, hdAvcIfo_File* file, bool destination);
+    static UInt32 WrapFlashReload(void* self);
+    static UInt32 WrapFlashReloadDstMedia(void* self);
+    // The destination set of a disc build rebuilt from its journal: nothing is journalled for
+    // a destination here, so its dummy index stays as it is.
+    UInt32 FlashReloadDstMedia();
+
+    // ---- what is left to do ----
+    // 1 when the state the last replay left asks for a salvage (no replay of its own).
+    UInt32 IsNeedSalvage();
+    // 1 when the replayed state leaves work or the last stream file and its clip information
+    // disagree in length.
     UInt32 IsNeedRecovery();
     bool UnWrittenDataExist() const;
     // The lengths of the last recorded stream: on the medium and as its clip declares.
     UInt32 GetLastClpiLength(UInt64* fs, UInt64* ifo);
     UInt32 Recovery();
-    // Where an interrupted disc build stopped: no build is journalled here, so none.
+    // The last recording repaired after a power cut: unregistered stream files
+    // removed, chapters without a stream deleted, the last stream cut back to its last whole
+    // entry point; 0xa0f20011 asks for another run.
+    UInt32 RecoveryForMovRec();
+    // The last play item of playlist 0 and its clip deleted (the playlist and its title with
+    // the only one).
+    UInt32 DeleteLastRec();
+    UInt32 CutOffLastRec();
+    // The earliest time at or after the start on the frame grid through the reference (both the
+    // upper 32 bits of 33-bit 90 kHz times, the duration in 90 kHz ticks).
+    static UInt32 SnapToFrameGrid(UInt32 start, UInt32 reference, UInt32 duration);
+    // Where an interrupted disc build stopped, as the journal last had it.
     UInt32 GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position);
     UInt32 GetState() const { return m_restoreState; }
+    // The divide the journal last had: its update status and resume position.
+    UInt32 GetDivideUpdateStatus() const { return m_divideUpdateStatus; }
+    const DubbingPosition& GetDivideResume() const { return m_divideResume; }
+    // The counters of the recording records seen: opened, closed, started, ended.
+    void GetRecordingCounts(UInt32 counts[4]) const;
 
 private:
+    // The repair of the restore state before the set is written (the edit's empty working
+    // playlist, the build's or highlight copy's set released, the recording cut back).
+    UInt32 RecoverByState();
+    UInt32 RecoverEdit();
+    // A state other than STOP, FINALIZE and DELETE_MENU: work was left.
+    bool IsWorkState() const;
+    // In state STOP after journalled recording: the backup store's base-over flag.
+    bool IsBaseOver();
+    // Restore event 10 or 11: answer and state, the counters two per value.
+    void LogAnswer(UInt32 event, UInt32 answer) const;
+    UInt32 RemoveMovRecFile(const char* name);
+    // Play item n of playlist 0 and its clip gone, the clip before no longer joined to it.
+    UInt32 DeleteLastRecItem(UInt32 item);
+    // One record: its ID, length and payload (attached to the file object as an image).
+    UInt32 ReadFirstRecord(UInt8* id, UInt32* length, const UInt8** payload);
+    UInt32 ReadNextRecord(UInt8* id, UInt32* length, const UInt8** payload);
+    // The file object of the medium whose journal the backup is pointed at: the source's, or
+    // a dubbing destination's while the set is pointed at that medium.
+    hdAvcIfo_File& JournalFile() const;
+    UInt32 ReadRecord(bool first, UInt8* id, UInt32* length, const UInt8** payload);
+    UInt32 FreeRecord();
+    // Whether the medium's sector begins with base data (the index's image).
+    bool JournalHasBaseData();
+    UInt32 ApplyRecord(UInt8 id, UInt32 length, const UInt8* payload);
+    // The base records: the status words, then the image read into the object.
+    UInt32 ReplayBaseIndex(UInt32 length, const UInt8* payload);
+    UInt32 ReplayBaseMovieObject(UInt32 length, const UInt8* payload);
+    UInt32 ReplayBasePlayList(UInt32 length, const UInt8* payload);
+    UInt32 ReplayBaseClipInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayCreatePlayList(UInt32 length, const UInt8* payload);
+    UInt32 ReplayCreateClipInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayWriteAllEnd();
+    UInt32 ReplayDeleteMenuEnd();
+    UInt32 ReplayAddEpInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayCloseStream(UInt32 length, const UInt8* payload);
+    UInt32 ReplayHdAvcStatus(UInt32 length, const UInt8* payload);
+    // The recording and edit records.
+    UInt32 ReplayCreateRecClipInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayChapterStart(UInt32 length, const UInt8* payload);
+    UInt32 ReplayChapterEnd(UInt32 length, const UInt8* payload);
+    UInt32 ReplayCopyChapter(UInt32 length, const UInt8* payload);
+    UInt32 ReplayChangeRecFile(UInt32 length, const UInt8* payload);
+    // The first clip number the index has free and the set does not hold.
+    UInt32 FreeClipName(char* name6);
+    UInt32 ReplayAddFaceInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayAddGpsInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayCreateMenuClipInfo(UInt32 length, const UInt8* payload);
+    // A destination index image (its base record or the build's end) into the dummy index.
+    UInt32 ReplayDstIndex(UInt32 length, const UInt8* payload);
+    UInt32 ReplayDivideChapter(UInt32 length, const UInt8* payload);
+    UInt32 ReplayDeleteRealChapter(UInt32 length, const UInt8* payload);
+    UInt32 ReplayProtectChapter(UInt32 length, const UInt8* payload);
+    UInt32 ReplayDeleteVirtualChapter(UInt32 length, const UInt8* payload);
+    UInt32 ReplaySetMediaName(UInt32 length, const UInt8* payload);
+    UInt32 ReplayFinalizeStatus(UInt32 length, const UInt8* payload);
+    UInt32 ReplaySeamlessInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayAddMenuPageInfo(UInt32 length, const UInt8* payload);
+    UInt32 ReplayBuildStart(UInt32 length, const UInt8* payload);
+    // A pending real-chapter deletion completed on the set in memory.
+    UInt32 CompletePendingDeletion();
+    // One base file record: begin, the object's image, end (the record dropped on a failure).
+    template <class T>
+    UInt32 WriteBaseFile(T& object, UInt8 id, UInt32 slot);
+    void MarkUpdated(UInt32 playList, UInt32 clip);
+    // This object as the holder of the base-data writer of the file object's medium.
+    void RememberRegistration(hdAvcIfo_File* file);
+
     hdAvcIfo_Common* mp_common;
     hdAvcIfo_DB* mp_db;
-    [[maybe_unused]] hdAvcIfo_DubDB* mp_dubDb;
     hdAvcIfo_DBTools* mp_tools;
+    hdAvcIfo_DubDB* mp_dubDb;
+    hdAvcIfo_File* mp_registeredFile;  // whose medium the base-data writer is registered for
     UInt32 m_restoreState;
+    UInt32 m_fileOpenCnt;
+    UInt32 m_fileCloseCnt;
+    UInt32 m_chapStartCnt;
+    UInt32 m_chapEndCnt;
     UInt8 m_recoveryFailed;
+    UInt32 m_deleteChapId;
+    UInt32 m_deleteCount;
+    UInt32 m_startPosition;
+    UInt32 m_endPosition;
+    // The last ID_UPDATE_CLIP_INFO_ENTRY payload (76 bytes used), then the last NG clip table.
+    UInt8 m_clipEntryUpdate[256];
+    UInt8 m_ngClipTable[128];
+    UInt8 m_buildLoaded;
+    UInt32 m_build_last_ep_index;
+    UInt32 m_build_num_of_spn;
+    DubbingPosition m_buildResume;
+    DubbingPosition m_buildInterrupt;
+    UInt32 m_divideUpdateStatus;
+    DubbingPosition m_divideResume;
     UInt8 m_writeOnceMedia;
+    bool m_readFailed;  // a record's payload shorter than its fields
 };

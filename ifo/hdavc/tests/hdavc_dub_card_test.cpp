@@ -1,5 +1,6 @@
-// The dubbing session on two FAT cards through the front end: the source card in the VX slot
-// with recorded chapters, the destination card in the SD slot. The destination opened and
+// The dubbing session on two FAT media through the front end: the source card in the VX slot
+// with recorded chapters, the destination a hard disk (a FAT image in the SD slot; each kind
+// of medium has a journal of its own in the backup store). The destination opened and
 // closed in its states, its build-disable bits and chapter count, stream files copied onto
 // it with their padding packets nulled (fsck.fat accepts the card afterwards), and the break
 // point of an interrupted copy. Each case runs alone: it starts a machine with two card
@@ -16,6 +17,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/IF/hdavc_dubbing.h"
@@ -72,6 +74,11 @@ UInt16 dub_pid(const std::string& data, UInt32 n) {
 
 class HdavcDubCard : public dfstest::CardTest {
 protected:
+    // The camera records onto its card and dubs onto a hard disk, which the SD card image
+    // stands in for: each kind of medium keeps its journal under its own media id.
+    static constexpr UInt32 kCard = 2;
+    static constexpr UInt32 kHardDisk = 1;
+
     void SetUp() override {
         StartCard("hdavc-dub", 32, 64);
         dfs = MountedClient();
@@ -80,7 +87,7 @@ protected:
         second.reset(new dfs_If("/dev/mmca", dfs::kVX, 100));
         ASSERT_EQ(second->Mount(dfs_If::kAnyBackEnd, nullptr), 0u);
         if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        m_backup.Start({{16, 3}}, {{4, 3}});
+        m_backup.Start({{16, 3}, {16, 2}}, {{4, 3}, {4, 2}});
     }
     void TearDown() override {
         api.reset();
@@ -89,13 +96,25 @@ protected:
         second.reset();
         CardTest::TearDown();
     }
+    // The source card from its journal, or the destination read from its files as a medium of
+    // its kind, as the camera loads a medium it has not been recording to.
     void Load(dfs_If* medium = nullptr) {
         if (api) ASSERT_EQ(api->Unload(0), 0u);
-        api.reset(new hdAvcIfo_If(nullptr, 2));
+        m_kind = medium != nullptr ? kHardDisk : kCard;
+        api.reset(new hdAvcIfo_If(nullptr, m_kind));
         ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->Load(medium != nullptr ? medium : dfs, 0, 2), 0u);
+        ASSERT_EQ(api->Load(medium != nullptr ? medium : dfs, medium != nullptr ? 1 : 0, 2), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    // The library's log from record `from` on holds an error of `code`.
+    static bool LoggedError(UInt32 from, UInt32 code) {
+        UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+        for (UInt32 n = from; hdAvcIfo_Log::GetLog(n, record) != 0; ++n) {
+            const UInt32 logged = UInt32{record[8]} << 24 | UInt32{record[9]} << 16 | UInt32{record[10]} << 8 | record[11];
+            if (record[4] == hdAvcIfo_Log::kKindError && logged == code) return true;
+        }
+        return false;
+    }
     hdAvcIfo_Dubbing& Dubbing() { return *Front()->GetDubbing(); }
     // `count` recordings of `packets` packets with an entry point every `step` packets, written.
     void Record(UInt32 count, UInt32 packets = 400, UInt32 step = 100, bool newTitle = true) {
@@ -107,7 +126,7 @@ protected:
             char clip[6] = {};
             const char* what = "";
             UInt32 rc = avchd::RecordClip(
-                db, 2, points,
+                db, m_kind, points,
                 [packets](hdAvcIfo_File& file, const char* name, UInt64* length) {
                     const std::string data = dub_packets(packets);
                     UInt32 r = file.Open(name, 2, 0);
@@ -157,6 +176,10 @@ protected:
     std::unique_ptr<dfs_If> second;
     std::unique_ptr<hdAvcIfo_If> api;
     std::string m_second;
+    UInt32 m_kind = kCard;
+    // The destination's paths: a file object named as its configuration names it.
+    hdAvcIfo_File m_hardDisk{kHardDisk};
+    hdAvcIfo_Config m_hardDiskConfig{&m_hardDisk, kHardDisk};
     backuptest::ManagerOnFlash m_backup;
 };
 
@@ -177,7 +200,9 @@ TEST_F(HdavcDubCard, TheSessionGoesIdleLoadedBuildingAndBackAndRefusesTheOtherSt
     EXPECT_EQ(front->LoadSecondaryMediaCmd(nullptr, 2), kDubBadArgument);
     EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kIdle);
 
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    hdAvcIfo_Log::m_logCnt = 0;
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    EXPECT_FALSE(LoggedError(0, 0xa0610001)) << "the destination's journal is read through its own file object";
     EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kLoaded);
     ASSERT_NE(dubbing.GetDestinationFile(), nullptr);
     EXPECT_NE(dubbing.GetDestinationFile(), front->GetFile()) << "the destination has its own file object";
@@ -215,12 +240,16 @@ TEST_F(HdavcDubCard, TheSessionGoesIdleLoadedBuildingAndBackAndRefusesTheOtherSt
     EXPECT_EQ(dubbing.GetDestinationFile(), nullptr);
     EXPECT_EQ(api->GetTitleCnt(&titles, 0), 0u);
     EXPECT_EQ(titles, 2u) << "the source is back";
-    // Every mode closes the session, whatever the kind of the destination.
-    for (UInt32 mode : {0u, 1u, 2u}) {
-        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), mode + 1), 0u) << mode;
-        EXPECT_EQ(dubbing.GetSecondaryDeviceType(), mode + 1);
-        EXPECT_EQ(front->UnloadSecondaryMediaCmd(mode, 1), 0u) << mode;
-        EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kIdle) << mode;
+    // Every mode closes the session, whatever the kind of the destination (the hard disk, the
+    // internal memory, a DVD; a second card is none the camera has beside its own).
+    struct Close {
+        UInt32 mode, kind;
+    };
+    for (const Close& c : {Close{0, kHardDisk}, Close{1, 3}, Close{2, 0}}) {
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), c.kind), 0u) << c.mode;
+        EXPECT_EQ(dubbing.GetSecondaryDeviceType(), c.kind);
+        EXPECT_EQ(front->UnloadSecondaryMediaCmd(c.mode, 1), 0u) << c.mode;
+        EXPECT_EQ(dubbing.GetState(), hdAvcIfo_Dubbing::kIdle) << c.mode;
     }
     EXPECT_EQ(FsckSecond(), "");
 }
@@ -244,7 +273,7 @@ TEST_F(HdavcDubCard, TheChapterCountIsTheDestinationIndexs) {
     EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
 }
 
-// 0x2 without a destination; a card destination uses 8.3 names, so a BACKUP directory there
+// 0x2 without a destination; a hard-disk destination uses 8.3 names, so a BACKUP directory there
 // is in the way even when it is empty.
 TEST_F(HdavcDubCard, TheBuildDisableBitsNameTheDestinationsObstacles) {
     Load();
@@ -253,14 +282,13 @@ TEST_F(HdavcDubCard, TheBuildDisableBitsNameTheDestinationsObstacles) {
     UInt32 bits = 9;
     ASSERT_EQ(front->GetBuildDisableInfoCmd(&bits), 0u);
     EXPECT_EQ(bits, 0x2u);
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->GetBuildDisableInfoCmd(&bits), 0u);
-    EXPECT_EQ(bits, 0u) << "an empty card";
+    EXPECT_EQ(bits, 0u) << "an empty disk";
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
 
-    hdAvcIfo_File& file = *front->GetFile();
-    ASSERT_EQ(second->Mkpath(file.GetBackupPath()), 0u);
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(second->Mkpath(m_hardDisk.GetBackupPath()), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->GetBuildDisableInfoCmd(&bits), 0u);
     EXPECT_EQ(bits, 0x8u) << "an empty BACKUP directory";
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
@@ -273,7 +301,7 @@ TEST_F(HdavcDubCard, TheStreamCopyNullsThePaddingPacketsAtBothEndsAndTheCardStay
     Load();
     Record(1, 2000);
     hdAvcIfo* front = Front();
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
     std::vector<UInt8> buffer(300000);
     AvchdDubFileEntry entries[3] = {};
@@ -283,7 +311,7 @@ TEST_F(HdavcDubCard, TheStreamCopyNullsThePaddingPacketsAtBothEndsAndTheCardStay
     ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), 3, entries), 0u);
     ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
     const std::string source = dub_packets(2000);
-    const std::string stream = front->GetFile()->GetStreamPath();
+    const std::string stream = m_hardDisk.GetStreamPath();
     const std::string seven = dfstest::ReadCardFile(second.get(), (stream + "\\00007.MTS").c_str());
     ASSERT_EQ(seven.size(), source.size());
     for (UInt32 n = 0; n < 2000; ++n) {
@@ -298,7 +326,9 @@ TEST_F(HdavcDubCard, TheStreamCopyNullsThePaddingPacketsAtBothEndsAndTheCardStay
     }
     EXPECT_EQ(dfstest::ReadCardFile(second.get(), (stream + "\\00008.MTS").c_str()), source.substr(192 * 100, 192 * 50));
     EXPECT_EQ(dfstest::ReadCardFile(second.get(), (stream + "\\00009.MTS").c_str()), "");
-    EXPECT_EQ(dfstest::ReadCardFile(dfs, (stream + "\\00000.MTS").c_str()), source) << "the source is untouched";
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, (std::string(front->GetFile()->GetStreamPath()) + "\\00000.MTS").c_str()),
+              source)
+        << "the source is untouched";
     EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
     EXPECT_EQ(FsckSecond(), "");
 }
@@ -312,11 +342,11 @@ TEST_F(HdavcDubCard, TheStreamCopyRefusesWhatItCannotCopyAndStopsAtTheFirstFailu
     std::vector<UInt8> buffer(98304);
     AvchdDubFileEntry entry = {0, 400, 0, 7, 0, 0, 0};
     EXPECT_EQ(front->CopyStreamFilesCmd(buffer.data(), 98304, 1, &entry), kDubWrongState) << "no destination";
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     EXPECT_EQ(front->CopyStreamFilesCmd(buffer.data(), 98303, 1, &entry), kDubBadArgument);
     EXPECT_EQ(front->CopyStreamFilesCmd(nullptr, 98304, 1, &entry), kDubBadArgument);
     EXPECT_EQ(front->CopyStreamFilesCmd(nullptr, 0, 0, nullptr), 0u) << "nothing to copy makes the STREAM directory";
-    const std::string stream = front->GetFile()->GetStreamPath();
+    const std::string stream = m_hardDisk.GetStreamPath();
     EXPECT_EQ(dfstest::ReadCardFile(second.get(), (stream + "\\00007.MTS").c_str()), "<missing>");
     UInt32 h = 0;
     EXPECT_EQ(second->Open((stream + "\\X").c_str(), 0x46, &h), 0u) << "the directory exists";
@@ -333,7 +363,7 @@ TEST_F(HdavcDubCard, TheStreamCopyRefusesWhatItCannotCopyAndStopsAtTheFirstFailu
     EXPECT_EQ(FsckSecond(), "");
 }
 
-// A 4,000-packet clip with an entry point every 100 packets, 512-packet units on a card and
+// A 4,000-packet clip with an entry point every 100 packets, 512-packet units on a hard disk and
 // the margin of 4 entry points: the cut keeps whole entry points and ends on a unit.
 TEST_F(HdavcDubCard, TheBreakPointCutsAtAnEntryPointAlignedToTheUnitAndKeepsTheMargins) {
     Load();
@@ -342,7 +372,7 @@ TEST_F(HdavcDubCard, TheBreakPointCutsAtAnEntryPointAlignedToTheUnitAndKeepsTheM
     hdAvcIfo_Dubbing& dubbing = Dubbing();
     UInt32 count = 9, padding = 9;
     EXPECT_EQ(front->GetDubbingBreakPointCmd("00000.MTS", 0, 1050, 4000, &count, &padding), kDubWrongState);
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
     struct Case {
         UInt32 start, copied, total, rc, count, padding, lastEp;
@@ -395,7 +425,7 @@ TEST_F(HdavcDubCard, TheEndOfAnInterruptedDubbingCutsTheLastClipAtItsBreakPoint)
     UInt64 playListTime = 9, lastChapterTime = 9;
     EXPECT_EQ(front->GetUpdateDubbingEndInfoCmd("00001", "00001", &title, &marks, &playListTime, &lastChapterTime),
               kDubWrongState);
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
     EXPECT_EQ(front->GetUpdateDubbingEndInfoCmd("00001", "00001", &title, &marks, &playListTime, &lastChapterTime),
               0u) << "a whole copy: nothing to cut";
@@ -406,7 +436,7 @@ TEST_F(HdavcDubCard, TheEndOfAnInterruptedDubbingCutsTheLastClipAtItsBreakPoint)
     UInt32 count = 0, padding = 0;
     ASSERT_EQ(front->GetDubbingBreakPointCmd("00000.MTS", 0, 1050, 4000, &count, &padding), 0u);
     ASSERT_EQ(count, 1536u);
-    const std::string stream = std::string(front->GetFile()->GetStreamPath()) + "\\00001.MTS";
+    const std::string stream = std::string(m_hardDisk.GetStreamPath()) + "\\00001.MTS";
     ASSERT_EQ(PutFile(second.get(), stream.c_str(), dub_packets(4000).substr(0, 192 * 1536)), 0u);
     EXPECT_EQ(front->GetUpdateDubbingEndInfoCmd("00009", "00001", &title, &marks, &playListTime, &lastChapterTime),
               kDubInconsistent) << "no such playlist";
@@ -453,7 +483,7 @@ TEST_F(HdavcDubCard, TwoTitlesDubbedOntoAnEmptyCardReadAsADisc) {
     const UInt16 contents[] = {1, 2};
     UInt32 built = 9, files = 9;
     EXPECT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), kDubWrongState);
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
     EXPECT_EQ(front->ExecBuildAvchdCmd(0, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), kDubBadArgument);
     ASSERT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
@@ -515,7 +545,7 @@ TEST_F(HdavcDubCard, ChaptersFromInsideAClipStartAtTheUnitBeforeTheirEntryPointA
     std::vector<UInt8> pool(1u << 20);
     ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
     AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
     const UInt16 contents[] = {2, 3};
     UInt32 built = 0, files = 0;
@@ -578,7 +608,7 @@ TEST_F(HdavcDubCard, AChapterThatCannotBeDubbedEndsTheBuildWithTheChaptersBefore
     std::vector<UInt8> pool(1u << 20);
     ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
     AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
     const UInt16 contents[] = {1, 2};
     UInt32 built = 9, files = 9;
@@ -598,7 +628,7 @@ TEST_F(HdavcDubCard, AChapterThatCannotBeDubbedEndsTheBuildWithTheChaptersBefore
     ASSERT_EQ(front->GetFile()->Remove("00000.MTS"), 0u);
     ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
     list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     UInt32 chapters = 0;
     ASSERT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &chapters), 0u);
     EXPECT_EQ(chapters, 1u) << "the first build's chapter";
@@ -643,7 +673,7 @@ TEST_F(HdavcDubCard, AChapterDividedBetweenTwoBuildsEndsAndResumesAtItsPosition)
     for (const Pass& pass : {Pass{0, 1, 0, 0, 2560, 0, 460}, Pass{1, 0, 1, 1536, 4000 - 1536, 2000 - 1536, 0}}) {
         ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
         AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
-        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
         ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
         DubbingPosition interrupt = position;
         UInt32 built = 9, files = 9;
@@ -663,7 +693,7 @@ TEST_F(HdavcDubCard, AChapterDividedBetweenTwoBuildsEndsAndResumesAtItsPosition)
         ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
     }
     // A position outside its play item is refused.
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
     const DubbingPosition outside = {1, 0, out + 1};
     UInt32 built = 0, files = 0;
@@ -706,7 +736,7 @@ TEST_F(HdavcDubCard, ABuildJoinsTheLastTitleOfTheSameAttributesOnly) {
         hdAvcIfo* front = Front();
         ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
         AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
-        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
         ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
         UInt32 built = 0, files = 0;
         ASSERT_EQ(front->ExecBuildAvchdCmd(1, &content, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u)
@@ -785,7 +815,7 @@ TEST_F(HdavcDubCard, OnlyTheFirstPlaylistOfABuildJoinsTheLastTitle) {
         hdAvcIfo* front = Front();
         ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
         AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
-        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
         ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
         const UInt16 contents[] = {1, 2};
         UInt32 built = 0, files = 0;
@@ -830,7 +860,7 @@ TEST_F(HdavcDubCard, TheContentsCacheCountsWhatEachChapterNeedsOncePerDestinatio
     hdAvcIfo* front = Front();
     BuildContentsCacheEntry entry{};
     EXPECT_EQ(Dubbing().GetContentsCacheEntry(1, &entry), kDubWrongState) << "no destination loaded";
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     EXPECT_EQ(Dubbing().GetContentsCacheEntry(0, &entry), kDubBadArgument);
     ASSERT_EQ(Dubbing().GetContentsCacheEntry(1, &entry), 0u);
     hdAvcIfo_DB& db = *front->GetDB();
@@ -879,7 +909,7 @@ TEST_F(HdavcDubCard, TheContentsCacheCountsWhatEachChapterNeedsOncePerDestinatio
     EXPECT_EQ(entry.stop_factor, 0x40u);
     EXPECT_EQ(entry.b_isValid, 1);
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(Dubbing().GetContentsCacheEntry(2, &entry), 0u);
     EXPECT_EQ(entry.stop_factor, 0x40u) << "a new destination, computed again";
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
@@ -909,7 +939,7 @@ TEST_F(HdavcDubCard, TheDryRunCountsABurstAgainstTheDiscsLimits) {
     ASSERT_EQ(front->GetTools()->AddMark(0, 0, in + 15 * 45000), 0u);
     ASSERT_EQ(front->GetTools()->AddMark(0, 0, in + 25 * 45000), 0u);
     ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
-    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), 2), 0u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     hdAvcIfo_Dubbing& dub = Dubbing();
 
     BuildContentsCacheEntry none{};

@@ -670,6 +670,8 @@ TEST_F(AviMMgrCard, TheMountsSalvageDecisionFollowsTheAvcHdDatabaseAndTheCardsId
     // Only a second salvage, which the AV index does not ask for: the journal goes instead.
     g_dbSalvage[0] = false;
     g_dbSalvage[2] = true;
+    // Unmounted, the database has no set to write as base data: a writer of none instead.
+    ASSERT_EQ(BackupMgr::EntryWriteBaseDataFunction(0x10, &backuptest::ManagerOnFlash::NoBaseData, nullptr, 3), 0u);
     m->InitBackupData(AviMMgr::CONTENT_AVCHD);
     UInt8 flag = 0;
     ASSERT_EQ(BackupMgr::GetBaseOverFlag(0x10, 3, &flag), 0u);
