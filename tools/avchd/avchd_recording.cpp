@@ -1,6 +1,7 @@
 #include "tools/avchd/avchd_recording.h"
 
 #include <cstring>
+#include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -39,6 +40,18 @@ UInt32 RecordClip(hdAvcIfo_DB& db, UInt32 deviceType, const std::vector<EntryPoi
         return fail("the stream is not written", rc);
     return hdAvcIfo_Rec::RegisterClip(db, deviceType, clipName, points, points.back().pts, length, newTitle, true,
                                       what);
+}
+
+StreamWriter FillerStream(UInt32 packets) {
+    return [packets](hdAvcIfo_File& file, const char* name, UInt64* length) {
+        std::vector<UInt8> bytes(size_t(192) * packets, 0xff);
+        for (size_t p = 0; p < packets; ++p) bytes[p * 192 + 4] = 0x47;
+        UInt32 r = file.Open(name, 2, 0);
+        if (r == 0) r = file.Write(bytes.data(), static_cast<UInt32>(bytes.size()));
+        UInt32 closed = file.Close();
+        *length = bytes.size();
+        return r != 0 ? r : closed;
+    };
 }
 
 }  // namespace avchd

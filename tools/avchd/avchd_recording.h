@@ -22,6 +22,10 @@ UInt32 FillClip(hdAvcIfo_Clpi& clip, const std::vector<EntryPoint>& points, UInt
 // Writes the stream under `name` into the current directory (STREAM) and gives its length.
 using StreamWriter = std::function<UInt32(hdAvcIfo_File& file, const char* name, UInt64* length)>;
 
+// A writer of `packets` source packets of filler (0xff bytes, the sync byte 0x47 after each
+// packet's 4-byte header), for recordings whose pictures nothing reads.
+StreamWriter FillerStream(UInt32 packets);
+
 // The recording into the loaded (or empty) set of `db` on a medium of `deviceType`; the set
 // is not flushed. `clipName` gets the clip's 5 digits; `what` what failed.
 UInt32 RecordClip(hdAvcIfo_DB& db, UInt32 deviceType, const std::vector<EntryPoint>& points,

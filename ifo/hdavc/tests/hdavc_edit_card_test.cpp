@@ -98,15 +98,7 @@ protected:
             const char* what = "";
             UInt32 rc = avchd::RecordClip(
                 db, 2, points,
-                [](hdAvcIfo_File& file, const char* name, UInt64* length) {
-                    std::vector<UInt8> packets(192 * 400, 0xff);
-                    for (size_t p = 0; p < 400; ++p) packets[p * 192 + 4] = 0x47;
-                    UInt32 r = file.Open(name, 2, 0);
-                    if (r == 0) r = file.Write(packets.data(), static_cast<UInt32>(packets.size()));
-                    UInt32 closed = file.Close();
-                    *length = packets.size();
-                    return r != 0 ? r : closed;
-                },
+                avchd::FillerStream(400),
                 false, clip, &what);
             ASSERT_EQ(rc, 0u) << what;
         }
