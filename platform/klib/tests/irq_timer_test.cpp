@@ -162,6 +162,10 @@ TEST_F(KernelContext, AnInterruptARegisterWriteRaisesHasRunWhenTheWriteReturns) 
 // of each frame) has run the handler and its tasklet on itself when the call returns, a
 // thread outside virtual time too.
 TEST_F(KernelContext, ALineRaisedAndTakenByADeviceThreadHasRunOnItWhenTheCallReturns) {
+    // The interrupt thread, just started by the fixture, looks at the pending lines once
+    // before its first wait and would take a line raised before then itself. Virtual time
+    // moves only once it waits.
+    sys::sleep_ns(kMs);
     klib::raise_irq_and_take(kLine);
     EXPECT_EQ(trace.events, (std::vector<std::string>{"irq 77 hard", "tasklet soft 5"}));
     EXPECT_EQ(trace.irq_thread, std::this_thread::get_id());
