@@ -225,7 +225,7 @@ private:
     bool mb_isCacheFull = false;
     UInt32 m_readStep = 0;
     UInt32 m_restartStep = 0;
-    UInt32 m_lastSuspendReason = 0;
+    std::atomic<UInt32> m_lastSuspendReason{0};
     std::atomic<UInt32> m_suspendCount{0};
     std::atomic<UInt32> m_resumeCount{0};
     // Set while reading is suspended for a full list or cache: the consumers' calls that

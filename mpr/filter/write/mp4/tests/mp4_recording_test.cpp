@@ -832,6 +832,12 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u) << c.name;
         if (c.storedWait > 0) EXPECT_EQ(reader.GetCommandWaitTimeSetting(), c.storedWait * 10) << c.name;
+        if (c.streamListSize < 16) {
+            // Nothing is taken until the short list has filled: a taker as quick as the
+            // reader (a busy host) would otherwise keep it from ever filling.
+            for (int i = 0; i < 400 && reader.SuspendCount() == 0; ++i) MprUtil_SleepMs(5);
+            ASSERT_GE(reader.SuspendCount(), 1u) << c.name;
+        }
         const int64_t started = sys::monotonic_ns();
         UnitTaker taker(&reader);
         for (int i = 0; i < 3000; ++i) {
