@@ -491,7 +491,7 @@ UInt32 hdAvcIfo_Info::GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 
 UInt32 hdAvcIfo_Info::GetChapterAudioAttr(UInt32 category, UInt32 title, UInt32 chapter,
                                           hdAvcIfo_ChapterAudioAttr* attr) {
     if (attr == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
-    *attr = {0, 0xff, 0};
+    *attr = {0, 0xff, 0, 3};
     ProgramStream audio{};
     UInt16 index = 0;
     UInt32 slot = 0;
@@ -501,6 +501,8 @@ UInt32 hdAvcIfo_Info::GetChapterAudioAttr(UInt32 category, UInt32 title, UInt32 
     attr->exists = 1;
     attr->typeOfAudio = audio.codingType == 0x81 ? 0 : audio.codingType == 0x80 ? 1 : 0xff;
     attr->samplingRate = audio.samplingFreq == 1 ? 48 : audio.samplingFreq == 4 ? 96 : audio.samplingFreq == 5 ? 192 : 0;
+    const UInt8 kind = audio.audioPresentationType;
+    attr->channels = kind == 1 ? 0 : kind == 3 ? 1 : kind == 6 ? 2 : 3;
     return 0;
 }
 
