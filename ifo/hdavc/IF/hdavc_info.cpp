@@ -458,15 +458,15 @@ UInt32 hdAvcIfo_Info::GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 
     UInt32 slot = 0;
     UInt32 rc = ReadChapterStream(category, title, chapter, 1, &video, &index, &slot);
     if (rc != 0) return rc;
-    // The AVC profile and level of the clip's video, when its extension names them.
+    // The AVC profile and level of the clip's video, when its extension names them; High
+    // profile at level 4 when it does not.
     ProgramStreamExt avc{};
     hdAvcIfo_ProgramInfoExt* ext = mp_db->GetClipInfo(slot)->GetExtData()->GetProgramInfoExt();
-    if (ext != nullptr && ext->GetStream(0, &avc) == 0) {
-        attr->codingProfile = avc.profileIdc == 100 ? 0 : avc.profileIdc == 77 ? 1 : 2;
-        static const UInt8 kLevels[][2] = {{30, 0}, {31, 1}, {32, 2}, {40, 3}, {41, 4}};
-        for (const auto& level : kLevels)
-            if (avc.levelIdc == level[0]) attr->codingLevel = level[1];
-    }
+    if (ext == nullptr || ext->GetStream(0, &avc) != 0) avc.profileIdc = 100, avc.levelIdc = 40;
+    attr->codingProfile = avc.profileIdc == 100 ? 0 : avc.profileIdc == 77 ? 1 : 2;
+    static const UInt8 kLevels[][2] = {{30, 0}, {31, 1}, {32, 2}, {40, 3}, {41, 4}};
+    for (const auto& level : kLevels)
+        if (avc.levelIdc == level[0]) attr->codingLevel = level[1];
     static const UInt8 kRates[] = {0xff, 0, 1, 2, 3, 0xff, 4, 5};  // by the stream's frame-rate code
     attr->frameRate = video.frameRate < 8 ? kRates[video.frameRate] : 0xff;
     attr->aspectRatio = video.aspectRatio == 2 ? 0 : video.aspectRatio == 3 ? 1 : 3;
