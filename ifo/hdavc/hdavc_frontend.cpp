@@ -1157,6 +1157,22 @@ UInt32 hdAvcIfo::GetDetectedFaceInfoCmd(UInt32 category, UInt32 title, UInt32 ch
     return frame.End(mp_info->GetDetectedFaceInfo(category, title, chapter, face, info));
 }
 
+UInt32 hdAvcIfo::GetDetectedFaceInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
+                                        hdAvcIfo_DetectedFaceInfoEx* info) {
+    HdavcCmdFrame frame("GetDetectedFaceInfoCmd", 81);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), static_cast<UInt16>(face));
+    frame.StartLine();
+    return frame.End(mp_info->GetDetectedFaceInfoEx(category, title, chapter, face, info));
+}
+
+UInt32 hdAvcIfo::GetFaceGeneralInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count,
+                                       UInt32* timeScale, UInt8* engineInfo) {
+    HdavcCmdFrame frame("GetFaceGeneralInfoCmd", 82);
+    frame.StartRecord(static_cast<UInt16>(title), static_cast<UInt16>(chapter), 0);
+    frame.StartLine();
+    return frame.End(mp_info->GetFaceGeneralInfo(category, title, chapter, count, timeScale, engineInfo));
+}
+
 UInt32 hdAvcIfo::GetChapterVideoResolutionCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt16* width,
                                               UInt16* height) {
     HdavcCmdFrame frame("GetChapterVideoResolutionCmd", 120);

@@ -57,6 +57,12 @@ public:
     UInt32 GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const char* text, void* out);
     UInt32 GetPgStreamCmd(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const hdAvcIfo_RecDateTime* date,
                           void* out);
+    // A chapter's face with every field (thumbnail, score, expression bytes, priority), and
+    // its face count with, when it has a face, the time scale and the engine information.
+    UInt32 GetDetectedFaceInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32 face,
+                                  hdAvcIfo_DetectedFaceInfoEx* info);
+    UInt32 GetFaceGeneralInfoCmd(UInt32 category, UInt32 title, UInt32 chapter, UInt32* count, UInt32* timeScale,
+                                 UInt8* engineInfo);
     UInt32 CalcRequiredNumberOfMediaCmd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
                                         const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
                                         UInt32 deviceType, UInt32 mediaType, const avchd_disc_limits* limits,

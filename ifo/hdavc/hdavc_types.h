@@ -247,12 +247,13 @@ struct hdAvcIfo_ChapterVideoAttr {
     UInt8 pictureType;
 };
 
-// A chapter's first audio stream: present, its type (0 AC-3, 1 LPCM, 0xff other) and its
-// sampling rate in kHz.
+// A chapter's first audio stream: present, its type (0 AC-3, 1 LPCM, 0xff other), its
+// sampling rate in kHz and its channels (0 mono, 1 stereo, 2 multi-channel, 3 other or none).
 struct hdAvcIfo_ChapterAudioAttr {
     UInt8 exists;
     UInt8 typeOfAudio;
     UInt32 samplingRate;
+    Int32 channels;
 };
 
 // A resume record as the API takes it: the entry id, then the front end's resume information.

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -104,6 +105,7 @@ void avchd_usage(FILE* out) {
                  "       avchd ipic IMAGE DEVICE CLIP EPLIST N OUT\n"
                  "       avchd menu IPIC OUT [--pal]\n"
                  "       avchd menu IMAGE DEVICE IPIC OUT [IG] [--pal]\n"
+                 "       avchd finalize IMAGE DEVICE [IPIC] [--pal]\n"
                  "  IMAGE   a FAT card image (made by mkfs.fat, for example)\n"
                  "  DEVICE  VX (the memory card slot, /dev/vx) or MMC (the SD slot, /dev/mmca)\n"
                  "Every line of standard input goes to the media core's console (\"HDAVC ...\" for the\n"
@@ -138,7 +140,11 @@ void avchd_usage(FILE* out) {
                  "picture) in OUT: whole blocks of 1,024 source packets; its EP and RUV records are printed.\n"
                  "With IMAGE and DEVICE the menu-picture writer writes the page to file OUT of the card\n"
                  "(\"\\MENU.MTS\", for example), the PES packets of IG (an interactive-graphics stream) in the\n"
-                 "room after the picture.\n");
+                 "room after the picture.\n"
+                 "finalize: the card's database finalized: without IPIC no menu; with IPIC a disc menu of\n"
+                 "the card's chapters (six a page), each page the intra picture IPIC (1440 x 1080, at most\n"
+                 "about 160 KB) with its buttons, through the menu-picture writer; then the navigation\n"
+                 "program, the titles (top menu and first play) and the BACKUP copies. --pal: 25 Hz.\n");
 }
 
 // The AV index's AVCHD side for `mon --avi`: its consistency word and the contents of a
@@ -1191,6 +1197,162 @@ int avchd_menu_card(const std::string& image, const AvchdDevice& device, const s
     return 0;
 }
 
+// ---- finalize ----
+
+// Source packets a PES packet list of the database's graphics stream ("PESI0100", the count at
+// byte 16, then offset and length of each packet) takes after a page's picture.
+UInt32 avchd_graphics_packets(const std::vector<UInt8>& stream) {
+    UInt32 count = 0, packets = 0;
+    std::memcpy(&count, stream.data() + 16, 4);
+    for (UInt32 e = 0; e < count && 28 + 8 * e <= stream.size(); ++e) {
+        UInt32 length = 0;
+        std::memcpy(&length, stream.data() + 24 + 8 * e, 4);
+        packets += (length + 183) / 184;
+    }
+    return packets;
+}
+
+// `avchd finalize`: the card's database finalized as the camera finalizes a medium. Without a
+// picture: no menu (the database's end of finalizing, its BACKUP copies). With a picture: a
+// menu of the database's pages, each page that picture with the page's buttons, made through
+// the menu-page multiplexer and the menu-picture writer, which asks the database for each
+// page's times and graphics and reports the pages back; then the end of finalizing writes the
+// navigation program, the titles and the copies.
+int avchd_finalize(const std::string& image, const AvchdDevice& device, const std::string& picturePath, bool pal) {
+    const bool withMenu = !picturePath.empty();
+    avchdmux::Input input;
+    std::streamoff size = 0;
+    if (withMenu) {
+        std::ifstream in(picturePath, std::ios::binary);
+        std::vector<UInt8> head(4, 0);
+        in.read(reinterpret_cast<char*>(head.data()), 4);
+        in.seekg(0, std::ios::end);
+        size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size <= 0 || size > HdAvcIpicMultiplexFilter::kMaxFrameSize) {
+            std::fprintf(stderr, "avchd: %s: not a picture of 1 to 3,750,000 bytes\n", picturePath.c_str());
+            return 1;
+        }
+        input.videoPath = picturePath;
+        input.audioPath = "/dev/null";
+        input.mpeg2 = head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xB3;
+    }
+    if (!avchd_start(image, device)) return 1;
+    dfs_If* dfs = avchd_mount(image, device);
+    if (dfs == nullptr) return 1;
+    auto* api = new hdAvcIfo_If(nullptr, device.deviceType);
+    UInt32 rc = api->GetCreateResult();
+    if (rc == 0) rc = api->SetTvSystemOfDevice(pal ? 1 : 0);
+    if (rc == 0) rc = api->Load(dfs, 0, 2);
+    const char* step = "the load";
+    hdAvcIfo* front = api->GetSequence()->GetLib()->GetHdAvcIfo();
+    // The tool's machine has no journal sector on the internal flash: the finalization runs
+    // with the journal off, its status kept in memory (see `edit copy`).
+    Backup& journal = *front->GetBackup();
+    if (rc == 0 && journal.IsEnable() && journal.IsSectorStatus() == 0) {
+        journal.SetEnable(false);
+        std::printf("journal off\n");
+    }
+    UInt32 pages = 0;
+    // The writer's ring in the machine's RAM, where the multiplexer's transfers reach it.
+    constexpr UInt32 kRingBytes = 4 * HdAvcIpicWriterFilter::kRingUnit;
+    UInt8* ring = withMenu ? static_cast<UInt8*>(hw::ram_ptr(avchdmux::kTsRingPhys, kRingBytes)) : nullptr;
+    HdAvcIpicWriterFilter::InitParam init{ring, kRingBytes, 0, 4, 4, dfs, 0, &api};
+    std::unique_ptr<HdAvcIpicWriterFilter> writer;
+    MovieWriterEvents events;
+    auto command = [&](UInt32 c) {
+        const UInt32 before = events.Count(c);
+        writer->Control(c);
+        return events.WaitFor(c, before + 1, 60000) ? events.Get(c, before).word0 : BaseFilter::E_CMD_TIMEOUT;
+    };
+    if (rc == 0 && withMenu) {
+        writer.reset(new HdAvcIpicWriterFilter(22, &init));
+        writer->SetCallback(0, &MovieWriterEvents::Receive, &events);
+        const HdAvcIpicWriterFilter::MenuRecAttribute attribute{0, 0, 1, 1, 1};
+        if ((rc = writer->SetMenuRecAttribute(&attribute)) != 0) step = "the menu's attribute";
+        pages = front->GetMenu()->GetTotalPages();
+        if (rc == 0 && pages == 0) {
+            std::fprintf(stderr, "avchd: the card has no chapter for a menu\n");
+            rc = hdavc_db::kBadArgument;
+            step = "the menu's pages";
+        }
+    } else if (rc == 0) {
+        const hdAvcIfo_MenuRecAttribute attribute{0, 1, 0, 0};
+        if ((rc = api->SetMenuRecAttribute(&attribute)) != 0) step = "the menu's attribute";
+    }
+    HdAvcIpicWriterFilter::MenuRecInfo info{};
+    IpicMultiplexMuxParam param{};
+    if (rc == 0 && withMenu) {
+        // The room after the picture takes the largest page's graphics.
+        hdAvcIfo_MenuRecInformation database{};
+        UInt32 graphicsPackets = 0;
+        if ((rc = writer->GetMenuRecInformation(&info)) != 0 || (rc = api->GetMenuRecInformation(&database)) != 0)
+            step = "the menu's information";
+        std::vector<UInt8> stream(database.leastGraphicsBufSize, 0);
+        for (UInt32 page = 1; rc == 0 && page <= pages; ++page) {
+            if ((rc = api->GetMenuGraphicsStream(page, stream.data())) != 0) step = "a page's graphics";
+            else graphicsPackets = std::max(graphicsPackets, avchd_graphics_packets(stream));
+        }
+        param = avchdmux::page_param(static_cast<UInt32>(size), pal, input.mpeg2, graphicsPackets);
+        if (rc == 0 && param.maxEpPacketCnt != info.maxEpPacketCnt) {
+            std::fprintf(stderr, "avchd: %s with the graphics does not fit a menu page of %u packets\n",
+                         picturePath.c_str(), info.maxEpPacketCnt);
+            rc = hdavc_db::kBadArgument;
+            step = "the page's size";
+        }
+    }
+    if (rc == 0 && (rc = api->BeginFinalize()) != 0) step = "the finalization's begin";
+    if (rc == 0 && withMenu) {
+        if ((rc = command(HdAvcIpicWriterFilter::CMD_READY)) != 0) step = "the writer's READY";
+        BaseMultiplexMcmd::m_monFlagInfo = false;
+        for (UInt32 page = 1; rc == 0 && page <= pages; ++page) {
+            HdAvcIpicWriterFilter::PictureTime time{};
+            if ((rc = writer->GetMenuRecPictureTime(page, &time)) != 0) {
+                step = "a page's picture time";
+                break;
+            }
+            param.videoStartPts31_0 = time.videoPts31_0;
+            param.videoStartDts31_0 = time.videoDts31_0;
+            param.startScrBase31_0 = time.scrBase31_0;
+            param.startScrExtension = time.scrExtension;
+            param.startArrivalTime = time.arrival;
+            input.video.assign(1, {time.videoPts31_0, time.videoDts31_0, static_cast<UInt32>(size), true});
+            rc = avchdmux::make_page(input, param, writer->GetHdAvcTsInputPlug(), writer->GetEpInfoInputPlug(),
+                                     writer->GetRuvInfoInputPlug(), 60000);
+            if (rc != 0) {
+                step = "the page multiplexer";
+                command(HdAvcIpicWriterFilter::CMD_CANCEL);
+            } else if ((rc = command(HdAvcIpicWriterFilter::CMD_RUN)) != 0) {
+                step = "the writer's RUN";
+            }
+        }
+        if (rc == 0 && (rc = command(HdAvcIpicWriterFilter::CMD_STOP)) != 0) step = "the writer's STOP";
+    }
+    if (rc == 0) {
+        std::vector<UInt8> work(1 << 20);
+        if ((rc = api->EndFinalize(work.data(), static_cast<UInt32>(work.size()))) != 0) step = "the finalization's end";
+    }
+    if (rc == 0 && (rc = api->Flush(1)) != 0) step = "the flush";
+    UInt32 finalizeStep = 0, cancelled = 0;
+    if (rc == 0) api->GetCurrentFinalizeStep(&finalizeStep, &cancelled);
+    writer.reset();
+    const UInt32 unloaded = api->Unload(1);
+    if (rc == 0 && unloaded != 0) {
+        rc = unloaded;
+        step = "the unload";
+    }
+    api->Destroy();
+    delete api;
+    dfs->Unmount(0);
+    delete dfs;
+    if (rc != 0) {
+        std::fprintf(stderr, "avchd: %s failed (0x%08X)\n", step, rc);
+        return 1;
+    }
+    if (withMenu) std::printf("finalized with a menu of %u pages\n", pages);
+    else std::printf("finalized without a menu\n");
+    return 0;
+}
+
 // The graph's rec: IMAGE DEVICE VIDEO AUDIO and the multiplexer's options.
 // ---- play ----
 
@@ -1578,6 +1740,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         return avchd_ram_command([&] { return avchd_menu(argv[2], argv[3], pal); });
+    }
+    if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "finalize") == 0) {
+        const bool pal = std::strcmp(argv[argc - 1], "--pal") == 0;
+        const int positional = argc - (pal ? 1 : 0);
+        const bool usable = positional == 4 || (positional == 5 && std::strcmp(argv[4], "--pal") != 0);
+        return avchd_machine_command(argv, usable, [&](const std::string& image, const AvchdDevice& device) {
+            return avchd_finalize(image, device, positional == 5 ? argv[4] : "", pal);
+        });
     }
     if (argc >= 8 && std::strcmp(argv[1], "play") == 0) return avchd_play_main(argc, argv);
     if (argc == 8 && std::strcmp(argv[1], "ipic") == 0) return avchd_ipic_main(argv);

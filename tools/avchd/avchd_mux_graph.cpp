@@ -566,7 +566,15 @@ UInt32 make_page(const Input& picture, const IpicMultiplexMuxParam& param, HdAvc
     if (rc == 0) rc = mux.ConnectEpInfoOutputPlug(ep);
     if (rc == 0) rc = mux.ConnectRuvInfoOutputPlug(ruv);
     if (rc == 0) rc = mux.SetParam(&param);
-    return rc != 0 ? rc : run.Run(timeoutMs);
+    if (rc == 0) rc = run.Run(timeoutMs);
+    // The inputs outlive the multiplexer (a writer takes page after page): none keeps a peer
+    // that goes with it.
+    mux.DisconnectHdAvcTsOutputPlug();
+    mux.DisconnectEpInfoOutputPlug();
+    mux.DisconnectRuvInfoOutputPlug();
+    mux.DisconnectEncodeVideoInfoInputPlug();
+    mux.DisconnectVideoEsInputPlug();
+    return rc;
 }
 
 }  // namespace avchdmux

@@ -76,6 +76,8 @@ public:
     static bool IsNoEndOfSeq() { return GetOpFlagBit0(); }
     static bool IsSwapRecWidth() { return GetOpFlagBit6(); }
     static bool IsSwapRecProfile() { return GetOpFlagBit7(); }
+    // The menu clip of a finalization is of application type 2 (bit 2), else 1.
+    static bool IsMenuAppType2() { return GetOpFlagBit2(); }
 
     // ---- identity values ----
     static UInt16 GetMakerId();

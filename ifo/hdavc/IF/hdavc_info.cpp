@@ -458,15 +458,15 @@ UInt32 hdAvcIfo_Info::GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 
     UInt32 slot = 0;
     UInt32 rc = ReadChapterStream(category, title, chapter, 1, &video, &index, &slot);
     if (rc != 0) return rc;
-    // The AVC profile and level of the clip's video, when its extension names them.
+    // The AVC profile and level of the clip's video, when its extension names them; High
+    // profile at level 4 when it does not.
     ProgramStreamExt avc{};
     hdAvcIfo_ProgramInfoExt* ext = mp_db->GetClipInfo(slot)->GetExtData()->GetProgramInfoExt();
-    if (ext != nullptr && ext->GetStream(0, &avc) == 0) {
-        attr->codingProfile = avc.profileIdc == 100 ? 0 : avc.profileIdc == 77 ? 1 : 2;
-        static const UInt8 kLevels[][2] = {{30, 0}, {31, 1}, {32, 2}, {40, 3}, {41, 4}};
-        for (const auto& level : kLevels)
-            if (avc.levelIdc == level[0]) attr->codingLevel = level[1];
-    }
+    if (ext == nullptr || ext->GetStream(0, &avc) != 0) avc.profileIdc = 100, avc.levelIdc = 40;
+    attr->codingProfile = avc.profileIdc == 100 ? 0 : avc.profileIdc == 77 ? 1 : 2;
+    static const UInt8 kLevels[][2] = {{30, 0}, {31, 1}, {32, 2}, {40, 3}, {41, 4}};
+    for (const auto& level : kLevels)
+        if (avc.levelIdc == level[0]) attr->codingLevel = level[1];
     static const UInt8 kRates[] = {0xff, 0, 1, 2, 3, 0xff, 4, 5};  // by the stream's frame-rate code
     attr->frameRate = video.frameRate < 8 ? kRates[video.frameRate] : 0xff;
     attr->aspectRatio = video.aspectRatio == 2 ? 0 : video.aspectRatio == 3 ? 1 : 3;
@@ -491,7 +491,7 @@ UInt32 hdAvcIfo_Info::GetChapterVideoAttr(UInt32 category, UInt32 title, UInt32 
 UInt32 hdAvcIfo_Info::GetChapterAudioAttr(UInt32 category, UInt32 title, UInt32 chapter,
                                           hdAvcIfo_ChapterAudioAttr* attr) {
     if (attr == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
-    *attr = {0, 0xff, 0};
+    *attr = {0, 0xff, 0, 3};
     ProgramStream audio{};
     UInt16 index = 0;
     UInt32 slot = 0;
@@ -501,6 +501,8 @@ UInt32 hdAvcIfo_Info::GetChapterAudioAttr(UInt32 category, UInt32 title, UInt32 
     attr->exists = 1;
     attr->typeOfAudio = audio.codingType == 0x81 ? 0 : audio.codingType == 0x80 ? 1 : 0xff;
     attr->samplingRate = audio.samplingFreq == 1 ? 48 : audio.samplingFreq == 4 ? 96 : audio.samplingFreq == 5 ? 192 : 0;
+    const UInt8 kind = audio.audioPresentationType;
+    attr->channels = kind == 1 ? 0 : kind == 3 ? 1 : kind == 6 ? 2 : 3;
     return 0;
 }
 

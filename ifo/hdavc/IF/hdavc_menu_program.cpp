@@ -241,6 +241,16 @@ UInt32 hdAvcIfo_Menu::CreateMenuPlayList() {
     return rc;
 }
 
+// The menu clip's stream records as the journal carries them: the program stream's own
+// layout, every byte of it set (the padding too), so that a replay reads what was written.
+static ProgramStream menu_clip_stream(UInt8 codingType, UInt16 pid) {
+    ProgramStream stream;
+    std::memset(&stream, 0, sizeof stream);
+    stream.codingType = codingType;
+    stream.pid = pid;
+    return stream;
+}
+
 UInt32 hdAvcIfo_Menu::CreateMenuClipInfo() {
     if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kMenuProgramSource, 0xa0100006);
     hdAvcIfo_Config& config = *mp_common->mp_config;
@@ -257,23 +267,39 @@ UInt32 hdAvcIfo_Menu::CreateMenuClipInfo() {
     if (rc == 0) rc = HDAVC_DB_LOGGED(kMenuProgramSource, mp_db->CreateClipInfo(kMenuProgramClipSlot, name, &param));
     if (rc != 0) return rc;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(kMenuProgramClipSlot);
-    clip.SetApplicationType(1);
-    const ProgramStream video{0x1b, 0x1011, 4, static_cast<UInt8>(config.GetRecFrameRateDB()), 3, 0, 0, 0, {}};
-    const ProgramStream ig{0x91, 0x1400, 0, 0, 0, 0, 0, 0, {'u', 'n', 'd'}};
+    clip.SetApplicationType(hdAvcIfo_Param::IsMenuAppType2() ? 2 : 1);
+    // The page pictures (AVC 1080i 16:9 in the recording's frame rate) and their graphics.
+    ProgramStream video = menu_clip_stream(0x1b, 0x1011);
+    video.videoFormat = 4;
+    video.frameRate = static_cast<UInt8>(config.GetRecFrameRateDB());
+    video.aspectRatio = 3;
+    ProgramStream ig = menu_clip_stream(0x91, 0x1400);
+    std::memcpy(ig.language, "und", 3);
     UInt32 at = 0;
     rc = HDAVC_DB_LOGGED(kMenuProgramSource, clip.AddStream(1, &at, video));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kMenuProgramSource, clip.AddStream(4, &at, ig));
+    // The EP map's one stream is the pictures' (PID 0x1011, EP_stream_type 1).
+    CpiRecord cpi{};
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kMenuProgramSource, clip.GetCpiObject()->GetRecord(&cpi));
     if (rc == 0) {
-        // The journal's record: the two streams and the EP map's stream (its PID and type).
-        UInt8 videoRecord[14] = {}, igRecord[14] = {}, epRecord[10] = {};
-        std::memcpy(videoRecord, &video, sizeof video < 14 ? sizeof video : 14);
-        std::memcpy(igRecord, &ig, sizeof ig < 14 ? sizeof ig : 14);
-        epRecord[0] = 0x10;
-        epRecord[1] = 0x11;
+        cpi.numberOfStreamPidEntries = 1;
+        cpi.streamPid = 0x1011;
+        cpi.epStreamType = 1;
+        rc = HDAVC_DB_LOGGED(kMenuProgramSource, clip.GetCpiObject()->SetRecord(&cpi));
+    }
+    // The maker's data: the model name and the medium's device suffix.
+    char product[16];
+    hdAvcIfo_DB::ProductNameFor(&config, product);
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kMenuProgramSource, clip.GetExtData()->SetProductName(product));
+    if (rc == 0) {
+        // The journal's record: the two streams and the EP map's stream {PID, EP_stream_type}.
+        static_assert(sizeof(ProgramStream) == 14, "a stream record of the journal is 14 bytes");
+        UInt8 epRecord[10] = {};
+        epRecord[0] = 0x11;
+        epRecord[1] = 0x10;
         epRecord[2] = 1;
-        rc = HDAVC_DB_LOGGED(kMenuProgramSource, mp_common->mp_backup->CreateMenuClipInfo(videoRecord, igRecord, epRecord));
+        rc = HDAVC_DB_LOGGED(kMenuProgramSource, mp_common->mp_backup->CreateMenuClipInfo(&video, &ig, epRecord));
     }
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
 }
-
