@@ -291,6 +291,8 @@ UInt32 hdAvcIfo_Rec::CheckRecordable(UInt8* playListCreate, UInt8* clipInfoCreat
         if (status == hdAvcIfo_Status::kProhibitUpdate || status == hdAvcIfo_Status::kNotFound ||
             status == hdAvcIfo_Status::kIllegalData)
             create = 1;
+        // Marks another maker or model wrote: the recording does not join their title.
+        if (mp_db->GetPlayList(0)->GetExtData()->GetMarkExt()->CheckMakers(true) != 0) create = 1;
         if (create == 0) {
             // Room left in the title's clips and in its playlist file.
             const UInt32 device = mp_holder->mp_config->GetRecordingDevice();

@@ -69,8 +69,9 @@ protected:
         return hdAvcIfo_EpRecord{start, start + 22500, start, kUnitPackets, kVideoOffset + 20, kVideoOffset};
     }
     // One recording of the batches' units, written to its stream file batch by batch, the
-    // last batch ending the chapter when `ended`; the file closed (both flags) when `close`.
-    void Record(const std::vector<UInt32>& batches, bool ended, bool close) {
+    // last batch ending the chapter when `ended`, going on in the next file after batch
+    // `change` (none when negative); the file closed (both flags) when `close`.
+    void Record(const std::vector<UInt32>& batches, bool ended, bool close, int change = -1) {
         ASSERT_EQ(api->SetRecAttribute(&kAttribute), 0u);
         ASSERT_EQ(api->MovieRecReady(), 0u);
         UInt32 handle = 0;
@@ -92,6 +93,7 @@ protected:
             ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
             const UInt32 last = ended && b + 1 == batches.size() ? 1 : 0;
             ASSERT_EQ(api->AddEPInfo(units.data(), batches[b], last, &kDate, nullptr, 1), 0u) << b;
+            if (static_cast<int>(b) == change) ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
         }
         if (close) ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
     }
@@ -204,24 +206,27 @@ TEST_F(HdavcRecJournalCard, ARecordingCutAfterItsRecordsIsRecoveredIntoTheRecord
         std::vector<UInt32> cut;  // the batches told before the power cut
         bool ended;               // whether the last of them ended the chapter
         std::vector<UInt32> made;  // the recording closed at that point
+        int change;               // the batch after which the recording goes on in a new file
     };
     const Case cases[] = {
-        {"after the chapter's end", {50, 50, 30}, true, {50, 50, 30}},
-        {"inside the chapter", {50, 50}, false, {50, 50}},
+        {"after the chapter's end", {50, 50, 30}, true, {50, 50, 30}, -1},
+        {"inside the chapter", {50, 50}, false, {50, 50}, -1},
+        {"in the second file of a chapter", {50, 50, 30}, true, {50, 50, 30}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NextCard();
         ASSERT_NO_FATAL_FAILURE(Load());
-        ASSERT_NO_FATAL_FAILURE(Record(c.made, true, true));
+        ASSERT_NO_FATAL_FAILURE(Record(c.made, true, true, c.change));
         const std::string made = Files();
-        ASSERT_NE(made.find("00000.MTS"), std::string::npos) << made;
+        ASSERT_NE(made.find("00000.MTS"), std::string::npos);
         Clean();
 
         NextCard();
         ASSERT_NO_FATAL_FAILURE(Load());
-        ASSERT_NO_FATAL_FAILURE(Record(c.cut, c.ended, false));
-        EXPECT_EQ(Files().find("00000.MPL"), std::string::npos) << "nothing of the recording written";
+        ASSERT_NO_FATAL_FAILURE(Record(c.cut, c.ended, false, c.change));
+        // Nothing of the recording written but at the file change, which writes the first file's.
+        if (c.change < 0) EXPECT_EQ(Files().find("00000.MPL"), std::string::npos) << "nothing of the recording written";
         // The power cut: the next load takes the journal.
         ASSERT_NO_FATAL_FAILURE(Load());
         bool need = false;
@@ -239,4 +244,78 @@ TEST_F(HdavcRecJournalCard, ARecordingCutAfterItsRecordsIsRecoveredIntoTheRecord
         EXPECT_EQ(chapters, 2u);
         Clean();
     }
+}
+
+// The units wait for the journal until sixty or more of them are told: two batches of 50 go
+// in one record from the first unit's I picture on, the first batch's last distance reaching
+// the second batch's first I picture, the last one's the end of its unit; more units than
+// 120 waiting are refused. A file change goes on in a new clip joined with condition 6 from
+// where the first clip ends, with the first clip's streams and coding extension.
+TEST_F(HdavcRecJournalCard, TheUnitsWaitForTheJournalInBatchesAndAFileChangeJoinsTheNextClip) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_EQ(api->SetRecAttribute(&kAttribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    hdAvcIfo_Rec& rec = *Front()->GetRec();
+    std::vector<hdAvcIfo_EpRecord> units;
+    for (UInt32 k = 0; k < 200; ++k) units.push_back(Unit(k));
+    ASSERT_EQ(api->AddEPInfo(units.data(), 50, 0, &kDate, nullptr, 1), 0u);
+    EXPECT_EQ(rec.GetPendingEpCount(), 50u);
+    EXPECT_EQ(api->AddEPInfo(units.data() + 50, 71, 0, &kDate, nullptr, 1), 0xa0510005u) << "121 would wait";
+    EXPECT_EQ(rec.GetPendingEpCount(), 50u) << "the refused batch kept nothing";
+    ASSERT_EQ(api->AddEPInfo(units.data() + 50, 50, 0, &kDate, nullptr, 1), 0u);
+    EXPECT_EQ(rec.GetPendingEpCount(), 0u);
+
+    // The record as the replay reads it.
+    hdAvcIfo_File& file = *Front()->GetDB()->GetFile();
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    std::vector<UInt8> record;
+    for (UInt32 r = file.ReadPackBegin(&id, &length, &payload); r == 0; r = file.ReadPackNext(&id, &length, &payload))
+        if (id == Backup::ID_ADD_EP_INFO) record.assign(payload, payload + length);
+    file.ReadPackEnd();
+    auto word = [&record](UInt32 at) {
+        UInt32 v = 0;
+        std::memcpy(&v, record.data() + at, 4);
+        return v;
+    };
+    ASSERT_EQ(record.size(), 20u + 8 * 100);
+    EXPECT_EQ(std::vector<UInt32>({word(0), word(4), word(8), word(12), word(16)}),
+              (std::vector<UInt32>{0, 0, 100, kVideoOffset, Unit(99).endTime}))
+        << "playlist slot, clip slot, count, first source packet, end";
+    auto entry = [&record](UInt32 n) {
+        EpEntryRecord e{};
+        std::memcpy(e.bytes, record.data() + 20 + 8 * n, 8);
+        return e;
+    };
+    EXPECT_EQ(entry(0).Pts24(), Unit(0).iPictureTime >> 8);
+    EXPECT_EQ(entry(0).IEndPackets(), 20u) << "from the I picture's first packet";
+    EXPECT_EQ(entry(49).Size(), kUnitPackets) << "completed by the next batch's first I picture";
+    EXPECT_EQ(entry(99).Size(), kUnitPackets - kVideoOffset) << "to the end of its unit";
+
+    // The file change: the first clip's summary written, a new clip and a play item joined to it.
+    ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
+    EXPECT_EQ(rec.GetPlayItemIndex(), 1u);
+    ASSERT_EQ(api->AddEPInfo(units.data() + 100, 10, 1, &kDate, nullptr, 1), 0u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    ASSERT_EQ(pl.GetPlayItemCount(), 2u);
+    PlayItemDesc first{}, second{};
+    ASSERT_EQ(pl.GetPlayItemGI(0, &first), 0u);
+    ASSERT_EQ(pl.GetPlayItemGI(1, &second), 0u);
+    EXPECT_EQ(second.connectionCondition, 6);
+    EXPECT_EQ(second.inTime, first.outTime);
+    EXPECT_EQ(second.outTime, Unit(109).endTime);
+    EXPECT_EQ(std::string(second.clipName, 5), "00001");
+    EXPECT_EQ(pl.GetMarkCount(), 1u) << "one chapter over both files";
+    ProgramStreamExt before{}, after{};
+    ASSERT_EQ(db.GetClipInfo(0)->GetExtData()->GetProgramInfoExt()->GetStream(0, &before), 0u);
+    ASSERT_EQ(db.GetClipInfo(1)->GetExtData()->GetProgramInfoExt()->GetStream(0, &after), 0u);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the first clip's coding extension";
+    EXPECT_EQ(db.GetClipInfo(1)->GetNumberOfSourcePackets(), 10u * kUnitPackets) << "a stream file of its own";
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    EXPECT_EQ(rec.GetOverlapCount(), 0u) << "no stream file in use";
+    Clean();
 }
