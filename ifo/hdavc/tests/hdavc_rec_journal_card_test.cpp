@@ -319,3 +319,28 @@ TEST_F(HdavcRecJournalCard, TheUnitsWaitForTheJournalInBatchesAndAFileChangeJoin
     EXPECT_EQ(rec.GetOverlapCount(), 0u) << "no stream file in use";
     Clean();
 }
+
+// A recording joins the title of the recording before while that title's marks are the own
+// model's; a mark another maker wrote keeps the next recording out of it, in a title of its own.
+TEST_F(HdavcRecJournalCard, ARecordingDoesNotJoinATitleWhoseMarksAnotherMakerWrote) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+    ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_TRUE(db.IsPlayListExist(0));
+    const std::string first(db.GetPlayList(0)->GetName(), 5);
+    EXPECT_EQ(db.GetPlayList(0)->GetMarkCount(), 2u) << "the second recording joined the first one's title";
+    hdAvcIfo_PlayListMarkExt& marks = *db.GetPlayList(0)->GetExtData()->GetMarkExt();
+    ASSERT_EQ(marks.CheckMakers(true), 0u) << "the recordings' marks are the own model's";
+    ASSERT_EQ(marks.SetMaker(1, 0x1234, 0x5670), 0u);
+    ASSERT_NE(marks.CheckMakers(true), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+    ASSERT_TRUE(db.IsPlayListExist(0));
+    EXPECT_NE(std::string(db.GetPlayList(0)->GetName(), 5), first) << "a title of its own";
+    EXPECT_EQ(db.GetPlayList(0)->GetMarkCount(), 1u);
+    UInt32 titles = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetTitleCnt(0, &titles), 0u);
+    EXPECT_EQ(titles, 2u);
+    Clean();
+}
