@@ -361,6 +361,42 @@ TEST_F(HdavcRecCard, PlaybackAttributesNameTheChapterTheyStartAt) {
     EXPECT_EQ(api->Unload(0), 0u);
 }
 
+// A highlight's play item shows half its effect's time on after the item's end, a title's
+// play item none of it.
+TEST_F(HdavcRecCard, AHighlightsPlayItemShowsHalfItsEffectOn) {
+    ASSERT_EQ(Record(kSp, 2), 0u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play& play = *front.GetPlayOperations();
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    const UInt16 title = ext.GetTable()->IndexOfType1(0);
+    char name[6] = {};
+    UInt8 type = 0;
+    ASSERT_EQ(ext.GetTable()->GetTitleEntry(title, name, &type), 0u);
+    ASSERT_EQ(play.LoadPlayListForPlay(name), 0u);
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(front.GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    std::vector<UInt8> buffer(2 * hdAvcIfo_EffectInfo::kEntrySize);
+    hdAvcIfo_EffectInfo& effects = *front.GetDB()->GetEffectInfo();
+    ASSERT_EQ(effects.Enable(buffer.data(), static_cast<UInt32>(buffer.size())), 0u);
+    struct Off {
+        hdAvcIfo_EffectInfo& effects;
+        ~Off() { effects.Disable(); }
+    } off{effects};  // the buffer is the case's
+    EffectInfoEntry entry{};
+    entry.endPI = 0;
+    entry.still = 9000;
+    entry.sceneDur = 90000;
+    ASSERT_EQ(effects.InsertEntry(0, &entry), 0u);
+    for (UInt32 category : {0u, 2u}) {
+        SCOPED_TRACE(category);
+        hdAvcIfo_ResumeInfo r{category, title, 0, 0, 1, 1, 0, 0xffffffff, 0, 0xffffffff};
+        ASSERT_EQ(front.SetRsmAttributeCmd(hdAvcIfo_Play::kSingle, 0, 1, 0, &r, 0), 0u);
+        ASSERT_EQ(play.PrepareBoundaryInfo(), 0u);
+        ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+        EXPECT_EQ(r.outTime, category == 2 ? out + 4500 : out);
+    }
+}
+
 // Recordings of five and three seconds make the first title's two chapters, one of a second
 // the second title: each entry point's place in its chapter, whether the chapter may be
 // divided there, the span of its play item that plays, and the chapters on the time line
