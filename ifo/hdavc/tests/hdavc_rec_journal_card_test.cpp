@@ -342,5 +342,6 @@ TEST_F(HdavcRecJournalCard, ARecordingDoesNotJoinATitleWhoseMarksAnotherMakerWro
     UInt32 titles = 0;
     ASSERT_EQ(api->GetSequence()->GetLib()->GetTitleCnt(0, &titles), 0u);
     EXPECT_EQ(titles, 2u);
+    EXPECT_EQ(Front()->FlushFileInfoCmd(), 0u) << "the file entries flushed";
     Clean();
 }
