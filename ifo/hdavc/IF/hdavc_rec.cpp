@@ -627,11 +627,15 @@ UInt32 hdAvcIfo_Rec::TrimToStream() {
     // The file's last units: the entry points of this file are its units in order.
     const UInt32 first = fine - static_cast<UInt32>(m_eps.size());
     if (keep <= first) return hdavc::kOk;
-    const UInt32 end = m_eps[keep - first - 1].endTime;
-    if ((rc = clip.TruncateAtEntry(keep, end)) != hdavc::kOk) return rc;
+    // Every entry point inside the file: only its packet count is cut, the last unit ending
+    // where it was told to.
+    if (keep < fine) {
+        const UInt32 end = m_eps[keep - first - 1].endTime;
+        if ((rc = clip.TruncateAtEntry(keep, end)) != hdavc::kOk) return rc;
+        if ((rc = mp_db->GetPlayList(0)->SetOutTime(m_playItem, end)) != hdavc::kOk) return rc;
+        m_lastEnd = end;
+    }
     clip.SetNumberOfSourcePackets(packets);
-    if ((rc = mp_db->GetPlayList(0)->SetOutTime(m_playItem, end)) != hdavc::kOk) return rc;
-    m_lastEnd = end;
     bool added = false;
     rc = mp_tools->UpdateClipEntry(m_playItem);
     if (rc == hdavc::kOk) rc = UpdateTitleEntry(&added);

@@ -345,3 +345,29 @@ TEST_F(HdavcRecJournalCard, ARecordingDoesNotJoinATitleWhoseMarksAnotherMakerWro
     EXPECT_EQ(Front()->FlushFileInfoCmd(), 0u) << "the file entries flushed";
     Clean();
 }
+
+// A file's only unit told longer than what reached the file: the clip keeps its entry point
+// and the unit's end, its packets those of the file.
+TEST_F(HdavcRecJournalCard, AUnitToldLongerThanTheFileKeepsItsEntryPoint) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    std::string bytes(192 * 10, static_cast<char>(0xff));
+    for (UInt32 p = 0; p < 10; ++p) bytes[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    const hdAvcIfo_EpRecord unit = Unit(0);
+    ASSERT_EQ(api->AddEPInfo(&unit, 1, 0, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_TRUE(db.IsClipInfoExist(0));
+    hdAvcIfo_Clpi& clip = *db.GetClipInfo(0);
+    EXPECT_EQ(clip.GetNumberOfSourcePackets(), 10u);
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(clip.GetEpCount(&coarse, &fine), 0u);
+    EXPECT_EQ(fine, 1u);
+    PlayItemDesc item{};
+    ASSERT_EQ(db.GetPlayList(0)->GetPlayItemGI(0, &item), 0u);
+    EXPECT_EQ(item.outTime, unit.endTime);
+    Clean();
+}
