@@ -571,7 +571,7 @@ UInt32 hdAvcIfo::FlushFileInfoCmd() {
     HdavcCmdFrame frame("FlushFileInfoCmd", 103);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(hdavc::kOk);
+    return frame.End(IsLoaded() ? mp_play->FlushFileInfo() : hdavc::kOk);
 }
 
 UInt32 hdAvcIfo::SetRecAttributeCmd(const hdAvcIfo_RecAttribute* attribute) {

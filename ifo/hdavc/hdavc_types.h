@@ -27,13 +27,14 @@ struct hdAvcIfo_RecAttribute {
     UInt32 pgType;         // date display of the presentation graphics, 0..4
 };
 
-// One entry-point unit as the stream writer reports it (90 kHz times, bytes).
+// One entry-point unit as the stream writer reports it (45 kHz times, source packets).
 struct hdAvcIfo_EpRecord {
     UInt32 startTime;
     UInt32 endTime;
     UInt32 iPictureTime;
     UInt32 size;
     UInt32 iPictureEnd;
+    UInt32 videoOffset = 0;  // packets from the unit's start to its I picture's first
 };
 
 // The local date and time a recording's units were made, as the writer hands them with

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_common.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -475,6 +476,15 @@ void hdAvcIfo_Play::DumpPlaybackAttribute() const {
 
 UInt32 hdAvcIfo_Play::LoadPlayListForPlay(const char* name) {
     if (name == nullptr) return HDAVC_DB_LOGGED(kPlaySource, hdavc_db::kBadArgument);
+    // The journal names this playlist for the slot while the slot holds another: the set is
+    // rebuilt from the journal first, and a failed rebuild is the answer.
+    Backup& backup = *mp_holder->mp_backup;
+    const bool held =
+        mp_db->IsPlayListExist(kWorkSlot) && std::memcmp(mp_db->GetPlayList(kWorkSlot)->GetName(), name, 5) == 0;
+    if (!held && std::memcmp(backup.GetPlayListFileName(kWorkSlot), name, 5) == 0) {
+        const UInt32 reloaded = HDAVC_DB_LOGGED(kPlaySource, backup.FlashReload());
+        if (reloaded != 0) return reloaded;
+    }
     UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_tools->LoadPlayList(kWorkSlot, name));
     if (rc == 0) rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->CheckPlayListStatus(kWorkSlot));
     if (rc == 0) HDAVC_DB_LOGGED(kPlaySource, mp_db->BindPlayListClips(kWorkSlot));
@@ -502,8 +512,17 @@ UInt32 hdAvcIfo_Play::StillExtension(UInt32 item, UInt32* ticks) {
     UInt32 rc = HDAVC_DB_LOGGED(kPlaySource, mp_db->GetPlayList(kWorkSlot)->GetPlayItemGI(item, &desc));
     if (rc != 0) return rc;
     *ticks = desc.stillMode == 1 ? desc.stillTime * 45000u : desc.stillMode == 2 ? 135000u : 0u;
+    // A highlight's play item also shows half its effect (90 kHz) on.
+    const hdAvcIfo_EffectInfo& effects = *mp_db->GetEffectInfo();
+    if (m_resumeInfo.category == 2 && effects.IsEnabled() && effects.GetCount() != 0) {
+        UInt32 effect = 0;
+        if ((rc = HDAVC_DB_LOGGED(kPlaySource, effects.GetStillTime(item, &effect))) != 0) return rc;
+        *ticks += effect / 2;
+    }
     return 0;
 }
+
+UInt32 hdAvcIfo_Play::FlushFileInfo() { return HDAVC_DB_LOGGED(kPlaySource, mp_holder->mp_file->FlushFileEntry()); }
 
 UInt32 hdAvcIfo_Play::PrepareBoundaryInfo() {
     hdAvcIfo_ResumeInfo& r = m_resumeInfo;

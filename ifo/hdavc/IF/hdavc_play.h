@@ -135,6 +135,8 @@ public:
     // and the current play item's stream file opened (0xa0100006 when one is open already).
     UInt32 OpenPBFile();
     UInt32 ClosePBFile() { return ClosePBStream(); }
+    // The file system's entries flushed.
+    UInt32 FlushFileInfo();
     UInt32 OpenPBStream(const char* fileName);
     UInt32 ClosePBStream();
     // New coding, skip and resume record for a running playback (not a thumbnail's); the

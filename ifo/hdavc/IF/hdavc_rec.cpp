@@ -27,6 +27,15 @@ namespace {
 constexpr const char* kRecSource = "hdAvcIfo_Rec";
 constexpr UInt32 kMaxNumber = 99999;
 constexpr UInt32 kBackupSectorInvalid = 0xa0100003;
+constexpr UInt32 kJournalOff = 0xa0100001;
+constexpr UInt32 kPackWrite = 0xa0100002;
+constexpr UInt32 kIllegalData = 0xa0510026;
+constexpr UInt32 kNotATitle = 0xa051001f;
+// Units waiting for the journal at most, and the batch written once that many wait.
+constexpr UInt32 kMaxBufferedEntries = 120;
+constexpr UInt32 kEpFlushNum = 60;
+// Journal room below which the journal is given up for the files themselves (bytes).
+constexpr UInt32 kBackupRemainLow = 10240;
 
 UInt32 rec_logged(UInt32 line, UInt32 rc) {
     hdAvcIfo_Log::LogError(kRecSource, line, rc);
@@ -37,8 +46,10 @@ UInt32 rec_logged(UInt32 line, UInt32 rc) {
 hdAvcIfo_Rec::hdAvcIfo_Rec(hdAvcIfo_Common* holder, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
     : mp_holder(holder), mp_db(db), mp_tools(tools), m_attribute{17, 0, 0, 2, 1, 1}, m_width(1440), m_height(1080),
       m_sizeCode(2), m_profile(100), m_level(40), m_reserved(0),
-      m_playListDivide(false), m_newPlayList(false), m_open(false), m_inChapter(false), m_chapterEnded(false), m_dated(false), m_date{}, m_fileNumber(-1), m_handle(0),
-      m_name{}, m_gpsNext(0), m_engine{}, m_videoType(3), m_fileStarted(false), m_fileStart(0), m_lastEnd(0), m_pds(2), m_pgSegmentSize{}, m_pgPtsOffset{} {}
+      m_playListDivide(false), m_newPlayList(false), m_open(false), m_date{}, m_fileNumber(-1), m_handle(0), m_name{},
+      m_gpsNext(0), m_engine{}, m_videoType(3), m_chapterEpCount(0), m_chapterFirstSptm(0), m_fileStart(0),
+      m_lastEnd(0), m_playItem(0), m_pending(kMaxBufferedEntries), m_pendingCount(0), m_firstPendingSpn(0),
+      m_overlapCount(0), m_overlap{}, m_pds(2), m_pgSegmentSize{}, m_pgPtsOffset{} {}
 
 hdAvcIfo_Rec::~hdAvcIfo_Rec() { AbandonRecFile(); }
 
@@ -177,22 +188,21 @@ void hdAvcIfo_Rec::DumpRecAttribute() const {
     named("  PL Divide      : ", m_playListDivide ? "ENABLE" : "DISABLE");
     err.PutStrLn("<Rec Internal Parameter>");
     err.PutStr("  EP Counter     : ");
-    err.PutDecLn(static_cast<UInt32>(m_eps.size()));
+    err.PutDecLn(m_chapterEpCount);
     err.PutStr("  Chapter S_PTM  : ");
-    err.PutHexLn(8, m_eps.empty() ? 0 : m_eps.front().startTime);
+    err.PutHexLn(8, m_chapterFirstSptm);
     err.PutStr("  Chapter E_PTM  : ");
-    err.PutHexLn(8, m_eps.empty() ? 0 : m_eps.back().endTime);
-    // The play item the open file becomes (the next one while none is open).
-    const UInt32 items = mp_db->IsPlayListExist(0) ? mp_db->GetPlayList(0)->GetPlayItemCount() : 0;
+    err.PutHexLn(8, m_lastEnd);
     err.PutStr("  PlayItem ID    : ");
-    err.PutDecLn(items);
-    // The names whose stream files are in use: the open one.
+    err.PutDecLn(m_playItem);
     err.PutStrLn("<Overlap File Name>");
     err.PutStr("  Reserved Num  : ");
-    err.PutDecLn(m_open ? 1 : 0);
-    if (m_open) {
-        err.PutStr("  File Name[0]  : ");
-        err.PutStrLn(m_name);
+    err.PutDecLn(m_overlapCount);
+    for (UInt32 i = 0; i < m_overlapCount; ++i) {
+        err.PutStr("  File Name[");
+        err.PutDec(i);
+        err.PutStr("]  : ");
+        err.PutStrLn(m_overlap[i]);
     }
 }
 
@@ -281,6 +291,8 @@ UInt32 hdAvcIfo_Rec::CheckRecordable(UInt8* playListCreate, UInt8* clipInfoCreat
         if (status == hdAvcIfo_Status::kProhibitUpdate || status == hdAvcIfo_Status::kNotFound ||
             status == hdAvcIfo_Status::kIllegalData)
             create = 1;
+        // Marks another maker or model wrote: the recording does not join their title.
+        if (mp_db->GetPlayList(0)->GetExtData()->GetMarkExt()->CheckMakers(true) != 0) create = 1;
         if (create == 0) {
             // Room left in the title's clips and in its playlist file.
             const UInt32 device = mp_holder->mp_config->GetRecordingDevice();
@@ -339,6 +351,17 @@ UInt32 hdAvcIfo_Rec::CheckHRecEnable(UInt8* enable) {
     return rc;
 }
 
+UInt32 hdAvcIfo_Rec::FindLastRealPlayList(UInt32* entry, char* name6) const {
+    std::memset(name6, 0, 6);
+    if (!mp_db->HasIndex()) return hdavc_db::kNoEntry;
+    hdAvcIfo_TableOfPLs& table = *mp_db->GetIndex()->GetExtData()->GetTable();
+    const UInt32 titles = table.CountType1();
+    if (titles == 0) return hdavc_db::kNoEntry;
+    *entry = table.IndexOfType1(titles - 1);
+    UInt8 type = 0;
+    return table.GetTitleEntry(*entry, name6, &type);
+}
+
 UInt32 hdAvcIfo_Rec::MovieRecReady() {
     if (m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
     hdAvcIfo_File& file = *mp_holder->mp_file;
@@ -346,9 +369,21 @@ UInt32 hdAvcIfo_Rec::MovieRecReady() {
     UInt32 rc = hdavc::kOk;
     UInt8 create = 0, clip = 0;
     if (!mp_db->HasIndex()) rc = mp_db->CreateIndex();
-    if (rc == hdavc::kOk) rc = mp_tools->CreateBdmvDirs();
+    // The journal names the latest title for slot 0 while slot 0 holds another: the set is
+    // rebuilt from the journal first.
+    auto reloadFromJournal = [&]() -> UInt32 {
+        UInt32 entry = 0;
+        char name[6] = {};
+        if (FindLastRealPlayList(&entry, name) != hdavc::kOk) return hdavc::kOk;
+        const char* journalled = backup.GetPlayListFileName(0);
+        const bool bound = mp_db->IsPlayListExist(0) && std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) == 0;
+        if (std::memcmp(journalled, name, 5) != 0 || bound) return hdavc::kOk;
+        return backup.FlashReload();
+    };
+    if (rc == hdavc::kOk) rc = reloadFromJournal();
+    if (rc == hdavc::kOk && !backup.IsStreamDirExist()) rc = mp_tools->CreateBdmvDirs();
     if (rc == hdavc::kOk) rc = CheckRecordable(&create, &clip);
-    if (rc == hdavc::kOk && create == 0) rc = BindLatestTitle();
+    if (rc == hdavc::kOk && create == 0) rc = reloadFromJournal();
     if (rc == hdavc::kOk) {
         // A journal short of room, or a title about to be left, has the files written first.
         UInt32 remain = 0;
@@ -367,13 +402,21 @@ UInt32 hdAvcIfo_Rec::MovieRecReady() {
         hdAvcIfo_Log::LogError(kRecSource, __LINE__, rc);
         rc = hdavc::kOk;
     }
-    if (rc == hdavc::kOk && create == 0) rc = CheckRecordable(&create, &clip);
+    if (rc == hdavc::kOk && create == 0) {
+        rc = ReloadPlayList();
+        if (rc == hdavc::kOk) rc = CheckRecordable(&create, &clip);
+    }
+    if (rc == hdavc::kOk && create != 0) file.SetSeamlessFile(static_cast<UInt32>(0));
     if (rc == hdavc::kOk) {
         UInt8 ready = 0;
         if (file.GetEnableHRec(hdAvcIfo_Param::GetRecCheckCount(), &ready) == hdavc::kOk && ready == 0) {
             hdAvcIfo_Mon::Dbg().PutStrLn("Need to Flush QC Volume.");
             file.FlushQCVolume();
         }
+    }
+    // The play item the recording begins: the first of a new title, else the next of the latest.
+    m_playItem = create == 0 && mp_db->IsPlayListExist(0) ? mp_db->GetPlayList(0)->GetPlayItemCount() : 0;
+    if (rc == hdavc::kOk) {
         // A seamless follow-on the file system cannot give is dropped.
         Backup::SeamlessInfo seamless{};
         if (backup.GetSeamlessInfo(&seamless)) {
@@ -387,7 +430,8 @@ UInt32 hdAvcIfo_Rec::MovieRecReady() {
         }
     }
     m_newPlayList = create != 0;
-    m_inChapter = false;
+    m_chapterEpCount = 0;
+    m_pendingCount = 0;
     // A recording begins with no side information of its own.
     m_gps.clear();
     m_gpsNext = 0;
@@ -396,177 +440,656 @@ UInt32 hdAvcIfo_Rec::MovieRecReady() {
     return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
 }
 
-UInt32 hdAvcIfo_Rec::BindLatestTitle() {
-    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
-    const UInt32 titles = ext.GetTable()->CountType1();
-    if (titles == 0) return hdavc::kOk;  // the first recording makes the title
+UInt32 hdAvcIfo_Rec::ReloadPlayList() {
+    UInt32 entry = 0;
     char name[6] = {};
-    UInt8 type = 0;
-    UInt32 rc = ext.GetTable()->GetTitleEntry(ext.GetTable()->IndexOfType1(titles - 1), name, &type);
-    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
-    if (mp_db->IsPlayListExist(0) && std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) == 0) return rc;
-    if (mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated() &&
-        (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
-        return rec_logged(__LINE__, rc);
-    rc = mp_tools->LoadPlayList(0, name);
+    if (FindLastRealPlayList(&entry, name) != hdavc::kOk) return hdavc::kOk;  // the first recording makes the title
+    UInt32 rc = hdavc::kOk;
+    if (!mp_db->IsPlayListExist(0) || std::memcmp(mp_db->GetPlayList(0)->GetName(), name, 5) != 0) {
+        // What the set changed is written before slot 0 takes another playlist.
+        if (mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated() &&
+            (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
+            return rec_logged(__LINE__, rc);
+        if ((rc = mp_tools->LoadPlayList(0, name)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    }
+    if (std::memcmp(mp_holder->mp_backup->GetPlayListFileName(0), name, 5) != 0) rc = BackupPlayList(0);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Rec::BackupPlayList(UInt32 slot) {
+    if (!mp_db->IsPlayListExist(slot)) return rec_logged(__LINE__, hdavc::kNotPossible);
+    Backup& backup = *mp_holder->mp_backup;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(slot);
+    char name[6] = {};
+    std::memcpy(name, pl.GetName(), 5);
+    backup.CreatePlayList(slot, name);
+    if (backup.IsBackupFailed() != 0) return hdavc::kOk;  // nothing is journalled
+    const UInt32 n = pl.GetFileLength();
+    UInt32 rc = backup.BeginPlayListFile(slot, n, static_cast<UInt32>(pl.GetStatus()->GetStatus()));
+    if (rc == hdavc::kOk) {
+        rc = pl.Write();
+        if (rc != hdavc::kOk && rc != kPackWrite) mp_holder->mp_file->WritePackCancel();
+    }
+    if (rc == hdavc::kOk) rc = backup.EndPlayListFile(n);
+    if (rc != hdavc::kOk) backup.SetError(true);
     return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::GetOverlapHead(char* name6) const {
+    if (m_overlapCount == 0) return hdavc::kNoEntry;
+    std::memcpy(name6, m_overlap[0], 6);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::AddOverlapName(const char* name5) {
+    if (m_overlapCount >= kMaxOverlap) return rec_logged(__LINE__, kJournalOff);
+    std::memset(m_overlap[m_overlapCount], 0, 6);
+    std::memcpy(m_overlap[m_overlapCount], name5, 5);
+    ++m_overlapCount;
+    return hdavc::kOk;
+}
+
+void hdAvcIfo_Rec::RemoveOverlapHead() {
+    if (m_overlapCount == 0) return;
+    for (UInt32 i = 1; i < m_overlapCount; ++i) std::memcpy(m_overlap[i - 1], m_overlap[i], 6);
+    --m_overlapCount;
+    std::memset(m_overlap[m_overlapCount], 0, 6);
 }
 
 UInt32 hdAvcIfo_Rec::OpenRecFile(UInt32* handle) {
     if (handle == nullptr || mp_holder->mp_file->GetDfs() == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
     // One stream at a time: a second open journals nothing.
     if (m_open) return rec_logged(__LINE__, 0xa051001b);
-    m_inChapter = false;
-    m_fileStarted = false;
-    return OpenNext(handle);
+    m_chapterEpCount = 0;
+    m_pendingCount = 0;
+    UInt32 rc = OpenNext(handle);
+    if (rc == hdavc::kOk) {
+        MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+        dbg.PutStrLn("***** Open Rec File *****");
+        dbg.PutStr("  File Handle     : ");
+        dbg.PutHexLn(8, *handle);
+        dbg.PutStr("  PlayList Create : ");
+        dbg.PutDecLn(m_newPlayList ? 1 : 0);
+        dbg.PutStr("  ClipInfo Create : ");
+        dbg.PutDecLn(1);
+        dbg.PutStr("  PlayItem ID     : ");
+        dbg.PutDecLn(m_playItem);
+    }
+    return rc;
 }
 
 UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
     hdAvcIfo_File& file = *mp_holder->mp_file;
+    Backup& backup = *mp_holder->mp_backup;
     UInt32 rc = mp_db->HasIndex() ? hdavc::kOk : mp_db->CreateIndex();
-    if (rc == hdavc::kOk) rc = file.MkdirWithChk(file.GetStreamPath());
+    if (rc == hdavc::kOk && file.ChdirWithChk(file.GetStreamPath()) == hdavc::kNotFound) {
+        rc = file.MkdirWithChk(file.GetStreamPath());
+        if (rc == hdavc::kOk) {
+            backup.SetStreamDirExist(true);
+            backup.WriteHdAvcStatus();
+        }
+    }
     if (rc == hdavc::kOk) rc = file.Chdir(file.GetStreamPath());
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
     char name[16] = {};
-    // The index's first free clip number; a stream file left by an interrupted recording
-    // keeps its number taken.
-    for (UInt32 n = 0; rc == hdavc::kOk; ++n) {
-        std::memset(name, 0, sizeof name);
-        rc = maker.GetFreeClipNumber(name, n);
-        if (rc != hdavc::kOk) break;
+    // A name the recorder queued for the file, else the index's first free clip number that
+    // no clip of the set holds; a stream file left by an interrupted recording keeps its
+    // number taken.
+    if (GetOverlapHead(name) == hdavc::kOk) {
         file.AppendStreamExt(name);
-        UInt64 length = 0;
-        UInt32 look = file.GetFileLength(name, &length);
-        if (look == hdavc::kNotFound) break;
-        if (look != hdavc::kOk) rc = look;
-        if (n > kMaxNumber) rc = hdavc::kNotPossible;
+    } else {
+        for (UInt32 n = 0; rc == hdavc::kOk; ++n) {
+            std::memset(name, 0, sizeof name);
+            rc = maker.GetFreeClipNumber(name, n);
+            if (rc != hdavc::kOk) break;
+            if (mp_db->IsClipNumberHeld(hdAvcIfo_Util::DecStrToInt(name))) continue;
+            file.AppendStreamExt(name);
+            UInt64 length = 0;
+            UInt32 look = file.GetFileLength(name, &length);
+            if (look == hdavc::kNotFound) break;
+            if (look != hdavc::kOk) rc = look;
+            if (n > kMaxNumber) rc = hdavc::kNotPossible;
+        }
     }
-    if (rc == hdavc::kOk) rc = file.OpenStreamFile(name, 9, &m_handle);
+    if (rc == hdavc::kOk) {
+        backup.CreateStreamFile(name);
+        rc = file.OpenStreamFile(name, 9, &m_handle);
+    }
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     m_open = true;
-    m_chapterEnded = false;
+    file.SetSeamlessFile(m_handle);
     std::memcpy(m_name, name, 5);
     m_name[5] = 0;
     m_fileNumber = static_cast<Int32>(hdAvcIfo_Util::DecStrToInt(m_name));
     m_eps.clear();
     *handle = m_handle;
-    mp_holder->mp_backup->CreateStreamFile(name);
     // The medium's index must be written with the recording, a new one included.
     mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
-                               UInt32* out) {
-    if (ep == nullptr || count == 0) return hdavc::kBadArgument;
-    if (!m_open) return hdavc::kNotPossible;
-    if (m_eps.empty() && !m_inChapter) {
-        m_dated = dateTime != nullptr;
-        if (m_dated) std::memcpy(&m_date, dateTime, sizeof m_date);
-        // A date the writer could not take (no recording table) is the clock's.
-        if (m_dated && (m_date.year == 0 || m_date.month == 0 || m_date.month > 12 || m_date.day == 0 ||
-                        m_date.day > 31 || m_date.hour > 23 || m_date.minute > 59 || m_date.second > 59))
-            m_dated = false;
-    }
-    if (!m_fileStarted) {
-        m_fileStart = ep[0].startTime;
-        m_fileStarted = true;
-    }
-    m_eps.insert(m_eps.end(), ep, ep + count);
-    m_lastEnd = ep[count - 1].endTime;
-    if (last != 0) m_chapterEnded = true;
-    if (out != nullptr) *out = static_cast<UInt32>(m_eps.size());
-    // The journal keeps each unit's start time and size.
-    UInt8 entry[Backup::kEpEntrySize];
-    for (int i = 0; i < 4; ++i) {
-        entry[i] = static_cast<UInt8>(ep[count - 1].startTime >> (8 * i));
-        entry[4 + i] = static_cast<UInt8>(ep[count - 1].size >> (8 * i));
-    }
-    mp_holder->mp_backup->AddEpInfo(0, static_cast<UInt32>(m_fileNumber), 1, ep[count - 1].endTime,
-                                    ep[count - 1].iPictureTime, entry);
-    // A file as long as a file may be: the writer goes on in the next (ChangeRecFile).
-    const UInt32 limit = hdAvcIfo_Param::GetMaxRecDuration(mp_holder->mp_config->GetRecordingDevice()) * 45000u;
-    if (last == 0 && m_lastEnd - m_fileStart > limit) return 0xa0510024;
-    return hdavc::kOk;
+UInt32 hdAvcIfo_Rec::OpenCurrentClipStream(UInt32* handle) {
+    if (m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    if (!mp_db->IsClipInfoExist(m_playItem)) return rec_logged(__LINE__, hdavc::kNotPossible);
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    char name[16] = {};
+    std::memcpy(name, mp_db->GetClipInfo(m_playItem)->GetName(), 5);
+    file.AppendStreamExt(name);
+    UInt32 rc = file.ChdirWithChk(file.GetStreamPath());
+    if (rc == hdavc::kOk) rc = file.OpenStreamFile(name, 9, &m_handle);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    m_open = true;
+    std::memcpy(m_name, name, 5);
+    m_name[5] = 0;
+    m_fileNumber = static_cast<Int32>(hdAvcIfo_Util::DecStrToInt(m_name));
+    m_eps.clear();
+    *handle = m_handle;
+    return AddOverlapName(m_name);
 }
 
-UInt32 hdAvcIfo_Rec::CloseAndRegister(bool chapterEnds) {
-    hdAvcIfo_File& file = *mp_holder->mp_file;
-    UInt32 rc = file.CloseStreamFile(m_handle);
+UInt32 hdAvcIfo_Rec::CloseCurrentStream() {
+    RemoveOverlapHead();
+    if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    return CloseStream();
+}
+
+UInt32 hdAvcIfo_Rec::CloseStream() {
+    UInt32 rc = mp_holder->mp_file->CloseStreamFile(m_handle);
     m_open = false;
-    if (rc != hdavc::kOk || m_eps.empty()) {
-        m_inChapter = false;
-        return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
-    }
+    const UInt32 trimmed = TrimToStream();
+    if (rc == hdavc::kOk) rc = trimmed;
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::TrimToStream() {
+    // Units reported beyond what reached the file are not kept: the clip ends at its last
+    // entry point inside the file, the play item where that unit ends.
+    if (m_eps.empty() || !mp_db->IsClipInfoExist(m_playItem) || !mp_db->IsPlayListExist(0)) return hdavc::kOk;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(m_playItem);
+    if (std::memcmp(clip.GetName(), m_name, 5) != 0) return hdavc::kOk;
+    hdAvcIfo_File& file = *mp_holder->mp_file;
     char streamName[16] = {};
     std::memcpy(streamName, m_name, 5);
     file.AppendStreamExt(streamName);
     UInt64 length = 0;
-    rc = file.Chdir(file.GetStreamPath());
+    UInt32 rc = file.Chdir(file.GetStreamPath());
     if (rc == hdavc::kOk) rc = file.GetFileLength(streamName, &length);
-    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
-    // Each unit's entry point at its first packet; units reported beyond what reached the
-    // file are not kept.
+    if (rc != hdavc::kOk) return rc;
     const UInt32 packets = static_cast<UInt32>(length / 192);
-    std::vector<EntryPoint> points;
-    UInt64 spn = 0, endPts = 0;
-    for (const hdAvcIfo_EpRecord& e : m_eps) {
-        if (spn >= packets) break;
-        points.push_back({UInt64{e.startTime} << 1, static_cast<UInt32>(spn), e.iPictureEnd});
-        endPts = std::max<UInt64>(UInt64{e.endTime} << 1, UInt64{e.startTime} << 1);
-        spn += e.size;
+    if (clip.GetNumberOfSourcePackets() <= packets) return hdavc::kOk;
+    UInt32 coarse = 0, fine = 0;
+    if ((rc = clip.GetEpCount(&coarse, &fine)) != hdavc::kOk) return rc;
+    UInt32 keep = 0;
+    EntryPointInfo ep{};
+    while (keep < fine && clip.GetEntryPointInfo(keep, &ep) == hdavc::kOk && ep.spn < packets) ++keep;
+    if (keep == 0 || keep > m_eps.size()) return hdavc::kOk;  // nothing of the file is described
+    // The file's last units: the entry points of this file are its units in order.
+    const UInt32 first = fine - static_cast<UInt32>(m_eps.size());
+    if (keep <= first) return hdavc::kOk;
+    // Every entry point inside the file: only its packet count is cut, the last unit ending
+    // where it was told to.
+    if (keep < fine) {
+        const UInt32 end = m_eps[keep - first - 1].endTime;
+        if ((rc = clip.TruncateAtEntry(keep, end)) != hdavc::kOk) return rc;
+        if ((rc = mp_db->GetPlayList(0)->SetOutTime(m_playItem, end)) != hdavc::kOk) return rc;
+        m_lastEnd = end;
     }
-    const bool newTitle = m_newPlayList && !m_inChapter;
-    // The title playlist the new one takes the place of keeps what it was given.
-    if (newTitle && mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated() &&
-        (rc = mp_tools->FlushDB(false)) != hdavc::kOk)
-        return rec_logged(__LINE__, rc);
-    const char* what = "";
-    const UInt32 start = points.empty() ? 0 : static_cast<UInt32>(points.front().pts >> 1);
-    const UInt32 end = std::max(static_cast<UInt32>(endPts >> 1), start + 1);
-    RecStreams streams{};
-    // Streams the attribute cannot describe keep what it gives (logged).
-    MakeStreamCodingInfo(&streams);
-    rc = points.empty() ? hdavc::kOk
-                        : RegisterClip(*mp_db, mp_holder->mp_config->GetRecordingDevice(), m_name, points, endPts,
-                                       length, newTitle, !m_inChapter, &what, m_dated ? &m_date : nullptr,
-                                       CountFaces(start, end), &streams);
-    if (rc == hdavc::kOk && !points.empty()) rc = StoreClipSideInfo(mp_db->GetPlayList(0)->GetPlayItemCount() - 1, start, end);
+    clip.SetNumberOfSourcePackets(packets);
+    bool added = false;
+    rc = mp_tools->UpdateClipEntry(m_playItem);
+    if (rc == hdavc::kOk) rc = UpdateTitleEntry(&added);
+    MarkUpdated();
+    return rc;
+}
+
+void hdAvcIfo_Rec::MarkUpdated() {
+    if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (mp_db->IsPlayListExist(0)) mp_db->GetPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    if (mp_db->IsClipInfoExist(m_playItem))
+        mp_db->GetClipInfo(m_playItem)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+}
+
+UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                               UInt32* out, const Backup::SeamlessInfo* seamless, UInt8 seamlessEnable) {
+    if (ep == nullptr || count == 0) return hdavc::kBadArgument;
+    if (!m_open) return hdavc::kNotPossible;
+    if (count + m_pendingCount > kMaxBufferedEntries) return rec_logged(__LINE__, 0xa0510005);
+    const Backup::SeamlessInfo noSeamless{};
+    if (seamless == nullptr) {
+        seamless = &noSeamless;
+        seamlessEnable = 0;
+    }
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    if (dbg.GetEnable()) {
+        dbg.PutStrLn("***** Add EP Info *****");
+        dbg.PutStr("  ep_num     : ");
+        dbg.PutDecLn(count);
+        dbg.PutStr("  b_last_ruv : ");
+        dbg.PutDecLn(last);
+        dbg.PutStrLn("No.  S_PTM     I_PTM     E_PTM   Size(Pck) IEND(Pck) V-offset");
+        for (UInt32 i = 0; i < count; ++i) {
+            dbg.PutDec(i);
+            dbg.PutStr("  ");
+            for (UInt32 v : {ep[i].startTime, ep[i].iPictureTime, ep[i].endTime, ep[i].size, ep[i].iPictureEnd,
+                             ep[i].videoOffset}) {
+                dbg.PutHex(8, v);
+                dbg.PutStr(" ");
+            }
+            dbg.PutCrLf();
+        }
+    }
+    if (m_chapterEpCount == 0) {
+        // The writer's date of the chapter's first units; one it could not take is the clock's.
+        const hdAvcIfo_RecDateTime* date = static_cast<const hdAvcIfo_RecDateTime*>(dateTime);
+        const bool dated = date != nullptr && date->year != 0 && date->month != 0 && date->month <= 12 &&
+                           date->day != 0 && date->day <= 31 && date->hour <= 23 && date->minute <= 59 &&
+                           date->second <= 59;
+        if (dated) m_date = *date;
+        else m_date = hdAvcIfo_RecDateTime{};
+    }
+    // The last waiting unit's distance reaches the first new one's I picture.
+    if (m_pendingCount != 0) {
+        EpEntryRecord& tail = m_pending[m_pendingCount - 1];
+        const UInt32 distance = (tail.Size() + ep[0].videoOffset) & 0xfffff;
+        tail = EpEntryRecord::Make(tail.Pts24(), distance, tail.IEndPackets());
+    }
+    std::vector<EpEntryRecord> added(count);
+    for (UInt32 i = 0; i < count; ++i) {
+        const hdAvcIfo_EpRecord& e = ep[i];
+        const UInt32 next = i + 1 < count ? ep[i + 1].videoOffset : 0;
+        const UInt32 iEnd = e.iPictureEnd > e.videoOffset ? e.iPictureEnd - e.videoOffset : 0;
+        added[i] = EpEntryRecord::Make(e.iPictureTime >> 8, (e.size + next - e.videoOffset) & 0xfffff, iEnd & 0x7ffff);
+        m_pending[m_pendingCount + i] = added[i];
+    }
+    m_eps.insert(m_eps.end(), ep, ep + count);
+    if (out != nullptr) *out = static_cast<UInt32>(m_eps.size());
+    UInt32 rc = hdavc::kOk;
+    bool started = true;
+    if (m_chapterEpCount == 0) {
+        m_chapterFirstSptm = ep[0].startTime;
+        m_fileStart = ep[0].startTime;
+        rc = CleanBreakSeamless(ep, count);
+        started = rc == hdavc::kOk;
+    }
+    m_chapterEpCount += count;
+    m_lastEnd = ep[count - 1].endTime;
+    if (!started) {
+        m_pendingCount += count;
+    } else {
+        hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(m_playItem);
+        const UInt32 n = clip.GetNumberOfSourcePackets() + ep[0].videoOffset;
+        if (m_pendingCount == 0) m_firstPendingSpn = n;
+        m_pendingCount += count;
+        clip.SetNumberOfSourcePackets(n);
+        rc = clip.AddEntryPoints(added.data(), count);
+        if (rc == hdavc::kOk) {
+            mp_holder->mp_backup->SetSeamlessInfo(*seamless, seamlessEnable != 0);
+            // An item lasts a tick at least, whatever end its units give.
+            UInt32 in = 0, out = 0;
+            hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+            if (pl.GetPlayItemTimes(m_playItem, &in, &out) == hdavc::kOk && m_lastEnd <= in) m_lastEnd = in + 1;
+            rc = pl.SetOutTime(m_playItem, m_lastEnd);
+        }
+        if (rc == hdavc::kOk) rc = clip.SetStcEndTime(m_lastEnd, 0);
+        // The waiting units go to the journal with the end they gave the item.
+        if (rc == hdavc::kOk) rc = FlushPendingEp(last != 0);
+    }
+    if (last != 0) {
+        if (rc == hdavc::kOk) rc = CloseChapter(*seamless, seamlessEnable);
+        m_chapterEpCount = 0;
+    }
+    if (mp_db->IsClipInfoExist(m_playItem))
+        mp_db->GetClipInfo(m_playItem)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
-    if (newTitle) m_newPlayList = false;
-    m_inChapter = !chapterEnds && !m_chapterEnded;
+    // A file as long as a file may be: the writer goes on in the next (ChangeRecFile).
+    const UInt32 limit = hdAvcIfo_Param::GetMaxRecDuration(mp_holder->mp_config->GetRecordingDevice()) * 45000u;
+    if (last == 0 && m_lastEnd - m_fileStart > limit) {
+        rc = FlushPendingEp(true);
+        return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : 0xa0510024;
+    }
+    UInt32 remain = 0;
+    Backup& backup = *mp_holder->mp_backup;
+    if (backup.GetRemain(&remain) == hdavc::kOk && remain < kBackupRemainLow) backup.SetError(true);
     return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::FlushPendingEp(bool force) {
+    if (m_pendingCount == 0) return hdavc::kOk;
+    if (!force && m_pendingCount < kEpFlushNum) return hdavc::kOk;
+    const UInt32 rc = mp_holder->mp_backup->AddEpInfo(0, m_playItem, m_pendingCount, m_firstPendingSpn, m_lastEnd,
+                                                      m_pending[0].bytes);
+    if (rc == hdavc::kOk) m_pendingCount = 0;
+    return rc;
+}
+
+UInt32 hdAvcIfo_Rec::CleanBreakSeamless(const hdAvcIfo_EpRecord* ep, UInt32 count) {
+    hdAvcIfo_Log::LogEvent(151, static_cast<UInt16>(ep[0].startTime >> 16), static_cast<UInt16>(ep[0].startTime),
+                           static_cast<UInt16>(count));
+    Backup& backup = *mp_holder->mp_backup;
+    UInt8 create = 0, clipCreate = 1;
+    UInt32 rc = CheckRecordable(&create, &clipCreate);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    // A new title when the readiness said so, or when the latest title is not bound.
+    if (m_newPlayList) create = 1;
+    if (create == 0 && (rc = ReloadPlayList()) != hdavc::kOk) return rc;
+    if (!mp_db->IsPlayListExist(0)) create = 1;
+    // The chapter's mark: the writer's date, else the clock's.
+    hdAvcIfo_Util::TimeZoneForm zone{};
+    hdAvcIfo_Util::DateValues now{};
+    if (m_date.year == 0) {
+        hdAvcIfo_Util::GetCurrentDateTime(&zone, &now);
+    } else {
+        const UInt32 minutes = static_cast<UInt32>(m_date.timeZone < 0 ? -m_date.timeZone : m_date.timeZone);
+        zone = {static_cast<UInt8>(m_date.dst != 0 ? 1 : 0), static_cast<UInt8>(m_date.timeZone < 0 ? 1 : 0),
+                static_cast<UInt8>(minutes % 60 >= 30 ? 1 : 0), static_cast<UInt8>(std::min(minutes / 60, 14u))};
+        now = {m_date.year, m_date.month, m_date.day, m_date.hour, m_date.minute, m_date.second};
+    }
+    if (create != 0) {
+        if ((rc = CreatePlayList()) != hdavc::kOk) return rc;
+        m_newPlayList = false;
+    }
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    m_playItem = pl.GetPlayItemCount();
+    if ((rc = CreateClipInfo()) == hdavc::kOk) {
+        hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(m_playItem);
+        ProgramStream video{}, audio{}, graphics{};
+        const bool hasPg = clip.GetProgramInfo()->GetPgCount() != 0;
+        rc = clip.GetStream(1, 0, &video);
+        if (rc == hdavc::kOk) rc = clip.GetStream(2, 0, &audio);
+        if (rc == hdavc::kOk && hasPg) rc = clip.GetStream(3, 0, &graphics);
+        bool seamless = rc == hdavc::kOk && backup.GetSeamlessInfo(nullptr);
+        if (seamless) {
+            AudioAttributes attributes{audio.codingType, 0, audio.audioPresentationType, audio.samplingFreq, {}};
+            std::memcpy(attributes.language, audio.language, 3);
+            UInt8 connectable = 0;
+            if (m_playItem == 0) {
+                connectable = 0;
+            } else if ((rc = pl.IsConnectable(m_playItem, &attributes, hasPg ? 1 : 0, &connectable)) != hdavc::kOk) {
+                seamless = false;
+            }
+            if (connectable == 0) {
+                backup.ClearSeamlessInfo();
+                seamless = false;
+            }
+            if (m_playItem != 0) {
+                const UInt32 usable = mp_db->CheckClipUpdatable(m_playItem - 1);
+                if (usable == hdavc::kNotFound || usable == kIllegalData) {
+                    backup.ClearSeamlessInfo();
+                    backup.WriteSeamlessInfo();
+                    seamless = false;
+                }
+                if (!mp_db->IsClipInfoExist(m_playItem - 1)) {
+                    hdAvcIfo_Log::LogError(kRecSource, __LINE__, 0xa0800001);
+                    seamless = false;
+                } else {
+                    hdAvcIfo_Clpi& previous = *mp_db->GetClipInfo(m_playItem - 1);
+                    if (previous.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate ||
+                        previous.GetTsRecordingRate() != clip.GetTsRecordingRate())
+                        seamless = false;
+                }
+                if (!seamless) backup.ClearSeamlessInfo();
+            }
+        }
+        if (rc == hdavc::kOk && seamless) {
+            MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+            dbg.PutStrLn("***** Clean Break Seamless *****");
+            dbg.PutStr("  PlayItem #");
+            dbg.PutDec(m_playItem - 1);
+            dbg.PutStr("  -> #");
+            dbg.PutDec(m_playItem);
+            dbg.PutStr(" [");
+            dbg.PutStr(m_name);
+            dbg.PutStrLn("]");
+            hdAvcIfo_Clpi& previous = *mp_db->GetClipInfo(m_playItem - 1);
+            rc = previous.SetCC5(m_name);
+            previous.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+            if (rc == hdavc::kOk) rc = mp_tools->UpdateClipEntry(m_playItem - 1);
+        }
+        PlayItemDesc desc{};
+        std::memcpy(desc.clipName, m_name, 5);
+        desc.connectionCondition = seamless ? 5 : 1;
+        desc.inTime = desc.outTime = m_chapterFirstSptm;
+        UInt32 at = 0;
+        if (rc == hdavc::kOk) rc = pl.AddPlayItemGI(&at, &desc);
+        auto entry = [&](UInt16 pid, const ProgramStream& s, bool isVideo) {
+            StreamInfo stream{};
+            stream.record.entryType = 1;
+            stream.record.pid = pid;
+            stream.record.stream_coding_type = s.codingType;
+            stream.format = isVideo ? s.videoFormat : s.audioPresentationType;
+            stream.rate = isVideo ? s.frameRate : s.samplingFreq;
+            // An audio stream's language follows its format byte, a caption's comes first.
+            if (!isVideo) std::memcpy(stream.record.attr + (s.codingType == 0x90 ? 0 : 1), s.language, 3);
+            return pl.AddSTNEntry(at, &stream);
+        };
+        if (rc == hdavc::kOk) rc = entry(0x1011, video, true);
+        if (rc == hdavc::kOk) rc = entry(0x1100, audio, false);
+        if (rc == hdavc::kOk && hasPg) rc = entry(0x1200, graphics, false);
+        PlayListMarkDesc mark{m_chapterFirstSptm, m_playItem, 1, zone, now};
+        if (rc == hdavc::kOk) rc = pl.AddPlayListMark(&at, &mark);
+        if (rc == hdavc::kOk) rc = clip.SetStcStartTime(m_chapterFirstSptm, 0);
+        if (rc == hdavc::kOk) rc = AddOverlapName(m_name);
+        if (rc == hdavc::kOk)
+            mp_db->GetIndex()->GetExtData()->GetUIAppInfo()->SetTvSystemFlags(mp_holder->mp_config->Is50Hz() ? 1 : 0,
+                                                                               1);
+        // ID_CHAPTER_START: the IN time, the mark's time zone and date as the mark keeps them.
+        UInt8 record[32] = {};
+        std::memcpy(record, &m_chapterFirstSptm, 4);
+        std::memcpy(record + 4, &zone, 4);
+        const UInt32 values[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+        std::memcpy(record + 8, values, sizeof values);
+        backup.ChapterStart(0, m_playItem, record, create, 1);
+    }
+    MarkUpdated();
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::CreatePlayList() {
+    Backup& backup = *mp_holder->mp_backup;
+    backup.ClearSeamlessInfo();
+    char name[6] = {};
+    UInt32 rc = mp_db->GetIndex()->GetExtData()->GetFreeNumber(name, 1);
+    if (rc == hdavc::kOk) {
+        // The title playlist the new one takes the place of keeps what it was given.
+        if (mp_db->IsPlayListExist(0) && mp_db->GetPlayList(0)->GetStatus()->IsUpdated())
+            rc = mp_tools->FlushDB(false);
+        if (rc == hdavc::kOk) {
+            mp_db->ReleaseAllClipInfo();
+            mp_db->ReleasePlayList(0);
+            rc = mp_db->CreatePlayList(0, name);
+        }
+    }
+    backup.CreatePlayList(0, name);
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::CreateClipInfo() {
+    if (mp_db->IsClipInfoExist(m_playItem)) mp_db->ReleaseClipInfo(m_playItem);
+    RecStreams streams{};
+    // The clip is named after its stream file; streams the attribute cannot describe keep
+    // what it gives (logged).
+    MakeStreamCodingInfo(&streams);
+    const UInt32 device = mp_holder->mp_config->GetRecordingDevice();
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(device);
+    if (streams.hasPg && param.streamMax[2] == 0) param.streamMax[2] = 1;
+    // A face table of the recorder's entries: the face area and the score.
+    std::memcpy(param.makerPrivate, &kMaxFaces, 4);
+    param.makerPrivate[19] = 0x0a;
+    UInt32 rc = mp_db->CreateClipInfo(m_playItem, m_name, &param);
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(m_playItem);
+    clip.SetApplicationType(1);
+    if (device == 4) clip.SetTsRecordingRate(2250000);
+    UInt32 at = 0;
+    if ((rc = clip.AddStream(1, &at, streams.video)) != hdavc::kOk ||
+        (rc = clip.AddStream(2, &at, streams.audio)) != hdavc::kOk ||
+        (streams.hasPg && (rc = clip.AddStream(3, &at, streams.pg)) != hdavc::kOk) ||
+        (rc = clip.SetStreamCodingInfo(streams.videoExt)) != hdavc::kOk)
+        return rec_logged(__LINE__, rc);
+    // ID_CREATE_REC_CLIPINFO: the three stream coding records and the video extension.
+    UInt8 extension[10] = {};
+    extension[0] = static_cast<UInt8>(streams.videoExt.pid);
+    extension[1] = static_cast<UInt8>(streams.videoExt.pid >> 8);
+    extension[2] = streams.videoExt.codingType;
+    extension[3] = streams.videoExt.horizontalSize;
+    extension[4] = streams.videoExt.profileIdc;
+    extension[9] = streams.videoExt.levelIdc;
+    mp_holder->mp_backup->CreateRecClipInfo(m_playItem, m_name, m_attribute.pgType, &streams.video, &streams.audio,
+                                            &streams.pg, extension);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::UpdateTitleEntry(bool* added) {
+    *added = false;
+    UInt32 rc = mp_tools->UpdatePlayListEntry(0);
+    if (rc == kNotATitle) {
+        // The playlist becomes a real title of its clip's picture.
+        UInt8 summary[5] = {};
+        rc = mp_db->GetClipInfo(m_playItem)->GetVideoSummary(summary);
+        const IndexVideoAttr attr{summary[0], summary[1], summary[2], summary[3], summary[4]};
+        UInt32 title = 0;
+        if (rc == hdavc::kOk) rc = mp_tools->RegisterTitle(0, 0, &attr, &title);
+        if (rc == hdavc::kOk) rc = mp_tools->UpdatePlayListEntry(0);
+        *added = rc == hdavc::kOk;
+    }
+    return rc;
+}
+
+UInt32 hdAvcIfo_Rec::CloseChapter(const Backup::SeamlessInfo& seamless, UInt8 seamlessEnable) {
+    hdAvcIfo_Log::LogEvent(152, static_cast<UInt16>(m_chapterEpCount >> 16), static_cast<UInt16>(m_chapterEpCount), 0);
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(m_playItem);
+    UInt32 in = 0, out = 0;
+    UInt32 rc = mp_db->GetPlayList(0)->GetPlayItemTimes(m_playItem, &in, &out);
+    if (rc == hdavc::kOk) rc = StoreClipSideInfo(m_playItem, in, std::max(out, in + 1));
+    if (rc == hdavc::kOk) {
+        SeamlessInfo own{seamless.vBuf, seamless.aBuf, seamless.tgtVbr, seamless.grtVbr, seamless.vEndPts, {},
+                         seamless.scrBase, seamless.scrExt, static_cast<UInt8>(seamless.validBits)};
+        rc = clip.SetSeamlessInfo(&own, seamlessEnable);
+    }
+    if (rc == hdavc::kOk) {
+        clip.Compact();
+        rc = mp_tools->UpdateClipEntry(m_playItem);
+    }
+    bool added = false;
+    if (rc == hdavc::kOk) rc = UpdateTitleEntry(&added);
+    mp_holder->mp_backup->ChapterEnd(0, m_playItem, seamless, added ? 1 : 0, seamlessEnable);
+    MarkUpdated();
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
+}
+
+UInt32 hdAvcIfo_Rec::CreateNextClip() {
+    hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    // The first free clip number that no clip holds and that names no stream file.
+    char name[16] = {};
+    UInt32 rc = hdavc::kOk;
+    for (UInt32 n = 0; rc == hdavc::kOk; ++n) {
+        std::memset(name, 0, sizeof name);
+        if ((rc = maker.GetFreeClipNumber(name, n)) != hdavc::kOk) break;
+        if (mp_db->IsClipNumberHeld(hdAvcIfo_Util::DecStrToInt(name))) continue;
+        char stream[16] = {};
+        std::memcpy(stream, name, 5);
+        file.AppendStreamExt(stream);
+        UInt64 length = 0;
+        if (file.GetFileLength(stream, &length) == hdavc::kNotFound) break;
+        if (n > kMaxNumber) rc = hdavc::kNotPossible;
+    }
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    name[5] = 0;
+    if (mp_db->IsClipInfoExist(m_playItem)) mp_db->ReleaseClipInfo(m_playItem);
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(mp_holder->mp_config->GetRecordingDevice());
+    hdAvcIfo_Clpi& previous = *mp_db->GetClipInfo(m_playItem - 1);
+    if (previous.GetProgramInfo()->GetPgCount() != 0 && param.streamMax[2] == 0) param.streamMax[2] = 1;
+    std::memcpy(param.makerPrivate, &kMaxFaces, 4);
+    param.makerPrivate[19] = 0x0a;
+    if ((rc = mp_db->CreateClipInfo(m_playItem, name, &param)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(m_playItem);
+    clip.SetApplicationType(previous.GetApplicationType());
+    clip.SetTsRecordingRate(previous.GetTsRecordingRate());
+    for (UInt32 kind = 1; rc == hdavc::kOk && kind <= 3; ++kind) {
+        ProgramStream stream{};
+        UInt32 at = 0;
+        if (previous.GetStream(kind, 0, &stream) == hdavc::kOk) rc = clip.AddStream(kind, &at, stream);
+    }
+    ProgramStreamExt extension{};
+    if (rc == hdavc::kOk && previous.GetExtData()->GetProgramInfoExt()->GetStream(0, &extension) == hdavc::kOk)
+        rc = clip.SetStreamCodingInfo(extension);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    UInt32 in = 0, out = 0;
+    if (rc == hdavc::kOk) rc = pl.GetPlayItemTimes(m_playItem - 1, &in, &out);
+    PlayItemDesc desc{};
+    std::memcpy(desc.clipName, name, 5);
+    desc.connectionCondition = 6;
+    desc.inTime = desc.outTime = out;
+    UInt32 at = 0;
+    if (rc == hdavc::kOk) rc = pl.AddPlayItemGI(&at, &desc);
+    for (UInt32 kind = 1; rc == hdavc::kOk && kind <= 3; ++kind) {
+        StreamInfo stream{};
+        if (pl.GetSTNEntry(m_playItem - 1, kind, 0, &stream) == hdavc::kOk) rc = pl.AddSTNEntry(at, &stream);
+    }
+    if (rc == hdavc::kOk) rc = clip.SetStcStartTime(out, 0);
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
 }
 
 UInt32 hdAvcIfo_Rec::ChangeRecFile(UInt32* handle) {
     if (handle == nullptr) return rec_logged(__LINE__, hdavc::kBadArgument);
     if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
+    hdAvcIfo_Mon::Dbg().PutStrLn("***** ExecAutoDivide *****");
     // The next file takes a clip number beyond the photo movies' reserve.
     const hdAvcIfo_IndexMakerPriv* maker =
         mp_db->HasIndex() ? mp_db->GetIndex()->GetExtData()->GetMakerPriv() : nullptr;
     if (maker != nullptr && (m_reserved + 254) / 255 + maker->GetClipCount() + maker->GetInvalidClipCount() > 3997)
         return rec_logged(__LINE__, 0xa0510027);
-    UInt32 rc = CloseAndRegister(false);
-    mp_holder->mp_backup->CloseStreamFile(0, 0);
-    if (rc == hdavc::kOk) rc = mp_tools->FlushDB(false);
-    if (rc == hdavc::kOk) rc = OpenNext(handle);
-    if (rc == hdavc::kOk) {
-        // The next file's length counts from where this one ended.
-        m_fileStart = m_lastEnd;
-        m_fileStarted = true;
+    hdAvcIfo_Log::LogError(kRecSource, __LINE__, FlushPendingEp(true));
+    UInt32 rc = CloseCurrentStream();
+    const bool inChapter = m_chapterEpCount != 0 && mp_db->IsClipInfoExist(m_playItem) && mp_db->IsPlayListExist(0);
+    if (inChapter) {
+        bool added = false;
+        if (rc == hdavc::kOk) rc = mp_tools->UpdateClipEntry(m_playItem);
+        if (rc == hdavc::kOk) rc = UpdateTitleEntry(&added);
+        UInt32 in = 0, out = 0;
+        if (rc == hdavc::kOk) rc = mp_db->GetPlayList(0)->GetPlayItemTimes(m_playItem, &in, &out);
+        if (rc == hdavc::kOk) rc = StoreClipSideInfo(m_playItem, in, std::max(out, in + 1));
+        if (rc == hdavc::kOk) mp_db->GetClipInfo(m_playItem)->Compact();
     }
-    return rc;
+    if (rc == hdavc::kOk) rc = mp_tools->FlushDB(false);
+    if (rc == hdavc::kOk && !inChapter) return OpenNext(handle);  // no clip to go on from
+    if (rc == hdavc::kOk) {
+        Backup& backup = *mp_holder->mp_backup;
+        // A sector that cannot change marks the journal failed; the recording goes on.
+        hdAvcIfo_Log::LogError(kRecSource, __LINE__, backup.ChangeSector());
+        ++m_playItem;
+        backup.ChangeRecFile(m_playItem);
+        rc = CreateNextClip();
+        if (rc == hdavc::kOk) rc = OpenCurrentClipStream(handle);
+        // The next file's length counts from where this one ended.
+        if (rc == hdavc::kOk) m_fileStart = m_lastEnd;
+    } else {
+        ++m_playItem;
+    }
+    MarkUpdated();
+    return rc != hdavc::kOk ? rec_logged(__LINE__, rc) : rc;
 }
 
 UInt32 hdAvcIfo_Rec::CloseRecFile(UInt32 flushClipInfo, UInt32 flushDb) {
+    RemoveOverlapHead();
     if (!m_open) return rec_logged(__LINE__, hdavc::kNotPossible);
     hdAvcIfo_File& file = *mp_holder->mp_file;
     Backup& backup = *mp_holder->mp_backup;
     // The file layer's own recovery first; the first error wins.
     UInt32 rc = file.ExecRecovery();
-    const UInt32 registered = CloseAndRegister(true);
-    if (rc == hdavc::kOk) rc = registered;
+    const UInt32 closed = CloseStream();
+    if (rc == hdavc::kOk) rc = closed;
+    // A chapter the writer did not end ends with its file: its units journalled, its side
+    // information and summaries filed as its last batch would have.
+    if (m_chapterEpCount != 0 && mp_db->IsClipInfoExist(m_playItem) && mp_db->IsPlayListExist(0)) {
+        UInt32 ended = FlushPendingEp(true);
+        if (ended == hdavc::kOk) ended = CloseChapter(Backup::SeamlessInfo{}, 0);
+        if (rc == hdavc::kOk) rc = ended;
+    }
+    m_chapterEpCount = 0;
+    m_pendingCount = 0;
     if (flushDb != 0) {
         const UInt32 flushed = mp_tools->FlushDB(false);
         if (rc == hdavc::kOk) rc = flushed;
@@ -598,9 +1121,12 @@ UInt32 hdAvcIfo_Rec::CloseRecFile(UInt32 flushClipInfo, UInt32 flushDb) {
 }
 
 UInt32 hdAvcIfo_Rec::AbandonRecFile() {
+    m_overlapCount = 0;
+    std::memset(m_overlap, 0, sizeof m_overlap);
+    m_chapterEpCount = 0;
+    m_pendingCount = 0;
     if (!m_open) return hdavc::kOk;
     m_open = false;
-    m_inChapter = false;
     return mp_holder->mp_file->CloseStreamFile(m_handle);
 }
 

@@ -1,16 +1,20 @@
 // The recording operation object of a medium's front end. A recording opens the next free
-// clip name's stream file in STREAM, is told its entry-point units as the writer fills the
-// file, and at the file's close (or at a change to the next file) becomes a clip: its clip
-// information with the entry-point map, a play item with the video and audio stream
-// entries appended to the latest title playlist (slot 0; a new title playlist when there
-// is none or a new title is asked for), an entry mark for the chapter it begins, and the
-// index's summaries of the clip and the title. Times of the units are 45 kHz, sizes source
-// packets.
+// clip name's stream file in STREAM and is told its entry-point units batch by batch as the
+// writer fills the file. The first batch of a chapter makes its clip information, its play
+// item with the video and audio stream entries appended to the latest title playlist (slot
+// 0; a new title playlist when there is none or a new title is asked for) and its entry
+// mark; every batch extends the clip's entry-point map and the item's end; the chapter's
+// last batch files the clip's side information and the index's summaries of the clip and
+// the title. Each step is journalled as it is made, the entry points a batch of them at a
+// time, so that the next load replays a recording cut off by a power loss. Times of the
+// units are 45 kHz, sizes source packets.
 #pragma once
 
 #include <vector>
 
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_segment.h"
+#include "ifo/hdavc/DB/hdavc_cpi.h"
 #include "ifo/hdavc/DB/hdavc_clip_blocks.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
@@ -78,18 +82,36 @@ public:
     static RecStreams DefaultStreams(UInt8 frameRate);
     UInt32 OpenRecFile(UInt32* handle);
     // Units of the open file; `last` ends the chapter with them; `dateTime` (a
-    // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin. 0xa0510024
+    // hdAvcIfo_RecDateTime, or null for the clock's) dates the chapter they begin;
+    // `seamless` (none: no seamless follow-on) with its flag is what the next recording may
+    // go on from. 0xa0510005 for more units than wait for the journal can hold; 0xa0510024
     // (the units kept) once the file passes the longest a file may last: the recording goes
     // on in the next (ChangeRecFile).
-    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out);
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
+                     const Backup::SeamlessInfo* seamless = nullptr, UInt8 seamlessEnable = 0);
     // The open file becomes its clip and the recording goes on in the next free name;
     // 0xa0510027 when the clip numbers beyond the photo movies' reserve are used up.
     UInt32 ChangeRecFile(UInt32* handle);
     // The open file becomes its clip; the changed database files are written when either
     // flag asks for it.
     UInt32 CloseRecFile(UInt32 flushClipInfo, UInt32 flushDb);
-    // The open file closed as it stands, nothing registered (an unload or a recovery).
+    // The open file closed as it stands, nothing more registered (an unload or a recovery).
     UInt32 AbandonRecFile();
+    // The stream file of the clip at the current play item opened for writing, its name
+    // queued; 0xa0100006 while a stream is open.
+    UInt32 OpenCurrentClipStream(UInt32* handle);
+    // The queue's head dropped and the open stream closed; 0xa0100006 without one.
+    UInt32 CloseCurrentStream();
+    // The clip names whose stream files are in use (at most kMaxOverlap): the head, added at
+    // the tail (0xa0100001 when full), the head dropped.
+    UInt32 GetOverlapHead(char* name6) const;
+    UInt32 AddOverlapName(const char* name5);
+    void RemoveOverlapHead();
+    UInt32 GetOverlapCount() const { return m_overlapCount; }
+    static constexpr UInt32 kMaxOverlap = 5;
+    // The units waiting for the journal and the play item the recording goes on.
+    UInt32 GetPendingEpCount() const { return m_pendingCount; }
+    UInt32 GetPlayItemIndex() const { return m_playItem; }
     bool IsRecFileOpen() const { return m_open; }
     bool IsStreamOpened() const { return m_open; }
     // The recording's GPS fixes (at most kMaxGps kept), replacing those given before; each
@@ -150,11 +172,30 @@ public:
 private:
     // The first free clip number that names no stream file, opened.
     UInt32 OpenNext(UInt32* handle);
-    // Closes the open file and registers it; `chapterEnds` ends the chapter with it.
-    UInt32 CloseAndRegister(bool chapterEnds);
-    // Slot 0 bound to the latest title's playlist, which recordings are appended to; what
-    // the set changed is written before slot 0 takes another playlist.
-    UInt32 BindLatestTitle();
+    // Closes the open stream: the queue's head dropped; a clip longer than what reached the
+    // file is cut back to its last entry point there.
+    UInt32 CloseStream();
+    UInt32 TrimToStream();
+    // The last real title's playlist: its table entry and name; kNoEntry when there is none.
+    UInt32 FindLastRealPlayList(UInt32* entry, char* name6) const;
+    // Slot 0 bound to the latest title's playlist, which recordings are appended to, and
+    // journalled when the journal names another playlist for the slot.
+    UInt32 ReloadPlayList();
+    // ID_CREATE_PLAYLIST and the playlist's image into the journal.
+    UInt32 BackupPlayList(UInt32 slot);
+    // The steps of a chapter: its start (playlist, clip, play item, streams, mark), the
+    // units waiting for the journal written (all with `force`, else a full batch), its end.
+    UInt32 CleanBreakSeamless(const hdAvcIfo_EpRecord* ep, UInt32 count);
+    UInt32 CreatePlayList();
+    UInt32 CreateClipInfo();
+    UInt32 FlushPendingEp(bool force);
+    UInt32 CloseChapter(const Backup::SeamlessInfo& seamless, UInt8 seamlessEnable);
+    // The playlist's title entry brought up to date, a real title made when it has none.
+    UInt32 UpdateTitleEntry(bool* added);
+    // The next clip of a recording that goes on in a new file: the previous clip's streams
+    // and coding extension, a play item joined to the previous one with condition 6.
+    UInt32 CreateNextClip();
+    void MarkUpdated();
     // The faces and the GPS fix of presentation times [start, end) (45 kHz) journalled and
     // put into the clip of play item `item`.
     UInt32 StoreClipSideInfo(UInt32 item, UInt32 start, UInt32 end);
@@ -182,10 +223,7 @@ private:
     bool m_playListDivide;
     bool m_newPlayList;  // the next recording begins a title playlist (MovieRecReady's decision)
     bool m_open;
-    bool m_inChapter;  // the open file continues a chapter of an earlier file
-    bool m_chapterEnded;
-    bool m_dated;  // the writer dated the chapter the open file begins
-    hdAvcIfo_RecDateTime m_date;
+    hdAvcIfo_RecDateTime m_date;  // of the chapter's first batch
     Int32 m_fileNumber;
     UInt32 m_handle;
     char m_name[6];
@@ -195,9 +233,18 @@ private:
     std::vector<FaceRecord> m_faces;
     UInt8 m_engine[16];
     UInt32 m_videoType;  // 1 MPEG-2, 3 AVC
-    // Where the open file's time began and the last unit ended (45 kHz), for its division.
-    bool m_fileStarted;
+    // The chapter: units since its start and its first start time; where the open file's
+    // time began and the last unit ended (45 kHz), for its division; the play item (= clip
+    // slot) it goes on.
+    UInt32 m_chapterEpCount, m_chapterFirstSptm;
     UInt32 m_fileStart, m_lastEnd;
+    UInt32 m_playItem;
+    // The units not yet journalled (8-byte entry points) and the source packet of the first.
+    std::vector<EpEntryRecord> m_pending;
+    UInt32 m_pendingCount, m_firstPendingSpn;
+    // The clip names whose stream files are in use.
+    UInt32 m_overlapCount;
+    char m_overlap[kMaxOverlap][6];
     // The caption's segments and what the last caption held.
     hdAvcIfo_SegPCS m_pcs;
     hdAvcIfo_SegWDS m_wds;

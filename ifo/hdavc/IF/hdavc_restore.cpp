@@ -314,6 +314,8 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
     const UInt32 faces = 100;
     std::memcpy(param.makerPrivate, &faces, 4);
     param.makerPrivate[19] = 0x0a;
+    const bool hasGraphics = restore_le32(payload + 10) != 0;
+    if (hasGraphics && param.streamMax[2] == 0) param.streamMax[2] = 1;
     UInt32 rc = mp_db->CreateClipInfo(slot, name, &param);
     if (rc != 0) return rc;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
@@ -327,7 +329,12 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
     UInt32 at = 0;
     rc = clip.AddStream(1, &at, video);
     if (rc == 0) rc = clip.AddStream(2, &at, audio);
-    if (rc == 0 && restore_le32(payload + 10) != 0) rc = clip.AddStream(3, &at, graphics);
+    if (rc == 0 && hasGraphics) rc = clip.AddStream(3, &at, graphics);
+    // The video's coding extension: PID, coding type, picture width, profile, level.
+    const UInt8* ext = payload + 56;
+    const ProgramStreamExt extension{static_cast<UInt16>(ext[0] | ext[1] << 8), ext[2], ext[3], ext[4], ext[5], ext[9],
+                                     {}};
+    if (rc == 0 && extension.pid != 0) rc = clip.SetStreamCodingInfo(extension);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
 }
@@ -399,7 +406,8 @@ UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload)
             stream.record.stream_coding_type = s.codingType;
             stream.format = isVideo ? s.videoFormat : s.audioPresentationType;
             stream.rate = isVideo ? s.frameRate : s.samplingFreq;
-            if (!isVideo) std::memcpy(stream.record.attr + 1, s.language, 3);
+            // An audio stream's language follows its format byte, a caption's comes first.
+            if (!isVideo) std::memcpy(stream.record.attr + (s.codingType == 0x90 ? 0 : 1), s.language, 3);
             return pl->AddSTNEntry(at, &stream);
         };
         if (rc == 0) rc = entry(0x1011, video, true);
@@ -412,6 +420,11 @@ UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload)
         mark.timeStamp = in;
         mark.playItem = item;
         mark.markType = 1;
+        // The mark's time zone and date as the recording gave them.
+        std::memcpy(&mark.timeZone, payload + 12, 4);
+        UInt32 date[6] = {};
+        std::memcpy(date, payload + 16, sizeof date);
+        mark.dateTime = {date[0], date[1], date[2], date[3], date[4], date[5]};
         UInt32 at = 0;
         rc = pl->AddPlayListMark(&at, &mark);
         if (rc == 0 && payload[41] != 0) rc = clip->SetStcStartTime(in, 0);
@@ -570,9 +583,14 @@ UInt32 hdAvcIfo_Restore::ReplayChangeRecFile(UInt32 length, const UInt8* payload
     UInt32 rc = FreeClipName(name);
     if (rc != 0) return rc;
     if (mp_db->IsClipInfoExist(slot) && (rc = mp_db->ReleaseClipInfo(slot)) != 0) return rc;
-    const ClpiParam param = hdAvcIfo_Clpi::RecordingParam(mp_common->mp_config->GetRecordingDevice());
-    if ((rc = mp_db->CreateClipInfo(slot, name, &param)) != 0) return rc;
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(mp_common->mp_config->GetRecordingDevice());
     hdAvcIfo_Clpi& previous = *mp_db->GetClipInfo(slot - 1);
+    // The previous clip's face table and graphics stream room.
+    const UInt32 faces = 100;
+    std::memcpy(param.makerPrivate, &faces, 4);
+    param.makerPrivate[19] = 0x0a;
+    if (previous.GetProgramInfo()->GetPgCount() != 0 && param.streamMax[2] == 0) param.streamMax[2] = 1;
+    if ((rc = mp_db->CreateClipInfo(slot, name, &param)) != 0) return rc;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(slot);
     clip.SetApplicationType(previous.GetApplicationType());
     clip.SetTsRecordingRate(previous.GetTsRecordingRate());
@@ -581,6 +599,9 @@ UInt32 hdAvcIfo_Restore::ReplayChangeRecFile(UInt32 length, const UInt8* payload
         UInt32 at = 0;
         if (previous.GetStream(kind, 0, &stream) == 0) rc = clip.AddStream(kind, &at, stream);
     }
+    ProgramStreamExt extension{};
+    if (rc == 0 && previous.GetExtData()->GetProgramInfoExt()->GetStream(0, &extension) == 0)
+        rc = clip.SetStreamCodingInfo(extension);
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
     UInt32 in = 0, out = 0;
     if (rc == 0 && slot >= 1) rc = pl.GetPlayItemTimes(slot - 1, &in, &out);

@@ -495,9 +495,9 @@ UInt32 hdAvcIfo_Restore::ReplayAddEpInfo(UInt32 length, const UInt8* payload) {
     const UInt32 endTime = journal_le32(payload + 16);
     std::vector<EpEntryRecord> entries(n);
     if (n != 0) std::memcpy(entries.data(), payload + 20, 8 * static_cast<size_t>(n));
-    UInt32 rc = n != 0 ? clip.AddEntryPoints(entries.data(), n) : 0;
-    // The stream's length as the recording had it, whatever the entries add up to.
+    // The entries follow on from the source packet of the first of them.
     clip.SetNumberOfSourcePackets(journal_le32(payload + 12));
+    UInt32 rc = n != 0 ? clip.AddEntryPoints(entries.data(), n) : 0;
     if (rc == 0) rc = mp_db->GetPlayList(playList)->SetOutTime(slot, endTime);
     if (rc == 0) rc = clip.SetStcEndTime(endTime, 0);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);

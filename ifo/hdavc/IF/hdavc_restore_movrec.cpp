@@ -259,7 +259,8 @@ UInt32 hdAvcIfo_Restore::CutOffLastRec() {
         rc = clip->GetVideoSummary(summary);
         const IndexVideoAttr attr{summary[0], summary[1], summary[2], summary[3], summary[4]};
         UInt32 title = 0;
-        if (rc == 0) rc = mp_tools->RegisterTitle(0, 1, &attr, &title);
+        // A real title, as the chapter's end would have made it.
+        if (rc == 0) rc = mp_tools->RegisterTitle(0, 0, &attr, &title);
         if (rc == 0) rc = mp_tools->UpdatePlayListEntry(0);
     }
     if (rc == 0) rc = mp_tools->UpdateClipEntry(g);

@@ -288,7 +288,7 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
         }
         hdAvcIfo_EpRecord late{};
         EXPECT_EQ(api.AddEPInfo(&late, 1, 0, nullptr, nullptr, 1), hdavc::kNotPossible) << "no file open";
-        EXPECT_EQ(front->GetBackup()->GetEpCount(), 6) << "each unit journalled";
+        EXPECT_EQ(front->GetBackup()->GetEpCount(), 2) << "the units journalled a batch at a time, one a chapter";
         EXPECT_EQ(api.Unload(0), 0u);
     }
     std::string out = testing::internal::GetCapturedStdout();

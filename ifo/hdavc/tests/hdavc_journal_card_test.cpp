@@ -416,7 +416,7 @@ TEST_F(HdavcJournalCard, AJournalledRecordingIsRebuiltWithItsPlayItemAndEntryPoi
     std::memcpy(start, &in, 4);
     backup.ChapterStart(0, 1, start, 0, 1);
     EpEntryRecord eps[2] = {EpEntryRecord::Make(in >> 8, 100, 10), EpEntryRecord::Make((in + 45000) >> 8, 100, 10)};
-    backup.AddEpInfo(0, 1, 2, 200, in + 90000, reinterpret_cast<const UInt8*>(eps));
+    backup.AddEpInfo(0, 1, 2, 0, in + 90000, reinterpret_cast<const UInt8*>(eps));
     const UInt32 second = in + 45000;
     std::memcpy(start, &second, 4);
     backup.ChapterStart(0, 1, start, 0, 0);
@@ -430,7 +430,7 @@ TEST_F(HdavcJournalCard, AJournalledRecordingIsRebuiltWithItsPlayItemAndEntryPoi
     backup.AddGpsInfo(1, &fix);
     backup.ChangeRecFile(2);
     EpEntryRecord more = EpEntryRecord::Make((in + 90000) >> 8, 100, 10);
-    backup.AddEpInfo(0, 2, 1, 100, in + 135000, reinterpret_cast<const UInt8*>(&more));
+    backup.AddEpInfo(0, 2, 1, 0, in + 135000, reinterpret_cast<const UInt8*>(&more));
     Backup::SeamlessInfo seamless{};
     backup.ChapterEnd(0, 2, seamless, 0, 0);
     backup.CloseStreamFile(1, 0);
@@ -617,7 +617,7 @@ TEST_F(HdavcJournalCard, AStreamShorterThanItsClipIsCutBackToItsLastWholeEntryPo
     backup.ChapterStart(0, 1, start, 0, 1);
     EpEntryRecord eps[6];
     for (UInt32 e = 0; e < 6; ++e) eps[e] = EpEntryRecord::Make((in + e * 45000) >> 8, 64, 10);
-    backup.AddEpInfo(0, 1, 6, 384, in + 6 * 45000, reinterpret_cast<const UInt8*>(eps));
+    backup.AddEpInfo(0, 1, 6, 0, in + 6 * 45000, reinterpret_cast<const UInt8*>(eps));
 
     hdAvcIfo_Restore& restore = *Front()->GetRestore();
     ASSERT_EQ(restore.FlashReload(), 0u);

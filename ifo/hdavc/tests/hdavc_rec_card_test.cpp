@@ -361,6 +361,42 @@ TEST_F(HdavcRecCard, PlaybackAttributesNameTheChapterTheyStartAt) {
     EXPECT_EQ(api->Unload(0), 0u);
 }
 
+// A highlight's play item shows half its effect's time on after the item's end, a title's
+// play item none of it.
+TEST_F(HdavcRecCard, AHighlightsPlayItemShowsHalfItsEffectOn) {
+    ASSERT_EQ(Record(kSp, 2), 0u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play& play = *front.GetPlayOperations();
+    hdAvcIfo_IndexExtData& ext = *front.GetDB()->GetIndex()->GetExtData();
+    const UInt16 title = ext.GetTable()->IndexOfType1(0);
+    char name[6] = {};
+    UInt8 type = 0;
+    ASSERT_EQ(ext.GetTable()->GetTitleEntry(title, name, &type), 0u);
+    ASSERT_EQ(play.LoadPlayListForPlay(name), 0u);
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(front.GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    std::vector<UInt8> buffer(2 * hdAvcIfo_EffectInfo::kEntrySize);
+    hdAvcIfo_EffectInfo& effects = *front.GetDB()->GetEffectInfo();
+    ASSERT_EQ(effects.Enable(buffer.data(), static_cast<UInt32>(buffer.size())), 0u);
+    struct Off {
+        hdAvcIfo_EffectInfo& effects;
+        ~Off() { effects.Disable(); }
+    } off{effects};  // the buffer is the case's
+    EffectInfoEntry entry{};
+    entry.endPI = 0;
+    entry.still = 9000;
+    entry.sceneDur = 90000;
+    ASSERT_EQ(effects.InsertEntry(0, &entry), 0u);
+    for (UInt32 category : {0u, 2u}) {
+        SCOPED_TRACE(category);
+        hdAvcIfo_ResumeInfo r{category, title, 0, 0, 1, 1, 0, 0xffffffff, 0, 0xffffffff};
+        ASSERT_EQ(front.SetRsmAttributeCmd(hdAvcIfo_Play::kSingle, 0, 1, 0, &r, 0), 0u);
+        ASSERT_EQ(play.PrepareBoundaryInfo(), 0u);
+        ASSERT_EQ(play.GetResumeInfo(&r), 0u);
+        EXPECT_EQ(r.outTime, category == 2 ? out + 4500 : out);
+    }
+}
+
 // Recordings of five and three seconds make the first title's two chapters, one of a second
 // the second title: each entry point's place in its chapter, whether the chapter may be
 // divided there, the span of its play item that plays, and the chapters on the time line
@@ -388,8 +424,8 @@ TEST_F(HdavcRecCard, TheChaptersBoundariesAndTheTitlesTimeLine) {
 
     // Items 0 and 1 from 45000 to 270000 and 180000, five and three entry points.
     ASSERT_EQ(play.LoadPlayListForPlay(firstName), 0u);
-    hdAvcIfo_Mpls& pl = *front.GetDB()->GetPlayList(0);
-    ASSERT_EQ(pl.GetPlayItemCount(), 2u);
+    hdAvcIfo_Mpls* pl = front.GetDB()->GetPlayList(0);
+    ASSERT_EQ(pl->GetPlayItemCount(), 2u);
     ASSERT_TRUE(front.GetDB()->IsClipInfoExist(1)) << "each item's clip in the slot of its number";
     struct Case {
         UInt32 pbType;
@@ -456,13 +492,16 @@ TEST_F(HdavcRecCard, TheChaptersBoundariesAndTheTitlesTimeLine) {
     ASSERT_EQ(play.LoadPlayListForPlay(secondName), 0u);
     check(second, 1, {P::kSingle, 0, 0, 0, P::kEpSingle, 1, 45000, 90000, 2 * stored, 2 * stored + 90000, 2 * stored});
     ASSERT_EQ(play.LoadPlayListForPlay(firstName), 0u);
+    // The journal names the second title's playlist for slot 0: its load rebuilt the set
+    // from the journal, and the first title's playlist is a new object.
+    pl = front.GetDB()->GetPlayList(0);
 
     // A chapter from 100000, after the second entry point's time: that entry point is its
     // top, the two after it are protected; the chapter before it ends at the mark.
     UInt32 index = 0;
     PlayListMarkDesc mark{100000, 0, hdAvcIfo_PlayListMark::kEntryMark, {}, {}};
-    ASSERT_EQ(pl.AddPlayListMarkInOrder(&index, &mark), 0u);
-    ASSERT_EQ(pl.GetMarks()->GetEntryMarkCount(), 3u);
+    ASSERT_EQ(pl->AddPlayListMarkInOrder(&index, &mark), 0u);
+    ASSERT_EQ(pl->GetMarks()->GetEntryMarkCount(), 3u);
     const Case inside[] = {
         {P::kSingle, 0, 0, 0, P::kEpTop, 1, 45000, 100000, 0, 110000, 0},
         {P::kSingle, 0, 0, 1, P::kEpLast, 1, 45000, 100000, 0, 110000, 0},
@@ -475,10 +514,10 @@ TEST_F(HdavcRecCard, TheChaptersBoundariesAndTheTitlesTimeLine) {
 
     // The last item a still picture of five seconds: 225000 ticks more at its end.
     PlayItemDesc desc{};
-    ASSERT_EQ(pl.GetPlayItemGI(1, &desc), 0u);
+    ASSERT_EQ(pl->GetPlayItemGI(1, &desc), 0u);
     desc.stillMode = 1;
     desc.stillTime = 5;
-    ASSERT_EQ(pl.SetPlayItemGI(1, &desc), 0u);
+    ASSERT_EQ(pl->SetPlayItemGI(1, &desc), 0u);
     check(first, 3, {P::kSingle, 2, 1, 1, P::kEpMiddle, 1, 45000, 405000, 450000, 1170000, 450000});
 }
 
@@ -597,10 +636,12 @@ TEST_F(HdavcRecCard, TheNextEntryPointFollowsThePlaybackKind) {
     UInt64 stored = 0;
     ASSERT_EQ(ext.GetMakerPriv()->GetEntryInfo(first, nullptr, nullptr, &stored, nullptr, nullptr), 0u);
     hdAvcIfo_ResumeInfo r{};
+    // A load may rebuild the set from the journal (the second title's playlist is the one it
+    // names for slot 0): the index is asked afresh.
     auto load = [&](UInt16 playList) {
         char name[6] = {};
         UInt8 type = 0;
-        ASSERT_EQ(ext.GetTable()->GetTitleEntry(playList, name, &type), 0u);
+        ASSERT_EQ(front.GetDB()->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(playList, name, &type), 0u);
         ASSERT_EQ(play.LoadPlayListForPlay(name), 0u);
     };
     // From (title, chapter, mark, item, entry point) of the playlist.

@@ -42,7 +42,8 @@ void error_line(const char* text, UInt32 code, int line) {
 
 // The 45 kHz entry-point times the database keeps, from the multiplexer's 90 kHz record.
 hdAvcIfo_EpRecord database_ep(const pub_MuxDmx::RecEpInfo& e) {
-    return hdAvcIfo_EpRecord{e.startPtm, e.endPtm, e.intraPtm, e.size, e.firstRefEndAddressOffset};
+    return hdAvcIfo_EpRecord{e.startPtm, e.endPtm, e.intraPtm, e.size, e.firstRefEndAddressOffset,
+                             e.firstVideoPacketOffset};
 }
 
 }  // namespace

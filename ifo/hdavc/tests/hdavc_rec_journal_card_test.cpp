@@ -1,0 +1,373 @@
+// Recordings through the API onto a FAT card with the flash journal, cut off by a power loss
+// after their journal records (the recording file never closed, the database files never
+// written): the next load finds the recording to recover, and its recovery leaves the card
+// with the database files and the stream file of the same recording made to its end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/IF/hdavc_rec.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+
+namespace hdavc_rec_journal_card_test {
+
+// Units of 64 packets (two alignment units of the card), the I picture 3 packets in, half a
+// second apart; the writer's date of the chapter.
+constexpr UInt32 kUnitPackets = 64;
+constexpr UInt32 kVideoOffset = 3;
+const hdAvcIfo_RecAttribute kAttribute{17, 0, 0, 2, 1, 0};
+const hdAvcIfo_RecDateTime kDate{540, 2026, 12, 18, 5, 30, 15, 0};
+
+class HdavcRecJournalCard : public dfstest::CardTest {
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override {
+        Stop();
+        if (HasFailure()) std::fputs(m_output.c_str(), stderr);
+    }
+    void Start() {
+        StartCard("hdavc-rec-journal", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+        testing::internal::CaptureStdout();
+    }
+    void Stop() {
+        api.reset();
+        m_output += testing::internal::GetCapturedStdout();
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
+    // A new card in place of the one before.
+    void NextCard() {
+        Stop();
+        Start();
+    }
+    // The medium loaded, from the flash journal where it holds one.
+    void Load() {
+        api.reset();
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    static hdAvcIfo_EpRecord Unit(UInt32 k) {
+        const UInt32 start = 45000 + k * 22500;
+        return hdAvcIfo_EpRecord{start, start + 22500, start, kUnitPackets, kVideoOffset + 20, kVideoOffset};
+    }
+    // One recording of the batches' units, written to its stream file batch by batch, the
+    // last batch ending the chapter when `ended`, going on in the next file after batch
+    // `change` (none when negative); the file closed (both flags) when `close`.
+    void Record(const std::vector<UInt32>& batches, bool ended, bool close, int change = -1) {
+        ASSERT_EQ(api->SetRecAttribute(&kAttribute), 0u);
+        ASSERT_EQ(api->MovieRecReady(), 0u);
+        UInt32 handle = 0;
+        ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+        UInt32 k = 0;
+        for (size_t b = 0; b < batches.size(); ++b) {
+            std::vector<hdAvcIfo_EpRecord> units;
+            std::string bytes;
+            for (UInt32 i = 0; i < batches[b]; ++i, ++k) {
+                units.push_back(Unit(k));
+                std::string unit(192 * kUnitPackets, static_cast<char>(0xff));
+                for (UInt32 p = 0; p < kUnitPackets; ++p) {
+                    unit[p * 192 + 4] = 0x47;
+                    unit[p * 192 + 5] = static_cast<char>(k);  // which unit, for the comparison
+                }
+                bytes += unit;
+            }
+            UInt32 written = 0;
+            ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+            const UInt32 last = ended && b + 1 == batches.size() ? 1 : 0;
+            ASSERT_EQ(api->AddEPInfo(units.data(), batches[b], last, &kDate, nullptr, 1), 0u) << b;
+            if (static_cast<int>(b) == change) ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
+        }
+        if (close) ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    }
+    // The IDs of the medium's journal records from the recording's stream file on, in order.
+    std::vector<UInt8> Steps() {
+        std::vector<UInt8> ids;
+        hdAvcIfo_File& file = *Front()->GetDB()->GetFile();
+        UInt8 id = 0;
+        UInt32 length = 0;
+        const UInt8* payload = nullptr;
+        bool recording = false;
+        for (UInt32 r = file.ReadPackBegin(&id, &length, &payload); r == 0; r = file.ReadPackNext(&id, &length, &payload)) {
+            recording = recording || id == Backup::ID_CREATE_STREAM_FILE;
+            if (recording && id != Backup::ID_SEAMLESS_INFO && id != Backup::ID_HDAVC_STATUS) ids.push_back(id);
+        }
+        file.ReadPackEnd();
+        return ids;
+    }
+    // The database and stream files of the card with their bytes.
+    std::string Files() {
+        std::string text;
+        for (const char* folder : {"", "PLAYLIST/", "CLIPINF/", "STREAM/"}) {
+            const std::string listing = Mtools(std::string("mdir -/ -b x:/AVCHD/BDMV/") + folder);
+            size_t at = 0;
+            while (at < listing.size()) {
+                size_t end = listing.find('\n', at);
+                if (end == std::string::npos) end = listing.size();
+                std::string path = listing.substr(at, end - at);
+                at = end + 1;
+                while (!path.empty() && (path.back() == '\r' || path.back() == '/')) path.pop_back();
+                for (const char* ext : {".BDM", ".MPL", ".CPI", ".MTS"})
+                    if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0)
+                        text += path + "\n" + Mtools("mtype '" + path + "'") + "\n";
+            }
+        }
+        return text;
+    }
+    void Clean() {
+        std::string out;
+        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    }
+
+    dfs_If* dfs = nullptr;
+    backuptest::ManagerOnFlash m_backup;
+    std::unique_ptr<hdAvcIfo_If> api;
+    std::string m_output;
+};
+
+}  // namespace hdavc_rec_journal_card_test
+
+using namespace hdavc_rec_journal_card_test;
+
+// The journal of a recording: its stream file, its title playlist and clip, the chapter's
+// start, the units sixty or more at a time (the first two batches in one record, the last
+// one's distance reaching the next batch's I picture), the chapter's end and the close. The
+// journal replayed by the next load gives the set the recording made: the clip's entry
+// points at each unit's I picture, the item from the first unit to the last one's end, the
+// mark of the writer's date.
+TEST_F(HdavcRecJournalCard, TheRecordingsJournalGivesBackItsClipPlayItemAndMark) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record({50, 50, 30}, true, true));
+    using B = Backup;
+    EXPECT_EQ(Steps(), (std::vector<UInt8>{B::ID_CREATE_STREAM_FILE, B::ID_CREATE_PLAYLIST, B::ID_CREATE_REC_CLIPINFO,
+                                           B::ID_CHAPTER_START, B::ID_ADD_EP_INFO, B::ID_ADD_EP_INFO,
+                                           B::ID_CHAPTER_END, B::ID_CLOSE_STREAM_FILE}));
+    const std::string recorded = Files();
+
+    // The set rebuilt from the journal alone.
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_EQ(Front()->GetRestore()->FlashReload(), 0u);
+    ASSERT_TRUE(db.IsPlayListExist(0));
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    ASSERT_EQ(pl.GetPlayItemCount(), 1u);
+    PlayItemDesc item{};
+    ASSERT_EQ(pl.GetPlayItemGI(0, &item), 0u);
+    EXPECT_EQ(std::string(item.clipName, 5), "00000");
+    EXPECT_EQ(item.inTime, Unit(0).startTime);
+    EXPECT_EQ(item.outTime, Unit(129).endTime);
+    PlayListMarkDesc mark{};
+    ASSERT_EQ(pl.GetMarkCount(), 1u);
+    ASSERT_EQ(pl.GetPlayListMark(0, &mark), 0u);
+    EXPECT_EQ(mark.timeStamp, Unit(0).startTime);
+    EXPECT_EQ(std::vector<UInt32>({mark.dateTime.year, mark.dateTime.month, mark.dateTime.day, mark.dateTime.hour,
+                                   mark.dateTime.minute, mark.dateTime.second}),
+              (std::vector<UInt32>{2026, 12, 18, 5, 30, 15}));
+    EXPECT_EQ(mark.timeZone.hours, 9u);
+    ASSERT_TRUE(db.IsClipInfoExist(0));
+    hdAvcIfo_Clpi& clip = *db.GetClipInfo(0);
+    EXPECT_EQ(clip.GetNumberOfSourcePackets(), 130u * kUnitPackets);
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(clip.GetEpCount(&coarse, &fine), 0u);
+    ASSERT_EQ(fine, 130u);
+    for (UInt32 k : {0u, 49u, 50u, 99u, 100u, 129u}) {
+        EntryPointInfo ep{};
+        ASSERT_EQ(clip.GetEntryPointInfo(k, &ep), 0u) << k;
+        EXPECT_EQ(ep.spn, k * kUnitPackets + kVideoOffset) << k;
+    }
+    // Written again, the replayed set is the recorded one.
+    ASSERT_EQ(Front()->GetTools()->FlushDB(true), 0u);
+    EXPECT_TRUE(Files() == recorded) << "the replayed set's files differ from the recorded ones";
+    Clean();
+}
+
+// The power cut after the records of a recording (after its chapter's end, or inside its
+// chapter after its second batch): the next load needs a recovery, and the recovery leaves
+// the database and stream files of the same recording closed at that point.
+TEST_F(HdavcRecJournalCard, ARecordingCutAfterItsRecordsIsRecoveredIntoTheRecordingMadeToThatPoint) {
+    struct Case {
+        const char* what;
+        std::vector<UInt32> cut;  // the batches told before the power cut
+        bool ended;               // whether the last of them ended the chapter
+        std::vector<UInt32> made;  // the recording closed at that point
+        int change;               // the batch after which the recording goes on in a new file
+    };
+    const Case cases[] = {
+        {"after the chapter's end", {50, 50, 30}, true, {50, 50, 30}, -1},
+        {"inside the chapter", {50, 50}, false, {50, 50}, -1},
+        {"in the second file of a chapter", {50, 50, 30}, true, {50, 50, 30}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NextCard();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(c.made, true, true, c.change));
+        const std::string made = Files();
+        ASSERT_NE(made.find("00000.MTS"), std::string::npos);
+        Clean();
+
+        NextCard();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(c.cut, c.ended, false, c.change));
+        // Nothing of the recording written but at the file change, which writes the first file's.
+        if (c.change < 0) EXPECT_EQ(Files().find("00000.MPL"), std::string::npos) << "nothing of the recording written";
+        // The power cut: the next load takes the journal.
+        ASSERT_NO_FATAL_FAILURE(Load());
+        bool need = false;
+        ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+        EXPECT_TRUE(need);
+        ASSERT_EQ(api->Recovery(), 0u);
+        ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+        EXPECT_FALSE(need);
+        EXPECT_TRUE(Files() == made) << "the recovered card's files differ from the closed recording's";
+        Clean();
+        // The recovered card records on: the next recording goes on its title.
+        ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, 2u);
+        Clean();
+    }
+}
+
+// The units wait for the journal until sixty or more of them are told: two batches of 50 go
+// in one record from the first unit's I picture on, the first batch's last distance reaching
+// the second batch's first I picture, the last one's the end of its unit; more units than
+// 120 waiting are refused. A file change goes on in a new clip joined with condition 6 from
+// where the first clip ends, with the first clip's streams and coding extension.
+TEST_F(HdavcRecJournalCard, TheUnitsWaitForTheJournalInBatchesAndAFileChangeJoinsTheNextClip) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_EQ(api->SetRecAttribute(&kAttribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    hdAvcIfo_Rec& rec = *Front()->GetRec();
+    std::vector<hdAvcIfo_EpRecord> units;
+    for (UInt32 k = 0; k < 200; ++k) units.push_back(Unit(k));
+    ASSERT_EQ(api->AddEPInfo(units.data(), 50, 0, &kDate, nullptr, 1), 0u);
+    EXPECT_EQ(rec.GetPendingEpCount(), 50u);
+    EXPECT_EQ(api->AddEPInfo(units.data() + 50, 71, 0, &kDate, nullptr, 1), 0xa0510005u) << "121 would wait";
+    EXPECT_EQ(rec.GetPendingEpCount(), 50u) << "the refused batch kept nothing";
+    ASSERT_EQ(api->AddEPInfo(units.data() + 50, 50, 0, &kDate, nullptr, 1), 0u);
+    EXPECT_EQ(rec.GetPendingEpCount(), 0u);
+
+    // The record as the replay reads it.
+    hdAvcIfo_File& file = *Front()->GetDB()->GetFile();
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    std::vector<UInt8> record;
+    for (UInt32 r = file.ReadPackBegin(&id, &length, &payload); r == 0; r = file.ReadPackNext(&id, &length, &payload))
+        if (id == Backup::ID_ADD_EP_INFO) record.assign(payload, payload + length);
+    file.ReadPackEnd();
+    auto word = [&record](UInt32 at) {
+        UInt32 v = 0;
+        std::memcpy(&v, record.data() + at, 4);
+        return v;
+    };
+    ASSERT_EQ(record.size(), 20u + 8 * 100);
+    EXPECT_EQ(std::vector<UInt32>({word(0), word(4), word(8), word(12), word(16)}),
+              (std::vector<UInt32>{0, 0, 100, kVideoOffset, Unit(99).endTime}))
+        << "playlist slot, clip slot, count, first source packet, end";
+    auto entry = [&record](UInt32 n) {
+        EpEntryRecord e{};
+        std::memcpy(e.bytes, record.data() + 20 + 8 * n, 8);
+        return e;
+    };
+    EXPECT_EQ(entry(0).Pts24(), Unit(0).iPictureTime >> 8);
+    EXPECT_EQ(entry(0).IEndPackets(), 20u) << "from the I picture's first packet";
+    EXPECT_EQ(entry(49).Size(), kUnitPackets) << "completed by the next batch's first I picture";
+    EXPECT_EQ(entry(99).Size(), kUnitPackets - kVideoOffset) << "to the end of its unit";
+
+    // The file change: the first clip's summary written, a new clip and a play item joined to it.
+    ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
+    EXPECT_EQ(rec.GetPlayItemIndex(), 1u);
+    ASSERT_EQ(api->AddEPInfo(units.data() + 100, 10, 1, &kDate, nullptr, 1), 0u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    ASSERT_EQ(pl.GetPlayItemCount(), 2u);
+    PlayItemDesc first{}, second{};
+    ASSERT_EQ(pl.GetPlayItemGI(0, &first), 0u);
+    ASSERT_EQ(pl.GetPlayItemGI(1, &second), 0u);
+    EXPECT_EQ(second.connectionCondition, 6);
+    EXPECT_EQ(second.inTime, first.outTime);
+    EXPECT_EQ(second.outTime, Unit(109).endTime);
+    EXPECT_EQ(std::string(second.clipName, 5), "00001");
+    EXPECT_EQ(pl.GetMarkCount(), 1u) << "one chapter over both files";
+    ProgramStreamExt before{}, after{};
+    ASSERT_EQ(db.GetClipInfo(0)->GetExtData()->GetProgramInfoExt()->GetStream(0, &before), 0u);
+    ASSERT_EQ(db.GetClipInfo(1)->GetExtData()->GetProgramInfoExt()->GetStream(0, &after), 0u);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the first clip's coding extension";
+    EXPECT_EQ(db.GetClipInfo(1)->GetNumberOfSourcePackets(), 10u * kUnitPackets) << "a stream file of its own";
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    EXPECT_EQ(rec.GetOverlapCount(), 0u) << "no stream file in use";
+    Clean();
+}
+
+// A recording joins the title of the recording before while that title's marks are the own
+// model's; a mark another maker wrote keeps the next recording out of it, in a title of its own.
+TEST_F(HdavcRecJournalCard, ARecordingDoesNotJoinATitleWhoseMarksAnotherMakerWrote) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+    ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_TRUE(db.IsPlayListExist(0));
+    const std::string first(db.GetPlayList(0)->GetName(), 5);
+    EXPECT_EQ(db.GetPlayList(0)->GetMarkCount(), 2u) << "the second recording joined the first one's title";
+    hdAvcIfo_PlayListMarkExt& marks = *db.GetPlayList(0)->GetExtData()->GetMarkExt();
+    ASSERT_EQ(marks.CheckMakers(true), 0u) << "the recordings' marks are the own model's";
+    ASSERT_EQ(marks.SetMaker(1, 0x1234, 0x5670), 0u);
+    ASSERT_NE(marks.CheckMakers(true), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(Record({10}, true, true));
+    ASSERT_TRUE(db.IsPlayListExist(0));
+    EXPECT_NE(std::string(db.GetPlayList(0)->GetName(), 5), first) << "a title of its own";
+    EXPECT_EQ(db.GetPlayList(0)->GetMarkCount(), 1u);
+    UInt32 titles = 0;
+    ASSERT_EQ(api->GetSequence()->GetLib()->GetTitleCnt(0, &titles), 0u);
+    EXPECT_EQ(titles, 2u);
+    EXPECT_EQ(Front()->FlushFileInfoCmd(), 0u) << "the file entries flushed";
+    Clean();
+}
+
+// A file's only unit told longer than what reached the file: the clip keeps its entry point
+// and the unit's end, its packets those of the file.
+TEST_F(HdavcRecJournalCard, AUnitToldLongerThanTheFileKeepsItsEntryPoint) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    std::string bytes(192 * 10, static_cast<char>(0xff));
+    for (UInt32 p = 0; p < 10; ++p) bytes[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    const hdAvcIfo_EpRecord unit = Unit(0);
+    ASSERT_EQ(api->AddEPInfo(&unit, 1, 0, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_TRUE(db.IsClipInfoExist(0));
+    hdAvcIfo_Clpi& clip = *db.GetClipInfo(0);
+    EXPECT_EQ(clip.GetNumberOfSourcePackets(), 10u);
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(clip.GetEpCount(&coarse, &fine), 0u);
+    EXPECT_EQ(fine, 1u);
+    PlayItemDesc item{};
+    ASSERT_EQ(db.GetPlayList(0)->GetPlayItemGI(0, &item), 0u);
+    EXPECT_EQ(item.outTime, unit.endTime);
+    Clean();
+}
