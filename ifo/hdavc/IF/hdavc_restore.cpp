@@ -24,6 +24,8 @@ constexpr const char* kRestoreSource = "./IF/hdAvcIfo_Restore";
 constexpr UInt32 kRestoreNoObject = 0xa0100006;
 constexpr UInt32 kRestoreNoEntry = 0xa0510002;
 constexpr UInt32 kRestoreBadRecord = 0xa051001b;
+constexpr UInt32 kRestoreInconsistent = 0xa0800001;
+constexpr UInt32 kRestoreNotFound = 0xa0810005;
 
 // The object whose base-data writer the backup service holds for a media id: a registration
 // replaces the one before it, so only the last one's owner takes it back.
@@ -237,6 +239,129 @@ UInt32 hdAvcIfo_Restore::RecoverEdit() {
     return rc == 0xa0810005 ? 0 : rc;
 }
 
+UInt32 hdAvcIfo_Restore::RecoverDeleteMenu() {
+    // The menu's playlists with their clips and streams go, each entry as it is done.
+    m_restoreState = kStop;
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kRestoreSource, kRestoreNoObject);
+    UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, mp_db->DeleteFirstPlaybackPlayLists());
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_db->DeleteTopMenuPlayLists());
+    mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::RecoverDeleteReal() {
+    // The deletion stopped in its file work: run again on the medium from the playlists of
+    // before it (each file step takes a file already cut or gone). The sector is changed at
+    // the end of the recovery, so this run journals nothing of its own.
+    HDAVC_DB_LOGGED(kRestoreSource, mp_db->BindPlayListClips(0));
+    const UInt32 rc =
+        HDAVC_DB_LOGGED(kRestoreSource, mp_tools->DeleteRealChapter(0, 1, m_deleteChapId, m_deleteCount, 0));
+    if (rc == 0) ClearPendingDeletion();
+    m_restoreState = kStop;
+    if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::RecoverDeleteTrash() {
+    // The files were done; the playlists, the clip table and the trash list follow them.
+    UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->DeleteRealChapterOnMemory(0, 1, m_deleteChapId, m_deleteCount,
+                                                                                     m_startPosition, m_endPosition,
+                                                                                     m_ngClipTable));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, ApplyClipEntryUpdate(1));
+    if (rc == 0) {
+        ClearPendingDeletion();
+        rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->RemoveListedClipInfoFiles());
+    }
+    m_restoreState = kStop;
+    if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+void hdAvcIfo_Restore::ClearPendingDeletion() { m_deleteChapId = m_deleteCount = m_startPosition = m_endPosition = 0; }
+
+UInt32 hdAvcIfo_Restore::ApplyClipEntryUpdate(UInt8 list) {
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kRestoreSource, kRestoreNoObject);
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    // The record: for each side its kind, its old name, its new name and the new name's entry.
+    const UInt8* u = m_clipEntryUpdate;
+    const UInt32 kindA = restore_le32(u), kindB = restore_le32(u + 38);
+    char nameA[6] = {}, nameB[6] = {};
+    std::memcpy(nameA, u + 4, 5);
+    std::memcpy(nameB, u + 42, 5);
+    IndexClipRecord entryA{}, entryB{};
+    std::memcpy(&entryA, u + 14, sizeof entryA);
+    std::memcpy(&entryB, u + 52, sizeof entryB);
+    auto remove = [&](const char* name) -> UInt32 {
+        const UInt16 at = maker.FindClipEntry(name);
+        return at == hdAvcIfo_IndexMakerPriv::kNone ? kRestoreInconsistent : maker.RemoveClipEntry(at);
+    };
+    // A removed name's clip information file is listed for removal.
+    auto trash = [&](const char* name) { return maker.SetInvalidClip(1, name); };
+    UInt32 rc = 0;
+    bool addA = true;
+    if (std::memcmp(nameA, nameB, 5) != 0) {
+        if (kindA != 2 && kindA != 255) {
+            rc = remove(nameA);
+            if (list != 0 && rc == 0) rc = trash(nameA);
+        }
+        if (kindB >= 1 && kindB <= 254) {
+            const UInt32 removed = remove(nameB);
+            if (rc == 0) rc = removed;
+            if (list != 0) {
+                if (rc != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
+                rc = trash(nameB);
+            }
+        }
+    } else if (kindA == 255) {
+        addA = false;
+    } else if (kindB != 255) {
+        rc = remove(nameA);
+        if (list != 0 && rc == 0) rc = trash(nameA);
+    }
+    if (rc != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
+    UInt32 at = 0;
+    if (addA && kindA == 1 && (rc = ext.AddClipEntry(&at, &entryA)) != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
+    if (kindB == 1) rc = ext.AddClipEntry(&at, &entryB);
+    mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return HDAVC_DB_LOGGED(kRestoreSource, rc);
+}
+
+UInt32 hdAvcIfo_Restore::RebuildPlayListTitles() {
+    // The changed playlists are written first, so that each title is read back from its file.
+    for (UInt32 slot = 0; slot < mp_db->GetPlayListTableSize(); ++slot) {
+        if (!mp_db->IsPlayListExist(slot)) continue;
+        hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(slot);
+        if (pl.GetPlayItemCount() == 0 || pl.GetStatus()->GetStatus() != hdAvcIfo_Status::kUpdated) continue;
+        const UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->WritePlayListWithRetry(slot));
+        if (rc != 0) return rc;
+    }
+    if (!mp_db->HasIndex()) return 0;
+    hdAvcIfo_Index& index = *mp_db->GetIndex();
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    for (UInt32 i = 0; i < table.TitleCount();) {
+        char name[6] = {};
+        UInt8 type = 0;
+        UInt32 rc = table.GetTitleEntry(i, name, &type);
+        if (rc == 0) rc = mp_db->SetPlayList(0, name);
+        if (rc == kRestoreNotFound) {
+            // A title whose playlist file is gone loses its entry; the next one moves up.
+            if ((rc = HDAVC_DB_LOGGED(kRestoreSource, ext.RemoveTitlePlayList(i))) != 0) return rc;
+            index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+            continue;
+        }
+        if (rc != 0) {
+            hdAvcIfo_Log::LogError(kRestoreSource, __LINE__, rc);
+            ++i;
+            continue;
+        }
+        if ((rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->UpdatePlayListEntry(0))) != 0) return rc;
+        ++i;
+    }
+    return 0;
+}
+
 UInt32 hdAvcIfo_Restore::RecoverByState() {
     switch (m_restoreState) {
     case kWriteAll:
@@ -248,8 +373,15 @@ UInt32 hdAvcIfo_Restore::RecoverByState() {
         return rc;
     }
     case kDeleteMenu:
-    case kDeleteReal:
-    case kDeleteTrash:
+        return RecoverDeleteMenu();
+    case kDeleteReal: {
+        const UInt32 rc = RecoverDeleteReal();
+        return rc != 0 ? rc : RebuildPlayListTitles();
+    }
+    case kDeleteTrash: {
+        const UInt32 rc = RecoverDeleteTrash();
+        return rc != 0 ? rc : RebuildPlayListTitles();
+    }
     case kBuildDbFiles:
     case kBuildStreamFiles:
         // Their repairs are not made here: the set is written as the replay left it.
@@ -514,8 +646,10 @@ UInt32 hdAvcIfo_Restore::ReplayDivideChapter(UInt32 length, const UInt8* payload
 
 UInt32 hdAvcIfo_Restore::CompletePendingDeletion() {
     if (m_deleteCount == 0) return 0;
-    return mp_tools->DeleteRealChapterOnMemory(0, 1, m_deleteChapId, m_deleteCount, m_startPosition, m_endPosition,
-                                               m_ngClipTable);
+    const UInt32 rc = mp_tools->DeleteRealChapterOnMemory(0, 1, m_deleteChapId, m_deleteCount, m_startPosition,
+                                                          m_endPosition, m_ngClipTable);
+    // The files of the renamed clips are on the medium already: nothing is listed.
+    return rc != 0 ? rc : ApplyClipEntryUpdate(0);
 }
 
 UInt32 hdAvcIfo_Restore::ReplayDeleteRealChapter(UInt32 length, const UInt8* payload) {

@@ -122,6 +122,19 @@ private:
     // playlist, the build's or highlight copy's set released, the recording cut back).
     UInt32 RecoverByState();
     UInt32 RecoverEdit();
+    // The interrupted deletions: the menu's playlists; a real chapter's deletion stopped in its
+    // file work (run again on the medium) or after it (the set brought in line in memory and
+    // the trash removed).
+    UInt32 RecoverDeleteMenu();
+    UInt32 RecoverDeleteReal();
+    UInt32 RecoverDeleteTrash();
+    void ClearPendingDeletion();
+    // The clip table brought in line with a real-chapter deletion's record of the clips it
+    // renamed (with `list` the replaced names listed for removal).
+    UInt32 ApplyClipEntryUpdate(UInt8 list);
+    // The changed playlists written, then each title's summary read again from its playlist
+    // (a title whose playlist file is gone is dropped).
+    UInt32 RebuildPlayListTitles();
     // A state other than STOP, FINALIZE and DELETE_MENU: work was left.
     bool IsWorkState() const;
     // In state STOP after journalled recording: the backup store's base-over flag.

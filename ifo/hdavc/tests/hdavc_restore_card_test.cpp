@@ -1,0 +1,263 @@
+// The recovery of a card after a power loss in the middle of a real-chapter deletion or a
+// menu deletion, and after a recording whose stream outgrew its clip information: the card
+// and the flash journal as the loss left them, the next load replays the journal, and the
+// recovery repairs what the replayed state names, writes the set and reads it back. The
+// deletions end in the database of the same deletion run to its end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "ifo/framework/ifo_framework.h"
+#include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
+#include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mpls.h"
+#include "ifo/hdavc/IF/hdavc_restore.h"
+#include "ifo/hdavc/hdavc_frontend.h"
+#include "ifo/hdavc/hdavc_ifo_if.h"
+#include "ifo/hdavc/hdavc_lib.h"
+#include "ifo/hdavc/hdavc_sequence.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "tools/avchd/avchd_recording.h"
+
+namespace {
+
+class HdavcRestoreCard : public dfstest::CardTest {
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override {
+        Stop();
+        if (HasFailure()) std::fputs(m_output.c_str(), stderr);
+    }
+    void Start() {
+        StartCard("hdavc-restore", 32, 64);
+        dfs = MountedClient();
+        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
+        m_backup.Start({{16, 3}}, {{4, 3}});
+        testing::internal::CaptureStdout();
+    }
+    void Stop() {
+        api.reset();
+        m_output += testing::internal::GetCapturedStdout();
+        m_backup.Stop();
+        CardTest::TearDown();
+    }
+    void Restart() {
+        Stop();
+        Start();
+    }
+    // The medium loaded from the flash journal as a 50 Hz camera.
+    void Load() {
+        api.reset();
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    }
+    // The power goes: what was in memory is lost, the card and the journal stay; the next
+    // load replays the journal.
+    void PowerLoss() {
+        api.reset();
+        ASSERT_NO_FATAL_FAILURE(Load());
+    }
+    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    hdAvcIfo_DB& Db() { return *Front()->GetDB(); }
+    hdAvcIfo_Restore& Restore() { return *Front()->GetRestore(); }
+    // `count` recordings of 6 s (entry points a second apart); with `chapters`, the first
+    // recording divided into three chapters of 2 s. Written out; a new journal sector then
+    // opens with the base data of the set.
+    void Record(UInt32 count, bool chapters = false) {
+        ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
+        for (UInt32 k = 0; k < count; ++k) {
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e <= 6; ++e) points.push_back({900000 + e * 90000ULL, e * 50, 0x800});
+            char clip[6] = {};
+            const char* what = "";
+            ASSERT_EQ(avchd::RecordClip(Db(), 2, points, avchd::FillerStream(400), false, clip, &what), 0u) << what;
+        }
+        if (chapters) {
+            hdAvcIfo_DBTools& tools = *Front()->GetTools();
+            ASSERT_EQ(Db().BindPlayListClips(0), 0u);
+            UInt32 in = 0, out = 0;
+            ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+            ASSERT_EQ(tools.AddMark(0, 0, in + 2 * 45000), 0u);
+            ASSERT_EQ(tools.AddMark(0, 0, in + 4 * 45000), 0u);
+            ASSERT_EQ(tools.FlushDB(), 0u);
+        }
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    // The file names of a folder below BDMV, sorted as listed.
+    std::vector<std::string> Names(const char* folder) {
+        std::vector<std::string> names;
+        const std::string listing = Mtools(std::string("mdir -/ -b x:/AVCHD/BDMV/") + folder);
+        size_t at = 0;
+        while (at < listing.size()) {
+            size_t end = listing.find('\n', at);
+            if (end == std::string::npos) end = listing.size();
+            std::string path = listing.substr(at, end - at);
+            at = end + 1;
+            while (!path.empty() && (path.back() == '\r' || path.back() == '/')) path.pop_back();
+            const size_t slash = path.rfind('/');
+            if (slash != std::string::npos && path.find('.', slash) != std::string::npos) names.push_back(path.substr(slash + 1));
+        }
+        return names;
+    }
+    // The database files with their bytes and the stream files with their lengths.
+    std::string Card() {
+        std::string text;
+        for (const char* folder : {"", "PLAYLIST/", "CLIPINF/"}) {
+            for (const std::string& name : Names(folder)) {
+                if (name.find(".BDM") == std::string::npos && name.find(".MPL") == std::string::npos &&
+                    name.find(".CPI") == std::string::npos)
+                    continue;
+                if (name == "INDEX.BDM") {
+                    // The index as read back: its length, titles and clip table (the table's
+                    // order is the order the clips were entered in, which is not the point).
+                    text += name + " " + std::to_string(Mtools("mtype 'x:/AVCHD/BDMV/INDEX.BDM'").size()) + "\n";
+                    continue;
+                }
+                text += name + "\n" + Mtools(std::string("mtype 'x:/AVCHD/BDMV/") + folder + name + "'") + "\n";
+            }
+        }
+        for (const std::string& name : Names("STREAM/"))
+            text += name + " " + std::to_string(Mtools("mtype 'x:/AVCHD/BDMV/STREAM/" + name + "'").size()) + "\n";
+        return text;
+    }
+    // The loaded index: its titles in order and its clip table by clip name.
+    std::string Index() {
+        std::string text;
+        hdAvcIfo_IndexExtData& ext = *Db().GetIndex()->GetExtData();
+        hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+        for (UInt32 t = 0; t < table.TitleCount(); ++t) {
+            char name[6] = {};
+            UInt8 type = 0;
+            EXPECT_EQ(table.GetTitleEntry(t, name, &type), 0u);
+            UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+            UInt64 duration = 0;
+            EXPECT_EQ(ext.GetMakerPriv()->GetEntryInfo(t, &items, &marks, &duration, &size, &highlight), 0u);
+            text += "title " + std::string(name) + " kind " + std::to_string(type) + " items " + std::to_string(items) +
+                    " marks " + std::to_string(marks) + " duration " + std::to_string(duration) + " bytes " +
+                    std::to_string(size) + "\n";
+        }
+        std::vector<std::string> clips;
+        hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+        for (UInt32 c = 0; c < maker.GetClipCount(); ++c) {
+            IndexClipRecord r{};
+            EXPECT_EQ(maker.GetClipEntry(c, &r), 0u);
+            clips.push_back("clip " + std::string(r.name, 5) + " coarse " + std::to_string(r.coarse) + " fine " +
+                            std::to_string(r.fine) + " kind " + std::to_string(r.kind) + " bytes " +
+                            std::to_string(r.fileSize) + "\n");
+        }
+        std::sort(clips.begin(), clips.end());
+        for (const std::string& c : clips) text += c;
+        text += "invalid clips " + std::to_string(maker.GetInvalidClipCount()) + "\n";
+        return text;
+    }
+    void Clean() {
+        std::string out;
+        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    }
+    // The card's database tree copied off under the long names and read by bd_info; its
+    // output (empty when bd_info is not installed).
+    std::string BdInfo() {
+        if (fsystest::run("command -v bd_info >/dev/null && command -v mcopy >/dev/null", nullptr) != 0) return "";
+        const std::string dir = fsystest::media("restore-tree");
+        const std::string from = fsystest::mtools(m_image) + "mcopy -n x:/AVCHD/BDMV/";
+        const std::string to = dir + "/BDMV/";
+        std::string copy = "rm -rf '" + dir + "' && mkdir -p '" + to + "PLAYLIST' '" + to + "CLIPINF' '" + to +
+                           "STREAM' && " + from + "INDEX.BDM '" + to + "index.bdmv' && " + from + "MOVIEOBJ.BDM '" +
+                           to + "MovieObject.bdmv'";
+        auto stem = [](const std::string& name) { return name.substr(0, name.find('.')); };
+        for (const std::string& n : Names("PLAYLIST/"))
+            copy += " && " + from + "PLAYLIST/" + n + " '" + to + "PLAYLIST/" + stem(n) + ".mpls'";
+        for (const std::string& n : Names("CLIPINF/"))
+            copy += " && " + from + "CLIPINF/" + n + " '" + to + "CLIPINF/" + stem(n) + ".clpi'";
+        for (const std::string& n : Names("STREAM/"))
+            copy += " && " + from + "STREAM/" + n + " '" + to + "STREAM/" + stem(n) + ".m2ts'";
+        std::string out;
+        int rc = fsystest::run("(" + copy + ")", &out);
+        if (rc == 0) rc = fsystest::run("bd_info '" + dir + "'", &out);
+        fsystest::run("rm -rf '" + dir + "'", nullptr);
+        EXPECT_EQ(rc, 0) << out;
+        return rc == 0 ? out : "bd_info failed";
+    }
+
+    dfs_If* dfs = nullptr;
+    backuptest::ManagerOnFlash m_backup;
+    std::unique_ptr<hdAvcIfo_If> api;
+    std::string m_output;
+};
+
+}  // namespace
+
+// A real-chapter deletion cut off by a power loss, once in its stream-file work (the journal
+// names the deletion: DELETE_REAL) and once after it, before the database files were written
+// (the journal has the deletion's clip renames and trash: DELETE_TRASH). The recovery runs
+// the deletion again on the medium, or brings the set in line with the files in memory; both
+// end in the database and stream files of the deletion run to its end.
+TEST_F(HdavcRestoreCard, ADeletionCutOffByAPowerLossIsRecoveredIntoTheUncutDeletion) {
+    struct Deletion {
+        const char* what;
+        UInt32 recordings;
+        bool chapters;
+        UInt32 chapter;
+    } deletions[] = {
+        {"the middle recording of three", 3, false, 2},
+        {"the middle chapter of a recording", 1, true, 2},
+    };
+    enum Cut { kUncut, kInFileWork, kBeforeWrite };
+    for (const Deletion& d : deletions) {
+        SCOPED_TRACE(d.what);
+        std::string card[3], before;
+        for (int cut = kUncut; cut <= kBeforeWrite; ++cut) {
+            SCOPED_TRACE(cut);
+            Restart();
+            ASSERT_NO_FATAL_FAILURE(Load());
+            ASSERT_NO_FATAL_FAILURE(Record(d.recordings, d.chapters));
+            if (cut == kUncut) before = Card();
+            hdAvcIfo_DBTools& tools = *Front()->GetTools();
+            ASSERT_EQ(Front()->BeginDeleteChapterCmd(0), 0u);
+            if (cut == kInFileWork) tools.SetStreamStepLimit(1);
+            const UInt32 rc = Front()->ExecDeleteChapterCmd(0xffff, d.chapter, 1);
+            tools.SetStreamStepLimit(hdAvcIfo_DBTools::kNoStreamStepLimit);
+            if (cut == kUncut) {
+                ASSERT_EQ(rc, 0u);
+                ASSERT_EQ(Front()->WriteDatabaseFilesCmd(), 0u);
+            } else {
+                if (cut == kInFileWork) EXPECT_NE(rc, 0u) << "the work stopped after its first file step";
+                else ASSERT_EQ(rc, 0u);
+                ASSERT_NO_FATAL_FAILURE(PowerLoss());
+                EXPECT_EQ(Restore().GetState(), static_cast<UInt32>(cut == kInFileWork ? hdAvcIfo_Restore::kDeleteReal
+                                                                                        : hdAvcIfo_Restore::kDeleteTrash));
+                bool need = false;
+                ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+                EXPECT_TRUE(need);
+                ASSERT_EQ(api->Recovery(), 0u);
+                EXPECT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kStop));
+                ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+                EXPECT_FALSE(need) << "the recovery started a journal from the repaired set";
+            }
+            card[cut] = Card();
+            Clean();
+            if (cut != kUncut) EXPECT_NE(BdInfo(), "bd_info failed");
+            // Read back: the deleted chapter is gone from the title set.
+            ASSERT_NO_FATAL_FAILURE(PowerLoss());
+            card[cut] += Index();
+            UInt32 chapters = 0;
+            ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+            EXPECT_EQ(chapters, 2u);
+        }
+        EXPECT_NE(card[kUncut], before) << "the deletion changed the card";
+        EXPECT_EQ(card[kInFileWork], card[kUncut]);
+        EXPECT_EQ(card[kBeforeWrite], card[kUncut]);
+    }
+}
