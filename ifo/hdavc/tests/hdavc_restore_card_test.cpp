@@ -73,16 +73,18 @@ protected:
     hdAvcIfo_DB& Db() { return *Front()->GetDB(); }
     hdAvcIfo_Restore& Restore() { return *Front()->GetRestore(); }
     // `count` recordings of 6 s (entry points a second apart); with `chapters`, the first
-    // recording divided into three chapters of 2 s. Written out; a new journal sector then
-    // opens with the base data of the set.
-    void Record(UInt32 count, bool chapters = false) {
+    // recording divided into three chapters of 2 s; with `newTitle`, the first recording
+    // begins a title of its own. Written out; a new journal sector then opens with the base
+    // data of the set.
+    void Record(UInt32 count, bool chapters = false, bool newTitle = false) {
         ASSERT_EQ(Front()->GetTools()->CreateBdmvDirs(), 0u);
         for (UInt32 k = 0; k < count; ++k) {
             std::vector<avchd::EntryPoint> points;
             for (UInt32 e = 0; e <= 6; ++e) points.push_back({900000 + e * 90000ULL, e * 50, 0x800});
             char clip[6] = {};
             const char* what = "";
-            ASSERT_EQ(avchd::RecordClip(Db(), 2, points, avchd::FillerStream(400), false, clip, &what), 0u) << what;
+            ASSERT_EQ(avchd::RecordClip(Db(), 2, points, avchd::FillerStream(400), newTitle && k == 0, clip, &what), 0u)
+                << what;
         }
         if (chapters) {
             hdAvcIfo_DBTools& tools = *Front()->GetTools();
@@ -260,4 +262,86 @@ TEST_F(HdavcRestoreCard, ADeletionCutOffByAPowerLossIsRecoveredIntoTheUncutDelet
         EXPECT_EQ(card[kInFileWork], card[kUncut]);
         EXPECT_EQ(card[kBeforeWrite], card[kUncut]);
     }
+}
+
+// A real-chapter deletion cut off before the database files were written, on a card of two
+// real titles whose first (untouched by the deletion and held by no slot) has lost its
+// playlist file: the recovery drops that title and keeps the second, which has lost the
+// chapter.
+TEST_F(HdavcRestoreCard, ATitleWhosePlaylistFileIsGoneIsDroppedByTheRecovery) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    ASSERT_NO_FATAL_FAILURE(Record(2, false, true));
+    hdAvcIfo_TableOfPLs& table = *Db().GetIndex()->GetExtData()->GetTable();
+    ASSERT_EQ(table.TitleCount(), 2u);
+    char first[6] = {}, second[6] = {};
+    UInt8 kind = 0;
+    ASSERT_EQ(table.GetTitleEntry(0, first, &kind), 0u);
+    ASSERT_EQ(table.GetTitleEntry(1, second, &kind), 0u);
+
+    ASSERT_EQ(Front()->BeginDeleteChapterCmd(0), 0u);
+    ASSERT_EQ(Front()->ExecDeleteChapterCmd(0xffff, 3, 1), 0u);
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kDeleteTrash));
+    // The first title's file goes missing before the recovery.
+    hdAvcIfo_File& file = *Db().GetFile();
+    ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
+    ASSERT_EQ(file.Remove((std::string(first) + ".MPL").c_str()), 0u);
+    ASSERT_EQ(api->Recovery(), 0u);
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    hdAvcIfo_TableOfPLs& after = *Db().GetIndex()->GetExtData()->GetTable();
+    ASSERT_EQ(after.TitleCount(), 1u);
+    char name[6] = {};
+    ASSERT_EQ(after.GetTitleEntry(0, name, &kind), 0u);
+    EXPECT_EQ(std::string(name), std::string(second));
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u);
+    Clean();
+    EXPECT_NE(BdInfo(), "bd_info failed");
+}
+
+// A menu deletion cut off by a power loss after it began (its journal's first record): the
+// recovery removes the first-playback and top-menu playlists with their files and leaves the
+// recordings' title.
+TEST_F(HdavcRestoreCard, AMenuDeletionCutOffIsCompletedByTheRecovery) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    hdAvcIfo_DB& db = Db();
+    hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
+    // Two menu playlists on the card, listed by the index.
+    const char* menus[] = {"01001", "01002"};
+    for (UInt32 k = 0; k < 2; ++k) {
+        ASSERT_EQ(db.CreatePlayList(2, menus[k]), 0u);
+        db.GetPlayList(2)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        ASSERT_EQ(db.FlushPlayList(2), 0u);
+        ASSERT_EQ(db.ReleasePlayList(2), 0u);
+        UInt32 at = 0;
+        ASSERT_EQ(k == 0 ? ext.AddFirstPlaybackPlayList(&at, menus[k]) : ext.AddTopMenuPlayList(&at, menus[k]), 0u);
+    }
+    db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(Front()->WriteDatabaseFilesCmd(), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    for (const char* m : menus)
+        ASSERT_NE(Mtools(std::string("mdir -b 'x:/AVCHD/BDMV/PLAYLIST/") + m + ".MPL'").find(m), std::string::npos);
+
+    ASSERT_EQ(Front()->GetBackup()->DeleteMenuFilesStart(), 0u);
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kDeleteMenu));
+    ASSERT_EQ(api->Recovery(), 0u);
+    EXPECT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kStop));
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    hdAvcIfo_TableOfPLs& table = *Db().GetIndex()->GetExtData()->GetTable();
+    EXPECT_EQ(table.FirstCount(), 0u);
+    EXPECT_EQ(table.TopCount(), 0u);
+    EXPECT_EQ(table.TitleCount(), 1u);
+    const std::vector<std::string> left = Names("PLAYLIST/");
+    for (const char* m : menus)
+        EXPECT_EQ(std::find(left.begin(), left.end(), std::string(m) + ".MPL"), left.end()) << m;
+    EXPECT_EQ(left.size(), 1u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u);
+    Clean();
+    EXPECT_NE(BdInfo(), "bd_info failed");
 }
