@@ -9,6 +9,7 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
@@ -57,6 +58,9 @@ bool restore_unregistered(UInt32 mediaId, const void* owner) {
     }
     return false;
 }
+
+// Application type 2 for the menu clip: bit value 4 of the library's operation parameter byte.
+bool restore_menu_app_type2() { return hdAvcIfo_Param::GetOpFlagBit2(); }
 
 UInt32 restore_le32(const UInt8* at) {
     return static_cast<UInt32>(at[0]) | static_cast<UInt32>(at[1]) << 8 | static_cast<UInt32>(at[2]) << 16 |
@@ -442,6 +446,10 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
     }
     hdAvcIfo_Config& config = *mp_common->mp_config;
     ClpiParam param = hdAvcIfo_Clpi::RecordingParam(config.GetRecordingDevice());
+    // One video, one audio and one subtitle stream; the subtitle's room is needed whenever
+    // the record names a subtitle stream.
+    param.streamMax[0] = param.streamMax[1] = param.streamMax[2] = 1;
+    param.streamMax[3] = 0;
     // A face table of the recorder's entries: 100 faces of the face area and the score.
     const UInt32 faces = 100;
     std::memcpy(param.makerPrivate, &faces, 4);
@@ -460,8 +468,16 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
     rc = clip.AddStream(1, &at, video);
     if (rc == 0) rc = clip.AddStream(2, &at, audio);
     if (rc == 0 && restore_le32(payload + 10) != 0) rc = clip.AddStream(3, &at, graphics);
+    if (rc == 0) rc = SetClipProductName(clip);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
+}
+
+UInt32 hdAvcIfo_Restore::SetClipProductName(hdAvcIfo_Clpi& clip) {
+    // The model name with the configuration's device suffix, as the recorder stamps its clips.
+    char product[16] = {};
+    hdAvcIfo_DB::ProductNameFor(mp_common->mp_config, product);
+    return clip.GetExtData()->SetProductName(product);
 }
 
 UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload) {
@@ -785,15 +801,15 @@ UInt32 hdAvcIfo_Restore::ReplayCreateMenuClipInfo(UInt32 length, const UInt8* pa
     ClpiParam param = hdAvcIfo_Clpi::RecordingParam(mp_common->mp_config->GetRecordingDevice());
     if ((rc = mp_db->CreateClipInfo(kMenuSlot, name, &param)) != 0) return rc;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(kMenuSlot);
-    // Application type 2 is a parameter of the menu's finalize, which its record does not
-    // carry: the menu clip is of type 1 until the finalize writes it.
-    clip.SetApplicationType(1);
+    // The menu's clip is of application type 2 where the library's parameter asks for it.
+    clip.SetApplicationType(restore_menu_app_type2() ? 2 : 1);
     ProgramStream video{}, second{};
     std::memcpy(&video, payload, sizeof video);
     std::memcpy(&second, payload + 14, sizeof second);
     UInt32 at = 0;
     rc = clip.AddStream(1, &at, video);
     if (rc == 0) rc = clip.AddStream(hdAvcIfo_ProgramInfo::KindOf(second.codingType), &at, second);
+    if (rc == 0) rc = SetClipProductName(clip);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
 }

@@ -12,6 +12,7 @@
 #include "ifo/hdavc/hdavc_types.h"
 
 class dfs_If;
+class hdAvcIfo_Clpi;
 class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DubDB;
@@ -169,6 +170,7 @@ private:
     UInt32 ReplayHdAvcStatus(UInt32 length, const UInt8* payload);
     // The recording and edit records.
     UInt32 ReplayCreateRecClipInfo(UInt32 length, const UInt8* payload);
+    UInt32 SetClipProductName(hdAvcIfo_Clpi& clip);
     UInt32 ReplayChapterStart(UInt32 length, const UInt8* payload);
     UInt32 ReplayChapterEnd(UInt32 length, const UInt8* payload);
     UInt32 ReplayCopyChapter(UInt32 length, const UInt8* payload);

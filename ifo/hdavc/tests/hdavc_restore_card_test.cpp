@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
@@ -344,4 +346,48 @@ TEST_F(HdavcRestoreCard, AMenuDeletionCutOffIsCompletedByTheRecovery) {
     EXPECT_EQ(chapters, 1u);
     Clean();
     EXPECT_NE(BdInfo(), "bd_info failed");
+}
+
+// The replayed recording clip and menu clip: the recording clip takes its streams (the
+// subtitle's too) and the camera's model name with the device suffix; the menu clip is of
+// application type 2 where the library's operation parameter (bit value 4) asks for it.
+TEST_F(HdavcRestoreCard, TheReplayedClipsTakeTheModelNameAndTheMenuApplicationType) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(1));
+    Backup& backup = *Front()->GetBackup();
+    const ProgramStream video{0x1b, 0x1011, 4, 3, 3, 0, 0, 0, {}};
+    const ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+    const ProgramStream pg{0x90, 0x1200, 0, 0, 0, 0, 0, 0, {'j', 'p', 'n'}};
+    const ProgramStream ig{0x91, 0x1400, 0, 0, 0, 0, 0, 0, {'u', 'n', 'd'}};
+    const UInt8 ep[10] = {0x10, 0x11, 1};
+    char product[16] = {};
+    hdAvcIfo_DB::ProductNameFor(Front()->GetConfig(), product);
+    for (UInt8 flags : {0, 4}) {
+        SCOPED_TRACE(static_cast<int>(flags));
+        ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &flags), 0u);
+        ASSERT_EQ(backup.ChangeSector(), 0u);
+        ASSERT_EQ(backup.CreateRecClipInfo(5, "00007", 1, &video, &audio, &pg, ep), 0u);
+        ASSERT_EQ(backup.CreateMenuClipInfo(&video, &ig, ep), 0u);
+        ASSERT_EQ(Restore().FlashReload(), 0u);
+        ASSERT_TRUE(Db().IsClipInfoExist(5));
+        hdAvcIfo_Clpi& clip = *Db().GetClipInfo(5);
+        EXPECT_EQ(std::string(clip.GetName(), 5), "00007");
+        EXPECT_EQ(clip.GetApplicationType(), 1u);
+        ProgramStream stream{};
+        ASSERT_EQ(clip.GetStream(3, 0, &stream), 0u) << "the subtitle stream has its room";
+        EXPECT_EQ(stream.pid, 0x1200u);
+        char name[16] = {};
+        ASSERT_EQ(clip.GetExtData()->GetMakerPriv()->GetProductName(name), 0u);
+        EXPECT_EQ(std::string(name, 16), std::string(product, 16));
+        ASSERT_TRUE(Db().IsClipInfoExist(1001));
+        hdAvcIfo_Clpi& menu = *Db().GetClipInfo(1001);
+        EXPECT_EQ(menu.GetApplicationType(), flags == 4 ? 2u : 1u);
+        ASSERT_EQ(menu.GetExtData()->GetMakerPriv()->GetProductName(name), 0u);
+        EXPECT_EQ(std::string(name, 16), std::string(product, 16));
+        // Clips without a stream sequence yet are no base data for the next sector.
+        ASSERT_EQ(Db().ReleaseClipInfo(5), 0u);
+        ASSERT_EQ(Db().ReleaseClipInfo(1001), 0u);
+    }
+    const UInt8 clear = 0;
+    ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &clear), 0u);
 }
