@@ -15,6 +15,7 @@
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
+#include "ifo/hdavc/IF/hdavc_rec.h"
 
 static_assert(sizeof(ProgramStream) == 14, "a stream coding record of the journal is a program stream");
 static_assert(sizeof(ClipGpsRecord) == 86, "a GPS record of the journal is the clip's record");
@@ -468,9 +469,24 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
     rc = clip.AddStream(1, &at, video);
     if (rc == 0) rc = clip.AddStream(2, &at, audio);
     if (rc == 0 && restore_le32(payload + 10) != 0) rc = clip.AddStream(3, &at, graphics);
+    if (rc == 0) rc = SetVideoCodingExt(clip, slot, video);
     if (rc == 0) rc = SetClipProductName(clip);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
+}
+
+UInt32 hdAvcIfo_Restore::SetVideoCodingExt(hdAvcIfo_Clpi& clip, UInt32 slot, const ProgramStream& video) {
+    // The record carries the video stream's coding but not its extension (picture size,
+    // profile and level), without which the clip cannot be written: the clip before it in the
+    // playlist gives it, else the recorder's own defaults for the picture.
+    ProgramStreamExt ext = hdAvcIfo_Rec::DefaultStreams(video.frameRate).videoExt;
+    ProgramStreamExt previous{};
+    if (slot > 0 && mp_db->IsClipInfoExist(slot - 1) &&
+        mp_db->GetClipInfo(slot - 1)->GetExtData()->GetProgramInfoExt()->GetStreamAt(1, 0, &previous) == 0)
+        ext = previous;
+    ext.pid = video.pid;
+    ext.codingType = video.codingType;
+    return clip.SetStreamCodingInfo(ext);
 }
 
 UInt32 hdAvcIfo_Restore::SetClipProductName(hdAvcIfo_Clpi& clip) {
@@ -731,6 +747,9 @@ UInt32 hdAvcIfo_Restore::ReplayChangeRecFile(UInt32 length, const UInt8* payload
         UInt32 at = 0;
         if (previous.GetStream(kind, 0, &stream) == 0) rc = clip.AddStream(kind, &at, stream);
     }
+    ProgramStream video{};
+    if (rc == 0 && previous.GetStream(1, 0, &video) == 0) rc = SetVideoCodingExt(clip, slot, video);
+    if (rc == 0) rc = SetClipProductName(clip);
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
     UInt32 in = 0, out = 0;
     if (rc == 0 && slot >= 1) rc = pl.GetPlayItemTimes(slot - 1, &in, &out);

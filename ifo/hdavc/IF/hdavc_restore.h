@@ -13,6 +13,7 @@
 
 class dfs_If;
 class hdAvcIfo_Clpi;
+struct ProgramStream;
 class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DubDB;
@@ -171,6 +172,7 @@ private:
     // The recording and edit records.
     UInt32 ReplayCreateRecClipInfo(UInt32 length, const UInt8* payload);
     UInt32 SetClipProductName(hdAvcIfo_Clpi& clip);
+    UInt32 SetVideoCodingExt(hdAvcIfo_Clpi& clip, UInt32 slot, const ProgramStream& video);
     UInt32 ReplayChapterStart(UInt32 length, const UInt8* payload);
     UInt32 ReplayChapterEnd(UInt32 length, const UInt8* payload);
     UInt32 ReplayCopyChapter(UInt32 length, const UInt8* payload);

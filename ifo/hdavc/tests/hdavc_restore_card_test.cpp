@@ -195,6 +195,69 @@ protected:
         return rc == 0 ? out : "bd_info failed";
     }
 
+    // A recording after the written ones, as far as its journal and its stream reached the
+    // card when the power went: `written` bytes of packets of PID 0x333, the records of its
+    // stream file (with `opened`), its clip, its chapter's start and, with entries, one batch of
+    // entry points at those packets declaring `declared` packets. Its clip's name.
+    std::string CutRecording(UInt64 written, bool opened, const std::vector<UInt32>& entries, UInt32 declared) {
+        hdAvcIfo_DB& db = Db();
+        Backup& backup = *Front()->GetBackup();
+        char name[16] = {};
+        EXPECT_EQ(db.GetIndex()->GetExtData()->GetMakerPriv()->GetFreeClipNumber(name, 0), 0u);
+        hdAvcIfo_File& file = *db.GetFile();
+        char stream[16] = {};
+        std::memcpy(stream, name, 5);
+        file.AppendStreamExt(stream);
+        if (written != 0) {
+            std::vector<UInt8> bytes(written, 0xff);
+            for (UInt64 at = 0; at + 8 <= written; at += 192) {
+                bytes[at + 4] = 0x47;
+                bytes[at + 5] = 0x03;
+                bytes[at + 6] = 0x33;
+                bytes[at + 7] = 0x10;
+            }
+            EXPECT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+            EXPECT_EQ(file.Open(stream, 2, 0), 0u);
+            EXPECT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+            EXPECT_EQ(file.Close(), 0u);
+        }
+        const UInt32 item = db.GetPlayList(0)->GetPlayItemCount();
+        const ProgramStream video{0x1b, 0x1011, 4, 3, 3, 0, 0, 0, {}};
+        const ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
+        const ProgramStream none{};
+        const UInt8 maker[10] = {};
+        if (opened) backup.CreateStreamFile(name);
+        backup.CreateRecClipInfo(item, name, 0, &video, &audio, &none, maker);
+        UInt8 start[32] = {};
+        const UInt32 in = 2000000;
+        std::memcpy(start, &in, 4);
+        backup.ChapterStart(0, item, start, 0, 1);
+        if (!entries.empty()) {
+            std::vector<EpEntryRecord> eps;
+            for (size_t e = 0; e < entries.size(); ++e) {
+                const UInt32 next = e + 1 < entries.size() ? entries[e + 1] : declared;
+                eps.push_back(EpEntryRecord::Make((in + static_cast<UInt32>(e) * 45000) >> 8, next - entries[e], 10));
+            }
+            backup.AddEpInfo(0, item, static_cast<UInt32>(eps.size()), declared,
+                             in + static_cast<UInt32>(entries.size()) * 45000, reinterpret_cast<const UInt8*>(eps.data()));
+        }
+        return std::string(name, 5);
+    }
+    // The length of a stream file of the card (0 when it is not there) and the PID of its
+    // packet n.
+    UInt64 StreamLength(const std::string& clip) { return StreamBytes(clip).size(); }
+    std::string StreamBytes(const std::string& clip) {
+        const std::vector<std::string> names = Names("STREAM/");
+        for (const std::string& n : names)
+            if (n == clip + ".MTS") return Mtools("mtype 'x:/AVCHD/BDMV/STREAM/" + n + "'");
+        return "";
+    }
+    static UInt32 Pid(const std::string& bytes, UInt32 packet) {
+        const size_t at = static_cast<size_t>(packet) * 192;
+        if (at + 7 > bytes.size()) return 0xffffffff;
+        return (static_cast<UInt8>(bytes[at + 5]) & 0x1f) << 8 | static_cast<UInt8>(bytes[at + 6]);
+    }
+
     dfs_If* dfs = nullptr;
     backuptest::ManagerOnFlash m_backup;
     std::unique_ptr<hdAvcIfo_If> api;
@@ -384,10 +447,87 @@ TEST_F(HdavcRestoreCard, TheReplayedClipsTakeTheModelNameAndTheMenuApplicationTy
         EXPECT_EQ(menu.GetApplicationType(), flags == 4 ? 2u : 1u);
         ASSERT_EQ(menu.GetExtData()->GetMakerPriv()->GetProductName(name), 0u);
         EXPECT_EQ(std::string(name, 16), std::string(product, 16));
-        // Clips without a stream sequence yet are no base data for the next sector.
+        // Gone before the next sector: its base data does not take these two clips without
+        // entry points (the pack of their images fails).
         ASSERT_EQ(Db().ReleaseClipInfo(5), 0u);
         ASSERT_EQ(Db().ReleaseClipInfo(1001), 0u);
     }
     const UInt8 clear = 0;
     ASSERT_EQ(BackupLib::SetEepData(0x101a800, 1, &clear), 0u);
+}
+
+// A recording cut off by a power loss, recovered at the next load through the front end. The
+// recovery keeps what the card holds of it in whole entry points aligned to the card's unit
+// of 6144 bytes, or deletes it when too little or nothing of it arrived:
+// - a stream longer than its clip declares is cut back to the declared length;
+// - a stream shorter than its clip is cut back to the last entry point that fits, rounded up
+//   to the unit; on a rewritable card the packets between that entry point and the rounded
+//   end are blanked (null packets), on a write-once card they are not;
+// - a stream that holds at most the first two entry points is removed with its chapter;
+// - a chapter whose stream file was never created is deleted, its clip with it.
+// A recovered recording's clip is written with the video coding extension its record does not
+// carry.
+TEST_F(HdavcRestoreCard, ARecordingCutOffIsKeptInWholeEntryPointsOrDeleted) {
+    struct Cut {
+        const char* what;
+        UInt64 written;
+        bool opened;
+        std::vector<UInt32> entries;
+        UInt32 declared;
+        UInt8 writeOnce;
+        UInt32 chapters;      // after the recovery
+        UInt64 streamLength;  // of the cut recording's stream after the recovery
+        UInt32 blankedFrom;   // first packet blanked (0xffffffff: none)
+    } cuts[] = {
+        {"a stream longer than its clip", 300 * 192 + 50, true, {0, 64, 128, 192}, 256, 0, 2, 256 * 192, 0xffffffff},
+        {"a stream shorter than its clip, rewritable", 200 * 192 + 10, true, {0, 50, 100, 150, 200, 250}, 300, 0, 2,
+         160 * 192, 150},
+        {"a stream shorter than its clip, write-once", 200 * 192 + 10, true, {0, 50, 100, 150, 200, 250}, 300, 1, 2,
+         160 * 192, 0xffffffff},
+        {"a stream with only its first entry points", 80 * 192, true, {0, 50, 100, 150}, 200, 0, 1, 0, 0xffffffff},
+        {"a chapter whose stream was never created", 0, false, {}, 0, 0, 1, 0, 0xffffffff},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(1));
+        Front()->GetConfig()->SetAlignmentInfo(2048);
+        const std::string clip = CutRecording(c.written, c.opened, c.entries, c.declared);
+        ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        // A chapter's start alone names no state: the base data's STOP stays.
+        EXPECT_EQ(Restore().GetState(),
+                  static_cast<UInt32>(c.opened ? hdAvcIfo_Restore::kMovRec : hdAvcIfo_Restore::kStop));
+        Front()->GetConfig()->SetAlignmentInfo(2048);
+        ASSERT_EQ(Front()->GetConfig()->GetAlignmentByte(), 6144u);
+        Restore().SetWriteOnceMedia(c.writeOnce);
+        bool need = false;
+        ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+        EXPECT_TRUE(need);
+        ASSERT_EQ(api->Recovery(), 0u);
+        ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+        EXPECT_FALSE(need);
+        UInt32 counts[4] = {9, 9, 9, 9};
+        Restore().GetRecordingCounts(counts);
+        EXPECT_EQ(std::vector<UInt32>(counts, counts + 4), (std::vector<UInt32>{0, 0, 0, 0}));
+
+        ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, c.chapters);
+        const std::string bytes = StreamBytes(clip);
+        EXPECT_EQ(bytes.size(), c.streamLength);
+        if (c.chapters == 2) {
+            ASSERT_TRUE(Db().IsPlayListExist(0));
+            ASSERT_EQ(Db().BindPlayListClips(0), 0u);
+            ASSERT_TRUE(Db().IsClipInfoExist(1));
+            EXPECT_EQ(static_cast<UInt64>(Db().GetClipInfo(1)->GetNumberOfSourcePackets()) * 192, c.streamLength)
+                << "the clip declares what the card holds";
+            const UInt32 packets = static_cast<UInt32>(c.streamLength / 192);
+            for (UInt32 n = 0; n < packets; ++n)
+                ASSERT_EQ(Pid(bytes, n), n >= c.blankedFrom ? 0x1fffu : 0x333u) << "packet " << n;
+        }
+        Clean();
+        EXPECT_NE(BdInfo(), "bd_info failed");
+    }
 }
