@@ -74,7 +74,8 @@ hdAvcIfo_Restore::hdAvcIfo_Restore(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdA
     : mp_common(common), mp_db(db), mp_tools(tools), mp_dubDb(dubDb), mp_registeredFile(nullptr),
       m_restoreState(kInit), m_fileOpenCnt(0), m_fileCloseCnt(0), m_chapStartCnt(0), m_chapEndCnt(0),
       m_recoveryFailed(0), m_deleteChapId(0), m_deleteCount(0), m_startPosition(0), m_endPosition(0),
-      m_clipEntryUpdate{}, m_ngClipTable{}, m_buildLoaded(0), m_build_last_ep_index(0), m_build_num_of_spn(0),
+      m_clipEntryUpdate{}, m_ngClipTable{}, m_buildLoaded(0), m_dstRealPlayLists(0), m_dstPlayItems(0), m_dstMarks(0),
+      m_dstClipEntriesAtStart(0), m_build_last_ep_index(0), m_build_num_of_spn(0),
       m_buildResume{}, m_buildInterrupt{}, m_divideUpdateStatus(0), m_divideResume{}, m_writeOnceMedia(1),
       m_readFailed(false) {
     ClearJournalState();
@@ -424,6 +425,34 @@ UInt32 hdAvcIfo_Restore::GetBuildInterruptPosition(UInt8* interrupted, DubbingPo
     if (interrupted == nullptr || position == nullptr) return HDAVC_DB_LOGGED(kRestoreSource, hdavc_db::kBadArgument);
     *interrupted = m_buildInterrupt.b_isValid;
     *position = m_buildInterrupt;
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("hdAvcIfo_Restore::GetBuildInterruptPosition(");
+    err.PutStr(" pb_is_interrupt :");
+    err.PutStr(*interrupted != 0 ? "true / " : "false/ ");
+    err.PutStr(" PIOffset : ");
+    err.PutDec(position->PIOffset);
+    err.PutStr(" / time : 0x");
+    err.PutHex(8, position->time);
+    err.PutStrLn(")");
+    return 0;
+}
+
+UInt32 hdAvcIfo_Restore::GetBuildInterruptPosition(UInt32* updateStatus, DubbingPosition* position) {
+    if (updateStatus == nullptr || position == nullptr) return HDAVC_DB_LOGGED(kRestoreSource, hdavc_db::kBadArgument);
+    // The divide the journal last had.
+    *updateStatus = m_divideUpdateStatus;
+    *position = m_divideResume;
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("hdAvcIfo_Restore::GetBuildInterruptPosition(");
+    err.PutStr(" p_update_status :");
+    err.PutDec(*updateStatus);
+    err.PutStr(" / pb_is_interrupt :");
+    err.PutStr(position->b_isValid != 0 ? "true / " : "false/ ");
+    err.PutStr(" PIOffset : ");
+    err.PutDec(position->PIOffset);
+    err.PutStr(" / time : 0x");
+    err.PutHex(8, position->time);
+    err.PutStrLn(")");
     return 0;
 }
 
@@ -833,13 +862,34 @@ UInt32 hdAvcIfo_Restore::ReplayCreateMenuClipInfo(UInt32 length, const UInt8* pa
     return rc;
 }
 
-UInt32 hdAvcIfo_Restore::ReplayDstIndex(UInt32 length, const UInt8* payload) {
+UInt32 hdAvcIfo_Restore::ReplayDstIndex(UInt32 length, const UInt8* payload, bool atStart) {
     if (length < 4) return kRestoreBadRecord;
-    // Without a destination medium of this set the image has nothing to go into.
-    if (mp_dubDb == nullptr || mp_dubDb->IsDummyIndex() == 0) return 0;
+    // Without a dubbing database the image has nothing to go into.
+    if (mp_dubDb == nullptr) return 0;
+    UInt32 rc = 0;
+    // A dubbing database let go by its last session reads the image through the medium's
+    // file object.
+    if (mp_dubDb->GetFile() == nullptr) mp_dubDb->SetFileObjects(&JournalFile(), mp_common->mp_config, mp_common->mp_ver);
+    if (mp_dubDb->IsDummyIndex() != 0) mp_dubDb->GetDummyIndex()->Initialize();
+    else if ((rc = mp_dubDb->CreateDummyIndex()) != 0) return rc;
     hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
-    index.Initialize();
-    const UInt32 rc = index.Read();
+    rc = index.Read();
     index.GetStatus()->SetStatus(static_cast<Int32>(restore_le32(payload)));
-    return rc;
+    if (rc != 0 || !atStart) return rc;
+    // What the destination held when the build began: its real playlists, the play items and
+    // marks of the last of them, and its clip table's entries.
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    m_dstRealPlayLists = table.CountType1();
+    m_dstClipEntriesAtStart = ext.GetMakerPriv()->GetClipCount();
+    m_dstPlayItems = m_dstMarks = 0;
+    if (m_dstRealPlayLists != 0) {
+        const UInt16 last = table.IndexOfType1(m_dstRealPlayLists - 1);
+        UInt64 duration = 0;
+        UInt32 size = 0, highlight = 0;
+        if (ext.GetMakerPriv()->GetEntryInfo(last, &m_dstPlayItems, &m_dstMarks, &duration, &size, &highlight) != 0)
+            m_dstPlayItems = m_dstMarks = 0;
+    }
+    m_restoreState = kBuildReady;
+    return 0;
 }

@@ -85,9 +85,11 @@ public:
     static UInt32 WrapEntryWriteBaseDataFunction(void* self, hdAvcIfo_File* file, bool destination);
     static UInt32 WrapFlashReload(void* self);
     static UInt32 WrapFlashReloadDstMedia(void* self);
-    // The destination set of a disc build rebuilt from its journal: nothing is journalled for
-    // a destination here, so its dummy index stays as it is.
+    // The destination set of a disc build rebuilt from its journal: the build's records of
+    // the sector the backup points at replayed into the dubbing database (the others read
+    // past; the restore state kept).
     UInt32 FlashReloadDstMedia();
+    UInt32 ReplayDstJournal();
 
     // ---- what is left to do ----
     // 1 when the state the last replay left asks for a salvage (no replay of its own).
@@ -112,6 +114,18 @@ public:
     static UInt32 SnapToFrameGrid(UInt32 start, UInt32 reference, UInt32 duration);
     // Where an interrupted disc build stopped, as the journal last had it.
     UInt32 GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position);
+    // The divide the journal last had: its update status and resume position.
+    UInt32 GetBuildInterruptPosition(UInt32* updateStatus, DubbingPosition* position);
+    // What a destination held when its build began (from the build's first index image):
+    // real playlists, play items and marks of the last of them, clip-table entries.
+    UInt32 GetBuildStartRealPlayLists() const { return m_dstRealPlayLists; }
+    UInt32 GetBuildStartPlayItems() const { return m_dstPlayItems; }
+    UInt32 GetBuildStartMarks() const { return m_dstMarks; }
+    UInt32 GetBuildStartClipEntries() const { return m_dstClipEntriesAtStart; }
+    // The stream copy's break point: the last entry point and the packets copied.
+    UInt32 GetBuildBreakEntry() const { return m_build_last_ep_index; }
+    UInt32 GetBuildBreakPackets() const { return m_build_num_of_spn; }
+    const DubbingPosition& GetBuildResume() const { return m_buildResume; }
     UInt32 GetState() const { return m_restoreState; }
     // The divide the journal last had: its update status and resume position.
     UInt32 GetDivideUpdateStatus() const { return m_divideUpdateStatus; }
@@ -183,7 +197,9 @@ private:
     UInt32 ReplayAddGpsInfo(UInt32 length, const UInt8* payload);
     UInt32 ReplayCreateMenuClipInfo(UInt32 length, const UInt8* payload);
     // A destination index image (its base record or the build's end) into the dummy index.
-    UInt32 ReplayDstIndex(UInt32 length, const UInt8* payload);
+    // With atStart (the build's first image) the destination's counts at the start are kept
+    // and the state is STATE_BUILD_READY.
+    UInt32 ReplayDstIndex(UInt32 length, const UInt8* payload, bool atStart);
     UInt32 ReplayDivideChapter(UInt32 length, const UInt8* payload);
     UInt32 ReplayDeleteRealChapter(UInt32 length, const UInt8* payload);
     UInt32 ReplayProtectChapter(UInt32 length, const UInt8* payload);
@@ -221,6 +237,10 @@ private:
     UInt8 m_clipEntryUpdate[256];
     UInt8 m_ngClipTable[128];
     UInt8 m_buildLoaded;
+    UInt32 m_dstRealPlayLists;
+    UInt32 m_dstPlayItems;
+    UInt32 m_dstMarks;
+    UInt32 m_dstClipEntriesAtStart;
     UInt32 m_build_last_ep_index;
     UInt32 m_build_num_of_spn;
     DubbingPosition m_buildResume;

@@ -531,3 +531,84 @@ TEST_F(HdavcRestoreCard, ARecordingCutOffIsKeptInWholeEntryPointsOrDeleted) {
         EXPECT_NE(BdInfo(), "bd_info failed");
     }
 }
+
+// The journal of a disc build replayed: the destination's first index image gives its counts
+// at the start (real playlists, the last one's play items and marks, clip entries) and the
+// state STATE_BUILD_READY, the build's start its resume and interrupt positions, the stream
+// copy its break point, the image after the database files STATE_BUILD_STREAM_FILES. The
+// destination's reload takes only the build's records. A divide's update status and resume
+// position are answered as the journal last had them.
+TEST_F(HdavcRestoreCard, TheBuildsRecordsAndADivideAreAnsweredAsTheJournalHadThem) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    Backup& backup = *Front()->GetBackup();
+    // The destination's index: this card's own, two chapters in one real title.
+    auto image = [&](bool start) {
+        hdAvcIfo_Index& index = *Db().GetIndex();
+        const UInt32 n = index.GetFileLength();
+        ASSERT_EQ(start ? backup.BeginDstIndexFile(n, 2) : backup.BeginBuildAvchdEnd(n, 2), 0u);
+        ASSERT_EQ(index.Write(), 0u);
+        ASSERT_EQ(start ? backup.EndDstIndexFile(n) : backup.EndBuildAvchdEnd(n), 0u);
+        ASSERT_FALSE(backup.GetError());
+    };
+    ASSERT_NO_FATAL_FAILURE(image(true));
+    const DubbingPosition resume{1, 1, 0x1234}, interrupt{1, 2, 0x5678};
+    ASSERT_EQ(backup.ExecBuildAvchdStart(2, &resume, &interrupt), 0u);
+    ASSERT_EQ(backup.GetDubbingBreakPoint(5, 300), 0u);
+
+    hdAvcIfo_Restore& restore = Restore();
+    ASSERT_EQ(restore.FlashReload(), 0u);
+    EXPECT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kBuildDbFiles));
+    EXPECT_EQ(restore.GetBuildStartRealPlayLists(), 1u);
+    EXPECT_EQ(restore.GetBuildStartPlayItems(), 2u);
+    EXPECT_EQ(restore.GetBuildStartMarks(), 2u);
+    EXPECT_EQ(restore.GetBuildStartClipEntries(), 2u);
+    EXPECT_EQ(restore.GetBuildBreakEntry(), 5u);
+    EXPECT_EQ(restore.GetBuildBreakPackets(), 300u);
+    EXPECT_EQ(restore.GetBuildResume().time, 0x1234u);
+    UInt8 interrupted = 0;
+    DubbingPosition at{};
+    ASSERT_EQ(Front()->GetBuildInterruptPositionCmd(&interrupted, &at), 0u);
+    EXPECT_EQ(interrupted, 1u);
+    EXPECT_EQ(at.PIOffset, 2u);
+    EXPECT_EQ(at.time, 0x5678u);
+    bool need = false;
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_TRUE(need) << "a build left in the journal";
+
+    ASSERT_NO_FATAL_FAILURE(image(false));
+    ASSERT_EQ(backup.EndBuildAvchd(), 0u);
+    ASSERT_EQ(restore.FlashReload(), 0u);
+    EXPECT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kBuildReady)) << "the build's end";
+    EXPECT_TRUE(restore.IsBuildReadyState());
+    // The destination's reload replays the build's records alone and keeps the state.
+    restore.ClearJournalState();
+    ASSERT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kInit));
+    ASSERT_EQ(backup.FlashReloadDstMedia(), 0u);
+    EXPECT_EQ(restore.GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kBuildReady)) << "from the build's end";
+    EXPECT_EQ(restore.GetBuildBreakEntry(), 5u);
+    UInt32 counts[4] = {9, 9, 9, 9};
+    restore.GetRecordingCounts(counts);
+    EXPECT_EQ(std::vector<UInt32>(counts, counts + 4), (std::vector<UInt32>{0, 0, 0, 0}));
+
+    // A divide exactly at the resume point, then the journal replayed.
+    ASSERT_EQ(backup.ChangeSector(), 0u);
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemTimes(1, &in, &out), 0u);
+    hdAvcIfo_ResumeInfo point{};
+    point.playListId = 0;
+    point.playItemId = 1;
+    point.markId = 0;
+    point.ptsEpStart = in + 2 * 45000;
+    DubbingPosition divideResume{1, 1, point.ptsEpStart};
+    UInt32 status = 0;
+    ASSERT_EQ(Front()->DivideChapterCmd(&point, &divideResume, &status), 0u);
+    ASSERT_EQ(status, 3u);
+    ASSERT_EQ(restore.FlashReload(), 0u);
+    UInt32 replayed = 0;
+    DubbingPosition position{9, 9, 9};
+    ASSERT_EQ(restore.GetBuildInterruptPosition(&replayed, &position), 0u);
+    EXPECT_EQ(replayed, 3u);
+    EXPECT_EQ(position.b_isValid, 0u);
+    EXPECT_EQ(position.time, 0u);
+}
