@@ -221,7 +221,13 @@ protected:
             EXPECT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
             EXPECT_EQ(file.Close(), 0u);
         }
-        const UInt32 item = db.GetPlayList(0)->GetPlayItemCount();
+        if (!db.IsPlayListExist(0)) {
+            // The card's first recording: its playlist is made first.
+            char playList[6] = {};
+            EXPECT_EQ(db.GetIndex()->GetExtData()->GetFreeNumber(playList, 1), 0u);
+            backup.CreatePlayList(0, playList);
+        }
+        const UInt32 item = db.IsPlayListExist(0) ? db.GetPlayList(0)->GetPlayItemCount() : 0;
         const ProgramStream video{0x1b, 0x1011, 4, 3, 3, 0, 0, 0, {}};
         const ProgramStream audio{0x81, 0x1100, 0, 0, 0, 0, 3, 1, {'e', 'n', 'g'}};
         const ProgramStream none{};
@@ -611,4 +617,57 @@ TEST_F(HdavcRestoreCard, TheBuildsRecordsAndADivideAreAnsweredAsTheJournalHadThe
     EXPECT_EQ(replayed, 3u);
     EXPECT_EQ(position.b_isValid, 0u);
     EXPECT_EQ(position.time, 0u);
+}
+
+// Two real-chapter deletions in a row cut off before the database files were written: the
+// replay completes the first deletion in memory when the second's record comes, and the
+// recovery completes the second; the card ends as after both deletions run to their end.
+TEST_F(HdavcRestoreCard, TwoDeletionsCutOffBeforeTheWriteEndInBothDeletions) {
+    std::string card[2];
+    for (int cut = 0; cut < 2; ++cut) {
+        SCOPED_TRACE(cut);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(4));
+        ASSERT_EQ(Front()->BeginDeleteChapterCmd(0), 0u);
+        ASSERT_EQ(Front()->ExecDeleteChapterCmd(0xffff, 2, 1), 0u);
+        ASSERT_EQ(Front()->ExecDeleteChapterCmd(0xffff, 2, 1), 0u);
+        if (cut == 0) {
+            ASSERT_EQ(Front()->WriteDatabaseFilesCmd(), 0u);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(PowerLoss());
+            ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kDeleteTrash));
+            ASSERT_EQ(api->Recovery(), 0u);
+        }
+        card[cut] = Card();
+        Clean();
+        ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        card[cut] += Index();
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, 2u);
+    }
+    EXPECT_EQ(card[1], card[0]);
+}
+
+// The card's first recording cut off with only its first entry points on the card: the
+// recovery deletes its only play item, and with it the playlist; the card holds no
+// recording.
+TEST_F(HdavcRestoreCard, TheFirstRecordingCutOffTooSoonLeavesNoPlaylist) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(0));
+    Front()->GetConfig()->SetAlignmentInfo(2048);
+    const std::string clip = CutRecording(80 * 192, true, {0, 50, 100, 150}, 200);
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    ASSERT_TRUE(Db().IsPlayListExist(0)) << "the journal made the playlist";
+    EXPECT_EQ(Db().GetPlayList(0)->GetPlayItemCount(), 1u);
+    Front()->GetConfig()->SetAlignmentInfo(2048);
+    ASSERT_EQ(api->Recovery(), 0u);
+    EXPECT_FALSE(Db().IsPlayListExist(0));
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    EXPECT_FALSE(Db().IsPlayListExist(0));
+    EXPECT_EQ(Db().GetIndex()->GetExtData()->GetTable()->TitleCount(), 0u);
+    EXPECT_TRUE(Names("PLAYLIST/").empty());
+    EXPECT_EQ(StreamLength(clip), 0u) << "the stream file is gone";
+    Clean();
 }
