@@ -75,7 +75,8 @@ hdAvcIfo_Restore::hdAvcIfo_Restore(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdA
       m_restoreState(kInit), m_fileOpenCnt(0), m_fileCloseCnt(0), m_chapStartCnt(0), m_chapEndCnt(0),
       m_recoveryFailed(0), m_deleteChapId(0), m_deleteCount(0), m_startPosition(0), m_endPosition(0),
       m_clipEntryUpdate{}, m_ngClipTable{}, m_buildLoaded(0), m_dstRealPlayLists(0), m_dstPlayItems(0), m_dstMarks(0),
-      m_dstClipEntriesAtStart(0), m_build_last_ep_index(0), m_build_num_of_spn(0),
+      m_dstClipEntriesAtStart(0), m_dstClipEntriesNow(0), m_dstKeepClipEntries(0), m_dstKeepPlayLists(0),
+      m_nameWork{}, m_build_last_ep_index(0), m_build_num_of_spn(0),
       m_buildResume{}, m_buildInterrupt{}, m_divideUpdateStatus(0), m_divideResume{}, m_writeOnceMedia(1),
       m_readFailed(false) {
     ClearJournalState();
@@ -389,9 +390,9 @@ UInt32 hdAvcIfo_Restore::RecoverByState() {
         return rc != 0 ? rc : RebuildPlayListTitles();
     }
     case kBuildDbFiles:
+        return RecoveryForRestructBuild();
     case kBuildStreamFiles:
-        // Their repairs are not made here: the set is written as the replay left it.
-        return 0;
+        return RecoveryForBuild();
     case kBuildReady: {
         const UInt32 rc = mp_db->ReleaseAll(true);
         const UInt32 destroyed = mp_dubDb != nullptr && mp_dubDb->IsDummyIndex() ? mp_dubDb->DeleteDummyIndex() : 0;
@@ -423,6 +424,8 @@ UInt32 hdAvcIfo_Restore::Recovery() {
 
 UInt32 hdAvcIfo_Restore::GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position) {
     if (interrupted == nullptr || position == nullptr) return HDAVC_DB_LOGGED(kRestoreSource, hdavc_db::kBadArgument);
+    // Known only once a build's recovery has cut the destination back.
+    if (m_buildLoaded == 0) return HDAVC_DB_LOGGED(kRestoreSource, 0xa0100006);
     *interrupted = m_buildInterrupt.b_isValid;
     *position = m_buildInterrupt;
     MonCtrl& err = hdAvcIfo_Mon::Err();

@@ -126,6 +126,11 @@ public:
     UInt32 GetBuildBreakEntry() const { return m_build_last_ep_index; }
     UInt32 GetBuildBreakPackets() const { return m_build_num_of_spn; }
     const DubbingPosition& GetBuildResume() const { return m_buildResume; }
+    // The recoveries of an interrupted disc build on the dubbing database's destination: cut
+    // back to what reached the medium (the build's stream copy), or its files without the
+    // index (the build's database write).
+    UInt32 RecoveryForBuild();
+    UInt32 RecoveryForRestructBuild();
     UInt32 GetState() const { return m_restoreState; }
     // The divide the journal last had: its update status and resume position.
     UInt32 GetDivideUpdateStatus() const { return m_divideUpdateStatus; }
@@ -209,6 +214,19 @@ private:
     UInt32 ReplaySeamlessInfo(UInt32 length, const UInt8* payload);
     UInt32 ReplayAddMenuPageInfo(UInt32 length, const UInt8* payload);
     UInt32 ReplayBuildStart(UInt32 length, const UInt8* payload);
+    // The build's recoveries' steps on the dubbing database's destination.
+    char* WorkName(UInt32 slot);
+    UInt32 DstRealPlayListName(UInt32 n, char* name6);
+    UInt32 DstStreamLength(const char* clip5, UInt64* length);
+    UInt32 TakeFreeNames();
+    UInt32 SelectBuiltPlayList(bool rename);
+    UInt32 ReadBuiltClipInfo(bool rename);
+    UInt32 FindFirstMissingStream();
+    UInt32 FindLastCopiedPlayItem(UInt32* kept);
+    UInt32 RemoveBuildLeftovers();
+    UInt32 TruncateBuiltPlayList(UInt32 keep);
+    UInt32 WriteRecoveredBuild();
+    void FreeBuildObjects();
     // A pending real-chapter deletion completed on the set in memory.
     UInt32 CompletePendingDeletion();
     // One base file record: begin, the object's image, end (the record dropped on a failure).
@@ -241,6 +259,10 @@ private:
     UInt32 m_dstPlayItems;
     UInt32 m_dstMarks;
     UInt32 m_dstClipEntriesAtStart;
+    UInt32 m_dstClipEntriesNow;
+    UInt32 m_dstKeepClipEntries;
+    UInt32 m_dstKeepPlayLists;
+    char m_nameWork[4][11];  // last and free playlist, last and free clip
     UInt32 m_build_last_ep_index;
     UInt32 m_build_num_of_spn;
     DubbingPosition m_buildResume;

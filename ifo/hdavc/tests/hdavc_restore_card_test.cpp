@@ -574,10 +574,7 @@ TEST_F(HdavcRestoreCard, TheBuildsRecordsAndADivideAreAnsweredAsTheJournalHadThe
     EXPECT_EQ(restore.GetBuildResume().time, 0x1234u);
     UInt8 interrupted = 0;
     DubbingPosition at{};
-    ASSERT_EQ(Front()->GetBuildInterruptPositionCmd(&interrupted, &at), 0u);
-    EXPECT_EQ(interrupted, 1u);
-    EXPECT_EQ(at.PIOffset, 2u);
-    EXPECT_EQ(at.time, 0x5678u);
+    EXPECT_EQ(Front()->GetBuildInterruptPositionCmd(&interrupted, &at), 0xa0100006u) << "before the build's recovery";
     bool need = false;
     ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
     EXPECT_TRUE(need) << "a build left in the journal";
@@ -670,4 +667,55 @@ TEST_F(HdavcRestoreCard, TheFirstRecordingCutOffTooSoonLeavesNoPlaylist) {
     EXPECT_TRUE(Names("PLAYLIST/").empty());
     EXPECT_EQ(StreamLength(clip), 0u) << "the stream file is gone";
     Clean();
+}
+
+// A disc build cut off before any new playlist reached the destination (here the card
+// itself), once while it wrote the database files and once while it copied the streams: the
+// recovery removes nothing, the destination keeps its playlist, clips and titles, and there
+// is no interrupt position; before the recovery there is none to ask for.
+TEST_F(HdavcRestoreCard, ABuildCutOffBeforeAnyNewPlaylistRemovesNothing) {
+    for (int streams = 0; streams < 2; ++streams) {
+        SCOPED_TRACE(streams);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(2));
+        const std::string index = Index();
+        const std::vector<std::string> playLists = Names("PLAYLIST/"), clips = Names("CLIPINF/"),
+                                       stream = Names("STREAM/");
+        ASSERT_EQ(playLists.size(), 1u);
+        const std::string playList =
+            Mtools("mtype 'x:/AVCHD/BDMV/PLAYLIST/" + playLists[0] + "'");
+        Backup& backup = *Front()->GetBackup();
+        auto image = [&](bool start) {
+            hdAvcIfo_Index& dst = *Db().GetIndex();
+            const UInt32 n = dst.GetFileLength();
+            ASSERT_EQ(start ? backup.BeginDstIndexFile(n, 2) : backup.BeginBuildAvchdEnd(n, 2), 0u);
+            ASSERT_EQ(dst.Write(), 0u);
+            ASSERT_EQ(start ? backup.EndDstIndexFile(n) : backup.EndBuildAvchdEnd(n), 0u);
+            ASSERT_FALSE(backup.GetError());
+        };
+        ASSERT_NO_FATAL_FAILURE(image(true));
+        const DubbingPosition resume{0, 0, 0}, interrupt{1, 2, 0x5678};
+        ASSERT_EQ(backup.ExecBuildAvchdStart(2, &resume, &interrupt), 0u);
+        if (streams != 0) ASSERT_NO_FATAL_FAILURE(image(false));
+        ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(streams != 0 ? hdAvcIfo_Restore::kBuildStreamFiles
+                                                                          : hdAvcIfo_Restore::kBuildDbFiles));
+        UInt8 interrupted = 9;
+        DubbingPosition at{9, 9, 9};
+        EXPECT_EQ(Front()->GetBuildInterruptPositionCmd(&interrupted, &at), 0xa0100006u);
+        ASSERT_EQ(api->Recovery(), 0u);
+        EXPECT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kStop));
+        ASSERT_EQ(Front()->GetBuildInterruptPositionCmd(&interrupted, &at), 0u);
+        EXPECT_EQ(interrupted, 0u);
+        EXPECT_EQ(at.PIOffset, 0u);
+        EXPECT_EQ(at.time, 0u);
+        EXPECT_EQ(Index(), index);
+        EXPECT_EQ(Names("PLAYLIST/"), playLists) << "the copy under the free name is gone";
+        EXPECT_EQ(Names("CLIPINF/"), clips);
+        EXPECT_EQ(Names("STREAM/"), stream);
+        EXPECT_EQ(Mtools("mtype 'x:/AVCHD/BDMV/PLAYLIST/" + playLists[0] + "'"), playList);
+        Clean();
+        EXPECT_NE(BdInfo(), "bd_info failed");
+    }
 }
