@@ -151,19 +151,22 @@ UInt32 hdAvcIfo_Restore::FindLastCopiedPlayItem(UInt32* kept) {
     const UInt32 items = pl.GetPlayItemCount();
     const UInt32 first = r == m_dstRealPlayLists ? m_dstPlayItems : 0;
     UInt32 stop = first;
-    UInt64 length = 0, lastLength = 0;
+    UInt64 length = 0;
     for (; stop < items; ++stop) {
         char clip[6] = {};
         if ((rc = pl.GetClipName(stop, clip)) != 0) return BUILD_LOGGED(rc);
         rc = DstStreamLength(clip, &length);
         if (rc == kBuildNotFound) break;
         if (rc != 0) return BUILD_LOGGED(rc);
-        lastLength = length;
     }
     if (stop == 0) return 0;  // not even the first play item's stream arrived
+    // The play item before the stop (when the stop is the first new one, the item the
+    // destination ended with) and the length of its stream.
     const UInt32 last = stop - 1;
     char clip[6] = {};
     if ((rc = pl.GetClipName(last, clip)) != 0) return BUILD_LOGGED(rc);
+    UInt64 lastLength = 0;
+    if ((rc = DstStreamLength(clip, &lastLength)) != 0) return BUILD_LOGGED(rc);
     hdAvcIfo_IndexMakerPriv& maker = *mp_dubDb->GetDummyIndex()->GetExtData()->GetMakerPriv();
     const UInt16 entry = maker.FindClipEntry(clip);
     if (entry == hdAvcIfo_IndexMakerPriv::kNone) return BUILD_LOGGED(kBuildInconsistent);

@@ -719,3 +719,168 @@ TEST_F(HdavcRestoreCard, ABuildCutOffBeforeAnyNewPlaylistRemovesNothing) {
         EXPECT_NE(BdInfo(), "bd_info failed");
     }
 }
+
+// A disc build that added a title of one new chapter, cut off while it wrote the database
+// files (the index not yet written: its playlist and clip files unknown to it) or while it
+// copied the new chapter's stream (missing, half copied, copied whole). The recovery takes
+// the unknown files into the index and removes them, and removes the new title whose stream
+// did not arrive whole with its clip and partial stream; a stream copied whole keeps its
+// title. No interrupt position: the cut lies between titles.
+TEST_F(HdavcRestoreCard, ABuildsNewTitleIsKeptOnlyWithItsWholeStream) {
+    struct Case {
+        bool streams;
+        int copied;  // 0 missing, 1 half, 2 whole
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 0}, Case{true, 1}, Case{true, 2}}) {
+        SCOPED_TRACE(testing::Message() << "streams " << c.streams << " copied " << c.copied);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(2));
+        const std::string before = Index();
+        const std::vector<std::string> playLists = Names("PLAYLIST/"), clips = Names("CLIPINF/"),
+                                       stream = Names("STREAM/");
+        Backup& backup = *Front()->GetBackup();
+        auto image = [&](bool start) {
+            hdAvcIfo_Index& dst = *Db().GetIndex();
+            const UInt32 n = dst.GetFileLength();
+            ASSERT_EQ(start ? backup.BeginDstIndexFile(n, 2) : backup.BeginBuildAvchdEnd(n, 2), 0u);
+            ASSERT_EQ(dst.Write(), 0u);
+            ASSERT_EQ(start ? backup.EndDstIndexFile(n) : backup.EndBuildAvchdEnd(n), 0u);
+            ASSERT_FALSE(backup.GetError());
+        };
+        const DubbingPosition none{0, 0, 0};
+        char clip[6] = {};
+        std::string after;
+        if (!c.streams) {
+            // The new title's files written, the index not: its image at the start is the last.
+            ASSERT_NO_FATAL_FAILURE(Record(1, false, true));
+            after = Index();
+            hdAvcIfo_IndexExtData& ext = *Db().GetIndex()->GetExtData();
+            ASSERT_EQ(ext.GetTable()->CountType1(), 2u);
+            ASSERT_EQ(ext.RemoveTitlePlayList(ext.GetTable()->IndexOfType1(1)), 0u);
+            hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+            ASSERT_EQ(maker.GetClipCount(), 3u);
+            ASSERT_EQ(maker.RemoveClipEntry(2), 0u);
+            ASSERT_NO_FATAL_FAILURE(image(true));
+            ASSERT_EQ(backup.ExecBuildAvchdStart(1, &none, &none), 0u);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(image(true));
+            ASSERT_EQ(backup.ExecBuildAvchdStart(1, &none, &none), 0u);
+            std::vector<avchd::EntryPoint> points;
+            for (UInt32 e = 0; e <= 6; ++e) points.push_back({900000 + e * 90000ULL, e * 50, 0x800});
+            const char* what = "";
+            ASSERT_EQ(avchd::RecordClip(Db(), 2, points, avchd::FillerStream(400), true, clip, &what), 0u) << what;
+            ASSERT_EQ(Front()->GetTools()->FlushDB(), 0u);
+            after = Index();
+            ASSERT_NO_FATAL_FAILURE(image(false));
+            if (c.copied != 2) {
+                hdAvcIfo_File& file = *Db().GetFile();
+                char name[16] = {};
+                std::memcpy(name, clip, 5);
+                file.AppendStreamExt(name);
+                ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+                ASSERT_EQ(file.Remove(name), 0u);
+                if (c.copied == 1) {
+                    std::vector<UInt8> bytes(200 * 192, 0xff);
+                    ASSERT_EQ(file.Open(name, 2, 0), 0u);
+                    ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+                    ASSERT_EQ(file.Close(), 0u);
+                }
+            }
+        }
+        ASSERT_NE(after, before);
+        ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(c.streams ? hdAvcIfo_Restore::kBuildStreamFiles
+                                                                       : hdAvcIfo_Restore::kBuildDbFiles));
+        ASSERT_EQ(api->Recovery(), 0u);
+        UInt8 interrupted = 9;
+        DubbingPosition at{9, 9, 9};
+        ASSERT_EQ(Front()->GetBuildInterruptPositionCmd(&interrupted, &at), 0u);
+        EXPECT_EQ(interrupted, 0u);
+        EXPECT_EQ(at.time, 0u);
+        if (c.copied == 2 && c.streams) {
+            EXPECT_EQ(Index(), after);
+            EXPECT_EQ(Names("PLAYLIST/").size(), 2u);
+            EXPECT_EQ(Names("STREAM/").size(), 3u);
+        } else {
+            EXPECT_EQ(Index(), before);
+            EXPECT_EQ(Names("PLAYLIST/"), playLists);
+            EXPECT_EQ(Names("CLIPINF/"), clips);
+            if (c.streams) EXPECT_EQ(Names("STREAM/"), stream) << "the partial stream removed";
+        }
+        Clean();
+        EXPECT_NE(BdInfo(), "bd_info failed");
+    }
+}
+
+// A disc build that went on in the destination's last title, cut off while it copied the new
+// chapter's stream (missing or half copied): the chapter goes with its play item, its mark
+// (the build stopped exactly at it: no interrupt position), its clip and its partial
+// stream; the title is as before the build, its playlist byte for byte. Copied whole, the
+// chapter stays.
+TEST_F(HdavcRestoreCard, ABuildCutOffAtAChapterOfTheLastTitleRemovesThatChapter) {
+    for (int copied = 0; copied < 3; ++copied) {
+        SCOPED_TRACE(copied);
+        Restart();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_NO_FATAL_FAILURE(Record(2));
+        const std::string before = Index();
+        const std::vector<std::string> playLists = Names("PLAYLIST/"), clips = Names("CLIPINF/"),
+                                       stream = Names("STREAM/");
+        ASSERT_EQ(playLists.size(), 1u);
+        const std::string playList = Mtools("mtype 'x:/AVCHD/BDMV/PLAYLIST/" + playLists[0] + "'");
+        Backup& backup = *Front()->GetBackup();
+        auto image = [&](bool start) {
+            hdAvcIfo_Index& dst = *Db().GetIndex();
+            const UInt32 n = dst.GetFileLength();
+            ASSERT_EQ(start ? backup.BeginDstIndexFile(n, 2) : backup.BeginBuildAvchdEnd(n, 2), 0u);
+            ASSERT_EQ(dst.Write(), 0u);
+            ASSERT_EQ(start ? backup.EndDstIndexFile(n) : backup.EndBuildAvchdEnd(n), 0u);
+            ASSERT_FALSE(backup.GetError());
+        };
+        const DubbingPosition none{0, 0, 0};
+        ASSERT_NO_FATAL_FAILURE(image(true));
+        ASSERT_EQ(backup.ExecBuildAvchdStart(1, &none, &none), 0u);
+        std::vector<avchd::EntryPoint> points;
+        for (UInt32 e = 0; e <= 6; ++e) points.push_back({900000 + e * 90000ULL, e * 50, 0x800});
+        const char* what = "";
+        char clip[6] = {};
+        ASSERT_EQ(avchd::RecordClip(Db(), 2, points, avchd::FillerStream(400), false, clip, &what), 0u) << what;
+        ASSERT_EQ(Front()->GetTools()->FlushDB(), 0u);
+        ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemCount(), 3u);
+        const std::string after = Index();
+        ASSERT_NO_FATAL_FAILURE(image(false));
+        hdAvcIfo_File& file = *Db().GetFile();
+        char name[16] = {};
+        std::memcpy(name, clip, 5);
+        file.AppendStreamExt(name);
+        ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+        if (copied != 2) ASSERT_EQ(file.Remove(name), 0u);
+        if (copied == 1) {
+            std::vector<UInt8> bytes(200 * 192, 0xff);
+            ASSERT_EQ(file.Open(name, 2, 0), 0u);
+            ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+            ASSERT_EQ(file.Close(), 0u);
+        }
+        ASSERT_NO_FATAL_FAILURE(PowerLoss());
+        ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kBuildStreamFiles));
+        ASSERT_EQ(api->Recovery(), 0u);
+        UInt8 interrupted = 9;
+        DubbingPosition at{9, 9, 9};
+        ASSERT_EQ(Front()->GetBuildInterruptPositionCmd(&interrupted, &at), 0u);
+        EXPECT_EQ(interrupted, 0u) << "stopped at the chapter's mark or after the last";
+        if (copied == 2) {
+            EXPECT_EQ(Index(), after) << "copied whole: kept";
+            EXPECT_EQ(Names("CLIPINF/").size(), 3u);
+            Clean();
+            continue;
+        }
+        EXPECT_EQ(Index(), before);
+        EXPECT_EQ(Names("PLAYLIST/"), playLists);
+        EXPECT_EQ(Names("CLIPINF/"), clips);
+        EXPECT_EQ(Names("STREAM/"), stream);
+        EXPECT_EQ(Mtools("mtype 'x:/AVCHD/BDMV/PLAYLIST/" + playLists[0] + "'"), playList);
+        Clean();
+        EXPECT_NE(BdInfo(), "bd_info failed");
+    }
+}
