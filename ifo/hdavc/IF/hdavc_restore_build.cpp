@@ -94,8 +94,11 @@ UInt32 hdAvcIfo_Restore::SelectBuiltPlayList(bool rename) {
         return BUILD_LOGGED(rc);
     }
     if (status == hdAvcIfo_Status::kIllegalData) {
-        // Damaged by the interruption: the copy an earlier attempt wrote.
-        return BUILD_LOGGED(dub.LoadDummyPlayList(0, WorkName(kFreePlayList)));
+        // Damaged by the interruption: the copy an earlier attempt wrote, which goes back
+        // under the playlist's own name when this attempt writes.
+        rc = dub.LoadDummyPlayList(0, WorkName(kFreePlayList));
+        if (rc == 0 && rename) dub.GetDummyPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        return BUILD_LOGGED(rc);
     }
     return status == hdAvcIfo_Status::kNotUpdated || status == hdAvcIfo_Status::kUpdated ? 0 : BUILD_LOGGED(rc);
 }
@@ -113,7 +116,11 @@ UInt32 hdAvcIfo_Restore::ReadBuiltClipInfo(bool rename) {
         if (rc == 0) rc = dub.GetFile()->FlushVolume();
         return BUILD_LOGGED(rc);
     }
-    if (status == hdAvcIfo_Status::kIllegalData) return BUILD_LOGGED(dub.LoadDummyClipInfo(WorkName(kFreeClip)));
+    if (status == hdAvcIfo_Status::kIllegalData) {
+        rc = dub.LoadDummyClipInfo(WorkName(kFreeClip));
+        if (rc == 0 && rename) dub.GetDummyClipInfo()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        return BUILD_LOGGED(rc);
+    }
     return status == hdAvcIfo_Status::kNotUpdated || status == hdAvcIfo_Status::kUpdated ? 0 : BUILD_LOGGED(rc);
 }
 

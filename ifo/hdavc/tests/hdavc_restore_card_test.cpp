@@ -884,3 +884,49 @@ TEST_F(HdavcRestoreCard, ABuildCutOffAtAChapterOfTheLastTitleRemovesThatChapter)
         EXPECT_NE(BdInfo(), "bd_info failed");
     }
 }
+
+// A disc build cut off after its recovery had put the destination's last playlist under the
+// free playlist number and then damaged the playlist under its own name (and its backup, when
+// the card has one):
+// the next recovery takes the copy and writes it back under the playlist's own name; the copy
+// goes.
+TEST_F(HdavcRestoreCard, ABuildsDamagedPlaylistIsReplacedByTheCopyUnderTheFreeNumber) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    const std::string before = Index();
+    const std::vector<std::string> playLists = Names("PLAYLIST/");
+    ASSERT_EQ(playLists, (std::vector<std::string>{"00000.MPL"}));
+    const std::string playList = Mtools("mtype 'x:/AVCHD/BDMV/PLAYLIST/00000.MPL'");
+    Backup& backup = *Front()->GetBackup();
+    hdAvcIfo_Index& dst = *Db().GetIndex();
+    const UInt32 n = dst.GetFileLength();
+    ASSERT_EQ(backup.BeginDstIndexFile(n, 2), 0u);
+    ASSERT_EQ(dst.Write(), 0u);
+    ASSERT_EQ(backup.EndDstIndexFile(n), 0u);
+    const DubbingPosition none{0, 0, 0};
+    ASSERT_EQ(backup.ExecBuildAvchdStart(1, &none, &none), 0u);
+    char free[16] = {};
+    ASSERT_EQ(dst.GetExtData()->GetFreeNumber(free, 0), 0u);
+    ASSERT_EQ(std::string(free, 5), "00001");
+    hdAvcIfo_File& file = *Db().GetFile();
+    auto put = [&](const char* path, const char* name, const std::string& bytes) {
+        ASSERT_EQ(file.ChdirWithChk(path), 0u);
+        file.Remove(name);
+        ASSERT_EQ(file.Open(name, 2, 0), 0u);
+        ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+        ASSERT_EQ(file.Close(), 0u);
+    };
+    const std::string damaged(playList.size(), '\x5a');
+    ASSERT_NO_FATAL_FAILURE(put(file.GetPlayListPath(), "00001.MPL", playList));
+    ASSERT_NO_FATAL_FAILURE(put(file.GetPlayListPath(), "00000.MPL", damaged));
+    if (file.ChdirWithChk(file.GetBackupPlayListPath()) == 0)
+        ASSERT_NO_FATAL_FAILURE(put(file.GetBackupPlayListPath(), "00000.MPL", damaged));
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kBuildDbFiles));
+    ASSERT_EQ(api->Recovery(), 0u);
+    EXPECT_EQ(Index(), before);
+    EXPECT_EQ(Names("PLAYLIST/"), playLists) << "the copy is gone";
+    EXPECT_EQ(Mtools("mtype 'x:/AVCHD/BDMV/PLAYLIST/00000.MPL'"), playList);
+    Clean();
+    EXPECT_NE(BdInfo(), "bd_info failed");
+}
