@@ -261,7 +261,10 @@ UInt32 hdAvcIfo_Restore::TruncateBuiltPlayList(UInt32 keep) {
             EntryPointInfo ep{};
             if ((rc = clip.GetEntryPointInfo(m_build_last_ep_index - 1, &ep)) != 0) return BUILD_LOGGED(rc);
             UInt64 full = 0;
-            rc = mp_tools->GetFullBitPtsEpStart(mp_dubDb->GetFile(), WorkName(kLastClip), ep.spn, &pointTime, &full);
+            char stream[16] = {};
+            std::memcpy(stream, WorkName(kLastClip), 5);
+            mp_dubDb->GetFile()->AppendStreamExt(stream);
+            rc = mp_tools->GetFullBitPtsEpStart(mp_dubDb->GetFile(), stream, ep.spn, &pointTime, &full);
             if (rc != 0) return BUILD_LOGGED(rc);
             if (clip.GetNumberOfSourcePackets() > m_build_num_of_spn) {
                 if ((rc = clip.TruncateAtEntry(m_build_last_ep_index, pointTime)) != 0) return BUILD_LOGGED(rc);

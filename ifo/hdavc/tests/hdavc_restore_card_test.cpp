@@ -930,3 +930,85 @@ TEST_F(HdavcRestoreCard, ABuildsDamagedPlaylistIsReplacedByTheCopyUnderTheFreeNu
     Clean();
     EXPECT_NE(BdInfo(), "bd_info failed");
 }
+
+// A disc build that went on in the destination's last title, cut off in its new chapter's
+// stream copy exactly at the recorded break point (four entry points, 200 packets): the
+// stream is kept, its clip cut to those entry points and packets with the picture's time at
+// the last entry point as its end, the play item's OUT time set there, and the interrupt
+// position names the chapter and that time.
+TEST_F(HdavcRestoreCard, ABuildCopiedToItsBreakPointKeepsTheChapterCutThere) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    Backup& backup = *Front()->GetBackup();
+    auto image = [&](bool start) {
+        hdAvcIfo_Index& dst = *Db().GetIndex();
+        const UInt32 n = dst.GetFileLength();
+        ASSERT_EQ(start ? backup.BeginDstIndexFile(n, 2) : backup.BeginBuildAvchdEnd(n, 2), 0u);
+        ASSERT_EQ(dst.Write(), 0u);
+        ASSERT_EQ(start ? backup.EndDstIndexFile(n) : backup.EndBuildAvchdEnd(n), 0u);
+        ASSERT_FALSE(backup.GetError());
+    };
+    const DubbingPosition none{0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(image(true));
+    ASSERT_EQ(backup.ExecBuildAvchdStart(1, &none, &none), 0u);
+    std::vector<avchd::EntryPoint> points;
+    for (UInt32 e = 0; e <= 6; ++e) points.push_back({900000 + e * 90000ULL, e * 50, 0x800});
+    const char* what = "";
+    char clip[6] = {};
+    ASSERT_EQ(avchd::RecordClip(Db(), 2, points, avchd::FillerStream(400), false, clip, &what), 0u) << what;
+    ASSERT_EQ(Front()->GetTools()->FlushDB(), 0u);
+    ASSERT_NO_FATAL_FAILURE(image(false));
+    ASSERT_EQ(backup.GetDubbingBreakPoint(4, 200), 0u);
+    // The copy up to the break point; the fourth entry point's packet begins a picture.
+    const UInt64 pts = points[3].pts;
+    std::vector<UInt8> bytes(200 * 192, 0xff);
+    for (UInt32 at = 0; at < bytes.size(); at += 192) {
+        bytes[at + 4] = 0x47;
+        bytes[at + 5] = 0x10;
+        bytes[at + 6] = 0x11;
+        bytes[at + 7] = 0x10;
+    }
+    UInt8* p = bytes.data() + 150 * 192;
+    p[5] = 0x50;
+    const UInt8 pes[] = {0, 0, 1, 0xe0, 0, 0, 0x80, 0x80, 5,
+                         static_cast<UInt8>(0x21 | ((pts >> 29) & 0x0e)), static_cast<UInt8>(pts >> 22),
+                         static_cast<UInt8>(0x01 | ((pts >> 14) & 0xfe)), static_cast<UInt8>(pts >> 7),
+                         static_cast<UInt8>(0x01 | ((pts << 1) & 0xfe))};
+    std::memcpy(p + 8, pes, sizeof pes);
+    hdAvcIfo_File& file = *Db().GetFile();
+    char name[16] = {};
+    std::memcpy(name, clip, 5);
+    file.AppendStreamExt(name);
+    ASSERT_EQ(file.ChdirWithChk(file.GetStreamPath()), 0u);
+    ASSERT_EQ(file.Remove(name), 0u);
+    ASSERT_EQ(file.Open(name, 2, 0), 0u);
+    ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+    ASSERT_EQ(file.Close(), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kBuildStreamFiles));
+    ASSERT_EQ(api->Recovery(), 0u);
+    UInt8 interrupted = 9;
+    DubbingPosition at{9, 9, 9};
+    ASSERT_EQ(Front()->GetBuildInterruptPositionCmd(&interrupted, &at), 0u);
+    EXPECT_EQ(interrupted, 1u);
+    EXPECT_EQ(at.PIOffset, 0u) << "the chapter's own play item";
+    EXPECT_EQ(at.time, static_cast<UInt32>(pts >> 1));
+    hdAvcIfo_Mpls& pl = *Db().GetPlayList(0);
+    ASSERT_EQ(pl.GetPlayItemCount(), 3u);
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(pl.GetPlayItemTimes(2, &in, &out), 0u);
+    EXPECT_EQ(out, static_cast<UInt32>(pts >> 1));
+    ASSERT_EQ(Db().BindPlayListClips(0), 0u);
+    hdAvcIfo_Clpi& cut = *Db().GetClipInfo(2);
+    EXPECT_EQ(std::string(cut.GetName(), 5), std::string(clip, 5));
+    EXPECT_EQ(cut.GetNumberOfSourcePackets(), 200u);
+    UInt32 coarse = 0, fine = 0;
+    ASSERT_EQ(cut.GetEpCount(&coarse, &fine), 0u);
+    EXPECT_EQ(fine, 4u);
+    EXPECT_EQ(StreamLength(clip), 200u * 192);
+    EXPECT_EQ(Names("PLAYLIST/").size(), 1u) << "the copy under the free number is gone";
+    EXPECT_EQ(Names("CLIPINF/").size(), 3u);
+    Clean();
+    EXPECT_NE(BdInfo(), "bd_info failed");
+}
