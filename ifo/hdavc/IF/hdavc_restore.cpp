@@ -9,11 +9,13 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
+#include "ifo/hdavc/IF/hdavc_rec.h"
 
 static_assert(sizeof(ProgramStream) == 14, "a stream coding record of the journal is a program stream");
 static_assert(sizeof(ClipGpsRecord) == 86, "a GPS record of the journal is the clip's record");
@@ -24,6 +26,8 @@ constexpr const char* kRestoreSource = "./IF/hdAvcIfo_Restore";
 constexpr UInt32 kRestoreNoObject = 0xa0100006;
 constexpr UInt32 kRestoreNoEntry = 0xa0510002;
 constexpr UInt32 kRestoreBadRecord = 0xa051001b;
+constexpr UInt32 kRestoreInconsistent = 0xa0800001;
+constexpr UInt32 kRestoreNotFound = 0xa0810005;
 
 // The object whose base-data writer the backup service holds for a media id: a registration
 // replaces the one before it, so only the last one's owner takes it back.
@@ -56,6 +60,9 @@ bool restore_unregistered(UInt32 mediaId, const void* owner) {
     return false;
 }
 
+// Application type 2 for the menu clip: bit value 4 of the library's operation parameter byte.
+bool restore_menu_app_type2() { return hdAvcIfo_Param::GetOpFlagBit2(); }
+
 UInt32 restore_le32(const UInt8* at) {
     return static_cast<UInt32>(at[0]) | static_cast<UInt32>(at[1]) << 8 | static_cast<UInt32>(at[2]) << 16 |
            static_cast<UInt32>(at[3]) << 24;
@@ -67,7 +74,9 @@ hdAvcIfo_Restore::hdAvcIfo_Restore(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdA
     : mp_common(common), mp_db(db), mp_tools(tools), mp_dubDb(dubDb), mp_registeredFile(nullptr),
       m_restoreState(kInit), m_fileOpenCnt(0), m_fileCloseCnt(0), m_chapStartCnt(0), m_chapEndCnt(0),
       m_recoveryFailed(0), m_deleteChapId(0), m_deleteCount(0), m_startPosition(0), m_endPosition(0),
-      m_clipEntryUpdate{}, m_ngClipTable{}, m_buildLoaded(0), m_build_last_ep_index(0), m_build_num_of_spn(0),
+      m_clipEntryUpdate{}, m_ngClipTable{}, m_buildLoaded(0), m_dstRealPlayLists(0), m_dstPlayItems(0), m_dstMarks(0),
+      m_dstClipEntriesAtStart(0), m_dstClipEntriesNow(0), m_dstKeepClipEntries(0), m_dstKeepPlayLists(0),
+      m_nameWork{}, m_build_last_ep_index(0), m_build_num_of_spn(0),
       m_buildResume{}, m_buildInterrupt{}, m_divideUpdateStatus(0), m_divideResume{}, m_writeOnceMedia(1),
       m_readFailed(false) {
     ClearJournalState();
@@ -237,6 +246,129 @@ UInt32 hdAvcIfo_Restore::RecoverEdit() {
     return rc == 0xa0810005 ? 0 : rc;
 }
 
+UInt32 hdAvcIfo_Restore::RecoverDeleteMenu() {
+    // The menu's playlists with their clips and streams go, each entry as it is done.
+    m_restoreState = kStop;
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kRestoreSource, kRestoreNoObject);
+    UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, mp_db->DeleteFirstPlaybackPlayLists());
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, mp_db->DeleteTopMenuPlayLists());
+    mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::RecoverDeleteReal() {
+    // The deletion stopped in its file work: run again on the medium from the playlists of
+    // before it (each file step takes a file already cut or gone). The sector is changed at
+    // the end of the recovery, so this run journals nothing of its own.
+    HDAVC_DB_LOGGED(kRestoreSource, mp_db->BindPlayListClips(0));
+    const UInt32 rc =
+        HDAVC_DB_LOGGED(kRestoreSource, mp_tools->DeleteRealChapter(0, 1, m_deleteChapId, m_deleteCount, 0));
+    if (rc == 0) ClearPendingDeletion();
+    m_restoreState = kStop;
+    if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+UInt32 hdAvcIfo_Restore::RecoverDeleteTrash() {
+    // The files were done; the playlists, the clip table and the trash list follow them.
+    UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->DeleteRealChapterOnMemory(0, 1, m_deleteChapId, m_deleteCount,
+                                                                                     m_startPosition, m_endPosition,
+                                                                                     m_ngClipTable));
+    if (rc == 0) rc = HDAVC_DB_LOGGED(kRestoreSource, ApplyClipEntryUpdate(1));
+    if (rc == 0) {
+        ClearPendingDeletion();
+        rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->RemoveListedClipInfoFiles());
+    }
+    m_restoreState = kStop;
+    if (mp_db->HasIndex()) mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return rc;
+}
+
+void hdAvcIfo_Restore::ClearPendingDeletion() { m_deleteChapId = m_deleteCount = m_startPosition = m_endPosition = 0; }
+
+UInt32 hdAvcIfo_Restore::ApplyClipEntryUpdate(UInt8 list) {
+    if (!mp_db->HasIndex()) return HDAVC_DB_LOGGED(kRestoreSource, kRestoreNoObject);
+    hdAvcIfo_IndexExtData& ext = *mp_db->GetIndex()->GetExtData();
+    hdAvcIfo_IndexMakerPriv& maker = *ext.GetMakerPriv();
+    // The record: for each side its kind, its old name, its new name and the new name's entry.
+    const UInt8* u = m_clipEntryUpdate;
+    const UInt32 kindA = restore_le32(u), kindB = restore_le32(u + 38);
+    char nameA[6] = {}, nameB[6] = {};
+    std::memcpy(nameA, u + 4, 5);
+    std::memcpy(nameB, u + 42, 5);
+    IndexClipRecord entryA{}, entryB{};
+    std::memcpy(&entryA, u + 14, sizeof entryA);
+    std::memcpy(&entryB, u + 52, sizeof entryB);
+    auto remove = [&](const char* name) -> UInt32 {
+        const UInt16 at = maker.FindClipEntry(name);
+        return at == hdAvcIfo_IndexMakerPriv::kNone ? kRestoreInconsistent : maker.RemoveClipEntry(at);
+    };
+    // A removed name's clip information file is listed for removal.
+    auto trash = [&](const char* name) { return maker.SetInvalidClip(1, name); };
+    UInt32 rc = 0;
+    bool addA = true;
+    if (std::memcmp(nameA, nameB, 5) != 0) {
+        if (kindA != 2 && kindA != 255) {
+            rc = remove(nameA);
+            if (list != 0 && rc == 0) rc = trash(nameA);
+        }
+        if (kindB >= 1 && kindB <= 254) {
+            const UInt32 removed = remove(nameB);
+            if (rc == 0) rc = removed;
+            if (list != 0) {
+                if (rc != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
+                rc = trash(nameB);
+            }
+        }
+    } else if (kindA == 255) {
+        addA = false;
+    } else if (kindB != 255) {
+        rc = remove(nameA);
+        if (list != 0 && rc == 0) rc = trash(nameA);
+    }
+    if (rc != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
+    UInt32 at = 0;
+    if (addA && kindA == 1 && (rc = ext.AddClipEntry(&at, &entryA)) != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
+    if (kindB == 1) rc = ext.AddClipEntry(&at, &entryB);
+    mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return HDAVC_DB_LOGGED(kRestoreSource, rc);
+}
+
+UInt32 hdAvcIfo_Restore::RebuildPlayListTitles() {
+    // The changed playlists are written first, so that each title is read back from its file.
+    for (UInt32 slot = 0; slot < mp_db->GetPlayListTableSize(); ++slot) {
+        if (!mp_db->IsPlayListExist(slot)) continue;
+        hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(slot);
+        if (pl.GetPlayItemCount() == 0 || pl.GetStatus()->GetStatus() != hdAvcIfo_Status::kUpdated) continue;
+        const UInt32 rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->WritePlayListWithRetry(slot));
+        if (rc != 0) return rc;
+    }
+    if (!mp_db->HasIndex()) return 0;
+    hdAvcIfo_Index& index = *mp_db->GetIndex();
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    for (UInt32 i = 0; i < table.TitleCount();) {
+        char name[6] = {};
+        UInt8 type = 0;
+        UInt32 rc = table.GetTitleEntry(i, name, &type);
+        if (rc == 0) rc = mp_db->SetPlayList(0, name);
+        if (rc == kRestoreNotFound) {
+            // A title whose playlist file is gone loses its entry; the next one moves up.
+            if ((rc = HDAVC_DB_LOGGED(kRestoreSource, ext.RemoveTitlePlayList(i))) != 0) return rc;
+            index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+            continue;
+        }
+        if (rc != 0) {
+            hdAvcIfo_Log::LogError(kRestoreSource, __LINE__, rc);
+            ++i;
+            continue;
+        }
+        if ((rc = HDAVC_DB_LOGGED(kRestoreSource, mp_tools->UpdatePlayListEntry(0))) != 0) return rc;
+        ++i;
+    }
+    return 0;
+}
+
 UInt32 hdAvcIfo_Restore::RecoverByState() {
     switch (m_restoreState) {
     case kWriteAll:
@@ -248,12 +380,19 @@ UInt32 hdAvcIfo_Restore::RecoverByState() {
         return rc;
     }
     case kDeleteMenu:
-    case kDeleteReal:
-    case kDeleteTrash:
+        return RecoverDeleteMenu();
+    case kDeleteReal: {
+        const UInt32 rc = RecoverDeleteReal();
+        return rc != 0 ? rc : RebuildPlayListTitles();
+    }
+    case kDeleteTrash: {
+        const UInt32 rc = RecoverDeleteTrash();
+        return rc != 0 ? rc : RebuildPlayListTitles();
+    }
     case kBuildDbFiles:
+        return RecoveryForRestructBuild();
     case kBuildStreamFiles:
-        // Their repairs are not made here: the set is written as the replay left it.
-        return 0;
+        return RecoveryForBuild();
     case kBuildReady: {
         const UInt32 rc = mp_db->ReleaseAll(true);
         const UInt32 destroyed = mp_dubDb != nullptr && mp_dubDb->IsDummyIndex() ? mp_dubDb->DeleteDummyIndex() : 0;
@@ -285,8 +424,38 @@ UInt32 hdAvcIfo_Restore::Recovery() {
 
 UInt32 hdAvcIfo_Restore::GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position) {
     if (interrupted == nullptr || position == nullptr) return HDAVC_DB_LOGGED(kRestoreSource, hdavc_db::kBadArgument);
+    // Known only once a build's recovery has cut the destination back.
+    if (m_buildLoaded == 0) return HDAVC_DB_LOGGED(kRestoreSource, 0xa0100006);
     *interrupted = m_buildInterrupt.b_isValid;
     *position = m_buildInterrupt;
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("hdAvcIfo_Restore::GetBuildInterruptPosition(");
+    err.PutStr(" pb_is_interrupt :");
+    err.PutStr(*interrupted != 0 ? "true / " : "false/ ");
+    err.PutStr(" PIOffset : ");
+    err.PutDec(position->PIOffset);
+    err.PutStr(" / time : 0x");
+    err.PutHex(8, position->time);
+    err.PutStrLn(")");
+    return 0;
+}
+
+UInt32 hdAvcIfo_Restore::GetBuildInterruptPosition(UInt32* updateStatus, DubbingPosition* position) {
+    if (updateStatus == nullptr || position == nullptr) return HDAVC_DB_LOGGED(kRestoreSource, hdavc_db::kBadArgument);
+    // The divide the journal last had.
+    *updateStatus = m_divideUpdateStatus;
+    *position = m_divideResume;
+    MonCtrl& err = hdAvcIfo_Mon::Err();
+    err.PutStr("hdAvcIfo_Restore::GetBuildInterruptPosition(");
+    err.PutStr(" p_update_status :");
+    err.PutDec(*updateStatus);
+    err.PutStr(" / pb_is_interrupt :");
+    err.PutStr(position->b_isValid != 0 ? "true / " : "false/ ");
+    err.PutStr(" PIOffset : ");
+    err.PutDec(position->PIOffset);
+    err.PutStr(" / time : 0x");
+    err.PutHex(8, position->time);
+    err.PutStrLn(")");
     return 0;
 }
 
@@ -310,6 +479,10 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
     }
     hdAvcIfo_Config& config = *mp_common->mp_config;
     ClpiParam param = hdAvcIfo_Clpi::RecordingParam(config.GetRecordingDevice());
+    // One video, one audio and one subtitle stream; the subtitle's room is needed whenever
+    // the record names a subtitle stream.
+    param.streamMax[0] = param.streamMax[1] = param.streamMax[2] = 1;
+    param.streamMax[3] = 0;
     // A face table of the recorder's entries: 100 faces of the face area and the score.
     const UInt32 faces = 100;
     std::memcpy(param.makerPrivate, &faces, 4);
@@ -330,13 +503,36 @@ UInt32 hdAvcIfo_Restore::ReplayCreateRecClipInfo(UInt32 length, const UInt8* pay
     rc = clip.AddStream(1, &at, video);
     if (rc == 0) rc = clip.AddStream(2, &at, audio);
     if (rc == 0 && hasGraphics) rc = clip.AddStream(3, &at, graphics);
-    // The video's coding extension: PID, coding type, picture width, profile, level.
+    // The video's coding extension as the recording handed it over: PID, coding type, picture
+    // width, profile, level. A record without one takes the clip's before it or the defaults.
     const UInt8* ext = payload + 56;
     const ProgramStreamExt extension{static_cast<UInt16>(ext[0] | ext[1] << 8), ext[2], ext[3], ext[4], ext[5], ext[9],
                                      {}};
-    if (rc == 0 && extension.pid != 0) rc = clip.SetStreamCodingInfo(extension);
+    if (rc == 0) rc = extension.pid != 0 ? clip.SetStreamCodingInfo(extension) : SetVideoCodingExt(clip, slot, video);
+    if (rc == 0) rc = SetClipProductName(clip);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
+}
+
+UInt32 hdAvcIfo_Restore::SetVideoCodingExt(hdAvcIfo_Clpi& clip, UInt32 slot, const ProgramStream& video) {
+    // The record carries the video stream's coding but not its extension (picture size,
+    // profile and level), without which the clip cannot be written: the clip before it in the
+    // playlist gives it, else the recorder's own defaults for the picture.
+    ProgramStreamExt ext = hdAvcIfo_Rec::DefaultStreams(video.frameRate).videoExt;
+    ProgramStreamExt previous{};
+    if (slot > 0 && mp_db->IsClipInfoExist(slot - 1) &&
+        mp_db->GetClipInfo(slot - 1)->GetExtData()->GetProgramInfoExt()->GetStreamAt(1, 0, &previous) == 0)
+        ext = previous;
+    ext.pid = video.pid;
+    ext.codingType = video.codingType;
+    return clip.SetStreamCodingInfo(ext);
+}
+
+UInt32 hdAvcIfo_Restore::SetClipProductName(hdAvcIfo_Clpi& clip) {
+    // The model name with the configuration's device suffix, as the recorder stamps its clips.
+    char product[16] = {};
+    hdAvcIfo_DB::ProductNameFor(mp_common->mp_config, product);
+    return clip.GetExtData()->SetProductName(product);
 }
 
 UInt32 hdAvcIfo_Restore::ReplayChapterStart(UInt32 length, const UInt8* payload) {
@@ -527,8 +723,10 @@ UInt32 hdAvcIfo_Restore::ReplayDivideChapter(UInt32 length, const UInt8* payload
 
 UInt32 hdAvcIfo_Restore::CompletePendingDeletion() {
     if (m_deleteCount == 0) return 0;
-    return mp_tools->DeleteRealChapterOnMemory(0, 1, m_deleteChapId, m_deleteCount, m_startPosition, m_endPosition,
-                                               m_ngClipTable);
+    const UInt32 rc = mp_tools->DeleteRealChapterOnMemory(0, 1, m_deleteChapId, m_deleteCount, m_startPosition,
+                                                          m_endPosition, m_ngClipTable);
+    // The files of the renamed clips are on the medium already: nothing is listed.
+    return rc != 0 ? rc : ApplyClipEntryUpdate(0);
 }
 
 UInt32 hdAvcIfo_Restore::ReplayDeleteRealChapter(UInt32 length, const UInt8* payload) {
@@ -600,8 +798,12 @@ UInt32 hdAvcIfo_Restore::ReplayChangeRecFile(UInt32 length, const UInt8* payload
         if (previous.GetStream(kind, 0, &stream) == 0) rc = clip.AddStream(kind, &at, stream);
     }
     ProgramStreamExt extension{};
+    ProgramStream video{};
     if (rc == 0 && previous.GetExtData()->GetProgramInfoExt()->GetStream(0, &extension) == 0)
         rc = clip.SetStreamCodingInfo(extension);
+    else if (rc == 0 && previous.GetStream(1, 0, &video) == 0)
+        rc = SetVideoCodingExt(clip, slot, video);
+    if (rc == 0) rc = SetClipProductName(clip);
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
     UInt32 in = 0, out = 0;
     if (rc == 0 && slot >= 1) rc = pl.GetPlayItemTimes(slot - 1, &in, &out);
@@ -672,26 +874,47 @@ UInt32 hdAvcIfo_Restore::ReplayCreateMenuClipInfo(UInt32 length, const UInt8* pa
     ClpiParam param = hdAvcIfo_Clpi::RecordingParam(mp_common->mp_config->GetRecordingDevice());
     if ((rc = mp_db->CreateClipInfo(kMenuSlot, name, &param)) != 0) return rc;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(kMenuSlot);
-    // Application type 2 is a parameter of the menu's finalize, which its record does not
-    // carry: the menu clip is of type 1 until the finalize writes it.
-    clip.SetApplicationType(1);
+    // The menu's clip is of application type 2 where the library's parameter asks for it.
+    clip.SetApplicationType(restore_menu_app_type2() ? 2 : 1);
     ProgramStream video{}, second{};
     std::memcpy(&video, payload, sizeof video);
     std::memcpy(&second, payload + 14, sizeof second);
     UInt32 at = 0;
     rc = clip.AddStream(1, &at, video);
     if (rc == 0) rc = clip.AddStream(hdAvcIfo_ProgramInfo::KindOf(second.codingType), &at, second);
+    if (rc == 0) rc = SetClipProductName(clip);
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
 }
 
-UInt32 hdAvcIfo_Restore::ReplayDstIndex(UInt32 length, const UInt8* payload) {
+UInt32 hdAvcIfo_Restore::ReplayDstIndex(UInt32 length, const UInt8* payload, bool atStart) {
     if (length < 4) return kRestoreBadRecord;
-    // Without a destination medium of this set the image has nothing to go into.
-    if (mp_dubDb == nullptr || mp_dubDb->IsDummyIndex() == 0) return 0;
+    // Without a dubbing database the image has nothing to go into.
+    if (mp_dubDb == nullptr) return 0;
+    UInt32 rc = 0;
+    // A dubbing database let go by its last session reads the image through the medium's
+    // file object.
+    if (mp_dubDb->GetFile() == nullptr) mp_dubDb->SetFileObjects(&JournalFile(), mp_common->mp_config, mp_common->mp_ver);
+    if (mp_dubDb->IsDummyIndex() != 0) mp_dubDb->GetDummyIndex()->Initialize();
+    else if ((rc = mp_dubDb->CreateDummyIndex()) != 0) return rc;
     hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
-    index.Initialize();
-    const UInt32 rc = index.Read();
+    rc = index.Read();
     index.GetStatus()->SetStatus(static_cast<Int32>(restore_le32(payload)));
-    return rc;
+    if (rc != 0 || !atStart) return rc;
+    // What the destination held when the build began: its real playlists, the play items and
+    // marks of the last of them, and its clip table's entries.
+    hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    m_dstRealPlayLists = table.CountType1();
+    m_dstClipEntriesAtStart = ext.GetMakerPriv()->GetClipCount();
+    m_dstPlayItems = m_dstMarks = 0;
+    if (m_dstRealPlayLists != 0) {
+        const UInt16 last = table.IndexOfType1(m_dstRealPlayLists - 1);
+        UInt64 duration = 0;
+        UInt32 size = 0, highlight = 0;
+        if (ext.GetMakerPriv()->GetEntryInfo(last, &m_dstPlayItems, &m_dstMarks, &duration, &size, &highlight) != 0)
+            m_dstPlayItems = m_dstMarks = 0;
+    }
+    m_restoreState = kBuildReady;
+    return 0;
 }

@@ -12,6 +12,8 @@
 #include "ifo/hdavc/hdavc_types.h"
 
 class dfs_If;
+class hdAvcIfo_Clpi;
+struct ProgramStream;
 class hdAvcIfo_Common;
 class hdAvcIfo_DB;
 class hdAvcIfo_DubDB;
@@ -83,9 +85,11 @@ public:
     static UInt32 WrapEntryWriteBaseDataFunction(void* self, hdAvcIfo_File* file, bool destination);
     static UInt32 WrapFlashReload(void* self);
     static UInt32 WrapFlashReloadDstMedia(void* self);
-    // The destination set of a disc build rebuilt from its journal: nothing is journalled for
-    // a destination here, so its dummy index stays as it is.
+    // The destination set of a disc build rebuilt from its journal: the build's records of
+    // the sector the backup points at replayed into the dubbing database (the others read
+    // past; the restore state kept).
     UInt32 FlashReloadDstMedia();
+    UInt32 ReplayDstJournal();
 
     // ---- what is left to do ----
     // 1 when the state the last replay left asks for a salvage (no replay of its own).
@@ -110,6 +114,23 @@ public:
     static UInt32 SnapToFrameGrid(UInt32 start, UInt32 reference, UInt32 duration);
     // Where an interrupted disc build stopped, as the journal last had it.
     UInt32 GetBuildInterruptPosition(UInt8* interrupted, DubbingPosition* position);
+    // The divide the journal last had: its update status and resume position.
+    UInt32 GetBuildInterruptPosition(UInt32* updateStatus, DubbingPosition* position);
+    // What a destination held when its build began (from the build's first index image):
+    // real playlists, play items and marks of the last of them, clip-table entries.
+    UInt32 GetBuildStartRealPlayLists() const { return m_dstRealPlayLists; }
+    UInt32 GetBuildStartPlayItems() const { return m_dstPlayItems; }
+    UInt32 GetBuildStartMarks() const { return m_dstMarks; }
+    UInt32 GetBuildStartClipEntries() const { return m_dstClipEntriesAtStart; }
+    // The stream copy's break point: the last entry point and the packets copied.
+    UInt32 GetBuildBreakEntry() const { return m_build_last_ep_index; }
+    UInt32 GetBuildBreakPackets() const { return m_build_num_of_spn; }
+    const DubbingPosition& GetBuildResume() const { return m_buildResume; }
+    // The recoveries of an interrupted disc build on the dubbing database's destination: cut
+    // back to what reached the medium (the build's stream copy), or its files without the
+    // index (the build's database write).
+    UInt32 RecoveryForBuild();
+    UInt32 RecoveryForRestructBuild();
     UInt32 GetState() const { return m_restoreState; }
     // The divide the journal last had: its update status and resume position.
     UInt32 GetDivideUpdateStatus() const { return m_divideUpdateStatus; }
@@ -122,6 +143,19 @@ private:
     // playlist, the build's or highlight copy's set released, the recording cut back).
     UInt32 RecoverByState();
     UInt32 RecoverEdit();
+    // The interrupted deletions: the menu's playlists; a real chapter's deletion stopped in its
+    // file work (run again on the medium) or after it (the set brought in line in memory and
+    // the trash removed).
+    UInt32 RecoverDeleteMenu();
+    UInt32 RecoverDeleteReal();
+    UInt32 RecoverDeleteTrash();
+    void ClearPendingDeletion();
+    // The clip table brought in line with a real-chapter deletion's record of the clips it
+    // renamed (with `list` the replaced names listed for removal).
+    UInt32 ApplyClipEntryUpdate(UInt8 list);
+    // The changed playlists written, then each title's summary read again from its playlist
+    // (a title whose playlist file is gone is dropped).
+    UInt32 RebuildPlayListTitles();
     // A state other than STOP, FINALIZE and DELETE_MENU: work was left.
     bool IsWorkState() const;
     // In state STOP after journalled recording: the backup store's base-over flag.
@@ -156,6 +190,8 @@ private:
     UInt32 ReplayHdAvcStatus(UInt32 length, const UInt8* payload);
     // The recording and edit records.
     UInt32 ReplayCreateRecClipInfo(UInt32 length, const UInt8* payload);
+    UInt32 SetClipProductName(hdAvcIfo_Clpi& clip);
+    UInt32 SetVideoCodingExt(hdAvcIfo_Clpi& clip, UInt32 slot, const ProgramStream& video);
     UInt32 ReplayChapterStart(UInt32 length, const UInt8* payload);
     UInt32 ReplayChapterEnd(UInt32 length, const UInt8* payload);
     UInt32 ReplayCopyChapter(UInt32 length, const UInt8* payload);
@@ -166,7 +202,9 @@ private:
     UInt32 ReplayAddGpsInfo(UInt32 length, const UInt8* payload);
     UInt32 ReplayCreateMenuClipInfo(UInt32 length, const UInt8* payload);
     // A destination index image (its base record or the build's end) into the dummy index.
-    UInt32 ReplayDstIndex(UInt32 length, const UInt8* payload);
+    // With atStart (the build's first image) the destination's counts at the start are kept
+    // and the state is STATE_BUILD_READY.
+    UInt32 ReplayDstIndex(UInt32 length, const UInt8* payload, bool atStart);
     UInt32 ReplayDivideChapter(UInt32 length, const UInt8* payload);
     UInt32 ReplayDeleteRealChapter(UInt32 length, const UInt8* payload);
     UInt32 ReplayProtectChapter(UInt32 length, const UInt8* payload);
@@ -176,6 +214,19 @@ private:
     UInt32 ReplaySeamlessInfo(UInt32 length, const UInt8* payload);
     UInt32 ReplayAddMenuPageInfo(UInt32 length, const UInt8* payload);
     UInt32 ReplayBuildStart(UInt32 length, const UInt8* payload);
+    // The build's recoveries' steps on the dubbing database's destination.
+    char* WorkName(UInt32 slot);
+    UInt32 DstRealPlayListName(UInt32 n, char* name6);
+    UInt32 DstStreamLength(const char* clip5, UInt64* length);
+    UInt32 TakeFreeNames();
+    UInt32 SelectBuiltPlayList(bool rename);
+    UInt32 ReadBuiltClipInfo(bool rename);
+    UInt32 FindFirstMissingStream();
+    UInt32 FindLastCopiedPlayItem(UInt32* kept);
+    UInt32 RemoveBuildLeftovers();
+    UInt32 TruncateBuiltPlayList(UInt32 keep);
+    UInt32 WriteRecoveredBuild();
+    void FreeBuildObjects();
     // A pending real-chapter deletion completed on the set in memory.
     UInt32 CompletePendingDeletion();
     // One base file record: begin, the object's image, end (the record dropped on a failure).
@@ -204,6 +255,14 @@ private:
     UInt8 m_clipEntryUpdate[256];
     UInt8 m_ngClipTable[128];
     UInt8 m_buildLoaded;
+    UInt32 m_dstRealPlayLists;
+    UInt32 m_dstPlayItems;
+    UInt32 m_dstMarks;
+    UInt32 m_dstClipEntriesAtStart;
+    UInt32 m_dstClipEntriesNow;
+    UInt32 m_dstKeepClipEntries;
+    UInt32 m_dstKeepPlayLists;
+    char m_nameWork[4][11];  // last and free playlist, last and free clip
     UInt32 m_build_last_ep_index;
     UInt32 m_build_num_of_spn;
     DubbingPosition m_buildResume;

@@ -309,10 +309,10 @@ UInt32 hdAvcIfo_Restore::ApplyRecord(UInt8 id, UInt32 length, const UInt8* paylo
     case Backup::ID_CREATE_MENU_CLIPINFO:
         return HDAVC_DB_LOGGED(kJournalSource, ReplayCreateMenuClipInfo(length, payload));
     case Backup::ID_BASE_DST_INDEX_FILE:
-        return HDAVC_DB_LOGGED(kJournalSource, ReplayDstIndex(length, payload));
+        return HDAVC_DB_LOGGED(kJournalSource, ReplayDstIndex(length, payload, true));
     case Backup::ID_EXEC_BUILD_AVCHD_END:
         m_restoreState = kBuildStreamFiles;
-        return HDAVC_DB_LOGGED(kJournalSource, ReplayDstIndex(length, payload));
+        return HDAVC_DB_LOGGED(kJournalSource, ReplayDstIndex(length, payload, false));
     case Backup::ID_COPY_CHAPTER:
         return HDAVC_DB_LOGGED(kJournalSource, ReplayCopyChapter(length, payload));
     case Backup::ID_DIVIDE_CHAPTER:
@@ -342,11 +342,18 @@ UInt32 hdAvcIfo_Restore::ApplyRecord(UInt8 id, UInt32 length, const UInt8* paylo
     case Backup::ID_END_BUILD_AVCHD:
         m_restoreState = kBuildReady;
         return 0;
-    case Backup::ID_GET_DUBBING_BREAK_POINT:
+    case Backup::ID_GET_DUBBING_BREAK_POINT: {
         if (length < 8) break;
         m_build_last_ep_index = journal_le32(payload);
         m_build_num_of_spn = journal_le32(payload + 4);
+        MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+        dbg.PutStrLn("GetDubbingBreakPoint");
+        dbg.PutStr(" m_build_last_ep_index : ");
+        dbg.PutDecLn(m_build_last_ep_index);
+        dbg.PutStr(" m_build_num_of_spn    : ");
+        dbg.PutDecLn(m_build_num_of_spn);
         return 0;
+    }
     case Backup::ID_FINALIZE_STATUS:
         return HDAVC_DB_LOGGED(kJournalSource, ReplayFinalizeStatus(length, payload));
     case Backup::ID_ADD_MENU_PAGE_INFO:
@@ -565,8 +572,51 @@ UInt32 hdAvcIfo_Restore::ReplayBuildStart(UInt32 length, const UInt8* payload) {
     if (length < 20) return kJournalBadRecord;
     m_buildResume = journal_position(payload + 4);
     m_buildInterrupt = journal_position(payload + 12);
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("ExecBuildAvchdStart");
+    dbg.PutStr(" contents_count    : ");
+    dbg.PutDecLn(journal_le32(payload));
+    auto position = [&](const char* flag, const char* offset, const char* time, const DubbingPosition& p) {
+        dbg.PutStr(flag);
+        dbg.PutStrLn(p.b_isValid != 0 ? "true" : "false");
+        dbg.PutStr(offset);
+        dbg.PutDecLn(p.PIOffset);
+        dbg.PutStr(time);
+        dbg.PutHexLn(8, p.time);
+    };
+    position(" isResume flg      : ", " resume PIOffset   : ", " resume time       : 0x", m_buildResume);
+    position(" isInterrupt flg   : ", " interrupt PIOffset: ", " interrupt time    : 0x", m_buildInterrupt);
     m_restoreState = kBuildDbFiles;
     return 0;
+}
+
+UInt32 hdAvcIfo_Restore::ReplayDstJournal() {
+    // The destination's records of a build only; the others are read past.
+    UInt8 id = 0;
+    UInt32 length = 0;
+    const UInt8* payload = nullptr;
+    UInt32 rc = ReadFirstRecord(&id, &length, &payload);
+    while (rc == 0) {
+        hdAvcIfo_Util::StopWatch watch{};
+        hdAvcIfo_Util::StartTime(&watch);
+        m_readFailed = false;
+        if (id >= Backup::ID_BASE_DST_INDEX_FILE && id <= Backup::ID_GET_DUBBING_BREAK_POINT) {
+            rc = ApplyRecord(id, length, payload);
+            if (rc == 0 && m_readFailed) rc = HDAVC_DB_LOGGED(kJournalSource, kJournalBadRecord);
+        }
+        hdAvcIfo_Util::StopTime(&watch);
+        MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+        if (dbg.GetEnable()) {
+            dbg.PutStr("RestoreDst Cmd : ");
+            dbg.PutHex(2, id);
+            dbg.PutStrLn(hdAvcIfo_Util::GetTimeString("", &watch));
+        }
+        if (rc != 0) break;
+        rc = ReadNextRecord(&id, &length, &payload);
+    }
+    if (rc == kEndOfJournal) rc = 0;
+    const UInt32 freed = FreeRecord();
+    return rc != 0 ? rc : freed;
 }
 
 UInt32 hdAvcIfo_Restore::ReplaySetMediaName(UInt32 length, const UInt8* payload) {
@@ -689,7 +739,7 @@ UInt32 hdAvcIfo_Restore::WrapFlashReloadDstMedia(void* self) {
 
 UInt32 hdAvcIfo_Restore::FlashReloadDstMedia() {
     if (!mp_common->mp_backup->IsSectorStatus()) return HDAVC_DB_LOGGED(kJournalSource, kJournalSectorInvalid);
-    return 0;
+    return HDAVC_DB_LOGGED(kJournalSource, ReplayDstJournal());
 }
 
 // kJournalNoEntry is the table searches' "none".
