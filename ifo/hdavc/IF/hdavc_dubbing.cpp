@@ -1,5 +1,6 @@
 #include "ifo/hdavc/IF/hdavc_dubbing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,11 +106,6 @@ UInt32 hdAvcIfo_Dubbing::GetChapterCnt(UInt32 category, UInt32 title, UInt32* co
         *count += chapters;
     }
     return 0;
-}
-
-UInt32 hdAvcIfo_Dubbing::NotBuilt(UInt32 line) const {
-    hdAvcIfo_Log::LogError(kDubbingSource, line, hdavc_db::kNotSupported);
-    return hdavc_db::kNotSupported;
 }
 
 UInt32 hdAvcIfo_Dubbing::CountDestinationEntries(const char* path, UInt32* count) {
@@ -483,156 +479,350 @@ UInt32 hdAvcIfo_Dubbing::GetStreamFullPathStr(UInt32 destination, UInt32 number,
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::ChapterStreamSize(UInt32 chapter, UInt32 streamAlign, UInt64* bytes, UInt32* files) {
-    *bytes = 0;
-    *files = 0;
-    UInt16 index = 0;
-    UInt32 markNo = 0;
-    UInt32 rc = DUB_LOGGED(mp_tools->ResolveChapter(0, 0xffff, chapter, &index, &markNo));
-    char name[6] = {};
-    UInt8 type = 0;
-    if (rc == 0)
-        rc = HDAVC_DB_LOGGED(kDubbingSource,
-                             mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(index, name, &type));
-    if (rc == 0) rc = DUB_LOGGED(mp_tools->LoadPlayList(0, name));
-    if (rc == 0) rc = DUB_LOGGED(mp_db->CheckPlayListStatus(0));
-    if (rc != 0) return rc;
-    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
-    PlayListMarkDesc mark{};
-    if ((rc = DUB_LOGGED(pl.GetPlayListMark(markNo, &mark))) != 0) return rc;
-    const UInt32 first = mark.playItem;
-    UInt32 end = pl.GetPlayItemCount();
-    if (markNo + 1 < pl.GetMarkCount()) {
-        if ((rc = DUB_LOGGED(pl.GetPlayListMark(markNo + 1, &mark))) != 0) return rc;
-        // A chapter that ends inside a play item copies that item's stream as well.
-        UInt32 in = 0, out = 0;
-        if ((rc = DUB_LOGGED(pl.GetPlayItemTimes(mark.playItem, &in, &out))) != 0) return rc;
-        end = mark.timeStamp > in ? mark.playItem + 1 : mark.playItem;
-        if (end <= first) end = first + 1;
+// ---- planning ----
+
+UInt32 hdAvcIfo_Dubbing::ReserveMenuArea() {
+    hdAvcIfo_Index* index = mp_dubDb->GetDummyIndex();
+    if (index == nullptr) return DUB_LOGGED(kDubWrongState);
+    hdAvcIfo_IndexExtData& ext = *index->GetExtData();
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    // The index and the movie object, then a backup of each playlist, clip and of both.
+    mp_dubDb->AddFileSize(24576, 1);
+    mp_dubDb->AddFileSize(8192, 1);
+    UInt32 rc = 0;
+    for (UInt32 i = 0; i < priv.GetPlaylistCount() && rc == 0; ++i) {
+        UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        rc = DUB_LOGGED(priv.GetEntryInfo(i, &items, &marks, &duration, &size, &highlight));
+        if (rc == 0) mp_dubDb->AddFileSize(size, 1);
     }
-    hdAvcIfo_File& file = *mp_common->mp_file;
-    const UInt64 unit = streamAlign != 0 ? streamAlign : 1;
-    char saved[hdAvcIfo_File::kCurrentDirSize] = {};
-    if ((rc = file.Getwd(saved)) != 0 || (rc = file.ChdirWithChk(file.GetStreamPath())) != 0)
-        return DUB_LOGGED(rc);
-    char last[6] = {};
-    for (UInt32 i = first; i < end && rc == 0; ++i) {
-        char clip[6] = {};
-        if ((rc = DUB_LOGGED(pl.GetClipName(i, clip))) != 0) break;
-        if (std::strcmp(clip, last) == 0) continue;  // items of one clip share its stream file
-        std::memcpy(last, clip, sizeof last);
-        char name[16] = {};
-        std::memcpy(name, clip, 5);
-        file.AppendStreamExt(name);
-        UInt64 length = 0;
-        if (file.GetFileLength(name, &length) != 0) {
-            rc = hdavc::kNotFound;
+    for (UInt32 i = 0; i < priv.GetClipCount() && rc == 0; ++i) {
+        IndexClipRecord record{};
+        rc = DUB_LOGGED(priv.GetClipEntry(i, &record));
+        if (rc == 0) mp_dubDb->AddFileSize(record.fileSize, 1);
+    }
+    if (rc != 0) return rc;
+    mp_dubDb->AddFileSize(24576, 1);
+    mp_dubDb->AddFileSize(8192, 1);
+    if (mp_dstConfig == nullptr || m_secondaryDevice != 0) return 0;
+    // A DVD's menu: six chapters a page.
+    UInt32 chapters = 0;
+    for (UInt32 i = 0; i < table.CountType1() && rc == 0; ++i) {
+        UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        rc = DUB_LOGGED(priv.GetEntryInfo(table.IndexOfType1(i), &items, &marks, &duration, &size, &highlight));
+        chapters += marks;
+    }
+    if (rc != 0) return rc;
+    const UInt32 pages = std::min<UInt32>((chapters + 5) / 6, 255);
+    mp_dubDb->DummyReservedMenuWrite(pages * hdAvcIfo_Param::GetPacketUnit() * kDubPacket);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CanMergeTitle(UInt16 sourceTitle) {
+    if (m_mergeReady != 1) return kMergeRefused;
+    IndexVideoAttr attr{};
+    if (mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(sourceTitle, &attr) != 0 ||
+        std::memcmp(&attr, m_lastAttr, sizeof m_lastAttr) != 0)
+        return kMergeRefused;
+    if (m_lastStatus == hdAvcIfo_Status::kProhibitUpdate || m_lastStatus == hdAvcIfo_Status::kNotFound ||
+        m_lastStatus == hdAvcIfo_Status::kIllegalData || m_lastForeignMarks != 0)
+        return kMergeRefused;
+    if (UInt64{m_totalMark} + m_lastMarks >= 1000 || UInt64{m_totalPlayItemNum} + m_lastPlayItems >= 1000 ||
+        UInt64{m_totalEPfine} + m_lastTotals[1] > 180000 || UInt64{m_totalEPcoarse} + m_lastTotals[2] > 24576 ||
+        UInt64{m_totalClipFileSize} + m_lastTotals[0] > 0x200000)
+        return kMergeRefused;
+    if (m_RealPlayListNum == 0) return DUB_LOGGED(kDubInconsistent);
+    --m_RealPlayListNum;  // the contents go onto a playlist that is there
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::AccountMovieObjectAndIndex(UInt32 realBefore, UInt32 tableCount) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    const UInt32 added = m_RealPlayListNum > realBefore ? m_RealPlayListNum - realBefore : 0;
+    const bool virtualPlayList = m_RealPlayListNum < tableCount + added;
+    dbg.PutStr(" *** num_of_add_realplaylists = ");
+    dbg.PutDecLn(added);
+    dbg.PutStr(" *** num_of_playlists         = ");
+    dbg.PutDecLn(m_RealPlayListNum);
+    dbg.PutStr(" *** b_virtualplaylist        = ");
+    dbg.PutStrLn(virtualPlayList ? "virtual" : "no virtual");
+    mp_dubDb->DummyMovieObjectWrite(m_RealPlayListNum, virtualPlayList);
+    UInt32 rc = mp_dubDb->IsDummyIndex() != 0 ? 0 : DUB_LOGGED(kDubWrongState);
+    if (rc == 0) mp_dubDb->DummyIndexWrite(added, m_dstClipBase);
+    mp_dubDb->DummyVolumeFlush();
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::ClosePlayList(UInt32 count, UInt32 first, const UInt16* contents,
+                                       const DubbingPosition* resume, UInt32 streamAlign,
+                                       const avchd_disc_limits* limits, UInt32 threshold, DubbingPosition* interrupt,
+                                       UInt32* built, UInt32* skip, UInt32* stop) {
+    (void)streamAlign;  // the dubbing database rounds the streams to the unit it was given
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    *built = 0;
+    *skip = 0;
+    *stop = 0;
+    if (interrupt != nullptr) *interrupt = DubbingPosition{};
+    hdAvcIfo_Index* dst = mp_dubDb->GetDummyIndex();
+    if (dst == nullptr) return DUB_LOGGED(kDubWrongState);
+    hdAvcIfo_IndexExtData& ext = *dst->GetExtData();
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    m_dstClipBase = priv.GetClipCount() + priv.GetInvalidClipCount() + 1;
+    UInt32 rc = 0;
+    UInt32 chapterBase = 0;
+    for (UInt32 i = 0; i < table.CountType1() && rc == 0; ++i) {
+        UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        rc = DUB_LOGGED(priv.GetEntryInfo(table.IndexOfType1(i), &items, &marks, &duration, &size, &highlight));
+        chapterBase += marks;
+    }
+    if (rc != 0) return rc;
+    m_dstChapterBase = chapterBase;
+    const bool dvd = m_secondaryDevice == 0;
+    UInt32 menuPages = dvd ? std::min<UInt32>((chapterBase + 5) / 6, 255) : 0;
+    const UInt32 realBefore = table.CountType1();
+    const UInt32 tableCount = table.TitleCount();
+    m_RealPlayListNum = realBefore;
+    const UInt32 titles = dst->GetTitleCount();
+    // Room for the highlight title when the destination has none, and for a virtual title.
+    const UInt32 missing = (table.CountType2() == 0 ? 1 : 0) + 1;
+    m_totalPlayItemNum = m_totalClipFileSize = m_totalEPcoarse = m_totalEPfine = m_totalMark = m_numOfClpi = 0;
+    const bool resumed = resume != nullptr && resume->b_isValid != 0;
+    if (!resumed) m_resumeEntry = BuildContentsCacheEntry{};
+    bool mergeDecided = false, open = false;
+    UInt16 title = 0xffff;
+    auto closeOne = [&](UInt16 previous) {
+        if (!mergeDecided) {
+            mergeDecided = true;
+            dbg.PutStrLn(CanMergeTitle(previous) == 0 ? "MERGED" : "MERGE_DISABLE");
+        }
+        dbg.PutStrLn("***ClosePlayList***");
+        const std::pair<const char*, UInt32> lines[] = {
+            {"m_RealPlayListNum  = ", m_RealPlayListNum}, {"m_totalPlayItemNum = ", m_totalPlayItemNum},
+            {"m_totalMark        = ", m_totalMark},       {"m_totalEPcoarse    = ", m_totalEPcoarse},
+            {"m_totalEPfine      = ", m_totalEPfine},     {"m_totalClipFileSize= ", m_totalClipFileSize},
+            {"m_numOfClpi        = ", m_numOfClpi}};
+        for (const auto& l : lines) {
+            dbg.PutStr(l.first);
+            dbg.PutDecLn(l.second);
+        }
+        m_dstClipBase += m_numOfClpi;
+        mp_dubDb->DummyPlayListWrite(m_totalPlayItemNum, m_totalMark);
+        mp_dubDb->AddFsReserve();
+    };
+    UInt32 end = 0;  // the result that ended the walk
+    for (UInt32 i = first; i < count;) {
+        if (m_cancel != 0) {
+            end = kCancelled;
             break;
         }
-        *bytes += (length + unit - 1) / unit * unit;
-        ++*files;
+        BuildContentsCacheEntry entry{};
+        if ((end = GetContentsCacheEntry(contents[i], &entry)) != 0) break;
+        if (open && entry.playListIndex != title) {
+            closeOne(title);
+            open = false;
+            if (*built >= threshold && (end = AccountMovieObjectAndIndex(realBefore, tableCount)) != 0) break;
+        }
+        if (!open) {
+            if (missing + m_RealPlayListNum + titles >= 999) {
+                *stop |= 0x2000000;
+                end = kDiscLimit;
+                break;
+            }
+            ++m_RealPlayListNum;
+            m_totalPlayItemNum = m_totalClipFileSize = m_totalEPcoarse = m_totalEPfine = m_totalMark = m_numOfClpi =
+                0;
+            open = true;
+            title = entry.playListIndex;
+        }
+        // The burst: the next chapters of the same title, up to one that cannot be dubbed.
+        UInt32 burst = 1;
+        UInt32 lastMark = entry.markID;
+        bool stopped = entry.stop_factor != 0;
+        while (!stopped && i + burst < count) {
+            BuildContentsCacheEntry next{};
+            if ((end = GetContentsCacheEntry(contents[i + burst], &next)) != 0) break;
+            if (next.playListIndex != title || next.markID != lastMark + 1) break;
+            lastMark = next.markID;
+            stopped = next.stop_factor != 0;
+            ++burst;
+        }
+        if (end != 0) break;
+        if (dvd) {
+            const UInt32 needed = std::min<UInt32>((*built + burst + chapterBase + 5) / 6, 255);
+            if (needed > menuPages)
+                mp_dubDb->DummyReservedMenuApend((needed - menuPages) * hdAvcIfo_Param::GetPacketUnit() * kDubPacket);
+            menuPages = std::max(menuPages, needed);
+        }
+        m_resumeExtra = *built == 0 && resumed ? 1 : 0;
+        UInt32 copied = 0;
+        UInt32 bits = 0;
+        end = DummyCopyBurst(burst, i, contents, i == first ? resume : nullptr, interrupt, limits, &copied, &bits);
+        *stop |= bits;
+        if (end == kContentStopped) *skip = bits;
+        if (IsAcceptableResult(end)) *built += copied;
+        dbg.PutStr(" contents_index  : ");
+        dbg.PutDecLn(i);
+        dbg.PutStr(" burst_count ");
+        dbg.PutDecLn(burst);
+        dbg.PutStr(" contents_count  ");
+        dbg.PutDecLn(count);
+        if (end != 0) break;
+        i += burst;
     }
-    UInt32 back = file.Chdir(saved);
-    return rc != 0 ? rc : DUB_LOGGED(back);
+    // A full medium, a content that cannot be dubbed or a disc limit ends the plan with what fits.
+    rc = end == 0 || end == kMediumFull || end == kContentStopped || end == kDiscLimit ? 0 : end;
+    if (rc == 0) {
+        if (open) closeOne(title);
+        else mp_dubDb->DummyPlayListWrite(m_totalPlayItemNum, m_totalMark);
+        rc = AccountMovieObjectAndIndex(realBefore, tableCount);
+    }
+    if (mp_dubDb->HasDummyMovieObject() != 0) mp_dubDb->ReleaseDummyMovieObject();
+    if (mp_dubDb->IsDummyPlayList(0) != 0) mp_dubDb->ReleaseDummyPlayList(0);
+    if (mp_dubDb->IsDummyClipInfo() != 0) mp_dubDb->ReleaseDummyClipInfo();
+    return rc;
 }
 
-// The set's files and a clip information pair for each chapter, one database unit a file,
-// with the chapters' stream files.
-bool hdAvcIfo_Dubbing::Fits(const avchd_disc_limits& limits, UInt64 dbUnit, UInt32 dbFiles, UInt32 streamFiles,
-                            UInt64 streamBytes) {
-    return UInt64{dbFiles} + streamFiles <= limits.fileCount && streamBytes + dbFiles * dbUnit <= limits.totalFileSize;
-}
-
-UInt32 hdAvcIfo_Dubbing::FillDisc(UInt32 count, const UInt16* chapters, UInt32 first, UInt32 dbAlign,
-                                  UInt32 streamAlign, const avchd_disc_limits& limits, UInt32* index, UInt32* factor,
-                                  DiscFill* fill) {
-    const UInt64 dbUnit = dbAlign != 0 ? dbAlign : 1;
+UInt32 hdAvcIfo_Dubbing::CheckBuildAvchd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                         const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                         const avchd_disc_limits* limits, UInt32* built, UInt8* interruptFlag,
+                                         DubbingPosition* interrupt, UInt32* fileCount, UInt64* buildSize,
+                                         UInt32* factor, hdAvcIfo_DubProgressInfo* progress) {
+    if (m_state != kLoaded) return DUB_LOGGED(kDubWrongState);
+    m_singleEntry = AvchdDubFileEntry{};
+    if (count == 0 || count > hdAvcIfo_Param::GetMaxClipNum() || chapters == nullptr || limits == nullptr ||
+        built == nullptr || factor == nullptr)
+        return DUB_LOGGED(kDubBadArgument);
+    *built = 0;
     *factor = 0;
-    *fill = DiscFill{kSetFiles, 0, 0};
-    auto fits = [&](UInt32 dbFiles, UInt32 streamFiles, UInt64 streamBytes) {
-        return Fits(limits, dbUnit, dbFiles, streamFiles, streamBytes);
-    };
-    if (kBuildDirs > limits.dirCount || !fits(kSetFiles, 0, 0)) {
-        *factor = kFactorNoRoomForDatabase;
-        return 0;
-    }
-    for (UInt32 i = first; i < count; ++i) {
-        UInt64 bytes = 0;
-        UInt32 files = 0;
-        UInt32 rc = ChapterStreamSize(chapters[i], streamAlign, &bytes, &files);
-        const bool placed = i < *index;  // counted on this disc by an earlier check
-        if (!placed && rc == hdavc::kNotFound) {
-            *factor = kFactorStreamMissing;
-            return 0;
-        }
-        if (rc != 0) return rc;
-        if (!placed && !fits(kSetFiles + kChapterDbFiles, files, bytes)) {
-            *factor = kFactorLargerThanDisc;
-            return 0;
-        }
-        if (!placed && !fits(fill->dbFiles + kChapterDbFiles, fill->streamFiles + files, fill->streamBytes + bytes))
-            return 0;  // the next disc's
-        fill->dbFiles += kChapterDbFiles;
-        fill->streamFiles += files;
-        fill->streamBytes += bytes;
-        if (!placed) *index = i + 1;
-    }
-    return 0;
-}
-
-UInt32 hdAvcIfo_Dubbing::CheckBuildAvchd(UInt32 count, const UInt16* chapters, UInt8, const DubbingPosition*,
-                                         UInt32 dbAlign, UInt32 streamAlign, const avchd_disc_limits* limits,
-                                         UInt32* contentIndex, UInt8* interruptFlag, DubbingPosition* interrupt,
-                                         UInt32* fileCount, UInt64* buildSize, UInt32* factor,
-                                         hdAvcIfo_DubProgressInfo* progress) {
-    if (limits == nullptr || contentIndex == nullptr || factor == nullptr || (count != 0 && chapters == nullptr) ||
-        *contentIndex > count)
-        return DUB_LOGGED(hdavc_db::kBadArgument);
-    if (mp_common->mp_file->HasDfsIf() == 0 || !mp_db->HasIndex())
-        return DUB_LOGGED(hdavc_db::kNoData);
     if (interruptFlag != nullptr) *interruptFlag = 0;
-    if (interrupt != nullptr) *interrupt = DubbingPosition{};
-    DiscFill fill{};
-    UInt32 rc = FillDisc(count, chapters, 0, dbAlign, streamAlign, *limits, contentIndex, factor, &fill);
+    DubbingPosition cut{};
+    if (mp_dubDb->IsDummyIndex() == 0 || !mp_db->HasIndex()) return DUB_LOGGED(kDubWrongState);
+    mp_db->ReleaseAllClipInfo();
+    mp_dubDb->StartEstimate(5);
+    mp_dubDb->ResetStreamEstimate();
+    mp_dubDb->SetEstimateMode(dbAlign, streamAlign);
+    avchd_disc_limits room = *limits;
+    ReserveDatabaseArea(&room, dbAlign);
+    UInt32 skip = 0, stop = 0;
+    UInt32 rc = ReserveMenuArea();
+    const DubbingPosition* from = resumeFlag != 0 && resume != nullptr && resume->b_isValid != 0 ? resume : nullptr;
+    if (rc == 0) rc = ClosePlayList(count, 0, chapters, from, streamAlign, &room, 100, &cut, built, &skip, &stop);
+    mp_dubDb->ClearEstimateMode();
+    hdAvcIfo_DubDB::DatabaseEstimate usage{};
+    hdAvcIfo_DubDB::StreamEstimate totals{};
+    mp_dubDb->GetDatabaseEstimate(&usage);
+    mp_dubDb->GetStreamEstimate(&totals);
     if (rc != 0) return rc;
-    const UInt64 dbUnit = dbAlign != 0 ? dbAlign : 1;
-    if (fileCount != nullptr) *fileCount = fill.dbFiles + fill.streamFiles;
-    if (buildSize != nullptr) *buildSize = fill.streamBytes + fill.dbFiles * dbUnit;
-    if (progress != nullptr) *progress = {fill.dbFiles * kDbFileWriteTime, fill.streamFiles, fill.streamBytes};
+    // The sequence leaves out a content it names and plans again; a medium that takes nothing
+    // at all is a prohibition.
+    *factor = skip != 0 ? skip : *built == 0 ? (stop & 0x3000000) : 0;
+    if (interruptFlag != nullptr) *interruptFlag = cut.b_isValid;
+    if (interrupt != nullptr) *interrupt = cut;
+    if (fileCount != nullptr) *fileCount = usage.files;
+    if (buildSize != nullptr) *buildSize = usage.bytes;
+    if (progress != nullptr) *progress = {totals.weight, totals.files, totals.bytes};
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("built_avchd_disc");
+    dbg.PutStr(" | dirCount = ");
+    dbg.PutDecLn(usage.count);
+    dbg.PutStr(" | fileCount = ");
+    dbg.PutDecLn(usage.files);
+    dbg.PutStr(" | totalFileSize = ");
+    dbg.PutDecLn(static_cast<UInt32>(usage.bytes));
+    dbg.PutStr("built_contents_count = ");
+    dbg.PutDecLn(*built);
+    dbg.PutStr("b_is_interrupt = ");
+    dbg.PutStrLn(cut.b_isValid != 0 ? "true" : "false");
+    dbg.PutStrLn("interrupt_position");
+    dbg.PutStr(" | b_isValid = ");
+    dbg.PutDecLn(cut.b_isValid);
+    dbg.PutStr(" | PIOffset = ");
+    dbg.PutDecLn(cut.PIOffset);
+    dbg.PutStr(" | time = ");
+    dbg.PutDecLn(cut.time);
+    dbg.PutStr("skip_factor = ");
+    dbg.PutHexLn(8, skip);
+    dbg.PutStr(" stop_factor = ");
+    dbg.PutHexLn(8, stop);
+    dbg.PutStr("Dubbing Time[msec] = ");
+    dbg.PutDecLn(totals.weight);
+    dbg.PutStr("Stream Count       = ");
+    dbg.PutDecLn(totals.files);
+    dbg.PutStr("Total Stream Size  = ");
+    dbg.PutDecLn(static_cast<UInt32>(totals.bytes));
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt32 dbAlign,
-                                                   UInt32 streamAlign, const avchd_disc_limits* limits,
-                                                   UInt32* required) {
-    if (required == nullptr || limits == nullptr || (count != 0 && chapters == nullptr))
-        return DUB_LOGGED(hdavc_db::kBadArgument);
+UInt32 hdAvcIfo_Dubbing::CheckOneMedium(UInt32 count, const UInt16* contents, const DubbingPosition* resume,
+                                        UInt32 dbAlign, UInt32 streamAlign, UInt32 fsType,
+                                        const avchd_disc_limits& limits, DubbingPosition* interrupt, UInt32* built,
+                                        UInt32* skip, UInt32* stop) {
+    m_singleEntry = AvchdDubFileEntry{};
+    UInt32 rc = mp_dubDb->IsDummyIndex() != 0 ? DUB_LOGGED(mp_dubDb->InitDummyIndex())
+                                              : DUB_LOGGED(mp_dubDb->CreateDummyIndex());
+    if (rc != 0) return rc;
+    m_mergeReady = 0;
+    mp_dubDb->StartEstimate(fsType);
+    mp_dubDb->ResetStreamEstimate();
+    mp_dubDb->SetEstimateMode(dbAlign, streamAlign);
+    avchd_disc_limits room = limits;
+    ReserveDatabaseArea(&room, dbAlign);
+    rc = ClosePlayList(count, 0, contents, resume, streamAlign, &room, 100, interrupt, built, skip, stop);
+    mp_dubDb->ClearEstimateMode();
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                                   const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                                   UInt32 deviceType, UInt32 mediaType,
+                                                   const avchd_disc_limits* limits, UInt32* required) {
+    if (m_state != kLoaded) return DUB_LOGGED(kDubWrongState);
+    if (required == nullptr) return DUB_LOGGED(kDubBadArgument);
     *required = 0;
-    if (mp_common->mp_file->HasDfsIf() == 0 || !mp_db->HasIndex())
-        return DUB_LOGGED(hdavc_db::kNoData);
-    const UInt64 dbUnit = dbAlign != 0 ? dbAlign : 1;
-    if (kBuildDirs > limits->dirCount || !Fits(*limits, dbUnit, kSetFiles, 0, 0)) return 0;
-    // The discs filled one after the other; a chapter that cannot be dubbed is left out.
-    DiscFill fill{kSetFiles, 0, 0};
-    UInt32 discs = 0;
-    for (UInt32 i = 0; i < count; ++i) {
-        UInt64 bytes = 0;
-        UInt32 files = 0;
-        UInt32 rc = ChapterStreamSize(chapters[i], streamAlign, &bytes, &files);
-        if (rc == hdavc::kNotFound) continue;
-        if (rc != 0) return rc;
-        if (!Fits(*limits, dbUnit, kSetFiles + kChapterDbFiles, files, bytes)) continue;
-        if (!Fits(*limits, dbUnit, fill.dbFiles + kChapterDbFiles, fill.streamFiles + files, fill.streamBytes + bytes)) {
-            ++discs;
-            fill = DiscFill{kSetFiles, 0, 0};
-        }
-        fill.dbFiles += kChapterDbFiles;
-        fill.streamFiles += files;
-        fill.streamBytes += bytes;
+    if (count == 0 || count > hdAvcIfo_Param::GetMaxClipNum() || chapters == nullptr || limits == nullptr)
+        return DUB_LOGGED(kDubBadArgument);
+    if (!mp_db->HasIndex()) return DUB_LOGGED(kDubWrongState);
+    mp_db->ReleaseAllClipInfo();
+    UInt32 fsType = 0;
+    switch (deviceType) {
+        case 0: fsType = mediaType == 2 ? 0 : 2; break;
+        case 4: fsType = mediaType == 2 ? 1 : 3; break;
+        case 1: case 2: case 3: case 5: fsType = 4; break;
+        default: return DUB_LOGGED(kDubBadArgument);
     }
-    if (fill.dbFiles != kSetFiles) ++discs;
-    *required = discs;
-    return 0;
+    // The contents left to place; one that cannot be dubbed, or that not even an empty medium
+    // holds, is taken out of the list.
+    std::vector<UInt16> left(chapters, chapters + count);
+    DubbingPosition from = resumeFlag != 0 && resume != nullptr ? *resume : DubbingPosition{};
+    UInt32 rc = 0;
+    UInt32 media = 0;
+    while (!left.empty() && rc == 0) {
+        DubbingPosition cut{};
+        UInt32 built = 0, skip = 0, stop = 0;
+        rc = CheckOneMedium(static_cast<UInt32>(left.size()), left.data(), from.b_isValid != 0 ? &from : nullptr,
+                            dbAlign, streamAlign, fsType, *limits, &cut, &built, &skip, &stop);
+        if (rc != 0) break;
+        if (built != 0 || cut.b_isValid != 0) ++media;
+        if (built == left.size()) break;
+        if (skip != 0 || (built == 0 && cut.b_isValid == 0)) {
+            // The content after the ones that fit is left out; the medium is tried again.
+            left.erase(left.begin() + built);
+            if (built == 0) from = DubbingPosition{};
+            if (built != 0) --media;
+            continue;
+        }
+        // The next medium takes the contents after this one's, from where this one ended.
+        left.erase(left.begin(), left.begin() + built);
+        from = cut;
+    }
+    if (mp_dubDb->IsDummyIndex() != 0) mp_dubDb->DeleteDummyIndex();
+    if (rc == 0) rc = PrepareMerge();
+    if (rc == 0) *required = media;
+    return rc;
 }
 
 UInt32 hdAvcIfo_Dubbing::CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry) {

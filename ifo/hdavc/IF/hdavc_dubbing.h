@@ -5,11 +5,8 @@
 // copy of listed ranges onto the destination with its padding packets nulled, the break point
 // of an interrupted copy and the cancel flag the loops poll.
 //
-// The destination's own database is not built here: the build's execution and the repair of
-// an interrupted dubbing's end answer 0xa0100001. The check works from the source medium
-// alone: a chapter's stream files are the clips its play items name, a chapter fits while
-// the files and bytes of the chapters before it and the database leave room in the disc
-// limits.
+// The check and the count of media plan the build with the dubbing database in estimate mode:
+// the same walk over the contents as the build, accounting every file it would write.
 #pragma once
 
 #include <memory>
@@ -79,16 +76,6 @@ public:
     static bool IsAcceptableResult(UInt32 rc) {
         return rc == 0 || rc == kContentStopped || rc == kMediumFull || rc == kDiscLimit;
     }
-
-    // Prohibition factors of the build check (the sequences classify them).
-    static constexpr UInt32 kFactorStreamMissing = 0x10;   // a stream file of the chapter cannot be read
-    static constexpr UInt32 kFactorLargerThanDisc = 0x20;  // the chapter alone exceeds the disc
-    static constexpr UInt32 kFactorNoRoomForDatabase = 0x2000000;  // not even the database fits
-    // Destination directories, and the files and database files of the set and of a chapter.
-    static constexpr UInt32 kBuildDirs = 7;
-    static constexpr UInt32 kSetFiles = 6;      // index, movie object, playlist, each with its backup
-    static constexpr UInt32 kChapterDbFiles = 2;  // clip information and its backup
-    static constexpr UInt32 kDbFileWriteTime = 100;  // ms a database file
 
     // The destination medium (device kinds 0 DVD, 1 HDD, 2 memory card, 3 internal memory, 4
     // BD) with its own file, configuration and version objects; its directories are made, its
@@ -184,24 +171,35 @@ public:
                           UInt32* stop);
     // A capacity lowered by the room the database itself needs.
     static void ReserveDatabaseArea(avchd_disc_limits* limits, UInt32 alignment);
-    // From chapter `*contentIndex` of the list on: the chapters that fit, `*contentIndex`
-    // moved past them; the first chapter that cannot be dubbed at all stops it with its
-    // factor. The files and bytes the build will write are in the outputs; a chapter is not
-    // divided between discs (the interrupt position stays invalid).
+    // The room the destination's fixed database files and their backups take, and on a DVD
+    // the menu for the chapters already there, in the dubbing database's estimate.
+    UInt32 ReserveMenuArea();
+    // The plan of a build onto the loaded destination, nothing written: the listed contents
+    // (chapter numbers across the source, 1-based) that fit (`*built`), what the destination
+    // would then hold (`*fileCount` files, `*buildSize` bytes with the file system's own) and
+    // the totals of the streams. `*factor` is the stop factor of the content that ends the
+    // plan (the caller leaves it out and plans again), or, when not even the first content
+    // fits, 0x1000000 for a full medium or 0x2000000 for a disc limit. A valid resume
+    // position starts the first content there. While loaded.
     UInt32 CheckBuildAvchd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag, const DubbingPosition* resume,
-                           UInt32 dbAlign, UInt32 streamAlign, const avchd_disc_limits* limits, UInt32* contentIndex,
+                           UInt32 dbAlign, UInt32 streamAlign, const avchd_disc_limits* limits, UInt32* built,
                            UInt8* interruptFlag, DubbingPosition* interrupt, UInt32* fileCount, UInt64* buildSize,
                            UInt32* factor, hdAvcIfo_DubProgressInfo* progress);
-    // The discs the chapters need, each filled as the check fills one; a chapter that
-    // cannot be dubbed is left out.
-    UInt32 CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt32 dbAlign, UInt32 streamAlign,
-                                     const avchd_disc_limits* limits, UInt32* required);
+    // The empty media of `deviceType` (0 DVD, 1 HDD, 2 card, 3 internal memory, 4 BD, 5 as
+    // 1) and `mediaType` (0 read only, 1 write once, 2 rewritable) the contents need, each
+    // planned as the check plans one; a content that cannot be dubbed, or that no empty
+    // medium holds, is left out. While loaded.
+    UInt32 CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                     const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                     UInt32 deviceType, UInt32 mediaType, const avchd_disc_limits* limits,
+                                     UInt32* required);
+    // The plan's playlists on the destination: added real playlists and titles the plan
+    // counted last.
+    UInt32 GetPlannedRealPlayLists() const { return m_RealPlayListNum; }
     // The chapters of the destination's real title `title` (1-based; 0xFFFF all of them; 0
     // beyond the titles); other categories than 0 are 0xa0810001. While loaded.
     UInt32 GetChapterCnt(UInt32 category, UInt32 title, UInt32* count);
     void SetInfo(hdAvcIfo_Info* info) { mp_info = info; }
-    // The steps of a build on the destination: not here.
-    UInt32 NotBuilt(UInt32 line) const;
     void SetCancelFlag() { m_cancel = 1; }
     void ClrCancelFlag() { m_cancel = 0; }
     UInt8 GetCancelFlag() const { return m_cancel; }
@@ -271,21 +269,21 @@ private:
     UInt32 GetEndEpIndex(UInt8 stc, UInt32 outTime, UInt32* ep);
     // One stream-copy entry; both files are closed whatever happens.
     UInt32 CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry);
-    // The bytes (rounded to the stream unit) and stream files of chapter `chapter` of the
-    // real title set; 0xa0810005 when a stream file cannot be read.
-    UInt32 ChapterStreamSize(UInt32 chapter, UInt32 streamAlign, UInt64* bytes, UInt32* files);
-    struct DiscFill {
-        UInt32 dbFiles;
-        UInt32 streamFiles;
-        UInt64 streamBytes;
-    };
-    static bool Fits(const avchd_disc_limits& limits, UInt64 dbUnit, UInt32 dbFiles, UInt32 streamFiles,
-                     UInt64 streamBytes);
-    // One disc from chapter `first` on: the chapters before `*index` are on it already, the
-    // ones after follow while they fit; `*index` ends past the last that fits, `*factor`
-    // names a chapter that cannot be dubbed.
-    UInt32 FillDisc(UInt32 count, const UInt16* chapters, UInt32 first, UInt32 dbAlign, UInt32 streamAlign,
-                    const avchd_disc_limits& limits, UInt32* index, UInt32* factor, DiscFill* fill);
+    // The planning walk over `count` contents from list position `first`: destination
+    // playlists a source title, bursts of consecutive chapters accounted against `limits`
+    // until the medium is full, a disc limit breaks or a content cannot be dubbed (each an
+    // ordinary end, with its bits in `*stop` and the stopping content's own in `*skip`).
+    UInt32 ClosePlayList(UInt32 count, UInt32 first, const UInt16* contents, const DubbingPosition* resume,
+                         UInt32 streamAlign, const avchd_disc_limits* limits, UInt32 threshold,
+                         DubbingPosition* interrupt, UInt32* built, UInt32* skip, UInt32* stop);
+    // One planning pass on an empty medium of file-system type `fsType`.
+    UInt32 CheckOneMedium(UInt32 count, const UInt16* contents, const DubbingPosition* resume, UInt32 dbAlign,
+                          UInt32 streamAlign, UInt32 fsType, const avchd_disc_limits& limits,
+                          DubbingPosition* interrupt, UInt32* built, UInt32* skip, UInt32* stop);
+    // Whether the plan's first playlist may go onto the destination's last one; 0xa0f20020 not.
+    UInt32 CanMergeTitle(UInt16 sourceTitle);
+    // The plan's movie object and index for `added` new real playlists, and the volume.
+    UInt32 AccountMovieObjectAndIndex(UInt32 realBefore, UInt32 tableCount);
 
     hdAvcIfo_Common* mp_common;
     hdAvcIfo_DB* mp_db;
@@ -311,6 +309,7 @@ private:
     UInt32 m_totalPlayItemNum = 0;
     UInt32 m_totalMark = 0;
     UInt32 m_numOfClpi = 0;
+    UInt32 m_RealPlayListNum = 0;
     UInt32 m_dstClipBase = 0;
     UInt32 m_dstChapterBase = 0;
     UInt32 m_resumeExtra = 0;
