@@ -766,7 +766,10 @@ UInt32 hdAvcIfo_Dubbing::CheckOneMedium(UInt32 count, const UInt16* contents, co
                                               : DUB_LOGGED(mp_dubDb->CreateDummyIndex());
     if (rc != 0) return rc;
     m_mergeReady = 0;
-    mp_dubDb->StartEstimate(fsType);
+    // The file layer models the write-once UDF media (types 2 and 3) and the loaded medium
+    // (5); the other kinds are planned with the loaded medium's model, so that no run starts
+    // from what the one before it left in the model.
+    mp_dubDb->StartEstimate(fsType == 2 || fsType == 3 ? fsType : 5);
     mp_dubDb->ResetStreamEstimate();
     mp_dubDb->SetEstimateMode(dbAlign, streamAlign);
     avchd_disc_limits room = limits;
@@ -780,9 +783,9 @@ UInt32 hdAvcIfo_Dubbing::CalcRequiredNumberOfMedia(UInt32 count, const UInt16* c
                                                    const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
                                                    UInt32 deviceType, UInt32 mediaType,
                                                    const avchd_disc_limits* limits, UInt32* required) {
+    if (required != nullptr) *required = 0;
     if (m_state != kLoaded) return DUB_LOGGED(kDubWrongState);
     if (required == nullptr) return DUB_LOGGED(kDubBadArgument);
-    *required = 0;
     if (count == 0 || count > hdAvcIfo_Param::GetMaxClipNum() || chapters == nullptr || limits == nullptr)
         return DUB_LOGGED(kDubBadArgument);
     if (!mp_db->HasIndex()) return DUB_LOGGED(kDubWrongState);

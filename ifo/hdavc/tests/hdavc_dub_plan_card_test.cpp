@@ -1,0 +1,223 @@
+// The plan of a dubbing through the front end: the build check on the loaded destination
+// (what fits of the listed chapters, what the destination would hold, why the plan ended)
+// and the count of empty media a list needs, then a dubbing over two destination media as
+// the plan divides it, each medium read back with bd_info and fsck.fat. Each case runs alone
+// (the machine of the dubbing cases: two card slots and the backup store).
+#include "ifo/hdavc/tests/hdavc_dub_card_fixture.h"
+
+namespace hdavc_dub_card_test {
+
+class HdavcDubPlanCard : public HdavcDubCard {
+protected:
+    // Three titles of 20,000 packets (3,840,000 bytes) each, an entry point every 100.
+    static constexpr UInt32 kPackets = 20000;
+    static constexpr UInt64 kChapterBytes = UInt64{kPackets} * 192;
+    // The room a 2,048-byte unit's database keeps off a capacity above 10 MiB.
+    static constexpr UInt64 kKept = 2 * (1048576 + 102400 + 2 * 614400);
+    // A medium of two of the chapters, with the FAT's own consumption, but not three.
+    static constexpr UInt64 kCapacity = UInt64{17} << 20;
+
+    struct Plan {
+        UInt32 rc = 0, built = 0, files = 0, factor = 0;
+        UInt8 interrupt = 9;
+        UInt64 bytes = 0;
+        hdAvcIfo_DubProgressInfo totals{};
+    };
+    Plan Check(UInt32 count, const UInt16* contents, UInt64 capacity, UInt32 fileCount = 0xffffffff) {
+        const avchd_disc_limits limits = {0xffffffff, fileCount, capacity};
+        Plan p;
+        DubbingPosition cut{};
+        p.rc = Front()->CheckBuildAvchdCmd(count, contents, 0, nullptr, 2048, 2048, &limits, &p.built, &p.interrupt,
+                                           &cut, &p.files, &p.bytes, &p.factor, &p.totals);
+        return p;
+    }
+    UInt32 Required(UInt32 count, const UInt16* contents, UInt64 capacity, UInt32 device = kHardDisk,
+                    UInt32 media = 2, UInt32* required = nullptr) {
+        const avchd_disc_limits limits = {0xffffffff, 0xffffffff, capacity};
+        UInt32 n = 0;
+        UInt32 rc = Front()->CalcRequiredNumberOfMediaCmd(count, contents, 0, nullptr, 2048, 2048, device, media,
+                                                          &limits, required != nullptr ? required : &n);
+        return rc != 0 ? 0xffffffff : required != nullptr ? *required : n;
+    }
+    // The destination in the SD slot made empty again, as a fresh medium the camera is given:
+    // its image formatted anew in place.
+    void FreshSecond() {
+        second->Unmount(0);
+        std::string out;
+        ASSERT_EQ(fsystest::run("mkfs.fat -F 32 '" + m_second + "'", &out), 0) << out;
+        ASSERT_EQ(second->Mount(dfs_If::kAnyBackEnd, nullptr), 0u);
+    }
+    // The listed contents built onto the loaded destination and their streams copied.
+    void Dub(UInt32 count, const UInt16* contents, UInt32* built) {
+        hdAvcIfo* front = Front();
+        std::vector<UInt8> pool(1u << 20);
+        ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+        AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+        ASSERT_NE(list, nullptr);
+        UInt32 files = 0;
+        ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+        ASSERT_EQ(front->ExecBuildAvchdCmd(count, contents, 0, nullptr, 0, nullptr, 100, built, &files, list), 0u);
+        std::vector<AvchdDubFileEntry> entries(files);
+        for (UInt32 i = 0; i < files; ++i) ASSERT_NE(list->Get(i, &entries[i]), 0);
+        std::vector<UInt8> buffer(300000);
+        ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), files, entries.data()),
+                  0u);
+        ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+        ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+    }
+};
+
+// The check refuses what it cannot plan and reports what fits: everything on a large disc;
+// on a smaller one the chapters before the one whose stream would not fit (a divided dubbing:
+// no chapter is cut); nothing on a disc of 10 MiB, whose room goes to the database.
+TEST_F(HdavcDubPlanCard, TheCheckPlansWhatFitsTheLoadedDestinationAndWhyItStopped) {
+    Load();
+    Record(3, kPackets);
+    const UInt16 all[] = {1, 2, 3};
+    EXPECT_EQ(Check(3, all, 1u << 30).rc, kDubWrongState) << "no destination loaded";
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    EXPECT_EQ(Check(0, all, 1u << 30).rc, kDubBadArgument);
+
+    Plan whole = Check(3, all, 1u << 30);
+    ASSERT_EQ(whole.rc, 0u);
+    EXPECT_EQ(whole.built, 3u);
+    EXPECT_EQ(whole.factor, 0u);
+    EXPECT_EQ(whole.interrupt, 0);
+    EXPECT_EQ(whole.totals.streamCount, 3u);
+    EXPECT_EQ(whole.totals.totalStreamSize, 3 * kChapterBytes) << "whole clips, a multiple of 2,048 already";
+    EXPECT_GT(whole.bytes, 3 * kChapterBytes) << "the database files besides";
+    EXPECT_EQ(whole.totals.dbWriteTime, 800u) << "three clip informations, a playlist a title, the movie object, the index";
+
+    Plan two = Check(3, all, kCapacity);
+    ASSERT_EQ(two.rc, 0u);
+    EXPECT_EQ(two.built, 2u);
+    EXPECT_EQ(two.factor, 0u) << "the sequence divides the dubbing: nothing to leave out";
+    EXPECT_EQ(two.interrupt, 0);
+    EXPECT_EQ(two.totals.streamCount, 2u);
+    EXPECT_LE(two.bytes, kCapacity - kKept);
+    EXPECT_GT(two.bytes + kChapterBytes, kCapacity - kKept) << "a third would not fit";
+    Plan none = Check(3, all, 10485760);
+    ASSERT_EQ(none.rc, 0u);
+    EXPECT_EQ(none.built, 0u);
+    EXPECT_EQ(none.factor, 0x1000000u) << "not even the first fits: the medium is full";
+
+    // A chapter that cannot be dubbed ends the plan with its stop factor, the ones before it
+    // planned; the cache of the destination keeps what it found until the next load.
+    const std::string stream = std::string(Front()->GetFile()->GetStreamPath()) + "\\";
+    ASSERT_EQ(PutFile(dfs, (stream + "00001.MTS").c_str(), dub_packets(kPackets - 1)), 0u);
+    EXPECT_EQ(Check(3, all, 1u << 30).built, 3u) << "worked out at the first check";
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    Plan stopped = Check(3, all, 1u << 30);
+    ASSERT_EQ(stopped.rc, 0u);
+    EXPECT_EQ(stopped.built, 1u);
+    EXPECT_EQ(stopped.factor, 0x40u) << "its stream one packet short";
+    const UInt16 others[] = {1, 3};
+    Plan left = Check(2, others, 1u << 30);
+    EXPECT_EQ(left.built, 2u) << "left out, the others fit";
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+}
+
+// The count of empty media: a medium of a kind other than the six is refused; a list that
+// fits one medium needs one; on media of two chapters three chapters need two;
+// a chapter that cannot be dubbed, or one that not even an empty medium holds, is left out.
+// The loaded destination's own database is read again afterwards.
+TEST_F(HdavcDubPlanCard, TheCountOfMediaFillsEmptyMediaOneAfterTheOther) {
+    Load();
+    Record(3, kPackets);
+    const UInt16 all[] = {1, 2, 3};
+    UInt32 required = 9;
+    EXPECT_EQ(Required(3, all, 1u << 30, kHardDisk, 2, &required), 0xffffffffu) << "no destination loaded";
+    EXPECT_EQ(required, 0u);
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    EXPECT_EQ(Required(3, all, 1u << 30, 6), 0xffffffffu) << "no such kind of medium";
+    EXPECT_EQ(Required(0, all, 1u << 30), 0xffffffffu);
+    // Every kind of medium and write type: 0 DVD, 1 HDD, 2 card, 3 internal memory, 4 BD, 5.
+    // Write-once DVDs and BDs are planned on their UDF model, which costs less than the FAT
+    // of the loaded medium that the other kinds are planned on.
+    for (UInt32 device = 0; device <= 5; ++device)
+        for (UInt32 media = 0; media <= 2; ++media) {
+            const bool udf = (device == 0 || device == 4) && media != 2;
+            EXPECT_EQ(Required(3, all, 1u << 30, device, media), 1u) << device << "/" << media;
+            EXPECT_EQ(Required(3, all, kCapacity, device, media), udf ? 1u : 2u) << device << "/" << media;
+            EXPECT_EQ(Required(3, all, 12u << 20, device, media), udf ? 2u : 0u) << device << "/" << media;
+        }
+    EXPECT_EQ(Required(3, all, 10485760), 0u) << "no room on any medium: every chapter left out";
+    EXPECT_EQ(Required(3, all, 14u << 20), 3u) << "room for one chapter a medium";
+    EXPECT_EQ(Required(3, all, kCapacity), 2u) << "the same again";
+
+    const std::string stream = std::string(Front()->GetFile()->GetStreamPath()) + "\\";
+    ASSERT_EQ(PutFile(dfs, (stream + "00000.MTS").c_str(), dub_packets(kPackets - 1)), 0u);
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    EXPECT_EQ(Required(3, all, kCapacity), 1u) << "chapters 2 and 3 on one medium, chapter 1 on none";
+    UInt32 chapters = 9;
+    EXPECT_EQ(Dubbing().GetChapterCnt(0, 0xffff, &chapters), 0u) << "the destination's index read again";
+    EXPECT_EQ(chapters, 0u);
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+}
+
+// A dubbing the plan divides: on media of two chapters' room the check gives two
+// chapters to the first medium and the count says two media; the first takes chapters 1 and
+// 2, the second chapter 3, each a disc bd_info reads with its titles and fsck.fat accepts.
+TEST_F(HdavcDubPlanCard, ADubbingSpansTheTwoMediaThePlanAsksFor) {
+    Load();
+    Record(3, kPackets);
+    const UInt16 all[] = {1, 2, 3};
+    const UInt64 capacity = kCapacity;
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    EXPECT_EQ(Required(3, all, capacity), 2u);
+    Plan first = Check(3, all, capacity);
+    ASSERT_EQ(first.rc, 0u);
+    ASSERT_EQ(first.built, 2u);
+    UInt32 built = 0;
+    Dub(first.built, all, &built);
+    EXPECT_EQ(built, 2u);
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+    std::string text;
+    const bool bdInfo = fsystest::run("command -v bd_info", nullptr) == 0;
+    if (bdInfo) {
+        EXPECT_NE(BdInfoSecond(&text), "") << text;
+        EXPECT_NE(text.find("HDMV titles         : 2"), std::string::npos) << text;
+    }
+    EXPECT_EQ(FsckSecond(), "");
+
+    FreshSecond();
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    Plan rest = Check(1, all + 2, capacity);
+    ASSERT_EQ(rest.rc, 0u);
+    EXPECT_EQ(rest.built, 1u);
+    Dub(1, all + 2, &built);
+    EXPECT_EQ(built, 1u);
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+    if (bdInfo) {
+        text.clear();
+        EXPECT_NE(BdInfoSecond(&text, {"00000"}, {"00000"}), "") << text;
+        EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
+    }
+    EXPECT_EQ(FsckSecond(), "");
+    Load(second.get());
+    const std::string stream = std::string(Front()->GetFile()->GetStreamPath()) + "\\00000.MTS";
+    EXPECT_EQ(dfstest::ReadCardFile(second.get(), stream.c_str()), dub_packets(kPackets)) << "the third recording";
+}
+
+// The room a destination's fixed files take: its index, movie object and their backups, a
+// backup of each of its playlists and clips; on a DVD the menu besides, for no chapter too.
+TEST_F(HdavcDubPlanCard, TheMenuAreaKeepsTheFixedFilesAndADvdsMenu) {
+    Load();
+    Record(1);
+    hdAvcIfo_DubDB& dubDb = *Dubbing().GetDubDB();
+    hdAvcIfo_DubDB::DatabaseEstimate hdd{}, dvd{};
+    for (UInt32 kind : {kHardDisk, 0u}) {
+        ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kind), 0u) << kind;
+        dubDb.StartEstimate(5);
+        ASSERT_EQ(Dubbing().ReserveMenuArea(), 0u);
+        dubDb.GetDatabaseEstimate(kind == 0 ? &dvd : &hdd);
+        ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(1, 0), 0u);
+    }
+    EXPECT_EQ(hdd.files, 4u) << "an empty destination: the index, the movie object and their backups";
+    EXPECT_EQ(dvd.files, hdd.files + 1) << "the menu, of no page";
+    EXPECT_EQ(dvd.bytes, hdd.bytes);
+}
+
+}  // namespace hdavc_dub_card_test
