@@ -46,6 +46,11 @@ void dub_keep(UInt32* first, UInt32 rc) {
     if (*first == 0) *first = rc;
 }
 
+// (play item, time) order of two positions.
+bool dub_before(UInt32 itemA, UInt32 timeA, UInt32 itemB, UInt32 timeB) {
+    return itemA < itemB || (itemA == itemB && timeA < timeB);
+}
+
 // A TV system's contents on the other system: 60 Hz contents for a 50 Hz camera and the reverse.
 bool dub_other_system(hdAvcIfo_Index& index, bool camera50) {
     UInt8 is60 = 0, is50 = 0;
@@ -559,7 +564,6 @@ UInt32 hdAvcIfo_Dubbing::ClosePlayList(UInt32 count, UInt32 first, const UInt16*
                                        const DubbingPosition* resume, UInt32 streamAlign,
                                        const avchd_disc_limits* limits, UInt32 threshold, DubbingPosition* interrupt,
                                        UInt32* built, UInt32* skip, UInt32* stop) {
-    (void)streamAlign;  // the dubbing database rounds the streams to the unit it was given
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     *built = 0;
     *skip = 0;
@@ -662,6 +666,15 @@ UInt32 hdAvcIfo_Dubbing::ClosePlayList(UInt32 count, UInt32 first, const UInt16*
         UInt32 bits = 0;
         end = DummyCopyBurst(burst, i, contents, i == first ? resume : nullptr, interrupt, limits, &copied, &bits);
         *stop |= bits;
+        if (end == kMediumFull && limits != nullptr && interrupt != nullptr && i + copied < count) {
+            // Where the medium ends inside the content that did not fit whole.
+            const DubbingPosition* from = i == first && copied == 0 ? resume : nullptr;
+            const UInt32 cut = PlanCut(contents[i + copied], from, streamAlign, *limits, interrupt);
+            if (cut != 0 && cut != kNoCutPoint) {
+                end = cut;
+                break;
+            }
+        }
         if (end == kContentStopped) *skip = bits;
         if (IsAcceptableResult(end)) *built += copied;
         dbg.PutStr(" contents_index  : ");
@@ -684,6 +697,225 @@ UInt32 hdAvcIfo_Dubbing::ClosePlayList(UInt32 count, UInt32 first, const UInt16*
     if (mp_dubDb->IsDummyPlayList(0) != 0) mp_dubDb->ReleaseDummyPlayList(0);
     if (mp_dubDb->IsDummyClipInfo() != 0) mp_dubDb->ReleaseDummyClipInfo();
     return rc;
+}
+
+// ---- the cut of a chapter where a planned medium ends ----
+
+UInt32 hdAvcIfo_Dubbing::AdjustInterruptTime(UInt32 mark, UInt32 p, UInt32 startTime, UInt32 candidate,
+                                             UInt32* pts) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto put = [&dbg](const char* text, UInt32 value) {
+        dbg.PutStr(text);
+        dbg.PutDecLn(value);
+    };
+    dbg.PutStrLn("AdjustInterruptTime(");
+    put(" mark_id: ", mark);
+    put(" play_item : ", p);
+    put(" candidate_pts : ", candidate);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    UInt32 in = 0, out = 0, markPi = 0, markTime = 0, nextPi = 0, nextTime = 0;
+    UInt32 rc = DUB_LOGGED(pl.GetPlayItemTimes(p, &in, &out));
+    if (rc == 0) rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark, &markPi, &markTime));
+    if (rc == 0 && mark + 1 < pl.GetMarks()->GetEntryMarkCount()) {
+        rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark + 1, &nextPi, &nextTime));
+    } else if (rc == 0) {
+        nextPi = pl.GetPlayItemCount() - 1;
+        UInt32 lastIn = 0;
+        rc = DUB_LOGGED(pl.GetPlayItemTimes(nextPi, &lastIn, &nextTime));
+    }
+    if (rc != 0) return rc;
+    if (p < markPi || p > nextPi || (p == markPi && candidate < markTime) || (p == nextPi && candidate > nextTime))
+        return DUB_LOGGED(kDubBadArgument);
+    const UInt32 begin = std::max(in, startTime);
+    const bool markHere = p == markPi && markTime >= begin;
+    const UInt32 first = markHere ? candidate - markTime : candidate - begin;
+    const UInt32 second = (p == nextPi ? nextTime : out) - candidate;
+    put(" first__half[ duration : ", first);
+    put(" second_half[ duration : ", second);
+    // Either half at least the shortest chapter a division leaves; 3 s before a seamless join.
+    UInt32 g = hdAvcIfo_Param::GetDubSplitDuration();
+    PlayItemDesc next{};
+    if (g < 135000 && p + 1 < pl.GetPlayItemCount() && pl.GetPlayItemGI(p + 1, &next) == 0 &&
+        (next.connectionCondition == 5 || next.connectionCondition == 6))
+        g = 135000;
+    if (first < g || UInt64{first} + second < 2 * UInt64{g}) {
+        if (markHere && markTime - begin >= g && out - markTime >= g) {
+            *pts = markTime;
+        } else {
+            *pts = begin;
+            return kNoCutPoint;
+        }
+    } else if (second < g) {
+        *pts = candidate + second - g;
+    } else {
+        *pts = candidate;
+    }
+    put("PTS = ", *pts);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CopyEPsToMpls(UInt32 mark, UInt32 copyNum, UInt32 p, UInt32 startTime, UInt32 startSpn,
+                                       UInt32 available, UInt32* endPts, UInt32* cutSpn) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto put = [&dbg](const char* text, UInt32 value) {
+        dbg.PutStr(text);
+        dbg.PutDecLn(value);
+    };
+    dbg.PutStrLn("CopyEPsToMpls(");
+    put("copy_num : ", copyNum);
+    put("play_item : ", p);
+    put("start_SPN : ", startSpn);
+    put(" remain_SPN : ", available);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    PlayItemDesc item{};
+    UInt32 rc = DUB_LOGGED(pl.GetPlayItemGI(p, &item));
+    char name[6] = {};
+    std::memcpy(name, item.clipName, 5);
+    if (rc == 0) rc = DUB_LOGGED(mp_db->SetClipInfo(0, name));
+    if (rc != 0) return rc;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    const UInt32 packets = clip.GetNumberOfSourcePackets();
+    if (packets == 0) return kNoCutPoint;
+    const UInt32 target = std::min<UInt64>(UInt64{startSpn} + available, packets - 1);
+    UInt32 e = 0;
+    EntryPointInfo ep{};
+    if ((rc = DUB_LOGGED(clip.SearchEntryBySpn(target, &e))) != 0 ||
+        (rc = DUB_LOGGED(clip.GetEntryPointInfo(e, &ep))) != 0)
+        return rc;
+    put(" end_ep_index = ", e);
+    if (ep.spn <= startSpn) return kNoCutPoint;
+    hdAvcIfo_File& file = *mp_common->mp_file;
+    char stream[16] = {};
+    std::memcpy(stream, name, 5);
+    file.AppendStreamExt(stream);
+    UInt32 candidate = 0;
+    if ((rc = mp_tools->GetFullBitPtsEpStart(&file, stream, ep.spn, &candidate, nullptr)) != 0) return rc;
+    put(" candidate_end_pts = ", candidate);
+    UInt32 markPi = 0, markTime = 0;
+    if ((rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark, &markPi, &markTime))) != 0) return rc;
+    if (p == markPi && candidate <= markTime) return kNoCutPoint;
+    // The chapter of the run that holds the candidate.
+    UInt32 k = 0;
+    while (k + 1 < copyNum && mark + k + 1 < pl.GetMarks()->GetEntryMarkCount()) {
+        UInt32 nextPi = 0, nextTime = 0;
+        if ((rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark + k + 1, &nextPi, &nextTime))) != 0) return rc;
+        if (dub_before(p, candidate, nextPi, nextTime)) break;
+        ++k;
+    }
+    UInt32 pts = 0;
+    if ((rc = AdjustInterruptTime(mark + k, p, startTime, candidate, &pts)) != 0) return rc;
+    UInt32 spn = ep.spn;
+    *endPts = candidate;
+    if (pts != candidate) {
+        if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(item.refToStcId, pts, &e))) != 0 ||
+            (rc = DUB_LOGGED(clip.GetEntryPointInfo(e, &ep))) != 0)
+            return rc;
+        spn = ep.spn;
+        if ((rc = mp_tools->GetFullBitPtsEpStart(&file, stream, spn, endPts, nullptr)) != 0) return rc;
+    }
+    if (spn <= startSpn) return kNoCutPoint;
+    const UInt32 unit = m_streamUnit;
+    const UInt64 aligned = std::min<UInt64>((UInt64{spn} + unit - 1) / unit * unit, packets);
+    mp_dubDb->AddStreamFiles((aligned - startSpn) * kDubPacket, 1);
+    *cutSpn = spn;
+    put("pi_info.in_time = ", item.inTime);
+    dbg.PutStr("end_pts [");
+    dbg.PutDec(*endPts);
+    dbg.PutStrLn("]");
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::PlanCut(UInt32 content, const DubbingPosition* resume, UInt32 streamAlign,
+                                 const avchd_disc_limits& limits, DubbingPosition* interrupt) {
+    *interrupt = DubbingPosition{};
+    UInt16 title = 0;
+    UInt32 mark = 0;
+    UInt32 rc = DUB_LOGGED(mp_tools->ResolveChapter(0, 0xffff, content, &title, &mark));
+    char name[6] = {};
+    UInt8 type = 0;
+    if (rc == 0) rc = DUB_LOGGED(mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(title, name, &type));
+    if (rc == 0) rc = DUB_LOGGED(mp_tools->LoadPlayList(0, name));
+    if (rc != 0) return rc;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    UInt32 markPi = 0, first = 0, inTime = 0, last = 0, outTime = 0;
+    rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark, &markPi, &inTime));
+    first = markPi;
+    if (rc == 0 && mark + 1 < pl.GetMarks()->GetEntryMarkCount()) {
+        rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark + 1, &last, &outTime));
+    } else if (rc == 0) {
+        last = pl.GetPlayItemCount() - 1;
+        UInt32 in = 0;
+        rc = DUB_LOGGED(pl.GetPlayItemTimes(last, &in, &outTime));
+    }
+    if (rc != 0) return rc;
+    if (resume != nullptr && resume->b_isValid != 0) {
+        first += resume->PIOffset;
+        inTime = resume->time;
+    }
+    auto full = [&](const hdAvcIfo_DubDB::DatabaseEstimate& u, UInt32 moreFiles) {
+        return (mp_dstFile && mp_dstFile->IsFSMDPFullStatus()) || u.count > limits.dirCount ||
+               UInt64{u.files} + moreFiles > limits.fileCount || u.bytes > limits.totalFileSize;
+    };
+    for (UInt32 p = first; p <= last; ++p) {
+        if (m_cancel != 0) return kCancelled;
+        UInt32 in = 0, out = 0;
+        if ((rc = DUB_LOGGED(pl.GetPlayItemTimes(p, &in, &out))) != 0) return rc;
+        if (p == last && in == outTime) break;
+        const UInt32 start = p == first ? inTime : in;
+        const UInt32 end = p == last && outTime < out ? outTime : out;
+        PlayItemDesc item{};
+        if ((rc = DUB_LOGGED(pl.GetPlayItemGI(p, &item))) != 0) return rc;
+        char clipName[6] = {};
+        std::memcpy(clipName, item.clipName, 5);
+        if ((rc = DUB_LOGGED(mp_db->SetClipInfo(0, clipName))) != 0) return rc;
+        hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+        const UInt8 stc = item.refToStcId;
+        UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0, fixed = 0, variable = 0;
+        if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(stc, start, &startEp))) != 0 ||
+            (rc = GetEndEpIndex(stc, end, &endEp)) != 0 || (rc = GetStartSpn(startEp, stc, &startSpn)) != 0 ||
+            (rc = GetEndSpn(endEp, stc, &endSpn)) != 0 || (rc = GetClipInfoFixedSize(&fixed)) != 0 ||
+            (rc = GetVariableClipInfoSize(startEp, endEp, &variable)) != 0)
+            return rc;
+        const UInt32 unit = m_streamUnit;
+        startSpn = startSpn / unit * unit;
+        const UInt32 packets = clip.GetNumberOfSourcePackets();
+        const UInt32 paddingEnd = std::min((endSpn + unit - 1) / unit * unit, packets);
+        const UInt64 bytes = paddingEnd > startSpn ? UInt64{paddingEnd - startSpn} * kDubPacket : 0;
+        mp_dubDb->AddStreamFiles(bytes, 1);
+        hdAvcIfo_DubDB::DatabaseEstimate usage{};
+        mp_dubDb->GetDatabaseEstimate(&usage);
+        if (!full(usage, 0)) {
+            mp_dubDb->DummyClipInfoWrite(fixed + variable, 1);
+            ++m_totalPlayItemNum;
+            ++m_numOfClpi;
+            continue;
+        }
+        // This piece is where the medium ends: what is left of it after the reserves.
+        mp_dubDb->RemoveStreamFiles(bytes, 1);
+        mp_dubDb->GetDatabaseEstimate(&usage);
+        if (usage.bytes >= limits.totalFileSize || full(usage, 2)) return kNoCutPoint;
+        const UInt64 free = (limits.totalFileSize - usage.bytes) / kDubPacket;
+        const UInt64 reserve = streamAlign / kDubPacket + unit;
+        if (reserve >= free || free - reserve <= 5462) return kNoCutPoint;
+        UInt32 cutTime = 0, cutSpn = 0;
+        rc = CopyEPsToMpls(mark, 1, p, start, startSpn, static_cast<UInt32>(free - reserve), &cutTime, &cutSpn);
+        if (rc != 0) return rc;
+        if (p == markPi && cutTime == inTime && (resume == nullptr || resume->b_isValid == 0)) {
+            // The medium ends on the chapter's mark: nothing of the chapter goes on it.
+            const UInt32 aligned = std::min((cutSpn + unit - 1) / unit * unit, packets);
+            mp_dubDb->RemoveStreamFiles(UInt64{aligned - startSpn} * kDubPacket, 1);
+            return kNoCutPoint;
+        }
+        UInt32 cutEp = 0, cutVariable = 0;
+        if (clip.SearchEntryBySpn(cutSpn, &cutEp) == 0 && cutEp > startEp &&
+            GetVariableClipInfoSize(startEp, cutEp - 1, &cutVariable) == 0)
+            mp_dubDb->DummyClipInfoWrite(fixed + cutVariable, 1);
+        ++m_totalPlayItemNum;
+        ++m_numOfClpi;
+        *interrupt = {1, static_cast<UInt16>(p - markPi), cutTime};
+        return 0;
+    }
+    return 0;
 }
 
 UInt32 hdAvcIfo_Dubbing::CheckBuildAvchd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
@@ -719,7 +951,7 @@ UInt32 hdAvcIfo_Dubbing::CheckBuildAvchd(UInt32 count, const UInt16* chapters, U
     if (rc != 0) return rc;
     // The sequence leaves out a content it names and plans again; a medium that takes nothing
     // at all is a prohibition.
-    *factor = skip != 0 ? skip : *built == 0 ? (stop & 0x3000000) : 0;
+    *factor = skip != 0 ? skip : *built == 0 && cut.b_isValid == 0 ? (stop & 0x3000000) : 0;
     if (interruptFlag != nullptr) *interruptFlag = cut.b_isValid;
     if (interrupt != nullptr) *interrupt = cut;
     if (fileCount != nullptr) *fileCount = usage.files;
@@ -957,10 +1189,6 @@ UInt32 hdAvcIfo_Dubbing::GetDubbingBreakPoint(const char* clip, UInt32 start, UI
 }
 
 namespace {
-// (play item, time) order of two positions.
-bool dub_before(UInt32 itemA, UInt32 timeA, UInt32 itemB, UInt32 timeB) {
-    return itemA < itemB || (itemA == itemB && timeA < timeB);
-}
 
 // Play time (45 kHz) from mark `m` to the end of the playlist: the mark's own item from the
 // mark, every whole item after it with its still time (still mode 1 seconds, mode 2 3 s).

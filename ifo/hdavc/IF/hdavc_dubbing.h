@@ -280,6 +280,19 @@ private:
     UInt32 CheckOneMedium(UInt32 count, const UInt16* contents, const DubbingPosition* resume, UInt32 dbAlign,
                           UInt32 streamAlign, UInt32 fsType, const avchd_disc_limits& limits,
                           DubbingPosition* interrupt, UInt32* built, UInt32* skip, UInt32* stop);
+    // Where a planned medium of `limits` ends inside content `content` (from `resume` when
+    // valid): its pieces accounted up to the one that does not fit, that one cut at an entry
+    // point that leaves both halves of the chapter long enough; 0xa0f2001d when none does.
+    UInt32 PlanCut(UInt32 content, const DubbingPosition* resume, UInt32 streamAlign,
+                   const avchd_disc_limits& limits, DubbingPosition* interrupt);
+    // The cut of play item `p` (of the run of `copyNum` chapters from mark `mark`) copied from
+    // `startSpn` with `available` packets of room: its presentation time and source packet,
+    // the stream accounted.
+    UInt32 CopyEPsToMpls(UInt32 mark, UInt32 copyNum, UInt32 p, UInt32 startTime, UInt32 startSpn,
+                         UInt32 available, UInt32* endPts, UInt32* cutSpn);
+    // A candidate cut of play item `p` in chapter `mark` moved so that both halves keep the
+    // shortest length of a divided chapter; 0xa0f2001d when no cut does.
+    UInt32 AdjustInterruptTime(UInt32 mark, UInt32 p, UInt32 startTime, UInt32 candidate, UInt32* pts);
     // Whether the plan's first playlist may go onto the destination's last one; 0xa0f20020 not.
     UInt32 CanMergeTitle(UInt16 sourceTitle);
     // The plan's movie object and index for `added` new real playlists, and the volume.

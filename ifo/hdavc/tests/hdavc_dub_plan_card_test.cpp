@@ -22,13 +22,14 @@ protected:
         UInt8 interrupt = 9;
         UInt64 bytes = 0;
         hdAvcIfo_DubProgressInfo totals{};
+        DubbingPosition cut{};
     };
-    Plan Check(UInt32 count, const UInt16* contents, UInt64 capacity, UInt32 fileCount = 0xffffffff) {
+    Plan Check(UInt32 count, const UInt16* contents, UInt64 capacity, UInt32 fileCount = 0xffffffff,
+               const DubbingPosition* resume = nullptr) {
         const avchd_disc_limits limits = {0xffffffff, fileCount, capacity};
         Plan p;
-        DubbingPosition cut{};
-        p.rc = Front()->CheckBuildAvchdCmd(count, contents, 0, nullptr, 2048, 2048, &limits, &p.built, &p.interrupt,
-                                           &cut, &p.files, &p.bytes, &p.factor, &p.totals);
+        p.rc = Front()->CheckBuildAvchdCmd(count, contents, resume != nullptr ? 1 : 0, resume, 2048, 2048, &limits,
+                                           &p.built, &p.interrupt, &p.cut, &p.files, &p.bytes, &p.factor, &p.totals);
         return p;
     }
     UInt32 Required(UInt32 count, const UInt16* contents, UInt64 capacity, UInt32 device = kHardDisk,
@@ -47,8 +48,10 @@ protected:
         ASSERT_EQ(fsystest::run("mkfs.fat -F 32 '" + m_second + "'", &out), 0) << out;
         ASSERT_EQ(second->Mount(dfs_If::kAnyBackEnd, nullptr), 0u);
     }
-    // The listed contents built onto the loaded destination and their streams copied.
-    void Dub(UInt32 count, const UInt16* contents, UInt32* built) {
+    // The listed contents built onto the loaded destination and their streams copied, from a
+    // resume position or to an interrupt position when given.
+    void Dub(UInt32 count, const UInt16* contents, UInt32* built, const DubbingPosition* resume = nullptr,
+             DubbingPosition* interrupt = nullptr) {
         hdAvcIfo* front = Front();
         std::vector<UInt8> pool(1u << 20);
         ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
@@ -56,7 +59,9 @@ protected:
         ASSERT_NE(list, nullptr);
         UInt32 files = 0;
         ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
-        ASSERT_EQ(front->ExecBuildAvchdCmd(count, contents, 0, nullptr, 0, nullptr, 100, built, &files, list), 0u);
+        ASSERT_EQ(front->ExecBuildAvchdCmd(count, contents, resume != nullptr ? 1 : 0, resume, interrupt != nullptr ? 1 : 0,
+                                           interrupt, 100, built, &files, list),
+                  0u);
         std::vector<AvchdDubFileEntry> entries(files);
         for (UInt32 i = 0; i < files; ++i) ASSERT_NE(list->Get(i, &entries[i]), 0);
         std::vector<UInt8> buffer(300000);
@@ -140,7 +145,8 @@ TEST_F(HdavcDubPlanCard, TheCountOfMediaFillsEmptyMediaOneAfterTheOther) {
             const bool udf = (device == 0 || device == 4) && media != 2;
             EXPECT_EQ(Required(3, all, 1u << 30, device, media), 1u) << device << "/" << media;
             EXPECT_EQ(Required(3, all, kCapacity, device, media), udf ? 1u : 2u) << device << "/" << media;
-            EXPECT_EQ(Required(3, all, 12u << 20, device, media), udf ? 2u : 0u) << device << "/" << media;
+            // Less than a chapter's room: the chapters divided between media.
+            EXPECT_EQ(Required(3, all, 12u << 20, device, media), udf ? 2u : 4u) << device << "/" << media;
         }
     EXPECT_EQ(Required(3, all, 10485760), 0u) << "no room on any medium: every chapter left out";
     EXPECT_EQ(Required(3, all, 14u << 20), 3u) << "room for one chapter a medium";
@@ -199,6 +205,85 @@ TEST_F(HdavcDubPlanCard, ADubbingSpansTheTwoMediaThePlanAsksFor) {
     Load(second.get());
     const std::string stream = std::string(Front()->GetFile()->GetStreamPath()) + "\\00000.MTS";
     EXPECT_EQ(dfstest::ReadCardFile(second.get(), stream.c_str()), dub_packets(kPackets)) << "the third recording";
+}
+
+// Where the room ends inside a chapter the plan cuts it at an entry point and the next medium
+// resumes there: in the middle of the third chapter; 10 s before its end the cut moves back to
+// leave 30 s after it; 20 s into it there is no cut (the medium ends before the chapter). The
+// dubbing cut so goes onto two media, each read back as a disc.
+TEST_F(HdavcDubPlanCard, AChapterIsCutWhereAMediumEndsAndTheNextResumesThere) {
+    Load();
+    Record(3, kPackets);
+    const UInt16 all[] = {1, 2, 3};
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    const UInt16 two[] = {1, 2};
+    Plan before = Check(2, two, 1u << 30);
+    ASSERT_EQ(before.built, 2u);
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(Front()->GetDB()->GetIndex() != nullptr, true);
+    // The third recording's play item: an entry point a second from its IN time.
+    ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, "00002"), 0u);
+    ASSERT_EQ(Front()->GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    ASSERT_EQ(out - in, 199u * 45000) << "to its last entry point";
+    auto room = [&](UInt32 seconds) { return kKept + before.bytes + UInt64{seconds} * 100 * 192; };
+
+    Plan middle = Check(3, all, room(100));
+    ASSERT_EQ(middle.rc, 0u);
+    EXPECT_EQ(middle.built, 2u) << "the third does not count as built";
+    EXPECT_EQ(middle.factor, 0u);
+    ASSERT_EQ(middle.interrupt, 1);
+    EXPECT_EQ(middle.cut.PIOffset, 0);
+    EXPECT_EQ((middle.cut.time - in) % 45000, 0u) << "on an entry point";
+    EXPECT_GE(middle.cut.time, in + 90 * 45000);
+    EXPECT_LE(middle.cut.time, in + 100 * 45000) << "no more than the room";
+    EXPECT_LE(middle.bytes, room(100) - kKept);
+    Plan late = Check(3, all, room(190));
+    ASSERT_EQ(late.interrupt, 1);
+    EXPECT_EQ(late.cut.time, out - 30 * 45000) << "30 s left for the next medium";
+    Plan early = Check(3, all, room(20));
+    EXPECT_EQ(early.built, 2u);
+    EXPECT_EQ(early.interrupt, 0) << "too little room to cut: the medium ends before the chapter";
+
+    // The media: the first takes chapters 1, 2 and the third's first part, the second the rest.
+    EXPECT_EQ(Required(3, all, room(100)), 2u);
+    DubbingPosition cut = middle.cut;
+    UInt32 built = 0;
+    Dub(3, all, &built, nullptr, &cut);
+    EXPECT_EQ(built, 2u);
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+    std::string text;
+    const bool bdInfo = fsystest::run("command -v bd_info", nullptr) == 0;
+    if (bdInfo) {
+        EXPECT_NE(BdInfoSecond(&text, {"00000", "00001", "00002"}, {"00000", "00001", "00002"}), "") << text;
+        EXPECT_NE(text.find("HDMV titles         : 3"), std::string::npos) << text;
+    }
+    EXPECT_EQ(FsckSecond(), "");
+
+    FreshSecond();
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    Plan rest = Check(1, all + 2, room(100), 0xffffffff, &middle.cut);
+    ASSERT_EQ(rest.rc, 0u);
+    EXPECT_EQ(rest.built, 1u);
+    EXPECT_EQ(rest.interrupt, 0);
+    EXPECT_LT(rest.totals.totalStreamSize, kChapterBytes) << "what is left of the chapter";
+    Dub(1, all + 2, &built, &middle.cut);
+    EXPECT_EQ(built, 1u);
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+    if (bdInfo) {
+        text.clear();
+        EXPECT_NE(BdInfoSecond(&text, {"00000"}, {"00000"}), "") << text;
+        EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
+    }
+    EXPECT_EQ(FsckSecond(), "");
+    Load(second.get());
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u);
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_EQ(db.LoadClipInfo(0, "00000"), 0u);
+    const UInt32 packets = db.GetClipInfo(0)->GetNumberOfSourcePackets();
+    EXPECT_EQ(packets, kPackets - (middle.cut.time - in) / 45000 * 100 / 512 * 512)
+        << "from the unit before the cut's entry point to the clip's end";
 }
 
 // The room a destination's fixed files take: its index, movie object and their backups, a
