@@ -167,17 +167,44 @@ UInt32 hdAvcIfo_Dubbing::CheckBdDirectories() {
     return 0;
 }
 
-// The destination index's journal record wants the index image inside the record, which the
-// file layer does not write yet: only the sector change of a nearly full journal is done.
+// The destination's index into its journal: a base record of the index image (or, at the end
+// of a build, the build's end record with it), so that a restore finds the destination as
+// the dubbing left it. A journal that fails is marked failed; the operation goes on.
+UInt32 hdAvcIfo_Dubbing::WriteDummyIndexRecord(bool buildEnd) {
+    Backup& backup = *mp_common->mp_backup;
+    hdAvcIfo_Index* index = mp_dubDb->GetDummyIndex();
+    if (index == nullptr || !backup.IsEnable() || backup.GetError()) return 0;
+    // A destination of the source's own kind shares its journal: the record would be replayed
+    // into the source when its journal is read again.
+    if (backup.GetFile() == nullptr || mp_dstFile == nullptr ||
+        mp_dstFile->GetBackupMediaId() == mp_common->mp_file->GetBackupMediaId())
+        return 0;
+    const UInt32 n = index->GetFileLength();
+    const UInt32 status = static_cast<UInt32>(index->GetStatus()->GetStatus());
+    UInt32 rc = buildEnd ? backup.BeginBuildAvchdEnd(n, status) : backup.BeginDstIndexFile(n, status);
+    if (rc == 0 && !backup.GetError()) {
+        rc = index->Write();
+        if (rc != 0 && rc != 0xa0100002) DUB_LOGGED(backup.GetFile()->WritePackCancel());
+        if (rc == 0) rc = buildEnd ? backup.EndBuildAvchdEnd(n) : backup.EndDstIndexFile(n);
+    }
+    if (rc != 0 || backup.GetError()) {
+        DUB_LOGGED(rc);
+        backup.SetError(true);
+    }
+    return 0;
+}
+
 UInt32 hdAvcIfo_Dubbing::SaveDummyIndexBackup() {
     Backup& backup = *mp_common->mp_backup;
     UInt32 remain = 0;
     UInt32 rc = backup.GetRemain(&remain);
     if (rc != 0) return DUB_LOGGED(rc);
     if (remain < kDubDstIndexJournalRoom) {
+        // The sector starts over; its base data holds the destination's index then.
         if (backup.ChangeSector() != 0) backup.SetError(true);
+        return 0;
     }
-    return 0;
+    return WriteDummyIndexRecord(false);
 }
 
 UInt32 hdAvcIfo_Dubbing::PrepareMerge() {
@@ -2242,6 +2269,13 @@ UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UI
     backup.SetFile(mp_common->mp_file);
     rc = BuildAvchd(count, contents, from, to, minBuildMarkCount, built, fileCount, fileList);
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    if (rc == 0) dbg.PutStrLn(" #### Complete Dubbing Progress ()");
+    if (rc == 0 || rc == kBuildThreshold) {
+        // The built destination index into the destination's journal.
+        backup.SetFile(mp_dstFile.get());
+        WriteDummyIndexRecord(true);
+        backup.SetFile(mp_common->mp_file);
+    }
     dbg.PutStr("stream_copy_count = ");
     dbg.PutDecLn(*fileCount);
     return rc;

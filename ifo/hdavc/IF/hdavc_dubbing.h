@@ -214,6 +214,9 @@ private:
     // The entries of directory `path` of the destination; 0xa0810005 when it is not there.
     UInt32 CountDestinationEntries(const char* path, UInt32* count);
     UInt32 SaveDummyIndexBackup();
+    // The dummy index into the journal the backup object points at: its base record, or the
+    // build's end record with `buildEnd`.
+    UInt32 WriteDummyIndexRecord(bool buildEnd);
     // The destination's index read as the dummy index (none is no error).
     UInt32 PrepareMerge();
     // The set and the journal back on the source; its index read again when nothing reloaded it.

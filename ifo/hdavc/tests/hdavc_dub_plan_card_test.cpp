@@ -3,6 +3,8 @@
 // and the count of empty media a list needs, then a dubbing over two destination media as
 // the plan divides it, each medium read back with bd_info and fsck.fat. Each case runs alone
 // (the machine of the dubbing cases: two card slots and the backup store).
+#include <algorithm>
+
 #include "ifo/hdavc/tests/hdavc_dub_card_fixture.h"
 
 namespace hdavc_dub_card_test {
@@ -284,6 +286,47 @@ TEST_F(HdavcDubPlanCard, AChapterIsCutWhereAMediumEndsAndTheNextResumesThere) {
     const UInt32 packets = db.GetClipInfo(0)->GetNumberOfSourcePackets();
     EXPECT_EQ(packets, kPackets - (middle.cut.time - in) / 45000 * 100 / 512 * 512)
         << "from the unit before the cut's entry point to the clip's end";
+}
+
+// The destination's journal holds its index: the image read at the load in the base record of
+// the destination's index, and the built index in the build's end record, the same bytes as
+// the index file the build wrote.
+TEST_F(HdavcDubPlanCard, TheDestinationsJournalHoldsItsIndexAtTheLoadAndAtTheBuildsEnd) {
+    Load();
+    Record(2);
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    hdAvcIfo_File& dst = *Dubbing().GetDestinationFile();
+    // The records of the destination's journal: their IDs and the last image of `id`.
+    auto journal = [&dst](UInt8 wanted, std::string* image) {
+        std::vector<UInt8> ids;
+        UInt8 id = 0;
+        UInt32 length = 0;
+        const UInt8* payload = nullptr;
+        for (UInt32 r = dst.ReadPackBegin(&id, &length, &payload); r == 0; r = dst.ReadPackNext(&id, &length, &payload)) {
+            ids.push_back(id);
+            if (id == wanted && length > 4) image->assign(reinterpret_cast<const char*>(payload) + 4, length - 4);
+        }
+        dst.ReadPackEnd();
+        return ids;
+    };
+    std::string loaded, built;
+    std::vector<UInt8> ids = journal(208, &loaded);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 208), ids.end()) << "the destination index at the load";
+    EXPECT_FALSE(loaded.empty());
+    const UInt16 all[] = {1, 2};
+    UInt32 count = 0;
+    Dub(2, all, &count);
+    ASSERT_EQ(count, 2u);
+    ids = journal(210, &built);
+    ASSERT_NE(std::find(ids.begin(), ids.end(), 210), ids.end()) << "the build's end with its index";
+    const std::string path = std::string(dst.GetBdmvPath()) + "\\" + dst.GetIndexFileName();
+    const std::string file = dfstest::ReadCardFile(second.get(), path.c_str());
+    ASSERT_FALSE(file.empty());
+    ASSERT_GE(built.size(), file.size());
+    EXPECT_EQ(built.substr(0, file.size()), file) << "the image is the index file";
+    EXPECT_LE(built.size(), file.size() + 1) << "one pad byte at most";
+    EXPECT_NE(loaded, built.substr(0, file.size())) << "the destination's index before the build was empty";
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
 }
 
 // The room a destination's fixed files take: its index, movie object and their backups, a
