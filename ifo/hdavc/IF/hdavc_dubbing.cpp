@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
@@ -1457,8 +1458,56 @@ UInt32 hdAvcIfo_Dubbing::RegisterTitle(UInt16 sourceTitle) {
     return rc;
 }
 
+UInt32 hdAvcIfo_Dubbing::FillChapterList(UInt32 firstEntry, UInt32 count, AvchdDubChapterList* list) {
+    if (list == nullptr || count == 0 || mp_dubDb->IsDummyPlayList(0) == 0) return 0;
+    hdAvcIfo_IndexExtData& ext = *mp_dubDb->GetDummyIndex()->GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    if (table.CountType1() == 0) return DUB_LOGGED(0xa051001f);
+    const UInt32 title = table.CountType1() - 1;
+    const UInt16 position = table.IndexOfType1(title);
+    UInt32 items = 0, chapters = 0, size = 0, highlight = 0;
+    UInt64 duration = 0;
+    UInt32 rc = DUB_LOGGED(ext.GetMakerPriv()->GetEntryInfo(position, &items, &chapters, &duration, &size, &highlight));
+    if (rc != 0) return rc;
+    if (chapters < count) return DUB_LOGGED(kDubBadArgument);
+    hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
+    char name[6] = {};
+    UInt8 type = 0;
+    if ((rc = DUB_LOGGED(table.GetTitleEntry(position, name, &type))) != 0) return rc;
+    if (strncasecmp(name, pl.GetName(), 5) != 0) return DUB_LOGGED(kDubInconsistent);
+    const UInt32 marks = pl.GetMarks()->GetEntryMarkCount();
+    UInt32 firstIn = 0, firstOut = 0;
+    if (pl.GetPlayItemCount() == 0 || (rc = DUB_LOGGED(pl.GetPlayItemTimes(0, &firstIn, &firstOut))) != 0)
+        return rc != 0 ? rc : DUB_LOGGED(kDubInconsistent);
+    const UInt64 whole = dub_time_from_mark(pl, 0, firstIn);
+    // Play time from entry mark j to the end of the playlist.
+    auto rest = [&pl, marks](UInt32 j, UInt64* time) {
+        if (j >= marks) {
+            *time = 0;
+            return UInt32{0};
+        }
+        UInt32 item = 0, at = 0;
+        const UInt32 r = pl.GetEntryMarkPosition(j, &item, &at);
+        *time = r == 0 ? dub_time_from_mark(pl, item, at) : 0;
+        return r;
+    };
+    for (UInt32 k = 0; k < count; ++k) {
+        const UInt32 j = chapters - count + k;
+        UInt64 from = 0, to = 0;
+        if ((rc = DUB_LOGGED(rest(j, &from))) != 0 || (rc = DUB_LOGGED(rest(j + 1, &to))) != 0) return rc;
+        AvchdDubChapterEntry entry{};
+        if (list->Get(firstEntry + k, &entry) == 0) return DUB_LOGGED(kDubInconsistent);
+        entry.dstPlayList = title;
+        entry.dstMark = j;
+        entry.dstDuration = 2 * (from - to);
+        entry.dstMplsDuration = 2 * (whole - from);
+        if (list->Set(firstEntry + k, &entry) == 0) return DUB_LOGGED(kDubInconsistent);
+    }
+    return 0;
+}
+
 UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry,
-                                            AvchdDubFileList* fileList) {
+                                            AvchdDubFileList* fileList, UInt32 firstContent, UInt32 contents) {
     UInt32 rc = merge && mp_dubDb->GetDummyPlayList(0)->GetPlayItemCount() != 0 ? MergePlayLists(sourceTitle)
                                                                                    : kMergeRefused;
     if (rc == 0) {
@@ -1476,6 +1525,8 @@ UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt
     } else if (rc == kMergeRefused) {
         rc = RegisterTitle(sourceTitle);
     }
+    // The chapters of the title as the caller's list names them.
+    if (rc == 0) rc = FillChapterList(firstContent, contents, mp_chapterList);
     hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
     pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyPlayList());
@@ -2177,6 +2228,7 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
     UInt32 rc = 0;
     bool open = false, first = true;  // merging is tried for the first playlist only
     UInt16 title = 0xffff;
+    UInt32 playListFirst = 0, placed = 0;  // the list position of the playlist's first content, its chapters
     for (UInt32 i = 0; i < count && rc == 0;) {
         if (m_cancel != 0) {
             rc = kCancelled;
@@ -2188,7 +2240,7 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
         if (at != title) {
             if (open) {
                 open = false;
-                if ((rc = ClosePlayListBuilt(title, first, 0, fileList)) != 0) break;
+                if ((rc = ClosePlayListBuilt(title, first, 0, fileList, playListFirst, placed)) != 0) break;
                 first = false;
                 if (*built >= 100 && *built >= minBuildMarkCount) {
                     rc = kBuildThreshold;
@@ -2204,6 +2256,8 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
             if ((rc = CreateDestinationPlayList()) != 0) break;
             open = true;
             title = at;
+            playListFirst = i;
+            placed = 0;
         }
         // The burst: the following contents of the same title with the next chapters.
         UInt32 burst = 1;
@@ -2219,13 +2273,15 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
         rc = CopyChaptersToMpls(mark, burst, i == 0 ? resume : nullptr, i + burst == count ? interrupt : nullptr,
                                 fileCount, fileList, &copied);
         *built += copied;
+        // A content cut where the medium ends has its chapter here too.
+        placed += copied + (rc == 0 && i + burst == count && interrupt != nullptr && copied < burst ? 1 : 0);
         if (rc != 0) break;
         i += burst;
     }
     // A content that cannot be dubbed or a disc limit ends the build with what it built.
     const bool stopped = rc == kBuildThreshold || (rc != 0 && IsAcceptableResult(rc));
     if (open) {
-        UInt32 closed = ClosePlayListBuilt(title, first, 0, fileList);
+        UInt32 closed = ClosePlayListBuilt(title, first, 0, fileList, playListFirst, placed);
         if (rc == 0) rc = closed;
     }
     if (rc != 0 && !stopped) return rc;

@@ -200,6 +200,9 @@ public:
     // beyond the titles); other categories than 0 are 0xa0810001. While loaded.
     UInt32 GetChapterCnt(UInt32 category, UInt32 title, UInt32* count);
     void SetInfo(hdAvcIfo_Info* info) { mp_info = info; }
+    // The caller's chapter list of the next build: each built content's entry gets its chapter
+    // on the destination (title, mark, duration, start). None: nothing is filled.
+    void SetChapterList(AvchdDubChapterList* list) { mp_chapterList = list; }
     void SetCancelFlag() { m_cancel = 1; }
     void ClrCancelFlag() { m_cancel = 0; }
     UInt8 GetCancelFlag() const { return m_cancel; }
@@ -237,7 +240,12 @@ private:
     UInt32 MergePlayLists(UInt16 sourceTitle);
     UInt32 UpdateMergedTitle();
     // `merge`: the playlist may go onto the destination's last one.
-    UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry, AvchdDubFileList* fileList);
+    UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry, AvchdDubFileList* fileList,
+                              UInt32 firstContent, UInt32 contents);
+    // Entries firstEntry.. of `list`: the last `count` chapters of the destination's last title
+    // (destination playplaylist 0), their title and mark, their durations and where each
+    // begins in the title (90 kHz).
+    UInt32 FillChapterList(UInt32 firstEntry, UInt32 count, AvchdDubChapterList* list);
     UInt32 RegisterTitle(UInt16 sourceTitle);
     // `*copied`: the chapters copied whole. A valid `resume` starts the first chapter inside
     // (play items after its mark's, presentation time), a valid `interrupt` ends the last one so.
@@ -306,6 +314,7 @@ private:
     hdAvcIfo_DubDB* mp_dubDb;
     hdAvcIfo_DBTools* mp_tools;
     hdAvcIfo_Info* mp_info = nullptr;
+    AvchdDubChapterList* mp_chapterList = nullptr;
     std::unique_ptr<hdAvcIfo_File> mp_dstFile;
     std::unique_ptr<hdAvcIfo_Ver> mp_dstVer;
     std::unique_ptr<hdAvcIfo_Config> mp_dstConfig;

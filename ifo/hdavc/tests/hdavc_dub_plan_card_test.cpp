@@ -329,6 +329,57 @@ TEST_F(HdavcDubPlanCard, TheDestinationsJournalHoldsItsIndexAtTheLoadAndAtTheBui
     ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
 }
 
+// The chapter list of a build gets each content's chapter on the destination: its title and
+// mark there, its duration and where it begins in the title (90 kHz). Three chapters of one
+// title (marks 50 s and 120 s into it) and a second title: one destination title each.
+TEST_F(HdavcDubPlanCard, TheBuildFillsTheChapterListWithTheChaptersOnTheDestination) {
+    Load();
+    Record(2, kPackets);
+    hdAvcIfo* front = Front();
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(front->GetTools()->LoadPlayList(0, "00000"), 0u);
+    ASSERT_EQ(front->GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    ASSERT_EQ(front->GetTools()->AddMark(0, 0, in + 50 * 45000), 0u);
+    ASSERT_EQ(front->GetTools()->AddMark(0, 0, in + 120 * 45000), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    auto* sequence = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence());
+    AvchdDubChapterList* chapters = sequence->GetDubChapterList();
+    AvchdDubFileList* files = sequence->GetDubFileList();
+    ASSERT_NE(chapters, nullptr);
+    for (UInt16 k = 1; k <= 4; ++k) {
+        AvchdDubChapterEntry entry{};
+        entry.chapterNo = k;
+        ASSERT_NE(chapters->Add(&entry), 0);
+    }
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    const UInt16 all[] = {1, 2, 3, 4};
+    UInt32 built = 0, count = 0;
+    Dubbing().SetChapterList(chapters);
+    ASSERT_EQ(front->ExecBuildAvchdCmd(4, all, 0, nullptr, 0, nullptr, 100, &built, &count, files), 0u);
+    Dubbing().SetChapterList(nullptr);
+    EXPECT_EQ(built, 4u);
+    struct Expected {
+        UInt32 title, mark;
+        UInt64 seconds, start;
+    };
+    const Expected expected[] = {{0, 0, 50, 0}, {0, 1, 70, 50}, {0, 2, 79, 120}, {1, 0, 199, 0}};
+    for (UInt32 k = 0; k < 4; ++k) {
+        AvchdDubChapterEntry entry{};
+        ASSERT_NE(chapters->Get(k, &entry), 0);
+        EXPECT_EQ(entry.chapterNo, k + 1);
+        EXPECT_EQ(entry.dstPlayList, expected[k].title) << k;
+        EXPECT_EQ(entry.dstMark, expected[k].mark) << k;
+        EXPECT_EQ(entry.dstDuration, expected[k].seconds * 90000) << k;
+        EXPECT_EQ(entry.dstMplsDuration, expected[k].start * 90000) << k;
+    }
+    ASSERT_EQ(front->EndBuildAvchdCmd(1), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+}
+
 // The room a destination's fixed files take: its index, movie object and their backups, a
 // backup of each of its playlists and clips; on a DVD the menu besides, for no chapter too.
 TEST_F(HdavcDubPlanCard, TheMenuAreaKeepsTheFixedFilesAndADvdsMenu) {
