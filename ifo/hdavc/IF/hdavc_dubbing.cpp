@@ -47,6 +47,18 @@ void dub_keep(UInt32* first, UInt32 rc) {
     if (*first == 0) *first = rc;
 }
 
+// The IN shift (45 kHz) that puts a seamless source's first play item on the first frame
+// boundary after its first entry point, `gap` ticks after IN, less 100: whole frames of the
+// video's frame-rate code (at 90 kHz: 24000/1001, 24, 25, 50, 60000/1001, else 30000/1001 fps).
+UInt32 dub_seamless_shift(UInt32 gap, UInt8 frameRate) {
+    // Four times the frame's 90 kHz duration, a whole number for every rate.
+    const UInt64 frame4 = frameRate == 1 ? 15015 : frameRate == 2 ? 15000 : frameRate == 3 ? 14400
+                          : frameRate == 6 ? 7200 : frameRate == 7 ? 6006 : 12012;
+    const UInt64 diff = 2 * UInt64{gap} - 200;
+    const UInt64 frames = 4 * diff / frame4 + 1;
+    return static_cast<UInt32>(frames * frame4 / 8);
+}
+
 // (play item, time) order of two positions.
 bool dub_before(UInt32 itemA, UInt32 timeA, UInt32 itemB, UInt32 timeB) {
     return itemA < itemB || (itemA == itemB && timeA < timeB);
@@ -1604,16 +1616,21 @@ UInt32 hdAvcIfo_Dubbing::CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, U
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UInt32 startEp, UInt32 inTime,
-                                      UInt32 endSpn, UInt32 endEp, UInt32 outTime) {
+UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, const char* next, UInt32 startSpn, UInt32 startEp,
+                                      UInt32 inTime, UInt32 endSpn, UInt32 endEp, UInt32 outTime,
+                                      UInt8* frameRate) {
     hdAvcIfo_Clpi& clip = *mp_dubDb->GetDummyClipInfo();
     clip.SetApplicationType(source.GetApplicationType());
     clip.SetTsRecordingRate(source.GetTsRecordingRate());
+    *frameRate = 4;
     UInt32 rc = 0, index = 0;
+    // A clip that the next one follows on from names it, as the source clip did its own.
+    if (source.IsCC5() != 0 && next != nullptr) rc = DUB_LOGGED(clip.SetCC5(next));
     for (UInt32 kind = 1; kind <= 4 && rc == 0; ++kind)
         for (UInt32 k = 0; rc == 0; ++k) {
             ProgramStream stream{};
             if (source.GetStream(kind, k, &stream) != 0) break;
+            if (stream.codingType == 0x1b) *frameRate = stream.frameRate;
             rc = DUB_LOGGED(clip.AddStream(kind, &index, stream));
         }
     ProgramStreamExt video{};
@@ -1638,6 +1655,13 @@ UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UI
         (rc = DUB_LOGGED(clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size())))) != 0)
         return rc;
     clip.SetNumberOfSourcePackets(endSpn - startSpn);
+    // A copy to the source clip's end keeps its end record, which a seamless join reads.
+    ClipSeamlessRecord end{};
+    hdAvcIfo_ClpiMakerPriv* from = source.GetExtData()->GetMakerPriv();
+    hdAvcIfo_ClpiMakerPriv* to = clip.GetExtData()->GetMakerPriv();
+    if (endSpn == source.GetNumberOfSourcePackets() && from != nullptr && to != nullptr &&
+        from->GetSeamless(&end) != 0 && (rc = DUB_LOGGED(to->SetSeamless(&end, 1))) != 0)
+        return rc;
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return 0;
 }
@@ -1674,9 +1698,23 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
         if (endAligned > packets) endAligned = packets;
         ClpiParam param = hdAvcIfo_Clpi::RecordingParam(m_secondaryDevice);
         if ((rc = DUB_LOGGED(mp_dubDb->CreateDummyClipInfo(dstName, &param))) != 0) return rc;
-        rc = CopyClipInfo(clip, startSpn, startEp, item.inTime, endAligned, endEp, item.outTime);
+        char next[6] = {};
+        const bool hasNext = d + 1 < dst.GetPlayItemCount() && dst.GetClipName(d + 1, next) == 0;
+        UInt8 frameRate = 4;
+        rc = CopyClipInfo(clip, hasNext ? next : nullptr, startSpn, startEp, item.inTime, endAligned, endEp,
+                          item.outTime, &frameRate);
         EntryPointInfo first{};
         if (rc == 0) rc = DUB_LOGGED(mp_dubDb->GetDummyClipInfo()->GetEntryPointInfo(0, &first));
+        if (rc == 0 && d == 0 && source.connectionCondition == 6 && item.inTime + 100 < first.pts) {
+            // The first item of a seamless source begins at the first frame boundary, counted from
+            // its IN time, after its first entry point less 100 ticks.
+            const UInt32 shift = dub_seamless_shift(first.pts - item.inTime, frameRate);
+            PlayItemDescExt more{};
+            rc = DUB_LOGGED(dst.GetPlayItemGI(d, &item, &more));
+            item.inTime += shift;
+            if (rc == 0) rc = DUB_LOGGED(dst.SetPlayItemGI(d, &item, &more));
+            if (rc == 0) rc = DUB_LOGGED(mp_dubDb->GetDummyClipInfo()->SetStcStartTime(item.inTime, 0));
+        }
         if (rc == 0) {
             // The playlist's clips within the disc's limits.
             hdAvcIfo_Clpi& made = *mp_dubDb->GetDummyClipInfo();

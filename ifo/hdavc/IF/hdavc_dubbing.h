@@ -257,8 +257,10 @@ private:
     UInt32 CopyMarksToMpls(UInt32 sourcePi, UInt32 start, UInt32 end, UInt32 destinationPi);
     UInt32 CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 firstDestinationPi, UInt32 count, UInt32* fileCount,
                                 AvchdDubFileList* fileList, UInt32* done);
-    UInt32 CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UInt32 startEp, UInt32 inTime, UInt32 endSpn,
-                        UInt32 endEp, UInt32 outTime);
+    // The destination clip from the source's: `next` the clip that follows on from it (or
+    // none), `*frameRate` the video's frame-rate code.
+    UInt32 CopyClipInfo(hdAvcIfo_Clpi& source, const char* next, UInt32 startSpn, UInt32 startEp, UInt32 inTime,
+                        UInt32 endSpn, UInt32 endEp, UInt32 outTime, UInt8* frameRate);
     // The stop factor of source play item `p` of playlist slot 0 (its clip bound to clip slot
     // 0): its clip information missing or damaged, too fast for a DVD, its stream file missing
     // or of another length than the clip says.

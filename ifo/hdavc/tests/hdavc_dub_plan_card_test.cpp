@@ -380,6 +380,84 @@ TEST_F(HdavcDubPlanCard, TheBuildFillsTheChapterListWithTheChaptersOnTheDestinat
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
+// A destination clip keeps what joins its source clip to the next: the following clip's name,
+// the destination's next clip now.
+TEST_F(HdavcDubPlanCard, TheDestinationClipNamesTheClipThatFollowsOnFromIt) {
+    Load();
+    Record(2, 4000, 100, false);
+    hdAvcIfo* front = Front();
+    hdAvcIfo_DB& db = *front->GetDB();
+    ASSERT_EQ(db.LoadClipInfo(0, "00000"), 0u);
+    hdAvcIfo_Clpi& source = *db.GetClipInfo(0);
+    ASSERT_EQ(source.SetCC5("00001"), 0u);
+    source.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(db.FlushClipInfo(0), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    const UInt16 all[] = {1, 2};
+    UInt32 built = 0;
+    Dub(2, all, &built);
+    ASSERT_EQ(built, 2u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+    EXPECT_EQ(FsckSecond(), "");
+    Load(second.get());
+    hdAvcIfo_DB& dst = *Front()->GetDB();
+    ASSERT_EQ(dst.LoadClipInfo(0, "00000"), 0u);
+    EXPECT_NE(dst.GetClipInfo(0)->IsCC5(), 0);
+    EXPECT_EQ(std::string(dst.GetClipInfo(0)->GetFollowingClipName(), 5), "00001");
+    ASSERT_EQ(dst.LoadClipInfo(1, "00001"), 0u);
+    EXPECT_EQ(dst.GetClipInfo(1)->IsCC5(), 0) << "the source's second clip names none";
+}
+
+// The first play item of a seamless (connection condition 6) source that begins five frames
+// before its clip's first entry point begins on the destination at the first frame boundary,
+// counted from its IN time, after the entry point less 100 ticks: the entry point itself.
+TEST_F(HdavcDubPlanCard, ASeamlessSourcesFirstItemBeginsAtAFrameBoundaryNearItsFirstEntryPoint) {
+    Load();
+    Record(2, 4000, 100, false);
+    hdAvcIfo* front = Front();
+    hdAvcIfo_DB& db = *front->GetDB();
+    ASSERT_EQ(front->GetTools()->LoadPlayList(0, "00000"), 0u);
+    hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+    PlayItemDesc item{};
+    PlayItemDescExt more{};
+    ASSERT_EQ(pl.GetPlayItemGI(1, &item, &more), 0u);
+    ASSERT_EQ(db.SetClipInfo(1, "00001"), 0u);
+    ProgramStream video{};
+    ASSERT_EQ(db.GetClipInfo(1)->GetStream(1, 0, &video), 0u);
+    // Five frames at 45 kHz (whole ticks) by the video's frame-rate code.
+    const std::pair<UInt8, UInt32> frames[] = {{1, 9384}, {2, 9375}, {3, 9000}, {6, 4500}, {7, 3753}};
+    UInt32 gap = 7507;  // 29.97 frames a second
+    for (const auto& f : frames)
+        if (f.first == video.frameRate) gap = f.second;
+    const UInt32 entryPoint = item.inTime;
+    item.inTime -= gap;
+    item.connectionCondition = 6;
+    ASSERT_EQ(pl.SetPlayItemGI(1, &item, &more), 0u);
+    ASSERT_EQ(pl.ChgPlayListMarkEnt(1, entryPoint, 1, item.inTime), 0u);
+    pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(db.FlushPlayList(0), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    const UInt16 second_[] = {2};
+    UInt32 built = 0;
+    Dub(1, second_, &built);
+    ASSERT_EQ(built, 1u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+    Load(second.get());
+    hdAvcIfo_DB& dst = *Front()->GetDB();
+    ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, "00000"), 0u);
+    PlayItemDesc copied{};
+    ASSERT_EQ(dst.GetPlayList(0)->GetPlayItemGI(0, &copied), 0u);
+    EXPECT_EQ(copied.inTime, entryPoint) << "five whole frames after the old IN";
+    ASSERT_EQ(dst.LoadClipInfo(0, "00000"), 0u);
+    StcRecord stc{};
+    ASSERT_EQ(dst.GetClipInfo(0)->GetStcInfo(0, &stc), 0u);
+    EXPECT_EQ(stc.presentationStartTime, copied.inTime);
+}
+
 // The room a destination's fixed files take: its index, movie object and their backups, a
 // backup of each of its playlists and clips; on a DVD the menu besides, for no chapter too.
 TEST_F(HdavcDubPlanCard, TheMenuAreaKeepsTheFixedFilesAndADvdsMenu) {
