@@ -1,9 +1,10 @@
 // The dubbing and disc-building operations of one database: the destination medium opened
 // with its own file, configuration and version objects and closed again, the build session,
-// the build check that tells how many of the listed chapters fit a destination disc and what
-// the build will write, the count of discs a list needs, the build disable bits, the stream
-// copy of listed ranges onto the destination with its padding packets nulled, the break point
-// of an interrupted copy and the cancel flag the loops poll.
+// the build check that tells how many of the listed chapters fit a destination disc, where the
+// medium ends inside a chapter and what the build will write, the count of discs a list needs,
+// the build disable bits, the build of the destination's database, the stream copy of listed
+// ranges onto the destination with its padding packets nulled, the break point of an
+// interrupted copy and the cancel flag the loops poll.
 //
 // The check and the count of media plan the build with the dubbing database in estimate mode:
 // the same walk over the contents as the build, accounting every file it would write.
