@@ -1655,13 +1655,20 @@ UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, const char* next, U
         (rc = DUB_LOGGED(clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size())))) != 0)
         return rc;
     clip.SetNumberOfSourcePackets(endSpn - startSpn);
-    // A copy to the source clip's end keeps its end record, which a seamless join reads.
-    ClipSeamlessRecord end{};
+    // The maker data's product record and position block go along; a copy to the source clip's
+    // end keeps its end record, which a seamless join reads.
     hdAvcIfo_ClpiMakerPriv* from = source.GetExtData()->GetMakerPriv();
     hdAvcIfo_ClpiMakerPriv* to = clip.GetExtData()->GetMakerPriv();
-    if (endSpn == source.GetNumberOfSourcePackets() && from != nullptr && to != nullptr &&
-        from->GetSeamless(&end) != 0 && (rc = DUB_LOGGED(to->SetSeamless(&end, 1))) != 0)
-        return rc;
+    if (from != nullptr && to != nullptr) {
+        char product[16] = {};
+        ClipGpsRecord gps{};
+        ClipSeamlessRecord end{};
+        if (from->GetProductName(product) == 0) rc = DUB_LOGGED(to->SetProductName(product));
+        if (rc == 0 && from->GetGpsInfo(&gps) != 0) rc = DUB_LOGGED(to->SetGpsInfo(&gps, 1));
+        if (rc == 0 && endSpn == source.GetNumberOfSourcePackets() && from->GetSeamless(&end) != 0)
+            rc = DUB_LOGGED(to->SetSeamless(&end, 1));
+        if (rc != 0) return rc;
+    }
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return 0;
 }

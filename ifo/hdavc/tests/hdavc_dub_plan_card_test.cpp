@@ -380,9 +380,9 @@ TEST_F(HdavcDubPlanCard, TheBuildFillsTheChapterListWithTheChaptersOnTheDestinat
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
-// A destination clip keeps what joins its source clip to the next: the following clip's name,
-// the destination's next clip now.
-TEST_F(HdavcDubPlanCard, TheDestinationClipNamesTheClipThatFollowsOnFromIt) {
+// A destination clip keeps what joins its source clip to the next, the following clip's name
+// (the destination's next clip now), and its maker data's position block.
+TEST_F(HdavcDubPlanCard, TheDestinationClipNamesTheClipThatFollowsOnFromItAndKeepsItsPosition) {
     Load();
     Record(2, 4000, 100, false);
     hdAvcIfo* front = Front();
@@ -390,9 +390,19 @@ TEST_F(HdavcDubPlanCard, TheDestinationClipNamesTheClipThatFollowsOnFromIt) {
     ASSERT_EQ(db.LoadClipInfo(0, "00000"), 0u);
     hdAvcIfo_Clpi& source = *db.GetClipInfo(0);
     ASSERT_EQ(source.SetCC5("00001"), 0u);
+    ClipGpsRecord gps{};
+    std::memcpy(gps.latitudeRef, "N", 2);
+    gps.latitude[0] = 35;
+    gps.altitude[0] = 812;
+    ASSERT_EQ(source.GetExtData()->GetMakerPriv()->SetGpsInfo(&gps, 1), 0u);
     source.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     ASSERT_EQ(db.FlushClipInfo(0), 0u);
     ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    db.ReleaseAllClipInfo();
+    ASSERT_EQ(db.LoadClipInfo(0, "00000"), 0u);
+    ClipGpsRecord written{};
+    ASSERT_NE(db.GetClipInfo(0)->GetExtData()->GetMakerPriv()->GetGpsInfo(&written), 0u) << "the source's position";
+    db.ReleaseAllClipInfo();
 
     ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     const UInt16 all[] = {1, 2};
@@ -406,6 +416,11 @@ TEST_F(HdavcDubPlanCard, TheDestinationClipNamesTheClipThatFollowsOnFromIt) {
     ASSERT_EQ(dst.LoadClipInfo(0, "00000"), 0u);
     EXPECT_NE(dst.GetClipInfo(0)->IsCC5(), 0);
     EXPECT_EQ(std::string(dst.GetClipInfo(0)->GetFollowingClipName(), 5), "00001");
+    ClipGpsRecord kept{};
+    ASSERT_NE(dst.GetClipInfo(0)->GetExtData()->GetMakerPriv()->GetGpsInfo(&kept), 0u) << "the position block";
+    EXPECT_EQ(kept.latitude[0], 35);
+    EXPECT_EQ(kept.altitude[0], 812);
+    EXPECT_EQ(std::string(kept.latitudeRef, 1), "N");
     ASSERT_EQ(dst.LoadClipInfo(1, "00001"), 0u);
     EXPECT_EQ(dst.GetClipInfo(1)->IsCC5(), 0) << "the source's second clip names none";
 }
