@@ -473,6 +473,32 @@ TEST_F(HdavcDubPlanCard, ASeamlessSourcesFirstItemBeginsAtAFrameBoundaryNearItsF
     EXPECT_EQ(stc.presentationStartTime, copied.inTime);
 }
 
+// A DVD's plan keeps room for its menu, six chapters a page: thirteen chapters need three
+// pages of 1,024 packets more than the same plan on a hard disk, in one menu file.
+TEST_F(HdavcDubPlanCard, ADvdsPlanKeepsAMenuPageForEverySixChapters) {
+    Load();
+    Record(1, kPackets);
+    UInt32 in = 0, out = 0;
+    ASSERT_EQ(Front()->GetTools()->LoadPlayList(0, "00000"), 0u);
+    ASSERT_EQ(Front()->GetDB()->GetPlayList(0)->GetPlayItemTimes(0, &in, &out), 0u);
+    for (UInt32 k = 1; k < 13; ++k) ASSERT_EQ(Front()->GetTools()->AddMark(0, 0, in + k * 10 * 45000), 0u) << k;
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    std::vector<UInt16> chapters(13);
+    for (UInt16 k = 0; k < 13; ++k) chapters[k] = static_cast<UInt16>(k + 1);
+    Plan plans[2];
+    const UInt32 kinds[] = {kHardDisk, 0};
+    for (UInt32 n = 0; n < 2; ++n) {
+        ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kinds[n]), 0u) << kinds[n];
+        plans[n] = Check(13, chapters.data(), 1u << 30);
+        ASSERT_EQ(plans[n].rc, 0u) << kinds[n];
+        EXPECT_EQ(plans[n].built, 13u) << kinds[n];
+        ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(1, 0), 0u);
+    }
+    EXPECT_EQ(plans[1].bytes - plans[0].bytes, 3u * 1024 * 192) << "three pages";
+    EXPECT_EQ(plans[1].files, plans[0].files + 1) << "the menu file";
+    EXPECT_EQ(plans[1].totals.totalStreamSize, plans[0].totals.totalStreamSize);
+}
+
 // The room a destination's fixed files take: its index, movie object and their backups, a
 // backup of each of its playlists and clips; on a DVD the menu besides, for no chapter too.
 TEST_F(HdavcDubPlanCard, TheMenuAreaKeepsTheFixedFilesAndADvdsMenu) {
