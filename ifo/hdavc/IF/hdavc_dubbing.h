@@ -194,9 +194,6 @@ public:
                                      const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
                                      UInt32 deviceType, UInt32 mediaType, const avchd_disc_limits* limits,
                                      UInt32* required);
-    // The plan's playlists on the destination: added real playlists and titles the plan
-    // counted last.
-    UInt32 GetPlannedRealPlayLists() const { return m_RealPlayListNum; }
     // The chapters of the destination's real title `title` (1-based; 0xFFFF all of them; 0
     // beyond the titles); other categories than 0 are 0xa0810001. While loaded.
     UInt32 GetChapterCnt(UInt32 category, UInt32 title, UInt32* count);
@@ -244,7 +241,7 @@ private:
     UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry, AvchdDubFileList* fileList,
                               UInt32 firstContent, UInt32 contents);
     // Entries firstEntry.. of `list`: the last `count` chapters of the destination's last title
-    // (destination playplaylist 0), their title and mark, their durations and where each
+    // (destination playlist 0), their title and mark, their durations and where each
     // begins in the title (90 kHz).
     UInt32 FillChapterList(UInt32 firstEntry, UInt32 count, AvchdDubChapterList* list);
     UInt32 RegisterTitle(UInt16 sourceTitle);
