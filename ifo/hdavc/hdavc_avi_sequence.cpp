@@ -1704,9 +1704,13 @@ UInt32 hdAvcIfo_AVISequence::ExecBuildAvchd(UInt32 flags) {
     UInt32 rc = ListedChapters(m_dubbingContentCnt, &chapters);
     UInt32 built = 0;
     if (rc == hdavc::kOk) {
+        // The build fills in each content's chapter on the destination.
+        hdAvcIfo_Dubbing* dubbing = mp_lib->GetHdAvcIfo()->GetDubbing();
+        dubbing->SetChapterList(GetDubChapterList());
         rc = mp_lib->ExecBuildAvchd(m_dubbingContentCnt, chapters.data(), m_dubRestart.valid, &m_dubRestart.position,
                                     m_dubInterrupt.valid, &m_dubInterrupt.position, flags, &built, &m_dubbingFileCnt,
                                     GetDubFileList());
+        dubbing->SetChapterList(nullptr);
     }
     if (rc != hdavc::kOk && rc != kBuildInterrupted) avi_logged(__LINE__, rc);
     rc = ApplyBuildResult(rc, built, m_dubInterrupt.valid != 0, m_lastSkipChapter, &m_dubbingContentCnt,

@@ -596,7 +596,8 @@ UInt32 hdAvcIfo::CalcRequiredNumberOfMediaCmd(UInt32 count, const UInt16* chapte
     msg.PutStr("media_type              = ");
     msg.PutStrLn(mediaType < 3 ? kMedia[mediaType] : "UNKNOWN");
     hdavc_limits_lines(msg, limits);
-    UInt32 rc = mp_dubbing->CalcRequiredNumberOfMedia(count, chapters, dbAlign, streamAlign, limits, required);
+    UInt32 rc = mp_dubbing->CalcRequiredNumberOfMedia(count, chapters, resumeFlag, resume, dbAlign, streamAlign,
+                                                      deviceType, mediaType, limits, required);
     if (required != nullptr) hdavc_dec_line(msg, "*p_required_number = ", *required);
     return frame.End(rc);
 }

@@ -1,10 +1,12 @@
 #include "ifo/hdavc/IF/hdavc_dubbing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "ifo/hdavc/CMN/hdavc_backup.h"
@@ -43,6 +45,23 @@ constexpr UInt32 kDubPacket = 192;
 // The first error of a sequence stays.
 void dub_keep(UInt32* first, UInt32 rc) {
     if (*first == 0) *first = rc;
+}
+
+// The IN shift (45 kHz) that puts a seamless source's first play item on the first frame
+// boundary after its first entry point, `gap` ticks after IN, less 100: whole frames of the
+// video's frame-rate code (at 90 kHz: 24000/1001, 24, 25, 50, 60000/1001, else 30000/1001 fps).
+UInt32 dub_seamless_shift(UInt32 gap, UInt8 frameRate) {
+    // Four times the frame's 90 kHz duration, a whole number for every rate.
+    const UInt64 frame4 = frameRate == 1 ? 15015 : frameRate == 2 ? 15000 : frameRate == 3 ? 14400
+                          : frameRate == 6 ? 7200 : frameRate == 7 ? 6006 : 12012;
+    const UInt64 diff = 2 * UInt64{gap} - 200;
+    const UInt64 frames = 4 * diff / frame4 + 1;
+    return static_cast<UInt32>(frames * frame4 / 8);
+}
+
+// (play item, time) order of two positions.
+bool dub_before(UInt32 itemA, UInt32 timeA, UInt32 itemB, UInt32 timeB) {
+    return itemA < itemB || (itemA == itemB && timeA < timeB);
 }
 
 // A TV system's contents on the other system: 60 Hz contents for a 50 Hz camera and the reverse.
@@ -107,11 +126,6 @@ UInt32 hdAvcIfo_Dubbing::GetChapterCnt(UInt32 category, UInt32 title, UInt32* co
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::NotBuilt(UInt32 line) const {
-    hdAvcIfo_Log::LogError(kDubbingSource, line, hdavc_db::kNotSupported);
-    return hdavc_db::kNotSupported;
-}
-
 UInt32 hdAvcIfo_Dubbing::CountDestinationEntries(const char* path, UInt32* count) {
     *count = 0;
     hdAvcIfo_File& file = *mp_dstFile;
@@ -166,17 +180,44 @@ UInt32 hdAvcIfo_Dubbing::CheckBdDirectories() {
     return 0;
 }
 
-// The destination index's journal record wants the index image inside the record, which the
-// file layer does not write yet: only the sector change of a nearly full journal is done.
+// The destination's index into its journal: a base record of the index image (or, at the end
+// of a build, the build's end record with it), so that a restore finds the destination as
+// the dubbing left it. A journal that fails is marked failed; the operation goes on.
+UInt32 hdAvcIfo_Dubbing::WriteDummyIndexRecord(bool buildEnd) {
+    Backup& backup = *mp_common->mp_backup;
+    hdAvcIfo_Index* index = mp_dubDb->GetDummyIndex();
+    if (index == nullptr || !backup.IsEnable() || backup.GetError()) return 0;
+    // A destination of the source's own kind shares its journal: the record would be replayed
+    // into the source when its journal is read again.
+    if (backup.GetFile() == nullptr || mp_dstFile == nullptr ||
+        mp_dstFile->GetBackupMediaId() == mp_common->mp_file->GetBackupMediaId())
+        return 0;
+    const UInt32 n = index->GetFileLength();
+    const UInt32 status = static_cast<UInt32>(index->GetStatus()->GetStatus());
+    UInt32 rc = buildEnd ? backup.BeginBuildAvchdEnd(n, status) : backup.BeginDstIndexFile(n, status);
+    if (rc == 0 && !backup.GetError()) {
+        rc = index->Write();
+        if (rc != 0 && rc != 0xa0100002) DUB_LOGGED(backup.GetFile()->WritePackCancel());
+        if (rc == 0) rc = buildEnd ? backup.EndBuildAvchdEnd(n) : backup.EndDstIndexFile(n);
+    }
+    if (rc != 0 || backup.GetError()) {
+        DUB_LOGGED(rc);
+        backup.SetError(true);
+    }
+    return 0;
+}
+
 UInt32 hdAvcIfo_Dubbing::SaveDummyIndexBackup() {
     Backup& backup = *mp_common->mp_backup;
     UInt32 remain = 0;
     UInt32 rc = backup.GetRemain(&remain);
     if (rc != 0) return DUB_LOGGED(rc);
     if (remain < kDubDstIndexJournalRoom) {
+        // The sector starts over; its base data holds the destination's index then.
         if (backup.ChangeSector() != 0) backup.SetError(true);
+        return 0;
     }
-    return 0;
+    return WriteDummyIndexRecord(false);
 }
 
 UInt32 hdAvcIfo_Dubbing::PrepareMerge() {
@@ -483,156 +524,580 @@ UInt32 hdAvcIfo_Dubbing::GetStreamFullPathStr(UInt32 destination, UInt32 number,
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::ChapterStreamSize(UInt32 chapter, UInt32 streamAlign, UInt64* bytes, UInt32* files) {
-    *bytes = 0;
-    *files = 0;
-    UInt16 index = 0;
-    UInt32 markNo = 0;
-    UInt32 rc = DUB_LOGGED(mp_tools->ResolveChapter(0, 0xffff, chapter, &index, &markNo));
-    char name[6] = {};
-    UInt8 type = 0;
-    if (rc == 0)
-        rc = HDAVC_DB_LOGGED(kDubbingSource,
-                             mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(index, name, &type));
-    if (rc == 0) rc = DUB_LOGGED(mp_tools->LoadPlayList(0, name));
-    if (rc == 0) rc = DUB_LOGGED(mp_db->CheckPlayListStatus(0));
-    if (rc != 0) return rc;
-    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
-    PlayListMarkDesc mark{};
-    if ((rc = DUB_LOGGED(pl.GetPlayListMark(markNo, &mark))) != 0) return rc;
-    const UInt32 first = mark.playItem;
-    UInt32 end = pl.GetPlayItemCount();
-    if (markNo + 1 < pl.GetMarkCount()) {
-        if ((rc = DUB_LOGGED(pl.GetPlayListMark(markNo + 1, &mark))) != 0) return rc;
-        // A chapter that ends inside a play item copies that item's stream as well.
-        UInt32 in = 0, out = 0;
-        if ((rc = DUB_LOGGED(pl.GetPlayItemTimes(mark.playItem, &in, &out))) != 0) return rc;
-        end = mark.timeStamp > in ? mark.playItem + 1 : mark.playItem;
-        if (end <= first) end = first + 1;
+// ---- planning ----
+
+UInt32 hdAvcIfo_Dubbing::ReserveMenuArea() {
+    hdAvcIfo_Index* index = mp_dubDb->GetDummyIndex();
+    if (index == nullptr) return DUB_LOGGED(kDubWrongState);
+    hdAvcIfo_IndexExtData& ext = *index->GetExtData();
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    // The index and the movie object, then a backup of each playlist, clip and of both.
+    mp_dubDb->AddFileSize(24576, 1);
+    mp_dubDb->AddFileSize(8192, 1);
+    UInt32 rc = 0;
+    for (UInt32 i = 0; i < priv.GetPlaylistCount() && rc == 0; ++i) {
+        UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        rc = DUB_LOGGED(priv.GetEntryInfo(i, &items, &marks, &duration, &size, &highlight));
+        if (rc == 0) mp_dubDb->AddFileSize(size, 1);
     }
-    hdAvcIfo_File& file = *mp_common->mp_file;
-    const UInt64 unit = streamAlign != 0 ? streamAlign : 1;
-    char saved[hdAvcIfo_File::kCurrentDirSize] = {};
-    if ((rc = file.Getwd(saved)) != 0 || (rc = file.ChdirWithChk(file.GetStreamPath())) != 0)
-        return DUB_LOGGED(rc);
-    char last[6] = {};
-    for (UInt32 i = first; i < end && rc == 0; ++i) {
-        char clip[6] = {};
-        if ((rc = DUB_LOGGED(pl.GetClipName(i, clip))) != 0) break;
-        if (std::strcmp(clip, last) == 0) continue;  // items of one clip share its stream file
-        std::memcpy(last, clip, sizeof last);
-        char name[16] = {};
-        std::memcpy(name, clip, 5);
-        file.AppendStreamExt(name);
-        UInt64 length = 0;
-        if (file.GetFileLength(name, &length) != 0) {
-            rc = hdavc::kNotFound;
+    for (UInt32 i = 0; i < priv.GetClipCount() && rc == 0; ++i) {
+        IndexClipRecord record{};
+        rc = DUB_LOGGED(priv.GetClipEntry(i, &record));
+        if (rc == 0) mp_dubDb->AddFileSize(record.fileSize, 1);
+    }
+    if (rc != 0) return rc;
+    mp_dubDb->AddFileSize(24576, 1);
+    mp_dubDb->AddFileSize(8192, 1);
+    if (mp_dstConfig == nullptr || m_secondaryDevice != 0) return 0;
+    // A DVD's menu: six chapters a page.
+    UInt32 chapters = 0;
+    for (UInt32 i = 0; i < table.CountType1() && rc == 0; ++i) {
+        UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        rc = DUB_LOGGED(priv.GetEntryInfo(table.IndexOfType1(i), &items, &marks, &duration, &size, &highlight));
+        chapters += marks;
+    }
+    if (rc != 0) return rc;
+    const UInt32 pages = std::min<UInt32>((chapters + 5) / 6, 255);
+    mp_dubDb->DummyReservedMenuWrite(pages * hdAvcIfo_Param::GetPacketUnit() * kDubPacket);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CanMergeTitle(UInt16 sourceTitle) {
+    if (m_mergeReady != 1) return kMergeRefused;
+    IndexVideoAttr attr{};
+    if (mp_db->GetIndex()->GetExtData()->GetMakerPriv()->GetVideoAttr(sourceTitle, &attr) != 0 ||
+        std::memcmp(&attr, m_lastAttr, sizeof m_lastAttr) != 0)
+        return kMergeRefused;
+    if (m_lastStatus == hdAvcIfo_Status::kProhibitUpdate || m_lastStatus == hdAvcIfo_Status::kNotFound ||
+        m_lastStatus == hdAvcIfo_Status::kIllegalData || m_lastForeignMarks != 0)
+        return kMergeRefused;
+    if (UInt64{m_totalMark} + m_lastMarks >= 1000 || UInt64{m_totalPlayItemNum} + m_lastPlayItems >= 1000 ||
+        UInt64{m_totalEPfine} + m_lastTotals[1] > 180000 || UInt64{m_totalEPcoarse} + m_lastTotals[2] > 24576 ||
+        UInt64{m_totalClipFileSize} + m_lastTotals[0] > 0x200000)
+        return kMergeRefused;
+    if (m_RealPlayListNum == 0) return DUB_LOGGED(kDubInconsistent);
+    --m_RealPlayListNum;  // the contents go onto a playlist that is there
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::AccountMovieObjectAndIndex(UInt32 realBefore, UInt32 tableCount) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    const UInt32 added = m_RealPlayListNum > realBefore ? m_RealPlayListNum - realBefore : 0;
+    const bool virtualPlayList = m_RealPlayListNum < tableCount + added;
+    dbg.PutStr(" *** num_of_add_realplaylists = ");
+    dbg.PutDecLn(added);
+    dbg.PutStr(" *** num_of_playlists         = ");
+    dbg.PutDecLn(m_RealPlayListNum);
+    dbg.PutStr(" *** b_virtualplaylist        = ");
+    dbg.PutStrLn(virtualPlayList ? "virtual" : "no virtual");
+    mp_dubDb->DummyMovieObjectWrite(m_RealPlayListNum, virtualPlayList);
+    UInt32 rc = mp_dubDb->IsDummyIndex() != 0 ? 0 : DUB_LOGGED(kDubWrongState);
+    if (rc == 0) mp_dubDb->DummyIndexWrite(added, m_dstClipBase);
+    mp_dubDb->DummyVolumeFlush();
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::ClosePlayList(UInt32 count, UInt32 first, const UInt16* contents,
+                                       const DubbingPosition* resume, UInt32 streamAlign,
+                                       const avchd_disc_limits* limits, UInt32 threshold, DubbingPosition* interrupt,
+                                       UInt32* built, UInt32* skip, UInt32* stop) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    *built = 0;
+    *skip = 0;
+    *stop = 0;
+    if (interrupt != nullptr) *interrupt = DubbingPosition{};
+    hdAvcIfo_Index* dst = mp_dubDb->GetDummyIndex();
+    if (dst == nullptr) return DUB_LOGGED(kDubWrongState);
+    hdAvcIfo_IndexExtData& ext = *dst->GetExtData();
+    hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    m_dstClipBase = priv.GetClipCount() + priv.GetInvalidClipCount() + 1;
+    UInt32 rc = 0;
+    UInt32 chapterBase = 0;
+    for (UInt32 i = 0; i < table.CountType1() && rc == 0; ++i) {
+        UInt32 items = 0, marks = 0, size = 0, highlight = 0;
+        UInt64 duration = 0;
+        rc = DUB_LOGGED(priv.GetEntryInfo(table.IndexOfType1(i), &items, &marks, &duration, &size, &highlight));
+        chapterBase += marks;
+    }
+    if (rc != 0) return rc;
+    m_dstChapterBase = chapterBase;
+    const bool dvd = m_secondaryDevice == 0;
+    UInt32 menuPages = dvd ? std::min<UInt32>((chapterBase + 5) / 6, 255) : 0;
+    const UInt32 realBefore = table.CountType1();
+    const UInt32 tableCount = table.TitleCount();
+    m_RealPlayListNum = realBefore;
+    const UInt32 titles = dst->GetTitleCount();
+    // Room for the highlight title when the destination has none, and for a virtual title.
+    const UInt32 missing = (table.CountType2() == 0 ? 1 : 0) + 1;
+    m_totalPlayItemNum = m_totalClipFileSize = m_totalEPcoarse = m_totalEPfine = m_totalMark = m_numOfClpi = 0;
+    const bool resumed = resume != nullptr && resume->b_isValid != 0;
+    if (!resumed) m_resumeEntry = BuildContentsCacheEntry{};
+    bool mergeDecided = false, open = false;
+    UInt16 title = 0xffff;
+    auto closeOne = [&](UInt16 previous) {
+        if (!mergeDecided) {
+            mergeDecided = true;
+            dbg.PutStrLn(CanMergeTitle(previous) == 0 ? "MERGED" : "MERGE_DISABLE");
+        }
+        dbg.PutStrLn("***ClosePlayList***");
+        const std::pair<const char*, UInt32> lines[] = {
+            {"m_RealPlayListNum  = ", m_RealPlayListNum}, {"m_totalPlayItemNum = ", m_totalPlayItemNum},
+            {"m_totalMark        = ", m_totalMark},       {"m_totalEPcoarse    = ", m_totalEPcoarse},
+            {"m_totalEPfine      = ", m_totalEPfine},     {"m_totalClipFileSize= ", m_totalClipFileSize},
+            {"m_numOfClpi        = ", m_numOfClpi}};
+        for (const auto& l : lines) {
+            dbg.PutStr(l.first);
+            dbg.PutDecLn(l.second);
+        }
+        m_dstClipBase += m_numOfClpi;
+        mp_dubDb->DummyPlayListWrite(m_totalPlayItemNum, m_totalMark);
+        mp_dubDb->AddFsReserve();
+    };
+    UInt32 end = 0;  // the result that ended the walk
+    for (UInt32 i = first; i < count;) {
+        if (m_cancel != 0) {
+            end = kCancelled;
             break;
         }
-        *bytes += (length + unit - 1) / unit * unit;
-        ++*files;
+        BuildContentsCacheEntry entry{};
+        if ((end = GetContentsCacheEntry(contents[i], &entry)) != 0) break;
+        if (open && entry.playListIndex != title) {
+            closeOne(title);
+            open = false;
+            if (*built >= threshold && (end = AccountMovieObjectAndIndex(realBefore, tableCount)) != 0) break;
+        }
+        if (!open) {
+            if (missing + m_RealPlayListNum + titles >= 999) {
+                *stop |= 0x2000000;
+                end = kDiscLimit;
+                break;
+            }
+            ++m_RealPlayListNum;
+            m_totalPlayItemNum = m_totalClipFileSize = m_totalEPcoarse = m_totalEPfine = m_totalMark = m_numOfClpi =
+                0;
+            open = true;
+            title = entry.playListIndex;
+        }
+        // The burst: the next chapters of the same title, up to one that cannot be dubbed.
+        UInt32 burst = 1;
+        UInt32 lastMark = entry.markID;
+        bool stopped = entry.stop_factor != 0;
+        while (!stopped && i + burst < count) {
+            BuildContentsCacheEntry next{};
+            if ((end = GetContentsCacheEntry(contents[i + burst], &next)) != 0) break;
+            if (next.playListIndex != title || next.markID != lastMark + 1) break;
+            lastMark = next.markID;
+            stopped = next.stop_factor != 0;
+            ++burst;
+        }
+        if (end != 0) break;
+        if (dvd) {
+            const UInt32 needed = std::min<UInt32>((*built + burst + chapterBase + 5) / 6, 255);
+            if (needed > menuPages)
+                mp_dubDb->DummyReservedMenuApend((needed - menuPages) * hdAvcIfo_Param::GetPacketUnit() * kDubPacket);
+            menuPages = std::max(menuPages, needed);
+        }
+        m_resumeExtra = *built == 0 && resumed ? 1 : 0;
+        UInt32 copied = 0;
+        UInt32 bits = 0;
+        end = DummyCopyBurst(burst, i, contents, i == first ? resume : nullptr, interrupt, limits, &copied, &bits);
+        *stop |= bits;
+        if (end == kMediumFull && limits != nullptr && interrupt != nullptr && i + copied < count) {
+            // Where the medium ends inside the content that did not fit whole.
+            const DubbingPosition* from = i == first && copied == 0 ? resume : nullptr;
+            const UInt32 cut = PlanCut(contents[i + copied], from, streamAlign, *limits, interrupt);
+            if (cut != 0 && cut != kNoCutPoint) {
+                end = cut;
+                break;
+            }
+        }
+        if (end == kContentStopped) *skip = bits;
+        if (IsAcceptableResult(end)) *built += copied;
+        dbg.PutStr(" contents_index  : ");
+        dbg.PutDecLn(i);
+        dbg.PutStr(" burst_count ");
+        dbg.PutDecLn(burst);
+        dbg.PutStr(" contents_count  ");
+        dbg.PutDecLn(count);
+        if (end != 0) break;
+        i += burst;
     }
-    UInt32 back = file.Chdir(saved);
-    return rc != 0 ? rc : DUB_LOGGED(back);
+    // A full medium, a content that cannot be dubbed or a disc limit ends the plan with what fits.
+    rc = end == 0 || end == kMediumFull || end == kContentStopped || end == kDiscLimit ? 0 : end;
+    if (rc == 0) {
+        if (open) closeOne(title);
+        else mp_dubDb->DummyPlayListWrite(m_totalPlayItemNum, m_totalMark);
+        rc = AccountMovieObjectAndIndex(realBefore, tableCount);
+    }
+    if (mp_dubDb->HasDummyMovieObject() != 0) mp_dubDb->ReleaseDummyMovieObject();
+    if (mp_dubDb->IsDummyPlayList(0) != 0) mp_dubDb->ReleaseDummyPlayList(0);
+    if (mp_dubDb->IsDummyClipInfo() != 0) mp_dubDb->ReleaseDummyClipInfo();
+    return rc;
 }
 
-// The set's files and a clip information pair for each chapter, one database unit a file,
-// with the chapters' stream files.
-bool hdAvcIfo_Dubbing::Fits(const avchd_disc_limits& limits, UInt64 dbUnit, UInt32 dbFiles, UInt32 streamFiles,
-                            UInt64 streamBytes) {
-    return UInt64{dbFiles} + streamFiles <= limits.fileCount && streamBytes + dbFiles * dbUnit <= limits.totalFileSize;
-}
+// ---- the cut of a chapter where a planned medium ends ----
 
-UInt32 hdAvcIfo_Dubbing::FillDisc(UInt32 count, const UInt16* chapters, UInt32 first, UInt32 dbAlign,
-                                  UInt32 streamAlign, const avchd_disc_limits& limits, UInt32* index, UInt32* factor,
-                                  DiscFill* fill) {
-    const UInt64 dbUnit = dbAlign != 0 ? dbAlign : 1;
-    *factor = 0;
-    *fill = DiscFill{kSetFiles, 0, 0};
-    auto fits = [&](UInt32 dbFiles, UInt32 streamFiles, UInt64 streamBytes) {
-        return Fits(limits, dbUnit, dbFiles, streamFiles, streamBytes);
+UInt32 hdAvcIfo_Dubbing::AdjustInterruptTime(UInt32 mark, UInt32 p, UInt32 startTime, UInt32 candidate,
+                                             UInt32* pts) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto put = [&dbg](const char* text, UInt32 value) {
+        dbg.PutStr(text);
+        dbg.PutDecLn(value);
     };
-    if (kBuildDirs > limits.dirCount || !fits(kSetFiles, 0, 0)) {
-        *factor = kFactorNoRoomForDatabase;
+    dbg.PutStrLn("AdjustInterruptTime(");
+    put(" mark_id: ", mark);
+    put(" play_item : ", p);
+    put(" candidate_pts : ", candidate);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    UInt32 in = 0, out = 0, markPi = 0, markTime = 0, nextPi = 0, nextTime = 0;
+    UInt32 rc = DUB_LOGGED(pl.GetPlayItemTimes(p, &in, &out));
+    if (rc == 0) rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark, &markPi, &markTime));
+    if (rc == 0 && mark + 1 < pl.GetMarks()->GetEntryMarkCount()) {
+        rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark + 1, &nextPi, &nextTime));
+    } else if (rc == 0) {
+        nextPi = pl.GetPlayItemCount() - 1;
+        UInt32 lastIn = 0;
+        rc = DUB_LOGGED(pl.GetPlayItemTimes(nextPi, &lastIn, &nextTime));
+    }
+    if (rc != 0) return rc;
+    if (p < markPi || p > nextPi || (p == markPi && candidate < markTime) || (p == nextPi && candidate > nextTime))
+        return DUB_LOGGED(kDubBadArgument);
+    const UInt32 begin = std::max(in, startTime);
+    const bool markHere = p == markPi && markTime >= begin;
+    const UInt32 first = markHere ? candidate - markTime : candidate - begin;
+    const UInt32 second = (p == nextPi ? nextTime : out) - candidate;
+    put(" first__half[ duration : ", first);
+    put(" second_half[ duration : ", second);
+    // Either half at least the shortest chapter a division leaves; 3 s before a seamless join.
+    UInt32 g = hdAvcIfo_Param::GetDubSplitDuration();
+    PlayItemDesc next{};
+    if (g < 135000 && p + 1 < pl.GetPlayItemCount() && pl.GetPlayItemGI(p + 1, &next) == 0 &&
+        (next.connectionCondition == 5 || next.connectionCondition == 6))
+        g = 135000;
+    if (first < g || UInt64{first} + second < 2 * UInt64{g}) {
+        if (markHere && markTime - begin >= g && out - markTime >= g) {
+            *pts = markTime;
+        } else {
+            *pts = begin;
+            return kNoCutPoint;
+        }
+    } else if (second < g) {
+        *pts = candidate + second - g;
+    } else {
+        *pts = candidate;
+    }
+    put("PTS = ", *pts);
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::CopyEPsToMpls(UInt32 mark, UInt32 copyNum, UInt32 p, UInt32 startTime, UInt32 startSpn,
+                                       UInt32 available, UInt32* endPts, UInt32* cutSpn) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto put = [&dbg](const char* text, UInt32 value) {
+        dbg.PutStr(text);
+        dbg.PutDecLn(value);
+    };
+    dbg.PutStrLn("CopyEPsToMpls(");
+    put("copy_num : ", copyNum);
+    put("play_item : ", p);
+    put("start_SPN : ", startSpn);
+    put(" remain_SPN : ", available);
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    PlayItemDesc item{};
+    UInt32 rc = DUB_LOGGED(pl.GetPlayItemGI(p, &item));
+    char name[6] = {};
+    std::memcpy(name, item.clipName, 5);
+    if (rc == 0) rc = DUB_LOGGED(mp_db->SetClipInfo(0, name));
+    if (rc != 0) return rc;
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    const UInt32 packets = clip.GetNumberOfSourcePackets();
+    if (packets == 0) return kNoCutPoint;
+    const UInt32 target = std::min<UInt64>(UInt64{startSpn} + available, packets - 1);
+    UInt32 e = 0;
+    EntryPointInfo ep{};
+    if ((rc = DUB_LOGGED(clip.SearchEntryBySpn(target, &e))) != 0 ||
+        (rc = DUB_LOGGED(clip.GetEntryPointInfo(e, &ep))) != 0)
+        return rc;
+    put(" end_ep_index = ", e);
+    if (ep.spn <= startSpn) return kNoCutPoint;
+    hdAvcIfo_File& file = *mp_common->mp_file;
+    char stream[16] = {};
+    std::memcpy(stream, name, 5);
+    file.AppendStreamExt(stream);
+    UInt32 candidate = 0;
+    if ((rc = mp_tools->GetFullBitPtsEpStart(&file, stream, ep.spn, &candidate, nullptr)) != 0) return rc;
+    put(" candidate_end_pts = ", candidate);
+    UInt32 markPi = 0, markTime = 0;
+    if ((rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark, &markPi, &markTime))) != 0) return rc;
+    if (p == markPi && candidate <= markTime) return kNoCutPoint;
+    // The chapter of the run that holds the candidate.
+    UInt32 k = 0;
+    while (k + 1 < copyNum && mark + k + 1 < pl.GetMarks()->GetEntryMarkCount()) {
+        UInt32 nextPi = 0, nextTime = 0;
+        if ((rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark + k + 1, &nextPi, &nextTime))) != 0) return rc;
+        if (dub_before(p, candidate, nextPi, nextTime)) break;
+        ++k;
+    }
+    UInt32 pts = 0;
+    if ((rc = AdjustInterruptTime(mark + k, p, startTime, candidate, &pts)) != 0) return rc;
+    UInt32 spn = ep.spn;
+    *endPts = candidate;
+    if (pts != candidate) {
+        if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(item.refToStcId, pts, &e))) != 0 ||
+            (rc = DUB_LOGGED(clip.GetEntryPointInfo(e, &ep))) != 0)
+            return rc;
+        spn = ep.spn;
+        if ((rc = mp_tools->GetFullBitPtsEpStart(&file, stream, spn, endPts, nullptr)) != 0) return rc;
+    }
+    if (spn <= startSpn) return kNoCutPoint;
+    const UInt32 unit = m_streamUnit;
+    const UInt64 aligned = std::min<UInt64>((UInt64{spn} + unit - 1) / unit * unit, packets);
+    mp_dubDb->AddStreamFiles((aligned - startSpn) * kDubPacket, 1);
+    *cutSpn = spn;
+    put("pi_info.in_time = ", item.inTime);
+    dbg.PutStr("end_pts [");
+    dbg.PutDec(*endPts);
+    dbg.PutStrLn("]");
+    return 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::PlanCut(UInt32 content, const DubbingPosition* resume, UInt32 streamAlign,
+                                 const avchd_disc_limits& limits, DubbingPosition* interrupt) {
+    *interrupt = DubbingPosition{};
+    UInt16 title = 0;
+    UInt32 mark = 0;
+    UInt32 rc = DUB_LOGGED(mp_tools->ResolveChapter(0, 0xffff, content, &title, &mark));
+    char name[6] = {};
+    UInt8 type = 0;
+    if (rc == 0) rc = DUB_LOGGED(mp_db->GetIndex()->GetExtData()->GetTable()->GetTitleEntry(title, name, &type));
+    if (rc == 0) rc = DUB_LOGGED(mp_tools->LoadPlayList(0, name));
+    if (rc != 0) return rc;
+    hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
+    UInt32 markPi = 0, first = 0, inTime = 0, last = 0, outTime = 0;
+    rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark, &markPi, &inTime));
+    first = markPi;
+    if (rc == 0 && mark + 1 < pl.GetMarks()->GetEntryMarkCount()) {
+        rc = DUB_LOGGED(pl.GetEntryMarkPosition(mark + 1, &last, &outTime));
+    } else if (rc == 0) {
+        last = pl.GetPlayItemCount() - 1;
+        UInt32 in = 0;
+        rc = DUB_LOGGED(pl.GetPlayItemTimes(last, &in, &outTime));
+    }
+    if (rc != 0) return rc;
+    if (resume != nullptr && resume->b_isValid != 0) {
+        first += resume->PIOffset;
+        inTime = resume->time;
+    }
+    auto full = [&](const hdAvcIfo_DubDB::DatabaseEstimate& u, UInt32 moreFiles) {
+        return (mp_dstFile && mp_dstFile->IsFSMDPFullStatus()) || u.count > limits.dirCount ||
+               UInt64{u.files} + moreFiles > limits.fileCount || u.bytes > limits.totalFileSize;
+    };
+    for (UInt32 p = first; p <= last; ++p) {
+        if (m_cancel != 0) return kCancelled;
+        UInt32 in = 0, out = 0;
+        if ((rc = DUB_LOGGED(pl.GetPlayItemTimes(p, &in, &out))) != 0) return rc;
+        if (p == last && in == outTime) break;
+        const UInt32 start = p == first ? inTime : in;
+        const UInt32 end = p == last && outTime < out ? outTime : out;
+        PlayItemDesc item{};
+        if ((rc = DUB_LOGGED(pl.GetPlayItemGI(p, &item))) != 0) return rc;
+        char clipName[6] = {};
+        std::memcpy(clipName, item.clipName, 5);
+        if ((rc = DUB_LOGGED(mp_db->SetClipInfo(0, clipName))) != 0) return rc;
+        hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+        const UInt8 stc = item.refToStcId;
+        UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0, fixed = 0, variable = 0;
+        if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(stc, start, &startEp))) != 0 ||
+            (rc = GetEndEpIndex(stc, end, &endEp)) != 0 || (rc = GetStartSpn(startEp, stc, &startSpn)) != 0 ||
+            (rc = GetEndSpn(endEp, stc, &endSpn)) != 0 || (rc = GetClipInfoFixedSize(&fixed)) != 0 ||
+            (rc = GetVariableClipInfoSize(startEp, endEp, &variable)) != 0)
+            return rc;
+        const UInt32 unit = m_streamUnit;
+        startSpn = startSpn / unit * unit;
+        const UInt32 packets = clip.GetNumberOfSourcePackets();
+        const UInt32 paddingEnd = std::min((endSpn + unit - 1) / unit * unit, packets);
+        const UInt64 bytes = paddingEnd > startSpn ? UInt64{paddingEnd - startSpn} * kDubPacket : 0;
+        mp_dubDb->AddStreamFiles(bytes, 1);
+        hdAvcIfo_DubDB::DatabaseEstimate usage{};
+        mp_dubDb->GetDatabaseEstimate(&usage);
+        if (!full(usage, 0)) {
+            mp_dubDb->DummyClipInfoWrite(fixed + variable, 1);
+            ++m_totalPlayItemNum;
+            ++m_numOfClpi;
+            continue;
+        }
+        // This piece is where the medium ends: what is left of it after the reserves.
+        mp_dubDb->RemoveStreamFiles(bytes, 1);
+        mp_dubDb->GetDatabaseEstimate(&usage);
+        if (usage.bytes >= limits.totalFileSize || full(usage, 2)) return kNoCutPoint;
+        const UInt64 free = (limits.totalFileSize - usage.bytes) / kDubPacket;
+        const UInt64 reserve = streamAlign / kDubPacket + unit;
+        if (reserve >= free || free - reserve <= 5462) return kNoCutPoint;
+        UInt32 cutTime = 0, cutSpn = 0;
+        rc = CopyEPsToMpls(mark, 1, p, start, startSpn, static_cast<UInt32>(free - reserve), &cutTime, &cutSpn);
+        if (rc != 0) return rc;
+        if (p == markPi && cutTime == inTime && (resume == nullptr || resume->b_isValid == 0)) {
+            // The medium ends on the chapter's mark: nothing of the chapter goes on it.
+            const UInt32 aligned = std::min((cutSpn + unit - 1) / unit * unit, packets);
+            mp_dubDb->RemoveStreamFiles(UInt64{aligned - startSpn} * kDubPacket, 1);
+            return kNoCutPoint;
+        }
+        UInt32 cutEp = 0, cutVariable = 0;
+        if (clip.SearchEntryBySpn(cutSpn, &cutEp) == 0 && cutEp > startEp &&
+            GetVariableClipInfoSize(startEp, cutEp - 1, &cutVariable) == 0)
+            mp_dubDb->DummyClipInfoWrite(fixed + cutVariable, 1);
+        ++m_totalPlayItemNum;
+        ++m_numOfClpi;
+        *interrupt = {1, static_cast<UInt16>(p - markPi), cutTime};
         return 0;
     }
-    for (UInt32 i = first; i < count; ++i) {
-        UInt64 bytes = 0;
-        UInt32 files = 0;
-        UInt32 rc = ChapterStreamSize(chapters[i], streamAlign, &bytes, &files);
-        const bool placed = i < *index;  // counted on this disc by an earlier check
-        if (!placed && rc == hdavc::kNotFound) {
-            *factor = kFactorStreamMissing;
-            return 0;
-        }
-        if (rc != 0) return rc;
-        if (!placed && !fits(kSetFiles + kChapterDbFiles, files, bytes)) {
-            *factor = kFactorLargerThanDisc;
-            return 0;
-        }
-        if (!placed && !fits(fill->dbFiles + kChapterDbFiles, fill->streamFiles + files, fill->streamBytes + bytes))
-            return 0;  // the next disc's
-        fill->dbFiles += kChapterDbFiles;
-        fill->streamFiles += files;
-        fill->streamBytes += bytes;
-        if (!placed) *index = i + 1;
-    }
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::CheckBuildAvchd(UInt32 count, const UInt16* chapters, UInt8, const DubbingPosition*,
-                                         UInt32 dbAlign, UInt32 streamAlign, const avchd_disc_limits* limits,
-                                         UInt32* contentIndex, UInt8* interruptFlag, DubbingPosition* interrupt,
-                                         UInt32* fileCount, UInt64* buildSize, UInt32* factor,
-                                         hdAvcIfo_DubProgressInfo* progress) {
-    if (limits == nullptr || contentIndex == nullptr || factor == nullptr || (count != 0 && chapters == nullptr) ||
-        *contentIndex > count)
-        return DUB_LOGGED(hdavc_db::kBadArgument);
-    if (mp_common->mp_file->HasDfsIf() == 0 || !mp_db->HasIndex())
-        return DUB_LOGGED(hdavc_db::kNoData);
+UInt32 hdAvcIfo_Dubbing::CheckBuildAvchd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                         const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                         const avchd_disc_limits* limits, UInt32* built, UInt8* interruptFlag,
+                                         DubbingPosition* interrupt, UInt32* fileCount, UInt64* buildSize,
+                                         UInt32* factor, hdAvcIfo_DubProgressInfo* progress) {
+    if (m_state != kLoaded) return DUB_LOGGED(kDubWrongState);
+    m_singleEntry = AvchdDubFileEntry{};
+    if (count == 0 || count > hdAvcIfo_Param::GetMaxClipNum() || chapters == nullptr || limits == nullptr ||
+        built == nullptr || factor == nullptr)
+        return DUB_LOGGED(kDubBadArgument);
+    *built = 0;
+    *factor = 0;
     if (interruptFlag != nullptr) *interruptFlag = 0;
-    if (interrupt != nullptr) *interrupt = DubbingPosition{};
-    DiscFill fill{};
-    UInt32 rc = FillDisc(count, chapters, 0, dbAlign, streamAlign, *limits, contentIndex, factor, &fill);
+    DubbingPosition cut{};
+    if (mp_dubDb->IsDummyIndex() == 0 || !mp_db->HasIndex()) return DUB_LOGGED(kDubWrongState);
+    mp_db->ReleaseAllClipInfo();
+    mp_dubDb->StartEstimate(5);
+    mp_dubDb->ResetStreamEstimate();
+    mp_dubDb->SetEstimateMode(dbAlign, streamAlign);
+    avchd_disc_limits room = *limits;
+    ReserveDatabaseArea(&room, dbAlign);
+    UInt32 skip = 0, stop = 0;
+    UInt32 rc = ReserveMenuArea();
+    const DubbingPosition* from = resumeFlag != 0 && resume != nullptr && resume->b_isValid != 0 ? resume : nullptr;
+    if (rc == 0) rc = ClosePlayList(count, 0, chapters, from, streamAlign, &room, 100, &cut, built, &skip, &stop);
+    mp_dubDb->ClearEstimateMode();
+    hdAvcIfo_DubDB::DatabaseEstimate usage{};
+    hdAvcIfo_DubDB::StreamEstimate totals{};
+    mp_dubDb->GetDatabaseEstimate(&usage);
+    mp_dubDb->GetStreamEstimate(&totals);
     if (rc != 0) return rc;
-    const UInt64 dbUnit = dbAlign != 0 ? dbAlign : 1;
-    if (fileCount != nullptr) *fileCount = fill.dbFiles + fill.streamFiles;
-    if (buildSize != nullptr) *buildSize = fill.streamBytes + fill.dbFiles * dbUnit;
-    if (progress != nullptr) *progress = {fill.dbFiles * kDbFileWriteTime, fill.streamFiles, fill.streamBytes};
+    // The sequence leaves out a content it names and plans again; a medium that takes nothing
+    // at all is a prohibition.
+    *factor = skip != 0 ? skip : *built == 0 && cut.b_isValid == 0 ? (stop & 0x3000000) : 0;
+    if (interruptFlag != nullptr) *interruptFlag = cut.b_isValid;
+    if (interrupt != nullptr) *interrupt = cut;
+    if (fileCount != nullptr) *fileCount = usage.files;
+    if (buildSize != nullptr) *buildSize = usage.bytes;
+    if (progress != nullptr) *progress = {totals.weight, totals.files, totals.bytes};
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    dbg.PutStrLn("built_avchd_disc");
+    dbg.PutStr(" | dirCount = ");
+    dbg.PutDecLn(usage.count);
+    dbg.PutStr(" | fileCount = ");
+    dbg.PutDecLn(usage.files);
+    dbg.PutStr(" | totalFileSize = ");
+    dbg.PutDecLn(static_cast<UInt32>(usage.bytes));
+    dbg.PutStr("built_contents_count = ");
+    dbg.PutDecLn(*built);
+    dbg.PutStr("b_is_interrupt = ");
+    dbg.PutStrLn(cut.b_isValid != 0 ? "true" : "false");
+    dbg.PutStrLn("interrupt_position");
+    dbg.PutStr(" | b_isValid = ");
+    dbg.PutDecLn(cut.b_isValid);
+    dbg.PutStr(" | PIOffset = ");
+    dbg.PutDecLn(cut.PIOffset);
+    dbg.PutStr(" | time = ");
+    dbg.PutDecLn(cut.time);
+    dbg.PutStr("skip_factor = ");
+    dbg.PutHexLn(8, skip);
+    dbg.PutStr(" stop_factor = ");
+    dbg.PutHexLn(8, stop);
+    dbg.PutStr("Dubbing Time[msec] = ");
+    dbg.PutDecLn(totals.weight);
+    dbg.PutStr("Stream Count       = ");
+    dbg.PutDecLn(totals.files);
+    dbg.PutStr("Total Stream Size  = ");
+    dbg.PutDecLn(static_cast<UInt32>(totals.bytes));
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt32 dbAlign,
-                                                   UInt32 streamAlign, const avchd_disc_limits* limits,
-                                                   UInt32* required) {
-    if (required == nullptr || limits == nullptr || (count != 0 && chapters == nullptr))
-        return DUB_LOGGED(hdavc_db::kBadArgument);
-    *required = 0;
-    if (mp_common->mp_file->HasDfsIf() == 0 || !mp_db->HasIndex())
-        return DUB_LOGGED(hdavc_db::kNoData);
-    const UInt64 dbUnit = dbAlign != 0 ? dbAlign : 1;
-    if (kBuildDirs > limits->dirCount || !Fits(*limits, dbUnit, kSetFiles, 0, 0)) return 0;
-    // The discs filled one after the other; a chapter that cannot be dubbed is left out.
-    DiscFill fill{kSetFiles, 0, 0};
-    UInt32 discs = 0;
-    for (UInt32 i = 0; i < count; ++i) {
-        UInt64 bytes = 0;
-        UInt32 files = 0;
-        UInt32 rc = ChapterStreamSize(chapters[i], streamAlign, &bytes, &files);
-        if (rc == hdavc::kNotFound) continue;
-        if (rc != 0) return rc;
-        if (!Fits(*limits, dbUnit, kSetFiles + kChapterDbFiles, files, bytes)) continue;
-        if (!Fits(*limits, dbUnit, fill.dbFiles + kChapterDbFiles, fill.streamFiles + files, fill.streamBytes + bytes)) {
-            ++discs;
-            fill = DiscFill{kSetFiles, 0, 0};
-        }
-        fill.dbFiles += kChapterDbFiles;
-        fill.streamFiles += files;
-        fill.streamBytes += bytes;
+UInt32 hdAvcIfo_Dubbing::CheckOneMedium(UInt32 count, const UInt16* contents, const DubbingPosition* resume,
+                                        UInt32 dbAlign, UInt32 streamAlign, UInt32 fsType,
+                                        const avchd_disc_limits& limits, DubbingPosition* interrupt, UInt32* built,
+                                        UInt32* skip, UInt32* stop) {
+    m_singleEntry = AvchdDubFileEntry{};
+    UInt32 rc = mp_dubDb->IsDummyIndex() != 0 ? DUB_LOGGED(mp_dubDb->InitDummyIndex())
+                                              : DUB_LOGGED(mp_dubDb->CreateDummyIndex());
+    if (rc != 0) return rc;
+    m_mergeReady = 0;
+    // The file layer models the write-once UDF media (types 2 and 3) and the loaded medium
+    // (5); the other kinds are planned with the loaded medium's model, so that no run starts
+    // from what the one before it left in the model.
+    mp_dubDb->StartEstimate(fsType == 2 || fsType == 3 ? fsType : 5);
+    mp_dubDb->ResetStreamEstimate();
+    mp_dubDb->SetEstimateMode(dbAlign, streamAlign);
+    avchd_disc_limits room = limits;
+    ReserveDatabaseArea(&room, dbAlign);
+    rc = ClosePlayList(count, 0, contents, resume, streamAlign, &room, 100, interrupt, built, skip, stop);
+    mp_dubDb->ClearEstimateMode();
+    return rc;
+}
+
+UInt32 hdAvcIfo_Dubbing::CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                                   const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                                   UInt32 deviceType, UInt32 mediaType,
+                                                   const avchd_disc_limits* limits, UInt32* required) {
+    if (required != nullptr) *required = 0;
+    if (m_state != kLoaded) return DUB_LOGGED(kDubWrongState);
+    if (required == nullptr) return DUB_LOGGED(kDubBadArgument);
+    if (count == 0 || count > hdAvcIfo_Param::GetMaxClipNum() || chapters == nullptr || limits == nullptr)
+        return DUB_LOGGED(kDubBadArgument);
+    if (!mp_db->HasIndex()) return DUB_LOGGED(kDubWrongState);
+    mp_db->ReleaseAllClipInfo();
+    UInt32 fsType = 0;
+    switch (deviceType) {
+        case 0: fsType = mediaType == 2 ? 0 : 2; break;
+        case 4: fsType = mediaType == 2 ? 1 : 3; break;
+        case 1: case 2: case 3: case 5: fsType = 4; break;
+        default: return DUB_LOGGED(kDubBadArgument);
     }
-    if (fill.dbFiles != kSetFiles) ++discs;
-    *required = discs;
-    return 0;
+    // The contents left to place; one that cannot be dubbed, or that not even an empty medium
+    // holds, is taken out of the list.
+    std::vector<UInt16> left(chapters, chapters + count);
+    DubbingPosition from = resumeFlag != 0 && resume != nullptr ? *resume : DubbingPosition{};
+    UInt32 rc = 0;
+    UInt32 media = 0;
+    while (!left.empty() && rc == 0) {
+        DubbingPosition cut{};
+        UInt32 built = 0, skip = 0, stop = 0;
+        rc = CheckOneMedium(static_cast<UInt32>(left.size()), left.data(), from.b_isValid != 0 ? &from : nullptr,
+                            dbAlign, streamAlign, fsType, *limits, &cut, &built, &skip, &stop);
+        if (rc != 0) break;
+        if (built != 0 || cut.b_isValid != 0) ++media;
+        if (built == left.size()) break;
+        if (skip != 0 || (built == 0 && cut.b_isValid == 0)) {
+            // The content after the ones that fit is left out; the medium is tried again.
+            left.erase(left.begin() + built);
+            if (built == 0) from = DubbingPosition{};
+            if (built != 0) --media;
+            continue;
+        }
+        // The next medium takes the contents after this one's, from where this one ended.
+        left.erase(left.begin(), left.begin() + built);
+        from = cut;
+    }
+    if (mp_dubDb->IsDummyIndex() != 0) mp_dubDb->DeleteDummyIndex();
+    if (rc == 0) rc = PrepareMerge();
+    if (rc == 0) *required = media;
+    return rc;
 }
 
 UInt32 hdAvcIfo_Dubbing::CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry) {
@@ -764,10 +1229,6 @@ UInt32 hdAvcIfo_Dubbing::GetDubbingBreakPoint(const char* clip, UInt32 start, UI
 }
 
 namespace {
-// (play item, time) order of two positions.
-bool dub_before(UInt32 itemA, UInt32 timeA, UInt32 itemB, UInt32 timeB) {
-    return itemA < itemB || (itemA == itemB && timeA < timeB);
-}
 
 // Play time (45 kHz) from mark `m` to the end of the playlist: the mark's own item from the
 // mark, every whole item after it with its still time (still mode 1 seconds, mode 2 3 s).
@@ -1009,8 +1470,56 @@ UInt32 hdAvcIfo_Dubbing::RegisterTitle(UInt16 sourceTitle) {
     return rc;
 }
 
+UInt32 hdAvcIfo_Dubbing::FillChapterList(UInt32 firstEntry, UInt32 count, AvchdDubChapterList* list) {
+    if (list == nullptr || count == 0 || mp_dubDb->IsDummyPlayList(0) == 0) return 0;
+    hdAvcIfo_IndexExtData& ext = *mp_dubDb->GetDummyIndex()->GetExtData();
+    hdAvcIfo_TableOfPLs& table = *ext.GetTable();
+    if (table.CountType1() == 0) return DUB_LOGGED(0xa051001f);
+    const UInt32 title = table.CountType1() - 1;
+    const UInt16 position = table.IndexOfType1(title);
+    UInt32 items = 0, chapters = 0, size = 0, highlight = 0;
+    UInt64 duration = 0;
+    UInt32 rc = DUB_LOGGED(ext.GetMakerPriv()->GetEntryInfo(position, &items, &chapters, &duration, &size, &highlight));
+    if (rc != 0) return rc;
+    if (chapters < count) return DUB_LOGGED(kDubBadArgument);
+    hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
+    char name[6] = {};
+    UInt8 type = 0;
+    if ((rc = DUB_LOGGED(table.GetTitleEntry(position, name, &type))) != 0) return rc;
+    if (strncasecmp(name, pl.GetName(), 5) != 0) return DUB_LOGGED(kDubInconsistent);
+    const UInt32 marks = pl.GetMarks()->GetEntryMarkCount();
+    UInt32 firstIn = 0, firstOut = 0;
+    if (pl.GetPlayItemCount() == 0 || (rc = DUB_LOGGED(pl.GetPlayItemTimes(0, &firstIn, &firstOut))) != 0)
+        return rc != 0 ? rc : DUB_LOGGED(kDubInconsistent);
+    const UInt64 whole = dub_time_from_mark(pl, 0, firstIn);
+    // Play time from entry mark j to the end of the playlist.
+    auto rest = [&pl, marks](UInt32 j, UInt64* time) {
+        if (j >= marks) {
+            *time = 0;
+            return UInt32{0};
+        }
+        UInt32 item = 0, at = 0;
+        const UInt32 r = pl.GetEntryMarkPosition(j, &item, &at);
+        *time = r == 0 ? dub_time_from_mark(pl, item, at) : 0;
+        return r;
+    };
+    for (UInt32 k = 0; k < count; ++k) {
+        const UInt32 j = chapters - count + k;
+        UInt64 from = 0, to = 0;
+        if ((rc = DUB_LOGGED(rest(j, &from))) != 0 || (rc = DUB_LOGGED(rest(j + 1, &to))) != 0) return rc;
+        AvchdDubChapterEntry entry{};
+        if (list->Get(firstEntry + k, &entry) == 0) return DUB_LOGGED(kDubInconsistent);
+        entry.dstPlayList = title;
+        entry.dstMark = j;
+        entry.dstDuration = 2 * (from - to);
+        entry.dstMplsDuration = 2 * (whole - from);
+        if (list->Set(firstEntry + k, &entry) == 0) return DUB_LOGGED(kDubInconsistent);
+    }
+    return 0;
+}
+
 UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry,
-                                            AvchdDubFileList* fileList) {
+                                            AvchdDubFileList* fileList, UInt32 firstContent, UInt32 contents) {
     UInt32 rc = merge && mp_dubDb->GetDummyPlayList(0)->GetPlayItemCount() != 0 ? MergePlayLists(sourceTitle)
                                                                                    : kMergeRefused;
     if (rc == 0) {
@@ -1028,6 +1537,8 @@ UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt
     } else if (rc == kMergeRefused) {
         rc = RegisterTitle(sourceTitle);
     }
+    // The chapters of the title as the caller's list names them.
+    if (rc == 0) rc = FillChapterList(firstContent, contents, mp_chapterList);
     hdAvcIfo_Mpls& pl = *mp_dubDb->GetDummyPlayList(0);
     pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyPlayList());
@@ -1105,16 +1616,21 @@ UInt32 hdAvcIfo_Dubbing::CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, U
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UInt32 startEp, UInt32 inTime,
-                                      UInt32 endSpn, UInt32 endEp, UInt32 outTime) {
+UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, const char* next, UInt32 startSpn, UInt32 startEp,
+                                      UInt32 inTime, UInt32 endSpn, UInt32 endEp, UInt32 outTime,
+                                      UInt8* frameRate) {
     hdAvcIfo_Clpi& clip = *mp_dubDb->GetDummyClipInfo();
     clip.SetApplicationType(source.GetApplicationType());
     clip.SetTsRecordingRate(source.GetTsRecordingRate());
+    *frameRate = 4;
     UInt32 rc = 0, index = 0;
+    // A clip that the next one follows on from names it, as the source clip did its own.
+    if (source.IsCC5() != 0 && next != nullptr) rc = DUB_LOGGED(clip.SetCC5(next));
     for (UInt32 kind = 1; kind <= 4 && rc == 0; ++kind)
         for (UInt32 k = 0; rc == 0; ++k) {
             ProgramStream stream{};
             if (source.GetStream(kind, k, &stream) != 0) break;
+            if (stream.codingType == 0x1b) *frameRate = stream.frameRate;
             rc = DUB_LOGGED(clip.AddStream(kind, &index, stream));
         }
     ProgramStreamExt video{};
@@ -1139,6 +1655,20 @@ UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UI
         (rc = DUB_LOGGED(clip.AddEntryPoints(records.data(), static_cast<UInt32>(records.size())))) != 0)
         return rc;
     clip.SetNumberOfSourcePackets(endSpn - startSpn);
+    // The maker data's product record and position block go along; a copy to the source clip's
+    // end keeps its end record, which a seamless join reads.
+    hdAvcIfo_ClpiMakerPriv* from = source.GetExtData()->GetMakerPriv();
+    hdAvcIfo_ClpiMakerPriv* to = clip.GetExtData()->GetMakerPriv();
+    if (from != nullptr && to != nullptr) {
+        char product[16] = {};
+        ClipGpsRecord gps{};
+        ClipSeamlessRecord end{};
+        if (from->GetProductName(product) == 0) rc = DUB_LOGGED(to->SetProductName(product));
+        if (rc == 0 && from->GetGpsInfo(&gps) != 0) rc = DUB_LOGGED(to->SetGpsInfo(&gps, 1));
+        if (rc == 0 && endSpn == source.GetNumberOfSourcePackets() && from->GetSeamless(&end) != 0)
+            rc = DUB_LOGGED(to->SetSeamless(&end, 1));
+        if (rc != 0) return rc;
+    }
     clip.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return 0;
 }
@@ -1175,9 +1705,23 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
         if (endAligned > packets) endAligned = packets;
         ClpiParam param = hdAvcIfo_Clpi::RecordingParam(m_secondaryDevice);
         if ((rc = DUB_LOGGED(mp_dubDb->CreateDummyClipInfo(dstName, &param))) != 0) return rc;
-        rc = CopyClipInfo(clip, startSpn, startEp, item.inTime, endAligned, endEp, item.outTime);
+        char next[6] = {};
+        const bool hasNext = d + 1 < dst.GetPlayItemCount() && dst.GetClipName(d + 1, next) == 0;
+        UInt8 frameRate = 4;
+        rc = CopyClipInfo(clip, hasNext ? next : nullptr, startSpn, startEp, item.inTime, endAligned, endEp,
+                          item.outTime, &frameRate);
         EntryPointInfo first{};
         if (rc == 0) rc = DUB_LOGGED(mp_dubDb->GetDummyClipInfo()->GetEntryPointInfo(0, &first));
+        if (rc == 0 && d == 0 && source.connectionCondition == 6 && item.inTime + 100 < first.pts) {
+            // The first item of a seamless source begins at the first frame boundary, counted from
+            // its IN time, after its first entry point less 100 ticks.
+            const UInt32 shift = dub_seamless_shift(first.pts - item.inTime, frameRate);
+            PlayItemDescExt more{};
+            rc = DUB_LOGGED(dst.GetPlayItemGI(d, &item, &more));
+            item.inTime += shift;
+            if (rc == 0) rc = DUB_LOGGED(dst.SetPlayItemGI(d, &item, &more));
+            if (rc == 0) rc = DUB_LOGGED(mp_dubDb->GetDummyClipInfo()->SetStcStartTime(item.inTime, 0));
+        }
         if (rc == 0) {
             // The playlist's clips within the disc's limits.
             hdAvcIfo_Clpi& made = *mp_dubDb->GetDummyClipInfo();
@@ -1729,6 +2273,7 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
     UInt32 rc = 0;
     bool open = false, first = true;  // merging is tried for the first playlist only
     UInt16 title = 0xffff;
+    UInt32 playListFirst = 0, placed = 0;  // the list position of the playlist's first content, its chapters
     for (UInt32 i = 0; i < count && rc == 0;) {
         if (m_cancel != 0) {
             rc = kCancelled;
@@ -1740,7 +2285,7 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
         if (at != title) {
             if (open) {
                 open = false;
-                if ((rc = ClosePlayListBuilt(title, first, 0, fileList)) != 0) break;
+                if ((rc = ClosePlayListBuilt(title, first, 0, fileList, playListFirst, placed)) != 0) break;
                 first = false;
                 if (*built >= 100 && *built >= minBuildMarkCount) {
                     rc = kBuildThreshold;
@@ -1756,6 +2301,8 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
             if ((rc = CreateDestinationPlayList()) != 0) break;
             open = true;
             title = at;
+            playListFirst = i;
+            placed = 0;
         }
         // The burst: the following contents of the same title with the next chapters.
         UInt32 burst = 1;
@@ -1771,13 +2318,15 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
         rc = CopyChaptersToMpls(mark, burst, i == 0 ? resume : nullptr, i + burst == count ? interrupt : nullptr,
                                 fileCount, fileList, &copied);
         *built += copied;
+        // A content cut where the medium ends has its chapter here too.
+        placed += copied + (rc == 0 && i + burst == count && interrupt != nullptr && copied < burst ? 1 : 0);
         if (rc != 0) break;
         i += burst;
     }
     // A content that cannot be dubbed or a disc limit ends the build with what it built.
     const bool stopped = rc == kBuildThreshold || (rc != 0 && IsAcceptableResult(rc));
     if (open) {
-        UInt32 closed = ClosePlayListBuilt(title, first, 0, fileList);
+        UInt32 closed = ClosePlayListBuilt(title, first, 0, fileList, playListFirst, placed);
         if (rc == 0) rc = closed;
     }
     if (rc != 0 && !stopped) return rc;
@@ -1821,6 +2370,13 @@ UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UI
     backup.SetFile(mp_common->mp_file);
     rc = BuildAvchd(count, contents, from, to, minBuildMarkCount, built, fileCount, fileList);
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    if (rc == 0) dbg.PutStrLn(" #### Complete Dubbing Progress ()");
+    if (rc == 0 || rc == kBuildThreshold) {
+        // The built destination index into the destination's journal.
+        backup.SetFile(mp_dstFile.get());
+        WriteDummyIndexRecord(true);
+        backup.SetFile(mp_common->mp_file);
+    }
     dbg.PutStr("stream_copy_count = ");
     dbg.PutDecLn(*fileCount);
     return rc;

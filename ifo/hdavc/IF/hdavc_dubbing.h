@@ -1,15 +1,13 @@
 // The dubbing and disc-building operations of one database: the destination medium opened
 // with its own file, configuration and version objects and closed again, the build session,
-// the build check that tells how many of the listed chapters fit a destination disc and what
-// the build will write, the count of discs a list needs, the build disable bits, the stream
-// copy of listed ranges onto the destination with its padding packets nulled, the break point
-// of an interrupted copy and the cancel flag the loops poll.
+// the build check that tells how many of the listed chapters fit a destination disc, where the
+// medium ends inside a chapter and what the build will write, the count of discs a list needs,
+// the build disable bits, the build of the destination's database, the stream copy of listed
+// ranges onto the destination with its padding packets nulled, the break point of an
+// interrupted copy and the cancel flag the loops poll.
 //
-// The destination's own database is not built here: the build's execution and the repair of
-// an interrupted dubbing's end answer 0xa0100001. The check works from the source medium
-// alone: a chapter's stream files are the clips its play items name, a chapter fits while
-// the files and bytes of the chapters before it and the database leave room in the disc
-// limits.
+// The check and the count of media plan the build with the dubbing database in estimate mode:
+// the same walk over the contents as the build, accounting every file it would write.
 #pragma once
 
 #include <memory>
@@ -79,16 +77,6 @@ public:
     static bool IsAcceptableResult(UInt32 rc) {
         return rc == 0 || rc == kContentStopped || rc == kMediumFull || rc == kDiscLimit;
     }
-
-    // Prohibition factors of the build check (the sequences classify them).
-    static constexpr UInt32 kFactorStreamMissing = 0x10;   // a stream file of the chapter cannot be read
-    static constexpr UInt32 kFactorLargerThanDisc = 0x20;  // the chapter alone exceeds the disc
-    static constexpr UInt32 kFactorNoRoomForDatabase = 0x2000000;  // not even the database fits
-    // Destination directories, and the files and database files of the set and of a chapter.
-    static constexpr UInt32 kBuildDirs = 7;
-    static constexpr UInt32 kSetFiles = 6;      // index, movie object, playlist, each with its backup
-    static constexpr UInt32 kChapterDbFiles = 2;  // clip information and its backup
-    static constexpr UInt32 kDbFileWriteTime = 100;  // ms a database file
 
     // The destination medium (device kinds 0 DVD, 1 HDD, 2 memory card, 3 internal memory, 4
     // BD) with its own file, configuration and version objects; its directories are made, its
@@ -184,24 +172,35 @@ public:
                           UInt32* stop);
     // A capacity lowered by the room the database itself needs.
     static void ReserveDatabaseArea(avchd_disc_limits* limits, UInt32 alignment);
-    // From chapter `*contentIndex` of the list on: the chapters that fit, `*contentIndex`
-    // moved past them; the first chapter that cannot be dubbed at all stops it with its
-    // factor. The files and bytes the build will write are in the outputs; a chapter is not
-    // divided between discs (the interrupt position stays invalid).
+    // The room the destination's fixed database files and their backups take, and on a DVD
+    // the menu for the chapters already there, in the dubbing database's estimate.
+    UInt32 ReserveMenuArea();
+    // The plan of a build onto the loaded destination, nothing written: the listed contents
+    // (chapter numbers across the source, 1-based) that fit (`*built`), what the destination
+    // would then hold (`*fileCount` files, `*buildSize` bytes with the file system's own) and
+    // the totals of the streams. `*factor` is the stop factor of the content that ends the
+    // plan (the caller leaves it out and plans again), or, when not even the first content
+    // fits, 0x1000000 for a full medium or 0x2000000 for a disc limit. A valid resume
+    // position starts the first content there. While loaded.
     UInt32 CheckBuildAvchd(UInt32 count, const UInt16* chapters, UInt8 resumeFlag, const DubbingPosition* resume,
-                           UInt32 dbAlign, UInt32 streamAlign, const avchd_disc_limits* limits, UInt32* contentIndex,
+                           UInt32 dbAlign, UInt32 streamAlign, const avchd_disc_limits* limits, UInt32* built,
                            UInt8* interruptFlag, DubbingPosition* interrupt, UInt32* fileCount, UInt64* buildSize,
                            UInt32* factor, hdAvcIfo_DubProgressInfo* progress);
-    // The discs the chapters need, each filled as the check fills one; a chapter that
-    // cannot be dubbed is left out.
-    UInt32 CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt32 dbAlign, UInt32 streamAlign,
-                                     const avchd_disc_limits* limits, UInt32* required);
+    // The empty media of `deviceType` (0 DVD, 1 HDD, 2 card, 3 internal memory, 4 BD, 5 as
+    // 1) and `mediaType` (0 read only, 1 write once, 2 rewritable) the contents need, each
+    // planned as the check plans one; a content that cannot be dubbed, or that no empty
+    // medium holds, is left out. While loaded.
+    UInt32 CalcRequiredNumberOfMedia(UInt32 count, const UInt16* chapters, UInt8 resumeFlag,
+                                     const DubbingPosition* resume, UInt32 dbAlign, UInt32 streamAlign,
+                                     UInt32 deviceType, UInt32 mediaType, const avchd_disc_limits* limits,
+                                     UInt32* required);
     // The chapters of the destination's real title `title` (1-based; 0xFFFF all of them; 0
     // beyond the titles); other categories than 0 are 0xa0810001. While loaded.
     UInt32 GetChapterCnt(UInt32 category, UInt32 title, UInt32* count);
     void SetInfo(hdAvcIfo_Info* info) { mp_info = info; }
-    // The steps of a build on the destination: not here.
-    UInt32 NotBuilt(UInt32 line) const;
+    // The caller's chapter list of the next build: each built content's entry gets its chapter
+    // on the destination (title, mark, duration, start). None: nothing is filled.
+    void SetChapterList(AvchdDubChapterList* list) { mp_chapterList = list; }
     void SetCancelFlag() { m_cancel = 1; }
     void ClrCancelFlag() { m_cancel = 0; }
     UInt8 GetCancelFlag() const { return m_cancel; }
@@ -216,6 +215,9 @@ private:
     // The entries of directory `path` of the destination; 0xa0810005 when it is not there.
     UInt32 CountDestinationEntries(const char* path, UInt32* count);
     UInt32 SaveDummyIndexBackup();
+    // The dummy index into the journal the backup object points at: its base record, or the
+    // build's end record with `buildEnd`.
+    UInt32 WriteDummyIndexRecord(bool buildEnd);
     // The destination's index read as the dummy index (none is no error).
     UInt32 PrepareMerge();
     // The set and the journal back on the source; its index read again when nothing reloaded it.
@@ -236,7 +238,12 @@ private:
     UInt32 MergePlayLists(UInt16 sourceTitle);
     UInt32 UpdateMergedTitle();
     // `merge`: the playlist may go onto the destination's last one.
-    UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry, AvchdDubFileList* fileList);
+    UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry, AvchdDubFileList* fileList,
+                              UInt32 firstContent, UInt32 contents);
+    // Entries firstEntry.. of `list`: the last `count` chapters of the destination's last title
+    // (destination playlist 0), their title and mark, their durations and where each
+    // begins in the title (90 kHz).
+    UInt32 FillChapterList(UInt32 firstEntry, UInt32 count, AvchdDubChapterList* list);
     UInt32 RegisterTitle(UInt16 sourceTitle);
     // `*copied`: the chapters copied whole. A valid `resume` starts the first chapter inside
     // (play items after its mark's, presentation time), a valid `interrupt` ends the last one so.
@@ -248,8 +255,10 @@ private:
     UInt32 CopyMarksToMpls(UInt32 sourcePi, UInt32 start, UInt32 end, UInt32 destinationPi);
     UInt32 CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 firstDestinationPi, UInt32 count, UInt32* fileCount,
                                 AvchdDubFileList* fileList, UInt32* done);
-    UInt32 CopyClipInfo(hdAvcIfo_Clpi& source, UInt32 startSpn, UInt32 startEp, UInt32 inTime, UInt32 endSpn,
-                        UInt32 endEp, UInt32 outTime);
+    // The destination clip from the source's: `next` the clip that follows on from it (or
+    // none), `*frameRate` the video's frame-rate code.
+    UInt32 CopyClipInfo(hdAvcIfo_Clpi& source, const char* next, UInt32 startSpn, UInt32 startEp, UInt32 inTime,
+                        UInt32 endSpn, UInt32 endEp, UInt32 outTime, UInt8* frameRate);
     // The stop factor of source play item `p` of playlist slot 0 (its clip bound to clip slot
     // 0): its clip information missing or damaged, too fast for a DVD, its stream file missing
     // or of another length than the clip says.
@@ -271,27 +280,41 @@ private:
     UInt32 GetEndEpIndex(UInt8 stc, UInt32 outTime, UInt32* ep);
     // One stream-copy entry; both files are closed whatever happens.
     UInt32 CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry);
-    // The bytes (rounded to the stream unit) and stream files of chapter `chapter` of the
-    // real title set; 0xa0810005 when a stream file cannot be read.
-    UInt32 ChapterStreamSize(UInt32 chapter, UInt32 streamAlign, UInt64* bytes, UInt32* files);
-    struct DiscFill {
-        UInt32 dbFiles;
-        UInt32 streamFiles;
-        UInt64 streamBytes;
-    };
-    static bool Fits(const avchd_disc_limits& limits, UInt64 dbUnit, UInt32 dbFiles, UInt32 streamFiles,
-                     UInt64 streamBytes);
-    // One disc from chapter `first` on: the chapters before `*index` are on it already, the
-    // ones after follow while they fit; `*index` ends past the last that fits, `*factor`
-    // names a chapter that cannot be dubbed.
-    UInt32 FillDisc(UInt32 count, const UInt16* chapters, UInt32 first, UInt32 dbAlign, UInt32 streamAlign,
-                    const avchd_disc_limits& limits, UInt32* index, UInt32* factor, DiscFill* fill);
+    // The planning walk over `count` contents from list position `first`: destination
+    // playlists a source title, bursts of consecutive chapters accounted against `limits`
+    // until the medium is full, a disc limit breaks or a content cannot be dubbed (each an
+    // ordinary end, with its bits in `*stop` and the stopping content's own in `*skip`).
+    UInt32 ClosePlayList(UInt32 count, UInt32 first, const UInt16* contents, const DubbingPosition* resume,
+                         UInt32 streamAlign, const avchd_disc_limits* limits, UInt32 threshold,
+                         DubbingPosition* interrupt, UInt32* built, UInt32* skip, UInt32* stop);
+    // One planning pass on an empty medium of file-system type `fsType`.
+    UInt32 CheckOneMedium(UInt32 count, const UInt16* contents, const DubbingPosition* resume, UInt32 dbAlign,
+                          UInt32 streamAlign, UInt32 fsType, const avchd_disc_limits& limits,
+                          DubbingPosition* interrupt, UInt32* built, UInt32* skip, UInt32* stop);
+    // Where a planned medium of `limits` ends inside content `content` (from `resume` when
+    // valid): its pieces accounted up to the one that does not fit, that one cut at an entry
+    // point that leaves both halves of the chapter long enough; 0xa0f2001d when none does.
+    UInt32 PlanCut(UInt32 content, const DubbingPosition* resume, UInt32 streamAlign,
+                   const avchd_disc_limits& limits, DubbingPosition* interrupt);
+    // The cut of play item `p` (of the run of `copyNum` chapters from mark `mark`) copied from
+    // `startSpn` with `available` packets of room: its presentation time and source packet,
+    // the stream accounted.
+    UInt32 CopyEPsToMpls(UInt32 mark, UInt32 copyNum, UInt32 p, UInt32 startTime, UInt32 startSpn,
+                         UInt32 available, UInt32* endPts, UInt32* cutSpn);
+    // A candidate cut of play item `p` in chapter `mark` moved so that both halves keep the
+    // shortest length of a divided chapter; 0xa0f2001d when no cut does.
+    UInt32 AdjustInterruptTime(UInt32 mark, UInt32 p, UInt32 startTime, UInt32 candidate, UInt32* pts);
+    // Whether the plan's first playlist may go onto the destination's last one; 0xa0f20020 not.
+    UInt32 CanMergeTitle(UInt16 sourceTitle);
+    // The plan's movie object and index for `added` new real playlists, and the volume.
+    UInt32 AccountMovieObjectAndIndex(UInt32 realBefore, UInt32 tableCount);
 
     hdAvcIfo_Common* mp_common;
     hdAvcIfo_DB* mp_db;
     hdAvcIfo_DubDB* mp_dubDb;
     hdAvcIfo_DBTools* mp_tools;
     hdAvcIfo_Info* mp_info = nullptr;
+    AvchdDubChapterList* mp_chapterList = nullptr;
     std::unique_ptr<hdAvcIfo_File> mp_dstFile;
     std::unique_ptr<hdAvcIfo_Ver> mp_dstVer;
     std::unique_ptr<hdAvcIfo_Config> mp_dstConfig;
@@ -311,6 +334,7 @@ private:
     UInt32 m_totalPlayItemNum = 0;
     UInt32 m_totalMark = 0;
     UInt32 m_numOfClpi = 0;
+    UInt32 m_RealPlayListNum = 0;
     UInt32 m_dstClipBase = 0;
     UInt32 m_dstChapterBase = 0;
     UInt32 m_resumeExtra = 0;

@@ -947,8 +947,8 @@ protected:
         bool all, divide;
         UInt32 factor;
     };
-    Check CheckAgainst(UInt64 totalFileSize) {
-        const avchd_disc_limits limits = {0xffffffff, 0xffffffff, totalFileSize};
+    Check CheckAgainst(UInt64 totalFileSize, UInt32 fileCount = 0xffffffff) {
+        const avchd_disc_limits limits = {0xffffffff, fileCount, totalFileSize};
         Check c{};
         c.rc = api->CheckDubbingContents(2048, 2048, &limits, &c.all, &c.divide, &c.factor);
         return c;
@@ -958,8 +958,9 @@ protected:
     const EntryId group{0, 3, 0xffffffff};
 };
 
-// 400 packets are 76,800 bytes, 77,824 in 2,048-byte units; the database of n chapters is
-// 6 + 2n files of one unit each.
+// 400 packets are 76,800 bytes, 77,824 in 2,048-byte units. The plan writes a clip
+// information a chapter besides its stream file, and a playlist, the movie object and the
+// index: six database files of 100 ms each.
 TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesTheirTime) {
     Prepare(0);
     LoadSecond(8000000);
@@ -972,28 +973,34 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
     EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u);
     EXPECT_EQ(Sequence()->GetDubProgress().streamCount, 3u);
     EXPECT_EQ(Sequence()->GetTotalStreamSize(), 3u * 77824);
-    EXPECT_EQ(Sequence()->GetDubProgress().dbWriteTime, 1200u);
-    // B = 30,000, E = 7,089,088, N = S + 500 E / 8000 = 676,540; 1200 + 1000 + N / (E / 8) s.
-    EXPECT_EQ(DubProgress::GetTotalTime(), 2963u);
+    EXPECT_EQ(Sequence()->GetDubProgress().dbWriteTime, 600u);
+    // B = 30,000, E = 7,089,088, N = S + 500 E / 8000 = 676,540; 600 + 1000 + N / (E / 8) s.
+    EXPECT_EQ(DubProgress::GetTotalTime(), 2363u);
     UInt32 dbSeconds = 9, writeSeconds = 9, index = 9;
     ASSERT_EQ(api->GetDubbingTime(&dbSeconds, &writeSeconds, &index), 0u);
-    EXPECT_EQ(dbSeconds, 3u) << "1,200 + 1,000 ms";
+    EXPECT_EQ(dbSeconds, 2u) << "600 + 1,000 ms";
     EXPECT_EQ(writeSeconds, 1u) << "763 ms";
     EXPECT_EQ(index, 0u);
 
-    // Two of three on a disc of 200,000 bytes (three need 258,048): a divided dubbing.
+    // Two of three on a disc of 20 files: eight are kept for the database's backups, the
+    // card's own database files and their backups take eight, and each chapter's stream file
+    // must find room (a chapter takes two with its clip information).
     List(group);
-    c = CheckAgainst(200000);
+    c = CheckAgainst(1u << 30, 20);
     ASSERT_EQ(c.rc, 0u);
     EXPECT_TRUE(c.divide);
     EXPECT_TRUE(c.all) << "no chapter is cut";
     EXPECT_EQ(Sequence()->GetDubbingContentCount(), 2u);
-    EXPECT_EQ(DubProgress::GetTotalTime(), 2675u);
+    EXPECT_EQ(DubProgress::GetTotalTime(), 2175u) << "500 ms of database files";
     UInt32 required = 0;
     const UInt16 chapters[] = {1, 2, 3};
-    const avchd_disc_limits limits = {0xffffffff, 0xffffffff, 200000};
+    // Empty media of 12 files hold two chapters each (nothing of their own to keep).
+    const avchd_disc_limits limits = {0xffffffff, 12, 1u << 30};
     EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &limits, &required), 0u);
     EXPECT_EQ(required, 2u);
+    const avchd_disc_limits under = {0xffffffff, 0xffffffff, 10485760};
+    EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &under, &required), 0u);
+    EXPECT_EQ(required, 0u) << "10 MiB or less leaves no room once the database's is kept";
     const avchd_disc_limits tooSmall = {6, 0xffffffff, 1u << 30};
     EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &tooSmall, &required), 0u);
     EXPECT_EQ(required, 0u) << "seven directories do not fit six";
@@ -1005,8 +1012,8 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
     ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
     EXPECT_EQ(DubProgress::GetTotalTime(), 0xffffffffu);
     ASSERT_EQ(api->GetDubbingTime(&dbSeconds, &writeSeconds, &index), 0u);
-    EXPECT_EQ(dbSeconds, 3u);
-    EXPECT_EQ(writeSeconds, (0xffffffffu - 2200 + 999) / 1000);
+    EXPECT_EQ(dbSeconds, 2u);
+    EXPECT_EQ(writeSeconds, (0xffffffffu - 1600 + 999) / 1000);
     // An empty list has no time.
     ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
     ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
@@ -1033,11 +1040,23 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
     hdAvcIfo_DubProgressInfo info{};
     EXPECT_EQ(front->CheckBuildAvchdCmd(2, chapters, 1, &resume, 2048, 0x8000, &limits, &index, nullptr, nullptr, &files,
                                         &size, &factor, &info),
+              0xa0800001u)
+        << "the resume position lies beyond the chapter's play items: nothing of it to plan";
+    EXPECT_EQ(front->CheckBuildAvchdCmd(2, chapters, 0, &resume, 2048, 0x8000, &limits, &index, nullptr, nullptr, &files,
+                                        &size, &factor, &info),
+              0u);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(factor, 0x1000000u) << "nine directories less the eight kept for the database";
+    const avchd_disc_limits roomy = {20, 100, 0x100000000ULL + 5};
+    EXPECT_EQ(front->CheckBuildAvchdCmd(2, chapters, 0, &resume, 2048, 0x8000, &roomy, &index, nullptr, nullptr, &files,
+                                        &size, &factor, &info),
               0u);
     EXPECT_EQ(index, 2u);
     EXPECT_EQ(factor, 0u);
-    EXPECT_EQ(files, 12u) << "six set files, two a chapter and its stream";
-    EXPECT_EQ(size, 2u * 0x18000 + 10 * 2048) << "76,800 bytes are three 32 KiB units";
+    EXPECT_EQ(files, 11u) << "the four kept files, the playlist, movie object and index, two chapters of two";
+    EXPECT_EQ(size, 289280u);
+    EXPECT_EQ(info.streamCount, 2u);
+    EXPECT_EQ(info.totalStreamSize, 2u * 0x18000) << "76,800 bytes are three 32 KiB units";
     EXPECT_EQ(front->BeginBuildAvchdCmd(), 0u);
     UInt32 built = 0;
     EXPECT_EQ(front->ExecBuildAvchdCmd(2, chapters, 1, &resume, 0, nullptr, 100, &built, &files, nullptr),
@@ -1273,20 +1292,21 @@ TEST_F(HdavcAviDubCard, ACardPulledDuringAStreamCopyFailsTheCopyAndTheDubbingKee
     EXPECT_FALSE(sim::cardslot_present(sim::CardKind::Vx));
 }
 
-// Chapter 2 of 2,000 packets (385,024 bytes) cannot go onto a disc of 300,000 bytes at all.
-TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInADateGroup) {
+// Chapter 2's stream file holds 2,000 packets where its clip information says 400: the
+// chapter is not dubbed (its stop factor 0x40), whatever room the disc has.
+TEST_F(HdavcAviDubCard, AChapterOfAnotherLengthThanItsClipStopsASelectionAndIsSkippedInADateGroup) {
     Prepare(2);
     LoadSecond(8000000);
     const EntryId single{0, 3, 2};
     List(single);
-    Check c = CheckAgainst(300000);
+    Check c = CheckAgainst(1u << 30);
     ASSERT_EQ(c.rc, 0u);
     EXPECT_EQ(c.factor, 8u);
     EXPECT_FALSE(c.all);
     EXPECT_FALSE(c.divide);
 
     List(group);
-    c = CheckAgainst(300000);
+    c = CheckAgainst(1u << 30);
     ASSERT_EQ(c.rc, 0u);
     EXPECT_EQ(c.factor, 0u);
     EXPECT_TRUE(c.all);
@@ -1301,22 +1321,29 @@ TEST_F(HdavcAviDubCard, AChapterLargerThanTheDiscStopsASelectionAndIsSkippedInAD
     EXPECT_EQ(moved.skipCount, 1u) << "the chapter after the skipped one carries the count";
     UInt32 required = 9;
     const UInt16 chapters[] = {1, 2, 3};
-    const avchd_disc_limits limits = {0xffffffff, 0xffffffff, 300000};
+    const avchd_disc_limits limits = {0xffffffff, 0xffffffff, 1u << 30};
     EXPECT_EQ(Front()->CalcRequiredNumberOfMediaCmd(3, chapters, 0, nullptr, 2048, 2048, 4, 1, &limits, &required), 0u);
     EXPECT_EQ(required, 1u) << "chapters 1 and 3 on one disc, 2 on none";
 
-    // Chapter 3's stream file gone: passed as well.
+    // Chapter 3's stream file gone: passed as well once the second medium is bound again (what
+    // a chapter needs is worked out once for a medium bound).
     ASSERT_EQ(WriteStream(3, 0), 0u);
     List(group);
-    c = CheckAgainst(300000);
+    c = CheckAgainst(1u << 30);
+    ASSERT_EQ(c.rc, 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 2u);
+    ASSERT_EQ(api->UnloadSecondaryMedia(0, false), 0u);
+    LoadSecond(8000000);
+    List(group);
+    c = CheckAgainst(1u << 30);
     ASSERT_EQ(c.rc, 0u);
     EXPECT_EQ(Sequence()->GetDubbingContentCount(), 1u);
-    EXPECT_EQ(Sequence()->GetSkipContentCount(), 3u) << "the count goes on over the checks of one medium";
+    EXPECT_EQ(Sequence()->GetSkipContentCount(), 4u) << "the count goes on over the checks: 1, 1, then 2";
 
     // A cancel set first ends the check before the front end.
     List(group);
     ASSERT_EQ(api->SetCancelFlag(), 0u);
-    EXPECT_EQ(CheckAgainst(300000).rc, hdavc::kCancelled);
+    EXPECT_EQ(CheckAgainst(1u << 30).rc, hdavc::kCancelled);
     ASSERT_EQ(api->ClrCancelFlag(), 0u);
     ASSERT_EQ(api->UnloadSecondaryMedia(0, false), 0u);
     EXPECT_EQ(api->UnloadSecondaryMedia(0, false), hdavc::kNotPossible) << "none bound";
