@@ -145,6 +145,7 @@ public:
 // Plain, non-throwing allocation; every request's size is counted, whether it succeeded
 // or not. Memory is released with the ordinary delete operators.
 class CS_AviAcsr;
+class CS_AviLog;
 
 class CS_AviMem {
 public:
@@ -158,6 +159,18 @@ public:
     static uint32_t SetAgentMemory(CS_AviAcsr* accessor, uint32_t size);
     // A hook for tests: the n-th request from now (1 = the next) fails; 0 turns it off.
     static void FailNth(uint32_t n);
+
+    // The accessor's memory-mode object: its heap, the size requested for it and the log
+    // its errors go to.
+    void SetLog(CS_AviLog* log) { m_pLog = log; }
+    // Writes an error record (module 4) when a log is set, and gives the error back.
+    uint32_t ReturnError(uint32_t error, uint32_t function, uint32_t line);
+
+private:
+    uint32_t m_heapSize = 0;
+    void* m_pHeap = nullptr;
+    uint32_t m_reqSize = 0;
+    CS_AviLog* m_pLog = nullptr;
 };
 
 // ---- the accessor's helper classes (not built yet) --------------------------------------
@@ -183,6 +196,9 @@ public:
     uint32_t CheckAgentModeState(uint32_t apiCode);
     uint32_t CheckRepairerModeState(uint32_t apiCode);
     const char* GetStateStr(uint32_t state);
+
+private:
+    uint32_t m_state = NOT_INIT;
 };
 
 // The accessor's index file state: 0 UNKNOWN, 1 NORMAL, 2 NEED_FORMAT,
@@ -242,6 +258,7 @@ class CS_AviLog {
 public:
     // Device type 2 -> 201, 3 -> 202, 5 -> 203, 7 -> 206, any other -> 200.
     void SetLogId(uint32_t deviceType);
+    uint32_t GetLogId() const { return m_logId; }
     static void SetLevel(int32_t level);
     static void Open(void* debugMessageHandle);
     static void Close();
@@ -268,8 +285,18 @@ private:
     uint32_t m_logId = 200;
 };
 
+class CS_AviSetDef;
+
 class CS_AviMon {
 public:
+    // The accessors the console knows (two slots): a slot is taken in order and only the
+    // last one taken is given back.
+    static void RegistAcsr(CS_AviAcsr* accessor, CS_AviSetDef* setDef);
+    static void UnregistAcsr(const CS_AviAcsr* accessor);
+    static void ResetRegistry();
+    static uint32_t GetRegistCount();
+    static CS_AviAcsr* GetRegistAcsr(uint32_t slot);
+
     static void PrintMsg(const char* text, uint32_t value, uint8_t plainFlag);
     static void PrintError(const char* text, uint32_t value);
     static void PrintDecimal(const char* text, uint32_t value);
@@ -475,8 +502,17 @@ public:
 
 // ---- the accessor -------------------------------------------------------------------------
 
-struct CS_AviAcsrInitParam;
-class CS_AviLog;
+// What the still-camera side hands an accessor at its Init.
+struct CS_AviAcsrInitParam {
+    char prefix[16];          // the medium's root, at most 15 characters used
+    char separator;
+    const void* flashAcsr;    // the flash-info accessor, or none
+    uint16_t ownerId;
+    uint8_t contSupport[6];   // DCF, M2PS, AVCHD, LMODE, MP4-MPEG4, MP4-AVC
+    uint32_t deviceType;      // 3 memory card, 5 internal flash
+    uint8_t reserved[8];
+    uint32_t editEntryCount;
+};
 
 // A content's place within one date (or play list) of a category: both numbers 1-based.
 struct CS_AviEntryPos {
@@ -857,4 +893,36 @@ public:
         uint32_t JudgeEntry(uint32_t mode, uint32_t found, uint32_t condA, uint32_t condB, uint32_t condC,
                             uint32_t* verdict);
     };
+
+    // The find record of the accessors' existence queries, shared by all of them; its lock
+    // is made once, by the first that needs it.
+    static CS_AviFindInfo s_findInfo;
+
+private:
+    // Leaves the engine of the current mode and forgets the file's state (API code 72's
+    // steps, which the destructor runs too).
+    void LeaveMode();
+    // Gives back what Init took.
+    void ReleaseOwned();
+
+    uint32_t m_blkAccessMode = 0;  // 0 not set, 1 read only, 2 writable
+    char m_prefix[16] = {};
+    char m_separator = 0;
+    uint32_t* m_pEditEntryList = nullptr;
+    uint32_t m_editEntryCount = 0;
+    void* m_pSetSpec = nullptr;
+    uint8_t m_contSupport[6] = {};
+    CS_AviMem m_mem;
+    void* m_pEditor = nullptr;
+    void* m_pRepairer = nullptr;
+    void* m_pAgent = nullptr;
+    CS_AviSetDef* m_pSetDef = nullptr;
+    uint32_t m_deviceType = 0;
+    CS_AviFlashIf* m_pFlashIf = nullptr;
+    CS_AviStdlib m_stdlib;
+    void* m_pBkupCache = nullptr;
+    uint32_t m_bkupCacheSize = 0;
+    CS_AviMainState m_mainState;
+    CS_AviFileState m_fileState;
+    CS_AviLog* m_pLog = nullptr;
 };

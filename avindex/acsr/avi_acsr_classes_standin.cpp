@@ -5,12 +5,6 @@
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
 
-void CS_AviMainState::Init() { }
-uint32_t CS_AviMainState::GetState() { return INT_ERCD_INTERNAL; }
-void CS_AviMainState::SetState(uint32_t) { }
-uint32_t CS_AviMainState::CheckState(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviMainState::CheckNotInitModeState(uint32_t) { return INT_ERCD_INTERNAL; }
-const char* CS_AviMainState::GetStateStr(uint32_t) { return ""; }
 uint32_t CS_AviAcsrMgr::Init(const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsrMgr::Fin() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsrMgr::GetState(uint32_t*) { return INT_ERCD_INTERNAL; }
@@ -164,19 +158,8 @@ const char* CS_AviMonTable::GetParamText(uint32_t) { return ""; }
 
 
 
-uint32_t CS_AviMainState::CheckIdleModeState(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviMainState::CheckEditorModeState(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviMainState::CheckAgentModeState(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviMainState::CheckRepairerModeState(uint32_t) { return INT_ERCD_INTERNAL; }
 
-const char* CS_AviFileState::GetStateStr() const {
-    static const char* const kNames[] = {"UNKNOWN", "NORMAL", "NEED_FORMAT", "NEED_ORIGINAL_RESTORE",
-                                         "NEED_BACKUP_RESTORE"};
-    return m_state < 5 ? kNames[m_state] : "UNKNOWN";
-}
 
-uint8_t BcdUtil::BinToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) * 16 + value % 10); }
-uint8_t BcdUtil::BcdToBin(uint8_t bcd) { return static_cast<uint8_t>((bcd >> 4) * 10 + (bcd & 0x0F)); }
 
 uint32_t CS_AviMem::SetEditorMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviMem::SetRepairerMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }

@@ -331,7 +331,7 @@ TEST(AviAcsrApi, HelpersWithoutAnEngineAnswerNoneAndNeverTouchANullOutput) {
     EXPECT_EQ(exists, 0);
     EXPECT_EQ(state, 7u);
     EXPECT_EQ(acsr.GetAgentState(nullptr, nullptr), 0u);
-    EXPECT_EQ(acsr.GetLog(), nullptr);
+    EXPECT_NE(acsr.GetLog(), nullptr);
     uint32_t mode = 9;
     EXPECT_EQ(acsr.NormalizeBlkAccessMode(2, &mode), 2u);
     EXPECT_EQ(mode, 2u);
@@ -339,6 +339,6 @@ TEST(AviAcsrApi, HelpersWithoutAnEngineAnswerNoneAndNeverTouchANullOutput) {
     EXPECT_EQ(mode, 0u);
     EXPECT_EQ(acsr.ReturnError(INT_ERCD_INVALID_PARAM, 2, 1), INT_ERCD_INVALID_PARAM);
     CS_AviAcsr::ConsistencyChecker checker;
-    EXPECT_EQ(checker.JudgeEntry(0, 0, 0, 0, 0, nullptr), INT_ERCD_INTERNAL);
-    EXPECT_EQ(acsr.Dump(), INT_ERCD_INTERNAL);
+    EXPECT_EQ(checker.JudgeEntry(0, 0, 0, 0, 0, nullptr), 0u);
+    EXPECT_EQ(acsr.Dump(), CS_AviMainState::NOT_INIT);
 }

@@ -7,19 +7,12 @@
 #include <string>
 
 TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
-    CS_AviMainState objMainState;
     CS_AviAcsrMgr objAcsrMgr;
     CS_AviLog objLog;
     CS_AviFlashIf objFlashIf;
     CS_AviMilliStopWatch objMilliStopWatch;
     CS_AviMicroStopWatch objMicroStopWatch;
     CS_VxAviDscDef objSetDef;
-    objMainState.Init();
-    EXPECT_EQ(objMainState.GetState(), INT_ERCD_INTERNAL) << "CS_AviMainState::GetState";
-    objMainState.SetState({});
-    EXPECT_EQ(objMainState.CheckState({}), INT_ERCD_INTERNAL) << "CS_AviMainState::CheckState";
-    EXPECT_EQ(objMainState.CheckNotInitModeState({}), INT_ERCD_INTERNAL) << "CS_AviMainState::CheckNotInitModeState";
-    EXPECT_NE(objMainState.GetStateStr({}), nullptr) << "CS_AviMainState::GetStateStr";
     EXPECT_EQ(objAcsrMgr.Init({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::Init";
     EXPECT_EQ(objAcsrMgr.Fin(), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::Fin";
     EXPECT_EQ(objAcsrMgr.GetState({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetState";
@@ -233,7 +226,7 @@ TEST(AviAcsrClasses, TheFileStateAndTheBcdBytes) {
     EXPECT_EQ(BcdUtil::BcdToBin(0x99), 99);
     EXPECT_EQ(BcdUtil::BcdToBin(0xF9), 159) << "the sum is kept to 8 bits";
     CS_AviMainState main;
-    EXPECT_EQ(main.CheckRepairerModeState(0), INT_ERCD_INTERNAL);
+    EXPECT_EQ(main.CheckRepairerModeState(0), INT_ERCD_SEQUENCE) << "code 0 is refused in every state";
     EXPECT_EQ(CS_AviMem::SetEditorMemory(nullptr, 4096), INT_ERCD_INTERNAL);
 }
 
