@@ -253,7 +253,7 @@ public:
 
 // The binary AV-index log: fixed 24-byte records on "/dev/blog_avi". An object carries its
 // log id (200 the default); the class keeps the device and the level above which records
-// are dropped. Not built yet: every write does nothing.
+// are dropped (2 at first). Until the device is opened every write does nothing.
 class CS_AviLog {
 public:
     // Device type 2 -> 201, 3 -> 202, 5 -> 203, 7 -> 206, any other -> 200.
@@ -296,6 +296,9 @@ public:
     static void ResetRegistry();
     static uint32_t GetRegistCount();
     static CS_AviAcsr* GetRegistAcsr(uint32_t slot);
+    // The console's display mode and its echo of function calls.
+    static uint8_t m_DispFlg;
+    static uint8_t m_DispApiCall;
 
     static void PrintMsg(const char* text, uint32_t value, uint8_t plainFlag);
     static void PrintError(const char* text, uint32_t value);

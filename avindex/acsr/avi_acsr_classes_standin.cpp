@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
-#include "avindex/dscapi/avi_dsc_mon.h"
 
 uint32_t CS_AviAcsrMgr::Init(const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsrMgr::Fin() { return INT_ERCD_INTERNAL; }
@@ -26,36 +25,6 @@ uint32_t CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(uint32_t, uint8_t*, uint32_t*, 
 uint32_t CS_AviAcsrMgr::SetLog(const void*, uint32_t, uint32_t, const char*, uint32_t) { return INT_ERCD_INTERNAL; }
 void CS_AviAcsrMgr::Dump() { }
 uint32_t CS_AviAcsrMgr::DumpAll() { return INT_ERCD_INTERNAL; }
-void CS_AviLog::SetLogId(uint32_t deviceType) {
-    m_logId = deviceType == 2 ? 201 : deviceType == 3 ? 202 : deviceType == 5 ? 203 : deviceType == 7 ? 206 : 200;
-}
-void CS_AviLog::SetLevel(int32_t) {}
-void CS_AviLog::Open(void*) {}
-void CS_AviLog::Close() {}
-void CS_AviLog::WriteRecord(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const uintptr_t*) {}
-void CS_AviLog::WriteValues(uint32_t, uint32_t, uint32_t, uint32_t, const uint32_t*) {}
-void CS_AviLog::LogEvent(uint32_t, uint32_t, uint32_t, const uint32_t*) {}
-void CS_AviLog::LogText(uint32_t, uint32_t, uint32_t, const char*) {}
-void CS_AviLog::LogOwnText(uint32_t, uint32_t, const char*) {}
-void CS_AviLog::LogParam(uint32_t, uint32_t, uint32_t) {}
-void CS_AviLog::LogParamDefault(uint32_t, uint32_t, uint32_t) {}
-void CS_AviLog::LogFuncCall(uint32_t, uint32_t) {}
-void CS_AviLog::LogFuncCallDefault(uint32_t, uint32_t) {}
-void CS_AviLog::LogLibError(uint32_t, uint32_t, uint32_t, uint32_t) {}
-void CS_AviLog::LogError(uint32_t, uint32_t, uint32_t, uint32_t) {}
-void CS_AviLog::WriteInstValues(uint32_t, const CS_AviLog*, uint32_t, uint32_t, const uint32_t*) {}
-void CS_AviMon::PrintMsg(const char*, uint32_t, uint8_t) { }
-void CS_AviMon::PrintError(const char*, uint32_t) { }
-void CS_AviMon::PrintDecimal(const char*, uint32_t) { }
-void CS_AviMon::PrintDateTime(const char*, const CS_AviDateTime*) { }
-void CS_AviMon::PrintBracket(const char*, const char*) { }
-void CS_AviMon::EchoFuncCall(uint32_t, uint32_t) { }
-void CS_AviMon::EchoError(uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviMon::PutParamValue(uint32_t, uint32_t) { }
-void CS_AviMon::PutFuncError(uint32_t, uint32_t, uint32_t, uint32_t) { }
-void CS_AviMon::PutFunc(uint32_t, uint32_t) { }
-void CS_AviMon::PutFuncErrorShort(uint32_t, uint32_t, uint32_t) { }
-const char* CS_AviMon::GetParamText(uint32_t) { return ""; }
 void CS_AviFlashIf::SetFlashAcsr(const void*) { }
 void CS_AviFlashIf::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { }
 void CS_AviFlashIf::GetDifferenceDubbingInfo(uint32_t, void*) { }
@@ -151,10 +120,6 @@ void CS_AviSetDef::SetPropFileSize(uint32_t) {}
 void CS_AviSetDef::SetThumbPictFileSize(uint32_t) {}
 uint32_t CS_AviSetDef::IsRejectedIndexName(uint8_t) { return INT_ERCD_INTERNAL; }
 void CS_AviSetDef::MakeAvIndexFileId(const void*, void*) { }
-const char* CS_AviMonTable::GetFuncText(uint32_t, uint32_t) { return ""; }
-const char* CS_AviMonTable::GetErrorText(uint32_t, uint32_t) { return ""; }
-const char* CS_AviMonTable::GetIntErrText(uint32_t) { return ""; }
-const char* CS_AviMonTable::GetParamText(uint32_t) { return ""; }
 
 
 
@@ -165,35 +130,3 @@ uint32_t CS_AviMem::SetEditorMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INT
 uint32_t CS_AviMem::SetRepairerMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviMem::SetAgentMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
 void CS_AviFileIf::PrintStatus() {}
-
-// ---- the log's event write with the texts of its events ----------------------------------
-
-namespace {
-
-// The texts the private DCF index's events print (module 205, level 0), by value count.
-struct AviEventText {
-    uint32_t code;
-    uint32_t values;
-    const char* text;
-};
-constexpr uint32_t kAviModuleDcfPrivate = 205;
-constexpr AviEventText kAviEventTexts[] = {
-    {0x5292, 2, "[DcfPrvFileAcsr] Error = 0x%x , Line = %d\n"},
-    {0x5293, 2, "[DcfPrvFileAcsr] Sequence Error : apiCode = %d , m_state = %d\n"},
-    {0x5294, 1, "[DcfPrvFileAcsr] malloc Error : Line = %d\n"},
-};
-
-}  // namespace
-
-void CS_AviLog::Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t count, const uint32_t* values) {
-    if (count > 15 || (count != 0 && values == nullptr)) return;
-    if (logId == kAviModuleDcfPrivate && level == 0 && (code & 0xF000) == 0x5000 &&
-        (AviDscMon::GetMonLevel() & 0x01) != 0) {
-        for (const AviEventText& t : kAviEventTexts) {
-            if (t.code != code || t.values != count) continue;
-            if (count == 2) AviDscMon::Print(AviDscMon::kPrefixNone, 1, t.text, values[0], values[1]);
-            else AviDscMon::Print(AviDscMon::kPrefixNone, 1, t.text, values[0]);
-        }
-    }
-    WriteValues(code, logId, level, count, values);
-}

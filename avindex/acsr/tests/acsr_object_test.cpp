@@ -209,3 +209,183 @@ TEST(AviAcsrObject, TheIndexFolderIsFoundOnTheMediumAsAFolderOrAFile) {
 }
 
 }  // namespace acsr_object_test
+
+// ---- the binary log ------------------------------------------------------------------------
+
+#include "platform/posix/blog.h"
+
+namespace acsr_log_test {
+
+struct AviRecord {
+    uint16_t code;
+    uint8_t logId, level, kind, continuation;
+    uint32_t values[5];
+    std::string text;
+};
+
+// The log on a sandbox of its own, opened for one case and closed when it ends.
+class AviLogOn {
+public:
+    AviLogOn() {
+        const char* tmp = std::getenv("TMPDIR");
+        sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-log-" + std::to_string(getpid()));
+        std::filesystem::create_directories(sys::host_path("/dev", true));
+        posix::blog_install();
+        std::error_code ec;
+        std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+        CS_AviLog::SetLevel(7);
+        CS_AviLog::Open(nullptr);
+    }
+    ~AviLogOn() {
+        CS_AviLog::Close();
+        CS_AviLog::SetLevel(2);
+    }
+    std::vector<AviRecord> Records() {
+        std::vector<AviRecord> out;
+        for (const posix::BlogRecord& r : posix::blog_read_file(sys::host_path("/dev/blog_avi", true))) {
+            EXPECT_EQ(r.bytes.size(), 24u);
+            if (r.bytes.size() != 24) continue;
+            AviRecord a{};
+            a.code = static_cast<uint16_t>(r.bytes[0] | r.bytes[1] << 8);
+            a.logId = r.bytes[2];
+            a.level = r.bytes[3] >> 5;
+            a.kind = (r.bytes[3] >> 2) & 7;
+            a.continuation = r.bytes[3] & 3;
+            std::memcpy(a.values, r.bytes.data() + 4, 20);
+            a.text.assign(reinterpret_cast<const char*>(r.bytes.data() + 4), 20);
+            out.push_back(a);
+        }
+        return out;
+    }
+};
+
+TEST(AviAcsrObject, ValueGroupsTextsAndLevelsBecomeTwentyFourByteRecords) {
+    uint32_t values[15];
+    for (uint32_t i = 0; i < 15; ++i) values[i] = 100 + i;
+    struct Case {
+        uint32_t count;
+        std::vector<uint8_t> continuations;
+    };
+    const Case cases[] = {{5, {0}}, {6, {2, 1}}, {10, {2, 1}}, {11, {3, 2, 1}}, {15, {3, 2, 1}}, {0, {0}}};
+    for (const Case& c : cases) {
+        AviLogOn fresh;
+        CS_AviLog::WriteValues(4175, 202, 3, c.count, values);
+        std::vector<AviRecord> r = fresh.Records();
+        ASSERT_EQ(r.size(), c.continuations.size()) << c.count;
+        for (size_t k = 0; k < r.size(); ++k) {
+            EXPECT_EQ(r[k].code, 4175);
+            EXPECT_EQ(r[k].logId, 202);
+            EXPECT_EQ(r[k].level, 3);
+            EXPECT_EQ(r[k].kind, 0);
+            EXPECT_EQ(r[k].continuation, c.continuations[k]) << c.count << " record " << k;
+            for (uint32_t i = 0; i < 5; ++i) {
+                uint32_t at = 5 * static_cast<uint32_t>(k) + i;
+                EXPECT_EQ(r[k].values[i], at < c.count ? 100 + at : 0u) << c.count << " value " << at;
+            }
+        }
+    }
+    AviLogOn fresh;
+    CS_AviLog::WriteValues(4175, 202, 3, 16, values);
+    CS_AviLog::LogText(4189, 200, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    CS_AviLog::LogText(4189, 200, 0, "short");
+    CS_AviLog::SetLevel(3);
+    CS_AviLog log;
+    log.SetLogId(5);
+    log.LogParam(0, 42, 0x613);
+    log.LogFuncCall(1, 7);  // level 4: dropped
+    log.LogFuncCall(0, 2);
+    log.LogError(0, 2, 0x20A, 77);
+    CS_AviLog::LogLibError(7, 3, 0x8010, 12);
+    std::vector<AviRecord> r = fresh.Records();
+    ASSERT_EQ(r.size(), 6u) << "more than fifteen values are no group; a level-4 record is dropped at level 3";
+    EXPECT_EQ(r[0].kind, 1);
+    EXPECT_EQ(r[0].text, "ABCDEFGHIJKLMNOPQRST") << "twenty letters, no terminator";
+    EXPECT_EQ(r[1].text, std::string("short") + std::string(15, '\0'));
+    EXPECT_EQ(r[2].code, 4100);
+    EXPECT_EQ(r[2].logId, 203);
+    EXPECT_EQ(r[2].kind, 4);
+    EXPECT_EQ(r[2].level, 3);
+    EXPECT_EQ(r[2].values[1], 42u);
+    EXPECT_EQ(r[2].values[2], 0x613u);
+    EXPECT_EQ(r[3].code, 4101);
+    EXPECT_EQ(r[3].kind, 2);
+    EXPECT_EQ(r[3].values[1], 2u);
+    EXPECT_EQ(r[4].code, 4099);
+    EXPECT_EQ(r[4].kind, 3);
+    EXPECT_EQ(r[4].level, 0);
+    EXPECT_EQ(r[4].values[2], 0x20Au);
+    EXPECT_EQ(r[4].values[3], 77u);
+    EXPECT_EQ(r[5].code, 4098);
+    EXPECT_EQ(r[5].logId, 200);
+    EXPECT_EQ(r[5].values[0], 7u);
+    EXPECT_EQ(r[5].values[2], 0x8010u);
+    CS_AviLog other;
+    other.SetLogId(6);
+    EXPECT_EQ(other.GetLogId(), 200u) << "an SSD accessor keeps the default id";
+}
+
+TEST(AviAcsrObject, AnAccessorLogsItsInitAndItsFailuresUnderItsOwnId) {
+    AviLogOn on;
+    {
+        CS_AviAcsr acsr;
+        CS_AviAcsrInitParam p = acsr_object_test::avi_param(3);
+        ASSERT_EQ(acsr.Init(&p), 0u);
+        EXPECT_EQ(acsr.ReturnError(INT_ERCD_INVALID_PARAM, 216, 31), INT_ERCD_INVALID_PARAM);
+        CS_AviDateTime t{540, 2026, 12, 18, 5, 45, 30};
+        acsr.DumpDateTime(3, &t);
+        acsr.DumpDateTime(3, nullptr);
+    }
+    std::vector<AviRecord> r = on.Records();
+    ASSERT_EQ(r.size(), 5u) << "a null record dumps nothing";
+    EXPECT_EQ(r[0].code, 4101);
+    EXPECT_EQ(r[0].logId, 202);
+    EXPECT_EQ(r[0].values[0], 0u);
+    EXPECT_EQ(r[0].values[1], 2u);
+    EXPECT_EQ(r[1].code, 4100);
+    EXPECT_EQ(r[1].values[1], 42u);
+    EXPECT_EQ(r[1].values[2], 0x613u) << "the owner id";
+    EXPECT_EQ(r[2].code, 4099);
+    EXPECT_EQ(r[2].values[1], 216u);
+    EXPECT_EQ(r[2].values[2], INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(r[2].values[3], 31u);
+    EXPECT_EQ(r[3].code, 4177);
+    EXPECT_EQ(r[3].continuation, 2) << "seven values: two records";
+    EXPECT_EQ(r[3].values[0], 2026u);
+    EXPECT_EQ(r[3].values[4], 45u);
+    EXPECT_EQ(r[4].continuation, 1);
+    EXPECT_EQ(r[4].values[0], 30u);
+    EXPECT_EQ(r[4].values[1], 540u) << "the zone last";
+}
+
+TEST(AviAcsrObject, TheDumpShowsTheDeviceStatesPrefixAndSupportFlags) {
+    CS_AviAcsr acsr;
+    CS_AviAcsrInitParam p = acsr_object_test::avi_param(5, "ABCDEFGHIJKLMNOPQRST");
+    p.contSupport[2] = 0;
+    ASSERT_EQ(acsr.Init(&p), 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(acsr.Dump(), CS_AviMainState::IDLE);
+    std::string out = testing::internal::GetCapturedStdout();
+    for (const char* line : {"AVIndex Accesser\n", "   Device    : FLASH\n", "  Main Status: IDLE\n",
+                             "  File Status: UNKNOWN\n", "   Prefix    : ABCDEFGHIJKLMNO\n", "   Separator : /\n",
+                             "   AVCHD     : false\n", "   DCF       : true\n", "   MP4-AVC   : true\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+}
+
+TEST(AviAcsrObject, TheCodeTextsNameTheModuleAndTheNumber) {
+    EXPECT_STREQ(CS_AviMonTable::GetFuncText(7, 0x8104), "AV Index SDK::Unknown Function[0x00008104]");
+    EXPECT_STREQ(CS_AviMonTable::GetFuncText(0, 2), "CS_AviAcsr::Unknown Function[0x00000002]");
+    EXPECT_STREQ(CS_AviMonTable::GetFuncText(10, 1), "Test Error");
+    EXPECT_STREQ(CS_AviMonTable::GetFuncText(11, 1), "Unknown Function");
+    EXPECT_STREQ(CS_AviMonTable::GetErrorText(0, 0x20A), "Unknown Error Code(intErrCd)[0x020A]");
+    EXPECT_STREQ(CS_AviMonTable::GetErrorText(5, 0x1012), "Unknown Error Code(intErrCd)[0x1012]");
+    EXPECT_STREQ(CS_AviMonTable::GetErrorText(6, 0x1012), "Module 0x00000006 Unknown Error[0x00001012]");
+    EXPECT_STREQ(CS_AviMonTable::GetErrorText(10, 0x20A), "**** 0x0000020A ****");
+    EXPECT_STREQ(CS_AviMonTable::GetErrorText(9, 1), "Unknown Error");
+    EXPECT_STREQ(CS_AviMonTable::GetErrorText(12, 1), "Unknown Error");
+    EXPECT_STREQ(CS_AviMonTable::GetParamText(0), "CS_AviAcsr::Unknown Param");
+    EXPECT_STREQ(CS_AviMonTable::GetParamText(7), "AviBlk::Unknown Param");
+    EXPECT_STREQ(CS_AviMonTable::GetParamText(8), "Unknown Param");
+    EXPECT_STREQ(CS_AviMonTable::GetParamText(4), "Unknown Param");
+}
+
+}  // namespace acsr_log_test
