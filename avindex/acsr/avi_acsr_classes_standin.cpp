@@ -129,4 +129,3 @@ void CS_AviSetDef::MakeAvIndexFileId(const void*, void*) { }
 uint32_t CS_AviMem::SetEditorMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviMem::SetRepairerMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviMem::SetAgentMemory(CS_AviAcsr*, uint32_t) { return INT_ERCD_INTERNAL; }
-void CS_AviFileIf::PrintStatus() {}
