@@ -332,8 +332,8 @@ public:
 
 // The managed memory block of one accessor (a block table and a heap laid over a region the
 // manager hands in) and the string routines of the accessor. Until a region is set (state
-// 0) the memory operations refuse: null, 0. Not built yet: the region, its blocks and the
-// dump; the error word and the string routines are.
+// 0) the memory operations refuse: null, 0. The heap is a stack: a block freed below the
+// top leaves a hole that is reused only once every block above it is freed too.
 class CS_AviStdlib {
 public:
     void ResetManagedMemory(uint32_t regionSize, void* regionAddress, uint32_t blockCount);
@@ -365,8 +365,19 @@ public:
     static char* StrCat(char* destination, const char* source);
 
 private:
+    // A table entry: the block's offset in the heap and its size; size 0 is a free entry.
+    struct Block {
+        uint32_t offset;
+        uint32_t size;
+    };
     uint32_t m_state = 0;  // 1 once a region is set
     uint32_t m_error = 0;
+    Block* m_pBlockTable = nullptr;
+    Block* m_pTableTop = nullptr;  // the first entry above the highest one in use
+    uint32_t m_blockNum = 0;
+    uint8_t* m_pHeap = nullptr;
+    uint32_t m_heapSize = 0;
+    uint32_t m_remainSize = 0;
     uint32_t m_minRemainSize = 0xFFFFFFFFu;
 };
 
@@ -399,18 +410,25 @@ public:
     static uint32_t ReturnError(uint32_t error, uint32_t function, uint32_t line);
 };
 
+// Two process-wide stopwatches for the console's timed calls: the label and the elapsed
+// milliseconds (or microseconds) are printed in display mode. A Start while one runs keeps
+// its start and takes the new label; a Stop without a Start answers 0 and prints nothing.
 class CS_AviMilliStopWatch {
 public:
-    void Start(const char* labelTextOr);
-    uint32_t Stop();
-    void StartComment(const char* textOrNull);
-    void EndComment();
-    uint32_t GetStartTime();
+    static void Start(const char* labelTextOr);
+    static uint32_t Stop();
+    static void StartComment(const char* textOrNull);
+    static void EndComment();
+    static uint32_t GetStartTime();
 };
 
 class CS_AviMicroStopWatch {
 public:
-    void Start(uint32_t asAbove);
+    static void Start(const char* labelTextOr);
+    static uint32_t Stop();
+    static void StartComment(const char* textOrNull);
+    static void EndComment();
+    static uint32_t GetStartTime();
 };
 
 // A row of a medium's set table: an owner id and the AV index file id that belongs to it.

@@ -10,8 +10,6 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     CS_AviAcsrMgr objAcsrMgr;
     CS_AviLog objLog;
     CS_AviFlashIf objFlashIf;
-    CS_AviMilliStopWatch objMilliStopWatch;
-    CS_AviMicroStopWatch objMicroStopWatch;
     CS_VxAviDscDef objSetDef;
     EXPECT_EQ(objAcsrMgr.Init({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::Init";
     EXPECT_EQ(objAcsrMgr.Fin(), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::Fin";
@@ -72,12 +70,6 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     objFlashIf.GetGRecInfoCache({}, {});
     objFlashIf.GetGRecInfo({}, {});
     objFlashIf.UpdateGRecInfo({});
-    objMilliStopWatch.Start({});
-    EXPECT_EQ(objMilliStopWatch.Stop(), INT_ERCD_INTERNAL) << "CS_AviMilliStopWatch::Stop";
-    objMilliStopWatch.StartComment({});
-    objMilliStopWatch.EndComment();
-    EXPECT_EQ(objMilliStopWatch.GetStartTime(), INT_ERCD_INTERNAL) << "CS_AviMilliStopWatch::GetStartTime";
-    objMicroStopWatch.Start({});
     objSetDef.Init({});
     EXPECT_EQ(objSetDef.GetProfDef({}), nullptr) << "CS_AviSetDef::GetProfDef";
     EXPECT_EQ(objSetDef.GetProfDefKind({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetProfDefKind";

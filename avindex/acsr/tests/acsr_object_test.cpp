@@ -389,3 +389,72 @@ TEST(AviAcsrObject, TheCodeTextsNameTheModuleAndTheNumber) {
 }
 
 }  // namespace acsr_log_test
+
+// ---- the managed memory and the stopwatches -------------------------------------------------
+
+namespace acsr_stdlib_test {
+
+TEST(AviAcsrObject, TheManagedHeapIsAStackWhoseHolesGoWithTheBlockAboveThem) {
+    alignas(8) static uint8_t region[8 * 4 + 64];
+    CS_AviStdlib m;
+    EXPECT_EQ(m.Malloc(4), nullptr) << "no region yet";
+    EXPECT_EQ(m.GetRemainMemorySize(), 0u);
+    m.ResetManagedMemory(32, region, 4);
+    EXPECT_EQ(m.Malloc(4), nullptr) << "a region no larger than its table is refused";
+    m.ResetManagedMemory(33, region, 4);
+    EXPECT_EQ(m.GetRemainMemorySize(), 1u) << "one byte more: a heap of one byte";
+    m.ResetManagedMemory(sizeof region, region, 4);
+    EXPECT_EQ(m.GetRemainMemorySize(), 64u);
+    EXPECT_EQ(m.Malloc(0), nullptr) << "nothing is no block";
+    uint8_t* a = static_cast<uint8_t*>(m.Malloc(5));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, region + 32) << "the heap lies behind the table";
+    EXPECT_EQ(m.GetRemainMemorySize(), 56u) << "five bytes take eight";
+    std::memset(region + 32, 0xEE, 64 - 8 + 8);
+    uint8_t* b = static_cast<uint8_t*>(m.Calloc(5));
+    ASSERT_EQ(b, a + 8);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(b[i], 0);
+    EXPECT_EQ(b[5], 0xEE) << "only the bytes asked for are cleared";
+    uint8_t* c = static_cast<uint8_t*>(m.Malloc(8));
+    ASSERT_EQ(c, b + 8);
+    m.Free(b);
+    EXPECT_EQ(m.GetRemainMemorySize(), 40u) << "a hole below the top frees nothing yet";
+    m.Free(b);  // not a block any more: nothing changes
+    m.Free(c);
+    EXPECT_EQ(m.GetRemainMemorySize(), 56u) << "the top and the hole under it go together";
+    EXPECT_EQ(m.Malloc(4), b) << "the next block starts where the hole did";
+    EXPECT_NE(m.Malloc(4), nullptr);
+    EXPECT_NE(m.Malloc(4), nullptr);
+    EXPECT_EQ(m.Malloc(4), nullptr) << "four entries in use: the table is full";
+    EXPECT_EQ(m.GetMinRemainMemorySize(), 1u) << "the low-water mark, from the one-byte heap";
+    m.Free(region);  // the table, outside the heap: nothing changes
+    m.Free(a);
+    EXPECT_EQ(m.GetRemainMemorySize(), 44u);
+    m.ResetManagedMemory(sizeof region, region, 4);
+    EXPECT_EQ(m.GetRemainMemorySize(), 64u) << "a reset forgets the blocks";
+    EXPECT_EQ(m.GetMinRemainMemorySize(), 1u) << "but never raises the mark";
+    CS_AviStdlib fresh;
+    fresh.ResetManagedMemory(sizeof region, region, 4);
+    ASSERT_NE(fresh.Malloc(24), nullptr);
+    EXPECT_EQ(fresh.GetMinRemainMemorySize(), 40u);
+    EXPECT_EQ(m.Malloc(65), nullptr);
+}
+
+TEST(AviAcsrObject, TheStopwatchKeepsItsFirstStartAndPrintsItsLabel) {
+    EXPECT_EQ(CS_AviMilliStopWatch::Stop(), 0u) << "a Stop without a Start";
+    CS_AviMilliStopWatch::Start("first");
+    uint32_t start = CS_AviMilliStopWatch::GetStartTime();
+    sys::sleep_ns(30000000);
+    CS_AviMilliStopWatch::Start(std::string(200, 'x').c_str());
+    EXPECT_EQ(CS_AviMilliStopWatch::GetStartTime(), start) << "a running watch keeps its start";
+    sys::sleep_ns(20000000);
+    uint32_t elapsed = CS_AviMilliStopWatch::Stop();
+    EXPECT_GE(elapsed, 50u);
+    EXPECT_LT(elapsed, 1000u);
+    EXPECT_EQ(CS_AviMilliStopWatch::Stop(), 0u) << "stopped";
+    CS_AviMicroStopWatch::Start("micro");
+    sys::sleep_ns(2000000);
+    EXPECT_GE(CS_AviMicroStopWatch::Stop(), 2000u);
+}
+
+}  // namespace acsr_stdlib_test
