@@ -314,20 +314,46 @@ public:
     static const char* GetParamText(uint32_t code);
 };
 
+// The accessor's door to the facts of its index that the flash-info journal keeps: the
+// difference-dubbing records, the GRec information (its flash form: 64 bytes), the three
+// files' modification times, the update flags, the salvage and the unmount-restore
+// information. Each operation goes to the attached flash-info accessor; with none attached
+// the object keeps the same information in memory for its own life. A null argument (or a
+// half above 1): INT_ERCD_INVALID_PARAM.
 class CS_AviFlashIf {
 public:
-    void SetFlashAcsr(const void* flashInfoAccessor);
-    void ClearDifferenceDubbingInfo(uint32_t slot, uint32_t half);
-    void GetDifferenceDubbingInfo(uint32_t slot, void* record);
-    void UpdateDifferenceDubbingInfo(uint32_t slot, const void* record);
-    void GetAVIndexFileInfo(void* information);
-    void GetAVIndexFileUpdateInfo(uint8_t* updatingOriginalFlag, uint8_t* updatingBackupFlag);
-    void GetSalvageInfo(uint32_t* markType, void* information);
-    void UpdateAVIndexFileModTimeInfo(const CS_AviDateTime* threeDateTimes);
-    void GetUnmountRestoreInfo(uint8_t* initialisedFlag, CS_AviDateTime* threeDateTimes, uint32_t* value1, uint32_t* value2);
-    void GetGRecInfoCache(uint8_t* presentFlag, void* gRecRecord);
-    void GetGRecInfo(uint8_t* presentFlag, void* gRecRecord);
-    void UpdateGRecInfo(const void* gRecRecord);
+    uint32_t SetFlashAcsr(const void* flashInfoAccessor);
+    uint32_t ClearDifferenceDubbingInfo(uint32_t slot, uint32_t half);
+    uint32_t GetDifferenceDubbingInfo(uint32_t slot, void* record);
+    uint32_t UpdateDifferenceDubbingInfo(uint32_t slot, const void* record);
+    // Three date-time records, 2 bytes, three words (44 bytes).
+    uint32_t GetAVIndexFileInfo(void* information);
+    uint32_t GetAVIndexFileUpdateInfo(uint8_t* updatingOriginalFlag, uint8_t* updatingBackupFlag);
+    uint32_t GetSalvageInfo(uint32_t* markType, void* information);
+    uint32_t UpdateAVIndexFileModTimeInfo(const CS_AviDateTime* threeDateTimes);
+    uint32_t GetUnmountRestoreInfo(uint8_t* initialisedFlag, CS_AviDateTime* threeDateTimes, uint32_t* value1, uint32_t* value2);
+    uint32_t GetGRecInfoCache(uint8_t* presentFlag, void* gRecRecord);
+    uint32_t GetGRecInfo(uint8_t* presentFlag, void* gRecRecord);
+    uint32_t UpdateGRecInfo(const void* gRecRecord);
+
+    static constexpr uint32_t kDubbingSlots = 2;
+    static constexpr uint32_t kDubbingRecordSize = 224;
+    static constexpr uint32_t kDubbingHalfSize = 104;
+    static constexpr uint32_t kGRecSize = 64;
+
+private:
+    uint8_t m_bUnmountInit = 0;
+    uint8_t m_bHasGRecInfo = 0;
+    uint8_t m_grecInfo[kGRecSize] = {};
+    CS_AviDateTime m_fileModTime[3] = {};
+    uint32_t m_restoreValue1 = 1;
+    uint32_t m_restoreValue2 = 0;
+    uint32_t m_salvageType = 1;
+    uint32_t m_salvageInfo = 0;
+    uint8_t m_bUpdatingOrg = 0;
+    uint8_t m_bUpdatingBck = 0;
+    uint8_t m_dubbingInfo[kDubbingSlots][kDubbingRecordSize] = {};
+    void* m_pFlashAcsr = nullptr;
 };
 
 // The managed memory block of one accessor (a block table and a heap laid over a region the

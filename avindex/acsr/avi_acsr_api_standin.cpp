@@ -290,8 +290,6 @@ uint32_t CS_AviAcsr::IsForeignOwner(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ChangeOwnerId() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::WriteModelConfigFile(uint8_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 
-uint32_t CS_AviAcsr::QueryInfoToGRec(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GRecToQueryInfo(const void*, void*) { return INT_ERCD_INTERNAL; }
 
 // Names without an owner yet.
 uint32_t CS_AviAcsr::BeginAvcHdContentWalk() { return INT_ERCD_INTERNAL; }

@@ -25,18 +25,6 @@ uint32_t CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(uint32_t, uint8_t*, uint32_t*, 
 uint32_t CS_AviAcsrMgr::SetLog(const void*, uint32_t, uint32_t, const char*, uint32_t) { return INT_ERCD_INTERNAL; }
 void CS_AviAcsrMgr::Dump() { }
 uint32_t CS_AviAcsrMgr::DumpAll() { return INT_ERCD_INTERNAL; }
-void CS_AviFlashIf::SetFlashAcsr(const void*) { }
-void CS_AviFlashIf::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { }
-void CS_AviFlashIf::GetDifferenceDubbingInfo(uint32_t, void*) { }
-void CS_AviFlashIf::UpdateDifferenceDubbingInfo(uint32_t, const void*) { }
-void CS_AviFlashIf::GetAVIndexFileInfo(void*) { }
-void CS_AviFlashIf::GetAVIndexFileUpdateInfo(uint8_t*, uint8_t*) { }
-void CS_AviFlashIf::GetSalvageInfo(uint32_t*, void*) { }
-void CS_AviFlashIf::UpdateAVIndexFileModTimeInfo(const CS_AviDateTime*) { }
-void CS_AviFlashIf::GetUnmountRestoreInfo(uint8_t*, CS_AviDateTime*, uint32_t*, uint32_t*) { }
-void CS_AviFlashIf::GetGRecInfoCache(uint8_t*, void*) { }
-void CS_AviFlashIf::GetGRecInfo(uint8_t*, void*) { }
-void CS_AviFlashIf::UpdateGRecInfo(const void*) { }
 void* CS_AviSetDef::GetProfDef(uint32_t) { return nullptr; }
 uint32_t CS_AviSetDef::GetProfDefKind(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviSetDef::GetPropFileSize() { return INT_ERCD_INTERNAL; }

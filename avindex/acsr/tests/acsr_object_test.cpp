@@ -458,3 +458,107 @@ TEST(AviAcsrObject, TheStopwatchKeepsItsFirstStartAndPrintsItsLabel) {
 }
 
 }  // namespace acsr_stdlib_test
+
+// ---- the flash-info interface --------------------------------------------------------------
+
+#include "flashbackup/flashinfo/cs_flash_acsr.h"
+
+namespace acsr_flash_test {
+
+TEST(AviAcsrObject, WithoutAFlashInfoAccessorTheInterfaceKeepsItsFactsInMemory) {
+    CS_AviFlashIf f;
+    uint32_t type = 9, info = 9;
+    EXPECT_EQ(f.GetSalvageInfo(&type, &info), 0u);
+    EXPECT_EQ(type, 1u);
+    EXPECT_EQ(info, 0u);
+    uint8_t init = 9;
+    CS_AviDateTime times[3];
+    std::memset(times, 0x55, sizeof times);
+    uint32_t v1 = 9, v2 = 9;
+    EXPECT_EQ(f.GetUnmountRestoreInfo(&init, times, &v1, &v2), 0u);
+    EXPECT_EQ(init, 0);
+    EXPECT_EQ(times[2].year, 0);
+    EXPECT_EQ(v1, 1u);
+    EXPECT_EQ(v2, 0u);
+
+    uint8_t present = 9;
+    uint8_t grec[64], back[64];
+    EXPECT_EQ(f.GetGRecInfo(&present, back), 0u);
+    EXPECT_EQ(present, 0) << "nothing before the first update";
+    for (int i = 0; i < 64; ++i) grec[i] = static_cast<uint8_t>(i * 3);
+    EXPECT_EQ(f.UpdateGRecInfo(grec), 0u);
+    EXPECT_EQ(f.GetGRecInfoCache(&present, back), 0u);
+    EXPECT_EQ(present, 1);
+    EXPECT_EQ(0, std::memcmp(grec, back, 64));
+
+    const CS_AviDateTime set[3] = {{540, 2026, 1, 2, 3, 4, 5}, {540, 2026, 1, 2, 3, 4, 6}, {0, 2025, 12, 31, 23, 59, 58}};
+    EXPECT_EQ(f.UpdateAVIndexFileModTimeInfo(set), 0u);
+    uint8_t fileInfo[44];
+    std::memset(fileInfo, 0x77, sizeof fileInfo);
+    EXPECT_EQ(f.GetAVIndexFileInfo(fileInfo), 0u);
+    EXPECT_EQ(0, std::memcmp(fileInfo, set, 30));
+    EXPECT_EQ(fileInfo[40], 0x77) << "the words are the journal's";
+
+    uint8_t dub[224], dubBack[224];
+    for (int i = 0; i < 224; ++i) dub[i] = static_cast<uint8_t>(i + 1);
+    EXPECT_EQ(f.UpdateDifferenceDubbingInfo(1, dub), 0u);
+    EXPECT_EQ(f.ClearDifferenceDubbingInfo(1, 2), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(f.ClearDifferenceDubbingInfo(1, 0), 0u);
+    EXPECT_EQ(f.GetDifferenceDubbingInfo(1, dubBack), 0u);
+    EXPECT_EQ(0, std::memcmp(dubBack, dub, 16)) << "the key stays";
+    for (int i = 16; i < 120; ++i) EXPECT_EQ(dubBack[i], 0) << i;
+    EXPECT_EQ(0, std::memcmp(dubBack + 120, dub + 120, 104)) << "the other half stays";
+    EXPECT_EQ(f.GetDifferenceDubbingInfo(0, dubBack), 0u);
+    EXPECT_EQ(dubBack[0], 0) << "slot 0 is apart";
+    EXPECT_EQ(f.GetDifferenceDubbingInfo(2, dubBack), INT_ERCD_INVALID_PARAM);
+    uint8_t org = 9, bck = 9;
+    EXPECT_EQ(f.GetAVIndexFileUpdateInfo(&org, &bck), 0u);
+    EXPECT_EQ(org + bck, 0);
+    // Null arguments.
+    EXPECT_EQ(f.GetGRecInfo(nullptr, back), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(f.UpdateGRecInfo(nullptr), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(f.GetSalvageInfo(&type, nullptr), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(f.UpdateAVIndexFileModTimeInfo(nullptr), INT_ERCD_INVALID_PARAM);
+}
+
+TEST(AviAcsrObject, AnAttachedFlashInfoAccessorAnswersInsteadOfTheMemory) {
+    CS_FlashAcsr flash;
+    CS_AviFlashIf f;
+    uint8_t grec[64] = {1, 2, 3};
+    ASSERT_EQ(f.UpdateGRecInfo(grec), 0u);
+    EXPECT_EQ(f.SetFlashAcsr(&flash), 0u);
+    uint8_t present = 9, back[64];
+    GRecInfo direct{};
+    uint8_t directPresent = 9;
+    uint32_t expected = flash.GetGRecInfo(&directPresent, &direct);
+    EXPECT_EQ(f.GetGRecInfo(&present, back), expected) << "the flash-info accessor's answer, unchanged";
+    EXPECT_EQ(present, directPresent);
+    EXPECT_EQ(f.SetFlashAcsr(nullptr), 0u);
+    EXPECT_EQ(f.GetGRecInfo(&present, back), 0u);
+    EXPECT_EQ(present, 1) << "the memory's copy is back once the accessor goes";
+}
+
+TEST(AviAcsrObject, TheQueryInformationGoesToItsFlashFormAndBack) {
+    uint32_t query[18];
+    for (uint32_t i = 0; i < 18; ++i) query[i] = 100 + i;
+    reinterpret_cast<uint8_t*>(query)[68] = 1;  // the flag byte
+    uint8_t flash[64];
+    CS_AviAcsr acsr;
+    ASSERT_EQ(acsr.QueryInfoToGRec(query, flash), 0u);
+    uint32_t words[16];
+    std::memcpy(words, flash, 64);
+    for (uint32_t i = 0; i < 14; ++i) EXPECT_EQ(words[i], 100 + i);
+    EXPECT_EQ(words[14], 116u) << "word C; A and B are dropped";
+    EXPECT_EQ(flash[60], 1);
+    uint32_t again[18];
+    std::memset(again, 0xAB, sizeof again);
+    ASSERT_EQ(acsr.GRecToQueryInfo(flash, again), 0u);
+    for (uint32_t i = 0; i < 14; ++i) EXPECT_EQ(again[i], 100 + i);
+    EXPECT_EQ(again[14], 1u) << "word A is 1";
+    EXPECT_EQ(again[15], 1u) << "word B is 1";
+    EXPECT_EQ(again[16], 116u);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(again)[68], 1);
+    EXPECT_EQ(acsr.GRecToQueryInfo(nullptr, again), INT_ERCD_INVALID_PARAM);
+}
+
+}  // namespace acsr_flash_test
