@@ -463,6 +463,75 @@ struct CS_AviSetRow {
     uint8_t avIndexFileId[12];
 };
 
+// An AV profile the index carries: 11 header words (word 0 the content kind: 0 still,
+// 1 movie), the video block (13 words: 52, 'VPRF', 0, 0, codec, profile, sub-profile, two bit
+// rates, two attribute words, width << 16 | height, aspect) and the audio block (11 words:
+// 44, 'APRF', 0, 0, codec, profile, 0, two bit rates, sampling rate, channels).
+struct CS_AviProfDef {
+    uint32_t words[35];
+};
+
+// The sizes the library's memory, caches and new files take: 48 words, one record for the
+// editor and one for the agent's and the repairer's checks.
+struct CS_AviSizeSpec {
+    uint32_t words[48];
+};
+
+// The constants of an AV index file set, the same for every medium.
+struct CS_AviSetSpec {
+    uint32_t formatWordA;            // 2048
+    int16_t formatMajor;             // 2: the only major a property file may carry
+    int16_t formatMinor;             // 266
+    uint8_t reserved0[4];
+    uint32_t optionBits;             // 0x40000000
+    uint8_t reserved1[4];
+    uint32_t formatWordB;            // 0xFFFFFFFF
+    uint32_t durationTimeScale;      // 1000 units a second
+    uint8_t reserved2[16];
+    uint16_t indexInfoCode;          // 0x06FF
+    uint8_t indexInfoName[16];
+    uint8_t indexInfoMode;           // 2
+    uint8_t indexInfoFlag;           // 0
+    uint8_t categoryPairCount;       // 8
+    uint8_t categoryPairs[8][2];     // {category code, value}
+    uint8_t rootFolderCount;         // 2
+    struct RootFolder {
+        uint8_t kind;
+        uint8_t nameLength;          // with the terminator
+        char name[16];
+    } rootFolders[2];
+    char playListFolderName[16];
+    uint16_t reserved3;
+    uint32_t indexCreationValue;     // 128
+    uint32_t reserved4;
+    uint32_t propHeaderCheckValue;   // 1
+    char origPropFileName[13];
+    char bkupPropFileName[13];
+    uint32_t reserved5;
+    struct ThumbnailRecord {
+        uint8_t format[2];           // the thumbnail header's format bytes
+        uint16_t width, height;      // 160 x 120
+        uint8_t bytes[2];
+        uint16_t fullWidth, fullHeight;
+        uint32_t dataLimit;          // largest thumbnail picture: 12288 bytes
+        uint32_t checkValue;         // 1
+    } thumbnail;
+    char thumbPictFileName[16];
+    uint32_t category1PlayLists;     // 1
+    uint32_t category3PlayLists;     // 1
+    uint32_t entryLimits[6];         // by kind 2, 1, 0, 3, 4, 5
+    uint32_t typeLimits[2];          // by type 2, 1
+};
+
+// The initial sizes of the index files by the medium's capacity: the first row whose limit
+// (megabytes) is not below the capacity.
+struct CS_AviFileInitSize {
+    uint32_t capacityLimitMb;
+    uint32_t propFileSize;
+    uint32_t thumbPictFileSize;
+};
+extern const CS_AviFileInitSize kCsAviFileInitSizeTable[6];
+
 class CS_AviSetDef {
 public:
     // Takes the owner id and the file id of the first set-table row that names it; an
@@ -470,14 +539,17 @@ public:
     void Init(uint32_t ownerId);
     uint32_t GetOwnerId();
     uint32_t GetProfDefCount();
-    void* GetProfDef(uint32_t rowIndex);
+    // A row past the count answers row 0 (with a console message).
+    const CS_AviProfDef* GetProfDef(uint32_t rowIndex);
     uint32_t GetProfDefKind(uint32_t rowIndex);
     uint32_t GetPropFileSize();
     uint32_t GetThumbPictFileSize();
-    uint32_t GetSetSpec();
-    uint32_t GetSizeSpec();
-    uint32_t GetSizeSpecForCheck();
-    uint32_t GetCategoryParam(uint32_t categoryCode);
+    static const CS_AviSetSpec* GetSetSpec();
+    static const CS_AviSizeSpec* GetSizeSpec();
+    static const CS_AviSizeSpec* GetSizeSpecForCheck();
+    // Code 1: the first pair's value; another code: the value of the first of the other
+    // pairs that carries it; none: 0.
+    static uint32_t GetCategoryParam(uint32_t categoryCode);
     // The content categories the medium's index manages.
     virtual uint32_t GetManagedContCateFlags() = 0;
     // The medium's set table: its row count and a row (no range check).
@@ -486,7 +558,9 @@ public:
     virtual ~CS_AviSetDef() = default;
     void SetPropFileSize(uint32_t size);
     void SetThumbPictFileSize(uint32_t size);
-    uint32_t IsRejectedIndexName(uint8_t v16ByteValue);
+    // 1 for one of the three index info names an index may not carry, else 0.
+    static uint32_t IsRejectedIndexName(const uint8_t* v16ByteValue);
+    // The owner's 12-byte id and the 4 bytes given.
     void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
     const uint8_t* GetAvIndexFileId12B() const { return m_avIndexFileId12B; }
 

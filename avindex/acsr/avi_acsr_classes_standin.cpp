@@ -25,18 +25,6 @@ uint32_t CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(uint32_t, uint8_t*, uint32_t*, 
 uint32_t CS_AviAcsrMgr::SetLog(const void*, uint32_t, uint32_t, const char*, uint32_t) { return INT_ERCD_INTERNAL; }
 void CS_AviAcsrMgr::Dump() { }
 uint32_t CS_AviAcsrMgr::DumpAll() { return INT_ERCD_INTERNAL; }
-void* CS_AviSetDef::GetProfDef(uint32_t) { return nullptr; }
-uint32_t CS_AviSetDef::GetProfDefKind(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviSetDef::GetPropFileSize() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviSetDef::GetThumbPictFileSize() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviSetDef::GetSetSpec() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviSetDef::GetSizeSpec() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviSetDef::GetSizeSpecForCheck() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviSetDef::GetCategoryParam(uint32_t) { return INT_ERCD_INTERNAL; }
-void CS_AviSetDef::SetPropFileSize(uint32_t) {}
-void CS_AviSetDef::SetThumbPictFileSize(uint32_t) {}
-uint32_t CS_AviSetDef::IsRejectedIndexName(uint8_t) { return INT_ERCD_INTERNAL; }
-void CS_AviSetDef::MakeAvIndexFileId(const void*, void*) { }
 
 
 

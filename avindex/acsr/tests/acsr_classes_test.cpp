@@ -71,16 +71,6 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     objFlashIf.GetGRecInfo({}, {});
     objFlashIf.UpdateGRecInfo({});
     objSetDef.Init({});
-    EXPECT_EQ(objSetDef.GetProfDef({}), nullptr) << "CS_AviSetDef::GetProfDef";
-    EXPECT_EQ(objSetDef.GetProfDefKind({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetProfDefKind";
-    EXPECT_EQ(objSetDef.GetPropFileSize(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetPropFileSize";
-    EXPECT_EQ(objSetDef.GetThumbPictFileSize(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetThumbPictFileSize";
-    EXPECT_EQ(objSetDef.GetSetSpec(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetSetSpec";
-    EXPECT_EQ(objSetDef.GetSizeSpec(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetSizeSpec";
-    EXPECT_EQ(objSetDef.GetSizeSpecForCheck(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetSizeSpecForCheck";
-    EXPECT_EQ(objSetDef.GetCategoryParam({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetCategoryParam";
-    EXPECT_EQ(objSetDef.IsRejectedIndexName({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::IsRejectedIndexName";
-    objSetDef.MakeAvIndexFileId({}, {});
     EXPECT_NE(CS_AviMonTable::GetFuncText({}, {}), nullptr) << "CS_AviMonTable::GetFuncText";
     EXPECT_NE(CS_AviMonTable::GetErrorText({}, {}), nullptr) << "CS_AviMonTable::GetErrorText";
     EXPECT_NE(CS_AviMonTable::GetIntErrText({}), nullptr) << "CS_AviMonTable::GetIntErrText";

@@ -562,3 +562,88 @@ TEST(AviAcsrObject, TheQueryInformationGoesToItsFlashFormAndBack) {
 }
 
 }  // namespace acsr_flash_test
+
+// ---- the set definitions -------------------------------------------------------------------
+
+namespace acsr_setdef_test {
+
+TEST(AviAcsrObject, TheSetDefinitionHoldsTheProfilesSpecificationsAndRejectedNames) {
+    CS_VxAviDscDef card;
+    card.Init(0x0613);
+    const uint8_t id0613[12] = {0x0B, 0x3B, 0xB6, 0x2F, 0x2B, 0xA8, 0x43, 0x00, 0x86, 0x81, 0x12, 0x9F};
+    EXPECT_EQ(0, std::memcmp(card.GetAvIndexFileId12B(), id0613, 12));
+    uint8_t full[16];
+    const uint8_t tail[4] = {1, 2, 3, 4};
+    card.MakeAvIndexFileId(tail, full);
+    EXPECT_EQ(0, std::memcmp(full, id0613, 12));
+    EXPECT_EQ(0, std::memcmp(full + 12, tail, 4));
+    CS_FlashAviDscDef flash;
+    flash.Init(0x0609);
+    EXPECT_EQ(flash.GetOwnerId(), 0x0609u);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(flash.GetAvIndexFileId12B()[i], 0) << "no row for the owner";
+
+    // The category pairs: code 1 is the first pair's, without comparing.
+    const uint32_t params[][2] = {{1, 1}, {0x02, 3}, {0x11, 2}, {0x04, 3}, {0x12, 1}, {0x32, 1}, {0x05, 0}};
+    for (const auto& p : params) EXPECT_EQ(CS_AviSetDef::GetCategoryParam(p[0]), p[1]) << std::hex << p[0];
+
+    // The profiles: 45 rows of stills and movies.
+    EXPECT_EQ(card.GetProfDefCount(), 45u);
+    struct Row {
+        uint32_t index, kind, codec, frame, audioCodec, sampling, channels;
+    };
+    const Row rows[] = {
+        {0, 0, 0x4A504547, 4320u << 16 | 3240, 0, 0, 0},          {10, 0, 0x4A504547, 3648u << 16 | 2056, 0, 0, 0},
+        {14, 0, 0x4A504547, 4912u << 16 | 1080, 0, 0, 0},         {15, 1, 0x61766331, 1440u << 16 | 1080, 0x6D703461, 48000, 2},
+        {22, 1, 0x61766331, 640u << 16 | 480, 0x6D703461, 48000, 2}, {25, 1, 0x6D703476, 640u << 16 | 480, 0x6D703461, 24000, 2},
+        {28, 1, 0x6D703476, 640u << 16 | 480, 0x6D703461, 24000, 1}, {36, 1, 0x61766331, 1920u << 16 | 1080, 0x44414333, 48000, 2},
+        {44, 1, 0x61766331, 1920u << 16 | 1080, 0x44414333, 48000, 2},
+    };
+    for (const Row& r : rows) {
+        const CS_AviProfDef* p = card.GetProfDef(r.index);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(card.GetProfDefKind(r.index), r.kind) << r.index;
+        EXPECT_EQ(p->words[11], 52u);
+        EXPECT_EQ(p->words[12], 0x56505246u) << "VPRF";
+        EXPECT_EQ(p->words[15], r.codec) << r.index;
+        EXPECT_EQ(p->words[22], r.frame) << r.index;
+        EXPECT_EQ(p->words[24], 44u);
+        EXPECT_EQ(p->words[28], r.audioCodec) << r.index;
+        EXPECT_EQ(p->words[33], r.sampling) << r.index;
+        EXPECT_EQ(p->words[34], r.channels) << r.index;
+    }
+    EXPECT_EQ(card.GetProfDef(18)->words[16], 0x014D401Eu);
+    EXPECT_EQ(card.GetProfDef(19)->words[20], 0x00190000u) << "the second AVC pass's attributes";
+    EXPECT_EQ(card.GetProfDef(27)->words[6], 1u);
+    EXPECT_EQ(card.GetProfDef(33)->words[17], 0x0007001Au);
+    EXPECT_EQ(card.GetProfDef(31)->words[18], 5000u);
+    EXPECT_EQ(card.GetProfDef(45), card.GetProfDef(0)) << "past the count: row 0";
+
+    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+    EXPECT_EQ(spec->formatMajor, 2);
+    EXPECT_EQ(spec->formatMinor, 266);
+    EXPECT_EQ(spec->durationTimeScale, 1000u);
+    EXPECT_STREQ(spec->origPropFileName, "AVIN0001.INP");
+    EXPECT_STREQ(spec->bkupPropFileName, "AVIN0001.BNP");
+    EXPECT_STREQ(spec->thumbPictFileName, "AVIN0001.INT");
+    EXPECT_STREQ(spec->rootFolders[0].name, "MP_ROOT");
+    EXPECT_STREQ(spec->rootFolders[1].name, "DCIM");
+    EXPECT_EQ(spec->thumbnail.width, 160);
+    EXPECT_EQ(spec->thumbnail.dataLimit, 12288u);
+    EXPECT_EQ(spec->entryLimits[2], 40000u) << "kind 0";
+    EXPECT_EQ(CS_AviSetDef::GetSizeSpec()->words[1], 2048u);
+    EXPECT_EQ(CS_AviSetDef::GetSizeSpecForCheck()->words[1], 1024u);
+    EXPECT_EQ(CS_AviSetDef::GetSizeSpec()->words[6] & 0xFFFF, 2721u);
+    EXPECT_EQ(CS_AviSetDef::GetSizeSpec()->words[47], 1u);
+    EXPECT_EQ(kCsAviFileInitSizeTable[2].propFileSize, 6815744u);
+
+    const uint8_t rejected[16] = {0x25, 0x09, 0xD4, 0xC8, 0xA3, 0x5A, 0x4B, 0xF5,
+                                  0xB7, 0x71, 0x46, 0xCD, 0xD1, 0xC6, 0x86, 0x6B};
+    EXPECT_EQ(CS_AviSetDef::IsRejectedIndexName(rejected), 1u);
+    EXPECT_EQ(CS_AviSetDef::IsRejectedIndexName(spec->indexInfoName), 0u);
+    card.SetPropFileSize(1572864);
+    card.SetThumbPictFileSize(589824);
+    EXPECT_EQ(card.GetPropFileSize(), 1572864u);
+    EXPECT_EQ(card.GetThumbPictFileSize(), 589824u);
+}
+
+}  // namespace acsr_setdef_test
