@@ -567,7 +567,7 @@ TEST(AviAcsrObject, TheQueryInformationGoesToItsFlashFormAndBack) {
 
 namespace acsr_setdef_test {
 
-TEST(AviAcsrObject, TheSetDefinitionHoldsTheProfilesSpecificationsAndRejectedNames) {
+TEST(AviAcsrObject, TheSetDefinitionHoldsTheProfilesTheFileSetsConstantsAndRejectedNames) {
     CS_VxAviDscDef card;
     card.Init(0x0613);
     const uint8_t id0613[12] = {0x0B, 0x3B, 0xB6, 0x2F, 0x2B, 0xA8, 0x43, 0x00, 0x86, 0x81, 0x12, 0x9F};
