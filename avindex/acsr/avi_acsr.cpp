@@ -10,6 +10,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
+#include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"
 
 // ---- the main state and its gate -----------------------------------------------------------
@@ -187,6 +188,10 @@ void avi_dump_line(const char* format, ...) {
 CS_AviFindInfo CS_AviAcsr::s_findInfo = {};
 
 CS_AviAcsr::CS_AviAcsr() {
+    // An accessor made before the manager is up goes unregistered (and so unreported).
+    uint32_t managerState = 0;
+    CS_AviAcsrMgr::GetState(&managerState);
+    if (managerState == 1) CS_AviAcsrMgr::RegistAcsr(this);
     m_pLog = static_cast<CS_AviLog*>(CS_AviMem::New(sizeof(CS_AviLog), "CS_AviLog"));
     if (m_pLog != nullptr) new (m_pLog) CS_AviLog();
 }
@@ -222,6 +227,13 @@ CS_AviAcsr::~CS_AviAcsr() {
         ::operator delete(m_pLog);
         m_pLog = nullptr;
     }
+    uint32_t managerState = 0;
+    uint8_t registered = 0;
+    CS_AviAcsrMgr::GetState(&managerState);
+    if (managerState == 1 && CS_AviAcsrMgr::GetRegistAcsrInfo(this, &registered) == 0 && registered != 0)
+        CS_AviAcsrMgr::UnregistAcsr(this);
+    qmf_avi_stdio_Unregist(this);
+    qmf_avi_stdlib_Unregist(this);
     CS_AviMon::UnregistAcsr(this);
 }
 
@@ -282,6 +294,8 @@ uint32_t CS_AviAcsr::Init(const CS_AviAcsrInitParam* param) {
     }
     if (error == 0) {
         std::memcpy(m_contSupport, param->contSupport, sizeof m_contSupport);
+        qmf_avi_stdio_Regist(this);
+        qmf_avi_stdlib_Regist(this, &m_stdlib);
         LeaveMode();
         m_mem.SetLog(m_pLog);
         if (m_pEditEntryList == nullptr) {
@@ -399,6 +413,27 @@ uint32_t CS_AviAcsr::SplitDcfPath(const char* dcfPath, char folderName[8], char 
         if (folderName != nullptr) folderName[i] = dcfPath[1 + i];
     for (size_t i = 0; i < 12 && 10 + i < length; ++i)
         if (fileName != nullptr) fileName[i] = dcfPath[10 + i];
+    return 0;
+}
+
+uint32_t CS_AviAcsr::UnloadAVIndex() {
+    uint32_t r = m_mainState.CheckState(kAviApiUnload);
+    if (r != 0) return r;
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAviModuleAcsr, kAviApiUnload);
+    LeaveMode();
+    return 0;
+}
+
+uint32_t CS_AviAcsr::SetWritableAvi(void* backupCacheAddress, uint32_t backupCacheSize) {
+    if (avi_trace_on()) {
+        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[CS_AviAcsr][%s]:%s = 0x%lX\n", "SetWritableAvi", "pCache",
+                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(backupCacheAddress)));
+        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[CS_AviAcsr][%s]:%s = 0x%lX\n", "SetWritableAvi", "cacheSize",
+                         static_cast<unsigned long>(backupCacheSize));
+    }
+    // Kept for the next engine; without one there is no backup cache to make over again.
+    m_pBkupCache = backupCacheAddress;
+    m_bkupCacheSize = backupCacheSize;
     return 0;
 }
 

@@ -165,8 +165,15 @@ public:
     void SetLog(CS_AviLog* log) { m_pLog = log; }
     // Writes an error record (module 4) when a log is set, and gives the error back.
     uint32_t ReturnError(uint32_t error, uint32_t function, uint32_t line);
+    uint32_t GetHeapSize() const { return m_heapSize; }
+    void* GetHeapAddress() const { return m_pHeap; }
+    uint32_t GetRequestedSize() const { return m_reqSize; }
 
 private:
+    friend class CS_AviAcsrMgr;
+    // The library region for an engine: placed by the manager, laid out for the library.
+    uint32_t SetMemory(CS_AviAcsr* accessor, uint32_t function, uint32_t direction, uint32_t size);
+
     uint32_t m_heapSize = 0;
     void* m_pHeap = nullptr;
     uint32_t m_reqSize = 0;
@@ -226,29 +233,66 @@ public:
     static uint8_t BcdToBin(uint8_t bcd);
 };
 
+// What the still-camera side hands the manager at its Init.
+struct CS_AviAcsrMgrInitParam {
+    uint32_t debugMessageHandle;
+    uint32_t heapSize;
+    uint32_t backupCacheSize;
+    uint32_t registMax;
+    uint32_t heapDivCount;
+    uint8_t forceDetach;
+};
+
+// The process-wide manager of the accessors: their registry, one heap whose bottom is the
+// backup cache shared by the writing accessors and whose rest is divided into the library
+// regions of the accessors' engines, and the shared services it starts (the file interface,
+// the binary log, the library's file and memory ports). Until Init succeeds the registry,
+// heap and query operations answer INT_ERCD_SEQUENCE (the index look-ups the registry's
+// size).
 class CS_AviAcsrMgr {
 public:
-    uint32_t Init(const void* cSAviAcsrMgrInitParamPointer);
-    uint32_t Fin();
-    uint32_t GetState(uint32_t* v32Bit);
-    uint32_t RegistAcsr(uint32_t accessor);
-    uint32_t UnregistAcsr(uint32_t accessor);
-    uint32_t GetRegistIndex(uint32_t accessor);
-    uint32_t GetEmptyIndex();
-    uint32_t SetMemMode(uint32_t accessor, uint32_t memoryMode, uint32_t direction, uint32_t* regionAddress, const void* cSAviMemPointer);
-    void* NewHeap(uint32_t accessor, uint32_t memoryMode, uint32_t direction, const void* cSAviMemPointer);
-    uint32_t DeleteHeap(uint32_t accessor, uint32_t regionAddress);
-    uint32_t SetFixDivideWritableAvi(uint32_t accessor);
-    uint32_t SetWritableAvi(uint32_t accessorId1, uint32_t accessorId2);
-    uint32_t GetRegistAcsrCount(uint32_t* count);
-    uint32_t GetRegistAcsrInfo(uint32_t accessor, uint8_t* flag);
-    uint32_t GetWritableAcsrCount(uint32_t* count);
-    uint32_t GetWritableAcsrInfo(uint32_t accessor, uint8_t* flag, uint32_t* address, uint32_t* size);
-    uint32_t GetHeapAllocatedAcsrCount(uint32_t* count);
-    uint32_t GetHeapAllocatedAcsrInfo(uint32_t accessor, uint8_t* flag, uint32_t* address, uint32_t* size);
-    uint32_t SetLog(const void* recordCode, uint32_t level, uint32_t line, const char* text, uint32_t value);
-    void Dump();
-    uint32_t DumpAll();
+    // A registry row: the accessor (none: a free row), its backup cache slice and its
+    // library region.
+    struct Row {
+        CS_AviAcsr* accessor;
+        uint8_t* backupCache;
+        uint32_t backupCacheSize;
+        uint8_t* memory;
+        uint32_t memorySize;
+    };
+    static uint32_t Init(const CS_AviAcsrMgrInitParam* param);
+    static uint32_t Fin();
+    static uint32_t GetState(uint32_t* v32Bit);
+    static uint32_t RegistAcsr(CS_AviAcsr* accessor);
+    static uint32_t UnregistAcsr(CS_AviAcsr* accessor);
+    static uint32_t GetRegistIndex(const CS_AviAcsr* accessor);
+    static uint32_t GetEmptyIndex();
+    // A library region for the accessor: memory mode 0 one division, 1 two; direction 0
+    // from the front of the library area, 1 from the back. With force detach, a region
+    // that cannot be placed takes every region back (the other accessors leave their
+    // modes) and is placed again.
+    static uint32_t SetMemMode(CS_AviAcsr* accessor, uint32_t memoryMode, uint32_t direction, uint8_t** regionAddress,
+                               CS_AviMem* mem);
+    static uint8_t* NewHeap(CS_AviAcsr* accessor, uint32_t memoryMode, uint32_t direction, CS_AviMem* mem);
+    static uint32_t DeleteHeap(CS_AviAcsr* accessor, const uint8_t* regionAddress);
+    // A fixed slice of the backup cache (its size over the registry's), kept once given.
+    static uint32_t SetFixDivideWritableAvi(CS_AviAcsr* accessor);
+    // The backup cache divided between one or two accessors (none: 0).
+    static uint32_t SetWritableAvi(CS_AviAcsr* accessorId1, CS_AviAcsr* accessorId2);
+    static uint32_t GetRegistAcsrCount(uint32_t* count);
+    static uint32_t GetRegistAcsrInfo(const CS_AviAcsr* accessor, uint8_t* flag);
+    static uint32_t GetWritableAcsrCount(uint32_t* count);
+    static uint32_t GetWritableAcsrInfo(const CS_AviAcsr* accessor, uint8_t* flag, uint8_t** address, uint32_t* size);
+    static uint32_t GetHeapAllocatedAcsrCount(uint32_t* count);
+    static uint32_t GetHeapAllocatedAcsrInfo(const CS_AviAcsr* accessor, uint8_t* flag, uint8_t** address, uint32_t* size);
+    // A manager message (record 4143, or 4144 with a value) of up to 15 characters.
+    static uint32_t SetLog(uint32_t recordCode, uint32_t level, uint32_t line, const char* text, uint32_t value);
+    static void Dump();
+    static uint32_t DumpAll();
+    static uint8_t* GetHeap();
+
+private:
+    static void ReleaseResources();
 };
 
 // The binary AV-index log: fixed 24-byte records on "/dev/blog_avi". An object carries its
@@ -775,7 +819,7 @@ public:
     uint32_t GetContentFilePath(const CS_AviEntryPos* entryPosition, uint32_t value, const char* text, uint32_t* two32Bit);  // 172
     uint32_t GetContentAccessInfo171(uint32_t asCode174);  // 171
     uint32_t CheckContentFiles170(const CS_AviEntryPos* entryPosition, uint32_t* two32Bit);  // 170
-    uint32_t SetWritableAvi(uint32_t backupCacheAddress, uint32_t backupCacheSize);
+    uint32_t SetWritableAvi(void* backupCacheAddress, uint32_t backupCacheSize);
     static uint32_t PrintLogString(uint32_t messageId, uint32_t module, uint32_t secondValue, uint32_t thirdValue, uint32_t line);
     uint32_t GetSetSpecValue85(uint32_t kind, uint32_t* v32BitValue);  // 85
     uint32_t GetSetSpecValue84(uint32_t kind, uint32_t* v32BitValue);  // 84
@@ -976,6 +1020,12 @@ public:
     uint32_t GRecToQueryInfo(const void* flashForm, void* queryInfo);
     // Records an error of the API code at a reporting point and gives the error back.
     uint32_t ReturnError(uint32_t error, uint32_t apiCode, uint32_t line);
+    // The library's managed memory of this accessor and its memory-mode object.
+    CS_AviStdlib* GetStdlib() { return &m_stdlib; }
+    CS_AviMem* GetMem() { return &m_mem; }
+    // The backup cache slice the manager gave this accessor (none: null, 0).
+    void* GetBkupCache() const { return m_pBkupCache; }
+    uint32_t GetBkupCacheSize() const { return m_bkupCacheSize; }
 
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.

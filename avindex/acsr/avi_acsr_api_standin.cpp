@@ -115,7 +115,6 @@ uint32_t CS_AviAcsr::CheckContentFiles173(const CS_AviEntryPos*, uint32_t*) { re
 uint32_t CS_AviAcsr::GetContentFilePath(const CS_AviEntryPos*, uint32_t, const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentAccessInfo171(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckContentFiles170(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetWritableAvi(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::PrintLogString(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSetSpecValue85(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSetSpecValue84(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
@@ -153,7 +152,6 @@ uint32_t CS_AviAcsr::FlushAVIndexFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CloseAVIndexFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BackupAVIndexFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetVersion(void*, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UnloadAVIndex() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::NewEditor(const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::DeleteEditor() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::NewRepairer(uint8_t) { return INT_ERCD_INTERNAL; }

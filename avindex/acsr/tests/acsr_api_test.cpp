@@ -119,7 +119,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentFilePath({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentFilePath";
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
-    EXPECT_EQ(acsr.SetWritableAvi({}, {}), INT_ERCD_INTERNAL) << "SetWritableAvi";
+    EXPECT_EQ(acsr.SetWritableAvi({}, {}), 0u) << "SetWritableAvi: kept for the next engine";
     EXPECT_EQ(CS_AviAcsr::PrintLogString({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "PrintLogString";
     EXPECT_EQ(acsr.GetSetSpecValue85({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue85";
     EXPECT_EQ(acsr.GetSetSpecValue84({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue84";
@@ -157,7 +157,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.CloseAVIndexFile(), INT_ERCD_INTERNAL) << "CloseAVIndexFile";
     EXPECT_EQ(acsr.BackupAVIndexFile(), INT_ERCD_INTERNAL) << "BackupAVIndexFile";
     EXPECT_EQ(CS_AviAcsr::GetVersion({}, {}, {}), INT_ERCD_INTERNAL) << "GetVersion";
-    EXPECT_EQ(acsr.UnloadAVIndex(), INT_ERCD_INTERNAL) << "UnloadAVIndex";
+    EXPECT_EQ(acsr.UnloadAVIndex(), INT_ERCD_SEQUENCE) << "UnloadAVIndex: refused before Init";
     EXPECT_EQ(acsr.NewEditor({}), INT_ERCD_INTERNAL) << "NewEditor";
     EXPECT_EQ(acsr.DeleteEditor(), INT_ERCD_INTERNAL) << "DeleteEditor";
     EXPECT_EQ(acsr.NewRepairer({}), INT_ERCD_INTERNAL) << "NewRepairer";

@@ -1,4 +1,5 @@
-// The accessor's helper classes that are not built yet answer the internal failure.
+// The accessor's helper classes take null arguments without harm; the string routines, the
+// error tests and conversions, the set definitions' tables and the clock.
 #include "avindex/acsr/avi_acsr.h"
 
 #include <gtest/gtest.h>
@@ -6,32 +7,10 @@
 #include <cstring>
 #include <string>
 
-TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
-    CS_AviAcsrMgr objAcsrMgr;
+TEST(AviAcsrClasses, EachOperationTakesNullArgumentsWithoutHarm) {
     CS_AviLog objLog;
     CS_AviFlashIf objFlashIf;
     CS_VxAviDscDef objSetDef;
-    EXPECT_EQ(objAcsrMgr.Init({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::Init";
-    EXPECT_EQ(objAcsrMgr.Fin(), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::Fin";
-    EXPECT_EQ(objAcsrMgr.GetState({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetState";
-    EXPECT_EQ(objAcsrMgr.RegistAcsr({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::RegistAcsr";
-    EXPECT_EQ(objAcsrMgr.UnregistAcsr({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::UnregistAcsr";
-    EXPECT_EQ(objAcsrMgr.GetRegistIndex({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetRegistIndex";
-    EXPECT_EQ(objAcsrMgr.GetEmptyIndex(), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetEmptyIndex";
-    EXPECT_EQ(objAcsrMgr.SetMemMode({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::SetMemMode";
-    EXPECT_EQ(objAcsrMgr.NewHeap({}, {}, {}, {}), nullptr) << "CS_AviAcsrMgr::NewHeap";
-    EXPECT_EQ(objAcsrMgr.DeleteHeap({}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::DeleteHeap";
-    EXPECT_EQ(objAcsrMgr.SetFixDivideWritableAvi({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::SetFixDivideWritableAvi";
-    EXPECT_EQ(objAcsrMgr.SetWritableAvi({}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::SetWritableAvi";
-    EXPECT_EQ(objAcsrMgr.GetRegistAcsrCount({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetRegistAcsrCount";
-    EXPECT_EQ(objAcsrMgr.GetRegistAcsrInfo({}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetRegistAcsrInfo";
-    EXPECT_EQ(objAcsrMgr.GetWritableAcsrCount({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetWritableAcsrCount";
-    EXPECT_EQ(objAcsrMgr.GetWritableAcsrInfo({}, {}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetWritableAcsrInfo";
-    EXPECT_EQ(objAcsrMgr.GetHeapAllocatedAcsrCount({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetHeapAllocatedAcsrCount";
-    EXPECT_EQ(objAcsrMgr.GetHeapAllocatedAcsrInfo({}, {}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo";
-    EXPECT_EQ(objAcsrMgr.SetLog({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::SetLog";
-    objAcsrMgr.Dump();
-    EXPECT_EQ(objAcsrMgr.DumpAll(), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::DumpAll";
     objLog.SetLogId({});
     objLog.SetLevel({});
     objLog.WriteRecord({}, {}, {}, {}, {}, {});

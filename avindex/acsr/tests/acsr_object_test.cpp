@@ -232,6 +232,7 @@ public:
         std::filesystem::create_directories(sys::host_path("/dev", true));
         posix::blog_install();
         std::error_code ec;
+        CS_AviLog::Close();  // a device another case left open
         std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
         CS_AviLog::SetLevel(7);
         CS_AviLog::Open(nullptr);
@@ -647,3 +648,150 @@ TEST(AviAcsrObject, TheSetDefinitionHoldsTheProfilesTheFileSetsConstantsAndRejec
 }
 
 }  // namespace acsr_setdef_test
+
+// ---- the accessor manager ------------------------------------------------------------------
+
+namespace acsr_mgr_test {
+
+// The manager up for one case with the given heap and registry, finished when it ends.
+class AviMgrOn {
+public:
+    AviMgrOn(uint32_t registMax, uint32_t divisions, uint8_t forceDetach) {
+        const CS_AviAcsrMgrInitParam p{0, 0x16E000, 0x48000, registMax, divisions, forceDetach};
+        EXPECT_EQ(CS_AviAcsrMgr::Init(&p), 0u);
+    }
+    ~AviMgrOn() { CS_AviAcsrMgr::Fin(); }
+};
+
+TEST(AviAcsrObject, TheManagerRegistersAccessorsAndGivesTheEditorItsRegionAndBackupCache) {
+    uint32_t state = 9;
+    ASSERT_EQ(CS_AviAcsrMgr::GetState(&state), 0u);
+    ASSERT_EQ(state, 0u);
+    uint32_t count = 0;
+    EXPECT_EQ(CS_AviAcsrMgr::GetRegistAcsrCount(&count), INT_ERCD_SEQUENCE) << "not ready";
+    {
+        AviMgrOn on(1, 1, 1);
+        const CS_AviAcsrMgrInitParam again{0, 0x1000, 0x100, 1, 1, 0};
+        EXPECT_EQ(CS_AviAcsrMgr::Init(&again), INT_ERCD_SEQUENCE) << "a second Init";
+        EXPECT_EQ(CS_AviAcsrMgr::GetState(&state), 0u);
+        EXPECT_EQ(state, 1u) << "the manager keeps working";
+        CS_AviAcsr acsr;
+        CS_AviAcsrInitParam p = acsr_object_test::avi_param(3);
+        ASSERT_EQ(acsr.Init(&p), 0u);
+        EXPECT_EQ(CS_AviAcsrMgr::GetRegistAcsrCount(&count), 0u);
+        EXPECT_EQ(count, 1u) << "an accessor registers when it is made";
+        EXPECT_EQ(CS_AviAcsrMgr::RegistAcsr(&acsr), INT_ERCD_INVALID_PARAM) << "already registered";
+        {
+            CS_AviAcsr second;  // no free row: not registered
+            EXPECT_EQ(CS_AviAcsrMgr::RegistAcsr(&second), INT_ERCD_ID_FULL);
+        }
+        EXPECT_EQ(CS_AviAcsrMgr::GetRegistAcsrCount(&count), 0u);
+        EXPECT_EQ(count, 1u);
+
+        ASSERT_EQ(CS_AviMem::SetEditorMemory(&acsr, 2048), 0u);
+        uint8_t flag = 0, *address = nullptr;
+        uint32_t size = 0;
+        ASSERT_EQ(CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(&acsr, &flag, &address, &size), 0u);
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(address, CS_AviAcsrMgr::GetHeap() + 0x48000);
+        EXPECT_EQ(size, 0x126000u);
+        EXPECT_EQ(acsr.GetStdlib()->GetRemainMemorySize(), 0x126000u - 8 * 2048) << "the library's heap lies in it";
+        ASSERT_EQ(CS_AviAcsrMgr::GetWritableAcsrInfo(&acsr, &flag, &address, &size), 0u);
+        EXPECT_EQ(address, CS_AviAcsrMgr::GetHeap()) << "the backup cache's slice";
+        EXPECT_EQ(size, 0x48000u);
+        EXPECT_EQ(acsr.GetBkupCache(), CS_AviAcsrMgr::GetHeap());
+        EXPECT_EQ(CS_AviAcsrMgr::SetFixDivideWritableAvi(&acsr), 0u) << "a slice once given stays";
+        EXPECT_EQ(CS_AviAcsrMgr::NewHeap(&acsr, 0, 0, acsr.GetMem()), CS_AviAcsrMgr::GetHeap() + 0x48000)
+            << "the same size again: the same region";
+        EXPECT_EQ(CS_AviAcsrMgr::NewHeap(&acsr, 1, 0, acsr.GetMem()), nullptr) << "two divisions do not fit";
+        EXPECT_EQ(CS_AviAcsrMgr::SetWritableAvi(nullptr, nullptr), INT_ERCD_INVALID_PARAM) << "same id";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(CS_AviAcsrMgr::DumpAll(), 1u);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("  status       : STATE_READY\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("  Regist Max        : 1\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("AVIndex Accesser\n"), std::string::npos) << "each accessor's dump follows";
+    }
+    EXPECT_EQ(CS_AviAcsrMgr::GetState(&state), 0u);
+    EXPECT_EQ(state, 0u) << "finished";
+}
+
+TEST(AviAcsrObject, ARegionThatMeetsAnotherIsRefusedUnlessTheOthersAreDetached) {
+    for (uint8_t force : {0, 1}) {
+        AviMgrOn on(2, 2, force);
+        CS_AviAcsr first, second;
+        CS_AviAcsrInitParam p = acsr_object_test::avi_param(3);
+        ASSERT_EQ(first.Init(&p), 0u);
+        ASSERT_EQ(second.Init(&p), 0u);
+        const uint32_t div = (0x16E000 - 0x48000) / 2;
+        ASSERT_EQ(CS_AviMem::SetEditorMemory(&first, 1024), 0u);
+        uint8_t flag = 0, *address = nullptr;
+        uint32_t size = 0;
+        ASSERT_EQ(CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(&first, &flag, &address, &size), 0u);
+        EXPECT_EQ(size, div);
+        // The next division starts where the first region ends: a shared bound is a collision.
+        uint32_t r = CS_AviMem::SetAgentMemory(&second, 1024);
+        uint32_t count = 9;
+        ASSERT_EQ(CS_AviAcsrMgr::GetHeapAllocatedAcsrCount(&count), 0u);
+        if (force == 0) {
+            EXPECT_EQ(r, INT_ERCD_INTERNAL);
+            EXPECT_EQ(count, 1u);
+        } else {
+            EXPECT_EQ(r, 0u) << "the first region was taken back";
+            EXPECT_EQ(count, 1u);
+            ASSERT_EQ(CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(&first, &flag, &address, &size), 0u);
+            EXPECT_EQ(flag, 0);
+            ASSERT_EQ(CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(&second, &flag, &address, &size), 0u);
+            EXPECT_EQ(address, CS_AviAcsrMgr::GetHeap() + 0x48000);
+        }
+        // The repairer's region comes from the back of the library area.
+        EXPECT_EQ(CS_AviAcsrMgr::DeleteHeap(&first, CS_AviAcsrMgr::GetHeap()), INT_ERCD_INVALID_PARAM);
+        // Two writers share the backup cache half and half.
+        ASSERT_EQ(CS_AviAcsrMgr::SetWritableAvi(&first, &second), 0u);
+        ASSERT_EQ(CS_AviAcsrMgr::GetWritableAcsrInfo(&second, &flag, &address, &size), 0u);
+        EXPECT_EQ(size, 0x24000u);
+        EXPECT_EQ(address, CS_AviAcsrMgr::GetHeap() + 0x24000);
+        EXPECT_EQ(second.GetBkupCache(), CS_AviAcsrMgr::GetHeap() + 0x24000);
+        ASSERT_EQ(CS_AviAcsrMgr::SetWritableAvi(&second, nullptr), 0u);
+        ASSERT_EQ(CS_AviAcsrMgr::GetWritableAcsrInfo(&first, &flag, &address, &size), 0u);
+        EXPECT_EQ(flag, 0) << "the first gave its slice back";
+        EXPECT_EQ(first.GetBkupCache(), nullptr);
+        ASSERT_EQ(CS_AviAcsrMgr::GetWritableAcsrCount(&count), 0u);
+        EXPECT_EQ(count, 1u);
+    }
+}
+
+TEST(AviAcsrObject, TheRepairersRegionComesFromTheBackOfTheLibraryArea) {
+    AviMgrOn on(1, 4, 0);
+    CS_AviAcsr acsr;
+    CS_AviAcsrInitParam p = acsr_object_test::avi_param(5);
+    ASSERT_EQ(acsr.Init(&p), 0u);
+    ASSERT_EQ(CS_AviMem::SetRepairerMemory(&acsr, 1024), 0u);
+    uint8_t flag = 0, *address = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(&acsr, &flag, &address, &size), 0u);
+    EXPECT_EQ(size, (0x16E000u - 0x48000u) / 4);
+    EXPECT_EQ(address + size, CS_AviAcsrMgr::GetHeap() + 0x16E000);
+    EXPECT_EQ(acsr.GetMem()->GetHeapAddress(), address);
+    EXPECT_EQ(acsr.GetMem()->GetRequestedSize(), 1024u);
+}
+
+TEST(AviAcsrObject, AManagerMessageIsThreeRecordsOfItsLineAndCharacters) {
+    acsr_log_test::AviLogOn on;
+    EXPECT_EQ(CS_AviAcsrMgr::SetLog(4144, 0, 321, "memory address", 0xABCD), 0u);
+    EXPECT_EQ(CS_AviAcsrMgr::SetLog(4143, 0, 7, "id", 0), 0u);
+    EXPECT_EQ(CS_AviAcsrMgr::SetLog(4143, 0, 7, nullptr, 0), INT_ERCD_INVALID_PARAM);
+    std::vector<acsr_log_test::AviRecord> r = on.Records();
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[0].code, 4144);
+    EXPECT_EQ(r[0].continuation, 3);
+    EXPECT_EQ(r[0].values[0], 321u);
+    EXPECT_EQ(r[0].values[1], static_cast<uint32_t>('m'));
+    EXPECT_EQ(r[2].values[3], static_cast<uint32_t>('s')) << "the thirteenth character";
+    EXPECT_EQ(r[2].values[4], 0xABCDu) << "then the value";
+    EXPECT_EQ(r[3].values[1], static_cast<uint32_t>('i'));
+    EXPECT_EQ(r[3].values[3], static_cast<uint32_t>(' ')) << "blanks after a short text";
+    EXPECT_EQ(r[5].values[4], static_cast<uint32_t>(' ')) << "fourteen characters, no value";
+}
+
+}  // namespace acsr_mgr_test
