@@ -1,10 +1,12 @@
 // The AV index accessor: the object through which the still-camera side works on the AV
 // index of one medium (CS_AviAcsr), its internal error codes, and its helpers: the file
-// interface (CS_AviFileIf), the counted allocation (CS_AviMem) and the date-time record.
+// interface (CS_AviFileIf), the counted allocation and memory mode (CS_AviMem), the main
+// state with its gate, the manager, the binary log and console prints, the managed memory,
+// the clock and stopwatches, the flash-info interface and the media's set definitions.
 //
-// So far the file interface (the find over the host sandbox's folders, and the files of a
-// medium Fsys has mounted) and the counted allocation work; the accessor's operations
-// answer INT_ERCD_INTERNAL until the accessor is built.
+// The object itself (Init, the gate, the dumps, the judges) and its helpers work; the API
+// operations that need an engine (editor, agent, repairer) answer INT_ERCD_INTERNAL until
+// the engines and the operations over them are built.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
@@ -153,7 +155,9 @@ public:
     static void* NewArray(size_t size, const char* name = nullptr);
     static uint32_t GetReqMemSize();
     // The library region for the editor, the repairer or the agent of an accessor, taken
-    // before the engine is created. Not built yet: INT_ERCD_INTERNAL.
+    // before the engine is created (the editor's and the agent's from the front of the
+    // library area, the repairer's from the back), with the library's managed memory laid
+    // over it and the accessor's backup cache slice; INT_ERCD_INTERNAL when none is had.
     static uint32_t SetEditorMemory(CS_AviAcsr* accessor, uint32_t size);
     static uint32_t SetRepairerMemory(CS_AviAcsr* accessor, uint32_t size);
     static uint32_t SetAgentMemory(CS_AviAcsr* accessor, uint32_t size);
@@ -180,9 +184,7 @@ private:
     CS_AviLog* m_pLog = nullptr;
 };
 
-// ---- the accessor's helper classes (not built yet) --------------------------------------
-// Their operations under their own names; until each is built it answers INT_ERCD_INTERNAL
-// (an object getter none, a text getter an empty text).
+// ---- the accessor's helper classes ---------------------------------------------------------
 
 class CS_AviMainState {
 public:
@@ -994,8 +996,7 @@ public:
     uint32_t ChangeOwnerId();  // 68
     uint32_t WriteModelConfigFile(uint8_t discBurnFile, const void* modelConfigurationData, uint32_t dataSize);  // 38
 
-    // The accessor's own helpers (not built yet: each answers INT_ERCD_INTERNAL, an
-    // object getter none, a state getter 0 with its flag cleared).
+    // The accessor's own helpers. Without an engine an engine's state is none (flag 0).
     uint32_t Dump();
     CS_AviLog* GetLog();
     uint32_t GetDeviceType();
