@@ -335,6 +335,8 @@ TEST(AviAcsrObject, AnAccessorLogsItsInitAndItsFailuresUnderItsOwnId) {
         CS_AviDateTime t{540, 2026, 12, 18, 5, 45, 30};
         acsr.DumpDateTime(3, &t);
         acsr.DumpDateTime(3, nullptr);
+        CS_AviMem noLog;
+        EXPECT_EQ(noLog.ReturnError(INT_ERCD_INTERNAL, 1, 99), INT_ERCD_INTERNAL) << "no log set: no record";
     }
     std::vector<AviRecord> r = on.Records();
     ASSERT_EQ(r.size(), 5u) << "a null record dumps nothing";
