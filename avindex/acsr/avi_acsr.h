@@ -1,10 +1,12 @@
 // The AV index accessor: the object through which the still-camera side works on the AV
 // index of one medium (CS_AviAcsr), its internal error codes, and its helpers: the file
-// interface (CS_AviFileIf), the counted allocation (CS_AviMem) and the date-time record.
+// interface (CS_AviFileIf), the counted allocation and memory mode (CS_AviMem), the main
+// state with its gate, the manager, the binary log and console prints, the managed memory,
+// the clock and stopwatches, the flash-info interface and the media's set definitions.
 //
-// So far the file interface (the find over the host sandbox's folders, and the files of a
-// medium Fsys has mounted) and the counted allocation work; the accessor's operations
-// answer INT_ERCD_INTERNAL until the accessor is built.
+// The object itself (Init, the gate, the dumps, the judges) and its helpers work; the API
+// operations that need an engine (editor, agent, repairer) answer INT_ERCD_INTERNAL until
+// the engines and the operations over them are built.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
@@ -145,6 +147,7 @@ public:
 // Plain, non-throwing allocation; every request's size is counted, whether it succeeded
 // or not. Memory is released with the ordinary delete operators.
 class CS_AviAcsr;
+class CS_AviLog;
 
 class CS_AviMem {
 public:
@@ -152,17 +155,36 @@ public:
     static void* NewArray(size_t size, const char* name = nullptr);
     static uint32_t GetReqMemSize();
     // The library region for the editor, the repairer or the agent of an accessor, taken
-    // before the engine is created. Not built yet: INT_ERCD_INTERNAL.
+    // before the engine is created (the editor's and the agent's from the front of the
+    // library area, the repairer's from the back), with the library's managed memory laid
+    // over it and the accessor's backup cache slice; INT_ERCD_INTERNAL when none is had.
     static uint32_t SetEditorMemory(CS_AviAcsr* accessor, uint32_t size);
     static uint32_t SetRepairerMemory(CS_AviAcsr* accessor, uint32_t size);
     static uint32_t SetAgentMemory(CS_AviAcsr* accessor, uint32_t size);
     // A hook for tests: the n-th request from now (1 = the next) fails; 0 turns it off.
     static void FailNth(uint32_t n);
+
+    // The accessor's memory-mode object: its heap, the size requested for it and the log
+    // its errors go to.
+    void SetLog(CS_AviLog* log) { m_pLog = log; }
+    // Writes an error record (module 4) when a log is set, and gives the error back.
+    uint32_t ReturnError(uint32_t error, uint32_t function, uint32_t line);
+    uint32_t GetHeapSize() const { return m_heapSize; }
+    void* GetHeapAddress() const { return m_pHeap; }
+    uint32_t GetRequestedSize() const { return m_reqSize; }
+
+private:
+    friend class CS_AviAcsrMgr;
+    // The library region for an engine: placed by the manager, laid out for the library.
+    uint32_t SetMemory(CS_AviAcsr* accessor, uint32_t function, uint32_t direction, uint32_t size);
+
+    uint32_t m_heapSize = 0;
+    void* m_pHeap = nullptr;
+    uint32_t m_reqSize = 0;
+    CS_AviLog* m_pLog = nullptr;
 };
 
-// ---- the accessor's helper classes (not built yet) --------------------------------------
-// Their operations under their own names; until each is built it answers INT_ERCD_INTERNAL
-// (an object getter none, a text getter an empty text).
+// ---- the accessor's helper classes ---------------------------------------------------------
 
 class CS_AviMainState {
 public:
@@ -183,6 +205,9 @@ public:
     uint32_t CheckAgentModeState(uint32_t apiCode);
     uint32_t CheckRepairerModeState(uint32_t apiCode);
     const char* GetStateStr(uint32_t state);
+
+private:
+    uint32_t m_state = NOT_INIT;
 };
 
 // The accessor's index file state: 0 UNKNOWN, 1 NORMAL, 2 NEED_FORMAT,
@@ -210,38 +235,76 @@ public:
     static uint8_t BcdToBin(uint8_t bcd);
 };
 
+// What the still-camera side hands the manager at its Init.
+struct CS_AviAcsrMgrInitParam {
+    uint32_t debugMessageHandle;
+    uint32_t heapSize;
+    uint32_t backupCacheSize;
+    uint32_t registMax;
+    uint32_t heapDivCount;
+    uint8_t forceDetach;
+};
+
+// The process-wide manager of the accessors: their registry, one heap whose bottom is the
+// backup cache shared by the writing accessors and whose rest is divided into the library
+// regions of the accessors' engines, and the shared services it starts (the file interface,
+// the binary log, the library's file and memory ports). Until Init succeeds the registry,
+// heap and query operations answer INT_ERCD_SEQUENCE (the index look-ups the registry's
+// size).
 class CS_AviAcsrMgr {
 public:
-    uint32_t Init(const void* cSAviAcsrMgrInitParamPointer);
-    uint32_t Fin();
-    uint32_t GetState(uint32_t* v32Bit);
-    uint32_t RegistAcsr(uint32_t accessor);
-    uint32_t UnregistAcsr(uint32_t accessor);
-    uint32_t GetRegistIndex(uint32_t accessor);
-    uint32_t GetEmptyIndex();
-    uint32_t SetMemMode(uint32_t accessor, uint32_t memoryMode, uint32_t direction, uint32_t* regionAddress, const void* cSAviMemPointer);
-    void* NewHeap(uint32_t accessor, uint32_t memoryMode, uint32_t direction, const void* cSAviMemPointer);
-    uint32_t DeleteHeap(uint32_t accessor, uint32_t regionAddress);
-    uint32_t SetFixDivideWritableAvi(uint32_t accessor);
-    uint32_t SetWritableAvi(uint32_t accessorId1, uint32_t accessorId2);
-    uint32_t GetRegistAcsrCount(uint32_t* count);
-    uint32_t GetRegistAcsrInfo(uint32_t accessor, uint8_t* flag);
-    uint32_t GetWritableAcsrCount(uint32_t* count);
-    uint32_t GetWritableAcsrInfo(uint32_t accessor, uint8_t* flag, uint32_t* address, uint32_t* size);
-    uint32_t GetHeapAllocatedAcsrCount(uint32_t* count);
-    uint32_t GetHeapAllocatedAcsrInfo(uint32_t accessor, uint8_t* flag, uint32_t* address, uint32_t* size);
-    uint32_t SetLog(const void* recordCode, uint32_t level, uint32_t line, const char* text, uint32_t value);
-    void Dump();
-    uint32_t DumpAll();
+    // A registry row: the accessor (none: a free row), its backup cache slice and its
+    // library region.
+    struct Row {
+        CS_AviAcsr* accessor;
+        uint8_t* backupCache;
+        uint32_t backupCacheSize;
+        uint8_t* memory;
+        uint32_t memorySize;
+    };
+    static uint32_t Init(const CS_AviAcsrMgrInitParam* param);
+    static uint32_t Fin();
+    static uint32_t GetState(uint32_t* v32Bit);
+    static uint32_t RegistAcsr(CS_AviAcsr* accessor);
+    static uint32_t UnregistAcsr(CS_AviAcsr* accessor);
+    static uint32_t GetRegistIndex(const CS_AviAcsr* accessor);
+    static uint32_t GetEmptyIndex();
+    // A library region for the accessor: memory mode 0 one division, 1 two; direction 0
+    // from the front of the library area, 1 from the back. With force detach, a region
+    // that cannot be placed takes every region back (the other accessors leave their
+    // modes) and is placed again.
+    static uint32_t SetMemMode(CS_AviAcsr* accessor, uint32_t memoryMode, uint32_t direction, uint8_t** regionAddress,
+                               CS_AviMem* mem);
+    static uint8_t* NewHeap(CS_AviAcsr* accessor, uint32_t memoryMode, uint32_t direction, CS_AviMem* mem);
+    static uint32_t DeleteHeap(CS_AviAcsr* accessor, const uint8_t* regionAddress);
+    // A fixed slice of the backup cache (its size over the registry's), kept once given.
+    static uint32_t SetFixDivideWritableAvi(CS_AviAcsr* accessor);
+    // The backup cache divided between one or two accessors (none: 0).
+    static uint32_t SetWritableAvi(CS_AviAcsr* accessorId1, CS_AviAcsr* accessorId2);
+    static uint32_t GetRegistAcsrCount(uint32_t* count);
+    static uint32_t GetRegistAcsrInfo(const CS_AviAcsr* accessor, uint8_t* flag);
+    static uint32_t GetWritableAcsrCount(uint32_t* count);
+    static uint32_t GetWritableAcsrInfo(const CS_AviAcsr* accessor, uint8_t* flag, uint8_t** address, uint32_t* size);
+    static uint32_t GetHeapAllocatedAcsrCount(uint32_t* count);
+    static uint32_t GetHeapAllocatedAcsrInfo(const CS_AviAcsr* accessor, uint8_t* flag, uint8_t** address, uint32_t* size);
+    // A manager message (record 4143, or 4144 with a value) of up to 15 characters.
+    static uint32_t SetLog(uint32_t recordCode, uint32_t level, uint32_t line, const char* text, uint32_t value);
+    static void Dump();
+    static uint32_t DumpAll();
+    static uint8_t* GetHeap();
+
+private:
+    static void ReleaseResources();
 };
 
 // The binary AV-index log: fixed 24-byte records on "/dev/blog_avi". An object carries its
 // log id (200 the default); the class keeps the device and the level above which records
-// are dropped. Not built yet: every write does nothing.
+// are dropped (2 at first). Until the device is opened every write does nothing.
 class CS_AviLog {
 public:
     // Device type 2 -> 201, 3 -> 202, 5 -> 203, 7 -> 206, any other -> 200.
     void SetLogId(uint32_t deviceType);
+    uint32_t GetLogId() const { return m_logId; }
     static void SetLevel(int32_t level);
     static void Open(void* debugMessageHandle);
     static void Close();
@@ -268,8 +331,21 @@ private:
     uint32_t m_logId = 200;
 };
 
+class CS_AviSetDef;
+
 class CS_AviMon {
 public:
+    // The accessors the console knows (two slots): a slot is taken in order and only the
+    // last one taken is given back.
+    static void RegistAcsr(CS_AviAcsr* accessor, CS_AviSetDef* setDef);
+    static void UnregistAcsr(const CS_AviAcsr* accessor);
+    static void ResetRegistry();
+    static uint32_t GetRegistCount();
+    static CS_AviAcsr* GetRegistAcsr(uint32_t slot);
+    // The console's display mode and its echo of function calls.
+    static uint8_t m_DispFlg;
+    static uint8_t m_DispApiCall;
+
     static void PrintMsg(const char* text, uint32_t value, uint8_t plainFlag);
     static void PrintError(const char* text, uint32_t value);
     static void PrintDecimal(const char* text, uint32_t value);
@@ -284,26 +360,52 @@ public:
     static const char* GetParamText(uint32_t code);
 };
 
+// The accessor's door to the facts of its index that the flash-info journal keeps: the
+// difference-dubbing records, the GRec information (its flash form: 64 bytes), the three
+// files' modification times, the update flags, the salvage and the unmount-restore
+// information. Each operation goes to the attached flash-info accessor; with none attached
+// the object keeps the same information in memory for its own life. A null argument (or a
+// half above 1): INT_ERCD_INVALID_PARAM.
 class CS_AviFlashIf {
 public:
-    void SetFlashAcsr(const void* flashInfoAccessor);
-    void ClearDifferenceDubbingInfo(uint32_t slot, uint32_t half);
-    void GetDifferenceDubbingInfo(uint32_t slot, void* record);
-    void UpdateDifferenceDubbingInfo(uint32_t slot, const void* record);
-    void GetAVIndexFileInfo(void* information);
-    void GetAVIndexFileUpdateInfo(uint8_t* updatingOriginalFlag, uint8_t* updatingBackupFlag);
-    void GetSalvageInfo(uint32_t* markType, void* information);
-    void UpdateAVIndexFileModTimeInfo(const CS_AviDateTime* threeDateTimes);
-    void GetUnmountRestoreInfo(uint8_t* initialisedFlag, CS_AviDateTime* threeDateTimes, uint32_t* value1, uint32_t* value2);
-    void GetGRecInfoCache(uint8_t* presentFlag, void* gRecRecord);
-    void GetGRecInfo(uint8_t* presentFlag, void* gRecRecord);
-    void UpdateGRecInfo(const void* gRecRecord);
+    uint32_t SetFlashAcsr(const void* flashInfoAccessor);
+    uint32_t ClearDifferenceDubbingInfo(uint32_t slot, uint32_t half);
+    uint32_t GetDifferenceDubbingInfo(uint32_t slot, void* record);
+    uint32_t UpdateDifferenceDubbingInfo(uint32_t slot, const void* record);
+    // Three date-time records, 2 bytes, three words (44 bytes).
+    uint32_t GetAVIndexFileInfo(void* information);
+    uint32_t GetAVIndexFileUpdateInfo(uint8_t* updatingOriginalFlag, uint8_t* updatingBackupFlag);
+    uint32_t GetSalvageInfo(uint32_t* markType, void* information);
+    uint32_t UpdateAVIndexFileModTimeInfo(const CS_AviDateTime* threeDateTimes);
+    uint32_t GetUnmountRestoreInfo(uint8_t* initialisedFlag, CS_AviDateTime* threeDateTimes, uint32_t* value1, uint32_t* value2);
+    uint32_t GetGRecInfoCache(uint8_t* presentFlag, void* gRecRecord);
+    uint32_t GetGRecInfo(uint8_t* presentFlag, void* gRecRecord);
+    uint32_t UpdateGRecInfo(const void* gRecRecord);
+
+    static constexpr uint32_t kDubbingSlots = 2;
+    static constexpr uint32_t kDubbingRecordSize = 224;
+    static constexpr uint32_t kDubbingHalfSize = 104;
+    static constexpr uint32_t kGRecSize = 64;
+
+private:
+    uint8_t m_bUnmountInit = 0;
+    uint8_t m_bHasGRecInfo = 0;
+    uint8_t m_grecInfo[kGRecSize] = {};
+    CS_AviDateTime m_fileModTime[3] = {};
+    uint32_t m_restoreValue1 = 1;
+    uint32_t m_restoreValue2 = 0;
+    uint32_t m_salvageType = 1;
+    uint32_t m_salvageInfo = 0;
+    uint8_t m_bUpdatingOrg = 0;
+    uint8_t m_bUpdatingBck = 0;
+    uint8_t m_dubbingInfo[kDubbingSlots][kDubbingRecordSize] = {};
+    void* m_pFlashAcsr = nullptr;
 };
 
 // The managed memory block of one accessor (a block table and a heap laid over a region the
 // manager hands in) and the string routines of the accessor. Until a region is set (state
-// 0) the memory operations refuse: null, 0. Not built yet: the region, its blocks and the
-// dump; the error word and the string routines are.
+// 0) the memory operations refuse: null, 0. The heap is a stack: a block freed below the
+// top leaves a hole that is reused only once every block above it is freed too.
 class CS_AviStdlib {
 public:
     void ResetManagedMemory(uint32_t regionSize, void* regionAddress, uint32_t blockCount);
@@ -335,8 +437,19 @@ public:
     static char* StrCat(char* destination, const char* source);
 
 private:
+    // A table entry: the block's offset in the heap and its size; size 0 is a free entry.
+    struct Block {
+        uint32_t offset;
+        uint32_t size;
+    };
     uint32_t m_state = 0;  // 1 once a region is set
     uint32_t m_error = 0;
+    Block* m_pBlockTable = nullptr;
+    Block* m_pTableTop = nullptr;  // the first entry above the highest one in use
+    uint32_t m_blockNum = 0;
+    uint8_t* m_pHeap = nullptr;
+    uint32_t m_heapSize = 0;
+    uint32_t m_remainSize = 0;
     uint32_t m_minRemainSize = 0xFFFFFFFFu;
 };
 
@@ -369,18 +482,25 @@ public:
     static uint32_t ReturnError(uint32_t error, uint32_t function, uint32_t line);
 };
 
+// Two process-wide stopwatches for the console's timed calls: the label and the elapsed
+// milliseconds (or microseconds) are printed in display mode. A Start while one runs keeps
+// its start and takes the new label; a Stop without a Start answers 0 and prints nothing.
 class CS_AviMilliStopWatch {
 public:
-    void Start(const char* labelTextOr);
-    uint32_t Stop();
-    void StartComment(const char* textOrNull);
-    void EndComment();
-    uint32_t GetStartTime();
+    static void Start(const char* labelTextOr);
+    static uint32_t Stop();
+    static void StartComment(const char* textOrNull);
+    static void EndComment();
+    static uint32_t GetStartTime();
 };
 
 class CS_AviMicroStopWatch {
 public:
-    void Start(uint32_t asAbove);
+    static void Start(const char* labelTextOr);
+    static uint32_t Stop();
+    static void StartComment(const char* textOrNull);
+    static void EndComment();
+    static uint32_t GetStartTime();
 };
 
 // A row of a medium's set table: an owner id and the AV index file id that belongs to it.
@@ -389,6 +509,75 @@ struct CS_AviSetRow {
     uint8_t avIndexFileId[12];
 };
 
+// An AV profile the index carries: 11 header words (word 0 the content kind: 0 still,
+// 1 movie), the video block (13 words: 52, 'VPRF', 0, 0, codec, profile, sub-profile, two bit
+// rates, two attribute words, width << 16 | height, aspect) and the audio block (11 words:
+// 44, 'APRF', 0, 0, codec, profile, 0, two bit rates, sampling rate, channels).
+struct CS_AviProfDef {
+    uint32_t words[35];
+};
+
+// The sizes the library's memory, caches and new files take: 48 words, one record for the
+// editor and one for the agent's and the repairer's checks.
+struct CS_AviSizeSpec {
+    uint32_t words[48];
+};
+
+// The constants of an AV index file set, the same for every medium.
+struct CS_AviSetSpec {
+    uint32_t formatWordA;            // 2048
+    int16_t formatMajor;             // 2: the only major a property file may carry
+    int16_t formatMinor;             // 266
+    uint8_t reserved0[4];
+    uint32_t optionBits;             // 0x40000000
+    uint8_t reserved1[4];
+    uint32_t formatWordB;            // 0xFFFFFFFF
+    uint32_t durationTimeScale;      // 1000 units a second
+    uint8_t reserved2[16];
+    uint16_t indexInfoCode;          // 0x06FF
+    uint8_t indexInfoName[16];
+    uint8_t indexInfoMode;           // 2
+    uint8_t indexInfoFlag;           // 0
+    uint8_t categoryPairCount;       // 8
+    uint8_t categoryPairs[8][2];     // {category code, value}
+    uint8_t rootFolderCount;         // 2
+    struct RootFolder {
+        uint8_t kind;
+        uint8_t nameLength;          // with the terminator
+        char name[16];
+    } rootFolders[2];
+    char playListFolderName[16];
+    uint16_t reserved3;
+    uint32_t indexCreationValue;     // 128
+    uint32_t reserved4;
+    uint32_t propHeaderCheckValue;   // 1
+    char origPropFileName[13];
+    char bkupPropFileName[13];
+    uint32_t reserved5;
+    struct ThumbnailRecord {
+        uint8_t format[2];           // the thumbnail header's format bytes
+        uint16_t width, height;      // 160 x 120
+        uint8_t bytes[2];
+        uint16_t fullWidth, fullHeight;
+        uint32_t dataLimit;          // largest thumbnail picture: 12288 bytes
+        uint32_t checkValue;         // 1
+    } thumbnail;
+    char thumbPictFileName[16];
+    uint32_t category1PlayLists;     // 1
+    uint32_t category3PlayLists;     // 1
+    uint32_t entryLimits[6];         // by kind 2, 1, 0, 3, 4, 5
+    uint32_t typeLimits[2];          // by type 2, 1
+};
+
+// The initial sizes of the index files by the medium's capacity: the first row whose limit
+// (megabytes) is not below the capacity.
+struct CS_AviFileInitSize {
+    uint32_t capacityLimitMb;
+    uint32_t propFileSize;
+    uint32_t thumbPictFileSize;
+};
+extern const CS_AviFileInitSize kCsAviFileInitSizeTable[6];
+
 class CS_AviSetDef {
 public:
     // Takes the owner id and the file id of the first set-table row that names it; an
@@ -396,14 +585,17 @@ public:
     void Init(uint32_t ownerId);
     uint32_t GetOwnerId();
     uint32_t GetProfDefCount();
-    void* GetProfDef(uint32_t rowIndex);
+    // A row past the count answers row 0 (with a console message).
+    const CS_AviProfDef* GetProfDef(uint32_t rowIndex);
     uint32_t GetProfDefKind(uint32_t rowIndex);
     uint32_t GetPropFileSize();
     uint32_t GetThumbPictFileSize();
-    uint32_t GetSetSpec();
-    uint32_t GetSizeSpec();
-    uint32_t GetSizeSpecForCheck();
-    uint32_t GetCategoryParam(uint32_t categoryCode);
+    static const CS_AviSetSpec* GetSetSpec();
+    static const CS_AviSizeSpec* GetSizeSpec();
+    static const CS_AviSizeSpec* GetSizeSpecForCheck();
+    // Code 1: the first pair's value; another code: the value of the first of the other
+    // pairs that carries it; none: 0.
+    static uint32_t GetCategoryParam(uint32_t categoryCode);
     // The content categories the medium's index manages.
     virtual uint32_t GetManagedContCateFlags() = 0;
     // The medium's set table: its row count and a row (no range check).
@@ -412,7 +604,9 @@ public:
     virtual ~CS_AviSetDef() = default;
     void SetPropFileSize(uint32_t size);
     void SetThumbPictFileSize(uint32_t size);
-    uint32_t IsRejectedIndexName(uint8_t v16ByteValue);
+    // 1 for one of the three index info names an index may not carry, else 0.
+    static uint32_t IsRejectedIndexName(const uint8_t* v16ByteValue);
+    // The owner's 12-byte id and the 4 bytes given.
     void MakeAvIndexFileId(const void* v4Bytes, void* v16Bytes);
     const uint8_t* GetAvIndexFileId12B() const { return m_avIndexFileId12B; }
 
@@ -475,8 +669,17 @@ public:
 
 // ---- the accessor -------------------------------------------------------------------------
 
-struct CS_AviAcsrInitParam;
-class CS_AviLog;
+// What the still-camera side hands an accessor at its Init.
+struct CS_AviAcsrInitParam {
+    char prefix[16];          // the medium's root, at most 15 characters used
+    char separator;
+    const void* flashAcsr;    // the flash-info accessor, or none
+    uint16_t ownerId;
+    uint8_t contSupport[6];   // DCF, M2PS, AVCHD, LMODE, MP4-MPEG4, MP4-AVC
+    uint32_t deviceType;      // 3 memory card, 5 internal flash
+    uint8_t reserved[8];
+    uint32_t editEntryCount;
+};
 
 // A content's place within one date (or play list) of a category: both numbers 1-based.
 struct CS_AviEntryPos {
@@ -618,7 +821,7 @@ public:
     uint32_t GetContentFilePath(const CS_AviEntryPos* entryPosition, uint32_t value, const char* text, uint32_t* two32Bit);  // 172
     uint32_t GetContentAccessInfo171(uint32_t asCode174);  // 171
     uint32_t CheckContentFiles170(const CS_AviEntryPos* entryPosition, uint32_t* two32Bit);  // 170
-    uint32_t SetWritableAvi(uint32_t backupCacheAddress, uint32_t backupCacheSize);
+    uint32_t SetWritableAvi(void* backupCacheAddress, uint32_t backupCacheSize);
     static uint32_t PrintLogString(uint32_t messageId, uint32_t module, uint32_t secondValue, uint32_t thirdValue, uint32_t line);
     uint32_t GetSetSpecValue85(uint32_t kind, uint32_t* v32BitValue);  // 85
     uint32_t GetSetSpecValue84(uint32_t kind, uint32_t* v32BitValue);  // 84
@@ -793,8 +996,7 @@ public:
     uint32_t ChangeOwnerId();  // 68
     uint32_t WriteModelConfigFile(uint8_t discBurnFile, const void* modelConfigurationData, uint32_t dataSize);  // 38
 
-    // The accessor's own helpers (not built yet: each answers INT_ERCD_INTERNAL, an
-    // object getter none, a state getter 0 with its flag cleared).
+    // The accessor's own helpers. Without an engine an engine's state is none (flag 0).
     uint32_t Dump();
     CS_AviLog* GetLog();
     uint32_t GetDeviceType();
@@ -819,6 +1021,12 @@ public:
     uint32_t GRecToQueryInfo(const void* flashForm, void* queryInfo);
     // Records an error of the API code at a reporting point and gives the error back.
     uint32_t ReturnError(uint32_t error, uint32_t apiCode, uint32_t line);
+    // The library's managed memory of this accessor and its memory-mode object.
+    CS_AviStdlib* GetStdlib() { return &m_stdlib; }
+    CS_AviMem* GetMem() { return &m_mem; }
+    // The backup cache slice the manager gave this accessor (none: null, 0).
+    void* GetBkupCache() const { return m_pBkupCache; }
+    uint32_t GetBkupCacheSize() const { return m_bkupCacheSize; }
 
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.
@@ -857,4 +1065,36 @@ public:
         uint32_t JudgeEntry(uint32_t mode, uint32_t found, uint32_t condA, uint32_t condB, uint32_t condC,
                             uint32_t* verdict);
     };
+
+    // The find record of the accessors' existence queries, shared by all of them; its lock
+    // is made once, by the first that needs it.
+    static CS_AviFindInfo s_findInfo;
+
+private:
+    // Leaves the engine of the current mode and forgets the file's state (API code 72's
+    // steps, which the destructor runs too).
+    void LeaveMode();
+    // Gives back what Init took.
+    void ReleaseOwned();
+
+    uint32_t m_blkAccessMode = 0;  // 0 not set, 1 read only, 2 writable
+    char m_prefix[16] = {};
+    char m_separator = 0;
+    uint32_t* m_pEditEntryList = nullptr;
+    uint32_t m_editEntryCount = 0;
+    void* m_pSetSpec = nullptr;
+    uint8_t m_contSupport[6] = {};
+    CS_AviMem m_mem;
+    void* m_pEditor = nullptr;
+    void* m_pRepairer = nullptr;
+    void* m_pAgent = nullptr;
+    CS_AviSetDef* m_pSetDef = nullptr;
+    uint32_t m_deviceType = 0;
+    CS_AviFlashIf* m_pFlashIf = nullptr;
+    CS_AviStdlib m_stdlib;
+    void* m_pBkupCache = nullptr;
+    uint32_t m_bkupCacheSize = 0;
+    CS_AviMainState m_mainState;
+    CS_AviFileState m_fileState;
+    CS_AviLog* m_pLog = nullptr;
 };

@@ -115,7 +115,6 @@ uint32_t CS_AviAcsr::CheckContentFiles173(const CS_AviEntryPos*, uint32_t*) { re
 uint32_t CS_AviAcsr::GetContentFilePath(const CS_AviEntryPos*, uint32_t, const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentAccessInfo171(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckContentFiles170(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetWritableAvi(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::PrintLogString(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSetSpecValue85(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSetSpecValue84(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
@@ -153,7 +152,6 @@ uint32_t CS_AviAcsr::FlushAVIndexFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CloseAVIndexFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BackupAVIndexFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetVersion(void*, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UnloadAVIndex() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::NewEditor(const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::DeleteEditor() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::NewRepairer(uint8_t) { return INT_ERCD_INTERNAL; }
@@ -289,48 +287,6 @@ uint32_t CS_AviAcsr::GetFileInfo(const char*, uint8_t*, void*) { return INT_ERCD
 uint32_t CS_AviAcsr::IsForeignOwner(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ChangeOwnerId() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::WriteModelConfigFile(uint8_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-
-uint32_t CS_AviAcsr::Dump() { return INT_ERCD_INTERNAL; }
-CS_AviLog* CS_AviAcsr::GetLog() { return nullptr; }
-uint32_t CS_AviAcsr::GetDeviceType() { return 0; }
-uint32_t CS_AviAcsr::GetMainState(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetFileState(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::IsReadAVIndexFile(uint8_t* flag) {
-    if (flag != nullptr) *flag = 0;
-    return INT_ERCD_INTERNAL;
-}
-static uint32_t avi_no_engine(uint8_t* exists) {
-    if (exists != nullptr) *exists = 0;
-    return 0;
-}
-uint32_t CS_AviAcsr::GetAgentState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
-uint32_t CS_AviAcsr::GetRepairerState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
-uint32_t CS_AviAcsr::GetEditorState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
-uint32_t CS_AviAcsr::IsExistAVIndexDirectory(const char*, char, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NormalizeBlkAccessMode(uint32_t value, uint32_t* mode) {
-    if (mode != nullptr) *mode = (value == 1 || value == 2) ? value : 0;
-    return value;
-}
-uint32_t CS_AviAcsr::SplitDcfPath(const char*, char*, char*) { return INT_ERCD_INTERNAL; }
-void CS_AviAcsr::DumpDateTime(uint32_t, const CS_AviDateTime*) {}
-void CS_AviAcsr::DumpTimedRecord(uint32_t, const void*) {}
-void CS_AviAcsr::DumpAttributeRecord(uint32_t, const void*) {}
-void CS_AviAcsr::DumpKeyRecord(uint32_t, const void*) {}
-void CS_AviAcsr::DumpIdRecord(uint32_t, const void*) {}
-void CS_AviAcsr::DumpRangeRecord(uint32_t, const void*) {}
-void CS_AviAcsr::DumpRangeWords(uint32_t, const void*) {}
-void CS_AviAcsr::DumpDubbingRecord(uint32_t, const void*) {}
-uint32_t CS_AviAcsr::QueryInfoToGRec(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GRecToQueryInfo(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::ReturnError(uint32_t error, uint32_t, uint32_t) { return error; }
-CS_AviAcsr::ConsistencyChecker::~ConsistencyChecker() = default;
-uint32_t CS_AviAcsr::ConsistencyChecker::JudgeFolder(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                                     uint32_t, uint32_t*) {
-    return INT_ERCD_INTERNAL;
-}
-uint32_t CS_AviAcsr::ConsistencyChecker::JudgeEntry(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) {
-    return INT_ERCD_INTERNAL;
-}
 
 
 // Names without an owner yet.

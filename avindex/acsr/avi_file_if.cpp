@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -138,6 +139,51 @@ void avi_find_from_fsys(const FsysFind& f, CS_AviFindInfo* info) {
     std::memset(info->dateTime, 0, sizeof info->dateTime);
 }
 
+// The operation in progress, for the watchdog: its number (1 after Init, 0 after Fin) and
+// its watchdog code while the file system works on it.
+uint32_t s_aviFileApiCode = 0;
+uint32_t s_aviFileWatchDog = 0;
+
+struct AviFileOp {
+    uint32_t number, watchDog;
+};
+constexpr AviFileOp kAviChmod{2, 0x1001}, kAviClose{3, 0x1002}, kAviFindFirst{6, 0x1005}, kAviFindNext{7, 0x1006},
+    kAviGetFileSize{8, 0x1007}, kAviRemainRaw{9, 0x1008}, kAviRemainInfo{10, 0x1008}, kAviMkdir{11, 0x1009},
+    kAviOpen{12, 0x100A}, kAviRead{13, 0x100B}, kAviRemove{14, 0x100C}, kAviSeek{15, 0x100D}, kAviStat{16, 0x100E},
+    kAviWrite{17, 0x100F};
+
+void avi_op_begin(const AviFileOp& op) {
+    s_aviFileApiCode = op.number;
+    s_aviFileWatchDog = op.watchDog;
+}
+
+// The end of a file-system call: a failure is logged with the operation, its watchdog
+// code, the file system's result and the reporting line, then the path's last 20
+// characters; the watchdog code goes.
+int32_t avi_op_end(const AviFileOp& op, int32_t result, uint32_t line, const char* path = nullptr) {
+    if (result < 0) {
+        const uint32_t values[4] = {op.number, op.watchDog, static_cast<uint32_t>(result), line};
+        CS_AviLog::Log(4189 + op.number, 200, 0, 4, values);
+        if (path != nullptr) {
+            size_t n = std::strlen(path);
+            CS_AviLog::LogText(4189, 200, 0, n > 20 ? path + n - 20 : path);
+        }
+    }
+    s_aviFileWatchDog = 0;
+    return result;
+}
+
+// A FAT date and time word into the date-time record (no zone: the medium keeps none).
+void avi_date_from_fat(uint16_t date, uint16_t time, CS_AviDateTime* out) {
+    out->timeZone = 0;
+    out->year = static_cast<uint16_t>(1980 + (date >> 9));
+    out->month = static_cast<uint8_t>((date >> 5) & 15);
+    out->day = static_cast<uint8_t>(date & 31);
+    out->hour = static_cast<uint8_t>(time >> 11);
+    out->minute = static_cast<uint8_t>((time >> 5) & 63);
+    out->second = static_cast<uint8_t>((time & 31) * 2);
+}
+
 }  // namespace
 
 uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
@@ -148,9 +194,10 @@ uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
         // up by its status, which leaves the drive's search state to the searches.
         FsysFind found{};
         std::memset(info->context, 0, sizeof info->context);
+        avi_op_begin(kAviFindFirst);
         if (std::strpbrk(pattern, "*?") == nullptr) {
             FsysStat st{};
-            int32_t r = Fsys_Stat(pattern, &st);
+            int32_t r = avi_op_end(kAviFindFirst, Fsys_Stat(pattern, &st), __LINE__, pattern);
             if (r < 0) return avi_fsys_result(r);
             const char* name = std::strrchr(pattern, '\\');
             const char* slash = std::strrchr(pattern, '/');
@@ -160,7 +207,7 @@ uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
             found.size = st.size;
             found.attr = st.attr;
         } else {
-            int32_t r = Fsys_FindFirst(pattern, ATTR_ALL, &found);
+            int32_t r = avi_op_end(kAviFindFirst, Fsys_FindFirst(pattern, ATTR_ALL, &found), __LINE__, pattern);
             if (r < 0) return avi_fsys_result(r);
             if (r != 0) return INT_ERCD_NO_MORE_FILES;  // 2: nothing matches
         }
@@ -185,6 +232,7 @@ uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
 }
 
 uint32_t CS_AviFileIf::FindNext(CS_AviFindInfo* info) {
+    s_aviFileApiCode = kAviFindNext.number;
     if (info == nullptr) return CS_AVI_FILE_ERR_PARAM;
     AviFindContext c;
     std::memcpy(&c, info->context, sizeof c);
@@ -211,10 +259,26 @@ uint32_t CS_AviFileIf::CalendarTimeToDateTime(int64_t secondsSince1970, CS_AviDa
 // serves (the other operations answer the internal failure there, as does open mode 4).
 
 
-uint32_t CS_AviFileIf::Init() { return 0; }
-uint32_t CS_AviFileIf::Fin() { return 0; }
+uint32_t CS_AviFileIf::Init() {
+    s_aviFileApiCode = 1;
+    s_aviFileWatchDog = 0;
+    avi_find_lock();
+    return 0;
+}
+
+uint32_t CS_AviFileIf::Fin() {
+    s_aviFileApiCode = 0;
+    s_aviFileWatchDog = 0;
+    return 0;
+}
+
+void CS_AviFileIf::PrintStatus() {
+    std::printf("s_apiCode  = 0x%04X\n", static_cast<unsigned>(s_aviFileApiCode));
+    std::printf("s_watchDog = 0x%04X\n", static_cast<unsigned>(s_aviFileWatchDog));
+}
 
 uint32_t CS_AviFileIf::Open(const char* path, uint32_t mode, void** handle) {
+    s_aviFileApiCode = kAviOpen.number;
     if (handle == nullptr) return CS_AVI_FILE_ERR_PARAM;
     *handle = nullptr;
     uint32_t flags = 0;
@@ -228,7 +292,8 @@ uint32_t CS_AviFileIf::Open(const char* path, uint32_t mode, void** handle) {
     if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
     AviOpenFile* file = new (std::nothrow) AviOpenFile{};
     if (file == nullptr) return CS_AVI_FILE_ERR_GENERAL;
-    int32_t r = Fsys_Open(path, &file->handle, flags);
+    avi_op_begin(kAviOpen);
+    int32_t r = avi_op_end(kAviOpen, Fsys_Open(path, &file->handle, flags), __LINE__, path);
     if (r < 0) {
         delete file;
         return avi_fsys_result(r);
@@ -240,7 +305,8 @@ uint32_t CS_AviFileIf::Open(const char* path, uint32_t mode, void** handle) {
 uint32_t CS_AviFileIf::Close(void* handle, uint32_t force) {
     AviOpenFile* file = static_cast<AviOpenFile*>(handle);
     if (file == nullptr) return CS_AVI_FILE_ERR_PARAM;
-    uint32_t r = avi_fsys_result(Fsys_Close(file->handle));
+    avi_op_begin(kAviClose);
+    uint32_t r = avi_fsys_result(avi_op_end(kAviClose, Fsys_Close(file->handle), __LINE__));
     // Compelled, the handle goes whatever the file system answered.
     if (r == 0 || force != 0) delete file;
     return r;
@@ -253,7 +319,8 @@ uint32_t CS_AviFileIf::Read(void* handle, void* buffer, uint32_t size, uint32_t*
     AviOpenFile* file = static_cast<AviOpenFile*>(handle);
     if (file == nullptr || count == nullptr || (buffer == nullptr && size != 0) || size > 0x7FFFFFFFu)
         return CS_AVI_FILE_ERR_PARAM;
-    int32_t r = Fsys_Read(file->handle, buffer, static_cast<int32_t>(size));
+    avi_op_begin(kAviRead);
+    int32_t r = avi_op_end(kAviRead, Fsys_Read(file->handle, buffer, static_cast<int32_t>(size)), __LINE__);
     if (r < 0) return avi_fsys_result(r);
     *count = static_cast<uint32_t>(r);
     return r == 0 && size != 0 ? CS_AVI_FILE_ERR_EOF : 0;
@@ -264,42 +331,110 @@ uint32_t CS_AviFileIf::Write(void* handle, const void* buffer, uint32_t size, ui
     AviOpenFile* file = static_cast<AviOpenFile*>(handle);
     if (file == nullptr || count == nullptr || (buffer == nullptr && size != 0) || size > 0x7FFFFFFFu)
         return CS_AVI_FILE_ERR_PARAM;
-    int32_t r = Fsys_Write(file->handle, buffer, static_cast<int32_t>(size));
+    avi_op_begin(kAviWrite);
+    int32_t r = avi_op_end(kAviWrite, Fsys_Write(file->handle, buffer, static_cast<int32_t>(size)), __LINE__);
     if (r < 0) return avi_fsys_result(r);
     *count = static_cast<uint32_t>(r);
     return 0;
 }
 
-uint32_t CS_AviFileIf::Seek(void*, int64_t, uint32_t origin, uint64_t*) {
-    return origin <= 2 ? INT_ERCD_INTERNAL : CS_AVI_FILE_ERR_PARAM;
+uint32_t CS_AviFileIf::Seek(void* handle, int64_t offset, uint32_t origin, uint64_t* position) {
+    s_aviFileApiCode = kAviSeek.number;
+    if (origin > 2) return CS_AVI_FILE_ERR_PARAM;
+    AviOpenFile* file = static_cast<AviOpenFile*>(handle);
+    if (file == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    int64_t at = 0;
+    avi_op_begin(kAviSeek);
+    int32_t r = avi_op_end(kAviSeek, Fsys_Seek(file->handle, offset, static_cast<int32_t>(origin), &at), __LINE__);
+    if (r < 0) return avi_fsys_result(r);
+    if (position != nullptr) *position = static_cast<uint64_t>(at);
+    return 0;
 }
-uint32_t CS_AviFileIf::GetFileSize(void*, uint64_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviFileIf::Stat(const char*, CS_AviFileStat*) { return INT_ERCD_INTERNAL; }
+
+uint32_t CS_AviFileIf::GetFileSize(void* handle, uint64_t* size) {
+    s_aviFileApiCode = kAviGetFileSize.number;
+    AviOpenFile* file = static_cast<AviOpenFile*>(handle);
+    if (file == nullptr || size == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    // The end's position, and back to where the file was.
+    int64_t here = 0, end = 0, back = 0;
+    avi_op_begin(kAviGetFileSize);
+    int32_t r = Fsys_Seek(file->handle, 0, 1, &here);
+    if (r >= 0) r = Fsys_Seek(file->handle, 0, 2, &end);
+    if (r >= 0) r = Fsys_Seek(file->handle, here, 0, &back);
+    r = avi_op_end(kAviGetFileSize, r, __LINE__);
+    if (r < 0) return avi_fsys_result(r);
+    *size = static_cast<uint64_t>(end);
+    return 0;
+}
+
+uint32_t CS_AviFileIf::Stat(const char* path, CS_AviFileStat* stat) {
+    s_aviFileApiCode = kAviStat.number;
+    if (stat == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
+    FsysStat st{};
+    avi_op_begin(kAviStat);
+    int32_t r = avi_op_end(kAviStat, Fsys_Stat(path, &st), __LINE__, path);
+    // The record is converted whatever the answer.
+    stat->kind = (st.attr & ATTR_DIR) != 0 ? CS_AVI_ENTRY_FOLDER : CS_AVI_ENTRY_FILE;
+    stat->attributes[0] = (st.attr & ATTR_RDONLY) != 0 ? 1 : 0;
+    stat->attributes[1] = (st.attr & ATTR_HIDDEN) != 0 ? 1 : 0;
+    stat->attributes[2] = (st.attr & ATTR_SYSTEM) != 0 ? 1 : 0;
+    stat->attributes[3] = (st.attr & ATTR_ARCH) != 0 ? 1 : 0;
+    stat->moreAttributes = 0;
+    stat->size = st.size;
+    avi_date_from_fat(st.times.v[2], st.times.v[3], &stat->dateTime[kCsAviModified]);
+    avi_date_from_fat(st.times.v[0], st.times.v[1], &stat->dateTime[kCsAviCreated]);
+    avi_date_from_fat(st.times.v[4], 0, &stat->dateTime[kCsAviAccessed]);
+    return avi_fsys_result(r);
+}
 
 uint32_t CS_AviFileIf::Remove(const char* path) {
+    s_aviFileApiCode = kAviRemove.number;
     if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
-    return avi_fsys_result(Fsys_Remove(path));
+    avi_op_begin(kAviRemove);
+    return avi_fsys_result(avi_op_end(kAviRemove, Fsys_Remove(path), __LINE__, path));
 }
 
 uint32_t CS_AviFileIf::Mkdir(const char* path) {
+    s_aviFileApiCode = kAviMkdir.number;
     if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
-    return avi_fsys_result(Fsys_Mkdir(path));
+    avi_op_begin(kAviMkdir);
+    return avi_fsys_result(avi_op_end(kAviMkdir, Fsys_Mkdir(path), __LINE__, path));
 }
 
 uint32_t CS_AviFileIf::Chmod(const char* path, uint32_t attributes) {
+    s_aviFileApiCode = kAviChmod.number;
     if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
-    // Read-only, hidden, system and archive are kept; the other bits are not attributes.
+    // Read-only, hidden, system and archive (0x27) are kept; the other bits are not attributes.
     uint8_t attr = static_cast<uint8_t>(attributes & (ATTR_RDONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCH));
-    return avi_fsys_result(Fsys_Chmod(path, attr));
+    avi_op_begin(kAviChmod);
+    return avi_fsys_result(avi_op_end(kAviChmod, Fsys_Chmod(path, attr), __LINE__, path));
 }
 
-uint32_t CS_AviFileIf::GetMediaRemainRaw(const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
-
-uint32_t CS_AviFileIf::GetMediaRemainInfo(const char* path, uint64_t values[4]) {
+uint32_t CS_AviFileIf::GetMediaRemainRaw(const char* path, uint32_t values[4]) {
+    s_aviFileApiCode = kAviRemainRaw.number;
     if (values == nullptr) return CS_AVI_FILE_ERR_PARAM;
     if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
     FsysDevInfo info{};
-    int32_t r = Fsys_GetFreeSpace(path[0], &info);
+    avi_op_begin(kAviRemainRaw);
+    int32_t r = avi_op_end(kAviRemainRaw, Fsys_GetFreeSpace(path[0], &info), __LINE__, path);
+    if (r < 0) return avi_fsys_result(r);
+    // The byte figures of GetMediaRemainInfo in whole megabytes.
+    uint64_t cluster = uint64_t(info.bytes_per_sector) * info.sectors_per_cluster;
+    values[0] = static_cast<uint32_t>(cluster * info.total_clusters >> 20);
+    values[1] = static_cast<uint32_t>(cluster * info.free_clusters >> 20);
+    values[2] = static_cast<uint32_t>(cluster * info.free_block_clusters >> 20);
+    values[3] = static_cast<uint32_t>(cluster >> 20);
+    return 0;
+}
+
+uint32_t CS_AviFileIf::GetMediaRemainInfo(const char* path, uint64_t values[4]) {
+    s_aviFileApiCode = kAviRemainInfo.number;
+    if (values == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    if (!avi_on_drive(path)) return INT_ERCD_INTERNAL;
+    FsysDevInfo info{};
+    avi_op_begin(kAviRemainInfo);
+    int32_t r = avi_op_end(kAviRemainInfo, Fsys_GetFreeSpace(path[0], &info), __LINE__, path);
     if (r < 0) return avi_fsys_result(r);
     // Bytes: the whole volume, free, free in wholly free erase blocks, one cluster.
     uint64_t cluster = uint64_t(info.bytes_per_sector) * info.sectors_per_cluster;
@@ -326,9 +461,6 @@ void CS_AviMem::FailNth(uint32_t n) { s_aviMemFailAt = n == 0 ? 0 : s_aviMemRequ
 
 // ---- the accessor -----------------------------------------------------------------------
 
-CS_AviAcsr::CS_AviAcsr() = default;
-CS_AviAcsr::~CS_AviAcsr() = default;
-uint32_t CS_AviAcsr::Init(const CS_AviAcsrInitParam*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FormatAVIndex(const uint8_t*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddBurstShotGroup(const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BreakupBurstShotGroup(uint32_t) { return INT_ERCD_INTERNAL; }

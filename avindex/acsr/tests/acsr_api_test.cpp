@@ -119,7 +119,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentFilePath({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentFilePath";
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
-    EXPECT_EQ(acsr.SetWritableAvi({}, {}), INT_ERCD_INTERNAL) << "SetWritableAvi";
+    EXPECT_EQ(acsr.SetWritableAvi({}, {}), 0u) << "SetWritableAvi: kept for the next engine";
     EXPECT_EQ(CS_AviAcsr::PrintLogString({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "PrintLogString";
     EXPECT_EQ(acsr.GetSetSpecValue85({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue85";
     EXPECT_EQ(acsr.GetSetSpecValue84({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue84";
@@ -157,7 +157,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.CloseAVIndexFile(), INT_ERCD_INTERNAL) << "CloseAVIndexFile";
     EXPECT_EQ(acsr.BackupAVIndexFile(), INT_ERCD_INTERNAL) << "BackupAVIndexFile";
     EXPECT_EQ(CS_AviAcsr::GetVersion({}, {}, {}), INT_ERCD_INTERNAL) << "GetVersion";
-    EXPECT_EQ(acsr.UnloadAVIndex(), INT_ERCD_INTERNAL) << "UnloadAVIndex";
+    EXPECT_EQ(acsr.UnloadAVIndex(), INT_ERCD_SEQUENCE) << "UnloadAVIndex: refused before Init";
     EXPECT_EQ(acsr.NewEditor({}), INT_ERCD_INTERNAL) << "NewEditor";
     EXPECT_EQ(acsr.DeleteEditor(), INT_ERCD_INTERNAL) << "DeleteEditor";
     EXPECT_EQ(acsr.NewRepairer({}), INT_ERCD_INTERNAL) << "NewRepairer";
@@ -331,7 +331,7 @@ TEST(AviAcsrApi, HelpersWithoutAnEngineAnswerNoneAndNeverTouchANullOutput) {
     EXPECT_EQ(exists, 0);
     EXPECT_EQ(state, 7u);
     EXPECT_EQ(acsr.GetAgentState(nullptr, nullptr), 0u);
-    EXPECT_EQ(acsr.GetLog(), nullptr);
+    EXPECT_NE(acsr.GetLog(), nullptr);
     uint32_t mode = 9;
     EXPECT_EQ(acsr.NormalizeBlkAccessMode(2, &mode), 2u);
     EXPECT_EQ(mode, 2u);
@@ -339,6 +339,6 @@ TEST(AviAcsrApi, HelpersWithoutAnEngineAnswerNoneAndNeverTouchANullOutput) {
     EXPECT_EQ(mode, 0u);
     EXPECT_EQ(acsr.ReturnError(INT_ERCD_INVALID_PARAM, 2, 1), INT_ERCD_INVALID_PARAM);
     CS_AviAcsr::ConsistencyChecker checker;
-    EXPECT_EQ(checker.JudgeEntry(0, 0, 0, 0, 0, nullptr), INT_ERCD_INTERNAL);
-    EXPECT_EQ(acsr.Dump(), INT_ERCD_INTERNAL);
+    EXPECT_EQ(checker.JudgeEntry(0, 0, 0, 0, 0, nullptr), 0u);
+    EXPECT_EQ(acsr.Dump(), CS_AviMainState::NOT_INIT);
 }

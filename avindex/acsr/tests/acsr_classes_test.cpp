@@ -1,4 +1,5 @@
-// The accessor's helper classes that are not built yet answer the internal failure.
+// The accessor's helper classes take null arguments without harm; the string routines, the
+// error tests and conversions, the set definitions' tables and the clock.
 #include "avindex/acsr/avi_acsr.h"
 
 #include <gtest/gtest.h>
@@ -6,41 +7,10 @@
 #include <cstring>
 #include <string>
 
-TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
-    CS_AviMainState objMainState;
-    CS_AviAcsrMgr objAcsrMgr;
+TEST(AviAcsrClasses, EachOperationTakesNullArgumentsWithoutHarm) {
     CS_AviLog objLog;
     CS_AviFlashIf objFlashIf;
-    CS_AviMilliStopWatch objMilliStopWatch;
-    CS_AviMicroStopWatch objMicroStopWatch;
     CS_VxAviDscDef objSetDef;
-    objMainState.Init();
-    EXPECT_EQ(objMainState.GetState(), INT_ERCD_INTERNAL) << "CS_AviMainState::GetState";
-    objMainState.SetState({});
-    EXPECT_EQ(objMainState.CheckState({}), INT_ERCD_INTERNAL) << "CS_AviMainState::CheckState";
-    EXPECT_EQ(objMainState.CheckNotInitModeState({}), INT_ERCD_INTERNAL) << "CS_AviMainState::CheckNotInitModeState";
-    EXPECT_NE(objMainState.GetStateStr({}), nullptr) << "CS_AviMainState::GetStateStr";
-    EXPECT_EQ(objAcsrMgr.Init({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::Init";
-    EXPECT_EQ(objAcsrMgr.Fin(), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::Fin";
-    EXPECT_EQ(objAcsrMgr.GetState({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetState";
-    EXPECT_EQ(objAcsrMgr.RegistAcsr({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::RegistAcsr";
-    EXPECT_EQ(objAcsrMgr.UnregistAcsr({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::UnregistAcsr";
-    EXPECT_EQ(objAcsrMgr.GetRegistIndex({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetRegistIndex";
-    EXPECT_EQ(objAcsrMgr.GetEmptyIndex(), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetEmptyIndex";
-    EXPECT_EQ(objAcsrMgr.SetMemMode({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::SetMemMode";
-    EXPECT_EQ(objAcsrMgr.NewHeap({}, {}, {}, {}), nullptr) << "CS_AviAcsrMgr::NewHeap";
-    EXPECT_EQ(objAcsrMgr.DeleteHeap({}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::DeleteHeap";
-    EXPECT_EQ(objAcsrMgr.SetFixDivideWritableAvi({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::SetFixDivideWritableAvi";
-    EXPECT_EQ(objAcsrMgr.SetWritableAvi({}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::SetWritableAvi";
-    EXPECT_EQ(objAcsrMgr.GetRegistAcsrCount({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetRegistAcsrCount";
-    EXPECT_EQ(objAcsrMgr.GetRegistAcsrInfo({}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetRegistAcsrInfo";
-    EXPECT_EQ(objAcsrMgr.GetWritableAcsrCount({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetWritableAcsrCount";
-    EXPECT_EQ(objAcsrMgr.GetWritableAcsrInfo({}, {}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetWritableAcsrInfo";
-    EXPECT_EQ(objAcsrMgr.GetHeapAllocatedAcsrCount({}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetHeapAllocatedAcsrCount";
-    EXPECT_EQ(objAcsrMgr.GetHeapAllocatedAcsrInfo({}, {}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo";
-    EXPECT_EQ(objAcsrMgr.SetLog({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::SetLog";
-    objAcsrMgr.Dump();
-    EXPECT_EQ(objAcsrMgr.DumpAll(), INT_ERCD_INTERNAL) << "CS_AviAcsrMgr::DumpAll";
     objLog.SetLogId({});
     objLog.SetLevel({});
     objLog.WriteRecord({}, {}, {}, {}, {}, {});
@@ -79,23 +49,7 @@ TEST(AviAcsrClasses, EachOperationNotBuiltAnswersInternalFailure) {
     objFlashIf.GetGRecInfoCache({}, {});
     objFlashIf.GetGRecInfo({}, {});
     objFlashIf.UpdateGRecInfo({});
-    objMilliStopWatch.Start({});
-    EXPECT_EQ(objMilliStopWatch.Stop(), INT_ERCD_INTERNAL) << "CS_AviMilliStopWatch::Stop";
-    objMilliStopWatch.StartComment({});
-    objMilliStopWatch.EndComment();
-    EXPECT_EQ(objMilliStopWatch.GetStartTime(), INT_ERCD_INTERNAL) << "CS_AviMilliStopWatch::GetStartTime";
-    objMicroStopWatch.Start({});
     objSetDef.Init({});
-    EXPECT_EQ(objSetDef.GetProfDef({}), nullptr) << "CS_AviSetDef::GetProfDef";
-    EXPECT_EQ(objSetDef.GetProfDefKind({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetProfDefKind";
-    EXPECT_EQ(objSetDef.GetPropFileSize(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetPropFileSize";
-    EXPECT_EQ(objSetDef.GetThumbPictFileSize(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetThumbPictFileSize";
-    EXPECT_EQ(objSetDef.GetSetSpec(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetSetSpec";
-    EXPECT_EQ(objSetDef.GetSizeSpec(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetSizeSpec";
-    EXPECT_EQ(objSetDef.GetSizeSpecForCheck(), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetSizeSpecForCheck";
-    EXPECT_EQ(objSetDef.GetCategoryParam({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::GetCategoryParam";
-    EXPECT_EQ(objSetDef.IsRejectedIndexName({}), INT_ERCD_INTERNAL) << "CS_AviSetDef::IsRejectedIndexName";
-    objSetDef.MakeAvIndexFileId({}, {});
     EXPECT_NE(CS_AviMonTable::GetFuncText({}, {}), nullptr) << "CS_AviMonTable::GetFuncText";
     EXPECT_NE(CS_AviMonTable::GetErrorText({}, {}), nullptr) << "CS_AviMonTable::GetErrorText";
     EXPECT_NE(CS_AviMonTable::GetIntErrText({}), nullptr) << "CS_AviMonTable::GetIntErrText";
@@ -233,7 +187,7 @@ TEST(AviAcsrClasses, TheFileStateAndTheBcdBytes) {
     EXPECT_EQ(BcdUtil::BcdToBin(0x99), 99);
     EXPECT_EQ(BcdUtil::BcdToBin(0xF9), 159) << "the sum is kept to 8 bits";
     CS_AviMainState main;
-    EXPECT_EQ(main.CheckRepairerModeState(0), INT_ERCD_INTERNAL);
+    EXPECT_EQ(main.CheckRepairerModeState(0), INT_ERCD_SEQUENCE) << "code 0 is refused in every state";
     EXPECT_EQ(CS_AviMem::SetEditorMemory(nullptr, 4096), INT_ERCD_INTERNAL);
 }
 
