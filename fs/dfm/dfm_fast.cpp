@@ -13,6 +13,7 @@
 // folders the numbering rests on, as they were when the block was written.
 #include <cstring>
 
+#include "flashbackup/store/flash_lib.h"
 #include "fs/backupinfo/backupinfo.h"
 #include "fs/dfm/dfm_card.h"
 #include "fs/dfm/dfm_dpof.h"
@@ -235,6 +236,10 @@ void dfm_RegisterSnapshot() {
 }
 
 void dfm_ForgetSnapshot() {
+    s_block[kValidAt] = s_block[kValidAt + 1] = 0;
+    // A flash store not started holds nothing this start could retire; its first use
+    // waits for it (a use now would leave writing off for the run).
+    if (FlashLib::m_enableFlag == 0) return;
     BackupInfo_Lock();
     const auto* region = static_cast<const uint8_t*>(BackupInfo_GetItem(dfm_hFlashif));
     if (region != nullptr && (region[kValidAt] == 1 || region[kValidAt + 1] == 1)) {
@@ -242,7 +247,6 @@ void dfm_ForgetSnapshot() {
         std::memset(BackupInfo_GetItem(dfm_hFlashif), 0xFF, kBlockSize);
     }
     BackupInfo_Unlock();
-    s_block[kValidAt] = s_block[kValidAt + 1] = 0;
 }
 
 uint32_t DFM_SetBackUpData(const DfmBackUpParam* param) {
