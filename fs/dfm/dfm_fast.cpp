@@ -151,13 +151,15 @@ uint32_t digest_folder(Digest& d, const char* path, uint8_t selector) {
 // The card as the tables of `drive` rest on it: its free space and the entries of
 // "/DCIM", "/MISC", "/MP_ROOT", the recording and play folders and the movie recording
 // folder. A picture or folder made, removed or renamed on a computer changes it.
-uint32_t make_mark(uint8_t drive, const DfmCurrentEntry& cur, bool fresh_free, CardMark* out) {
+uint32_t make_mark(uint8_t drive, const DfmCurrentEntry& cur, CardMark* out) {
     *out = CardMark{};
     out->magic = kMarkMagic;
     out->drive = drive;
     FmgrFreeSpace free{};
     uint8_t fmgr_drive = dfm_ToFmgrDrive(drive);
-    int32_t f = fresh_free ? Fmgr_GetFreeInfoUpdated(fmgr_drive, &free) : Fmgr_GetFreeInfo(fmgr_drive, &free);
+    // Counted afresh on both sides: a count a mount took from stored information could
+    // differ from the one of the power-off.
+    int32_t f = Fmgr_GetFreeInfoUpdated(fmgr_drive, &free);
     if (f != FMGR_OK) return DFM_ERR_MEDIA;
     out->totalClusters = free.total_clusters;
     out->freeClusters = free.free_clusters;
@@ -305,7 +307,7 @@ uint32_t DFM_SetBackUpData(const DfmBackUpParam* param) {
     }
     // The mark is taken of the card as the tables describe it now.
     CardMark mark{};
-    if (make_mark(drive, cur, true, &mark) != DFM_ERR_OK) {
+    if (make_mark(drive, cur, &mark) != DFM_ERR_OK) {
         // A card that cannot be read now gives no snapshot: the next start scans.
         BackupInfo_Lock();
         erase_stored();
@@ -410,7 +412,7 @@ uint32_t DFM_FastStartCheckMedia(uint8_t drive, uint8_t* same) {
     *same = 0;
     CardMark now{};
     if (s_restoredMark.magic == kMarkMagic && s_restoredMark.drive == drive &&
-        make_mark(drive, dfm_CurrentInfo[drive], false, &now) == DFM_ERR_OK &&
+        make_mark(drive, dfm_CurrentInfo[drive], &now) == DFM_ERR_OK &&
         std::memcmp(&now, &s_restoredMark, sizeof now) == 0) {
         *same = 1;
         return DFM_ERR_OK;
