@@ -100,8 +100,8 @@ protected:
     void ChangedWhileOff();
 };
 
-// One machine for every part: a second machine of this process with the flash added
-// would not see its card inserted (the flash's controllers stay installed).
+// One machine for every part, in a process of its own: a second machine of the process
+// would not see its card inserted once the flash's controllers are installed.
 TEST_F(DfmSnapshot, TheSnapshotServesOnePowerOnOfTheSameCardAndIsRefusedOtherwise) {
     DFM_REQUIRE_MTOOLS();
     Boot("dfm-fast-start");
