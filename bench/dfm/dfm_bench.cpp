@@ -2,7 +2,10 @@
 // camera fills them), through the file manager and the simulated Vexa slot, against
 // `mdir -/` listing the same card image, process start included. Each iteration is one
 // full start (the card's states, "/DCIM", every folder, "/MP_ROOT") or one listing.
-//   dfm_bench [benchmark options]
+// Beside them the power-on that takes the snapshot of the internal flash instead: the
+// fast start with the check of the card, and with the first request's reading of the
+// current folders. `--folders=N` lays the pictures out in N folders (2 by default).
+//   dfm_bench [--folders=N] [benchmark options]
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,16 +19,26 @@
 
 #include "app/extif/extif.h"
 #include "app/extif/extif_defs.h"
+#include "drivers/corehub2/corehub2.h"
+#include "flashbackup/store/flash_lib.h"
+#include "fs/backupinfo/backupinfo.h"
 #include "fs/dfm/dfm.h"
+#include "fs/dfm/dfm_table.h"
 #include "fs/fmgr/fmgr.h"
 #include "platform/bkup/bkup.h"
+#include "platform/klib/host.h"
 #include "platform/sys/sys.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/dmac/dmac.h"
+#include "sim/flashparts/flashparts.h"
+#include "sim/ldec/ldec.h"
+#include "sim/onenand/onenand.h"
 #include "sim/testkit/testkit.h"
 
 namespace {
 
-constexpr int kPerFolder = 2000;
+constexpr int kPictures = 4000;
+int s_folders = 2;
 
 std::string s_image;
 std::string s_mtools;
@@ -82,16 +95,16 @@ void make_card() {
     s_image = sys::host_path("/media/bench.img", true);
     std::string root = testkit::root();
     std::string tree = root + "/tree";
-    for (int f = 0; f < 2; ++f) {
+    for (int f = 0; f < s_folders; ++f) {
         std::string dir = tree + "/DCIM/" + std::to_string(100 + f) + "VXDCF";
         std::filesystem::create_directories(dir);
-        for (int n = 1; n <= kPerFolder; ++n) {
+        for (int n = 1; n <= kPictures / s_folders; ++n) {
             char name[16];
             std::snprintf(name, sizeof name, "DSC%05d.JPG", n);
             std::ofstream(dir + "/" + name) << "jpeg";
         }
     }
-    std::filesystem::create_directories(tree + "/MP_ROOT/101ANV01");
+    std::filesystem::create_directories(tree + "/MP_ROOT/" + std::to_string(99 + s_folders) + "ANV01");
     std::string conf = root + "/mtoolsrc";
     std::ofstream(conf) << "drive x: file=\"" << s_image << "\" mformat_only\nmtools_skip_check=1\n";
     s_mtools = "MTOOLSRC=" + conf + " ";
@@ -149,6 +162,74 @@ void BM_DfmStart(benchmark::State& state) {
     state.counters["objects"] = double(objects);
 }
 
+// The internal flash with the flash backup service, as the media core's start leaves it.
+void start_flash() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    klib::set_console_loglevel(0);
+    sim::dmac::install();
+    sim::onenand::Config c;
+    c.density = 2;
+    c.user_area = 8;
+    sim::onenand::install(c);
+    sim::ldec::install();
+    if (klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") != 0) std::abort();
+    if (!sim::flashparts::write_table_if_missing(80)) std::abort();
+    klib::rmmod("corehub2_drv");
+    if (klib::insmod(KLIB_MODULE(corehub2_drv), "debug_flag=0") != 0) std::abort();
+    if (FlashLib::Init() != 0) std::abort();
+}
+
+// A power-off that keeps the tables, then memory as at the next power-on.
+void power_cycle() {
+    uint16_t last = uint16_t(99 + s_folders);
+    DfmBackUpParam keep{0, 2, {}, {last, uint16_t(kPictures / s_folders), 0}, {}, last};
+    DFM_SetBackUpData(&keep);
+    BackupInfo_Forget();
+    FlashLib::Abandon();
+    if (FlashLib::Init() != 0) std::abort();
+    dfm_InitTables();
+    DfmInitParam modes{1, 1, 0};
+    DFM_Initialize(&modes);
+}
+
+void full_start() {
+    int before = s_started.load();
+    DfmStartParam p{0, 0, 0, on_start};
+    uint32_t id = 0;
+    if (DFM_Start(&p, &id) != DFM_ERR_OK) std::abort();
+    wait_until([&] { return s_started.load() > before; });
+    if (s_result.result != DFM_ERR_OK) std::abort();
+}
+
+// The power-on of a kept state: the snapshot, the card's check and, with `lists`, the
+// first request's pre-step that reads the play and recording folders.
+void BM_DfmFastStart(benchmark::State& state, bool lists) {
+    boot_camera();
+    start_flash();
+    full_start();
+    uint32_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        power_cycle();
+        state.ResumeTiming();
+        DfmObjectId play{};
+        DfmFolderId rec{};
+        uint8_t restored = 0, same = 0;
+        DFM_FastStart(0, &play, &rec, &restored);
+        DFM_FastStartCheckMedia(0, &same);
+        if (restored != 1 || same != 1) state.SkipWithError("the snapshot was not taken");
+        if (lists) {
+            DfmFolderId f{rec.folder, 0};
+            uint16_t lo = 0, hi = 0;
+            DFM_DirGetObjectMinMaxNumberForUSB(&f, &lo, &hi);
+        }
+        DFM_GetObjCount(0, &objects);
+    }
+    state.counters["objects"] = double(objects);
+}
+
 void BM_MdirRecursive(benchmark::State& state) {
     std::string cmd = s_mtools + "mdir -/ x: >/dev/null";
     for (auto _ : state) {
@@ -159,10 +240,23 @@ void BM_MdirRecursive(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--folders=", 0) != 0) continue;
+        s_folders = std::atoi(a.c_str() + 10);
+        if (s_folders < 1 || s_folders > 40) std::abort();
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
     make_card();
     // mdir reads the image before the camera mounts it: nothing changes it afterwards.
     benchmark::RegisterBenchmark("BM_MdirRecursive", BM_MdirRecursive)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_DfmStart", BM_DfmStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_DfmFastStart", BM_DfmFastStart, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_DfmFastStartAndLists", BM_DfmFastStart, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

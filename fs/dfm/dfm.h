@@ -301,6 +301,10 @@ struct DfmBackUpParam {
 };
 uint32_t DFM_SetBackUpData(const DfmBackUpParam* param);
 uint32_t DFM_FastStart(uint8_t drive, DfmObjectId* play, DfmFolderId* rec, uint8_t* restored);
+// After a fast start, once the drive is mounted: whether the card is the one the snapshot
+// was taken of, as it was then (`same` 1). On 0 the restored tables are dropped and the
+// caller starts the drive fully (DFM_Start). DFM_ERR_ARGUMENT for a bad drive or pointer.
+uint32_t DFM_FastStartCheckMedia(uint8_t drive, uint8_t* same);
 
 // ---- drive queries ---------------------------------------------------------------------------------
 

@@ -28,6 +28,7 @@ DfmMovCurrentInfo s_movCurrentInfo[2];
 DfmMovCurrentInfo* dfm_MovCurrentInfo[2] = {&s_movCurrentInfo[0], &s_movCurrentInfo[1]};
 uint8_t dfm_currentEntryInfo = 1;
 DfmCurrentEntry dfm_CurrentInfo[2];
+DfmObjInfo dfm_savedPlayInfo[2];
 std::atomic<uint32_t> dfm_cancelOperationID{DFM_ERR_OK};
 uint8_t gb_DfmDbgDetailFlag;
 
@@ -76,6 +77,12 @@ bool keeps_aside(uint8_t drive, uint16_t folder, const DfmDirInfo& d) {
            (d.status & DFM_DIRSTATE_NO_INIT) != 0;
 }
 
+bool saved_play(uint8_t drive, uint16_t folder, uint16_t object) {
+    const DfmCurrentEntry& cur = dfm_CurrentInfo[drive];
+    return dfm_currentEntryInfo == 0 && folder != 0 && object != 0 && folder == cur.playFolder &&
+           object == cur.playObject && dfm_savedPlayInfo[drive].state != DFM_OBJSTATE_NONE;
+}
+
 // An object's node and record, and the entry that holds its list.
 uint32_t find_object(uint8_t drive, uint16_t folder, uint16_t object, uint16_t* node, DfmObjInfo** info,
                      DfmDirInfo** owner = nullptr) {
@@ -86,12 +93,25 @@ uint32_t find_object(uint8_t drive, uint16_t folder, uint16_t object, uint16_t* 
     if (keeps_aside(drive, folder, *d)) {
         list = &dfm_recDirInfo;
     } else if ((d->status & DFM_DIRSTATE_NO_INIT) != 0) {
+        // Before the lists are made the saved play object answers from its saved record.
+        if (saved_play(drive, folder, object)) {
+            if (node != nullptr) *node = DFM_LIST_INITDATA;
+            if (info != nullptr) *info = &dfm_savedPlayInfo[drive];
+            if (owner != nullptr) *owner = d;
+            return DFM_ERR_OK;
+        }
         return DFM_ERR_NOTINIT_DIR;
     }
     uint16_t n = DFM_LIST_INITDATA;
     void* data = nullptr;
     uint32_t r = dfm_KeyListFind(&dfm_objHeader, key_of(folder, object), list->totalObjCnt, list->objListHead,
                                  list->objListTail, &n, &data);
+    if (r == DFM_ERR_NOT_KEYWORD && list == &dfm_recDirInfo && saved_play(drive, folder, object)) {
+        if (node != nullptr) *node = DFM_LIST_INITDATA;
+        if (info != nullptr) *info = &dfm_savedPlayInfo[drive];
+        if (owner != nullptr) *owner = d;
+        return DFM_ERR_OK;
+    }
     if (r != DFM_ERR_OK) return r == DFM_ERR_NOT_KEYWORD ? DFM_ERR_NOT_OBJNO : r;
     if (node != nullptr) *node = n;
     if (info != nullptr) *info = static_cast<DfmObjInfo*>(data);
@@ -354,6 +374,7 @@ uint32_t DFM_Initialize(const DfmInitParam* param) {
     dfm_CtrlInfo.folderForm = param->folderForm != 1 ? 1 : 0;
     dfm_CtrlInfo.objectForm = param->objectForm != 1 ? 1 : 0;
     dfm_CtrlInfo.objNoMode = param->fileNoMode != 0 ? 1 : 0;
+    dfm_RegisterSnapshot();
     return DFM_ERR_OK;
 }
 
@@ -585,6 +606,8 @@ uint32_t DFM_ObjDeleteObject(const DfmObjectId* object) {
     DfmDirInfo* list = nullptr;
     uint32_t r = find_object(object->drive, object->folder, object->object, &node, nullptr, &list);
     if (r != DFM_ERR_OK) return r;
+    // The saved play object is in no list yet: its folder is to be read first.
+    if (node == DFM_LIST_INITDATA) return DFM_ERR_NOTINIT_DIR;
     dfm_DpofRemoveJob(object->drive, key_of(object->folder, object->object));
     remove_from_folder(object->drive, *dfm_DirEntry(object->drive, object->folder), *list, object->folder,
                        object->object, node);
@@ -602,6 +625,7 @@ uint32_t DFM_ObjCancelLastObject(const DfmObjectId* object) {
     DfmObjInfo* info = nullptr;
     DfmDirInfo* list = nullptr;
     uint32_t r = find_object(object->drive, object->folder, object->object, &node, &info, &list);
+    if (r == DFM_ERR_OK && node == DFM_LIST_INITDATA) return DFM_ERR_SYSTEM;  // the saved play object
     if (!newest) {
         // An earlier reservation of a burst: dropped, its number left as a gap; the newest
         // one stays the one that can give its number back.
@@ -759,6 +783,10 @@ uint32_t DFM_ObjGetObjectIndex(const DfmObjectId* object, uint16_t* index) {
     DfmDirInfo* list = nullptr;
     uint32_t r = find_object(object->drive, object->folder, object->object, &node, nullptr, &list);
     if (r != DFM_ERR_OK) return r;
+    if (node == DFM_LIST_INITDATA) {
+        *index = dfm_CurrentInfo[object->drive].playIndex;  // the saved play object
+        return DFM_ERR_OK;
+    }
     // Reservations kept aside count after the objects the folder had when it was saved.
     uint16_t base = list == &dfm_recDirInfo ? dfm_CurrentInfo[object->drive].recBase : 0;
     uint16_t n = list->objListHead;
@@ -1109,40 +1137,17 @@ uint32_t DFM_ObjGetObjectCurrentNext(const DfmObjectId* object, uint8_t directio
     return DFM_ERR_OK;
 }
 
-// ---- the state kept over a power-off --------------------------------------------------------------
-
-uint32_t DFM_SetBackUpData(const DfmBackUpParam* param) {
-    if (param == nullptr || !dfm_CheckDrive(param->drive)) return DFM_ERR_ARGUMENT;
-    if (param->mode == 1 || param->mode == 3) {
-        DFM_ClearEntryList(param->drive);
-        DfmMovCurrentInfo& m = stored_mov(param->drive);
-        m.status = DFM_MOV_INFO_STATE_NG;
-        m.mpRootStatus = DFM_DIRSTATE_NONE;
-        m.movRecCurrentDirNo = m.movPlayCurrentDirNo = 0;
-        return DFM_ERR_OK;
-    }
-    if (param->mode != 2) return DFM_ERR_ARGUMENT;
-    if (!dfm_CheckFolderNo(param->play.folder, 1) || !dfm_CheckObjNo(param->play.object, 1) ||
-        !dfm_CheckFolderNo(param->recFolder, 1)) {
-        return DFM_ERR_ARGUMENT;
-    }
-    // No snapshot store is fitted: the next power-on scans the card.
-    return DFM_ERR_OK;
-}
-
-uint32_t DFM_FastStart(uint8_t drive, DfmObjectId* play, DfmFolderId* rec, uint8_t* restored) {
-    if (!dfm_CheckDrive(drive) || play == nullptr || rec == nullptr || restored == nullptr) return DFM_ERR_ARGUMENT;
-    *play = {0, 0, drive};
-    *rec = {0, drive};
-    *restored = 0;
-    dfm_currentEntryInfo = 1;
-    dfm_CurrentInfo[drive].recAuto = 0;
-    return DFM_ERR_OK;
-}
-
 // ---- the internals the scans use ---------------------------------------------------------------------
 
 const DfmListNode* dfm_ObjNodes() { return dfm_objListInfo; }
+
+const DfmObjInfo* dfm_FindObjectInfo(uint8_t drive, uint16_t folder, uint16_t object, bool* aside) {
+    DfmObjInfo* info = nullptr;
+    DfmDirInfo* list = nullptr;
+    if (find_object(drive, folder, object, nullptr, &info, &list) != DFM_ERR_OK) return nullptr;
+    if (aside != nullptr) *aside = list == &dfm_recDirInfo;
+    return info;
+}
 
 DfmDirInfo* dfm_ObjListOwner(uint8_t drive, uint16_t folder) {
     DfmDirInfo* d = dfm_DirEntry(drive, folder);

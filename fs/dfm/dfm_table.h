@@ -138,8 +138,7 @@ uint32_t dfm_DirStateResult(uint8_t status);
 DfmDirInfo* dfm_DirEntry(uint8_t drive, uint16_t folder);  // null outside 100..999 or a bad drive
 
 
-// The saved current entries of a drive (filled by a fast start, which is not fitted yet:
-// every start scans and leaves dfm_currentEntryInfo at 1).
+// The saved current entries of a drive (filled by a fast start).
 struct DfmCurrentEntry {
     uint8_t drive;
     uint8_t recAuto;
@@ -155,6 +154,10 @@ static_assert(sizeof(DfmCurrentEntry) == 12, "current-entry record layout");
 // made or after any full start.
 extern uint8_t dfm_currentEntryInfo;
 extern DfmCurrentEntry dfm_CurrentInfo[2];
+// The saved play object's record, which answers for it before its folder's list is made.
+extern DfmObjInfo dfm_savedPlayInfo[2];
+// The snapshot's region of the backup-information file.
+extern uint32_t dfm_hFlashif;
 // The operation a client asked to cancel (DFM_ERR_OK: none); set in the client's task,
 // read and cleared by tsk_file_dfm.
 extern std::atomic<uint32_t> dfm_cancelOperationID;
@@ -199,11 +202,20 @@ void dfm_MovPrintInfo(uint8_t drive, bool always);
 uint32_t dfm_MakeDirList(uint8_t drive, uint16_t folder);
 // The pre-step of the requests: the current folders' lists after a fast start.
 void dfm_MakeCurrentEntry(uint8_t drive, uint32_t operation_id);
+// An object's record in its folder's list or among the reservations kept aside (`aside`);
+// null when it is not listed.
+const DfmObjInfo* dfm_FindObjectInfo(uint8_t drive, uint16_t folder, uint16_t object, bool* aside);
 // The object list nodes of the shared pool (read-only walks).
 const DfmListNode* dfm_ObjNodes();
 // The list that holds an object's node: its folder's, or dfm_recDirInfo's for the saved
 // recording folder before its list is made.
 DfmDirInfo* dfm_ObjListOwner(uint8_t drive, uint16_t folder);
+
+// ---- the fast-start snapshot (dfm_fast.cpp) ------------------------------------------------
+// Registers the snapshot's regions once (DFM_Initialize).
+void dfm_RegisterSnapshot();
+// A full start of a drive: a stored snapshot no longer tells the card's state and goes.
+void dfm_ForgetSnapshot();
 
 // ---- media records beside the list store -------------------------------------------------------
 void dfm_ResetDirEntries(DfmDirInfo* entries, uint16_t count);

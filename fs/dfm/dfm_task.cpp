@@ -253,6 +253,9 @@ void dfm_ReqStart(const DfmMessage* m) {
         return;
     }
     uint16_t jobs_before = dfm_dpofHeader[p.drive].used;
+    // From here the card's state is what this start reads: an older snapshot must not
+    // serve a later power-on.
+    dfm_ForgetSnapshot();
     dfm_currentEntryInfo = 1;
     DFM_ClearEntryList(p.drive);
     dfm_MovStartReset(p.drive);

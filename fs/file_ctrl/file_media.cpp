@@ -318,6 +318,8 @@ bool notify_and_unmount(uint8_t drive) {
     return unmount_drive(drive);
 }
 
+void config_read(const void* completion);
+
 // The fast way: the DCF state kept over the power-off, without scanning the card.
 bool mount_current(uint8_t drive) {
     DfmObjectId play{};
@@ -331,9 +333,20 @@ bool mount_current(uint8_t drive) {
     FmgrDriveState st{};
     Fmgr_MountCurrent(0, &st);
     s_drive[drive].result = uint32_t(st.result);
-    file_ctrl_SendCompleteMount(drive, s_drive[drive].result);
     uint32_t mapped = file_ctrl_ConvResult(uint32_t(st.result), 73) & 0xFFFF;
-    if (mapped == FILE_CTRL_OK || mapped == FILE_CTRL_ERR_PROTECT) {
+    bool usable = mapped == FILE_CTRL_OK || mapped == FILE_CTRL_ERR_PROTECT;
+    uint8_t same = 0;
+    if (usable && DFM_FastStartCheckMedia(drive, &same) == DFM_ERR_OK && same != 1) {
+        // Another card, or this one changed while the camera was off: the kept state
+        // would number over its files. The card is read as after a mount.
+        std::printf("[FileSrv] file_media: drive %d changed since the kept state; reading it\r\n", int(drive));
+        s_drive[drive].operation = FILE_ACT_MOUNT;
+        file_ctrl_SetRelLock(FILE_RL_MOUNTED, 1);
+        file_ctrl_ReadConfig(drive, config_read, &s_config_block);
+        return true;
+    }
+    file_ctrl_SendCompleteMount(drive, s_drive[drive].result);
+    if (usable) {
         file_ctrl_SetRelLock(FILE_RL_MOUNTED, 1);
         set_state(drive, FILE_MEDIA_NML);
         file_img_SetRecFolder(rec.drive, rec.folder);

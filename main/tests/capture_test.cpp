@@ -158,6 +158,37 @@ TEST_F(Capture, EachShotAfterTheFirstTakesTheNextNumber) {
     EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
 }
 
+// The card's state kept over a power-off is a record of the backup-information file on the
+// internal flash; the next power-on of the same card numbers on, and one of a card a
+// computer changed while the camera was off numbers past the computer's files and writes
+// over none of them.
+TEST_F(Capture, APowerOnNumbersOnAndPastWhatAComputerAddedWhileOff) {
+    for (const char* tool : {"mkfs.fat", "mdir", "mcopy", "cmp", "fsck.fat"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    fresh_card(262144);
+    ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\nshoot 1\nwait 2\npoweroff\n"), 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 2));
+    // The kept record: magic "--" and the used size 1408 (0x580), stored inverted on the flash.
+    std::string flash = read_file(root_ / "root/media/onenand.img");
+    EXPECT_NE(flash.find(std::string("\xD2\xD2\x7F\xFA", 4)), std::string::npos);
+    ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\npoweroff\n"), 0) << err();
+    EXPECT_EQ(stills(), numbered("100VXDCF", 1, 3));
+    // A computer copies a picture in as number 5 while the camera is off.
+    std::string copy = (root_ / "copy.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00002.JPG " + copy), 0);
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " " + copy + " ::DCIM/100VXDCF/DSC00005.JPG"), 0);
+    ASSERT_EQ(run(std::string(kStart) + "shoot 1\nwait 2\npoweroff\n"), 0) << err();
+    std::vector<std::string> want = numbered("100VXDCF", 1, 3);
+    want.push_back("::/DCIM/100VXDCF/DSC00005.JPG");
+    want.push_back("::/DCIM/100VXDCF/DSC00006.JPG");
+    EXPECT_EQ(stills(), want);
+    std::string back = (root_ / "back.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00005.JPG " + back), 0);
+    EXPECT_EQ(sh("cmp -s " + copy + " " + back), 0) << "the computer's picture is as it was";
+    EXPECT_EQ(sh("fsck.fat -n " + image() + " >/dev/null 2>&1"), 0);
+}
+
 // A power-off after a shot leaves a FAT32 card as a clean unmount would: fsck finds the
 // free-cluster summary (FSInfo) filled in, not left unknown.
 TEST_F(Capture, APowerOffLeavesTheCardsFreeSummaryWritten) {

@@ -669,9 +669,8 @@ TEST_F(Tables, FolderFactsStatesPathsAndTheCountsOfReservations) {
 }
 
 TEST_F(Tables, TheStoredStateIsCheckedAndAFastStartAsksForAScan) {
+    // (A snapshot written and taken: DfmSnapshot, on a card.)
     card({{"100VXDCF", jpegs(1, 2)}});
-    DfmBackUpParam keep{0, 2, {}, {100, 2, 0}, {}, 100};
-    EXPECT_EQ(DFM_SetBackUpData(&keep), DFM_ERR_OK);
     DfmBackUpParam bad{0, 2, {}, {100, 10000, 0}, {}, 100};
     EXPECT_EQ(DFM_SetBackUpData(&bad), DFM_ERR_ARGUMENT);
     DfmBackUpParam mode{0, 4, {}, {}, {}, 0};
