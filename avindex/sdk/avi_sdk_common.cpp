@@ -178,49 +178,6 @@ uint32_t avi_file_IsNotSystem(const avi_FileObject*) { return 0; }
 uint32_t avi_file_IsHidden(const avi_FileObject*) { return 0; }
 uint32_t avi_file_IsNotHidden(const avi_FileObject*) { return 0; }
 
-uint32_t avi_io_GetMediaRemainInfo(CS_AviAcsr*, const char*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_GetFileModificationTime(CS_AviAcsr*, const char*, uint8_t*, avi_WideDateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_io_IsExistFile(CS_AviAcsr*, const char*, uint8_t*, uint32_t*, uint32_t*, uint32_t*, avi_WideDateTime*,
-                            avi_WideDateTime*, uint8_t*, uint8_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_io_IsExistPath(CS_AviAcsr*, const char*, uint8_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_ModChmod(CS_AviAcsr*, const char*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_Chmod(CS_AviAcsr*, const char*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_DeleteFile(CS_AviAcsr*, const char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_Mkdir(CS_AviAcsr*, const char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWrite(const void*, uint32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FRead(void*, uint32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWriteUInt16(uint16_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWriteInt16(int16_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWriteUInt32(uint32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWriteInt32(int32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FReadUInt16(uint16_t*, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FReadInt16(int16_t*, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FReadUInt32(uint32_t*, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FReadInt32(int32_t*, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FGetFileSize(qmf_AviFile*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FSeekUInt32(qmf_AviFile*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FTell(qmf_AviFile*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FClose(qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FOpen(const char*, uint32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_Malloc(CS_AviAcsr*, uint32_t, void** block) {
-    if (block != nullptr) *block = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_lib_Calloc(CS_AviAcsr*, uint32_t, void** block) {
-    if (block != nullptr) *block = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_lib_Free(CS_AviAcsr*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_ClearMemoryError(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetRemainMemorySize(CS_AviAcsr*, uint32_t* size) {
-    if (size != nullptr) *size = 0;
-    return AVI_SDK_ERR_INTERNAL;
-}
-
 uint32_t avi_edit_CheckState(avi_AVIndexEditor*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
