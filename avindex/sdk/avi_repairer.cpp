@@ -33,9 +33,12 @@ uint32_t avi_repair_make(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSe
     avi_io_InitAviIOError(owner);
     void* block = nullptr;
     uint32_t r = avi_lib_Calloc(owner, sizeof(avi_AVIndexRepairer), &block);
-    if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelValues) != 0)
-        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[avi_repair_base][%s]:%s = 0x%lX\n", "avi_NewAVIndexRepairer",
-                         "avi_lib_Calloc(repairer)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block)));
+    if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelValues) != 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "[avi_repair_base][%s]:%s = 0x%lX\n", "avi_NewAVIndexRepairer",
+                      "avi_lib_Calloc(repairer)", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block)));
+        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "%s", text);
+    }
     if (r != 0) {
         qmf_avi_stdlib_MemoryCheckPoint("avi_NewAVIndexRepairer End");
         return r;

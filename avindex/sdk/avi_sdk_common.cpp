@@ -1,8 +1,7 @@
 // The SDK layer's common routines that need nothing below them (date-time records, the list
-// iterator, check modes, megabyte counts, the path separator); the date conversions, the
-// file objects, the medium information, the file port's and memory's wrappers and the editor
-// queries are not built yet and answer the SDK's internal failure (an object getter none,
-// a flag 0).
+// iterator, check modes, megabyte counts, the path separator); the file objects, the medium
+// information and the editor queries are not built yet and answer the SDK's internal
+// failure (an object getter none, a flag 0).
 #include <cstring>
 
 #include "avindex/sdk/avi_sdk.h"
@@ -16,8 +15,6 @@ bool avi_same_fields(const avi_WideDateTime& a, int16_t zone, uint16_t year, uin
 }
 
 }  // namespace
-
-uint32_t avi_lib_LogError(CS_AviLog*, uint32_t, uint32_t code, uint32_t, uint32_t) { return code; }
 
 uint32_t avi_lib_AddZoneOffset(uint32_t seconds, int16_t zone, uint32_t* out) {
     int64_t t = static_cast<int64_t>(seconds) + static_cast<int64_t>(zone) * 60;
@@ -103,37 +100,6 @@ int32_t avi_lib_ReplaceSlashToChar(int32_t length, char* text, char character) {
 
 // ---- not built yet ------------------------------------------------------------------------
 
-uint32_t avi_lib_DateTimeToSec(const avi_DateTime*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_LocalDateTimeToSec(const avi_DateTime*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_WideDateTimeToSec(const avi_WideDateTime*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-void avi_lib_SecToDateTime(uint32_t, int16_t, avi_DateTime*) {}
-void avi_lib_SecToWideDateTime(uint32_t, avi_WideDateTime*) {}
-void avi_lib_UtcSecToLocalDateTime(uint32_t, int16_t, int16_t, avi_DateTime*, uint32_t*) {}
-uint32_t avi_lib_SecToDateOnly(uint32_t, avi_Date*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetDateStartSec(const avi_Date*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetDateEndSec(const avi_Date*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetDateRangeSec(const avi_Date*, const avi_Date*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_IsSameDateTimeSec(uint32_t, int16_t, const avi_DateTime*) { return 0; }
-uint32_t avi_lib_CheckDateTimeRange(const avi_DateTime*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetFolderEntry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetType11Entry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetCollectionItemEntry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetCollectionFolderEntry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetType12Entry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetGroupMember(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetGroupSetEntry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_IsExistFile(CS_AviAcsr*, const char*, uint32_t*, uint64_t*, avi_WideDateTime*, avi_WideDateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_util_CreateSizedFile(CS_AviAcsr*, const char*, uint64_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_IsExistDirectory(CS_AviAcsr*, const char*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_CheckModeToFileState(uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_FileStateToCheckMode(uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-char* avi_lib_ValueToDecStr(uint32_t, char* buffer) {
-    if (buffer != nullptr) buffer[0] = 0;
-    return buffer;
-}
-uint32_t avi_lib_DecStrToValue(const char*) { return 0; }
 
 uint32_t avi_medium_NewMediumInfo(CS_AviAcsr*, avi_MediumInfo** out, CS_AviLog*, uint32_t) {
     if (out != nullptr) *out = nullptr;

@@ -1,7 +1,6 @@
 // The SDK's call frame, the index object's life cycle through it on a sandbox file, the
 // file, memory and growth services, and the repairer object.
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -165,7 +164,7 @@ TEST(AviSdkFrame, TwoThreadsOnOneOwnerTakeTurnsAndOnTwoOwnersOverlap) {
         avi_sdk_Unlock(&a);
     });
     while (stage.load() < 1) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 10000; ++i) std::this_thread::yield();  // the other thread runs into the lock
     EXPECT_EQ(stage.load(), 1) << "the second thread waits while the first holds the owner's lock";
     avi_sdk_Unlock(&a);
     other.join();
