@@ -1,7 +1,6 @@
 // The SDK layer's common routines that need nothing below them (date-time records, the list
-// iterator, check modes, megabyte counts, the path separator); the file objects, the medium
-// information and the editor queries are not built yet and answer the SDK's internal
-// failure (an object getter none, a flag 0).
+// iterator, check modes, megabyte counts, the path separator); the editor queries are not
+// built yet and answer the SDK's internal failure.
 #include <cstring>
 
 #include "avindex/sdk/avi_sdk.h"
@@ -101,48 +100,6 @@ int32_t avi_lib_ReplaceSlashToChar(int32_t length, char* text, char character) {
 // ---- not built yet ------------------------------------------------------------------------
 
 
-uint32_t avi_medium_NewMediumInfo(CS_AviAcsr*, avi_MediumInfo** out, CS_AviLog*, uint32_t) {
-    if (out != nullptr) *out = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_medium_DeleteMediumInfo(CS_AviAcsr*, avi_MediumInfo**) { return AVI_SDK_ERR_INTERNAL; }
-void avi_medium_InitMediumInfo(avi_MediumInfo*, CS_AviLog*, uint32_t) {}
-uint32_t avi_medium_SetState(avi_MediumInfo*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_medium_Regist(avi_MediumInfo*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_medium_Unregist(avi_MediumInfo*, avi_FileObject*) { return 10; }
-void avi_medium_PrintMediumInfo(const avi_MediumInfo*) {}
-uint32_t avi_medium_GetState(const avi_MediumInfo*) { return 0; }
-uint32_t avi_medium_IsNotWritable(const avi_MediumInfo*) { return 1; }
-uint32_t avi_file_NewFileManager(CS_AviAcsr*, avi_MediumInfo*, CS_AviLog*, avi_FileObject** out) {
-    if (out != nullptr) *out = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_file_DeleteFileManager(CS_AviAcsr*, avi_FileObject**) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_SetFilePath(avi_FileObject*, const char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_RefreshInfo(CS_AviAcsr*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_CheckFile(CS_AviAcsr*, avi_FileObject*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_GetFileInfo(CS_AviAcsr*, avi_FileObject*, uint32_t*, uint32_t*, uint32_t*, avi_WideDateTime*,
-                              avi_WideDateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_file_CheckDirectory(CS_AviAcsr*, avi_FileObject*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_GetModificationTime(CS_AviAcsr*, avi_FileObject*, avi_DateTime*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_SetAttribute(CS_AviAcsr*, avi_FileObject*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_Create(CS_AviAcsr*, avi_FileObject*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_MakeDirectory(CS_AviAcsr*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_Delete(CS_AviAcsr*, avi_FileObject*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_Open(CS_AviAcsr*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_OpenWritable(CS_AviAcsr*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_Close(avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-qmf_AviFile* avi_file_GetHandle(avi_FileObject*) { return nullptr; }
-char* avi_file_GetPath(avi_FileObject*) { return nullptr; }
-uint32_t avi_file_IsOpen(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsReadOnly(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsNotReadOnly(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsSystem(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsNotSystem(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsHidden(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsNotHidden(const avi_FileObject*) { return 0; }
 
 uint32_t avi_edit_CheckState(avi_AVIndexEditor*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) {

@@ -92,10 +92,11 @@ TEST(AviSdkCommon, DateTimeRecordsCompareFieldByFieldAndTheIteratorStartsEmpty) 
 
 TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
     avi_MediumInfo* medium = reinterpret_cast<avi_MediumInfo*>(&medium);
-    EXPECT_EQ(avi_medium_NewMediumInfo(nullptr, &medium, nullptr, AVI_MEDIUM_WRITABLE), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_medium_NewMediumInfo(nullptr, &medium, nullptr, AVI_MEDIUM_WRITABLE), AVI_SDK_ERR_NO_MEMORY)
+        << "a thread without a heap";
     EXPECT_EQ(medium, nullptr);
     avi_FileObject* file = reinterpret_cast<avi_FileObject*>(&file);
-    EXPECT_EQ(avi_file_NewFileManager(nullptr, nullptr, nullptr, &file), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_file_NewFileManager(nullptr, nullptr, nullptr, &file), AVI_SDK_ERR_NO_MEMORY);
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(avi_file_GetHandle(nullptr), nullptr);
     EXPECT_EQ(avi_file_IsOpen(nullptr), 0u);
