@@ -811,8 +811,10 @@ struct avi_ContentFileRecord {
     uint8_t readOnly;
     uint64_t size;
 };
-// 0, or 4102 when the editor's state refuses the function number.
+// 0, or 4102 when the editor's state refuses the function number (AviEdit's numbers); no
+// editor refuses every one. The gate's table by itself: AdmitsFunction.
 uint32_t avi_edit_CheckState(avi_AVIndexEditor* editor, uint32_t function);
+uint32_t avi_edit_AdmitsFunction(int32_t state, uint32_t function);
 // The content count of one date (of one play list); date number 0 or past the count: 4119.
 uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
                                        uint32_t dateNumber, uint32_t* count);

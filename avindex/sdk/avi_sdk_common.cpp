@@ -101,7 +101,6 @@ int32_t avi_lib_ReplaceSlashToChar(int32_t length, char* text, char character) {
 
 
 
-uint32_t avi_edit_CheckState(avi_AVIndexEditor*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }

@@ -104,7 +104,7 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
     EXPECT_EQ(avi_lib_Malloc(nullptr, 16, &block), AVI_SDK_ERR_NO_MEMORY) << "a thread without a heap";
     EXPECT_EQ(block, nullptr);
     EXPECT_NE(avi_io_Mkdir(nullptr, "AVF_INFO"), 0u) << "a thread without a registration";
-    EXPECT_EQ(avi_edit_CheckState(nullptr, 19), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_CheckState(nullptr, 19), AVI_ERR_STATE) << "no editor admits nothing";
     uint32_t count = 0;
     EXPECT_EQ(avi_edit_GetDateContentsCount(nullptr, 0, 0, 1, &count), AVI_SDK_ERR_INTERNAL);
     avi_ContentPosition position{1, 1};

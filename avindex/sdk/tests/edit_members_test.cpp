@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstring>
 
 namespace edit_members_test {
@@ -149,6 +152,27 @@ TEST(AviEditMembers, MakerTagNeedsItsFourFields) {
     block[23] = 0x03;
     EXPECT_FALSE(avi_edit_MatchMakerTag(5, key, block));
     EXPECT_FALSE(avi_edit_MatchMakerTag(5, key, nullptr));
+}
+
+TEST(AviEditMembers, TheStateGateAdmitsEachFunctionInItsStates) {
+    struct {
+        uint32_t function;
+        std::vector<int32_t> admitted;
+    } cases[] = {
+        {70, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {69, {1, 5, 8}},
+        {8, {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}},  // all but the broken state
+        {79, {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}},
+        {24, {2}}, {25, {6}}, {26, {9}}, {51, {3}}, {52, {4}}, {54, {7}},
+        {73, {11}}, {74, {12}}, {75, {12}}, {76, {13}}, {77, {14}}, {78, {14}}, {241, {16}},
+        {19, {0}}, {500, {0}},
+    };
+    for (auto& c : cases)
+        for (int32_t state = -1; state <= 17; ++state) {
+            bool expected = std::find(c.admitted.begin(), c.admitted.end(), state) != c.admitted.end();
+            EXPECT_EQ(avi_edit_AdmitsFunction(state, c.function), expected ? 0u : 4102u)
+                << "function " << c.function << " in state " << state;
+        }
 }
 
 TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
