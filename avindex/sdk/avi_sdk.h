@@ -885,6 +885,16 @@ struct avi_AvchdAttributeRecord;  // the outputs of the AVCHD attribute query af
 struct avi_ContentHead;
 struct avi_StreamSummary;
 
+// The editor's members the queries read; the editor object is the agents' and files', and
+// until it is built each getter answers none (so every cached count is 0).
+CS_AviAcsr* avi_edit_GetOwner(avi_AVIndexEditor* editor);
+CS_AviLog* avi_edit_GetLog(avi_AVIndexEditor* editor);
+avi_EntryCache* avi_edit_GetEntryCache(avi_AVIndexEditor* editor);
+class CS_AviSetDef;
+CS_AviSetDef* avi_edit_GetSetDef(avi_AVIndexEditor* editor);
+
+// Each query: no editor 4105; a trace record; its outputs cleared; the state gate (4102);
+// its arguments (4119); the property file opened; then its own work.
 uint32_t avi_edit_GetQueryInfo(avi_AVIndexEditor* editor, avi_QueryInfo* record);                      // 153
 uint32_t avi_edit_GetCategoryContentCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t* count);  // 154
 uint32_t avi_edit_GetContentCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t* count);          // 238

@@ -106,7 +106,7 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
     EXPECT_NE(avi_io_Mkdir(nullptr, "AVF_INFO"), 0u) << "a thread without a registration";
     EXPECT_EQ(avi_edit_CheckState(nullptr, 19), AVI_ERR_STATE) << "no editor admits nothing";
     uint32_t count = 0;
-    EXPECT_EQ(avi_edit_GetDateContentsCount(nullptr, 0, 0, 1, &count), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetDateContentsCount(nullptr, 0, 0, 1, &count), AVI_ERR_NULL_HANDLE) << "no editor";
     avi_ContentPosition position{1, 1};
     uint32_t state = 0;
     EXPECT_EQ(avi_edit_GetContentSummary(nullptr, 1, 0, &position, 0, 1, &state, nullptr, nullptr),

@@ -175,13 +175,34 @@ TEST(AviEditMembers, TheStateGateAdmitsEachFunctionInItsStates) {
         }
 }
 
+TEST(AviEditQueries, WithoutAnEditorEveryQueryAnswers4105AndTheCategoriesAreChecked) {
+    uint32_t count = 9;
+    avi_QueryInfo info{};
+    uint8_t flag = 9;
+    avi_ContentPosition position{1, 1};
+    EXPECT_EQ(avi_edit_GetQueryInfo(nullptr, &info), 4105u);
+    EXPECT_EQ(avi_edit_GetCategoryContentCount(nullptr, 0, &count), 4105u);
+    EXPECT_EQ(avi_edit_GetContentCount(nullptr, 0, &count), 4105u);
+    EXPECT_EQ(avi_edit_GetDateContentsCount(nullptr, 0, 0, 1, &count), 4105u);
+    EXPECT_EQ(avi_edit_HasMemberFiles(nullptr, 1, 0, &position, &flag, &count), 4105u);
+    EXPECT_EQ(avi_edit_IsForeignOwner(nullptr, &flag), 4105u);
+    EXPECT_EQ(count, 9u) << "no editor: nothing is touched";
+    // An editor whose members are not built yet: no cache, so every cached count is 0; the
+    // query info passes the gate in every state but the broken one.
+    int fake = 0;
+    avi_AVIndexEditor* editor = reinterpret_cast<avi_AVIndexEditor*>(&fake);
+    info.words[3] = 77;
+    EXPECT_EQ(avi_edit_GetQueryInfo(editor, &info), 0u);
+    for (uint32_t w : info.words) EXPECT_EQ(w, 0u);
+    EXPECT_EQ(avi_edit_GetQueryInfo(editor, nullptr), 4119u);
+}
+
 TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
     struct {
         const char* name;
         uint32_t result;
     } calls[] = {
         {"avi_edit_BeginMergedContents", avi_edit_BeginMergedContents({}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_CheckFileExists", avi_edit_CheckFileExists({}, {}, {}, {}, {}, {})},
         {"avi_edit_CheckM2psContents", avi_edit_CheckM2psContents({}, {}, {})},
         {"avi_edit_CountItemsBetween", avi_edit_CountItemsBetween({}, {}, {}, {}, {}, {})},
         {"avi_edit_DecideMergePoint", avi_edit_DecideMergePoint({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
@@ -193,14 +214,12 @@ TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_FromLibSpanRecord", avi_edit_FromLibSpanRecord({}, {}, {})},
         {"avi_edit_FromLibTypeRecord", avi_edit_FromLibTypeRecord({}, {}, {})},
         {"avi_edit_GetAvchdContentAttribute", avi_edit_GetAvchdContentAttribute({}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetCategoryContentCount", avi_edit_GetCategoryContentCount({}, {}, {})},
         {"avi_edit_GetCategoryContentTotal", avi_edit_GetCategoryContentTotal({}, {}, {})},
         {"avi_edit_GetCollectionFolderItem5", avi_edit_GetCollectionFolderItem5({}, {}, {}, {})},
         {"avi_edit_GetCollectionFolderTime", avi_edit_GetCollectionFolderTime({}, {}, {}, {})},
         {"avi_edit_GetContentAtOffset", avi_edit_GetContentAtOffset({}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentCollectionCount", avi_edit_GetContentCollectionCount({}, {}, {})},
         {"avi_edit_GetContentCollections", avi_edit_GetContentCollections({}, {}, {}, {}, {})},
-        {"avi_edit_GetContentCount", avi_edit_GetContentCount({}, {}, {})},
         {"avi_edit_GetContentEntryId", avi_edit_GetContentEntryId({}, {}, {}, {}, {})},
         {"avi_edit_GetContentFileAttribute", avi_edit_GetContentFileAttribute({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentFileRecords", avi_edit_GetContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
@@ -242,9 +261,6 @@ TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetPrevAccessPath", avi_edit_GetPrevAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetPrevAvchdContent", avi_edit_GetPrevAvchdContent({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetPrevContent", avi_edit_GetPrevContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetQueryInfo", avi_edit_GetQueryInfo({}, {})},
-        {"avi_edit_HasMemberFiles", avi_edit_HasMemberFiles({}, {}, {}, {}, {}, {})},
-        {"avi_edit_IsForeignOwner", avi_edit_IsForeignOwner({}, {})},
         {"avi_edit_IsPositionAfter", avi_edit_IsPositionAfter({}, {}, {}, {})},
         {"avi_edit_ReadEntryTriple", avi_edit_ReadEntryTriple({}, {}, {})},
         {"avi_edit_ToLibNamedRecord", avi_edit_ToLibNamedRecord({}, {}, {})},

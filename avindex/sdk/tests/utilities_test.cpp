@@ -215,6 +215,20 @@ TEST_F(AviSdkUtilFiles, ExistenceChecksTellFilesFromFoldersAndASizedFileHasItsSi
     EXPECT_EQ(avi_util_IsExistDirectory(&owner_, (folder_ + "/NONE").c_str(), &found), 0u);
     EXPECT_EQ(found, 0u);
 
+    uint8_t exists = 9;
+    avi_DateTime ta{}, tb{};
+    uint64_t bytes = 0;
+    EXPECT_EQ(avi_edit_CheckFileExists(&owner_, file.c_str(), &exists, &ta, &tb, &bytes), 0u);
+    EXPECT_EQ(exists, 1u);
+    EXPECT_EQ(bytes, 1234u);
+    EXPECT_EQ(tb.year, 2024u);
+    EXPECT_EQ(tb.month, 6u);
+    EXPECT_EQ(tb.hour, 10u);
+    EXPECT_EQ(tb.td, 0);
+    EXPECT_EQ(avi_edit_CheckFileExists(&owner_, (folder_ + "/NONE").c_str(), &exists, &ta, &tb, &bytes), 0u)
+        << "a missing file is no failure";
+    EXPECT_EQ(exists, 0u);
+
     qmf_AviFile sized;
     const std::string path = folder_ + "/SIZED.BIN";
     ASSERT_EQ(avi_util_CreateSizedFile(&owner_, path.c_str(), 100000, &sized), 0u);
