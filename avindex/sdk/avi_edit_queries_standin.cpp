@@ -45,7 +45,6 @@ uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor*, uint32_t, uint32_
                                            const char*, uint8_t*, avi_NameRecord*, avi_AvchdAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetCategoryContentTotal(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetCollectionFolderItem5(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, avi_Item5Record*) {
     return AVI_SDK_ERR_INTERNAL;
 }
@@ -60,10 +59,6 @@ uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor*, qmf_AviEntryId, 
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_CollectionRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetContentEntryId(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
-                                    qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
@@ -148,7 +143,6 @@ uint32_t avi_edit_GetLastContent(avi_AVIndexEditor*, uint32_t, uint8_t*, qmf_Avi
                                  uint32_t*, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetLastMovieFileInfo(avi_AVIndexEditor*, char*, avi_DateTime*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor*, qmf_AviEntryId, uint8_t*, uint32_t*, avi_NameRecord*,
                                    avi_M2psAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;

@@ -11,12 +11,16 @@ enum : uint32_t {
     kAviEditGetQueryInfo = 153,
     kAviEditGetCategoryContentCount = 154,
     kAviEditGetDateContentsCount = 156,
+    kAviEditGetContentEntryId = 166,
     kAviEditHasMemberFiles = 171,
     kAviEditCheckFileExists = 182,
+    kAviEditGetCategoryContentTotal = 183,
     kAviEditIsForeignOwner = 209,
+    kAviEditGetLastMovieFileInfo = 233,
     kAviEditGetContentCount = 238,
 };
 constexpr uint32_t kAviCategories = 6;
+constexpr uint32_t kAviEditIdBatch = 1024;
 
 // Steps 1, 2 and 4 of the frame; the caller clears its outputs between them.
 uint32_t avi_edit_enter(avi_AVIndexEditor* editor, uint32_t function) {
@@ -89,8 +93,8 @@ uint32_t avi_edit_GetContentCount(avi_AVIndexEditor* editor, uint32_t category, 
     return 0;
 }
 
-// The number must name a date (a play list) of the category; the count of that date is
-// the editor's own tree walk, not built yet.
+// The number must name a date (a play list) of the category; its count is the editor's
+// own count of that date.
 uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
                                        uint32_t dateNumber, uint32_t* count) {
     uint32_t r = avi_edit_enter(editor, kAviEditGetDateContentsCount);
@@ -105,7 +109,52 @@ uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor* editor, uint32_t categ
                                          : avi_edit_cached(editor, avi_cache_GetPlaylistNum, category);
     if (dateNumber == 0 || dateNumber > dates)
         return avi_edit_fail(editor, kAviEditGetDateContentsCount, AVI_ERR_RANGE, __LINE__);
-    return avi_edit_fail(editor, kAviEditGetDateContentsCount, AVI_ERR_INTERNAL, __LINE__);
+    return avi_edit_CountDateContents(editor, category, listKind, dateNumber, count);
+}
+
+// The content at a position; the editor's resolution checks the position and logs it.
+uint32_t avi_edit_GetContentEntryId(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                    const avi_ContentPosition* position, qmf_AviEntryId* entry) {
+    uint32_t r = avi_edit_enter(editor, kAviEditGetContentEntryId);
+    if (r != 0) return r;
+    if (entry != nullptr) *entry = 0;
+    if ((r = avi_edit_gate(editor, kAviEditGetContentEntryId)) != 0) return r;
+    if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
+    if (listKind > 1 || position == nullptr || entry == nullptr)
+        return avi_edit_fail(editor, kAviEditGetContentEntryId, AVI_ERR_RANGE, __LINE__);
+    if ((r = avi_edit_open_index(editor)) != 0) return r;
+    uint32_t contents = 0;
+    return avi_edit_RegisterEntry(editor, category, listKind, position, entry, &contents);
+}
+
+// The date folders of the category in batches of at most 1024 ids, the contents of each
+// added up (wrapping at 32 bits); errors are returned unlogged.
+uint32_t avi_edit_GetCategoryContentTotal(avi_AVIndexEditor* editor, uint32_t category, uint32_t* total) {
+    uint32_t r = avi_edit_enter(editor, kAviEditGetCategoryContentTotal);
+    if (r != 0) return r;
+    if (total != nullptr) *total = 0;
+    if ((r = avi_edit_gate(editor, kAviEditGetCategoryContentTotal)) != 0) return r;
+    if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
+    if (total == nullptr) return AVI_ERR_RANGE;
+    if ((r = avi_edit_open_index(editor)) != 0) return r;
+    CS_AviAcsr* owner = avi_edit_GetOwner(editor);
+    avi_EntryCache* cache = avi_edit_GetEntryCache(editor);
+    const qmf_AviEntryId folder = cache != nullptr ? avi_cache_GetCategoryFolder(cache, category) : 0;
+    uint32_t dates = 0;
+    if ((r = avi_sdk_GetFolderEntryCount(owner, folder, &dates)) != 0) return r;
+    uint32_t ids[kAviEditIdBatch];
+    uint32_t sum = 0;
+    for (uint32_t start = 0; start < dates; start += kAviEditIdBatch) {
+        const uint32_t n = dates - start < kAviEditIdBatch ? dates - start : kAviEditIdBatch;
+        if ((r = avi_sdk_GetFolderEntryList(owner, folder, start, n, ids)) != 0) return r;
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t contents = 0;
+            if ((r = avi_edit_CountFolderContents(editor, category, ids[i], &contents)) != 0) return r;
+            sum += contents;
+        }
+    }
+    *total = sum;
+    return 0;
 }
 
 // Only M2PS contents have member files; the category is checked before the index is read.
@@ -120,8 +169,15 @@ uint32_t avi_edit_HasMemberFiles(avi_AVIndexEditor* editor, uint32_t category, u
         count == nullptr)
         return avi_edit_fail(editor, kAviEditHasMemberFiles, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_edit_open_index(editor)) != 0) return r;
-    // the content at the position is the editor's own resolution, not built yet
-    return avi_edit_fail(editor, kAviEditHasMemberFiles, AVI_ERR_INTERNAL, __LINE__);
+    qmf_AviEntryId content = 0;
+    uint32_t contents = 0;
+    if ((r = avi_edit_RegisterEntry(editor, 1, listKind, position, &content, &contents)) != 0) return r;
+    uint32_t members = 0;
+    if ((r = avi_sdk_GetChildEntryCount(avi_edit_GetOwner(editor), content, &members)) != 0)
+        return avi_edit_fail(editor, kAviEditHasMemberFiles, r, __LINE__);
+    *count = members;
+    *flag = members != 0 ? 1 : 0;
+    return 0;
 }
 
 uint32_t avi_edit_IsForeignOwner(avi_AVIndexEditor* editor, uint8_t* flag) {
@@ -137,6 +193,19 @@ uint32_t avi_edit_IsForeignOwner(avi_AVIndexEditor* editor, uint8_t* flag) {
     if (setDef == nullptr) return avi_edit_fail(editor, kAviEditIsForeignOwner, AVI_ERR_NULL_HANDLE, __LINE__);
     *flag = word == static_cast<uint16_t>(setDef->GetOwnerId()) ? 0 : 1;
     return 0;
+}
+
+// The last movie file's name and the index date, with time zone 0.
+uint32_t avi_edit_GetLastMovieFileInfo(avi_AVIndexEditor* editor, char name[16], avi_DateTime* dateTime) {
+    uint32_t r = avi_edit_enter(editor, kAviEditGetLastMovieFileInfo);
+    if (r != 0) return r;
+    if (name != nullptr) for (uint32_t i = 0; i < 16; ++i) name[i] = 0;
+    if (dateTime != nullptr) *dateTime = avi_DateTime{};
+    if ((r = avi_edit_gate(editor, kAviEditGetLastMovieFileInfo)) != 0) return r;
+    if (name == nullptr || dateTime == nullptr)
+        return avi_edit_fail(editor, kAviEditGetLastMovieFileInfo, AVI_ERR_RANGE, __LINE__);
+    if ((r = avi_edit_open_index(editor)) != 0) return r;
+    return avi_man_GetLastMovieFileInfo(avi_edit_GetOwner(editor), avi_edit_GetLog(editor), name, dateTime);
 }
 
 // For the owner, without the editor: whether the file exists, its size and its two times

@@ -197,6 +197,57 @@ TEST(AviEditQueries, WithoutAnEditorEveryQueryAnswers4105AndTheCategoriesAreChec
     EXPECT_EQ(avi_edit_GetQueryInfo(editor, nullptr), 4119u);
 }
 
+TEST(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAtTheGate) {
+    qmf_AviEntryId entry = 9;
+    uint32_t total = 9, count = 9;
+    uint8_t flag = 9;
+    char name[16];
+    avi_DateTime when{};
+    avi_ContentPosition position{1, 1};
+    EXPECT_EQ(avi_edit_GetContentEntryId(nullptr, 0, 0, &position, &entry), 4105u);
+    EXPECT_EQ(avi_edit_GetCategoryContentTotal(nullptr, 0, &total), 4105u);
+    EXPECT_EQ(avi_edit_GetLastMovieFileInfo(nullptr, name, &when), 4105u);
+    EXPECT_EQ(entry, 9u);
+    EXPECT_EQ(total, 9u);
+    int fake = 0;
+    avi_AVIndexEditor* editor = reinterpret_cast<avi_AVIndexEditor*>(&fake);
+    // The arguments are refused before the property file is opened (the file manager is
+    // not built yet, so opening it answers the agents' internal failure).
+    struct {
+        uint32_t category, listKind;
+        const avi_ContentPosition* position;
+        qmf_AviEntryId* out;
+        uint32_t expected;
+    } entryCases[] = {
+        {6, 0, &position, &entry, 4119}, {0, 2, &position, &entry, 4119}, {0, 0, nullptr, &entry, 4119},
+        {0, 0, &position, nullptr, 4119}, {5, 1, &position, &entry, 4114}, {0, 0, &position, &entry, 4114},
+    };
+    for (const auto& c : entryCases) {
+        entry = 9;
+        EXPECT_EQ(avi_edit_GetContentEntryId(editor, c.category, c.listKind, c.position, c.out), c.expected)
+            << c.category << " " << c.listKind;
+        EXPECT_EQ(entry, c.out != nullptr ? 0u : 9u) << "the entry id is cleared first";
+    }
+    // The editor's state is the agents' (not built yet: it reads as an unknown state, not
+    // the idle 0), so the queries admitted only while idle stop at the gate, after clearing.
+    flag = 9;
+    for (char& c : name) c = 'x';
+    when.year = 2000;
+    EXPECT_EQ(avi_edit_GetCategoryContentTotal(editor, 6, &total), 4102u);
+    EXPECT_EQ(avi_edit_HasMemberFiles(editor, 0, 0, &position, &flag, &count), 4102u);
+    EXPECT_EQ(avi_edit_GetLastMovieFileInfo(editor, name, &when), 4102u);
+    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(flag, 0u);
+    EXPECT_EQ(count, 0u);
+    for (char c : name) EXPECT_EQ(c, 0) << "the name is cleared";
+    EXPECT_EQ(when.year, 0u);
+    // The date count is admitted in that state: its number is checked against the cache.
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 6, 0, 1, &count), 4119u);
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 0, 2, 1, &count), 4119u);
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 0, 1, 1, &count), 4119u) << "no play lists of stills";
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 1, 0, 0, &count), 4114u) << "the property file is opened first";
+}
+
 TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
     struct {
         const char* name;
@@ -214,13 +265,11 @@ TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_FromLibSpanRecord", avi_edit_FromLibSpanRecord({}, {}, {})},
         {"avi_edit_FromLibTypeRecord", avi_edit_FromLibTypeRecord({}, {}, {})},
         {"avi_edit_GetAvchdContentAttribute", avi_edit_GetAvchdContentAttribute({}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetCategoryContentTotal", avi_edit_GetCategoryContentTotal({}, {}, {})},
         {"avi_edit_GetCollectionFolderItem5", avi_edit_GetCollectionFolderItem5({}, {}, {}, {})},
         {"avi_edit_GetCollectionFolderTime", avi_edit_GetCollectionFolderTime({}, {}, {}, {})},
         {"avi_edit_GetContentAtOffset", avi_edit_GetContentAtOffset({}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentCollectionCount", avi_edit_GetContentCollectionCount({}, {}, {})},
         {"avi_edit_GetContentCollections", avi_edit_GetContentCollections({}, {}, {}, {}, {})},
-        {"avi_edit_GetContentEntryId", avi_edit_GetContentEntryId({}, {}, {}, {}, {})},
         {"avi_edit_GetContentFileAttribute", avi_edit_GetContentFileAttribute({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentFileRecords", avi_edit_GetContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentGroups", avi_edit_GetContentGroups({}, {}, {}, {}, {})},
@@ -243,7 +292,6 @@ TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetGroupCollections", avi_edit_GetGroupCollections({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetGroupMemberCount", avi_edit_GetGroupMemberCount({}, {}, {})},
         {"avi_edit_GetLastContent", avi_edit_GetLastContent({}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetLastMovieFileInfo", avi_edit_GetLastMovieFileInfo({}, {}, {})},
         {"avi_edit_GetM2psAttribute", avi_edit_GetM2psAttribute({}, {}, {}, {}, {}, {})},
         {"avi_edit_GetM2psAttributeList", avi_edit_GetM2psAttributeList({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetM2psContentAttribute", avi_edit_GetM2psContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
