@@ -124,9 +124,22 @@ uint32_t avi_edit_IsKindTwo(uint32_t kind) { return kind == 2 ? 1 : 0; }
 uint32_t avi_edit_IsPlayListKind(uint32_t kind) { return kind == 1 || kind == 2 ? 1 : 0; }
 uint32_t avi_edit_IsPlayListType(uint32_t kind) { return avi_edit_IsPlayListKind(kind); }
 
-// The editor logs the refusal under function 389 once it keeps a log object; until then
-// the code alone is returned.
-uint32_t avi_edit_CheckKindUpTo5(avi_AVIndexEditor*, uint32_t kind) { return kind <= 5 ? 0 : AVI_ERR_RANGE; }
+// A category past 5 is refused and logged under function 389 in the default log.
+uint32_t avi_edit_CheckKindUpTo5(avi_AVIndexEditor*, uint32_t kind) {
+    constexpr uint32_t kAviEditModule = 1, kAviEditCheckKindUpTo5 = 389;
+    return kind <= 5 ? 0 : avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_RANGE, kAviEditCheckKindUpTo5, __LINE__);
+}
+
+// The content id (two words), creation time and duration of an entry after the record's
+// first word; the first failure is returned.
+uint32_t avi_edit_ReadEntryTriple(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t record[5]) {
+    if (record == nullptr) return AVI_ERR_RANGE;
+    CS_AviAcsr* owner = avi_edit_GetOwner(editor);
+    uint32_t r = avi_sdk_GetContentId(owner, entry, &record[1], &record[2]);
+    if (r == 0) r = avi_sdk_GetContentCreationTime(owner, entry, &record[3]);
+    if (r == 0) r = avi_sdk_GetContentDuration(owner, entry, &record[4]);
+    return r;
+}
 
 void avi_edit_SortPairs(uint8_t descending, uint32_t selector, avi_Pair* pairs, int32_t firstIndex,
                         int32_t lastIndex) {

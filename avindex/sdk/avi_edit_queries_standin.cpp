@@ -214,7 +214,6 @@ uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor*, uint32_t, uint32_t, const a
 uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_ReadEntryTriple(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }

@@ -175,6 +175,16 @@ TEST(AviEditMembers, TheStateGateAdmitsEachFunctionInItsStates) {
         }
 }
 
+TEST(AviEditMembers, TheEntryTripleStopsAtTheFirstReadThatFails) {
+    // The content attribute wrappers are not built yet: the first read, of the content id,
+    // answers the SDK's internal failure and the record keeps what it held.
+    uint32_t record[5] = {7, 8, 9, 10, 11};
+    EXPECT_EQ(avi_edit_ReadEntryTriple(nullptr, 5, record), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(record[0], 7u) << "the first word is the caller's";
+    EXPECT_EQ(record[3], 10u);
+    EXPECT_EQ(avi_edit_ReadEntryTriple(nullptr, 5, nullptr), AVI_ERR_RANGE);
+}
+
 TEST(AviEditQueries, WithoutAnEditorEveryQueryAnswers4105AndTheCategoriesAreChecked) {
     uint32_t count = 9;
     avi_QueryInfo info{};
@@ -310,7 +320,6 @@ TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetPrevAvchdContent", avi_edit_GetPrevAvchdContent({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetPrevContent", avi_edit_GetPrevContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_IsPositionAfter", avi_edit_IsPositionAfter({}, {}, {}, {})},
-        {"avi_edit_ReadEntryTriple", avi_edit_ReadEntryTriple({}, {}, {})},
         {"avi_edit_ToLibNamedRecord", avi_edit_ToLibNamedRecord({}, {}, {})},
         {"avi_edit_ToLibSpanRecord", avi_edit_ToLibSpanRecord({}, {}, {})},
         {"avi_edit_ToLibTypeRecord", avi_edit_ToLibTypeRecord({}, {}, {})},
