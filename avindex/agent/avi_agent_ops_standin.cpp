@@ -54,7 +54,7 @@ uint32_t avi_man_CreateOrigPropFile(avi_AviFileManager*) { return AVI_ERR_INTERN
 uint32_t avi_man_SetOrigPropFileOpen(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_OpenThumPictFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_InitEntryCache(avi_EntryCache*, CS_AviLog*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr*, CS_AviLog*, const char*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr*, CS_AviLog*, char*, avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_BkupCacheOn(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AppendMplsEntry(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetThumPictFileInfo(CS_AviAcsr*, avi_AviFileManager*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -124,9 +124,22 @@ uint32_t avi_edit_IsKindTwo(uint32_t kind) { return kind == 2 ? 1 : 0; }
 uint32_t avi_edit_IsPlayListKind(uint32_t kind) { return kind == 1 || kind == 2 ? 1 : 0; }
 uint32_t avi_edit_IsPlayListType(uint32_t kind) { return avi_edit_IsPlayListKind(kind); }
 
-// The editor logs the refusal under function 389 once it keeps a log object; until then
-// the code alone is returned.
-uint32_t avi_edit_CheckKindUpTo5(avi_AVIndexEditor*, uint32_t kind) { return kind <= 5 ? 0 : AVI_ERR_RANGE; }
+// A category past 5 is refused and logged under function 389 in the default log.
+uint32_t avi_edit_CheckKindUpTo5(avi_AVIndexEditor*, uint32_t kind) {
+    constexpr uint32_t kAviEditModule = 1, kAviEditCheckKindUpTo5 = 389;
+    return kind <= 5 ? 0 : avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_RANGE, kAviEditCheckKindUpTo5, __LINE__);
+}
+
+// The content id (two words), creation time and duration of an entry after the record's
+// first word; the first failure is returned.
+uint32_t avi_edit_ReadEntryTriple(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t record[5]) {
+    if (record == nullptr) return AVI_ERR_RANGE;
+    CS_AviAcsr* owner = avi_edit_GetOwner(editor);
+    uint32_t r = avi_sdk_GetContentId(owner, entry, &record[1], &record[2]);
+    if (r == 0) r = avi_sdk_GetContentCreationTime(owner, entry, &record[3]);
+    if (r == 0) r = avi_sdk_GetContentDuration(owner, entry, &record[4]);
+    return r;
+}
 
 void avi_edit_SortPairs(uint8_t descending, uint32_t selector, avi_Pair* pairs, int32_t firstIndex,
                         int32_t lastIndex) {
@@ -228,4 +241,38 @@ void avi_repair_ConvContentType(uint32_t contentType, uint8_t* kind) {
         case 8: *kind = 129; break;
         default: *kind = 0; break;
     }
+}
+
+// ---- the editor's state gate --------------------------------------------------------------
+
+// State 10 is the broken editor: nothing runs. The steps of an edit and of the five-step
+// sequence run in their own states; an ordinary function only while the editor is idle.
+uint32_t avi_edit_AdmitsFunction(int32_t state, uint32_t function) {
+    constexpr int32_t kBroken = 10;
+    bool admitted = false;
+    switch (function) {
+        case 8: case 71: case 79: case 153: case 155: case 156: case 166: case 242: case 295:
+            admitted = state != kBroken;
+            break;
+        case 24: admitted = state == 2; break;
+        case 25: admitted = state == 6; break;
+        case 26: admitted = state == 9; break;
+        case 51: admitted = state == 3; break;
+        case 52: admitted = state == 4; break;
+        case 54: admitted = state == 7; break;
+        case 69: admitted = state == 1 || state == 5 || state == 8; break;
+        case 70: admitted = state >= 1 && state <= 9; break;
+        case 73: admitted = state == 11; break;
+        case 74: case 75: admitted = state == 12; break;
+        case 76: admitted = state == 13; break;
+        case 77: case 78: admitted = state == 14; break;
+        case 241: admitted = state == 16; break;
+        default: admitted = state == 0; break;
+    }
+    return admitted ? 0 : AVI_ERR_STATE;
+}
+
+uint32_t avi_edit_CheckState(avi_AVIndexEditor* editor, uint32_t function) {
+    if (editor == nullptr) return AVI_ERR_STATE;
+    return avi_edit_AdmitsFunction(static_cast<int32_t>(avi_edit_GetState(editor)), function);
 }

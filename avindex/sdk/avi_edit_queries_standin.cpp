@@ -3,11 +3,13 @@
 // gives 0.
 #include "avindex/sdk/avi_sdk.h"
 
+CS_AviAcsr* avi_edit_GetOwner(avi_AVIndexEditor*) { return nullptr; }
+CS_AviLog* avi_edit_GetLog(avi_AVIndexEditor*) { return nullptr; }
+avi_EntryCache* avi_edit_GetEntryCache(avi_AVIndexEditor*) { return nullptr; }
+CS_AviSetDef* avi_edit_GetSetDef(avi_AVIndexEditor*) { return nullptr; }
+
 uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor*, uint32_t, uint32_t, const uint32_t*,
                                       const avi_ContentPosition*, uint32_t, avi_MergeRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_CheckFileExists(CS_AviAcsr*, const char*, uint8_t*, avi_DateTime*, avi_DateTime*, uint64_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_CheckM2psContents(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -43,8 +45,6 @@ uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor*, uint32_t, uint32_
                                            const char*, uint8_t*, avi_NameRecord*, avi_AvchdAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetCategoryContentCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_GetCategoryContentTotal(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetCollectionFolderItem5(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, avi_Item5Record*) {
     return AVI_SDK_ERR_INTERNAL;
 }
@@ -59,11 +59,6 @@ uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor*, qmf_AviEntryId, 
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_CollectionRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetContentCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentEntryId(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
-                                    qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
@@ -148,7 +143,6 @@ uint32_t avi_edit_GetLastContent(avi_AVIndexEditor*, uint32_t, uint8_t*, qmf_Avi
                                  uint32_t*, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetLastMovieFileInfo(avi_AVIndexEditor*, char*, avi_DateTime*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor*, qmf_AviEntryId, uint8_t*, uint32_t*, avi_NameRecord*,
                                    avi_M2psAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -217,16 +211,9 @@ uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor*, uint32_t, uint32_t, const a
                                  avi_ContentFileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetQueryInfo(avi_AVIndexEditor*, avi_QueryInfo*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_HasMemberFiles(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint8_t*,
-                                 uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_IsForeignOwner(avi_AVIndexEditor*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_ReadEntryTriple(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }

@@ -4,8 +4,9 @@
 // and returns an SDK error code: 0, a converted library status (0x8001-0x8028) or a
 // pending I/O error of the file port.
 //
-// So far the index object's life cycle and files; every wrapper answers
-// AVI_SDK_ERR_INTERNAL (the library's internal failure, converted) until the SDK is built.
+// So far the call frame, the index object's life cycle and files, the file, memory and
+// growth services and the repairer object; every other wrapper answers
+// AVI_SDK_ERR_INTERNAL (the library's internal failure, converted) until it is built.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
@@ -26,8 +27,35 @@ constexpr uint32_t AVI_SDK_ERR_STATE = 0x800E;
 constexpr uint32_t AVI_SDK_ERR_VERSION_MAJOR = 0x8020;
 constexpr uint32_t AVI_SDK_ERR_VERSION_MINOR = 0x8021;
 
-// Writes the SDK code of a library status into *code (0 stays 0).
-void avi_sdk_ConvertError(uint32_t status, uint32_t* code);
+// Writes the SDK code of a failing library status into *code (0 writes nothing). A status 2
+// is the file port's: the pending I/O errors of the active engine's original property,
+// backup property and thumbnail picture files and of the calling thread are all popped and
+// the first that is set is the code (none set: 0).
+void avi_sdk_ConvertError(CS_AviAcsr* owner, uint32_t status, uint32_t* code);
+// The SDK code of a library status other than 2 (0x8028 for one the table does not name).
+uint32_t avi_sdk_ConvQmfStatus(uint32_t status);
+
+// ---- the call frame -----------------------------------------------------------------------
+
+// The engines of an owner as the frame finds them; at most one is set while the accessor
+// is in a mode. The accessor hands them over as it creates and deletes its engines (all
+// null: forgotten); 0x1009 when the frame already knows eight other owners.
+struct avi_AVIndexRepairer;
+struct avi_SdkEngines {
+    avi_AVIndexEditor* editor = nullptr;
+    avi_AVIndexRepairer* repairer = nullptr;
+    avi_AVIndexAgent* agent = nullptr;
+};
+uint32_t avi_sdk_SetEngines(const CS_AviAcsr* owner, const avi_SdkEngines* engines);
+avi_SdkEngines avi_sdk_GetEngines(const CS_AviAcsr* owner);
+// The active engine's members, the editor chosen first, then the repairer, then the agent;
+// null without an engine (the reconstructor's getters and GetAviHandleAddr then print their
+// error line with monitor level bit 0).
+qmf_AviIndex* GetAviHandle(CS_AviAcsr* owner);
+qmf_AviIndex** GetAviHandleAddr(CS_AviAcsr* owner);
+void* GetRcstHandle(CS_AviAcsr* owner);
+void** GetRcstHandleAddr(CS_AviAcsr* owner);
+avi_AviFileManager* avi_sdk_GetFileManager(CS_AviAcsr* owner);
 
 // ---- index object life cycle and files ----------------------------------------------------
 
@@ -614,6 +642,8 @@ struct avi_Date {
 // operations report a file's times.
 typedef qmf_AviPathDateTime avi_WideDateTime;
 constexpr uint32_t AVI_LIB_ERR_DATE_TIME = 0x100C;
+constexpr uint32_t AVI_LIB_ERR_STATE = 0x1006;
+constexpr uint32_t AVI_LIB_ERR_NO_OBJECT = 0x1009;
 constexpr uint32_t AVI_LIB_ERR_NOT_A_FOLDER = 0x1010;
 constexpr uint32_t AVI_LIB_ERR_NOT_A_FILE = 0x1011;
 constexpr uint32_t AVI_LIB_ERR_ARGUMENT = 0x1012;
@@ -781,8 +811,10 @@ struct avi_ContentFileRecord {
     uint8_t readOnly;
     uint64_t size;
 };
-// 0, or 4102 when the editor's state refuses the function number.
+// 0, or 4102 when the editor's state refuses the function number (AviEdit's numbers); no
+// editor refuses every one. The gate's table by itself: AdmitsFunction.
 uint32_t avi_edit_CheckState(avi_AVIndexEditor* editor, uint32_t function);
+uint32_t avi_edit_AdmitsFunction(int32_t state, uint32_t function);
 // The content count of one date (of one play list); date number 0 or past the count: 4119.
 uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
                                        uint32_t dateNumber, uint32_t* count);
@@ -853,6 +885,16 @@ struct avi_AvchdAttributeRecord;  // the outputs of the AVCHD attribute query af
 struct avi_ContentHead;
 struct avi_StreamSummary;
 
+// The editor's members the queries read; the editor object is the agents' and files', and
+// until it is built each getter answers none (so every cached count is 0).
+CS_AviAcsr* avi_edit_GetOwner(avi_AVIndexEditor* editor);
+CS_AviLog* avi_edit_GetLog(avi_AVIndexEditor* editor);
+avi_EntryCache* avi_edit_GetEntryCache(avi_AVIndexEditor* editor);
+class CS_AviSetDef;
+CS_AviSetDef* avi_edit_GetSetDef(avi_AVIndexEditor* editor);
+
+// Each query: no editor 4105; a trace record; its outputs cleared; the state gate (4102);
+// its arguments (4119); the property file opened; then its own work.
 uint32_t avi_edit_GetQueryInfo(avi_AVIndexEditor* editor, avi_QueryInfo* record);                      // 153
 uint32_t avi_edit_GetCategoryContentCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t* count);  // 154
 uint32_t avi_edit_GetContentCount(avi_AVIndexEditor* editor, uint32_t category, uint32_t* count);          // 238
@@ -1096,9 +1138,9 @@ bool avi_edit_MatchMakerTag(uint32_t kind, const uint8_t key[4], const uint8_t* 
 
 // ---- the repairer --------------------------------------------------------------------------
 
-// The engine that opens, checks, repairs and rebuilds an index for its accessor. Not built
-// yet: the creations give the internal failure and no repairer, the operations the
-// internal failure, the getters none, the tests 0.
+// The engine that opens, checks, repairs and rebuilds an index for its accessor. Its
+// creations leave no object behind when they fail (*out null); its repair operations not
+// built yet give the internal failure, their getters none, their tests 0.
 struct avi_AVIndexRepairer;
 class CS_AviFileState;
 class CS_AviSetDef;
@@ -1346,6 +1388,22 @@ uint32_t avi_sdk_CheckIndexFileGrowth(CS_AviAcsr* owner, uint32_t thumbnailFileI
                                       uint64_t remainingMiB, uint32_t propPairCount, const void* propPairTable,
                                       uint32_t thumbPairCount, const void* thumbPairTable, uint32_t* resultKind,
                                       uint32_t* propBlocksToAdd, uint32_t* thumbSlotsToAdd);
+// The judgement of CheckIndexFileGrowth on its figures: each file smaller than its required
+// size needs the difference in MiB rounded up (a property need counts the original and the
+// backup file); no need is kind 0, a need the medium's remaining MiB cover kind 1 (a
+// remaining count of 2^32 MiB or more covers any), else kind 2 with both counts 0.
+struct avi_GrowthFigures {
+    uint32_t propBlocksToAdd;
+    uint32_t requiredPropSize;  // base size + block size x (blocks + blocks to add), 32-bit
+    uint64_t origPropFileSize;
+    uint64_t bkupPropFileSize;
+    uint32_t thumbSlotsToAdd;
+    uint32_t requiredThumbSize;  // slot size x (slots + slots to add), 32-bit
+    uint64_t thumbPictFileSize;
+    uint64_t remainingMiB;
+};
+void avi_sdk_JudgeIndexFileGrowth(const avi_GrowthFigures* figures, uint32_t* resultKind, uint32_t* propBlocksToAdd,
+                                  uint32_t* thumbSlotsToAdd);
 uint32_t avi_sdk_ExtendIndexFiles(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t propBlocksToAdd,
                                   uint32_t* propBlocksAdded, uint32_t thumbSlotsToAdd, uint32_t* thumbSlotsAdded);
 uint32_t avi_sdk_ExtendIndexFilesWithThumbFile(CS_AviAcsr* owner, qmf_AviFile* thumbPictFile, uint32_t thumbFileSize,

@@ -1,8 +1,6 @@
 // The SDK layer's common routines that need nothing below them (date-time records, the list
-// iterator, check modes, megabyte counts, the path separator); the date conversions, the
-// file objects, the medium information, the file port's and memory's wrappers and the editor
-// queries are not built yet and answer the SDK's internal failure (an object getter none,
-// a flag 0).
+// iterator, check modes, megabyte counts, the path separator); the editor queries are not
+// built yet and answer the SDK's internal failure.
 #include <cstring>
 
 #include "avindex/sdk/avi_sdk.h"
@@ -16,8 +14,6 @@ bool avi_same_fields(const avi_WideDateTime& a, int16_t zone, uint16_t year, uin
 }
 
 }  // namespace
-
-uint32_t avi_lib_LogError(CS_AviLog*, uint32_t, uint32_t code, uint32_t, uint32_t) { return code; }
 
 uint32_t avi_lib_AddZoneOffset(uint32_t seconds, int16_t zone, uint32_t* out) {
     int64_t t = static_cast<int64_t>(seconds) + static_cast<int64_t>(zone) * 60;
@@ -103,128 +99,8 @@ int32_t avi_lib_ReplaceSlashToChar(int32_t length, char* text, char character) {
 
 // ---- not built yet ------------------------------------------------------------------------
 
-uint32_t avi_lib_DateTimeToSec(const avi_DateTime*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_LocalDateTimeToSec(const avi_DateTime*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_WideDateTimeToSec(const avi_WideDateTime*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-void avi_lib_SecToDateTime(uint32_t, int16_t, avi_DateTime*) {}
-void avi_lib_SecToWideDateTime(uint32_t, avi_WideDateTime*) {}
-void avi_lib_UtcSecToLocalDateTime(uint32_t, int16_t, int16_t, avi_DateTime*, uint32_t*) {}
-uint32_t avi_lib_SecToDateOnly(uint32_t, avi_Date*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetDateStartSec(const avi_Date*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetDateEndSec(const avi_Date*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetDateRangeSec(const avi_Date*, const avi_Date*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_IsSameDateTimeSec(uint32_t, int16_t, const avi_DateTime*) { return 0; }
-uint32_t avi_lib_CheckDateTimeRange(const avi_DateTime*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetFolderEntry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetType11Entry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetCollectionItemEntry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetCollectionFolderEntry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetType12Entry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetGroupMember(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_GetGroupSetEntry(avi_ListIterator*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_IsExistFile(CS_AviAcsr*, const char*, uint32_t*, uint64_t*, avi_WideDateTime*, avi_WideDateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_util_CreateSizedFile(CS_AviAcsr*, const char*, uint64_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_IsExistDirectory(CS_AviAcsr*, const char*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_CheckModeToFileState(uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_FileStateToCheckMode(uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-char* avi_lib_ValueToDecStr(uint32_t, char* buffer) {
-    if (buffer != nullptr) buffer[0] = 0;
-    return buffer;
-}
-uint32_t avi_lib_DecStrToValue(const char*) { return 0; }
 
-uint32_t avi_medium_NewMediumInfo(CS_AviAcsr*, avi_MediumInfo** out, CS_AviLog*, uint32_t) {
-    if (out != nullptr) *out = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_medium_DeleteMediumInfo(CS_AviAcsr*, avi_MediumInfo**) { return AVI_SDK_ERR_INTERNAL; }
-void avi_medium_InitMediumInfo(avi_MediumInfo*, CS_AviLog*, uint32_t) {}
-uint32_t avi_medium_SetState(avi_MediumInfo*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_medium_Regist(avi_MediumInfo*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_medium_Unregist(avi_MediumInfo*, avi_FileObject*) { return 10; }
-void avi_medium_PrintMediumInfo(const avi_MediumInfo*) {}
-uint32_t avi_medium_GetState(const avi_MediumInfo*) { return 0; }
-uint32_t avi_medium_IsNotWritable(const avi_MediumInfo*) { return 1; }
-uint32_t avi_file_NewFileManager(CS_AviAcsr*, avi_MediumInfo*, CS_AviLog*, avi_FileObject** out) {
-    if (out != nullptr) *out = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_file_DeleteFileManager(CS_AviAcsr*, avi_FileObject**) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_SetFilePath(avi_FileObject*, const char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_RefreshInfo(CS_AviAcsr*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_CheckFile(CS_AviAcsr*, avi_FileObject*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_GetFileInfo(CS_AviAcsr*, avi_FileObject*, uint32_t*, uint32_t*, uint32_t*, avi_WideDateTime*,
-                              avi_WideDateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_file_CheckDirectory(CS_AviAcsr*, avi_FileObject*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_GetModificationTime(CS_AviAcsr*, avi_FileObject*, avi_DateTime*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_SetAttribute(CS_AviAcsr*, avi_FileObject*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_Create(CS_AviAcsr*, avi_FileObject*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_MakeDirectory(CS_AviAcsr*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_Delete(CS_AviAcsr*, avi_FileObject*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_Open(CS_AviAcsr*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_OpenWritable(CS_AviAcsr*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_Close(avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-qmf_AviFile* avi_file_GetHandle(avi_FileObject*) { return nullptr; }
-char* avi_file_GetPath(avi_FileObject*) { return nullptr; }
-uint32_t avi_file_IsOpen(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsReadOnly(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsNotReadOnly(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsSystem(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsNotSystem(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsHidden(const avi_FileObject*) { return 0; }
-uint32_t avi_file_IsNotHidden(const avi_FileObject*) { return 0; }
 
-uint32_t avi_io_GetMediaRemainInfo(CS_AviAcsr*, const char*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_GetFileModificationTime(CS_AviAcsr*, const char*, uint8_t*, avi_WideDateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_io_IsExistFile(CS_AviAcsr*, const char*, uint8_t*, uint32_t*, uint32_t*, uint32_t*, avi_WideDateTime*,
-                            avi_WideDateTime*, uint8_t*, uint8_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_io_IsExistPath(CS_AviAcsr*, const char*, uint8_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_ModChmod(CS_AviAcsr*, const char*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_Chmod(CS_AviAcsr*, const char*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_DeleteFile(CS_AviAcsr*, const char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_Mkdir(CS_AviAcsr*, const char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWrite(const void*, uint32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FRead(void*, uint32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWriteUInt16(uint16_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWriteInt16(int16_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWriteUInt32(uint32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FWriteInt32(int32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FReadUInt16(uint16_t*, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FReadInt16(int16_t*, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FReadUInt32(uint32_t*, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FReadInt32(int32_t*, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FGetFileSize(qmf_AviFile*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FSeekUInt32(qmf_AviFile*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FTell(qmf_AviFile*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FClose(qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FOpen(const char*, uint32_t, qmf_AviFile*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_Malloc(CS_AviAcsr*, uint32_t, void** block) {
-    if (block != nullptr) *block = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_lib_Calloc(CS_AviAcsr*, uint32_t, void** block) {
-    if (block != nullptr) *block = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_lib_Free(CS_AviAcsr*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_ClearMemoryError(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetRemainMemorySize(CS_AviAcsr*, uint32_t* size) {
-    if (size != nullptr) *size = 0;
-    return AVI_SDK_ERR_INTERNAL;
-}
-
-uint32_t avi_edit_CheckState(avi_AVIndexEditor*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t,
                                 avi_NameRecord*, uint32_t*, uint64_t*, uint32_t*, uint32_t*, avi_ContentFileRecord*) {
     return AVI_SDK_ERR_INTERNAL;

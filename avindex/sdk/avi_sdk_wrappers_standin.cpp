@@ -428,12 +428,7 @@ uint32_t avi_sdk_GetGroupSetList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t
                                  uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_CreateAuxiliaryEntry(CS_AviAcsr*, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteAuxiliaryEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailExtendCount(CS_AviAcsr*, uint32_t, uint32_t, const void*,
-                                         uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ExtendThumbnailTable(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 
-void avi_sdk_Lock(CS_AviAcsr*) {}
-void avi_sdk_Unlock(CS_AviAcsr*) {}
 uint32_t avi_sdk_GetBytePairList(CS_AviAcsr*, uint32_t, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AddBytePair(CS_AviAcsr*, const uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTag141Range(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
@@ -444,25 +439,7 @@ uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32
                                    uint32_t, uint32_t, int16_t, const void*, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr*, uint32_t, const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ExtendPropFile(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryByteList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CheckIndexFileGrowth(CS_AviAcsr*, uint32_t, uint64_t, uint64_t, uint64_t, uint64_t, uint32_t,
-                                      const void*, uint32_t, const void*, uint32_t* resultKind,
-                                      uint32_t* propBlocksToAdd, uint32_t* thumbSlotsToAdd) {
-    // Every out-parameter is cleared first, as the real service does.
-    if (resultKind != nullptr) *resultKind = 0;
-    if (propBlocksToAdd != nullptr) *propBlocksToAdd = 0;
-    if (thumbSlotsToAdd != nullptr) *thumbSlotsToAdd = 0;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_ExtendIndexFiles(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_ExtendIndexFilesWithThumbFile(CS_AviAcsr*, qmf_AviFile*, uint32_t, uint32_t, uint32_t, uint32_t*,
-                                               uint32_t, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -506,7 +483,6 @@ uint32_t avi_sdk_MulUInt32(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*, uint32_t*
 uint32_t avi_sdk_CompareUInt64(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, int32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-void avi_io_InitAviIOError(CS_AviAcsr*) {}
 uint32_t avi_sdk_NewReconstructor(uint16_t, uint32_t, char, const char*, uint32_t, CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RunInconsistencyM2psRegister(CS_AviAcsr*, const void*, int16_t, uint32_t, uint32_t, uint32_t, const void*,
                                               uint8_t, uint32_t, void*, uint8_t, const void*, const void*, void*, uint8_t,
@@ -537,4 +513,3 @@ uint32_t avi_io_FileAccCacheNew(uint32_t, uint32_t, uint32_t, FileAccCache** cac
 }
 uint32_t avi_io_FileAccCacheInit(FileAccCache*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_io_FileAccCacheDelete(FileAccCache*) { return AVI_SDK_ERR_INTERNAL; }
-void avi_lib_ResetManagedMemory(CS_AviAcsr*, uint32_t, void*, uint32_t) {}

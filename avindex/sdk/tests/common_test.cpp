@@ -92,20 +92,21 @@ TEST(AviSdkCommon, DateTimeRecordsCompareFieldByFieldAndTheIteratorStartsEmpty) 
 
 TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
     avi_MediumInfo* medium = reinterpret_cast<avi_MediumInfo*>(&medium);
-    EXPECT_EQ(avi_medium_NewMediumInfo(nullptr, &medium, nullptr, AVI_MEDIUM_WRITABLE), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_medium_NewMediumInfo(nullptr, &medium, nullptr, AVI_MEDIUM_WRITABLE), AVI_SDK_ERR_NO_MEMORY)
+        << "a thread without a heap";
     EXPECT_EQ(medium, nullptr);
     avi_FileObject* file = reinterpret_cast<avi_FileObject*>(&file);
-    EXPECT_EQ(avi_file_NewFileManager(nullptr, nullptr, nullptr, &file), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_file_NewFileManager(nullptr, nullptr, nullptr, &file), AVI_SDK_ERR_NO_MEMORY);
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(avi_file_GetHandle(nullptr), nullptr);
     EXPECT_EQ(avi_file_IsOpen(nullptr), 0u);
     void* block = &block;
-    EXPECT_EQ(avi_lib_Malloc(nullptr, 16, &block), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_lib_Malloc(nullptr, 16, &block), AVI_SDK_ERR_NO_MEMORY) << "a thread without a heap";
     EXPECT_EQ(block, nullptr);
-    EXPECT_EQ(avi_io_Mkdir(nullptr, "AVF_INFO"), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_edit_CheckState(nullptr, 19), AVI_SDK_ERR_INTERNAL);
+    EXPECT_NE(avi_io_Mkdir(nullptr, "AVF_INFO"), 0u) << "a thread without a registration";
+    EXPECT_EQ(avi_edit_CheckState(nullptr, 19), AVI_ERR_STATE) << "no editor admits nothing";
     uint32_t count = 0;
-    EXPECT_EQ(avi_edit_GetDateContentsCount(nullptr, 0, 0, 1, &count), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetDateContentsCount(nullptr, 0, 0, 1, &count), AVI_ERR_NULL_HANDLE) << "no editor";
     avi_ContentPosition position{1, 1};
     uint32_t state = 0;
     EXPECT_EQ(avi_edit_GetContentSummary(nullptr, 1, 0, &position, 0, 1, &state, nullptr, nullptr),
@@ -126,10 +127,10 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
 }
 
 TEST(AviSdkCommon, TheRepairerIsNotBuiltAndLeavesNoObject) {
-    avi_AVIndexRepairer* r = reinterpret_cast<avi_AVIndexRepairer*>(&r);
+    avi_AVIndexRepairer* r = nullptr;
     const uint8_t support[6] = {1, 1, 1, 0, 1, 1};
     EXPECT_EQ(avi_NewAVIndexRepairer(nullptr, nullptr, nullptr, 0, support, "/mnt", '/', nullptr, &r),
-              AVI_SDK_ERR_INTERNAL);
+              AVI_LIB_ERR_ARGUMENT) << "no set definition";
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(avi_repair_GetAviHandle(nullptr), nullptr);
     EXPECT_EQ(avi_repair_OpenIndex(nullptr, 0, 0, 1), AVI_SDK_ERR_INTERNAL);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstring>
 
 namespace edit_members_test {
@@ -151,13 +154,116 @@ TEST(AviEditMembers, MakerTagNeedsItsFourFields) {
     EXPECT_FALSE(avi_edit_MatchMakerTag(5, key, nullptr));
 }
 
+TEST(AviEditMembers, TheStateGateAdmitsEachFunctionInItsStates) {
+    struct {
+        uint32_t function;
+        std::vector<int32_t> admitted;
+    } cases[] = {
+        {70, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {69, {1, 5, 8}},
+        {8, {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}},  // all but the broken state
+        {79, {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}},
+        {24, {2}}, {25, {6}}, {26, {9}}, {51, {3}}, {52, {4}}, {54, {7}},
+        {73, {11}}, {74, {12}}, {75, {12}}, {76, {13}}, {77, {14}}, {78, {14}}, {241, {16}},
+        {19, {0}}, {500, {0}},
+    };
+    for (auto& c : cases)
+        for (int32_t state = -1; state <= 17; ++state) {
+            bool expected = std::find(c.admitted.begin(), c.admitted.end(), state) != c.admitted.end();
+            EXPECT_EQ(avi_edit_AdmitsFunction(state, c.function), expected ? 0u : 4102u)
+                << "function " << c.function << " in state " << state;
+        }
+}
+
+TEST(AviEditMembers, TheEntryTripleStopsAtTheFirstReadThatFails) {
+    // The content attribute wrappers are not built yet: the first read, of the content id,
+    // answers the SDK's internal failure and the record keeps what it held.
+    uint32_t record[5] = {7, 8, 9, 10, 11};
+    EXPECT_EQ(avi_edit_ReadEntryTriple(nullptr, 5, record), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(record[0], 7u) << "the first word is the caller's";
+    EXPECT_EQ(record[3], 10u);
+    EXPECT_EQ(avi_edit_ReadEntryTriple(nullptr, 5, nullptr), AVI_ERR_RANGE);
+}
+
+TEST(AviEditQueries, WithoutAnEditorEveryQueryAnswers4105AndTheCategoriesAreChecked) {
+    uint32_t count = 9;
+    avi_QueryInfo info{};
+    uint8_t flag = 9;
+    avi_ContentPosition position{1, 1};
+    EXPECT_EQ(avi_edit_GetQueryInfo(nullptr, &info), 4105u);
+    EXPECT_EQ(avi_edit_GetCategoryContentCount(nullptr, 0, &count), 4105u);
+    EXPECT_EQ(avi_edit_GetContentCount(nullptr, 0, &count), 4105u);
+    EXPECT_EQ(avi_edit_GetDateContentsCount(nullptr, 0, 0, 1, &count), 4105u);
+    EXPECT_EQ(avi_edit_HasMemberFiles(nullptr, 1, 0, &position, &flag, &count), 4105u);
+    EXPECT_EQ(avi_edit_IsForeignOwner(nullptr, &flag), 4105u);
+    EXPECT_EQ(count, 9u) << "no editor: nothing is touched";
+    // An editor whose members are not built yet: no cache, so every cached count is 0; the
+    // query info passes the gate in every state but the broken one.
+    int fake = 0;
+    avi_AVIndexEditor* editor = reinterpret_cast<avi_AVIndexEditor*>(&fake);
+    info.words[3] = 77;
+    EXPECT_EQ(avi_edit_GetQueryInfo(editor, &info), 0u);
+    for (uint32_t w : info.words) EXPECT_EQ(w, 0u);
+    EXPECT_EQ(avi_edit_GetQueryInfo(editor, nullptr), 4119u);
+}
+
+TEST(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAtTheGate) {
+    qmf_AviEntryId entry = 9;
+    uint32_t total = 9, count = 9;
+    uint8_t flag = 9;
+    char name[16];
+    avi_DateTime when{};
+    avi_ContentPosition position{1, 1};
+    EXPECT_EQ(avi_edit_GetContentEntryId(nullptr, 0, 0, &position, &entry), 4105u);
+    EXPECT_EQ(avi_edit_GetCategoryContentTotal(nullptr, 0, &total), 4105u);
+    EXPECT_EQ(avi_edit_GetLastMovieFileInfo(nullptr, name, &when), 4105u);
+    EXPECT_EQ(entry, 9u);
+    EXPECT_EQ(total, 9u);
+    int fake = 0;
+    avi_AVIndexEditor* editor = reinterpret_cast<avi_AVIndexEditor*>(&fake);
+    // The arguments are refused before the property file is opened (the file manager is
+    // not built yet, so opening it answers the agents' internal failure).
+    struct {
+        uint32_t category, listKind;
+        const avi_ContentPosition* position;
+        qmf_AviEntryId* out;
+        uint32_t expected;
+    } entryCases[] = {
+        {6, 0, &position, &entry, 4119}, {0, 2, &position, &entry, 4119}, {0, 0, nullptr, &entry, 4119},
+        {0, 0, &position, nullptr, 4119}, {5, 1, &position, &entry, 4114}, {0, 0, &position, &entry, 4114},
+    };
+    for (const auto& c : entryCases) {
+        entry = 9;
+        EXPECT_EQ(avi_edit_GetContentEntryId(editor, c.category, c.listKind, c.position, c.out), c.expected)
+            << c.category << " " << c.listKind;
+        EXPECT_EQ(entry, c.out != nullptr ? 0u : 9u) << "the entry id is cleared first";
+    }
+    // The editor's state is the agents' (not built yet: it reads as an unknown state, not
+    // the idle 0), so the queries admitted only while idle stop at the gate, after clearing.
+    flag = 9;
+    for (char& c : name) c = 'x';
+    when.year = 2000;
+    EXPECT_EQ(avi_edit_GetCategoryContentTotal(editor, 6, &total), 4102u);
+    EXPECT_EQ(avi_edit_HasMemberFiles(editor, 0, 0, &position, &flag, &count), 4102u);
+    EXPECT_EQ(avi_edit_GetLastMovieFileInfo(editor, name, &when), 4102u);
+    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(flag, 0u);
+    EXPECT_EQ(count, 0u);
+    for (char c : name) EXPECT_EQ(c, 0) << "the name is cleared";
+    EXPECT_EQ(when.year, 0u);
+    // The date count is admitted in that state: its number is checked against the cache.
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 6, 0, 1, &count), 4119u);
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 0, 2, 1, &count), 4119u);
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 0, 1, 1, &count), 4119u) << "no play lists of stills";
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 1, 0, 0, &count), 4114u) << "the property file is opened first";
+}
+
 TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
     struct {
         const char* name;
         uint32_t result;
     } calls[] = {
         {"avi_edit_BeginMergedContents", avi_edit_BeginMergedContents({}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_CheckFileExists", avi_edit_CheckFileExists({}, {}, {}, {}, {}, {})},
         {"avi_edit_CheckM2psContents", avi_edit_CheckM2psContents({}, {}, {})},
         {"avi_edit_CountItemsBetween", avi_edit_CountItemsBetween({}, {}, {}, {}, {}, {})},
         {"avi_edit_DecideMergePoint", avi_edit_DecideMergePoint({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
@@ -169,15 +275,11 @@ TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_FromLibSpanRecord", avi_edit_FromLibSpanRecord({}, {}, {})},
         {"avi_edit_FromLibTypeRecord", avi_edit_FromLibTypeRecord({}, {}, {})},
         {"avi_edit_GetAvchdContentAttribute", avi_edit_GetAvchdContentAttribute({}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetCategoryContentCount", avi_edit_GetCategoryContentCount({}, {}, {})},
-        {"avi_edit_GetCategoryContentTotal", avi_edit_GetCategoryContentTotal({}, {}, {})},
         {"avi_edit_GetCollectionFolderItem5", avi_edit_GetCollectionFolderItem5({}, {}, {}, {})},
         {"avi_edit_GetCollectionFolderTime", avi_edit_GetCollectionFolderTime({}, {}, {}, {})},
         {"avi_edit_GetContentAtOffset", avi_edit_GetContentAtOffset({}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentCollectionCount", avi_edit_GetContentCollectionCount({}, {}, {})},
         {"avi_edit_GetContentCollections", avi_edit_GetContentCollections({}, {}, {}, {}, {})},
-        {"avi_edit_GetContentCount", avi_edit_GetContentCount({}, {}, {})},
-        {"avi_edit_GetContentEntryId", avi_edit_GetContentEntryId({}, {}, {}, {}, {})},
         {"avi_edit_GetContentFileAttribute", avi_edit_GetContentFileAttribute({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentFileRecords", avi_edit_GetContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentGroups", avi_edit_GetContentGroups({}, {}, {}, {}, {})},
@@ -200,7 +302,6 @@ TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetGroupCollections", avi_edit_GetGroupCollections({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetGroupMemberCount", avi_edit_GetGroupMemberCount({}, {}, {})},
         {"avi_edit_GetLastContent", avi_edit_GetLastContent({}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetLastMovieFileInfo", avi_edit_GetLastMovieFileInfo({}, {}, {})},
         {"avi_edit_GetM2psAttribute", avi_edit_GetM2psAttribute({}, {}, {}, {}, {}, {})},
         {"avi_edit_GetM2psAttributeList", avi_edit_GetM2psAttributeList({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetM2psContentAttribute", avi_edit_GetM2psContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
@@ -218,11 +319,7 @@ TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetPrevAccessPath", avi_edit_GetPrevAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetPrevAvchdContent", avi_edit_GetPrevAvchdContent({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetPrevContent", avi_edit_GetPrevContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetQueryInfo", avi_edit_GetQueryInfo({}, {})},
-        {"avi_edit_HasMemberFiles", avi_edit_HasMemberFiles({}, {}, {}, {}, {}, {})},
-        {"avi_edit_IsForeignOwner", avi_edit_IsForeignOwner({}, {})},
         {"avi_edit_IsPositionAfter", avi_edit_IsPositionAfter({}, {}, {}, {})},
-        {"avi_edit_ReadEntryTriple", avi_edit_ReadEntryTriple({}, {}, {})},
         {"avi_edit_ToLibNamedRecord", avi_edit_ToLibNamedRecord({}, {}, {})},
         {"avi_edit_ToLibSpanRecord", avi_edit_ToLibSpanRecord({}, {}, {})},
         {"avi_edit_ToLibTypeRecord", avi_edit_ToLibTypeRecord({}, {}, {})},

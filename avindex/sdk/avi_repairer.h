@@ -1,0 +1,43 @@
+// The repairer object, for the repair operations of this folder: the engine an accessor
+// holds in its repairer mode, with the index and reconstructor handles the SDK frame
+// takes, the objects it owns and the work areas of a repair.
+#pragma once
+
+#include <cstdint>
+
+#include "avindex/sdk/avi_sdk.h"
+
+struct avi_AVIndexRepairer {
+    CS_AviAcsr* owner;
+    CS_AviFileState* fileState;
+    CS_AviSetDef* setDef;
+    uint8_t contentSupport[6];  // DCF, M2PS, AVCHD, LMODE, MP4-MPEG4, MP4-AVC
+    char prefix[16];
+    char separator;
+    qmf_AviIndex* index;   // "qmf AVIndex Object"
+    void* reconstructor;   // "qmf Reconstructor Object"
+    avi_MediumInfo* mediumInfo;
+    avi_AviStatus* status;
+    avi_AviFileManager* fileManager;
+    int16_t defaultTimeZone;
+    uint32_t headerValue;
+    uint16_t thumbFileNumber;
+    avi_EntryCache* entryCache;
+    uint32_t modificationState;  // 0 complete, 1 flush needed, 2 backup needed
+    uint8_t modificationTimeSet;
+    uint32_t modificationTime;
+    int32_t modificationTimeZone;
+    uint32_t idBuffer[1024];
+    uint8_t registrationItems[100][48];
+    // the removal's work area
+    uint32_t removalContentType;  // 7 at the start
+    uint8_t watchedSlotFlag[2];
+    qmf_AviEntryId watchedSlotEntry[2];
+    uint32_t removeListLength;
+    uint32_t removeListPosition;
+    uint32_t state;
+    CS_AviLog* log;
+};
+
+// Function numbers of the repairer module (2) for its log records.
+constexpr uint32_t kAviRepairModule = 2;

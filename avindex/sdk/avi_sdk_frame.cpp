@@ -1,0 +1,158 @@
+// The SDK's call frame: the handles of an owner's active engine, the owner's library lock
+// and the conversion of library statuses into SDK codes.
+#include "avindex/sdk/avi_sdk_frame.h"
+
+#include "avindex/dscapi/avi_dsc_mon.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+// The engines the accessors have handed the frame, by owner. An accessor holds at most a
+// few at a time; the table is the process's, guarded by its own lock.
+struct AviSdkEngineSlot {
+    const CS_AviAcsr* owner = nullptr;
+    avi_SdkEngines engines;
+};
+constexpr uint32_t kAviSdkEngineSlots = 8;
+sys::Mutex g_aviSdkEngineLock;
+AviSdkEngineSlot g_aviSdkEngineSlots[kAviSdkEngineSlots];
+
+void avi_sdk_frame_print(const char* name, const char* text) {
+    if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0)
+        AviDscMon::Print(AviDscMon::kPrefixNone, 1, "[avi_qmf_wrapper][%s]:Error:%s\n", name, text);
+}
+
+uint32_t avi_sdk_frame_pop(qmf_AviFile* file) { return file != nullptr ? qmf_avi_PopAviIOError(file) : 0; }
+
+}  // namespace
+
+uint32_t avi_sdk_SetEngines(const CS_AviAcsr* owner, const avi_SdkEngines* engines) {
+    if (owner == nullptr) return AVI_LIB_ERR_ARGUMENT;
+    bool none = engines == nullptr ||
+                (engines->editor == nullptr && engines->repairer == nullptr && engines->agent == nullptr);
+    g_aviSdkEngineLock.lock();
+    AviSdkEngineSlot* free = nullptr;
+    AviSdkEngineSlot* found = nullptr;
+    for (auto& slot : g_aviSdkEngineSlots) {
+        if (slot.owner == owner) found = &slot;
+        if (slot.owner == nullptr && free == nullptr) free = &slot;
+    }
+    uint32_t result = 0;
+    if (none) {
+        if (found != nullptr) *found = AviSdkEngineSlot{};
+    } else if (found != nullptr || free != nullptr) {
+        AviSdkEngineSlot* slot = found != nullptr ? found : free;
+        slot->owner = owner;
+        slot->engines = *engines;
+    } else {
+        result = AVI_LIB_ERR_NO_OBJECT;  // every slot is another accessor's
+    }
+    g_aviSdkEngineLock.unlock();
+    return result;
+}
+
+avi_SdkEngines avi_sdk_GetEngines(const CS_AviAcsr* owner) {
+    avi_SdkEngines engines;
+    if (owner == nullptr) return engines;
+    g_aviSdkEngineLock.lock();
+    for (const auto& slot : g_aviSdkEngineSlots)
+        if (slot.owner == owner) engines = slot.engines;
+    g_aviSdkEngineLock.unlock();
+    return engines;
+}
+
+// The editor first, then the repairer, then the agent.
+qmf_AviIndex* GetAviHandle(CS_AviAcsr* owner) {
+    avi_SdkEngines e = avi_sdk_GetEngines(owner);
+    if (e.editor != nullptr) return static_cast<qmf_AviIndex*>(avi_edit_GetAviHandle(e.editor));
+    if (e.repairer != nullptr) return avi_repair_GetAviHandle(e.repairer);
+    if (e.agent != nullptr) return static_cast<qmf_AviIndex*>(avi_agent_GetAviHandle(e.agent));
+    return nullptr;
+}
+
+qmf_AviIndex** GetAviHandleAddr(CS_AviAcsr* owner) {
+    avi_SdkEngines e = avi_sdk_GetEngines(owner);
+    if (e.editor != nullptr) return reinterpret_cast<qmf_AviIndex**>(avi_edit_GetAviHandleAddr(e.editor));
+    if (e.repairer != nullptr) return avi_repair_GetAviHandleAddr(e.repairer);
+    if (e.agent != nullptr) return reinterpret_cast<qmf_AviIndex**>(avi_agent_GetAviHandleAddr(e.agent));
+    avi_sdk_frame_print("GetAviHandleAddr", "!!! NULL !!!");
+    return nullptr;
+}
+
+void* GetRcstHandle(CS_AviAcsr* owner) {
+    avi_SdkEngines e = avi_sdk_GetEngines(owner);
+    if (e.editor != nullptr) return avi_edit_GetRcstHandle(e.editor);
+    if (e.repairer != nullptr) return avi_repair_GetRcstHandle(e.repairer);
+    if (e.agent != nullptr) return avi_agent_GetRcstHandle(e.agent);
+    avi_sdk_frame_print("GetRcstHandle", "fail");
+    return nullptr;
+}
+
+void** GetRcstHandleAddr(CS_AviAcsr* owner) {
+    avi_SdkEngines e = avi_sdk_GetEngines(owner);
+    if (e.editor != nullptr) return avi_edit_GetRcstHandleAddr(e.editor);
+    if (e.repairer != nullptr) return avi_repair_GetRcstHandleAddr(e.repairer);
+    if (e.agent != nullptr) return avi_agent_GetRcstHandleAddr(e.agent);
+    avi_sdk_frame_print("GetRcstHandleAddr", "fail");
+    return nullptr;
+}
+
+avi_AviFileManager* avi_sdk_GetFileManager(CS_AviAcsr* owner) {
+    avi_SdkEngines e = avi_sdk_GetEngines(owner);
+    if (e.editor != nullptr) return static_cast<avi_AviFileManager*>(avi_edit_GetFileManager(e.editor));
+    if (e.repairer != nullptr) return avi_repair_GetFileManager(e.repairer);
+    if (e.agent != nullptr) return avi_agent_GetAviFileMan(e.agent);
+    return nullptr;
+}
+
+// Stdio first, then memory; released in the same order.
+void avi_sdk_Lock(CS_AviAcsr* owner) {
+    qmf_AviThreadId thread = qmf_avi_GetThreadId();
+    qmf_avi_stdio_Lock(owner, thread);
+    qmf_avi_stdlib_Lock(owner, thread);
+}
+
+void avi_sdk_Unlock(CS_AviAcsr* owner) {
+    qmf_avi_stdio_Unlock(owner);
+    qmf_avi_stdlib_Unlock(owner);
+}
+
+uint32_t avi_sdk_ConvQmfStatus(uint32_t status) {
+    if (status >= 1 && status <= 13) return 0x8000 + status;
+    if (status == 17) return 0x800E;
+    if (status >= 0x4000 && status <= 0x400D) return 0x800F + (status - 0x4000);
+    if (status >= 0x4101 && status <= 0x4103) return 0x801D + (status - 0x4101);
+    switch (status) {
+        case 0x4F01: return 0x8020;
+        case 0x4F02: return 0x8021;
+        case 0x4FFF: return 0x8022;
+        case 0x5000: return 0x8023;
+        case 0x5001: return 0x8024;
+        case 0x5002: return 0x8025;
+        case 0xF000: return 0x8026;
+        case 0xF001: return 0x8027;
+        default: return 0x8028;
+    }
+}
+
+// A status 2 is the file port's failure: the pending errors of the engine's three files
+// and of the calling thread are all popped, the first set one is the result.
+void avi_sdk_ConvertError(CS_AviAcsr* owner, uint32_t status, uint32_t* code) {
+    if (status == 0 || code == nullptr) return;
+    if (status != QMF_AVI_ERR_IO) {
+        *code = avi_sdk_ConvQmfStatus(status);
+        return;
+    }
+    if (owner == nullptr) return;
+    uint32_t errors[4] = {};
+    if (avi_AviFileManager* manager = avi_sdk_GetFileManager(owner)) {
+        errors[0] = avi_sdk_frame_pop(avi_man_GetOrigPropHandle(manager));
+        errors[1] = avi_sdk_frame_pop(avi_man_GetBkupPropHandle(manager));
+        errors[2] = avi_sdk_frame_pop(avi_man_GetThumPictHandle(manager));
+    }
+    errors[3] = qmf_avi_PopAviIOError(nullptr);
+    uint32_t result = 0;
+    for (uint32_t e : errors)
+        if (result == 0) result = e;
+    *code = result;
+}
