@@ -13,6 +13,7 @@
 
 class CS_AviAcsr;
 class CS_AviLog;
+struct CS_AviSizeSpec;
 
 // ---- result codes -------------------------------------------------------------------------
 
@@ -146,7 +147,9 @@ void* avi_agent_GetRcstHandle(avi_AVIndexAgent* agent);
 void** avi_agent_GetRcstHandleAddr(avi_AVIndexAgent* agent);
 
 // ---- entry cache (not built yet) -------------------------------------------------------
-uint32_t avi_cache_NewEntryCache(CS_AviAcsr* owner, avi_EntryCache* pEntryCache, CS_AviLog* pLog, uint32_t noEditor, uint32_t andTheFour);
+// The four limits of its lists come from the set definition's size record.
+uint32_t avi_cache_NewEntryCache(CS_AviAcsr* owner, avi_EntryCache* pEntryCache, CS_AviLog* pLog, uint32_t noEditor,
+                                 const CS_AviSizeSpec* sizeSpec);
 uint32_t avi_cache_InitEntryCache(avi_EntryCache* pEntryCache, CS_AviLog* pLog);
 uint32_t avi_cache_AppendMplsEntry(avi_EntryCache* cache, uint32_t entry, uint32_t i1, uint32_t markCount);
 uint32_t avi_cache_SetGroupSlot(avi_EntryCache* cache, uint32_t entry, uint32_t slot, uint32_t extraNumber);

@@ -37,7 +37,7 @@ uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR
 const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
 uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_NewEntryCache(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_cache_NewEntryCache(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const CS_AviSizeSpec*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_NewAviFileManager(CS_AviAcsr*, const void*, uint32_t, CS_AviLog*, const char*, uint32_t, uint32_t, uint32_t, uint32_t, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_DeleteAviFileManager(CS_AviAcsr*, avi_AviFileManager**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_OpenCurPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
