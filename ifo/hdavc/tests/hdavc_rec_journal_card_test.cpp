@@ -250,7 +250,7 @@ TEST_F(HdavcRecJournalCard, ARecordingCutAfterItsRecordsIsRecoveredIntoTheRecord
 // in one record from the first unit's I picture on, the first batch's last distance reaching
 // the second batch's first I picture, the last one's the end of its unit; more units than
 // 120 waiting are refused. A file change goes on in a new clip joined with condition 6 from
-// where the first clip ends, with the first clip's streams and coding extension.
+// where the first clip ends, with the first clip's streams, coding extension and maker data.
 TEST_F(HdavcRecJournalCard, TheUnitsWaitForTheJournalInBatchesAndAFileChangeJoinsTheNextClip) {
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_EQ(api->SetRecAttribute(&kAttribute), 0u);
@@ -314,6 +314,14 @@ TEST_F(HdavcRecJournalCard, TheUnitsWaitForTheJournalInBatchesAndAFileChangeJoin
     ASSERT_EQ(db.GetClipInfo(0)->GetExtData()->GetProgramInfoExt()->GetStream(0, &before), 0u);
     ASSERT_EQ(db.GetClipInfo(1)->GetExtData()->GetProgramInfoExt()->GetStream(0, &after), 0u);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the first clip's coding extension";
+    // Both clips stamped with the camera's model name and device suffix, as the replay stamps them.
+    char product[16] = {};
+    hdAvcIfo_DB::ProductNameFor(Front()->GetConfig(), product);
+    for (UInt32 slot : {0u, 1u}) {
+        char name[16] = {};
+        ASSERT_EQ(db.GetClipInfo(slot)->GetExtData()->GetMakerPriv()->GetProductName(name), 0u);
+        EXPECT_EQ(std::string(name, 16), std::string(product, 16)) << slot;
+    }
     EXPECT_EQ(db.GetClipInfo(1)->GetNumberOfSourcePackets(), 10u * kUnitPackets) << "a stream file of its own";
     ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
     EXPECT_EQ(rec.GetOverlapCount(), 0u) << "no stream file in use";
