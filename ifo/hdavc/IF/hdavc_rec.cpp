@@ -927,6 +927,10 @@ UInt32 hdAvcIfo_Rec::CreateClipInfo() {
         (streams.hasPg && (rc = clip.AddStream(3, &at, streams.pg)) != hdavc::kOk) ||
         (rc = clip.SetStreamCodingInfo(streams.videoExt)) != hdavc::kOk)
         return rec_logged(__LINE__, rc);
+    // The maker data: the model name with the configuration's device suffix.
+    char product[16] = {};
+    hdAvcIfo_DB::ProductNameFor(mp_holder->mp_config, product);
+    if ((rc = clip.GetExtData()->SetProductName(product)) != hdavc::kOk) return rec_logged(__LINE__, rc);
     // ID_CREATE_REC_CLIPINFO: the three stream coding records and the video extension.
     UInt8 extension[10] = {};
     extension[0] = static_cast<UInt8>(streams.videoExt.pid);
@@ -1015,6 +1019,9 @@ UInt32 hdAvcIfo_Rec::CreateNextClip() {
     ProgramStreamExt extension{};
     if (rc == hdavc::kOk && previous.GetExtData()->GetProgramInfoExt()->GetStream(0, &extension) == hdavc::kOk)
         rc = clip.SetStreamCodingInfo(extension);
+    char product[16] = {};
+    if (rc == hdavc::kOk) rc = previous.GetExtData()->GetMakerPriv()->GetProductName(product);
+    if (rc == hdavc::kOk) rc = clip.GetExtData()->SetProductName(product);
     hdAvcIfo_Mpls& pl = *mp_db->GetPlayList(0);
     UInt32 in = 0, out = 0;
     if (rc == hdavc::kOk) rc = pl.GetPlayItemTimes(m_playItem - 1, &in, &out);

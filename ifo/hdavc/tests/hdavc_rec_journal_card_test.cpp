@@ -61,6 +61,7 @@ protected:
     void Load() {
         api.reset();
         api.reset(new hdAvcIfo_If(nullptr, 2));
+        if (m_pal) ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
         ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
     }
     hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
@@ -70,12 +71,23 @@ protected:
     }
     // One recording of the batches' units, written to its stream file batch by batch, the
     // last batch ending the chapter when `ended`, going on in the next file after batch
-    // `change` (none when negative); the file closed (both flags) when `close`.
-    void Record(const std::vector<UInt32>& batches, bool ended, bool close, int change = -1) {
-        ASSERT_EQ(api->SetRecAttribute(&kAttribute), 0u);
-        ASSERT_EQ(api->MovieRecReady(), 0u);
+    // `change` (none when negative); the file closed when `close` (the clips' and the set's
+    // flags, the set's `flushDb`).
+    void Record(const std::vector<UInt32>& batches, bool ended, bool close, int change = -1, UInt32 flushDb = 1) {
+        if (!m_bare) {
+            ASSERT_EQ(api->SetRecAttribute(&m_attribute), 0u);
+            ASSERT_EQ(api->MovieRecReady(), 0u);
+        }
         UInt32 handle = 0;
         ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+        if (m_sideInfo) {
+            // A fix and a face at the recording's start.
+            hdAvcIfo_GpsRecord gps[1] = {};
+            gps[0].info[0] = 1;
+            ASSERT_EQ(api->AddGpsInfo(1, gps), 0u);
+            const hdAvcIfo_FaceRecord faces[1] = {{0, 10, 20, 30, 40, 999}};
+            ASSERT_EQ(api->AddDetectedFaceInfo(1, "ENG1", faces), 0u);
+        }
         UInt32 k = 0;
         for (size_t b = 0; b < batches.size(); ++b) {
             std::vector<hdAvcIfo_EpRecord> units;
@@ -92,10 +104,11 @@ protected:
             UInt32 written = 0;
             ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
             const UInt32 last = ended && b + 1 == batches.size() ? 1 : 0;
-            ASSERT_EQ(api->AddEPInfo(units.data(), batches[b], last, &kDate, nullptr, 1), 0u) << b;
+            ASSERT_EQ(api->AddEPInfo(units.data(), batches[b], last, m_bare ? nullptr : &kDate, nullptr, m_bare ? 0 : 1), 0u)
+                << b;
             if (static_cast<int>(b) == change) ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
         }
-        if (close) ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+        if (close) ASSERT_EQ(api->CloseRecFile(1, flushDb), 0u);
     }
     // The IDs of the medium's journal records from the recording's stream file on, in order.
     std::vector<UInt8> Steps() {
@@ -140,6 +153,10 @@ protected:
     backuptest::ManagerOnFlash m_backup;
     std::unique_ptr<hdAvcIfo_If> api;
     std::string m_output;
+    hdAvcIfo_RecAttribute m_attribute = kAttribute;  // of the recordings that `Record` makes
+    bool m_pal = false;                              // a camera of the 50 Hz system
+    bool m_sideInfo = false;                         // the recordings with a GPS fix and a face
+    bool m_bare = false;  // the recordings without attribute, readiness, date or seamless join
 };
 
 }  // namespace hdavc_rec_journal_card_test
@@ -250,7 +267,7 @@ TEST_F(HdavcRecJournalCard, ARecordingCutAfterItsRecordsIsRecoveredIntoTheRecord
 // in one record from the first unit's I picture on, the first batch's last distance reaching
 // the second batch's first I picture, the last one's the end of its unit; more units than
 // 120 waiting are refused. A file change goes on in a new clip joined with condition 6 from
-// where the first clip ends, with the first clip's streams and coding extension.
+// where the first clip ends, with the first clip's streams, coding extension and maker data.
 TEST_F(HdavcRecJournalCard, TheUnitsWaitForTheJournalInBatchesAndAFileChangeJoinsTheNextClip) {
     ASSERT_NO_FATAL_FAILURE(Load());
     ASSERT_EQ(api->SetRecAttribute(&kAttribute), 0u);
@@ -314,6 +331,14 @@ TEST_F(HdavcRecJournalCard, TheUnitsWaitForTheJournalInBatchesAndAFileChangeJoin
     ASSERT_EQ(db.GetClipInfo(0)->GetExtData()->GetProgramInfoExt()->GetStream(0, &before), 0u);
     ASSERT_EQ(db.GetClipInfo(1)->GetExtData()->GetProgramInfoExt()->GetStream(0, &after), 0u);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the first clip's coding extension";
+    // Both clips stamped with the camera's model name and device suffix, as the replay stamps them.
+    char product[16] = {};
+    hdAvcIfo_DB::ProductNameFor(Front()->GetConfig(), product);
+    for (UInt32 slot : {0u, 1u}) {
+        char name[16] = {};
+        ASSERT_EQ(db.GetClipInfo(slot)->GetExtData()->GetMakerPriv()->GetProductName(name), 0u);
+        EXPECT_EQ(std::string(name, 16), std::string(product, 16)) << slot;
+    }
     EXPECT_EQ(db.GetClipInfo(1)->GetNumberOfSourcePackets(), 10u * kUnitPackets) << "a stream file of its own";
     ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
     EXPECT_EQ(rec.GetOverlapCount(), 0u) << "no stream file in use";
@@ -370,4 +395,85 @@ TEST_F(HdavcRecJournalCard, AUnitToldLongerThanTheFileKeepsItsEntryPoint) {
     ASSERT_EQ(db.GetPlayList(0)->GetPlayItemGI(0, &item), 0u);
     EXPECT_EQ(item.outTime, unit.endTime);
     Clean();
+}
+
+// Recordings closed one after another through the API, three or more on one card: the next
+// load replays their journal into every one of them (the journal replays to its end), needs no
+// recovery, and counts every chapter, the last recording's too when its close left it in the
+// journal alone. The recordings vary in their batches, in whether the writer or the close ends
+// the chapter, in a file change, a load before each, a subtitle, a title of its own, GPS and
+// face records, the 50 Hz system, the journal brought up to date after each, and calls
+// without attribute, readiness or date; the next load is by a new object, after an unload, or
+// by the loaded object again.
+TEST_F(HdavcRecJournalCard, RecordingsClosedOneAfterAnotherAreAllThereAtTheNextLoad) {
+    enum : UInt32 {
+        kClosed = 1,        // the close ends each chapter, not the last batch
+        kChange = 2,        // the first recording goes on in a new file after its first batch
+        kLoads = 4,         // a load before each recording
+        kJournalOnly = 8,   // the close writes no set (the clips few enough to stay journalled)
+        kSubtitle = 16,     // the date subtitle
+        kNewTitle = 32,     // the last recording progressive, in a title of its own
+        kSideInfo = 64,     // a GPS fix and a face in each
+        kPal = 128,         // a camera of the 50 Hz system
+        kUpdate = 256,      // the journal brought up to date after each recording
+        kBare = 512,        // no attribute, readiness, date or seamless join
+        kAfterUnload = 1024,  // the next load after an unload of the same object
+        kLoadAgain = 2048,    // the next load by the loaded object again
+    };
+    const struct {
+        std::vector<std::vector<UInt32>> batches;
+        UInt32 how;
+    } cases[] = {
+        {{{10}, {10}, {10}}, 0},
+        {{{50, 50, 30}, {10}, {70}}, kClosed | kJournalOnly},
+        {{{10}, {50, 50, 30}, {50, 50, 30}, {10}}, kChange | kSideInfo},
+        {{{1, 1, 1}, {1, 1}, {1}}, kClosed | kBare},
+        {{{50, 50, 30}, {10}, {10}}, kClosed | kChange | kJournalOnly | kUpdate},
+        {{{10}, {50, 50, 30}, {70}}, kLoads | kSubtitle | kNewTitle},
+        {{{60, 60, 60, 60, 60}, {60, 60, 60, 60, 60}, {60, 60, 60, 60, 60}}, kJournalOnly | kPal},
+        {{{10}, {10}, {10}}, kLoads | kJournalOnly | kAfterUnload},
+        {{{10}, {50, 50, 30}, {70}}, kClosed | kNewTitle | kSideInfo | kLoadAgain},
+        {{{50, 50, 30}, {10}, {10}}, kJournalOnly | kPal | kBare | kUpdate | kLoadAgain},
+    };
+    for (const auto& c : cases) {
+        const auto& batches = c.batches;
+        SCOPED_TRACE(std::to_string(batches.size()) + " recordings, " + std::to_string(c.how));
+        NextCard();
+        m_attribute = kAttribute;
+        m_attribute.pgType = (c.how & kSubtitle) != 0 ? 1 : 0;
+        m_pal = (c.how & kPal) != 0;
+        m_sideInfo = (c.how & kSideInfo) != 0;
+        m_bare = (c.how & kBare) != 0;
+        ASSERT_NO_FATAL_FAILURE(Load());
+        for (size_t r = 0; r < batches.size(); ++r) {
+            if ((c.how & kLoads) != 0 && r != 0) ASSERT_NO_FATAL_FAILURE(Load());
+            if ((c.how & kNewTitle) != 0 && r + 1 == batches.size()) m_attribute.pictureType = 1;
+            ASSERT_NO_FATAL_FAILURE(Record(batches[r], (c.how & kClosed) == 0, true,
+                                           r == 0 && (c.how & kChange) != 0 ? 0 : -1,
+                                           (c.how & kJournalOnly) != 0 ? 0 : 1));
+            if ((c.how & kUpdate) != 0) ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+        }
+        if ((c.how & kAfterUnload) != 0) ASSERT_EQ(api->Unload(0), 0u);
+        const std::string recorded = Files();
+        if ((c.how & (kAfterUnload | kLoadAgain)) != 0)
+            ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        else
+            ASSERT_NO_FATAL_FAILURE(Load());
+        UInt32 chapters = 0, titles = 0;
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, batches.size());
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetTitleCnt(0, &titles), 0u);
+        EXPECT_EQ(titles, (c.how & kNewTitle) != 0 ? 2u : 1u);
+        bool need = true;
+        ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+        EXPECT_FALSE(need);
+        EXPECT_EQ(Front()->GetRestore()->FlashReload(), 0u) << "the journal replays to its end";
+        EXPECT_TRUE(Files() == recorded) << "the load changed the card's files";
+        for (UInt32 n = 0; n < batches.size(); ++n) {
+            char stream[16] = {};
+            std::snprintf(stream, sizeof stream, "%05u.MTS", n);
+            EXPECT_NE(recorded.find(stream), std::string::npos) << stream;
+        }
+        Clean();
+    }
 }

@@ -244,7 +244,9 @@ protected:
                 const UInt32 next = e + 1 < entries.size() ? entries[e + 1] : declared;
                 eps.push_back(EpEntryRecord::Make((in + static_cast<UInt32>(e) * 45000) >> 8, next - entries[e], 10));
             }
-            backup.AddEpInfo(0, item, static_cast<UInt32>(eps.size()), declared,
+            // The record names the first entry's source packet; the entries' distances reach
+            // the declared end from there.
+            backup.AddEpInfo(0, item, static_cast<UInt32>(eps.size()), entries.front(),
                              in + static_cast<UInt32>(entries.size()) * 45000, reinterpret_cast<const UInt8*>(eps.data()));
         }
         return std::string(name, 5);
