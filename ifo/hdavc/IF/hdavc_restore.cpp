@@ -60,9 +60,6 @@ bool restore_unregistered(UInt32 mediaId, const void* owner) {
     return false;
 }
 
-// Application type 2 for the menu clip: bit value 4 of the library's operation parameter byte.
-bool restore_menu_app_type2() { return hdAvcIfo_Param::GetOpFlagBit2(); }
-
 UInt32 restore_le32(const UInt8* at) {
     return static_cast<UInt32>(at[0]) | static_cast<UInt32>(at[1]) << 8 | static_cast<UInt32>(at[2]) << 16 |
            static_cast<UInt32>(at[3]) << 24;
@@ -875,7 +872,7 @@ UInt32 hdAvcIfo_Restore::ReplayCreateMenuClipInfo(UInt32 length, const UInt8* pa
     if ((rc = mp_db->CreateClipInfo(kMenuSlot, name, &param)) != 0) return rc;
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(kMenuSlot);
     // The menu's clip is of application type 2 where the library's parameter asks for it.
-    clip.SetApplicationType(restore_menu_app_type2() ? 2 : 1);
+    clip.SetApplicationType(hdAvcIfo_Param::IsMenuAppType2() ? 2 : 1);
     ProgramStream video{}, second{};
     std::memcpy(&video, payload, sizeof video);
     std::memcpy(&second, payload + 14, sizeof second);
