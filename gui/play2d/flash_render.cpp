@@ -2,6 +2,7 @@
 // fills the background, then draws the edges batch by batch, a solid axis-aligned
 // rectangle or a unit-scale bitmap by the copy engine in one operation, everything else by
 // the scanline rasteriser into the RGBA4444 target.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -1008,6 +1009,23 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                 int32_t u = uv.x - 0x8000, v = uv.y - 0x8000;
                 if (sp.fill->type == FILL_BITMAP_CLIP && bm->smoothing == 1) {
                     FlashSmoothedRun(row + x0, x1 - x0, px, w, h, stride, u, v, fm.a, fm.b, t);
+                    continue;
+                }
+                if (sp.fill->type == FILL_BITMAP_CLIP && fm.a == 0x10000 && fm.b == 0) {
+                    // At the bitmap's own scale and unturned, the column goes up by one a
+                    // pixel and the row stays: the same texels, read along one row.
+                    int32_t tv = (v + 0x8000) >> 16;
+                    tv = tv < 0 ? 0 : tv >= h ? h - 1 : tv;
+                    const uint16_t* texels = px + tv * stride;
+                    int32_t x = x0, tu = (u + 0x8000) >> 16;
+                    for (; x < x1 && tu < 0; ++x, ++tu) row[x] = blend ? blend_texel(row[x], texels[0], t) : texels[0];
+                    const int32_t inside = std::min(x1 - x, std::max(w - tu, 0));
+                    if (blend) {
+                        for (int32_t k = 0; k < inside; ++k) row[x + k] = blend_texel(row[x + k], texels[tu + k], t);
+                    } else if (inside > 0) {
+                        std::memcpy(row + x, texels + tu, sizeof(uint16_t) * static_cast<size_t>(inside));
+                    }
+                    for (x += inside; x < x1; ++x) row[x] = blend ? blend_texel(row[x], texels[w - 1], t) : texels[w - 1];
                     continue;
                 }
                 for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
