@@ -85,12 +85,14 @@ protected:
             std::vector<double> wave(width);
             for (uint32_t x = 0; x < width; ++x) wave[x] = std::sin(x / (10.0 + n));
             std::vector<unsigned char> row(size_t(width) * 3);
+            const double* column = wave.data();
             for (uint32_t y = 0; y < height; ++y) {
                 const double across = std::cos(y / 31.0);
-                for (uint32_t x = 0; x < width; ++x) {
-                    row[x * 3] = static_cast<unsigned char>((x * 255 / width + n * 37) % 256);
-                    row[x * 3 + 1] = static_cast<unsigned char>(y * 255 / height);
-                    row[x * 3 + 2] = static_cast<unsigned char>(128 + 100 * wave[x] * across);
+                unsigned char* px = row.data();
+                for (uint32_t x = 0; x < width; ++x, px += 3) {
+                    px[0] = static_cast<unsigned char>((x * 255 / width + n * 37) % 256);
+                    px[1] = static_cast<unsigned char>(y * 255 / height);
+                    px[2] = static_cast<unsigned char>(128 + 100 * column[x] * across);
                 }
                 out.write(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()));
             }
