@@ -25,6 +25,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -169,6 +170,12 @@ void limit_each_case() {
     testing::UnitTest::GetInstance()->listeners().Append(new CaseTimeLimit(seconds));
 }
 
+// No transparent huge pages for the program and what it starts (the flag goes on through
+// fork and exec): libx264, in the simulated codec and in ffmpeg, asks for huge pages for its
+// picture buffers, and each huge page's first touch has the kernel compact memory for it
+// on a busy host (up to a sixth of a movie recording case's processor time).
+void no_transparent_huge_pages() { (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); }
+
 }  // namespace
 
 std::string camera_test_built(const char* relative) {
@@ -193,6 +200,7 @@ int camera_test_free_port() {
 }
 
 int main(int argc, char** argv) {
+    no_transparent_huge_pages();
     use_own_temporary_folder();
     testing::InitGoogleTest(&argc, argv);
     limit_each_case();

@@ -2,6 +2,7 @@
 // fills the background, then draws the edges batch by batch, a solid axis-aligned
 // rectangle or a unit-scale bitmap by the copy engine in one operation, everything else by
 // the scanline rasteriser into the RGBA4444 target.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -748,8 +749,11 @@ inline SpreadLanes lerp_spread4(SpreadLanes p32, SpreadLanes q32, SpreadLanes f3
     return std::bit_cast<SpreadLanes>(r);
 }
 
+// Without a transform an opaque texel replaces the pixel and a clear one leaves it, as
+// blend_texel() has them, without its call.
 inline void put_texel(uint16_t* at, uint16_t s, const SwfColorTransform* t) {
-    *at = t == nullptr && (s & 0xF) == 0xF ? s : blend_texel(*at, s, t);
+    if (t == nullptr && (s & 0xF) == 0xF) *at = s;
+    else if (t != nullptr || (s & 0xF) != 0) *at = blend_texel(*at, s, t);
 }
 
 inline int32_t advance(int32_t a, int32_t d) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(d)); }
@@ -1010,6 +1014,23 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                     FlashSmoothedRun(row + x0, x1 - x0, px, w, h, stride, u, v, fm.a, fm.b, t);
                     continue;
                 }
+                if (sp.fill->type == FILL_BITMAP_CLIP && fm.a == 0x10000 && fm.b == 0) {
+                    // At the bitmap's own scale and unturned, the column goes up by one a
+                    // pixel and the row stays: the same texels, read along one row.
+                    int32_t tv = (v + 0x8000) >> 16;
+                    tv = tv < 0 ? 0 : tv >= h ? h - 1 : tv;
+                    const uint16_t* texels = px + tv * stride;
+                    int32_t x = x0, tu = (u + 0x8000) >> 16;
+                    for (; x < x1 && tu < 0; ++x, ++tu) row[x] = blend ? blend_texel(row[x], texels[0], t) : texels[0];
+                    const int32_t inside = std::min(x1 - x, std::max(w - tu, 0));
+                    if (blend) {
+                        for (int32_t k = 0; k < inside; ++k) put_texel(row + x + k, texels[tu + k], t);
+                    } else if (inside > 0) {
+                        std::memcpy(row + x, texels + tu, sizeof(uint16_t) * static_cast<size_t>(inside));
+                    }
+                    for (x += inside; x < x1; ++x) row[x] = blend ? blend_texel(row[x], texels[w - 1], t) : texels[w - 1];
+                    continue;
+                }
                 for (int32_t x = x0; x < x1; ++x, u += fm.a, v += fm.b) {
                     int32_t tu = (u + 0x8000) >> 16, tv = (v + 0x8000) >> 16;
                     if (sp.fill->type == FILL_BITMAP_REPEAT) {
@@ -1022,7 +1043,8 @@ void FlashDisplayList::Rasterise(FlashEdge* first, FlashEdge* end, const FlashBo
                         tv = tv < 0 ? 0 : tv >= h ? h - 1 : tv;
                     }
                     uint16_t texel = px[tv * stride + tu];
-                    row[x] = blend ? blend_texel(row[x], texel, t) : texel;
+                    if (blend) put_texel(row + x, texel, t);
+                    else row[x] = texel;
                 }
             }
             // Gradient fills are not drawn.

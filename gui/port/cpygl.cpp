@@ -347,12 +347,36 @@ int cpygl_Blit(CpyBlitDesc* d) {
 int cpygl_SwFillRect(CpyFillDesc* d) {
     if (d == nullptr || !clip_fill(d)) return -1;
     uint16_t pixel = pack(d->color);
-    for (int32_t row = 0; row < d->height; ++row) {
-        uint16_t* p = d->target.pixels + static_cast<ptrdiff_t>(d->y + row) * d->target.stride + d->x;
-        std::fill(p, p + d->width, pixel);
+    // The first row pixel by pixel, the others copied from it.
+    uint16_t* first = d->target.pixels + static_cast<ptrdiff_t>(d->y) * d->target.stride + d->x;
+    if (d->height > 0) std::fill(first, first + d->width, pixel);
+    for (int32_t row = 1; row < d->height; ++row) {
+        uint16_t* p = first + static_cast<ptrdiff_t>(row) * d->target.stride;
+        std::memcpy(p, first, static_cast<size_t>(d->width) * 2);
     }
     return 0;
 }
+
+namespace {
+
+// A row of the per-pixel blend at full opacity: runs of opaque source pixels are copied and
+// clear ones leave the target, as blend_pixel() has them, the others blended.
+void blend_row_opaque(uint16_t* dst, const uint16_t* src, int32_t width) {
+    for (int32_t i = 0; i < width;) {
+        const uint32_t sa = src[i] & 0xF;
+        if (sa == 15) {
+            int32_t j = i + 1;
+            while (j < width && (src[j] & 0xF) == 15) ++j;
+            std::memcpy(dst + i, src + i, static_cast<size_t>(j - i) * 2);
+            i = j;
+            continue;
+        }
+        if (sa != 0) dst[i] = blend_pixel(src[i], dst[i], 255);
+        ++i;
+    }
+}
+
+}  // namespace
 
 int cpygl_SwBlit(CpyBlitDesc* d) {
     if (d == nullptr || !clip_blit(d)) return -1;
@@ -363,6 +387,8 @@ int cpygl_SwBlit(CpyBlitDesc* d) {
             std::memmove(dst, src, static_cast<size_t>(d->width) * 2);
         } else if (d->kind == CPY_KIND_COPY) {
             for (int32_t i = 0; i < d->width; ++i) dst[i] = blend_constant(src[i], dst[i], d->opacity);
+        } else if (d->opacity == 255 && d->src.pixels != d->dst.pixels) {
+            blend_row_opaque(dst, src, d->width);
         } else {
             for (int32_t i = 0; i < d->width; ++i) dst[i] = blend_pixel(src[i], dst[i], d->opacity);
         }

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +90,34 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    // The bytes of `image` from `from` on as a file of their own (a card's volume behind its
+    // partition table, for the tools that take no offset): only the image's data is copied,
+    // its holes stay holes (a card the camera wrote is a few megabytes of 256 MiB, and
+    // copying it whole read and wrote every zero of it).
+    static bool copy_from(const std::string& image, uint64_t from, const std::string& out) {
+        const int in = ::open(image.c_str(), O_RDONLY);
+        if (in < 0) return false;
+        const int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const off_t end = ::lseek(in, 0, SEEK_END);
+        bool ok = to >= 0 && end >= 0 && uint64_t(end) >= from && ::ftruncate(to, end - off_t(from)) == 0;
+        std::vector<char> buffer(1 << 20);
+        for (off_t at = off_t(from); ok && at < end;) {
+            const off_t data = ::lseek(in, at, SEEK_DATA);
+            if (data < 0) break;  // nothing but a hole to the end
+            const off_t hole = ::lseek(in, data, SEEK_HOLE);
+            ok = hole > data;
+            for (off_t pos = data; ok && pos < hole;) {
+                const ssize_t n = ::pread(in, buffer.data(), size_t(std::min<off_t>(hole - pos, off_t(buffer.size()))), pos);
+                ok = n > 0 && ::pwrite(to, buffer.data(), size_t(n), pos - off_t(from)) == n;
+                pos += n;
+            }
+            at = hole;
+        }
+        ::close(in);
+        if (to >= 0) ok = ::close(to) == 0 && ok;
+        return ok;
+    }
+
     std::string marks() { return read_file(root_ / "root/proc/sched_clock"); }
     std::string err() { return read_file(root_ / "stderr.txt"); }
     std::vector<posix::BlogRecord> blog(const std::string& module) {

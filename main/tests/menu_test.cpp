@@ -303,7 +303,7 @@ TEST_F(Menu, TheInvalidOperationDialogShowsItsBoxMessageAndOkKeyOverTheMenu) {
 // two-line question, SK2 (the delete key) starts the format with its progress box, the result
 // box says "Format complete." and the card is an empty volume that fsck and mtools accept.
 TEST_F(Menu, AMountedCardIsFormattedFromTheSetupList) {
-    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat", "dd"}) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "fsck.fat"}) {
         if (!have(tool)) GTEST_SKIP() << tool << " missing";
     }
     std::filesystem::create_directories(root_ / "root/media");
@@ -351,11 +351,7 @@ TEST_F(Menu, AMountedCardIsFormattedFromTheSetupList) {
     uint32_t first = mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24;
     ASSERT_GT(first, 0u);
     std::string volume = (root_ / "volume.img").string();
-    // In pieces of a megabyte from the volume's first byte (in sectors, dd made half a
-    // million writes of a 256 MiB card).
-    ASSERT_EQ(sh("dd if=" + image + " of=" + volume + " bs=1M iflag=skip_bytes skip=" +
-                 std::to_string(uint64_t(first) * 512) + " status=none"),
-              0);
+    ASSERT_TRUE(copy_from(image, uint64_t(first) * 512, volume));
     EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0);
     std::string listing = (root_ / "listing.txt").string();
     ASSERT_EQ(sh("mdir -a -i " + image + "@@" + std::to_string(uint64_t(first) * 512) + " :: >" + listing + " 2>&1"), 0)

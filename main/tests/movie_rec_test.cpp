@@ -193,7 +193,7 @@ TEST_F(MovieRecording, TheRecordedMoviePlaysInTheMoviePlay) {
 // it, and the first recording makes the structure. The card holds the AVCHD tree that
 // bd_info reads, its stream decodes to the end, and the card stays consistent.
 TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructure) {
-    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "bd_info", "fsck.fat", "dd"})
+    for (const char* tool : {"mkfs.fat", "mcopy", "mdir", "ffprobe", "ffmpeg", "bd_info", "fsck.fat"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh)";
     auto key = [](const char* name) { return std::string("press ") + name + "\nwait 0.2\nrelease " + name + "\nwait 0.5\n"; };
     // The setup list's Format: five pages right, then up from the first item to its end.
@@ -230,11 +230,7 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
         const bool boot = mbr[0] == 0xEB || mbr[0] == 0xE9;  // a volume without a partition table
         uint32_t first = !boot ? mbr[454] | mbr[455] << 8 | mbr[456] << 16 | uint32_t(mbr[457]) << 24 : 0;
         const std::string volume = (root_ / "volume.img").string();
-        // In pieces of a megabyte from the volume's first byte (in sectors, dd made half a
-        // million writes of a 256 MiB card).
-        ASSERT_EQ(sh("dd if=" + card + " of=" + volume + " bs=1M iflag=skip_bytes skip=" +
-                     std::to_string(uint64_t(first) * 512) + " status=none"),
-                  0);
+        ASSERT_TRUE(copy_from(card, uint64_t(first) * 512, volume));
         const std::string listing = (root_ / "dir.txt").string();
         ASSERT_EQ(sh("mdir -/ -b -i " + volume + " :: > " + listing), 0);
         std::string files = read_file(listing);

@@ -80,13 +80,21 @@ protected:
             std::string ppm = (root_ / "p.ppm").string();
             std::ofstream out(ppm, std::ios::binary);
             out << "P6\n" << width << " " << height << "\n255\n";
+            // The same pixels as the formula at each one, from a sine per column and a
+            // cosine per row, written a row at a time.
+            std::vector<double> wave(width);
+            for (uint32_t x = 0; x < width; ++x) wave[x] = std::sin(x / (10.0 + n));
+            std::vector<unsigned char> row(size_t(width) * 3);
+            const double* column = wave.data();
             for (uint32_t y = 0; y < height; ++y) {
-                for (uint32_t x = 0; x < width; ++x) {
-                    unsigned char px[3] = {static_cast<unsigned char>((x * 255 / width + n * 37) % 256),
-                                           static_cast<unsigned char>(y * 255 / height),
-                                           static_cast<unsigned char>(128 + 100 * std::sin(x / (10.0 + n)) * std::cos(y / 31.0))};
-                    out.write(reinterpret_cast<char*>(px), 3);
+                const double across = std::cos(y / 31.0);
+                unsigned char* px = row.data();
+                for (uint32_t x = 0; x < width; ++x, px += 3) {
+                    px[0] = static_cast<unsigned char>((x * 255 / width + n * 37) % 256);
+                    px[1] = static_cast<unsigned char>(y * 255 / height);
+                    px[2] = static_cast<unsigned char>(128 + 100 * column[x] * across);
                 }
+                out.write(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()));
             }
             out.close();
             ASSERT_EQ(sh("cjpeg -quality 90 " + ppm + " >" + jpeg(n)), 0);

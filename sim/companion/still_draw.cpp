@@ -131,30 +131,50 @@ void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const ui
     uint32_t* plane = to.pixels;
     double cx = double(crop[0]) / pic.denom, cy = double(crop[1]) / pic.denom;
     double cw = double(crop[2]) / pic.denom, ch = double(crop[3]) / pic.denom;
+    // Each of the source's coordinates follows one of the display's (a quarter turn swaps
+    // them): the boxes are worked out once for each display column and row, as each pixel
+    // worked them out (the other coordinate given to turn() changes nothing of them).
+    const bool swapped = rotation == DEC_ROT_90 || rotation == DEC_ROT_270;
+    struct Range {
+        int64_t from, to;
+    };
+    auto range = [](double a, double b, double origin, double size) {
+        auto from = static_cast<int64_t>(origin + std::min(a, b) * size);
+        auto to = static_cast<int64_t>(origin + std::max(a, b) * size + 0.999);
+        return Range{from, std::max(to, from + 1)};
+    };
+    std::vector<Range> byColumn(dst[2]), byRow(dst[3]);
+    for (uint32_t dx = 0; dx < dst[2]; ++dx) {
+        double x0, y0, x1, y1;
+        turn(rotation, double(dx) / dst[2], 0.0, &x0, &y0);
+        turn(rotation, double(dx + 1) / dst[2], 0.0, &x1, &y1);
+        byColumn[dx] = swapped ? range(y0, y1, cy, ch) : range(x0, x1, cx, cw);
+    }
+    for (uint32_t dy = 0; dy < dst[3]; ++dy) {
+        double x0, y0, x1, y1;
+        turn(rotation, 0.0, double(dy) / dst[3], &x0, &y0);
+        turn(rotation, 0.0, double(dy + 1) / dst[3], &x1, &y1);
+        byRow[dy] = swapped ? range(x0, x1, cx, cw) : range(y0, y1, cy, ch);
+    }
     for (uint32_t dy = 0; dy < dst[3]; ++dy) {
         uint32_t py = dst[1] + dy;
         if (py >= to.height) break;
         for (uint32_t dx = 0; dx < dst[2]; ++dx) {
             uint32_t px = dst[0] + dx;
             if (px >= to.width) break;
-            double x0, y0, x1, y1;
-            turn(rotation, double(dx) / dst[2], double(dy) / dst[3], &x0, &y0);
-            turn(rotation, double(dx + 1) / dst[2], double(dy + 1) / dst[3], &x1, &y1);
-            auto sx0 = static_cast<int64_t>(cx + std::min(x0, x1) * cw);
-            auto sy0 = static_cast<int64_t>(cy + std::min(y0, y1) * ch);
-            auto sx1 = static_cast<int64_t>(cx + std::max(x0, x1) * cw + 0.999);
-            auto sy1 = static_cast<int64_t>(cy + std::max(y0, y1) * ch + 0.999);
-            sx1 = std::max(sx1, sx0 + 1);
-            sy1 = std::max(sy1, sy0 + 1);
+            const Range& across = swapped ? byRow[dy] : byColumn[dx];
+            const Range& down = swapped ? byColumn[dx] : byRow[dy];
+            const int64_t sx0 = across.from, sx1 = across.to, sy0 = down.from, sy1 = down.to;
             uint64_t sum[3] = {0, 0, 0}, n = 0;
-            for (int64_t sy = sy0; sy < sy1 && sy < int64_t(pic.height); ++sy) {
-                for (int64_t sx = sx0; sx < sx1 && sx < int64_t(pic.width); ++sx) {
-                    const uint8_t* s = &pic.rgb[(size_t(sy) * pic.width + size_t(sx)) * 3];
+            const int64_t yEnd = std::min(sy1, int64_t(pic.height)), xEnd = std::min(sx1, int64_t(pic.width));
+            for (int64_t sy = sy0; sy < yEnd && sx0 < xEnd; ++sy) {
+                const uint8_t* s = pic.rgb.data() + (size_t(sy) * pic.width + size_t(sx0)) * 3;
+                for (int64_t sx = sx0; sx < xEnd; ++sx, s += 3) {
                     sum[0] += s[0];
                     sum[1] += s[1];
                     sum[2] += s[2];
-                    ++n;
                 }
+                n += uint64_t(xEnd - sx0);
             }
             if (n == 0) continue;
             plane[size_t(py) * to.width + px] = uint32_t((sum[0] + n / 2) / n) << 16 |
@@ -170,12 +190,16 @@ void draw(const Picture& pic, const uint16_t crop[4], uint8_t rotation, const ui
 // 2500-9900 K, is out of range (status 1).
 CwbMeasurement measure(const Picture& pic) {
     uint64_t sum[3] = {0, 0, 0}, n = 0;
-    for (uint32_t y = pic.height / 4; y < pic.height - pic.height / 4; ++y) {
-        for (uint32_t x = pic.width / 4; x < pic.width - pic.width / 4; ++x) {
-            const uint8_t* p = &pic.rgb[(size_t(y) * pic.width + x) * 3];
-            for (int c = 0; c < 3; ++c) sum[c] += p[c];
-            ++n;
+    const uint32_t x0 = pic.width / 4, x1 = pic.width - pic.width / 4;
+    for (uint32_t y = pic.height / 4; y < pic.height - pic.height / 4 && x0 < x1; ++y) {
+        const uint8_t* p = pic.rgb.data() + (size_t(y) * pic.width + x0) * 3;
+        const uint8_t* end = p + size_t(x1 - x0) * 3;
+        for (; p != end; p += 3) {
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
         }
+        n += x1 - x0;
     }
     CwbMeasurement m{};
     if (n == 0) n = 1;

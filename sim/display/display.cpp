@@ -171,6 +171,9 @@ bool write_png(const std::string& host_path, const void* pixels, RowFill fill, u
         return false;
     }
     png_init_io(png, file.get());
+    // The fastest compression: a snapshot is looked at and compared, not kept (zlib's
+    // default level was about a twentieth of a playback case's processor time).
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

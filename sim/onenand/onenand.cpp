@@ -238,8 +238,10 @@ public:
                 uint8_t* out = p->data.data() + s * 512;
                 if (!all_ff(in, 512)) {
                     bool same = p->state[s] == 1 && std::memcmp(out, in, 512) == 0;
-                    for (int b = 0; b < 512; ++b) {
-                        if (!torn || (b & 1) == 0) out[b] &= in[b];
+                    if (!torn) {
+                        and_into(out, in, 512);
+                    } else {
+                        for (int b = 0; b < 512; b += 2) out[b] &= in[b];
                     }
                     if (torn || (p->state[s] != 0 && !same)) p->state[s] = 2;
                     else if (p->state[s] == 0) p->state[s] = 1;
@@ -594,10 +596,35 @@ private:
         }
         // One buffer for every page: a page is written at each program.
         image_page_.resize(p->data.size() + p->spare.size());
-        uint8_t* out = image_page_.data();
-        for (uint8_t b : p->data) *out++ = static_cast<uint8_t>(~b);
-        for (uint8_t b : p->spare) *out++ = static_cast<uint8_t>(~b);
+        invert_into(image_page_.data(), p->data.data(), p->data.size());
+        invert_into(image_page_.data() + p->data.size(), p->spare.data(), p->spare.size());
         (void)::pwrite(fd_, image_page_.data(), image_page_.size(), at);
+    }
+
+    // Bits only clear: `out` and `in`, eight bytes at a time.
+    static void and_into(uint8_t* out, const uint8_t* in, size_t n) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, out + i, 8);
+            std::memcpy(&b, in + i, 8);
+            a &= b;
+            std::memcpy(out + i, &a, 8);
+        }
+        for (; i < n; ++i) out[i] &= in[i];
+    }
+
+    // The bytes inverted, eight at a time (a page at each program: a byte at a time was a
+    // tenth of a power-cut sweep).
+    static void invert_into(uint8_t* out, const uint8_t* in, size_t n) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, in + i, 8);
+            word = ~word;
+            std::memcpy(out + i, &word, 8);
+        }
+        for (; i < n; ++i) out[i] = static_cast<uint8_t>(~in[i]);
     }
 
     void punch_block(uint32_t block) {

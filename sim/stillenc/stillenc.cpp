@@ -37,13 +37,20 @@ public:
     uint8_t* line(uint32_t y) {
         if (flat_) return row_.data();
         auto green = static_cast<uint8_t>(y * 255 / height_);
+        // A picture of thousands of rows has at most 256 greens: the row is written again
+        // only when its green changes.
+        if (written_ && green == green_) return row_.data();
         for (size_t i = 1; i < row_.size(); i += 3) row_[i] = green;
+        green_ = green;
+        written_ = true;
         return row_.data();
     }
 
 private:
     uint32_t height_;
     bool flat_;
+    bool written_ = false;
+    uint8_t green_ = 0;
     std::vector<uint8_t> row_;
 };
 

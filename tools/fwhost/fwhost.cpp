@@ -48,11 +48,21 @@ void usage(FILE* to) {
                  "var/updater/bodyimg in it.\n");
 }
 
+// The whole file in one read of its size (an image is tens of megabytes: a character at a
+// time took most of an update's processor time).
 bool read_all(const char* path, std::vector<uint8_t>* out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    const std::streamoff size = in.tellg();
+    if (size < 0) {  // no size to ask (a pipe): as it comes
+        in.clear();
+        out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    }
+    out->resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out->data()), size);
+    return in.gcount() == size;
 }
 
 bool number(const char* text, uint32_t* out) {

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace stlfix {
 
@@ -220,9 +220,17 @@ bool have_tool(const char* name) {
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
+// In one read of the file's size (a byte at a time through stream iterators was most of
+// a case that made a few pictures).
 Bytes read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size <= 0) return {};
+    Bytes bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 void write_file(const std::string& path, const Bytes& bytes) {
@@ -233,16 +241,17 @@ void write_file(const std::string& path, const Bytes& bytes) {
 Bytes make_jpeg(const std::string& name, int width, int height, int quality) {
     std::string ppm = temp_dir() + "/" + name + ".ppm";
     std::string jpg = temp_dir() + "/" + name + ".jpg";
-    Bytes pixels;
     std::string head = "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
-    pixels.assign(head.begin(), head.end());
+    Bytes pixels(head.size() + size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0) * 3);
+    std::copy(head.begin(), head.end(), pixels.begin());
+    uint8_t* out = pixels.data() + head.size();
     uint32_t noise = 12345;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             noise = noise * 1103515245u + 12345u;
-            pixels.push_back(uint8_t(x * 255 / (width > 1 ? width - 1 : 1)));
-            pixels.push_back(uint8_t(y * 255 / (height > 1 ? height - 1 : 1)));
-            pixels.push_back(uint8_t(noise >> 24));
+            *out++ = uint8_t(x * 255 / (width > 1 ? width - 1 : 1));
+            *out++ = uint8_t(y * 255 / (height > 1 ? height - 1 : 1));
+            *out++ = uint8_t(noise >> 24);
         }
     }
     write_file(ppm, pixels);

@@ -3,12 +3,14 @@
 // and fsck.cramfs accepts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "cmake/test_main.h"
@@ -33,17 +35,26 @@ int run(const std::string& command, std::string* output = nullptr) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Four bytes of each draw (a byte a draw spent seconds on the 20 MiB).
 void random_file(const std::string& path, size_t size, uint32_t seed) {
     std::mt19937 gen(seed);
     std::string bytes(size, 0);
-    for (char& c : bytes) c = static_cast<char>(gen());
+    for (size_t i = 0; i < size; i += 4) {
+        const uint32_t word = gen();
+        std::memcpy(&bytes[i], &word, std::min<size_t>(4, size - i));
+    }
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 bool same_file(const std::string& a, const std::string& b) {
-    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-    return x && y &&
-           std::string(std::istreambuf_iterator<char>(x), {}) == std::string(std::istreambuf_iterator<char>(y), {});
+    return std::filesystem::exists(a) && std::filesystem::exists(b) && contents(a) == contents(b);
 }
 
 TEST(Fwhost, AWholeUpdateOfA20MiBImage) {
