@@ -237,40 +237,64 @@ uint32_t avi_cache_SetPlaylistNum(avi_EntryCache* cache, uint32_t kind, uint32_t
 uint32_t avi_cache_SetProfileInfo(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_SetPropFilesValid(avi_EntryCache* cache, uint32_t value);
 
-// ---- file manager (not built yet) ------------------------------------------------------
-uint32_t avi_man_NewAviFileManager(CS_AviAcsr* owner, const void* mediumInfo, uint32_t pFileState, CS_AviLog* pLog, const char* prefix, uint32_t separator, uint32_t aVIN0001INP, uint32_t aVIN0001BNP, uint32_t aVIN0001INT, avi_AviFileManager* pAviFileMan);
+// ---- file manager of the medium's index files ---------------------------------------------
+// The root folder, "AVF_INFO" and in it the three files, at prefix, separator, "AVF_INFO",
+// separator, name; paths past 99 characters are cut, a root path of 100 or more refused.
+// A null manager gives 4114 and a null file, path or handle.
+struct avi_MediumInfo;
+struct avi_FileObject;
+class CS_AviFileState;
+uint32_t avi_man_NewAviFileManager(CS_AviAcsr* lib, avi_MediumInfo* mediumInfo, CS_AviFileState* pFileState,
+                                   CS_AviLog* log, const char* prefix, char separator, const char* origPropFileName,
+                                   const char* bkupPropFileName, const char* thumPictFileName,
+                                   avi_AviFileManager** pAviFileMan);
+// Every step runs; the first error. The caller's pointer cleared.
 uint32_t avi_man_DeleteAviFileManager(CS_AviAcsr* lib, avi_AviFileManager** manager);
-uint32_t avi_man_OpenCurPropFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
-uint32_t avi_man_CloseAviFiles(avi_AviFileManager* manager);
-uint32_t avi_man_GetOrigPropFileInfo(avi_AviFileManager* manager);
-uint32_t avi_man_CheckAviInfoDir(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t* exists);
-uint32_t avi_man_DeleteAviFiles(avi_AviFileManager* manager);
-uint32_t avi_man_SetHidden(avi_AviFileManager* manager);
-uint32_t avi_man_SetReadOnly(avi_AviFileManager* manager);
-uint32_t avi_man_GetModTimes(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t* orig, uint32_t* bkup, uint32_t* thum);
-uint32_t avi_man_CreateAviInfoDir(avi_AviFileManager* manager);
-uint32_t avi_man_CreateThumPictFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t length, uint32_t highWord);
-uint32_t avi_man_CreateOrigPropFile(avi_AviFileManager* manager);
-uint32_t avi_man_SetOrigPropFileOpen(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
-uint32_t avi_man_OpenThumPictFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
-uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr* owner, CS_AviLog* pLog, char* name, avi_DateTime* date);
-uint32_t avi_man_GetThumPictFileInfo(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t* exists, uint32_t* size, uint32_t* date1, uint32_t* date2);
-uint32_t avi_man_InitAviFileManager(avi_AviFileManager* manager);
-void* avi_man_GetOrigPropFile(avi_AviFileManager* manager);
-uint32_t avi_man_GetRootPath(avi_AviFileManager* manager);
-uint32_t avi_man_ClearReadOnly(avi_AviFileManager* manager);
-uint32_t avi_man_CloseOrigPropFile(avi_AviFileManager* manager);
-uint32_t avi_man_DumpAviFileManager(avi_AviFileManager* manager);
-uint32_t avi_man_CloseBkupPropFile(CS_AviAcsr* lib, avi_AviFileManager* manager);
-uint32_t avi_man_CloseThumPictFile(CS_AviAcsr* lib, avi_AviFileManager* manager);
-uint32_t avi_man_CreateBkupPropFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t length, uint32_t highWord);
+uint32_t avi_man_InitAviFileManager(avi_AviFileManager* manager, avi_MediumInfo* mediumInfo,
+                                    CS_AviFileState* pFileState, CS_AviLog* log);
+avi_FileObject* avi_man_GetOrigPropFile(avi_AviFileManager* manager);
+avi_FileObject* avi_man_GetBkupPropFile(avi_AviFileManager* manager);
+const char* avi_man_GetRootPath(avi_AviFileManager* manager);
 const char* avi_man_GetAviInfoPath(avi_AviFileManager* manager);
-void* avi_man_GetBkupPropFile(avi_AviFileManager* manager);
-uint32_t avi_man_GetBkupPropFileInfo(CS_AviAcsr* lib, avi_AviFileManager* manager);
-const char* avi_man_GetBkupPropPath(avi_AviFileManager* manager);
 const char* avi_man_GetOrigPropPath(avi_AviFileManager* manager);
+const char* avi_man_GetBkupPropPath(avi_AviFileManager* manager);
 const char* avi_man_GetThumPictPath(avi_AviFileManager* manager);
+// Existence, size, and the file's other and modification times.
+uint32_t avi_man_GetOrigPropFileInfo(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t* exists, uint64_t* size,
+                                     qmf_AviPathDateTime* date1, qmf_AviPathDateTime* date2);
+uint32_t avi_man_GetBkupPropFileInfo(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t* exists, uint64_t* size,
+                                     qmf_AviPathDateTime* date1, qmf_AviPathDateTime* date2);
+uint32_t avi_man_GetThumPictFileInfo(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t* exists, uint64_t* size,
+                                     qmf_AviPathDateTime* date1, qmf_AviPathDateTime* date2);
+// 1 for a folder "AVF_INFO"; 4112 for a file of that name.
+uint32_t avi_man_CheckAviInfoDir(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t* exists);
+// The modification times of original, backup and thumbnail file; zeros for one absent.
+uint32_t avi_man_GetModTimes(CS_AviAcsr* lib, avi_AviFileManager* manager, avi_DateTime* orig, avi_DateTime* bkup,
+                             avi_DateTime* thum);
+// The attribute set on (cleared from) each of the three files that exist, "AVF_INFO" last
+// where it is set; skipped on a read-only medium.
+uint32_t avi_man_SetHidden(CS_AviAcsr* lib, avi_AviFileManager* manager);
+uint32_t avi_man_SetReadOnly(CS_AviAcsr* lib, avi_AviFileManager* manager);
+uint32_t avi_man_ClearReadOnly(CS_AviAcsr* lib, avi_AviFileManager* manager);
+// The property file of the file state: the original for NORMAL and NEED_ORIGINAL_RESTORE,
+// the backup for NEED_BACKUP_RESTORE, none (0) for the others.
+uint32_t avi_man_OpenCurPropFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
+uint32_t avi_man_SetOrigPropFileOpen(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
 uint32_t avi_man_OpenBkupPropFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
+uint32_t avi_man_OpenThumPictFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t forWrite);
+uint32_t avi_man_CloseAviFiles(avi_AviFileManager* manager);
+uint32_t avi_man_CloseOrigPropFile(avi_AviFileManager* manager);
+uint32_t avi_man_CloseBkupPropFile(avi_AviFileManager* manager);
+uint32_t avi_man_CloseThumPictFile(avi_AviFileManager* manager);
+// A new closed file of the 32-bit length in place of the old one.
+uint32_t avi_man_CreateOrigPropFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t length, uint32_t highWord);
+uint32_t avi_man_CreateBkupPropFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t length, uint32_t highWord);
+uint32_t avi_man_CreateThumPictFile(CS_AviAcsr* lib, avi_AviFileManager* manager, uint32_t length, uint32_t highWord);
+// The folder "AVF_INFO" made, a file of that name removed first; a folder there is kept.
+uint32_t avi_man_CreateAviInfoDir(CS_AviAcsr* lib, avi_AviFileManager* manager);
+uint32_t avi_man_DeleteAviFiles(CS_AviAcsr* lib, avi_AviFileManager* manager);
+uint32_t avi_man_DumpAviFileManager(avi_AviFileManager* manager);
+uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr* owner, CS_AviLog* pLog, char* name, avi_DateTime* date);
 
 // ---- backup cache of the property file (not built yet) ---------------------------------
 uint32_t avi_bkcache_BkupCacheOn(qmf_AviFile* fd);
@@ -315,7 +339,16 @@ uint32_t avi_common_PackNibbles(const void* record, uint32_t* nibbles);
 uint32_t avi_common_UnpackFlags(uint32_t flags, void* record);
 uint32_t avi_common_UnpackNibbles(uint32_t nibbles, void* record);
 
-// ---- index status object (not built yet) -----------------------------------------------
+// ---- index status object ---------------------------------------------------------------
+constexpr uint32_t AVI_STATUS_NOT_INIT = 0;
+constexpr uint32_t AVI_STATUS_INIT = 1;
+constexpr uint32_t AVI_STATUS_OPEN = 2;
+constexpr uint32_t AVI_STATUS_NEED_RESTORE = 3;
+constexpr uint32_t AVI_STATUS_NEED_FORMAT = 4;
+constexpr uint32_t AVI_STATUS_INVALID = 5;
+constexpr uint32_t AVI_RESTORE_UNKNOWN = 0;
+constexpr uint32_t AVI_RESTORE_ORIGINAL = 1;
+constexpr uint32_t AVI_RESTORE_BACKUP = 2;
 uint32_t avi_status_NewAviStatus(CS_AviAcsr* lib, avi_AviStatus** status);
 uint32_t avi_status_DeleteAviStatus(CS_AviAcsr* lib, avi_AviStatus** status);
 uint32_t avi_status_SetAviStatus(avi_AviStatus* status, uint32_t value, uint32_t restore);

@@ -38,40 +38,11 @@ const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "
 uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_NewEntryCache(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const CS_AviSizeSpec*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_NewAviFileManager(CS_AviAcsr*, const void*, uint32_t, CS_AviLog*, const char*, uint32_t, uint32_t, uint32_t, uint32_t, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_DeleteAviFileManager(CS_AviAcsr*, avi_AviFileManager**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_OpenCurPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CloseAviFiles(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_GetOrigPropFileInfo(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CheckAviInfoDir(CS_AviAcsr*, avi_AviFileManager*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_DeleteAviFiles(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_SetHidden(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_SetReadOnly(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_GetModTimes(CS_AviAcsr*, avi_AviFileManager*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CreateAviInfoDir(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CreateThumPictFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CreateOrigPropFile(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_SetOrigPropFileOpen(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_OpenThumPictFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_InitEntryCache(avi_EntryCache*, CS_AviLog*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr*, CS_AviLog*, char*, avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_bkcache_BkupCacheOn(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AppendMplsEntry(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_GetThumPictFileInfo(CS_AviAcsr*, avi_AviFileManager*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetProfileClass(CS_AviAcsr*, avi_EntryCache*, const void*, uint32_t, const void*, uint32_t, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_InitAviFileManager(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-void* avi_man_GetOrigPropFile(avi_AviFileManager*) { return nullptr; }
-uint32_t avi_man_GetRootPath(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_ClearReadOnly(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CloseOrigPropFile(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_DumpAviFileManager(avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_status_NewAviStatus(CS_AviAcsr*, avi_AviStatus**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_status_DeleteAviStatus(CS_AviAcsr*, avi_AviStatus**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_status_SetAviStatus(avi_AviStatus*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-bool avi_status_IsAviStatus(avi_AviStatus*, uint32_t) { return false; }
-bool avi_status_IsNeedRestore(avi_AviStatus*, uint32_t) { return false; }
-uint32_t avi_status_GetAviStatus(avi_AviStatus*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_status_DumpAviStatus(avi_AviStatus*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_NewAVIndexEditor(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint8_t, const char*, uint32_t, uint32_t, CS_AviLog*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -508,14 +479,4 @@ bool avi_edit_IsCancelRequested(avi_AVIndexEditor*) { return false; }
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CloseBkupPropFile(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CloseThumPictFile(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CreateBkupPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-const char* avi_man_GetAviInfoPath(avi_AviFileManager*) { return nullptr; }
-void* avi_man_GetBkupPropFile(avi_AviFileManager*) { return nullptr; }
-uint32_t avi_man_GetBkupPropFileInfo(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-const char* avi_man_GetBkupPropPath(avi_AviFileManager*) { return nullptr; }
-const char* avi_man_GetOrigPropPath(avi_AviFileManager*) { return nullptr; }
-const char* avi_man_GetThumPictPath(avi_AviFileManager*) { return nullptr; }
-uint32_t avi_man_OpenBkupPropFile(CS_AviAcsr*, avi_AviFileManager*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }

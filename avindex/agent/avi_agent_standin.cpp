@@ -1,11 +1,7 @@
 // The agents and files, until they are built: every operation answers the internal
-// failure, and the getters of the file streams give none.
+// failure.
 #include "avindex/agent/avi_agent.h"
 
-uint32_t avi_man_CheckAviFiles(CS_AviAcsr*, avi_AviFileManager*) { return AVI_ERR_INTERNAL; }
-qmf_AviFile* avi_man_GetOrigPropHandle(avi_AviFileManager*) { return nullptr; }
-qmf_AviFile* avi_man_GetBkupPropHandle(avi_AviFileManager*) { return nullptr; }
-qmf_AviFile* avi_man_GetThumPictHandle(avi_AviFileManager*) { return nullptr; }
 uint32_t avi_agent_GetState(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_Dump(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_GetModTimes(avi_AVIndexAgent*, avi_DateTime*, avi_DateTime*, avi_DateTime*) {

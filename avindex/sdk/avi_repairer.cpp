@@ -48,16 +48,16 @@ uint32_t avi_repair_make(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSe
     *out = repairer;
     repairer->owner = owner;
     avi_repair_Init(repairer, setDef, contentSupport, prefix, separator, log);
-    // The agents' entry cache and file manager take their out objects as the members'
-    // addresses, and the file state and the names as words, until they are built.
+    // The agents' entry cache takes its out object as the member's address until it is built.
     r = avi_cache_NewEntryCache(owner, reinterpret_cast<avi_EntryCache*>(&repairer->entryCache), log, 1,
                                 setDef->GetSizeSpecForCheck());
     if (r == 0) r = avi_status_NewAviStatus(owner, &repairer->status);
     if (r == 0) r = avi_medium_NewMediumInfo(owner, &repairer->mediumInfo, log, blockAccess);
     if (r == 0)
-        r = avi_man_NewAviFileManager(owner, repairer->mediumInfo, 0, log, repairer->prefix,
-                                      static_cast<uint8_t>(separator), 0, 0, 0,
-                                      reinterpret_cast<avi_AviFileManager*>(&repairer->fileManager));
+        r = avi_man_NewAviFileManager(owner, repairer->mediumInfo, fileState, log, repairer->prefix, separator,
+                                      CS_AviSetDef::GetSetSpec()->origPropFileName,
+                                      CS_AviSetDef::GetSetSpec()->bkupPropFileName,
+                                      CS_AviSetDef::GetSetSpec()->thumbPictFileName, &repairer->fileManager);
     if (r != 0) {
         avi_DeleteAVIndexRepairer(owner, out);
         *out = nullptr;
