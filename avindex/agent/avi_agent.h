@@ -84,9 +84,38 @@ uint32_t avi_edit_GetState(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
 
 // ---- backup cache of the property file ----------------------------------------------------
+// The byte ranges written to the original property file during an edit, as many of their
+// bytes as fit kept, laid over a block the accessor hands over and hung in the original's
+// stream record; the flush writes exactly those ranges into the backup. The block holds the
+// 24-byte header, indexTblLen rows of 12 bytes, bufferLen slots of bufferSize bytes and a
+// forward buffer of bufferSize bytes; the tables are placed by their offsets from the
+// block's start, so the sizes are the same on every machine.
 
+struct avi_DataPos {
+    uint32_t offset;       // in the original property file
+    uint32_t size;
+    uint16_t bufferIndex;  // the slot holding the bytes; bufferLen or more: not kept
+};
+static_assert(sizeof(avi_DataPos) == 12);
+
+struct avi_BackupCache {
+    uint16_t indexTblLen;
+    uint16_t bufferLen;
+    uint32_t bufferSize;           // bytes a slot; the largest write that can be registered
+    uint32_t indexTblOffset;       // the rows
+    uint8_t overflowIndexTblLen;   // 1: a write found no free row; the flush copies the whole file
+    uint16_t nextRegIndex;         // rows in use
+    uint32_t bufferTblOffset;      // the first slot
+    uint32_t forwardBufferOffset;  // right after the last slot
+};
+static_assert(sizeof(avi_BackupCache) == 24);
+
+// Lays a cache over the block and hangs it in the stream record; 4114 for a null record or
+// block, a zero row count or slot size, more than 65535 rows, or a block too small for
+// one slot and the forward buffer.
 uint32_t avi_bkcache_NewBackupCache(qmf_AviFile* origPropFile, void* cache, uint32_t cacheSize,
                                     uint32_t indexTblLen, uint32_t bufferSize);
+// Unhooks the cache (the block stays the caller's).
 uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 
 // The other operations, under their own names and arguments; until each module is built
@@ -296,18 +325,29 @@ uint32_t avi_man_DeleteAviFiles(CS_AviAcsr* lib, avi_AviFileManager* manager);
 uint32_t avi_man_DumpAviFileManager(avi_AviFileManager* manager);
 uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr* owner, CS_AviLog* pLog, char* name, avi_DateTime* date);
 
-// ---- backup cache of the property file (not built yet) ---------------------------------
+// ---- backup cache of the property file, its other operations -------------------------------
+// The registration switch of a stream record (1: writes are registered) and its saved copy;
+// 4114 for a null record.
 uint32_t avi_bkcache_BkupCacheOn(qmf_AviFile* fd);
-uint32_t avi_bkcache_RegisterWrite(qmf_AviFile* fd, uint32_t offset, uint32_t size, const void* data);
-uint32_t avi_bkCache_FlushBackupCache(qmf_AviFile* dst, qmf_AviFile* src);
-uint32_t avi_bkCache_CopyOrgPropFile(qmf_AviFile* dst, qmf_AviFile* src, uint32_t wholeFile, uint32_t length);
 uint32_t avi_bkcache_BkupCacheOff(qmf_AviFile* fd);
 uint32_t avi_bkcache_SaveSwitch(qmf_AviFile* fd);
 uint32_t avi_bkcache_RestoreSwitch(qmf_AviFile* fd);
-uint32_t avi_bkcache_GetBackupCache(qmf_AviFile* fd);
-uint32_t avi_bkcache_SetBackupCache(qmf_AviFile* fd, avi_EntryCache* cache);
-uint32_t avi_bkcache_SetSwitch(qmf_AviFile* fd, uint32_t value);
-uint32_t avi_bkcache_ClearIndex(qmf_AviFile* fd);
+// One write of size bytes at offset, registered before the data goes to the file: 0 without
+// a cache or once the rows ran out (the flush then copies the whole file); 4126 for a write
+// larger than a slot or an inconsistent row count.
+uint32_t avi_bkcache_RegisterWrite(qmf_AviFile* fd, uint32_t offset, uint32_t size, const void* data);
+// The registered ranges of the original (src) written into the backup (dst), rows other
+// than offset 0 and those with bit 11 set first; the whole file after an overflow. The rows
+// are cleared on success and kept on a failure. 4102 without a cache, 4114 with no rows.
+uint32_t avi_bkCache_FlushBackupCache(qmf_AviFile* dst, qmf_AviFile* src);
+// The first length bytes of the original (the whole of it with wholeFile) copied into the
+// backup, and the rows cleared; 4102 without a cache.
+uint32_t avi_bkCache_CopyOrgPropFile(qmf_AviFile* dst, qmf_AviFile* src, uint32_t wholeFile, uint32_t length);
+avi_BackupCache* avi_bkcache_GetBackupCache(qmf_AviFile* fd);
+void avi_bkcache_SetBackupCache(qmf_AviFile* fd, avi_BackupCache* cache);
+void avi_bkcache_SetSwitch(qmf_AviFile* fd, uint8_t value);
+void avi_bkcache_ClearIndex(qmf_AviFile* fd);
+// The row of the offset, or the place a new row for it goes (found 0).
 uint32_t avi_bkcache_SearchIndex(qmf_AviFile* fd, uint32_t offset, uint32_t* found);
 bool avi_bkcache_IsOverRegistered(qmf_AviFile* fd);
 bool avi_bkcache_NeedsSourceRead(qmf_AviFile* fd);

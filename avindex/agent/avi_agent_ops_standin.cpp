@@ -40,7 +40,6 @@ uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTE
 uint32_t avi_cache_NewEntryCache(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const CS_AviSizeSpec*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_InitEntryCache(avi_EntryCache*, CS_AviLog*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr*, CS_AviLog*, char*, avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_BkupCacheOn(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AppendMplsEntry(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetProfileClass(CS_AviAcsr*, avi_EntryCache*, const void*, uint32_t, const void*, uint32_t, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_NewAVIndexEditor(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint8_t, const char*, uint32_t, uint32_t, CS_AviLog*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
@@ -48,19 +47,6 @@ uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr*, avi_AVIndexEditor**) { return AVI_
 uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAviStatus(avi_AVIndexEditor*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CheckPropFiles(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_RegisterWrite(qmf_AviFile*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkCache_FlushBackupCache(qmf_AviFile*, qmf_AviFile*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkCache_CopyOrgPropFile(qmf_AviFile*, qmf_AviFile*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_BkupCacheOff(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_SaveSwitch(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_RestoreSwitch(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_GetBackupCache(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_SetBackupCache(qmf_AviFile*, avi_EntryCache*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_SetSwitch(qmf_AviFile*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_ClearIndex(qmf_AviFile*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_SearchIndex(qmf_AviFile*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-bool avi_bkcache_IsOverRegistered(qmf_AviFile*) { return false; }
-bool avi_bkcache_NeedsSourceRead(qmf_AviFile*) { return false; }
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }

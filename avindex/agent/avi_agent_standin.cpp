@@ -9,5 +9,3 @@ uint32_t avi_agent_GetModTimes(avi_AVIndexAgent*, avi_DateTime*, avi_DateTime*, 
 }
 uint32_t avi_edit_GetState(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_NewBackupCache(qmf_AviFile*, void*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile*) { return AVI_ERR_INTERNAL; }

@@ -43,7 +43,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_cache_NewEntryCache({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_cache_NewEntryCache";
     EXPECT_EQ(avi_cache_InitEntryCache({}, {}), AVI_ERR_INTERNAL) << "avi_cache_InitEntryCache";
     EXPECT_EQ(avi_man_GetLastMovieFileInfo({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_GetLastMovieFileInfo";
-    EXPECT_EQ(avi_bkcache_BkupCacheOn({}), AVI_ERR_INTERNAL) << "avi_bkcache_BkupCacheOn";
     EXPECT_EQ(avi_cache_AppendMplsEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_cache_AppendMplsEntry";
     EXPECT_EQ(avi_common_GetProfileClass({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_common_GetProfileClass";
     EXPECT_EQ(avi_NewAVIndexEditor({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_NewAVIndexEditor";
@@ -51,19 +50,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_SetMediumStatus({}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMediumStatus";
     EXPECT_EQ(avi_edit_GetAviStatus({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAviStatus";
     EXPECT_EQ(avi_edit_CheckPropFiles({}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckPropFiles";
-    EXPECT_EQ(avi_bkcache_RegisterWrite({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_bkcache_RegisterWrite";
-    EXPECT_EQ(avi_bkCache_FlushBackupCache({}, {}), AVI_ERR_INTERNAL) << "avi_bkCache_FlushBackupCache";
-    EXPECT_EQ(avi_bkCache_CopyOrgPropFile({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_bkCache_CopyOrgPropFile";
-    EXPECT_EQ(avi_bkcache_BkupCacheOff({}), AVI_ERR_INTERNAL) << "avi_bkcache_BkupCacheOff";
-    EXPECT_EQ(avi_bkcache_SaveSwitch({}), AVI_ERR_INTERNAL) << "avi_bkcache_SaveSwitch";
-    EXPECT_EQ(avi_bkcache_RestoreSwitch({}), AVI_ERR_INTERNAL) << "avi_bkcache_RestoreSwitch";
-    EXPECT_EQ(avi_bkcache_GetBackupCache({}), AVI_ERR_INTERNAL) << "avi_bkcache_GetBackupCache";
-    EXPECT_EQ(avi_bkcache_SetBackupCache({}, {}), AVI_ERR_INTERNAL) << "avi_bkcache_SetBackupCache";
-    EXPECT_EQ(avi_bkcache_SetSwitch({}, {}), AVI_ERR_INTERNAL) << "avi_bkcache_SetSwitch";
-    EXPECT_EQ(avi_bkcache_ClearIndex({}), AVI_ERR_INTERNAL) << "avi_bkcache_ClearIndex";
-    EXPECT_EQ(avi_bkcache_SearchIndex({}, {}, {}), AVI_ERR_INTERNAL) << "avi_bkcache_SearchIndex";
-    EXPECT_FALSE(avi_bkcache_IsOverRegistered({})) << "avi_bkcache_IsOverRegistered";
-    EXPECT_FALSE(avi_bkcache_NeedsSourceRead({})) << "avi_bkcache_NeedsSourceRead";
     EXPECT_EQ(avi_edit_FlushAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_FlushAVIndexFile";
     EXPECT_EQ(avi_edit_BackupAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_BackupAVIndexFile";
     EXPECT_EQ(avi_edit_ReadAVIndexFile({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadAVIndexFile";
