@@ -352,32 +352,148 @@ uint32_t avi_bkcache_SearchIndex(qmf_AviFile* fd, uint32_t offset, uint32_t* fou
 bool avi_bkcache_IsOverRegistered(qmf_AviFile* fd);
 bool avi_bkcache_NeedsSourceRead(qmf_AviFile* fd);
 
-// ---- common routines (not built yet) ---------------------------------------------------
-uint32_t avi_common_GetProfileClass(CS_AviAcsr* lib, avi_EntryCache* cache, const void* setDef, uint32_t knownNumbers, const void* unknownList, uint32_t unknownCount, CS_AviLog* log, uint32_t number, uint32_t* classValue);
-uint32_t avi_common_EncodeGpsInfo(CS_AviLog* log, uint32_t gps, void* record);
+// ---- common routines ------------------------------------------------------------------------
+// Shared by the agent, the editor and the repairer; their failures are recorded under
+// module 9. Kinds 0 DCF, 1 M2PS, 2 AVCHD, 3 LMODE, 4 MP4-MPEG4, 5 MP4-AVC; list kind 0 the
+// date folders and their contents, 1 the play lists and their items.
+
+// A library status of the file or memory port as the SDK's code (0x8001-0x8028).
 uint32_t avi_common_ConvErrorCode(uint32_t status);
 bool avi_common_IsAdapterError(uint32_t code);
+// 0 for kinds 0-5, else 4119.
 uint32_t avi_common_CheckKind(uint32_t kind);
-uint32_t avi_common_AttrToExchange(uint32_t stored, uint32_t* exchange);
-uint32_t avi_common_ExchangeToAttr(uint32_t exchange, uint32_t* mask, uint32_t* value, uint32_t* b, uint32_t* c, uint32_t* d, uint32_t* e);
-uint32_t avi_common_GetEntryAttr(CS_AviAcsr* lib, CS_AviLog* log, uint32_t entry, uint32_t* exchange);
-uint32_t avi_common_GetEntryDates(CS_AviAcsr* lib, CS_AviLog* log, uint32_t defaultTz, uint32_t entry, uint32_t* dates);
-uint32_t avi_common_GetEntryTzOffset(CS_AviAcsr* lib, uint32_t defaultTz, uint32_t entry, uint32_t* tz);
-uint32_t avi_common_GetProfileRecord(CS_AviAcsr* lib, avi_EntryCache* cache, const void* setDef, uint32_t knownNumbers, const void* unknownList, uint32_t unknownCount, CS_AviLog* log, uint32_t number, void* record);
-uint32_t avi_common_GetProfileClassTable(void* table, uint32_t* count);
-uint32_t avi_common_IsPlayItem(CS_AviAcsr* lib, CS_AviLog* log, uint32_t entry, uint8_t* flag);
+
+// The fourteen fields of a flag word, least significant first: flag 1, flag 2, value 3 (2
+// bits), value 4 (4), flag 5, value 6 (3), value 7 (4), flag 8, value 9 (3), value 10 (4),
+// flag 11, flag 12, value 13 (2), value 14 (4). Packing keeps each field's own bits.
+struct avi_FlagRecord {
+    uint8_t field[14];
+};
+uint32_t avi_common_PackFlags(const avi_FlagRecord* record, uint32_t* flags);
+uint32_t avi_common_UnpackFlags(uint32_t flags, avi_FlagRecord* record);
+// Eight 4-bit values: in the word value k at bits 4k-4k+3; in the byte form byte i holds
+// value 2i in its low and value 2i+1 in its high nibble.
+uint32_t avi_common_UnpackNibbles(const uint8_t bytes[4], uint8_t values[8]);
+uint32_t avi_common_PackNibbles(const uint8_t values[8], uint32_t* nibbles);
+
+// An entry's attribute record as the index keeps it: the absence mask (bit 0 part E, 1 A,
+// 2 C, 3 B, 4 D), the time stamp it was written for, parts A and C as flag records, B and D
+// in nibble byte form, E a value; and as its callers get it, each part present or not.
+struct avi_StoredAttr {
+    uint16_t absentMask;
+    uint32_t timeStamp;
+    avi_FlagRecord partA;
+    avi_FlagRecord partC;
+    uint8_t partB[4];
+    uint8_t partD[4];
+    uint32_t partE;
+};
+struct avi_AttrPart {
+    uint8_t present;
+    uint32_t value;
+};
+struct avi_AttrExchange {
+    avi_AttrPart a, b, c, d, e;  // A and C flag words, B and D nibble words, E the value
+};
+constexpr uint16_t AVI_ATTR_ABSENT_E = 0x01, AVI_ATTR_ABSENT_A = 0x02, AVI_ATTR_ABSENT_C = 0x04,
+                   AVI_ATTR_ABSENT_B = 0x08, AVI_ATTR_ABSENT_D = 0x10;
+uint32_t avi_common_AttrToExchange(const avi_StoredAttr* stored, avi_AttrExchange* exchange);
+// The parts of the exchange form back in the stored form's pieces; any null argument 4114.
+uint32_t avi_common_ExchangeToAttr(const avi_AttrExchange* exchange, uint16_t* mask, avi_FlagRecord* a,
+                                   uint8_t b[4], avi_FlagRecord* c, uint8_t d[4], uint32_t* e);
+// The entry's attribute record when it was written at the entry's modification time; every
+// part absent otherwise.
+uint32_t avi_common_GetEntryAttr(CS_AviAcsr* lib, CS_AviLog* log, qmf_AviEntryId entry, avi_AttrExchange* exchange);
+// The entry's creation and modification dates in its time zone.
+uint32_t avi_common_GetEntryDates(CS_AviAcsr* lib, CS_AviLog* log, int16_t defaultTz, qmf_AviEntryId entry,
+                                  avi_DateTime dates[2]);
+// The entry's time-zone offset: the default for none stored or 0x7FFF, 0 for 0x8000.
+uint32_t avi_common_GetEntryTzOffset(CS_AviAcsr* lib, int16_t defaultTz, qmf_AviEntryId entry, int16_t* tz);
+
+// A profile's record (avi_ProfileRecord, its 24 words), by its 1-based number in the index:
+// a profile of the set definition the handle found in the index (knownNumbers: one number a
+// set-definition row, 0 none), one of the handle's unknown profiles, or read from the
+// index's profile table (4121 past its count).
+struct avi_ProfileRecord;
+struct avi_UnknownProfile {
+    uint16_t number;
+    uint32_t words[24];  // the record's
+};
+class CS_AviSetDef;
+uint32_t avi_common_GetProfileRecord(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviSetDef* setDef,
+                                     const uint16_t* knownNumbers, const avi_UnknownProfile* unknownList,
+                                     uint32_t unknownCount, CS_AviLog* log, uint32_t number,
+                                     avi_ProfileRecord* record);
+// The class of the table row whose rate both rate words of the profile carry; 2 for none
+// and for profile number 0.
+uint32_t avi_common_GetProfileClass(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviSetDef* setDef,
+                                    const uint16_t* knownNumbers, const avi_UnknownProfile* unknownList,
+                                    uint32_t unknownCount, CS_AviLog* log, uint32_t number, uint32_t* classValue);
+struct avi_ProfileClass {
+    uint32_t classValue;
+    uint32_t number;
+    uint32_t rate;
+};
+uint32_t avi_common_GetProfileClassTable(const avi_ProfileClass** table, uint32_t* count);
+
+// Flag 1 when the entry is a play-list item (entry type 18).
+uint32_t avi_common_IsPlayItem(CS_AviAcsr* lib, CS_AviLog* log, qmf_AviEntryId entry, uint8_t* flag);
 uint32_t avi_common_ReadBE16(const void* bytes);
-uint32_t avi_common_GetEntryList(CS_AviAcsr* lib, CS_AviLog* log, uint32_t kind, const void* list, uint32_t folder, uint32_t start, uint32_t count, void* ids);
-uint32_t avi_common_GetEntryCount(CS_AviAcsr* lib, CS_AviLog* log, uint32_t kind, uint32_t folder, uint32_t* count);
-uint32_t avi_common_GetFolderAt(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviLog* log, uint32_t kind, const void* list, uint32_t position, uint32_t* folder, uint32_t* contentCount);
-uint32_t avi_common_GetContentAt(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviLog* log, uint32_t kind, const void* list, uint32_t position, uint32_t* content, uint32_t* contentCount);
-uint32_t avi_common_FirstPosition(CS_AviAcsr* lib, uint32_t folder, void* position, uint8_t* exists);
-uint32_t avi_common_LastPosition(CS_AviAcsr* lib, uint32_t folder, void* position, uint8_t* exists);
-uint32_t avi_common_NextPosition(CS_AviAcsr* lib, uint32_t folder, void* position, uint8_t* exists);
-uint32_t avi_common_PackFlags(const void* record, uint32_t* flags);
-uint32_t avi_common_PackNibbles(const void* record, uint32_t* nibbles);
-uint32_t avi_common_UnpackFlags(uint32_t flags, void* record);
-uint32_t avi_common_UnpackNibbles(uint32_t nibbles, void* record);
+
+// The GPS record the index keeps (88 bytes) from the receiver's information; each optional
+// part with its presence flag. A status or reference other than 0 and 1: 4119.
+struct avi_GpsInfo {
+    uint64_t stamp;  // its low 40 bits
+    uint8_t status;  // 0 "A", 1 "V"
+    uint8_t latitudePresent, latitudeRef;  // 0 "N", 1 "S"
+    uint16_t latitude[6];
+    uint8_t longitudePresent, longitudeRef;  // 0 "E", 1 "W"
+    uint16_t longitude[6];
+    uint8_t thirdPresent;
+    uint16_t third[6];
+    uint8_t datePresent;
+    uint16_t year;
+    uint8_t month, day;
+    uint8_t measurePresent, measureMode;  // 1 gives "3", anything else "2"
+    uint8_t pairPresent[5];               // the pairs at 64, 72, 76, 80 and 84
+    uint16_t pair[5][2];                  // high half, low half
+    uint8_t flag68;                       // with the pair at 72
+};
+struct avi_GpsRecord {
+    uint8_t bytes[88];
+};
+uint32_t avi_common_EncodeGpsInfo(CS_AviLog* log, const avi_GpsInfo* gps, avi_GpsRecord* record);
+
+// A folder's entries of a kind and list (contents of a date folder, items of a play list).
+uint32_t avi_common_GetEntryList(CS_AviAcsr* lib, CS_AviLog* log, uint32_t kind, uint32_t listKind,
+                                 qmf_AviEntryId folder, uint32_t start, uint32_t count, qmf_AviEntryId* ids);
+uint32_t avi_common_GetEntryCount(CS_AviAcsr* lib, CS_AviLog* log, uint32_t kind, qmf_AviEntryId folder,
+                                  uint32_t* count);
+// The folder at a 1-based position of a kind's list and its content count.
+uint32_t avi_common_GetFolderAt(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviLog* log, uint32_t kind,
+                                uint32_t listKind, uint32_t position, qmf_AviEntryId* folder, uint32_t* contentCount);
+// The content at a position {folder, content}, both from 1, and its folder's content count.
+uint32_t avi_common_GetContentAt(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviLog* log, uint32_t kind,
+                                 uint32_t listKind, const avi_ContentPosition* position, qmf_AviEntryId* content,
+                                 uint32_t* contentCount);
+// The walk over a kind's contents and their parts: the entry is a content's first (last)
+// part, or the content itself when it has none or is a play-list item (child count 1).
+struct avi_WalkStep {
+    uint8_t exists;
+    qmf_AviEntryId entry;
+    uint32_t folderPosition;
+    uint32_t contentPosition;
+    uint32_t childPosition;  // from 1 while stepping through a content's parts, else 0
+    uint32_t childCount;
+    uint32_t remaining;      // the content's part count when the entry is the content itself
+};
+uint32_t avi_common_FirstPosition(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviLog* log, uint32_t kind,
+                                  uint32_t listKind, avi_WalkStep* step);
+uint32_t avi_common_LastPosition(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviLog* log, uint32_t kind,
+                                 uint32_t listKind, avi_WalkStep* step);
+// From the position and child position in step to the next entry, in place.
+uint32_t avi_common_NextPosition(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviLog* log, uint32_t kind,
+                                 uint32_t listKind, avi_WalkStep* step);
 
 // ---- index status object ---------------------------------------------------------------
 constexpr uint32_t AVI_STATUS_NOT_INIT = 0;

@@ -39,9 +39,7 @@ uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERN
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_NewEntryCache(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const CS_AviSizeSpec*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_InitEntryCache(avi_EntryCache*, CS_AviLog*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_GetLastMovieFileInfo(CS_AviAcsr*, CS_AviLog*, char*, avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AppendMplsEntry(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetProfileClass(CS_AviAcsr*, avi_EntryCache*, const void*, uint32_t, const void*, uint32_t, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_NewAVIndexEditor(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint8_t, const char*, uint32_t, uint32_t, CS_AviLog*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -59,23 +57,6 @@ uint32_t avi_cache_SetGroupSlot(avi_EntryCache*, uint32_t, uint32_t, uint32_t) {
 uint32_t avi_cache_SetListKey(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_GetListCapacity(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_AddListItem(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_EncodeGpsInfo(CS_AviLog*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_ConvErrorCode(uint32_t) { return AVI_ERR_INTERNAL; }
-bool avi_common_IsAdapterError(uint32_t) { return false; }
-uint32_t avi_common_CheckKind(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_AttrToExchange(uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_ExchangeToAttr(uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetEntryAttr(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetEntryDates(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetEntryTzOffset(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetProfileRecord(CS_AviAcsr*, avi_EntryCache*, const void*, uint32_t, const void*, uint32_t, CS_AviLog*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetProfileClassTable(void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_IsPlayItem(CS_AviAcsr*, CS_AviLog*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_ReadBE16(const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetEntryList(CS_AviAcsr*, CS_AviLog*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetEntryCount(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetFolderAt(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetContentAt(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_DeleteEntryCache(CS_AviAcsr*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_SetEntryNum(avi_EntryCache*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_DumpEntryCache(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
@@ -428,13 +409,6 @@ uint32_t avi_cache_SetPlaylistFolder(avi_EntryCache*, uint32_t, uint32_t) { retu
 uint32_t avi_cache_SetPlaylistNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_SetProfileInfo(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_SetPropFilesValid(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_FirstPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_LastPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_NextPosition(CS_AviAcsr*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_PackFlags(const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_PackNibbles(const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_UnpackFlags(uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_UnpackNibbles(uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
