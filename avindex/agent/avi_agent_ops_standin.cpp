@@ -348,13 +348,6 @@ uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t) { return AV
 uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckEndMplsCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckIdleState(uint32_t) { return AVI_ERR_INTERNAL; }
-avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent*) { return nullptr; }
-void* avi_agent_GetAviHandle(avi_AVIndexAgent*) { return nullptr; }
-void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent*) { return nullptr; }
-uint32_t avi_agent_GetCurState(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-void* avi_agent_GetOrigPropHandle(avi_AVIndexAgent*) { return nullptr; }
-void* avi_agent_GetRcstHandle(avi_AVIndexAgent*) { return nullptr; }
-void** avi_agent_GetRcstHandleAddr(avi_AVIndexAgent*) { return nullptr; }
 uint32_t avi_cache_ClearLastFolderDate(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_ClearListRoot(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_ClearWorkList(avi_EntryCache*) { return AVI_ERR_INTERNAL; }

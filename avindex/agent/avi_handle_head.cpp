@@ -26,3 +26,38 @@ uint32_t avi_head_Init(avi_HandleHead* head, avi_HandleValues* values, CS_AviAcs
     if (values != nullptr) *values = avi_HandleValues{};
     return 0;
 }
+
+namespace {
+
+// The agent begins with the head.
+avi_HandleHead* head_of(avi_AVIndexAgent* agent) { return reinterpret_cast<avi_HandleHead*>(agent); }
+
+}  // namespace
+
+avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent* agent) {
+    return agent != nullptr ? head_of(agent)->pAviFileMan : nullptr;
+}
+
+void* avi_agent_GetAviHandle(avi_AVIndexAgent* agent) {
+    return agent != nullptr ? head_of(agent)->aviHandle : nullptr;
+}
+
+void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent* agent) {
+    return agent != nullptr ? reinterpret_cast<void**>(&head_of(agent)->aviHandle) : nullptr;
+}
+
+void* avi_agent_GetRcstHandle(avi_AVIndexAgent* agent) {
+    return agent != nullptr ? head_of(agent)->rcstHandle : nullptr;
+}
+
+void** avi_agent_GetRcstHandleAddr(avi_AVIndexAgent* agent) {
+    return agent != nullptr ? reinterpret_cast<void**>(&head_of(agent)->rcstHandle) : nullptr;
+}
+
+void* avi_agent_GetOrigPropHandle(avi_AVIndexAgent* agent) {
+    return agent != nullptr ? avi_man_GetOrigPropHandle(head_of(agent)->pAviFileMan) : nullptr;
+}
+
+uint32_t avi_agent_GetCurState(avi_AVIndexAgent* agent) {
+    return agent != nullptr ? head_of(agent)->state : AVI_ERR_INTERNAL;
+}

@@ -58,3 +58,8 @@ const char* avi_head_ModifyStateStr(uint32_t modifyState);
 uint32_t avi_head_Init(avi_HandleHead* head, avi_HandleValues* values, CS_AviAcsr* owner,
                        CS_AviFileState* pFileState, CS_AviSetDef* setDef, const uint8_t* contSupport,
                        const char* prefix, char separator);
+
+// The agent's head, read without a trace by the SDK's wrappers and the accessor: the file
+// manager, the index object and the reconstructor or the addresses of their two fields
+// (where a new one is stored), the original property file's stream and the state. A null
+// agent gives none (the state: AVI_ERR_INTERNAL).

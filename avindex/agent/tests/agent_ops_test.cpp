@@ -352,13 +352,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_agent_CheckAviRealMplsInconsistencyCheckWaitState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviRealMplsInconsistencyCheckWaitState";
     EXPECT_EQ(avi_agent_CheckEndMplsCheckState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckEndMplsCheckState";
     EXPECT_EQ(avi_agent_CheckIdleState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckIdleState";
-    EXPECT_EQ(avi_agent_GetAviFileMan({}), nullptr) << "avi_agent_GetAviFileMan";
-    EXPECT_EQ(avi_agent_GetAviHandle({}), nullptr) << "avi_agent_GetAviHandle";
-    EXPECT_EQ(avi_agent_GetAviHandleAddr({}), nullptr) << "avi_agent_GetAviHandleAddr";
-    EXPECT_EQ(avi_agent_GetCurState({}), AVI_ERR_INTERNAL) << "avi_agent_GetCurState";
-    EXPECT_EQ(avi_agent_GetOrigPropHandle({}), nullptr) << "avi_agent_GetOrigPropHandle";
-    EXPECT_EQ(avi_agent_GetRcstHandle({}), nullptr) << "avi_agent_GetRcstHandle";
-    EXPECT_EQ(avi_agent_GetRcstHandleAddr({}), nullptr) << "avi_agent_GetRcstHandleAddr";
     EXPECT_EQ(avi_cache_ClearLastFolderDate({}, {}), AVI_ERR_INTERNAL) << "avi_cache_ClearLastFolderDate";
     EXPECT_EQ(avi_cache_ClearListRoot({}), AVI_ERR_INTERNAL) << "avi_cache_ClearListRoot";
     EXPECT_EQ(avi_cache_ClearWorkList({}), AVI_ERR_INTERNAL) << "avi_cache_ClearWorkList";

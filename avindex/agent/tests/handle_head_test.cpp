@@ -6,8 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_handle_head.h"
+#include "avindex/lib/tests/avi_test_files.h"
 #include "avindex/sdk/avi_repairer.h"
+#include "avindex/sdk/avi_sdk.h"
 
 namespace handle_head_test {
 
@@ -79,6 +82,63 @@ TEST(AviHandleHead, TheCreatorFillsTheHeadAndClearsEveryIndexValue) {
     EXPECT_STREQ(avi_head_ModifyStateStr(1), "Need Flush");
     EXPECT_STREQ(avi_head_ModifyStateStr(2), "Need Backup");
     EXPECT_STREQ(avi_head_ModifyStateStr(7), "Need Backup");
+}
+
+// An agent is its head for the SDK's wrappers: they store a new index object in it, find it
+// there, and pop the pending errors of the head's file manager's files.
+class AviHandleHeadSdk : public AviFolderCase {
+protected:
+    void TearDown() override {
+        avi_sdk_SetEngines(&owner_, nullptr);
+        avi_man_DeleteAviFileManager(&owner_, &head_.pAviFileMan);
+        avi_medium_DeleteMediumInfo(&owner_, &head_.mediumInfo);
+        AviFolderCase::TearDown();
+    }
+    CS_AviAcsr owner_;
+    CS_AviFileState state_;
+    avi_HandleHead head_{};
+};
+
+TEST_F(AviHandleHeadSdk, TheWrappersReachTheAgentsIndexAndFilesThroughItsHead) {
+    const uint8_t support[6] = {1, 1, 1, 1, 1, 1};
+    ASSERT_EQ(avi_head_Init(&head_, nullptr, &owner_, &state_, nullptr, support, "/card", '/'), 0u);
+    ASSERT_EQ(avi_medium_NewMediumInfo(&owner_, &head_.mediumInfo, nullptr, AVI_MEDIUM_WRITABLE), 0u);
+    ASSERT_EQ(avi_man_NewAviFileManager(&owner_, head_.mediumInfo, &state_, nullptr, folder_.c_str(), '/',
+                                        "AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", &head_.pAviFileMan),
+              0u);
+    head_.state = 3;
+    auto* agent = reinterpret_cast<avi_AVIndexAgent*>(&head_);
+    EXPECT_EQ(avi_agent_GetAviHandle(agent), nullptr) << "no index open";
+    EXPECT_EQ(avi_agent_GetCurState(agent), 3u);
+    EXPECT_EQ(avi_agent_GetAviFileMan(agent), head_.pAviFileMan);
+    EXPECT_EQ(avi_agent_GetOrigPropHandle(agent), avi_man_GetOrigPropHandle(head_.pAviFileMan));
+    EXPECT_EQ(avi_agent_GetRcstHandleAddr(agent), reinterpret_cast<void**>(&head_.rcstHandle));
+
+    avi_SdkEngines engines;
+    engines.agent = agent;
+    ASSERT_EQ(avi_sdk_SetEngines(&owner_, &engines), 0u);
+    EXPECT_EQ(GetAviHandle(&owner_), nullptr) << "the library reaches no index object";
+    ASSERT_EQ(avi_sdk_NewAVIndex(&owner_), 0u);
+    ASSERT_NE(head_.aviHandle, nullptr) << "the new object lands in the head";
+    EXPECT_EQ(GetAviHandle(&owner_), head_.aviHandle);
+    EXPECT_EQ(avi_agent_GetAviHandle(agent), head_.aviHandle);
+    EXPECT_EQ(GetAviHandleAddr(&owner_), &head_.aviHandle);
+    EXPECT_EQ(GetRcstHandle(&owner_), nullptr);
+    EXPECT_EQ(avi_sdk_GetFileManager(&owner_), head_.pAviFileMan);
+
+    // a failed transfer on the backup leaves its error pending; the frame finds it there
+    qmf_avi_SetAviIOError(avi_man_GetBkupPropHandle(head_.pAviFileMan), 0x2005);
+    uint32_t code = 0;
+    avi_sdk_ConvertError(&owner_, 2, &code);
+    EXPECT_EQ(code, 0x2005u);
+    EXPECT_EQ(qmf_avi_PopAviIOError(avi_man_GetBkupPropHandle(head_.pAviFileMan)), 0u) << "popped";
+
+    EXPECT_EQ(avi_sdk_DeleteAVIndex(&owner_), 0u);
+    head_.aviHandle = nullptr;
+    EXPECT_EQ(avi_agent_GetAviFileMan(nullptr), nullptr);
+    EXPECT_EQ(avi_agent_GetAviHandleAddr(nullptr), nullptr);
+    EXPECT_EQ(avi_agent_GetCurState(nullptr), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_agent_GetOrigPropHandle(nullptr), nullptr);
 }
 
 }  // namespace handle_head_test
