@@ -33,16 +33,16 @@ constexpr uint32_t kBkSecondRunBit = 0x800;
 bool bk_traces() { return (AviDscMon::GetMonLevel() & AviDscMon::kLevelValues) != 0; }
 
 void bk_value(const char* function, const char* label, unsigned long value) {
-    if (bk_traces()) AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[avi_edhit_bkcache][%s]:%s = 0x%lX\n", function, label, value);
+    if (bk_traces()) AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[avi_edhit_bkcache][%s]:%s = 0x%lX\\n", function, label, value);
 }
 
 void bk_text(const char* function, const char* text) {
-    if (bk_traces()) AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[avi_edhit_bkcache][%s]:%s\n", function, text);
+    if (bk_traces()) AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[avi_edhit_bkcache][%s]:%s\\n", function, text);
 }
 
 void bk_error(const char* function, const char* text) {
     if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0)
-        AviDscMon::Print(AviDscMon::kPrefixNone, 1, "[avi_edhit_bkcache][%s]:Error:%s\n", function, text);
+        AviDscMon::Print(AviDscMon::kPrefixNone, 1, "[avi_edhit_bkcache][%s]:Error:%s\\n", function, text);
 }
 
 unsigned long bk_address(const void* p) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)); }

@@ -8,6 +8,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
+#include "avindex/dscapi/avi_dsc_mon.h"
 #include "avindex/lib/tests/avi_test_files.h"
 #include "avindex/sdk/avi_sdk.h"
 
@@ -241,6 +242,24 @@ TEST_F(AviBackupCache, TheCopyTakesTheWholeOriginalOrItsFirstBytesInChunksAndCle
     ASSERT_EQ(avi_bkCache_CopyOrgPropFile(bkup_, orig_, 1, 0), 0u);
     EXPECT_TRUE(alike());
     EXPECT_EQ(avi_bkCache_CopyOrgPropFile(bkup_, orig_, 0, 0), 0u) << "nothing to copy";
+}
+
+TEST_F(AviBackupCache, RefusalsArePrintedWhenTheMonitorShowsErrors) {
+    const uint32_t level = AviDscMon::GetMonLevel();
+    AviDscMon::SetMonLevel(AviDscMon::kLevelError);
+    uint8_t block[64];
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(avi_bkcache_NewBackupCache(orig_, block, sizeof block, 0, 16), 4114u);
+    EXPECT_EQ(avi_bkcache_NewBackupCache(orig_, block, sizeof block, 2, 16), 4114u);
+    EXPECT_EQ(avi_bkCache_FlushBackupCache(bkup_, orig_), 4102u);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    AviDscMon::SetMonLevel(level);
+    EXPECT_NE(out.find("[avi_edhit_bkcache][avi_bkcache_NewBackupCache]:Error:invalid param.\r\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[avi_edhit_bkcache][avi_bkcache_NewBackupCache]:Error:internal.\r\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[avi_edhit_bkcache][avi_bkCache_FlushBackupCache]:Error:no bkupCache\r\n"), std::string::npos)
+        << out;
 }
 
 TEST_F(AviBackupCache, TheSwitchIsSavedAndRestored) {

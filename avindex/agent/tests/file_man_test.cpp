@@ -7,6 +7,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
+#include "avindex/dscapi/avi_dsc_mon.h"
 #include "avindex/lib/tests/avi_test_files.h"
 #include "avindex/sdk/avi_sdk.h"
 
@@ -83,6 +84,18 @@ TEST_F(AviFileMan, CreationRefusesMissingObjectsAndNullManagersGiveTheInternalFa
     EXPECT_EQ(out, nullptr) << "cleared first";
     EXPECT_EQ(avi_man_NewAviFileManager(&owner_, medium_, nullptr, nullptr, "/p", '/', "a", "b", "c", &out), 4114u);
     EXPECT_EQ(avi_man_NewAviFileManager(&owner_, medium_, &state_, nullptr, "/p", '/', "a", "b", "c", nullptr), 4114u);
+    const uint32_t level = AviDscMon::GetMonLevel();
+    AviDscMon::SetMonLevel(AviDscMon::kLevelError);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(avi_man_NewAviFileManager(&owner_, medium_, &state_, nullptr, "/p", '/', "a", "b", "c", nullptr), 4114u);
+    EXPECT_EQ(make(std::string(120, 'p')), 4114u);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    AviDscMon::SetMonLevel(level);
+    EXPECT_NE(printed.find("[avi_avi_man][avi_man_NewAviFileManager]:Error:pAviFileMan == NULL\r\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("[avi_avi_man][avi_man_NewAviFileManager]:Error:avi_file_SetFilePath[rootDir] = 0x00001012\r\n"),
+              std::string::npos)
+        << printed;
     EXPECT_EQ(avi_man_DeleteAviFileManager(&owner_, nullptr), 4114u);
     EXPECT_EQ(avi_man_DeleteAviFileManager(&owner_, &out), 0u) << "none";
 
