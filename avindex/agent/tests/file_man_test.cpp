@@ -78,6 +78,23 @@ TEST_F(AviFileMan, PathsArePrefixSeparatorFolderSeparatorNameCutAt99) {
     }
 }
 
+TEST_F(AviFileMan, ACreationFailingAtAnyAllocationLeavesNothingAllocated) {
+    const uint32_t before = qmf_avi_HostHeap_AllocationCount();
+    make();
+    const uint32_t allocations = qmf_avi_HostHeap_AllocationCount() - before;
+    ASSERT_GE(allocations, 6u) << "the manager and its five file objects";
+    ASSERT_EQ(avi_man_DeleteAviFileManager(&owner_, &manager_), 0u);
+    const uint32_t live = qmf_avi_HostHeap_LiveBlocks();
+    for (uint32_t n = 1; n <= allocations; ++n) {
+        qmf_avi_HostHeap_FailNth(n);
+        EXPECT_EQ(make(folder_), 0x8001u) << "allocation " << n;
+        EXPECT_EQ(manager_, nullptr) << n;
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), live) << "allocation " << n << ": all given back";
+        qmf_avi_HostHeap_FailNth(0);
+    }
+    make();
+}
+
 TEST_F(AviFileMan, CreationRefusesMissingObjectsAndNullManagersGiveTheInternalFailure) {
     avi_AviFileManager* out = reinterpret_cast<avi_AviFileManager*>(this);
     EXPECT_EQ(avi_man_NewAviFileManager(&owner_, nullptr, &state_, nullptr, "/p", '/', "a", "b", "c", &out), 4114u);
