@@ -142,22 +142,48 @@ uint32_t qmf_avi_WriteAt(qmf_AviFile* file, uint64_t position, uint32_t length, 
 
 // ---- file access cache ------------------------------------------------------------------------
 
-// Buffers between a file's streams and the accessor's file interface, laid out by Init from
-// a parameter set; a stream without a cache works on the file interface directly. Not
-// built yet: New gives the internal failure and no cache (streams stay uncached).
+// Buffers between a file's stream and the file interface: the cache keeps the file's
+// position and size itself and divides its area among buffers, each serving a range of
+// offsets as a write-back buffer (with an optional read fill) whose transfers are cut at
+// an alignment unit. Every operation but New, Init and Delete takes a null cache and then
+// goes straight to the file interface. Results: 0, 4119 (a null pointer, a zero size or
+// count, whence not 0-2), 32769 (out of memory), 8453 (end of data) or the file
+// interface's own code.
 class CS_AviLog;
 struct FileAccCache;
-struct FileAccCacheParam;
+// One buffer's layout: it serves offsets in [startOffset, endOffset); Init fills in its
+// address; the alignment unit (0 = transfers not cut) is read once at Init.
+struct FileAccBufParam {
+    uint64_t startOffset;
+    uint64_t endOffset;
+    uint8_t* bufferAddr;
+    uint32_t bufferSize;
+    uint8_t readFill;
+    const uint32_t* alignmentUnit;
+};
+// At most the cache's buffer count of buffers, their sizes adding up to at most its size.
+struct FileAccCacheParam {
+    uint32_t count;
+    FileAccBufParam* buffers;
+};
+constexpr uint32_t FILE_ACC_ERR_ARGUMENT = 4119;
+constexpr uint32_t FILE_ACC_ERR_NO_MEMORY = 0x8001;
+constexpr uint32_t FILE_ACC_ERR_END_OF_DATA = 0x2105;
 uint32_t FileAccCache_New(uint32_t cacheSize, uint32_t bufferNum, CS_AviLog* aviLogInst, FileAccCache** ppAccCache);
-uint32_t FileAccCache_Init(FileAccCache* pAccCache, const FileAccCacheParam* param);
+uint32_t FileAccCache_Init(FileAccCache* pAccCache, FileAccCacheParam* param);
+// Position 0 and the file's size, the buffers untouched.
 uint32_t FileAccCache_Open(FileAccCache* pAccCache, const char* pPath, uint32_t mode, void** pHandle);
-// Without compulsion every buffer is flushed first; with it the file is closed unflushed.
+// Without compulsion every buffer is flushed first (a failing flush leaves the file open);
+// with it the file is closed unflushed and the buffers keep their bytes.
 uint32_t FileAccCache_Close(FileAccCache* pAccCache, void* handle, uint32_t bCompulsion);
+// From and at the cache's position; a short count is a result, not an error.
 uint32_t FileAccCache_Read(FileAccCache* pAccCache, void* handle, void* pData, uint32_t size, uint32_t* pResultSize);
 uint32_t FileAccCache_Write(FileAccCache* pAccCache, void* handle, const void* pData, uint32_t size,
                             uint32_t* pResultSize);
+// With a cache only its position moves: clamped at 0 below and at all ones above.
 uint32_t FileAccCache_Seek(FileAccCache* pAccCache, void* handle, int64_t offset, uint32_t whence,
                            uint64_t* pResultOffset);
+// With a cache its size, bytes still in the buffers included.
 uint32_t FileAccCache_GetFileSize(FileAccCache* pAccCache, void* handle, uint64_t* pFileSize);
 // Frees buffers and cache without a flush.
 uint32_t FileAccCache_Delete(FileAccCache* pAccCache);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <new>
 
+#include "avindex/lib/avi_host_file.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/lib/avi_lib.h"
 #include "platform/posix/posix.h"
@@ -71,10 +72,6 @@ struct AviHostFile {
 uint32_t avi_stream_fail(qmf_AviFile* stream, uint32_t code) {
     qmf_avi_PushAviIOError(stream, code);
     return code;
-}
-
-int avi_fd(const qmf_AviFile* stream) {
-    return static_cast<const AviHostFile*>(stream->handle)->fd;
 }
 
 // A failed platform call (-1 and errno) as a file-interface code: "no such path" as the
@@ -236,35 +233,117 @@ uint32_t qmf_avi_PushAviIOError(qmf_AviFile* stream, uint32_t code) {
     return 1;
 }
 
-// ---- streams ----------------------------------------------------------------------------
+// ---- the file interface under the access cache ------------------------------------------
 
-uint32_t qmf_avi_FOpen(const char* path, qmf_AviFile* stream, uint32_t mode) {
-    if (stream == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
-    if (path == nullptr) return avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
+uint32_t qmf_avi_HostFile_Open(const char* path, uint32_t mode, void** handle) {
+    if (path == nullptr || handle == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    *handle = nullptr;
     int flags;
     switch (mode) {
     case QMF_AVI_OPEN_READ: flags = O_RDONLY; break;
     case QMF_AVI_OPEN_UPDATE: flags = O_RDWR; break;
     case QMF_AVI_OPEN_CREATE: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     case QMF_AVI_OPEN_UPDATE_CREATE: flags = O_RDWR | O_CREAT; break;
-    default: stream->handle = nullptr; return avi_stream_fail(stream, 0x1017);
+    default: return 0x1017;
     }
     int fd = posix::open(path, flags, 0644);
-    if (fd < 0) {
-        stream->handle = nullptr;
-        return avi_stream_fail(stream, avi_errno_code(fd));
-    }
-    stream->handle = new AviHostFile{fd};
+    if (fd < 0) return avi_errno_code(fd);
+    *handle = new AviHostFile{fd};
     return 0;
 }
 
+uint32_t qmf_avi_HostFile_Close(void* handle, uint32_t compulsion) {
+    if (handle == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    AviHostFile* file = static_cast<AviHostFile*>(handle);
+    uint32_t result = 0;
+    if (file->fd >= 0) {
+        int r = posix::close(file->fd);
+        file->fd = -1;
+        if (r < 0) result = avi_errno_code(r);
+    }
+    if (result == 0 || compulsion != 0) delete file;
+    return result;
+}
+
+uint32_t qmf_avi_HostFile_Read(void* handle, void* data, uint32_t size, uint32_t* done) {
+    if (handle == nullptr || data == nullptr || done == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    *done = 0;
+    if (++t_aviTransfers.reads == t_aviTransfers.failReadAt) return kAviRefusedTransfer;
+    int fd = static_cast<AviHostFile*>(handle)->fd;
+    while (*done < size) {
+        ssize_t n = posix::read(fd, static_cast<char*>(data) + *done, size - *done);
+        if (n < 0) return avi_errno_code(n);
+        if (n == 0) break;  // end of file: a short count, no error
+        *done += static_cast<uint32_t>(n);
+    }
+    return 0;
+}
+
+uint32_t qmf_avi_HostFile_Write(void* handle, const void* data, uint32_t size, uint32_t* done) {
+    if (handle == nullptr || data == nullptr || done == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    *done = 0;
+    if (++t_aviTransfers.writes == t_aviTransfers.failWriteAt) return kAviRefusedTransfer;
+    int fd = static_cast<AviHostFile*>(handle)->fd;
+    while (*done < size) {
+        ssize_t n = posix::write(fd, static_cast<const char*>(data) + *done, size - *done);
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return avi_errno_code(n);
+        }
+        *done += static_cast<uint32_t>(n);
+    }
+    return 0;
+}
+
+uint32_t qmf_avi_HostFile_Seek(void* handle, int64_t offset, uint32_t whence, uint64_t* position) {
+    if (handle == nullptr || position == nullptr || whence > 2) return QMF_AVI_IO_ERR_ARGUMENT;
+    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    off_t r = posix::lseek(static_cast<AviHostFile*>(handle)->fd, static_cast<off_t>(offset), kWhence[whence]);
+    if (r < 0) return avi_errno_code(static_cast<long>(r));
+    *position = static_cast<uint64_t>(r);
+    return 0;
+}
+
+uint32_t qmf_avi_HostFile_GetFileSize(void* handle, uint64_t* size) {
+    if (handle == nullptr || size == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    int fd = static_cast<AviHostFile*>(handle)->fd;
+    off_t here = posix::lseek(fd, 0, SEEK_CUR);
+    off_t end = here < 0 ? here : posix::lseek(fd, 0, SEEK_END);
+    if (here < 0 || end < 0) return avi_errno_code(static_cast<long>(here < 0 ? here : end));
+    posix::lseek(fd, here, SEEK_SET);
+    *size = static_cast<uint64_t>(end);
+    return 0;
+}
+
+// ---- streams ----------------------------------------------------------------------------
+
+// Through the stream's access cache, or straight to the file when it has none.
+namespace {
+FileAccCache* avi_stream_cache(const qmf_AviFile* stream) { return static_cast<FileAccCache*>(stream->accessCache); }
+}  // namespace
+
+uint32_t qmf_avi_FOpen(const char* path, qmf_AviFile* stream, uint32_t mode) {
+    if (stream == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
+    if (path == nullptr) return avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
+    void* handle = nullptr;
+    uint32_t r = FileAccCache_Open(avi_stream_cache(stream), path, mode, &handle);
+    if (r != 0) {
+        stream->handle = nullptr;
+        return avi_stream_fail(stream, r);
+    }
+    stream->handle = handle;
+    return 0;
+}
+
+// A close that fails (a buffer not written back, the file's own close) is followed by the
+// compulsory close: the stream is closed either way and the first failure is reported.
 uint32_t qmf_avi_FClose(qmf_AviFile* stream) {
     if (stream == nullptr || stream->handle == nullptr) return QMF_AVI_IO_ERR_ARGUMENT;
-    AviHostFile* file = static_cast<AviHostFile*>(stream->handle);
-    int r = posix::close(file->fd);
-    delete file;
+    FileAccCache* cache = avi_stream_cache(stream);
+    uint32_t r = FileAccCache_Close(cache, stream->handle, 0);
+    if (r != 0) FileAccCache_Close(cache, stream->handle, 1);
     stream->handle = nullptr;
-    return r < 0 ? avi_stream_fail(stream, avi_errno_code(r)) : 0;
+    return r != 0 ? avi_stream_fail(stream, r) : 0;
 }
 
 uint32_t qmf_avi_FRead(void* buffer, uint32_t length, qmf_AviFile* stream) {
@@ -273,19 +352,11 @@ uint32_t qmf_avi_FRead(void* buffer, uint32_t length, qmf_AviFile* stream) {
         avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
         return 0;
     }
-    if (++t_aviTransfers.reads == t_aviTransfers.failReadAt) {
-        avi_stream_fail(stream, kAviRefusedTransfer);
-        return 0;
-    }
     uint32_t done = 0;
-    while (done < length) {
-        ssize_t n = posix::read(avi_fd(stream), static_cast<char*>(buffer) + done, length - done);
-        if (n < 0) {
-            avi_stream_fail(stream, avi_errno_code(n));
-            return 0;
-        }
-        if (n == 0) break;  // end of file: a short count, no error
-        done += static_cast<uint32_t>(n);
+    uint32_t r = FileAccCache_Read(avi_stream_cache(stream), stream->handle, buffer, length, &done);
+    if (r != 0) {
+        avi_stream_fail(stream, r);
+        return 0;
     }
     return done;
 }
@@ -296,19 +367,11 @@ uint32_t qmf_avi_FWrite(const void* data, uint32_t length, qmf_AviFile* stream) 
         avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
         return 0;
     }
-    if (++t_aviTransfers.writes == t_aviTransfers.failWriteAt) {
-        avi_stream_fail(stream, kAviRefusedTransfer);
-        return 0;
-    }
     uint32_t done = 0;
-    while (done < length) {
-        ssize_t n = posix::write(avi_fd(stream), static_cast<const char*>(data) + done, length - done);
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            avi_stream_fail(stream, avi_errno_code(n));
-            return 0;
-        }
-        done += static_cast<uint32_t>(n);
+    uint32_t r = FileAccCache_Write(avi_stream_cache(stream), stream->handle, data, length, &done);
+    if (r != 0) {
+        avi_stream_fail(stream, r);
+        return 0;
     }
     return done;
 }
@@ -316,19 +379,20 @@ uint32_t qmf_avi_FWrite(const void* data, uint32_t length, qmf_AviFile* stream) 
 uint32_t qmf_avi_FSeek(qmf_AviFile* stream, int32_t offset, uint32_t whence) {
     if (stream == nullptr || stream->handle == nullptr || whence > 2)
         return stream ? avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT) : QMF_AVI_IO_ERR_ARGUMENT;
-    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    off_t r = posix::lseek(avi_fd(stream), static_cast<off_t>(offset), kWhence[whence]);
-    return r < 0 ? avi_stream_fail(stream, avi_errno_code(static_cast<long>(r))) : 0;
+    uint64_t position = 0;
+    uint32_t r = FileAccCache_Seek(avi_stream_cache(stream), stream->handle, offset, whence, &position);
+    return r != 0 ? avi_stream_fail(stream, r) : 0;
 }
 
 uint32_t qmf_avi_FTell(qmf_AviFile* stream) {
     if (stream == nullptr || stream->handle == nullptr) return kQmfAviNoFileSize;
-    off_t r = posix::lseek(avi_fd(stream), 0, SEEK_CUR);
-    if (r < 0) {
-        avi_stream_fail(stream, avi_errno_code(static_cast<long>(r)));
+    uint64_t position = 0;
+    uint32_t r = FileAccCache_Seek(avi_stream_cache(stream), stream->handle, 0, QMF_AVI_SEEK_CUR, &position);
+    if (r != 0) {
+        avi_stream_fail(stream, r);
         return kQmfAviNoFileSize;
     }
-    return static_cast<uint32_t>(static_cast<uint64_t>(r));
+    return static_cast<uint32_t>(position);
 }
 
 uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream) {
@@ -337,19 +401,17 @@ uint32_t qmf_avi_FGetFileSize(qmf_AviFile* stream) {
         avi_stream_fail(stream, QMF_AVI_IO_ERR_ARGUMENT);
         return kQmfAviNoFileSize;
     }
-    int fd = avi_fd(stream);
-    off_t here = posix::lseek(fd, 0, SEEK_CUR);
-    off_t end = here < 0 ? here : posix::lseek(fd, 0, SEEK_END);
-    if (here < 0 || end < 0) {
-        avi_stream_fail(stream, avi_errno_code(static_cast<long>(here < 0 ? here : end)));
+    uint64_t size = 0;
+    uint32_t r = FileAccCache_GetFileSize(avi_stream_cache(stream), stream->handle, &size);
+    if (r != 0) {
+        avi_stream_fail(stream, r);
         return kQmfAviNoFileSize;
     }
-    posix::lseek(fd, here, SEEK_SET);
-    if (static_cast<uint64_t>(end) >= (1ull << 32)) {
+    if (size >= (1ull << 32)) {
         avi_stream_fail(stream, QMF_AVI_IO_ERR_SIZE_BEYOND_32);
         return kQmfAviNoFileSize;
     }
-    return static_cast<uint32_t>(end);
+    return static_cast<uint32_t>(size);
 }
 
 uint32_t qmf_avi_FRead16(uint16_t* value, qmf_AviFile* stream) {
