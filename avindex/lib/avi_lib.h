@@ -134,6 +134,13 @@ void qmf_avi_SetAviIOError(qmf_AviFile* stream, uint32_t code);
 // 1 when stored.
 uint32_t qmf_avi_PushAviIOError(qmf_AviFile* stream, uint32_t code);
 
+// The backup cache's registration of a write to a stream whose backup switch is 1 and that
+// has a backup cache: (stream, the stream's position, length, data) → 0 or the failure,
+// which leaves the write undone. Installed by the backup cache's owner; without one such
+// a write fails with 10.
+typedef uint32_t (*qmf_AviBackupWriter)(qmf_AviFile* stream, uint64_t position, uint32_t length, const void* data);
+void qmf_avi_SetBackupWriter(qmf_AviBackupWriter writer);
+
 // Positioned transfer: a position of 2^31 or more is reached by two seeks (to 2^31 - 1
 // from the start, then the rest from there). A length of 0 does nothing. 2 when a seek
 // fails or fewer bytes than asked for move.
@@ -194,8 +201,9 @@ uint32_t FileAccCache_Delete(FileAccCache* pAccCache);
 // initialised, and the SDK layer locks its two registrations for the calling thread
 // around each call into the library (stdio first, then memory; unlocked in the same
 // order), so that an operation deep in the library finds its accessor by the calling
-// thread. On the host the memory and pending-error calls use the heap
-// qmf_avi_HostHeap_Attach gives the calling thread; the tables are kept as on the camera.
+// thread: memory comes from the accessor's memory manager and pending errors without a
+// stream stay in its stdio registration. On the host a thread that holds no registration
+// uses the heap qmf_avi_HostHeap_Attach may have given it.
 typedef uintptr_t qmf_AviThreadId;
 // 0, or 1 when the table cannot be allocated (the adapter stays uninitialised). An
 // adapter already initialised keeps its table: 0.
