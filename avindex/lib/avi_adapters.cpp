@@ -429,5 +429,5 @@ uint32_t qmf_avi_GetMediaRemainInfo(const char* path, uint64_t* wholeSize, uint6
 
 // ---- string routines ----------------------------------------------------------------------
 
-char* qmf_avi_StrCpy(char* destination, const char* source) { return std::strcpy(destination, source); }
-char* qmf_avi_StrCat(char* destination, const char* source) { return std::strcat(destination, source); }
+char* qmf_avi_StrCpy(char* destination, const char* source) { return CS_AviStdlib::StrCpy(destination, source); }
+char* qmf_avi_StrCat(char* destination, const char* source) { return CS_AviStdlib::StrCat(destination, source); }

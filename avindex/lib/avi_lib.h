@@ -71,10 +71,11 @@ void* qmf_avi_Calloc(uint32_t size);
 // Returns a block to the calling thread's heap; null, or a thread without a heap, does
 // nothing.
 void qmf_avi_Free(void* block);
-// 0 when the two ranges hold the same bytes.
+// The first differing byte, compared unsigned, decides: -1 when a's is smaller, 1 when it
+// is larger; 0 when the ranges hold the same bytes (and for a length of 0).
 int32_t qmf_avi_MemCmp(const void* a, const void* b, uint32_t length);
-// When status is not 0, records one error event of module 204 with the function number,
-// the status and the call-site number. Returns status unchanged, so an API function can
+// When status is not 0, writes one event to the binary log under log id 204 with the
+// function number as its code and the status and the call-site number as its values. Returns status unchanged, so an API function can
 // pass every result through it.
 uint32_t qmf_avi_TraceError(uint32_t functionNumber, uint32_t status, uint32_t callSite);
 

@@ -176,8 +176,13 @@ void qmf_avi_ClearMemoryError() {
     else if (t_aviHeap != nullptr) t_aviHeap->memoryError = 0;
 }
 
+// The first differing byte decides, compared unsigned: -1, 0 or 1.
 int32_t qmf_avi_MemCmp(const void* a, const void* b, uint32_t length) {
-    return length == 0 ? 0 : std::memcmp(a, b, length);
+    const uint8_t* x = static_cast<const uint8_t*>(a);
+    const uint8_t* y = static_cast<const uint8_t*>(b);
+    for (uint32_t i = 0; i < length; ++i)
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    return 0;
 }
 
 void qmf_avi_HostHeap_Attach(uint32_t limitBytes) {
@@ -210,8 +215,12 @@ uint32_t qmf_avi_HostFile_ReadCount() { return t_aviTransfers.reads; }
 
 // ---- error hook -------------------------------------------------------------------------
 
+// A failure goes to the binary log as an event of the function's number under log id 204
+// (level 0, the status and the call site), and to the ring the host's tests read.
 uint32_t qmf_avi_TraceError(uint32_t functionNumber, uint32_t status, uint32_t callSite) {
     if (status == 0) return status;
+    const uint32_t values[2] = {status, callSite};
+    CS_AviLog::WriteValues(functionNumber, 204, 0, 2, values);
     AviTraceRing& ring = avi_trace_ring();
     ring.lock.lock();
     if (ring.events.size() == kAviTraceKeep) ring.events.pop_front();

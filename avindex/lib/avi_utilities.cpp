@@ -195,8 +195,7 @@ void qmf_avi_CompareSigned64(int32_t aHigh, uint32_t aLow, int32_t bHigh, uint32
 
 uint64_t qmf_avi_Make64(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
 
-// The host keeps no binary log: the call trace writes nothing.
-void qmf_avi_TraceCall(uint32_t) {}
+void qmf_avi_TraceCall(uint32_t functionNumber) { CS_AviLog::WriteValues(functionNumber, 204, 1, 0, nullptr); }
 
 // ---- the camera clock, through the accessor's clock service -------------------------------
 

@@ -212,4 +212,24 @@ TEST_F(AviPortCard, RefusalsAndFailuresLeaveTheirEventsInTheBinaryLog) {
     EXPECT_NE(removal->values[1], 0u);
 }
 
+// The media database API passes every result through the error hook: a failure becomes an
+// event of its function number under log id 204, a success writes nothing.
+TEST_F(AviPortCard, TheApiErrorHookAndTheCallTraceWriteUnderLog204) {
+    EXPECT_EQ(qmf_avi_TraceError(0x1234, 0, 77), 0u);
+    EXPECT_EQ(qmf_avi_TraceError(0x1235, 0x4003, 78), 0x4003u);
+    qmf_avi_TraceCall(0x1236);
+    std::vector<posix::BlogRecord> records = testkit::blog("/dev/blog_avi");
+    ASSERT_EQ(records.size(), 2u) << "nothing for the success";
+    EXPECT_EQ(records[0].bytes[0] | records[0].bytes[1] << 8, 0x1235);
+    EXPECT_EQ(records[0].bytes[2], 204);
+    EXPECT_EQ(records[0].bytes[3] >> 5, 0) << "level 0";
+    std::vector<Event> all = events();
+    EXPECT_EQ(all[0].values[0], 0x4003u);
+    EXPECT_EQ(all[0].values[1], 78u);
+    EXPECT_EQ(all[1].code, 0x1236u);
+    EXPECT_EQ(records[1].bytes[2], 204);
+    EXPECT_EQ(records[1].bytes[3] >> 5, 1) << "level 1";
+    EXPECT_EQ(all[1].values[0], 0u) << "no values";
+}
+
 }  // namespace
