@@ -196,7 +196,7 @@ uint32_t FileAccBuf_New(uint32_t numOfBuffer, FileAccBuf** ppFileAccBuf) {
     return 0;
 }
 
-uint32_t FileAccBuf_Init(FileAccBuf* b, const CS_AviLog* log, const FileAccBufParam* pInitParam) {
+uint32_t file_acc_buf_init(FileAccBuf* b, const CS_AviLog* log, const FileAccBufParam* pInitParam) {
     if (b == nullptr || pInitParam == nullptr || pInitParam->bufferAddr == nullptr || pInitParam->bufferSize == 0)
         return FILE_ACC_ERR_ARGUMENT;
     static const uint32_t kNoAlignment = 0;
@@ -214,7 +214,7 @@ uint32_t FileAccBuf_Init(FileAccBuf* b, const CS_AviLog* log, const FileAccBufPa
     return FileAccAlign_Init(b->m_pAlign, log, unit);
 }
 
-bool FileAccBuf_IsScope(const FileAccBuf* b, uint64_t fileOffset, uint64_t* pRwSize) {
+bool file_acc_buf_is_scope(const FileAccBuf* b, uint64_t fileOffset, uint64_t* pRwSize) {
     if (b == nullptr || pRwSize == nullptr) return false;
     if (b->m_startOffset <= fileOffset && fileOffset < b->m_endOffset) {
         *pRwSize = b->m_endOffset - fileOffset;
@@ -267,9 +267,9 @@ uint32_t FileAccBuf_Fill(FileAccBuf* b, void* handle) {
     return r;
 }
 
-uint32_t FileAccBuf_Flush(FileAccBuf* b, void* handle) { return FileAccBuf_WriteBack(b, handle, 1); }
+uint32_t file_acc_buf_flush(FileAccBuf* b, void* handle) { return FileAccBuf_WriteBack(b, handle, 1); }
 
-uint32_t FileAccBuf_Read(FileAccBuf* b, uint64_t o, void* handle, void* pData, uint32_t n, uint32_t* pResultSize) {
+uint32_t file_acc_buf_read(FileAccBuf* b, uint64_t o, void* handle, void* pData, uint32_t n, uint32_t* pResultSize) {
     if (pData == nullptr || b == nullptr || pResultSize == nullptr) return FILE_ACC_ERR_ARGUMENT;
     *pResultSize = 0;
     if (n == 0) return 0;
@@ -301,7 +301,7 @@ uint32_t FileAccBuf_Read(FileAccBuf* b, uint64_t o, void* handle, void* pData, u
     return 0;
 }
 
-uint32_t FileAccBuf_Write(FileAccBuf* b, uint64_t o, void* handle, const void* pData, uint32_t n,
+uint32_t file_acc_buf_write(FileAccBuf* b, uint64_t o, void* handle, const void* pData, uint32_t n,
                           uint32_t* pResultSize) {
     if (pData == nullptr || b == nullptr || pResultSize == nullptr) return FILE_ACC_ERR_ARGUMENT;
     *pResultSize = 0;
@@ -363,6 +363,56 @@ uint32_t FileAccBuf_Write(FileAccBuf* b, uint64_t o, void* handle, const void* p
     return 0;
 }
 
+// The fields of a buffer as traces, after each of its operations that succeeded.
+void file_acc_dump(const FileAccBuf* b, const char* function) {
+    if (b == nullptr || (AviDscMon::GetMonLevel() & AviDscMon::kLevelValues) == 0) return;
+    const struct {
+        const char* label;
+        uint64_t value;
+    } fields[] = {{"m_aviLogInst    ", reinterpret_cast<uintptr_t>(b->m_aviLogInst)},
+                  {"m_startOffset   ", b->m_startOffset},
+                  {"m_endOffset     ", b->m_endOffset},
+                  {"m_pBufferAddr   ", reinterpret_cast<uintptr_t>(b->m_pBufferAddr)},
+                  {"m_bufferSize    ", b->m_bufferSize},
+                  {"m_bufferingOffset", b->m_bufferingOffset},
+                  {"m_bufferingSize ", b->m_bufferingSize},
+                  {"m_bIsNeedWrite  ", b->m_bIsNeedWrite}};
+    for (const auto& f : fields)
+        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[FileAccBuf][%s]:%s = 0x%lX\n", function, f.label,
+                         static_cast<unsigned long>(f.value));
+}
+
+uint32_t FileAccBuf_Init(FileAccBuf* b, const CS_AviLog* log, const FileAccBufParam* pInitParam) {
+    uint32_t r = file_acc_buf_init(b, log, pInitParam);
+    if (r == 0) file_acc_dump(b, "FileAccBuf_Init");
+    return r;
+}
+
+bool FileAccBuf_IsScope(const FileAccBuf* b, uint64_t fileOffset, uint64_t* pRwSize) {
+    bool in = file_acc_buf_is_scope(b, fileOffset, pRwSize);
+    file_acc_dump(b, "FileAccBuf_IsScope");
+    return in;
+}
+
+uint32_t FileAccBuf_Flush(FileAccBuf* b, void* handle) {
+    uint32_t r = file_acc_buf_flush(b, handle);
+    if (r == 0) file_acc_dump(b, "FileAccBuf_Flush");
+    return r;
+}
+
+uint32_t FileAccBuf_Read(FileAccBuf* b, uint64_t o, void* handle, void* pData, uint32_t n, uint32_t* pResultSize) {
+    uint32_t r = file_acc_buf_read(b, o, handle, pData, n, pResultSize);
+    if (r == 0) file_acc_dump(b, "FileAccBuf_Read");
+    return r;
+}
+
+uint32_t FileAccBuf_Write(FileAccBuf* b, uint64_t o, void* handle, const void* pData, uint32_t n,
+                          uint32_t* pResultSize) {
+    uint32_t r = file_acc_buf_write(b, o, handle, pData, n, pResultSize);
+    if (r == 0) file_acc_dump(b, "FileAccBuf_Write");
+    return r;
+}
+
 }  // namespace
 
 struct FileAccCache {
@@ -375,7 +425,9 @@ struct FileAccCache {
     FileAccBuf* m_pBuffer;
 };
 
-uint32_t FileAccCache_New(uint32_t cacheSize, uint32_t bufferNum, CS_AviLog* aviLogInst, FileAccCache** ppAccCache) {
+namespace {
+
+uint32_t file_acc_cache_new(uint32_t cacheSize, uint32_t bufferNum, CS_AviLog* aviLogInst, FileAccCache** ppAccCache) {
     if (cacheSize == 0 || bufferNum == 0 || ppAccCache == nullptr) return FILE_ACC_ERR_ARGUMENT;
     *ppAccCache = nullptr;
     FileAccCache* c = static_cast<FileAccCache*>(qmf_avi_Calloc(sizeof(FileAccCache)));
@@ -399,7 +451,7 @@ uint32_t FileAccCache_New(uint32_t cacheSize, uint32_t bufferNum, CS_AviLog* avi
 }
 
 // A layout beyond the cache's buffers or area is refused before any buffer is laid out.
-uint32_t FileAccCache_Init(FileAccCache* pAccCache, FileAccCacheParam* param) {
+uint32_t file_acc_cache_init(FileAccCache* pAccCache, FileAccCacheParam* param) {
     if (pAccCache == nullptr || param == nullptr || param->buffers == nullptr || param->count == 0)
         return FILE_ACC_ERR_ARGUMENT;
     if (param->count > pAccCache->m_bufferNum) return FILE_ACC_ERR_ARGUMENT;
@@ -418,7 +470,7 @@ uint32_t FileAccCache_Init(FileAccCache* pAccCache, FileAccCacheParam* param) {
     return 0;
 }
 
-uint32_t FileAccCache_Open(FileAccCache* pAccCache, const char* pPath, uint32_t mode, void** pHandle) {
+uint32_t file_acc_cache_open(FileAccCache* pAccCache, const char* pPath, uint32_t mode, void** pHandle) {
     if (pPath == nullptr || pHandle == nullptr) return FILE_ACC_ERR_ARGUMENT;
     uint32_t r = qmf_avi_HostFile_Open(pPath, mode, pHandle);
     if (pAccCache == nullptr) return r;
@@ -444,7 +496,7 @@ uint32_t FileAccCache_Open(FileAccCache* pAccCache, const char* pPath, uint32_t 
     return 0;
 }
 
-uint32_t FileAccCache_Close(FileAccCache* pAccCache, void* handle, uint32_t bCompulsion) {
+uint32_t file_acc_cache_close(FileAccCache* pAccCache, void* handle, uint32_t bCompulsion) {
     if (handle == nullptr) return FILE_ACC_ERR_ARGUMENT;
     if (pAccCache == nullptr) return qmf_avi_HostFile_Close(handle, bCompulsion);
     if (bCompulsion == 0) {
@@ -465,7 +517,7 @@ uint32_t FileAccCache_Close(FileAccCache* pAccCache, void* handle, uint32_t bCom
     return r;
 }
 
-uint32_t FileAccCache_Read(FileAccCache* pAccCache, void* handle, void* pData, uint32_t size, uint32_t* pResultSize) {
+uint32_t file_acc_cache_read(FileAccCache* pAccCache, void* handle, void* pData, uint32_t size, uint32_t* pResultSize) {
     if (pData == nullptr || pResultSize == nullptr) return FILE_ACC_ERR_ARGUMENT;
     *pResultSize = 0;
     if (pAccCache == nullptr) return qmf_avi_HostFile_Read(handle, pData, size, pResultSize);
@@ -490,7 +542,7 @@ uint32_t FileAccCache_Read(FileAccCache* pAccCache, void* handle, void* pData, u
     return 0;
 }
 
-uint32_t FileAccCache_Write(FileAccCache* pAccCache, void* handle, const void* pData, uint32_t size,
+uint32_t file_acc_cache_write(FileAccCache* pAccCache, void* handle, const void* pData, uint32_t size,
                             uint32_t* pResultSize) {
     if (pData == nullptr || pResultSize == nullptr) return FILE_ACC_ERR_ARGUMENT;
     *pResultSize = 0;
@@ -517,7 +569,7 @@ uint32_t FileAccCache_Write(FileAccCache* pAccCache, void* handle, const void* p
     return 0;
 }
 
-uint32_t FileAccCache_Seek(FileAccCache* pAccCache, void* handle, int64_t offset, uint32_t whence,
+uint32_t file_acc_cache_seek(FileAccCache* pAccCache, void* handle, int64_t offset, uint32_t whence,
                            uint64_t* pResultOffset) {
     if (pResultOffset == nullptr) return FILE_ACC_ERR_ARGUMENT;
     if (pAccCache == nullptr) return qmf_avi_HostFile_Seek(handle, offset, whence, pResultOffset);
@@ -543,17 +595,98 @@ uint32_t FileAccCache_Seek(FileAccCache* pAccCache, void* handle, int64_t offset
     return 0;
 }
 
-uint32_t FileAccCache_GetFileSize(FileAccCache* pAccCache, void* handle, uint64_t* pFileSize) {
+uint32_t file_acc_cache_getfilesize(FileAccCache* pAccCache, void* handle, uint64_t* pFileSize) {
     if (pFileSize == nullptr) return FILE_ACC_ERR_ARGUMENT;
     if (pAccCache == nullptr) return qmf_avi_HostFile_GetFileSize(handle, pFileSize);
     *pFileSize = pAccCache->m_fileSize;
     return 0;
 }
 
-uint32_t FileAccCache_Delete(FileAccCache* pAccCache) {
+uint32_t file_acc_cache_delete(FileAccCache* pAccCache) {
     if (pAccCache == nullptr) return FILE_ACC_ERR_ARGUMENT;
     FileAccBuf_Delete(pAccCache->m_pBuffer, pAccCache->m_bufferNum);
     qmf_avi_Free(pAccCache->m_pCacheAddr);
     qmf_avi_Free(pAccCache);
     return 0;
+}
+
+// The fields of a cache as traces, after each of its operations that succeeded.
+void file_acc_dump(const FileAccCache* c, const char* function) {
+    if (c == nullptr || (AviDscMon::GetMonLevel() & AviDscMon::kLevelValues) == 0) return;
+    const struct {
+        const char* label;
+        uint64_t value;
+    } fields[] = {{"m_aviLogInst", reinterpret_cast<uintptr_t>(c->m_aviLogInst)},
+                  {"m_fileOffset", c->m_fileOffset},
+                  {"m_fileSize  ", c->m_fileSize},
+                  {"m_pCacheAddr", reinterpret_cast<uintptr_t>(c->m_pCacheAddr)},
+                  {"m_cacheSize ", c->m_cacheSize},
+                  {"m_bufferNum ", c->m_bufferNum},
+                  {"m_pBuffer   ", reinterpret_cast<uintptr_t>(c->m_pBuffer)}};
+    for (const auto& f : fields)
+        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[FileAccCache][%s]:%s = 0x%lX\n", function, f.label,
+                         static_cast<unsigned long>(f.value));
+}
+
+void file_acc_step(const char* function, const char* text) {
+    if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelValues) != 0)
+        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[FileAccCache][%s]:%s\n", function, text);
+}
+
+// Each operation traced from "start" to "end", the cache dumped after a success.
+template <typename Call>
+uint32_t file_acc_traced(const char* function, FileAccCache* const* cache, Call call) {
+    file_acc_step(function, "start");
+    uint32_t r = call();
+    if (r == 0 && cache != nullptr) file_acc_dump(*cache, function);
+    file_acc_step(function, "end");
+    return r;
+}
+
+}  // namespace
+
+uint32_t FileAccCache_New(uint32_t cacheSize, uint32_t bufferNum, CS_AviLog* aviLogInst, FileAccCache** ppAccCache) {
+    return file_acc_traced("FileAccCache_New", ppAccCache,
+                           [&] { return file_acc_cache_new(cacheSize, bufferNum, aviLogInst, ppAccCache); });
+}
+
+uint32_t FileAccCache_Init(FileAccCache* pAccCache, FileAccCacheParam* param) {
+    return file_acc_traced("FileAccCache_Init", &pAccCache, [&] { return file_acc_cache_init(pAccCache, param); });
+}
+
+uint32_t FileAccCache_Open(FileAccCache* pAccCache, const char* pPath, uint32_t mode, void** pHandle) {
+    return file_acc_traced("FileAccCache_Open", &pAccCache,
+                           [&] { return file_acc_cache_open(pAccCache, pPath, mode, pHandle); });
+}
+
+uint32_t FileAccCache_Close(FileAccCache* pAccCache, void* handle, uint32_t bCompulsion) {
+    return file_acc_traced("FileAccCache_Close", &pAccCache,
+                           [&] { return file_acc_cache_close(pAccCache, handle, bCompulsion); });
+}
+
+uint32_t FileAccCache_Read(FileAccCache* pAccCache, void* handle, void* pData, uint32_t size, uint32_t* pResultSize) {
+    return file_acc_traced("FileAccCache_Read", &pAccCache,
+                           [&] { return file_acc_cache_read(pAccCache, handle, pData, size, pResultSize); });
+}
+
+uint32_t FileAccCache_Write(FileAccCache* pAccCache, void* handle, const void* pData, uint32_t size,
+                            uint32_t* pResultSize) {
+    return file_acc_traced("FileAccCache_Write", &pAccCache,
+                           [&] { return file_acc_cache_write(pAccCache, handle, pData, size, pResultSize); });
+}
+
+uint32_t FileAccCache_Seek(FileAccCache* pAccCache, void* handle, int64_t offset, uint32_t whence,
+                           uint64_t* pResultOffset) {
+    return file_acc_traced("FileAccCache_Seek", &pAccCache,
+                           [&] { return file_acc_cache_seek(pAccCache, handle, offset, whence, pResultOffset); });
+}
+
+uint32_t FileAccCache_GetFileSize(FileAccCache* pAccCache, void* handle, uint64_t* pFileSize) {
+    return file_acc_traced("FileAccCache_GetFileSize", &pAccCache,
+                           [&] { return file_acc_cache_getfilesize(pAccCache, handle, pFileSize); });
+}
+
+// The deleted cache is not dumped.
+uint32_t FileAccCache_Delete(FileAccCache* pAccCache) {
+    return file_acc_traced("FileAccCache_Delete", nullptr, [&] { return file_acc_cache_delete(pAccCache); });
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "avindex/dscapi/avi_dsc_mon.h"
 #include "avindex/lib/avi_host_file.h"
 #include "avindex/lib/tests/avi_test_files.h"
 
@@ -328,6 +329,28 @@ TEST_F(AviFileAccCache, WithoutACacheTheCallsGoToTheFile) {
     EXPECT_EQ(FileAccCache_Open(nullptr, (folder_ + "/none/x").c_str(), QMF_AVI_OPEN_READ, &missing),
               QMF_AVI_IO_ERR_NOT_FOUND);
     EXPECT_EQ(missing, nullptr);
+}
+
+// With the monitor's value traces on, every operation traces its steps and fields (on the
+// monitor's message channel); the transfers are the same.
+TEST_F(AviFileAccCache, TheMonitorsTracesLeaveTheTransfersAsTheyWere) {
+    const uint32_t level = AviDscMon::GetMonLevel();
+    AviDscMon::SetMonLevel(level | AviDscMon::kLevelValues);
+    testing::internal::CaptureStdout();
+    make_cache(16, 1, 4);
+    open();
+    auto a = bytes(40, 3);
+    EXPECT_EQ(write_at(6, a), 40u);
+    uint8_t got[40] = {};
+    ASSERT_EQ(qmf_avi_FSeek(&stream_, 6, QMF_AVI_SEEK_SET), 0u);
+    EXPECT_EQ(qmf_avi_FRead(got, 40, &stream_), 40u);
+    EXPECT_EQ(qmf_avi_FClose(&stream_), 0u);
+    testing::internal::GetCapturedStdout();
+    AviDscMon::SetMonLevel(level);
+    EXPECT_EQ(std::memcmp(got, a.data(), 40), 0);
+    auto file = on_host();
+    ASSERT_EQ(file.size(), 46u);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), file.begin() + 6));
 }
 
 }  // namespace file_acc_test
