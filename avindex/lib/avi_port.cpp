@@ -111,19 +111,47 @@ uint32_t avi_errno_code(long) {
 
 // ---- memory port ------------------------------------------------------------------------
 
+namespace {
+
+// The managed memory hands out blocks on 4-byte bounds, as the camera's 32-bit objects
+// need; the library's objects here hold 64-bit words and pointers. Each block is taken
+// 8 bytes larger and handed out from its first 8-byte bound after a word that records how
+// far in that is.
+constexpr uint32_t kAviBlockAlign = 8;
+
+void* avi_managed_take(CS_AviStdlib* m, uint32_t size, bool zero) {
+    if (size > 0xFFFFFFFFu - kAviBlockAlign) return nullptr;
+    uint8_t* raw = static_cast<uint8_t*>(zero ? m->Calloc(size + kAviBlockAlign) : m->Malloc(size + kAviBlockAlign));
+    if (raw == nullptr) return nullptr;
+    uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + 4 + kAviBlockAlign - 1) & ~uintptr_t(kAviBlockAlign - 1);
+    uint8_t* block = reinterpret_cast<uint8_t*>(at);
+    const uint32_t in = static_cast<uint32_t>(block - raw);  // 4 or 8
+    std::memcpy(block - 4, &in, 4);
+    return block;
+}
+
+void avi_managed_give(CS_AviStdlib* m, void* block) {
+    if (block == nullptr) return;
+    uint32_t in = 0;
+    std::memcpy(&in, static_cast<uint8_t*>(block) - 4, 4);
+    m->Free(static_cast<uint8_t*>(block) - in);
+}
+
+}  // namespace
+
 void* qmf_avi_Malloc(uint32_t size) {
-    if (CS_AviStdlib* m = qmf_avi_stdlib_Manager()) return m->Malloc(size);
+    if (CS_AviStdlib* m = qmf_avi_stdlib_Manager()) return avi_managed_take(m, size, false);
     return avi_heap_take(size, false);
 }
 
 void* qmf_avi_Calloc(uint32_t size) {
-    if (CS_AviStdlib* m = qmf_avi_stdlib_Manager()) return m->Calloc(size);
+    if (CS_AviStdlib* m = qmf_avi_stdlib_Manager()) return avi_managed_take(m, size, true);
     return avi_heap_take(size, true);
 }
 
 void qmf_avi_Free(void* block) {
     if (CS_AviStdlib* m = qmf_avi_stdlib_Manager()) {
-        m->Free(block);
+        avi_managed_give(m, block);
         return;
     }
     AviHostHeap* heap = t_aviHeap;

@@ -59,7 +59,16 @@ TEST_F(AviPortRegistration, ALockedThreadTakesItsAccessorsMemoryAndAnUnlockedOne
     void* a = qmf_avi_Calloc(100);
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(in_region(0, a));
-    EXPECT_EQ(qmf_avi_GetRemainMemorySize(), before - 100);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 8, 0u) << "on an 8-byte bound for the 64-bit words it holds";
+    EXPECT_EQ(before - qmf_avi_GetRemainMemorySize(), 108u) << "the block and its bound's 8 bytes";
+    void* odd = qmf_avi_Malloc(6);
+    void* next = qmf_avi_Malloc(1);
+    ASSERT_NE(odd, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(next) % 8, 0u) << "after a block of an odd size too";
+    qmf_avi_Free(next);
+    qmf_avi_Free(odd);
+    qmf_avi_Free(nullptr);
     qmf_avi_SetMemoryError(0x77);
     EXPECT_EQ(manager_[0].TakeError(), 0x77u) << "the manager's error word";
     qmf_avi_SetMemoryError(0x78);
