@@ -507,6 +507,13 @@ uint32_t file_acc_cache_close(FileAccCache* pAccCache, void* handle, uint32_t bC
                 return r;
             }
         }
+    } else {
+        // What the file did not take is dropped with it: kept, it would be written over
+        // whatever the file holds at its next opening (a restored copy, say).
+        for (uint32_t i = 0; i < pAccCache->m_bufferNum; ++i) {
+            pAccCache->m_pBuffer[i].m_bufferingSize = 0;
+            pAccCache->m_pBuffer[i].m_bIsNeedWrite = 0;
+        }
     }
     uint32_t r = qmf_avi_HostFile_Close(handle, bCompulsion);
     if (r != 0) {

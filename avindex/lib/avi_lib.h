@@ -182,7 +182,7 @@ uint32_t FileAccCache_Init(FileAccCache* pAccCache, FileAccCacheParam* param);
 // Position 0 and the file's size, the buffers untouched.
 uint32_t FileAccCache_Open(FileAccCache* pAccCache, const char* pPath, uint32_t mode, void** pHandle);
 // Without compulsion every buffer is flushed first (a failing flush leaves the file open);
-// with it the file is closed unflushed and the buffers keep their bytes.
+// with it the file is closed unflushed and what the buffers held is dropped.
 uint32_t FileAccCache_Close(FileAccCache* pAccCache, void* handle, uint32_t bCompulsion);
 // From and at the cache's position; a short count is a result, not an error.
 uint32_t FileAccCache_Read(FileAccCache* pAccCache, void* handle, void* pData, uint32_t size, uint32_t* pResultSize);

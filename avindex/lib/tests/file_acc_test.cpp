@@ -254,6 +254,15 @@ TEST_F(AviFileAccCache, ACloseWhoseFlushFailsStillClosesAndReportsTheFlush) {
     // The closed stream closes no more (and pushes nothing).
     EXPECT_EQ(qmf_avi_FClose(&stream_), QMF_AVI_IO_ERR_ARGUMENT);
     EXPECT_EQ(qmf_avi_PopAviIOError(&stream_), 0u);
+
+    // The bytes the file did not take went with the compulsory close: a copy put in the
+    // file's place meanwhile is not written over at its next close.
+    std::ofstream(sys::host_path(path()), std::ios::binary).write("restored", 8);
+    open(QMF_AVI_OPEN_UPDATE);
+    EXPECT_EQ(qmf_avi_FGetFileSize(&stream_), 8u);
+    EXPECT_EQ(qmf_avi_FClose(&stream_), 0u);
+    auto file = on_host();
+    EXPECT_EQ(std::string(file.begin(), file.end()), "restored");
 }
 
 TEST_F(AviFileAccCache, ATransferThatFailsLeavesTheBufferAsItWas) {
