@@ -71,10 +71,11 @@ void* qmf_avi_Calloc(uint32_t size);
 // Returns a block to the calling thread's heap; null, or a thread without a heap, does
 // nothing.
 void qmf_avi_Free(void* block);
-// 0 when the two ranges hold the same bytes.
+// The first differing byte, compared unsigned, decides: -1 when a's is smaller, 1 when it
+// is larger; 0 when the ranges hold the same bytes (and for a length of 0).
 int32_t qmf_avi_MemCmp(const void* a, const void* b, uint32_t length);
-// When status is not 0, records one error event of module 204 with the function number,
-// the status and the call-site number. Returns status unchanged, so an API function can
+// When status is not 0, writes one event to the binary log under log id 204 with the
+// function number as its code and the status and the call-site number as its values. Returns status unchanged, so an API function can
 // pass every result through it.
 uint32_t qmf_avi_TraceError(uint32_t functionNumber, uint32_t status, uint32_t callSite);
 
@@ -134,6 +135,13 @@ void qmf_avi_SetAviIOError(qmf_AviFile* stream, uint32_t code);
 // 1 when stored.
 uint32_t qmf_avi_PushAviIOError(qmf_AviFile* stream, uint32_t code);
 
+// The backup cache's registration of a write to a stream whose backup switch is 1 and that
+// has a backup cache: (stream, the stream's position, length, data) → 0 or the failure,
+// which leaves the write undone. Installed by the backup cache's owner; without one such
+// a write fails with 10.
+typedef uint32_t (*qmf_AviBackupWriter)(qmf_AviFile* stream, uint64_t position, uint32_t length, const void* data);
+void qmf_avi_SetBackupWriter(qmf_AviBackupWriter writer);
+
 // Positioned transfer: a position of 2^31 or more is reached by two seeks (to 2^31 - 1
 // from the start, then the rest from there). A length of 0 does nothing. 2 when a seek
 // fails or fewer bytes than asked for move.
@@ -142,22 +150,48 @@ uint32_t qmf_avi_WriteAt(qmf_AviFile* file, uint64_t position, uint32_t length, 
 
 // ---- file access cache ------------------------------------------------------------------------
 
-// Buffers between a file's streams and the accessor's file interface, laid out by Init from
-// a parameter set; a stream without a cache works on the file interface directly. Not
-// built yet: New gives the internal failure and no cache (streams stay uncached).
+// Buffers between a file's stream and the file interface: the cache keeps the file's
+// position and size itself and divides its area among buffers, each serving a range of
+// offsets as a write-back buffer (with an optional read fill) whose transfers are cut at
+// an alignment unit. Every operation but New, Init and Delete takes a null cache and then
+// goes straight to the file interface. Results: 0, 4119 (a null pointer, a zero size or
+// count, whence not 0-2), 32769 (out of memory), 8453 (end of data) or the file
+// interface's own code.
 class CS_AviLog;
 struct FileAccCache;
-struct FileAccCacheParam;
+// One buffer's layout: it serves offsets in [startOffset, endOffset); Init fills in its
+// address; the alignment unit (0 = transfers not cut) is read once at Init.
+struct FileAccBufParam {
+    uint64_t startOffset;
+    uint64_t endOffset;
+    uint8_t* bufferAddr;
+    uint32_t bufferSize;
+    uint8_t readFill;
+    const uint32_t* alignmentUnit;
+};
+// At most the cache's buffer count of buffers, their sizes adding up to at most its size.
+struct FileAccCacheParam {
+    uint32_t count;
+    FileAccBufParam* buffers;
+};
+constexpr uint32_t FILE_ACC_ERR_ARGUMENT = 4119;
+constexpr uint32_t FILE_ACC_ERR_NO_MEMORY = 0x8001;
+constexpr uint32_t FILE_ACC_ERR_END_OF_DATA = 0x2105;
 uint32_t FileAccCache_New(uint32_t cacheSize, uint32_t bufferNum, CS_AviLog* aviLogInst, FileAccCache** ppAccCache);
-uint32_t FileAccCache_Init(FileAccCache* pAccCache, const FileAccCacheParam* param);
+uint32_t FileAccCache_Init(FileAccCache* pAccCache, FileAccCacheParam* param);
+// Position 0 and the file's size, the buffers untouched.
 uint32_t FileAccCache_Open(FileAccCache* pAccCache, const char* pPath, uint32_t mode, void** pHandle);
-// Without compulsion every buffer is flushed first; with it the file is closed unflushed.
+// Without compulsion every buffer is flushed first (a failing flush leaves the file open);
+// with it the file is closed unflushed and what the buffers held is dropped.
 uint32_t FileAccCache_Close(FileAccCache* pAccCache, void* handle, uint32_t bCompulsion);
+// From and at the cache's position; a short count is a result, not an error.
 uint32_t FileAccCache_Read(FileAccCache* pAccCache, void* handle, void* pData, uint32_t size, uint32_t* pResultSize);
 uint32_t FileAccCache_Write(FileAccCache* pAccCache, void* handle, const void* pData, uint32_t size,
                             uint32_t* pResultSize);
+// With a cache only its position moves: clamped at 0 below and at all ones above.
 uint32_t FileAccCache_Seek(FileAccCache* pAccCache, void* handle, int64_t offset, uint32_t whence,
                            uint64_t* pResultOffset);
+// With a cache its size, bytes still in the buffers included.
 uint32_t FileAccCache_GetFileSize(FileAccCache* pAccCache, void* handle, uint64_t* pFileSize);
 // Frees buffers and cache without a flush.
 uint32_t FileAccCache_Delete(FileAccCache* pAccCache);
@@ -168,8 +202,9 @@ uint32_t FileAccCache_Delete(FileAccCache* pAccCache);
 // initialised, and the SDK layer locks its two registrations for the calling thread
 // around each call into the library (stdio first, then memory; unlocked in the same
 // order), so that an operation deep in the library finds its accessor by the calling
-// thread. On the host the memory and pending-error calls use the heap
-// qmf_avi_HostHeap_Attach gives the calling thread; the tables are kept as on the camera.
+// thread: memory comes from the accessor's memory manager and pending errors without a
+// stream stay in its stdio registration. On the host a thread that holds no registration
+// uses the heap qmf_avi_HostHeap_Attach may have given it.
 typedef uintptr_t qmf_AviThreadId;
 // 0, or 1 when the table cannot be allocated (the adapter stays uninitialised). An
 // adapter already initialised keeps its table: 0.

@@ -195,8 +195,7 @@ void qmf_avi_CompareSigned64(int32_t aHigh, uint32_t aLow, int32_t bHigh, uint32
 
 uint64_t qmf_avi_Make64(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
 
-// The host keeps no binary log: the call trace writes nothing.
-void qmf_avi_TraceCall(uint32_t) {}
+void qmf_avi_TraceCall(uint32_t functionNumber) { CS_AviLog::WriteValues(functionNumber, 204, 1, 0, nullptr); }
 
 // ---- the camera clock, through the accessor's clock service -------------------------------
 
@@ -286,30 +285,6 @@ uint32_t qmf_AviFreeRecordMap_FindFree(qmf_AviFreeRecordMap* map, uint32_t, uint
     if (record != nullptr) *record = 0;
     return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
 }
-
-// ---- file access cache: not built yet --------------------------------------------------------
-
-uint32_t FileAccCache_New(uint32_t, uint32_t, CS_AviLog*, FileAccCache** ppAccCache) {
-    if (ppAccCache != nullptr) *ppAccCache = nullptr;
-    return QMF_AVI_ERR_INTERNAL;
-}
-uint32_t FileAccCache_Init(FileAccCache*, const FileAccCacheParam*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t FileAccCache_Open(FileAccCache*, const char*, uint32_t, void** pHandle) {
-    if (pHandle != nullptr) *pHandle = nullptr;
-    return QMF_AVI_ERR_INTERNAL;
-}
-uint32_t FileAccCache_Close(FileAccCache*, void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t FileAccCache_Read(FileAccCache*, void*, void*, uint32_t, uint32_t* pResultSize) {
-    if (pResultSize != nullptr) *pResultSize = 0;
-    return QMF_AVI_ERR_INTERNAL;
-}
-uint32_t FileAccCache_Write(FileAccCache*, void*, const void*, uint32_t, uint32_t* pResultSize) {
-    if (pResultSize != nullptr) *pResultSize = 0;
-    return QMF_AVI_ERR_INTERNAL;
-}
-uint32_t FileAccCache_Seek(FileAccCache*, void*, int64_t, uint32_t, uint64_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t FileAccCache_GetFileSize(FileAccCache*, void*, uint64_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t FileAccCache_Delete(FileAccCache*) { return QMF_AVI_ERR_INTERNAL; }
 
 // ---- the reconstructor's name tests ----------------------------------------------------------
 

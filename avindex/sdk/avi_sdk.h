@@ -833,9 +833,14 @@ uint32_t avi_sdk_SetPlayListFolderRange(CS_AviAcsr* owner, qmf_AviEntryId type18
                                         uint32_t valueA, uint32_t valueB, const void* rangeA, const void* rangeB,
                                         uint32_t* out);  // 0x8113
 // The file access caches of the property files; the port's results, not logged.
-uint32_t avi_io_FileAccCacheNew(uint32_t cacheSize, uint32_t bufferCount, uint32_t argument, FileAccCache** cache);
-uint32_t avi_io_FileAccCacheInit(FileAccCache* cache, uint32_t argument);
+uint32_t avi_io_FileAccCacheNew(uint32_t cacheSize, uint32_t bufferCount, CS_AviLog* log, FileAccCache** cache);
+uint32_t avi_io_FileAccCacheInit(FileAccCache* cache, FileAccCacheParam* layout);
 uint32_t avi_io_FileAccCacheDelete(FileAccCache* cache);
+// The same under the owner's library lock, so that the cache lives in the owner's memory.
+uint32_t avi_cache_New(CS_AviAcsr* lib, uint32_t cacheSize, uint32_t bufferCount, CS_AviLog* log,
+                       FileAccCache** cache);
+uint32_t avi_cache_Init(CS_AviAcsr* lib, FileAccCache* cache, FileAccCacheParam* layout);
+uint32_t avi_cache_Delete(CS_AviAcsr* lib, FileAccCache* cache);
 void avi_lib_ResetManagedMemory(CS_AviAcsr* owner, uint32_t size, void* table, uint32_t count);
 
 // ---- the editor's query frame and its query families -----------------------------------
@@ -1460,9 +1465,6 @@ struct avi_AVIndexEditor;
 struct avi_AVIndexAgent;
 
 // named by the agents and files
-uint32_t avi_cache_Delete(CS_AviAcsr* lib, const void* cache);
-uint32_t avi_cache_Init(CS_AviAcsr* lib, const void* cache, const void* regionTable);
-uint32_t avi_cache_New(CS_AviAcsr* lib, uint32_t cacheSize, uint32_t bufferCount, uint32_t log, void* cache);
 uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count, uint32_t entryIdFrom, uint32_t entryIdTo, uint32_t* total);
 uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor* editor, uint32_t contentEntry, void* contentKeyHigh);
 uint32_t avi_sdk_GetContentKey();

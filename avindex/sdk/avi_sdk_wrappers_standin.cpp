@@ -507,9 +507,3 @@ uint32_t avi_sdk_SetPlayListFolderRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t, v
                                         const void*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_io_FileAccCacheNew(uint32_t, uint32_t, uint32_t, FileAccCache** cache) {
-    if (cache != nullptr) *cache = nullptr;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_io_FileAccCacheInit(FileAccCache*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_FileAccCacheDelete(FileAccCache*) { return AVI_SDK_ERR_INTERNAL; }

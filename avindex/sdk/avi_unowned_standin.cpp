@@ -2,9 +2,6 @@
 // internal failure and touches none of its arguments.
 #include "avindex/sdk/avi_sdk.h"
 
-uint32_t avi_cache_Delete(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_cache_Init(CS_AviAcsr*, const void*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_cache_New(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentKey() { return AVI_SDK_ERR_INTERNAL; }

@@ -179,12 +179,6 @@ TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
     uint32_t record = 5;
     EXPECT_EQ(qmf_AviFreeRecordMap_FindFree(nullptr, 1, &record), QMF_AVI_ERR_NULL_OBJECT);
     EXPECT_EQ(record, 0u);
-    FileAccCache* cache = reinterpret_cast<FileAccCache*>(&cache);
-    EXPECT_EQ(FileAccCache_New(4096, 4, nullptr, &cache), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(cache, nullptr);
-    uint32_t moved = 7;
-    EXPECT_EQ(FileAccCache_Read(nullptr, nullptr, nullptr, 4, &moved), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(moved, 0u);
 }
 
 }  // namespace utilities_test

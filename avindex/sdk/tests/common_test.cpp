@@ -121,9 +121,6 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
     uint32_t time = 0;
     EXPECT_EQ(avi_sdk_GetAviConsistencyTime(nullptr, 3, 0, 0, 0, 0, &flag, &time), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(flag, 0) << "0 also when the call fails";
-    FileAccCache* cache = reinterpret_cast<FileAccCache*>(&cache);
-    EXPECT_EQ(avi_io_FileAccCacheNew(4096, 4, 0, &cache), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(cache, nullptr);
 }
 
 TEST(AviSdkCommon, TheRepairerIsNotBuiltAndLeavesNoObject) {

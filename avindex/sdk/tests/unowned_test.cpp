@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
-    EXPECT_EQ(avi_cache_Delete({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_cache_Delete";
-    EXPECT_EQ(avi_cache_Init({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_cache_Init";
-    EXPECT_EQ(avi_cache_New({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_cache_New";
     EXPECT_EQ(avi_edit_CountContentsBefore({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_CountContentsBefore";
     EXPECT_EQ(avi_edit_GetContentIdentity({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_GetContentIdentity";
     EXPECT_EQ(avi_sdk_GetContentKey(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetContentKey";
