@@ -130,6 +130,12 @@ uint32_t bk_flush_row(avi_BackupCache* cache, uint32_t index, qmf_AviFile* dst, 
     return avi_io_FWrite(data, row.size, dst);
 }
 
+// The stdio port's registration of a write to a stream with its backup switch on.
+uint32_t bk_port_writer(qmf_AviFile* stream, uint64_t position, uint32_t length, const void* data) {
+    if (position > 0xFFFFFFFFu) return bk_fail(AVI_ERR_BACKUP_CACHE, kBkRegisterWrite, __LINE__);
+    return avi_bkcache_RegisterWrite(stream, static_cast<uint32_t>(position), length, data);
+}
+
 }  // namespace
 
 uint32_t avi_bkcache_NewBackupCache(qmf_AviFile* fd, void* pBkupCache, uint32_t bkupCacheSize, uint32_t indexTblLen,
@@ -176,6 +182,7 @@ uint32_t avi_bkcache_NewBackupCache(qmf_AviFile* fd, void* pBkupCache, uint32_t 
     bk_value(kFn, "pBkupCache->pBufferTbl         ", bk_address(bk_slot(cache, 0)));
     bk_value(kFn, "pBkupCache->pForwardBuffer     ", bk_address(bk_forward(cache)));
     fd->backupCache = cache;
+    qmf_avi_SetBackupWriter(bk_port_writer);
     return 0;
 }
 

@@ -2,8 +2,8 @@
 // original property file, its backup and the thumbnail picture file, with their paths
 // composed once; and the small status object that says whether the index is usable.
 //
-// The original property file gets no access cache yet: the write-back buffer of the file
-// port is not built, and the file goes straight to the medium meanwhile.
+// Only the original property file has an access cache: one 512 KiB write-back buffer over
+// every offset of the file, owned by the manager and hung in the file's handle record.
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +20,7 @@ struct avi_AviFileManager {
     avi_FileObject* origPropFile;
     avi_FileObject* bkupPropFile;
     avi_FileObject* thumPictFile;
+    FileAccCache* origPropCache;  // the original's access cache; the file's record holds it too
     char work[100];
     CS_AviLog* log;
 };
@@ -78,6 +79,7 @@ enum : uint32_t {
     kManDump = 158,
 };
 constexpr uint32_t kManPathLimit = 99;
+constexpr uint32_t kManCacheSize = 0x80000;  // the original's write-back buffer
 constexpr const char* kAviInfoFolder = "AVF_INFO";
 
 void man_call(const avi_AviFileManager* manager, uint32_t function) {
@@ -149,6 +151,9 @@ uint32_t man_open(CS_AviAcsr* lib, avi_AviFileManager* manager, avi_FileObject* 
                   uint32_t forWrite) {
     if (manager == nullptr || file == nullptr) return AVI_ERR_INTERNAL;
     man_call(manager, function);
+    // a change of the medium's state detaches the cache from the record: hang it back
+    if (file == manager->origPropFile && manager->origPropCache != nullptr && avi_file_IsOpen(file) == 0)
+        avi_file_GetHandle(file)->accessCache = manager->origPropCache;
     return forWrite != 0 ? avi_file_OpenWritable(lib, file) : avi_file_Open(lib, file);
 }
 
@@ -294,6 +299,23 @@ uint32_t avi_man_NewAviFileManager(CS_AviAcsr* lib, avi_MediumInfo* mediumInfo, 
                          "avi_file_SetFilePath[origPropFile]");
     }
     if (r == 0) {
+        r = avi_cache_New(lib, kManCacheSize, 1, manager->log, &manager->origPropCache);
+        if (r != 0) {
+            manager->origPropCache = nullptr;
+            man_step_error(kFn, "avi_cache_New[origPropFile]", r);
+        }
+    }
+    if (r == 0) {
+        FileAccBufParam buffer{};
+        buffer.startOffset = 0;
+        buffer.endOffset = ~uint64_t{0};
+        buffer.bufferSize = kManCacheSize;
+        FileAccCacheParam layout{1, &buffer};
+        r = avi_cache_Init(lib, manager->origPropCache, &layout);
+        if (r != 0) man_step_error(kFn, "avi_cache_Init[origPropFile]", r);
+        else avi_file_GetHandle(manager->origPropFile)->accessCache = manager->origPropCache;
+    }
+    if (r == 0) {
         compose(bkupPropFileName);
         r = man_new_file(lib, manager, &manager->bkupPropFile, "avi_file_NewFileManager[bkupPropFile]",
                          "avi_file_SetFilePath[bkupPropFile]");
@@ -322,6 +344,11 @@ uint32_t avi_man_DeleteAviFileManager(CS_AviAcsr* lib, avi_AviFileManager** mana
     for (avi_FileObject** f : files) {
         if (*f == nullptr) continue;
         if (avi_file_IsOpen(*f) != 0) first = man_first(first, avi_file_Close(*f));
+        if (f == &m->origPropFile && m->origPropCache != nullptr) {
+            avi_file_GetHandle(*f)->accessCache = nullptr;
+            first = man_first(first, avi_cache_Delete(lib, m->origPropCache));
+            m->origPropCache = nullptr;
+        }
         first = man_first(first, avi_file_DeleteFileManager(lib, f));
     }
     first = man_first(first, avi_lib_Free(lib, m));

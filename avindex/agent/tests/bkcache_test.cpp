@@ -36,16 +36,12 @@ protected:
         ASSERT_EQ(avi_io_FSeekUInt32(f, offset, QMF_AVI_SEEK_SET), 0u);
         ASSERT_EQ(avi_io_FWrite(data.data(), static_cast<uint32_t>(data.size()), f), 0u);
     }
-    // A write to the original as the stdio port makes it: registered first while the
-    // switch is on, and not made when the registration fails.
+    // A write to the original through the stdio port: registered first while the switch
+    // is on, and not made when the registration fails.
     uint32_t edit(uint32_t offset, uint32_t size, uint8_t fill) {
         std::vector<uint8_t> data(size, fill);
-        if (orig_->backupSwitch != 0) {
-            uint32_t r = avi_bkcache_RegisterWrite(orig_, offset, size, data.data());
-            if (r != 0) return r;
-        }
-        put(orig_, offset, data);
-        return 0;
+        EXPECT_EQ(avi_io_FSeekUInt32(orig_, offset, QMF_AVI_SEEK_SET), 0u);
+        return avi_io_FWrite(data.data(), size, orig_);
     }
     static std::vector<uint8_t> contents(qmf_AviFile* f) {
         uint32_t size = 0;

@@ -3,6 +3,7 @@
 // queried, and the dumps. Removal, folders and attributes need a mounted card
 // (file_man_card_test.cpp).
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -211,6 +212,38 @@ TEST_F(AviFileMan, TheFileStateSelectsThePropertyFileToOpen) {
     EXPECT_NE(avi_man_OpenThumPictFile(&owner_, manager_, 0), 0u) << "no thumbnail file";
     EXPECT_NE(avi_man_OpenThumPictFile(&owner_, manager_, 1), 0u);
     EXPECT_EQ(avi_man_CloseThumPictFile(manager_), 0u) << "not open: nothing to close";
+}
+
+// The original's writes wait in its access cache until the close; the backup and the
+// thumbnail file have none, so theirs reach the file at once.
+TEST_F(AviFileMan, OnlyTheOriginalsWritesWaitInACache) {
+    make();
+    mkdir("AVF_INFO");
+    put("AVF_INFO/AVIN0001.INP", 100, "2025-01-02 03:04:05");
+    put("AVF_INFO/AVIN0001.BNP", 100, "2025-01-02 03:04:05");
+    put("AVF_INFO/AVIN0001.INT", 100, "2025-01-02 03:04:05");
+    ASSERT_EQ(avi_man_CheckAviFiles(&owner_, manager_), 0u);
+    auto head = [&](const char* name) {
+        std::ifstream in(sys::host_path(folder_ + "/AVF_INFO/" + name), std::ios::binary);
+        std::string bytes(3, '\0');
+        in.read(bytes.data(), 3);
+        return bytes;
+    };
+    ASSERT_NE(avi_man_GetOrigPropHandle(manager_)->accessCache, nullptr);
+    EXPECT_EQ(avi_man_GetBkupPropHandle(manager_)->accessCache, nullptr);
+    EXPECT_EQ(avi_man_GetThumPictHandle(manager_)->accessCache, nullptr);
+    for (int round = 0; round < 2; ++round) {  // and again after a close: the cache stays hung in
+        const char* text = round == 0 ? "abc" : "xyz";
+        ASSERT_EQ(avi_man_OpenCurPropFile(&owner_, manager_, 1), 0u);  // the original, in the normal state
+        ASSERT_EQ(avi_man_OpenBkupPropFile(&owner_, manager_, 1), 0u);
+        EXPECT_EQ(avi_io_FWrite(text, 3, avi_man_GetOrigPropHandle(manager_)), 0u);
+        EXPECT_EQ(avi_io_FWrite(text, 3, avi_man_GetBkupPropHandle(manager_)), 0u);
+        EXPECT_NE(head("AVIN0001.INP"), text) << round << ": held in the cache";
+        EXPECT_EQ(head("AVIN0001.BNP"), text) << round;
+        EXPECT_EQ(avi_man_CloseAviFiles(manager_), 0u);
+        EXPECT_EQ(head("AVIN0001.INP"), text) << round << ": written back at the close";
+    }
+    EXPECT_EQ(std::filesystem::file_size(sys::host_path(folder_ + "/AVF_INFO/AVIN0001.INP")), 100u);
 }
 
 TEST_F(AviFileMan, FilesAreCreatedOfTheirLengthAndQueried) {
