@@ -27,8 +27,15 @@ static void mms_add_free_block(struct mms_device* m, unsigned int block) {
     if (m->t.free_count < m->onenand->nblocks) m->t.free_table[m->t.free_count++] = (u16)block;
 }
 
+// The table build's own add: a block it meets twice (an erased origin of a repair, erased
+// again when the scan comes to it) goes in once. Nothing takes from the free table while
+// the build runs, so the marks say what the table holds without a search of it.
 static void add_free_once(struct mms_device* m, unsigned int block) {
-    if (!table_has(m->t.free_table, m->t.free_count, block)) mms_add_free_block(m, block);
+    u16 before = m->t.free_count;
+
+    if (m->in_free[block]) return;
+    mms_add_free_block(m, block);
+    if (m->t.free_count != before) m->in_free[block] = 1;
 }
 
 static void mms_add_bad_block(struct mms_device* m, unsigned int block) {
@@ -164,6 +171,7 @@ static void mms_build_tables(struct mms_device* m) {
     nand_dbg(NAND_DBG_INFO, "<6>MMS: build tables\n");
     m->t.free_count = 0;
     m->t.bad_count = 0;
+    memset(m->in_free, 0, o->nblocks);
     for (b = 0; b < o->nblocks; b++) m->t.lpt[b] = MMS_NO_BLOCK;
     for (b = o->user_area; b < o->nblocks; b++) {
         u8 spare[64];
@@ -265,7 +273,9 @@ static void mms_free_tables(struct mms_device* m) {
     kfree(m->t.lpt);
     kfree(m->t.free_table);
     kfree(m->t.bad_table);
+    kfree(m->in_free);
     m->t.lpt = m->t.free_table = m->t.bad_table = NULL;
+    m->in_free = NULL;
     m->t.free_count = m->t.bad_count = 0;
 }
 
@@ -275,7 +285,8 @@ static int mms_get_tables(struct mms_device* m) {
     m->t.lpt = (u16*)kmalloc(bytes, GFP_KERNEL);
     m->t.free_table = (u16*)kmalloc(bytes, GFP_KERNEL);
     m->t.bad_table = (u16*)kmalloc(bytes, GFP_KERNEL);
-    if (!m->t.lpt || !m->t.free_table || !m->t.bad_table) {
+    m->in_free = (u8*)kmalloc(m->onenand->nblocks, GFP_KERNEL);
+    if (!m->t.lpt || !m->t.free_table || !m->t.bad_table || !m->in_free) {
         mms_free_tables(m);
         return -ENOMEM;
     }

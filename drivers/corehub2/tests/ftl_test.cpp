@@ -1,6 +1,8 @@
 // The translation layer and the storage manager through the nodes: repairs after a power
 // loss (with a second cut at every program or erase of the repair), block swaps, the
 // physical ioctls, the character path and the boot data.
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "drivers/corehub2/tests/flash_fixture.h"
@@ -422,6 +424,52 @@ TEST_F(Ftl, BootDataTablesAreTakenOnceAndOnlyWhenTheyFitTheRegion) {
         }
         unload();
     }
+}
+
+// A chip of 2048 blocks, nearly all erased, with repairs whose origins are erased before
+// the scan comes to them, were erased already, or wait erased in the scan's unfinished batch:
+// each free block is in the free table once, and a second build finds the same.
+TEST_F(Ftl, AFlashOfTwoThousandFreeBlocksBuildsEachFreeBlockOnceWithTheRepairsOrigins) {
+    sim::onenand::Config big = small_flash(4);
+    big.factory_bad = {50, 1234};
+    big.image = "/media/big.img";  // the machine's own chip is of this size: a new image, formatted
+    start(big, false);
+    ASSERT_EQ(sim::onenand::geometry().blocks, 2048u);
+    // No boot loader tables: the RAM outlives a machine, with what an earlier case left there.
+    void* boot_data = hw::ram_ptr(0x10052400, 0x5C00);
+    ASSERT_NE(boot_data, nullptr);
+    std::memset(boot_data, 0, 0x5C00);
+    craft(600, 3, 0xFFFF, true, true, 1);   // the old copy, after its new one
+    craft(300, 3, 600, true, false, 2);     // the new one: written, not yet valid
+    craft(1500, 5, 100, true, false, 3);    // its origin erased long before
+    craft(1000, 6, 990, true, false, 4);    // its origin erased in the same batch of the scan
+    craft(2000, 9, 0xFFFF, true, true, 5);  // an ordinary block
+    load("debug_flag=0x10");
+    const std::map<uint16_t, uint16_t> mapped = {{3, 300}, {5, 1500}, {6, 1000}, {9, 2000}};
+    std::vector<uint16_t> want;
+    for (uint16_t b = 8; b < 2048; ++b) {
+        if (b != 50 && b != 1234 && b != 300 && b != 1500 && b != 1000 && b != 2000) want.push_back(b);
+    }
+    auto check = [&](const std::string& when) {
+        Tables t = tables();
+        EXPECT_EQ(t.user, 8) << when;
+        for (auto [logical, physical] : mapped) EXPECT_EQ(t.lpt[logical], physical) << logical << " " << when;
+        std::vector<uint16_t> free_blocks = t.free_table;
+        std::sort(free_blocks.begin(), free_blocks.end());
+        EXPECT_EQ(t.free_table.size(), want.size()) << when;
+        EXPECT_EQ(free_blocks, want) << "each free block once " << when;
+        std::vector<uint16_t> bad = t.bad;
+        std::sort(bad.begin(), bad.end());
+        EXPECT_EQ(bad, (std::vector<uint16_t>{50, 1234})) << when;
+    };
+    check("at the load");
+    EXPECT_EQ(read_logical(3), pattern(kBlockBytes, 2));
+    EXPECT_TRUE(printk_has("Outage while moving block(lbn: 0x0006) from 0x03de(erase) to 0x03e8(valid)"));
+    int fd = open_node("/dev/cnflasha0");
+    int32_t user = 8;
+    EXPECT_EQ(posix::ioctl(fd, MMS_IOC_SETUSERAREA, &user), 1);
+    posix::close(fd);
+    check("built again");
 }
 
 }  // namespace
