@@ -81,14 +81,15 @@ protected:
 
     static bool has(const std::vector<uint16_t>& v, uint16_t b) { return std::find(v.begin(), v.end(), b) != v.end(); }
 
-    void expect_whole(const Tables& t, const std::string& when) {
-        std::vector<int> seen(512, 0);
+    // Each block of the user area is mapped, free or bad, and once.
+    void expect_whole(const Tables& t, const std::string& when, uint32_t blocks = 512) {
+        std::vector<int> seen(blocks, 0);
         for (uint16_t b : t.lpt) {
             if (b != 0xFFFF) seen[b]++;
         }
         for (uint16_t b : t.free_table) seen[b]++;
         for (uint16_t b : t.bad) seen[b]++;
-        for (uint32_t b = t.user; b < 512; ++b) EXPECT_EQ(seen[b], 1) << "block " << b << " " << when;
+        for (uint32_t b = t.user; b < blocks; ++b) EXPECT_EQ(seen[b], 1) << "block " << b << " " << when;
     }
 
     // Loads the module on the crafted flash, then again after a second cut at every
@@ -470,6 +471,39 @@ TEST_F(Ftl, AFlashOfTwoThousandFreeBlocksBuildsEachFreeBlockOnceWithTheRepairsOr
     EXPECT_EQ(posix::ioctl(fd, MMS_IOC_SETUSERAREA, &user), 1);
     posix::close(fd);
     check("built again");
+}
+
+// A repair's origin that no longer erases is bad, in no other table, and keeps its bad mark:
+// one the scan holds erased in its unfinished batch fails at the repair (every attempt of
+// the driver's three) and is left out of the batch's erase after it; one that failed in an
+// earlier batch is left alone by the repair.
+TEST_F(Ftl, ARepairsOriginThatFailsItsEraseIsBadAndNotFree) {
+    sim::onenand::Config big = small_flash(4);
+    big.image = "/media/big.img";
+    start(big, false);
+    void* boot_data = hw::ram_ptr(0x10052400, 0x5C00);
+    ASSERT_NE(boot_data, nullptr);
+    std::memset(boot_data, 0, 0x5C00);
+    craft(1500, 5, 100, true, false, 3);  // its origin in an earlier batch
+    craft(1000, 6, 990, true, false, 4);  // its origin in the same batch
+    sim::onenand::fail_erase(100);
+    sim::onenand::fail_erase(990, 3);
+    load("debug_flag=0");
+    Tables t = tables();
+    EXPECT_EQ(t.lpt[5], 1500);
+    EXPECT_EQ(t.lpt[6], 1000);
+    for (uint16_t b : {uint16_t(100), uint16_t(990)}) {
+        EXPECT_TRUE(has(t.bad, b)) << b;
+        EXPECT_FALSE(has(t.free_table, b)) << b;
+    }
+    expect_whole(t, "after the failed erases", 2048);
+    // Loaded again, the flash says the same.
+    unload();
+    sim::onenand::clear_faults();
+    load("debug_flag=0");
+    t = tables();
+    for (uint16_t b : {uint16_t(100), uint16_t(990)}) EXPECT_TRUE(has(t.bad, b)) << b << " at the next load";
+    expect_whole(t, "at the next load", 2048);
 }
 
 }  // namespace
