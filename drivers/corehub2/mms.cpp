@@ -6,6 +6,8 @@
 
 #define FREE_COUNTER 0x770D0624
 #define SCRUB_BATCH 64
+#define MET_FREE 1  // in the free table
+#define MET_BAD 2   // its erase failed: bad, in no other table
 
 static struct mms_device mms_dev;
 
@@ -27,8 +29,16 @@ static void mms_add_free_block(struct mms_device* m, unsigned int block) {
     if (m->t.free_count < m->onenand->nblocks) m->t.free_table[m->t.free_count++] = (u16)block;
 }
 
+// The table build's own add: a block it meets twice (an erased origin of a repair, erased
+// again when the scan comes to it) goes in once, and one found bad not at all. While the
+// build runs only it changes the free table, and it keeps the marks: they say what the
+// table holds without a search of it.
 static void add_free_once(struct mms_device* m, unsigned int block) {
-    if (!table_has(m->t.free_table, m->t.free_count, block)) mms_add_free_block(m, block);
+    u16 before = m->t.free_count;
+
+    if (m->met[block]) return;
+    mms_add_free_block(m, block);
+    if (m->t.free_count != before) m->met[block] = MET_FREE;
 }
 
 static void mms_add_bad_block(struct mms_device* m, unsigned int block) {
@@ -101,19 +111,30 @@ static int mms_assign_fresh(struct mms_device* m, unsigned int logical, unsigned
 
 // ---- table build --------------------------------------------------------------------------------------
 
+// A block erased again (a repair's origin) may be free already, from an earlier batch: a
+// failed erase takes it out of the free table.
 static void scrub(struct mms_device* m, unsigned int block) {
     if (dev_ops(m)->erase_block(m->onenand, block)) {
         nand_dbg(NAND_DBG_FAIL, "<6>0x%04x is badblock (erase_block() failed)\n", block);
         meta(m)->mark_badblock(m->onenand, block);
+        if (m->met[block] == MET_FREE) remove_free(m, block);
+        m->met[block] = MET_BAD;
         mms_add_bad_block(m, block);
         return;
     }
     add_free_once(m, block);
 }
 
+// The erased blocks the scan met, less those a repair has found bad since (an erase would
+// take their bad mark away).
 static void scrub_batch(struct mms_device* m, u16* list, int n) {
     int i;
+    int kept = 0;
 
+    for (i = 0; i < n; i++) {
+        if (m->met[list[i]] != MET_BAD) list[kept++] = list[i];
+    }
+    n = kept;
     if (n == 0) return;
     if (!dev_ops(m)->erase_multi_block) {
         for (i = 0; i < n; i++) scrub(m, list[i]);
@@ -164,6 +185,7 @@ static void mms_build_tables(struct mms_device* m) {
     nand_dbg(NAND_DBG_INFO, "<6>MMS: build tables\n");
     m->t.free_count = 0;
     m->t.bad_count = 0;
+    memset(m->met, 0, o->nblocks);
     for (b = 0; b < o->nblocks; b++) m->t.lpt[b] = MMS_NO_BLOCK;
     for (b = o->user_area; b < o->nblocks; b++) {
         u8 spare[64];
@@ -265,7 +287,9 @@ static void mms_free_tables(struct mms_device* m) {
     kfree(m->t.lpt);
     kfree(m->t.free_table);
     kfree(m->t.bad_table);
+    kfree(m->met);
     m->t.lpt = m->t.free_table = m->t.bad_table = NULL;
+    m->met = NULL;
     m->t.free_count = m->t.bad_count = 0;
 }
 
@@ -275,7 +299,8 @@ static int mms_get_tables(struct mms_device* m) {
     m->t.lpt = (u16*)kmalloc(bytes, GFP_KERNEL);
     m->t.free_table = (u16*)kmalloc(bytes, GFP_KERNEL);
     m->t.bad_table = (u16*)kmalloc(bytes, GFP_KERNEL);
-    if (!m->t.lpt || !m->t.free_table || !m->t.bad_table) {
+    m->met = (u8*)kmalloc(m->onenand->nblocks, GFP_KERNEL);
+    if (!m->t.lpt || !m->t.free_table || !m->t.bad_table || !m->met) {
         mms_free_tables(m);
         return -ENOMEM;
     }

@@ -21,6 +21,7 @@ struct mms_device {
     u32 size;
     u32 logical_blocks;
     struct mms_tables t;
+    u8* met;  // one byte a block: what the table build found it to be (free or bad), while it runs
     u8* sector_buffer;  // 512 bytes, DMA zone
     u8 extra[16];
     struct sdm_descriptor descriptor;

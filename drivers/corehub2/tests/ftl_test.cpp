@@ -1,6 +1,8 @@
 // The translation layer and the storage manager through the nodes: repairs after a power
 // loss (with a second cut at every program or erase of the repair), block swaps, the
 // physical ioctls, the character path and the boot data.
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "drivers/corehub2/tests/flash_fixture.h"
@@ -79,14 +81,15 @@ protected:
 
     static bool has(const std::vector<uint16_t>& v, uint16_t b) { return std::find(v.begin(), v.end(), b) != v.end(); }
 
-    void expect_whole(const Tables& t, const std::string& when) {
-        std::vector<int> seen(512, 0);
+    // Each block of the user area is mapped, free or bad, and once.
+    void expect_whole(const Tables& t, const std::string& when, uint32_t blocks = 512) {
+        std::vector<int> seen(blocks, 0);
         for (uint16_t b : t.lpt) {
             if (b != 0xFFFF) seen[b]++;
         }
         for (uint16_t b : t.free_table) seen[b]++;
         for (uint16_t b : t.bad) seen[b]++;
-        for (uint32_t b = t.user; b < 512; ++b) EXPECT_EQ(seen[b], 1) << "block " << b << " " << when;
+        for (uint32_t b = t.user; b < blocks; ++b) EXPECT_EQ(seen[b], 1) << "block " << b << " " << when;
     }
 
     // Loads the module on the crafted flash, then again after a second cut at every
@@ -422,6 +425,85 @@ TEST_F(Ftl, BootDataTablesAreTakenOnceAndOnlyWhenTheyFitTheRegion) {
         }
         unload();
     }
+}
+
+// A chip of 2048 blocks, nearly all erased, with repairs whose origins are erased before
+// the scan comes to them, were erased already, or wait erased in the scan's unfinished batch:
+// each free block is in the free table once, and a second build finds the same.
+TEST_F(Ftl, AFlashOfTwoThousandFreeBlocksBuildsEachFreeBlockOnceWithTheRepairsOrigins) {
+    sim::onenand::Config big = small_flash(4);
+    big.factory_bad = {50, 1234};
+    big.image = "/media/big.img";  // the machine's own chip is of this size: a new image, formatted
+    start(big, false);
+    ASSERT_EQ(sim::onenand::geometry().blocks, 2048u);
+    // No boot loader tables: the RAM outlives a machine, with what an earlier case left there.
+    void* boot_data = hw::ram_ptr(0x10052400, 0x5C00);
+    ASSERT_NE(boot_data, nullptr);
+    std::memset(boot_data, 0, 0x5C00);
+    craft(600, 3, 0xFFFF, true, true, 1);   // the old copy, after its new one
+    craft(300, 3, 600, true, false, 2);     // the new one: written, not yet valid
+    craft(1500, 5, 100, true, false, 3);    // its origin erased long before
+    craft(1000, 6, 990, true, false, 4);    // its origin erased in the same batch of the scan
+    craft(2000, 9, 0xFFFF, true, true, 5);  // an ordinary block
+    load("debug_flag=0x10");
+    const std::map<uint16_t, uint16_t> mapped = {{3, 300}, {5, 1500}, {6, 1000}, {9, 2000}};
+    std::vector<uint16_t> want;
+    for (uint16_t b = 8; b < 2048; ++b) {
+        if (b != 50 && b != 1234 && b != 300 && b != 1500 && b != 1000 && b != 2000) want.push_back(b);
+    }
+    auto check = [&](const std::string& when) {
+        Tables t = tables();
+        EXPECT_EQ(t.user, 8) << when;
+        for (auto [logical, physical] : mapped) EXPECT_EQ(t.lpt[logical], physical) << logical << " " << when;
+        std::vector<uint16_t> free_blocks = t.free_table;
+        std::sort(free_blocks.begin(), free_blocks.end());
+        EXPECT_EQ(t.free_table.size(), want.size()) << when;
+        EXPECT_EQ(free_blocks, want) << "each free block once " << when;
+        std::vector<uint16_t> bad = t.bad;
+        std::sort(bad.begin(), bad.end());
+        EXPECT_EQ(bad, (std::vector<uint16_t>{50, 1234})) << when;
+    };
+    check("at the load");
+    EXPECT_EQ(read_logical(3), pattern(kBlockBytes, 2));
+    EXPECT_TRUE(printk_has("Outage while moving block(lbn: 0x0006) from 0x03de(erase) to 0x03e8(valid)"));
+    int fd = open_node("/dev/cnflasha0");
+    int32_t user = 8;
+    EXPECT_EQ(posix::ioctl(fd, MMS_IOC_SETUSERAREA, &user), 1);
+    posix::close(fd);
+    check("built again");
+}
+
+// A repair's origin that no longer erases is bad, in no other table, and keeps its bad mark:
+// one the scan holds erased in its unfinished batch fails at the repair (every attempt of
+// the driver's three) and is left out of the batch's erase after it; one that failed in an
+// earlier batch is left alone by the repair.
+TEST_F(Ftl, ARepairsOriginThatFailsItsEraseIsBadAndNotFree) {
+    sim::onenand::Config big = small_flash(4);
+    big.image = "/media/big.img";
+    start(big, false);
+    void* boot_data = hw::ram_ptr(0x10052400, 0x5C00);
+    ASSERT_NE(boot_data, nullptr);
+    std::memset(boot_data, 0, 0x5C00);
+    craft(1500, 5, 100, true, false, 3);  // its origin in an earlier batch
+    craft(1000, 6, 990, true, false, 4);  // its origin in the same batch
+    sim::onenand::fail_erase(100);
+    sim::onenand::fail_erase(990, 3);
+    load("debug_flag=0");
+    Tables t = tables();
+    EXPECT_EQ(t.lpt[5], 1500);
+    EXPECT_EQ(t.lpt[6], 1000);
+    for (uint16_t b : {uint16_t(100), uint16_t(990)}) {
+        EXPECT_TRUE(has(t.bad, b)) << b;
+        EXPECT_FALSE(has(t.free_table, b)) << b;
+    }
+    expect_whole(t, "after the failed erases", 2048);
+    // Loaded again, the flash says the same.
+    unload();
+    sim::onenand::clear_faults();
+    load("debug_flag=0");
+    t = tables();
+    for (uint16_t b : {uint16_t(100), uint16_t(990)}) EXPECT_TRUE(has(t.bad, b)) << b << " at the next load";
+    expect_whole(t, "at the next load", 2048);
 }
 
 }  // namespace

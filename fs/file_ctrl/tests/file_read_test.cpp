@@ -87,6 +87,65 @@ Bytes area_bytes(const uint32_t* slots, uint32_t offset, uint32_t size) {
     return out;
 }
 
+// Holds the file server's task inside an answer's callback until the case opens it: the
+// requests posted meanwhile wait in its mailbox, and once open it takes them one after the
+// other, each before any answer that the file manager posts back for them.
+struct ServerGate {
+    static inline sys::Mutex mutex;
+    static inline sys::CondVar cond;
+    static inline bool held = false;
+    static inline bool open = false;
+    static void callback(const void*) {
+        mutex.lock();
+        held = true;
+        cond.broadcast();
+        while (!open) cond.wait(mutex);
+        mutex.unlock();
+    }
+    // Posts a request that the task answers at once (no picture is cached for the object),
+    // in the callback, and returns once the task is held there.
+    static bool hold() {
+        mutex.lock();
+        held = open = false;
+        mutex.unlock();
+        FileCtrlFreeImageReq req{sd_object(99), callback};
+        uint32_t id = 0;
+        if (FILE_CTRL_FreeImageMemory(&req, &id) != 0) return false;
+        int64_t deadline = sys::monotonic_ns() + 30 * sys::kNsPerSec;
+        mutex.lock();
+        while (!held && cond.wait_until_monotonic(mutex, deadline)) {
+        }
+        bool was_held = held;
+        open = !held;  // a task that comes to the callback late goes on at once
+        mutex.unlock();
+        return was_held;
+    }
+    static void release() {
+        mutex.lock();
+        open = true;
+        cond.broadcast();
+        mutex.unlock();
+    }
+};
+
+// The image answers in the order they came (written by the file server's task only).
+struct ImageAnswers {
+    static constexpr int kMax = 8;
+    static inline FileCtrlImageDone got[kMax]{};
+    static inline std::atomic<int> count{0};
+    static void callback(const void* r) {
+        int n = count.load();
+        if (n < kMax) got[n] = *static_cast<const FileCtrlImageDone*>(r);
+        count.store(n + 1);
+    }
+    // The answer of request `id`, or one that says none came.
+    static FileCtrlImageDone of(uint32_t id) {
+        for (int i = 0; i < count.load() && i < kMax; ++i)
+            if (got[i].id == id) return got[i];
+        return FileCtrlImageDone{nullptr, id, 0xDEAD};
+    }
+};
+
 class ImageRead : public FileSrvRig {
 protected:
     // The cache started with `smalls` header blocks and `blocks` 1 MiB blocks of the shared
@@ -312,29 +371,49 @@ TEST_F(ImageRead, ACancelledScreennailReadFreesTheScreennailAndKeepsTheThumbnail
     ASSERT_EQ(get(sd_object(1), FILE_IMG_THM).result, 0u);
     ASSERT_EQ(get(sd_object(2), FILE_IMG_THM).result, 0u);
     uint32_t free_blocks = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
-    // The screennail's read waits in the file manager behind the large primary's.
-    int before = Done<FileCtrlImageDone>::count.load();
-    FileCtrlGetImageReq primary{sd_object(2), FILE_IMG_PRI, Done<FileCtrlImageDone>::callback};
-    FileCtrlGetImageReq screennail{sd_object(1), FILE_IMG_SCN, Done<FileCtrlImageDone>::callback};
+    // The file server's task is held while both reads and the cancel are posted, so that
+    // the cancel reaches it before the screennail's read can have ended: the screennail's
+    // read waits in the file manager behind the large primary's (or is still on its way
+    // there) when the cancel comes. Whether the file manager answers the cancelled read
+    // before or after the primary depends on whether it had begun the primary by then.
+    ImageAnswers::count = 0;
+    ASSERT_TRUE(ServerGate::hold());
+    FileCtrlGetImageReq primary{sd_object(2), FILE_IMG_PRI, ImageAnswers::callback};
+    FileCtrlGetImageReq screennail{sd_object(1), FILE_IMG_SCN, ImageAnswers::callback};
     uint32_t first = 0, second = 0;
-    ASSERT_EQ(FILE_CTRL_GetImage(&primary, &first), 0);
-    ASSERT_EQ(FILE_CTRL_GetImage(&screennail, &second), 0);
-    ASSERT_EQ(FILE_CTRL_CancelOperate(second), 0);
-    ASSERT_TRUE(wait_count(Done<FileCtrlImageDone>::count, before + 2));
+    int32_t posted_primary = FILE_CTRL_GetImage(&primary, &first);
+    int32_t posted_screennail = FILE_CTRL_GetImage(&screennail, &second);
+    int32_t posted_cancel = FILE_CTRL_CancelOperate(second);
+    ServerGate::release();
+    ASSERT_EQ(posted_primary, 0);
+    ASSERT_EQ(posted_screennail, 0);
+    ASSERT_EQ(posted_cancel, 0);
+    ASSERT_TRUE(wait_count(ImageAnswers::count, 2));
     ASSERT_TRUE(wait_until_ms([] { return file_ctrl_UsedCount() == 0; }));
-    EXPECT_EQ(Done<FileCtrlImageDone>::record.id, second) << "the screennail's answer came last";
-    EXPECT_EQ(Done<FileCtrlImageDone>::record.result, uint32_t(FILE_CTRL_ERR_CANCEL));
+    EXPECT_EQ(ImageAnswers::count.load(), 2) << "one answer each";
+    FileCtrlImageDone cancelled = ImageAnswers::of(second);
+    EXPECT_EQ(cancelled.result, uint32_t(FILE_CTRL_ERR_CANCEL));
+    EXPECT_EQ(cancelled.header, nullptr);
+    FileCtrlImageDone read = ImageAnswers::of(first);
+    ASSERT_EQ(read.result, 0u);
+    ASSERT_NE(read.header, nullptr);
+    EXPECT_EQ(read.header->dcf_obj_no, sd_object(2));
+    EXPECT_EQ(area_bytes(read.header->primary.blk_list_host, 0, read.header->primary.size), large)
+        << "the primary read whole beside the cancel";
     CacheEntry* e = file_img_FindCache(sd_object(1));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->header->cache_type, FILE_IMG_THM);
     EXPECT_EQ(e->header->screen.blk_list_host[0], 0u);
     EXPECT_EQ(e->UseCount, 1) << "the thumbnail's hold only";
     EXPECT_EQ(e->ReadUseCnt, 0);
+    EXPECT_EQ(use_count(sd_object(2)), 2) << "the thumbnail's hold and the primary's";
     uint32_t primary_blocks = (uint32_t(large.size()) + MiB - 1) / MiB;
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_blocks - primary_blocks) << "the screennail's block went back";
     // Asked again, the screennail reads.
     FileCtrlImageDone again = get(sd_object(1), FILE_IMG_SCN);
-    EXPECT_EQ(again.result, 0u);
+    ASSERT_EQ(again.result, 0u);
+    Bytes scn(cam.begin() + again.header->parse_data.scn_img.offset, cam.end());
+    EXPECT_EQ(area_bytes(again.header->screen.blk_list_host, again.header->screen.offset, again.header->screen.size), scn);
 }
 
 TEST_F(ImageRead, AReadThatOutlivesItsCacheTouchesNothingOfTheNextOne) {
