@@ -146,21 +146,25 @@ void* avi_agent_GetOrigPropHandle(avi_AVIndexAgent* agent);
 void* avi_agent_GetRcstHandle(avi_AVIndexAgent* agent);
 void** avi_agent_GetRcstHandleAddr(avi_AVIndexAgent* agent);
 
-// ---- entry cache (not built yet) -------------------------------------------------------
-// The four limits of its lists come from the set definition's size record.
-uint32_t avi_cache_NewEntryCache(CS_AviAcsr* owner, avi_EntryCache* pEntryCache, CS_AviLog* pLog, uint32_t noEditor,
-                                 const CS_AviSizeSpec* sizeSpec);
+// ---- entry cache ----------------------------------------------------------------------
+// The handles and counters of an open index (kinds 0-5; a getter of another kind gives 0, a
+// setter 4114), the nine typed lists, the group slots and the MPLS entries with their marks.
+// Made with the MPLS list's capacity and the three list capacities of the set definition's
+// size record (its words 2 to 5) and, when given, the 14 counts of an entry-count record
+// (contents of kinds 2, 1, 0, 4, 5, 3, dates of the same kinds, play-list contents of 2 and 1).
+uint32_t avi_cache_NewEntryCache(CS_AviAcsr* owner, avi_EntryCache** cache, CS_AviLog* log,
+                                 const uint32_t* entryCounts, const CS_AviSizeSpec* sizeSpec);
 uint32_t avi_cache_InitEntryCache(avi_EntryCache* pEntryCache, CS_AviLog* pLog);
 uint32_t avi_cache_AppendMplsEntry(avi_EntryCache* cache, uint32_t entry, uint32_t i1, uint32_t markCount);
 uint32_t avi_cache_SetGroupSlot(avi_EntryCache* cache, uint32_t entry, uint32_t slot, uint32_t extraNumber);
 uint32_t avi_cache_SetListKey(avi_EntryCache* cache, uint32_t key, uint32_t n);
 uint32_t avi_cache_GetListCapacity(avi_EntryCache* cache, uint32_t n);
 uint32_t avi_cache_AddListItem(avi_EntryCache* cache, uint32_t key, uint32_t item);
-uint32_t avi_cache_DeleteEntryCache(CS_AviAcsr* owner, uint32_t* cache);
-uint32_t avi_cache_SetEntryNum(avi_EntryCache* cache, const void* entryCountRecord);
+uint32_t avi_cache_DeleteEntryCache(CS_AviAcsr* owner, avi_EntryCache** cache);
+uint32_t avi_cache_SetEntryNum(avi_EntryCache* cache, const uint32_t* entryCounts);
 uint32_t avi_cache_DumpEntryCache(avi_EntryCache* cache);
-uint32_t avi_cache_IsAfterLastFolderDate(avi_EntryCache* cache, uint32_t kind, uint32_t date);
-uint32_t avi_cache_SetWorkList(avi_EntryCache* cache, uint32_t pointer, uint32_t count);
+uint32_t avi_cache_IsAfterLastFolderDate(avi_EntryCache* cache, uint32_t kind, const avi_DateTime* date);
+uint32_t avi_cache_SetWorkList(avi_EntryCache* cache, void* list, uint32_t count);
 uint32_t avi_cache_CountGroupSlots(avi_EntryCache* cache, uint32_t folder);
 uint32_t avi_cache_GetGroupSlotByOrder(avi_EntryCache* cache, uint32_t folder, uint32_t n, uint32_t* entry, uint32_t* slotNumber, uint32_t* extraNumber);
 uint32_t avi_cache_GetGroupSlotNo(avi_EntryCache* cache, uint32_t entry, uint32_t* slot);
@@ -172,7 +176,7 @@ uint32_t avi_cache_CountLists(avi_EntryCache* cache);
 uint32_t avi_cache_GetListNo(avi_EntryCache* cache, uint32_t key, uint32_t* n);
 uint32_t avi_cache_GetListItem(avi_EntryCache* cache, uint32_t key, uint32_t index);
 uint32_t avi_cache_GetListItemCount(avi_EntryCache* cache, uint32_t key);
-uint32_t avi_cache_FindListItem(avi_EntryCache* cache, uint32_t item, void* listNumber, uint32_t* index);
+uint32_t avi_cache_FindListItem(avi_EntryCache* cache, uint32_t item, uint32_t* listNumber, uint32_t* index);
 uint32_t avi_cache_RemoveListItem(avi_EntryCache* cache, uint32_t n, uint32_t item);
 uint32_t avi_cache_AddMark(avi_EntryCache* cache, uint32_t entry, uint32_t* markNumber);
 uint32_t avi_cache_RemoveMark(avi_EntryCache* cache, uint32_t entry);
@@ -206,7 +210,7 @@ uint32_t avi_cache_GetPlaylistFolder(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_GetPlaylistNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_GetProfileInfo(avi_EntryCache* cache);
 uint32_t avi_cache_GetPropFilesValid(avi_EntryCache* cache);
-uint32_t avi_cache_GetWorkList(avi_EntryCache* cache);
+void* avi_cache_GetWorkList(avi_EntryCache* cache);
 uint32_t avi_cache_IncContentNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_IncDateNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_IsCategoryFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
@@ -214,7 +218,7 @@ uint32_t avi_cache_IsContentNum(avi_EntryCache* cache, uint32_t kind, uint32_t v
 uint32_t avi_cache_IsDateNum(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_IsLastContent(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_IsLastDateFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
-uint32_t avi_cache_IsLastFolderDate(avi_EntryCache* cache, uint32_t kind, uint32_t value);
+uint32_t avi_cache_IsLastFolderDate(avi_EntryCache* cache, uint32_t kind, const avi_DateTime* date);
 uint32_t avi_cache_IsMplsFolder(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_IsPlaylistFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_IsProfileInfo(avi_EntryCache* cache, uint32_t value);
@@ -226,7 +230,7 @@ uint32_t avi_cache_SetGroupHolder(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_SetGrowthState(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_SetLastContent(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_SetLastDateFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
-uint32_t avi_cache_SetLastFolderDate(avi_EntryCache* cache, uint32_t kind, uint32_t value);
+uint32_t avi_cache_SetLastFolderDate(avi_EntryCache* cache, uint32_t kind, const avi_DateTime* date);
 uint32_t avi_cache_SetLastMovie(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_SetListRoot(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_SetMplsFolder(avi_EntryCache* cache, uint32_t value);

@@ -48,10 +48,9 @@ uint32_t avi_repair_make(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSe
     *out = repairer;
     repairer->owner = owner;
     avi_repair_Init(repairer, setDef, contentSupport, prefix, separator, log);
-    // The agents' entry cache and file manager take their out objects as the members'
-    // addresses, and the file state and the names as words, until they are built.
-    r = avi_cache_NewEntryCache(owner, reinterpret_cast<avi_EntryCache*>(&repairer->entryCache), log, 1,
-                                setDef->GetSizeSpecForCheck());
+    // The agents' file manager takes its out object as the member's address, and the file
+    // state and the names as words, until it is built.
+    r = avi_cache_NewEntryCache(owner, &repairer->entryCache, log, nullptr, setDef->GetSizeSpecForCheck());
     if (r == 0) r = avi_status_NewAviStatus(owner, &repairer->status);
     if (r == 0) r = avi_medium_NewMediumInfo(owner, &repairer->mediumInfo, log, blockAccess);
     if (r == 0)
@@ -200,7 +199,7 @@ uint32_t avi_DeleteAVIndexRepairer(CS_AviAcsr* owner, avi_AVIndexRepairer** repa
     if (r->mediumInfo != nullptr) keep(avi_medium_DeleteMediumInfo(owner, &r->mediumInfo));
     if (r->status != nullptr) keep(avi_status_DeleteAviStatus(owner, &r->status));
     if (r->entryCache != nullptr) {
-        keep(avi_cache_DeleteEntryCache(owner, reinterpret_cast<uint32_t*>(&r->entryCache)));
+        keep(avi_cache_DeleteEntryCache(owner, &r->entryCache));
         r->entryCache = nullptr;
     }
     avi_lib_Free(owner, r);

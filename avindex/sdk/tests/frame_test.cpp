@@ -472,8 +472,8 @@ TEST_F(AviSdkCase, ARepairerThatCannotBeMadeLeavesNothingBehind) {
     EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, nullptr, 0, support, "/card", '/', nullptr, &made), 0x1012u);
     EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, nullptr),
               0x1012u);
-    // The entry cache is not built yet: its failure ends the creation, and the partly made
-    // repairer is deleted.
+    // The entry cache is made, the index status is not built yet: its failure ends the
+    // creation, and the partly made repairer is deleted with its cache.
     EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, &made), 4114u);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
@@ -483,6 +483,16 @@ TEST_F(AviSdkCase, ARepairerThatCannotBeMadeLeavesNothingBehind) {
     EXPECT_EQ(made, nullptr);
     qmf_avi_HostHeap_FailNth(1);
     EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, &made), 0x8001u);
+    // The cache's own record, its MPLS list, its first and its last items array failing.
+    for (uint32_t nth : {2u, 3u, 4u, 9u}) {
+        qmf_avi_HostHeap_FailNth(nth);
+        made = &repairer_;
+        EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, &made),
+                  0x8001u)
+            << nth;
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << nth;
+    }
     EXPECT_EQ(made, nullptr);
     qmf_avi_HostHeap_FailNth(0);
     EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner_, &made), 0u) << "a pointer to none";
