@@ -59,6 +59,25 @@ struct avi_AviFileManager;
 struct avi_EntryCache;
 struct avi_AviStatus;
 
+// The date-times of a content on its way into the index, and the seconds since 1972 it is
+// registered with: registration and the content's times less their time-zone offsets, the
+// file's times as they stand, and the content creation's offset.
+struct avi_ContentDateTimes {
+    avi_DateTime registration;
+    avi_DateTime fileCreation;
+    avi_DateTime fileModification;
+    avi_DateTime contentCreation;
+    avi_DateTime contentModification;
+};
+struct avi_ContentTimes {
+    uint32_t registerTime;
+    uint32_t contentCreationTime;
+    uint32_t contentModificationTime;
+    uint32_t fileCreationTime;
+    uint32_t fileModificationTime;
+    int16_t timeZone;
+};
+
 // ---- file manager -------------------------------------------------------------------------
 
 // The original property file, the backup property file and the thumbnail file must each
@@ -82,6 +101,83 @@ uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_
 
 uint32_t avi_edit_GetState(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
+
+// ---- editor: profiles and registration records --------------------------------------------
+// A content's profile is the 16-bit id (from 1) of a 96-byte profile-data record under the
+// index's profile information entry. The editor registers a set-definition row's block the
+// first time a content needs it and keeps the id: as the row's default id, or beside it
+// in a table of at most 32 other ids with their blocks.
+constexpr uint32_t AVI_EDIT_PROFILE_DEFS = 45;  // rows of the set definition's profile table
+constexpr uint32_t AVI_EDIT_EXT_PROFILES = 32;
+constexpr uint32_t AVI_PROFILE_DATA_SIZE = 96;
+struct avi_ExtProfile {
+    uint16_t id;
+    uint8_t data[AVI_PROFILE_DATA_SIZE];
+};
+// What the accessor tells of a movie: eight attribute words (and a ninth not compared) and
+// an attribute byte that pick its profile row, its duration in milliseconds, the seamless
+// flag and its size.
+struct avi_MovieDescription {
+    uint32_t attributes[9];
+    uint8_t attributeByte;
+    uint32_t duration;
+    uint32_t seamless;
+    uint64_t dataSize;
+};
+// Of a still: its two dimensions (each within 16 bits) and its size.
+struct avi_StillDescription {
+    uint32_t width;
+    uint32_t height;
+    uint64_t dataSize;
+};
+// A content on its way into the index. Register types: 0 ordinary, 1 and 2 without a file
+// name (1 also by the unnamed creations), 2 a multi-file recording's parent, 3 one of its
+// parts; 3 and 4 leave the cache's last entries and counts alone.
+constexpr uint32_t AVI_REL_NAME_SIZE = 22;
+struct avi_ContentRegInfo {
+    uint32_t kind;
+    uint32_t regType;
+    uint16_t profileId;
+    uint8_t rootCode;
+    char relName[AVI_REL_NAME_SIZE];
+    uint64_t dataSize;
+    uint32_t duration;  // in the index's time units
+    uint32_t seamless;
+};
+
+// The row's block added to the profile information entry (the default flag clear: with bit
+// 0x10 of its word at byte 24 inverted); the id is the former record count plus one.
+// 4114 for a row past the table or a full table (0xFFFF records), 4104 without a profile
+// information entry in the cache.
+uint32_t avi_edit_AddProfileData(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint16_t* id,
+                                 uint8_t defaultFlag);
+// The first movie row whose attributes and format value match, registered when it has no id
+// yet; 4119 for none.
+uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor* editor, const avi_MovieDescription* description,
+                                   uint32_t formatValue, uint16_t* id);
+// The registration records of a movie (kind 1; the file name is the root code byte followed
+// by the name relative to the root folder, not read for register type 2) and of a still.
+uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor* editor, const avi_MovieDescription* description,
+                                   const char* fileName, uint32_t registerType, avi_ContentRegInfo* record);
+uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor* editor, const avi_StillDescription* description,
+                                   const char* fileName, avi_ContentRegInfo* record);
+// The registration times of a content from its five date-times; the first conversion that
+// fails ends it with its error. The editor gives the log (none is no error).
+uint32_t avi_edit_MakeContentTimes(avi_AVIndexEditor* editor, const avi_ContentDateTimes* dateTimes,
+                                   avi_ContentTimes* times);
+// The same from date-times passed apart: the content's creation and modification adjacent.
+uint32_t avi_edit_MakeTimes(avi_AVIndexEditor* editor, const avi_DateTime* registration,
+                            const avi_DateTime contentCreationAndModification[2], const avi_DateTime* fileCreation,
+                            const avi_DateTime* fileModification, avi_ContentTimes* times);
+// A row's default id (0 not registered); 4114 for no editor or a row past the table.
+uint32_t avi_edit_GetDefaultProfileIndex(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint16_t* id);
+uint32_t avi_edit_SetDefaultProfileIndex(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint16_t id);
+// Every default id and the table of the others forgotten.
+uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor* editor);
+// A registered profile's two dimensions and aspect (0 4:3, 1 16:9, 3 not known); valid 1
+// unless the aspect is not known. Id 0 is no profile: valid 0, nothing read.
+uint32_t avi_edit_GetProfileData(avi_AVIndexEditor* editor, uint16_t profileId, uint8_t* validFlag,
+                                 uint32_t* firstDimension, uint32_t* secondDimension, uint32_t* aspect);
 
 // ---- backup cache of the property file ----------------------------------------------------
 
@@ -303,7 +399,7 @@ uint32_t avi_common_ExchangeToAttr(uint32_t exchange, uint32_t* mask, uint32_t* 
 uint32_t avi_common_GetEntryAttr(CS_AviAcsr* lib, CS_AviLog* log, uint32_t entry, uint32_t* exchange);
 uint32_t avi_common_GetEntryDates(CS_AviAcsr* lib, CS_AviLog* log, uint32_t defaultTz, uint32_t entry, uint32_t* dates);
 uint32_t avi_common_GetEntryTzOffset(CS_AviAcsr* lib, uint32_t defaultTz, uint32_t entry, uint32_t* tz);
-uint32_t avi_common_GetProfileRecord(CS_AviAcsr* lib, avi_EntryCache* cache, const void* setDef, uint32_t knownNumbers, const void* unknownList, uint32_t unknownCount, CS_AviLog* log, uint32_t number, void* record);
+uint32_t avi_common_GetProfileRecord(CS_AviAcsr* lib, avi_EntryCache* cache, const void* setDef, const uint16_t* knownNumbers, const void* unknownList, uint32_t unknownCount, CS_AviLog* log, uint32_t number, void* record);
 uint32_t avi_common_GetProfileClassTable(void* table, uint32_t* count);
 uint32_t avi_common_IsPlayItem(CS_AviAcsr* lib, CS_AviLog* log, uint32_t entry, uint8_t* flag);
 uint32_t avi_common_ReadBE16(const void* bytes);
@@ -344,16 +440,6 @@ uint32_t avi_edit_RegisterContent(avi_AVIndexEditor* editor, const void* registr
 uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor* editor, const void* registrationRecord, uint32_t date, uint32_t registrationTimes, uint32_t registerType, uint32_t dateFolder, uint8_t newDateFolder, uint32_t* contentEntry, uint32_t* contentNumber);
 uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind, uint32_t registrationTimes);
 uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t dateFolder, uint32_t* count);
-uint32_t avi_edit_GetProfileData(avi_AVIndexEditor* editor, uint32_t profileId, uint8_t* validFlag, uint32_t* firstDimension, uint32_t* secondDimension, uint32_t* aspect);
-uint32_t avi_edit_AddProfileData(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint32_t* id, uint8_t defaultFlag);
-uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor* editor, const void* movieDescription, uint32_t formatValue, uint32_t* id);
-uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor* editor, const void* movieDescription, const char* fileNameRoot, uint32_t registerType, void* registrationRecord);
-uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor* editor, const void* stillDescription, const char* fileName, void* registrationRecord);
-uint32_t avi_edit_MakeContentTimes(avi_AVIndexEditor* editor, const avi_DateTime* contentDateTimes, uint32_t* registrationTimesAvi);
-uint32_t avi_edit_MakeTimes(avi_AVIndexEditor* editor, const avi_DateTime* registrationDateTime, const avi_DateTime* contentCreationAnd, const avi_DateTime* fileCreationDate, const avi_DateTime* fileModificationDate, uint32_t* registrationTimes);
-uint32_t avi_edit_GetDefaultProfileIndex(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint32_t* id);
-uint32_t avi_edit_SetDefaultProfileIndex(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint32_t id);
-uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor* editor);
 uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* flag);
 uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folder, uint32_t start, uint32_t count, uint32_t* handles);
 uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber, uint32_t* folder, uint32_t* contentCount);

@@ -104,7 +104,7 @@ uint32_t avi_common_ExchangeToAttr(uint32_t, uint32_t*, uint32_t*, uint32_t*, ui
 uint32_t avi_common_GetEntryAttr(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetEntryDates(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetEntryTzOffset(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_common_GetProfileRecord(CS_AviAcsr*, avi_EntryCache*, const void*, uint32_t, const void*, uint32_t, CS_AviLog*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_common_GetProfileRecord(CS_AviAcsr*, avi_EntryCache*, const void*, const uint16_t*, const void*, uint32_t, CS_AviLog*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetProfileClassTable(void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_IsPlayItem(CS_AviAcsr*, CS_AviLog*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_ReadBE16(const void*) { return AVI_ERR_INTERNAL; }
@@ -116,16 +116,6 @@ uint32_t avi_edit_RegisterContent(avi_AVIndexEditor*, const void*, uint32_t, uin
 uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetProfileData(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_AddProfileData(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor*, const void*, const char*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor*, const void*, const char*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeContentTimes(avi_AVIndexEditor*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeTimes(avi_AVIndexEditor*, const avi_DateTime*, const avi_DateTime*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDefaultProfileIndex(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetDefaultProfileIndex(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

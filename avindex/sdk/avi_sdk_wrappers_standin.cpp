@@ -375,10 +375,6 @@ uint32_t avi_sdk_GetFolderValueList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint3
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AddFolderValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RemoveFolderValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetProfileDataCount(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetProfileDataList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddProfileData(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTag1Value(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTag5Value(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetAuxiliaryItemCount(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }

@@ -119,16 +119,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_NewContentEntry({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewContentEntry";
     EXPECT_EQ(avi_edit_PrepareCategoryFolder({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_PrepareCategoryFolder";
     EXPECT_EQ(avi_edit_GetFolderContentCount({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderContentCount";
-    EXPECT_EQ(avi_edit_GetProfileData({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileData";
-    EXPECT_EQ(avi_edit_AddProfileData({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddProfileData";
-    EXPECT_EQ(avi_edit_FindMovieProfile({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindMovieProfile";
-    EXPECT_EQ(avi_edit_MakeMovieRegInfo({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MakeMovieRegInfo";
-    EXPECT_EQ(avi_edit_MakeStillRegInfo({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MakeStillRegInfo";
-    EXPECT_EQ(avi_edit_MakeContentTimes({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MakeContentTimes";
-    EXPECT_EQ(avi_edit_MakeTimes({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MakeTimes";
-    EXPECT_EQ(avi_edit_GetDefaultProfileIndex({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDefaultProfileIndex";
-    EXPECT_EQ(avi_edit_SetDefaultProfileIndex({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDefaultProfileIndex";
-    EXPECT_EQ(avi_edit_ClearProfileIndex({}), AVI_ERR_INTERNAL) << "avi_edit_ClearProfileIndex";
     EXPECT_EQ(avi_edit_IsPlayListEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsPlayListEntry";
     EXPECT_EQ(avi_edit_GetFolderContents({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderContents";
     EXPECT_EQ(avi_edit_GetDateFolderAt({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateFolderAt";
