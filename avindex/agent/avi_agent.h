@@ -179,6 +179,27 @@ uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor* editor);
 uint32_t avi_edit_GetProfileData(avi_AVIndexEditor* editor, uint16_t profileId, uint8_t* validFlag,
                                  uint32_t* firstDimension, uint32_t* secondDimension, uint32_t* aspect);
 
+// ---- editor: content registration ---------------------------------------------------------
+// A content made an entry of its kind's category folder (made with the top folder when the
+// index has none) in the date folder of its date: in date-folder mode 0 the last one when
+// the date is the last folder's, else a new one appended; in mode 1 the folders and the
+// content placed by time. The entry id is the date folder's number in the category and the
+// content's in the date folder, each from 1; the flag tells a new date folder. 4119 for a
+// kind past 5, another mode, or the seamless flag on a kind other than M2PS.
+uint32_t avi_edit_RegisterContent(avi_AVIndexEditor* editor, const avi_ContentRegInfo* record, const avi_DateTime* date,
+                                  const avi_ContentTimes* times, uint32_t dateFolderMode, qmf_AviEntryId* contentEntry,
+                                  avi_ContentPosition* entryId, uint8_t* newDateFolder);
+// The content entry in a date folder held already, with the cache's last entries and counts;
+// its number is the folder's content count after it.
+uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor* editor, const avi_ContentRegInfo* record, const avi_DateTime* date,
+                                  const avi_ContentTimes* times, uint32_t registerType, qmf_AviEntryId dateFolder,
+                                  uint8_t newDateFolder, qmf_AviEntryId* contentEntry, uint32_t* contentNumber);
+// The kind's category folder (kind 8: the MPLS folder) made when the cache has none.
+uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentTimes* times);
+// The contents of a date folder: AVCHD counts its play-list entries, the others their contents.
+uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId dateFolder,
+                                        uint32_t* count);
+
 // ---- backup cache of the property file ----------------------------------------------------
 
 uint32_t avi_bkcache_NewBackupCache(qmf_AviFile* origPropFile, void* cache, uint32_t cacheSize,
@@ -436,10 +457,6 @@ uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor* editor, uint32_t wholeC
 uint32_t avi_edit_GetModTimes(avi_AVIndexEditor* editor, uint32_t* orig, uint32_t* bkup, uint32_t* thum);
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor* editor);
-uint32_t avi_edit_RegisterContent(avi_AVIndexEditor* editor, const void* registrationRecord, uint32_t date, uint32_t registrationTimes, uint32_t dateFolderMode, uint32_t* contentEntry, uint32_t* entryId, uint8_t* newDateFolder);
-uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor* editor, const void* registrationRecord, uint32_t date, uint32_t registrationTimes, uint32_t registerType, uint32_t dateFolder, uint8_t newDateFolder, uint32_t* contentEntry, uint32_t* contentNumber);
-uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind, uint32_t registrationTimes);
-uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t dateFolder, uint32_t* count);
 uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* flag);
 uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folder, uint32_t start, uint32_t count, uint32_t* handles);
 uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber, uint32_t* folder, uint32_t* contentCount);

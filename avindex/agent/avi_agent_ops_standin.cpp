@@ -112,10 +112,6 @@ uint32_t avi_common_GetEntryList(CS_AviAcsr*, CS_AviLog*, uint32_t, const void*,
 uint32_t avi_common_GetEntryCount(CS_AviAcsr*, CS_AviLog*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetFolderAt(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_common_GetContentAt(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterContent(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -115,10 +115,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_common_GetEntryCount({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_common_GetEntryCount";
     EXPECT_EQ(avi_common_GetFolderAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_common_GetFolderAt";
     EXPECT_EQ(avi_common_GetContentAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_common_GetContentAt";
-    EXPECT_EQ(avi_edit_RegisterContent({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterContent";
-    EXPECT_EQ(avi_edit_NewContentEntry({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewContentEntry";
-    EXPECT_EQ(avi_edit_PrepareCategoryFolder({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_PrepareCategoryFolder";
-    EXPECT_EQ(avi_edit_GetFolderContentCount({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderContentCount";
     EXPECT_EQ(avi_edit_IsPlayListEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsPlayListEntry";
     EXPECT_EQ(avi_edit_GetFolderContents({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderContents";
     EXPECT_EQ(avi_edit_GetDateFolderAt({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateFolderAt";

@@ -3,53 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "avindex/acsr/avi_acsr.h"
-#include "avindex/agent/avi_editor.h"
-#include "avindex/lib/avi_host_port.h"
-#include "avindex/lib/tests/avi_test_files.h"
-#include "avindex/sdk/avi_repairer.h"
-#include "avindex/sdk/avi_sdk.h"
+#include "avindex/agent/tests/avi_editor_case.h"
 
 namespace edit_profiles_test {
 
 constexpr uint32_t kHeadWords = 11;
 
-// An editor as its creation leaves it after loading an index, made by hand while the
-// editor's creation is not built: the index object sits in a repairer registered for the
-// same accessor (the SDK's wrappers reach it there), with a profile information entry.
-class AviEditProfiles : public AviFolderCase {
+class AviEditProfiles : public AviEditorCase {
 protected:
-    void SetUp() override {
-        AviFolderCase::SetUp();
-        setDef_.Init(0x0101);
-        std::memset(&repairer_, 0, sizeof repairer_);
-        repairer_.owner = &owner_;
-        avi_SdkEngines e;
-        e.repairer = &repairer_;
-        ASSERT_EQ(avi_sdk_SetEngines(&owner_, &e), 0u);
-        path_ = folder_ + "/AVIN0001.INP";
-        ASSERT_EQ(qmf_avi_FOpen(path_.c_str(), &file_, QMF_AVI_OPEN_CREATE), 0u);
-        ASSERT_EQ(avi_sdk_NewAVIndex(&owner_), 0u);
-        const qmf_AviCreateParams format{8192, 2, 266, 0x1234, 700000, 1000, 9};
-        const qmf_AviAreaConfig area{64 * 1024, 4, 16};
-        ASSERT_EQ(avi_sdk_CreateAVIndex(&owner_, &file_, "AVIN0001.INP", &format, 0x7FFF, 32, 512, &area, 1, 0), 0u);
-        ASSERT_EQ(qmf_AviApi_CreateRecordRegistry(repairer_.index, 1, &info_), 0u);
-        std::memset(&editor_, 0, sizeof editor_);
-        editor_.owner = &owner_;
-        editor_.setDef = &setDef_;
-        editor_.log = &log_;
-        editor_.defaultValue = 90000;
-        ASSERT_EQ(avi_cache_NewEntryCache(&owner_, &editor_.entryCache, &log_, nullptr, CS_AviSetDef::GetSizeSpec()),
-                  0u);
-        avi_cache_SetProfileInfo(editor_.entryCache, info_);
-    }
-    void TearDown() override {
-        avi_cache_DeleteEntryCache(&owner_, &editor_.entryCache);
-        avi_sdk_DeleteAVIndex(&owner_);
-        qmf_avi_FClose(&file_);
-        avi_sdk_SetEngines(&owner_, nullptr);
-        AviFolderCase::TearDown();
-    }
     uint16_t records() {
         uint16_t n = 0;
         EXPECT_EQ(avi_sdk_GetProfileDataCount(&owner_, info_, &n), 0u);
@@ -79,14 +40,6 @@ protected:
         d.attributeByte = static_cast<uint8_t>(def->words[10]);
         return d;
     }
-    CS_AviAcsr owner_;
-    CS_AviLog log_;
-    CS_VxAviDscDef setDef_;
-    avi_AVIndexRepairer repairer_;
-    avi_AVIndexEditor editor_;
-    qmf_AviFile file_{};
-    std::string path_;
-    qmf_AviEntryId info_ = 0;
 };
 
 TEST_F(AviEditProfiles, ARowIsRegisteredOnceAsItsDefaultAndOtherwiseWithItsFlagInvertedBesideIt) {
