@@ -180,7 +180,8 @@ uint32_t reg_date_folder_by_time(avi_AVIndexEditor* editor, const avi_ContentReg
     if (r != 0) return reg_fail(editor, kRegDateFolderByTime, r, __LINE__);
     *created = 1;
     avi_cache_IncDateNum(cache, kind);
-    *folderEntryId = avi_cache_GetDateNum(cache, kind);
+    // The folder's number is its place: an earlier day goes before the newer folders.
+    *folderEntryId = position + 1;
     return 0;
 }
 
@@ -197,7 +198,7 @@ uint32_t reg_content_by_time(avi_AVIndexEditor* editor, const avi_ContentRegInfo
     if (record->regType == 1) {
         r = avi_sdk_InsertType12Entry(editor->owner, folder, position, times->registerTime, entryClass,
                                       times->contentCreationTime, times->contentModificationTime, record->duration,
-                                      record->profileId, times->timeZone, nullptr, content);
+                                      record->profileId, times->timeZone, kRegContentBlocks, content);
     } else {
         const qmf_AviMovieInfo name = reg_file_name(record, times);
         r = avi_sdk_RegisterContentEntry(editor->owner, folder, position, times->registerTime, entryClass,

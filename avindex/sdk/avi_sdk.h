@@ -1385,7 +1385,7 @@ uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr* owner, qmf_AviEntryId contentEntry
 uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t itemIndex,
                                    uint32_t folderModificationTime, uint32_t flagNibble,
                                    uint32_t creationTime, uint32_t modificationTime, uint32_t duration,
-                                   uint32_t profileIndex, int16_t timeZoneOffset, const void* initialData,
+                                   uint32_t profileIndex, int16_t timeZoneOffset, uint32_t sizeHint,
                                    qmf_AviEntryId* entry);                           // 0x810D
 // Pair tables hold {records, enable} pairs; a pair with enable 0 is passed over.
 uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr* owner, uint32_t pairCount, const void* pairTable,

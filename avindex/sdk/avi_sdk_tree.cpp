@@ -122,3 +122,81 @@ uint32_t avi_sdk_GetTopEntryValue(CS_AviAcsr* owner, qmf_AviEntryId entryId, uin
     return tree_on_index(owner, kAviSdkGetTopEntryValue, __LINE__,
                          [&](qmf_AviIndex* h) { return qmf_AviApi_GetFolderWordValue(h, entryId, flag, value); });
 }
+
+// ---- placing by time ------------------------------------------------------------------------
+
+namespace {
+
+enum : uint32_t {
+    kAviSdkInsertType12Entry = 0x810D,
+    kAviSdkNewEntry = 0x8172,
+    kAviSdkRegisterContentEntry = 0x8173,
+    kAviSdkGetContentPositionC = 0x8180,
+    kAviSdkGetContentPositionB = 0x8181,
+    kAviSdkGetContentPositionA = 0x8182,
+};
+
+}  // namespace
+
+uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr* owner, uint32_t folder, uint32_t time, uint32_t timeZoneOffset,
+                                     uint8_t* flag, uint32_t* position) {
+    if (flag != nullptr) *flag = 0;
+    return tree_on_index(owner, kAviSdkGetContentPositionC, __LINE__, [&](qmf_AviIndex* h) {
+        if (flag == nullptr || position == nullptr) return uint32_t{QMF_AVI_ERR_BAD_ARGUMENT};
+        uint32_t found = 0;
+        uint32_t r = qmf_AviApi_FindSameDayFolder(h, folder, time, static_cast<int16_t>(timeZoneOffset), &found,
+                                                  position);
+        *flag = found != 0 ? 1 : 0;
+        return r;
+    });
+}
+
+uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t time, int16_t timeZoneOffset,
+                                     uint32_t* position) {
+    return tree_on_index(owner, kAviSdkGetContentPositionB, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_FindFolderPosition(h, folder, time, timeZoneOffset, position);
+    });
+}
+
+uint32_t avi_sdk_GetContentPositionA(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t time, int16_t timeZoneOffset,
+                                     uint32_t* position) {
+    return tree_on_index(owner, kAviSdkGetContentPositionA, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_FindContentPosition(h, folder, time, timeZoneOffset, position);
+    });
+}
+
+// A folder inserted: the position, time, what it holds, its folder code, zone and blocks.
+uint32_t avi_sdk_NewEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t valueA, uint32_t valueB, uint32_t valueC,
+                          uint32_t valueD, uint32_t valueE, uint32_t valueF, qmf_AviEntryId* entry) {
+    if (entry != nullptr) *entry = 0;
+    return tree_on_index(owner, kAviSdkNewEntry, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_InsertFolderEntry(h, parent, valueA, valueB, valueC, static_cast<uint8_t>(valueD),
+                                            static_cast<uint16_t>(valueE), valueF, entry);
+    });
+}
+
+uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t itemIndex,
+                                   uint32_t folderModificationTime, uint32_t flagNibble, uint32_t creationTime,
+                                   uint32_t modificationTime, uint32_t duration, uint32_t profileIndex,
+                                   int16_t timeZoneOffset, uint32_t sizeHint, qmf_AviEntryId* entry) {
+    if (entry != nullptr) *entry = 0;
+    return tree_on_index(owner, kAviSdkInsertType12Entry, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_InsertStillContentEntry(h, parent, itemIndex, folderModificationTime, flagNibble,
+                                                  creationTime, modificationTime, duration, profileIndex,
+                                                  static_cast<uint16_t>(timeZoneOffset), sizeHint, entry);
+    });
+}
+
+uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t position,
+                                      uint32_t folderModificationTime, uint32_t entryClass, uint32_t creationTime,
+                                      uint32_t modificationTime, uint32_t sizeHigh, uint32_t sizeLow,
+                                      uint32_t duration, uint16_t profileId, const qmf_AviMovieInfo* fileName,
+                                      int16_t timeZoneOffset, uint32_t sizeHint, qmf_AviEntryId* newEntryId) {
+    if (newEntryId != nullptr) *newEntryId = 0;
+    return tree_on_index(owner, kAviSdkRegisterContentEntry, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_InsertMovieContentEntry(h, parent, position, folderModificationTime, entryClass,
+                                                  creationTime, modificationTime, sizeHigh, sizeLow, duration,
+                                                  profileId, fileName, static_cast<uint16_t>(timeZoneOffset),
+                                                  sizeHint, newEntryId);
+    });
+}

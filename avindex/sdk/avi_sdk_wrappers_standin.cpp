@@ -47,11 +47,6 @@ uint32_t avi_sdk_GetSubEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { retu
 uint32_t avi_sdk_DeleteSubEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_NewSubEntry(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t, uint32_t,
                              qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                      uint32_t, uint32_t, uint32_t, uint16_t, const qmf_AviMovieInfo*, int16_t, uint32_t,
-                                      qmf_AviEntryId*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId, uint32_t,
                            void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*,
@@ -116,8 +111,6 @@ uint32_t avi_sdk_SetMplsRecord(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_
 uint32_t avi_sdk_SetMplsInfoB(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentExtData(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t,
                                    const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentPositionA(CS_AviAcsr*, qmf_AviEntryId, uint32_t, int16_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr*, qmf_AviEntryId, uint32_t, int16_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetDateContentList(CS_AviAcsr*, uint32_t, uint32_t, const uint32_t*, const uint32_t*, uint32_t*,
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindDateEntry(CS_AviAcsr*, const void*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -417,17 +410,9 @@ uint32_t avi_sdk_GetEntryTag141Range(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint
 uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                   uint32_t, uint32_t, int16_t, const void*, qmf_AviEntryId*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_sdk_GetEntryByteList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_NewEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                          qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_NewMpls(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t, const void*, uint32_t, uint32_t,
@@ -435,9 +420,6 @@ uint32_t avi_sdk_NewMpls(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t, con
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_InitAVIndex(CS_AviAcsr*, const void*, const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,

@@ -252,6 +252,119 @@ TEST_F(AviEditRegister, TheCategoryFoldersAndTheMplsFolderAreMadeOnceUnderOneTop
     EXPECT_EQ(int16_t(zone), 540) << "the index's default zone";
 }
 
+TEST_F(AviEditRegister, PlacedByTimeAnEarlierDayGoesBeforeTheNewerFoldersAndAContentBeforeLaterOnes) {
+    avi_ContentRegInfo info{};
+    info.kind = 0;
+    info.rootCode = 2;
+    std::strcpy(info.relName, "100MSDCF/DSC00001.JPG");
+    struct {
+        uint8_t day, second;
+        uint32_t folderId, contentId;
+        uint8_t created;
+        uint8_t lastDay;  // the cache's last folder date afterwards
+    } cases[] = {
+        {6, 10, 1, 1, 1, 6},  // the first folder
+        {6, 5, 1, 1, 0, 6},   // the cached day: before the later content
+        {4, 0, 1, 1, 1, 6},   // an earlier day: a folder before the newer one
+        {4, 20, 1, 2, 0, 6},  // found by its day, after the earlier content
+        {8, 0, 3, 1, 1, 8},   // a later day: the last folder
+        {6, 7, 2, 2, 0, 8},   // found by its day between the two
+    };
+    for (const auto& c : cases) {
+        qmf_AviEntryId content = 0;
+        avi_ContentPosition id{};
+        uint8_t created = 9;
+        ASSERT_EQ(reg(info, c.day, c.second, 1, &content, &id, &created), 0u) << int(c.day) << ":" << int(c.second);
+        EXPECT_EQ(id.dateNumber, c.folderId) << int(c.day) << ":" << int(c.second);
+        EXPECT_EQ(id.contentNumber, c.contentId) << int(c.day) << ":" << int(c.second);
+        EXPECT_EQ(created, c.created) << int(c.day) << ":" << int(c.second);
+        const avi_DateTime last{540, 2009, 3, c.lastDay, 0, 0, 0};
+        EXPECT_EQ(avi_cache_IsLastFolderDate(editor_.entryCache, 0, &last), 1u) << int(c.day);
+        // The content is where its id says.
+        const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_.entryCache, 0));
+        ASSERT_GE(dates.size(), id.dateNumber);
+        const std::vector<qmf_AviEntryId> list = contents(dates[id.dateNumber - 1], true);
+        ASSERT_GE(list.size(), id.contentNumber);
+        EXPECT_EQ(list[id.contentNumber - 1], content) << int(c.day) << ":" << int(c.second);
+    }
+    EXPECT_EQ(avi_cache_GetDateNum(editor_.entryCache, 0), 3u);
+    EXPECT_EQ(avi_cache_GetContentNum(editor_.entryCache, 0), 6u);
+    // Days 4, 6, 8 in order, their contents by time.
+    const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_.entryCache, 0));
+    ASSERT_EQ(dates.size(), 3u);
+    const uint32_t perDay[3] = {2, 3, 1};
+    for (uint32_t d = 0; d < 3; ++d) {
+        const std::vector<qmf_AviEntryId> list = contents(dates[d], true);
+        ASSERT_EQ(list.size(), perDay[d]) << d;
+        uint32_t previous = 0;
+        for (qmf_AviEntryId e : list) {
+            uint32_t t = 0;
+            ASSERT_EQ(qmf_AviApi_GetContentEntryTime(index(), e, &t), 0u);
+            EXPECT_GE(t, previous) << "day " << d;
+            const avi_DateTime midnight{0, 2009, 3, uint8_t(4 + 2 * d), 0, 0, 0};
+            uint32_t day = 0;
+            ASSERT_EQ(avi_lib_DateTimeToSec(&midnight, &day, nullptr), 0u);
+            EXPECT_EQ(t / 86400, day / 86400) << "the local day of folder " << d;
+            previous = t;
+        }
+    }
+}
+
+TEST_F(AviEditRegister, TheTimeOrderedSearchesGiveUpperBoundsAndTheFolderOfTheLocalDay) {
+    const avi_ContentTimes t{0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(avi_edit_PrepareCategoryFolder(&editor_, 1, &t), 0u);
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor_.entryCache, 1);
+    // Folders at the end of day 10 and the start of day 12, in UTC.
+    qmf_AviEntryId day10 = 0, day12 = 0, other = 0;
+    ASSERT_EQ(avi_sdk_CreateFolderEntry(&owner_, category, 86400 * 10 + 86399, 33, 0, 0, 4, &day10), 0u);
+    ASSERT_EQ(avi_sdk_CreateFolderEntry(&owner_, category, 86400 * 12, 33, 0, 0, 4, &day12), 0u);
+    // Contents at 100, 200, 300, 300 and 400 in the first.
+    for (uint32_t when : {100u, 200u, 300u, 300u, 400u})
+        ASSERT_EQ(avi_sdk_AppendType11Entry(&owner_, day10, 0, 3, when, when, 0, 0, 0, 0, nullptr, 0, 1, &other), 0u);
+    struct {
+        uint32_t time;
+        int16_t zone;
+        uint32_t position;
+    } contentCases[] = {{300, 0, 4}, {50, 0, 0}, {400, 0, 5}, {250, 0, 2}, {500, 0, 5}, {240, -32768, 2},
+                        {190, 1, 2}, {900, -10, 4}};
+    for (const auto& c : contentCases) {
+        uint32_t position = 99;
+        ASSERT_EQ(avi_sdk_GetContentPositionA(&owner_, day10, c.time, c.zone, &position), 0u) << c.time;
+        EXPECT_EQ(position, c.position) << c.time << " at " << c.zone;
+    }
+    struct {
+        uint32_t time;
+        int16_t zone;
+        uint8_t found;
+        uint32_t position;  // of the same day, or where a new folder goes
+    } dayCases[] = {
+        {86400 * 10, 0, 1, 0},          // 00:00:00 of the day of 23:59:59
+        {86400 * 11, 0, 0, 1},          // the next day: none, between the two
+        {86400 * 11 - 60, 1, 0, 1},     // an hour east: already the next day
+        {86400 * 12 + 5, 0, 1, 1},      // the last folder's day
+        {86400 * 9, 0, 0, 0},           // before both
+        {86400 * 13, -1440, 1, 1},      // a day west: day 12
+    };
+    for (const auto& c : dayCases) {
+        uint8_t found = 9;
+        uint32_t position = 99, insert = 99;
+        ASSERT_EQ(avi_sdk_GetContentPositionC(&owner_, category, c.time, static_cast<uint16_t>(c.zone), &found,
+                                              &position),
+                  0u);
+        EXPECT_EQ(found, c.found) << c.time << " at " << c.zone;
+        if (found != 0) EXPECT_EQ(position, c.position) << c.time;
+        ASSERT_EQ(avi_sdk_GetContentPositionB(&owner_, category, c.time, c.zone, &insert), 0u);
+        if (found == 0) EXPECT_EQ(insert, c.position) << c.time;
+    }
+    // A folder of folders has no content list; a content is no folder.
+    uint32_t position = 0;
+    EXPECT_EQ(avi_sdk_GetContentPositionA(&owner_, category, 0, 0, &position), 0x8014u) << "the wrong kind of entry";
+    uint8_t found = 0;
+    EXPECT_NE(avi_sdk_GetContentPositionC(&owner_, other, 0, 0, &found, &position), 0u);
+    EXPECT_EQ(qmf_AviApi_FindContentPosition(nullptr, day10, 0, 0, &position), QMF_AVI_ERR_NULL_OBJECT);
+    EXPECT_EQ(qmf_AviApi_FindContentPosition(index(), day10, 0, 0, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
+}
+
 TEST_F(AviEditRegister, BadKindsModesAndTheSeamlessFlagOnAStillAreRefused) {
     qmf_AviEntryId content = 7;
     avi_ContentPosition id{7, 7};
