@@ -30,24 +30,6 @@ constexpr uint32_t kProfFlagBit = 0x10;
 constexpr uint32_t kProfSizeWord = 44 / 4;
 constexpr uint32_t kProfMovieFormat = 3;
 
-uint32_t prof_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_lib_LogError(editor != nullptr ? editor->log : nullptr, kAviEditModule, error, function, line);
-}
-
-void prof_trace(avi_AVIndexEditor* editor, uint32_t function) {
-    if (editor->log != nullptr)
-        editor->log->LogFuncCall(kAviEditModule, function);
-    else
-        CS_AviLog::LogFuncCallDefault(kAviEditModule, function);
-}
-
-void prof_param(avi_AVIndexEditor* editor, uint32_t item, uint32_t value) {
-    if (editor->log != nullptr)
-        editor->log->LogParam(kAviEditModule, item, value);
-    else
-        CS_AviLog::LogParamDefault(kAviEditModule, item, value);
-}
-
 uint32_t prof_row_count(avi_AVIndexEditor* editor) {
     uint32_t count = editor->setDef != nullptr ? editor->setDef->GetProfDefCount() : 0;
     return count < AVI_EDIT_PROFILE_DEFS ? count : AVI_EDIT_PROFILE_DEFS;
@@ -73,28 +55,28 @@ void prof_copy_name(const char* fileName, avi_ContentRegInfo* record) {
 
 uint32_t avi_edit_AddProfileData(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint16_t* id,
                                  uint8_t defaultFlag) {
-    if (editor == nullptr || id == nullptr) return prof_fail(editor, kProfAddProfileData, AVI_ERR_INTERNAL, __LINE__);
-    prof_trace(editor, kProfAddProfileData);
+    if (editor == nullptr || id == nullptr) return avi_edit_Fail(editor, kProfAddProfileData, AVI_ERR_INTERNAL, __LINE__);
+    avi_edit_Trace(editor, kProfAddProfileData);
     *id = 0;
     if (definitionNumber >= prof_row_count(editor))
-        return prof_fail(editor, kProfAddProfileData, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kProfAddProfileData, AVI_ERR_INTERNAL, __LINE__);
     const qmf_AviEntryId info = avi_cache_GetProfileInfo(editor->entryCache);
     if (info == 0) {
-        prof_param(editor, kProfItemProfileInfo, info);
-        return prof_fail(editor, kProfAddProfileData, AVI_ERR_UNEXPECTED, __LINE__);
+        avi_edit_Param(editor, kProfItemProfileInfo, info);
+        return avi_edit_Fail(editor, kProfAddProfileData, AVI_ERR_UNEXPECTED, __LINE__);
     }
     uint16_t count = 0;
     uint32_t r = avi_sdk_GetProfileDataCount(editor->owner, info, &count);
-    if (r != 0) return prof_fail(editor, kProfAddProfileData, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kProfAddProfileData, r, __LINE__);
     if (count == kProfTableFull) {
-        prof_param(editor, kProfItemTableFull, kProfTableFull);
-        return prof_fail(editor, kProfAddProfileData, AVI_ERR_INTERNAL, __LINE__);
+        avi_edit_Param(editor, kProfItemTableFull, kProfTableFull);
+        return avi_edit_Fail(editor, kProfAddProfileData, AVI_ERR_INTERNAL, __LINE__);
     }
     uint32_t block[AVI_PROFILE_DATA_SIZE / 4];
     std::memcpy(block, &editor->setDef->GetProfDef(definitionNumber)->words[kProfHeadWords], sizeof block);
     if (defaultFlag == 0) block[kProfFlagWord] ^= kProfFlagBit;
     if ((r = avi_sdk_AddProfileData(editor->owner, info, block)) != 0)
-        return prof_fail(editor, kProfAddProfileData, r, __LINE__);
+        return avi_edit_Fail(editor, kProfAddProfileData, r, __LINE__);
     *id = static_cast<uint16_t>(count + 1);
     if (defaultFlag != 0) {
         editor->defaultProfileIndex[definitionNumber] = *id;
@@ -109,7 +91,7 @@ uint32_t avi_edit_AddProfileData(avi_AVIndexEditor* editor, uint32_t definitionN
 uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor* editor, const avi_MovieDescription* description,
                                    uint32_t formatValue, uint16_t* id) {
     if (editor == nullptr || description == nullptr || id == nullptr)
-        return prof_fail(editor, kProfFindMovieProfile, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kProfFindMovieProfile, AVI_ERR_INTERNAL, __LINE__);
     *id = 0;
     // description words 0-7 against the row's words 1 and 3 to 9
     static constexpr uint32_t kRowWord[8] = {1, 3, 4, 5, 6, 7, 8, 9};
@@ -121,15 +103,15 @@ uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor* editor, const avi_MovieDes
         for (uint32_t i = 0; same && i < 8; ++i) same = description->attributes[i] == row->words[kRowWord[i]];
         if (!same) continue;
         uint32_t r = prof_row_id(editor, n, id);
-        return r != 0 ? prof_fail(editor, kProfFindMovieProfile, r, __LINE__) : 0;
+        return r != 0 ? avi_edit_Fail(editor, kProfFindMovieProfile, r, __LINE__) : 0;
     }
-    return prof_fail(editor, kProfFindMovieProfile, AVI_ERR_RANGE, __LINE__);
+    return avi_edit_Fail(editor, kProfFindMovieProfile, AVI_ERR_RANGE, __LINE__);
 }
 
 uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor* editor, const avi_MovieDescription* description,
                                    const char* fileName, uint32_t registerType, avi_ContentRegInfo* record) {
     if (editor == nullptr || description == nullptr || record == nullptr || (fileName == nullptr && registerType != 2))
-        return prof_fail(editor, kProfMakeMovieRegInfo, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kProfMakeMovieRegInfo, AVI_ERR_INTERNAL, __LINE__);
     *record = avi_ContentRegInfo{};
     record->kind = 1;
     record->regType = registerType;
@@ -140,19 +122,19 @@ uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor* editor, const avi_MovieDes
     record->dataSize = description->dataSize;
     const uint32_t timeBase = CS_AviSetDef::GetSetSpec()->durationTimeScale;
     if (timeBase == 0) {
-        prof_param(editor, kProfItemTimeBase, timeBase);
-        return prof_fail(editor, kProfMakeMovieRegInfo, AVI_ERR_INTERNAL, __LINE__);
+        avi_edit_Param(editor, kProfItemTimeBase, timeBase);
+        return avi_edit_Fail(editor, kProfMakeMovieRegInfo, AVI_ERR_INTERNAL, __LINE__);
     }
     const uint64_t scaled = uint64_t(description->duration) * editor->defaultValue / timeBase;
     record->duration = scaled > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(scaled);
     uint32_t r = avi_edit_FindMovieProfile(editor, description, kProfMovieFormat, &record->profileId);
-    return r != 0 ? prof_fail(editor, kProfMakeMovieRegInfo, r, __LINE__) : 0;
+    return r != 0 ? avi_edit_Fail(editor, kProfMakeMovieRegInfo, r, __LINE__) : 0;
 }
 
 uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor* editor, const avi_StillDescription* description,
                                    const char* fileName, avi_ContentRegInfo* record) {
     if (editor == nullptr || description == nullptr || fileName == nullptr || record == nullptr)
-        return prof_fail(editor, kProfMakeStillRegInfo, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kProfMakeStillRegInfo, AVI_ERR_INTERNAL, __LINE__);
     *record = avi_ContentRegInfo{};
     prof_copy_name(fileName, record);
     record->dataSize = description->dataSize;
@@ -162,11 +144,11 @@ uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor* editor, const avi_StillDes
         const CS_AviProfDef* row = editor->setDef->GetProfDef(n);
         if (prof_is_movie(row) || row->words[kProfHeadWords + kProfSizeWord] != size) continue;
         uint32_t r = prof_row_id(editor, n, &record->profileId);
-        if (r != 0) r = prof_fail(editor, kProfFindStillProfile, r, __LINE__);
-        return r != 0 ? prof_fail(editor, kProfMakeStillRegInfo, r, __LINE__) : 0;
+        if (r != 0) r = avi_edit_Fail(editor, kProfFindStillProfile, r, __LINE__);
+        return r != 0 ? avi_edit_Fail(editor, kProfMakeStillRegInfo, r, __LINE__) : 0;
     }
-    uint32_t r = prof_fail(editor, kProfFindStillProfile, AVI_ERR_RANGE, __LINE__);
-    return prof_fail(editor, kProfMakeStillRegInfo, r, __LINE__);
+    uint32_t r = avi_edit_Fail(editor, kProfFindStillProfile, AVI_ERR_RANGE, __LINE__);
+    return avi_edit_Fail(editor, kProfMakeStillRegInfo, r, __LINE__);
 }
 
 uint32_t avi_edit_MakeTimes(avi_AVIndexEditor* editor, const avi_DateTime* registration,
@@ -222,8 +204,8 @@ uint32_t avi_edit_GetProfileData(avi_AVIndexEditor* editor, uint16_t profileId, 
                                  uint32_t* firstDimension, uint32_t* secondDimension, uint32_t* aspect) {
     if (editor == nullptr || validFlag == nullptr || firstDimension == nullptr || secondDimension == nullptr ||
         aspect == nullptr)
-        return prof_fail(editor, kProfGetProfileData, AVI_ERR_INTERNAL, __LINE__);
-    prof_trace(editor, kProfGetProfileData);
+        return avi_edit_Fail(editor, kProfGetProfileData, AVI_ERR_INTERNAL, __LINE__);
+    avi_edit_Trace(editor, kProfGetProfileData);
     *validFlag = 0;
     *firstDimension = 0;
     *secondDimension = 0;
@@ -233,7 +215,7 @@ uint32_t avi_edit_GetProfileData(avi_AVIndexEditor* editor, uint16_t profileId, 
     uint32_t r = avi_common_GetProfileRecord(editor->owner, editor->entryCache, editor->setDef,
                                              editor->defaultProfileIndex, editor->extProfileData,
                                              editor->extProfileCount, editor->log, profileId, &record);
-    if (r != 0) return prof_fail(editor, kProfGetProfileData, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kProfGetProfileData, r, __LINE__);
     const uint32_t codecType = record.words[16 / 4], averageFrameRate = record.words[36 / 4],
                    maxFrameRate = record.words[40 / 4], visualSize = record.words[kProfSizeWord],
                    pixelAspectRatio = record.words[48 / 4];

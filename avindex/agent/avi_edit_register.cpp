@@ -41,17 +41,6 @@ struct RegCategory {
 constexpr RegCategory kRegCategories[kRegKinds] = {{2, 512}, {1, 512}, {3, 256}, {5, 512}, {7, 512}, {6, 512}};
 constexpr RegCategory kRegMplsCategory = {129, 256};
 
-uint32_t reg_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_lib_LogError(editor != nullptr ? editor->log : nullptr, kAviEditModule, error, function, line);
-}
-
-void reg_trace(avi_AVIndexEditor* editor, uint32_t function) {
-    if (editor->log != nullptr)
-        editor->log->LogFuncCall(kAviEditModule, function);
-    else
-        CS_AviLog::LogFuncCallDefault(kAviEditModule, function);
-}
-
 uint32_t reg_date_folder_type(const avi_ContentRegInfo* record) {
     return record->regType == 1 ? kRegHoldsUnnamed : kRegHoldsNamed;
 }
@@ -91,18 +80,15 @@ uint32_t reg_after_content(avi_AVIndexEditor* editor, const avi_ContentRegInfo* 
     const uint32_t kind = record->kind;
     avi_EntryCache* cache = editor->entryCache;
     uint32_t r = avi_sdk_SetContentFlagBits6(editor->owner, content, 0);
-    if (r != 0) return reg_fail(editor, function, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
     if (record->seamless != 0) {
         if (kind != 1) {
             CS_AviMon::PrintMsg("Error set seamless flag to still image", 0, 0);
-            if (editor->log != nullptr)
-                editor->log->LogParam(kAviEditModule, kRegItemSeamless, 0);
-            else
-                CS_AviLog::LogParamDefault(kAviEditModule, kRegItemSeamless, 0);
-            return reg_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+            avi_edit_Param(editor, kRegItemSeamless, 0);
+            return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
         }
         r = avi_sdk_SetPairedEntries(editor->owner, content, avi_cache_GetLastMovie(cache, kind), 0, kind);
-        if (r != 0) return reg_fail(editor, function, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
     }
     if (registerType != 3 && registerType != 4) {
         avi_cache_SetLastContent(cache, kind, content);
@@ -114,7 +100,7 @@ uint32_t reg_after_content(avi_AVIndexEditor* editor, const avi_ContentRegInfo* 
         if (kind == 0 || kind >= 3) {
             r = avi_sdk_SetTopEntryValue(editor->owner, avi_cache_GetCategoryFolder(cache, kind),
                                          avi_cache_GetContentNum(cache, kind));
-            if (r != 0) return reg_fail(editor, function, r, __LINE__);
+            if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
         }
     }
     if (kind == 1 && registerType != 2) {
@@ -128,7 +114,7 @@ uint32_t reg_after_content(avi_AVIndexEditor* editor, const avi_ContentRegInfo* 
 uint32_t reg_date_folder_append(avi_AVIndexEditor* editor, const avi_ContentRegInfo* record, const avi_DateTime* date,
                                 const avi_ContentTimes* times, qmf_AviEntryId* folder, uint32_t* folderEntryId,
                                 uint8_t* created) {
-    reg_trace(editor, kRegDateFolderAppend);
+    avi_edit_Trace(editor, kRegDateFolderAppend);
     avi_EntryCache* cache = editor->entryCache;
     const uint32_t kind = record->kind;
     const qmf_AviEntryId last = avi_cache_GetLastDateFolder(cache, kind);
@@ -139,7 +125,7 @@ uint32_t reg_date_folder_append(avi_AVIndexEditor* editor, const avi_ContentRegI
     }
     uint32_t r = avi_sdk_CreateFolderEntry(editor->owner, avi_cache_GetCategoryFolder(cache, kind), times->registerTime,
                                            reg_date_folder_type(record), 0, date->td, kRegDateFolderBlocks, folder);
-    if (r != 0) return reg_fail(editor, kRegDateFolderAppend, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegDateFolderAppend, r, __LINE__);
     avi_cache_SetLastDateFolder(cache, kind, *folder);
     *created = 1;
     avi_cache_IncDateNum(cache, kind);
@@ -152,7 +138,7 @@ uint32_t reg_date_folder_append(avi_AVIndexEditor* editor, const avi_ContentRegI
 uint32_t reg_date_folder_by_time(avi_AVIndexEditor* editor, const avi_ContentRegInfo* record,
                                  const avi_DateTime* date, const avi_ContentTimes* times, qmf_AviEntryId* folder,
                                  uint32_t* folderEntryId, uint8_t* created) {
-    reg_trace(editor, kRegDateFolderByTime);
+    avi_edit_Trace(editor, kRegDateFolderByTime);
     avi_EntryCache* cache = editor->entryCache;
     const uint32_t kind = record->kind;
     const qmf_AviEntryId last = avi_cache_GetLastDateFolder(cache, kind);
@@ -166,18 +152,18 @@ uint32_t reg_date_folder_by_time(avi_AVIndexEditor* editor, const avi_ContentReg
     uint32_t position = 0;
     uint32_t r = avi_sdk_GetContentPositionC(editor->owner, category, times->contentCreationTime,
                                              static_cast<uint16_t>(date->td), &found, &position);
-    if (r != 0) return reg_fail(editor, kRegDateFolderByTime, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
     if (found != 0) {
         if ((r = avi_sdk_GetFolderEntryList(editor->owner, category, position, 1, folder)) != 0)
-            return reg_fail(editor, kRegDateFolderByTime, r, __LINE__);
+            return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
         *folderEntryId = position + 1;  // the search counts from 0, entry ids from 1
         return 0;
     }
     if ((r = avi_sdk_GetContentPositionB(editor->owner, category, times->contentCreationTime, date->td, &position)) != 0)
-        return reg_fail(editor, kRegDateFolderByTime, r, __LINE__);
+        return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
     r = avi_sdk_NewEntry(editor->owner, category, position, times->contentCreationTime, reg_date_folder_type(record), 0,
                          static_cast<uint16_t>(date->td), kRegDateFolderBlocks, folder);
-    if (r != 0) return reg_fail(editor, kRegDateFolderByTime, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
     *created = 1;
     avi_cache_IncDateNum(cache, kind);
     // The folder's number is its place: an earlier day goes before the newer folders.
@@ -189,11 +175,11 @@ uint32_t reg_date_folder_by_time(avi_AVIndexEditor* editor, const avi_ContentReg
 uint32_t reg_content_by_time(avi_AVIndexEditor* editor, const avi_ContentRegInfo* record, const avi_DateTime* date,
                              const avi_ContentTimes* times, qmf_AviEntryId folder, qmf_AviEntryId* content,
                              uint32_t* contEntryId) {
-    reg_trace(editor, kRegContentByTime);
+    avi_edit_Trace(editor, kRegContentByTime);
     uint32_t position = 0;
     uint32_t r =
         avi_sdk_GetContentPositionA(editor->owner, folder, times->contentCreationTime, times->timeZone, &position);
-    if (r != 0) return reg_fail(editor, kRegContentByTime, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegContentByTime, r, __LINE__);
     const uint32_t entryClass = record->kind == 0 ? 2 : 3;
     if (record->regType == 1) {
         r = avi_sdk_InsertType12Entry(editor->owner, folder, position, times->registerTime, entryClass,
@@ -208,7 +194,7 @@ uint32_t reg_content_by_time(avi_AVIndexEditor* editor, const avi_ContentRegInfo
                                          record->regType == 2 ? nullptr : &name, times->timeZone, kRegContentBlocks,
                                          content);
     }
-    if (r != 0) return reg_fail(editor, kRegContentByTime, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegContentByTime, r, __LINE__);
     CS_AviMon::PrintError("New Content Entry entry_index", *content);
     *contEntryId = position + 1;  // the insertion position counts from 0, entry ids from 1
     return reg_after_content(editor, record, date, record->regType, folder, *content, true, kRegContentByTime);
@@ -218,15 +204,15 @@ uint32_t reg_content_by_time(avi_AVIndexEditor* editor, const avi_ContentRegInfo
 
 uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId dateFolder,
                                         uint32_t* count) {
-    if (editor == nullptr || count == nullptr) return reg_fail(editor, kRegNewContentEntry, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || count == nullptr) return avi_edit_Fail(editor, kRegNewContentEntry, AVI_ERR_INTERNAL, __LINE__);
     *count = 0;
-    if (kind >= kRegKinds) return reg_fail(editor, kRegNewContentEntry, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kRegKinds) return avi_edit_Fail(editor, kRegNewContentEntry, AVI_ERR_RANGE, __LINE__);
     return kind == 2 ? avi_sdk_GetType12EntryCount(editor->owner, dateFolder, count)
                      : avi_sdk_GetType11EntryCount(editor->owner, dateFolder, count);
 }
 
 uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentTimes* times) {
-    if (editor == nullptr || times == nullptr) return reg_fail(editor, kRegRegisterContent, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || times == nullptr) return avi_edit_Fail(editor, kRegRegisterContent, AVI_ERR_INTERNAL, __LINE__);
     avi_EntryCache* cache = editor->entryCache;
     if (kind >= kRegKinds && kind != kRegMplsKind) return 0;
     if ((kind == kRegMplsKind ? avi_cache_GetMplsFolder(cache) : avi_cache_GetCategoryFolder(cache, kind)) != 0)
@@ -241,11 +227,11 @@ uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind
                                       kRegTopFolderBlocks, &top);
     else if (r == 0)
         r = avi_sdk_GetFolderEntryList(owner, root, 0, 1, &top);
-    if (r != 0) return reg_fail(editor, kRegRegisterContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegRegisterContent, r, __LINE__);
     const RegCategory category = kind == kRegMplsKind ? kRegMplsCategory : kRegCategories[kind];
     r = avi_sdk_CreateFolderEntry(owner, top, times->registerTime, kind == kRegMplsKind ? kRegHoldsMpls : kRegHoldsFolders,
                                   category.attribute, editor->defaultTimeZone, category.blocks, &folder);
-    if (r != 0) return reg_fail(editor, kRegRegisterContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegRegisterContent, r, __LINE__);
     if (kind == kRegMplsKind)
         avi_cache_SetMplsFolder(cache, folder);
     else
@@ -258,12 +244,12 @@ uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor* editor, const avi_ContentRe
                                   uint8_t, qmf_AviEntryId* contentEntry, uint32_t* contentNumber) {
     if (editor == nullptr || record == nullptr || date == nullptr || times == nullptr || contentEntry == nullptr ||
         contentNumber == nullptr)
-        return reg_fail(editor, kRegNewContentEntry, AVI_ERR_INTERNAL, __LINE__);
-    reg_trace(editor, kRegNewContentEntry);
+        return avi_edit_Fail(editor, kRegNewContentEntry, AVI_ERR_INTERNAL, __LINE__);
+    avi_edit_Trace(editor, kRegNewContentEntry);
     *contentEntry = 0;
     *contentNumber = 0;
     uint32_t r = avi_edit_CheckKindUpTo5(editor, record->kind);
-    if (r != 0) return reg_fail(editor, kRegNewContentEntry, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegNewContentEntry, r, __LINE__);
     const uint32_t entryClass = record->kind == 0 ? 2 : 3;
     if (registerType == 1) {
         r = avi_sdk_AppendType12Entry(editor->owner, dateFolder, times->registerTime, entryClass,
@@ -278,10 +264,10 @@ uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor* editor, const avi_ContentRe
                                       registerType == 2 ? nullptr : &name, times->timeZone, kRegContentBlocks,
                                       contentEntry);
     }
-    if (r != 0) return reg_fail(editor, kRegNewContentEntry, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegNewContentEntry, r, __LINE__);
     CS_AviMon::PrintError("New Content Entry entry_index", *contentEntry);
     if ((r = avi_edit_GetFolderContentCount(editor, record->kind, dateFolder, contentNumber)) != 0)
-        return reg_fail(editor, kRegNewContentEntry, r, __LINE__);
+        return avi_edit_Fail(editor, kRegNewContentEntry, r, __LINE__);
     return reg_after_content(editor, record, date, registerType, dateFolder, *contentEntry, false, kRegNewContentEntry);
 }
 
@@ -290,8 +276,8 @@ uint32_t avi_edit_RegisterContent(avi_AVIndexEditor* editor, const avi_ContentRe
                                   avi_ContentPosition* entryId, uint8_t* newDateFolder) {
     if (editor == nullptr || record == nullptr || date == nullptr || times == nullptr || contentEntry == nullptr ||
         entryId == nullptr || newDateFolder == nullptr)
-        return reg_fail(editor, kRegRegisterContent, AVI_ERR_INTERNAL, __LINE__);
-    reg_trace(editor, kRegRegisterContent);
+        return avi_edit_Fail(editor, kRegRegisterContent, AVI_ERR_INTERNAL, __LINE__);
+    avi_edit_Trace(editor, kRegRegisterContent);
     *contentEntry = 0;
     *entryId = avi_ContentPosition{};
     *newDateFolder = 0;
@@ -313,7 +299,7 @@ uint32_t avi_edit_RegisterContent(avi_AVIndexEditor* editor, const avi_ContentRe
                                 : reg_content_by_time(editor, record, date, times, folder, contentEntry,
                                                       &entryId->contentNumber);
     }
-    if (r != 0) return reg_fail(editor, kRegRegisterContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRegRegisterContent, r, __LINE__);
     CS_AviMon::PrintError("New ContentID", entryId->contentNumber);
     return 0;
 }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
+#include "avindex/sdk/avi_sdk.h"
 
 class CS_AviFileState;
 class CS_AviSetDef;
@@ -44,3 +46,21 @@ struct avi_AVIndexEditor {
 
 // Function numbers of the editor module (1) for its log records.
 constexpr uint32_t kAviEditModule = 1;
+
+// The editor's records on its log (none: the default log): a call, a parameter, and a
+// failure, whose code is returned for the caller to return.
+inline void avi_edit_Trace(const avi_AVIndexEditor* editor, uint32_t function) {
+    if (editor != nullptr && editor->log != nullptr)
+        editor->log->LogFuncCall(kAviEditModule, function);
+    else
+        CS_AviLog::LogFuncCallDefault(kAviEditModule, function);
+}
+inline void avi_edit_Param(const avi_AVIndexEditor* editor, uint32_t item, uint32_t value) {
+    if (editor != nullptr && editor->log != nullptr)
+        editor->log->LogParam(kAviEditModule, item, value);
+    else
+        CS_AviLog::LogParamDefault(kAviEditModule, item, value);
+}
+inline uint32_t avi_edit_Fail(const avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
+    return avi_lib_LogError(editor != nullptr ? editor->log : nullptr, kAviEditModule, error, function, line);
+}

@@ -114,6 +114,19 @@ uint32_t srch_upper_bound(qmf_AviIndex* index, qmf_AviEntryId parent, const Srch
     return 0;
 }
 
+// The upper bound in the list the entry holds, of the corrected time.
+uint32_t srch_position(qmf_AviIndex* index, qmf_AviEntryId entry,
+                       uint32_t (*pick)(qmf_AviIndex*, qmf_AviEntryId, SrchList*), uint32_t seconds, int16_t offset,
+                       uint32_t* position) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (position == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    SrchList list{};
+    uint32_t t = 0;
+    uint32_t r = pick(index, entry, &list);
+    if (r == 0) r = qmf_AviApi_ApplyTimeZone(index, seconds, offset, &t);
+    return r != 0 ? r : srch_upper_bound(index, entry, list, t, position);
+}
+
 }  // namespace
 
 uint32_t qmf_AviApi_GetFolderEntryTime(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* seconds) {
@@ -126,24 +139,12 @@ uint32_t qmf_AviApi_GetContentEntryTime(qmf_AviIndex* index, qmf_AviEntryId cont
 
 uint32_t qmf_AviApi_FindContentPosition(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t seconds,
                                         int16_t offset, uint32_t* position) {
-    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
-    if (position == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    SrchList list{};
-    uint32_t t = 0;
-    uint32_t r = srch_content_list(index, folder, &list);
-    if (r == 0) r = qmf_AviApi_ApplyTimeZone(index, seconds, offset, &t);
-    return r != 0 ? r : srch_upper_bound(index, folder, list, t, position);
+    return srch_position(index, folder, srch_content_list, seconds, offset, position);
 }
 
 uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
                                        int16_t offset, uint32_t* position) {
-    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
-    if (position == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    SrchList list{};
-    uint32_t t = 0;
-    uint32_t r = srch_folder_list(index, parent, &list);
-    if (r == 0) r = qmf_AviApi_ApplyTimeZone(index, seconds, offset, &t);
-    return r != 0 ? r : srch_upper_bound(index, parent, list, t, position);
+    return srch_position(index, parent, srch_folder_list, seconds, offset, position);
 }
 
 uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
