@@ -241,6 +241,11 @@ TEST_F(AviEditRegister, TheCategoryFoldersAndTheMplsFolderAreMadeOnceUnderOneTop
         const qmf_AviEntryId cached = c.kind == 8 ? avi_cache_GetMplsFolder(editor_.entryCache)
                                                   : avi_cache_GetCategoryFolder(editor_.entryCache, c.kind);
         EXPECT_EQ(category(c.code), cached) << c.kind;
+        // A category holds date folders; the MPLS folder its entries with their file records.
+        uint32_t found = 9;
+        uint8_t list = 0;
+        ASSERT_EQ(qmf_AviApi_GetContentListCode(index(), cached, &found, &list), 0u);
+        EXPECT_EQ(found != 0 ? list : 0, c.kind == 8 ? 17u : 0u) << c.kind;
     }
     EXPECT_EQ(avi_edit_PrepareCategoryFolder(&editor_, 6, &t), 0u) << "a kind without a category: nothing";
     EXPECT_EQ(avi_edit_PrepareCategoryFolder(&editor_, 9, &t), 0u);
