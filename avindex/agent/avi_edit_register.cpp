@@ -141,16 +141,26 @@ uint32_t reg_date_folder_by_time(avi_AVIndexEditor* editor, const avi_ContentReg
     avi_edit_Trace(editor, kRegDateFolderByTime);
     avi_EntryCache* cache = editor->entryCache;
     const uint32_t kind = record->kind;
-    const qmf_AviEntryId last = avi_cache_GetLastDateFolder(cache, kind);
-    if (last != 0 && avi_cache_IsLastFolderDate(cache, kind, date) == 1) {
-        *folder = last;
-        *folderEntryId = avi_cache_GetDateNum(cache, kind);
-        return 0;
-    }
     const qmf_AviEntryId category = avi_cache_GetCategoryFolder(cache, kind);
+    const qmf_AviEntryId last = avi_cache_GetLastDateFolder(cache, kind);
+    uint32_t r = 0;
+    if (last != 0 && avi_cache_IsLastFolderDate(cache, kind, date) == 1) {
+        // Its number is the count only while it is the newest folder: a later month's folder
+        // may follow it, as the cache keeps its last date for a later day of the month only.
+        uint32_t count = 0;
+        qmf_AviEntryId newest = 0;
+        r = avi_sdk_GetFolderEntryCount(editor->owner, category, &count);
+        if (r == 0 && count != 0) r = avi_sdk_GetFolderEntryList(editor->owner, category, count - 1, 1, &newest);
+        if (r != 0) return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
+        if (newest == last) {
+            *folder = last;
+            *folderEntryId = avi_cache_GetDateNum(cache, kind);
+            return 0;
+        }
+    }
     uint8_t found = 0;
     uint32_t position = 0;
-    uint32_t r = avi_sdk_GetContentPositionC(editor->owner, category, times->contentCreationTime,
+    r = avi_sdk_GetContentPositionC(editor->owner, category, times->contentCreationTime,
                                              static_cast<uint16_t>(date->td), &found, &position);
     if (r != 0) return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
     if (found != 0) {

@@ -23,9 +23,9 @@ protected:
         return reg(info, day, second, 0, content, id, created);
     }
     uint32_t reg(const avi_ContentRegInfo& info, uint8_t day, uint8_t second, uint32_t mode, qmf_AviEntryId* content,
-                 avi_ContentPosition* id, uint8_t* created) {
-        const avi_DateTime local{540, 2009, 3, day, 12, 0, second};
-        const avi_DateTime file{0, 2009, 3, day, 2, 0, second};
+                 avi_ContentPosition* id, uint8_t* created, uint8_t month = 3) {
+        const avi_DateTime local{540, 2009, month, day, 12, 0, second};
+        const avi_DateTime file{0, 2009, month, day, 2, 0, second};
         const avi_ContentDateTimes dates{local, file, file, local, local};
         uint32_t r = avi_edit_MakeContentTimes(&editor_, &dates, &times_);
         if (r != 0) return r;
@@ -312,6 +312,35 @@ TEST_F(AviEditRegister, PlacedByTimeAnEarlierDayGoesBeforeTheNewerFoldersAndACon
             EXPECT_EQ(t / 86400, day / 86400) << "the local day of folder " << d;
             previous = t;
         }
+    }
+}
+
+// The cache keeps its last folder date for a later day of the same month only: after a
+// folder of the next month, the cached folder is no longer the newest, and its contents
+// are numbered by its place.
+TEST_F(AviEditRegister, PlacedByTimeTheCachedFolderIsNumberedByItsPlaceWhenANewerOneFollows) {
+    avi_ContentRegInfo info{};
+    info.kind = 0;
+    info.rootCode = 2;
+    std::strcpy(info.relName, "100MSDCF/DSC00001.JPG");
+    struct {
+        uint8_t month, day, second;
+        uint32_t folderId, contentId;
+    } cases[] = {{3, 6, 0, 1, 1}, {4, 1, 0, 2, 1}, {3, 6, 30, 1, 2}, {4, 1, 9, 2, 2}};
+    for (const auto& c : cases) {
+        qmf_AviEntryId content = 0;
+        avi_ContentPosition id{};
+        uint8_t created = 0;
+        ASSERT_EQ(reg(info, c.day, c.second, 1, &content, &id, &created, c.month), 0u);
+        EXPECT_EQ(id.dateNumber, c.folderId) << int(c.month) << "-" << int(c.day) << ":" << int(c.second);
+        EXPECT_EQ(id.contentNumber, c.contentId) << int(c.month) << "-" << int(c.day) << ":" << int(c.second);
+        const avi_DateTime march6{540, 2009, 3, 6, 0, 0, 0};
+        EXPECT_EQ(avi_cache_IsLastFolderDate(editor_.entryCache, 0, &march6), 1u) << "April 1st is not after it";
+        const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_.entryCache, 0));
+        ASSERT_GE(dates.size(), id.dateNumber);
+        const std::vector<qmf_AviEntryId> list = contents(dates[id.dateNumber - 1], true);
+        ASSERT_GE(list.size(), id.contentNumber);
+        EXPECT_EQ(list[id.contentNumber - 1], content);
     }
 }
 
