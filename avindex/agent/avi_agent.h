@@ -59,6 +59,25 @@ struct avi_AviFileManager;
 struct avi_EntryCache;
 struct avi_AviStatus;
 
+// The date-times of a content on its way into the index, and the seconds since 1972 it is
+// registered with: registration and the content's times less their time-zone offsets, the
+// file's times as they stand, and the content creation's offset.
+struct avi_ContentDateTimes {
+    avi_DateTime registration;
+    avi_DateTime fileCreation;
+    avi_DateTime fileModification;
+    avi_DateTime contentCreation;
+    avi_DateTime contentModification;
+};
+struct avi_ContentTimes {
+    uint32_t registerTime;
+    uint32_t contentCreationTime;
+    uint32_t contentModificationTime;
+    uint32_t fileCreationTime;
+    uint32_t fileModificationTime;
+    int16_t timeZone;
+};
+
 // ---- file manager -------------------------------------------------------------------------
 
 // The original property file, the backup property file and the thumbnail file must each
@@ -82,6 +101,104 @@ uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_
 
 uint32_t avi_edit_GetState(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
+
+// ---- editor: profiles and registration records --------------------------------------------
+// A content's profile is the 16-bit id (from 1) of a 96-byte profile-data record under the
+// index's profile information entry. The editor registers a set-definition row's block the
+// first time a content needs it and keeps the id: as the row's default id, or beside it
+// in a table of at most 32 other ids with their blocks.
+constexpr uint32_t AVI_EDIT_PROFILE_DEFS = 45;  // rows of the set definition's profile table
+constexpr uint32_t AVI_EDIT_EXT_PROFILES = 32;
+constexpr uint32_t AVI_PROFILE_DATA_SIZE = 96;
+struct avi_ExtProfile {
+    uint16_t id;
+    uint8_t data[AVI_PROFILE_DATA_SIZE];
+};
+// What the accessor tells of a movie: eight attribute words (and a ninth not compared) and
+// an attribute byte that pick its profile row, its duration in milliseconds, the seamless
+// flag and its size.
+struct avi_MovieDescription {
+    uint32_t attributes[9];
+    uint8_t attributeByte;
+    uint32_t duration;
+    uint32_t seamless;
+    uint64_t dataSize;
+};
+// Of a still: its two dimensions (each within 16 bits) and its size.
+struct avi_StillDescription {
+    uint32_t width;
+    uint32_t height;
+    uint64_t dataSize;
+};
+// A content on its way into the index. Register types: 0 ordinary, 1 and 2 without a file
+// name (1 also by the unnamed creations), 2 a multi-file recording's parent, 3 one of its
+// parts; 3 and 4 leave the cache's last entries and counts alone.
+constexpr uint32_t AVI_REL_NAME_SIZE = 22;
+struct avi_ContentRegInfo {
+    uint32_t kind;
+    uint32_t regType;
+    uint16_t profileId;
+    uint8_t rootCode;
+    char relName[AVI_REL_NAME_SIZE];
+    uint64_t dataSize;
+    uint32_t duration;  // in the index's time units
+    uint32_t seamless;
+};
+
+// The row's block added to the profile information entry (the default flag clear: with bit
+// 0x10 of its word at byte 24 inverted); the id is the former record count plus one.
+// 4114 for a row past the table or a full table (0xFFFF records), 4104 without a profile
+// information entry in the cache.
+uint32_t avi_edit_AddProfileData(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint16_t* id,
+                                 uint8_t defaultFlag);
+// The first movie row whose attributes and format value match, registered when it has no id
+// yet; 4119 for none.
+uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor* editor, const avi_MovieDescription* description,
+                                   uint32_t formatValue, uint16_t* id);
+// The registration records of a movie (kind 1; the file name is the root code byte followed
+// by the name relative to the root folder, not read for register type 2) and of a still.
+uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor* editor, const avi_MovieDescription* description,
+                                   const char* fileName, uint32_t registerType, avi_ContentRegInfo* record);
+uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor* editor, const avi_StillDescription* description,
+                                   const char* fileName, avi_ContentRegInfo* record);
+// The registration times of a content from its five date-times; the first conversion that
+// fails ends it with its error. The editor gives the log (none is no error).
+uint32_t avi_edit_MakeContentTimes(avi_AVIndexEditor* editor, const avi_ContentDateTimes* dateTimes,
+                                   avi_ContentTimes* times);
+// The same from date-times passed apart: the content's creation and modification adjacent.
+uint32_t avi_edit_MakeTimes(avi_AVIndexEditor* editor, const avi_DateTime* registration,
+                            const avi_DateTime contentCreationAndModification[2], const avi_DateTime* fileCreation,
+                            const avi_DateTime* fileModification, avi_ContentTimes* times);
+// A row's default id (0 not registered); 4114 for no editor or a row past the table.
+uint32_t avi_edit_GetDefaultProfileIndex(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint16_t* id);
+uint32_t avi_edit_SetDefaultProfileIndex(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint16_t id);
+// Every default id and the table of the others forgotten.
+uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor* editor);
+// A registered profile's two dimensions and aspect (0 4:3, 1 16:9, 3 not known); valid 1
+// unless the aspect is not known. Id 0 is no profile: valid 0, nothing read.
+uint32_t avi_edit_GetProfileData(avi_AVIndexEditor* editor, uint16_t profileId, uint8_t* validFlag,
+                                 uint32_t* firstDimension, uint32_t* secondDimension, uint32_t* aspect);
+
+// ---- editor: content registration ---------------------------------------------------------
+// A content made an entry of its kind's category folder (made with the top folder when the
+// index has none) in the date folder of its date: in date-folder mode 0 the last one when
+// the date is the last folder's, else a new one appended; in mode 1 the folders and the
+// content placed by time. The entry id is the date folder's number in the category and the
+// content's in the date folder, each from 1; the flag tells a new date folder. 4119 for a
+// kind past 5, another mode, or the seamless flag on a kind other than M2PS.
+uint32_t avi_edit_RegisterContent(avi_AVIndexEditor* editor, const avi_ContentRegInfo* record, const avi_DateTime* date,
+                                  const avi_ContentTimes* times, uint32_t dateFolderMode, qmf_AviEntryId* contentEntry,
+                                  avi_ContentPosition* entryId, uint8_t* newDateFolder);
+// The content entry in a date folder held already, with the cache's last entries and counts;
+// its number is the folder's content count after it.
+uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor* editor, const avi_ContentRegInfo* record, const avi_DateTime* date,
+                                  const avi_ContentTimes* times, uint32_t registerType, qmf_AviEntryId dateFolder,
+                                  uint8_t newDateFolder, qmf_AviEntryId* contentEntry, uint32_t* contentNumber);
+// The kind's category folder (kind 8: the MPLS folder) made when the cache has none.
+uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentTimes* times);
+// The contents of a date folder: AVCHD counts its play-list entries, the others their contents.
+uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId dateFolder,
+                                        uint32_t* count);
 
 // ---- backup cache of the property file ----------------------------------------------------
 // The byte ranges written to the original property file during an edit, as many of their
@@ -175,21 +292,25 @@ void* avi_agent_GetOrigPropHandle(avi_AVIndexAgent* agent);
 void* avi_agent_GetRcstHandle(avi_AVIndexAgent* agent);
 void** avi_agent_GetRcstHandleAddr(avi_AVIndexAgent* agent);
 
-// ---- entry cache (not built yet) -------------------------------------------------------
-// The four limits of its lists come from the set definition's size record.
-uint32_t avi_cache_NewEntryCache(CS_AviAcsr* owner, avi_EntryCache* pEntryCache, CS_AviLog* pLog, uint32_t noEditor,
-                                 const CS_AviSizeSpec* sizeSpec);
+// ---- entry cache ----------------------------------------------------------------------
+// The handles and counters of an open index (kinds 0-5; a getter of another kind gives 0, a
+// setter 4114), the nine typed lists, the group slots and the MPLS entries with their marks.
+// Made with the MPLS list's capacity and the three list capacities of the set definition's
+// size record (its words 2 to 5) and, when given, the 14 counts of an entry-count record
+// (contents of kinds 2, 1, 0, 4, 5, 3, dates of the same kinds, play-list contents of 2 and 1).
+uint32_t avi_cache_NewEntryCache(CS_AviAcsr* owner, avi_EntryCache** cache, CS_AviLog* log,
+                                 const uint32_t* entryCounts, const CS_AviSizeSpec* sizeSpec);
 uint32_t avi_cache_InitEntryCache(avi_EntryCache* pEntryCache, CS_AviLog* pLog);
 uint32_t avi_cache_AppendMplsEntry(avi_EntryCache* cache, uint32_t entry, uint32_t i1, uint32_t markCount);
 uint32_t avi_cache_SetGroupSlot(avi_EntryCache* cache, uint32_t entry, uint32_t slot, uint32_t extraNumber);
 uint32_t avi_cache_SetListKey(avi_EntryCache* cache, uint32_t key, uint32_t n);
 uint32_t avi_cache_GetListCapacity(avi_EntryCache* cache, uint32_t n);
 uint32_t avi_cache_AddListItem(avi_EntryCache* cache, uint32_t key, uint32_t item);
-uint32_t avi_cache_DeleteEntryCache(CS_AviAcsr* owner, uint32_t* cache);
-uint32_t avi_cache_SetEntryNum(avi_EntryCache* cache, const void* entryCountRecord);
+uint32_t avi_cache_DeleteEntryCache(CS_AviAcsr* owner, avi_EntryCache** cache);
+uint32_t avi_cache_SetEntryNum(avi_EntryCache* cache, const uint32_t* entryCounts);
 uint32_t avi_cache_DumpEntryCache(avi_EntryCache* cache);
-uint32_t avi_cache_IsAfterLastFolderDate(avi_EntryCache* cache, uint32_t kind, uint32_t date);
-uint32_t avi_cache_SetWorkList(avi_EntryCache* cache, uint32_t pointer, uint32_t count);
+uint32_t avi_cache_IsAfterLastFolderDate(avi_EntryCache* cache, uint32_t kind, const avi_DateTime* date);
+uint32_t avi_cache_SetWorkList(avi_EntryCache* cache, void* list, uint32_t count);
 uint32_t avi_cache_CountGroupSlots(avi_EntryCache* cache, uint32_t folder);
 uint32_t avi_cache_GetGroupSlotByOrder(avi_EntryCache* cache, uint32_t folder, uint32_t n, uint32_t* entry, uint32_t* slotNumber, uint32_t* extraNumber);
 uint32_t avi_cache_GetGroupSlotNo(avi_EntryCache* cache, uint32_t entry, uint32_t* slot);
@@ -201,7 +322,7 @@ uint32_t avi_cache_CountLists(avi_EntryCache* cache);
 uint32_t avi_cache_GetListNo(avi_EntryCache* cache, uint32_t key, uint32_t* n);
 uint32_t avi_cache_GetListItem(avi_EntryCache* cache, uint32_t key, uint32_t index);
 uint32_t avi_cache_GetListItemCount(avi_EntryCache* cache, uint32_t key);
-uint32_t avi_cache_FindListItem(avi_EntryCache* cache, uint32_t item, void* listNumber, uint32_t* index);
+uint32_t avi_cache_FindListItem(avi_EntryCache* cache, uint32_t item, uint32_t* listNumber, uint32_t* index);
 uint32_t avi_cache_RemoveListItem(avi_EntryCache* cache, uint32_t n, uint32_t item);
 uint32_t avi_cache_AddMark(avi_EntryCache* cache, uint32_t entry, uint32_t* markNumber);
 uint32_t avi_cache_RemoveMark(avi_EntryCache* cache, uint32_t entry);
@@ -235,7 +356,7 @@ uint32_t avi_cache_GetPlaylistFolder(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_GetPlaylistNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_GetProfileInfo(avi_EntryCache* cache);
 uint32_t avi_cache_GetPropFilesValid(avi_EntryCache* cache);
-uint32_t avi_cache_GetWorkList(avi_EntryCache* cache);
+void* avi_cache_GetWorkList(avi_EntryCache* cache);
 uint32_t avi_cache_IncContentNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_IncDateNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_IsCategoryFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
@@ -243,7 +364,7 @@ uint32_t avi_cache_IsContentNum(avi_EntryCache* cache, uint32_t kind, uint32_t v
 uint32_t avi_cache_IsDateNum(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_IsLastContent(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_IsLastDateFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
-uint32_t avi_cache_IsLastFolderDate(avi_EntryCache* cache, uint32_t kind, uint32_t value);
+uint32_t avi_cache_IsLastFolderDate(avi_EntryCache* cache, uint32_t kind, const avi_DateTime* date);
 uint32_t avi_cache_IsMplsFolder(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_IsPlaylistFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_IsProfileInfo(avi_EntryCache* cache, uint32_t value);
@@ -255,7 +376,7 @@ uint32_t avi_cache_SetGroupHolder(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_SetGrowthState(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_SetLastContent(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_SetLastDateFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
-uint32_t avi_cache_SetLastFolderDate(avi_EntryCache* cache, uint32_t kind, uint32_t value);
+uint32_t avi_cache_SetLastFolderDate(avi_EntryCache* cache, uint32_t kind, const avi_DateTime* date);
 uint32_t avi_cache_SetLastMovie(avi_EntryCache* cache, uint32_t kind, uint32_t value);
 uint32_t avi_cache_SetListRoot(avi_EntryCache* cache, uint32_t value);
 uint32_t avi_cache_SetMplsFolder(avi_EntryCache* cache, uint32_t value);
@@ -412,22 +533,18 @@ uint32_t avi_common_GetEntryTzOffset(CS_AviAcsr* lib, int16_t defaultTz, qmf_Avi
 
 // A profile's record (avi_ProfileRecord, its 24 words), by its 1-based number in the index:
 // a profile of the set definition the handle found in the index (knownNumbers: one number a
-// set-definition row, 0 none), one of the handle's unknown profiles, or read from the
+// set-definition row, 0 none), one of the handle's extra profiles (extProfileData), or read from the
 // index's profile table (4121 past its count).
 struct avi_ProfileRecord;
-struct avi_UnknownProfile {
-    uint16_t number;
-    uint32_t words[24];  // the record's
-};
 class CS_AviSetDef;
 uint32_t avi_common_GetProfileRecord(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviSetDef* setDef,
-                                     const uint16_t* knownNumbers, const avi_UnknownProfile* unknownList,
+                                     const uint16_t* knownNumbers, const avi_ExtProfile* unknownList,
                                      uint32_t unknownCount, CS_AviLog* log, uint32_t number,
                                      avi_ProfileRecord* record);
 // The class of the table row whose rate both rate words of the profile carry; 2 for none
 // and for profile number 0.
 uint32_t avi_common_GetProfileClass(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviSetDef* setDef,
-                                    const uint16_t* knownNumbers, const avi_UnknownProfile* unknownList,
+                                    const uint16_t* knownNumbers, const avi_ExtProfile* unknownList,
                                     uint32_t unknownCount, CS_AviLog* log, uint32_t number, uint32_t* classValue);
 struct avi_ProfileClass {
     uint32_t classValue;
@@ -525,20 +642,6 @@ uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor* editor, uint32_t wholeC
 uint32_t avi_edit_GetModTimes(avi_AVIndexEditor* editor, uint32_t* orig, uint32_t* bkup, uint32_t* thum);
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor* editor);
-uint32_t avi_edit_RegisterContent(avi_AVIndexEditor* editor, const void* registrationRecord, uint32_t date, uint32_t registrationTimes, uint32_t dateFolderMode, uint32_t* contentEntry, uint32_t* entryId, uint8_t* newDateFolder);
-uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor* editor, const void* registrationRecord, uint32_t date, uint32_t registrationTimes, uint32_t registerType, uint32_t dateFolder, uint8_t newDateFolder, uint32_t* contentEntry, uint32_t* contentNumber);
-uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind, uint32_t registrationTimes);
-uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t dateFolder, uint32_t* count);
-uint32_t avi_edit_GetProfileData(avi_AVIndexEditor* editor, uint32_t profileId, uint8_t* validFlag, uint32_t* firstDimension, uint32_t* secondDimension, uint32_t* aspect);
-uint32_t avi_edit_AddProfileData(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint32_t* id, uint8_t defaultFlag);
-uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor* editor, const void* movieDescription, uint32_t formatValue, uint32_t* id);
-uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor* editor, const void* movieDescription, const char* fileNameRoot, uint32_t registerType, void* registrationRecord);
-uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor* editor, const void* stillDescription, const char* fileName, void* registrationRecord);
-uint32_t avi_edit_MakeContentTimes(avi_AVIndexEditor* editor, const avi_DateTime* contentDateTimes, uint32_t* registrationTimesAvi);
-uint32_t avi_edit_MakeTimes(avi_AVIndexEditor* editor, const avi_DateTime* registrationDateTime, const avi_DateTime* contentCreationAnd, const avi_DateTime* fileCreationDate, const avi_DateTime* fileModificationDate, uint32_t* registrationTimes);
-uint32_t avi_edit_GetDefaultProfileIndex(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint32_t* id);
-uint32_t avi_edit_SetDefaultProfileIndex(avi_AVIndexEditor* editor, uint32_t definitionNumber, uint32_t id);
-uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor* editor);
 uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* flag);
 uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folder, uint32_t start, uint32_t count, uint32_t* handles);
 uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber, uint32_t* folder, uint32_t* contentCount);

@@ -37,9 +37,6 @@ uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR
 const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
 uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_NewEntryCache(CS_AviAcsr*, avi_EntryCache*, CS_AviLog*, uint32_t, const CS_AviSizeSpec*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_InitEntryCache(avi_EntryCache*, CS_AviLog*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_AppendMplsEntry(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_NewAVIndexEditor(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint8_t, const char*, uint32_t, uint32_t, CS_AviLog*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -53,50 +50,6 @@ uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor*, uint32_t) { return AVI
 uint32_t avi_edit_GetModTimes(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetGroupSlot(avi_EntryCache*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetListKey(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetListCapacity(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_AddListItem(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_DeleteEntryCache(CS_AviAcsr*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetEntryNum(avi_EntryCache*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_DumpEntryCache(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_IsAfterLastFolderDate(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetWorkList(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_CountGroupSlots(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetGroupSlotByOrder(avi_EntryCache*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetGroupSlotNo(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetGroupExtraNo(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_ForgetGroupEntry(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetListKey(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_ClearListKey(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_CountLists(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetListNo(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetListItem(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetListItemCount(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_FindListItem(avi_EntryCache*, uint32_t, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_RemoveListItem(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_AddMark(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_RemoveMark(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetNextMarkNo(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetMarkBase(avi_EntryCache*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_FindMarkOwner(avi_EntryCache*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetMplsEntryPos(avi_EntryCache*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetMplsEntryAt(avi_EntryCache*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetMplsEntryNum(avi_EntryCache*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterContent(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetProfileData(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_AddProfileData(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor*, const void*, const char*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor*, const void*, const char*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeContentTimes(avi_AVIndexEditor*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeTimes(avi_AVIndexEditor*, const avi_DateTime*, const avi_DateTime*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDefaultProfileIndex(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetDefaultProfileIndex(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ClearProfileIndex(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -348,60 +301,6 @@ uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t) { return AV
 uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckEndMplsCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckIdleState(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_ClearLastFolderDate(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_ClearListRoot(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_ClearWorkList(avi_EntryCache*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_DecContentNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_DecDateNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_GetCategoryFolder(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetContentNum(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetDateNum(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetFolderOfList(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_GetGroupFolder(avi_EntryCache*) { return 0; }
-uint32_t avi_cache_GetGroupHolder(avi_EntryCache*) { return 0; }
-uint32_t avi_cache_GetGrowthState(avi_EntryCache*) { return 0; }
-uint32_t avi_cache_GetLastContent(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetLastDateFolder(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetLastMovie(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetListRoot(avi_EntryCache*) { return 0; }
-uint32_t avi_cache_GetMplsFolder(avi_EntryCache*) { return 0; }
-uint32_t avi_cache_GetNumOfList(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_GetPlaylistCategoryFolder(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetPlaylistContentNum(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetPlaylistFolder(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetPlaylistNum(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_GetProfileInfo(avi_EntryCache*) { return 0; }
-uint32_t avi_cache_GetPropFilesValid(avi_EntryCache*) { return 0; }
-uint32_t avi_cache_GetWorkList(avi_EntryCache*) { return 0; }
-uint32_t avi_cache_IncContentNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_IncDateNum(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_IsCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_IsContentNum(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_IsDateNum(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_IsLastContent(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_IsLastDateFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_IsLastFolderDate(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_IsMplsFolder(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_IsPlaylistFolder(avi_EntryCache*, uint32_t, uint32_t) { return 0; }
-uint32_t avi_cache_IsProfileInfo(avi_EntryCache*, uint32_t) { return 0; }
-uint32_t avi_cache_SetCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetContentNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetDateNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetGroupFolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetGroupHolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetGrowthState(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetLastContent(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetLastDateFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetLastFolderDate(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetLastMovie(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetListRoot(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetMplsFolder(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetPlaylistCategoryFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetPlaylistContentNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetPlaylistFolder(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetPlaylistNum(avi_EntryCache*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetProfileInfo(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_cache_SetPropFilesValid(avi_EntryCache*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }

@@ -267,7 +267,7 @@ uint32_t avi_common_GetEntryDates(CS_AviAcsr* lib, CS_AviLog* log, int16_t defau
 }
 
 uint32_t avi_common_GetProfileRecord(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviSetDef* setDef,
-                                     const uint16_t* knownNumbers, const avi_UnknownProfile* unknownList,
+                                     const uint16_t* knownNumbers, const avi_ExtProfile* unknownList,
                                      uint32_t unknownCount, CS_AviLog* log, uint32_t number,
                                      avi_ProfileRecord* record) {
     com_call(log, kComGetProfileRecord);
@@ -281,8 +281,8 @@ uint32_t avi_common_GetProfileRecord(CS_AviAcsr* lib, avi_EntryCache* cache, CS_
         }
     }
     for (uint32_t i = 0; unknownList != nullptr && i < unknownCount; ++i) {
-        if (unknownList[i].number != number) continue;
-        std::memcpy(record->words, unknownList[i].words, sizeof record->words);
+        if (unknownList[i].id != number) continue;
+        std::memcpy(record->words, unknownList[i].data, sizeof record->words);
         return 0;
     }
     if (cache == nullptr) return com_fail(log, AVI_ERR_INTERNAL, kComGetProfileRecord, __LINE__);
@@ -296,7 +296,7 @@ uint32_t avi_common_GetProfileRecord(CS_AviAcsr* lib, avi_EntryCache* cache, CS_
 }
 
 uint32_t avi_common_GetProfileClass(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviSetDef* setDef,
-                                    const uint16_t* knownNumbers, const avi_UnknownProfile* unknownList,
+                                    const uint16_t* knownNumbers, const avi_ExtProfile* unknownList,
                                     uint32_t unknownCount, CS_AviLog* log, uint32_t number, uint32_t* classValue) {
     com_call(log, kComGetProfileClass);
     if (classValue == nullptr) return com_fail(log, AVI_ERR_INTERNAL, kComGetProfileClass, __LINE__);

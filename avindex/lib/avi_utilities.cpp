@@ -1,5 +1,5 @@
 // The index utilities: the time-zone correction and the 90 kHz time conversions; the
-// searches, the time-ordered walk, the parameter sets, the play-list repair and the content
+// time-ordered walk, the parameter sets, the play-list repair and the content
 // division are not built yet and answer 4 for a null index, else the internal failure.
 #include <cstring>
 
@@ -66,17 +66,6 @@ uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t fra
     return 0;
 }
 
-uint32_t qmf_AviApi_GetFolderEntryTime(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
-uint32_t qmf_AviApi_GetContentEntryTime(qmf_AviIndex* index, qmf_AviEntryId, uint32_t*) { return avi_util_not_built(index); }
-uint32_t qmf_AviApi_FindContentPosition(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, int16_t, uint32_t*, uint32_t*) {
-    return avi_util_not_built(index);
-}
 uint32_t qmf_AviApi_MergeStart(qmf_AviIndex* index, uint32_t, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
     return avi_util_not_built(index);
 }

@@ -48,9 +48,7 @@ uint32_t avi_repair_make(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSe
     *out = repairer;
     repairer->owner = owner;
     avi_repair_Init(repairer, setDef, contentSupport, prefix, separator, log);
-    // The agents' entry cache takes its out object as the member's address until it is built.
-    r = avi_cache_NewEntryCache(owner, reinterpret_cast<avi_EntryCache*>(&repairer->entryCache), log, 1,
-                                setDef->GetSizeSpecForCheck());
+    r = avi_cache_NewEntryCache(owner, &repairer->entryCache, log, nullptr, setDef->GetSizeSpecForCheck());
     if (r == 0) r = avi_status_NewAviStatus(owner, &repairer->status);
     if (r == 0) r = avi_medium_NewMediumInfo(owner, &repairer->mediumInfo, log, blockAccess);
     if (r == 0)
@@ -179,6 +177,21 @@ uint32_t avi_NewAVIndexRepairerForRescue(CS_AviAcsr* owner, CS_AviFileState* fil
 }
 
 // Goes on past a failing step and returns the first failure.
+// The three files closed; an open index has its values reset and is deleted. The first
+// failure of the three steps.
+uint32_t avi_repair_CloseIndex(avi_AVIndexRepairer* repairer) {
+    if (repairer == nullptr) return AVI_SDK_ERR_INTERNAL;
+    uint32_t first = repairer->fileManager != nullptr ? avi_man_CloseAviFiles(repairer->fileManager) : 0;
+    if (repairer->index != nullptr) {
+        uint32_t r = avi_repair_ResetIndexValues(repairer);
+        if (first == 0) first = r;
+        r = avi_sdk_DeleteAVIndex(repairer->owner);
+        if (first == 0) first = r;
+        repairer->index = nullptr;
+    }
+    return first;
+}
+
 uint32_t avi_DeleteAVIndexRepairer(CS_AviAcsr* owner, avi_AVIndexRepairer** repairer) {
     if (repairer == nullptr)
         return avi_lib_LogError(nullptr, kAviRepairModule, AVI_LIB_ERR_ARGUMENT, kAviRepairFnDelete, __LINE__);
@@ -193,14 +206,13 @@ uint32_t avi_DeleteAVIndexRepairer(CS_AviAcsr* owner, avi_AVIndexRepairer** repa
     auto keep = [&first](uint32_t result) {
         if (first == 0) first = result;
     };
-    // A repairer that never opened its files has nothing to close.
-    if (r->index != nullptr || r->fileManager != nullptr) keep(avi_repair_CloseIndex(r));
+    keep(avi_repair_CloseIndex(r));
     if (owner != nullptr) avi_sdk_DeleteReconstructor(owner);
     if (r->fileManager != nullptr) keep(avi_man_DeleteAviFileManager(owner, &r->fileManager));
     if (r->mediumInfo != nullptr) keep(avi_medium_DeleteMediumInfo(owner, &r->mediumInfo));
     if (r->status != nullptr) keep(avi_status_DeleteAviStatus(owner, &r->status));
     if (r->entryCache != nullptr) {
-        keep(avi_cache_DeleteEntryCache(owner, reinterpret_cast<uint32_t*>(&r->entryCache)));
+        keep(avi_cache_DeleteEntryCache(owner, &r->entryCache));
         r->entryCache = nullptr;
     }
     avi_lib_Free(owner, r);

@@ -4,7 +4,6 @@
 
 uint32_t avi_repair_OpenIndexByFileState(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_OpenIndex(avi_AVIndexRepairer*, uint32_t, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_CloseIndex(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_RenewIndex(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ResetIndexValues(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_LoadIndexStructure(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }

@@ -164,8 +164,12 @@ uint32_t avi_sdk_NewSubEntry(CS_AviAcsr* owner, qmf_AviEntryId parentEntryId, vo
 uint32_t avi_sdk_SetTopEntryValue(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value);  // 0x8184
 // 0x8183
 uint32_t avi_sdk_GetTopEntryValue(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t* flag, uint32_t* value);
-// 0x8173
-uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr* owner, uint32_t registrationValues, qmf_AviEntryId* newEntryId);
+// 0x8173: AppendType11Entry's content inserted at a position of the date folder.
+uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t position,
+                                      uint32_t folderModificationTime, uint32_t entryClass, uint32_t creationTime,
+                                      uint32_t modificationTime, uint32_t sizeHigh, uint32_t sizeLow,
+                                      uint32_t duration, uint16_t profileId, const qmf_AviMovieInfo* fileName,
+                                      int16_t timeZoneOffset, uint32_t sizeHint, qmf_AviEntryId* newEntryId);
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEntryId targetEntryId, uint32_t position,
                            void* object);  // 0x8171
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
@@ -265,9 +269,11 @@ uint32_t avi_sdk_SetMplsRecord(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId
 uint32_t avi_sdk_SetMplsInfoB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* informationRecord);
 uint32_t avi_sdk_SetContentExtData(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object, uint32_t value,
                                    const void* extensionRecord);  // 0x818F
-uint32_t avi_sdk_GetContentPositionA(CS_AviAcsr* owner, qmf_AviEntryId entryId, void* object, uint32_t value,
+// Where a content goes in a date folder (A) and a date folder in a category folder (B) by
+// time, in the zone given; positions from 0.
+uint32_t avi_sdk_GetContentPositionA(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t time, int16_t timeZoneOffset,
                                      uint32_t* position);  // 0x8182
-uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr* owner, qmf_AviEntryId entryId, void* object, uint32_t value,
+uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t time, int16_t timeZoneOffset,
                                      uint32_t* position);  // 0x8181
 uint32_t avi_sdk_GetDateContentList(CS_AviAcsr* owner, uint32_t dateValue, uint32_t count,
                                     const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* valueA,
@@ -353,8 +359,10 @@ uint32_t avi_sdk_GetEntryBlockCount(CS_AviAcsr* owner, qmf_AviEntryId entry, uin
 uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t startIndex, uint32_t count,
                                      uint32_t* blockIds);  // 0x8046
 uint32_t avi_sdk_TrimEntryBlocks(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t minimumBlockCount);  // 0x8047
-uint32_t avi_sdk_CreateFolderEntry(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
-                                   uint32_t category, int16_t timeZoneOffset, const void* initialData,
+// A folder appended under the parent: what it holds (17 folders, 33 contents with their file
+// records, 34 contents without), its folder code, zone and the blocks it starts with.
+uint32_t avi_sdk_CreateFolderEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t time, uint32_t entryType,
+                                   uint8_t attribute, int16_t timeZoneOffset, uint32_t sizeHint,
                                    qmf_AviEntryId* entry);  // 0x8049
 uint32_t avi_sdk_DeleteFolderEntry(CS_AviAcsr* owner, qmf_AviEntryId folder, uint32_t modificationTime);  // 0x804A
 uint32_t avi_sdk_GetFolderEntryCount(CS_AviAcsr* owner, qmf_AviEntryId rootFolder, uint32_t* count);  // 0x804C
@@ -363,9 +371,13 @@ uint32_t avi_sdk_GetFolderEntryList(CS_AviAcsr* owner, qmf_AviEntryId rootFolder
 uint32_t avi_sdk_GetType11EntryCount(CS_AviAcsr* owner, qmf_AviEntryId folderContentEntry, uint32_t* count);  // 0x804E
 uint32_t avi_sdk_GetType11EntryList(CS_AviAcsr* owner, qmf_AviEntryId folderContentEntry, uint32_t startIndex,
                                     uint32_t count, uint32_t* ids);  // 0x804F
-// 0x8050
-uint32_t avi_sdk_AppendType11Entry(CS_AviAcsr* owner, uint32_t parent, qmf_AviEntryId folderModificationTime,
-                                   uint32_t attributeValues, const void* initialData, qmf_AviEntryId* entry);
+// 0x8050: a content with its file record (none: without) appended to a date folder, whose
+// modification time becomes the first time; the 64-bit size and the duration beside it.
+uint32_t avi_sdk_AppendType11Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t folderModificationTime,
+                                   uint32_t entryClass, uint32_t creationTime, uint32_t modificationTime,
+                                   uint32_t sizeHigh, uint32_t sizeLow, uint32_t duration, uint16_t profileId,
+                                   const qmf_AviMovieInfo* fileName, int16_t timeZoneOffset, uint32_t sizeHint,
+                                   qmf_AviEntryId* entry);
 // 0x8051
 uint32_t avi_sdk_DeleteType11Entry(CS_AviAcsr* owner, qmf_AviEntryId contentEntryType0x11, uint32_t modificationTime);
 uint32_t avi_sdk_GetLinkHolderEntry(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, qmf_AviEntryId* id);  // 0x806B
@@ -388,7 +400,7 @@ uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentConten
 uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t folderModificationTime,
                                    uint32_t flagNibble, uint32_t creationTime, uint32_t modificationTime,
                                    uint32_t duration, uint32_t profileIndex, int16_t timeZoneOffset,
-                                   const void* initialData, qmf_AviEntryId* entry);  // 0x810C
+                                   uint32_t sizeHint, qmf_AviEntryId* entry);  // 0x810C
 // 0x810E
 uint32_t avi_sdk_DeleteType12Entry(CS_AviAcsr* owner, qmf_AviEntryId contentEntryType0x12, uint32_t modificationTime);
 uint32_t avi_sdk_GetType12EntryCount(CS_AviAcsr* owner, qmf_AviEntryId folderContentEntry, uint32_t* count);  // 0x810F
@@ -1378,7 +1390,7 @@ uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr* owner, qmf_AviEntryId contentEntry
 uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t itemIndex,
                                    uint32_t folderModificationTime, uint32_t flagNibble,
                                    uint32_t creationTime, uint32_t modificationTime, uint32_t duration,
-                                   uint32_t profileIndex, int16_t timeZoneOffset, const void* initialData,
+                                   uint32_t profileIndex, int16_t timeZoneOffset, uint32_t sizeHint,
                                    qmf_AviEntryId* entry);                           // 0x810D
 // Pair tables hold {records, enable} pairs; a pair with enable 0 is passed over.
 uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr* owner, uint32_t pairCount, const void* pairTable,

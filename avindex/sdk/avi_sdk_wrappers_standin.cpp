@@ -47,9 +47,6 @@ uint32_t avi_sdk_GetSubEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { retu
 uint32_t avi_sdk_DeleteSubEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_NewSubEntry(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t, uint32_t,
                              qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetTopEntryValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetTopEntryValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr*, uint32_t, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId, uint32_t,
                            void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*,
@@ -114,10 +111,6 @@ uint32_t avi_sdk_SetMplsRecord(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_
 uint32_t avi_sdk_SetMplsInfoB(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentExtData(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t,
                                    const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentPositionA(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t,
-                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t,
-                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetDateContentList(CS_AviAcsr*, uint32_t, uint32_t, const uint32_t*, const uint32_t*, uint32_t*,
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindDateEntry(CS_AviAcsr*, const void*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -135,14 +128,12 @@ uint32_t avi_sdk_GetHeaderWord16(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_IN
 uint32_t avi_sdk_GetHeaderWord20(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetLastMovieFileName(CS_AviAcsr*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetLastMovieFileName(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetRootEntry(CS_AviAcsr*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetNextContentId(CS_AviAcsr*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetNamedValueCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetNamedValueList(CS_AviAcsr*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetNamedValueSize(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetNamedValueByKey(CS_AviAcsr*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetUnusedNamedValueKey(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddNamedValue(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetProfileInfoEntry(CS_AviAcsr*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPropBlockSize(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPropBlockTableCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -197,17 +188,9 @@ uint32_t avi_sdk_GetEntryBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { re
 uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                      uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TrimEntryBlocks(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateFolderEntry(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, uint32_t, int16_t, const void*,
-                                   qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteFolderEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetFolderEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetFolderEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetType11EntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetType11EntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AppendType11Entry(CS_AviAcsr*, uint32_t, qmf_AviEntryId, uint32_t, const void*,
-                                   qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteType11Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetLinkHolderEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetLinkedEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -222,10 +205,7 @@ uint32_t avi_sdk_GetChildEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32
                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AttachChildEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AppendType12Entry(CS_AviAcsr*, uint32_t, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
-                                   uint32_t, int16_t, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteType12Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetType12EntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetType12EntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -291,7 +271,6 @@ uint32_t avi_sdk_GetBookmarkModificationTime(CS_AviAcsr*, qmf_AviEntryId, uint32
 uint32_t avi_sdk_SetBookmarkModificationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetClass2EntryWord(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentFlagBits6(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetContentFlagBits6(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_CreateGroupEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, int16_t, const void*,
                                   qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteGroupEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
@@ -375,10 +354,6 @@ uint32_t avi_sdk_GetFolderValueList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint3
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AddFolderValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RemoveFolderValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetProfileDataCount(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetProfileDataList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddProfileData(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTag1Value(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTag5Value(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetAuxiliaryItemCount(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -435,17 +410,9 @@ uint32_t avi_sdk_GetEntryTag141Range(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint
 uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_sdk_InsertType12Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                   uint32_t, uint32_t, int16_t, const void*, qmf_AviEntryId*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_sdk_GetEntryByteList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_NewEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                          qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_NewMpls(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t, const void*, uint32_t, uint32_t,
@@ -453,9 +420,6 @@ uint32_t avi_sdk_NewMpls(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t, con
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_InitAVIndex(CS_AviAcsr*, const void*, const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,

@@ -145,7 +145,7 @@ TEST(AviCommon, ProfilesComeFromTheSetDefinitionTheUnknownListAndTheirRatesGiveT
     def.Init(0);
     uint16_t known[45] = {};
     known[18] = 7;  // row 18 is the index's profile 7
-    avi_UnknownProfile unknown[4] = {};
+    avi_ExtProfile unknown[4] = {};
     const struct {
         uint16_t number;
         uint32_t rateA, rateB;
@@ -154,10 +154,9 @@ TEST(AviCommon, ProfilesComeFromTheSetDefinitionTheUnknownListAndTheirRatesGiveT
         {3, 1638400, 1638400, 1}, {4, 1638400, 1572864, 2}, {5, 3928230, 3928230, 0}, {9, 1571292, 1571292, 2},
     };
     for (uint32_t i = 0; i < 4; ++i) {
-        unknown[i].number = classes[i].number;
-        unknown[i].words[9] = classes[i].rateA;
-        unknown[i].words[10] = classes[i].rateB;
-        unknown[i].words[0] = 0xC0DE0000u + i;
+        unknown[i].id = classes[i].number;
+        const uint32_t words[3][2] = {{9, classes[i].rateA}, {10, classes[i].rateB}, {0, 0xC0DE0000u + i}};
+        for (const auto& w : words) std::memcpy(unknown[i].data + 4 * w[0], &w[1], 4);
     }
     avi_ProfileRecord record{};
     ASSERT_EQ(avi_common_GetProfileRecord(nullptr, nullptr, &def, known, unknown, 4, nullptr, 7, &record), 0u);

@@ -77,11 +77,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         const qmf_AviDefaultParams* params = nullptr;
         qmf_AviPlayListPair pair{};
         qmf_AviDividedHalf part{};
-        EXPECT_EQ(qmf_AviApi_GetFolderEntryTime(index, 1, &v), want);
-        EXPECT_EQ(qmf_AviApi_GetContentEntryTime(index, 1, &v), want);
-        EXPECT_EQ(qmf_AviApi_FindContentPosition(index, 1, 0, 0, &v), want);
-        EXPECT_EQ(qmf_AviApi_FindFolderPosition(index, 1, 0, 0, &v), want);
-        EXPECT_EQ(qmf_AviApi_FindSameDayFolder(index, 1, 0, 0, &v, &v), want);
         EXPECT_EQ(qmf_AviApi_MergeStart(index, 0, &state, &step, &v), want);
         EXPECT_EQ(qmf_AviApi_MergeNext(index, &state, &step, &v), want);
         EXPECT_EQ(qmf_AviApi_MergeCollect(index, 0, 0, &step, 1, &v, &v), want);

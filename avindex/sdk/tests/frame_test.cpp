@@ -472,17 +472,32 @@ TEST_F(AviSdkCase, ARepairerThatCannotBeMadeLeavesNothingBehind) {
     EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, nullptr, 0, support, "/card", '/', nullptr, &made), 0x1012u);
     EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, nullptr),
               0x1012u);
-    // The entry cache is not built yet: its failure ends the creation, and the partly made
-    // repairer is deleted.
-    EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, &made), 4114u);
+    // Made whole (entry cache, index status, medium information, file manager) and deleted
+    // with all of it.
+    EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, &made), 0u);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner_, &made), 0u);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+    // A rescue whose reconstructor cannot be made (this set definition has no sets) deletes
+    // the repairer it made.
     made = &repairer_;
     EXPECT_EQ(avi_NewAVIndexRepairerForRescue(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, 3, &made),
-              4114u);
+              0x800Au);
     EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
     qmf_avi_HostHeap_FailNth(1);
     EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, &made), 0x8001u);
+    // The cache's own record, its MPLS list, its first and its last items array failing.
+    for (uint32_t nth : {2u, 3u, 4u, 9u}) {
+        qmf_avi_HostHeap_FailNth(nth);
+        made = &repairer_;
+        EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, &made),
+                  0x8001u)
+            << nth;
+        EXPECT_EQ(made, nullptr);
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u) << nth;
+    }
     EXPECT_EQ(made, nullptr);
     qmf_avi_HostHeap_FailNth(0);
     EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner_, &made), 0u) << "a pointer to none";

@@ -29,7 +29,9 @@ TEST(AviSdkInterface, WithoutAnEngineTheLifeCycleFindsNoIndexAndTheRestIsNotBuil
     EXPECT_EQ(avi_sdk_GetFormatSupport(nullptr, &major, &minor), 0x8004u);
     EXPECT_EQ(avi_sdk_DeleteAVIndex(nullptr), 0u);  // the wrapper always answers 0
     qmf_AviEntryId root = 0;
-    EXPECT_EQ(avi_sdk_GetRootEntry(nullptr, &root), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetRootEntry(nullptr, &root), 0x8004u);
     uint32_t count = 0;
-    EXPECT_EQ(avi_sdk_GetFolderEntryCount(nullptr, 1, &count), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetFolderEntryCount(nullptr, 1, &count), 0x8004u);
+    EXPECT_EQ(avi_sdk_GetFolderEntryList(nullptr, 1, 0, 1, &count), 0x8004u);
+    EXPECT_EQ(avi_sdk_GetLastMovieFileName(nullptr, &count), AVI_SDK_ERR_INTERNAL);
 }
