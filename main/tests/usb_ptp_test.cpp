@@ -7,10 +7,13 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "main/tests/camera_run.h"
@@ -33,6 +36,36 @@ bool port_free(int port) {
     ::close(fd);
     return free;
 }
+
+// The port is the machine's, not the checkout's: runs of this case in other checkouts take
+// it in turn. The turn is an abstract socket name, held while the object lives and given
+// back by the kernel however the process ends; nothing is left on disk.
+class PortTurn {
+public:
+    explicit PortTurn(int port) {
+        const std::string name = "camera-ptpip-turn-" + std::to_string(port);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path + 1, name.data(), name.size());
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        for (int i = 0; i < 1200 && !held_; ++i) {  // up to two minutes of real time
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            held_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), length) == 0;
+            if (held_) break;
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
+        }
+    }
+    ~PortTurn() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 class UsbPtp : public CameraRun {
 protected:
@@ -86,8 +119,16 @@ TEST_F(UsbPtp, APcListsFetchesAndComparesTheStartFoldersPictures) {
         files += " " + (root_ / other).string();
     }
     ASSERT_EQ(sh("mcopy -i " + image() + files + " ::DCIM/100VXDCF/"), 0);
-    // The bridge needs its port: a second camera's run (another checkout) may hold it.
-    ASSERT_TRUE(port_free(kPtpIpPort)) << "127.0.0.1:" << kPtpIpPort << " is taken";
+    // The bridge needs its port: a run of this case in another checkout may hold it, and
+    // another program may.
+    PortTurn turn(kPtpIpPort);
+    ASSERT_TRUE(turn.held()) << "another checkout's run kept 127.0.0.1:" << kPtpIpPort << " for two minutes";
+    bool free = port_free(kPtpIpPort);
+    for (int i = 0; i < 100 && !free; ++i) {  // the other run's camera may still be closing it
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // real time: another process
+        free = port_free(kPtpIpPort);
+    }
+    ASSERT_TRUE(free) << "127.0.0.1:" << kPtpIpPort << " is taken";
 
     const std::string scenario = "insert card vx card.img\nwait mark \"App Changed\" 60\n"
                                  "setting USB_CONNECTION 2\nusb plug ptpip " +
