@@ -642,13 +642,34 @@ uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor* editor, uint32_t wholeC
 uint32_t avi_edit_GetModTimes(avi_AVIndexEditor* editor, uint32_t* orig, uint32_t* bkup, uint32_t* thum);
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor* editor);
-uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* flag);
-uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folder, uint32_t start, uint32_t count, uint32_t* handles);
-uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber, uint32_t* folder, uint32_t* contentCount);
-uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber, uint32_t* contentCount);
-uint32_t avi_edit_GetContentAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t entryId, uint32_t* content, uint32_t* contentCountOf);
-uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t entryId, uint32_t* content);
-uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entry, uint8_t* flag);
+// ---- content lookup and navigation ----------------------------------------------------
+// A content is addressed by its id {date folder or play list, content or item}, both from 1,
+// within a kind (0-5) and a list kind (0 the date folders, 1 the play lists). Numbers out of
+// range give 4119; the outputs are cleared first.
+// Flag 1 when the entry is a play-list entry (entry type 18, an AVCHD content).
+uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint8_t* flag);
+// count contents of a date folder (AVCHD: its play-list entries) or items of a play list from
+// start (from 0) on.
+uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                                    qmf_AviEntryId folder, uint32_t start, uint32_t count, qmf_AviEntryId* handles);
+// The date folder or play list of a number (from 1) and its content count.
+uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber,
+                                  qmf_AviEntryId* folder, uint32_t* contentCount);
+// The same with the original property file opened for reading and the number checked against
+// the kind's folder count first: the content count only.
+uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber,
+                              uint32_t* contentCount);
+// The content of an id and the content count of its folder.
+uint32_t avi_edit_GetContentAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                               const avi_ContentPosition* id, qmf_AviEntryId* content, uint32_t* contentCount);
+// The same with the kind checked and the original property file opened for reading first.
+uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                             const avi_ContentPosition* id, qmf_AviEntryId* content);
+// Flag 1 when the entry is the first content of the kind's newest date folder; 0 without a
+// date folder, 4104 for an empty newest folder.
+uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId entry,
+                                          uint8_t* flag);
+
 uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* hasChildrenFlag, uint32_t* childCount, char* fileName, void* contentInformation);
 // The dates, duration and profile data of one entry (named GetContentSummary where the
 // editor described it alone; the name is the position query's, avi_sdk.h).
@@ -915,22 +936,35 @@ uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t e
 uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor* editor, const void* profile, uint32_t* profileId);
 void* avi_edit_GetAviHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor* editor);
-uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
-// The last content of a list, or its last scene: found flag, entry, id {folder count, the
-// last folder's content count}, child count (1 for a play list or a childless content).
+// The first or last content of a list, or its first or last scene: found flag, entry, id
+// ({1, 1} or {folder count, the last folder's content count}), child count (1 for a play
+// list or a childless content). Found 0 when the list holds no content at that end.
+uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t* found,
+                                  qmf_AviEntryId* entry, avi_ContentPosition* id, uint32_t* childCount);
 uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t* found,
-                                  uint32_t* entry, void* id, uint32_t* childCount);
+                                  qmf_AviEntryId* entry, avi_ContentPosition* id, uint32_t* childCount);
 // One step forward or back from a content id and scene number (0 none), into the scenes
 // when the descend flag is set: moved flag, entry, new id, new scene number, child count
-// and child count left. The first and the last content do not move (result 0, moved 0).
+// and child count left. The first and the last content do not move (result 0, moved 0); a
+// step forward on the play-list side stays in its play list.
 uint32_t avi_edit_StepForward(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t descend,
-                              const void* id, uint32_t scene, uint8_t* moved, uint32_t* entry, void* newId,
-                              uint32_t* newScene, uint32_t* childCount, uint32_t* childCountLeft);
-uint32_t avi_edit_GetNextScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
+                              const avi_ContentPosition* id, uint32_t scene, uint8_t* moved, qmf_AviEntryId* entry,
+                              avi_ContentPosition* newId, uint32_t* newScene, uint32_t* childCount,
+                              uint32_t* childCountLeft);
 uint32_t avi_edit_StepBack(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t descend,
-                           const void* id, uint32_t scene, uint8_t* moved, uint32_t* entry, void* newId,
-                           uint32_t* newScene, uint32_t* childCount, uint32_t* childCountLeft);
-uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
+                           const avi_ContentPosition* id, uint32_t scene, uint8_t* moved, qmf_AviEntryId* entry,
+                           avi_ContentPosition* newId, uint32_t* newScene, uint32_t* childCount,
+                           uint32_t* childCountLeft);
+// The same steps descending when they start from a scene (number not 0), where a content
+// without scenes is scene 1.
+uint32_t avi_edit_GetNextScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                               const avi_ContentPosition* id, uint32_t scene, uint8_t* moved, qmf_AviEntryId* entry,
+                               avi_ContentPosition* newId, uint32_t* newScene, uint32_t* childCount,
+                               uint32_t* childCountLeft);
+uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                               const avi_ContentPosition* id, uint32_t scene, uint8_t* moved, qmf_AviEntryId* entry,
+                               avi_ContentPosition* newId, uint32_t* newScene, uint32_t* childCount,
+                               uint32_t* childCountLeft);
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor* editor);
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor* editor);

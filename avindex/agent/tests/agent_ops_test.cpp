@@ -53,13 +53,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetModTimes({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetModTimes";
     EXPECT_EQ(avi_edit_CloseAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAVIndexFile";
     EXPECT_EQ(avi_edit_OpenAVIndexFiles({}), AVI_ERR_INTERNAL) << "avi_edit_OpenAVIndexFiles";
-    EXPECT_EQ(avi_edit_IsPlayListEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsPlayListEntry";
-    EXPECT_EQ(avi_edit_GetFolderContents({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderContents";
-    EXPECT_EQ(avi_edit_GetDateFolderAt({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateFolderAt";
-    EXPECT_EQ(avi_edit_GetFolderAt({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderAt";
-    EXPECT_EQ(avi_edit_GetContentAt({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAt";
-    EXPECT_EQ(avi_edit_GetContent({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContent";
-    EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsFirstOfLastDateFolder";
     EXPECT_EQ(avi_edit_GetContentInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentInfo";
     EXPECT_EQ(avi_edit_GetEntrySummary({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntrySummary";
     EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
@@ -311,12 +304,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_FindOrAddProfile({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindOrAddProfile";
     EXPECT_EQ(avi_edit_GetAviHandle({}), nullptr) << "avi_edit_GetAviHandle";
     EXPECT_EQ(avi_edit_GetAviHandleAddr({}), nullptr) << "avi_edit_GetAviHandleAddr";
-    EXPECT_EQ(avi_edit_GetFirstContent({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFirstContent";
-    EXPECT_EQ(avi_edit_GetLastPosition({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLastPosition";
-    EXPECT_EQ(avi_edit_StepForward({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_StepForward";
-    EXPECT_EQ(avi_edit_GetNextScene({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextScene";
-    EXPECT_EQ(avi_edit_StepBack({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_StepBack";
-    EXPECT_EQ(avi_edit_GetPrevScene({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPrevScene";
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";
     EXPECT_EQ(avi_edit_GetStrictJudge({}), 0u) << "avi_edit_GetStrictJudge";
