@@ -670,7 +670,37 @@ uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t 
 uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId entry,
                                           uint8_t* flag);
 
-uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* hasChildrenFlag, uint32_t* childCount, char* fileName, void* contentInformation);
+// ---- content information ---------------------------------------------------------------
+// A content's file name: its root folder's code and its name relative to that folder (21
+// characters and a terminator). Code 0 with an empty name, or code 255, is no file.
+constexpr uint32_t AVI_FILE_NAME_SIZE = 22;
+struct avi_ContentFileName {
+    uint8_t rootCode;
+    char relName[AVI_FILE_NAME_SIZE];
+};
+struct avi_ContentInfo {
+    avi_DateTime creationDate;  // local, with the entry's offset
+    avi_DateTime modificationDate;
+    avi_DateTime fileDate1;  // the file's creation, without offset
+    avi_DateTime fileDate2;  // the file's modification, without offset
+    uint64_t dataSize;
+    uint32_t durationMs;
+    uint32_t profileValid;
+    uint16_t width;
+    uint16_t height;
+    uint32_t aspect;  // 0 4:3, 1 16:9, 3 unknown
+    uint32_t frameDurationValid;
+    uint32_t frameDuration;
+};
+// What the file system says of a content's file: its first attribute flag and its size; the
+// word between is the caller's.
+struct avi_ContentFileInfo {
+    uint8_t attributeFlag;
+    uint32_t callerWord;
+    uint64_t fileSize;
+};
+uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint8_t* hasChildrenFlag,
+                                 uint32_t* childCount, avi_ContentFileName* fileName, avi_ContentInfo* info);
 // The dates, duration and profile data of one entry (named GetContentSummary where the
 // editor described it alone; the name is the position query's, avi_sdk.h).
 struct avi_ContentSummary {
@@ -684,16 +714,28 @@ struct avi_ContentSummary {
     uint32_t frameDurationValid;
     uint32_t frameDuration;
 };
-uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor* editor, uint32_t entry, avi_ContentSummary* summary);
-uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* offset);
-uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* seconds);
-uint32_t avi_edit_GetContentDates(avi_AVIndexEditor* editor, uint32_t entry, avi_DateTime* twoDateTimes);
-uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* milliseconds, uint8_t* overflowFlag);
-uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor* editor, uint32_t profileId, uint8_t* validFlag, uint32_t* value);
-uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* code, char* v22ByteName);
-uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const char* fileName, uint32_t bufferLength, char* path);
-uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor* editor, uint32_t entry, void* fileInformation);
-uint32_t avi_edit_IsSameFileName(avi_AVIndexEditor* editor, const char* name, const char* name2);
+uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentSummary* summary);
+// The entry's offset in minutes: 0 for 0x8000, the index's default for 0x7FFF or none.
+uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor* editor, qmf_AviEntryId entry, int16_t* offset);
+// The entry's registration time in local seconds (no offset stored counts as 0), clamped to
+// 0 and 0xFFFFFFFF.
+uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* seconds);
+// The content's creation and modification date-times, local, with the entry's offset.
+uint32_t avi_edit_GetContentDates(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_DateTime twoDateTimes[2]);
+// The stored duration in milliseconds; 0xFFFFFFFF and the overflow flag past 32 bits.
+uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* milliseconds,
+                                     uint8_t* overflowFlag);
+uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor* editor, uint16_t profileId, uint8_t* validFlag,
+                                   uint32_t* value);
+uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentFileName* fileName);
+// prefix, separator, the root folder's name, separator, the relative name, every "/" the
+// separator; empty for no file, 4119 for a root code the set definition lacks, 4127 for a
+// buffer shorter than the parts' lengths and 3.
+uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const avi_ContentFileName* fileName,
+                                  uint32_t bufferLength, char* path);
+uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentFileInfo* info);
+// 1 when the codes are equal and the names compare equal as strings.
+uint32_t avi_edit_IsSameFileName(const avi_ContentFileName* name, const avi_ContentFileName* name2);
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t* state, uint8_t* attributeFlag, uint32_t* fileSizeOr, char* fileNameOr);
 uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor* editor, uint32_t mode, uint32_t entryOr0, uint8_t callerFlag, uint32_t* state, uint8_t* fileExistsFlag, uint8_t* attributeFlag);
 uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t fileSize, const avi_DateTime* fileDateTime, uint32_t* state);

@@ -50,17 +50,6 @@ uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor*, uint32_t) { return AVI
 uint32_t avi_edit_GetModTimes(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*, char*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor*, uint32_t, avi_ContentSummary*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentDates(avi_AVIndexEditor*, uint32_t, avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor*, uint32_t, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor*, const char*, uint32_t, char*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsSameFileName(avi_AVIndexEditor*, const char*, const char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -53,18 +53,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetModTimes({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetModTimes";
     EXPECT_EQ(avi_edit_CloseAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAVIndexFile";
     EXPECT_EQ(avi_edit_OpenAVIndexFiles({}), AVI_ERR_INTERNAL) << "avi_edit_OpenAVIndexFiles";
-    EXPECT_EQ(avi_edit_GetContentInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentInfo";
-    EXPECT_EQ(avi_edit_GetEntrySummary({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntrySummary";
     EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
-    EXPECT_EQ(avi_edit_GetEntryTimeZone({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryTimeZone";
-    EXPECT_EQ(avi_edit_GetLocalRegisterTime({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLocalRegisterTime";
-    EXPECT_EQ(avi_edit_GetContentDates({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDates";
-    EXPECT_EQ(avi_edit_GetContentDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDuration";
-    EXPECT_EQ(avi_edit_GetFrameDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFrameDuration";
-    EXPECT_EQ(avi_edit_GetContentFileName({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentFileName";
-    EXPECT_EQ(avi_edit_MakeContentPath({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MakeContentPath";
-    EXPECT_EQ(avi_edit_GetContentFileInfo({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentFileInfo";
-    EXPECT_EQ(avi_edit_IsSameFileName({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameFileName";
     EXPECT_EQ(avi_edit_JudgeContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContent";
     EXPECT_EQ(avi_edit_JudgeFolderEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderEntry";
     EXPECT_EQ(avi_edit_JudgeContentByInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentByInfo";
