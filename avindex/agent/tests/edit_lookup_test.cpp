@@ -277,6 +277,17 @@ TEST_F(AviEditLookup, PlayListsStepForwardInsideTheirList) {
         EXPECT_EQ(folder, n.folder) << n.number;
         EXPECT_EQ(count, n.count) << n.number;
     }
+    // the common routines find the same play lists
+    for (const auto& n : numbers) {
+        ASSERT_EQ(avi_common_GetFolderAt(&owner_, editor_.entryCache, &log_, 0, 1, n.number, &folder, &count), 0u)
+            << n.number;
+        EXPECT_EQ(folder, n.folder) << n.number;
+        EXPECT_EQ(count, n.count) << n.number;
+    }
+    const avi_ContentPosition second{2, 1};
+    qmf_AviEntryId common = 0;
+    ASSERT_EQ(avi_common_GetContentAt(&owner_, editor_.entryCache, &log_, 0, 1, &second, &common, &count), 0u);
+    EXPECT_EQ(common, day5_[2]);
     const avi_ContentPosition item{1, 2};
     qmf_AviEntryId content = 0;
     ASSERT_EQ(avi_edit_GetContent(&editor_, 0, 1, &item, &content), 0u);
