@@ -767,22 +767,41 @@ uint32_t avi_edit_WriteIndex(avi_AVIndexEditor* editor, uint32_t modificationTim
 uint32_t avi_edit_GetThumbData(avi_AVIndexEditor* editor, uint32_t entry, uint32_t bufferSize, uint32_t* found, uint32_t* size, uint32_t* complete, uint32_t* readSize, const void* buffer);
 uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, uint32_t entry, uint32_t bufferSize, uint32_t* found, uint32_t* pictureLength, uint32_t* complete, uint32_t* readSize, const void* buffer);
 uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor* editor, uint32_t markEntry, uint32_t* number, uint32_t* mPLSEntry);
-uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, const void* listType, uint32_t* kindCode, uint32_t* sizeHint);
-uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, uint32_t* entry);
-uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* body);
-uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, const void* bodyNumberItem, uint32_t* item);
-uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* slot);
-uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* extra);
+// The kind code and size hint of a typed list's type (0-8); 4119 past 8.
+uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, uint32_t listType, uint32_t* kindCode, uint32_t* sizeHint);
+// The play-list entry: the child of folder code 144 of the root's only play-list folder, 0
+// when there is none; 4104 without a play-list folder under the root, 4121 for more than one.
+uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId* entry);
+// Body n (from 1) of the play-list entry, 0 when there is none.
+uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, qmf_AviEntryId* body);
+// Item n (from 1) of a body; 4119 for a body or item that does not exist.
+uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t itemNumber,
+                                     qmf_AviEntryId* item);
+uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* slot);
+uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* extra);
 uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t codeCount, void* descriptor);
-uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, uint32_t content, uint32_t* kind);
-uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, uint32_t content, uint32_t* entryId);
+// The kind of a content from its category folder's type byte: DCF, LMODE and the two MP4
+// kinds; 4119 for another (M2PS and AVCHD are not told here).
+uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* kind);
+// The id {date folder, content} of a content in its category; 4114 when it is not found.
+uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, qmf_AviEntryId content, avi_ContentPosition* entryId);
 uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, uint32_t entry, const void* slotList, uint32_t slotCount, uint8_t* flag);
-uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_DateTime* dateTime, uint32_t* folder);
+// The kind's date folder of the date-time's day, 0 when none.
+uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_DateTime* dateTime,
+                                 qmf_AviEntryId* folder);
 uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, uint32_t* groupEntry);
-uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, uint32_t entry, const void* listType, uint8_t* flag);
-uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, const void* listType, uint32_t* key);
-uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, uint32_t folder, uint32_t time, uint32_t* position, uint32_t* folderCount);
-uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, uint32_t categoryFolders, uint32_t count, uint32_t startTime, uint32_t endTime, uint32_t* folders, uint32_t* positions);
+// Flag 1 when the entry's parent is the cached key of the list type.
+uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t listType, uint8_t* flag);
+uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId* key);
+// The position (from 0) of the category folder's date folder of the time's day, else where
+// one for the time would go, and the folder count; 0 and 0 for no folder.
+uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, qmf_AviEntryId folder, uint32_t time, uint32_t* position,
+                                   uint32_t* folderCount);
+// Per category folder the date folder at the start time and its position, when its local
+// registration time lies in [start, end]; else 0 and 0.
+uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEntryId* categoryFolders, uint32_t count,
+                                     uint32_t startTime, uint32_t endTime, qmf_AviEntryId* folders,
+                                     uint32_t* positions);
 uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor* editor, uint32_t value, uint32_t* value2, uint32_t* aviEditGetAcsrValue);
 uint32_t avi_edit_InitHead(avi_AVIndexEditor* editor, const void* setDefinition, uint8_t sixSupportFlags, const char* prefix, uint32_t separator, CS_AviLog* log);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);

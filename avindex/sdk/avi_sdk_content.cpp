@@ -1,7 +1,7 @@
 // The SDK wrappers the editor's content lookups and content information take: an entry's
-// type, the contents of a date folder, a content's scenes, the play lists and their items,
-// an entry's zone and times, and a content's duration, size, file times, profile and file
-// name; the frame duration of a rate.
+// type and parent, a folder's type byte, the contents of a date folder, a content's scenes,
+// the play lists and their items, an entry's zone and times, and a content's duration, size,
+// file times, profile and file name; the frame duration of a rate.
 #include <cstring>
 
 #include "avindex/sdk/avi_sdk_frame.h"
@@ -10,6 +10,7 @@ namespace {
 
 enum : uint32_t {
     kAviSdkGetEntryType = 0x803E,
+    kAviSdkGetParentEntry = 0x803F,
     kAviSdkHasEntryTimeZone = 0x8041,
     kAviSdkGetEntryTimeZone = 0x8042,
     kAviSdkGetType11EntryList = 0x804F,
@@ -21,6 +22,7 @@ enum : uint32_t {
     kAviSdkGetContentDuration = 0x8061,
     kAviSdkGetContentNamedValueKeys = 0x8063,
     kAviSdkGetContentValuePair24 = 0x8065,
+    kAviSdkGetFolderCategory = 0x80D5,
     kAviSdkGetFolderCreationTime = 0x80D7,
     kAviSdkGetChildEntryCount = 0x80E3,
     kAviSdkGetChildEntryList = 0x80E4,
@@ -53,6 +55,24 @@ uint32_t avi_sdk_GetEntryType(CS_AviAcsr* owner, qmf_AviEntryId entry, uint8_t* 
     content_clear(typeByte);
     return content_on_index(owner, kAviSdkGetEntryType, __LINE__,
                             [&](qmf_AviIndex* h) { return qmf_AviApi_GetEntryKind(h, entry, typeByte); });
+}
+
+uint32_t avi_sdk_GetParentEntry(CS_AviAcsr* owner, qmf_AviEntryId entry, qmf_AviEntryId* id) {
+    content_clear(id);
+    return content_on_index(owner, kAviSdkGetParentEntry, __LINE__,
+                            [&](qmf_AviIndex* h) { return qmf_AviApi_GetParentEntry(h, entry, id); });
+}
+
+// A folder's type byte: the folder code it was made with.
+uint32_t avi_sdk_GetFolderCategory(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* value) {
+    content_clear(value);
+    return content_on_index(owner, kAviSdkGetFolderCategory, __LINE__, [&](qmf_AviIndex* h) {
+        if (value == nullptr) return uint32_t{QMF_AVI_ERR_BAD_ARGUMENT};
+        uint8_t code = 0;
+        uint32_t r = qmf_AviApi_GetFolderCode(h, entry, &code);
+        if (r == 0) *value = code;
+        return r;
+    });
 }
 
 uint32_t avi_sdk_GetType11EntryList(CS_AviAcsr* owner, qmf_AviEntryId folderContentEntry, uint32_t startIndex,

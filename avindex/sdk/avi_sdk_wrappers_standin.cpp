@@ -182,7 +182,6 @@ uint32_t avi_sdk_GetPropBlockCount(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_
 uint32_t avi_sdk_SetManagedContCateFlags(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetManagedContCateFlags(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTypeWord(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetParentEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                      uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -234,7 +233,6 @@ uint32_t avi_sdk_SetEntryTag141(CS_AviAcsr*, qmf_AviEntryId, uint16_t, uint32_t,
                                 const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteEntryTag141(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetFolderWord(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetFolderCategory(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetFolderCategory(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetFolderCreationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetFolderModificationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
