@@ -107,7 +107,6 @@ uint32_t look_step(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, 
             to.dateNumber -= 1;
             if ((r = avi_edit_GetDateFolderAt(editor, kind, listKind, to.dateNumber, &folder, &to.contentNumber)) != 0)
                 return r;
-            if (to.contentNumber == 0) return 0;  // an empty folder holds no last content
         } else {
             return 0;
         }
