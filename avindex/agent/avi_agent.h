@@ -779,17 +779,33 @@ uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, uint32_t bodyNu
                                      qmf_AviEntryId* item);
 uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* slot);
 uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* extra);
-uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t codeCount, void* descriptor);
+// A group entry's description: its type codes (the stored codes 1, 2, 5, 6, 7, 8 as 1-6,
+// another as 0), their count, its slot (0-3, 5 none) and extra number (0 the extra slot, 2
+// none) in the entry cache, and the entry.
+struct avi_GroupDesc {
+    uint32_t codes[7];
+    uint32_t codeCount;
+    uint32_t slotType;
+    uint32_t extraNumber;
+    qmf_AviEntryId groupEntry;
+};
+// The state of a group entry from its first codeCount reference items (at most seven kept;
+// an item that is not there passed over).
+uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, qmf_AviEntryId groupEntry, uint32_t codeCount,
+                                avi_GroupDesc* descriptor);
 // The kind of a content from its category folder's type byte: DCF, LMODE and the two MP4
 // kinds; 4119 for another (M2PS and AVCHD are not told here).
 uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* kind);
 // The id {date folder, content} of a content in its category; 4114 when it is not found.
 uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, qmf_AviEntryId content, avi_ContentPosition* entryId);
-uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, uint32_t entry, const void* slotList, uint32_t slotCount, uint8_t* flag);
+// Flag 1 when one of the entry's groups sits in one of the slots.
+uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, qmf_AviEntryId entry, const uint32_t* slotList,
+                                 uint32_t slotCount, uint8_t* flag);
 // The kind's date folder of the date-time's day, 0 when none.
 uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_DateTime* dateTime,
                                  qmf_AviEntryId* folder);
-uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, uint32_t* groupEntry);
+// The group of the group folder that fills the slot, 0 when none.
+uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, qmf_AviEntryId* groupEntry);
 // Flag 1 when the entry's parent is the cached key of the list type.
 uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t listType, uint8_t* flag);
 uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId* key);

@@ -81,9 +81,6 @@ uint32_t avi_edit_WriteIndex(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTE
 uint32_t avi_edit_GetThumbData(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGroupState(avi_AVIndexEditor*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InitHead(avi_AVIndexEditor*, const void*, uint8_t, const char*, uint32_t, CS_AviLog*) { return AVI_ERR_INTERNAL; }
 void* avi_edit_GetFileManager(avi_AVIndexEditor*) { return nullptr; }

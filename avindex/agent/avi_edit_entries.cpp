@@ -10,11 +10,14 @@ enum : uint32_t {
     kEntCollectDateFolders = 308,
     kEntGetListKeyByType = 310,
     kEntIsInTypedList = 311,
+    kEntFindGroupBySlot = 312,
     kEntFindDateFolder = 314,
     kEntGetGroupSlotOf = 315,
+    kEntIsInGroupSlots = 316,
     kEntGetContentKind = 317,
     kEntGetListKindCode = 318,
     kEntGetGroupExtraOf = 319,
+    kEntGetGroupState = 323,
     kEntGetPlayListEntry = 334,
     kEntGetPlayListBody = 335,
     kEntGetPlayListBodyItem = 336,
@@ -25,6 +28,8 @@ constexpr uint32_t kEntListTypes = 9;
 constexpr uint32_t kEntKinds = 6;
 constexpr uint8_t kEntPlayListType = 18;
 constexpr uint32_t kEntBatch = 64;  // the children read at a time while searching
+constexpr uint32_t kEntGroupCodes = 7;
+constexpr uint32_t kEntSdkNoItem = 0x800C;  // the library's 12: no item at that index
 
 struct EntListKind {
     uint32_t code, sizeHint;
@@ -146,6 +151,88 @@ uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, qmf_AviEntryId entr
     avi_edit_Trace(editor, kEntGetGroupExtraOf);
     if (editor == nullptr || extra == nullptr) return ent_fail(editor, kEntGetGroupExtraOf, AVI_ERR_INTERNAL, __LINE__);
     return avi_cache_GetGroupExtraNo(editor->entryCache, entry, extra);
+}
+
+uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, qmf_AviEntryId groupEntry, uint32_t codeCount,
+                                avi_GroupDesc* descriptor) {
+    avi_edit_Trace(editor, kEntGetGroupState);
+    if (editor == nullptr || descriptor == nullptr)
+        return ent_fail(editor, kEntGetGroupState, AVI_ERR_INTERNAL, __LINE__);
+    *descriptor = avi_GroupDesc{};
+    avi_cache_GetGroupSlotNo(editor->entryCache, groupEntry, &descriptor->slotType);
+    avi_cache_GetGroupExtraNo(editor->entryCache, groupEntry, &descriptor->extraNumber);
+    descriptor->groupEntry = groupEntry;
+    for (uint32_t i = 0; i < codeCount && descriptor->codeCount < kEntGroupCodes; ++i) {
+        uint8_t type = 0;
+        uint32_t r = avi_sdk_GetEntryByteList(editor->owner, groupEntry, i, 1, &type);
+        if (r == kEntSdkNoItem) continue;
+        if (r != 0) return ent_sdk(editor, kEntGetGroupState, r, __LINE__);
+        uint32_t code = 0;
+        switch (type) {
+        case 1: code = 1; break;
+        case 2: code = 2; break;
+        case 5: code = 3; break;
+        case 6: code = 4; break;
+        case 7: code = 5; break;
+        case 8: code = 6; break;
+        default: break;
+        }
+        descriptor->codes[descriptor->codeCount++] = code;
+    }
+    return 0;
+}
+
+uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, qmf_AviEntryId entry, const uint32_t* slotList,
+                                 uint32_t slotCount, uint8_t* flag) {
+    avi_edit_Trace(editor, kEntIsInGroupSlots);
+    if (editor == nullptr || flag == nullptr || (slotList == nullptr && slotCount != 0))
+        return ent_fail(editor, kEntIsInGroupSlots, AVI_ERR_INTERNAL, __LINE__);
+    *flag = 0;
+    uint32_t groups = 0;
+    uint32_t r = avi_sdk_GetMemberGroupCount(editor->owner, entry, &groups);
+    for (uint32_t i = 0; r == 0 && i < groups; ++i) {
+        qmf_AviEntryId group = 0;
+        uint32_t slot = 0;
+        if ((r = avi_sdk_GetMemberGroupList(editor->owner, entry, i, 1, &group)) != 0) break;
+        avi_cache_GetGroupSlotNo(editor->entryCache, group, &slot);
+        for (uint32_t k = 0; k < slotCount; ++k) {
+            if (slotList[k] != slot) continue;
+            *flag = 1;
+            return 0;
+        }
+    }
+    return ent_sdk(editor, kEntIsInGroupSlots, r, __LINE__);
+}
+
+uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, qmf_AviEntryId* groupEntry) {
+    avi_edit_Trace(editor, kEntFindGroupBySlot);
+    if (editor == nullptr || groupEntry == nullptr)
+        return ent_fail(editor, kEntFindGroupBySlot, AVI_ERR_INTERNAL, __LINE__);
+    *groupEntry = 0;
+    avi_EntryCache* cache = editor->entryCache;
+    const qmf_AviEntryId folder = avi_cache_GetGroupFolder(cache);
+    if (folder == 0) return 0;
+    uint32_t children = 0;
+    uint32_t r = avi_sdk_GetGroupSetCount(editor->owner, folder, &children);
+    if (r != 0) return ent_sdk(editor, kEntFindGroupBySlot, r, __LINE__);
+    // the cache's slots in their order when they are all the folder holds, else the index's
+    const bool cached = children == avi_cache_CountGroupSlots(cache, folder);
+    for (uint32_t i = 0; i < children; ++i) {
+        qmf_AviEntryId child = 0;
+        uint32_t childSlot = 5, extra = 2;
+        if (cached) {
+            avi_cache_GetGroupSlotByOrder(cache, folder, i, &child, &childSlot, &extra);
+        } else {
+            if ((r = avi_sdk_GetGroupSetList(editor->owner, folder, i, 1, &child)) != 0)
+                return ent_sdk(editor, kEntFindGroupBySlot, r, __LINE__);
+            avi_cache_GetGroupSlotNo(cache, child, &childSlot);
+        }
+        if (child != 0 && childSlot == slot) {
+            *groupEntry = child;
+            return 0;
+        }
+    }
+    return 0;
 }
 
 uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* kind) {

@@ -85,9 +85,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetThumbData({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetThumbData";
     EXPECT_EQ(avi_edit_ReadThumbPicture({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadThumbPicture";
     EXPECT_EQ(avi_edit_GetMarkNumber({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarkNumber";
-    EXPECT_EQ(avi_edit_GetGroupState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupState";
-    EXPECT_EQ(avi_edit_IsInGroupSlots({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsInGroupSlots";
-    EXPECT_EQ(avi_edit_FindGroupBySlot({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindGroupBySlot";
     EXPECT_EQ(avi_edit_SetAcsrValue({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetAcsrValue";
     EXPECT_EQ(avi_edit_InitHead({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InitHead";
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";

@@ -21,6 +21,7 @@ protected:
         if (code != 0) EXPECT_EQ(qmf_AviApi_SetFolderCode(index(), f, code), 0u);
         return f;
     }
+    uint8_t flag0_ = 9;
     // Local seconds of a March 2009 day's time.
     uint32_t local(uint8_t day, uint8_t hour, uint8_t minute = 0) {
         const avi_DateTime t{0, 2009, 3, day, hour, minute, 0};
@@ -126,6 +127,25 @@ TEST_F(AviEditEntries, GroupSlotsAndTypedListKeysComeFromTheEntryCache) {
     ASSERT_EQ(avi_edit_GetGroupExtraOf(&editor_, 701, &extra), 0u);
     EXPECT_EQ(slot, 5u) << "in no slot";
     EXPECT_EQ(extra, 2u);
+    // a group's state: the cache's slot and extra number; its codes from the index's
+    // reference items, which wait for the library's groups (the SDK's internal failure)
+    avi_GroupDesc desc{};
+    desc.codeCount = 9;
+    ASSERT_EQ(avi_edit_GetGroupState(&editor_, 700, 0, &desc), 0u);
+    EXPECT_EQ(desc.slotType, 2u);
+    EXPECT_EQ(desc.extraNumber, 0u);
+    EXPECT_EQ(desc.codeCount, 0u);
+    EXPECT_EQ(desc.groupEntry, 700u);
+    EXPECT_EQ(avi_edit_GetGroupState(&editor_, 700, 3, &desc), AVI_SDK_ERR_INTERNAL);
+    const uint32_t slots[2] = {1, 2};
+    EXPECT_EQ(avi_edit_IsInGroupSlots(&editor_, content, slots, 2, &flag0_), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(flag0_, 0u);
+    qmf_AviEntryId group = 9;
+    ASSERT_EQ(avi_edit_FindGroupBySlot(&editor_, 2, &group), 0u);
+    EXPECT_EQ(group, 0u) << "no group folder";
+    avi_cache_SetGroupFolder(editor_.entryCache, folder);
+    EXPECT_EQ(avi_edit_FindGroupBySlot(&editor_, 2, &group), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(group, 0u);
 
     qmf_AviEntryId key = 9;
     avi_cache_SetListKey(editor_.entryCache, folder, 3);
