@@ -642,14 +642,65 @@ uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor* editor, uint32_t wholeC
 uint32_t avi_edit_GetModTimes(avi_AVIndexEditor* editor, uint32_t* orig, uint32_t* bkup, uint32_t* thum);
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor* editor);
-uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* flag);
-uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folder, uint32_t start, uint32_t count, uint32_t* handles);
-uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber, uint32_t* folder, uint32_t* contentCount);
-uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber, uint32_t* contentCount);
-uint32_t avi_edit_GetContentAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t entryId, uint32_t* content, uint32_t* contentCountOf);
-uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t entryId, uint32_t* content);
-uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entry, uint8_t* flag);
-uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* hasChildrenFlag, uint32_t* childCount, char* fileName, void* contentInformation);
+// ---- content lookup and navigation ----------------------------------------------------
+// A content is addressed by its id {date folder or play list, content or item}, both from 1,
+// within a kind (0-5) and a list kind (0 the date folders, 1 the play lists). Numbers out of
+// range give 4119; the outputs are cleared first.
+// Flag 1 when the entry is a play-list entry (entry type 18, an AVCHD content).
+uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint8_t* flag);
+// count contents of a date folder (AVCHD: its play-list entries) or items of a play list from
+// start (from 0) on.
+uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                                    qmf_AviEntryId folder, uint32_t start, uint32_t count, qmf_AviEntryId* handles);
+// The date folder or play list of a number (from 1) and its content count.
+uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber,
+                                  qmf_AviEntryId* folder, uint32_t* contentCount);
+// The same with the original property file opened for reading and the number checked against
+// the kind's folder count first: the content count only.
+uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber,
+                              uint32_t* contentCount);
+// The content of an id and the content count of its folder.
+uint32_t avi_edit_GetContentAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                               const avi_ContentPosition* id, qmf_AviEntryId* content, uint32_t* contentCount);
+// The same with the kind checked and the original property file opened for reading first.
+uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                             const avi_ContentPosition* id, qmf_AviEntryId* content);
+// Flag 1 when the entry is the first content of the kind's newest date folder; 0 without a
+// date folder, 4104 for an empty newest folder.
+uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId entry,
+                                          uint8_t* flag);
+
+// ---- content information ---------------------------------------------------------------
+// A content's file name: its root folder's code and its name relative to that folder (21
+// characters and a terminator). Code 0 with an empty name, or code 255, is no file.
+constexpr uint32_t AVI_FILE_NAME_SIZE = 22;
+struct avi_ContentFileName {
+    uint8_t rootCode;
+    char relName[AVI_FILE_NAME_SIZE];
+};
+struct avi_ContentInfo {
+    avi_DateTime creationDate;  // local, with the entry's offset
+    avi_DateTime modificationDate;
+    avi_DateTime fileDate1;  // the file's creation, without offset
+    avi_DateTime fileDate2;  // the file's modification, without offset
+    uint64_t dataSize;
+    uint32_t durationMs;
+    uint32_t profileValid;
+    uint16_t width;
+    uint16_t height;
+    uint32_t aspect;  // 0 4:3, 1 16:9, 3 unknown
+    uint32_t frameDurationValid;
+    uint32_t frameDuration;
+};
+// What the file system says of a content's file: its first attribute flag and its size; the
+// word between is the caller's.
+struct avi_ContentFileInfo {
+    uint8_t attributeFlag;
+    uint32_t callerWord;
+    uint64_t fileSize;
+};
+uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint8_t* hasChildrenFlag,
+                                 uint32_t* childCount, avi_ContentFileName* fileName, avi_ContentInfo* info);
 // The dates, duration and profile data of one entry (named GetContentSummary where the
 // editor described it alone; the name is the position query's, avi_sdk.h).
 struct avi_ContentSummary {
@@ -663,16 +714,28 @@ struct avi_ContentSummary {
     uint32_t frameDurationValid;
     uint32_t frameDuration;
 };
-uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor* editor, uint32_t entry, avi_ContentSummary* summary);
-uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* offset);
-uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* seconds);
-uint32_t avi_edit_GetContentDates(avi_AVIndexEditor* editor, uint32_t entry, avi_DateTime* twoDateTimes);
-uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* milliseconds, uint8_t* overflowFlag);
-uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor* editor, uint32_t profileId, uint8_t* validFlag, uint32_t* value);
-uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* code, char* v22ByteName);
-uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const char* fileName, uint32_t bufferLength, char* path);
-uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor* editor, uint32_t entry, void* fileInformation);
-uint32_t avi_edit_IsSameFileName(avi_AVIndexEditor* editor, const char* name, const char* name2);
+uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentSummary* summary);
+// The entry's offset in minutes: 0 for 0x8000, the index's default for 0x7FFF or none.
+uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor* editor, qmf_AviEntryId entry, int16_t* offset);
+// The entry's registration time in local seconds (no offset stored counts as 0), clamped to
+// 0 and 0xFFFFFFFF.
+uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* seconds);
+// The content's creation and modification date-times, local, with the entry's offset.
+uint32_t avi_edit_GetContentDates(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_DateTime twoDateTimes[2]);
+// The stored duration in milliseconds; 0xFFFFFFFF and the overflow flag past 32 bits.
+uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* milliseconds,
+                                     uint8_t* overflowFlag);
+uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor* editor, uint16_t profileId, uint8_t* validFlag,
+                                   uint32_t* value);
+uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentFileName* fileName);
+// prefix, separator, the root folder's name, separator, the relative name, every "/" the
+// separator; empty for no file, 4119 for a root code the set definition lacks, 4127 for a
+// buffer shorter than the parts' lengths and 3.
+uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const avi_ContentFileName* fileName,
+                                  uint32_t bufferLength, char* path);
+uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentFileInfo* info);
+// 1 when the codes are equal and the names compare equal as strings.
+uint32_t avi_edit_IsSameFileName(const avi_ContentFileName* name, const avi_ContentFileName* name2);
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t* state, uint8_t* attributeFlag, uint32_t* fileSizeOr, char* fileNameOr);
 uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor* editor, uint32_t mode, uint32_t entryOr0, uint8_t callerFlag, uint32_t* state, uint8_t* fileExistsFlag, uint8_t* attributeFlag);
 uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t fileSize, const avi_DateTime* fileDateTime, uint32_t* state);
@@ -704,22 +767,57 @@ uint32_t avi_edit_WriteIndex(avi_AVIndexEditor* editor, uint32_t modificationTim
 uint32_t avi_edit_GetThumbData(avi_AVIndexEditor* editor, uint32_t entry, uint32_t bufferSize, uint32_t* found, uint32_t* size, uint32_t* complete, uint32_t* readSize, const void* buffer);
 uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, uint32_t entry, uint32_t bufferSize, uint32_t* found, uint32_t* pictureLength, uint32_t* complete, uint32_t* readSize, const void* buffer);
 uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor* editor, uint32_t markEntry, uint32_t* number, uint32_t* mPLSEntry);
-uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, const void* listType, uint32_t* kindCode, uint32_t* sizeHint);
-uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, uint32_t* entry);
-uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* body);
-uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, const void* bodyNumberItem, uint32_t* item);
-uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* slot);
-uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* extra);
-uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t codeCount, void* descriptor);
-uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, uint32_t content, uint32_t* kind);
-uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, uint32_t content, uint32_t* entryId);
-uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, uint32_t entry, const void* slotList, uint32_t slotCount, uint8_t* flag);
-uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_DateTime* dateTime, uint32_t* folder);
-uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, uint32_t* groupEntry);
-uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, uint32_t entry, const void* listType, uint8_t* flag);
-uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, const void* listType, uint32_t* key);
-uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, uint32_t folder, uint32_t time, uint32_t* position, uint32_t* folderCount);
-uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, uint32_t categoryFolders, uint32_t count, uint32_t startTime, uint32_t endTime, uint32_t* folders, uint32_t* positions);
+// The kind code and size hint of a typed list's type (0-8); 4119 past 8.
+uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, uint32_t listType, uint32_t* kindCode, uint32_t* sizeHint);
+// The play-list entry: the child of folder code 144 of the root's only play-list folder, 0
+// when there is none; 4104 without a play-list folder under the root, 4121 for more than one.
+uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId* entry);
+// Body n (from 1) of the play-list entry, 0 when there is none.
+uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, qmf_AviEntryId* body);
+// Item n (from 1) of a body; 4119 for a body or item that does not exist.
+uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t itemNumber,
+                                     qmf_AviEntryId* item);
+uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* slot);
+uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* extra);
+// A group entry's description: its type codes (the stored codes 1, 2, 5, 6, 7, 8 as 1-6,
+// another as 0), their count, its slot (0-3, 5 none) and extra number (0 the extra slot, 2
+// none) in the entry cache, and the entry.
+struct avi_GroupDesc {
+    uint32_t codes[7];
+    uint32_t codeCount;
+    uint32_t slotType;
+    uint32_t extraNumber;
+    qmf_AviEntryId groupEntry;
+};
+// The state of a group entry from its first codeCount reference items (at most seven kept;
+// an item that is not there passed over).
+uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, qmf_AviEntryId groupEntry, uint32_t codeCount,
+                                avi_GroupDesc* descriptor);
+// The kind of a content from its category folder's type byte: DCF, LMODE and the two MP4
+// kinds; 4119 for another (M2PS and AVCHD are not told here).
+uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* kind);
+// The id {date folder, content} of a content in its category; 4114 when it is not found.
+uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, qmf_AviEntryId content, avi_ContentPosition* entryId);
+// Flag 1 when one of the entry's groups sits in one of the slots.
+uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, qmf_AviEntryId entry, const uint32_t* slotList,
+                                 uint32_t slotCount, uint8_t* flag);
+// The kind's date folder of the date-time's day, 0 when none.
+uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_DateTime* dateTime,
+                                 qmf_AviEntryId* folder);
+// The group of the group folder that fills the slot, 0 when none.
+uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, qmf_AviEntryId* groupEntry);
+// Flag 1 when the entry's parent is the cached key of the list type.
+uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t listType, uint8_t* flag);
+uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId* key);
+// The position (from 0) of the category folder's date folder of the time's day, else where
+// one for the time would go, and the folder count; 0 and 0 for no folder.
+uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, qmf_AviEntryId folder, uint32_t time, uint32_t* position,
+                                   uint32_t* folderCount);
+// Per category folder the date folder at the start time and its position, when its local
+// registration time lies in [start, end]; else 0 and 0.
+uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEntryId* categoryFolders, uint32_t count,
+                                     uint32_t startTime, uint32_t endTime, qmf_AviEntryId* folders,
+                                     uint32_t* positions);
 uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor* editor, uint32_t value, uint32_t* value2, uint32_t* aviEditGetAcsrValue);
 uint32_t avi_edit_InitHead(avi_AVIndexEditor* editor, const void* setDefinition, uint8_t sixSupportFlags, const char* prefix, uint32_t separator, CS_AviLog* log);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
@@ -915,22 +1013,35 @@ uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t e
 uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor* editor, const void* profile, uint32_t* profileId);
 void* avi_edit_GetAviHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor* editor);
-uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
-// The last content of a list, or its last scene: found flag, entry, id {folder count, the
-// last folder's content count}, child count (1 for a play list or a childless content).
+// The first or last content of a list, or its first or last scene: found flag, entry, id
+// ({1, 1} or {folder count, the last folder's content count}), child count (1 for a play
+// list or a childless content). Found 0 when the list holds no content at that end.
+uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t* found,
+                                  qmf_AviEntryId* entry, avi_ContentPosition* id, uint32_t* childCount);
 uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t* found,
-                                  uint32_t* entry, void* id, uint32_t* childCount);
+                                  qmf_AviEntryId* entry, avi_ContentPosition* id, uint32_t* childCount);
 // One step forward or back from a content id and scene number (0 none), into the scenes
 // when the descend flag is set: moved flag, entry, new id, new scene number, child count
-// and child count left. The first and the last content do not move (result 0, moved 0).
+// and child count left. The first and the last content do not move (result 0, moved 0); a
+// step forward on the play-list side stays in its play list.
 uint32_t avi_edit_StepForward(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t descend,
-                              const void* id, uint32_t scene, uint8_t* moved, uint32_t* entry, void* newId,
-                              uint32_t* newScene, uint32_t* childCount, uint32_t* childCountLeft);
-uint32_t avi_edit_GetNextScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
+                              const avi_ContentPosition* id, uint32_t scene, uint8_t* moved, qmf_AviEntryId* entry,
+                              avi_ContentPosition* newId, uint32_t* newScene, uint32_t* childCount,
+                              uint32_t* childCountLeft);
 uint32_t avi_edit_StepBack(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint8_t descend,
-                           const void* id, uint32_t scene, uint8_t* moved, uint32_t* entry, void* newId,
-                           uint32_t* newScene, uint32_t* childCount, uint32_t* childCountLeft);
-uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, const void* from, void* to, uint32_t* entry, uint32_t* childCount, uint8_t* found);
+                           const avi_ContentPosition* id, uint32_t scene, uint8_t* moved, qmf_AviEntryId* entry,
+                           avi_ContentPosition* newId, uint32_t* newScene, uint32_t* childCount,
+                           uint32_t* childCountLeft);
+// The same steps descending when they start from a scene (number not 0), where a content
+// without scenes is scene 1.
+uint32_t avi_edit_GetNextScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                               const avi_ContentPosition* id, uint32_t scene, uint8_t* moved, qmf_AviEntryId* entry,
+                               avi_ContentPosition* newId, uint32_t* newScene, uint32_t* childCount,
+                               uint32_t* childCountLeft);
+uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
+                               const avi_ContentPosition* id, uint32_t scene, uint8_t* moved, qmf_AviEntryId* entry,
+                               avi_ContentPosition* newId, uint32_t* newScene, uint32_t* childCount,
+                               uint32_t* childCountLeft);
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor* editor);
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor* editor);

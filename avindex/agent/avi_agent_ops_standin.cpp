@@ -50,24 +50,6 @@ uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor*, uint32_t) { return AVI
 uint32_t avi_edit_GetModTimes(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*, char*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor*, uint32_t, avi_ContentSummary*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentDates(avi_AVIndexEditor*, uint32_t, avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor*, uint32_t, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor*, const char*, uint32_t, char*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsSameFileName(avi_AVIndexEditor*, const char*, const char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -99,22 +81,6 @@ uint32_t avi_edit_WriteIndex(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTE
 uint32_t avi_edit_GetThumbData(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGroupState(avi_AVIndexEditor*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentKind(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor*, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor*, uint32_t, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InitHead(avi_AVIndexEditor*, const void*, uint8_t, const char*, uint32_t, CS_AviLog*) { return AVI_ERR_INTERNAL; }
 void* avi_edit_GetFileManager(avi_AVIndexEditor*) { return nullptr; }
@@ -307,23 +273,6 @@ uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const v
 uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 void* avi_edit_GetAviHandle(avi_AVIndexEditor*) { return nullptr; }
 void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor*) { return nullptr; }
-uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t* found, uint32_t*, void*, uint32_t*) {
-    if (found != nullptr) *found = 0;
-    return AVI_ERR_INTERNAL;
-}
-uint32_t avi_edit_StepForward(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, const void*, uint32_t, uint8_t* moved,
-                              uint32_t*, void*, uint32_t*, uint32_t*, uint32_t*) {
-    if (moved != nullptr) *moved = 0;
-    return AVI_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetNextScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, const void*, uint32_t, uint8_t* moved,
-                           uint32_t*, void*, uint32_t*, uint32_t*, uint32_t*) {
-    if (moved != nullptr) *moved = 0;
-    return AVI_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor*) { return nullptr; }
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor*) { return nullptr; }
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }

@@ -421,11 +421,12 @@ uint32_t avi_common_GetFolderAt(CS_AviAcsr* lib, avi_EntryCache* cache, CS_AviLo
     if (r == 0 && (position == 0 || listKind > 1)) r = AVI_ERR_RANGE;
     if (r != 0) return com_fail(log, r, kComGetFolderAt, __LINE__);
     if (listKind == 1) {
-        const qmf_AviEntryId playLists = avi_cache_GetPlaylistFolder(cache, kind);
+        // the first play list is cached; the others are found under their category folder
         if (position == 1)
-            *folder = playLists;
+            *folder = avi_cache_GetPlaylistFolder(cache, kind);
         else
-            r = avi_sdk_GetPlayListFolderList(lib, playLists, position - 1, 1, folder);
+            r = avi_sdk_GetPlayListFolderList(lib, avi_cache_GetPlaylistCategoryFolder(cache, kind), position - 1, 1,
+                                              folder);
         if (r == 0) r = avi_sdk_GetPlayListItemEntryCount(lib, *folder, contentCount);
     } else {
         if (avi_cache_IsDateNum(cache, kind, position) != 0)

@@ -182,15 +182,11 @@ uint32_t avi_sdk_GetPropBlockCount(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_
 uint32_t avi_sdk_SetManagedContCateFlags(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetManagedContCateFlags(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTypeWord(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryType(CS_AviAcsr*, qmf_AviEntryId, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetParentEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                      uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TrimEntryBlocks(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteFolderEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetType11EntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteType11Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetLinkHolderEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetLinkedEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -200,41 +196,25 @@ uint32_t avi_sdk_AttachLinkedEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId) 
 uint32_t avi_sdk_DetachLinkedEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntrySubType(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetChildParentEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetChildEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetChildEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                   uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AttachChildEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DetachChildEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteType12Entry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetType12EntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentId(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_HasEntryTimeZone(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryTimeZone(CS_AviAcsr*, qmf_AviEntryId, int16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetEntryTimeZone(CS_AviAcsr*, qmf_AviEntryId, int16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteEntryTimeZone(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentFlagBit14(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentFlagBit14(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentFlagNibble(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentFlagNibble(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentTime46(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentTime46(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentTime50(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentTime50(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentCreationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentCreationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentModificationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentModificationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentProfileIndex(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentProfileIndex(CS_AviAcsr*, qmf_AviEntryId, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentDuration(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentDuration(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentNamedValueKeys(CS_AviAcsr*, qmf_AviEntryId, void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentNamedValueKey(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
                                          const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentValuePair24(CS_AviAcsr*, qmf_AviEntryId, uint32_t*,
-                                       uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetContentValuePair24(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
                                        uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetContentTextCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -253,9 +233,7 @@ uint32_t avi_sdk_SetEntryTag141(CS_AviAcsr*, qmf_AviEntryId, uint16_t, uint32_t,
                                 const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteEntryTag141(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetFolderWord(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetFolderCategory(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetFolderCategory(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetFolderCreationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetFolderCreationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetFolderModificationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetFolderModificationTime(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
@@ -326,12 +304,6 @@ uint32_t avi_sdk_GetBookmarkTimeOffset(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) {
 uint32_t avi_sdk_CreatePlayListFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, const void*,
                                       qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeletePlayListFolder(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPlayListFolderCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPlayListFolderList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                       uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPlayListItemEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPlayListItemEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                          uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AppendPlayListItemEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
                                          qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_InsertPlayListItemEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
@@ -426,7 +398,6 @@ uint32_t avi_sdk_InitAVIndex(CS_AviAcsr*, const void*, const char*, uint32_t, ui
                              uint32_t, uint32_t) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_sdk_CalcRateValue(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_CalcTimeA(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_CalcTimeB(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_NewPlayListItemRef(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, const void*, qmf_AviEntryId*) {
