@@ -34,7 +34,7 @@ const HistObject* hist_object(uint32_t id) {
 
 // ---- YUV completions ------------------------------------------------------------------------------
 
-enum Slot { kPaint, kDisp, kCaution, kMfc, kPeaking, kSlots };
+enum Slot { kPaint, kDisp, kFade, kCaution, kMfc, kPeaking, kSlots };
 std::atomic<DrawOsdYuvCallback> s_slots[kSlots];
 
 uint32_t answer_of(void* data) {
@@ -52,6 +52,7 @@ int32_t forward_answer(Slot slot, uint32_t answer, uint32_t a, uint32_t b) {
 
 int32_t paint_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kPaint, answer_of(data), 0, 0); }
 int32_t disp_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kDisp, answer_of(data), 0, 0); }
+int32_t fade_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kFade, answer_of(data), 0, 0); }
 int32_t caution_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kCaution, answer_of(data), 0, 0); }
 int32_t mfc_done(void* data, uint32_t, ExtifCmdDesc*) {
     ExtifMfcZoomCmp r{};
@@ -65,16 +66,25 @@ int32_t mfc_done(void* data, uint32_t, ExtifCmdDesc*) {
 }
 int32_t peaking_done(void* data, uint32_t, ExtifCmdDesc*) { return draw_yuv_SetPeaking_cb(answer_of(data), 0, 0, 0); }
 
-int32_t send_disp(DrawOsdYuvCallback callback, uint8_t f1, uint8_t f2, uint8_t f3, uint8_t f4) {
-    s_slots[kDisp].store(callback);
+int32_t send_disp_to(Slot slot, ExtifCallback forwarder, DrawOsdYuvCallback callback, uint8_t f1, uint8_t f2,
+                     uint8_t f3, uint8_t f4) {
+    s_slots[slot].store(callback);
     ExtifDispYuvReq r{};
     r.param[0] = f1;
     r.param[1] = f2;
     r.param[2] = f3;
     r.param[3] = f4;
-    r.callback = disp_done;
+    r.callback = forwarder;
     return EXTIF_DRAW_DispYuv(&r) == 0 ? 0 : 1;
 }
+int32_t send_disp(DrawOsdYuvCallback callback, uint8_t f1, uint8_t f2, uint8_t f3, uint8_t f4) {
+    return send_disp_to(kDisp, disp_done, callback, f1, f2, f3, f4);
+}
+
+// The fade is a display request of its own kind (f2 3) with the fade kind in f3, bit 7 of
+// it when the plane holds no picture.
+constexpr uint8_t kFadeRequest = 3;
+constexpr uint8_t kFadeNoPicture = 0x80;
 
 // ---- peaking queue ---------------------------------------------------------------------------------
 
@@ -215,6 +225,13 @@ int32_t DRAW_OSD_DispYuvClear(const DrawOsdDispYuvReq* request) {
     return send_disp(request->callback, 0, 0, 0, 0);
 }
 int32_t DRAW_OSD_DispYuvCancel() { return EXTIF_DRAW_DispYuvCancel() == 0 ? 0 : 1; }
+
+int32_t DRAW_OSD_FadeYuv(const DrawOsdFadeReq* request) {
+    if (request == nullptr || (request->kind != DRAW_OSD_FADE_IN && request->kind != DRAW_OSD_FADE_OUT)) return 1;
+    uint8_t kind = static_cast<uint8_t>(request->kind) | (request->no_picture != 0 ? kFadeNoPicture : 0);
+    return send_disp_to(kFade, fade_done, request->callback, 1, kFadeRequest, kind,
+                        request->kind == DRAW_OSD_FADE_IN ? 1 : 0);
+}
 
 int32_t DRAW_OSD_SetBwCaution(const DrawOsdCautionReq* request) {
     if (request == nullptr) return 1;

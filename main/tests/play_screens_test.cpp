@@ -204,6 +204,7 @@ protected:
         return nullptr;
     }
     static constexpr int kTypePlay = 10;
+    static constexpr double kFade = 0.45;  // a fade of the companion: 5 heartbeats, the first within 0.1 s
     static constexpr int kNoCardDialog = 7803;
     void SetUp() override {
         CameraRun::SetUp();
@@ -1206,7 +1207,8 @@ namespace play_screens_test {
 // The still slideshow from the playback menu (the delete key starts it on its settings screen):
 // SLIDE_SHOW_INTERVAL 3 shows each picture 3 s, SLIDE_SHOW_REPEAT 1 ends after one pass of
 // the card's pictures (each once) in the single image, on the picture shown last; the show
-// draws the pictures over the whole panel without their information.
+// draws the pictures over the whole panel without their information. Between two pictures
+// the first fades out and the next fades in (the companion's fades, 5 heartbeats each).
 TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass) {
     make_card(3);
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a700 03\n0211a700 03\n0210a900 01\n0211a900 01\n";
@@ -1221,7 +1223,8 @@ TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass)
         if (e.type == kTypePlay && (e.state == 7581 || e.state == 7591)) shown.push_back(e.microseconds);
     }
     ASSERT_EQ(shown.size(), 3u) << "one pass of three pictures";
-    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(double(shown[i] - shown[i - 1]) / 1e6, 3.0, 0.3) << i;
+    // The picture's time, its fade out, the next one's drawing and its fade in.
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(double(shown[i] - shown[i - 1]) / 1e6, 3.0 + 2 * kFade, 0.3) << i;
     // The single image after the last picture's time.
     const Entered* one = nullptr;
     for (int idle : {7401, 7421, 7441}) {
@@ -1235,6 +1238,109 @@ TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass)
     EXPECT_GE(psnr(snapshot("show.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     EXPECT_LT(bright_share(snapshot("show.png"), Rect{24, 16, 200, 32}), 0.002) << "no information over the show";
     EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+// The fade between two pictures of the slideshow: at the end of the first picture's time (the
+// newest, 3) it darkens step by step to black (the same picture, dimmed), and the next one (1,
+// round the folder's end) comes up step by step from black. Snapshots every 0.1 s over the
+// change; the states tell the timing: the fade out starts 3 s after the picture was shown
+// and takes about half a second, and so does the fade in, before the next picture's time
+// starts.
+TEST_F(PlayScreens, TheSlideshowFadesThePictureOutAndTheNextOneIn) {
+    make_card(3);
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a700 03\n0211a700 03\n0210a900 01\n0211a900 01\n";
+    constexpr int kShots = 34;
+    std::string shots;
+    for (int i = 0; i < kShots; ++i) shots += "snapshot f" + std::to_string(i) + ".png\nwait 0.1\n";
+    int status = run(std::string(kStart) + key("play", "2") + key("menu", "1") + key("ENTER", "1") + key("down", "1") +
+                         key("ENTER", "2") + key("del", "2.2") + shots + "end\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* idle = first(all, 7581);
+    if (idle == nullptr) idle = first(all, 7591);
+    ASSERT_NE(idle, nullptr) << "the first picture shown";
+    const Entered* fade = first(all, 7587, idle->microseconds);
+    if (fade == nullptr) fade = first(all, 7597, idle->microseconds);
+    ASSERT_NE(fade, nullptr) << "the fade out after the first picture's time";
+    EXPECT_NEAR(double(fade->microseconds - idle->microseconds) / 1e6, 3.0, 0.1);
+    const Entered* draw = first(all, fade->state - 4, fade->microseconds);
+    ASSERT_NE(draw, nullptr) << "the next picture's drawing after the fade";
+    EXPECT_NEAR(double(draw->microseconds - fade->microseconds) / 1e6, kFade, 0.1) << "the fade out's time";
+    const Entered* next = first(all, idle->state, draw->microseconds);
+    ASSERT_NE(next, nullptr) << "the next picture shown";
+    EXPECT_GE(double(next->microseconds - draw->microseconds) / 1e6, kFade - 0.1) << "the fade in's time";
+
+    // Each snapshot against the pictures: the level at which djpeg's decode, dimmed, matches it.
+    const Picture first_picture = reference(3, 1, Rect{0, 0, 640, 480});
+    const Picture next_picture = reference(1, 1, Rect{0, 0, 640, 480});
+    auto dimmed = [](const Picture& p, double level) {
+        Picture out(p.size());
+        for (size_t i = 0; i < p.size(); ++i) {
+            uint32_t v = 0;
+            for (int s = 0; s < 24; s += 8) v |= uint32_t(double(p[i] >> s & 0xff) * level) << s;
+            out[i] = v;
+        }
+        return out;
+    };
+    // The best level in tenths (0 black .. 10 full) and which picture it is: 1 the first, 2 the next.
+    struct Seen {
+        int picture;
+        int level;
+    };
+    std::vector<Picture> levels[2];
+    for (int level = 1; level <= 10; ++level) {
+        levels[0].push_back(dimmed(first_picture, level / 10.0));
+        levels[1].push_back(dimmed(next_picture, level / 10.0));
+    }
+    std::vector<Seen> seen;
+    const Rect whole = kPanel;
+    for (int i = 0; i < kShots; ++i) {
+        Picture p = snapshot("f" + std::to_string(i) + ".png");
+        if (black_share(p, whole) > 0.995) {
+            seen.push_back({0, 0});
+            continue;
+        }
+        Seen best{0, -1};
+        double best_psnr = 0;
+        for (int picture : {1, 2}) {
+            for (int level = 1; level <= 10; ++level) {
+                double q = psnr(p, levels[picture - 1][level - 1], whole);
+                if (q > best_psnr) {
+                    best_psnr = q;
+                    best = Seen{picture, level};
+                }
+            }
+        }
+        EXPECT_GE(best_psnr, 26.0) << "snapshot " << i << " is one of the pictures, dimmed";
+        seen.push_back(best);
+    }
+    // In order: the first picture at full level, its levels falling to (almost) black, the next
+    // picture's levels rising to full; intermediate levels on both sides. (The plane is black
+    // only while the next picture is decoded, less than a snapshot's step.)
+    size_t i = 0;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].picture, 1);
+    EXPECT_EQ(seen[0].level, 10);
+    int last = 10, out_steps = 0, in_steps = 0;
+    for (; i < seen.size() && seen[i].picture == 1; ++i) {
+        EXPECT_LE(seen[i].level, last) << "the fade out darkens, snapshot " << i;
+        if (seen[i].level > 0 && seen[i].level < 10) ++out_steps;
+        last = seen[i].level;
+    }
+    EXPECT_LE(last, 2) << "the fade out ends dark";
+    for (; i < seen.size() && seen[i].picture == 0; ++i) {
+    }
+    last = 0;
+    for (; i < seen.size() && seen[i].picture == 2; ++i) {
+        EXPECT_GE(seen[i].level, last) << "the fade in brightens, snapshot " << i;
+        if (seen[i].level > 0 && seen[i].level < 10) ++in_steps;
+        last = seen[i].level;
+    }
+    EXPECT_EQ(i, seen.size()) << "nothing after the next picture";
+    EXPECT_GE(out_steps, 2) << "the fade out in steps";
+    EXPECT_GE(in_steps, 2) << "the fade in in steps";
+    EXPECT_EQ(last, 10) << "the next picture at full level";
 }
 
 }  // namespace play_screens_test

@@ -150,6 +150,8 @@ uint32_t play_AnswerResult(const EvthContext* ctx);
 // a 28-byte response record whose byte 0 is the private event and byte 16 the drawing flag;
 // the request's end posts QVT_DRAW_FINISH. 0 asked, 1 refused.
 int32_t play_ViewRequest(uint32_t kind, uint8_t flag);
+// The same with the private event the executor starts at.
+int32_t play_ViewRequestAt(uint32_t kind, uint8_t event, uint8_t flag);
 // Cancels the running view request of `kind` (its executor gets private event 1); its end posts
 // QVT_DRAW_FINISH as the request's would. 0 asked, 1 refused.
 int32_t play_ViewCancelRequest(uint32_t kind);
