@@ -205,6 +205,10 @@ protected:
     }
     static constexpr int kTypePlay = 10;
     static constexpr double kFade = 0.45;  // a fade of the companion: 5 heartbeats, the first within 0.1 s
+    // The selection's marks of the single image: the centre icon's bin and padlock (their
+    // bodies), the count of the guide below the battery.
+    static constexpr Rect kBin{302, 224, 36, 40}, kPadlock{298, 236, 44, 30}, kGuideCount{536, 94, 80, 28};
+    static constexpr uint32_t kMarkGreen = 0x20E040;
     static constexpr int kNoCardDialog = 7803;
     void SetUp() override {
         CameraRun::SetUp();
@@ -1238,6 +1242,64 @@ TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass)
     EXPECT_GE(psnr(snapshot("show.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     EXPECT_LT(bright_share(snapshot("show.png"), Rect{24, 16, 200, 32}), 0.002) << "no information over the show";
     EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+// A delete selection from the playback menu (its Delete screen's SELECT): the single image
+// carries the big arrows at its sides and the guide with the count of marked pictures below
+// the battery; SET marks the picture, whose bin then stands green in the middle and the
+// count goes to 1; SET again unmarks it.
+TEST_F(PlayScreens, ADeleteSelectionShowsTheBinOfAMarkedPictureTheArrowsAndTheCount) {
+    make_card(2);
+    int status = run(std::string(kStart) + key("play", "2") + key("menu", "1") + key("ENTER", "1") + key("ENTER", "1") +
+                         key("ENTER", "2") + "snapshot select.png\n" + key("ENTER", "1.5") + "snapshot marked.png\n" +
+                         key("ENTER", "1.5") + "snapshot unmarked.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    const Picture select = snapshot("select.png"), marked = snapshot("marked.png"), unmarked = snapshot("unmarked.png");
+    for (const Picture* p : {&select, &marked, &unmarked}) {
+        EXPECT_GT(share_of(*p, Rect{8, 230, 40, 20}, 0xF0F0F0), 0.5) << "the left arrow";
+        EXPECT_GT(share_of(*p, Rect{592, 230, 40, 20}, 0xF0F0F0), 0.5) << "the right arrow";
+        EXPECT_GT(share_of(*p, Rect{506, 96, 20, 24}, 0xF0F0F0), 0.3) << "the guide's bin";
+    }
+    EXPECT_LT(share_of(select, kBin, kMarkGreen), 0.01) << "no bin before SET";
+    EXPECT_GT(share_of(marked, kBin, kMarkGreen), 0.3) << "the green bin of the marked picture";
+    EXPECT_LT(share_of(unmarked, kBin, kMarkGreen), 0.01) << "unmarked again";
+    EXPECT_LT(psnr(select, marked, kGuideCount), 30.0) << "the count 0, then 1";
+    EXPECT_GE(psnr(select, unmarked, kGuideCount), 50.0) << "0 again";
+}
+
+// A protect selection (the Protect screen's SELECT) on a card whose second picture is read-only:
+// its padlock stands white (it stays protected), SET turns it grey (to be released); RIGHT to
+// the first picture, unprotected, shows none, SET a green one (to be protected). A protect
+// selection has no count in its guide (the bar alone).
+TEST_F(PlayScreens, AProtectSelectionShowsThePadlockAsThePictureWillBe) {
+    make_card(2);
+    ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(2)), 0);
+    std::string to_protect = key("menu", "1") + key("ENTER", "1");
+    for (int i = 0; i < 7; ++i) to_protect += key("down", "0.5");
+    int status = run(std::string(kStart) + key("play", "2") + to_protect + key("ENTER", "1") + key("ENTER", "2") +
+                         "snapshot kept.png\n" + key("ENTER", "1.5") + "snapshot released.png\n" + key("right", "2") +
+                         "snapshot open.png\n" + key("ENTER", "1.5") + "snapshot locked.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    const Picture kept = snapshot("kept.png"), released = snapshot("released.png"), open = snapshot("open.png"),
+                  locked = snapshot("locked.png");
+    struct Row {
+        const char* name;
+        const Picture* p;
+        uint32_t colour;  // of the padlock; 0 none
+    };
+    const Row rows[] = {{"kept", &kept, 0xF0F0F0}, {"released", &released, 0x808890}, {"open", &open, 0},
+                        {"locked", &locked, kMarkGreen}};
+    for (const Row& r : rows) {
+        for (uint32_t colour : {0xF0F0F0u, 0x808890u, kMarkGreen}) {
+            double share = share_of(*r.p, kPadlock, colour);
+            if (colour == r.colour) EXPECT_GT(share, 0.3) << r.name << " " << std::hex << colour;
+            else EXPECT_LT(share, 0.05) << r.name << " " << std::hex << colour;
+        }
+        EXPECT_GT(share_of(*r.p, Rect{592, 230, 40, 20}, 0xF0F0F0), 0.5) << r.name << ": the right arrow";
+        EXPECT_LT(share_of(*r.p, Rect{506, 96, 20, 24}, 0xF0F0F0), 0.05) << r.name << ": no bin in the guide";
+    }
 }
 
 // The fade between two pictures of the slideshow: at the end of the first picture's time (the

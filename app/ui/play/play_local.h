@@ -361,6 +361,19 @@ int32_t play_OneFrameDrawResult();
 // The overlays of the picture just drawn by the single image's view: its display type's
 // information (and histogram) in the single image and the review, none in the slideshow.
 void play_OneFrameShowOverlays();
+// The selection's marks of the single image (scene root of the playback scenario): the
+// centre icon of the picture by the selection mode (the delete mark, the protection, the
+// print order's copies; none in a print selection), the marked count in the guide (delete and
+// print order) and the big arrows; each hides its objects without a selection. 0 drawn, 1 a
+// null root, a failed drawing or (GuideNum) a mode without a count.
+int32_t view_SetOsd_CenterIcon(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_CenterIconDelete(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_CenterIconProtect(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_CenterIconDpof(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_CenterIconPictBridge(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_GuideNum(QvEngineObject* root, uint32_t mode);
+int32_t view_SetOsd_SelectGuide(QvEngineObject* root);
+int32_t view_SetOsd_BigArrow(QvEngineObject* root);
 
 // ---- the single image's layouts and the histogram page --------------------------------------------
 
