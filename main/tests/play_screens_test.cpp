@@ -1302,6 +1302,33 @@ TEST_F(PlayScreens, AProtectSelectionShowsThePadlockAsThePictureWillBe) {
     }
 }
 
+// A print-order selection (Specify Printing with Setup: Select, run by the delete key): SET
+// orders a copy of the picture, whose printer then stands in the middle over the copies, SET
+// again two; the guide shows its printer and the count of pictures ordered (one).
+TEST_F(PlayScreens, APrintOrderSelectionShowsThePrinterOverTheCopies) {
+    make_card(2);
+    std::string to_print = key("menu", "1") + key("ENTER", "1");
+    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
+    int status = run(std::string(kStart) + key("play", "2") + to_print + key("ENTER", "1") + key("del", "2") +
+                         "snapshot none.png\n" + key("ENTER", "1.5") + "snapshot one.png\n" + key("ENTER", "1.5") +
+                         "snapshot two.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    const Picture none = snapshot("none.png"), one = snapshot("one.png"), two = snapshot("two.png");
+    constexpr Rect kPrinter{288, 218, 64, 20}, kCopies{304, 244, 40, 28}, kGuidePrinter{504, 96, 28, 24};
+    EXPECT_LT(share_of(none, kPrinter, 0xF0F0F0), 0.05) << "nothing ordered: no printer";
+    for (const Picture* p : {&one, &two}) {
+        EXPECT_GT(share_of(*p, kPrinter, 0xF0F0F0), 0.5) << "the printer";
+        // (The selection reports the card's copies as the marked ones, so the number is drawn
+        // as an unchanged order's, in white.)
+        EXPECT_GT(bright_share(*p, kCopies), 0.03) << "the copies";
+        EXPECT_GT(share_of(*p, kGuidePrinter, 0xF0F0F0), 0.2) << "the guide's printer";
+    }
+    EXPECT_LT(psnr(one, two, kCopies), 30.0) << "1, then 2 copies";
+    EXPECT_GE(psnr(one, two, kGuideCount), 50.0) << "one picture ordered either way";
+    EXPECT_LT(psnr(none, one, kGuideCount), 30.0) << "0, then 1 ordered";
+}
+
 // The fade between two pictures of the slideshow: at the end of the first picture's time (the
 // newest, 3) it darkens step by step to black (the same picture, dimmed), and the next one (1,
 // round the folder's end) comes up step by step from black. Snapshots every 0.1 s over the
