@@ -1,10 +1,10 @@
 // The still-image slideshow: the card's pictures one after another, each for the interval of
 // setting SLIDE_SHOW_INTERVAL (0 counts as 3 s); with SLIDE_SHOW_REPEAT 1 the show ends on the
 // last picture of one pass in the single image, else it goes round. At the end of a picture's
-// time it fades out, and each picture fades in once drawn (on an HDMI output that is active
-// the pictures change without fades). Right and left step at once; PLAY and SET end the show
-// on the picture shown. The show draws through its own view (kind 12): the plane cleared, the
-// picture decoded, the fade in; the fade out is a request of its own.
+// time it fades out, and each picture fades in once drawn (while the output is switched over
+// to or from HDMI the pictures change without fades). Right and left step at once; PLAY and
+// SET end the show on the picture shown. The show draws through its own view (kind 12): the
+// plane cleared, the picture decoded, the fade in; the fade out is a request of its own.
 #include <cstring>
 
 #include "app/core/app/app.h"
@@ -123,8 +123,8 @@ int32_t fade_cb(uint32_t*, uint32_t, uint32_t, uint32_t) {
     return 0;
 }
 
-// A fade of the picture, or, on an active HDMI output, the plane shown at once; both end in
-// the view's fade-done step. 0 asked, 1 refused.
+// A fade of the picture, or, while the output is switched to or from HDMI, the plane shown at
+// once; both end in the view's fade-done step. 0 asked, 1 refused.
 int32_t view_SSS_SetYUV_Fade(uint32_t kind) {
     uint8_t hdmi = APP_GetHdmiOutState();
     if (hdmi == APP_HDMI_ACTIVE || hdmi == APP_HDMI_REDRAW) return play_DispYuv(0);
