@@ -143,6 +143,31 @@ void draw_texts() {
     view_ResumeDraw(false);
 }
 
+// The cells of the page's index type (the other type's hidden) and, in each cell whose movie
+// was decoded without a picture, the mark of a movie that cannot be shown; `decoded` false
+// clears the marks before the thumbnails are drawn.
+int32_t view_SetOSD_undisplayableIcon(bool decoded) {
+    QvEngineObject* root = view_PushScenario(kViewDjump);
+    const uint32_t n = app_PlayModelIdx_PerPage() == 12 ? 12 : 6;
+    int32_t result = 0;
+    for (uint32_t type : {6u, 12u}) {
+        char path[96];
+        std::snprintf(path, sizeof path, "%s.Type%u", kDjumpLayout, static_cast<unsigned>(type));
+        result |= play_ShowStageObject(root, path, type == n);
+    }
+    const PlayInfo* page = play_GetInfo();
+    const uint32_t on_page = app_PlayModelIdx_GetPage()->on_page;
+    for (uint32_t c = 0; c < n; ++c) {
+        bool failed = decoded && c < on_page && c < PLAY_SLOTS && play_GetSlotDrawCode(page->ids[c]) != 0;
+        char path[96];
+        std::snprintf(path, sizeof path, "%s.Type%u.Cell%u.Undisp", kDjumpLayout, static_cast<unsigned>(n),
+                      static_cast<unsigned>(c + 1));
+        result |= play_ShowStageObject(root, path, failed);
+    }
+    view_PopScenario();
+    return result;
+}
+
 // The date jump's view. Draw flag 1: the page's texts. Draw flag 3: the plane cleared and
 // shown, the texts, then the page's thumbnails into the movie index's cells; private event 1
 // cancels the thumbnails' decode.
@@ -175,6 +200,7 @@ int32_t view_Play_Djump(void* data) {
             return 2;
         case 8:
             draw_texts();
+            if (view_SetOSD_undisplayableIcon(false) != 0) play_log_err(5, event);
             // A refused decode leaves the page without thumbnails.
             if (s_dj.cancel || view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
             return 2;
@@ -194,6 +220,7 @@ int32_t draw_entry(const EvthContext* ctx) {
 
 int32_t draw_done(const EvthContext* ctx) {
     app_PlayModelIdx_KeepDrawCodes();
+    if (s_dj.draw_flag == 3 && view_SetOSD_undisplayableIcon(true) != 0) play_log_err(5, kViewDjump);
     if (play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
     return post(ctx, QVT_IDLE_START);
 }
