@@ -1319,14 +1319,74 @@ TEST_F(PlayScreens, APrintOrderSelectionShowsThePrinterOverTheCopies) {
     EXPECT_LT(share_of(none, kPrinter, 0xF0F0F0), 0.05) << "nothing ordered: no printer";
     for (const Picture* p : {&one, &two}) {
         EXPECT_GT(share_of(*p, kPrinter, 0xF0F0F0), 0.5) << "the printer";
-        // (The selection reports the card's copies as the marked ones, so the number is drawn
-        // as an unchanged order's, in white.)
-        EXPECT_GT(bright_share(*p, kCopies), 0.03) << "the copies";
+        EXPECT_GT(share_of(*p, kCopies, 0x00FF00), 0.03) << "the copies, green: a new order";
         EXPECT_GT(share_of(*p, kGuidePrinter, 0xF0F0F0), 0.2) << "the guide's printer";
     }
     EXPECT_LT(psnr(one, two, kCopies), 30.0) << "1, then 2 copies";
     EXPECT_GE(psnr(one, two, kGuideCount), 50.0) << "one picture ordered either way";
     EXPECT_LT(psnr(none, one, kGuideCount), 30.0) << "0, then 1 ordered";
+}
+
+// The copies against the card's print order (the newest picture ordered twice there): the
+// order as the card holds it in white, one copy more in green, and at nine copies SET takes
+// the order off, 0 in grey until the selection is carried out.
+TEST_F(PlayScreens, APrintOrderSelectionColoursTheCopiesAgainstTheCardsOrder) {
+    make_card(2);
+    const std::string order = "[HDR]\r\nGEN REV = 01.10\r\nGEN CRT = \"QIRU DSC/X1\"\r\nGEN DTM = \r\n\r\n[JOB]\r\n"
+                              "PRT PID = 001\r\nPRT TYP = STD\r\nPRT QTY = 002\r\nIMG FMT = EXIF2 -J\r\n"
+                              "<IMG SRC = \"../DCIM/100VXDCF/DSC00002.JPG\">\r\n";
+    const std::string mrk = (root_ / "AUTPRINT.MRK").string();
+    std::ofstream(mrk, std::ios::binary) << order;
+    ASSERT_EQ(sh("mmd -i " + card() + " ::MISC && mcopy -i " + card() + " " + mrk + " ::MISC/"), 0);
+    std::string to_print = key("menu", "1") + key("ENTER", "1");
+    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
+    std::string to_nine;
+    for (int i = 0; i < 6; ++i) to_nine += key("ENTER", "1");
+    int status = run(std::string(kStart) + key("play", "2") + to_print + key("ENTER", "1") + key("del", "2") +
+                         "snapshot card.png\n" + key("ENTER", "1.5") + "snapshot more.png\n" + to_nine +
+                         key("ENTER", "1.5") + "snapshot off.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    const Picture card_order = snapshot("card.png"), more = snapshot("more.png"), off = snapshot("off.png");
+    constexpr Rect kPrinter{288, 218, 64, 20}, kCopies{304, 244, 40, 28};
+    constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kGrey = 0xBFBFBF;
+    struct Row {
+        const char* name;
+        const Picture* p;
+        uint32_t colour;
+    };
+    for (const Row& r : {Row{"as on the card", &card_order, kWhite}, Row{"one more", &more, kGreen},
+                         Row{"taken off", &off, kGrey}}) {
+        EXPECT_GT(share_of(*r.p, kPrinter, 0xF0F0F0), 0.5) << r.name << ": the printer";
+        // (The white figure's soft edges come close to the grey.)
+        const double own = share_of(*r.p, kCopies, r.colour);
+        EXPECT_GT(own, 0.03) << r.name;
+        for (uint32_t colour : {kWhite, kGreen, kGrey}) {
+            if (colour != r.colour) EXPECT_LT(share_of(*r.p, kCopies, colour), own / 3) << r.name << " " << std::hex << colour;
+        }
+    }
+    EXPECT_LT(psnr(card_order, more, kCopies), 30.0) << "2, then 3 copies";
+    EXPECT_GE(psnr(card_order, more, kGuideCount), 50.0) << "one picture ordered";
+    EXPECT_LT(psnr(more, off, kGuideCount), 30.0) << "1, then none ordered";
+}
+
+// A print-order selection begun in the index reads the card's order first too, then draws
+// the page (the read's end runs the page's file step again).
+TEST_F(PlayScreens, APrintOrderSelectionInTheIndexReadsTheCardsOrderThenDrawsThePage) {
+    make_card(2);
+    std::string to_print = key("menu", "1") + key("ENTER", "1");
+    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
+    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias") + "wait 2\nsnapshot before.png\n" +
+                         to_print + key("ENTER", "1") + key("del", "2") + "snapshot index.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    const Picture before = snapshot("before.png"), index = snapshot("index.png");
+    int cell = -1;
+    for (int c = 0; c < 6; ++c) {
+        if (cursor_on(before, c)) cell = c;
+    }
+    ASSERT_GE(cell, 0) << "the index before the selection";
+    EXPECT_TRUE(cursor_on(index, cell)) << "the page drawn in the selection";
 }
 
 // The fade between two pictures of the slideshow: at the end of the first picture's time (the

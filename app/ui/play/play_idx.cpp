@@ -1055,7 +1055,15 @@ int32_t evth_play_idx_getContentInfo(const EvthContext* ctx) { return content_in
 namespace {
 
 int32_t file_proc_entry_idx(const EvthContext* ctx) {
-    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    if (ctx != nullptr && ctx->param_count > 1 && static_cast<uint32_t>(ctx->params[0]) == EVTH_EVENT_STATE_ENTRY) {
+        app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    }
+    // A print-order selection just begun reads the card's order into its marks first; the
+    // step runs again when it is read.
+    if (evth_play_select_GetMode() == PLAY_SEL_DPOF && evth_play_select_GetDpofLoad() != 0 &&
+        selList_DpofListInit() == 0) {
+        return 0;
+    }
     uint32_t req = s_idxDrawReq;
     s_idxDrawReq = 0;
     switch (req) {
@@ -1413,6 +1421,7 @@ const EvthHandlerRow kIdleRows_idx[] = {
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
                                     {QVT_FILESRV_COMP, file_proc_moved_idx},
+                                    {QVT_GET_DPOFLIST_FIN, file_proc_entry_idx},
                                     {QVT_MPR_GETOBJECTNO_FIN, file_proc_movie_numbers_idx}};
 const EvthHandlerRow kInfoRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, content_info_entry_idx},
                                         {QVT_MPR_GETCONTENTINFO_FIN, content_info_fin_idx}};

@@ -100,6 +100,7 @@ constexpr uint32_t QVT_SLIDESHOW_TIMEOUT = 4617;   // the slideshow's interval, 
 constexpr uint32_t QVT_SLIDESHOW_NEXT = 8317;      // fade out to the next image
 constexpr uint32_t QVT_DRAW_FINISH = 4601;   // a view request of a playback screen ended
 constexpr uint32_t QVT_FILESRV_COMP = 4611;  // a file-server request of a playback screen ended
+constexpr uint32_t QVT_GET_DPOFLIST_FIN = 4616;  // the card's print order read into the selection
 
 // ---- log ------------------------------------------------------------------------------------------
 
