@@ -316,6 +316,18 @@ int32_t DRAW_OSD_DispYuvDefault(const DrawOsdDispYuvReq* request);
 int32_t DRAW_OSD_DispYuvEx(const DrawOsdDispYuvReq* request);
 int32_t DRAW_OSD_DispYuvClear(const DrawOsdDispYuvReq* request);
 int32_t DRAW_OSD_DispYuvCancel();
+// Has the AV processor fade the YUV plane in (kind 1: up from black) or out (kind 2: down to
+// black, where it stays until a fade in or a display request); the completion is called once
+// the fade has run. With the no-picture flag (the plane holds no picture) the plane is at once as the
+// fade would leave it. 0 sent, 1 for a null request, another kind or a failed send.
+constexpr uint32_t DRAW_OSD_FADE_IN = 1;
+constexpr uint32_t DRAW_OSD_FADE_OUT = 2;
+struct DrawOsdFadeReq {
+    uint32_t kind;
+    DrawOsdYuvCallback callback;
+    uint32_t no_picture;
+};
+int32_t DRAW_OSD_FadeYuv(const DrawOsdFadeReq* request);
 int32_t DRAW_OSD_SetBwCaution(const DrawOsdCautionReq* request);
 int32_t DRAW_OSD_MfcZoomRate(const DrawOsdMfcReq* request, uint32_t flag);
 int32_t DRAW_OSD_MfcZoomWindow(const DrawOsdMfcReq* request);

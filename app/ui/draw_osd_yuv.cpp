@@ -34,7 +34,7 @@ const HistObject* hist_object(uint32_t id) {
 
 // ---- YUV completions ------------------------------------------------------------------------------
 
-enum Slot { kPaint, kDisp, kCaution, kMfc, kPeaking, kSlots };
+enum Slot { kPaint, kCaution, kMfc, kPeaking, kSlots };
 std::atomic<DrawOsdYuvCallback> s_slots[kSlots];
 
 uint32_t answer_of(void* data) {
@@ -51,7 +51,23 @@ int32_t forward_answer(Slot slot, uint32_t answer, uint32_t a, uint32_t b) {
 }
 
 int32_t paint_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kPaint, answer_of(data), 0, 0); }
-int32_t disp_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kDisp, answer_of(data), 0, 0); }
+// The display requests (the plain ones and the fades) share one command, whose answers come in
+// the order of the requests: a fade is answered when it has run, and a display request sent
+// meanwhile cuts it short, its answer after the fade's. Their callbacks wait here in that
+// order (sent from the application task, answered in the receiving task).
+constexpr uint32_t kDispQueue = 8;
+std::atomic<DrawOsdYuvCallback> s_disp_queue[kDispQueue];
+std::atomic<uint32_t> s_disp_sent{0}, s_disp_answered{0};
+
+int32_t disp_done(void* data, uint32_t, ExtifCmdDesc*) {
+    uint32_t answered = s_disp_answered.load();
+    if (answered == s_disp_sent.load()) return 10;  // no request waits for it
+    DrawOsdYuvCallback cb = s_disp_queue[answered % kDispQueue].load();
+    s_disp_answered.store(answered + 1);
+    uint32_t status = answer_of(data) != 0 ? 1 : 0;
+    if (cb == nullptr || cb(&status, 0, 0, 0) != 0) return 10;
+    return 0;
+}
 int32_t caution_done(void* data, uint32_t, ExtifCmdDesc*) { return forward_answer(kCaution, answer_of(data), 0, 0); }
 int32_t mfc_done(void* data, uint32_t, ExtifCmdDesc*) {
     ExtifMfcZoomCmp r{};
@@ -66,15 +82,26 @@ int32_t mfc_done(void* data, uint32_t, ExtifCmdDesc*) {
 int32_t peaking_done(void* data, uint32_t, ExtifCmdDesc*) { return draw_yuv_SetPeaking_cb(answer_of(data), 0, 0, 0); }
 
 int32_t send_disp(DrawOsdYuvCallback callback, uint8_t f1, uint8_t f2, uint8_t f3, uint8_t f4) {
-    s_slots[kDisp].store(callback);
+    uint32_t sent = s_disp_sent.load();
+    // A request whose answers stopped coming gives its place up to the newest.
+    if (sent - s_disp_answered.load() >= kDispQueue) s_disp_answered.store(sent - kDispQueue + 1);
+    s_disp_queue[sent % kDispQueue].store(callback);
+    s_disp_sent.store(sent + 1);
     ExtifDispYuvReq r{};
     r.param[0] = f1;
     r.param[1] = f2;
     r.param[2] = f3;
     r.param[3] = f4;
     r.callback = disp_done;
-    return EXTIF_DRAW_DispYuv(&r) == 0 ? 0 : 1;
+    if (EXTIF_DRAW_DispYuv(&r) == 0) return 0;
+    s_disp_sent.store(sent);  // not sent: no answer comes for it
+    return 1;
 }
+
+// The fade is a display request of its own kind (f2 3) with the fade kind in f3, bit 7 of
+// it when the plane holds no picture.
+constexpr uint8_t kFadeRequest = 3;
+constexpr uint8_t kFadeNoPicture = 0x80;
 
 // ---- peaking queue ---------------------------------------------------------------------------------
 
@@ -215,6 +242,12 @@ int32_t DRAW_OSD_DispYuvClear(const DrawOsdDispYuvReq* request) {
     return send_disp(request->callback, 0, 0, 0, 0);
 }
 int32_t DRAW_OSD_DispYuvCancel() { return EXTIF_DRAW_DispYuvCancel() == 0 ? 0 : 1; }
+
+int32_t DRAW_OSD_FadeYuv(const DrawOsdFadeReq* request) {
+    if (request == nullptr || (request->kind != DRAW_OSD_FADE_IN && request->kind != DRAW_OSD_FADE_OUT)) return 1;
+    uint8_t kind = static_cast<uint8_t>(request->kind) | (request->no_picture != 0 ? kFadeNoPicture : 0);
+    return send_disp(request->callback, 1, kFadeRequest, kind, request->kind == DRAW_OSD_FADE_IN ? 1 : 0);
+}
 
 int32_t DRAW_OSD_SetBwCaution(const DrawOsdCautionReq* request) {
     if (request == nullptr) return 1;

@@ -526,6 +526,56 @@ TEST_F(MovieIndex, TheDateJumpsCentreKeyOpensTheMovieIndexOnItsDate) {
     EXPECT_TRUE(cursor_on(index, 84, 104) || cursor_on(index, 268, 104)) << "the cursor on one of them";
 }
 
+// The date jump's page carries the thumbnails of its date's movies in the index's cells (the
+// movie index's page read: the media server's object numbers, each movie's information, the
+// thumbnail files decoded): the newest date, 2026-12-16, its one movie (3) in the first cell;
+// DOWN the date before it with its two, 1 and 2, whose thumbnail file is gone: its cell
+// carries the mark of a movie that cannot be shown; the cells beyond stay black.
+TEST_F(MovieIndex, TheDateJumpShowsTheThumbnailsOfItsDatesMovies) {
+    camera_movies(3, "", {"2026-12-15 10:00", "2026-12-15 11:00", "2026-12-16 10:00"});
+    if (HasFatalFailure()) return;
+    thumbnails_and_still(3);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(sh("mdel -i " + card() + " ::MP_ROOT/100ANV01/MAH00002.THM"), 0);
+    const std::string menu = key("menu", "1") + key("ENTER", "1") + key("down", "0.5") + key("down", "0.5") +
+                             key("down", "0.5") + key("down", "0.5") + key("down", "1") + key("ENTER", "3");
+    int status = run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\n") + key("play", "3") +
+                         menu + "snapshot newest.png\n" + key("down", "3") + "snapshot older.png\nend\n",
+                     150);
+    ASSERT_EQ(status, 0) << err();
+    // Each page: the file step, the content information, the drawing, then the idle state.
+    std::vector<int> order;
+    for (const Entered& e : entered()) {
+        if (e.type == 10 && (e.state == 8302 || e.state == 8313 || e.state == 8303 || e.state == 8301)) order.push_back(e.state);
+    }
+    const std::vector<int> page = {8302, 8313, 8303, 8301};
+    ASSERT_GE(order.size(), 8u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 4), page) << "the first page";
+    EXPECT_EQ(std::vector<int>(order.end() - 4, order.end()), page) << "the page after DOWN";
+    const auto newest = shot("newest.png"), older = shot("older.png");
+    // The mark's grey frame in the middle of a cell.
+    auto marked = [](const std::vector<uint32_t>& p, uint32_t x0, uint32_t y0) {
+        size_t grey = 0;
+        for (uint32_t y = y0 + 40; y < y0 + 80; ++y) {
+            for (uint32_t x = x0 + 55; x < x0 + 105; ++x) {
+                uint32_t c = p[size_t(y) * 640 + x];
+                auto near = [](uint32_t v, uint32_t want) { return v + 24 >= want && v <= want + 24; };
+                grey += near(c >> 16 & 0xFF, 0x80) && near(c >> 8 & 0xFF, 0x88) && near(c & 0xFF, 0x90) ? 1 : 0;
+            }
+        }
+        return grey > 60;
+    };
+    EXPECT_EQ(movie_in(newest, 84, 104), 3) << "the newest date's movie";
+    EXPECT_FALSE(marked(newest, 84, 104));
+    EXPECT_LT(drawn(newest, 268, 104), 0.01);
+    EXPECT_EQ(movie_in(older, 84, 104), 1);
+    EXPECT_FALSE(marked(older, 84, 104));
+    EXPECT_EQ(movie_in(older, 268, 104), 0) << "movie 2 without its thumbnail";
+    EXPECT_TRUE(marked(older, 268, 104)) << "its cell's mark";
+    EXPECT_LT(drawn(older, 452, 104), 0.01);
+    EXPECT_LT(drawn(older, 84, 268), 0.01);
+}
+
 // A card without movies: the movie entry of the still index's tab opens the movie index, which
 // says "No movies." and keeps the focus on the tab's movie entry (no cursor in the grid); UP
 // puts the focus on the still entry and SET returns to the still index.

@@ -204,6 +204,11 @@ protected:
         return nullptr;
     }
     static constexpr int kTypePlay = 10;
+    static constexpr double kFade = 0.45;  // a fade of the companion: 5 heartbeats, the first within 0.1 s
+    // The selection's marks of the single image: the centre icon's bin and padlock (their
+    // bodies), the count of the guide below the battery.
+    static constexpr Rect kBin{302, 224, 36, 40}, kPadlock{298, 236, 44, 30}, kGuideCount{536, 94, 80, 28};
+    static constexpr uint32_t kMarkGreen = 0x20E040;
     static constexpr int kNoCardDialog = 7803;
     void SetUp() override {
         CameraRun::SetUp();
@@ -1206,7 +1211,8 @@ namespace play_screens_test {
 // The still slideshow from the playback menu (the delete key starts it on its settings screen):
 // SLIDE_SHOW_INTERVAL 3 shows each picture 3 s, SLIDE_SHOW_REPEAT 1 ends after one pass of
 // the card's pictures (each once) in the single image, on the picture shown last; the show
-// draws the pictures over the whole panel without their information.
+// draws the pictures over the whole panel without their information. Between two pictures
+// the first fades out and the next fades in (the companion's fades, 5 heartbeats each).
 TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass) {
     make_card(3);
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a700 03\n0211a700 03\n0210a900 01\n0211a900 01\n";
@@ -1221,7 +1227,8 @@ TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass)
         if (e.type == kTypePlay && (e.state == 7581 || e.state == 7591)) shown.push_back(e.microseconds);
     }
     ASSERT_EQ(shown.size(), 3u) << "one pass of three pictures";
-    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(double(shown[i] - shown[i - 1]) / 1e6, 3.0, 0.3) << i;
+    // The picture's time, its fade out, the next one's drawing and its fade in.
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(double(shown[i] - shown[i - 1]) / 1e6, 3.0 + 2 * kFade, 0.3) << i;
     // The single image after the last picture's time.
     const Entered* one = nullptr;
     for (int idle : {7401, 7421, 7441}) {
@@ -1235,6 +1242,254 @@ TEST_F(PlayScreens, TheSlideshowShowsEachPictureThreeSecondsAndEndsAfterOnePass)
     EXPECT_GE(psnr(snapshot("show.png"), reference(3, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
     EXPECT_LT(bright_share(snapshot("show.png"), Rect{24, 16, 200, 32}), 0.002) << "no information over the show";
     EXPECT_GE(psnr(snapshot("after.png"), reference(2, 1, Rect{0, 0, 640, 480}), kPicture), 30.0);
+}
+
+// A delete selection from the playback menu (its Delete screen's SELECT): the single image
+// carries the big arrows at its sides and the guide with the count of marked pictures below
+// the battery; SET marks the picture, whose bin then stands green in the middle and the
+// count goes to 1; SET again unmarks it.
+TEST_F(PlayScreens, ADeleteSelectionShowsTheBinOfAMarkedPictureTheArrowsAndTheCount) {
+    make_card(2);
+    int status = run(std::string(kStart) + key("play", "2") + key("menu", "1") + key("ENTER", "1") + key("ENTER", "1") +
+                         key("ENTER", "2") + "snapshot select.png\n" + key("ENTER", "1.5") + "snapshot marked.png\n" +
+                         key("ENTER", "1.5") + "snapshot unmarked.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    const Picture select = snapshot("select.png"), marked = snapshot("marked.png"), unmarked = snapshot("unmarked.png");
+    for (const Picture* p : {&select, &marked, &unmarked}) {
+        EXPECT_GT(share_of(*p, Rect{8, 230, 40, 20}, 0xF0F0F0), 0.5) << "the left arrow";
+        EXPECT_GT(share_of(*p, Rect{592, 230, 40, 20}, 0xF0F0F0), 0.5) << "the right arrow";
+        EXPECT_GT(share_of(*p, Rect{506, 96, 20, 24}, 0xF0F0F0), 0.3) << "the guide's bin";
+    }
+    EXPECT_LT(share_of(select, kBin, kMarkGreen), 0.01) << "no bin before SET";
+    EXPECT_GT(share_of(marked, kBin, kMarkGreen), 0.3) << "the green bin of the marked picture";
+    EXPECT_LT(share_of(unmarked, kBin, kMarkGreen), 0.01) << "unmarked again";
+    EXPECT_LT(psnr(select, marked, kGuideCount), 30.0) << "the count 0, then 1";
+    EXPECT_GE(psnr(select, unmarked, kGuideCount), 50.0) << "0 again";
+}
+
+// A protect selection (the Protect screen's SELECT) on a card whose second picture is read-only:
+// its padlock stands white (it stays protected), SET turns it grey (to be released); RIGHT to
+// the first picture, unprotected, shows none, SET a green one (to be protected). A protect
+// selection has no count in its guide (the bar alone).
+TEST_F(PlayScreens, AProtectSelectionShowsThePadlockAsThePictureWillBe) {
+    make_card(2);
+    ASSERT_EQ(sh("mattrib -i " + card() + " +r " + on_card(2)), 0);
+    std::string to_protect = key("menu", "1") + key("ENTER", "1");
+    for (int i = 0; i < 7; ++i) to_protect += key("down", "0.5");
+    int status = run(std::string(kStart) + key("play", "2") + to_protect + key("ENTER", "1") + key("ENTER", "2") +
+                         "snapshot kept.png\n" + key("ENTER", "1.5") + "snapshot released.png\n" + key("right", "2") +
+                         "snapshot open.png\n" + key("ENTER", "1.5") + "snapshot locked.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    const Picture kept = snapshot("kept.png"), released = snapshot("released.png"), open = snapshot("open.png"),
+                  locked = snapshot("locked.png");
+    struct Row {
+        const char* name;
+        const Picture* p;
+        uint32_t colour;  // of the padlock; 0 none
+    };
+    const Row rows[] = {{"kept", &kept, 0xF0F0F0}, {"released", &released, 0x808890}, {"open", &open, 0},
+                        {"locked", &locked, kMarkGreen}};
+    for (const Row& r : rows) {
+        for (uint32_t colour : {0xF0F0F0u, 0x808890u, kMarkGreen}) {
+            double share = share_of(*r.p, kPadlock, colour);
+            if (colour == r.colour) EXPECT_GT(share, 0.3) << r.name << " " << std::hex << colour;
+            else EXPECT_LT(share, 0.05) << r.name << " " << std::hex << colour;
+        }
+        EXPECT_GT(share_of(*r.p, Rect{592, 230, 40, 20}, 0xF0F0F0), 0.5) << r.name << ": the right arrow";
+        EXPECT_LT(share_of(*r.p, Rect{506, 96, 20, 24}, 0xF0F0F0), 0.05) << r.name << ": no bin in the guide";
+    }
+}
+
+// A print-order selection (Specify Printing with Setup: Select, run by the delete key): SET
+// orders a copy of the picture, whose printer then stands in the middle over the copies, SET
+// again two; the guide shows its printer and the count of pictures ordered (one).
+TEST_F(PlayScreens, APrintOrderSelectionShowsThePrinterOverTheCopies) {
+    make_card(2);
+    std::string to_print = key("menu", "1") + key("ENTER", "1");
+    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
+    int status = run(std::string(kStart) + key("play", "2") + to_print + key("ENTER", "1") + key("del", "2") +
+                         "snapshot none.png\n" + key("ENTER", "1.5") + "snapshot one.png\n" + key("ENTER", "1.5") +
+                         "snapshot two.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    const Picture none = snapshot("none.png"), one = snapshot("one.png"), two = snapshot("two.png");
+    constexpr Rect kPrinter{288, 218, 64, 20}, kCopies{304, 244, 40, 28}, kGuidePrinter{504, 96, 28, 24};
+    EXPECT_LT(share_of(none, kPrinter, 0xF0F0F0), 0.05) << "nothing ordered: no printer";
+    for (const Picture* p : {&one, &two}) {
+        EXPECT_GT(share_of(*p, kPrinter, 0xF0F0F0), 0.5) << "the printer";
+        EXPECT_GT(share_of(*p, kCopies, 0x00FF00), 0.03) << "the copies, green: a new order";
+        EXPECT_GT(share_of(*p, kGuidePrinter, 0xF0F0F0), 0.2) << "the guide's printer";
+    }
+    EXPECT_LT(psnr(one, two, kCopies), 30.0) << "1, then 2 copies";
+    EXPECT_GE(psnr(one, two, kGuideCount), 50.0) << "one picture ordered either way";
+    EXPECT_LT(psnr(none, one, kGuideCount), 30.0) << "0, then 1 ordered";
+}
+
+// The copies against the card's print order (the newest picture ordered twice there): the
+// order as the card holds it in white, one copy more in green, and at nine copies SET takes
+// the order off, 0 in grey until the selection is carried out.
+TEST_F(PlayScreens, APrintOrderSelectionColoursTheCopiesAgainstTheCardsOrder) {
+    make_card(2);
+    const std::string order = "[HDR]\r\nGEN REV = 01.10\r\nGEN CRT = \"QIRU DSC/X1\"\r\nGEN DTM = \r\n\r\n[JOB]\r\n"
+                              "PRT PID = 001\r\nPRT TYP = STD\r\nPRT QTY = 002\r\nIMG FMT = EXIF2 -J\r\n"
+                              "<IMG SRC = \"../DCIM/100VXDCF/DSC00002.JPG\">\r\n";
+    const std::string mrk = (root_ / "AUTPRINT.MRK").string();
+    std::ofstream(mrk, std::ios::binary) << order;
+    ASSERT_EQ(sh("mmd -i " + card() + " ::MISC && mcopy -i " + card() + " " + mrk + " ::MISC/"), 0);
+    std::string to_print = key("menu", "1") + key("ENTER", "1");
+    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
+    std::string to_nine;
+    for (int i = 0; i < 6; ++i) to_nine += key("ENTER", "1");
+    int status = run(std::string(kStart) + key("play", "2") + to_print + key("ENTER", "1") + key("del", "2") +
+                         "snapshot card.png\n" + key("ENTER", "1.5") + "snapshot more.png\n" + to_nine +
+                         key("ENTER", "1.5") + "snapshot off.png\nend\n",
+                     120);
+    ASSERT_EQ(status, 0) << err();
+    const Picture card_order = snapshot("card.png"), more = snapshot("more.png"), off = snapshot("off.png");
+    constexpr Rect kPrinter{288, 218, 64, 20}, kCopies{304, 244, 40, 28};
+    constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kGrey = 0xBFBFBF;
+    struct Row {
+        const char* name;
+        const Picture* p;
+        uint32_t colour;
+    };
+    for (const Row& r : {Row{"as on the card", &card_order, kWhite}, Row{"one more", &more, kGreen},
+                         Row{"taken off", &off, kGrey}}) {
+        EXPECT_GT(share_of(*r.p, kPrinter, 0xF0F0F0), 0.5) << r.name << ": the printer";
+        // (The white figure's soft edges come close to the grey.)
+        const double own = share_of(*r.p, kCopies, r.colour);
+        EXPECT_GT(own, 0.03) << r.name;
+        for (uint32_t colour : {kWhite, kGreen, kGrey}) {
+            if (colour != r.colour) EXPECT_LT(share_of(*r.p, kCopies, colour), own / 3) << r.name << " " << std::hex << colour;
+        }
+    }
+    EXPECT_LT(psnr(card_order, more, kCopies), 30.0) << "2, then 3 copies";
+    EXPECT_GE(psnr(card_order, more, kGuideCount), 50.0) << "one picture ordered";
+    EXPECT_LT(psnr(more, off, kGuideCount), 30.0) << "1, then none ordered";
+}
+
+// A print-order selection begun in the index reads the card's order first too, then draws
+// the page (the read's end runs the page's file step again).
+TEST_F(PlayScreens, APrintOrderSelectionInTheIndexReadsTheCardsOrderThenDrawsThePage) {
+    make_card(2);
+    std::string to_print = key("menu", "1") + key("ENTER", "1");
+    for (int i = 0; i < 11; ++i) to_print += key("down", "0.5");
+    int status = run(std::string(kStart) + key("play", "2") + key("exp_bias") + "wait 2\nsnapshot before.png\n" +
+                         to_print + key("ENTER", "1") + key("del", "2") + "snapshot index.png\nend\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    const Picture before = snapshot("before.png"), index = snapshot("index.png");
+    int cell = -1;
+    for (int c = 0; c < 6; ++c) {
+        if (cursor_on(before, c)) cell = c;
+    }
+    ASSERT_GE(cell, 0) << "the index before the selection";
+    EXPECT_TRUE(cursor_on(index, cell)) << "the page drawn in the selection";
+}
+
+// The fade between two pictures of the slideshow: at the end of the first picture's time (the
+// newest, 3) it darkens step by step to black (the same picture, dimmed), and the next one (1,
+// round the folder's end) comes up step by step from black. Snapshots every 0.1 s over the
+// change; the states tell the timing: the fade out starts 3 s after the picture was shown
+// and takes about half a second, and so does the fade in, before the next picture's time
+// starts.
+TEST_F(PlayScreens, TheSlideshowFadesThePictureOutAndTheNextOneIn) {
+    make_card(3);
+    std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210a700 03\n0211a700 03\n0210a900 01\n0211a900 01\n";
+    constexpr int kShots = 34;
+    std::string shots;
+    for (int i = 0; i < kShots; ++i) shots += "snapshot f" + std::to_string(i) + ".png\nwait 0.1\n";
+    int status = run(std::string(kStart) + key("play", "2") + key("menu", "1") + key("ENTER", "1") + key("down", "1") +
+                         key("ENTER", "2") + key("del", "2.2") + shots + "end\n",
+                     90);
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* idle = first(all, 7581);
+    if (idle == nullptr) idle = first(all, 7591);
+    ASSERT_NE(idle, nullptr) << "the first picture shown";
+    const Entered* fade = first(all, 7587, idle->microseconds);
+    if (fade == nullptr) fade = first(all, 7597, idle->microseconds);
+    ASSERT_NE(fade, nullptr) << "the fade out after the first picture's time";
+    EXPECT_NEAR(double(fade->microseconds - idle->microseconds) / 1e6, 3.0, 0.1);
+    const Entered* draw = first(all, fade->state - 4, fade->microseconds);
+    ASSERT_NE(draw, nullptr) << "the next picture's drawing after the fade";
+    EXPECT_NEAR(double(draw->microseconds - fade->microseconds) / 1e6, kFade, 0.1) << "the fade out's time";
+    const Entered* next = first(all, idle->state, draw->microseconds);
+    ASSERT_NE(next, nullptr) << "the next picture shown";
+    EXPECT_GE(double(next->microseconds - draw->microseconds) / 1e6, kFade - 0.1) << "the fade in's time";
+
+    // Each snapshot against the pictures: the level at which djpeg's decode, dimmed, matches it.
+    const Picture first_picture = reference(3, 1, Rect{0, 0, 640, 480});
+    const Picture next_picture = reference(1, 1, Rect{0, 0, 640, 480});
+    auto dimmed = [](const Picture& p, double level) {
+        Picture out(p.size());
+        for (size_t i = 0; i < p.size(); ++i) {
+            uint32_t v = 0;
+            for (int s = 0; s < 24; s += 8) v |= uint32_t(double(p[i] >> s & 0xff) * level) << s;
+            out[i] = v;
+        }
+        return out;
+    };
+    // The best level in tenths (0 black .. 10 full) and which picture it is: 1 the first, 2 the next.
+    struct Seen {
+        int picture;
+        int level;
+    };
+    std::vector<Picture> levels[2];
+    for (int level = 1; level <= 10; ++level) {
+        levels[0].push_back(dimmed(first_picture, level / 10.0));
+        levels[1].push_back(dimmed(next_picture, level / 10.0));
+    }
+    std::vector<Seen> seen;
+    const Rect whole = kPanel;
+    for (int i = 0; i < kShots; ++i) {
+        Picture p = snapshot("f" + std::to_string(i) + ".png");
+        if (black_share(p, whole) > 0.995) {
+            seen.push_back({0, 0});
+            continue;
+        }
+        Seen best{0, -1};
+        double best_psnr = 0;
+        for (int picture : {1, 2}) {
+            for (int level = 1; level <= 10; ++level) {
+                double q = psnr(p, levels[picture - 1][level - 1], whole);
+                if (q > best_psnr) {
+                    best_psnr = q;
+                    best = Seen{picture, level};
+                }
+            }
+        }
+        EXPECT_GE(best_psnr, 26.0) << "snapshot " << i << " is one of the pictures, dimmed";
+        seen.push_back(best);
+    }
+    // In order: the first picture at full level, its levels falling to (almost) black, the next
+    // picture's levels rising to full; intermediate levels on both sides. (The plane is black
+    // only while the next picture is decoded, less than a snapshot's step.)
+    size_t i = 0;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].picture, 1);
+    EXPECT_EQ(seen[0].level, 10);
+    int last = 10, out_steps = 0, in_steps = 0;
+    for (; i < seen.size() && seen[i].picture == 1; ++i) {
+        EXPECT_LE(seen[i].level, last) << "the fade out darkens, snapshot " << i;
+        if (seen[i].level > 0 && seen[i].level < 10) ++out_steps;
+        last = seen[i].level;
+    }
+    EXPECT_LE(last, 2) << "the fade out ends dark";
+    for (; i < seen.size() && seen[i].picture == 0; ++i) {
+    }
+    last = 0;
+    for (; i < seen.size() && seen[i].picture == 2; ++i) {
+        EXPECT_GE(seen[i].level, last) << "the fade in brightens, snapshot " << i;
+        if (seen[i].level > 0 && seen[i].level < 10) ++in_steps;
+        last = seen[i].level;
+    }
+    EXPECT_EQ(i, seen.size()) << "nothing after the next picture";
+    EXPECT_GE(out_steps, 2) << "the fade out in steps";
+    EXPECT_GE(in_steps, 2) << "the fade in in steps";
+    EXPECT_EQ(last, 10) << "the next picture at full level";
 }
 
 }  // namespace play_screens_test

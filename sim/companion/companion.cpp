@@ -134,10 +134,15 @@ void* Companion::heartbeat_main(void* self) {
         }
         if (beat != nullptr) store32(beat + kHeartbeatCounterOffset, load32(beat + kHeartbeatCounterOffset) + 1);
         {
-            // A panorama scroll runs one step a beat.
+            // A panorama scroll runs one step a beat, and so does a fade of the image plane.
             std::lock_guard<std::mutex> guard(c->mutex_);
             still_draw::scroll_step();
             c->send_scroll_notices_locked();
+            if (still_draw::fade_step() && c->fade_request_) {
+                Received faded = *c->fade_request_;
+                c->fade_request_.reset();
+                c->send_answers_locked(faded, answers::answer_steps(faded.cmd_id, faded.message_id));
+            }
         }
         // The mailbox model keeps every message it carried; the companion keeps its own.
         c->mailbox_.clear_received();
@@ -266,15 +271,8 @@ bool Companion::wait_camera_parameters(uint8_t kind, uint32_t count, int64_t tim
 }
 
 // Mutex held.
-void Companion::answer_request(const Received& request) {
-    std::vector<answers::Step> steps = answers::answer_steps(request.cmd_id, request.message_id);
-    if (steps.empty()) {
-        std::string problem = answers::check_unanswered(request.cmd_id, request.payload);
-        if (!problem.empty()) companion_log("command %u: %s", request.cmd_id, problem.c_str());
-        return;
-    }
+void Companion::send_answers_locked(const Received& request, const std::vector<answers::Step>& steps) {
     const std::optional<AnswerOverride>& custom = overrides_[request.cmd_id];
-    if (custom && custom->silent) return;
     for (const answers::Step& step : steps) {
         uint8_t payload[IPCM_PAYLOAD_SIZE];
         std::string problem;
@@ -286,6 +284,32 @@ void Companion::answer_request(const Received& request) {
         }
         send_locked(step.message_id, step.code, payload, 0);
     }
+}
+
+// Mutex held.
+void Companion::answer_request(const Received& request) {
+    std::vector<answers::Step> steps = answers::answer_steps(request.cmd_id, request.message_id);
+    if (steps.empty()) {
+        std::string problem = answers::check_unanswered(request.cmd_id, request.payload);
+        if (!problem.empty()) companion_log("command %u: %s", request.cmd_id, problem.c_str());
+        return;
+    }
+    const std::optional<AnswerOverride>& custom = overrides_[request.cmd_id];
+    if (custom && custom->silent) return;
+    if (request.cmd_id == EXTIF_CMD_ID_DISP_YUV) {
+        // A display request cuts a fade short: the fade's answer goes first. A fade is
+        // answered when it has run (the heartbeat ends it).
+        if (fade_request_) {
+            Received faded = *fade_request_;
+            fade_request_.reset();
+            send_answers_locked(faded, steps);
+        }
+        if (still_draw::fade_start(request.payload)) {
+            fade_request_ = request;
+            return;
+        }
+    }
+    send_answers_locked(request, steps);
     // A scroll stopped is told after its answer.
     if (request.cmd_id == EXTIF_CMD_ID_SCROLL_DISPLAY) send_scroll_notices_locked();
     // The live view runs in the MFC kind: the mirror raised for it has finished its move.

@@ -28,6 +28,10 @@
 
 namespace sim {
 
+namespace answers {
+struct Step;
+}
+
 // The key-scan map: 372 bytes at the start of configuration area 4; byte 0 is the
 // new-data flag the application clears once it has taken the map.
 constexpr uint32_t kKeyScanMapSize = 372;
@@ -157,6 +161,7 @@ private:
     void on_message(const pl320::Message& message);
     void on_soft_interrupt(uint32_t value);
     void answer_request(const Received& request);
+    void send_answers_locked(const Received& request, const std::vector<answers::Step>& steps);
     void send_locked(uint32_t message_id, uint16_t code, const uint8_t* payload, uint16_t attribute);
     void send_scroll_notices_locked();
     std::string change_map(const std::string& what, bool (*apply)(uint8_t* map, int variant, const std::string&,
@@ -185,6 +190,7 @@ private:
     int32_t listener_ = 0;
     std::optional<AnswerOverride> overrides_[256];
     std::deque<Received> received_;
+    std::optional<Received> fade_request_;  // a fade of the image plane, answered when it has run
     uint32_t outstanding_requests_[256] = {};  // the companion's requests awaiting completion
     uint8_t map_[kKeyScanMapSize] = {};
     bool map_dirty_ = false;       // map_ differs from the posted one

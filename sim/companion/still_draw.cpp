@@ -435,7 +435,60 @@ std::string paint_yuv(uint32_t header_phys) {
     return std::string();
 }
 
-void disp_yuv(const uint8_t* request) { display_show_image_plane(request[4] != 0); }
+namespace {
+// A fade of the panel's image plane under way: its kind and the beats it has run.
+struct Fade {
+    uint8_t kind = 0;  // 0 none, kFadeIn, kFadeOut
+    uint32_t beats = 0;
+};
+Fade s_fade;
+constexpr uint8_t kFadeRequest = 3;  // payload byte 1 of a fade
+constexpr uint8_t kFadeIn = 1, kFadeOut = 2;
+constexpr uint8_t kFadeNoPicture = 0x80;
+
+bool is_fade(const uint8_t* request) { return request[1] == kFadeRequest; }
+}  // namespace
+
+void disp_yuv(const uint8_t* request) {
+    // A fade's answer comes when the fade has run (fade_step): it leaves the plane as the fade did.
+    if (is_fade(request)) return;
+    s_fade = Fade{};
+    display_set_image_level(kImageLevelFull);
+    display_show_image_plane(request[4] != 0);
+}
+
+bool fade_start(const uint8_t* request) {
+    if (!is_fade(request)) return false;
+    uint8_t kind = request[2] & static_cast<uint8_t>(~kFadeNoPicture);
+    bool no_picture = (request[2] & kFadeNoPicture) != 0;
+    s_fade = Fade{};
+    if (kind != kFadeIn && kind != kFadeOut) return false;  // answered at once, nothing changes
+    if (no_picture) {
+        // Nothing to fade: the plane is at once as the fade would leave it.
+        display_set_image_level(kind == kFadeIn ? kImageLevelFull : 0);
+        display_show_image_plane(true);
+        return false;
+    }
+    s_fade.kind = kind;
+    if (kind == kFadeIn) display_set_image_level(0);
+    display_show_image_plane(true);
+    return true;
+}
+
+bool fade_step() {
+    if (s_fade.kind == 0) return false;
+    ++s_fade.beats;
+    uint32_t done = s_fade.beats >= kFadeBeats ? kFadeBeats : s_fade.beats;
+    uint32_t rising = kImageLevelFull * done / kFadeBeats;
+    display_set_image_level(s_fade.kind == kFadeIn ? rising : kImageLevelFull - rising);
+    if (done < kFadeBeats) return false;
+    // Faded out, the plane stays black (what is drawn into it meanwhile too) until a fade in or
+    // a display request shows it again.
+    s_fade = Fade{};
+    return true;
+}
+
+bool fade_running() { return s_fade.kind != 0; }
 
 namespace {
 // The live-view kind last set (0 off): the companion's video output runs on under playback
@@ -445,6 +498,8 @@ uint8_t s_live_view_kind = 0;
 
 void live_view(uint8_t kind) {
     s_live_view_kind = kind;
+    s_fade = Fade{};
+    display_set_image_level(kImageLevelFull);
     if (kind == 0) {
         display_show_image_plane(false);
         return;
@@ -493,7 +548,12 @@ void switch_mode(uint8_t mode_kind) {
     bool playback = mode_kind == 2 || mode_kind == 9 || mode_kind == 18 || mode_kind == 19;
     bool leaving = s_in_playback && !playback;
     s_in_playback = playback;
-    if (mode_kind != s_mode_kind) s_memory_lent = false;
+    // A mode's picture is shown at its full brightness, whatever a fade left.
+    if (mode_kind != s_mode_kind) {
+        s_fade = Fade{};
+        display_set_image_level(kImageLevelFull);
+        s_memory_lent = false;
+    }
     s_mode_kind = mode_kind;
     // Leaving playback takes its picture off the panel; a live view still set shows again.
     if (leaving) live_view(s_live_view_kind);

@@ -25,8 +25,22 @@ std::string histogram_data(uint32_t header_phys);
 std::string paint_yuv(uint32_t header_phys);
 
 // EXTIF_CMD_ID_DISP_YUV: shows the panel's image plane when the request's on flag (payload
-// byte 4) is set, hides it otherwise.
+// byte 4) is set, hides it otherwise, at full brightness (a fade under way ends). A fade
+// request (payload byte 1 at 3) changes nothing here: fade_start runs it.
 void disp_yuv(const uint8_t* request);
+
+// The fade of the panel's image plane that a display request with payload byte 1 at 3 asks
+// for: byte 2 the kind, 1 fade in, 2 fade out, with bit 7 set when the camera has no picture
+// in the plane. A fade in shows the plane from black up to its full brightness, a fade out
+// takes it down to black, in kFadeBeats heartbeats; the plane stays black after a fade out
+// (a picture drawn into it too) until a fade in, a plain display request, a mode change or
+// the live view. fade_start answers true when the fade takes time (its answer
+// waits for the beat on which fade_step answers true), false when the request ends at once
+// (no picture: the plane is at once as the fade leaves it; another kind: nothing changes).
+constexpr uint32_t kFadeBeats = 5;
+bool fade_start(const uint8_t* request);
+bool fade_step();
+bool fade_running();
 
 // EXTIF_CMD_ID_SET_LIVEVIEW_MODE: the live view (kinds 1 and 2) shows the sensor's picture in
 // the panel's image plane, here a test picture (a sky over a field, a grey chart in the

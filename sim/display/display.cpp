@@ -59,19 +59,21 @@ std::vector<uint32_t>& external_plane() {
     return plane;
 }
 std::atomic<bool> s_image_shown{false};
+std::atomic<uint32_t> s_image_level{kImageLevelFull};
 std::atomic<ImagePainter> s_painter{nullptr};
 
 // The OSD over the image plane: each channel blended by the OSD pixel's 4-bit opacity.
 std::vector<uint32_t> compose(const uint16_t* osd) {
     std::vector<uint32_t> out(size_t(kPanelWidth) * kPanelHeight);
     const std::vector<uint32_t>& plane = image_plane();
+    const uint32_t level = s_image_level.load();
     for (size_t i = 0; i < out.size(); ++i) {
         uint32_t a = osd[i] & 0xF;
         uint32_t rgb = plane[i];
         uint32_t pixel = 0;
         for (int c = 0; c < 3; ++c) {
             uint32_t over = (osd[i] >> (12 - 4 * c) & 0xF) * 17;
-            uint32_t under = rgb >> (16 - 8 * c) & 0xFF;
+            uint32_t under = (rgb >> (16 - 8 * c) & 0xFF) * level / kImageLevelFull;
             pixel |= ((over * a + under * (15 - a) + 7) / 15) << (16 - 8 * c);
         }
         out[i] = pixel;
@@ -122,6 +124,8 @@ void display_clear_image_painter(ImagePainter painter) {
     if (s_painter.compare_exchange_strong(expected, nullptr)) s_image_shown = false;
 }
 bool display_image_plane_shown() { return s_image_shown; }
+void display_set_image_level(uint32_t level) { s_image_level = level < kImageLevelFull ? level : kImageLevelFull; }
+uint32_t display_image_level() { return s_image_level; }
 
 void display_register_verbs() { scenario_register_verb("snapshot", run_snapshot, check_snapshot); }
 

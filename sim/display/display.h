@@ -29,6 +29,11 @@ const uint16_t* display_panel_pixels();
 uint32_t* display_image_plane();
 void display_show_image_plane(bool shown);
 bool display_image_plane_shown();
+// The brightness the image plane is shown at, 0 (black) to kImageLevelFull, as the
+// companion's fade sets it; what is drawn into the plane meanwhile is kept as drawn.
+constexpr uint32_t kImageLevelFull = 256;
+void display_set_image_level(uint32_t level);
+uint32_t display_image_level();
 // A producer that paints the image plane only when the panel's picture is taken: the movie
 // decoder, whose every shown picture converted to the panel would cost more than decoding
 // it. While one is set the plane is shown; it is called with the plane on the thread that

@@ -59,8 +59,10 @@ void play_PostFileAnswer(uint32_t object, uint32_t result) {
 uint32_t play_AnswerObject(const EvthContext* ctx) { return word(ctx, 0); }
 uint32_t play_AnswerResult(const EvthContext* ctx) { return word(ctx, 2); }
 
-int32_t play_ViewRequest(uint32_t kind, uint8_t flag) {
+int32_t play_ViewRequest(uint32_t kind, uint8_t flag) { return play_ViewRequestAt(kind, 0, flag); }
+int32_t play_ViewRequestAt(uint32_t kind, uint8_t event, uint8_t flag) {
     std::memset(s_view_first, 0, sizeof s_view_first);
+    s_view_first[0] = event;
     s_view_first[16] = flag;
     ViewRequest request{0, kind, view_done, s_view_first};
     int32_t r = view_SendRequest(&request);

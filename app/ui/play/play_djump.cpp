@@ -1,7 +1,9 @@
 // The movie date jump: the page of one recording date of the media server's date list, with
-// the date as text and the count of its movies; up and down jump to the previous or next date
-// that holds movies (at most one pass of the list), and SET, PLAY or MENU open the movie index
-// on the chosen date. An empty page ignores those keys.
+// the date as text, the count of its movies and the page's movie thumbnails (the movie
+// index's page model: its object numbers, each movie's content information, the thumbnails
+// decoded into the index's cells); up and down jump to the previous or next date that holds
+// movies (at most one pass of the list), and SET, PLAY or MENU open the movie index on the
+// chosen date. An empty page ignores those keys.
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "app/core/app/app_view.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
+#include "app/ui/play/play_idx.h"
 #include "app/ui/play/play_local.h"
 #include "mprsrv/src/cmn/mprsrv_api.h"
 
@@ -25,6 +28,9 @@ struct DateJump {
     uint32_t date;     // yyyymmdd of the page, 0 none
     uint32_t count;    // movies of the date
     uint32_t on_page;  // thumbnails of the page
+    uint8_t draw_flag;  // 1 the page's texts only, 3 the plane and the thumbnails too
+    uint8_t wait;       // the draw cancel: 0 read at once, 1 after the drawing, 2 cancel the drawing
+    bool cancel;        // the drawing was cancelled before its thumbnails began
 };
 DateJump s_dj{};
 
@@ -56,14 +62,32 @@ void move_date(int32_t dir) {
 
 int32_t post(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
 
+// The screen opens on the date of the current movie with its page read and drawn whole (the
+// plane holds nothing of it yet).
 int32_t top_entry(const EvthContext* ctx) {
     play_log_in(210, "evth_play_djump_top_entry");
     uint32_t state = ctx != nullptr && ctx->param_count > 1 ? static_cast<uint32_t>(ctx->params[1]) : 0;
     app_PlayMng_SetLev2State(state);
     app_PlayMng_SetMcrState(PLAY_MCR_JUMP);
     s_dj.offset = 0;
-    s_dj.request = 4;
+    s_dj.request = 3;
+    s_dj.draw_flag = 3;
     read_page();
+    return 0;
+}
+
+// The movie index's page of the current date: its object numbers are asked (answered by
+// QVT_MPR_GETOBJECTNO_FIN); a date without movies is drawn at once, a medium that cannot be
+// shown ends in the playback dialog.
+int32_t set_up_page(const EvthContext* ctx) {
+    play_ClearInfoCache();
+    int32_t r = app_SetPlayModelIdx_MovieInfo();
+    if (r == 2) {
+        play_log_inf("DJUMP CHG_TO_PLAY_ERR_DLG", 0);
+        *play_FamPending() = PlayPending{0, 25};
+        return post(ctx, QVT_WAIT_FINISH);
+    }
+    if (r != 0) return post(ctx, QVT_VIEW_PROC_START);
     return 0;
 }
 
@@ -74,8 +98,15 @@ int32_t file_entry(const EvthContext* ctx) {
     s_dj.request = 0;
     if (request == 1 || request == 2) move_date(request == 1 ? 1 : -1);
     read_page();
+    if (request >= 1 && request <= 3) {
+        s_dj.offset = 0;
+        return set_up_page(ctx);
+    }
     return post(ctx, QVT_VIEW_PROC_START);
 }
+
+// The page's object numbers: each movie's content information follows.
+int32_t page_objects(const EvthContext* ctx) { return app_PlayModelIdx_TakeMovieNumbers(ctx); }
 
 // ---- the page on the panel ------------------------------------------------------------------------
 
@@ -107,30 +138,110 @@ int32_t draw_osd() {
     return result != 0 ? 1 : 0;
 }
 
-// The date jump's view: the plane cleared and shown, then the page's texts.
-int32_t view_Play_Djump(void* data) {
-    uint8_t event = play_ViewEvent(data);
-    int32_t step = play_ViewPlaneStep(event);
-    if (step == 2) return 2;
-    if (event != 8) {
-        play_log_err(19, event);
-        return 2;
-    }
+void draw_texts() {
     if (draw_osd() != 0) play_log_err(5, kViewDjump);
     view_ResumeDraw(false);
-    return 0;
+}
+
+// The cells of the page's index type (the other type's hidden) and, in each cell whose movie
+// was decoded without a picture, the mark of a movie that cannot be shown; `decoded` false
+// clears the marks before the thumbnails are drawn.
+int32_t view_SetOSD_undisplayableIcon(bool decoded) {
+    QvEngineObject* root = view_PushScenario(kViewDjump);
+    const uint32_t n = app_PlayModelIdx_PerPage() == 12 ? 12 : 6;
+    int32_t result = 0;
+    for (uint32_t type : {6u, 12u}) {
+        char path[96];
+        std::snprintf(path, sizeof path, "%s.Type%u", kDjumpLayout, static_cast<unsigned>(type));
+        result |= play_ShowStageObject(root, path, type == n);
+    }
+    const PlayInfo* page = play_GetInfo();
+    const uint32_t on_page = app_PlayModelIdx_GetPage()->on_page;
+    for (uint32_t c = 0; c < n; ++c) {
+        bool failed = decoded && c < on_page && c < PLAY_SLOTS && play_GetSlotDrawCode(page->ids[c]) != 0;
+        char path[96];
+        std::snprintf(path, sizeof path, "%s.Type%u.Cell%u.Undisp", kDjumpLayout, static_cast<unsigned>(n),
+                      static_cast<unsigned>(c + 1));
+        result |= play_ShowStageObject(root, path, failed);
+    }
+    view_PopScenario();
+    return result;
+}
+
+// The date jump's view. Draw flag 1: the page's texts. Draw flag 3: the plane cleared and
+// shown, the texts, then the page's thumbnails into the movie index's cells; private event 1
+// cancels the thumbnails' decode.
+int32_t view_Play_Djump(void* data) {
+    uint8_t event = play_ViewEvent(data);
+    uint8_t flag = play_ViewFlag(data);
+    if (flag == 1) {
+        if (event != 0) return 2;
+        draw_texts();
+        return 0;
+    }
+    if (flag != 3) {
+        play_log_err(19, flag);
+        return 1;
+    }
+    switch (event) {
+        case 0:
+            s_dj.cancel = false;
+            if (play_PaintYuv(0) != 0) play_log_err(5, event);
+            return 2;
+        case 1:
+            if (!view_CancelImages_Index()) s_dj.cancel = true;
+            return 2;
+        case 3:
+        case 5:
+            if (play_DispYuv(event == 3 ? 0 : 1) != 0) play_log_err(5, event);
+            return 2;
+        case 4:
+            if (play_PaintYuv(2) != 0) play_log_err(5, event);
+            return 2;
+        case 8:
+            draw_texts();
+            if (view_SetOSD_undisplayableIcon(false) != 0) play_log_err(5, event);
+            // A refused decode leaves the page without thumbnails.
+            if (s_dj.cancel || view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
+            return 2;
+        case 13: draw_texts(); return 2;
+        case 6:
+        case 10: return 0;
+        default: play_log_err(19, event); return 2;
+    }
 }
 
 int32_t draw_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     view_SetExecutor(kViewDjump, view_Play_Djump);
-    if (play_ViewRequest(kViewDjump, 1) != 0) return 1;
+    if (play_ViewRequest(kViewDjump, s_dj.draw_flag == 3 ? 3 : 1) != 0) return 1;
     return 0;
 }
 
 int32_t draw_done(const EvthContext* ctx) {
+    app_PlayModelIdx_KeepDrawCodes();
+    if (s_dj.draw_flag == 3 && view_SetOSD_undisplayableIcon(true) != 0) play_log_err(5, kViewDjump);
     if (play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
     return post(ctx, QVT_IDLE_START);
+}
+
+// The draw cancel: the next read at once, after the running drawing, or once the drawing is
+// cancelled; a change recorded meanwhile is carried out first.
+int32_t cancel_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    uint8_t wait = s_dj.wait;
+    s_dj.wait = 0;
+    if (wait == 0) return post(ctx, QVT_FILE_PROC_START);
+    if (wait == 2 && play_ViewCancelRequest(kViewDjump) != 0) {
+        play_log_err(5, kViewDjump);
+        return 1;
+    }
+    return 0;
+}
+int32_t cancel_done(const EvthContext* ctx) {
+    app_PlayModelIdx_KeepDrawCodes();
+    if (play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
+    return post(ctx, QVT_FILE_PROC_START);
 }
 
 // ---- the keys -----------------------------------------------------------------------------------------
@@ -138,12 +249,29 @@ int32_t draw_done(const EvthContext* ctx) {
 int32_t key_up(const EvthContext* ctx) {
     APP_SetBeep(27, 4);
     s_dj.request = 2;
+    s_dj.draw_flag = 3;
     return post(ctx, QVT_FILE_PROC_START);
 }
 int32_t key_down(const EvthContext* ctx) {
     APP_SetBeep(27, 5);
     s_dj.request = 1;
+    s_dj.draw_flag = 3;
     return post(ctx, QVT_FILE_PROC_START);
+}
+// While the page is drawn a move waits for the drawing's end.
+int32_t key_up_cancel(const EvthContext* ctx) {
+    APP_SetBeep(27, 4);
+    s_dj.request = 2;
+    s_dj.draw_flag = 3;
+    s_dj.wait = 1;
+    return post(ctx, QVT_VIEW_PROC_CANCEL);
+}
+int32_t key_down_cancel(const EvthContext* ctx) {
+    APP_SetBeep(27, 5);
+    s_dj.request = 1;
+    s_dj.draw_flag = 3;
+    s_dj.wait = 1;
+    return post(ctx, QVT_VIEW_PROC_CANCEL);
 }
 int32_t open_index(const EvthContext* ctx, uint32_t screen, uint32_t kind) {
     APP_SetBeep(screen, kind);
@@ -154,7 +282,20 @@ int32_t push_set(const EvthContext* ctx) { return open_index(ctx, 25, 3); }
 int32_t push_play(const EvthContext* ctx) { return open_index(ctx, 27, 0); }
 int32_t disp_update(const EvthContext* ctx) {
     s_dj.request = 4;
+    s_dj.draw_flag = 1;
     return post(ctx, QVT_FILE_PROC_START);
+}
+// An HDMI change draws the page whole on the output it now has.
+int32_t hdmi_redraw(const EvthContext* ctx) {
+    s_dj.request = 4;
+    s_dj.draw_flag = 3;
+    return post(ctx, QVT_FILE_PROC_START);
+}
+int32_t hdmi_cancel(const EvthContext* ctx) {
+    s_dj.request = 4;
+    s_dj.draw_flag = 3;
+    s_dj.wait = 1;
+    return post(ctx, QVT_VIEW_PROC_CANCEL);
 }
 
 int32_t chg_entry(const EvthContext* ctx) {
@@ -176,17 +317,28 @@ const EvthHandlerRow kIdleRows[] = {
     {QVT_KEY_DOWN_ON, key_down}, {QVT_KEY_DOWN_REP, key_down}, {QVT_KEY_SET, push_set},
     {QVT_KEY_PLAY, push_play}, {QVT_KEY_MENU, push_play}, {QVT_BATTERY_PREEND, disp_update},
     {QVT_BATTERY_CHANGE, disp_update}, {3805, disp_update}, {3806, disp_update}, {4192, disp_update},
-    {4193, disp_update}, {4024, disp_update}, {4181, disp_update}, {4182, disp_update},
+    {4193, disp_update}, {4024, disp_update}, {4181, hdmi_redraw}, {4182, hdmi_redraw},
     {QVT_KEY_LEFT_ON, evth_Nothing}, {QVT_KEY_RIGHT_ON, evth_Nothing}, {QVT_KEY_DEL, evth_Nothing},
 };
-const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_entry}};
-const EvthHandlerRow kViewRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done}};
+const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_entry}, {QVT_MPR_GETOBJECTNO_FIN, page_objects}};
+const EvthHandlerRow kInfoRows[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_idx_contentInfoEntry},
+                                    {QVT_MPR_GETCONTENTINFO_FIN, evth_play_idx_getContentInfo}};
+const EvthHandlerRow kViewRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done},   {QVT_KEY_UP_ON, key_up_cancel},
+    {QVT_KEY_UP_REP, key_up_cancel},      {QVT_KEY_DOWN_ON, key_down_cancel}, {QVT_KEY_DOWN_REP, key_down_cancel},
+    {4181, hdmi_cancel},                  {4182, hdmi_cancel},
+};
+const EvthHandlerRow kCancelRows[] = {{EVTH_EVENT_STATE_ENTRY, cancel_entry},
+                                      {QVT_DRAW_FINISH, cancel_done},
+                                      {QVT_MPR_GETOBJECTNO_FIN, cancel_done}};
 const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
 
 const EvthHandlerTable kTop = evth_Table(kTopRows);
 const EvthHandlerTable kIdle = evth_Table(kIdleRows, &play_CmnIdleTbl);
 const EvthHandlerTable kFile = evth_Table(kFileRows, &play_FamBusy);
+const EvthHandlerTable kInfo = evth_Table(kInfoRows, &play_FamBusy);
 const EvthHandlerTable kView = evth_Table(kViewRows, &play_FamBusy);
+const EvthHandlerTable kCancel = evth_Table(kCancelRows, &play_FamBusy);
 const EvthHandlerTable kChg = evth_Table(kChgRows);
 
 }  // namespace
@@ -216,6 +368,7 @@ void view_HideOSD_Djump() {
 }
 
 const EvthStateRow play_DjumpStates[] = {
-    {7330, &kTop}, {8301, &kIdle}, {8302, &kFile}, {8303, &kView}, {8305, &kChg}, {8306, &play_FamWaitFinish},
+    {7330, &kTop},  {8301, &kIdle}, {8302, &kFile}, {8313, &kInfo}, {8303, &kView},
+    {8304, &kCancel}, {8305, &kChg}, {8306, &play_FamWaitFinish},
     {0, nullptr},
 };

@@ -546,6 +546,8 @@ void index_draw_cb(const PlayClientEvent* e) {
     }
 }
 
+}  // namespace
+
 int32_t view_SetYUV_DrawImages_Index() {
     PlayInfo* info = play_GetInfo();
     uint32_t n = app_PlayModelIdx_PerPage();
@@ -581,6 +583,21 @@ int32_t view_SetYUV_DrawImages_Index() {
     }
     return 0;
 }
+
+bool view_CancelImages_Index() {
+    if (!s_thumbs_decoding.load()) return false;
+    PLAY_STILL_ReqCancel(0);
+    return true;
+}
+
+void app_PlayModelIdx_KeepDrawCodes() {
+    PlayInfo* info = play_GetInfo();
+    for (uint32_t i = 0; i < info->count && i < PLAY_SLOTS; ++i) {
+        if (play_GetSlot(info->ids[i]) != nullptr) play_SetSlotDrawCode(info->ids[i], s_page.draw_codes[i]);
+    }
+}
+
+namespace {
 
 // ---- the layout on stage ------------------------------------------------------------------
 
@@ -959,6 +976,12 @@ namespace {
 // QVT_MPR_GETOBJECTNO_FIN in FILE_PROC: the media server's object numbers of the page.
 int32_t file_proc_movie_numbers_idx(const EvthContext* ctx) {
     if (kind_of_play() != 2) return 1;
+    return app_PlayModelIdx_TakeMovieNumbers(ctx);
+}
+
+}  // namespace
+
+int32_t app_PlayModelIdx_TakeMovieNumbers(const EvthContext* ctx) {
     uint32_t result = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data) : 1;
     uint32_t found = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
     uint32_t contents = 0;
@@ -977,6 +1000,8 @@ int32_t file_proc_movie_numbers_idx(const EvthContext* ctx) {
     }
     return post_idx(ctx, QVT_CONTENT_INFO_START);
 }
+
+namespace {
 
 // The content-information state: each movie of the page in turn, then the drawing.
 int32_t ask_content_info(const EvthContext* ctx) {
@@ -1022,8 +1047,23 @@ int32_t content_info_fin_idx(const EvthContext* ctx) {
     return post_idx(ctx, QVT_VIEW_PROC_START);
 }
 
+}  // namespace
+
+int32_t evth_play_idx_contentInfoEntry(const EvthContext* ctx) { return content_info_entry_idx(ctx); }
+int32_t evth_play_idx_getContentInfo(const EvthContext* ctx) { return content_info_fin_idx(ctx); }
+
+namespace {
+
 int32_t file_proc_entry_idx(const EvthContext* ctx) {
-    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    if (ctx != nullptr && ctx->param_count > 1 && static_cast<uint32_t>(ctx->params[0]) == EVTH_EVENT_STATE_ENTRY) {
+        app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
+    }
+    // A print-order selection just begun reads the card's order into its marks first; the
+    // step runs again when it is read.
+    if (evth_play_select_GetMode() == PLAY_SEL_DPOF && evth_play_select_GetDpofLoad() != 0 &&
+        selList_DpofListInit() == 0) {
+        return 0;
+    }
     uint32_t req = s_idxDrawReq;
     s_idxDrawReq = 0;
     switch (req) {
@@ -1140,10 +1180,7 @@ int32_t draw_entry_idx(const EvthContext* ctx) {
 }
 
 int32_t draw_done_idx(const EvthContext* ctx) {
-    PlayInfo* info = play_GetInfo();
-    for (uint32_t i = 0; i < info->count && i < PLAY_SLOTS; ++i) {
-        if (play_GetSlot(info->ids[i]) != nullptr) play_SetSlotDrawCode(info->ids[i], s_page.draw_codes[i]);
-    }
+    app_PlayModelIdx_KeepDrawCodes();
     view_SetOSD_Index();
     if (pending().type != 0) return post_idx(ctx, QVT_WAIT_FINISH);
     return post_idx(ctx, QVT_IDLE_START);
@@ -1384,6 +1421,7 @@ const EvthHandlerRow kIdleRows_idx[] = {
 const EvthHandlerRow kFileRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_idx},
                                     {4613, file_proc_object_numbers_idx},
                                     {QVT_FILESRV_COMP, file_proc_moved_idx},
+                                    {QVT_GET_DPOFLIST_FIN, file_proc_entry_idx},
                                     {QVT_MPR_GETOBJECTNO_FIN, file_proc_movie_numbers_idx}};
 const EvthHandlerRow kInfoRows_idx[] = {{EVTH_EVENT_STATE_ENTRY, content_info_entry_idx},
                                         {QVT_MPR_GETCONTENTINFO_FIN, content_info_fin_idx}};

@@ -76,6 +76,21 @@ int32_t app_PlayModelIdx_MoveRight_StillMovie(int16_t* offset);
 int32_t app_PlayModelIdx_MoveLeft_Still(int16_t* offset);
 int32_t app_PlayModelIdx_MoveUp_Still(int16_t* offset);
 int32_t app_PlayModelIdx_MoveDown_Still(int16_t* offset);
+// The movie page's object numbers as QVT_MPR_GETOBJECTNO_FIN answers them: on result 0 the
+// page's count, the current movie at the cursor and each movie's image record; then the
+// content-information step is asked for (QVT_CONTENT_INFO_START), whatever the result.
+int32_t app_PlayModelIdx_TakeMovieNumbers(const EvthContext* ctx);
+// The content-information step of a movie page: the information of each movie on it in turn
+// (answered by QVT_MPR_GETCONTENTINFO_FIN), then QVT_VIEW_PROC_START.
+int32_t evth_play_idx_contentInfoEntry(const EvthContext* ctx);
+int32_t evth_play_idx_getContentInfo(const EvthContext* ctx);
+// The page's thumbnails decoded into their cells over the plane (the view's private event 10
+// at their end, at once for an empty page): 0 asked, 1 refused. The cancel stops a decode
+// under way: false when none runs. The draw results are kept in the image records when the
+// drawing has ended (KeepDrawCodes).
+int32_t view_SetYUV_DrawImages_Index();
+bool view_CancelImages_Index();
+void app_PlayModelIdx_KeepDrawCodes();
 // The scroll bar's values of an object: its folder's image count and its ordinal - 1.
 uint32_t view_SetOSD_ScrollBarValue(uint32_t object, uint32_t* param, uint32_t* value);
 

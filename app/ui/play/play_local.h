@@ -100,6 +100,7 @@ constexpr uint32_t QVT_SLIDESHOW_TIMEOUT = 4617;   // the slideshow's interval, 
 constexpr uint32_t QVT_SLIDESHOW_NEXT = 8317;      // fade out to the next image
 constexpr uint32_t QVT_DRAW_FINISH = 4601;   // a view request of a playback screen ended
 constexpr uint32_t QVT_FILESRV_COMP = 4611;  // a file-server request of a playback screen ended
+constexpr uint32_t QVT_GET_DPOFLIST_FIN = 4616;  // the card's print order read into the selection
 
 // ---- log ------------------------------------------------------------------------------------------
 
@@ -150,6 +151,8 @@ uint32_t play_AnswerResult(const EvthContext* ctx);
 // a 28-byte response record whose byte 0 is the private event and byte 16 the drawing flag;
 // the request's end posts QVT_DRAW_FINISH. 0 asked, 1 refused.
 int32_t play_ViewRequest(uint32_t kind, uint8_t flag);
+// The same with the private event the executor starts at.
+int32_t play_ViewRequestAt(uint32_t kind, uint8_t event, uint8_t flag);
 // Cancels the running view request of `kind` (its executor gets private event 1); its end posts
 // QVT_DRAW_FINISH as the request's would. 0 asked, 1 refused.
 int32_t play_ViewCancelRequest(uint32_t kind);
@@ -359,6 +362,19 @@ int32_t play_OneFrameDrawResult();
 // The overlays of the picture just drawn by the single image's view: its display type's
 // information (and histogram) in the single image and the review, none in the slideshow.
 void play_OneFrameShowOverlays();
+// The selection's marks of the single image (scene root of the playback scenario): the
+// centre icon of the picture by the selection mode (the delete mark, the protection, the
+// print order's copies; none in a print selection), the marked count in the guide (delete and
+// print order) and the big arrows; each hides its objects without a selection. 0 drawn, 1 a
+// null root, a failed drawing or (GuideNum) a mode without a count.
+int32_t view_SetOsd_CenterIcon(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_CenterIconDelete(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_CenterIconProtect(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_CenterIconDpof(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_CenterIconPictBridge(QvEngineObject* root, uint32_t object);
+int32_t view_SetOsd_GuideNum(QvEngineObject* root, uint32_t mode);
+int32_t view_SetOsd_SelectGuide(QvEngineObject* root);
+int32_t view_SetOsd_BigArrow(QvEngineObject* root);
 
 // ---- the single image's layouts and the histogram page --------------------------------------------
 

@@ -101,6 +101,12 @@ int32_t file_proc_entry_one(const EvthContext* ctx) {
         dlg_EraseRequest(1);
         s_one.message = false;
     }
+    // A print-order selection just begun reads the card's order into its marks first; the
+    // step runs again when it is read.
+    if (evth_play_select_GetMode() == PLAY_SEL_DPOF && evth_play_select_GetDpofLoad() != 0 &&
+        selList_DpofListInit() == 0) {
+        return 0;
+    }
     int32_t move = s_one.move;
     s_one.move = 0;
     if (move != 0 && play_GetInfo()->count != 0 && evth_AssignPlayObject(move) == 0) return 0;
@@ -298,6 +304,7 @@ const EvthHandlerRow kIdleRows_one[] = {
 };
 const EvthHandlerRow kFileRows_one[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_one},
                                         {QVT_FILESRV_COMP, file_proc_moved_one},
+                                        {QVT_GET_DPOFLIST_FIN, file_proc_entry_one},
                                         {QVT_MOUNT_START_ONE, mount_cancel_one}};
 const EvthHandlerRow kViewRows_one[] = {{EVTH_EVENT_STATE_ENTRY, view_proc_entry}, {QVT_DRAW_FINISH, view_proc_done}};
 

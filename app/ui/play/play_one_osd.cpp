@@ -596,7 +596,152 @@ void register_one_osd() {
     }
 }
 
+// ---- the selection's marks -------------------------------------------------------------------
+
+constexpr const char* kCenterIcon = "_qvroot.playmode.play_layouts.layoutone.CenterIcon";
+constexpr const char* kBigArrow = "_qvroot.playmode.play_layouts.layoutone.BigArrow";
+constexpr const char* kGuide = "_qvroot.playmode.play_layouts.layoutone.Guide";
+constexpr uint32_t kGreenText = 11, kGreyText = 5;
+
+// The colours of a mark ("white", "gray", "green"); "none" hides them all.
+int32_t put_mark(QvEngineObject* root, const char* mark, const char* colour) {
+    char path[128];
+    std::snprintf(path, sizeof path, "%s.%s", kCenterIcon, mark);
+    bool any = false;
+    int32_t result = 0;
+    for (const char* each : {"white", "gray", "green"}) {
+        char part[160];
+        std::snprintf(part, sizeof part, "%s.%s", path, each);
+        QvEngineObject* object = QvEngineMovie_findObject(root, part);
+        if (object == nullptr) continue;  // a mark without that colour
+        bool shown = std::strcmp(each, colour) == 0;
+        any = any || shown;
+        result |= play_ShowStageObject(root, part, shown);
+    }
+    return result | play_ShowStageObject(root, path, any);
+}
+
+int32_t put_number(QvEngineObject* root, uint32_t id, uint32_t value, uint32_t colour) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = id;
+    req.text = text;
+    req.colour = colour;
+    req.horizontal = 1;
+    return DRAW_OSD_SetTextBytes(&req);
+}
+
+struct SelectOsd {
+    uint32_t dpof_num, del_num, dpof_guide_num;
+};
+SelectOsd s_select_osd;
+
+void register_select_osd() {
+    if (s_select_osd.dpof_num != 0) return;
+    s_select_osd.dpof_num = register_child("CenterIcon.Dpof.Num");
+    s_select_osd.del_num = register_child("Guide.del.DelNum");
+    s_select_osd.dpof_guide_num = register_child("Guide.dpof.DpofNum");
+}
+
 }  // namespace
+
+// The delete mark: a marked picture's bin in green; nothing for the others.
+int32_t view_SetOsd_CenterIconDelete(QvEngineObject* root, uint32_t object) {
+    play_log_in(120, "view_SetOsd_CenterIconDelete");
+    uint32_t marked = 0;
+    if (evth_play_select_IsDeleteMarked(&marked, object) != 0) marked = 0;
+    return put_mark(root, "Del", marked != 0 ? "green" : "none");
+}
+
+// The protection now (c) and as the selection will set it (m): 0/0 none, 0/1 green, 1/1 white,
+// 1/0 gray; a picture whose query fails gets no mark.
+int32_t view_SetOsd_CenterIconProtect(QvEngineObject* root, uint32_t object) {
+    play_log_in(121, "view_SetOsd_CenterIconProtect");
+    uint32_t current = 0, marked = 0;
+    if (evth_play_select_GetProtectState(&current, &marked, object) != 0) return put_mark(root, "Protect", "none");
+    const char* colour = current == 0 ? (marked == 0 ? "none" : "green") : (marked != 0 ? "white" : "gray");
+    return put_mark(root, "Protect", colour);
+}
+
+// The print order's copies (m) against those the card holds (c): none when both are 0; green
+// for a new or changed order, white for one unchanged, grey with 0 for one removed.
+int32_t view_SetOsd_CenterIconDpof(QvEngineObject* root, uint32_t object) {
+    play_log_in(122, "view_SetOsd_CenterIconDpof");
+    register_select_osd();
+    uint32_t current = 0, marked = 0;
+    char path[128];
+    std::snprintf(path, sizeof path, "%s.Dpof", kCenterIcon);
+    if (evth_play_select_GetDpofState(&current, &marked, object) != 0 || (current == 0 && marked == 0)) {
+        return play_ShowStageObject(root, path, false);
+    }
+    uint32_t colour = current == 0 ? kGreenText : current == marked ? kWhiteText : marked != 0 ? kGreenText : kGreyText;
+    int32_t result = put_number(root, s_select_osd.dpof_num, marked > 9 ? 9 : marked, colour);
+    return result | play_ShowStageObject(root, path, true);
+}
+
+// The single views have no print marks: their group stays hidden in a print selection.
+int32_t view_SetOsd_CenterIconPictBridge(QvEngineObject* root, uint32_t) {
+    play_log_in(123, "view_SetOsd_CenterIconPictBridge");
+    return play_ShowStageObject(root, kCenterIcon, false);
+}
+
+int32_t view_SetOsd_CenterIcon(QvEngineObject* root, uint32_t object) {
+    if (root == nullptr) return 1;
+    uint32_t mode = evth_play_select_GetMode();
+    int32_t result = put_mark(root, "Del", "none") | put_mark(root, "Protect", "none");
+    char dpof[128];
+    std::snprintf(dpof, sizeof dpof, "%s.Dpof", kCenterIcon);
+    result |= play_ShowStageObject(root, dpof, false);
+    result |= play_ShowStageObject(root, kCenterIcon, mode != PLAY_SEL_NONE);
+    switch (mode) {
+        case PLAY_SEL_DELETE: return result | view_SetOsd_CenterIconDelete(root, object);
+        case PLAY_SEL_PROTECT: return result | view_SetOsd_CenterIconProtect(root, object);
+        case PLAY_SEL_DPOF: return result | view_SetOsd_CenterIconDpof(root, object);
+        case PLAY_SEL_PRINT: return result | view_SetOsd_CenterIconPictBridge(root, object);
+        default: return result;
+    }
+}
+
+// The marked count into the guide of the mode (delete 1, print order 3); 1 for another mode.
+int32_t view_SetOsd_GuideNum(QvEngineObject* root, uint32_t mode) {
+    play_log_in(124, "view_SetOsd_GuideNum");
+    register_select_osd();
+    if (mode != PLAY_SEL_DELETE && mode != PLAY_SEL_DPOF) return 1;
+    return put_number(root, mode == PLAY_SEL_DELETE ? s_select_osd.del_num : s_select_osd.dpof_guide_num,
+                      evth_play_select_GetSelectedCount(), kWhiteText);
+}
+
+int32_t view_SetOsd_SelectGuide(QvEngineObject* root) {
+    play_log_in(125, "view_SetOsd_SelectGuide");
+    if (root == nullptr) return 1;
+    uint32_t mode = evth_play_select_GetMode();
+    if (mode == PLAY_SEL_NONE) return play_ShowStageObject(root, kGuide, false);
+    int32_t result = 0;
+    if ((mode == PLAY_SEL_DELETE || mode == PLAY_SEL_DPOF) && view_SetOsd_GuideNum(root, mode) != 0) {
+        play_log_err(5, mode);
+        result = 1;
+    }
+    char path[96];
+    std::snprintf(path, sizeof path, "%s.del", kGuide);
+    result |= play_ShowStageObject(root, path, mode == PLAY_SEL_DELETE);
+    std::snprintf(path, sizeof path, "%s.dpof", kGuide);
+    result |= play_ShowStageObject(root, path, mode == PLAY_SEL_DPOF);
+    return result | play_ShowStageObject(root, kGuide, true);
+}
+
+int32_t view_SetOsd_BigArrow(QvEngineObject* root) {
+    if (root == nullptr) return 1;
+    if (evth_play_select_GetMode() == PLAY_SEL_NONE) return play_ShowStageObject(root, kBigArrow, false);
+    char path[96];
+    int32_t result = 0;
+    for (const char* arrow : {"RightArrow", "LeftArrow"}) {
+        std::snprintf(path, sizeof path, "%s.%s", kBigArrow, arrow);
+        result |= play_ShowStageObject(root, path, true);
+    }
+    return result | play_ShowStageObject(root, kBigArrow, true);
+}
 
 void view_SelectMarkText(uint32_t object, char* out, size_t size) {
     if (out == nullptr || size == 0) return;
@@ -642,6 +787,16 @@ void view_HideOSD_OneFrame() {
 }
 
 int32_t view_SetOSD_OneFrame(uint32_t disp_type) { return view_SetOSD_OneFrameResult(disp_type, 0); }
+
+namespace {
+int32_t select_marks(QvEngineObject* root, uint32_t object, bool allowed) {
+    if (!allowed) {
+        return play_ShowStageObject(root, kCenterIcon, false) | play_ShowStageObject(root, kBigArrow, false) |
+               play_ShowStageObject(root, kGuide, false);
+    }
+    return view_SetOsd_CenterIcon(root, object) | view_SetOsd_BigArrow(root) | view_SetOsd_SelectGuide(root);
+}
+}  // namespace
 
 int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     QvEngineObject* root = stage_root();
@@ -696,6 +851,8 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     result |= put_grid(root, disp_type != 17 && (items & PLAY_ITEM_GRID) != 0);
     // A picture that could not be drawn has no graphs: they stand empty.
     if (disp_type == 17) result |= view_SetOSD_Hist_Graphs((items & PLAY_ITEM_GRAPH) != 0 ? object : 0, root);
+    // While selecting: the picture's mark in the middle, the big arrows and the guide's count.
+    result |= select_marks(root, object, info != nullptr && (items & PLAY_ITEM_SELECT) != 0);
     result |= show_layout(root, true);
     if (result != 0) play_log_err(5, disp_type);
     return result != 0 ? 1 : 0;

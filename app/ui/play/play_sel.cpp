@@ -3,7 +3,7 @@
 // confirmation's SET runs the operation on the marked set with its progress bar. The marks
 // live in a list of the file server's keyed lists (the print orders in the drive's own print
 // order list, read when the selection starts). Everything here runs in tsk_app but the
-// completions, which only post.
+// completions, which only post (the print order's read also keeps its count of copies).
 #include <atomic>
 #include <cstring>
 
@@ -37,7 +37,7 @@ struct SelList {
 SelList s_selList;
 FileCtrlDpofList s_selDpof;
 uint8_t s_selDpofLoad = 0;
-uint16_t s_selDpofCount = 0;
+std::atomic<uint16_t> s_selDpofCount{0};  // set by the print order's read (its completion)
 std::atomic<uint32_t> s_selReqId{0};
 uint32_t s_selCheck = 0;
 uint16_t s_selDlgId = PLAY_SEL_DLG_NONE;
@@ -86,6 +86,7 @@ void dpof_list_done(const void* completion) {
     const auto* done = static_cast<const FileCtrlDpofListDone*>(completion);
     uint32_t result = done != nullptr ? done->result : 1;
     if (result != 0) play_log_err(15, result);
+    else if (done->list != nullptr) s_selDpofCount = static_cast<uint16_t>(done->list->count);
     const uint32_t payload[3] = {0, 0, result};
     if (APP_PostEvent(APP_SRC_FILE, kFileEventDpofList, payload, sizeof payload) != 0) play_log_err(1, result);
 }
@@ -382,7 +383,16 @@ int32_t evth_play_select_GetDpofState(uint32_t* current, uint32_t* marked, uint3
     if (evth_play_select_GetMode() != PLAY_SEL_DPOF) return 0;
     DfmDpofClientJob job{};
     if (FILE_CTRL_OperateDpofList(4, &s_selDpof.header, object, &job) == 0) *marked = job.quantity;
-    *current = *marked;
+    // The copies the card's print order holds now: the file manager's jobs, which the marks
+    // replace only when the selection is carried out.
+    FileCtrlObjectInfo info{};
+    uint8_t copies = 0;
+    DfmObjectId id{0, 0, static_cast<uint8_t>(drive())};
+    if (object_info(object, &info)) {
+        id.folder = info.folderNo;
+        id.object = info.fileNo;
+        if (DFM_DpofGetDpofCount(&id, &copies) == DFM_ERR_OK) *current = copies;
+    }
     return 0;
 }
 

@@ -1,14 +1,18 @@
 // The still-image slideshow: the card's pictures one after another, each for the interval of
 // setting SLIDE_SHOW_INTERVAL (0 counts as 3 s); with SLIDE_SHOW_REPEAT 1 the show ends on the
-// last picture of one pass in the single image, else it goes round. Right and left step at
-// once; PLAY and SET end the show on the picture shown. The pictures are drawn by the single
-// image's view; the step to the next picture has no fade.
+// last picture of one pass in the single image, else it goes round. At the end of a picture's
+// time it fades out, and each picture fades in once drawn (while the output is switched over
+// to or from HDMI the pictures change without fades). Right and left step at once; PLAY and
+// SET end the show on the picture shown. The show draws through its own view (kind 12): the
+// plane cleared, the picture decoded, the fade in; the fade out is a request of its own.
 #include <cstring>
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/playsrv/play_still.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
 
@@ -18,6 +22,11 @@ constexpr uint32_t kSettingInterval = 149;
 constexpr uint32_t kSettingRepeat = 150;
 constexpr uint16_t kAppEventSlideshowTimeout = 33;  // the application's event: QVT_SLIDESHOW_TIMEOUT
 constexpr uint32_t kAppStatusSlideshow = 0x80;
+constexpr uint32_t kViewSlideshow = 12;
+constexpr uint32_t kFadeFinished = 8319;  // scene event: the view's fade has run
+// The view's private events.
+constexpr uint8_t kStepPlane = 0, kStepDecode = 3, kStepFadeDone = 8, kStepShown = 10, kStepOverlay = 13,
+                  kStepFadeOut = 18;
 
 struct SssValues {
     bool first_draw;
@@ -31,6 +40,17 @@ struct SssValues {
     PlayPending pending;
 };
 SssValues s_sss;
+
+// The view's own values: the display mode of the running request (1 information on, 2 off),
+// the result of the picture drawn (0 shown, -1 none yet) and the fade marks.
+struct SssView {
+    uint8_t mode;
+    int32_t draw_result;
+    bool fade_mark;  // the picture shown faded out; the next one fades in after it
+    bool fade_done;  // the last fade (or the plain show in its place) has run
+};
+SssView s_view{1, -1, false, false};
+PlayImageRect s_rect[1];
 
 int32_t post_sss(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
 void record_sss(const EvthContext* ctx) { play_RecordState(ctx); }
@@ -51,6 +71,115 @@ int32_t evth_play_slideshow_timer_cb(uint8_t number) {
 }
 
 void disarm_sss() { play_TimerStop(&s_sss.timer); }
+
+// ---- the view ---------------------------------------------------------------------------------------
+
+// The display mode of a state of the show: 2 in the family without information, 1 with it.
+uint8_t view_mode_of(const EvthContext* ctx) {
+    uint32_t state = ctx != nullptr && ctx->param_count > 1 ? static_cast<uint32_t>(ctx->params[1]) : 0;
+    if (state >= 7581 && state <= 7587) return 2;
+    if (state < 7591 || state > 7597) play_log_err(19, state);
+    return 1;
+}
+
+// Still play's client (its task): the drawn picture's result, then the decode's end.
+void sss_draw_cb(const PlayClientEvent* e) {
+    if (e == nullptr) return;
+    if (e->event == PLAY_EVENT_COMP_DRAW && e->slot != nullptr) {
+        const CacheHeader* block = e->slot->result == 0 ? e->slot->block : nullptr;
+        play_SetImageExifInfo(e->slot->object, block != nullptr ? &block->parse_data : nullptr);
+        s_view.draw_result = e->slot->result;
+        if (e->slot->result != 0) play_log_err(15, static_cast<uint32_t>(e->slot->result));
+    } else if (e->event == PLAY_EVENT_COMP || e->event == PLAY_EVENT_CANCEL_END) {
+        play_ViewResponse(kStepShown);
+    }
+}
+
+// The current picture over the whole panel (or the external output), without its information.
+int32_t view_DrawImages_Slideshow() {
+    uint32_t object = play_GetCurObject();
+    if (object == 0) return 1;
+    uint16_t width = 640, height = 480;
+    uint32_t kind = play_GetOutputSize(&width, &height);
+    uint16_t ext[4] = {0, 0, width, height};
+    const uint16_t* panel = view_DispLayoutRect(false);
+    if (view_GetDispLayout(ext) != 0) play_log_err(19, kind);
+    s_rect[0] = PlayImageRect{{panel[0], panel[1], panel[2], panel[3]}, {ext[0], ext[1], ext[2], ext[3]}, object};
+    uint8_t display = 0;
+    uint32_t rotate = evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
+    PlayDrawImagesReq req{APP_VIEW, PLAY_DRAW_PRIMARY_FIRST, 0, 1, kind == 0 ? rotate : 1, sss_draw_cb,
+                          kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_rect, 1};
+    play_SetImageExifInfo(0, nullptr);
+    if (PLAY_STILL_ReqDecode(&req) != 0) {
+        play_log_err(5, object);
+        return 1;
+    }
+    return 0;
+}
+
+// The fade's completion (the AV processor's answer): the view's next step.
+int32_t fade_cb(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    play_ViewResponse(kStepFadeDone);
+    return 0;
+}
+
+// A fade of the picture, or, while the output is switched to or from HDMI, the plane shown at
+// once; both end in the view's fade-done step. 0 asked, 1 refused.
+int32_t view_SSS_SetYUV_Fade(uint32_t kind) {
+    uint8_t hdmi = APP_GetHdmiOutState();
+    if (hdmi == APP_HDMI_ACTIVE || hdmi == APP_HDMI_REDRAW) return play_DispYuv(0);
+    DrawOsdFadeReq req{kind, fade_cb, s_view.draw_result != 0 ? 1u : 0u};
+    return DRAW_OSD_FadeYuv(&req) == 0 ? 0 : 1;
+}
+
+// View 12: returns 2 while the request goes on, 0 at its end.
+int32_t view_Play_Slideshow(void* data) {
+    uint8_t step = play_ViewEvent(data);
+    switch (step) {
+        case kStepPlane:
+            s_view.mode = play_ViewFlag(data);
+            s_view.draw_result = -1;
+            s_view.fade_done = false;
+            if (play_PaintYuv(0) != 0) play_log_err(5, step);
+            return 2;
+        case kStepDecode:
+            if (view_DrawImages_Slideshow() != 0) {
+                // Nothing to decode: the plane stays black and the show goes on.
+                s_view.draw_result = PLAY_ERR_NG;
+                view_ResumeDraw(false);
+                return 0;
+            }
+            return 2;
+        case kStepShown:
+            play_OneFrameShowOverlays();
+            if (view_SSS_SetYUV_Fade(DRAW_OSD_FADE_IN) != 0) {
+                play_log_err(5, step);
+                view_ResumeDraw(false);
+                return 0;
+            }
+            return 2;
+        case kStepFadeDone:
+            s_view.fade_done = true;
+            if (evth_PostQvtEvent(APP_GetCurrentContext(), kFadeFinished) != 0) play_log_err(1, kFadeFinished);
+            view_ResumeDraw(false);
+            return 0;
+        case kStepOverlay:
+            s_view.mode = play_ViewFlag(data);
+            play_OneFrameShowOverlays();
+            view_ResumeDraw(false);
+            return 0;
+        case kStepFadeOut:
+            s_view.mode = play_ViewFlag(data);
+            s_view.fade_done = false;
+            if (view_SSS_SetYUV_Fade(DRAW_OSD_FADE_OUT) != 0) {
+                play_log_err(5, step);
+                view_ResumeDraw(false);
+                return 0;
+            }
+            return 2;
+        default: play_log_err(19, step); return 2;
+    }
+}
 
 // ---- top, file and draw steps ----------------------------------------------------------------------
 
@@ -127,7 +256,8 @@ int32_t evth_play_slideshow_drawProc_entry(const EvthContext* ctx) {
         s_sss.count = play_GetDriveInfo()->totalFileNum;
         s_sss.remaining = s_sss.count > 0 ? s_sss.count - 1 : 0;
     }
-    if (play_OneFrameDrawStart() != 0) {
+    view_SetExecutor(kViewSlideshow, view_Play_Slideshow);
+    if (play_ViewRequestAt(kViewSlideshow, kStepPlane, view_mode_of(ctx)) != 0) {
         play_log_err(5, play_GetCurObject());
         return post_sss(ctx, QVT_IDLE_START);
     }
@@ -135,7 +265,8 @@ int32_t evth_play_slideshow_drawProc_entry(const EvthContext* ctx) {
 }
 
 int32_t evth_play_slideshow_drawProc_fin(const EvthContext* ctx) {
-    int32_t result = play_OneFrameDrawResult();
+    s_view.fade_mark = false;
+    int32_t result = s_view.draw_result;
     PlayObjectSlot* slot = play_GetSlot(play_GetCurObject());
     if (slot != nullptr) slot->draw_code = static_cast<uint16_t>(result);
     if (result != 0) play_log_err(15, static_cast<uint32_t>(result));
@@ -162,10 +293,13 @@ int32_t evth_play_slideshow_timeout(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 14);
 }
 
-int32_t sss_forward(const EvthContext* ctx) {
+void step_forward() {
     if (s_sss.remaining > 0) --s_sss.remaining;
     else s_sss.remaining = s_sss.count > 0 ? s_sss.count - 1 : 0;
     s_sss.move = +1;
+}
+int32_t sss_forward(const EvthContext* ctx) {
+    step_forward();
     return post_sss(ctx, QVT_FILE_PROC_START);
 }
 int32_t sss_backward(const EvthContext* ctx) {
@@ -211,11 +345,20 @@ int32_t evth_play_slideshow_pwrOff(const EvthContext* ctx) {
     return evth_play_power_off(ctx);
 }
 
-// The next picture: the step is taken at once (the show has no fade).
+// The picture's time is over: it fades out, then the next one is read and drawn. A refused
+// fade takes the step at once (the view is busy: nothing else would end the step).
 int32_t evth_play_slideshow_fadeoutProc_entry(const EvthContext* ctx) {
     record_sss(ctx);
-    return sss_forward(ctx);
+    view_SetExecutor(kViewSlideshow, view_Play_Slideshow);
+    if (play_ViewRequestAt(kViewSlideshow, kStepFadeOut, view_mode_of(ctx)) != 0) {
+        play_log_err(5, kStepFadeOut);
+        return sss_forward(ctx);
+    }
+    step_forward();
+    s_view.fade_mark = true;
+    return 0;
 }
+int32_t evth_play_slideshow_fadeoutProc_fin(const EvthContext* ctx) { return post_sss(ctx, QVT_FILE_PROC_START); }
 
 // ---- busy steps, wait and change ----------------------------------------------------------------------
 
@@ -262,7 +405,8 @@ const EvthHandlerRow kFileRows_sss[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_slideshow_fileProc_entry}, {QVT_FILESRV_COMP, evth_play_slideshow_fileProc_fin}};
 const EvthHandlerRow kDrawRows_sss[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_slideshow_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_slideshow_drawProc_fin}};
-const EvthHandlerRow kFadeRows_sss[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_slideshow_fadeoutProc_entry}};
+const EvthHandlerRow kFadeRows_sss[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_slideshow_fadeoutProc_entry}, {QVT_DRAW_FINISH, evth_play_slideshow_fadeoutProc_fin}};
 const EvthHandlerRow kChgRows_sss[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_sss_chgStateProc_entry}};
 const EvthHandlerRow kWaitRows_sss[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_slideshow_waiFin_entry}, {QVT_DRAW_FINISH, evth_play_slideshow_waiFin_fin},

@@ -125,6 +125,70 @@ TEST_F(DrawOsdCompanion, TheDisplayRequestShowsAndHidesThePaintedPlane) {
     sim::display_show_image_plane(false);
 }
 
+int g_fades = 0;
+int32_t faded(uint32_t*, uint32_t, uint32_t, uint32_t) {
+    ++g_fades;
+    return 0;
+}
+
+// The fade of the plane: the companion steps its brightness down (or up) over five heartbeats
+// and answers once it has run; the plane stays black after a fade out until a fade in. A plain
+// display request cuts a fade short (its answer first); a plane without a picture is at once as
+// the fade leaves it; other kinds are refused and send nothing.
+TEST_F(DrawOsdCompanion, AFadeStepsThePlanesBrightnessAndAnswersWhenItHasRun) {
+    DrawOsdFadeReq bad_kind{3, faded, 0}, none{0, faded, 0};
+    EXPECT_EQ(DRAW_OSD_FadeYuv(nullptr), 1);
+    EXPECT_EQ(DRAW_OSD_FadeYuv(&bad_kind), 1);
+    EXPECT_EQ(DRAW_OSD_FadeYuv(&none), 1);
+    settle();
+    EXPECT_EQ(s_companion->received_count(EXTIF_CMD_ID_DISP_YUV), 0u);
+    sim::display_show_image_plane(true);
+    // Runs a fade, sampling the level until it is answered: the levels seen, in order.
+    auto run = [](uint32_t kind, uint32_t sent) {
+        std::vector<uint32_t> levels;
+        const int before = g_fades;
+        DrawOsdFadeReq req{kind, faded, 0};
+        EXPECT_EQ(DRAW_OSD_FadeYuv(&req), 0);
+        EXPECT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, sent, kSecond));
+        for (int i = 0; i < 200 && g_fades == before; ++i) {
+            if (levels.empty() || levels.back() != sim::display_image_level()) levels.push_back(sim::display_image_level());
+            sys::sleep_ns(5 * 1000 * 1000);
+        }
+        EXPECT_EQ(g_fades, before + 1) << "answered once the fade has run";
+        return levels;
+    };
+    std::vector<uint32_t> out = run(DRAW_OSD_FADE_OUT, 1);
+    EXPECT_GE(out.size(), 4u) << "the fade out in steps";
+    for (size_t i = 1; i < out.size(); ++i) EXPECT_LT(out[i], out[i - 1]) << i;
+    EXPECT_EQ(sim::display_image_level(), 0u) << "black";
+    EXPECT_TRUE(sim::display_image_plane_shown());
+    std::vector<uint32_t> in = run(DRAW_OSD_FADE_IN, 2);
+    EXPECT_GE(in.size(), 4u) << "the fade in in steps";
+    for (size_t i = 1; i < in.size(); ++i) EXPECT_GT(in[i], in[i - 1]) << i;
+    EXPECT_EQ(sim::display_image_level(), sim::kImageLevelFull);
+    // A fade out cut short by a display request: both answered, the plane at full brightness.
+    const int fades = g_fades, displays = g_displays;
+    DrawOsdFadeReq out_req{DRAW_OSD_FADE_OUT, faded, 0};
+    ASSERT_EQ(DRAW_OSD_FadeYuv(&out_req), 0);
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 3, kSecond));
+    DrawOsdDispYuvReq on{0, displayed, 1};
+    ASSERT_EQ(DRAW_OSD_DispYuv(&on, 1), 0);
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 4, kSecond));
+    settle();
+    EXPECT_EQ(g_fades, fades + 1);
+    EXPECT_EQ(g_displays, displays + 1);
+    EXPECT_EQ(sim::display_image_level(), sim::kImageLevelFull);
+    // Without a picture a fade out is black at once, and answered at once.
+    DrawOsdFadeReq empty{DRAW_OSD_FADE_OUT, faded, 1};
+    ASSERT_EQ(DRAW_OSD_FadeYuv(&empty), 0);
+    ASSERT_TRUE(s_companion->wait_received_count(EXTIF_CMD_ID_DISP_YUV, 5, kSecond));
+    settle();
+    EXPECT_EQ(g_fades, fades + 2);
+    EXPECT_EQ(sim::display_image_level(), 0u);
+    sim::display_set_image_level(sim::kImageLevelFull);
+    sim::display_show_image_plane(false);
+}
+
 TEST_F(DrawOsdCompanion, AtMostOnePeakingSettingIsOutstandingAndTheNewestFollows) {
     // The companion holds its answers back, then completes them one at a time.
     ASSERT_EQ(s_companion->set_no_answer(EXTIF_CMD_ID_SET_PEAKING), "");

@@ -341,17 +341,40 @@ protected:
         pump();
         return steps();
     }
-    // The file step and the draw step the scenario runs after a key.
-    static void read_and_draw() {
+    static std::vector<uint32_t> entering_steps(uint32_t state) {
+        APP_DbgEventHistoryClear();
+        enter(state);
+        pump();
+        return steps();
+    }
+    // The file step, the content-information step (each movie of the page answered, `failed`
+    // of them with an error) and the draw step the scenario runs after a key; the steps the
+    // file step asked for.
+    static std::vector<uint32_t> read_and_draw(uint32_t failed = 0) {
         APP_DbgEventHistoryClear();
         enter(8302);
         pump();
-        ASSERT_EQ(steps(), std::vector<uint32_t>{QVT_VIEW_PROC_START});
+        std::vector<uint32_t> asked = steps();
+        if (asked == std::vector<uint32_t>{QVT_CONTENT_INFO_START}) {
+            APP_DbgEventHistoryClear();
+            enter(8313);
+            pump();
+            const uint32_t on_page = app_PlayModelIdx_GetPage()->on_page;
+            for (uint32_t i = 0; i < on_page; ++i) {
+                std::vector<uint32_t> words = content(i < failed ? 1 : 0, 1);
+                std::memset(APP_CurrentEventData, 0, 120);
+                std::memcpy(APP_CurrentEventData, words.data(), words.size() * 4);
+                scene({QVT_MPR_GETCONTENTINFO_FIN});
+                pump();
+            }
+            EXPECT_EQ(steps(), std::vector<uint32_t>{QVT_VIEW_PROC_START}) << "each movie's information, then the drawing";
+        }
         APP_DbgEventHistoryClear();
         enter(8303);
         pump();
         enter(8301);
         pump();
+        return asked;
     }
 };
 
@@ -450,6 +473,8 @@ TEST_F(MovieDelete, AProtectedMovieAFailedDeleteAndThePowerSwitchInTheQuestion) 
     MPRSRV_InitCList();
 }
 
+// (Without a mounted card each page's set-up ends in the playback dialog, after the date has
+// moved; the camera_main cases read the pages on a card.)
 TEST_F(DateJump, UpAndDownReachTheDatesWithMoviesRoundTheList) {
     movies(20261213, 2);
     uint32_t shown = movies(20261215, 3);
@@ -457,7 +482,9 @@ TEST_F(DateJump, UpAndDownReachTheDatesWithMoviesRoundTheList) {
     stand_on(20261215, shown);
     APP_DbgEventHistoryClear();
     enter(7330);
-    read_and_draw();
+    EXPECT_EQ(read_and_draw(), std::vector<uint32_t>{QVT_WAIT_FINISH}) << "no card: the playback dialog";
+    EXPECT_EQ(play_FamPending()->type, 25u);
+    *play_FamPending() = PlayPending{0, 0};
     EXPECT_EQ(play_DjumpDate(), 20261215u);
     EXPECT_EQ(play_DjumpPageCount(), 3u);
     ASSERT_EQ(key(QVT_KEY_DOWN_ON), std::vector<uint32_t>{QVT_FILE_PROC_START});
@@ -473,6 +500,26 @@ TEST_F(DateJump, UpAndDownReachTheDatesWithMoviesRoundTheList) {
     // SET opens the movie index on the chosen date.
     EXPECT_EQ(key(QVT_KEY_SET), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
     EXPECT_EQ(play_GetChgStateType(), 35u);
+}
+
+// Up or down while the page is drawn wait for the drawing's end (the draw cancel state), then
+// read the next page; the move is taken by that read.
+TEST_F(DateJump, AMoveWhileThePageIsDrawnWaitsForTheDrawingThenReads) {
+    movies(20261213, 2);
+    uint32_t shown = movies(20261215, 3);
+    stand_on(20261215, shown);
+    enter(7330);
+    pump();
+    *play_FamPending() = PlayPending{0, 0};
+    APP_DbgEventHistoryClear();
+    enter(8303);  // the drawing asked (its plane's answers do not come here)
+    pump();
+    EXPECT_EQ(key(QVT_KEY_DOWN_ON), std::vector<uint32_t>{QVT_VIEW_PROC_CANCEL});
+    EXPECT_EQ(entering_steps(8304), std::vector<uint32_t>{}) << "the drawing runs on";
+    EXPECT_EQ(key(QVT_DRAW_FINISH), std::vector<uint32_t>{QVT_FILE_PROC_START}) << "then the next page";
+    read_and_draw();
+    EXPECT_EQ(play_DjumpDate(), 20261213u) << "round to the next date with movies";
+    *play_FamPending() = PlayPending{0, 0};
 }
 
 TEST_F(DateJump, AnEmptyPageIgnoresTheKeysThatOpenTheIndex) {
