@@ -694,16 +694,61 @@ uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor* editor, uint32_t target,
 uint32_t avi_edit_AddMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint16_t v16BitValue, const void* v16Bytes, uint32_t count, const void* records);
 uint32_t avi_edit_SetMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint16_t v16BitValue, const void* v16Bytes, uint32_t count, uint32_t baseTime, const void* records);
 uint32_t avi_edit_GetMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* records);
-uint32_t avi_edit_ReadPropFileHeader(avi_AVIndexEditor* editor, uint32_t propertyFile, uint32_t* header);
-uint32_t avi_edit_GetUsedLengthInfo(avi_AVIndexEditor* editor, uint32_t* found, uint32_t* blockAreaOffset, uint32_t* headerLength, uint32_t* blockSize, uint32_t* blockCount);
-uint32_t avi_edit_GetOrigPropHandle(avi_AVIndexEditor* editor);
+
+// ---- editor: the index header, the property files and the thumbnail data ------------------
+// A property file's header as the open index gives it: the format version (read 1 once it
+// is read), then, when the header says further items exist, the last modifier's owner id,
+// the identity code and identifier, the two format bytes and the index's values for entry
+// kinds 2, 4, 17 and 18 (complete 1 once all are read).
+struct avi_PropFileHeader {
+    uint8_t read;
+    uint16_t formatVersion;
+    uint8_t complete;
+    uint16_t ownerId;
+    uint16_t identityCode;
+    uint8_t identifier[16];
+    uint8_t formatBytes[2];
+    uint8_t kindValues[4];
+};
+// The header figures the used length of the property file follows from (offset + block
+// size x block count); found 0 when the header has no block area. A library code of the
+// file interface and 0x8001 are returned, any other failure gives found 0 with success.
+uint32_t avi_edit_GetUsedLengthInfo(avi_AVIndexEditor* editor, uint32_t* found, uint32_t* blockAreaOffset,
+                                    uint32_t* headerLength, uint32_t* blockSize, uint32_t* blockCount);
+// The original property file's stream record (null without an editor).
+qmf_AviFile* avi_edit_GetOrigPropHandle(avi_AVIndexEditor* editor);
+// The header read with the backup cache's registration of the property file's stream
+// switched off (restored on every exit); failures as for the used-length figures.
+uint32_t avi_edit_ReadPropFileHeader(avi_AVIndexEditor* editor, qmf_AviFile* propertyFile,
+                                     avi_PropFileHeader* header);
+// 1 when both property files exist and their headers, read complete, carry the set
+// definition's format version, identity code and identifier; kept in the entry cache.
 uint32_t avi_edit_ArePropFilesValid(avi_AVIndexEditor* editor, uint32_t* valid);
-uint32_t avi_edit_CheckGrowth(avi_AVIndexEditor* editor, uint32_t* growthState, uint32_t* newPropertyLength, uint32_t* newThumbnailLength);
-uint32_t avi_edit_GrowFiles(avi_AVIndexEditor* editor, uint32_t propertyLength, uint32_t thumbnailLength);
+// Whether the three files must grow before the next recording (state 0 no, 1 with room on
+// the medium, 2 without) and the property blocks and thumbnail slots to add; the state is
+// kept in the entry cache. 4114 when one of the files is missing.
+uint32_t avi_edit_CheckGrowth(avi_AVIndexEditor* editor, uint32_t* growthState, uint32_t* propBlocksToAdd,
+                              uint32_t* thumbSlotsToAdd);
+// The growth carried out; the cache's growth state cleared. 4114 without a thumbnail file.
+uint32_t avi_edit_GrowFiles(avi_AVIndexEditor* editor, uint32_t propBlocksToAdd, uint32_t thumbSlotsToAdd);
+// The pending edit written: the modification time, the set definition's owner id, the low
+// flags cleared and the index flushed. Nothing without an open index.
 uint32_t avi_edit_WriteIndex(avi_AVIndexEditor* editor, uint32_t modificationTime);
-uint32_t avi_edit_GetThumbData(avi_AVIndexEditor* editor, uint32_t entry, uint32_t bufferSize, uint32_t* found, uint32_t* size, uint32_t* complete, uint32_t* readSize, const void* buffer);
-uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, uint32_t entry, uint32_t bufferSize, uint32_t* found, uint32_t* pictureLength, uint32_t* complete, uint32_t* readSize, const void* buffer);
-uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor* editor, uint32_t markEntry, uint32_t* number, uint32_t* mPLSEntry);
+// An entry's thumbnail data read from its start into the buffer, as much as fits; found 0
+// for none, complete 1 when all of it fitted.
+uint32_t avi_edit_GetThumbData(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t bufferSize, uint32_t* found,
+                               uint32_t* size, uint32_t* complete, uint32_t* readSize, void* buffer);
+// An entry's thumbnail picture read from its slots of the thumbnail picture file: the first
+// four bytes of the first slot hold the picture's length with themselves, most significant
+// first; a length below 5 reads nothing.
+uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t bufferSize,
+                                   uint32_t* found, uint32_t* pictureLength, uint32_t* complete, uint32_t* readSize,
+                                   void* buffer);
+// The number of a mark entry across the MPLS entries and the MPLS entry that references
+// it: 4121 for no referencing entry or a mark that entry does not hold, 4104 for several.
+uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor* editor, qmf_AviEntryId markEntry, uint32_t* number,
+                                qmf_AviEntryId* mplsEntry);
+// ---- editor (not built yet), continued --------------------------------------------------
 uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, const void* listType, uint32_t* kindCode, uint32_t* sizeHint);
 uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, uint32_t* entry);
 uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* body);

@@ -89,16 +89,6 @@ uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor*, uint32_t, uint32_t*, ui
 uint32_t avi_edit_AddMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadPropFileHeader(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetUsedLengthInfo(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetOrigPropHandle(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ArePropFilesValid(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CheckGrowth(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GrowFiles(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_WriteIndex(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetThumbData(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -93,16 +93,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_AddMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddMarks";
     EXPECT_EQ(avi_edit_SetMarks({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMarks";
     EXPECT_EQ(avi_edit_GetMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarks";
-    EXPECT_EQ(avi_edit_ReadPropFileHeader({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadPropFileHeader";
-    EXPECT_EQ(avi_edit_GetUsedLengthInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetUsedLengthInfo";
-    EXPECT_EQ(avi_edit_GetOrigPropHandle({}), AVI_ERR_INTERNAL) << "avi_edit_GetOrigPropHandle";
-    EXPECT_EQ(avi_edit_ArePropFilesValid({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ArePropFilesValid";
-    EXPECT_EQ(avi_edit_CheckGrowth({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckGrowth";
-    EXPECT_EQ(avi_edit_GrowFiles({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GrowFiles";
-    EXPECT_EQ(avi_edit_WriteIndex({}, {}), AVI_ERR_INTERNAL) << "avi_edit_WriteIndex";
-    EXPECT_EQ(avi_edit_GetThumbData({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetThumbData";
-    EXPECT_EQ(avi_edit_ReadThumbPicture({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadThumbPicture";
-    EXPECT_EQ(avi_edit_GetMarkNumber({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarkNumber";
     EXPECT_EQ(avi_edit_GetListKindCode({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListKindCode";
     EXPECT_EQ(avi_edit_GetPlayListEntry({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListEntry";
     EXPECT_EQ(avi_edit_GetPlayListBody({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListBody";

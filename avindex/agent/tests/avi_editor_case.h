@@ -30,17 +30,17 @@ protected:
         ASSERT_EQ(avi_sdk_CreateAVIndex(&owner_, &file_, "AVIN0001.INP", &format_, 0x7FFF, 32, 512, &area_, 1, 0), 0u);
         ASSERT_EQ(qmf_AviApi_CreateRecordRegistry(repairer_.index, 1, &info_), 0u);
         std::memset(&editor_, 0, sizeof editor_);
-        editor_.owner = &owner_;
-        editor_.setDef = &setDef_;
+        editor_.head.owner = &owner_;
+        editor_.head.setDef = &setDef_;
         editor_.log = &log_;
-        editor_.defaultValue = 90000;
-        editor_.defaultTimeZone = 540;
-        ASSERT_EQ(avi_cache_NewEntryCache(&owner_, &editor_.entryCache, &log_, nullptr, CS_AviSetDef::GetSizeSpec()),
+        editor_.values.defaultValue = 90000;
+        editor_.values.defaultTzOffset = 540;
+        ASSERT_EQ(avi_cache_NewEntryCache(&owner_, &editor_.values.pEntryCache, &log_, nullptr, CS_AviSetDef::GetSizeSpec()),
                   0u);
-        avi_cache_SetProfileInfo(editor_.entryCache, info_);
+        avi_cache_SetProfileInfo(editor_.values.pEntryCache, info_);
     }
     void TearDown() override {
-        avi_cache_DeleteEntryCache(&owner_, &editor_.entryCache);
+        avi_cache_DeleteEntryCache(&owner_, &editor_.values.pEntryCache);
         avi_sdk_DeleteAVIndex(&owner_);
         if (file_.handle != nullptr) qmf_avi_FClose(&file_);
         avi_sdk_SetEngines(&owner_, nullptr);

@@ -90,12 +90,12 @@ TEST_F(AviEditProfiles, RegistrationRefusesARowPastTheTableAnIndexWithoutProfile
     ASSERT_EQ(avi_edit_SetDefaultProfileIndex(&editor_, 44, 9), 0u);
     EXPECT_EQ(defaultId(44), 9u);
 
-    avi_cache_SetProfileInfo(editor_.entryCache, 0);
+    avi_cache_SetProfileInfo(editor_.values.pEntryCache, 0);
     EXPECT_EQ(avi_edit_AddProfileData(&editor_, 0, &id, 1), AVI_ERR_UNEXPECTED);
-    avi_cache_SetProfileInfo(editor_.entryCache, info_ + 1000);
+    avi_cache_SetProfileInfo(editor_.values.pEntryCache, info_ + 1000);
     EXPECT_NE(avi_edit_AddProfileData(&editor_, 0, &id, 1), 0u) << "an entry that is no profile table";
     EXPECT_EQ(defaultId(0), 0u);
-    avi_cache_SetProfileInfo(editor_.entryCache, info_);
+    avi_cache_SetProfileInfo(editor_.values.pEntryCache, info_);
     EXPECT_EQ(records(), 0u) << "nothing was added";
 }
 
@@ -192,7 +192,7 @@ TEST_F(AviEditProfiles, AMovieRecordScalesItsDurationAndTypeTwoCarriesNoNameNorS
         {47721859, 90000, 0xFFFFFFFF},
     };
     for (const auto& c : cases) {
-        editor_.defaultValue = c.timeScale;
+        editor_.values.defaultValue = c.timeScale;
         avi_MovieDescription d = movie(15);
         d.duration = c.duration;
         d.seamless = 1;
