@@ -13,6 +13,8 @@
 
 class CS_AviAcsr;
 class CS_AviLog;
+class CS_AviFileState;
+class CS_AviSetDef;
 struct CS_AviSizeSpec;
 
 // ---- result codes -------------------------------------------------------------------------
@@ -99,6 +101,40 @@ uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_
 
 // ---- editor -------------------------------------------------------------------------------
 
+// The editor of a writable medium, made by the accessor with the accessor's file state, set
+// definition, medium status (1 read-only, 2 writable), the six content-support bytes by
+// kind, the path prefix (at most 15 characters) and separator, the entry counts read for
+// the medium (or none) and its log: its entry cache, index status, medium information, file
+// manager of the set definition's three files and an empty index object, the original
+// property file's writes registered in the backup cache, editor state 0. The SDK's wrappers
+// find it as its owner's editor from then on, and the current editor is it. A failing step
+// leaves nothing behind: its code, the out pointer null. 4114 for a null out pointer, set
+// definition or support bytes, or a longer prefix.
+uint32_t avi_NewAVIndexEditor(CS_AviAcsr* lib, CS_AviFileState* fileState, CS_AviSetDef* setDef,
+                              uint32_t mediumStatus, const uint8_t* kindFlags, const char* prefix, char separator,
+                              const uint32_t* entryCounts, CS_AviLog* log, avi_AVIndexEditor** editor);
+// The files closed, the index object and every owned object deleted, the caller's pointer
+// cleared; every step runs and the first error is the result. 4102 (all the same freed)
+// while an open index has an edit waiting for its flush or backup; a null editor is 0.
+uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr* lib, avi_AVIndexEditor** editor);
+// The medium status given to the editor's medium information, which puts every file
+// object registered with it back to its first state.
+uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor* editor, uint32_t status);
+uint32_t avi_edit_GetAviStatus(avi_AVIndexEditor* editor, uint32_t* status, uint32_t* restore);
+// Both property files' headers checked (avi_edit_ArePropFilesValid).
+uint32_t avi_edit_CheckPropFiles(avi_AVIndexEditor* editor, uint32_t* valid);
+// A new editor's head and values: the set definition, the six support bytes, the prefix
+// with its terminator, the separator and the log; both judgement flags 1, everything else
+// zero. 4114 for a null editor or support bytes, or a prefix of more than 15 characters.
+uint32_t avi_edit_InitHead(avi_AVIndexEditor* editor, CS_AviSetDef* setDef, const uint8_t* contSupport,
+                           const char* prefix, char separator, CS_AviLog* log);
+// The current editor of the library's adapters: none while one is made and after one is
+// deleted.
+avi_AVIndexEditor* avi_edit_GetBlockHndl();
+// Forgets the current editor; the value given back.
+uint32_t avi_edit_ClearBlockHndl(uint32_t value);
+void avi_edit_SetBlockHndl(avi_AVIndexEditor* editor);
+// The editor state the gate reads (AVI_ERR_NULL_HANDLE for no editor).
 uint32_t avi_edit_GetState(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
 
@@ -241,8 +277,6 @@ uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 // ---- creation and deletion of the agent and the editor (not built yet) -----------------
 uint32_t avi_NewAVIndexAgent(CS_AviAcsr* owner, uint32_t pFileState, const void* setDef, uint32_t mediumStatus, uint32_t contSupport, const char* prefix, uint32_t separator, CS_AviLog* pLog, avi_AVIndexAgent** agent);
 uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr* owner, avi_AVIndexAgent** agent);
-uint32_t avi_NewAVIndexEditor(CS_AviAcsr* lib, uint32_t fileState, const void* setDef, uint32_t mediumStatus, uint8_t kindFlags, const char* prefix, uint32_t separator, uint32_t header, CS_AviLog* log, avi_AVIndexEditor** editor);
-uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr* lib, avi_AVIndexEditor** editor);
 
 // ---- agent (not built yet) -------------------------------------------------------------
 uint32_t avi_agent_CloseAVIndex(avi_AVIndexAgent* agent);
@@ -631,9 +665,6 @@ uint32_t avi_status_GetAviStatus(avi_AviStatus* status, uint32_t* value, uint32_
 uint32_t avi_status_DumpAviStatus(avi_AviStatus* status);
 
 // ---- editor (not built yet) ------------------------------------------------------------
-uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor* editor, uint32_t status);
-uint32_t avi_edit_GetAviStatus(avi_AVIndexEditor* editor, uint32_t* status, uint32_t* restore);
-uint32_t avi_edit_CheckPropFiles(avi_AVIndexEditor* editor, uint32_t* valid);
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor* editor, uint32_t fullCheck);
@@ -766,11 +797,7 @@ uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, const void* listTy
 uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, uint32_t folder, uint32_t time, uint32_t* position, uint32_t* folderCount);
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, uint32_t categoryFolders, uint32_t count, uint32_t startTime, uint32_t endTime, uint32_t* folders, uint32_t* positions);
 uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor* editor, uint32_t value, uint32_t* value2, uint32_t* aviEditGetAcsrValue);
-uint32_t avi_edit_InitHead(avi_AVIndexEditor* editor, const void* setDefinition, uint8_t sixSupportFlags, const char* prefix, uint32_t separator, CS_AviLog* log);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
-void* avi_edit_GetBlockHndl(avi_AVIndexEditor* editor);
-uint32_t avi_edit_ClearBlockHndl(avi_AVIndexEditor* editor, uint32_t value, uint32_t* value2, uint32_t* aviEditSetBlockHndl);
-uint32_t avi_edit_SetBlockHndl(avi_AVIndexEditor* editor);
 uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor* editor, uint32_t seconds, uint32_t timeZoneOffset);
 uint32_t avi_edit_GetIndexFlagB(avi_AVIndexEditor* editor, uint8_t* indexFlagB);
 uint32_t avi_edit_GetAcsrValue(avi_AVIndexEditor* editor);

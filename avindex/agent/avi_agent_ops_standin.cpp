@@ -37,11 +37,6 @@ uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR
 const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
 uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_NewAVIndexEditor(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint8_t, const char*, uint32_t, uint32_t, CS_AviLog*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAviStatus(avi_AVIndexEditor*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CheckPropFiles(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -106,11 +101,6 @@ uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor*, const void*, uint32_t*) {
 uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_InitHead(avi_AVIndexEditor*, const void*, uint8_t, const char*, uint32_t, CS_AviLog*) { return AVI_ERR_INTERNAL; }
-void* avi_edit_GetFileManager(avi_AVIndexEditor*) { return nullptr; }
-void* avi_edit_GetBlockHndl(avi_AVIndexEditor*) { return nullptr; }
-uint32_t avi_edit_ClearBlockHndl(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBlockHndl(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetIndexFlagB(avi_AVIndexEditor*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAcsrValue(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
@@ -295,8 +285,6 @@ uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL;
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-void* avi_edit_GetAviHandle(avi_AVIndexEditor*) { return nullptr; }
-void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor*) { return nullptr; }
 uint32_t avi_edit_GetFirstContent(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetLastPosition(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t* found, uint32_t*, void*, uint32_t*) {
     if (found != nullptr) *found = 0;
@@ -314,8 +302,6 @@ uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, cons
     return AVI_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-void* avi_edit_GetRcstHandle(avi_AVIndexEditor*) { return nullptr; }
-void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor*) { return nullptr; }
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }
 bool avi_edit_IsCancelRequested(avi_AVIndexEditor*) { return false; }
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }

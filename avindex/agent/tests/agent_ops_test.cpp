@@ -40,11 +40,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_NE(avi_agent_GetStateStr({}, {}, {}), nullptr) << "avi_agent_GetStateStr";
     EXPECT_EQ(avi_agent_SetState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_SetState";
     EXPECT_EQ(avi_agent_CheckState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckState";
-    EXPECT_EQ(avi_NewAVIndexEditor({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_NewAVIndexEditor";
-    EXPECT_EQ(avi_DeleteAVIndexEditor({}, {}), AVI_ERR_INTERNAL) << "avi_DeleteAVIndexEditor";
-    EXPECT_EQ(avi_edit_SetMediumStatus({}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMediumStatus";
-    EXPECT_EQ(avi_edit_GetAviStatus({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAviStatus";
-    EXPECT_EQ(avi_edit_CheckPropFiles({}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckPropFiles";
     EXPECT_EQ(avi_edit_FlushAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_FlushAVIndexFile";
     EXPECT_EQ(avi_edit_BackupAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_BackupAVIndexFile";
     EXPECT_EQ(avi_edit_ReadAVIndexFile({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadAVIndexFile";
@@ -112,9 +107,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_SetAcsrValue({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetAcsrValue";
     EXPECT_EQ(avi_edit_InitHead({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InitHead";
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
-    EXPECT_EQ(avi_edit_GetBlockHndl({}), nullptr) << "avi_edit_GetBlockHndl";
-    EXPECT_EQ(avi_edit_ClearBlockHndl({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ClearBlockHndl";
-    EXPECT_EQ(avi_edit_SetBlockHndl({}), AVI_ERR_INTERNAL) << "avi_edit_SetBlockHndl";
     EXPECT_EQ(avi_edit_SetModifyTime({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetModifyTime";
     EXPECT_EQ(avi_edit_GetIndexFlagB({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFlagB";
     EXPECT_EQ(avi_edit_GetAcsrValue({}), AVI_ERR_INTERNAL) << "avi_edit_GetAcsrValue";
