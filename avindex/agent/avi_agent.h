@@ -136,6 +136,27 @@ uint32_t avi_edit_ClearBlockHndl(uint32_t value);
 void avi_edit_SetBlockHndl(avi_AVIndexEditor* editor);
 // The editor state the gate reads (AVI_ERR_NULL_HANDLE for no editor).
 uint32_t avi_edit_GetState(avi_AVIndexEditor* editor);
+// An edit recorded: its time and zone, "Need Flush" (4105 for no editor).
+uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor* editor, uint32_t seconds, int16_t timeZoneOffset);
+// The index's second judgement flag as the editor keeps it; 0 for no editor.
+uint8_t avi_edit_GetIndexFlagB(avi_AVIndexEditor* editor);
+// A value of the process the accessor keeps while it holds an editor; the library reads
+// nothing of it. The set gives the value back.
+uint32_t avi_edit_SetAcsrValue(uint32_t value);
+uint32_t avi_edit_GetAcsrValue();
+uint32_t avi_edit_ReturnZero();
+// The cancel request the cancellable queries look at (4105 for no editor; no editor has
+// none).
+uint32_t avi_edit_SetCancelFlag(avi_AVIndexEditor* editor);
+uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor* editor);
+bool avi_edit_IsCancelRequested(avi_AVIndexEditor* editor);
+// Mode 1 makes the editor ready for the MPLS file check (state 11); another mode 4119, the
+// state kept.
+uint32_t avi_edit_BeginMplsFileCheck(avi_AVIndexEditor* editor, uint32_t mode);
+// The play-list edit forgotten (its mode 0, its play-list type 7, the point list in the
+// accessor's work array zeroed) and the editor idle; admitted in every state but the
+// broken one, nothing written.
+uint32_t avi_edit_EndPlayListEdit(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
 
 // ---- editor: profiles and registration records --------------------------------------------
@@ -796,18 +817,10 @@ uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, uint32_t entry, const
 uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, const void* listType, uint32_t* key);
 uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, uint32_t folder, uint32_t time, uint32_t* position, uint32_t* folderCount);
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, uint32_t categoryFolders, uint32_t count, uint32_t startTime, uint32_t endTime, uint32_t* folders, uint32_t* positions);
-uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor* editor, uint32_t value, uint32_t* value2, uint32_t* aviEditGetAcsrValue);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor* editor, uint32_t seconds, uint32_t timeZoneOffset);
-uint32_t avi_edit_GetIndexFlagB(avi_AVIndexEditor* editor, uint8_t* indexFlagB);
-uint32_t avi_edit_GetAcsrValue(avi_AVIndexEditor* editor);
-uint32_t avi_edit_ReturnZero(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetCancelFlag(avi_AVIndexEditor* editor);
 uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, const void* pairRecord);
 uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor* editor, const avi_DateTime* dateTimeOf, const avi_DateTime* dateTimeOf2, uint32_t* group);
-uint32_t avi_edit_BeginMplsFileCheck(avi_AVIndexEditor* editor, uint32_t mode);
 uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
-uint32_t avi_edit_EndPlayListEdit(avi_AVIndexEditor* editor);
 uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* typeByteValue, uint32_t* result);
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, uint32_t entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
@@ -981,7 +994,6 @@ uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t k
                                            uint32_t firstDateFolder, uint32_t capacity, uint32_t* counts,
                                            uint32_t* numberWritten);
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* startAccessPath, uint32_t capacity, uint32_t* numberWritten);
-uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor* editor, const void* profile, uint32_t* profileId);
@@ -1006,7 +1018,6 @@ uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor* editor);
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor* editor);
-bool avi_edit_IsCancelRequested(avi_AVIndexEditor* editor);
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t maxItems, uint32_t* done);

@@ -100,17 +100,9 @@ uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor*, uint32_t, const void*, uint8
 uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetIndexFlagB(avi_AVIndexEditor*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAcsrValue(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReturnZero(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginMplsFileCheck(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_EndPlayListEdit(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -281,7 +273,6 @@ uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t) { return AV
 uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckEndMplsCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckIdleState(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -303,7 +294,6 @@ uint32_t avi_edit_StepBack(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, cons
 }
 uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }
-bool avi_edit_IsCancelRequested(avi_AVIndexEditor*) { return false; }
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -21,8 +21,12 @@ struct avi_AVIndexEditor {
     uint16_t defaultProfileIndex[AVI_EDIT_PROFILE_DEFS];
     uint16_t extProfileCount;
     avi_ExtProfile extProfileData[AVI_EDIT_EXT_PROFILES];
-    uint32_t state;  // AVI_EDIT_STATE_*: the gate's
-    uint8_t cancelRequest;
+    uint32_t state;  // the gate's: 0 idle, 10 broken, 11 ready for the MPLS file check
+    uint8_t cancelRequest;  // the cancellable queries stop when it is set
+    // the play-list edit under way
+    uint32_t playListEditMode;
+    uint32_t playListType;
+    uint32_t playListEditFields[6];
     uint32_t* workArray;  // the accessor's, for the list operations
     uint32_t workArrayWords;
     CS_AviLog* log;

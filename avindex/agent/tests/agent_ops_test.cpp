@@ -104,19 +104,11 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetListKeyByType({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListKeyByType";
     EXPECT_EQ(avi_edit_GetDateFolderPos({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateFolderPos";
     EXPECT_EQ(avi_edit_CollectDateFolders({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CollectDateFolders";
-    EXPECT_EQ(avi_edit_SetAcsrValue({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetAcsrValue";
     EXPECT_EQ(avi_edit_InitHead({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InitHead";
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
-    EXPECT_EQ(avi_edit_SetModifyTime({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetModifyTime";
-    EXPECT_EQ(avi_edit_GetIndexFlagB({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFlagB";
-    EXPECT_EQ(avi_edit_GetAcsrValue({}), AVI_ERR_INTERNAL) << "avi_edit_GetAcsrValue";
-    EXPECT_EQ(avi_edit_ReturnZero({}), AVI_ERR_INTERNAL) << "avi_edit_ReturnZero";
-    EXPECT_EQ(avi_edit_SetCancelFlag({}), AVI_ERR_INTERNAL) << "avi_edit_SetCancelFlag";
     EXPECT_EQ(avi_edit_SetContentPairRecord({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentPairRecord";
     EXPECT_EQ(avi_edit_NewCode7Group({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewCode7Group";
-    EXPECT_EQ(avi_edit_BeginMplsFileCheck({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginMplsFileCheck";
     EXPECT_EQ(avi_edit_ClearPlayListBody({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ClearPlayListBody";
-    EXPECT_EQ(avi_edit_EndPlayListEdit({}), AVI_ERR_INTERNAL) << "avi_edit_EndPlayListEdit";
     EXPECT_EQ(avi_edit_AddPlayListSubItem({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListSubItem";
     EXPECT_EQ(avi_edit_SetPlayListContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListContent";
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";
@@ -287,7 +279,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_agent_CheckAviRealMplsInconsistencyCheckWaitState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviRealMplsInconsistencyCheckWaitState";
     EXPECT_EQ(avi_agent_CheckEndMplsCheckState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckEndMplsCheckState";
     EXPECT_EQ(avi_agent_CheckIdleState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckIdleState";
-    EXPECT_EQ(avi_edit_ClearCancelFlag({}), AVI_ERR_INTERNAL) << "avi_edit_ClearCancelFlag";
     EXPECT_EQ(avi_edit_DivideAVCHDContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideAVCHDContentNoWatch";
     EXPECT_EQ(avi_edit_DivideM2PSContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContentNoWatch";
     EXPECT_EQ(avi_edit_FindOrAddProfile({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindOrAddProfile";
@@ -302,7 +293,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";
     EXPECT_EQ(avi_edit_GetStrictJudge({}), 0u) << "avi_edit_GetStrictJudge";
-    EXPECT_FALSE(avi_edit_IsCancelRequested({})) << "avi_edit_IsCancelRequested";
     EXPECT_EQ(avi_edit_NextAVCHDContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextAVCHDContent";
     EXPECT_EQ(avi_edit_NextGroupMember({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextGroupMember";
     EXPECT_EQ(avi_edit_RunPlayListEdit({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunPlayListEdit";
