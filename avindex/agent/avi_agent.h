@@ -157,6 +157,38 @@ uint32_t avi_edit_BeginMplsFileCheck(avi_AVIndexEditor* editor, uint32_t mode);
 // accessor's work array zeroed) and the editor idle; admitted in every state but the
 // broken one, nothing written.
 uint32_t avi_edit_EndPlayListEdit(avi_AVIndexEditor* editor);
+
+// ---- editor: group edits ----------------------------------------------------------------
+// Each opens the original property file for writing and takes the edit's local date-time;
+// a success records the edit at that time, a failure after the state gate sets the
+// accessor's file state to NEED_ORIGINAL_RESTORE and breaks the editor (state 10). All but
+// the pair record answer a refused argument (4119) as 4114.
+// A movie's pair record (words 8 and 9 its two flags; without both nothing is done) stored
+// at the movie's modification time, the movie made a member of the group holder (made
+// with type code 8 under the group folder when the cache has none). Kinds 1 and 2.
+struct avi_ContentPosition;
+uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId,
+                                       const avi_DateTime* dateTime, const uint32_t* pairRecord);
+// A new group of type code 7 under the group folder, made at the first date-time.
+uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor* editor, const avi_DateTime* groupTime, const avi_DateTime* editTime,
+                                qmf_AviEntryId* group);
+uint32_t avi_edit_SetEntryAttr7(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t value,
+                                const avi_DateTime* dateTime);
+uint32_t avi_edit_SetEntryGroupId(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t value,
+                                  const avi_DateTime* dateTime);
+// A group's (kind 5) relations to entries no longer its members removed, from the last;
+// none is no edit.
+uint32_t avi_edit_PruneGroupRelations(avi_AVIndexEditor* editor, qmf_AviEntryId group, const avi_DateTime* dateTime);
+// Every relation to the entry (kind 17) removed; a group without relations 4119.
+uint32_t avi_edit_RemoveGroupRelation(avi_AVIndexEditor* editor, qmf_AviEntryId group, qmf_AviEntryId entry,
+                                      const avi_DateTime* dateTime);
+// The member made the newest relation: the last relation and those to the member removed,
+// the member added. 4114 when it is no member.
+uint32_t avi_edit_TouchGroupRelation(avi_AVIndexEditor* editor, qmf_AviEntryId group, qmf_AviEntryId member,
+                                     const avi_DateTime* dateTime);
+// The members removed from the last, then the group deleted; a group without reference
+// items 4119.
+uint32_t avi_edit_DeleteGroupWithMembers(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, qmf_AviEntryId group);
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
 
 // ---- editor: profiles and registration records --------------------------------------------
@@ -818,21 +850,13 @@ uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, const void* listTy
 uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, uint32_t folder, uint32_t time, uint32_t* position, uint32_t* folderCount);
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, uint32_t categoryFolders, uint32_t count, uint32_t startTime, uint32_t endTime, uint32_t* folders, uint32_t* positions);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, const void* pairRecord);
-uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor* editor, const avi_DateTime* dateTimeOf, const avi_DateTime* dateTimeOf2, uint32_t* group);
 uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
 uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* typeByteValue, uint32_t* result);
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, uint32_t entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
 uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* stateDescription);
 uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
-uint32_t avi_edit_SetEntryAttr7(avi_AVIndexEditor* editor, uint32_t entry, uint32_t value, const avi_DateTime* dateTime);
 uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor* editor, const void* listType, uint32_t position, const avi_DateTime* dateTimeA, const avi_DateTime* dateTimeB, uint32_t* item);
-uint32_t avi_edit_SetEntryGroupId(avi_AVIndexEditor* editor, uint32_t entry, uint32_t value, const avi_DateTime* dateTime);
-uint32_t avi_edit_PruneGroupRelations(avi_AVIndexEditor* editor, uint32_t group, const avi_DateTime* dateTime);
-uint32_t avi_edit_RemoveGroupRelation(avi_AVIndexEditor* editor, uint32_t group, uint32_t entry, const avi_DateTime* dateTime);
-uint32_t avi_edit_TouchGroupRelation(avi_AVIndexEditor* editor, uint32_t group, uint32_t member, const avi_DateTime* dateTime);
-uint32_t avi_edit_DeleteGroupWithMembers(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t group);
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor* editor, const void* mP4DescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes);
 uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, uint32_t duration, const avi_DateTime* dateTimes, uint32_t completeProfile);
 uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor* editor, const void* stillDescription, const char* fileName, const avi_DateTime* dateTimes);

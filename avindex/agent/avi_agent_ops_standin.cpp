@@ -100,21 +100,13 @@ uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor*, uint32_t, const void*, uint8
 uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetEntryAttr7(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor*, const void*, uint32_t, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetEntryGroupId(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_PruneGroupRelations(avi_AVIndexEditor*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RemoveGroupRelation(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_TouchGroupRelation(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteGroupWithMembers(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor*, const char*, uint64_t, uint32_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
