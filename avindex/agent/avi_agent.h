@@ -189,6 +189,36 @@ uint32_t avi_edit_TouchGroupRelation(avi_AVIndexEditor* editor, qmf_AviEntryId g
 // The members removed from the last, then the group deleted; a group without reference
 // items 4119.
 uint32_t avi_edit_DeleteGroupWithMembers(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, qmf_AviEntryId group);
+
+// ---- editor: play-list bodies and typed lists ----------------------------------------------
+// The play-list entry: the root's single play-list child (none 4104, several 4121) and,
+// among that top's play-list children, the first whose type byte is 144; 0 for none.
+uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId* entry);
+// Body n (from 1) of the play-list entry: its play-list child n; 0 when there is none.
+uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, qmf_AviEntryId* body);
+// The kind code and size hint of typed-list type 0 to 8 (above 8: 4119).
+uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, uint32_t listType, uint32_t* kindCode,
+                                  uint32_t* sizeHint);
+// The edits of a play-list body run the frame of the group edits (the errors come back as
+// they are); a body number without its body is refused with 4119.
+uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
+// A sub-item for a body: its type byte (stored as 1 when it is not 0) and its value.
+struct avi_PlayListSubItem {
+    uint8_t typeByte;
+    uint32_t value;
+};
+uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber,
+                                     const avi_PlayListSubItem* subItem, uint32_t* result);
+// The state description is converted for the index with the edit's time and zone.
+uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber,
+                                   const void* stateDescription);
+// Body n made sure of and prepared from the index's play-list template 1; body 0 is 4119.
+uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
+// A new item of typed list 0 to 8 at the position, made at time A (the list's key, and the
+// lists' root, made first when the cache has none), its second time B; the edit recorded
+// at B. A type above 8 is refused (4114, like the group edits).
+uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor* editor, uint32_t listType, uint32_t position,
+                                   const avi_DateTime* dateTimeA, const avi_DateTime* dateTimeB, qmf_AviEntryId* item);
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
 
 // ---- editor: profiles and registration records --------------------------------------------
@@ -833,9 +863,6 @@ uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, qmf_AviEntryId ent
 uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor* editor, qmf_AviEntryId markEntry, uint32_t* number,
                                 qmf_AviEntryId* mplsEntry);
 // ---- editor (not built yet), continued --------------------------------------------------
-uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, const void* listType, uint32_t* kindCode, uint32_t* sizeHint);
-uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, uint32_t* entry);
-uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* body);
 uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, const void* bodyNumberItem, uint32_t* item);
 uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* slot);
 uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* extra);
@@ -850,13 +877,8 @@ uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, const void* listTy
 uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, uint32_t folder, uint32_t time, uint32_t* position, uint32_t* folderCount);
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, uint32_t categoryFolders, uint32_t count, uint32_t startTime, uint32_t endTime, uint32_t* folders, uint32_t* positions);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
-uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
-uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* typeByteValue, uint32_t* result);
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, uint32_t entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
-uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* stateDescription);
-uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
-uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor* editor, const void* listType, uint32_t position, const avi_DateTime* dateTimeA, const avi_DateTime* dateTimeB, uint32_t* item);
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor* editor, const void* mP4DescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes);
 uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, uint32_t duration, const avi_DateTime* dateTimes, uint32_t completeProfile);
 uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor* editor, const void* stillDescription, const char* fileName, const avi_DateTime* dateTimes);

@@ -84,9 +84,6 @@ uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor*, uint32_t, uint32_t*, ui
 uint32_t avi_edit_AddMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -100,13 +97,8 @@ uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor*, uint32_t, const void*, uint8
 uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor*, const void*, uint32_t, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor*, const char*, uint64_t, uint32_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }

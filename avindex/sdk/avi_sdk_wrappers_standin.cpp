@@ -51,7 +51,7 @@ uint32_t avi_sdk_MoveEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId, uint32_t
                            void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*,
                            qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_NewChildEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*, uint32_t, uint32_t, const void*,
+uint32_t avi_sdk_NewChildEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, int16_t, uint32_t,
                                qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 void avi_sdk_DeleteReconstructor(CS_AviAcsr*) {}
 uint32_t avi_sdk_EndInconsistencyRegister(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
@@ -95,7 +95,7 @@ uint32_t avi_sdk_BeginAviContentInfoLoad(CS_AviAcsr*, uint32_t, uint32_t*) { ret
 uint32_t avi_sdk_TransitToConsistencyMode(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TransitToCheckMode(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t,
+uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                  uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindMplsMark(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -275,7 +275,7 @@ uint32_t avi_sdk_RemoveGroupMember(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
                                    qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AddReference(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RemoveReference(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, const void*,
+uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, uint32_t,
                                         qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetCollectionFolderCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -398,8 +398,7 @@ uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { 
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_sdk_NewMpls(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t, const void*, uint32_t, uint32_t,
-                         qmf_AviEntryId*) {
+uint32_t avi_sdk_NewMpls(CS_AviAcsr*, uint32_t, uint32_t, int16_t, const void*, uint32_t, uint32_t, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {

@@ -88,9 +88,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_AddMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddMarks";
     EXPECT_EQ(avi_edit_SetMarks({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMarks";
     EXPECT_EQ(avi_edit_GetMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarks";
-    EXPECT_EQ(avi_edit_GetListKindCode({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListKindCode";
-    EXPECT_EQ(avi_edit_GetPlayListEntry({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListEntry";
-    EXPECT_EQ(avi_edit_GetPlayListBody({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListBody";
     EXPECT_EQ(avi_edit_GetPlayListBodyItem({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListBodyItem";
     EXPECT_EQ(avi_edit_GetGroupSlotOf({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupSlotOf";
     EXPECT_EQ(avi_edit_GetGroupExtraOf({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupExtraOf";
@@ -106,13 +103,8 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_CollectDateFolders({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CollectDateFolders";
     EXPECT_EQ(avi_edit_InitHead({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InitHead";
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
-    EXPECT_EQ(avi_edit_ClearPlayListBody({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ClearPlayListBody";
-    EXPECT_EQ(avi_edit_AddPlayListSubItem({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListSubItem";
     EXPECT_EQ(avi_edit_SetPlayListContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListContent";
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";
-    EXPECT_EQ(avi_edit_SetPlayListState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListState";
-    EXPECT_EQ(avi_edit_PreparePlayListBody({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_PreparePlayListBody";
-    EXPECT_EQ(avi_edit_NewTypedListItem({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewTypedListItem";
     EXPECT_EQ(avi_edit_RegisterMP4Content({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterMP4Content";
     EXPECT_EQ(avi_edit_RegisterImportMP4Content({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportMP4Content";
     EXPECT_EQ(avi_edit_RegisterDCFContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterDCFContent";
