@@ -999,6 +999,9 @@ public:
     // The accessor's own helpers. Without an engine an engine's state is none (flag 0).
     uint32_t Dump();
     CS_AviLog* GetLog();
+    // The edit entry list the editor's list operations work in, and its length in words.
+    uint32_t* GetEditEntryList() const { return m_pEditEntryList; }
+    uint32_t GetEditEntryCount() const { return m_editEntryCount; }
     uint32_t GetDeviceType();
     uint32_t GetMainState(uint32_t* state);
     uint32_t GetFileState(uint32_t* state);

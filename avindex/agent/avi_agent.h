@@ -13,6 +13,8 @@
 
 class CS_AviAcsr;
 class CS_AviLog;
+class CS_AviFileState;
+class CS_AviSetDef;
 struct CS_AviSizeSpec;
 
 // ---- result codes -------------------------------------------------------------------------
@@ -99,7 +101,124 @@ uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_
 
 // ---- editor -------------------------------------------------------------------------------
 
+// The editor of a writable medium, made by the accessor with the accessor's file state, set
+// definition, medium status (1 read-only, 2 writable), the six content-support bytes by
+// kind, the path prefix (at most 15 characters) and separator, the entry counts read for
+// the medium (or none) and its log: its entry cache, index status, medium information, file
+// manager of the set definition's three files and an empty index object, the original
+// property file's writes registered in the backup cache, editor state 0. The SDK's wrappers
+// find it as its owner's editor from then on, and the current editor is it. A failing step
+// leaves nothing behind: its code, the out pointer null. 4114 for a null out pointer, set
+// definition or support bytes, or a longer prefix.
+uint32_t avi_NewAVIndexEditor(CS_AviAcsr* lib, CS_AviFileState* fileState, CS_AviSetDef* setDef,
+                              uint32_t mediumStatus, const uint8_t* kindFlags, const char* prefix, char separator,
+                              const uint32_t* entryCounts, CS_AviLog* log, avi_AVIndexEditor** editor);
+// The files closed, the index object and every owned object deleted, the caller's pointer
+// cleared; every step runs and the first error is the result. 4102 (all the same freed)
+// while an open index has an edit waiting for its flush or backup; a null editor is 0.
+uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr* lib, avi_AVIndexEditor** editor);
+// The medium status given to the editor's medium information, which puts every file
+// object registered with it back to its first state.
+uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor* editor, uint32_t status);
+uint32_t avi_edit_GetAviStatus(avi_AVIndexEditor* editor, uint32_t* status, uint32_t* restore);
+// Both property files' headers checked (avi_edit_ArePropFilesValid).
+uint32_t avi_edit_CheckPropFiles(avi_AVIndexEditor* editor, uint32_t* valid);
+// A new editor's head and values: the set definition, the six support bytes, the prefix
+// with its terminator, the separator and the log; both judgement flags 1, everything else
+// zero. 4114 for a null editor or support bytes, or a prefix of more than 15 characters.
+uint32_t avi_edit_InitHead(avi_AVIndexEditor* editor, CS_AviSetDef* setDef, const uint8_t* contSupport,
+                           const char* prefix, char separator, CS_AviLog* log);
+// The current editor of the library's adapters: none while one is made and after one is
+// deleted.
+avi_AVIndexEditor* avi_edit_GetBlockHndl();
+// Forgets the current editor; the value given back.
+uint32_t avi_edit_ClearBlockHndl(uint32_t value);
+void avi_edit_SetBlockHndl(avi_AVIndexEditor* editor);
+// The editor state the gate reads (AVI_ERR_NULL_HANDLE for no editor).
 uint32_t avi_edit_GetState(avi_AVIndexEditor* editor);
+// An edit recorded: its time and zone, "Need Flush" (4105 for no editor).
+uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor* editor, uint32_t seconds, int16_t timeZoneOffset);
+// The index's second judgement flag as the editor keeps it; 0 for no editor.
+uint8_t avi_edit_GetIndexFlagB(avi_AVIndexEditor* editor);
+// A value of the process the accessor keeps while it holds an editor; the library reads
+// nothing of it. The set gives the value back.
+uint32_t avi_edit_SetAcsrValue(uint32_t value);
+uint32_t avi_edit_GetAcsrValue();
+uint32_t avi_edit_ReturnZero();
+// The cancel request the cancellable queries look at (4105 for no editor; no editor has
+// none).
+uint32_t avi_edit_SetCancelFlag(avi_AVIndexEditor* editor);
+uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor* editor);
+bool avi_edit_IsCancelRequested(avi_AVIndexEditor* editor);
+// Mode 1 makes the editor ready for the MPLS file check (state 11); another mode 4119, the
+// state kept.
+uint32_t avi_edit_BeginMplsFileCheck(avi_AVIndexEditor* editor, uint32_t mode);
+// The play-list edit forgotten (its mode 0, its play-list type 7, the point list in the
+// accessor's work array zeroed) and the editor idle; admitted in every state but the
+// broken one, nothing written.
+uint32_t avi_edit_EndPlayListEdit(avi_AVIndexEditor* editor);
+
+// ---- editor: group edits ----------------------------------------------------------------
+// Each opens the original property file for writing and takes the edit's local date-time;
+// a success records the edit at that time, a failure after the state gate sets the
+// accessor's file state to NEED_ORIGINAL_RESTORE and breaks the editor (state 10). All but
+// the pair record answer a refused argument (4119) as 4114.
+// A movie's pair record (words 8 and 9 its two flags; without both nothing is done) stored
+// at the movie's modification time, the movie made a member of the group holder (made
+// with type code 8 under the group folder when the cache has none). Kinds 1 and 2.
+struct avi_ContentPosition;
+uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId,
+                                       const avi_DateTime* dateTime, const uint32_t* pairRecord);
+// A new group of type code 7 under the group folder, made at the first date-time.
+uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor* editor, const avi_DateTime* groupTime, const avi_DateTime* editTime,
+                                qmf_AviEntryId* group);
+uint32_t avi_edit_SetEntryAttr7(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t value,
+                                const avi_DateTime* dateTime);
+uint32_t avi_edit_SetEntryGroupId(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t value,
+                                  const avi_DateTime* dateTime);
+// A group's (kind 5) relations to entries no longer its members removed, from the last;
+// none is no edit.
+uint32_t avi_edit_PruneGroupRelations(avi_AVIndexEditor* editor, qmf_AviEntryId group, const avi_DateTime* dateTime);
+// Every relation to the entry (kind 17) removed; a group without relations 4119.
+uint32_t avi_edit_RemoveGroupRelation(avi_AVIndexEditor* editor, qmf_AviEntryId group, qmf_AviEntryId entry,
+                                      const avi_DateTime* dateTime);
+// The member made the newest relation: the last relation and those to the member removed,
+// the member added. 4114 when it is no member.
+uint32_t avi_edit_TouchGroupRelation(avi_AVIndexEditor* editor, qmf_AviEntryId group, qmf_AviEntryId member,
+                                     const avi_DateTime* dateTime);
+// The members removed from the last, then the group deleted; a group without reference
+// items 4119.
+uint32_t avi_edit_DeleteGroupWithMembers(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, qmf_AviEntryId group);
+
+// ---- editor: play-list bodies and typed lists ----------------------------------------------
+// The play-list entry: the root's single play-list child (none 4104, several 4121) and,
+// among that top's play-list children, the first whose type byte is 144; 0 for none.
+uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId* entry);
+// Body n (from 1) of the play-list entry: its play-list child n; 0 when there is none.
+uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, qmf_AviEntryId* body);
+// The kind code and size hint of typed-list type 0 to 8 (above 8: 4119).
+uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, uint32_t listType, uint32_t* kindCode,
+                                  uint32_t* sizeHint);
+// The edits of a play-list body run the frame of the group edits (the errors come back as
+// they are); a body number without its body is refused with 4119.
+uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
+// A sub-item for a body: its type byte (stored as 1 when it is not 0) and its value.
+struct avi_PlayListSubItem {
+    uint8_t typeByte;
+    uint32_t value;
+};
+uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber,
+                                     const avi_PlayListSubItem* subItem, uint32_t* result);
+// The state description is converted for the index with the edit's time and zone.
+uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber,
+                                   const void* stateDescription);
+// Body n made sure of and prepared from the index's play-list template 1; body 0 is 4119.
+uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
+// A new item of typed list 0 to 8 at the position, made at time A (the list's key, and the
+// lists' root, made first when the cache has none), its second time B; the edit recorded
+// at B. A type above 8 is refused (4114, like the group edits).
+uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor* editor, uint32_t listType, uint32_t position,
+                                   const avi_DateTime* dateTimeA, const avi_DateTime* dateTimeB, qmf_AviEntryId* item);
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor* editor);
 
 // ---- editor: profiles and registration records --------------------------------------------
@@ -241,8 +360,6 @@ uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 // ---- creation and deletion of the agent and the editor (not built yet) -----------------
 uint32_t avi_NewAVIndexAgent(CS_AviAcsr* owner, uint32_t pFileState, const void* setDef, uint32_t mediumStatus, uint32_t contSupport, const char* prefix, uint32_t separator, CS_AviLog* pLog, avi_AVIndexAgent** agent);
 uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr* owner, avi_AVIndexAgent** agent);
-uint32_t avi_NewAVIndexEditor(CS_AviAcsr* lib, uint32_t fileState, const void* setDef, uint32_t mediumStatus, uint8_t kindFlags, const char* prefix, uint32_t separator, uint32_t header, CS_AviLog* log, avi_AVIndexEditor** editor);
-uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr* lib, avi_AVIndexEditor** editor);
 
 // ---- agent (not built yet) -------------------------------------------------------------
 uint32_t avi_agent_CloseAVIndex(avi_AVIndexAgent* agent);
@@ -631,9 +748,6 @@ uint32_t avi_status_GetAviStatus(avi_AviStatus* status, uint32_t* value, uint32_
 uint32_t avi_status_DumpAviStatus(avi_AviStatus* status);
 
 // ---- editor (not built yet) ------------------------------------------------------------
-uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor* editor, uint32_t status);
-uint32_t avi_edit_GetAviStatus(avi_AVIndexEditor* editor, uint32_t* status, uint32_t* restore);
-uint32_t avi_edit_CheckPropFiles(avi_AVIndexEditor* editor, uint32_t* valid);
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor* editor, uint32_t fullCheck);
@@ -757,23 +871,60 @@ uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor* editor, uint32_t target,
 uint32_t avi_edit_AddMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint16_t v16BitValue, const void* v16Bytes, uint32_t count, const void* records);
 uint32_t avi_edit_SetMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint16_t v16BitValue, const void* v16Bytes, uint32_t count, uint32_t baseTime, const void* records);
 uint32_t avi_edit_GetMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* records);
-uint32_t avi_edit_ReadPropFileHeader(avi_AVIndexEditor* editor, uint32_t propertyFile, uint32_t* header);
-uint32_t avi_edit_GetUsedLengthInfo(avi_AVIndexEditor* editor, uint32_t* found, uint32_t* blockAreaOffset, uint32_t* headerLength, uint32_t* blockSize, uint32_t* blockCount);
-uint32_t avi_edit_GetOrigPropHandle(avi_AVIndexEditor* editor);
+
+// ---- editor: the index header, the property files and the thumbnail data ------------------
+// A property file's header as the open index gives it: the format version (read 1 once it
+// is read), then, when the header says further items exist, the last modifier's owner id,
+// the identity code and identifier, the two format bytes and the index's values for entry
+// kinds 2, 4, 17 and 18 (complete 1 once all are read).
+struct avi_PropFileHeader {
+    uint8_t read;
+    uint16_t formatVersion;
+    uint8_t complete;
+    uint16_t ownerId;
+    uint16_t identityCode;
+    uint8_t identifier[16];
+    uint8_t formatBytes[2];
+    uint8_t kindValues[4];
+};
+// The header figures the used length of the property file follows from (offset + block
+// size x block count); found 0 when the header has no block area. A library code of the
+// file interface and 0x8001 are returned, any other failure gives found 0 with success.
+uint32_t avi_edit_GetUsedLengthInfo(avi_AVIndexEditor* editor, uint32_t* found, uint32_t* blockAreaOffset,
+                                    uint32_t* headerLength, uint32_t* blockSize, uint32_t* blockCount);
+// The original property file's stream record (null without an editor).
+qmf_AviFile* avi_edit_GetOrigPropHandle(avi_AVIndexEditor* editor);
+// The header read with the backup cache's registration of the property file's stream
+// switched off (restored on every exit); failures as for the used-length figures.
+uint32_t avi_edit_ReadPropFileHeader(avi_AVIndexEditor* editor, qmf_AviFile* propertyFile,
+                                     avi_PropFileHeader* header);
+// 1 when both property files exist and their headers, read complete, carry the set
+// definition's format version, identity code and identifier; kept in the entry cache.
 uint32_t avi_edit_ArePropFilesValid(avi_AVIndexEditor* editor, uint32_t* valid);
-uint32_t avi_edit_CheckGrowth(avi_AVIndexEditor* editor, uint32_t* growthState, uint32_t* newPropertyLength, uint32_t* newThumbnailLength);
-uint32_t avi_edit_GrowFiles(avi_AVIndexEditor* editor, uint32_t propertyLength, uint32_t thumbnailLength);
+// Whether the three files must grow before the next recording (state 0 no, 1 with room on
+// the medium, 2 without) and the property blocks and thumbnail slots to add; the state is
+// kept in the entry cache. 4114 when one of the files is missing.
+uint32_t avi_edit_CheckGrowth(avi_AVIndexEditor* editor, uint32_t* growthState, uint32_t* propBlocksToAdd,
+                              uint32_t* thumbSlotsToAdd);
+// The growth carried out; the cache's growth state cleared. 4114 without a thumbnail file.
+uint32_t avi_edit_GrowFiles(avi_AVIndexEditor* editor, uint32_t propBlocksToAdd, uint32_t thumbSlotsToAdd);
+// The pending edit written: the modification time, the set definition's owner id, the low
+// flags cleared and the index flushed. Nothing without an open index.
 uint32_t avi_edit_WriteIndex(avi_AVIndexEditor* editor, uint32_t modificationTime);
-uint32_t avi_edit_GetThumbData(avi_AVIndexEditor* editor, uint32_t entry, uint32_t bufferSize, uint32_t* found, uint32_t* size, uint32_t* complete, uint32_t* readSize, const void* buffer);
-uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, uint32_t entry, uint32_t bufferSize, uint32_t* found, uint32_t* pictureLength, uint32_t* complete, uint32_t* readSize, const void* buffer);
-uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor* editor, uint32_t markEntry, uint32_t* number, uint32_t* mPLSEntry);
-// The kind code and size hint of a typed list's type (0-8); 4119 past 8.
-uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, uint32_t listType, uint32_t* kindCode, uint32_t* sizeHint);
-// The play-list entry: the child of folder code 144 of the root's only play-list folder, 0
-// when there is none; 4104 without a play-list folder under the root, 4121 for more than one.
-uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId* entry);
-// Body n (from 1) of the play-list entry, 0 when there is none.
-uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, qmf_AviEntryId* body);
+// An entry's thumbnail data read from its start into the buffer, as much as fits; found 0
+// for none, complete 1 when all of it fitted.
+uint32_t avi_edit_GetThumbData(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t bufferSize, uint32_t* found,
+                               uint32_t* size, uint32_t* complete, uint32_t* readSize, void* buffer);
+// An entry's thumbnail picture read from its slots of the thumbnail picture file: the first
+// four bytes of the first slot hold the picture's length with themselves, most significant
+// first; a length below 5 reads nothing.
+uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t bufferSize,
+                                   uint32_t* found, uint32_t* pictureLength, uint32_t* complete, uint32_t* readSize,
+                                   void* buffer);
+// The number of a mark entry across the MPLS entries and the MPLS entry that references
+// it: 4121 for no referencing entry or a mark that entry does not hold, 4104 for several.
+uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor* editor, qmf_AviEntryId markEntry, uint32_t* number,
+                                qmf_AviEntryId* mplsEntry);
 // Item n (from 1) of a body; 4119 for a body or item that does not exist.
 uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t itemNumber,
                                      qmf_AviEntryId* item);
@@ -818,34 +969,9 @@ uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, qmf_AviEntryId fol
 uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEntryId* categoryFolders, uint32_t count,
                                      uint32_t startTime, uint32_t endTime, qmf_AviEntryId* folders,
                                      uint32_t* positions);
-uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor* editor, uint32_t value, uint32_t* value2, uint32_t* aviEditGetAcsrValue);
-uint32_t avi_edit_InitHead(avi_AVIndexEditor* editor, const void* setDefinition, uint8_t sixSupportFlags, const char* prefix, uint32_t separator, CS_AviLog* log);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
-void* avi_edit_GetBlockHndl(avi_AVIndexEditor* editor);
-uint32_t avi_edit_ClearBlockHndl(avi_AVIndexEditor* editor, uint32_t value, uint32_t* value2, uint32_t* aviEditSetBlockHndl);
-uint32_t avi_edit_SetBlockHndl(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor* editor, uint32_t seconds, uint32_t timeZoneOffset);
-uint32_t avi_edit_GetIndexFlagB(avi_AVIndexEditor* editor, uint8_t* indexFlagB);
-uint32_t avi_edit_GetAcsrValue(avi_AVIndexEditor* editor);
-uint32_t avi_edit_ReturnZero(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetCancelFlag(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, const void* pairRecord);
-uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor* editor, const avi_DateTime* dateTimeOf, const avi_DateTime* dateTimeOf2, uint32_t* group);
-uint32_t avi_edit_BeginMplsFileCheck(avi_AVIndexEditor* editor, uint32_t mode);
-uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
-uint32_t avi_edit_EndPlayListEdit(avi_AVIndexEditor* editor);
-uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* typeByteValue, uint32_t* result);
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, uint32_t entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
-uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* stateDescription);
-uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber);
-uint32_t avi_edit_SetEntryAttr7(avi_AVIndexEditor* editor, uint32_t entry, uint32_t value, const avi_DateTime* dateTime);
-uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor* editor, const void* listType, uint32_t position, const avi_DateTime* dateTimeA, const avi_DateTime* dateTimeB, uint32_t* item);
-uint32_t avi_edit_SetEntryGroupId(avi_AVIndexEditor* editor, uint32_t entry, uint32_t value, const avi_DateTime* dateTime);
-uint32_t avi_edit_PruneGroupRelations(avi_AVIndexEditor* editor, uint32_t group, const avi_DateTime* dateTime);
-uint32_t avi_edit_RemoveGroupRelation(avi_AVIndexEditor* editor, uint32_t group, uint32_t entry, const avi_DateTime* dateTime);
-uint32_t avi_edit_TouchGroupRelation(avi_AVIndexEditor* editor, uint32_t group, uint32_t member, const avi_DateTime* dateTime);
-uint32_t avi_edit_DeleteGroupWithMembers(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t group);
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor* editor, const void* mP4DescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes);
 uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, uint32_t duration, const avi_DateTime* dateTimes, uint32_t completeProfile);
 uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor* editor, const void* stillDescription, const char* fileName, const avi_DateTime* dateTimes);
@@ -1007,7 +1133,6 @@ uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t k
                                            uint32_t firstDateFolder, uint32_t capacity, uint32_t* counts,
                                            uint32_t* numberWritten);
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* startAccessPath, uint32_t capacity, uint32_t* numberWritten);
-uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor* editor, const void* profile, uint32_t* profileId);
@@ -1045,7 +1170,6 @@ uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor* editor);
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor* editor);
-bool avi_edit_IsCancelRequested(avi_AVIndexEditor* editor);
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t maxItems, uint32_t* done);

@@ -37,11 +37,6 @@ uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR
 const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
 uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_NewAVIndexEditor(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint8_t, const char*, uint32_t, uint32_t, CS_AviLog*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr*, avi_AVIndexEditor**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetMediumStatus(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAviStatus(avi_AVIndexEditor*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CheckPropFiles(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -71,44 +66,8 @@ uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor*, uint32_t, uint32_t*, ui
 uint32_t avi_edit_AddMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadPropFileHeader(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetUsedLengthInfo(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetOrigPropHandle(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ArePropFilesValid(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CheckGrowth(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GrowFiles(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_WriteIndex(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetThumbData(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint32_t*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetMarkNumber(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetAcsrValue(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_InitHead(avi_AVIndexEditor*, const void*, uint8_t, const char*, uint32_t, CS_AviLog*) { return AVI_ERR_INTERNAL; }
-void* avi_edit_GetFileManager(avi_AVIndexEditor*) { return nullptr; }
-void* avi_edit_GetBlockHndl(avi_AVIndexEditor*) { return nullptr; }
-uint32_t avi_edit_ClearBlockHndl(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBlockHndl(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetModifyTime(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetIndexFlagB(avi_AVIndexEditor*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAcsrValue(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReturnZero(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewCode7Group(avi_AVIndexEditor*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginMplsFileCheck(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ClearPlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_EndPlayListEdit(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_AddPlayListSubItem(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetPlayListState(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_PreparePlayListBody(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetEntryAttr7(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewTypedListItem(avi_AVIndexEditor*, const void*, uint32_t, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetEntryGroupId(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_PruneGroupRelations(avi_AVIndexEditor*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RemoveGroupRelation(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_TouchGroupRelation(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteGroupWithMembers(avi_AVIndexEditor*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor*, const char*, uint64_t, uint32_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
@@ -267,16 +226,10 @@ uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t) { return AV
 uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckEndMplsCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckIdleState(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ClearCancelFlag(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-void* avi_edit_GetAviHandle(avi_AVIndexEditor*) { return nullptr; }
-void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor*) { return nullptr; }
-void* avi_edit_GetRcstHandle(avi_AVIndexEditor*) { return nullptr; }
-void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor*) { return nullptr; }
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }
-bool avi_edit_IsCancelRequested(avi_AVIndexEditor*) { return false; }
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }

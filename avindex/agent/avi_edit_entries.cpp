@@ -81,10 +81,12 @@ uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, uint32_t listType, 
 }
 
 uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId* entry) {
+    if (entry != nullptr) *entry = 0;
+    // a null editor as every editor operation answers it, without a log object
+    if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kEntGetPlayListEntry, __LINE__);
     avi_edit_Trace(editor, kEntGetPlayListEntry);
-    if (editor == nullptr || entry == nullptr) return ent_fail(editor, kEntGetPlayListEntry, AVI_ERR_INTERNAL, __LINE__);
-    *entry = 0;
-    CS_AviAcsr* owner = editor->owner;
+    if (entry == nullptr) return ent_fail(editor, kEntGetPlayListEntry, AVI_ERR_INTERNAL, __LINE__);
+    CS_AviAcsr* owner = editor->head.owner;
     qmf_AviEntryId root = 0, top = 0;
     uint32_t tops = 0, children = 0;
     uint32_t r = avi_sdk_GetRootEntry(owner, &root);
@@ -111,15 +113,16 @@ uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId* en
 }
 
 uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber, qmf_AviEntryId* body) {
+    if (body != nullptr) *body = 0;
+    if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kEntGetPlayListBody, __LINE__);
     avi_edit_Trace(editor, kEntGetPlayListBody);
-    if (editor == nullptr || body == nullptr) return ent_fail(editor, kEntGetPlayListBody, AVI_ERR_INTERNAL, __LINE__);
-    *body = 0;
+    if (body == nullptr) return ent_fail(editor, kEntGetPlayListBody, AVI_ERR_INTERNAL, __LINE__);
     qmf_AviEntryId entry = 0;
     uint32_t r = avi_edit_GetPlayListEntry(editor, &entry);
     if (r != 0 || entry == 0 || bodyNumber == 0) return r;
     uint32_t count = 0;
-    r = avi_sdk_GetPlayListFolderCount(editor->owner, entry, &count);
-    if (r == 0 && bodyNumber <= count) r = avi_sdk_GetPlayListFolderList(editor->owner, entry, bodyNumber - 1, 1, body);
+    r = avi_sdk_GetPlayListFolderCount(editor->head.owner, entry, &count);
+    if (r == 0 && bodyNumber <= count) r = avi_sdk_GetPlayListFolderList(editor->head.owner, entry, bodyNumber - 1, 1, body);
     return ent_sdk(editor, kEntGetPlayListBody, r, __LINE__);
 }
 
@@ -134,23 +137,23 @@ uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, uint32_t bodyNu
     if (r != 0) return r;
     if (body == 0) return ent_fail(editor, kEntGetPlayListBodyItem, AVI_ERR_RANGE, __LINE__);
     uint32_t count = 0;
-    if ((r = avi_sdk_GetPlayListItemEntryCount(editor->owner, body, &count)) != 0)
+    if ((r = avi_sdk_GetPlayListItemEntryCount(editor->head.owner, body, &count)) != 0)
         return ent_sdk(editor, kEntGetPlayListBodyItem, r, __LINE__);
     if (itemNumber == 0 || itemNumber > count) return ent_fail(editor, kEntGetPlayListBodyItem, AVI_ERR_RANGE, __LINE__);
     return ent_sdk(editor, kEntGetPlayListBodyItem,
-                   avi_sdk_GetPlayListItemEntryList(editor->owner, body, itemNumber - 1, 1, item), __LINE__);
+                   avi_sdk_GetPlayListItemEntryList(editor->head.owner, body, itemNumber - 1, 1, item), __LINE__);
 }
 
 uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* slot) {
     avi_edit_Trace(editor, kEntGetGroupSlotOf);
     if (editor == nullptr || slot == nullptr) return ent_fail(editor, kEntGetGroupSlotOf, AVI_ERR_INTERNAL, __LINE__);
-    return avi_cache_GetGroupSlotNo(editor->entryCache, entry, slot);
+    return avi_cache_GetGroupSlotNo(editor->values.pEntryCache, entry, slot);
 }
 
 uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* extra) {
     avi_edit_Trace(editor, kEntGetGroupExtraOf);
     if (editor == nullptr || extra == nullptr) return ent_fail(editor, kEntGetGroupExtraOf, AVI_ERR_INTERNAL, __LINE__);
-    return avi_cache_GetGroupExtraNo(editor->entryCache, entry, extra);
+    return avi_cache_GetGroupExtraNo(editor->values.pEntryCache, entry, extra);
 }
 
 uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, qmf_AviEntryId groupEntry, uint32_t codeCount,
@@ -159,12 +162,12 @@ uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, qmf_AviEntryId groupE
     if (editor == nullptr || descriptor == nullptr)
         return ent_fail(editor, kEntGetGroupState, AVI_ERR_INTERNAL, __LINE__);
     *descriptor = avi_GroupDesc{};
-    avi_cache_GetGroupSlotNo(editor->entryCache, groupEntry, &descriptor->slotType);
-    avi_cache_GetGroupExtraNo(editor->entryCache, groupEntry, &descriptor->extraNumber);
+    avi_cache_GetGroupSlotNo(editor->values.pEntryCache, groupEntry, &descriptor->slotType);
+    avi_cache_GetGroupExtraNo(editor->values.pEntryCache, groupEntry, &descriptor->extraNumber);
     descriptor->groupEntry = groupEntry;
     for (uint32_t i = 0; i < codeCount && descriptor->codeCount < kEntGroupCodes; ++i) {
         uint8_t type = 0;
-        uint32_t r = avi_sdk_GetEntryByteList(editor->owner, groupEntry, i, 1, &type);
+        uint32_t r = avi_sdk_GetEntryByteList(editor->head.owner, groupEntry, i, 1, &type);
         if (r == kEntSdkNoItem) continue;
         if (r != 0) return ent_sdk(editor, kEntGetGroupState, r, __LINE__);
         uint32_t code = 0;
@@ -189,12 +192,12 @@ uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, qmf_AviEntryId entry
         return ent_fail(editor, kEntIsInGroupSlots, AVI_ERR_INTERNAL, __LINE__);
     *flag = 0;
     uint32_t groups = 0;
-    uint32_t r = avi_sdk_GetMemberGroupCount(editor->owner, entry, &groups);
+    uint32_t r = avi_sdk_GetMemberGroupCount(editor->head.owner, entry, &groups);
     for (uint32_t i = 0; r == 0 && i < groups; ++i) {
         qmf_AviEntryId group = 0;
         uint32_t slot = 0;
-        if ((r = avi_sdk_GetMemberGroupList(editor->owner, entry, i, 1, &group)) != 0) break;
-        avi_cache_GetGroupSlotNo(editor->entryCache, group, &slot);
+        if ((r = avi_sdk_GetMemberGroupList(editor->head.owner, entry, i, 1, &group)) != 0) break;
+        avi_cache_GetGroupSlotNo(editor->values.pEntryCache, group, &slot);
         for (uint32_t k = 0; k < slotCount; ++k) {
             if (slotList[k] != slot) continue;
             *flag = 1;
@@ -209,11 +212,11 @@ uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, qmf_
     if (editor == nullptr || groupEntry == nullptr)
         return ent_fail(editor, kEntFindGroupBySlot, AVI_ERR_INTERNAL, __LINE__);
     *groupEntry = 0;
-    avi_EntryCache* cache = editor->entryCache;
+    avi_EntryCache* cache = editor->values.pEntryCache;
     const qmf_AviEntryId folder = avi_cache_GetGroupFolder(cache);
     if (folder == 0) return 0;
     uint32_t children = 0;
-    uint32_t r = avi_sdk_GetGroupSetCount(editor->owner, folder, &children);
+    uint32_t r = avi_sdk_GetGroupSetCount(editor->head.owner, folder, &children);
     if (r != 0) return ent_sdk(editor, kEntFindGroupBySlot, r, __LINE__);
     // the cache's slots in their order when they are all the folder holds, else the index's
     const bool cached = children == avi_cache_CountGroupSlots(cache, folder);
@@ -223,7 +226,7 @@ uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, qmf_
         if (cached) {
             avi_cache_GetGroupSlotByOrder(cache, folder, i, &child, &childSlot, &extra);
         } else {
-            if ((r = avi_sdk_GetGroupSetList(editor->owner, folder, i, 1, &child)) != 0)
+            if ((r = avi_sdk_GetGroupSetList(editor->head.owner, folder, i, 1, &child)) != 0)
                 return ent_sdk(editor, kEntFindGroupBySlot, r, __LINE__);
             avi_cache_GetGroupSlotNo(cache, child, &childSlot);
         }
@@ -241,9 +244,9 @@ uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, qmf_AviEntryId conte
     *kind = 0;
     qmf_AviEntryId dateFolder = 0, category = 0;
     uint32_t type = 0;
-    uint32_t r = avi_sdk_GetParentEntry(editor->owner, content, &dateFolder);
-    if (r == 0) r = avi_sdk_GetParentEntry(editor->owner, dateFolder, &category);
-    if (r == 0) r = avi_sdk_GetFolderCategory(editor->owner, category, &type);
+    uint32_t r = avi_sdk_GetParentEntry(editor->head.owner, content, &dateFolder);
+    if (r == 0) r = avi_sdk_GetParentEntry(editor->head.owner, dateFolder, &category);
+    if (r == 0) r = avi_sdk_GetFolderCategory(editor->head.owner, category, &type);
     if (r != 0) return ent_sdk(editor, kEntGetContentKind, r, __LINE__);
     switch (type) {
     case 2: *kind = 0; return 0;
@@ -258,7 +261,7 @@ uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, qmf_AviEntryId content
     if (editor == nullptr || entryId == nullptr)
         return ent_fail(editor, kEntGetContentKind, AVI_ERR_INTERNAL, __LINE__);
     *entryId = avi_ContentPosition{0, 0};
-    CS_AviAcsr* owner = editor->owner;
+    CS_AviAcsr* owner = editor->head.owner;
     qmf_AviEntryId dateFolder = 0, category = 0;
     uint32_t folders = 0, contents = 0;
     uint8_t type = 0;
@@ -298,15 +301,15 @@ uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor* editor, uint32_t kind, const
         return ent_fail(editor, kEntFindDateFolder, AVI_ERR_INTERNAL, __LINE__);
     *folder = 0;
     if (kind >= kEntKinds) return ent_fail(editor, kEntFindDateFolder, AVI_ERR_RANGE, __LINE__);
-    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor->entryCache, kind);
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor->values.pEntryCache, kind);
     if (category == 0) return 0;
     uint32_t seconds = 0, outOfRange = 0, position = 0;
     uint8_t found = 0;
     uint32_t r = avi_lib_DateTimeToSec(dateTime, &seconds, &outOfRange);
     if (r != 0) return ent_fail(editor, kEntFindDateFolder, r, __LINE__);
-    r = avi_sdk_GetContentPositionC(editor->owner, category, seconds, static_cast<uint16_t>(kQmfAviZoneNone), &found,
+    r = avi_sdk_GetContentPositionC(editor->head.owner, category, seconds, static_cast<uint16_t>(kQmfAviZoneNone), &found,
                                     &position);
-    if (r == 0 && found != 0) r = avi_sdk_GetFolderEntryList(editor->owner, category, position, 1, folder);
+    if (r == 0 && found != 0) r = avi_sdk_GetFolderEntryList(editor->head.owner, category, position, 1, folder);
     return ent_sdk(editor, kEntFindDateFolder, r, __LINE__);
 }
 
@@ -315,10 +318,10 @@ uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, qmf_AviEntryId entry,
     if (editor == nullptr || flag == nullptr) return ent_fail(editor, kEntIsInTypedList, AVI_ERR_INTERNAL, __LINE__);
     *flag = 0;
     qmf_AviEntryId parent = 0;
-    if (avi_sdk_GetParentEntry(editor->owner, entry, &parent) != 0)
+    if (avi_sdk_GetParentEntry(editor->head.owner, entry, &parent) != 0)
         return ent_fail(editor, kEntIsInTypedList, AVI_ERR_INTERNAL, __LINE__);
     uint32_t list = 0;
-    avi_cache_GetListNo(editor->entryCache, parent, &list);
+    avi_cache_GetListNo(editor->values.pEntryCache, parent, &list);
     *flag = parent != 0 && list == listType ? 1 : 0;
     return 0;
 }
@@ -328,9 +331,9 @@ uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, uint32_t listType,
     if (editor == nullptr || key == nullptr) return ent_fail(editor, kEntGetListKeyByType, AVI_ERR_INTERNAL, __LINE__);
     *key = 0;
     for (uint32_t i = 0; i < kEntListTypes; ++i) {
-        const qmf_AviEntryId k = avi_cache_GetListKey(editor->entryCache, i);
+        const qmf_AviEntryId k = avi_cache_GetListKey(editor->values.pEntryCache, i);
         uint32_t list = 0;
-        avi_cache_GetListNo(editor->entryCache, k, &list);
+        avi_cache_GetListNo(editor->values.pEntryCache, k, &list);
         if (k != 0 && list == listType) {
             *key = k;
             return 0;
@@ -348,11 +351,11 @@ uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, qmf_AviEntryId fol
     *folderCount = 0;
     if (folder == 0) return 0;
     uint8_t found = 0;
-    uint32_t r = avi_sdk_GetFolderEntryCount(editor->owner, folder, folderCount);
+    uint32_t r = avi_sdk_GetFolderEntryCount(editor->head.owner, folder, folderCount);
     if (r == 0)
-        r = avi_sdk_GetContentPositionC(editor->owner, folder, time, static_cast<uint16_t>(kQmfAviZoneNone), &found,
+        r = avi_sdk_GetContentPositionC(editor->head.owner, folder, time, static_cast<uint16_t>(kQmfAviZoneNone), &found,
                                         position);
-    if (r == 0 && found == 0) r = avi_sdk_GetContentPositionB(editor->owner, folder, time, kQmfAviZoneNone, position);
+    if (r == 0 && found == 0) r = avi_sdk_GetContentPositionB(editor->head.owner, folder, time, kQmfAviZoneNone, position);
     return ent_sdk(editor, kEntGetDateFolderPos, r, __LINE__);
 }
 
@@ -370,7 +373,7 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
         if (r != 0) return r;
         if (position >= total) continue;
         qmf_AviEntryId folder = 0;
-        if ((r = avi_sdk_GetFolderEntryList(editor->owner, categoryFolders[i], position, 1, &folder)) != 0)
+        if ((r = avi_sdk_GetFolderEntryList(editor->head.owner, categoryFolders[i], position, 1, &folder)) != 0)
             return ent_sdk(editor, kEntCollectDateFolders, r, __LINE__);
         if ((r = avi_edit_GetLocalRegisterTime(editor, folder, &registered)) != 0) return r;
         if (registered < startTime || registered > endTime) continue;

@@ -28,7 +28,7 @@ uint32_t info_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error,
 // The stored offset as the index reads it: 0x8000 none (0), 0x7FFF the index's default.
 int16_t info_zone(const avi_AVIndexEditor* editor, int16_t stored) {
     if (stored == kQmfAviZoneNone) return 0;
-    return stored == kQmfAviZoneDefault ? editor->defaultTimeZone : stored;
+    return stored == kQmfAviZoneDefault ? editor->values.defaultTzOffset : stored;
 }
 
 // The relative name with its terminator, however the caller's field ends.
@@ -54,7 +54,7 @@ const char* info_root_folder(uint8_t code) {
 uint32_t info_profile(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* profileValid, uint16_t* width,
                       uint16_t* height, uint32_t* aspect, uint32_t* frameDurationValid, uint32_t* frameDuration) {
     uint16_t id = 0;
-    uint32_t r = avi_sdk_GetContentProfileIndex(editor->owner, entry, &id);
+    uint32_t r = avi_sdk_GetContentProfileIndex(editor->head.owner, entry, &id);
     if (r != 0) return r;
     if (id == 0) {
         *profileValid = 0;
@@ -81,12 +81,12 @@ uint32_t info_profile(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t*
 uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor* editor, qmf_AviEntryId entry, int16_t* offset) {
     if (editor == nullptr || offset == nullptr)
         return info_fail(editor, kInfoGetContentDates, AVI_ERR_INTERNAL, __LINE__);
-    *offset = editor->defaultTimeZone;
+    *offset = editor->values.defaultTzOffset;
     uint32_t has = 0;
-    uint32_t r = avi_sdk_HasEntryTimeZone(editor->owner, entry, &has);
+    uint32_t r = avi_sdk_HasEntryTimeZone(editor->head.owner, entry, &has);
     if (r != 0 || has == 0) return r;
     int16_t stored = 0;
-    if ((r = avi_sdk_GetEntryTimeZone(editor->owner, entry, &stored)) != 0) return r;
+    if ((r = avi_sdk_GetEntryTimeZone(editor->head.owner, entry, &stored)) != 0) return r;
     *offset = info_zone(editor, stored);
     return 0;
 }
@@ -98,10 +98,10 @@ uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor* editor, qmf_AviEntryId
     *seconds = 0;
     uint32_t has = 0, time = 0;
     int16_t zone = 0;
-    uint32_t r = avi_sdk_HasEntryTimeZone(editor->owner, entry, &has);
-    if (r == 0 && has != 0 && (r = avi_sdk_GetEntryTimeZone(editor->owner, entry, &zone)) == 0)
+    uint32_t r = avi_sdk_HasEntryTimeZone(editor->head.owner, entry, &has);
+    if (r == 0 && has != 0 && (r = avi_sdk_GetEntryTimeZone(editor->head.owner, entry, &zone)) == 0)
         zone = info_zone(editor, zone);
-    if (r == 0) r = avi_sdk_GetFolderCreationTime(editor->owner, entry, &time);
+    if (r == 0) r = avi_sdk_GetFolderCreationTime(editor->head.owner, entry, &time);
     if (r != 0) return r;
     return avi_lib_AddZoneOffset(time, zone, seconds);
 }
@@ -110,7 +110,7 @@ uint32_t avi_edit_GetContentDates(avi_AVIndexEditor* editor, qmf_AviEntryId entr
     avi_edit_Trace(editor, kInfoGetContentDates);
     if (editor == nullptr || twoDateTimes == nullptr)
         return info_fail(editor, kInfoGetContentDates, AVI_ERR_INTERNAL, __LINE__);
-    return avi_common_GetEntryDates(editor->owner, editor->log, editor->defaultTimeZone, entry, twoDateTimes);
+    return avi_common_GetEntryDates(editor->head.owner, editor->log, editor->values.defaultTzOffset, entry, twoDateTimes);
 }
 
 uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* milliseconds,
@@ -120,14 +120,14 @@ uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor* editor, qmf_AviEntryId e
     *milliseconds = 0;
     *overflowFlag = 0;
     uint32_t stored = 0;
-    uint32_t r = avi_sdk_GetContentDuration(editor->owner, entry, &stored);
+    uint32_t r = avi_sdk_GetContentDuration(editor->head.owner, entry, &stored);
     if (r != 0) return r;
-    if (editor->defaultValue == 0) {
+    if (editor->values.defaultValue == 0) {
         avi_edit_Param(editor, kInfoItemTimeBase, 0);
         return 0;
     }
     const uint64_t scaled =
-        uint64_t{stored} * CS_AviSetDef::GetSetSpec()->durationTimeScale / editor->defaultValue;
+        uint64_t{stored} * CS_AviSetDef::GetSetSpec()->durationTimeScale / editor->values.defaultValue;
     if (scaled > 0xFFFFFFFFull) {
         *milliseconds = 0xFFFFFFFFu;
         *overflowFlag = 1;
@@ -146,13 +146,13 @@ uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor* editor, uint16_t profileId
     *value = 0;
     if (profileId == 0) return 0;
     avi_ProfileRecord record{};
-    uint32_t r = avi_common_GetProfileRecord(editor->owner, editor->entryCache, editor->setDef,
+    uint32_t r = avi_common_GetProfileRecord(editor->head.owner, editor->values.pEntryCache, editor->head.setDef,
                                              editor->defaultProfileIndex, editor->extProfileData,
                                              editor->extProfileCount, editor->log, profileId, &record);
     if (r != 0) return info_fail(editor, kInfoGetFrameDuration, r, __LINE__);
     const uint32_t rate = record.words[kInfoAverageFrameRateWord];
     if (rate == 0) return 0;
-    if ((r = avi_sdk_CalcRateValue(editor->owner, rate, value)) != 0) return r;
+    if ((r = avi_sdk_CalcRateValue(editor->head.owner, rate, value)) != 0) return r;
     *validFlag = 1;
     return 0;
 }
@@ -161,7 +161,7 @@ uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor* editor, qmf_AviEntryId e
     if (editor == nullptr || fileName == nullptr)
         return info_fail(editor, kInfoGetContentInfo, AVI_ERR_INTERNAL, __LINE__);
     std::memset(fileName, 0, sizeof *fileName);
-    return avi_sdk_GetContentNamedValueKeys(editor->owner, entry, &fileName->rootCode, fileName->relName);
+    return avi_sdk_GetContentNamedValueKeys(editor->head.owner, entry, &fileName->rootCode, fileName->relName);
 }
 
 uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint8_t* hasChildrenFlag,
@@ -174,12 +174,12 @@ uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry
     *childCount = 0;
     uint8_t playList = 0;
     uint32_t r = avi_edit_IsPlayListEntry(editor, entry, &playList);
-    if (r == 0 && playList == 0) r = avi_sdk_GetChildEntryCount(editor->owner, entry, childCount);
+    if (r == 0 && playList == 0) r = avi_sdk_GetChildEntryCount(editor->head.owner, entry, childCount);
     if (r != 0) return r;
     *hasChildrenFlag = *childCount != 0 ? 1 : 0;
     if ((r = avi_edit_GetContentFileName(editor, entry, fileName)) != 0) return r;
     uint32_t high = 0, low = 0;
-    if ((r = avi_sdk_GetContentValuePair24(editor->owner, entry, &high, &low)) != 0) return r;
+    if ((r = avi_sdk_GetContentValuePair24(editor->head.owner, entry, &high, &low)) != 0) return r;
     info->dataSize = uint64_t{high} << 32 | low;
     avi_DateTime dates[2] = {};
     if ((r = avi_edit_GetContentDates(editor, entry, dates)) != 0) return r;
@@ -188,9 +188,9 @@ uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry
     // The file's two times as registration keeps them: its creation at word 46, its
     // modification at word 50.
     uint32_t created = 0, modified = 0;
-    if ((r = avi_sdk_GetContentTime46(editor->owner, entry, &created)) != 0) return r;
+    if ((r = avi_sdk_GetContentTime46(editor->head.owner, entry, &created)) != 0) return r;
     avi_lib_SecToDateTime(created, 0, &info->fileDate1);
-    if ((r = avi_sdk_GetContentTime50(editor->owner, entry, &modified)) != 0) return r;
+    if ((r = avi_sdk_GetContentTime50(editor->head.owner, entry, &modified)) != 0) return r;
     avi_lib_SecToDateTime(modified, 0, &info->fileDate2);
     if ((r = info_profile(editor, entry, &info->profileValid, &info->width, &info->height, &info->aspect,
                           &info->frameDurationValid, &info->frameDuration)) != 0)
@@ -226,19 +226,19 @@ uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const avi_ContentFi
     if (root == nullptr) return info_fail(editor, kInfoMakeContentPath, AVI_ERR_RANGE, __LINE__);
     char relName[AVI_FILE_NAME_SIZE + 1];
     info_rel_name(fileName, relName);
-    char prefix[sizeof editor->prefix + 1];
-    std::memcpy(prefix, editor->prefix, sizeof editor->prefix);
-    prefix[sizeof editor->prefix] = '\0';
+    char prefix[sizeof editor->head.prefix + 1];
+    std::memcpy(prefix, editor->head.prefix, sizeof editor->head.prefix);
+    prefix[sizeof editor->head.prefix] = '\0';
     const uint64_t needed = uint64_t{std::strlen(prefix)} + std::strlen(root) + std::strlen(relName) + 3;
     if (bufferLength < needed) return info_fail(editor, kInfoMakeContentPath, AVI_ERR_BUFFER_SMALL, __LINE__);
-    const char separator[2] = {editor->separator, '\0'};
+    const char separator[2] = {editor->head.separator, '\0'};
     qmf_avi_StrCpy(path, prefix);
     qmf_avi_StrCat(path, separator);
     qmf_avi_StrCat(path, root);
     qmf_avi_StrCat(path, separator);
     qmf_avi_StrCat(path, relName);
     for (char* p = path; *p != '\0'; ++p)
-        if (*p == '/') *p = editor->separator;
+        if (*p == '/') *p = editor->head.separator;
     return 0;
 }
 
@@ -251,7 +251,7 @@ uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor* editor, qmf_AviEntryId e
     if (r != 0) return r;
     uint8_t exists = 0, readOnly = 0, system = 0, hidden = 0;
     uint32_t kind = 0, high = 0, low = 0;
-    if ((r = avi_io_IsExistFile(editor->owner, path, &exists, &kind, &high, &low, nullptr, nullptr, &readOnly, &system,
+    if ((r = avi_io_IsExistFile(editor->head.owner, path, &exists, &kind, &high, &low, nullptr, nullptr, &readOnly, &system,
                                 &hidden)) != 0)
         return r;
     info->attributeFlag = readOnly;

@@ -21,7 +21,7 @@ uint32_t look_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error,
     return avi_edit_Fail(editor, function, error, line);
 }
 
-bool look_usable(const avi_AVIndexEditor* editor) { return editor != nullptr && editor->entryCache != nullptr; }
+bool look_usable(const avi_AVIndexEditor* editor) { return editor != nullptr && editor->values.pEntryCache != nullptr; }
 
 // The outputs of one step, cleared before it.
 struct LookStep {
@@ -46,12 +46,12 @@ struct LookStep {
 };
 
 uint32_t look_child_count(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* count) {
-    return avi_sdk_GetChildEntryCount(editor->owner, content, count);
+    return avi_sdk_GetChildEntryCount(editor->head.owner, content, count);
 }
 
 uint32_t look_child_at(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t index, qmf_AviEntryId* child) {
     *child = 0;
-    return avi_sdk_GetChildEntryList(editor->owner, content, index, 1, child);
+    return avi_sdk_GetChildEntryList(editor->head.owner, content, index, 1, child);
 }
 
 // The rest of a step once the new id is chosen: the content there, its scene count (none
@@ -113,7 +113,7 @@ uint32_t look_step(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, 
     } else {
         if (id->contentNumber < count) {
             to.contentNumber += 1;
-        } else if (listKind == 0 && id->dateNumber < avi_cache_GetNumOfList(editor->entryCache, kind, listKind)) {
+        } else if (listKind == 0 && id->dateNumber < avi_cache_GetNumOfList(editor->values.pEntryCache, kind, listKind)) {
             to.dateNumber += 1;
             to.contentNumber = 1;
         } else {
@@ -145,7 +145,7 @@ uint32_t look_end(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, b
     *id = avi_ContentPosition{0, 0};
     *childCount = 0;
     if (kind >= kLookKinds) return look_fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
-    const uint32_t folders = avi_cache_GetNumOfList(editor->entryCache, kind, listKind);
+    const uint32_t folders = avi_cache_GetNumOfList(editor->values.pEntryCache, kind, listKind);
     if (folders == 0) return 0;
     avi_ContentPosition at{last ? folders : 1, 1};
     qmf_AviEntryId folder = 0;
@@ -178,7 +178,7 @@ uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId entr
     if (editor == nullptr || flag == nullptr) return look_fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
     *flag = 0;
     uint8_t type = 0;
-    uint32_t r = avi_sdk_GetEntryType(editor->owner, entry, &type);
+    uint32_t r = avi_sdk_GetEntryType(editor->head.owner, entry, &type);
     if (r != 0) return r;
     *flag = type == kLookPlayListType ? 1 : 0;
     return 0;
@@ -191,9 +191,9 @@ uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, ui
         return look_fail(editor, kLookGetFolderContents, AVI_ERR_INTERNAL, __LINE__);
     if (count != 0) std::memset(handles, 0, sizeof *handles * count);
     if (kind >= kLookKinds || listKind > 1) return look_fail(editor, kLookGetFolderContents, AVI_ERR_RANGE, __LINE__);
-    if (listKind == 1) return avi_sdk_GetPlayListItemEntryList(editor->owner, folder, start, count, handles);
-    return kind == kLookAvchd ? avi_sdk_GetType12EntryList(editor->owner, folder, start, count, handles)
-                              : avi_sdk_GetType11EntryList(editor->owner, folder, start, count, handles);
+    if (listKind == 1) return avi_sdk_GetPlayListItemEntryList(editor->head.owner, folder, start, count, handles);
+    return kind == kLookAvchd ? avi_sdk_GetType12EntryList(editor->head.owner, folder, start, count, handles)
+                              : avi_sdk_GetType11EntryList(editor->head.owner, folder, start, count, handles);
 }
 
 uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, uint32_t folderNumber,
@@ -205,13 +205,13 @@ uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint
     *contentCount = 0;
     if (folderNumber == 0 || kind >= kLookKinds || listKind > 1)
         return look_fail(editor, kLookGetDateFolderAt, AVI_ERR_RANGE, __LINE__);
-    avi_EntryCache* cache = editor->entryCache;
+    avi_EntryCache* cache = editor->values.pEntryCache;
     uint32_t r = 0;
     if (listKind == 0) {
         if (folderNumber == avi_cache_GetDateNum(cache, kind))
             *folder = avi_cache_GetLastDateFolder(cache, kind);
         else
-            r = avi_sdk_GetFolderEntryList(editor->owner, avi_cache_GetCategoryFolder(cache, kind), folderNumber - 1, 1,
+            r = avi_sdk_GetFolderEntryList(editor->head.owner, avi_cache_GetCategoryFolder(cache, kind), folderNumber - 1, 1,
                                            folder);
         if (r == 0) r = avi_edit_GetFolderContentCount(editor, kind, *folder, contentCount);
         return r;
@@ -219,9 +219,9 @@ uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint
     if (folderNumber == 1)
         *folder = avi_cache_GetPlaylistFolder(cache, kind);
     else
-        r = avi_sdk_GetPlayListFolderList(editor->owner, avi_cache_GetPlaylistCategoryFolder(cache, kind),
+        r = avi_sdk_GetPlayListFolderList(editor->head.owner, avi_cache_GetPlaylistCategoryFolder(cache, kind),
                                           folderNumber - 1, 1, folder);
-    if (r == 0) r = avi_sdk_GetPlayListItemEntryCount(editor->owner, *folder, contentCount);
+    if (r == 0) r = avi_sdk_GetPlayListItemEntryCount(editor->head.owner, *folder, contentCount);
     return r;
 }
 
@@ -232,9 +232,9 @@ uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t
         return look_fail(editor, kLookGetFolderAt, AVI_ERR_INTERNAL, __LINE__);
     *contentCount = 0;
     if (kind >= kLookKinds) return look_fail(editor, kLookGetFolderAt, AVI_ERR_RANGE, __LINE__);
-    uint32_t r = avi_man_SetOrigPropFileOpen(editor->owner, editor->fileManager, 0);
+    uint32_t r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
     if (r != 0) return look_fail(editor, kLookGetFolderAt, r, __LINE__);
-    if (folderNumber == 0 || folderNumber > avi_cache_GetNumOfList(editor->entryCache, kind, listKind))
+    if (folderNumber == 0 || folderNumber > avi_cache_GetNumOfList(editor->values.pEntryCache, kind, listKind))
         return look_fail(editor, kLookGetFolderAt, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId folder = 0;
     return avi_edit_GetDateFolderAt(editor, kind, listKind, folderNumber, &folder, contentCount);
@@ -248,7 +248,7 @@ uint32_t avi_edit_GetContentAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_
     *content = 0;
     *contentCount = 0;
     if (id->dateNumber == 0 || id->contentNumber == 0 ||
-        id->dateNumber > avi_cache_GetNumOfList(editor->entryCache, kind, listKind))
+        id->dateNumber > avi_cache_GetNumOfList(editor->values.pEntryCache, kind, listKind))
         return look_fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId folder = 0;
     uint32_t count = 0;
@@ -267,7 +267,7 @@ uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t 
         return look_fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
     *content = 0;
     if (kind >= kLookKinds) return look_fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
-    uint32_t r = avi_man_SetOrigPropFileOpen(editor->owner, editor->fileManager, 0);
+    uint32_t r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
     if (r != 0) return look_fail(editor, kLookGetContentAt, r, __LINE__);
     uint32_t count = 0;
     return avi_edit_GetContentAt(editor, kind, listKind, id, content, &count);
@@ -279,7 +279,7 @@ uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor* editor, uint32_t ki
         return look_fail(editor, kLookGetDateFolderAt, AVI_ERR_INTERNAL, __LINE__);
     *flag = 0;
     if (kind >= kLookKinds) return look_fail(editor, kLookGetDateFolderAt, AVI_ERR_RANGE, __LINE__);
-    const qmf_AviEntryId last = avi_cache_GetLastDateFolder(editor->entryCache, kind);
+    const qmf_AviEntryId last = avi_cache_GetLastDateFolder(editor->values.pEntryCache, kind);
     if (last == 0) return 0;
     uint32_t count = 0;
     uint32_t r = avi_edit_GetFolderContentCount(editor, kind, last, &count);

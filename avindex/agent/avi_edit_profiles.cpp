@@ -31,7 +31,7 @@ constexpr uint32_t kProfSizeWord = 44 / 4;
 constexpr uint32_t kProfMovieFormat = 3;
 
 uint32_t prof_row_count(avi_AVIndexEditor* editor) {
-    uint32_t count = editor->setDef != nullptr ? editor->setDef->GetProfDefCount() : 0;
+    uint32_t count = editor->head.setDef != nullptr ? editor->head.setDef->GetProfDefCount() : 0;
     return count < AVI_EDIT_PROFILE_DEFS ? count : AVI_EDIT_PROFILE_DEFS;
 }
 
@@ -60,22 +60,22 @@ uint32_t avi_edit_AddProfileData(avi_AVIndexEditor* editor, uint32_t definitionN
     *id = 0;
     if (definitionNumber >= prof_row_count(editor))
         return avi_edit_Fail(editor, kProfAddProfileData, AVI_ERR_INTERNAL, __LINE__);
-    const qmf_AviEntryId info = avi_cache_GetProfileInfo(editor->entryCache);
+    const qmf_AviEntryId info = avi_cache_GetProfileInfo(editor->values.pEntryCache);
     if (info == 0) {
         avi_edit_Param(editor, kProfItemProfileInfo, info);
         return avi_edit_Fail(editor, kProfAddProfileData, AVI_ERR_UNEXPECTED, __LINE__);
     }
     uint16_t count = 0;
-    uint32_t r = avi_sdk_GetProfileDataCount(editor->owner, info, &count);
+    uint32_t r = avi_sdk_GetProfileDataCount(editor->head.owner, info, &count);
     if (r != 0) return avi_edit_Fail(editor, kProfAddProfileData, r, __LINE__);
     if (count == kProfTableFull) {
         avi_edit_Param(editor, kProfItemTableFull, kProfTableFull);
         return avi_edit_Fail(editor, kProfAddProfileData, AVI_ERR_INTERNAL, __LINE__);
     }
     uint32_t block[AVI_PROFILE_DATA_SIZE / 4];
-    std::memcpy(block, &editor->setDef->GetProfDef(definitionNumber)->words[kProfHeadWords], sizeof block);
+    std::memcpy(block, &editor->head.setDef->GetProfDef(definitionNumber)->words[kProfHeadWords], sizeof block);
     if (defaultFlag == 0) block[kProfFlagWord] ^= kProfFlagBit;
-    if ((r = avi_sdk_AddProfileData(editor->owner, info, block)) != 0)
+    if ((r = avi_sdk_AddProfileData(editor->head.owner, info, block)) != 0)
         return avi_edit_Fail(editor, kProfAddProfileData, r, __LINE__);
     *id = static_cast<uint16_t>(count + 1);
     if (defaultFlag != 0) {
@@ -97,7 +97,7 @@ uint32_t avi_edit_FindMovieProfile(avi_AVIndexEditor* editor, const avi_MovieDes
     static constexpr uint32_t kRowWord[8] = {1, 3, 4, 5, 6, 7, 8, 9};
     const uint32_t rows = prof_row_count(editor);
     for (uint32_t n = 0; n < rows; ++n) {
-        const CS_AviProfDef* row = editor->setDef->GetProfDef(n);
+        const CS_AviProfDef* row = editor->head.setDef->GetProfDef(n);
         if (!prof_is_movie(row)) continue;
         bool same = row->words[2] == formatValue && (row->words[10] & 0xFF) == description->attributeByte;
         for (uint32_t i = 0; same && i < 8; ++i) same = description->attributes[i] == row->words[kRowWord[i]];
@@ -125,7 +125,7 @@ uint32_t avi_edit_MakeMovieRegInfo(avi_AVIndexEditor* editor, const avi_MovieDes
         avi_edit_Param(editor, kProfItemTimeBase, timeBase);
         return avi_edit_Fail(editor, kProfMakeMovieRegInfo, AVI_ERR_INTERNAL, __LINE__);
     }
-    const uint64_t scaled = uint64_t(description->duration) * editor->defaultValue / timeBase;
+    const uint64_t scaled = uint64_t(description->duration) * editor->values.defaultValue / timeBase;
     record->duration = scaled > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(scaled);
     uint32_t r = avi_edit_FindMovieProfile(editor, description, kProfMovieFormat, &record->profileId);
     return r != 0 ? avi_edit_Fail(editor, kProfMakeMovieRegInfo, r, __LINE__) : 0;
@@ -141,7 +141,7 @@ uint32_t avi_edit_MakeStillRegInfo(avi_AVIndexEditor* editor, const avi_StillDes
     const uint32_t size = (description->width & 0xFFFF) << 16 | (description->height & 0xFFFF);
     const uint32_t rows = prof_row_count(editor);
     for (uint32_t n = 0; n < rows; ++n) {
-        const CS_AviProfDef* row = editor->setDef->GetProfDef(n);
+        const CS_AviProfDef* row = editor->head.setDef->GetProfDef(n);
         if (prof_is_movie(row) || row->words[kProfHeadWords + kProfSizeWord] != size) continue;
         uint32_t r = prof_row_id(editor, n, &record->profileId);
         if (r != 0) r = avi_edit_Fail(editor, kProfFindStillProfile, r, __LINE__);
@@ -212,7 +212,7 @@ uint32_t avi_edit_GetProfileData(avi_AVIndexEditor* editor, uint16_t profileId, 
     *aspect = 0;
     if (profileId == 0) return 0;
     avi_ProfileRecord record{};
-    uint32_t r = avi_common_GetProfileRecord(editor->owner, editor->entryCache, editor->setDef,
+    uint32_t r = avi_common_GetProfileRecord(editor->head.owner, editor->values.pEntryCache, editor->head.setDef,
                                              editor->defaultProfileIndex, editor->extProfileData,
                                              editor->extProfileCount, editor->log, profileId, &record);
     if (r != 0) return avi_edit_Fail(editor, kProfGetProfileData, r, __LINE__);

@@ -68,7 +68,7 @@ uint32_t reg_root_folder_name(avi_AVIndexEditor* editor, uint32_t kind) {
     const uint32_t rows = spec->rootFolderCount < 2 ? spec->rootFolderCount : 2;
     for (uint32_t i = 0; i < rows; ++i)
         if (spec->rootFolders[i].kind == code)
-            return avi_sdk_AddNamedValue(editor->owner, code, spec->rootFolders[i].name);
+            return avi_sdk_AddNamedValue(editor->head.owner, code, spec->rootFolders[i].name);
     return 0;
 }
 
@@ -78,8 +78,8 @@ uint32_t reg_after_content(avi_AVIndexEditor* editor, const avi_ContentRegInfo* 
                            uint32_t registerType, qmf_AviEntryId dateFolder, qmf_AviEntryId content, bool byTime,
                            uint32_t function) {
     const uint32_t kind = record->kind;
-    avi_EntryCache* cache = editor->entryCache;
-    uint32_t r = avi_sdk_SetContentFlagBits6(editor->owner, content, 0);
+    avi_EntryCache* cache = editor->values.pEntryCache;
+    uint32_t r = avi_sdk_SetContentFlagBits6(editor->head.owner, content, 0);
     if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
     if (record->seamless != 0) {
         if (kind != 1) {
@@ -87,7 +87,7 @@ uint32_t reg_after_content(avi_AVIndexEditor* editor, const avi_ContentRegInfo* 
             avi_edit_Param(editor, kRegItemSeamless, 0);
             return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
         }
-        r = avi_sdk_SetPairedEntries(editor->owner, content, avi_cache_GetLastMovie(cache, kind), 0, kind);
+        r = avi_sdk_SetPairedEntries(editor->head.owner, content, avi_cache_GetLastMovie(cache, kind), 0, kind);
         if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
     }
     if (registerType != 3 && registerType != 4) {
@@ -98,7 +98,7 @@ uint32_t reg_after_content(avi_AVIndexEditor* editor, const avi_ContentRegInfo* 
         }
         avi_cache_IncContentNum(cache, kind);
         if (kind == 0 || kind >= 3) {
-            r = avi_sdk_SetTopEntryValue(editor->owner, avi_cache_GetCategoryFolder(cache, kind),
+            r = avi_sdk_SetTopEntryValue(editor->head.owner, avi_cache_GetCategoryFolder(cache, kind),
                                          avi_cache_GetContentNum(cache, kind));
             if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
         }
@@ -115,7 +115,7 @@ uint32_t reg_date_folder_append(avi_AVIndexEditor* editor, const avi_ContentRegI
                                 const avi_ContentTimes* times, qmf_AviEntryId* folder, uint32_t* folderEntryId,
                                 uint8_t* created) {
     avi_edit_Trace(editor, kRegDateFolderAppend);
-    avi_EntryCache* cache = editor->entryCache;
+    avi_EntryCache* cache = editor->values.pEntryCache;
     const uint32_t kind = record->kind;
     const qmf_AviEntryId last = avi_cache_GetLastDateFolder(cache, kind);
     if (last != 0 && avi_cache_IsLastFolderDate(cache, kind, date) == 1) {
@@ -123,7 +123,7 @@ uint32_t reg_date_folder_append(avi_AVIndexEditor* editor, const avi_ContentRegI
         *folderEntryId = avi_cache_GetDateNum(cache, kind);
         return 0;
     }
-    uint32_t r = avi_sdk_CreateFolderEntry(editor->owner, avi_cache_GetCategoryFolder(cache, kind), times->registerTime,
+    uint32_t r = avi_sdk_CreateFolderEntry(editor->head.owner, avi_cache_GetCategoryFolder(cache, kind), times->registerTime,
                                            reg_date_folder_type(record), 0, date->td, kRegDateFolderBlocks, folder);
     if (r != 0) return avi_edit_Fail(editor, kRegDateFolderAppend, r, __LINE__);
     avi_cache_SetLastDateFolder(cache, kind, *folder);
@@ -139,7 +139,7 @@ uint32_t reg_date_folder_by_time(avi_AVIndexEditor* editor, const avi_ContentReg
                                  const avi_DateTime* date, const avi_ContentTimes* times, qmf_AviEntryId* folder,
                                  uint32_t* folderEntryId, uint8_t* created) {
     avi_edit_Trace(editor, kRegDateFolderByTime);
-    avi_EntryCache* cache = editor->entryCache;
+    avi_EntryCache* cache = editor->values.pEntryCache;
     const uint32_t kind = record->kind;
     const qmf_AviEntryId category = avi_cache_GetCategoryFolder(cache, kind);
     const qmf_AviEntryId last = avi_cache_GetLastDateFolder(cache, kind);
@@ -149,8 +149,8 @@ uint32_t reg_date_folder_by_time(avi_AVIndexEditor* editor, const avi_ContentReg
         // may follow it, as the cache keeps its last date for a later day of the month only.
         uint32_t count = 0;
         qmf_AviEntryId newest = 0;
-        r = avi_sdk_GetFolderEntryCount(editor->owner, category, &count);
-        if (r == 0 && count != 0) r = avi_sdk_GetFolderEntryList(editor->owner, category, count - 1, 1, &newest);
+        r = avi_sdk_GetFolderEntryCount(editor->head.owner, category, &count);
+        if (r == 0 && count != 0) r = avi_sdk_GetFolderEntryList(editor->head.owner, category, count - 1, 1, &newest);
         if (r != 0) return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
         if (newest == last) {
             *folder = last;
@@ -160,18 +160,18 @@ uint32_t reg_date_folder_by_time(avi_AVIndexEditor* editor, const avi_ContentReg
     }
     uint8_t found = 0;
     uint32_t position = 0;
-    r = avi_sdk_GetContentPositionC(editor->owner, category, times->contentCreationTime,
+    r = avi_sdk_GetContentPositionC(editor->head.owner, category, times->contentCreationTime,
                                              static_cast<uint16_t>(date->td), &found, &position);
     if (r != 0) return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
     if (found != 0) {
-        if ((r = avi_sdk_GetFolderEntryList(editor->owner, category, position, 1, folder)) != 0)
+        if ((r = avi_sdk_GetFolderEntryList(editor->head.owner, category, position, 1, folder)) != 0)
             return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
         *folderEntryId = position + 1;  // the search counts from 0, entry ids from 1
         return 0;
     }
-    if ((r = avi_sdk_GetContentPositionB(editor->owner, category, times->contentCreationTime, date->td, &position)) != 0)
+    if ((r = avi_sdk_GetContentPositionB(editor->head.owner, category, times->contentCreationTime, date->td, &position)) != 0)
         return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
-    r = avi_sdk_NewEntry(editor->owner, category, position, times->contentCreationTime, reg_date_folder_type(record), 0,
+    r = avi_sdk_NewEntry(editor->head.owner, category, position, times->contentCreationTime, reg_date_folder_type(record), 0,
                          static_cast<uint16_t>(date->td), kRegDateFolderBlocks, folder);
     if (r != 0) return avi_edit_Fail(editor, kRegDateFolderByTime, r, __LINE__);
     *created = 1;
@@ -188,16 +188,16 @@ uint32_t reg_content_by_time(avi_AVIndexEditor* editor, const avi_ContentRegInfo
     avi_edit_Trace(editor, kRegContentByTime);
     uint32_t position = 0;
     uint32_t r =
-        avi_sdk_GetContentPositionA(editor->owner, folder, times->contentCreationTime, times->timeZone, &position);
+        avi_sdk_GetContentPositionA(editor->head.owner, folder, times->contentCreationTime, times->timeZone, &position);
     if (r != 0) return avi_edit_Fail(editor, kRegContentByTime, r, __LINE__);
     const uint32_t entryClass = record->kind == 0 ? 2 : 3;
     if (record->regType == 1) {
-        r = avi_sdk_InsertType12Entry(editor->owner, folder, position, times->registerTime, entryClass,
+        r = avi_sdk_InsertType12Entry(editor->head.owner, folder, position, times->registerTime, entryClass,
                                       times->contentCreationTime, times->contentModificationTime, record->duration,
                                       record->profileId, times->timeZone, kRegContentBlocks, content);
     } else {
         const qmf_AviMovieInfo name = reg_file_name(record, times);
-        r = avi_sdk_RegisterContentEntry(editor->owner, folder, position, times->registerTime, entryClass,
+        r = avi_sdk_RegisterContentEntry(editor->head.owner, folder, position, times->registerTime, entryClass,
                                          times->contentCreationTime, times->contentModificationTime,
                                          static_cast<uint32_t>(record->dataSize >> 32),
                                          static_cast<uint32_t>(record->dataSize), record->duration, record->profileId,
@@ -217,30 +217,30 @@ uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor* editor, uint32_t kind
     if (editor == nullptr || count == nullptr) return avi_edit_Fail(editor, kRegNewContentEntry, AVI_ERR_INTERNAL, __LINE__);
     *count = 0;
     if (kind >= kRegKinds) return avi_edit_Fail(editor, kRegNewContentEntry, AVI_ERR_RANGE, __LINE__);
-    return kind == 2 ? avi_sdk_GetType12EntryCount(editor->owner, dateFolder, count)
-                     : avi_sdk_GetType11EntryCount(editor->owner, dateFolder, count);
+    return kind == 2 ? avi_sdk_GetType12EntryCount(editor->head.owner, dateFolder, count)
+                     : avi_sdk_GetType11EntryCount(editor->head.owner, dateFolder, count);
 }
 
 uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentTimes* times) {
     if (editor == nullptr || times == nullptr) return avi_edit_Fail(editor, kRegRegisterContent, AVI_ERR_INTERNAL, __LINE__);
-    avi_EntryCache* cache = editor->entryCache;
+    avi_EntryCache* cache = editor->values.pEntryCache;
     if (kind >= kRegKinds && kind != kRegMplsKind) return 0;
     if ((kind == kRegMplsKind ? avi_cache_GetMplsFolder(cache) : avi_cache_GetCategoryFolder(cache, kind)) != 0)
         return 0;
-    CS_AviAcsr* owner = editor->owner;
+    CS_AviAcsr* owner = editor->head.owner;
     qmf_AviEntryId root = 0, top = 0, folder = 0;
     uint32_t children = 0;
     uint32_t r = avi_sdk_GetRootEntry(owner, &root);
     if (r == 0) r = avi_sdk_GetFolderEntryCount(owner, root, &children);
     if (r == 0 && children == 0)
-        r = avi_sdk_CreateFolderEntry(owner, root, times->registerTime, kRegHoldsFolders, 0, editor->defaultTimeZone,
+        r = avi_sdk_CreateFolderEntry(owner, root, times->registerTime, kRegHoldsFolders, 0, editor->values.defaultTzOffset,
                                       kRegTopFolderBlocks, &top);
     else if (r == 0)
         r = avi_sdk_GetFolderEntryList(owner, root, 0, 1, &top);
     if (r != 0) return avi_edit_Fail(editor, kRegRegisterContent, r, __LINE__);
     const RegCategory category = kind == kRegMplsKind ? kRegMplsCategory : kRegCategories[kind];
     r = avi_sdk_CreateFolderEntry(owner, top, times->registerTime, kind == kRegMplsKind ? kRegHoldsMpls : kRegHoldsFolders,
-                                  category.attribute, editor->defaultTimeZone, category.blocks, &folder);
+                                  category.attribute, editor->values.defaultTzOffset, category.blocks, &folder);
     if (r != 0) return avi_edit_Fail(editor, kRegRegisterContent, r, __LINE__);
     if (kind == kRegMplsKind)
         avi_cache_SetMplsFolder(cache, folder);
@@ -262,12 +262,12 @@ uint32_t avi_edit_NewContentEntry(avi_AVIndexEditor* editor, const avi_ContentRe
     if (r != 0) return avi_edit_Fail(editor, kRegNewContentEntry, r, __LINE__);
     const uint32_t entryClass = record->kind == 0 ? 2 : 3;
     if (registerType == 1) {
-        r = avi_sdk_AppendType12Entry(editor->owner, dateFolder, times->registerTime, entryClass,
+        r = avi_sdk_AppendType12Entry(editor->head.owner, dateFolder, times->registerTime, entryClass,
                                       times->contentCreationTime, times->contentModificationTime, record->duration,
                                       record->profileId, times->timeZone, kRegContentBlocks, contentEntry);
     } else {
         const qmf_AviMovieInfo name = reg_file_name(record, times);
-        r = avi_sdk_AppendType11Entry(editor->owner, dateFolder, times->registerTime, entryClass,
+        r = avi_sdk_AppendType11Entry(editor->head.owner, dateFolder, times->registerTime, entryClass,
                                       times->contentCreationTime, times->contentModificationTime,
                                       static_cast<uint32_t>(record->dataSize >> 32),
                                       static_cast<uint32_t>(record->dataSize), record->duration, record->profileId,

@@ -1,46 +1,34 @@
 // The editor record, for the editor's modules of this folder: the head it begins with like
-// the agent and the repairer (the SDK's wrappers find its index object and reconstructor
-// there), the values every handle keeps, and the members of the editor's own modules.
-// The editor's creation fills it; until that is built the editor's cases make it by hand.
+// the agent and the repairer (the SDK's wrappers find its index object, reconstructor and
+// file manager there), the values every handle keeps, and the members of the editor's own
+// modules. avi_NewAVIndexEditor fills it.
 #pragma once
 
 #include <cstdint>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
+#include "avindex/agent/avi_handle_head.h"
 #include "avindex/sdk/avi_sdk.h"
 
-class CS_AviFileState;
-class CS_AviSetDef;
-struct avi_MediumInfo;
-
 struct avi_AVIndexEditor {
-    // the head
-    CS_AviAcsr* owner;  // the library context of every call the editor makes
-    CS_AviFileState* fileState;
-    CS_AviSetDef* setDef;
-    uint8_t contentSupport[6];  // DCF, M2PS, AVCHD, LMODE, MP4-MPEG4, MP4-AVC
-    char prefix[16];
-    char separator;
-    qmf_AviIndex* index;  // null while no index is open
-    void* reconstructor;
-    avi_MediumInfo* mediumInfo;
-    avi_AviStatus* status;
-    avi_AviFileManager* fileManager;
-    // the handle values
-    int16_t defaultTimeZone;  // the index's, in minutes
-    uint32_t defaultValue;    // the index's time scale of durations
-    uint16_t thumbFileNumber;
-    avi_EntryCache* entryCache;
-    uint32_t modificationState;  // 0 complete, 1 flush needed, 2 backup needed
-    uint8_t modificationTimeSet;
-    uint32_t modificationTime;
-    int16_t modificationTimeZone;
+    avi_HandleHead head;  // first: the SDK's wrappers and the agents reach every handle through it
+    avi_HandleValues values;
+    // 1 after creation; reading the index sets each from its flag byte (1 when that is 0)
+    uint8_t strictJudge;
+    uint8_t indexFlagB;
     // the profiles registered for the set definition's rows, and the others
     uint16_t defaultProfileIndex[AVI_EDIT_PROFILE_DEFS];
     uint16_t extProfileCount;
     avi_ExtProfile extProfileData[AVI_EDIT_EXT_PROFILES];
-    uint32_t state;
+    uint32_t state;  // the gate's: 0 idle, 10 broken, 11 ready for the MPLS file check
+    uint8_t cancelRequest;  // the cancellable queries stop when it is set
+    // the play-list edit under way
+    uint32_t playListEditMode;
+    uint32_t playListType;
+    uint32_t playListEditFields[6];
+    uint32_t* workArray;  // the accessor's, for the list operations
+    uint32_t workArrayWords;
     CS_AviLog* log;
 };
 

@@ -3,10 +3,6 @@
 // gives 0.
 #include "avindex/sdk/avi_sdk.h"
 
-CS_AviAcsr* avi_edit_GetOwner(avi_AVIndexEditor*) { return nullptr; }
-CS_AviLog* avi_edit_GetLog(avi_AVIndexEditor*) { return nullptr; }
-avi_EntryCache* avi_edit_GetEntryCache(avi_AVIndexEditor*) { return nullptr; }
-CS_AviSetDef* avi_edit_GetSetDef(avi_AVIndexEditor*) { return nullptr; }
 
 uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor*, uint32_t, uint32_t, const uint32_t*,
                                       const avi_ContentPosition*, uint32_t, avi_MergeRecord*) {
@@ -344,4 +340,3 @@ uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer*, avi_DateWalk*, uin
 uint32_t avi_repair_StoreValue(avi_AVIndexRepairer*, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_GetStateValue(const avi_AVIndexRepairer*) { return 0; }
 // The editor object is not built yet: there is no state to store.
-avi_AVIndexEditor* avi_edit_SetState(avi_AVIndexEditor* editor, uint32_t) { return editor; }

@@ -174,9 +174,10 @@ uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEnt
                            void* object);  // 0x8171
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
                            qmf_AviEntryId entryIdToLink);  // 0x8168
-// 0x8167
-uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId parentEntryId, uint32_t value, void* object,
-                               uint32_t type, uint32_t value2, const void* name, qmf_AviEntryId* newEntryId);
+// 0x8167: a typed list's item at a position of its key
+uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId key, uint32_t position, uint32_t time,
+                               uint32_t entryType, int16_t timeZoneOffset, uint32_t sizeHint,
+                               qmf_AviEntryId* newEntryId);
 
 // Creates the engine's reconstructor of a type 0-5 (owner last, as the library takes it).
 uint32_t avi_sdk_NewReconstructor(uint16_t ownerId, uint32_t managedCategoryFlags, char separator,
@@ -248,8 +249,9 @@ uint32_t avi_sdk_TransitToConsistencyMode(CS_AviAcsr* owner);  // 0x8140
 uint32_t avi_sdk_TransitToCheckMode(CS_AviAcsr* owner);  // 0x813F
 
 uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object);  // 0x81A6
-uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, void* object, uint32_t value,
-                                 uint32_t valueB);  // 0x81A5
+// a play-list body emptied at the time, its items kept to the two size hints
+uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t time, uint32_t sizeHintA,
+                                 uint32_t sizeHintB);  // 0x81A5
 uint32_t avi_sdk_FindMplsMark(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t markNumber,
                               uint32_t* position);  // 0x81A4
 uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* count);  // 0x81A3
@@ -500,7 +502,7 @@ uint32_t avi_sdk_AddReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEnt
 uint32_t avi_sdk_RemoveReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
 // 0x807C
 uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
-                                        int16_t timeZoneOffset, const void* initialData, qmf_AviEntryId* entry);
+                                        int16_t timeZoneOffset, uint32_t sizeHint, qmf_AviEntryId* entry);
 uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder,
                                         uint32_t modificationTime);  // 0x807D
 // 0x807F
@@ -1435,8 +1437,10 @@ uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntr
                                        uint32_t valueC, const void* block);          // 0x818B
 uint32_t avi_sdk_NewEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, uint32_t valueA, uint32_t valueB, uint32_t valueC,
                           uint32_t valueD, uint32_t valueE, uint32_t valueF, qmf_AviEntryId* entry);  // 0x8172
-uint32_t avi_sdk_NewMpls(CS_AviAcsr* owner, qmf_AviEntryId parent, const void* object, uint32_t value,
-                         const void* fileSet, uint32_t valueA, uint32_t valueB, qmf_AviEntryId* playList);  // 0x819B
+// play-list body n (from 0) made sure of from the index template, emptied to the size hints
+uint32_t avi_sdk_NewMpls(CS_AviAcsr* owner, uint32_t bodyIndex, uint32_t time, int16_t timeZoneOffset,
+                         const void* indexTemplate, uint32_t sizeHintA, uint32_t sizeHintB,
+                         qmf_AviEntryId* playList);  // 0x819B
 uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t valueA, uint32_t valueB,
                                     uint32_t* flag1, uint32_t* flag2);               // 0x818E
 // The flag is 1 when the first word of the index object's answer is not 0.
@@ -1494,7 +1498,7 @@ uint32_t avi_lib_CheckKind(uint32_t kind);
 uint32_t avi_lib_ComputeGrowth(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, uint32_t originalSize, uint32_t backupSize, uint64_t thumbnailSize, const void* freeMegabytes, uint8_t forceFlag, uint32_t contentCountAnd, uint32_t thumbnailCountAnd, uint32_t* growthState, void* propertyBlocks, uint32_t* thumbnailSlots);
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
 uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor* editor, const void* markDescription, void* record);
-uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, const void* offset, const void* stateDescription, void* record);
+uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, int16_t offset, const void* stateDescription, void* record);
 uint32_t avi_lib_GetAspectType(uint32_t codecType, uint32_t averageFrameRate, uint32_t maxFrameRate, uint32_t visualSize, uint32_t pixelAspectRatio, uint32_t* aspect);
 uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, uint32_t thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);
 uint32_t avi_lib_IsMovieKind(uint32_t kind);

@@ -51,7 +51,7 @@ uint32_t avi_sdk_MoveEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId, uint32_t
                            void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*,
                            qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_NewChildEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*, uint32_t, uint32_t, const void*,
+uint32_t avi_sdk_NewChildEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, int16_t, uint32_t,
                                qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 void avi_sdk_DeleteReconstructor(CS_AviAcsr*) {}
 uint32_t avi_sdk_EndInconsistencyRegister(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
@@ -95,7 +95,7 @@ uint32_t avi_sdk_BeginAviContentInfoLoad(CS_AviAcsr*, uint32_t, uint32_t*) { ret
 uint32_t avi_sdk_TransitToConsistencyMode(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TransitToCheckMode(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t,
+uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                  uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindMplsMark(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -120,7 +120,6 @@ uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr*, uint32_t, void*) { return AVI_SD
 uint32_t avi_sdk_GetHeaderWord4(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetHeaderWord4(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexHeaderValue(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetIndexHeaderValue(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetHeaderFlags(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetHeaderFlag30(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetHeaderFlag31(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -152,22 +151,16 @@ uint32_t avi_sdk_GetExtDataTableCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_E
 uint32_t avi_sdk_GetExtDataTableList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetHeaderValues(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetHeaderWord0(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderWord2(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetHeaderWord2(CS_AviAcsr*, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetHeaderFlag17(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetHeaderFlag17(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetHeaderFlag16(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetHeaderFlag16(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetModificationTimeZone(CS_AviAcsr*, int16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetModificationTimeZone(CS_AviAcsr*, int16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPropBlockWord4(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPropBlockWord8(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetIndexInfoName(CS_AviAcsr*, uint16_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetIndexInfoName(CS_AviAcsr*, uint16_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexInfoFlags(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetIndexInfoMode(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetIndexInfoMode(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetIndexInfoFlag0(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetIndexInfoFlag0(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetBytePairCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteBytePair(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
@@ -177,7 +170,6 @@ uint32_t avi_sdk_GetThumbnailFileWord10(CS_AviAcsr*, uint32_t, uint32_t*) { retu
 uint32_t avi_sdk_GetThumbnailFileWord14(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetExtDataTableWord4(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetExtDataTableWord8(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetBytePairValue(CS_AviAcsr*, uint8_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPropBlockCount(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetManagedContCateFlags(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetManagedContCateFlags(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -259,15 +251,9 @@ uint32_t avi_sdk_AddGroupMember(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
                                 qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RemoveGroupMember(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
                                    qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetReferenceDstEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetReferenceDstEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                          uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetReferenceSrcEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetReferenceSrcEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                          uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AddReference(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_RemoveReference(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, const void*,
+uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, uint32_t,
                                         qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetCollectionFolderCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -342,9 +328,6 @@ uint32_t avi_sdk_GetEntryUsedBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) 
 uint32_t avi_sdk_GetEntryFilledBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryBlockList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailDataSize(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ReadThumbnailData(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                   void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetThumbnailData(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                   const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_WriteThumbnailData(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
@@ -387,8 +370,7 @@ uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { 
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_sdk_NewMpls(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t, const void*, uint32_t, uint32_t,
-                         qmf_AviEntryId*) {
+uint32_t avi_sdk_NewMpls(CS_AviAcsr*, uint32_t, uint32_t, int16_t, const void*, uint32_t, uint32_t, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {

@@ -17,14 +17,18 @@ protected:
         put("AVF_INFO/AVIN0001.INP", 512, "2009-03-05 00:00:00");
         state_.SetState(CS_AviFileState::NORMAL);
         ASSERT_EQ(avi_medium_NewMediumInfo(&owner_, &medium_, nullptr, AVI_MEDIUM_WRITABLE), 0u);
+        // the case's file manager over its folder in place of the editor's, which comes back
+        // at the end to be deleted with the editor
+        editorsManager_ = editor_->head.pAviFileMan;
         ASSERT_EQ(avi_man_NewAviFileManager(&owner_, medium_, &state_, nullptr, folder_.c_str(), '/', "AVIN0001.INP",
-                                            "AVIN0001.BNP", "AVIN0001.INT", &editor_.fileManager),
+                                            "AVIN0001.BNP", "AVIN0001.INT", &editor_->head.pAviFileMan),
                   0u);
-        std::strcpy(editor_.prefix, "/mnt/card");
-        editor_.separator = '/';
+        std::strcpy(editor_->head.prefix, "/mnt/card");
+        editor_->head.separator = '/';
     }
     void TearDown() override {
-        EXPECT_EQ(avi_man_DeleteAviFileManager(&owner_, &editor_.fileManager), 0u);
+        EXPECT_EQ(avi_man_DeleteAviFileManager(&owner_, &editor_->head.pAviFileMan), 0u);
+        editor_->head.pAviFileMan = editorsManager_;
         avi_medium_DeleteMediumInfo(&owner_, &medium_);
         AviEditorCase::TearDown();
     }
@@ -47,11 +51,11 @@ protected:
         const avi_DateTime fileModified{0, 2009, 3, day, 10, 0, second};
         const avi_ContentDateTimes dates{local, fileCreated, fileModified, local, local};
         avi_ContentTimes times{};
-        EXPECT_EQ(avi_edit_MakeContentTimes(&editor_, &dates, &times), 0u);
+        EXPECT_EQ(avi_edit_MakeContentTimes(editor_, &dates, &times), 0u);
         qmf_AviEntryId content = 0;
         avi_ContentPosition id{};
         uint8_t created = 0;
-        EXPECT_EQ(avi_edit_RegisterContent(&editor_, &info, &local, &times, 0, &content, &id, &created), 0u);
+        EXPECT_EQ(avi_edit_RegisterContent(editor_, &info, &local, &times, 0, &content, &id, &created), 0u);
         return content;
     }
     // n scenes made under a movie content, in order.
@@ -87,7 +91,7 @@ protected:
             for (qmf_AviEntryId item : list) EXPECT_EQ(qmf_AviApi_AppendPlayListItemEntry(index(), playList, 2, item), 0u);
             made.push_back(playList);
         }
-        avi_EntryCache* cache = editor_.entryCache;
+        avi_EntryCache* cache = editor_->values.pEntryCache;
         avi_cache_SetPlaylistCategoryFolder(cache, kind, category);
         avi_cache_SetPlaylistFolder(cache, kind, made.empty() ? 0 : made[0]);
         avi_cache_SetPlaylistNum(cache, kind, static_cast<uint32_t>(made.size()));
@@ -95,4 +99,5 @@ protected:
     }
     CS_AviFileState state_;
     avi_MediumInfo* medium_ = nullptr;
+    avi_AviFileManager* editorsManager_ = nullptr;
 };

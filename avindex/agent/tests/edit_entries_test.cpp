@@ -33,15 +33,15 @@ protected:
 
 TEST_F(AviEditEntries, ThePlayListEntryIsTheTopsChildOfCode144WithItsBodies) {
     qmf_AviEntryId entry = 9, body = 9, item = 9;
-    EXPECT_EQ(avi_edit_GetPlayListEntry(&editor_, &entry), 4104u) << "no play-list top";
+    EXPECT_EQ(avi_edit_GetPlayListEntry(editor_, &entry), 4104u) << "no play-list top";
     EXPECT_EQ(entry, 0u);
     const qmf_AviEntryId top = playListFolder(root(), kQmfAviHoldsPlayListFolders);
     playListFolder(top, kQmfAviHoldsPlayListFolders, 3);
-    ASSERT_EQ(avi_edit_GetPlayListEntry(&editor_, &entry), 0u);
+    ASSERT_EQ(avi_edit_GetPlayListEntry(editor_, &entry), 0u);
     EXPECT_EQ(entry, 0u) << "no child of code 144";
-    ASSERT_EQ(avi_edit_GetPlayListBody(&editor_, 1, &body), 0u);
+    ASSERT_EQ(avi_edit_GetPlayListBody(editor_, 1, &body), 0u);
     EXPECT_EQ(body, 0u);
-    EXPECT_EQ(avi_edit_GetPlayListBodyItem(&editor_, 1, 1, &item), 4119u);
+    EXPECT_EQ(avi_edit_GetPlayListBodyItem(editor_, 1, 1, &item), 4119u);
 
     const qmf_AviEntryId lists = playListFolder(top, kQmfAviHoldsPlayListFolders, 144);
     const qmf_AviEntryId one = playListFolder(lists, kQmfAviHoldsPlayListItems),
@@ -49,14 +49,14 @@ TEST_F(AviEditEntries, ThePlayListEntryIsTheTopsChildOfCode144WithItsBodies) {
     const qmf_AviEntryId a = add(1, 5, 0, "PRG001.MOD"), b = add(1, 5, 1, "PRG002.MOD");
     ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index(), two, 2, a), 0u);
     ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index(), two, 2, b), 0u);
-    ASSERT_EQ(avi_edit_GetPlayListEntry(&editor_, &entry), 0u);
+    ASSERT_EQ(avi_edit_GetPlayListEntry(editor_, &entry), 0u);
     EXPECT_EQ(entry, lists);
     struct {
         uint32_t number;
         qmf_AviEntryId body;
     } bodies[] = {{1, one}, {2, two}, {3, 0}, {0, 0}};
     for (const auto& c : bodies) {
-        ASSERT_EQ(avi_edit_GetPlayListBody(&editor_, c.number, &body), 0u) << c.number;
+        ASSERT_EQ(avi_edit_GetPlayListBody(editor_, c.number, &body), 0u) << c.number;
         EXPECT_EQ(body, c.body) << c.number;
     }
     struct {
@@ -65,17 +65,17 @@ TEST_F(AviEditEntries, ThePlayListEntryIsTheTopsChildOfCode144WithItsBodies) {
     } items[] = {{2, 1, 0, a}, {2, 2, 0, b}, {2, 3, 4119, 0}, {2, 0, 4119, 0}, {1, 1, 4119, 0}, {3, 1, 4119, 0}};
     for (const auto& c : items) {
         item = 9;
-        EXPECT_EQ(avi_edit_GetPlayListBodyItem(&editor_, c.body, c.item, &item), c.result) << c.body << "." << c.item;
+        EXPECT_EQ(avi_edit_GetPlayListBodyItem(editor_, c.body, c.item, &item), c.result) << c.body << "." << c.item;
         EXPECT_EQ(item, c.entry) << c.body << "." << c.item;
     }
-    EXPECT_EQ(avi_edit_GetPlayListEntry(nullptr, &entry), 4114u);
+    EXPECT_EQ(avi_edit_GetPlayListEntry(nullptr, &entry), 4105u);
 }
 
 TEST_F(AviEditEntries, TheTypedListsKindCodesAndSizeHints) {
     const uint32_t codes[9] = {16, 7, 6, 48, 50, 49, 32, 34, 33};
     for (uint32_t type = 0; type < 10; ++type) {
         uint32_t code = 9, hint = 9;
-        EXPECT_EQ(avi_edit_GetListKindCode(&editor_, type, &code, &hint), type < 9 ? 0u : 4119u) << type;
+        EXPECT_EQ(avi_edit_GetListKindCode(editor_, type, &code, &hint), type < 9 ? 0u : 4119u) << type;
         EXPECT_EQ(code, type < 9 ? codes[type] : 0u) << type;
         EXPECT_EQ(hint, type < 6 ? 4u : type < 9 ? 180u : 0u) << type;
     }
@@ -92,7 +92,7 @@ TEST_F(AviEditEntries, AContentsKindAndIdFromItsFolders) {
     } kinds[] = {{still, 0, 0}, {lmode, 0, 3}, {avc, 0, 5}, {mpeg4, 0, 4}, {m2ps, 4119, 0}, {clip, 4119, 0}};
     for (const auto& c : kinds) {
         uint32_t kind = 9;
-        EXPECT_EQ(avi_edit_GetContentKind(&editor_, c.content, &kind), c.result) << c.content;
+        EXPECT_EQ(avi_edit_GetContentKind(editor_, c.content, &kind), c.result) << c.content;
         EXPECT_EQ(kind, c.kind) << c.content;
     }
     struct {
@@ -101,103 +101,103 @@ TEST_F(AviEditEntries, AContentsKindAndIdFromItsFolders) {
     } ids[] = {{still, 1, 1}, {still2, 2, 1}, {still3, 2, 2}, {m2ps, 1, 1}, {clip2, 1, 2}};
     for (const auto& c : ids) {
         avi_ContentPosition id{9, 9};
-        ASSERT_EQ(avi_edit_GetEntryIdOf(&editor_, c.content, &id), 0u) << c.content;
+        ASSERT_EQ(avi_edit_GetEntryIdOf(editor_, c.content, &id), 0u) << c.content;
         EXPECT_EQ(id.dateNumber, c.folderId) << c.content;
         EXPECT_EQ(id.contentNumber, c.contentId) << c.content;
     }
     // a scene is no content of a date folder
     const std::vector<qmf_AviEntryId> inner = scenes(m2ps, 1);
     avi_ContentPosition id{9, 9};
-    EXPECT_NE(avi_edit_GetEntryIdOf(&editor_, inner[0], &id), 0u);
+    EXPECT_NE(avi_edit_GetEntryIdOf(editor_, inner[0], &id), 0u);
     EXPECT_EQ(id.dateNumber, 0u);
     uint32_t kind = 0;
-    EXPECT_NE(avi_edit_GetContentKind(&editor_, 0xFFFFFF, &kind), 0u) << "no such entry";
+    EXPECT_NE(avi_edit_GetContentKind(editor_, 0xFFFFFF, &kind), 0u) << "no such entry";
 }
 
 TEST_F(AviEditEntries, GroupSlotsAndTypedListKeysComeFromTheEntryCache) {
     const qmf_AviEntryId content = add(0, 5, 0);
-    const qmf_AviEntryId folder = avi_cache_GetLastDateFolder(editor_.entryCache, 0);
-    avi_cache_SetGroupSlot(editor_.entryCache, 700, 2, 0);
+    const qmf_AviEntryId folder = avi_cache_GetLastDateFolder(editor_->values.pEntryCache, 0);
+    avi_cache_SetGroupSlot(editor_->values.pEntryCache, 700, 2, 0);
     uint32_t slot = 9, extra = 9;
-    ASSERT_EQ(avi_edit_GetGroupSlotOf(&editor_, 700, &slot), 0u);
-    ASSERT_EQ(avi_edit_GetGroupExtraOf(&editor_, 700, &extra), 0u);
+    ASSERT_EQ(avi_edit_GetGroupSlotOf(editor_, 700, &slot), 0u);
+    ASSERT_EQ(avi_edit_GetGroupExtraOf(editor_, 700, &extra), 0u);
     EXPECT_EQ(slot, 2u);
     EXPECT_EQ(extra, 0u);
-    ASSERT_EQ(avi_edit_GetGroupSlotOf(&editor_, 701, &slot), 0u);
-    ASSERT_EQ(avi_edit_GetGroupExtraOf(&editor_, 701, &extra), 0u);
+    ASSERT_EQ(avi_edit_GetGroupSlotOf(editor_, 701, &slot), 0u);
+    ASSERT_EQ(avi_edit_GetGroupExtraOf(editor_, 701, &extra), 0u);
     EXPECT_EQ(slot, 5u) << "in no slot";
     EXPECT_EQ(extra, 2u);
     // a group's state: the cache's slot and extra number; its codes from the index's
     // reference items, which wait for the library's groups (the SDK's internal failure)
     avi_GroupDesc desc{};
     desc.codeCount = 9;
-    ASSERT_EQ(avi_edit_GetGroupState(&editor_, 700, 0, &desc), 0u);
+    ASSERT_EQ(avi_edit_GetGroupState(editor_, 700, 0, &desc), 0u);
     EXPECT_EQ(desc.slotType, 2u);
     EXPECT_EQ(desc.extraNumber, 0u);
     EXPECT_EQ(desc.codeCount, 0u);
     EXPECT_EQ(desc.groupEntry, 700u);
-    EXPECT_EQ(avi_edit_GetGroupState(&editor_, 700, 3, &desc), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetGroupState(editor_, 700, 3, &desc), AVI_SDK_ERR_INTERNAL);
     const uint32_t slots[2] = {1, 2};
-    EXPECT_EQ(avi_edit_IsInGroupSlots(&editor_, content, slots, 2, &flag0_), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_IsInGroupSlots(editor_, content, slots, 2, &flag0_), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(flag0_, 0u);
     qmf_AviEntryId group = 9;
-    ASSERT_EQ(avi_edit_FindGroupBySlot(&editor_, 2, &group), 0u);
+    ASSERT_EQ(avi_edit_FindGroupBySlot(editor_, 2, &group), 0u);
     EXPECT_EQ(group, 0u) << "no group folder";
-    avi_cache_SetGroupFolder(editor_.entryCache, folder);
-    EXPECT_EQ(avi_edit_FindGroupBySlot(&editor_, 2, &group), AVI_SDK_ERR_INTERNAL);
+    avi_cache_SetGroupFolder(editor_->values.pEntryCache, folder);
+    EXPECT_EQ(avi_edit_FindGroupBySlot(editor_, 2, &group), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(group, 0u);
 
     qmf_AviEntryId key = 9;
-    avi_cache_SetListKey(editor_.entryCache, folder, 3);
-    ASSERT_EQ(avi_edit_GetListKeyByType(&editor_, 3, &key), 0u);
+    avi_cache_SetListKey(editor_->values.pEntryCache, folder, 3);
+    ASSERT_EQ(avi_edit_GetListKeyByType(editor_, 3, &key), 0u);
     EXPECT_EQ(key, 0u) << "no typed lists without their root";
-    avi_cache_SetListRoot(editor_.entryCache, 1);
-    ASSERT_EQ(avi_edit_GetListKeyByType(&editor_, 3, &key), 0u);
+    avi_cache_SetListRoot(editor_->values.pEntryCache, 1);
+    ASSERT_EQ(avi_edit_GetListKeyByType(editor_, 3, &key), 0u);
     EXPECT_EQ(key, folder);
-    ASSERT_EQ(avi_edit_GetListKeyByType(&editor_, 4, &key), 0u);
+    ASSERT_EQ(avi_edit_GetListKeyByType(editor_, 4, &key), 0u);
     EXPECT_EQ(key, 0u);
     uint8_t flag = 9;
-    ASSERT_EQ(avi_edit_IsInTypedList(&editor_, content, 3, &flag), 0u);
+    ASSERT_EQ(avi_edit_IsInTypedList(editor_, content, 3, &flag), 0u);
     EXPECT_EQ(flag, 1u) << "its parent is the list's key";
-    ASSERT_EQ(avi_edit_IsInTypedList(&editor_, content, 2, &flag), 0u);
+    ASSERT_EQ(avi_edit_IsInTypedList(editor_, content, 2, &flag), 0u);
     EXPECT_EQ(flag, 0u);
-    ASSERT_EQ(avi_edit_IsInTypedList(&editor_, folder, 3, &flag), 0u);
+    ASSERT_EQ(avi_edit_IsInTypedList(editor_, folder, 3, &flag), 0u);
     EXPECT_EQ(flag, 0u);
-    EXPECT_EQ(avi_edit_IsInTypedList(&editor_, 0xFFFFFF, 3, &flag), 4114u) << "no parent to read";
+    EXPECT_EQ(avi_edit_IsInTypedList(editor_, 0xFFFFFF, 3, &flag), 4114u) << "no parent to read";
 }
 
 TEST_F(AviEditEntries, DateFoldersOfADayAndOfATimeWindow) {
     qmf_AviEntryId folder = 9;
     const avi_DateTime day5{540, 2009, 3, 5, 8, 30, 0};
-    ASSERT_EQ(avi_edit_FindDateFolder(&editor_, 0, &day5, &folder), 0u);
+    ASSERT_EQ(avi_edit_FindDateFolder(editor_, 0, &day5, &folder), 0u);
     EXPECT_EQ(folder, 0u) << "no category folder";
     add(0, 5, 0);  // registered 12:00 local
-    const qmf_AviEntryId first = avi_cache_GetLastDateFolder(editor_.entryCache, 0);
+    const qmf_AviEntryId first = avi_cache_GetLastDateFolder(editor_->values.pEntryCache, 0);
     add(0, 6, 0);
-    const qmf_AviEntryId second = avi_cache_GetLastDateFolder(editor_.entryCache, 0);
+    const qmf_AviEntryId second = avi_cache_GetLastDateFolder(editor_->values.pEntryCache, 0);
     struct {
         uint8_t day;
         qmf_AviEntryId folder;
     } days[] = {{5, first}, {6, second}, {7, 0}, {4, 0}};
     for (const auto& d : days) {
         const avi_DateTime t{0, 2009, 3, d.day, 23, 59, 59};
-        ASSERT_EQ(avi_edit_FindDateFolder(&editor_, 0, &t, &folder), 0u) << int(d.day);
+        ASSERT_EQ(avi_edit_FindDateFolder(editor_, 0, &t, &folder), 0u) << int(d.day);
         EXPECT_EQ(folder, d.folder) << int(d.day);
     }
-    EXPECT_EQ(avi_edit_FindDateFolder(&editor_, 6, &day5, &folder), 4119u);
+    EXPECT_EQ(avi_edit_FindDateFolder(editor_, 6, &day5, &folder), 4119u);
 
-    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor_.entryCache, 0);
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor_->values.pEntryCache, 0);
     struct {
         uint32_t time, position, count;
     } positions[] = {{local(5, 1), 0, 2}, {local(6, 23), 1, 2}, {local(7, 0), 2, 2}, {local(4, 0), 0, 2}};
     for (const auto& p : positions) {
         uint32_t position = 9, count = 9;
-        ASSERT_EQ(avi_edit_GetDateFolderPos(&editor_, category, p.time, &position, &count), 0u);
+        ASSERT_EQ(avi_edit_GetDateFolderPos(editor_, category, p.time, &position, &count), 0u);
         EXPECT_EQ(position, p.position) << p.time;
         EXPECT_EQ(count, p.count);
     }
     uint32_t position = 9, count = 9;
-    ASSERT_EQ(avi_edit_GetDateFolderPos(&editor_, 0, local(5, 1), &position, &count), 0u);
+    ASSERT_EQ(avi_edit_GetDateFolderPos(editor_, 0, local(5, 1), &position, &count), 0u);
     EXPECT_EQ(position, 0u);
     EXPECT_EQ(count, 0u);
 
@@ -218,13 +218,13 @@ TEST_F(AviEditEntries, DateFoldersOfADayAndOfATimeWindow) {
         const qmf_AviEntryId categories[2] = {category, 0};
         qmf_AviEntryId folders[2] = {9, 9};
         uint32_t at[2] = {9, 9};
-        ASSERT_EQ(avi_edit_CollectDateFolders(&editor_, categories, 2, w.start, w.end, folders, at), 0u);
+        ASSERT_EQ(avi_edit_CollectDateFolders(editor_, categories, 2, w.start, w.end, folders, at), 0u);
         EXPECT_EQ(folders[0], w.folder) << w.start << " " << w.end;
         EXPECT_EQ(at[0], w.position) << w.start << " " << w.end;
         EXPECT_EQ(folders[1], 0u) << "no category folder";
         EXPECT_EQ(at[1], 0u);
     }
-    EXPECT_EQ(avi_edit_CollectDateFolders(&editor_, nullptr, 1, 0, 0, nullptr, nullptr), 4114u);
+    EXPECT_EQ(avi_edit_CollectDateFolders(editor_, nullptr, 1, 0, 0, nullptr, nullptr), 4114u);
 }
 
 }  // namespace edit_entries_test

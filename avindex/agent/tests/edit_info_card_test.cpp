@@ -65,20 +65,20 @@ protected:
         qmf_AviEntryId info = 0;
         ASSERT_EQ(qmf_AviApi_CreateRecordRegistry(m_repairer.index, 1, &info), 0u);
         std::memset(&m_editor, 0, sizeof m_editor);
-        m_editor.owner = &m_owner;
-        m_editor.setDef = &m_setDef;
-        m_editor.defaultValue = 90000;
-        m_editor.defaultTimeZone = 540;
-        m_editor.prefix[0] = m_letter;
-        m_editor.prefix[1] = ':';
-        m_editor.separator = '\\';
-        ASSERT_EQ(avi_cache_NewEntryCache(&m_owner, &m_editor.entryCache, nullptr, nullptr, CS_AviSetDef::GetSizeSpec()),
+        m_editor.head.owner = &m_owner;
+        m_editor.head.setDef = &m_setDef;
+        m_editor.values.defaultValue = 90000;
+        m_editor.values.defaultTzOffset = 540;
+        m_editor.head.prefix[0] = m_letter;
+        m_editor.head.prefix[1] = ':';
+        m_editor.head.separator = '\\';
+        ASSERT_EQ(avi_cache_NewEntryCache(&m_owner, &m_editor.values.pEntryCache, nullptr, nullptr, CS_AviSetDef::GetSizeSpec()),
                   0u);
-        avi_cache_SetProfileInfo(m_editor.entryCache, info);
+        avi_cache_SetProfileInfo(m_editor.values.pEntryCache, info);
     }
     void TearDown() override {
         if (m_heap) {
-            avi_cache_DeleteEntryCache(&m_owner, &m_editor.entryCache);
+            avi_cache_DeleteEntryCache(&m_owner, &m_editor.values.pEntryCache);
             avi_sdk_DeleteAVIndex(&m_owner);
             if (m_file.handle != nullptr) qmf_avi_FClose(&m_file);
             avi_sdk_SetEngines(&m_owner, nullptr);

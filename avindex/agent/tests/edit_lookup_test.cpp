@@ -32,19 +32,19 @@ protected:
         s.moved = 9;
         switch (walk) {
         case kBack:
-            s.result = avi_edit_StepBack(&editor_, kind, listKind, descend, &from, scene, &s.moved, &s.entry, &s.id,
+            s.result = avi_edit_StepBack(editor_, kind, listKind, descend, &from, scene, &s.moved, &s.entry, &s.id,
                                          &s.scene, &s.children, &s.left);
             break;
         case kForward:
-            s.result = avi_edit_StepForward(&editor_, kind, listKind, descend, &from, scene, &s.moved, &s.entry,
+            s.result = avi_edit_StepForward(editor_, kind, listKind, descend, &from, scene, &s.moved, &s.entry,
                                             &s.id, &s.scene, &s.children, &s.left);
             break;
         case kPrevScene:
-            s.result = avi_edit_GetPrevScene(&editor_, kind, listKind, &from, scene, &s.moved, &s.entry, &s.id,
+            s.result = avi_edit_GetPrevScene(editor_, kind, listKind, &from, scene, &s.moved, &s.entry, &s.id,
                                              &s.scene, &s.children, &s.left);
             break;
         case kNextScene:
-            s.result = avi_edit_GetNextScene(&editor_, kind, listKind, &from, scene, &s.moved, &s.entry, &s.id,
+            s.result = avi_edit_GetNextScene(editor_, kind, listKind, &from, scene, &s.moved, &s.entry, &s.id,
                                              &s.scene, &s.children, &s.left);
             break;
         }
@@ -58,13 +58,13 @@ TEST_F(AviEditLookup, ByNumberAndIdWithIdsOutOfRangeRefused) {
     // date folders by number
     qmf_AviEntryId folder = 9;
     uint32_t count = 9;
-    ASSERT_EQ(avi_edit_GetDateFolderAt(&editor_, 0, 0, 2, &folder, &count), 0u);
-    EXPECT_EQ(folder, avi_cache_GetLastDateFolder(editor_.entryCache, 0)) << "the newest folder is the cached one";
+    ASSERT_EQ(avi_edit_GetDateFolderAt(editor_, 0, 0, 2, &folder, &count), 0u);
+    EXPECT_EQ(folder, avi_cache_GetLastDateFolder(editor_->values.pEntryCache, 0)) << "the newest folder is the cached one";
     EXPECT_EQ(count, 2u);
-    ASSERT_EQ(avi_edit_GetDateFolderAt(&editor_, 0, 0, 1, &folder, &count), 0u);
+    ASSERT_EQ(avi_edit_GetDateFolderAt(editor_, 0, 0, 1, &folder, &count), 0u);
     EXPECT_EQ(count, 3u);
     qmf_AviEntryId listed[4] = {9, 9, 9, 9};
-    ASSERT_EQ(avi_edit_GetFolderContents(&editor_, 0, 0, folder, 1, 2, listed), 0u);
+    ASSERT_EQ(avi_edit_GetFolderContents(editor_, 0, 0, folder, 1, 2, listed), 0u);
     EXPECT_EQ(listed[0], day5_[1]);
     EXPECT_EQ(listed[1], day5_[2]);
     EXPECT_EQ(listed[2], 9u) << "only count words written";
@@ -87,16 +87,16 @@ TEST_F(AviEditLookup, ByNumberAndIdWithIdsOutOfRangeRefused) {
         const avi_ContentPosition id{c.folderId, c.contentId};
         qmf_AviEntryId content = 9;
         uint32_t n = 9;
-        EXPECT_EQ(avi_edit_GetContentAt(&editor_, c.kind, c.listKind, &id, &content, &n), c.result)
+        EXPECT_EQ(avi_edit_GetContentAt(editor_, c.kind, c.listKind, &id, &content, &n), c.result)
             << c.kind << " " << c.listKind << " {" << c.folderId << ", " << c.contentId << "}";
         EXPECT_EQ(content, c.content) << c.folderId << ", " << c.contentId;
         EXPECT_EQ(n, c.count) << c.folderId << ", " << c.contentId;
         // the same through the property file opened for reading
         content = 9;
-        EXPECT_EQ(avi_edit_GetContent(&editor_, c.kind, c.listKind, &id, &content), c.result);
+        EXPECT_EQ(avi_edit_GetContent(editor_, c.kind, c.listKind, &id, &content), c.result);
         EXPECT_EQ(content, c.content);
     }
-    EXPECT_NE(avi_file_IsOpen(avi_man_GetOrigPropFile(editor_.fileManager)), 0u) << "opened for reading";
+    EXPECT_NE(avi_file_IsOpen(avi_man_GetOrigPropFile(editor_->head.pAviFileMan)), 0u) << "opened for reading";
 
     struct {
         uint32_t kind, listKind, number, result, count;
@@ -104,13 +104,13 @@ TEST_F(AviEditLookup, ByNumberAndIdWithIdsOutOfRangeRefused) {
                    {6, 0, 1, 4119, 0}, {0, 1, 1, 4119, 0}, {0, 2, 1, 4119, 0}};
     for (const auto& f : folders) {
         count = 9;
-        EXPECT_EQ(avi_edit_GetFolderAt(&editor_, f.kind, f.listKind, f.number, &count), f.result) << f.number;
+        EXPECT_EQ(avi_edit_GetFolderAt(editor_, f.kind, f.listKind, f.number, &count), f.result) << f.number;
         EXPECT_EQ(count, f.count) << f.number;
     }
-    EXPECT_EQ(avi_edit_GetFolderContents(&editor_, 6, 0, folder, 0, 1, listed), 4119u);
+    EXPECT_EQ(avi_edit_GetFolderContents(editor_, 6, 0, folder, 0, 1, listed), 4119u);
     EXPECT_EQ(listed[0], 0u) << "the output zeroed first";
-    EXPECT_EQ(avi_edit_GetFolderContents(&editor_, 0, 2, folder, 0, 1, listed), 4119u);
-    EXPECT_EQ(avi_edit_GetDateFolderAt(&editor_, 0, 0, 0, &folder, &count), 4119u);
+    EXPECT_EQ(avi_edit_GetFolderContents(editor_, 0, 2, folder, 0, 1, listed), 4119u);
+    EXPECT_EQ(avi_edit_GetDateFolderAt(editor_, 0, 0, 0, &folder, &count), 4119u);
     EXPECT_EQ(folder, 0u);
 }
 
@@ -118,11 +118,11 @@ TEST_F(AviEditLookup, WithoutThePropertyFileNothingIsFound) {
     stills();
     ASSERT_TRUE(std::filesystem::remove(sys::host_path(folder_ + "/AVF_INFO/AVIN0001.INP")));
     uint32_t count = 9;
-    EXPECT_NE(avi_edit_GetFolderAt(&editor_, 0, 0, 1, &count), 0u);
+    EXPECT_NE(avi_edit_GetFolderAt(editor_, 0, 0, 1, &count), 0u);
     EXPECT_EQ(count, 0u);
     const avi_ContentPosition id{1, 1};
     qmf_AviEntryId content = 9;
-    EXPECT_NE(avi_edit_GetContent(&editor_, 0, 0, &id, &content), 0u);
+    EXPECT_NE(avi_edit_GetContent(editor_, 0, 0, &id, &content), 0u);
     EXPECT_EQ(content, 0u);
 }
 
@@ -214,34 +214,34 @@ TEST_F(AviEditLookup, DescendingStepsLandOnScenes) {
     qmf_AviEntryId entry = 9;
     avi_ContentPosition id{9, 9};
     uint32_t children = 9;
-    ASSERT_EQ(avi_edit_GetFirstContent(&editor_, 1, 0, &found, &entry, &id, &children), 0u);
+    ASSERT_EQ(avi_edit_GetFirstContent(editor_, 1, 0, &found, &entry, &id, &children), 0u);
     EXPECT_EQ(found, 1u);
     EXPECT_EQ(entry, first);
     EXPECT_EQ(id.dateNumber, 1u);
     EXPECT_EQ(id.contentNumber, 1u);
     EXPECT_EQ(children, 1u) << "a content without scenes counts one";
     const std::vector<qmf_AviEntryId> lastScenes = scenes(last, 2);
-    ASSERT_EQ(avi_edit_GetLastPosition(&editor_, 1, 0, &found, &entry, &id, &children), 0u);
+    ASSERT_EQ(avi_edit_GetLastPosition(editor_, 1, 0, &found, &entry, &id, &children), 0u);
     EXPECT_EQ(found, 1u);
     EXPECT_EQ(id.contentNumber, 3u);
     EXPECT_EQ(children, 2u);
     EXPECT_EQ(entry, lastScenes[1]) << "its last scene";
-    ASSERT_EQ(avi_edit_GetLastPosition(&editor_, 0, 0, &found, &entry, &id, &children), 0u);
+    ASSERT_EQ(avi_edit_GetLastPosition(editor_, 0, 0, &found, &entry, &id, &children), 0u);
     EXPECT_EQ(found, 0u) << "no stills";
     EXPECT_EQ(entry, 0u);
-    ASSERT_EQ(avi_edit_GetFirstContent(&editor_, 0, 1, &found, &entry, &id, &children), 0u);
+    ASSERT_EQ(avi_edit_GetFirstContent(editor_, 0, 1, &found, &entry, &id, &children), 0u);
     EXPECT_EQ(found, 0u) << "no play lists";
-    EXPECT_EQ(avi_edit_GetFirstContent(&editor_, 6, 0, &found, &entry, &id, &children), 4119u);
+    EXPECT_EQ(avi_edit_GetFirstContent(editor_, 6, 0, &found, &entry, &id, &children), 4119u);
 }
 
 TEST_F(AviEditLookup, AvchdContentsAreNotWalkedIntoScenes) {
     const qmf_AviEntryId a = add(2, 5, 0), b = add(2, 5, 1), movie = add(1, 5, 2, "PRG001.MOD");
     uint8_t flag = 9;
-    ASSERT_EQ(avi_edit_IsPlayListEntry(&editor_, a, &flag), 0u);
+    ASSERT_EQ(avi_edit_IsPlayListEntry(editor_, a, &flag), 0u);
     EXPECT_EQ(flag, 1u);
-    ASSERT_EQ(avi_edit_IsPlayListEntry(&editor_, movie, &flag), 0u);
+    ASSERT_EQ(avi_edit_IsPlayListEntry(editor_, movie, &flag), 0u);
     EXPECT_EQ(flag, 0u);
-    EXPECT_NE(avi_edit_IsPlayListEntry(&editor_, 0xFFFFFF, &flag), 0u) << "no such entry";
+    EXPECT_NE(avi_edit_IsPlayListEntry(editor_, 0xFFFFFF, &flag), 0u) << "no such entry";
     EXPECT_EQ(flag, 0u);
 
     const Step back = step(kBack, 2, 0, 1, {1, 2}, 0);
@@ -256,7 +256,7 @@ TEST_F(AviEditLookup, AvchdContentsAreNotWalkedIntoScenes) {
     qmf_AviEntryId entry = 0;
     avi_ContentPosition id{};
     uint32_t children = 0;
-    ASSERT_EQ(avi_edit_GetLastPosition(&editor_, 2, 0, &found, &entry, &id, &children), 0u);
+    ASSERT_EQ(avi_edit_GetLastPosition(editor_, 2, 0, &found, &entry, &id, &children), 0u);
     EXPECT_EQ(found, 1u);
     EXPECT_EQ(entry, b);
     EXPECT_EQ(children, 1u) << "and one at the ends";
@@ -273,24 +273,24 @@ TEST_F(AviEditLookup, PlayListsStepForwardInsideTheirList) {
         uint32_t count;
     } numbers[] = {{1, lists[0], 2}, {2, lists[1], 1}, {3, lists[2], 0}};
     for (const auto& n : numbers) {
-        ASSERT_EQ(avi_edit_GetDateFolderAt(&editor_, 0, 1, n.number, &folder, &count), 0u) << n.number;
+        ASSERT_EQ(avi_edit_GetDateFolderAt(editor_, 0, 1, n.number, &folder, &count), 0u) << n.number;
         EXPECT_EQ(folder, n.folder) << n.number;
         EXPECT_EQ(count, n.count) << n.number;
     }
     // the common routines find the same play lists
     for (const auto& n : numbers) {
-        ASSERT_EQ(avi_common_GetFolderAt(&owner_, editor_.entryCache, &log_, 0, 1, n.number, &folder, &count), 0u)
+        ASSERT_EQ(avi_common_GetFolderAt(&owner_, editor_->values.pEntryCache, &log_, 0, 1, n.number, &folder, &count), 0u)
             << n.number;
         EXPECT_EQ(folder, n.folder) << n.number;
         EXPECT_EQ(count, n.count) << n.number;
     }
     const avi_ContentPosition second{2, 1};
     qmf_AviEntryId common = 0;
-    ASSERT_EQ(avi_common_GetContentAt(&owner_, editor_.entryCache, &log_, 0, 1, &second, &common, &count), 0u);
+    ASSERT_EQ(avi_common_GetContentAt(&owner_, editor_->values.pEntryCache, &log_, 0, 1, &second, &common, &count), 0u);
     EXPECT_EQ(common, day5_[2]);
     const avi_ContentPosition item{1, 2};
     qmf_AviEntryId content = 0;
-    ASSERT_EQ(avi_edit_GetContent(&editor_, 0, 1, &item, &content), 0u);
+    ASSERT_EQ(avi_edit_GetContent(editor_, 0, 1, &item, &content), 0u);
     EXPECT_EQ(content, day6_[1]);
 
     const Step forward = step(kForward, 0, 1, 0, {1, 2}, 0);
@@ -307,17 +307,17 @@ TEST_F(AviEditLookup, PlayListsStepForwardInsideTheirList) {
     qmf_AviEntryId entry = 9;
     avi_ContentPosition id{9, 9};
     uint32_t children = 9;
-    ASSERT_EQ(avi_edit_GetLastPosition(&editor_, 0, 1, &found, &entry, &id, &children), 0u);
+    ASSERT_EQ(avi_edit_GetLastPosition(editor_, 0, 1, &found, &entry, &id, &children), 0u);
     EXPECT_EQ(found, 0u);
     EXPECT_EQ(entry, 0u);
-    ASSERT_EQ(avi_edit_GetFirstContent(&editor_, 0, 1, &found, &entry, &id, &children), 0u);
+    ASSERT_EQ(avi_edit_GetFirstContent(editor_, 0, 1, &found, &entry, &id, &children), 0u);
     EXPECT_EQ(found, 1u);
     EXPECT_EQ(entry, day5_[0]);
 }
 
 TEST_F(AviEditLookup, FirstContentOfTheNewestDateFolder) {
     uint8_t flag = 9;
-    ASSERT_EQ(avi_edit_IsFirstOfLastDateFolder(&editor_, 0, 1, &flag), 0u);
+    ASSERT_EQ(avi_edit_IsFirstOfLastDateFolder(editor_, 0, 1, &flag), 0u);
     EXPECT_EQ(flag, 0u) << "no date folder";
     stills();
     struct {
@@ -325,17 +325,17 @@ TEST_F(AviEditLookup, FirstContentOfTheNewestDateFolder) {
         uint8_t flag;
     } cases[] = {{day6_[0], 1}, {day6_[1], 0}, {day5_[0], 0}};
     for (const auto& c : cases) {
-        ASSERT_EQ(avi_edit_IsFirstOfLastDateFolder(&editor_, 0, c.entry, &flag), 0u);
+        ASSERT_EQ(avi_edit_IsFirstOfLastDateFolder(editor_, 0, c.entry, &flag), 0u);
         EXPECT_EQ(flag, c.flag) << c.entry;
     }
     // a newest folder without contents is not as the index should be
     qmf_AviEntryId empty = 0;
-    ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index(), avi_cache_GetCategoryFolder(editor_.entryCache, 0), 5,
+    ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index(), avi_cache_GetCategoryFolder(editor_->values.pEntryCache, 0), 5,
                                            kQmfAviHoldsMovies, 0, kQmfAviZoneDefault, 4, &empty),
               0u);
-    avi_cache_SetLastDateFolder(editor_.entryCache, 0, empty);
-    EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder(&editor_, 0, day6_[0], &flag), 4104u);
-    EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder(&editor_, 6, day6_[0], &flag), 4119u);
+    avi_cache_SetLastDateFolder(editor_->values.pEntryCache, 0, empty);
+    EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder(editor_, 0, day6_[0], &flag), 4104u);
+    EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder(editor_, 6, day6_[0], &flag), 4119u);
 }
 
 TEST_F(AviEditLookup, NullArgumentsGiveTheInternalFailure) {
@@ -348,15 +348,15 @@ TEST_F(AviEditLookup, NullArgumentsGiveTheInternalFailure) {
     EXPECT_EQ(avi_edit_GetFolderContents(nullptr, 0, 0, 1, 0, 1, &entry), 4114u);
     EXPECT_EQ(avi_edit_GetDateFolderAt(nullptr, 0, 0, 1, &entry, &n), 4114u);
     EXPECT_EQ(avi_edit_GetFolderAt(nullptr, 0, 0, 1, &n), 4114u);
-    EXPECT_EQ(avi_edit_GetContentAt(&editor_, 0, 0, nullptr, &entry, &n), 4114u);
+    EXPECT_EQ(avi_edit_GetContentAt(editor_, 0, 0, nullptr, &entry, &n), 4114u);
     EXPECT_EQ(avi_edit_GetContent(nullptr, 0, 0, &id, &entry), 4114u);
-    EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder(&editor_, 0, 1, nullptr), 4114u);
-    EXPECT_EQ(avi_edit_StepBack(&editor_, 0, 0, 0, &id, 0, nullptr, &entry, &to, &n, &n, &n), 4114u);
+    EXPECT_EQ(avi_edit_IsFirstOfLastDateFolder(editor_, 0, 1, nullptr), 4114u);
+    EXPECT_EQ(avi_edit_StepBack(editor_, 0, 0, 0, &id, 0, nullptr, &entry, &to, &n, &n, &n), 4114u);
     EXPECT_EQ(avi_edit_StepForward(nullptr, 0, 0, 0, &id, 0, &flag, &entry, &to, &n, &n, &n), 4114u);
-    EXPECT_EQ(avi_edit_GetPrevScene(&editor_, 0, 0, nullptr, 0, &flag, &entry, &to, &n, &n, &n), 4114u);
-    EXPECT_EQ(avi_edit_GetNextScene(&editor_, 0, 0, &id, 0, &flag, nullptr, &to, &n, &n, &n), 4114u);
+    EXPECT_EQ(avi_edit_GetPrevScene(editor_, 0, 0, nullptr, 0, &flag, &entry, &to, &n, &n, &n), 4114u);
+    EXPECT_EQ(avi_edit_GetNextScene(editor_, 0, 0, &id, 0, &flag, nullptr, &to, &n, &n, &n), 4114u);
     EXPECT_EQ(avi_edit_GetLastPosition(nullptr, 0, 0, &flag, &entry, &to, &n), 4114u);
-    EXPECT_EQ(avi_edit_GetFirstContent(&editor_, 0, 0, &flag, &entry, nullptr, &n), 4114u);
+    EXPECT_EQ(avi_edit_GetFirstContent(editor_, 0, 0, &flag, &entry, nullptr, &n), 4114u);
 }
 
 }  // namespace edit_lookup_test

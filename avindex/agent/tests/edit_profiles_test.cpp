@@ -28,7 +28,7 @@ protected:
     }
     uint16_t defaultId(uint32_t row) {
         uint16_t id = 0xBEEF;
-        EXPECT_EQ(avi_edit_GetDefaultProfileIndex(&editor_, row, &id), 0u);
+        EXPECT_EQ(avi_edit_GetDefaultProfileIndex(editor_, row, &id), 0u);
         return id;
     }
     // The description that the row answers to.
@@ -44,58 +44,58 @@ protected:
 
 TEST_F(AviEditProfiles, ARowIsRegisteredOnceAsItsDefaultAndOtherwiseWithItsFlagInvertedBesideIt) {
     uint16_t id = 0;
-    ASSERT_EQ(avi_edit_AddProfileData(&editor_, 3, &id, 1), 0u);
+    ASSERT_EQ(avi_edit_AddProfileData(editor_, 3, &id, 1), 0u);
     EXPECT_EQ(id, 1u);
     EXPECT_EQ(defaultId(3), 1u);
     EXPECT_EQ(record(1).words[6], block(setDef_.GetProfDef(3)).words[6]) << "the default keeps the flag word";
     EXPECT_EQ(std::memcmp(record(1).words, block(setDef_.GetProfDef(3)).words, 96), 0);
 
-    ASSERT_EQ(avi_edit_AddProfileData(&editor_, 3, &id, 0), 0u);
+    ASSERT_EQ(avi_edit_AddProfileData(editor_, 3, &id, 0), 0u);
     EXPECT_EQ(id, 2u) << "the id is the former count plus one";
     EXPECT_EQ(defaultId(3), 1u) << "the default stays";
     avi_ProfileRecord expected = block(setDef_.GetProfDef(3));
     expected.words[6] ^= 0x10;
     EXPECT_EQ(std::memcmp(record(2).words, expected.words, 96), 0) << "bit 0x10 of the word at byte 24 inverted";
-    EXPECT_EQ(editor_.extProfileCount, 1u);
-    EXPECT_EQ(editor_.extProfileData[0].id, 2u);
-    EXPECT_EQ(std::memcmp(editor_.extProfileData[0].data, expected.words, 96), 0);
+    EXPECT_EQ(editor_->extProfileCount, 1u);
+    EXPECT_EQ(editor_->extProfileData[0].id, 2u);
+    EXPECT_EQ(std::memcmp(editor_->extProfileData[0].data, expected.words, 96), 0);
 
     // With 32 others kept, one more still goes into the index with its id.
-    for (uint32_t i = 1; i < 32; ++i) ASSERT_EQ(avi_edit_AddProfileData(&editor_, 0, &id, 0), 0u) << i;
-    EXPECT_EQ(editor_.extProfileCount, 32u);
-    ASSERT_EQ(avi_edit_AddProfileData(&editor_, 0, &id, 0), 0u);
+    for (uint32_t i = 1; i < 32; ++i) ASSERT_EQ(avi_edit_AddProfileData(editor_, 0, &id, 0), 0u) << i;
+    EXPECT_EQ(editor_->extProfileCount, 32u);
+    ASSERT_EQ(avi_edit_AddProfileData(editor_, 0, &id, 0), 0u);
     EXPECT_EQ(id, 34u);
     EXPECT_EQ(records(), 34u);
-    EXPECT_EQ(editor_.extProfileCount, 32u) << "the table of the others is full";
-    EXPECT_EQ(editor_.extProfileData[31].id, 33u);
+    EXPECT_EQ(editor_->extProfileCount, 32u) << "the table of the others is full";
+    EXPECT_EQ(editor_->extProfileData[31].id, 33u);
 
-    ASSERT_EQ(avi_edit_ClearProfileIndex(&editor_), 0u);
+    ASSERT_EQ(avi_edit_ClearProfileIndex(editor_), 0u);
     EXPECT_EQ(defaultId(3), 0u);
-    EXPECT_EQ(editor_.extProfileCount, 0u);
-    EXPECT_EQ(editor_.extProfileData[0].id, 0u);
+    EXPECT_EQ(editor_->extProfileCount, 0u);
+    EXPECT_EQ(editor_->extProfileData[0].id, 0u);
     EXPECT_EQ(records(), 34u) << "the index keeps its records";
 }
 
 TEST_F(AviEditProfiles, RegistrationRefusesARowPastTheTableAnIndexWithoutProfileEntryAndNoEditor) {
     uint16_t id = 7;
-    EXPECT_EQ(avi_edit_AddProfileData(&editor_, 45, &id, 1), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_AddProfileData(editor_, 45, &id, 1), AVI_ERR_INTERNAL);
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(avi_edit_AddProfileData(nullptr, 0, &id, 1), AVI_ERR_INTERNAL);
-    EXPECT_EQ(avi_edit_AddProfileData(&editor_, 0, nullptr, 1), AVI_ERR_INTERNAL);
-    EXPECT_EQ(avi_edit_GetDefaultProfileIndex(&editor_, 45, &id), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_AddProfileData(editor_, 0, nullptr, 1), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetDefaultProfileIndex(editor_, 45, &id), AVI_ERR_INTERNAL);
     EXPECT_EQ(avi_edit_GetDefaultProfileIndex(nullptr, 0, &id), AVI_ERR_INTERNAL);
-    EXPECT_EQ(avi_edit_SetDefaultProfileIndex(&editor_, 45, 1), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_SetDefaultProfileIndex(editor_, 45, 1), AVI_ERR_INTERNAL);
     EXPECT_EQ(avi_edit_SetDefaultProfileIndex(nullptr, 0, 1), AVI_ERR_INTERNAL);
     EXPECT_EQ(avi_edit_ClearProfileIndex(nullptr), AVI_ERR_INTERNAL);
-    ASSERT_EQ(avi_edit_SetDefaultProfileIndex(&editor_, 44, 9), 0u);
+    ASSERT_EQ(avi_edit_SetDefaultProfileIndex(editor_, 44, 9), 0u);
     EXPECT_EQ(defaultId(44), 9u);
 
-    avi_cache_SetProfileInfo(editor_.entryCache, 0);
-    EXPECT_EQ(avi_edit_AddProfileData(&editor_, 0, &id, 1), AVI_ERR_UNEXPECTED);
-    avi_cache_SetProfileInfo(editor_.entryCache, info_ + 1000);
-    EXPECT_NE(avi_edit_AddProfileData(&editor_, 0, &id, 1), 0u) << "an entry that is no profile table";
+    avi_cache_SetProfileInfo(editor_->values.pEntryCache, 0);
+    EXPECT_EQ(avi_edit_AddProfileData(editor_, 0, &id, 1), AVI_ERR_UNEXPECTED);
+    avi_cache_SetProfileInfo(editor_->values.pEntryCache, info_ + 1000);
+    EXPECT_NE(avi_edit_AddProfileData(editor_, 0, &id, 1), 0u) << "an entry that is no profile table";
     EXPECT_EQ(defaultId(0), 0u);
-    avi_cache_SetProfileInfo(editor_.entryCache, info_);
+    avi_cache_SetProfileInfo(editor_->values.pEntryCache, info_);
     EXPECT_EQ(records(), 0u) << "nothing was added";
 }
 
@@ -111,7 +111,7 @@ TEST_F(AviEditProfiles, AStillTakesTheRowOfItsDimensionsAndItsFileName) {
         const avi_StillDescription still{c.width, c.height, 0x123456789ull};
         avi_ContentRegInfo info;
         std::memset(&info, 0x5A, sizeof info);
-        const uint32_t r = avi_edit_MakeStillRegInfo(&editor_, &still, "\x02" "100MSDCF/DSC00001.JPG", &info);
+        const uint32_t r = avi_edit_MakeStillRegInfo(editor_, &still, "\x02" "100MSDCF/DSC00001.JPG", &info);
         if (c.row == 99) {
             EXPECT_EQ(r, AVI_ERR_RANGE) << c.width << "x" << c.height;
             continue;
@@ -132,18 +132,18 @@ TEST_F(AviEditProfiles, AStillTakesTheRowOfItsDimensionsAndItsFileName) {
     // The same dimensions again take the same id and add nothing.
     const avi_StillDescription still{640, 480, 1};
     avi_ContentRegInfo info{};
-    ASSERT_EQ(avi_edit_MakeStillRegInfo(&editor_, &still, "\x02" "X", &info), 0u);
+    ASSERT_EQ(avi_edit_MakeStillRegInfo(editor_, &still, "\x02" "X", &info), 0u);
     EXPECT_EQ(info.profileId, defaultId(5));
     EXPECT_EQ(records(), 4u);
     // A name of 22 characters fills the field without a terminator; longer ones are cut;
     // an empty file name leaves no name.
-    ASSERT_EQ(avi_edit_MakeStillRegInfo(&editor_, &still, "\x02" "ABCDEFGHIJKLMNOPQRSTUVWXYZ", &info), 0u);
+    ASSERT_EQ(avi_edit_MakeStillRegInfo(editor_, &still, "\x02" "ABCDEFGHIJKLMNOPQRSTUVWXYZ", &info), 0u);
     EXPECT_EQ(std::string(info.relName, sizeof info.relName), "ABCDEFGHIJKLMNOPQRSTUV");
-    ASSERT_EQ(avi_edit_MakeStillRegInfo(&editor_, &still, "", &info), 0u);
+    ASSERT_EQ(avi_edit_MakeStillRegInfo(editor_, &still, "", &info), 0u);
     EXPECT_EQ(info.rootCode, 0u);
     EXPECT_EQ(std::string(info.relName, sizeof info.relName), std::string(sizeof info.relName, '\0'));
-    EXPECT_EQ(avi_edit_MakeStillRegInfo(&editor_, &still, nullptr, &info), AVI_ERR_INTERNAL);
-    EXPECT_EQ(avi_edit_MakeStillRegInfo(&editor_, nullptr, "\x02" "X", &info), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_MakeStillRegInfo(editor_, &still, nullptr, &info), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_MakeStillRegInfo(editor_, nullptr, "\x02" "X", &info), AVI_ERR_INTERNAL);
 }
 
 TEST_F(AviEditProfiles, EachMovieRowIsFoundByItsAttributesAndFormatAndRegisteredOnce) {
@@ -153,10 +153,10 @@ TEST_F(AviEditProfiles, EachMovieRowIsFoundByItsAttributesAndFormatAndRegistered
         ++movies;
         const avi_MovieDescription d = movie(row);
         uint16_t id = 0, again = 0;
-        ASSERT_EQ(avi_edit_FindMovieProfile(&editor_, &d, setDef_.GetProfDef(row)->words[2], &id), 0u) << row;
+        ASSERT_EQ(avi_edit_FindMovieProfile(editor_, &d, setDef_.GetProfDef(row)->words[2], &id), 0u) << row;
         EXPECT_EQ(defaultId(row), id) << "row " << row << ": its own row is the first that matches";
         EXPECT_EQ(records(), movies);
-        ASSERT_EQ(avi_edit_FindMovieProfile(&editor_, &d, setDef_.GetProfDef(row)->words[2], &again), 0u);
+        ASSERT_EQ(avi_edit_FindMovieProfile(editor_, &d, setDef_.GetProfDef(row)->words[2], &again), 0u);
         EXPECT_EQ(again, id);
         EXPECT_EQ(records(), movies) << "the second search adds no record";
     }
@@ -172,13 +172,13 @@ TEST_F(AviEditProfiles, EachMovieRowIsFoundByItsAttributesAndFormatAndRegistered
         else
             format = 3;
         uint16_t id = 5;
-        EXPECT_EQ(avi_edit_FindMovieProfile(&editor_, &d, format, &id), AVI_ERR_RANGE) << i;
+        EXPECT_EQ(avi_edit_FindMovieProfile(editor_, &d, format, &id), AVI_ERR_RANGE) << i;
         EXPECT_EQ(id, 0u);
     }
     avi_MovieDescription d = movie(15);
     d.attributes[8] = 12345;
     uint16_t id = 0;
-    EXPECT_EQ(avi_edit_FindMovieProfile(&editor_, &d, 1, &id), 0u) << "the ninth word is not compared";
+    EXPECT_EQ(avi_edit_FindMovieProfile(editor_, &d, 1, &id), 0u) << "the ninth word is not compared";
     EXPECT_EQ(id, defaultId(15));
 }
 
@@ -192,13 +192,13 @@ TEST_F(AviEditProfiles, AMovieRecordScalesItsDurationAndTypeTwoCarriesNoNameNorS
         {47721859, 90000, 0xFFFFFFFF},
     };
     for (const auto& c : cases) {
-        editor_.defaultValue = c.timeScale;
+        editor_->values.defaultValue = c.timeScale;
         avi_MovieDescription d = movie(15);
         d.duration = c.duration;
         d.seamless = 1;
         d.dataSize = 0x1'0000'0001ull;
         avi_ContentRegInfo info{};
-        EXPECT_EQ(avi_edit_MakeMovieRegInfo(&editor_, &d, "\x01" "PRG001.MOI", 0, &info), AVI_ERR_RANGE);
+        EXPECT_EQ(avi_edit_MakeMovieRegInfo(editor_, &d, "\x01" "PRG001.MOI", 0, &info), AVI_ERR_RANGE);
         EXPECT_EQ(info.duration, c.expected) << c.duration << " at " << c.timeScale;
         EXPECT_EQ(info.kind, 1u);
         EXPECT_EQ(info.rootCode, 1u);
@@ -210,12 +210,12 @@ TEST_F(AviEditProfiles, AMovieRecordScalesItsDurationAndTypeTwoCarriesNoNameNorS
     avi_MovieDescription d = movie(15);
     d.seamless = 1;
     avi_ContentRegInfo info{};
-    EXPECT_EQ(avi_edit_MakeMovieRegInfo(&editor_, &d, nullptr, 2, &info), AVI_ERR_RANGE) << "type 2 reads no name";
+    EXPECT_EQ(avi_edit_MakeMovieRegInfo(editor_, &d, nullptr, 2, &info), AVI_ERR_RANGE) << "type 2 reads no name";
     EXPECT_EQ(info.regType, 2u);
     EXPECT_EQ(info.rootCode, 0u);
     EXPECT_EQ(info.relName[0], '\0');
     EXPECT_EQ(info.seamless, 0u);
-    EXPECT_EQ(avi_edit_MakeMovieRegInfo(&editor_, &d, nullptr, 0, &info), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_MakeMovieRegInfo(editor_, &d, nullptr, 0, &info), AVI_ERR_INTERNAL);
     EXPECT_EQ(records(), 0u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(AviEditProfiles, RegistrationTimesAreTheLocalTimesLessTheirZonesAndTheFil
     for (const auto& c : cases) {
         avi_ContentTimes t;
         std::memset(&t, 0x5A, sizeof t);
-        ASSERT_EQ(avi_edit_MakeContentTimes(&editor_, &c.in, &t), c.result) << c.what;
+        ASSERT_EQ(avi_edit_MakeContentTimes(editor_, &c.in, &t), c.result) << c.what;
         if (c.result != 0) continue;
         EXPECT_EQ(t.registerTime, c.out.registerTime) << c.what;
         EXPECT_EQ(t.contentCreationTime, c.out.contentCreationTime) << c.what;
@@ -261,19 +261,19 @@ TEST_F(AviEditProfiles, RegistrationTimesAreTheLocalTimesLessTheirZonesAndTheFil
         EXPECT_EQ(apart.timeZone, t.timeZone) << c.what;
     }
     avi_ContentTimes t{};
-    EXPECT_EQ(avi_edit_MakeContentTimes(&editor_, nullptr, &t), AVI_ERR_INTERNAL);
-    EXPECT_EQ(avi_edit_MakeContentTimes(&editor_, &cases[0].in, nullptr), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_MakeContentTimes(editor_, nullptr, &t), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_MakeContentTimes(editor_, &cases[0].in, nullptr), AVI_ERR_INTERNAL);
 }
 
 TEST_F(AviEditProfiles, ProfileZeroIsNoProfileAndReadsNothing) {
     uint8_t valid = 9;
     uint32_t a = 9, b = 9, aspect = 9;
-    EXPECT_EQ(avi_edit_GetProfileData(&editor_, 0, &valid, &a, &b, &aspect), 0u);
+    EXPECT_EQ(avi_edit_GetProfileData(editor_, 0, &valid, &a, &b, &aspect), 0u);
     EXPECT_EQ(valid, 0u);
     EXPECT_EQ(a, 0u);
     EXPECT_EQ(b, 0u);
     EXPECT_EQ(aspect, 0u);
-    EXPECT_EQ(avi_edit_GetProfileData(&editor_, 0, nullptr, &a, &b, &aspect), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetProfileData(editor_, 0, nullptr, &a, &b, &aspect), AVI_ERR_INTERNAL);
     EXPECT_EQ(avi_edit_GetProfileData(nullptr, 0, &valid, &a, &b, &aspect), AVI_ERR_INTERNAL);
 }
 

@@ -17,7 +17,7 @@ protected:
                    uint8_t* created, uint32_t seamless = 0) {
         const avi_StillDescription d{640, 480, 0x200000123ull};
         avi_ContentRegInfo info{};
-        uint32_t r = avi_edit_MakeStillRegInfo(&editor_, &d, name, &info);
+        uint32_t r = avi_edit_MakeStillRegInfo(editor_, &d, name, &info);
         if (r != 0) return r;
         info.seamless = seamless;
         return reg(info, day, second, 0, content, id, created);
@@ -27,9 +27,9 @@ protected:
         const avi_DateTime local{540, 2009, month, day, 12, 0, second};
         const avi_DateTime file{0, 2009, month, day, 2, 0, second};
         const avi_ContentDateTimes dates{local, file, file, local, local};
-        uint32_t r = avi_edit_MakeContentTimes(&editor_, &dates, &times_);
+        uint32_t r = avi_edit_MakeContentTimes(editor_, &dates, &times_);
         if (r != 0) return r;
-        return avi_edit_RegisterContent(&editor_, &info, &local, &times_, mode, content, id, created);
+        return avi_edit_RegisterContent(editor_, &info, &local, &times_, mode, content, id, created);
     }
     std::vector<qmf_AviEntryId> folders(qmf_AviEntryId parent) {
         uint32_t n = 0;
@@ -89,10 +89,10 @@ TEST_F(AviEditRegister, StillsOfOneDayShareTheirDateFolderAndALaterDayOpensTheNe
         EXPECT_EQ(id.dateNumber, c.folderId) << c.name;
         EXPECT_EQ(id.contentNumber, c.contentId) << c.name;
         EXPECT_EQ(created, c.created) << c.name;
-        EXPECT_EQ(avi_cache_GetLastContent(editor_.entryCache, 0), made[i]);
-        EXPECT_EQ(avi_cache_GetContentNum(editor_.entryCache, 0), i + 1);
+        EXPECT_EQ(avi_cache_GetLastContent(editor_->values.pEntryCache, 0), made[i]);
+        EXPECT_EQ(avi_cache_GetContentNum(editor_->values.pEntryCache, 0), i + 1);
     }
-    avi_EntryCache* cache = editor_.entryCache;
+    avi_EntryCache* cache = editor_->values.pEntryCache;
     EXPECT_EQ(avi_cache_GetDateNum(cache, 0), 2u);
     const avi_DateTime day6{540, 2009, 3, 6, 0, 0, 0};
     EXPECT_EQ(avi_cache_IsLastFolderDate(cache, 0, &day6), 1u);
@@ -167,7 +167,7 @@ TEST_F(AviEditRegister, MoviesBecomeTheLastMovieButAParentAndItsPartsKeepTheirPl
         {4, false, true, false},
         {0, true, true, true},
     };
-    avi_EntryCache* cache = editor_.entryCache;
+    avi_EntryCache* cache = editor_->values.pEntryCache;
     uint32_t counted = 0;
     for (const auto& c : cases) {
         movie.regType = c.regType;
@@ -216,7 +216,7 @@ TEST_F(AviEditRegister, ContentsWithoutFileNamesGoIntoFoldersOfTheirOwnAndAvchdC
         ASSERT_EQ(qmf_AviApi_GetContentWord32(index(), content, &duration), 0u);
         EXPECT_EQ(duration, 1234u);
     }
-    const qmf_AviEntryId date = avi_cache_GetLastDateFolder(editor_.entryCache, 2);
+    const qmf_AviEntryId date = avi_cache_GetLastDateFolder(editor_->values.pEntryCache, 2);
     EXPECT_EQ(contents(date, false).size(), 3u);
     EXPECT_EQ(contents(date, true).size(), 0u);
     EXPECT_NE(category(3), 0u) << "the AVCHD category has folder code 3";
@@ -224,9 +224,9 @@ TEST_F(AviEditRegister, ContentsWithoutFileNamesGoIntoFoldersOfTheirOwnAndAvchdC
     ASSERT_EQ(qmf_AviApi_GetIndexString(index(), 1, name), 0u);
     EXPECT_STREQ(name, "") << "AVCHD writes no root folder name";
     uint32_t count = 0;
-    ASSERT_EQ(avi_edit_GetFolderContentCount(&editor_, 2, date, &count), 0u);
+    ASSERT_EQ(avi_edit_GetFolderContentCount(editor_, 2, date, &count), 0u);
     EXPECT_EQ(count, 3u);
-    EXPECT_EQ(avi_edit_GetFolderContentCount(&editor_, 6, date, &count), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_GetFolderContentCount(editor_, 6, date, &count), AVI_ERR_RANGE);
 }
 
 TEST_F(AviEditRegister, TheCategoryFoldersAndTheMplsFolderAreMadeOnceUnderOneTopFolder) {
@@ -236,10 +236,10 @@ TEST_F(AviEditRegister, TheCategoryFoldersAndTheMplsFolderAreMadeOnceUnderOneTop
         uint8_t code;
     } cases[] = {{0, 2}, {1, 1}, {2, 3}, {3, 5}, {4, 7}, {5, 6}, {8, 129}};
     for (const auto& c : cases) {
-        ASSERT_EQ(avi_edit_PrepareCategoryFolder(&editor_, c.kind, &t), 0u) << c.kind;
-        ASSERT_EQ(avi_edit_PrepareCategoryFolder(&editor_, c.kind, &t), 0u) << c.kind;
-        const qmf_AviEntryId cached = c.kind == 8 ? avi_cache_GetMplsFolder(editor_.entryCache)
-                                                  : avi_cache_GetCategoryFolder(editor_.entryCache, c.kind);
+        ASSERT_EQ(avi_edit_PrepareCategoryFolder(editor_, c.kind, &t), 0u) << c.kind;
+        ASSERT_EQ(avi_edit_PrepareCategoryFolder(editor_, c.kind, &t), 0u) << c.kind;
+        const qmf_AviEntryId cached = c.kind == 8 ? avi_cache_GetMplsFolder(editor_->values.pEntryCache)
+                                                  : avi_cache_GetCategoryFolder(editor_->values.pEntryCache, c.kind);
         EXPECT_EQ(category(c.code), cached) << c.kind;
         // A category holds date folders; the MPLS folder its entries with their file records.
         uint32_t found = 9;
@@ -247,8 +247,8 @@ TEST_F(AviEditRegister, TheCategoryFoldersAndTheMplsFolderAreMadeOnceUnderOneTop
         ASSERT_EQ(qmf_AviApi_GetContentListCode(index(), cached, &found, &list), 0u);
         EXPECT_EQ(found != 0 ? list : 0, c.kind == 8 ? 17u : 0u) << c.kind;
     }
-    EXPECT_EQ(avi_edit_PrepareCategoryFolder(&editor_, 6, &t), 0u) << "a kind without a category: nothing";
-    EXPECT_EQ(avi_edit_PrepareCategoryFolder(&editor_, 9, &t), 0u);
+    EXPECT_EQ(avi_edit_PrepareCategoryFolder(editor_, 6, &t), 0u) << "a kind without a category: nothing";
+    EXPECT_EQ(avi_edit_PrepareCategoryFolder(editor_, 9, &t), 0u);
     const std::vector<qmf_AviEntryId> top = folders(root());
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(folders(top[0]).size(), 7u) << "one folder each, none twice";
@@ -284,18 +284,18 @@ TEST_F(AviEditRegister, PlacedByTimeAnEarlierDayGoesBeforeTheNewerFoldersAndACon
         EXPECT_EQ(id.contentNumber, c.contentId) << int(c.day) << ":" << int(c.second);
         EXPECT_EQ(created, c.created) << int(c.day) << ":" << int(c.second);
         const avi_DateTime last{540, 2009, 3, c.lastDay, 0, 0, 0};
-        EXPECT_EQ(avi_cache_IsLastFolderDate(editor_.entryCache, 0, &last), 1u) << int(c.day);
+        EXPECT_EQ(avi_cache_IsLastFolderDate(editor_->values.pEntryCache, 0, &last), 1u) << int(c.day);
         // The content is where its id says.
-        const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_.entryCache, 0));
+        const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_->values.pEntryCache, 0));
         ASSERT_GE(dates.size(), id.dateNumber);
         const std::vector<qmf_AviEntryId> list = contents(dates[id.dateNumber - 1], true);
         ASSERT_GE(list.size(), id.contentNumber);
         EXPECT_EQ(list[id.contentNumber - 1], content) << int(c.day) << ":" << int(c.second);
     }
-    EXPECT_EQ(avi_cache_GetDateNum(editor_.entryCache, 0), 3u);
-    EXPECT_EQ(avi_cache_GetContentNum(editor_.entryCache, 0), 6u);
+    EXPECT_EQ(avi_cache_GetDateNum(editor_->values.pEntryCache, 0), 3u);
+    EXPECT_EQ(avi_cache_GetContentNum(editor_->values.pEntryCache, 0), 6u);
     // Days 4, 6, 8 in order, their contents by time.
-    const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_.entryCache, 0));
+    const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_->values.pEntryCache, 0));
     ASSERT_EQ(dates.size(), 3u);
     const uint32_t perDay[3] = {2, 3, 1};
     for (uint32_t d = 0; d < 3; ++d) {
@@ -335,8 +335,8 @@ TEST_F(AviEditRegister, PlacedByTimeTheCachedFolderIsNumberedByItsPlaceWhenANewe
         EXPECT_EQ(id.dateNumber, c.folderId) << int(c.month) << "-" << int(c.day) << ":" << int(c.second);
         EXPECT_EQ(id.contentNumber, c.contentId) << int(c.month) << "-" << int(c.day) << ":" << int(c.second);
         const avi_DateTime march6{540, 2009, 3, 6, 0, 0, 0};
-        EXPECT_EQ(avi_cache_IsLastFolderDate(editor_.entryCache, 0, &march6), 1u) << "April 1st is not after it";
-        const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_.entryCache, 0));
+        EXPECT_EQ(avi_cache_IsLastFolderDate(editor_->values.pEntryCache, 0, &march6), 1u) << "April 1st is not after it";
+        const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_->values.pEntryCache, 0));
         ASSERT_GE(dates.size(), id.dateNumber);
         const std::vector<qmf_AviEntryId> list = contents(dates[id.dateNumber - 1], true);
         ASSERT_GE(list.size(), id.contentNumber);
@@ -346,8 +346,8 @@ TEST_F(AviEditRegister, PlacedByTimeTheCachedFolderIsNumberedByItsPlaceWhenANewe
 
 TEST_F(AviEditRegister, TheTimeOrderedSearchesGiveUpperBoundsAndTheFolderOfTheLocalDay) {
     const avi_ContentTimes t{0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(avi_edit_PrepareCategoryFolder(&editor_, 1, &t), 0u);
-    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor_.entryCache, 1);
+    ASSERT_EQ(avi_edit_PrepareCategoryFolder(editor_, 1, &t), 0u);
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor_->values.pEntryCache, 1);
     // Folders at the end of day 10 and the start of day 12, in UTC.
     qmf_AviEntryId day10 = 0, day12 = 0, other = 0;
     ASSERT_EQ(avi_sdk_CreateFolderEntry(&owner_, category, 86400 * 10 + 86399, 33, 0, 0, 4, &day10), 0u);
@@ -412,7 +412,7 @@ TEST_F(AviEditRegister, BadKindsModesAndTheSeamlessFlagOnAStillAreRefused) {
     info.kind = 0;
     EXPECT_EQ(reg(info, 5, 0, 2, &content, &id, &created), AVI_ERR_RANGE) << "mode 2";
     EXPECT_EQ(folders(root()).size(), 0u) << "nothing was made";
-    EXPECT_EQ(avi_edit_RegisterContent(&editor_, &info, nullptr, &times_, 0, &content, &id, &created),
+    EXPECT_EQ(avi_edit_RegisterContent(editor_, &info, nullptr, &times_, 0, &content, &id, &created),
               AVI_ERR_INTERNAL);
     EXPECT_EQ(avi_edit_RegisterContent(nullptr, &info, nullptr, &times_, 0, &content, &id, &created),
               AVI_ERR_INTERNAL);
@@ -420,19 +420,19 @@ TEST_F(AviEditRegister, BadKindsModesAndTheSeamlessFlagOnAStillAreRefused) {
     // The seamless flag on a still fails after the still's entry was made and counted in
     // its folder, without the cache's updates.
     ASSERT_EQ(still(5, 1, "\x02" "100MSDCF/DSC00001.JPG", &content, &id, &created, 1), AVI_ERR_RANGE);
-    const qmf_AviEntryId date = avi_cache_GetLastDateFolder(editor_.entryCache, 0);
+    const qmf_AviEntryId date = avi_cache_GetLastDateFolder(editor_->values.pEntryCache, 0);
     ASSERT_NE(date, 0u) << "the date folder stays";
-    EXPECT_EQ(avi_cache_GetDateNum(editor_.entryCache, 0), 1u);
+    EXPECT_EQ(avi_cache_GetDateNum(editor_->values.pEntryCache, 0), 1u);
     EXPECT_EQ(contents(date, true).size(), 1u) << "the content stays in the index";
-    EXPECT_EQ(avi_cache_GetLastContent(editor_.entryCache, 0), 0u);
-    EXPECT_EQ(avi_cache_GetContentNum(editor_.entryCache, 0), 0u);
+    EXPECT_EQ(avi_cache_GetLastContent(editor_->values.pEntryCache, 0), 0u);
+    EXPECT_EQ(avi_cache_GetContentNum(editor_->values.pEntryCache, 0), 0u);
 
     // The content entry on its own: a kind past 5 is refused before anything is made.
     qmf_AviEntryId made = 0;
     uint32_t number = 0;
     info.kind = 7;
     const avi_DateTime day{540, 2009, 3, 5, 0, 0, 0};
-    EXPECT_EQ(avi_edit_NewContentEntry(&editor_, &info, &day, &times_, 0, date, 0, &made, &number), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_NewContentEntry(editor_, &info, &day, &times_, 0, date, 0, &made, &number), AVI_ERR_RANGE);
     EXPECT_EQ(contents(date, true).size(), 1u);
 }
 

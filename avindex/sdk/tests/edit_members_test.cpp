@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "avindex/agent/tests/avi_editor_case.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -185,7 +187,14 @@ TEST(AviEditMembers, TheEntryTripleStopsAtTheFirstReadThatFails) {
     EXPECT_EQ(avi_edit_ReadEntryTriple(nullptr, 5, nullptr), AVI_ERR_RANGE);
 }
 
-TEST(AviEditQueries, WithoutAnEditorEveryQueryAnswers4105AndTheCategoriesAreChecked) {
+// The queries on an editor the accessor made, whose index was just created: nothing
+// registered yet, so every cached count is 0.
+class AviEditQueries : public AviEditorCase {};
+// What opening the original property file of a medium without index files answers: the
+// file layer's internal failure.
+constexpr uint32_t kNoFile = AVI_ERR_INTERNAL;
+
+TEST_F(AviEditQueries, WithoutAnEditorEveryQueryAnswers4105AndTheCategoriesAreChecked) {
     uint32_t count = 9;
     avi_QueryInfo info{};
     uint8_t flag = 9;
@@ -197,17 +206,21 @@ TEST(AviEditQueries, WithoutAnEditorEveryQueryAnswers4105AndTheCategoriesAreChec
     EXPECT_EQ(avi_edit_HasMemberFiles(nullptr, 1, 0, &position, &flag, &count), 4105u);
     EXPECT_EQ(avi_edit_IsForeignOwner(nullptr, &flag), 4105u);
     EXPECT_EQ(count, 9u) << "no editor: nothing is touched";
-    // An editor whose members are not built yet: no cache, so every cached count is 0; the
-    // query info passes the gate in every state but the broken one.
-    int fake = 0;
-    avi_AVIndexEditor* editor = reinterpret_cast<avi_AVIndexEditor*>(&fake);
+    // A new editor: every cached count is 0; the query info passes the gate in every state
+    // but the broken one.
+    avi_AVIndexEditor* editor = editor_;
     info.words[3] = 77;
     EXPECT_EQ(avi_edit_GetQueryInfo(editor, &info), 0u);
     for (uint32_t w : info.words) EXPECT_EQ(w, 0u);
     EXPECT_EQ(avi_edit_GetQueryInfo(editor, nullptr), 4119u);
+    avi_edit_SetState(editor, 5);
+    EXPECT_EQ(avi_edit_GetQueryInfo(editor, &info), 0u) << "in the middle of an edit";
+    avi_edit_SetState(editor, 10);
+    EXPECT_EQ(avi_edit_GetQueryInfo(editor, &info), AVI_ERR_STATE) << "broken";
+    avi_edit_SetState(editor, 0);
 }
 
-TEST(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAtTheGate) {
+TEST_F(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAtTheGate) {
     qmf_AviEntryId entry = 9;
     uint32_t total = 9, count = 9;
     uint8_t flag = 9;
@@ -219,10 +232,9 @@ TEST(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAtTh
     EXPECT_EQ(avi_edit_GetLastMovieFileInfo(nullptr, name, &when), 4105u);
     EXPECT_EQ(entry, 9u);
     EXPECT_EQ(total, 9u);
-    int fake = 0;
-    avi_AVIndexEditor* editor = reinterpret_cast<avi_AVIndexEditor*>(&fake);
-    // The arguments are refused before the property file is opened (the file manager is
-    // not built yet, so opening it answers the agents' internal failure).
+    avi_AVIndexEditor* editor = editor_;
+    // The arguments are refused before the property file is opened (the editor's medium
+    // has no index files, so opening it answers the missing file).
     struct {
         uint32_t category, listKind;
         const avi_ContentPosition* position;
@@ -230,7 +242,7 @@ TEST(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAtTh
         uint32_t expected;
     } entryCases[] = {
         {6, 0, &position, &entry, 4119}, {0, 2, &position, &entry, 4119}, {0, 0, nullptr, &entry, 4119},
-        {0, 0, &position, nullptr, 4119}, {5, 1, &position, &entry, 4114}, {0, 0, &position, &entry, 4114},
+        {0, 0, &position, nullptr, 4119}, {5, 1, &position, &entry, kNoFile}, {0, 0, &position, &entry, kNoFile},
     };
     for (const auto& c : entryCases) {
         entry = 9;
@@ -238,8 +250,9 @@ TEST(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAtTh
             << c.category << " " << c.listKind;
         EXPECT_EQ(entry, c.out != nullptr ? 0u : 9u) << "the entry id is cleared first";
     }
-    // The editor's state is the agents' (not built yet: it reads as an unknown state, not
-    // the idle 0), so the queries admitted only while idle stop at the gate, after clearing.
+    // In the middle of an edit the queries admitted only while idle stop at the gate, after
+    // clearing.
+    avi_edit_SetState(editor, 5);
     flag = 9;
     for (char& c : name) c = 'x';
     when.year = 2000;
@@ -255,10 +268,11 @@ TEST(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAtTh
     EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 6, 0, 1, &count), 4119u);
     EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 0, 2, 1, &count), 4119u);
     EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 0, 1, 1, &count), 4119u) << "no play lists of stills";
-    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 1, 0, 0, &count), 4114u) << "the property file is opened first";
+    EXPECT_EQ(avi_edit_GetDateContentsCount(editor, 1, 0, 0, &count), kNoFile) << "the property file is opened first";
+    avi_edit_SetState(editor, 0);
 }
 
-TEST(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
+TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
     struct {
         const char* name;
         uint32_t result;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_editor.h"
 #include "avindex/lib/tests/avi_test_files.h"
 #include "avindex/sdk/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -114,8 +115,9 @@ TEST_F(AviSdkCase, TheEditorIsChosenBeforeTheRepairerAndWithoutAnEngineTheLibrar
     EXPECT_EQ(GetRcstHandleAddr(&owner_), &repairer_.reconstructor);
 
     // An editor set beside the repairer is the one whose handles count (it has none yet).
+    avi_AVIndexEditor editor{};
     avi_SdkEngines both;
-    both.editor = reinterpret_cast<avi_AVIndexEditor*>(&value);
+    both.editor = &editor;
     both.repairer = &repairer_;
     ASSERT_EQ(avi_sdk_SetEngines(&owner_, &both), 0u);
     EXPECT_EQ(GetAviHandle(&owner_), nullptr);

@@ -88,7 +88,7 @@ TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
     EXPECT_EQ(avi_sdk_SetEntryItem6(nullptr, 1, 0, 0), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_SetSubEntryTableBInfo(nullptr, 1, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_NewEntry(nullptr, 1, 0, 0, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
-    EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, nullptr, 0, nullptr, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, 0, 0, nullptr, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_GetContentExtFlags(nullptr, 1, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_GetContentPositionC(nullptr, 0, 0, 0, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_InitAVIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0), AVI_SDK_ERR_INTERNAL);
