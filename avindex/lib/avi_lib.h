@@ -1357,6 +1357,10 @@ uint32_t qmf_AviApi_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, 
 uint32_t qmf_AviApi_GetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
                                         qmf_AviExt205Header* header);
 uint32_t qmf_AviApi_SetExtData205Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+// Rewrites the header's fields of a block already there (13 without one), its sections kept.
+uint32_t qmf_AviApi_SetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                        uint8_t valueC, uint8_t valueD, uint16_t valueE, uint16_t valueF,
+                                        const uint8_t* valueG16);
 uint32_t qmf_AviApi_DeleteExtData205(qmf_AviIndex* index, qmf_AviEntryId entry);
 uint32_t qmf_AviApi_GetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
                                           qmf_AviExt205Section1Info* section);
@@ -2578,8 +2582,22 @@ struct qmf_AviPlayListPair {
     uint32_t first;
     uint32_t second;
 };
-struct qmf_AviPlayListMark;
-struct qmf_AviPlayListItemDetail;
+// A mark as the repairer passes it: its id (0 when none was found), its kind and the
+// kind's fields (the plain and fixed kinds use detail[0-2] only, the timed kinds f24 as a
+// flag and detail[0-2], those with detail all seven bytes).
+struct qmf_AviPlayListMark {
+    uint32_t value;
+    uint32_t kind;
+    uint32_t f8, f12, f16, f20, f24;
+    uint8_t detail[7];
+};
+// The n-th first-form sub-item of a play list as its item entry holds it: entry is that
+// item entry, 0 when the sub-item is missing or does not name it.
+struct qmf_AviPlayListItemDetail {
+    qmf_AviEntryId entry;
+    qmf_AviSegmentEntry item;
+    qmf_AviSegmentRecord subItem;
+};
 // A play list's state as its body keeps it: the header part (block 205h's header without
 // its stamp) and the info part (its section 1).
 struct qmf_AviPlayListStateRecord {
@@ -2589,7 +2607,13 @@ struct qmf_AviPlayListStateRecord {
     uint8_t valueG[16];
     qmf_AviExt205Section1 info;
 };
-struct qmf_AviPlayListDescription;
+// What a content adds to a play list's body: the item of block list 1 and the range of
+// its sub-item (40-bit tick positions, most significant byte first).
+struct qmf_AviPlayListDescription {
+    qmf_AviSegmentEntry item;
+    uint8_t start[5];
+    uint8_t end[5];
+};
 // A time of a content's reference record: a 40-bit position (5 bytes, most significant
 // first) and a 32-bit extra word.
 struct qmf_AviContentTimeRecord {
@@ -2632,8 +2656,11 @@ uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playLis
                                      uint32_t* hasHeader, uint32_t* headerCurrent, qmf_AviPlayListStateRecord* record);
 uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList,
                                      const qmf_AviPlayListStateRecord* record);
+// Lists the content as the play list's next item, stamps the body with time and appends the
+// description's item to block list 1 with a first-form sub-item naming the content over the
+// description's range; out is the new item's id.
 uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviEntryId content,
-                                       qmf_AviFile* file, const qmf_AviPlayListDescription* description,
+                                       uint32_t time, const qmf_AviPlayListDescription* description,
                                        uint32_t* out);
 // A content's reference record is block 203h of its first member (an extension entry),
 // current while stamped with the content's modification time, of kind 257 the version.

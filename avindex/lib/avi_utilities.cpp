@@ -1,6 +1,6 @@
 // The index utilities: the time-zone correction and the 90 kHz time conversions; the
-// time-ordered walk, the parameter sets, the play-list repair and the content
-// division are not built yet and answer 4 for a null index, else the internal failure.
+// time-ordered walk, the parameter sets and the content division are not built yet and
+// answer 4 for a null index, else the internal failure.
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -88,29 +88,6 @@ uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t, qmf_AviFile*,
     return avi_util_not_built(index);
 }
 uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListPair*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_AppendPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListPair*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_GetPlayListMarks(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviPlayListMark*,
-                                     qmf_AviPlayListMark*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListMark*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListItemDetail*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListStateRecord*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviFile*,
-                                       const qmf_AviPlayListDescription*, uint32_t*) {
-    return avi_util_not_built(index);
-}
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                                   const qmf_AviDividedHalf*, const qmf_AviDividedHalf*, qmf_AviEntryId*) {
     return avi_util_not_built(index);

@@ -75,7 +75,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         qmf_AviMergeState state{};
         qmf_AviMergeStep step{};
         const qmf_AviDefaultParams* params = nullptr;
-        qmf_AviPlayListPair pair{};
         qmf_AviDividedHalf part{};
         EXPECT_EQ(qmf_AviApi_MergeStart(index, 0, &state, &step, &v), want);
         EXPECT_EQ(qmf_AviApi_MergeNext(index, &state, &step, &v), want);
@@ -83,13 +82,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         EXPECT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &params), want);
         EXPECT_EQ(qmf_AviApi_InitIndex(index, nullptr, nullptr, nullptr, 0, 0, 0, "", 0, params), want);
         EXPECT_EQ(qmf_AviApi_PreparePlayList(index, 1, nullptr, 0, params, 0, 0, &e), want);
-        EXPECT_EQ(qmf_AviApi_GetPlayListSubItem(index, 1, 0, &pair), want);
-        EXPECT_EQ(qmf_AviApi_AppendPlayListSubItem(index, 1, &pair, &v), want);
-        EXPECT_EQ(qmf_AviApi_GetPlayListMarks(index, 1, 0, 0, nullptr, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_AddPlayListMark(index, 1, nullptr, &v), want);
-        EXPECT_EQ(qmf_AviApi_GetPlayListItemDetail(index, 1, 0, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_SetPlayListState(index, 1, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_SetPlayListContent(index, 1, 2, nullptr, nullptr, &v), want);
         EXPECT_EQ(qmf_AviApi_DivideContent(index, 1, 1, 0, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideKind18Entry(index, 1, 1, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideContentFile(index, 1, 1, 1, 0, 0, 0, 0, &part, &part, &e, &e), want);
