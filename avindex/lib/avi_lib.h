@@ -2531,7 +2531,8 @@ constexpr int16_t kQmfAviZoneDefault = 32767;
 uint32_t qmf_AviApi_ApplyTimeZone(qmf_AviIndex* index, uint32_t seconds, int16_t offset, uint32_t* out);
 uint32_t qmf_AviApi_GetFolderEntryTime(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* seconds);
 uint32_t qmf_AviApi_GetContentEntryTime(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* seconds);
-// Upper-bound positions in the lists of folder types 2 and 3 (16389 for another type).
+// Upper-bound positions in the lists of folder types 2 and 3 (16389 for another type, and
+// for a content's place in a folder of folders).
 uint32_t qmf_AviApi_FindContentPosition(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t seconds,
                                         int16_t offset, uint32_t* position);
 uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
@@ -2539,7 +2540,12 @@ uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId paren
 uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
                                       int16_t offset, uint32_t* found, uint32_t* position);
 
-// The walk of the root's three folder lists (kinds 32, 33, 34) in time order.
+// An entry's group identifier: the first value of its group-id set (present 0 without one).
+uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t entry, uint32_t* present, uint32_t* id);
+// The walk of the three folder lists in time order: the folders of codes 32, 33 and 34
+// under the root's first folder, their sub-folders in time order. Each step takes the
+// elements of the least time that share the group identifier chosen among them; found 0
+// once all three are through. Collect stores the steps from number skip on, up to capacity.
 struct qmf_AviMergeCursor {
     qmf_AviEntryId list;  // the folder of that kind, 0 when absent
     uint32_t count;
@@ -2749,7 +2755,6 @@ uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex* index, const void* file, c
 uint32_t qmf_AviApi_GetAttr1Count();
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
-uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, uint32_t* present, uint32_t* id);
 // A content's numbered data block: this index keeps none (no record of its format holds
 // one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);

@@ -1,6 +1,6 @@
 // The index utilities: the time-zone correction and the 90 kHz time conversions; the
-// time-ordered walk, the parameter sets and the content division are not built yet and
-// answer 4 for a null index, else the internal failure.
+// parameter sets and the content division are not built yet and answer 4 for a null
+// index, else the internal failure.
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -66,16 +66,6 @@ uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t fra
     return 0;
 }
 
-uint32_t qmf_AviApi_MergeStart(qmf_AviIndex* index, uint32_t, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_MergeNext(qmf_AviIndex* index, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t, uint32_t, qmf_AviMergeStep*, uint32_t, uint32_t*,
-                                 uint32_t*) {
-    return avi_util_not_built(index);
-}
 uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t, const qmf_AviDefaultParams**) {
     return avi_util_not_built(index);
 }

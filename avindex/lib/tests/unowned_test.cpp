@@ -10,7 +10,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_GetAttr1Count(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetAttr1Count";
     EXPECT_EQ(qmf_AviApi_GetChildEntryList(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryList";
     EXPECT_EQ(qmf_AviApi_GetChildEntryCount(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryCount";
-    EXPECT_EQ(qmf_AviApi_GetEntryGroupId({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryGroupId";
     EXPECT_EQ(qmf_AviApi_SetContentDataBlock({}, {}, {}, {}, {}), QMF_AVI_ERR_NULL_OBJECT) << "qmf_AviApi_SetContentDataBlock";
     EXPECT_EQ(qmf_AviApi_GetEntrySlots({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntrySlots";
     EXPECT_EQ(qmf_AviApi_GetFolderChildList(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFolderChildList";

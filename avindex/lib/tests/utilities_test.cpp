@@ -72,13 +72,8 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         const uint32_t want = index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
         uint32_t v = 0;
         qmf_AviEntryId e = 0;
-        qmf_AviMergeState state{};
-        qmf_AviMergeStep step{};
         const qmf_AviDefaultParams* params = nullptr;
         qmf_AviDividedHalf part{};
-        EXPECT_EQ(qmf_AviApi_MergeStart(index, 0, &state, &step, &v), want);
-        EXPECT_EQ(qmf_AviApi_MergeNext(index, &state, &step, &v), want);
-        EXPECT_EQ(qmf_AviApi_MergeCollect(index, 0, 0, &step, 1, &v, &v), want);
         EXPECT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &params), want);
         EXPECT_EQ(qmf_AviApi_InitIndex(index, nullptr, nullptr, nullptr, 0, 0, 0, "", 0, params), want);
         EXPECT_EQ(qmf_AviApi_PreparePlayList(index, 1, nullptr, 0, params, 0, 0, &e), want);
