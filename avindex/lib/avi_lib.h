@@ -2571,17 +2571,31 @@ uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t mode, uint32_t sk
 // The built-in parameter sets (type 1 movies, 2 stills) and index creation from them.
 struct qmf_AviDefaultParams;
 uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t type, const qmf_AviDefaultParams** set);
-uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile* indexFile, qmf_AviFile* thumbnailFile,
-                              qmf_AviFile* entryFile, int16_t entryZone, int16_t indexZone, uint32_t creationValue,
-                              const char* headerText, uint32_t headerOption, const qmf_AviDefaultParams* params);
-uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, qmf_AviFile* file, int16_t zone,
+// Creates the property file on indexFile and the thumbnail file on thumbnailFile from the
+// set, and fills the new index: the header's fields (the option bits above bit 26 from
+// headerOption, the 16 characters of headerText as its label), the supported entry types
+// as code pairs, the root folders' names, the profile table, the category folders under a
+// folder of folders and the play-list folders beside it. Entries are made at time with the
+// entry zone; the creation value is the index's owner id. The first failure ends it.
+uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile* indexFile, qmf_AviFile* thumbnailFile, uint32_t time,
+                              int16_t entryZone, int16_t indexZone, uint32_t creationValue, const char* headerText,
+                              uint32_t headerOption, const qmf_AviDefaultParams* params);
+// Play list number (from 0) of the play-list folder of code 144 under the root's first
+// play-list folder, made with the play lists before it when missing (13 for a set that
+// makes no play lists, 16385 for an index without that first folder), emptied of its items
+// and with a bare body.
+uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, uint32_t time, int16_t zone,
                                     const qmf_AviDefaultParams* params, uint32_t reserveType18,
                                     uint32_t reserveOthers, qmf_AviEntryId* playList);
 // 368640000 / (rate / 16), 0 for a rate below 16.
 uint32_t qmf_AviApi_RateToTicks(qmf_AviIndex* index, uint32_t rate, uint32_t* value);
 // The five bytes into the record's first field, its four 16-bit fields 22016, 19968,
-// 17664 and 12800, every other field cleared.
-uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], void* record);
+// 17664 and 12800.
+struct qmf_AviDefaultRecord {
+    uint8_t number[5];
+    uint16_t fields[4];
+};
+uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], qmf_AviDefaultRecord* record);
 
 // Play-list repair: a play list (entry type 4) with its body of blocks 1, 2, 32770.
 struct qmf_AviPlayListPair {
@@ -2682,8 +2696,9 @@ uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId conten
 // Puts other right behind entry wherever entry stands in the lists of the containers that
 // hold it, unless other follows it already. The insert callback gets the container, the
 // time, the position and other. With deep set, play lists are passed over, and when one
-// was, entry leaves the items of every play list under the root's play-list folder of code
-// 144 (each removal shrinking entry to 1 block); 16385 without a root or that folder.
+// was, entry leaves the items of every play list in the folders of code 144 under the
+// root's first play-list folder (each removal shrinking entry to 1 block); 16385 without a
+// root or that folder.
 typedef uint32_t (*qmf_AviEntryCountFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 typedef uint32_t (*qmf_AviEntryListFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
                                              uint32_t count, qmf_AviEntryId* entries);
@@ -2749,9 +2764,6 @@ struct avi_AVIndexEditor;
 struct avi_AVIndexAgent;
 
 // named by the reconstructor, registrar and index utilities
-uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex* index, const void* pointerToA);
-uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex* index, uint32_t parentOfType, const void* file, uint32_t template19Or, const void* offset, uint32_t size, uint32_t* entry);
-uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex* index, const void* file, const char* thumbnailFileName, const void* blockByReference, uint32_t twoValues, const void* blockByReference2, uint32_t value, uint32_t* value2);
 uint32_t qmf_AviApi_GetAttr1Count();
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
@@ -2768,12 +2780,6 @@ uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, ui
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t extension, uint32_t time);
-uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex* index, uint16_t v16BitValue, const void* v14Bytes);
-uint32_t qmf_AviApi_SetHeaderFieldB();
-uint32_t qmf_AviApi_SetHeaderFlagA();
-uint32_t qmf_AviApi_SetOptionBit17();
-uint32_t qmf_AviApi_SetOptionBit16();
-uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex* index, const char* text);
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex* index, const void* playList, const void* file, uint32_t content);
 
 // named by the agents and files

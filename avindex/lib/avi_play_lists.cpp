@@ -349,36 +349,42 @@ uint32_t avi_pl_insert_in(qmf_AviIndex* index, qmf_AviEntryId container, qmf_Avi
     return r;
 }
 
-// Takes entry out of every play list's items under the root's play-list folder of code
-// 144, from each list's end, shrinking entry to 1 block after each removal.
+// Takes entry out of the items of every play list in the folders of code 144 under the
+// root's first play-list folder, from each list's end, shrinking entry to 1 block after
+// each removal.
 uint32_t avi_pl_leave_play_list_items(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
-    qmf_AviEntryId root = 0, lists = 0;
-    uint32_t n = 0;
-    uint8_t code = 0;
+    qmf_AviEntryId root = 0, base = 0;
+    uint32_t n = 0, folders = 0;
     uint32_t r = qmf_AviApi_GetRootEntry(index, &root);
     if (r == 0 && root != 0) r = qmf_AviApi_GetChildPlayListFolderCount(index, root, &n);
     if (r != 0) return r;
     if (root == 0 || n == 0) return QMF_AVI_ERR_MISSING;
-    r = qmf_AviApi_GetChildPlayListFolderList(index, root, 0, 1, &lists);
-    if (r == 0) r = qmf_AviApi_GetFolderCode(index, lists, &code);
-    if (r != 0 || code != kAviPlFolderCode) return r;
-    r = qmf_AviApi_GetChildPlayListFolderCount(index, lists, &n);
-    for (uint32_t i = 0; r == 0 && i < n; ++i) {
-        qmf_AviEntryId pl = 0;
-        uint32_t m = 0;
-        r = qmf_AviApi_GetChildPlayListFolderList(index, lists, i, 1, &pl);
-        if (r == 0) r = qmf_AviApi_GetPlayListItemEntryCount(index, pl, &m);
-        qmf_AviEntryId chunk[kAviPlListChunk];
-        for (uint32_t end = m; r == 0 && end > 0;) {
-            const uint32_t c = end < kAviPlListChunk ? end : kAviPlListChunk;
-            const uint32_t start = end - c;
-            r = qmf_AviApi_GetPlayListItemEntryList(index, pl, start, c, chunk);
-            for (uint32_t k = c; r == 0 && k-- > 0;) {
-                if (chunk[k] != entry) continue;
-                r = qmf_AviApi_DeletePlayListItemEntryAt(index, pl, time, start + k);
-                if (r == 0) r = qmf_AviApi_ShrinkEntry(index, entry, 1);
+    r = qmf_AviApi_GetChildPlayListFolderList(index, root, 0, 1, &base);
+    if (r == 0) r = qmf_AviApi_GetChildPlayListFolderCount(index, base, &folders);
+    for (uint32_t f = 0; r == 0 && f < folders; ++f) {
+        qmf_AviEntryId lists = 0;
+        uint8_t code = 0;
+        r = qmf_AviApi_GetChildPlayListFolderList(index, base, f, 1, &lists);
+        if (r == 0) r = qmf_AviApi_GetFolderCode(index, lists, &code);
+        if (r != 0 || code != kAviPlFolderCode) continue;
+        r = qmf_AviApi_GetChildPlayListFolderCount(index, lists, &n);
+        for (uint32_t i = 0; r == 0 && i < n; ++i) {
+            qmf_AviEntryId pl = 0;
+            uint32_t m = 0;
+            r = qmf_AviApi_GetChildPlayListFolderList(index, lists, i, 1, &pl);
+            if (r == 0) r = qmf_AviApi_GetPlayListItemEntryCount(index, pl, &m);
+            qmf_AviEntryId chunk[kAviPlListChunk];
+            for (uint32_t end = m; r == 0 && end > 0;) {
+                const uint32_t c = end < kAviPlListChunk ? end : kAviPlListChunk;
+                const uint32_t start = end - c;
+                r = qmf_AviApi_GetPlayListItemEntryList(index, pl, start, c, chunk);
+                for (uint32_t k = c; r == 0 && k-- > 0;) {
+                    if (chunk[k] != entry) continue;
+                    r = qmf_AviApi_DeletePlayListItemEntryAt(index, pl, time, start + k);
+                    if (r == 0) r = qmf_AviApi_ShrinkEntry(index, entry, 1);
+                }
+                end = start;
             }
-            end = start;
         }
     }
     return r;

@@ -24,8 +24,13 @@ protected:
             ASSERT_EQ(qmf_AviApi_AppendMovieContentEntrySimple(index_, folder_, kT0, kT0, kT0, 0, 0, kQmfAviNoUserCode,
                                                                1, c),
                       0u);
+        // The play lists' folder of code 144 lies in the root's first play-list folder.
+        qmf_AviEntryId base = 0;
         ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, 1, kT0, kQmfAviHoldsPlayListFolders, kQmfAviNoUserCode,
-                                                       4, &lists_),
+                                                       4, &base),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, base, kT0, kQmfAviHoldsPlayListFolders,
+                                                       kQmfAviNoUserCode, 4, &lists_),
                   0u);
         ASSERT_EQ(qmf_AviApi_SetFolderCode(index_, lists_, 144), 0u);
     }

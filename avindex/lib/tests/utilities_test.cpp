@@ -72,11 +72,7 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         const uint32_t want = index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
         uint32_t v = 0;
         qmf_AviEntryId e = 0;
-        const qmf_AviDefaultParams* params = nullptr;
         qmf_AviDividedHalf part{};
-        EXPECT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &params), want);
-        EXPECT_EQ(qmf_AviApi_InitIndex(index, nullptr, nullptr, nullptr, 0, 0, 0, "", 0, params), want);
-        EXPECT_EQ(qmf_AviApi_PreparePlayList(index, 1, nullptr, 0, params, 0, 0, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideContent(index, 1, 1, 0, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideKind18Entry(index, 1, 1, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideContentFile(index, 1, 1, 1, 0, 0, 0, 0, &part, &part, &e, &e), want);
@@ -84,8 +80,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         EXPECT_EQ(v, 0u);
         EXPECT_EQ(e, 0u);
     }
-    const uint8_t number[5] = {1, 2, 3, 4, 5};
-    EXPECT_EQ(qmf_AviApi_FillDefaultRecord(number, nullptr), QMF_AVI_ERR_INTERNAL);
 }
 
 }  // namespace utilities_test
