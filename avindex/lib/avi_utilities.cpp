@@ -1,6 +1,6 @@
 // The index utilities: the time-zone correction and the 90 kHz time conversions; the
-// content division is not built yet and answers 4 for a null index, else the internal
-// failure.
+// divisions at a file boundary are not built yet and answer 4 for a null index, else the
+// internal failure.
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -66,14 +66,6 @@ uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t fra
     return 0;
 }
 
-uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                  const qmf_AviDividedHalf*, const qmf_AviDividedHalf*, qmf_AviEntryId*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
-                                      const qmf_AviDividedHalf*, const qmf_AviDividedHalf*, qmf_AviEntryId*) {
-    return avi_util_not_built(index);
-}
 uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
                                       uint32_t, uint32_t, const qmf_AviDividedHalf*, const qmf_AviDividedHalf*,
                                       qmf_AviEntryId*, qmf_AviEntryId*) {

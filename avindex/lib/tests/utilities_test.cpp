@@ -73,8 +73,6 @@ TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
         uint32_t v = 0;
         qmf_AviEntryId e = 0;
         qmf_AviDividedHalf part{};
-        EXPECT_EQ(qmf_AviApi_DivideContent(index, 1, 1, 0, 0, 0, 0, &part, &part, &e), want);
-        EXPECT_EQ(qmf_AviApi_DivideKind18Entry(index, 1, 1, 0, 0, 0, &part, &part, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideContentFile(index, 1, 1, 1, 0, 0, 0, 0, &part, &part, &e, &e), want);
         EXPECT_EQ(qmf_AviApi_DivideContentAtFile(index, 1, 1, 1, 0, &e), want);
         EXPECT_EQ(v, 0u);
