@@ -242,6 +242,87 @@ uint32_t div_at_time(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, u
     return r;
 }
 
+// The 90 kHz ticks of a content's files: each file's length in whole frame periods of its
+// profile's frame rate (90 ticks a millisecond without a profile or a rate).
+uint32_t div_file_ticks(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint64_t* total) {
+    uint32_t n = 0;
+    qmf_AviEntryId table = 0;
+    *total = 0;
+    uint32_t r = qmf_AviApi_GetSubContentEntryCount(index, content, &n);
+    if (r == 0 && n != 0) r = qmf_AviApi_GetRecordRegistry(index, &table);
+    for (uint32_t i = 0; r == 0 && i < n; ++i) {
+        qmf_AviEntryId file = 0;
+        uint32_t length = 0, period = 0;
+        uint16_t profile = 0;
+        r = qmf_AviApi_GetSubContentEntryList(index, content, i, 1, &file);
+        if (r == 0) r = qmf_AviApi_GetContentWord32(index, file, &length);
+        if (r == 0) r = qmf_AviApi_GetContentRecordNumber(index, file, &profile);
+        if (r == 0 && profile != 0 && table != 0) {
+            qmf_AviRegistryRecord record{};
+            r = qmf_AviApi_GetRecordRegistryItemList(index, table, profile - 1u, 1, &record);
+            // The average frame rate is the profile's word 9, in 16.16 frames a second.
+            const uint32_t rate = record.middle[6];
+            if (r == 0) r = qmf_AviApi_RateToTicks(index, rate, &period);
+        }
+        uint32_t high = 0, low = 0;
+        if (period != 0)
+            qmf_AviApi_TimeToTicks(mode, period, length, &high, &low);
+        else
+            qmf_AviApi_TimeToTicks(0, 0, length, &high, &low);
+        *total = div_add_sat(*total, div_u64(high, low));
+    }
+    return r;
+}
+
+// Hands files fileNumber on of the content to a copy behind it, their lengths and sizes
+// with them; the reference record is cut where the files the content keeps end.
+uint32_t div_at_file(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber, uint32_t time,
+                     qmf_AviEntryId* out) {
+    uint32_t ref = 0, count = 0, length = 0, sizeHigh = 0, sizeLow = 0, found = 0, position = 0;
+    uint8_t code = 0;
+    qmf_AviEntryId copy = 0;
+    uint32_t r = qmf_AviApi_IsContentRefCurrent(index, content, &ref);
+    if (r == 0) r = qmf_AviApi_GetSubContentEntryCount(index, content, &count);
+    if (r == 0) r = qmf_AviApi_GetContentWord32(index, content, &length);
+    if (r == 0) r = qmf_AviApi_GetContentDuration(index, content, &sizeHigh, &sizeLow);
+    if (r == 0) r = qmf_AviApi_GetContentListCode(index, content, &found, &code);
+    if (r == 0) r = div_duplicate(index, content, time, false, &copy);
+    if (r != 0) return r;
+    *out = copy;
+    uint64_t size = div_u64(sizeHigh, sizeLow), copySize = 0;
+    uint32_t copyLength = 0, copyCreated = 0;
+    for (uint32_t i = fileNumber; r == 0 && i < count; ++i) {
+        qmf_AviEntryId file = 0;
+        uint32_t fileLength = 0, fh = 0, fl = 0;
+        r = qmf_AviApi_GetSubContentEntryList(index, content, fileNumber, 1, &file);
+        // The file moves in the tree and in the file lists.
+        if (r == 0) r = qmf_AviApi_FindLinkListEntry(index, content, code, file, &found, &position);
+        if (r == 0 && found == 0) r = QMF_AVI_ERR_MISSING;
+        if (r == 0) r = qmf_AviApi_MoveLinkListEntry(index, content, code, position, copy, code, i - fileNumber);
+        if (r == 0) r = qmf_AviApi_RemoveSubContentEntry(index, content, file);
+        if (r == 0) r = qmf_AviApi_InsertSubContentEntry(index, copy, i - fileNumber, file);
+        if (r == 0) r = qmf_AviApi_GetContentWord32(index, file, &fileLength);
+        if (r == 0) r = qmf_AviApi_GetContentDuration(index, file, &fh, &fl);
+        if (r == 0 && i == fileNumber) r = qmf_AviApi_GetContentCreationTime(index, file, &copyCreated);
+        if (r != 0) break;
+        length = length > fileLength ? length - fileLength : 0;
+        size = div_sub_floor(size, div_u64(fh, fl));
+        copyLength = copyLength > 0xFFFFFFFFu - fileLength ? 0xFFFFFFFFu : copyLength + fileLength;
+        copySize = div_add_sat(copySize, div_u64(fh, fl));
+    }
+    if (r == 0) r = qmf_AviApi_SetContentWord32(index, content, length);
+    if (r == 0) r = qmf_AviApi_SetContentDuration(index, content, uint32_t(size >> 32), uint32_t(size));
+    if (r == 0) r = qmf_AviApi_SetContentModificationTime(index, content, time);
+    if (r == 0) r = qmf_AviApi_SetContentWord32(index, copy, copyLength);
+    if (r == 0) r = qmf_AviApi_SetContentDuration(index, copy, uint32_t(copySize >> 32), uint32_t(copySize));
+    if (r == 0) r = qmf_AviApi_SetContentCreationTime(index, copy, copyCreated);
+    if (r == 0) r = qmf_AviApi_SetContentModificationTime(index, copy, time);
+    uint64_t kept = 0;
+    if (r == 0 && ref != 0) r = div_file_ticks(index, content, kDivModeFrames, &kept);
+    if (r == 0 && ref != 0) r = div_split_ref(index, content, copy, time, kept);
+    return r;
+}
+
 uint32_t div_insert_reference(qmf_AviIndex* index, qmf_AviEntryId source, uint32_t, uint32_t position,
                               qmf_AviEntryId destination) {
     return qmf_AviApi_InsertReferenceEntry(index, source, position, destination);
@@ -287,5 +368,59 @@ uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId entry,
         r = qmf_AviApi_InsertAfterEverywhere(index, entry, *newEntry, qmf_AviApi_GetReferenceSrcEntryCount,
                                              qmf_AviApi_GetReferenceSrcEntryList, qmf_AviApi_GetReferenceDstEntryCount,
                                              qmf_AviApi_GetReferenceDstEntryList, div_insert_reference, time, 0);
+    return r;
+}
+
+uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
+                                        uint32_t mode, uint32_t time, qmf_AviEntryId* newContent) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (newContent == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *newContent = 0;
+    uint32_t count = 0;
+    uint32_t r = div_kind(index, content, kDivMovieKind);
+    if (r != 0) return r;
+    if (mode != kDivModeFrames) return QMF_AVI_ERR_NOT_USABLE;
+    r = qmf_AviApi_GetSubContentEntryCount(index, content, &count);
+    if (r != 0) return r;
+    if (fileNumber < 1 || fileNumber >= count) return QMF_AVI_ERR_RANGE;
+    return div_at_file(index, content, fileNumber, time, newContent);
+}
+
+uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
+                                      uint32_t mode, uint32_t time, uint32_t splitHigh, uint32_t splitLow,
+                                      uint32_t chain, const qmf_AviDividedHalf* first,
+                                      const qmf_AviDividedHalf* second, qmf_AviEntryId* newContent,
+                                      qmf_AviEntryId* newFile) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (first == nullptr || second == nullptr || newContent == nullptr || newFile == nullptr)
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    *newContent = 0;
+    *newFile = 0;
+    uint32_t count = 0, length = 0, fileLength = 0, sh = 0, sl = 0, fh = 0, fl = 0;
+    qmf_AviEntryId file = 0;
+    uint32_t r = div_kind(index, content, kDivMovieKind);
+    if (r != 0) return r;
+    if (mode != kDivModeFrames) return QMF_AVI_ERR_NOT_USABLE;
+    r = qmf_AviApi_GetSubContentEntryCount(index, content, &count);
+    if (r == 0 && fileNumber >= count) r = QMF_AVI_ERR_RANGE;
+    if (r == 0) r = qmf_AviApi_GetSubContentEntryList(index, content, fileNumber, 1, &file);
+    if (r == 0) r = qmf_AviApi_GetContentWord32(index, content, &length);
+    if (r == 0) r = qmf_AviApi_GetContentDuration(index, content, &sh, &sl);
+    if (r == 0) r = qmf_AviApi_GetContentWord32(index, file, &fileLength);
+    if (r == 0) r = qmf_AviApi_GetContentDuration(index, file, &fh, &fl);
+    if (r != 0) return r;
+    // The content's length and size take the two halves in place of the file's.
+    uint64_t sum = uint64_t(length) + first->length + second->length;
+    sum = sum > fileLength ? sum - fileLength : 0;
+    const uint32_t newLength = sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(sum);
+    const uint64_t size = div_add_sat(div_add_sat(div_sub_floor(div_u64(sh, sl), div_u64(fh, fl)),
+                                                  div_u64(first->fileSizeHigh, first->fileSizeLow)),
+                                      div_u64(second->fileSizeHigh, second->fileSizeLow));
+    r = qmf_AviApi_SetContentWord32(index, content, newLength);
+    if (r == 0) r = qmf_AviApi_SetContentDuration(index, content, uint32_t(size >> 32), uint32_t(size));
+    if (r == 0) r = div_at_time(index, file, time, div_u64(splitHigh, splitLow), chain, *first, *second, false, newFile);
+    // The file's copy is the content's next file, and the content divides behind the file.
+    if (r == 0) r = qmf_AviApi_InsertSubContentEntry(index, content, fileNumber + 1, *newFile);
+    if (r == 0) r = div_at_file(index, content, fileNumber + 1, time, newContent);
     return r;
 }

@@ -262,4 +262,95 @@ TEST_F(AviDivide, AClipIsDividedInItsOwnModeAndItsCopyFollowsItWhereverItIsRefer
     EXPECT_EQ(items(copy), (std::vector<uint32_t>{0, 9000}));
 }
 
+// A content of three files of 1000, 2000 and 3000 ms (sizes 10, 20, 30) with a current
+// reference record at 0, 1 s, 200000 and 400000 ticks.
+class AviDivideFiles : public AviDivide {
+protected:
+    void SetUp() override {
+        AviDivide::SetUp();
+        qmf_AviMovieInfo info{11, 12, 3, "100PNV01/M2U00001.MP"};
+        ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, folder_, kT0, 3, kT0, kT0, 0, 60, 6000, 0, &info, 60, 8,
+                                                     &m_),
+                  0u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, m_, kT0, 3, kT0 + 10 * i, kT0, 0, 10 * (i + 1),
+                                                         1000 * (i + 1), 0, &info, 60, 8, &f_[i]),
+                      0u);
+            ASSERT_EQ(qmf_AviApi_AppendSubContentEntry(index_, m_, f_[i]), 0u);
+        }
+        extension(m_, {}, {0, 90000, 200000, 400000}, true);
+    }
+    std::vector<qmf_AviEntryId> files(qmf_AviEntryId content) {
+        uint32_t n = 0;
+        EXPECT_EQ(qmf_AviApi_GetSubContentEntryCount(index_, content, &n), 0u);
+        std::vector<qmf_AviEntryId> ids(n);
+        if (n != 0) EXPECT_EQ(qmf_AviApi_GetSubContentEntryList(index_, content, 0, n, ids.data()), 0u);
+        return ids;
+    }
+    void expect_length_size(qmf_AviEntryId content, uint32_t length, uint32_t size) {
+        uint32_t l = 0, h = 9, s = 0;
+        EXPECT_EQ(qmf_AviApi_GetContentWord32(index_, content, &l), 0u);
+        EXPECT_EQ(qmf_AviApi_GetContentDuration(index_, content, &h, &s), 0u);
+        EXPECT_TRUE(l == length && h == 0 && s == size) << content << ": " << l << " " << s;
+    }
+    qmf_AviEntryId m_ = 0;
+    qmf_AviEntryId f_[3] = {};
+};
+
+TEST_F(AviDivideFiles, AtAFileBoundaryTheCopyTakesTheFilesFromThereOnWithTheirTicks) {
+    qmf_AviEntryId copy = 7;
+    for (uint32_t n : {0u, 3u}) {
+        EXPECT_EQ(qmf_AviApi_DivideContentAtFile(index_, m_, n, 1, kT1, &copy), QMF_AVI_ERR_RANGE) << n;
+        EXPECT_EQ(copy, 0u);
+    }
+    EXPECT_EQ(qmf_AviApi_DivideContentAtFile(index_, m_, 1, 0, kT1, &copy), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_DivideContentAtFile(index_, folder_, 1, 1, kT1, &copy), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(files(m_).size(), 3u) << "nothing changed";
+
+    ASSERT_EQ(qmf_AviApi_DivideContentAtFile(index_, m_, 1, 1, kT1, &copy), 0u);
+    EXPECT_EQ(files(m_), (std::vector<qmf_AviEntryId>{f_[0]}));
+    EXPECT_EQ(files(copy), (std::vector<qmf_AviEntryId>{f_[1], f_[2]}));
+    qmf_AviEntryId parent = 0;
+    ASSERT_EQ(qmf_AviApi_GetParentEntry(index_, f_[2], &parent), 0u);
+    EXPECT_EQ(parent, copy);
+    ASSERT_EQ(qmf_AviApi_GetSubContentParent(index_, f_[1], &parent), 0u);
+    EXPECT_EQ(parent, copy);
+    expect_length_size(m_, 1000, 10);
+    expect_length_size(copy, 5000, 50);
+    uint32_t created = 0, modified = 0;
+    ASSERT_EQ(qmf_AviApi_GetContentCreationTime(index_, copy, &created), 0u);
+    ASSERT_EQ(qmf_AviApi_GetContentModificationTime(index_, copy, &modified), 0u);
+    EXPECT_TRUE(created == kT0 + 10 && modified == kT1) << "the first file's creation time";
+    // The content keeps the 90000 ticks of its one file.
+    std::vector<uint32_t> refs;
+    ref_header(m_, &refs);
+    EXPECT_EQ(refs, (std::vector<uint32_t>{0}));
+    const qmf_AviExt203Header h = ref_header(copy, &refs);
+    EXPECT_EQ(refs, (std::vector<uint32_t>{90000, 200000, 400000}));
+    uint32_t high = 0, low = 0;
+    qmf_avi_Read40(h.valueC, &high, &low);
+    EXPECT_EQ(low, 90000u);
+}
+
+TEST_F(AviDivideFiles, AFileDividedAtATimePointSplitsItsContentBehindIt) {
+    const qmf_AviDividedHalf first = half(kT0 + 10, 800, 8, ""), second = half(kT0 + 11, 1200, 12, "");
+    qmf_AviEntryId copy = 0, file = 0;
+    EXPECT_EQ(qmf_AviApi_DivideContentFile(index_, m_, 3, 1, kT1, 0, 0, 0, &first, &second, &copy, &file),
+              QMF_AVI_ERR_RANGE);
+    ASSERT_EQ(qmf_AviApi_DivideContentFile(index_, m_, 1, 1, kT1, 0, 72000, 0, &first, &second, &copy, &file), 0u);
+    ASSERT_NE(file, 0u);
+    EXPECT_EQ(files(m_), (std::vector<qmf_AviEntryId>{f_[0], f_[1]}));
+    EXPECT_EQ(files(copy), (std::vector<qmf_AviEntryId>{file, f_[2]}));
+    expect_length_size(f_[1], 800, 8);
+    expect_length_size(file, 1200, 12);
+    expect_length_size(m_, 1800, 18);
+    expect_length_size(copy, 4200, 42);
+    // The content keeps 1000 + 800 ms: 162000 ticks.
+    std::vector<uint32_t> refs;
+    ref_header(m_, &refs);
+    EXPECT_EQ(refs, (std::vector<uint32_t>{0, 90000}));
+    ref_header(copy, &refs);
+    EXPECT_EQ(refs, (std::vector<uint32_t>{200000, 400000}));
+}
+
 }  // namespace divide_test

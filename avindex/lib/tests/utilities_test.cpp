@@ -1,5 +1,5 @@
 // The index utilities: the time-zone correction, the 90 kHz conversions and the frame
-// period of a rate; what is not built yet answers 4 for a null index and 10 otherwise.
+// period of a rate.
 #include "avindex/lib/avi_lib.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,7 @@ TEST(AviUtilities, LengthsBecomeWholeFramePeriodsAndTicksComeBackAsMilliseconds)
         {0, kQmfAviFramePeriod30, 1000, 90000}, {1, kQmfAviFramePeriod25, 40, 3600},
         {1, kQmfAviFramePeriod25, 39, 0},
         {1, kQmfAviFramePeriod25, 0, 0},        {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFull * 90},
+        {1, kQmfAviFramePeriod30, 0, 0},        {0, kQmfAviFramePeriod25, 40, 3600},
     };
     for (const Case& c : cases) {
         uint32_t high = 1, low = 1;
@@ -64,19 +65,6 @@ TEST(AviUtilities, LengthsBecomeWholeFramePeriodsAndTicksComeBackAsMilliseconds)
         uint32_t v = 9;
         ASSERT_EQ(qmf_AviApi_RateToTicks(kIndex, r.rate, &v), 0u);
         EXPECT_EQ(v, r.value) << r.rate;
-    }
-}
-
-TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
-    for (qmf_AviIndex* index : {static_cast<qmf_AviIndex*>(nullptr), kIndex}) {
-        const uint32_t want = index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
-        uint32_t v = 0;
-        qmf_AviEntryId e = 0;
-        qmf_AviDividedHalf part{};
-        EXPECT_EQ(qmf_AviApi_DivideContentFile(index, 1, 1, 1, 0, 0, 0, 0, &part, &part, &e, &e), want);
-        EXPECT_EQ(qmf_AviApi_DivideContentAtFile(index, 1, 1, 1, 0, &e), want);
-        EXPECT_EQ(v, 0u);
-        EXPECT_EQ(e, 0u);
     }
 }
 
