@@ -1,6 +1,6 @@
 // Content division: a content divided at a time point keeps the first part and a copy right
-// behind it gets the second, with the current item lists of its first extension (block
-// 201h, the reference record 203h) cut at the same point; a content of several files divided
+// behind it gets the second, with the current item lists of its first extension (blocks
+// 201h and 202h, the reference record 203h) cut at the same point; a content of several files divided
 // at a file boundary hands the files from there on to its copy.
 #include "avindex/lib/avi_lib.h"
 
@@ -203,6 +203,88 @@ uint32_t div_split_ref(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntry
     return r;
 }
 
+// The kind of block 202h's items that can be the current item.
+constexpr uint16_t kDivCurrentKind = 24646;
+
+// Block 202h's items from the first at or after base + split on move unchanged to a block
+// of the copy based at base + split; the content's current item becomes its last item of
+// the current kind before them, and a content left without items before the point gets the
+// default current item.
+uint32_t div_split_block2(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
+                          uint64_t split) {
+    qmf_AviEntryId ext = 0, ext2 = 0;
+    uint32_t found = 0, modified = 0, copyModified = 0;
+    qmf_AviExt202Header h{};
+    uint32_t r = div_first_ext(index, content, &ext);
+    if (r == 0 && ext != 0) r = qmf_AviApi_GetExtData202Header(index, ext, &found, &h);
+    if (r != 0 || found == 0) return r;
+    r = qmf_AviApi_GetContentModificationTime(index, content, &modified);
+    const uint64_t base = div_read40(h.valueC), at = div_add_sat(split, base);
+    const uint32_t count = h.recordCount;
+    uint32_t k = count, m = 0;
+    qmf_AviExt202Record chunk[kDivChunk];
+    for (uint32_t j = 0; r == 0 && j < count && k == count; j += kDivChunk) {
+        const uint32_t n = count - j < kDivChunk ? count - j : kDivChunk;
+        r = qmf_AviApi_GetExtData202Records(index, ext, j, n, chunk);
+        for (uint32_t i = 0; r == 0 && i < n && k == count; ++i) {
+            if (div_read40(chunk[i].s0) >= at)
+                k = j + i;
+            else if (chunk[i].s1 == kDivCurrentKind && m == 0)
+                m = j + i;
+        }
+    }
+    if (r != 0) return r;
+    const bool reset = (count == 0 && at <= div_read40(h.head.s0)) || k == 0;
+    qmf_AviExt202Record fresh{};
+    if (reset) r = qmf_AviApi_FillDefaultRecord(h.valueC, &fresh);
+    if (r == 0 && (k == count || count == 0)) {
+        // Nothing moves: the copy gets no block.
+        r = qmf_AviApi_SetExtData202Value(index, ext, modified);
+        if (r == 0 && reset) r = qmf_AviApi_SetExtData202HeadRecord(index, ext, &fresh);
+        if (r == 0 && !reset && k > 0) r = qmf_AviApi_CopyExtData202RecordToHead(index, ext, m);
+        return r != 0 ? r : qmf_AviApi_SetAttachmentModificationTime(index, ext, time);
+    }
+    uint8_t newBase[5] = {};
+    div_write40(div_add_sat(base, split), newBase);
+    if (r == 0) r = div_ext_or_new(index, copy, time, &ext2);
+    if (r == 0) r = qmf_AviApi_GetContentModificationTime(index, copy, &copyModified);
+    if (r == 0)
+        r = qmf_AviApi_CreateExtData202(index, ext2, copyModified, h.valueB, newBase, h.bitmap, h.valueD, h.valueE,
+                                        h.valueF, h.valueG, h.valueH, &h.head);
+    uint32_t m2 = 0;
+    bool m2Found = false;
+    for (uint32_t j = k; r == 0 && j < count; j += kDivChunk) {
+        const uint32_t n = count - j < kDivChunk ? count - j : kDivChunk;
+        r = qmf_AviApi_GetExtData202Records(index, ext, j, n, chunk);
+        for (uint32_t i = 0; r == 0 && i < n && !m2Found; ++i)
+            if (chunk[i].s1 == kDivCurrentKind) m2 = j + i - k, m2Found = true;
+        if (r == 0) r = qmf_AviApi_AppendExtData202Records(index, ext2, n, chunk);
+    }
+    if (r == 0) r = qmf_AviApi_SetExtData202Value(index, ext, modified);
+    if (r == 0 && !reset) r = qmf_AviApi_CopyExtData202RecordToHead(index, ext, m);
+    if (r == 0) r = qmf_AviApi_SetExtData202Value(index, ext2, copyModified);
+    if (r == 0) r = qmf_AviApi_CopyExtData202RecordToHead(index, ext2, m2);
+    if (r == 0) r = qmf_AviApi_DeleteExtData202Records(index, ext, k, count - k, modified);
+    if (r == 0) r = qmf_AviApi_ShrinkEntry(index, ext, kDivExtBlocks);
+    if (r == 0 && reset) r = qmf_AviApi_SetExtData202HeadRecord(index, ext, &fresh);
+    if (r == 0) r = qmf_AviApi_SetAttachmentModificationTime(index, ext, time);
+    return r;
+}
+
+// A half's third block (block 204h) on the entry's first extension, made when missing.
+uint32_t div_third_block(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, const qmf_AviDividedHalf& half,
+                         bool stamp) {
+    if (half.thirdBlock == 0) return 0;
+    qmf_AviEntryId ext = 0;
+    const qmf_AviRcstExt3& e = half.third;
+    uint32_t r = div_ext_or_new(index, entry, time, &ext);
+    if (r == 0)
+        r = qmf_AviApi_CreateExtData204(index, ext, time, e.value, &e.first, e.firstDigits, &e.second, e.secondDigits,
+                                        e.tail);
+    if (r == 0 && stamp) r = qmf_AviApi_SetAttachmentModificationTime(index, ext, time);
+    return r;
+}
+
 // A half's fields: its times, length and, for a content with file records, its size and file.
 uint32_t div_take_half(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, const qmf_AviDividedHalf& half,
                        bool clip) {
@@ -221,9 +303,10 @@ uint32_t div_take_half(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time,
 uint32_t div_at_time(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, uint64_t split, uint32_t chain,
                      const qmf_AviDividedHalf& first, const qmf_AviDividedHalf& second, bool clip,
                      qmf_AviEntryId* out) {
-    uint32_t b1 = 0, ref = 0;
+    uint32_t b1 = 0, b2 = 0, ref = 0;
     qmf_AviEntryId previous = 0, next = 0, copy = 0;
     uint32_t r = div_block_current(index, entry, true, &b1);
+    if (r == 0) r = div_block_current(index, entry, false, &b2);
     if (r == 0) r = qmf_AviApi_IsContentRefCurrent(index, entry, &ref);
     if (r == 0 && !clip) r = qmf_AviApi_GetContentLinks(index, entry, &previous, &next);
     if (r == 0) r = div_duplicate(index, entry, time, clip, &copy);
@@ -238,7 +321,10 @@ uint32_t div_at_time(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, u
         r = qmf_AviApi_LinkContent(index, copy, entry, next, 1);
     }
     if (r == 0 && b1 != 0) r = div_split_block1(index, entry, copy, time, split);
+    if (r == 0 && b2 != 0) r = div_split_block2(index, entry, copy, time, split);
     if (r == 0 && ref != 0) r = div_split_ref(index, entry, copy, time, split);
+    if (r == 0) r = div_third_block(index, entry, time, first, true);
+    if (r == 0) r = div_third_block(index, copy, time, second, false);
     return r;
 }
 
@@ -278,10 +364,11 @@ uint32_t div_file_ticks(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mo
 // with them; the reference record is cut where the files the content keeps end.
 uint32_t div_at_file(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber, uint32_t time,
                      qmf_AviEntryId* out) {
-    uint32_t ref = 0, count = 0, length = 0, sizeHigh = 0, sizeLow = 0, found = 0, position = 0;
+    uint32_t b2 = 0, ref = 0, count = 0, length = 0, sizeHigh = 0, sizeLow = 0, found = 0, position = 0;
     uint8_t code = 0;
     qmf_AviEntryId copy = 0;
-    uint32_t r = qmf_AviApi_IsContentRefCurrent(index, content, &ref);
+    uint32_t r = div_block_current(index, content, false, &b2);
+    if (r == 0) r = qmf_AviApi_IsContentRefCurrent(index, content, &ref);
     if (r == 0) r = qmf_AviApi_GetSubContentEntryCount(index, content, &count);
     if (r == 0) r = qmf_AviApi_GetContentWord32(index, content, &length);
     if (r == 0) r = qmf_AviApi_GetContentDuration(index, content, &sizeHigh, &sizeLow);
@@ -318,7 +405,8 @@ uint32_t div_at_file(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileN
     if (r == 0) r = qmf_AviApi_SetContentCreationTime(index, copy, copyCreated);
     if (r == 0) r = qmf_AviApi_SetContentModificationTime(index, copy, time);
     uint64_t kept = 0;
-    if (r == 0 && ref != 0) r = div_file_ticks(index, content, kDivModeFrames, &kept);
+    if (r == 0 && (b2 != 0 || ref != 0)) r = div_file_ticks(index, content, kDivModeFrames, &kept);
+    if (r == 0 && b2 != 0) r = div_split_block2(index, content, copy, time, kept);
     if (r == 0 && ref != 0) r = div_split_ref(index, content, copy, time, kept);
     return r;
 }

@@ -318,13 +318,13 @@ uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, uint32
     return r;
 }
 
-uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], qmf_AviDefaultRecord* record) {
+uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], qmf_AviExt202Record* record) {
     if (number == nullptr || record == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
-    *record = qmf_AviDefaultRecord{};
-    std::memcpy(record->number, number, 5);
-    record->fields[0] = 22016;
-    record->fields[1] = 19968;
-    record->fields[2] = 17664;
-    record->fields[3] = 12800;
+    *record = qmf_AviExt202Record{};
+    std::memcpy(record->s0, number, 5);
+    record->s1 = 22016;
+    record->k0Value = 19968;
+    record->k1Value = 17664;
+    record->k4 = 12800;
     return 0;
 }

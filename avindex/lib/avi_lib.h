@@ -2589,13 +2589,9 @@ uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, uint32
                                     uint32_t reserveOthers, qmf_AviEntryId* playList);
 // 368640000 / (rate / 16), 0 for a rate below 16.
 uint32_t qmf_AviApi_RateToTicks(qmf_AviIndex* index, uint32_t rate, uint32_t* value);
-// The five bytes into the record's first field, its four 16-bit fields 22016, 19968,
-// 17664 and 12800.
-struct qmf_AviDefaultRecord {
-    uint8_t number[5];
-    uint16_t fields[4];
-};
-uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], qmf_AviDefaultRecord* record);
+// The default current-item record of block 202h: the five bytes its position, its four
+// 16-bit fields (s1, k0, k1, k4) 22016, 19968, 17664 and 12800, every other field 0.
+uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], qmf_AviExt202Record* record);
 
 // Play-list repair: a play list (entry type 4) with its body of blocks 1, 2, 32770.
 struct qmf_AviPlayListPair {
@@ -2731,13 +2727,8 @@ struct qmf_AviDividedHalf {
     uint32_t fileModificationTime;
     uint8_t directoryKind;
     char path[21];
-    uint32_t thirdBlock;  // 0: no third block for this half
-    uint16_t thirdValue16;
-    uint32_t thirdWordsA[10];
-    uint8_t thirdBytesA[8];
-    uint32_t thirdWordsB[10];
-    uint8_t thirdBytesB[8];
-    uint32_t thirdValue32;
+    uint32_t thirdBlock;  // 0: no third block (block 204h) for this half
+    qmf_AviRcstExt3 third;
 };
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint32_t time,
                                   uint32_t splitHigh, uint32_t splitLow, uint32_t chain,

@@ -186,6 +186,25 @@ TEST_F(AviDivide, AChainedDivisionMakesTheCopyTheNextAndStaleListsStay) {
     uint32_t n = 9;
     ASSERT_EQ(qmf_AviApi_GetExtensionEntryCount(index_, d, &n), 0u);
     EXPECT_EQ(n, 0u) << "the copy gets no extension";
+
+    // A half with a third block: the copy gets its extension with the block, the content
+    // keeps its own extension without one.
+    qmf_AviDividedHalf withThird = second;
+    withThird.thirdBlock = 1;
+    withThird.third.value = 7;
+    withThird.third.first.f3 = 5;
+    withThird.third.secondDigits[7] = 3;
+    withThird.third.tail = 99;
+    qmf_AviEntryId e = 0;
+    ASSERT_EQ(qmf_AviApi_DivideContent(index_, d, 1, kT1 + 5, 0, 0, 0, &first, &withThird, &e), 0u);
+    qmf_AviEntryId ext = 0;
+    qmf_AviExt204 block{};
+    uint32_t found = 0;
+    ASSERT_EQ(qmf_AviApi_GetExtensionEntryList(index_, e, 0, 1, &ext), 0u);
+    ASSERT_EQ(qmf_AviApi_GetExtData204(index_, ext, &found, &block), 0u);
+    EXPECT_TRUE(found == 1 && block.valueB == 7 && block.stamp == kT1 + 5 && block.x.f3 == 5 && block.w[7] == 3);
+    ASSERT_EQ(qmf_AviApi_GetExtensionEntryCount(index_, d, &n), 0u);
+    EXPECT_EQ(n, 0u) << "no third block for the first half";
 }
 
 TEST_F(AviDivide, ADivisionBeforeTheFirstItemMovesThemAllAndOneAfterTheLastNone) {
@@ -260,6 +279,79 @@ TEST_F(AviDivide, AClipIsDividedInItsOwnModeAndItsCopyFollowsItWhereverItIsRefer
     EXPECT_TRUE(length == 3000 && created == kT0 + 6);
     EXPECT_EQ(items(clip), (std::vector<uint32_t>{0}));
     EXPECT_EQ(items(copy), (std::vector<uint32_t>{0, 9000}));
+}
+
+// Block 202h on the content's first extension: base 1000, items {position, kind}, the head
+// record at headAt.
+void add_block2(qmf_AviIndex* index, qmf_AviEntryId content, const std::vector<std::pair<uint32_t, uint16_t>>& items,
+                uint32_t headAt) {
+    qmf_AviEntryId ext = 0;
+    uint32_t modified = 0;
+    ASSERT_EQ(qmf_AviApi_GetExtensionEntryList(index, content, 0, 1, &ext), 0u);
+    ASSERT_EQ(qmf_AviApi_GetContentModificationTime(index, content, &modified), 0u);
+    uint8_t base[5] = {}, bitmap[8] = {}, d16[16] = {};
+    qmf_avi_Write40(0, 1000, base);
+    qmf_AviExt202Record head{};
+    qmf_avi_Write40(0, headAt, head.s0);
+    ASSERT_EQ(qmf_AviApi_CreateExtData202(index, ext, modified, 9, base, bitmap, d16, 1, 2, 3, 4, &head), 0u);
+    for (const auto& [p, kind] : items) {
+        qmf_AviExt202Record r{};
+        qmf_avi_Write40(0, p, r.s0);
+        r.s1 = kind;
+        ASSERT_EQ(qmf_AviApi_AppendExtData202Records(index, ext, 1, &r), 0u);
+    }
+}
+
+struct AviBlock2 {
+    uint32_t base, head, stamp;
+    uint16_t headKind;
+    std::vector<uint32_t> items;
+};
+AviBlock2 read_block2(qmf_AviIndex* index, qmf_AviEntryId content) {
+    qmf_AviEntryId ext = 0;
+    EXPECT_EQ(qmf_AviApi_GetExtensionEntryList(index, content, 0, 1, &ext), 0u);
+    qmf_AviExt202Header h{};
+    uint32_t found = 0, high = 0;
+    EXPECT_EQ(qmf_AviApi_GetExtData202Header(index, ext, &found, &h), 0u);
+    EXPECT_EQ(found, 1u);
+    AviBlock2 b{};
+    qmf_avi_Read40(h.valueC, &high, &b.base);
+    qmf_avi_Read40(h.head.s0, &high, &b.head);
+    b.headKind = h.head.s1;
+    b.stamp = h.stamp;
+    for (uint32_t i = 0; i < h.recordCount; ++i) {
+        qmf_AviExt202Record r{};
+        EXPECT_EQ(qmf_AviApi_GetExtData202Records(index, ext, i, 1, &r), 0u);
+        uint32_t p = 0;
+        qmf_avi_Read40(r.s0, &high, &p);
+        b.items.push_back(p);
+    }
+    return b;
+}
+
+TEST_F(AviDivide, TheSecondBlocksItemsFromBasePlusTheSplitMoveWithTheirCurrentItem) {
+    extension(c_, {}, {}, true);
+    constexpr uint16_t kCurrent = 24646;
+    add_block2(index_, c_, {{1000, 1}, {50000, kCurrent}, {151000, kCurrent}, {160000, 1}, {200000, kCurrent}}, 160000);
+    const qmf_AviDividedHalf part = half(kT0, 1, 1, "");
+    qmf_AviEntryId d = 0;
+    ASSERT_EQ(qmf_AviApi_DivideContent(index_, c_, 1, kT1, 0, 150000, 0, &part, &part, &d), 0u);
+    const AviBlock2 kept = read_block2(index_, c_), moved = read_block2(index_, d);
+    EXPECT_EQ(kept.items, (std::vector<uint32_t>{1000, 50000}));
+    EXPECT_TRUE(kept.base == 1000 && kept.head == 50000 && kept.headKind == kCurrent && kept.stamp == kT1)
+        << "the first item of the current kind before the point";
+    EXPECT_EQ(moved.items, (std::vector<uint32_t>{151000, 160000, 200000})) << "unchanged";
+    EXPECT_TRUE(moved.base == 151000 && moved.head == 151000 && moved.stamp == kT1);
+
+    // Divided before its first item, the copy's copy takes them all and the copy gets the
+    // default current item.
+    qmf_AviEntryId e = 0;
+    ASSERT_EQ(qmf_AviApi_DivideContent(index_, d, 1, kT1 + 1, 0, 0, 0, &part, &part, &e), 0u);
+    const AviBlock2 emptied = read_block2(index_, d), all = read_block2(index_, e);
+    EXPECT_TRUE(emptied.items.empty());
+    EXPECT_TRUE(emptied.head == 151000 && emptied.headKind == 22016 && emptied.stamp == kT1 + 1) << emptied.headKind;
+    EXPECT_EQ(all.items, (std::vector<uint32_t>{151000, 160000, 200000}));
+    EXPECT_EQ(all.base, 151000u);
 }
 
 // A content of three files of 1000, 2000 and 3000 ms (sizes 10, 20, 30) with a current

@@ -227,13 +227,14 @@ TEST_F(AviIndexParams, AStillIndexGetsItsPlayListFolderOnlyFromASetThatMakesPlay
     qmf_AviApi_DeleteAVIndex(bare);
 }
 
-TEST(AviDefaultRecord, TheNumberAndTheFourFixedFieldsAreFilledIn) {
+TEST(AviDefaultRecord, ThePositionAndTheFourSixteenBitFieldsAreFilledInTheRestCleared) {
     const uint8_t number[5] = {1, 2, 3, 4, 5};
-    qmf_AviDefaultRecord r{};
+    qmf_AviExt202Record r{};
     std::memset(&r, 0xEE, sizeof r);
     ASSERT_EQ(qmf_AviApi_FillDefaultRecord(number, &r), 0u);
-    EXPECT_EQ(std::memcmp(r.number, number, 5), 0);
-    EXPECT_TRUE(r.fields[0] == 22016 && r.fields[1] == 19968 && r.fields[2] == 17664 && r.fields[3] == 12800);
+    EXPECT_EQ(std::memcmp(r.s0, number, 5), 0);
+    EXPECT_TRUE(r.s1 == 22016 && r.k0Value == 19968 && r.k1Value == 17664 && r.k4 == 12800);
+    EXPECT_TRUE(r.k5 == 0 && r.k9 == 0 && r.k2[0] == 0 && r.k0Bytes[11] == 0);
     EXPECT_EQ(qmf_AviApi_FillDefaultRecord(number, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
 }
 
