@@ -295,7 +295,7 @@ uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, uint32
         if (r == 0) r = qmf_AviApi_SetFolderCode(index, folder, kParPlayListFolderCode);
     }
     if (r == 0) r = qmf_AviApi_GetChildPlayListFolderCount(index, folder, &n);
-    const uint32_t wanted = r != 0 ? 0 : number + 1 > item->entries ? number + 1 : item->entries;
+    const uint64_t wanted = r != 0 ? 0 : uint64_t(number) + 1 > item->entries ? uint64_t(number) + 1 : item->entries;
     for (; r == 0 && n < wanted; ++n) {
         qmf_AviEntryId list = 0;
         r = qmf_AviApi_AppendPlayListFolderEntry(index, folder, time, kQmfAviHoldsPlayListItems, userCode, item->size,
