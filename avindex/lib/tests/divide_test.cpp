@@ -281,6 +281,40 @@ TEST_F(AviDivide, AClipIsDividedInItsOwnModeAndItsCopyFollowsItWhereverItIsRefer
     EXPECT_EQ(items(copy), (std::vector<uint32_t>{0, 9000}));
 }
 
+TEST_F(AviDivide, TheCopyFollowsTheContentInPlainListsAndTheContentLeavesThePlayLists) {
+    // The root's play-list folder holds a plain folder and the play lists' folder of code 144.
+    qmf_AviEntryId base = 0, plain = 0, lists = 0, pl = 0;
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, 1, kT0, kQmfAviHoldsPlayListFolders, kQmfAviNoUserCode, 4,
+                                                   &base),
+              0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, base, kT0, kQmfAviHoldsPlayListItems, kQmfAviNoUserCode, 4,
+                                                   &plain),
+              0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, base, kT0, kQmfAviHoldsPlayListFolders, kQmfAviNoUserCode,
+                                                   4, &lists),
+              0u);
+    ASSERT_EQ(qmf_AviApi_SetFolderCode(index_, lists, 144), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, lists, kT0, kQmfAviHoldsPlayListItems, kQmfAviNoUserCode, 4,
+                                                   &pl),
+              0u);
+    for (qmf_AviEntryId f : {plain, pl}) {
+        ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, f, kT0, c_), 0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, f, kT0, z_), 0u);
+    }
+    const qmf_AviDividedHalf part = half(kT0, 1, 1, "");
+    qmf_AviEntryId d = 0;
+    ASSERT_EQ(qmf_AviApi_DivideContent(index_, c_, 1, kT1, 0, 0, 0, &part, &part, &d), 0u);
+    auto listed = [&](qmf_AviEntryId f) {
+        uint32_t n = 0;
+        EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index_, f, &n), 0u);
+        std::vector<qmf_AviEntryId> ids(n);
+        if (n != 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index_, f, 0, n, ids.data()), 0u);
+        return ids;
+    };
+    EXPECT_EQ(listed(plain), (std::vector<qmf_AviEntryId>{c_, d, z_}));
+    EXPECT_EQ(listed(pl), (std::vector<qmf_AviEntryId>{z_})) << "the play lists are rebuilt by their editor";
+}
+
 // Block 202h on the content's first extension: base 1000, items {position, kind}, the head
 // record at headAt.
 void add_block2(qmf_AviIndex* index, qmf_AviEntryId content, const std::vector<std::pair<uint32_t, uint16_t>>& items,
