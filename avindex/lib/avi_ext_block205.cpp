@@ -183,6 +183,33 @@ uint32_t qmf_AviApi_GetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entr
     return qmf_avi_TraceError(245, avi_unreported_GetExtData205Header(index, entry, found, header), __LINE__);
 }
 
+// The header's fields of a block already there, its section flags and sections kept.
+static uint32_t avi_unreported_SetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp,
+                                                   uint32_t valueB, uint8_t valueC, uint8_t valueD, uint16_t valueE,
+                                                   uint16_t valueF, const uint8_t* valueG16) {
+    AviExtBlock blk;
+    qmf_AviExt205Header h{};
+    uint32_t r = avi_blk_open(index, entry, kAviBlock205, &blk);
+    if (r != 0) return r;
+    if (valueG16 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    r = avi_205_present(blk, &h);
+    if (r == 0) r = avi_blk_write32(blk, 4, stamp);
+    if (r == 0) r = avi_blk_write32(blk, 8, valueB);
+    uint8_t b[22] = {};
+    b[0] = valueC;
+    b[1] = valueD;
+    avi_blk_put16(b + 2, valueE);
+    avi_blk_put16(b + 4, valueF);
+    std::memcpy(b + 6, valueG16, 16);
+    return r != 0 ? r : avi_blk_write(blk, 16, sizeof b, b);
+}
+uint32_t qmf_AviApi_SetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                        uint8_t valueC, uint8_t valueD, uint16_t valueE, uint16_t valueF,
+                                        const uint8_t* valueG16) {
+    return qmf_avi_TraceError(244, avi_unreported_SetExtData205Header(index, entry, stamp, valueB, valueC, valueD,
+                                                                      valueE, valueF, valueG16), __LINE__);
+}
+
 static uint32_t avi_unreported_SetExtData205Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp) {
     AviExtBlock blk;
     qmf_AviExt205Header h{};

@@ -1357,6 +1357,10 @@ uint32_t qmf_AviApi_CreateExtData205(qmf_AviIndex* index, qmf_AviEntryId entry, 
 uint32_t qmf_AviApi_GetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
                                         qmf_AviExt205Header* header);
 uint32_t qmf_AviApi_SetExtData205Value(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp);
+// Rewrites the header's fields of a block already there (13 without one), its sections kept.
+uint32_t qmf_AviApi_SetExtData205Header(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint32_t valueB,
+                                        uint8_t valueC, uint8_t valueD, uint16_t valueE, uint16_t valueF,
+                                        const uint8_t* valueG16);
 uint32_t qmf_AviApi_DeleteExtData205(qmf_AviIndex* index, qmf_AviEntryId entry);
 uint32_t qmf_AviApi_GetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found,
                                           qmf_AviExt205Section1Info* section);
@@ -2527,7 +2531,8 @@ constexpr int16_t kQmfAviZoneDefault = 32767;
 uint32_t qmf_AviApi_ApplyTimeZone(qmf_AviIndex* index, uint32_t seconds, int16_t offset, uint32_t* out);
 uint32_t qmf_AviApi_GetFolderEntryTime(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* seconds);
 uint32_t qmf_AviApi_GetContentEntryTime(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t* seconds);
-// Upper-bound positions in the lists of folder types 2 and 3 (16389 for another type).
+// Upper-bound positions in the lists of folder types 2 and 3 (16389 for another type, and
+// for a content's place in a folder of folders).
 uint32_t qmf_AviApi_FindContentPosition(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t seconds,
                                         int16_t offset, uint32_t* position);
 uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
@@ -2535,7 +2540,12 @@ uint32_t qmf_AviApi_FindFolderPosition(qmf_AviIndex* index, qmf_AviEntryId paren
 uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId parent, uint32_t seconds,
                                       int16_t offset, uint32_t* found, uint32_t* position);
 
-// The walk of the root's three folder lists (kinds 32, 33, 34) in time order.
+// An entry's group identifier: the first value of its group-id set (present 0 without one).
+uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t entry, uint32_t* present, uint32_t* id);
+// The walk of the three folder lists in time order: the folders of codes 32, 33 and 34
+// under the root's first folder, their sub-folders in time order. Each step takes the
+// elements of the least time that share the group identifier chosen among them; found 0
+// once all three are through. Collect stores the steps from number skip on, up to capacity.
 struct qmf_AviMergeCursor {
     qmf_AviEntryId list;  // the folder of that kind, 0 when absent
     uint32_t count;
@@ -2561,25 +2571,49 @@ uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t mode, uint32_t sk
 // The built-in parameter sets (type 1 movies, 2 stills) and index creation from them.
 struct qmf_AviDefaultParams;
 uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t type, const qmf_AviDefaultParams** set);
-uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile* indexFile, qmf_AviFile* thumbnailFile,
-                              qmf_AviFile* entryFile, int16_t entryZone, int16_t indexZone, uint32_t creationValue,
-                              const char* headerText, uint32_t headerOption, const qmf_AviDefaultParams* params);
-uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, qmf_AviFile* file, int16_t zone,
+// Creates the property file on indexFile and the thumbnail file on thumbnailFile from the
+// set, and fills the new index: the header's fields (the option bits above bit 26 from
+// headerOption, the 16 characters of headerText as its label), the supported entry types
+// as code pairs, the root folders' names, the profile table, the category folders under a
+// folder of folders and the play-list folders beside it. Entries are made at time with the
+// entry zone; the creation value is the index's owner id. The first failure ends it.
+uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile* indexFile, qmf_AviFile* thumbnailFile, uint32_t time,
+                              int16_t entryZone, int16_t indexZone, uint32_t creationValue, const char* headerText,
+                              uint32_t headerOption, const qmf_AviDefaultParams* params);
+// Play list number (from 0) of the play-list folder of code 144 under the root's first
+// play-list folder, made with the play lists before it when missing (13 for a set that
+// makes no play lists, 16385 for an index without that first folder), emptied of its items
+// and with a bare body.
+uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t number, uint32_t time, int16_t zone,
                                     const qmf_AviDefaultParams* params, uint32_t reserveType18,
                                     uint32_t reserveOthers, qmf_AviEntryId* playList);
 // 368640000 / (rate / 16), 0 for a rate below 16.
 uint32_t qmf_AviApi_RateToTicks(qmf_AviIndex* index, uint32_t rate, uint32_t* value);
-// The five bytes into the record's first field, its four 16-bit fields 22016, 19968,
-// 17664 and 12800, every other field cleared.
-uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], void* record);
+// The default current-item record of block 202h: the five bytes its position, its four
+// 16-bit fields (s1, k0, k1, k4) 22016, 19968, 17664 and 12800, every other field 0.
+uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t number[5], qmf_AviExt202Record* record);
 
 // Play-list repair: a play list (entry type 4) with its body of blocks 1, 2, 32770.
 struct qmf_AviPlayListPair {
     uint32_t first;
     uint32_t second;
 };
-struct qmf_AviPlayListMark;
-struct qmf_AviPlayListItemDetail;
+// A mark as the repairer passes it: its id (0 when none was found), its kind and the
+// kind's fields (the plain and fixed kinds use detail[0-2] only, the timed kinds f24 as a
+// flag and detail[0-2], those with detail all seven bytes).
+struct qmf_AviPlayListMark {
+    uint32_t value;
+    uint32_t kind;
+    uint32_t f8, f12, f16, f20, f24;
+    uint8_t detail[7];
+};
+// The n-th first-form sub-item of a play list as its item entry holds it: entry is that
+// item entry, 0 when the sub-item is missing or does not name it.
+struct qmf_AviPlayListItemDetail {
+    qmf_AviEntryId entry;
+    qmf_AviSegmentEntry item;
+    qmf_AviSegmentRecord subItem;
+};
 // A play list's state as its body keeps it: the header part (block 205h's header without
 // its stamp) and the info part (its section 1).
 struct qmf_AviPlayListStateRecord {
@@ -2589,7 +2623,13 @@ struct qmf_AviPlayListStateRecord {
     uint8_t valueG[16];
     qmf_AviExt205Section1 info;
 };
-struct qmf_AviPlayListDescription;
+// What a content adds to a play list's body: the item of block list 1 and the range of
+// its sub-item (40-bit tick positions, most significant byte first).
+struct qmf_AviPlayListDescription {
+    qmf_AviSegmentEntry item;
+    uint8_t start[5];
+    uint8_t end[5];
+};
 // A time of a content's reference record: a 40-bit position (5 bytes, most significant
 // first) and a 32-bit extra word.
 struct qmf_AviContentTimeRecord {
@@ -2632,8 +2672,11 @@ uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playLis
                                      uint32_t* hasHeader, uint32_t* headerCurrent, qmf_AviPlayListStateRecord* record);
 uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList,
                                      const qmf_AviPlayListStateRecord* record);
+// Lists the content as the play list's next item, stamps the body with time and appends the
+// description's item to block list 1 with a first-form sub-item naming the content over the
+// description's range; out is the new item's id.
 uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviEntryId content,
-                                       qmf_AviFile* file, const qmf_AviPlayListDescription* description,
+                                       uint32_t time, const qmf_AviPlayListDescription* description,
                                        uint32_t* out);
 // A content's reference record is block 203h of its first member (an extension entry),
 // current while stamped with the content's modification time, of kind 257 the version.
@@ -2649,8 +2692,9 @@ uint32_t qmf_AviApi_AddContentRefTime(qmf_AviIndex* index, qmf_AviEntryId conten
 // Puts other right behind entry wherever entry stands in the lists of the containers that
 // hold it, unless other follows it already. The insert callback gets the container, the
 // time, the position and other. With deep set, play lists are passed over, and when one
-// was, entry leaves the items of every play list under the root's play-list folder of code
-// 144 (each removal shrinking entry to 1 block); 16385 without a root or that folder.
+// was, entry leaves the items of every play list in the folders of code 144 under the
+// root's first play-list folder (each removal shrinking entry to 1 block); 16385 without a
+// root or that folder.
 typedef uint32_t (*qmf_AviEntryCountFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 typedef uint32_t (*qmf_AviEntryListFunction)(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
                                              uint32_t count, qmf_AviEntryId* entries);
@@ -2683,13 +2727,8 @@ struct qmf_AviDividedHalf {
     uint32_t fileModificationTime;
     uint8_t directoryKind;
     char path[21];
-    uint32_t thirdBlock;  // 0: no third block for this half
-    uint16_t thirdValue16;
-    uint32_t thirdWordsA[10];
-    uint8_t thirdBytesA[8];
-    uint32_t thirdWordsB[10];
-    uint8_t thirdBytesB[8];
-    uint32_t thirdValue32;
+    uint32_t thirdBlock;  // 0: no third block (block 204h) for this half
+    qmf_AviRcstExt3 third;
 };
 uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint32_t time,
                                   uint32_t splitHigh, uint32_t splitLow, uint32_t chain,
@@ -2716,13 +2755,9 @@ struct avi_AVIndexEditor;
 struct avi_AVIndexAgent;
 
 // named by the reconstructor, registrar and index utilities
-uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex* index, const void* pointerToA);
-uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex* index, uint32_t parentOfType, const void* file, uint32_t template19Or, const void* offset, uint32_t size, uint32_t* entry);
-uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex* index, const void* file, const char* thumbnailFileName, const void* blockByReference, uint32_t twoValues, const void* blockByReference2, uint32_t value, uint32_t* value2);
 uint32_t qmf_AviApi_GetAttr1Count();
 uint32_t qmf_AviApi_GetChildEntryList();
 uint32_t qmf_AviApi_GetChildEntryCount();
-uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t type3Entry, uint32_t* present, uint32_t* id);
 // A content's numbered data block: this index keeps none (no record of its format holds
 // one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
@@ -2736,12 +2771,6 @@ uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, ui
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t extension, uint32_t time);
-uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex* index, uint16_t v16BitValue, const void* v14Bytes);
-uint32_t qmf_AviApi_SetHeaderFieldB();
-uint32_t qmf_AviApi_SetHeaderFlagA();
-uint32_t qmf_AviApi_SetOptionBit17();
-uint32_t qmf_AviApi_SetOptionBit16();
-uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex* index, const char* text);
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex* index, const void* playList, const void* file, uint32_t content);
 
 // named by the agents and files

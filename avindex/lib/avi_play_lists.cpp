@@ -349,36 +349,42 @@ uint32_t avi_pl_insert_in(qmf_AviIndex* index, qmf_AviEntryId container, qmf_Avi
     return r;
 }
 
-// Takes entry out of every play list's items under the root's play-list folder of code
-// 144, from each list's end, shrinking entry to 1 block after each removal.
+// Takes entry out of the items of every play list in the folders of code 144 under the
+// root's first play-list folder, from each list's end, shrinking entry to 1 block after
+// each removal.
 uint32_t avi_pl_leave_play_list_items(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time) {
-    qmf_AviEntryId root = 0, lists = 0;
-    uint32_t n = 0;
-    uint8_t code = 0;
+    qmf_AviEntryId root = 0, base = 0;
+    uint32_t n = 0, folders = 0;
     uint32_t r = qmf_AviApi_GetRootEntry(index, &root);
     if (r == 0 && root != 0) r = qmf_AviApi_GetChildPlayListFolderCount(index, root, &n);
     if (r != 0) return r;
     if (root == 0 || n == 0) return QMF_AVI_ERR_MISSING;
-    r = qmf_AviApi_GetChildPlayListFolderList(index, root, 0, 1, &lists);
-    if (r == 0) r = qmf_AviApi_GetFolderCode(index, lists, &code);
-    if (r != 0 || code != kAviPlFolderCode) return r;
-    r = qmf_AviApi_GetChildPlayListFolderCount(index, lists, &n);
-    for (uint32_t i = 0; r == 0 && i < n; ++i) {
-        qmf_AviEntryId pl = 0;
-        uint32_t m = 0;
-        r = qmf_AviApi_GetChildPlayListFolderList(index, lists, i, 1, &pl);
-        if (r == 0) r = qmf_AviApi_GetPlayListItemEntryCount(index, pl, &m);
-        qmf_AviEntryId chunk[kAviPlListChunk];
-        for (uint32_t end = m; r == 0 && end > 0;) {
-            const uint32_t c = end < kAviPlListChunk ? end : kAviPlListChunk;
-            const uint32_t start = end - c;
-            r = qmf_AviApi_GetPlayListItemEntryList(index, pl, start, c, chunk);
-            for (uint32_t k = c; r == 0 && k-- > 0;) {
-                if (chunk[k] != entry) continue;
-                r = qmf_AviApi_DeletePlayListItemEntryAt(index, pl, time, start + k);
-                if (r == 0) r = qmf_AviApi_ShrinkEntry(index, entry, 1);
+    r = qmf_AviApi_GetChildPlayListFolderList(index, root, 0, 1, &base);
+    if (r == 0) r = qmf_AviApi_GetChildPlayListFolderCount(index, base, &folders);
+    for (uint32_t f = 0; r == 0 && f < folders; ++f) {
+        qmf_AviEntryId lists = 0;
+        uint8_t code = 0;
+        r = qmf_AviApi_GetChildPlayListFolderList(index, base, f, 1, &lists);
+        if (r == 0) r = qmf_AviApi_GetFolderCode(index, lists, &code);
+        if (r != 0 || code != kAviPlFolderCode) continue;
+        r = qmf_AviApi_GetChildPlayListFolderCount(index, lists, &n);
+        for (uint32_t i = 0; r == 0 && i < n; ++i) {
+            qmf_AviEntryId pl = 0;
+            uint32_t m = 0;
+            r = qmf_AviApi_GetChildPlayListFolderList(index, lists, i, 1, &pl);
+            if (r == 0) r = qmf_AviApi_GetPlayListItemEntryCount(index, pl, &m);
+            qmf_AviEntryId chunk[kAviPlListChunk];
+            for (uint32_t end = m; r == 0 && end > 0;) {
+                const uint32_t c = end < kAviPlListChunk ? end : kAviPlListChunk;
+                const uint32_t start = end - c;
+                r = qmf_AviApi_GetPlayListItemEntryList(index, pl, start, c, chunk);
+                for (uint32_t k = c; r == 0 && k-- > 0;) {
+                    if (chunk[k] != entry) continue;
+                    r = qmf_AviApi_DeletePlayListItemEntryAt(index, pl, time, start + k);
+                    if (r == 0) r = qmf_AviApi_ShrinkEntry(index, entry, 1);
+                }
+                end = start;
             }
-            end = start;
         }
     }
     return r;
@@ -455,4 +461,322 @@ uint32_t qmf_AviApi_GetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playLis
     record->info = info.fields;
     *headerCurrent = header.stamp == modified ? 1 : 0;
     return 0;
+}
+
+// ---- sub-items of the second form --------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kAviPlSecondFormByte = 2;  // the form of the sub-items the repairer appends
+constexpr uint8_t kAviPlSecondFormMark = 5;  // and the value it tells them by
+constexpr uint16_t kAviPlSubItemTail = 256;  // the last 16-bit field of a new sub-item
+
+}  // namespace
+
+uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
+                                       qmf_AviPlayListPair* pair) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (pair == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    uint16_t type = 0;
+    uint32_t found = 0;
+    qmf_AviSegmentTable table{};
+    if (r == 0) r = avi_pl_block(index, body, kAviPlSecondFormAlt, kAviPlSecondForm, &type, &table, &found);
+    if (r != 0) return r;
+    *pair = qmf_AviPlayListPair{};
+    qmf_AviSegmentEntry items[kAviPlChunk];
+    uint32_t skipped = 0;  // the sub-items of the items before the chunk's
+    for (uint32_t at = 0; found != 0 && at < table.entryCount;) {
+        const uint32_t c = table.entryCount - at < kAviPlChunk ? table.entryCount - at : kAviPlChunk;
+        r = qmf_AviApi_GetSegmentEntryList(index, body, type, at, c, items);
+        if (r != 0) return r;
+        for (uint32_t k = 0; k < c; ++k) {
+            if (items[k].enabled == 0) return QMF_AVI_ERR_NOT_USABLE;
+            if (n - skipped >= items[k].recordCount) {
+                skipped += items[k].recordCount;
+                continue;
+            }
+            qmf_AviSegmentRecord s{};
+            r = qmf_AviApi_GetType2SegmentRecordList(index, body, type, at + k, n - skipped, 1, &s);
+            if (r != 0) return r;
+            pair->first = s.a == kAviPlSecondFormByte && s.c == kAviPlSecondFormMark ? s.d : 0;
+            pair->second = s.b;
+            return 0;
+        }
+        at += c;
+    }
+    return 0;  // n at or past the total: value 0
+}
+
+uint32_t qmf_AviApi_AppendPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId playList,
+                                          const qmf_AviPlayListPair* pair, uint32_t* out) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (pair == nullptr || out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    if (r != 0) return r;
+    qmf_AviSegmentEntry item{};
+    item.enabled = 1;
+    item.s = pair->first;
+    uint32_t id = 0, found = 0, rid = 0;
+    r = qmf_AviApi_AppendSegmentEntryList(index, body, kAviPlSecondFormAlt, 1, &item, &id);
+    qmf_AviSegmentTable table{};
+    if (r == 0) r = qmf_AviApi_FindSegmentTable(index, body, kAviPlSecondFormAlt, &found, &table);
+    if (r == 0 && found == 0) r = QMF_AVI_ERR_INTERNAL;
+    if (r != 0) return r;
+    qmf_AviSegmentRecord s{};
+    s.enabled = 1;
+    s.a = kAviPlSecondFormByte;
+    s.b = pair->second;
+    s.c = kAviPlSecondFormMark;
+    s.d = pair->first;
+    for (int i = 0; i < 5; ++i) s.e[i] = s.f[i] = 0xFF;
+    s.q = kAviPlSubItemTail;
+    r = qmf_AviApi_AppendType2SegmentRecordList(index, body, kAviPlSecondFormAlt, table.entryCount - 1, 1, &s, &rid);
+    if (r == 0) *out = id;
+    return r;
+}
+
+// ---- marks -------------------------------------------------------------------------------
+
+namespace {
+
+enum class AviPlMarkGroup { kNone, kPlain, kFixed, kTimed, kTimedDetail };
+
+AviPlMarkGroup avi_pl_mark_group(uint32_t kind) {
+    switch (kind) {
+    case 1: case 21: case 41: case 42: case 101: case 119: case 268435457u: case 268435458u:
+        return AviPlMarkGroup::kPlain;
+    case 268500993u: case 268500994u: case 268500995u:
+        return AviPlMarkGroup::kFixed;
+    case 805306369u: case 805306370u:
+        return AviPlMarkGroup::kTimed;
+    case 805371905u: case 805371906u:
+        return AviPlMarkGroup::kTimedDetail;
+    default:
+        return AviPlMarkGroup::kNone;
+    }
+}
+
+uint32_t avi_pl_u32(const uint8_t* b) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | b[i];
+    return v;
+}
+void avi_pl_put32(uint8_t* b, uint32_t v) {
+    for (int i = 3; i >= 0; --i, v >>= 8) b[i] = static_cast<uint8_t>(v);
+}
+
+// A stored mark into the caller's record; a kind outside the four groups (or one the
+// index read back as 0) fills the id and kind only.
+void avi_pl_mark_out(const qmf_AviMark& m, qmf_AviPlayListMark* out) {
+    out->value = m.id;
+    out->kind = m.type;
+    const uint8_t* d = m.data;
+    switch (avi_pl_mark_group(m.type)) {
+    case AviPlMarkGroup::kPlain:
+        out->f8 = (d[0] & 1) == 0 ? 1 : 0;
+        out->f12 = 0;
+        out->f16 = 1;
+        out->f20 = (d[0] & 16) == 0 ? 1 : 0;
+        for (int i = 0; i < 3; ++i) out->detail[i] = d[1 + i];
+        break;
+    case AviPlMarkGroup::kFixed:
+        out->f8 = 1;
+        out->f12 = 0;
+        out->f16 = 1;
+        out->f20 = 1;
+        for (int i = 0; i < 3; ++i) out->detail[i] = d[1 + i];
+        break;
+    case AviPlMarkGroup::kTimed:
+    case AviPlMarkGroup::kTimedDetail: {
+        const bool detail = avi_pl_mark_group(m.type) == AviPlMarkGroup::kTimedDetail;
+        const uint8_t flags = d[4];
+        out->f8 = avi_pl_u32(d);
+        out->f12 = (flags & 1) == 0 ? 1 : 0;
+        out->f16 = detail ? 0 : (flags & 2) != 0 ? 1 : 0;
+        out->f20 = detail ? ((flags & 2) == 0 ? 1 : 0) : 1;
+        out->f24 = (flags & 16) == 0 ? 1 : 0;
+        for (int i = 0; i < (detail ? 7 : 3); ++i) out->detail[i] = d[5 + i];
+        break;
+    }
+    case AviPlMarkGroup::kNone:
+        break;
+    }
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_GetPlayListMarks(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t idA, uint32_t idB,
+                                     qmf_AviPlayListMark* markA, qmf_AviPlayListMark* markB) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (markA == nullptr || markB == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    if (r != 0) return r;
+    markA->value = 0;
+    markB->value = 0;
+    if (idA == 0 && idB == 0) return 0;
+    uint32_t found = 0;
+    qmf_AviMarkTableInfo info{};
+    r = qmf_AviApi_GetMarkTableInfo(index, body, &found, &info);
+    if (r != 0) return r;
+    if (found == 0) return QMF_AVI_ERR_NOT_USABLE;
+    bool gotA = idA == 0, gotB = idB == 0;
+    qmf_AviMark marks[kAviPlChunk];
+    for (uint32_t at = 0; at < info.markCount && !(gotA && gotB);) {
+        const uint32_t c = info.markCount - at < kAviPlChunk ? info.markCount - at : kAviPlChunk;
+        r = qmf_AviApi_GetMarkList(index, body, at, c, marks);
+        if (r != 0) return r;
+        for (uint32_t k = 0; k < c && !(gotA && gotB); ++k) {
+            if (!gotA && marks[k].id == idA) {
+                avi_pl_mark_out(marks[k], markA);
+                gotA = true;
+                if (idA == idB) {
+                    *markB = *markA;
+                    gotB = true;
+                }
+            } else if (!gotB && marks[k].id == idB) {
+                avi_pl_mark_out(marks[k], markB);
+                gotB = true;
+            }
+        }
+        at += c;
+    }
+    return 0;
+}
+
+uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId playList, const qmf_AviPlayListMark* mark,
+                                    uint32_t* out) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (mark == nullptr || out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviMark m{};
+    m.enabled = 1;
+    m.type = mark->kind;
+    uint8_t* d = m.data;
+    switch (avi_pl_mark_group(mark->kind)) {
+    case AviPlMarkGroup::kPlain:
+        d[0] = static_cast<uint8_t>((mark->f8 == 0 ? 1 : 0) | (mark->f20 == 0 ? 16 : 0));
+        for (int i = 0; i < 3; ++i) d[1 + i] = mark->detail[i];
+        break;
+    case AviPlMarkGroup::kFixed:
+        for (int i = 0; i < 3; ++i) d[1 + i] = mark->detail[i];
+        break;
+    case AviPlMarkGroup::kTimed:
+    case AviPlMarkGroup::kTimedDetail: {
+        const bool detail = avi_pl_mark_group(mark->kind) == AviPlMarkGroup::kTimedDetail;
+        avi_pl_put32(d, mark->f8);
+        const bool second = detail ? mark->f20 == 0 : mark->f16 != 0;
+        d[4] = static_cast<uint8_t>((mark->f12 == 0 ? 1 : 0) | (second ? 2 : 0) | (mark->f24 == 0 ? 16 : 0));
+        for (int i = 0; i < (detail ? 7 : 3); ++i) d[5 + i] = mark->detail[i];
+        break;
+    }
+    case AviPlMarkGroup::kNone:
+        return QMF_AVI_ERR_BAD_ARGUMENT;
+    }
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    uint32_t id = 0;
+    if (r == 0) r = qmf_AviApi_AppendMarkList(index, body, 1, &m, &id);
+    if (r == 0) *out = id;
+    return r;
+}
+
+// ---- item detail, state and content ------------------------------------------------------
+
+uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId playList, uint32_t n,
+                                          qmf_AviPlayListItemDetail* record) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (record == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    if (r != 0) return r;
+    *record = qmf_AviPlayListItemDetail{};
+    uint32_t listed = 0;
+    qmf_AviEntryId itemEntry = 0;
+    r = qmf_AviApi_GetPlayListItemEntryCount(index, playList, &listed);
+    if (r == 0 && n < listed) r = qmf_AviApi_GetPlayListItemEntryList(index, playList, n, 1, &itemEntry);
+    uint16_t type = 0;
+    uint32_t found = 0;
+    qmf_AviSegmentTable table{};
+    if (r == 0) r = avi_pl_block(index, body, kAviPlFirstForm, kAviPlFirstForm, &type, &table, &found);
+    if (r != 0) return r;
+    qmf_AviSegmentEntry items[kAviPlChunk];
+    uint32_t skipped = 0;
+    for (uint32_t at = 0; found != 0 && at < table.entryCount;) {
+        const uint32_t c = table.entryCount - at < kAviPlChunk ? table.entryCount - at : kAviPlChunk;
+        r = qmf_AviApi_GetSegmentEntryList(index, body, type, at, c, items);
+        if (r != 0) return r;
+        for (uint32_t k = 0; k < c; ++k) {
+            if (items[k].enabled == 0) return QMF_AVI_ERR_NOT_USABLE;
+            if (n - skipped >= items[k].recordCount) {
+                skipped += items[k].recordCount;
+                continue;
+            }
+            qmf_AviSegmentRecord s{};
+            r = qmf_AviApi_GetType1SegmentRecordList(index, body, type, at + k, n - skipped, 1, &s);
+            if (r != 0) return r;
+            record->item = items[k];
+            record->subItem = s;
+            const bool names = itemEntry != 0 && s.a == kAviPlEntryReference && s.b == itemEntry && s.enabled != 0;
+            record->entry = names ? itemEntry : 0;
+            return 0;
+        }
+        at += c;
+    }
+    return 0;  // no such sub-item: entry 0
+}
+
+uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId playList,
+                                     const qmf_AviPlayListStateRecord* record) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (record == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    uint32_t modified = 0, found = 0;
+    qmf_AviExt205Header header{};
+    if (r == 0) r = qmf_AviApi_GetFolderModificationTime(index, playList, &modified);
+    if (r == 0) r = qmf_AviApi_GetExtData205Header(index, body, &found, &header);
+    if (r != 0) return r;
+    // A body with a header keeps its marks and block lists; a bare one gets its sections.
+    r = found != 0 ? qmf_AviApi_SetExtData205Header(index, body, modified, record->value, record->valueC,
+                                                     record->valueD, record->valueE, record->valueF, record->valueG)
+                   : qmf_AviApi_CreateExtData205(index, body, modified, record->value, 13, record->valueC,
+                                                 record->valueD, record->valueE, record->valueF, record->valueG);
+    return r != 0 ? r : qmf_AviApi_SetExtData205Section1(index, body, &record->info);
+}
+
+uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId playList, qmf_AviEntryId content,
+                                       uint32_t time, const qmf_AviPlayListDescription* description,
+                                       uint32_t* out) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (description == nullptr || out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    qmf_AviEntryId body = 0;
+    uint32_t r = avi_pl_check(index, playList, &body);
+    if (r == 0) r = qmf_AviApi_AppendPlayListItemEntry(index, playList, time, content);
+    if (r == 0) r = qmf_AviApi_SetExtData205Value(index, body, time);
+    qmf_AviSegmentEntry item = description->item;
+    uint32_t id = 0, found = 0, rid = 0;
+    if (r == 0) r = qmf_AviApi_AppendSegmentEntryList(index, body, kAviPlFirstForm, 1, &item, &id);
+    qmf_AviSegmentTable table{};
+    if (r == 0) r = qmf_AviApi_FindSegmentTable(index, body, kAviPlFirstForm, &found, &table);
+    if (r == 0 && found == 0) r = QMF_AVI_ERR_INTERNAL;
+    if (r != 0) return r;
+    qmf_AviSegmentRecord s{};
+    s.enabled = 1;
+    s.a = kAviPlEntryReference;
+    s.b = content;
+    for (int i = 0; i < 5; ++i) {
+        s.e[i] = description->start[i];
+        s.f[i] = description->end[i];
+    }
+    uint32_t sh = 0, sl = 0, eh = 0, el = 0;
+    qmf_avi_Read40(description->start, &sh, &sl);
+    qmf_avi_Read40(description->end, &eh, &el);
+    qmf_avi_Sub64(eh, el, sh, sl, &s.g[0], &s.g[1]);
+    s.q = kAviPlSubItemTail;
+    r = qmf_AviApi_AppendType1SegmentRecordList(index, body, kAviPlFirstForm, table.entryCount - 1, 1, &s, &rid);
+    if (r == 0) *out = id;
+    return r;
 }

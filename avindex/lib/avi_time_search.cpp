@@ -1,6 +1,7 @@
 // Entry times with their time-zone correction, and the time-ordered searches over a
 // folder's lists: where a content goes among a folder's contents, where a folder goes among
-// a parent's folders, and the folder of a given calendar day.
+// a parent's folders, and the folder of a given calendar day; the walk of the three folder
+// lists in time order.
 #include "avindex/lib/avi_lib.h"
 
 namespace {
@@ -179,4 +180,134 @@ uint32_t qmf_AviApi_FindSameDayFolder(qmf_AviIndex* index, qmf_AviEntryId parent
             hi = mid;
     }
     return 0;
+}
+
+// ---- the group identifier of an entry ------------------------------------------------------
+
+// An entry's group identifier is the first value of its group-id set; present 0 without one.
+uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex* index, uint32_t entry, uint32_t* present, uint32_t* id) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (present == nullptr || id == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    uint8_t n = 0;
+    uint32_t value = 0;
+    uint32_t r = qmf_AviApi_GetGroupIdSetCount(index, entry, &n);
+    if (r == 0 && n != 0) r = qmf_AviApi_GetGroupIdSetList(index, entry, 0, 1, &value);
+    if (r != 0) return r;
+    *present = n != 0 ? 1 : 0;
+    *id = value;
+    return 0;
+}
+
+// ---- the time-ordered walk of the three folder lists -------------------------------------
+
+namespace {
+
+constexpr uint32_t kMergeStartId = 387, kMergeNextId = 388, kMergeCollectId = 389, kMergeStepId = 390;
+constexpr uint8_t kMergeFirstCode = 32;  // the folders of codes 32, 33 and 34, cursors 0 to 2
+
+uint32_t merge_step(qmf_AviIndex* index, qmf_AviMergeState* state, qmf_AviMergeStep* step, uint32_t* found) {
+    if (state->invalid != 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *step = qmf_AviMergeStep{};
+    *found = 0;
+    if (state->root == 0 || state->base == 0) return 0;
+    qmf_AviEntryId element[3] = {};
+    uint32_t time[3] = {}, group[3] = {};
+    uint32_t least = 0xFFFFFFFFu;
+    bool any = false;
+    for (int k = 0; k < 3; ++k) {
+        const qmf_AviMergeCursor& c = state->cursor[k];
+        if (c.list == 0 || c.position >= c.count) continue;
+        uint32_t r = qmf_AviApi_GetChildFolderList(index, c.list, c.position, 1, &element[k]);
+        if (r == 0) r = qmf_AviApi_GetFolderEntryTime(index, element[k], &time[k]);
+        if (r != 0) return r;
+        any = true;
+        if (time[k] < least) least = time[k];
+    }
+    if (!any) return 0;
+    auto atLeast = [&](int k) { return element[k] != 0 && time[k] == least; };
+    for (int k = 0; k < 3; ++k) {
+        if (!atLeast(k)) continue;
+        uint32_t present = 0;
+        uint32_t r = qmf_AviApi_GetEntryGroupId(index, element[k], &present, &group[k]);
+        if (r != 0) return r;
+        if (present == 0) group[k] = 0;
+    }
+    uint32_t g = 0;
+    if (element[0] != 0 && group[0] != 0 && (group[0] == group[1] || group[0] == group[2]))
+        g = group[0];
+    else if (element[0] != 0 && group[0] == 0 && atLeast(0))
+        g = 0;
+    else
+        g = group[1] != 0 ? group[1] : group[2] != 0 ? group[2] : group[0];
+    for (int k = 0; k < 3; ++k) {
+        if (!atLeast(k) || group[k] != g) continue;
+        step->entry[k] = element[k];
+        step->time = least;
+        ++state->cursor[k].position;
+        *found = 1;
+    }
+    return *found != 0 ? 0 : QMF_AVI_ERR_INTERNAL;  // some cursor at the least time always advances
+}
+
+uint32_t merge_start(qmf_AviIndex* index, uint32_t mode, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                     uint32_t* found) {
+    if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (state == nullptr || step == nullptr || found == nullptr || mode != 0) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *state = qmf_AviMergeState{};
+    uint32_t n = 0;
+    uint32_t r = qmf_AviApi_GetRootEntry(index, &state->root);
+    if (r == 0 && state->root != 0) r = qmf_AviApi_GetChildFolderCount(index, state->root, &n);
+    if (r == 0 && n != 0) r = qmf_AviApi_GetChildFolderList(index, state->root, 0, 1, &state->base);
+    if (r == 0 && state->base != 0) r = qmf_AviApi_GetChildFolderCount(index, state->base, &n);
+    for (uint32_t i = 0; r == 0 && state->base != 0 && i < n; ++i) {
+        qmf_AviEntryId child = 0;
+        uint8_t code = 0;
+        r = qmf_AviApi_GetChildFolderList(index, state->base, i, 1, &child);
+        if (r == 0) r = qmf_AviApi_GetFolderCode(index, child, &code);
+        if (r != 0 || code < kMergeFirstCode || code > kMergeFirstCode + 2) continue;
+        qmf_AviMergeCursor& c = state->cursor[code - kMergeFirstCode];
+        c = qmf_AviMergeCursor{child, 0, 0};
+        r = qmf_AviApi_GetChildFolderCount(index, child, &c.count);
+    }
+    return r != 0 ? r : qmf_avi_TraceError(kMergeStepId, merge_step(index, state, step, found), __LINE__);
+}
+
+}  // namespace
+
+uint32_t qmf_AviApi_MergeStart(qmf_AviIndex* index, uint32_t mode, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                               uint32_t* found) {
+    return qmf_avi_TraceError(kMergeStartId, merge_start(index, mode, state, step, found), __LINE__);
+}
+
+uint32_t qmf_AviApi_MergeNext(qmf_AviIndex* index, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                              uint32_t* found) {
+    uint32_t r = index == nullptr ? QMF_AVI_ERR_NULL_OBJECT
+                 : state == nullptr || step == nullptr || found == nullptr
+                     ? QMF_AVI_ERR_BAD_ARGUMENT
+                     : qmf_avi_TraceError(kMergeStepId, merge_step(index, state, step, found), __LINE__);
+    return qmf_avi_TraceError(kMergeNextId, r, __LINE__);
+}
+
+uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t mode, uint32_t skip, qmf_AviMergeStep* steps,
+                                 uint32_t capacity, uint32_t* stored, uint32_t* stepCount) {
+    uint32_t r = 0;
+    if (index == nullptr)
+        r = QMF_AVI_ERR_NULL_OBJECT;
+    else if (steps == nullptr || stored == nullptr || stepCount == nullptr)
+        r = QMF_AVI_ERR_BAD_ARGUMENT;
+    if (r != 0) return qmf_avi_TraceError(kMergeCollectId, r, __LINE__);
+    qmf_AviMergeState state{};
+    qmf_AviMergeStep step{};
+    uint32_t found = 0, kept = 0, count = 0;
+    r = merge_start(index, mode, &state, &step, &found);
+    while (r == 0 && found != 0) {
+        if (count >= skip && kept < capacity) steps[kept++] = step;
+        ++count;
+        r = qmf_avi_TraceError(kMergeStepId, merge_step(index, &state, &step, &found), __LINE__);
+    }
+    if (r == 0) {
+        *stored = kept;
+        *stepCount = count;
+    }
+    return qmf_avi_TraceError(kMergeCollectId, r, __LINE__);
 }

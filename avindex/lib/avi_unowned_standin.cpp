@@ -2,13 +2,9 @@
 // internal failure and touches none of its arguments.
 #include "avindex/lib/avi_lib.h"
 
-uint32_t qmf_AviApi_AddSupportedType(qmf_AviIndex*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateChildEntry(qmf_AviIndex*, uint32_t, const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_CreateThumbnailFile(qmf_AviIndex*, const void*, const char*, const void*, uint32_t, const void*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetAttr1Count() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetChildEntryCount() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetEntryGroupId(qmf_AviIndex*, uint32_t, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, const uint8_t*) {
     return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_STATE;
 }
@@ -17,12 +13,6 @@ uint32_t qmf_AviApi_GetFolderChildList() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFolderChildCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetFormatIdentifier(qmf_AviIndex*, uint16_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetHeaderFieldB() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetHeaderFlagA() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetOptionBit17() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetOptionBit16() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetHeaderName(qmf_AviIndex*, const char*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex*, const void*, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTimeB() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex*, uint32_t, uint32_t, uint8_t, const void*, const void*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }

@@ -1,18 +1,9 @@
-// The index utilities: the time-zone correction and the 90 kHz time conversions; the
-// time-ordered walk, the parameter sets, the play-list repair and the content
-// division are not built yet and answer 4 for a null index, else the internal failure.
+// The index utilities: the time-zone correction and the 90 kHz time conversions, the wide
+// numbers, the camera clock, the reconstructor's hash functions and name tests.
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/lib/avi_lib.h"
-
-namespace {
-
-uint32_t avi_util_not_built(const qmf_AviIndex* index) {
-    return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
-}
-
-}  // namespace
 
 uint32_t qmf_AviApi_ApplyTimeZone(qmf_AviIndex* index, uint32_t seconds, int16_t offset, uint32_t* out) {
     if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
@@ -64,69 +55,6 @@ uint32_t qmf_AviApi_TicksToTime(qmf_AviIndex* index, uint32_t mode, uint32_t fra
     if (mode == 1 && framePeriod == kQmfAviFramePeriod30) t = t / 1001 * 1000;
     if (milliseconds != nullptr) *milliseconds = static_cast<uint32_t>(t / 90);
     return 0;
-}
-
-uint32_t qmf_AviApi_MergeStart(qmf_AviIndex* index, uint32_t, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_MergeNext(qmf_AviIndex* index, qmf_AviMergeState*, qmf_AviMergeStep*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_MergeCollect(qmf_AviIndex* index, uint32_t, uint32_t, qmf_AviMergeStep*, uint32_t, uint32_t*,
-                                 uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t, const qmf_AviDefaultParams**) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_InitIndex(qmf_AviIndex* index, qmf_AviFile*, qmf_AviFile*, qmf_AviFile*, int16_t, int16_t, uint32_t,
-                              const char*, uint32_t, const qmf_AviDefaultParams*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_PreparePlayList(qmf_AviIndex* index, uint32_t, qmf_AviFile*, int16_t, const qmf_AviDefaultParams*,
-                                    uint32_t, uint32_t, qmf_AviEntryId*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_FillDefaultRecord(const uint8_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListPair*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_AppendPlayListSubItem(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListPair*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_GetPlayListMarks(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviPlayListMark*,
-                                     qmf_AviPlayListMark*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListMark*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_GetPlayListItemDetail(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, qmf_AviPlayListItemDetail*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_SetPlayListState(qmf_AviIndex* index, qmf_AviEntryId, const qmf_AviPlayListStateRecord*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_SetPlayListContent(qmf_AviIndex* index, qmf_AviEntryId, qmf_AviEntryId, qmf_AviFile*,
-                                       const qmf_AviPlayListDescription*, uint32_t*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                  const qmf_AviDividedHalf*, const qmf_AviDividedHalf*, qmf_AviEntryId*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
-                                      const qmf_AviDividedHalf*, const qmf_AviDividedHalf*, qmf_AviEntryId*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, uint32_t,
-                                      uint32_t, uint32_t, const qmf_AviDividedHalf*, const qmf_AviDividedHalf*,
-                                      qmf_AviEntryId*, qmf_AviEntryId*) {
-    return avi_util_not_built(index);
-}
-uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, uint32_t,
-                                        qmf_AviEntryId*) {
-    return avi_util_not_built(index);
 }
 
 // ---- wide numbers, the clock, the call trace ------------------------------------------------

@@ -24,8 +24,13 @@ protected:
             ASSERT_EQ(qmf_AviApi_AppendMovieContentEntrySimple(index_, folder_, kT0, kT0, kT0, 0, 0, kQmfAviNoUserCode,
                                                                1, c),
                       0u);
+        // The play lists' folder of code 144 lies in the root's first play-list folder.
+        qmf_AviEntryId base = 0;
         ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, 1, kT0, kQmfAviHoldsPlayListFolders, kQmfAviNoUserCode,
-                                                       4, &lists_),
+                                                       4, &base),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index_, base, kT0, kQmfAviHoldsPlayListFolders,
+                                                       kQmfAviNoUserCode, 4, &lists_),
                   0u);
         ASSERT_EQ(qmf_AviApi_SetFolderCode(index_, lists_, 144), 0u);
     }
@@ -284,6 +289,172 @@ TEST_F(AviPlayLists, AStateIsReadFromTheBodysHeaderAndInfo) {
     ASSERT_EQ(qmf_AviApi_GetPlayListState(index_, bare, &items, &header, &current, &st), 0u);
     EXPECT_TRUE(items == 0 && header == 0);
     EXPECT_EQ(qmf_AviApi_GetPlayListState(index_, x_, &items, &header, &current, &st), QMF_AVI_ERR_ENTRY_TYPE);
+}
+
+
+TEST_F(AviPlayLists, SecondFormSubItemsAppendedAreReadBackByTheirNumberAcrossItems) {
+    qmf_AviEntryId body = 0;
+    const qmf_AviEntryId pl = play_list(true, {x_}, &body);
+    uint32_t id = 0, total = 0;
+    for (const qmf_AviPlayListPair p : {qmf_AviPlayListPair{11, 21}, qmf_AviPlayListPair{12, 22}})
+        ASSERT_EQ(qmf_AviApi_AppendPlayListSubItem(index_, pl, &p, &id), 0u);
+    item(body, 0x8002, 0, 0, {{0, x_}});  // not of the repairer's form: its first value reads 0
+    ASSERT_EQ(qmf_AviApi_CountPlayListSubItems(index_, pl, &total), 0u);
+    EXPECT_EQ(total, 3u);
+    qmf_AviSegmentRecord r{};
+    ASSERT_EQ(qmf_AviApi_GetType2SegmentRecordList(index_, body, 0x8002, 1, 0, 1, &r), 0u);
+    EXPECT_TRUE(r.a == 2 && r.b == 22 && r.c == 5 && r.q == 256 && r.e[0] == 0xFF && r.f[4] == 0xFF);
+    struct Case {
+        uint32_t n, first, second;
+    } cases[] = {{0, 11, 21}, {1, 12, 22}, {2, 0, x_}, {3, 0, 0}, {100, 0, 0}};
+    for (const Case& c : cases) {
+        qmf_AviPlayListPair got{9, 9};
+        ASSERT_EQ(qmf_AviApi_GetPlayListSubItem(index_, pl, c.n, &got), 0u) << c.n;
+        EXPECT_TRUE(got.first == c.first && got.second == c.second) << c.n << ": " << got.first << " " << got.second;
+    }
+    // An item that is not valid ends the search with 13.
+    ASSERT_EQ(qmf_AviApi_SetSegmentEntryFlag(index_, body, 0x8002, 0, 0), 0u);  // 0 disables
+    qmf_AviSegmentEntry e{};
+    ASSERT_EQ(qmf_AviApi_GetSegmentEntryList(index_, body, 0x8002, 0, 1, &e), 0u);
+    ASSERT_EQ(e.enabled, 0u);
+    qmf_AviPlayListPair got{};
+    EXPECT_EQ(qmf_AviApi_GetPlayListSubItem(index_, pl, 1, &got), QMF_AVI_ERR_NOT_USABLE);
+    EXPECT_EQ(qmf_AviApi_GetPlayListSubItem(index_, x_, 0, &got), QMF_AVI_ERR_ENTRY_TYPE);
+    EXPECT_EQ(qmf_AviApi_AppendPlayListSubItem(index_, pl, nullptr, &id), QMF_AVI_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(qmf_AviApi_AppendPlayListSubItem(nullptr, pl, &got, &id), QMF_AVI_ERR_NULL_OBJECT);
+}
+
+TEST_F(AviPlayLists, MarksOfEachGroupAreStoredWithTheirFlagsAndComeBackAsTheyWent) {
+    qmf_AviEntryId body = 0;
+    const qmf_AviEntryId pl = play_list(true, {x_}, &body);
+    auto mark = [](uint32_t kind, uint32_t f8, uint32_t f12, uint32_t f16, uint32_t f20, uint32_t f24) {
+        qmf_AviPlayListMark m{};
+        m.kind = kind;
+        m.f8 = f8;
+        m.f12 = f12;
+        m.f16 = f16;
+        m.f20 = f20;
+        m.f24 = f24;
+        for (uint8_t i = 0; i < 7; ++i) m.detail[i] = static_cast<uint8_t>(0xA0 + i);
+        return m;
+    };
+    struct Case {
+        qmf_AviPlayListMark in;
+        uint8_t flagsAt, flags;  // the stored flags byte and where the mark keeps it
+        qmf_AviPlayListMark out;  // f8 .. f24 and the detail bytes read back
+        int detail;
+    } cases[] = {
+        {mark(1, 0, 0, 1, 0, 0), 0, 17, mark(1, 0, 0, 1, 0, 0), 3},
+        {mark(101, 1, 0, 1, 1, 0), 0, 0, mark(101, 1, 0, 1, 1, 0), 3},
+        {mark(268500994u, 0, 1, 0, 0, 0), 0, 0, mark(268500994u, 1, 0, 1, 1, 0), 3},
+        {mark(805306369u, 777, 0, 1, 0, 0), 4, 1 | 2 | 16, mark(805306369u, 777, 0, 1, 1, 0), 3},
+        {mark(805306370u, 5, 1, 0, 1, 1), 4, 0, mark(805306370u, 5, 1, 0, 1, 1), 3},
+        {mark(805371905u, 9, 1, 1, 0, 1), 4, 2, mark(805371905u, 9, 1, 0, 0, 1), 7},
+        {mark(805371906u, 9, 0, 0, 1, 0), 4, 1 | 16, mark(805371906u, 9, 0, 0, 1, 0), 7},
+    };
+    std::vector<uint32_t> ids;
+    for (const Case& c : cases) {
+        uint32_t id = 0;
+        ASSERT_EQ(qmf_AviApi_AddPlayListMark(index_, pl, &c.in, &id), 0u) << c.in.kind;
+        ids.push_back(id);
+    }
+    std::vector<qmf_AviMark> stored(ids.size());
+    ASSERT_EQ(qmf_AviApi_GetMarkList(index_, body, 0, static_cast<uint32_t>(stored.size()), stored.data()), 0u);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(stored[i].data[c.flagsAt], c.flags) << c.in.kind;
+        qmf_AviPlayListMark a{}, b{};
+        ASSERT_EQ(qmf_AviApi_GetPlayListMarks(index_, pl, ids[i], 0, &a, &b), 0u);
+        EXPECT_TRUE(a.value == ids[i] && a.kind == c.in.kind && b.value == 0) << c.in.kind;
+        const qmf_AviPlayListMark& w = c.out;
+        EXPECT_TRUE(a.f8 == w.f8 && a.f12 == w.f12 && a.f16 == w.f16 && a.f20 == w.f20 && a.f24 == w.f24)
+            << c.in.kind << ": " << a.f8 << a.f12 << a.f16 << a.f20 << a.f24;
+        for (int k = 0; k < 7; ++k) EXPECT_EQ(a.detail[k], k < c.detail ? 0xA0 + k : 0) << c.in.kind << " " << k;
+    }
+    // Two at once, the same one twice, none.
+    qmf_AviPlayListMark a{}, b{};
+    ASSERT_EQ(qmf_AviApi_GetPlayListMarks(index_, pl, ids[5], ids[1], &a, &b), 0u);
+    EXPECT_TRUE(a.value == ids[5] && a.kind == 805371905u && b.value == ids[1] && b.kind == 101);
+    ASSERT_EQ(qmf_AviApi_GetPlayListMarks(index_, pl, ids[3], ids[3], &a, &b), 0u);
+    EXPECT_TRUE(a.value == ids[3] && b.value == ids[3] && b.f8 == 777);
+    ASSERT_EQ(qmf_AviApi_GetPlayListMarks(index_, pl, 0, ids[2], &a, &b), 0u);
+    EXPECT_TRUE(a.value == 0 && b.value == ids[2]);
+    ASSERT_EQ(qmf_AviApi_GetPlayListMarks(index_, pl, 0, 0, &a, &b), 0u);
+    EXPECT_TRUE(a.value == 0 && b.value == 0);
+    ASSERT_EQ(qmf_AviApi_GetPlayListMarks(index_, pl, 999, 0, &a, &b), 0u);
+    EXPECT_EQ(a.value, 0u) << "no mark of that id";
+    const qmf_AviPlayListMark odd = mark(7, 0, 0, 0, 0, 0);
+    uint32_t id = 0;
+    EXPECT_EQ(qmf_AviApi_AddPlayListMark(index_, pl, &odd, &id), QMF_AVI_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(qmf_AviApi_AddPlayListMark(index_, x_, &cases[0].in, &id), QMF_AVI_ERR_ENTRY_TYPE);
+}
+
+TEST_F(AviPlayLists, AContentSetIntoAPlayListIsItsItemAndItsSubItemNamesIt) {
+    qmf_AviEntryId body = 0;
+    const qmf_AviEntryId pl = play_list(true, {}, &body);
+    qmf_AviPlayListDescription d{};
+    d.item.enabled = 1;
+    d.item.p[1] = 40;
+    d.start[4] = 0x10;
+    d.end[3] = 0x01;  // 0x100
+    uint32_t id = 0;
+    ASSERT_EQ(qmf_AviApi_SetPlayListContent(index_, pl, x_, 4000, &d, &id), 0u);
+    d.start[4] = 0;
+    ASSERT_EQ(qmf_AviApi_SetPlayListContent(index_, pl, y_, 4001, &d, &id), 0u);
+    EXPECT_EQ(stamp(body), 4001u) << "the body carries the last time";
+    EXPECT_EQ(items(body, 1), 2u);
+    qmf_AviPlayListItemDetail r{};
+    ASSERT_EQ(qmf_AviApi_GetPlayListItemDetail(index_, pl, 0, &r), 0u);
+    EXPECT_EQ(r.entry, x_);
+    EXPECT_TRUE(r.item.p[1] == 40 && r.subItem.b == x_ && r.subItem.g[1] == 0xF0 && r.subItem.q == 256);
+    ASSERT_EQ(qmf_AviApi_GetPlayListItemDetail(index_, pl, 1, &r), 0u);
+    EXPECT_TRUE(r.entry == y_ && r.subItem.g[1] == 0x100);
+    ASSERT_EQ(qmf_AviApi_GetPlayListItemDetail(index_, pl, 2, &r), 0u);
+    EXPECT_EQ(r.entry, 0u) << "no such sub-item";
+    // A sub-item that names another entry than the play list's item n reads as none.
+    item(body, 1, 0, 0, {{0, y_}});
+    ASSERT_EQ(qmf_AviApi_AppendPlayListItemEntry(index_, pl, 4002, x_), 0u);
+    ASSERT_EQ(qmf_AviApi_GetPlayListItemDetail(index_, pl, 2, &r), 0u);
+    EXPECT_TRUE(r.entry == 0 && r.subItem.b == y_);
+    // The removal then finds the content's sub-item in the current body.
+    ASSERT_EQ(qmf_AviApi_SetFolderModificationTime(index_, pl, 4001), 0u);
+    ASSERT_EQ(qmf_AviApi_RemoveFromPlayLists(index_, x_, 4001), 0u);
+    EXPECT_EQ(items(body, 1), 2u);
+    EXPECT_EQ(qmf_AviApi_SetPlayListContent(index_, pl, x_, 1, nullptr, &id), QMF_AVI_ERR_BAD_ARGUMENT);
+}
+
+TEST_F(AviPlayLists, AStateWrittenStampsTheHeaderAndKeepsTheBodysMarksAndItems) {
+    qmf_AviEntryId body = 0;
+    const qmf_AviEntryId pl = play_list(false, {x_}, &body);
+    item(body, 1, 0, 0, {{0, x_}});
+    const qmf_AviPlayListMark m{0, 1, 1, 0, 1, 1, 0, {1, 2, 3}};
+    uint32_t id = 0;
+    ASSERT_EQ(qmf_AviApi_AddPlayListMark(index_, pl, &m, &id), 0u);
+    qmf_AviPlayListStateRecord st{};
+    st.value = 55;
+    st.valueC = 1;
+    st.valueE = 300;
+    st.valueG[15] = 9;
+    st.info.a = 3;
+    st.info.e = 1234;
+    st.info.j = 7;
+    ASSERT_EQ(qmf_AviApi_SetPlayListState(index_, pl, &st), 0u);
+    uint32_t has = 0, header = 0, current = 0;
+    qmf_AviPlayListStateRecord back{};
+    ASSERT_EQ(qmf_AviApi_GetPlayListState(index_, pl, &has, &header, &current, &back), 0u);
+    EXPECT_TRUE(header == 1 && current == 1);
+    EXPECT_TRUE(back.value == 55 && back.valueC == 1 && back.valueE == 300 && back.valueG[15] == 9);
+    EXPECT_TRUE(back.info.a == 3 && back.info.e == 1234 && back.info.j == 7);
+    EXPECT_EQ(items(body, 1), 1u);
+    qmf_AviPlayListMark a{}, b{};
+    ASSERT_EQ(qmf_AviApi_GetPlayListMarks(index_, pl, id, 0, &a, &b), 0u);
+    EXPECT_EQ(a.value, id);
+    // A body without a header gets one with its sections.
+    ASSERT_EQ(qmf_AviApi_DeleteExtData205(index_, body), 0u);
+    ASSERT_EQ(qmf_AviApi_SetPlayListState(index_, pl, &st), 0u);
+    ASSERT_EQ(qmf_AviApi_GetPlayListState(index_, pl, &has, &header, &current, &back), 0u);
+    EXPECT_TRUE(header == 1 && current == 1 && back.info.e == 1234);
+    EXPECT_EQ(qmf_AviApi_SetPlayListState(index_, pl, nullptr), QMF_AVI_ERR_BAD_ARGUMENT);
 }
 
 }  // namespace play_lists_test

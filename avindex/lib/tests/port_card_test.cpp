@@ -1,7 +1,8 @@
 // The library's stdio port on a mounted card: the original property file's writes gather
 // in its access cache and reach the card in few writes, the path operations change and
-// report what mtools and fsck.fat then read on the image, and every refusal and failure
-// leaves its event in the binary log. Each case mounts a card image on a machine of its
+// report what mtools and fsck.fat then read on the image, every refusal and failure
+// leaves its event in the binary log, and an index made from a built-in parameter set is
+// written to the card and read back. Each case mounts a card image on a machine of its
 // own, so each runs in its own process.
 #include <gtest/gtest.h>
 
@@ -230,6 +231,51 @@ TEST_F(AviPortCard, TheApiErrorHookAndTheCallTraceWriteUnderLog204) {
     EXPECT_EQ(records[1].bytes[2], 204);
     EXPECT_EQ(records[1].bytes[3] >> 5, 1) << "level 1";
     EXPECT_EQ(all[1].values[0], 0u) << "no values";
+}
+
+TEST_F(AviPortCard, AnIndexFromTheMovieSetIsWrittenToTheCardAndReadBack) {
+    ASSERT_EQ(qmf_avi_Mkdir(P("\\AVF_INFO").c_str()), 0u);
+    qmf_AviFile prop, thumb;
+    ASSERT_EQ(qmf_avi_FOpen(P("\\AVF_INFO\\AVIN0001.INP").c_str(), &prop, QMF_AVI_OPEN_CREATE), 0u);
+    ASSERT_EQ(qmf_avi_FOpen(P("\\AVF_INFO\\AVIN0001.INT").c_str(), &thumb, QMF_AVI_OPEN_CREATE), 0u);
+    qmf_AviIndex* index = nullptr;
+    const qmf_AviDefaultParams* movies = nullptr;
+    ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+    ASSERT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &movies), 0u);
+    ASSERT_EQ(qmf_AviApi_InitIndex(index, &prop, &thumb, 5000, 540, 540, 1, "CAMERA INDEX 001", 0, movies), 0u);
+    qmf_AviEntryId playList = 0;
+    ASSERT_EQ(qmf_AviApi_PreparePlayList(index, 9, 5001, 540, movies, 0, 0, &playList), 0u);
+    ASSERT_EQ(qmf_AviApi_Flush(index), 0u);
+    EXPECT_EQ(qmf_AviApi_DeleteAVIndex(index), 0u);
+    ASSERT_EQ(qmf_avi_FClose(&thumb), 0u);
+    ASSERT_EQ(qmf_avi_FClose(&prop), 0u);
+
+    // Read back by a new index object.
+    ASSERT_EQ(qmf_avi_FOpen(P("\\AVF_INFO\\AVIN0001.INP").c_str(), &prop, QMF_AVI_OPEN_READ), 0u);
+    const qmf_AviSectionConfig section{16384, 8};
+    const qmf_AviAreaConfig area{64 * 1024, 4, 4};
+    ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+    ASSERT_EQ(qmf_AviApi_ReadPropFile(index, &prop, &section, &area), 0u);
+    uint16_t pairs = 0;
+    char name[253] = {};
+    EXPECT_EQ(qmf_AviApi_GetCodePairCount(index, &pairs), 0u);
+    EXPECT_EQ(pairs, 11u);
+    EXPECT_EQ(qmf_AviApi_GetIndexString(index, 2, name), 0u);
+    EXPECT_STREQ(name, "DCIM");
+    qmf_AviEntryId table = 0;
+    uint16_t profiles = 0;
+    EXPECT_EQ(qmf_AviApi_GetRecordRegistry(index, &table), 0u);
+    EXPECT_EQ(qmf_AviApi_GetRecordRegistryItemCount(index, table, &profiles), 0u);
+    EXPECT_EQ(profiles, 145u);
+    EXPECT_EQ(qmf_AviApi_DeleteAVIndex(index), 0u);
+    ASSERT_EQ(qmf_avi_FClose(&prop), 0u);
+
+    unmount();
+    const std::string dir = Tool("mdir -a x:/AVF_INFO");
+    EXPECT_NE(dir.find("AVIN0001 INP"), std::string::npos) << dir;
+    EXPECT_NE(dir.find("AVIN0001 INT"), std::string::npos) << dir;
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
 }  // namespace

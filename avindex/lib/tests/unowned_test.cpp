@@ -4,25 +4,15 @@
 #include <gtest/gtest.h>
 
 TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
-    EXPECT_EQ(qmf_AviApi_AddSupportedType({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_AddSupportedType";
-    EXPECT_EQ(qmf_AviApi_CreateChildEntry({}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_CreateChildEntry";
-    EXPECT_EQ(qmf_AviApi_CreateThumbnailFile({}, {}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_CreateThumbnailFile";
     EXPECT_EQ(qmf_AviApi_GetAttr1Count(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetAttr1Count";
     EXPECT_EQ(qmf_AviApi_GetChildEntryList(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryList";
     EXPECT_EQ(qmf_AviApi_GetChildEntryCount(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryCount";
-    EXPECT_EQ(qmf_AviApi_GetEntryGroupId({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryGroupId";
     EXPECT_EQ(qmf_AviApi_SetContentDataBlock({}, {}, {}, {}, {}), QMF_AVI_ERR_NULL_OBJECT) << "qmf_AviApi_SetContentDataBlock";
     EXPECT_EQ(qmf_AviApi_GetEntrySlots({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntrySlots";
     EXPECT_EQ(qmf_AviApi_GetFolderChildList(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFolderChildList";
     EXPECT_EQ(qmf_AviApi_GetFolderChildCount(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFolderChildCount";
     EXPECT_EQ(qmf_AviApi_SetEntryFlag({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryFlag";
     EXPECT_EQ(qmf_AviApi_SetExtensionUpdateTime({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetExtensionUpdateTime";
-    EXPECT_EQ(qmf_AviApi_SetFormatIdentifier({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetFormatIdentifier";
-    EXPECT_EQ(qmf_AviApi_SetHeaderFieldB(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetHeaderFieldB";
-    EXPECT_EQ(qmf_AviApi_SetHeaderFlagA(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetHeaderFlagA";
-    EXPECT_EQ(qmf_AviApi_SetOptionBit17(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetOptionBit17";
-    EXPECT_EQ(qmf_AviApi_SetOptionBit16(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetOptionBit16";
-    EXPECT_EQ(qmf_AviApi_SetHeaderName({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetHeaderName";
     EXPECT_EQ(qmf_AviApi_SetPlayListContentLink({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetPlayListContentLink";
     EXPECT_EQ(avi_sdk_GetEntryTimeB(), QMF_AVI_ERR_INTERNAL) << "avi_sdk_GetEntryTimeB";
     EXPECT_EQ(qmf_AviApi_SetEntryItem9({}, {}, {}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryItem9";

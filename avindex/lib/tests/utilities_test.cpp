@@ -1,5 +1,5 @@
 // The index utilities: the time-zone correction, the 90 kHz conversions and the frame
-// period of a rate; what is not built yet answers 4 for a null index and 10 otherwise.
+// period of a rate.
 #include "avindex/lib/avi_lib.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,7 @@ TEST(AviUtilities, LengthsBecomeWholeFramePeriodsAndTicksComeBackAsMilliseconds)
         {0, kQmfAviFramePeriod30, 1000, 90000}, {1, kQmfAviFramePeriod25, 40, 3600},
         {1, kQmfAviFramePeriod25, 39, 0},
         {1, kQmfAviFramePeriod25, 0, 0},        {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFull * 90},
+        {1, kQmfAviFramePeriod30, 0, 0},        {0, kQmfAviFramePeriod25, 40, 3600},
     };
     for (const Case& c : cases) {
         uint32_t high = 1, low = 1;
@@ -65,40 +66,6 @@ TEST(AviUtilities, LengthsBecomeWholeFramePeriodsAndTicksComeBackAsMilliseconds)
         ASSERT_EQ(qmf_AviApi_RateToTicks(kIndex, r.rate, &v), 0u);
         EXPECT_EQ(v, r.value) << r.rate;
     }
-}
-
-TEST(AviUtilities, WhatIsNotBuiltAnswersFourForANullIndexAndTenOtherwise) {
-    for (qmf_AviIndex* index : {static_cast<qmf_AviIndex*>(nullptr), kIndex}) {
-        const uint32_t want = index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
-        uint32_t v = 0;
-        qmf_AviEntryId e = 0;
-        qmf_AviMergeState state{};
-        qmf_AviMergeStep step{};
-        const qmf_AviDefaultParams* params = nullptr;
-        qmf_AviPlayListPair pair{};
-        qmf_AviDividedHalf part{};
-        EXPECT_EQ(qmf_AviApi_MergeStart(index, 0, &state, &step, &v), want);
-        EXPECT_EQ(qmf_AviApi_MergeNext(index, &state, &step, &v), want);
-        EXPECT_EQ(qmf_AviApi_MergeCollect(index, 0, 0, &step, 1, &v, &v), want);
-        EXPECT_EQ(qmf_AviApi_GetDefaultParams(index, 1, &params), want);
-        EXPECT_EQ(qmf_AviApi_InitIndex(index, nullptr, nullptr, nullptr, 0, 0, 0, "", 0, params), want);
-        EXPECT_EQ(qmf_AviApi_PreparePlayList(index, 1, nullptr, 0, params, 0, 0, &e), want);
-        EXPECT_EQ(qmf_AviApi_GetPlayListSubItem(index, 1, 0, &pair), want);
-        EXPECT_EQ(qmf_AviApi_AppendPlayListSubItem(index, 1, &pair, &v), want);
-        EXPECT_EQ(qmf_AviApi_GetPlayListMarks(index, 1, 0, 0, nullptr, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_AddPlayListMark(index, 1, nullptr, &v), want);
-        EXPECT_EQ(qmf_AviApi_GetPlayListItemDetail(index, 1, 0, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_SetPlayListState(index, 1, nullptr), want);
-        EXPECT_EQ(qmf_AviApi_SetPlayListContent(index, 1, 2, nullptr, nullptr, &v), want);
-        EXPECT_EQ(qmf_AviApi_DivideContent(index, 1, 1, 0, 0, 0, 0, &part, &part, &e), want);
-        EXPECT_EQ(qmf_AviApi_DivideKind18Entry(index, 1, 1, 0, 0, 0, &part, &part, &e), want);
-        EXPECT_EQ(qmf_AviApi_DivideContentFile(index, 1, 1, 1, 0, 0, 0, 0, &part, &part, &e, &e), want);
-        EXPECT_EQ(qmf_AviApi_DivideContentAtFile(index, 1, 1, 1, 0, &e), want);
-        EXPECT_EQ(v, 0u);
-        EXPECT_EQ(e, 0u);
-    }
-    const uint8_t number[5] = {1, 2, 3, 4, 5};
-    EXPECT_EQ(qmf_AviApi_FillDefaultRecord(number, nullptr), QMF_AVI_ERR_INTERNAL);
 }
 
 }  // namespace utilities_test
