@@ -1,0 +1,559 @@
+// The file-copy filters through their commands, plugs and events: the command answers of
+// the three, the file-system result conversion, the buffer's slots, alignment gaps, padding
+// and records between hand-driven plugs, and whole copies on a card image (several files
+// with an offset, an optional file and a missing directory path, a cancel at the cut the
+// reader's hook chooses, a missing source, a full medium), checked with mtools and fsck.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fs/fsys/tests/fsys_fixture.h"
+#include "mpr/dfs/dfs_global.h"
+#include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/copy/file_copy_job.h"
+#include "mpr/filter/copy/file_copy_mon.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
+
+namespace file_copy_filter_test {
+
+using F = FileCopyThreadFilter;
+constexpr ThreadInfo::Tid kReaderTid = 55, kBufferTid = 56, kWriterTid = 57;
+
+void nap(int ms) { sys::sleep_ns(int64_t(ms) * 1000000); }
+
+// Waits (machine time) for a condition; false after about `ms` milliseconds.
+bool eventually(const std::function<bool()>& done, int ms = 20000) {
+    for (int i = 0; i < ms && !done(); ++i) nap(1);
+    return done();
+}
+
+// The answers and events of one filter.
+class Events {
+public:
+    struct Record {
+        UInt32 event, word0, word1, size;
+    };
+    static Int32 Receive(unsigned long, unsigned long event, void* param, unsigned long size, bool, void* context) {
+        auto* self = static_cast<Events*>(context);
+        Record r{static_cast<UInt32>(event), 0, 0, static_cast<UInt32>(size)};
+        if (size >= 4) std::memcpy(&r.word0, param, 4);
+        if (size >= 8) std::memcpy(&r.word1, static_cast<UInt8*>(param) + 4, 4);
+        std::lock_guard<sys::Mutex> g(self->m_mutex);
+        self->m_records.push_back(r);
+        return 1;
+    }
+    std::vector<Record> All() {
+        std::lock_guard<sys::Mutex> g(m_mutex);
+        return m_records;
+    }
+    size_t Count(UInt32 event) {
+        size_t n = 0;
+        for (const Record& r : All()) n += r.event == event;
+        return n;
+    }
+    // The answer or event after `before` of its kind, waited for.
+    Record Next(UInt32 event, size_t before) {
+        EXPECT_TRUE(eventually([&] { return Count(event) > before; })) << std::hex << event;
+        size_t n = 0;
+        for (const Record& r : All())
+            if (r.event == event && n++ == before) return r;
+        return Record{0, 0xdeadbeef, 0, 0};
+    }
+    Record Post(F* filter, UInt32 command) {
+        const size_t before = Count(command);
+        EXPECT_EQ(filter->Control(command), 0u);
+        return Next(command, before);
+    }
+
+private:
+    sys::Mutex m_mutex;
+    std::vector<Record> m_records;
+};
+
+FileInfo record(const char* src, const char* dst, UInt32 byteSize, UInt32 offset, UInt32 dubSize, bool last,
+                UInt32 fileType = FileInfo::BASIC, UInt32 padTop = 0, UInt32 padBottom = 0) {
+    FileInfo r{};
+    r.infoType = FileInfo::NORMAL;
+    r.byteSize = byteSize;
+    std::snprintf(r.srcPath, sizeof r.srcPath, "%s", src);
+    r.offset = offset;
+    std::snprintf(r.dstPath, sizeof r.dstPath, "%s", dst);
+    r.dubSize = dubSize;
+    r.padTop = padTop;
+    r.padBottom = padBottom;
+    r.fileType = fileType;
+    r.last = last ? 1 : 0;
+    return r;
+}
+
+// A reader with the job's list, and a cancel hook that cuts `cutAfterRead` bytes behind
+// what was read, with `cutPadding` bytes of tail padding (or the default hook).
+class ListReader : public BaseFileReaderFilter {
+public:
+    ListReader() : BaseFileReaderFilter(kReaderTid) {}
+    ~ListReader() override { Terminate(); }
+    std::vector<FileInfo> files;
+    bool defaultCancel = true;
+    UInt64 cutAfterRead = 0;
+    UInt32 cutPadding = 0;
+    std::atomic<UInt64> readAtCancel{~0ull};
+    std::atomic<UInt64> cutGiven{0};
+
+    UInt32 GetNextDubbingFileInfo(FileInfo* info) override {
+        *info = files.at(m_next++);
+        return 0;
+    }
+    UInt32 GetCancelPoint(CancelPointInfo* point) override {
+        readAtCancel = point->readSize;
+        if (defaultCancel) return BaseFileReaderFilter::GetCancelPoint(point);
+        point->cutSize = point->readSize + cutAfterRead;
+        point->cutPadding = cutPadding;
+        cutGiven = point->cutSize;
+        return 0;
+    }
+
+private:
+    size_t m_next = 0;
+};
+
+// Pads with 'P' bytes.
+class MarkBuffer : public BaseFileBufferFilter {
+public:
+    MarkBuffer() : BaseFileBufferFilter(kBufferTid) {}
+    ~MarkBuffer() override { Terminate(); }
+    UInt32 fail = 0;
+    UInt32 Padding(UInt8* address, UInt32 size) override {
+        std::memset(address, 'P', size);
+        return fail;
+    }
+};
+
+// Removes a file cut to nothing, and counts the calls by flag.
+class CountingWriter : public BaseFileWriterFilter {
+public:
+    CountingWriter() : BaseFileWriterFilter(kWriterTid) {}
+    ~CountingWriter() override { Terminate(); }
+    std::atomic<int> removeCalls[2] = {0, 0};
+    UInt32 RemoveIllegalFile(UInt32 flag) override {
+        ++removeCalls[flag != 0 ? 1 : 0];
+        if (flag == 0 || !IsFileOpen()) return 0;
+        CloseFile();
+        return RemoveFile();
+    }
+};
+
+std::string pattern(size_t n, unsigned seed) {
+    std::string s(n, 0);
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + (i >> 9)) & 0xff);
+    return s;
+}
+
+}  // namespace file_copy_filter_test
+
+using namespace file_copy_filter_test;
+
+// ---- commands ------------------------------------------------------------------------------------
+
+// The three filters' answers: CMD_RUN before SetInitParam, twice, CMD_STOP in STATE_STOP, the
+// cancel that only the reader knows, an unknown command, and a destruction after the thread
+// has ended.
+TEST(FileCopyCommands, AnswersOfTheThreeFiltersInEachState) {
+    testkit::fresh_machine("file-copy-commands");
+    sys::AttachThread attached;
+    std::vector<UInt8> stream(1u << 20);
+    dfs_If* const client = reinterpret_cast<dfs_If*>(&stream);  // never called: no file is copied
+    ListReader reader;
+    MarkBuffer buffer;
+    CountingWriter writer;
+    Events events[3];
+    F* filters[3] = {&reader, &buffer, &writer};
+    const UInt32 tops[3] = {0x70000000, 0x72000000, 0x71000000};
+    for (int i = 0; i < 3; ++i) filters[i]->SetCallback(i, &Events::Receive, &events[i]);
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].Post(filters[i], F::CMD_RUN).word0, tops[i] | 5) << "before SetInitParam";
+        EXPECT_EQ(filters[i]->GetState(), F::STATE_STOP);
+        Events::Record stop = events[i].Post(filters[i], F::CMD_STOP);
+        EXPECT_EQ(stop.word0, 0u);
+        EXPECT_EQ(stop.size, i == 2 ? 8u : 4u) << "the writer's answer carries its count";
+        Events::Record unknown = events[i].Post(filters[i], 0x1234);
+        EXPECT_EQ(unknown.word0, tops[i] | 3);
+    }
+    EXPECT_EQ(reader.SetInitParam({nullptr, 512}), 0x70000005u);
+    EXPECT_EQ(reader.SetInitParam({client, 0}), 0x70000005u);
+    EXPECT_EQ(writer.SetInitParam({client, 0}), 0x71000005u);
+    EXPECT_EQ(buffer.SetInitParam({stream.data(), (1u << 20) - 1, 512}), 0x72000005u) << "under 1 MiB";
+    ASSERT_EQ(buffer.SetInitParam({stream.data(), 1u << 20, 512}), 0u);
+    ASSERT_EQ(writer.SetInitParam({client, 512}), 0u);
+    EXPECT_EQ(buffer.GetFileInfoNum(), 4u);
+
+    // The buffer runs (nothing to do: it waits for records); a second run is refused and it
+    // keeps running.
+    EXPECT_EQ(events[1].Post(&buffer, F::CMD_RUN).word0, 0u);
+    EXPECT_EQ(events[2].Post(&writer, F::CMD_RUN).word0, 0u);
+    // The writer's plugs are not connected: its first look for a record fails.
+    EXPECT_EQ(events[2].Next(F::EVT_ERROR, 0).word0, 0x71000111u);
+    EXPECT_TRUE(eventually([&] { return writer.GetState() == F::STATE_STOP; }));
+    EXPECT_EQ(writer.removeCalls[1], 2) << "the failed CMD_RUN and the error end";
+    EXPECT_EQ(events[1].Post(&buffer, F::CMD_RUN).word0, 0x72000002u);
+    EXPECT_EQ(buffer.GetState(), F::STATE_RUN);
+    EXPECT_EQ(events[1].Post(&buffer, F::CMD_CANCEL).word0, 0x72000003u);
+    EXPECT_EQ(events[2].Post(&writer, F::CMD_CANCEL).word0, 0x71000003u);
+    EXPECT_EQ(events[0].Post(&reader, F::CMD_CANCEL).word0, 0u) << "in STATE_STOP: nothing";
+    Events::Record stopped = events[2].Post(&writer, F::CMD_STOP);
+    EXPECT_EQ(stopped.word0, 0u);
+    EXPECT_EQ(stopped.word1, 0u);
+    EXPECT_EQ(writer.GetState(), F::STATE_STOP);
+    EXPECT_EQ(writer.removeCalls[0], 0) << "a stop removes nothing";
+
+    // Terminated: the thread has ended, a destruction posts nothing more.
+    BaseThreadFilter::TerminateAll({&reader, &buffer, &writer});
+    for (F* f : filters) EXPECT_FALSE(f->IsMainRunning());
+    EXPECT_EQ(events[1].Count(F::LOCAL_CMD_TERMINATE), 0u) << "never answered";
+}
+
+TEST(FileCopyCommands, FileSystemResultsConverted) {
+    testkit::fresh_machine("file-copy-conversion");
+    sys::AttachThread attached;
+    ListReader reader;
+    CountingWriter writer;
+    const struct {
+        F* filter;
+        UInt32 dfs, fallback, expected;
+    } cases[] = {
+        {&writer, dfs::ER_DISC_FULL, 0x71001005, 0x71001005}, {&writer, dfs::ER_FAT_WRITE, 0x71001005, 0x71001107},
+        {&reader, dfs::ER_FAT_READ, 0x70001005, 0x70001106},  {&reader, 0, 0x70001005, 0},
+        {&writer, 0, 0x71001004, 0},                          {&reader, 0xE200001, 0x70001003, 0x70001101},
+        {&writer, dfs::ER_FAT_POWER, 0x71001005, 0x71001109}, {&reader, dfs::ER_HARDWARE, 0x70001007, 0x70001105},
+        {&writer, dfs::ER_NAME_NOT_FOUND, 0x71001004, 0x71001004},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.filter->ConvDfsError(c.dfs, c.fallback), c.expected) << std::hex << c.dfs;
+}
+
+// ---- the buffer between hand-driven plugs ---------------------------------------------------------
+
+// Records and data pass through the buffer's four plugs: at most m_fileInfoNum - 1 slots,
+// a NORMAL record taken only with 3 destination entries free, each file's data from an
+// aligned offset with the gap skipped on both sides, head and tail padding written in place,
+// the writer's over-acknowledgements refused, the last file's end.
+TEST(FileCopyBuffer, SlotsAlignmentPaddingAndRecordsBetweenThePlugs) {
+    testkit::fresh_machine("file-copy-buffer");
+    sys::AttachThread attached;
+    std::vector<UInt8> stream(4u << 20, 0);
+    MarkBuffer buffer;
+    Events events;
+    buffer.SetCallback(1, &Events::Receive, &events);
+    ASSERT_EQ(buffer.SetInitParam({stream.data(), 4u << 20, 512}), 0u);
+    EXPECT_EQ(buffer.GetFileInfoNum(), 7u) << "one entry per MiB and 3";
+    FileInfoOutputPlug readerInfo;
+    FileBodyOutputPlug readerBody;
+    FileInfoInputPlug writerInfo;
+    FileBodyInputPlug writerBody;
+    ASSERT_EQ(buffer.ConnectFileInfoInputPlug(&readerInfo), 0u);
+    ASSERT_EQ(buffer.ConnectFileBodyInputPlug(&readerBody), 0u);
+    ASSERT_EQ(buffer.ConnectFileInfoOutputPlug(&writerInfo), 0u);
+    ASSERT_EQ(buffer.ConnectFileBodyOutputPlug(&writerBody), 0u);
+    EXPECT_EQ(buffer.ConnectFileInfoOutputPlug(&writerInfo), 0x50000003u);
+
+    BaseList slots(8), areas(2), one(2);
+    ASSERT_EQ(readerInfo.GetWritePointer(&slots), 0u);
+    EXPECT_EQ(slots.GetNum(), 6u) << "a table of 7 holds 6";
+    // File a: 1 byte; file b: 1000 bytes, 10 padded at the head, 20 at the tail, the last.
+    const FileInfo a = record("\\a", "\\A", 1, 0, 1, false);
+    const FileInfo b = record("\\b", "\\B", 1, 0, 1000, true, FileInfo::BASIC, 10, 20);
+    void* slot = nullptr;
+    UInt32 size = 0;
+    ASSERT_EQ(slots.Get(0, &slot, &size), 0u);
+    EXPECT_EQ(size, 160u);
+    std::memcpy(slot, &a, sizeof a);
+    ASSERT_EQ(slots.Get(1, &slot, &size), 0u);
+    std::memcpy(slot, &b, sizeof b);
+    ASSERT_EQ(readerInfo.SetWriteNum(2), 0u);
+    ASSERT_EQ(events.Post(&buffer, F::CMD_RUN).word0, 0u);
+
+    // a's byte at the buffer start.
+    ASSERT_TRUE(eventually([&] { return readerBody.GetWritePointer(&areas) == 0 && areas.GetNum() == 1; }));
+    void* area = nullptr;
+    ASSERT_EQ(areas.Get(0, &area, &size), 0u);
+    EXPECT_EQ(area, stream.data());
+    EXPECT_EQ(size, 1u) << "no more than the file may still write";
+    EXPECT_EQ(readerBody.SetWriteSize(2), 0x72000112u);
+    *static_cast<UInt8*>(area) = 'a';
+    ASSERT_EQ(readerBody.SetWriteSize(1), 0u);
+
+    ASSERT_TRUE(eventually([&] { return writerInfo.GetReadPointer(&one) == 0 && one.GetNum() == 1; }));
+    ASSERT_EQ(one.Get(0, &slot, &size), 0u);
+    EXPECT_STREQ(static_cast<FileInfo*>(slot)->dstPath, "\\A");
+    EXPECT_EQ(writerInfo.SetReadNum(2), 0x72000182u) << "one record at a time";
+    ASSERT_EQ(writerInfo.SetReadNum(1), 0u);
+    ASSERT_TRUE(eventually([&] { return writerBody.GetReadPointer(&areas) == 0 && areas.GetNum() == 1; }));
+    ASSERT_EQ(areas.Get(0, &area, &size), 0u);
+    EXPECT_EQ(area, stream.data());
+    EXPECT_EQ(size, 1u);
+    EXPECT_EQ(writerBody.SetReadSize(2), 0x72000192u);
+    ASSERT_EQ(writerBody.SetReadSize(1), 0u);
+
+    // b starts at the next 512-byte offset on the reader's side.
+    ASSERT_TRUE(eventually([&] { return readerBody.GetWritePointer(&areas) == 0 && areas.GetNum() == 1; }));
+    ASSERT_EQ(areas.Get(0, &area, &size), 0u);
+    EXPECT_EQ(area, stream.data() + 512) << "a's 511-byte gap skipped";
+    EXPECT_EQ(size, 1000u);
+    std::memset(area, 'b', 1000);
+    ASSERT_EQ(readerBody.SetWriteSize(600), 0u);
+    ASSERT_EQ(readerBody.SetWriteSize(400), 0u);
+
+    ASSERT_TRUE(eventually([&] { return writerInfo.GetReadPointer(&one) == 0 && one.GetNum() == 1; }));
+    ASSERT_EQ(writerInfo.SetReadNum(1), 0u);
+    ASSERT_TRUE(eventually([&] { return writerBody.GetReadPointer(&areas) == 0 && areas.GetNum() == 1 && [&] {
+        void* p;
+        UInt32 n;
+        areas.Get(0, &p, &n);
+        return n == 1000;
+    }(); }));
+    ASSERT_EQ(areas.Get(0, &area, &size), 0u);
+    EXPECT_EQ(area, stream.data() + 512) << "the writer skips the same gap";
+    const std::string seen(static_cast<char*>(area), 1000);
+    EXPECT_EQ(seen, std::string(10, 'P') + std::string(970, 'b') + std::string(20, 'P'));
+    ASSERT_EQ(writerBody.SetReadSize(1000), 0u);
+    EXPECT_EQ(events.Next(F::EVT_END, 0).word0, 0u) << "EVT_BUFFER_END after the last file";
+    EXPECT_EQ(buffer.GetState(), F::STATE_STOP);
+    BaseThreadFilter::TerminateAll({&buffer});
+}
+
+// Records the buffer refuses: a CANCEL with no file in progress ends its job with 0x72000202,
+// an ERROR record with 0x72000201; either way the writer's side gets an ERROR record.
+TEST(FileCopyBuffer, ACancelWithoutATargetOrAnErrorRecordEndsTheJobWithAnErrorRecordBehind) {
+    testkit::fresh_machine("file-copy-buffer-records");
+    sys::AttachThread attached;
+    std::vector<UInt8> stream(1u << 20, 0);
+    for (UInt32 type : {UInt32(FileInfo::CANCEL), UInt32(FileInfo::ERROR), 7u}) {
+        SCOPED_TRACE(type);
+        MarkBuffer buffer;
+        Events events;
+        buffer.SetCallback(1, &Events::Receive, &events);
+        ASSERT_EQ(buffer.SetInitParam({stream.data(), 1u << 20, 512}), 0u);
+        FileInfoOutputPlug readerInfo;
+        FileInfoInputPlug writerInfo;
+        ASSERT_EQ(buffer.ConnectFileInfoInputPlug(&readerInfo), 0u);
+        ASSERT_EQ(buffer.ConnectFileInfoOutputPlug(&writerInfo), 0u);
+        BaseList slots(3);
+        ASSERT_EQ(readerInfo.GetWritePointer(&slots), 0u);
+        ASSERT_EQ(slots.GetNum(), 3u);
+        void* slot = nullptr;
+        UInt32 size = 0;
+        FileInfo r = record("\\a", "\\A", 1, 0, 10, true);
+        r.infoType = type;
+        ASSERT_EQ(slots.Get(0, &slot, &size), 0u);
+        std::memcpy(slot, &r, sizeof r);
+        ASSERT_EQ(readerInfo.SetWriteNum(1), 0u);
+        ASSERT_EQ(events.Post(&buffer, F::CMD_RUN).word0, 0u);
+        EXPECT_EQ(events.Next(F::EVT_ERROR, 0).word0, type == FileInfo::ERROR ? 0x72000201u : 0x72000202u);
+        BaseList one(2);
+        ASSERT_EQ(writerInfo.GetReadPointer(&one), 0u);
+        ASSERT_EQ(one.GetNum(), 1u);
+        ASSERT_EQ(one.Get(0, &slot, &size), 0u);
+        EXPECT_EQ(static_cast<FileInfo*>(slot)->infoType, UInt32(FileInfo::ERROR));
+        EXPECT_EQ(static_cast<FileInfo*>(slot)->last, 1u);
+        BaseThreadFilter::TerminateAll({&buffer});
+    }
+}
+
+// ---- whole copies on a card -----------------------------------------------------------------------
+
+class FileCopyCard : public dfstest::CardTest {
+protected:
+    void Start(const char* name, uint64_t mib = 64, int fat = 32) {
+        StartCard(name, fat, mib);
+        dfs = MountedClient();
+        ASSERT_EQ(dfs->Mkdir("\\SRC"), 0u);
+    }
+    // Runs the job with 512-byte units in a 1 MiB stream buffer.
+    UInt32 Copy(UInt32 unit = 512, const std::function<void(FileCopyJob&)>& during = nullptr) {
+        EXPECT_EQ(reader.SetInitParam({dfs, unit}), 0u);
+        EXPECT_EQ(buffer.SetInitParam({stream.data(), static_cast<UInt32>(stream.size()), unit}), 0u);
+        EXPECT_EQ(writer.SetInitParam({dfs, unit}), 0u);
+        FileCopyJob job(&reader, &buffer, &writer);
+        EXPECT_EQ(job.Connect(), 0u);
+        if (during) during(job);
+        UInt32 rc = job.Run();
+        events = job.GetEvents();
+        BaseThreadFilter::TerminateAll({&reader, &buffer, &writer});
+        return rc;
+    }
+    size_t Count(int filter, UInt32 event) const {
+        size_t n = 0;
+        for (const auto& e : events) n += e.filter == filter && e.event == event;
+        return n;
+    }
+    FileCopyJob::Event Find(int filter, UInt32 event) const {
+        for (const auto& e : events)
+            if (e.filter == filter && e.event == event) return e;
+        return FileCopyJob::Event{-1, 0, 0xdeadbeef, 0xdeadbeef};
+    }
+    void ExpectClean() {
+        std::string out;
+        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    }
+
+    dfs_If* dfs = nullptr;
+    std::vector<UInt8> stream = std::vector<UInt8>(1u << 20);
+    ListReader reader;
+    MarkBuffer buffer;
+    CountingWriter writer;
+    std::vector<FileCopyJob::Event> events;
+};
+
+// Three files: a section of a large file (from unit 3, wrapping the stream buffer twice), a
+// file of one byte (its gap skipped) and an optional file into a directory path that does
+// not exist yet. Both basic files are reported and counted, the optional one is not.
+TEST_F(FileCopyCard, SectionsOfSeveralFilesAreCopiedIntoNewDirectories) {
+    Start("file-copy-card");
+    const std::string big = pattern(2500 * 1024 + 300, 1), tiny = "x", optional = pattern(5000, 3);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\BIG.BIN", big), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\TINY.BIN", tiny), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\OPT.BIN", optional), 0u);
+    // 192-byte units: from unit 3, 13000 units (the copy's last read is a part unit).
+    reader.files = {record("\\SRC\\BIG.BIN", "\\DST\\BIG.BIN", 192, 3, 13000, false),
+                    record("\\SRC\\TINY.BIN", "\\DST\\TINY.BIN", 1, 0, 1, false),
+                    record("\\SRC\\OPT.BIN", "\\DST\\SUB\\DEEP\\OPT.BIN", 1, 0, 5000, true, FileInfo::OPTIONAL)};
+    ASSERT_EQ(Copy(4096), 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\DST\\BIG.BIN"), big.substr(3 * 192, 13000 * 192));
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\DST\\TINY.BIN"), tiny);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\DST\\SUB\\DEEP\\OPT.BIN"), optional);
+    EXPECT_EQ(Count(2, F::EVT_WRITE_ONE_FILE), 2u) << "the optional file is not reported";
+    EXPECT_EQ(Count(2, F::EVT_END), 1u);
+    EXPECT_EQ(Count(0, F::EVT_END), 1u);
+    EXPECT_EQ(Count(1, F::EVT_END), 1u);
+    EXPECT_EQ(writer.GetWriteFileCount(), 2u);
+    EXPECT_EQ(Find(2, F::CMD_STOP).word1, 2u) << "the stop's answer carries the count";
+    char wd[256] = {};
+    ASSERT_EQ(dfs->Getwd(wd), 0u);
+    EXPECT_STREQ(wd, "\\DST\\SUB\\DEEP") << "the client stays where Mkpath left it";
+    TearDown();
+    EXPECT_NE(Mtools("mdir -b x:/DST/SUB/DEEP").find("OPT.BIN"), std::string::npos);
+    ExpectClean();
+}
+
+// A cancel posted behind the run is served at the first file. With the reader's hook cutting
+// 1000 bytes behind what was read, 100 of them padded, the file ends there; with the default
+// hook the whole section is still copied. Either way the file after it is not copied and the
+// three end normally.
+class FileCopyCancel : public FileCopyCard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileCopyCancel, ACancelCutsTheCurrentFileWhereTheReadersHookSays) {
+    const bool defaultHook = GetParam();
+    Start(defaultHook ? "file-copy-cancel-default" : "file-copy-cancel-cut");
+    const std::string big = pattern(300000, 5);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\BIG.BIN", big), 0u);
+    reader.files = {record("\\SRC\\BIG.BIN", "\\BIG.BIN", 1, 0, 300000, false),
+                    record("\\SRC\\BIG.BIN", "\\NEXT.BIN", 1, 0, 300000, true)};
+    reader.defaultCancel = defaultHook;
+    reader.cutAfterRead = 1000;
+    reader.cutPadding = 100;
+    EXPECT_EQ(reader.SetInitParam({dfs, 512}), 0u);
+    EXPECT_EQ(buffer.SetInitParam({stream.data(), static_cast<UInt32>(stream.size()), 512}), 0u);
+    EXPECT_EQ(writer.SetInitParam({dfs, 512}), 0u);
+    Events w, b, r;
+    FileCopyJob job(&reader, &buffer, &writer);
+    ASSERT_EQ(job.Connect(), 0u);
+    writer.SetCallback(2, &Events::Receive, &w);
+    buffer.SetCallback(1, &Events::Receive, &b);
+    reader.SetCallback(0, &Events::Receive, &r);
+    ASSERT_EQ(w.Post(&writer, F::CMD_RUN).word0, 0u);
+    ASSERT_EQ(b.Post(&buffer, F::CMD_RUN).word0, 0u);
+    // The cancel waits in the reader's queue behind its CMD_RUN.
+    ASSERT_EQ(reader.Control(F::CMD_RUN), 0u);
+    ASSERT_EQ(reader.Control(F::CMD_CANCEL), 0u);
+    EXPECT_EQ(r.Next(F::CMD_CANCEL, 0).word0, 0u);
+    EXPECT_EQ(r.Next(F::EVT_END, 0).word0, 0u) << "EVT_READ_END after the cut";
+    EXPECT_EQ(b.Next(F::EVT_END, 0).word0, 0u);
+    EXPECT_EQ(w.Next(F::EVT_END, 0).word0, 0u);
+    EXPECT_EQ(w.Count(F::EVT_WRITE_ONE_FILE), 1u);
+    BaseThreadFilter::TerminateAll({&reader, &buffer, &writer});
+    ASSERT_NE(reader.readAtCancel.load(), ~0ull) << "the hook was asked";
+    const std::string copy = dfstest::ReadCardFile(dfs, "\\BIG.BIN");
+    if (defaultHook) {
+        EXPECT_EQ(copy, big);
+    } else {
+        const UInt64 cut = reader.cutGiven;
+        EXPECT_EQ(cut, reader.readAtCancel + 1000);
+        ASSERT_EQ(copy.size(), cut);
+        EXPECT_EQ(copy.substr(0, cut - 100), big.substr(0, cut - 100));
+        EXPECT_EQ(copy.substr(cut - 100), std::string(100, 'P')) << "the cut's tail padded";
+    }
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\NEXT.BIN"), "<missing>");
+    EXPECT_EQ(writer.removeCalls[1], 0);
+    TearDown();
+    ExpectClean();
+}
+INSTANTIATE_TEST_SUITE_P(Hooks, FileCopyCancel, ::testing::Values(false, true));
+
+// A cancel whose cut is 0 bytes (nothing read yet, the hook cuts there): the writer removes the
+// empty file through RemoveIllegalFile(1) and ends without a per-file event.
+TEST_F(FileCopyCard, ACancelToNothingRemovesTheEmptyFile) {
+    Start("file-copy-cancel-zero");
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\A.BIN", pattern(100000, 9)), 0u);
+    reader.files = {record("\\SRC\\A.BIN", "\\A.BIN", 1, 0, 100000, true)};
+    reader.defaultCancel = false;
+    reader.cutAfterRead = 0;
+    EXPECT_EQ(reader.SetInitParam({dfs, 512}), 0u);
+    EXPECT_EQ(buffer.SetInitParam({stream.data(), static_cast<UInt32>(stream.size()), 512}), 0u);
+    EXPECT_EQ(writer.SetInitParam({dfs, 512}), 0u);
+    Events w, r;
+    FileCopyJob job(&reader, &buffer, &writer);
+    ASSERT_EQ(job.Connect(), 0u);
+    writer.SetCallback(2, &Events::Receive, &w);
+    reader.SetCallback(0, &Events::Receive, &r);
+    ASSERT_EQ(w.Post(&writer, F::CMD_RUN).word0, 0u);
+    // The reader opens the file and cancels before the buffer has taken the record: no
+    // byte is read yet.
+    ASSERT_EQ(reader.Control(F::CMD_RUN), 0u);
+    ASSERT_EQ(reader.Control(F::CMD_CANCEL), 0u);
+    ASSERT_TRUE(eventually([&] { return reader.readAtCancel.load() != ~0ull; }));
+    EXPECT_EQ(reader.readAtCancel.load(), 0u);
+    ASSERT_EQ(buffer.Control(F::CMD_RUN), 0u);
+    EXPECT_EQ(w.Next(F::EVT_END, 0).word0, 0u);
+    EXPECT_EQ(w.Count(F::EVT_WRITE_ONE_FILE), 0u);
+    EXPECT_EQ(writer.removeCalls[1], 1);
+    BaseThreadFilter::TerminateAll({&reader, &buffer, &writer});
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\A.BIN"), "<missing>");
+    TearDown();
+    ExpectClean();
+}
+
+// A missing source: the reader ends with the open's code and an ERROR record, the buffer
+// passes it on and the writer ends on it; the job answers the reader's code.
+TEST_F(FileCopyCard, AMissingSourceEndsAllThreeWithTheReadersCode) {
+    Start("file-copy-missing");
+    reader.files = {record("\\SRC\\NONE.BIN", "\\NONE.BIN", 1, 0, 10, true)};
+    EXPECT_EQ(Copy(), 0x70001003u);
+    EXPECT_EQ(Find(0, F::EVT_ERROR).word0, 0x70001003u);
+    EXPECT_EQ(Find(1, F::EVT_ERROR).word0, 0x72000201u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word0, 0x71000301u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word1, 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\NONE.BIN"), "<missing>");
+}
+
+// A full medium while writing: EVT_ERROR {0x71001005, files done}, the file closed through the
+// volume check and a forced close; the card stays consistent.
+TEST_F(FileCopyCard, AFullMediumEndsTheWriterWithTheWritesCodeAndTheFilesDone) {
+    Start("file-copy-full", 8, 12);
+    const std::string first = pattern(2000, 4), big = pattern(4u << 20, 6);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\FIRST.BIN", first), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\BIG.BIN", big), 0u);
+    reader.files = {record("\\SRC\\FIRST.BIN", "\\FIRST.BIN", 1, 0, 2000, false),
+                    record("\\SRC\\BIG.BIN", "\\BIG.BIN", 1, 0, 4u << 20, true)};
+    EXPECT_EQ(Copy(4096), 0x71001005u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word0, 0x71001005u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word1, 1u);
+    EXPECT_EQ(writer.removeCalls[1], 1) << "the incomplete file is the derived class's";
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\FIRST.BIN"), first);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\BIG.BIN"), "<missing>");
+    TearDown();
+    ExpectClean();
+}
