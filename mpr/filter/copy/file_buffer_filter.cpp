@@ -29,10 +29,12 @@ BaseFileBufferFilter::BaseFileBufferFilter(ThreadInfo::Tid tid)
       mp_fileInfoOutputPlug(new FileInfoOutputPlug(&GetFileInfoReadPointer, &SetFileInfoReadNum, this)),
       mp_fileBodyOutputPlug(new FileBodyOutputPlug(&GetFileBodyReadPointer, &SetFileBodyReadSize, this)) {
     StartThread();
+    FileBufferMcmd::mp_fileBuffer = this;
 }
 
 BaseFileBufferFilter::~BaseFileBufferFilter() {
     Terminate();
+    FileBufferMcmd::mp_fileBuffer = nullptr;
     delete mp_fileInfoInputPlug;
     delete mp_fileBodyInputPlug;
     delete mp_fileInfoOutputPlug;
@@ -398,7 +400,104 @@ UInt32 BaseFileBufferFilter::CheckErrorFileInfo(bool* found) {
     return 0;
 }
 
-void BaseFileBufferFilter::PrintStatus() {}
-void BaseFileBufferFilter::PrintFileInfoSrcTable() {}
-void BaseFileBufferFilter::PrintFileInfoDstTable() {}
-void BaseFileBufferFilter::PrintTable(const char*, const FileInfo*, const IndexRing&) {}
+void BaseFileBufferFilter::PrintStatus() {
+    using L = FileCopyStatusLines;
+    const MonCtrl& mon = FileBufferMon::m_monCmd;
+    L::Heading(mon, " [BaseFileBufferFilter]");
+    L::Address(mon, "this", this);
+    L::Value(mon, "m_state", GetState());
+    L::Value(mon, "mb_mainRunning", mb_mainRunning.load());
+    L::Value(mon, "mb_setInitParam", mb_setInitParam);
+    L::Value(mon, "mb_suspend", mb_suspend);
+    L::Rule(mon);
+    L::Address(mon, "mp_streamBufferAddr", mp_streamBufferAddr);
+    L::Value(mon, "m_streamBufferSize", m_streamBufferSize);
+    L::Value(mon, "m_bufferAlignSize", m_bufferAlignSize);
+    L::Rule(mon);
+    L::Value(mon, "mb_setTargetFile", mb_setTargetFile);
+    L::Value(mon, "m_paddingTopSize", m_paddingTopSize);
+    mon.PutStrLn("   m_paddingTopSizeCancel     : ----------");
+    L::Value(mon, "m_paddingTopRemainSize", m_paddingTopRemainSize);
+    L::Value(mon, "m_paddingBottomSize", m_paddingBottomSize);
+    L::Value(mon, "m_paddingBottomSizeCancel", m_paddingBottomSizeCancel);
+    L::Value(mon, "m_paddingBottomRemainSize", m_paddingBottomRemainSize);
+    L::Value64(mon, "m_dubSize", m_dubSize);
+    L::Value64(mon, "m_dubSizeCancel", m_dubSizeCancel);
+    L::Value64(mon, "m_bufferRemainSize", m_bufferRemainSize);
+    L::Value(mon, "mb_lastFile", mb_lastFile);
+    // The two views of the stream buffer: the source ring (reader's position, release
+    // point) and the destination ring (release point, writer's position).
+    const struct {
+        const char* name;
+        UInt32 read, write;
+    } rings[] = {{"mp_rbStreamBufferSrc", m_release.load(), m_srcWrite.load()},
+                 {"mp_rbStreamBufferDst", m_dstRead.load(), m_release.load()}};
+    for (const auto& ring : rings) {
+        L::Rule(mon);
+        L::Address(mon, ring.name, mp_streamBufferAddr);
+        if (mp_streamBufferAddr == nullptr) continue;
+        const UInt32 used = Distance(ring.read, ring.write);
+        mon.PutStr("     Used Size                : 0x");
+        mon.PutHexLn(8, used);
+        mon.PutStr("     Remain Size              : 0x");
+        mon.PutHexLn(8, m_streamBufferSize - 1 - used);
+        mon.PutStr("     Read  Pointer            : 0x");
+        mon.PutHexLn(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(mp_streamBufferAddr + ring.read)));
+        mon.PutStr("     Write Pointer            : 0x");
+        mon.PutHexLn(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(mp_streamBufferAddr + ring.write)));
+    }
+    L::Rule(mon);
+    L::Value(mon, "m_skipBufferRemainSize", m_skipBufferRemainSize);
+    L::Value(mon, "mb_needAlignBufferSrc", mb_needAlignBufferSrc);
+    L::Value(mon, "m_srcTgtFileRemainSize", static_cast<UInt32>(m_srcTgtFileRemainSize.load()));
+    L::Value(mon, "m_alignBufferRemainSizeSrc", m_alignBufferRemainSizeSrc);
+    L::Value(mon, "mb_needAlignBufferDst", mb_needAlignBufferDst);
+    L::Value(mon, "m_dstTgtFileRemainSize", static_cast<UInt32>(m_dstTgtFileRemainSize.load()));
+    L::Value(mon, "m_alignBufferRemainSizeDst", m_alignBufferRemainSizeDst);
+    L::Rule(mon);
+}
+
+void BaseFileBufferFilter::PrintFileInfoSrcTable() { PrintTable("FileInfoSrcTable", mp_fileInfoSrcTable, m_rbFileInfoSrc); }
+void BaseFileBufferFilter::PrintFileInfoDstTable() { PrintTable("FileInfoDstTable", mp_fileInfoDstTable, m_rbFileInfoDst); }
+
+void BaseFileBufferFilter::PrintTable(const char* heading, const FileInfo* table, const IndexRing& ring) {
+    const MonCtrl& mon = FileBufferMon::m_monCmd;
+    mon.PutStrLn(heading);
+    mon.PutStrLn("Pt Idx InfoType  Byte/Size Offset   DubSize          Pad(T)   Pad(B)   FileType last");
+    FileCopyStatusLines::Rule(mon, 84);
+    const UInt32 read = ring.read.load(), write = ring.write.load();
+    for (UInt32 i = 0; table != nullptr && i < m_fileInfoNum; ++i) {
+        const FileInfo& e = table[i];
+        mon.PutStr(i == write ? "W" : "_");
+        mon.PutStr(i == read ? "R " : "_ ");
+        mon.PutDecRight(3, i);
+        mon.PutSpace();
+        switch (e.infoType) {
+            case FileInfo::NORMAL: mon.PutStr("NORMAL   "); break;
+            case FileInfo::ERROR: mon.PutStr("*ERROR*  "); break;
+            case FileInfo::CANCEL: mon.PutStr("<CANCEL> "); break;
+            default:
+                mon.PutStr("Undefined( ");
+                mon.PutHex(8, e.infoType);
+                mon.PutStrLn(" )");
+                continue;
+        }
+        mon.PutHexSp(8, e.byteSize);
+        mon.PutHexSp(8, e.offset);
+        mon.PutHex(8, 0);
+        mon.PutHexSp(8, e.dubSize);
+        mon.PutHexSp(8, e.padTop);
+        mon.PutHexSp(8, e.padBottom);
+        if (e.fileType == FileInfo::BASIC) mon.PutStr("BASIC    ");
+        else if (e.fileType == FileInfo::OPTIONAL) mon.PutStr("OPTIONAL ");
+        else mon.PutHexSp(8, e.fileType);
+        mon.PutStrLn(e.last != 0 ? "LAST" : "----");
+        mon.PutStr("              SrcPath = \"");
+        mon.PutStr(e.srcPath);
+        mon.PutStrLn("\"");
+        mon.PutStr("              DstPath = \"");
+        mon.PutStr(e.dstPath);
+        mon.PutStrLn("\"");
+    }
+    FileCopyStatusLines::Rule(mon, 75);
+}

@@ -23,10 +23,12 @@ BaseFileReaderFilter::BaseFileReaderFilter(ThreadInfo::Tid tid)
       mp_fileBodyOutputPlug(new FileBodyOutputPlug()), mp_fileInfoList(new BaseList(3)),
       mp_fileBodyList(new BaseList(2)) {
     StartThread();
+    FileReaderMcmd::mp_fileReader = this;
 }
 
 BaseFileReaderFilter::~BaseFileReaderFilter() {
     Terminate();
+    FileReaderMcmd::mp_fileReader = nullptr;
     delete mp_fileInfoOutputPlug;
     delete mp_fileBodyOutputPlug;
     delete mp_fileInfoList;
@@ -297,4 +299,27 @@ UInt32 BaseFileReaderFilter::CloseFile() {
     return result;
 }
 
-void BaseFileReaderFilter::PrintStatus() {}
+void BaseFileReaderFilter::PrintStatus() {
+    using L = FileCopyStatusLines;
+    const MonCtrl& mon = FileReaderMon::m_monCmd;
+    L::Heading(mon, " [BaseFileReaderFilter]");
+    L::Address(mon, "this", this);
+    L::Value(mon, "m_state", GetState());
+    L::Value(mon, "mb_mainRunning", mb_mainRunning.load());
+    L::Value(mon, "mb_setInitParam", mb_setInitParam);
+    L::Value(mon, "mb_suspend", mb_suspend);
+    L::Rule(mon);
+    L::Address(mon, "mp_dfs", mp_dfs);
+    L::Value(mon, "m_readUnitSize", m_readUnitSize);
+    L::Rule(mon);
+    L::Text(mon, "m_filePath", m_filePath);
+    L::Text(mon, "m_dirPath", m_dirPath);
+    L::Text(mon, "m_fileName", m_fileName);
+    L::Value(mon, "m_fileHandle", static_cast<UInt32>(m_fileHandle));
+    L::Value64(mon, "m_fileOffset", m_fileOffset);
+    L::Value64(mon, "m_dubSize", m_dubSize);
+    L::Value64(mon, "m_dubSizeCancel", m_dubSizeCancel);
+    L::Value64(mon, "m_readRemainSize", m_readRemainSize);
+    L::Value(mon, "m_paddingBottomSizeCancel", static_cast<UInt32>(m_paddingBottomSizeCancel));
+    L::Rule(mon);
+}

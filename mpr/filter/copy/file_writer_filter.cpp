@@ -27,10 +27,12 @@ BaseFileWriterFilter::BaseFileWriterFilter(ThreadInfo::Tid tid)
       mp_fileBodyInputPlug(new FileBodyInputPlug()), mp_fileInfoList(new BaseList(2)),
       mp_fileBodyList(new BaseList(2)) {
     StartThread();
+    FileWriterMcmd::mp_fileWriter = this;
 }
 
 BaseFileWriterFilter::~BaseFileWriterFilter() {
     Terminate();
+    FileWriterMcmd::mp_fileWriter = nullptr;
     delete mp_fileInfoInputPlug;
     delete mp_fileBodyInputPlug;
     delete mp_fileInfoList;
@@ -385,4 +387,26 @@ char* BaseFileWriterFilter::GetTopDirectory(char* path) {
     return cut + 1;
 }
 
-void BaseFileWriterFilter::PrintStatus() {}
+void BaseFileWriterFilter::PrintStatus() {
+    using L = FileCopyStatusLines;
+    const MonCtrl& mon = FileWriterMon::m_monCmd;
+    L::Heading(mon, " [BaseFileWriterFilter]");
+    L::Address(mon, "this", this);
+    L::Value(mon, "m_state", GetState());
+    L::Value(mon, "mb_mainRunning", mb_mainRunning.load());
+    L::Value(mon, "mb_setInitParam", mb_setInitParam);
+    L::Value(mon, "mb_suspend", mb_suspend);
+    L::Value(mon, "mb_dfsError", mb_dfsError);
+    L::Rule(mon);
+    L::Address(mon, "mp_dfs", mp_dfs);
+    L::Value(mon, "m_writeUnitSize", m_writeUnitSize);
+    L::Rule(mon);
+    L::Text(mon, "m_filePath", m_filePath);
+    L::Text(mon, "m_dirPath", m_dirPath);
+    L::Text(mon, "m_fileName", m_fileName);
+    L::Value(mon, "m_fileHandle", static_cast<UInt32>(m_fileHandle));
+    L::Value64(mon, "m_dubSize", m_dubSize);
+    L::Value64(mon, "m_dubSizeCancel", m_dubSizeCancel);
+    L::Value64(mon, "m_writeRemainSize", m_writeRemainSize);
+    L::Rule(mon);
+}
