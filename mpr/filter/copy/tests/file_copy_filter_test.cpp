@@ -5,7 +5,9 @@
 // reader's hook chooses, a missing source, a full medium), checked with mtools and fsck.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,7 +105,9 @@ public:
     std::atomic<UInt64> readAtCancel{~0ull};
     std::atomic<UInt64> cutGiven{0};
 
+    std::atomic<int> asked{0};
     UInt32 GetNextDubbingFileInfo(FileInfo* info) override {
+        ++asked;
         *info = files.at(m_next++);
         return 0;
     }
@@ -554,6 +558,259 @@ TEST_F(FileCopyCard, AFullMediumEndsTheWriterWithTheWritesCodeAndTheFilesDone) {
     EXPECT_EQ(writer.removeCalls[1], 1) << "the incomplete file is the derived class's";
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\FIRST.BIN"), first);
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\BIG.BIN"), "<missing>");
+    TearDown();
+    ExpectClean();
+}
+
+// ---- the reader and the writer against hand-made buffer ends ------------------------------------
+
+namespace file_copy_filter_test {
+
+// The buffer's side for a reader alone: `slots` record slots and one area of `areaSize`
+// bytes offered; what the reader commits is kept.
+struct ReaderSink {
+    sys::Mutex mutex;
+    std::atomic<UInt32> slots{3};
+    std::atomic<UInt32> areaSize{0};
+    FileInfo slotMem[3] = {};
+    std::vector<UInt8> area = std::vector<UInt8>(1u << 16);
+    std::vector<FileInfo> records;
+    std::vector<UInt32> reads;
+    std::string data;
+
+    static UInt32 GetInfo(BaseList* list, void* owner) {
+        auto* self = static_cast<ReaderSink*>(owner);
+        list->Clear();
+        for (UInt32 i = 0; i < std::min(self->slots.load(), list->GetMaxNum()); ++i) list->Add(&self->slotMem[i], 160);
+        return 0;
+    }
+    static UInt32 SetInfo(unsigned long n, void* owner) {
+        auto* self = static_cast<ReaderSink*>(owner);
+        std::lock_guard<sys::Mutex> g(self->mutex);
+        for (unsigned long i = 0; i < n; ++i) self->records.push_back(self->slotMem[i]);
+        return 0;
+    }
+    static UInt32 GetBody(BaseList* list, void* owner) {
+        auto* self = static_cast<ReaderSink*>(owner);
+        list->Clear();
+        if (self->areaSize != 0) list->Add(self->area.data(), self->areaSize);
+        return 0;
+    }
+    static UInt32 SetBody(unsigned long n, void* owner) {
+        auto* self = static_cast<ReaderSink*>(owner);
+        std::lock_guard<sys::Mutex> g(self->mutex);
+        self->reads.push_back(static_cast<UInt32>(n));
+        self->data.append(reinterpret_cast<const char*>(self->area.data()), n);
+        return 0;
+    }
+    std::vector<FileInfo> Records() {
+        std::lock_guard<sys::Mutex> g(mutex);
+        return records;
+    }
+    std::vector<UInt32> Reads() {
+        std::lock_guard<sys::Mutex> g(mutex);
+        return reads;
+    }
+};
+
+// The buffer's side for a writer alone: queued records, and the bytes of `data` from the
+// writer's position up to `ready`.
+struct WriterSource {
+    sys::Mutex mutex;
+    std::vector<FileInfo> queue;
+    std::string data;
+    std::atomic<size_t> ready{0};
+    std::atomic<size_t> position{0};
+
+    static UInt32 GetInfo(BaseList* list, void* owner) {
+        auto* self = static_cast<WriterSource*>(owner);
+        std::lock_guard<sys::Mutex> g(self->mutex);
+        list->Clear();
+        if (!self->queue.empty()) list->Add(&self->queue.front(), 160);
+        return 0;
+    }
+    static UInt32 SetInfo(unsigned long n, void* owner) {
+        auto* self = static_cast<WriterSource*>(owner);
+        std::lock_guard<sys::Mutex> g(self->mutex);
+        if (n == 1 && !self->queue.empty()) self->queue.erase(self->queue.begin());
+        return 0;
+    }
+    static UInt32 GetBody(BaseList* list, void* owner) {
+        auto* self = static_cast<WriterSource*>(owner);
+        list->Clear();
+        const size_t at = self->position, end = self->ready;
+        if (end > at) list->Add(&self->data[at], static_cast<UInt32>(end - at));
+        return 0;
+    }
+    static UInt32 SetBody(unsigned long n, void* owner) {
+        static_cast<WriterSource*>(owner)->position += n;
+        return 0;
+    }
+    void Push(const FileInfo& info) {
+        std::lock_guard<sys::Mutex> g(mutex);
+        queue.push_back(info);
+    }
+};
+
+class FileCopyEnds : public FileCopyCard {
+protected:
+    void ConnectReader(ReaderSink& sink) {
+        info = std::make_unique<FileInfoInputPlug>(&ReaderSink::GetInfo, &ReaderSink::SetInfo, &sink);
+        body = std::make_unique<FileBodyInputPlug>(&ReaderSink::GetBody, &ReaderSink::SetBody, &sink);
+        ASSERT_EQ(reader.ConnectFileInfoOutputPlug(info.get()), 0u);
+        ASSERT_EQ(reader.ConnectFileBodyOutputPlug(body.get()), 0u);
+        ASSERT_EQ(reader.SetInitParam({dfs, 512}), 0u);
+        reader.SetCallback(0, &Events::Receive, &events0);
+    }
+    void ConnectWriter(WriterSource& source) {
+        infoOut = std::make_unique<FileInfoOutputPlug>(&WriterSource::GetInfo, &WriterSource::SetInfo, &source);
+        bodyOut = std::make_unique<FileBodyOutputPlug>(&WriterSource::GetBody, &WriterSource::SetBody, &source);
+        ASSERT_EQ(writer.ConnectFileInfoInputPlug(infoOut.get()), 0u);
+        ASSERT_EQ(writer.ConnectFileBodyInputPlug(bodyOut.get()), 0u);
+        ASSERT_EQ(writer.SetInitParam({dfs, 512}), 0u);
+        writer.SetCallback(2, &Events::Receive, &events2);
+    }
+    void TearDown() override {
+        BaseThreadFilter::TerminateAll({&reader, &buffer, &writer});
+        reader.DisconnectFileInfoOutputPlug();
+        reader.DisconnectFileBodyOutputPlug();
+        writer.DisconnectFileInfoInputPlug();
+        writer.DisconnectFileBodyInputPlug();
+        FileCopyCard::TearDown();
+    }
+    std::unique_ptr<FileInfoInputPlug> info;
+    std::unique_ptr<FileBodyInputPlug> body;
+    std::unique_ptr<FileInfoOutputPlug> infoOut;
+    std::unique_ptr<FileBodyOutputPlug> bodyOut;
+    Events events0, events2;
+};
+
+}  // namespace file_copy_filter_test
+
+// Two free record slots are not enough for a NORMAL record, an area shorter than a read
+// unit is not read into while more than a unit remains, and the file's last piece is read
+// in one call of its own size.
+TEST_F(FileCopyEnds, TheReaderWaitsForThreeSlotsAndAWholeUnitAndReadsTheTailExactly) {
+    Start("file-copy-reader-waits");
+    const std::string file = pattern(1300, 2);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\A.BIN", file), 0u);
+    reader.files = {record("\\SRC\\A.BIN", "\\A.BIN", 1, 0, 1300, true)};
+    ReaderSink sink;
+    sink.slots = 2;
+    sink.areaSize = 100;
+    ConnectReader(sink);
+    ASSERT_EQ(events0.Post(&reader, F::CMD_RUN).word0, 0u);
+    nap(3000);
+    EXPECT_EQ(reader.asked, 0) << "two slots: the reader waits";
+    sink.slots = 3;
+    ASSERT_TRUE(eventually([&] { return sink.Records().size() == 1; }));
+    nap(3000);
+    EXPECT_TRUE(sink.Reads().empty()) << "100 bytes offered, 512 to read";
+    sink.areaSize = 4096;
+    EXPECT_EQ(events0.Next(F::EVT_END, 0).word0, 0u);
+    EXPECT_EQ(sink.Reads(), (std::vector<UInt32>{512, 512, 276}));
+    EXPECT_EQ(sink.data, file);
+    EXPECT_EQ(reader.GetState(), F::STATE_STOP);
+}
+
+// A read that returns less than asked ends the reader with 0x70001006: with a slot free an
+// ERROR record follows the file's record, with none the error is reported all the same.
+TEST_F(FileCopyEnds, AShortReadEndsTheReaderWithAnErrorRecordWhereASlotIsFree) {
+    Start("file-copy-reader-short");
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\A.BIN", pattern(700, 3)), 0u);
+    for (UInt32 slotsAfter : {3u, 0u}) {
+        SCOPED_TRACE(slotsAfter);
+        ListReader one;
+        one.files = {record("\\SRC\\A.BIN", "\\A.BIN", 1, 0, 2000, true)};
+        ReaderSink sink;
+        FileInfoInputPlug infoPlug(&ReaderSink::GetInfo, &ReaderSink::SetInfo, &sink);
+        FileBodyInputPlug bodyPlug(&ReaderSink::GetBody, &ReaderSink::SetBody, &sink);
+        ASSERT_EQ(one.ConnectFileInfoOutputPlug(&infoPlug), 0u);
+        ASSERT_EQ(one.ConnectFileBodyOutputPlug(&bodyPlug), 0u);
+        ASSERT_EQ(one.SetInitParam({dfs, 512}), 0u);
+        Events e;
+        one.SetCallback(0, &Events::Receive, &e);
+        ASSERT_EQ(e.Post(&one, F::CMD_RUN).word0, 0u);
+        ASSERT_TRUE(eventually([&] { return sink.Records().size() == 1; }));
+        sink.slots = slotsAfter;
+        sink.areaSize = 4096;
+        EXPECT_EQ(e.Next(F::EVT_ERROR, 0).word0, 0x70001006u);
+        const std::vector<FileInfo> records = sink.Records();
+        ASSERT_EQ(records.size(), slotsAfter != 0 ? 2u : 1u);
+        if (slotsAfter != 0) {
+            EXPECT_EQ(records[1].infoType, UInt32(FileInfo::ERROR));
+            EXPECT_EQ(records[1].last, 1u);
+            EXPECT_EQ(records[1].byteSize, 0u);
+        }
+        EXPECT_EQ(sink.Reads(), (std::vector<UInt32>{512})) << "the short second read is not committed";
+        BaseThreadFilter::TerminateAll({&one});
+        one.DisconnectFileInfoOutputPlug();
+        one.DisconnectFileBodyOutputPlug();
+    }
+}
+
+// A cancel on a file whose copy size is 0: no hook call, a CANCEL record of 0 units, the end.
+TEST_F(FileCopyEnds, ACancelOfAnEmptySectionAsksNoHook) {
+    Start("file-copy-reader-cancel-empty");
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\A.BIN", pattern(700, 3)), 0u);
+    reader.files = {record("\\SRC\\A.BIN", "\\A.BIN", 1, 5, 0, false),
+                    record("\\SRC\\A.BIN", "\\B.BIN", 1, 0, 700, true)};
+    reader.defaultCancel = false;
+    ReaderSink sink;
+    sink.slots = 2;
+    sink.areaSize = 4096;
+    ConnectReader(sink);
+    ASSERT_EQ(events0.Post(&reader, F::CMD_RUN).word0, 0u);
+    EXPECT_EQ(events0.Post(&reader, F::CMD_CANCEL).word0, 0u);
+    sink.slots = 3;
+    EXPECT_EQ(events0.Next(F::EVT_END, 0).word0, 0u);
+    const std::vector<FileInfo> records = sink.Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].infoType, UInt32(FileInfo::NORMAL));
+    EXPECT_EQ(records[1].infoType, UInt32(FileInfo::CANCEL));
+    EXPECT_EQ(records[1].dubSize, 0u);
+    EXPECT_EQ(records[1].offset, 5u);
+    EXPECT_EQ(records[1].last, 1u);
+    EXPECT_EQ(reader.readAtCancel.load(), ~0ull) << "no hook call";
+    EXPECT_EQ(reader.asked, 1) << "the second file is not taken";
+}
+
+// The writer: an area shorter than a write unit waits while more than a unit remains; a
+// CMD_STOP while writing closes the file with what was written, removes nothing and answers
+// the count; a CANCEL to exactly what was written completes and reports the file.
+TEST_F(FileCopyEnds, TheWriterWaitsForAWholeUnitStopsCleanlyAndCompletesAtACutOfWhatItWrote) {
+    Start("file-copy-writer");
+    WriterSource source;
+    source.data = pattern(10000, 8);
+    source.Push(record("\\S", "\\OUT\\A.BIN", 1, 0, 10000, false));
+    source.ready = 100;
+    ConnectWriter(source);
+    ASSERT_EQ(events2.Post(&writer, F::CMD_RUN).word0, 0u);
+    nap(3000);
+    EXPECT_EQ(source.position, 0u) << "100 bytes ready, 512 to write";
+    source.ready = 4096;
+    ASSERT_TRUE(eventually([&] { return source.position == 4096; }));
+    Events::Record stop = events2.Post(&writer, F::CMD_STOP);
+    EXPECT_EQ(stop.word0, 0u);
+    EXPECT_EQ(stop.word1, 0u);
+    EXPECT_EQ(writer.removeCalls[0] + writer.removeCalls[1], 0);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\OUT\\A.BIN"), source.data.substr(0, 4096));
+    EXPECT_EQ(events2.Count(F::EVT_WRITE_ONE_FILE), 0u);
+
+    // Again from the start, cut at 4096 once those are written.
+    source.position = 0;
+    source.ready = 4096;
+    source.Push(record("\\S", "\\OUT\\A.BIN", 1, 0, 10000, false));
+    ASSERT_EQ(events2.Post(&writer, F::CMD_RUN).word0, 0u);
+    ASSERT_TRUE(eventually([&] { return source.position == 4096; }));
+    FileInfo cut = record("\\S", "\\OUT\\A.BIN", 1, 0, 4096, true);
+    cut.infoType = FileInfo::CANCEL;
+    source.Push(cut);
+    EXPECT_EQ(events2.Next(F::EVT_END, 0).word0, 0u);
+    EXPECT_EQ(events2.Count(F::EVT_WRITE_ONE_FILE), 1u);
+    EXPECT_EQ(writer.GetWriteFileCount(), 1u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\OUT\\A.BIN"), source.data.substr(0, 4096));
+    EXPECT_EQ(writer.removeCalls[1], 0);
     TearDown();
     ExpectClean();
 }
