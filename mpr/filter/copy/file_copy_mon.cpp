@@ -75,10 +75,14 @@ const MonCmdTbl FileWriterMcmd::m_cmdSubTbl[2] = {{"SHOW", &FileWriterMcmd::Show
 // The backup item whose bits enable the error, message and debug lines.
 static constexpr UInt32 kFileCopyMonSwitchItem = 0x101FF00;
 
-static void file_copy_register(const char* word, MonCmdFunc exec, MonFltTbl* group, MonCtrl& err, MonCtrl& msg,
-                               MonCtrl& dbg) {
-    MonLib::AddCmd(word, exec, word);
-    MonLib::AddFilterGroup(word, group);
+// The command and its group are added once; the switches are read at every call.
+static void file_copy_register(bool* added, const char* word, MonCmdFunc exec, MonFltTbl* group, MonCtrl& err,
+                               MonCtrl& msg, MonCtrl& dbg) {
+    if (!*added) {
+        *added = true;
+        MonLib::AddCmd(word, exec, word);
+        MonLib::AddFilterGroup(word, group);
+    }
     UInt8 bits = 1;
     if (BackupLib::GetEepData(kFileCopyMonSwitchItem, 1, &bits) != 0) bits = 1;
     err.SetEnable((bits & 1) != 0);
@@ -87,15 +91,18 @@ static void file_copy_register(const char* word, MonCmdFunc exec, MonFltTbl* gro
 }
 
 void FileBufferMcmd::Init() {
-    file_copy_register("FILEBF", &FileBufferMcmd::ExecCmd, FileBufferMon::m_fltdesc, FileBufferMon::m_monErr,
+    static bool s_added = false;
+    file_copy_register(&s_added, "FILEBF", &FileBufferMcmd::ExecCmd, FileBufferMon::m_fltdesc, FileBufferMon::m_monErr,
                        FileBufferMon::m_monMsg, FileBufferMon::m_monDbg);
 }
 void FileReaderMcmd::Init() {
-    file_copy_register("FILERD", &FileReaderMcmd::ExecCmd, FileReaderMon::m_fltdesc, FileReaderMon::m_monErr,
+    static bool s_added = false;
+    file_copy_register(&s_added, "FILERD", &FileReaderMcmd::ExecCmd, FileReaderMon::m_fltdesc, FileReaderMon::m_monErr,
                        FileReaderMon::m_monMsg, FileReaderMon::m_monDbg);
 }
 void FileWriterMcmd::Init() {
-    file_copy_register("FILEWT", &FileWriterMcmd::ExecCmd, FileWriterMon::m_fltdesc, FileWriterMon::m_monErr,
+    static bool s_added = false;
+    file_copy_register(&s_added, "FILEWT", &FileWriterMcmd::ExecCmd, FileWriterMon::m_fltdesc, FileWriterMon::m_monErr,
                        FileWriterMon::m_monMsg, FileWriterMon::m_monDbg);
 }
 

@@ -43,6 +43,9 @@ TEST_F(FileCopyConsole, WithoutFiltersTheConsolesPrintTheirNullLines) {
     Register(1);
     std::string out = Run("FILEBF SHOW FILEINFO");
     EXPECT_TRUE(has(out, "FILEBF SHOW FILEINFO : \r\n[FILEBF] FileBuffer Instance : NULL\r\n")) << out;
+    out = Run("?");
+    ASSERT_NE(out.find("FILEBF"), std::string::npos) << out;
+    EXPECT_EQ(out.find("FILEBF"), out.rfind("FILEBF")) << "registered once, at the start and here: " << out;
     EXPECT_TRUE(has(Run("FILEBF SHOW STATUS"), "[FILEBF] FileBuffer Instance : NULL"));
     EXPECT_TRUE(has(Run("FILERD SHOW"), "FILERD SHOW : \r\n[FILERD] FileReader Instance : NULL"));
     EXPECT_TRUE(has(Run("FILEWT SHOW"), "FILEWT SHOW : \r\n[FILEWT] FileWriter Instance : NULL"));
