@@ -3,6 +3,7 @@
 // error, trace and state lines that the switches of backup item 0x101FF00 enable.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "flashbackup/backuplib/backup_lib.h"
@@ -114,4 +115,36 @@ TEST_F(FileCopyConsole, TheSwitchesOneEnableOnlyTheErrorLines) {
     EXPECT_TRUE(has(out, "[FILEWT][Error] Recv Undefined Command. 0x71000003 ")) << out;
     EXPECT_FALSE(has(out, "[Command]")) << out;
     BaseThreadFilter::TerminateAll({&writer});
+}
+
+// The event log: a buffer whose job ends in error writes the error code, the state change
+// and the EVT_ERROR report as records of main id 145.
+TEST_F(FileCopyConsole, ABufferEndingInErrorWritesItsRecordsToTheEventLog) {
+    Register(1);
+    std::vector<UInt8> stream(1u << 20);
+    hdAvcIfo_If* none = nullptr;
+    HdAvcFileBufferFilter buffer(&none);
+    ASSERT_EQ(buffer.SetInitParam({stream.data(), 1u << 20, 512}), 0u);
+    FileInfoOutputPlug readerInfo;
+    FileInfoInputPlug writerInfo;
+    ASSERT_EQ(buffer.ConnectFileInfoInputPlug(&readerInfo), 0u);
+    ASSERT_EQ(buffer.ConnectFileInfoOutputPlug(&writerInfo), 0u);
+    BaseList slots(3);
+    ASSERT_EQ(readerInfo.GetWritePointer(&slots), 0u);
+    void* slot = nullptr;
+    UInt32 size = 0;
+    ASSERT_EQ(slots.Get(0, &slot, &size), 0u);
+    FileInfo cancel{};
+    cancel.infoType = FileInfo::CANCEL;
+    std::memcpy(slot, &cancel, sizeof cancel);
+    ASSERT_EQ(readerInfo.SetWriteNum(1), 0u);
+    const size_t from = m_link.read().size();
+    ASSERT_EQ(buffer.Control(FileCopyThreadFilter::CMD_RUN), 0u);
+    m_link.read_until("Detected Invalid File Info.", kTimeout, from);
+    BaseThreadFilter::TerminateAll({&buffer});
+    const std::string printed = Run("LOG Print 64");
+    EXPECT_TRUE(has(printed, "  91  0001 7200 0202 0000 ")) << "the error code: " << printed;
+    EXPECT_TRUE(has(printed, "  91  0004 0001 0000 0000 ")) << "STATE_RUN to STATE_STOP: " << printed;
+    EXPECT_TRUE(has(printed, "  91  0003 0004 0000 2001 ")) << "EVT_ERROR reported: " << printed;
+    EXPECT_TRUE(has(printed, "  91  0003 0002 0000 1001 ")) << "CMD_RUN taken: " << printed;
 }
