@@ -221,6 +221,7 @@ UInt32 BaseFileBufferFilter::Padding(UInt8*, UInt32) { return 0; }
 UInt32 BaseFileBufferFilter::Run() { return mb_setInitParam != 0 ? 0 : Code(R_NOT_INITIALISED); }
 
 UInt32 BaseFileBufferFilter::Stop() {
+    mb_targetDone = 0;
     mb_suspend = 0;
     mb_setTargetFile = 0;
     return 0;
@@ -229,6 +230,14 @@ UInt32 BaseFileBufferFilter::Stop() {
 void BaseFileBufferFilter::Step() {
     UInt32 rc = 0;
     bool wait = false;
+    if (mb_setTargetFile == 0 && TakeLateCancel()) {
+        EndLine();
+        if (UInt32 stopped = Stop(); stopped != 0) Error(stopped, "Stop() Error.", __LINE__);
+        SetState(STATE_STOP);
+        const UInt32 result = 0;
+        Report(EVT_END, &result, sizeof result);
+        return;
+    }
     if (mb_setTargetFile == 0) {
         if ((rc = SkipBuffer(&wait)) != 0) Error(rc, "SkipBuffer() Error.", __LINE__);
         if (rc == 0 && wait) {
@@ -267,6 +276,22 @@ void BaseFileBufferFilter::Step() {
         return;
     }
     mb_setTargetFile = 0;
+    mb_targetDone = 1;
+}
+
+bool BaseFileBufferFilter::TakeLateCancel() {
+    if (mb_targetDone == 0 || Used(m_rbFileInfoSrc) == 0 || Free(m_rbFileInfoDst) == 0) return false;
+    const UInt32 index = m_rbFileInfoSrc.read.load(std::memory_order_relaxed);
+    const FileInfo& info = mp_fileInfoSrcTable[index];
+    if (info.infoType != FileInfo::CANCEL || std::strncmp(info.srcPath, m_targetInfo.srcPath, sizeof info.srcPath) != 0 ||
+        std::strncmp(info.dstPath, m_targetInfo.dstPath, sizeof info.dstPath) != 0)
+        return false;
+    const UInt32 to = m_rbFileInfoDst.write.load(std::memory_order_relaxed);
+    mp_fileInfoDstTable[to] = info;
+    m_rbFileInfoDst.write.store(Next(to, 1), std::memory_order_release);
+    m_rbFileInfoSrc.read.store(Next(index, 1), std::memory_order_release);
+    mb_targetDone = 0;
+    return true;
 }
 
 void BaseFileBufferFilter::ErrorEnd(UInt32 rc) {
@@ -328,6 +353,8 @@ UInt32 BaseFileBufferFilter::SetRunParam(const FileInfo& info) {
     m_skipBufferRemainSize = gap_to_alignment(m_dubSize, m_bufferAlignSize);
     mb_lastFile = info.last;
     mb_setTargetFile = 1;
+    mb_targetDone = 0;
+    m_targetInfo = info;
     return 0;
 }
 

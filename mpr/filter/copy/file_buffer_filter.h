@@ -85,6 +85,8 @@ protected:
     UInt32 CheckErrorFileInfo(bool* found);
     UInt32 AlignStreamBufferSrc();
     UInt32 AlignBufferDst();
+    // A CANCEL at the head for the target just completed: passed on, the job ends.
+    bool TakeLateCancel();
 
 private:
     // A table index ring: used and free entries of a table of m_fileInfoNum.
@@ -122,6 +124,10 @@ private:
     UInt64 m_dubSizeCancel = 0;
     UInt64 m_bufferRemainSize = 0;
     UInt8 mb_lastFile = 0;
+    // The target just completed (not the last): a CANCEL for it that arrives only now ends
+    // the job after it (a file of 0 bytes completes before its cancel can arrive).
+    UInt8 mb_targetDone = 0;
+    FileInfo m_targetInfo{};
     FileInfo* mp_fileInfoSrcTable = nullptr;
     FileInfo* mp_fileInfoDstTable = nullptr;
     UInt32 m_fileInfoNum = 0;

@@ -63,6 +63,7 @@ UInt32 BaseFileWriterFilter::Run() {
 }
 
 UInt32 BaseFileWriterFilter::Stop() {
+    mb_fileDone = 0;
     UInt32 rc = CloseFile();
     mb_cancel = 0;
     mb_suspend = 0;
@@ -109,6 +110,23 @@ void BaseFileWriterFilter::ErrorEnd(UInt32 rc, UInt32 flag) {
 void BaseFileWriterFilter::Step() {
     bool wait = false, complete = false;
     if (m_fileHandle == -1) {
+        bool ended = false;
+        if (UInt32 rc = TakeLateCancel(&ended); rc != 0) {
+            ErrorEnd(rc, 1);
+            return;
+        }
+        if (ended) {
+            if (UInt32 rc = Stop(); rc != 0) {
+                Error(rc, "Stop() Error.", __LINE__);
+                ErrorEnd(rc, 0);
+                return;
+            }
+            SetState(STATE_STOP);
+            EndLine();
+            const UInt32 result = 0;
+            Report(EVT_END, &result, sizeof result);
+            return;
+        }
         if (UInt32 rc = GetTargetFile(&wait); rc != 0) {
             Error(rc, "GetTargetFile() Error.", __LINE__);
             ErrorEnd(rc, 1);
@@ -140,6 +158,7 @@ void BaseFileWriterFilter::Step() {
             m_writeFileCount.fetch_add(1, std::memory_order_acq_rel);
             Report(EVT_WRITE_ONE_FILE, &result, sizeof result);
         }
+        mb_fileDone = 1;
         return;
     }
     if (mb_cancel != 0 && m_dubSizeCancel == 0) {
@@ -194,7 +213,24 @@ UInt32 BaseFileWriterFilter::ReadFileInfo(bool* wait) {
     return 0;
 }
 
+UInt32 BaseFileWriterFilter::TakeLateCancel(bool* taken) {
+    if (mb_fileDone == 0) return 0;
+    if (mp_fileInfoInputPlug->GetReadPointer(mp_fileInfoList) != 0)
+        return Error(ER_INFO_GET_POINTER, "mp_fileInfoInputPlug->GetReadPointer() Error.", __LINE__);
+    void* entry = nullptr;
+    UInt32 size = 0;
+    if (mp_fileInfoList->GetNum() == 0 || mp_fileInfoList->Get(0, &entry, &size) != 0) return 0;
+    const FileInfo& info = *static_cast<const FileInfo*>(entry);
+    if (info.infoType != FileInfo::CANCEL || std::strncmp(info.dstPath, m_filePath, sizeof info.dstPath) != 0) return 0;
+    if (mp_fileInfoInputPlug->SetReadNum(1) != 0)
+        return Error(ER_INFO_SET_NUM, "mp_fileInfoInputPlug->SetReadNum() Error.", __LINE__);
+    mb_fileDone = 0;
+    *taken = true;
+    return 0;
+}
+
 UInt32 BaseFileWriterFilter::SetRunParam(const FileInfo& info) {
+    mb_fileDone = 0;
     const size_t n = strnlen(info.dstPath, sizeof info.dstPath);
     std::memcpy(m_filePath, info.dstPath, n);
     m_filePath[n] = 0;

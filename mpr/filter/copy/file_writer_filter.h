@@ -88,6 +88,9 @@ protected:
 
 private:
     void ErrorEnd(UInt32 rc, UInt32 flag);
+    // A CANCEL at the head for the file just closed (not the last): taken, the job ends (a
+    // file of 0 bytes completes before its cancel can arrive).
+    UInt32 TakeLateCancel(bool* taken);
 
     FileInfoInputPlug* mp_fileInfoInputPlug;
     FileBodyInputPlug* mp_fileBodyInputPlug;
@@ -104,6 +107,7 @@ private:
     UInt64 m_writeRemainSize = 0;
     UInt32 m_fileType = 0;
     UInt8 mb_lastFile = 0;
+    UInt8 mb_fileDone = 0;  // the file of m_filePath was closed and was not the last
     BaseList* mp_fileInfoList;
     BaseList* mp_fileBodyList;
     std::atomic<UInt32> m_writeFileCount{0};

@@ -814,3 +814,61 @@ TEST_F(FileCopyEnds, TheWriterWaitsForAWholeUnitStopsCleanlyAndCompletesAtACutOf
     TearDown();
     ExpectClean();
 }
+
+// A file of 0 bytes is complete as soon as it is the target, before the reader's CANCEL for
+// it can follow: the CANCEL that arrives behind the completed file ends the job there, in
+// the buffer and in the writer, instead of being taken as an invalid next record.
+TEST(FileCopyBuffer, ACancelBehindACompletedEmptyFileEndsTheJobAfterIt) {
+    testkit::fresh_machine("file-copy-buffer-late-cancel");
+    sys::AttachThread attached;
+    std::vector<UInt8> stream(1u << 20, 0);
+    MarkBuffer buffer;
+    Events events;
+    buffer.SetCallback(1, &Events::Receive, &events);
+    ASSERT_EQ(buffer.SetInitParam({stream.data(), 1u << 20, 512}), 0u);
+    FileInfoOutputPlug readerInfo;
+    FileInfoInputPlug writerInfo;
+    ASSERT_EQ(buffer.ConnectFileInfoInputPlug(&readerInfo), 0u);
+    ASSERT_EQ(buffer.ConnectFileInfoOutputPlug(&writerInfo), 0u);
+    BaseList slots(3);
+    ASSERT_EQ(readerInfo.GetWritePointer(&slots), 0u);
+    FileInfo empty = record("\\a", "\\A", 1, 0, 0, false), cancel = empty;
+    cancel.infoType = FileInfo::CANCEL;
+    cancel.last = 1;
+    void* slot = nullptr;
+    UInt32 size = 0;
+    ASSERT_EQ(slots.Get(0, &slot, &size), 0u);
+    std::memcpy(slot, &empty, sizeof empty);
+    ASSERT_EQ(slots.Get(1, &slot, &size), 0u);
+    std::memcpy(slot, &cancel, sizeof cancel);
+    ASSERT_EQ(readerInfo.SetWriteNum(2), 0u);
+    ASSERT_EQ(events.Post(&buffer, F::CMD_RUN).word0, 0u);
+    EXPECT_EQ(events.Next(F::EVT_END, 0).word0, 0u);
+    EXPECT_EQ(events.Count(F::EVT_ERROR), 0u);
+    BaseList one(2);
+    for (UInt32 type : {UInt32(FileInfo::NORMAL), UInt32(FileInfo::CANCEL)}) {
+        ASSERT_EQ(writerInfo.GetReadPointer(&one), 0u);
+        ASSERT_EQ(one.GetNum(), 1u);
+        ASSERT_EQ(one.Get(0, &slot, &size), 0u);
+        EXPECT_EQ(static_cast<FileInfo*>(slot)->infoType, type);
+        ASSERT_EQ(writerInfo.SetReadNum(1), 0u);
+    }
+    BaseThreadFilter::TerminateAll({&buffer});
+}
+
+TEST_F(FileCopyEnds, TheWriterEndsOnACancelBehindACompletedEmptyFile) {
+    Start("file-copy-writer-late-cancel");
+    WriterSource source;
+    FileInfo empty = record("\\S", "\\E.BIN", 1, 0, 0, false), cancel = empty;
+    cancel.infoType = FileInfo::CANCEL;
+    cancel.last = 1;
+    source.Push(empty);
+    source.Push(cancel);
+    ConnectWriter(source);
+    ASSERT_EQ(events2.Post(&writer, F::CMD_RUN).word0, 0u);
+    EXPECT_EQ(events2.Next(F::EVT_END, 0).word0, 0u);
+    EXPECT_EQ(events2.Count(F::EVT_ERROR), 0u);
+    EXPECT_EQ(events2.Count(F::EVT_WRITE_ONE_FILE), 1u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\E.BIN"), "");
+    EXPECT_TRUE(source.queue.empty());
+}
