@@ -239,6 +239,38 @@ TEST(FileCopyCommands, FileSystemResultsConverted) {
     for (const auto& c : cases) EXPECT_EQ(c.filter->ConvDfsError(c.dfs, c.fallback), c.expected) << std::hex << c.dfs;
 }
 
+// The path splits of the reader and the writer, and the writer's first-element helper.
+class PathWriter : public BaseFileWriterFilter {
+public:
+    PathWriter() : BaseFileWriterFilter(kWriterTid) {}
+    ~PathWriter() override { Terminate(); }
+    using BaseFileWriterFilter::GetTopDirectory;
+};
+
+TEST(FileCopyCommands, PathsSplitAtTheirLastBackslashAndTopDirectoriesAtTheFirst) {
+    const struct {
+        const char* path;
+        const char* dir;
+        const char* name;
+    } cases[] = {{"\\AVCHD\\BDMV\\STREAM\\00001.MTS", "\\AVCHD\\BDMV\\STREAM", "00001.MTS"},
+                 {"\\00001.MTS", "\\", "00001.MTS"},
+                 {"00001.MTS", "", "00001.MTS"},
+                 {"\\DIR\\", "\\DIR", ""}};
+    for (const auto& c : cases) {
+        char dir[256] = "x", name[256] = "x";
+        EXPECT_EQ(FileCopySplitPath(c.path, dir, name), 0u);
+        EXPECT_STREQ(dir, c.dir) << c.path;
+        EXPECT_STREQ(name, c.name) << c.path;
+    }
+    char path[] = "\\AVCHD\\BDMV\\STREAM";
+    char* rest = PathWriter::GetTopDirectory(path);
+    EXPECT_STREQ(path + 1, "AVCHD");
+    ASSERT_NE(rest, nullptr);
+    EXPECT_STREQ(rest, "BDMV\\STREAM");
+    char last[] = "\\STREAM";
+    EXPECT_EQ(PathWriter::GetTopDirectory(last), nullptr) << "no further backslash";
+}
+
 // ---- the buffer between hand-driven plugs ---------------------------------------------------------
 
 // Records and data pass through the buffer's four plugs: at most m_fileInfoNum - 1 slots,
