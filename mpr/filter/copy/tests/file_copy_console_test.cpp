@@ -41,7 +41,10 @@ protected:
 }  // namespace
 
 TEST_F(FileCopyConsole, WithoutFiltersTheConsolesPrintTheirNullLines) {
+    EXPECT_FALSE(has(m_banner, "Over Flow")) << "the start's commands all fit: " << m_banner;
     Register(1);
+    const std::string groups = Run("FLT LIST");
+    EXPECT_TRUE(has(groups, "FILERD") && has(groups, "FILEBF") && has(groups, "FILEWT")) << groups;
     std::string out = Run("FILEBF SHOW FILEINFO");
     EXPECT_TRUE(has(out, "FILEBF SHOW FILEINFO : \r\n[FILEBF] FileBuffer Instance : NULL\r\n")) << out;
     out = Run("?");
