@@ -84,8 +84,33 @@ void BaseFileBufferFilter::DescribeArea(UInt32 offset, UInt32 n, BaseList* list)
     if (n > first) list->Add(mp_streamBufferAddr, n - first);
 }
 
-void BaseFileBufferFilter::Release(UInt32 n) {
-    m_release.store((m_release.load(std::memory_order_relaxed) + n) % m_streamBufferSize, std::memory_order_release);
+void BaseFileBufferFilter::Advance(std::atomic<UInt32>& position, UInt32 n) {
+    position.store((position.load(std::memory_order_relaxed) + n) % m_streamBufferSize, std::memory_order_release);
+}
+
+void BaseFileBufferFilter::Release(UInt32 n) { Advance(m_release, n); }
+
+void BaseFileBufferFilter::SkipGap(std::atomic<UInt32>& position, UInt32 space, UInt32& gap, UInt8& need) {
+    if (gap != 0) {
+        const UInt32 n = std::min(space, gap);
+        Advance(position, n);
+        gap -= n;
+    }
+    if (gap == 0) need = 0;
+}
+
+bool BaseFileBufferFilter::CommitFileBytes(std::atomic<UInt32>& position, std::atomic<UInt64>& remain, UInt64 n,
+                                           UInt32 space, UInt32& gap, UInt8& need) {
+    const UInt64 left = remain.load(std::memory_order_acquire);
+    if (left < n || n > space) return false;
+    const UInt32 at = static_cast<UInt32>((position.load(std::memory_order_relaxed) + n) % m_streamBufferSize);
+    if (left == n) {
+        gap = gap_to_alignment(at, m_bufferAlignSize);
+        need = 1;
+    }
+    position.store(at, std::memory_order_release);
+    remain.store(left - n, std::memory_order_release);
+    return true;
 }
 
 // ---- the reader's side --------------------------------------------------------------------------
@@ -126,28 +151,15 @@ UInt32 BaseFileBufferFilter::GetFileBodyWritePointer(BaseList* list, void* owner
 }
 
 UInt32 BaseFileBufferFilter::AlignStreamBufferSrc() {
-    if (m_alignBufferRemainSizeSrc != 0) {
-        const UInt32 n = std::min(ReaderFree(), m_alignBufferRemainSizeSrc);
-        m_srcWrite.store((m_srcWrite.load(std::memory_order_relaxed) + n) % m_streamBufferSize,
-                         std::memory_order_release);
-        m_alignBufferRemainSizeSrc -= n;
-    }
-    if (m_alignBufferRemainSizeSrc == 0) mb_needAlignBufferSrc = 0;
+    SkipGap(m_srcWrite, ReaderFree(), m_alignBufferRemainSizeSrc, mb_needAlignBufferSrc);
     return 0;
 }
 
 UInt32 BaseFileBufferFilter::SetFileBodyWriteSize(unsigned long n, void* owner) {
     BaseFileBufferFilter* f = self(owner);
-    const UInt64 remain = f->m_srcTgtFileRemainSize.load(std::memory_order_acquire);
-    if (remain < n || n > f->ReaderFree())
+    if (!f->CommitFileBytes(f->m_srcWrite, f->m_srcTgtFileRemainSize, n, f->ReaderFree(), f->m_alignBufferRemainSizeSrc,
+                            f->mb_needAlignBufferSrc))
         return f->Error(ER_BODY_WRITE_TOO_LARGE, "SetFileBodyWriteSize() writeSize too large.", __LINE__);
-    const UInt32 at = (f->m_srcWrite.load(std::memory_order_relaxed) + static_cast<UInt32>(n)) % f->m_streamBufferSize;
-    if (remain == n) {
-        f->m_alignBufferRemainSizeSrc = gap_to_alignment(at, f->m_bufferAlignSize);
-        f->mb_needAlignBufferSrc = 1;
-    }
-    f->m_srcWrite.store(at, std::memory_order_release);
-    f->m_srcTgtFileRemainSize.store(remain - n, std::memory_order_release);
     return 0;
 }
 
@@ -190,27 +202,15 @@ UInt32 BaseFileBufferFilter::GetFileBodyReadPointer(BaseList* list, void* owner)
 }
 
 UInt32 BaseFileBufferFilter::AlignBufferDst() {
-    if (m_alignBufferRemainSizeDst != 0) {
-        const UInt32 n = std::min(Ready(), m_alignBufferRemainSizeDst);
-        m_dstRead.store((m_dstRead.load(std::memory_order_relaxed) + n) % m_streamBufferSize, std::memory_order_release);
-        m_alignBufferRemainSizeDst -= n;
-    }
-    if (m_alignBufferRemainSizeDst == 0) mb_needAlignBufferDst = 0;
+    SkipGap(m_dstRead, Ready(), m_alignBufferRemainSizeDst, mb_needAlignBufferDst);
     return 0;
 }
 
 UInt32 BaseFileBufferFilter::SetFileBodyReadSize(unsigned long n, void* owner) {
     BaseFileBufferFilter* f = self(owner);
-    const UInt64 remain = f->m_dstTgtFileRemainSize.load(std::memory_order_acquire);
-    if (remain < n || n > f->Ready())
+    if (!f->CommitFileBytes(f->m_dstRead, f->m_dstTgtFileRemainSize, n, f->Ready(), f->m_alignBufferRemainSizeDst,
+                            f->mb_needAlignBufferDst))
         return f->Error(ER_BODY_READ_TOO_LARGE, "SetFileBodyReadSize() readSize too large.", __LINE__);
-    const UInt32 at = (f->m_dstRead.load(std::memory_order_relaxed) + static_cast<UInt32>(n)) % f->m_streamBufferSize;
-    if (remain == n) {
-        f->m_alignBufferRemainSizeDst = gap_to_alignment(at, f->m_bufferAlignSize);
-        f->mb_needAlignBufferDst = 1;
-    }
-    f->m_dstRead.store(at, std::memory_order_release);
-    f->m_dstTgtFileRemainSize.store(remain - n, std::memory_order_release);
     return 0;
 }
 

@@ -103,7 +103,14 @@ private:
     UInt32 Unreleased() const;
     UInt32 Ready() const;
     void DescribeArea(UInt32 offset, UInt32 n, BaseList* list) const;
+    void Advance(std::atomic<UInt32>& position, UInt32 n);
     void Release(UInt32 n);
+    // One side's skip to the next aligned offset, at most `space` bytes of the gap now.
+    void SkipGap(std::atomic<UInt32>& position, UInt32 space, UInt32& gap, UInt8& need);
+    // One side's commit of n bytes of its file (false: more than the file or the room); the
+    // file's last byte sets the side's gap to the next aligned offset.
+    bool CommitFileBytes(std::atomic<UInt32>& position, std::atomic<UInt64>& remain, UInt64 n, UInt32 space,
+                         UInt32& gap, UInt8& need);
     void ErrorEnd(UInt32 rc);
     void PrintTable(const char* heading, const FileInfo* table, const IndexRing& ring);
 

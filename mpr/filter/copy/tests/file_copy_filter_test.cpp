@@ -156,6 +156,44 @@ std::string pattern(size_t n, unsigned seed) {
     return s;
 }
 
+// A buffer between hand-driven record plugs, its records put in before its run.
+struct RecordBench {
+    MarkBuffer buffer;
+    Events events;
+    FileInfoOutputPlug readerInfo;
+    FileInfoInputPlug writerInfo;
+
+    ~RecordBench() { BaseThreadFilter::TerminateAll({&buffer}); }
+    void Run(std::vector<UInt8>& stream, std::initializer_list<FileInfo> records) {
+        buffer.SetCallback(1, &Events::Receive, &events);
+        ASSERT_EQ(buffer.SetInitParam({stream.data(), static_cast<UInt32>(stream.size()), 512}), 0u);
+        ASSERT_EQ(buffer.ConnectFileInfoInputPlug(&readerInfo), 0u);
+        ASSERT_EQ(buffer.ConnectFileInfoOutputPlug(&writerInfo), 0u);
+        BaseList slots(3);
+        ASSERT_EQ(readerInfo.GetWritePointer(&slots), 0u);
+        ASSERT_GE(slots.GetNum(), records.size());
+        UInt32 i = 0;
+        for (const FileInfo& r : records) {
+            void* slot = nullptr;
+            UInt32 size = 0;
+            ASSERT_EQ(slots.Get(i++, &slot, &size), 0u);
+            std::memcpy(slot, &r, sizeof r);
+        }
+        ASSERT_EQ(readerInfo.SetWriteNum(records.size()), 0u);
+        ASSERT_EQ(events.Post(&buffer, F::CMD_RUN).word0, 0u);
+    }
+    // The record the writer's side is offered next, taken (infoType 0 when none).
+    FileInfo Take() {
+        BaseList one(2);
+        void* slot = nullptr;
+        UInt32 size = 0;
+        if (writerInfo.GetReadPointer(&one) != 0 || one.Get(0, &slot, &size) != 0) return FileInfo{};
+        const FileInfo taken = *static_cast<FileInfo*>(slot);
+        EXPECT_EQ(writerInfo.SetReadNum(1), 0u);
+        return taken;
+    }
+};
+
 }  // namespace file_copy_filter_test
 
 using namespace file_copy_filter_test;
@@ -369,33 +407,14 @@ TEST(FileCopyBuffer, ACancelWithoutATargetOrAnErrorRecordEndsTheJobWithAnErrorRe
     std::vector<UInt8> stream(1u << 20, 0);
     for (UInt32 type : {UInt32(FileInfo::CANCEL), UInt32(FileInfo::ERROR), 7u}) {
         SCOPED_TRACE(type);
-        MarkBuffer buffer;
-        Events events;
-        buffer.SetCallback(1, &Events::Receive, &events);
-        ASSERT_EQ(buffer.SetInitParam({stream.data(), 1u << 20, 512}), 0u);
-        FileInfoOutputPlug readerInfo;
-        FileInfoInputPlug writerInfo;
-        ASSERT_EQ(buffer.ConnectFileInfoInputPlug(&readerInfo), 0u);
-        ASSERT_EQ(buffer.ConnectFileInfoOutputPlug(&writerInfo), 0u);
-        BaseList slots(3);
-        ASSERT_EQ(readerInfo.GetWritePointer(&slots), 0u);
-        ASSERT_EQ(slots.GetNum(), 3u);
-        void* slot = nullptr;
-        UInt32 size = 0;
+        RecordBench bench;
         FileInfo r = record("\\a", "\\A", 1, 0, 10, true);
         r.infoType = type;
-        ASSERT_EQ(slots.Get(0, &slot, &size), 0u);
-        std::memcpy(slot, &r, sizeof r);
-        ASSERT_EQ(readerInfo.SetWriteNum(1), 0u);
-        ASSERT_EQ(events.Post(&buffer, F::CMD_RUN).word0, 0u);
-        EXPECT_EQ(events.Next(F::EVT_ERROR, 0).word0, type == FileInfo::ERROR ? 0x72000201u : 0x72000202u);
-        BaseList one(2);
-        ASSERT_EQ(writerInfo.GetReadPointer(&one), 0u);
-        ASSERT_EQ(one.GetNum(), 1u);
-        ASSERT_EQ(one.Get(0, &slot, &size), 0u);
-        EXPECT_EQ(static_cast<FileInfo*>(slot)->infoType, UInt32(FileInfo::ERROR));
-        EXPECT_EQ(static_cast<FileInfo*>(slot)->last, 1u);
-        BaseThreadFilter::TerminateAll({&buffer});
+        bench.Run(stream, {r});
+        EXPECT_EQ(bench.events.Next(F::EVT_ERROR, 0).word0, type == FileInfo::ERROR ? 0x72000201u : 0x72000202u);
+        const FileInfo error = bench.Take();
+        EXPECT_EQ(error.infoType, UInt32(FileInfo::ERROR));
+        EXPECT_EQ(error.last, 1u);
     }
 }
 
@@ -854,38 +873,15 @@ TEST(FileCopyBuffer, ACancelBehindACompletedEmptyFileEndsTheJobAfterIt) {
     testkit::fresh_machine("file-copy-buffer-late-cancel");
     sys::AttachThread attached;
     std::vector<UInt8> stream(1u << 20, 0);
-    MarkBuffer buffer;
-    Events events;
-    buffer.SetCallback(1, &Events::Receive, &events);
-    ASSERT_EQ(buffer.SetInitParam({stream.data(), 1u << 20, 512}), 0u);
-    FileInfoOutputPlug readerInfo;
-    FileInfoInputPlug writerInfo;
-    ASSERT_EQ(buffer.ConnectFileInfoInputPlug(&readerInfo), 0u);
-    ASSERT_EQ(buffer.ConnectFileInfoOutputPlug(&writerInfo), 0u);
-    BaseList slots(3);
-    ASSERT_EQ(readerInfo.GetWritePointer(&slots), 0u);
+    RecordBench bench;
     FileInfo empty = record("\\a", "\\A", 1, 0, 0, false), cancel = empty;
     cancel.infoType = FileInfo::CANCEL;
     cancel.last = 1;
-    void* slot = nullptr;
-    UInt32 size = 0;
-    ASSERT_EQ(slots.Get(0, &slot, &size), 0u);
-    std::memcpy(slot, &empty, sizeof empty);
-    ASSERT_EQ(slots.Get(1, &slot, &size), 0u);
-    std::memcpy(slot, &cancel, sizeof cancel);
-    ASSERT_EQ(readerInfo.SetWriteNum(2), 0u);
-    ASSERT_EQ(events.Post(&buffer, F::CMD_RUN).word0, 0u);
-    EXPECT_EQ(events.Next(F::EVT_END, 0).word0, 0u);
-    EXPECT_EQ(events.Count(F::EVT_ERROR), 0u);
-    BaseList one(2);
-    for (UInt32 type : {UInt32(FileInfo::NORMAL), UInt32(FileInfo::CANCEL)}) {
-        ASSERT_EQ(writerInfo.GetReadPointer(&one), 0u);
-        ASSERT_EQ(one.GetNum(), 1u);
-        ASSERT_EQ(one.Get(0, &slot, &size), 0u);
-        EXPECT_EQ(static_cast<FileInfo*>(slot)->infoType, type);
-        ASSERT_EQ(writerInfo.SetReadNum(1), 0u);
-    }
-    BaseThreadFilter::TerminateAll({&buffer});
+    bench.Run(stream, {empty, cancel});
+    EXPECT_EQ(bench.events.Next(F::EVT_END, 0).word0, 0u);
+    EXPECT_EQ(bench.events.Count(F::EVT_ERROR), 0u);
+    EXPECT_EQ(bench.Take().infoType, UInt32(FileInfo::NORMAL));
+    EXPECT_EQ(bench.Take().infoType, UInt32(FileInfo::CANCEL));
 }
 
 TEST_F(FileCopyEnds, TheWriterEndsOnACancelBehindACompletedEmptyFile) {
