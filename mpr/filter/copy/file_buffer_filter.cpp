@@ -88,7 +88,15 @@ void BaseFileBufferFilter::Advance(std::atomic<UInt32>& position, UInt32 n) {
     position.store((position.load(std::memory_order_relaxed) + n) % m_streamBufferSize, std::memory_order_release);
 }
 
-void BaseFileBufferFilter::Release(UInt32 n) { Advance(m_release, n); }
+void BaseFileBufferFilter::Release(UInt32 n) {
+    Advance(m_release, n);
+    if (n != 0) mb_moved = 1;
+}
+
+void BaseFileBufferFilter::NotifyNeighbours() {
+    mp_fileBodyInputPlug->NotifyPeer();
+    mp_fileBodyOutputPlug->NotifyPeer();
+}
 
 void BaseFileBufferFilter::SkipGap(std::atomic<UInt32>& position, UInt32 space, UInt32& gap, UInt8& need) {
     if (gap != 0) {
@@ -134,6 +142,7 @@ UInt32 BaseFileBufferFilter::SetFileInfoWriteNum(unsigned long n, void* owner) {
     const UInt32 n32 = static_cast<UInt32>(std::min<unsigned long>(n, f->Free(f->m_rbFileInfoSrc)));
     f->m_rbFileInfoSrc.write.store(f->Next(f->m_rbFileInfoSrc.write.load(std::memory_order_relaxed), n32),
                                    std::memory_order_release);
+    f->CutCommandWait();
     return 0;
 }
 
@@ -160,6 +169,7 @@ UInt32 BaseFileBufferFilter::SetFileBodyWriteSize(unsigned long n, void* owner) 
     if (!f->CommitFileBytes(f->m_srcWrite, f->m_srcTgtFileRemainSize, n, f->ReaderFree(), f->m_alignBufferRemainSizeSrc,
                             f->mb_needAlignBufferSrc))
         return f->Error(ER_BODY_WRITE_TOO_LARGE, "SetFileBodyWriteSize() writeSize too large.", __LINE__);
+    f->CutCommandWait();
     return 0;
 }
 
@@ -185,6 +195,7 @@ UInt32 BaseFileBufferFilter::SetFileInfoReadNum(unsigned long n, void* owner) {
     const FileInfo& info = f->mp_fileInfoDstTable[index];
     f->m_dstTgtFileRemainSize.store(UInt32(info.byteSize * info.dubSize), std::memory_order_release);
     f->m_rbFileInfoDst.read.store(f->Next(index, 1), std::memory_order_release);
+    f->CutCommandWait();
     return 0;
 }
 
@@ -211,6 +222,8 @@ UInt32 BaseFileBufferFilter::SetFileBodyReadSize(unsigned long n, void* owner) {
     if (!f->CommitFileBytes(f->m_dstRead, f->m_dstTgtFileRemainSize, n, f->Ready(), f->m_alignBufferRemainSizeDst,
                             f->mb_needAlignBufferDst))
         return f->Error(ER_BODY_READ_TOO_LARGE, "SetFileBodyReadSize() readSize too large.", __LINE__);
+    f->CutCommandWait();
+    f->mp_fileBodyInputPlug->NotifyPeer();
     return 0;
 }
 
@@ -228,6 +241,12 @@ UInt32 BaseFileBufferFilter::Stop() {
 }
 
 void BaseFileBufferFilter::Step() {
+    mb_moved = 0;
+    StepOnce();
+    if (mb_moved != 0) NotifyNeighbours();
+}
+
+void BaseFileBufferFilter::StepOnce() {
     UInt32 rc = 0;
     bool wait = false;
     if (mb_setTargetFile == 0 && TakeLateCancel()) {
@@ -291,6 +310,7 @@ bool BaseFileBufferFilter::TakeLateCancel() {
     m_rbFileInfoDst.write.store(Next(to, 1), std::memory_order_release);
     m_rbFileInfoSrc.read.store(Next(index, 1), std::memory_order_release);
     mb_targetDone = 0;
+    mb_moved = 1;
     return true;
 }
 
@@ -298,6 +318,7 @@ void BaseFileBufferFilter::ErrorEnd(UInt32 rc) {
     // The writer stops too: an ERROR record in its table (the reader's three-slot rule
     // keeps an entry free for it).
     if (Free(m_rbFileInfoDst) != 0) {
+        mb_moved = 1;
         const UInt32 index = m_rbFileInfoDst.write.load(std::memory_order_relaxed);
         FileInfo& error = mp_fileInfoDstTable[index];
         error = FileInfo{};
@@ -335,6 +356,7 @@ UInt32 BaseFileBufferFilter::ReadFileInfo(bool* wait) {
     if (info.infoType == FileInfo::ERROR) return Error(ER_ERROR_FILE_INFO, "Detected Error File Info.", __LINE__);
     if (info.infoType != FileInfo::NORMAL) return Error(ER_INVALID_FILE_INFO, "Detected Invalid File Info.", __LINE__);
     if (UInt32 rc = SetRunParam(info); rc != 0) return Error(rc, "SetRunParam() Error.", __LINE__);
+    mb_moved = 1;
     const UInt32 to = m_rbFileInfoDst.write.load(std::memory_order_relaxed);
     mp_fileInfoDstTable[to] = info;
     m_rbFileInfoDst.write.store(Next(to, 1), std::memory_order_release);
@@ -409,6 +431,7 @@ UInt32 BaseFileBufferFilter::CheckCancel() {
     m_bufferRemainSize = kept - released;
     m_dubSizeCancel = cut;
     mb_lastFile = 1;
+    mb_moved = 1;
     m_skipBufferRemainSize = gap_to_alignment(cut, m_bufferAlignSize);
     const UInt32 to = m_rbFileInfoDst.write.load(std::memory_order_relaxed);
     mp_fileInfoDstTable[to] = info;

@@ -75,6 +75,7 @@ protected:
     UInt32 Run() override;
     UInt32 Stop() override;
     void Step() override;
+    void StepOnce();
 
     UInt32 SkipBuffer(bool* wait);
     UInt32 SetTargetFile(bool* wait);
@@ -112,6 +113,9 @@ private:
     bool CommitFileBytes(std::atomic<UInt32>& position, std::atomic<UInt64>& remain, UInt64 n, UInt32 space,
                          UInt32& gap, UInt8& need);
     void ErrorEnd(UInt32 rc);
+    // A blocked neighbour need not nap out its 500 ms once this thread has moved something:
+    // the reader (room, target) and the writer (data, records) are told through the plugs.
+    void NotifyNeighbours();
     void PrintTable(const char* heading, const FileInfo* table, const IndexRing& ring);
 
     FileInfoInputPlug* mp_fileInfoInputPlug;
@@ -134,6 +138,7 @@ private:
     // The target just completed (not the last): a CANCEL for it that arrives only now ends
     // the job after it (a file of 0 bytes completes before its cancel can arrive).
     UInt8 mb_targetDone = 0;
+    UInt8 mb_moved = 0;  // this step released bytes or moved records (the buffer's thread)
     FileInfo m_targetInfo{};
     FileInfo* mp_fileInfoSrcTable = nullptr;
     FileInfo* mp_fileInfoDstTable = nullptr;

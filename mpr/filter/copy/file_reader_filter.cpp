@@ -22,6 +22,9 @@ BaseFileReaderFilter::BaseFileReaderFilter(ThreadInfo::Tid tid)
     : FileCopyThreadFilter(tid, reader_identity()), mp_fileInfoOutputPlug(new FileInfoOutputPlug()),
       mp_fileBodyOutputPlug(new FileBodyOutputPlug()), mp_fileInfoList(new BaseList(3)),
       mp_fileBodyList(new BaseList(2)) {
+    // The buffer cuts a blocked step's nap short when it has made room or set the target.
+    mp_fileInfoOutputPlug->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
+    mp_fileBodyOutputPlug->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
     StartThread();
     FileReaderMcmd::mp_fileReader = this;
 }

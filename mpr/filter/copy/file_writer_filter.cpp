@@ -26,6 +26,9 @@ BaseFileWriterFilter::BaseFileWriterFilter(ThreadInfo::Tid tid)
     : FileCopyThreadFilter(tid, writer_identity()), mp_fileInfoInputPlug(new FileInfoInputPlug()),
       mp_fileBodyInputPlug(new FileBodyInputPlug()), mp_fileInfoList(new BaseList(2)),
       mp_fileBodyList(new BaseList(2)) {
+    // The buffer cuts a blocked step's nap short when it has released data or records.
+    mp_fileInfoInputPlug->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
+    mp_fileBodyInputPlug->SetNotice(&BaseThreadFilter::CutCommandWaitOf, this);
     StartThread();
     FileWriterMcmd::mp_fileWriter = this;
 }

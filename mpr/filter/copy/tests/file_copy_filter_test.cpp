@@ -548,6 +548,21 @@ TEST_P(FileCopyCancel, ACancelCutsTheCurrentFileWhereTheReadersHookSays) {
 }
 INSTANTIATE_TEST_SUITE_P(Hooks, FileCopyCancel, ::testing::Values(false, true));
 
+// A copy of several times the stream buffer: each side wakes the other as it moves data, so
+// the blocked steps' 500 ms naps are cut short and the copy takes well under one of them
+// per buffer turn (machine time).
+TEST_F(FileCopyCard, AFilterWaitingForItsNeighbourIsWokenWhenTheNeighbourMovesData) {
+    Start("file-copy-wake");
+    const std::string big = pattern(8u << 20, 7);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\BIG.BIN", big), 0u);
+    reader.files = {record("\\SRC\\BIG.BIN", "\\BIG.BIN", 1, 0, 8u << 20, true)};
+    const int64_t start = sys::monotonic_ns();
+    ASSERT_EQ(Copy(4096), 0u);
+    const int64_t elapsedMs = (sys::monotonic_ns() - start) / 1000000;
+    EXPECT_LT(elapsedMs, 1000) << "eight turns of a 1 MiB buffer";
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\BIG.BIN"), big);
+}
+
 // A cancel whose cut is 0 bytes (nothing read yet, the hook cuts there): the writer removes the
 // empty file through RemoveIllegalFile(1) and ends without a per-file event.
 TEST_F(FileCopyCard, ACancelToNothingRemovesTheEmptyFile) {
