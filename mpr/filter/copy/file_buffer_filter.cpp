@@ -17,6 +17,7 @@ FileCopyThreadFilter::Identity buffer_identity() {
 }
 
 BaseFileBufferFilter* self(void* owner) { return static_cast<BaseFileBufferFilter*>(owner); }
+// (Before SetInitParam the callbacks answer 0x72000005: there are no tables or rings yet.)
 
 UInt32 gap_to_alignment(UInt64 offset, UInt32 align) { return static_cast<UInt32>((align - offset % align) % align); }
 
@@ -125,6 +126,7 @@ bool BaseFileBufferFilter::CommitFileBytes(std::atomic<UInt32>& position, std::a
 
 UInt32 BaseFileBufferFilter::GetFileInfoWritePointer(BaseList* list, void* owner) {
     BaseFileBufferFilter* f = self(owner);
+    if (f->mb_setInitParam == 0) return f->Code(R_NOT_INITIALISED);
     list->Clear();
     const UInt32 k = std::min(f->Free(f->m_rbFileInfoSrc), list->GetMaxNum());
     UInt32 index = f->m_rbFileInfoSrc.write.load(std::memory_order_relaxed);
@@ -139,6 +141,7 @@ UInt32 BaseFileBufferFilter::GetFileInfoWritePointer(BaseList* list, void* owner
 
 UInt32 BaseFileBufferFilter::SetFileInfoWriteNum(unsigned long n, void* owner) {
     BaseFileBufferFilter* f = self(owner);
+    if (f->mb_setInitParam == 0) return f->Code(R_NOT_INITIALISED);
     const UInt32 n32 = static_cast<UInt32>(std::min<unsigned long>(n, f->Free(f->m_rbFileInfoSrc)));
     f->m_rbFileInfoSrc.write.store(f->Next(f->m_rbFileInfoSrc.write.load(std::memory_order_relaxed), n32),
                                    std::memory_order_release);
@@ -148,6 +151,7 @@ UInt32 BaseFileBufferFilter::SetFileInfoWriteNum(unsigned long n, void* owner) {
 
 UInt32 BaseFileBufferFilter::GetFileBodyWritePointer(BaseList* list, void* owner) {
     BaseFileBufferFilter* f = self(owner);
+    if (f->mb_setInitParam == 0) return f->Code(R_NOT_INITIALISED);
     list->Clear();
     if (f->mb_needAlignBufferSrc != 0) {
         f->AlignStreamBufferSrc();
@@ -166,6 +170,7 @@ UInt32 BaseFileBufferFilter::AlignStreamBufferSrc() {
 
 UInt32 BaseFileBufferFilter::SetFileBodyWriteSize(unsigned long n, void* owner) {
     BaseFileBufferFilter* f = self(owner);
+    if (f->mb_setInitParam == 0) return f->Code(R_NOT_INITIALISED);
     if (!f->CommitFileBytes(f->m_srcWrite, f->m_srcTgtFileRemainSize, n, f->ReaderFree(), f->m_alignBufferRemainSizeSrc,
                             f->mb_needAlignBufferSrc))
         return f->Error(ER_BODY_WRITE_TOO_LARGE, "SetFileBodyWriteSize() writeSize too large.", __LINE__);
@@ -177,6 +182,7 @@ UInt32 BaseFileBufferFilter::SetFileBodyWriteSize(unsigned long n, void* owner) 
 
 UInt32 BaseFileBufferFilter::GetFileInfoReadPointer(BaseList* list, void* owner) {
     BaseFileBufferFilter* f = self(owner);
+    if (f->mb_setInitParam == 0) return f->Code(R_NOT_INITIALISED);
     list->Clear();
     if (f->Used(f->m_rbFileInfoDst) == 0) return 0;
     const UInt32 index = f->m_rbFileInfoDst.read.load(std::memory_order_relaxed);
@@ -189,6 +195,7 @@ UInt32 BaseFileBufferFilter::GetFileInfoReadPointer(BaseList* list, void* owner)
 
 UInt32 BaseFileBufferFilter::SetFileInfoReadNum(unsigned long n, void* owner) {
     BaseFileBufferFilter* f = self(owner);
+    if (f->mb_setInitParam == 0) return f->Code(R_NOT_INITIALISED);
     if (n > 1) return f->Error(ER_INFO_READ_TOO_LARGE, "SetFileInfoReadNum() readSize too large.", __LINE__);
     if (n == 0 || f->Used(f->m_rbFileInfoDst) == 0) return 0;
     const UInt32 index = f->m_rbFileInfoDst.read.load(std::memory_order_relaxed);
@@ -201,6 +208,7 @@ UInt32 BaseFileBufferFilter::SetFileInfoReadNum(unsigned long n, void* owner) {
 
 UInt32 BaseFileBufferFilter::GetFileBodyReadPointer(BaseList* list, void* owner) {
     BaseFileBufferFilter* f = self(owner);
+    if (f->mb_setInitParam == 0) return f->Code(R_NOT_INITIALISED);
     list->Clear();
     if (f->mb_needAlignBufferDst != 0) {
         f->AlignBufferDst();
@@ -219,6 +227,7 @@ UInt32 BaseFileBufferFilter::AlignBufferDst() {
 
 UInt32 BaseFileBufferFilter::SetFileBodyReadSize(unsigned long n, void* owner) {
     BaseFileBufferFilter* f = self(owner);
+    if (f->mb_setInitParam == 0) return f->Code(R_NOT_INITIALISED);
     if (!f->CommitFileBytes(f->m_dstRead, f->m_dstTgtFileRemainSize, n, f->Ready(), f->m_alignBufferRemainSizeDst,
                             f->mb_needAlignBufferDst))
         return f->Error(ER_BODY_READ_TOO_LARGE, "SetFileBodyReadSize() readSize too large.", __LINE__);

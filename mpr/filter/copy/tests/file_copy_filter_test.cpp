@@ -209,7 +209,7 @@ TEST(FileCopyCommands, AnswersOfTheThreeFiltersInEachState) {
     std::vector<UInt8> stream(1u << 20);
     dfs_If* const client = reinterpret_cast<dfs_If*>(&stream);  // never called: no file is copied
     ListReader reader;
-    MarkBuffer buffer;
+    MarkBuffer buffer, bare;
     CountingWriter writer;
     Events events[3];
     F* filters[3] = {&reader, &buffer, &writer};
@@ -253,8 +253,21 @@ TEST(FileCopyCommands, AnswersOfTheThreeFiltersInEachState) {
     EXPECT_EQ(writer.GetState(), F::STATE_STOP);
     EXPECT_EQ(writer.removeCalls[0], 0) << "a stop removes nothing";
 
+    // A reader whose buffer has no parameters yet: its first look for record slots fails,
+    // nothing is read.
+    ASSERT_EQ(reader.SetInitParam({client, 512}), 0u);
+    ASSERT_EQ(reader.ConnectFileInfoOutputPlug(bare.GetFileInfoInputPlug()), 0u);
+    ASSERT_EQ(reader.ConnectFileBodyOutputPlug(bare.GetFileBodyInputPlug()), 0u);
+    EXPECT_EQ(events[0].Post(&reader, F::CMD_RUN).word0, 0u);
+    EXPECT_EQ(events[0].Next(F::EVT_ERROR, 0).word0, 0x70000111u);
+    EXPECT_EQ(reader.asked, 0);
+    BaseList list(3);
+    EXPECT_EQ(reader.GetFileInfoOutputPlug()->GetWritePointer(&list), 0x72000005u);
+
     // Terminated: the thread has ended, a destruction posts nothing more.
-    BaseThreadFilter::TerminateAll({&reader, &buffer, &writer});
+    BaseThreadFilter::TerminateAll({&reader, &buffer, &writer, &bare});
+    reader.DisconnectFileInfoOutputPlug();
+    reader.DisconnectFileBodyOutputPlug();
     for (F* f : filters) EXPECT_FALSE(f->IsMainRunning());
     EXPECT_EQ(events[1].Count(F::LOCAL_CMD_TERMINATE), 0u) << "never answered";
 }
