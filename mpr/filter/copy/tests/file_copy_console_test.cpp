@@ -104,8 +104,19 @@ TEST_F(FileCopyConsole, LiveFiltersShowTheirStatusTablesAndEnabledLines) {
     EXPECT_TRUE(has(Run("FILEBF SHOW STATUS"), "[FILEBF] FileBuffer Instance : NULL")) << "cleared by the destructor";
 }
 
-// Switches 1: only the error lines; trace and state lines stay off.
+// Switches 1, or a backup store that cannot be read: only the error lines; trace and state
+// lines stay off.
 TEST_F(FileCopyConsole, TheSwitchesOneEnableOnlyTheErrorLines) {
+    Register(7);
+    EXPECT_TRUE(FileWriterMon::m_monDbg.GetEnable());
+    Bkup_stop();
+    UInt8 unread = 0;
+    ASSERT_NE(BackupLib::GetEepData(0x101FF00, 1, &unread), 0u) << "the store is stopped";
+    Register(-1);
+    EXPECT_TRUE(FileReaderMon::m_monErr.GetEnable());
+    EXPECT_FALSE(FileReaderMon::m_monMsg.GetEnable());
+    EXPECT_FALSE(FileReaderMon::m_monDbg.GetEnable());
+    ASSERT_EQ(Bkup_start(), 0);
     Register(1);
     EXPECT_TRUE(FileWriterMon::m_monErr.GetEnable());
     EXPECT_FALSE(FileWriterMon::m_monMsg.GetEnable());
