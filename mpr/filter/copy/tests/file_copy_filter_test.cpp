@@ -142,6 +142,11 @@ public:
     CountingWriter() : BaseFileWriterFilter(kWriterTid) {}
     ~CountingWriter() override { Terminate(); }
     std::atomic<int> removeCalls[2] = {0, 0};
+    std::vector<std::string> marks;  // the writer's thread only, read after the job
+    UInt32 SetMkdirMark(const char* dirPath) override {
+        marks.push_back(dirPath);
+        return 0;
+    }
     UInt32 RemoveIllegalFile(UInt32 flag) override {
         ++removeCalls[flag != 0 ? 1 : 0];
         if (flag == 0 || !IsFileOpen()) return 0;
@@ -499,6 +504,8 @@ TEST_F(FileCopyCard, SectionsOfSeveralFilesAreCopiedIntoNewDirectories) {
     EXPECT_EQ(Count(1, F::EVT_END), 1u);
     EXPECT_EQ(writer.GetWriteFileCount(), 2u);
     EXPECT_EQ(Find(2, F::CMD_STOP).word1, 2u) << "the stop's answer carries the count";
+    EXPECT_EQ(writer.marks, (std::vector<std::string>{"\\DST", "\\DST\\SUB\\DEEP"}))
+        << "each missing directory marked once, before it is made";
     char wd[256] = {};
     ASSERT_EQ(dfs->Getwd(wd), 0u);
     EXPECT_STREQ(wd, "\\DST\\SUB\\DEEP") << "the client stays where Mkpath left it";
