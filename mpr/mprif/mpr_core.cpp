@@ -24,6 +24,7 @@
 #include "mpr/core/remcap/remcap_mon_lib.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/cao.h"
+#include "mpr/filter/copy/file_copy_mon.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
@@ -188,6 +189,9 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     StillWriterMcmd::Init();
     ThumbnailReaderMcmd::Init();
     ThumbnailWriterMcmd::Init();
+    FileReaderMcmd::Init();  // the file-copy filters' "FILERD", "FILEBF" and "FILEWT"
+    FileBufferMcmd::Init();
+    FileWriterMcmd::Init();
     FlashLib::Init();
     BackupMgr::Init();  // takes the valid backup sector files back into use
     MMgr_Mcmd::Register();  // the managers' print switches, before any manager prints

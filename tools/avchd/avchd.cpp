@@ -693,15 +693,10 @@ int avchd_copy(const std::string& source, const std::string& destination, const 
     }
     if (rc == 0 && sequence->GetDubFileList()->Add(&entry) == 0) rc = hdavc::kInternal;
     UInt64 copied = 0;
+    if (rc == 0) rc = HdAvcFileCopyJob::Run(&api, in, out, nullptr);
     if (rc == 0) {
-        HdAvcFileReaderFilter reader;
-        HdAvcFileBufferFilter buffer(&api);
-        HdAvcFileWriterFilter writer;
-        rc = reader.SetInitParam(HdAvcFileReaderFilter::InitParam{&api, in, HdAvcFileReaderFilter::kSourcePacket});
-        if (rc == 0) rc = writer.SetInitParam({out, HdAvcFileReaderFilter::kSourcePacket * FileCopyPipeline::kRingUnits});
-        FileCopyPipeline pipeline(&reader, &buffer, &writer);
-        if (rc == 0) rc = pipeline.Run();
-        copied = pipeline.GetCopiedBytes();
+        dfs_Global::Status status{};
+        if (out->Stat(path, &status) == 0) copied = status.size;
     }
     if (rc == 0) std::printf("copied %s: %llu bytes\n", path, static_cast<unsigned long long>(copied));
     else std::fprintf(stderr, "avchd: the copy of %s failed (0x%08X)\n", path, rc);

@@ -1256,15 +1256,7 @@ TEST_F(HdavcAviDubCard, ACardPulledDuringAStreamCopyFailsTheCopyAndTheDubbingKee
         entry.copyCount = 400;
         EXPECT_NE(Sequence()->GetDubFileList()->Add(&entry), 0);
         hdAvcIfo_If* database = api.get();
-        HdAvcFileReaderFilter reader;
-        HdAvcFileBufferFilter buffer(&database);
-        HdAvcFileWriterFilter writer;
-        UInt32 rc = reader.SetInitParam(HdAvcFileReaderFilter::InitParam{&database, dfs, 192});
-        if (rc == 0) rc = writer.SetInitParam({dfs, 192 * FileCopyPipeline::kRingUnits});
-        FileCopyPipeline pipeline(&reader, &buffer, &writer);
-        if (rc == 0) rc = pipeline.Run();
-        *files = pipeline.GetCopiedFiles();
-        return rc;
+        return HdAvcFileCopyJob::Run(&database, dfs, dfs, files);
     };
     ASSERT_EQ(api->BeginBuildAvchd(), 0u);
     UInt32 files = 9;
@@ -1281,7 +1273,7 @@ TEST_F(HdavcAviDubCard, ACardPulledDuringAStreamCopyFailsTheCopyAndTheDubbingKee
     ASSERT_EQ(api->BeginBuildAvchd(), 0u);
     sim::cardslot_remove_after(sim::CardKind::Vx, 2);
     const UInt32 rc = copyClip(8, &files);
-    EXPECT_TRUE(rc == FileCopyPipeline::kErrSource || rc == FileCopyPipeline::kErrDestination) << std::hex << rc;
+    EXPECT_TRUE((rc >> 24) == 0x70 || (rc >> 24) == 0x71) << std::hex << rc;
     EXPECT_EQ(files, 0u);
     EXPECT_EQ(api->UpdateDubbingEndPosition(false, false, files), 0u);
     EXPECT_EQ(Sequence()->GetDubbingContentCount(), 0u) << "nothing of the pass was copied";

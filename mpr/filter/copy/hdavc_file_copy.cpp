@@ -3,11 +3,13 @@
 #include "mpr/filter/copy/hdavc_file_copy.h"
 
 #include <cstring>
+#include <vector>
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "mpr/filter/copy/file_copy_job.h"
 
 namespace {
 constexpr const char* kReaderSource = "read/file/hdAvc/hdAvcFileReaderFilter";
@@ -56,7 +58,7 @@ UInt32 HdAvcFileReaderFilter::ConvErr(UInt32 code, UInt32 fallback) {
     }
 }
 
-UInt32 HdAvcFileReaderFilter::GetNextDubbingFileInfo(FileCopyInfo* out) {
+UInt32 HdAvcFileReaderFilter::GetNextDubbingFileInfo(FileInfo* out) {
     std::memset(out, 0, sizeof *out);
     hdAvcIfo_DubFileInfo info{};
     hdAvcIfo_If* database = mpp_database != nullptr ? *mpp_database : nullptr;
@@ -67,37 +69,37 @@ UInt32 HdAvcFileReaderFilter::GetNextDubbingFileInfo(FileCopyInfo* out) {
         copy_error(kReaderSource, __LINE__, "hdAvcIfo_If::GetNextDubbingFileInfo() ConvErr().", rc);
         return rc;
     }
-    out->kind = 1;
-    out->unitSize = kSourcePacket;
+    out->infoType = FileInfo::NORMAL;
+    out->byteSize = kSourcePacket;
     copy_path(out->srcPath, info.srcPath);
-    out->startUnit = info.startSpn;
+    out->offset = info.startSpn;
     copy_path(out->dstPath, info.dstPath);
-    out->lengthUnits = info.copyCount;
-    out->topPadding = info.topPaddingCount;
-    out->lastPadding = info.lastPaddingCount;
-    out->word3 = info.zero;
+    out->dubSize = info.copyCount;
+    out->padTop = info.topPaddingCount;
+    out->padBottom = info.lastPaddingCount;
+    out->fileType = info.zero;
     out->last = info.last != 0 ? 1 : 0;
     return 0;
 }
 
-UInt32 HdAvcFileReaderFilter::GetCancelPoint(FileCopyCancelRequest* request) {
+UInt32 HdAvcFileReaderFilter::GetCancelPoint(CancelPointInfo* point) {
     hdAvcIfo_If* database = mpp_database != nullptr ? *mpp_database : nullptr;
     UInt32 breakCount = 0, padding = 0;
     UInt32 code = database != nullptr
-                      ? database->GetDubbingBreakPoint(request->file, static_cast<UInt32>(request->start / kSourcePacket),
-                                                       static_cast<UInt32>(request->current / kSourcePacket),
-                                                       static_cast<UInt32>(request->total / kSourcePacket), &breakCount,
+                      ? database->GetDubbingBreakPoint(point->fileName, static_cast<UInt32>(point->fileOffset / kSourcePacket),
+                                                       static_cast<UInt32>(point->readSize / kSourcePacket),
+                                                       static_cast<UInt32>(point->dubSize / kSourcePacket), &breakCount,
                                                        &padding)
                       : 0xa0800001;
     if (code == 0) {
-        request->breakPosition = static_cast<UInt64>(breakCount) * kSourcePacket;
-        request->second = padding * kSourcePacket;
+        point->cutSize = static_cast<UInt64>(breakCount) * kSourcePacket;
+        point->cutPadding = padding * kSourcePacket;
         return 0;
     }
     if (code == kCancelFailed) {
         hdAvcIfo_Mon::Err().PutStrLn(" hdAvcIfo_If::GetDubbingBreakPoint() ER_CANCEL_FAILED. ");
-        request->breakPosition = request->total;
-        request->second = 0;
+        point->cutSize = point->dubSize;
+        point->cutPadding = 0;
         return 0;
     }
     UInt32 rc = ConvErr(code, 0x76001001);
@@ -121,4 +123,32 @@ UInt32 HdAvcFileBufferFilter::Padding(UInt8* address, UInt32 bytes) {
 UInt32 HdAvcFileWriterFilter::GetOpenMode(UInt32* mode) {
     *mode = 0x1726;
     return 0;
+}
+
+// The file is still open when the job stops: closed first, or the file system keeps it.
+UInt32 HdAvcFileWriterFilter::RemoveIllegalFile(UInt32 flag) {
+    if (flag == 0 || !IsFileOpen()) return 0;
+    CloseFile();
+    return RemoveFile();
+}
+
+UInt32 HdAvcFileCopyJob::Run(hdAvcIfo_If** database, dfs_If* source, dfs_If* destination, UInt32* files) {
+    std::vector<UInt8> stream(kStreamBufferSize);
+    HdAvcFileReaderFilter reader;
+    HdAvcFileBufferFilter buffer(database);
+    HdAvcFileWriterFilter writer;
+    UInt32 rc = reader.SetInitParam(HdAvcFileReaderFilter::InitParam{database, source, kUnit});
+    if (rc == 0) rc = buffer.SetInitParam({stream.data(), kStreamBufferSize, kUnit});
+    if (rc == 0) rc = writer.SetInitParam({destination, kUnit});
+    UInt32 written = 0;
+    {
+        FileCopyJob job(&reader, &buffer, &writer);
+        if (rc == 0) rc = job.Connect();
+        if (rc == 0) rc = job.Run();
+        written = job.GetWrittenFiles();
+        // Every thread ends before any filter goes: each reaches into its neighbours.
+        BaseThreadFilter::TerminateAll({&reader, &buffer, &writer});
+    }
+    if (files != nullptr) *files = written;
+    return rc;
 }

@@ -80,17 +80,17 @@ protected:
 TEST_F(HdAvcFileCopy, AFileDescriptionCarriesTheDatabasesRecordWithPathsCutToSixtyThree) {
     script.srcPath = std::string(64, 'S');
     script.dstPath = "\\AVCHD\\BDMV\\STREAM\\00001.MTS";
-    FileCopyInfo info{};
+    FileInfo info{};
     ASSERT_EQ(reader.GetNextDubbingFileInfo(&info), 0u);
-    EXPECT_EQ(info.kind, 1u);
-    EXPECT_EQ(info.unitSize, 192u);
+    EXPECT_EQ(info.infoType, 1u);
+    EXPECT_EQ(info.byteSize, 192u);
     EXPECT_EQ(std::string(info.srcPath), std::string(63, 'S'));
     EXPECT_EQ(std::string(info.dstPath), script.dstPath);
-    EXPECT_EQ(info.startUnit, 7u);
-    EXPECT_EQ(info.lengthUnits, 100u);
-    EXPECT_EQ(info.topPadding, 2u);
-    EXPECT_EQ(info.lastPadding, 3u);
-    EXPECT_EQ(info.word3, 0u);
+    EXPECT_EQ(info.offset, 7u);
+    EXPECT_EQ(info.dubSize, 100u);
+    EXPECT_EQ(info.padTop, 2u);
+    EXPECT_EQ(info.padBottom, 3u);
+    EXPECT_EQ(info.fileType, 0u);
     EXPECT_EQ(info.last, 1u);
     UInt32 mode = 0;
     ASSERT_EQ(reader.GetOpenMode(&mode), 0u);
@@ -112,18 +112,18 @@ TEST_F(HdAvcFileCopy, AFileDescriptionCarriesTheDatabasesRecordWithPathsCutToSix
 }
 
 TEST_F(HdAvcFileCopy, ABreakPointTheDatabaseCouldNotHonourIsTheTotalSizeAndZero) {
-    FileCopyCancelRequest request{"\\AVCHD\\BDMV\\STREAM\\00000.MTS", 192 * 10, 192 * 1000, 0, 192 * 400, 1, 1};
+    CancelPointInfo request{"00000.MTS", 192 * 10, 192 * 1000, -1, 192 * 400, 1, 1};
     script.breakCount = 450;
     script.breakPadding = 5;
     ASSERT_EQ(reader.GetCancelPoint(&request), 0u);
     EXPECT_EQ(script.breakArgs, (std::vector<UInt32>{10, 400, 1000})) << "in source packets";
-    EXPECT_EQ(request.breakPosition, 450u * 192);
-    EXPECT_EQ(request.second, 5u * 192);
+    EXPECT_EQ(request.cutSize, 450u * 192);
+    EXPECT_EQ(request.cutPadding, 5u * 192);
 
     script.breakResult = 0xa0f30002;
     ASSERT_EQ(reader.GetCancelPoint(&request), 0u);
-    EXPECT_EQ(request.breakPosition, 192u * 1000);
-    EXPECT_EQ(request.second, 0u);
+    EXPECT_EQ(request.cutSize, 192u * 1000);
+    EXPECT_EQ(request.cutPadding, 0u);
 
     script.breakResult = 0xa0800001;
     EXPECT_EQ(reader.GetCancelPoint(&request), 0x70001104u);
