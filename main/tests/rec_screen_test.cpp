@@ -581,6 +581,40 @@ TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     EXPECT_GT(differing, 20) << "the dial's shutter speed is shown";
 }
 
+// The full press in the direct live view: capture control's release start leaves the direct
+// form for the finder the switch names with the manual-focus check kept (425), releases (448),
+// and the shot runs its mute, capture and noise reduction (dialog 770) as the finder's does,
+// onto the card; the review's entry then starts the finder's family.
+TEST_F(RecScreen, TheFullPressInTheDirectLiveViewTakesAPictureThroughItsNoiseReduction) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    second_body();
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\n") + kToDirectLiveView +
+                  "avcapt nr on\nsnapshot rec_direct_card.png\npress S2\nwait 0.3\nrelease S2\nwait 1\n"
+                  "snapshot rec_direct_nr.png\navsend 51\nwait 2\nsnapshot rec_direct_shot.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> shot = {422, 425, 448, 424, 426, 440, 427, 428, 430, 484, 301, 311};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(s.back(), 322);
+    std::string jpeg = (root_ / "direct.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
+    std::string report = (root_ / "exif.txt").string();
+    ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
+    EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+    Picture direct = picture("rec_direct_card.png"), nr = picture("rec_direct_nr.png"), shot_done = picture("rec_direct_shot.png");
+    EXPECT_NE(direct.at(320, 100), kGround) << "the live picture under the direct form";
+    EXPECT_GT(nr.count(100, 200, 540, 300, kWhite), 500) << "the NR dialog";
+    EXPECT_EQ(nr.at(320, 440), kGround) << "the finder's screen under the dialog";
+    EXPECT_NE(nr.at(540, 350), kGround) << "the dialog's panel";
+    EXPECT_EQ(shot_done.at(540, 350), kGround) << "the dialog gone";
+    EXPECT_GT(shot_done.count(24, 20, 224, 52, kWhite), 40) << "the finder's shots left again";
+}
+
 // DEL in the direct live view magnifies it, level 2, 3, then 2 again (7 and 14 times): the
 // screen keeps the battery and the magnification; left alone for the timer's 2 s the direct
 // form ends, back to the finder the switch names.

@@ -1,10 +1,14 @@
 // The recording screen's direct live view: start and display types, draw, idle with the
 // magnified display (DEL cycles the level, the cursor keys move the window, a timer ends it),
 // the magnified state that waits for the display's answer, and the exposure update with its
-// two mode changes, where AEL steps the magnification. A capture or self-timer event, or any
-// key that needs the mirror, first leaves the direct form (the direct exit).
+// two mode changes, where AEL steps the magnification; the direct capture (the display changed
+// out of the direct form, the release, mute, capture, NR, HDR, review) and its dialog. A capture
+// or self-timer event of the companion's own, or any key that needs the mirror, first leaves
+// the direct form (the direct exit).
 #include "app/capture/rec_cam.h"
+#include "app/capture/rec_ctrl.h"
 #include "app/capture/rec_expo.h"
+#include "app/capture/rec_shoot.h"
 #include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
@@ -28,6 +32,10 @@ constexpr uint32_t kSettingToneLifter = 50;
 constexpr uint8_t kDispNoInfo = 1, kDispHist = 3, kDispInfo = 16, kDispGraphic = 17;
 constexpr uint8_t kWaitZoom = 7;
 constexpr uint8_t kDialManual = 4;
+// Capture control's release start during the manual-focus check (its event 0x8023), and its
+// report that the companion did not start the capture.
+constexpr uint32_t kMfcReleaseStart = 4064;
+constexpr uint32_t kCaptNotStarted = 4073;
 
 uint8_t d_setting(uint32_t id, uint8_t fallback = 0) { return rec_cmn_Setting(id, fallback); }
 int32_t d_post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
@@ -201,6 +209,270 @@ int32_t d_dial_guide(const EvthContext* ctx) {
     rec_model().dial_guide = ctx->event_data[0];
     return 0;
 }
+
+// ---- 425, 448, 423, 424, 426-431, 440, 441: the direct capture ------------------------------------------
+
+// The shot leaves the direct form first: the display goes to the path the LV/OVF switch names
+// with the manual-focus check kept (sub-kind 4), the release follows once it is there, and the
+// capture runs as in the other families; its interruptions wait in the pending byte for the
+// review's entry, and the family choice then starts the family of that path.
+constexpr uint8_t kPendMount = 0x01, kPendSwitch = 0x02, kPendMedia = 0x04, kPendPowerOff = 0x08, kPendUsb = 0x10;
+constexpr uint8_t kPendEvents = 0x1F;
+constexpr uint8_t kDriveSelfTimer = 80;
+constexpr uint32_t kSettingAutoReview = 140;
+constexpr uint8_t kAutoReviewOff = 128;
+constexpr uint32_t kSettingLvOvf = 186;
+constexpr uint8_t kLvOvfFinder = 16, kLvOvfLive = 34, kLvOvfDirect = 33;
+constexpr uint8_t kDispSubCapture = 4;
+constexpr uint8_t kMfcStop = 2, kMfcReleaseStep = 1;
+constexpr uint8_t kChgResultPowerOff = 5, kChgResultRepeat = 4;
+constexpr uint16_t kDialogNr = 770, kDialogHdr = 771, kDialogHdrWarning = 772;
+constexpr uint8_t kStopCauseNoAbort = 12;
+// Byte 48 of the service status area: the service host asks for no auto review.
+constexpr uint32_t kVarselNoReview = 48;
+
+void d_hold() {
+    dlg_CaptBegin();
+    dlg_EraseRequest(11);
+}
+void d_release_hold() {
+    rec_model().direct_hold = 0;
+    dlg_CaptEnd_ReDraw();
+}
+void d_ctrl_mfc(uint8_t mode) {
+    RecCamMfcReq request{mode, nullptr};
+    if (REC_CAM_ReqCtrlMfc(&request) != 0) rec_cmn_Log("ctrl_mfc_error", mode);
+}
+// The display change out of the direct form for the path the switch names.
+int32_t d_req_disp(uint8_t sub) {
+    uint8_t path = APP_GetSwitchState(APP_SW_LV_OVF) == 2 ? 1 : 0;
+    APP_SetDisplayBit(2, 1);
+    if (APP_ReqLiveViewChange(path, sub) != 0) {
+        rec_cmn_Log("direct_disp_ctl_error", sub);
+        return 1;
+    }
+    return 0;
+}
+int32_t d_pend(uint8_t bit) {
+    rec_model().pending |= bit;
+    return 0;
+}
+int32_t d_pend_mount(const EvthContext*) { return d_pend(kPendMount); }
+int32_t d_pend_switch(const EvthContext*) { return d_pend(kPendSwitch); }
+int32_t d_pend_media(const EvthContext*) { return d_pend(kPendMedia); }
+int32_t d_pend_power_off(const EvthContext*) { return d_pend(kPendPowerOff); }
+int32_t d_pend_usb(const EvthContext*) { return d_pend(kPendUsb); }
+// Power off during NR: NR is cancelled (unless the stop cause keeps it), the review waits.
+int32_t d_pend_power_off_nr(const EvthContext*) {
+    if (APP_GetStopCause() != kStopCauseNoAbort) REC_CAM_ReqAbortFpnr(nullptr);
+    return d_pend(kPendPowerOff);
+}
+
+// The release start of capture control (the full press or the remote's release during the
+// manual-focus check) in the idle: the shot begins by leaving the direct form.
+int32_t d_release_start(const EvthContext* ctx) {
+    d_erase_guide();
+    return d_post(ctx, QVT_REC_DIRECT_CANCEL);
+}
+
+int32_t d_cancel_entry(const EvthContext*) {
+    RecModel& m = rec_model();
+    uint8_t drive = 0;
+    if (STG_GetValue(1, kSettingDrive, &drive) != 0) drive = 0;
+    m.direct_hold = drive == kDriveSelfTimer ? 1 : 0;
+    if (m.direct_hold == 0) d_hold();
+    m.pending = d_setting(kSettingAutoReview) == kAutoReviewOff ? 0 : REC_PENDING_REVIEW;
+    return d_req_disp(kDispSubCapture);
+}
+// The display's answer {path, -, result}: 5 the power-off wait, 4 the request again, else the
+// family setting of the path reached and the release.
+int32_t d_cancel_fin(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    uint8_t path = ctx->event_data[0];
+    uint8_t result = ctx->event_data[2];
+    if (result == kChgResultPowerOff) {
+        d_release_hold();
+        APP_ReleaseBusy();
+        m.wait_reason = REC_WAIT_POWER_OFF_HDMI;
+        return d_post(ctx, QVT_REC_WAIT_PROC_END);
+    }
+    if (result == kChgResultRepeat) return d_req_disp(kDispSubCapture);
+    evth_Stg_SetValue(kSettingLvOvf, path == 1 ? kLvOvfLive : path == 2 ? kLvOvfDirect : kLvOvfFinder);
+    APP_SetDisplayBit(2, 0);
+    return d_post(ctx, QVT_REC_CAPTURE_START);
+}
+int32_t d_cancel_power_off(const EvthContext* ctx) {
+    d_release_hold();
+    APP_ReleaseBusy();
+    rec_model().wait_reason = REC_WAIT_POWER_OFF;
+    return d_post(ctx, QVT_REC_WAIT_PROC_END);
+}
+
+int32_t d_capture_start_entry(const EvthContext*) {
+    RecCamMfcReq request{kMfcReleaseStep, nullptr};
+    if (REC_CAM_ReqMfcRelease(&request) != 0) rec_cmn_Log("mfc_release_error");
+    return 0;
+}
+int32_t d_capture_start_selftimer(const EvthContext* ctx) {
+    d_erase_guide();
+    return rec_cmn_SelfTimerStart(ctx);
+}
+int32_t d_capt_start(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    m.nr_flag = 0;
+    m.hdr_flag = 0;
+    return d_post(ctx, QVT_REC_MUTE);
+}
+int32_t d_capture_start_power_off(const EvthContext* ctx) {
+    d_release_hold();
+    return rec_cmn_LeaveFor(ctx, 11);
+}
+// The companion did not start the capture: the check ends and the family starts again.
+int32_t d_capt_not_started(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    d_ctrl_mfc(kMfcStop);
+    d_erase_guide();
+    app_Rec_BlinkStopAll();
+    m.exit_reason = 0;
+    APP_SetTransInfoRec(0);
+    d_release_hold();
+    return d_post(ctx, QVT_REC_OTHERSTATE);
+}
+
+// 423: the self-timer counts down outside the direct form.
+int32_t d_self_entry(const EvthContext*) {
+    RecModel& m = rec_model();
+    if ((m.pending & kPendEvents) == 0) {
+        d_view();
+        return 0;
+    }
+    // What came while the display changed ends the countdown at once.
+    APP_SetTransInfoRec(0);
+    rec_cmn_SelfTimerNote(1);
+    m.pending = static_cast<uint8_t>(m.pending & ~kPendEvents);
+    return 0;
+}
+int32_t d_self_capt_start(const EvthContext* ctx) {
+    if (rec_cmn_SelfTimerWaits()) d_ctrl_mfc(kMfcStop);
+    return rec_cmn_SelfTimerCaptStart(ctx);
+}
+int32_t d_self_none(const EvthContext* ctx) {
+    rec_cmn_SelfTimerEnd();
+    d_ctrl_mfc(kMfcStop);
+    d_release_hold();
+    rec_cmn_OsdClear("selftimer_exit_error");
+    return d_post(ctx, QVT_REC_OTHERSTATE);
+}
+int32_t d_self_end(uint8_t action) {
+    rec_cmn_SelfTimerNote(action);
+    return 0;
+}
+int32_t d_self_power_off(const EvthContext*) { return d_self_end(8); }
+int32_t d_self_usb(const EvthContext*) { return d_self_end(6); }
+int32_t d_self_switch(const EvthContext*) {
+    APP_SetTransInfoRec(0);
+    return d_self_end(4);
+}
+int32_t d_self_stay(const EvthContext*) {
+    APP_SetTransInfoRec(0);
+    return d_self_end(1);
+}
+int32_t d_self_drive(const EvthContext*) {
+    if (STG_IsEnabled(kSettingDrive)) return d_self_end(3);
+    APP_SetInvalidityType(5);
+    return d_self_end(1);
+}
+int32_t d_self_popup(const EvthContext*) {
+    APP_SetInvalidityType(3);
+    APP_SetTransInfoRec(0);
+    return d_self_end(1);
+}
+int32_t d_self_mode_dial(const EvthContext*) {
+    dlg_EraseRequest(11);
+    APP_SetTransInfoRec(3);
+    return d_self_end(1);
+}
+int32_t d_self_media(const EvthContext*) {
+    APP_SetTransInfoRec(0);
+    d_self_end(1);
+    dlg_EraseRequest(11);
+    return 0;
+}
+int32_t d_self_hdmi_play(const EvthContext* ctx) {
+    if (REC_CAM_IsBusy() == 1) {
+        APP_ReleaseBusy();
+        return d_post(ctx, QVT_REC_UPDATE);
+    }
+    return d_self_end(5);
+}
+
+int32_t d_mute_entry(const EvthContext* ctx) {
+    if (rec_model().direct_hold == 1) d_hold();
+    APP_SetScreenStateBit(1, 1);
+    return d_post(ctx, QVT_REC_CAPTURE);
+}
+// The capture's end, payload {NR, HDR}: the manual-focus check ends with it.
+int32_t d_capt_end(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    m.nr_flag = ctx->event_data[0] == 1 ? 1 : 0;
+    m.hdr_flag = ctx->event_data[1] == 1 ? 1 : 0;
+    d_ctrl_mfc(kMfcStop);
+    return d_post(ctx, QVT_REC_START_NR);
+}
+int32_t d_nr_entry(const EvthContext*) { return dlg_DrawRequest(kDialogNr, 1945) == 0 ? 0 : 1; }
+int32_t d_hdr_entry(const EvthContext*) { return dlg_DrawRequest(kDialogHdr, 2054) == 0 ? 0 : 1; }
+int32_t d_hdr_warning_entry(const EvthContext*) { return dlg_DrawRequest(kDialogHdrWarning, 2112) == 0 ? 0 : 1; }
+
+// 430: the review of the shot, or what waited for its end; the family of the path the shot
+// was taken on starts after it.
+int32_t d_autoreview(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    uint8_t pending = m.pending;
+    if (pRam_VarselAddr_L_0 != nullptr && pRam_VarselAddr_L_0[kVarselNoReview] == 1) {
+        pending = static_cast<uint8_t>(pending & ~REC_PENDING_REVIEW);
+    }
+    if (pending == REC_PENDING_REVIEW) {
+        m.exit_reason = 10;
+        APP_SetScreenStateBit(31, 1);
+    } else {
+        m.exit_reason = 0;
+    }
+    APP_SetTransInfoRec(0);
+    m.direct_change = 1;
+    APP_SetScreenStateBit(1, 0);
+    int32_t result = 0;
+    if ((pending & kPendPowerOff) != 0) result = rec_cmn_LeaveFor(ctx, 11);
+    else if ((pending & kPendUsb) != 0) result = rec_cmn_LeaveFor(ctx, 9);
+    else result = d_post(ctx, QVT_REC_OTHERSTATE);
+    m.pending = 0;
+    d_release_hold();
+    return result;
+}
+
+// 431: the dialog the idle stored (the media checks).
+int32_t d_dialog_entry(const EvthContext*) {
+    uint16_t id = rec_model().dialog_id;
+    if (id == REC_DIALOG_NONE) return 0;
+    return dlg_DrawRequest(id, 3269) == 0 ? 0 : 1;
+}
+void d_dialog_forget() {
+    if (dlg_EraseRequest(7) != 0) rec_cmn_Log("dlg_fin");
+    rec_model().dialog_id = REC_DIALOG_NONE;
+}
+int32_t d_dialog_finish(const EvthContext* ctx) {
+    d_dialog_forget();
+    return d_post(ctx, QVT_REC_UPDATE);
+}
+int32_t d_dialog_exit(const EvthContext* ctx) {
+    d_dialog_forget();
+    app_Rec_BlinkStopAll();
+    return d_exit(ctx);
+}
+int32_t d_dialog_usb(const EvthContext* ctx) {
+    d_dialog_forget();
+    return rec_cmn_LeaveFor(ctx, 9);
+}
+int32_t d_cancel_selftimer(const EvthContext*) { return REC_CAM_ReqCmd50(nullptr) != 0 ? 1 : 0; }
 
 // ---- 445: the magnified display waits for the display's answer -----------------------------------------
 
@@ -379,13 +651,70 @@ constexpr EvthHandlerRow k422[] = {
     {3142, d_down_right},       {3143, d_down_left},       {3145, d_down_left},      {QVT_USB_IN, d_usb},
     {QVT_SW_PWER_OFF, d_power_off}, {4310, d_repair},      {4069, d_dial_guide},     {4041, d_apo},
     {QVT_CAPT_START, d_defer},  {QVT_SELFTIMER_STATUS_COUNTDOWN, d_defer}, {4301, d_defer},
-    {4196, d_exit},             {QVT_KEY_S2_ON, d_exit},   {QVT_RELEASE_LOCK_ON, d_update}, {4181, d_hdmi_play},
+    // The full press goes to capture control, whose release start (below) begins the shot here.
+    {4196, d_exit},             {QVT_KEY_S2_ON, evth_Nothing}, {QVT_RELEASE_LOCK_ON, d_update}, {4181, d_hdmi_play},
     {3708, d_slideshow},        {3761, d_cec_menu},        {3762, d_cec_menu},       {3751, d_cec_standby},
     {3371, d_exit_zoom_end},    {3372, d_exit_zoom_end},   {3381, d_exit_zoom_end},  {3382, d_exit_zoom_end},
     {3201, d_exit_zoom_end},    {3202, d_exit_zoom_end},   {3351, d_exit_zoom_end},  {3352, d_exit_zoom_end},
     {3851, d_exit_zoom_end},    {3855, d_exit_zoom_end},   {3147, d_exit_zoom_end},  {3391, d_exit_zoom_end},
     {QVT_KEY_MODE_MEDIA, d_exit_zoom_end}, {QVT_KEY_S1_ON, d_exit_zoom_end}, {3052, d_exit_zoom_end},
     {3807, d_busy_clear},       {QVT_ZOOM_TIMER_TIMEOUT, d_zoom_timeout}, {4147, d_menu_event}, {4601, evth_Nothing},
+    {kMfcReleaseStart, d_release_start},
+};
+// The switches, mount and media events of the capture's states: kept for the review.
+constexpr EvthHandlerRow kCapturePendRows[] = {
+    {QVT_SW_LV_OVF_CHANGE_OVF, d_pend_switch}, {QVT_SW_LV_OVF_CHANGE_LV, d_pend_switch}, {QVT_COMPLETE_MOUNT, d_pend_mount},
+    {QVT_COMPLETE_UNMOUNT, d_pend_mount},      {QVT_MOUNT_START, d_pend_mount},         {QVT_KEY_MODE_MEDIA, d_pend_media},
+};
+constexpr EvthHandlerTable kCapturePend = evth_Table(kCapturePendRows);
+constexpr EvthHandlerRow k423[] = {
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_self_entry}, {4042, d_refresh}, {QVT_CAPT_START, d_self_capt_start},
+    {QVT_SELFTIMER_STATUS_COUNTDOWN_NONE, d_self_none}, {QVT_SW_PWER_OFF, d_self_power_off},
+    {QVT_SW_LV_OVF_CHANGE_OVF, d_self_switch}, {QVT_SW_LV_OVF_CHANGE_LV, d_self_switch},
+    {QVT_COMPLETE_MOUNT, d_self_stay}, {QVT_COMPLETE_UNMOUNT, d_self_stay}, {3371, d_self_stay}, {3372, d_self_stay},
+    {3381, d_self_stay}, {3382, d_self_stay}, {3391, d_self_stay}, {3201, d_self_stay}, {3202, d_self_stay},
+    {3351, d_self_stay}, {3352, d_self_stay}, {3851, d_self_stay}, {3852, d_self_stay}, {3853, d_self_stay},
+    {3854, d_self_stay}, {3855, d_self_stay}, {3064, d_self_drive}, {3146, d_self_popup},
+    {QVT_KEY_MODE_MEDIA, d_self_media}, {4181, d_self_hdmi_play}, {QVT_USB_IN, d_self_usb}, {3751, d_cec_standby},
+    {3451, d_self_mode_dial}, {3452, d_self_mode_dial}, {3453, d_self_mode_dial}, {3454, d_self_mode_dial},
+    {3455, d_self_mode_dial}, {3456, d_self_mode_dial}, {3457, d_self_mode_dial}, {3458, d_self_mode_dial},
+    {3459, d_self_mode_dial}, {3460, d_self_mode_dial}, {3461, d_self_mode_dial}, {3462, d_self_mode_dial},
+};
+constexpr EvthHandlerRow k424[] = {{QVT_ENTRY, d_mute_entry}, {kCaptNotStarted, d_capt_not_started}};
+constexpr EvthHandlerRow k425[] = {
+    {QVT_ENTRY, d_cancel_entry}, {QVT_LV_OVF_CHG_FIN, d_cancel_fin}, {QVT_DISP_CTL_OVFLV_FIN, evth_Nothing},
+    {QVT_SW_PWER_OFF, d_cancel_power_off},
+};
+constexpr EvthHandlerRow k448[] = {
+    {QVT_ENTRY, d_capture_start_entry}, {QVT_SELFTIMER_STATUS_COUNTDOWN, d_capture_start_selftimer},
+    {QVT_CAPT_START, d_capt_start}, {QVT_SW_PWER_OFF, d_capture_start_power_off}, {kCaptNotStarted, d_capt_not_started},
+};
+constexpr EvthHandlerRow k426[] = {
+    {QVT_ENTRY, d_refresh}, {4042, d_refresh}, {QVT_CAPT_END, d_capt_end}, {QVT_SW_PWER_OFF, d_cancel_power_off},
+    {kCaptNotStarted, d_capt_not_started},
+};
+constexpr EvthHandlerRow k440[] = {{QVT_ENTRY, rec_cmn_StartNr}};
+constexpr EvthHandlerRow k427[] = {
+    {QVT_ENTRY, d_nr_entry}, {QVT_NR_END, rec_cmn_NrEnd}, {QVT_USB_IN, d_pend_usb}, {QVT_SW_PWER_OFF, d_pend_power_off_nr},
+};
+constexpr EvthHandlerRow k428[] = {{QVT_ENTRY, rec_cmn_StartHdr}};
+constexpr EvthHandlerRow k429[] = {
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_hdr_entry}, {QVT_AUTO_HDR_INFO, rec_cmn_HdrEnd}, {QVT_USB_IN, d_pend_usb},
+    {QVT_SW_PWER_OFF, d_pend_power_off},
+};
+constexpr EvthHandlerRow k441[] = {
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_hdr_warning_entry}, {QVT_KEY_SET, rec_cmn_HdrWarningSet},
+    {QVT_USB_IN, d_pend_usb}, {QVT_SW_PWER_OFF, d_pend_power_off},
+};
+constexpr EvthHandlerRow k430[] = {{QVT_ENTRY, d_autoreview}};
+constexpr EvthHandlerRow k431[] = {
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_dialog_entry}, {4042, d_refresh}, {3901, d_refresh},
+    {QVT_RELEASE_LOCK_ON, d_dialog_finish}, {QVT_RELEASE_LOCK_OFF, d_dialog_finish}, {QVT_KEY_MODE_MEDIA, d_dialog_finish},
+    {QVT_SW_LV_OVF_CHANGE_OVF, d_dialog_exit}, {QVT_SW_LV_OVF_CHANGE_LV, d_dialog_exit}, {3382, d_dialog_exit},
+    {3451, d_dialog_exit}, {3452, d_dialog_exit}, {3453, d_dialog_exit}, {3454, d_dialog_exit}, {3455, d_dialog_exit},
+    {3456, d_dialog_exit}, {3457, d_dialog_exit}, {3458, d_dialog_exit}, {3459, d_dialog_exit}, {3460, d_dialog_exit},
+    {3461, d_dialog_exit}, {3462, d_dialog_exit}, {QVT_USB_IN, d_dialog_usb}, {QVT_SW_PWER_OFF, d_power_off},
+    {QVT_SELFTIMER_STATUS_COUNTDOWN, d_cancel_selftimer},
 };
 constexpr EvthHandlerRow k436[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_exp_entry},   {4042, d_refresh},         {3127, d_exp_down},       {3129, d_exp_down},
@@ -420,8 +749,13 @@ constexpr EvthHandlerRow k445[] = {
 }  // namespace direct
 }  // namespace
 
+// In the order of kRecDirectStates.
 const EvthHandlerTable kRecDirectTables[kRecDirectStateCount] = {
     evth_Table(direct::k401), evth_Table(direct::k403), evth_Table(direct::k402), evth_Table(direct::k404),
-    evth_Table(direct::k421), evth_Table(direct::k422), evth_Table(direct::k436), evth_Table(direct::k437),
-    evth_Table(direct::k438), evth_Table(direct::k445),
+    evth_Table(direct::k421), evth_Table(direct::k422), evth_Table(direct::k423),
+    evth_Table(direct::k424), evth_Table(direct::k425, &direct::kCapturePend), evth_Table(direct::k448, &direct::kCapturePend),
+    evth_Table(direct::k426, &direct::kCapturePend), evth_Table(direct::k440), evth_Table(direct::k427, &direct::kCapturePend),
+    evth_Table(direct::k428), evth_Table(direct::k429, &direct::kCapturePend), evth_Table(direct::k441, &direct::kCapturePend),
+    evth_Table(direct::k430), evth_Table(direct::k431), evth_Table(direct::k445), evth_Table(direct::k437),
+    evth_Table(direct::k438), evth_Table(direct::k436),
 };

@@ -42,6 +42,9 @@ constexpr uint32_t QVT_REC_CHG_MODE_OVFLV_START = 7424;
 constexpr uint32_t QVT_REC_WAIT_PROC_END = 7427;
 constexpr uint32_t QVT_REC_WAIT_PROC_NR_END = 7429;
 constexpr uint32_t QVT_REC_THINKING_S = 7417;  // the busy animation; the scene answers it with 491
+// The direct live view's capture: the direct form left for the shot (425), then the release (448).
+constexpr uint32_t QVT_REC_DIRECT_CANCEL = 7413;
+constexpr uint32_t QVT_REC_CAPTURE_START = 7428;
 
 // ---- events the handlers take ----------------------------------------------------------------------
 
@@ -131,6 +134,7 @@ struct RecModel {
     // The direct form's part.
     uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
     uint8_t zoom_end;         // send the window again when the magnified display ends
+    uint8_t direct_hold;      // 1: the direct capture takes the dialog hold only at its mute (self-timer)
     uint8_t drive_change;     // 1 while the card-drive change (491) runs
     uint32_t arc_progress[2][2];  // the sweep's progress {done, total}, main and sub, last drawn
     uint8_t disp_kind;        // the screen kind whose display type was stored last
@@ -191,7 +195,8 @@ constexpr uint32_t kRecLvStates[] = {302, 351, 353, 352, 354, 355, 361, 362, 363
 constexpr uint32_t kRecLvStateCount = sizeof kRecLvStates / sizeof kRecLvStates[0];
 extern const EvthHandlerTable kRecLvTables[kRecLvStateCount];
 // The direct form's states (rec_direct.cpp), in table order.
-constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 421, 422, 436, 437, 438, 445};
+constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 421, 422, 423, 424, 425, 448, 426, 440,
+                                         427, 428, 429, 441, 430, 431, 445, 437, 438, 436};
 constexpr uint32_t kRecDirectStateCount = sizeof kRecDirectStates / sizeof kRecDirectStates[0];
 extern const EvthHandlerTable kRecDirectTables[kRecDirectStateCount];
 constexpr uint32_t QVT_REC_ZOOM = 7426;
@@ -230,6 +235,12 @@ int32_t rec_cmn_LeaveFor(const EvthContext* ctx, uint8_t reason);
 // A disabled setting's key: the invalid-operation guide at the next idle entry.
 int32_t rec_cmn_Refuse(const EvthContext* ctx, int32_t invalid_type);
 void rec_cmn_SelfTimerNote(uint8_t action);
+// The countdown's end without a shot: the exit reason of the remembered action (0 when nothing
+// interrupted it), the transition info and guide it asks for; the action and the flag cleared.
+void rec_cmn_SelfTimerEnd();
+// Whether the remembered action makes the shot that starts now wait (USB, power off, repair,
+// the LV switch).
+bool rec_cmn_SelfTimerWaits();
 int32_t rec_cmn_SelfTimerStart(const EvthContext* ctx);
 int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx);
 int32_t rec_cmn_MuteEntry(const EvthContext* ctx);

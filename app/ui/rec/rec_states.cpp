@@ -610,7 +610,7 @@ int32_t self_view(const EvthContext*) {
     if (rec_view_SetView() != 0) rec_line("selftimer_setview_error");
     return 0;
 }
-int32_t self_none(const EvthContext* ctx) {
+void selftimer_end() {
     RecModel& m = rec_model();
     static const uint8_t kReasons[10] = {0, 0, 0, 4, 0, 16, 9, 0, 11, 24};
     uint8_t action = m.selftimer_action;
@@ -620,15 +620,21 @@ int32_t self_none(const EvthContext* ctx) {
     if (action == 7) APP_SetTransInfoRec(7);
     m.selftimer_action = 0;
     m.selftimer_flag = 0;
+}
+int32_t self_none(const EvthContext* ctx) {
+    selftimer_end();
     return post(ctx, QVT_REC_RECEND);
+}
+uint8_t selftimer_wait(uint8_t action) {
+    static const uint8_t kWaits[10] = {0, 0, 0, 0, REC_WAIT_RESTART, 0, REC_WAIT_USB, 0, REC_WAIT_POWER_OFF, REC_WAIT_REPAIR};
+    return action < 10 ? kWaits[action] : 0;
 }
 int32_t self_capt_start(const EvthContext* ctx) {
     RecModel& m = rec_model();
     m.selftimer_flag = 0;
     uint8_t action = m.selftimer_action;
     m.selftimer_action = 0;
-    static const uint8_t kWaits[10] = {0, 0, 0, 0, REC_WAIT_RESTART, 0, REC_WAIT_USB, 0, REC_WAIT_POWER_OFF, REC_WAIT_REPAIR};
-    uint8_t wait = action < 10 ? kWaits[action] : 0;
+    uint8_t wait = selftimer_wait(action);
     if (action == 5) APP_ReleaseBusy();
     if (wait != 0) {
         m.wait_reason = wait;
@@ -1010,6 +1016,8 @@ int32_t rec_cmn_Refuse(const EvthContext* ctx, int32_t invalid_type) {
     return post(ctx, QVT_REC_UPDATE);
 }
 void rec_cmn_SelfTimerNote(uint8_t action) { selftimer_note(action); }
+void rec_cmn_SelfTimerEnd() { selftimer_end(); }
+bool rec_cmn_SelfTimerWaits() { return selftimer_wait(rec_model().selftimer_action) != 0; }
 int32_t rec_cmn_SelfTimerStart(const EvthContext* ctx) { return selftimer_start(ctx); }
 int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx) { return self_capt_start(ctx); }
 int32_t rec_cmn_MuteEntry(const EvthContext* ctx) { return mute_entry(ctx); }
@@ -1157,6 +1165,20 @@ constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), k
                            kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484),
                            kT491 = evth_Table(k491);
 
+// The direct form's row of a state: its handler table in rec_direct.cpp's list.
+constexpr uint32_t direct_index(uint32_t state) {
+    for (uint32_t i = 0; i < kRecDirectStateCount; ++i)
+        if (kRecDirectStates[i] == state) return i;
+    return kRecDirectStateCount;
+}
+constexpr EvthStateRow direct_row(uint32_t state) { return {state, &kRecDirectTables[direct_index(state)]}; }
+constexpr bool direct_states_listed() {
+    for (uint32_t i = 0; i < kRecDirectStateCount; ++i)
+        if (direct_index(kRecDirectStates[i]) != i) return false;
+    return true;
+}
+static_assert(direct_states_listed(), "each direct state once in kRecDirectStates");
+
 }  // namespace
 
 const EvthStateRow kRecStateTable[] = {
@@ -1171,10 +1193,10 @@ const EvthStateRow kRecStateTable[] = {
     {379, &kRecLvTables[21]}, {383, &kRecLvTables[22]}, {384, &kRecLvTables[23]}, {382, &kRecLvTables[24]},
     {380, &kRecLvTables[25]}, {392, &kRecLvTables[26]}, {393, &kRecLvTables[27]},
     {394, &kRecLvTables[28]},
-    {401, &kRecDirectTables[0]}, {403, &kRecDirectTables[1]}, {402, &kRecDirectTables[2]},
-    {404, &kRecDirectTables[3]}, {421, &kRecDirectTables[4]}, {422, &kRecDirectTables[5]},
-    {436, &kRecDirectTables[6]}, {437, &kRecDirectTables[7]}, {438, &kRecDirectTables[8]},
-    {445, &kRecDirectTables[9]},
+    direct_row(401), direct_row(403), direct_row(402), direct_row(404), direct_row(421), direct_row(422),
+    direct_row(423), direct_row(424), direct_row(425), direct_row(448), direct_row(426), direct_row(440),
+    direct_row(427), direct_row(428), direct_row(429), direct_row(441), direct_row(430), direct_row(431),
+    direct_row(445), direct_row(437), direct_row(438), direct_row(436),
     {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484}, {491, &kT491},
     {0, nullptr},
 };

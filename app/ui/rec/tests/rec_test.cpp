@@ -774,6 +774,152 @@ TEST_F(RecStates, TheDirectFormStartsTheInformationForAnUnknownType) {
     EXPECT_EQ(entering(421), Requests{QVT_REC_IDLE});
 }
 
+// The direct capture, step by step: the release start of capture control in the idle leaves the
+// direct form (425) for the path the switch names, which the display's answer stores in setting
+// 186 (a repeat asks again, 5 waits to power off); the release (448), mute, capture, NR and HDR
+// as in the other families; the review's entry carries out what waited for it.
+TEST_F(RecStates, TheDirectCaptureRunsFromTheReleaseStartToTheReview) {
+    constexpr uint32_t kReleaseStart = 4064;
+    set(186, 33);
+    set(140, 128);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    struct Step {
+        uint32_t state;  // entered first (0: none)
+        uint32_t event;  // then this event (0: none), with its first payload bytes
+        std::vector<uint8_t> payload;
+        Requests want;
+    } steps[] = {
+        {422, kReleaseStart, {0}, {QVT_REC_DIRECT_CANCEL}},
+        {425, 0, {}, {}},
+        {0, QVT_LV_OVF_CHG_FIN, {0, 0, 4}, {}},
+        {0, QVT_LV_OVF_CHG_FIN, {0, 0, 0}, {QVT_REC_CAPTURE_START}},
+        {448, QVT_CAPT_START, {}, {QVT_REC_MUTE}},
+        {424, 0, {}, {QVT_REC_CAPTURE}},
+        {426, QVT_CAPT_END, {1, 1}, {QVT_REC_START_NR}},
+        {440, 0, {}, {QVT_REC_NR}},
+        {427, QVT_SW_PWER_OFF, {}, {}},
+        {0, QVT_NR_END, {}, {QVT_REC_START_HDR}},
+        {428, 0, {}, {QVT_REC_HDR}},
+        {429, QVT_AUTO_HDR_INFO, {}, {QVT_REC_AUTOREVIEW}},
+        // Power off came during NR: the review's entry leaves for it, from the finder's family.
+        {430, 0, {}, {QVT_REC_RECEND}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "state " << step.state << " event " << step.event);
+        Requests got = step.state != 0 ? entering(step.state) : Requests{};
+        if (step.event != 0) {
+            std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+            std::copy(step.payload.begin(), step.payload.end(), APP_CurrentEventData);
+            got = on(step.event);
+        }
+        EXPECT_EQ(got, step.want);
+        if (step.state == 426) EXPECT_EQ(value(186), 16) << "the finder's path the display reached";
+    }
+    EXPECT_EQ(rec_model().exit_reason, 11);
+    EXPECT_EQ(rec_model().pending, 0);
+}
+
+// The review's entry in the direct capture: the review alone leaves for it (10); the review with
+// a media event, or none wanted, starts the family of the path again (0); USB leaves for USB; the
+// display's answer 5 waits for the power off; a capture the companion did not start ends the
+// check and starts the family again.
+TEST_F(RecStates, TheDirectReviewCarriesOutWhatWaitedForTheShot) {
+    set(186, 33);
+    set(140, 16);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
+    struct Case {
+        uint32_t during;  // an event in the capture state
+        uint8_t exit;
+        uint32_t request;
+    } cases[] = {{0, 10, QVT_REC_OTHERSTATE}, {QVT_COMPLETE_MOUNT, 0, QVT_REC_OTHERSTATE}, {QVT_SW_LV_OVF_CHANGE_OVF, 0, QVT_REC_OTHERSTATE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.during);
+        set(186, 33);
+        entering(425);
+        EXPECT_EQ(rec_model().pending, REC_PENDING_REVIEW);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = 1;  // the live view's path
+        EXPECT_EQ(on(QVT_LV_OVF_CHG_FIN), Requests{QVT_REC_CAPTURE_START});
+        EXPECT_EQ(value(186), 34);
+        entering(426);
+        if (c.during != 0) EXPECT_EQ(on(c.during), Requests{});
+        EXPECT_EQ(entering(430), Requests{c.request});
+        EXPECT_EQ(rec_model().exit_reason, c.exit);
+        EXPECT_EQ(rec_model().direct_change, 1);
+    }
+    set(186, 33);
+    entering(425);
+    entering(429);
+    EXPECT_EQ(on(QVT_USB_IN), Requests{});
+    entering(430);
+    EXPECT_EQ(rec_model().exit_reason, 9);
+
+    set(186, 33);
+    entering(425);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[2] = 5;
+    EXPECT_EQ(on(QVT_LV_OVF_CHG_FIN), Requests{QVT_REC_WAIT_PROC_END});
+    EXPECT_EQ(rec_model().wait_reason, REC_WAIT_POWER_OFF_HDMI);
+    EXPECT_EQ(value(186), 33) << "the display stays in the direct form";
+
+    entering(448);
+    EXPECT_EQ(on(4073), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+}
+
+// The self-timer of a direct shot counts down once the direct form is left (the drive mode's
+// self-timer keeps the dialog hold for the mute); an event that came while the display changed
+// ends it at the entry, and the countdown's end starts the family again; power off during the
+// countdown makes the shot that starts wait for its end.
+TEST_F(RecStates, TheDirectSelfTimerCountsDownOutsideTheDirectForm) {
+    set(186, 33);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 80), STG_OK);
+    entering(425);
+    EXPECT_EQ(rec_model().direct_hold, 1);
+    EXPECT_EQ(on(QVT_COMPLETE_MOUNT), Requests{});
+    entering(448);
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN), Requests{QVT_REC_SELFTIMER});
+    entering(423);
+    EXPECT_EQ(rec_model().selftimer_action, 1) << "the mount ended the countdown";
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+
+    rec_model().pending = 0;
+    entering(423);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), Requests{});
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_WAIT_PROC_END});
+    EXPECT_EQ(rec_model().wait_reason, REC_WAIT_POWER_OFF);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
+}
+
+// The direct idle's media dialog has its state: the release lock's change closes it, the mode
+// dial leaves the direct form, USB leaves for USB.
+TEST_F(RecStates, TheDirectDialogClosesOrLeavesTheDirectForm) {
+    set(186, 33);
+    set(169, 1);
+    APP_SetMediaCheck(APP_MEDIA_CHECK_MEDIUM, 1);
+    EXPECT_EQ(entering(422), Requests{QVT_REC_DLG});
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    EXPECT_EQ(entering(431), Requests{});
+    EXPECT_EQ(on(QVT_RELEASE_LOCK_OFF), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(rec_model().dialog_id, REC_DIALOG_NONE);
+    struct Case {
+        uint32_t event;
+        uint8_t exit;
+    } cases[] = {{3451, 0}, {QVT_SW_LV_OVF_CHANGE_OVF, 0}, {QVT_USB_IN, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        rec_model().dialog_id = 777;
+        rec_model().direct_change = 0;
+        entering(431);
+        EXPECT_EQ(on(c.event), Requests{QVT_REC_OTHERSTATE});
+        EXPECT_EQ(rec_model().exit_reason, c.exit);
+        EXPECT_EQ(rec_model().dialog_id, REC_DIALOG_NONE);
+        if (c.exit == 0) EXPECT_EQ(rec_model().direct_change, 1);
+    }
+}
+
 // ---- the help guide -------------------------------------------------------------------------------------
 
 class HelpGuide : public RecStates {
