@@ -615,6 +615,35 @@ TEST_F(RecScreen, TheFullPressInTheDirectLiveViewTakesAPictureThroughItsNoiseRed
     EXPECT_GT(shot_done.count(24, 20, 224, 52, kWhite), 40) << "the finder's shots left again";
 }
 
+// The full press while the direct live view is magnified: DEL's magnification starts through
+// its start state (395); the release start ends it (396) and, once the display has answered,
+// the direct capture runs onto the card.
+TEST_F(RecScreen, AFullPressWhileMagnifiedEndsTheMagnificationAndTakesThePicture) {
+    for (const char* tool : {"mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    second_body();
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\n") + kToDirectLiveView +
+                  "press del\nrelease del\nwait 0.5\nsnapshot rec_zoom_start.png\npress S2\nwait 0.3\nrelease S2\n"
+                  "wait 2\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> start = {422, 395, 445, 421, 422};
+    const std::vector<int> shot = {422, 396, 425, 448, 424, 426, 440, 430, 484, 301, 311};
+    auto at = std::search(s.begin(), s.end(), start.begin(), start.end());
+    ASSERT_NE(at, s.end());
+    EXPECT_NE(std::search(at, s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(s.back(), 322);
+    std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -b -i " + image() + " ::DCIM/100VXDCF >" + listing), 0) << err();
+    EXPECT_NE(read_file(listing).find(".JPG"), std::string::npos) << read_file(listing);
+    Picture zoom = picture("rec_zoom_start.png");
+    EXPECT_GT(zoom.count(24, 410, 400, 442, 0xFFFF00), 100) << "the magnification";
+}
+
 // DEL in the direct live view magnifies it, level 2, 3, then 2 again (7 and 14 times): the
 // screen keeps the battery and the magnification; left alone for the timer's 2 s the direct
 // form ends, back to the finder the switch names.

@@ -151,14 +151,23 @@ int32_t d_busy_clear(const EvthContext*) {
     return 0;
 }
 
-// DEL: the magnified display on, or one level further; the timer ends it when left alone.
+// DEL: the magnified display one level further; the timer ends it when left alone.
 int32_t d_del(const EvthContext* ctx) {
     d_erase_guide();
     app_Rec_StartZoomTimer();
     if (d_level() == 0) app_Rec_ZoomPosInit();
     app_Rec_ZoomLevelCycle();
     if (app_Rec_ZoomSendWindow(0) != 0) rec_cmn_Log("zoom_window_error");
+    APP_SetDlgKeyMask(16, 2);
     return d_post(ctx, QVT_REC_ZOOM);
+}
+// DEL in the idle: unmagnified, the magnified display's start state sets it up first.
+int32_t d_idle_del(const EvthContext* ctx) {
+    if (d_level() == 0) {
+        d_erase_guide();
+        return d_post(ctx, QVT_REC_DIRECT_ZOOM_START);
+    }
+    return d_del(ctx);
 }
 // A cursor key moves the window while magnified (and the move is shown at levels 2 and 3).
 int32_t d_move(const EvthContext* ctx, void (*step)(), void (*second)()) {
@@ -181,11 +190,12 @@ int32_t d_up_left(const EvthContext* ctx) { return d_move(ctx, app_Rec_ZoomPosUp
 int32_t d_down_right(const EvthContext* ctx) { return d_move(ctx, app_Rec_ZoomPosDown, app_Rec_ZoomPosRight); }
 int32_t d_down_left(const EvthContext* ctx) { return d_move(ctx, app_Rec_ZoomPosDown, app_Rec_ZoomPosLeft); }
 
-// A capture or self-timer start needs the mirror: the event waits for the direct form's end.
+// A capture, self-timer or panorama start of the companion's own: the event is held and the
+// magnified display's end (396) replays it.
 int32_t d_defer(const EvthContext* ctx) {
     RecModel& m = rec_model();
     m.deferred_event = static_cast<uint16_t>(ctx->params != nullptr && ctx->param_count > 0 ? ctx->params[0] : 0);
-    return d_post(ctx, QVT_REC_OTHERSTATE);
+    return d_post(ctx, QVT_REC_DIRECT_ZOOM_END);
 }
 int32_t d_zoom_timeout(const EvthContext* ctx) { return d_level() != 0 ? d_exit_zoom_end(ctx) : 0; }
 int32_t d_play(const EvthContext* ctx) { return d_leave(ctx, 1); }
@@ -270,8 +280,13 @@ int32_t d_pend_power_off_nr(const EvthContext*) {
 
 // The release start of capture control (the full press or the remote's release during the
 // manual-focus check) in the idle: the shot begins by leaving the direct form.
+// Magnified, the magnified display ends first and its end (396) replays the release start.
 int32_t d_release_start(const EvthContext* ctx) {
     d_erase_guide();
+    if (d_level() != 0) {
+        rec_model().deferred_event = static_cast<uint16_t>(kMfcReleaseStart);
+        return d_post(ctx, QVT_REC_DIRECT_ZOOM_END);
+    }
     return d_post(ctx, QVT_REC_DIRECT_CANCEL);
 }
 
@@ -474,6 +489,84 @@ int32_t d_dialog_usb(const EvthContext* ctx) {
 }
 int32_t d_cancel_selftimer(const EvthContext*) { return REC_CAM_ReqCmd50(nullptr) != 0 ? 1 : 0; }
 
+// ---- 411-413: the exposure adjustment's display (magnification 1) ----------------------------------
+
+int32_t d_exp_top(const EvthContext* ctx) {
+    APP_SetScreenStateBit(4, 0);
+    app_Rec_SetZoomLevel(1);
+    app_Rec_ZoomPosInit();
+    uint8_t type = app_Rec_GetDispType(REC_KIND_EXPOSURE);
+    if (type == kDispNoInfo) return d_post(ctx, QVT_REC_NOINFO_START);
+    // A type the display does not know (only 1 and 16 are) would leave it in its top state.
+    if (type != kDispInfo) rec_cmn_Log("reclv_direct_exp_top disp type", type);
+    return d_post(ctx, QVT_REC_INFO_START);
+}
+int32_t d_exp_info(const EvthContext*) {
+    app_Rec_SetDispType(REC_KIND_EXPOSURE, kDispInfo);
+    return 0;
+}
+int32_t d_exp_noinfo(const EvthContext*) {
+    app_Rec_SetDispType(REC_KIND_EXPOSURE, kDispNoInfo);
+    return 0;
+}
+
+// ---- 395, 396: the magnified display's start and end ------------------------------------------------
+
+// The start: the exposure display's information type, the window at its first place, capture
+// control's dials off while magnified, then DEL's first level.
+int32_t d_zoom_start(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    app_Rec_SetDispType(REC_KIND_EXPOSURE, kDispInfo);
+    m.direct_change = 0;
+    app_Rec_SetZoomLevel(0);
+    app_Rec_ZoomPosInit();
+    REC_CAM_SetDialEnable(0);
+    m.af_phase = 0;
+    m.deferred_event = REC_DEFERRED_NONE;
+    m.zoom_end = 0;
+    d_view();
+    return d_del(ctx);
+}
+// The held event again, now that the magnified display is over: a capture runs the direct
+// capture's mute, a self-timer its countdown, capture control's release start the direct
+// capture from its beginning; a panorama (which the direct form has no capture state for)
+// leaves the direct form.
+int32_t d_replay(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    uint16_t event = m.deferred_event;
+    m.deferred_event = REC_DEFERRED_NONE;
+    switch (event) {
+        case QVT_CAPT_START:
+            m.direct_hold = 1;
+            m.pending = d_setting(kSettingAutoReview) == kAutoReviewOff ? 0 : REC_PENDING_REVIEW;
+            return d_capt_start(ctx);
+        case QVT_SELFTIMER_STATUS_COUNTDOWN:
+            m.direct_hold = 1;
+            m.pending = d_setting(kSettingAutoReview) == kAutoReviewOff ? 0 : REC_PENDING_REVIEW;
+            return rec_cmn_SelfTimerStart(ctx);
+        case kMfcReleaseStart: return d_release_start(ctx);
+        default: return d_exit(ctx);
+    }
+}
+int32_t d_zoom_end(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    bool magnified = d_level() != 0;
+    app_Rec_SetZoomLevel(0);
+    int32_t sent = m.zoom_end != 0 ? app_Rec_ZoomSendWindow(0) : app_Rec_ZoomSendWindow(1);
+    if (sent != 0) rec_cmn_Log("zoom_end_window_error");
+    REC_CAM_SetDialEnable(1);
+    app_Rec_SetDispType(REC_KIND_LV, app_Rec_GetDispType(REC_KIND_LV));
+    m.zoom_end = 0;
+    // Magnified, the display's answer comes first (below); else the event goes on at once.
+    if (magnified && sent == 0) return 0;
+    return d_replay(ctx);
+}
+int32_t d_zoom_end_done(const EvthContext* ctx) {
+    app_Rec_SetDispType(REC_KIND_LV, app_Rec_GetDispType(REC_KIND_LV));
+    if (rec_model().deferred_event != REC_DEFERRED_NONE) return d_replay(ctx);
+    return d_exit(ctx);
+}
+
 // ---- 445: the magnified display waits for the display's answer -----------------------------------------
 
 int32_t d_zoom_entry(const EvthContext*) {
@@ -639,12 +732,23 @@ constexpr EvthHandlerRow k401[] = {{QVT_ENTRY, d_top}};
 constexpr EvthHandlerRow k403[] = {{QVT_ENTRY, d_info}};
 constexpr EvthHandlerRow k402[] = {{QVT_ENTRY, d_graphic}};
 constexpr EvthHandlerRow k404[] = {{QVT_ENTRY, d_noinfo}};
+constexpr EvthHandlerRow k411[] = {{QVT_ENTRY, d_exp_top}};
+constexpr EvthHandlerRow k412[] = {{QVT_ENTRY, d_exp_info}};
+constexpr EvthHandlerRow k413[] = {{QVT_ENTRY, d_exp_noinfo}};
 constexpr EvthHandlerRow k421[] = {{QVT_ENTRY, d_draw}};
+constexpr EvthHandlerRow k395[] = {{QVT_ENTRY, d_zoom_start}};
+// The zoom end's interruptions wait as the zoom's do (445).
+constexpr EvthHandlerRow k396[] = {
+    {QVT_ENTRY, d_zoom_end}, {QVT_ZOOM_RATE_FINISH, d_zoom_end_done}, {QVT_ZOOM_WINDOW_FINISH, d_zoom_end_done},
+    {QVT_COMPLETE_MOUNT, evth_Nothing}, {QVT_CAPT_START, d_defer}, {4301, d_defer},
+    {QVT_SELFTIMER_STATUS_COUNTDOWN, d_defer}, {kMfcReleaseStart, d_defer}, {QVT_SW_PWER_OFF, d_zoom_interrupt},
+    {4041, d_zoom_interrupt}, {QVT_USB_IN, d_zoom_interrupt}, {4310, d_zoom_interrupt}, {4181, d_zoom_interrupt},
+};
 constexpr EvthHandlerRow k422[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_idle},        {4042, d_tick_update},          {4023, d_busy_clear},     {QVT_COMPLETE_MOUNT, d_busy_clear},
     {QVT_KEY_PLAY, d_play},     {QVT_KEY_RMCN_PLAY, d_play}, {QVT_KEY_MENU, d_exit},  {3901, d_busy_clear},
     {3701, d_busy_clear},       {3702, d_busy_clear},      {3401, d_busy_clear},     {3402, d_busy_clear},
-    {3631, d_busy_clear},       {3632, d_busy_clear},      {QVT_KEY_DEL, d_del},     {3121, d_up},
+    {3631, d_busy_clear},       {3632, d_busy_clear},      {QVT_KEY_DEL, d_idle_del}, {3121, d_up},
     {3123, d_up},               {3124, d_down},            {3126, d_down},           {3127, d_left},
     {3129, d_left},             {3130, d_right},           {3132, d_right},          {3134, d_up_right},
     {3136, d_up_right},         {3137, d_up_left},         {3139, d_up_left},        {3140, d_down_right},
@@ -738,8 +842,9 @@ constexpr EvthHandlerRow k438[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_
 constexpr EvthHandlerRow k445[] = {
     {QVT_ENTRY, d_zoom_entry},  {QVT_ZOOM_RATE_FINISH, d_zoom_done}, {QVT_ZOOM_WINDOW_FINISH, d_zoom_done},
     {QVT_COMPLETE_MOUNT, evth_Nothing}, {QVT_CAPT_START, d_defer}, {4301, d_defer},
-    {QVT_SELFTIMER_STATUS_COUNTDOWN, d_defer}, {QVT_SW_PWER_OFF, d_zoom_interrupt}, {4041, d_zoom_interrupt},
-    {QVT_USB_IN, d_zoom_interrupt}, {4310, d_zoom_interrupt}, {4181, d_zoom_interrupt}, {3381, d_zoom_interrupt},
+    {QVT_SELFTIMER_STATUS_COUNTDOWN, d_defer}, {kMfcReleaseStart, d_defer}, {QVT_SW_PWER_OFF, d_zoom_interrupt},
+    {4041, d_zoom_interrupt}, {QVT_USB_IN, d_zoom_interrupt}, {4310, d_zoom_interrupt}, {4181, d_zoom_interrupt},
+    {3381, d_zoom_interrupt},
     {3382, d_zoom_interrupt},   {3147, d_zoom_interrupt},  {3851, d_zoom_interrupt}, {3852, d_zoom_interrupt},
     {3853, d_zoom_interrupt},   {3854, d_zoom_interrupt},  {3855, d_zoom_interrupt}, {3860, d_zoom_interrupt},
     {3391, d_zoom_interrupt},   {QVT_KEY_S1_ON, d_zoom_interrupt}, {3052, d_zoom_interrupt},
@@ -752,10 +857,10 @@ constexpr EvthHandlerRow k445[] = {
 // In the order of kRecDirectStates.
 const EvthHandlerTable kRecDirectTables[kRecDirectStateCount] = {
     evth_Table(direct::k401), evth_Table(direct::k403), evth_Table(direct::k402), evth_Table(direct::k404),
-    evth_Table(direct::k421), evth_Table(direct::k422), evth_Table(direct::k423),
+    evth_Table(direct::k411), evth_Table(direct::k412), evth_Table(direct::k413), evth_Table(direct::k421), evth_Table(direct::k422), evth_Table(direct::k423),
     evth_Table(direct::k424), evth_Table(direct::k425, &direct::kCapturePend), evth_Table(direct::k448, &direct::kCapturePend),
     evth_Table(direct::k426, &direct::kCapturePend), evth_Table(direct::k440), evth_Table(direct::k427, &direct::kCapturePend),
     evth_Table(direct::k428), evth_Table(direct::k429, &direct::kCapturePend), evth_Table(direct::k441, &direct::kCapturePend),
     evth_Table(direct::k430), evth_Table(direct::k431), evth_Table(direct::k445), evth_Table(direct::k437),
-    evth_Table(direct::k438), evth_Table(direct::k436),
+    evth_Table(direct::k438), evth_Table(direct::k436), evth_Table(direct::k395), evth_Table(direct::k396),
 };

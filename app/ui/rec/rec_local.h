@@ -135,6 +135,8 @@ struct RecModel {
     uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
     uint8_t zoom_end;         // send the window again when the magnified display ends
     uint8_t direct_hold;      // 1: the direct capture takes the dialog hold only at its mute (self-timer)
+    uint8_t af_phase;         // the direct form's AF check (0 none .. 8), rec_direct.cpp
+    uint8_t af_check;         // 1 from the AF press that starts the check to its end (the view's layout 13)
     uint8_t drive_change;     // 1 while the card-drive change (491) runs
     uint32_t arc_progress[2][2];  // the sweep's progress {done, total}, main and sub, last drawn
     uint8_t disp_kind;        // the screen kind whose display type was stored last
@@ -195,8 +197,8 @@ constexpr uint32_t kRecLvStates[] = {302, 351, 353, 352, 354, 355, 361, 362, 363
 constexpr uint32_t kRecLvStateCount = sizeof kRecLvStates / sizeof kRecLvStates[0];
 extern const EvthHandlerTable kRecLvTables[kRecLvStateCount];
 // The direct form's states (rec_direct.cpp), in table order.
-constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 421, 422, 423, 424, 425, 448, 426, 440,
-                                         427, 428, 429, 441, 430, 431, 445, 437, 438, 436};
+constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 411, 412, 413, 421, 422, 423, 424, 425, 448, 426,
+                                         440, 427, 428, 429, 441, 430, 431, 445, 437, 438, 436, 395, 396};
 constexpr uint32_t kRecDirectStateCount = sizeof kRecDirectStates / sizeof kRecDirectStates[0];
 extern const EvthHandlerTable kRecDirectTables[kRecDirectStateCount];
 constexpr uint32_t QVT_REC_ZOOM = 7426;
@@ -204,6 +206,11 @@ constexpr uint32_t QVT_ZOOM_RATE_FINISH = 4213;
 constexpr uint32_t QVT_ZOOM_WINDOW_FINISH = 4214;
 constexpr uint32_t QVT_ZOOM_TIMER_TIMEOUT = 7438;
 constexpr uint16_t REC_DEFERRED_NONE = 7000;
+// The direct form's magnified display: its start (395) and its end (396), which replays a
+// capture or self-timer event held meanwhile. The scene answers them; they have no row in
+// the event-name table.
+constexpr uint32_t QVT_REC_DIRECT_ZOOM_START = 7439;
+constexpr uint32_t QVT_REC_DIRECT_ZOOM_END = 7440;
 
 // More request events of the live-view family.
 constexpr uint32_t QVT_REC_HIST_START = 7304;

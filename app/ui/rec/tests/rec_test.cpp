@@ -698,17 +698,26 @@ TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
 
 // ---- the direct live view ------------------------------------------------------------------------------
 
-// DEL in the direct idle: the magnified display at level 2, then 3, then 2 again, the window
-// starting at the centre {16, 10}; a cursor key moves it; the timer's end leaves the direct form.
+// DEL in the direct idle: the magnified display's start state (395) sets it up (the exposure
+// display's information type, capture control's dials off) and takes level 2, then DEL 3 and
+// 2 again, the window starting at the centre {16, 10}; a cursor key moves it; the timer's end
+// leaves the direct form.
 TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
     set(186, 33);
     set(19, 17);
     set(107, 0);
     app_Rec_ZoomPosReset();
     entering(422);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_DIRECT_ZOOM_START});
+    rec_model().deferred_event = QVT_CAPT_START;
+    EXPECT_EQ(entering(395), Requests{QVT_REC_ZOOM});
+    EXPECT_EQ(rec_model().deferred_event, REC_DEFERRED_NONE);
+    EXPECT_EQ(app_Rec_GetDispType(REC_KIND_EXPOSURE), 16);
+    entering(422);
     const uint8_t levels[] = {2, 3, 2};
-    for (uint8_t want : levels) {
-        EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_ZOOM});
+    for (size_t i = 0; i < sizeof levels; ++i) {
+        const uint8_t want = levels[i];
+        if (i != 0) EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_ZOOM});
         uint8_t x = 0, y = 0, level = 0;
         app_Rec_GetZoomPos(&x, &y, &level);
         EXPECT_EQ(level, want);
@@ -728,17 +737,86 @@ TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
     EXPECT_EQ(rec_model().zoom_end, 1);
 }
 
-// A shot or the self-timer while magnified: the event is kept and the direct form left first.
+// A shot or the self-timer while magnified: the event is kept for the magnified display's end.
 TEST_F(RecStates, ACaptureWhileMagnifiedWaitsForTheDirectFormsEnd) {
     set(186, 33);
     entering(445);
-    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_DIRECT_ZOOM_END});
     EXPECT_EQ(rec_model().deferred_event, QVT_CAPT_START);
     // Power off during the request waits for the answer, which then leaves by it.
     on(QVT_SW_PWER_OFF);
     on(QVT_USB_IN);
     EXPECT_EQ(rec_model().exit_reason, 11);
     EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{QVT_REC_OTHERSTATE});
+}
+
+// The full press while magnified: the release start is held and the magnified display ends.
+TEST_F(RecStates, TheReleaseStartWhileMagnifiedEndsTheMagnificationFirst) {
+    set(186, 33);
+    app_Rec_ZoomPosInit();
+    app_Rec_SetZoomLevel(2);
+    entering(422);
+    EXPECT_EQ(on(4064), Requests{QVT_REC_DIRECT_ZOOM_END});
+    EXPECT_EQ(rec_model().deferred_event, 4064);
+    app_Rec_SetZoomLevel(0);
+    EXPECT_EQ(on(4064), Requests{QVT_REC_DIRECT_CANCEL});
+}
+
+// The magnified display's end (396) replays what was held (unmagnified at its entry; magnified
+// once the display has answered the end of the magnification, which the scenario case shows):
+// a capture runs the direct capture's mute, the self-timer its countdown; a panorama, with no
+// direct capture state, leaves the direct form (the family starts again), as the end with
+// nothing held does.
+TEST_F(RecStates, TheMagnifiedDisplaysEndReplaysTheHeldEvent) {
+    set(186, 33);
+    struct Case {
+        uint16_t held;
+        uint32_t request;
+    } cases[] = {
+        {QVT_CAPT_START, QVT_REC_MUTE},
+        {QVT_SELFTIMER_STATUS_COUNTDOWN, QVT_REC_SELFTIMER},
+        {4064, QVT_REC_DIRECT_CANCEL},  // capture control's release start: the direct capture
+        {4301, QVT_REC_OTHERSTATE},
+        {REC_DEFERRED_NONE, QVT_REC_OTHERSTATE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        rec_model().deferred_event = c.held;
+        rec_model().exit_reason = REC_EXIT_NONE;
+        app_Rec_SetZoomLevel(0);
+        EXPECT_EQ(entering(396), Requests{c.request});
+        EXPECT_EQ(rec_model().deferred_event, REC_DEFERRED_NONE);
+        if (c.request == QVT_REC_OTHERSTATE) EXPECT_EQ(rec_model().exit_reason, 0);
+        // An event held while the end waits for the display is replayed by its answer.
+        rec_model().deferred_event = c.held;
+        EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{c.request});
+    }
+}
+
+// The exposure adjustment's display (411): magnification 1 at the window's first place, the
+// information or no-information display by its own stored type (an unknown one the
+// information); 412 and 413 store theirs.
+TEST_F(RecStates, TheDirectExposureDisplayMagnifiesOnceByItsOwnType) {
+    set(186, 33);
+    struct Type {
+        uint8_t stored;
+        uint32_t request;
+    } types[] = {{1, QVT_REC_NOINFO_START}, {16, QVT_REC_INFO_START}, {17, QVT_REC_INFO_START}};
+    for (const Type& t : types) {
+        app_Rec_SetDispType(REC_KIND_EXPOSURE, t.stored);
+        app_Rec_SetZoomLevel(0);
+        EXPECT_EQ(entering(411), Requests{t.request}) << int(t.stored);
+        uint8_t x = 0, y = 0, level = 0;
+        app_Rec_GetZoomPos(&x, &y, &level);
+        EXPECT_EQ(level, 1);
+    }
+    entering(413);
+    EXPECT_EQ(app_Rec_GetDispType(REC_KIND_EXPOSURE), 1);
+    entering(412);
+    EXPECT_EQ(app_Rec_GetDispType(REC_KIND_EXPOSURE), 16);
+    // Magnified, the direct form's start goes to this display.
+    EXPECT_EQ(entering(401), Requests{QVT_REC_EXPANSION_START});
+    app_Rec_SetZoomLevel(0);
 }
 
 // AEL in the direct exposure update steps the magnification 1, 2, 3 and back to 0, which
