@@ -2,7 +2,8 @@
 // magnified display (DEL cycles the level, the cursor keys move the window, a timer ends it),
 // the magnified state that waits for the display's answer, and the exposure update with its
 // two mode changes, where AEL steps the magnification; the direct capture (the display changed
-// out of the direct form, the release, mute, capture, NR, HDR, review) and its dialog. A capture
+// out of the direct form, the release, mute, capture, NR, HDR, review) and its dialog; the AF
+// check (the direct form left while capture control focuses, then back). A capture
 // or self-timer event of the companion's own, or any key that needs the mirror, first leaves
 // the direct form (the direct exit).
 #include "app/capture/rec_cam.h"
@@ -113,6 +114,7 @@ int32_t d_noinfo(const EvthContext*) {
 }
 int32_t d_draw(const EvthContext* ctx) {
     rec_model().selftimer_flag = 0;
+    rec_model().af_phase = 0;
     d_view();
     return d_post(ctx, QVT_REC_IDLE);
 }
@@ -489,6 +491,232 @@ int32_t d_dialog_usb(const EvthContext* ctx) {
 }
 int32_t d_cancel_selftimer(const EvthContext*) { return REC_CAM_ReqCmd50(nullptr) != 0 ? 1 : 0; }
 
+// ---- 433-435, 449, 450: the AF check -------------------------------------------------------------------
+
+// The AF press during the manual-focus check (capture control's key state, payload {0 press /
+// 1 release, key}) leaves the direct form for the path the switch names, where capture control
+// focuses; its release (or the end of the leave, when it came first) ends the check and the
+// display goes back to the direct form. The phase of the check:
+constexpr uint8_t kAfNone = 0;
+constexpr uint8_t kAfBackToCancel = 1;    // a shot asked for: the direct capture once back
+constexpr uint8_t kAfReleasedLeaving = 2; // released while the direct form was left
+constexpr uint8_t kAfStopLeaving = 3;     // interrupted while the direct form was left
+constexpr uint8_t kAfStopChecking = 4;    // interrupted once the check ran: the end leaves
+constexpr uint8_t kAfChecking = 5;        // the check runs (or has just ended by the release)
+constexpr uint8_t kAfLeaving = 6;         // leaving the direct form for the check
+constexpr uint8_t kAfHeld = 7;            // the check shown, the AF key still held
+constexpr uint8_t kAfStopStarting = 8;    // interrupted on the way back: the end leaves
+constexpr uint32_t kMfcLvAf = 4066;
+constexpr uint32_t kMfcNoOperate = 4067;
+constexpr uint32_t kRestartAfFin = 4019;
+constexpr uint16_t kAppEventAfEnd = 25;
+constexpr uint8_t kDispSubAf = 5;
+constexpr uint8_t kDispPathDirect = 2, kDispSubDirect = 2;
+constexpr uint32_t kScreenBitAfCheck = 64;
+constexpr uint8_t kMfcAfStart = 1, kMfcAfEnd = 0;
+
+int32_t d_af_key(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    bool release = ctx->event_data[0] == 1;
+    if (!release && m.af_phase == kAfNone) {
+        m.af_phase = kAfLeaving;
+        m.af_check = 1;
+        dlg_EraseRequest(11);
+        APP_SetDisplayBit(2, 1);
+        return d_post(ctx, QVT_REC_RAF_DIRECT_CANCEL);
+    }
+    if (release && m.af_phase == kAfLeaving) {
+        m.af_phase = kAfReleasedLeaving;
+    } else if (release && m.af_phase == kAfHeld) {
+        APP_SetDisplayBit(2, 1);
+        m.af_phase = kAfChecking;
+        return d_post(ctx, QVT_REC_RAF_DIRECT_START);
+    }
+    return 0;
+}
+
+// Capture control's AF end; its answer comes back as QVT_RESTART_AF_FIN (application event 25,
+// {result kind, result byte}). The callback runs in capture control's task and only posts.
+int32_t d_af_end_done(uint8_t* record) {
+    uint8_t payload[2] = {record != nullptr ? record[0] : uint8_t{1}, record != nullptr ? record[4] : uint8_t{0}};
+    return APP_PostEvent(APP_SRC_REC, kAppEventAfEnd, payload, sizeof payload) == 0 ? 0 : 1;
+}
+void d_af_end() {
+    RecCamMfcReq request{kMfcAfEnd, d_af_end_done};
+    if (REC_CAM_ReqMfcAf(&request) != 0) rec_cmn_Log("mfc_af_end_error");
+    rec_model().af_check = 0;
+}
+int32_t d_af_end_if_running(const EvthContext*) {
+    uint8_t phase = rec_model().af_phase;
+    if (phase == kAfStopChecking || phase == kAfChecking) d_af_end();
+    return 0;
+}
+
+// The display's answer to a change of the check, {path, -, result}: 5 the power-off wait, 4
+// the request again (false: nothing more to do here).
+bool d_af_answer(const EvthContext* ctx, int32_t (*again)(), int32_t* result) {
+    uint8_t answer = ctx->event_data[2];
+    if (answer == kChgResultPowerOff) {
+        APP_ReleaseBusy();
+        rec_model().wait_reason = REC_WAIT_POWER_OFF_HDMI;
+        *result = d_post(ctx, QVT_REC_WAIT_PROC_END);
+        return false;
+    }
+    if (answer == kChgResultRepeat) {
+        *result = again();
+        return false;
+    }
+    return true;
+}
+int32_t d_af_req_leave() { return d_req_disp(kDispSubAf); }
+int32_t d_af_req_back() {
+    APP_SetDisplayBit(2, 1);
+    if (APP_ReqLiveViewChange(kDispPathDirect, kDispSubDirect) != 0) {
+        rec_cmn_Log("direct_disp_ctl_error", kDispSubDirect);
+        return 1;
+    }
+    return 0;
+}
+// Out of the direct form for the check: the family setting of the path the switch names.
+void d_af_left() {
+    if (APP_GetSwitchState(APP_SW_LV_OVF) == 2) {
+        app_Rec_SetDispType(REC_KIND_LV, app_Rec_GetDispType(REC_KIND_LV));
+        evth_Stg_SetValue(kSettingLvOvf, kLvOvfLive);
+    } else {
+        APP_SetScreenStateBit(kScreenBitAfCheck, 1);
+        evth_Stg_SetValue(kSettingLvOvf, kLvOvfFinder);
+    }
+    APP_SetDisplayBit(2, 0);
+}
+
+int32_t d_raf_cancel_entry(const EvthContext*) { return d_af_req_leave(); }
+int32_t d_raf_cancel_fin(const EvthContext* ctx) {
+    int32_t result = 0;
+    if (!d_af_answer(ctx, d_af_req_leave, &result)) return result;
+    RecCamMfcReq request{kMfcAfStart, nullptr};
+    if (REC_CAM_ReqMfcAf(&request) != 0) rec_cmn_Log("mfc_af_error");
+    d_af_left();
+    return d_post(ctx, QVT_REC_RAF);
+}
+// An interruption while leaving or during the check: the end (449) finishes it and leaves by
+// the reason.
+int32_t d_af_interrupt(const EvthContext* ctx, uint8_t reason) {
+    RecModel& m = rec_model();
+    if (m.af_phase != kAfLeaving && m.af_phase != kAfHeld) m.af_check = 0;
+    m.exit_reason = reason;
+    APP_SetTransInfoRec(0);
+    m.af_phase = m.af_phase == kAfLeaving ? kAfStopLeaving : kAfStopChecking;
+    return d_post(ctx, QVT_REC_WAIT_PROC_RAF_END);
+}
+int32_t d_af_interrupt_restart(const EvthContext* ctx) { return d_af_interrupt(ctx, 0); }
+int32_t d_af_interrupt_usb(const EvthContext* ctx) { return d_af_interrupt(ctx, 9); }
+int32_t d_af_interrupt_power_off(const EvthContext* ctx) { return d_af_interrupt(ctx, 11); }
+
+int32_t d_raf_entry(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    int32_t result = 0;
+    if (m.af_phase == kAfReleasedLeaving) {
+        APP_SetDisplayBit(2, 1);
+        m.af_phase = kAfChecking;
+        result = d_post(ctx, QVT_REC_RAF_DIRECT_START);
+    } else if (m.af_phase == kAfLeaving) {
+        m.af_phase = kAfHeld;
+    }
+    d_view();
+    return result;
+}
+int32_t d_raf_popup(const EvthContext* ctx) {
+    APP_SetInvalidityType(3);
+    return d_post(ctx, QVT_REC_UPDATE);
+}
+int32_t d_raf_usb_out(const EvthContext* ctx) {
+    APP_ReleaseBusy();
+    d_erase_guide();
+    return rec_cmn_UsbOut(ctx);
+}
+// The full press during the check: the check ends, and once the display is back in the direct
+// form the direct capture starts from there.
+int32_t d_raf_release_start(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    if (m.af_phase != kAfChecking && m.af_phase != kAfHeld) return 0;
+    d_af_end();
+    APP_SetDisplayBit(2, 1);
+    m.af_phase = kAfBackToCancel;
+    return d_post(ctx, QVT_REC_RAF_DIRECT_START);
+}
+
+int32_t d_raf_back(const EvthContext*) { return d_af_req_back(); }
+// Back in the direct form: what the phase asked for.
+int32_t d_raf_back_fin(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    int32_t result = 0;
+    if (!d_af_answer(ctx, d_af_req_back, &result)) return result;
+    if (APP_GetSwitchState(APP_SW_LV_OVF) == 2) app_Rec_SetDispType(REC_KIND_DIRECT, app_Rec_GetDispType(REC_KIND_DIRECT));
+    else APP_SetScreenStateBit(kScreenBitAfCheck, 0);
+    evth_Stg_SetValue(kSettingLvOvf, kLvOvfDirect);
+    APP_SetDisplayBit(2, 0);
+    uint8_t phase = m.af_phase;
+    m.af_phase = kAfNone;
+    switch (phase) {
+        case kAfBackToCancel: return d_post(ctx, QVT_REC_DIRECT_CANCEL);
+        case kAfChecking:
+            if (d_level() != 0) {
+                app_Rec_SetZoomLevel(0);
+                if (app_Rec_ZoomSendWindow(1) == 0) return 0;  // its answer redraws
+                rec_cmn_Log("raf_zoom_end_error");
+            }
+            return d_post(ctx, QVT_REC_UPDATE);
+        case kAfStopStarting: return d_post(ctx, QVT_REC_OTHERSTATE);
+        default: return 0;
+    }
+}
+int32_t d_raf_zoom_done(const EvthContext* ctx) {
+    return d_post(ctx, d_level() != 0 ? QVT_REC_UPDATE : QVT_REC_NORMAL_START);
+}
+int32_t d_raf_start_interrupt(const EvthContext* ctx, uint8_t reason) {
+    RecModel& m = rec_model();
+    APP_SetScreenStateBit(kScreenBitAfCheck, 0);
+    m.af_check = 0;
+    m.exit_reason = reason;
+    APP_SetTransInfoRec(0);
+    m.direct_change = 1;
+    m.af_phase = kAfStopStarting;
+    return d_post(ctx, QVT_REC_WAIT_PROC_RAF_END);
+}
+int32_t d_raf_start_restart(const EvthContext* ctx) { return d_raf_start_interrupt(ctx, 0); }
+int32_t d_raf_start_usb(const EvthContext* ctx) { return d_raf_start_interrupt(ctx, 9); }
+int32_t d_raf_start_power_off(const EvthContext* ctx) { return d_raf_start_interrupt(ctx, 11); }
+
+// 449: an interrupted check ends; the family starts again by the reason once capture control
+// has answered.
+int32_t d_raf_end_af(const EvthContext* ctx) {
+    RecModel& m = rec_model();
+    APP_SetScreenStateBit(kScreenBitAfCheck, 0);
+    uint8_t phase = m.af_phase;
+    m.af_phase = kAfNone;
+    if (phase != kAfStopChecking) return 0;
+    d_ctrl_mfc(kMfcStop);
+    return d_post(ctx, QVT_REC_OTHERSTATE);
+}
+// The leave the check was interrupted in has finished: the check's end is asked for now.
+int32_t d_raf_end_left(const EvthContext* ctx) {
+    int32_t result = 0;
+    if (!d_af_answer(ctx, d_af_req_leave, &result)) return result;
+    d_af_left();
+    rec_model().af_phase = kAfStopChecking;
+    d_af_end();
+    return 0;
+}
+// USB and power off while an interrupted check ends: the reason changes, the end goes on.
+int32_t d_raf_end_usb(const EvthContext*) {
+    rec_model().exit_reason = 9;
+    return 0;
+}
+int32_t d_raf_end_power_off(const EvthContext*) {
+    rec_model().exit_reason = 11;
+    return 0;
+}
+
 // ---- 411-413: the exposure adjustment's display (magnification 1) ----------------------------------
 
 int32_t d_exp_top(const EvthContext* ctx) {
@@ -763,7 +991,7 @@ constexpr EvthHandlerRow k422[] = {
     {3851, d_exit_zoom_end},    {3855, d_exit_zoom_end},   {3147, d_exit_zoom_end},  {3391, d_exit_zoom_end},
     {QVT_KEY_MODE_MEDIA, d_exit_zoom_end}, {QVT_KEY_S1_ON, d_exit_zoom_end}, {3052, d_exit_zoom_end},
     {3807, d_busy_clear},       {QVT_ZOOM_TIMER_TIMEOUT, d_zoom_timeout}, {4147, d_menu_event}, {4601, evth_Nothing},
-    {kMfcReleaseStart, d_release_start},
+    {kMfcReleaseStart, d_release_start}, {kMfcLvAf, d_af_key},
 };
 // The switches, mount and media events of the capture's states: kept for the review.
 constexpr EvthHandlerRow kCapturePendRows[] = {
@@ -839,6 +1067,45 @@ constexpr EvthHandlerRow k437[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_
                                    {QVT_USB_IN, d_wait_usb},     {QVT_SW_PWER_OFF, d_wait_power_off}};
 constexpr EvthHandlerRow k438[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_chg_mode_rec}, {QVT_APP_CHG_FIN, d_chg_mode_rec_fin},
                                    {QVT_USB_IN, d_wait_usb},     {QVT_SW_PWER_OFF, d_wait_power_off}};
+// The interruptions of the direct form's leave and of the check.
+constexpr EvthHandlerRow kAfStopRows[] = {
+    {QVT_SW_LV_OVF_CHANGE_OVF, d_af_interrupt_restart}, {QVT_SW_LV_OVF_CHANGE_LV, d_af_interrupt_restart},
+    {3371, d_af_interrupt_restart}, {3372, d_af_interrupt_restart}, {3381, d_af_interrupt_restart},
+    {3382, d_af_interrupt_restart}, {3451, d_af_interrupt_restart}, {3452, d_af_interrupt_restart},
+    {3453, d_af_interrupt_restart}, {3454, d_af_interrupt_restart}, {3455, d_af_interrupt_restart},
+    {3456, d_af_interrupt_restart}, {3457, d_af_interrupt_restart}, {3458, d_af_interrupt_restart},
+    {3459, d_af_interrupt_restart}, {3460, d_af_interrupt_restart}, {3461, d_af_interrupt_restart},
+    {3462, d_af_interrupt_restart}, {QVT_USB_IN, d_af_interrupt_usb}, {QVT_SW_PWER_OFF, d_af_interrupt_power_off},
+};
+constexpr EvthHandlerTable kAfStop = evth_Table(kAfStopRows);
+constexpr EvthHandlerRow k433[] = {
+    {QVT_ENTRY, d_raf_cancel_entry}, {QVT_LV_OVF_CHG_FIN, d_raf_cancel_fin}, {kMfcLvAf, d_af_key},
+};
+constexpr EvthHandlerRow k434[] = {
+    {QVT_ENTRY, d_raf_entry}, {4042, d_refresh}, {kMfcLvAf, d_af_key}, {kMfcNoOperate, d_af_interrupt_restart},
+    {4196, d_af_interrupt_restart}, {QVT_COMPLETE_MOUNT, d_busy_clear}, {QVT_COMPLETE_UNMOUNT, d_busy_clear},
+    {3901, d_busy_clear}, {QVT_KEY_SET, d_busy_clear}, {3146, d_raf_popup}, {QVT_USB_OUT, d_raf_usb_out},
+    {4069, d_dial_guide}, {4041, d_apo}, {QVT_RELEASE_LOCK_ON, d_update}, {4181, d_hdmi_play},
+    {kMfcReleaseStart, d_raf_release_start},
+};
+constexpr EvthHandlerRow k435[] = {
+    {QVT_ENTRY, d_af_end_if_running}, {kRestartAfFin, d_raf_back}, {QVT_LV_OVF_CHG_FIN, d_raf_back_fin},
+    {QVT_ZOOM_RATE_FINISH, d_raf_zoom_done}, {QVT_ZOOM_WINDOW_FINISH, d_raf_zoom_done},
+    {QVT_SW_LV_OVF_CHANGE_OVF, d_raf_start_restart}, {QVT_SW_LV_OVF_CHANGE_LV, d_raf_start_restart},
+    {3371, d_raf_start_restart}, {3372, d_raf_start_restart}, {3381, d_raf_start_restart}, {3382, d_raf_start_restart},
+    {3451, d_raf_start_restart}, {3452, d_raf_start_restart}, {3453, d_raf_start_restart}, {3454, d_raf_start_restart},
+    {3455, d_raf_start_restart}, {3456, d_raf_start_restart}, {3457, d_raf_start_restart}, {3458, d_raf_start_restart},
+    {3459, d_raf_start_restart}, {3460, d_raf_start_restart}, {3461, d_raf_start_restart}, {3462, d_raf_start_restart},
+    {QVT_USB_IN, d_raf_start_usb}, {QVT_SW_PWER_OFF, d_raf_start_power_off},
+};
+constexpr EvthHandlerRow k449[] = {
+    {QVT_ENTRY, d_af_end_if_running}, {kRestartAfFin, d_raf_end_af}, {QVT_LV_OVF_CHG_FIN, d_raf_end_left},
+    {QVT_USB_IN, d_raf_end_usb}, {QVT_SW_PWER_OFF, d_raf_end_power_off},
+};
+constexpr EvthHandlerRow k450[] = {
+    {kRestartAfFin, d_raf_back}, {QVT_LV_OVF_CHG_FIN, d_raf_back_fin}, {QVT_USB_IN, d_raf_end_usb},
+    {QVT_SW_PWER_OFF, d_raf_end_power_off},
+};
 constexpr EvthHandlerRow k445[] = {
     {QVT_ENTRY, d_zoom_entry},  {QVT_ZOOM_RATE_FINISH, d_zoom_done}, {QVT_ZOOM_WINDOW_FINISH, d_zoom_done},
     {QVT_COMPLETE_MOUNT, evth_Nothing}, {QVT_CAPT_START, d_defer}, {4301, d_defer},
@@ -861,6 +1128,8 @@ const EvthHandlerTable kRecDirectTables[kRecDirectStateCount] = {
     evth_Table(direct::k424), evth_Table(direct::k425, &direct::kCapturePend), evth_Table(direct::k448, &direct::kCapturePend),
     evth_Table(direct::k426, &direct::kCapturePend), evth_Table(direct::k440), evth_Table(direct::k427, &direct::kCapturePend),
     evth_Table(direct::k428), evth_Table(direct::k429, &direct::kCapturePend), evth_Table(direct::k441, &direct::kCapturePend),
-    evth_Table(direct::k430), evth_Table(direct::k431), evth_Table(direct::k445), evth_Table(direct::k437),
+    evth_Table(direct::k430), evth_Table(direct::k431), evth_Table(direct::k433, &direct::kAfStop),
+    evth_Table(direct::k434, &direct::kAfStop), evth_Table(direct::k435), evth_Table(direct::k449), evth_Table(direct::k450),
+    evth_Table(direct::k445), evth_Table(direct::k437),
     evth_Table(direct::k438), evth_Table(direct::k436), evth_Table(direct::k395), evth_Table(direct::k396),
 };

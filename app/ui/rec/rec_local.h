@@ -45,6 +45,13 @@ constexpr uint32_t QVT_REC_THINKING_S = 7417;  // the busy animation; the scene 
 // The direct live view's capture: the direct form left for the shot (425), then the release (448).
 constexpr uint32_t QVT_REC_DIRECT_CANCEL = 7413;
 constexpr uint32_t QVT_REC_CAPTURE_START = 7428;
+// The direct live view's AF check: the direct form left for it (433), the check (434), its end
+// and the way back (435), and the waits of an interrupted check (449 from 433 and 434, 450
+// from 435).
+constexpr uint32_t QVT_REC_RAF = 7414;
+constexpr uint32_t QVT_REC_RAF_DIRECT_CANCEL = 7415;
+constexpr uint32_t QVT_REC_RAF_DIRECT_START = 7416;
+constexpr uint32_t QVT_REC_WAIT_PROC_RAF_END = 7430;
 
 // ---- events the handlers take ----------------------------------------------------------------------
 
@@ -197,8 +204,9 @@ constexpr uint32_t kRecLvStates[] = {302, 351, 353, 352, 354, 355, 361, 362, 363
 constexpr uint32_t kRecLvStateCount = sizeof kRecLvStates / sizeof kRecLvStates[0];
 extern const EvthHandlerTable kRecLvTables[kRecLvStateCount];
 // The direct form's states (rec_direct.cpp), in table order.
-constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 411, 412, 413, 421, 422, 423, 424, 425, 448, 426,
-                                         440, 427, 428, 429, 441, 430, 431, 445, 437, 438, 436, 395, 396};
+constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 411, 412, 413, 421, 422, 423, 424, 425, 448, 426, 440,
+                                         427, 428, 429, 441, 430, 431, 433, 434, 435, 449, 450, 445, 437, 438, 436,
+                                         395, 396};
 constexpr uint32_t kRecDirectStateCount = sizeof kRecDirectStates / sizeof kRecDirectStates[0];
 extern const EvthHandlerTable kRecDirectTables[kRecDirectStateCount];
 constexpr uint32_t QVT_REC_ZOOM = 7426;

@@ -1197,7 +1197,7 @@ const EvthStateRow kRecStateTable[] = {
     direct_row(413), direct_row(421), direct_row(422),
     direct_row(423), direct_row(424), direct_row(425), direct_row(448), direct_row(426), direct_row(440),
     direct_row(427), direct_row(428), direct_row(429), direct_row(441), direct_row(430), direct_row(431),
-    direct_row(445), direct_row(437), direct_row(438), direct_row(436),
+    direct_row(433), direct_row(434), direct_row(435), direct_row(449), direct_row(450), direct_row(445), direct_row(437), direct_row(438), direct_row(436),
     {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484}, {491, &kT491},
     direct_row(395), direct_row(396),
     {0, nullptr},

@@ -998,6 +998,126 @@ TEST_F(RecStates, TheDirectDialogClosesOrLeavesTheDirectForm) {
     }
 }
 
+// The AF check of the direct live view, as tables of steps {state entered, event with its first
+// payload bytes, requests posted, phase after}: the AF press leaves the direct form (433) for
+// the path the switch names, the check runs (434), the release ends it (435) and the display
+// goes back to the direct form; a release before the leave has finished starts the end at the
+// check's entry; a full press during the check goes back and starts the direct capture; a
+// magnified display ends with the check and the normal display starts again.
+struct AfStep {
+    uint32_t state, event;
+    std::vector<uint8_t> payload;
+    Requests want;
+    uint8_t phase;
+};
+class DirectAfCheck : public RecStates {
+protected:
+    void walk(std::initializer_list<AfStep> steps) {
+        for (const AfStep& step : steps) {
+            SCOPED_TRACE(testing::Message() << "state " << step.state << " event " << step.event);
+            Requests got = step.state != 0 ? entering(step.state) : Requests{};
+            if (step.event != 0) {
+                std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+                std::copy(step.payload.begin(), step.payload.end(), APP_CurrentEventData);
+                got = on(step.event);
+            }
+            EXPECT_EQ(got, step.want);
+            EXPECT_EQ(rec_model().af_phase, step.phase);
+        }
+    }
+    void SetUp() override {
+        RecStates::SetUp();
+        set(186, 33);
+        APP_SetSwitchState(APP_SW_LV_OVF, 1);
+        rec_model().af_phase = 0;
+        rec_model().af_check = 0;
+        app_Rec_SetZoomLevel(0);
+    }
+};
+constexpr uint32_t kAfKey = 4066, kAfEnd = 4019;
+
+TEST_F(DirectAfCheck, ThePressLeavesTheDirectFormAndTheReleaseBringsItBack) {
+    walk({{422, kAfKey, {0}, {QVT_REC_RAF_DIRECT_CANCEL}, 6},
+          {433, 0, {}, {}, 6},
+          {0, QVT_LV_OVF_CHG_FIN, {0, 0, 4}, {}, 6},
+          {0, QVT_LV_OVF_CHG_FIN, {0, 0, 0}, {QVT_REC_RAF}, 6},
+          {434, 0, {}, {}, 7},
+          {0, kAfKey, {1}, {QVT_REC_RAF_DIRECT_START}, 5},
+          {435, 0, {}, {}, 5},
+          {0, kAfEnd, {0, 0}, {}, 5},
+          {0, QVT_LV_OVF_CHG_FIN, {2, 0, 0}, {QVT_REC_UPDATE}, 0}});
+    EXPECT_EQ(value(186), 33);
+    EXPECT_EQ(rec_model().af_check, 0);
+}
+
+TEST_F(DirectAfCheck, AReleaseBeforeTheLeaveHasFinishedEndsTheCheckAtItsEntry) {
+    walk({{422, kAfKey, {0}, {QVT_REC_RAF_DIRECT_CANCEL}, 6},
+          {433, kAfKey, {1}, {}, 2},
+          {0, QVT_LV_OVF_CHG_FIN, {1, 0, 0}, {QVT_REC_RAF}, 2},
+          {434, 0, {}, {QVT_REC_RAF_DIRECT_START}, 5}});
+    EXPECT_EQ(value(186), 16) << "setting 186 follows the switch, not the path byte";
+    // The check draws as the no-information display (the live view's layout 13): no line of
+    // the information display's own (element 11).
+    EXPECT_EQ(rec_model().af_check, 1);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    EXPECT_FALSE(rec_view_ElementDrawn(11, 1));
+    EXPECT_TRUE(rec_view_ElementDrawn(8, 1)) << "the battery";
+    rec_model().af_check = 0;
+    EXPECT_TRUE(rec_view_ElementDrawn(11, 1));
+}
+
+TEST_F(DirectAfCheck, AFullPressDuringTheCheckGoesBackAndStartsTheDirectCapture) {
+    walk({{422, kAfKey, {0}, {QVT_REC_RAF_DIRECT_CANCEL}, 6},
+          {434, 0, {}, {}, 7},
+          {0, 4064, {0}, {QVT_REC_RAF_DIRECT_START}, 1},
+          {435, kAfEnd, {0, 0}, {}, 1},
+          {0, QVT_LV_OVF_CHG_FIN, {2, 0, 0}, {QVT_REC_DIRECT_CANCEL}, 0}});
+}
+
+TEST_F(DirectAfCheck, AMagnifiedDisplayEndsWithTheCheck) {
+    app_Rec_ZoomPosInit();
+    app_Rec_SetZoomLevel(2);
+    rec_model().af_phase = 5;
+    entering(435);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 2;
+    // The window's end is sent (its answer follows; here, with no display to take it, the
+    // screen redraws at once).
+    on(QVT_LV_OVF_CHG_FIN);
+    uint8_t level = 9;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(app_Rec_LastZoomWindow().rate, 0);
+    walk({{0, QVT_ZOOM_RATE_FINISH, {}, {QVT_REC_NORMAL_START}, 0}});
+}
+
+// Interruptions: while leaving (phase 6 -> 3, the end asks for the AF's end once the leave has
+// finished, -> 4), during the check (-> 4), on the way back (-> 8); each ends in a leave by
+// its reason (0 restart, 9 USB, 11 power off) once capture control or the display has answered.
+TEST_F(DirectAfCheck, AnInterruptedCheckEndsAndLeavesByItsReason) {
+    struct Case {
+        uint8_t phase;
+        uint32_t state, event;
+        uint8_t stopped, exit;
+        std::vector<AfStep> end;
+    } cases[] = {
+        {6, 433, 3451, 3, 0, {{449, QVT_LV_OVF_CHG_FIN, {0, 0, 0}, {}, 4}, {0, kAfEnd, {0, 0}, {QVT_REC_OTHERSTATE}, 0}}},
+        {7, 434, QVT_SW_PWER_OFF, 4, 11, {{449, kAfEnd, {0, 0}, {QVT_REC_OTHERSTATE}, 0}}},
+        {5, 434, QVT_USB_IN, 4, 9, {{449, QVT_SW_PWER_OFF, {}, {}, 4}, {0, kAfEnd, {0, 0}, {QVT_REC_OTHERSTATE}, 0}}},
+        {5, 435, QVT_USB_IN, 8, 9, {{450, kAfEnd, {0, 0}, {}, 8}, {0, QVT_LV_OVF_CHG_FIN, {2, 0, 0}, {QVT_REC_OTHERSTATE}, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << int(c.phase) << " in " << c.state << " by " << c.event);
+        rec_model().af_phase = c.phase;
+        rec_model().exit_reason = REC_EXIT_NONE;
+        walk({{c.state, c.event, {}, {QVT_REC_WAIT_PROC_RAF_END}, c.stopped}});
+        for (const AfStep& step : c.end) walk({step});
+        uint8_t want_exit = c.state == 434 && c.event == QVT_USB_IN ? 11 : c.exit;  // power off came after
+        EXPECT_EQ(rec_model().exit_reason, want_exit);
+        EXPECT_EQ(rec_model().af_check, 0);
+    }
+}
+
 // ---- the help guide -------------------------------------------------------------------------------------
 
 class HelpGuide : public RecStates {
