@@ -415,13 +415,6 @@ int32_t d_self_media(const EvthContext*) {
     dlg_EraseRequest(11);
     return 0;
 }
-int32_t d_self_hdmi_play(const EvthContext* ctx) {
-    if (REC_CAM_IsBusy() == 1) {
-        APP_ReleaseBusy();
-        return d_post(ctx, QVT_REC_UPDATE);
-    }
-    return d_self_end(5);
-}
 
 int32_t d_mute_entry(const EvthContext* ctx) {
     if (rec_model().direct_hold == 1) d_hold();
@@ -467,15 +460,8 @@ int32_t d_autoreview(const EvthContext* ctx) {
 }
 
 // 431: the dialog the idle stored (the media checks).
-int32_t d_dialog_entry(const EvthContext*) {
-    uint16_t id = rec_model().dialog_id;
-    if (id == REC_DIALOG_NONE) return 0;
-    return dlg_DrawRequest(id, 3269) == 0 ? 0 : 1;
-}
-void d_dialog_forget() {
-    if (dlg_EraseRequest(7) != 0) rec_cmn_Log("dlg_fin");
-    rec_model().dialog_id = REC_DIALOG_NONE;
-}
+int32_t d_dialog_entry(const EvthContext*) { return rec_cmn_DialogDraw(3269); }
+void d_dialog_forget() { rec_cmn_DialogForget(); }
 int32_t d_dialog_finish(const EvthContext* ctx) {
     d_dialog_forget();
     return d_post(ctx, QVT_REC_UPDATE);
@@ -1007,7 +993,7 @@ constexpr EvthHandlerRow k423[] = {
     {3381, d_self_stay}, {3382, d_self_stay}, {3391, d_self_stay}, {3201, d_self_stay}, {3202, d_self_stay},
     {3351, d_self_stay}, {3352, d_self_stay}, {3851, d_self_stay}, {3852, d_self_stay}, {3853, d_self_stay},
     {3854, d_self_stay}, {3855, d_self_stay}, {3064, d_self_drive}, {3146, d_self_popup},
-    {QVT_KEY_MODE_MEDIA, d_self_media}, {4181, d_self_hdmi_play}, {QVT_USB_IN, d_self_usb}, {3751, d_cec_standby},
+    {QVT_KEY_MODE_MEDIA, d_self_media}, {4181, rec_cmn_SelfTimerHdmiPlay}, {QVT_USB_IN, d_self_usb}, {3751, d_cec_standby},
     {3451, d_self_mode_dial}, {3452, d_self_mode_dial}, {3453, d_self_mode_dial}, {3454, d_self_mode_dial},
     {3455, d_self_mode_dial}, {3456, d_self_mode_dial}, {3457, d_self_mode_dial}, {3458, d_self_mode_dial},
     {3459, d_self_mode_dial}, {3460, d_self_mode_dial}, {3461, d_self_mode_dial}, {3462, d_self_mode_dial},

@@ -256,6 +256,13 @@ void rec_cmn_SelfTimerEnd();
 // Whether the remembered action makes the shot that starts now wait (USB, power off, repair,
 // the LV switch).
 bool rec_cmn_SelfTimerWaits();
+// The HDMI play request during a countdown: a redraw while capture control is busy, else the
+// countdown ends for the playback (action 5).
+int32_t rec_cmn_SelfTimerHdmiPlay(const EvthContext* ctx);
+// The dialog state's stored dialog (the idle's media check), drawn with the family's value;
+// forgotten (erased, REC_DIALOG_NONE) when it closes.
+int32_t rec_cmn_DialogDraw(uint16_t value);
+void rec_cmn_DialogForget();
 int32_t rec_cmn_SelfTimerStart(const EvthContext* ctx);
 int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx);
 int32_t rec_cmn_MuteEntry(const EvthContext* ctx);

@@ -575,15 +575,8 @@ int32_t lv_arc_repair(const EvthContext* ctx) {
 
 // ---- 380: the dialog state --------------------------------------------------------------------------------
 
-int32_t lv_dialog(const EvthContext*) {
-    uint16_t id = rec_model().dialog_id;
-    if (id == REC_DIALOG_NONE) return 0;
-    return dlg_DrawRequest(id, 3795) == 0 ? 0 : 1;
-}
-void lv_dialog_forget() {
-    if (dlg_EraseRequest(7) != 0) rec_cmn_Log("dlg_fin");
-    rec_model().dialog_id = REC_DIALOG_NONE;
-}
+int32_t lv_dialog(const EvthContext*) { return rec_cmn_DialogDraw(3795); }
+void lv_dialog_forget() { rec_cmn_DialogForget(); }
 int32_t lv_dialog_finish(const EvthContext* ctx) {
     lv_dialog_forget();
     return lv_post(ctx, QVT_REC_UPDATE);

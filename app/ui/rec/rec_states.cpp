@@ -749,24 +749,27 @@ int32_t wait_cancel_mute(const EvthContext* ctx) {
 
 // ---- 331: the dialog state ------------------------------------------------------------------------------
 
-int32_t dialog_entry(const EvthContext*) {
+// The stored dialog drawn with the family's value; forgotten when it closes.
+int32_t dialog_draw(uint16_t value) {
     uint16_t id = rec_model().dialog_id;
     if (id == REC_DIALOG_NONE) return 0;
-    return dlg_DrawRequest(id, 2310) == 0 ? 0 : 1;
+    return dlg_DrawRequest(id, value) == 0 ? 0 : 1;
 }
-int32_t dialog_finish(const EvthContext* ctx) {
+void dialog_forget() {
     if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
     rec_model().dialog_id = REC_DIALOG_NONE;
+}
+int32_t dialog_entry(const EvthContext*) { return dialog_draw(2310); }
+int32_t dialog_finish(const EvthContext* ctx) {
+    dialog_forget();
     return post(ctx, QVT_REC_UPDATE);
 }
 int32_t dialog_usb(const EvthContext* ctx) {
-    if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
-    rec_model().dialog_id = REC_DIALOG_NONE;
+    dialog_forget();
     return leave_for(ctx, 9);
 }
 int32_t dialog_power_off(const EvthContext* ctx) {
-    if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
-    rec_model().dialog_id = REC_DIALOG_NONE;
+    dialog_forget();
     return leave_for(ctx, 11);
 }
 
@@ -1017,6 +1020,9 @@ int32_t rec_cmn_Refuse(const EvthContext* ctx, int32_t invalid_type) {
 }
 void rec_cmn_SelfTimerNote(uint8_t action) { selftimer_note(action); }
 void rec_cmn_SelfTimerEnd() { selftimer_end(); }
+int32_t rec_cmn_SelfTimerHdmiPlay(const EvthContext* ctx) { return self_hdmi_play(ctx); }
+int32_t rec_cmn_DialogDraw(uint16_t value) { return dialog_draw(value); }
+void rec_cmn_DialogForget() { dialog_forget(); }
 bool rec_cmn_SelfTimerWaits() { return selftimer_wait(rec_model().selftimer_action) != 0; }
 int32_t rec_cmn_SelfTimerStart(const EvthContext* ctx) { return selftimer_start(ctx); }
 int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx) { return self_capt_start(ctx); }
