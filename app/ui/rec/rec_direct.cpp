@@ -152,6 +152,12 @@ int32_t d_busy_clear(const EvthContext*) {
     d_erase_guide();
     return 0;
 }
+// The card's unmount: the guides erased and the dial guide's mode and blink reset.
+int32_t d_unmount(const EvthContext*) {
+    d_erase_guide();
+    app_Rec_BlinkStopAll();
+    return 0;
+}
 
 // DEL: the magnified display one level further; the timer ends it when left alone.
 int32_t d_del(const EvthContext* ctx) {
@@ -974,9 +980,11 @@ constexpr EvthHandlerRow k422[] = {
     {3708, d_slideshow},        {3761, d_cec_menu},        {3762, d_cec_menu},       {3751, d_cec_standby},
     {3371, d_exit_zoom_end},    {3372, d_exit_zoom_end},   {3381, d_exit_zoom_end},  {3382, d_exit_zoom_end},
     {3201, d_exit_zoom_end},    {3202, d_exit_zoom_end},   {3351, d_exit_zoom_end},  {3352, d_exit_zoom_end},
-    {3851, d_exit_zoom_end},    {3855, d_exit_zoom_end},   {3147, d_exit_zoom_end},  {3391, d_exit_zoom_end},
+    {3851, d_exit_zoom_end},    {3852, d_exit_zoom_end},   {3853, d_exit_zoom_end},  {3854, d_exit_zoom_end},
+    {3855, d_exit_zoom_end},    {3860, d_exit_zoom_end},   {3147, d_exit_zoom_end},  {3391, d_exit_zoom_end},
     {QVT_KEY_MODE_MEDIA, d_exit_zoom_end}, {QVT_KEY_S1_ON, d_exit_zoom_end}, {3052, d_exit_zoom_end},
     {3807, d_busy_clear},       {QVT_ZOOM_TIMER_TIMEOUT, d_zoom_timeout}, {4147, d_menu_event}, {4601, evth_Nothing},
+    {3903, d_exit},             {QVT_COMPLETE_UNMOUNT, d_unmount}, {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {kMfcReleaseStart, d_release_start}, {kMfcLvAf, d_af_key},
 };
 // The switches, mount and media events of the capture's states: kept for the review.
@@ -1036,6 +1044,7 @@ constexpr EvthHandlerRow k431[] = {
 };
 constexpr EvthHandlerRow k436[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_exp_entry},   {4042, d_refresh},         {3127, d_exp_down},       {3129, d_exp_down},
+    {kHelpGuideStart, rec_cmn_HelpGuideStart}, {kHelpGuideTimeout, rec_cmn_HelpGuideTimeout},
     {3402, d_exp_down},         {3130, d_exp_up},          {3132, d_exp_up},         {3401, d_exp_up},
     {QVT_KEY_SET, d_exp_done},  {QVT_KEY_S1_ON, d_exp_done}, {3901, d_exp_done},     {QVT_SW_LV_OVF_CHANGE_OVF, d_exp_leave},
     {QVT_SW_LV_OVF_CHANGE_LV, d_exp_leave}, {3361, d_exp_leave}, {3371, d_exp_leave}, {3372, d_exp_leave},

@@ -213,6 +213,9 @@ constexpr uint32_t QVT_REC_ZOOM = 7426;
 constexpr uint32_t QVT_ZOOM_RATE_FINISH = 4213;
 constexpr uint32_t QVT_ZOOM_WINDOW_FINISH = 4214;
 constexpr uint32_t QVT_ZOOM_TIMER_TIMEOUT = 7438;
+constexpr uint32_t kInvDlgTimeout = 4220;     // QVT_INV_DLG_TIMEOUT
+constexpr uint32_t kHelpGuideStart = 4230;    // QVT_HELPGUIDE_START
+constexpr uint32_t kHelpGuideTimeout = 4231;  // QVT_HELPGUIDE_TIMER_TIMEOUT
 constexpr uint16_t REC_DEFERRED_NONE = 7000;
 // The direct form's magnified display: its start (395) and its end (396), which replays a
 // capture or self-timer event held meanwhile. The scene answers them; they have no row in
@@ -281,6 +284,13 @@ int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx);
 // USB removed: the connection status and the jack flag cleared, USB output mode left; a
 // pending exit for USB (9) becomes a restart (0).
 int32_t rec_cmn_UsbOut(const EvthContext* ctx);
+// The invalid-operation guide's timeout (4220): the guides are erased when the payload's
+// sequence is the running timer's; an older timeout is ignored.
+int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx);
+// The exposure updates' help guide: its start arms the dialog timer; the timer's timeout draws
+// function guide 3073 when the payload names the armed timer.
+int32_t rec_cmn_HelpGuideStart(const EvthContext* ctx);
+int32_t rec_cmn_HelpGuideTimeout(const EvthContext* ctx);
 
 // The view: the information screen's texts and the medium warning ("set the view").
 int32_t rec_view_SetView();

@@ -675,10 +675,6 @@ int32_t lv_exp_lens(const EvthContext* ctx) {
     return lv_post(ctx, QVT_REC_CHG_APP_MODE);
 }
 int32_t lv_exp_mode_dial(const EvthContext* ctx) { return lv_post(ctx, QVT_REC_CHG_APP_MODE); }
-int32_t lv_help_timer(const EvthContext*) {
-    APP_ArmDlgTimer();
-    return 0;
-}
 
 // ---- 392, 393: movie entry and the AF point / flexible-spot adjustment -----------------------------------
 
@@ -760,6 +756,7 @@ constexpr EvthHandlerRow k365[] = {{QVT_ENTRY, lv_telecon_graphic}};
 constexpr EvthHandlerRow k371[] = {{QVT_ENTRY, lv_draw}};
 constexpr EvthHandlerRow k372[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_idle},           {4042, lv_tick_update},           {QVT_SW_LV_OVF_CHANGE_OVF, lv_to_ovf},
+    {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {4601, evth_Nothing},           {4023, evth_Nothing},        {QVT_COMPLETE_MOUNT, lv_busy_clear},
     {QVT_COMPLETE_UNMOUNT, lv_busy_clear}, {3701, lv_busy_clear}, {3702, lv_busy_clear},
     {QVT_KEY_MENU, lv_menu},        {3064, lv_drive},            {3127, lv_drive},
@@ -827,7 +824,8 @@ constexpr EvthHandlerRow k384[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv
                                    {QVT_USB_IN, rec_cmn_WaitUsb},          {QVT_SW_PWER_OFF, rec_cmn_WaitPowerOff},
                                    {4310, lv_wait_repair}};
 constexpr EvthHandlerRow k382[] = {
-    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_exp_entry},  {4002, lv_exp_exit},        {4042, lv_refresh},   {4230, lv_help_timer},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_exp_entry},  {4002, lv_exp_exit},        {4042, lv_refresh},   {kHelpGuideStart, rec_cmn_HelpGuideStart},
+    {kHelpGuideTimeout, rec_cmn_HelpGuideTimeout},
     {3124, lv_exp_down},        {3126, lv_exp_down},        {3402, lv_exp_down},  {3127, lv_exp_down},
     {3129, lv_exp_down},        {3121, lv_exp_up},          {3123, lv_exp_up},    {3401, lv_exp_up},
     {3130, lv_exp_up},          {3132, lv_exp_up},          {QVT_KEY_SET, lv_exp_done}, {QVT_KEY_S1_ON, lv_exp_done},
@@ -854,6 +852,7 @@ constexpr EvthHandlerRow k394[] = {
 constexpr EvthHandlerRow k392[] = {{QVT_ENTRY, lv_movie_entry}};
 constexpr EvthHandlerRow k393[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_flex_entry},   {4042, lv_refresh},         {3901, lv_refresh},    {QVT_COMPLETE_UNMOUNT, lv_refresh},
+    {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {3127, lv_flex_left},         {3129, lv_flex_left},       {3130, lv_flex_right}, {3132, lv_flex_right},
     {3121, lv_flex_up},           {3123, lv_flex_up},         {3124, lv_flex_down},  {3126, lv_flex_down},
     {QVT_KEY_SET, lv_flex_done},  {3391, lv_flex_done},       {3382, lv_flex_lens},  {3371, lv_flex_lens},

@@ -1047,6 +1047,19 @@ int32_t rec_cmn_UsbOut(const EvthContext*) {
     if (m.exit_reason == 9) m.exit_reason = 0;
     return 0;
 }
+int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx) {
+    if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) dlg_EraseGuide();
+    return 0;
+}
+int32_t rec_cmn_HelpGuideStart(const EvthContext*) {
+    APP_ArmDlgTimer();
+    return 0;
+}
+int32_t rec_cmn_HelpGuideTimeout(const EvthContext* ctx) {
+    constexpr uint16_t kExposureGuide = 3073;
+    if (APP_CheckDlgTimerType(ctx->event_data[0]) == 0) dlg_DrawReq_FnGuide(kExposureGuide);
+    return 0;
+}
 
 namespace {
 
@@ -1079,7 +1092,7 @@ constexpr EvthHandlerRow k312[] = {{QVT_ENTRY, disp_graphic}};
 constexpr EvthHandlerRow k315[] = {{QVT_ENTRY, disp_noinfo}};
 constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
 constexpr EvthHandlerRow k322[] = {
-    {QVT_ENTRY, recinfo_idle},          {4042, tick_redraw},
+    {QVT_ENTRY, recinfo_idle},          {4042, tick_redraw},        {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {kSwLvOn, lv_button},
     {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
     {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, media_switch},

@@ -17,6 +17,7 @@
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
+#include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
@@ -997,6 +998,155 @@ TEST_F(RecStates, TheDirectDialogClosesOrLeavesTheDirectForm) {
         if (c.exit == 0) EXPECT_EQ(rec_model().direct_change, 1);
     }
 }
+
+// The direct family's handler rows, as a table {state, event, requests posted, exit reason
+// after (kUnset: left as it was)}: each state is entered afresh, with an exit reason no row
+// sets, and takes the one event.
+TEST_F(RecStates, TheDirectStatesAnswerTheirRowsOfThePart) {
+    set(186, 33);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    // The events the screen's tables name by their ids.
+    constexpr uint32_t kApoTimeout = 4041, kHdmiPlay = 4181, kSlideshow = 3708, kCecRootMenu = 3761, kCecStandby = 3751,
+                       kDrawFinish = 4601, kKeyDrive = 3064, kKeyPopup = 3146,
+                       kAnimeTimeout = 4042, kCaptNotStarted = 4073,
+                       kEvent3903 = 3903, kFlashInPowerOn = 3852, kLensInfo3rdGen = 3860;
+    constexpr int kUnset = 99;
+    struct Row {
+        uint32_t state, event;
+        Requests want;
+        int exit;
+    } rows[] = {
+        // 422 (idle): the keys and timers that leave by their reasons.
+        {422, QVT_KEY_PLAY, {QVT_REC_OTHERSTATE}, 1},
+        {422, QVT_KEY_MENU, {QVT_REC_OTHERSTATE}, 0},
+        {422, kApoTimeout, {QVT_REC_OTHERSTATE}, 12},
+        {422, kHdmiPlay, {QVT_REC_OTHERSTATE}, 16},
+        {422, kSlideshow, {QVT_REC_OTHERSTATE}, 2},
+        {422, kCecRootMenu, {QVT_REC_OTHERSTATE}, 18},
+        {422, kCecStandby, {QVT_REC_OTHERSTATE}, 17},
+        {422, kEvent3903, {QVT_REC_OTHERSTATE}, 0},
+        {422, kFlashInPowerOn, {QVT_REC_OTHERSTATE}, 0},
+        {422, kLensInfo3rdGen, {QVT_REC_OTHERSTATE}, 0},
+        {422, QVT_COMPLETE_UNMOUNT, {}, kUnset},
+        {422, QVT_KEY_S1_ON, {QVT_REC_OTHERSTATE}, 0},
+        {422, QVT_RELEASE_LOCK_ON, {QVT_REC_UPDATE}, kUnset},
+        {422, kDrawFinish, {}, kUnset},
+        // 423 (self-timer).
+        {423, QVT_SW_PWER_OFF, {}, kUnset},
+        {423, kKeyDrive, {}, kUnset},
+        {423, kKeyPopup, {}, kUnset},
+        {423, QVT_USB_IN, {}, kUnset},
+        {423, kHdmiPlay, {}, kUnset},
+        {423, kCecStandby, {QVT_REC_OTHERSTATE}, 17},
+        {423, kAnimeTimeout, {}, kUnset},
+        // 424 (mute), 425 (direct cancel), 448 (capture start), 426 (capture).
+        {424, kCaptNotStarted, {QVT_REC_OTHERSTATE}, 0},
+        {425, QVT_DISP_CTL_OVFLV_FIN, {}, kUnset},
+        {425, QVT_SW_PWER_OFF, {QVT_REC_WAIT_PROC_END}, kUnset},
+        {425, QVT_SW_LV_OVF_CHANGE_OVF, {}, kUnset},
+        {425, QVT_MOUNT_START, {}, kUnset},
+        {448, QVT_SW_PWER_OFF, {QVT_REC_OTHERSTATE}, 11},
+        {448, kCaptNotStarted, {QVT_REC_OTHERSTATE}, 0},
+        {448, QVT_KEY_MODE_MEDIA, {}, kUnset},
+        {426, kAnimeTimeout, {}, kUnset},
+        {426, QVT_SW_PWER_OFF, {QVT_REC_WAIT_PROC_END}, kUnset},
+        {426, kCaptNotStarted, {QVT_REC_OTHERSTATE}, 0},
+        // 427 (NR), 429 (HDR), 441 (HDR warning): the switches and media wait for the review.
+        {427, QVT_SW_LV_OVF_CHANGE_LV, {}, kUnset},
+        {427, QVT_USB_IN, {}, kUnset},
+        {427, QVT_SW_PWER_OFF, {}, kUnset},
+        {429, QVT_COMPLETE_UNMOUNT, {}, kUnset},
+        {429, QVT_USB_IN, {}, kUnset},
+        {441, QVT_KEY_SET, {QVT_REC_AUTOREVIEW}, kUnset},
+        {441, QVT_SW_PWER_OFF, {}, kUnset},
+        // 431 (dialog).
+        {431, kAnimeTimeout, {}, kUnset},
+        {431, QVT_RELEASE_LOCK_ON, {QVT_REC_UPDATE}, kUnset},
+        {431, QVT_KEY_MODE_MEDIA, {QVT_REC_UPDATE}, kUnset},
+        {431, QVT_SW_LV_OVF_CHANGE_LV, {QVT_REC_OTHERSTATE}, 0},
+        {431, QVT_SW_PWER_OFF, {QVT_REC_OTHERSTATE}, 11},
+        // 433-435 and 449-450 (AF check): USB and power off wait for the check's end.
+        {433, QVT_USB_IN, {QVT_REC_WAIT_PROC_RAF_END}, 9},
+        {433, QVT_SW_PWER_OFF, {QVT_REC_WAIT_PROC_RAF_END}, 11},
+        {434, kAnimeTimeout, {}, kUnset},
+        {434, QVT_KEY_SET, {}, kUnset},
+        {434, kKeyPopup, {QVT_REC_UPDATE}, kUnset},
+        {434, QVT_USB_IN, {QVT_REC_WAIT_PROC_RAF_END}, 9},
+        {434, kApoTimeout, {QVT_REC_OTHERSTATE}, 12},
+        {434, QVT_RELEASE_LOCK_ON, {QVT_REC_UPDATE}, kUnset},
+        {434, kHdmiPlay, {QVT_REC_OTHERSTATE}, 16},
+        {435, QVT_SW_PWER_OFF, {QVT_REC_WAIT_PROC_RAF_END}, 11},
+        {435, QVT_USB_IN, {QVT_REC_WAIT_PROC_RAF_END}, 9},
+        {449, QVT_USB_IN, {}, 9},
+        {449, QVT_SW_PWER_OFF, {}, 11},
+        {450, QVT_USB_IN, {}, 9},
+        {450, QVT_SW_PWER_OFF, {}, 11},
+        // 445 (magnified), 396 (its end).
+        {445, QVT_COMPLETE_MOUNT, {}, kUnset},
+        {396, QVT_COMPLETE_MOUNT, {}, kUnset},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << row.state << " event " << row.event);
+        entering(row.state);
+        rec_model().exit_reason = kUnset;
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        EXPECT_EQ(on(row.event), row.want);
+        EXPECT_EQ(rec_model().exit_reason, row.exit);
+        rec_model().pending = 0;
+        rec_model().af_phase = 0;
+        rec_model().af_check = 0;
+    }
+}
+
+// The invalid-operation guide's timeout in the idles of the three families and the flexible
+// spot: the guides are erased when the timeout is the running timer's, an older one is ignored.
+TEST_F(RecStates, TheInvalidGuidesTimeoutErasesItInEachIdle) {
+    set(186, 33);
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    for (uint32_t state : {322u, 372u, 393u, 422u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        ASSERT_EQ(APP_SetInvalidityDlgTimer(), 0);
+        const uint8_t sequence = APP_GetInvalidityDlgTimerSeq();
+        ASSERT_EQ(dlg_EraseRequest(3), 0);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = static_cast<uint8_t>(sequence - 1);
+        EXPECT_EQ(on(kInvDlgTimeout), Requests{});
+        EXPECT_EQ(dlg_GetLastEraseType(), 3u) << "an older timeout";
+        APP_CurrentEventData[0] = sequence;
+        EXPECT_EQ(on(kInvDlgTimeout), Requests{});
+        EXPECT_EQ(dlg_GetLastEraseType(), 1u) << "the guides erased";
+        APP_KillInvalidityDlgTimer();
+    }
+}
+
+// The help guide of the live view's and the direct live view's exposure updates: its start
+// arms the dialog timer, whose timeout (on machine time) draws function guide 3073; a timeout
+// that names no armed timer draws nothing.
+class ExposureHelpGuide : public RecStates {
+protected:
+    void walk(uint32_t state, uint8_t path) {
+        constexpr uint16_t kExposureGuide = 3073;
+        constexpr uint32_t kFnGuideSlot = 10;
+        set(168, 16);
+        set(186, path);
+        entering(state);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = 0xEE;
+        const uint16_t before = dlg_GetSlots()->slot[kFnGuideSlot].dlg_id;
+        on(kHelpGuideTimeout);
+        // (A process that ran the other case first holds the guide already.)
+        if (before != kExposureGuide) EXPECT_EQ(dlg_GetSlots()->slot[kFnGuideSlot].dlg_id, before) << "no timer armed";
+        on(kHelpGuideStart);
+        apptest::settle(700);
+        pump();
+        EXPECT_TRUE(saw(kHelpGuideTimeout));
+        EXPECT_EQ(dlg_GetSlots()->slot[kFnGuideSlot].dlg_id, kExposureGuide);
+    }
+};
+TEST_F(ExposureHelpGuide, InTheLiveView) { walk(382, 34); }
+TEST_F(ExposureHelpGuide, InTheDirectLiveView) { walk(436, 33); }
 
 // The AF check of the direct live view, as tables of steps {state entered, event with its first
 // payload bytes, requests posted, phase after}: the AF press leaves the direct form (433) for
