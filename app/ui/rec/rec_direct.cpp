@@ -449,7 +449,7 @@ int32_t d_autoreview(const EvthContext* ctx) {
     }
     if (pending == REC_PENDING_REVIEW) {
         m.exit_reason = 10;
-        APP_SetScreenStateBit(31, 1);
+        APP_SetScreenStateBit(kScreenBit31, 1);
     } else {
         m.exit_reason = 0;
     }

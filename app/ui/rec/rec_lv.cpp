@@ -519,7 +519,7 @@ int32_t lv_autoreview(const EvthContext* ctx) {
     int32_t result = 0;
     if (pending == REC_PENDING_REVIEW) {
         m.exit_reason = 10;
-        APP_SetScreenStateBit(31, 1);
+        APP_SetScreenStateBit(kScreenBit31, 1);
         APP_SetScreenStateBit(1, 0);
         result = lv_post(ctx, QVT_REC_OTHERSTATE);
     } else {

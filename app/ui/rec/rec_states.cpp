@@ -722,7 +722,7 @@ int32_t autoreview_entry(const EvthContext* ctx) {
     RecModel& m = rec_model();
     uint8_t pending = m.pending;
     m.pending = 0;
-    APP_SetScreenStateBit(31, 1);
+    APP_SetScreenStateBit(kScreenBit31, 1);
     APP_SetScreenStateBit(1, 0);
     int32_t result = 0;
     if (pending == REC_PENDING_REVIEW) {
@@ -788,7 +788,7 @@ int32_t carry_out_wait(const EvthContext* ctx) {
 }
 int32_t wait_capt_end(const EvthContext* ctx) {
     if (lv_ovf() == kLvOvfFinder) {
-        APP_SetScreenStateBit(31, 1);
+        APP_SetScreenStateBit(kScreenBit31, 1);
         APP_SetScreenStateBit(1, 0);
     }
     return carry_out_wait(ctx);
@@ -940,7 +940,7 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
         case 1: APP_TransToPlay(0); break;
         case 2:
             view_SuspendDraw();
-            APP_SetScreenStateBit(31, 1);
+            APP_SetScreenStateBit(kScreenBit31, 1);
             APP_TransToPlay(27);
             break;
         case 3: APP_TransToMenu(0); break;

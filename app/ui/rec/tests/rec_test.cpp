@@ -1148,6 +1148,27 @@ protected:
 TEST_F(ExposureHelpGuide, InTheLiveView) { walk(382, 34); }
 TEST_F(ExposureHelpGuide, InTheDirectLiveView) { walk(436, 33); }
 
+// The review of a shot in each family asks for the display again through the screen-state
+// word's bit 31 alone: the word's low bits (the no-information bit 4 among them) stay as they
+// were.
+TEST_F(RecStates, TheReviewSetsTheScreenStateWordsBit31Only) {
+    constexpr uint32_t kBit31 = 0x80000000u;
+    struct Case {
+        uint32_t state;
+        uint8_t path;
+    } cases[] = {{329, 16}, {379, 34}, {430, 33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        set(186, c.path);
+        APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+        ASSERT_EQ(APP_GetScreenStateBits() & ~kBit31, 0u);
+        rec_model().pending = REC_PENDING_REVIEW;
+        entering(c.state);
+        EXPECT_EQ(APP_GetScreenStateBits(), kBit31);
+        rec_model().pending = 0;
+    }
+}
+
 // The AF check of the direct live view, as tables of steps {state entered, event with its first
 // payload bytes, requests posted, phase after}: the AF press leaves the direct form (433) for
 // the path the switch names, the check runs (434), the release ends it (435) and the display
