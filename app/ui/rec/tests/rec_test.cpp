@@ -1010,7 +1010,8 @@ TEST_F(RecStates, TheDirectStatesAnswerTheirRowsOfThePart) {
     constexpr uint32_t kApoTimeout = 4041, kHdmiPlay = 4181, kSlideshow = 3708, kCecRootMenu = 3761, kCecStandby = 3751,
                        kDrawFinish = 4601, kKeyDrive = 3064, kKeyPopup = 3146,
                        kAnimeTimeout = 4042, kCaptNotStarted = 4073,
-                       kEvent3903 = 3903, kFlashInPowerOn = 3852, kLensInfo3rdGen = 3860;
+                       kEvent3903 = 3903, kFlashInPowerOn = 3852, kLensInfo3rdGen = 3860,
+                       kKeyFunc = 3116, kKeyTelecon = 3067, kModeP = 3451;
     constexpr int kUnset = 99;
     struct Row {
         uint32_t state, event;
@@ -1082,6 +1083,21 @@ TEST_F(RecStates, TheDirectStatesAnswerTheirRowsOfThePart) {
         {449, QVT_SW_PWER_OFF, {}, 11},
         {450, QVT_USB_IN, {}, 9},
         {450, QVT_SW_PWER_OFF, {}, 11},
+        // 436 (exposure update): the keys that leave, and those that end the update first.
+        {436, QVT_KEY_PLAY, {QVT_REC_OTHERSTATE}, 1},
+        {436, QVT_KEY_MENU, {QVT_REC_OTHERSTATE}, 3},
+        {436, kKeyFunc, {QVT_REC_OTHERSTATE}, 5},
+        {436, kSlideshow, {QVT_REC_OTHERSTATE}, 2},
+        {436, kCecRootMenu, {QVT_REC_OTHERSTATE}, 18},
+        {436, kCecStandby, {QVT_REC_OTHERSTATE}, 17},
+        {436, kApoTimeout, {QVT_REC_OTHERSTATE}, 12},
+        {436, kKeyPopup, {QVT_REC_CHG_APP_MODE}, kUnset},
+        {436, kKeyTelecon, {QVT_REC_CHG_APP_MODE}, kUnset},
+        {436, kModeP, {QVT_REC_CHG_APP_MODE}, 0},
+        {436, QVT_SW_LV_OVF_CHANGE_OVF, {QVT_REC_CHG_APP_MODE}, 0},
+        {436, QVT_KEY_SET, {QVT_REC_CHG_APP_MODE}, REC_EXIT_NONE},
+        {436, QVT_KEY_S1_ON, {QVT_REC_CHG_APP_MODE}, REC_EXIT_NONE},
+        {436, kDrawFinish, {}, kUnset},
         // 445 (magnified), 396 (its end).
         {445, QVT_COMPLETE_MOUNT, {}, kUnset},
         {396, QVT_COMPLETE_MOUNT, {}, kUnset},
