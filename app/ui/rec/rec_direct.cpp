@@ -874,6 +874,16 @@ int32_t d_exp_entry(const EvthContext* ctx) {
     d_view();
     return 0;
 }
+// Leaving the exposure update by any way: its display mode, the help guide's timer and guide go
+// with it (the restart a magnification step asked for is the mode change's, 438).
+int32_t d_exp_exit(const EvthContext*) {
+    RecModel& m = rec_model();
+    m.disp_mode = 0;
+    APP_StopDlgTimer();
+    dlg_EraseRequest(3);
+    m.exp_exit = 1;
+    return 0;
+}
 int32_t d_exp_up(const EvthContext*) {
     if (app_Rec_ExpCompStepUp() == 1) d_view();
     return 0;
@@ -1043,7 +1053,7 @@ constexpr EvthHandlerRow k431[] = {
     {QVT_SELFTIMER_STATUS_COUNTDOWN, d_cancel_selftimer},
 };
 constexpr EvthHandlerRow k436[] = {
-    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_exp_entry},   {4042, d_refresh},         {3127, d_exp_down},       {3129, d_exp_down},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, d_exp_entry},   {QVT_EXIT, d_exp_exit},   {4042, d_refresh},         {3127, d_exp_down},       {3129, d_exp_down},
     {kHelpGuideStart, rec_cmn_HelpGuideStart}, {kHelpGuideTimeout, rec_cmn_HelpGuideTimeout},
     {3402, d_exp_down},         {3130, d_exp_up},          {3132, d_exp_up},         {3401, d_exp_up},
     {QVT_KEY_SET, d_exp_done},  {QVT_KEY_S1_ON, d_exp_done}, {3901, d_exp_done},     {QVT_SW_LV_OVF_CHANGE_OVF, d_exp_leave},

@@ -69,6 +69,7 @@ constexpr uint32_t QVT_KEY_RMCN_PLAY = 3707;
 constexpr uint32_t QVT_USB_IN = 3801;
 constexpr uint32_t QVT_USB_OUT = 3802;
 constexpr uint32_t QVT_ENTRY = 4001;
+constexpr uint32_t QVT_EXIT = 4002;
 constexpr uint32_t QVT_COMPLETE_MOUNT = 4021;
 constexpr uint32_t QVT_COMPLETE_UNMOUNT = 4022;
 constexpr uint32_t QVT_MOUNT_START = 4023;

@@ -1161,6 +1161,25 @@ protected:
         EXPECT_EQ(dlg_GetSlots()->slot[kFnGuideSlot].dlg_id, kExposureGuide);
     }
 };
+// The direct exposure update's exit takes its display mode, the help guide's timer and guide
+// with it, and posts nothing: the restart a magnification step asked for is the mode change's.
+TEST_F(ExposureHelpGuide, TheDirectUpdatesExitTakesItsGuideWithIt) {
+    set(168, 16);
+    set(186, 33);
+    entering(436);
+    rec_model().disp_mode = 1;
+    rec_model().exp_exit = 0;
+    rec_model().exit_reason = 13;
+    on(kHelpGuideStart);
+    EXPECT_EQ(on(QVT_EXIT), Requests{});
+    EXPECT_EQ(rec_model().disp_mode, 0);
+    EXPECT_EQ(rec_model().exp_exit, 1);
+    EXPECT_EQ(rec_model().exit_reason, 13);
+    EXPECT_EQ(dlg_GetLastEraseType(), 3u);
+    apptest::settle(700);
+    pump();
+    EXPECT_FALSE(saw(kHelpGuideTimeout)) << "the timer stopped";
+}
 TEST_F(ExposureHelpGuide, InTheLiveView) { walk(382, 34); }
 TEST_F(ExposureHelpGuide, InTheDirectLiveView) { walk(436, 33); }
 
