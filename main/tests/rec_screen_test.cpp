@@ -177,6 +177,23 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     expect_golden("rec_lv_ev.png", "rec_lv_exposure");
 }
 
+// The half press ends the live view's exposure update: through the mode change back (384) to
+// the idle, whose screen is the graphic display again, without the compensation's line.
+TEST_F(RecScreen, TheHalfPressEndsTheLiveViewsExposureUpdateAndItsDisplay) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "press exp_bias\nwait 0.3\nrelease exp_bias\nwait 1\npress up\nwait 0.2\nrelease up\n"
+                  "wait 1\npress S1\nrelease S1\nwait 2\nsnapshot rec_lv_ev_done.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> back = {382, 384, 372};
+    EXPECT_NE(std::search(s.begin(), s.end(), back.begin(), back.end()), s.end());
+    EXPECT_EQ(s.back(), 372);
+    Picture done = picture("rec_lv_ev_done.png");
+    EXPECT_EQ(done.count(24, 410, 616, 442, 0xFFFF00), 0) << "the compensation's line gone";
+    EXPECT_GT(done.count(24, 134, 400, 166, kWhite), 40) << "the quality line again";
+}
+
 // Fn in the live view at P opens the help guide on its P pages: DOWN scrolls the first page's
 // description, LEFT on the first page shows the last.
 TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {

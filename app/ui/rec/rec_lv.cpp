@@ -604,7 +604,19 @@ int32_t lv_chg_mode_stg(const EvthContext*) {
     return 0;
 }
 int32_t lv_chg_mode_stg_fin(const EvthContext* ctx) { return lv_post(ctx, QVT_REC_EXP_UPDATE); }
+// The exposure update is over: its display mode, the dialog timer and guide go with it. The
+// mode change back does this as the update's exit does, since nothing raises that exit when
+// the scenario leaves the state.
+void lv_exp_close() {
+    RecModel& m = rec_model();
+    m.disp_mode = 0;
+    APP_StopDlgTimer();
+    dlg_EraseRequest(3);
+    m.exp_exit = 1;
+    if (lv_setting(22) == 16) EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_exp_exit", __LINE__);
+}
 int32_t lv_chg_mode_rec(const EvthContext*) {
+    lv_exp_close();
     if (evth_Mode_ReqChangeApp(1, 0) != 0) rec_cmn_Log("chg_mode_rec_error");
     return 0;
 }
@@ -634,10 +646,7 @@ int32_t lv_exp_entry(const EvthContext* ctx) {
 }
 int32_t lv_exp_exit(const EvthContext* ctx) {
     RecModel& m = rec_model();
-    m.disp_mode = 0;
-    APP_StopDlgTimer();
-    dlg_EraseRequest(3);
-    m.exp_exit = 1;
+    lv_exp_close();
     int32_t result = 0;
     if (m.exit_reason == 13) {
         m.exit_reason = REC_EXIT_NONE;
@@ -646,7 +655,6 @@ int32_t lv_exp_exit(const EvthContext* ctx) {
         m.exit_reason = REC_EXIT_NONE;
         result = lv_post(ctx, QVT_REC_EXPANSION_START);
     }
-    if (lv_setting(22) == 16) EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_exp_exit", __LINE__);
     return result;
 }
 int32_t lv_exp_up(const EvthContext*) {
