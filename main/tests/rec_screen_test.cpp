@@ -177,6 +177,23 @@ TEST_F(RecScreen, TheEvKeyInTheLiveViewRaisesTheExposureCompensation) {
     expect_golden("rec_lv_ev.png", "rec_lv_exposure");
 }
 
+// The half press ends the live view's exposure update: through the mode change back (384) to
+// the idle, whose screen is the graphic display again, without the compensation's line.
+TEST_F(RecScreen, TheHalfPressEndsTheLiveViewsExposureUpdateAndItsDisplay) {
+    ASSERT_EQ(run(std::string("wait mark \"drawsrv\" 10\nwait 3\n") + kToLiveView +
+                  "press exp_bias\nwait 0.3\nrelease exp_bias\nwait 1\npress up\nwait 0.2\nrelease up\n"
+                  "wait 1\npress S1\nrelease S1\nwait 2\nsnapshot rec_lv_ev_done.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> back = {382, 384, 372};
+    EXPECT_NE(std::search(s.begin(), s.end(), back.begin(), back.end()), s.end());
+    EXPECT_EQ(s.back(), 372);
+    Picture done = picture("rec_lv_ev_done.png");
+    EXPECT_EQ(done.count(24, 410, 616, 442, 0xFFFF00), 0) << "the compensation's line gone";
+    EXPECT_GT(done.count(24, 134, 400, 166, kWhite), 40) << "the quality line again";
+}
+
 // Fn in the live view at P opens the help guide on its P pages: DOWN scrolls the first page's
 // description, LEFT on the first page shows the last.
 TEST_F(RecScreen, FnInTheLiveViewOpensTheHelpGuideOfTheModeDial) {
@@ -579,6 +596,69 @@ TEST_F(RecScreen, TheIdleScreenIsDrawnAgainOnlyWhenWhatItShowsChanges) {
     for (uint32_t y = 70; y < 115; ++y)
         for (uint32_t x = 440; x < 620; ++x) differing += before.at(x, y) != after.at(x, y) ? 1 : 0;
     EXPECT_GT(differing, 20) << "the dial's shutter speed is shown";
+}
+
+// The full press in the direct live view: capture control's release start leaves the direct
+// form for the finder the switch names with the manual-focus check kept (425), releases (448),
+// and the shot runs its mute, capture and noise reduction (dialog 770) as the finder's does,
+// onto the card; the review's entry then starts the finder's family.
+TEST_F(RecScreen, TheFullPressInTheDirectLiveViewTakesAPictureThroughItsNoiseReduction) {
+    for (const char* tool : {"mkfs.fat", "mcopy", "exiftool"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    second_body();
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\n") + kToDirectLiveView +
+                  "avcapt nr on\nsnapshot rec_direct_card.png\npress S2\nwait 0.3\nrelease S2\nwait 1\n"
+                  "snapshot rec_direct_nr.png\navsend 51\nwait 2\nsnapshot rec_direct_shot.png\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> shot = {422, 425, 448, 424, 426, 440, 427, 428, 430, 484, 301, 311};
+    EXPECT_NE(std::search(s.begin(), s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(s.back(), 322);
+    std::string jpeg = (root_ / "direct.jpg").string();
+    ASSERT_EQ(sh("mcopy -o -i " + image() + " ::DCIM/100VXDCF/DSC00001.JPG " + jpeg), 0) << err();
+    std::string report = (root_ / "exif.txt").string();
+    ASSERT_EQ(sh("exiftool -validate -warning -a " + jpeg + " >" + report), 0);
+    EXPECT_NE(read_file(report).find("Validate                        : OK"), std::string::npos) << read_file(report);
+    Picture direct = picture("rec_direct_card.png"), nr = picture("rec_direct_nr.png"), shot_done = picture("rec_direct_shot.png");
+    EXPECT_NE(direct.at(320, 100), kGround) << "the live picture under the direct form";
+    EXPECT_GT(nr.count(100, 200, 540, 300, kWhite), 500) << "the NR dialog";
+    EXPECT_EQ(nr.at(320, 440), kGround) << "the finder's screen under the dialog";
+    EXPECT_NE(nr.at(540, 350), kGround) << "the dialog's panel";
+    EXPECT_EQ(shot_done.at(540, 350), kGround) << "the dialog gone";
+    EXPECT_GT(shot_done.count(24, 20, 224, 52, kWhite), 40) << "the finder's shots left again";
+}
+
+// The full press while the direct live view is magnified: DEL's magnification starts through
+// its start state (395); the release start ends it (396) and, once the display has answered,
+// the direct capture runs onto the card.
+TEST_F(RecScreen, AFullPressWhileMagnifiedEndsTheMagnificationAndTakesThePicture) {
+    for (const char* tool : {"mkfs.fat", "mdir"}) {
+        if (!have(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    second_body();
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    ASSERT_EQ(run(std::string("insert card vx card.img\n") + kToDirectLiveView +
+                  "press del\nrelease del\nwait 0.5\nsnapshot rec_zoom_start.png\npress S2\nwait 0.3\nrelease S2\n"
+                  "wait 2\nend\n"),
+              0)
+        << err();
+    std::vector<int> s = states();
+    const std::vector<int> start = {422, 395, 445, 421, 422};
+    const std::vector<int> shot = {422, 396, 425, 448, 424, 426, 440, 430, 484, 301, 311};
+    auto at = std::search(s.begin(), s.end(), start.begin(), start.end());
+    ASSERT_NE(at, s.end());
+    EXPECT_NE(std::search(at, s.end(), shot.begin(), shot.end()), s.end());
+    EXPECT_EQ(s.back(), 322);
+    std::string listing = (root_ / "dir.txt").string();
+    ASSERT_EQ(sh("mdir -b -i " + image() + " ::DCIM/100VXDCF >" + listing), 0) << err();
+    EXPECT_NE(read_file(listing).find(".JPG"), std::string::npos) << read_file(listing);
+    Picture zoom = picture("rec_zoom_start.png");
+    EXPECT_GT(zoom.count(24, 410, 400, 442, 0xFFFF00), 100) << "the magnification";
 }
 
 // DEL in the direct live view magnifies it, level 2, 3, then 2 again (7 and 14 times): the

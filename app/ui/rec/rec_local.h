@@ -42,6 +42,16 @@ constexpr uint32_t QVT_REC_CHG_MODE_OVFLV_START = 7424;
 constexpr uint32_t QVT_REC_WAIT_PROC_END = 7427;
 constexpr uint32_t QVT_REC_WAIT_PROC_NR_END = 7429;
 constexpr uint32_t QVT_REC_THINKING_S = 7417;  // the busy animation; the scene answers it with 491
+// The direct live view's capture: the direct form left for the shot (425), then the release (448).
+constexpr uint32_t QVT_REC_DIRECT_CANCEL = 7413;
+constexpr uint32_t QVT_REC_CAPTURE_START = 7428;
+// The direct live view's AF check: the direct form left for it (433), the check (434), its end
+// and the way back (435), and the waits of an interrupted check (449 from 433 and 434, 450
+// from 435).
+constexpr uint32_t QVT_REC_RAF = 7414;
+constexpr uint32_t QVT_REC_RAF_DIRECT_CANCEL = 7415;
+constexpr uint32_t QVT_REC_RAF_DIRECT_START = 7416;
+constexpr uint32_t QVT_REC_WAIT_PROC_RAF_END = 7430;
 
 // ---- events the handlers take ----------------------------------------------------------------------
 
@@ -59,6 +69,7 @@ constexpr uint32_t QVT_KEY_RMCN_PLAY = 3707;
 constexpr uint32_t QVT_USB_IN = 3801;
 constexpr uint32_t QVT_USB_OUT = 3802;
 constexpr uint32_t QVT_ENTRY = 4001;
+constexpr uint32_t QVT_EXIT = 4002;
 constexpr uint32_t QVT_COMPLETE_MOUNT = 4021;
 constexpr uint32_t QVT_COMPLETE_UNMOUNT = 4022;
 constexpr uint32_t QVT_MOUNT_START = 4023;
@@ -131,6 +142,9 @@ struct RecModel {
     // The direct form's part.
     uint16_t deferred_event;  // a capture or self-timer event held while magnified; 7000 none
     uint8_t zoom_end;         // send the window again when the magnified display ends
+    uint8_t direct_hold;      // 1: the direct capture takes the dialog hold only at its mute (self-timer)
+    uint8_t af_phase;         // the direct form's AF check (0 none .. 8), rec_direct.cpp
+    uint8_t af_check;         // 1 from the AF press that starts the check to its end (the view's layout 13)
     uint8_t drive_change;     // 1 while the card-drive change (491) runs
     uint32_t arc_progress[2][2];  // the sweep's progress {done, total}, main and sub, last drawn
     uint8_t disp_kind;        // the screen kind whose display type was stored last
@@ -191,14 +205,27 @@ constexpr uint32_t kRecLvStates[] = {302, 351, 353, 352, 354, 355, 361, 362, 363
 constexpr uint32_t kRecLvStateCount = sizeof kRecLvStates / sizeof kRecLvStates[0];
 extern const EvthHandlerTable kRecLvTables[kRecLvStateCount];
 // The direct form's states (rec_direct.cpp), in table order.
-constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 421, 422, 436, 437, 438, 445};
+constexpr uint32_t kRecDirectStates[] = {401, 403, 402, 404, 411, 412, 413, 421, 422, 423, 424, 425, 448, 426, 440,
+                                         427, 428, 429, 441, 430, 431, 433, 434, 435, 449, 450, 445, 437, 438, 436,
+                                         395, 396};
 constexpr uint32_t kRecDirectStateCount = sizeof kRecDirectStates / sizeof kRecDirectStates[0];
 extern const EvthHandlerTable kRecDirectTables[kRecDirectStateCount];
 constexpr uint32_t QVT_REC_ZOOM = 7426;
 constexpr uint32_t QVT_ZOOM_RATE_FINISH = 4213;
 constexpr uint32_t QVT_ZOOM_WINDOW_FINISH = 4214;
 constexpr uint32_t QVT_ZOOM_TIMER_TIMEOUT = 7438;
+// The screen-state word's bit 31 (`APP_SetScreenStateBit` takes the bits, not a bit number):
+// the shot's or the movie's end asks for the display again.
+constexpr uint32_t kScreenBit31 = 0x80000000u;
+constexpr uint32_t kInvDlgTimeout = 4220;     // QVT_INV_DLG_TIMEOUT
+constexpr uint32_t kHelpGuideStart = 4230;    // QVT_HELPGUIDE_START
+constexpr uint32_t kHelpGuideTimeout = 4231;  // QVT_HELPGUIDE_TIMER_TIMEOUT
 constexpr uint16_t REC_DEFERRED_NONE = 7000;
+// The direct form's magnified display: its start (395) and its end (396), which replays a
+// capture or self-timer event held meanwhile. The scene answers them; they have no row in
+// the event-name table.
+constexpr uint32_t QVT_REC_DIRECT_ZOOM_START = 7439;
+constexpr uint32_t QVT_REC_DIRECT_ZOOM_END = 7440;
 
 // More request events of the live-view family.
 constexpr uint32_t QVT_REC_HIST_START = 7304;
@@ -230,6 +257,19 @@ int32_t rec_cmn_LeaveFor(const EvthContext* ctx, uint8_t reason);
 // A disabled setting's key: the invalid-operation guide at the next idle entry.
 int32_t rec_cmn_Refuse(const EvthContext* ctx, int32_t invalid_type);
 void rec_cmn_SelfTimerNote(uint8_t action);
+// The countdown's end without a shot: the exit reason of the remembered action (0 when nothing
+// interrupted it), the transition info and guide it asks for; the action and the flag cleared.
+void rec_cmn_SelfTimerEnd();
+// Whether the remembered action makes the shot that starts now wait (USB, power off, repair,
+// the LV switch).
+bool rec_cmn_SelfTimerWaits();
+// The HDMI play request during a countdown: a redraw while capture control is busy, else the
+// countdown ends for the playback (action 5).
+int32_t rec_cmn_SelfTimerHdmiPlay(const EvthContext* ctx);
+// The dialog state's stored dialog (the idle's media check), drawn with the family's value;
+// forgotten (erased, REC_DIALOG_NONE) when it closes.
+int32_t rec_cmn_DialogDraw(uint16_t value);
+void rec_cmn_DialogForget();
 int32_t rec_cmn_SelfTimerStart(const EvthContext* ctx);
 int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx);
 int32_t rec_cmn_MuteEntry(const EvthContext* ctx);
@@ -248,6 +288,13 @@ int32_t rec_cmn_HdrWarningSet(const EvthContext* ctx);
 // USB removed: the connection status and the jack flag cleared, USB output mode left; a
 // pending exit for USB (9) becomes a restart (0).
 int32_t rec_cmn_UsbOut(const EvthContext* ctx);
+// The invalid-operation guide's timeout (4220): the guides are erased when the payload's
+// sequence is the running timer's; an older timeout is ignored.
+int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx);
+// The exposure updates' help guide: its start arms the dialog timer; the timer's timeout draws
+// function guide 3073 when the payload names the armed timer.
+int32_t rec_cmn_HelpGuideStart(const EvthContext* ctx);
+int32_t rec_cmn_HelpGuideTimeout(const EvthContext* ctx);
 
 // The view: the information screen's texts and the medium warning ("set the view").
 int32_t rec_view_SetView();

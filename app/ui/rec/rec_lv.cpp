@@ -519,7 +519,7 @@ int32_t lv_autoreview(const EvthContext* ctx) {
     int32_t result = 0;
     if (pending == REC_PENDING_REVIEW) {
         m.exit_reason = 10;
-        APP_SetScreenStateBit(31, 1);
+        APP_SetScreenStateBit(kScreenBit31, 1);
         APP_SetScreenStateBit(1, 0);
         result = lv_post(ctx, QVT_REC_OTHERSTATE);
     } else {
@@ -575,15 +575,8 @@ int32_t lv_arc_repair(const EvthContext* ctx) {
 
 // ---- 380: the dialog state --------------------------------------------------------------------------------
 
-int32_t lv_dialog(const EvthContext*) {
-    uint16_t id = rec_model().dialog_id;
-    if (id == REC_DIALOG_NONE) return 0;
-    return dlg_DrawRequest(id, 3795) == 0 ? 0 : 1;
-}
-void lv_dialog_forget() {
-    if (dlg_EraseRequest(7) != 0) rec_cmn_Log("dlg_fin");
-    rec_model().dialog_id = REC_DIALOG_NONE;
-}
+int32_t lv_dialog(const EvthContext*) { return rec_cmn_DialogDraw(3795); }
+void lv_dialog_forget() { rec_cmn_DialogForget(); }
 int32_t lv_dialog_finish(const EvthContext* ctx) {
     lv_dialog_forget();
     return lv_post(ctx, QVT_REC_UPDATE);
@@ -611,7 +604,19 @@ int32_t lv_chg_mode_stg(const EvthContext*) {
     return 0;
 }
 int32_t lv_chg_mode_stg_fin(const EvthContext* ctx) { return lv_post(ctx, QVT_REC_EXP_UPDATE); }
+// The exposure update is over: its display mode, the dialog timer and guide go with it. The
+// mode change back does this as the update's exit does, since nothing raises that exit when
+// the scenario leaves the state.
+void lv_exp_close() {
+    RecModel& m = rec_model();
+    m.disp_mode = 0;
+    APP_StopDlgTimer();
+    dlg_EraseRequest(3);
+    m.exp_exit = 1;
+    if (lv_setting(22) == 16) EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_exp_exit", __LINE__);
+}
 int32_t lv_chg_mode_rec(const EvthContext*) {
+    lv_exp_close();
     if (evth_Mode_ReqChangeApp(1, 0) != 0) rec_cmn_Log("chg_mode_rec_error");
     return 0;
 }
@@ -641,10 +646,7 @@ int32_t lv_exp_entry(const EvthContext* ctx) {
 }
 int32_t lv_exp_exit(const EvthContext* ctx) {
     RecModel& m = rec_model();
-    m.disp_mode = 0;
-    APP_StopDlgTimer();
-    dlg_EraseRequest(3);
-    m.exp_exit = 1;
+    lv_exp_close();
     int32_t result = 0;
     if (m.exit_reason == 13) {
         m.exit_reason = REC_EXIT_NONE;
@@ -653,7 +655,6 @@ int32_t lv_exp_exit(const EvthContext* ctx) {
         m.exit_reason = REC_EXIT_NONE;
         result = lv_post(ctx, QVT_REC_EXPANSION_START);
     }
-    if (lv_setting(22) == 16) EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 1, "evth_rec_exp_exit", __LINE__);
     return result;
 }
 int32_t lv_exp_up(const EvthContext*) {
@@ -682,10 +683,6 @@ int32_t lv_exp_lens(const EvthContext* ctx) {
     return lv_post(ctx, QVT_REC_CHG_APP_MODE);
 }
 int32_t lv_exp_mode_dial(const EvthContext* ctx) { return lv_post(ctx, QVT_REC_CHG_APP_MODE); }
-int32_t lv_help_timer(const EvthContext*) {
-    APP_ArmDlgTimer();
-    return 0;
-}
 
 // ---- 392, 393: movie entry and the AF point / flexible-spot adjustment -----------------------------------
 
@@ -767,6 +764,7 @@ constexpr EvthHandlerRow k365[] = {{QVT_ENTRY, lv_telecon_graphic}};
 constexpr EvthHandlerRow k371[] = {{QVT_ENTRY, lv_draw}};
 constexpr EvthHandlerRow k372[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_idle},           {4042, lv_tick_update},           {QVT_SW_LV_OVF_CHANGE_OVF, lv_to_ovf},
+    {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {4601, evth_Nothing},           {4023, evth_Nothing},        {QVT_COMPLETE_MOUNT, lv_busy_clear},
     {QVT_COMPLETE_UNMOUNT, lv_busy_clear}, {3701, lv_busy_clear}, {3702, lv_busy_clear},
     {QVT_KEY_MENU, lv_menu},        {3064, lv_drive},            {3127, lv_drive},
@@ -834,7 +832,8 @@ constexpr EvthHandlerRow k384[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv
                                    {QVT_USB_IN, rec_cmn_WaitUsb},          {QVT_SW_PWER_OFF, rec_cmn_WaitPowerOff},
                                    {4310, lv_wait_repair}};
 constexpr EvthHandlerRow k382[] = {
-    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_exp_entry},  {4002, lv_exp_exit},        {4042, lv_refresh},   {4230, lv_help_timer},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_exp_entry},  {4002, lv_exp_exit},        {4042, lv_refresh},   {kHelpGuideStart, rec_cmn_HelpGuideStart},
+    {kHelpGuideTimeout, rec_cmn_HelpGuideTimeout},
     {3124, lv_exp_down},        {3126, lv_exp_down},        {3402, lv_exp_down},  {3127, lv_exp_down},
     {3129, lv_exp_down},        {3121, lv_exp_up},          {3123, lv_exp_up},    {3401, lv_exp_up},
     {3130, lv_exp_up},          {3132, lv_exp_up},          {QVT_KEY_SET, lv_exp_done}, {QVT_KEY_S1_ON, lv_exp_done},
@@ -861,6 +860,7 @@ constexpr EvthHandlerRow k394[] = {
 constexpr EvthHandlerRow k392[] = {{QVT_ENTRY, lv_movie_entry}};
 constexpr EvthHandlerRow k393[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_flex_entry},   {4042, lv_refresh},         {3901, lv_refresh},    {QVT_COMPLETE_UNMOUNT, lv_refresh},
+    {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {3127, lv_flex_left},         {3129, lv_flex_left},       {3130, lv_flex_right}, {3132, lv_flex_right},
     {3121, lv_flex_up},           {3123, lv_flex_up},         {3124, lv_flex_down},  {3126, lv_flex_down},
     {QVT_KEY_SET, lv_flex_done},  {3391, lv_flex_done},       {3382, lv_flex_lens},  {3371, lv_flex_lens},

@@ -147,7 +147,7 @@ int32_t movie_start(const EvthContext*) {
     mprsrv_SetSharedMovieWord(1);
     mprsrv_PrepareMovieRec();
     mprsrv_SetMovieFlag(1);
-    APP_SetScreenStateBit(31, 1);
+    APP_SetScreenStateBit(kScreenBit31, 1);
     SOUND_CTRL_ReqBeep(kBeepMovieStart);
     evth_Stg_SetValue(kSettingLvZoom, 16);
     rec_model().lv_zoom = 0;
@@ -252,7 +252,7 @@ int32_t stop_entry(const EvthContext*) {
 int32_t stop_done(const EvthContext*) {
     mprsrv_SetMovieFlag(0);
     movie_view();
-    APP_SetScreenStateBit(31, 1);
+    APP_SetScreenStateBit(kScreenBit31, 1);
     app_Rec_LeaveMovieMode();
     REC_CAM_SendParam39(0);
     return 0;

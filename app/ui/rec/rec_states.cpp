@@ -610,7 +610,7 @@ int32_t self_view(const EvthContext*) {
     if (rec_view_SetView() != 0) rec_line("selftimer_setview_error");
     return 0;
 }
-int32_t self_none(const EvthContext* ctx) {
+void selftimer_end() {
     RecModel& m = rec_model();
     static const uint8_t kReasons[10] = {0, 0, 0, 4, 0, 16, 9, 0, 11, 24};
     uint8_t action = m.selftimer_action;
@@ -620,15 +620,21 @@ int32_t self_none(const EvthContext* ctx) {
     if (action == 7) APP_SetTransInfoRec(7);
     m.selftimer_action = 0;
     m.selftimer_flag = 0;
+}
+int32_t self_none(const EvthContext* ctx) {
+    selftimer_end();
     return post(ctx, QVT_REC_RECEND);
+}
+uint8_t selftimer_wait(uint8_t action) {
+    static const uint8_t kWaits[10] = {0, 0, 0, 0, REC_WAIT_RESTART, 0, REC_WAIT_USB, 0, REC_WAIT_POWER_OFF, REC_WAIT_REPAIR};
+    return action < 10 ? kWaits[action] : 0;
 }
 int32_t self_capt_start(const EvthContext* ctx) {
     RecModel& m = rec_model();
     m.selftimer_flag = 0;
     uint8_t action = m.selftimer_action;
     m.selftimer_action = 0;
-    static const uint8_t kWaits[10] = {0, 0, 0, 0, REC_WAIT_RESTART, 0, REC_WAIT_USB, 0, REC_WAIT_POWER_OFF, REC_WAIT_REPAIR};
-    uint8_t wait = action < 10 ? kWaits[action] : 0;
+    uint8_t wait = selftimer_wait(action);
     if (action == 5) APP_ReleaseBusy();
     if (wait != 0) {
         m.wait_reason = wait;
@@ -716,7 +722,7 @@ int32_t autoreview_entry(const EvthContext* ctx) {
     RecModel& m = rec_model();
     uint8_t pending = m.pending;
     m.pending = 0;
-    APP_SetScreenStateBit(31, 1);
+    APP_SetScreenStateBit(kScreenBit31, 1);
     APP_SetScreenStateBit(1, 0);
     int32_t result = 0;
     if (pending == REC_PENDING_REVIEW) {
@@ -743,24 +749,27 @@ int32_t wait_cancel_mute(const EvthContext* ctx) {
 
 // ---- 331: the dialog state ------------------------------------------------------------------------------
 
-int32_t dialog_entry(const EvthContext*) {
+// The stored dialog drawn with the family's value; forgotten when it closes.
+int32_t dialog_draw(uint16_t value) {
     uint16_t id = rec_model().dialog_id;
     if (id == REC_DIALOG_NONE) return 0;
-    return dlg_DrawRequest(id, 2310) == 0 ? 0 : 1;
+    return dlg_DrawRequest(id, value) == 0 ? 0 : 1;
 }
-int32_t dialog_finish(const EvthContext* ctx) {
+void dialog_forget() {
     if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
     rec_model().dialog_id = REC_DIALOG_NONE;
+}
+int32_t dialog_entry(const EvthContext*) { return dialog_draw(2310); }
+int32_t dialog_finish(const EvthContext* ctx) {
+    dialog_forget();
     return post(ctx, QVT_REC_UPDATE);
 }
 int32_t dialog_usb(const EvthContext* ctx) {
-    if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
-    rec_model().dialog_id = REC_DIALOG_NONE;
+    dialog_forget();
     return leave_for(ctx, 9);
 }
 int32_t dialog_power_off(const EvthContext* ctx) {
-    if (dlg_EraseRequest(7) != 0) rec_line("dlg_fin");
-    rec_model().dialog_id = REC_DIALOG_NONE;
+    dialog_forget();
     return leave_for(ctx, 11);
 }
 
@@ -779,7 +788,7 @@ int32_t carry_out_wait(const EvthContext* ctx) {
 }
 int32_t wait_capt_end(const EvthContext* ctx) {
     if (lv_ovf() == kLvOvfFinder) {
-        APP_SetScreenStateBit(31, 1);
+        APP_SetScreenStateBit(kScreenBit31, 1);
         APP_SetScreenStateBit(1, 0);
     }
     return carry_out_wait(ctx);
@@ -931,7 +940,7 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
         case 1: APP_TransToPlay(0); break;
         case 2:
             view_SuspendDraw();
-            APP_SetScreenStateBit(31, 1);
+            APP_SetScreenStateBit(kScreenBit31, 1);
             APP_TransToPlay(27);
             break;
         case 3: APP_TransToMenu(0); break;
@@ -1010,6 +1019,11 @@ int32_t rec_cmn_Refuse(const EvthContext* ctx, int32_t invalid_type) {
     return post(ctx, QVT_REC_UPDATE);
 }
 void rec_cmn_SelfTimerNote(uint8_t action) { selftimer_note(action); }
+void rec_cmn_SelfTimerEnd() { selftimer_end(); }
+int32_t rec_cmn_SelfTimerHdmiPlay(const EvthContext* ctx) { return self_hdmi_play(ctx); }
+int32_t rec_cmn_DialogDraw(uint16_t value) { return dialog_draw(value); }
+void rec_cmn_DialogForget() { dialog_forget(); }
+bool rec_cmn_SelfTimerWaits() { return selftimer_wait(rec_model().selftimer_action) != 0; }
 int32_t rec_cmn_SelfTimerStart(const EvthContext* ctx) { return selftimer_start(ctx); }
 int32_t rec_cmn_SelfTimerCaptStart(const EvthContext* ctx) { return self_capt_start(ctx); }
 int32_t rec_cmn_MuteEntry(const EvthContext* ctx) { return mute_entry(ctx); }
@@ -1031,6 +1045,19 @@ int32_t rec_cmn_UsbOut(const EvthContext*) {
     APP_RequestUsbOutMode();
     RecModel& m = rec_model();
     if (m.exit_reason == 9) m.exit_reason = 0;
+    return 0;
+}
+int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx) {
+    if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) dlg_EraseGuide();
+    return 0;
+}
+int32_t rec_cmn_HelpGuideStart(const EvthContext*) {
+    APP_ArmDlgTimer();
+    return 0;
+}
+int32_t rec_cmn_HelpGuideTimeout(const EvthContext* ctx) {
+    constexpr uint16_t kExposureGuide = 3073;
+    if (APP_CheckDlgTimerType(ctx->event_data[0]) == 0) dlg_DrawReq_FnGuide(kExposureGuide);
     return 0;
 }
 
@@ -1065,7 +1092,7 @@ constexpr EvthHandlerRow k312[] = {{QVT_ENTRY, disp_graphic}};
 constexpr EvthHandlerRow k315[] = {{QVT_ENTRY, disp_noinfo}};
 constexpr EvthHandlerRow k321[] = {{QVT_ENTRY, recinfo_draw}};
 constexpr EvthHandlerRow k322[] = {
-    {QVT_ENTRY, recinfo_idle},          {4042, tick_redraw},
+    {QVT_ENTRY, recinfo_idle},          {4042, tick_redraw},        {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {kSwLvOn, lv_button},
     {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
     {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, media_switch},
@@ -1157,6 +1184,20 @@ constexpr EvthHandlerTable kT301 = evth_Table(k301), kT311 = evth_Table(k311), k
                            kT483 = evth_Table(k483, &kSwitchingTable), kT484 = evth_Table(k484),
                            kT491 = evth_Table(k491);
 
+// The direct form's row of a state: its handler table in rec_direct.cpp's list.
+constexpr uint32_t direct_index(uint32_t state) {
+    for (uint32_t i = 0; i < kRecDirectStateCount; ++i)
+        if (kRecDirectStates[i] == state) return i;
+    return kRecDirectStateCount;
+}
+constexpr EvthStateRow direct_row(uint32_t state) { return {state, &kRecDirectTables[direct_index(state)]}; }
+constexpr bool direct_states_listed() {
+    for (uint32_t i = 0; i < kRecDirectStateCount; ++i)
+        if (direct_index(kRecDirectStates[i]) != i) return false;
+    return true;
+}
+static_assert(direct_states_listed(), "each direct state once in kRecDirectStates");
+
 }  // namespace
 
 const EvthStateRow kRecStateTable[] = {
@@ -1171,10 +1212,12 @@ const EvthStateRow kRecStateTable[] = {
     {379, &kRecLvTables[21]}, {383, &kRecLvTables[22]}, {384, &kRecLvTables[23]}, {382, &kRecLvTables[24]},
     {380, &kRecLvTables[25]}, {392, &kRecLvTables[26]}, {393, &kRecLvTables[27]},
     {394, &kRecLvTables[28]},
-    {401, &kRecDirectTables[0]}, {403, &kRecDirectTables[1]}, {402, &kRecDirectTables[2]},
-    {404, &kRecDirectTables[3]}, {421, &kRecDirectTables[4]}, {422, &kRecDirectTables[5]},
-    {436, &kRecDirectTables[6]}, {437, &kRecDirectTables[7]}, {438, &kRecDirectTables[8]},
-    {445, &kRecDirectTables[9]},
+    direct_row(401), direct_row(403), direct_row(402), direct_row(404), direct_row(411), direct_row(412),
+    direct_row(413), direct_row(421), direct_row(422),
+    direct_row(423), direct_row(424), direct_row(425), direct_row(448), direct_row(426), direct_row(440),
+    direct_row(427), direct_row(428), direct_row(429), direct_row(441), direct_row(430), direct_row(431),
+    direct_row(433), direct_row(434), direct_row(435), direct_row(449), direct_row(450), direct_row(445), direct_row(437), direct_row(438), direct_row(436),
     {480, &kT480}, {481, &kT481}, {482, &kT482}, {483, &kT483}, {484, &kT484}, {491, &kT491},
+    direct_row(395), direct_row(396),
     {0, nullptr},
 };

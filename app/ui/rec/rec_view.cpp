@@ -848,6 +848,8 @@ ElementFilter element_filter(uint8_t dial = 0) {
     // The histogram display is the information display with the histogram added (its type
     // selects no bit of its own, which would leave the screen empty).
     f.bit = d.type == 1 ? 2 : d.type == 17 ? 4 : 1;
+    // The direct live view's AF check draws as the no-information display.
+    if (rec_model().af_check != 0) f.bit = 2;
     f.mode = dial != 0 ? dial : app_Rec_GetRecMode();
     // The first that holds: the adjustments' tables, the direct live view's magnified and
     // exposure-adjustment layout, then by the mode dial.

@@ -41,6 +41,42 @@ TEST_F(Events, PostingIntoTheDialogScenarioDeliversItsStateEntry) {
     EXPECT_EQ(heard_.records.size(), 2u);
 }
 
+// The recording scenario answers a request with the state of the family that runs: the
+// normal and expanded display starts of the live view and of the direct live view, the
+// direct live view's display types after each, its mode changes after the idle and after the
+// exposure update, the waits of an interrupted AF check after the check and after its way
+// back, and its magnified display's start and end.
+TEST_F(Events, TheRecordingScenarioAnswersEachFamilysRequestsWithItsOwnStates) {
+    static QvScenarioRow rows[] = {{"app_rec_snr.qvf", {}}};
+    static QvScenarioList table{0, 1, rows};
+    QvEngine_setScenarioDirectory(&engine_, "/usr/data/scenarios");
+    QvEngine_setScenarioTable(&engine_, &table);
+    load("scenario top.qvf\nroot frames 1\n on frame 1\n  load 0 rec\n end\nend\n");
+    ASSERT_NE(QvEngine_findScenario(&engine_, "rec"), nullptr);
+    auto answer = [this](uint32_t request) {
+        heard_.records.clear();
+        EXPECT_EQ(QvEngine_postEvent(&engine_, request), 0);
+        QvEngine_update();
+        std::vector<int32_t> states;
+        for (const std::vector<int32_t>& r : heard_.records)
+            if (r.size() == 2 && r[0] == 4001) states.push_back(r[1]);
+        return states;
+    };
+    using States = std::vector<int32_t>;
+    struct Step {
+        uint32_t request;
+        States states;
+    } steps[] = {
+        {7104, {302}}, {7201, {351}}, {7301, {353, 371}}, {7202, {361}}, {7301, {362, 371}},
+        {7105, {401}}, {7301, {403, 421}}, {7202, {411}}, {7301, {412, 421}}, {7303, {413, 421}},
+        {7201, {401}}, {7303, {404, 421}},
+        {7401, {422}}, {7420, {437}}, {7419, {436}}, {7420, {438}},
+        {7415, {433}}, {7430, {449}}, {7414, {434}}, {7430, {449}}, {7416, {435}}, {7430, {450}},
+        {7439, {395}}, {7426, {445}}, {7440, {396}}, {7413, {425}}, {7428, {448}}, {7404, {424}},
+    };
+    for (const Step& step : steps) EXPECT_EQ(answer(step.request), step.states) << step.request;
+}
+
 TEST_F(Events, QueueGrowsByTenAndKeepsTheOrder) {
     load("scenario e.qvf\nroot frames 1\n on event 7\n  param 7\n  fire\n end\nend\n");
     for (int i = 0; i < 20; ++i) QvEngine_postEvent(&engine_, 7);

@@ -17,6 +17,7 @@
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/stg/stg.h"
+#include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
@@ -698,17 +699,26 @@ TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
 
 // ---- the direct live view ------------------------------------------------------------------------------
 
-// DEL in the direct idle: the magnified display at level 2, then 3, then 2 again, the window
-// starting at the centre {16, 10}; a cursor key moves it; the timer's end leaves the direct form.
+// DEL in the direct idle: the magnified display's start state (395) sets it up (the exposure
+// display's information type, capture control's dials off) and takes level 2, then DEL 3 and
+// 2 again, the window starting at the centre {16, 10}; a cursor key moves it; the timer's end
+// leaves the direct form.
 TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
     set(186, 33);
     set(19, 17);
     set(107, 0);
     app_Rec_ZoomPosReset();
     entering(422);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_DIRECT_ZOOM_START});
+    rec_model().deferred_event = QVT_CAPT_START;
+    EXPECT_EQ(entering(395), Requests{QVT_REC_ZOOM});
+    EXPECT_EQ(rec_model().deferred_event, REC_DEFERRED_NONE);
+    EXPECT_EQ(app_Rec_GetDispType(REC_KIND_EXPOSURE), 16);
+    entering(422);
     const uint8_t levels[] = {2, 3, 2};
-    for (uint8_t want : levels) {
-        EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_ZOOM});
+    for (size_t i = 0; i < sizeof levels; ++i) {
+        const uint8_t want = levels[i];
+        if (i != 0) EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_ZOOM});
         uint8_t x = 0, y = 0, level = 0;
         app_Rec_GetZoomPos(&x, &y, &level);
         EXPECT_EQ(level, want);
@@ -728,17 +738,86 @@ TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
     EXPECT_EQ(rec_model().zoom_end, 1);
 }
 
-// A shot or the self-timer while magnified: the event is kept and the direct form left first.
+// A shot or the self-timer while magnified: the event is kept for the magnified display's end.
 TEST_F(RecStates, ACaptureWhileMagnifiedWaitsForTheDirectFormsEnd) {
     set(186, 33);
     entering(445);
-    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_DIRECT_ZOOM_END});
     EXPECT_EQ(rec_model().deferred_event, QVT_CAPT_START);
     // Power off during the request waits for the answer, which then leaves by it.
     on(QVT_SW_PWER_OFF);
     on(QVT_USB_IN);
     EXPECT_EQ(rec_model().exit_reason, 11);
     EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{QVT_REC_OTHERSTATE});
+}
+
+// The full press while magnified: the release start is held and the magnified display ends.
+TEST_F(RecStates, TheReleaseStartWhileMagnifiedEndsTheMagnificationFirst) {
+    set(186, 33);
+    app_Rec_ZoomPosInit();
+    app_Rec_SetZoomLevel(2);
+    entering(422);
+    EXPECT_EQ(on(4064), Requests{QVT_REC_DIRECT_ZOOM_END});
+    EXPECT_EQ(rec_model().deferred_event, 4064);
+    app_Rec_SetZoomLevel(0);
+    EXPECT_EQ(on(4064), Requests{QVT_REC_DIRECT_CANCEL});
+}
+
+// The magnified display's end (396) replays what was held (unmagnified at its entry; magnified
+// once the display has answered the end of the magnification, which the scenario case shows):
+// a capture runs the direct capture's mute, the self-timer its countdown; a panorama, with no
+// direct capture state, leaves the direct form (the family starts again), as the end with
+// nothing held does.
+TEST_F(RecStates, TheMagnifiedDisplaysEndReplaysTheHeldEvent) {
+    set(186, 33);
+    struct Case {
+        uint16_t held;
+        uint32_t request;
+    } cases[] = {
+        {QVT_CAPT_START, QVT_REC_MUTE},
+        {QVT_SELFTIMER_STATUS_COUNTDOWN, QVT_REC_SELFTIMER},
+        {4064, QVT_REC_DIRECT_CANCEL},  // capture control's release start: the direct capture
+        {4301, QVT_REC_OTHERSTATE},
+        {REC_DEFERRED_NONE, QVT_REC_OTHERSTATE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        rec_model().deferred_event = c.held;
+        rec_model().exit_reason = REC_EXIT_NONE;
+        app_Rec_SetZoomLevel(0);
+        EXPECT_EQ(entering(396), Requests{c.request});
+        EXPECT_EQ(rec_model().deferred_event, REC_DEFERRED_NONE);
+        if (c.request == QVT_REC_OTHERSTATE) EXPECT_EQ(rec_model().exit_reason, 0);
+        // An event held while the end waits for the display is replayed by its answer.
+        rec_model().deferred_event = c.held;
+        EXPECT_EQ(on(QVT_ZOOM_RATE_FINISH), Requests{c.request});
+    }
+}
+
+// The exposure adjustment's display (411): magnification 1 at the window's first place, the
+// information or no-information display by its own stored type (an unknown one the
+// information); 412 and 413 store theirs.
+TEST_F(RecStates, TheDirectExposureDisplayMagnifiesOnceByItsOwnType) {
+    set(186, 33);
+    struct Type {
+        uint8_t stored;
+        uint32_t request;
+    } types[] = {{1, QVT_REC_NOINFO_START}, {16, QVT_REC_INFO_START}, {17, QVT_REC_INFO_START}};
+    for (const Type& t : types) {
+        app_Rec_SetDispType(REC_KIND_EXPOSURE, t.stored);
+        app_Rec_SetZoomLevel(0);
+        EXPECT_EQ(entering(411), Requests{t.request}) << int(t.stored);
+        uint8_t x = 0, y = 0, level = 0;
+        app_Rec_GetZoomPos(&x, &y, &level);
+        EXPECT_EQ(level, 1);
+    }
+    entering(413);
+    EXPECT_EQ(app_Rec_GetDispType(REC_KIND_EXPOSURE), 1);
+    entering(412);
+    EXPECT_EQ(app_Rec_GetDispType(REC_KIND_EXPOSURE), 16);
+    // Magnified, the direct form's start goes to this display.
+    EXPECT_EQ(entering(401), Requests{QVT_REC_EXPANSION_START});
+    app_Rec_SetZoomLevel(0);
 }
 
 // AEL in the direct exposure update steps the magnification 1, 2, 3 and back to 0, which
@@ -772,6 +851,477 @@ TEST_F(RecStates, TheDirectFormStartsTheInformationForAnUnknownType) {
         EXPECT_EQ(entering(401), Requests{t.request}) << int(t.stored);
     }
     EXPECT_EQ(entering(421), Requests{QVT_REC_IDLE});
+}
+
+// The direct capture, step by step: the release start of capture control in the idle leaves the
+// direct form (425) for the path the switch names, which the display's answer stores in setting
+// 186 (a repeat asks again, 5 waits to power off); the release (448), mute, capture, NR and HDR
+// as in the other families; the review's entry carries out what waited for it.
+TEST_F(RecStates, TheDirectCaptureRunsFromTheReleaseStartToTheReview) {
+    constexpr uint32_t kReleaseStart = 4064;
+    set(186, 33);
+    set(140, 128);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    struct Step {
+        uint32_t state;  // entered first (0: none)
+        uint32_t event;  // then this event (0: none), with its first payload bytes
+        std::vector<uint8_t> payload;
+        Requests want;
+    } steps[] = {
+        {422, kReleaseStart, {0}, {QVT_REC_DIRECT_CANCEL}},
+        {425, 0, {}, {}},
+        {0, QVT_LV_OVF_CHG_FIN, {0, 0, 4}, {}},
+        {0, QVT_LV_OVF_CHG_FIN, {0, 0, 0}, {QVT_REC_CAPTURE_START}},
+        {448, QVT_CAPT_START, {}, {QVT_REC_MUTE}},
+        {424, 0, {}, {QVT_REC_CAPTURE}},
+        {426, QVT_CAPT_END, {1, 1}, {QVT_REC_START_NR}},
+        {440, 0, {}, {QVT_REC_NR}},
+        {427, QVT_SW_PWER_OFF, {}, {}},
+        {0, QVT_NR_END, {}, {QVT_REC_START_HDR}},
+        {428, 0, {}, {QVT_REC_HDR}},
+        {429, QVT_AUTO_HDR_INFO, {}, {QVT_REC_AUTOREVIEW}},
+        // Power off came during NR: the review's entry leaves for it, from the finder's family.
+        {430, 0, {}, {QVT_REC_RECEND}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "state " << step.state << " event " << step.event);
+        Requests got = step.state != 0 ? entering(step.state) : Requests{};
+        if (step.event != 0) {
+            std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+            std::copy(step.payload.begin(), step.payload.end(), APP_CurrentEventData);
+            got = on(step.event);
+        }
+        EXPECT_EQ(got, step.want);
+        if (step.state == 426) EXPECT_EQ(value(186), 16) << "the finder's path the display reached";
+    }
+    EXPECT_EQ(rec_model().exit_reason, 11);
+    EXPECT_EQ(rec_model().pending, 0);
+}
+
+// The review's entry in the direct capture: the review alone leaves for it (10); the review with
+// a media event, or none wanted, starts the family of the path again (0); USB leaves for USB; the
+// display's answer 5 waits for the power off; a capture the companion did not start ends the
+// check and starts the family again.
+TEST_F(RecStates, TheDirectReviewCarriesOutWhatWaitedForTheShot) {
+    set(186, 33);
+    set(140, 16);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
+    struct Case {
+        uint32_t during;  // an event in the capture state
+        uint8_t exit;
+        uint32_t request;
+    } cases[] = {{0, 10, QVT_REC_OTHERSTATE}, {QVT_COMPLETE_MOUNT, 0, QVT_REC_OTHERSTATE}, {QVT_SW_LV_OVF_CHANGE_OVF, 0, QVT_REC_OTHERSTATE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.during);
+        set(186, 33);
+        entering(425);
+        EXPECT_EQ(rec_model().pending, REC_PENDING_REVIEW);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = 1;  // the live view's path
+        EXPECT_EQ(on(QVT_LV_OVF_CHG_FIN), Requests{QVT_REC_CAPTURE_START});
+        EXPECT_EQ(value(186), 34);
+        entering(426);
+        if (c.during != 0) EXPECT_EQ(on(c.during), Requests{});
+        EXPECT_EQ(entering(430), Requests{c.request});
+        EXPECT_EQ(rec_model().exit_reason, c.exit);
+        EXPECT_EQ(rec_model().direct_change, 1);
+    }
+    set(186, 33);
+    entering(425);
+    entering(429);
+    EXPECT_EQ(on(QVT_USB_IN), Requests{});
+    entering(430);
+    EXPECT_EQ(rec_model().exit_reason, 9);
+
+    set(186, 33);
+    entering(425);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[2] = 5;
+    EXPECT_EQ(on(QVT_LV_OVF_CHG_FIN), Requests{QVT_REC_WAIT_PROC_END});
+    EXPECT_EQ(rec_model().wait_reason, REC_WAIT_POWER_OFF_HDMI);
+    EXPECT_EQ(value(186), 33) << "the display stays in the direct form";
+
+    entering(448);
+    EXPECT_EQ(on(4073), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+}
+
+// The self-timer of a direct shot counts down once the direct form is left (the drive mode's
+// self-timer keeps the dialog hold for the mute); an event that came while the display changed
+// ends it at the entry, and the countdown's end starts the family again; power off during the
+// countdown makes the shot that starts wait for its end.
+TEST_F(RecStates, TheDirectSelfTimerCountsDownOutsideTheDirectForm) {
+    set(186, 33);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 80), STG_OK);
+    entering(425);
+    EXPECT_EQ(rec_model().direct_hold, 1);
+    EXPECT_EQ(on(QVT_COMPLETE_MOUNT), Requests{});
+    entering(448);
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN), Requests{QVT_REC_SELFTIMER});
+    entering(423);
+    EXPECT_EQ(rec_model().selftimer_action, 1) << "the mount ended the countdown";
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+
+    rec_model().pending = 0;
+    entering(423);
+    EXPECT_EQ(on(QVT_SW_PWER_OFF), Requests{});
+    EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_WAIT_PROC_END});
+    EXPECT_EQ(rec_model().wait_reason, REC_WAIT_POWER_OFF);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
+}
+
+// The direct idle's media dialog has its state: the release lock's change closes it, the mode
+// dial leaves the direct form, USB leaves for USB.
+TEST_F(RecStates, TheDirectDialogClosesOrLeavesTheDirectForm) {
+    set(186, 33);
+    set(169, 1);
+    APP_SetMediaCheck(APP_MEDIA_CHECK_MEDIUM, 1);
+    EXPECT_EQ(entering(422), Requests{QVT_REC_DLG});
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    EXPECT_EQ(entering(431), Requests{});
+    EXPECT_EQ(on(QVT_RELEASE_LOCK_OFF), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(rec_model().dialog_id, REC_DIALOG_NONE);
+    struct Case {
+        uint32_t event;
+        uint8_t exit;
+    } cases[] = {{3451, 0}, {QVT_SW_LV_OVF_CHANGE_OVF, 0}, {QVT_USB_IN, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        rec_model().dialog_id = 777;
+        rec_model().direct_change = 0;
+        entering(431);
+        EXPECT_EQ(on(c.event), Requests{QVT_REC_OTHERSTATE});
+        EXPECT_EQ(rec_model().exit_reason, c.exit);
+        EXPECT_EQ(rec_model().dialog_id, REC_DIALOG_NONE);
+        if (c.exit == 0) EXPECT_EQ(rec_model().direct_change, 1);
+    }
+}
+
+// The direct family's handler rows, as a table {state, event, requests posted, exit reason
+// after (kUnset: left as it was)}: each state is entered afresh, with an exit reason no row
+// sets, and takes the one event.
+TEST_F(RecStates, TheDirectStatesAnswerTheirRowsOfThePart) {
+    set(186, 33);
+    ASSERT_EQ(STG_SetValue(STG_MODE_USER, 3, 16), STG_OK);
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    // The events the screen's tables name by their ids.
+    constexpr uint32_t kApoTimeout = 4041, kHdmiPlay = 4181, kSlideshow = 3708, kCecRootMenu = 3761, kCecStandby = 3751,
+                       kDrawFinish = 4601, kKeyDrive = 3064, kKeyPopup = 3146,
+                       kAnimeTimeout = 4042, kCaptNotStarted = 4073,
+                       kEvent3903 = 3903, kFlashInPowerOn = 3852, kLensInfo3rdGen = 3860,
+                       kKeyFunc = 3116, kKeyTelecon = 3067, kModeP = 3451;
+    constexpr int kUnset = 99;
+    struct Row {
+        uint32_t state, event;
+        Requests want;
+        int exit;
+    } rows[] = {
+        // 422 (idle): the keys and timers that leave by their reasons.
+        {422, QVT_KEY_PLAY, {QVT_REC_OTHERSTATE}, 1},
+        {422, QVT_KEY_MENU, {QVT_REC_OTHERSTATE}, 0},
+        {422, kApoTimeout, {QVT_REC_OTHERSTATE}, 12},
+        {422, kHdmiPlay, {QVT_REC_OTHERSTATE}, 16},
+        {422, kSlideshow, {QVT_REC_OTHERSTATE}, 2},
+        {422, kCecRootMenu, {QVT_REC_OTHERSTATE}, 18},
+        {422, kCecStandby, {QVT_REC_OTHERSTATE}, 17},
+        {422, kEvent3903, {QVT_REC_OTHERSTATE}, 0},
+        {422, kFlashInPowerOn, {QVT_REC_OTHERSTATE}, 0},
+        {422, kLensInfo3rdGen, {QVT_REC_OTHERSTATE}, 0},
+        {422, QVT_COMPLETE_UNMOUNT, {}, kUnset},
+        {422, QVT_KEY_S1_ON, {QVT_REC_OTHERSTATE}, 0},
+        {422, QVT_RELEASE_LOCK_ON, {QVT_REC_UPDATE}, kUnset},
+        {422, kDrawFinish, {}, kUnset},
+        // 423 (self-timer).
+        {423, QVT_SW_PWER_OFF, {}, kUnset},
+        {423, kKeyDrive, {}, kUnset},
+        {423, kKeyPopup, {}, kUnset},
+        {423, QVT_USB_IN, {}, kUnset},
+        {423, kHdmiPlay, {}, kUnset},
+        {423, kCecStandby, {QVT_REC_OTHERSTATE}, 17},
+        {423, kAnimeTimeout, {}, kUnset},
+        // 424 (mute), 425 (direct cancel), 448 (capture start), 426 (capture).
+        {424, kCaptNotStarted, {QVT_REC_OTHERSTATE}, 0},
+        {425, QVT_DISP_CTL_OVFLV_FIN, {}, kUnset},
+        {425, QVT_SW_PWER_OFF, {QVT_REC_WAIT_PROC_END}, kUnset},
+        {425, QVT_SW_LV_OVF_CHANGE_OVF, {}, kUnset},
+        {425, QVT_MOUNT_START, {}, kUnset},
+        {448, QVT_SW_PWER_OFF, {QVT_REC_OTHERSTATE}, 11},
+        {448, kCaptNotStarted, {QVT_REC_OTHERSTATE}, 0},
+        {448, QVT_KEY_MODE_MEDIA, {}, kUnset},
+        {426, kAnimeTimeout, {}, kUnset},
+        {426, QVT_SW_PWER_OFF, {QVT_REC_WAIT_PROC_END}, kUnset},
+        {426, kCaptNotStarted, {QVT_REC_OTHERSTATE}, 0},
+        // 427 (NR), 429 (HDR), 441 (HDR warning): the switches and media wait for the review.
+        {427, QVT_SW_LV_OVF_CHANGE_LV, {}, kUnset},
+        {427, QVT_USB_IN, {}, kUnset},
+        {427, QVT_SW_PWER_OFF, {}, kUnset},
+        {429, QVT_COMPLETE_UNMOUNT, {}, kUnset},
+        {429, QVT_USB_IN, {}, kUnset},
+        {441, QVT_KEY_SET, {QVT_REC_AUTOREVIEW}, kUnset},
+        {441, QVT_SW_PWER_OFF, {}, kUnset},
+        // 431 (dialog).
+        {431, kAnimeTimeout, {}, kUnset},
+        {431, QVT_RELEASE_LOCK_ON, {QVT_REC_UPDATE}, kUnset},
+        {431, QVT_KEY_MODE_MEDIA, {QVT_REC_UPDATE}, kUnset},
+        {431, QVT_SW_LV_OVF_CHANGE_LV, {QVT_REC_OTHERSTATE}, 0},
+        {431, QVT_SW_PWER_OFF, {QVT_REC_OTHERSTATE}, 11},
+        // 433-435 and 449-450 (AF check): USB and power off wait for the check's end.
+        {433, QVT_USB_IN, {QVT_REC_WAIT_PROC_RAF_END}, 9},
+        {433, QVT_SW_PWER_OFF, {QVT_REC_WAIT_PROC_RAF_END}, 11},
+        {434, kAnimeTimeout, {}, kUnset},
+        {434, QVT_KEY_SET, {}, kUnset},
+        {434, kKeyPopup, {QVT_REC_UPDATE}, kUnset},
+        {434, QVT_USB_IN, {QVT_REC_WAIT_PROC_RAF_END}, 9},
+        {434, kApoTimeout, {QVT_REC_OTHERSTATE}, 12},
+        {434, QVT_RELEASE_LOCK_ON, {QVT_REC_UPDATE}, kUnset},
+        {434, kHdmiPlay, {QVT_REC_OTHERSTATE}, 16},
+        {435, QVT_SW_PWER_OFF, {QVT_REC_WAIT_PROC_RAF_END}, 11},
+        {435, QVT_USB_IN, {QVT_REC_WAIT_PROC_RAF_END}, 9},
+        {449, QVT_USB_IN, {}, 9},
+        {449, QVT_SW_PWER_OFF, {}, 11},
+        {450, QVT_USB_IN, {}, 9},
+        {450, QVT_SW_PWER_OFF, {}, 11},
+        // 436 (exposure update): the keys that leave, and those that end the update first.
+        {436, QVT_KEY_PLAY, {QVT_REC_OTHERSTATE}, 1},
+        {436, QVT_KEY_MENU, {QVT_REC_OTHERSTATE}, 3},
+        {436, kKeyFunc, {QVT_REC_OTHERSTATE}, 5},
+        {436, kSlideshow, {QVT_REC_OTHERSTATE}, 2},
+        {436, kCecRootMenu, {QVT_REC_OTHERSTATE}, 18},
+        {436, kCecStandby, {QVT_REC_OTHERSTATE}, 17},
+        {436, kApoTimeout, {QVT_REC_OTHERSTATE}, 12},
+        {436, kKeyPopup, {QVT_REC_CHG_APP_MODE}, kUnset},
+        {436, kKeyTelecon, {QVT_REC_CHG_APP_MODE}, kUnset},
+        {436, kModeP, {QVT_REC_CHG_APP_MODE}, 0},
+        {436, QVT_SW_LV_OVF_CHANGE_OVF, {QVT_REC_CHG_APP_MODE}, 0},
+        {436, QVT_KEY_SET, {QVT_REC_CHG_APP_MODE}, REC_EXIT_NONE},
+        {436, QVT_KEY_S1_ON, {QVT_REC_CHG_APP_MODE}, REC_EXIT_NONE},
+        {436, kDrawFinish, {}, kUnset},
+        // 445 (magnified), 396 (its end).
+        {445, QVT_COMPLETE_MOUNT, {}, kUnset},
+        {396, QVT_COMPLETE_MOUNT, {}, kUnset},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << row.state << " event " << row.event);
+        entering(row.state);
+        rec_model().exit_reason = kUnset;
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        EXPECT_EQ(on(row.event), row.want);
+        EXPECT_EQ(rec_model().exit_reason, row.exit);
+        rec_model().pending = 0;
+        rec_model().af_phase = 0;
+        rec_model().af_check = 0;
+    }
+}
+
+// The invalid-operation guide's timeout in the idles of the three families and the flexible
+// spot: the guides are erased when the timeout is the running timer's, an older one is ignored.
+TEST_F(RecStates, TheInvalidGuidesTimeoutErasesItInEachIdle) {
+    set(186, 33);
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    for (uint32_t state : {322u, 372u, 393u, 422u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        ASSERT_EQ(APP_SetInvalidityDlgTimer(), 0);
+        const uint8_t sequence = APP_GetInvalidityDlgTimerSeq();
+        ASSERT_EQ(dlg_EraseRequest(3), 0);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = static_cast<uint8_t>(sequence - 1);
+        EXPECT_EQ(on(kInvDlgTimeout), Requests{});
+        EXPECT_EQ(dlg_GetLastEraseType(), 3u) << "an older timeout";
+        APP_CurrentEventData[0] = sequence;
+        EXPECT_EQ(on(kInvDlgTimeout), Requests{});
+        EXPECT_EQ(dlg_GetLastEraseType(), 1u) << "the guides erased";
+        APP_KillInvalidityDlgTimer();
+    }
+}
+
+// The help guide of the live view's and the direct live view's exposure updates: its start
+// arms the dialog timer, whose timeout (on machine time) draws function guide 3073; a timeout
+// that names no armed timer draws nothing.
+class ExposureHelpGuide : public RecStates {
+protected:
+    void walk(uint32_t state, uint8_t path) {
+        constexpr uint16_t kExposureGuide = 3073;
+        constexpr uint32_t kFnGuideSlot = 10;
+        set(168, 16);
+        set(186, path);
+        entering(state);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = 0xEE;
+        const uint16_t before = dlg_GetSlots()->slot[kFnGuideSlot].dlg_id;
+        on(kHelpGuideTimeout);
+        // (A process that ran the other case first holds the guide already.)
+        if (before != kExposureGuide) EXPECT_EQ(dlg_GetSlots()->slot[kFnGuideSlot].dlg_id, before) << "no timer armed";
+        on(kHelpGuideStart);
+        apptest::settle(700);
+        pump();
+        EXPECT_TRUE(saw(kHelpGuideTimeout));
+        EXPECT_EQ(dlg_GetSlots()->slot[kFnGuideSlot].dlg_id, kExposureGuide);
+    }
+};
+// The direct exposure update's exit takes its display mode, the help guide's timer and guide
+// with it, and posts nothing: the restart a magnification step asked for is the mode change's.
+TEST_F(ExposureHelpGuide, TheDirectUpdatesExitTakesItsGuideWithIt) {
+    set(168, 16);
+    set(186, 33);
+    entering(436);
+    rec_model().disp_mode = 1;
+    rec_model().exp_exit = 0;
+    rec_model().exit_reason = 13;
+    on(kHelpGuideStart);
+    EXPECT_EQ(on(QVT_EXIT), Requests{});
+    EXPECT_EQ(rec_model().disp_mode, 0);
+    EXPECT_EQ(rec_model().exp_exit, 1);
+    EXPECT_EQ(rec_model().exit_reason, 13);
+    EXPECT_EQ(dlg_GetLastEraseType(), 3u);
+    apptest::settle(700);
+    pump();
+    EXPECT_FALSE(saw(kHelpGuideTimeout)) << "the timer stopped";
+}
+TEST_F(ExposureHelpGuide, InTheLiveView) { walk(382, 34); }
+TEST_F(ExposureHelpGuide, InTheDirectLiveView) { walk(436, 33); }
+
+// The review of a shot in each family asks for the display again through the screen-state
+// word's bit 31 alone: the word's low bits (the no-information bit 4 among them) stay as they
+// were.
+TEST_F(RecStates, TheReviewSetsTheScreenStateWordsBit31Only) {
+    constexpr uint32_t kBit31 = 0x80000000u;
+    struct Case {
+        uint32_t state;
+        uint8_t path;
+    } cases[] = {{329, 16}, {379, 34}, {430, 33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        set(186, c.path);
+        APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+        ASSERT_EQ(APP_GetScreenStateBits() & ~kBit31, 0u);
+        rec_model().pending = REC_PENDING_REVIEW;
+        entering(c.state);
+        EXPECT_EQ(APP_GetScreenStateBits(), kBit31);
+        rec_model().pending = 0;
+    }
+}
+
+// The AF check of the direct live view, as tables of steps {state entered, event with its first
+// payload bytes, requests posted, phase after}: the AF press leaves the direct form (433) for
+// the path the switch names, the check runs (434), the release ends it (435) and the display
+// goes back to the direct form; a release before the leave has finished starts the end at the
+// check's entry; a full press during the check goes back and starts the direct capture; a
+// magnified display ends with the check and the normal display starts again.
+struct AfStep {
+    uint32_t state, event;
+    std::vector<uint8_t> payload;
+    Requests want;
+    uint8_t phase;
+};
+class DirectAfCheck : public RecStates {
+protected:
+    void walk(std::initializer_list<AfStep> steps) {
+        for (const AfStep& step : steps) {
+            SCOPED_TRACE(testing::Message() << "state " << step.state << " event " << step.event);
+            Requests got = step.state != 0 ? entering(step.state) : Requests{};
+            if (step.event != 0) {
+                std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+                std::copy(step.payload.begin(), step.payload.end(), APP_CurrentEventData);
+                got = on(step.event);
+            }
+            EXPECT_EQ(got, step.want);
+            EXPECT_EQ(rec_model().af_phase, step.phase);
+        }
+    }
+    void SetUp() override {
+        RecStates::SetUp();
+        set(186, 33);
+        APP_SetSwitchState(APP_SW_LV_OVF, 1);
+        rec_model().af_phase = 0;
+        rec_model().af_check = 0;
+        app_Rec_SetZoomLevel(0);
+    }
+};
+constexpr uint32_t kAfKey = 4066, kAfEnd = 4019;
+
+TEST_F(DirectAfCheck, ThePressLeavesTheDirectFormAndTheReleaseBringsItBack) {
+    walk({{422, kAfKey, {0}, {QVT_REC_RAF_DIRECT_CANCEL}, 6},
+          {433, 0, {}, {}, 6},
+          {0, QVT_LV_OVF_CHG_FIN, {0, 0, 4}, {}, 6},
+          {0, QVT_LV_OVF_CHG_FIN, {0, 0, 0}, {QVT_REC_RAF}, 6},
+          {434, 0, {}, {}, 7},
+          {0, kAfKey, {1}, {QVT_REC_RAF_DIRECT_START}, 5},
+          {435, 0, {}, {}, 5},
+          {0, kAfEnd, {0, 0}, {}, 5},
+          {0, QVT_LV_OVF_CHG_FIN, {2, 0, 0}, {QVT_REC_UPDATE}, 0}});
+    EXPECT_EQ(value(186), 33);
+    EXPECT_EQ(rec_model().af_check, 0);
+}
+
+TEST_F(DirectAfCheck, AReleaseBeforeTheLeaveHasFinishedEndsTheCheckAtItsEntry) {
+    walk({{422, kAfKey, {0}, {QVT_REC_RAF_DIRECT_CANCEL}, 6},
+          {433, kAfKey, {1}, {}, 2},
+          {0, QVT_LV_OVF_CHG_FIN, {1, 0, 0}, {QVT_REC_RAF}, 2},
+          {434, 0, {}, {QVT_REC_RAF_DIRECT_START}, 5}});
+    EXPECT_EQ(value(186), 16) << "setting 186 follows the switch, not the path byte";
+    // The check draws as the no-information display (the live view's layout 13): no line of
+    // the information display's own (element 11).
+    EXPECT_EQ(rec_model().af_check, 1);
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+    EXPECT_FALSE(rec_view_ElementDrawn(11, 1));
+    EXPECT_TRUE(rec_view_ElementDrawn(8, 1)) << "the battery";
+    rec_model().af_check = 0;
+    EXPECT_TRUE(rec_view_ElementDrawn(11, 1));
+}
+
+TEST_F(DirectAfCheck, AFullPressDuringTheCheckGoesBackAndStartsTheDirectCapture) {
+    walk({{422, kAfKey, {0}, {QVT_REC_RAF_DIRECT_CANCEL}, 6},
+          {434, 0, {}, {}, 7},
+          {0, 4064, {0}, {QVT_REC_RAF_DIRECT_START}, 1},
+          {435, kAfEnd, {0, 0}, {}, 1},
+          {0, QVT_LV_OVF_CHG_FIN, {2, 0, 0}, {QVT_REC_DIRECT_CANCEL}, 0}});
+}
+
+TEST_F(DirectAfCheck, AMagnifiedDisplayEndsWithTheCheck) {
+    app_Rec_ZoomPosInit();
+    app_Rec_SetZoomLevel(2);
+    rec_model().af_phase = 5;
+    entering(435);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 2;
+    // The window's end is sent (its answer follows; here, with no display to take it, the
+    // screen redraws at once).
+    on(QVT_LV_OVF_CHG_FIN);
+    uint8_t level = 9;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(app_Rec_LastZoomWindow().rate, 0);
+    walk({{0, QVT_ZOOM_RATE_FINISH, {}, {QVT_REC_NORMAL_START}, 0}});
+}
+
+// Interruptions: while leaving (phase 6 -> 3, the end asks for the AF's end once the leave has
+// finished, -> 4), during the check (-> 4), on the way back (-> 8); each ends in a leave by
+// its reason (0 restart, 9 USB, 11 power off) once capture control or the display has answered.
+TEST_F(DirectAfCheck, AnInterruptedCheckEndsAndLeavesByItsReason) {
+    struct Case {
+        uint8_t phase;
+        uint32_t state, event;
+        uint8_t stopped, exit;
+        std::vector<AfStep> end;
+    } cases[] = {
+        {6, 433, 3451, 3, 0, {{449, QVT_LV_OVF_CHG_FIN, {0, 0, 0}, {}, 4}, {0, kAfEnd, {0, 0}, {QVT_REC_OTHERSTATE}, 0}}},
+        {7, 434, QVT_SW_PWER_OFF, 4, 11, {{449, kAfEnd, {0, 0}, {QVT_REC_OTHERSTATE}, 0}}},
+        {5, 434, QVT_USB_IN, 4, 9, {{449, QVT_SW_PWER_OFF, {}, {}, 4}, {0, kAfEnd, {0, 0}, {QVT_REC_OTHERSTATE}, 0}}},
+        {5, 435, QVT_USB_IN, 8, 9, {{450, kAfEnd, {0, 0}, {}, 8}, {0, QVT_LV_OVF_CHG_FIN, {2, 0, 0}, {QVT_REC_OTHERSTATE}, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << int(c.phase) << " in " << c.state << " by " << c.event);
+        rec_model().af_phase = c.phase;
+        rec_model().exit_reason = REC_EXIT_NONE;
+        walk({{c.state, c.event, {}, {QVT_REC_WAIT_PROC_RAF_END}, c.stopped}});
+        for (const AfStep& step : c.end) walk({step});
+        uint8_t want_exit = c.state == 434 && c.event == QVT_USB_IN ? 11 : c.exit;  // power off came after
+        EXPECT_EQ(rec_model().exit_reason, want_exit);
+        EXPECT_EQ(rec_model().af_check, 0);
+    }
 }
 
 // ---- the help guide -------------------------------------------------------------------------------------
