@@ -5,6 +5,7 @@
 // consoles' lines and event-log records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -494,4 +495,163 @@ TEST_F(ContentCopyPipeline, CommandsAnswerByStateAndUndefinedOnesAreRefused) {
     ASSERT_TRUE(g.events.WaitFor(1, Writer::EVT_WRITE_END, 1));
     EXPECT_EQ(g.reader.asked, 45u);
     EXPECT_EQ(g.events.Count(1, Writer::EVT_DUBBING_PROGRESS), 45u);
+}
+
+namespace content_copy_pipeline_test {
+
+struct LogRecord {
+    UInt32 main, sub, d0, d1, d2;
+    bool operator==(const LogRecord& o) const {
+        return main == o.main && sub == o.sub && d0 == o.d0 && d1 == o.d1 && d2 == o.d2;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const LogRecord& r) {
+    return os << std::dec << r.main << "/" << std::hex << r.sub << " " << r.d0 << " " << r.d1 << " " << r.d2;
+}
+
+// The event-log records of one main id written since `index`, oldest first.
+std::vector<LogRecord> records_since(UInt32 index, UInt32 main) {
+    std::vector<LogRecord> out;
+    for (UInt32 i = index; i != log_template::m_pLogMngInfo->index; i = (i + 1) % log::GetTableNum()) {
+        const UInt8* r = log_template::m_pBuffer + i * 16;
+        LogRecord rec{r[5], UInt32(r[6] | r[7] << 8), UInt32(r[8] | r[9] << 8), UInt32(r[10] | r[11] << 8),
+                      UInt32(r[12] | r[13] << 8)};
+        if (rec.main == main) out.push_back(rec);
+    }
+    return out;
+}
+
+class ContentCopyConsole : public mprtest::ConsoleTest {
+protected:
+    const char* MachineName() const override { return "content-copy-console"; }
+    void SetUp() override {
+        mprtest::ConsoleTest::SetUp();
+        ContentCopyBufferMcmd::Init();
+        ContentCopyReaderMcmd::Init();
+        ContentCopyWriterMcmd::Init();
+    }
+    void TearDown() override {
+        for (const char* group : {"CNTBUF", "CNTRD", "CNTWT"}) {
+            MonLib::SetFilterFlag(group, "ERR", 1);
+            MonLib::SetFilterFlag(group, "MSG", 0);
+            MonLib::SetFilterFlag(group, "DBG", 0);
+        }
+    }
+};
+
+}  // namespace content_copy_pipeline_test
+
+TEST_F(ContentCopyConsole, ShowAnswersWithItsNameAndTheFlagsChooseTheTraceLines) {
+    for (const char* word : {"CNTBUF", "CNTRD", "CNTWT"}) {
+        std::string out = Run(std::string(word) + " SHOW");
+        EXPECT_NE(out.find(std::string(word) + " SHOW : \r\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("[" + std::string(word) + "]"), std::string::npos) << "nothing else: " << out;
+        EXPECT_NE(Run(std::string(word) + " ?").find("SHOW"), std::string::npos);
+    }
+    EXPECT_EQ(ContentCopyReaderMcmd::mp_ContentCopyReader, nullptr);
+    ASSERT_EQ(MonLib::SetFilterFlag("CNTRD", "MSG", 1), 0);
+    ASSERT_EQ(MonLib::SetFilterFlag("CNTWT", "MSG", 1), 0);
+    ASSERT_EQ(MonLib::SetFilterFlag("CNTWT", "DBG", 1), 0);
+    m_link.read();
+    {
+        Graph g(std::vector<Content>(2));
+        EXPECT_EQ(ContentCopyReaderMcmd::mp_ContentCopyReader, &g.reader);
+        EXPECT_EQ(ContentCopyWriterMcmd::mp_ContentCopyWriter, &g.writer);
+        EXPECT_EQ(ContentCopyBufferMcmd::mp_ContentCopyBuffer, &g.buffer);
+        g.Run();
+        ASSERT_TRUE(g.events.WaitFor(1, Writer::EVT_WRITE_END, 1));
+        ASSERT_TRUE(g.events.WaitFor(0, Reader::EVT_READ_END, 1));
+        std::string out = m_link.read_until("[CNTRD] ReadEnd.", kTimeout);
+        out += m_link.read_until("EVT_WRITE_END", kTimeout);
+        for (const char* line :
+             {"[CNTRD][Command] Control CMD_RUN\r\n", "[CNTRD][Command] Receive CMD_RUN\r\n",
+              "[CNTRD][Command] Callback of CMD_RUN\r\n", "[CNTRD] ReadEnd.\r\n", "[CNTWT][Command] Control CMD_RUN\r\n",
+              "[CNTWT] m_state         : 0x00000000 -> 0x00000001\r\n", "[CNTWT][Event] Notify EVT_DUBBING_PROGRESS\r\n",
+              "[CNTWT] WriteEnd.\r\n", "[CNTWT] m_state         : 0x00000001 -> 0x00000000\r\n"}) {
+            EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+        }
+        EXPECT_EQ(out.find("[CNTRD] m_state"), std::string::npos) << "the reader's DBG is off";
+        out += m_link.read();
+        EXPECT_NE(out.find("[CNTWT][Event] Notify EVT_WRITE_END"), std::string::npos) << out;
+
+        // An unknown command is named by its code; with ERR on its error has a line.
+        EXPECT_EQ(g.Command(g.reader, 0, 0x1003).word0, 0x89000003u);
+        out = m_link.read_until("baseContentCopyReaderFilter(", kTimeout);
+        out += m_link.read_until("\r\n", kTimeout);
+        EXPECT_NE(out.find("[CNTRD][Command] Receive 0x00001003\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("[CNTRD][Error] Recv Undefined Command. 0x89000003 read/content/base/"
+                           "baseContentCopyReaderFilter("),
+                  std::string::npos)
+            << out;
+
+        // The writer's status block.
+        m_link.read();
+        g.writer.PrintStatus();
+        out = m_link.read_until("   mp_avi                     : 0x", kTimeout);
+        EXPECT_NE(out.find(std::string(59, '-') + "\r\n [BaseContentCopyWriterFilter]\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("   m_state                    : 0x00000000\r\n"
+                           "   mb_mainRunning             : 0x00000001\r\n"
+                           "   mb_setInitParam            : 0x00000001\r\n"
+                           "   mb_suspend                 : 0x00000000\r\n"),
+                  std::string::npos)
+            << out;
+    }
+    EXPECT_EQ(ContentCopyReaderMcmd::mp_ContentCopyReader, nullptr);
+    EXPECT_EQ(ContentCopyWriterMcmd::mp_ContentCopyWriter, nullptr);
+    EXPECT_EQ(ContentCopyBufferMcmd::mp_ContentCopyBuffer, nullptr);
+}
+
+TEST_F(ContentCopyConsole, AnErrorWithItsFlagOffGivesItsRecordsButNoLine) {
+    ASSERT_EQ(MonLib::SetFilterFlag("CNTBUF", "ERR", 0), 0);
+    m_link.read();
+    std::vector<UInt8> area(16);
+    BaseContentCopyBufferFilter buffer;
+    UInt32 start = log_template::m_pLogMngInfo->index;
+    BaseContentCopyBufferFilter::ContentInfoArea small{area.data(), 16};
+    EXPECT_EQ(buffer.SetContentInfoArea(&small), 0x8B000301u);
+    std::vector<LogRecord> records = records_since(start, 151);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], (LogRecord{151, 1, 0x8B00, 0x0301, 0}));
+    EXPECT_EQ(records[1].sub, 2u);
+    EXPECT_EQ(records[1].d0, 0x1002u) << "the filters' source id";
+    std::string out = Run("CNTBUF SHOW");
+    EXPECT_EQ(out.find("Area Over"), std::string::npos) << out;
+    ASSERT_EQ(MonLib::SetFilterFlag("CNTBUF", "ERR", 1), 0);
+    EXPECT_EQ(buffer.SetContentInfoArea(&small), 0x8B000301u);
+    out = m_link.read_until("baseContentCopyBufferFilter(", kTimeout);
+    EXPECT_NE(out.find("[CNTBUF][Error] ContentInfo Area Over. 0x8B000301 buffer/content/base/"
+                       "baseContentCopyBufferFilter("),
+              std::string::npos)
+        << out;
+}
+
+TEST_F(ContentCopyConsole, ACopyLeavesItsCommandStateAndEndRecords) {
+    UInt32 start = log_template::m_pLogMngInfo->index;
+    {
+        Graph g(std::vector<Content>(1));
+        g.Run();
+        ASSERT_TRUE(g.events.WaitFor(1, Writer::EVT_WRITE_END, 1));
+        ASSERT_TRUE(g.events.WaitFor(0, Reader::EVT_READ_END, 1));
+    }
+    const std::vector<LogRecord> reader = records_since(start, 150);
+    // The owner's records: construction, the two commands it posted, destruction.
+    for (const LogRecord& r : std::vector<LogRecord>{{150, 5, 0x1001, 0, 0}, {150, 6, 0x1001, 0, 0},
+                                                     {150, 5, 0x1003, 0, 0}, {150, 3, 1, 0, 0x1001},
+                                                     {150, 6, 0x1003, 0, 0}, {150, 3, 1, 0, 0x3001},
+                                                     {150, 5, 0x1002, 0, 0}, {150, 6, 0x1002, 0, 0}})
+        EXPECT_NE(std::find(reader.begin(), reader.end(), r), reader.end()) << r;
+    // The reader thread's, in their order.
+    const std::vector<LogRecord> thread = {{150, 5, 0x1006, 0, 0}, {150, 3, 2, 0, 0x1001}, {150, 4, 0, 1, 0},
+                                           {150, 3, 3, 0, 0x1001}, {150, 0x1001, 0, 0, 0}, {150, 4, 1, 0, 0},
+                                           {150, 3, 4, 0, 0x2002}, {150, 3, 2, 0, 0x3001}, {150, 4, 0, 2, 0},
+                                           {150, 6, 0x1006, 0, 0}};
+    auto at = reader.begin();
+    for (const LogRecord& r : thread) {
+        at = std::find(at, reader.end(), r);
+        ASSERT_NE(at, reader.end()) << r << " in its order";
+    }
+    const std::vector<LogRecord> writer = records_since(start, 152);
+    EXPECT_NE(std::find(writer.begin(), writer.end(), LogRecord{152, 5, 0x1005, 0, 0}), writer.end());
+    EXPECT_NE(std::find(writer.begin(), writer.end(), LogRecord{152, 3, 4, 0, 0x2003}), writer.end());
+    EXPECT_NE(std::find(writer.begin(), writer.end(), LogRecord{152, 0x1001, 0, 0, 0}), writer.end());
 }
