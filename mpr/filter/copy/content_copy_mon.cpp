@@ -168,7 +168,9 @@ const MonCmdTbl ContentCopyBufferMcmd::m_cmdSubTbl[2] = {{"SHOW", &ContentCopyBu
                                                          {nullptr, nullptr, nullptr}};
 BaseContentCopyBufferFilter* ContentCopyBufferMcmd::mp_ContentCopyBuffer = nullptr;
 void ContentCopyBufferMcmd::Init() {
-    MonLib::AddCmd("CNTBUF", &ContentCopyBufferMcmd::ExecCmd, "CNTBUF");
+    // The command table outlives a restart of the console, its filter groups do not.
+    static bool added = false;
+    if (!added) added = MonLib::AddCmd("CNTBUF", &ContentCopyBufferMcmd::ExecCmd, "CNTBUF") != 0;
     MonLib::AddFilterGroup("CNTBUF", ContentCopyBufferMon::m_fltdesc);
     ContentCopyBufferMon::m_monErr.SetEnable(true);
     ContentCopyBufferMon::m_monMsg.SetEnable(false);
@@ -181,7 +183,9 @@ const MonCmdTbl ContentCopyReaderMcmd::m_cmdSubTbl[2] = {{"SHOW", &ContentCopyRe
                                                          {nullptr, nullptr, nullptr}};
 BaseContentCopyReaderFilter* ContentCopyReaderMcmd::mp_ContentCopyReader = nullptr;
 void ContentCopyReaderMcmd::Init() {
-    MonLib::AddCmd("CNTRD", &ContentCopyReaderMcmd::ExecCmd, "CNTRD");
+    // The command table outlives a restart of the console, its filter groups do not.
+    static bool added = false;
+    if (!added) added = MonLib::AddCmd("CNTRD", &ContentCopyReaderMcmd::ExecCmd, "CNTRD") != 0;
     MonLib::AddFilterGroup("CNTRD", ContentCopyReaderMon::m_fltdesc);
     ContentCopyReaderMon::m_monErr.SetEnable(true);
     ContentCopyReaderMon::m_monMsg.SetEnable(false);
@@ -194,7 +198,9 @@ const MonCmdTbl ContentCopyWriterMcmd::m_cmdSubTbl[2] = {{"SHOW", &ContentCopyWr
                                                          {nullptr, nullptr, nullptr}};
 BaseContentCopyWriterFilter* ContentCopyWriterMcmd::mp_ContentCopyWriter = nullptr;
 void ContentCopyWriterMcmd::Init() {
-    MonLib::AddCmd("CNTWT", &ContentCopyWriterMcmd::ExecCmd, "CNTWT");
+    // The command table outlives a restart of the console, its filter groups do not.
+    static bool added = false;
+    if (!added) added = MonLib::AddCmd("CNTWT", &ContentCopyWriterMcmd::ExecCmd, "CNTWT") != 0;
     MonLib::AddFilterGroup("CNTWT", ContentCopyWriterMon::m_fltdesc);
     ContentCopyWriterMon::m_monErr.SetEnable(true);
     ContentCopyWriterMon::m_monMsg.SetEnable(false);

@@ -20,6 +20,8 @@
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/tests/console_fixture.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
 
 namespace content_copy_pipeline_test {
 
@@ -271,8 +273,13 @@ struct Graph {
     ScriptWriter writer;
 };
 
-class ContentCopyPipeline : public mprtest::ConsoleTest {
-    const char* MachineName() const override { return "content-copy"; }
+// A machine of its own on virtual time; the filters need no started media core.
+class ContentCopyPipeline : public ::testing::Test {
+protected:
+    struct FreshMachine {
+        FreshMachine() { testkit::fresh_machine("content-copy"); }
+    } m_machine;
+    sys::AttachThread m_attached;
 };
 
 // The registration calls of contents first .. last (from 1) as the writer makes them.
