@@ -1,5 +1,7 @@
 #include "mpr/filter/copy/entry_id_list.h"
 
+#include "mpr/filter/copy/entry_id_list_mcmd.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +11,11 @@ EntryIdList::EntryIdList(const EntryIdListParam& param)
       mp_pathInfoTbl(nullptr), mp_pathTbl(nullptr),
       m_operationType(param.operationType), m_imageType(param.imageType), m_startPos(param.startPos), m_category(0),
       m_dstEntryId{}, m_listNum(param.listNum), m_pathTblNum(param.pathTblNum), m_entryIdNum(0), m_pathNum(0), m_nextGetIdx(0),
-      mb_result(false), mb_offset(false), mb_delGroupId(false), m_state{} {}
+      mb_result(false), mb_offset(false), mb_delGroupId(false), m_state{} {
+    entryIdList_mcmd::Register(this);
+}
+
+EntryIdList::~EntryIdList() { entryIdList_mcmd::Unregister(this); }
 
 UInt32 EntryIdList::StartAddEntryId() {
     if (m_listNum == 0 || m_operationType > OPERATION_PROTECT || m_imageType > IMAGE_STILL)

@@ -48,8 +48,9 @@ public:
     };
     static constexpr UInt32 kPathBytes = 32;  // a path of 31 characters at most and its end
 
+    // The list takes a slot of the "ELST" console while it lives.
     explicit EntryIdList(const EntryIdListParam& param);
-    virtual ~EntryIdList() = default;
+    virtual ~EntryIdList();
     EntryIdList(const EntryIdList&) = delete;
     EntryIdList& operator=(const EntryIdList&) = delete;
 

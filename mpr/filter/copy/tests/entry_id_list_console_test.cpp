@@ -54,3 +54,56 @@ TEST_F(EntryIdListConsole, TheBuildPrintsTheListAndARefusalItsErrorBlock) {
     EXPECT_NE(out.find("pathNum = [1] pathTblIdx = [0] stat = [3]"), std::string::npos)
         << "entry 0 with its status and path: " << out;
 }
+
+TEST_F(EntryIdListConsole, ElstDrivesTheListsByHand) {
+    std::string out = Run("ELST ls");
+    EXPECT_NE(out.find(" ID : Cur    :INSTANCE \r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 0    --->  :NOTHING  \r\n"), std::string::npos) << out;
+    EXPECT_NE(Run("ELST disp").find("mp_entryIdList is NULL!!"), std::string::npos);
+    // The console's own list: 20 entries, 10 paths.
+    Run("ELST cnst 0 0 0 20 10");
+    EXPECT_NE(Run("ELST cnst 0 0 0 20 10").find("[ELST MCMD] new err"), std::string::npos);
+    std::vector<UInt8> area(64);
+    {
+        EntryIdList other({0, 0, 0, area.data(), 64, 4, 0});
+        out = Run("ELST ls");
+        EXPECT_NE(out.find(" 0          :   OK    \r\n 1    --->  :   OK    \r\n 2          :NOTHING  "), std::string::npos)
+            << "the newest list is the current one: " << out;
+        out = Run("ELST ch 0");
+        EXPECT_NE(out.find(" 0    --->  :   OK    "), std::string::npos) << out;
+        EXPECT_NE(Run("ELST ch 4").find("[ELST MCMD]Ch Param err"), std::string::npos) << "an empty slot";
+    }
+    EXPECT_NE(Run("ELST ls").find(" 1          :NOTHING  "), std::string::npos) << "the list left its slot";
+
+    // The test fill stops where the list is full; the entries come out sorted.
+    out = Run("ELST addeid");
+    EXPECT_NE(out.find("ec = [ER_BADARG]"), std::string::npos) << "the 21st refused: " << out;
+    EXPECT_NE(out.find("]msec"), std::string::npos) << out;
+    EXPECT_NE(Run("ELST disp").find(" entryIdNum = [20]"), std::string::npos);
+    out = Run("ELST getntent");
+    EXPECT_NE(out.find(" entryId.groupId = [100]\r\n entryId.contentId = [9980]"), std::string::npos) << out;
+    EXPECT_NE(Run("ELST isseq 0").find("[ELST MCMD]IsSequenceEntryId TRUE!!"), std::string::npos);
+    EXPECT_NE(Run("ELST isseq 19").find("[ELST MCMD]IsSequenceEntryId FALSE!!"), std::string::npos) << "the last";
+    out = Run("ELST getentid 19");
+    EXPECT_NE(out.find(" entryId.category = [1]\r\n entryId.groupId = [100]\r\n entryId.contentId = [9999]"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(Run("ELST getpath").find("[ELST MCMD]GetPathData [pathTblIdx]"), std::string::npos) << "the usage";
+
+    // Sample paths until the path table is full: three for each of the first entries.
+    Run("ELST addpath");
+    EXPECT_NE(Run("ELST getpath 0").find(" path = [/MP_ROOT/101PNV01/M2U00001.MPG]"), std::string::npos);
+    EXPECT_NE(Run("ELST getpath 9").find(" path = [/MP_ROOT/101PNV01/M2U00010.MPG]"), std::string::npos);
+    out = Run("ELST gpidx 4");
+    EXPECT_NE(out.find(" pathTblInfo.startIndex = [0]\r\n pathTblInfo.pathNum = [10]"), std::string::npos) << out;
+    out = Run("ELST gpidx2 1 2");
+    EXPECT_NE(out.find(" pathTblInfo.startIndex = [3]\r\n pathTblInfo.pathNum = [6]"), std::string::npos) << out;
+    EXPECT_NE(Run("ELST getestat 0").find(" tblStat = [0]"), std::string::npos);
+    Run("ELST setrsltinf 1 1 0");
+    out = Run("ELST getntent");
+    EXPECT_NE(out.find(" entryId.contentId = [9980]"), std::string::npos) << "renumbered after the delete: " << out;
+
+    Run("ELST dest");
+    EXPECT_NE(Run("ELST dest").find("[ELST MCMD] delete err"), std::string::npos);
+    EXPECT_NE(Run("ELST disp").find("mp_entryIdList is NULL!!"), std::string::npos);
+}
