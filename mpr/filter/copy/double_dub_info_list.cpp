@@ -1,5 +1,6 @@
 #include "mpr/filter/copy/double_dub_info_list.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -189,4 +190,16 @@ int BaseDoubleDubInfoList::DeleteOption(UInt32 index, UInt32 option) {
     if (--h->count == 0) h->first = 0;
     ShiftFirsts(end, 1, false);
     return 1;
+}
+
+void BaseDoubleDubInfoList::Dump() const {
+    dub_DebugPutLine("## Class name : BaseDoubleDubInfoList");
+    dub_DebugPutLine("<Entry List>");
+    dub_DebugPutValueLine("- m_maxEntryCount  = ", m_maxEntryCount);
+    dub_DebugPutValueLine("- m_entryCount     = ", m_entryCount);
+    dub_DebugPutValueLine("- mp_table         = ", static_cast<UInt32>(reinterpret_cast<uintptr_t>(mp_table)));
+    if (mp_table != nullptr) mp_table->Dump();
+    dub_DebugPutLine("<Option List>");
+    if (mp_optionList != nullptr) mp_optionList->Dump();
+    dub_DebugPutLine("");
 }

@@ -41,6 +41,9 @@ public:
     int InsertOption(UInt32 index, UInt32 option, const void* data);
     int DeleteOption(UInt32 index, UInt32 option);
 
+    // The entry list's and the option list's fields and tables on the monitor console.
+    void Dump() const;
+
 private:
     struct Header {
         UInt32 first;
