@@ -18,6 +18,7 @@ EntryIdList::EntryIdList(const EntryIdListParam& param)
 EntryIdList::~EntryIdList() { entryIdList_mcmd::Unregister(this); }
 
 UInt32 EntryIdList::StartAddEntryId() {
+    m_monMsg.Log("StartAddEntryId ");
     if (m_listNum == 0 || m_operationType > OPERATION_PROTECT || m_imageType > IMAGE_STILL)
         return Refuse(ER_BADARG, __LINE__);
     m_entryIdNum = 0;
@@ -48,6 +49,7 @@ UInt32 EntryIdList::StartAddEntryId() {
 }
 
 UInt32 EntryIdList::ExecAddEntryId(const EntryId& entry) {
+    m_monMsg.Log("ExecAddEntryId ");
     if (mp_entryIdList == nullptr || m_entryIdNum >= m_listNum) return Refuse(ER_BADARG, __LINE__);
     if (entry.contentId == kAll) return Refuse(ER_NOT_SUPPORTED, __LINE__);
     if (entry.groupId == 0 || entry.contentId == 0) return Refuse(ER_BADARG, __LINE__);
@@ -66,6 +68,7 @@ UInt32 EntryIdList::ExecAddEntryId(const EntryId& entry) {
 }
 
 UInt32 EntryIdList::EndAddEntryId(const EntryId* destination) {
+    m_monMsg.Log("EndAddEntryId ");
     if (mp_entryIdList == nullptr) return Refuse(ER_BADARG, __LINE__);
     if (m_operationType == OPERATION_COPY || m_operationType == OPERATION_MOVE) {
         if (destination == nullptr) return Refuse(ER_BADARG, __LINE__);
@@ -220,8 +223,19 @@ UInt32 EntryIdList::Query(Int64 index, bool lookAhead, Correction* s, EntryIdInf
 }
 
 UInt32 EntryIdList::GetNextEntryInfo(EntryIdInfo* info) {
+    m_monMsg.Log("GetNextEntryInfo ");
     if (info == nullptr) return ER_BADARG;
     UInt32 rc = Query(m_nextGetIdx, false, &m_state, info);
+    if (rc == 0 && m_monDbg.GetEnable()) {
+        const Pair& e = mp_entryIdList[m_nextGetIdx];
+        m_monDbg.PutTag();
+        m_monDbg.PutStr(" mp_entryIdList[nextGetIdx].groupId = [");
+        m_monDbg.PutDec(e.groupId);
+        m_monDbg.PutStr("] mp_entryIdList[nextGetIdx].contentId = [");
+        m_monDbg.PutDec(e.contentId);
+        m_monDbg.PutStr("]");
+        m_monDbg.PutCrLf();
+    }
     mb_offset = false;
     return rc;
 }
@@ -232,6 +246,7 @@ UInt32 EntryIdList::GetDelEntryId(UInt32 offset, EntryIdInfo* info) {
 }
 
 UInt32 EntryIdList::GetCopyEntryId(UInt32 offset, EntryIdInfo* info) {
+    m_monMsg.Log("GetCopyEntryId ");
     if (info == nullptr) return ER_BADARG;
     Int64 target = IndexAt(offset);
     if (target < 0) return Refuse(ER_OUT_OF_RANGE, __LINE__);
@@ -246,6 +261,7 @@ UInt32 EntryIdList::GetCopyEntryId(UInt32 offset, EntryIdInfo* info) {
 UInt32 EntryIdList::GetMoveEntryId(UInt32 offset, EntryIdInfo* info) { return GetCopyEntryId(offset, info); }
 
 UInt32 EntryIdList::SetResultInfo(UInt32 count, bool result, bool groupDeleted) {
+    m_monMsg.Log("SetResultInfo ");
     if (count > GetRemainEntryNum()) return ER_OUT_OF_RANGE;
     UInt32 remaining = count;
     auto step = [this] { m_nextGetIdx += Forward() ? 1 : -1; };
@@ -268,6 +284,7 @@ UInt32 EntryIdList::SetResultInfo(UInt32 count, bool result, bool groupDeleted) 
 }
 
 UInt32 EntryIdList::GetEntryId(UInt32 index, EntryId* entry) const {
+    m_monMsg.Log("GetEntryId ");
     if (entry == nullptr || mp_entryIdList == nullptr || index >= m_entryIdNum) return Refuse(ER_OUT_OF_RANGE, __LINE__);
     *entry = EntryId{m_category, mp_entryIdList[index].groupId, mp_entryIdList[index].contentId};
     return 0;
@@ -298,6 +315,7 @@ int EntryIdList::IsSequenceEntryId(UInt32 offset) const {
 // ---- paths and status ----
 
 UInt32 EntryIdList::AddPathData(UInt32 index, bool first, UInt32 stat, bool hasPath, const char* path) {
+    m_monMsg.Log("AddPathData ");
     if (mp_pathInfoTbl == nullptr || (hasPath && path == nullptr)) return Refuse(ER_BADARG, __LINE__);
     if (index >= m_entryIdNum) return Refuse(ER_OUT_OF_RANGE, __LINE__);
     if (hasPath && m_pathNum + 1 > m_pathTblNum) return Refuse(ER_OUT_OF_RANGE, __LINE__);
@@ -318,6 +336,7 @@ UInt32 EntryIdList::AddPathData(UInt32 index, bool first, UInt32 stat, bool hasP
 }
 
 UInt32 EntryIdList::PathRun(Int64 first, UInt32 count, PathTblInfo* info) const {
+    m_monMsg.Log("GetPathIndex ");
     if (info == nullptr || mp_pathInfoTbl == nullptr) return Refuse(ER_BADARG, __LINE__);
     if (count == 0 || first < 0 || first + count > static_cast<Int64>(m_entryIdNum))
         return Refuse(ER_OUT_OF_RANGE, __LINE__);
@@ -345,6 +364,7 @@ UInt32 EntryIdList::GetPathIndex(UInt32 index, UInt32 count, PathTblInfo* info) 
 }
 
 UInt32 EntryIdList::GetPathData(UInt32 pathIndex, char* buffer) const {
+    m_monMsg.Log("GetPathData ");
     if (buffer == nullptr || mp_pathTbl == nullptr) return Refuse(ER_BADARG, __LINE__);
     if (pathIndex >= m_pathNum) return Refuse(ER_OUT_OF_RANGE, __LINE__);
     std::memcpy(buffer, mp_pathTbl + static_cast<size_t>(pathIndex) * kPathBytes, kPathBytes);
@@ -352,6 +372,7 @@ UInt32 EntryIdList::GetPathData(UInt32 pathIndex, char* buffer) const {
 }
 
 UInt32 EntryIdList::GetEntryStat(UInt32 offset, UInt32* stat) const {
+    m_monMsg.Log("GetEntryStat ");
     if (stat == nullptr || mp_pathInfoTbl == nullptr) return Refuse(ER_BADARG, __LINE__);
     const Int64 index = IndexAt(offset);
     if (index < 0) return Refuse(ER_OUT_OF_RANGE, __LINE__);

@@ -11,7 +11,10 @@
 class EntryIdListConsole : public mprtest::ConsoleTest {
 protected:
     const char* MachineName() const override { return "entry-id-list-console"; }
-    void TearDown() override { EntryIdList::m_monDbg.SetEnable(false); }
+    void TearDown() override {
+        EntryIdList::m_monDbg.SetEnable(false);
+        EntryIdList::m_monMsg.SetEnable(false);
+    }
 };
 
 TEST_F(EntryIdListConsole, TheBuildPrintsTheListAndARefusalItsErrorBlock) {
@@ -53,6 +56,17 @@ TEST_F(EntryIdListConsole, TheBuildPrintsTheListAndARefusalItsErrorBlock) {
     }
     EXPECT_NE(out.find("pathNum = [1] pathTblIdx = [0] stat = [3]"), std::string::npos)
         << "entry 0 with its status and path: " << out;
+
+    // With MSG on each operation names itself, with DBG the next entry its ids.
+    ASSERT_EQ(MonLib::SetFilterFlag("ELST", "MSG", 1), 0);
+    m_link.read();
+    EntryIdList::EntryIdInfo info{};
+    ASSERT_EQ(list.GetNextEntryInfo(&info), 0u);
+    out = m_link.read_until("contentId = [9]", kTimeout);
+    EXPECT_NE(out.find("[ELST][MSG]GetNextEntryInfo \r\n[ELST][DBG] mp_entryIdList[nextGetIdx].groupId = [7] "
+                       "mp_entryIdList[nextGetIdx].contentId = [9]"),
+              std::string::npos)
+        << "backward: the last entry first: " << out;
 }
 
 TEST_F(EntryIdListConsole, ElstDrivesTheListsByHand) {
