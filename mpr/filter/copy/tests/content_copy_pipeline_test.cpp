@@ -504,6 +504,52 @@ TEST_F(ContentCopyPipeline, CommandsAnswerByStateAndUndefinedOnesAreRefused) {
     EXPECT_EQ(g.events.Count(1, Writer::EVT_DUBBING_PROGRESS), 45u);
 }
 
+TEST_F(ContentCopyPipeline, TheWriterWaitsForTheThumbnailOfAContentHandedOnAlone) {
+    std::vector<UInt8> area(BaseContentCopyBufferFilter::kAreaSize);
+    BaseContentCopyBufferFilter buffer;
+    BaseContentCopyBufferFilter::ContentInfoArea a{area.data(), static_cast<UInt32>(area.size())};
+    ASSERT_EQ(buffer.SetContentInfoArea(&a), 0u);
+    RecordingAvi avi;
+    ScriptWriter writer(&avi);
+    Events events;
+    writer.SetCallback(1, &Events::Receive, &events);
+    ContentInfoOutputPlug contents;
+    ThumbnailInfoOutputPlug thumbnails;
+    ASSERT_EQ(buffer.ConnectContentInfoInputPlug(&contents), 0u);
+    ASSERT_EQ(buffer.ConnectThumbnailInfoInputPlug(&thumbnails), 0u);
+    ASSERT_EQ(writer.ConnectContentInfoInputPlug(buffer.GetContentInfoOutputPlug()), 0u);
+    ASSERT_EQ(writer.ConnectThumbnailInfoInputPlug(buffer.GetThumbnailInfoOutputPlug()), 0u);
+    BaseList list(1);
+    auto slot = [&list]() {
+        void* cell = nullptr;
+        UInt32 size = 0;
+        EXPECT_EQ(list.Get(0, &cell, &size), 0u);
+        return *static_cast<UInt8**>(cell);
+    };
+    // The last content, its record handed on before its thumbnail.
+    ASSERT_EQ(contents.GetWritePointer(&list), 0u);
+    UInt8* record = slot();
+    put_word(record, Rec::kStatus, Rec::STATUS_LAST);
+    put_word(record, Rec::kContentValue, 101);
+    ASSERT_EQ(contents.SetWriteSize(Rec::kContentInfoSize), 0u);
+    writer.Init();
+    ASSERT_EQ(writer.Control(Writer::CMD_RUN), 0u);
+    ASSERT_TRUE(events.WaitFor(1, Writer::CMD_RUN, 1));
+    BaseThreadFilter::Sleep(2000);
+    EXPECT_TRUE(avi.Calls().empty()) << "nothing registered without the thumbnail";
+    UInt32 read = 9;
+    buffer.GetContentInfoCounts(&read);
+    EXPECT_EQ(read, 0u) << "the content is still in the buffer";
+    ASSERT_EQ(thumbnails.GetWritePointer(&list), 0u);
+    UInt8* thumbnail = slot();
+    thumbnail[Rec::kThumbnailPresent] = 1;
+    put_word(thumbnail, Rec::kThumbnailValue, 201);
+    thumbnail[Rec::kThumbnailData] = 1;
+    ASSERT_EQ(thumbnails.SetWriteSize(Rec::kThumbnailInfoSize), 0u);
+    ASSERT_TRUE(events.WaitFor(1, Writer::EVT_WRITE_END, 1));
+    EXPECT_EQ(avi.Calls(), (std::vector<std::string>{"start 3 101", "content 101", "thumb 101 201 1", "complete 1 3"}));
+}
+
 namespace content_copy_pipeline_test {
 
 struct LogRecord {
