@@ -91,14 +91,22 @@ public:
                                       UInt32*);
 
     // ---- dubbing onto this medium: the index takes no dubbed contents here (ER_NOT_SUPPORTED) ----
-    virtual UInt32 DubbingContentRegisterStart(UInt32 kind);
+    // A bracket of contents registered together (mode: how the copy registers; value: the
+    // first content's); Complete closes it, end set for the copy's last bracket.
+    virtual UInt32 DubbingContentRegisterStart(UInt32 mode, UInt32 value);
     // The destination playlist, mark and playlist duration, the copy information blocks and
     // the items of one AVCHD content, and the copy's value.
     virtual UInt32 RegisterAvcHdDubbingContent(UInt32 playList, UInt32 mark, UInt64 playListDuration,
                                                const void* copyInfo2, const void* copyInfo, const void* copyInfo3,
                                                const void* items, UInt32 value);
-    virtual UInt32 SetDubbingBasicThumbnailData(UInt32 kind, const void* thumbnail);
-    virtual UInt32 DubbingContentComplete(UInt32 kind);
+    // The lists of the content registered last (registration: what its registration gave).
+    virtual UInt32 RegisterGpsInfoListDubbing(UInt32 mode, const void* registration, const void* header,
+                                              const void* common, const void* entries);
+    virtual UInt32 RegisterMarkingInfoListDubbing(UInt32 mode, const void* registration, const void* header,
+                                                  const void* marks);
+    virtual UInt32 SetDubbingBasicThumbnailData(UInt32 mode, const void* registration, UInt32 value,
+                                                const void* thumbnail);
+    virtual UInt32 DubbingContentComplete(UInt8 end, UInt32 mode);
 
 private:
     avi_DscApi* mp_aviDscApi = nullptr;

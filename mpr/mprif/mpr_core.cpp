@@ -25,6 +25,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/cao.h"
 #include "mpr/filter/copy/file_copy_mon.h"
+#include "mpr/filter/copy/entry_id_list_mcmd.h"
 #include "mpr/filter/thread_info.h"
 #include "mpr/filter/demux/base/base_demultiplex_filter.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_mcmd.h"
@@ -174,6 +175,7 @@ UInt32 MprCore::Init(const MprCoreInitData* data) {
     BaseDemultiplexMcmd::Init();
     BaseMultiplexMcmd::Init();
     HdAvcMultiplexMcmd::Init();  // the AVCHD multiplexers' "HDAVCM"
+    entryIdList_mcmd::Init();    // the entry-id lists' "ELST"
     HdAvcWriterMcmd::Init();     // the AVCHD stream writer's "HDAVCW"
     HdAvcDemultiplexMcmd::Init();  // the AVCHD demultiplexer's "HDAVCD"
     HdAvcReaderMcmd::Init();       // the AVCHD stream reader's "HDAVCR"

@@ -1,6 +1,9 @@
 #include "mpr/filter/copy/dub_table.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "mpr/utils/mon_lib.h"
 
 namespace {
 UInt32 dub_round4(UInt32 n) { return (n + 3u) & ~3u; }
@@ -166,4 +169,60 @@ int BaseDubInfoList::Clear() {
     std::memset(mp_order, 0, m_maxEntryCount * sizeof(UInt32));
     mp_table->Reset();
     return 1;
+}
+
+// ---- dumps ----
+
+namespace {
+UInt32 dub_address(const void* p) { return static_cast<UInt32>(reinterpret_cast<uintptr_t>(p)); }
+}  // namespace
+
+void dub_DebugPutLine(const char* text) {
+    MonLib::PutStr(text);
+    MonLib::PutCrLf();
+}
+
+void dub_DebugPutValueLine(const char* text, UInt32 value) {
+    MonLib::PutStr(text);
+    MonLib::PutHex(8, value);
+    MonLib::PutCrLf();
+}
+
+void dub_DebugDumpArea(const char* title, const void* address, UInt32 length) {
+    MonLib::PutStr("[DFS] ");
+    MonLib::PutStr(title);
+    MonLib::PutStr(", 0x");
+    MonLib::PutHex(8, dub_address(address));
+    MonLib::PutCrLf();
+    const auto* bytes = static_cast<const UInt8*>(address);
+    for (UInt32 i = 0; i < length; ++i) {
+        MonLib::PutHex(2, bytes[i]);
+        MonLib::PutStr((i + 1) % 16 == 0 || i + 1 == length ? "\r\n" : " ");
+    }
+    MonLib::PutCrLf();
+}
+
+void DubBitmap::Dump() const {
+    dub_DebugPutLine("## Class name : DubBitmap");
+    dub_DebugPutValueLine("- m_maxBitCount  = ", m_maxBitCount);
+    if (mp_bits != nullptr) dub_DebugDumpArea("- m_maxBitCount : ", mp_bits, dub_round4((m_maxBitCount + 7) / 8));
+    dub_DebugPutLine("");
+}
+
+void DubTable::Dump() const {
+    dub_DebugPutLine("## Class name : DubTable");
+    dub_DebugPutValueLine("- m_bytesPerEntry  = ", m_bytesPerEntry);
+    dub_DebugPutValueLine("- m_maxEntryCount  = ", m_maxEntryCount);
+    dub_DebugPutValueLine("- mp_table         = ", dub_address(mp_table));
+    if (mp_bitmap != nullptr) mp_bitmap->Dump();
+    dub_DebugPutLine("");
+}
+
+void BaseDubInfoList::Dump() const {
+    dub_DebugPutLine("## Class name : BaseDubInfoList");
+    dub_DebugPutValueLine("- m_maxEntryCount  = ", m_maxEntryCount);
+    dub_DebugPutValueLine("- m_entryCount     = ", m_entryCount);
+    dub_DebugPutValueLine("- mp_table         = ", dub_address(mp_table));
+    if (mp_table != nullptr) mp_table->Dump();
+    dub_DebugPutLine("");
 }

@@ -6,6 +6,12 @@
 
 #include "mpr/utils/mpr_types.h"
 
+// The debug lines of the dumps below on the monitor console: a text line, a text with a
+// value in 8 hexadecimal digits, and an area's address and bytes, 16 a line.
+void dub_DebugPutLine(const char* text);
+void dub_DebugPutValueLine(const char* text, UInt32 value);
+void dub_DebugDumpArea(const char* title, const void* address, UInt32 length);
+
 // The next free byte of a work area and the bytes left; every constructor below takes its
 // pieces from the front and moves the area past them. Bytes taken by a constructor that
 // then fails stay taken.
@@ -28,6 +34,8 @@ public:
     void ReleaseBit(UInt32 bit);
     UInt32 GetMaxBitCount() const { return m_maxBitCount; }
     const UInt8* GetBits() const { return mp_bits; }
+    // The fields and the bits on the monitor console.
+    void Dump() const;
 
 private:
     UInt32 m_maxBitCount;
@@ -48,6 +56,7 @@ public:
     void Reset();
     UInt32 GetMaxEntryCount() const { return m_maxEntryCount; }
     UInt32 GetBytesPerEntry() const { return m_bytesPerEntry; }
+    void Dump() const;
 
 private:
     UInt32 m_maxEntryCount;
@@ -75,6 +84,7 @@ public:
     int Set(UInt32 index, const void* entry);
     int Delete(UInt32 index);
     int Clear();
+    void Dump() const;
 
 private:
     bool Usable() const { return mp_table != nullptr && mp_order != nullptr; }

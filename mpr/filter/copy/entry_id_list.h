@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mpr/mprif/mpr_core_types.h"
+#include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_types.h"
 
 class EntryIdList {
@@ -21,6 +22,7 @@ public:
     static constexpr UInt32 ER_BADARG = 0x44810001;
     static constexpr UInt32 ER_OUT_OF_RANGE = 0x44810002;
     static constexpr UInt32 ER_WORK_AREA_INSUFFICIENT = 0x44810003;
+    static constexpr UInt32 ER_PATH_NOT_SERIES = 0x44810004;
     static constexpr UInt32 ER_NOT_ENTRY = 0x44F00001;
     static constexpr UInt32 ER_INDEX_OUTSIDE = 0x44F20001;
 
@@ -39,9 +41,16 @@ public:
         EntryId entryId;     // the source, corrected
         EntryId dstEntryId;  // copy and move
     };
+    // A run of paths in the path table: its first (-1 for none) and how many.
+    struct PathTblInfo {
+        UInt32 startIndex;
+        UInt32 pathNum;
+    };
+    static constexpr UInt32 kPathBytes = 32;  // a path of 31 characters at most and its end
 
+    // The list takes a slot of the "ELST" console while it lives.
     explicit EntryIdList(const EntryIdListParam& param);
-    virtual ~EntryIdList() = default;
+    virtual ~EntryIdList();
     EntryIdList(const EntryIdList&) = delete;
     EntryIdList& operator=(const EntryIdList&) = delete;
 
@@ -65,6 +74,28 @@ public:
     UInt32 GetCategory(UInt32 source) const;
     int IsSequenceEntryId(UInt32 offset) const;
 
+    // ---- paths and status (a list built with a path table) ----
+    // Entry `index`'s status, and with hasPath one more path of its run: the first call
+    // for an entry (first set) starts its run afresh. A path longer than 31 characters is
+    // cut to 31.
+    UInt32 AddPathData(UInt32 index, bool first, UInt32 stat, bool hasPath, const char* path);
+    // The paths of `count` consecutive entries from the cursor (backward: up to it), or
+    // from `index`; ER_PATH_NOT_SERIES when an entry's run does not follow the one before,
+    // with the run so far in the answer.
+    UInt32 GetPathIndex(UInt32 count, PathTblInfo* info) const;
+    UInt32 GetPathIndex(UInt32 index, UInt32 count, PathTblInfo* info) const;
+    // Path i, NUL-terminated, into a buffer of kPathBytes.
+    UInt32 GetPathData(UInt32 pathIndex, char* buffer) const;
+    UInt32 GetEntryStat(UInt32 offset, UInt32* stat) const;
+
+    // The list on the ERR channel.
+    void DispEntryIdList() const;
+    // "ER_BADARG" and the others, null for a code without a name.
+    static const char* ErrorName(UInt32 code);
+
+    // The print channels of the lists and their console (group "ELST").
+    static MonCtrl m_monErr, m_monMsg, m_monDbg;
+
     UInt32 GetEntryIdNum() const { return m_entryIdNum; }
     UInt32 GetOperationType() const { return m_operationType; }
 
@@ -72,6 +103,11 @@ private:
     struct Pair {
         UInt32 groupId;
         UInt32 contentId;
+    };
+    struct PathInfo {
+        UInt32 pathNum;
+        UInt32 pathTblIdx;  // the first path
+        UInt32 stat;
     };
     // The running correction of the next-entry queries.
     struct Correction {
@@ -98,10 +134,15 @@ private:
     void QueryCopy(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const;
     void QueryMove(UInt32 index, bool follows, bool rules, Correction* s, EntryIdInfo* info) const;
     void SortEntries();
+    // The error block of a refusal; the code.
+    UInt32 Refuse(UInt32 code, UInt32 line) const;
+    UInt32 PathRun(Int64 first, UInt32 count, PathTblInfo* info) const;
 
     void* mp_workArea;
     UInt32 m_workAreaSize;
     Pair* mp_entryIdList;
+    PathInfo* mp_pathInfoTbl;
+    char* mp_pathTbl;
     UInt32 m_operationType;
     UInt32 m_imageType;
     UInt32 m_startPos;
@@ -110,6 +151,7 @@ private:
     UInt32 m_listNum;
     UInt32 m_pathTblNum;
     UInt32 m_entryIdNum;
+    UInt32 m_pathNum;
     Int64 m_nextGetIdx;
     bool mb_result;
     bool mb_offset;

@@ -55,7 +55,7 @@ UInt32 HdAvcContentCopyReaderFilter::Failed(const char* name, UInt32 code, UInt3
 }
 
 UInt32 HdAvcContentCopyReaderFilter::SetErrDubbingContentInfo(void* content) {
-    static_cast<HdAvcContentTransfer*>(content)->kind = BaseContentCopyWriterFilter::kRefused;
+    static_cast<HdAvcContentTransfer*>(content)->kind = ContentCopyRecord::STATUS_ERROR;
     return 0;
 }
 
@@ -67,6 +67,10 @@ UInt32 HdAvcContentCopyReaderFilter::GetNextDubbingInfo(void* content, void* thu
         content_error(kReaderSource, "no database or work area", 0, kErrNextContent);
         return kErrNextContent;
     }
+    T& out = *static_cast<T*>(content);
+    // The slot holds the record of a content copied before: no thumbnail unless the
+    // database gives one.
+    std::memset(thumbnail, 0, ContentCopyRecord::kThumbnailData);
     HdAvcContentCopyRecord record{};
     record.workArea = mp_workArea;
     UInt32 rc = database->GetNextDubbingContentInfo(&record, thumbnail);
@@ -88,10 +92,9 @@ UInt32 HdAvcContentCopyReaderFilter::GetNextDubbingInfo(void* content, void* thu
     } else {
         gps.count = gps.value = 0;
     }
-    UInt8* gpsArea = mp_workArea + items * T::kItemBytes;
     if (gps.count != 0) {
         UInt32 got = 0;
-        if ((rc = database->GetGpsInfoList(&record.entry, 1, gps.count, gpsArea, &got)) != 0) {
+        if ((rc = database->GetGpsInfoList(&record.entry, 1, gps.count, out.gps, &got)) != 0) {
             UInt32 converted = Failed("hdAvcIfo::GetGpsInfoList() Error.", rc, kErrGpsList);
             if (converted != 0) return converted;
         }
@@ -102,18 +105,16 @@ UInt32 HdAvcContentCopyReaderFilter::GetNextDubbingInfo(void* content, void* thu
         if (converted != 0) return converted;
     }
     marks.count = std::min(marks.count, T::kMaxMarkings);
-    UInt8* markingArea = gpsArea + gps.count * T::kGpsBytes;
     if (marks.count != 0) {
         UInt32 got = 0;
-        if ((rc = database->GetMarkingList(&record.entry, 1, marks.count, markingArea, &got)) != 0) {
+        if ((rc = database->GetMarkingList(&record.entry, 1, marks.count, out.markings, &got)) != 0) {
             UInt32 converted = Failed("hdAvcIfo::GetMarkingList() Error.", rc, kErrMarkingList);
             if (converted != 0) return converted;
         }
     }
 
     *last = static_cast<UInt8>(record.last);
-    T& out = *static_cast<T*>(content);
-    out.kind = static_cast<UInt8>(record.last) != 0 ? 1 : 0;
+    out.kind = static_cast<UInt8>(record.last) != 0 ? ContentCopyRecord::STATUS_LAST : ContentCopyRecord::STATUS_CONTINUE;
     out.dubbingMode = record.dubbingMode;
     std::memcpy(out.copyInfo, record.copyInfo, sizeof out.copyInfo);
     std::memcpy(out.copyInfo3, record.copyInfo3, sizeof out.copyInfo3);
@@ -124,10 +125,8 @@ UInt32 HdAvcContentCopyReaderFilter::GetNextDubbingInfo(void* content, void* thu
     out.gpsValue = gps.value;
     out.gpsCount = gps.count;
     std::memcpy(out.gpsCommon, gps.common, sizeof out.gpsCommon);
-    std::memcpy(out.gps, gpsArea, gps.count * T::kGpsBytes);
     out.markingValue = marks.value;
     out.markingCount = marks.count;
-    std::memcpy(out.markings, markingArea, marks.count * T::kMarkingBytes);
     std::memcpy(out.copyInfo2, record.copyInfo2, sizeof out.copyInfo2);
     out.dstPlayList = record.dstPlayList;
     out.dstMark = record.dstMark;
@@ -136,23 +135,28 @@ UInt32 HdAvcContentCopyReaderFilter::GetNextDubbingInfo(void* content, void* thu
 }
 
 UInt32 HdAvcContentCopyWriterFilter::SetInitParam(const InitParam& param) {
-    mb_initParam = true;
-    mp_aviCtrl = param.aviCtrl;
-    m_aviKind = kAviKind;
+    if (param.aviCtrl == nullptr) return ER_NOT_INIT;
+    mp_avi = param.aviCtrl;
+    m_registerMode = kRegisterMode;
+    mb_setInitParam = 1;
     return 0;
 }
 
-UInt32 HdAvcContentCopyWriterFilter::GetContentInfoRecord(void* contentInfo, void** record) {
-    *record = contentInfo;
+UInt32 HdAvcContentCopyWriterFilter::GetContentInfo(void* entry, void** record) {
+    *record = entry;
     return 0;
 }
 
-UInt32 HdAvcContentCopyWriterFilter::RegisterAvcHdContent(void* record, UInt32 value) {
+UInt32 HdAvcContentCopyWriterFilter::RegisterDubbingContent(void* record, Registration* registration) {
     const auto& r = *static_cast<const HdAvcContentTransfer*>(record);
-    UInt32 rc = mp_aviCtrl->RegisterAvcHdDubbingContent(r.dstPlayList, r.dstMark, r.dstPlayListDuration, r.copyInfo2,
-                                                        r.copyInfo, r.copyInfo3, r.items, value);
-    if (rc == 0) return 0;
-    const UInt32 converted = ConvErr(rc);
+    UInt32 rc = mp_avi->RegisterAvcHdDubbingContent(r.dstPlayList, r.dstMark, r.dstPlayListDuration, r.copyInfo2,
+                                                    r.copyInfo, r.copyInfo3, r.items, m_registerMode);
+    if (rc == 0) {
+        registration->word[0] = r.dstPlayList;
+        registration->word[1] = r.dstMark;
+        return 0;
+    }
+    const UInt32 converted = ConvAviErr(rc, 0x8A001002);
     content_error(kWriterSource, "AviCtrl::RegisterAvcHdDubbingContent() Error.", rc, converted);
     return converted;
 }

@@ -1,16 +1,17 @@
 // The AVCHD stages of the content-copy pipeline: the reader describes each content from the
 // AVCHD database (its copy information, the items the database writes into the reader's work
 // area, its GPS information and its marks), the writer registers it with the destination's
-// AV index, the buffer is the base's. GPS information travels through plugs of its own.
+// AV index, the buffer is the base's. The GPS list and the marks travel in the content's
+// slot, where the base writer registers them.
 #pragma once
+
+#include <cstddef>
 
 #include "ifo/hdavc/hdavc_types.h"
 #include "mpr/filter/copy/content_copy_base.h"
 #include "mpr/filter/typed_plugs.h"
 
 class hdAvcIfo_If;
-
-MPR_TYPED_PLUG_PAIR(GpsInfo)
 
 // What the database's GetNextDubbingContentInfo fills for one content.
 struct HdAvcContentCopyRecord {
@@ -40,24 +41,28 @@ struct HdAvcMarkingComInfo {
     UInt32 value;
 };
 
-// One content as the reader hands it to the writer.
+// One content as the reader writes it into its ContentInfo slot: the status word, the
+// content value, the GPS list and the marks where the base writer reads them, the rest the
+// AVCHD writer's.
 struct HdAvcContentTransfer {
     static constexpr UInt32 kItemBytes = 20;
     static constexpr UInt32 kMaxItems = 100;
-    static constexpr UInt32 kGpsBytes = 136;
-    static constexpr UInt32 kMaxGps = 4680;
-    static constexpr UInt32 kMarkingBytes = 16;
-    static constexpr UInt32 kMaxMarkings = 100;
+    static constexpr UInt32 kGpsBytes = ContentCopyRecord::kGpsEntryBytes;
+    static constexpr UInt32 kMaxGps = ContentCopyRecord::kGpsEntryMax;
+    static constexpr UInt32 kMarkingBytes = ContentCopyRecord::kMarkBytes;
+    static constexpr UInt32 kMaxMarkings = ContentCopyRecord::kMarkMax;
 
-    UInt32 kind;  // 0 a content, 1 the last one, 2 refused by the source
-    UInt32 dubbingMode;
+    UInt32 kind;         // 0 a content, 1 the last one, 2 refused by the source
+    UInt32 dubbingMode;  // the content value of its registration bracket
     UInt8 copyInfo[72];
     UInt8 copyInfo3[16];
     UInt32 copyInfo4;
     UInt8 items[2004];
     UInt8 gpsPresent;
+    UInt8 reserved0[3];
     UInt32 gpsValue;
     UInt32 gpsCount;
+    UInt32 reserved1;
     UInt8 gpsCommon[136];
     UInt8 gps[kMaxGps][kGpsBytes];
     UInt32 markingValue;
@@ -67,7 +72,16 @@ struct HdAvcContentTransfer {
     UInt32 dstPlayList;
     UInt32 dstMark;
     UInt64 dstPlayListDuration;
+    UInt8 reserved2[25176];
 };
+static_assert(sizeof(HdAvcContentTransfer) == ContentCopyRecord::kContentInfoSize, "one ContentInfo slot");
+static_assert(offsetof(HdAvcContentTransfer, dubbingMode) == ContentCopyRecord::kContentValue, "content value");
+static_assert(offsetof(HdAvcContentTransfer, gpsPresent) == ContentCopyRecord::kGpsPresent, "GPS flag");
+static_assert(offsetof(HdAvcContentTransfer, gpsValue) == ContentCopyRecord::kGpsHeader, "GPS header");
+static_assert(offsetof(HdAvcContentTransfer, gpsCommon) == ContentCopyRecord::kGpsCommon, "GPS common");
+static_assert(offsetof(HdAvcContentTransfer, gps) == ContentCopyRecord::kGpsEntries, "GPS entries");
+static_assert(offsetof(HdAvcContentTransfer, markingValue) == ContentCopyRecord::kMarkingHeader, "marking header");
+static_assert(offsetof(HdAvcContentTransfer, markings) == ContentCopyRecord::kMarks, "marks");
 
 class HdAvcContentCopyReaderFilter : public BaseContentCopyReaderFilter {
 public:
@@ -76,7 +90,8 @@ public:
         UInt8* workArea;
         UInt32 workAreaSize;
     };
-    // The work area holds the items, the GPS entries and the marks of one content.
+    // The database writes a content's items into the work area; the GPS entries and marks
+    // go straight into the slot. The area is kept large enough for all three.
     static constexpr UInt32 kWorkAreaSize = HdAvcContentTransfer::kMaxItems * HdAvcContentTransfer::kItemBytes +
                                             HdAvcContentTransfer::kMaxGps * HdAvcContentTransfer::kGpsBytes +
                                             HdAvcContentTransfer::kMaxMarkings * HdAvcContentTransfer::kMarkingBytes;
@@ -87,10 +102,11 @@ public:
     static constexpr UInt32 kErrMarkingList = 0x89001005;
 
     explicit HdAvcContentCopyReaderFilter(ThreadInfo::Tid tid) : BaseContentCopyReaderFilter(tid) {}
-    ~HdAvcContentCopyReaderFilter() override = default;
+    ~HdAvcContentCopyReaderFilter() override { Terminate(); }
+    // Before CMD_RUN.
     UInt32 SetInitParam(const InitParam& param);
 
-    // The content record is an HdAvcContentTransfer, the thumbnail the database's record.
+    // The content record is an HdAvcContentTransfer, the thumbnail record the database's.
     UInt32 GetNextDubbingInfo(void* content, void* thumbnail, UInt8* last) override;
     UInt32 SetErrDubbingContentInfo(void* content) override;
     UInt32 ConvErr(UInt32 code, UInt32 fallback) override;
@@ -107,8 +123,7 @@ private:
 
 class HdAvcContentCopyBufferFilter : public BaseContentCopyBufferFilter {
 public:
-    HdAvcContentCopyBufferFilter(UInt32 thumbnailSize, UInt32 slots = 2)
-        : BaseContentCopyBufferFilter(sizeof(HdAvcContentTransfer), thumbnailSize, slots) {}
+    HdAvcContentCopyBufferFilter() = default;
     ~HdAvcContentCopyBufferFilter() override = default;
 };
 
@@ -117,12 +132,14 @@ public:
     struct InitParam {
         AviCtrl* aviCtrl;
     };
-    static constexpr UInt32 kAviKind = 2;
+    static constexpr UInt32 kRegisterMode = 2;
 
     explicit HdAvcContentCopyWriterFilter(ThreadInfo::Tid tid) : BaseContentCopyWriterFilter(tid) {}
-    ~HdAvcContentCopyWriterFilter() override = default;
+    ~HdAvcContentCopyWriterFilter() override { Terminate(); }
+    // Before CMD_RUN; a null index is refused (the writer stays without initial parameters).
     UInt32 SetInitParam(const InitParam& param);
-    UInt32 GetContentInfoRecord(void* contentInfo, void** record) override;
-    // The content's registration at the destination's AV index.
-    UInt32 RegisterAvcHdContent(void* record, UInt32 value) override;
+    UInt32 GetContentInfo(void* entry, void** record) override;
+    // The content's registration at the destination's AV index; the registration record
+    // holds its destination playlist and mark.
+    UInt32 RegisterDubbingContent(void* record, Registration* registration) override;
 };

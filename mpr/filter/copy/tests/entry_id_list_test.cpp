@@ -134,3 +134,89 @@ TEST(EntryIdList, CopiesIntoTheirOwnGroupShiftTheSourcesAndTheDestinations) {
     EntryIdList::EntryIdInfo info{};
     EXPECT_EQ(copy.list.GetNextEntryInfo(&info), EntryIdList::ER_BADARG) << "after a failed step";
 }
+
+TEST(EntryIdList, PathRunsOfConsecutiveEntriesAndTheirStatus) {
+    const UInt32 entries = 4, paths = 6;
+    std::vector<UInt8> area(20 * entries + 32 * paths);
+    EntryIdList list({EntryIdList::START_POS_FORWARD, EntryIdList::OPERATION_DELETE, EntryIdList::IMAGE_MOVIE,
+                      area.data(), static_cast<UInt32>(area.size()), entries, paths});
+    std::vector<UInt8> tooSmall(area.size() - 1);
+    EntryIdList tight({0, 0, 0, tooSmall.data(), static_cast<UInt32>(tooSmall.size()), entries, paths});
+    EXPECT_EQ(tight.StartAddEntryId(), EntryIdList::ER_WORK_AREA_INSUFFICIENT) << "the path tables count";
+    ASSERT_EQ(list.StartAddEntryId(), 0u);
+    for (UInt32 c = 1; c <= 4; ++c) ASSERT_EQ(list.ExecAddEntryId(Id{1, 5, c}), 0u);
+    ASSERT_EQ(list.EndAddEntryId(nullptr), 0u);
+    UInt32 stat = 9;
+    ASSERT_EQ(list.GetEntryStat(3, &stat), 0u);
+    EXPECT_EQ(stat, 0u) << "no status given yet";
+    // Entry 0 gets paths 0-1, entry 1 none, entry 2 paths 2-3; entry 3 path 4.
+    ASSERT_EQ(list.AddPathData(0, true, 7, true, "/DCIM/100TEST/MOV00001.MTS"), 0u);
+    ASSERT_EQ(list.AddPathData(0, false, 0, true, "/DCIM/100TEST/MOV00001.THM"), 0u);
+    ASSERT_EQ(list.AddPathData(1, true, 8, false, nullptr), 0u);
+    ASSERT_EQ(list.AddPathData(2, true, 9, true, "/PRIVATE/AVCHD/BDMV/STREAM/00001.MTS"), 0u);
+    ASSERT_EQ(list.AddPathData(2, false, 0, true, "/B"), 0u);
+    ASSERT_EQ(list.AddPathData(3, true, 1, true, "/C"), 0u);
+    EXPECT_EQ(list.AddPathData(4, true, 1, true, "/D"), EntryIdList::ER_OUT_OF_RANGE) << "no fifth entry";
+    EntryIdList::PathTblInfo run{};
+    ASSERT_EQ(list.GetPathIndex(3, &run), 0u);
+    EXPECT_EQ(run.startIndex, 0u);
+    EXPECT_EQ(run.pathNum, 4u);
+    ASSERT_EQ(list.GetPathIndex(1, 1, &run), 0u);
+    EXPECT_EQ(run.startIndex, 0xFFFFFFFFu) << "an entry without paths";
+    EXPECT_EQ(run.pathNum, 0u);
+    ASSERT_EQ(list.GetPathIndex(1, 3, &run), 0u);
+    EXPECT_EQ(run.startIndex, 2u);
+    EXPECT_EQ(run.pathNum, 3u);
+    EXPECT_EQ(list.GetPathIndex(0u, &run), EntryIdList::ER_OUT_OF_RANGE);
+    EXPECT_EQ(list.GetPathIndex(2, 3, &run), EntryIdList::ER_OUT_OF_RANGE) << "past the end";
+    char path[EntryIdList::kPathBytes] = {};
+    ASSERT_EQ(list.GetPathData(2, path), 0u);
+    EXPECT_STREQ(path, "/PRIVATE/AVCHD/BDMV/STREAM/0000") << "cut to 31 characters";
+    EXPECT_EQ(list.GetPathData(5, path), EntryIdList::ER_OUT_OF_RANGE);
+    ASSERT_EQ(list.GetEntryStat(2, &stat), 0u);
+    EXPECT_EQ(stat, 9u);
+    EXPECT_EQ(list.GetEntryStat(4, &stat), EntryIdList::ER_OUT_OF_RANGE);
+    // Entry 0's run ends at path 1: one more path for it would lie behind entry 3's and
+    // its run would claim entry 2's path 2.
+    EXPECT_EQ(list.AddPathData(0, false, 0, true, "/E"), EntryIdList::ER_PATH_NOT_SERIES);
+    ASSERT_EQ(list.GetPathIndex(0u, 1, &run), 0u);
+    EXPECT_EQ(run.pathNum, 2u) << "entry 0 as it was";
+    ASSERT_EQ(list.AddPathData(3, false, 0, true, "/F"), 0u) << "the last run grows at the end";
+    EXPECT_EQ(list.AddPathData(3, false, 0, true, "/G"), EntryIdList::ER_OUT_OF_RANGE) << "six paths at most";
+    ASSERT_EQ(list.GetPathIndex(3, 1, &run), 0u);
+    EXPECT_EQ(run.startIndex, 4u);
+    EXPECT_EQ(run.pathNum, 2u);
+
+    // Runs stored 0-1 and 3-4 are not a series.
+    std::vector<UInt8> area2(20 * 2 + 32 * 5);
+    EntryIdList gap({0, 0, 0, area2.data(), static_cast<UInt32>(area2.size()), 2, 5});
+    ASSERT_EQ(gap.StartAddEntryId(), 0u);
+    ASSERT_EQ(gap.ExecAddEntryId(Id{1, 2, 1}), 0u);
+    ASSERT_EQ(gap.ExecAddEntryId(Id{1, 2, 2}), 0u);
+    ASSERT_EQ(gap.EndAddEntryId(nullptr), 0u);
+    for (const char* p : {"/a", "/b"}) ASSERT_EQ(gap.AddPathData(0, false, 0, true, p), 0u);
+    ASSERT_EQ(gap.AddPathData(0, false, 0, true, "/x"), 0u);  // path 2 is entry 0's too
+    EXPECT_EQ(gap.GetPathIndex(0u, 1, &run), 0u);
+    EXPECT_EQ(run.pathNum, 3u);
+    std::vector<UInt8> area3(20 * 2 + 32 * 5);
+    EntryIdList gap2({0, 0, 0, area3.data(), static_cast<UInt32>(area3.size()), 2, 5});
+    ASSERT_EQ(gap2.StartAddEntryId(), 0u);
+    ASSERT_EQ(gap2.ExecAddEntryId(Id{1, 2, 1}), 0u);
+    ASSERT_EQ(gap2.ExecAddEntryId(Id{1, 2, 2}), 0u);
+    ASSERT_EQ(gap2.EndAddEntryId(nullptr), 0u);
+    ASSERT_EQ(gap2.AddPathData(0, true, 0, true, "/a"), 0u);
+    ASSERT_EQ(gap2.AddPathData(0, false, 0, true, "/b"), 0u);
+    ASSERT_EQ(gap2.AddPathData(1, true, 0, true, "/c"), 0u);
+    ASSERT_EQ(gap2.AddPathData(1, true, 0, true, "/d"), 0u);  // a new start: its run is path 3
+    ASSERT_EQ(gap2.AddPathData(1, false, 0, true, "/e"), 0u);
+    EXPECT_EQ(gap2.GetPathIndex(2, &run), EntryIdList::ER_PATH_NOT_SERIES) << "0-1, then 3-4";
+    EXPECT_EQ(run.pathNum, 2u);
+
+    // A list without a path table refuses the path operations.
+    std::vector<UInt8> plainArea(8 * 2);
+    EntryIdList plain({0, 0, 0, plainArea.data(), 16, 2, 0});
+    ASSERT_EQ(plain.StartAddEntryId(), 0u);
+    ASSERT_EQ(plain.ExecAddEntryId(Id{1, 2, 1}), 0u);
+    EXPECT_EQ(plain.AddPathData(0, true, 0, true, "/a"), EntryIdList::ER_BADARG);
+    EXPECT_EQ(plain.GetEntryStat(0, &stat), EntryIdList::ER_BADARG);
+}

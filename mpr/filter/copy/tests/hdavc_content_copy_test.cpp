@@ -1,7 +1,8 @@
-// The AVCHD content-copy stages over the database's API and an AV-index control of the
+// The AVCHD content-copy filters over the database's API and an AV-index control of the
 // case's own: the GPS entries and marks of a content cut to the transfer record, the last
-// content ending the copy, the conversion of the database's codes, a refused content passed
-// by the writer, and the registration at the destination.
+// content ending the copy, the conversion of the database's codes, and a copy through the
+// three filters with its registration at the destination and a refused content that stops
+// both thread filters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/avimmgr/avi_ctrl.h"
 #include "mpr/filter/copy/hdavc_content_copy.h"
+#include "mpr/utils/mpr_util_lock.h"
+#include "platform/sys/sys.h"
+#include "sim/testkit/testkit.h"
 
 namespace {
 
@@ -111,8 +115,8 @@ public:
     UInt32 playList = 0, mark = 0, value = 0;
     UInt64 duration = 0;
     UInt8 firstItemByte = 0;
-    UInt32 DubbingContentRegisterStart(UInt32 kind) override {
-        calls.push_back("start " + std::to_string(kind));
+    UInt32 DubbingContentRegisterStart(UInt32 mode, UInt32 value) override {
+        calls.push_back("start " + std::to_string(mode) + " " + std::to_string(value));
         return 0;
     }
     UInt32 RegisterAvcHdDubbingContent(UInt32 pl, UInt32 mk, UInt64 d, const void*, const void* copyInfo, const void*,
@@ -126,14 +130,67 @@ public:
         firstItemByte = *static_cast<const UInt8*>(items);
         return 0;
     }
-    UInt32 SetDubbingBasicThumbnailData(UInt32, const void*) override {
+    UInt32 RegisterGpsInfoListDubbing(UInt32, const void*, const void* header, const void*, const void* entries) override {
+        UInt32 n = 0;
+        std::memcpy(&n, static_cast<const UInt8*>(header) + 4, 4);
+        calls.push_back("gps " + std::to_string(n) + " " + std::to_string(*static_cast<const UInt8*>(entries)));
+        return 0;
+    }
+    UInt32 RegisterMarkingInfoListDubbing(UInt32, const void* reg, const void* header, const void*) override {
+        UInt32 n = 0, playList = 0;
+        std::memcpy(&n, static_cast<const UInt8*>(header) + 4, 4);
+        std::memcpy(&playList, reg, 4);
+        calls.push_back("marks " + std::to_string(n) + " of " + std::to_string(playList));
+        return 0;
+    }
+    UInt32 SetDubbingBasicThumbnailData(UInt32, const void*, UInt32, const void*) override {
         calls.push_back("thumbnail");
         return 0;
     }
-    UInt32 DubbingContentComplete(UInt32) override {
-        calls.push_back("complete");
+    UInt32 DubbingContentComplete(UInt8 end, UInt32) override {
+        calls.push_back("complete " + std::to_string(end));
         return 0;
     }
+};
+
+// Events of the reader (id 0) and the writer (id 1), in order.
+class CopyEvents {
+public:
+    static Int32 Receive(unsigned long id, unsigned long event, void* param, unsigned long size, bool, void* context) {
+        auto* self = static_cast<CopyEvents*>(context);
+        UInt32 word[2] = {0, 0};
+        std::memcpy(word, param, size >= 8 ? 8 : 4);
+        self->m_mutex.lock();
+        self->m_records.push_back({static_cast<UInt32>(id), static_cast<UInt32>(event), word[0], word[1]});
+        self->m_cond.broadcast();
+        self->m_mutex.unlock();
+        return 1;
+    }
+    struct Record {
+        UInt32 id, event, word0, word1;
+    };
+    // The first record of the filter's event, waited for on machine time.
+    bool Wait(UInt32 id, UInt32 event, Record* out) {
+        timespec deadline{};
+        MprUtil_GetAbsTime(60000, &deadline);
+        m_mutex.lock();
+        bool found = false;
+        for (;;) {
+            for (const Record& r : m_records)
+                if (!found && r.id == id && r.event == event) {
+                    *out = r;
+                    found = true;
+                }
+            if (found || MprUtil_CondWaitUntil(&m_cond, &m_mutex, 60000, deadline) == MPRUTIL_ETIMEDOUT) break;
+        }
+        m_mutex.unlock();
+        return found;
+    }
+
+private:
+    sys::Mutex m_mutex;
+    sys::CondVar m_cond;
+    std::vector<Record> m_records;
 };
 
 class HdAvcContentCopy : public ::testing::Test {
@@ -154,12 +211,18 @@ protected:
         g_script = nullptr;
     }
 
+    // A machine of its own before the reader's thread starts, on virtual time.
+    struct FreshMachine {
+        FreshMachine() { testkit::fresh_machine("hdavc-content-copy"); }
+    } machine;
+    sys::AttachThread attached;
     ContentScript script;
     hdAvcIfo_If* database = nullptr;
     std::vector<UInt8> work;
     HdAvcContentCopyReaderFilter reader{60};
     std::unique_ptr<Transfer> transfer;
-    UInt8 thumbnail[64] = {};
+    std::vector<UInt8> thumbnailSlot = std::vector<UInt8>(ContentCopyRecord::kThumbnailInfoSize);
+    UInt8* thumbnail = thumbnailSlot.data();
 };
 
 }  // namespace
@@ -179,8 +242,11 @@ TEST_F(HdAvcContentCopy, ManyGpsEntriesAndMarksGiveTheFirstOnesAndTheLastContent
     second.marks = 2;
     script.contents = {first, second};
 
-    ASSERT_EQ(reader.ReadContent(transfer.get(), thumbnail), 0u);
-    EXPECT_FALSE(reader.IsLastContent());
+    UInt8 last = 9;
+    thumbnail[0] = 1;
+    ASSERT_EQ(reader.GetNextDubbingInfo(transfer.get(), thumbnail, &last), 0u);
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(thumbnail[0], 0) << "no thumbnail unless the database gives one";
     EXPECT_EQ(transfer->kind, 0u);
     EXPECT_EQ(transfer->dubbingMode, 3u);
     EXPECT_EQ(transfer->gpsPresent, 1);
@@ -203,8 +269,8 @@ TEST_F(HdAvcContentCopy, ManyGpsEntriesAndMarksGiveTheFirstOnesAndTheLastContent
     EXPECT_EQ(transfer->dstPlayList, 7u);
     EXPECT_EQ(transfer->dstPlayListDuration, 0x123456789ULL);
 
-    ASSERT_EQ(reader.ReadContent(transfer.get(), thumbnail), 0u);
-    EXPECT_TRUE(reader.IsLastContent());
+    ASSERT_EQ(reader.GetNextDubbingInfo(transfer.get(), thumbnail, &last), 0u);
+    EXPECT_EQ(last, 1);
     EXPECT_EQ(transfer->kind, 1u);
     EXPECT_EQ(transfer->gpsPresent, 0);
     EXPECT_EQ(transfer->gpsCount, 0u);
@@ -234,58 +300,75 @@ TEST_F(HdAvcContentCopy, DatabaseCodesConvertByTheTableAndOthersToTheCallsDefaul
     for (const auto& c : cases) EXPECT_EQ(reader.ConvErr(c.code, c.fallback), c.expected) << std::hex << c.code;
 }
 
-TEST_F(HdAvcContentCopy, ThePipelineRegistersEachContentAndPassesARefusedOne) {
+TEST_F(HdAvcContentCopy, TheFiltersRegisterEachContentAndARefusedOneStopsBoth) {
     ScriptContent c;
     c.items = 1;
-    script.contents = {c, c};
-    HdAvcContentCopyBufferFilter buffer(sizeof thumbnail);
-    HdAvcContentCopyWriterFilter writer(61);
+    ScriptContent withLists = c;
+    withLists.gpsPresent = true;
+    withLists.gpsCount = 2;
+    withLists.marks = 3;
+    script.contents = {c, withLists};
+    std::vector<UInt8> area(BaseContentCopyBufferFilter::kAreaSize);
+    HdAvcContentCopyBufferFilter buffer;
+    BaseContentCopyBufferFilter::ContentInfoArea described{area.data(), static_cast<UInt32>(area.size())};
+    ASSERT_EQ(buffer.SetContentInfoArea(&described), 0u);
     DestinationAvi avi;
+    CopyEvents events;
     {
-        ContentCopyPipeline idle(&reader, &buffer, &writer);
-        EXPECT_EQ(idle.Run(), BaseContentCopyWriterFilter::kErrNotInit) << "no init parameter";
-        EXPECT_EQ(buffer.GetUsedCount(), 0u);
+        HdAvcContentCopyWriterFilter writer(61);
+        ASSERT_EQ(writer.ConnectContentInfoInputPlug(buffer.GetContentInfoOutputPlug()), 0u);
+        ASSERT_EQ(writer.ConnectThumbnailInfoInputPlug(buffer.GetThumbnailInfoOutputPlug()), 0u);
+        ASSERT_EQ(reader.ConnectContentInfoOutputPlug(buffer.GetContentInfoInputPlug()), 0u);
+        ASSERT_EQ(reader.ConnectThumbnailInfoOutputPlug(buffer.GetThumbnailInfoInputPlug()), 0u);
+        reader.SetCallback(0, &CopyEvents::Receive, &events);
+        writer.SetCallback(1, &CopyEvents::Receive, &events);
+        EXPECT_EQ(writer.SetInitParam({nullptr}), BaseContentCopyWriterFilter::ER_NOT_INIT);
+        CopyEvents::Record r{};
+        ASSERT_EQ(writer.Control(BaseContentCopyWriterFilter::CMD_RUN), 0u);
+        ASSERT_TRUE(events.Wait(1, BaseContentCopyWriterFilter::CMD_RUN, &r));
+        EXPECT_EQ(r.word0, BaseContentCopyWriterFilter::ER_NOT_INIT) << "no index yet";
+        ASSERT_EQ(writer.SetInitParam({&avi}), 0u);
+        ASSERT_EQ(writer.Control(BaseContentCopyWriterFilter::CMD_STOP), 0u);
+        ASSERT_EQ(writer.Control(BaseContentCopyWriterFilter::CMD_RUN), 0u);
+        ASSERT_EQ(reader.Control(BaseContentCopyReaderFilter::CMD_RUN), 0u);
+        ASSERT_TRUE(events.Wait(0, BaseContentCopyReaderFilter::EVT_READ_END, &r));
+        ASSERT_TRUE(events.Wait(1, BaseContentCopyWriterFilter::EVT_WRITE_END, &r));
+        EXPECT_EQ(avi.calls, (std::vector<std::string>{"start 2 3", "avchd", "avchd", "gps 2 " +
+                                                       std::to_string(mark_byte(1, 0, 0)), "marks 3 of 7",
+                                                       "complete 1"}))
+            << "no thumbnail from this database";
+        EXPECT_EQ(avi.playList, 7u);
+        EXPECT_EQ(avi.mark, 1u);
+        EXPECT_EQ(avi.duration, 0x123456789ULL);
+        EXPECT_EQ(avi.value, 2u) << "the register mode";
+        EXPECT_EQ(avi.firstItemByte, mark_byte(0, 0, 0));
+        EXPECT_EQ(writer.Control(BaseContentCopyWriterFilter::CMD_STOP), 0u);
+
+        // A content the database refuses: the reader reports the converted code, its error
+        // record stops the writer, and the database is salvaged at its next load.
+        ScriptContent refused;
+        refused.result = 0xa0400002;
+        script.contents = {c, refused};
+        script.next = 0;
+        avi.calls.clear();
+        ASSERT_EQ(writer.Control(BaseContentCopyWriterFilter::CMD_RUN), 0u);
+        ASSERT_EQ(reader.Control(BaseContentCopyReaderFilter::CMD_RUN), 0u);
+        ASSERT_TRUE(events.Wait(0, BaseContentCopyReaderFilter::EVT_ERROR, &r));
+        EXPECT_EQ(r.word0, 0x89001108u);
+        ASSERT_TRUE(events.Wait(1, BaseContentCopyWriterFilter::EVT_ERROR, &r));
+        EXPECT_EQ(r.word0, BaseContentCopyWriterFilter::ER_ERROR_RECORD);
+        EXPECT_EQ(r.word1, 1u);
+        EXPECT_EQ(avi.calls, (std::vector<std::string>{"start 2 3", "avchd"}));
+        EXPECT_TRUE(hdAvcIfo_If::IsForceSalvageReset());
+        BaseThreadFilter::TerminateAll({&reader, &writer});
     }
-    ASSERT_EQ(writer.SetInitParam({&avi}), 0u);
-    HdAvcContentCopyReaderFilter fresh(60);
-    ASSERT_EQ(fresh.SetInitParam({&database, work.data(), static_cast<UInt32>(work.size())}), 0u);
-    script.next = 0;
-    ContentCopyPipeline pipeline(&fresh, &buffer, &writer);
-    ASSERT_EQ(pipeline.Run(), 0u);
-    EXPECT_EQ(pipeline.GetCopiedContents(), 2u);
-    EXPECT_EQ(writer.GetRegisteredCount(), 2u);
-    EXPECT_EQ(avi.calls, (std::vector<std::string>{"start 2", "avchd", "thumbnail", "complete", "start 2", "avchd",
-                                                    "thumbnail", "complete"}));
-    EXPECT_EQ(avi.playList, 7u);
-    EXPECT_EQ(avi.mark, 1u);
-    EXPECT_EQ(avi.duration, 0x123456789ULL);
-    EXPECT_EQ(avi.value, 2u);
-    EXPECT_EQ(avi.firstItemByte, mark_byte(0, 0, 0));
 
     // This system's index takes no AVCHD content: the writer's default code.
     avi.acceptAvcHd = false;
-    Transfer& t = *transfer;
-    t.kind = 0;
-    EXPECT_EQ(writer.WriteContent(&t, nullptr), BaseContentCopyWriterFilter::kDefaultError);
-    AviCtrl plain;
     HdAvcContentCopyWriterFilter plainWriter(61);
-    ASSERT_EQ(plainWriter.SetInitParam({&plain}), 0u);
-    EXPECT_EQ(plainWriter.WriteContent(&t, nullptr), BaseContentCopyWriterFilter::kDefaultError);
-
-    // A content the database refuses travels as kind 2 and is not registered; the copy ends
-    // with the converted code and the database is salvaged at its next load.
-    ScriptContent refused;
-    refused.result = 0xa0400002;
-    script.contents = {refused};
-    script.next = 0;
-    HdAvcContentCopyReaderFilter third(60);
-    ASSERT_EQ(third.SetInitParam({&database, work.data(), static_cast<UInt32>(work.size())}), 0u);
-    avi.calls.clear();
-    ContentCopyPipeline failing(&third, &buffer, &writer);
-    EXPECT_EQ(failing.Run(), 0x89001108u);
-    EXPECT_TRUE(avi.calls.empty());
-    EXPECT_EQ(writer.GetRefusedCount(), 1u);
-    EXPECT_TRUE(hdAvcIfo_If::IsForceSalvageReset());
+    ASSERT_EQ(plainWriter.SetInitParam({&avi}), 0u);
+    BaseContentCopyWriterFilter::Registration registration{};
+    EXPECT_EQ(plainWriter.RegisterDubbingContent(transfer.get(), &registration), 0x8A001002u);
 
     // A work area too small for a content's lists is refused before the database is asked.
     HdAvcContentCopyReaderFilter small(60);
