@@ -263,6 +263,22 @@ EvntMgrCallback callback_of(const EvntMsg* msg) {
 
 void put_callback(EvntMsg* msg, EvntMgrCallback callback) { std::memcpy(msg->param, &callback, sizeof callback); }
 
+int32_t dispatch(EvntMsg* msg);
+
+// The resume's reset runs in this task, in the queue's order. Reset by the requesting task,
+// a host exchange still queued ahead of the resume found the reset state and announced the
+// first host communication before EVNT_CODE_APP_RESUME, whose handling in the application
+// then cleared it again: the start-up never completed. Here an exchange queued ahead of the
+// resume is taken with the state from before the suspend, and the first one behind it is the
+// first host communication.
+void app_resume() {
+    evnt::reset_app_status();
+    evnt::reset_keys(false);
+    s_active.store(1);
+    EvntMsg resume = evnt::make_msg(EVNT_CODE_APP_RESUME);
+    dispatch(&resume);
+}
+
 int32_t internal_command(EvntMsg* msg) {
     switch (msg->code) {
         case EVNT_CMD_CALLBACK_A:
@@ -287,6 +303,7 @@ int32_t internal_command(EvntMsg* msg) {
             evnt::check_all_keys(EVNT_CMD_HOST_COMM_START);
             return 0;
         case EVNT_CMD_LIMITED_RELEASE: evnt::set_limited_release(msg->param[0]); return 0;
+        case EVNT_CMD_APP_RESUME: app_resume(); return 0;
         default: return 0;
     }
 }
@@ -514,11 +531,8 @@ void EVNT_MGR_ReqOff(EvntMgrCallback callback) {
 }
 
 void EVNT_MGR_ReqAppResume(EvntMgrCallback callback) {
-    evnt::reset_app_status();
-    evnt::reset_keys(false);
-    s_active.store(1);
     CMN_SchedClockMark("->  App Resume Req.");
-    evnt::post(EVNT_CODE_APP_RESUME);
+    evnt::post(EVNT_CMD_APP_RESUME);
     if (callback != nullptr) callback(EVNT_MGR_MODULE_NO);
 }
 

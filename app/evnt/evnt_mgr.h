@@ -96,6 +96,7 @@ constexpr uint16_t EVNT_CMD_KEY_MAKE = 0xF004;
 constexpr uint16_t EVNT_CMD_APP_CHANGE_END = 0xF005;
 constexpr uint16_t EVNT_CMD_HOST_COMM_START = 0xF006;
 constexpr uint16_t EVNT_CMD_LIMITED_RELEASE = 0xF007;
+constexpr uint16_t EVNT_CMD_APP_RESUME = 0xF008;  // the resume's reset, then EVNT_CODE_APP_RESUME
 
 // ---- notification slots --------------------------------------------------------------------------
 

@@ -133,4 +133,31 @@ TEST_F(HeldEvents, AStatusCodeHeldWhileCapturingIsDeliveredWhenTheCaptureEnds) {
     EXPECT_EQ(states_of(after, EVNT_CODE_CA_ERROR, EVNT_SLOT_APP, 0), std::vector<uint8_t>{5});
 }
 
+// The wake-up: an exchange of the companion processor still queued ahead of the resume is
+// taken as one of the run before the suspend, and the first host communication is announced
+// only after the resume, with the first exchange behind it (announced ahead of the resume,
+// the application's resume cleared it and its start-up never completed).
+TEST_F(HeldEvents, AnExchangeQueuedAheadOfTheResumeLeavesTheFirstHostCommunicationAfterIt) {
+    finish_start_up();
+    EVNT_MGR_ReqOff(nullptr);
+    settle();
+    take();
+    // The manager is held in a receiver while an exchange and then the resume queue up.
+    g_busy_ms.store(50);
+    EvntMsg busy = msg(EVNT_CODE_CONNECT_IND, {1});
+    ASSERT_EQ(EVNT_MGR_SendMsg(&busy), 0);
+    settle(1);
+    report(EXTIF_CMD_ID_HOST_COMM_START, {});
+    report(EXTIF_CMD_ID_HOST_COMM_END, {});
+    EVNT_MGR_ReqAppResume(nullptr);
+    g_busy_ms.store(0);
+    settle(100);
+    host_communication();
+    std::vector<uint16_t> order;
+    for (const Delivery& d : take()) {
+        if (d.msg.code == EVNT_CODE_APP_RESUME || d.msg.code == EVNT_CODE_HOST_COMM_FIRST) order.push_back(d.msg.code);
+    }
+    EXPECT_EQ(order, (std::vector<uint16_t>{EVNT_CODE_APP_RESUME, EVNT_CODE_HOST_COMM_FIRST}));
+}
+
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(Sequence, PreOffPreparesEveryServiceThenShutOffFlushesAndTheWakeUpResumes
     EXPECT_EQ(mode_ctrl_GetBootCompTarget(), MODE_BOOT_COMP_TARGET_RESUME);
     EXPECT_EQ(state(), std::make_pair(MODE_MAIN_OFF, MODE_SUB_OFF_WAIT_BOOT_COMP));
     std::vector<uint16_t> codes = evnt_codes();
-    ASSERT_EQ(std::count(codes.begin(), codes.end(), 0x7051), 1) << "the application's resume";
+    ASSERT_EQ(std::count(codes.begin(), codes.end(), EVNT_CMD_APP_RESUME), 1) << "the application's resume";
     MODE_CTRL_NotifyTaskStart(MODE_TASK_START_APP);
     pump();
     EXPECT_EQ(state(), std::make_pair(MODE_MAIN_OFF, MODE_SUB_OFF_OFF));
