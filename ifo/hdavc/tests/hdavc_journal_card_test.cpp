@@ -26,6 +26,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "ifo/hdavc/tests/hdavc_journal_card_fixture.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "tools/avchd/avchd_recording.h"
 
@@ -48,35 +49,11 @@ std::string JournalDescribe(hdAvcIfo_Mpls& pl) {
     return text;
 }
 
-class HdavcJournalCard : public dfstest::CardTest {
+class HdavcJournalCard : public hdavctest::JournalledCardTest {
 protected:
-    void SetUp() override { Start(); }
-    void TearDown() override {
-        Stop();
-        if (HasFailure()) std::fputs(m_output.c_str(), stderr);
-    }
-    void Start() {
-        StartCard("hdavc-journal", 32, 64);
-        dfs = MountedClient();
-        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        m_backup.Start({{16, 3}}, {{4, 3}});
-        testing::internal::CaptureStdout();
-    }
-    void Stop() {
-        api.reset();
-        m_output += testing::internal::GetCapturedStdout();
-        m_backup.Stop();
-        CardTest::TearDown();
-    }
+    HdavcJournalCard() : JournalledCardTest("hdavc-journal") {}
     // The medium loaded from the flash journal as a 50 Hz camera.
-    void Load() {
-        api.reset();
-        api.reset(new hdAvcIfo_If(nullptr, 2));
-        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
-    }
-    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    void Load() { LoadAs(true, true); }
     hdAvcIfo_DB& Db() { return *Front()->GetDB(); }
     // `count` recordings of 6 s (entry points a second apart), written out; a new journal
     // sector then opens with the base data of the set.
@@ -127,15 +104,7 @@ protected:
         }
         return text;
     }
-    void Clean() {
-        std::string out;
-        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
-    }
 
-    dfs_If* dfs = nullptr;
-    backuptest::ManagerOnFlash m_backup;
-    std::unique_ptr<hdAvcIfo_If> api;
-    std::string m_output;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "ifo/hdavc/tests/hdavc_journal_card_fixture.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 
 namespace hdavc_rec_journal_card_test {
@@ -32,39 +33,16 @@ constexpr UInt32 kVideoOffset = 3;
 const hdAvcIfo_RecAttribute kAttribute{17, 0, 0, 2, 1, 0};
 const hdAvcIfo_RecDateTime kDate{540, 2026, 12, 18, 5, 30, 15, 0};
 
-class HdavcRecJournalCard : public dfstest::CardTest {
+class HdavcRecJournalCard : public hdavctest::JournalledCardTest {
 protected:
-    void SetUp() override { Start(); }
-    void TearDown() override {
-        Stop();
-        if (HasFailure()) std::fputs(m_output.c_str(), stderr);
-    }
-    void Start() {
-        StartCard("hdavc-rec-journal", 32, 64);
-        dfs = MountedClient();
-        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        m_backup.Start({{16, 3}}, {{4, 3}});
-        testing::internal::CaptureStdout();
-    }
-    void Stop() {
-        api.reset();
-        m_output += testing::internal::GetCapturedStdout();
-        m_backup.Stop();
-        CardTest::TearDown();
-    }
+    HdavcRecJournalCard() : JournalledCardTest("hdavc-rec-journal") {}
     // A new card in place of the one before.
     void NextCard() {
         Stop();
         Start();
     }
     // The medium loaded, from the flash journal where it holds one.
-    void Load() {
-        api.reset();
-        api.reset(new hdAvcIfo_If(nullptr, 2));
-        if (m_pal) ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
-    }
-    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
+    void Load() { LoadAs(m_pal, false); }
     static hdAvcIfo_EpRecord Unit(UInt32 k) {
         const UInt32 start = 45000 + k * 22500;
         return hdAvcIfo_EpRecord{start, start + 22500, start, kUnitPackets, kVideoOffset + 20, kVideoOffset};
@@ -144,15 +122,7 @@ protected:
         }
         return text;
     }
-    void Clean() {
-        std::string out;
-        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
-    }
 
-    dfs_If* dfs = nullptr;
-    backuptest::ManagerOnFlash m_backup;
-    std::unique_ptr<hdAvcIfo_If> api;
-    std::string m_output;
     hdAvcIfo_RecAttribute m_attribute = kAttribute;  // of the recordings that `Record` makes
     bool m_pal = false;                              // a camera of the 50 Hz system
     bool m_sideInfo = false;                         // the recordings with a GPS fix and a face

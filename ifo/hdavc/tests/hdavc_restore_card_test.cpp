@@ -28,50 +28,27 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "ifo/hdavc/tests/hdavc_journal_card_fixture.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "tools/avchd/avchd_recording.h"
 
 namespace {
 
-class HdavcRestoreCard : public dfstest::CardTest {
+class HdavcRestoreCard : public hdavctest::JournalledCardTest {
 protected:
-    void SetUp() override { Start(); }
-    void TearDown() override {
-        Stop();
-        if (HasFailure()) std::fputs(m_output.c_str(), stderr);
-    }
-    void Start() {
-        StartCard("hdavc-restore", 32, 64);
-        dfs = MountedClient();
-        if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
-        m_backup.Start({{16, 3}}, {{4, 3}});
-        testing::internal::CaptureStdout();
-    }
-    void Stop() {
-        api.reset();
-        m_output += testing::internal::GetCapturedStdout();
-        m_backup.Stop();
-        CardTest::TearDown();
-    }
+    HdavcRestoreCard() : JournalledCardTest("hdavc-restore") {}
     void Restart() {
         Stop();
         Start();
     }
     // The medium loaded from the flash journal as a 50 Hz camera.
-    void Load() {
-        api.reset();
-        api.reset(new hdAvcIfo_If(nullptr, 2));
-        ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
-        ASSERT_EQ(api->SetVirtualVideoResolution(1), 0u);
-        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
-    }
+    void Load() { LoadAs(true, true); }
     // The power goes: what was in memory is lost, the card and the journal stay; the next
     // load replays the journal.
     void PowerLoss() {
         api.reset();
         ASSERT_NO_FATAL_FAILURE(Load());
     }
-    hdAvcIfo* Front() { return api->GetSequence()->GetLib()->GetHdAvcIfo(); }
     hdAvcIfo_DB& Db() { return *Front()->GetDB(); }
     hdAvcIfo_Restore& Restore() { return *Front()->GetRestore(); }
     // `count` recordings of 6 s (entry points a second apart); with `chapters`, the first
@@ -165,10 +142,6 @@ protected:
         for (const std::string& c : clips) text += c;
         text += "invalid clips " + std::to_string(maker.GetInvalidClipCount()) + "\n";
         return text;
-    }
-    void Clean() {
-        std::string out;
-        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
     }
     // The card's database tree copied off under the long names and read by bd_info; its
     // output (empty when bd_info is not installed).
@@ -266,10 +239,6 @@ protected:
         return (static_cast<UInt8>(bytes[at + 5]) & 0x1f) << 8 | static_cast<UInt8>(bytes[at + 6]);
     }
 
-    dfs_If* dfs = nullptr;
-    backuptest::ManagerOnFlash m_backup;
-    std::unique_ptr<hdAvcIfo_If> api;
-    std::string m_output;
 };
 
 }  // namespace
