@@ -107,8 +107,13 @@ bool avi_on_drive(const char* path) {
 }
 
 // An open file: the Fsys handle behind the interface's handle.
+// The medium's file system refuses a position past a file's end; the library, as stdio
+// does, seeks there and writes (a file made at its size by one byte at its last offset, a
+// slot written past the end). Such a position is kept here: a read there finds the end,
+// and the next write fills the gap with zero bytes first.
 struct AviOpenFile {
     FsysFileHandle handle;
+    int64_t pastEnd = -1;  // a position beyond the end, or -1
 };
 
 // The library code of an Fsys failure: a name that is not there reads as "not found", a
@@ -182,6 +187,22 @@ void avi_date_from_fat(uint16_t date, uint16_t time, CS_AviDateTime* out) {
     out->hour = static_cast<uint8_t>(time >> 11);
     out->minute = static_cast<uint8_t>((time >> 5) & 63);
     out->second = static_cast<uint8_t>((time & 31) * 2);
+}
+
+// Zero bytes from the file's end up to the position kept past it, the file left there.
+int32_t avi_fill_to(AviOpenFile* file) {
+    if (file->pastEnd < 0) return 0;
+    int64_t end = 0;
+    int32_t r = Fsys_Seek(file->handle, 0, 2, &end);
+    static const uint8_t kZeros[16384] = {};
+    while (r >= 0 && end < file->pastEnd) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(sizeof kZeros, file->pastEnd - end));
+        r = Fsys_Write(file->handle, kZeros, n);
+        if (r >= 0 && r != n) r = FSYS_ERR_FULL;  // the medium took less: the gap stays open
+        if (r >= 0) end += n;
+    }
+    if (r >= 0) file->pastEnd = -1;
+    return r < 0 ? r : 0;
 }
 
 }  // namespace
@@ -319,6 +340,7 @@ uint32_t CS_AviFileIf::Read(void* handle, void* buffer, uint32_t size, uint32_t*
     AviOpenFile* file = static_cast<AviOpenFile*>(handle);
     if (file == nullptr || count == nullptr || (buffer == nullptr && size != 0) || size > 0x7FFFFFFFu)
         return CS_AVI_FILE_ERR_PARAM;
+    if (file->pastEnd >= 0) return size != 0 ? CS_AVI_FILE_ERR_EOF : 0;
     avi_op_begin(kAviRead);
     int32_t r = avi_op_end(kAviRead, Fsys_Read(file->handle, buffer, static_cast<int32_t>(size)), __LINE__);
     if (r < 0) return avi_fsys_result(r);
@@ -332,7 +354,9 @@ uint32_t CS_AviFileIf::Write(void* handle, const void* buffer, uint32_t size, ui
     if (file == nullptr || count == nullptr || (buffer == nullptr && size != 0) || size > 0x7FFFFFFFu)
         return CS_AVI_FILE_ERR_PARAM;
     avi_op_begin(kAviWrite);
-    int32_t r = avi_op_end(kAviWrite, Fsys_Write(file->handle, buffer, static_cast<int32_t>(size)), __LINE__);
+    int32_t r = avi_fill_to(file);
+    if (r >= 0) r = Fsys_Write(file->handle, buffer, static_cast<int32_t>(size));
+    r = avi_op_end(kAviWrite, r, __LINE__);
     if (r < 0) return avi_fsys_result(r);
     *count = static_cast<uint32_t>(r);
     return 0;
@@ -343,10 +367,32 @@ uint32_t CS_AviFileIf::Seek(void* handle, int64_t offset, uint32_t origin, uint6
     if (origin > 2) return CS_AVI_FILE_ERR_PARAM;
     AviOpenFile* file = static_cast<AviOpenFile*>(handle);
     if (file == nullptr) return CS_AVI_FILE_ERR_PARAM;
+    // From a position past the end, a move from the current position is one from the start.
+    if (origin == 1 && file->pastEnd >= 0) {
+        if (offset > 0 && file->pastEnd > INT64_MAX - offset) return CS_AVI_FILE_ERR_PARAM;
+        offset += file->pastEnd;
+        origin = 0;
+    }
     int64_t at = 0;
     avi_op_begin(kAviSeek);
-    int32_t r = avi_op_end(kAviSeek, Fsys_Seek(file->handle, offset, static_cast<int32_t>(origin), &at), __LINE__);
+    int32_t r = Fsys_Seek(file->handle, offset, static_cast<int32_t>(origin), &at);
+    bool past = false;
+    if (r == FSYS_ERR_SEEK && origin != 1) {
+        int64_t here = 0, end = 0;
+        int32_t e = Fsys_Seek(file->handle, 0, 1, &here);
+        if (e >= 0) e = Fsys_Seek(file->handle, 0, 2, &end);
+        const int64_t base = origin == 0 ? 0 : end;
+        if (e >= 0 && offset > 0 && base <= INT64_MAX - offset && base + offset > end) {
+            at = base + offset;
+            past = true;
+            r = 0;
+        } else if (e >= 0) {
+            Fsys_Seek(file->handle, here, 0, &here);
+        }
+    }
+    r = avi_op_end(kAviSeek, r, __LINE__);
     if (r < 0) return avi_fsys_result(r);
+    file->pastEnd = past ? at : -1;
     if (position != nullptr) *position = static_cast<uint64_t>(at);
     return 0;
 }

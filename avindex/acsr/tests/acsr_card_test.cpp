@@ -4,6 +4,7 @@
 // image on a machine of its own, so each runs in its own process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +90,52 @@ TEST_F(AviAcsrCard, AFileIsWrittenSoughtSizedReadAndMarkedOnTheCard) {
     EXPECT_EQ(attrib.find("R"), std::string::npos) << attrib;
     std::string dir = Tool("mdir -a x:/AVF_INFO");
     EXPECT_NE(dir.find("5000"), std::string::npos) << dir;
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+TEST_F(AviAcsrCard, APositionPastTheEndReadsTheEndAndAWriteThereFillsTheGapWithZeros) {
+    ASSERT_EQ(CS_AviFileIf::Mkdir(P("/AVF_INFO").c_str()), 0u);
+    void* h = nullptr;
+    ASSERT_EQ(CS_AviFileIf::Open(P("/AVF_INFO/AVIN0001.BNP").c_str(), 3, &h), 0u);
+    std::vector<uint8_t> head = fsystest::pattern(100, 3);
+    uint32_t count = 0;
+    ASSERT_EQ(CS_AviFileIf::Write(h, head.data(), 100, &count), 0u);
+    uint64_t at = 0, size = 0;
+    ASSERT_EQ(CS_AviFileIf::Seek(h, 40000, 0, &at), 0u);
+    EXPECT_EQ(at, 40000u);
+    ASSERT_EQ(CS_AviFileIf::Seek(h, -1, 1, &at), 0u) << "moved from the kept position";
+    EXPECT_EQ(at, 39999u);
+    ASSERT_EQ(CS_AviFileIf::GetFileSize(h, &size), 0u);
+    EXPECT_EQ(size, 100u) << "a seek alone does not lengthen the file";
+    uint8_t byte = 0xEE;
+    EXPECT_EQ(CS_AviFileIf::Read(h, &byte, 1, &count), CS_AVI_FILE_ERR_EOF);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(CS_AviFileIf::Write(h, &byte, 1, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(CS_AviFileIf::GetFileSize(h, &size), 0u);
+    EXPECT_EQ(size, 40000u);
+    // Back inside the file, a write lands where it is sought; from the end past it again.
+    ASSERT_EQ(CS_AviFileIf::Seek(h, 50, 0, &at), 0u);
+    ASSERT_EQ(CS_AviFileIf::Write(h, &byte, 1, &count), 0u);
+    ASSERT_EQ(CS_AviFileIf::Seek(h, 10, 2, &at), 0u);
+    EXPECT_EQ(at, 40010u);
+    ASSERT_EQ(CS_AviFileIf::Seek(h, 0, 0, &at), 0u);
+    ASSERT_EQ(CS_AviFileIf::GetFileSize(h, &size), 0u);
+    EXPECT_EQ(size, 40000u) << "the second position was left without a write";
+    std::vector<uint8_t> back(40000);
+    ASSERT_EQ(CS_AviFileIf::Read(h, back.data(), 40000, &count), 0u);
+    ASSERT_EQ(count, 40000u);
+    EXPECT_EQ(0, std::memcmp(back.data(), head.data(), 50));
+    EXPECT_EQ(back[50], 0xEE);
+    EXPECT_EQ(0, std::memcmp(back.data() + 51, head.data() + 51, 49));
+    EXPECT_EQ(std::count(back.begin() + 100, back.end() - 1, 0), 39899) << "the gap is zeros";
+    EXPECT_EQ(back.back(), 0xEE);
+    ASSERT_EQ(CS_AviFileIf::Close(h, 0), 0u);
+    ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
+    m_letter = 0;
+    std::string dir = Tool("mdir -a x:/AVF_INFO");
+    EXPECT_NE(dir.find("40000"), std::string::npos) << dir;
     std::string out;
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }

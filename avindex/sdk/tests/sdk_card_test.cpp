@@ -131,4 +131,24 @@ TEST_F(AviSdkCard, AnIndexIsCreatedOnTheCardInTheAccessorsOwnMemory) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+TEST_F(AviSdkCard, AFileMadeAtItsSizeOnTheCardHasThatManyZeroBytes) {
+    ASSERT_EQ(avi_io_Mkdir(m_owner.get(), P("\\AVF_INFO").c_str()), 0u);
+    avi_MediumInfo* medium = nullptr;
+    ASSERT_EQ(avi_medium_NewMediumInfo(m_owner.get(), &medium, nullptr, AVI_MEDIUM_WRITABLE), 0u);
+    avi_FileObject* file = nullptr;
+    ASSERT_EQ(avi_file_NewFileManager(m_owner.get(), medium, nullptr, &file), 0u);
+    ASSERT_EQ(avi_file_SetFilePath(file, P("\\AVF_INFO\\AVIN0001.BNP").c_str()), 0u);
+    ASSERT_EQ(avi_file_Create(m_owner.get(), file, 3 * 12288, 0), 0u);
+    EXPECT_EQ(avi_file_DeleteFileManager(m_owner.get(), &file), 0u);
+    EXPECT_EQ(avi_medium_DeleteMediumInfo(m_owner.get(), &medium), 0u);
+    ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
+    m_letter = 0;
+    std::string out;
+    ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mdir -a x:/AVF_INFO", &out), 0) << out;
+    EXPECT_NE(out.find("36864"), std::string::npos) << out;
+    ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mtype x:/AVF_INFO/AVIN0001.BNP | tr -d '\\0' | wc -c", &out), 0);
+    EXPECT_EQ(std::stoi(out), 0) << "only zero bytes";
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 }  // namespace
