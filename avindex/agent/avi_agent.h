@@ -747,13 +747,22 @@ bool avi_status_IsNeedRestore(avi_AviStatus* status, uint32_t restore);
 uint32_t avi_status_GetAviStatus(avi_AviStatus* status, uint32_t* value, uint32_t* restore);
 uint32_t avi_status_DumpAviStatus(avi_AviStatus* status);
 
-// ---- editor (not built yet) ------------------------------------------------------------
+// ---- the editor's index files ----------------------------------------------------------
+// The index read and checked into the editor (not built yet); a kind's last entries (date
+// folder count, newest date folder and content, the folder's date, the last movie of kind
+// 1) refreshed from the index. The write of a pending edit (Need Flush, else nothing) into
+// the original and the backup brought up to date from the backup cache (Need Backup, else
+// nothing; wholeCopy copies the original's used length whatever the state): the files are
+// closed after either, a failure breaks the editor and asks for the restore of the file
+// the failure left behind, and the modification state moves on in every case. The three
+// files' modification times; the three files closed (4106 while the status is not
+// initialised) or opened for writing (all tried, the first failure returned).
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor* editor, uint32_t fullCheck);
 uint32_t avi_edit_RefreshLastEntries(avi_AVIndexEditor* editor, uint32_t kind);
 uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor* editor, uint32_t wholeCopy);
-uint32_t avi_edit_GetModTimes(avi_AVIndexEditor* editor, uint32_t* orig, uint32_t* bkup, uint32_t* thum);
+uint32_t avi_edit_GetModTimes(avi_AVIndexEditor* editor, avi_DateTime* orig, avi_DateTime* bkup, avi_DateTime* thum);
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor* editor);
 // ---- content lookup and navigation ----------------------------------------------------

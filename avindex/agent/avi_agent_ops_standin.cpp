@@ -37,14 +37,7 @@ uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR
 const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
 uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RefreshLastEntries(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetModTimes(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }

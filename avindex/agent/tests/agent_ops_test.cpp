@@ -40,14 +40,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_NE(avi_agent_GetStateStr({}, {}, {}), nullptr) << "avi_agent_GetStateStr";
     EXPECT_EQ(avi_agent_SetState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_SetState";
     EXPECT_EQ(avi_agent_CheckState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckState";
-    EXPECT_EQ(avi_edit_FlushAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_FlushAVIndexFile";
-    EXPECT_EQ(avi_edit_BackupAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_BackupAVIndexFile";
     EXPECT_EQ(avi_edit_ReadAVIndexFile({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadAVIndexFile";
-    EXPECT_EQ(avi_edit_RefreshLastEntries({}, {}), AVI_ERR_INTERNAL) << "avi_edit_RefreshLastEntries";
-    EXPECT_EQ(avi_edit_BackupAVIndexFileEx({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BackupAVIndexFileEx";
-    EXPECT_EQ(avi_edit_GetModTimes({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetModTimes";
-    EXPECT_EQ(avi_edit_CloseAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAVIndexFile";
-    EXPECT_EQ(avi_edit_OpenAVIndexFiles({}), AVI_ERR_INTERNAL) << "avi_edit_OpenAVIndexFiles";
     EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
     EXPECT_EQ(avi_edit_JudgeContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContent";
     EXPECT_EQ(avi_edit_JudgeFolderEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderEntry";
