@@ -748,7 +748,11 @@ uint32_t avi_status_GetAviStatus(avi_AviStatus* status, uint32_t* value, uint32_
 uint32_t avi_status_DumpAviStatus(avi_AviStatus* status);
 
 // ---- the editor's index files ----------------------------------------------------------
-// The index read and checked into the editor (not built yet); a kind's last entries (date
+// The index read into the editor and checked as one this camera may edit, the entry cache
+// loaded from it (fullCheck: the format, the layout, the content counts, the growth and
+// both property files' headers too; a failure of the medium's file interface keeps the
+// editor, any other breaks it and asks for a format, the adapters' failures answered as
+// 4104); a kind's last entries (date
 // folder count, newest date folder and content, the folder's date, the last movie of kind
 // 1) refreshed from the index. The write of a pending edit (Need Flush, else nothing) into
 // the original and the backup brought up to date from the backup cache (Need Backup, else

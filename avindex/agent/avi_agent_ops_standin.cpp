@@ -37,7 +37,6 @@ uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR
 const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
 uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -40,7 +40,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_NE(avi_agent_GetStateStr({}, {}, {}), nullptr) << "avi_agent_GetStateStr";
     EXPECT_EQ(avi_agent_SetState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_SetState";
     EXPECT_EQ(avi_agent_CheckState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckState";
-    EXPECT_EQ(avi_edit_ReadAVIndexFile({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadAVIndexFile";
     EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
     EXPECT_EQ(avi_edit_JudgeContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContent";
     EXPECT_EQ(avi_edit_JudgeFolderEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderEntry";

@@ -4,6 +4,7 @@
 // copy of the whole original, the files' modification times, and the files opened and
 // closed together.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,13 @@ protected:
     void files(bool thumbnail = true) {
         put("AVF_INFO/AVIN0001.INP", 0, "2009-03-05 00:00:00");
         put("AVF_INFO/AVIN0001.BNP", 0, "2009-03-06 00:00:00");
+        if (thumbnail) put("AVF_INFO/AVIN0001.INT", 12288, "2009-03-07 00:00:00");
+        avi_man_CheckAviFiles(&owner_, manager());  // the manager looks at the files anew
         std::vector<uint8_t> start(8192);
         for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>(i * 7);
         fill(avi_man_SetOrigPropFileOpen(&owner_, manager(), 1), orig(), start);
         fill(avi_man_OpenBkupPropFile(&owner_, manager(), 1), bkup(), std::vector<uint8_t>(8192, 0xEE));
         ASSERT_EQ(avi_man_CloseAviFiles(manager()), 0u);
-        if (thumbnail) put("AVF_INFO/AVIN0001.INT", 12288, "2009-03-07 00:00:00");
     }
     static void fill(uint32_t opened, qmf_AviFile* f, const std::vector<uint8_t>& data) {
         ASSERT_EQ(opened, 0u);
@@ -281,6 +283,48 @@ TEST_F(AviEditFiles, TheFilesOpenTogetherEachTriedAndCloseOnceTheStatusIsSet) {
     ASSERT_EQ(avi_edit_OpenAVIndexFiles(editor_), 0u);
     EXPECT_NE(thumb()->handle, nullptr);
     ASSERT_EQ(avi_edit_CloseAVIndexFile(editor_), 0u);
+}
+
+// A read that fails for the index itself breaks the editor and asks for the medium's
+// format; the adapters' codes come back as 4104.
+TEST_F(AviEditFiles, AReadRefusedForItsFilesOrItsIndexBreaksTheEditorForAFormat) {
+    struct Case {
+        const char* what;
+        bool files;
+        uint32_t result;
+    } cases[] = {
+        {"no backup nor thumbnail file", false, 4103},
+        {"an original of no index", true, 4104},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor_->head.pFileState->SetState(CS_AviFileState::NORMAL);
+        avi_edit_SetState(editor_, 0);
+        if (c.files) files();
+        EXPECT_EQ(avi_edit_ReadAVIndexFile(editor_, 0), c.result);
+        EXPECT_EQ(fileState(), CS_AviFileState::NEED_FORMAT);
+        EXPECT_EQ(avi_edit_GetState(editor_), 10u);
+        EXPECT_EQ(avi_edit_ReadAVIndexFile(editor_, 0), 4102u) << "the broken editor reads no more";
+        avi_man_CloseAviFiles(manager());
+    }
+    EXPECT_EQ(avi_edit_ReadAVIndexFile(nullptr, 1), 4105u);
+}
+
+// The case's index is laid out in blocks other than the camera's: the full check refuses it.
+TEST_F(AviEditFiles, AnIndexOfAnotherBlockLayoutIsRefusedByTheFullCheck) {
+    files();
+    ASSERT_EQ(avi_sdk_Flush(&owner_), 0u);
+    std::filesystem::copy_file(sys::host_path(path_), sys::host_path(folder_ + "/AVF_INFO/AVIN0001.INP"),
+                               std::filesystem::copy_options::overwrite_existing);
+    avi_sdk_DeleteAVIndex(&owner_);
+    editor_->head.aviHandle = nullptr;
+    ASSERT_EQ(avi_sdk_NewAVIndex(&owner_), 0u);
+    EXPECT_EQ(avi_edit_ReadAVIndexFile(editor_, 1), 4104u);
+    EXPECT_EQ(fileState(), CS_AviFileState::NEED_FORMAT);
+    EXPECT_EQ(avi_edit_GetState(editor_), 10u);
+    qmf_AviEntryId root = 0;
+    EXPECT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u) << "the index was read before it was checked";
+    EXPECT_EQ(root, 1u);
 }
 
 }  // namespace edit_files_test
