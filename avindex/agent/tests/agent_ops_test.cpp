@@ -65,13 +65,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
     EXPECT_EQ(avi_edit_SetPlayListContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListContent";
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";
-    EXPECT_EQ(avi_edit_RegisterMP4Content({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterMP4Content";
-    EXPECT_EQ(avi_edit_RegisterImportMP4Content({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportMP4Content";
-    EXPECT_EQ(avi_edit_RegisterDCFContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterDCFContent";
-    EXPECT_EQ(avi_edit_RegisterDCFContentInFolder({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterDCFContentInFolder";
-    EXPECT_EQ(avi_edit_RegisterImportDCFContent({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportDCFContent";
-    EXPECT_EQ(avi_edit_RegisterImportDCFContentInFolder({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportDCFContentInFolder";
-    EXPECT_EQ(avi_edit_RegisterPlainContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterPlainContent";
     EXPECT_EQ(avi_edit_RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterM2PSContent";
     EXPECT_EQ(avi_edit_RegisterImportM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportM2PSContent";
     EXPECT_EQ(avi_edit_MakeImportMovieRegInfo({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MakeImportMovieRegInfo";
@@ -225,7 +218,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_agent_CheckIdleState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckIdleState";
     EXPECT_EQ(avi_edit_DivideAVCHDContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideAVCHDContentNoWatch";
     EXPECT_EQ(avi_edit_DivideM2PSContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContentNoWatch";
-    EXPECT_EQ(avi_edit_FindOrAddProfile({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindOrAddProfile";
     EXPECT_EQ(avi_edit_GetAviHandle({}), nullptr) << "avi_edit_GetAviHandle";
     EXPECT_EQ(avi_edit_GetAviHandleAddr({}), nullptr) << "avi_edit_GetAviHandleAddr";
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
