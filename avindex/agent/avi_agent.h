@@ -1099,16 +1099,36 @@ uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count);
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t recordSize, const void* recordBuffer, const avi_DateTime* dateTimeOf);
+// ---- thumbnail slots ----------------------------------------------------------------------
+// A content's thumbnail record (its 4-byte big-endian length, itself included, then the
+// picture) written straight into the slots of the thumbnail picture file the index gives
+// the entry, and read back without its length. A record of 4 to 12288 bytes (one slot)
+// is taken; a setter's failure breaks the editor and asks for the original's restore, a
+// getter changes no state. Positions are {date folder, content} of a kind; the list
+// selector 0 the date folders, 1 the play lists. The readers give the set definition's
+// thumbnail width and height.
+uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor* editor, qmf_AviEntryId entryId, uint32_t recordSize,
+                                        const void* recordBuffer, const avi_DateTime* dateTime);
 // The writer both setters call; the thumbnail slot is written straight, not through the
 // SDK wrappers.
-uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t recordSize,
+uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor* editor, qmf_AviEntryId entryId, uint32_t recordSize,
                                         const void* recordBuffer);
-uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor* editor, uint32_t contentKind, const uint32_t* accessPath, uint32_t recordSize, const void* recordBuffer, const avi_DateTime* dateTime);
-uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t bufferSize, uint32_t* exists, void* dataSize, uint32_t* complete, void* bytesRead, const void* buffer);
-uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t bufferSize, const void* buffer, uint32_t* exists, void* dataSize, uint32_t* width, uint32_t* height);
-uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKind, const void* listSelector, const char* accessPath, uint32_t bufferSize, uint32_t* exists, void* dataSize, uint32_t* complete, void* bytesRead, const void* buffer, uint32_t* width, uint32_t* height);
-uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor* editor, uint32_t contentKind, const char* accessPathIn, uint8_t* flag);
+uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor* editor, uint32_t contentKind,
+                                             const avi_ContentPosition* position, uint32_t recordSize,
+                                             const void* recordBuffer, const avi_DateTime* dateTime);
+// The reading of avi_edit_ReadThumbPicture, by the name the index core gives it.
+uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor* editor, qmf_AviEntryId entryId, uint32_t bufferSize,
+                                        uint32_t* exists, uint32_t* dataSize, uint32_t* complete, uint32_t* bytesRead,
+                                        void* buffer);
+uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor* editor, qmf_AviEntryId entryId, uint32_t bufferSize,
+                                    void* buffer, uint32_t* exists, uint32_t* dataSize, uint32_t* width,
+                                    uint32_t* height);
+uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKind, uint32_t listSelector,
+                                   const avi_ContentPosition* position, uint32_t bufferSize, uint32_t* exists,
+                                   uint32_t* dataSize, uint32_t* complete, uint32_t* bytesRead, void* buffer,
+                                   uint32_t* width, uint32_t* height);
+uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor* editor, uint32_t contentKind,
+                                   const avi_ContentPosition* position, uint8_t* flag);
 uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor* editor, uint32_t type, const void* playListP, uint32_t positionQ, uint32_t k, const void* ids);
 uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor* editor);
 uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor* editor, uint32_t type, const void* pQ, uint32_t sourcePositionS, uint32_t n, uint8_t singleFolderFlag, uint32_t timeStamp);

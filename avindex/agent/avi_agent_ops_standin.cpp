@@ -116,12 +116,6 @@ uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor*, uint32_t) { return AVI_ER
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor*, uint32_t, const uint32_t*, uint32_t, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, void*, uint32_t*, void*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, uint32_t*, void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*, void*, uint32_t*, void*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor*, uint32_t, const char*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -217,4 +211,3 @@ uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }

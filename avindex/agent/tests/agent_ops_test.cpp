@@ -40,7 +40,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_NE(avi_agent_GetStateStr({}, {}, {}), nullptr) << "avi_agent_GetStateStr";
     EXPECT_EQ(avi_agent_SetState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_SetState";
     EXPECT_EQ(avi_agent_CheckState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckState";
-    EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
     EXPECT_EQ(avi_edit_JudgeContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContent";
     EXPECT_EQ(avi_edit_JudgeFolderEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderEntry";
     EXPECT_EQ(avi_edit_JudgeContentByInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentByInfo";
@@ -121,12 +120,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_EndRealMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndRealMplsCheck";
     EXPECT_EQ(avi_edit_EndMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndMplsCheck";
     EXPECT_EQ(avi_edit_CloseAndProtectFiles({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAndProtectFiles";
-    EXPECT_EQ(avi_edit_SetBasicThumbnailData({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetBasicThumbnailData";
-    EXPECT_EQ(avi_edit_SetBasicThumbnailDataByPos({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetBasicThumbnailDataByPos";
-    EXPECT_EQ(avi_edit_GetBasicThumbnailData({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetBasicThumbnailData";
-    EXPECT_EQ(avi_edit_GetEntryThumbnail({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryThumbnail";
-    EXPECT_EQ(avi_edit_GetThumbnailData({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetThumbnailData";
-    EXPECT_EQ(avi_edit_IsThumbnailExist({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsThumbnailExist";
     EXPECT_EQ(avi_edit_InsertPlayListItems({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListItems";
     EXPECT_EQ(avi_edit_InsertPlayListDate({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListDate";
     EXPECT_EQ(avi_edit_InsertPlayListFromPos({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListFromPos";
