@@ -306,7 +306,7 @@ uint32_t files_read_profiles(avi_AVIndexEditor* editor) {
     if ((r = avi_sdk_GetProfileDataCount(owner, info, &count)) != 0) return r;
     CS_AviSetDef* setDef = editor->head.setDef;
     const uint32_t rows = setDef != nullptr ? setDef->GetProfDefCount() : 0;
-    editor->extProfileCount = 0;
+    avi_edit_ClearProfileIndex(editor);  // what an earlier index gave counts no more
     for (uint32_t p = 0; p < count; ++p) {
         uint8_t record[AVI_PROFILE_DATA_SIZE];
         if ((r = avi_sdk_GetProfileDataList(owner, info, p, 1, record)) != 0) return r;
