@@ -146,6 +146,17 @@ TEST_F(AviEditFiles, TheLastMovieIsTheNewestContentsLastPart) {
     const std::vector<qmf_AviEntryId> parts = scenes(movie, 3);
     ASSERT_EQ(avi_edit_RefreshLastEntries(editor_, 1), 0u);
     EXPECT_EQ(avi_cache_GetLastMovie(cache, 1), parts.back());
+
+    // AVCHD clips are counted and listed as clips; only kind 1 has a last movie.
+    add(2, 7, 1);
+    const qmf_AviEntryId clip = add(2, 7, 2);
+    avi_cache_SetLastMovie(cache, 2, 99);
+    ASSERT_EQ(avi_edit_RefreshLastEntries(editor_, 2), 0u);
+    EXPECT_EQ(avi_cache_GetDateNum(cache, 2), 1u);
+    EXPECT_EQ(avi_cache_GetLastContent(cache, 2), clip);
+    EXPECT_EQ(avi_cache_GetLastMovie(cache, 2), 99u);
+    const avi_DateTime day7{540, 2009, 3, 7, 12, 0, 1};
+    EXPECT_EQ(avi_cache_IsLastFolderDate(cache, 2, &day7), 1u);
 }
 
 TEST_F(AviEditFiles, AFlushWithoutAPendingEditTouchesNoFile) {
