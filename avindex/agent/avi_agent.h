@@ -319,6 +319,64 @@ uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind
 uint32_t avi_edit_GetFolderContentCount(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId dateFolder,
                                         uint32_t* count);
 
+// ---- editor: content registration operations --------------------------------------------
+// A complete recording profile as a recorder describes it: video and audio, each three
+// 8-bit values, the codec tag ('avc1', 'mp4v', ...) and its 32-bit values (video: the
+// second a flags word, the fifth and sixth the average and maximum frame rate, the seventh
+// the picture size, width high; audio: the fifth the sampling rate, the sixth the channel
+// count). Stored as one 96-byte profile-data block.
+struct avi_Profile {
+    uint8_t video8[3];
+    uint32_t videoTag;
+    uint32_t video[8];
+    uint8_t audio8[3];
+    uint32_t audioTag;
+    uint32_t audio[6];
+};
+constexpr uint32_t AVI_CODEC_AVC = 0x61766331;    // 'avc1'
+constexpr uint32_t AVI_CODEC_MPEG4 = 0x6D703476;  // 'mp4v'
+// An MP4 movie: the movie's description and whether its video is AVC.
+struct avi_Mp4Description {
+    avi_MovieDescription movie;
+    uint8_t avcFlag;
+};
+// The profile's id: a set-definition row's (registered the first time), one of the
+// editor's other ids, a record of the index's table, else a new record (kept beside the
+// rows' ids while there is room for 32).
+uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor* editor, const avi_Profile* profile, uint16_t* profileId);
+// A new file registered: the content of its kind (a still 0, plain 3, MP4 4 or 5 by the AVC
+// flag or the video tag) with the profile of its description, refused with 4129 when the
+// medium does not keep the kind or its count reached the kind's limit. Date-folder mode 1
+// (placed by time) but for the two "InFolder" forms (mode 0: the last folder of the day). The
+// content's entry, id and whether a date folder was made come back; the edit waits for the
+// flush. A failure breaks the editor and asks for the original's restore; no predefined
+// profile of the description answers 4119 and leaves both states alone.
+uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor* editor, const avi_Mp4Description* description,
+                                     const char* fileName, const avi_ContentDateTimes* dateTimes,
+                                     qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId, uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor* editor, const char* fileName, uint64_t dataSize,
+                                           uint32_t duration, const avi_ContentDateTimes* dateTimes,
+                                           const avi_Profile* profile, qmf_AviEntryId* contentEntry,
+                                           avi_ContentPosition* entryId, uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor* editor, const avi_StillDescription* description,
+                                     const char* fileName, const avi_ContentDateTimes* dateTimes,
+                                     qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId, uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterDCFContentInFolder(avi_AVIndexEditor* editor, const avi_StillDescription* description,
+                                             const char* fileName, const avi_ContentDateTimes* dateTimes,
+                                             qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId,
+                                             uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterImportDCFContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t dataSize,
+                                           const avi_ContentDateTimes* dateTimes, const avi_Profile* profile,
+                                           qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId,
+                                           uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterImportDCFContentInFolder(avi_AVIndexEditor* editor, const char* fileName, uint64_t dataSize,
+                                                   const avi_ContentDateTimes* dateTimes, const avi_Profile* profile,
+                                                   qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId,
+                                                   uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor* editor, uint64_t dataSize, const char* fileName,
+                                       const avi_ContentDateTimes* dateTimes, qmf_AviEntryId* contentEntry,
+                                       avi_ContentPosition* entryId, uint8_t* newDateFolder);
+
 // ---- backup cache of the property file ----------------------------------------------------
 // The byte ranges written to the original property file during an edit, as many of their
 // bytes as fit kept, laid over a block the accessor hands over and hung in the original's
@@ -747,13 +805,26 @@ bool avi_status_IsNeedRestore(avi_AviStatus* status, uint32_t restore);
 uint32_t avi_status_GetAviStatus(avi_AviStatus* status, uint32_t* value, uint32_t* restore);
 uint32_t avi_status_DumpAviStatus(avi_AviStatus* status);
 
-// ---- editor (not built yet) ------------------------------------------------------------
+// ---- the editor's index files ----------------------------------------------------------
+// The index read into the editor and checked as one this camera may edit, the entry cache
+// loaded from it (fullCheck: the format, the layout, the content counts, the growth and
+// both property files' headers too; a failure of the medium's file interface keeps the
+// editor, any other breaks it and asks for a format, the adapters' failures answered as
+// 4104); a kind's last entries (date
+// folder count, newest date folder and content, the folder's date, the last movie of kind
+// 1) refreshed from the index. The write of a pending edit (Need Flush, else nothing) into
+// the original and the backup brought up to date from the backup cache (Need Backup, else
+// nothing; wholeCopy copies the original's used length whatever the state): the files are
+// closed after either, a failure breaks the editor and asks for the restore of the file
+// the failure left behind, and the modification state moves on in every case. The three
+// files' modification times; the three files closed (4106 while the status is not
+// initialised) or opened for writing (all tried, the first failure returned).
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor* editor, uint32_t fullCheck);
 uint32_t avi_edit_RefreshLastEntries(avi_AVIndexEditor* editor, uint32_t kind);
 uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor* editor, uint32_t wholeCopy);
-uint32_t avi_edit_GetModTimes(avi_AVIndexEditor* editor, uint32_t* orig, uint32_t* bkup, uint32_t* thum);
+uint32_t avi_edit_GetModTimes(avi_AVIndexEditor* editor, avi_DateTime* orig, avi_DateTime* bkup, avi_DateTime* thum);
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor* editor);
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor* editor);
 // ---- content lookup and navigation ----------------------------------------------------
@@ -972,13 +1043,6 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, uint32_t entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
-uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor* editor, const void* mP4DescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes);
-uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, uint32_t duration, const avi_DateTime* dateTimes, uint32_t completeProfile);
-uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor* editor, const void* stillDescription, const char* fileName, const avi_DateTime* dateTimes);
-uint32_t avi_edit_RegisterDCFContentInFolder(avi_AVIndexEditor* editor, uint32_t status, uint32_t value);
-uint32_t avi_edit_RegisterImportDCFContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, uint32_t completeProfile);
-uint32_t avi_edit_RegisterImportDCFContentInFolder(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, uint32_t completeProfile);
-uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor* editor, uint64_t v64BitSize, const char* fileName, const avi_DateTime* dateTimes);
 uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor* editor, const void* m2PSDescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes, uint8_t lastSegmentFlag, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder, uint32_t* partCount, uint8_t* continuedFlag);
 uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, const void* description, uint32_t completeProfile, const void* markTable, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
 uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor* editor, uint8_t seamlessFlag, const void* description, uint32_t profile, const char* fileName, uint32_t regType, uint32_t size, void* registrationRecordOf);
@@ -1035,16 +1099,36 @@ uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count);
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor);
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t recordSize, const void* recordBuffer, const avi_DateTime* dateTimeOf);
+// ---- thumbnail slots ----------------------------------------------------------------------
+// A content's thumbnail record (its 4-byte big-endian length, itself included, then the
+// picture) written straight into the slots of the thumbnail picture file the index gives
+// the entry, and read back without its length. A record of 4 to 12288 bytes (one slot)
+// is taken; a setter's failure breaks the editor and asks for the original's restore, a
+// getter changes no state. Positions are {date folder, content} of a kind; the list
+// selector 0 the date folders, 1 the play lists. The readers give the set definition's
+// thumbnail width and height.
+uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor* editor, qmf_AviEntryId entryId, uint32_t recordSize,
+                                        const void* recordBuffer, const avi_DateTime* dateTime);
 // The writer both setters call; the thumbnail slot is written straight, not through the
 // SDK wrappers.
-uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t recordSize,
+uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor* editor, qmf_AviEntryId entryId, uint32_t recordSize,
                                         const void* recordBuffer);
-uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor* editor, uint32_t contentKind, const uint32_t* accessPath, uint32_t recordSize, const void* recordBuffer, const avi_DateTime* dateTime);
-uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t bufferSize, uint32_t* exists, void* dataSize, uint32_t* complete, void* bytesRead, const void* buffer);
-uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t bufferSize, const void* buffer, uint32_t* exists, void* dataSize, uint32_t* width, uint32_t* height);
-uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKind, const void* listSelector, const char* accessPath, uint32_t bufferSize, uint32_t* exists, void* dataSize, uint32_t* complete, void* bytesRead, const void* buffer, uint32_t* width, uint32_t* height);
-uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor* editor, uint32_t contentKind, const char* accessPathIn, uint8_t* flag);
+uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor* editor, uint32_t contentKind,
+                                             const avi_ContentPosition* position, uint32_t recordSize,
+                                             const void* recordBuffer, const avi_DateTime* dateTime);
+// The reading of avi_edit_ReadThumbPicture, by the name the index core gives it.
+uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor* editor, qmf_AviEntryId entryId, uint32_t bufferSize,
+                                        uint32_t* exists, uint32_t* dataSize, uint32_t* complete, uint32_t* bytesRead,
+                                        void* buffer);
+uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor* editor, qmf_AviEntryId entryId, uint32_t bufferSize,
+                                    void* buffer, uint32_t* exists, uint32_t* dataSize, uint32_t* width,
+                                    uint32_t* height);
+uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKind, uint32_t listSelector,
+                                   const avi_ContentPosition* position, uint32_t bufferSize, uint32_t* exists,
+                                   uint32_t* dataSize, uint32_t* complete, uint32_t* bytesRead, void* buffer,
+                                   uint32_t* width, uint32_t* height);
+uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor* editor, uint32_t contentKind,
+                                   const avi_ContentPosition* position, uint8_t* flag);
 uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor* editor, uint32_t type, const void* playListP, uint32_t positionQ, uint32_t k, const void* ids);
 uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor* editor);
 uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor* editor, uint32_t type, const void* pQ, uint32_t sourcePositionS, uint32_t n, uint8_t singleFolderFlag, uint32_t timeStamp);
@@ -1135,7 +1219,6 @@ uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t k
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* startAccessPath, uint32_t capacity, uint32_t* numberWritten);
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
-uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor* editor, const void* profile, uint32_t* profileId);
 void* avi_edit_GetAviHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor* editor);
 // The first or last content of a list, or its first or last scene: found flag, entry, id

@@ -37,14 +37,6 @@ uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR
 const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
 uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RefreshLastEntries(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetModTimes(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -68,13 +60,6 @@ uint32_t avi_edit_SetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uin
 uint32_t avi_edit_GetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor*, const char*, uint64_t, uint32_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterDCFContentInFolder(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterImportDCFContent(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterImportDCFContentInFolder(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor*, uint64_t, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*, uint8_t, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor*, uint8_t, const void*, uint32_t, const char*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
@@ -131,12 +116,6 @@ uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor*, uint32_t) { return AVI_ER
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetBasicThumbnailDataByPos(avi_AVIndexEditor*, uint32_t, const uint32_t*, uint32_t, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetBasicThumbnailData(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, void*, uint32_t*, void*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryThumbnail(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, uint32_t*, void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*, void*, uint32_t*, void*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor*, uint32_t, const char*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -228,9 +207,7 @@ uint32_t avi_agent_CheckEndMplsCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckIdleState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindOrAddProfile(avi_AVIndexEditor*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t SetBasicThumbnailData_NoUseSDK(avi_AVIndexEditor*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }

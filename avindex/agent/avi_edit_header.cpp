@@ -266,7 +266,9 @@ uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, qmf_AviEntryId ent
         uint32_t slot = 0;
         if ((r = avi_sdk_GetEntryBlockList(owner, entry, i, 1, &slot)) != 0)
             return avi_edit_Fail(editor, kAviEditReadThumbPicture, r, __LINE__);
-        if (slot == 0 || slot > fileSlots) continue;  // not in the file
+        // a slot outside the file ends the picture there: a later slot read in its place
+        // would put its bytes where the missing ones belong
+        if (slot == 0 || slot > fileSlots) break;
         if ((r = avi_io_FSeekUInt32(file, (slot - 1) * slotSize, QMF_AVI_SEEK_SET)) != 0)
             return avi_edit_Fail(editor, kAviEditReadThumbPicture, r, __LINE__);
         uint32_t room = slotSize;
