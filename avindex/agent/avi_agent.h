@@ -151,6 +151,22 @@ uint32_t avi_agent_JudgeContents(avi_AVIndexAgent* agent, uint32_t kind, uint32_
 // Whether one more content fits: 0 no growth, 1 growth with room, 2 growth without.
 uint32_t avi_agent_CheckCapacity(avi_AVIndexAgent* agent, uint32_t* growthState);
 uint32_t avi_agent_GetLastMovieFileInfo(avi_AVIndexAgent* agent, char* name, avi_DateTime* date);
+// The property files judged (header, modification date against the dates the accessor
+// recorded with its previous pair, the original compared with the backup): the new pair,
+// also stored as the accessor's file state.
+uint32_t avi_agent_CheckPropFiles(avi_AVIndexAgent* agent, uint32_t haveRecord, const avi_DateTime* origDate,
+                                  const avi_DateTime* bkupDate, const avi_DateTime* thumbDate, uint32_t prevKind,
+                                  uint32_t prevTarget, uint32_t* kind, uint32_t* target);
+// Whether the files a pending file state relies on are usable (type 1 both property files,
+// type 2 the original for kind 2 or the backup for kind 1): (1, 0) or (0, 0).
+uint32_t avi_agent_CheckPropFileStatus(avi_AVIndexAgent* agent, uint32_t type, uint32_t kind, uint32_t* statusKind,
+                                       uint32_t* statusTarget);
+// The index header value of the original, the backup or both; not gated.
+uint32_t avi_agent_GetHeaderValues(avi_AVIndexAgent* agent, uint32_t type, uint32_t kind, uint32_t* origValue,
+                                   uint32_t* bkupValue);
+uint32_t avi_agent_ComparePropFiles(avi_AVIndexAgent* agent, uint32_t* identical);
+// "AVF_INFO" a folder (4103 missing) holding the three files; not gated.
+uint32_t avi_agent_CheckAviFiles(avi_AVIndexAgent* agent);
 // Agent operation 13: the modification times of the original and backup property files
 // and of the thumbnail file.
 uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_DateTime* bkup,
@@ -415,7 +431,6 @@ uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 // each answers AVI_ERR_INTERNAL (a getter of an object gives none, a yes/no question no).
 
 // ---- agent (not built yet) -------------------------------------------------------------
-uint32_t avi_agent_CheckPropFiles(avi_AVIndexAgent* agent, const void* haveRecord, uint32_t origDate, uint32_t bkupDate, uint32_t thumbDate, uint32_t prevKind, uint32_t prevTarget, uint32_t* kind, uint32_t* target);
 uint32_t avi_agent_RestoreAVIndex(avi_AVIndexAgent* agent, uint32_t type);
 uint32_t avi_agent_RestoreOrigPropFile(avi_AVIndexAgent* agent);
 uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent* agent);
@@ -423,12 +438,8 @@ uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent* agent);
 uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, uint32_t fileIdentifier);
 uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent* agent);
 uint32_t avi_agent_RecreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, uint32_t fileIdentifier, uint32_t templateSwitch);
-uint32_t avi_agent_CheckPropFileStatus(avi_AVIndexAgent* agent, uint32_t type, uint32_t kind, uint32_t* statusKind, uint32_t* statusTarget);
-uint32_t avi_agent_GetHeaderValues(avi_AVIndexAgent* agent, uint32_t type, uint32_t kind, uint32_t* origValue, uint32_t* bkupValue);
-uint32_t avi_agent_ComparePropFiles(avi_AVIndexAgent* agent, uint32_t* identical);
 uint32_t avi_agent_EnlargeAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime);
 uint32_t avi_agent_GetFormatVersion(avi_AVIndexAgent* agent, uint32_t* version);
-uint32_t avi_agent_CheckAviFiles(avi_AVIndexAgent* agent);
 avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent* agent);
 void* avi_agent_GetAviHandle(avi_AVIndexAgent* agent);
 void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent* agent);

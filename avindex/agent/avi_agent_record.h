@@ -108,3 +108,24 @@ uint32_t avi_agent_LoadEntryCache(avi_AVIndexAgent* agent);
 // Whether one more content fits the three files: the growth state 0, 1 or 2 (also kept in
 // the entry cache), the property blocks and thumbnail slots the files would grow by.
 uint32_t avi_agent_CalcCapacity(avi_AVIndexAgent* agent, uint32_t* growthState, uint32_t* blocks, uint32_t* slots);
+
+// A property file's header read into a fresh index object (step 44), and its layout: the
+// block area's offset, the header's length, the block size and count (step 45). Only a
+// library code of the file interface and 0x8001 are returned; any other failure leaves the
+// record incomplete.
+uint32_t avi_agent_ReadHeader(avi_AVIndexAgent* agent, avi_FileObject* file, avi_PropFileHeader* header);
+struct avi_AgentLayout {
+    uint8_t valid;
+    uint32_t blockAreaOffset;
+    uint32_t headerLength;
+    uint32_t blockSize;
+    uint32_t blockCount;
+};
+uint32_t avi_agent_ReadLayout(avi_AVIndexAgent* agent, avi_FileObject* file, avi_AgentLayout* layout);
+// Two files compared over [start, end) in steps of half the free managed memory: result 0
+// identical, 1 different (the position of the differing step logged), 2 not compared.
+uint32_t avi_agent_CompareRange(avi_AVIndexAgent* agent, avi_FileObject* a, avi_FileObject* b, uint32_t start,
+                                uint32_t end, uint32_t* result);
+// The original and the backup compared: 0 identical, 1 different (or one missing), 2 not
+// comparable (a layout not readable, a file shorter than its blocks).
+uint32_t avi_agent_CompareFiles(avi_AVIndexAgent* agent, uint32_t* result);

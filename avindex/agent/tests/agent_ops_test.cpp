@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
-    EXPECT_EQ(avi_agent_CheckPropFiles({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckPropFiles";
     EXPECT_EQ(avi_agent_RestoreAVIndex({}, {}), AVI_ERR_INTERNAL) << "avi_agent_RestoreAVIndex";
     EXPECT_EQ(avi_agent_RestoreOrigPropFile({}), AVI_ERR_INTERNAL) << "avi_agent_RestoreOrigPropFile";
     EXPECT_EQ(avi_agent_RestoreBkupPropFile({}), AVI_ERR_INTERNAL) << "avi_agent_RestoreBkupPropFile";
@@ -13,12 +12,8 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_agent_CreateAVIndex({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_CreateAVIndex";
     EXPECT_EQ(avi_agent_CloseAviFiles({}), AVI_ERR_INTERNAL) << "avi_agent_CloseAviFiles";
     EXPECT_EQ(avi_agent_RecreateAVIndex({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_RecreateAVIndex";
-    EXPECT_EQ(avi_agent_CheckPropFileStatus({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckPropFileStatus";
-    EXPECT_EQ(avi_agent_GetHeaderValues({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_GetHeaderValues";
-    EXPECT_EQ(avi_agent_ComparePropFiles({}, {}), AVI_ERR_INTERNAL) << "avi_agent_ComparePropFiles";
     EXPECT_EQ(avi_agent_EnlargeAVIndex({}, {}), AVI_ERR_INTERNAL) << "avi_agent_EnlargeAVIndex";
     EXPECT_EQ(avi_agent_GetFormatVersion({}, {}), AVI_ERR_INTERNAL) << "avi_agent_GetFormatVersion";
-    EXPECT_EQ(avi_agent_CheckAviFiles({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviFiles";
     EXPECT_EQ(avi_edit_FlushAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_FlushAVIndexFile";
     EXPECT_EQ(avi_edit_BackupAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_BackupAVIndexFile";
     EXPECT_EQ(avi_edit_ReadAVIndexFile({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadAVIndexFile";
