@@ -67,7 +67,7 @@ uint32_t agent_begin(avi_AVIndexAgent* agent, uint32_t function, uint32_t line) 
     return r != 0 ? avi_agent_Fail(agent, function, r, line) : 0;
 }
 
-// The thumbnail picture file record the set specification names, read for the index.
+// The thumbnail picture file record of the set's thumbnail type, read for the index.
 uint32_t ag_read_thumbnail_file(avi_AVIndexAgent* agent) {
     CS_AviAcsr* owner = agent->head.owner;
     uint32_t r = avi_man_OpenThumPictFile(owner, agent->head.pAviFileMan, 0);

@@ -72,7 +72,7 @@ avi_FileObject* verify_object(avi_AVIndexAgent* agent, uint32_t which) {
     return which == 0 ? avi_man_GetOrigPropFile(agent->head.pAviFileMan) : avi_man_GetBkupPropFile(agent->head.pAviFileMan);
 }
 
-// The header fully valid: read whole, the set specification's format, identity and format
+// The header fully valid: read whole, the set's format, identity and format
 // bytes, an identifier the set definition does not reject, the set definition's kind values.
 bool verify_header_valid(const avi_PropFileHeader& h) {
     const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
@@ -343,7 +343,7 @@ uint32_t verify_judge_no_dates(avi_AVIndexAgent* agent, uint32_t* kind, uint32_t
 }
 
 // 1 when both property files are whole and of this format but one of them names another
-// identifier than the set specification's.
+// identifier than the set's own.
 uint32_t verify_foreign_identifier(avi_AVIndexAgent* agent, uint32_t* flag) {
     *flag = 0;
     VerifyFiles files;
