@@ -167,10 +167,29 @@ uint32_t avi_agent_GetHeaderValues(avi_AVIndexAgent* agent, uint32_t type, uint3
 uint32_t avi_agent_ComparePropFiles(avi_AVIndexAgent* agent, uint32_t* identical);
 // "AVF_INFO" a folder (4103 missing) holding the three files; not gated.
 uint32_t avi_agent_CheckAviFiles(avi_AVIndexAgent* agent);
-// Agent operation 13: the modification times of the original and backup property files
-// and of the thumbnail file.
-uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_DateTime* bkup,
-                               avi_DateTime* thumb);
+// The file state acted on: type 1 the original restored from the backup, 2 the backup
+// from the original (4103 without the source, 4132 without room), 3 the files enlarged
+// (4119 any other); NORMAL after.
+uint32_t avi_agent_RestoreAVIndex(avi_AVIndexAgent* agent, uint32_t type);
+uint32_t avi_agent_RestoreOrigPropFile(avi_AVIndexAgent* agent);
+uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent* agent);
+uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent* agent);
+// The index formatted at the local date-time with the 16-byte file identifier, by the
+// agent's own writer or from the library's template (switch 0 or 1); a failure leaves
+// NEED_FORMAT.
+uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId);
+uint32_t avi_agent_RecreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId,
+                                   uint32_t templateSwitch);
+// The three files closed, hidden and read-only; the first error.
+uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent* agent);
+// The modification times of the original and backup property files and of the thumbnail
+// file.
+uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_DateTime* bkup, avi_DateTime* thumb);
+// The property blocks and thumbnail slots one more content needs added, the modification
+// recorded ("Need Backup"); not gated.
+uint32_t avi_agent_EnlargeAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime);
+// The original's format version; the index object stays open.
+uint32_t avi_agent_GetFormatVersion(avi_AVIndexAgent* agent, uint32_t* version);
 
 // ---- editor -------------------------------------------------------------------------------
 
@@ -431,15 +450,6 @@ uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 // each answers AVI_ERR_INTERNAL (a getter of an object gives none, a yes/no question no).
 
 // ---- agent (not built yet) -------------------------------------------------------------
-uint32_t avi_agent_RestoreAVIndex(avi_AVIndexAgent* agent, uint32_t type);
-uint32_t avi_agent_RestoreOrigPropFile(avi_AVIndexAgent* agent);
-uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent* agent);
-uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent* agent);
-uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, uint32_t fileIdentifier);
-uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent* agent);
-uint32_t avi_agent_RecreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, uint32_t fileIdentifier, uint32_t templateSwitch);
-uint32_t avi_agent_EnlargeAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime);
-uint32_t avi_agent_GetFormatVersion(avi_AVIndexAgent* agent, uint32_t* version);
 avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent* agent);
 void* avi_agent_GetAviHandle(avi_AVIndexAgent* agent);
 void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent* agent);

@@ -2,15 +2,6 @@
 // internal failure and touches none of its arguments.
 #include "avindex/agent/avi_agent.h"
 
-uint32_t avi_agent_RestoreAVIndex(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_RestoreOrigPropFile(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_RecreateAVIndex(avi_AVIndexAgent*, const avi_DateTime*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_EnlargeAVIndex(avi_AVIndexAgent*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_GetFormatVersion(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FlushAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_BackupAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadAVIndexFile(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }

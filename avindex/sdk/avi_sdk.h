@@ -1539,6 +1539,9 @@ uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimu
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
 uint32_t avi_sdk_GetListEntryCount();
 uint32_t avi_sdk_GetListEntryList(const void* typedListChildren);
-uint32_t avi_sdk_SetManagedFlags();
-uint32_t avi_sdk_WriteIndexTemplate();
+uint32_t avi_sdk_SetManagedFlags(CS_AviAcsr* owner, uint32_t flags);
+// The index template written into a property file and a thumbnail picture file.
+uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbFile, uint32_t time,
+                                    int16_t entryZone, int16_t indexZone, uint16_t ownerId, const uint8_t* fileId,
+                                    uint32_t managedFlags, const void* indexTemplate);
 // ==== end of the names without an owner ==================================================

@@ -5,15 +5,6 @@
 #include <gtest/gtest.h>
 
 TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
-    EXPECT_EQ(avi_agent_RestoreAVIndex({}, {}), AVI_ERR_INTERNAL) << "avi_agent_RestoreAVIndex";
-    EXPECT_EQ(avi_agent_RestoreOrigPropFile({}), AVI_ERR_INTERNAL) << "avi_agent_RestoreOrigPropFile";
-    EXPECT_EQ(avi_agent_RestoreBkupPropFile({}), AVI_ERR_INTERNAL) << "avi_agent_RestoreBkupPropFile";
-    EXPECT_EQ(avi_agent_DeleteAviFiles({}), AVI_ERR_INTERNAL) << "avi_agent_DeleteAviFiles";
-    EXPECT_EQ(avi_agent_CreateAVIndex({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_CreateAVIndex";
-    EXPECT_EQ(avi_agent_CloseAviFiles({}), AVI_ERR_INTERNAL) << "avi_agent_CloseAviFiles";
-    EXPECT_EQ(avi_agent_RecreateAVIndex({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_RecreateAVIndex";
-    EXPECT_EQ(avi_agent_EnlargeAVIndex({}, {}), AVI_ERR_INTERNAL) << "avi_agent_EnlargeAVIndex";
-    EXPECT_EQ(avi_agent_GetFormatVersion({}, {}), AVI_ERR_INTERNAL) << "avi_agent_GetFormatVersion";
     EXPECT_EQ(avi_edit_FlushAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_FlushAVIndexFile";
     EXPECT_EQ(avi_edit_BackupAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_BackupAVIndexFile";
     EXPECT_EQ(avi_edit_ReadAVIndexFile({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadAVIndexFile";

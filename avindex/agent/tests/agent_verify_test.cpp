@@ -255,4 +255,79 @@ TEST_F(AviAgentVerify, TheFilesAPendingFileStateReliesOnMustBeThereAndWhole) {
     EXPECT_EQ(avi_agent_CheckPropFileStatus(nullptr, 1, 0, &kind, &target), 4105u);
 }
 
+// The agent's work on the files themselves.
+// (The copies, formats and attributes need a mounted medium: the card case's.)
+class AviAgentFiles : public AviAgentVerify {};
+
+TEST_F(AviAgentFiles, ARestoreWantsItsSourceAndAKnownType) {
+    // (The copy itself, with the medium's free space, is the card case's.)
+    plain_file("AVIN0001.INT");
+    struct {
+        uint32_t type;
+        const char* target;
+        uint32_t result;
+    } cases[] = {
+        {1, "AVIN0001.INP", 4103},
+        {2, "AVIN0001.BNP", 4103},
+        {4, "AVIN0001.INP", 4119},
+        {0, "AVIN0001.INP", 4119},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(sys::host_path(root_ + "/AVF_INFO/AVIN0001.INP"));
+        std::filesystem::remove(sys::host_path(root_ + "/AVF_INFO/AVIN0001.BNP"));
+        plain_file(c.target, 1000);
+        state_.SetState(CS_AviFileState::NEED_ORIGINAL_RESTORE);
+        EXPECT_EQ(avi_agent_RestoreAVIndex(agent_, c.type), c.result) << c.type;
+        EXPECT_EQ(std::filesystem::file_size(sys::host_path(root_ + "/AVF_INFO/" + c.target)), 1000u) << c.type;
+        EXPECT_EQ(state_.GetState(), CS_AviFileState::NEED_ORIGINAL_RESTORE) << c.type;
+    }
+    EXPECT_EQ(avi_agent_RestoreOrigPropFile(nullptr), 4105u);
+    ASSERT_EQ(avi_agent_SetState(agent_, AGNT_STATE_END_MPLS_CHECK), 0u);
+    EXPECT_EQ(avi_agent_RestoreBkupPropFile(agent_), 4114u);
+}
+
+TEST_F(AviAgentFiles, TheFilesAreDatedAndAskedForTheirFormat) {
+    index_file("AVIN0001.INP", 0x0101);
+    plain_file("AVIN0001.BNP");
+    plain_file("AVIN0001.INT");
+    avi_DateTime want[3] = {};
+    dates(want);
+    avi_DateTime got[3];
+    std::memset(got, 0x5A, sizeof got);
+    ASSERT_EQ(avi_agent_GetModTimes(agent_, &got[0], &got[1], &got[2]), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[i].td, want[i].td) << i;
+        EXPECT_EQ(got[i].year, want[i].year) << i;
+        EXPECT_EQ(got[i].day, want[i].day) << i;
+        EXPECT_EQ(got[i].second, want[i].second) << i;
+    }
+    EXPECT_NE(want[0].year, 0u);
+    uint32_t version = 9;
+    ASSERT_EQ(avi_agent_GetFormatVersion(agent_, &version), 0u);
+    EXPECT_EQ(version, static_cast<uint32_t>(CS_AviSetDef::GetSetSpec()->formatMajor));
+    EXPECT_NE(agent_->head.aviHandle, nullptr) << "the index object stays open for the caller's next step";
+    // Refused in a check: the dates are cleared all the same.
+    ASSERT_EQ(avi_agent_SetState(agent_, AGNT_STATE_AVI_MPLS_CHECK_WAIT), 0u);
+    std::memset(got, 0x5A, sizeof got);
+    EXPECT_EQ(avi_agent_GetModTimes(agent_, &got[0], &got[1], &got[2]), 4114u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(got[i].year == 0 && got[i].td == 0 && got[i].second == 0) << i;
+    EXPECT_EQ(avi_agent_GetFormatVersion(agent_, &version), 4114u);
+    EXPECT_EQ(version, 0u);
+}
+
+TEST_F(AviAgentFiles, AnEnlargementNeedsTheIndexOpenAndClosesTheFilesOnFailure) {
+    index_file("AVIN0001.INP", 0x0101);
+    index_file("AVIN0001.BNP", 0x0101);
+    plain_file("AVIN0001.INT");
+    const avi_DateTime when{540, 2026, 12, 18, 9, 30, 0};
+    EXPECT_NE(avi_agent_EnlargeAVIndex(agent_, &when), 0u);
+    EXPECT_FALSE(avi_file_IsOpen(avi_man_GetOrigPropFile(agent_->head.pAviFileMan)));
+    EXPECT_EQ(agent_->values.modifyState, AVI_MODIFY_COMPLETE) << "nothing recorded";
+    EXPECT_EQ(avi_agent_EnlargeAVIndex(agent_, nullptr), 4114u);
+    EXPECT_EQ(avi_agent_EnlargeAVIndex(nullptr, &when), 4105u);
+    // Reached through a restore of type 3 in any state of the file state.
+    ASSERT_EQ(avi_agent_SetState(agent_, AGNT_STATE_AVI_MPLS_CHECK), 0u);
+    EXPECT_EQ(avi_agent_RestoreAVIndex(agent_, 3), 4114u) << "the restore is gated";
+}
+
 }  // namespace agent_verify_test
