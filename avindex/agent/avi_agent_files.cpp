@@ -21,6 +21,7 @@ const qmf_AviAreaConfig kFilesReadArea{64 * 1024, 4, 16};
 constexpr uint32_t kFilesBlockSize = 128;
 constexpr uint32_t kFilesDefaultValue = 90000;
 constexpr uint32_t kMiB = 1u << 20;
+static_assert(sizeof(CS_AviDateTime) == sizeof(avi_DateTime), "the clock's record is copied as the library's");
 
 uint32_t files_begin(avi_AVIndexAgent* agent, uint32_t function, uint32_t line, bool gated = true) {
     if (agent == nullptr) return avi_agent_Fail(nullptr, function, AVI_ERR_NULL_HANDLE, line);
