@@ -92,12 +92,104 @@ qmf_AviFile* avi_man_GetThumPictHandle(avi_AviFileManager* manager);
 
 // ---- agent --------------------------------------------------------------------------------
 
-uint32_t avi_agent_GetState(avi_AVIndexAgent* agent);
+// Made by the accessor on a medium for one call, or for the play-list check from
+// PrepareMplsCheck to FinishMplsCheck; it owns its entry cache, medium information and file
+// manager, and the index object while one is open. Its operations answer 4105 for a null
+// agent and 4114 for an API code its state does not admit.
+uint32_t avi_NewAVIndexAgent(CS_AviAcsr* owner, CS_AviFileState* pFileState, CS_AviSetDef* setDef,
+                             uint32_t mediumStatus, const uint8_t* contSupport, const char* prefix, char separator,
+                             CS_AviLog* pLog, avi_AVIndexAgent** agent);
+// Everything the agent holds closed and freed, the caller's pointer cleared; the first error.
+uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr* owner, avi_AVIndexAgent** agent);
 uint32_t avi_agent_Dump(avi_AVIndexAgent* agent);
-// Agent operation 13: the modification times of the original and backup property files
-// and of the thumbnail file.
-uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_DateTime* bkup,
-                               avi_DateTime* thumb);
+// A modification recorded: its time and zone, "Need Flush".
+uint32_t avi_agent_SetModifyTime(avi_AVIndexAgent* agent, uint32_t time, int16_t tzOffset);
+// The medium's access mode (1 read-only, 2 writable) for the agent's file objects.
+uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent* agent, uint32_t status);
+// The states 0-5 of the play-list check and the gate of the API codes (the operations'
+// numbers) in each.
+const char* avi_agent_GetStateStr(uint32_t state);
+uint32_t avi_agent_GetState(avi_AVIndexAgent* agent);
+uint32_t avi_agent_SetState(avi_AVIndexAgent* agent, uint32_t state);
+uint32_t avi_agent_CheckState(avi_AVIndexAgent* agent, uint32_t apiCode);
+uint32_t avi_agent_CheckIdleState(uint32_t apiCode);
+uint32_t avi_agent_CheckAviMplsInconsistencyCheckWaitState(uint32_t apiCode);
+uint32_t avi_agent_CheckAviMplsInconsistencyCheckState(uint32_t apiCode);
+uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t apiCode);
+uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t apiCode);
+uint32_t avi_agent_CheckEndMplsCheckState(uint32_t apiCode);
+// The play-list check: the file state set from a file status pair (kind 0 format, 1 normal,
+// 2 restore with target 1 original, 2 backup, 3 enlarge); the index opened and phase 1
+// begun over a new reconstructor; its items examined in batches; phase 2 over the
+// caller's item record; the result, consistent 1 when no inconsistency was found.
+uint32_t avi_agent_PrepareMplsCheck(avi_AVIndexAgent* agent, uint32_t kind, uint32_t target);
+uint32_t avi_agent_StartAviMplsCheck(avi_AVIndexAgent* agent, uint32_t* count);
+uint32_t avi_agent_ExecAviMplsCheck(avi_AVIndexAgent* agent, uint32_t maxItems, uint32_t* done);
+uint32_t avi_agent_EndAviMplsCheck(avi_AVIndexAgent* agent);
+uint32_t avi_agent_StartAviRealMplsCheck(avi_AVIndexAgent* agent, uint32_t count, void** record);
+uint32_t avi_agent_ExecAviRealMplsCheck(avi_AVIndexAgent* agent, uint32_t maxItems, uint32_t* done);
+uint32_t avi_agent_EndAviRealMplsCheck(avi_AVIndexAgent* agent);
+uint32_t avi_agent_FinishMplsCheck(avi_AVIndexAgent* agent, uint32_t* consistent);
+// The index closed (its files, the object); opened by a file status pair: the property file
+// the pair names read and the entry cache loaded (4104 for an index not of the expected
+// shape, 4121 for a root that is not entry 1 or has not one top folder or play-list root).
+uint32_t avi_agent_CloseAVIndex(avi_AVIndexAgent* agent);
+uint32_t avi_agent_OpenAVIndex(avi_AVIndexAgent* agent, uint32_t kind, uint32_t target);
+// The loaded cache's counts, by kind 2, 1, 0, 4, 5, 3 (play lists: kinds 2, 1).
+struct avi_AgentEntryCounts {
+    uint32_t contents[6];
+    uint32_t dates[6];
+    uint32_t playListContents[2];
+    uint32_t playLists[2];
+    uint32_t growthState;
+    uint32_t foreignIdentifier;
+};
+static_assert(sizeof(avi_AgentEntryCounts) == 18 * 4);
+uint32_t avi_agent_GetEntryCounts(avi_AVIndexAgent* agent, avi_AgentEntryCounts* counts);
+// The first class other than 2 among the M2PS contents' profiles, 2 when none.
+uint32_t avi_agent_JudgeContents(avi_AVIndexAgent* agent, uint32_t kind, uint32_t target, uint32_t* classValue);
+// Whether one more content fits: 0 no growth, 1 growth with room, 2 growth without.
+uint32_t avi_agent_CheckCapacity(avi_AVIndexAgent* agent, uint32_t* growthState);
+uint32_t avi_agent_GetLastMovieFileInfo(avi_AVIndexAgent* agent, char* name, avi_DateTime* date);
+// The property files judged (header, modification date against the dates the accessor
+// recorded with its previous pair, the original compared with the backup): the new pair,
+// also stored as the accessor's file state.
+uint32_t avi_agent_CheckPropFiles(avi_AVIndexAgent* agent, uint32_t haveRecord, const avi_DateTime* origDate,
+                                  const avi_DateTime* bkupDate, const avi_DateTime* thumbDate, uint32_t prevKind,
+                                  uint32_t prevTarget, uint32_t* kind, uint32_t* target);
+// Whether the files a pending file state relies on are usable (type 1 both property files,
+// type 2 the original for kind 2 or the backup for kind 1): (1, 0) or (0, 0).
+uint32_t avi_agent_CheckPropFileStatus(avi_AVIndexAgent* agent, uint32_t type, uint32_t kind, uint32_t* statusKind,
+                                       uint32_t* statusTarget);
+// The index header value of the original, the backup or both; not gated.
+uint32_t avi_agent_GetHeaderValues(avi_AVIndexAgent* agent, uint32_t type, uint32_t kind, uint32_t* origValue,
+                                   uint32_t* bkupValue);
+uint32_t avi_agent_ComparePropFiles(avi_AVIndexAgent* agent, uint32_t* identical);
+// "AVF_INFO" a folder (4103 missing) holding the three files; not gated.
+uint32_t avi_agent_CheckAviFiles(avi_AVIndexAgent* agent);
+// The file state acted on: type 1 the original restored from the backup, 2 the backup
+// from the original (4103 without the source, 4132 without room), 3 the files enlarged
+// (4119 any other); NORMAL after.
+uint32_t avi_agent_RestoreAVIndex(avi_AVIndexAgent* agent, uint32_t type);
+uint32_t avi_agent_RestoreOrigPropFile(avi_AVIndexAgent* agent);
+uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent* agent);
+uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent* agent);
+// The index formatted at the local date-time with the 16-byte file identifier, by the
+// agent's own writer or from the library's template (switch 0 or 1); a failure leaves
+// NEED_FORMAT.
+uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId);
+uint32_t avi_agent_RecreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId,
+                                   uint32_t templateSwitch);
+// The three files closed, hidden and read-only; the first error.
+uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent* agent);
+// The modification times of the original and backup property files and of the thumbnail
+// file.
+uint32_t avi_agent_GetModTimes(avi_AVIndexAgent* agent, avi_DateTime* orig, avi_DateTime* bkup, avi_DateTime* thumb);
+// The property blocks and thumbnail slots one more content needs added, the modification
+// recorded ("Need Backup"); not gated.
+uint32_t avi_agent_EnlargeAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime);
+// The original's format version; the index object stays open.
+uint32_t avi_agent_GetFormatVersion(avi_AVIndexAgent* agent, uint32_t* version);
 
 // ---- editor -------------------------------------------------------------------------------
 
@@ -415,50 +507,7 @@ uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 // The other operations, under their own names and arguments; until each module is built
 // each answers AVI_ERR_INTERNAL (a getter of an object gives none, a yes/no question no).
 
-// ---- creation and deletion of the agent and the editor (not built yet) -----------------
-uint32_t avi_NewAVIndexAgent(CS_AviAcsr* owner, uint32_t pFileState, const void* setDef, uint32_t mediumStatus, uint32_t contSupport, const char* prefix, uint32_t separator, CS_AviLog* pLog, avi_AVIndexAgent** agent);
-uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr* owner, avi_AVIndexAgent** agent);
-
 // ---- agent (not built yet) -------------------------------------------------------------
-uint32_t avi_agent_CloseAVIndex(avi_AVIndexAgent* agent);
-uint32_t avi_agent_OpenAVIndex(avi_AVIndexAgent* agent, uint32_t kind, uint32_t target);
-uint32_t avi_agent_CheckPropFiles(avi_AVIndexAgent* agent, const void* haveRecord, uint32_t origDate, uint32_t bkupDate, uint32_t thumbDate, uint32_t prevKind, uint32_t prevTarget, uint32_t* kind, uint32_t* target);
-uint32_t avi_agent_RestoreAVIndex(avi_AVIndexAgent* agent, uint32_t type);
-uint32_t avi_agent_RestoreOrigPropFile(avi_AVIndexAgent* agent);
-uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent* agent);
-uint32_t avi_agent_GetEntryCounts(avi_AVIndexAgent* agent, void* counts);
-uint32_t avi_agent_JudgeContents(avi_AVIndexAgent* agent, uint32_t kind, uint32_t target, uint32_t* classValue);
-uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent* agent);
-uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, uint32_t fileIdentifier);
-uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent* agent);
-uint32_t avi_agent_PrepareMplsCheck(avi_AVIndexAgent* agent, uint32_t kind, uint32_t target);
-uint32_t avi_agent_StartAviMplsCheck(avi_AVIndexAgent* agent, uint32_t* count);
-uint32_t avi_agent_ExecAviMplsCheck(avi_AVIndexAgent* agent, uint32_t maxItems, uint32_t* done);
-uint32_t avi_agent_EndAviMplsCheck(avi_AVIndexAgent* agent);
-uint32_t avi_agent_StartAviRealMplsCheck(avi_AVIndexAgent* agent, uint32_t count, void* record);
-uint32_t avi_agent_ExecAviRealMplsCheck(avi_AVIndexAgent* agent, uint32_t maxItems, uint32_t* done);
-uint32_t avi_agent_EndAviRealMplsCheck(avi_AVIndexAgent* agent);
-uint32_t avi_agent_FinishMplsCheck(avi_AVIndexAgent* agent, uint32_t* consistent);
-uint32_t avi_agent_RecreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, uint32_t fileIdentifier, uint32_t templateSwitch);
-uint32_t avi_agent_CheckPropFileStatus(avi_AVIndexAgent* agent, uint32_t type, uint32_t kind, uint32_t* statusKind, uint32_t* statusTarget);
-uint32_t avi_agent_GetHeaderValues(avi_AVIndexAgent* agent, uint32_t type, uint32_t kind, uint32_t* origValue, uint32_t* bkupValue);
-uint32_t avi_agent_ComparePropFiles(avi_AVIndexAgent* agent, uint32_t* identical);
-uint32_t avi_agent_EnlargeAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime);
-uint32_t avi_agent_CheckCapacity(avi_AVIndexAgent* agent, uint32_t* growthState);
-uint32_t avi_agent_GetFormatVersion(avi_AVIndexAgent* agent, uint32_t* version);
-uint32_t avi_agent_CheckAviFiles(avi_AVIndexAgent* agent);
-uint32_t avi_agent_GetLastMovieFileInfo(avi_AVIndexAgent* agent, char* name, uint32_t* date);
-uint32_t avi_agent_SetModifyTime(avi_AVIndexAgent* agent, uint32_t time, uint32_t tzOffset);
-uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent* agent, uint32_t status);
-const char* avi_agent_GetStateStr(avi_AVIndexAgent* agent, uint32_t state, char* text);
-uint32_t avi_agent_SetState(avi_AVIndexAgent* agent, uint32_t state);
-uint32_t avi_agent_CheckState(avi_AVIndexAgent* agent, uint32_t apiCode);
-uint32_t avi_agent_CheckAviMplsInconsistencyCheckState(uint32_t apiCode);
-uint32_t avi_agent_CheckAviMplsInconsistencyCheckWaitState(uint32_t apiCode);
-uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t apiCode);
-uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t apiCode);
-uint32_t avi_agent_CheckEndMplsCheckState(uint32_t apiCode);
-uint32_t avi_agent_CheckIdleState(uint32_t apiCode);
 avi_AviFileManager* avi_agent_GetAviFileMan(avi_AVIndexAgent* agent);
 void* avi_agent_GetAviHandle(avi_AVIndexAgent* agent);
 void** avi_agent_GetAviHandleAddr(avi_AVIndexAgent* agent);

@@ -2,41 +2,6 @@
 // internal failure and touches none of its arguments.
 #include "avindex/agent/avi_agent.h"
 
-uint32_t avi_NewAVIndexAgent(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint32_t, const char*, uint32_t, CS_AviLog*, avi_AVIndexAgent**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr*, avi_AVIndexAgent**) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CloseAVIndex(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_OpenAVIndex(avi_AVIndexAgent*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckPropFiles(avi_AVIndexAgent*, const void*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_RestoreAVIndex(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_RestoreOrigPropFile(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_GetEntryCounts(avi_AVIndexAgent*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_JudgeContents(avi_AVIndexAgent*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_PrepareMplsCheck(avi_AVIndexAgent*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_StartAviMplsCheck(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_ExecAviMplsCheck(avi_AVIndexAgent*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_EndAviMplsCheck(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_StartAviRealMplsCheck(avi_AVIndexAgent*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_ExecAviRealMplsCheck(avi_AVIndexAgent*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_EndAviRealMplsCheck(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_FinishMplsCheck(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_RecreateAVIndex(avi_AVIndexAgent*, const avi_DateTime*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckPropFileStatus(avi_AVIndexAgent*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_GetHeaderValues(avi_AVIndexAgent*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_ComparePropFiles(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_EnlargeAVIndex(avi_AVIndexAgent*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckCapacity(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_GetFormatVersion(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_GetLastMovieFileInfo(avi_AVIndexAgent*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_SetModifyTime(avi_AVIndexAgent*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_SetMediumStatus(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-const char* avi_agent_GetStateStr(avi_AVIndexAgent*, uint32_t, char*) { return "Invalid State"; }
-uint32_t avi_agent_SetState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckState(avi_AVIndexAgent*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*, uint8_t*, uint32_t*, char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -199,12 +164,6 @@ uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, const void*, const
 uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckAviMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckAviMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckAviRealMplsInconsistencyCheckWaitState(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckEndMplsCheckState(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CheckIdleState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }

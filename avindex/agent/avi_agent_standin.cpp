@@ -2,9 +2,4 @@
 // failure.
 #include "avindex/agent/avi_agent.h"
 
-uint32_t avi_agent_GetState(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_Dump(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_GetModTimes(avi_AVIndexAgent*, avi_DateTime*, avi_DateTime*, avi_DateTime*) {
-    return AVI_ERR_INTERNAL;
-}
 uint32_t avi_edit_DumpAVIndexEditor(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }

@@ -1510,10 +1510,15 @@ uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr* lib, uint32_t entry, uint32_t*
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr* lib, uint32_t entry, uint32_t* present, uint8_t* flag, uint8_t* flag2);
 uint32_t avi_sdk_GetIndexFlagA();
 uint32_t avi_sdk_GetIndexFlagB();
-uint32_t avi_sdk_GetDefaultValue();
+uint32_t avi_sdk_GetDefaultValue(CS_AviAcsr* owner, uint32_t* value);
 uint32_t avi_sdk_GetGroupFolderEntry();
 uint32_t avi_sdk_GetRootFolderCount();
-uint32_t avi_sdk_GetThumbFileFlag();
+uint32_t avi_sdk_GetThumbFileFlag(CS_AviAcsr* owner, uint8_t* flag);
+// The index's thumbnail picture file records, from 1, and the two type bytes of one.
+uint32_t avi_sdk_GetThumbFileCount(CS_AviAcsr* owner, uint32_t* count);
+uint32_t avi_sdk_GetThumbFileRecord(CS_AviAcsr* owner, uint32_t number, uint8_t* typeBytes);
+// A content's content type byte.
+uint32_t avi_sdk_GetContentType(CS_AviAcsr* owner, qmf_AviEntryId content, uint8_t* type);
 uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr* lib, const void* profileEntry, uint32_t start, uint32_t count, void* v96ByteRecords);
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr* lib, qmf_AviIndex* index, uint32_t count1, char* kindAndName);
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr* lib, uint32_t kind, char* nameBytes);
@@ -1521,17 +1526,22 @@ uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr* owner, uint32_t recordNumber, uint
 uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* lib, uint32_t number, uint16_t* v16BitVersion);
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr* owner, uint32_t entry, uint32_t* count);
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr* owner, uint32_t entry, uint32_t start, uint32_t count, uint32_t* numbers);
-uint32_t avi_sdk_StartMplsCheck();
-uint32_t avi_sdk_ExecMplsCheck();
-uint32_t avi_sdk_EndMplsCheck();
-uint32_t avi_sdk_StartRealMplsCheck();
-uint32_t avi_sdk_ExecRealMplsCheck();
-uint32_t avi_sdk_EndRealMplsCheck();
-uint32_t avi_sdk_GetMplsCheckResult();
+// The reconstructor's play-list check: phase 1 of a kind over the index's MPLS entries,
+// phase 2 over the caller's item record, the two inconsistency counts.
+uint32_t avi_sdk_StartMplsCheck(CS_AviAcsr* owner, uint32_t kind, uint32_t* count);
+uint32_t avi_sdk_ExecMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
+uint32_t avi_sdk_EndMplsCheck(CS_AviAcsr* owner);
+uint32_t avi_sdk_StartRealMplsCheck(CS_AviAcsr* owner, uint32_t count, void** record);
+uint32_t avi_sdk_ExecRealMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
+uint32_t avi_sdk_EndRealMplsCheck(CS_AviAcsr* owner);
+uint32_t avi_sdk_GetMplsCheckResult(CS_AviAcsr* owner, uint32_t* indexDiff, uint32_t* fileDiff);
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
 uint32_t avi_sdk_GetListEntryCount();
 uint32_t avi_sdk_GetListEntryList(const void* typedListChildren);
-uint32_t avi_sdk_SetManagedFlags();
-uint32_t avi_sdk_WriteIndexTemplate();
+uint32_t avi_sdk_SetManagedFlags(CS_AviAcsr* owner, uint32_t flags);
+// The index template written into a property file and a thumbnail picture file.
+uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbFile, uint32_t time,
+                                    int16_t entryZone, int16_t indexZone, uint16_t ownerId, const uint8_t* fileId,
+                                    uint32_t managedFlags, const void* indexTemplate);
 // ==== end of the names without an owner ==================================================

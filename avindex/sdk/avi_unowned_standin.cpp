@@ -31,10 +31,13 @@ uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr*, uint32_t, uint32_t*) { return
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr*, uint32_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexFlagA() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexFlagB() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetDefaultValue() { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetDefaultValue(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetGroupFolderEntry() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderCount() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbFileFlag() { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetThumbFileFlag(CS_AviAcsr*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetThumbFileCount(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetThumbFileRecord(CS_AviAcsr*, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetContentType(CS_AviAcsr*, qmf_AviEntryId, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr*, const void*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr*, qmf_AviIndex*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
@@ -42,16 +45,19 @@ uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, voi
 uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr*, uint32_t, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_StartMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ExecMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_EndMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_StartRealMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ExecRealMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_EndRealMplsCheck() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetMplsCheckResult() { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_StartMplsCheck(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_ExecMplsCheck(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_EndMplsCheck(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_StartRealMplsCheck(CS_AviAcsr*, uint32_t, void**) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_ExecRealMplsCheck(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_EndRealMplsCheck(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_GetMplsCheckResult(CS_AviAcsr*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, uint32_t, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryCount() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryList(const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetManagedFlags() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_WriteIndexTemplate() { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_SetManagedFlags(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
+uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr*, qmf_AviFile*, qmf_AviFile*, uint32_t, int16_t, int16_t, uint16_t,
+                                    const uint8_t*, uint32_t, const void*) {
+    return AVI_SDK_ERR_INTERNAL;
+}

@@ -5,41 +5,6 @@
 #include <gtest/gtest.h>
 
 TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
-    EXPECT_EQ(avi_NewAVIndexAgent({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_NewAVIndexAgent";
-    EXPECT_EQ(avi_DeleteAVIndexAgent({}, {}), AVI_ERR_INTERNAL) << "avi_DeleteAVIndexAgent";
-    EXPECT_EQ(avi_agent_CloseAVIndex({}), AVI_ERR_INTERNAL) << "avi_agent_CloseAVIndex";
-    EXPECT_EQ(avi_agent_OpenAVIndex({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_OpenAVIndex";
-    EXPECT_EQ(avi_agent_CheckPropFiles({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckPropFiles";
-    EXPECT_EQ(avi_agent_RestoreAVIndex({}, {}), AVI_ERR_INTERNAL) << "avi_agent_RestoreAVIndex";
-    EXPECT_EQ(avi_agent_RestoreOrigPropFile({}), AVI_ERR_INTERNAL) << "avi_agent_RestoreOrigPropFile";
-    EXPECT_EQ(avi_agent_RestoreBkupPropFile({}), AVI_ERR_INTERNAL) << "avi_agent_RestoreBkupPropFile";
-    EXPECT_EQ(avi_agent_GetEntryCounts({}, {}), AVI_ERR_INTERNAL) << "avi_agent_GetEntryCounts";
-    EXPECT_EQ(avi_agent_JudgeContents({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_JudgeContents";
-    EXPECT_EQ(avi_agent_DeleteAviFiles({}), AVI_ERR_INTERNAL) << "avi_agent_DeleteAviFiles";
-    EXPECT_EQ(avi_agent_CreateAVIndex({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_CreateAVIndex";
-    EXPECT_EQ(avi_agent_CloseAviFiles({}), AVI_ERR_INTERNAL) << "avi_agent_CloseAviFiles";
-    EXPECT_EQ(avi_agent_PrepareMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_PrepareMplsCheck";
-    EXPECT_EQ(avi_agent_StartAviMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_agent_StartAviMplsCheck";
-    EXPECT_EQ(avi_agent_ExecAviMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_ExecAviMplsCheck";
-    EXPECT_EQ(avi_agent_EndAviMplsCheck({}), AVI_ERR_INTERNAL) << "avi_agent_EndAviMplsCheck";
-    EXPECT_EQ(avi_agent_StartAviRealMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_StartAviRealMplsCheck";
-    EXPECT_EQ(avi_agent_ExecAviRealMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_ExecAviRealMplsCheck";
-    EXPECT_EQ(avi_agent_EndAviRealMplsCheck({}), AVI_ERR_INTERNAL) << "avi_agent_EndAviRealMplsCheck";
-    EXPECT_EQ(avi_agent_FinishMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_agent_FinishMplsCheck";
-    EXPECT_EQ(avi_agent_RecreateAVIndex({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_RecreateAVIndex";
-    EXPECT_EQ(avi_agent_CheckPropFileStatus({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckPropFileStatus";
-    EXPECT_EQ(avi_agent_GetHeaderValues({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_GetHeaderValues";
-    EXPECT_EQ(avi_agent_ComparePropFiles({}, {}), AVI_ERR_INTERNAL) << "avi_agent_ComparePropFiles";
-    EXPECT_EQ(avi_agent_EnlargeAVIndex({}, {}), AVI_ERR_INTERNAL) << "avi_agent_EnlargeAVIndex";
-    EXPECT_EQ(avi_agent_CheckCapacity({}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckCapacity";
-    EXPECT_EQ(avi_agent_GetFormatVersion({}, {}), AVI_ERR_INTERNAL) << "avi_agent_GetFormatVersion";
-    EXPECT_EQ(avi_agent_CheckAviFiles({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviFiles";
-    EXPECT_EQ(avi_agent_GetLastMovieFileInfo({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_GetLastMovieFileInfo";
-    EXPECT_EQ(avi_agent_SetModifyTime({}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_SetModifyTime";
-    EXPECT_EQ(avi_agent_SetMediumStatus({}, {}), AVI_ERR_INTERNAL) << "avi_agent_SetMediumStatus";
-    EXPECT_NE(avi_agent_GetStateStr({}, {}, {}), nullptr) << "avi_agent_GetStateStr";
-    EXPECT_EQ(avi_agent_SetState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_SetState";
-    EXPECT_EQ(avi_agent_CheckState({}, {}), AVI_ERR_INTERNAL) << "avi_agent_CheckState";
     EXPECT_EQ(avi_edit_JudgeContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContent";
     EXPECT_EQ(avi_edit_JudgeFolderEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderEntry";
     EXPECT_EQ(avi_edit_JudgeContentByInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentByInfo";
@@ -203,12 +168,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetGpsRecords({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsRecords";
     EXPECT_EQ(avi_edit_GetDateContentsCountList({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateContentsCountList";
     EXPECT_EQ(avi_edit_GetContentDurations({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurations";
-    EXPECT_EQ(avi_agent_CheckAviMplsInconsistencyCheckState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviMplsInconsistencyCheckState";
-    EXPECT_EQ(avi_agent_CheckAviMplsInconsistencyCheckWaitState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviMplsInconsistencyCheckWaitState";
-    EXPECT_EQ(avi_agent_CheckAviRealMplsInconsistencyCheckState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviRealMplsInconsistencyCheckState";
-    EXPECT_EQ(avi_agent_CheckAviRealMplsInconsistencyCheckWaitState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckAviRealMplsInconsistencyCheckWaitState";
-    EXPECT_EQ(avi_agent_CheckEndMplsCheckState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckEndMplsCheckState";
-    EXPECT_EQ(avi_agent_CheckIdleState({}), AVI_ERR_INTERNAL) << "avi_agent_CheckIdleState";
     EXPECT_EQ(avi_edit_DivideAVCHDContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideAVCHDContentNoWatch";
     EXPECT_EQ(avi_edit_DivideM2PSContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContentNoWatch";
     EXPECT_EQ(avi_edit_GetAviHandle({}), nullptr) << "avi_edit_GetAviHandle";

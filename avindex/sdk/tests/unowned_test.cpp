@@ -33,10 +33,10 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_sdk_GetEntryFlagPair({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryFlagPair";
     EXPECT_EQ(avi_sdk_GetIndexFlagA(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagA";
     EXPECT_EQ(avi_sdk_GetIndexFlagB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagB";
-    EXPECT_EQ(avi_sdk_GetDefaultValue(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetDefaultValue";
+    EXPECT_EQ(avi_sdk_GetDefaultValue({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetDefaultValue";
     EXPECT_EQ(avi_sdk_GetGroupFolderEntry(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetGroupFolderEntry";
     EXPECT_EQ(avi_sdk_GetRootFolderCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderCount";
-    EXPECT_EQ(avi_sdk_GetThumbFileFlag(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileFlag";
+    EXPECT_EQ(avi_sdk_GetThumbFileFlag({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileFlag";
     EXPECT_EQ(avi_sdk_GetProfileRecord({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetProfileRecord";
     EXPECT_EQ(avi_sdk_GetRootFolderRecord({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderRecord";
     EXPECT_EQ(avi_sdk_GetRootFolderName({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderName";
@@ -44,19 +44,19 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_sdk_GetThumbFileVersion({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileVersion";
     EXPECT_EQ(avi_sdk_GetThumbSlotCount({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotCount";
     EXPECT_EQ(avi_sdk_GetThumbSlotList({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotList";
-    EXPECT_EQ(avi_sdk_StartMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartMplsCheck";
-    EXPECT_EQ(avi_sdk_ExecMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecMplsCheck";
-    EXPECT_EQ(avi_sdk_EndMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndMplsCheck";
-    EXPECT_EQ(avi_sdk_StartRealMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartRealMplsCheck";
-    EXPECT_EQ(avi_sdk_ExecRealMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecRealMplsCheck";
-    EXPECT_EQ(avi_sdk_EndRealMplsCheck(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndRealMplsCheck";
-    EXPECT_EQ(avi_sdk_GetMplsCheckResult(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetMplsCheckResult";
+    EXPECT_EQ(avi_sdk_StartMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartMplsCheck";
+    EXPECT_EQ(avi_sdk_ExecMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecMplsCheck";
+    EXPECT_EQ(avi_sdk_EndMplsCheck({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndMplsCheck";
+    EXPECT_EQ(avi_sdk_StartRealMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartRealMplsCheck";
+    EXPECT_EQ(avi_sdk_ExecRealMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecRealMplsCheck";
+    EXPECT_EQ(avi_sdk_EndRealMplsCheck({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndRealMplsCheck";
+    EXPECT_EQ(avi_sdk_GetMplsCheckResult({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetMplsCheckResult";
     EXPECT_EQ(avi_sdk_TrimEntry({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_TrimEntry";
     EXPECT_EQ(avi_util_EnlargeAVIndex({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_EnlargeAVIndex";
     EXPECT_EQ(avi_sdk_GetListEntryCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryCount";
     EXPECT_EQ(avi_sdk_GetListEntryList({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryList";
-    EXPECT_EQ(avi_sdk_SetManagedFlags(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_SetManagedFlags";
-    EXPECT_EQ(avi_sdk_WriteIndexTemplate(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_WriteIndexTemplate";
+    EXPECT_EQ(avi_sdk_SetManagedFlags({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_SetManagedFlags";
+    EXPECT_EQ(avi_sdk_WriteIndexTemplate({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_WriteIndexTemplate";
 }
 
 TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
