@@ -383,15 +383,9 @@ uint32_t avi_file_Create(CS_AviAcsr* owner, avi_FileObject* file, uint32_t sizeL
         return r;
     }
     if (sizeLow != 0 || sizeHigh != 0) {
-        // The new file is written out with zeros: a medium's file system does not seek
-        // past the end of a file.
-        static const uint8_t zeros[4096] = {};
-        const uint64_t size = (uint64_t{sizeHigh} << 32) | sizeLow;
-        for (uint64_t done = 0; r == 0 && done < size;) {
-            const uint32_t step = size - done < sizeof zeros ? static_cast<uint32_t>(size - done) : sizeof zeros;
-            r = avi_io_FWrite(zeros, step, &file->stream);
-            done += step;
-        }
+        const uint8_t zero = 0;
+        r = avi_io_FSeekUInt32(&file->stream, sizeLow - 1, QMF_AVI_SEEK_SET);
+        if (r == 0) r = avi_io_FWrite(&zero, 1, &file->stream);
         if (r != 0) {
             avi_io_FClose(&file->stream);
             file->stream.handle = nullptr;
