@@ -146,6 +146,17 @@ struct mmc_sd_card {
     u32 capacity;
     int gwp_state;  // 0 not scanned, 1 no write-protect group set, 2 some group set
     int opened;
+    int selected;   // selected (CMD7) since its address was given
+};
+// The card's own figures of its performance, from its SD Status as it answers it now.
+struct mmc_sd_perf_info {
+    u8 speed_class;       // SPEED_CLASS: 0 class 0, 1 class 2, 2 class 4, 3 class 6, 4 class 10
+    u8 performance_move;  // PERFORMANCE_MOVE in MB/s (0 not defined, 255 infinite)
+    u8 au_size;           // AU_SIZE code (0 not defined)
+    u32 au_sectors;       // the allocation unit in sectors (0 not defined)
+    u16 erase_size;       // ERASE_SIZE: AUs an erase timeout is given for (0 none)
+    u8 erase_timeout;     // ERASE_TIMEOUT in seconds
+    u8 erase_offset;      // ERASE_OFFSET in seconds
 };
 int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr);
 int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card);
@@ -156,6 +167,12 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count);
 u32 mmc_mmcp_get_erase_unit(const struct mmc_sd_card* card);
 u32 mmc_mmcp_erase_timeout(const struct mmc_sd_card* card, u32 sector, u32 count);  // ms
 int mmc_mmcp_get_entire_gwp(struct mmc_sd_card* card, int* out);
+// The SD Status read afresh (ACMD13) and its performance fields; -1 for a card not opened.
+int mmc_mmcp_get_perf_info(struct mmc_sd_card* card, struct mmc_sd_perf_info* out);
+// OCR (4 bytes), CID and CSD (16 each, as the responses hold them), the SD Status read
+// afresh (64, byte-reversed) and the SCR (8, byte-reversed): 108 bytes.
+#define MMC_MMCP_INFO_SIZE 108
+int mmc_mmcp_get_mmcpinfo(struct mmc_sd_card* card, u8* out);
 u32 mmc_reg_bits(const u32* resp, int hi, int lo);  // register bits of an R2 response
 u32 mmc_block_bits(const u8* reversed, int hi, int lo);  // bits of a byte-reversed block
 extern int mmc_mmcp_hs_permitted;

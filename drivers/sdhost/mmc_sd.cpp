@@ -122,6 +122,25 @@ static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
     return r;
 }
 
+// The card made the selected one (CMD7) before its traffic; it stays selected until it is
+// given its address again. An opened card has the host at its own width and clock first;
+// during the open the host keeps the settings of the identification.
+static int mmcp_lock_select(struct mmc_sd_card* card) {
+    struct mmc_cmd cmd;
+    if (card->selected) return 0;
+    if (card->opened) {
+        (void)mmc_hw_set_trans_width(card->hw, card->width);
+        (void)mmc_hw_set_clk_freq(card->hw, card->clock);
+        mmc_hw_set_high_speed_mode(card->hw, card->clock > 25000);
+    }
+    printk("mmc_lockcard?\n");
+    mmc_hw_set_cmd(&cmd, 7, 2, card->rca << 16);
+    cmd.check = mmcp_check_r1;
+    int r = mmcp_exec_retry(card->hw, &cmd);
+    card->selected = r == 0;
+    return r;
+}
+
 int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     struct mmc_cmd cmd;
     int v2;
@@ -160,6 +179,7 @@ int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card) {
     mmc_hw_set_cmd(&cmd, 3, 8, 0);
     if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
     card->rca = cmd.resp[0] >> 16;
+    card->selected = 0;  // addressed anew: in its stand-by state
     mmc_hw_set_cmd(&cmd, 9, 3, card->rca << 16);
     if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
     memcpy(card->csd, cmd.resp, sizeof card->csd);
@@ -195,11 +215,12 @@ int mmc_mmcp_open(struct mmc_sd_card* card) {
     struct mmc_cmd cmd;
     struct mmc_hw* hw = card->hw;
     int r;
+    if ((r = mmcp_lock_select(card)) != 0) return r;
     mmc_hw_set_cmd(&cmd, 7, 2, card->rca << 16);
     if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
     mmc_hw_set_cmd(&cmd, 16, 1, 512);
     if ((r = mmcp_exec_retry(hw, &cmd)) != 0) return r;
-    if (cmd.resp[0] & (1u << 25)) {
+    if (cmd.resp[0] & SD_STATUS_CARD_IS_LOCKED) {
         mmc_trc_error(hw->slot, MMC_ERR_LOCKED, 1118);
         return MMC_ERR_LOCKED;
     }
@@ -282,6 +303,8 @@ u32 mmc_mmcp_erase_timeout(const struct mmc_sd_card* card, u32 sector, u32 count
 static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs, int write) {
     struct mmc_cmd cmd;
     if (count == 0 || sector + count < sector || sector + count > card->capacity) return MMC_ERR_FAIL;
+    int r = mmcp_lock_select(card);
+    if (r) return r;
     mmc_hw_set_cmd(&cmd, count == 1 ? (write ? 24 : 17) : (write ? 25 : 18), 1,
                    card->high_capacity ? sector : sector * 512);
     cmd.check = mmcp_check_r1;
@@ -291,7 +314,7 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
     cmd.block_count = (u16)count;
     cmd.segments = segs;
     mmc_trc_set_sector_info(card->hw->trc, sector, count);
-    int r = mmcp_exec_data_recover(card, &cmd);
+    r = mmcp_exec_data_recover(card, &cmd);
     if (r && r != MMC_ERR_REJECTED) mmc_trc_error(card->hw->slot, r, write ? 723 : 568);
     return r;
 }
@@ -305,6 +328,7 @@ static int mmcp_recover(struct mmc_sd_card* card, int level) {
     int r;
     printk("mmc_mmcp_recover?\n");
     card->width = 1;
+    card->opened = 0;  // until the open below ends
     if (level == 1) {
         (void)mmc_hw_set_trans_width(hw, 1);
         (void)mmc_hw_set_clk_freq(hw, 400);
@@ -360,6 +384,7 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
         mmc_trc_error(card->hw->slot, MMC_ERR_PROTECTED, 1705);
         return MMC_ERR_PROTECTED;
     }
+    if ((r = mmcp_lock_select(card)) != 0) return r;
     u32 start = card->high_capacity ? sector : sector * 512;
     u32 end = card->high_capacity ? sector + count - 1 : (sector + count) * 512 - 1;
     u32 limit = mmc_mmcp_erase_timeout(card, sector, count);
@@ -399,6 +424,37 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
         if (mmc_hw_err_recovery(card->hw) != 0) break;
     }
     return r;
+}
+
+int mmc_mmcp_get_perf_info(struct mmc_sd_card* card, struct mmc_sd_perf_info* out) {
+    static const u32 au_kib[16] = {0, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 12288, 16384, 24576, 32768, 65536};
+    if (!card->opened) return MMC_ERR_FAIL;
+    int r = mmcp_lock_select(card);
+    if (r == 0) r = mmcp_read_block(card, 1, 13, 0, 64, card->ssr);
+    if (r) return r;
+    memset(out, 0, sizeof *out);
+    out->speed_class = (u8)mmc_block_bits(card->ssr, 447, 440);
+    out->performance_move = (u8)mmc_block_bits(card->ssr, 439, 432);
+    out->au_size = (u8)mmc_block_bits(card->ssr, 431, 428);
+    out->au_sectors = au_kib[out->au_size] * 2;
+    out->erase_size = (u16)mmc_block_bits(card->ssr, 423, 408);
+    out->erase_timeout = (u8)mmc_block_bits(card->ssr, 407, 402);
+    out->erase_offset = (u8)mmc_block_bits(card->ssr, 401, 400);
+    return 0;
+}
+
+int mmc_mmcp_get_mmcpinfo(struct mmc_sd_card* card, u8* out) {
+    int r = mmcp_lock_select(card);
+    if (r == 0) r = mmcp_read_block(card, 1, 13, 0, 64, card->ssr);
+    if (r) return r;
+    memcpy(out, &card->ocr, 4);
+    memcpy(out + 4, card->cid, 16);
+    out[4 + 15] = 0;  // register bits 127-8 only
+    memcpy(out + 20, card->csd, 16);
+    out[20 + 15] = 0;
+    memcpy(out + 36, card->ssr, 64);
+    memcpy(out + 100, card->scr, 8);
+    return 0;
 }
 
 // An MMC card's clock and width brought to the best the card and the board's limits

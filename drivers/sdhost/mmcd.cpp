@@ -481,13 +481,7 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                     status = MMCD_ST_UNSUPPORTED;
                     break;
                 }
-                memcpy(rec + 4, &s->cards.sd.ocr, 4);
-                memcpy(rec + 8, s->cards.sd.cid, 16);
-                rec[8 + 15] = 0;
-                memcpy(rec + 24, s->cards.sd.csd, 16);
-                rec[24 + 15] = 0;
-                memcpy(rec + 40, s->cards.sd.ssr, 64);
-                memcpy(rec + 104, s->cards.sd.scr, 8);
+                status = mmc_translate_status(mmc_mmcp_get_mmcpinfo(&s->cards.sd, rec + 4));
                 break;
             case MMCD_IOCTL_VDRV_REMOVE:
                 if (window) rc = -ENOTTY;

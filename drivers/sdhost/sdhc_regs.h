@@ -67,6 +67,7 @@
 #define SDHC_CAPS_VALUE ((52u << 8) | (1u << 24) | (1u << 19))
 
 // Card status (R1) fields.
+#define SD_STATUS_CARD_IS_LOCKED 0x02000000u
 #define SD_STATUS_READY_FOR_DATA 0x00000100u
 #define SD_STATUS_APP_CMD 0x00000020u
 #define SD_STATE_TRAN 4u

@@ -62,12 +62,10 @@ FBM_CHANNEL(MCmdPrintLn, m_mCmdFlg, true)
 #undef FBM_CHANNEL
 
 void BackupMgr_Mcmd::Initialize() {
-    static bool added = false;
-    if (!added) {
-        MonLib::AddCmd("FBM", BackupMgr_Mcmd::BackupMgr, "FBM: ");
-        MonLib::AddFilterGroup("FBM", m_FBMFilter);
-        added = true;
-    }
+    // The console keeps its commands across a start of the media core but starts with no
+    // filter groups: both are registered at every start (each once).
+    MonLib::AddCmd("FBM", BackupMgr_Mcmd::BackupMgr, "FBM: ");
+    MonLib::AddFilterGroup("FBM", m_FBMFilter);
     UInt8 bits = 0;
     if (BackupLib::GetEepData(kConsoleSwitchItem, 1, &bits) != 0) bits = 0;
     MonLib::SetFilterFlag("FBM", nullptr, 2);

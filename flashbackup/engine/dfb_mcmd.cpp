@@ -130,12 +130,10 @@ void DVDFlashBackup_Mcmd::LocalLogDump() {
 
 void DVDFlashBackup_Mcmd::InitMonitor() {
     if (mp_monCtrl == nullptr) mp_monCtrl = new MonCtrl("DFB", true);
-    static bool s_registered = false;
-    if (!s_registered) {
-        MonLib::AddCmd("DFB", DvdFlashBackup, "DFB: ");
-        MonLib::AddFilterGroup("DFB", m_DFBFilter);
-        s_registered = true;
-    }
+    // Registered at every start of the media core (each once): the console keeps its
+    // commands across a start, not its filter groups.
+    MonLib::AddCmd("DFB", DvdFlashBackup, "DFB: ");
+    MonLib::AddFilterGroup("DFB", m_DFBFilter);
     UInt8 level = 0;
     if (BackupLib::GetEepData(kDfbConsoleLevelItem, 1, &level) != 0) level = 0;
     m_mCmdFlg = (level & 0x01) != 0;

@@ -235,8 +235,9 @@ void MMgr_Mcmd::Dump(UInt32 address, const void* data, UInt32 length, bool heade
 void MMgr_Mcmd::Register() {
     UInt8 bits = 1;
     if (BackupLib::GetEepData(kSwitchItem, 1, &bits) != 0) bits = 1;
-    static bool s_grouped = false;  // the group is the console's once; the switches are read each time
-    if (!s_grouped) s_grouped = MonLib::AddFilterGroup(kMcmdGroup, m_MMgrFilter) == 0;
+    // The console starts with no groups: the group is registered at every start (once), the
+    // switches read each time.
+    MonLib::AddFilterGroup(kMcmdGroup, m_MMgrFilter);
     const char* const flags[] = {"ERR", "DBG", "CB", "TIME"};
     for (int i = 0; i < 4; ++i) MonLib::SetFilterFlag(kMcmdGroup, flags[i], 0);
     for (int i = 0; i < 4; ++i) {

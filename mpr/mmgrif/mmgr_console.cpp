@@ -875,7 +875,7 @@ const MonCmdTbl kCommands[] = {
 
 void MMgr_Mcmd::RegisterCommand() {
     static bool s_added = false;
-    if (!s_added) s_added = MonLib::AddCmd("MMGR", &MMgr_Mcmd::MMgr, "Media Manager Monitor Command") == 0;
+    if (!s_added) s_added = MonLib::AddCmd("MMGR", &MMgr_Mcmd::MMgr, "Media Manager Monitor Command") != 0;
 }
 
 int MMgr_Mcmd::MMgr(long argc, char** argv) {

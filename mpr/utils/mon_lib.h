@@ -40,9 +40,12 @@ public:
     // ---- registry ------------------------------------------------------------------------
     static constexpr int kMaxCmd = 128;
     static constexpr int kMaxFilterGroup = 128;
-    // 1 stored; 0 when the 128 rows are used ("Over Flow Monitor Command Buffer").
+    // 1 stored, or registered already (the name, ignoring case, keeps its first row: the
+    // table outlives a start of the media core); 0 when the 128 rows are used ("Over Flow
+    // Monitor Command Buffer").
     static int AddCmd(const char* name, MonCmdFunc func, const char* help);
-    // 0 stored; -1 when 128 groups exist.
+    // 0 stored, or registered already since the start (which clears the groups); -1 when
+    // 128 groups exist.
     static int AddFilterGroup(const char* name, MonFltTbl* table);
     // mode 2 all flags of the group off, 3 all on, else the named flag on (mode non-zero)
     // or off. -1 for an unknown group or flag.

@@ -946,6 +946,7 @@ void Monitor::Init() {
     if (area != nullptr && size >= kAreaSize) {
         std::memset(area, 0, kOutputOffset);
         mp_area = static_cast<UInt8*>(area);
+        s_outCounter = 0;  // the throttle counts from the empty ring
     } else {
         mp_area = nullptr;  // no shared area: the console writes to standard output
     }
@@ -1047,7 +1048,11 @@ int MonLib::WaitOutput() {
     return 1;
 }
 
+// A command is registered once: the table outlives a start of the media core, whose
+// modules register their commands at every start, so a name already in the table (as the
+// console finds it, ignoring case) keeps its row and takes no other.
 int MonLib::AddCmd(const char* name, MonCmdFunc func, const char* help) {
+    if (name != nullptr && find_registered(name) != nullptr) return 1;
     for (int i = 0; i < kMaxCmd; ++i) {
         if (a_cmdTable[i].name == nullptr) {
             a_cmdTable[i] = MonCmdTbl{name, func, help};
@@ -1058,7 +1063,10 @@ int MonLib::AddCmd(const char* name, MonCmdFunc func, const char* help) {
     return 0;
 }
 
+// A group is registered once a start: a name already in the list keeps its row (the list
+// is cleared at every start, so the modules register their groups at every start).
 int MonLib::AddFilterGroup(const char* name, MonFltTbl* table) {
+    if (name != nullptr && find_group(name) != nullptr) return 0;
     for (int i = 0; i < kMaxFilterGroup; ++i) {
         if (MonFlt::a_FlgGrp[i].name == nullptr) {
             MonFlt::a_FlgGrp[i] = MonFltGrp{name, table};

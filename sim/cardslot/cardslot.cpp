@@ -454,6 +454,7 @@ int sd_block_ioctl(Slot& s, unsigned long request, void* argument) {
         put32(rec, static_cast<uint32_t>(status));
         std::memcpy(rec + 8, s.profile.id, 16);
         rec[95] = s.profile.speed_class;
+        rec[94] = s.profile.performance_move;
         std::memcpy(argument, rec, sizeof rec);
         return 0;
     }
@@ -720,6 +721,8 @@ std::string read_profile(const std::string& image, CardProfile* p) {
         else if (key == "boot") p->boot_start = v;
         else if (key == "wp") p->write_protect = v != 0;
         else if (key == "speed") p->speed_class = static_cast<uint8_t>(v);
+        else if (key == "move") p->performance_move = static_cast<uint8_t>(v);
+        else if (key == "locked") p->locked = v != 0;
         else if (key == "capability") p->capability = static_cast<uint8_t>(v);
         else if (key == "unit") p->unit_size = static_cast<uint16_t>(v);
         else if (key == "multiplier") p->unit_multiplier = static_cast<uint16_t>(v);

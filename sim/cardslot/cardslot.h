@@ -13,7 +13,7 @@
 // theirs.
 //
 // A card is an image file under $CAMERA_ROOT/media/ with an optional profile beside it
-// ("<image>.profile", lines "key value": kind vx|sd, flags, erase, boot, wp, id, speed,
+// ("<image>.profile", lines "key value": kind vx|sd, flags, erase, boot, wp, id, speed, move, locked,
 // capability, unit, multiplier, mediatype, wireless, older, iofunction). Faults can be set from tests and scenarios.
 //
 // The slots share one card opening, so one set of detect lines: the word at offset 0x304
@@ -42,6 +42,8 @@ struct CardProfile {
     bool write_protect = false;
     uint8_t id[16] = {};
     uint8_t speed_class = 2;         // SD speed class code
+    uint8_t performance_move = 0;    // SD: the SD Status's move performance, MB/s (`move`)
+    bool locked = false;             // SD: locked by its password (`locked 1`)
     uint8_t capability = 0;          // VX capability byte
     uint16_t unit_size = 0;          // VX PRO/XC unit size and multiplier
     uint16_t unit_multiplier = 0;

@@ -596,7 +596,9 @@ private:
         ++counters_.commands;
         bool app = app_;
         app_ = false;
-        uint32_t resp[4] = {status_r1(), 0, 0, 0};
+        // A card locked by its password says so in every status it answers.
+        const uint32_t locked = c.profile.locked ? SD_STATUS_CARD_IS_LOCKED : 0;
+        uint32_t resp[4] = {status_r1() | locked, 0, 0, 0};
         std::vector<uint8_t> block;
         bool read_data = false, write_data = false;
         uint64_t first = 0;
@@ -605,7 +607,7 @@ private:
         switch (app ? index + 100 : index) {
         case 0: resp[0] = 0; break;
         case 8: resp[0] = arg & 0xFFF; break;
-        case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD; break;
+        case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD | locked; break;
         case 141:
             resp[0] = SD_OCR_BUSY_DONE | SD_OCR_VOLTAGES | ((high && (arg & SD_OCR_CCS)) ? SD_OCR_CCS : 0);
             break;
@@ -636,6 +638,7 @@ private:
         case 113: {  // SD Status, sent most significant byte first
             block.assign(64, 0);
             block[8] = c.profile.speed_class;            // SPEED_CLASS, bits 447-440
+            block[9] = c.profile.performance_move;       // PERFORMANCE_MOVE, bits 439-432
             block[10] = 0x90;                            // AU_SIZE 9 (4 MiB), bits 431-428
             block[11] = 0x00; block[12] = 0x10;          // ERASE_SIZE 16
             block[13] = 0x0A << 2;                       // ERASE_TIMEOUT 10, ERASE_OFFSET 0

@@ -48,12 +48,13 @@ protected:
         klib::rmmod("corehub2_drv");
     }
 
-    void insert(uint64_t sectors, const char* mkfs) {
+    void insert(uint64_t sectors, const char* mkfs, const sim::CardProfile* profile = nullptr) {
         std::string path = testkit::root() + "/media/sd.img";
         std::string cmd = "mkdir -p " + testkit::root() + "/media && truncate -s " + std::to_string(sectors * 512) +
                           " " + path + " && " + mkfs + " " + path + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Sd, "sd.img"), "");
+        if (profile) ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Sd, "sd.img", *profile), "");
+        else ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Sd, "sd.img"), "");
     }
 
     int control(unsigned long cmd, void* rec) {
@@ -197,6 +198,85 @@ TEST_F(SdCard, AWriteWithTheSwitchOnIsRefusedWithAnErrorRecordAtLocation1667) {
     std::memcpy(&location, log + newest + 60, 4);
     EXPECT_EQ(code, 1032);
     EXPECT_EQ(location, 1667u);
+}
+
+TEST_F(SdCard, ALockedCardIsSelectedAndThenRefusedWithAnErrorRecordAtLocation1118) {
+    sim::CardProfile locked;
+    locked.kind = sim::CardKind::Sd;
+    locked.locked = true;
+    insert(65536, "mkfs.fat -F 12", &locked);
+    uint32_t phys = 0x10A00000u;
+    ASSERT_NE(hw::ram_ptr(phys, 4096), nullptr);
+    mmcd_errlog_area_rec area{5, phys, 4096};
+    ASSERT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &area), 0);
+    klib::printk_clear();
+    EXPECT_EQ(mount(), MMCD_ST_LOCKED);
+    EXPECT_FALSE(posix::has_node("/dev/mmca"));
+    EXPECT_TRUE(board::printed("mmc_lockcard?"));
+    const uint8_t* log = static_cast<const uint8_t*>(hw::ram_ptr(phys, 4096));
+    uint32_t newest, location;
+    uint16_t code;
+    std::memcpy(&newest, log, 4);
+    ASSERT_EQ(newest, 16u);
+    std::memcpy(&code, log + newest + 2, 2);
+    std::memcpy(&location, log + newest + 60, 4);
+    EXPECT_EQ(code, 1031);
+    EXPECT_EQ(location, 1118u);
+
+    // The same card unlocked (by the camera's owner, elsewhere) mounts.
+    sim::cardslot_remove(sim::CardKind::Sd);
+    locked.locked = false;
+    ASSERT_EQ(sim::cardslot_insert(sim::CardKind::Sd, "sd.img", locked), "");
+    EXPECT_EQ(mount(), 0);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
+TEST_F(SdCard, ACardReportsItsPerformanceFiguresFromItsStatus) {
+    sim::CardProfile fast;
+    fast.kind = sim::CardKind::Sd;
+    fast.speed_class = 4;  // class 10
+    fast.performance_move = 20;
+    insert(65536, "mkfs.fat -F 12", &fast);
+
+    // Through the layer: the card opened on the slot's controller, its figures asked for.
+    mmc_sd_card unopened{};
+    mmc_sd_perf_info perf{};
+    EXPECT_EQ(mmc_mmcp_get_perf_info(&unopened, &perf), MMC_ERR_FAIL);
+    mmc_hw* host = mmc_hw_open(0);
+    ASSERT_NE(host, nullptr);
+    mmc_cards cards{};
+    u32 progress = 0;
+    ASSERT_EQ(mmc_card_open(host, &cards, &progress), 0);
+    ASSERT_EQ(cards.type, MMC_CARD_SD);
+    uint64_t before = sim::sdcard::counters().commands;
+    ASSERT_EQ(mmc_mmcp_get_perf_info(&cards.sd, &perf), 0);
+    EXPECT_GT(sim::sdcard::counters().commands, before) << "the status is asked afresh";
+    EXPECT_EQ(perf.speed_class, 4);
+    EXPECT_EQ(perf.performance_move, 20);
+    EXPECT_EQ(perf.au_size, 9);
+    EXPECT_EQ(perf.au_sectors, 8192u);  // 4 MiB
+    EXPECT_EQ(perf.erase_size, 16);
+    EXPECT_EQ(perf.erase_timeout, 10);
+    EXPECT_EQ(perf.erase_offset, 0);
+    mmc_hw_supply_bus_power(host, 0);
+    mmc_hw_release(host);
+
+    // Through the block node: the SD information record carries the status as read now.
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t info[MMCD_SD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_SD_INFO, info), 0);
+    int32_t status;
+    std::memcpy(&status, info, 4);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(info[40 + 447 / 8], 4);  // SPEED_CLASS, bits 447-440
+    EXPECT_EQ(info[40 + 439 / 8], 20);  // PERFORMANCE_MOVE, bits 439-432
+    EXPECT_EQ(info[40 + 431 / 8] >> 4, 9);  // AU_SIZE
+    EXPECT_EQ(info[104 + 7] & 0x0F, 2);  // SCR: SD_SPEC 2 (bits 59-56)
+    posix::close(fd);
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
 TEST_F(SdCard, VirtualDrivesAreCheckedWithoutWrapAndServeTheirWindow) {
@@ -750,9 +830,13 @@ TEST_F(SdCard, AReadFailingOnceIsAnsweredAfterTheCardIsInitialisedAgain) {
     ASSERT_EQ(posix::lseek(fd, 6000 * 512, SEEK_SET), 6000 * 512);
     EXPECT_EQ(posix::read(fd, back.data(), back.size()), 4096);
     EXPECT_EQ(back, mark);
-    int recovers = 0;
-    for (const std::string& line : klib::printk_lines()) recovers += line.find("mmc_mmcp_recover?") != std::string::npos;
+    int recovers = 0, selects = 0;
+    for (const std::string& line : klib::printk_lines()) {
+        recovers += line.find("mmc_mmcp_recover?") != std::string::npos;
+        selects += line.find("mmc_lockcard?") != std::string::npos;
+    }
     EXPECT_EQ(recovers, 1);
+    EXPECT_EQ(selects, 1) << "selected again after its new address, and only then";
     // The card is back at its bus width and clock.
     uint8_t info[MMCD_CARD_INFO_SIZE] = {};
     EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);

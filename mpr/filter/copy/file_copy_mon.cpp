@@ -75,14 +75,15 @@ const MonCmdTbl FileWriterMcmd::m_cmdSubTbl[2] = {{"SHOW", &FileWriterMcmd::Show
 // The backup item whose bits enable the error, message and debug lines.
 static constexpr UInt32 kFileCopyMonSwitchItem = 0x101FF00;
 
-// The command and its group are added once; the switches are read at every call.
+// The command is added once; the group at every start of the media core, whose console
+// starts with no groups; the switches are read at every call.
 static void file_copy_register(bool* added, const char* word, MonCmdFunc exec, MonFltTbl* group, MonCtrl& err,
                                MonCtrl& msg, MonCtrl& dbg) {
     if (!*added) {
         *added = true;
         MonLib::AddCmd(word, exec, word);
-        MonLib::AddFilterGroup(word, group);
     }
+    MonLib::AddFilterGroup(word, group);
     UInt8 bits = 1;
     if (BackupLib::GetEepData(kFileCopyMonSwitchItem, 1, &bits) != 0) bits = 1;
     err.SetEnable((bits & 1) != 0);

@@ -28,8 +28,12 @@ protected:
     void SetUp() override {
         testkit::fresh_machine(MachineName());
         MprCoreInitData data = machine_init_data();
+        // The console loop runs once a process: a later start (a case after the first in a
+        // process the cases share) greets without a prompt of its own, and an empty line
+        // gives it, after everything the start printed.
+        bool looping = MprCore::m_thread_info != nullptr;
         ASSERT_EQ(MprCore::Init(&data), 0u);
-        m_banner = m_link.read_until("MON>", kTimeout);
+        m_banner = looping ? m_link.command("", "MON>", kTimeout) : m_link.read_until("MON>", kTimeout);
     }
     virtual const char* MachineName() const { return "mpr-console"; }
 

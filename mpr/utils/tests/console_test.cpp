@@ -2,12 +2,16 @@
 // companion's end of the console rings.
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console_fixture.h"
 #include "mpr/memlib/mem_base.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/utils/mon_lib.h"
+#include "mpr/utils/monitor.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/onew.h"
 
@@ -18,6 +22,20 @@ std::string hex8(const void* p) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)));
     return text;
+}
+// The names "?" lists, with how often each is listed.
+std::map<std::string, int> listed_names(const std::string& listing) {
+    std::map<std::string, int> names;
+    std::string word;
+    for (char c : listing + "\n") {
+        if (c == '\t' || c == '\r' || c == '\n') {
+            if (!word.empty() && word != "?" && word != "MON>") ++names[word];
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return names;
 }
 }  // namespace
 
@@ -186,7 +204,29 @@ TEST_F(ConsoleTest, OnewShowsTheCounters) {
     EXPECT_NE(Run("ONEW LIST").find("Please define 'ONEW_LIST' in /source/misc/onew"), std::string::npos);
 }
 
+namespace {
+
+// Every registered group's flags as they were, put back at the end of a case that switches
+// them (the flags are the modules' own, which a start does not set again).
+class SavedFilterFlags {
+public:
+    SavedFilterFlags() {
+        for (const MonFltGrp* g = MonFlt::a_FlgGrp; g->name != nullptr; ++g) {
+            for (const MonFltTbl* f = g->table; f != nullptr && f->name != nullptr; ++f) m_flags.emplace_back(f->flag, *f->flag);
+        }
+    }
+    ~SavedFilterFlags() {
+        for (const auto& [flag, value] : m_flags) *flag = value;
+    }
+
+private:
+    std::vector<std::pair<bool*, bool>> m_flags;
+};
+
+}  // namespace
+
 TEST_F(ConsoleTest, FilterGroupsSwitchTheFlags) {
+    SavedFilterFlags saved;
     ASSERT_FALSE(Mem_Base::m_bInfo);
     std::string answer = Run("FLT MEM INFO ON");
     EXPECT_NE(answer.find("\"MEM\" \"INFO\" ON"), std::string::npos) << answer;
@@ -278,15 +318,55 @@ TEST_F(ConsoleTest, EchoShowsWhatIsTyped) {
 }
 
 TEST_F(ConsoleTest, RegistryIsBounded) {
+    // Distinct names: a name already registered takes no second row.
+    static char names[MonLib::kMaxCmd][8];
     int added = 0;
-    while (MonLib::AddCmd("X", nullptr, nullptr) == 1) ++added;
+    while (added < MonLib::kMaxCmd) {
+        std::snprintf(names[added], sizeof names[added], "X%d", added);
+        if (MonLib::AddCmd(names[added], nullptr, nullptr) != 1) break;
+        ++added;
+    }
     EXPECT_LT(added, MonLib::kMaxCmd);
     std::string answer = m_link.read_until("Over Flow Monitor Command Buffer", kTimeout);
     EXPECT_NE(answer.find("\r\nOver Flow Monitor Command Buffer\r\n"), std::string::npos);
-    int groups = 0;
+    static char group_names[MonLib::kMaxFilterGroup + 1][8];
     static MonFltTbl none[] = {{nullptr, nullptr}};
-    while (MonLib::AddFilterGroup("G", none) == 0) ++groups;
-    EXPECT_EQ(MonLib::AddFilterGroup("G", none), -1);
+    int groups = 0;
+    while (groups < MonLib::kMaxFilterGroup) {
+        std::snprintf(group_names[groups], sizeof group_names[groups], "G%d", groups);
+        if (MonLib::AddFilterGroup(group_names[groups], none) != 0) break;
+        ++groups;
+    }
+    EXPECT_LT(groups, MonLib::kMaxFilterGroup);
+    std::snprintf(group_names[groups], sizeof group_names[groups], "G%d", groups);
+    EXPECT_EQ(MonLib::AddFilterGroup(group_names[groups], none), -1);
+    EXPECT_EQ(MonLib::AddFilterGroup("G0", none), 0) << "registered already";
+}
+
+TEST_F(ConsoleTest, SecondStartRegistersEveryCommandOnce) {
+    std::map<std::string, int> first = listed_names(Run("?"));
+    std::map<std::string, int> groups = listed_names(Run("FLT LIST"));
+    ASSERT_GT(first.count("LOG"), 0u);
+    MprCoreInitData data = mprtest::machine_init_data();
+    for (int start = 2; start <= 4; ++start) {
+        ASSERT_EQ(MprCore::Init(&data), 0u) << start;
+        std::string started = Run("CLS");  // what the start printed
+        EXPECT_NE(started.find("**** RA-ZO Monitor Program ****"), std::string::npos) << started;
+        EXPECT_EQ(started.find("Over Flow Monitor Command Buffer"), std::string::npos) << start << started;
+        std::string answer = Run("?");
+        EXPECT_EQ(answer.find("Over Flow Monitor Command Buffer"), std::string::npos) << start << answer;
+        std::map<std::string, int> again = listed_names(answer);
+        for (const auto& [name, count] : first) EXPECT_EQ(again.count(name), 1u) << name << " gone at start " << start;
+        for (const auto& [name, count] : again) EXPECT_EQ(first.count(name), 1u) << name << " new at start " << start;
+        for (const auto& [name, count] : again) EXPECT_EQ(count, 1) << name << " after start " << start;
+        std::map<std::string, int> groups_again = listed_names(Run("FLT LIST"));
+        for (const auto& [name, count] : groups) EXPECT_EQ(groups_again.count(name), 1u) << name << " gone at start " << start;
+        for (const auto& [name, count] : groups_again) EXPECT_EQ(count, 1) << name << " after start " << start;
+    }
+    // A command registered again keeps its first row: the same handler answers.
+    EXPECT_EQ(MonLib::AddCmd("log", nullptr, "another"), 1);
+    EXPECT_NE(Run("LOG").find(": Few argument(s)."), std::string::npos);
+    EXPECT_EQ(listed_names(Run("?")).size(), first.size());
 }
 
 TEST_F(ConsoleTest, UserFunctionRunsOnTheConsoleLoop) {

@@ -67,11 +67,17 @@ TEST_F(LogTest, MaskZeroDropsOddKinds) {
 
 TEST_F(LogTest, WithoutRingModeTheLogStopsWhenFull) {
     log_template::m_bRing = 0;
+    // The first record is the start's time mark on a fresh area; an area that went on from
+    // an earlier start (cases sharing a process) holds another record there.
+    RawRecord first = record_at(0);
     for (UInt32 i = log_template::m_pLogMngInfo->index; i < log::GetTableNum(); ++i) log::Put(2, 9, i, 0, 0, 0);
     EXPECT_EQ(log_template::m_pLogMngInfo->index, 0u);
     EXPECT_EQ(log_template::m_bStop, 1);
     log::Put(2, 10, 0, 0, 0, 0);
-    EXPECT_EQ(record_at(0).main, 255u) << "nothing written after the stop";
+    RawRecord after = record_at(0);
+    EXPECT_EQ(after.main, first.main) << "nothing written after the stop";
+    EXPECT_EQ(after.sub, first.sub);
+    EXPECT_NE(after.main, 10u);
 }
 
 TEST_F(LogTest, ValidAreaSurvivesARestartAndBadOneIsCleared) {
