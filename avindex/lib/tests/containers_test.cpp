@@ -84,6 +84,54 @@ TEST_F(AviPagedArray, InsertsAndRemovesLikeAVector) {
     qmf_AviPagedArray_Delete(a);
 }
 
+// Pages of two elements: a page is added only when every place is taken, and given back
+// only when a whole page of places is free.
+TEST_F(AviPagedArray, PagesComeAndGoAtTheirEdges) {
+    qmf_AviPagedArray* a = nullptr;
+    ASSERT_EQ(qmf_AviPagedArray_New(sizeof(uint32_t), 2, &a), 0u);
+    auto pages = [&] {
+        uint32_t n = 0;
+        while (qmf_AviPagedArray_GetPage(a, n) != nullptr) ++n;
+        return n;
+    };
+    auto elements = [&] {
+        uint32_t count = 0;
+        qmf_AviPagedArray_GetCount(a, &count);
+        std::vector<uint32_t> all(count);
+        for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(qmf_AviPagedArray_Get(a, i, &all[i]), 0u);
+        return all;
+    };
+    EXPECT_EQ(pages(), 0u);
+    const struct {
+        const char* what;
+        char op;  // 'a' append, 'i' insert at, 'r' remove at
+        uint32_t at, value;
+        uint32_t pages;
+        std::vector<uint32_t> elements;
+    } steps[] = {
+        {"the first append adds the first page", 'a', 0, 10, 1, {10}},
+        {"a free place takes the next", 'a', 0, 11, 1, {10, 11}},
+        {"a full array grows by one page", 'a', 0, 12, 2, {10, 11, 12}},
+        {"an insert at the count appends", 'i', 3, 13, 2, {10, 11, 12, 13}},
+        {"an insert at the front shifts across the pages", 'i', 0, 9, 3, {9, 10, 11, 12, 13}},
+        {"removing the only element of the last page frees it", 'r', 0, 0, 2, {10, 11, 12, 13}},
+        {"removing element 0 of two full pages keeps both", 'r', 0, 0, 2, {11, 12, 13}},
+        {"a whole page of places free: the last page goes", 'r', 2, 0, 1, {11, 12}},
+        {"one place free: the page stays", 'r', 1, 0, 1, {11}},
+        {"the only page stays", 'r', 0, 0, 1, {}},
+    };
+    for (const auto& s : steps) {
+        if (s.op == 'a') ASSERT_EQ(qmf_AviPagedArray_Append(a, &s.value), 0u) << s.what;
+        if (s.op == 'i') ASSERT_EQ(qmf_AviPagedArray_Insert(a, s.at, &s.value), 0u) << s.what;
+        if (s.op == 'r') ASSERT_EQ(qmf_AviPagedArray_Remove(a, s.at), 0u) << s.what;
+        EXPECT_EQ(pages(), s.pages) << s.what;
+        EXPECT_EQ(elements(), s.elements) << s.what;
+    }
+    uint32_t v = 5;
+    EXPECT_EQ(qmf_AviPagedArray_Insert(a, 1, &v), 12u);  // past the count
+    qmf_AviPagedArray_Delete(a);
+}
+
 TEST_F(AviPagedArray, EachFailedAllocationIsReportedAndLeaksNothing) {
     for (uint32_t n = 1;; ++n) {
         qmf_avi_HostHeap_FailNth(n);
