@@ -415,8 +415,10 @@ uint32_t qmf_AviBlockFile_Flush(qmf_AviBlockFile* blocks);
 // ---- link-cache set -----------------------------------------------------------------------
 
 // The block chains of entries: block n of a chain follows block n - 1 through the
-// next-block field (the u32 at kQmfAviNextBlockOffset of each block). One link cache per
-// recently used chain head; the least recently used one is reused.
+// next-block field (the u32 at kQmfAviNextBlockOffset of each block). One chain cache per
+// recently used chain head, remembering the links it read or was given; the least recently
+// used one is emptied and reused. A link written past the set is not seen until its head's
+// entry is taken or dropped.
 constexpr uint32_t kQmfAviNextBlockOffset = 10;
 struct qmf_AviLinkCacheSet;
 // 6 for a null block file, a count of 0 or a share (totalBytes / count) of 3 bytes or

@@ -225,6 +225,64 @@ TEST_F(AviLinkCacheSet, WalksTheChainThroughTheNextBlockFields) {
     qmf_AviBlockFile_Delete(bf);
 }
 
+// Two entries of eight links each over a chain 2 -> 5 -> 3.
+TEST_F(AviLinkCacheSet, AHeadsLinksAreReadOnceAndForgottenWhenItsEntryIsTaken) {
+    qmf_AviFile* f = open_new("cached");
+    qmf_AviBlockFile* bf = avi_chain_blocks(f, 12, {{2, 5}, {5, 3}});
+    qmf_AviLinkCacheSet* set = nullptr;
+    ASSERT_EQ(qmf_AviLinkCacheSet_New(bf, 64, 2, &set), 0u);
+    auto nth = [&](uint32_t head, uint32_t n) {
+        uint32_t block = 99;
+        EXPECT_EQ(qmf_AviLinkCacheSet_GetNth(set, head, n, &block), 0u) << head << " " << n;
+        return block;
+    };
+    EXPECT_EQ(nth(2, 2), 3u);
+    // The links walked once are answered without reading a block (a refused read would fail).
+    qmf_avi_HostFile_FailNthRead(1);
+    EXPECT_EQ(nth(2, 1), 5u);
+    uint32_t block = 0;
+    EXPECT_EQ(qmf_AviLinkCacheSet_GetNthOrNext(set, 2, 1, 5, &block), 0u);
+    EXPECT_EQ(block, 3u);
+    // A link set is remembered, and nothing is written.
+    EXPECT_EQ(qmf_AviLinkCacheSet_SetLink(set, 2, 2, 7), 0u);
+    EXPECT_EQ(nth(2, 3), 7u);
+    qmf_avi_HostFile_FailNthRead(0);
+    uint32_t link = 99;
+    ASSERT_EQ(qmf_AviBlockFile_ReadU32(bf, 3, kQmfAviNextBlockOffset, &link), 0u);
+    EXPECT_EQ(link, 0u);
+
+    // Heads 8 and 9 take the free entry and head 2's, whose links are forgotten: the chain
+    // is read again from the blocks.
+    EXPECT_EQ(nth(8, 0), 8u);
+    EXPECT_EQ(nth(9, 0), 9u);
+    int32_t at = 0;
+    qmf_AviLinkCacheSet_Find(set, 2, &at);
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(nth(2, 3), 0u);
+    // A dropped head's links are forgotten too.
+    EXPECT_EQ(nth(2, 1), 5u);
+    ASSERT_EQ(qmf_AviBlockFile_WriteU32(bf, 2, kQmfAviNextBlockOffset, 6), 0u);
+    EXPECT_EQ(qmf_AviLinkCacheSet_Drop(set, 2), 0u);
+    EXPECT_EQ(nth(2, 1), 6u);
+    qmf_AviLinkCacheSet_Delete(set);
+
+    // A creation failing at any allocation gives back what it took.
+    const uint32_t live = qmf_avi_HostHeap_LiveBlocks();
+    for (uint32_t n = 1;; ++n) {
+        qmf_avi_HostHeap_FailNth(n);
+        set = nullptr;
+        uint32_t r = qmf_AviLinkCacheSet_New(bf, 12800, 8, &set);
+        qmf_avi_HostHeap_FailNth(0);
+        if (r == 0) {
+            qmf_AviLinkCacheSet_Delete(set);
+            break;
+        }
+        EXPECT_EQ(r, 1u) << n;
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), live) << n;
+    }
+    qmf_AviBlockFile_Delete(bf);
+}
+
 TEST_F(AviLinkCacheSet, ANinthHeadTakesTheLeastRecentlyUsedEntry) {
     qmf_AviFile* f = open_new("lru");
     qmf_AviBlockFile* bf = avi_chain_blocks(f, 12, {});
