@@ -442,7 +442,8 @@ uint32_t qmf_AviLinkCacheSet_Find(const qmf_AviLinkCacheSet* set, uint32_t head,
 
 // One bit per record of a table, bit n (from 1) being bit 7 - ((n - 1) mod 8) of byte
 // (n - 1) / 8, stored in the byte array (tag 308) of one entry of the database core. A set
-// bit: the record is taken.
+// bit: the record is taken. One window of windowSize bytes is held in memory; every change
+// is written through.
 struct qmf_AviBitmap;
 uint32_t qmf_AviBitmap_New(qmf_AviDb* db, uint32_t windowSize, qmf_AviBitmap** out);
 uint32_t qmf_AviBitmap_Delete(qmf_AviBitmap* bitmap);

@@ -342,6 +342,70 @@ TEST_F(AviBitmap, SetsBitsMostSignificantFirstAndWritesThemThrough) {
     qmf_AviDb_Delete(index);
 }
 
+// A window of 2 bytes over 6 stored bytes: ranges across window borders go step by step,
+// each within its window, and searches cross the borders both ways.
+TEST_F(AviBitmap, RangesAndSearchesCrossTheWindowBorders) {
+    qmf_AviEntryId e = 0, other = 0;
+    qmf_AviDb* index = core(&e, &other);
+    qmf_AviBitmap* bm = nullptr;
+    ASSERT_EQ(qmf_AviBitmap_New(index, 2, &bm), 0u);
+    ASSERT_EQ(qmf_AviBitmap_Create(bm, e), 0u);
+    ASSERT_EQ(qmf_AviBitmap_Extend(bm, 6), 0u);  // appended in chunks of the window's size
+    qmf_AviBitmap_AddLimit(bm, 48);
+    auto stored = [&] {
+        std::vector<uint8_t> bytes(6);
+        EXPECT_EQ(qmf_AviPeda_ReadBytes(index, e, 0, 6, bytes.data()), 0u);
+        return bytes;
+    };
+    EXPECT_EQ(stored(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0}));
+    uint32_t changed = 0, high = 0, free = 0;
+    const struct {
+        const char* what;
+        bool set;
+        uint32_t a, b;
+        uint32_t changed, highest, firstFree;
+        std::vector<uint8_t> bytes;
+    } steps[] = {
+        {"three windows set", true, 10, 35, 1, 35, 1, {0x00, 0x7F, 0xFF, 0xFF, 0xE0, 0x00}},
+        {"the front filled", true, 1, 9, 0, 35, 36, {0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x00}},
+        {"a hole in the middle window", false, 20, 20, 0, 35, 20, {0xFF, 0xFF, 0xEF, 0xFF, 0xE0, 0x00}},
+        {"the top cleared across a border", false, 30, 35, 1, 29, 20, {0xFF, 0xFF, 0xEF, 0xF8, 0x00, 0x00}},
+        {"the last window set", true, 41, 48, 1, 48, 20, {0xFF, 0xFF, 0xEF, 0xF8, 0x00, 0xFF}},
+        {"the top cleared down over empty windows", false, 41, 48, 1, 29, 20,
+         {0xFF, 0xFF, 0xEF, 0xF8, 0x00, 0x00}},
+        {"all but bit 1 cleared", false, 2, 29, 1, 1, 2, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const auto& s : steps) {
+        changed = high = 99;
+        if (s.set)
+            ASSERT_EQ(qmf_AviBitmap_SetRange(bm, s.a, s.b, &changed, &high), 0u) << s.what;
+        else
+            ASSERT_EQ(qmf_AviBitmap_ClearRange(bm, s.a, s.b, &changed, &high), 0u) << s.what;
+        EXPECT_EQ(changed, s.changed) << s.what;
+        if (s.changed) EXPECT_EQ(high, s.highest) << s.what;
+        EXPECT_EQ(stored(), s.bytes) << s.what;
+        ASSERT_EQ(qmf_AviBitmap_FindFree(bm, 1, &free), 0u);
+        EXPECT_EQ(free, s.firstFree) << s.what;
+    }
+    qmf_AviBitmap_Delete(bm);
+
+    // Attached again with its highest bit, a bitmap finds the bits in the stored bytes.
+    ASSERT_EQ(qmf_AviBitmap_New(index, 2, &bm), 0u);
+    ASSERT_EQ(qmf_AviBitmap_Attach(bm, e, 1), 0u);
+    qmf_AviBitmap_AddLimit(bm, 48);
+    ASSERT_EQ(qmf_AviBitmap_SetRange(bm, 18, 40, &changed, &high), 0u);
+    uint32_t start = 0, grow = 0;
+    ASSERT_EQ(qmf_AviBitmap_FindRun(bm, 2, 17, &start, &grow), 0u);
+    EXPECT_EQ(start, 0u);  // 2 .. 17 holds 16 free bits only, 41 .. 48 eight
+    ASSERT_EQ(qmf_AviBitmap_FindRun(bm, 2, 16, &start, &grow), 0u);
+    EXPECT_EQ(start, 2u);
+    ASSERT_EQ(qmf_AviBitmap_ClearRange(bm, 40, 40, &changed, &high), 0u);
+    EXPECT_EQ(high, 39u);
+    EXPECT_EQ(stored(), (std::vector<uint8_t>{0x80, 0x00, 0x7F, 0xFF, 0xFE, 0x00}));
+    qmf_AviBitmap_Delete(bm);
+    qmf_AviDb_Delete(index);
+}
+
 TEST_F(AviBitmap, FindsRunsAndSaysWhenTheAttributeMustGrow) {
     qmf_AviEntryId e7 = 0, other = 0;
     qmf_AviDb* index = core(&e7, &other);
