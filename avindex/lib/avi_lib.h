@@ -2507,8 +2507,10 @@ uint32_t qmf_AviRcst_IsMpegFileName(const char* name);
 
 // ---- free-record map ------------------------------------------------------------------------
 
-// Which records of a record file are free, page by page, for a tester that reads a
-// record's state (kind 0-2). Not built yet: New gives the internal failure and no object.
+// Which records of a record file are free, learned by a tester that reads a record's state
+// (kind 0: bits 0 or 1 of byte 0 set; kinds 1 and 2: the u32 at byte 1 or 5, 0 taken, else
+// bit 1 or 0 of byte 9 set), kept page by page in bit sets for a pool of pages; records of
+// a page given up count as taken. Records 0 or past the limit 16386, a range past it 12.
 struct qmf_AviRecordTester;
 struct qmf_AviFreeRecordMap;
 uint32_t qmf_AviRecordTester_New(qmf_AviBlockFile* recordFile, uint32_t kind, qmf_AviRecordTester** out);

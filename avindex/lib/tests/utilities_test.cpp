@@ -136,7 +136,7 @@ TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
     EXPECT_EQ(qmf_AviRecordTester_New(nullptr, 3, &tester), QMF_AVI_ERR_BAD_ARGUMENT);
     EXPECT_EQ(tester, nullptr);
     qmf_AviFreeRecordMap* map = reinterpret_cast<qmf_AviFreeRecordMap*>(&map);
-    EXPECT_EQ(qmf_AviFreeRecordMap_New(nullptr, 16, 4, &map), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviFreeRecordMap_New(nullptr, 16, 4, &map), QMF_AVI_ERR_BAD_ARGUMENT);  // no tester
     EXPECT_EQ(map, nullptr);
     uint32_t record = 5;
     EXPECT_EQ(qmf_AviFreeRecordMap_FindFree(nullptr, 1, &record), QMF_AVI_ERR_NULL_OBJECT);
