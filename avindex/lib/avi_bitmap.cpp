@@ -1,6 +1,7 @@
-// The allocation bitmap on the host: the byte array's bytes are held whole in memory
-// (the camera keeps one window of them) and every change is written through to the
-// byte array at once.
+// The allocation bitmap: one bit a record in an entry's byte array (bit n is bit
+// 7 - (n - 1) mod 8 of byte (n - 1) / 8, a set bit a taken record). One window of the
+// array is held in memory; only bytes that can hold set bits are read, and every change is
+// written through at once, the bytes of each window step that it touched.
 #include <cstring>
 
 #include "avindex/lib/avi_lib.h"
@@ -13,39 +14,139 @@ struct qmf_AviBitmap {
     uint32_t bitCapacity;  // storedBytes x 8
     uint32_t highest;      // highest set bit, 0 when none
     uint32_t storedBytes;
-    uint32_t windowSize;   // kept for the chunking of Extend
-    unsigned char* bytes;  // storedBytes bytes, the attribute's copy
+    uint32_t usedBytes;    // bytes that hold set bits
+    uint32_t windowSize;
+    unsigned char* window;
+    uint32_t loaded;
+    uint32_t windowStart;  // byte offset of the window, a multiple of windowSize
+    uint32_t windowLen;    // valid bytes of the window; the rest count as zero
 };
 
 namespace {
 
-bool avi_bit(const qmf_AviBitmap* bm, uint32_t n) {
-    return (bm->bytes[(n - 1) / 8] >> (7 - (n - 1) % 8)) & 1;
+uint32_t avi_bytes_for(uint32_t bits) { return bits / 8 + (bits % 8 != 0 ? 1 : 0); }
+
+uint64_t avi_window_bits(const qmf_AviBitmap* bm) { return uint64_t(bm->windowSize) * 8; }
+
+uint32_t avi_window_of(const qmf_AviBitmap* bm, uint32_t n) {
+    return static_cast<uint32_t>((n - 1) / avi_window_bits(bm));
 }
 
-void avi_set_bit(qmf_AviBitmap* bm, uint32_t n, bool on) {
-    unsigned char mask = static_cast<unsigned char>(1u << (7 - (n - 1) % 8));
-    if (on)
-        bm->bytes[(n - 1) / 8] |= mask;
-    else
-        bm->bytes[(n - 1) / 8] &= static_cast<unsigned char>(~mask);
+uint32_t avi_load_window(qmf_AviBitmap* bm, uint32_t w) {
+    const uint64_t start = uint64_t(w) * bm->windowSize;
+    if (bm->loaded && bm->windowStart == start) return 0;
+    bm->loaded = 0;
+    bm->windowStart = static_cast<uint32_t>(start);
+    bm->windowLen = 0;
+    if (start < bm->usedBytes) {
+        uint32_t left = bm->usedBytes - bm->windowStart;
+        uint32_t length = left < bm->windowSize ? left : bm->windowSize;
+        uint32_t r = qmf_AviPeda_ReadBytes(bm->db, bm->entry, bm->windowStart, length, bm->window);
+        if (r != 0) return r;  // no window is loaded
+        bm->windowLen = length;
+    }
+    bm->loaded = 1;
+    return 0;
 }
 
-uint32_t avi_load_bytes(qmf_AviBitmap* bm) {
-    qmf_avi_Free(bm->bytes);
-    bm->bytes = nullptr;
-    if (bm->storedBytes == 0) return 0;
-    bm->bytes = static_cast<unsigned char*>(qmf_avi_Calloc(bm->storedBytes));
-    if (bm->bytes == nullptr) return QMF_AVI_ERR_NO_MEMORY;
-    return qmf_AviPeda_ReadBytes(bm->db, bm->entry, 0, bm->storedBytes, bm->bytes);
+// The bit at offset o of the loaded window.
+bool avi_window_bit(const qmf_AviBitmap* bm, uint32_t o) {
+    return o / 8 < bm->windowLen && ((bm->window[o / 8] >> (7 - o % 8)) & 1) != 0;
 }
 
+// The first clear bit from n to last, 0 when there is none.
+uint32_t avi_find_clear(qmf_AviBitmap* bm, uint32_t n, uint32_t last, uint32_t* out) {
+    *out = 0;
+    while (n <= last) {
+        const uint32_t w = avi_window_of(bm, n);
+        uint32_t r = avi_load_window(bm, w);
+        if (r != 0) return r;
+        const uint64_t base = uint64_t(w) * avi_window_bits(bm);  // bit number before the window
+        const uint64_t end = base + avi_window_bits(bm) < last ? base + avi_window_bits(bm) : last;
+        for (uint64_t k = n; k <= end;) {
+            uint32_t o = static_cast<uint32_t>(k - base - 1);
+            if (o % 8 == 0 && k + 7 <= end && o / 8 < bm->windowLen && bm->window[o / 8] == 0xFF) {
+                k += 8;  // a full byte
+                continue;
+            }
+            if (!avi_window_bit(bm, o)) {
+                *out = static_cast<uint32_t>(k);
+                return 0;
+            }
+            ++k;
+        }
+        if (end >= last) break;
+        n = static_cast<uint32_t>(end + 1);
+    }
+    return 0;
+}
+
+// The highest set bit at or below n, 0 when there is none.
+uint32_t avi_find_set_below(qmf_AviBitmap* bm, uint32_t n, uint32_t* out) {
+    *out = 0;
+    while (n > 0) {
+        const uint32_t w = avi_window_of(bm, n);
+        uint32_t r = avi_load_window(bm, w);
+        if (r != 0) return r;
+        const uint64_t base = uint64_t(w) * avi_window_bits(bm);
+        for (uint64_t k = n; k > base;) {
+            uint32_t o = static_cast<uint32_t>(k - base - 1);
+            if (o % 8 == 7 && k >= base + 8 && (o / 8 >= bm->windowLen || bm->window[o / 8] == 0)) {
+                k -= 8;  // an empty byte
+                continue;
+            }
+            if (avi_window_bit(bm, o)) {
+                *out = static_cast<uint32_t>(k);
+                return 0;
+            }
+            --k;
+        }
+        n = static_cast<uint32_t>(base);
+    }
+    return 0;
+}
+
+// Sets or clears bits a .. b window step by window step, writing each step's bytes.
 uint32_t avi_change_range(qmf_AviBitmap* bm, uint32_t a, uint32_t b, bool on) {
     if (!bm->bound) return QMF_AVI_ERR_NOT_USABLE;
     if (a < 1 || a > b || b > bm->bitCapacity) return QMF_AVI_ERR_RANGE;
-    for (uint32_t n = a; n <= b; ++n) avi_set_bit(bm, n, on);
-    uint32_t first = (a - 1) / 8, last = (b - 1) / 8;
-    return qmf_AviPeda_WriteBytes(bm->db, bm->entry, first, last - first + 1, bm->bytes + first);
+    for (uint64_t n = a; n <= b;) {
+        const uint32_t w = avi_window_of(bm, static_cast<uint32_t>(n));
+        uint32_t r = avi_load_window(bm, w);
+        if (r != 0) return r;
+        const uint32_t o = static_cast<uint32_t>((n - 1) % avi_window_bits(bm));
+        const uint64_t room = avi_window_bits(bm) - o;
+        const uint32_t bits = static_cast<uint32_t>(b - n + 1 < room ? b - n + 1 : room);
+        if (bits == 0) return QMF_AVI_ERR_INTERNAL;
+        const uint32_t first = o / 8, last = (o + bits - 1) / 8;
+        if (last >= bm->windowLen) {
+            std::memset(bm->window + bm->windowLen, 0, last + 1 - bm->windowLen);
+            bm->windowLen = last + 1;
+        }
+        for (uint32_t k = o; k < o + bits;) {
+            if (k % 8 == 0 && k + 8 <= o + bits) {
+                bm->window[k / 8] = on ? 0xFF : 0;  // a whole byte
+                k += 8;
+                continue;
+            }
+            const unsigned char mask = static_cast<unsigned char>(1u << (7 - k % 8));
+            if (on)
+                bm->window[k / 8] |= mask;
+            else
+                bm->window[k / 8] &= static_cast<unsigned char>(~mask);
+            ++k;
+        }
+        r = qmf_AviPeda_WriteBytes(bm->db, bm->entry, bm->windowStart + first, last - first + 1, bm->window + first);
+        if (r != 0) return r;
+        n += bits;
+    }
+    return 0;
+}
+
+void avi_drop_window(qmf_AviBitmap* bm) {
+    bm->loaded = 0;
+    bm->windowStart = 0;
+    bm->windowLen = 0;
 }
 
 }  // namespace
@@ -54,6 +155,11 @@ uint32_t qmf_AviBitmap_New(qmf_AviDb* db, uint32_t windowSize, qmf_AviBitmap** o
     if (out == nullptr || db == nullptr || windowSize == 0) return QMF_AVI_ERR_BAD_ARGUMENT;
     qmf_AviBitmap* bm = static_cast<qmf_AviBitmap*>(qmf_avi_Calloc(sizeof(qmf_AviBitmap)));
     if (bm == nullptr) return QMF_AVI_ERR_NO_MEMORY;
+    bm->window = static_cast<unsigned char*>(qmf_avi_Malloc(windowSize));
+    if (bm->window == nullptr) {
+        qmf_avi_Free(bm);
+        return QMF_AVI_ERR_NO_MEMORY;
+    }
     bm->db = db;
     bm->windowSize = windowSize;
     *out = bm;
@@ -62,7 +168,7 @@ uint32_t qmf_AviBitmap_New(qmf_AviDb* db, uint32_t windowSize, qmf_AviBitmap** o
 
 uint32_t qmf_AviBitmap_Delete(qmf_AviBitmap* bitmap) {
     if (bitmap == nullptr) return 0;
-    qmf_avi_Free(bitmap->bytes);
+    qmf_avi_Free(bitmap->window);
     qmf_avi_Free(bitmap);
     return 0;
 }
@@ -71,11 +177,10 @@ uint32_t qmf_AviBitmap_Create(qmf_AviBitmap* bitmap, qmf_AviEntryId entry) {
     if (bitmap == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     uint32_t r = qmf_AviPeda_AddByteArray(bitmap->db, entry);
     if (r != 0) return r;
-    qmf_avi_Free(bitmap->bytes);
-    bitmap->bytes = nullptr;
     bitmap->entry = entry;
     bitmap->bound = 1;
-    bitmap->bitCapacity = bitmap->highest = bitmap->storedBytes = 0;
+    bitmap->bitCapacity = bitmap->highest = bitmap->storedBytes = bitmap->usedBytes = 0;
+    avi_drop_window(bitmap);
     return 0;
 }
 
@@ -86,12 +191,13 @@ uint32_t qmf_AviBitmap_Attach(qmf_AviBitmap* bitmap, qmf_AviEntryId entry, uint3
     if (r != 0) return r;
     if (stored > 0x1FFFFFFFu || highest > stored * 8) return QMF_AVI_ERR_MISSING;  // a damaged map entry
     bitmap->entry = entry;
+    bitmap->bound = 1;
     bitmap->storedBytes = stored;
     bitmap->bitCapacity = stored * 8;
     bitmap->highest = highest;
-    r = avi_load_bytes(bitmap);
-    bitmap->bound = r == 0;
-    return r;
+    bitmap->usedBytes = avi_bytes_for(highest);
+    avi_drop_window(bitmap);
+    return 0;
 }
 
 uint32_t qmf_AviBitmap_GetEntry(const qmf_AviBitmap* bitmap, qmf_AviEntryId* out) {
@@ -112,28 +218,16 @@ uint32_t qmf_AviBitmap_Extend(qmf_AviBitmap* bitmap, uint32_t bytes) {
     if (bytes == 0) return 0;
     if (!bitmap->bound) return QMF_AVI_ERR_NOT_USABLE;
     if (uint64_t(bitmap->storedBytes) + bytes > 0x1FFFFFFFu) return QMF_AVI_ERR_RANGE;
-    uint32_t chunk = bytes < bitmap->windowSize ? bytes : bitmap->windowSize;
-    unsigned char* zeros = static_cast<unsigned char*>(qmf_avi_Calloc(chunk));
-    unsigned char* grown = static_cast<unsigned char*>(qmf_avi_Calloc(bitmap->storedBytes + bytes));
-    if (zeros == nullptr || grown == nullptr) {
-        qmf_avi_Free(zeros);
-        qmf_avi_Free(grown);
-        return QMF_AVI_ERR_NO_MEMORY;
-    }
-    uint32_t r = 0;
-    for (uint32_t left = bytes; left > 0 && r == 0;) {
+    // The window lends its bytes as the zeros to append.
+    avi_drop_window(bitmap);
+    const uint32_t chunk = bytes < bitmap->windowSize ? bytes : bitmap->windowSize;
+    std::memset(bitmap->window, 0, chunk);
+    for (uint32_t left = bytes; left > 0;) {
         uint32_t piece = left < chunk ? left : chunk;
-        r = qmf_AviPeda_AppendBytes(bitmap->db, bitmap->entry, piece, zeros);
+        uint32_t r = qmf_AviPeda_AppendBytes(bitmap->db, bitmap->entry, piece, bitmap->window);
+        if (r != 0) return r;
         left -= piece;
     }
-    qmf_avi_Free(zeros);
-    if (r != 0) {
-        qmf_avi_Free(grown);
-        return r;
-    }
-    if (bitmap->storedBytes != 0) std::memcpy(grown, bitmap->bytes, bitmap->storedBytes);
-    qmf_avi_Free(bitmap->bytes);
-    bitmap->bytes = grown;
     bitmap->storedBytes += bytes;
     bitmap->bitCapacity += bytes * 8;
     return 0;
@@ -145,15 +239,13 @@ uint32_t qmf_AviBitmap_FindFree(qmf_AviBitmap* bitmap, uint32_t from, uint32_t* 
     *out = 0;
     if (from > bitmap->limit) return 0;
     if (bitmap->highest < from) {
-        *out = from;
+        *out = from;  // everything above the highest set bit is free
         return 0;
     }
-    for (uint32_t n = from; n <= bitmap->highest; ++n)
-        if (!avi_bit(bitmap, n)) {
-            *out = n;
-            return 0;
-        }
-    *out = bitmap->highest == bitmap->limit ? 0 : bitmap->highest + 1;
+    uint32_t found = 0;
+    uint32_t r = avi_find_clear(bitmap, from, bitmap->highest, &found);
+    if (r != 0) return r;
+    *out = found != 0 ? found : bitmap->highest == bitmap->limit ? 0 : bitmap->highest + 1;
     return 0;
 }
 
@@ -199,6 +291,7 @@ uint32_t qmf_AviBitmap_SetRange(qmf_AviBitmap* bitmap, uint32_t a, uint32_t b, u
     if (r != 0) return r;
     if (bitmap->highest < b) {
         bitmap->highest = b;
+        bitmap->usedBytes = avi_bytes_for(b);
         *changed = 1;
         *newHighest = b;
     }
@@ -213,9 +306,11 @@ uint32_t qmf_AviBitmap_ClearRange(qmf_AviBitmap* bitmap, uint32_t a, uint32_t b,
     uint32_t r = avi_change_range(bitmap, a, b, false);
     if (r != 0) return r;
     if (bitmap->highest < a || bitmap->highest > b) return 0;
-    uint32_t h = a - 1;
-    while (h > 0 && !avi_bit(bitmap, h)) --h;
+    uint32_t h = 0;
+    r = avi_find_set_below(bitmap, a - 1, &h);
+    if (r != 0) return r;
     bitmap->highest = h;
+    bitmap->usedBytes = avi_bytes_for(h);
     *changed = 1;
     *newHighest = h;
     return 0;

@@ -367,9 +367,13 @@ uint32_t qmf_AviChainCache_Fill(qmf_AviChainCache* c, uint32_t head, uint32_t k)
         c->entries[0] = head;
         c->count = 1;
     }
+    uint32_t total = 0;
+    qmf_AviBlockFile_GetRecordCount(c->blocks, &total);
     while (c->count < k && c->count < c->capacity) {
         uint32_t last = c->entries[c->count - 1];
         if (last == 0) break;  // the chain ended already
+        // A chain never holds a block twice: more links than the area has blocks is a loop.
+        if (c->count > total) return QMF_AVI_ERR_MISSING;
         uint32_t next = 0;
         uint32_t r = avi_link_of(c, last, &next);
         if (r != 0) return r;

@@ -415,8 +415,10 @@ uint32_t qmf_AviBlockFile_Flush(qmf_AviBlockFile* blocks);
 // ---- link-cache set -----------------------------------------------------------------------
 
 // The block chains of entries: block n of a chain follows block n - 1 through the
-// next-block field (the u32 at kQmfAviNextBlockOffset of each block). One link cache per
-// recently used chain head; the least recently used one is reused.
+// next-block field (the u32 at kQmfAviNextBlockOffset of each block). One chain cache per
+// recently used chain head, remembering the links it read or was given; the least recently
+// used one is emptied and reused. A link written past the set is not seen until its head's
+// entry is taken or dropped.
 constexpr uint32_t kQmfAviNextBlockOffset = 10;
 struct qmf_AviLinkCacheSet;
 // 6 for a null block file, a count of 0 or a share (totalBytes / count) of 3 bytes or
@@ -440,7 +442,8 @@ uint32_t qmf_AviLinkCacheSet_Find(const qmf_AviLinkCacheSet* set, uint32_t head,
 
 // One bit per record of a table, bit n (from 1) being bit 7 - ((n - 1) mod 8) of byte
 // (n - 1) / 8, stored in the byte array (tag 308) of one entry of the database core. A set
-// bit: the record is taken.
+// bit: the record is taken. One window of windowSize bytes is held in memory; every change
+// is written through.
 struct qmf_AviBitmap;
 uint32_t qmf_AviBitmap_New(qmf_AviDb* db, uint32_t windowSize, qmf_AviBitmap** out);
 uint32_t qmf_AviBitmap_Delete(qmf_AviBitmap* bitmap);
@@ -2504,8 +2507,10 @@ uint32_t qmf_AviRcst_IsMpegFileName(const char* name);
 
 // ---- free-record map ------------------------------------------------------------------------
 
-// Which records of a record file are free, page by page, for a tester that reads a
-// record's state (kind 0-2). Not built yet: New gives the internal failure and no object.
+// Which records of a record file are free, learned by a tester that reads a record's state
+// (kind 0: bits 0 or 1 of byte 0 set; kinds 1 and 2: the u32 at byte 1 or 5, 0 taken, else
+// bit 1 or 0 of byte 9 set), kept page by page in bit sets for a pool of pages; records of
+// a page given up count as taken. Records 0 or past the limit 16386, a range past it 12.
 struct qmf_AviRecordTester;
 struct qmf_AviFreeRecordMap;
 uint32_t qmf_AviRecordTester_New(qmf_AviBlockFile* recordFile, uint32_t kind, qmf_AviRecordTester** out);

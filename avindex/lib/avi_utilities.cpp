@@ -174,35 +174,6 @@ uint32_t qmf_AviHash_Key4(const qmf_AviHashTable*, const void* key) {
     return h;
 }
 
-// ---- free-record map: not built yet ----------------------------------------------------------
-
-uint32_t qmf_AviRecordTester_New(qmf_AviBlockFile*, uint32_t kind, qmf_AviRecordTester** out) {
-    if (out != nullptr) *out = nullptr;
-    return kind > 2 ? QMF_AVI_ERR_BAD_ARGUMENT : QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviRecordTester_Delete(qmf_AviRecordTester*) { return 0; }
-uint32_t qmf_AviFreeRecordMap_New(qmf_AviRecordTester*, uint32_t bytes, uint32_t maxPages, qmf_AviFreeRecordMap** out) {
-    if (out != nullptr) *out = nullptr;
-    return bytes == 0 || maxPages == 0 ? QMF_AVI_ERR_BAD_ARGUMENT : QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviFreeRecordMap_Delete(qmf_AviFreeRecordMap*) { return 0; }
-uint32_t qmf_AviFreeRecordMap_SetLimit(qmf_AviFreeRecordMap* map, uint32_t) {
-    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviFreeRecordMap_MarkTaken(qmf_AviFreeRecordMap* map, uint32_t) {
-    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviFreeRecordMap_MarkFree(qmf_AviFreeRecordMap* map, uint32_t) {
-    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviFreeRecordMap_MarkRangeTaken(qmf_AviFreeRecordMap* map, uint32_t, uint32_t) {
-    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviFreeRecordMap_FindFree(qmf_AviFreeRecordMap* map, uint32_t, uint32_t* record) {
-    if (record != nullptr) *record = 0;
-    return map == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_INTERNAL;
-}
-
 // ---- the reconstructor's name tests ----------------------------------------------------------
 
 namespace {

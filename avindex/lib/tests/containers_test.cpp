@@ -84,6 +84,54 @@ TEST_F(AviPagedArray, InsertsAndRemovesLikeAVector) {
     qmf_AviPagedArray_Delete(a);
 }
 
+// Pages of two elements: a page is added only when every place is taken, and given back
+// only when a whole page of places is free.
+TEST_F(AviPagedArray, PagesComeAndGoAtTheirEdges) {
+    qmf_AviPagedArray* a = nullptr;
+    ASSERT_EQ(qmf_AviPagedArray_New(sizeof(uint32_t), 2, &a), 0u);
+    auto pages = [&] {
+        uint32_t n = 0;
+        while (qmf_AviPagedArray_GetPage(a, n) != nullptr) ++n;
+        return n;
+    };
+    auto elements = [&] {
+        uint32_t count = 0;
+        qmf_AviPagedArray_GetCount(a, &count);
+        std::vector<uint32_t> all(count);
+        for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(qmf_AviPagedArray_Get(a, i, &all[i]), 0u);
+        return all;
+    };
+    EXPECT_EQ(pages(), 0u);
+    const struct {
+        const char* what;
+        char op;  // 'a' append, 'i' insert at, 'r' remove at
+        uint32_t at, value;
+        uint32_t pages;
+        std::vector<uint32_t> elements;
+    } steps[] = {
+        {"the first append adds the first page", 'a', 0, 10, 1, {10}},
+        {"a free place takes the next", 'a', 0, 11, 1, {10, 11}},
+        {"a full array grows by one page", 'a', 0, 12, 2, {10, 11, 12}},
+        {"an insert at the count appends", 'i', 3, 13, 2, {10, 11, 12, 13}},
+        {"an insert at the front shifts across the pages", 'i', 0, 9, 3, {9, 10, 11, 12, 13}},
+        {"removing the only element of the last page frees it", 'r', 0, 0, 2, {10, 11, 12, 13}},
+        {"removing element 0 of two full pages keeps both", 'r', 0, 0, 2, {11, 12, 13}},
+        {"a whole page of places free: the last page goes", 'r', 2, 0, 1, {11, 12}},
+        {"one place free: the page stays", 'r', 1, 0, 1, {11}},
+        {"the only page stays", 'r', 0, 0, 1, {}},
+    };
+    for (const auto& s : steps) {
+        if (s.op == 'a') ASSERT_EQ(qmf_AviPagedArray_Append(a, &s.value), 0u) << s.what;
+        if (s.op == 'i') ASSERT_EQ(qmf_AviPagedArray_Insert(a, s.at, &s.value), 0u) << s.what;
+        if (s.op == 'r') ASSERT_EQ(qmf_AviPagedArray_Remove(a, s.at), 0u) << s.what;
+        EXPECT_EQ(pages(), s.pages) << s.what;
+        EXPECT_EQ(elements(), s.elements) << s.what;
+    }
+    uint32_t v = 5;
+    EXPECT_EQ(qmf_AviPagedArray_Insert(a, 1, &v), 12u);  // past the count
+    qmf_AviPagedArray_Delete(a);
+}
+
 TEST_F(AviPagedArray, EachFailedAllocationIsReportedAndLeaksNothing) {
     for (uint32_t n = 1;; ++n) {
         qmf_avi_HostHeap_FailNth(n);
@@ -177,6 +225,64 @@ TEST_F(AviLinkCacheSet, WalksTheChainThroughTheNextBlockFields) {
     qmf_AviBlockFile_Delete(bf);
 }
 
+// Two entries of eight links each over a chain 2 -> 5 -> 3.
+TEST_F(AviLinkCacheSet, AHeadsLinksAreReadOnceAndForgottenWhenItsEntryIsTaken) {
+    qmf_AviFile* f = open_new("cached");
+    qmf_AviBlockFile* bf = avi_chain_blocks(f, 12, {{2, 5}, {5, 3}});
+    qmf_AviLinkCacheSet* set = nullptr;
+    ASSERT_EQ(qmf_AviLinkCacheSet_New(bf, 64, 2, &set), 0u);
+    auto nth = [&](uint32_t head, uint32_t n) {
+        uint32_t block = 99;
+        EXPECT_EQ(qmf_AviLinkCacheSet_GetNth(set, head, n, &block), 0u) << head << " " << n;
+        return block;
+    };
+    EXPECT_EQ(nth(2, 2), 3u);
+    // The links walked once are answered without reading a block (a refused read would fail).
+    qmf_avi_HostFile_FailNthRead(1);
+    EXPECT_EQ(nth(2, 1), 5u);
+    uint32_t block = 0;
+    EXPECT_EQ(qmf_AviLinkCacheSet_GetNthOrNext(set, 2, 1, 5, &block), 0u);
+    EXPECT_EQ(block, 3u);
+    // A link set is remembered, and nothing is written.
+    EXPECT_EQ(qmf_AviLinkCacheSet_SetLink(set, 2, 2, 7), 0u);
+    EXPECT_EQ(nth(2, 3), 7u);
+    qmf_avi_HostFile_FailNthRead(0);
+    uint32_t link = 99;
+    ASSERT_EQ(qmf_AviBlockFile_ReadU32(bf, 3, kQmfAviNextBlockOffset, &link), 0u);
+    EXPECT_EQ(link, 0u);
+
+    // Heads 8 and 9 take the free entry and head 2's, whose links are forgotten: the chain
+    // is read again from the blocks.
+    EXPECT_EQ(nth(8, 0), 8u);
+    EXPECT_EQ(nth(9, 0), 9u);
+    int32_t at = 0;
+    qmf_AviLinkCacheSet_Find(set, 2, &at);
+    EXPECT_EQ(at, -1);
+    EXPECT_EQ(nth(2, 3), 0u);
+    // A dropped head's links are forgotten too.
+    EXPECT_EQ(nth(2, 1), 5u);
+    ASSERT_EQ(qmf_AviBlockFile_WriteU32(bf, 2, kQmfAviNextBlockOffset, 6), 0u);
+    EXPECT_EQ(qmf_AviLinkCacheSet_Drop(set, 2), 0u);
+    EXPECT_EQ(nth(2, 1), 6u);
+    qmf_AviLinkCacheSet_Delete(set);
+
+    // A creation failing at any allocation gives back what it took.
+    const uint32_t live = qmf_avi_HostHeap_LiveBlocks();
+    for (uint32_t n = 1;; ++n) {
+        qmf_avi_HostHeap_FailNth(n);
+        set = nullptr;
+        uint32_t r = qmf_AviLinkCacheSet_New(bf, 12800, 8, &set);
+        qmf_avi_HostHeap_FailNth(0);
+        if (r == 0) {
+            qmf_AviLinkCacheSet_Delete(set);
+            break;
+        }
+        EXPECT_EQ(r, 1u) << n;
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), live) << n;
+    }
+    qmf_AviBlockFile_Delete(bf);
+}
+
 TEST_F(AviLinkCacheSet, ANinthHeadTakesTheLeastRecentlyUsedEntry) {
     qmf_AviFile* f = open_new("lru");
     qmf_AviBlockFile* bf = avi_chain_blocks(f, 12, {});
@@ -232,6 +338,70 @@ TEST_F(AviBitmap, SetsBitsMostSignificantFirstAndWritesThemThrough) {
     EXPECT_EQ(qmf_AviBitmap_FindFree(bm, 1, &free), 0u);
     EXPECT_EQ(free, 4u);
     EXPECT_EQ(qmf_AviBitmap_FindFree(bm, 0, &free), 6u);
+    qmf_AviBitmap_Delete(bm);
+    qmf_AviDb_Delete(index);
+}
+
+// A window of 2 bytes over 6 stored bytes: ranges across window borders go step by step,
+// each within its window, and searches cross the borders both ways.
+TEST_F(AviBitmap, RangesAndSearchesCrossTheWindowBorders) {
+    qmf_AviEntryId e = 0, other = 0;
+    qmf_AviDb* index = core(&e, &other);
+    qmf_AviBitmap* bm = nullptr;
+    ASSERT_EQ(qmf_AviBitmap_New(index, 2, &bm), 0u);
+    ASSERT_EQ(qmf_AviBitmap_Create(bm, e), 0u);
+    ASSERT_EQ(qmf_AviBitmap_Extend(bm, 6), 0u);  // appended in chunks of the window's size
+    qmf_AviBitmap_AddLimit(bm, 48);
+    auto stored = [&] {
+        std::vector<uint8_t> bytes(6);
+        EXPECT_EQ(qmf_AviPeda_ReadBytes(index, e, 0, 6, bytes.data()), 0u);
+        return bytes;
+    };
+    EXPECT_EQ(stored(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0}));
+    uint32_t changed = 0, high = 0, free = 0;
+    const struct {
+        const char* what;
+        bool set;
+        uint32_t a, b;
+        uint32_t changed, highest, firstFree;
+        std::vector<uint8_t> bytes;
+    } steps[] = {
+        {"three windows set", true, 10, 35, 1, 35, 1, {0x00, 0x7F, 0xFF, 0xFF, 0xE0, 0x00}},
+        {"the front filled", true, 1, 9, 0, 35, 36, {0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x00}},
+        {"a hole in the middle window", false, 20, 20, 0, 35, 20, {0xFF, 0xFF, 0xEF, 0xFF, 0xE0, 0x00}},
+        {"the top cleared across a border", false, 30, 35, 1, 29, 20, {0xFF, 0xFF, 0xEF, 0xF8, 0x00, 0x00}},
+        {"the last window set", true, 41, 48, 1, 48, 20, {0xFF, 0xFF, 0xEF, 0xF8, 0x00, 0xFF}},
+        {"the top cleared down over empty windows", false, 41, 48, 1, 29, 20,
+         {0xFF, 0xFF, 0xEF, 0xF8, 0x00, 0x00}},
+        {"all but bit 1 cleared", false, 2, 29, 1, 1, 2, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const auto& s : steps) {
+        changed = high = 99;
+        if (s.set)
+            ASSERT_EQ(qmf_AviBitmap_SetRange(bm, s.a, s.b, &changed, &high), 0u) << s.what;
+        else
+            ASSERT_EQ(qmf_AviBitmap_ClearRange(bm, s.a, s.b, &changed, &high), 0u) << s.what;
+        EXPECT_EQ(changed, s.changed) << s.what;
+        if (s.changed) EXPECT_EQ(high, s.highest) << s.what;
+        EXPECT_EQ(stored(), s.bytes) << s.what;
+        ASSERT_EQ(qmf_AviBitmap_FindFree(bm, 1, &free), 0u);
+        EXPECT_EQ(free, s.firstFree) << s.what;
+    }
+    qmf_AviBitmap_Delete(bm);
+
+    // Attached again with its highest bit, a bitmap finds the bits in the stored bytes.
+    ASSERT_EQ(qmf_AviBitmap_New(index, 2, &bm), 0u);
+    ASSERT_EQ(qmf_AviBitmap_Attach(bm, e, 1), 0u);
+    qmf_AviBitmap_AddLimit(bm, 48);
+    ASSERT_EQ(qmf_AviBitmap_SetRange(bm, 18, 40, &changed, &high), 0u);
+    uint32_t start = 0, grow = 0;
+    ASSERT_EQ(qmf_AviBitmap_FindRun(bm, 2, 17, &start, &grow), 0u);
+    EXPECT_EQ(start, 0u);  // 2 .. 17 holds 16 free bits only, 41 .. 48 eight
+    ASSERT_EQ(qmf_AviBitmap_FindRun(bm, 2, 16, &start, &grow), 0u);
+    EXPECT_EQ(start, 2u);
+    ASSERT_EQ(qmf_AviBitmap_ClearRange(bm, 40, 40, &changed, &high), 0u);
+    EXPECT_EQ(high, 39u);
+    EXPECT_EQ(stored(), (std::vector<uint8_t>{0x80, 0x00, 0x7F, 0xFF, 0xFE, 0x00}));
     qmf_AviBitmap_Delete(bm);
     qmf_AviDb_Delete(index);
 }

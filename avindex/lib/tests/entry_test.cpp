@@ -289,7 +289,8 @@ TEST_F(AviEntry, TheAllocationMapGrowsItselfAndKeepsFreedBlocks) {
 }
 
 TEST_F(AviEntry, DamagedChainsAreReportedNotFollowed) {
-    qmf_AviDb* db = fresh(open_new("damaged"), {64, 8, 400, 8});
+    qmf_AviFile* f = open_new("damaged");
+    qmf_AviDb* db = fresh(f, {64, 8, 400, 8});
     qmf_AviBlockFile* bf = nullptr;
     qmf_AviDb_GetEntryBlockFile(db, &bf);
     std::vector<uint8_t> b(200);
@@ -307,6 +308,12 @@ TEST_F(AviEntry, DamagedChainsAreReportedNotFollowed) {
         qmf_AviEntryId e = 0;
         ASSERT_EQ(qmf_AviDb_CreateEntry(db, 0, 0x23, 2, &e), 0u);
         ASSERT_EQ(qmf_AviBlockFile_WriteU32(bf, e + c.chainBlock, c.offset, c.value), 0u);
+        // The damage is on the medium when the index is opened: the chain's links the index
+        // learned as it made the entry are not the ones it finds now.
+        ASSERT_EQ(qmf_AviDb_Flush(db), 0u);
+        qmf_AviDb_Delete(db);
+        db = reopen(f, 8);
+        qmf_AviDb_GetEntryBlockFile(db, &bf);
         EXPECT_EQ(qmf_AviDb_ReadEntryData(db, e, 0, 8, b.data()), c.read) << c.what;
         EXPECT_EQ(qmf_AviDb_InsertEntryData(db, e, 16, 60, b.data()), c.insert) << c.what;
         EXPECT_EQ(qmf_AviDb_DeleteEntry(db, e), c.remove) << c.what;
@@ -317,6 +324,9 @@ TEST_F(AviEntry, DamagedChainsAreReportedNotFollowed) {
     ASSERT_EQ(qmf_AviBlockFile_WriteU32(bf, e + 1, 10, e), 0u);
     ASSERT_EQ(qmf_AviBlockFile_WriteU32(bf, e, 14, 200), 0u);
     ASSERT_EQ(qmf_AviBlockFile_WriteU32(bf, e, 18, 200), 0u);
+    ASSERT_EQ(qmf_AviDb_Flush(db), 0u);
+    qmf_AviDb_Delete(db);
+    db = reopen(f, 8);
     EXPECT_EQ(qmf_AviDb_ReadEntryData(db, e, 0, 200, b.data()), 0u);
     EXPECT_EQ(qmf_AviDb_DeleteEntryData(db, e, 16, 100), 0u);
     qmf_AviDb_Delete(db);

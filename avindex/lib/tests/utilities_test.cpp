@@ -112,6 +112,31 @@ TEST(AviUtilities, TheKeyHashesReadOnlyTheirBytes) {
     EXPECT_NE(qmf_AviHash_Key16(nullptr, a), qmf_AviHash_Key16(nullptr, b));
     const uint8_t k[4] = {0x01, 0x02, 0, 0};
     EXPECT_EQ(qmf_AviHash_Key4(nullptr, k), ((17u * 37 + 1) * 37 + 2) * 37 * 37);
+
+    // In a table of 100 buckets four zero bytes (17 x 37^4 = 31860737) fall into bucket 37,
+    // and 16-byte keys differing only in the bytes left out share a bucket.
+    qmf_avi_HostHeap_Attach();
+    qmf_AviHashTable* four = nullptr;
+    qmf_AviHashTable* sixteen = nullptr;
+    ASSERT_EQ(qmf_AviHashTable_New(4, 4, 100, 4, &four), 0u);
+    ASSERT_EQ(qmf_AviHashTable_SetHashFunction(four, qmf_AviHash_Key4), 0u);
+    const uint8_t zeros[4] = {};
+    const uint32_t value = 7;
+    ASSERT_EQ(qmf_AviHashTable_Put(four, zeros, &value), 0u);
+    uint32_t length = 0;
+    ASSERT_EQ(qmf_AviHashTable_GetChainLength(four, 37, &length), 0u);
+    EXPECT_EQ(length, 1u);
+    ASSERT_EQ(qmf_AviHashTable_New(16, 4, 100, 4, &sixteen), 0u);
+    ASSERT_EQ(qmf_AviHashTable_SetHashFunction(sixteen, qmf_AviHash_Key16), 0u);
+    b[11] = 8;
+    ASSERT_EQ(qmf_AviHashTable_Put(sixteen, a, &value), 0u);
+    ASSERT_EQ(qmf_AviHashTable_Put(sixteen, b, &value), 0u);
+    ASSERT_EQ(qmf_AviHashTable_GetChainLength(sixteen, qmf_AviHash_Key16(nullptr, a) % 100, &length), 0u);
+    EXPECT_EQ(length, 2u);
+    qmf_AviHashTable_Delete(sixteen);
+    qmf_AviHashTable_Delete(four);
+    EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+    qmf_avi_HostHeap_Detach();
 }
 
 TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
@@ -136,7 +161,7 @@ TEST(AviUtilities, PagesOfAPagedArrayAreReachedByNumber) {
     EXPECT_EQ(qmf_AviRecordTester_New(nullptr, 3, &tester), QMF_AVI_ERR_BAD_ARGUMENT);
     EXPECT_EQ(tester, nullptr);
     qmf_AviFreeRecordMap* map = reinterpret_cast<qmf_AviFreeRecordMap*>(&map);
-    EXPECT_EQ(qmf_AviFreeRecordMap_New(nullptr, 16, 4, &map), QMF_AVI_ERR_INTERNAL);
+    EXPECT_EQ(qmf_AviFreeRecordMap_New(nullptr, 16, 4, &map), QMF_AVI_ERR_BAD_ARGUMENT);  // no tester
     EXPECT_EQ(map, nullptr);
     uint32_t record = 5;
     EXPECT_EQ(qmf_AviFreeRecordMap_FindFree(nullptr, 1, &record), QMF_AVI_ERR_NULL_OBJECT);
