@@ -117,62 +117,6 @@ uint32_t avi_sdk_FindDateEntry(CS_AviAcsr*, const void*, uint32_t, uint32_t*) { 
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr*, uint32_t, const void*, uint32_t,
                                  uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderWord4(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetHeaderWord4(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetIndexHeaderValue(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderFlags(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderFlag30(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderFlag31(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderWord16(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderWord20(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetLastMovieFileName(CS_AviAcsr*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetLastMovieFileName(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetNextContentId(CS_AviAcsr*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetNamedValueCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetNamedValueList(CS_AviAcsr*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetNamedValueSize(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetNamedValueByKey(CS_AviAcsr*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetUnusedNamedValueKey(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetProfileInfoEntry(CS_AviAcsr*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPropBlockSize(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPropBlockTableCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPropBlockTable(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetGroupSetEntry(CS_AviAcsr*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetDefaultTimeZone(CS_AviAcsr*, int16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetDefaultTimeZone(CS_AviAcsr*, int16_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_HasThumbnailTable(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailSlotSize(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailTableItemCount(CS_AviAcsr*, uint32_t, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailTableList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t,
-                                       uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_HasExtDataTable(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetExtDataTableWord0(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetExtDataTableCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetExtDataTableList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderValues(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderWord0(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderFlag17(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetHeaderFlag17(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetHeaderFlag16(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetHeaderFlag16(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetModificationTimeZone(CS_AviAcsr*, int16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPropBlockWord4(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPropBlockWord8(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetIndexInfoName(CS_AviAcsr*, uint16_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetIndexInfoFlags(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetIndexInfoMode(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetIndexInfoFlag0(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetBytePairCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteBytePair(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailFileCount(CS_AviAcsr*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailFileRecord(CS_AviAcsr*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailFileWord10(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbnailFileWord14(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetExtDataTableWord4(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetExtDataTableWord8(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPropBlockCount(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetManagedContCateFlags(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetManagedContCateFlags(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTypeWord(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryBlockIdList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
@@ -359,8 +303,6 @@ uint32_t avi_sdk_GetGroupSetList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t
 uint32_t avi_sdk_CreateAuxiliaryEntry(CS_AviAcsr*, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteAuxiliaryEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 
-uint32_t avi_sdk_GetBytePairList(CS_AviAcsr*, uint32_t, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddBytePair(CS_AviAcsr*, const uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTag141Range(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
