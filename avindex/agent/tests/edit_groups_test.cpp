@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "avindex/agent/tests/avi_editor_case.h"
 
@@ -88,8 +89,14 @@ TEST_F(AviEditGroups, WithTheOriginalOpenedARefusedDateTimeOrTheIndexsFailureBre
         EXPECT_EQ(avi_edit_GetState(editor_), 10u) << op.name;
         reset();
         // The index's wrappers answer the library core's internal failure so far; the pair
-        // record finds no content at its position first.
-        EXPECT_EQ(op.call(editor_, &when_), op.refusedArgument == AVI_ERR_RANGE ? AVI_ERR_RANGE : AVI_SDK_ERR_INTERNAL)
+        // record finds no content at its position first, and the edits that first look at
+        // the group's entry find entry 5 unused: a refused argument.
+        const std::string name = op.name;
+        const bool kindFirst = name == "PruneGroupRelations" || name == "RemoveGroupRelation" ||
+                               name == "TouchGroupRelation" || name == "DeleteGroupWithMembers";
+        EXPECT_EQ(op.call(editor_, &when_), op.refusedArgument == AVI_ERR_RANGE ? AVI_ERR_RANGE
+                                            : kindFirst                         ? AVI_ERR_INTERNAL
+                                                                                : AVI_SDK_ERR_INTERNAL)
             << op.name;
         EXPECT_EQ(avi_edit_GetState(editor_), 10u) << op.name;
         EXPECT_EQ(state_.GetState(), uint32_t{CS_AviFileState::NEED_ORIGINAL_RESTORE}) << op.name;
