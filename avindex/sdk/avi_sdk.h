@@ -499,9 +499,11 @@ uint32_t avi_sdk_GetReferenceSrcEntryCount(CS_AviAcsr* owner, qmf_AviEntryId con
 uint32_t avi_sdk_GetReferenceSrcEntryList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
                                           uint32_t count, uint32_t* ids);  // 0x8079
 // 0x807A
-uint32_t avi_sdk_AddReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
+uint32_t avi_sdk_AddReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry,
+                              qmf_AviEntryId destinationContentEntry);
 // 0x807B
-uint32_t avi_sdk_RemoveReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
+uint32_t avi_sdk_RemoveReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry,
+                                 qmf_AviEntryId destinationContentEntry);
 // 0x807C
 uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
                                         int16_t timeZoneOffset, uint32_t sizeHint, qmf_AviEntryId* entry);

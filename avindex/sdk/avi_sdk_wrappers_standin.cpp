@@ -123,77 +123,6 @@ uint32_t avi_sdk_GetEntryTag124Body(CS_AviAcsr*, qmf_AviEntryId, void*) { return
 uint32_t avi_sdk_SetEntryTag124(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                 const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteEntryTag124(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateGroupEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, int16_t, const void*,
-                                  qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteGroupEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetGroupMemberCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetGroupMemberList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddGroupMember(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RemoveGroupMember(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                   qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddReference(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RemoveReference(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, uint32_t,
-                                        qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetCollectionFolderCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetCollectionFolderList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                         uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetCollectionItemEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetCollectionItemEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                            uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AppendCollectionItemEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                           qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_InsertCollectionItemEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                           qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RemoveCollectionItemEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                           qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetCollectionFolderEntryCount(CS_AviAcsr*, qmf_AviEntryId,
-                                               uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetCollectionFolderEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                              uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPlayListFolderDataFlag(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPlayListFolderData(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetPlayListFolderData(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                       const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeletePlayListFolderData(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetBookmarkCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetBookmarkList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                 uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetMemberGroupCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetMemberGroupList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateBookmarkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, int16_t, const void*,
-                                     qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteBookmarkEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetBookmarkTimeOffset(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreatePlayListFolder(CS_AviAcsr*, uint32_t, uint32_t, qmf_AviEntryId, int16_t, const void*,
-                                      qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeletePlayListFolder(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AppendPlayListItemEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                         qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_InsertPlayListItemEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                         qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RemovePlayListItemEntryAt(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                           uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RemovePlayListItemEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                         qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPlayListFolderEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetPlayListFolderEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                            uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetPairedEntries(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId, qmf_AviEntryId,
-                                  uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DetachPairedEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryByteCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddEntryByte(CS_AviAcsr*, qmf_AviEntryId, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RemoveEntryByte(CS_AviAcsr*, qmf_AviEntryId, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetFolderValueCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetFolderValueList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddFolderValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RemoveFolderValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTag1Value(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTag5Value(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetAuxiliaryItemCount(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -233,18 +162,9 @@ uint32_t avi_sdk_DeleteExtDataRange(CS_AviAcsr*, qmf_AviEntryId, const void*, ui
 uint32_t avi_sdk_ClearEntryExtData(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_CreateProfileInfoEntry(CS_AviAcsr*, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteProfileInfoEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateGroupSetEntry(CS_AviAcsr*, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteGroupSetEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetGroupSetCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetGroupSetList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                 uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_CreateAuxiliaryEntry(CS_AviAcsr*, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteAuxiliaryEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 
-uint32_t avi_sdk_GetPairedEntries(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId*, qmf_AviEntryId*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_GetEntryByteList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
     return AVI_SDK_ERR_INTERNAL;
