@@ -123,8 +123,6 @@ uint32_t avi_sdk_GetEntryTag124Body(CS_AviAcsr*, qmf_AviEntryId, void*) { return
 uint32_t avi_sdk_SetEntryTag124(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                 const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteEntryTag124(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryTag1Value(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryTag5Value(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetAuxiliaryItemCount(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetAuxiliaryItemList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                       uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -133,37 +131,6 @@ uint32_t avi_sdk_SetAuxiliaryItem(CS_AviAcsr*, qmf_AviEntryId, const void*,
                                   const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetAuxiliaryRecord(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetAuxiliaryValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AllocThumbnailSlots(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryUsedBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryFilledBlockCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryBlockList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                   uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetThumbnailData(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                  const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_WriteThumbnailData(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteThumbnailDataRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                          uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ClearEntryThumbnailData(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetExtDataKeyCount(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetExtDataKeyList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                   uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ReadExtData(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t, uint32_t,
-                             void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetExtData(CS_AviAcsr*, qmf_AviEntryId, const void*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteExtData(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetExtDataLock(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetExtDataLock(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_WriteExtData(CS_AviAcsr*, qmf_AviEntryId, const void*, uint16_t, uint16_t,
-                              const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteExtDataRange(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t,
-                                    uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ClearEntryExtData(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateProfileInfoEntry(CS_AviAcsr*, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteProfileInfoEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CreateAuxiliaryEntry(CS_AviAcsr*, const void*, qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteAuxiliaryEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 
 uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
