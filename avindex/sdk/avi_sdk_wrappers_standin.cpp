@@ -2,25 +2,6 @@
 // code, never success.
 #include "avindex/sdk/avi_sdk.h"
 
-uint32_t avi_sdk_SetEntryItem9(CS_AviAcsr*, qmf_AviEntryId, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryItem9(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint32_t*,
-                               void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteEntryItem8(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetEntryItem8(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryItem8(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteEntryItem7(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetEntryItem7(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryItem7(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteEntryItem6(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint8_t*,
-                               uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteEntryItem4(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetEntryItem4(CS_AviAcsr*, qmf_AviEntryId, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryItem4(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteEntryItem5(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetEntryItem5(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryItem5(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint32_t*,
-                               uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetSubEntryTableAInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetSubEntryTableAInfo(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_AppendSubEntryTableC(CS_AviAcsr*, qmf_AviEntryId, const uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -41,10 +22,6 @@ uint32_t avi_sdk_WriteSubEntryTableD(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
                                      const uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetSubEntryTableDInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetSubEntryTableDInfo(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetSubEntryList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                 uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetSubEntryCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteSubEntry(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_NewSubEntry(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t, uint32_t,
                              qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId, uint32_t,
@@ -132,7 +109,6 @@ uint32_t avi_sdk_SetAuxiliaryItem(CS_AviAcsr*, qmf_AviEntryId, const void*,
 uint32_t avi_sdk_SetAuxiliaryRecord(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetAuxiliaryValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 
-uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
     return AVI_SDK_ERR_INTERNAL;
 }

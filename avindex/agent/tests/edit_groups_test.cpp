@@ -115,8 +115,11 @@ TEST_F(AviEditGroups, WithTheOriginalOpenedARefusedDateTimeOrTheIndexsFailureBre
         }
         const bool kindFirst = name == "PruneGroupRelations" || name == "RemoveGroupRelation" ||
                                name == "TouchGroupRelation" || name == "DeleteGroupWithMembers";
+        // The item wrappers are built: the library finds entry 5 unused.
+        const bool item = name == "SetEntryAttr7" || name == "SetEntryGroupId";
         EXPECT_EQ(op.call(editor_, &when_), op.refusedArgument == AVI_ERR_RANGE ? AVI_ERR_RANGE
                                             : kindFirst                         ? AVI_ERR_INTERNAL
+                                            : item                              ? 0x8013u
                                                                                 : AVI_SDK_ERR_INTERNAL)
             << op.name;
         EXPECT_EQ(avi_edit_GetState(editor_), 10u) << op.name;

@@ -85,7 +85,7 @@ TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsIt
 }
 
 TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
-    EXPECT_EQ(avi_sdk_SetEntryItem6(nullptr, 1, 0, 0), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_SetEntryItem6(nullptr, 1, 0, 0), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_SetSubEntryTableBInfo(nullptr, 1, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_NewEntry(nullptr, 1, 0, 0, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, 0, 0, nullptr, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
