@@ -10,6 +10,12 @@ namespace {
 enum : uint32_t {
     kAviSdkGetEntryTag1Value = 0x8090,
     kAviSdkGetEntryTag5Value = 0x8092,
+    kAviSdkGetAuxiliaryItemCount = 0x8093,
+    kAviSdkGetAuxiliaryItemList = 0x8094,
+    kAviSdkGetAuxiliaryItem = 0x8095,
+    kAviSdkSetAuxiliaryItem = 0x8096,
+    kAviSdkSetAuxiliaryRecord = 0x8097,
+    kAviSdkSetAuxiliaryValue = 0x8098,
     kAviSdkAllocThumbnailSlots = 0x8099,
     kAviSdkGetEntryUsedBlockCount = 0x809A,
     kAviSdkGetEntryFilledBlockCount = 0x809B,
@@ -48,6 +54,10 @@ const qmf_AviExtItemDescriptor* special_key(const void* keyRecord) {
     return static_cast<const qmf_AviExtItemDescriptor*>(keyRecord);
 }
 
+const qmf_AviTextItemKey* special_name_key(const void* keyRecord) {
+    return static_cast<const qmf_AviTextItemKey*>(keyRecord);
+}
+
 }  // namespace
 
 // ---- the single entries -------------------------------------------------------------------
@@ -74,6 +84,55 @@ uint32_t avi_sdk_DeleteAuxiliaryEntry(CS_AviAcsr* owner, qmf_AviEntryId auxiliar
     return special_on_index(owner, kAviSdkDeleteAuxiliaryEntry, __LINE__, [&](qmf_AviIndex* h) {
         return qmf_AviApi_DeleteExtensionOwnerRegistry(h, auxiliaryEntry);
     });
+}
+
+// ---- the auxiliary entry's items ----------------------------------------------------------
+// The auxiliary entry is the library's extension owner registry; its items are the owners'
+// names (tag 307): a key record is the library's text-item key (owner, type, code), a list
+// item its text-item information (the key and the text's length), an item's data its text
+// (16-bit units ending in a zero unit; read back as the 32 bytes stored). The record and the
+// value the two last wrappers take are the library's operations of that shape: a key
+// record's item removed, and every item of an owner removed.
+
+uint32_t avi_sdk_GetAuxiliaryItemCount(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, uint16_t* count) {
+    return special_on_index(owner, kAviSdkGetAuxiliaryItemCount, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_GetExtensionOwnerCount(h, auxiliaryEntry, count);
+    });
+}
+
+uint32_t avi_sdk_GetAuxiliaryItemList(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, uint32_t startIndex,
+                                      uint32_t count, uint32_t* array) {
+    return special_on_index(owner, kAviSdkGetAuxiliaryItemList, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_GetExtensionOwnerList(h, auxiliaryEntry, startIndex, count,
+                                                reinterpret_cast<qmf_AviTextItemInfo*>(array));
+    });
+}
+
+uint32_t avi_sdk_GetAuxiliaryItem(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, const void* keyRecord,
+                                  void* dataRecord) {
+    return special_on_index(owner, kAviSdkGetAuxiliaryItem, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_GetExtensionOwnerName(h, auxiliaryEntry, special_name_key(keyRecord),
+                                                static_cast<uint8_t*>(dataRecord));
+    });
+}
+
+uint32_t avi_sdk_SetAuxiliaryItem(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, const void* keyRecord,
+                                  const void* dataRecord) {
+    return special_on_index(owner, kAviSdkSetAuxiliaryItem, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_SetExtensionOwnerName(h, auxiliaryEntry, special_name_key(keyRecord),
+                                                static_cast<const uint16_t*>(dataRecord));
+    });
+}
+
+uint32_t avi_sdk_SetAuxiliaryRecord(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, const void* record) {
+    return special_on_index(owner, kAviSdkSetAuxiliaryRecord, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_RemoveExtensionOwnerName(h, auxiliaryEntry, special_name_key(record));
+    });
+}
+
+uint32_t avi_sdk_SetAuxiliaryValue(CS_AviAcsr* owner, qmf_AviEntryId auxiliaryEntry, uint32_t value) {
+    return special_on_index(owner, kAviSdkSetAuxiliaryValue, __LINE__,
+                            [&](qmf_AviIndex* h) { return qmf_AviApi_RemoveExtensionOwner(h, auxiliaryEntry, value); });
 }
 
 // ---- the marks of an entry's head block -----------------------------------------------------

@@ -100,14 +100,6 @@ uint32_t avi_sdk_GetEntryTag124Body(CS_AviAcsr*, qmf_AviEntryId, void*) { return
 uint32_t avi_sdk_SetEntryTag124(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
                                 const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_DeleteEntryTag124(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetAuxiliaryItemCount(CS_AviAcsr*, qmf_AviEntryId, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetAuxiliaryItemList(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                      uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetAuxiliaryItem(CS_AviAcsr*, qmf_AviEntryId, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetAuxiliaryItem(CS_AviAcsr*, qmf_AviEntryId, const void*,
-                                  const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetAuxiliaryRecord(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetAuxiliaryValue(CS_AviAcsr*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
     return AVI_SDK_ERR_INTERNAL;

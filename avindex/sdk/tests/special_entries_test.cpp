@@ -2,7 +2,7 @@
 // editor's new index: a second single entry refused, the profile records counted from 1,
 // an entry's thumbnail data set, written past its end, cut and cleared in a thumbnail
 // file, and its extension items set for a registered owner, written past their end, cut,
-// locked and cleared.
+// locked and cleared; the auxiliary entry's items are its owners' names by key.
 #include <cstring>
 
 #include "avindex/sdk/tests/avi_sdk_tree_case.h"
@@ -163,6 +163,45 @@ TEST_F(AviSdkSpecialEntries, ExtensionItemsAreKeptForARegisteredOwnerAndLocked) 
     ASSERT_EQ(avi_sdk_ClearEntryExtData(&owner_, s), 0u);
     ASSERT_EQ(avi_sdk_GetExtDataKeyCount(&owner_, s, &count), 0u);
     EXPECT_EQ(count, 0u) << "its extension data released";
+}
+
+TEST_F(AviSdkSpecialEntries, TheAuxiliaryEntrysItemsAreItsOwnersNamesByKey) {
+    qmf_AviEntryId aux = 0;
+    ASSERT_EQ(avi_sdk_CreateAuxiliaryEntry(&owner_, nullptr, &aux), 0u);
+    uint16_t count = 9;
+    ASSERT_EQ(avi_sdk_GetAuxiliaryItemCount(&owner_, aux, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    const qmf_AviTextItemKey a{0x1111, 1, 1}, b{0x1111, 2, 1}, c{0x2222, 1, 1};
+    const uint16_t name[] = {'C', 'a', 'm', 0};
+    for (const qmf_AviTextItemKey* k : {&a, &b, &c}) ASSERT_EQ(avi_sdk_SetAuxiliaryItem(&owner_, aux, k, name), 0u);
+    ASSERT_EQ(avi_sdk_GetAuxiliaryItemCount(&owner_, aux, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    qmf_AviTextItemInfo listed[3] = {};
+    ASSERT_EQ(avi_sdk_GetAuxiliaryItemList(&owner_, aux, 0, 3, reinterpret_cast<uint32_t*>(listed)), 0u);
+    uint32_t owners1111 = 0;
+    for (const auto& i : listed) {
+        owners1111 += i.owner == 0x1111 ? 1 : 0;
+        EXPECT_EQ(i.textLength, 8u) << "four units with the terminator";
+    }
+    EXPECT_EQ(owners1111, 2u);
+    uint8_t text[32];
+    std::memset(text, 0xEE, sizeof text);
+    ASSERT_EQ(avi_sdk_GetAuxiliaryItem(&owner_, aux, &b, text), 0u);
+    const uint8_t stored[8] = {0, 'C', 0, 'a', 0, 'm', 0, 0};
+    EXPECT_EQ(std::memcmp(text, stored, sizeof stored), 0) << "big-endian units as stored";
+
+    // The key record's item goes, then every item of an owner.
+    ASSERT_EQ(avi_sdk_SetAuxiliaryRecord(&owner_, aux, &a), 0u);
+    ASSERT_EQ(avi_sdk_GetAuxiliaryItemCount(&owner_, aux, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    ASSERT_EQ(avi_sdk_SetAuxiliaryValue(&owner_, aux, 0x2222), 0u);
+    ASSERT_EQ(avi_sdk_GetAuxiliaryItemCount(&owner_, aux, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(avi_sdk_GetAuxiliaryItemList(&owner_, aux, 0, 1, reinterpret_cast<uint32_t*>(listed)), 0u);
+    EXPECT_EQ(listed[0].owner, 0x1111u);
+    EXPECT_EQ(listed[0].type, 2u);
+    EXPECT_NE(avi_sdk_GetAuxiliaryItemCount(&owner_, stills_, &count), 0u) << "a folder is no auxiliary entry";
+    EXPECT_EQ(avi_sdk_GetAuxiliaryItemCount(nullptr, aux, &count), 0x8004u);
 }
 
 }  // namespace special_entries_test
