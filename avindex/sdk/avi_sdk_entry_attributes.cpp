@@ -26,6 +26,10 @@ enum : uint32_t {
     kAviSdkGetContentText = 0x8068,
     kAviSdkSetContentText = 0x8069,
     kAviSdkDeleteContentText = 0x806A,
+    kAviSdkGetEntryTag124Data = 0x80CC,
+    kAviSdkGetEntryTag124Body = 0x80CD,
+    kAviSdkSetEntryTag124 = 0x80CE,
+    kAviSdkDeleteEntryTag124 = 0x80CF,
     kAviSdkGetEntryTag141Head = 0x80D0,
     kAviSdkGetEntryTag141Range = 0x80D1,
     kAviSdkSetEntryTag141 = 0x80D2,
@@ -271,6 +275,51 @@ uint32_t avi_sdk_SetEntryTag141(CS_AviAcsr* owner, qmf_AviEntryId entry, uint16_
 uint32_t avi_sdk_DeleteEntryTag141(CS_AviAcsr* owner, qmf_AviEntryId entry) {
     return attrs_on_index(owner, kAviSdkDeleteEntryTag141, __LINE__,
                           [&](qmf_AviIndex* h) { return qmf_AviApi_DeleteEntryCodedString(h, entry); });
+}
+
+// ---- the tag-0x124 record ------------------------------------------------------------------------
+
+// The head's code, value and data length written when the record is there; the exists flag
+// on every call, 0 when the call fails; the data length a signed 16-bit value.
+uint32_t avi_sdk_GetEntryTag124Data(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t* existsFlag, uint32_t* code,
+                                    uint16_t* value, void* dataLength) {
+    if (existsFlag != nullptr) *existsFlag = 0;
+    return attrs_on_index(owner, kAviSdkGetEntryTag124Data, __LINE__, [&](qmf_AviIndex* h) {
+        uint32_t found = 0;
+        uint16_t c = 0, v = 0;
+        int16_t length = 0;
+        const uint32_t r = qmf_AviApi_GetEntryTag124Data(h, entry, &found, &c, &v, &length);
+        if (r != 0) return r;
+        if (existsFlag != nullptr) *existsFlag = found != 0 ? 1 : 0;
+        if (found != 0) {
+            if (code != nullptr) *code = c;
+            if (value != nullptr) *value = v;
+            if (dataLength != nullptr) *static_cast<int16_t*>(dataLength) = length;
+        }
+        return 0u;
+    });
+}
+
+uint32_t avi_sdk_GetEntryTag124Body(CS_AviAcsr* owner, qmf_AviEntryId entry, void* data) {
+    return attrs_on_index(owner, kAviSdkGetEntryTag124Body, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_GetEntryTag124Body(h, entry, static_cast<uint8_t*>(data));
+    });
+}
+
+// The code and value as the head stores them: the code (15 bits) in the high half, the
+// value in the low half.
+uint32_t avi_sdk_SetEntryTag124(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t codeFlagValue, uint32_t length,
+                                const void* data) {
+    return attrs_on_index(owner, kAviSdkSetEntryTag124, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_SetEntryTag124(h, entry, static_cast<uint16_t>(codeFlagValue >> 16 & 0x7FFF),
+                                         static_cast<uint16_t>(codeFlagValue), length,
+                                         static_cast<const uint8_t*>(data));
+    });
+}
+
+uint32_t avi_sdk_DeleteEntryTag124(CS_AviAcsr* owner, qmf_AviEntryId entry) {
+    return attrs_on_index(owner, kAviSdkDeleteEntryTag124, __LINE__,
+                          [&](qmf_AviIndex* h) { return qmf_AviApi_DeleteEntryTag124(h, entry); });
 }
 
 // ---- folders, bookmarks and registries ----------------------------------------------------------

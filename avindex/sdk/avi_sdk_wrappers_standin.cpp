@@ -94,12 +94,6 @@ uint32_t avi_sdk_FindDateEntry(CS_AviAcsr*, const void*, uint32_t, uint32_t*) { 
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr*, uint32_t, const void*, uint32_t,
                                  uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryTag124Data(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint32_t*, uint16_t*,
-                                    void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryTag124Body(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetEntryTag124(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_DeleteEntryTag124(CS_AviAcsr*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
     return AVI_SDK_ERR_INTERNAL;

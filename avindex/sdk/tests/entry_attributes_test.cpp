@@ -178,4 +178,50 @@ TEST_F(AviSdkEntryAttributes, AFoldersWordAndCodeAndABookmarksTimes) {
     EXPECT_EQ(avi_sdk_GetClass2EntryWord(&owner_, m, &word), 0x8014u);
 }
 
+TEST_F(AviSdkEntryAttributes, TheTag124RecordKeepsItsHeadAndBytesWhateverItsCode) {
+    const qmf_AviEntryId m = movie(movies_, 700);
+    qmf_AviEntryId set = 0;
+    ASSERT_EQ(avi_sdk_CreateGroupSetEntry(&owner_, nullptr, &set), 0u);
+    uint8_t data[129];
+    for (int i = 0; i < 129; ++i) data[i] = static_cast<uint8_t>(0x80 + i);
+    // A collection folder's record of code class 1 (0x55C4) with flag 1, and any bytes.
+    struct {
+        qmf_AviEntryId entry;
+        uint32_t codeValue, length;
+        uint16_t value;
+        uint32_t code;
+    } cases[] = {{movies_, 0x55C40001u, 5, 1, 0x55C4}, {m, 0x2A0E0000u, 128, 0, 0x2A0E}, {m, 0xFFFF1234u, 0, 0x1234, 0x7FFF}};
+    for (const auto& c : cases) {
+        uint32_t exists = 7, code = 0;
+        uint16_t value = 0;
+        int16_t length = -1;
+        ASSERT_EQ(avi_sdk_GetEntryTag124Data(&owner_, c.entry, &exists, &code, &value, &length), 0u);
+        EXPECT_EQ(exists, 0u) << c.codeValue << ": absent";
+        EXPECT_EQ(length, -1) << "nothing written without the record";
+        uint8_t out[128] = {};
+        EXPECT_EQ(avi_sdk_GetEntryTag124Body(&owner_, c.entry, out), 0x8009u);
+        ASSERT_EQ(avi_sdk_SetEntryTag124(&owner_, c.entry, 0x12345678u, 3, data + 20), 0u) << "then resized";
+        ASSERT_EQ(avi_sdk_SetEntryTag124(&owner_, c.entry, c.codeValue, c.length, data), 0u) << c.codeValue;
+        ASSERT_EQ(avi_sdk_GetEntryTag124Data(&owner_, c.entry, &exists, &code, &value, &length), 0u);
+        EXPECT_EQ(exists, 1u);
+        EXPECT_EQ(code, c.code) << c.codeValue;
+        EXPECT_EQ(value, c.value) << c.codeValue;
+        EXPECT_EQ(length, static_cast<int16_t>(c.length));
+        ASSERT_EQ(avi_sdk_GetEntryTag124Body(&owner_, c.entry, out), 0u);
+        EXPECT_EQ(std::memcmp(out, data, c.length), 0) << c.codeValue;
+        ASSERT_EQ(avi_sdk_DeleteEntryTag124(&owner_, c.entry), 0u);
+        ASSERT_EQ(avi_sdk_DeleteEntryTag124(&owner_, c.entry), 0u) << "absent already";
+        ASSERT_EQ(avi_sdk_GetEntryTag124Data(&owner_, c.entry, &exists, &code, &value, &length), 0u);
+        EXPECT_EQ(exists, 0u);
+    }
+    EXPECT_EQ(avi_sdk_SetEntryTag124(&owner_, m, 0x55C40001u, 129, data), 0x800Cu) << "at most 128 bytes";
+    uint32_t exists = 1, code = 0;
+    uint16_t value = 0;
+    int16_t length = 0;
+    EXPECT_EQ(avi_sdk_GetEntryTag124Data(&owner_, set, &exists, &code, &value, &length), 0x8014u)
+        << "the group set is of another class";
+    EXPECT_EQ(exists, 0u);
+    EXPECT_EQ(avi_sdk_SetEntryTag124(&owner_, set, 0, 0, nullptr), 0x8014u);
+}
+
 }  // namespace entry_attributes_test
