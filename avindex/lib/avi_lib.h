@@ -2929,10 +2929,15 @@ uint32_t qmf_AviApi_GetType12EntryCount(const void* handle, uint32_t folderOrCon
 uint32_t qmf_AviApi_GetType12EntryList(const void* handle, uint32_t folderOrContent, uint32_t startIndex, uint32_t count, void* ids);
 uint32_t qmf_AviApi_GetContentNamedValueKeys(const void* handle, uint32_t contentEntry, void* record1, void* record2);
 uint32_t qmf_AviApi_SetContentNamedValueKey(const void* handle, uint32_t contentEntry, uint32_t key, const void* data);
-uint32_t qmf_AviApi_GetEntryTag124Data(const void* handle, uint32_t entry, uint8_t* existsFlag, uint32_t* code, uint32_t* value, void* dataLength);
-uint32_t qmf_AviApi_GetEntryTag124Body(const void* handle, uint32_t entry, void* data);
-uint32_t qmf_AviApi_SetEntryTag124(const void* handle, uint32_t entry, uint8_t codeAndFlag, uint32_t length, const void* data);
-uint32_t qmf_AviApi_DeleteEntryTag124(const void* handle, uint32_t entry);
+// The tag-0x124 record of a class-0, 1 or 3 entry as bytes (head: 15-bit code, 16-bit
+// value; at most 128 data bytes, else 12): found 0 without it, its body 9 without it and 16385 for
+// a record shorter than its head; a delete without it succeeds.
+uint32_t qmf_AviApi_GetEntryTag124Data(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* code,
+                                       uint16_t* value, int16_t* dataLength);
+uint32_t qmf_AviApi_GetEntryTag124Body(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* data);
+uint32_t qmf_AviApi_SetEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code, uint16_t value,
+                                   uint32_t length, const uint8_t* data);
+uint32_t qmf_AviApi_DeleteEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry);
 uint32_t qmf_AviApi_GetEntryTag141Head(const void* handle, uint32_t entry, uint8_t* existsFlag, uint32_t* code, void* dataLength);
 uint32_t qmf_AviApi_GetEntryTag141Range(const void* handle, uint32_t entry, uint32_t start, uint32_t length, void* data);
 uint32_t qmf_AviApi_SetEntryTag141(const void* handle, uint32_t entry, uint16_t v16BitCode, uint32_t length, const void* data);

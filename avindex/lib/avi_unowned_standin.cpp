@@ -161,10 +161,6 @@ uint32_t qmf_AviApi_GetType12EntryCount(const void*, uint32_t, uint32_t*) { retu
 uint32_t qmf_AviApi_GetType12EntryList(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetContentNamedValueKeys(const void*, uint32_t, void*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetContentNamedValueKey(const void*, uint32_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetEntryTag124Data(const void*, uint32_t, uint8_t*, uint32_t*, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetEntryTag124Body(const void*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetEntryTag124(const void*, uint32_t, uint8_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_DeleteEntryTag124(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryTag141Head(const void*, uint32_t, uint8_t*, uint32_t*, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryTag141Range(const void*, uint32_t, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryTag141(const void*, uint32_t, uint16_t, uint32_t, const void*) { return QMF_AVI_ERR_INTERNAL; }

@@ -322,7 +322,9 @@ uint32_t avi_sdk_GetExtDataTableWord0(CS_AviAcsr* owner, uint32_t* value);  // 0
 uint32_t avi_sdk_GetExtDataTableCount(CS_AviAcsr* owner, uint16_t* count);  // 0x803B
 // 0x803C
 uint32_t avi_sdk_GetExtDataTableList(CS_AviAcsr* owner, uint32_t startIndex, uint32_t count, uint32_t* items);
-uint32_t avi_sdk_GetHeaderValues(CS_AviAcsr* owner, uint32_t values);  // 0x80AD
+// The header record's first seven fields in their order.
+uint32_t avi_sdk_GetHeaderValues(CS_AviAcsr* owner, uint16_t* word0, uint16_t* word2, uint32_t* word4, uint32_t* time8,
+                                 uint32_t* flags12, uint32_t* word16, uint32_t* word20);  // 0x80AD
 uint32_t avi_sdk_GetHeaderWord0(CS_AviAcsr* owner, uint16_t* value);  // 0x80AE
 uint32_t avi_sdk_GetHeaderWord2(CS_AviAcsr* owner, uint16_t* value);  // 0x80AF
 uint32_t avi_sdk_SetHeaderWord2(CS_AviAcsr* owner, uint16_t value);  // 0x80B0
@@ -497,9 +499,11 @@ uint32_t avi_sdk_GetReferenceSrcEntryCount(CS_AviAcsr* owner, qmf_AviEntryId con
 uint32_t avi_sdk_GetReferenceSrcEntryList(CS_AviAcsr* owner, qmf_AviEntryId contentEntry, uint32_t startIndex,
                                           uint32_t count, uint32_t* ids);  // 0x8079
 // 0x807A
-uint32_t avi_sdk_AddReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
+uint32_t avi_sdk_AddReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry,
+                              qmf_AviEntryId destinationContentEntry);
 // 0x807B
-uint32_t avi_sdk_RemoveReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry, void* destinationContentEntry);
+uint32_t avi_sdk_RemoveReference(CS_AviAcsr* owner, qmf_AviEntryId sourceContentEntry,
+                                 qmf_AviEntryId destinationContentEntry);
 // 0x807C
 uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr* owner, uint32_t parent, uint32_t time, qmf_AviEntryId folderKind,
                                         int16_t timeZoneOffset, uint32_t sizeHint, qmf_AviEntryId* entry);

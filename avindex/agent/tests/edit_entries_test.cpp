@@ -128,7 +128,7 @@ TEST_F(AviEditEntries, GroupSlotsAndTypedListKeysComeFromTheEntryCache) {
     EXPECT_EQ(slot, 5u) << "in no slot";
     EXPECT_EQ(extra, 2u);
     // a group's state: the cache's slot and extra number; its codes from the index's
-    // reference items, which wait for the library's groups (the SDK's internal failure)
+    // reference items, which entry 700, not used in the index, does not have
     avi_GroupDesc desc{};
     desc.codeCount = 9;
     ASSERT_EQ(avi_edit_GetGroupState(editor_, 700, 0, &desc), 0u);
@@ -136,15 +136,16 @@ TEST_F(AviEditEntries, GroupSlotsAndTypedListKeysComeFromTheEntryCache) {
     EXPECT_EQ(desc.extraNumber, 0u);
     EXPECT_EQ(desc.codeCount, 0u);
     EXPECT_EQ(desc.groupEntry, 700u);
-    EXPECT_EQ(avi_edit_GetGroupState(editor_, 700, 3, &desc), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetGroupState(editor_, 700, 3, &desc), 0x8013u);
     const uint32_t slots[2] = {1, 2};
-    EXPECT_EQ(avi_edit_IsInGroupSlots(editor_, content, slots, 2, &flag0_), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(flag0_, 0u);
+    flag0_ = 9;
+    EXPECT_EQ(avi_edit_IsInGroupSlots(editor_, content, slots, 2, &flag0_), 0u);
+    EXPECT_EQ(flag0_, 0u) << "the content is in no group";
     qmf_AviEntryId group = 9;
     ASSERT_EQ(avi_edit_FindGroupBySlot(editor_, 2, &group), 0u);
     EXPECT_EQ(group, 0u) << "no group folder";
     avi_cache_SetGroupFolder(editor_->values.pEntryCache, folder);
-    EXPECT_EQ(avi_edit_FindGroupBySlot(editor_, 2, &group), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_FindGroupBySlot(editor_, 2, &group), 0x8014u) << "a date folder is no group set";
     EXPECT_EQ(group, 0u);
 
     qmf_AviEntryId key = 9;

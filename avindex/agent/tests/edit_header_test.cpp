@@ -270,12 +270,12 @@ TEST_F(AviEditHeader, TheGrowthNeedsAllThreeFilesAndTheThumbnailReadsItsFileReco
     }
     EXPECT_EQ(avi_edit_CheckGrowth(nullptr, nullptr, nullptr, nullptr), AVI_ERR_NULL_HANDLE);
     EXPECT_EQ(avi_edit_GrowFiles(nullptr, 0, 0), AVI_ERR_NULL_HANDLE);
-    // The thumbnail picture file's record comes from the index (its reader answers the
-    // library's internal failure so far): nothing found, nothing read.
+    // The thumbnail picture file's record comes from the index, which has no thumbnail
+    // table: nothing found, nothing read.
     uint32_t found = 9, length = 9, complete = 9, read = 9;
     uint8_t buffer[16];
     EXPECT_EQ(avi_edit_ReadThumbPicture(editor_, 1, sizeof buffer, &found, &length, &complete, &read, buffer),
-              AVI_SDK_ERR_INTERNAL);
+              0x800Cu);
     EXPECT_EQ(found + length + complete + read, 0u);
     EXPECT_EQ(avi_edit_ReadThumbPicture(nullptr, 1, 0, &found, nullptr, nullptr, nullptr, nullptr),
               AVI_ERR_NULL_HANDLE);

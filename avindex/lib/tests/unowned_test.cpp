@@ -161,10 +161,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_GetType12EntryList({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetType12EntryList";
     EXPECT_EQ(qmf_AviApi_GetContentNamedValueKeys({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetContentNamedValueKeys";
     EXPECT_EQ(qmf_AviApi_SetContentNamedValueKey({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetContentNamedValueKey";
-    EXPECT_EQ(qmf_AviApi_GetEntryTag124Data({}, {}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryTag124Data";
-    EXPECT_EQ(qmf_AviApi_GetEntryTag124Body({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryTag124Body";
-    EXPECT_EQ(qmf_AviApi_SetEntryTag124({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryTag124";
-    EXPECT_EQ(qmf_AviApi_DeleteEntryTag124({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeleteEntryTag124";
     EXPECT_EQ(qmf_AviApi_GetEntryTag141Head({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryTag141Head";
     EXPECT_EQ(qmf_AviApi_GetEntryTag141Range({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntryTag141Range";
     EXPECT_EQ(qmf_AviApi_SetEntryTag141({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryTag141";

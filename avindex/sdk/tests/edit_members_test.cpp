@@ -178,10 +178,10 @@ TEST(AviEditMembers, TheStateGateAdmitsEachFunctionInItsStates) {
 }
 
 TEST(AviEditMembers, TheEntryTripleStopsAtTheFirstReadThatFails) {
-    // The content attribute wrappers are not built yet: the first read, of the content id,
-    // answers the SDK's internal failure and the record keeps what it held.
+    // Without an editor there is no index: the first read, of the content id, answers the
+    // missing object and the record keeps what it held.
     uint32_t record[5] = {7, 8, 9, 10, 11};
-    EXPECT_EQ(avi_edit_ReadEntryTriple(nullptr, 5, record), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_ReadEntryTriple(nullptr, 5, record), 0x8004u);
     EXPECT_EQ(record[0], 7u) << "the first word is the caller's";
     EXPECT_EQ(record[3], 10u);
     EXPECT_EQ(avi_edit_ReadEntryTriple(nullptr, 5, nullptr), AVI_ERR_RANGE);

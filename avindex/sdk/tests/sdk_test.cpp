@@ -33,5 +33,6 @@ TEST(AviSdkInterface, WithoutAnEngineTheLifeCycleFindsNoIndexAndTheRestIsNotBuil
     uint32_t count = 0;
     EXPECT_EQ(avi_sdk_GetFolderEntryCount(nullptr, 1, &count), 0x8004u);
     EXPECT_EQ(avi_sdk_GetFolderEntryList(nullptr, 1, 0, 1, &count), 0x8004u);
-    EXPECT_EQ(avi_sdk_GetLastMovieFileName(nullptr, &count), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetLastMovieFileName(nullptr, &count), 0x8004u);
+    EXPECT_EQ(avi_sdk_GetMplsTotalMarkCount(nullptr, 1, &count), AVI_SDK_ERR_INTERNAL);
 }

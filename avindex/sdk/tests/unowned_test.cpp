@@ -60,15 +60,15 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
 }
 
 TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
-    EXPECT_EQ(avi_sdk_GetBytePairList(nullptr, 0, 1, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_AddBytePair(nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_GetEntryTag141Range(nullptr, 1, 0, 4, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_GetPairedEntries(nullptr, 1, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetBytePairList(nullptr, 0, 1, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_AddBytePair(nullptr, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_GetEntryTag141Range(nullptr, 1, 0, 4, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_GetPairedEntries(nullptr, 1, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_InsertType12Entry(nullptr, 1, 0, 0, 0, 0, 0, 0, 0, 0x7FFF, 1, nullptr), 0x8004u)
         << "built: without an engine there is no index";
     EXPECT_EQ(avi_sdk_GetPropExtendCount(nullptr, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_ExtendPropFile(nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_GetEntryByteList(nullptr, 1, 0, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetEntryByteList(nullptr, 1, 0, 1, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_ExtendIndexFiles(nullptr, 0, 1, nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_ExtendIndexFilesWithThumbFile(nullptr, nullptr, 0, 0, 1, nullptr, 1, nullptr),
               AVI_SDK_ERR_INTERNAL);
@@ -85,7 +85,7 @@ TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsIt
 }
 
 TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
-    EXPECT_EQ(avi_sdk_SetEntryItem6(nullptr, 1, 0, 0), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_SetEntryItem6(nullptr, 1, 0, 0), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_SetSubEntryTableBInfo(nullptr, 1, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_NewEntry(nullptr, 1, 0, 0, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, 0, 0, nullptr, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
