@@ -628,6 +628,28 @@ TEST_F(AutoReview, TheMediumAnswerIsOneWithACardInTheReviewAndTheSingleImageAndZ
     EXPECT_NE(out.find("info : medium mount 0 state 0x1 media info 0\n"), std::string::npos) << out;
 }
 
+// Without a card the review still shows the shot; the index key, which needs a card, opens
+// the no-card dialog over it, and SET closes it into the single image.
+TEST_F(AutoReview, WithoutACardTheIndexKeyShowsTheNoCardDialogOverTheShot) {
+    review_card(5);
+    std::filesystem::remove(card());
+    int status = run(std::string("wait mark \"drawsrv\" 10\nwait 2\nshoot 1\nwait 1\nsnapshot review_nocard.png\n") +
+                     key("exp_bias", "1") + "snapshot review_dialog.png\n" + key("ENTER", "2") +
+                     "snapshot review_closed.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* idle = first(all, kReviewIdle);
+    ASSERT_NE(idle, nullptr) << "the review drew the shot";
+    const Entered* dialog = first(all, 7608, idle->microseconds);
+    ASSERT_NE(dialog, nullptr) << "the review's dialog";
+    const Entered* left = first(all, kReviewLeave, dialog->microseconds);
+    ASSERT_NE(left, nullptr) << "SET: the change after the dialog";
+    EXPECT_NE(first(all, 7200, left->microseconds), nullptr) << "the single image";
+    // The box and its message over the shot, gone again after SET.
+    EXPECT_GT(bright_share(snapshot("review_dialog.png"), Rect{200, 236, 240, 28}), 0.05) << "the dialog's message";
+    EXPECT_LT(bright_share(snapshot("review_closed.png"), Rect{200, 236, 240, 28}), 0.01);
+}
+
 // Shooting after the review (ended by the shutter) and after playback (left with PLAY) shows
 // its own panel again at once, not the last picture played with its information.
 TEST_F(AutoReview, ShootingAfterTheReviewAndAfterPlaybackShowsItsOwnPanel) {
