@@ -1200,8 +1200,9 @@ TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
 namespace play_screens_test {
 
 // Movie play: with the play mode on movies, PLAY opens the movie play screen; a card without
-// movies shows "No movies." on black, the index key (DOWN) opens the movie index, which says so
-// too, and the play key goes back to shooting.
+// movies shows "No movies can be shown." (the media index counts none) on black, the index
+// key (DOWN) opens the movie index, which says "No movies.", and the play key goes back to
+// shooting.
 TEST_F(PlayScreens, MoviePlayOnACardWithoutMoviesSaysSoAndThePlayKeyLeaves) {
     make_card(2);
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210d000 02\n0211d000 02\n";

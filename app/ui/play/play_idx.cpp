@@ -703,7 +703,7 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
         result |= put_text(root, layout->marks[c], marked == 0 ? " " : mode == PLAY_SEL_DELETE ? "Erase" : "Protect");
     }
     if (s_idxMovieListState != 0 || s_page.total == 0) {
-        result |= put_text(root, layout->text, s_idxMovieListState == 2 ? "Movies cannot be shown." : "No movies.");
+        result |= s_idxMovieListState == 2 ? view_SetOsd_InhWarning(root, layout->text, 1) : put_text(root, layout->text, "No movies.");
         show_in(root, text.c_str(), true);
         result |= put_text(root, layout->number_text, " ");
         result |= put_text(root, layout->count_text, " ");

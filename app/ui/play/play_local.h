@@ -461,6 +461,13 @@ void view_SelectMarkText(uint32_t object, char* out, size_t size);
 // temperature outside a selection; empty otherwise).
 const char* view_MediaText();
 const char* view_StateMarkText();
+// The movie screens' warning that the media index gives no movie to count (UI string 1753):
+// its text (a blank for a language without it), and drawn into a text object of the screen
+// (`horizontal` its alignment); 1 when the drawing failed.
+constexpr uint16_t PLAY_STR_INH_WARNING = 1753;
+void view_InhWarningText(char* out, size_t size);
+int32_t view_SetOsd_InhWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal);
+int32_t view_SetOsd_AvindexWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal);
 
 // A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
 // green and blue.

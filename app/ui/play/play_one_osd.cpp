@@ -402,6 +402,38 @@ const char* view_StateMarkText() {
     return "High temp";
 }
 
+void view_InhWarningText(char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    const uint16_t* text = DRAW_OSD_GetString(PLAY_STR_INH_WARNING, 1);
+    size_t n = 0;
+    // The English table's texts are ASCII; any other code stands as a blank.
+    for (; text != nullptr && text[n] != 0 && n + 1 < size; ++n) out[n] = text[n] < 0x80 ? static_cast<char>(text[n]) : ' ';
+    if (n == 0 && size > 1) out[n++] = ' ';
+    out[n] = 0;
+}
+
+int32_t view_SetOsd_InhWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    static const uint16_t kBlank[] = {' ', 0};
+    const uint16_t* text = DRAW_OSD_GetString(PLAY_STR_INH_WARNING, 1);
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = object;
+    req.text = text != nullptr ? text : kBlank;
+    req.colour = 1;  // white
+    req.horizontal = horizontal;
+    int32_t result = DRAW_OSD_SetText(&req);
+    if (result != 0) play_log_err(8, static_cast<uint32_t>(result));
+    return result != 0 ? 1 : 0;
+}
+
+int32_t view_SetOsd_AvindexWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal) {
+    return view_SetOsd_InhWarning(root, object, horizontal);
+}
+
 const char* view_QualityText(uint16_t kinds) {
     if ((kinds & 0x80u) != 0) return "";  // a 3D picture's two views
     bool raw = (kinds & 0x04u) != 0, jpeg = (kinds & 0x01u) != 0;

@@ -51,7 +51,7 @@ constexpr uint8_t kMountKindWait = 3;
 // The temperature warning the movie screen shows too (its scene's string).
 constexpr uint16_t kStrThermal = 2185;
 // The medium, the mount mark, the stabiliser, the flash and the manual mode's metering.
-constexpr uint16_t kStrMediaVx = 1750, kStrMediaSd = 1751, kStrMediaUnusable = 1752, kStrMediaNone = 1753,
+constexpr uint16_t kStrMediaVx = 1750, kStrMediaSd = 1751, kStrMediaUnusable = 1752, kStrMediaNone = 1745,
                    kStrRemainMount = 1754;
 constexpr uint16_t kStrStabiliserOn = 1755, kStrStabiliserOff = 1756, kStrStabiliserShake = 1757,
                    kStrStabiliserScale = 1758;
