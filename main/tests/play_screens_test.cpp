@@ -258,6 +258,20 @@ TEST_F(PlayScreens, TheFrontDialStepsThePicturesAndTheDownKeyOpensTheIndex) {
     EXPECT_TRUE(cursor_on(index, 2)) << "on the picture shown";
 }
 
+// The temperature warning (the sensor's level 4) puts a red thermometer above the index's
+// scroll bar; the warning's end (6) takes it away at the next drawing.
+TEST_F(PlayScreens, TheTemperatureWarningPutsItsThermometerOnTheIndex) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + "thermal 4\nwait 1\n" + key("exp_bias") +
+                     "wait 2\nsnapshot index_heat.png\nthermal 6\nwait 1\n" + key("right") + "wait 1\nsnapshot index_cool.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect kColumn{602, 34, 4, 24}, kMark{592, 30, 24, 44};
+    Picture heat = snapshot("index_heat.png");
+    EXPECT_GT(share_of(heat, kColumn, 0xE03828), 0.9) << "the thermometer's red column";
+    EXPECT_GT(bright_share(heat, Rect{599, 30, 3, 30}), 0.9) << "its tube";
+    EXPECT_GT(black_share(snapshot("index_cool.png"), kMark), 0.99) << "gone with the warning";
+}
+
 TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnThePage) {
     make_card(14);
     int status = run(std::string(kStart) + key("play") + key("left") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +

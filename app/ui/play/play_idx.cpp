@@ -786,6 +786,8 @@ int32_t view_SetOSD_Index() {
     }
     show_in(root, path, on_grid);
     int32_t result = view_SetOSD_ViewTab_Index(root, *layout);
+    // The temperature warning's thermometer.
+    result |= play_ShowStageObject(root, (std::string(layout->scene) + ".Heat").c_str(), view_IsThermalIconShown());
     if (kind_of_play() == 2) return result | movie_texts(root, layout);
     show_in(root, (std::string(layout->scene) + ".Text").c_str(), false);
     result |= put_text(root, layout->size, " ");

@@ -461,6 +461,9 @@ void view_SelectMarkText(uint32_t object, char* out, size_t size);
 // temperature outside a selection; empty otherwise).
 const char* view_MediaText();
 const char* view_StateMarkText();
+// The temperature warning's mark is shown: the camera warns, no selection runs, and the
+// panorama view only while it scrolls.
+bool view_IsThermalIconShown();
 // The movie screens' warning that the media index gives no movie to count (UI string 1753):
 // its text (a blank for a language without it), and drawn into a text object of the screen
 // (`horizontal` its alignment); 1 when the drawing failed.

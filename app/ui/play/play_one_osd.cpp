@@ -396,11 +396,15 @@ const char* view_MediaText() {
     }
 }
 
-const char* view_StateMarkText() {
+bool view_IsThermalIconShown() {
     constexpr uint8_t kThermalWarning = 5;  // the camera warns; shooting still goes on
-    if (evth_play_select_GetMode() != PLAY_SEL_NONE || APP_GetThermalErrState() != kThermalWarning) return "";
-    return "High temp";
+    if (evth_play_select_GetMode() != PLAY_SEL_NONE || APP_GetThermalErrState() != kThermalWarning) return false;
+    // The panorama view shows it only while its picture scrolls.
+    constexpr uint32_t kPanoramaScrolling = 8206;
+    return app_PlayMng_GetMcrState() != PLAY_MCR_PANORAMA || app_PlayMng_GetCurState() == kPanoramaScrolling;
 }
+
+const char* view_StateMarkText() { return view_IsThermalIconShown() ? "High temp" : ""; }
 
 void view_InhWarningText(char* out, size_t size) {
     if (out == nullptr || size == 0) return;
