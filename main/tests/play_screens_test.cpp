@@ -616,6 +616,11 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     ASSERT_NE(left, nullptr);
     EXPECT_LT(double(left->microseconds - start->microseconds) / 1e6, 1.5) << "S1, not the 5 s";
     EXPECT_TRUE(shooting_after(all, left));
+    // The histogram page came down first (7648), in the same moment.
+    const Entered* bw = first(all, 7648, start->microseconds);
+    ASSERT_NE(bw, nullptr) << "the histogram's end before the change";
+    EXPECT_LE(bw->microseconds, left->microseconds);
+    EXPECT_LT(bw - all.data(), left - all.data()) << "in the log's order";
 }
 
 // The core's medium answer over what the playback information loaded ("app play info" prints
