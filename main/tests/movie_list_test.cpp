@@ -152,7 +152,7 @@ TEST_F(MovieList, TheMoviePlayListsTheCardsMp4Movies) {
     EXPECT_EQ(sh("fsck.fat -n " + card() + " >/dev/null 2>&1"), 0);
     // The movie play's status line carries the movie's place ("2/2", then "1/2" after RIGHT)
     // and the bottom its time ("0:00:00 / 0:00:03", then "/ 0:00:02"): the two panels differ
-    // there, where a card without movies shows the same "No movies." twice.
+    // there, where a card without movies shows the same "No movies can be shown." twice.
     std::vector<uint32_t> first, second;
     uint32_t width = 0, height = 0;
     std::string error;

@@ -258,6 +258,20 @@ TEST_F(PlayScreens, TheFrontDialStepsThePicturesAndTheDownKeyOpensTheIndex) {
     EXPECT_TRUE(cursor_on(index, 2)) << "on the picture shown";
 }
 
+// The temperature warning (the sensor's level 4) puts a red thermometer above the index's
+// scroll bar; the warning's end (6) takes it away at the next drawing.
+TEST_F(PlayScreens, TheTemperatureWarningPutsItsThermometerOnTheIndex) {
+    make_card(3);
+    int status = run(std::string(kStart) + key("play") + "thermal 4\nwait 1\n" + key("exp_bias") +
+                     "wait 2\nsnapshot index_heat.png\nthermal 6\nwait 1\n" + key("right") + "wait 1\nsnapshot index_cool.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    const Rect kColumn{602, 34, 4, 24}, kMark{592, 30, 24, 44};
+    Picture heat = snapshot("index_heat.png");
+    EXPECT_GT(share_of(heat, kColumn, 0xE03828), 0.9) << "the thermometer's red column";
+    EXPECT_GT(bright_share(heat, Rect{599, 30, 3, 30}), 0.9) << "its tube";
+    EXPECT_GT(black_share(snapshot("index_cool.png"), kMark), 0.99) << "gone with the warning";
+}
+
 TEST_F(PlayScreens, TheIndexShowsItsCursorOnTheCurrentPictureAndTheScrollBarOnThePage) {
     make_card(14);
     int status = run(std::string(kStart) + key("play") + key("left") + key("exp_bias") + "wait 2\nsnapshot index.png\n" +
@@ -602,6 +616,11 @@ TEST_F(AutoReview, TheShutterEndsTheReviewAtOnce) {
     ASSERT_NE(left, nullptr);
     EXPECT_LT(double(left->microseconds - start->microseconds) / 1e6, 1.5) << "S1, not the 5 s";
     EXPECT_TRUE(shooting_after(all, left));
+    // The histogram page came down first (7648), in the same moment.
+    const Entered* bw = first(all, 7648, start->microseconds);
+    ASSERT_NE(bw, nullptr) << "the histogram's end before the change";
+    EXPECT_LE(bw->microseconds, left->microseconds);
+    EXPECT_LT(bw - all.data(), left - all.data()) << "in the log's order";
 }
 
 // The core's medium answer over what the playback information loaded ("app play info" prints
@@ -626,6 +645,28 @@ TEST_F(AutoReview, TheMediumAnswerIsOneWithACardInTheReviewAndTheSingleImageAndZ
     ASSERT_EQ(status, 0) << err();
     out = read_file(root_ / "stdout.txt");
     EXPECT_NE(out.find("info : medium mount 0 state 0x1 media info 0\n"), std::string::npos) << out;
+}
+
+// Without a card the review still shows the shot; the index key, which needs a card, opens
+// the no-card dialog over it, and SET closes it into the single image.
+TEST_F(AutoReview, WithoutACardTheIndexKeyShowsTheNoCardDialogOverTheShot) {
+    review_card(5);
+    std::filesystem::remove(card());
+    int status = run(std::string("wait mark \"drawsrv\" 10\nwait 2\nshoot 1\nwait 1\nsnapshot review_nocard.png\n") +
+                     key("exp_bias", "1") + "snapshot review_dialog.png\n" + key("ENTER", "2") +
+                     "snapshot review_closed.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    std::vector<Entered> all = entered();
+    const Entered* idle = first(all, kReviewIdle);
+    ASSERT_NE(idle, nullptr) << "the review drew the shot";
+    const Entered* dialog = first(all, 7608, idle->microseconds);
+    ASSERT_NE(dialog, nullptr) << "the review's dialog";
+    const Entered* left = first(all, kReviewLeave, dialog->microseconds);
+    ASSERT_NE(left, nullptr) << "SET: the change after the dialog";
+    EXPECT_NE(first(all, 7200, left->microseconds), nullptr) << "the single image";
+    // The box and its message over the shot, gone again after SET.
+    EXPECT_GT(bright_share(snapshot("review_dialog.png"), Rect{200, 236, 240, 28}), 0.05) << "the dialog's message";
+    EXPECT_LT(bright_share(snapshot("review_closed.png"), Rect{200, 236, 240, 28}), 0.01);
 }
 
 // Shooting after the review (ended by the shutter) and after playback (left with PLAY) shows
@@ -1178,8 +1219,9 @@ TEST_F(PlayScreens, ThePlayerMenusPanoramaScrollRunsThroughItsSteps) {
 namespace play_screens_test {
 
 // Movie play: with the play mode on movies, PLAY opens the movie play screen; a card without
-// movies shows "No movies." on black, the index key (DOWN) opens the movie index, which says so
-// too, and the play key goes back to shooting.
+// movies shows "No movies can be shown." (the media index counts none) on black, the index
+// key (DOWN) opens the movie index, which says "No movies.", and the play key goes back to
+// shooting.
 TEST_F(PlayScreens, MoviePlayOnACardWithoutMoviesSaysSoAndThePlayKeyLeaves) {
     make_card(2);
     std::ofstream(root_ / "root/nv/bkup.txt", std::ios::app) << "0210d000 02\n0211d000 02\n";

@@ -843,6 +843,32 @@ TEST_F(RecScreen, TheLiveViewWarnsThatTheInsideIsHot) {
     EXPECT_EQ(states().back(), 372) << "the live view's idle";
 }
 
+// The live view's information display names the picture style (setting 57) below the right
+// column at P, A, S and M, gives its place to the temperature warning, and has none at the
+// auto position, where the camera chooses the style.
+TEST_F(RecScreen, TheLiveViewNamesThePictureStyleWhereItIsChosen) {
+    if (!have("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
+    std::filesystem::create_directories(root_ / "root/media");
+    ASSERT_EQ(sh("mkfs.fat -C -F 32 " + image() + " 262144 >/dev/null 2>&1"), 0);
+    // The information display (setting 204 at 16) in the live view.
+    ASSERT_EQ(run(std::string("insert card vx card.img\nwait mark \"drawsrv\" 10\nwait 3\ntestcmd stgsrv setval,1,204,16\nwait 1\n") +
+                  kToLiveView + "snapshot rec_style.png\ntestcmd stgsrv setval,1,57,32,d\nwait 1\nsnapshot rec_style_vivid.png\n"
+                  "thermal 4\nwait 1\nsnapshot rec_style_hot.png\nthermal 6\nwait 1\ndial mode 4\nwait 2\n"
+                  "snapshot rec_style_auto.png\nend\n"),
+              0)
+        << err();
+    const uint32_t x0 = 352, y0 = 350, x1 = 616, y1 = 382;
+    Picture standard = picture("rec_style.png"), vivid = picture("rec_style_vivid.png");
+    EXPECT_GT(standard.count(x0, y0, x1, y1, kWhite), 100) << "Style  Standard";
+    EXPECT_GT(vivid.count(x0, y0, x1, y1, kWhite), 100) << "Style  Vivid";
+    int differing = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) differing += standard.at(x, y) != vivid.at(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 100) << "the style's name follows the setting";
+    EXPECT_EQ(picture("rec_style_hot.png").count(x0, y0, x1, y1, kWhite), 0) << "the warning's place";
+    EXPECT_EQ(picture("rec_style_auto.png").count(x0, y0, x1, y1, kWhite), 0) << "none at the auto position";
+}
+
 // The mode dial turned at the finder: the guide of the new mode (its name, what it does and
 // how the guide is turned off) takes the place of the setting lines, until a key erases it.
 TEST_F(RecScreen, TheModeDialShowsTheGuideOfTheNewModeUntilAKeyErasesIt) {

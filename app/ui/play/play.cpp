@@ -38,6 +38,7 @@ uint32_t s_playDlgKind = 0;
 bool s_geometry_done = false;
 uint32_t s_selMode = PLAY_SEL_NONE;  // written by the application task (and the debug monitor)
 constexpr uint32_t kEraseGuides = 6;  // dlg_EraseRequest: the print guide dialogs
+constexpr int32_t kPlayDialogView = 8;  // the playback dialog's scene
 
 
 constexpr uint32_t kSettingPlayMode = 207;
@@ -281,7 +282,31 @@ int32_t evth_play_movie_lev2_entry(const EvthContext* ctx) {
     return 0;
 }
 
-int32_t play_dialog(const EvthContext* ctx) { return post(ctx, QVT_PLAY_TOP_START); }
+// The playback dialogs take the menu's colour scheme: the scene's variant of the scheme becomes
+// the "play_dialog" the dialogs are drawn in (a scene without variants keeps its one look).
+}  // namespace
+
+const char* play_DialogScheme(uint8_t colour) {
+    switch (colour) {
+        case 1: return "_qvroot.play_dialog_black";
+        case 3: case 5: return "_qvroot.play_dialog_blue";
+        case 4: return "_qvroot.play_dialog_pink";
+        default: return "_qvroot.play_dialog_white";
+    }
+}
+
+namespace {
+
+int32_t play_dialog(const EvthContext* ctx) {
+    play_log_in(7, "play_dialog");
+    const char* scheme = play_DialogScheme(APP_GetNewMenuFlag());
+    QvEngineObject* root = view_PushScenario(kPlayDialogView);
+    if (QvEngineObject* target = root != nullptr ? QvEngineMovie_findObject(root, scheme) : nullptr) {
+        if (QvEngineObjectEntity_bindObject(root, "play_dialog", target) != 0) play_log_err(1, APP_GetNewMenuFlag());
+    }
+    view_PopScenario();
+    return post(ctx, QVT_PLAY_TOP_START);
+}
 
 const EvthHandlerRow kTopRows[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_top_entry}};
 const EvthHandlerRow kDialogColourRows[] = {{EVTH_EVENT_STATE_ENTRY, play_dialog}};

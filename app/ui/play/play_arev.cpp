@@ -12,6 +12,7 @@
 #include "app/playsrv/play_still.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr uint32_t kSettingAutoReview = 140;
 constexpr uint8_t kAutoReviewOneSecond = 128;  // the setting's "1 s" value
 constexpr uint16_t kAppEventReviewTimeout = 22;  // the application's event: QVT_AUTOREVIEW_TIMEOUT
 constexpr uint32_t kAppStatusReview = 0x20;
+constexpr uint32_t QVT_DIALOG_FINISH_AREV = 8312;  // QVT_DIALOG_FINISH
 
 struct ArevValues {
     bool first;       // set by the top entry: the idle entry starts the timer once
@@ -149,7 +151,7 @@ int32_t evth_play_arev_pushZoomKey(const EvthContext* ctx) {
 }
 // Fn turns the shot in the rotation view.
 int32_t evth_play_arev_pushFnKey(const EvthContext* ctx) {
-    if (no_card_arev()) return 0;
+    if (no_card_arev()) return evth_play_cmn_NoCard_pushInvKey(ctx);
     return change_arev(ctx, 17);
 }
 // The remote's histogram key shows the shot with the histogram, or takes it away again.
@@ -162,7 +164,7 @@ int32_t evth_play_arev_histgramKey(const EvthContext* ctx) {
     return change_arev(ctx, 14);
 }
 int32_t evth_play_arev_pushSlideshowKey(const EvthContext* ctx) {
-    if (no_card_arev()) return 0;
+    if (no_card_arev()) return evth_play_cmn_NoCard_pushInvKey(ctx);
     disarm_arev();
     return evth_play_cmn_slideshowKey(ctx);
 }
@@ -179,7 +181,7 @@ int32_t evth_play_arev_hdmi(const EvthContext* ctx) {
     return post_arev(ctx, QVT_FILE_PROC_START);
 }
 int32_t evth_play_arev_pushIndexKey(const EvthContext* ctx) {
-    if (no_card_arev()) return 0;
+    if (no_card_arev()) return evth_play_cmn_NoCard_pushInvKey(ctx);
     APP_SetBeep(19, 5);
     return change_arev(ctx, 15);
 }
@@ -257,6 +259,78 @@ int32_t evth_play_arev_chgStateProc_entry(const EvthContext* ctx) {
     return result;
 }
 
+// ---- the review's dialog and the histogram's end ----------------------------------------------------
+
+// The dialog over the shot: without a card the no-card dialog of the key that needs one.
+int32_t evth_play_arev_dialog_entry(const EvthContext* ctx) {
+    play_log_in(65, "evth_play_arev_dialog_entry");
+    record_arev(ctx);
+    int32_t result = no_card_arev() ? evth_play_cmn_NoCard_ErrorDlg_Entry() : evth_play_delete_dispDialog();
+    APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
+    return result;
+}
+
+// SET (or the dialog's own answer) closes it; the review's key asked for playback, so the
+// change that follows opens the single image.
+int32_t evth_play_arev_dialog_exit(const EvthContext* ctx) {
+    play_log_in(66, "evth_play_arev_dialog_exit");
+    if (no_card_arev()) return evth_play_cmn_NoCard_ErrorDlg_Exit(ctx);
+    play_RaiseChgStateType(14);
+    if (dlg_EraseGuide() != 0) play_log_err(1, 0);
+    return post_arev(ctx, QVT_DIALOG_FINISH_AREV);
+}
+
+// The other keys close the dialog first and then do what they do in the review.
+int32_t close_arev_dialog() {
+    int32_t result = dlg_EraseGuide();
+    if (result != 0) play_log_err(1, 0);
+    return result;
+}
+int32_t evth_play_arev_dialog_menuKey(const EvthContext* ctx) {
+    close_arev_dialog();
+    return evth_play_arev_pushMenuKey(ctx);
+}
+int32_t evth_play_arev_dialog_playKey(const EvthContext* ctx) {
+    close_arev_dialog();
+    return evth_play_arev_pushPlayKey(ctx);
+}
+int32_t evth_play_arev_dialog_gorec(const EvthContext* ctx) {
+    close_arev_dialog();
+    return evth_play_arev_gorec(ctx);
+}
+int32_t evth_play_arev_dialog_leave(const EvthContext* ctx) {
+    close_arev_dialog();
+    return evth_play_arev_leave(ctx);
+}
+int32_t evth_play_arev_dialog_pwrOff(const EvthContext* ctx) {
+    close_arev_dialog();
+    return evth_play_arev_pwrOff(ctx);
+}
+int32_t evth_play_arev_dialog_usb(const EvthContext* ctx) {
+    close_arev_dialog();
+    bool in = ctx != nullptr && ctx->param_count > 0 && ctx->params[0] == static_cast<int32_t>(QVT_USB_IN);
+    return in ? evth_play_arev_usbJackIn(ctx) : evth_play_arev_usbJackOut(ctx);
+}
+// The review's time runs on under the dialog: at its end the dialog goes and the camera
+// returns to shooting, as it would from the shot alone.
+int32_t evth_play_arev_dialog_timeout(const EvthContext* ctx) {
+    if (!play_TimerIsCurrent(&s_arev.timer, ctx)) return 0;
+    close_arev_dialog();
+    disarm_arev();
+    return evth_play_cmn_GoChgStateProc(ctx, 1);
+}
+
+// The histogram page's end before a change: its graphs and data leave the panel, then the
+// change goes on.
+int32_t evth_play_autoreview_bwStopProc_entry(const EvthContext* ctx) {
+    play_log_in(67, "evth_play_autoreview_bwStopProc_entry");
+    record_arev(ctx);
+    play_SetHistogram(0, nullptr);
+    view_HideOSD_OneFrame();
+    return post_arev(ctx, QVT_CHG_STATE_PROC_START);
+}
+int32_t evth_play_autoreview_bwStopProc_fin(const EvthContext* ctx) { return post_arev(ctx, QVT_CHG_STATE_PROC_START); }
+
 const EvthHandlerRow kTopRows_arev[] = {{EVTH_EVENT_STATE_ENTRY, arev_top_entry}};
 const EvthHandlerRow kIdleRows_arev[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_arev_idle_entry},
@@ -307,7 +381,31 @@ const EvthHandlerRow kWaitRows_arev[] = {
     {QVT_KEY_MODE_MEDIA, evth_play_arev_cancel_script},
 };
 
+// The dialog over the shot (the review's and the review zoom's).
+const EvthHandlerRow kDialogRows_arev[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_arev_dialog_entry},
+    {QVT_DLG_YES, evth_play_arev_dialog_exit},       {QVT_DLG_NO, evth_play_arev_dialog_exit},
+    {QVT_DLG_TIMEOUT, evth_play_arev_dialog_exit},   {QVT_KEY_SET, evth_play_arev_dialog_exit},
+    {QVT_KEY_DEL, evth_play_arev_dialog_exit},
+    {QVT_KEY_MENU, evth_play_arev_dialog_menuKey},   {QVT_KEY_PLAY, evth_play_arev_dialog_playKey},
+    {QVT_AUTOREVIEW_TIMEOUT, evth_play_arev_dialog_timeout},
+    {QVT_KEY_S1, evth_play_arev_dialog_gorec},       {QVT_KEY_S2, evth_play_arev_dialog_gorec},
+    {3901, evth_play_arev_dialog_gorec},             {QVT_DRV_UNMOUNT, evth_play_arev_dialog_gorec},
+    {4021, evth_play_arev_dialog_gorec},             {QVT_SW_PWER_OFF, evth_play_arev_dialog_pwrOff},
+    {3751, evth_play_arev_dialog_pwrOff},            {4041, evth_play_arev_dialog_pwrOff},
+    {QVT_USB_IN, evth_play_arev_dialog_usb},         {QVT_USB_OUT, evth_play_arev_dialog_usb},
+    PLAY_LEAVE_EVENTS(evth_play_arev_dialog_leave),
+};
+// The histogram's end: power and the leaving events wait for the change it leads to.
+const EvthHandlerRow kBwStopRows_arev[] = {
+    {EVTH_EVENT_STATE_ENTRY, evth_play_autoreview_bwStopProc_entry}, {QVT_DRAW_FINISH, evth_play_autoreview_bwStopProc_fin},
+    {4041, evth_play_arev_pwrOff},  {QVT_SW_PWER_OFF, evth_play_arev_pwrOff},
+    {4310, nullptr}, {QVT_USB_IN, nullptr}, {QVT_USB_OUT, nullptr}, {QVT_KEY_MODE_MEDIA, nullptr},
+};
+
 const EvthHandlerTable kTop_arev = evth_Table(kTopRows_arev);
+const EvthHandlerTable kDialog_arev = evth_Table(kDialogRows_arev);
+const EvthHandlerTable kBwStop_arev = evth_Table(kBwStopRows_arev);
 const EvthHandlerTable kIdle_arev = evth_Table(kIdleRows_arev, &play_RmcnKeyTbl);
 const EvthHandlerTable kFile_arev = evth_Table(kFileRows_arev);
 const EvthHandlerTable kDraw_arev = evth_Table(kDrawRows_arev);
@@ -327,13 +425,17 @@ PlayPending* play_ArevPending() { return &s_arev.pending; }
 
 // The three display families of the review share one table per role; the review's zoom has
 // two families of its own steps with the review's change and wait.
-#define PLAY_AREV_FAMILY(B) {B, &kIdle_arev}, {B + 1, &kFile_arev}, {B + 2, &kDraw_arev}, {B + 3, &kChg_arev}, {B + 4, &kWait_arev}
+#define PLAY_AREV_STEPS(B) {B, &kIdle_arev}, {B + 1, &kFile_arev}, {B + 2, &kDraw_arev}, {B + 3, &kChg_arev}, {B + 4, &kWait_arev}
+#define PLAY_AREV_FAMILY(B) PLAY_AREV_STEPS(B), {B + 7, &kDialog_arev}
 #define PLAY_AREV_ZOOM_FAMILY(B)                                                                                  \
     {B, &play_ArevZoomIdle}, {B + 1, &play_ArevZoomFile}, {B + 2, &play_ArevZoomDraw}, {B + 3, &kChg_arev}, \
-        {B + 4, &kWait_arev}
+        {B + 4, &kWait_arev}, {B + 7, &kDialog_arev}
 const EvthStateRow play_ArevStates[] = {
-    {7250, &kTop_arev}, PLAY_AREV_FAMILY(7601), PLAY_AREV_FAMILY(7621), PLAY_AREV_FAMILY(7641),
+    {7250, &kTop_arev}, PLAY_AREV_FAMILY(7601), PLAY_AREV_FAMILY(7621), PLAY_AREV_STEPS(7641),
+    // The histogram family: its dialog follows the histogram's end.
+    {7648, &kBwStop_arev}, {7649, &kDialog_arev},
     PLAY_AREV_ZOOM_FAMILY(7661), PLAY_AREV_ZOOM_FAMILY(7681), {0, nullptr},
 };
 #undef PLAY_AREV_FAMILY
+#undef PLAY_AREV_STEPS
 #undef PLAY_AREV_ZOOM_FAMILY

@@ -32,6 +32,7 @@ const DlgKindRow kKinds[] = {
 
 constexpr uint32_t kSettingPlayModeDlg = 207;  // PLAY_MODE: 2 movie play
 constexpr uint16_t kDlgNoImages = 1024;
+constexpr uint32_t kNoCardDialogFinish = 8312;  // QVT_DIALOG_FINISH
 
 const DlgKindRow* row_of(uint32_t kind) {
     for (const DlgKindRow& row : kKinds) {
@@ -339,6 +340,29 @@ const EvthHandlerTable kDialogMountStart = evth_Table(kMountStartRows, &kDialogC
 const EvthHandlerTable kDialogInv = evth_Table(kInvMountRows, &kDialogChained);
 
 }  // namespace
+
+// A playback key that needs a card, pressed without one: the no-card dialog over the screen.
+int32_t evth_play_cmn_NoCard_pushInvKey(const EvthContext* ctx) {
+    play_log_in(90, "evth_play_cmn_NoCard_pushInvKey");
+    return post_dlg(ctx, QVT_ERROR_DIALOG_START);
+}
+
+int32_t evth_play_cmn_NoCard_ErrorDlg_Entry() {
+    const DlgKindRow* row = row_of(1);
+    uint16_t id = APP_UpdateSetting169State().is_two != 0 ? row->dialog169 : row->dialog;
+    int32_t result = dlg_DrawRequest(id, 0);
+    if (result != 0) play_log_err(17, id);
+    return result;
+}
+
+// The review's own no-card dialogs end in the single image (the key asked for playback).
+int32_t evth_play_cmn_NoCard_ErrorDlg_Exit(const EvthContext* ctx) {
+    play_log_in(91, "evth_play_cmn_NoCard_ErrorDlg_Exit");
+    uint32_t state = app_PlayMng_GetCurState();
+    if (state == 7608 || state == 7628 || state == 7649) play_RaiseChgStateType(14);
+    if (dlg_EraseGuide() != 0) play_log_err(1, state);
+    return post_dlg(ctx, kNoCardDialogFinish);
+}
 
 const EvthStateRow play_DlgStates[] = {
     {7812, &kInit},           {7813, &kWait},           {7801, &kTop_dlg},            {7802, &kChg},

@@ -703,7 +703,7 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
         result |= put_text(root, layout->marks[c], marked == 0 ? " " : mode == PLAY_SEL_DELETE ? "Erase" : "Protect");
     }
     if (s_idxMovieListState != 0 || s_page.total == 0) {
-        result |= put_text(root, layout->text, s_idxMovieListState == 2 ? "Movies cannot be shown." : "No movies.");
+        result |= s_idxMovieListState == 2 ? view_SetOsd_InhWarning(root, layout->text, 1) : put_text(root, layout->text, "No movies.");
         show_in(root, text.c_str(), true);
         result |= put_text(root, layout->number_text, " ");
         result |= put_text(root, layout->count_text, " ");
@@ -786,6 +786,8 @@ int32_t view_SetOSD_Index() {
     }
     show_in(root, path, on_grid);
     int32_t result = view_SetOSD_ViewTab_Index(root, *layout);
+    // The temperature warning's thermometer.
+    result |= play_ShowStageObject(root, (std::string(layout->scene) + ".Heat").c_str(), view_IsThermalIconShown());
     if (kind_of_play() == 2) return result | movie_texts(root, layout);
     show_in(root, (std::string(layout->scene) + ".Text").c_str(), false);
     result |= put_text(root, layout->size, " ");

@@ -124,6 +124,9 @@ uint8_t app_PlayMng_GetArevEntry();
 void play_ResetNextState_lev1();
 void play_SetNextDispType(uint32_t kind);
 
+// The playback dialog scene's object of a menu colour scheme (black 1, blue 3 and 5, pink 4,
+// else white).
+const char* play_DialogScheme(uint8_t colour);
 int32_t evth_play_cmn_GoChgStateProc(const EvthContext* ctx, uint32_t type);
 int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx);
 void play_SetChgStateType(uint32_t type);
@@ -297,6 +300,11 @@ int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pendi
 #define PLAY_LEAVE_BUSY_EVENTS(H)                                                                           \
     {3051, H}, {3053, H}, {3901, H}, PLAY_LEAVE_EVENTS(H), {3801, H}, {3802, H}, {QVT_KEY_MODE_MEDIA, H}, \
         {QVT_KEY_AEL_ON, H}, {3611, H}, {3064, H}, {3065, H}, {3066, H}
+// The no-card refusal of a key (the error dialog's scene event), the no-card dialog drawn and
+// closed (QVT_DIALOG_FINISH; the review's dialogs raise the change to the single image).
+int32_t evth_play_cmn_NoCard_pushInvKey(const EvthContext* ctx);
+int32_t evth_play_cmn_NoCard_ErrorDlg_Entry();
+int32_t evth_play_cmn_NoCard_ErrorDlg_Exit(const EvthContext* ctx);
 int32_t evth_play_cmn_RmcnKey(const EvthContext* ctx);
 int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending);
 // The wait state of a screen: takes the pending change (`fallback` for none) and asks for it.
@@ -453,6 +461,16 @@ void view_SelectMarkText(uint32_t object, char* out, size_t size);
 // temperature outside a selection; empty otherwise).
 const char* view_MediaText();
 const char* view_StateMarkText();
+// The temperature warning's mark is shown: the camera warns, no selection runs, and the
+// panorama view only while it scrolls.
+bool view_IsThermalIconShown();
+// The movie screens' warning that the media index gives no movie to count (UI string 1753):
+// its text (a blank for a language without it), and drawn into a text object of the screen
+// (`horizontal` its alignment); 1 when the drawing failed.
+constexpr uint16_t PLAY_STR_INH_WARNING = 1753;
+void view_InhWarningText(char* out, size_t size);
+int32_t view_SetOsd_InhWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal);
+int32_t view_SetOsd_AvindexWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal);
 
 // A picture's histogram: valid non-zero when held, then 128 bins each of luminance, red,
 // green and blue.

@@ -1269,8 +1269,10 @@ void view_MovieOsdTexts(uint32_t state, PlayMovieOsd* out) {
     const char* message = "";
     bool decode_error = (state == PLAY_MOVIE_READY && app_MoviePlay_GetErrorFlag() == 2) || state == PLAY_MOVIE_ERROR;
     if (decode_error) message = "This file cannot be played.";
-    else if (state == PLAY_MOVIE_NO_CONTENTS || state == PLAY_MOVIE_INHIBIT) message = "No movies.";
+    else if (state == PLAY_MOVIE_NO_CONTENTS) message = "No movies.";
     std::snprintf(out->message, sizeof out->message, "%s", message);
+    // No movie to count: the media index's warning.
+    if (state == PLAY_MOVIE_INHIBIT) view_InhWarningText(out->message, sizeof out->message);
     if (state == PLAY_MOVIE_VOLUME || (!out->full && state != PLAY_MOVIE_NO_CONTENTS && state != PLAY_MOVIE_INHIBIT &&
                                        state != PLAY_MOVIE_ERROR && !decode_error && state != PLAY_MOVIE_PLAY)) {
         std::snprintf(out->volume, sizeof out->volume, "Volume %u", static_cast<unsigned>(s_mv.volume != 0 ? s_mv.volume : 0));

@@ -396,10 +396,46 @@ const char* view_MediaText() {
     }
 }
 
-const char* view_StateMarkText() {
+bool view_IsThermalIconShown() {
     constexpr uint8_t kThermalWarning = 5;  // the camera warns; shooting still goes on
-    if (evth_play_select_GetMode() != PLAY_SEL_NONE || APP_GetThermalErrState() != kThermalWarning) return "";
-    return "High temp";
+    if (evth_play_select_GetMode() != PLAY_SEL_NONE || APP_GetThermalErrState() != kThermalWarning) return false;
+    // The panorama view shows it only while its picture scrolls.
+    constexpr uint32_t kPanoramaScrolling = 8206;
+    return app_PlayMng_GetMcrState() != PLAY_MCR_PANORAMA || app_PlayMng_GetCurState() == kPanoramaScrolling;
+}
+
+const char* view_StateMarkText() { return view_IsThermalIconShown() ? "High temp" : ""; }
+
+void view_InhWarningText(char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    const uint16_t* text = DRAW_OSD_GetString(PLAY_STR_INH_WARNING, 1);
+    size_t n = 0;
+    // The English table's texts are ASCII; any other code stands as a blank.
+    for (; text != nullptr && text[n] != 0 && n + 1 < size; ++n) out[n] = text[n] < 0x80 ? static_cast<char>(text[n]) : ' ';
+    if (n == 0 && size > 1) out[n++] = ' ';
+    out[n] = 0;
+}
+
+int32_t view_SetOsd_InhWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal) {
+    if (root == nullptr) {
+        play_log_err(2, object);
+        return 1;
+    }
+    static const uint16_t kBlank[] = {' ', 0};
+    const uint16_t* text = DRAW_OSD_GetString(PLAY_STR_INH_WARNING, 1);
+    DrawOsdTextReq req{};
+    req.root = root;
+    req.object_id = object;
+    req.text = text != nullptr ? text : kBlank;
+    req.colour = 1;  // white
+    req.horizontal = horizontal;
+    int32_t result = DRAW_OSD_SetText(&req);
+    if (result != 0) play_log_err(8, static_cast<uint32_t>(result));
+    return result != 0 ? 1 : 0;
+}
+
+int32_t view_SetOsd_AvindexWarning(QvEngineObject* root, uint32_t object, uint32_t horizontal) {
+    return view_SetOsd_InhWarning(root, object, horizontal);
 }
 
 const char* view_QualityText(uint16_t kinds) {

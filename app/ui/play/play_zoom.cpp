@@ -542,6 +542,8 @@ int32_t zoom_out_repeat(const EvthContext* ctx) {
     return redraw_with(ctx, 1);
 }
 
+int32_t arevzom_refuse(const EvthContext* ctx) { return APP_GetMountType() == 0 ? evth_play_cmn_NoCard_pushInvKey(ctx) : 0; }
+
 const EvthHandlerRow kArevIdleRows_zoom[] = {
     {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
     {QVT_KEY_AEL_ON, evth_play_zoom_pushZoomIn},          {QVT_KEY_AEL_REP, evth_play_zoom_pushZoomIn},
@@ -563,8 +565,10 @@ const EvthHandlerRow kArevIdleRows_zoom[] = {
     {QVT_KEY_SET, evth_play_arevzom_pushPlayKey},         {QVT_KEY_PLAY, evth_play_arevzom_pushPlayKey},
     {QVT_KEY_MENU, evth_play_arevzom_pushPlayKey},        {3704, evth_play_arevzom_histgramKey},
     {4023, evth_play_cmn_drv_mount},
-    // The index, rotation and slideshow keys of the remote and the television are refused.
-    {3705, nullptr}, {3706, nullptr}, {QVT_KEY_RMCN_SLIDESHOW, nullptr}, {3763, nullptr}, {3766, nullptr}, {3776, nullptr},
+    // The index, rotation and slideshow keys of the remote and the television are refused:
+    // without a card (the review's zoom is the zoom of a review without one) with its dialog.
+    {3705, arevzom_refuse}, {3706, arevzom_refuse}, {QVT_KEY_RMCN_SLIDESHOW, arevzom_refuse}, {3763, arevzom_refuse},
+    {3766, arevzom_refuse}, {3776, arevzom_refuse},
 };
 const EvthHandlerRow kArevFileRows_zoom[] = {{EVTH_EVENT_STATE_ENTRY, arevzom_file_entry}};
 const EvthHandlerRow kArevDrawRows_zoom[] = {

@@ -51,7 +51,7 @@ constexpr uint8_t kMountKindWait = 3;
 // The temperature warning the movie screen shows too (its scene's string).
 constexpr uint16_t kStrThermal = 2185;
 // The medium, the mount mark, the stabiliser, the flash and the manual mode's metering.
-constexpr uint16_t kStrMediaVx = 1750, kStrMediaSd = 1751, kStrMediaUnusable = 1752, kStrMediaNone = 1753,
+constexpr uint16_t kStrMediaVx = 1750, kStrMediaSd = 1751, kStrMediaUnusable = 1752, kStrMediaNone = 1745,
                    kStrRemainMount = 1754;
 constexpr uint16_t kStrStabiliserOn = 1755, kStrStabiliserOff = 1756, kStrStabiliserShake = 1757,
                    kStrStabiliserScale = 1758;
@@ -97,6 +97,9 @@ constexpr ValueName kQualities[] = {{2, 1440}, {4, 1441}, {6, 1442}, {7, 1443}};
 constexpr ValueName kSizes[] = {{21, 1444}, {22, 1445}, {23, 1446}, {25, 1447}, {26, 1448}, {27, 1449}};
 constexpr ValueName kFlashes[] = {{1, 1450}, {16, 1451}, {17, 1452}, {18, 1453}, {19, 1454}};
 constexpr ValueName kAfModes[] = {{17, 1455}, {18, 1456}};
+// The picture styles of setting 57 (MOOD_STYLE) by their menu names.
+constexpr ValueName kMoodStyles[] = {{16, 522}, {32, 523}, {64, 524}, {80, 525}, {160, 526}, {96, 527}};
+constexpr uint16_t kStrMoodStyle = 1746;
 constexpr uint16_t kStrManualFocus = 1457;
 constexpr ValueName kDrives[] = {{16, 1460}, {32, 1461}, {48, 1462}, {80, 1463}, {96, 1464}, {112, 1465}, {192, 1466}};
 
@@ -154,7 +157,7 @@ const char* exposure_value(const char* const (&values)[N], uint16_t code, uint16
 struct InfoIds {
     uint32_t remain, battery, mode, mode_name, quality, size, flash, focus, drive, warning, adjust, wb, iso, metering,
         tone, ev, ael, exposure, guide_title, guide, guide_hint, af_area, media, stabiliser, flash_comp, flash_state, shutter_scale, aperture_scale,
-        lv_adjust, lv_af_area, movie_counter;
+        lv_adjust, lv_af_area, movie_counter, style;
 };
 const InfoIds& info_ids() {
     static const InfoIds ids = {
@@ -173,7 +176,7 @@ const InfoIds& info_ids() {
         DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashComp"), DRAW_OSD_RegisterPath("_qvroot.recinfon.FlashState"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.ShutterScale"), DRAW_OSD_RegisterPath("_qvroot.recinfon.ApertureScale"),
         DRAW_OSD_RegisterPath("_qvroot.recinfon.LvAdjust"), DRAW_OSD_RegisterPath("_qvroot.recinfon.LvAfArea"),
-        DRAW_OSD_RegisterPath("_qvroot.recinfon.MovieCounter"),
+        DRAW_OSD_RegisterPath("_qvroot.recinfon.MovieCounter"), DRAW_OSD_RegisterPath("_qvroot.recinfon.Style"),
     };
     return ids;
 }
@@ -734,17 +737,18 @@ constexpr uint8_t kElementMode = 1, kElementQuality = 4, kElementSize = 5, kElem
                   kElementAspectGuide = 56, kElementThermal = 3, kElementScene = 49, kElementSpotCircle = 32,
                   kElementKeyGuide = 43, kElementMovieType = 41, kElementMovieSize = 42, kElementSound = 46,
                   kElementGrinGauge = 35, kElementPanoramaGuide = 51, kElementFocusArea = 34,
-                  kElementPanoramaProgress = 52, kElementAfLamp = 47;
+                  kElementPanoramaProgress = 52, kElementAfLamp = 47, kElementStyle = 23;
 
-// The element's own rule beside its mask: metering at P, A, S, M, the panoramas and the
-// position 96; white balance there and in the scene selection; the drive while setting 3 can
+// The element's own rule beside its mask: metering and the picture style at P, A, S, M, the
+// panoramas and the position 96; white balance there and in the scene selection; the drive while setting 3 can
 // be chosen; the AF area and the focus frames unless the focus is manual (setting 19 = 32);
 // the scales not in the panoramas.
 bool element_rule(uint8_t element, uint8_t mode) {
     const bool pasm = mode >= 1 && mode <= 4;
     const bool panorama = mode == 57 || mode == 80;
     switch (element) {
-        case kElementMetering: return pasm || panorama || mode == 96;
+        case kElementMetering:
+        case kElementStyle: return pasm || panorama || mode == 96;
         case kElementWb: return pasm || panorama || mode == 96 || (mode >= 128 && mode <= 138);
         case kElementDrive: return STG_IsEnabled(STG_PARAM_ID_DRIVE_MODE) == 1;
         case kElementAfArea:
@@ -1610,6 +1614,9 @@ int32_t draw_info(QvEngineObject* root) {
     // The live view's temperature warning where no medium warning stands.
     if (!warn && shown.live && shown.draws(kElementThermal) && view_rec_ThermalMark()) warning = kStrThermal, warn = true;
     rc |= put_text(root, ids.warning, warn ? DRAW_OSD_GetString(warning, 1) : nullptr, kRed);
+    // The live view's picture style below the right column, where no warning stands.
+    const bool style = shown.live && !guide && !histogram && !warn && shown.draws(kElementStyle);
+    rc |= style ? put_named(root, ids.style, kStrMoodStyle, name_of(kMoodStyles, stg(57))) : put_text(root, ids.style, nullptr, kWhite);
     const bool magnifier = shown.live && shown.draws(kElementMagnifier);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot) || magnifier;
     // The live view's lines stand above its soft-key guide; the finder's at the foot.
@@ -1679,7 +1686,7 @@ int32_t draw_movie(QvEngineObject* root, uint32_t seconds, bool recording) {
                    kYellow);
     for (uint32_t id : {ids.wb, ids.iso, ids.metering, ids.tone, ids.ev, ids.guide_title, ids.guide, ids.guide_hint,
                         ids.af_area, ids.flash_comp, ids.flash_state, ids.shutter_scale,
-                        ids.aperture_scale, ids.lv_af_area, ids.adjust}) {
+                        ids.aperture_scale, ids.lv_af_area, ids.adjust, ids.style}) {
         rc |= put_text(root, id, nullptr, kWhite);
     }
     rc |= adjusting ? draw_adjust(root, ids.lv_adjust, false) : put_text(root, ids.lv_adjust, nullptr, kWhite);

@@ -526,8 +526,18 @@ TEST_F(OneFrameLayout, TheCardMarkAndTheTemperatureWarning) {
         evth_play_select_Reset();
         if (h.selection != 0) ASSERT_EQ(evth_play_select_Start(h.selection), 0);
         EXPECT_STREQ(view_StateMarkText(), h.text) << static_cast<int>(h.state) << " " << h.selection;
+        EXPECT_EQ(view_IsThermalIconShown(), h.text[0] != 0);
     }
     evth_play_select_Reset();
+    // The panorama view shows the warning only while its picture scrolls.
+    APP_SetThermalErrState(4);
+    app_PlayMng_SetMcrState(PLAY_MCR_PANORAMA);
+    for (auto [state, shown] : {std::pair<uint32_t, bool>{8205, false}, {8206, true}}) {
+        app_PlayMng_SetCurState(state);
+        EXPECT_EQ(view_IsThermalIconShown(), shown) << state;
+    }
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    APP_SetThermalErrState(6);
 }
 
 // The key guide of the single image by the card and the selection: "Mode", "Delete" and

@@ -272,7 +272,7 @@ TEST_F(MoviePlay, ErrorsShowTheirStatesAndAMovieThatCannotBeReadRefusesSet) {
     // No movies at all: the no-movie state, whose keys leave at once.
     entering(PLAY_MOVIE_INHIBIT);
     view_MovieOsdTexts(PLAY_MOVIE_INHIBIT, &osd);
-    EXPECT_STREQ(osd.message, "No movies.");
+    EXPECT_STREQ(osd.message, "No movies can be shown.") << "the media index's warning";
     EXPECT_EQ(on(QVT_KEY_PLAY), std::vector<uint32_t>{QVT_MOVIE_LEAVE});
     EXPECT_EQ(app_MoviePlay_GetExitType(), 1u);
 }

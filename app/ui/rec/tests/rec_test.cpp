@@ -1822,7 +1822,7 @@ TEST_F(RecStates, TheManualModeShowsTheMeteredDifference) {
 // The medium before the shots left: without a card "No card" in red and no count; a mount
 // under way shows its mark until the mount completes.
 TEST_F(RecStates, WithoutACardTheMediumMarkSaysSoAndAMountShowsItsMark) {
-    EXPECT_EQ(shown(rec_view_Media()), "1753 red");
+    EXPECT_EQ(shown(rec_view_Media()), "1745 red");
     EXPECT_EQ(shown(rec_view_Remain()), "");
     entering(322);
     on(QVT_MOUNT_START);

@@ -1,0 +1,134 @@
+// The review of a shot on the application task, without a card: the keys that need one open
+// the no-card dialog over the shot, whose end leads on to the single image; the review's time
+// ends the dialog too. The playback start's dialog colour state and the histogram's end
+// before a change. The scene stand-in hands every posted scene event back; a case enters
+// the states the playback scenario answers them with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/tests/app_fixture.h"
+#include "app/ui/dlg.h"
+#include "app/ui/play/play.h"
+#include "app/ui/play/play_local.h"
+
+namespace play_arev_test {
+
+constexpr uint32_t kErrorDialogStart = 8309, kDialogFinish = 8312, kChgStateStart = 8308, kPlayTopStart = 8100;
+constexpr uint16_t kNoCardDialog = 261;  // "No memory card." of the playback dialogs
+
+class ReviewDialog : public apptest::AppMachine {
+protected:
+    void SetUp() override {
+        AppMachine::SetUp();
+        boot();
+        evth_SetListener(evth_PlayListener);
+        evth_play_init();
+        APP_SetMountType(0);
+        app_PlayMng_SetMcrState(PLAY_MCR_AREV);
+        APP_DbgEventHistoryClear();
+    }
+    static std::vector<uint32_t> on(uint32_t event) {
+        APP_DbgEventHistoryClear();
+        scene({event});
+        pump();
+        return history();
+    }
+    static std::vector<uint32_t> entering(uint32_t state) {
+        APP_DbgEventHistoryClear();
+        enter(state);
+        pump();
+        return history();
+    }
+    static bool has(const std::vector<uint32_t>& events, uint32_t event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+};
+
+TEST_F(ReviewDialog, TheKeysThatNeedACardOpenTheNoCardDialogAndItsEndOpensTheSingleImage) {
+    struct Row {
+        uint32_t state;  // the review family's idle state, or the review zoom's
+        uint32_t key;
+        uint32_t dialog;  // the family's dialog state
+    };
+    const Row rows[] = {
+        {7601, 3111, 7608}, {7601, 3124, 7608}, {7621, 3116, 7628}, {7621, 3706, 7628},
+        {7601, 3708, 7608}, {7601, 3766, 7608}, {7661, 3705, 7668}, {7681, 3708, 7688},
+        {7661, 3776, 7668},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.key << " in " << r.state);
+        play_SetChgStateType(0);
+        entering(r.state);
+        EXPECT_TRUE(has(on(r.key), kErrorDialogStart)) << "the no-card refusal";
+        entering(r.dialog);
+        EXPECT_EQ(dlg_GetLastRequestId(), kNoCardDialog);
+        EXPECT_EQ(app_PlayMng_GetCurState(), r.dialog);
+        EXPECT_TRUE(has(on(QVT_KEY_SET), kDialogFinish));
+        // The review's own dialogs lead on to the single image, the zoom's back to the zoom.
+        EXPECT_EQ(play_GetChgStateType(), r.dialog == 7668 || r.dialog == 7688 ? 0u : 14u);
+    }
+    // With a card the same keys turn the review into playback at once.
+    APP_SetMountType(1);
+    entering(7601);
+    EXPECT_FALSE(has(on(3111), kErrorDialogStart));
+    EXPECT_EQ(play_GetChgStateType(), 15u) << "the index";
+}
+
+TEST_F(ReviewDialog, TheDialogsOtherKeysCloseItAndDoWhatTheyDoInTheReview) {
+    struct Row {
+        uint32_t key;
+        uint32_t change;
+    };
+    const Row rows[] = {{QVT_KEY_MENU, 12}, {QVT_KEY_PLAY, 14}, {3051, 1}, {3302, 23}, {3451, 4}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        play_SetChgStateType(0);
+        entering(7608);
+        std::vector<uint32_t> after = on(r.key);
+        EXPECT_TRUE(has(after, kChgStateStart));
+        EXPECT_FALSE(has(after, kDialogFinish));
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+}
+
+TEST_F(ReviewDialog, TheReviewsTimeEndsTheDialogInShooting) {
+    APP_SetMountType(1);
+    // The review's top, its steps, then the idle state starts the review's time.
+    uint8_t one_second = 128;
+    ASSERT_EQ(evth_Stg_SetValue(140, one_second), 0);
+    entering(7250);
+    entering(7601);
+    APP_SetMountType(0);
+    EXPECT_TRUE(has(on(3111), kErrorDialogStart));
+    entering(7608);
+    play_SetChgStateType(0);
+    APP_DbgEventHistoryClear();
+    apptest::settle(1200);
+    pump();
+    EXPECT_TRUE(saw(kChgStateStart)) << "the review's timeout in the dialog";
+    EXPECT_EQ(play_GetChgStateType(), 1u) << "back to shooting";
+}
+
+TEST_F(ReviewDialog, TheHistogramsEndLeadsToTheChange) {
+    EXPECT_TRUE(has(entering(7648), kChgStateStart));
+    EXPECT_EQ(app_PlayMng_GetCurState(), 7648u);
+    EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart)) << "a drawing that ends late";
+}
+
+TEST_F(ReviewDialog, ThePlaybackStartTakesTheMenusColourSchemeThenOpensTheTop) {
+    struct Row {
+        uint8_t colour;
+        const char* scheme;
+    };
+    const Row rows[] = {{1, "_qvroot.play_dialog_black"}, {3, "_qvroot.play_dialog_blue"}, {5, "_qvroot.play_dialog_blue"},
+                        {4, "_qvroot.play_dialog_pink"},  {0, "_qvroot.play_dialog_white"}, {2, "_qvroot.play_dialog_white"}};
+    for (const Row& r : rows) EXPECT_STREQ(play_DialogScheme(r.colour), r.scheme) << int(r.colour);
+    APP_SetMenuColor(4);
+    EXPECT_TRUE(has(entering(7116), kPlayTopStart));
+}
+
+}  // namespace play_arev_test
