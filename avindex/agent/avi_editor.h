@@ -30,6 +30,7 @@ struct avi_AVIndexEditor {
     uint32_t* workArray;  // the accessor's, for the list operations
     uint32_t workArrayWords;
     CS_AviLog* log;
+    avi_MergeCursor merge;  // the cross-category merge from its begin to its end
 };
 
 // Function numbers of the editor module (1) for its log records.

@@ -4,10 +4,6 @@
 #include "avindex/sdk/avi_sdk.h"
 
 
-uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor*, uint32_t, uint32_t, const uint32_t*,
-                                      const avi_ContentPosition*, uint32_t, avi_MergeRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_CheckM2psContents(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
                                     const avi_ContentPosition*, uint32_t*) {
@@ -111,9 +107,6 @@ uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor*, uint32_t, uint32_
 uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor*, uint32_t, const avi_Date*, avi_Item5Record*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor*, const avi_Date*, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor*, const avi_LaneRecord*, uint32_t, const uint32_t*,
                                               uint32_t, const avi_Date*, const avi_Date*, uint32_t, uint8_t, uint32_t*,
                                               avi_Date*) {
@@ -186,7 +179,6 @@ uint32_t avi_edit_GetNextContent(avi_AVIndexEditor*, uint32_t, uint32_t, const a
                                  avi_ContentFileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetNextMergedContents(avi_AVIndexEditor*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }

@@ -891,6 +891,32 @@ struct avi_MergeRecord {
     uint32_t dateNumber;     // from 1
     uint32_t contentNumber;  // within the date, from 1
 };
+// The merge under way, kept in the editor from its begin to its end: per lane the category,
+// its current date folder and content, and the iterators over the category folder's date
+// folders and the current date folder's contents.
+struct avi_MergeLane {
+    uint32_t category;
+    qmf_AviEntryId categoryFolder;  // 0: the category is empty
+    uint32_t dateCount;
+    uint32_t dateIndex;  // from 0
+    qmf_AviEntryId dateFolder;
+    uint32_t contentCount;
+    uint32_t contentIndex;  // from 0
+    qmf_AviEntryId content;
+    uint32_t creationTime;  // UTC seconds
+    uint8_t active;
+    avi_ListIterator dates;
+    avi_ListIterator contents;
+};
+constexpr uint32_t AVI_MERGE_LANES = 6;
+struct avi_MergeCursor {
+    uint32_t batchSize;
+    uint32_t totalLimit;
+    uint32_t produced;
+    avi_MergeRecord* output;
+    uint32_t laneCount;
+    avi_MergeLane lanes[AVI_MERGE_LANES];
+};
 // A profile record: 24 words; the word at byte 20 is the video profile and level.
 struct avi_ProfileRecord {
     uint32_t words[24];
@@ -936,7 +962,12 @@ uint32_t avi_edit_CheckFileExists(CS_AviAcsr* owner, const char* path, uint8_t* 
 uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor* editor, uint32_t batchSize, uint32_t totalLimit,
                                       const uint32_t* categories, const avi_ContentPosition* startPositions,
                                       uint32_t laneCount, avi_MergeRecord* output);  // 240
+// Up to the batch size of records from the output array's start, oldest first (creation
+// time, then content id; ties to the lower lane); the merge's records stop at its total
+// limit. More than six lanes: 4119.
 uint32_t avi_edit_GetNextMergedContents(avi_AVIndexEditor* editor, uint32_t* count);  // 241
+// Admitted in every state but the broken one: the editor idle again.
+uint32_t avi_edit_EndMergedContents(avi_AVIndexEditor* editor);  // 242
 uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, const avi_Date* day,
                                                   const avi_LaneRecord* lanes, uint32_t laneCount,
                                                   const uint32_t* formats, uint32_t formatCount, uint32_t skip,

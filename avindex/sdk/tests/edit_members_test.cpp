@@ -277,7 +277,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         const char* name;
         uint32_t result;
     } calls[] = {
-        {"avi_edit_BeginMergedContents", avi_edit_BeginMergedContents({}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_CheckM2psContents", avi_edit_CheckM2psContents({}, {}, {})},
         {"avi_edit_CountItemsBetween", avi_edit_CountItemsBetween({}, {}, {}, {}, {}, {})},
         {"avi_edit_DecideMergePoint", avi_edit_DecideMergePoint({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
@@ -308,7 +307,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetDateFileStatesAndPaths", avi_edit_GetDateFileStatesAndPaths({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDateFirstCreationTime", avi_edit_GetDateFirstCreationTime({}, {}, {}, {}, {})},
         {"avi_edit_GetDateFolderItem5", avi_edit_GetDateFolderItem5({}, {}, {}, {})},
-        {"avi_edit_GetDateFolderTimes", avi_edit_GetDateFolderTimes({}, {}, {})},
         {"avi_edit_GetDateListAcrossCategories", avi_edit_GetDateListAcrossCategories({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDcfContentAttribute", avi_edit_GetDcfContentAttribute({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetEntryAttribute", avi_edit_GetEntryAttribute({}, {}, {}, {})},
@@ -327,7 +325,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetNextAccessPath", avi_edit_GetNextAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetNextAvchdContent", avi_edit_GetNextAvchdContent({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetNextContent", avi_edit_GetNextContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetNextMergedContents", avi_edit_GetNextMergedContents({}, {})},
         {"avi_edit_GetPlayListRefCount", avi_edit_GetPlayListRefCount({}, {}, {}, {}, {})},
         {"avi_edit_GetPositionValue", avi_edit_GetPositionValue({}, {}, {}, {})},
         {"avi_edit_GetPrevAccessPath", avi_edit_GetPrevAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},

@@ -1,0 +1,265 @@
+// The editor's merge of several categories' date lists into one list in shooting order:
+// begun with a lane per category and its start position, read batch by batch, ended; and
+// the earliest date folder of a day among the still categories.
+#include <cstring>
+
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_editor.h"
+#include "avindex/sdk/avi_sdk.h"
+
+namespace {
+
+enum : uint32_t {
+    kMgBegin = 240,
+    kMgNext = 241,
+    kMgEnd = 242,
+    kMgDateFolderTimes = 252,
+};
+constexpr uint32_t kMgAvchd = 2;
+constexpr uint32_t kMgChunk = 100;
+
+uint32_t mg_enter(avi_AVIndexEditor* editor, uint32_t function) {
+    if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, function, __LINE__);
+    avi_edit_Trace(editor, function);
+    return 0;
+}
+uint32_t mg_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
+    return avi_edit_Fail(editor, function, error, line);
+}
+uint32_t mg_open(avi_AVIndexEditor* editor) {
+    return avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
+}
+
+// A date folder's contents: AVCHD's clips, every other category's contents.
+uint32_t mg_content_count(CS_AviAcsr* owner, uint32_t category, qmf_AviEntryId folder, uint32_t* count) {
+    return category == kMgAvchd ? avi_sdk_GetType12EntryCount(owner, folder, count)
+                                : avi_sdk_GetType11EntryCount(owner, folder, count);
+}
+uint32_t mg_content_at(avi_MergeLane* lane, uint32_t index, qmf_AviEntryId* content) {
+    return lane->category == kMgAvchd ? avi_util_GetType12Entry(&lane->contents, index, content)
+                                      : avi_util_GetType11Entry(&lane->contents, index, content);
+}
+
+// The lane's current content at its content index, with its creation time.
+uint32_t mg_fetch_content(CS_AviAcsr* owner, avi_MergeLane* lane) {
+    uint32_t r = mg_content_at(lane, lane->contentIndex, &lane->content);
+    if (r == 0) r = avi_sdk_GetContentCreationTime(owner, lane->content, &lane->creationTime);
+    return r;
+}
+
+// The lane's date folder at its date index, its content count and the content iterator
+// started over it.
+uint32_t mg_fetch_date(CS_AviAcsr* owner, avi_MergeLane* lane) {
+    uint32_t r = avi_util_GetFolderEntry(&lane->dates, lane->dateIndex, &lane->dateFolder);
+    if (r == 0) r = mg_content_count(owner, lane->category, lane->dateFolder, &lane->contentCount);
+    if (r == 0) r = avi_lib_InitIterator(&lane->contents, owner, lane->dateFolder, lane->contentCount, kMgChunk);
+    return r;
+}
+
+void mg_inactive(avi_MergeLane* lane) {
+    lane->active = 0;
+    lane->content = 0;
+    lane->dateFolder = 0;
+    lane->dateCount = 0;
+    lane->contentCount = 0;
+}
+
+uint64_t mg_content_id(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t* r) {
+    uint32_t high = 0, low = 0;
+    *r = avi_sdk_GetContentId(owner, content, &high, &low);
+    return uint64_t{high} << 32 | low;
+}
+
+// The active lane of the oldest content (creation time, then content id, then the lower
+// lane); laneCount when none is active.
+uint32_t mg_select(avi_AVIndexEditor* editor, const avi_MergeCursor& m, uint32_t* r) {
+    CS_AviAcsr* owner = editor->head.owner;
+    *r = 0;
+    uint32_t best = m.laneCount;
+    bool bestIdRead = false;
+    uint64_t bestId = 0;
+    for (uint32_t i = 0; i < m.laneCount; ++i) {
+        const avi_MergeLane& lane = m.lanes[i];
+        if (lane.active == 0) continue;
+        if (best == m.laneCount || lane.creationTime < m.lanes[best].creationTime) {
+            best = i;
+            bestIdRead = false;
+            continue;
+        }
+        if (lane.creationTime != m.lanes[best].creationTime) continue;
+        if (!bestIdRead) {
+            bestId = mg_content_id(owner, m.lanes[best].content, r);
+            if (*r != 0) return m.laneCount;
+            bestIdRead = true;
+        }
+        const uint64_t id = mg_content_id(owner, lane.content, r);
+        if (*r != 0) return m.laneCount;
+        if (id < bestId) {
+            best = i;
+            bestId = id;
+        }
+    }
+    return best;
+}
+
+// The record of the lane's current content: its id, category, name (none for AVCHD), local
+// creation time and position.
+uint32_t mg_fill(avi_AVIndexEditor* editor, const avi_MergeLane& lane, avi_MergeRecord* record) {
+    record->content = lane.content;
+    record->category = lane.category;
+    if (record->nameBuffer != nullptr && record->nameBufferLength != 0) {
+        char text[AVI_FILE_NAME_SIZE + 1] = {};
+        if (lane.category != kMgAvchd) {
+            avi_ContentFileName name{};
+            const uint32_t r = avi_edit_GetContentFileName(editor, lane.content, &name);
+            if (r != 0) return r;
+            std::memcpy(text, name.relName, AVI_FILE_NAME_SIZE);
+        }
+        std::strncpy(record->nameBuffer, text, record->nameBufferLength);
+    }
+    int16_t zone = 0;
+    const uint32_t r = avi_edit_GetEntryTimeZone(editor, lane.content, &zone);
+    if (r != 0) return r;
+    avi_lib_UtcSecToLocalDateTime(lane.creationTime, zone, editor->values.defaultTzOffset, &record->localCreation,
+                                  &record->localCreationSeconds);
+    record->dateNumber = lane.dateIndex + 1;
+    record->contentNumber = lane.contentIndex + 1;
+    return 0;
+}
+
+// The lane past its current content: the next content of its date folder, else the first
+// of its next date folder, else the lane is done and nothing more is read.
+uint32_t mg_advance(CS_AviAcsr* owner, avi_MergeLane* lane) {
+    if (lane->contentIndex + 1 < lane->contentCount) {
+        ++lane->contentIndex;
+    } else if (lane->dateIndex + 1 < lane->dateCount) {
+        lane->contentIndex = 0;
+        ++lane->dateIndex;
+        const uint32_t r = mg_fetch_date(owner, lane);
+        if (r != 0) return r;
+    } else {
+        lane->active = 0;
+        return 0;
+    }
+    return mg_fetch_content(owner, lane);
+}
+
+}  // namespace
+
+uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor* editor, uint32_t batchSize, uint32_t totalLimit,
+                                      const uint32_t* categories, const avi_ContentPosition* startPositions,
+                                      uint32_t laneCount, avi_MergeRecord* output) {
+    uint32_t r = mg_enter(editor, kMgBegin);
+    if (r != 0) return r;
+    if ((r = avi_edit_CheckState(editor, kMgBegin)) != 0) return r;
+    // the cursor holds six lanes; the lists must be there for the lanes they describe
+    if (laneCount > AVI_MERGE_LANES || (laneCount != 0 && (categories == nullptr || startPositions == nullptr)))
+        return mg_fail(editor, kMgBegin, AVI_ERR_RANGE, __LINE__);
+    if ((r = mg_open(editor)) != 0) return r;
+    avi_MergeCursor& m = editor->merge;
+    m = avi_MergeCursor{};
+    m.batchSize = batchSize;
+    m.totalLimit = totalLimit;
+    m.output = output;
+    m.laneCount = laneCount;
+    CS_AviAcsr* owner = editor->head.owner;
+    for (uint32_t i = 0; i < laneCount; ++i) {
+        avi_MergeLane& lane = m.lanes[i];
+        lane.category = categories[i];
+        lane.dateIndex = startPositions[i].dateNumber - 1;
+        lane.contentIndex = startPositions[i].contentNumber - 1;
+        lane.categoryFolder = avi_cache_GetCategoryFolder(editor->values.pEntryCache, lane.category);
+        if (lane.categoryFolder == 0) {
+            mg_inactive(&lane);
+            continue;
+        }
+        if ((r = avi_sdk_GetFolderEntryCount(owner, lane.categoryFolder, &lane.dateCount)) != 0) break;
+        if (lane.dateIndex >= lane.dateCount) {
+            mg_inactive(&lane);
+            continue;
+        }
+        if ((r = avi_lib_InitIterator(&lane.dates, owner, lane.categoryFolder, lane.dateCount, kMgChunk)) != 0 ||
+            (r = mg_fetch_date(owner, &lane)) != 0)
+            break;
+        if (lane.contentIndex >= lane.contentCount) {
+            mg_inactive(&lane);
+            continue;
+        }
+        if ((r = mg_fetch_content(owner, &lane)) != 0) break;
+        lane.active = 1;
+    }
+    if (r != 0) return mg_fail(editor, kMgBegin, r, __LINE__);
+    avi_edit_SetState(editor, 16);
+    return 0;
+}
+
+uint32_t avi_edit_GetNextMergedContents(avi_AVIndexEditor* editor, uint32_t* count) {
+    uint32_t r = mg_enter(editor, kMgNext);
+    if (r != 0) return r;
+    if (count != nullptr) *count = 0;
+    if ((r = avi_edit_CheckState(editor, kMgNext)) != 0) return r;
+    if (count == nullptr) return mg_fail(editor, kMgNext, AVI_ERR_RANGE, __LINE__);
+    if ((r = mg_open(editor)) != 0) return r;
+    avi_MergeCursor& m = editor->merge;
+    if (m.batchSize == 0 || m.produced >= m.totalLimit) return 0;
+    if (m.output == nullptr) return mg_fail(editor, kMgNext, AVI_ERR_RANGE, __LINE__);
+    uint32_t written = 0;
+    while (written < m.batchSize && m.produced + written < m.totalLimit) {
+        const uint32_t lane = mg_select(editor, m, &r);
+        if (r != 0) return mg_fail(editor, kMgNext, r, __LINE__);
+        if (lane == m.laneCount) break;
+        if ((r = mg_fill(editor, m.lanes[lane], &m.output[written])) != 0 ||
+            (r = mg_advance(editor->head.owner, &m.lanes[lane])) != 0)
+            return mg_fail(editor, kMgNext, r, __LINE__);
+        ++written;
+    }
+    *count = written;
+    m.produced += written;
+    return 0;
+}
+
+uint32_t avi_edit_EndMergedContents(avi_AVIndexEditor* editor) {
+    uint32_t r = mg_enter(editor, kMgEnd);
+    if (r != 0) return r;
+    if ((r = avi_edit_CheckState(editor, kMgEnd)) != 0) return r;
+    if ((r = mg_open(editor)) != 0) return r;
+    editor->merge = avi_MergeCursor{};
+    avi_edit_SetState(editor, 0);
+    return 0;
+}
+
+// The day's date folders of the still and MP4 categories, in the order DCF, LMODE,
+// MP4-MPEG4, MP4-AVC; the earliest local creation time among them, the earlier category on
+// equal seconds.
+uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor* editor, const avi_Date* day, avi_DateTime* dateTime) {
+    uint32_t r = mg_enter(editor, kMgDateFolderTimes);
+    if (r != 0) return r;
+    if (dateTime != nullptr) *dateTime = avi_DateTime{};
+    if ((r = avi_edit_CheckState(editor, kMgDateFolderTimes)) != 0) return r;
+    if (day == nullptr || dateTime == nullptr) return mg_fail(editor, kMgDateFolderTimes, AVI_ERR_RANGE, __LINE__);
+    if ((r = mg_open(editor)) != 0) return r;
+    static constexpr uint32_t kCategories[4] = {0, 3, 4, 5};
+    const avi_DateTime wanted{0, day->year, day->month, day->day, 0, 0, 0};
+    bool found = false;
+    uint32_t earliest = 0;
+    for (uint32_t category : kCategories) {
+        qmf_AviEntryId folder = 0;
+        if ((r = avi_edit_FindDateFolder(editor, category, &wanted, &folder)) != 0) return r;
+        if (folder == 0) continue;
+        uint32_t utc = 0;
+        int16_t zone = 0;
+        if ((r = avi_sdk_GetFolderCreationTime(editor->head.owner, folder, &utc)) != 0 ||
+            (r = avi_edit_GetEntryTimeZone(editor, folder, &zone)) != 0)
+            return mg_fail(editor, kMgDateFolderTimes, r, __LINE__);
+        avi_DateTime local{};
+        uint32_t seconds = 0;
+        avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, &local, &seconds);
+        if (!found || seconds < earliest) {
+            found = true;
+            earliest = seconds;
+            *dateTime = local;
+        }
+    }
+    if (!found) return mg_fail(editor, kMgDateFolderTimes, AVI_ERR_RANGE, __LINE__);
+    return 0;
+}
