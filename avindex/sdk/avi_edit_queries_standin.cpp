@@ -47,9 +47,6 @@ uint32_t avi_edit_GetContentAtOffset(avi_AVIndexEditor*, uint32_t, const avi_Con
                                      qmf_AviEntryId*, avi_ContentPosition*, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_CollectionRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
@@ -62,10 +59,6 @@ uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, 
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_GroupRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetContentPairs(avi_AVIndexEditor*, const avi_ContentPosition*, uint32_t, uint8_t*, uint32_t*,
-                                  uint8_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, avi_ContentHead*,
@@ -102,9 +95,6 @@ uint32_t avi_edit_GetDateFileStatesAndPaths(avi_AVIndexEditor*, uint32_t, uint32
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor*, uint32_t, const avi_Date*, avi_Item5Record*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor*, const avi_LaneRecord*, uint32_t, const uint32_t*,
@@ -145,9 +135,6 @@ uint32_t avi_edit_GetM2psContentAttribute(avi_AVIndexEditor*, uint32_t, const av
                                           uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetMarkPosition(avi_AVIndexEditor*, uint32_t, avi_ContentPosition*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetMergedFolderContentCount(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
                                               const avi_LaneRecord*, uint32_t, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -155,10 +142,6 @@ uint32_t avi_edit_GetMergedFolderContentCount(avi_AVIndexEditor*, uint32_t, cons
 uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
                                           const avi_LaneRecord*, uint32_t, uint8_t, const uint32_t*, uint32_t, uint32_t,
                                           uint32_t, uint8_t, qmf_AviEntryId*, uint32_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetMplsPosition(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t*, uint32_t*,
-                                  uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
@@ -177,9 +160,6 @@ uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_Co
 uint32_t avi_edit_GetNextContent(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t,
                                  uint16_t, uint8_t*, char*, avi_ContentPosition*, uint32_t*, uint32_t*, uint32_t*,
                                  avi_ContentFileRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) {

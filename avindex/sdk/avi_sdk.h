@@ -991,6 +991,11 @@ uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor* editor, uint32_t fol
 uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor* editor, const avi_Date* day, avi_DateTime* dateTime);  // 252
 
 // Folders, groups and marks.
+// A folder's item 5: its 15-bit value (0 when the item is absent or its flag is 1) and flag.
+struct avi_Item5Record {
+    uint16_t value;
+    uint8_t flag;
+};
 uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count);  // 237
 uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
                                    avi_GroupRecord* groups);  // 236

@@ -1,0 +1,257 @@
+// The editor's queries of the other groupings of contents: the collection folders that hold
+// a content, the play lists that list it, the MPLS entries whose marks order the AVCHD
+// clips, a date folder's item 5 and the paired entries of an M2PS content.
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_editor.h"
+#include "avindex/sdk/avi_sdk.h"
+
+namespace {
+
+enum : uint32_t {
+    kFqGetMarkPosition = 178,
+    kFqGetPlayListRefCount = 210,
+    kFqGetContentPairs = 211,
+    kFqGetMplsPosition = 220,
+    kFqGetContentCollectionCount = 228,
+    kFqGetDateFolderItem5 = 234,
+    kFqNoEditorOfMplsPosition = 167,
+};
+constexpr uint32_t kFqM2ps = 1;
+constexpr uint32_t kFqAvchd = 2;
+constexpr uint32_t kFqBatch = 1024;
+
+uint32_t fq_enter(avi_AVIndexEditor* editor, uint32_t function, uint32_t noEditorFunction = 0) {
+    if (editor == nullptr)
+        return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE,
+                                noEditorFunction != 0 ? noEditorFunction : function, __LINE__);
+    avi_edit_Trace(editor, function);
+    return 0;
+}
+uint32_t fq_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
+    return avi_edit_Fail(editor, function, error, line);
+}
+uint32_t fq_open(avi_AVIndexEditor* editor) {
+    return avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
+}
+
+// The place (from 1) of an entry in a list read in batches of 1024; 0 when it is not there.
+template <typename Read>
+uint32_t fq_place(uint32_t count, qmf_AviEntryId wanted, uint32_t* place, Read read) {
+    *place = 0;
+    qmf_AviEntryId ids[kFqBatch];
+    for (uint32_t start = 0; start < count; start += kFqBatch) {
+        const uint32_t n = count - start < kFqBatch ? count - start : kFqBatch;
+        const uint32_t r = read(start, n, ids);
+        if (r != 0) return r;
+        for (uint32_t i = 0; i < n; ++i)
+            if (ids[i] == wanted) {
+                *place = start + i + 1;
+                return 0;
+            }
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* count) {
+    uint32_t r = fq_enter(editor, kFqGetContentCollectionCount);
+    if (r != 0) return r;
+    if (count != nullptr) *count = 0;
+    if ((r = avi_edit_CheckState(editor, kFqGetContentCollectionCount)) != 0) return r;
+    if (count == nullptr) return fq_fail(editor, kFqGetContentCollectionCount, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    if ((r = avi_sdk_GetCollectionFolderEntryCount(editor->head.owner, content, count)) != 0)
+        return fq_fail(editor, kFqGetContentCollectionCount, r, __LINE__);
+    return 0;
+}
+
+// How many times the play list p of the category (1 the cached first one, else the play
+// list at p - 1 of the category's play-list folder) lists the date list's content at the
+// position.
+uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor* editor, uint32_t category, const avi_ContentPosition* position,
+                                      uint32_t playList, uint32_t* count) {
+    uint32_t r = fq_enter(editor, kFqGetPlayListRefCount);
+    if (r != 0) return r;
+    if (count != nullptr) *count = 0;
+    if ((r = avi_edit_CheckState(editor, kFqGetPlayListRefCount)) != 0) return r;
+    if (avi_edit_IsPlayListType(category) == 0 || position == nullptr || count == nullptr)
+        return fq_fail(editor, kFqGetPlayListRefCount, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    avi_EntryCache* cache = editor->values.pEntryCache;
+    qmf_AviEntryId content = 0;
+    uint32_t contents = 0;
+    if ((r = avi_edit_GetContentAt(editor, category, 0, position, &content, &contents)) != 0) return r;
+    if (playList == 0 || playList > avi_cache_GetPlaylistNum(cache, category))
+        return fq_fail(editor, kFqGetPlayListRefCount, AVI_ERR_RANGE, __LINE__);
+    qmf_AviEntryId list = 0;
+    if (playList == 1)
+        list = avi_cache_GetPlaylistFolder(cache, category);
+    else if ((r = avi_sdk_GetPlayListFolderList(owner, avi_cache_GetPlaylistCategoryFolder(cache, category),
+                                                playList - 1, 1, &list)) != 0)
+        return fq_fail(editor, kFqGetPlayListRefCount, r, __LINE__);
+    uint32_t holders = 0;
+    if ((r = avi_sdk_GetPlayListFolderEntryCount(owner, content, &holders)) != 0)
+        return fq_fail(editor, kFqGetPlayListRefCount, r, __LINE__);
+    qmf_AviEntryId ids[kFqBatch];
+    uint32_t n = 0;
+    for (uint32_t start = 0; start < holders; start += kFqBatch) {
+        const uint32_t batch = holders - start < kFqBatch ? holders - start : kFqBatch;
+        if ((r = avi_sdk_GetPlayListFolderEntryList(owner, content, start, batch, ids)) != 0)
+            return fq_fail(editor, kFqGetPlayListRefCount, r, __LINE__);
+        for (uint32_t i = 0; i < batch; ++i) n += ids[i] == list ? 1 : 0;
+    }
+    *count = n;
+    return 0;
+}
+
+// The AVCHD clip at the position: its mark number, the number from 0 of the MPLS entry
+// that holds the mark and that entry's mark count.
+uint32_t avi_edit_GetMplsPosition(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                  uint32_t* markNumber, uint32_t* mplsNumber, uint32_t* markCount) {
+    uint32_t r = fq_enter(editor, kFqGetMplsPosition, kFqNoEditorOfMplsPosition);
+    if (r != 0) return r;
+    if (markNumber != nullptr) *markNumber = 0;
+    if (mplsNumber != nullptr) *mplsNumber = 0;
+    if (markCount != nullptr) *markCount = 0;
+    if ((r = avi_edit_CheckState(editor, kFqGetMplsPosition)) != 0) return r;
+    if (listKind > 1 || position == nullptr || markNumber == nullptr || mplsNumber == nullptr || markCount == nullptr)
+        return fq_fail(editor, kFqGetMplsPosition, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    qmf_AviEntryId clip = 0, mpls = 0;
+    uint32_t contents = 0, mark = 0, number = 0, marks = 0;
+    if ((r = avi_edit_GetContentAt(editor, kFqAvchd, listKind, position, &clip, &contents)) != 0) return r;
+    if ((r = avi_edit_GetMarkNumber(editor, clip, &mark, &mpls)) != 0) return r;
+    if ((r = avi_cache_GetMplsEntryPos(editor->values.pEntryCache, mpls, &number, &marks)) != 0)
+        return fq_fail(editor, kFqGetMplsPosition, r, __LINE__);
+    if (number == 0) return fq_fail(editor, kFqGetMplsPosition, AVI_ERR_INTERNAL, __LINE__);
+    *markNumber = mark;
+    *mplsNumber = number - 1;
+    *markCount = marks;
+    return 0;
+}
+
+// The AVCHD clip of a mark number across the MPLS entries: its date and content number in
+// the AVCHD date list and its duration.
+uint32_t avi_edit_GetMarkPosition(avi_AVIndexEditor* editor, uint32_t globalMark, avi_ContentPosition* position,
+                                  uint32_t* duration) {
+    uint32_t r = fq_enter(editor, kFqGetMarkPosition);
+    if (r != 0) return r;
+    if (position != nullptr) *position = avi_ContentPosition{};
+    if (duration != nullptr) *duration = 0;
+    if ((r = avi_edit_CheckState(editor, kFqGetMarkPosition)) != 0) return r;
+    if (position == nullptr || duration == nullptr) return fq_fail(editor, kFqGetMarkPosition, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    avi_EntryCache* cache = editor->values.pEntryCache;
+    qmf_AviEntryId mpls = 0;
+    uint32_t place = 0;
+    if ((r = avi_cache_FindMarkOwner(cache, globalMark, &mpls, &place)) != 0)
+        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+    uint32_t marks = 0;
+    if ((r = avi_sdk_GetReferenceDstEntryCount(owner, mpls, &marks)) != 0)
+        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+    if (place == 0 || place > marks) return fq_fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
+    qmf_AviEntryId clip = 0, dateFolder = 0;
+    if ((r = avi_sdk_GetReferenceDstEntryList(owner, mpls, place - 1, 1, &clip)) != 0 ||
+        (r = avi_sdk_GetParentEntry(owner, clip, &dateFolder)) != 0)
+        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(cache, kFqAvchd);
+    uint32_t dates = 0, clips = 0;
+    avi_ContentPosition found{};
+    if ((r = avi_sdk_GetFolderEntryCount(owner, category, &dates)) != 0 ||
+        (r = fq_place(dates, dateFolder, &found.dateNumber, [&](uint32_t start, uint32_t n, qmf_AviEntryId* ids) {
+             return avi_sdk_GetFolderEntryList(owner, category, start, n, ids);
+         })) != 0)
+        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+    if (found.dateNumber == 0) return fq_fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
+    if ((r = avi_sdk_GetType12EntryCount(owner, dateFolder, &clips)) != 0 ||
+        (r = fq_place(clips, clip, &found.contentNumber, [&](uint32_t start, uint32_t n, qmf_AviEntryId* ids) {
+             return avi_sdk_GetType12EntryList(owner, dateFolder, start, n, ids);
+         })) != 0)
+        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+    if (found.contentNumber == 0) return fq_fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
+    qmf_AviEntryId again = 0;
+    uint32_t contents = 0;
+    uint8_t overflow = 0;
+    if ((r = avi_edit_GetContentAt(editor, kFqAvchd, 0, &found, &again, &contents)) != 0) return r;
+    if ((r = avi_edit_GetContentDuration(editor, again, duration, &overflow)) != 0)
+        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+    *position = found;
+    return 0;
+}
+
+// The entries an M2PS content (or its member m) is paired with, each with the level of its
+// date folder: 0 a content of a date folder of the M2PS category, 1 a member of one.
+uint32_t avi_edit_GetContentPairs(avi_AVIndexEditor* editor, const avi_ContentPosition* position, uint32_t member,
+                                  uint8_t* firstFlag, uint32_t* firstLevel, uint8_t* secondFlag,
+                                  uint32_t* secondLevel) {
+    uint32_t r = fq_enter(editor, kFqGetContentPairs);
+    if (r != 0) return r;
+    if (firstFlag != nullptr) *firstFlag = 0;
+    if (firstLevel != nullptr) *firstLevel = 0;
+    if (secondFlag != nullptr) *secondFlag = 0;
+    if (secondLevel != nullptr) *secondLevel = 0;
+    if ((r = avi_edit_CheckState(editor, kFqGetContentPairs)) != 0) return r;
+    if (position == nullptr || firstFlag == nullptr || firstLevel == nullptr || secondFlag == nullptr ||
+        secondLevel == nullptr)
+        return fq_fail(editor, kFqGetContentPairs, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    qmf_AviEntryId content = 0;
+    uint32_t contents = 0;
+    if ((r = avi_edit_GetContentAt(editor, kFqM2ps, 0, position, &content, &contents)) != 0) return r;
+    if (member != 0) {
+        uint32_t members = 0;
+        if ((r = avi_sdk_GetChildEntryCount(owner, content, &members)) != 0)
+            return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+        if (member > members) return fq_fail(editor, kFqGetContentPairs, AVI_ERR_INTERNAL, __LINE__);
+        if ((r = avi_sdk_GetChildEntryList(owner, content, member - 1, 1, &content)) != 0)
+            return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+    }
+    qmf_AviEntryId pair[2] = {};
+    if ((r = avi_sdk_GetPairedEntries(owner, content, &pair[0], &pair[1])) != 0)
+        return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor->values.pEntryCache, kFqM2ps);
+    uint8_t* flags[2] = {firstFlag, secondFlag};
+    uint32_t* levels[2] = {firstLevel, secondLevel};
+    for (int i = 0; i < 2; ++i) {
+        if (pair[i] == 0) continue;
+        *flags[i] = 1;
+        qmf_AviEntryId up = pair[i];
+        uint32_t level = 0;
+        for (int step = 0; step < 2; ++step)
+            if ((r = avi_sdk_GetParentEntry(owner, up, &up)) != 0) return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+        while (up != category) {
+            if (level == 1 || up == 0) return fq_fail(editor, kFqGetContentPairs, AVI_ERR_UNEXPECTED, __LINE__);
+            if ((r = avi_sdk_GetParentEntry(owner, up, &up)) != 0) return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+            ++level;
+        }
+        *levels[i] = level;
+    }
+    return 0;
+}
+
+// A day's date folder's item 5 in the category: its value, or 0 when the folder or the item
+// is absent or the item's flag is set.
+uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor* editor, uint32_t category, const avi_Date* day,
+                                     avi_Item5Record* record) {
+    uint32_t r = fq_enter(editor, kFqGetDateFolderItem5);
+    if (r != 0) return r;
+    if (record != nullptr) *record = avi_Item5Record{};
+    if ((r = avi_edit_CheckState(editor, kFqGetDateFolderItem5)) != 0) return r;
+    if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
+    if (day == nullptr || record == nullptr) return fq_fail(editor, kFqGetDateFolderItem5, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    const avi_DateTime wanted{0, day->year, day->month, day->day, 0, 0, 0};
+    qmf_AviEntryId folder = 0;
+    if ((r = avi_edit_FindDateFolder(editor, category, &wanted, &folder)) != 0) return r;
+    if (folder == 0) return 0;
+    uint32_t exists = 0, flag = 0, value = 0;
+    if ((r = avi_sdk_GetEntryItem5(editor->head.owner, folder, &exists, &flag, &value)) != 0)
+        return fq_fail(editor, kFqGetDateFolderItem5, r, __LINE__);
+    record->flag = static_cast<uint8_t>(flag);
+    record->value = exists != 0 && flag != 1 ? static_cast<uint16_t>(value) : 0;
+    return 0;
+}

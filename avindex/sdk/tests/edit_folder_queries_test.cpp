@@ -1,0 +1,180 @@
+// The editor's queries of collection folders, play lists, MPLS marks, paired entries and a
+// date folder's item 5, over contents registered through the editor.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "avindex/agent/tests/avi_content_case.h"
+#include "avindex/sdk/avi_sdk.h"
+
+namespace edit_folder_queries_test {
+
+// The cases' names are short: the case's folder is named after its case, and the index
+// file's path in it must stay within the file manager's 99 characters.
+class AviEditFolderQueries : public AviContentCase {};
+
+TEST_F(AviEditFolderQueries, CollectionsAndPlayLists) {
+    const qmf_AviEntryId s1 = add(0, 5, 1), s2 = add(0, 5, 2);
+    const qmf_AviEntryId m1 = add(1, 5, 1, "MP_ROOT/MOV00001.MPG"), m2 = add(1, 6, 1, "MP_ROOT/MOV00002.MPG");
+    // s1 in two collection folders, s2 in none.
+    qmf_AviEntryId root = 0, top = 0, a = 0, b = 0;
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, root, 1200, 18, 0x7FFF, 1, &top), 0u);
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, top, 1201, 49, 0x7FFF, 1, &a), 0u);
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, top, 1202, 49, 0x7FFF, 1, &b), 0u);
+    ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, a, 1210, s1), 0u);
+    ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, b, 1211, s1), 0u);
+    uint32_t count = 9;
+    EXPECT_EQ(avi_edit_GetContentCollectionCount(editor_, s1, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(avi_edit_GetContentCollectionCount(editor_, s2, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(avi_edit_GetContentCollectionCount(editor_, s2, nullptr), AVI_ERR_RANGE);
+    // The movies' play lists: the first lists m1 twice and m2, the second m2.
+    playLists(1, {{m1, m2, m1}, {m2}});
+    struct {
+        uint32_t category;
+        avi_ContentPosition position;
+        uint32_t playList, result, count;
+    } cases[] = {
+        {1, {1, 1}, 1, 0, 2},  // m1 in the cached first play list
+        {1, {1, 1}, 2, 0, 0},  // m1 in the second, read from the play-list folder
+        {1, {2, 1}, 1, 0, 1},          {1, {2, 1}, 2, 0, 1},
+        {1, {1, 1}, 0, AVI_ERR_RANGE, 0},  // play lists count from 1
+        {1, {1, 1}, 3, AVI_ERR_RANGE, 0},  // past the play lists
+        {0, {1, 1}, 1, AVI_ERR_RANGE, 0},  // stills have no play lists
+        {1, {3, 1}, 1, AVI_ERR_RANGE, 0},  // past the dates
+    };
+    for (const auto& c : cases) {
+        count = 9;
+        EXPECT_EQ(avi_edit_GetPlayListRefCount(editor_, c.category, &c.position, c.playList, &count), c.result)
+            << c.position.dateNumber << " " << c.playList;
+        EXPECT_EQ(count, c.count) << c.position.dateNumber << " " << c.playList;
+    }
+    // The gate: an editor in the middle of an edit answers none of them.
+    avi_edit_SetState(editor_, 5);
+    const avi_ContentPosition first{1, 1};
+    EXPECT_EQ(avi_edit_GetPlayListRefCount(editor_, 1, &first, 1, &count), AVI_ERR_STATE);
+    EXPECT_EQ(avi_edit_GetContentCollectionCount(editor_, s1, &count), AVI_ERR_STATE);
+    avi_edit_SetState(editor_, 0);
+    EXPECT_EQ(avi_edit_GetContentCollectionCount(nullptr, s1, &count), AVI_ERR_NULL_HANDLE);
+}
+
+TEST_F(AviEditFolderQueries, MplsMarks) {
+    // Clips on the 5th (three) and the 6th (one); two MPLS entries with two marks each.
+    const qmf_AviEntryId clips[4] = {add(2, 5, 1, "", 90000), add(2, 5, 2, "", 180000), add(2, 5, 3, "", 270000),
+                                     add(2, 6, 1, "", 360000)};
+    const qmf_AviEntryId first = add(0, 7, 1), second = add(0, 7, 2), third = add(0, 7, 3);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), first, clips[0]), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), first, clips[1]), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), second, clips[2]), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), second, clips[3]), 0u);
+    avi_EntryCache* cache = editor_->values.pEntryCache;
+    ASSERT_EQ(avi_cache_AppendMplsEntry(cache, first, 1, 2), 0u);
+    ASSERT_EQ(avi_cache_AppendMplsEntry(cache, second, 2, 2), 0u);
+    // The third MPLS entry counts a mark it does not hold.
+    ASSERT_EQ(avi_cache_AppendMplsEntry(cache, third, 3, 1), 0u);
+    struct {
+        avi_ContentPosition position;
+        uint32_t mark, mpls, marks;
+    } places[] = {{{1, 1}, 1, 0, 2}, {{1, 2}, 2, 0, 2}, {{1, 3}, 3, 1, 2}, {{2, 1}, 4, 1, 2}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const auto& c = places[i];
+        uint32_t mark = 9, mpls = 9, marks = 9;
+        EXPECT_EQ(avi_edit_GetMplsPosition(editor_, 0, &c.position, &mark, &mpls, &marks), 0u) << i;
+        EXPECT_EQ(mark, c.mark) << i;
+        EXPECT_EQ(mpls, c.mpls) << i << ": the MPLS entries count from 0";
+        EXPECT_EQ(marks, c.marks) << i;
+        // and back: the mark's clip at its place, with its duration
+        avi_ContentPosition position{9, 9};
+        uint32_t duration = 9, expected = 0;
+        uint8_t overflow = 0;
+        EXPECT_EQ(avi_edit_GetMarkPosition(editor_, c.mark, &position, &duration), 0u) << i;
+        EXPECT_EQ(position.dateNumber, c.position.dateNumber) << i;
+        EXPECT_EQ(position.contentNumber, c.position.contentNumber) << i;
+        ASSERT_EQ(avi_edit_GetContentDuration(editor_, clips[i], &expected, &overflow), 0u);
+        EXPECT_EQ(duration, expected) << i;
+    }
+    uint32_t mark = 9, mpls = 9, marks = 9, duration = 9;
+    avi_ContentPosition position{9, 9};
+    const avi_ContentPosition past{3, 1};
+    EXPECT_EQ(avi_edit_GetMplsPosition(editor_, 0, &past, &mark, &mpls, &marks), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_GetMplsPosition(editor_, 2, &past, &mark, &mpls, &marks), AVI_ERR_RANGE) << "a list kind";
+    EXPECT_EQ(mark + mpls + marks, 0u) << "cleared";
+    EXPECT_EQ(avi_edit_GetMarkPosition(editor_, 5, &position, &duration), AVI_ERR_INTERNAL)
+        << "the third entry's mark is not in the index";
+    EXPECT_EQ(avi_edit_GetMarkPosition(editor_, 6, &position, &duration), AVI_ERR_RANGE) << "past the marks";
+    EXPECT_EQ(avi_edit_GetMarkPosition(editor_, 0, &position, &duration), AVI_ERR_RANGE);
+    EXPECT_EQ(position.dateNumber + position.contentNumber + duration, 0u) << "cleared";
+    EXPECT_EQ(avi_edit_GetMplsPosition(nullptr, 0, &past, &mark, &mpls, &marks), AVI_ERR_NULL_HANDLE);
+}
+
+TEST_F(AviEditFolderQueries, PairedEntries) {
+    const qmf_AviEntryId m1 = add(1, 5, 1, "MP_ROOT/MOV00001.MPG"), m2 = add(1, 5, 2, "MP_ROOT/MOV00002.MPG");
+    const qmf_AviEntryId m3 = add(1, 6, 1, "MP_ROOT/MOV00003.MPG");
+    const std::vector<qmf_AviEntryId> members = scenes(m3, 2);
+    const qmf_AviEntryId still = add(0, 5, 1);
+    ASSERT_EQ(avi_sdk_SetPairedEntries(&owner_, m1, 0, m2, 0), 0u);
+    ASSERT_EQ(avi_sdk_SetPairedEntries(&owner_, members[1], m1, members[0], 0), 0u);
+    ASSERT_EQ(avi_sdk_SetPairedEntries(&owner_, m2, still, 0, 0), 0u);
+    struct {
+        avi_ContentPosition position;
+        uint32_t member, result;
+        uint8_t firstFlag;
+        uint32_t firstLevel;
+        uint8_t secondFlag;
+        uint32_t secondLevel;
+    } cases[] = {
+        {{1, 1}, 0, 0, 0, 0, 1, 0},  // m1: only a next one, a content of a date folder
+        {{2, 1}, 2, 0, 1, 0, 1, 1},  // m3's second member: a content and a member
+        {{2, 1}, 1, 0, 0, 0, 0, 0},  // the first member is paired with nothing
+        {{2, 1}, 3, AVI_ERR_INTERNAL, 0, 0, 0, 0},  // past the members
+        {{1, 2}, 0, AVI_ERR_UNEXPECTED, 1, 0, 0, 0},  // m2 paired with a still
+        {{3, 1}, 0, AVI_ERR_RANGE, 0, 0, 0, 0},  // past the dates
+    };
+    for (const auto& c : cases) {
+        uint8_t firstFlag = 9, secondFlag = 9;
+        uint32_t firstLevel = 9, secondLevel = 9;
+        EXPECT_EQ(avi_edit_GetContentPairs(editor_, &c.position, c.member, &firstFlag, &firstLevel, &secondFlag,
+                                           &secondLevel),
+                  c.result)
+            << c.position.dateNumber << "/" << c.position.contentNumber << " " << c.member;
+        EXPECT_EQ(firstFlag, c.firstFlag) << c.position.contentNumber << " " << c.member;
+        EXPECT_EQ(firstLevel, c.firstLevel) << c.position.contentNumber << " " << c.member;
+        EXPECT_EQ(secondFlag, c.secondFlag) << c.position.contentNumber << " " << c.member;
+        EXPECT_EQ(secondLevel, c.secondLevel) << c.position.contentNumber << " " << c.member;
+    }
+}
+
+TEST_F(AviEditFolderQueries, DateFolderItem5) {
+    add(0, 5, 1);
+    add(0, 6, 1);
+    add(0, 7, 1);
+    qmf_AviEntryId fifth = 0, sixth = 0;
+    const avi_DateTime day5{0, 2009, 3, 5, 0, 0, 0}, day6{0, 2009, 3, 6, 0, 0, 0};
+    ASSERT_EQ(avi_edit_FindDateFolder(editor_, 0, &day5, &fifth), 0u);
+    ASSERT_EQ(avi_edit_FindDateFolder(editor_, 0, &day6, &sixth), 0u);
+    ASSERT_EQ(avi_sdk_SetEntryItem5(&owner_, fifth, 0, 77), 0u);
+    ASSERT_EQ(avi_sdk_SetEntryItem5(&owner_, sixth, 1, 88), 0u);
+    struct {
+        uint32_t category;
+        avi_Date day;
+        uint32_t result;
+        uint16_t value;
+    } cases[] = {
+        {0, {2009, 3, 5}, 0, 77},
+        {0, {2009, 3, 6}, 0, 0},  // its flag set
+        {0, {2009, 3, 7}, 0, 0},  // no item
+        {0, {2009, 3, 9}, 0, 0},  // no date folder that day
+        {1, {2009, 3, 5}, 0, 0},  // no movie folder that day
+        {6, {2009, 3, 5}, AVI_ERR_RANGE, 0},
+    };
+    for (const auto& c : cases) {
+        avi_Item5Record record{9, 9};
+        EXPECT_EQ(avi_edit_GetDateFolderItem5(editor_, c.category, &c.day, &record), c.result) << int(c.day.day);
+        EXPECT_EQ(record.value, c.value) << int(c.day.day);
+    }
+    EXPECT_EQ(avi_edit_GetDateFolderItem5(editor_, 0, nullptr, nullptr), AVI_ERR_RANGE);
+}
+
+}  // namespace edit_folder_queries_test
