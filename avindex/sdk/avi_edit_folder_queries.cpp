@@ -1,6 +1,8 @@
 // The editor's queries of the other groupings of contents: the collection folders that hold
 // a content, the play lists that list it, the MPLS entries whose marks order the AVCHD
 // clips, a date folder's item 5 and the paired entries of an M2PS content.
+#include <cstring>
+
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -12,13 +14,21 @@ enum : uint32_t {
     kFqGetPlayListRefCount = 210,
     kFqGetContentPairs = 211,
     kFqGetMplsPosition = 220,
+    kFqGetCollectionFolderTime = 224,
+    kFqGetCollectionFolderItem5 = 225,
+    kFqGetFolderTagRecord = 226,
     kFqGetContentCollectionCount = 228,
+    kFqGetContentCollections = 229,
     kFqGetDateFolderItem5 = 234,
     kFqNoEditorOfMplsPosition = 167,
 };
 constexpr uint32_t kFqM2ps = 1;
 constexpr uint32_t kFqAvchd = 2;
 constexpr uint32_t kFqBatch = 1024;
+constexpr uint32_t kFqGroupCodes = 9;
+constexpr uint32_t kFqNoGroup = 10;
+constexpr uint8_t kFqCollectionFolder = 0x03;
+constexpr uint32_t kFqTagBodyMax = 128;
 
 uint32_t fq_enter(avi_AVIndexEditor* editor, uint32_t function, uint32_t noEditorFunction = 0) {
     if (editor == nullptr)
@@ -49,6 +59,29 @@ uint32_t fq_place(uint32_t count, qmf_AviEntryId wanted, uint32_t* place, Read r
                 return 0;
             }
     }
+    return 0;
+}
+
+// Whether the folder lies directly under the group folder of the code (the key of that
+// typed list); a code past 8 has none.
+uint32_t fq_in_group(avi_AVIndexEditor* editor, uint32_t function, qmf_AviEntryId folder, uint32_t code,
+                     bool* inGroup) {
+    *inGroup = false;
+    if (code >= kFqGroupCodes) return 0;
+    uint8_t flag = 0;
+    const uint32_t r = avi_edit_IsInTypedList(editor, folder, code, &flag);
+    if (r != 0) return fq_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+    *inGroup = flag != 0 && avi_cache_GetListKey(editor->values.pEntryCache, code) != 0;
+    return 0;
+}
+
+// The folder's item 5 into the record, its value 0 when it is absent or its flag is set.
+uint32_t fq_item5(avi_AVIndexEditor* editor, uint32_t function, qmf_AviEntryId folder, avi_Item5Record* record) {
+    uint32_t exists = 0, flag = 0, value = 0;
+    const uint32_t r = avi_sdk_GetEntryItem5(editor->head.owner, folder, &exists, &flag, &value);
+    if (r != 0) return fq_fail(editor, function, r, __LINE__);
+    record->flag = static_cast<uint8_t>(flag);
+    record->value = exists != 0 && flag != 1 ? static_cast<uint16_t>(value) : 0;
     return 0;
 }
 
@@ -248,10 +281,133 @@ uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor* editor, uint32_t categor
     qmf_AviEntryId folder = 0;
     if ((r = avi_edit_FindDateFolder(editor, category, &wanted, &folder)) != 0) return r;
     if (folder == 0) return 0;
-    uint32_t exists = 0, flag = 0, value = 0;
-    if ((r = avi_sdk_GetEntryItem5(editor->head.owner, folder, &exists, &flag, &value)) != 0)
-        return fq_fail(editor, kFqGetDateFolderItem5, r, __LINE__);
-    record->flag = static_cast<uint8_t>(flag);
-    record->value = exists != 0 && flag != 1 ? static_cast<uint16_t>(value) : 0;
+    return fq_item5(editor, kFqGetDateFolderItem5, folder, record);
+}
+
+// ---- collection folders: the typed lists' items under their group folders ----------------
+
+uint32_t avi_edit_GetCollectionFolderItem5(avi_AVIndexEditor* editor, uint32_t groupCode, qmf_AviEntryId folder,
+                                           avi_Item5Record* record) {
+    uint32_t r = fq_enter(editor, kFqGetCollectionFolderItem5);
+    if (r != 0) return r;
+    if (record != nullptr) *record = avi_Item5Record{};
+    if ((r = avi_edit_CheckState(editor, kFqGetCollectionFolderItem5)) != 0) return r;
+    if (record == nullptr) return fq_fail(editor, kFqGetCollectionFolderItem5, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    bool inGroup = false;
+    if ((r = fq_in_group(editor, kFqGetCollectionFolderItem5, folder, groupCode, &inGroup)) != 0) return r;
+    if (!inGroup) return fq_fail(editor, kFqGetCollectionFolderItem5, AVI_ERR_RANGE, __LINE__);
+    return fq_item5(editor, kFqGetCollectionFolderItem5, folder, record);
+}
+
+// A collection folder's creation time, local with its own time zone.
+uint32_t avi_edit_GetCollectionFolderTime(avi_AVIndexEditor* editor, uint32_t groupCode, qmf_AviEntryId folder,
+                                          avi_DateTime* dateTime) {
+    uint32_t r = fq_enter(editor, kFqGetCollectionFolderTime);
+    if (r != 0) return r;
+    if (dateTime != nullptr) *dateTime = avi_DateTime{};
+    if ((r = avi_edit_CheckState(editor, kFqGetCollectionFolderTime)) != 0) return r;
+    if ((r = fq_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    uint32_t valid = 0;
+    uint8_t type = 0;
+    if ((r = avi_sdk_GetEntryInfo(owner, folder, &valid, &type)) != 0)
+        return fq_fail(editor, kFqGetCollectionFolderTime, r, __LINE__);
+    bool inGroup = false;
+    if (valid != 0 && type == kFqCollectionFolder &&
+        (r = fq_in_group(editor, kFqGetCollectionFolderTime, folder, groupCode, &inGroup)) != 0)
+        return r;
+    if (!inGroup || dateTime == nullptr) return fq_fail(editor, kFqGetCollectionFolderTime, AVI_ERR_RANGE, __LINE__);
+    uint32_t utc = 0;
+    int16_t zone = 0;
+    if ((r = avi_sdk_GetFolderCreationTime(owner, folder, &utc)) != 0 ||
+        (r = avi_edit_GetEntryTimeZone(editor, folder, &zone)) != 0)
+        return fq_fail(editor, kFqGetCollectionFolderTime, r, __LINE__);
+    avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, dateTime, nullptr);
+    return 0;
+}
+
+// A collection folder's tag-0x124 record: the class of its code (0x2A0E 2, 0x55C4 1, any
+// other 0), its value as the flag when that is 0 or 1, and its body, cut at the buffer.
+uint32_t avi_edit_GetFolderTagRecord(avi_AVIndexEditor* editor, uint32_t groupCode, qmf_AviEntryId folder,
+                                     uint32_t bufferLength, uint32_t* codeClass, uint8_t* flag, uint32_t* bodyLength,
+                                     uint8_t* body) {
+    uint32_t r = fq_enter(editor, kFqGetFolderTagRecord);
+    if (r != 0) return r;
+    if (codeClass != nullptr) *codeClass = 0;
+    if (flag != nullptr) *flag = 0;
+    if (bodyLength != nullptr) *bodyLength = 0;
+    if (body != nullptr && bufferLength != 0) std::memset(body, 0, bufferLength);
+    if ((r = avi_edit_CheckState(editor, kFqGetFolderTagRecord)) != 0) return r;
+    if (codeClass == nullptr || flag == nullptr || bodyLength == nullptr || (body == nullptr && bufferLength != 0))
+        return fq_fail(editor, kFqGetFolderTagRecord, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    bool inGroup = false;
+    if ((r = fq_in_group(editor, kFqGetFolderTagRecord, folder, groupCode, &inGroup)) != 0) return r;
+    if (!inGroup) return fq_fail(editor, kFqGetFolderTagRecord, AVI_ERR_RANGE, __LINE__);
+    CS_AviAcsr* owner = editor->head.owner;
+    uint32_t exists = 0, code = 0;
+    uint16_t value = 0;
+    int16_t length = 0;
+    if ((r = avi_sdk_GetEntryTag124Data(owner, folder, &exists, &code, &value, &length)) != 0)
+        return fq_fail(editor, kFqGetFolderTagRecord, r, __LINE__);
+    if (exists == 0) return 0;
+    *codeClass = code == 0x2A0E ? 2 : code == 0x55C4 ? 1 : 0;
+    if (value <= 1) *flag = static_cast<uint8_t>(value);
+    const uint32_t n = length > 0 ? static_cast<uint32_t>(length) : 0;
+    *bodyLength = n;
+    if (n == 0 || bufferLength == 0) return 0;
+    // the index keeps at most 128 bytes; the caller's buffer may be shorter
+    uint8_t whole[kFqTagBodyMax] = {};
+    if (n > kFqTagBodyMax) return fq_fail(editor, kFqGetFolderTagRecord, AVI_ERR_UNEXPECTED, __LINE__);
+    if ((r = avi_sdk_GetEntryTag124Body(owner, folder, whole)) != 0)
+        return fq_fail(editor, kFqGetFolderTagRecord, r, __LINE__);
+    std::memcpy(body, whole, n < bufferLength ? n : bufferLength);
+    return 0;
+}
+
+// The collection folders that hold a content from the a-th on, each with its group code,
+// whether the cached table of its typed list holds it and its place there.
+uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start,
+                                        uint32_t count, avi_CollectionRecord* collections) {
+    uint32_t r = fq_enter(editor, kFqGetContentCollections);
+    if (r != 0) return r;
+    if (collections != nullptr)
+        for (uint32_t i = 0; i < count; ++i) collections[i] = avi_CollectionRecord{};
+    if ((r = avi_edit_CheckState(editor, kFqGetContentCollections)) != 0) return r;
+    if (collections == nullptr) return fq_fail(editor, kFqGetContentCollections, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    avi_EntryCache* cache = editor->values.pEntryCache;
+    uint32_t n = 0;
+    if ((r = avi_sdk_GetCollectionFolderEntryCount(owner, content, &n)) != 0)
+        return fq_fail(editor, kFqGetContentCollections, r, __LINE__);
+    if (start > n) return fq_fail(editor, kFqGetContentCollections, AVI_ERR_RANGE, __LINE__);
+    avi_ListIterator folders{};
+    if ((r = avi_lib_InitIterator(&folders, owner, content, n, 100)) != 0)
+        return fq_fail(editor, kFqGetContentCollections, r, __LINE__);
+    for (uint32_t i = start, k = 0; i < n && k < count; ++i, ++k) {
+        avi_CollectionRecord& record = collections[k];
+        if ((r = avi_util_GetCollectionFolderEntry(&folders, i, &record.folder)) != 0)
+            return fq_fail(editor, kFqGetContentCollections, r, __LINE__);
+        uint32_t list = kFqNoGroup, index = 0;
+        avi_cache_FindListItem(cache, record.folder, &list, &index);
+        if (list < kFqGroupCodes) {
+            record.groupCode = list;
+            record.inTable = 1;
+            record.place = index + 1;
+            continue;
+        }
+        // not in the cached tables: the group folder it lies under, of the last three codes
+        record.groupCode = kFqNoGroup;
+        for (uint32_t code = 6; code < kFqGroupCodes; ++code) {
+            bool inGroup = false;
+            if ((r = fq_in_group(editor, kFqGetContentCollections, record.folder, code, &inGroup)) != 0) return r;
+            if (inGroup) {
+                record.groupCode = code;
+                break;
+            }
+        }
+    }
     return 0;
 }

@@ -37,17 +37,8 @@ uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor*, uint32_t, uint32_
                                            const char*, uint8_t*, avi_NameRecord*, avi_AvchdAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetCollectionFolderItem5(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, avi_Item5Record*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetCollectionFolderTime(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetContentAtOffset(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t,
                                      qmf_AviEntryId*, avi_ContentPosition*, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_CollectionRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
@@ -107,10 +98,6 @@ uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor*, qmf_AviEntryId, avi_NameRecord*, avi_EntryAttributeRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetFolderTagRecord(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, uint32_t, uint32_t*, uint8_t*,
-                                     uint32_t*, uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor*, uint32_t, const uint32_t*, uint32_t, uint32_t, uint32_t,

@@ -996,6 +996,15 @@ struct avi_Item5Record {
     uint16_t value;
     uint8_t flag;
 };
+// A collection folder that holds a content: the group code of its typed list (0-8; 10 when
+// it is in none), whether the entry cache's table of that list holds it and its place there
+// from 1 (0 when not), and the folder.
+struct avi_CollectionRecord {
+    uint32_t groupCode;
+    uint32_t inTable;
+    uint32_t place;
+    qmf_AviEntryId folder;
+};
 uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count);  // 237
 uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
                                    avi_GroupRecord* groups);  // 236

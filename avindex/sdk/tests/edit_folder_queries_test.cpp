@@ -2,6 +2,7 @@
 // date folder's item 5, over contents registered through the editor.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "avindex/agent/tests/avi_content_case.h"
@@ -175,6 +176,126 @@ TEST_F(AviEditFolderQueries, DateFolderItem5) {
         EXPECT_EQ(record.value, c.value) << int(c.day.day);
     }
     EXPECT_EQ(avi_edit_GetDateFolderItem5(editor_, 0, nullptr, nullptr), AVI_ERR_RANGE);
+}
+
+}  // namespace edit_folder_queries_test
+
+namespace edit_folder_queries_test {
+
+// Collection folders under the group folders (the typed lists' keys) of codes 2 and 7, the
+// first two in the entry cache's table of code 2, the last only in the index.
+class AviEditCollections : public AviContentCase {
+protected:
+    void SetUp() override {
+        AviContentCase::SetUp();
+        still_ = add(0, 5, 1);
+        qmf_AviEntryId root = 0, lists = 0;
+        ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+        ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, root, 1000, 18, 0x7FFF, 1, &lists), 0u);
+        avi_EntryCache* cache = editor_->values.pEntryCache;
+        ASSERT_EQ(avi_cache_SetListRoot(cache, lists), 0u);
+        for (uint32_t code : {2u, 7u}) {
+            ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, lists, 1001, 18, 0x7FFF, 1, &key_[code]), 0u);
+            ASSERT_EQ(avi_cache_SetListKey(cache, key_[code], code), 0u);
+        }
+        // folders made at 2009-03-05 03:00:0n UTC, in zone +1:00 (60 minutes)
+        const uint32_t made = 1173150000;  // 2009-03-05 03:00:00 UTC, seconds since 1972
+        for (uint32_t i = 0; i < 3; ++i) {
+            const uint32_t code = i < 2 ? 2 : 7;
+            ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, key_[code], made + i, 49, 60, 1, &folder_[i]), 0u);
+            if (i < 2) ASSERT_EQ(avi_cache_AddListItem(cache, key_[code], folder_[i]), 0u);
+            ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, folder_[i], 1010, still_), 0u);
+        }
+    }
+    qmf_AviEntryId still_ = 0;
+    qmf_AviEntryId key_[9] = {};
+    qmf_AviEntryId folder_[3] = {};
+};
+
+TEST_F(AviEditCollections, ContentCollections) {
+    uint32_t count = 0;
+    ASSERT_EQ(avi_edit_GetContentCollectionCount(editor_, still_, &count), 0u);
+    ASSERT_EQ(count, 3u);
+    // Every record from the first, and from the second on into an array of one.
+    avi_CollectionRecord records[4];
+    ASSERT_EQ(avi_edit_GetContentCollections(editor_, still_, 0, 4, records), 0u);
+    const avi_CollectionRecord expected[4] = {
+        {2, 1, 1, folder_[0]}, {2, 1, 2, folder_[1]}, {7, 0, 0, folder_[2]}, {0, 0, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].groupCode, expected[i].groupCode) << i;
+        EXPECT_EQ(records[i].inTable, expected[i].inTable) << i;
+        EXPECT_EQ(records[i].place, expected[i].place) << i;
+        EXPECT_EQ(records[i].folder, expected[i].folder) << i;
+    }
+    ASSERT_EQ(avi_edit_GetContentCollections(editor_, still_, 1, 1, records), 0u);
+    EXPECT_EQ(records[0].folder, folder_[1]);
+    EXPECT_EQ(records[1].folder, folder_[1]) << "one record only";
+    EXPECT_EQ(avi_edit_GetContentCollections(editor_, still_, 3, 1, records), 0u) << "at the end: none";
+    EXPECT_EQ(records[0].folder, 0u);
+    EXPECT_EQ(avi_edit_GetContentCollections(editor_, still_, 4, 1, records), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_GetContentCollections(editor_, still_, 0, 1, nullptr), AVI_ERR_RANGE);
+}
+
+TEST_F(AviEditCollections, FolderTimeItem5AndTag) {
+    // A folder's time, local in its own zone; a folder asked under another code, a folder that
+    // is not a collection folder.
+    struct {
+        uint32_t code;
+        qmf_AviEntryId folder;
+        uint32_t result;
+        uint8_t second;
+    } times[] = {
+        {2, folder_[1], 0, 1}, {7, folder_[2], 0, 2}, {7, folder_[0], AVI_ERR_RANGE, 0},
+        {9, folder_[0], AVI_ERR_RANGE, 0}, {2, still_, AVI_ERR_RANGE, 0},
+    };
+    for (const auto& c : times) {
+        avi_DateTime when{1, 1, 1, 1, 1, 1, 1};
+        EXPECT_EQ(avi_edit_GetCollectionFolderTime(editor_, c.code, c.folder, &when), c.result) << c.folder;
+        const avi_DateTime want = c.result == 0 ? avi_DateTime{60, 2009, 3, 5, 4, 0, c.second} : avi_DateTime{};
+        EXPECT_TRUE(want.td == when.td && want.year == when.year && want.day == when.day && want.hour == when.hour &&
+                    want.second == when.second)
+            << c.folder << ": " << when.td << " " << when.year << "-" << int(when.day) << " " << int(when.hour)
+            << ":" << int(when.second);
+    }
+    EXPECT_EQ(avi_edit_GetCollectionFolderTime(editor_, 2, folder_[0], nullptr), AVI_ERR_RANGE);
+    // Item 5.
+    ASSERT_EQ(avi_sdk_SetEntryItem5(&owner_, folder_[0], 0, 300), 0u);
+    avi_Item5Record record{9, 9};
+    EXPECT_EQ(avi_edit_GetCollectionFolderItem5(editor_, 2, folder_[0], &record), 0u);
+    EXPECT_EQ(record.value, 300u);
+    EXPECT_EQ(avi_edit_GetCollectionFolderItem5(editor_, 2, folder_[1], &record), 0u);
+    EXPECT_EQ(record.value, 0u) << "no item";
+    EXPECT_EQ(avi_edit_GetCollectionFolderItem5(editor_, 7, folder_[0], &record), AVI_ERR_RANGE);
+    // The tag record: the code's class, the value as a flag when 0 or 1, the body cut at the
+    // buffer.
+    const uint8_t bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    struct {
+        uint32_t code, value, length, buffer, codeClass;
+        uint8_t flag;
+    } tags[] = {
+        {0x2A0E, 1, 10, 16, 2, 1}, {0x55C4, 0, 10, 4, 1, 0}, {0x1234, 1, 3, 16, 0, 1},
+        {0x2A0E, 2, 0, 16, 2, 0},  // a value other than 0 and 1 is no flag
+    };
+    for (const auto& t : tags) {
+        ASSERT_EQ(avi_sdk_SetEntryTag124(&owner_, folder_[1], t.code << 16 | t.value, t.length, bytes), 0u);
+        uint32_t codeClass = 9, bodyLength = 9;
+        uint8_t flag = 9, body[16];
+        std::memset(body, 0xEE, sizeof body);
+        EXPECT_EQ(avi_edit_GetFolderTagRecord(editor_, 2, folder_[1], t.buffer, &codeClass, &flag, &bodyLength, body),
+                  0u);
+        EXPECT_EQ(codeClass, t.codeClass) << t.code;
+        EXPECT_EQ(flag, t.flag) << t.code;
+        EXPECT_EQ(bodyLength, t.length) << t.code;
+        const uint32_t copied = t.length < t.buffer ? t.length : t.buffer;
+        for (uint32_t i = 0; i < t.buffer; ++i) EXPECT_EQ(body[i], i < copied ? bytes[i] : 0) << t.code << " " << i;
+        for (uint32_t i = t.buffer; i < sizeof body; ++i) EXPECT_EQ(body[i], 0xEE) << "past the buffer";
+    }
+    uint32_t codeClass = 9, bodyLength = 9;
+    uint8_t flag = 9, body[4];
+    EXPECT_EQ(avi_edit_GetFolderTagRecord(editor_, 2, folder_[0], 4, &codeClass, &flag, &bodyLength, body), 0u);
+    EXPECT_EQ(codeClass + flag + bodyLength, 0u) << "no record";
+    EXPECT_EQ(avi_edit_GetFolderTagRecord(editor_, 7, folder_[1], 4, &codeClass, &flag, &bodyLength, body),
+              AVI_ERR_RANGE);
 }
 
 }  // namespace edit_folder_queries_test
