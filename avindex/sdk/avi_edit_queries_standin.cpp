@@ -26,19 +26,11 @@ uint32_t avi_edit_FindM2psContentByName(avi_AVIndexEditor*, const avi_NameRecord
                                         uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_FindPrevUnlistedContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t,
-                                          const qmf_AviEntryId*, qmf_AviEntryId*, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_FromLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
                                            const char*, uint8_t*, avi_NameRecord*, avi_AvchdAttributeRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetContentAtOffset(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t,
-                                     qmf_AviEntryId*, avi_ContentPosition*, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
@@ -105,10 +97,6 @@ uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor*, uint32_t, const uint32
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_GetLastContent(avi_AVIndexEditor*, uint32_t, uint8_t*, qmf_AviEntryId*, avi_ContentPosition*,
-                                 uint32_t*, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor*, qmf_AviEntryId, uint8_t*, uint32_t*, avi_NameRecord*,
                                    avi_M2psAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -140,30 +128,12 @@ uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, cons
                                     uint32_t*, uint32_t*, avi_ContentFileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*,
-                                      uint32_t*, avi_ContentPosition*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetNextContent(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t,
-                                 uint16_t, uint8_t*, char*, avi_ContentPosition*, uint32_t*, uint32_t*, uint32_t*,
-                                 avi_ContentFileRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetPrevAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
                                     uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
                                     uint32_t*, uint32_t*, avi_ContentFileRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetPrevAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*,
-                                      uint32_t*, avi_ContentPosition*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetPrevContent(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t,
-                                 uint16_t, uint8_t*, char*, avi_ContentPosition*, uint32_t*, uint32_t*, uint32_t*,
-                                 avi_ContentFileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, uint8_t*) {
