@@ -18,7 +18,11 @@ enum : uint32_t {
     kWkGetPrevAvchdContent = 217,
     kWkGetNextContent = 218,
     kWkGetPrevContent = 219,
+    kWkFindAvchdContentByReference = 203,
+    kWkAvchdSearchStep = 206,
+    kWkMarkPlace = 189,
 };
+constexpr uint32_t kWkBatch = 1024;
 constexpr uint32_t kWkAvchd = 2;
 constexpr uint32_t kWkBroken = 10;
 constexpr uint32_t kWkPathSize = 128;
@@ -378,6 +382,87 @@ uint32_t avi_edit_FindPrevUnlistedContent(avi_AVIndexEditor* editor, uint32_t ca
     if ((r = wk_local_creation(editor, content, dateTime)) != 0)
         return wk_fail(editor, kWkFindPrevUnlistedContent, r, __LINE__);
     *entry = content;
+    return 0;
+}
+
+// Back from the newest AVCHD clip to the first that is mark q + 1 of MPLS entry s + 1 with
+// the caller's duration and creation date-time; at most the maximum of steps when it is not
+// 0. A clip referenced by no MPLS entry or by several ends the search.
+uint32_t avi_edit_FindAvchdContentByReference(avi_AVIndexEditor* editor, uint32_t mplsNumber, uint32_t markPlace,
+                                              uint32_t duration, const avi_DateTime* dateTime, uint32_t maximumSteps,
+                                              uint8_t* found, avi_ContentPosition* position) {
+    uint32_t r = wk_enter(editor, kWkFindAvchdContentByReference);
+    if (r != 0) return r;
+    if (found != nullptr) *found = 0;
+    if (position != nullptr) *position = avi_ContentPosition{};
+    if ((r = avi_edit_CheckState(editor, kWkFindAvchdContentByReference)) != 0) return r;
+    if (dateTime == nullptr || found == nullptr || position == nullptr)
+        return wk_fail(editor, kWkFindAvchdContentByReference, AVI_ERR_RANGE, __LINE__);
+    if ((r = wk_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    uint8_t there = 0;
+    qmf_AviEntryId clip = 0;
+    avi_ContentPosition at{};
+    uint32_t children = 0;
+    if ((r = avi_edit_GetLastPosition(editor, kWkAvchd, 0, &there, &clip, &at, &children)) != 0) return r;
+    if (there == 0) return 0;
+    // the MPLS entry asked for; a number past the table lets no clip pass
+    uint8_t listed = 0;
+    qmf_AviEntryId wanted = 0;
+    if (mplsNumber != 0xFFFFFFFFu &&
+        (r = avi_cache_GetMplsEntryAt(editor->values.pEntryCache, mplsNumber + 1, &listed, &wanted)) != 0)
+        return wk_fail(editor, kWkFindAvchdContentByReference, r, __LINE__);
+    for (uint32_t steps = 0; maximumSteps == 0 || steps < maximumSteps; ++steps) {
+        avi_edit_Trace(editor, kWkAvchdSearchStep);
+        bool passes = false;
+        if (listed != 0) {
+            uint32_t sources = 0;
+            if ((r = avi_sdk_GetReferenceSrcEntryCount(owner, clip, &sources)) != 0)
+                return wk_fail(editor, kWkAvchdSearchStep, r, __LINE__);
+            if (sources == 0) return wk_fail(editor, kWkAvchdSearchStep, AVI_ERR_NOT_ONE, __LINE__);
+            if (sources > 1) return wk_fail(editor, kWkAvchdSearchStep, AVI_ERR_UNEXPECTED, __LINE__);
+            qmf_AviEntryId source = 0;
+            if ((r = avi_sdk_GetReferenceSrcEntryList(owner, clip, 0, 1, &source)) != 0)
+                return wk_fail(editor, kWkAvchdSearchStep, r, __LINE__);
+            if (source == wanted) {
+                // the clip's place among the MPLS entry's marks
+                uint32_t marks = 0, place = 0;
+                qmf_AviEntryId ids[kWkBatch];
+                if ((r = avi_sdk_GetReferenceDstEntryCount(owner, wanted, &marks)) != 0)
+                    return wk_fail(editor, kWkMarkPlace, r, __LINE__);
+                for (uint32_t start = 0; start < marks && place == 0; start += kWkBatch) {
+                    const uint32_t n = marks - start < kWkBatch ? marks - start : kWkBatch;
+                    if ((r = avi_sdk_GetReferenceDstEntryList(owner, wanted, start, n, ids)) != 0)
+                        return wk_fail(editor, kWkMarkPlace, r, __LINE__);
+                    for (uint32_t i = 0; i < n && place == 0; ++i)
+                        if (ids[i] == clip) place = start + i + 1;
+                }
+                if (place == 0) return wk_fail(editor, kWkMarkPlace, AVI_ERR_NOT_ONE, __LINE__);
+                if (place == markPlace + 1) {
+                    uint32_t length = 0, created = 0;
+                    uint8_t overflow = 0;
+                    int16_t zone = 0;
+                    if ((r = avi_edit_GetContentDuration(editor, clip, &length, &overflow)) != 0 ||
+                        (r = avi_sdk_GetContentCreationTime(owner, clip, &created)) != 0 ||
+                        (r = avi_edit_GetEntryTimeZone(editor, clip, &zone)) != 0)
+                        return wk_fail(editor, kWkAvchdSearchStep, r, __LINE__);
+                    passes = length == duration && avi_lib_IsSameDateTimeSec(created, zone, dateTime) != 0;
+                }
+            }
+        }
+        if (passes) {
+            *position = at;
+            *found = 1;
+            return 0;
+        }
+        uint8_t moved = 0;
+        avi_ContentPosition to{};
+        uint32_t scene = 0, left = 0;
+        if ((r = avi_edit_StepBack(editor, kWkAvchd, 0, 0, &at, 0, &moved, &clip, &to, &scene, &children, &left)) != 0)
+            return wk_fail(editor, kWkAvchdSearchStep, r, __LINE__);
+        if (moved == 0) return 0;
+        at = to;
+    }
     return 0;
 }
 

@@ -300,3 +300,61 @@ TEST_F(AviEditWalks, OffsetUnlistedAndLast) {
 }
 
 }  // namespace edit_walks_test
+
+namespace edit_walks_test {
+
+TEST_F(AviEditWalks, AvchdByReference) {
+    // Two MPLS entries: the first's marks the clips of the 5th, the second's the 6th's.
+    const qmf_AviEntryId clips[3] = {add(2, 5, 1, "", 90000), add(2, 5, 2, "", 180000), add(2, 6, 3, "", 270000)};
+    const qmf_AviEntryId first = add(0, 7, 1), second = add(0, 7, 2);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), first, clips[0]), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), first, clips[1]), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), second, clips[2]), 0u);
+    ASSERT_EQ(avi_cache_AppendMplsEntry(editor_->values.pEntryCache, first, 1, 2), 0u);
+    ASSERT_EQ(avi_cache_AppendMplsEntry(editor_->values.pEntryCache, second, 2, 1), 0u);
+    uint32_t durations[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t overflow = 0;
+        ASSERT_EQ(avi_edit_GetContentDuration(editor_, clips[i], &durations[i], &overflow), 0u);
+    }
+    ASSERT_NE(durations[0], durations[1]);
+    struct {
+        uint32_t mpls, place;
+        int clip;  // whose duration and date-time are asked for
+        uint8_t day, second;
+        uint32_t maximum;
+        uint8_t found;
+        avi_ContentPosition at;
+    } cases[] = {
+        {1, 0, 2, 6, 3, 0, 1, {2, 1}}, {0, 1, 1, 5, 2, 0, 1, {1, 2}}, {0, 0, 0, 5, 1, 0, 1, {1, 1}},
+        {0, 0, 0, 5, 1, 2, 0, {0, 0}},  // two steps reach only the newest two
+        {0, 0, 1, 5, 1, 0, 0, {0, 0}},  // another duration
+        {0, 0, 0, 5, 9, 0, 0, {0, 0}},  // another time
+        {0, 1, 0, 5, 1, 0, 0, {0, 0}},  // another mark
+        {5, 0, 0, 5, 1, 0, 0, {0, 0}},  // no such MPLS entry
+    };
+    for (const auto& c : cases) {
+        const avi_DateTime when{540, 2009, 3, c.day, 12, 0, c.second};
+        uint8_t found = 9;
+        avi_ContentPosition at{9, 9};
+        EXPECT_EQ(avi_edit_FindAvchdContentByReference(editor_, c.mpls, c.place, durations[c.clip], &when, c.maximum,
+                                                       &found, &at),
+                  0u)
+            << c.mpls << " " << c.place << " " << c.clip;
+        EXPECT_EQ(found, c.found) << c.mpls << " " << c.place << " " << c.clip;
+        EXPECT_EQ(at.dateNumber, c.at.dateNumber) << c.mpls << " " << c.place << " " << c.clip;
+        EXPECT_EQ(at.contentNumber, c.at.contentNumber) << c.mpls << " " << c.place << " " << c.clip;
+    }
+    // A clip on the way referenced by two MPLS entries: not the index the editor expects.
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), second, clips[1]), 0u);
+    const avi_DateTime when{540, 2009, 3, 5, 12, 0, 1};
+    uint8_t found = 9;
+    avi_ContentPosition at{};
+    EXPECT_EQ(avi_edit_FindAvchdContentByReference(editor_, 0, 0, durations[0], &when, 0, &found, &at),
+              AVI_ERR_UNEXPECTED);
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(avi_edit_FindAvchdContentByReference(editor_, 0, 0, durations[0], nullptr, 0, &found, &at),
+              AVI_ERR_RANGE);
+}
+
+}  // namespace edit_walks_test
