@@ -14,7 +14,12 @@ enum : uint32_t {
     kMgNext = 241,
     kMgEnd = 242,
     kMgDateFolderTimes = 252,
+    kMgFolderContentCount = 230,
+    kMgNewestFolderContent = 232,
 };
+constexpr uint32_t kMgMaxFolders = 3;
+constexpr uint32_t kMgGroupCodes = 9;
+constexpr uint8_t kMgCollectionFolder = 0x03;
 constexpr uint32_t kMgAvchd = 2;
 constexpr uint32_t kMgChunk = 100;
 
@@ -144,6 +149,51 @@ uint32_t mg_advance(CS_AviAcsr* owner, avi_MergeLane* lane) {
     return mg_fetch_content(owner, lane);
 }
 
+// The collection folders of a one-shot query: each a collection folder directly under the
+// group folder (the typed list's key) of its listed code (else 4119), and whether the
+// accepted content types list it: codes 0, 3 and 6 when the types hold both 0 and 3 (one of
+// them alone is refused with 4114), 1, 4 and 7 with type 4, 2, 5 and 8 with type 5, any
+// other code always.
+uint32_t mg_listed_folders(avi_AVIndexEditor* editor, uint32_t function, uint32_t folderCount,
+                           const uint32_t* groupCodes, const qmf_AviEntryId* folders, const avi_LaneRecord* types,
+                           uint32_t typeCount, bool listed[kMgMaxFolders]) {
+    bool type[6] = {};
+    for (uint32_t i = 0; types != nullptr && i < typeCount; ++i)
+        if (types[i].words[0] < 6) type[types[i].words[0]] = true;
+    for (uint32_t f = 0; f < folderCount; ++f) {
+        uint32_t valid = 0;
+        uint8_t entryType = 0;
+        uint32_t r = avi_sdk_GetEntryInfo(editor->head.owner, folders[f], &valid, &entryType);
+        if (r != 0) return mg_fail(editor, function, r, __LINE__);
+        const uint32_t code = groupCodes[f];
+        uint8_t under = 0;
+        if (valid != 0 && entryType == kMgCollectionFolder && code < kMgGroupCodes &&
+            avi_cache_GetListKey(editor->values.pEntryCache, code) != 0 &&
+            avi_edit_IsInTypedList(editor, folders[f], code, &under) != 0)
+            return mg_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+        if (under == 0) return mg_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        switch (code % 3) {
+            case 0:
+                if (type[0] != type[3]) return mg_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+                listed[f] = type[0];
+                break;
+            case 1: listed[f] = type[4]; break;
+            default: listed[f] = type[5]; break;
+        }
+    }
+    return 0;
+}
+
+uint32_t mg_folder_frame(avi_AVIndexEditor* editor, uint32_t function, uint32_t folderCount,
+                         const uint32_t* groupCodes, const qmf_AviEntryId* folders) {
+    uint32_t r = avi_edit_CheckState(editor, function);
+    if (r != 0) return r;
+    if (folderCount > kMgMaxFolders) return mg_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+    if (folderCount != 0 && (groupCodes == nullptr || folders == nullptr))
+        return mg_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    return mg_open(editor);
+}
+
 }  // namespace
 
 uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor* editor, uint32_t batchSize, uint32_t totalLimit,
@@ -261,5 +311,77 @@ uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor* editor, const avi_Date* 
         }
     }
     if (!found) return mg_fail(editor, kMgDateFolderTimes, AVI_ERR_RANGE, __LINE__);
+    return 0;
+}
+
+// The items of the listed collection folders, counted together.
+uint32_t avi_edit_GetMergedFolderContentCount(avi_AVIndexEditor* editor, uint32_t folderCount, const uint32_t* groupCodes,
+                                              const qmf_AviEntryId* collectionFolders, const avi_LaneRecord* types,
+                                              uint32_t typeCount, uint32_t* total) {
+    uint32_t r = mg_enter(editor, kMgFolderContentCount);
+    if (r != 0) return r;
+    if (total != nullptr) *total = 0;
+    if ((r = mg_folder_frame(editor, kMgFolderContentCount, folderCount, groupCodes, collectionFolders)) != 0) return r;
+    if (total == nullptr) return mg_fail(editor, kMgFolderContentCount, AVI_ERR_RANGE, __LINE__);
+    bool listed[kMgMaxFolders] = {};
+    if ((r = mg_listed_folders(editor, kMgFolderContentCount, folderCount, groupCodes, collectionFolders, types,
+                               typeCount, listed)) != 0)
+        return r;
+    uint32_t sum = 0;
+    for (uint32_t f = 0; f < folderCount; ++f) {
+        if (!listed[f]) continue;
+        uint32_t items = 0;
+        if ((r = avi_sdk_GetCollectionItemEntryCount(editor->head.owner, collectionFolders[f], &items)) != 0)
+            return mg_fail(editor, kMgFolderContentCount, r, __LINE__);
+        sum += items;
+    }
+    *total = sum;
+    return 0;
+}
+
+// The newest of the listed collection folders' last items: the greatest local creation
+// seconds, then the greater content id, then the earlier folder; 0 when none has items.
+uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor* editor, uint32_t folderCount, const uint32_t* groupCodes,
+                                         const qmf_AviEntryId* collectionFolders, const avi_LaneRecord* types,
+                                         uint32_t typeCount, qmf_AviEntryId* entry) {
+    uint32_t r = mg_enter(editor, kMgNewestFolderContent);
+    if (r != 0) return r;
+    if (entry != nullptr) *entry = 0;
+    if ((r = mg_folder_frame(editor, kMgNewestFolderContent, folderCount, groupCodes, collectionFolders)) != 0)
+        return r;
+    if (entry == nullptr) return mg_fail(editor, kMgNewestFolderContent, AVI_ERR_RANGE, __LINE__);
+    bool listed[kMgMaxFolders] = {};
+    if ((r = mg_listed_folders(editor, kMgNewestFolderContent, folderCount, groupCodes, collectionFolders, types,
+                               typeCount, listed)) != 0)
+        return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    qmf_AviEntryId best = 0;
+    uint32_t bestSeconds = 0;
+    uint64_t bestId = 0;
+    for (uint32_t f = 0; f < folderCount; ++f) {
+        if (!listed[f]) continue;
+        uint32_t items = 0;
+        if ((r = avi_sdk_GetCollectionItemEntryCount(owner, collectionFolders[f], &items)) != 0)
+            return mg_fail(editor, kMgNewestFolderContent, r, __LINE__);
+        if (items == 0) continue;
+        qmf_AviEntryId last = 0;
+        uint32_t utc = 0;
+        int16_t zone = 0;
+        if ((r = avi_sdk_GetCollectionItemEntryList(owner, collectionFolders[f], items - 1, 1, &last)) != 0 ||
+            (r = avi_sdk_GetContentCreationTime(owner, last, &utc)) != 0 ||
+            (r = avi_edit_GetEntryTimeZone(editor, last, &zone)) != 0)
+            return mg_fail(editor, kMgNewestFolderContent, r, __LINE__);
+        avi_DateTime local{};
+        uint32_t seconds = 0;
+        avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, &local, &seconds);
+        const uint64_t id = mg_content_id(owner, last, &r);
+        if (r != 0) return mg_fail(editor, kMgNewestFolderContent, r, __LINE__);
+        if (best == 0 || seconds > bestSeconds || (seconds == bestSeconds && id > bestId)) {
+            best = last;
+            bestSeconds = seconds;
+            bestId = id;
+        }
+    }
+    *entry = best;
     return 0;
 }

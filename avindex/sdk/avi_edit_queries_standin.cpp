@@ -106,17 +106,9 @@ uint32_t avi_edit_GetM2psContentAttribute(avi_AVIndexEditor*, uint32_t, const av
                                           uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetMergedFolderContentCount(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
-                                              const avi_LaneRecord*, uint32_t, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
                                           const avi_LaneRecord*, uint32_t, uint8_t, const uint32_t*, uint32_t, uint32_t,
                                           uint32_t, uint8_t, qmf_AviEntryId*, uint32_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
-                                         const avi_LaneRecord*, uint32_t, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,

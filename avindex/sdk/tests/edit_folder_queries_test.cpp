@@ -299,3 +299,62 @@ TEST_F(AviEditCollections, FolderTimeItem5AndTag) {
 }
 
 }  // namespace edit_folder_queries_test
+
+namespace edit_folder_queries_test {
+
+TEST_F(AviEditCollections, FolderCountAndNewest) {
+    // A newer still in the first folder of code 2; a folder under the group folder of code 6.
+    const qmf_AviEntryId newer = add(0, 6, 1);
+    ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, folder_[0], 1020, newer), 0u);
+    avi_EntryCache* cache = editor_->values.pEntryCache;
+    qmf_AviEntryId six = 0;
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, avi_cache_GetListRoot(cache), 1030, 18, 0x7FFF, 1, &key_[6]), 0u);
+    ASSERT_EQ(avi_cache_SetListKey(cache, key_[6], 6), 0u);
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, key_[6], 1031, 49, 0x7FFF, 1, &six), 0u);
+    ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, six, 1032, still_), 0u);
+    auto types = [](std::vector<uint32_t> codes) {
+        std::vector<avi_LaneRecord> records;
+        for (uint32_t c : codes) records.push_back(avi_LaneRecord{{c, 0, 0, 0, 0, 0}});
+        return records;
+    };
+    const uint32_t codes[3] = {2, 7, 6};
+    const qmf_AviEntryId folders[3] = {folder_[0], folder_[2], six};
+    struct {
+        std::vector<uint32_t> types;
+        uint32_t result, total;
+        qmf_AviEntryId newest;
+    } cases[] = {
+        {{5}, 0, 2, newer},           // code 2 takes type 5
+        {{4}, 0, 1, still_},          // code 7 type 4
+        {{0, 3}, 0, 1, still_},       // code 6 both 0 and 3
+        {{0, 3, 4, 5, 9}, 0, 4, newer},  // every folder; an unknown type ignored
+        {{}, 0, 0, 0},                // none listed
+        {{3}, AVI_ERR_INTERNAL, 0, 0},  // one of 0 and 3 alone
+    };
+    for (const auto& c : cases) {
+        const std::vector<avi_LaneRecord> t = types(c.types);
+        uint32_t total = 9;
+        qmf_AviEntryId newest = 9;
+        EXPECT_EQ(avi_edit_GetMergedFolderContentCount(editor_, 3, codes, folders, t.data(),
+                                                       static_cast<uint32_t>(t.size()), &total),
+                  c.result)
+            << c.types.size();
+        EXPECT_EQ(total, c.total) << c.types.size();
+        EXPECT_EQ(avi_edit_GetNewestFolderContent(editor_, 3, codes, folders, t.data(),
+                                                  static_cast<uint32_t>(t.size()), &newest),
+                  c.result)
+            << c.types.size();
+        EXPECT_EQ(newest, c.newest) << c.types.size();
+    }
+    // Four folders; a folder asked under another code; a content given as a folder.
+    const std::vector<avi_LaneRecord> t = types({4, 5});
+    const uint32_t four[4] = {2, 2, 2, 2}, wrong[1] = {7};
+    const qmf_AviEntryId many[4] = {folder_[0], folder_[0], folder_[0], folder_[0]}, content[1] = {still_};
+    uint32_t total = 9;
+    EXPECT_EQ(avi_edit_GetMergedFolderContentCount(editor_, 4, four, many, t.data(), 2, &total), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetMergedFolderContentCount(editor_, 1, wrong, many, t.data(), 2, &total), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_GetMergedFolderContentCount(editor_, 1, four, content, t.data(), 2, &total), AVI_ERR_RANGE);
+    EXPECT_EQ(total, 0u);
+}
+
+}  // namespace edit_folder_queries_test
