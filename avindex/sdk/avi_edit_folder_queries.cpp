@@ -17,6 +17,7 @@ enum : uint32_t {
     kFqGetCollectionFolderTime = 224,
     kFqGetCollectionFolderItem5 = 225,
     kFqGetFolderTagRecord = 226,
+    kFqGetGroupCollections = 227,
     kFqGetContentCollectionCount = 228,
     kFqGetContentCollections = 229,
     kFqGetDateFolderItem5 = 234,
@@ -409,5 +410,78 @@ uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor* editor, qmf_AviEntryI
             }
         }
     }
+    return 0;
+}
+
+// The collection folders under the group folder of the code (from the cached table when it
+// holds them all, else from the index): with a filter those holding a content that passes
+// it, from the s-th of them on, each with its place among all; without one the folders
+// from the s-th on, placed from 0. Only counted without a folder list.
+uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupCode, const uint32_t* formats,
+                                      uint32_t formatCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnly,
+                                      uint32_t* delivered, qmf_AviEntryId* folders, uint32_t* places) {
+    uint32_t r = fq_enter(editor, kFqGetGroupCollections);
+    if (r != 0) return r;
+    if (delivered != nullptr) *delivered = 0;
+    for (uint32_t i = 0; i < maximum; ++i) {
+        if (folders != nullptr) folders[i] = 0;
+        if (places != nullptr) places[i] = 0;
+    }
+    if ((r = avi_edit_CheckState(editor, kFqGetGroupCollections)) != 0) return r;
+    if (delivered == nullptr || (folders != nullptr && places == nullptr))
+        return fq_fail(editor, kFqGetGroupCollections, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    avi_EntryCache* cache = editor->values.pEntryCache;
+    const qmf_AviEntryId group = groupCode < kFqGroupCodes ? avi_cache_GetListKey(cache, groupCode) : 0;
+    if (group == 0) return 0;
+    uint32_t n = 0;
+    if ((r = avi_sdk_GetCollectionFolderCount(owner, group, &n)) != 0)
+        return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+    const bool cached = avi_cache_GetListItemCount(cache, group) == n;
+    auto folderAt = [&](uint32_t i, qmf_AviEntryId* folder) -> uint32_t {
+        if (cached) {
+            *folder = avi_cache_GetListItem(cache, group, i);
+            return 0;
+        }
+        return avi_sdk_GetCollectionFolderList(owner, group, i, 1, folder);
+    };
+    if (formatCount != 0 || visibleOnly != 0) {
+        uint32_t counted = 0, listed = 0;
+        for (uint32_t i = 0; i < n && (folders == nullptr || listed < maximum); ++i) {
+            qmf_AviEntryId folder = 0;
+            uint32_t items = 0;
+            if ((r = folderAt(i, &folder)) != 0 || (r = avi_sdk_GetCollectionItemEntryCount(owner, folder, &items)) != 0)
+                return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+            avi_ListIterator it{};
+            if ((r = avi_lib_InitIterator(&it, owner, folder, items, 100)) != 0)
+                return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+            uint8_t passes = 0;
+            for (uint32_t j = 0; j < items && passes == 0; ++j) {
+                qmf_AviEntryId item = 0;
+                if ((r = avi_util_GetCollectionItemEntry(&it, j, &item)) != 0 ||
+                    (r = avi_edit_PassesFilter(editor, item, formats, formatCount, visibleOnly, &passes)) != 0)
+                    return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+            }
+            if (passes == 0) continue;
+            if (counted++ < skip || folders == nullptr) continue;
+            folders[listed] = folder;
+            places[listed] = i;
+            ++listed;
+        }
+        *delivered = folders != nullptr ? listed : counted;
+        return 0;
+    }
+    if (n < skip) return fq_fail(editor, kFqGetGroupCollections, AVI_ERR_RANGE, __LINE__);
+    if (folders == nullptr) {
+        *delivered = n;
+        return 0;
+    }
+    const uint32_t k = maximum < n - skip ? maximum : n - skip;
+    for (uint32_t i = 0; i < k; ++i) {
+        if ((r = folderAt(skip + i, &folders[i])) != 0) return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+        places[i] = i;
+    }
+    *delivered = k;
     return 0;
 }

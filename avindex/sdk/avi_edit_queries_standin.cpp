@@ -88,10 +88,6 @@ uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi
 uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor*, qmf_AviEntryId, avi_NameRecord*, avi_EntryAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor*, uint32_t, const uint32_t*, uint32_t, uint32_t, uint32_t,
-                                      uint8_t, uint32_t*, qmf_AviEntryId*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor*, qmf_AviEntryId, uint8_t*, uint32_t*, avi_NameRecord*,
                                    avi_M2psAttributeRecord*) {
@@ -257,3 +253,11 @@ uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer*, avi_DateWalk*, uin
 uint32_t avi_repair_StoreValue(avi_AVIndexRepairer*, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_GetStateValue(const avi_AVIndexRepairer*) { return 0; }
 // The editor object is not built yet: there is no state to store.
+// The editor's content filter: without formats or the visible-only flag everything passes.
+uint32_t avi_edit_PassesFilter(avi_AVIndexEditor* editor, qmf_AviEntryId, const uint32_t*, uint32_t formatCount,
+                               uint8_t visibleOnly, uint8_t* passes) {
+    if (passes != nullptr) *passes = 0;
+    if (editor == nullptr || passes == nullptr || formatCount != 0 || visibleOnly != 0) return AVI_ERR_INTERNAL;
+    *passes = 1;
+    return 0;
+}

@@ -1017,6 +1017,12 @@ uint32_t avi_edit_GetCollectionFolderTime(avi_AVIndexEditor* editor, uint32_t gr
 uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* count);  // 228
 uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start,
                                         uint32_t count, avi_CollectionRecord* collections);  // 229
+// Whether a content passes the accepted formats and, with the flag, is visible; without
+// formats and flag every content passes. Not built yet for a filter: the internal failure.
+uint32_t avi_edit_PassesFilter(avi_AVIndexEditor* editor, qmf_AviEntryId content, const uint32_t* formats,
+                               uint32_t formatCount, uint8_t visibleOnly, uint8_t* passes);  // 395
+// The collection folders under the group folder of the code from the s-th on, each with its
+// place; with a filter only those holding a content that passes it.
 uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupCode, const uint32_t* formats,
                                       uint32_t formatCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnly,
                                       uint32_t* delivered, qmf_AviEntryId* folders, uint32_t* places);  // 227

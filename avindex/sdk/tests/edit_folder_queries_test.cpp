@@ -2,7 +2,9 @@
 // date folder's item 5, over contents registered through the editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "avindex/agent/tests/avi_content_case.h"
@@ -355,6 +357,53 @@ TEST_F(AviEditCollections, FolderCountAndNewest) {
     EXPECT_EQ(avi_edit_GetMergedFolderContentCount(editor_, 1, wrong, many, t.data(), 2, &total), AVI_ERR_RANGE);
     EXPECT_EQ(avi_edit_GetMergedFolderContentCount(editor_, 1, four, content, t.data(), 2, &total), AVI_ERR_RANGE);
     EXPECT_EQ(total, 0u);
+}
+
+}  // namespace edit_folder_queries_test
+
+namespace edit_folder_queries_test {
+
+TEST_F(AviEditCollections, GroupCollections) {
+    // Ten collection folders under the group folder of code 2 (two of them cached: the cached
+    // table does not hold them all, so the index lists them).
+    std::vector<qmf_AviEntryId> all = {folder_[0], folder_[1]};
+    for (uint32_t i = 2; i < 10; ++i) {
+        qmf_AviEntryId f = 0;
+        ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, key_[2], 1100 + i, 49, 0x7FFF, 1, &f), 0u);
+        all.push_back(f);
+    }
+    struct {
+        uint32_t skip, maximum;
+        bool list;
+        uint32_t result, delivered;
+    } cases[] = {
+        {8, 5, true, 0, 2},  // folders 8 and 9, placed 0 and 1
+        {0, 3, true, 0, 3}, {10, 3, true, 0, 0},
+        {11, 3, true, AVI_ERR_RANGE, 0},  // past the folders
+        {4, 3, false, 0, 10},             // only counted: all of them
+    };
+    for (const auto& c : cases) {
+        uint32_t delivered = 9;
+        qmf_AviEntryId folders[5];
+        uint32_t places[5];
+        std::fill(std::begin(folders), std::end(folders), 9u);
+        EXPECT_EQ(avi_edit_GetGroupCollections(editor_, 2, nullptr, 0, c.skip, c.maximum, 0, &delivered,
+                                               c.list ? folders : nullptr, c.list ? places : nullptr),
+                  c.result)
+            << c.skip;
+        EXPECT_EQ(delivered, c.delivered) << c.skip;
+        for (uint32_t i = 0; c.list && i < c.maximum; ++i) {
+            EXPECT_EQ(folders[i], i < c.delivered ? all[c.skip + i] : 0u) << c.skip << " " << i;
+            EXPECT_EQ(places[i], i < c.delivered ? i : 0u) << c.skip << " " << i;
+        }
+    }
+    // No group folder of the code: nothing. A filter is the editor's filter, not built yet.
+    uint32_t delivered = 9;
+    EXPECT_EQ(avi_edit_GetGroupCollections(editor_, 4, nullptr, 0, 0, 0, 0, &delivered, nullptr, nullptr), 0u);
+    EXPECT_EQ(delivered, 0u);
+    const uint32_t formats[1] = {1};
+    EXPECT_EQ(avi_edit_GetGroupCollections(editor_, 2, formats, 1, 0, 0, 0, &delivered, nullptr, nullptr),
+              AVI_ERR_INTERNAL);
 }
 
 }  // namespace edit_folder_queries_test
