@@ -16,6 +16,7 @@ enum : uint32_t {
     kMgDateFolderTimes = 252,
     kMgFolderContentCount = 230,
     kMgNewestFolderContent = 232,
+    kMgDateContentsAcross = 223,
 };
 constexpr uint32_t kMgMaxFolders = 3;
 constexpr uint32_t kMgGroupCodes = 9;
@@ -383,5 +384,96 @@ uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor* editor, uint32_t fol
         }
     }
     *entry = best;
+    return 0;
+}
+
+// The contents of one day across the lanes' categories, oldest first by local creation
+// seconds, then the smaller content id: each lane from the first content of its category's
+// date folder of the day (its content count cut to the lane's limit when that folder's number
+// is the lane's date number). Contents that pass the filter are counted; after the first skip
+// of them they go to the id list until the maximum.
+uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, const avi_Date* day,
+                                                  const avi_LaneRecord* lanes, uint32_t laneCount,
+                                                  const uint32_t* formats, uint32_t formatCount, uint32_t skip,
+                                                  uint32_t maximum, uint8_t visibleOnly, uint32_t* count,
+                                                  qmf_AviEntryId* ids) {
+    uint32_t r = mg_enter(editor, kMgDateContentsAcross);
+    if (r != 0) return r;
+    if (count != nullptr) *count = 0;
+    if (ids != nullptr)
+        for (uint32_t i = 0; i < maximum; ++i) ids[i] = 0;
+    if ((r = avi_edit_CheckState(editor, kMgDateContentsAcross)) != 0) return r;
+    if (laneCount > AVI_MERGE_LANES) return mg_fail(editor, kMgDateContentsAcross, AVI_ERR_INTERNAL, __LINE__);
+    if (day == nullptr || count == nullptr || (laneCount != 0 && lanes == nullptr))
+        return mg_fail(editor, kMgDateContentsAcross, AVI_ERR_RANGE, __LINE__);
+    if ((r = mg_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    uint32_t dayStart = 0, dayEnd = 0;
+    if ((r = avi_lib_GetDateRangeSec(day, day, &dayStart, &dayEnd)) != 0)
+        return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+    struct Lane {
+        qmf_AviEntryId folder;
+        uint32_t contents, next;
+        qmf_AviEntryId content;
+        uint32_t seconds;
+        uint64_t id;
+    } lane[AVI_MERGE_LANES] = {};
+    // the lane's content at its next index, with its local creation seconds and content id
+    auto fetch = [&](Lane& l) -> uint32_t {
+        uint32_t utc = 0;
+        int16_t zone = 0;
+        uint32_t e = avi_sdk_GetType11EntryList(owner, l.folder, l.next, 1, &l.content);
+        if (e == 0) e = avi_sdk_GetContentCreationTime(owner, l.content, &utc);
+        if (e == 0) e = avi_edit_GetEntryTimeZone(editor, l.content, &zone);
+        if (e != 0) return e;
+        avi_DateTime local{};
+        avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, &local, &l.seconds);
+        l.id = mg_content_id(owner, l.content, &e);
+        return e;
+    };
+    bool anyFolder = false;
+    for (uint32_t i = 0; i < laneCount; ++i) {
+        const uint32_t category = lanes[i].words[0];
+        const avi_DateTime wanted{0, day->year, day->month, day->day, 0, 0, 0};
+        if ((r = avi_edit_FindDateFolder(editor, category, &wanted, &lane[i].folder)) != 0) return r;
+        if (lane[i].folder == 0) continue;
+        anyFolder = true;
+        if ((r = avi_sdk_GetType11EntryCount(owner, lane[i].folder, &lane[i].contents)) != 0)
+            return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+        // the folder's number in the category, for the lane's content limit
+        const qmf_AviEntryId categoryFolder = avi_cache_GetCategoryFolder(editor->values.pEntryCache, category);
+        uint32_t dates = 0, number = 0;
+        if ((r = avi_sdk_GetFolderEntryCount(owner, categoryFolder, &dates)) != 0)
+            return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+        for (uint32_t j = 0; j < dates && number == 0; ++j) {
+            qmf_AviEntryId folder = 0;
+            if ((r = avi_sdk_GetFolderEntryList(owner, categoryFolder, j, 1, &folder)) != 0)
+                return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+            if (folder == lane[i].folder) number = j + 1;
+        }
+        if (number == lanes[i].words[4] && lanes[i].words[5] < lane[i].contents) lane[i].contents = lanes[i].words[5];
+        if (lane[i].contents != 0 && (r = fetch(lane[i])) != 0)
+            return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+    }
+    if (laneCount != 0 && !anyFolder) return mg_fail(editor, kMgDateContentsAcross, AVI_ERR_RANGE, __LINE__);
+    uint32_t passed = 0, listed = 0;
+    for (;;) {
+        if (ids != nullptr && listed >= maximum) break;
+        uint32_t best = laneCount;
+        for (uint32_t i = 0; i < laneCount; ++i) {
+            if (lane[i].next >= lane[i].contents) continue;
+            if (best == laneCount || lane[i].seconds < lane[best].seconds ||
+                (lane[i].seconds == lane[best].seconds && lane[i].id < lane[best].id))
+                best = i;
+        }
+        if (best == laneCount) break;
+        Lane& l = lane[best];
+        uint8_t passes = 0;
+        if ((r = avi_edit_PassesFilter(editor, l.content, formats, formatCount, visibleOnly, &passes)) != 0)
+            return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+        if (passes != 0 && passed++ >= skip && ids != nullptr) ids[listed++] = l.content;
+        if (++l.next < l.contents && (r = fetch(l)) != 0) return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+    }
+    *count = ids != nullptr ? listed : passed;
     return 0;
 }

@@ -52,11 +52,6 @@ uint32_t avi_edit_GetDateContentList(avi_AVIndexEditor*, uint32_t, uint32_t, uin
                                      uint32_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor*, const avi_Date*, const avi_LaneRecord*, uint32_t,
-                                                  const uint32_t*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*,
-                                                  qmf_AviEntryId*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetDateDurationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*,
                                       uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;

@@ -292,7 +292,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetContentProfileInfo", avi_edit_GetContentProfileInfo({}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDateAccessPaths", avi_edit_GetDateAccessPaths({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDateContentList", avi_edit_GetDateContentList({}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetDateContentsAcrossCategories", avi_edit_GetDateContentsAcrossCategories({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDateDurationTime", avi_edit_GetDateDurationTime({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDateFileSizes", avi_edit_GetDateFileSizes({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDateFileSizesAndStates", avi_edit_GetDateFileSizesAndStates({}, {}, {}, {}, {}, {}, {}, {})},

@@ -234,3 +234,60 @@ TEST_F(AviEditMerge, DaysEarliestFolder) {
 }
 
 }  // namespace edit_merge_test
+
+namespace edit_merge_test {
+
+TEST_F(AviEditMerge, ADaysContents) {
+    // The 5th: stills at 10 and 30 seconds, an MP4-AVC movie at 20, an LMODE one at 30; the
+    // 6th: a still and an M2PS movie. The stills' folder of the 5th is their first.
+    const qmf_AviEntryId s10 = add(0, 5, 10), s30 = add(0, 5, 30);
+    const qmf_AviEntryId avc = add(5, 5, 20, "MP_ROOT/MOV00001.MP4"), lmode = add(3, 5, 30, "MP_ROOT/MOV00002.MP4");
+    add(0, 6, 1);
+    add(1, 6, 2, "MP_ROOT/MOV00003.MPG");
+    const qmf_AviEntryId tied[2] = {id(s30) < id(lmode) ? s30 : lmode, id(s30) < id(lmode) ? lmode : s30};
+    auto lanes = [](std::vector<uint32_t> categories, uint32_t dateNumber = 0, uint32_t limit = 0) {
+        std::vector<avi_LaneRecord> records;
+        for (uint32_t c : categories) records.push_back(avi_LaneRecord{{c, 0, 0, 0, dateNumber, limit}});
+        return records;
+    };
+    const avi_Date fifth{2009, 3, 5};
+    struct {
+        std::vector<avi_LaneRecord> lanes;
+        uint32_t skip, maximum;
+        bool list;
+        uint32_t result;
+        std::vector<qmf_AviEntryId> expected;
+        uint32_t count;
+    } cases[] = {
+        {lanes({0, 5, 3, 1}), 0, 10, true, 0, {s10, avc, tied[0], tied[1]}, 4},
+        {lanes({0, 5, 3, 1}), 1, 2, true, 0, {avc, tied[0]}, 2},  // skip one, at most two
+        {lanes({0, 5, 3, 1}), 0, 0, false, 0, {}, 4},             // only counted
+        {lanes({0}, 1, 1), 0, 10, true, 0, {s10}, 1},     // the stills' first folder cut to one
+        {lanes({0}, 2, 1), 0, 10, true, 0, {s10, s30}, 2},  // another folder's limit
+        {lanes({1, 4}), 0, 10, true, AVI_ERR_RANGE, {}, 0},  // no folder of the day in any lane
+    };
+    for (const auto& c : cases) {
+        std::vector<qmf_AviEntryId> ids(10, 9);
+        uint32_t count = 9;
+        EXPECT_EQ(avi_edit_GetDateContentsAcrossCategories(editor_, &fifth, c.lanes.data(),
+                                                           static_cast<uint32_t>(c.lanes.size()), nullptr, 0, c.skip,
+                                                           c.maximum, 0, &count, c.list ? ids.data() : nullptr),
+                  c.result)
+            << c.skip << " " << c.maximum;
+        EXPECT_EQ(count, c.count) << c.skip << " " << c.maximum;
+        for (size_t i = 0; c.list && i < c.maximum; ++i)
+            EXPECT_EQ(ids[i], i < c.expected.size() ? c.expected[i] : 0u) << c.skip << " " << i;
+    }
+    // Seven lanes; a filter, which the editor does not build yet.
+    const std::vector<avi_LaneRecord> seven = lanes({0, 0, 0, 0, 0, 0, 0}), one = lanes({0});
+    uint32_t count = 9;
+    const uint32_t formats[1] = {1};
+    EXPECT_EQ(avi_edit_GetDateContentsAcrossCategories(editor_, &fifth, seven.data(), 7, nullptr, 0, 0, 0, 0, &count,
+                                                       nullptr),
+              AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetDateContentsAcrossCategories(editor_, &fifth, one.data(), 1, formats, 1, 0, 0, 0, &count,
+                                                       nullptr),
+              AVI_ERR_INTERNAL);
+}
+
+}  // namespace edit_merge_test
