@@ -17,6 +17,7 @@ enum : uint32_t {
     kMgFolderContentCount = 230,
     kMgNewestFolderContent = 232,
     kMgDateContentsAcross = 223,
+    kMgMergedFolderContents = 231,
 };
 constexpr uint32_t kMgMaxFolders = 3;
 constexpr uint32_t kMgGroupCodes = 9;
@@ -151,16 +152,9 @@ uint32_t mg_advance(CS_AviAcsr* owner, avi_MergeLane* lane) {
 }
 
 // The collection folders of a one-shot query: each a collection folder directly under the
-// group folder (the typed list's key) of its listed code (else 4119), and whether the
-// accepted content types list it: codes 0, 3 and 6 when the types hold both 0 and 3 (one of
-// them alone is refused with 4114), 1, 4 and 7 with type 4, 2, 5 and 8 with type 5, any
-// other code always.
-uint32_t mg_listed_folders(avi_AVIndexEditor* editor, uint32_t function, uint32_t folderCount,
-                           const uint32_t* groupCodes, const qmf_AviEntryId* folders, const avi_LaneRecord* types,
-                           uint32_t typeCount, bool listed[kMgMaxFolders]) {
-    bool type[6] = {};
-    for (uint32_t i = 0; types != nullptr && i < typeCount; ++i)
-        if (types[i].words[0] < 6) type[types[i].words[0]] = true;
+// group folder (the typed list's key) of its listed code, else 4119.
+uint32_t mg_check_folders(avi_AVIndexEditor* editor, uint32_t function, uint32_t folderCount,
+                          const uint32_t* groupCodes, const qmf_AviEntryId* folders) {
     for (uint32_t f = 0; f < folderCount; ++f) {
         uint32_t valid = 0;
         uint8_t entryType = 0;
@@ -173,7 +167,29 @@ uint32_t mg_listed_folders(avi_AVIndexEditor* editor, uint32_t function, uint32_
             avi_edit_IsInTypedList(editor, folders[f], code, &under) != 0)
             return mg_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
         if (under == 0) return mg_fail(editor, function, AVI_ERR_RANGE, __LINE__);
-        switch (code % 3) {
+    }
+    return 0;
+}
+
+// The accepted content types present among the type records (codes 0 to 5).
+void mg_types(const avi_LaneRecord* types, uint32_t typeCount, bool type[6]) {
+    for (uint32_t i = 0; i < 6; ++i) type[i] = false;
+    for (uint32_t i = 0; types != nullptr && i < typeCount; ++i)
+        if (types[i].words[0] < 6) type[types[i].words[0]] = true;
+}
+
+// The folders checked, and whether the accepted types list each: codes 0, 3 and 6 when the
+// types hold both 0 and 3 (one of them alone is refused with 4114), 1, 4 and 7 with type 4,
+// 2, 5 and 8 with type 5, any other code always.
+uint32_t mg_listed_folders(avi_AVIndexEditor* editor, uint32_t function, uint32_t folderCount,
+                           const uint32_t* groupCodes, const qmf_AviEntryId* folders, const avi_LaneRecord* types,
+                           uint32_t typeCount, bool listed[kMgMaxFolders]) {
+    uint32_t r = mg_check_folders(editor, function, folderCount, groupCodes, folders);
+    if (r != 0) return r;
+    bool type[6];
+    mg_types(types, typeCount, type);
+    for (uint32_t f = 0; f < folderCount; ++f) {
+        switch (groupCodes[f] % 3) {
             case 0:
                 if (type[0] != type[3]) return mg_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
                 listed[f] = type[0];
@@ -473,6 +489,159 @@ uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, con
             return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
         if (passes != 0 && passed++ >= skip && ids != nullptr) ids[listed++] = l.content;
         if (++l.next < l.contents && (r = fetch(l)) != 0) return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+    }
+    *count = ids != nullptr ? listed : passed;
+    return 0;
+}
+
+namespace {
+
+// A content's category from its category folder's code: 2 DCF, 5 LMODE, 7 MP4-MPEG4, 6
+// MP4-AVC, any other 7 (no category a collection lists).
+uint32_t mg_collected_category(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t* category) {
+    *category = 7;
+    qmf_AviEntryId dateFolder = 0, categoryFolder = 0;
+    uint32_t code = 0;
+    uint32_t r = avi_sdk_GetParentEntry(owner, content, &dateFolder);
+    if (r == 0) r = avi_sdk_GetParentEntry(owner, dateFolder, &categoryFolder);
+    if (r == 0) r = avi_sdk_GetFolderCategory(owner, categoryFolder, &code);
+    if (r != 0) return r;
+    *category = code == 2 ? 0 : code == 5 ? 3 : code == 7 ? 4 : code == 6 ? 5 : 7;
+    return 0;
+}
+
+// The content's place {date number, content number} in its category's date list; 4114 when
+// its date folder or the content is not found there.
+uint32_t mg_content_position(CS_AviAcsr* owner, qmf_AviEntryId content, avi_ContentPosition* position) {
+    *position = avi_ContentPosition{};
+    qmf_AviEntryId dateFolder = 0, categoryFolder = 0;
+    uint32_t r = avi_sdk_GetParentEntry(owner, content, &dateFolder);
+    if (r == 0) r = avi_sdk_GetParentEntry(owner, dateFolder, &categoryFolder);
+    uint32_t dates = 0, contents = 0;
+    if (r == 0) r = avi_sdk_GetFolderEntryCount(owner, categoryFolder, &dates);
+    for (uint32_t i = 0; r == 0 && i < dates && position->dateNumber == 0; ++i) {
+        qmf_AviEntryId folder = 0;
+        r = avi_sdk_GetFolderEntryList(owner, categoryFolder, i, 1, &folder);
+        if (r == 0 && folder == dateFolder) position->dateNumber = i + 1;
+    }
+    if (r == 0) r = avi_sdk_GetType11EntryCount(owner, dateFolder, &contents);
+    for (uint32_t i = 0; r == 0 && i < contents && position->contentNumber == 0; ++i) {
+        qmf_AviEntryId entry = 0;
+        r = avi_sdk_GetType11EntryList(owner, dateFolder, i, 1, &entry);
+        if (r == 0 && entry == content) position->contentNumber = i + 1;
+    }
+    if (r == 0 && (position->dateNumber == 0 || position->contentNumber == 0)) r = AVI_ERR_INTERNAL;
+    return r;
+}
+
+}  // namespace
+
+// The items of up to three collection folders merged oldest first (local creation seconds,
+// then the smaller content id). A folder the accepted types do not wholly accept, and every
+// content with the date flag, keeps only contents of the listed types; with the date flag a
+// content past its type's position limit stops the query. The contents that also pass the
+// filter are counted and after the first skip of them listed up to the maximum.
+uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t folderCount, const uint32_t* groupCodes,
+                                          const qmf_AviEntryId* collectionFolders, const avi_LaneRecord* types,
+                                          uint32_t typeCount, uint8_t withDate, const uint32_t* formats,
+                                          uint32_t formatCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnly,
+                                          qmf_AviEntryId* ids, uint32_t* count, uint8_t* stopped) {
+    uint32_t r = mg_enter(editor, kMgMergedFolderContents);
+    if (r != 0) return r;
+    if (count != nullptr) *count = 0;
+    if (stopped != nullptr) *stopped = 0;
+    if (ids != nullptr)
+        for (uint32_t i = 0; i < maximum; ++i) ids[i] = 0;
+    if ((r = mg_folder_frame(editor, kMgMergedFolderContents, folderCount, groupCodes, collectionFolders)) != 0)
+        return r;
+    if (count == nullptr || stopped == nullptr || (typeCount != 0 && types == nullptr))
+        return mg_fail(editor, kMgMergedFolderContents, AVI_ERR_RANGE, __LINE__);
+    if ((r = mg_check_folders(editor, kMgMergedFolderContents, folderCount, groupCodes, collectionFolders)) != 0)
+        return r;
+    bool type[6];
+    mg_types(types, typeCount, type);
+    CS_AviAcsr* owner = editor->head.owner;
+    struct Folder {
+        bool listed, whole;
+        uint32_t items, next;
+        qmf_AviEntryId content;
+        uint32_t seconds;
+        uint64_t id;
+    } folder[kMgMaxFolders] = {};
+    uint32_t total = 0;
+    for (uint32_t f = 0; f < folderCount; ++f) {
+        const uint32_t code = groupCodes[f];
+        Folder& fo = folder[f];
+        if (code > 8) {
+            fo.listed = true;
+        } else if (code % 3 == 0) {
+            fo.listed = type[0] || type[3];
+            fo.whole = type[0] && type[3];
+        } else {
+            fo.listed = fo.whole = code % 3 == 1 ? type[4] : type[5];
+        }
+        if (!fo.listed) continue;
+        if ((r = avi_sdk_GetCollectionItemEntryCount(owner, collectionFolders[f], &fo.items)) != 0)
+            return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+        total += fo.items;
+    }
+    if (skip >= total) return 0;
+    auto fetch = [&](Folder& fo, qmf_AviEntryId collection) -> uint32_t {
+        uint32_t utc = 0;
+        int16_t zone = 0;
+        uint32_t e = avi_sdk_GetCollectionItemEntryList(owner, collection, fo.next, 1, &fo.content);
+        if (e == 0) e = avi_sdk_GetContentCreationTime(owner, fo.content, &utc);
+        if (e == 0) e = avi_edit_GetEntryTimeZone(editor, fo.content, &zone);
+        if (e != 0) return e;
+        avi_DateTime local{};
+        avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, &local, &fo.seconds);
+        fo.id = mg_content_id(owner, fo.content, &e);
+        return e;
+    };
+    for (uint32_t f = 0; f < folderCount; ++f)
+        if (folder[f].listed && folder[f].items != 0 && (r = fetch(folder[f], collectionFolders[f])) != 0)
+            return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+    uint32_t passed = 0, listed = 0;
+    for (;;) {
+        if (ids != nullptr && listed >= maximum) break;
+        uint32_t best = folderCount;
+        for (uint32_t f = 0; f < folderCount; ++f) {
+            const Folder& fo = folder[f];
+            if (!fo.listed || fo.next >= fo.items) continue;
+            if (best == folderCount || fo.seconds < folder[best].seconds ||
+                (fo.seconds == folder[best].seconds && fo.id < folder[best].id))
+                best = f;
+        }
+        if (best == folderCount) break;
+        Folder& fo = folder[best];
+        bool keep = true;
+        if (!fo.whole || withDate != 0) {
+            uint32_t category = 7;
+            if ((r = mg_collected_category(owner, fo.content, &category)) != 0)
+                return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+            const avi_LaneRecord* record = nullptr;
+            for (uint32_t i = 0; i < typeCount && record == nullptr; ++i)
+                if (types[i].words[0] == category) record = &types[i];
+            keep = record != nullptr;
+            if (keep && withDate != 0) {
+                avi_ContentPosition at{};
+                if ((r = mg_content_position(owner, fo.content, &at)) != 0)
+                    return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+                if (at.dateNumber > record->words[4] ||
+                    (at.dateNumber == record->words[4] && at.contentNumber > record->words[5])) {
+                    *stopped = 1;
+                    break;
+                }
+            }
+        }
+        if (keep) {
+            uint8_t passes = 0;
+            if ((r = avi_edit_PassesFilter(editor, fo.content, formats, formatCount, visibleOnly, &passes)) != 0)
+                return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+            if (passes != 0 && passed++ >= skip && ids != nullptr) ids[listed++] = fo.content;
+        }
+        if (++fo.next < fo.items && (r = fetch(fo, collectionFolders[best])) != 0)
+            return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
     }
     *count = ids != nullptr ? listed : passed;
     return 0;

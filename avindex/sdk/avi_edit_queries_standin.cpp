@@ -97,11 +97,6 @@ uint32_t avi_edit_GetM2psContentAttribute(avi_AVIndexEditor*, uint32_t, const av
                                           uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor*, uint32_t, const uint32_t*, const qmf_AviEntryId*,
-                                          const avi_LaneRecord*, uint32_t, uint8_t, const uint32_t*, uint32_t, uint32_t,
-                                          uint32_t, uint8_t, qmf_AviEntryId*, uint32_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
                                     uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
                                     uint32_t*, uint32_t*, avi_ContentFileRecord*) {

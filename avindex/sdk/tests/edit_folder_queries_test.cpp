@@ -407,3 +407,70 @@ TEST_F(AviEditCollections, GroupCollections) {
 }
 
 }  // namespace edit_folder_queries_test
+
+namespace edit_folder_queries_test {
+
+TEST_F(AviEditCollections, MergedFolderContents) {
+    // The first folder of code 2 holds the still of the 5th and an MP4-AVC movie of the 6th; a
+    // folder of code 6 the still, an MP4-AVC movie of the 4th and a still of the 7th.
+    const qmf_AviEntryId avc = add(5, 6, 1, "MP_ROOT/MOV00001.MP4"), early = add(5, 4, 1, "MP_ROOT/MOV00002.MP4");
+    const qmf_AviEntryId late = add(0, 7, 1);
+    ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, folder_[0], 1020, avc), 0u);
+    avi_EntryCache* cache = editor_->values.pEntryCache;
+    qmf_AviEntryId six = 0;
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, avi_cache_GetListRoot(cache), 1030, 18, 0x7FFF, 1, &key_[6]), 0u);
+    ASSERT_EQ(avi_cache_SetListKey(cache, key_[6], 6), 0u);
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, key_[6], 1031, 49, 0x7FFF, 1, &six), 0u);
+    for (qmf_AviEntryId item : {early, still_, late}) ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, six, 1032, item), 0u);
+    auto types = [](std::vector<uint32_t> codes, uint32_t dateLimit = 0, uint32_t contentLimit = 0) {
+        std::vector<avi_LaneRecord> records;
+        for (uint32_t c : codes) records.push_back(avi_LaneRecord{{c, 0, 0, 0, dateLimit, contentLimit}});
+        return records;
+    };
+    const uint32_t codes[3] = {2, 7, 6};
+    const qmf_AviEntryId folders[3] = {folder_[0], folder_[2], six};
+    struct {
+        const char* what;
+        std::vector<avi_LaneRecord> types;
+        uint8_t withDate;
+        uint32_t skip, maximum;
+        bool list;
+        std::vector<qmf_AviEntryId> expected;
+        uint32_t count;
+        uint8_t stopped;
+    } cases[] = {
+        {"type 5 takes code 2 whole", types({5}), 0, 0, 10, true, {still_, avc}, 2, 0},
+        {"type 4 takes code 7 whole", types({4}), 0, 0, 10, true, {still_}, 1, 0},
+        {"type 0 alone lists code 6 for stills", types({0}), 0, 0, 10, true, {still_, late}, 2, 0},
+        {"all, merged by time", types({0, 3, 4, 5}), 0, 0, 10, true, {early, still_, still_, still_, avc, late}, 6, 0},
+        {"skipped and cut", types({0, 3, 4, 5}), 0, 1, 2, true, {still_, still_}, 2, 0},
+        {"only counted", types({0, 3, 4, 5}), 0, 0, 0, false, {}, 6, 0},
+        {"skip past the items", types({5}), 0, 3, 10, true, {}, 0, 0},
+        {"stills up to the 5th's first", types({0}, 1, 1), 1, 0, 10, true, {still_}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<qmf_AviEntryId> ids(10, 9);
+        uint32_t count = 9;
+        uint8_t stopped = 9;
+        EXPECT_EQ(avi_edit_GetMergedFolderContents(editor_, 3, codes, folders, c.types.data(),
+                                                   static_cast<uint32_t>(c.types.size()), c.withDate, nullptr, 0,
+                                                   c.skip, c.maximum, 0, c.list ? ids.data() : nullptr, &count,
+                                                   &stopped),
+                  0u)
+            << c.what;
+        EXPECT_EQ(count, c.count) << c.what;
+        EXPECT_EQ(stopped, c.stopped) << c.what;
+        for (size_t i = 0; c.list && i < c.maximum; ++i)
+            EXPECT_EQ(ids[i], i < c.expected.size() ? c.expected[i] : 0u) << c.what << " " << i;
+    }
+    uint32_t count = 9;
+    uint8_t stopped = 9;
+    const std::vector<avi_LaneRecord> t = types({5});
+    const uint32_t four[4] = {2, 2, 2, 2};
+    const qmf_AviEntryId many[4] = {folder_[0], folder_[0], folder_[0], folder_[0]};
+    EXPECT_EQ(avi_edit_GetMergedFolderContents(editor_, 4, four, many, t.data(), 1, 0, nullptr, 0, 0, 0, 0, nullptr,
+                                               &count, &stopped),
+              AVI_ERR_INTERNAL);
+}
+
+}  // namespace edit_folder_queries_test

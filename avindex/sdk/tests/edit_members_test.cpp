@@ -304,7 +304,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetM2psAttribute", avi_edit_GetM2psAttribute({}, {}, {}, {}, {}, {})},
         {"avi_edit_GetM2psAttributeList", avi_edit_GetM2psAttributeList({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetM2psContentAttribute", avi_edit_GetM2psContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetMergedFolderContents", avi_edit_GetMergedFolderContents({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetNextAccessPath", avi_edit_GetNextAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetPositionValue", avi_edit_GetPositionValue({}, {}, {}, {})},
         {"avi_edit_GetPrevAccessPath", avi_edit_GetPrevAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
