@@ -18,6 +18,7 @@ enum : uint32_t {
     kMgNewestFolderContent = 232,
     kMgDateContentsAcross = 223,
     kMgMergedFolderContents = 231,
+    kMgDateListAcross = 222,
 };
 constexpr uint32_t kMgMaxFolders = 3;
 constexpr uint32_t kMgGroupCodes = 9;
@@ -644,5 +645,105 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
             return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
     }
     *count = ids != nullptr ? listed : passed;
+    return 0;
+}
+
+// The dates from the first second of the from date to the last of the to date on which the
+// lanes' categories have date folders, in local (year, month, day) order, each once: a lane
+// walks its category's date folders from the first one at or after the range's start up to,
+// not including, the folder index its limit gives. A date past the range ends the list; with
+// a filter a date counts only when one of its contents passes.
+uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor* editor, const avi_LaneRecord* lanes,
+                                              uint32_t laneCount, const uint32_t* formats, uint32_t formatCount,
+                                              const avi_Date* from, const avi_Date* to, uint32_t maximum,
+                                              uint8_t visibleOnly, uint32_t* count, avi_Date* dates) {
+    uint32_t r = mg_enter(editor, kMgDateListAcross);
+    if (r != 0) return r;
+    if (count != nullptr) *count = 0;
+    if (dates != nullptr)
+        for (uint32_t i = 0; i < maximum; ++i) dates[i] = avi_Date{};
+    if ((r = avi_edit_CheckState(editor, kMgDateListAcross)) != 0) return r;
+    if (laneCount > AVI_MERGE_LANES) return mg_fail(editor, kMgDateListAcross, AVI_ERR_INTERNAL, __LINE__);
+    if (from == nullptr || to == nullptr || count == nullptr || (maximum != 0 && dates == nullptr) ||
+        (laneCount != 0 && lanes == nullptr))
+        return mg_fail(editor, kMgDateListAcross, AVI_ERR_RANGE, __LINE__);
+    if ((r = mg_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    uint32_t rangeStart = 0, rangeEnd = 0;
+    if ((r = avi_lib_GetDateRangeSec(from, to, &rangeStart, &rangeEnd)) != 0)
+        return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+    struct Lane {
+        qmf_AviEntryId categoryFolder;
+        uint32_t category, next, end;
+        qmf_AviEntryId folder;
+        avi_DateTime local;
+        uint32_t seconds;
+    } lane[AVI_MERGE_LANES] = {};
+    // the lane's date folder at its next index with its local creation date-time
+    auto fetch = [&](Lane& l) -> uint32_t {
+        uint32_t utc = 0;
+        int16_t zone = 0;
+        uint32_t e = avi_sdk_GetFolderEntryList(owner, l.categoryFolder, l.next, 1, &l.folder);
+        if (e == 0) e = avi_sdk_GetFolderCreationTime(owner, l.folder, &utc);
+        if (e == 0) e = avi_edit_GetEntryTimeZone(editor, l.folder, &zone);
+        if (e == 0) avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, &l.local, &l.seconds);
+        return e;
+    };
+    for (uint32_t i = 0; i < laneCount; ++i) {
+        Lane& l = lane[i];
+        l.category = lanes[i].words[0];
+        l.categoryFolder = avi_cache_GetCategoryFolder(editor->values.pEntryCache, l.category);
+        if (l.categoryFolder == 0) continue;
+        uint32_t folders = 0;
+        if ((r = avi_sdk_GetFolderEntryCount(owner, l.categoryFolder, &folders)) != 0)
+            return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+        l.end = lanes[i].words[4] < folders ? lanes[i].words[4] : folders;
+        // the first date folder at or after the range's start
+        for (; l.next < l.end; ++l.next) {
+            if ((r = fetch(l)) != 0) return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+            if (l.seconds >= rangeStart) break;
+        }
+    }
+    auto before = [](const avi_DateTime& a, const avi_DateTime& b) {
+        if (a.year != b.year) return a.year < b.year;
+        if (a.month != b.month) return a.month < b.month;
+        return a.day < b.day;
+    };
+    uint32_t delivered = 0;
+    bool anyDelivered = false;
+    avi_DateTime last{};
+    while (delivered < maximum) {
+        uint32_t best = laneCount;
+        for (uint32_t i = 0; i < laneCount; ++i)
+            if (lane[i].next < lane[i].end && (best == laneCount || before(lane[i].local, lane[best].local))) best = i;
+        if (best == laneCount) break;
+        Lane& l = lane[best];
+        const bool same = anyDelivered && !before(last, l.local) && !before(l.local, last);
+        if (!same) {
+            if (l.seconds < rangeStart || l.seconds > rangeEnd) break;
+            uint8_t passes = 1;
+            if (formatCount != 0 || visibleOnly != 0) {
+                passes = 0;
+                uint32_t contents = 0;
+                if ((r = avi_sdk_GetType11EntryCount(owner, l.folder, &contents)) != 0)
+                    return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+                for (uint32_t j = 0; j < contents && passes == 0; ++j) {
+                    qmf_AviEntryId content = 0;
+                    if ((r = avi_sdk_GetType11EntryList(owner, l.folder, j, 1, &content)) != 0 ||
+                        (r = avi_edit_PassesFilter(editor, content, formats, formatCount, visibleOnly, &passes)) != 0)
+                        return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+                }
+            }
+            if (passes != 0) {
+                if ((r = avi_lib_SecToDateOnly(l.seconds, &dates[delivered])) != 0)
+                    return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+                ++delivered;
+                anyDelivered = true;
+                last = l.local;
+            }
+        }
+        if (++l.next < l.end && (r = fetch(l)) != 0) return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+    }
+    *count = delivered;
     return 0;
 }

@@ -71,11 +71,6 @@ uint32_t avi_edit_GetDateFileStatesAndPaths(avi_AVIndexEditor*, uint32_t, uint32
 uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor*, const avi_LaneRecord*, uint32_t, const uint32_t*,
-                                              uint32_t, const avi_Date*, const avi_Date*, uint32_t, uint8_t, uint32_t*,
-                                              avi_Date*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint8_t,
                                          avi_NameRecord*, avi_DcfAttributeRecord*, uint32_t*, uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;

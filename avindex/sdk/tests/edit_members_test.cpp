@@ -297,7 +297,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetDateFileSizesAndStates", avi_edit_GetDateFileSizesAndStates({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDateFileStatesAndPaths", avi_edit_GetDateFileStatesAndPaths({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDateFirstCreationTime", avi_edit_GetDateFirstCreationTime({}, {}, {}, {}, {})},
-        {"avi_edit_GetDateListAcrossCategories", avi_edit_GetDateListAcrossCategories({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDcfContentAttribute", avi_edit_GetDcfContentAttribute({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetEntryAttribute", avi_edit_GetEntryAttribute({}, {}, {}, {})},
         {"avi_edit_GetGroupMemberCount", avi_edit_GetGroupMemberCount({}, {}, {})},

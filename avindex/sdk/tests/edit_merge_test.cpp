@@ -291,3 +291,57 @@ TEST_F(AviEditMerge, ADaysContents) {
 }
 
 }  // namespace edit_merge_test
+
+namespace edit_merge_test {
+
+TEST_F(AviEditMerge, DateListAcross) {
+    // Stills on the 5th, 6th and 8th; MP4-AVC movies on the 6th and 7th.
+    add(0, 5, 1);
+    add(0, 6, 1);
+    add(0, 8, 1);
+    add(5, 6, 2, "MP_ROOT/MOV00001.MP4");
+    add(5, 7, 2, "MP_ROOT/MOV00002.MP4");
+    auto lanes = [](uint32_t stillLimit) {
+        return std::vector<avi_LaneRecord>{avi_LaneRecord{{0, 0, 0, 0, stillLimit, 0}},
+                                           avi_LaneRecord{{5, 0, 0, 0, 100, 0}}};
+    };
+    struct {
+        uint8_t from, to;
+        uint32_t stillLimit, maximum;
+        std::vector<uint8_t> days;
+    } cases[] = {
+        {5, 7, 100, 10, {5, 6, 7}},  // the 6th once; the 8th past the range ends the list
+        {6, 10, 100, 10, {6, 7, 8}}, {5, 10, 100, 2, {5, 6}},
+        {5, 10, 1, 10, {5, 6, 7}},  // the stills' lane stops before its second folder
+        {9, 10, 100, 10, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<avi_LaneRecord> l = lanes(c.stillLimit);
+        const avi_Date from{2009, 3, c.from}, to{2009, 3, c.to};
+        avi_Date dates[10];
+        uint32_t count = 9;
+        EXPECT_EQ(avi_edit_GetDateListAcrossCategories(editor_, l.data(), 2, nullptr, 0, &from, &to, c.maximum, 0,
+                                                       &count, dates),
+                  0u)
+            << int(c.from) << "-" << int(c.to);
+        ASSERT_EQ(count, c.days.size()) << int(c.from) << "-" << int(c.to);
+        for (size_t i = 0; i < c.days.size(); ++i) {
+            EXPECT_EQ(dates[i].year, 2009u) << i;
+            EXPECT_EQ(dates[i].month, 3u) << i;
+            EXPECT_EQ(dates[i].day, c.days[i]) << int(c.from) << "-" << int(c.to) << " " << i;
+        }
+    }
+    const std::vector<avi_LaneRecord> l = lanes(100);
+    const avi_Date from{2009, 3, 5};
+    const uint32_t formats[1] = {1};
+    avi_Date dates[2];
+    uint32_t count = 9;
+    EXPECT_EQ(avi_edit_GetDateListAcrossCategories(editor_, l.data(), 2, formats, 1, &from, &from, 2, 0, &count, dates),
+              AVI_ERR_INTERNAL)
+        << "the filter is not built yet";
+    EXPECT_EQ(avi_edit_GetDateListAcrossCategories(editor_, l.data(), 2, nullptr, 0, nullptr, &from, 2, 0, &count,
+                                                   dates),
+              AVI_ERR_RANGE);
+}
+
+}  // namespace edit_merge_test
