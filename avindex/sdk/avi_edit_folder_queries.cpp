@@ -22,6 +22,8 @@ enum : uint32_t {
     kFqGetContentCollections = 229,
     kFqGetDateFolderItem5 = 234,
     kFqNoEditorOfMplsPosition = 167,
+    kFqGetContentGroups = 236,
+    kFqGetGroupMemberCount = 237,
 };
 constexpr uint32_t kFqM2ps = 1;
 constexpr uint32_t kFqAvchd = 2;
@@ -30,6 +32,9 @@ constexpr uint32_t kFqGroupCodes = 9;
 constexpr uint32_t kFqNoGroup = 10;
 constexpr uint8_t kFqCollectionFolder = 0x03;
 constexpr uint32_t kFqTagBodyMax = 128;
+constexpr uint32_t kFqOtherGroupKind = 5;
+constexpr uint32_t kFqListedSubKind = 2;
+constexpr uint32_t kFqGroupValues = 7;
 
 uint32_t fq_enter(avi_AVIndexEditor* editor, uint32_t function, uint32_t noEditorFunction = 0) {
     if (editor == nullptr)
@@ -483,5 +488,73 @@ uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupC
         places[i] = i;
     }
     *delivered = k;
+    return 0;
+}
+
+// The members of the group set's first group of the kind (0 to 3 the cached group slots,
+// 5 any other group); none such: 0.
+uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count) {
+    uint32_t r = fq_enter(editor, kFqGetGroupMemberCount);
+    if (r != 0) return r;
+    if (count != nullptr) *count = 0;
+    if ((r = avi_edit_CheckState(editor, kFqGetGroupMemberCount)) != 0) return r;
+    if (count == nullptr) return fq_fail(editor, kFqGetGroupMemberCount, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    const qmf_AviEntryId set = avi_cache_GetGroupFolder(editor->values.pEntryCache);
+    if (set == 0) return 0;
+    uint32_t groups = 0;
+    if ((r = avi_sdk_GetGroupSetCount(owner, set, &groups)) != 0)
+        return fq_fail(editor, kFqGetGroupMemberCount, r, __LINE__);
+    for (uint32_t i = 0; i < groups; ++i) {
+        qmf_AviEntryId group = 0;
+        uint32_t groupKind = 0;
+        if ((r = avi_sdk_GetGroupSetList(owner, set, i, 1, &group)) != 0 ||
+            (r = avi_edit_GetGroupSlotOf(editor, group, &groupKind)) != 0)
+            return fq_fail(editor, kFqGetGroupMemberCount, r, __LINE__);
+        if (groupKind != kind) continue;
+        if ((r = avi_sdk_GetGroupMemberCount(owner, group, count)) != 0)
+            return fq_fail(editor, kFqGetGroupMemberCount, r, __LINE__);
+        return 0;
+    }
+    return 0;
+}
+
+// The groups that hold the content from the start on, up to count of them: each one's id
+// and kind; for kind 5 its sub-kind, and for sub-kind 2 its byte list.
+uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
+                                   avi_GroupRecord* groups) {
+    uint32_t r = fq_enter(editor, kFqGetContentGroups);
+    if (r != 0) return r;
+    if (groups != nullptr)
+        for (uint32_t i = 0; i < count; ++i) groups[i] = avi_GroupRecord{};
+    if ((r = avi_edit_CheckState(editor, kFqGetContentGroups)) != 0) return r;
+    if (groups == nullptr) return fq_fail(editor, kFqGetContentGroups, AVI_ERR_RANGE, __LINE__);
+    if ((r = fq_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    uint32_t n = 0;
+    if ((r = avi_sdk_GetMemberGroupCount(owner, content, &n)) != 0)
+        return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+    if (start > n) return fq_fail(editor, kFqGetContentGroups, AVI_ERR_RANGE, __LINE__);
+    for (uint32_t i = start, k = 0; i < n && k < count; ++i, ++k) {
+        avi_GroupRecord& record = groups[k];
+        if ((r = avi_sdk_GetMemberGroupList(owner, content, i, 1, &record.group)) != 0 ||
+            (r = avi_edit_GetGroupSlotOf(editor, record.group, &record.kind)) != 0)
+            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+        if (record.kind != kFqOtherGroupKind) continue;
+        if ((r = avi_edit_GetGroupExtraOf(editor, record.group, &record.subKind)) != 0)
+            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+        if (record.subKind != kFqListedSubKind) continue;
+        uint32_t values = 0;
+        if ((r = avi_sdk_GetEntryByteCount(owner, record.group, &values)) != 0)
+            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+        record.valueCount = values < kFqGroupValues ? values : kFqGroupValues;
+        for (uint32_t v = 0; v < record.valueCount; ++v) {
+            uint8_t value = 0;
+            if ((r = avi_sdk_GetEntryByteList(owner, record.group, v, 1, &value)) != 0)
+                return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+            record.values[v] = value;
+        }
+    }
     return 0;
 }

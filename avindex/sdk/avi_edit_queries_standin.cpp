@@ -37,9 +37,6 @@ uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, 
                                         uint32_t, uint32_t, avi_ContentFileRecord*, uint32_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_GroupRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, avi_ContentHead*,
                                         avi_ProfileRecord*, avi_StreamSummary*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -78,7 +75,6 @@ uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi
 uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor*, qmf_AviEntryId, avi_NameRecord*, avi_EntryAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor*, qmf_AviEntryId, uint8_t*, uint32_t*, avi_NameRecord*,
                                    avi_M2psAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;

@@ -1005,6 +1005,17 @@ struct avi_CollectionRecord {
     uint32_t place;
     qmf_AviEntryId folder;
 };
+// A group a content belongs to: its byte list's values (at most seven kept) and how many are
+// kept, its kind (0 to 3 the cached group slots, else 5), its sub-kind (read for kind 5 only)
+// and its id.
+struct avi_GroupRecord {
+    uint32_t values[7];
+    uint32_t valueCount;
+    uint32_t kind;
+    uint32_t subKind;
+    qmf_AviEntryId group;
+};
+static_assert(sizeof(avi_GroupRecord) == 44);
 uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count);  // 237
 uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
                                    avi_GroupRecord* groups);  // 236

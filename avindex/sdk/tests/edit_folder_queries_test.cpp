@@ -180,6 +180,71 @@ TEST_F(AviEditFolderQueries, DateFolderItem5) {
     EXPECT_EQ(avi_edit_GetDateFolderItem5(editor_, 0, nullptr, nullptr), AVI_ERR_RANGE);
 }
 
+TEST_F(AviEditFolderQueries, Groups) {
+    const qmf_AviEntryId s1 = add(0, 5, 1), s2 = add(0, 5, 2), s3 = add(0, 5, 3);
+    qmf_AviEntryId set = 0;
+    ASSERT_EQ(avi_sdk_GetGroupSetEntry(&owner_, &set), 0u);
+    if (set == 0) ASSERT_EQ(avi_sdk_CreateGroupSetEntry(&owner_, nullptr, &set), 0u);
+    // In set order: the slot-1 group, a kind-5 group of sub-kind 0, two listed kind-5 groups
+    // (three bytes, nine bytes), the slot-0 group.
+    qmf_AviEntryId g[5] = {};
+    for (uint32_t i = 0; i < 5; ++i) ASSERT_EQ(avi_sdk_CreateGroupEntry(&owner_, set, 1300 + i, 0x7FFF, nullptr, &g[i]), 0u);
+    for (uint8_t v : {3, 9, 4}) ASSERT_EQ(avi_sdk_AddEntryByte(&owner_, g[2], v), 0u);
+    for (uint8_t v = 1; v <= 9; ++v) ASSERT_EQ(avi_sdk_AddEntryByte(&owner_, g[3], v), 0u);
+    avi_EntryCache* cache = editor_->values.pEntryCache;
+    avi_cache_SetGroupFolder(cache, set);
+    avi_cache_SetGroupSlot(cache, g[0], 1, 2);
+    avi_cache_SetGroupSlot(cache, g[1], 5, 0);
+    avi_cache_SetGroupSlot(cache, g[4], 0, 2);
+    // s1 in g[4], g[0], g[1], g[2], g[3] (in that order); g[0] also holds s2 and s3.
+    for (qmf_AviEntryId group : {g[4], g[0], g[1], g[2], g[3]})
+        ASSERT_EQ(avi_sdk_AddGroupMember(&owner_, group, 1310, s1), 0u);
+    ASSERT_EQ(avi_sdk_AddGroupMember(&owner_, g[0], 1311, s2), 0u);
+    ASSERT_EQ(avi_sdk_AddGroupMember(&owner_, g[0], 1312, s3), 0u);
+    ASSERT_EQ(avi_sdk_AddGroupMember(&owner_, g[4], 1313, s2), 0u);
+    struct {
+        uint32_t kind, count;
+    } kinds[] = {{1, 3}, {0, 2}, {5, 1}, {2, 0}, {9, 0}};  // the first of the kind in set order
+    for (const auto& c : kinds) {
+        uint32_t count = 9;
+        EXPECT_EQ(avi_edit_GetGroupMemberCount(editor_, c.kind, &count), 0u) << c.kind;
+        EXPECT_EQ(count, c.count) << c.kind;
+    }
+    const avi_GroupRecord expected[5] = {
+        {{}, 0, 0, 0, g[4]},
+        {{}, 0, 1, 0, g[0]},
+        {{}, 0, 5, 0, g[1]},  // sub-kind 0: no byte list
+        {{3, 9, 4}, 3, 5, 2, g[2]},
+        {{1, 2, 3, 4, 5, 6, 7}, 7, 5, 2, g[3]},  // seven of nine kept
+    };
+    struct {
+        uint32_t start, count, filled;
+    } cases[] = {{0, 5, 5}, {0, 2, 2}, {3, 2, 2}, {4, 4, 1}, {5, 2, 0}};
+    for (const auto& c : cases) {
+        avi_GroupRecord records[5];
+        std::memset(records, 0xEE, sizeof records);
+        EXPECT_EQ(avi_edit_GetContentGroups(editor_, s1, c.start, c.count, records), 0u) << c.start << " " << c.count;
+        for (uint32_t k = 0; k < c.count; ++k) {
+            const avi_GroupRecord want = k < c.filled ? expected[c.start + k] : avi_GroupRecord{};
+            EXPECT_EQ(std::memcmp(&records[k], &want, sizeof want), 0) << c.start << " " << c.count << " " << k;
+        }
+    }
+    avi_GroupRecord record{};
+    EXPECT_EQ(avi_edit_GetContentGroups(editor_, s1, 6, 1, &record), AVI_ERR_RANGE) << "past the groups";
+    EXPECT_EQ(avi_edit_GetContentGroups(editor_, s1, 0, 1, nullptr), AVI_ERR_RANGE);
+    uint32_t count = 9;
+    EXPECT_EQ(avi_edit_GetGroupMemberCount(editor_, 1, nullptr), AVI_ERR_RANGE);
+    avi_edit_SetState(editor_, 5);
+    EXPECT_EQ(avi_edit_GetGroupMemberCount(editor_, 1, &count), AVI_ERR_STATE);
+    EXPECT_EQ(avi_edit_GetContentGroups(editor_, s1, 0, 1, &record), AVI_ERR_STATE);
+    avi_edit_SetState(editor_, 0);
+    EXPECT_EQ(avi_edit_GetGroupMemberCount(nullptr, 1, &count), AVI_ERR_NULL_HANDLE);
+    // No group set: no group of any kind.
+    avi_cache_SetGroupFolder(cache, 0);
+    EXPECT_EQ(avi_edit_GetGroupMemberCount(editor_, 1, &count), 0u);
+    EXPECT_EQ(count, 0u);
+}
+
 }  // namespace edit_folder_queries_test
 
 namespace edit_folder_queries_test {
