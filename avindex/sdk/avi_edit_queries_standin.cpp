@@ -13,15 +13,6 @@ uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor*, uint8_t, const uint32_t*,
                                    qmf_AviEntryId, const void*, uint8_t*, uint32_t*, uint32_t*, uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_FindContentByName(avi_AVIndexEditor*, const avi_NameRecord*, const uint32_t*, const avi_DateTime*,
-                                    uint32_t, uint8_t*, avi_ContentPosition*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_FindM2psContentByName(avi_AVIndexEditor*, const avi_NameRecord*, uint32_t, const avi_DateTime*,
-                                        const uint32_t*, const avi_DateTime*, uint32_t, uint8_t*, avi_ContentPosition*,
-                                        uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_FromLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }

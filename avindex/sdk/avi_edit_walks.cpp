@@ -1,7 +1,8 @@
 // The editor's walks over a category's list from a content position: a number of steps
 // forwards or backwards among the contents and their member files (missing and changed
 // files passed over), the AVCHD clips' steps, a content at an offset, the nearest earlier
-// content not in a caller's list, and the last content.
+// content not in a caller's list, the last content, and the searches back from the newest
+// content by MPLS mark or by name.
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -21,8 +22,13 @@ enum : uint32_t {
     kWkFindAvchdContentByReference = 203,
     kWkAvchdSearchStep = 206,
     kWkMarkPlace = 189,
+    kWkFindContentByName = 205,
+    kWkNameSearchStep = 208,
+    kWkFindM2psContentByName = 204,
 };
 constexpr uint32_t kWkBatch = 1024;
+constexpr uint32_t kWkStill = 0;
+constexpr uint32_t kWkM2ps = 1;
 constexpr uint32_t kWkAvchd = 2;
 constexpr uint32_t kWkBroken = 10;
 constexpr uint32_t kWkPathSize = 128;
@@ -499,4 +505,95 @@ uint32_t avi_edit_GetLastContent(avi_AVIndexEditor* editor, uint32_t category, u
     // the walk's entry is the last member file of a content that has them
     *memberCount = step.entry != content ? step.childCount : 0;
     return 0;
+}
+
+namespace {
+
+// Back from the category's newest content to the first whose name is the caller's (the same
+// root and text) and, for an M2PS content, whose duration and creation date-time are the
+// caller's, judged consistent (state 0) against the caller's size and time stamp; at most
+// the maximum of steps when it is not 0.
+uint32_t wk_find_by_name(avi_AVIndexEditor* editor, uint32_t function, uint32_t stepFunction, uint32_t category,
+                         const avi_NameRecord* name, const uint32_t* duration, const avi_DateTime* creation,
+                         const uint32_t size[2], const avi_DateTime* stamp, uint32_t maximumSteps, uint8_t* found,
+                         avi_ContentPosition* position, uint32_t* memberCount) {
+    uint32_t r = avi_edit_CheckState(editor, function);
+    if (r != 0) return r;
+    if (name == nullptr || size == nullptr || stamp == nullptr || found == nullptr || position == nullptr ||
+        (duration != nullptr && (creation == nullptr || memberCount == nullptr)))
+        return wk_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    if ((r = wk_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    uint8_t there = 0;
+    qmf_AviEntryId content = 0;
+    avi_ContentPosition at{};
+    uint32_t children = 0;
+    if ((r = avi_edit_GetLastPosition(editor, category, 0, &there, &content, &at, &children)) != 0) return r;
+    if (there == 0) return 0;
+    for (uint32_t steps = 0; maximumSteps == 0 || steps < maximumSteps; ++steps) {
+        if (stepFunction != 0) avi_edit_Trace(editor, stepFunction);
+        avi_ContentFileName own{};
+        if ((r = avi_edit_GetContentFileName(editor, content, &own)) != 0) return wk_fail(editor, function, r, __LINE__);
+        bool passes = own.rootCode == name->rootKind &&
+                      std::strncmp(own.relName, name->relativeName, sizeof name->relativeName) == 0;
+        if (passes && duration != nullptr) {
+            uint32_t length = 0, created = 0;
+            uint8_t overflow = 0;
+            int16_t zone = 0;
+            if ((r = avi_edit_GetContentDuration(editor, content, &length, &overflow)) != 0 ||
+                (r = avi_sdk_GetContentCreationTime(owner, content, &created)) != 0 ||
+                (r = avi_edit_GetEntryTimeZone(editor, content, &zone)) != 0)
+                return wk_fail(editor, function, r, __LINE__);
+            passes = length == *duration && avi_lib_IsSameDateTimeSec(created, zone, creation) != 0;
+        }
+        if (passes) {
+            // the content's recorded size and time stamp against the caller's
+            uint32_t state = 2;
+            if ((r = avi_edit_JudgeContentByInfo(editor, duration != nullptr ? 1 : 0, content, size[0], stamp,
+                                                 &state)) != 0)
+                return wk_fail(editor, function, r, __LINE__);
+            passes = state == 0;
+        }
+        if (passes) {
+            *position = at;
+            *found = 1;
+            if (memberCount != nullptr) *memberCount = children;
+            return 0;
+        }
+        uint8_t moved = 0;
+        avi_ContentPosition to{};
+        uint32_t scene = 0, left = 0;
+        if ((r = avi_edit_StepBack(editor, category, 0, 0, &at, 0, &moved, &content, &to, &scene, &children,
+                                   &left)) != 0)
+            return wk_fail(editor, function, r, __LINE__);
+        if (moved == 0) return 0;
+        at = to;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t avi_edit_FindContentByName(avi_AVIndexEditor* editor, const avi_NameRecord* name, const uint32_t size[2],
+                                    const avi_DateTime* stamp, uint32_t maximumSteps, uint8_t* found,
+                                    avi_ContentPosition* position) {
+    uint32_t r = wk_enter(editor, kWkFindContentByName);
+    if (r != 0) return r;
+    if (found != nullptr) *found = 0;
+    if (position != nullptr) *position = avi_ContentPosition{};
+    return wk_find_by_name(editor, kWkFindContentByName, kWkNameSearchStep, kWkStill, name, nullptr, nullptr, size,
+                           stamp, maximumSteps, found, position, nullptr);
+}
+
+uint32_t avi_edit_FindM2psContentByName(avi_AVIndexEditor* editor, const avi_NameRecord* name, uint32_t duration,
+                                        const avi_DateTime* creation, const uint32_t size[2],
+                                        const avi_DateTime* stamp, uint32_t maximumSteps, uint8_t* found,
+                                        avi_ContentPosition* position, uint32_t* memberCount) {
+    uint32_t r = wk_enter(editor, kWkFindM2psContentByName);
+    if (r != 0) return r;
+    if (found != nullptr) *found = 0;
+    if (position != nullptr) *position = avi_ContentPosition{};
+    if (memberCount != nullptr) *memberCount = 0;
+    return wk_find_by_name(editor, kWkFindM2psContentByName, 0, kWkM2ps, name, &duration, creation, size, stamp,
+                           maximumSteps, found, position, memberCount);
 }

@@ -280,8 +280,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_CheckM2psContents", avi_edit_CheckM2psContents({}, {}, {})},
         {"avi_edit_CountItemsBetween", avi_edit_CountItemsBetween({}, {}, {}, {}, {}, {})},
         {"avi_edit_DecideMergePoint", avi_edit_DecideMergePoint({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_FindContentByName", avi_edit_FindContentByName({}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_FindM2psContentByName", avi_edit_FindM2psContentByName({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_FromLibNamedRecord", avi_edit_FromLibNamedRecord({}, {}, {})},
         {"avi_edit_FromLibSpanRecord", avi_edit_FromLibSpanRecord({}, {}, {})},
         {"avi_edit_FromLibTypeRecord", avi_edit_FromLibTypeRecord({}, {}, {})},

@@ -358,3 +358,96 @@ TEST_F(AviEditWalks, AvchdByReference) {
 }
 
 }  // namespace edit_walks_test
+
+namespace edit_walks_test {
+
+TEST_F(AviEditWalks, SearchesByName) {
+    // Stills: DSC00001 on the 5th, DSC00002 on the 5th and 6th; movies MOV00001 (5th) and
+    // MOV00002 (6th).
+    add(0, 5, 1, "100MSDCF/DSC00001.JPG");
+    add(0, 5, 2, "100MSDCF/DSC00002.JPG");
+    add(0, 6, 1, "100MSDCF/DSC00002.JPG");
+    const qmf_AviEntryId m1 = add(1, 5, 1, "MP_ROOT/MOV00001.MPG", 90000);
+    add(1, 6, 1, "MP_ROOT/MOV00002.MPG", 180000);
+    uint32_t length = 0;
+    uint8_t overflow = 0;
+    ASSERT_EQ(avi_edit_GetContentDuration(editor_, m1, &length, &overflow), 0u);
+    const uint32_t size[2] = {0x200, 1};
+    const avi_DateTime stamp{0, 2009, 3, 5, 10, 0, 1};
+    // The names that pass over every content: found 0; a name that matches reaches the
+    // content check, which is not built yet (4114).
+    struct {
+        uint8_t root;
+        const char* name;
+        uint32_t maximum, result;
+    } stills[] = {
+        {2, "100MSDCF/DSC00003.JPG", 0, 0},
+        {1, "100MSDCF/DSC00001.JPG", 0, 0},               // another root
+        {2, "100MSDCF/DSC00001.JPG", 2, 0},               // two steps reach only the 6th's and the newest of the 5th
+        {2, "100MSDCF/DSC00001.JPG", 3, AVI_ERR_INTERNAL},  // the third step reaches it
+        {2, "100MSDCF/DSC00002.JPG", 1, AVI_ERR_INTERNAL},
+    };
+    for (const auto& c : stills) {
+        avi_NameRecord name{};
+        name.rootKind = c.root;
+        std::strncpy(name.relativeName, c.name, sizeof name.relativeName - 1);
+        uint8_t found = 9;
+        avi_ContentPosition at{9, 9};
+        EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, size, &stamp, c.maximum, &found, &at), c.result)
+            << c.name << " " << c.maximum;
+        EXPECT_EQ(found, 0u) << c.name;
+        EXPECT_EQ(at.dateNumber + at.contentNumber, 0u) << c.name;
+    }
+    struct {
+        const char* name;
+        uint32_t duration;
+        uint8_t day, second;
+        uint32_t result;
+    } movies[] = {
+        {"MP_ROOT/MOV00003.MPG", length, 5, 1, 0},
+        {"MP_ROOT/MOV00001.MPG", length + 1, 5, 1, 0},  // another duration
+        {"MP_ROOT/MOV00001.MPG", length, 5, 2, 0},      // another creation time
+        {"MP_ROOT/MOV00001.MPG", length, 5, 1, AVI_ERR_INTERNAL},
+    };
+    for (const auto& c : movies) {
+        avi_NameRecord name{};
+        name.rootKind = 1;
+        std::strncpy(name.relativeName, c.name, sizeof name.relativeName - 1);
+        const avi_DateTime creation{540, 2009, 3, c.day, 12, 0, c.second};
+        uint8_t found = 9;
+        avi_ContentPosition at{9, 9};
+        uint32_t members = 9;
+        EXPECT_EQ(avi_edit_FindM2psContentByName(editor_, &name, c.duration, &creation, size, &stamp, 0, &found, &at,
+                                                 &members),
+                  c.result)
+            << c.name << " " << c.duration << " " << int(c.second);
+        EXPECT_EQ(found + members, 0u) << c.name;
+    }
+    avi_NameRecord name{};
+    uint8_t found = 9;
+    avi_ContentPosition at{};
+    EXPECT_EQ(avi_edit_FindContentByName(editor_, nullptr, size, &stamp, 0, &found, &at), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, nullptr, &stamp, 0, &found, &at), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_FindM2psContentByName(editor_, &name, 0, nullptr, size, &stamp, 0, &found, &at, nullptr),
+              AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_FindContentByName(nullptr, &name, size, &stamp, 0, &found, &at), AVI_ERR_NULL_HANDLE);
+    avi_edit_SetState(editor_, 5);
+    EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, size, &stamp, 0, &found, &at), AVI_ERR_STATE);
+    avi_edit_SetState(editor_, 0);
+}
+
+TEST_F(AviEditWalks, SearchWithoutContents) {
+    avi_NameRecord name{};
+    name.rootKind = 2;
+    const uint32_t size[2] = {};
+    const avi_DateTime stamp{};
+    uint8_t found = 9;
+    avi_ContentPosition at{9, 9};
+    uint32_t members = 9;
+    EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, size, &stamp, 0, &found, &at), 0u);
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(avi_edit_FindM2psContentByName(editor_, &name, 0, &stamp, size, &stamp, 0, &found, &at, &members), 0u);
+    EXPECT_EQ(found + members + at.dateNumber, 0u);
+}
+
+}  // namespace edit_walks_test
