@@ -1140,13 +1140,24 @@ uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, const void* listSe
 uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
 uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t numberOfContents2);
 uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
+// ---- the MPLS file check and the close of the index files ---------------------------------
+// The check begun from state 11 (avi_edit_BeginMplsFileCheck): the reconstructor made and
+// its index phase begun (state 12), run in batches, ended (13); its file phase begun for
+// the caller's count (14), run, ended with the index files closed (15). Each step opens
+// the property file the file state selects for reading; a refused state is 4102, and an
+// error of a step is returned with the state left as it was. The end, from any state but
+// 10: the consistent flag (1 unless the file phase ended with differences; a check given
+// up earlier is consistent), the reconstructor deleted, the editor idle.
 uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor* editor, uint32_t* itemCount);
 uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor* editor, uint32_t count, uint32_t* progress);
 uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, void* itemRecord);
-uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count);
+uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, void** itemRecord);
+uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, uint32_t* progress);
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor);
+uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor, uint8_t* consistent);
+// The three index files closed, then they and "AVF_INFO" made hidden and read-only, in
+// any state; an open index with a change not yet written or backed up still closes and
+// is protected, answered with 4102.
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor* editor);
 // ---- thumbnail slots ----------------------------------------------------------------------
 // A content's thumbnail record (its 4-byte big-endian length, itself included, then the

@@ -73,14 +73,6 @@ uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor*, const void*, uint32_t, ui
 uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }

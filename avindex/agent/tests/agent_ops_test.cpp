@@ -77,14 +77,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetFileGrowth({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowth";
     EXPECT_EQ(avi_edit_GetFileGrowthFor({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthFor";
     EXPECT_EQ(avi_edit_GetFileGrowthAlt({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthAlt";
-    EXPECT_EQ(avi_edit_BeginAviMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginAviMplsCheck";
-    EXPECT_EQ(avi_edit_RunAviMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunAviMplsCheck";
-    EXPECT_EQ(avi_edit_EndAviMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndAviMplsCheck";
-    EXPECT_EQ(avi_edit_BeginRealMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginRealMplsCheck";
-    EXPECT_EQ(avi_edit_RunRealMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunRealMplsCheck";
-    EXPECT_EQ(avi_edit_EndRealMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndRealMplsCheck";
-    EXPECT_EQ(avi_edit_EndMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndMplsCheck";
-    EXPECT_EQ(avi_edit_CloseAndProtectFiles({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAndProtectFiles";
     EXPECT_EQ(avi_edit_InsertPlayListItems({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListItems";
     EXPECT_EQ(avi_edit_InsertPlayListDate({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListDate";
     EXPECT_EQ(avi_edit_InsertPlayListFromPos({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListFromPos";
