@@ -101,15 +101,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetAVCHDDivideMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDDivideMarks";
     EXPECT_EQ(avi_edit_CheckDivide({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckDivide";
     EXPECT_EQ(avi_edit_GetDivideWatchResult({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDivideWatchResult";
-    EXPECT_EQ(avi_edit_SetCancelRequest({}), AVI_ERR_INTERNAL) << "avi_edit_SetCancelRequest";
-    EXPECT_EQ(avi_edit_ClearCancelRequest({}), AVI_ERR_INTERNAL) << "avi_edit_ClearCancelRequest";
-    EXPECT_EQ(avi_edit_ModifyModOwnerID({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ModifyModOwnerID";
-    EXPECT_EQ(avi_edit_CheckState249({}), AVI_ERR_INTERNAL) << "avi_edit_CheckState249";
-    EXPECT_EQ(avi_edit_CheckState245({}), AVI_ERR_INTERNAL) << "avi_edit_CheckState245";
-    EXPECT_EQ(avi_edit_ResetState({}), AVI_ERR_INTERNAL) << "avi_edit_ResetState";
-    EXPECT_EQ(avi_edit_GetGrowthState({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGrowthState";
-    EXPECT_EQ(avi_edit_GetIndexHeaderValue({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexHeaderValue";
-    EXPECT_EQ(avi_edit_GetDateFolderCount({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateFolderCount";
     EXPECT_EQ(avi_edit_GetAVCHDContentAttribute({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttribute";
     EXPECT_EQ(avi_edit_GetAVCHDContentAttributeById({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttributeById";
     EXPECT_EQ(avi_edit_GetProfileAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileAttributes";

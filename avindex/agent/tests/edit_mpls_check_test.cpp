@@ -51,7 +51,7 @@ TEST_F(AviEditMplsCheck, EachStepRunsOnlyInItsStateAndANullEditorIsRefused) {
         }
     }
     EXPECT_FALSE(open(orig())) << "a refused step opens nothing";
-    EXPECT_EQ(state_.GetState(), uint32_t{CS_AviFileState::NORMAL}) << "nor puts the index in doubt";
+    EXPECT_EQ(editor_->head.pFileState->GetState(), uint32_t{CS_AviFileState::NORMAL}) << "nor puts the index in doubt";
     uint8_t flag = 7;
     EXPECT_EQ(avi_edit_EndMplsCheck(nullptr, &flag), AVI_ERR_NULL_HANDLE);
     EXPECT_EQ(avi_edit_CloseAndProtectFiles(nullptr), AVI_ERR_NULL_HANDLE);
