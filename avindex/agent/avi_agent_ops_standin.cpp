@@ -127,7 +127,6 @@ uint32_t avi_edit_GetListItemInfo(avi_AVIndexEditor*, uint32_t, uint32_t*) { ret
 uint32_t avi_edit_GetListItemAttr(avi_AVIndexEditor*, uint32_t, void*, avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryPair284(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint8_t, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListBodyCount(avi_AVIndexEditor*, void*) { return AVI_ERR_INTERNAL; }
@@ -150,6 +149,5 @@ uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, const void*,
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }
-uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }

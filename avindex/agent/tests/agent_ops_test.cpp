@@ -131,7 +131,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetListItemAttr({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListItemAttr";
     EXPECT_EQ(avi_edit_GetEntryPair284({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryPair284";
     EXPECT_EQ(avi_edit_FirstGroupMember({}), AVI_ERR_INTERNAL) << "avi_edit_FirstGroupMember";
-    EXPECT_EQ(avi_edit_FirstAVCHDContent({}), AVI_ERR_INTERNAL) << "avi_edit_FirstAVCHDContent";
     EXPECT_EQ(avi_edit_GetGroupKeyContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKeyContent";
     EXPECT_EQ(avi_edit_MatchGroupFilter({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MatchGroupFilter";
     EXPECT_EQ(avi_edit_GetPlayListBodyCount({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListBodyCount";
@@ -158,7 +157,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";
     EXPECT_EQ(avi_edit_GetStrictJudge({}), 0u) << "avi_edit_GetStrictJudge";
-    EXPECT_EQ(avi_edit_NextAVCHDContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextAVCHDContent";
     EXPECT_EQ(avi_edit_NextGroupMember({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextGroupMember";
     EXPECT_EQ(avi_edit_RunPlayListEdit({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunPlayListEdit";
 }
