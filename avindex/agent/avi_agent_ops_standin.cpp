@@ -111,11 +111,9 @@ uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, int16_t*, uint32
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindGroupSlotEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
