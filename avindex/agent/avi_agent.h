@@ -1140,13 +1140,24 @@ uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, const void* listSe
 uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
 uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t numberOfContents2);
 uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
+// ---- the MPLS file check and the close of the index files ---------------------------------
+// The check begun from state 11 (avi_edit_BeginMplsFileCheck): the reconstructor made and
+// its index phase begun (state 12), run in batches, ended (13); its file phase begun for
+// the caller's count (14), run, ended with the index files closed (15). Each step opens
+// the property file the file state selects for reading; a refused state is 4102, and an
+// error of a step is returned with the state left as it was. The end, from any state but
+// 10: the consistent flag (1 unless the file phase ended with differences; a check given
+// up earlier is consistent), the reconstructor deleted, the editor idle.
 uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor* editor, uint32_t* itemCount);
 uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor* editor, uint32_t count, uint32_t* progress);
 uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, void* itemRecord);
-uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count);
+uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, void** itemRecord);
+uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, uint32_t* progress);
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor);
+uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor, uint8_t* consistent);
+// The three index files closed, then they and "AVF_INFO" made hidden and read-only, in
+// any state; an open index with a change not yet written or backed up still closes and
+// is protected, answered with 4102.
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor* editor);
 // ---- thumbnail slots ----------------------------------------------------------------------
 // A content's thumbnail record (its 4-byte big-endian length, itself included, then the
@@ -1242,7 +1253,6 @@ uint32_t avi_edit_GetListItemInfo(avi_AVIndexEditor* editor, uint32_t entry, uin
 uint32_t avi_edit_GetListItemAttr(avi_AVIndexEditor* editor, uint32_t entryOfType, void* listNumber, avi_DateTime* registrationDateTime, uint32_t* twoValues);
 uint32_t avi_edit_GetEntryPair284(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* flag, uint32_t* value);
 uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor* editor);
-uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor* editor);
 uint32_t avi_edit_GetGroupKeyContent(avi_AVIndexEditor* editor, uint32_t group, uint8_t* foundFlag, uint32_t* keyContent);
 uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor* editor, uint32_t content, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, uint8_t* matchFlag);
 uint32_t avi_edit_GetPlayListBodyCount(avi_AVIndexEditor* editor, void* numberOfPlay);
@@ -1302,7 +1312,22 @@ uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor* editor);
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor* editor);
-uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
+// ---- the walk over the AVCHD clips ----------------------------------------------------------
+// The clips of kind 2 in date-folder and content order, from a start {date folder, content}
+// (both from 1) on, one a step; the first call begins the walk again and hands back the
+// walk the next steps take. A step gives the clip's date folder and entry, its creation
+// date-time in its own zone and its numbers, found 0 past the last clip. Only when idle.
+struct avi_AvchdClipRecord {
+    qmf_AviEntryId dateFolder;
+    qmf_AviEntryId content;
+    avi_DateTime creation;
+    uint32_t folderNumber;
+    uint32_t contentNumber;
+};
+uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor* editor, const avi_ContentPosition* start, void** iterator,
+                                    uint8_t* found, avi_AvchdClipRecord* record);
+uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, uint8_t* found,
+                                   avi_AvchdClipRecord* record);
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t maxItems, uint32_t* done);
 

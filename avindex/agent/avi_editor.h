@@ -11,6 +11,16 @@
 #include "avindex/agent/avi_handle_head.h"
 #include "avindex/sdk/avi_sdk.h"
 
+// Where the walk over the AVCHD clips stands between the accessor's steps: date folder and
+// content numbers from 1 (0: not begun), the folder of the number and its clip count as the
+// last step read them.
+struct avi_AvchdWalk {
+    uint32_t folderNumber;
+    uint32_t contentNumber;  // the next clip's
+    qmf_AviEntryId folder;
+    uint32_t contentCount;
+};
+
 struct avi_AVIndexEditor {
     avi_HandleHead head;  // first: the SDK's wrappers and the agents reach every handle through it
     avi_HandleValues values;
@@ -29,6 +39,7 @@ struct avi_AVIndexEditor {
     uint32_t playListEditFields[6];
     uint32_t* workArray;  // the accessor's, for the list operations
     uint32_t workArrayWords;
+    avi_AvchdWalk avchdWalk;  // the walk over the AVCHD clips the accessor steps through
     CS_AviLog* log;
 };
 

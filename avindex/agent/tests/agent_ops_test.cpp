@@ -77,14 +77,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetFileGrowth({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowth";
     EXPECT_EQ(avi_edit_GetFileGrowthFor({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthFor";
     EXPECT_EQ(avi_edit_GetFileGrowthAlt({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthAlt";
-    EXPECT_EQ(avi_edit_BeginAviMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginAviMplsCheck";
-    EXPECT_EQ(avi_edit_RunAviMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunAviMplsCheck";
-    EXPECT_EQ(avi_edit_EndAviMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndAviMplsCheck";
-    EXPECT_EQ(avi_edit_BeginRealMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginRealMplsCheck";
-    EXPECT_EQ(avi_edit_RunRealMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunRealMplsCheck";
-    EXPECT_EQ(avi_edit_EndRealMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndRealMplsCheck";
-    EXPECT_EQ(avi_edit_EndMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndMplsCheck";
-    EXPECT_EQ(avi_edit_CloseAndProtectFiles({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAndProtectFiles";
     EXPECT_EQ(avi_edit_InsertPlayListItems({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListItems";
     EXPECT_EQ(avi_edit_InsertPlayListDate({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListDate";
     EXPECT_EQ(avi_edit_InsertPlayListFromPos({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListFromPos";
@@ -109,15 +101,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetAVCHDDivideMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDDivideMarks";
     EXPECT_EQ(avi_edit_CheckDivide({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckDivide";
     EXPECT_EQ(avi_edit_GetDivideWatchResult({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDivideWatchResult";
-    EXPECT_EQ(avi_edit_SetCancelRequest({}), AVI_ERR_INTERNAL) << "avi_edit_SetCancelRequest";
-    EXPECT_EQ(avi_edit_ClearCancelRequest({}), AVI_ERR_INTERNAL) << "avi_edit_ClearCancelRequest";
-    EXPECT_EQ(avi_edit_ModifyModOwnerID({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ModifyModOwnerID";
-    EXPECT_EQ(avi_edit_CheckState249({}), AVI_ERR_INTERNAL) << "avi_edit_CheckState249";
-    EXPECT_EQ(avi_edit_CheckState245({}), AVI_ERR_INTERNAL) << "avi_edit_CheckState245";
-    EXPECT_EQ(avi_edit_ResetState({}), AVI_ERR_INTERNAL) << "avi_edit_ResetState";
-    EXPECT_EQ(avi_edit_GetGrowthState({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGrowthState";
-    EXPECT_EQ(avi_edit_GetIndexHeaderValue({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexHeaderValue";
-    EXPECT_EQ(avi_edit_GetDateFolderCount({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateFolderCount";
     EXPECT_EQ(avi_edit_GetAVCHDContentAttribute({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttribute";
     EXPECT_EQ(avi_edit_GetAVCHDContentAttributeById({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttributeById";
     EXPECT_EQ(avi_edit_GetProfileAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileAttributes";
@@ -132,11 +115,9 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetIndexItem240({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem240";
     EXPECT_EQ(avi_edit_GetEntryValuePairs({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryValuePairs";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
-    EXPECT_EQ(avi_edit_GetEntryGroupCount({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryGroupCount";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
     EXPECT_EQ(avi_edit_GetGroupKey({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKey";
     EXPECT_EQ(avi_edit_IsGroupKeyContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsGroupKeyContent";
-    EXPECT_EQ(avi_edit_FindGroupSlotEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindGroupSlotEntry";
     EXPECT_EQ(avi_edit_ListGroups({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroups";
     EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
     EXPECT_EQ(avi_edit_ListMergedFiltered({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMergedFiltered";
@@ -148,7 +129,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetListItemAttr({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListItemAttr";
     EXPECT_EQ(avi_edit_GetEntryPair284({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryPair284";
     EXPECT_EQ(avi_edit_FirstGroupMember({}), AVI_ERR_INTERNAL) << "avi_edit_FirstGroupMember";
-    EXPECT_EQ(avi_edit_FirstAVCHDContent({}), AVI_ERR_INTERNAL) << "avi_edit_FirstAVCHDContent";
     EXPECT_EQ(avi_edit_GetGroupKeyContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKeyContent";
     EXPECT_EQ(avi_edit_MatchGroupFilter({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MatchGroupFilter";
     EXPECT_EQ(avi_edit_GetPlayListBodyCount({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListBodyCount";
@@ -175,7 +155,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";
     EXPECT_EQ(avi_edit_GetStrictJudge({}), 0u) << "avi_edit_GetStrictJudge";
-    EXPECT_EQ(avi_edit_NextAVCHDContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextAVCHDContent";
     EXPECT_EQ(avi_edit_NextGroupMember({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextGroupMember";
     EXPECT_EQ(avi_edit_RunPlayListEdit({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunPlayListEdit";
 }
