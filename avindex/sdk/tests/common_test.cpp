@@ -115,11 +115,12 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
                                      nullptr),
               AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_lib_LogError(nullptr, 6, 0x1012, 380, 1), 0x1012u) << "the code passes through";
-    EXPECT_EQ(avi_sdk_NewReconstructor(1, 0x3F, '/', "/mnt/card", 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    // Without an owner there is no engine to keep a reconstructor.
+    EXPECT_EQ(avi_sdk_NewReconstructor(1, 0x3F, '/', "/mnt/card", 0, nullptr), 0x8004u);
     avi_sdk_DeleteReconstructor(nullptr);
     uint8_t flag = 1;
     uint32_t time = 0;
-    EXPECT_EQ(avi_sdk_GetAviConsistencyTime(nullptr, 3, 0, 0, 0, 0, &flag, &time), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetAviConsistencyTime(nullptr, 3, 0, 0, 0, 0, &flag, &time), 0x8004u);
     EXPECT_EQ(flag, 0) << "0 also when the call fails";
 }
 

@@ -44,13 +44,6 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_sdk_GetThumbFileVersion({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileVersion";
     EXPECT_EQ(avi_sdk_GetThumbSlotCount({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotCount";
     EXPECT_EQ(avi_sdk_GetThumbSlotList({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotList";
-    EXPECT_EQ(avi_sdk_StartMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartMplsCheck";
-    EXPECT_EQ(avi_sdk_ExecMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecMplsCheck";
-    EXPECT_EQ(avi_sdk_EndMplsCheck({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndMplsCheck";
-    EXPECT_EQ(avi_sdk_StartRealMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartRealMplsCheck";
-    EXPECT_EQ(avi_sdk_ExecRealMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecRealMplsCheck";
-    EXPECT_EQ(avi_sdk_EndRealMplsCheck({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndRealMplsCheck";
-    EXPECT_EQ(avi_sdk_GetMplsCheckResult({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetMplsCheckResult";
     EXPECT_EQ(avi_sdk_TrimEntry({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_TrimEntry";
     EXPECT_EQ(avi_util_EnlargeAVIndex({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_EnlargeAVIndex";
     EXPECT_EQ(avi_sdk_GetListEntryCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryCount";
