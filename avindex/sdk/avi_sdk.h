@@ -283,28 +283,33 @@ uint32_t avi_sdk_ExecRealMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_
 uint32_t avi_sdk_EndRealMplsCheck(CS_AviAcsr* owner);
 uint32_t avi_sdk_GetMplsCheckResult(CS_AviAcsr* owner, uint32_t* indexDiff, uint32_t* fileDiff);
 
-uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object);  // 0x81A6
+// The content out of the bodies of the play lists holding it, their stamps the stamp given.
+uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, uint32_t stamp);  // 0x81A6
 // a play-list body emptied at the time, its items kept to the two size hints
 uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t time, uint32_t sizeHintA,
                                  uint32_t sizeHintB);  // 0x81A5
 uint32_t avi_sdk_FindMplsMark(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t markNumber,
                               uint32_t* position);  // 0x81A4
 uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* count);  // 0x81A3
+// The marks of two ids (qmf_AviPlayListMark each).
 uint32_t avi_sdk_UpdateMplsRange(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, uint32_t valueB,
-                                 const void* rangeRecord, void* rangeRecord2);  // 0x81A2
+                                 void* rangeRecord, void* rangeRecord2);  // 0x81A2
 // 0x81A1
 uint32_t avi_sdk_GetMplsListB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t listIndex, void* record);
 uint32_t avi_sdk_GetMplsFlags(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* flag, uint32_t* flag2,
                               uint32_t* flag3, void* record);  // 0x81A0
 uint32_t avi_sdk_SetMplsValueA(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* valueRecord,
                                uint32_t* result);  // 0x819F
-uint32_t avi_sdk_AddMplsItem(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, void* object,
+// A content listed into a body at a time, with its item and range (qmf_AviPlayListDescription).
+uint32_t avi_sdk_AddMplsItem(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, qmf_AviEntryId content, uint32_t time,
                              const void* itemRecord, uint32_t* result);  // 0x819E
 uint32_t avi_sdk_SetMplsRecord(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* typedRecord,
                                uint32_t* result);  // 0x819D
 // 0x819C
 uint32_t avi_sdk_SetMplsInfoB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* informationRecord);
-uint32_t avi_sdk_SetContentExtData(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object, uint32_t value,
+// A time put into a content's reference record (qmf_AviContentTimeRecord), its member made
+// at the time given when it has none.
+uint32_t avi_sdk_SetContentExtData(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, uint32_t time, uint32_t value,
                                    const void* extensionRecord);  // 0x818F
 // Where a content goes in a date folder (A) and a date folder in a category folder (B) by
 // time, in the zone given; positions from 0.

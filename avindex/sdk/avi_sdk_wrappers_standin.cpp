@@ -53,29 +53,12 @@ uint32_t avi_sdk_LinkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*,
                            qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_NewChildEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, int16_t, uint32_t,
                                qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr*, qmf_AviEntryId, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                 uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindMplsMark(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr*, qmf_AviEntryId, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_UpdateMplsRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, const void*,
-                                 void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetMplsListB(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetMplsFlags(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, uint32_t*, uint32_t*,
-                              void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetMplsValueA(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AddMplsItem(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*, const void*,
-                             uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetMplsRecord(CS_AviAcsr*, qmf_AviEntryId, const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetMplsInfoB(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetContentExtData(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t,
-                                   const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetDateContentList(CS_AviAcsr*, uint32_t, uint32_t, const uint32_t*, const uint32_t*, uint32_t*,
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindDateEntry(CS_AviAcsr*, const void*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr*, uint32_t, const void*, uint32_t,
                                  uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetHeaderWord4(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_SetHeaderWord4(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexHeaderValue(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
@@ -329,18 +312,10 @@ uint32_t avi_sdk_SetEntryItem6(CS_AviAcsr*, qmf_AviEntryId, uint8_t, uint8_t) { 
 uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_sdk_NewMpls(CS_AviAcsr*, uint32_t, uint32_t, int16_t, const void*, uint32_t, uint32_t, qmf_AviEntryId*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_sdk_InitAVIndex(CS_AviAcsr*, const void*, const char*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                              uint32_t, uint32_t) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_sdk_CalcTimeA(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CalcTimeB(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_NewPlayListItemRef(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, const void*, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
@@ -350,13 +325,6 @@ uint32_t avi_sdk_SetPlayListRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_
 }
 uint32_t avi_sdk_CheckPlayListRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t, const void*, uint32_t, uint32_t, uint8_t,
                                     const void*, const void*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_AddUInt64(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_sdk_MulUInt32(CS_AviAcsr*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_CompareUInt64(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t, int32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_sdk_SetPlayListFolderRange(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*, uint32_t, uint32_t, const void*,
