@@ -1,7 +1,7 @@
 // The SDK's wrappers over the registrar layer: the 64-bit arithmetic, the time conversions
 // and the index templates by table, the flags of a call without an engine, and a play list
-// of an index made from the movie set prepared, stated, marked, given a clip, emptied and
-// left by it through the wrappers.
+// of an index made from the movie set prepared, stated, marked, given a clip and sub-items,
+// emptied and left by the clip, and the clip's reference times, through the wrappers.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -180,6 +180,26 @@ TEST_F(AviSdkRegistrar, APlayListIsPreparedStatedMarkedGivenAClipEmptiedAndLeft)
     uint32_t total = 9;
     ASSERT_EQ(avi_sdk_GetMplsTotalMarkCount(&owner_, pl, &total), 0u);
     EXPECT_EQ(total, 0u) << "no sub-items of the second form";
+    for (const qmf_AviPlayListPair p : {qmf_AviPlayListPair{11, 21}, qmf_AviPlayListPair{12, 22}})
+        ASSERT_EQ(avi_sdk_SetMplsValueA(&owner_, pl, &p, &id), 0u);
+    ASSERT_EQ(avi_sdk_GetMplsTotalMarkCount(&owner_, pl, &total), 0u);
+    EXPECT_EQ(total, 2u) << "two of the second form appended";
+
+    // The clip's reference times: in position order while current, up to the limit.
+    qmf_AviContentTimeRecord at{};
+    for (uint8_t p : {30, 10}) {
+        at.position[4] = p;
+        at.extra = p;
+        ASSERT_EQ(avi_sdk_SetContentExtData(&owner_, clip, kTime, 7, &at), 0u);
+    }
+    uint32_t ok = 9, used = 9;
+    ASSERT_EQ(avi_sdk_GetContentExtFlags(&owner_, clip, 5, 7, &ok, &used), 0u);
+    EXPECT_EQ(ok, 1u);
+    EXPECT_EQ(used, 1u);
+    ASSERT_EQ(avi_sdk_GetContentExtFlags(&owner_, clip, 2, 7, &ok, &used), 0u);
+    EXPECT_EQ(ok, 0u) << "two times reach a limit of two";
+    ASSERT_EQ(avi_sdk_GetContentExtFlags(&owner_, clip, 5, 8, &ok, &used), 0u);
+    EXPECT_EQ(ok, 0u) << "another value";
 
     ASSERT_EQ(avi_sdk_RemoveContentFromPlayLists(&owner_, clip, kTime + 3), 0u);
     detail = {};
