@@ -131,7 +131,7 @@ TEST(AviSdkCommon, TheRepairerIsNotBuiltAndLeavesNoObject) {
               AVI_LIB_ERR_ARGUMENT) << "no set definition";
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(avi_repair_GetAviHandle(nullptr), nullptr);
-    EXPECT_EQ(avi_repair_OpenIndex(nullptr, 0, 0, 1), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_repair_OpenIndex(nullptr, 0, 0, 1), AVI_LIB_ERR_ARGUMENT) << "no repairer";
     for (uint32_t v : {0u, 1u, 2u, 3u}) EXPECT_EQ(avi_repair_IsPlayListType(v), v == 1 || v == 2 ? 1u : 0u) << v;
 }
 
