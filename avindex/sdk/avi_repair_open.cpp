@@ -25,7 +25,7 @@ enum : uint32_t {
 constexpr uint32_t kRepairHeaderValue = 90000;
 constexpr int16_t kZoneNone = static_cast<int16_t>(0x8000);
 constexpr int16_t kZoneIndexDefault = 0x7FFF;
-constexpr uint8_t kMovieWithoutParts = 18;
+constexpr uint8_t kSingleFileMovie = 18;
 constexpr uint32_t kGroupFolderCategory = 129;
 constexpr uint32_t kIdChunk = 1024;
 constexpr uint32_t kDcf = 0, kM2ps = 1, kAvchd = 2;
@@ -43,7 +43,7 @@ uint32_t repair_fail(CS_AviLog* log, uint32_t code, uint32_t function, uint32_t 
     return avi_lib_LogError(log, kAviRepairModule, code, function, line);
 }
 
-// The size specification's words 12-14 and 15-17: the property file's and the thumbnail
+// Words 12-14 and 15-17 of the check sizes: the property file's and the thumbnail
 // picture file's read areas.
 const qmf_AviAreaConfig* check_area(uint32_t firstWord) {
     static_assert(sizeof(qmf_AviAreaConfig) == 3 * sizeof(uint32_t), "three words");
@@ -292,7 +292,7 @@ uint32_t last_date(avi_AVIndexRepairer* repairer, uint32_t slot) {
         uint32_t children = 0;
         movie = last;
         if ((r = avi_sdk_GetEntryType(owner, last, &type)) != 0) return r;
-        if (type != kMovieWithoutParts) {
+        if (type != kSingleFileMovie) {
             if ((r = avi_sdk_GetChildEntryCount(owner, last, &children)) != 0) return r;
             if (children != 0 && (r = avi_sdk_GetChildEntryList(owner, last, children - 1, 1, &movie)) != 0) return r;
         }
