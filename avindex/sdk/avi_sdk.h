@@ -1486,11 +1486,13 @@ uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr* owner, qmf_AviEntryId content, u
 // The flag is 1 when the first word of the index object's answer is not 0.
 uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr* owner, uint32_t valueA, uint32_t valueB, uint32_t valueC,
                                      uint8_t* flag, uint32_t* position);             // 0x8180
-// The index object's initialiser of a new index; the file-set record and the name are
-// two of its nine arguments, the others plain values in the initialiser's order.
-uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, const void* fileSet, const char* name, uint32_t valueA,
-                             uint32_t valueB, uint32_t valueC, uint32_t valueD, uint32_t valueE, uint32_t valueF,
-                             uint32_t valueG);                                       // 0x8170
+// The index object's initialiser of a new index (its nine arguments: the property and
+// thumbnail picture files, the time, the entry and index zones, the creation value, the
+// header's name and option bits, the file-set record of an index template).
+struct qmf_AviDefaultParams;
+uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbPictFile, uint32_t time,
+                             int16_t entryZone, int16_t indexZone, uint32_t creationValue, const char* name,
+                             uint32_t headerOption, const qmf_AviDefaultParams* fileSet);  // 0x8170
 // 0 for a value under 16, else 368640000 / (value / 16).
 uint32_t avi_sdk_CalcRateValue(CS_AviAcsr* owner, uint32_t value, uint32_t* result);  // 0x8118
 uint32_t avi_sdk_CalcTimeA(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t frameDuration, uint32_t milliseconds,

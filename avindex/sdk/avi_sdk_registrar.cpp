@@ -2,7 +2,7 @@
 // (emptied, their sub-items counted and appended, their marks added and read, an item's
 // detail, their state read and written, a body prepared from an index template, a content
 // listed into one or taken out of them all), a content's reference record, the index
-// templates, the 90 kHz time conversions, and the 64-bit arithmetic in 32-bit halves.
+// templates and a new index initialised from one, the 90 kHz time conversions, and the 64-bit arithmetic in 32-bit halves.
 #include "avindex/sdk/avi_sdk_frame.h"
 
 namespace {
@@ -21,6 +21,7 @@ enum : uint32_t {
     kRegPreparePlayList = 0x819B,
     kRegContentRefTime = 0x818F,
     kRegCheckContentRef = 0x818E,
+    kRegInitIndex = 0x8170,
     kRegIndexTemplate = 0x816F,
     kRegAddUInt64 = 0x8163,
     kRegTimeToTicks = 0x8117,
@@ -151,6 +152,15 @@ uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr* owner, uint32_t selector, void* t
     const uint32_t type = selector == 0 ? 1 : selector == 1 ? 2 : 0;
     return avi_sdk_OnIndex(owner, kRegIndexTemplate, __LINE__, [&](qmf_AviIndex* h) {
         return qmf_AviApi_GetDefaultParams(h, type, static_cast<const qmf_AviDefaultParams**>(tablePointer));
+    });
+}
+
+uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbPictFile, uint32_t time,
+                             int16_t entryZone, int16_t indexZone, uint32_t creationValue, const char* name,
+                             uint32_t headerOption, const qmf_AviDefaultParams* fileSet) {
+    return avi_sdk_OnIndex(owner, kRegInitIndex, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_InitIndex(h, propFile, thumbPictFile, time, entryZone, indexZone, creationValue, name,
+                                    headerOption, fileSet);
     });
 }
 

@@ -65,8 +65,8 @@ TEST(AviSdkArithmetic, WithoutAnEngineTheFlagsAreZero) {
     EXPECT_EQ(avi_sdk_UpdateMplsItems(&owner, 5, kTime, 1, 1), 0x8004u);
 }
 
-// An index made from the movie set in a sandbox file, the index object of a repairer made
-// by hand as the owner's engine.
+// An index initialised from the movie set's template in a sandbox file, the index object
+// of a repairer made by hand as the owner's engine.
 class AviSdkRegistrar : public AviFolderCase {
 protected:
     void SetUp() override {
@@ -82,8 +82,8 @@ protected:
         const void* set = nullptr;
         ASSERT_EQ(avi_sdk_GetIndexSpecTable(&owner_, 0, &set), 0u);
         movies_ = static_cast<const qmf_AviDefaultParams*>(set);
-        ASSERT_EQ(qmf_AviApi_InitIndex(repairer_.index, open_new("prop"), open_new("thumb"), kTime, kZone, kZone, 7,
-                                       "CAMERA INDEX 001", 0, movies_),
+        ASSERT_EQ(avi_sdk_InitAVIndex(&owner_, open_new("prop"), open_new("thumb"), kTime, kZone, kZone, 7,
+                                      "CAMERA INDEX 001", 0, movies_),
                   0u);
     }
     void TearDown() override {
@@ -97,6 +97,27 @@ protected:
     avi_AVIndexRepairer repairer_;
     const qmf_AviDefaultParams* movies_ = nullptr;
 };
+
+TEST_F(AviSdkRegistrar, AnIndexIsInitialisedFromATemplateWithItsNameAndFolders) {
+    uint16_t code = 0;
+    uint8_t label[17] = {};
+    ASSERT_EQ(qmf_AviApi_GetIndexLabel(index(), &code, label), 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(label), "CAMERA INDEX 001");
+    qmf_AviEntryId root = 0;
+    uint32_t folders = 0, lists = 0;
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+    EXPECT_EQ(root, 1u);
+    ASSERT_EQ(qmf_AviApi_GetChildFolderCount(index(), root, &folders), 0u);
+    EXPECT_EQ(folders, 1u) << "the folder of the category folders";
+    ASSERT_EQ(qmf_AviApi_GetChildPlayListFolderCount(index(), root, &lists), 0u);
+    EXPECT_EQ(lists, 1u) << "the play-list folders beside it";
+    // Without the files the initialiser's failure comes back converted.
+    avi_sdk_DeleteAVIndex(&owner_);
+    ASSERT_EQ(avi_sdk_NewAVIndex(&owner_), 0u);
+    const uint32_t r = avi_sdk_InitAVIndex(&owner_, nullptr, nullptr, kTime, kZone, kZone, 7, "X", 0, movies_);
+    EXPECT_GE(r, 0x8001u);
+    EXPECT_LE(r, 0x8028u);
+}
 
 TEST_F(AviSdkRegistrar, TheTemplatesAndTheTimeConversionsByTable) {
     const qmf_AviDefaultParams* want[2] = {};

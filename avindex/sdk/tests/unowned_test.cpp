@@ -84,7 +84,7 @@ TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
     EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, 0, 0, nullptr, 0, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_GetContentExtFlags(nullptr, 1, 0, 0, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_GetContentPositionC(nullptr, 0, 0, 0, nullptr, nullptr), 0x8004u) << "built";
-    EXPECT_EQ(avi_sdk_InitAVIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_InitAVIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_CalcRateValue(nullptr, 32, nullptr), 0x8006u) << "built: no output";
     EXPECT_EQ(avi_sdk_CalcTimeA(nullptr, 0, 0, 0, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_CalcTimeB(nullptr, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
