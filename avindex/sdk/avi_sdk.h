@@ -182,9 +182,30 @@ uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId key, uint32_t p
 // Creates the engine's reconstructor of a type 0-5 (owner last, as the library takes it).
 uint32_t avi_sdk_NewReconstructor(uint16_t ownerId, uint32_t managedCategoryFlags, char separator,
                                   const char* rootPath, uint32_t type, CS_AviAcsr* owner);  // 0x813E
-// Reports nothing: the library's result is not passed on.
+// Reports nothing: the library's result is not passed on; the engine's member is cleared.
 void avi_sdk_DeleteReconstructor(CS_AviAcsr* owner);
-struct avi_M2psRegisterItem;
+// A registration's extension information as the caller gives it, and each of its items;
+// the wrappers convert up to kAviSdkRegisterItems items into the caller's array of the
+// library's records (qmf_AviExt201Record) and register that many.
+struct avi_M2psRegisterItem {
+    uint64_t value40;  // the low 40 bits
+    uint16_t values[4];
+    uint32_t value;
+    uint8_t flagA;
+    uint8_t flagB;
+    uint8_t value8;
+    uint8_t bytesA[8];
+    uint8_t bytesB[8];
+    uint8_t bytes3[3];
+    uint8_t last;
+};
+struct avi_M2psRegisterExtension {
+    uint8_t blockA[16];
+    uint32_t value;
+    uint16_t itemCount;
+    uint8_t blockB[16];
+};
+constexpr uint32_t kAviSdkRegisterItems = 100;
 uint32_t avi_sdk_RunInconsistencyM2psRegister(CS_AviAcsr* owner, const void* file, int16_t timeZoneField,
                                               uint32_t creationTime, uint32_t modificationTime, uint32_t value,
                                               const void* profileRecord, uint8_t value8, uint32_t value2,
@@ -235,10 +256,14 @@ uint32_t avi_sdk_EndInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner);  //
 uint32_t avi_sdk_RunInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount,
                                                          uint32_t* position);  // 0x814D
 uint32_t avi_sdk_BeginInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner, uint32_t* count);  // 0x814C
-uint32_t avi_sdk_GetInconsistencyMplsFileInfo(CS_AviAcsr* owner, void* pointer, void* pointerB);  // 0x814B
+// The play lists of the index that the medium's files lack or changed, and those of the
+// medium that the index lacks or had otherwise.
+uint32_t avi_sdk_GetInconsistencyMplsFileInfo(CS_AviAcsr* owner, uint32_t* indexDiff, uint32_t* fileDiff);  // 0x814B
 uint32_t avi_sdk_EndRealMplsFileInfoLoad(CS_AviAcsr* owner);  // 0x8149
 uint32_t avi_sdk_RunRealMplsFileInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount, uint32_t* position);  // 0x8148
-uint32_t avi_sdk_BeginRealMplsFileInfoLoad(CS_AviAcsr* owner, void* buffer, void* pointer);  // 0x8147
+// The count of play-list files to come; the records {ordinal, clip count, duration} go
+// into the buffer the reconstructor hands out.
+uint32_t avi_sdk_BeginRealMplsFileInfoLoad(CS_AviAcsr* owner, uint32_t count, void** records);  // 0x8147
 uint32_t avi_sdk_EndRealContentInfoLoad(CS_AviAcsr* owner);  // 0x8146
 uint32_t avi_sdk_RunRealContentInfoLoad(CS_AviAcsr* owner, uint32_t argument, uint32_t* count);  // 0x8145
 uint32_t avi_sdk_BeginRealContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind);  // 0x8144
@@ -247,29 +272,44 @@ uint32_t avi_sdk_RunAviContentInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount,
 uint32_t avi_sdk_BeginAviContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* list);  // 0x8141
 uint32_t avi_sdk_TransitToConsistencyMode(CS_AviAcsr* owner);  // 0x8140
 uint32_t avi_sdk_TransitToCheckMode(CS_AviAcsr* owner);  // 0x813F
+// The same steps by the names the agent's and the editor's play-list checks give them:
+// phase 1 of a kind over the index's MPLS entries (0x8141-0x8143), phase 2 over the
+// records of the medium's play-list files (0x8147-0x8149), the two inconsistency counts.
+uint32_t avi_sdk_StartMplsCheck(CS_AviAcsr* owner, uint32_t kind, uint32_t* count);
+uint32_t avi_sdk_ExecMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
+uint32_t avi_sdk_EndMplsCheck(CS_AviAcsr* owner);
+uint32_t avi_sdk_StartRealMplsCheck(CS_AviAcsr* owner, uint32_t count, void** record);
+uint32_t avi_sdk_ExecRealMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
+uint32_t avi_sdk_EndRealMplsCheck(CS_AviAcsr* owner);
+uint32_t avi_sdk_GetMplsCheckResult(CS_AviAcsr* owner, uint32_t* indexDiff, uint32_t* fileDiff);
 
-uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object);  // 0x81A6
+// The content out of the bodies of the play lists holding it, their stamps the stamp given.
+uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, uint32_t stamp);  // 0x81A6
 // a play-list body emptied at the time, its items kept to the two size hints
 uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t time, uint32_t sizeHintA,
                                  uint32_t sizeHintB);  // 0x81A5
 uint32_t avi_sdk_FindMplsMark(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t markNumber,
                               uint32_t* position);  // 0x81A4
 uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* count);  // 0x81A3
+// The marks of two ids (qmf_AviPlayListMark each).
 uint32_t avi_sdk_UpdateMplsRange(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, uint32_t valueB,
-                                 const void* rangeRecord, void* rangeRecord2);  // 0x81A2
+                                 void* rangeRecord, void* rangeRecord2);  // 0x81A2
 // 0x81A1
 uint32_t avi_sdk_GetMplsListB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t listIndex, void* record);
 uint32_t avi_sdk_GetMplsFlags(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* flag, uint32_t* flag2,
                               uint32_t* flag3, void* record);  // 0x81A0
 uint32_t avi_sdk_SetMplsValueA(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* valueRecord,
                                uint32_t* result);  // 0x819F
-uint32_t avi_sdk_AddMplsItem(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, void* object,
+// A content listed into a body at a time, with its item and range (qmf_AviPlayListDescription).
+uint32_t avi_sdk_AddMplsItem(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, qmf_AviEntryId content, uint32_t time,
                              const void* itemRecord, uint32_t* result);  // 0x819E
 uint32_t avi_sdk_SetMplsRecord(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* typedRecord,
                                uint32_t* result);  // 0x819D
 // 0x819C
 uint32_t avi_sdk_SetMplsInfoB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* informationRecord);
-uint32_t avi_sdk_SetContentExtData(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object, uint32_t value,
+// A time put into a content's reference record (qmf_AviContentTimeRecord), its member made
+// at the time given when it has none.
+uint32_t avi_sdk_SetContentExtData(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, uint32_t time, uint32_t value,
                                    const void* extensionRecord);  // 0x818F
 // Where a content goes in a date folder (A) and a date folder in a category folder (B) by
 // time, in the zone given; positions from 0.
@@ -1450,11 +1490,13 @@ uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr* owner, qmf_AviEntryId content, u
 // The flag is 1 when the first word of the index object's answer is not 0.
 uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr* owner, uint32_t valueA, uint32_t valueB, uint32_t valueC,
                                      uint8_t* flag, uint32_t* position);             // 0x8180
-// The index object's initialiser of a new index; the file-set record and the name are
-// two of its nine arguments, the others plain values in the initialiser's order.
-uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, const void* fileSet, const char* name, uint32_t valueA,
-                             uint32_t valueB, uint32_t valueC, uint32_t valueD, uint32_t valueE, uint32_t valueF,
-                             uint32_t valueG);                                       // 0x8170
+// The index object's initialiser of a new index (its nine arguments: the property and
+// thumbnail picture files, the time, the entry and index zones, the creation value, the
+// header's name and option bits, the file-set record of an index template).
+struct qmf_AviDefaultParams;
+uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbPictFile, uint32_t time,
+                             int16_t entryZone, int16_t indexZone, uint32_t creationValue, const char* name,
+                             uint32_t headerOption, const qmf_AviDefaultParams* fileSet);  // 0x8170
 // 0 for a value under 16, else 368640000 / (value / 16).
 uint32_t avi_sdk_CalcRateValue(CS_AviAcsr* owner, uint32_t value, uint32_t* result);  // 0x8118
 uint32_t avi_sdk_CalcTimeA(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t frameDuration, uint32_t milliseconds,
@@ -1530,15 +1572,6 @@ uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr* owner, uint32_t recordNumber, uint
 uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* lib, uint32_t number, uint16_t* v16BitVersion);
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr* owner, uint32_t entry, uint32_t* count);
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr* owner, uint32_t entry, uint32_t start, uint32_t count, uint32_t* numbers);
-// The reconstructor's play-list check: phase 1 of a kind over the index's MPLS entries,
-// phase 2 over the caller's item record, the two inconsistency counts.
-uint32_t avi_sdk_StartMplsCheck(CS_AviAcsr* owner, uint32_t kind, uint32_t* count);
-uint32_t avi_sdk_ExecMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
-uint32_t avi_sdk_EndMplsCheck(CS_AviAcsr* owner);
-uint32_t avi_sdk_StartRealMplsCheck(CS_AviAcsr* owner, uint32_t count, void** record);
-uint32_t avi_sdk_ExecRealMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
-uint32_t avi_sdk_EndRealMplsCheck(CS_AviAcsr* owner);
-uint32_t avi_sdk_GetMplsCheckResult(CS_AviAcsr* owner, uint32_t* indexDiff, uint32_t* fileDiff);
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
 uint32_t avi_sdk_GetListEntryCount();
