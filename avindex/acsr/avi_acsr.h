@@ -4,9 +4,9 @@
 // state with its gate, the manager, the binary log and console prints, the managed memory,
 // the clock and stopwatches, the flash-info interface and the media's set definitions.
 //
-// The object itself (Init, the gate, the dumps, the judges) and its helpers work; the API
-// operations that need an engine (editor, agent, repairer) answer INT_ERCD_INTERNAL until
-// the engines and the operations over them are built.
+// The object itself (Init, the gate, the dumps, the judges), its helpers and the index file
+// life cycle over the engines (editor, agent, repairer) work; the other API operations that
+// need an engine answer INT_ERCD_INTERNAL until the operations over them are built.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
@@ -669,6 +669,9 @@ public:
 
 // ---- the accessor -------------------------------------------------------------------------
 
+struct avi_QueryInfo;
+struct avi_DateTime;
+
 // What the still-camera side hands an accessor at its Init.
 struct CS_AviAcsrInitParam {
     char prefix[16];          // the medium's root, at most 15 characters used
@@ -833,12 +836,14 @@ public:
     uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 165
     uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t argument1);  // 164
     uint32_t SetEditorCheckState();  // 162
-    uint32_t SyncGRecInfoFromAgent(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncGRecInfoFromRepairer(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncGRecInfoFromEditor(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncFileTimesFromAgent(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncFileTimesFromRepairer(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncFileTimesFromEditor(uint32_t callingAPICode, uint32_t engine);
+    // The engine's query information (into the flash information's GRec record) and its
+    // three file times, failures recorded under the calling API code; a null engine is 0.
+    uint32_t SyncGRecInfoFromAgent(uint32_t callingAPICode, void* engine);
+    uint32_t SyncGRecInfoFromRepairer(uint32_t callingAPICode, void* engine);
+    uint32_t SyncGRecInfoFromEditor(uint32_t callingAPICode, void* engine);
+    uint32_t SyncFileTimesFromAgent(uint32_t callingAPICode, void* engine);
+    uint32_t SyncFileTimesFromRepairer(uint32_t callingAPICode, void* engine);
+    uint32_t SyncFileTimesFromEditor(uint32_t callingAPICode, void* engine);
     uint32_t RenewAVIndexForRescue(const void* v4ByteIdentifier, uint32_t value);  // 159
     uint32_t GetSalvageType(uint8_t* v8BitSalvage);  // 135
     uint32_t SetInitialFileSizes(const char* rootPath, uint32_t separatorCharacter);
@@ -858,17 +863,20 @@ public:
     uint32_t FlushAVIndexFile();  // 5
     uint32_t CloseAVIndexFile();  // 8
     uint32_t BackupAVIndexFile();  // 17
-    static uint32_t GetVersion(void* threeWordsBlock, uint32_t sDKVersion, uint32_t formatVersion);  // 37
+    // Full copy set: the whole original into the backup (refused in the repair mode).
+    uint32_t BackupAVIndexFile(uint8_t fullCopy);  // 17
+    // Block, SDK and format version, when all three are given.
+    static void GetVersion(uint32_t* blockVersion, uint32_t* sdkVersion, uint32_t* formatVersion);  // 37
     uint32_t UnloadAVIndex();  // 72
     uint32_t NewEditor(const void* queryInformationRecord);  // 147
     uint32_t DeleteEditor();  // 148
     uint32_t NewRepairer(uint8_t replaceFlag);  // 149
-    uint32_t NewRepairerForRescue(const void* repairType);  // 149
+    uint32_t NewRepairerForRescue(uint32_t repairType);  // 149
     uint32_t DeleteRepairer();  // 150
     uint32_t NewAgent();  // 151
     uint32_t DeleteAgent();  // 152
-    uint32_t SetReadOnlyFlag(uint8_t flag);  // 157
-    uint32_t BeginRepair(const void* repairType);  // 160
+    void SetReadOnlyFlag(uint8_t flag);  // 157
+    uint32_t BeginRepair(uint32_t repairType);  // 160
     uint32_t EndRepair();  // 161
     uint32_t OriginalRescue();  // 48
     uint32_t BackupRescue();  // 49
@@ -1077,6 +1085,13 @@ private:
     // Leaves the engine of the current mode and forgets the file's state (API code 72's
     // steps, which the destructor runs too).
     void LeaveMode();
+    // The steps the life cycle's operations share.
+    uint32_t MakeRepairer(bool forRescue, uint32_t repairType);
+    uint32_t LeaveEditorForRepairer();
+    uint32_t RunAgentCreation(uint32_t apiCode, const void* idTail, bool format, uint32_t formatMode);
+    uint32_t RunBackup(bool withFlag, uint8_t fullCopy);
+    uint32_t StoreGRecInfo(uint32_t apiCode, uint32_t result, const avi_QueryInfo& record, bool logWords);
+    uint32_t StoreFileTimes(uint32_t apiCode, uint32_t result, const avi_DateTime times[3]);
     // Gives back what Init took.
     void ReleaseOwned();
 

@@ -126,15 +126,8 @@ uint32_t CS_AviAcsr::EndAviMplsFileInfoLoadForCheck() { return INT_ERCD_INTERNAL
 uint32_t CS_AviAcsr::RunAviMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginAviMplsFileInfoLoadForCheck(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetEditorCheckState() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromAgent(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromRepairer(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromEditor(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromAgent(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromRepairer(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromEditor(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSalvageType(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetInitialFileSizes(const char*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevDateContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
@@ -146,22 +139,6 @@ uint32_t CS_AviAcsr::GetNextAvchdDateContent(const CS_AviEntryPos*, uint32_t, ui
 uint32_t CS_AviAcsr::GetPlayListContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::WriteSubEntryTable92(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CreateAVIndex(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::ReadAVIndexFile(uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FlushAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CloseAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BackupAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetVersion(void*, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewEditor(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteEditor() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewRepairer(uint8_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewRepairerForRescue(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteRepairer() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewAgent() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteAgent() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetReadOnlyFlag(uint8_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginRepair(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndRepair() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::OriginalRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BackupRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetRescueInfo(void*, uint32_t*) { return INT_ERCD_INTERNAL; }

@@ -358,7 +358,9 @@ uint32_t avi_bkcache_DeleteBackupCache(qmf_AviFile* origPropFile);
 // each answers AVI_ERR_INTERNAL (a getter of an object gives none, a yes/no question no).
 
 // ---- creation and deletion of the agent and the editor (not built yet) -----------------
-uint32_t avi_NewAVIndexAgent(CS_AviAcsr* owner, uint32_t pFileState, const void* setDef, uint32_t mediumStatus, uint32_t contSupport, const char* prefix, uint32_t separator, CS_AviLog* pLog, avi_AVIndexAgent** agent);
+uint32_t avi_NewAVIndexAgent(CS_AviAcsr* owner, CS_AviFileState* pFileState, CS_AviSetDef* setDef,
+                             uint32_t mediumStatus, const uint8_t* contSupport, const char* prefix, char separator,
+                             CS_AviLog* pLog, avi_AVIndexAgent** agent);
 uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr* owner, avi_AVIndexAgent** agent);
 
 // ---- agent (not built yet) -------------------------------------------------------------
@@ -371,7 +373,7 @@ uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent* agent);
 uint32_t avi_agent_GetEntryCounts(avi_AVIndexAgent* agent, void* counts);
 uint32_t avi_agent_JudgeContents(avi_AVIndexAgent* agent, uint32_t kind, uint32_t target, uint32_t* classValue);
 uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent* agent);
-uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, uint32_t fileIdentifier);
+uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId);
 uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent* agent);
 uint32_t avi_agent_PrepareMplsCheck(avi_AVIndexAgent* agent, uint32_t kind, uint32_t target);
 uint32_t avi_agent_StartAviMplsCheck(avi_AVIndexAgent* agent, uint32_t* count);
@@ -1207,7 +1209,9 @@ uint32_t avi_edit_GetAvchdAttributeRecord(uint32_t aviEdit159);
 uint32_t avi_edit_GetAVCHDMarkNumber(uint32_t aviEdit167);
 uint32_t avi_edit_GetFileSizeState(uint32_t aviEdit259);
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t aviEdit109);
-uint32_t avi_agent_FormatAVIndex(uint32_t aviAgent22);
+// The index formatted at the local date-time with the 16-byte file identifier in a format mode.
+uint32_t avi_agent_FormatAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId,
+                                 uint32_t formatMode);
 uint32_t avi_agent_GetRescueInfo(uint32_t aviAgent4);
 uint32_t avi_agent_Rescue(uint32_t aviAgent5);
 uint32_t avi_agent_OriginalRescue(uint32_t aviAgent6);

@@ -2,7 +2,7 @@
 // internal failure and touches none of its arguments.
 #include "avindex/agent/avi_agent.h"
 
-uint32_t avi_NewAVIndexAgent(CS_AviAcsr*, uint32_t, const void*, uint32_t, uint32_t, const char*, uint32_t, CS_AviLog*, avi_AVIndexAgent**) { return AVI_ERR_INTERNAL; }
+uint32_t avi_NewAVIndexAgent(CS_AviAcsr*, CS_AviFileState*, CS_AviSetDef*, uint32_t, const uint8_t*, const char*, char, CS_AviLog*, avi_AVIndexAgent**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr*, avi_AVIndexAgent**) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CloseAVIndex(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_OpenAVIndex(avi_AVIndexAgent*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -13,7 +13,7 @@ uint32_t avi_agent_RestoreBkupPropFile(avi_AVIndexAgent*) { return AVI_ERR_INTER
 uint32_t avi_agent_GetEntryCounts(avi_AVIndexAgent*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_JudgeContents(avi_AVIndexAgent*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_DeleteAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent*, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_CreateAVIndex(avi_AVIndexAgent*, const avi_DateTime*, const uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CloseAviFiles(avi_AVIndexAgent*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_PrepareMplsCheck(avi_AVIndexAgent*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_StartAviMplsCheck(avi_AVIndexAgent*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -28,7 +28,7 @@ uint32_t avi_edit_GetAvchdAttributeRecord(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAVCHDMarkNumber(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileSizeState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_FormatAVIndex(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_FormatAVIndex(avi_AVIndexAgent*, const avi_DateTime*, const uint8_t*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_GetRescueInfo(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_Rescue(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_OriginalRescue(uint32_t) { return AVI_ERR_INTERNAL; }
