@@ -896,8 +896,12 @@ public:
     uint32_t GetFileSizeState(uint32_t* value);  // 245
     uint32_t GetFormatVersion(uint16_t* v16BitVersion);  // 246
     uint32_t CheckThumbnailFile();  // 247
-    uint32_t AccessPathToFileId(const char* accessPath, uint8_t* v23ByteFile);  // 53
-    uint32_t FileIdToAccessPath(uint32_t fileId, const void* sizeOfThe, char* accessPathBuffer);  // 54
+    // A content file's access path (prefix, separator, root folder, separator, at most 21
+    // characters below it) and its 23-byte file id (the root folder's id, the path below it
+    // with '/' between its parts); a path of another form: INT_ERCD_INVALID_PARAM. An empty
+    // file id (0xFF, or 0 and no path) is the empty path.
+    uint32_t AccessPathToFileId(const char* accessPath, uint8_t* fileId);  // 53
+    uint32_t FileIdToAccessPath(const uint8_t* fileId, uint32_t bufferSize, char* accessPath);  // 54
     uint32_t RegisterAVCHDContent(const void* aVCHDContentRecord, const CS_AviDateTime* creationAndModification, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word);  // 9
     uint32_t RegisterM2PSContent(uint8_t m2PSContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint8_t flagByte, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word, uint8_t* byte);  // 10
     uint32_t RegisterDCFContent(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 39

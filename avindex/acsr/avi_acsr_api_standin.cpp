@@ -157,8 +157,6 @@ uint32_t CS_AviAcsr::IsBackupFileSame(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFileSizeState(uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFormatVersion(uint16_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckThumbnailFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AccessPathToFileId(const char*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FileIdToAccessPath(uint32_t, const void*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterAVCHDContent(const void*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterM2PSContent(uint8_t, const char*, const CS_AviDateTime*, uint8_t, uint32_t*, void*, uint8_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterDCFContent(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }

@@ -161,8 +161,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetFileSizeState({}), INT_ERCD_INTERNAL) << "GetFileSizeState";
     EXPECT_EQ(acsr.GetFormatVersion({}), INT_ERCD_INTERNAL) << "GetFormatVersion";
     EXPECT_EQ(acsr.CheckThumbnailFile(), INT_ERCD_INTERNAL) << "CheckThumbnailFile";
-    EXPECT_EQ(acsr.AccessPathToFileId({}, {}), INT_ERCD_INTERNAL) << "AccessPathToFileId";
-    EXPECT_EQ(acsr.FileIdToAccessPath({}, {}, {}), INT_ERCD_INTERNAL) << "FileIdToAccessPath";
     EXPECT_EQ(acsr.RegisterAVCHDContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterAVCHDContent";
     EXPECT_EQ(acsr.RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterM2PSContent";
     EXPECT_EQ(acsr.RegisterDCFContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterDCFContent";
