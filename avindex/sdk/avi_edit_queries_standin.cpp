@@ -76,36 +76,9 @@ uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor*, uint32_t, const avi_
                                         avi_ProfileRecord*, avi_StreamSummary*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetDateAccessPaths(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, char**, uint32_t*,
-                                     uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateContentList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, qmf_AviEntryId*,
-                                     uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor*, const avi_Date*, const avi_LaneRecord*, uint32_t,
                                                   const uint32_t*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*,
                                                   qmf_AviEntryId*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateDurationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*,
-                                      uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileSizes(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*,
-                                   uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileSizesAndStates(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*,
-                                            uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileStatesAndPaths(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, char**,
-                                            uint32_t*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor*, uint32_t, const avi_Date*, avi_Item5Record*) {

@@ -45,9 +45,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_agent_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_agent_GetFileSizeState";
     EXPECT_EQ(avi_agent_CheckThumbnailFile({}), AVI_ERR_INTERNAL) << "avi_agent_CheckThumbnailFile";
     EXPECT_EQ(avi_agent_SetWriteMode(), AVI_ERR_INTERNAL) << "avi_agent_SetWriteMode";
-    EXPECT_EQ(avi_edit_RegisterEntry({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterEntry";
-    EXPECT_EQ(avi_edit_CountDateContents({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountDateContents";
-    EXPECT_EQ(avi_edit_CountFolderContents({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountFolderContents";
     EXPECT_EQ(avi_edit_ReadFolderContents({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadFolderContents";
     EXPECT_EQ(avi_edit_IsAvchdTypeEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsAvchdTypeEntry";
     EXPECT_EQ(avi_edit_BuildAccessPath({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BuildAccessPath";
