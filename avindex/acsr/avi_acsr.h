@@ -904,6 +904,10 @@ public:
     uint32_t FileIdToAccessPath(const uint8_t* fileId, uint32_t bufferSize, char* accessPath);  // 54
     uint32_t RegisterAVCHDContent(const void* aVCHDContentRecord, const CS_AviDateTime* creationAndModification, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word);  // 9
     uint32_t RegisterM2PSContent(uint8_t m2PSContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint8_t flagByte, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word, uint8_t* byte);  // 10
+    // A content file on the medium registered in the index (EDITOR_MODE): its access path,
+    // its creation and modification date-times; out the content's entry, its entry ids
+    // {date, content} and whether its date folder was made. A file the medium lacks:
+    // INT_ERCD_REG_INVALID_FILE. A still's record: its width and height.
     uint32_t RegisterDCFContent(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 39
     uint32_t RegisterDCFContentInDateFolder(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 195
     uint32_t RegisterMP4Content(const void* mP4ContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 264
@@ -1096,6 +1100,13 @@ private:
     uint32_t RunBackup(bool withFlag, uint8_t fullCopy);
     uint32_t StoreGRecInfo(uint32_t apiCode, uint32_t result, const avi_QueryInfo& record, bool logWords);
     uint32_t StoreFileTimes(uint32_t apiCode, uint32_t result, const avi_DateTime times[3]);
+    // A content file's registration after its checks, the editor's operation the call's.
+    template <typename Call>
+    uint32_t RegisterFile(uint32_t apiCode, const char* accessPath, const CS_AviDateTime* dateTimes,
+                          uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, const Call& call);
+    uint32_t RegisterStill(uint32_t apiCode, const void* dcfRecord, const char* accessPath,
+                           const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate,
+                           uint8_t* dateFolderCreated);
     // Gives back what Init took.
     void ReleaseOwned();
 

@@ -976,11 +976,18 @@ uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTi
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor* editor, const void* mP4DescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes);
 uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, uint32_t duration, const avi_DateTime* dateTimes, uint32_t completeProfile);
-uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor* editor, const void* stillDescription, const char* fileName, const avi_DateTime* dateTimes);
-uint32_t avi_edit_RegisterDCFContentInFolder(avi_AVIndexEditor* editor, uint32_t status, uint32_t value);
+uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor* editor, const avi_StillDescription* description,
+                                     const char* fileName, const avi_ContentDateTimes* dateTimes,
+                                     qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId, uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterDCFContentInFolder(avi_AVIndexEditor* editor, const avi_StillDescription* description,
+                                             const char* fileName, const avi_ContentDateTimes* dateTimes,
+                                             qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId,
+                                             uint8_t* newDateFolder);
 uint32_t avi_edit_RegisterImportDCFContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, uint32_t completeProfile);
 uint32_t avi_edit_RegisterImportDCFContentInFolder(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, uint32_t completeProfile);
-uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor* editor, uint64_t v64BitSize, const char* fileName, const avi_DateTime* dateTimes);
+uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor* editor, uint64_t dataSize, const char* fileName,
+                                       const avi_ContentDateTimes* dateTimes, qmf_AviEntryId* contentEntry,
+                                       avi_ContentPosition* entryId, uint8_t* newDateFolder);
 uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor* editor, const void* m2PSDescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes, uint8_t lastSegmentFlag, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder, uint32_t* partCount, uint8_t* continuedFlag);
 uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, const void* description, uint32_t completeProfile, const void* markTable, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
 uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor* editor, uint8_t seamlessFlag, const void* description, uint32_t profile, const char* fileName, uint32_t regType, uint32_t size, void* registrationRecordOf);

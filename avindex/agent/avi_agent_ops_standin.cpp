@@ -70,11 +70,11 @@ uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, ui
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportMP4Content(avi_AVIndexEditor*, const char*, uint64_t, uint32_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterDCFContentInFolder(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterDCFContent(avi_AVIndexEditor*, const avi_StillDescription*, const char*, const avi_ContentDateTimes*, qmf_AviEntryId*, avi_ContentPosition*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterDCFContentInFolder(avi_AVIndexEditor*, const avi_StillDescription*, const char*, const avi_ContentDateTimes*, qmf_AviEntryId*, avi_ContentPosition*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportDCFContent(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportDCFContentInFolder(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor*, uint64_t, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor*, uint64_t, const char*, const avi_ContentDateTimes*, qmf_AviEntryId*, avi_ContentPosition*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*, uint8_t, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor*, uint8_t, const void*, uint32_t, const char*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }

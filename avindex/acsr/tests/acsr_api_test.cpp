@@ -163,10 +163,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.CheckThumbnailFile(), INT_ERCD_INTERNAL) << "CheckThumbnailFile";
     EXPECT_EQ(acsr.RegisterAVCHDContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterAVCHDContent";
     EXPECT_EQ(acsr.RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterM2PSContent";
-    EXPECT_EQ(acsr.RegisterDCFContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterDCFContent";
-    EXPECT_EQ(acsr.RegisterDCFContentInDateFolder({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterDCFContentInDateFolder";
     EXPECT_EQ(acsr.RegisterMP4Content({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterMP4Content";
-    EXPECT_EQ(acsr.RegisterLMODEContent({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterLMODEContent";
     EXPECT_EQ(acsr.RegisterImportDCFContentNoFolder({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportDCFContentNoFolder";
     EXPECT_EQ(acsr.RegisterImportDCFContent({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportDCFContent";
     EXPECT_EQ(acsr.RegisterImportMP4Content({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportMP4Content";

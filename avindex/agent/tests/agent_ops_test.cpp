@@ -75,11 +75,11 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";
     EXPECT_EQ(avi_edit_RegisterMP4Content({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterMP4Content";
     EXPECT_EQ(avi_edit_RegisterImportMP4Content({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportMP4Content";
-    EXPECT_EQ(avi_edit_RegisterDCFContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterDCFContent";
-    EXPECT_EQ(avi_edit_RegisterDCFContentInFolder({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterDCFContentInFolder";
+    EXPECT_EQ(avi_edit_RegisterDCFContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterDCFContent";
+    EXPECT_EQ(avi_edit_RegisterDCFContentInFolder({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterDCFContentInFolder";
     EXPECT_EQ(avi_edit_RegisterImportDCFContent({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportDCFContent";
     EXPECT_EQ(avi_edit_RegisterImportDCFContentInFolder({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportDCFContentInFolder";
-    EXPECT_EQ(avi_edit_RegisterPlainContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterPlainContent";
+    EXPECT_EQ(avi_edit_RegisterPlainContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterPlainContent";
     EXPECT_EQ(avi_edit_RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterM2PSContent";
     EXPECT_EQ(avi_edit_RegisterImportM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportM2PSContent";
     EXPECT_EQ(avi_edit_MakeImportMovieRegInfo({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MakeImportMovieRegInfo";
