@@ -926,15 +926,20 @@ public:
     uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
     uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
     uint32_t GetAVCHDMarkNumber(uint32_t contentPosition, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
-    uint32_t GetMemberFileCount(uint32_t category, uint32_t position, uint8_t* hasFilesFlag, uint32_t* count);  // 20 / 33
-    uint32_t GetAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, char* path, uint32_t* word, uint32_t* word2, uint32_t* word3, uint32_t* word4, void* record);  // 21 / 34
+    // The queries of one list kind (0 the date list, 1 the play list) carry the kind's API code.
+    uint32_t GetMemberFileCount(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint8_t* hasFilesFlag, uint32_t* count);  // 20 / 33
+    // A content's (or with a file index its member's) access path, its duration in milliseconds
+    // and 90 kHz units and its member count; with the check flag its file's state and record
+    // {state, read-only byte, 64-bit size} on the medium.
+    uint32_t GetAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, char* path, uint32_t* duration, uint64_t* length, uint32_t* memberCount, uint32_t* state, void* fileRecord);  // 21 / 34
     uint32_t GetNextAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, uint8_t* existsFlag, char* path, void* entryIdPair, uint32_t* word, uint32_t* word2, uint32_t* word3, char* alternativePathBuffer, void* record);  // 22 / 35
     uint32_t GetPrevAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, uint8_t* existsFlag, char* path, void* entryIdPair, uint32_t* word, uint32_t* word2, uint32_t* word3, char* alternativePathBuffer, void* record);  // 23 / 36
     uint32_t GetAVCHDContentAttribute(uint32_t position, uint32_t* word, void* aVCHDAttributeRecord);  // 24 / 45
     uint32_t GetM2PSContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* m2PSAttributeRecord, uint8_t* flagByte, uint32_t* word, uint32_t* word2, char* secondPath);  // 25 / 46
     uint32_t GetBasicThumbnailData(uint32_t category, uint32_t position, const void* dataBuffer, uint8_t* byte, uint32_t* word, uint8_t* byte2, void* buffer, uint32_t* word2, uint32_t* word3);  // 26 / 47
     uint32_t GetDateContentsCount(uint32_t category, uint32_t dateNumber, uint32_t* count);  // 27
-    uint32_t GetDateDurationTime(uint32_t category, const void* dateNumber, uint32_t startPosition, uint32_t count, uint32_t* duration, uint32_t* word);  // 28 / 44
+    // The play list's passes date 1 whatever the date number.
+    uint32_t GetDateDurationTime(uint32_t category, uint32_t listKind, uint32_t dateNumber, uint32_t startPosition, uint32_t count, uint32_t* duration, uint32_t* processed);  // 28 / 44
     uint32_t GetDateFirstCreationTime(uint32_t category, uint32_t dateNumber, CS_AviDateTime* dateTime);  // 29
     uint32_t GetNextMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 50 / 31
     uint32_t GetPrevMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 51 / 32
@@ -944,8 +949,10 @@ public:
     uint32_t GetMarkPosition(uint32_t markNumber, uint32_t position, uint32_t* result);  // 52
     uint32_t GetDateFileSizesAndStates(uint32_t categoryAndSix);  // 61
     uint32_t GetDateFileStatesAndPaths(uint32_t categoryAndSeven);  // 62
-    uint32_t GetDateFileSizes(uint32_t category, uint32_t date, uint32_t start, void* list, uint32_t* count, void* buffer, uint32_t* word);  // 63
-    uint32_t GetDateAccessPaths(uint32_t category, uint32_t date, uint32_t start, uint32_t count, void* list, uint32_t* count2, void* buffer, uint32_t* word);  // 64
+    // A still date's files from its content start on: the sizes (paths) of those on the medium,
+    // how many were delivered, the run's length and the date's content count.
+    uint32_t GetDateFileSizes(uint32_t category, uint32_t date, uint32_t start, uint32_t count, uint32_t* sizes, uint32_t* delivered, uint32_t* runLength, uint32_t* contentCount);  // 63
+    uint32_t GetDateAccessPaths(uint32_t category, uint32_t date, uint32_t start, uint32_t count, uint16_t pathLength, char** paths, uint32_t* delivered, uint32_t* runLength, uint32_t* contentCount);  // 64
     uint32_t GetContentEntryId(uint32_t category, uint32_t date, uint32_t position, uint32_t* entryId);  // 77
     uint32_t GetPlayListRefCount(uint32_t category, uint32_t position, uint32_t word, uint32_t* count);  // 81
     uint32_t GetContentPairs(uint32_t position, uint32_t word, void* fourBytes);  // 83
@@ -1107,6 +1114,8 @@ private:
     uint32_t RegisterStill(uint32_t apiCode, const void* dcfRecord, const char* accessPath,
                            const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate,
                            uint8_t* dateFolderCreated);
+    // A query the gate admits in no state: its call record and the gate's refusal.
+    uint32_t WithdrawnQuery(uint32_t apiCode);
     // Gives back what Init took.
     void ReleaseOwned();
 

@@ -174,29 +174,17 @@ uint32_t CS_AviAcsr::DivideM2PSContent(uint32_t, uint32_t, const char*, const vo
 uint32_t CS_AviAcsr::AddM2PSPlayListItem(uint32_t, uint32_t, uint32_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddAVCHDPlayListItem(uint32_t, uint32_t, const void*, void*, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDMarkNumber(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMemberFileCount(uint32_t, uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, char*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDContentAttribute(uint32_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetM2PSContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint8_t*, uint32_t*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetBasicThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, uint32_t*, uint8_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentsCount(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateDurationTime(uint32_t, const void*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFirstCreationTime(uint32_t, uint32_t, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t, char*, char*, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileAttribute(uint32_t, uint32_t, uint32_t, uint32_t, char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetMarkPosition(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileSizesAndStates(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileStatesAndPaths(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileSizes(uint32_t, uint32_t, uint32_t, void*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateAccessPaths(uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentEntryId(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPlayListRefCount(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentPairs(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint32_t*, uint32_t*, uint32_t*, char*, uint8_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentSummary(uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }

@@ -1,0 +1,193 @@
+// The accessor's queries of the contents of its medium through the editor: a date's content
+// count, playing time and first creation time, a content's member files and access path,
+// and a still date's file sizes and access paths; the withdrawn queries the gate refuses.
+#include <cstring>
+
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_agent.h"
+#include "avindex/sdk/avi_sdk.h"
+
+namespace {
+
+constexpr uint32_t kAcsrQueriesModule = 0;
+enum : uint32_t {
+    kApiMemberFileCount = 20,
+    kApiMemberFileCountPlay = 33,
+    kApiAccessPath = 21,
+    kApiAccessPathPlay = 34,
+    kApiDateContentsCount = 27,
+    kApiDateDurationTime = 28,
+    kApiDateDurationTimePlay = 44,
+    kApiDateFirstCreationTime = 29,
+    kApiContentFileAttribute = 42,
+    kApiDateFileSizesAndStates = 61,
+    kApiDateFileStatesAndPaths = 62,
+    kApiDateFileSizes = 63,
+    kApiDateAccessPaths = 64,
+    kApiContentEntryId = 77,
+    kApiContentPairs = 83,
+};
+constexpr uint32_t kAcsrStillCategory = 0;
+constexpr size_t kAcsrQueryFileIdSize = 23;
+
+uint32_t acsr_queries_api(uint32_t listKind, uint32_t dateList, uint32_t playList) {
+    return listKind == 0 ? dateList : playList;
+}
+
+avi_AVIndexEditor* acsr_queries_editor(void* editor) { return static_cast<avi_AVIndexEditor*>(editor); }
+
+avi_ContentPosition acsr_queries_position(const CS_AviEntryPos* position) {
+    return avi_ContentPosition{position->listNo, position->contentNo};
+}
+
+}  // namespace
+
+// The frame of a query: its call record and the gate; then (P) on the required pointers.
+uint32_t CS_AviAcsr::GetMemberFileCount(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position,
+                                        uint8_t* hasFilesFlag, uint32_t* count) {
+    const uint32_t api = acsr_queries_api(listKind, kApiMemberFileCount, kApiMemberFileCountPlay);
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, api);
+    uint32_t r = m_mainState.CheckState(api);
+    if (r != 0) return r;
+    if (position == nullptr || hasFilesFlag == nullptr || count == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, api, __LINE__);
+    }
+    *hasFilesFlag = 0;
+    *count = 0;
+    const avi_ContentPosition at = acsr_queries_position(position);
+    r = avi_edit_HasMemberFiles(acsr_queries_editor(m_pEditor), category, listKind, &at, hasFilesFlag, count);
+    return r != 0 ? ReturnError(CS_AviToIntErrCd(r), api, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::GetAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position,
+                                   uint32_t fileIndex, uint32_t size, uint8_t checkFlag, char* path,
+                                   uint32_t* duration, uint64_t* length, uint32_t* memberCount, uint32_t* state,
+                                   void* fileRecord) {
+    const uint32_t api = acsr_queries_api(listKind, kApiAccessPath, kApiAccessPathPlay);
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, api);
+    uint32_t r = m_mainState.CheckState(api);
+    if (r != 0) return r;
+    if (path == nullptr || position == nullptr || duration == nullptr || length == nullptr || memberCount == nullptr ||
+        (checkFlag != 0 && (state == nullptr || fileRecord == nullptr))) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, api, __LINE__);
+    }
+    if (size != 0) path[0] = '\0';
+    *duration = 0;
+    const avi_ContentPosition at = acsr_queries_position(position);
+    avi_NameRecord name{};
+    static_assert(sizeof name == kAcsrQueryFileIdSize);
+    r = avi_edit_GetAccessPath(acsr_queries_editor(m_pEditor), category, listKind, &at, fileIndex, checkFlag, &name,
+                               duration, length, memberCount, checkFlag != 0 ? state : nullptr,
+                               checkFlag != 0 ? static_cast<avi_ContentFileRecord*>(fileRecord) : nullptr);
+    if (r != 0) return ReturnError(CS_AviToIntErrCd(r), api, __LINE__);
+    uint8_t fileId[kAcsrQueryFileIdSize];
+    std::memcpy(fileId, &name, sizeof fileId);
+    r = FileIdToAccessPath(fileId, size, path);
+    return r != 0 ? ReturnError(r, api, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::GetDateContentsCount(uint32_t category, uint32_t dateNumber, uint32_t* count) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiDateContentsCount);
+    uint32_t r = m_mainState.CheckState(kApiDateContentsCount);
+    if (r != 0) return r;
+    if (count == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiDateContentsCount, __LINE__);
+    }
+    *count = 0;
+    r = avi_edit_GetDateContentsCount(acsr_queries_editor(m_pEditor), category, 0, dateNumber, count);
+    return r != 0 ? ReturnError(CS_AviToIntErrCd(r), kApiDateContentsCount, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::GetDateDurationTime(uint32_t category, uint32_t listKind, uint32_t dateNumber,
+                                         uint32_t startPosition, uint32_t count, uint32_t* duration,
+                                         uint32_t* processed) {
+    const uint32_t api = acsr_queries_api(listKind, kApiDateDurationTime, kApiDateDurationTimePlay);
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, api);
+    uint32_t r = m_mainState.CheckState(api);
+    if (r != 0) return r;
+    if (duration == nullptr || processed == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, api, __LINE__);
+    }
+    *duration = 0;
+    *processed = 0;
+    r = avi_edit_GetDateDurationTime(acsr_queries_editor(m_pEditor), category, listKind,
+                                     listKind == 0 ? dateNumber : 1, startPosition, count, duration, processed);
+    return r != 0 ? ReturnError(CS_AviToIntErrCd(r), api, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::GetDateFirstCreationTime(uint32_t category, uint32_t dateNumber, CS_AviDateTime* dateTime) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiDateFirstCreationTime);
+    uint32_t r = m_mainState.CheckState(kApiDateFirstCreationTime);
+    if (r != 0) return r;
+    if (dateTime == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiDateFirstCreationTime, __LINE__);
+    }
+    *dateTime = CS_AviDateTime{};
+    avi_DateTime first{};
+    static_assert(sizeof first == sizeof *dateTime);
+    r = avi_edit_GetDateFirstCreationTime(acsr_queries_editor(m_pEditor), category, 0, dateNumber, &first);
+    if (r != 0) return ReturnError(CS_AviToIntErrCd(r), kApiDateFirstCreationTime, __LINE__);
+    std::memcpy(dateTime, &first, sizeof first);
+    return 0;
+}
+
+// The editor lists the still dates' files alone; another category is refused.
+uint32_t CS_AviAcsr::GetDateFileSizes(uint32_t category, uint32_t date, uint32_t start, uint32_t count,
+                                      uint32_t* sizes, uint32_t* delivered, uint32_t* runLength,
+                                      uint32_t* contentCount) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiDateFileSizes);
+    uint32_t r = m_mainState.CheckState(kApiDateFileSizes);
+    if (r != 0) return r;
+    if (sizes == nullptr || delivered == nullptr || runLength == nullptr || contentCount == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiDateFileSizes, __LINE__);
+    }
+    *delivered = 0;
+    *runLength = 0;
+    *contentCount = 0;
+    if (category != kAcsrStillCategory) return ReturnError(INT_ERCD_INVALID_PARAM, kApiDateFileSizes, __LINE__);
+    r = avi_edit_GetDateFileSizes(acsr_queries_editor(m_pEditor), date, start, count, sizes, delivered, runLength,
+                                  contentCount);
+    return r != 0 ? ReturnError(CS_AviToIntErrCd(r), kApiDateFileSizes, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::GetDateAccessPaths(uint32_t category, uint32_t date, uint32_t start, uint32_t count,
+                                        uint16_t pathLength, char** paths, uint32_t* delivered, uint32_t* runLength,
+                                        uint32_t* contentCount) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiDateAccessPaths);
+    uint32_t r = m_mainState.CheckState(kApiDateAccessPaths);
+    if (r != 0) return r;
+    if (paths == nullptr || delivered == nullptr || runLength == nullptr || contentCount == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiDateAccessPaths, __LINE__);
+    }
+    *delivered = 0;
+    *runLength = 0;
+    *contentCount = 0;
+    if (category != kAcsrStillCategory) return ReturnError(INT_ERCD_INVALID_PARAM, kApiDateAccessPaths, __LINE__);
+    r = avi_edit_GetDateAccessPaths(acsr_queries_editor(m_pEditor), date, start, count, pathLength, paths, delivered,
+                                    runLength, contentCount);
+    return r != 0 ? ReturnError(CS_AviToIntErrCd(r), kApiDateAccessPaths, __LINE__) : 0;
+}
+
+// The withdrawn queries: the gate admits them in no state, and they answer its refusal.
+uint32_t CS_AviAcsr::WithdrawnQuery(uint32_t apiCode) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, apiCode);
+    const uint32_t r = m_mainState.CheckState(apiCode);
+    return r != 0 ? r : ReturnError(INT_ERCD_SEQUENCE, apiCode, __LINE__);
+}
+
+uint32_t CS_AviAcsr::GetContentFileAttribute(uint32_t, uint32_t, uint32_t, uint32_t, char*, uint8_t*, void*) {
+    return WithdrawnQuery(kApiContentFileAttribute);
+}
+uint32_t CS_AviAcsr::GetDateFileSizesAndStates(uint32_t) { return WithdrawnQuery(kApiDateFileSizesAndStates); }
+uint32_t CS_AviAcsr::GetDateFileStatesAndPaths(uint32_t) { return WithdrawnQuery(kApiDateFileStatesAndPaths); }
+uint32_t CS_AviAcsr::GetContentEntryId(uint32_t, uint32_t, uint32_t, uint32_t*) {
+    return WithdrawnQuery(kApiContentEntryId);
+}
+uint32_t CS_AviAcsr::GetContentPairs(uint32_t, uint32_t, void*) { return WithdrawnQuery(kApiContentPairs); }
