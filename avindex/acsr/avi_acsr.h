@@ -932,8 +932,11 @@ public:
     // and 90 kHz units and its member count; with the check flag its file's state and record
     // {state, read-only byte, 64-bit size} on the medium.
     uint32_t GetAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, char* path, uint32_t* duration, uint64_t* length, uint32_t* memberCount, uint32_t* state, void* fileRecord);  // 21 / 34
-    uint32_t GetNextAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, uint8_t* existsFlag, char* path, void* entryIdPair, uint32_t* word, uint32_t* word2, uint32_t* word3, char* alternativePathBuffer, void* record);  // 22 / 35
-    uint32_t GetPrevAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, uint8_t* existsFlag, char* path, void* entryIdPair, uint32_t* word, uint32_t* word2, uint32_t* word3, char* alternativePathBuffer, void* record);  // 23 / 36
+    // The content (or, from a member file, the member file) after or before a position: whether
+    // there is one, its access path, position, file index, member count and duration, and with
+    // the check flag its file's state and record.
+    uint32_t GetNextAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 22 / 35
+    uint32_t GetPrevAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 23 / 36
     uint32_t GetAVCHDContentAttribute(uint32_t position, uint32_t* word, void* aVCHDAttributeRecord);  // 24 / 45
     uint32_t GetM2PSContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* m2PSAttributeRecord, uint8_t* flagByte, uint32_t* word, uint32_t* word2, char* secondPath);  // 25 / 46
     uint32_t GetBasicThumbnailData(uint32_t category, uint32_t position, const void* dataBuffer, uint8_t* byte, uint32_t* word, uint8_t* byte2, void* buffer, uint32_t* word2, uint32_t* word3);  // 26 / 47
@@ -1116,6 +1119,8 @@ private:
                            uint8_t* dateFolderCreated);
     // A query the gate admits in no state: its call record and the gate's refusal.
     uint32_t WithdrawnQuery(uint32_t apiCode);
+    // The step of GetNextAccessPath and GetPrevAccessPath.
+    uint32_t StepAccessPath(bool back, uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);
     // Gives back what Init took.
     void ReleaseOwned();
 

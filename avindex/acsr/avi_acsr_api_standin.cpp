@@ -174,8 +174,6 @@ uint32_t CS_AviAcsr::DivideM2PSContent(uint32_t, uint32_t, const char*, const vo
 uint32_t CS_AviAcsr::AddM2PSPlayListItem(uint32_t, uint32_t, uint32_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddAVCHDPlayListItem(uint32_t, uint32_t, const void*, void*, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDMarkNumber(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPrevAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDContentAttribute(uint32_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetM2PSContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint8_t*, uint32_t*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetBasicThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, uint32_t*, uint8_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }

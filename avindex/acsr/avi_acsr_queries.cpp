@@ -1,5 +1,6 @@
 // The accessor's queries of the contents of its medium through the editor: a date's content
-// count, playing time and first creation time, a content's member files and access path,
+// count, playing time and first creation time, a content's member files and access path and
+// the access path before or after it,
 // and a still date's file sizes and access paths; the withdrawn queries the gate refuses.
 #include <cstring>
 
@@ -15,6 +16,10 @@ enum : uint32_t {
     kApiMemberFileCountPlay = 33,
     kApiAccessPath = 21,
     kApiAccessPathPlay = 34,
+    kApiNextAccessPath = 22,
+    kApiNextAccessPathPlay = 35,
+    kApiPrevAccessPath = 23,
+    kApiPrevAccessPathPlay = 36,
     kApiDateContentsCount = 27,
     kApiDateDurationTime = 28,
     kApiDateDurationTimePlay = 44,
@@ -86,6 +91,63 @@ uint32_t CS_AviAcsr::GetAccessPath(uint32_t category, uint32_t listKind, const C
     std::memcpy(fileId, &name, sizeof fileId);
     r = FileIdToAccessPath(fileId, size, path);
     return r != 0 ? ReturnError(r, api, __LINE__) : 0;
+}
+
+// Nothing before or after the position: success, the exists flag 0 and no path.
+uint32_t CS_AviAcsr::StepAccessPath(bool back, uint32_t category, uint32_t listKind, const CS_AviEntryPos* position,
+                                    uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag,
+                                    char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex,
+                                    uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord) {
+    const uint32_t api = back ? acsr_queries_api(listKind, kApiPrevAccessPath, kApiPrevAccessPathPlay)
+                              : acsr_queries_api(listKind, kApiNextAccessPath, kApiNextAccessPathPlay);
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, api);
+    uint32_t r = m_mainState.CheckState(api);
+    if (r != 0) return r;
+    if (existsFlag == nullptr || position == nullptr || path == nullptr || newPosition == nullptr ||
+        newFileIndex == nullptr || memberCount == nullptr || duration == nullptr ||
+        (checkFlag != 0 && (state == nullptr || fileRecord == nullptr))) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, api, __LINE__);
+    }
+    *existsFlag = 0;
+    if (size != 0) path[0] = '\0';
+    *newPosition = CS_AviEntryPos{0, 0};
+    *newFileIndex = 0;
+    *memberCount = 0;
+    *duration = 0;
+    const avi_ContentPosition at = acsr_queries_position(position);
+    avi_ContentPosition to{};
+    avi_NameRecord name{};
+    uint32_t* stateOut = checkFlag != 0 ? state : nullptr;
+    auto* fileOut = checkFlag != 0 ? static_cast<avi_ContentFileRecord*>(fileRecord) : nullptr;
+    avi_AVIndexEditor* editor = acsr_queries_editor(m_pEditor);
+    r = back ? avi_edit_GetPrevAccessPath(editor, category, listKind, &at, fileIndex, checkFlag, existsFlag, &name,
+                                          &to, newFileIndex, memberCount, duration, stateOut, fileOut)
+             : avi_edit_GetNextAccessPath(editor, category, listKind, &at, fileIndex, checkFlag, existsFlag, &name,
+                                          &to, newFileIndex, memberCount, duration, stateOut, fileOut);
+    if (r != 0) return ReturnError(CS_AviToIntErrCd(r), api, __LINE__);
+    if (*existsFlag == 0) return 0;
+    *newPosition = CS_AviEntryPos{to.dateNumber, to.contentNumber};
+    uint8_t fileId[kAcsrQueryFileIdSize];
+    std::memcpy(fileId, &name, sizeof fileId);
+    r = FileIdToAccessPath(fileId, size, path);
+    return r != 0 ? ReturnError(r, api, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::GetNextAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position,
+                                       uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag,
+                                       char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex,
+                                       uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord) {
+    return StepAccessPath(false, category, listKind, position, fileIndex, size, checkFlag, existsFlag, path,
+                          newPosition, newFileIndex, memberCount, duration, state, fileRecord);
+}
+
+uint32_t CS_AviAcsr::GetPrevAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position,
+                                       uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag,
+                                       char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex,
+                                       uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord) {
+    return StepAccessPath(true, category, listKind, position, fileIndex, size, checkFlag, existsFlag, path,
+                          newPosition, newFileIndex, memberCount, duration, state, fileRecord);
 }
 
 uint32_t CS_AviAcsr::GetDateContentsCount(uint32_t category, uint32_t dateNumber, uint32_t* count) {

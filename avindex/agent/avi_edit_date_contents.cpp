@@ -15,6 +15,8 @@ enum : uint32_t {
     kDcGetDateDurationTime = 158,
     kDcGetDateContentList = 170,
     kDcGetAccessPath = 172,
+    kDcGetNextAccessPath = 173,
+    kDcGetPrevAccessPath = 174,
     kDcGetDateFileSizesAndStates = 199,
     kDcGetDateFileStatesAndPaths = 200,
     kDcGetDateFileSizes = 201,
@@ -359,4 +361,83 @@ uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor* editor, uint32_t category, ui
         file->size = check.size;
     }
     return 0;
+}
+
+// ---- the access path before or after a content ----------------------------------------------
+
+namespace {
+
+// One step back or forward from a content (or from its member file n, walking then among the
+// member files): the content or member landed on, its name and duration, and with the check
+// flag its file's state for a member file or a content without members.
+uint32_t dc_step_path(avi_AVIndexEditor* editor, uint32_t function, bool back, uint32_t category, uint32_t listKind,
+                      const avi_ContentPosition* position, uint32_t member, uint8_t checkFlag, uint8_t* found,
+                      avi_NameRecord* name, avi_ContentPosition* newPosition, uint32_t* newMember,
+                      uint32_t* memberCount, uint32_t* duration, uint32_t* state, avi_ContentFileRecord* file) {
+    uint32_t r = dc_enter(editor, function);
+    if (r != 0) return r;
+    if (found != nullptr) *found = 0;
+    if (name != nullptr) *name = avi_NameRecord{};
+    if (newPosition != nullptr) *newPosition = avi_ContentPosition{0, 0};
+    for (uint32_t* out : {newMember, memberCount, duration, state})
+        if (out != nullptr) *out = 0;
+    if (file != nullptr) *file = avi_ContentFileRecord{};
+    if ((r = avi_edit_CheckState(editor, function)) != 0) return r;
+    if (avi_edit_IsKindUpTo1(category) == 0 || listKind > 1 || position == nullptr || found == nullptr ||
+        name == nullptr || newPosition == nullptr || newMember == nullptr || memberCount == nullptr ||
+        duration == nullptr || (checkFlag != 0 && (state == nullptr || file == nullptr)))
+        return dc_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    if ((r = dc_open(editor)) != 0) return r;
+    uint8_t moved = 0;
+    qmf_AviEntryId entry = 0;
+    uint32_t children = 0, left = 0;
+    const uint8_t descend = member != 0 ? 1 : 0;
+    r = back ? avi_edit_StepBack(editor, category, listKind, descend, position, member, &moved, &entry, newPosition,
+                                 newMember, &children, &left)
+             : avi_edit_StepForward(editor, category, listKind, descend, position, member, &moved, &entry,
+                                    newPosition, newMember, &children, &left);
+    if (r != 0 || moved == 0) return r;
+    qmf_AviEntryId content = 0;
+    uint32_t contents = 0;
+    if ((r = avi_edit_GetContentAt(editor, category, listKind, newPosition, &content, &contents)) != 0) return r;
+    uint32_t members = 0;
+    if ((r = avi_sdk_GetChildEntryCount(editor->head.owner, content, &members)) != 0)
+        return dc_fail(editor, function, r, __LINE__);
+    avi_ContentFileName fileName{};
+    if ((r = avi_edit_GetContentFileName(editor, entry, &fileName)) != 0) return r;
+    uint8_t overflow = 0;
+    if ((r = avi_edit_GetContentDuration(editor, entry, duration, &overflow)) != 0) return r;
+    *found = 1;
+    *memberCount = members;
+    name->rootKind = fileName.rootCode;
+    std::memcpy(name->relativeName, fileName.relName, sizeof name->relativeName);
+    if (checkFlag != 0 && (members == 0 || entry != content)) {
+        DcFileCheck check;
+        if ((r = dc_check(editor, entry, &check)) != 0) return r;
+        *state = check.state;
+        file->state = check.state;
+        file->readOnly = check.readOnly;
+        file->size = check.size;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t avi_edit_GetPrevAccessPath(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                    const avi_ContentPosition* position, uint32_t member, uint8_t checkFlag,
+                                    uint8_t* found, avi_NameRecord* name, avi_ContentPosition* newPosition,
+                                    uint32_t* newMember, uint32_t* memberCount, uint32_t* duration, uint32_t* state,
+                                    avi_ContentFileRecord* file) {
+    return dc_step_path(editor, kDcGetPrevAccessPath, true, category, listKind, position, member, checkFlag, found,
+                        name, newPosition, newMember, memberCount, duration, state, file);
+}
+
+uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                    const avi_ContentPosition* position, uint32_t member, uint8_t checkFlag,
+                                    uint8_t* found, avi_NameRecord* name, avi_ContentPosition* newPosition,
+                                    uint32_t* newMember, uint32_t* memberCount, uint32_t* duration, uint32_t* state,
+                                    avi_ContentFileRecord* file) {
+    return dc_step_path(editor, kDcGetNextAccessPath, false, category, listKind, position, member, checkFlag, found,
+                        name, newPosition, newMember, memberCount, duration, state, file);
 }

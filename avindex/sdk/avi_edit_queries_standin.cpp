@@ -145,11 +145,6 @@ uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor*, uint32_t, const uin
                                          const avi_LaneRecord*, uint32_t, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                    uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
-                                    uint32_t*, uint32_t*, avi_ContentFileRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*,
                                       uint32_t*, avi_ContentPosition*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -164,11 +159,6 @@ uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor*, uint32_t, const avi_Co
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetPrevAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                    uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
-                                    uint32_t*, uint32_t*, avi_ContentFileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetPrevAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*,

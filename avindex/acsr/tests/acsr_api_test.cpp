@@ -178,8 +178,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.AddM2PSPlayListItem({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddM2PSPlayListItem";
     EXPECT_EQ(acsr.AddAVCHDPlayListItem({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddAVCHDPlayListItem";
     EXPECT_EQ(acsr.GetAVCHDMarkNumber({}, {}, {}), INT_ERCD_INTERNAL) << "GetAVCHDMarkNumber";
-    EXPECT_EQ(acsr.GetNextAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetNextAccessPath";
-    EXPECT_EQ(acsr.GetPrevAccessPath({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPrevAccessPath";
     EXPECT_EQ(acsr.GetAVCHDContentAttribute({}, {}, {}), INT_ERCD_INTERNAL) << "GetAVCHDContentAttribute";
     EXPECT_EQ(acsr.GetM2PSContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetM2PSContentAttribute";
     EXPECT_EQ(acsr.GetBasicThumbnailData({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetBasicThumbnailData";

@@ -55,6 +55,13 @@ protected:
         results.push_back(a.GetMemberFileCount(1, 1, &at, &flag, &w[0]));
         results.push_back(a.GetAccessPath(0, 0, &at, 0, sizeof path, 1, path, &w[0], &length, &w[1], &w[2], record));
         results.push_back(a.GetAccessPath(0, 1, &at, 0, sizeof path, 1, path, &w[0], &length, &w[1], &w[2], record));
+        CS_AviEntryPos to{};
+        for (uint32_t kind : {0u, 1u}) {
+            results.push_back(a.GetNextAccessPath(0, kind, &at, 0, sizeof path, 1, &flag, path, &to, &w[0], &w[1],
+                                                  &w[2], &w[3], record));
+            results.push_back(a.GetPrevAccessPath(0, kind, &at, 0, sizeof path, 1, &flag, path, &to, &w[0], &w[1],
+                                                  &w[2], &w[3], record));
+        }
         results.push_back(a.GetDateContentsCount(0, 1, &w[0]));
         results.push_back(a.GetDateDurationTime(1, 0, 1, 1, 1, &w[0], &w[1]));
         results.push_back(a.GetDateDurationTime(1, 1, 1, 1, 1, &w[0], &w[1]));
@@ -127,6 +134,20 @@ TEST_F(AviAcsrQueryGate, MissingArgumentsAreRefusedAsInvalid) {
                   INT_ERCD_INVALID_PARAM)
             << c.path << c.position << c.duration << c.length << c.members << c.state << c.record;
     }
+    CS_AviEntryPos to{};
+    uint32_t w4 = 0;
+    EXPECT_EQ(acsr_->GetNextAccessPath(0, 0, &at, 0, sizeof path, 0, nullptr, path, &to, &w, &w2, &w3, nullptr,
+                                       nullptr),
+              INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->GetNextAccessPath(0, 0, &at, 0, sizeof path, 0, &flag, path, nullptr, &w, &w2, &w3, nullptr,
+                                       nullptr),
+              INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->GetPrevAccessPath(0, 0, &at, 0, sizeof path, 1, &flag, path, &to, &w, &w2, &w3, &w4, nullptr),
+              INT_ERCD_INVALID_PARAM)
+        << "a check needs its record";
+    EXPECT_EQ(acsr_->GetPrevAccessPath(0, 1, nullptr, 0, sizeof path, 0, &flag, path, &to, &w, &w2, &w3, nullptr,
+                                       nullptr),
+              INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(acsr_->GetDateContentsCount(0, 1, nullptr), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(acsr_->GetDateDurationTime(1, 0, 1, 1, 1, nullptr, &w), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(acsr_->GetDateDurationTime(1, 1, 1, 1, 1, &w, nullptr), INT_ERCD_INVALID_PARAM);

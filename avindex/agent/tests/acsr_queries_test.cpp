@@ -2,7 +2,8 @@
 // index object and contents registered through the editor, with the stills' and movies' files
 // in the accessor's medium folder of the sandbox: a date's count, first creation time and
 // playing time, a still date's file sizes and access paths with a file missing among them, a
-// content's access path and file state, and a movie's member files.
+// content's access path and file state, the access paths before and after it, and a movie's
+// member files.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -252,6 +253,53 @@ TEST_F(AviAcsrQueries, AMoviesMemberFilesAreCounted) {
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(acsr_->GetMemberFileCount(0, 0, &first, &has, &count), INT_ERCD_INVALID_PARAM) << "movies alone";
     EXPECT_EQ(acsr_->GetMemberFileCount(1, 0, nullptr, &has, &count), INT_ERCD_INVALID_PARAM);
+}
+
+TEST_F(AviAcsrQueries, TheAccessPathBeforeOrAfterAContent) {
+    still(5, 1, "100MSDCF/DSC00001.JPG", 700, true);
+    still(5, 2, "100MSDCF/DSC00002.JPG", 800, false);
+    still(6, 1, "100MSDCF/DSC00003.JPG", 900, true);
+    char path[64];
+    uint8_t exists = 9;
+    CS_AviEntryPos to{9, 9};
+    uint32_t member = 9, members = 9, duration = 9, state = 9;
+    avi_ContentFileRecord file{};
+    const CS_AviEntryPos first{1, 1}, second{1, 2}, last{2, 1};
+    std::strcpy(path, "stale");
+    ASSERT_EQ(acsr_->GetPrevAccessPath(0, 0, &first, 0, sizeof path, 1, &exists, path, &to, &member, &members,
+                                       &duration, &state, &file),
+              0u);
+    EXPECT_EQ(exists, 0) << "nothing before the first content";
+    EXPECT_EQ(path[0], '\0') << "and no path";
+    EXPECT_EQ(to.listNo, 0u);
+    ASSERT_EQ(acsr_->GetNextAccessPath(0, 0, &first, 0, sizeof path, 1, &exists, path, &to, &member, &members,
+                                       &duration, &state, &file),
+              0u);
+    EXPECT_EQ(exists, 1);
+    EXPECT_EQ(std::string(path), "/aviqueries/DCIM/100MSDCF/DSC00002.JPG");
+    EXPECT_EQ(to.listNo, 1u);
+    EXPECT_EQ(to.contentNo, 2u);
+    EXPECT_EQ(state, 2u) << "missing on the medium";
+    ASSERT_EQ(acsr_->GetNextAccessPath(0, 0, &second, 0, sizeof path, 0, &exists, path, &to, &member, &members,
+                                       &duration, nullptr, nullptr),
+              0u);
+    EXPECT_EQ(std::string(path), "/aviqueries/DCIM/100MSDCF/DSC00003.JPG") << "into the next date";
+    EXPECT_EQ(to.listNo, 2u);
+    EXPECT_EQ(to.contentNo, 1u);
+    EXPECT_EQ(duration, 1000u);
+    ASSERT_EQ(acsr_->GetPrevAccessPath(0, 0, &last, 0, sizeof path, 1, &exists, path, &to, &member, &members,
+                                       &duration, &state, &file),
+              0u);
+    EXPECT_EQ(std::string(path), "/aviqueries/DCIM/100MSDCF/DSC00002.JPG");
+    ASSERT_EQ(acsr_->GetNextAccessPath(0, 0, &last, 0, sizeof path, 1, &exists, path, &to, &member, &members,
+                                       &duration, &state, &file),
+              0u);
+    EXPECT_EQ(exists, 0) << "nothing after the last";
+    EXPECT_EQ(acsr_->GetNextAccessPath(0, 0, &first, 0, 20, 0, &exists, path, &to, &member, &members, &duration,
+                                       nullptr, nullptr),
+              INT_ERCD_INVALID_PARAM)
+        << "a buffer too small";
+    EXPECT_EQ(path[0], '\0');
 }
 
 }  // namespace

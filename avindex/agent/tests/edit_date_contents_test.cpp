@@ -180,4 +180,100 @@ TEST_F(AviEditDateContents, AContentsAccessPathNamesItsFileAndTellsItsState) {
         << "a check needs its outputs";
 }
 
+TEST_F(AviEditDateContents, StepsToAnAccessPathCrossDatesAndStopAtTheEnds) {
+    still(5, 1, "100MSDCF/DSC00001.JPG", 700, true);
+    still(5, 2, "100MSDCF/DSC00002.JPG", 800, false);
+    still(6, 1, "100MSDCF/DSC00003.JPG", 900, true);
+    struct Case {
+        bool back;
+        avi_ContentPosition from;
+        uint8_t found;
+        avi_ContentPosition to;
+        const char* name;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {false, {1, 1}, 1, {1, 2}, "100MSDCF/DSC00002.JPG", 2},  // the next, missing on the medium
+        {false, {1, 2}, 1, {2, 1}, "100MSDCF/DSC00003.JPG", 0},  // into the next date
+        {false, {2, 1}, 0, {0, 0}, "", 0},                       // the last content
+        {true, {2, 1}, 1, {1, 2}, "100MSDCF/DSC00002.JPG", 2},   // back into the date before
+        {true, {1, 2}, 1, {1, 1}, "100MSDCF/DSC00001.JPG", 0},
+        {true, {1, 1}, 0, {0, 0}, "", 0},                        // the first content
+    };
+    for (const Case& c : cases) {
+        uint8_t found = 9;
+        avi_NameRecord name{};
+        avi_ContentPosition to{9, 9};
+        uint32_t member = 9, members = 9, duration = 9, state = 9;
+        avi_ContentFileRecord file{};
+        const uint32_t r =
+            c.back ? avi_edit_GetPrevAccessPath(editor_, 0, 0, &c.from, 0, 1, &found, &name, &to, &member, &members,
+                                                &duration, &state, &file)
+                   : avi_edit_GetNextAccessPath(editor_, 0, 0, &c.from, 0, 1, &found, &name, &to, &member, &members,
+                                                &duration, &state, &file);
+        const std::string what = std::string(c.back ? "back from " : "on from ") + std::to_string(c.from.dateNumber) +
+                                 "/" + std::to_string(c.from.contentNumber);
+        ASSERT_EQ(r, 0u) << what;
+        EXPECT_EQ(found, c.found) << what;
+        EXPECT_EQ(to.dateNumber, c.to.dateNumber) << what;
+        EXPECT_EQ(to.contentNumber, c.to.contentNumber) << what;
+        EXPECT_EQ(std::string(name.relativeName), c.name) << what;
+        EXPECT_EQ(name.rootKind, c.found != 0 ? 2 : 0) << what;
+        EXPECT_EQ(state, c.state) << what;
+        EXPECT_EQ(member, 0u) << what;
+        EXPECT_EQ(members, 0u) << what;
+        EXPECT_EQ(duration, c.found != 0 ? 1000u : 0u) << what;
+    }
+    const avi_ContentPosition first{1, 1};
+    uint8_t found = 0;
+    avi_NameRecord name{};
+    avi_ContentPosition to{};
+    uint32_t member = 0, members = 0, duration = 0, state = 0;
+    avi_ContentFileRecord file{};
+    EXPECT_EQ(avi_edit_GetNextAccessPath(editor_, 2, 0, &first, 0, 0, &found, &name, &to, &member, &members, &duration,
+                                         nullptr, nullptr),
+              4119u)
+        << "stills and movies only";
+    EXPECT_EQ(avi_edit_GetNextAccessPath(editor_, 0, 0, &first, 0, 1, &found, &name, &to, &member, &members, &duration,
+                                         nullptr, &file),
+              4119u)
+        << "a check needs its outputs";
+    EXPECT_EQ(avi_edit_GetPrevAccessPath(editor_, 0, 0, nullptr, 0, 0, &found, &name, &to, &member, &members,
+                                         &duration, nullptr, nullptr),
+              4119u);
+    EXPECT_EQ(avi_edit_GetPrevAccessPath(nullptr, 0, 0, &first, 0, 0, &found, &name, &to, &member, &members,
+                                         &duration, &state, &file),
+              AVI_ERR_NULL_HANDLE);
+}
+
+TEST_F(AviEditDateContents, StepsFromAMemberFileWalkAmongTheMembers) {
+    const qmf_AviEntryId movie = add(1, 7, 0, "100ANV01/MAH00001.MPG", 90000);
+    scenes(movie, 3);
+    add(1, 7, 1, "100ANV01/MAH00002.MPG", 90000);
+    const avi_ContentPosition first{1, 1};
+    uint8_t found = 0;
+    avi_NameRecord name{};
+    avi_ContentPosition to{};
+    uint32_t member = 0, members = 0, duration = 0;
+    ASSERT_EQ(avi_edit_GetNextAccessPath(editor_, 1, 0, &first, 2, 0, &found, &name, &to, &member, &members,
+                                         &duration, nullptr, nullptr),
+              0u);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(to.contentNumber, 1u);
+    EXPECT_EQ(member, 3u) << "the next member file";
+    EXPECT_EQ(members, 3u);
+    ASSERT_EQ(avi_edit_GetPrevAccessPath(editor_, 1, 0, &first, 1, 0, &found, &name, &to, &member, &members,
+                                         &duration, nullptr, nullptr),
+              0u);
+    EXPECT_EQ(found, 0) << "nothing before the first content's first member";
+    ASSERT_EQ(avi_edit_GetNextAccessPath(editor_, 1, 0, &first, 0, 0, &found, &name, &to, &member, &members,
+                                         &duration, nullptr, nullptr),
+              0u);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(to.contentNumber, 2u) << "from the content as a whole, the next content";
+    EXPECT_EQ(member, 0u);
+    EXPECT_EQ(members, 0u);
+    EXPECT_EQ(std::string(name.relativeName), "100ANV01/MAH00002.MPG");
+}
+
 }  // namespace
