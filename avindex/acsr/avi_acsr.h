@@ -964,6 +964,7 @@ public:
     uint32_t GetContentSummary(uint32_t category, uint32_t position, uint32_t word, uint8_t flagByte, uint8_t* record, uint32_t* word2, uint32_t* word3);  // 93 / 94
     uint32_t GetProfileEntry(uint32_t profileNumber, uint32_t count, uint32_t* entry);  // 98
     uint32_t GetMplsPosition(uint32_t position, uint32_t* markNumber, void* playListEntry, uint32_t* markCount);  // 146
+    // The record: the editor's entry attribute record (avi_sdk.h), 56 bytes.
     uint32_t GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord);  // 199
     uint32_t FindAVCHDContentByReference(const void* twoPointersAnd, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 14
     uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t word, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 15

@@ -1,6 +1,6 @@
 // The accessor's queries of the contents of its medium through the editor: a date's content
 // count, playing time and first creation time, a content's member files and access path and
-// the access path before or after it,
+// the access path before or after it, an entry's attributes,
 // and a still date's file sizes and access paths; the withdrawn queries the gate refuses.
 #include <cstring>
 
@@ -31,6 +31,7 @@ enum : uint32_t {
     kApiDateAccessPaths = 64,
     kApiContentEntryId = 77,
     kApiContentPairs = 83,
+    kApiEntryAttribute = 199,
 };
 constexpr uint32_t kAcsrStillCategory = 0;
 constexpr size_t kAcsrQueryFileIdSize = 23;
@@ -235,6 +236,28 @@ uint32_t CS_AviAcsr::GetDateAccessPaths(uint32_t category, uint32_t date, uint32
     r = avi_edit_GetDateAccessPaths(acsr_queries_editor(m_pEditor), date, start, count, pathLength, paths, delivered,
                                     runLength, contentCount);
     return r != 0 ? ReturnError(CS_AviToIntErrCd(r), kApiDateAccessPaths, __LINE__) : 0;
+}
+
+// The attribute record of 56 bytes: the content's category, its two local times, its file's two
+// time stamps and its size.
+uint32_t CS_AviAcsr::GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiEntryAttribute);
+    uint32_t r = m_mainState.CheckState(kApiEntryAttribute);
+    if (r != 0) return r;
+    if (path == nullptr || attributeRecord == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiEntryAttribute, __LINE__);
+    }
+    if (size != 0) path[0] = '\0';
+    auto* attribute = static_cast<avi_EntryAttributeRecord*>(attributeRecord);
+    *attribute = avi_EntryAttributeRecord{};
+    avi_NameRecord name{};
+    r = avi_edit_GetEntryAttribute(acsr_queries_editor(m_pEditor), entryId, &name, attribute);
+    if (r != 0) return ReturnError(CS_AviToIntErrCd(r), kApiEntryAttribute, __LINE__);
+    uint8_t fileId[kAcsrQueryFileIdSize];
+    std::memcpy(fileId, &name, sizeof fileId);
+    r = FileIdToAccessPath(fileId, size, path);
+    return r != 0 ? ReturnError(r, kApiEntryAttribute, __LINE__) : 0;
 }
 
 // The withdrawn queries: the gate admits them in no state, and they answer its refusal.

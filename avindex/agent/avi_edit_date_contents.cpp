@@ -21,6 +21,7 @@ enum : uint32_t {
     kDcGetDateFileStatesAndPaths = 200,
     kDcGetDateFileSizes = 201,
     kDcGetDateAccessPaths = 202,
+    kDcGetEntryAttribute = 221,
 };
 constexpr uint32_t kDcBatch = 1024;
 constexpr uint32_t kDcStill = 0;
@@ -440,4 +441,68 @@ uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor* editor, uint32_t category
                                     avi_ContentFileRecord* file) {
     return dc_step_path(editor, kDcGetNextAccessPath, false, category, listKind, position, member, checkFlag, found,
                         name, newPosition, newMember, memberCount, duration, state, file);
+}
+
+// ---- a content entry's attributes ----------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kDcContentEntryType = 0x11;
+
+// The category of a content from its category folder's code.
+uint32_t dc_category_of(uint32_t folderCode) {
+    switch (folderCode) {
+    case 1: return 1;
+    case 2: return 0;
+    case 3: return 2;
+    case 5: return 3;
+    case 6: return 5;
+    case 7: return 4;
+    default: return 7;
+    }
+}
+
+}  // namespace
+
+uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId content, avi_NameRecord* name,
+                                    avi_EntryAttributeRecord* attribute) {
+    static_assert(sizeof(avi_EntryAttributeRecord) == 56);
+    uint32_t r = dc_enter(editor, kDcGetEntryAttribute);
+    if (r != 0) return r;
+    if (name != nullptr) *name = avi_NameRecord{};
+    if (attribute != nullptr) *attribute = avi_EntryAttributeRecord{};
+    if ((r = avi_edit_CheckState(editor, kDcGetEntryAttribute)) != 0) return r;
+    if (name == nullptr || attribute == nullptr) return dc_fail(editor, kDcGetEntryAttribute, AVI_ERR_RANGE, __LINE__);
+    if ((r = dc_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    // A used entry of a content's type, or the entry is refused.
+    uint8_t type = 0;
+    if (content == 0 || avi_sdk_GetEntryType(owner, content, &type) != 0 || type != kDcContentEntryType)
+        return dc_fail(editor, kDcGetEntryAttribute, AVI_ERR_RANGE, __LINE__);
+    qmf_AviEntryId date = 0, folder = 0;
+    uint32_t code = 0;
+    if ((r = avi_sdk_GetParentEntry(owner, content, &date)) != 0 ||
+        (r = avi_sdk_GetParentEntry(owner, date, &folder)) != 0 ||
+        (r = avi_sdk_GetFolderCategory(owner, folder, &code)) != 0)
+        return dc_fail(editor, kDcGetEntryAttribute, r, __LINE__);
+    attribute->category = dc_category_of(code);
+    avi_ContentFileName fileName{};
+    if ((r = avi_edit_GetContentFileName(editor, content, &fileName)) != 0) return r;
+    name->rootKind = fileName.rootCode;
+    std::memcpy(name->relativeName, fileName.relName, sizeof name->relativeName);
+    uint32_t high = 0, low = 0;
+    if ((r = avi_sdk_GetContentValuePair24(owner, content, &high, &low)) != 0)
+        return dc_fail(editor, kDcGetEntryAttribute, r, __LINE__);
+    attribute->size = uint64_t{high} << 32 | low;
+    avi_DateTime dates[2] = {};
+    if ((r = avi_edit_GetContentDates(editor, content, dates)) != 0) return r;
+    attribute->created = dates[0];
+    attribute->modified = dates[1];
+    uint32_t stampA = 0, stampB = 0;
+    if ((r = avi_sdk_GetContentTime46(owner, content, &stampA)) != 0 ||
+        (r = avi_sdk_GetContentTime50(owner, content, &stampB)) != 0)
+        return dc_fail(editor, kDcGetEntryAttribute, r, __LINE__);
+    avi_lib_SecToDateTime(stampA, 0, &attribute->stampA);
+    avi_lib_SecToDateTime(stampB, 0, &attribute->stampB);
+    return 0;
 }

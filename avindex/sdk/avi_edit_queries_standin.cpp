@@ -96,9 +96,6 @@ uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi
                                          avi_NameRecord*, avi_DcfAttributeRecord*, uint32_t*, uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor*, qmf_AviEntryId, avi_NameRecord*, avi_EntryAttributeRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetFolderTagRecord(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, uint32_t, uint32_t*, uint8_t*,
                                      uint32_t*, uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;

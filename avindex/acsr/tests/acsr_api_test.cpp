@@ -192,7 +192,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentSummary({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentSummary";
     EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
     EXPECT_EQ(acsr.GetMplsPosition({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetMplsPosition";
-    EXPECT_EQ(acsr.GetEntryAttribute({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetEntryAttribute";
     EXPECT_EQ(acsr.FindAVCHDContentByReference({}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindAVCHDContentByReference";
     EXPECT_EQ(acsr.FindM2PSContentByPath({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindM2PSContentByPath";
     EXPECT_EQ(acsr.FindDCFContentByPath({}, {}, {}), INT_ERCD_INTERNAL) << "FindDCFContentByPath";

@@ -62,6 +62,8 @@ protected:
             results.push_back(a.GetPrevAccessPath(0, kind, &at, 0, sizeof path, 1, &flag, path, &to, &w[0], &w[1],
                                                   &w[2], &w[3], record));
         }
+        uint8_t attribute[56];
+        results.push_back(a.GetEntryAttribute(1, sizeof path, path, attribute));
         results.push_back(a.GetDateContentsCount(0, 1, &w[0]));
         results.push_back(a.GetDateDurationTime(1, 0, 1, 1, 1, &w[0], &w[1]));
         results.push_back(a.GetDateDurationTime(1, 1, 1, 1, 1, &w[0], &w[1]));

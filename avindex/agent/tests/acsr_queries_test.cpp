@@ -302,4 +302,26 @@ TEST_F(AviAcsrQueries, TheAccessPathBeforeOrAfterAContent) {
     EXPECT_EQ(path[0], '\0');
 }
 
+TEST_F(AviAcsrQueries, AnEntrysAttributesAndAccessPath) {
+    const qmf_AviEntryId movie = add(1, 7, 0, "100ANV01/MAH00001.MP4");
+    char path[64] = "stale";
+    uint8_t record[56];
+    std::memset(record, 0xEE, sizeof record);
+    ASSERT_EQ(acsr_->GetEntryAttribute(movie, sizeof path, path, record), 0u);
+    EXPECT_EQ(std::string(path), "/aviqueries/MP_ROOT/100ANV01/MAH00001.MP4");
+    avi_EntryAttributeRecord attribute{};
+    std::memcpy(&attribute, record, sizeof attribute);
+    EXPECT_EQ(attribute.category, 1u);
+    EXPECT_EQ(attribute.created.year, 2009);
+    EXPECT_EQ(attribute.size, 0x100000200ull);
+    qmf_AviEntryId root = 0;
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+    EXPECT_EQ(acsr_->GetEntryAttribute(root, sizeof path, path, record), INT_ERCD_INVALID_PARAM) << "no content";
+    EXPECT_EQ(path[0], '\0');
+    for (uint8_t b : record) ASSERT_EQ(b, 0) << "the record cleared";
+    EXPECT_EQ(acsr_->GetEntryAttribute(movie, 20, path, record), INT_ERCD_INVALID_PARAM) << "a buffer too small";
+    EXPECT_EQ(acsr_->GetEntryAttribute(movie, sizeof path, nullptr, record), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->GetEntryAttribute(movie, sizeof path, path, nullptr), INT_ERCD_INVALID_PARAM);
+}
+
 }  // namespace

@@ -276,4 +276,49 @@ TEST_F(AviEditDateContents, StepsFromAMemberFileWalkAmongTheMembers) {
     EXPECT_EQ(std::string(name.relativeName), "100ANV01/MAH00002.MPG");
 }
 
+TEST_F(AviEditDateContents, AnEntrysAttributesNameItsCategoryTimesAndSize) {
+    struct Case {
+        uint32_t kind;
+        const char* name;
+        uint8_t root;
+        uint32_t category;
+    };
+    const Case cases[] = {
+        {0, "100MSDCF/DSC00001.JPG", 2, 0},
+        {1, "100ANV01/MAH00001.MPG", 1, 1},
+        {3, "100ANV01/MAH00002.MOD", 1, 3},
+        {4, "100ANV01/MAH00003.MP4", 1, 4},
+        {5, "100ANV01/MAH00004.MP4", 1, 5},
+    };
+    for (const Case& c : cases) {
+        const qmf_AviEntryId content = add(c.kind, 8, static_cast<uint8_t>(c.kind), c.name);
+        avi_NameRecord name{};
+        avi_EntryAttributeRecord attribute{};
+        ASSERT_EQ(avi_edit_GetEntryAttribute(editor_, content, &name, &attribute), 0u) << c.name;
+        EXPECT_EQ(name.rootKind, c.root) << c.name;
+        EXPECT_EQ(std::string(name.relativeName), c.name);
+        EXPECT_EQ(attribute.category, c.category) << c.name;
+        EXPECT_EQ(attribute.size, 0x100000200ull) << c.name;
+        EXPECT_EQ(attribute.created.td, 540) << "local, in the content's zone";
+        EXPECT_EQ(attribute.created.hour, 12);
+        EXPECT_EQ(attribute.created.second, c.kind);
+        EXPECT_EQ(attribute.modified.day, 8);
+        EXPECT_EQ(attribute.stampA.td, 0);
+        EXPECT_EQ(attribute.stampA.hour, 11) << "the file's creation";
+        EXPECT_EQ(attribute.stampB.hour, 10) << "the file's modification";
+        EXPECT_EQ(attribute.stampB.second, c.kind);
+    }
+    qmf_AviEntryId root = 0;
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+    avi_NameRecord name{};
+    avi_EntryAttributeRecord attribute{};
+    attribute.category = 9;
+    EXPECT_EQ(avi_edit_GetEntryAttribute(editor_, root, &name, &attribute), 4119u) << "a folder is no content";
+    EXPECT_EQ(attribute.category, 0u) << "cleared";
+    EXPECT_EQ(avi_edit_GetEntryAttribute(editor_, 0, &name, &attribute), 4119u);
+    EXPECT_EQ(avi_edit_GetEntryAttribute(editor_, 0x7FFFFF, &name, &attribute), 4119u) << "an unused entry";
+    EXPECT_EQ(avi_edit_GetEntryAttribute(editor_, root, nullptr, &attribute), 4119u);
+    EXPECT_EQ(avi_edit_GetEntryAttribute(nullptr, root, &name, &attribute), AVI_ERR_NULL_HANDLE);
+}
+
 }  // namespace

@@ -304,7 +304,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetDateFolderTimes", avi_edit_GetDateFolderTimes({}, {}, {})},
         {"avi_edit_GetDateListAcrossCategories", avi_edit_GetDateListAcrossCategories({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetDcfContentAttribute", avi_edit_GetDcfContentAttribute({}, {}, {}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetEntryAttribute", avi_edit_GetEntryAttribute({}, {}, {}, {})},
         {"avi_edit_GetFolderTagRecord", avi_edit_GetFolderTagRecord({}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetGroupCollections", avi_edit_GetGroupCollections({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetGroupMemberCount", avi_edit_GetGroupMemberCount({}, {}, {})},
