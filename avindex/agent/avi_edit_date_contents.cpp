@@ -1,7 +1,8 @@
 // The editor's queries of the contents of one date (one play list): their ids, the still
 // list's access paths, file sizes and file states, the summed playing time of a run, the
-// creation time of the first; a content's access path and its entry's attributes; and
-// under them a date's content count and a content by its position.
+// creation time of the first; a content's access path, the one before or after it, its file's
+// attributes and its entry's attributes; and under them a date's content count and a content
+// by its position.
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -17,6 +18,7 @@ enum : uint32_t {
     kDcGetAccessPath = 172,
     kDcGetNextAccessPath = 173,
     kDcGetPrevAccessPath = 174,
+    kDcGetContentFileAttribute = 181,
     kDcGetDateFileSizesAndStates = 199,
     kDcGetDateFileStatesAndPaths = 200,
     kDcGetDateFileSizes = 201,
@@ -504,5 +506,49 @@ uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId co
         return dc_fail(editor, kDcGetEntryAttribute, r, __LINE__);
     avi_lib_SecToDateTime(stampA, 0, &attribute->stampA);
     avi_lib_SecToDateTime(stampB, 0, &attribute->stampB);
+    return 0;
+}
+
+// ---- a content's file attributes -------------------------------------------------------------
+
+// The content (or its member file n) at the position: its name, its 64-bit size and its file's
+// two time stamps (time zone 0).
+uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind,
+                                          const avi_ContentPosition* position, uint32_t member, avi_NameRecord* name,
+                                          avi_DateTime* stampA, avi_DateTime* stampB, uint64_t* size) {
+    uint32_t r = dc_enter(editor, kDcGetContentFileAttribute);
+    if (r != 0) return r;
+    if (name != nullptr) *name = avi_NameRecord{};
+    for (avi_DateTime* stamp : {stampA, stampB})
+        if (stamp != nullptr) *stamp = avi_DateTime{};
+    if (size != nullptr) *size = 0;
+    if ((r = avi_edit_CheckState(editor, kDcGetContentFileAttribute)) != 0) return r;
+    if (avi_edit_IsKindUpTo1(category) == 0 || listKind > 1 || position == nullptr || name == nullptr ||
+        stampA == nullptr || stampB == nullptr || size == nullptr)
+        return dc_fail(editor, kDcGetContentFileAttribute, AVI_ERR_RANGE, __LINE__);
+    if ((r = dc_open(editor)) != 0) return r;
+    CS_AviAcsr* owner = editor->head.owner;
+    qmf_AviEntryId content = 0;
+    uint32_t contents = 0;
+    if ((r = avi_edit_GetContentAt(editor, category, listKind, position, &content, &contents)) != 0) return r;
+    uint32_t members = 0;
+    if ((r = avi_sdk_GetChildEntryCount(owner, content, &members)) != 0)
+        return dc_fail(editor, kDcGetContentFileAttribute, r, __LINE__);
+    if (member > members) return dc_fail(editor, kDcGetContentFileAttribute, AVI_ERR_RANGE, __LINE__);
+    qmf_AviEntryId addressed = content;
+    if (member != 0 && (r = avi_sdk_GetChildEntryList(owner, content, member - 1, 1, &addressed)) != 0)
+        return dc_fail(editor, kDcGetContentFileAttribute, r, __LINE__);
+    avi_ContentFileName fileName{};
+    if ((r = avi_edit_GetContentFileName(editor, addressed, &fileName)) != 0) return r;
+    name->rootKind = fileName.rootCode;
+    std::memcpy(name->relativeName, fileName.relName, sizeof name->relativeName);
+    uint32_t high = 0, low = 0, a = 0, b = 0;
+    if ((r = avi_sdk_GetContentValuePair24(owner, addressed, &high, &low)) != 0 ||
+        (r = avi_sdk_GetContentTime46(owner, addressed, &a)) != 0 ||
+        (r = avi_sdk_GetContentTime50(owner, addressed, &b)) != 0)
+        return dc_fail(editor, kDcGetContentFileAttribute, r, __LINE__);
+    *size = uint64_t{high} << 32 | low;
+    avi_lib_SecToDateTime(a, 0, stampA);
+    avi_lib_SecToDateTime(b, 0, stampB);
     return 0;
 }

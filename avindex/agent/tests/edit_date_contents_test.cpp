@@ -321,4 +321,32 @@ TEST_F(AviEditDateContents, AnEntrysAttributesNameItsCategoryTimesAndSize) {
     EXPECT_EQ(avi_edit_GetEntryAttribute(nullptr, root, &name, &attribute), AVI_ERR_NULL_HANDLE);
 }
 
+TEST_F(AviEditDateContents, AContentsFileAttributesAreItsNameSizeAndTimeStamps) {
+    add(0, 5, 3, "100MSDCF/DSC00001.JPG");
+    const qmf_AviEntryId movie = add(1, 6, 4, "100ANV01/MAH00001.MPG");
+    scenes(movie, 2);
+    const avi_ContentPosition first{1, 1}, second{1, 2};
+    avi_NameRecord name{};
+    avi_DateTime a{}, b{};
+    uint64_t size = 9;
+    ASSERT_EQ(avi_edit_GetContentFileAttribute(editor_, 0, 0, &first, 0, &name, &a, &b, &size), 0u);
+    EXPECT_EQ(name.rootKind, 2);
+    EXPECT_EQ(std::string(name.relativeName), "100MSDCF/DSC00001.JPG");
+    EXPECT_EQ(size, 0x100000200ull);
+    EXPECT_EQ(a.td, 0);
+    EXPECT_EQ(a.hour, 11) << "the file's creation";
+    EXPECT_EQ(b.hour, 10) << "the file's modification";
+    EXPECT_EQ(b.second, 3);
+    ASSERT_EQ(avi_edit_GetContentFileAttribute(editor_, 1, 0, &first, 0, &name, &a, &b, &size), 0u);
+    EXPECT_EQ(std::string(name.relativeName), "100ANV01/MAH00001.MPG") << "the content itself";
+    EXPECT_EQ(avi_edit_GetContentFileAttribute(editor_, 1, 0, &first, 3, &name, &a, &b, &size), 4119u)
+        << "a member past the two";
+    EXPECT_EQ(size, 0u) << "cleared";
+    EXPECT_EQ(avi_edit_GetContentFileAttribute(editor_, 0, 0, &second, 0, &name, &a, &b, &size), 4119u);
+    EXPECT_EQ(avi_edit_GetContentFileAttribute(editor_, 2, 0, &first, 0, &name, &a, &b, &size), 4119u)
+        << "stills and movies only";
+    EXPECT_EQ(avi_edit_GetContentFileAttribute(editor_, 0, 0, &first, 0, &name, nullptr, &b, &size), 4119u);
+    EXPECT_EQ(avi_edit_GetContentFileAttribute(nullptr, 0, 0, &first, 0, &name, &a, &b, &size), AVI_ERR_NULL_HANDLE);
+}
+
 }  // namespace

@@ -294,7 +294,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_GetContentAtOffset", avi_edit_GetContentAtOffset({}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentCollectionCount", avi_edit_GetContentCollectionCount({}, {}, {})},
         {"avi_edit_GetContentCollections", avi_edit_GetContentCollections({}, {}, {}, {}, {})},
-        {"avi_edit_GetContentFileAttribute", avi_edit_GetContentFileAttribute({}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentFileRecords", avi_edit_GetContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentGroups", avi_edit_GetContentGroups({}, {}, {}, {}, {})},
         {"avi_edit_GetContentPairs", avi_edit_GetContentPairs({}, {}, {}, {}, {}, {}, {})},
