@@ -949,7 +949,8 @@ public:
     uint32_t GetDCFContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* dCFAttributeRecord, uint32_t* word, uint32_t* word2);  // 40
     uint32_t GetDCFContentAttributeAndName(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, char* folderName, char* fileName, void* record, uint32_t* word, uint32_t* word2);  // 41
     uint32_t GetContentFileAttribute(uint32_t category, uint32_t position, uint32_t word, uint32_t size, char* path, uint8_t* two10Byte, void* pair);  // 42
-    uint32_t GetMarkPosition(uint32_t markNumber, uint32_t position, uint32_t* result);  // 52
+    // The content position of a mark numbered across the MPLS entries, and its duration.
+    uint32_t GetMarkPosition(uint32_t markNumber, CS_AviEntryPos* position, uint32_t* duration);  // 52
     uint32_t GetDateFileSizesAndStates(uint32_t categoryAndSix);  // 61
     uint32_t GetDateFileStatesAndPaths(uint32_t categoryAndSeven);  // 62
     // A still date's files from its content start on: the sizes (paths) of those on the medium,
@@ -957,18 +958,22 @@ public:
     uint32_t GetDateFileSizes(uint32_t category, uint32_t date, uint32_t start, uint32_t count, uint32_t* sizes, uint32_t* delivered, uint32_t* runLength, uint32_t* contentCount);  // 63
     uint32_t GetDateAccessPaths(uint32_t category, uint32_t date, uint32_t start, uint32_t count, uint16_t pathLength, char** paths, uint32_t* delivered, uint32_t* runLength, uint32_t* contentCount);  // 64
     uint32_t GetContentEntryId(uint32_t category, uint32_t date, uint32_t position, uint32_t* entryId);  // 77
-    uint32_t GetPlayListRefCount(uint32_t category, uint32_t position, uint32_t word, uint32_t* count);  // 81
+    // How often the content at the date list's position is in play list p (from 1).
+    uint32_t GetPlayListRefCount(uint32_t category, const CS_AviEntryPos* position, uint32_t playList, uint32_t* count);  // 81
     uint32_t GetContentPairs(uint32_t position, uint32_t word, void* fourBytes);  // 83
     uint32_t GetPlayThumbnailInfo(uint32_t category, uint32_t contentPosition, const char* nameFilter, uint32_t* statusWord, uint32_t* markNumber, uint32_t* size, char* path, uint8_t* byte, void* threeWords, void* playThumbnailRecord);  // 86 / 87
     uint32_t GetContentDuration(uint32_t category, uint32_t position, uint8_t flagWord, uint8_t* record, uint32_t* duration);  // 90 / 91
-    uint32_t GetContentSummary(uint32_t category, uint32_t position, uint32_t word, uint8_t flagByte, uint8_t* record, uint32_t* word2, uint32_t* word3);  // 93 / 94
+    // A movie's (or one member file's) file check state when asked, and its two totals.
+    uint32_t GetContentSummary(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t memberNumber, uint8_t checkFlag, uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);  // 93 / 94
     uint32_t GetProfileEntry(uint32_t profileNumber, uint32_t count, uint32_t* entry);  // 98
-    uint32_t GetMplsPosition(uint32_t position, uint32_t* markNumber, void* playListEntry, uint32_t* markCount);  // 146
+    uint32_t GetMplsPosition(const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* mplsNumber, uint32_t* markCount);  // 146
     // The record: the editor's entry attribute record (avi_sdk.h), 56 bytes.
     uint32_t GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord);  // 199
     uint32_t FindAVCHDContentByReference(const void* twoPointersAnd, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 14
-    uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t word, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 15
-    uint32_t FindDCFContentByPath(const char* accessPath, uint8_t* foundFlag, void* entryIdPair);  // 16
+    // The newest content registered for the file at the access path (the movie's also by its
+    // duration and creation time), found back from the newest; its position.
+    uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t duration, const CS_AviDateTime* dateTime, uint8_t* foundFlag, CS_AviEntryPos* position);  // 15
+    uint32_t FindDCFContentByPath(const char* accessPath, uint8_t* foundFlag, CS_AviEntryPos* position);  // 16
     uint32_t BeginPlayListEditForInsertList(uint32_t category, uint32_t target);  // 56
     uint32_t BeginPlayListEditForInsertDate(uint32_t category, uint32_t dateIndex, uint32_t target);  // 73
     uint32_t BeginPlayListEditForMoveContents(uint32_t category, uint32_t target);  // 74
@@ -1120,6 +1125,9 @@ private:
                            uint8_t* dateFolderCreated);
     // A query the gate admits in no state: its call record and the gate's refusal.
     uint32_t WithdrawnQuery(uint32_t apiCode);
+    // The file at an access path for the searches: its name in the index, its size pair and its
+    // creation time on the medium.
+    uint32_t FileForSearch(uint32_t apiCode, const char* accessPath, uint8_t* fileId, uint32_t sizePair[2], CS_AviDateTime* created);
     // The step of GetNextAccessPath and GetPrevAccessPath.
     uint32_t StepAccessPath(bool back, uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);
     // Gives back what Init took.

@@ -181,16 +181,10 @@ uint32_t CS_AviAcsr::GetNextMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uin
 uint32_t CS_AviAcsr::GetPrevMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t, char*, char*, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMarkPosition(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPlayListRefCount(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint32_t*, uint32_t*, uint32_t*, char*, uint8_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentSummary(uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsPosition(uint32_t, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FindAVCHDContentByReference(const void*, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindM2PSContentByPath(const char*, uint32_t, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindDCFContentByPath(const char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForInsertList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForInsertDate(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForMoveContents(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }

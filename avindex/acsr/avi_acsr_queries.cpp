@@ -1,6 +1,7 @@
 // The accessor's queries of the contents of its medium through the editor: a date's content
 // count, playing time and first creation time, a content's member files and access path and
-// the access path before or after it, an entry's attributes,
+// the access path before or after it, an entry's attributes, its play-list references,
+// summary and MPLS place, a mark's place, the contents registered for a file,
 // and a still date's file sizes and access paths; the withdrawn queries the gate refuses.
 #include <cstring>
 
@@ -32,6 +33,13 @@ enum : uint32_t {
     kApiContentEntryId = 77,
     kApiContentPairs = 83,
     kApiEntryAttribute = 199,
+    kApiMarkPosition = 52,
+    kApiPlayListRefCount = 81,
+    kApiContentSummary = 93,
+    kApiContentSummaryPlay = 94,
+    kApiMplsPosition = 146,
+    kApiFindM2psByPath = 15,
+    kApiFindDcfByPath = 16,
 };
 constexpr uint32_t kAcsrStillCategory = 0;
 constexpr size_t kAcsrQueryFileIdSize = 23;
@@ -258,6 +266,148 @@ uint32_t CS_AviAcsr::GetEntryAttribute(uint32_t entryId, uint32_t size, char* pa
     std::memcpy(fileId, &name, sizeof fileId);
     r = FileIdToAccessPath(fileId, size, path);
     return r != 0 ? ReturnError(r, kApiEntryAttribute, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::GetMarkPosition(uint32_t markNumber, CS_AviEntryPos* position, uint32_t* duration) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiMarkPosition);
+    uint32_t r = m_mainState.CheckState(kApiMarkPosition);
+    if (r != 0) return r;
+    if (position == nullptr || duration == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiMarkPosition, __LINE__);
+    }
+    *position = CS_AviEntryPos{0, 0};
+    *duration = 0;
+    avi_ContentPosition at{};
+    r = avi_edit_GetMarkPosition(acsr_queries_editor(m_pEditor), markNumber, &at, duration);
+    if (r != 0) return ReturnError(CS_AviToIntErrCd(r), kApiMarkPosition, __LINE__);
+    *position = CS_AviEntryPos{at.dateNumber, at.contentNumber};
+    return 0;
+}
+
+uint32_t CS_AviAcsr::GetPlayListRefCount(uint32_t category, const CS_AviEntryPos* position, uint32_t playList,
+                                         uint32_t* count) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiPlayListRefCount);
+    uint32_t r = m_mainState.CheckState(kApiPlayListRefCount);
+    if (r != 0) return r;
+    if (position == nullptr || count == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiPlayListRefCount, __LINE__);
+    }
+    *count = 0;
+    const avi_ContentPosition at = acsr_queries_position(position);
+    r = avi_edit_GetPlayListRefCount(acsr_queries_editor(m_pEditor), category, &at, playList, count);
+    return r != 0 ? ReturnError(CS_AviToIntErrCd(r), kApiPlayListRefCount, __LINE__) : 0;
+}
+
+// Failures of either list kind are recorded under the date list's code.
+uint32_t CS_AviAcsr::GetContentSummary(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position,
+                                       uint32_t memberNumber, uint8_t checkFlag, uint32_t* state,
+                                       uint64_t* firstTotal, uint64_t* secondTotal) {
+    const uint32_t api = acsr_queries_api(listKind, kApiContentSummary, kApiContentSummaryPlay);
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, api);
+    uint32_t r = m_mainState.CheckState(api);
+    if (r != 0) return r;
+    if (position == nullptr || firstTotal == nullptr || secondTotal == nullptr ||
+        (checkFlag != 0 && state == nullptr)) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiContentSummary, __LINE__);
+    }
+    *firstTotal = 0;
+    *secondTotal = 0;
+    const avi_ContentPosition at = acsr_queries_position(position);
+    r = avi_edit_GetContentSummary(acsr_queries_editor(m_pEditor), category, listKind, &at, memberNumber, checkFlag,
+                                   checkFlag != 0 ? state : nullptr, firstTotal, secondTotal);
+    return r != 0 ? ReturnError(CS_AviToIntErrCd(r), kApiContentSummary, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::GetMplsPosition(const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* mplsNumber,
+                                     uint32_t* markCount) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiMplsPosition);
+    uint32_t r = m_mainState.CheckState(kApiMplsPosition);
+    if (r != 0) return r;
+    if (position == nullptr || markNumber == nullptr || mplsNumber == nullptr || markCount == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiMplsPosition, __LINE__);
+    }
+    const avi_ContentPosition at = acsr_queries_position(position);
+    r = avi_edit_GetMplsPosition(acsr_queries_editor(m_pEditor), 0, &at, markNumber, mplsNumber, markCount);
+    return r != 0 ? ReturnError(CS_AviToIntErrCd(r), kApiMplsPosition, __LINE__) : 0;
+}
+
+// As a registration takes it: the file on the medium (a missing one refused as invalid), and
+// its file id.
+uint32_t CS_AviAcsr::FileForSearch(uint32_t apiCode, const char* accessPath, uint8_t* fileId, uint32_t sizePair[2],
+                                   CS_AviDateTime* created) {
+    uint8_t exists = 0;
+    uint64_t size = 0;
+    avi_DateTime a{}, b{};
+    uint32_t r = avi_edit_CheckFileExists(this, accessPath, &exists, &a, &b, &size);
+    if (r != 0) return ReturnError(CS_AviToIntErrCd(r), apiCode, __LINE__);
+    if (exists == 0) {
+        CS_AviMon::PrintMsg("File is not Exist", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, apiCode, __LINE__);
+    }
+    r = AccessPathToFileId(accessPath, fileId);
+    if (r != 0) return ReturnError(r, apiCode, __LINE__);
+    sizePair[0] = static_cast<uint32_t>(size >> 32);
+    sizePair[1] = static_cast<uint32_t>(size);
+    std::memcpy(created, &a, sizeof a);
+    return 0;
+}
+
+uint32_t CS_AviAcsr::FindDCFContentByPath(const char* accessPath, uint8_t* foundFlag, CS_AviEntryPos* position) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiFindDcfByPath);
+    uint32_t r = m_mainState.CheckState(kApiFindDcfByPath);
+    if (r != 0) return r;
+    if (accessPath == nullptr || foundFlag == nullptr || position == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiFindDcfByPath, __LINE__);
+    }
+    *foundFlag = 0;
+    *position = CS_AviEntryPos{0, 0};
+    uint8_t fileId[kAcsrQueryFileIdSize] = {};
+    uint32_t sizePair[2] = {};
+    CS_AviDateTime created{};
+    if ((r = FileForSearch(kApiFindDcfByPath, accessPath, fileId, sizePair, &created)) != 0) return r;
+    avi_NameRecord name{};
+    std::memcpy(&name, fileId, sizeof name);
+    avi_DateTime stamp{};
+    std::memcpy(&stamp, &created, sizeof stamp);
+    avi_ContentPosition at{};
+    r = avi_edit_FindContentByName(acsr_queries_editor(m_pEditor), &name, sizePair, &stamp, 0, foundFlag, &at);
+    if (r != 0) return ReturnError(CS_AviToIntErrCd(r), kApiFindDcfByPath, __LINE__);
+    *position = CS_AviEntryPos{at.dateNumber, at.contentNumber};
+    return 0;
+}
+
+uint32_t CS_AviAcsr::FindM2PSContentByPath(const char* accessPath, uint32_t duration, const CS_AviDateTime* dateTime,
+                                           uint8_t* foundFlag, CS_AviEntryPos* position) {
+    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrQueriesModule, kApiFindM2psByPath);
+    uint32_t r = m_mainState.CheckState(kApiFindM2psByPath);
+    if (r != 0) return r;
+    if (accessPath == nullptr || dateTime == nullptr || foundFlag == nullptr || position == nullptr) {
+        CS_AviMon::PrintMsg("Param is NULL", 0, 0);
+        return ReturnError(INT_ERCD_INVALID_PARAM, kApiFindM2psByPath, __LINE__);
+    }
+    *foundFlag = 0;
+    *position = CS_AviEntryPos{0, 0};
+    uint8_t fileId[kAcsrQueryFileIdSize] = {};
+    uint32_t sizePair[2] = {};
+    CS_AviDateTime created{};
+    if ((r = FileForSearch(kApiFindM2psByPath, accessPath, fileId, sizePair, &created)) != 0) return r;
+    avi_NameRecord name{};
+    std::memcpy(&name, fileId, sizeof name);
+    avi_DateTime stamp{}, creation{};
+    std::memcpy(&stamp, &created, sizeof stamp);
+    std::memcpy(&creation, dateTime, sizeof creation);
+    avi_ContentPosition at{};
+    uint32_t members = 0;
+    r = avi_edit_FindM2psContentByName(acsr_queries_editor(m_pEditor), &name, duration, &creation, sizePair, &stamp, 0,
+                                       foundFlag, &at, &members);
+    if (r != 0) return ReturnError(CS_AviToIntErrCd(r), kApiFindM2psByPath, __LINE__);
+    *position = CS_AviEntryPos{at.dateNumber, at.contentNumber};
+    return 0;
 }
 
 // The withdrawn queries: the gate admits them in no state, and they answer its refusal.

@@ -185,16 +185,10 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetPrevMprEntryId({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPrevMprEntryId";
     EXPECT_EQ(acsr.GetDCFContentAttribute({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDCFContentAttribute";
     EXPECT_EQ(acsr.GetDCFContentAttributeAndName({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDCFContentAttributeAndName";
-    EXPECT_EQ(acsr.GetMarkPosition({}, {}, {}), INT_ERCD_INTERNAL) << "GetMarkPosition";
-    EXPECT_EQ(acsr.GetPlayListRefCount({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayListRefCount";
     EXPECT_EQ(acsr.GetPlayThumbnailInfo({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayThumbnailInfo";
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
-    EXPECT_EQ(acsr.GetContentSummary({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentSummary";
     EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
-    EXPECT_EQ(acsr.GetMplsPosition({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetMplsPosition";
     EXPECT_EQ(acsr.FindAVCHDContentByReference({}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindAVCHDContentByReference";
-    EXPECT_EQ(acsr.FindM2PSContentByPath({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindM2PSContentByPath";
-    EXPECT_EQ(acsr.FindDCFContentByPath({}, {}, {}), INT_ERCD_INTERNAL) << "FindDCFContentByPath";
     EXPECT_EQ(acsr.BeginPlayListEditForInsertList({}, {}), INT_ERCD_INTERNAL) << "BeginPlayListEditForInsertList";
     EXPECT_EQ(acsr.BeginPlayListEditForInsertDate({}, {}, {}), INT_ERCD_INTERNAL) << "BeginPlayListEditForInsertDate";
     EXPECT_EQ(acsr.BeginPlayListEditForMoveContents({}, {}), INT_ERCD_INTERNAL) << "BeginPlayListEditForMoveContents";

@@ -1,12 +1,14 @@
 // The accessor's content queries outside the editor's mode, without their arguments and on an
 // editor that has read no index: refused by the gate, as invalid or with the editor's fault,
-// their outputs cleared; and the withdrawn queries the gate refuses in every state.
+// their outputs cleared; the searches by path refusing a file missing on the medium; and the
+// withdrawn queries the gate refuses in every state.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -64,6 +66,15 @@ protected:
         }
         uint8_t attribute[56];
         results.push_back(a.GetEntryAttribute(1, sizeof path, path, attribute));
+        CS_AviEntryPos out{};
+        uint64_t totals[2] = {};
+        results.push_back(a.GetMarkPosition(1, &out, &w[0]));
+        results.push_back(a.GetPlayListRefCount(1, &at, 1, &w[0]));
+        results.push_back(a.GetContentSummary(1, 0, &at, 0, 1, &w[0], &totals[0], &totals[1]));
+        results.push_back(a.GetContentSummary(1, 1, &at, 0, 1, &w[0], &totals[0], &totals[1]));
+        results.push_back(a.GetMplsPosition(&at, &w[0], &w[1], &w[2]));
+        results.push_back(a.FindDCFContentByPath("/acsr-qgate/DCIM/100MSDCF/DSC00001.JPG", &flag, &out));
+        results.push_back(a.FindM2PSContentByPath("/acsr-qgate/MP_ROOT/100ANV01/MAH00001.MPG", 1, &t, &flag, &out));
         results.push_back(a.GetDateContentsCount(0, 1, &w[0]));
         results.push_back(a.GetDateDurationTime(1, 0, 1, 1, 1, &w[0], &w[1]));
         results.push_back(a.GetDateDurationTime(1, 1, 1, 1, 1, &w[0], &w[1]));
@@ -81,7 +92,7 @@ protected:
         return {a.GetContentFileAttribute(0, 0, 0, sizeof path, path, two, pair), a.GetDateFileSizesAndStates(0),
                 a.GetDateFileStatesAndPaths(0), a.GetContentEntryId(0, 1, 1, &w), a.GetContentPairs(0, 0, four)};
     }
-    static constexpr const char* kRoot = "/acsr-query-gate";
+    static constexpr const char* kRoot = "/acsr-qgate";
     CS_AviAcsr* acsr_ = nullptr;
 };
 
@@ -190,6 +201,63 @@ TEST_F(AviAcsrQueryGate, AnEditorWithoutAnIndexAnswersItsFaultWithTheOutputsClea
     EXPECT_NE(acsr_->GetDateFileSizes(0, 1, 1, 4, sizes, &w, &w2, &w3), 0u);
     EXPECT_EQ(w + w2 + w3, 0u);
     EXPECT_EQ(acsr_->GetMainState(nullptr), CS_AviMainState::EDITOR_MODE) << "a query's failure keeps the editor";
+}
+
+TEST_F(AviAcsrQueryGate, TheMarkPlayListSummaryAndMplsQueriesCheckTheirArgumentsAndClearTheirOutputs) {
+    ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+    const CS_AviEntryPos at{1, 1};
+    CS_AviEntryPos out{9, 9};
+    uint32_t w = 9, w2 = 9, w3 = 9;
+    uint64_t first = 9, second = 9;
+    EXPECT_EQ(acsr_->GetMarkPosition(1, nullptr, &w), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->GetMarkPosition(1, &out, nullptr), INT_ERCD_INVALID_PARAM);
+    EXPECT_NE(acsr_->GetMarkPosition(1, &out, &w), 0u) << "no index read";
+    EXPECT_EQ(out.listNo + out.contentNo + w, 0u);
+    EXPECT_EQ(acsr_->GetPlayListRefCount(1, nullptr, 1, &w), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->GetPlayListRefCount(1, &at, 1, nullptr), INT_ERCD_INVALID_PARAM);
+    w = 9;
+    EXPECT_NE(acsr_->GetPlayListRefCount(1, &at, 1, &w), 0u);
+    EXPECT_EQ(w, 0u);
+    EXPECT_EQ(acsr_->GetContentSummary(1, 0, &at, 0, 1, nullptr, &first, &second), INT_ERCD_INVALID_PARAM)
+        << "a check needs its state";
+    EXPECT_EQ(acsr_->GetContentSummary(1, 1, &at, 0, 0, nullptr, nullptr, &second), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->GetContentSummary(1, 1, nullptr, 0, 0, nullptr, &first, &second), INT_ERCD_INVALID_PARAM);
+    EXPECT_NE(acsr_->GetContentSummary(1, 1, &at, 0, 0, nullptr, &first, &second), 0u);
+    EXPECT_EQ(first + second, 0u);
+    EXPECT_EQ(acsr_->GetMplsPosition(nullptr, &w, &w2, &w3), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->GetMplsPosition(&at, &w, &w2, nullptr), INT_ERCD_INVALID_PARAM);
+    EXPECT_NE(acsr_->GetMplsPosition(&at, &w, &w2, &w3), 0u);
+}
+
+TEST_F(AviAcsrQueryGate, TheSearchesByPathTakeAFileOnTheMedium) {
+    ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+    const std::string still = std::string(kRoot) + "/DCIM/100MSDCF/DSC00001.JPG";
+    const std::string movie = std::string(kRoot) + "/MP_ROOT/100ANV01/MAH00001.MPG";
+    const std::string outside = std::string(kRoot) + "/OTHER/DSC00001.JPG";
+    for (const std::string& p : {still, movie, outside}) {
+        const std::filesystem::path host = sys::host_path(p.c_str(), true);
+        std::filesystem::create_directories(host.parent_path());
+        std::ofstream(host) << "x";
+    }
+    const CS_AviDateTime t{540, 2026, 12, 18, 9, 0, 0};
+    uint8_t found = 9;
+    CS_AviEntryPos at{9, 9};
+    EXPECT_EQ(acsr_->FindDCFContentByPath(nullptr, &found, &at), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->FindDCFContentByPath(still.c_str(), nullptr, &at), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->FindM2PSContentByPath(movie.c_str(), 1, nullptr, &found, &at), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->FindM2PSContentByPath(movie.c_str(), 1, &t, &found, nullptr), INT_ERCD_INVALID_PARAM);
+    const std::string missing = std::string(kRoot) + "/DCIM/100MSDCF/DSC00009.JPG";
+    EXPECT_EQ(acsr_->FindDCFContentByPath(missing.c_str(), &found, &at), INT_ERCD_INVALID_PARAM) << "no such file";
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(at.listNo + at.contentNo, 0u);
+    EXPECT_EQ(acsr_->FindM2PSContentByPath(missing.c_str(), 1, &t, &found, &at), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(acsr_->FindDCFContentByPath(outside.c_str(), &found, &at), INT_ERCD_INVALID_PARAM)
+        << "outside the root folders";
+    // a file on the medium reaches the editor, whose searches are not built yet
+    EXPECT_NE(acsr_->FindDCFContentByPath(still.c_str(), &found, &at), 0u);
+    EXPECT_NE(acsr_->FindDCFContentByPath(still.c_str(), &found, &at), INT_ERCD_INVALID_PARAM);
+    EXPECT_NE(acsr_->FindM2PSContentByPath(movie.c_str(), 1, &t, &found, &at), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(found, 0);
 }
 
 }  // namespace acsr_query_gate_test
