@@ -126,15 +126,8 @@ uint32_t CS_AviAcsr::EndAviMplsFileInfoLoadForCheck() { return INT_ERCD_INTERNAL
 uint32_t CS_AviAcsr::RunAviMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginAviMplsFileInfoLoadForCheck(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetEditorCheckState() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromAgent(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromRepairer(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromEditor(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromAgent(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromRepairer(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromEditor(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSalvageType(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetInitialFileSizes(const char*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevDateContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
@@ -146,22 +139,6 @@ uint32_t CS_AviAcsr::GetNextAvchdDateContent(const CS_AviEntryPos*, uint32_t, ui
 uint32_t CS_AviAcsr::GetPlayListContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::WriteSubEntryTable92(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CreateAVIndex(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::ReadAVIndexFile(uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FlushAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CloseAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BackupAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetVersion(void*, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewEditor(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteEditor() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewRepairer(uint8_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewRepairerForRescue(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteRepairer() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewAgent() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteAgent() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetReadOnlyFlag(uint8_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginRepair(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndRepair() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::OriginalRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BackupRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetRescueInfo(void*, uint32_t*) { return INT_ERCD_INTERNAL; }
@@ -180,14 +157,9 @@ uint32_t CS_AviAcsr::IsBackupFileSame(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFileSizeState(uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFormatVersion(uint16_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckThumbnailFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AccessPathToFileId(const char*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FileIdToAccessPath(uint32_t, const void*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterAVCHDContent(const void*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterM2PSContent(uint8_t, const char*, const CS_AviDateTime*, uint8_t, uint32_t*, void*, uint8_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterDCFContent(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterDCFContentInDateFolder(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterMP4Content(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterLMODEContent(const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterImportDCFContentNoFolder(const char*, const CS_AviDateTime*, const void*, uint32_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterImportDCFContent(const char*, const CS_AviDateTime*, const void*, uint32_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterImportMP4Content(const char*, const CS_AviDateTime*, const void*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
@@ -202,38 +174,17 @@ uint32_t CS_AviAcsr::DivideM2PSContent(uint32_t, uint32_t, const char*, const vo
 uint32_t CS_AviAcsr::AddM2PSPlayListItem(uint32_t, uint32_t, uint32_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddAVCHDPlayListItem(uint32_t, uint32_t, const void*, void*, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDMarkNumber(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMemberFileCount(uint32_t, uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, char*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPrevAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDContentAttribute(uint32_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetM2PSContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint8_t*, uint32_t*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetBasicThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, uint32_t*, uint8_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentsCount(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateDurationTime(uint32_t, const void*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFirstCreationTime(uint32_t, uint32_t, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t, char*, char*, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileAttribute(uint32_t, uint32_t, uint32_t, uint32_t, char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMarkPosition(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileSizesAndStates(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileStatesAndPaths(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileSizes(uint32_t, uint32_t, uint32_t, void*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateAccessPaths(uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentEntryId(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPlayListRefCount(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentPairs(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint32_t*, uint32_t*, uint32_t*, char*, uint8_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentSummary(uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsPosition(uint32_t, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetEntryAttribute(uint32_t, uint32_t, char*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FindAVCHDContentByReference(const void*, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindM2PSContentByPath(const char*, uint32_t, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindDCFContentByPath(const char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForInsertList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForInsertDate(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForMoveContents(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }

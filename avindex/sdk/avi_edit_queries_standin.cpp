@@ -57,10 +57,6 @@ uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor*, qmf_AviEntryId, 
 uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor*, qmf_AviEntryId, uint32_t, uint32_t, avi_CollectionRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                          avi_NameRecord*, avi_DateTime*, avi_DateTime*, uint64_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
                                         uint32_t, uint32_t, avi_ContentFileRecord*, uint32_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -76,36 +72,9 @@ uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor*, uint32_t, const avi_
                                         avi_ProfileRecord*, avi_StreamSummary*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetDateAccessPaths(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, char**, uint32_t*,
-                                     uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateContentList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, qmf_AviEntryId*,
-                                     uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor*, const avi_Date*, const avi_LaneRecord*, uint32_t,
                                                   const uint32_t*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*,
                                                   qmf_AviEntryId*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateDurationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*,
-                                      uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileSizes(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*,
-                                   uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileSizesAndStates(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*,
-                                            uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileStatesAndPaths(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, char**,
-                                            uint32_t*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor*, uint32_t, const avi_Date*, avi_Item5Record*) {
@@ -121,9 +90,6 @@ uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor*, const avi_Lane
 }
 uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint8_t,
                                          avi_NameRecord*, avi_DcfAttributeRecord*, uint32_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor*, qmf_AviEntryId, avi_NameRecord*, avi_EntryAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetFolderTagRecord(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, uint32_t, uint32_t*, uint8_t*,
@@ -172,11 +138,6 @@ uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor*, uint32_t, const uin
                                          const avi_LaneRecord*, uint32_t, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                    uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
-                                    uint32_t*, uint32_t*, avi_ContentFileRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*,
                                       uint32_t*, avi_ContentPosition*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -191,11 +152,6 @@ uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor*, uint32_t, const avi_Co
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetPrevAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                    uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
-                                    uint32_t*, uint32_t*, avi_ContentFileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetPrevAvchdContent(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*,

@@ -943,7 +943,17 @@ struct avi_CollectionRecord;
 struct avi_Item5Record;
 struct avi_M2psAttributeRecord;
 struct avi_DcfAttributeRecord;
-struct avi_EntryAttributeRecord;
+// A content entry's attributes: its category (0 DCF, 1 M2PS, 2 AVCHD, 3 LMODE, 4 MP4-MPEG4,
+// 5 MP4-AVC, 7 another folder), its local creation and modification times, its file's two
+// time stamps (time zone 0) and its 64-bit size; 56 bytes.
+struct avi_EntryAttributeRecord {
+    uint32_t category;
+    avi_DateTime created;
+    avi_DateTime modified;
+    avi_DateTime stampA;
+    avi_DateTime stampB;
+    uint64_t size;
+};
 struct avi_AvchdAttributeRecord;  // the outputs of the AVCHD attribute query after the name
 struct avi_ContentHead;
 struct avi_StreamSummary;

@@ -133,7 +133,7 @@ TEST(AviAcsrInterface, CountedAllocationCountsEveryRequest) {
 TEST(AviAcsrInterface, WhatIsNotBuiltAnswersInternalFailure) {
     CS_AviAcsr acsr;
     EXPECT_EQ(acsr.Init(nullptr), INT_ERCD_INVALID_PARAM);
-    EXPECT_EQ(acsr.FormatAVIndex(nullptr, 0), INT_ERCD_INTERNAL);
+    EXPECT_EQ(acsr.FormatAVIndex(nullptr, 0), INT_ERCD_SEQUENCE) << "refused before Init";
     uint8_t flag = 0, held = 0;
     uint32_t value = 0;
     EXPECT_EQ(acsr.GetGroupState(1, &flag, &value), INT_ERCD_INTERNAL);

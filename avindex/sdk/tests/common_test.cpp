@@ -113,7 +113,7 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
               AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_edit_GetAccessPath(nullptr, 0, 0, &position, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr),
-              AVI_SDK_ERR_INTERNAL);
+              AVI_ERR_NULL_HANDLE) << "no editor";
     EXPECT_EQ(avi_lib_LogError(nullptr, 6, 0x1012, 380, 1), 0x1012u) << "the code passes through";
     // Without an owner there is no engine to keep a reconstructor.
     EXPECT_EQ(avi_sdk_NewReconstructor(1, 0x3F, '/', "/mnt/card", 0, nullptr), 0x8004u);
