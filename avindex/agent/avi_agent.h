@@ -1364,7 +1364,9 @@ uint32_t avi_edit_GetAvchdAttributeRecord(uint32_t aviEdit159);
 uint32_t avi_edit_GetAVCHDMarkNumber(uint32_t aviEdit167);
 uint32_t avi_edit_GetFileSizeState(uint32_t aviEdit259);
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t aviEdit109);
-uint32_t avi_agent_FormatAVIndex(uint32_t aviAgent22);
+// The index formatted at the local date-time with the 16-byte file identifier in a format mode.
+uint32_t avi_agent_FormatAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId,
+                                 uint32_t formatMode);
 uint32_t avi_agent_GetRescueInfo(uint32_t aviAgent4);
 uint32_t avi_agent_Rescue(uint32_t aviAgent5);
 uint32_t avi_agent_OriginalRescue(uint32_t aviAgent6);
