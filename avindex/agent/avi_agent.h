@@ -850,13 +850,36 @@ uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const avi_ContentFi
 uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentFileInfo* info);
 // 1 when the codes are equal and the names compare equal as strings.
 uint32_t avi_edit_IsSameFileName(const avi_ContentFileName* name, const avi_ContentFileName* name2);
-uint32_t avi_edit_JudgeContent(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t* state, uint8_t* attributeFlag, uint32_t* fileSizeOr, char* fileNameOr);
-uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor* editor, uint32_t mode, uint32_t entryOr0, uint8_t callerFlag, uint32_t* state, uint8_t* fileExistsFlag, uint8_t* attributeFlag);
-uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t fileSize, const avi_DateTime* fileDateTime, uint32_t* state);
-uint32_t avi_edit_JudgeChildren(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t childCount, uint32_t* state, uint8_t* attributeFlag, uint32_t* totalSizeOr);
-uint32_t avi_edit_JudgeContentTree(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t* state, uint8_t* attributeFlag, uint32_t* totalSizeOr, char* fileNameOr);
-uint32_t avi_edit_JudgeFolderChildren(avi_AVIndexEditor* editor, uint32_t mode, uint32_t entry, uint32_t childCount, uint8_t callerFlag, uint32_t* state, uint8_t* allExistFlag, uint8_t* attributeFlag);
-uint32_t avi_edit_JudgeFolderTree(avi_AVIndexEditor* editor, uint32_t mode, uint32_t entryOr0, uint8_t callerFlag, uint32_t* state, uint8_t* allExistFlag, uint8_t* attributeFlag);
+// ---- consistency judgement --------------------------------------------------------------
+// A content judged against its file by the accessor's judge in mode 0 (the size or, with the
+// strict judgement, the size or the date) or 1 (the size): state 0 consistent, 1 inconsistent,
+// 2 file missing; another mode 4114. The attribute flag is the file's read-only flag, the
+// size the file's (0 when missing); the name, when asked, the content's file name.
+uint32_t avi_edit_JudgeContent(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId content, uint32_t* state,
+                               uint8_t* attributeFlag, uint64_t* fileSize, avi_ContentFileName* fileName);
+// The same for a file the caller has found, with its size and modification date-time.
+uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId content,
+                                     uint32_t fileSizeLow, uint32_t fileSizeHigh, const avi_DateTime* fileDateTime,
+                                     uint32_t* state);
+// The first childCount scenes of a content (a zero handle ends them) judged one by one: 2 when
+// any file is missing (attribute flag 0), else 1 when any is inconsistent, else 0; the sizes
+// summed, saturating at all ones.
+uint32_t avi_edit_JudgeChildren(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId content, uint32_t childCount,
+                                uint32_t* state, uint8_t* attributeFlag, uint64_t* totalSize);
+// A play-list entry or a content without scenes judged alone, another through its scenes.
+uint32_t avi_edit_JudgeContentTree(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId content, uint32_t* state,
+                                   uint8_t* attributeFlag, uint64_t* totalSize, avi_ContentFileName* fileName);
+// A folder entry (0: absent) judged by the accessor's folder judge: 0 consistent, 1
+// inconsistent, 2 file missing or wrong, 3 entry missing; mode 2 reads no file.
+uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId entry, uint8_t callerFlag,
+                                   uint32_t* state, uint8_t* fileExists, uint8_t* attributeFlag);
+// Its children combined: 2 when any is 2, else 3 when any is 3, else 1 when any is 1; all
+// exist when every child's file does, the attribute flag (then) when any carries it.
+uint32_t avi_edit_JudgeFolderChildren(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId entry,
+                                      uint32_t childCount, uint8_t callerFlag, uint32_t* state, uint8_t* allExist,
+                                      uint8_t* attributeFlag);
+uint32_t avi_edit_JudgeFolderTree(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId entry, uint8_t callerFlag,
+                                  uint32_t* state, uint8_t* allExist, uint8_t* attributeFlag);
 uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, const void* infoBlock);
 uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* ownerValue, uint32_t* header, uint32_t* found);
 uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* records);

@@ -49,13 +49,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_CloseAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAVIndexFile";
     EXPECT_EQ(avi_edit_OpenAVIndexFiles({}), AVI_ERR_INTERNAL) << "avi_edit_OpenAVIndexFiles";
     EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
-    EXPECT_EQ(avi_edit_JudgeContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContent";
-    EXPECT_EQ(avi_edit_JudgeFolderEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderEntry";
-    EXPECT_EQ(avi_edit_JudgeContentByInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentByInfo";
-    EXPECT_EQ(avi_edit_JudgeChildren({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeChildren";
-    EXPECT_EQ(avi_edit_JudgeContentTree({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentTree";
-    EXPECT_EQ(avi_edit_JudgeFolderChildren({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderChildren";
-    EXPECT_EQ(avi_edit_JudgeFolderTree({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderTree";
     EXPECT_EQ(avi_edit_SetInfoBlock({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetInfoBlock";
     EXPECT_EQ(avi_edit_GetTimeRecordHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecordHeader";
     EXPECT_EQ(avi_edit_ReadTimeRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadTimeRecords";
