@@ -1008,14 +1008,29 @@ uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor* editor, uint8_t seam
 uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t durationInMilliseconds, const avi_DateTime* registerDateTime, const void* clipDescriptionContent, uint32_t completeProfile, const void* markTable, uint32_t markExtraValue, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
 uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor* editor, uint32_t clipSAvi, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t clipEntryHandle, uint32_t* markNumber, uint32_t* mPLSEntryHandle);
 uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t mPLSEntryIndex, uint32_t durationInMilliseconds);
-uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor* editor, uint32_t countN, uint32_t pointsP0);
-uint32_t avi_edit_BeginPlayListEditForInsertList(avi_AVIndexEditor* editor, uint32_t type, uint32_t targetPosition);
-uint32_t avi_edit_BeginPlayListEditForInsertDate(avi_AVIndexEditor* editor, uint32_t type, uint32_t dateIndex, uint32_t targetPosition);
-uint32_t avi_edit_BeginPlayListEditForInsertAll(avi_AVIndexEditor* editor, uint32_t type, uint32_t targetPosition);
+// ---- play-list edit setup -------------------------------------------------------------
+// An edit of a play list of type 1 or 2 (the M2PS and the AVCHD contents) begun from idle in
+// its mode: 1 insert a list of contents, 3 insert a date folder's, 4 insert all, 5 remove a
+// list of items, 7 empty every play list of the type, 8 move a list of items; the target is
+// {play list, position in it} (the position one past the last item allowed). A refused
+// argument is 4119 and leaves the editor idle; a failed read breaks it.
+uint32_t avi_edit_BeginPlayListEditForInsertList(avi_AVIndexEditor* editor, uint32_t type,
+                                                 const avi_ContentPosition* target);
+uint32_t avi_edit_BeginPlayListEditForInsertDate(avi_AVIndexEditor* editor, uint32_t type, uint32_t dateIndex,
+                                                 const avi_ContentPosition* target);
+uint32_t avi_edit_BeginPlayListEditForInsertAll(avi_AVIndexEditor* editor, uint32_t type,
+                                                const avi_ContentPosition* target);
 uint32_t avi_edit_BeginPlayListEditForRemoveList(avi_AVIndexEditor* editor, uint32_t type);
 uint32_t avi_edit_BeginPlayListEditForEmptyAll(avi_AVIndexEditor* editor, uint32_t type);
-uint32_t avi_edit_BeginPlayListEditForMoveList(avi_AVIndexEditor* editor, uint32_t type, uint32_t targetPosition);
-uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor* editor, uint32_t contentKind, const void* listSelector, uint32_t* count);
+uint32_t avi_edit_BeginPlayListEditForMoveList(avi_AVIndexEditor* editor, uint32_t type,
+                                               const avi_ContentPosition* target);
+// The points of an edit of mode 1 (contents {date folder, content}, kept as their entries), 5
+// or 8 (items {play list, item} in strictly ascending order, all of one play list, kept as
+// item numbers) handed over in batches up to the accessor's work array's length.
+uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor* editor, uint32_t count,
+                                                const avi_ContentPosition* points);
+// The entry cache's count of date folders (selector 0) or play lists (1) of a kind.
+uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t selector, uint32_t* count);
 uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* infoBlock);
 uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_DateTime* timeRecord);
 uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, const void* listHeader32, const void* nTimeRecords);

@@ -74,14 +74,6 @@ uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor*, uint8_t, const void
 uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginPlayListEditForInsertList(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginPlayListEditForInsertDate(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginPlayListEditForInsertAll(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginPlayListEditForRemoveList(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginPlayListEditForEmptyAll(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_BeginPlayListEditForMoveList(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*, const void*) { return AVI_ERR_INTERNAL; }

@@ -79,14 +79,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_RegisterImportAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportAVCHDContent";
     EXPECT_EQ(avi_edit_AddClipToMplsEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddClipToMplsEntry";
     EXPECT_EQ(avi_edit_SetMplsEntryDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMplsEntryDuration";
-    EXPECT_EQ(avi_edit_SetPlayListEditTargetContents({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListEditTargetContents";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertList({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertList";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertDate({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertDate";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertAll({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertAll";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForRemoveList({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForRemoveList";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForEmptyAll({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForEmptyAll";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForMoveList({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForMoveList";
-    EXPECT_EQ(avi_edit_GetFolderCount({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderCount";
     EXPECT_EQ(avi_edit_SetContentInfoBlock({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentInfoBlock";
     EXPECT_EQ(avi_edit_SetContentTimeRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentTimeRecord";
     EXPECT_EQ(avi_edit_SetContentTimeRecordList({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentTimeRecordList";
