@@ -1062,9 +1062,17 @@ uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor* editor, const vo
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor* editor, uint32_t entryIdOfAn, uint32_t* clipSMark, uint8_t* nextExistsFlag, uint32_t* nextEntryId, uint32_t* nextClipS);
 uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor* editor, uint32_t entryIdOfA, const char* pathCode, char* pathText, uint32_t* twoValues);
 uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t* partCount, uint32_t* judgementValue);
-uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
-uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t numberOfContents2);
-uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
+// ---- index file growth estimate --------------------------------------------------------
+// The bytes each of the original and backup property files and the thumbnail picture file
+// must grow by to take the property data and thumbnails of that many new contents (0 when
+// long enough); a missing file 4114. GetFileGrowthFor takes the property data's count apart
+// (0: the thumbnails'); GetFileGrowthAlt is GetFileGrowth under the accessor's other number.
+uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor* editor, uint32_t contents, uint32_t* origGrowth,
+                                uint32_t* bkupGrowth, uint32_t* thumbGrowth);
+uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor* editor, uint32_t thumbContents, uint32_t propContents,
+                                   uint32_t* origGrowth, uint32_t* bkupGrowth, uint32_t* thumbGrowth);
+uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor* editor, uint32_t contents, uint32_t* origGrowth,
+                                   uint32_t* bkupGrowth, uint32_t* thumbGrowth);
 uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor* editor, uint32_t* itemCount);
 uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor* editor, uint32_t count, uint32_t* progress);
 uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor* editor);

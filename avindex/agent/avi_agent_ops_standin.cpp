@@ -105,9 +105,6 @@ uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor*, const void*, ui
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor*, uint32_t, const char*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }

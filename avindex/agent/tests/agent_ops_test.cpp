@@ -110,9 +110,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetNextAvchdContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextAvchdContent";
     EXPECT_EQ(avi_edit_GetDcfContentPath({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDcfContentPath";
     EXPECT_EQ(avi_edit_GetM2psPartCount({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetM2psPartCount";
-    EXPECT_EQ(avi_edit_GetFileGrowth({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowth";
-    EXPECT_EQ(avi_edit_GetFileGrowthFor({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthFor";
-    EXPECT_EQ(avi_edit_GetFileGrowthAlt({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthAlt";
     EXPECT_EQ(avi_edit_BeginAviMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginAviMplsCheck";
     EXPECT_EQ(avi_edit_RunAviMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunAviMplsCheck";
     EXPECT_EQ(avi_edit_EndAviMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndAviMplsCheck";
