@@ -1047,14 +1047,69 @@ uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor* editor, const void* listType
 uint32_t avi_edit_NewListItem(avi_AVIndexEditor* editor, const void* listType, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB, uint32_t* item);
 uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor* editor, uint32_t content, const void* leaveCountOf, const void* joinCountOf, const avi_DateTime* dateTime);
 uint32_t avi_edit_SplitListItems(avi_AVIndexEditor* editor, const void* nListsType, uint32_t rowCountR, const void* cumulativeRowCounts, const avi_DateTime* rDateTimes, const avi_DateTime* dateTime, void* rNItem);
-uint32_t avi_edit_IsSameContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const char* v16ByteName, uint8_t compareFlag, uint32_t expectedEntryHandle, const void* key, const avi_DateTime* creationDateTime, uint32_t duration, uint8_t* sameContentFlag);
-uint32_t avi_edit_IsSameContentInFolder(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const char* v16ByteName, uint8_t compareFlag, uint32_t expectedEntryHandle, const void* key, const avi_DateTime* creationDateTime, uint32_t duration, uint8_t* sameContentFlag);
-uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const void* resumeRecord, uint8_t* sameContentFlag);
-uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, char* nameMatchFlag, uint32_t* remainingCount, uint32_t* entryId, uint8_t* exactFlag);
-uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, uint8_t* flagTheKind);
-uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, uint32_t* ofFn103);
-uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, char* name16, uint32_t* key, avi_DateTime* creation, uint32_t* duration, uint32_t* entryHandle);
-uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t stepCount, char* name16, uint32_t* key, avi_DateTime* creation, uint32_t* duration, uint32_t* entryHandle);
+// ---- resume identity and remembered contents ---------------------------------------------
+// Where playback stopped, as the accessor remembers it: the index's last-movie file name then,
+// whether anything is remembered, the content's entry, its key (the index's creation counter
+// when it was made), creation date-time and duration, and whether playback stopped inside it
+// (resume there) or at its end (resume at the next content).
+struct avi_ResumeRecord {
+    const char* name;  // 16 bytes
+    uint8_t valid;
+    qmf_AviEntryId entry;
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    const avi_DateTime* creation;
+    uint32_t duration;
+    uint8_t stoppedInside;
+};
+// Where to resume: whether the record's name is the index's, how many contents there are from
+// the position to the kind's last, the position {date folder, content} and part (from 1 for a
+// divided M2PS content, else 0), and whether it is the remembered content itself.
+struct avi_ResumePosition {
+    uint8_t nameMatch;
+    uint32_t remaining;
+    uint32_t dateNumber;  // the position, as an avi_ContentPosition
+    uint32_t contentNumber;
+    uint32_t part;
+    uint8_t exact;
+};
+// The identity of a content for a resume record, with the index's last-movie file name.
+struct avi_ResumeKey {
+    char name[16];
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    avi_DateTime creation;  // in the content's zone
+    uint32_t duration;
+    qmf_AviEntryId entry;
+};
+// Kinds 1 (M2PS) and 2 (AVCHD). Same: the index's last-movie name is the given one, the
+// content (part) at the position is the expected entry, and key, creation time and duration
+// are equal; a compare flag 0 gives 0 at once.
+uint32_t avi_edit_IsSameContent(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id, uint32_t part,
+                                const char* name, uint8_t compareFlag, qmf_AviEntryId expected, uint32_t keyHigh,
+                                uint32_t keyLow, const avi_DateTime* creation, uint32_t duration, uint8_t* same);
+// The same over every part of a divided M2PS content until one is the same.
+uint32_t avi_edit_IsSameContentInFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id,
+                                        const char* name, uint8_t compareFlag, qmf_AviEntryId expected,
+                                        uint32_t keyHigh, uint32_t keyLow, const avi_DateTime* creation,
+                                        uint32_t duration, uint8_t* same);
+// The record's content, same only when playback stopped inside it.
+uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id,
+                                      uint32_t part, const avi_ResumeRecord* record, uint8_t* same);
+// Where the record resumes: at the kind's first content when its name is stale or nothing is
+// remembered; else at the remembered content, the one after it, or the first recorded after
+// it (a greater key) when it is gone.
+uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const avi_ResumeRecord* record,
+                                     avi_ResumePosition* position);
+uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor* editor, uint32_t kind, const avi_ResumeRecord* record,
+                                    uint8_t* has);
+uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const avi_ResumeRecord* record,
+                                    avi_ResumePosition* position);
+// The resume key of the kind's last content (its last part), or only the name without one.
+uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, avi_ResumeKey* key);
+// The resume key of the content that many scenes after the position; 4114 past the last.
+uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id, uint32_t part,
+                                 uint32_t steps, avi_ResumeKey* key);
 uint32_t avi_edit_GetContentPart(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t* entryHandle);
 uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, const void* markBuffer, void* attributeRecord, uint32_t* profile, void* thumbnailInformation, uint32_t* markHeader);
 uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);

@@ -90,14 +90,6 @@ uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor*, const void*, const void*) {
 uint32_t avi_edit_NewListItem(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SplitListItems(avi_AVIndexEditor*, const void*, uint32_t, const void*, const avi_DateTime*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsSameContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const char*, uint8_t, uint32_t, const void*, const avi_DateTime*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsSameContentInFolder(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const char*, uint8_t, uint32_t, const void*, const avi_DateTime*, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor*, uint32_t, const void*, char*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor*, uint32_t, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor*, uint32_t, char*, uint32_t*, avi_DateTime*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, char*, uint32_t*, avi_DateTime*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPart(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

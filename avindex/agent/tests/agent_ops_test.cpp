@@ -95,14 +95,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_NewListItem({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewListItem";
     EXPECT_EQ(avi_edit_MoveContentBetweenListItems({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MoveContentBetweenListItems";
     EXPECT_EQ(avi_edit_SplitListItems({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SplitListItems";
-    EXPECT_EQ(avi_edit_IsSameContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameContent";
-    EXPECT_EQ(avi_edit_IsSameContentInFolder({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameContentInFolder";
-    EXPECT_EQ(avi_edit_IsSameResumeContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameResumeContent";
-    EXPECT_EQ(avi_edit_FindResumePosition({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindResumePosition";
-    EXPECT_EQ(avi_edit_HasResumeContents({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_HasResumeContents";
-    EXPECT_EQ(avi_edit_GetResumePosition({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetResumePosition";
-    EXPECT_EQ(avi_edit_GetLastResumeKey({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLastResumeKey";
-    EXPECT_EQ(avi_edit_GetResumeKeyAt({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetResumeKeyAt";
     EXPECT_EQ(avi_edit_GetContentPart({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPart";
     EXPECT_EQ(avi_edit_GetContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttribute";
     EXPECT_EQ(avi_edit_GetStreamAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributes";
