@@ -884,7 +884,40 @@ uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor* editor, uint32_t target, uint3
 uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* ownerValue, uint32_t* header, uint32_t* found);
 uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* records);
 uint32_t avi_edit_SetTimeRecordList(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint32_t header, const void* records);
-uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const void* storedRecord, void* gPSInformation);
+// ---- content data blocks ---------------------------------------------------------------
+// The GPS information of a stored GPS record (avi_GpsRecord) as the editor's callers take it:
+// each part with its presence flag, a part the record does not give absent.
+struct avi_GpsHalves {
+    uint16_t present;
+    uint16_t high;  // the stored 32-bit value's high half
+    uint16_t low;
+};
+struct avi_GpsInformation {
+    uint32_t stampLow;   // the 40-bit value: its low word
+    uint32_t stampHigh;  // and its high 8 bits
+    uint32_t status;     // 0 "A", 1 "V"
+    uint32_t latitudePresent;
+    uint32_t latitudeRef;  // 0 "N", 1 "S"
+    uint16_t latitude[6];
+    uint32_t longitudePresent;
+    uint32_t longitudeRef;  // 0 "E", 1 "W"
+    uint16_t longitude[6];
+    uint16_t flag68Present;  // the 0/1 byte 68 with the pair at byte 72
+    uint16_t flag68;
+    uint16_t pair72[2];
+    uint16_t datePresent;
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint16_t thirdPresent;
+    uint16_t third[6];
+    uint32_t measurePresent;
+    uint32_t measureMode;  // 0 "2", 1 "3"
+    avi_GpsHalves pairs[4];  // the values at bytes 64, 76, 80 and 84
+};
+// A stored record decoded; a letter or value out of place leaves its part absent (a status
+// other than "A" and "V" every part, status 1), which is logged and is no failure.
+uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const avi_GpsRecord* stored, avi_GpsInformation* info);
 uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor* editor, uint32_t attachedEntry, uint32_t time, uint32_t ownerValue, uint32_t header);
 uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* ownerValue, uint32_t* header, uint32_t* found);
 uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* gPSInformationArray);

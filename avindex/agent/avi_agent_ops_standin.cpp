@@ -49,7 +49,6 @@ uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t,
 uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetTimeRecordList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }

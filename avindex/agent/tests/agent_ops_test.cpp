@@ -53,7 +53,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetTimeRecordHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecordHeader";
     EXPECT_EQ(avi_edit_ReadTimeRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadTimeRecords";
     EXPECT_EQ(avi_edit_SetTimeRecordList({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetTimeRecordList";
-    EXPECT_EQ(avi_edit_DecodeGpsRecord({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DecodeGpsRecord";
     EXPECT_EQ(avi_edit_WriteGpsHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_WriteGpsHeader";
     EXPECT_EQ(avi_edit_GetGpsHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsHeader";
     EXPECT_EQ(avi_edit_ReadGpsRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadGpsRecords";
