@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(AviEditDataBlocks, AnEncodedRecordDecodesToItsParts) {
+TEST_F(AviEditDataBlocks, AnEncodedRecordDecodesToItsFields) {
     avi_GpsInfo g = full();
     avi_GpsRecord record{};
     ASSERT_EQ(avi_common_EncodeGpsInfo(nullptr, &g, &record), 0u);
