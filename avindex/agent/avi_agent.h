@@ -880,10 +880,39 @@ uint32_t avi_edit_JudgeFolderChildren(avi_AVIndexEditor* editor, uint32_t mode, 
                                       uint8_t* attributeFlag);
 uint32_t avi_edit_JudgeFolderTree(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId entry, uint8_t callerFlag,
                                   uint32_t* state, uint8_t* allExist, uint8_t* attributeFlag);
-uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, const void* infoBlock);
-uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* ownerValue, uint32_t* header, uint32_t* found);
-uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* records);
-uint32_t avi_edit_SetTimeRecordList(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint32_t header, const void* records);
+// ---- content data blocks: the attached data entry's info block and time records --------
+// The blocks live in the target's first attached entry; the writers make it (at the given
+// time) when the target has none, the readers find nothing then. Every header keeps the
+// caller's owner value; a 40-bit time is two words, the low word and the high 8 bits.
+// The info block is written as the entry's attribute record (avi_StoredAttr, its time stamp
+// the owner value). The records handed through the SDK as the index keeps them:
+struct avi_StoredTimeHeader {  // the time-record header as read back
+    uint32_t ownerValue;
+    uint32_t value;
+    uint8_t baseTime[5];
+    uint16_t count;
+};
+struct avi_TimeRecordHeader {
+    uint32_t value;
+    uint32_t baseLow, baseHigh;
+    uint32_t count;
+};
+struct avi_TimeRecord {
+    uint32_t timeLow, timeHigh;
+    uint32_t flags;  // bits 0 and 1
+    uint32_t type;   // 8-bit
+};
+uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                               const avi_AttrExchange* infoBlock);
+uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* ownerValue,
+                                      avi_TimeRecordHeader* header, uint32_t* found);
+// count records from the 1-based start
+uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                                  avi_TimeRecord* records);
+// the header written when the stored one is missing or of another owner value, then the
+// header's count of records appended, at most 341 a call of the index
+uint32_t avi_edit_SetTimeRecordList(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                                    const avi_TimeRecordHeader* header, const avi_TimeRecord* records);
 // ---- content data blocks ---------------------------------------------------------------
 // The GPS information of a stored GPS record (avi_GpsRecord) as the editor's callers take it:
 // each part with its presence flag, a part the record does not give absent.
@@ -922,11 +951,45 @@ uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor* editor, uint32_t attachedEnt
 uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* ownerValue, uint32_t* header, uint32_t* found);
 uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* gPSInformationArray);
 uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint32_t header, const void* gPSInformationArray);
-uint32_t avi_edit_GetMarkHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* value, uint16_t* v16BitValue, uint32_t* ownerValue, uint32_t* found, void* v16Bytes);
-uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor* editor, uint32_t target, uint32_t* value, uint16_t* v16BitValue, uint32_t* ownerValue, uint32_t* found);
-uint32_t avi_edit_AddMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint16_t v16BitValue, const void* v16Bytes, uint32_t count, const void* records);
-uint32_t avi_edit_SetMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint16_t v16BitValue, const void* v16Bytes, uint32_t count, uint32_t baseTime, const void* records);
-uint32_t avi_edit_GetMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* records);
+// Mark records. The header as written (257, the owner value, 16 zero bytes, the 16-bit
+// value, the 16 bytes) and as read back (its flags choose the records' fields: bit 0 the
+// time, bit 1 the four values, bit 3 the 32-bit value; flags2 bit 1 the 8-bit value).
+struct avi_StoredMarkHeaderOut {
+    uint32_t constant;
+    uint32_t ownerValue;
+    uint8_t zeros[16];
+    uint16_t value16;
+    uint8_t data[16];
+};
+struct avi_StoredMarkHeader {
+    uint32_t ownerValue;
+    uint32_t value;
+    uint16_t value16;
+    uint8_t flags, flags2;
+    uint8_t data[16];
+};
+struct avi_MarkRecord {
+    uint32_t timeLow, timeHigh;
+    uint32_t values[4];  // 16-bit each
+    uint32_t value32;
+    uint32_t value8;
+};
+uint32_t avi_edit_GetMarkHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* value, uint16_t* value16,
+                                uint32_t* ownerValue, uint32_t* found, uint8_t data[16]);
+uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* value,
+                                     uint16_t* value16, uint32_t* ownerValue, uint32_t* found);
+// The header written when missing or of another owner value; of the same owner value it must
+// carry the same 16-bit value and 16 bytes (else 4119); then count records appended, at most
+// 85 a call of the index.
+uint32_t avi_edit_AddMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                           uint16_t value16, const uint8_t data[16], uint32_t count, const avi_MarkRecord* records);
+// as avi_edit_AddMarks, each record's time less the base time (in 64 bits)
+uint32_t avi_edit_SetMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                           uint16_t value16, const uint8_t data[16], uint32_t count, uint64_t baseTime,
+                           const avi_MarkRecord* records);
+// the fields the header's flags name, the others left as the caller's records had them
+uint32_t avi_edit_GetMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                           avi_MarkRecord* records);
 
 // ---- editor: the index header, the property files and the thumbnail data ------------------
 // A property file's header as the open index gives it: the format version (read 1 once it

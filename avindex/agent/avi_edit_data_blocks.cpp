@@ -1,6 +1,7 @@
-// The data blocks a content keeps in its attached data entry, as the editor reads them: the
-// stored GPS record decoded into the callers' GPS information, part by part, each part that
-// does not read as the record's format left absent.
+// The data blocks a content keeps in its attached data entry: the stored GPS record decoded
+// into the callers' GPS information, part by part, each part that does not read as the
+// record's format left absent; the info block written; the time records and the marks with
+// their headers written, appended and read through the editor's 4096-byte work buffer.
 #include <cstring>
 
 #include "avindex/agent/avi_editor.h"
@@ -120,6 +121,325 @@ uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const avi_GpsRecord
         const uint32_t v = blocks_pair(b + kGpsPairAt[i]);
         if (v == 0) continue;
         info->pairs[i] = avi_GpsHalves{1, static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v)};
+    }
+    return 0;
+}
+
+// ---- the attached data entry's info block, time records and marks ------------------------
+
+namespace {
+
+enum : uint32_t {
+    kBlocksSetMarks = 61,
+    kBlocksAddMarks = 325,
+    kBlocksGetMarkHeader = 326,
+    kBlocksSetTimeList = 329,
+    kBlocksGetTimeHeader = 330,
+    kBlocksReadTimes = 331,
+    kBlocksSetInfo = 332,
+};
+constexpr uint32_t kBlocksHeaderConstant = 257;
+constexpr uint32_t kBlocksAttachedAttr = 0x7FFF;
+constexpr uint32_t kBlocksAttachedSizeHint = 8;  // the word of the set's sizes for the attached entry
+constexpr uint32_t kBlocksWorkWords = 4096 / 4;
+constexpr uint32_t kBlocksTimeWords = 3;  // 12 bytes
+constexpr uint32_t kBlocksMarkWords = 12;  // 48 bytes
+constexpr uint32_t kBlocksTimeChunk = kBlocksWorkWords / kBlocksTimeWords;  // 341
+constexpr uint32_t kBlocksMarkChunk = kBlocksWorkWords / kBlocksMarkWords;  // 85
+
+// A logged failure under the function's number, or the code alone for the quiet ones.
+uint32_t blocks_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t r, uint32_t line) {
+    return function != 0 ? avi_edit_Fail(editor, function, r, line) : r;
+}
+
+// The target's first attached entry, 0 for none.
+uint32_t blocks_attached(avi_AVIndexEditor* editor, qmf_AviEntryId target, qmf_AviEntryId* attached) {
+    *attached = 0;
+    uint32_t count = 0;
+    uint32_t r = avi_sdk_GetSubEntryCount(editor->head.owner, target, &count);
+    if (r != 0 || count == 0) return r;
+    return avi_sdk_GetSubEntryList(editor->head.owner, target, 0, 1, attached);
+}
+
+uint32_t blocks_make_attached(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time,
+                              qmf_AviEntryId* attached) {
+    const CS_AviSizeSpec* spec = CS_AviSetDef::GetSizeSpec();
+    return avi_sdk_NewSubEntry(editor->head.owner, target, &time, kBlocksAttachedAttr,
+                               spec->words[kBlocksAttachedSizeHint], attached);
+}
+
+// The 40-bit time {low word, high 8 bits} as five bytes, most significant first, and back.
+void blocks_put_time(uint32_t low, uint32_t high, uint8_t* p) {
+    p[0] = static_cast<uint8_t>(high);
+    for (uint32_t i = 0; i < 4; ++i) p[1 + i] = static_cast<uint8_t>(low >> (24 - 8 * i));
+}
+void blocks_get_time(const uint8_t* p, uint32_t* low, uint32_t* high) {
+    *high = p[0];
+    *low = uint32_t{p[1]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 8 | p[4];
+}
+
+void blocks_put_be16(uint32_t v, uint8_t* p) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+
+void blocks_pack_time(const avi_TimeRecord& record, uint8_t* p) {
+    std::memset(p, 0, kBlocksTimeWords * 4);
+    blocks_put_time(record.timeLow, record.timeHigh, p);
+    const uint32_t word = (record.flags & 3u) | (record.type & 0xFFu) << 24;
+    std::memcpy(p + 8, &word, sizeof word);
+}
+void blocks_unpack_time(const uint8_t* p, avi_TimeRecord* record) {
+    blocks_get_time(p, &record->timeLow, &record->timeHigh);
+    uint32_t word = 0;
+    std::memcpy(&word, p + 8, sizeof word);
+    record->flags = word & 3u;
+    record->type = word >> 24;
+}
+
+void blocks_pack_mark(const avi_MarkRecord& record, uint8_t* p) {
+    std::memset(p, 0, kBlocksMarkWords * 4);
+    blocks_put_time(record.timeLow, record.timeHigh, p);
+    for (uint32_t i = 0; i < 4; ++i) blocks_put_be16(record.values[i], p + 6 + 2 * i);
+    std::memcpy(p + 16, &record.value32, sizeof record.value32);
+    p[45] = static_cast<uint8_t>(record.value8);
+}
+void blocks_unpack_mark(const uint8_t* p, uint8_t flags, uint8_t flags2, avi_MarkRecord* record) {
+    if ((flags & 0x01) != 0) blocks_get_time(p, &record->timeLow, &record->timeHigh);
+    if ((flags & 0x02) != 0)
+        for (uint32_t i = 0; i < 4; ++i) record->values[i] = blocks_be16(p + 6 + 2 * i);
+    if ((flags & 0x08) != 0) std::memcpy(&record->value32, p + 16, sizeof record->value32);
+    if ((flags2 & 0x02) != 0) record->value8 = p[45];
+}
+
+uint32_t blocks_write_time_header(avi_AVIndexEditor* editor, qmf_AviEntryId attached, uint32_t ownerValue,
+                                  const avi_TimeRecordHeader& header) {
+    uint8_t base[5];
+    blocks_put_time(header.baseLow, header.baseHigh, base);
+    return avi_sdk_SetSubEntryTableBInfo(editor->head.owner, attached, kBlocksHeaderConstant, ownerValue, header.value,
+                                         base);
+}
+
+uint32_t blocks_write_mark_header(avi_AVIndexEditor* editor, qmf_AviEntryId attached, uint32_t ownerValue,
+                                  uint16_t value16, const uint8_t data[16]) {
+    avi_StoredMarkHeaderOut out{};
+    out.constant = kBlocksHeaderConstant;
+    out.ownerValue = ownerValue;
+    out.value16 = value16;
+    std::memcpy(out.data, data, sizeof out.data);
+    return avi_sdk_SetSubEntryTableDInfo(editor->head.owner, attached, &out);
+}
+
+uint32_t blocks_mark_header(avi_AVIndexEditor* editor, uint32_t function, qmf_AviEntryId target, uint32_t* value,
+                            uint16_t* value16, uint32_t* ownerValue, uint32_t* found, uint8_t* data) {
+    if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, function, __LINE__);
+    if (value == nullptr || value16 == nullptr || ownerValue == nullptr || found == nullptr)
+        return blocks_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+    *found = 0;
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0) return blocks_fail(editor, function, r, __LINE__);
+    if (attached == 0) return 0;
+    uint32_t exists = 0;
+    avi_StoredMarkHeader stored{};
+    if ((r = avi_sdk_GetSubEntryTableDInfo(editor->head.owner, attached, &exists, &stored)) != 0)
+        return blocks_fail(editor, function, r, __LINE__);
+    if (exists == 0) return 0;
+    *found = 1;
+    *value = stored.value;
+    *value16 = stored.value16;
+    *ownerValue = stored.ownerValue;
+    if (data != nullptr) std::memcpy(data, stored.data, sizeof stored.data);
+    return 0;
+}
+
+// The mark writers: the header decision, then the records in chunks, each record's time less
+// the base time.
+uint32_t blocks_marks(avi_AVIndexEditor* editor, uint32_t function, bool logged, qmf_AviEntryId target, uint32_t time,
+                      uint32_t ownerValue, uint16_t value16, const uint8_t data[16], uint32_t count, uint64_t baseTime,
+                      const avi_MarkRecord* records) {
+    if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, function, __LINE__);
+    const uint32_t quiet = logged ? function : 0;
+    if (data == nullptr || (count != 0 && records == nullptr)) return blocks_fail(editor, quiet, AVI_ERR_INTERNAL, __LINE__);
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0) return blocks_fail(editor, quiet, r, __LINE__);
+    bool writeHeader = attached == 0;
+    if (attached == 0 && (r = blocks_make_attached(editor, target, time, &attached)) != 0)
+        return blocks_fail(editor, quiet, r, __LINE__);
+    if (!writeHeader) {
+        uint32_t exists = 0;
+        avi_StoredMarkHeader stored{};
+        if ((r = avi_sdk_GetSubEntryTableDInfo(editor->head.owner, attached, &exists, &stored)) != 0)
+            return blocks_fail(editor, quiet, r, __LINE__);
+        if (exists == 0 || stored.ownerValue != ownerValue)
+            writeHeader = true;
+        else if (stored.value16 != value16 || std::memcmp(stored.data, data, sizeof stored.data) != 0)
+            return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    }
+    if (writeHeader && (r = blocks_write_mark_header(editor, attached, ownerValue, value16, data)) != 0)
+        return blocks_fail(editor, quiet, r, __LINE__);
+    uint32_t work[kBlocksWorkWords];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = count - done < kBlocksMarkChunk ? count - done : kBlocksMarkChunk;
+        for (uint32_t i = 0; i < n; ++i) {
+            avi_MarkRecord record = records[done + i];
+            const uint64_t t = (uint64_t{record.timeHigh} << 32 | record.timeLow) - baseTime;
+            record.timeLow = static_cast<uint32_t>(t);
+            record.timeHigh = static_cast<uint32_t>(t >> 32);
+            blocks_pack_mark(record, reinterpret_cast<uint8_t*>(work + i * kBlocksMarkWords));
+        }
+        if ((r = avi_sdk_WriteSubEntryTableD(editor->head.owner, attached, n, work)) != 0)
+            return blocks_fail(editor, quiet, r, __LINE__);
+        done += n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                               const avi_AttrExchange* infoBlock) {
+    if (editor == nullptr)
+        return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kBlocksSetInfo, __LINE__);
+    if (infoBlock == nullptr) return avi_edit_Fail(editor, kBlocksSetInfo, AVI_ERR_INTERNAL, __LINE__);
+    avi_StoredAttr stored{};
+    stored.timeStamp = ownerValue;
+    uint32_t r = avi_common_ExchangeToAttr(infoBlock, &stored.absentMask, &stored.partA, stored.partB, &stored.partC,
+                                           stored.partD, &stored.partE);
+    if (r != 0) return avi_edit_Fail(editor, kBlocksSetInfo, r, __LINE__);
+    qmf_AviEntryId attached = 0;
+    if ((r = blocks_attached(editor, target, &attached)) != 0) return avi_edit_Fail(editor, kBlocksSetInfo, r, __LINE__);
+    if (attached == 0 && (r = blocks_make_attached(editor, target, time, &attached)) != 0)
+        return avi_edit_Fail(editor, kBlocksSetInfo, r, __LINE__);
+    if ((r = avi_sdk_SetSubEntryTableAInfo(editor->head.owner, attached, &stored)) != 0)
+        return avi_edit_Fail(editor, kBlocksSetInfo, r, __LINE__);
+    return 0;
+}
+
+uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* ownerValue,
+                                      avi_TimeRecordHeader* header, uint32_t* found) {
+    if (editor == nullptr)
+        return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kBlocksGetTimeHeader, __LINE__);
+    if (ownerValue == nullptr || header == nullptr || found == nullptr)
+        return avi_edit_Fail(editor, kBlocksGetTimeHeader, AVI_ERR_INTERNAL, __LINE__);
+    *found = 0;
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0) return avi_edit_Fail(editor, kBlocksGetTimeHeader, r, __LINE__);
+    if (attached == 0) return 0;
+    uint32_t exists = 0;
+    avi_StoredTimeHeader stored{};
+    if ((r = avi_sdk_GetSubEntryTableBInfo(editor->head.owner, attached, &exists, &stored)) != 0)
+        return avi_edit_Fail(editor, kBlocksGetTimeHeader, r, __LINE__);
+    if (exists == 0) return 0;
+    *found = 1;
+    *ownerValue = stored.ownerValue;
+    header->value = stored.value;
+    blocks_get_time(stored.baseTime, &header->baseLow, &header->baseHigh);
+    header->count = stored.count;
+    return 0;
+}
+
+uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                                  avi_TimeRecord* records) {
+    if (editor == nullptr)
+        return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kBlocksReadTimes, __LINE__);
+    if (start == 0 || (count != 0 && records == nullptr))
+        return avi_edit_Fail(editor, kBlocksReadTimes, AVI_ERR_INTERNAL, __LINE__);
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0) return avi_edit_Fail(editor, kBlocksReadTimes, r, __LINE__);
+    if (attached == 0 && count != 0) return avi_edit_Fail(editor, kBlocksReadTimes, AVI_ERR_RANGE, __LINE__);
+    uint32_t work[kBlocksWorkWords];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = count - done < kBlocksTimeChunk ? count - done : kBlocksTimeChunk;
+        if ((r = avi_sdk_ReadSubEntryTableB(editor->head.owner, attached, start + done, n, work)) != 0)
+            return avi_edit_Fail(editor, kBlocksReadTimes, r, __LINE__);
+        for (uint32_t i = 0; i < n; ++i)
+            blocks_unpack_time(reinterpret_cast<const uint8_t*>(work + i * kBlocksTimeWords), &records[done + i]);
+        done += n;
+    }
+    return 0;
+}
+
+uint32_t avi_edit_SetTimeRecordList(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                                    const avi_TimeRecordHeader* header, const avi_TimeRecord* records) {
+    if (editor == nullptr)
+        return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kBlocksSetTimeList, __LINE__);
+    if (header == nullptr || (header->count != 0 && records == nullptr))
+        return avi_edit_Fail(editor, kBlocksSetTimeList, AVI_ERR_INTERNAL, __LINE__);
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0) return avi_edit_Fail(editor, kBlocksSetTimeList, r, __LINE__);
+    bool writeHeader = attached == 0;
+    if (attached == 0 && (r = blocks_make_attached(editor, target, time, &attached)) != 0)
+        return avi_edit_Fail(editor, kBlocksSetTimeList, r, __LINE__);
+    if (!writeHeader) {
+        uint32_t exists = 0;
+        avi_StoredTimeHeader stored{};
+        if ((r = avi_sdk_GetSubEntryTableBInfo(editor->head.owner, attached, &exists, &stored)) != 0)
+            return avi_edit_Fail(editor, kBlocksSetTimeList, r, __LINE__);
+        writeHeader = exists == 0 || stored.ownerValue != ownerValue;
+    }
+    if (writeHeader && (r = blocks_write_time_header(editor, attached, ownerValue, *header)) != 0)
+        return avi_edit_Fail(editor, kBlocksSetTimeList, r, __LINE__);
+    uint32_t work[kBlocksWorkWords];
+    for (uint32_t done = 0; done < header->count;) {
+        const uint32_t n = header->count - done < kBlocksTimeChunk ? header->count - done : kBlocksTimeChunk;
+        for (uint32_t i = 0; i < n; ++i)
+            blocks_pack_time(records[done + i], reinterpret_cast<uint8_t*>(work + i * kBlocksTimeWords));
+        if ((r = avi_sdk_WriteSubEntryTableB(editor->head.owner, attached, n, work)) != 0)
+            return avi_edit_Fail(editor, kBlocksSetTimeList, r, __LINE__);
+        done += n;
+    }
+    return 0;
+}
+
+uint32_t avi_edit_GetMarkHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* value, uint16_t* value16,
+                                uint32_t* ownerValue, uint32_t* found, uint8_t data[16]) {
+    if (editor != nullptr && data == nullptr) return avi_edit_Fail(editor, kBlocksGetMarkHeader, AVI_ERR_INTERNAL, __LINE__);
+    return blocks_mark_header(editor, kBlocksGetMarkHeader, target, value, value16, ownerValue, found, data);
+}
+
+uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* value,
+                                     uint16_t* value16, uint32_t* ownerValue, uint32_t* found) {
+    if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
+    return blocks_mark_header(editor, 0, target, value, value16, ownerValue, found, nullptr);
+}
+
+uint32_t avi_edit_AddMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                           uint16_t value16, const uint8_t data[16], uint32_t count, const avi_MarkRecord* records) {
+    return blocks_marks(editor, kBlocksAddMarks, true, target, time, ownerValue, value16, data, count, 0, records);
+}
+
+uint32_t avi_edit_SetMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                           uint16_t value16, const uint8_t data[16], uint32_t count, uint64_t baseTime,
+                           const avi_MarkRecord* records) {
+    return blocks_marks(editor, kBlocksSetMarks, false, target, time, ownerValue, value16, data, count, baseTime,
+                        records);
+}
+
+uint32_t avi_edit_GetMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                           avi_MarkRecord* records) {
+    if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
+    if (start == 0 || (count != 0 && records == nullptr)) return AVI_ERR_INTERNAL;
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0) return r;
+    if (attached == 0) return count != 0 ? AVI_ERR_RANGE : 0;
+    uint32_t exists = 0;
+    avi_StoredMarkHeader stored{};
+    if ((r = avi_sdk_GetSubEntryTableDInfo(editor->head.owner, attached, &exists, &stored)) != 0) return r;
+    if (exists == 0) return count != 0 ? AVI_ERR_RANGE : 0;
+    uint32_t work[kBlocksWorkWords];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = count - done < kBlocksMarkChunk ? count - done : kBlocksMarkChunk;
+        if ((r = avi_sdk_ReadSubEntryTableD(editor->head.owner, attached, start + done, n, work)) != 0) return r;
+        for (uint32_t i = 0; i < n; ++i)
+            blocks_unpack_mark(reinterpret_cast<const uint8_t*>(work + i * kBlocksMarkWords), stored.flags,
+                               stored.flags2, &records[done + i]);
+        done += n;
     }
     return 0;
 }
