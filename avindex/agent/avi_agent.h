@@ -947,10 +947,42 @@ struct avi_GpsInformation {
 // A stored record decoded; a letter or value out of place leaves its part absent (a status
 // other than "A" and "V" every part, status 1), which is logged and is no failure.
 uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const avi_GpsRecord* stored, avi_GpsInformation* info);
-uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor* editor, uint32_t attachedEntry, uint32_t time, uint32_t ownerValue, uint32_t header);
-uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* ownerValue, uint32_t* header, uint32_t* found);
-uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* gPSInformationArray);
-uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint32_t header, const void* gPSInformationArray);
+// The GPS header with its representative GPS information: the references 0 "K", 1 "M",
+// 2 "N" (speed) and 0 "T", 1 "M" (track, image direction); the 16-bit value is the count of
+// GPS records the header stands for. The index keeps the references as their letters and the
+// representative information as a stored record.
+struct avi_GpsHeader {
+    uint32_t value;
+    uint32_t stampLow, stampHigh;
+    uint16_t count;
+    uint8_t text[16];
+    uint32_t speedRef, trackRef, directionRef;
+    uint32_t value2;
+    avi_GpsInformation representative;
+};
+struct avi_StoredGpsHeader {
+    uint32_t ownerValue;
+    uint32_t value;
+    uint8_t stamp[5];
+    uint8_t field8[8];  // bytes 6 and 7: 3 and 255
+    uint16_t count;
+    uint8_t text[16];
+    char speedRef, trackRef, directionRef;
+    uint32_t value2;
+    avi_GpsRecord representative;
+};
+// a reference out of its letters 4119, before anything is written
+uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor* editor, qmf_AviEntryId attachedEntry, uint32_t time,
+                                 uint32_t ownerValue, const avi_GpsHeader* header);
+// a stored letter none of the references' leaves the header not found
+uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* ownerValue,
+                               avi_GpsHeader* header, uint32_t* found);
+uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                                 avi_GpsInformation* records);
+// The header written when missing or of another owner value, else only its representative
+// record; then the header's count of records appended, at most 46 a call of the index.
+uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                                const avi_GpsHeader* header, const avi_GpsInformation* records);
 // Mark records. The header as written (257, the owner value, 16 zero bytes, the 16-bit
 // value, the 16 bytes) and as read back (its flags choose the records' fields: bit 0 the
 // time, bit 1 the four values, bit 3 the 32-bit value; flags2 bit 1 the 8-bit value).

@@ -45,10 +45,6 @@ uint32_t avi_edit_BackupAVIndexFileEx(avi_AVIndexEditor*, uint32_t) { return AVI
 uint32_t avi_edit_GetModTimes(avi_AVIndexEditor*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CloseAVIndexFile(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_OpenAVIndexFiles(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterMP4Content(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }

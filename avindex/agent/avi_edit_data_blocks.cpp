@@ -443,3 +443,195 @@ uint32_t avi_edit_GetMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uin
     }
     return 0;
 }
+
+// ---- the GPS header and records ------------------------------------------------------------
+
+namespace {
+
+enum : uint32_t {
+    kBlocksGetGpsHeader = 262,
+    kBlocksWriteGpsHeader = 265,
+    kBlocksSetGpsRecords = 327,
+    kBlocksReadGpsRecords = 328,
+};
+constexpr uint32_t kBlocksGpsWords = sizeof(avi_GpsRecord) / 4;                // 22
+constexpr uint32_t kBlocksGpsChunk = kBlocksWorkWords / kBlocksGpsWords;       // 46
+constexpr char kBlocksSpeedRefs[] = {'K', 'M', 'N'};
+constexpr char kBlocksBearingRefs[] = {'T', 'M'};
+
+// The callers' GPS information as the common routines' encoder takes it.
+void blocks_gps_info(const avi_GpsInformation& in, avi_GpsInfo* out) {
+    *out = avi_GpsInfo{};
+    out->stamp = (uint64_t{in.stampHigh & 0xFF} << 32) | in.stampLow;
+    out->status = static_cast<uint8_t>(in.status);
+    out->latitudePresent = in.latitudePresent != 0 ? 1 : 0;
+    out->latitudeRef = static_cast<uint8_t>(in.latitudeRef);
+    std::memcpy(out->latitude, in.latitude, sizeof out->latitude);
+    out->longitudePresent = in.longitudePresent != 0 ? 1 : 0;
+    out->longitudeRef = static_cast<uint8_t>(in.longitudeRef);
+    std::memcpy(out->longitude, in.longitude, sizeof out->longitude);
+    out->thirdPresent = in.thirdPresent != 0 ? 1 : 0;
+    std::memcpy(out->third, in.third, sizeof out->third);
+    out->datePresent = in.datePresent != 0 ? 1 : 0;
+    out->year = in.year;
+    out->month = in.month;
+    out->day = in.day;
+    out->measurePresent = in.measurePresent != 0 ? 1 : 0;
+    out->measureMode = static_cast<uint8_t>(in.measureMode);
+    // the encoder's pairs at 64, 72, 76, 80 and 84; the callers' at 72 goes with byte 68
+    const avi_GpsHalves* pairs[5] = {&in.pairs[0], nullptr, &in.pairs[1], &in.pairs[2], &in.pairs[3]};
+    for (uint32_t i = 0; i < 5; ++i) {
+        if (pairs[i] == nullptr) continue;
+        out->pairPresent[i] = pairs[i]->present != 0 ? 1 : 0;
+        out->pair[i][0] = pairs[i]->high;
+        out->pair[i][1] = pairs[i]->low;
+    }
+    out->pairPresent[1] = in.flag68Present != 0 ? 1 : 0;
+    out->pair[1][0] = in.pair72[0];
+    out->pair[1][1] = in.pair72[1];
+    out->flag68 = static_cast<uint8_t>(in.flag68);
+}
+
+uint32_t blocks_encode(avi_AVIndexEditor* editor, const avi_GpsInformation& in, avi_GpsRecord* record) {
+    avi_GpsInfo info{};
+    blocks_gps_info(in, &info);
+    return avi_common_EncodeGpsInfo(editor->log, &info, record);
+}
+
+// The reference's letter, 0 for one out of the list; and back, the list's length for none.
+char blocks_ref_letter(const char* letters, uint32_t n, uint32_t ref) { return ref < n ? letters[ref] : '\0'; }
+uint32_t blocks_ref_of(const char* letters, uint32_t n, char letter) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (letters[i] == letter) return i;
+    return n;
+}
+
+}  // namespace
+
+uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor* editor, qmf_AviEntryId attachedEntry, uint32_t /*time*/,
+                                 uint32_t ownerValue, const avi_GpsHeader* header) {
+    if (editor == nullptr)
+        return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kBlocksWriteGpsHeader, __LINE__);
+    if (header == nullptr) return AVI_ERR_INTERNAL;
+    avi_StoredGpsHeader stored{};
+    uint32_t r = blocks_encode(editor, header->representative, &stored.representative);
+    if (r != 0) return r;
+    stored.speedRef = blocks_ref_letter(kBlocksSpeedRefs, 3, header->speedRef);
+    stored.trackRef = blocks_ref_letter(kBlocksBearingRefs, 2, header->trackRef);
+    stored.directionRef = blocks_ref_letter(kBlocksBearingRefs, 2, header->directionRef);
+    if (stored.speedRef == '\0' || stored.trackRef == '\0' || stored.directionRef == '\0')
+        return avi_edit_Fail(editor, kBlocksWriteGpsHeader, AVI_ERR_RANGE, __LINE__);
+    stored.ownerValue = ownerValue;
+    stored.value = header->value;
+    blocks_put_time(header->stampLow, header->stampHigh, stored.stamp);
+    stored.field8[6] = 3;
+    stored.field8[7] = 255;
+    stored.count = header->count;
+    std::memcpy(stored.text, header->text, sizeof stored.text);
+    stored.value2 = header->value2;
+    return avi_sdk_SetSubEntryTableCInfo(editor->head.owner, attachedEntry, &stored);
+}
+
+uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* ownerValue,
+                               avi_GpsHeader* header, uint32_t* found) {
+    if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
+    if (ownerValue == nullptr || header == nullptr || found == nullptr) return AVI_ERR_INTERNAL;
+    *found = 0;
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0 || attached == 0) return r;
+    uint32_t exists = 0;
+    avi_StoredGpsHeader stored{};
+    if ((r = avi_sdk_GetSubEntryTableCInfo(editor->head.owner, attached, &exists, &stored)) != 0) return r;
+    if (exists == 0) return 0;
+    const uint32_t speed = blocks_ref_of(kBlocksSpeedRefs, 3, stored.speedRef);
+    const uint32_t track = blocks_ref_of(kBlocksBearingRefs, 2, stored.trackRef);
+    const uint32_t direction = blocks_ref_of(kBlocksBearingRefs, 2, stored.directionRef);
+    if (speed == 3 || track == 2 || direction == 2) return 0;
+    avi_GpsHeader out{};
+    if ((r = avi_edit_DecodeGpsRecord(editor, &stored.representative, &out.representative)) != 0) return r;
+    out.value = stored.value;
+    blocks_get_time(stored.stamp, &out.stampLow, &out.stampHigh);
+    out.count = stored.count;
+    std::memcpy(out.text, stored.text, sizeof out.text);
+    out.speedRef = speed;
+    out.trackRef = track;
+    out.directionRef = direction;
+    out.value2 = stored.value2;
+    *header = out;
+    *ownerValue = stored.ownerValue;
+    *found = 1;
+    return 0;
+}
+
+uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                                 avi_GpsInformation* records) {
+    if (editor == nullptr)
+        return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kBlocksReadGpsRecords, __LINE__);
+    if (start == 0 || (count != 0 && records == nullptr))
+        return avi_edit_Fail(editor, kBlocksReadGpsRecords, AVI_ERR_INTERNAL, __LINE__);
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0) return avi_edit_Fail(editor, kBlocksReadGpsRecords, r, __LINE__);
+    if (attached == 0 && count != 0) return avi_edit_Fail(editor, kBlocksReadGpsRecords, AVI_ERR_RANGE, __LINE__);
+    uint32_t work[kBlocksWorkWords];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = count - done < kBlocksGpsChunk ? count - done : kBlocksGpsChunk;
+        if ((r = avi_sdk_ReadSubEntryTableC(editor->head.owner, attached, start + done, n, work)) != 0)
+            return avi_edit_Fail(editor, kBlocksReadGpsRecords, r, __LINE__);
+        for (uint32_t i = 0; i < n; ++i) {
+            avi_GpsRecord stored{};
+            std::memcpy(stored.bytes, work + i * kBlocksGpsWords, sizeof stored.bytes);
+            if ((r = avi_edit_DecodeGpsRecord(editor, &stored, &records[done + i])) != 0)
+                return avi_edit_Fail(editor, kBlocksReadGpsRecords, r, __LINE__);
+        }
+        done += n;
+    }
+    return 0;
+}
+
+uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                                const avi_GpsHeader* header, const avi_GpsInformation* records) {
+    if (editor == nullptr)
+        return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kBlocksSetGpsRecords, __LINE__);
+    if (header == nullptr || (header->count != 0 && records == nullptr))
+        return avi_edit_Fail(editor, kBlocksSetGpsRecords, AVI_ERR_INTERNAL, __LINE__);
+    qmf_AviEntryId attached = 0;
+    uint32_t r = blocks_attached(editor, target, &attached);
+    if (r != 0) return avi_edit_Fail(editor, kBlocksSetGpsRecords, r, __LINE__);
+    bool writeHeader = attached == 0;
+    if (attached == 0 && (r = blocks_make_attached(editor, target, time, &attached)) != 0)
+        return avi_edit_Fail(editor, kBlocksSetGpsRecords, r, __LINE__);
+    if (!writeHeader) {
+        uint32_t exists = 0;
+        avi_StoredGpsHeader stored{};
+        if ((r = avi_sdk_GetSubEntryTableCInfo(editor->head.owner, attached, &exists, &stored)) != 0)
+            return avi_edit_Fail(editor, kBlocksSetGpsRecords, r, __LINE__);
+        writeHeader = exists == 0 || stored.ownerValue != ownerValue;
+    }
+    if (writeHeader) {
+        r = avi_edit_WriteGpsHeader(editor, attached, time, ownerValue, header);
+    } else {
+        avi_GpsRecord representative{};
+        uint32_t words[kBlocksGpsWords];
+        if ((r = blocks_encode(editor, header->representative, &representative)) == 0) {
+            std::memcpy(words, representative.bytes, sizeof words);
+            r = avi_sdk_AppendSubEntryTableC(editor->head.owner, attached, words);
+        }
+    }
+    if (r != 0) return avi_edit_Fail(editor, kBlocksSetGpsRecords, r, __LINE__);
+    uint32_t work[kBlocksWorkWords];
+    for (uint32_t done = 0; done < header->count;) {
+        const uint32_t n = header->count - done < kBlocksGpsChunk ? header->count - done : kBlocksGpsChunk;
+        for (uint32_t i = 0; i < n; ++i) {
+            avi_GpsRecord stored{};
+            if ((r = blocks_encode(editor, records[done + i], &stored)) != 0)
+                return avi_edit_Fail(editor, kBlocksSetGpsRecords, r, __LINE__);
+            std::memcpy(work + i * kBlocksGpsWords, stored.bytes, sizeof stored.bytes);
+        }
+        if ((r = avi_sdk_WriteSubEntryTableC(editor->head.owner, attached, n, work)) != 0)
+            return avi_edit_Fail(editor, kBlocksSetGpsRecords, r, __LINE__);
+        done += n;
+    }
+    return 0;
+}

@@ -49,10 +49,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_CloseAVIndexFile({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAVIndexFile";
     EXPECT_EQ(avi_edit_OpenAVIndexFiles({}), AVI_ERR_INTERNAL) << "avi_edit_OpenAVIndexFiles";
     EXPECT_EQ(SetBasicThumbnailData_NoUseSDK({}, {}, {}, {}), AVI_ERR_INTERNAL) << "SetBasicThumbnailData_NoUseSDK";
-    EXPECT_EQ(avi_edit_WriteGpsHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_WriteGpsHeader";
-    EXPECT_EQ(avi_edit_GetGpsHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsHeader";
-    EXPECT_EQ(avi_edit_ReadGpsRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadGpsRecords";
-    EXPECT_EQ(avi_edit_SetGpsRecords({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetGpsRecords";
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
     EXPECT_EQ(avi_edit_SetPlayListContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListContent";
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";

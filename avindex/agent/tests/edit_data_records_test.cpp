@@ -1,5 +1,5 @@
 // The data blocks a content keeps in its attached data entry, as the editor writes and reads
-// them: the info block, the time records and the marks with their headers, on a content
+// them: the info block, the time records, the GPS records and the marks with their headers, on a content
 // registered in the case's index. Until the index's attached-entry tables are built the SDK
 // refuses them, and every writer and reader answers that refusal.
 #include <cstring>
@@ -32,7 +32,47 @@ protected:
             records[i] = {1000 + i, high, {i, 0x1234, 0xFFFF, 7}, 0xA0000000u + i, 0x55};
         return records;
     }
+    // GPS information as a stored record decodes it: every part present, the stamp and the
+    // latitude's first value after the number.
+    avi_GpsInformation gps(uint32_t n) {
+        avi_GpsInfo g{};
+        g.stamp = 0x0100000000ull + n;
+        g.latitudePresent = 1;
+        for (uint16_t i = 0; i < 6; ++i) g.latitude[i] = uint16_t(n + i + 1);
+        g.longitudePresent = 1;
+        g.longitudeRef = 1;
+        for (uint16_t i = 0; i < 6; ++i) g.longitude[i] = uint16_t(139 + i);
+        g.datePresent = 1;
+        g.year = 2009;
+        g.month = 3;
+        g.day = 5;
+        g.measurePresent = 1;
+        g.pairPresent[0] = 1;
+        g.pair[0][0] = 1;
+        g.pair[0][1] = uint16_t(n);
+        avi_GpsRecord record{};
+        EXPECT_EQ(avi_common_EncodeGpsInfo(nullptr, &g, &record), 0u);
+        avi_GpsInformation info{};
+        EXPECT_EQ(avi_edit_DecodeGpsRecord(editor_, &record, &info), 0u);
+        return info;
+    }
+    avi_GpsHeader gpsHeader(uint32_t value, uint16_t count) {
+        avi_GpsHeader h{};
+        h.value = value;
+        h.stampLow = 0x11223344;
+        h.stampHigh = 0x55;
+        h.count = count;
+        std::memcpy(h.text, "representative..", 16);
+        h.speedRef = 2;
+        h.trackRef = 1;
+        h.directionRef = 0;
+        h.value2 = 0xCAFE;
+        h.representative = gps(value);
+        return h;
+    }
     qmf_AviEntryId content_ = 0;
+    avi_GpsHeader gpsHeader_{};
+    avi_GpsInformation gpsInfo_{};
     const uint8_t data_[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 };
 
@@ -69,6 +109,14 @@ TEST_F(AviEditDataRecords, NullEditorAndMissingOutputsAreRefused) {
          avi_edit_SetMarks(editor_, content_, 0, 0, 0, nullptr, 1, 0, &mark)},
         {"marks read", avi_edit_GetMarks(nullptr, content_, 1, 1, &mark),
          avi_edit_GetMarks(editor_, content_, 1, 1, nullptr)},
+        {"GPS header written", avi_edit_WriteGpsHeader(nullptr, content_, 0, 0, &gpsHeader_),
+         avi_edit_WriteGpsHeader(editor_, content_, 0, 0, nullptr)},
+        {"GPS header read", avi_edit_GetGpsHeader(nullptr, content_, &owner, &gpsHeader_, &found),
+         avi_edit_GetGpsHeader(editor_, content_, nullptr, &gpsHeader_, &found)},
+        {"GPS records read", avi_edit_ReadGpsRecords(nullptr, content_, 1, 1, &gpsInfo_),
+         avi_edit_ReadGpsRecords(editor_, content_, 1, 1, nullptr)},
+        {"GPS records set", avi_edit_SetGpsRecords(nullptr, content_, 0, 0, &gpsHeader_, &gpsInfo_),
+         avi_edit_SetGpsRecords(editor_, content_, 0, 0, nullptr, &gpsInfo_)},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.withoutEditor, AVI_ERR_NULL_HANDLE) << row.what;
@@ -243,6 +291,93 @@ TEST_F(AviEditDataRecords, TheInfoBlockIsTheEntrysAttributeRecordForItsModificat
     EXPECT_EQ(back.e.value, 77u);
     EXPECT_EQ(back.b.present, 0u);
     EXPECT_EQ(back.d.present, 0u);
+}
+
+TEST_F(AviEditDataRecords, AGpsReferenceOutOfItsLettersIsRefusedBeforeAnythingIsWritten) {
+    struct Row {
+        uint32_t speed, track, direction;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {0, 0, 0, true}, {1, 1, 1, true}, {2, 0, 1, true},
+        {3, 0, 0, false}, {0, 2, 0, false}, {0, 0, 2, false}, {0xFFFFFFFF, 0, 0, false},
+    };
+    for (const Row& row : rows) {
+        avi_GpsHeader header = gpsHeader(1, 0);
+        header.speedRef = row.speed;
+        header.trackRef = row.track;
+        header.directionRef = row.direction;
+        const uint32_t r = avi_edit_WriteGpsHeader(editor_, content_, 100, 1, &header);
+        if (!row.accepted)
+            EXPECT_EQ(r, AVI_ERR_RANGE) << row.speed << " " << row.track << " " << row.direction;
+        else
+            EXPECT_NE(r, AVI_ERR_RANGE) << row.speed << " " << row.track << " " << row.direction;
+    }
+}
+
+TEST_F(AviEditDataRecords, AHundredGpsRecordsAreWrittenAndReadBackAcrossTheChunks) {
+    std::vector<avi_GpsInformation> written;
+    for (uint32_t i = 0; i < 100; ++i) written.push_back(gps(i));
+    const avi_GpsHeader header = gpsHeader(7, 100);
+    const uint32_t r = avi_edit_SetGpsRecords(editor_, content_, 100, 11, &header, written.data());
+    if (!tablesBuilt()) {
+        EXPECT_EQ(r, AVI_SDK_ERR_INTERNAL);
+        return;
+    }
+    ASSERT_EQ(r, 0u);
+    uint32_t owner = 0, found = 0;
+    avi_GpsHeader stored{};
+    ASSERT_EQ(avi_edit_GetGpsHeader(editor_, content_, &owner, &stored, &found), 0u);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(owner, 11u);
+    EXPECT_EQ(stored.value, 7u);
+    EXPECT_EQ(stored.stampLow, 0x11223344u);
+    EXPECT_EQ(stored.stampHigh, 0x55u);
+    EXPECT_EQ(std::memcmp(stored.text, header.text, 16), 0);
+    EXPECT_EQ(stored.speedRef, 2u);
+    EXPECT_EQ(stored.trackRef, 1u);
+    EXPECT_EQ(stored.directionRef, 0u);
+    EXPECT_EQ(stored.value2, 0xCAFEu);
+    EXPECT_EQ(std::memcmp(&stored.representative, &header.representative, sizeof header.representative), 0);
+    std::vector<avi_GpsInformation> read(100);
+    ASSERT_EQ(avi_edit_ReadGpsRecords(editor_, content_, 1, 100, read.data()), 0u);
+    for (uint32_t i = 0; i < 100; ++i)
+        EXPECT_EQ(std::memcmp(&read[i], &written[i], sizeof read[i]), 0) << i;
+}
+
+TEST_F(AviEditDataRecords, GpsRecordsOfTheSameOwnerValueReplaceOnlyTheRepresentativeRecord) {
+    const avi_GpsInformation one = gps(1);
+    const avi_GpsHeader first = gpsHeader(7, 1);
+    avi_GpsHeader second = gpsHeader(8, 1);
+    second.value2 = 0xBEEF;
+    struct Row {
+        const avi_GpsHeader* header;
+        uint32_t owner;
+        uint32_t storedValue, storedValue2;
+        const avi_GpsHeader* representativeOf;
+    };
+    const Row rows[] = {
+        {&first, 1, 7, 0xCAFE, &first},
+        {&second, 1, 7, 0xCAFE, &second},  // the same owner value: the header kept, its record replaced
+        {&second, 2, 8, 0xBEEF, &second},  // another: written again
+    };
+    for (const Row& row : rows) {
+        const uint32_t r = avi_edit_SetGpsRecords(editor_, content_, 100, row.owner, row.header, &one);
+        if (!tablesBuilt()) {
+            EXPECT_EQ(r, AVI_SDK_ERR_INTERNAL);
+            continue;
+        }
+        ASSERT_EQ(r, 0u);
+        uint32_t owner = 0, found = 0;
+        avi_GpsHeader stored{};
+        ASSERT_EQ(avi_edit_GetGpsHeader(editor_, content_, &owner, &stored, &found), 0u);
+        EXPECT_EQ(owner, row.owner);
+        EXPECT_EQ(stored.value, row.storedValue) << row.owner;
+        EXPECT_EQ(stored.value2, row.storedValue2) << row.owner;
+        EXPECT_EQ(std::memcmp(&stored.representative, &row.representativeOf->representative,
+                              sizeof stored.representative), 0)
+            << row.owner;
+    }
 }
 
 }  // namespace edit_data_records_test
