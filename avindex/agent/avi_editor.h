@@ -36,11 +36,23 @@ struct avi_AVIndexEditor {
     // the play-list edit under way
     uint32_t playListEditMode;
     uint32_t playListType;
-    uint32_t playListEditFields[6];
+    uint32_t playListEditFields[6];  // by the AVI_PLEDIT_ indexes below
     uint32_t* workArray;  // the accessor's, for the list operations
     uint32_t workArrayWords;
     avi_AvchdWalk avchdWalk;  // the walk over the AVCHD clips the accessor steps through
     CS_AviLog* log;
+};
+
+// The fields of a play-list edit: the target play list and position in it (both from 1),
+// where the run step reads source contents from {date folder, content}, how many points
+// were handed over and the next point (from 1; 0 while none was handed over).
+enum : uint32_t {
+    AVI_PLEDIT_FOLDER = 0,
+    AVI_PLEDIT_POSITION = 1,
+    AVI_PLEDIT_SOURCE_DATE = 2,
+    AVI_PLEDIT_SOURCE_CONTENT = 3,
+    AVI_PLEDIT_COLLECTED = 4,
+    AVI_PLEDIT_NEXT_POINT = 5,
 };
 
 // Function numbers of the editor module (1) for its log records.

@@ -5,27 +5,6 @@
 #include <gtest/gtest.h>
 
 TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
-    EXPECT_EQ(avi_edit_JudgeContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContent";
-    EXPECT_EQ(avi_edit_JudgeFolderEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderEntry";
-    EXPECT_EQ(avi_edit_JudgeContentByInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentByInfo";
-    EXPECT_EQ(avi_edit_JudgeChildren({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeChildren";
-    EXPECT_EQ(avi_edit_JudgeContentTree({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentTree";
-    EXPECT_EQ(avi_edit_JudgeFolderChildren({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderChildren";
-    EXPECT_EQ(avi_edit_JudgeFolderTree({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderTree";
-    EXPECT_EQ(avi_edit_SetInfoBlock({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetInfoBlock";
-    EXPECT_EQ(avi_edit_GetTimeRecordHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecordHeader";
-    EXPECT_EQ(avi_edit_ReadTimeRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadTimeRecords";
-    EXPECT_EQ(avi_edit_SetTimeRecordList({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetTimeRecordList";
-    EXPECT_EQ(avi_edit_DecodeGpsRecord({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DecodeGpsRecord";
-    EXPECT_EQ(avi_edit_WriteGpsHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_WriteGpsHeader";
-    EXPECT_EQ(avi_edit_GetGpsHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsHeader";
-    EXPECT_EQ(avi_edit_ReadGpsRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadGpsRecords";
-    EXPECT_EQ(avi_edit_SetGpsRecords({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetGpsRecords";
-    EXPECT_EQ(avi_edit_GetMarkHeader({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarkHeader";
-    EXPECT_EQ(avi_edit_GetMarkHeaderShort({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarkHeaderShort";
-    EXPECT_EQ(avi_edit_AddMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddMarks";
-    EXPECT_EQ(avi_edit_SetMarks({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMarks";
-    EXPECT_EQ(avi_edit_GetMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarks";
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
     EXPECT_EQ(avi_edit_SetPlayListContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListContent";
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";
@@ -35,14 +14,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_RegisterImportAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportAVCHDContent";
     EXPECT_EQ(avi_edit_AddClipToMplsEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddClipToMplsEntry";
     EXPECT_EQ(avi_edit_SetMplsEntryDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMplsEntryDuration";
-    EXPECT_EQ(avi_edit_SetPlayListEditTargetContents({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListEditTargetContents";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertList({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertList";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertDate({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertDate";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertAll({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertAll";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForRemoveList({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForRemoveList";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForEmptyAll({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForEmptyAll";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForMoveList({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForMoveList";
-    EXPECT_EQ(avi_edit_GetFolderCount({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderCount";
     EXPECT_EQ(avi_edit_SetContentInfoBlock({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentInfoBlock";
     EXPECT_EQ(avi_edit_SetContentTimeRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentTimeRecord";
     EXPECT_EQ(avi_edit_SetContentTimeRecordList({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentTimeRecordList";
@@ -59,14 +30,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_NewListItem({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewListItem";
     EXPECT_EQ(avi_edit_MoveContentBetweenListItems({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MoveContentBetweenListItems";
     EXPECT_EQ(avi_edit_SplitListItems({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SplitListItems";
-    EXPECT_EQ(avi_edit_IsSameContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameContent";
-    EXPECT_EQ(avi_edit_IsSameContentInFolder({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameContentInFolder";
-    EXPECT_EQ(avi_edit_IsSameResumeContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameResumeContent";
-    EXPECT_EQ(avi_edit_FindResumePosition({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindResumePosition";
-    EXPECT_EQ(avi_edit_HasResumeContents({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_HasResumeContents";
-    EXPECT_EQ(avi_edit_GetResumePosition({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetResumePosition";
-    EXPECT_EQ(avi_edit_GetLastResumeKey({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLastResumeKey";
-    EXPECT_EQ(avi_edit_GetResumeKeyAt({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetResumeKeyAt";
     EXPECT_EQ(avi_edit_GetContentPart({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPart";
     EXPECT_EQ(avi_edit_GetContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttribute";
     EXPECT_EQ(avi_edit_GetStreamAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributes";
@@ -74,9 +37,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetNextAvchdContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextAvchdContent";
     EXPECT_EQ(avi_edit_GetDcfContentPath({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDcfContentPath";
     EXPECT_EQ(avi_edit_GetM2psPartCount({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetM2psPartCount";
-    EXPECT_EQ(avi_edit_GetFileGrowth({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowth";
-    EXPECT_EQ(avi_edit_GetFileGrowthFor({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthFor";
-    EXPECT_EQ(avi_edit_GetFileGrowthAlt({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthAlt";
     EXPECT_EQ(avi_edit_InsertPlayListItems({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListItems";
     EXPECT_EQ(avi_edit_InsertPlayListDate({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListDate";
     EXPECT_EQ(avi_edit_InsertPlayListFromPos({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListFromPos";
