@@ -79,8 +79,7 @@ uint32_t growth_run(avi_AVIndexEditor* editor, uint32_t function, uint32_t thumb
     if ((r = avi_sdk_GetThumbnailSlotSize(owner, thumbFile, &slotSize)) == 0)
         r = avi_sdk_GetThumbnailTableList(owner, thumbFile, 0, 1, item);
     if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
-    const uint8_t* count = reinterpret_cast<const uint8_t*>(item) + 12;
-    const uint32_t current = uint32_t{count[0]} << 24 | uint32_t{count[1]} << 16 | uint32_t{count[2]} << 8 | count[3];
+    const uint32_t current = avi_sdk_FileItemCount(item);
     *thumbGrowth = growth_of(sizes[2], uint64_t{slotSize} * (uint64_t{slots} + current));
     return 0;
 }

@@ -357,6 +357,12 @@ uint32_t avi_sdk_GetThumbnailSlotSize(CS_AviAcsr* owner, uint32_t thumbnailFileI
 uint32_t avi_sdk_GetThumbnailTableItemCount(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint16_t* count);
 uint32_t avi_sdk_GetThumbnailTableList(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t startIndex,
                                        uint32_t count, uint32_t* items);  // 0x8038
+// The count of an item of the property block table or of a thumbnail table (its file's
+// blocks or slots) as the table stores it: big-endian after the file's 12-byte name.
+inline uint32_t avi_sdk_FileItemCount(const uint32_t* item) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(item) + 12;
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
 uint32_t avi_sdk_HasExtDataTable(CS_AviAcsr* owner, uint32_t* flag);  // 0x8039
 uint32_t avi_sdk_GetExtDataTableWord0(CS_AviAcsr* owner, uint32_t* value);  // 0x803A
 uint32_t avi_sdk_GetExtDataTableCount(CS_AviAcsr* owner, uint16_t* count);  // 0x803B

@@ -83,19 +83,26 @@ TEST_F(AviAcsrIndex, TheEditorIsMadeOnceAndDeletedBackToIdle) {
 }
 
 TEST_F(AviAcsrIndex, EachOperationIsAdmittedOnlyInItsModes) {
+    // A refusal of the gate leaves the file state alone; the editor, admitted, runs the
+    // operation on the files it has. Here it has read none: a flush or backup has nothing to
+    // write, while the whole copy cannot open the original for writing, which the editor
+    // answers as out of sequence, asking for the backup's restore.
     struct Case {
         const char* what;
         uint32_t (*call)(CS_AviAcsr*);
         uint32_t idle, editor;
+        bool editorAsksRestore;
     };
     const Case cases[] = {
-        {"flush", [](CS_AviAcsr* a) { return a->FlushAVIndexFile(); }, INT_ERCD_SEQUENCE, 0},
-        {"backup", [](CS_AviAcsr* a) { return a->BackupAVIndexFile(); }, INT_ERCD_SEQUENCE, 0},
-        {"backup, whole copy", [](CS_AviAcsr* a) { return a->BackupAVIndexFile(1); }, INT_ERCD_SEQUENCE, 0},
-        {"end of a repair", [](CS_AviAcsr* a) { return a->EndRepair(); }, INT_ERCD_SEQUENCE, INT_ERCD_SEQUENCE},
-        {"create", [](CS_AviAcsr* a) { return a->CreateAVIndex("\x01\x02\x03\x04"); }, 0, INT_ERCD_SEQUENCE},
+        {"flush", [](CS_AviAcsr* a) { return a->FlushAVIndexFile(); }, INT_ERCD_SEQUENCE, 0, false},
+        {"backup", [](CS_AviAcsr* a) { return a->BackupAVIndexFile(); }, INT_ERCD_SEQUENCE, 0, false},
+        {"backup, whole copy", [](CS_AviAcsr* a) { return a->BackupAVIndexFile(1); }, INT_ERCD_SEQUENCE,
+         INT_ERCD_SEQUENCE, true},
+        {"end of a repair", [](CS_AviAcsr* a) { return a->EndRepair(); }, INT_ERCD_SEQUENCE, INT_ERCD_SEQUENCE,
+         false},
+        {"create", [](CS_AviAcsr* a) { return a->CreateAVIndex("\x01\x02\x03\x04"); }, 0, INT_ERCD_SEQUENCE, false},
         {"format", [](CS_AviAcsr* a) { return a->FormatAVIndex(reinterpret_cast<const uint8_t*>("abcd"), 1); }, 0,
-         INT_ERCD_SEQUENCE},
+         INT_ERCD_SEQUENCE, false},
     };
     for (const Case& c : cases) {
         uint32_t r = c.call(acsr_);
@@ -104,9 +111,13 @@ TEST_F(AviAcsrIndex, EachOperationIsAdmittedOnlyInItsModes) {
         EXPECT_EQ(State(), CS_AviMainState::IDLE) << c.what;
         EXPECT_FALSE(HasAgent()) << c.what << ": the agent lives for one operation";
         ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+        const uint32_t before = acsr_->GetFileState(nullptr);
         r = c.call(acsr_);
-        if (c.editor == INT_ERCD_SEQUENCE) EXPECT_EQ(r, INT_ERCD_SEQUENCE) << c.what << " while editing";
-        else EXPECT_NE(r, INT_ERCD_SEQUENCE) << c.what << " while editing";
+        EXPECT_EQ(r, c.editor) << c.what << " while editing";
+        EXPECT_EQ(acsr_->GetFileState(nullptr),
+                  c.editorAsksRestore ? CS_AviFileState::NEED_BACKUP_RESTORE : before)
+            << c.what << " while editing";
+        EXPECT_EQ(State(), CS_AviMainState::EDITOR_MODE) << c.what;
         ASSERT_EQ(acsr_->DeleteEditor(), 0u);
     }
 }

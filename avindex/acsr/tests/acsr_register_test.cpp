@@ -139,13 +139,16 @@ TEST_F(AviAcsrRegister, AFileOnTheMediumIsHandedToTheEditorWhoseRefusalComesBack
     ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
     const std::string still = PutFile("DCIM/100MSDCF/DSC00001.JPG", 1000);
     const std::string movie = PutFile("MP_ROOT/100ANV01/MAH00001.MP4", 2000);
-    // The editor's registrations answer with a library fault until the editor's own are built.
+    // The editor has read no index: its own state refuses the registration, the accessor
+    // answers that refusal, clears the outputs and keeps the editor.
     for (bool folder : {false, true}) {
-        EXPECT_EQ(Dcf(still.c_str(), folder), INT_ERCD_INTERNAL) << folder;
+        EXPECT_EQ(Dcf(still.c_str(), folder), INT_ERCD_SEQUENCE) << folder;
         ExpectCleared("still");
+        EXPECT_EQ(acsr_->GetMainState(nullptr), CS_AviMainState::EDITOR_MODE) << folder;
     }
-    EXPECT_EQ(Lmode(movie.c_str()), INT_ERCD_INTERNAL);
+    EXPECT_EQ(Lmode(movie.c_str()), INT_ERCD_SEQUENCE);
     ExpectCleared("movie");
+    EXPECT_EQ(acsr_->GetMainState(nullptr), CS_AviMainState::EDITOR_MODE);
 }
 
 }  // namespace acsr_register_test

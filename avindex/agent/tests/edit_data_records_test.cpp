@@ -1,7 +1,9 @@
 // The data blocks a content keeps in its attached data entry, as the editor writes and reads
 // them: the info block, the time records, the GPS records and the marks with their headers, on a content
-// registered in the case's index. Until the index's attached-entry tables are built the SDK
-// refuses them, and every writer and reader answers that refusal.
+// registered in the case's index. The index lists a content's attached entries, but it
+// neither makes one nor keeps the tables in it yet: until it does the SDK refuses them, every
+// writer answers that refusal, and the readers of a content without an attached entry find
+// nothing.
 #include <cstring>
 #include <vector>
 
@@ -16,10 +18,11 @@ protected:
         content_ = add(0, 5, 0);
         ASSERT_NE(content_, 0u);
     }
-    // Whether the index answers for the content's attached entries.
+    // Whether the index keeps the tables of a content's attached entry.
     bool tablesBuilt() {
-        uint32_t count = 0;
-        return avi_sdk_GetSubEntryCount(&owner_, content_, &count) != AVI_SDK_ERR_INTERNAL;
+        uint32_t exists = 0;
+        uint8_t record[64] = {};
+        return avi_sdk_GetSubEntryTableBInfo(&owner_, content_, &exists, record) != AVI_SDK_ERR_INTERNAL;
     }
     static std::vector<avi_TimeRecord> times(uint32_t n) {
         std::vector<avi_TimeRecord> records(n);
@@ -184,14 +187,8 @@ TEST_F(AviEditDataRecords, WithoutAnAttachedEntryTheReadersFindNothing) {
     avi_TimeRecordHeader header{};
     avi_TimeRecord record{};
     avi_MarkRecord mark{};
-    const uint32_t r = avi_edit_GetTimeRecordHeader(editor_, content_, &owner, &header, &found);
-    if (!tablesBuilt()) {
-        EXPECT_EQ(r, AVI_SDK_ERR_INTERNAL);
-        EXPECT_EQ(avi_edit_GetMarkHeaderShort(editor_, content_, &value, &value16, &owner, &found), AVI_SDK_ERR_INTERNAL);
-        EXPECT_EQ(avi_edit_GetMarks(editor_, content_, 1, 1, &mark), AVI_SDK_ERR_INTERNAL);
-        return;
-    }
-    ASSERT_EQ(r, 0u);
+    // No table is asked for: the content has no attached entry.
+    ASSERT_EQ(avi_edit_GetTimeRecordHeader(editor_, content_, &owner, &header, &found), 0u);
     EXPECT_EQ(found, 0u);
     found = 9;
     EXPECT_EQ(avi_edit_GetMarkHeaderShort(editor_, content_, &value, &value16, &owner, &found), 0u);

@@ -1,5 +1,5 @@
 // The repairer's index on a mounted card: the index files of the movie set laid out on the
-// card, opened from the file state as far as the readers of the index-wide values allow,
+// card, opened from the file state with its structure loaded and its thumbnail file record taken,
 // the files' growth check carried to the SDK's judgement with the card's free space, the
 // header values flushed back; the card is checked by fsck.fat afterwards.
 // The case mounts a card image on a machine of its own.
@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint32_t kMovieSet = 1;
-constexpr uint32_t kStandIn = 0x800A;  // a reader of the index-wide values not built yet
+constexpr uint32_t kStandIn = 0x800A;  // the library's count of the blocks new contents want
 
 class AviRepairOpenCard : public ::testing::Test {
 protected:
@@ -96,14 +96,15 @@ protected:
 TEST_F(AviRepairOpenCard, OnTheCardTheGrowthCheckReachesTheSdksJudgementAndTheHeaderValuesAreFlushed) {
     IndexFiles();
     m_state.SetState(CS_AviFileState::NORMAL);
-    EXPECT_EQ(avi_repair_OpenIndexByFileState(m_repairer, 0), kStandIn);
-    EXPECT_EQ(Status(), (std::pair<uint32_t, uint32_t>{1, 0}));
+    EXPECT_EQ(avi_repair_OpenIndexByFileState(m_repairer, 0), 0u);
+    EXPECT_EQ(Status(), (std::pair<uint32_t, uint32_t>{2, 0}));
     ASSERT_NE(m_repairer->index, nullptr) << "the original read into the index object";
-    // The thumbnail file record the open takes once the structure check passes.
-    m_repairer->thumbFileNumber = 1;
+    EXPECT_EQ(m_repairer->thumbFileNumber, 1u) << "the set's thumbnail file record taken";
+    const qmf_AviEntryId dcf = avi_cache_GetCategoryFolder(m_repairer->entryCache, 0);
+    EXPECT_NE(dcf, 0u) << "the structure loaded into the entry cache";
     // The three files are there and the card answers its free space; the SDK's judgement
-    // then waits for its readers of the index's block counts: its failure is returned and
-    // the growth state kept.
+    // then asks the library for the blocks the contents want, which it does not count
+    // yet: its failure is returned and the growth state kept.
     avi_cache_SetGrowthState(m_repairer->entryCache, 2);
     uint32_t kind = 9, blocks = 9, slots = 9;
     EXPECT_EQ(avi_repair_CheckIndexFileGrowth(m_repairer, &kind, &blocks, &slots), kStandIn);
@@ -114,7 +115,8 @@ TEST_F(AviRepairOpenCard, OnTheCardTheGrowthCheckReachesTheSdksJudgementAndTheHe
     ASSERT_EQ(avi_man_SetOrigPropFileOpen(&m_owner, Manager(), 1), 0u);
     avi_repair_SetModificationTime(m_repairer, kTime + 60, 0);
     EXPECT_EQ(avi_repair_FlushIndex(m_repairer, kTime + 60), 0u);
-    EXPECT_EQ(avi_repair_OpenIndexByFileState(m_repairer, 0), kStandIn);
+    EXPECT_EQ(avi_repair_OpenIndexByFileState(m_repairer, 0), 0u);
+    EXPECT_EQ(avi_cache_GetCategoryFolder(m_repairer->entryCache, 0), dcf);
     uint32_t time = 0;
     EXPECT_EQ(qmf_AviApi_GetIndexModificationTime(m_repairer->index, &time), 0u);
     EXPECT_EQ(time, kTime + 60);

@@ -1,22 +1,24 @@
 // The repairer's index open on a sandbox folder: the file state choosing the file the index
-// is read from (or none), the status each open leaves, the structure check up to the
-// readers of the index-wide values not built yet; the header values written back and
-// flushed, the files' growth judged and the files grown; and on a registrar's index the
-// newest date folder and content of each category and the contents counted in chunks.
+// is read from (or none), the status each open leaves, the structure checked against the
+// file set (a root of another id, a category twice, a thumbnail table without the set's
+// record); the header values written back and flushed, the files' growth judged and the
+// files grown to the slots their table counts; and on a registrar's index the newest date
+// folder and content of each category and the contents counted in chunks.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/lib/avi_index_internal.h"   // the index's database, to grow its thumbnail area
 #include "avindex/lib/tests/avi_registrar_case.h"  // avi_utc
 #include "avindex/sdk/avi_repairer.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace sdk_repair_open_test {
 
-constexpr uint32_t kStandIn = 0x800A;  // a reader of the index-wide values not built yet
 constexpr uint32_t kMovieSet = 1;
 const uint8_t kSupport[6] = {1, 1, 1, 0, 1, 1};
 
@@ -77,6 +79,31 @@ protected:
             std::filesystem::resize_file(bkup, 64 * 1024);
         }
     }
+    std::string orig_path() {
+        return sys::host_path(root_ + "/AVF_INFO") + "/" + CS_AviSetDef::GetSetSpec()->origPropFileName;
+    }
+    // The original's bytes changed in place: the first run of `find` whose bytes at
+    // `offset` from it are `expected` gets `replaced` at `writeAt` from it (at `offset`
+    // when none is given).
+    void patch_original(const std::vector<uint8_t>& find, size_t offset, const std::vector<uint8_t>& expected,
+                        const std::vector<uint8_t>& replaced, size_t writeAt = SIZE_MAX) {
+        if (writeAt == SIZE_MAX) writeAt = offset;
+        std::fstream f(orig_path(), std::ios::in | std::ios::out | std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        for (size_t at = 0; at + offset + expected.size() <= bytes.size(); ++at) {
+            if (!std::equal(find.begin(), find.end(), bytes.begin() + at) ||
+                !std::equal(expected.begin(), expected.end(), bytes.begin() + at + offset))
+                continue;
+            f.clear();
+            f.seekp(static_cast<std::streamoff>(at + writeAt));
+            f.write(reinterpret_cast<const char*>(replaced.data()), static_cast<std::streamsize>(replaced.size()));
+            return;
+        }
+        ADD_FAILURE() << "the bytes to change are not in the original";
+    }
+    static std::vector<uint8_t> be32(uint32_t v) {
+        return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    }
     std::pair<uint32_t, uint32_t> status() {
         std::pair<uint32_t, uint32_t> s{9, 9};
         EXPECT_EQ(avi_status_GetAviStatus(repairer_->status, &s.first, &s.second), 0u);
@@ -107,23 +134,25 @@ TEST_F(AviRepairOpen, TheFileStateChoosesTheFileTheIndexIsReadFrom) {
         // Formatting, or a state without a file to trust: nothing is opened.
         {"need format", CS_AviFileState::NEED_FORMAT, 0, {4, 0}, false},
         {"unknown", CS_AviFileState::UNKNOWN, 0, {4, 0}, false},
-        // The original is read and its structure checked as far as the block size, whose
-        // reader is not built yet.
-        {"normal", CS_AviFileState::NORMAL, kStandIn, {1, 0}, true},
-        {"backup to restore", CS_AviFileState::NEED_BACKUP_RESTORE, kStandIn, {1, 0}, true},
+        // The original is read, its structure checked and, in a normal open, its
+        // thumbnail file record taken.
+        {"normal", CS_AviFileState::NORMAL, 0, {2, 0}, true},
+        {"backup to restore", CS_AviFileState::NEED_BACKUP_RESTORE, 0, {3, 2}, true},
         // The original to restore: the backup is read, here a file that holds no index.
         {"original to restore", CS_AviFileState::NEED_ORIGINAL_RESTORE, failed, {1, 0}, true},
     };
     for (const auto& c : cases) {
+        repairer_->thumbFileNumber = 9;
         const uint32_t r = open_in(c.fileState);
         if (c.result == failed) {
             EXPECT_NE(r, 0u) << c.name;
-            EXPECT_NE(r, kStandIn) << c.name;
+            EXPECT_NE(r, AVI_SDK_ERR_INTERNAL) << c.name;
         } else {
             EXPECT_EQ(r, c.result) << c.name;
         }
         EXPECT_EQ(status(), c.status) << c.name;
         EXPECT_EQ(repairer_->index != nullptr, c.indexMade) << c.name << ": a failed open leaves the object";
+        EXPECT_EQ(repairer_->thumbFileNumber, c.status.first == 2 ? 1u : 0u) << c.name;
         // The next close takes it away.
         EXPECT_EQ(open_in(CS_AviFileState::NEED_FORMAT), 0u) << c.name;
         EXPECT_EQ(repairer_->index, nullptr) << c.name;
@@ -133,16 +162,24 @@ TEST_F(AviRepairOpen, TheFileStateChoosesTheFileTheIndexIsReadFrom) {
 
 TEST_F(AviRepairOpen, TheOpenModesAndSources) {
     index_files();
+    // The backup is a copy of the original: every open reads an index. A mode or source out
+    // of the table opens the original normally, without the thumbnail file.
     struct {
-        uint32_t mode, source, result;
+        uint32_t mode, source;
+        std::pair<uint32_t, uint32_t> status;
+        bool index;
+        uint16_t thumbFile;
     } cases[] = {
-        {0, 1, 0},         {0, 2, 0},         {1, 0, kStandIn}, {2, 1, kStandIn},
-        {2, 2, kStandIn},  {2, 3, kStandIn},  {3, 0, kStandIn},
+        {0, 1, {4, 0}, false, 0}, {0, 2, {4, 0}, false, 0}, {1, 0, {2, 0}, true, 1}, {2, 1, {3, 1}, true, 0},
+        {2, 2, {3, 2}, true, 0},  {2, 3, {2, 0}, true, 0},  {3, 0, {2, 0}, true, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(avi_repair_OpenIndex(repairer_, 0, c.mode, c.source), c.result) << c.mode << "/" << c.source;
-        EXPECT_EQ(status(), (std::pair<uint32_t, uint32_t>{c.result == 0 ? 4u : 1u, 0u})) << c.mode << "/" << c.source;
+        EXPECT_EQ(avi_repair_OpenIndex(repairer_, 0, c.mode, c.source), 0u) << c.mode << "/" << c.source;
+        EXPECT_EQ(status(), c.status) << c.mode << "/" << c.source;
+        EXPECT_EQ(repairer_->index != nullptr, c.index) << c.mode << "/" << c.source;
+        EXPECT_EQ(repairer_->thumbFileNumber, c.thumbFile) << c.mode << "/" << c.source;
     }
+
 }
 
 TEST_F(AviRepairOpen, TheValuesOfAnIndexAreReset) {
@@ -162,7 +199,7 @@ TEST_F(AviRepairOpen, AfterARepairTheHeaderValuesAreWrittenBackAndFlushed) {
     EXPECT_EQ(avi_repair_FlushIndex(repairer_, 5), 0u) << "no index: nothing to do";
     index_files();
     // The original read into a new index object as the open reads it.
-    ASSERT_EQ(open_in(CS_AviFileState::NORMAL), kStandIn);
+    ASSERT_EQ(open_in(CS_AviFileState::NORMAL), 0u);
     ASSERT_NE(repairer_->index, nullptr);
     ASSERT_EQ(qmf_AviApi_SetModifierOwnerId(repairer_->index, 0x0999), 0u);
     const uint32_t before = avi_utc(2024, 3, 1, 9, 0);
@@ -183,7 +220,7 @@ TEST_F(AviRepairOpen, AfterARepairTheHeaderValuesAreWrittenBackAndFlushed) {
     EXPECT_EQ(qmf_AviApi_GetIndexModificationTime(repairer_->index, &kept), 0u);
     EXPECT_EQ(kept, before + 300);
     // The file holds them: read again into a fresh object.
-    ASSERT_EQ(open_in(CS_AviFileState::NORMAL), kStandIn);
+    ASSERT_EQ(open_in(CS_AviFileState::NORMAL), 0u);
     EXPECT_EQ(qmf_AviApi_GetIndexModificationTime(repairer_->index, &kept), 0u);
     EXPECT_EQ(kept, before + 300);
     EXPECT_EQ(qmf_AviApi_GetModifierOwnerId(repairer_->index, &modifier), 0u);
@@ -192,7 +229,7 @@ TEST_F(AviRepairOpen, AfterARepairTheHeaderValuesAreWrittenBackAndFlushed) {
 
 TEST_F(AviRepairOpen, TheFilesGrowthIsJudgedOnAMediumAndTheFilesGrownThroughTheSdk) {
     index_files();
-    ASSERT_EQ(open_in(CS_AviFileState::NORMAL), kStandIn);
+    ASSERT_EQ(open_in(CS_AviFileState::NORMAL), 0u);
     // The thumbnail file record the open takes once the structure check passes.
     repairer_->thumbFileNumber = 1;
     ASSERT_EQ(avi_man_SetOrigPropFileOpen(&acsr_, manager(), 1), 0u);
@@ -201,10 +238,10 @@ TEST_F(AviRepairOpen, TheFilesGrowthIsJudgedOnAMediumAndTheFilesGrownThroughTheS
     const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
     const auto orig = std::filesystem::file_size(info + spec->origPropFileName);
     const auto thumb = std::filesystem::file_size(info + spec->thumbPictFileName);
-    // The property file's extension waits for its SDK reader: the failure is kept and so
-    // is the growth state.
+    // The library does not grow the property file's block area yet: its failure is kept
+    // and so is the growth state.
     avi_cache_SetGrowthState(repairer_->entryCache, 1);
-    EXPECT_EQ(avi_repair_ExtendIndexFiles(repairer_, 10, 2), kStandIn);
+    EXPECT_EQ(avi_repair_ExtendIndexFiles(repairer_, 10, 2), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_cache_GetGrowthState(repairer_->entryCache), 1u);
     EXPECT_EQ(std::filesystem::file_size(info + spec->origPropFileName), orig);
     EXPECT_EQ(std::filesystem::file_size(info + spec->thumbPictFileName), thumb);
@@ -221,6 +258,62 @@ TEST_F(AviRepairOpen, TheFilesGrowthIsJudgedOnAMediumAndTheFilesGrownThroughTheS
     ASSERT_EQ(avi_man_CloseAviFiles(manager()), 0u);
     std::filesystem::remove(info + spec->bkupPropFileName);
     EXPECT_EQ(avi_repair_CheckIndexFileGrowth(repairer_, &kind, &blocks, &slots), AVI_LIB_ERR_ARGUMENT);
+}
+
+TEST_F(AviRepairOpen, ARootOfAnotherIdIsACountError) {
+    index_files();
+    for (uint32_t root : {2u, 0u}) {
+        // The header record holds the creation time at 4 and the root entry's id at 24.
+        patch_original(be32(avi_utc(2024, 3, 1, 9, 0)), 20, be32(root == 2 ? 1 : 2), be32(root));
+        EXPECT_EQ(open_in(CS_AviFileState::NORMAL), AVI_ERR_NOT_ONE) << root;
+        EXPECT_EQ(status(), (std::pair<uint32_t, uint32_t>{1, 0})) << root;
+    }
+}
+
+TEST_F(AviRepairOpen, ACategoryFolderTwiceOrATableWithoutTheSetsThumbnailRecordIsUnexpected) {
+    index_files();
+    ASSERT_EQ(open_in(CS_AviFileState::NORMAL), 0u);
+    qmf_AviEntryId root = 0, top = 0, added = 0;
+    ASSERT_EQ(avi_sdk_GetRootEntry(&acsr_, &root), 0u);
+    ASSERT_EQ(avi_sdk_GetFolderEntryList(&acsr_, root, 0, 1, &top), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendFolderEntry(repairer_->index, top, 1, kQmfAviHoldsFolders, 1, kQmfAviNoUserCode, 16,
+                                           &added),
+              0u);
+    ASSERT_EQ(avi_repair_ResetIndexValues(repairer_), 0u);
+    EXPECT_EQ(avi_repair_LoadIndexStructure(repairer_), AVI_ERR_UNEXPECTED) << "two movie category folders";
+    EXPECT_NE(avi_cache_GetCategoryFolder(repairer_->entryCache, 1), added) << "the first one was taken";
+    // The thumbnail table's record of another picture format: the structure passes, the
+    // thumbnail file is not found.
+    ASSERT_EQ(avi_repair_CloseIndex(repairer_), 0u);
+    const auto& thumb = CS_AviSetDef::GetSetSpec()->thumbnail;
+    std::vector<uint8_t> head = {thumb.format[0], thumb.format[1]};
+    std::vector<uint8_t> other = {uint8_t(thumb.format[0] ^ 0xFF)};
+    patch_original(head, 6, be32(thumb.dataLimit), other, 0);  // the record's first format byte
+    EXPECT_EQ(open_in(CS_AviFileState::NORMAL), AVI_ERR_UNEXPECTED);
+    EXPECT_EQ(status(), (std::pair<uint32_t, uint32_t>{1, 0}));
+    EXPECT_EQ(repairer_->thumbFileNumber, 0u);
+    EXPECT_EQ(open_in(CS_AviFileState::NEED_BACKUP_RESTORE), 0u) << "a restore open takes no thumbnail file";
+}
+
+// The table item's slot count is stored big-endian; its readers (the growth judgement and
+// the thumbnail file's lengthening, the editor's thumbnail reads) take it as stored.
+TEST_F(AviRepairOpen, TheThumbnailTableItemsSlotCountIsReadAsStored) {
+    index_files();
+    ASSERT_EQ(open_in(CS_AviFileState::NORMAL), 0u);
+    // The thumbnail file's area grown by the library to hold slots.
+    uint32_t grown = 0;
+    ASSERT_EQ(qmf_AviDb_GrowThumbnailArea(repairer_->index->db, 1, 5, &grown), 0u);
+    qmf_AviFileEntryInfo info{};
+    ASSERT_EQ(qmf_AviApi_GetThumbnailAreaFileList(repairer_->index, 1, 0, 1, &info), 0u);
+    ASSERT_GE(info.blockCount, 5u);
+    uint32_t item[4] = {};
+    ASSERT_EQ(avi_sdk_GetThumbnailTableList(&acsr_, 1, 0, 1, item), 0u);
+    EXPECT_EQ(avi_sdk_FileItemCount(item), info.blockCount);
+    EXPECT_EQ(std::memcmp(item, info.fileId, 12), 0);
+    // So is the property block table's.
+    ASSERT_EQ(qmf_AviApi_GetEntryAreaFileList(repairer_->index, 0, 1, &info), 0u);
+    ASSERT_EQ(avi_sdk_GetPropBlockTable(&acsr_, 0, 1, item), 0u);
+    EXPECT_EQ(avi_sdk_FileItemCount(item), info.blockCount);
 }
 
 // ---- on a registrar's index ---------------------------------------------------------------------
@@ -396,8 +489,12 @@ TEST_F(AviRepairLoad, ThousandsOfDateFoldersAreCountedInChunksOfTheIdBuffer) {
     EXPECT_EQ(total, 0u);
 }
 
-TEST_F(AviRepairLoad, TheStructureCheckStopsAtTheBlockSizeReader) {
-    EXPECT_EQ(avi_repair_LoadIndexStructure(&repairer_), kStandIn);
+TEST_F(AviRepairLoad, TheStructureCheckRefusesAnIndexLaidOutOtherwiseThanTheFileSet) {
+    // The registrar's index has blocks of its own size.
+    uint32_t blockSize = 0;
+    ASSERT_EQ(avi_sdk_GetPropBlockSize(&acsr_, &blockSize), 0u);
+    ASSERT_NE(blockSize, CS_AviSetDef::GetSetSpec()->indexCreationValue);
+    EXPECT_EQ(avi_repair_LoadIndexStructure(&repairer_), AVI_ERR_UNEXPECTED);
     EXPECT_EQ(avi_repair_LoadIndexStructure(nullptr), AVI_LIB_ERR_ARGUMENT);
 }
 
