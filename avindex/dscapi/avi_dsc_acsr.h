@@ -33,6 +33,89 @@ uint32_t DcfNumberFromPath(const char* path);
 inline uint32_t TypeMask(uint32_t typeCombi) { return typeCombi & 0x1Fu; }
 }  // namespace AviDscConv
 
+// ---- the records handed to the AV index accessor (avi_dsc_conv.cpp) ---------------------------
+
+// An MP4 movie's attributes as the accessor registers them.
+struct AviDscAcsrMp4Info {
+    uint32_t tvSystem;       // 0 NTSC, 1 PAL
+    uint32_t definition;     // 3 VGA, 4 720p, 5 and 6 1080p
+    uint32_t quality;
+    uint32_t audioCoding;
+    uint32_t audioVariant;
+    uint32_t aspect;
+    uint32_t word;           // 2
+    uint32_t tvSystemClass;  // 3 NTSC, 2 PAL
+    uint8_t byte1;
+    uint32_t codec;
+    uint32_t duration;
+    uint8_t byte2;
+};
+
+// A last-content record of the private DCF index (24 bytes) and the accessor's record of it.
+struct AviDscPrvLastContent {
+    uint32_t typeBit;
+    MPR::ContentTime time;
+    uint8_t unused[2];
+    uint32_t entryId[2];
+};
+static_assert(sizeof(AviDscPrvLastContent) == 24, "last-content record");
+struct AviDscAcsrLastContent {
+    uint32_t kind;  // 0 DCF, 2 AVCHD, 3 L-mode, 4 MP4 MPEG-4, 5 MP4 AVC
+    CS_AviDateTime time;
+    uint32_t entryId[2];
+};
+
+// A date key year x 10000 + month x 100 + day split and joined.
+struct AviDscDate {
+    uint32_t year;
+    uint32_t month;
+    uint32_t day;
+};
+
+namespace AviDscConv {
+// Seconds since 1972-01-01 of a local date-time, td ignored. Never fails: a year before 1972
+// gives 0, a moment after 2108-02-07 06:28:15 0xFFFFFFFF, an impossible month or day keeps
+// only the year's part and an impossible time of day only the date's part.
+uint32_t ConvDateTimeToSecs(const MPR::ContentTime& t, uint32_t* seconds);
+// The camera clock's date-time with its zone; ER_OK, or ER_INTERNAL when the clock gives none.
+uint32_t GetCurrentDateTime(MPR::ContentTime* t);
+// Field-by-field copies into the accessor's records; never fail.
+uint32_t CopyDcfContentInfo(const MPR::DCFContentRegistryInfo& in, MPR::DCFContentRegistryInfo* out);
+uint32_t CopyLtmFields(const MPR::ContentTime& in, CS_AviDateTime* out);
+// Creation, then modification.
+uint32_t CopyContentTimeInfo(const MPR::Avi_ContentTimeInfo& in, CS_AviDateTime out[2]);
+// Every field is converted; a value outside the accepted set gives INT_ERCD_INVALID_PARAM
+// with the other fields filled all the same.
+uint32_t ConvMp4ContentInfo(const MPR::MP4ContentRegistryInfo& in, AviDscAcsrMp4Info* out);
+// The private index's last-content records in order into the accessor's; a filter with any of
+// its four lowest bits set takes only the DCF records. An unknown type bit: INT_ERCD_INTERNAL,
+// the records converted so far counted.
+uint32_t ConvLastContentInfoList(const AviDscPrvLastContent* in, uint32_t count, uint32_t filter,
+                                 AviDscAcsrLastContent* out, uint32_t* outCount);
+// The AV index's group kind of a user group: 3 x category (0 favourites, 1 share marks) + type.
+uint32_t ConvUsrGrpKind(uint32_t category, uint32_t type, uint32_t* kind);
+// 0 and 1 pass; another value INT_ERCD_INVALID_PARAM; no output INT_ERCD_INTERNAL.
+uint32_t ConvTvSystem(uint32_t tvSystem, uint32_t* out);
+// The medium status's TV system of the main one: 0 NTSC gives 1, 1 PAL gives 2.
+uint32_t ConvMainTvSystem(uint32_t mainTvSystem, uint32_t* out);
+// 0 full and 1 quick format; another mode INT_ERCD_INTERNAL.
+uint32_t ConvFormatMode(uint32_t formatMode, uint32_t* out);
+// The accessor's Init record: the prefix, separator, the content flags (AVCHD, M2PS, DCF, 1,
+// MP4 MPEG-4, MP4 AVC), the device type (3 or 5, else INT_ERCD_INVALID_PARAM with the rest
+// filled), the calling thread and an edit-entry list of 999; the flash-info accessor and the
+// owner id are the caller's to add.
+uint32_t ConvInitParamToAcsrInit(const DscInitParam& in, CS_AviAcsrInitParam* out);
+// Date keys split into their three fields and joined again; no field is checked.
+uint32_t ConvDateKeyToDate(uint32_t key, AviDscDate* out);
+uint32_t ConvDateToDateKey(const AviDscDate& in, uint32_t* key);
+// The type bit of a content kind (0 0x01, 3 0x02, 4 0x04, 5 0x08, 2 0x10); another kind
+// INT_ERCD_INVALID_PARAM.
+uint32_t ConvKindToTypeBitChecked(uint32_t kind, uint32_t* typeBit);
+// The code of a type and kind: type 0 with kind 2 gives 3, with kind 6 4; type 1 gives 1,
+// types 2 and 3 give 2; anything else INT_ERCD_INVALID_PARAM.
+uint32_t ConvTypeKindToCode(uint32_t type, uint32_t kind, uint32_t* code);
+}  // namespace AviDscConv
+
 // ---- medium status ----------------------------------------------------------------------------
 
 class AviStatus {
