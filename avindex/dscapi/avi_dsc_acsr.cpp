@@ -165,14 +165,17 @@ uint32_t dsc_mp4_type(const char* path) {
 avi_DscAcsr::avi_DscAcsr() {
     m_pAviAcsr = new (std::nothrow) CS_AviAcsr();
     m_pIdCache = new (std::nothrow) AviDscIdCache();
+    m_pUsrGrpTbl = new (std::nothrow) AviDscUsrGrpTblMgr();
     m_pStatusFile = new (std::nothrow) AviStatusFileAcsr();
     m_pAviStatus = new (std::nothrow) AviStatus();
     m_pNormalBackup = new (std::nothrow) AviNormalBackup();
-    if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pStatusFile == nullptr || m_pAviStatus == nullptr ||
-        m_pNormalBackup == nullptr) {
+    if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pUsrGrpTbl == nullptr || m_pStatusFile == nullptr ||
+        m_pAviStatus == nullptr || m_pNormalBackup == nullptr) {
         Err(20482, __LINE__, Api::ER_MALLOC);
         delete m_pAviAcsr;
         delete m_pIdCache;
+        delete m_pUsrGrpTbl;
+        m_pUsrGrpTbl = nullptr;
         delete m_pStatusFile;
         delete m_pAviStatus;
         delete m_pNormalBackup;
@@ -191,6 +194,7 @@ avi_DscAcsr::~avi_DscAcsr() {
     delete m_pNormalBackup;
     delete m_pAviStatus;
     delete m_pStatusFile;
+    delete m_pUsrGrpTbl;
     delete m_pIdCache;
     delete m_pDcfPrvFileAcsr;
     delete m_pAviAcsr;
@@ -241,6 +245,8 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     r = m_pAviAcsr->Init(&acsrParam);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     if (m_pIdCache->SetMaxCount(m_maxContentCount) != 0) return fail(__LINE__, Api::ER_MALLOC);
+    r = m_pUsrGrpTbl->Init(m_maxFavoriteCount, m_maxSharemarkCount);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pAviStatus->Init();
     m_pAviStatus->SetDeviceType(param->deviceType);
     const uint8_t* f = param->contentFlags;
@@ -372,6 +378,7 @@ uint32_t avi_DscAcsr::RebuildFromMedium() {
 
 void avi_DscAcsr::ReleaseMedium() {
     m_pIdCache->ResetKey();
+    if (m_pUsrGrpTbl->GetState() == 1) m_pUsrGrpTbl->Clear();
     m_registerHeld = false;
     uint32_t state = 0;
     if (m_pDcfPrvFileAcsr != nullptr && m_pDcfPrvFileAcsr->GetState(&state) == 0 && (state == 2 || state == 3)) {
@@ -483,6 +490,7 @@ uint32_t avi_DscAcsr::Format() {
     m_orgModTime = m_backModTime = 0;
     m_flushStatus = 0;
     m_registerHeld = true;
+    m_pUsrGrpTbl->Clear();  // a new index holds no user groups
     m_pAviStatus->SetAviState(1);
     return Api::ER_OK;
 }
