@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
@@ -98,7 +99,12 @@ TEST(DscUsrGrpObjects, ACategoryOrTypeOutsideTheTableIsRefusedAndChangesNothing)
         EXPECT_EQ(t.FindEntryIndex(category, 0, 11, &entry), INT_ERCD_INTERNAL);
         EXPECT_EQ(t.RemoveEntryIndex(category, 11), INT_ERCD_INTERNAL);
     }
+    // Each refusal is reported on the monitor's error channel.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(t.SetAviCount(0, 3, 1), INT_ERCD_INTERNAL);
+    std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_NE(report.find("[AviDscUsrGrpTblMgr] Line = "), std::string::npos) << report;
+    EXPECT_NE(report.find("Error = 0x0000020A"), std::string::npos) << report;
     EXPECT_EQ(t.AddAviCount(1, 3, 1), INT_ERCD_INTERNAL);
     EXPECT_EQ(t.AppendEntryIndex(0, 3, 1, entries), INT_ERCD_INTERNAL);
     EXPECT_EQ(t.GetEntryIndex(1, 3, 0, &held, &entry), INT_ERCD_INTERNAL);
