@@ -1089,6 +1089,8 @@ public:
     uint32_t GetPathInfo(const char* prefixCapacity, const char* folderNameCapacity, char* prefix, uint32_t* separatorCharacter, char* folderName);
     uint32_t GetPropFilePaths(char* path, char* path2, char* path3, const void* v100BytesEach);
     uint32_t SetReadOnly(uint8_t flag);
+    // A user group's entry of a kind brought up to its two date-time records.
+    uint32_t UpdateGroupEntry(uint32_t groupKind, uint32_t entryIndex, const void* groupsTwoDateTimes);
     // ==== end of the names without an owner
 
     // The judge of a folder's or an entry's consistency, made on the stack by the library.

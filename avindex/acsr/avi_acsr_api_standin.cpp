@@ -265,3 +265,4 @@ uint32_t CS_AviAcsr::GetGrpLastContentId(uint32_t, uint32_t, uint32_t, uint32_t,
 uint32_t CS_AviAcsr::GetPathInfo(const char*, const char*, char*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPropFilePaths(char*, char*, char*, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetReadOnly(uint8_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateGroupEntry(uint32_t, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
