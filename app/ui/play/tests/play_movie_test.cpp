@@ -1287,6 +1287,15 @@ protected:
         pump();
         return posted();
     }
+    // The mode task's answer to the screen's mute (kind 1) or unmute (kind 0), as its
+    // completion posts it.
+    static std::vector<uint32_t> answer(uint8_t result, uint8_t kind) {
+        APP_DbgEventHistoryClear();
+        const uint8_t payload[3] = {0, result, kind};
+        EXPECT_EQ(APP_PostEvent(APP_SRC_MODE, 7, payload, sizeof payload), 0);
+        pump();
+        return posted();
+    }
     using V = std::vector<uint32_t>;
 };
 
@@ -1389,9 +1398,51 @@ TEST_F(PrintScreen, AnHdmiChangeMutesThePictureOnceAndTheChangeStepUnmutesIt) {
     EXPECT_EQ(on(4182), V{});
     EXPECT_TRUE(play_PrintIsMuted());
     EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), 7751);
-    play_SetChgStateType(14);
+    play_SetChgStateType(24);
     entering(7758);
+    EXPECT_FALSE(saw(QVT_PLAY_TOP_START)) << "the change waits for the unmute's answer";
     EXPECT_FALSE(play_PrintIsMuted());
+    answer(0, 1);
+    EXPECT_FALSE(saw(QVT_PLAY_TOP_START)) << "a late answer of the mute is not the unmute's";
+    answer(0, 0);
+    EXPECT_TRUE(saw(QVT_PLAY_TOP_START));
+    EXPECT_EQ(play_GetChgStateType(), 0u) << "the change made";
+}
+
+// The mode task's answers to the mute (event 4020: {control result, result, kind}): busy asks
+// again, another failure gives the mute up so that the next HDMI event asks anew; in the
+// change step a busy unmute is asked again and a failed one changes the screen all the same.
+TEST_F(PrintScreen, TheMuteAnswersRepeatABusyRequestAndAFailedUnmuteStillChangesTheScreen) {
+    const size_t before = apptest::mode_requests(0x8600000b).size();
+    auto asked = [&] { return apptest::mode_requests(0x8600000b).size() - before; };
+    entering(7751);
+    on(4181);
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(answer(4, 1), V{});
+    EXPECT_EQ(asked(), 2u) << "busy: asked again";
+    EXPECT_TRUE(play_PrintIsMuted());
+    EXPECT_EQ(answer(0, 1), V{});
+    EXPECT_TRUE(play_PrintIsMuted());
+    EXPECT_EQ(answer(3, 1), V{});
+    EXPECT_FALSE(play_PrintIsMuted()) << "given up";
+    EXPECT_EQ(asked(), 2u);
+    on(4182);
+    EXPECT_EQ(asked(), 3u) << "the next HDMI event mutes anew";
+    EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), 7751);
+
+    play_SetChgStateType(24);
+    entering(7758);
+    EXPECT_EQ(asked(), 4u);
+    answer(4, 0);
+    EXPECT_EQ(asked(), 5u) << "busy: the unmute asked again";
+    EXPECT_FALSE(saw(QVT_PLAY_TOP_START));
+    answer(3, 0);
+    EXPECT_TRUE(saw(QVT_PLAY_TOP_START)) << "a failed unmute";
+    // Not muted: the step changes the screen at once.
+    play_SetChgStateType(24);
+    entering(7758);
+    EXPECT_TRUE(saw(QVT_PLAY_TOP_START));
+    EXPECT_EQ(asked(), 5u);
 }
 
 }  // namespace play_movie_test
