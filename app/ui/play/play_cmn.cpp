@@ -137,6 +137,15 @@ int32_t evth_play_cmn_gorepair(const EvthContext* ctx) {
     play_log_in(33, "evth_play_cmn_gorepair");
     return leave_for(ctx, 38, false);
 }
+// The menu, and the movie index (from the movie screens' down key).
+int32_t evth_play_cmn_gomenu(const EvthContext* ctx) {
+    play_log_in(39, "evth_play_cmn_gomenu");
+    return evth_play_cmn_GoChgStateProc(ctx, 12);
+}
+int32_t evth_play_cmn_goplay_movie_index(const EvthContext* ctx) {
+    play_log_in(40, "evth_play_cmn_goplay_movie_index");
+    return evth_play_cmn_GoChgStateProc(ctx, 35);
+}
 int32_t evth_play_cmn_mediaKey(const EvthContext* ctx) {
     play_log_in(34, "evth_play_cmn_mediaKey");
     if (play_IsPrintSelecting()) {

@@ -277,6 +277,41 @@ TEST_F(MoviePlay, ErrorsShowTheirStatesAndAMovieThatCannotBeReadRefusesSet) {
     EXPECT_EQ(app_MoviePlay_GetExitType(), 1u);
 }
 
+// The HDMI output changing while no movie plays: the output switches at once (the HDMI change
+// process starts); the play key goes back to shooting, the menu key to the menu, the down key
+// to the movie index, each at once; the redraw leaves by the exit held for the change.
+TEST_F(MoviePlay, TheHdmiOutputChangeStateLeavesByItsKeysAndItsRedraw) {
+    struct Row {
+        uint32_t event;
+        uint32_t change;
+    };
+    for (const Row& r : {Row{QVT_KEY_DOWN_ON, 35}, Row{QVT_KEY_MENU, 12}, Row{QVT_KEY_PLAY, 1}}) {
+        play_SetChgStateType(0);
+        app_MoviePlay_InitModel();
+        APP_SetHdmiOutState(APP_HDMI_NORMAL);
+        entering(PLAY_MOVIE_HDMI);
+        EXPECT_TRUE(saw(13000)) << "the HDMI change process";
+        EXPECT_EQ(APP_GetHdmiOutState(), APP_HDMI_ACTIVE);
+        EXPECT_EQ(on(r.event), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << r.event;
+        EXPECT_EQ(play_GetChgStateType(), r.change) << r.event;
+    }
+    // The redraw with an exit held (USB connected meanwhile).
+    play_SetChgStateType(0);
+    entering(PLAY_MOVIE_HDMI);
+    app_MoviePlay_SetExitType(21);
+    EXPECT_EQ(on(4182), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 21u);
+    // The change to the movie index made: playback leaves for its movie index.
+    play_SetChgStateType(0);
+    app_MoviePlay_InitModel();
+    entering(PLAY_MOVIE_HDMI);
+    on(QVT_KEY_DOWN_ON);
+    entering(PLAY_MOVIE_CHG_STATE);
+    EXPECT_EQ(play_GetChgStateType(), 0u) << "the change made";
+    EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_MOVIE_IDX);
+    APP_SetHdmiOutState(APP_HDMI_NORMAL);
+}
+
 // ---- the movie date jump ------------------------------------------------------------------------
 
 TEST(DateJumpText, TheThreeFormsAndDatesOutOfRange) {
