@@ -356,7 +356,7 @@ int32_t evth_play_print_chgStateProc_prtErr(const EvthContext* ctx) {
 }
 
 #define PLAY_PRINT_COMMON                                                                          \
-    {QVT_USB_OUT, evth_play_usb_out}, {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey}, \
+    {QVT_USB_OUT, evth_play_usb_out}, {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey_print}, \
         {4181, evth_play_print_yuv_mute}, {4182, evth_play_print_yuv_mute}, {QVT_YUV_MUTE_FIN, evth_play_print_yuv_mute_fin}
 
 const EvthHandlerRow kStartRows_prt[] = {

@@ -1424,6 +1424,17 @@ TEST_F(PrintScreen, ThePowerSwitchStopsTheJobFirstAndAnAbortEndsInThePlaybackTop
     EXPECT_EQ(play_GetDlgKind(), 1u);
 }
 
+// The medium key while a job prints leaves nothing: the job goes on in its state.
+TEST_F(PrintScreen, TheMediumKeyLeavesNeitherTheJobNorItsScreens) {
+    for (uint32_t state : {7750u, 7751u, 7752u, 7753u, 7754u, 7756u}) {
+        play_SetChgStateType(0);
+        entering(state);
+        EXPECT_EQ(on(QVT_KEY_MODE_MEDIA), V{}) << state;
+        EXPECT_EQ(play_GetChgStateType(), 0u) << state;
+        EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), static_cast<int32_t>(state));
+    }
+}
+
 // HDMI events while printing mute the picture plane once and leave the state as it is; the
 // change step unmutes it before the screen changes.
 TEST_F(PrintScreen, AnHdmiChangeMutesThePictureOnceAndTheChangeStepUnmutesIt) {
