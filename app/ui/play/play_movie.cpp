@@ -1030,6 +1030,13 @@ const EvthHandlerRow kHdmiOutRows[] = {
     {QVT_KEY_EV_ON, nullptr},                 {4181, hdmi_out_redraw}, {4182, hdmi_out_redraw},
 };
 const EvthHandlerTable kHdmiOut = evth_Table(kHdmiOutRows, &kInhibit);
+// The slideshows' own: only the play key leaves (to shooting).
+const EvthHandlerRow kMsldHdmiOutRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, hdmi_out_entry}, {QVT_KEY_PLAY, evth_play_cmn_gorec}, {QVT_KEY_MENU, nullptr},
+    {QVT_KEY_DOWN_ON, nullptr},              {QVT_KEY_EV_ON, nullptr},            {4181, hdmi_out_redraw},
+    {4182, hdmi_out_redraw},
+};
+const EvthHandlerTable kMsldHdmiOut = evth_Table(kMsldHdmiOutRows, &kInhibit);
 
 }  // namespace
 
@@ -1818,11 +1825,11 @@ const EvthStateRow play_MovieStates[] = {
     {PLAY_MSLD_ENTER, &kMsldEnter},      {PLAY_MSLD_LEAVE, &kMsldLeave},    {PLAY_MSLD_PREPARE, &kMsldPrepare},
     {PLAY_MSLD_START, &kMsldStart},      {PLAY_MSLD_PLAY, &kMsldPlay},      {PLAY_MSLD_VOLUME, &kMsldVolume},
     {PLAY_MSLD_WAIT, &kMsldWait},        {PLAY_MSLD_NEIGHBOUR, &kMsldNeighbour}, {PLAY_MSLD_CHG_STATE, &kChgState},
-    {PLAY_MSLD_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLD_INHIBIT, &kInhibit}, {PLAY_MSLD_ERROR, &kMsldError},
+    {PLAY_MSLD_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLD_HDMI, &kMsldHdmiOut}, {PLAY_MSLD_INHIBIT, &kInhibit}, {PLAY_MSLD_ERROR, &kMsldError},
     // Its AVCHD variant: the same tables but for the entry and the preparation.
     {PLAY_MSLA_ENTER, &kMslaEnter},      {PLAY_MSLA_LEAVE, &kMsldLeave},    {PLAY_MSLA_PREPARE, &kMslaPrepare},
     {PLAY_MSLA_START, &kMsldStart},      {PLAY_MSLA_PLAY, &kMsldPlay},      {PLAY_MSLA_VOLUME, &kMsldVolume},
     {PLAY_MSLA_WAIT, &kMsldWait},        {PLAY_MSLA_NEIGHBOUR, &kMsldNeighbour}, {PLAY_MSLA_CHG_STATE, &kChgState},
-    {PLAY_MSLA_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLA_INHIBIT, &kInhibit}, {PLAY_MSLA_ERROR, &kMsldError},
+    {PLAY_MSLA_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLA_HDMI, &kMsldHdmiOut}, {PLAY_MSLA_INHIBIT, &kInhibit}, {PLAY_MSLA_ERROR, &kMsldError},
     {0, nullptr},
 };

@@ -312,6 +312,31 @@ TEST_F(MoviePlay, TheHdmiOutputChangeStateLeavesByItsKeysAndItsRedraw) {
     APP_SetHdmiOutState(APP_HDMI_NORMAL);
 }
 
+// The slideshows' HDMI output change: the output switches at once; only the play key leaves (to
+// shooting), the menu and down keys do nothing; the redraw leaves by the held exit.
+TEST_F(MoviePlay, TheSlideshowsHdmiOutputChangeLeavesByThePlayKeyOnly) {
+    for (uint32_t state : {PLAY_MSLD_HDMI, PLAY_MSLA_HDMI}) {
+        play_SetChgStateType(0);
+        app_MoviePlay_InitModel();
+        APP_SetHdmiOutState(APP_HDMI_NORMAL);
+        entering(state);
+        EXPECT_TRUE(saw(13000)) << state;
+        EXPECT_EQ(APP_GetHdmiOutState(), APP_HDMI_ACTIVE);
+        EXPECT_EQ(on(QVT_KEY_MENU), std::vector<uint32_t>{}) << state;
+        EXPECT_EQ(on(QVT_KEY_DOWN_ON), std::vector<uint32_t>{}) << state;
+        EXPECT_EQ(play_GetChgStateType(), 0u);
+        EXPECT_EQ(now(), static_cast<int32_t>(state));
+        EXPECT_EQ(on(QVT_KEY_PLAY), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << state;
+        EXPECT_EQ(play_GetChgStateType(), 1u);
+        play_SetChgStateType(0);
+        entering(state);
+        app_MoviePlay_SetExitType(23);
+        EXPECT_EQ(on(4181), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << state;
+        EXPECT_EQ(play_GetChgStateType(), 23u);
+    }
+    APP_SetHdmiOutState(APP_HDMI_NORMAL);
+}
+
 // ---- the movie date jump ------------------------------------------------------------------------
 
 TEST(DateJumpText, TheThreeFormsAndDatesOutOfRange) {
