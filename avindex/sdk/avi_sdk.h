@@ -1296,7 +1296,7 @@ uint32_t avi_repair_IsFirstOfLastDate(CS_AviAcsr* owner, avi_EntryCache* cache, 
 
 // ---- the repair procedure over the reconstructor -------------------------------------------
 // Content types 0 DCF, 1 MPEG-2 PS, 2 AVCHD; each step is gated by the repairer's state
-// and moves it on. Not built yet: each answers the SDK's internal failure.
+// and moves it on; a step that fails ends the procedure (state 0).
 
 // The reconstructor's content kind of a content type: 0 -> 2, 1 -> 1, 2 -> 3, 8 -> 129,
 // anything else 0.
@@ -1306,7 +1306,7 @@ uint32_t avi_repair_SetRepairFileState(avi_AVIndexRepairer* repairer, uint32_t c
 uint32_t avi_repair_BeginAviContentLoad(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* list);  // 79
 uint32_t avi_repair_RunAviContentLoad(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* position);  // 80
 uint32_t avi_repair_EndAviContentLoad(avi_AVIndexRepairer* repairer);                                            // 81
-uint32_t avi_repair_BeginRealMplsLoad(avi_AVIndexRepairer* repairer, void* buffer, void* pointer);                // 85
+uint32_t avi_repair_BeginRealMplsLoad(avi_AVIndexRepairer* repairer, uint32_t count, void** records);             // 85
 uint32_t avi_repair_RunRealMplsLoad(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* position);   // 86
 uint32_t avi_repair_EndRealMplsLoad(avi_AVIndexRepairer* repairer);                                              // 87
 uint32_t avi_repair_BeginRealContentLoad(avi_AVIndexRepairer* repairer, uint32_t contentType);                   // 82
@@ -1325,7 +1325,7 @@ uint32_t avi_repair_BeginRealContentCompare(avi_AVIndexRepairer* repairer, uint3
 uint32_t avi_repair_RunRealContentCompare(avi_AVIndexRepairer* repairer, uint32_t registerFlag,
                                           const avi_DateTime* localDateTime);  // 90
 uint32_t avi_repair_EndRealContentCompare(avi_AVIndexRepairer* repairer);  // 91
-uint32_t avi_repair_GetMplsFileInfo(avi_AVIndexRepairer* repairer, void* pointerA, void* pointerB);  // 26
+uint32_t avi_repair_GetMplsFileInfo(avi_AVIndexRepairer* repairer, uint32_t* indexDiff, uint32_t* fileDiff);  // 26
 uint32_t avi_repair_GetRealContentCount(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* value,
                                         uint32_t* count);  // 33
 uint32_t avi_repair_GetContentInfo(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* list,

@@ -135,4 +135,42 @@ TEST_F(AviRepairOpenCard, OnTheCardTheGrowthCheckReachesTheSdksJudgementAndTheHe
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// The restore's copy on a card: the backup there is replaced by a copy of the original
+// through a buffer far smaller than the file; the two then compare equal over their whole
+// length, and the card stays clean.
+TEST_F(AviRepairOpenCard, TheOriginalIsCopiedOverTheBackupAndBothCompareEqual) {
+    IndexFiles();
+    avi_FileObject* orig = avi_man_GetOrigPropFile(Manager());
+    avi_FileObject* bkup = avi_man_GetBkupPropFile(Manager());
+    uint32_t exists = 0;
+    uint64_t origSize = 0, bkupSize = 0;
+    qmf_AviPathDateTime d1{}, d2{};
+    ASSERT_EQ(avi_man_GetOrigPropFileInfo(&m_owner, Manager(), &exists, &origSize, &d1, &d2), 0u);
+    ASSERT_EQ(avi_man_GetBkupPropFileInfo(&m_owner, Manager(), &exists, &bkupSize, &d1, &d2), 0u);
+    ASSERT_EQ(exists, 1u) << "a backup there to be replaced";
+    ASSERT_NE(bkupSize, origSize);
+    uint32_t result = 9;
+    // Leave some 3 KiB of the heap to the copy: 6 pieces of 512 bytes a step.
+    uint32_t remain = 0;
+    ASSERT_EQ(avi_lib_GetRemainMemorySize(&m_owner, &remain), 0u);
+    void* filler = nullptr;
+    ASSERT_EQ(avi_lib_Malloc(&m_owner, remain - 3300, &filler), 0u);
+    EXPECT_EQ(avi_repair_CopyFile(m_repairer, orig, bkup), 0u);
+    avi_lib_Free(&m_owner, filler);
+    ASSERT_EQ(avi_man_GetBkupPropFileInfo(&m_owner, Manager(), &exists, &bkupSize, &d1, &d2), 0u);
+    EXPECT_EQ(bkupSize, origSize);
+    ASSERT_EQ(avi_repair_CompFileWithinRange(m_repairer, orig, bkup, 0, static_cast<uint32_t>(origSize), &result), 0u);
+    EXPECT_EQ(result, 0u);
+
+    ASSERT_EQ(avi_DeleteAVIndexRepairer(&m_owner, &m_repairer), 0u);
+    avi_sdk_SetEngines(&m_owner, nullptr);
+    m_heap = false;
+    EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+    qmf_avi_HostHeap_Detach();
+    ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
+    m_letter = 0;
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 }  // namespace
