@@ -23,7 +23,7 @@ uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor*, uint32_t, uint32_t*, ui
 uint32_t avi_edit_AddMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const avi_ContentPosition*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*, uint8_t, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
@@ -39,11 +39,11 @@ uint32_t avi_edit_BeginPlayListEditForRemoveList(avi_AVIndexEditor*, uint32_t) {
 uint32_t avi_edit_BeginPlayListEditForEmptyAll(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_BeginPlayListEditForMoveList(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, const avi_DateTime*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, const avi_DateTime*, const void*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor*, uint32_t, const avi_DateTime*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, const avi_DateTime*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
@@ -115,7 +115,7 @@ uint32_t avi_edit_GetGrowthState(avi_AVIndexEditor*, uint32_t*) { return AVI_ERR
 uint32_t avi_edit_GetIndexHeaderValue(avi_AVIndexEditor*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateFolderCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor*, const void*, const char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor*, const avi_ContentPosition*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint8_t*, uint8_t*, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t*, uint32_t*, char*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -129,12 +129,12 @@ uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { ret
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FindGroupSlotEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor*, const void*, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMerged(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
@@ -154,16 +154,16 @@ uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor*, uint32_t, uint32_t*)
 uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor*, uint32_t, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor*, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor*, uint32_t, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor*, uint32_t, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint8_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor*) { return 0; }

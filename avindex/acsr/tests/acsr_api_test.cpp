@@ -6,38 +6,6 @@
 
 TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     CS_AviAcsr acsr;
-    EXPECT_EQ(acsr.GetContentThumbnailData({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentThumbnailData";
-    EXPECT_EQ(acsr.GetContentItem9Info({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentItem9Info";
-    EXPECT_EQ(acsr.SetContentItem9({}, {}, {}), INT_ERCD_INTERNAL) << "SetContentItem9";
-    EXPECT_EQ(acsr.GetContentMarkInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetContentMarkInfo";
-    EXPECT_EQ(acsr.UpdateMplsItems({}), INT_ERCD_INTERNAL) << "UpdateMplsItems";
-    EXPECT_EQ(acsr.GetPlayListItemCount({}, {}), INT_ERCD_INTERNAL) << "GetPlayListItemCount";
-    EXPECT_EQ(acsr.GetPlayListFolderCount({}), INT_ERCD_INTERNAL) << "GetPlayListFolderCount";
-    EXPECT_EQ(acsr.FindMplsMark({}, {}, {}), INT_ERCD_INTERNAL) << "FindMplsMark";
-    EXPECT_EQ(acsr.GetMplsTotalMarkCount({}, {}), INT_ERCD_INTERNAL) << "GetMplsTotalMarkCount";
-    EXPECT_EQ(acsr.UpdateMplsRange({}, {}, {}, {}), INT_ERCD_INTERNAL) << "UpdateMplsRange";
-    EXPECT_EQ(acsr.GetMplsListB({}, {}), INT_ERCD_INTERNAL) << "GetMplsListB";
-    EXPECT_EQ(acsr.GetMplsFlags({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetMplsFlags";
-    EXPECT_EQ(acsr.SetMplsValueA({}, {}, {}), INT_ERCD_INTERNAL) << "SetMplsValueA";
-    EXPECT_EQ(acsr.AddMplsItem({}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddMplsItem";
-    EXPECT_EQ(acsr.SetMplsRecord({}, {}, {}), INT_ERCD_INTERNAL) << "SetMplsRecord";
-    EXPECT_EQ(acsr.SetMplsInfoB({}, {}), INT_ERCD_INTERNAL) << "SetMplsInfoB";
-    EXPECT_EQ(acsr.NewMpls({}), INT_ERCD_INTERNAL) << "NewMpls";
-    EXPECT_EQ(acsr.SetEntryItem7({}, {}), INT_ERCD_INTERNAL) << "SetEntryItem7";
-    EXPECT_EQ(acsr.GetEntryItem7({}, {}, {}), INT_ERCD_INTERNAL) << "GetEntryItem7";
-    EXPECT_EQ(acsr.FindDateFolderEntry({}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindDateFolderEntry";
-    EXPECT_EQ(acsr.GetDateContentItems({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDateContentItems";
-    EXPECT_EQ(acsr.GetCollectionItemList({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetCollectionItemList";
-    EXPECT_EQ(acsr.GetDateCollectionItemList({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDateCollectionItemList";
-    EXPECT_EQ(acsr.SetEntryItem8({}, {}), INT_ERCD_INTERNAL) << "SetEntryItem8";
-    EXPECT_EQ(acsr.GetEntryItem8({}, {}, {}), INT_ERCD_INTERNAL) << "GetEntryItem8";
-    EXPECT_EQ(acsr.CreateDateCollectionFolder({}, {}, {}, {}), INT_ERCD_INTERNAL) << "CreateDateCollectionFolder";
-    EXPECT_EQ(acsr.FindDateCollectionFolder({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindDateCollectionFolder";
-    EXPECT_EQ(acsr.FindCollectionFolder({}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindCollectionFolder";
-    EXPECT_EQ(acsr.GetCollectionFolderInfo({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetCollectionFolderInfo";
-    EXPECT_EQ(acsr.GetCachedEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetCachedEntry";
-    EXPECT_EQ(acsr.SearchGroups({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "SearchGroups";
-    EXPECT_EQ(acsr.SearchGroupMembers({}), INT_ERCD_INTERNAL) << "SearchGroupMembers";
     EXPECT_EQ(acsr.GetContentIdList({}, {}, {}), INT_ERCD_INTERNAL) << "GetContentIdList";
     EXPECT_EQ(acsr.FindPrevUnlistedContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindPrevUnlistedContent";
     EXPECT_EQ(acsr.GetIndexItem240({}, {}), INT_ERCD_INTERNAL) << "GetIndexItem240";
