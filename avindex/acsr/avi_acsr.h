@@ -786,25 +786,29 @@ public:
     uint32_t CreateCollectionFolder(uint32_t groupCode, const CS_AviDateTime* creationDateTime, const CS_AviDateTime* modificationDateTime, uint32_t* collectionFolderEntry);  // 200
     uint32_t GetDateContentsAcrossCategories(const void* dateRecord, const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* idList);  // 198
     uint32_t GetDateListAcrossCategories(const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, const void* fromDateRecord, const void* toDateRecord, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* dateRecordList);  // 197
+    // A content's child entries, extension data, consistency and GPS records, in EDITOR_MODE
+    // only (the child entries in REPAIRER_MODE too; the option switches in every state).
     uint32_t SetEditorOption263();  // 263
     uint32_t ClearEditorOption262();  // 262
-    uint32_t GetContentChildInfo(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* v40ByteRecord);  // 261
-    uint32_t UpdateContentChildInfo(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, const void* record);  // 260
+    uint32_t GetContentChildInfo(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t partNumber, uint8_t* v40ByteRecord);  // 261
+    uint32_t UpdateContentChildInfo(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t partIndex, const void* record);  // 260
     uint32_t SetContentExtData(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, const void* record);  // 259
-    uint32_t GetContentExtFlags(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t selector, uint8_t* two8Bit);  // 258
-    uint32_t GetContentExtFlags90kHz(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* two8Bit);  // 258
-    uint32_t GetContentRecordList257(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, const void* records, uint32_t* count2, uint32_t* total);  // 257
-    uint32_t GetContentFileState(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v8BitValue, uint8_t* v32BitValue, void* record);  // 256
-    uint32_t GetContentFileStateShort(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v32BitValue, void* record);  // 256
-    uint32_t UpdateContentInfo255(uint32_t category, const CS_AviEntryPos* entryPosition, const void* record, const void* record2);  // 255
-    uint32_t GetConsistencyRecords(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, uint8_t bufferOfCount, uint32_t* count2, uint32_t* total);  // 254
-    uint32_t GetContentGpsRepresentativeInfo(uint32_t entryId, uint32_t entry, uint8_t* v8BitValue, uint32_t* v32BitValue, void* record);  // 253
-    uint32_t GetContentConsistencyShort(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v32BitValue, void* record);  // 252
-    uint32_t GetContentConsistency(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v8BitValue, uint8_t* v32BitValue, void* record);  // 252
-    uint32_t SetContentGpsRepresentativeInfo(uint32_t entryId, const void* gPSRecord, uint32_t value);  // 251
-    uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, void* record, uint32_t* value);  // 250
-    uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t key, uint32_t count, void* list);  // 249
-    uint32_t GetContentDurationList(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t count, void* list);  // 248
+    uint32_t GetContentExtFlags(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t selector, uint8_t* first, uint8_t* second);  // 258
+    uint32_t GetContentExtFlags90kHz(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* first, uint8_t* second);  // 258
+    // Time records of 12 bytes.
+    uint32_t GetContentRecordList257(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, void* records, uint32_t* copied, uint32_t* total);  // 257
+    uint32_t GetContentFileState(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint8_t* currentFlag, uint32_t* state, void* header);  // 256
+    uint32_t GetContentFileStateShort(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint32_t* state, void* header);  // 256
+    uint32_t UpdateContentInfo255(uint32_t category, const CS_AviEntryPos* entryPosition, const void* listHeader, const void* records);  // 255
+    // GPS records of 120 bytes.
+    uint32_t GetConsistencyRecords(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, void* buffer, uint32_t* copied, uint32_t* total);  // 254
+    uint32_t GetContentGpsRepresentativeInfo(uint32_t entryId, uint32_t checkFlag, uint8_t* currentFlag, uint32_t* state, uint32_t* header);  // 253
+    uint32_t GetContentConsistencyShort(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint32_t* state, uint32_t* header);  // 252
+    uint32_t GetContentConsistency(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint8_t* currentFlag, uint32_t* state, uint32_t* header);  // 252
+    uint32_t SetContentGpsRepresentativeInfo(uint32_t entryId, const void* gpsRecord, uint32_t value);  // 251
+    uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t* gpsRecord, uint32_t value);  // 250
+    uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t count, uint32_t* list, uint32_t* written);  // 249
+    uint32_t GetContentDurationList(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t count, uint32_t* list, uint32_t* written);  // 248
     uint32_t GetDifferenceDubbingContent(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* foundFlag, uint8_t* v64ByteData);  // 193
     uint32_t CheckDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* two8Bit);  // 192
     uint32_t ClearDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind);  // 191

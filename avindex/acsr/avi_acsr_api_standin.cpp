@@ -44,25 +44,6 @@ uint32_t CS_AviAcsr::DeleteCollectionFolder(uint32_t, uint32_t) { return INT_ERC
 uint32_t CS_AviAcsr::CreateCollectionFolder(uint32_t, const CS_AviDateTime*, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateContentsAcrossCategories(const void*, const void*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateListAcrossCategories(const void*, uint32_t, const void*, uint32_t, const void*, const void*, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetEditorOption263() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::ClearEditorOption262() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentChildInfo(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentChildInfo(uint32_t, const CS_AviEntryPos*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentExtData(uint32_t, const CS_AviEntryPos*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentExtFlags(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentExtFlags90kHz(uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentRecordList257(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileState(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileStateShort(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentInfo255(uint32_t, const CS_AviEntryPos*, const void*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetConsistencyRecords(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentGpsRepresentativeInfo(uint32_t, uint32_t, uint8_t*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentConsistencyShort(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentConsistency(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentGpsRepresentativeInfo(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentInfo250(uint32_t, const CS_AviEntryPos*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentsCountList(uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentDurationList(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDifferenceDubbingContent(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckDifferenceDubbingInfo(uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
