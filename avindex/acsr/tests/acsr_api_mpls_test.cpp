@@ -225,4 +225,64 @@ TEST_F(AviAcsrMplsApi, ABurstShotGroupIsMadeAtTheCallersTimeTheEditStampedNowAnd
     reset();
 }
 
+TEST_F(AviAcsrMplsApi, ItemsSevenAndEightOfAMemberFolderAreWrittenThroughAtTheCurrentTime) {
+    original();
+    owner_.HoldEditorForCases(editor_);
+    qmf_AviEntryId root = 0, item = 0;
+    ASSERT_EQ(avi_sdk_GetRootEntry(&owner_, &root), 0u);
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, root, 200, 18, 0x7FFF, 1, &item), 0u);
+
+    // Items 7 and 8 of the folder, each written at the current time and read back from the index.
+    struct {
+        const char* name;
+        std::function<uint32_t(uint32_t, uint32_t)> set;
+        std::function<uint32_t(uint32_t, uint32_t*, uint32_t*)> get;
+    } items[] = {
+        {"item 7", [this](uint32_t e, uint32_t v) { return owner_.SetEntryItem7(e, v); },
+         [this](uint32_t e, uint32_t* x, uint32_t* v) { return avi_sdk_GetEntryItem7(&owner_, e, x, v); }},
+        {"item 8", [this](uint32_t e, uint32_t v) { return owner_.SetEntryItem8(e, v); },
+         [this](uint32_t e, uint32_t* x, uint32_t* v) { return avi_sdk_GetEntryItem8(&owner_, e, x, v); }},
+    };
+    for (const auto& it : items) {
+        ASSERT_EQ(it.set(item, 0x1234), 0u) << it.name;
+        uint32_t exists = 0, value = 0;
+        ASSERT_EQ(it.get(item, &exists, &value), 0u) << it.name;
+        EXPECT_EQ(exists, 1u) << it.name;
+        EXPECT_EQ(value, 0x1234u) << it.name;
+        EXPECT_NE(editor_->values.modifyState, AVI_MODIFY_COMPLETE) << it.name;
+        editor_->values.modifyState = AVI_MODIFY_COMPLETE;
+        reset();
+    }
+    // An entry not in use: the index's refusal, the editor broken for the original's restore.
+    EXPECT_EQ(owner_.SetEntryItem7(item + 100, 1), converted(0x8013)) << "the library's refusal converted";
+    EXPECT_EQ(avi_edit_GetState(editor_), 10u);
+    EXPECT_EQ(state_.GetState(), uint32_t{CS_AviFileState::NEED_ORIGINAL_RESTORE});
+    reset();
+}
+
+TEST_F(AviAcsrMplsApi, TheMethodsThatPrintTheirRefusalSayParamIsNull) {
+    owner_.HoldEditorForCases(editor_);
+    const uint8_t display = CS_AviMon::m_DispFlg;
+    CS_AviMon::m_DispFlg = 1;
+    const struct {
+        const char* name;
+        bool prints;
+        std::function<uint32_t()> call;
+    } cases[] = {
+        {"GetContentThumbnailData without its buffer", true,
+         [this] { return owner_.GetContentThumbnailData(5, 1, nullptr, &b1_, &w1_, &w2_, &w3_); }},
+        {"SetMplsInfoB without its record", true, [this] { return owner_.SetMplsInfoB(1, nullptr); }},
+        {"AddBurstShotGroup without its output", false, [this] { return owner_.AddBurstShotGroup(&when_, nullptr); }},
+        {"GetEntryItem7 without its flag", false, [this] { return owner_.GetEntryItem7(5, nullptr, &w1_); }},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        const uint32_t r = c.call();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, INT_ERCD_INVALID_PARAM) << c.name;
+        EXPECT_EQ(out.find("Param is NULL") != std::string::npos, c.prints) << c.name << ": " << out;
+    }
+    CS_AviMon::m_DispFlg = display;
+}
+
 }  // namespace acsr_api_mpls_test
