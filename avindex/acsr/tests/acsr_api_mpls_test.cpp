@@ -4,6 +4,8 @@
 // edits are stamped with, and the editor's answers handed back converted.
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "avindex/acsr/tests/avi_clock_at.h"
 #include "avindex/agent/tests/avi_editor_case.h"
+#include "platform/posix/blog.h"
 
 namespace acsr_api_mpls_test {
 
@@ -283,6 +286,96 @@ TEST_F(AviAcsrMplsApi, TheMethodsThatPrintTheirRefusalSayParamIsNull) {
         EXPECT_EQ(out.find("Param is NULL") != std::string::npos, c.prints) << c.name << ": " << out;
     }
     CS_AviMon::m_DispFlg = display;
+}
+
+// The binary log's records of a case: the device opened in the case's sandbox at the level
+// that keeps the accessor's call records, closed and removed at the end.
+class AviAcsrMplsApiLog : public AviAcsrMplsApi {
+protected:
+    void SetUp() override {
+        AviAcsrMplsApi::SetUp();
+        std::filesystem::create_directories(sys::host_path("/dev", true));
+        posix::blog_install();
+        CS_AviLog::Close();
+        std::error_code ec;
+        std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+        CS_AviLog::SetLevel(7);
+        CS_AviLog::Open(nullptr);
+    }
+    void TearDown() override {
+        CS_AviLog::Close();
+        CS_AviLog::SetLevel(2);
+        std::error_code ec;
+        std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+        AviAcsrMplsApi::TearDown();
+    }
+    struct Record {
+        uint16_t code;
+        uint32_t values[5];
+    };
+    // The records written since the last look.
+    std::vector<Record> records() {
+        std::vector<Record> all;
+        for (const posix::BlogRecord& r : posix::blog_read_file(sys::host_path("/dev/blog_avi", true))) {
+            if (r.bytes.size() != 24) continue;
+            Record a{};
+            a.code = static_cast<uint16_t>(r.bytes[0] | r.bytes[1] << 8);
+            std::memcpy(a.values, r.bytes.data() + 4, 20);
+            all.push_back(a);
+        }
+        std::vector<Record> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())), all.end());
+        seen_ = all.size();
+        return fresh;
+    }
+    size_t seen_ = 0;
+};
+
+constexpr uint16_t kFuncCall = 4101, kAcsrError = 4099;
+
+TEST_F(AviAcsrMplsApiLog, ARefusalByTheGateLeavesOnlyTheCallRecordAndAMissingArgumentItsErrorRecord) {
+    owner_.HoldEditorForCases(nullptr);
+    records();
+    EXPECT_EQ(owner_.AddBurstShotGroup(&when_, &w1_), INT_ERCD_SEQUENCE);
+    std::vector<Record> r = records();
+    ASSERT_EQ(r.size(), 1u) << "the call record alone";
+    EXPECT_EQ(r[0].code, kFuncCall);
+    EXPECT_EQ(r[0].values[0], 0u) << "module 0";
+    EXPECT_EQ(r[0].values[1], 265u) << "the API code";
+
+    // The date folder entry's kind: refused before the gate, after the call record.
+    EXPECT_EQ(owner_.FindDateFolderEntry(5, 2, &w1_, &b1_), INT_ERCD_INVALID_PARAM);
+    r = records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].code, kFuncCall);
+    EXPECT_EQ(r[0].values[1], 283u);
+    EXPECT_EQ(r[1].code, kAcsrError);
+    EXPECT_EQ(r[1].values[1], 283u);
+    EXPECT_EQ(r[1].values[2], INT_ERCD_INVALID_PARAM);
+    EXPECT_NE(r[1].values[3], 0u) << "the site";
+
+    // In the editor's mode a missing argument: the call record and the error record.
+    owner_.HoldEditorForCases(editor_);
+    records();
+    EXPECT_EQ(owner_.GetPlayListFolderCount(nullptr), INT_ERCD_INVALID_PARAM);
+    r = records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].code, kFuncCall);
+    EXPECT_EQ(r[0].values[1], 296u);
+    EXPECT_EQ(r[1].code, kAcsrError);
+    EXPECT_EQ(r[1].values[0], 0u);
+    EXPECT_EQ(r[1].values[1], 296u);
+    EXPECT_EQ(r[1].values[2], INT_ERCD_INVALID_PARAM);
+
+    // The editor's failure: recorded by the accessor once more, converted, under its code.
+    EXPECT_EQ(owner_.UpdateGroupEntry(5), converted(AVI_ERR_INTERNAL));
+    r = records();
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r.front().code, kFuncCall);
+    EXPECT_EQ(r.front().values[1], 272u);
+    EXPECT_EQ(r.back().code, kAcsrError);
+    EXPECT_EQ(r.back().values[1], 272u);
+    EXPECT_EQ(r.back().values[2], converted(AVI_ERR_INTERNAL));
+    reset();
 }
 
 }  // namespace acsr_api_mpls_test
