@@ -711,38 +711,42 @@ public:
     // The rest of the API, by API code (none: a member without one); records are the
     // caller's and pass unchanged to the engine operation. Until the accessor is built
     // each answers INT_ERCD_INTERNAL.
-    uint32_t GetContentThumbnailData(uint32_t entryId, uint32_t itemKey, const void* dataBuffer, uint8_t* foundFlag, void* dataSize, void* thumbnailAreaSize, void* pictureAreaSize);  // 302
-    uint32_t GetContentItem9Info(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t* foundFlag, void* infoRecord);  // 301
-    uint32_t SetContentItem9(const void* category, const CS_AviEntryPos* entryPosition, const void* item9Record);  // 300
-    uint32_t GetContentMarkInfo(const CS_AviEntryPos* entryPosition, uint32_t* value, void* sizeRecord);  // 299
+    // The MPLS entries (play-list bodies), entry items, typed-list folders, groups and
+    // thumbnails, in EDITOR_MODE only, each over its editor operation (records pass through
+    // unchanged; the edits are stamped with the current date-time).
+    uint32_t GetContentThumbnailData(uint32_t entryId, uint32_t bufferSize, void* buffer, uint8_t* foundFlag, uint32_t* dataSize, uint32_t* width, uint32_t* height);  // 302
+    uint32_t GetContentItem9Info(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t* foundFlag, void* infoRecord);  // 301
+    uint32_t SetContentItem9(uint32_t category, const CS_AviEntryPos* entryPosition, const uint32_t* item9Record);  // 300
+    uint32_t GetContentMarkInfo(const CS_AviEntryPos* entryPosition, uint32_t* markNumber, uint32_t* sizeRecord);  // 299
     uint32_t UpdateMplsItems(uint32_t itemNumber);  // 298
-    uint32_t GetPlayListItemCount(uint32_t itemNumber, uint32_t* v32BitValue);  // 297
-    uint32_t GetPlayListFolderCount(uint32_t* v32BitValue);  // 296
+    uint32_t GetPlayListItemCount(uint32_t itemNumber, uint32_t* count);  // 297
+    uint32_t GetPlayListFolderCount(uint32_t* count);  // 296
     uint32_t FindMplsMark(uint32_t itemNumber, uint32_t index, void* record);  // 295
-    uint32_t GetMplsTotalMarkCount(uint32_t itemNumber, uint32_t* v32BitValue);  // 294
+    uint32_t GetMplsTotalMarkCount(uint32_t itemNumber, uint32_t* count);  // 294
     uint32_t UpdateMplsRange(uint32_t itemNumber, uint32_t index, uint32_t count, void* twoRecords);  // 293
-    uint32_t GetMplsListB(const void* keyRecord, void* record);  // 292
-    uint32_t GetMplsFlags(uint32_t itemNumber, uint8_t* two8Bit, char* textBuffer, void* record);  // 291
-    uint32_t SetMplsValueA(uint32_t itemNumber, uint8_t valueRecord, uint32_t* v32BitResult);  // 290
-    uint32_t AddMplsItem(uint32_t itemNumber, const CS_AviEntryPos* entryPosition, const void* record, uint32_t* v32BitResult);  // 289
-    uint32_t SetMplsRecord(uint32_t itemNumber, const void* record, uint32_t* v32BitResult);  // 288
+    uint32_t GetMplsListB(const uint32_t* keyRecord, void* record);  // 292
+    uint32_t GetMplsFlags(uint32_t itemNumber, uint32_t* threeValues, void* record);  // 291
+    // The value record: a type byte and a 32-bit value (the editor's sub-item).
+    uint32_t SetMplsValueA(uint32_t itemNumber, const void* valueRecord, uint32_t* result);  // 290
+    uint32_t AddMplsItem(uint32_t itemNumber, const CS_AviEntryPos* entryPosition, const void* record, uint32_t* result);  // 289
+    uint32_t SetMplsRecord(uint32_t itemNumber, const void* record, uint32_t* result);  // 288
     uint32_t SetMplsInfoB(uint32_t itemNumber, const void* record);  // 287
     uint32_t NewMpls(uint32_t itemNumber);  // 286
     uint32_t SetEntryItem7(uint32_t entryId, uint32_t value);  // 285
-    uint32_t GetEntryItem7(uint32_t entryId, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 284
-    uint32_t FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32_t* v32BitValue, uint8_t* v8BitFlag);  // 283
-    uint32_t GetDateContentItems(uint32_t itemNumber, const void* record, uint32_t count, uint32_t* two32Bit);  // 282
-    uint32_t GetCollectionItemList(uint32_t entryId, uint32_t itemNumber, uint32_t value, const void* filterRecord, uint32_t threeValues, void* list, uint32_t* count);  // 281
-    uint32_t GetDateCollectionItemList(uint32_t entryId, uint32_t twoValues, const void* keyList, uint32_t twoValues2, void* list, uint32_t* count);  // 280
+    uint32_t GetEntryItem7(uint32_t entryId, uint8_t* flag, uint32_t* value);  // 284
+    uint32_t FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32_t* value, uint8_t* flag);  // 283
+    uint32_t GetDateContentItems(uint32_t position, const void* records, uint32_t count, uint32_t* recordCount, uint8_t* moreFlag);  // 282
+    uint32_t GetCollectionItemList(const void* slotList, uint32_t listLength, uint8_t keyContentFlag, const void* records, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* list, uint32_t* count);  // 281
+    uint32_t GetDateCollectionItemList(const void* slotList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* list, uint32_t* count);  // 280
     uint32_t SetEntryItem8(uint32_t entryId, uint32_t value);  // 279
-    uint32_t GetEntryItem8(uint32_t entryId, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 278
-    uint32_t CreateDateCollectionFolder(uint32_t category, uint32_t value, const CS_AviDateTime* dateTimeRecord, uint32_t* entryId);  // 277
-    uint32_t FindDateCollectionFolder(uint32_t category, uint32_t value, const CS_AviDateTime* dateTimeRecord, uint32_t kind, uint32_t* entryId);  // 276
-    uint32_t FindCollectionFolder(uint32_t itemNumber, uint32_t key, uint32_t value, uint32_t* entryId);  // 275
-    uint32_t GetCollectionFolderInfo(uint32_t entryId, uint32_t* two32Bit, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 274
-    uint32_t GetCachedEntry(uint32_t itemNumber, uint32_t value, void* pointer);  // 273
-    uint32_t SearchGroups(const void* searchRecord, uint32_t key, uint32_t value, uint32_t key2, uint32_t length, void* list, uint32_t* count);  // 268
-    uint32_t SearchGroupMembers(uint8_t argumentBlockOf);  // 267
+    uint32_t GetEntryItem8(uint32_t entryId, uint8_t* flag, uint32_t* value);  // 278
+    uint32_t CreateDateCollectionFolder(uint32_t listType, uint32_t position, const CS_AviDateTime* dateTime, uint32_t* entryId);  // 277
+    uint32_t FindDateCollectionFolder(uint32_t value, uint32_t listNumber, const CS_AviDateTime* dateTime, uint32_t resultListNumber, uint32_t* entryId);  // 276
+    uint32_t FindCollectionFolder(uint32_t listNumber, uint32_t date, uint32_t value, uint32_t* entryId);  // 275
+    uint32_t GetCollectionFolderInfo(uint32_t entryId, uint32_t* listNumber, CS_AviDateTime* registration, uint32_t* twoValues);  // 274
+    uint32_t GetCachedEntry(uint32_t slotNumber, uint32_t extraNumber, uint32_t* entry);  // 273
+    uint32_t SearchGroups(const void* filters, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* list, uint32_t* count);  // 268
+    uint32_t SearchGroupMembers(const void* parameterBlock, uint32_t* count, uint32_t* list);  // 267
     uint32_t GetContentIdList(const void* entryIdList, uint32_t count, void* record);  // 242
     uint32_t FindPrevUnlistedContent(uint32_t category, uint32_t position, uint32_t count, const void* idList, void* entryIdList, uint32_t* value);  // 241
     uint32_t GetIndexItem240(uint32_t value, uint32_t* v32BitValue);  // 240
@@ -785,25 +789,29 @@ public:
     uint32_t CreateCollectionFolder(uint32_t groupCode, const CS_AviDateTime* creationDateTime, const CS_AviDateTime* modificationDateTime, uint32_t* collectionFolderEntry);  // 200
     uint32_t GetDateContentsAcrossCategories(const void* dateRecord, const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* idList);  // 198
     uint32_t GetDateListAcrossCategories(const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, const void* fromDateRecord, const void* toDateRecord, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* dateRecordList);  // 197
+    // A content's child entries, extension data, consistency and GPS records, in EDITOR_MODE
+    // only (the child entries in REPAIRER_MODE too; the option switches in every state).
     uint32_t SetEditorOption263();  // 263
     uint32_t ClearEditorOption262();  // 262
-    uint32_t GetContentChildInfo(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* v40ByteRecord);  // 261
-    uint32_t UpdateContentChildInfo(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, const void* record);  // 260
+    uint32_t GetContentChildInfo(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t partNumber, uint8_t* v40ByteRecord);  // 261
+    uint32_t UpdateContentChildInfo(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t partIndex, const void* record);  // 260
     uint32_t SetContentExtData(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, const void* record);  // 259
-    uint32_t GetContentExtFlags(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t selector, uint8_t* two8Bit);  // 258
-    uint32_t GetContentExtFlags90kHz(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* two8Bit);  // 258
-    uint32_t GetContentRecordList257(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, const void* records, uint32_t* count2, uint32_t* total);  // 257
-    uint32_t GetContentFileState(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v8BitValue, uint8_t* v32BitValue, void* record);  // 256
-    uint32_t GetContentFileStateShort(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v32BitValue, void* record);  // 256
-    uint32_t UpdateContentInfo255(uint32_t category, const CS_AviEntryPos* entryPosition, const void* record, const void* record2);  // 255
-    uint32_t GetConsistencyRecords(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, uint8_t bufferOfCount, uint32_t* count2, uint32_t* total);  // 254
-    uint32_t GetContentGpsRepresentativeInfo(uint32_t entryId, uint32_t entry, uint8_t* v8BitValue, uint32_t* v32BitValue, void* record);  // 253
-    uint32_t GetContentConsistencyShort(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v32BitValue, void* record);  // 252
-    uint32_t GetContentConsistency(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v8BitValue, uint8_t* v32BitValue, void* record);  // 252
-    uint32_t SetContentGpsRepresentativeInfo(uint32_t entryId, const void* gPSRecord, uint32_t value);  // 251
-    uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, void* record, uint32_t* value);  // 250
-    uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t key, uint32_t count, void* list);  // 249
-    uint32_t GetContentDurationList(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t count, void* list);  // 248
+    uint32_t GetContentExtFlags(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t selector, uint8_t* first, uint8_t* second);  // 258
+    uint32_t GetContentExtFlags90kHz(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* first, uint8_t* second);  // 258
+    // Time records of 12 bytes.
+    uint32_t GetContentRecordList257(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, void* records, uint32_t* copied, uint32_t* total);  // 257
+    uint32_t GetContentFileState(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint8_t* currentFlag, uint32_t* state, void* header);  // 256
+    uint32_t GetContentFileStateShort(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint32_t* state, void* header);  // 256
+    uint32_t UpdateContentInfo255(uint32_t category, const CS_AviEntryPos* entryPosition, const void* listHeader, const void* records);  // 255
+    // GPS records of 120 bytes.
+    uint32_t GetConsistencyRecords(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, void* buffer, uint32_t* copied, uint32_t* total);  // 254
+    uint32_t GetContentGpsRepresentativeInfo(uint32_t entryId, uint32_t checkFlag, uint8_t* currentFlag, uint32_t* state, uint32_t* header);  // 253
+    uint32_t GetContentConsistencyShort(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint32_t* state, uint32_t* header);  // 252
+    uint32_t GetContentConsistency(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint8_t* currentFlag, uint32_t* state, uint32_t* header);  // 252
+    uint32_t SetContentGpsRepresentativeInfo(uint32_t entryId, const void* gpsRecord, uint32_t value);  // 251
+    uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t* gpsRecord, uint32_t value);  // 250
+    uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t count, uint32_t* list, uint32_t* written);  // 249
+    uint32_t GetContentDurationList(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t count, uint32_t* list, uint32_t* written);  // 248
     uint32_t GetDifferenceDubbingContent(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* foundFlag, uint8_t* v64ByteData);  // 193
     uint32_t CheckDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* two8Bit);  // 192
     uint32_t ClearDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind);  // 191
@@ -1062,6 +1070,9 @@ public:
     // The backup cache slice the manager gave this accessor (none: null, 0).
     void* GetBkupCache() const { return m_pBkupCache; }
     uint32_t GetBkupCacheSize() const { return m_bkupCacheSize; }
+    // A hook for the cases of the editor's operations while the mode operations make no
+    // editor: the accessor holds the editor given in EDITOR_MODE (none: back to IDLE).
+    void HoldEditorForCases(void* editor);
 
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.

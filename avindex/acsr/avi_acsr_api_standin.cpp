@@ -2,38 +2,6 @@
 // whatever its arguments, and dereferences none of them.
 #include "avindex/acsr/avi_acsr.h"
 
-uint32_t CS_AviAcsr::GetContentThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, void*, void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentItem9Info(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentItem9(const void*, const CS_AviEntryPos*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentMarkInfo(const CS_AviEntryPos*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateMplsItems(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPlayListItemCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPlayListFolderCount(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindMplsMark(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsTotalMarkCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateMplsRange(uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsListB(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsFlags(uint32_t, uint8_t*, char*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetMplsValueA(uint32_t, uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AddMplsItem(uint32_t, const CS_AviEntryPos*, const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetMplsRecord(uint32_t, const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetMplsInfoB(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewMpls(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetEntryItem7(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetEntryItem7(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindDateFolderEntry(uint32_t, uint32_t, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentItems(uint32_t, const void*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetCollectionItemList(uint32_t, uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateCollectionItemList(uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetEntryItem8(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetEntryItem8(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CreateDateCollectionFolder(uint32_t, uint32_t, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindDateCollectionFolder(uint32_t, uint32_t, const CS_AviDateTime*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindCollectionFolder(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetCollectionFolderInfo(uint32_t, uint32_t*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetCachedEntry(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SearchGroups(const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SearchGroupMembers(uint8_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentIdList(const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FindPrevUnlistedContent(uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetIndexItem240(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
@@ -76,25 +44,6 @@ uint32_t CS_AviAcsr::DeleteCollectionFolder(uint32_t, uint32_t) { return INT_ERC
 uint32_t CS_AviAcsr::CreateCollectionFolder(uint32_t, const CS_AviDateTime*, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateContentsAcrossCategories(const void*, const void*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateListAcrossCategories(const void*, uint32_t, const void*, uint32_t, const void*, const void*, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetEditorOption263() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::ClearEditorOption262() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentChildInfo(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentChildInfo(uint32_t, const CS_AviEntryPos*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentExtData(uint32_t, const CS_AviEntryPos*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentExtFlags(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentExtFlags90kHz(uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentRecordList257(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileState(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileStateShort(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentInfo255(uint32_t, const CS_AviEntryPos*, const void*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetConsistencyRecords(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentGpsRepresentativeInfo(uint32_t, uint32_t, uint8_t*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentConsistencyShort(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentConsistency(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentGpsRepresentativeInfo(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentInfo250(uint32_t, const CS_AviEntryPos*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentsCountList(uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentDurationList(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDifferenceDubbingContent(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckDifferenceDubbingInfo(uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }

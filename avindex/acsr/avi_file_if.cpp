@@ -516,10 +516,3 @@ void CS_AviMem::FailNth(uint32_t n) { s_aviMemFailAt = n == 0 ? 0 : s_aviMemRequ
 
 // ---- the accessor -----------------------------------------------------------------------
 
-uint32_t CS_AviAcsr::AddBurstShotGroup(const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BreakupBurstShotGroup(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGroupState(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CheckGroupMember(uint32_t, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AddGroupMember(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RemoveGroupMember(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateGroupEntry(uint32_t) { return INT_ERCD_INTERNAL; }

@@ -1241,7 +1241,7 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
                                      uint32_t startTime, uint32_t endTime, qmf_AviEntryId* folders,
                                      uint32_t* positions);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, uint32_t entryId, const void* itemRecord, uint32_t* result);
+uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const avi_ContentPosition* entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
 uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor* editor, const void* m2PSDescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes, uint8_t lastSegmentFlag, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder, uint32_t* partCount, uint8_t* continuedFlag);
 uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, const void* description, uint32_t completeProfile, const void* markTable, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
@@ -1272,11 +1272,11 @@ uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor* editor, uint3
                                                 const avi_ContentPosition* points);
 // The entry cache's count of date folders (selector 0) or play lists (1) of a kind.
 uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t selector, uint32_t* count);
-uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* infoBlock);
-uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_DateTime* timeRecord);
-uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, const void* listHeader32, const void* nTimeRecords);
+uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* infoBlock);
+uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_DateTime* timeRecord);
+uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* listHeader32, const void* nTimeRecords);
 uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor* editor, uint32_t entryHandle, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
-uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
+uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount, uint32_t joinCount, const avi_DateTime* dateTime);
@@ -1452,7 +1452,7 @@ uint32_t avi_edit_GetGrowthState(avi_AVIndexEditor* editor, uint32_t* state);
 uint32_t avi_edit_GetIndexHeaderValue(avi_AVIndexEditor* editor, uint32_t* value, uint32_t* secondValue);
 uint32_t avi_edit_GetDateFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count);
 uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* attribute);
-uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, uint32_t clipIdentityResolved, uint32_t* markNumber, uint32_t* attribute);
+uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, const avi_ContentPosition* clip, uint32_t* markNumber, uint32_t* attribute);
 uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor* editor, uint32_t kind2, uint32_t* audioType, uint32_t* secondTypeCode, uint8_t* pictureFlag, uint8_t* secondFlag, uint32_t* scanCode, uint32_t* frameRateCode, uint8_t* foundFlag, uint32_t* rateCode, uint32_t* bitRate);
 uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor* editor, const void* clipDescriptionDuration, const avi_DateTime* registerDateTime, const avi_DateTime* contentCreationAnd, uint32_t* markNumber, uint32_t* entryId, char* accessPath, uint8_t* newDateFolder);
 uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t* markNumber);
@@ -1467,12 +1467,12 @@ uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, u
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const void* arrayOfEntry, uint32_t count, void* twoWordRecord);
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* recordsOfFour, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* numberOfGroups);
-uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint8_t* flag, void* v44ByteRecord);
+uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint8_t* flag, void* v44ByteRecord);
 uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor* editor, uint32_t groupEntry, uint8_t* foundFlag, uint32_t* keyContent);
-uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t content, uint8_t* flagIsThe);
+uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t content, uint8_t* isKeyContent, uint8_t* fromOrderedList);
 uint32_t avi_edit_FindGroupSlotEntry(avi_AVIndexEditor* editor, uint32_t slotNumber, uint32_t extraNumber, uint32_t* entry);
-uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, uint32_t filterArrayKind, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* count, uint32_t* entries);
-uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor* editor, uint32_t parameterBlock, uint32_t* count, uint32_t* entries);
+uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, const void* filters, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* count, uint32_t* entries);
+uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor* editor, const void* parameterBlock, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor* editor, const void* threeListValues, void* firstMergedRecord, uint8_t* moreFlag);
 uint32_t avi_edit_ListMerged(avi_AVIndexEditor* editor, uint32_t position, const void* recordArray, uint32_t count, void* recordCount, uint8_t* moreFlag);
@@ -1491,20 +1491,20 @@ uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor* editor, uint32_t body
 uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor* editor, uint32_t bodyNumber, const void* twoMarkIds, void* twoMarkRecords, uint32_t* convertedToThe);
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor* editor, const void* bodyNumberItem, void* itemRecord, uint32_t* converted);
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* threeValuesAnd, void* stateRecordConverted);
-uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t partNumber, uint32_t* orOfIts);
-uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor* editor, uint32_t kind, const char* accessPath, uint32_t twoValues, uint32_t* twoOutputs);
-uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* timeRecords);
-uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, void* timeRecordHeader);
+uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t partNumber, uint32_t* orOfIts);
+uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* accessPath, uint32_t value, uint32_t selector, uint8_t* first, uint8_t* second);
+uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* timeRecords);
+uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, void* timeRecordHeader);
 uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint32_t* consistencyState, uint32_t* durationInMilliseconds);
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor* editor, uint32_t entry, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
-uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
-uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* records);
+uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
+uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* records);
 // The content count of each date folder of a kind from the first (from 1) on, at most
 // capacity of them.
 uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t kind, uint8_t flag,
                                            uint32_t firstDateFolder, uint32_t capacity, uint32_t* counts,
                                            uint32_t* numberWritten);
-uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* startAccessPath, uint32_t capacity, uint32_t* numberWritten);
+uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* startAccessPath, uint32_t capacity, uint32_t* durations, uint32_t* numberWritten);
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 void* avi_edit_GetAviHandle(avi_AVIndexEditor* editor);

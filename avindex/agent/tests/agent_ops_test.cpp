@@ -77,7 +77,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
     EXPECT_EQ(avi_edit_GetGroupKey({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKey";
-    EXPECT_EQ(avi_edit_IsGroupKeyContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsGroupKeyContent";
     EXPECT_EQ(avi_edit_ListGroups({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroups";
     EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
     EXPECT_EQ(avi_edit_ListMergedFiltered({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMergedFiltered";
@@ -99,7 +98,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetPlayListItemDetail({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListItemDetail";
     EXPECT_EQ(avi_edit_GetPlayListState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListState";
     EXPECT_EQ(avi_edit_GetContentAttr({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttr";
-    EXPECT_EQ(avi_edit_CheckContentRef({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentRef";
+    EXPECT_EQ(avi_edit_CheckContentRef({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentRef";
     EXPECT_EQ(avi_edit_GetTimeRecords({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecords";
     EXPECT_EQ(avi_edit_GetTimeRecordState({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecordState";
     EXPECT_EQ(avi_edit_GetContentDurationAt({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurationAt";
@@ -107,7 +106,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetGpsStateAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsStateAt";
     EXPECT_EQ(avi_edit_GetGpsRecords({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsRecords";
     EXPECT_EQ(avi_edit_GetDateContentsCountList({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateContentsCountList";
-    EXPECT_EQ(avi_edit_GetContentDurations({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurations";
+    EXPECT_EQ(avi_edit_GetContentDurations({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurations";
     EXPECT_EQ(avi_edit_DivideAVCHDContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideAVCHDContentNoWatch";
     EXPECT_EQ(avi_edit_DivideM2PSContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContentNoWatch";
     EXPECT_EQ(avi_edit_GetAviHandle({}), nullptr) << "avi_edit_GetAviHandle";
