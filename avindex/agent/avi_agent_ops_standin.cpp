@@ -100,3 +100,11 @@ uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const 
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const avi_ContentPosition*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, const avi_DateTime*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, const avi_DateTime*, const void*, const void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
+uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -77,6 +77,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
     EXPECT_EQ(avi_edit_GetGroupKey({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKey";
+    EXPECT_EQ(avi_edit_IsGroupKeyContent({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsGroupKeyContent";
     EXPECT_EQ(avi_edit_ListGroups({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroups";
     EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
     EXPECT_EQ(avi_edit_ListMergedFiltered({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMergedFiltered";
