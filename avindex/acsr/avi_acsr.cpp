@@ -9,8 +9,10 @@
 #include <new>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_agent.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
 #include "avindex/lib/avi_lib.h"
+#include "avindex/sdk/avi_sdk.h"
 #include "platform/sys/sys.h"
 
 // ---- the main state and its gate -----------------------------------------------------------
@@ -158,7 +160,6 @@ namespace {
 
 constexpr uint32_t kAviModuleAcsr = 0;
 constexpr uint32_t kAviApiInit = 2;
-constexpr uint32_t kAviApiUnload = 72;
 constexpr uint32_t kAviStepSplitDcfPath = 55;
 constexpr uint32_t kAviProfileLimit = 145;
 constexpr uint32_t kAviSetSpecSize = 256;  // the set-definition file operations' work area
@@ -208,15 +209,6 @@ void CS_AviAcsr::ReleaseOwned() {
         ::operator delete(m_pFlashIf);
         m_pFlashIf = nullptr;
     }
-}
-
-void CS_AviAcsr::LeaveMode() {
-    // The engines are made by the mode operations; none of them holds one without them.
-    m_pEditor = nullptr;
-    m_pRepairer = nullptr;
-    m_pAgent = nullptr;
-    if (m_mainState.GetState() > CS_AviMainState::IDLE) m_mainState.SetState(CS_AviMainState::IDLE);
-    m_fileState.SetState(CS_AviFileState::UNKNOWN);
 }
 
 CS_AviAcsr::~CS_AviAcsr() {
@@ -365,13 +357,26 @@ uint32_t CS_AviAcsr::IsReadAVIndexFile(uint8_t* flag) {
     return 0;
 }
 
-static uint32_t avi_no_engine(uint8_t* exists) {
-    if (exists != nullptr) *exists = 0;
+// Whether the engine exists and, when it does, its own state.
+static uint32_t avi_engine_state(const void* engine, uint8_t* exists, uint32_t* state, uint32_t value) {
+    if (exists != nullptr) *exists = engine != nullptr ? 1 : 0;
+    if (engine != nullptr && state != nullptr) *state = value;
     return 0;
 }
-uint32_t CS_AviAcsr::GetAgentState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
-uint32_t CS_AviAcsr::GetRepairerState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
-uint32_t CS_AviAcsr::GetEditorState(uint8_t* exists, uint32_t*) { return avi_no_engine(exists); }
+uint32_t CS_AviAcsr::GetAgentState(uint8_t* exists, uint32_t* state) {
+    auto* agent = static_cast<avi_AVIndexAgent*>(m_pAgent);
+    return avi_engine_state(agent, exists, state, agent != nullptr ? avi_agent_GetState(agent) : 0);
+}
+uint32_t CS_AviAcsr::GetRepairerState(uint8_t* exists, uint32_t* state) {
+    auto* repairer = static_cast<avi_AVIndexRepairer*>(m_pRepairer);
+    uint32_t value = 0;
+    if (repairer != nullptr) avi_repair_GetState(repairer, &value);
+    return avi_engine_state(repairer, exists, state, value);
+}
+uint32_t CS_AviAcsr::GetEditorState(uint8_t* exists, uint32_t* state) {
+    auto* editor = static_cast<avi_AVIndexEditor*>(m_pEditor);
+    return avi_engine_state(editor, exists, state, editor != nullptr ? avi_edit_GetState(editor) : 0);
+}
 
 uint32_t CS_AviAcsr::IsExistAVIndexDirectory(const char* rootPath, char separator, uint8_t* exists, uint8_t* isFile) {
     if (rootPath == nullptr || exists == nullptr) {
@@ -413,27 +418,6 @@ uint32_t CS_AviAcsr::SplitDcfPath(const char* dcfPath, char folderName[8], char 
         if (folderName != nullptr) folderName[i] = dcfPath[1 + i];
     for (size_t i = 0; i < 12 && 10 + i < length; ++i)
         if (fileName != nullptr) fileName[i] = dcfPath[10 + i];
-    return 0;
-}
-
-uint32_t CS_AviAcsr::UnloadAVIndex() {
-    uint32_t r = m_mainState.CheckState(kAviApiUnload);
-    if (r != 0) return r;
-    if (m_pLog != nullptr) m_pLog->LogFuncCall(kAviModuleAcsr, kAviApiUnload);
-    LeaveMode();
-    return 0;
-}
-
-uint32_t CS_AviAcsr::SetWritableAvi(void* backupCacheAddress, uint32_t backupCacheSize) {
-    if (avi_trace_on()) {
-        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[CS_AviAcsr][%s]:%s = 0x%lX\n", "SetWritableAvi", "pCache",
-                         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(backupCacheAddress)));
-        AviDscMon::Print(AviDscMon::kPrefixNone, 0, "[CS_AviAcsr][%s]:%s = 0x%lX\n", "SetWritableAvi", "cacheSize",
-                         static_cast<unsigned long>(backupCacheSize));
-    }
-    // Kept for the next engine; without one there is no backup cache to make over again.
-    m_pBkupCache = backupCacheAddress;
-    m_bkupCacheSize = backupCacheSize;
     return 0;
 }
 

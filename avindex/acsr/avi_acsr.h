@@ -4,9 +4,9 @@
 // state with its gate, the manager, the binary log and console prints, the managed memory,
 // the clock and stopwatches, the flash-info interface and the media's set definitions.
 //
-// The object itself (Init, the gate, the dumps, the judges) and its helpers work; the API
-// operations that need an engine (editor, agent, repairer) answer INT_ERCD_INTERNAL until
-// the engines and the operations over them are built.
+// The object itself (Init, the gate, the dumps, the judges), its helpers and the index file
+// life cycle over the engines (editor, agent, repairer) work; the other API operations that
+// need an engine answer INT_ERCD_INTERNAL until the operations over them are built.
 // avindex/README.md lists the names older callers use and the names here they map onto.
 #pragma once
 
@@ -669,6 +669,9 @@ public:
 
 // ---- the accessor -------------------------------------------------------------------------
 
+struct avi_QueryInfo;
+struct avi_DateTime;
+
 // What the still-camera side hands an accessor at its Init.
 struct CS_AviAcsrInitParam {
     char prefix[16];          // the medium's root, at most 15 characters used
@@ -708,38 +711,42 @@ public:
     // The rest of the API, by API code (none: a member without one); records are the
     // caller's and pass unchanged to the engine operation. Until the accessor is built
     // each answers INT_ERCD_INTERNAL.
-    uint32_t GetContentThumbnailData(uint32_t entryId, uint32_t itemKey, const void* dataBuffer, uint8_t* foundFlag, void* dataSize, void* thumbnailAreaSize, void* pictureAreaSize);  // 302
-    uint32_t GetContentItem9Info(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t* foundFlag, void* infoRecord);  // 301
-    uint32_t SetContentItem9(const void* category, const CS_AviEntryPos* entryPosition, const void* item9Record);  // 300
-    uint32_t GetContentMarkInfo(const CS_AviEntryPos* entryPosition, uint32_t* value, void* sizeRecord);  // 299
+    // The MPLS entries (play-list bodies), entry items, typed-list folders, groups and
+    // thumbnails, in EDITOR_MODE only, each over its editor operation (records pass through
+    // unchanged; the edits are stamped with the current date-time).
+    uint32_t GetContentThumbnailData(uint32_t entryId, uint32_t bufferSize, void* buffer, uint8_t* foundFlag, uint32_t* dataSize, uint32_t* width, uint32_t* height);  // 302
+    uint32_t GetContentItem9Info(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t* foundFlag, void* infoRecord);  // 301
+    uint32_t SetContentItem9(uint32_t category, const CS_AviEntryPos* entryPosition, const uint32_t* item9Record);  // 300
+    uint32_t GetContentMarkInfo(const CS_AviEntryPos* entryPosition, uint32_t* markNumber, uint32_t* sizeRecord);  // 299
     uint32_t UpdateMplsItems(uint32_t itemNumber);  // 298
-    uint32_t GetPlayListItemCount(uint32_t itemNumber, uint32_t* v32BitValue);  // 297
-    uint32_t GetPlayListFolderCount(uint32_t* v32BitValue);  // 296
+    uint32_t GetPlayListItemCount(uint32_t itemNumber, uint32_t* count);  // 297
+    uint32_t GetPlayListFolderCount(uint32_t* count);  // 296
     uint32_t FindMplsMark(uint32_t itemNumber, uint32_t index, void* record);  // 295
-    uint32_t GetMplsTotalMarkCount(uint32_t itemNumber, uint32_t* v32BitValue);  // 294
+    uint32_t GetMplsTotalMarkCount(uint32_t itemNumber, uint32_t* count);  // 294
     uint32_t UpdateMplsRange(uint32_t itemNumber, uint32_t index, uint32_t count, void* twoRecords);  // 293
-    uint32_t GetMplsListB(const void* keyRecord, void* record);  // 292
-    uint32_t GetMplsFlags(uint32_t itemNumber, uint8_t* two8Bit, char* textBuffer, void* record);  // 291
-    uint32_t SetMplsValueA(uint32_t itemNumber, uint8_t valueRecord, uint32_t* v32BitResult);  // 290
-    uint32_t AddMplsItem(uint32_t itemNumber, const CS_AviEntryPos* entryPosition, const void* record, uint32_t* v32BitResult);  // 289
-    uint32_t SetMplsRecord(uint32_t itemNumber, const void* record, uint32_t* v32BitResult);  // 288
+    uint32_t GetMplsListB(const uint32_t* keyRecord, void* record);  // 292
+    uint32_t GetMplsFlags(uint32_t itemNumber, uint32_t* threeValues, void* record);  // 291
+    // The value record: a type byte and a 32-bit value (the editor's sub-item).
+    uint32_t SetMplsValueA(uint32_t itemNumber, const void* valueRecord, uint32_t* result);  // 290
+    uint32_t AddMplsItem(uint32_t itemNumber, const CS_AviEntryPos* entryPosition, const void* record, uint32_t* result);  // 289
+    uint32_t SetMplsRecord(uint32_t itemNumber, const void* record, uint32_t* result);  // 288
     uint32_t SetMplsInfoB(uint32_t itemNumber, const void* record);  // 287
     uint32_t NewMpls(uint32_t itemNumber);  // 286
     uint32_t SetEntryItem7(uint32_t entryId, uint32_t value);  // 285
-    uint32_t GetEntryItem7(uint32_t entryId, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 284
-    uint32_t FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32_t* v32BitValue, uint8_t* v8BitFlag);  // 283
-    uint32_t GetDateContentItems(uint32_t itemNumber, const void* record, uint32_t count, uint32_t* two32Bit);  // 282
-    uint32_t GetCollectionItemList(uint32_t entryId, uint32_t itemNumber, uint32_t value, const void* filterRecord, uint32_t threeValues, void* list, uint32_t* count);  // 281
-    uint32_t GetDateCollectionItemList(uint32_t entryId, uint32_t twoValues, const void* keyList, uint32_t twoValues2, void* list, uint32_t* count);  // 280
+    uint32_t GetEntryItem7(uint32_t entryId, uint8_t* flag, uint32_t* value);  // 284
+    uint32_t FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32_t* value, uint8_t* flag);  // 283
+    uint32_t GetDateContentItems(uint32_t position, const void* records, uint32_t count, uint32_t* recordCount, uint8_t* moreFlag);  // 282
+    uint32_t GetCollectionItemList(const void* slotList, uint32_t listLength, uint8_t keyContentFlag, const void* records, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* list, uint32_t* count);  // 281
+    uint32_t GetDateCollectionItemList(const void* slotList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* list, uint32_t* count);  // 280
     uint32_t SetEntryItem8(uint32_t entryId, uint32_t value);  // 279
-    uint32_t GetEntryItem8(uint32_t entryId, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 278
-    uint32_t CreateDateCollectionFolder(uint32_t category, uint32_t value, const CS_AviDateTime* dateTimeRecord, uint32_t* entryId);  // 277
-    uint32_t FindDateCollectionFolder(uint32_t category, uint32_t value, const CS_AviDateTime* dateTimeRecord, uint32_t kind, uint32_t* entryId);  // 276
-    uint32_t FindCollectionFolder(uint32_t itemNumber, uint32_t key, uint32_t value, uint32_t* entryId);  // 275
-    uint32_t GetCollectionFolderInfo(uint32_t entryId, uint32_t* two32Bit, uint8_t* v8BitFlag, uint32_t* v32BitValue);  // 274
-    uint32_t GetCachedEntry(uint32_t itemNumber, uint32_t value, void* pointer);  // 273
-    uint32_t SearchGroups(const void* searchRecord, uint32_t key, uint32_t value, uint32_t key2, uint32_t length, void* list, uint32_t* count);  // 268
-    uint32_t SearchGroupMembers(uint8_t argumentBlockOf);  // 267
+    uint32_t GetEntryItem8(uint32_t entryId, uint8_t* flag, uint32_t* value);  // 278
+    uint32_t CreateDateCollectionFolder(uint32_t listType, uint32_t position, const CS_AviDateTime* dateTime, uint32_t* entryId);  // 277
+    uint32_t FindDateCollectionFolder(uint32_t value, uint32_t listNumber, const CS_AviDateTime* dateTime, uint32_t resultListNumber, uint32_t* entryId);  // 276
+    uint32_t FindCollectionFolder(uint32_t listNumber, uint32_t date, uint32_t value, uint32_t* entryId);  // 275
+    uint32_t GetCollectionFolderInfo(uint32_t entryId, uint32_t* listNumber, CS_AviDateTime* registration, uint32_t* twoValues);  // 274
+    uint32_t GetCachedEntry(uint32_t slotNumber, uint32_t extraNumber, uint32_t* entry);  // 273
+    uint32_t SearchGroups(const void* filters, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* list, uint32_t* count);  // 268
+    uint32_t SearchGroupMembers(const void* parameterBlock, uint32_t* count, uint32_t* list);  // 267
     uint32_t GetContentIdList(const void* entryIdList, uint32_t count, void* record);  // 242
     uint32_t FindPrevUnlistedContent(uint32_t category, uint32_t position, uint32_t count, const void* idList, void* entryIdList, uint32_t* value);  // 241
     uint32_t GetIndexItem240(uint32_t value, uint32_t* v32BitValue);  // 240
@@ -782,25 +789,29 @@ public:
     uint32_t CreateCollectionFolder(uint32_t groupCode, const CS_AviDateTime* creationDateTime, const CS_AviDateTime* modificationDateTime, uint32_t* collectionFolderEntry);  // 200
     uint32_t GetDateContentsAcrossCategories(const void* dateRecord, const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* idList);  // 198
     uint32_t GetDateListAcrossCategories(const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, const void* fromDateRecord, const void* toDateRecord, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* dateRecordList);  // 197
+    // A content's child entries, extension data, consistency and GPS records, in EDITOR_MODE
+    // only (the child entries in REPAIRER_MODE too; the option switches in every state).
     uint32_t SetEditorOption263();  // 263
     uint32_t ClearEditorOption262();  // 262
-    uint32_t GetContentChildInfo(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* v40ByteRecord);  // 261
-    uint32_t UpdateContentChildInfo(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, const void* record);  // 260
+    uint32_t GetContentChildInfo(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t partNumber, uint8_t* v40ByteRecord);  // 261
+    uint32_t UpdateContentChildInfo(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t partIndex, const void* record);  // 260
     uint32_t SetContentExtData(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, const void* record);  // 259
-    uint32_t GetContentExtFlags(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t selector, uint8_t* two8Bit);  // 258
-    uint32_t GetContentExtFlags90kHz(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* two8Bit);  // 258
-    uint32_t GetContentRecordList257(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, const void* records, uint32_t* count2, uint32_t* total);  // 257
-    uint32_t GetContentFileState(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v8BitValue, uint8_t* v32BitValue, void* record);  // 256
-    uint32_t GetContentFileStateShort(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v32BitValue, void* record);  // 256
-    uint32_t UpdateContentInfo255(uint32_t category, const CS_AviEntryPos* entryPosition, const void* record, const void* record2);  // 255
-    uint32_t GetConsistencyRecords(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, uint8_t bufferOfCount, uint32_t* count2, uint32_t* total);  // 254
-    uint32_t GetContentGpsRepresentativeInfo(uint32_t entryId, uint32_t entry, uint8_t* v8BitValue, uint32_t* v32BitValue, void* record);  // 253
-    uint32_t GetContentConsistencyShort(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v32BitValue, void* record);  // 252
-    uint32_t GetContentConsistency(uint32_t category, uint32_t key, const CS_AviEntryPos* entryPosition, uint8_t flagByte, uint8_t* v8BitValue, uint8_t* v32BitValue, void* record);  // 252
-    uint32_t SetContentGpsRepresentativeInfo(uint32_t entryId, const void* gPSRecord, uint32_t value);  // 251
-    uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, void* record, uint32_t* value);  // 250
-    uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t key, uint32_t count, void* list);  // 249
-    uint32_t GetContentDurationList(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t count, void* list);  // 248
+    uint32_t GetContentExtFlags(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t selector, uint8_t* first, uint8_t* second);  // 258
+    uint32_t GetContentExtFlags90kHz(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* first, uint8_t* second);  // 258
+    // Time records of 12 bytes.
+    uint32_t GetContentRecordList257(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, void* records, uint32_t* copied, uint32_t* total);  // 257
+    uint32_t GetContentFileState(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint8_t* currentFlag, uint32_t* state, void* header);  // 256
+    uint32_t GetContentFileStateShort(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint32_t* state, void* header);  // 256
+    uint32_t UpdateContentInfo255(uint32_t category, const CS_AviEntryPos* entryPosition, const void* listHeader, const void* records);  // 255
+    // GPS records of 120 bytes.
+    uint32_t GetConsistencyRecords(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t start, uint32_t count, void* buffer, uint32_t* copied, uint32_t* total);  // 254
+    uint32_t GetContentGpsRepresentativeInfo(uint32_t entryId, uint32_t checkFlag, uint8_t* currentFlag, uint32_t* state, uint32_t* header);  // 253
+    uint32_t GetContentConsistencyShort(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint32_t* state, uint32_t* header);  // 252
+    uint32_t GetContentConsistency(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint8_t* currentFlag, uint32_t* state, uint32_t* header);  // 252
+    uint32_t SetContentGpsRepresentativeInfo(uint32_t entryId, const void* gpsRecord, uint32_t value);  // 251
+    uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t* gpsRecord, uint32_t value);  // 250
+    uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t count, uint32_t* list, uint32_t* written);  // 249
+    uint32_t GetContentDurationList(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t count, uint32_t* list, uint32_t* written);  // 248
     uint32_t GetDifferenceDubbingContent(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* foundFlag, uint8_t* v64ByteData);  // 193
     uint32_t CheckDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* two8Bit);  // 192
     uint32_t ClearDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind);  // 191
@@ -833,12 +844,14 @@ public:
     uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 165
     uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t argument1);  // 164
     uint32_t SetEditorCheckState();  // 162
-    uint32_t SyncGRecInfoFromAgent(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncGRecInfoFromRepairer(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncGRecInfoFromEditor(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncFileTimesFromAgent(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncFileTimesFromRepairer(uint32_t callingAPICode, uint32_t engine);
-    uint32_t SyncFileTimesFromEditor(uint32_t callingAPICode, uint32_t engine);
+    // The engine's query information (into the flash information's GRec record) and its
+    // three file times, failures recorded under the calling API code; a null engine is 0.
+    uint32_t SyncGRecInfoFromAgent(uint32_t callingAPICode, void* engine);
+    uint32_t SyncGRecInfoFromRepairer(uint32_t callingAPICode, void* engine);
+    uint32_t SyncGRecInfoFromEditor(uint32_t callingAPICode, void* engine);
+    uint32_t SyncFileTimesFromAgent(uint32_t callingAPICode, void* engine);
+    uint32_t SyncFileTimesFromRepairer(uint32_t callingAPICode, void* engine);
+    uint32_t SyncFileTimesFromEditor(uint32_t callingAPICode, void* engine);
     uint32_t RenewAVIndexForRescue(const void* v4ByteIdentifier, uint32_t value);  // 159
     uint32_t GetSalvageType(uint8_t* v8BitSalvage);  // 135
     uint32_t SetInitialFileSizes(const char* rootPath, uint32_t separatorCharacter);
@@ -858,17 +871,20 @@ public:
     uint32_t FlushAVIndexFile();  // 5
     uint32_t CloseAVIndexFile();  // 8
     uint32_t BackupAVIndexFile();  // 17
-    static uint32_t GetVersion(void* threeWordsBlock, uint32_t sDKVersion, uint32_t formatVersion);  // 37
+    // Full copy set: the whole original into the backup (refused in the repair mode).
+    uint32_t BackupAVIndexFile(uint8_t fullCopy);  // 17
+    // Block, SDK and format version, when all three are given.
+    static void GetVersion(uint32_t* blockVersion, uint32_t* sdkVersion, uint32_t* formatVersion);  // 37
     uint32_t UnloadAVIndex();  // 72
     uint32_t NewEditor(const void* queryInformationRecord);  // 147
     uint32_t DeleteEditor();  // 148
     uint32_t NewRepairer(uint8_t replaceFlag);  // 149
-    uint32_t NewRepairerForRescue(const void* repairType);  // 149
+    uint32_t NewRepairerForRescue(uint32_t repairType);  // 149
     uint32_t DeleteRepairer();  // 150
     uint32_t NewAgent();  // 151
     uint32_t DeleteAgent();  // 152
-    uint32_t SetReadOnlyFlag(uint8_t flag);  // 157
-    uint32_t BeginRepair(const void* repairType);  // 160
+    void SetReadOnlyFlag(uint8_t flag);  // 157
+    uint32_t BeginRepair(uint32_t repairType);  // 160
     uint32_t EndRepair();  // 161
     uint32_t OriginalRescue();  // 48
     uint32_t BackupRescue();  // 49
@@ -888,10 +904,18 @@ public:
     uint32_t GetFileSizeState(uint32_t* value);  // 245
     uint32_t GetFormatVersion(uint16_t* v16BitVersion);  // 246
     uint32_t CheckThumbnailFile();  // 247
-    uint32_t AccessPathToFileId(const char* accessPath, uint8_t* v23ByteFile);  // 53
-    uint32_t FileIdToAccessPath(uint32_t fileId, const void* sizeOfThe, char* accessPathBuffer);  // 54
+    // A content file's access path (prefix, separator, root folder, separator, at most 21
+    // characters below it) and its 23-byte file id (the root folder's id, the path below it
+    // with '/' between its parts); a path of another form: INT_ERCD_INVALID_PARAM. An empty
+    // file id (0xFF, or 0 and no path) is the empty path.
+    uint32_t AccessPathToFileId(const char* accessPath, uint8_t* fileId);  // 53
+    uint32_t FileIdToAccessPath(const uint8_t* fileId, uint32_t bufferSize, char* accessPath);  // 54
     uint32_t RegisterAVCHDContent(const void* aVCHDContentRecord, const CS_AviDateTime* creationAndModification, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word);  // 9
     uint32_t RegisterM2PSContent(uint8_t m2PSContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint8_t flagByte, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word, uint8_t* byte);  // 10
+    // A content file on the medium registered in the index (EDITOR_MODE): its access path,
+    // its creation and modification date-times; out the content's entry, its entry ids
+    // {date, content} and whether its date folder was made. A file the medium lacks:
+    // INT_ERCD_REG_INVALID_FILE. A still's record: its width and height.
     uint32_t RegisterDCFContent(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 39
     uint32_t RegisterDCFContentInDateFolder(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 195
     uint32_t RegisterMP4Content(const void* mP4ContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 264
@@ -910,38 +934,54 @@ public:
     uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
     uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
     uint32_t GetAVCHDMarkNumber(uint32_t contentPosition, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
-    uint32_t GetMemberFileCount(uint32_t category, uint32_t position, uint8_t* hasFilesFlag, uint32_t* count);  // 20 / 33
-    uint32_t GetAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, char* path, uint32_t* word, uint32_t* word2, uint32_t* word3, uint32_t* word4, void* record);  // 21 / 34
-    uint32_t GetNextAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, uint8_t* existsFlag, char* path, void* entryIdPair, uint32_t* word, uint32_t* word2, uint32_t* word3, char* alternativePathBuffer, void* record);  // 22 / 35
-    uint32_t GetPrevAccessPath(uint32_t category, uint32_t position, uint32_t fileIndex, uint32_t size, uint8_t flagByte, uint8_t* existsFlag, char* path, void* entryIdPair, uint32_t* word, uint32_t* word2, uint32_t* word3, char* alternativePathBuffer, void* record);  // 23 / 36
+    // The queries of one list kind (0 the date list, 1 the play list) carry the kind's API code.
+    uint32_t GetMemberFileCount(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint8_t* hasFilesFlag, uint32_t* count);  // 20 / 33
+    // A content's (or with a file index its member's) access path, its duration in milliseconds
+    // and 90 kHz units and its member count; with the check flag its file's state and record
+    // {state, read-only byte, 64-bit size} on the medium.
+    uint32_t GetAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, char* path, uint32_t* duration, uint64_t* length, uint32_t* memberCount, uint32_t* state, void* fileRecord);  // 21 / 34
+    // The content (or, from a member file, the member file) after or before a position: whether
+    // there is one, its access path, position, file index, member count and duration, and with
+    // the check flag its file's state and record.
+    uint32_t GetNextAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 22 / 35
+    uint32_t GetPrevAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 23 / 36
     uint32_t GetAVCHDContentAttribute(uint32_t position, uint32_t* word, void* aVCHDAttributeRecord);  // 24 / 45
     uint32_t GetM2PSContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* m2PSAttributeRecord, uint8_t* flagByte, uint32_t* word, uint32_t* word2, char* secondPath);  // 25 / 46
     uint32_t GetBasicThumbnailData(uint32_t category, uint32_t position, const void* dataBuffer, uint8_t* byte, uint32_t* word, uint8_t* byte2, void* buffer, uint32_t* word2, uint32_t* word3);  // 26 / 47
     uint32_t GetDateContentsCount(uint32_t category, uint32_t dateNumber, uint32_t* count);  // 27
-    uint32_t GetDateDurationTime(uint32_t category, const void* dateNumber, uint32_t startPosition, uint32_t count, uint32_t* duration, uint32_t* word);  // 28 / 44
+    // The play list's passes date 1 whatever the date number.
+    uint32_t GetDateDurationTime(uint32_t category, uint32_t listKind, uint32_t dateNumber, uint32_t startPosition, uint32_t count, uint32_t* duration, uint32_t* processed);  // 28 / 44
     uint32_t GetDateFirstCreationTime(uint32_t category, uint32_t dateNumber, CS_AviDateTime* dateTime);  // 29
     uint32_t GetNextMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 50 / 31
     uint32_t GetPrevMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 51 / 32
     uint32_t GetDCFContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* dCFAttributeRecord, uint32_t* word, uint32_t* word2);  // 40
     uint32_t GetDCFContentAttributeAndName(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, char* folderName, char* fileName, void* record, uint32_t* word, uint32_t* word2);  // 41
     uint32_t GetContentFileAttribute(uint32_t category, uint32_t position, uint32_t word, uint32_t size, char* path, uint8_t* two10Byte, void* pair);  // 42
-    uint32_t GetMarkPosition(uint32_t markNumber, uint32_t position, uint32_t* result);  // 52
+    // The content position of a mark numbered across the MPLS entries, and its duration.
+    uint32_t GetMarkPosition(uint32_t markNumber, CS_AviEntryPos* position, uint32_t* duration);  // 52
     uint32_t GetDateFileSizesAndStates(uint32_t categoryAndSix);  // 61
     uint32_t GetDateFileStatesAndPaths(uint32_t categoryAndSeven);  // 62
-    uint32_t GetDateFileSizes(uint32_t category, uint32_t date, uint32_t start, void* list, uint32_t* count, void* buffer, uint32_t* word);  // 63
-    uint32_t GetDateAccessPaths(uint32_t category, uint32_t date, uint32_t start, uint32_t count, void* list, uint32_t* count2, void* buffer, uint32_t* word);  // 64
+    // A still date's files from its content start on: the sizes (paths) of those on the medium,
+    // how many were delivered, the run's length and the date's content count.
+    uint32_t GetDateFileSizes(uint32_t category, uint32_t date, uint32_t start, uint32_t count, uint32_t* sizes, uint32_t* delivered, uint32_t* runLength, uint32_t* contentCount);  // 63
+    uint32_t GetDateAccessPaths(uint32_t category, uint32_t date, uint32_t start, uint32_t count, uint16_t pathLength, char** paths, uint32_t* delivered, uint32_t* runLength, uint32_t* contentCount);  // 64
     uint32_t GetContentEntryId(uint32_t category, uint32_t date, uint32_t position, uint32_t* entryId);  // 77
-    uint32_t GetPlayListRefCount(uint32_t category, uint32_t position, uint32_t word, uint32_t* count);  // 81
+    // How often the content at the date list's position is in play list p (from 1).
+    uint32_t GetPlayListRefCount(uint32_t category, const CS_AviEntryPos* position, uint32_t playList, uint32_t* count);  // 81
     uint32_t GetContentPairs(uint32_t position, uint32_t word, void* fourBytes);  // 83
     uint32_t GetPlayThumbnailInfo(uint32_t category, uint32_t contentPosition, const char* nameFilter, uint32_t* statusWord, uint32_t* markNumber, uint32_t* size, char* path, uint8_t* byte, void* threeWords, void* playThumbnailRecord);  // 86 / 87
     uint32_t GetContentDuration(uint32_t category, uint32_t position, uint8_t flagWord, uint8_t* record, uint32_t* duration);  // 90 / 91
-    uint32_t GetContentSummary(uint32_t category, uint32_t position, uint32_t word, uint8_t flagByte, uint8_t* record, uint32_t* word2, uint32_t* word3);  // 93 / 94
+    // A movie's (or one member file's) file check state when asked, and its two totals.
+    uint32_t GetContentSummary(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t memberNumber, uint8_t checkFlag, uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);  // 93 / 94
     uint32_t GetProfileEntry(uint32_t profileNumber, uint32_t count, uint32_t* entry);  // 98
-    uint32_t GetMplsPosition(uint32_t position, uint32_t* markNumber, void* playListEntry, uint32_t* markCount);  // 146
+    uint32_t GetMplsPosition(const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* mplsNumber, uint32_t* markCount);  // 146
+    // The record: the editor's entry attribute record (avi_sdk.h), 56 bytes.
     uint32_t GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord);  // 199
     uint32_t FindAVCHDContentByReference(const void* twoPointersAnd, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 14
-    uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t word, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 15
-    uint32_t FindDCFContentByPath(const char* accessPath, uint8_t* foundFlag, void* entryIdPair);  // 16
+    // The newest content registered for the file at the access path (the movie's also by its
+    // duration and creation time), found back from the newest; its position.
+    uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t duration, const CS_AviDateTime* dateTime, uint8_t* foundFlag, CS_AviEntryPos* position);  // 15
+    uint32_t FindDCFContentByPath(const char* accessPath, uint8_t* foundFlag, CS_AviEntryPos* position);  // 16
     uint32_t BeginPlayListEditForInsertList(uint32_t category, uint32_t target);  // 56
     uint32_t BeginPlayListEditForInsertDate(uint32_t category, uint32_t dateIndex, uint32_t target);  // 73
     uint32_t BeginPlayListEditForMoveContents(uint32_t category, uint32_t target);  // 74
@@ -1030,6 +1070,9 @@ public:
     // The backup cache slice the manager gave this accessor (none: null, 0).
     void* GetBkupCache() const { return m_pBkupCache; }
     uint32_t GetBkupCacheSize() const { return m_bkupCacheSize; }
+    // A hook for the cases of the editor's operations while the mode operations make no
+    // editor: the accessor holds the editor given in EDITOR_MODE (none: back to IDLE).
+    void HoldEditorForCases(void* editor);
 
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.
@@ -1057,6 +1100,8 @@ public:
     uint32_t GetPathInfo(const char* prefixCapacity, const char* folderNameCapacity, char* prefix, uint32_t* separatorCharacter, char* folderName);
     uint32_t GetPropFilePaths(char* path, char* path2, char* path3, const void* v100BytesEach);
     uint32_t SetReadOnly(uint8_t flag);
+    // A user group's entry of a kind brought up to its two date-time records.
+    uint32_t UpdateGroupEntry(uint32_t groupKind, uint32_t entryIndex, const void* groupsTwoDateTimes);
     // ==== end of the names without an owner
 
     // The judge of a folder's or an entry's consistency, made on the stack by the library.
@@ -1077,6 +1122,27 @@ private:
     // Leaves the engine of the current mode and forgets the file's state (API code 72's
     // steps, which the destructor runs too).
     void LeaveMode();
+    // The steps the life cycle's operations share.
+    uint32_t MakeRepairer(bool forRescue, uint32_t repairType);
+    uint32_t LeaveEditorForRepairer();
+    uint32_t RunAgentCreation(uint32_t apiCode, const void* idTail, bool format, uint32_t formatMode);
+    uint32_t RunBackup(bool withFlag, uint8_t fullCopy);
+    uint32_t StoreGRecInfo(uint32_t apiCode, uint32_t result, const avi_QueryInfo& record, bool logWords);
+    uint32_t StoreFileTimes(uint32_t apiCode, uint32_t result, const avi_DateTime times[3]);
+    // A content file's registration after its checks, the editor's operation the call's.
+    template <typename Call>
+    uint32_t RegisterFile(uint32_t apiCode, const char* accessPath, const CS_AviDateTime* dateTimes,
+                          uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, const Call& call);
+    uint32_t RegisterStill(uint32_t apiCode, const void* dcfRecord, const char* accessPath,
+                           const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate,
+                           uint8_t* dateFolderCreated);
+    // A query the gate admits in no state: its call record and the gate's refusal.
+    uint32_t WithdrawnQuery(uint32_t apiCode);
+    // The file at an access path for the searches: its name in the index, its size pair and its
+    // creation time on the medium.
+    uint32_t FileForSearch(uint32_t apiCode, const char* accessPath, uint8_t* fileId, uint32_t sizePair[2], CS_AviDateTime* created);
+    // The step of GetNextAccessPath and GetPrevAccessPath.
+    uint32_t StepAccessPath(bool back, uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);
     // Gives back what Init took.
     void ReleaseOwned();
 

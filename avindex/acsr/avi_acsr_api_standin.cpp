@@ -2,38 +2,6 @@
 // whatever its arguments, and dereferences none of them.
 #include "avindex/acsr/avi_acsr.h"
 
-uint32_t CS_AviAcsr::GetContentThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, void*, void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentItem9Info(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentItem9(const void*, const CS_AviEntryPos*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentMarkInfo(const CS_AviEntryPos*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateMplsItems(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPlayListItemCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPlayListFolderCount(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindMplsMark(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsTotalMarkCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateMplsRange(uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsListB(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsFlags(uint32_t, uint8_t*, char*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetMplsValueA(uint32_t, uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AddMplsItem(uint32_t, const CS_AviEntryPos*, const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetMplsRecord(uint32_t, const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetMplsInfoB(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewMpls(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetEntryItem7(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetEntryItem7(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindDateFolderEntry(uint32_t, uint32_t, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentItems(uint32_t, const void*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetCollectionItemList(uint32_t, uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateCollectionItemList(uint32_t, uint32_t, const void*, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetEntryItem8(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetEntryItem8(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CreateDateCollectionFolder(uint32_t, uint32_t, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindDateCollectionFolder(uint32_t, uint32_t, const CS_AviDateTime*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindCollectionFolder(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetCollectionFolderInfo(uint32_t, uint32_t*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetCachedEntry(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SearchGroups(const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SearchGroupMembers(uint8_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentIdList(const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FindPrevUnlistedContent(uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetIndexItem240(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
@@ -76,25 +44,6 @@ uint32_t CS_AviAcsr::DeleteCollectionFolder(uint32_t, uint32_t) { return INT_ERC
 uint32_t CS_AviAcsr::CreateCollectionFolder(uint32_t, const CS_AviDateTime*, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateContentsAcrossCategories(const void*, const void*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateListAcrossCategories(const void*, uint32_t, const void*, uint32_t, const void*, const void*, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetEditorOption263() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::ClearEditorOption262() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentChildInfo(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentChildInfo(uint32_t, const CS_AviEntryPos*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentExtData(uint32_t, const CS_AviEntryPos*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentExtFlags(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentExtFlags90kHz(uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentRecordList257(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileState(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileStateShort(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentInfo255(uint32_t, const CS_AviEntryPos*, const void*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetConsistencyRecords(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentGpsRepresentativeInfo(uint32_t, uint32_t, uint8_t*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentConsistencyShort(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentConsistency(uint32_t, uint32_t, const CS_AviEntryPos*, uint8_t, uint8_t*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentGpsRepresentativeInfo(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateContentInfo250(uint32_t, const CS_AviEntryPos*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentsCountList(uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentDurationList(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDifferenceDubbingContent(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckDifferenceDubbingInfo(uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
@@ -126,15 +75,8 @@ uint32_t CS_AviAcsr::EndAviMplsFileInfoLoadForCheck() { return INT_ERCD_INTERNAL
 uint32_t CS_AviAcsr::RunAviMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginAviMplsFileInfoLoadForCheck(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetEditorCheckState() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromAgent(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromRepairer(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncGRecInfoFromEditor(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromAgent(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromRepairer(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SyncFileTimesFromEditor(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSalvageType(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetInitialFileSizes(const char*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevDateContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
@@ -146,22 +88,6 @@ uint32_t CS_AviAcsr::GetNextAvchdDateContent(const CS_AviEntryPos*, uint32_t, ui
 uint32_t CS_AviAcsr::GetPlayListContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::WriteSubEntryTable92(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CreateAVIndex(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::ReadAVIndexFile(uint8_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FlushAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CloseAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BackupAVIndexFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetVersion(void*, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewEditor(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteEditor() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewRepairer(uint8_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewRepairerForRescue(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteRepairer() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::NewAgent() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteAgent() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetReadOnlyFlag(uint8_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginRepair(const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndRepair() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::OriginalRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BackupRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetRescueInfo(void*, uint32_t*) { return INT_ERCD_INTERNAL; }
@@ -180,14 +106,9 @@ uint32_t CS_AviAcsr::IsBackupFileSame(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFileSizeState(uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFormatVersion(uint16_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckThumbnailFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AccessPathToFileId(const char*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FileIdToAccessPath(uint32_t, const void*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterAVCHDContent(const void*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterM2PSContent(uint8_t, const char*, const CS_AviDateTime*, uint8_t, uint32_t*, void*, uint8_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterDCFContent(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterDCFContentInDateFolder(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterMP4Content(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterLMODEContent(const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterImportDCFContentNoFolder(const char*, const CS_AviDateTime*, const void*, uint32_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterImportDCFContent(const char*, const CS_AviDateTime*, const void*, uint32_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterImportMP4Content(const char*, const CS_AviDateTime*, const void*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
@@ -202,38 +123,17 @@ uint32_t CS_AviAcsr::DivideM2PSContent(uint32_t, uint32_t, const char*, const vo
 uint32_t CS_AviAcsr::AddM2PSPlayListItem(uint32_t, uint32_t, uint32_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddAVCHDPlayListItem(uint32_t, uint32_t, const void*, void*, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDMarkNumber(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMemberFileCount(uint32_t, uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, char*, uint32_t*, uint32_t*, uint32_t*, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPrevAccessPath(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, char*, void*, uint32_t*, uint32_t*, uint32_t*, char*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetAVCHDContentAttribute(uint32_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetM2PSContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint8_t*, uint32_t*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetBasicThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, uint32_t*, uint8_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentsCount(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateDurationTime(uint32_t, const void*, uint32_t, uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFirstCreationTime(uint32_t, uint32_t, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPrevMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t, char*, char*, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFileAttribute(uint32_t, uint32_t, uint32_t, uint32_t, char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMarkPosition(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileSizesAndStates(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileStatesAndPaths(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFileSizes(uint32_t, uint32_t, uint32_t, void*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateAccessPaths(uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentEntryId(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPlayListRefCount(uint32_t, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentPairs(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint32_t*, uint32_t*, uint32_t*, char*, uint8_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentSummary(uint32_t, uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMplsPosition(uint32_t, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetEntryAttribute(uint32_t, uint32_t, char*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FindAVCHDContentByReference(const void*, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindM2PSContentByPath(const char*, uint32_t, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindDCFContentByPath(const char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForInsertList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForInsertDate(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginPlayListEditForMoveContents(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
@@ -314,3 +214,4 @@ uint32_t CS_AviAcsr::GetGrpLastContentId(uint32_t, uint32_t, uint32_t, uint32_t,
 uint32_t CS_AviAcsr::GetPathInfo(const char*, const char*, char*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPropFilePaths(char*, char*, char*, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetReadOnly(uint8_t) { return INT_ERCD_INTERNAL; }
+uint32_t CS_AviAcsr::UpdateGroupEntry(uint32_t, uint32_t, const void*) { return INT_ERCD_INTERNAL; }

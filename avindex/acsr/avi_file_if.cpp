@@ -130,7 +130,7 @@ uint32_t avi_fsys_result(int32_t r) {
     }
 }
 
-// The find record from an Fsys entry (times and context are not carried over).
+// The find record from an Fsys entry, its times but for the context (avi_find_times).
 void avi_find_from_fsys(const FsysFind& f, CS_AviFindInfo* info) {
     std::memset(info->name, 0, sizeof info->name);
     std::memcpy(info->name, f.name, std::min(strnlen(f.name, sizeof f.name), sizeof info->name - 1));
@@ -205,6 +205,13 @@ int32_t avi_fill_to(AviOpenFile* file) {
     return r < 0 ? r : 0;
 }
 
+// The entry's three times as its directory entry keeps them, as Stat gives them.
+void avi_find_times(const FsysFileTimes& t, CS_AviFindInfo* info) {
+    avi_date_from_fat(t.v[2], t.v[3], &info->dateTime[kCsAviModified]);
+    avi_date_from_fat(t.v[0], t.v[1], &info->dateTime[kCsAviCreated]);
+    avi_date_from_fat(t.v[4], 0, &info->dateTime[kCsAviAccessed]);
+}
+
 }  // namespace
 
 uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
@@ -227,12 +234,14 @@ uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
             std::memcpy(found.name, name, std::min(std::strlen(name), sizeof found.name - 1));
             found.size = st.size;
             found.attr = st.attr;
+            found.times = st.times;
         } else {
             int32_t r = avi_op_end(kAviFindFirst, Fsys_FindFirst(pattern, ATTR_ALL, &found), __LINE__, pattern);
             if (r < 0) return avi_fsys_result(r);
             if (r != 0) return INT_ERCD_NO_MORE_FILES;  // 2: nothing matches
         }
         avi_find_from_fsys(found, info);
+        avi_find_times(found.times, info);
         return 0;
     }
     std::string path(pattern);
@@ -507,11 +516,3 @@ void CS_AviMem::FailNth(uint32_t n) { s_aviMemFailAt = n == 0 ? 0 : s_aviMemRequ
 
 // ---- the accessor -----------------------------------------------------------------------
 
-uint32_t CS_AviAcsr::FormatAVIndex(const uint8_t*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AddBurstShotGroup(const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BreakupBurstShotGroup(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGroupState(uint32_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CheckGroupMember(uint32_t, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AddGroupMember(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RemoveGroupMember(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateGroupEntry(uint32_t) { return INT_ERCD_INTERNAL; }

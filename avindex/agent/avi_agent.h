@@ -970,27 +970,178 @@ uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const avi_ContentFi
 uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentFileInfo* info);
 // 1 when the codes are equal and the names compare equal as strings.
 uint32_t avi_edit_IsSameFileName(const avi_ContentFileName* name, const avi_ContentFileName* name2);
-uint32_t avi_edit_JudgeContent(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t* state, uint8_t* attributeFlag, uint32_t* fileSizeOr, char* fileNameOr);
-uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor* editor, uint32_t mode, uint32_t entryOr0, uint8_t callerFlag, uint32_t* state, uint8_t* fileExistsFlag, uint8_t* attributeFlag);
-uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t fileSize, const avi_DateTime* fileDateTime, uint32_t* state);
-uint32_t avi_edit_JudgeChildren(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t childCount, uint32_t* state, uint8_t* attributeFlag, uint32_t* totalSizeOr);
-uint32_t avi_edit_JudgeContentTree(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, uint32_t* state, uint8_t* attributeFlag, uint32_t* totalSizeOr, char* fileNameOr);
-uint32_t avi_edit_JudgeFolderChildren(avi_AVIndexEditor* editor, uint32_t mode, uint32_t entry, uint32_t childCount, uint8_t callerFlag, uint32_t* state, uint8_t* allExistFlag, uint8_t* attributeFlag);
-uint32_t avi_edit_JudgeFolderTree(avi_AVIndexEditor* editor, uint32_t mode, uint32_t entryOr0, uint8_t callerFlag, uint32_t* state, uint8_t* allExistFlag, uint8_t* attributeFlag);
-uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, const void* infoBlock);
-uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* ownerValue, uint32_t* header, uint32_t* found);
-uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* records);
-uint32_t avi_edit_SetTimeRecordList(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint32_t header, const void* records);
-uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const void* storedRecord, void* gPSInformation);
-uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor* editor, uint32_t attachedEntry, uint32_t time, uint32_t ownerValue, uint32_t header);
-uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* ownerValue, uint32_t* header, uint32_t* found);
-uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* gPSInformationArray);
-uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint32_t header, const void* gPSInformationArray);
-uint32_t avi_edit_GetMarkHeader(avi_AVIndexEditor* editor, uint32_t target, uint32_t* value, uint16_t* v16BitValue, uint32_t* ownerValue, uint32_t* found, void* v16Bytes);
-uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor* editor, uint32_t target, uint32_t* value, uint16_t* v16BitValue, uint32_t* ownerValue, uint32_t* found);
-uint32_t avi_edit_AddMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint16_t v16BitValue, const void* v16Bytes, uint32_t count, const void* records);
-uint32_t avi_edit_SetMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t time, uint32_t ownerValue, uint16_t v16BitValue, const void* v16Bytes, uint32_t count, uint32_t baseTime, const void* records);
-uint32_t avi_edit_GetMarks(avi_AVIndexEditor* editor, uint32_t target, uint32_t start, uint32_t count, void* records);
+// ---- consistency judgement --------------------------------------------------------------
+// A content judged against its file by the accessor's judge in mode 0 (the size or, with the
+// strict judgement, the size or the date) or 1 (the size): state 0 consistent, 1 inconsistent,
+// 2 file missing; another mode 4114. The attribute flag is the file's read-only flag, the
+// size the file's (0 when missing); the name, when asked, the content's file name.
+uint32_t avi_edit_JudgeContent(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId content, uint32_t* state,
+                               uint8_t* attributeFlag, uint64_t* fileSize, avi_ContentFileName* fileName);
+// The same for a file the caller has found, with its size and modification date-time.
+uint32_t avi_edit_JudgeContentByInfo(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId content,
+                                     uint32_t fileSizeLow, uint32_t fileSizeHigh, const avi_DateTime* fileDateTime,
+                                     uint32_t* state);
+// The first childCount scenes of a content (a zero handle ends them) judged one by one: 2 when
+// any file is missing (attribute flag 0), else 1 when any is inconsistent, else 0; the sizes
+// summed, saturating at all ones.
+uint32_t avi_edit_JudgeChildren(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId content, uint32_t childCount,
+                                uint32_t* state, uint8_t* attributeFlag, uint64_t* totalSize);
+// A play-list entry or a content without scenes judged alone, another through its scenes.
+uint32_t avi_edit_JudgeContentTree(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId content, uint32_t* state,
+                                   uint8_t* attributeFlag, uint64_t* totalSize, avi_ContentFileName* fileName);
+// A folder entry (0: absent) judged by the accessor's folder judge: 0 consistent, 1
+// inconsistent, 2 file missing or wrong, 3 entry missing; mode 2 reads no file.
+uint32_t avi_edit_JudgeFolderEntry(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId entry, uint8_t callerFlag,
+                                   uint32_t* state, uint8_t* fileExists, uint8_t* attributeFlag);
+// Its children combined: 2 when any is 2, else 3 when any is 3, else 1 when any is 1; all
+// exist when every child's file does, the attribute flag (then) when any carries it.
+uint32_t avi_edit_JudgeFolderChildren(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId entry,
+                                      uint32_t childCount, uint8_t callerFlag, uint32_t* state, uint8_t* allExist,
+                                      uint8_t* attributeFlag);
+uint32_t avi_edit_JudgeFolderTree(avi_AVIndexEditor* editor, uint32_t mode, qmf_AviEntryId entry, uint8_t callerFlag,
+                                  uint32_t* state, uint8_t* allExist, uint8_t* attributeFlag);
+// ---- content data blocks: the attached data entry's info block and time records --------
+// The blocks live in the target's first attached entry; the writers make it (at the given
+// time) when the target has none, the readers find nothing then. Every header keeps the
+// caller's owner value; a 40-bit time is two words, the low word and the high 8 bits.
+// The info block is written as the entry's attribute record (avi_StoredAttr, its time stamp
+// the owner value). The records handed through the SDK as the index keeps them:
+struct avi_StoredTimeHeader {  // the time-record header as read back
+    uint32_t ownerValue;
+    uint32_t value;
+    uint8_t baseTime[5];
+    uint16_t count;
+};
+struct avi_TimeRecordHeader {
+    uint32_t value;
+    uint32_t baseLow, baseHigh;
+    uint32_t count;
+};
+struct avi_TimeRecord {
+    uint32_t timeLow, timeHigh;
+    uint32_t flags;  // bits 0 and 1
+    uint32_t type;   // 8-bit
+};
+uint32_t avi_edit_SetInfoBlock(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                               const avi_AttrExchange* infoBlock);
+uint32_t avi_edit_GetTimeRecordHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* ownerValue,
+                                      avi_TimeRecordHeader* header, uint32_t* found);
+// count records from the 1-based start
+uint32_t avi_edit_ReadTimeRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                                  avi_TimeRecord* records);
+// the header written when the stored one is missing or of another owner value, then the
+// header's count of records appended, at most 341 a call of the index
+uint32_t avi_edit_SetTimeRecordList(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                                    const avi_TimeRecordHeader* header, const avi_TimeRecord* records);
+// ---- content data blocks ---------------------------------------------------------------
+// The GPS information of a stored GPS record (avi_GpsRecord) as the editor's callers take it:
+// each part with its presence flag, a part the record does not give absent.
+struct avi_GpsHalves {
+    uint16_t present;
+    uint16_t high;  // the stored 32-bit value's high half
+    uint16_t low;
+};
+struct avi_GpsInformation {
+    uint32_t stampLow;   // the 40-bit value: its low word
+    uint32_t stampHigh;  // and its high 8 bits
+    uint32_t status;     // 0 "A", 1 "V"
+    uint32_t latitudePresent;
+    uint32_t latitudeRef;  // 0 "N", 1 "S"
+    uint16_t latitude[6];
+    uint32_t longitudePresent;
+    uint32_t longitudeRef;  // 0 "E", 1 "W"
+    uint16_t longitude[6];
+    uint16_t flag68Present;  // the 0/1 byte 68 with the pair at byte 72
+    uint16_t flag68;
+    uint16_t pair72[2];
+    uint16_t datePresent;
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint16_t thirdPresent;
+    uint16_t third[6];
+    uint32_t measurePresent;
+    uint32_t measureMode;  // 0 "2", 1 "3"
+    avi_GpsHalves pairs[4];  // the values at bytes 64, 76, 80 and 84
+};
+// A stored record decoded; a letter or value out of place leaves its part absent (a status
+// other than "A" and "V" every part, status 1), which is logged and is no failure.
+uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const avi_GpsRecord* stored, avi_GpsInformation* info);
+// The GPS header with its representative GPS information: the references 0 "K", 1 "M",
+// 2 "N" (speed) and 0 "T", 1 "M" (track, image direction); the 16-bit value is the count of
+// GPS records the header stands for. The index keeps the references as their letters and the
+// representative information as a stored record.
+struct avi_GpsHeader {
+    uint32_t value;
+    uint32_t stampLow, stampHigh;
+    uint16_t count;
+    uint8_t text[16];
+    uint32_t speedRef, trackRef, directionRef;
+    uint32_t value2;
+    avi_GpsInformation representative;
+};
+struct avi_StoredGpsHeader {
+    uint32_t ownerValue;
+    uint32_t value;
+    uint8_t stamp[5];
+    uint8_t field8[8];  // bytes 6 and 7: 3 and 255
+    uint16_t count;
+    uint8_t text[16];
+    char speedRef, trackRef, directionRef;
+    uint32_t value2;
+    avi_GpsRecord representative;
+};
+// a reference out of its letters 4119, before anything is written
+uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor* editor, qmf_AviEntryId attachedEntry, uint32_t time,
+                                 uint32_t ownerValue, const avi_GpsHeader* header);
+// a stored letter none of the references' leaves the header not found
+uint32_t avi_edit_GetGpsHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* ownerValue,
+                               avi_GpsHeader* header, uint32_t* found);
+uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                                 avi_GpsInformation* records);
+// The header written when missing or of another owner value, else only its representative
+// record; then the header's count of records appended, at most 46 a call of the index.
+uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                                const avi_GpsHeader* header, const avi_GpsInformation* records);
+// Mark records. The header as written (257, the owner value, 16 zero bytes, the 16-bit
+// value, the 16 bytes) and as read back (its flags choose the records' fields: bit 0 the
+// time, bit 1 the four values, bit 3 the 32-bit value; flags2 bit 1 the 8-bit value).
+struct avi_StoredMarkHeaderOut {
+    uint32_t constant;
+    uint32_t ownerValue;
+    uint8_t zeros[16];
+    uint16_t value16;
+    uint8_t data[16];
+};
+struct avi_StoredMarkHeader {
+    uint32_t ownerValue;
+    uint32_t value;
+    uint16_t value16;
+    uint8_t flags, flags2;
+    uint8_t data[16];
+};
+struct avi_MarkRecord {
+    uint32_t timeLow, timeHigh;
+    uint32_t values[4];  // 16-bit each
+    uint32_t value32;
+    uint32_t value8;
+};
+uint32_t avi_edit_GetMarkHeader(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* value, uint16_t* value16,
+                                uint32_t* ownerValue, uint32_t* found, uint8_t data[16]);
+uint32_t avi_edit_GetMarkHeaderShort(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t* value,
+                                     uint16_t* value16, uint32_t* ownerValue, uint32_t* found);
+// The header written when missing or of another owner value; of the same owner value it must
+// carry the same 16-bit value and 16 bytes (else 4119); then count records appended, at most
+// 85 a call of the index.
+uint32_t avi_edit_AddMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                           uint16_t value16, const uint8_t data[16], uint32_t count, const avi_MarkRecord* records);
+// as avi_edit_AddMarks, each record's time less the base time (in 64 bits)
+uint32_t avi_edit_SetMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
+                           uint16_t value16, const uint8_t data[16], uint32_t count, uint64_t baseTime,
+                           const avi_MarkRecord* records);
+// the fields the header's flags name, the others left as the caller's records had them
+uint32_t avi_edit_GetMarks(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t start, uint32_t count,
+                           avi_MarkRecord* records);
 
 // ---- editor: the index header, the property files and the thumbnail data ------------------
 // A property file's header as the open index gives it: the format version (read 1 once it
@@ -1090,7 +1241,7 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
                                      uint32_t startTime, uint32_t endTime, qmf_AviEntryId* folders,
                                      uint32_t* positions);
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
-uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, uint32_t entryId, const void* itemRecord, uint32_t* result);
+uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const avi_ContentPosition* entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
 uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor* editor, const void* m2PSDescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes, uint8_t lastSegmentFlag, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder, uint32_t* partCount, uint8_t* continuedFlag);
 uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, const void* description, uint32_t completeProfile, const void* markTable, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
@@ -1098,19 +1249,34 @@ uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor* editor, uint8_t seam
 uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t durationInMilliseconds, const avi_DateTime* registerDateTime, const void* clipDescriptionContent, uint32_t completeProfile, const void* markTable, uint32_t markExtraValue, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
 uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor* editor, uint32_t clipSAvi, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t clipEntryHandle, uint32_t* markNumber, uint32_t* mPLSEntryHandle);
 uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t mPLSEntryIndex, uint32_t durationInMilliseconds);
-uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor* editor, uint32_t countN, uint32_t pointsP0);
-uint32_t avi_edit_BeginPlayListEditForInsertList(avi_AVIndexEditor* editor, uint32_t type, uint32_t targetPosition);
-uint32_t avi_edit_BeginPlayListEditForInsertDate(avi_AVIndexEditor* editor, uint32_t type, uint32_t dateIndex, uint32_t targetPosition);
-uint32_t avi_edit_BeginPlayListEditForInsertAll(avi_AVIndexEditor* editor, uint32_t type, uint32_t targetPosition);
+// ---- play-list edit setup -------------------------------------------------------------
+// An edit of a play list of type 1 or 2 (the M2PS and the AVCHD contents) begun from idle in
+// its mode: 1 insert a list of contents, 3 insert a date folder's, 4 insert all, 5 remove a
+// list of items, 7 empty every play list of the type, 8 move a list of items; the target is
+// {play list, position in it} (the position one past the last item allowed). A refused
+// argument is 4119 and leaves the editor idle; a failed read breaks it.
+uint32_t avi_edit_BeginPlayListEditForInsertList(avi_AVIndexEditor* editor, uint32_t type,
+                                                 const avi_ContentPosition* target);
+uint32_t avi_edit_BeginPlayListEditForInsertDate(avi_AVIndexEditor* editor, uint32_t type, uint32_t dateIndex,
+                                                 const avi_ContentPosition* target);
+uint32_t avi_edit_BeginPlayListEditForInsertAll(avi_AVIndexEditor* editor, uint32_t type,
+                                                const avi_ContentPosition* target);
 uint32_t avi_edit_BeginPlayListEditForRemoveList(avi_AVIndexEditor* editor, uint32_t type);
 uint32_t avi_edit_BeginPlayListEditForEmptyAll(avi_AVIndexEditor* editor, uint32_t type);
-uint32_t avi_edit_BeginPlayListEditForMoveList(avi_AVIndexEditor* editor, uint32_t type, uint32_t targetPosition);
-uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor* editor, uint32_t contentKind, const void* listSelector, uint32_t* count);
-uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* infoBlock);
-uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_DateTime* timeRecord);
-uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, const void* listHeader32, const void* nTimeRecords);
+uint32_t avi_edit_BeginPlayListEditForMoveList(avi_AVIndexEditor* editor, uint32_t type,
+                                               const avi_ContentPosition* target);
+// The points of an edit of mode 1 (contents {date folder, content}, kept as their entries), 5
+// or 8 (items {play list, item} in strictly ascending order, all of one play list, kept as
+// item numbers) handed over in batches up to the accessor's work array's length.
+uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor* editor, uint32_t count,
+                                                const avi_ContentPosition* points);
+// The entry cache's count of date folders (selector 0) or play lists (1) of a kind.
+uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t selector, uint32_t* count);
+uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* infoBlock);
+uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_DateTime* timeRecord);
+uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* listHeader32, const void* nTimeRecords);
 uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor* editor, uint32_t entryHandle, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
-uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
+uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount, uint32_t joinCount, const avi_DateTime* dateTime);
@@ -1122,14 +1288,69 @@ uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor* editor, const void* listType
 uint32_t avi_edit_NewListItem(avi_AVIndexEditor* editor, const void* listType, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB, uint32_t* item);
 uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor* editor, uint32_t content, const void* leaveCountOf, const void* joinCountOf, const avi_DateTime* dateTime);
 uint32_t avi_edit_SplitListItems(avi_AVIndexEditor* editor, const void* nListsType, uint32_t rowCountR, const void* cumulativeRowCounts, const avi_DateTime* rDateTimes, const avi_DateTime* dateTime, void* rNItem);
-uint32_t avi_edit_IsSameContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const char* v16ByteName, uint8_t compareFlag, uint32_t expectedEntryHandle, const void* key, const avi_DateTime* creationDateTime, uint32_t duration, uint8_t* sameContentFlag);
-uint32_t avi_edit_IsSameContentInFolder(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const char* v16ByteName, uint8_t compareFlag, uint32_t expectedEntryHandle, const void* key, const avi_DateTime* creationDateTime, uint32_t duration, uint8_t* sameContentFlag);
-uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const void* resumeRecord, uint8_t* sameContentFlag);
-uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, char* nameMatchFlag, uint32_t* remainingCount, uint32_t* entryId, uint8_t* exactFlag);
-uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, uint8_t* flagTheKind);
-uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const void* resumeRecord, uint32_t* ofFn103);
-uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, char* name16, uint32_t* key, avi_DateTime* creation, uint32_t* duration, uint32_t* entryHandle);
-uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t stepCount, char* name16, uint32_t* key, avi_DateTime* creation, uint32_t* duration, uint32_t* entryHandle);
+// ---- resume identity and remembered contents ---------------------------------------------
+// Where playback stopped, as the accessor remembers it: the index's last-movie file name then,
+// whether anything is remembered, the content's entry, its key (the index's creation counter
+// when it was made), creation date-time and duration, and whether playback stopped inside it
+// (resume there) or at its end (resume at the next content).
+struct avi_ResumeRecord {
+    const char* name;  // 16 bytes
+    uint8_t valid;
+    qmf_AviEntryId entry;
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    const avi_DateTime* creation;
+    uint32_t duration;
+    uint8_t stoppedInside;
+};
+// Where to resume: whether the record's name is the index's, how many contents there are from
+// the position to the kind's last, the position {date folder, content} and part (from 1 for a
+// divided M2PS content, else 0), and whether it is the remembered content itself.
+struct avi_ResumePosition {
+    uint8_t nameMatch;
+    uint32_t remaining;
+    uint32_t dateNumber;  // the position, as an avi_ContentPosition
+    uint32_t contentNumber;
+    uint32_t part;
+    uint8_t exact;
+};
+// The identity of a content for a resume record, with the index's last-movie file name.
+struct avi_ResumeKey {
+    char name[16];
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    avi_DateTime creation;  // in the content's zone
+    uint32_t duration;
+    qmf_AviEntryId entry;
+};
+// Kinds 1 (M2PS) and 2 (AVCHD). Same: the index's last-movie name is the given one, the
+// content (part) at the position is the expected entry, and key, creation time and duration
+// are equal; a compare flag 0 gives 0 at once.
+uint32_t avi_edit_IsSameContent(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id, uint32_t part,
+                                const char* name, uint8_t compareFlag, qmf_AviEntryId expected, uint32_t keyHigh,
+                                uint32_t keyLow, const avi_DateTime* creation, uint32_t duration, uint8_t* same);
+// The same over every part of a divided M2PS content until one is the same.
+uint32_t avi_edit_IsSameContentInFolder(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id,
+                                        const char* name, uint8_t compareFlag, qmf_AviEntryId expected,
+                                        uint32_t keyHigh, uint32_t keyLow, const avi_DateTime* creation,
+                                        uint32_t duration, uint8_t* same);
+// The record's content, same only when playback stopped inside it.
+uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id,
+                                      uint32_t part, const avi_ResumeRecord* record, uint8_t* same);
+// Where the record resumes: at the kind's first content when its name is stale or nothing is
+// remembered; else at the remembered content, the one after it, or the first recorded after
+// it (a greater key) when it is gone.
+uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const avi_ResumeRecord* record,
+                                     avi_ResumePosition* position);
+uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor* editor, uint32_t kind, const avi_ResumeRecord* record,
+                                    uint8_t* has);
+uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor* editor, uint32_t kind, const avi_ResumeRecord* record,
+                                    avi_ResumePosition* position);
+// The resume key of the kind's last content (its last part), or only the name without one.
+uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, avi_ResumeKey* key);
+// The resume key of the content that many scenes after the position; 4114 past the last.
+uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id, uint32_t part,
+                                 uint32_t steps, avi_ResumeKey* key);
 uint32_t avi_edit_GetContentPart(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t* entryHandle);
 uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, const void* markBuffer, void* attributeRecord, uint32_t* profile, void* thumbnailInformation, uint32_t* markHeader);
 uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
@@ -1137,16 +1358,35 @@ uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor* editor, const vo
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor* editor, uint32_t entryIdOfAn, uint32_t* clipSMark, uint8_t* nextExistsFlag, uint32_t* nextEntryId, uint32_t* nextClipS);
 uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor* editor, uint32_t entryIdOfA, const char* pathCode, char* pathText, uint32_t* twoValues);
 uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t* partCount, uint32_t* judgementValue);
-uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
-uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t numberOfContents2);
-uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor* editor, uint32_t numberOfContents, uint32_t* ofTheBackup, uint32_t* ofTheThumbnail);
+// ---- index file growth estimate --------------------------------------------------------
+// The bytes each of the original and backup property files and the thumbnail picture file
+// must grow by to take the property data and thumbnails of that many new contents (0 when
+// long enough); a missing file 4114. GetFileGrowthFor takes the property data's count apart
+// (0: the thumbnails'); GetFileGrowthAlt is GetFileGrowth under the accessor's other number.
+uint32_t avi_edit_GetFileGrowth(avi_AVIndexEditor* editor, uint32_t contents, uint32_t* origGrowth,
+                                uint32_t* bkupGrowth, uint32_t* thumbGrowth);
+uint32_t avi_edit_GetFileGrowthFor(avi_AVIndexEditor* editor, uint32_t thumbContents, uint32_t propContents,
+                                   uint32_t* origGrowth, uint32_t* bkupGrowth, uint32_t* thumbGrowth);
+uint32_t avi_edit_GetFileGrowthAlt(avi_AVIndexEditor* editor, uint32_t contents, uint32_t* origGrowth,
+                                   uint32_t* bkupGrowth, uint32_t* thumbGrowth);
+// ---- the MPLS file check and the close of the index files ---------------------------------
+// The check begun from state 11 (avi_edit_BeginMplsFileCheck): the reconstructor made and
+// its index phase begun (state 12), run in batches, ended (13); its file phase begun for
+// the caller's count (14), run, ended with the index files closed (15). Each step opens
+// the property file the file state selects for reading; a refused state is 4102, and an
+// error of a step is returned with the state left as it was. The end, from any state but
+// 10: the consistent flag (1 unless the file phase ended with differences; a check given
+// up earlier is consistent), the reconstructor deleted, the editor idle.
 uint32_t avi_edit_BeginAviMplsCheck(avi_AVIndexEditor* editor, uint32_t* itemCount);
 uint32_t avi_edit_RunAviMplsCheck(avi_AVIndexEditor* editor, uint32_t count, uint32_t* progress);
 uint32_t avi_edit_EndAviMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, void* itemRecord);
-uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count);
+uint32_t avi_edit_BeginRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, void** itemRecord);
+uint32_t avi_edit_RunRealMplsCheck(avi_AVIndexEditor* editor, uint32_t count, uint32_t* progress);
 uint32_t avi_edit_EndRealMplsCheck(avi_AVIndexEditor* editor);
-uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor);
+uint32_t avi_edit_EndMplsCheck(avi_AVIndexEditor* editor, uint8_t* consistent);
+// The three index files closed, then they and "AVF_INFO" made hidden and read-only, in
+// any state; an open index with a change not yet written or backed up still closes and
+// is protected, answered with 4102.
 uint32_t avi_edit_CloseAndProtectFiles(avi_AVIndexEditor* editor);
 // ---- thumbnail slots ----------------------------------------------------------------------
 // A content's thumbnail record (its 4-byte big-endian length, itself included, then the
@@ -1212,7 +1452,7 @@ uint32_t avi_edit_GetGrowthState(avi_AVIndexEditor* editor, uint32_t* state);
 uint32_t avi_edit_GetIndexHeaderValue(avi_AVIndexEditor* editor, uint32_t* value, uint32_t* secondValue);
 uint32_t avi_edit_GetDateFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count);
 uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* attribute);
-uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, uint32_t clipIdentityResolved, uint32_t* markNumber, uint32_t* attribute);
+uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, const avi_ContentPosition* clip, uint32_t* markNumber, uint32_t* attribute);
 uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor* editor, uint32_t kind2, uint32_t* audioType, uint32_t* secondTypeCode, uint8_t* pictureFlag, uint8_t* secondFlag, uint32_t* scanCode, uint32_t* frameRateCode, uint8_t* foundFlag, uint32_t* rateCode, uint32_t* bitRate);
 uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor* editor, const void* clipDescriptionDuration, const avi_DateTime* registerDateTime, const avi_DateTime* contentCreationAnd, uint32_t* markNumber, uint32_t* entryId, char* accessPath, uint8_t* newDateFolder);
 uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t* markNumber);
@@ -1227,12 +1467,12 @@ uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, u
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const void* arrayOfEntry, uint32_t count, void* twoWordRecord);
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* recordsOfFour, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* numberOfGroups);
-uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint8_t* flag, void* v44ByteRecord);
+uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint8_t* flag, void* v44ByteRecord);
 uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor* editor, uint32_t groupEntry, uint8_t* foundFlag, uint32_t* keyContent);
-uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t content, uint8_t* flagIsThe);
+uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t content, uint8_t* isKeyContent, uint8_t* fromOrderedList);
 uint32_t avi_edit_FindGroupSlotEntry(avi_AVIndexEditor* editor, uint32_t slotNumber, uint32_t extraNumber, uint32_t* entry);
-uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, uint32_t filterArrayKind, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* count, uint32_t* entries);
-uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor* editor, uint32_t parameterBlock, uint32_t* count, uint32_t* entries);
+uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, const void* filters, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* count, uint32_t* entries);
+uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor* editor, const void* parameterBlock, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor* editor, const void* threeListValues, void* firstMergedRecord, uint8_t* moreFlag);
 uint32_t avi_edit_ListMerged(avi_AVIndexEditor* editor, uint32_t position, const void* recordArray, uint32_t count, void* recordCount, uint8_t* moreFlag);
@@ -1242,7 +1482,6 @@ uint32_t avi_edit_GetListItemInfo(avi_AVIndexEditor* editor, uint32_t entry, uin
 uint32_t avi_edit_GetListItemAttr(avi_AVIndexEditor* editor, uint32_t entryOfType, void* listNumber, avi_DateTime* registrationDateTime, uint32_t* twoValues);
 uint32_t avi_edit_GetEntryPair284(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* flag, uint32_t* value);
 uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor* editor);
-uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor* editor);
 uint32_t avi_edit_GetGroupKeyContent(avi_AVIndexEditor* editor, uint32_t group, uint8_t* foundFlag, uint32_t* keyContent);
 uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor* editor, uint32_t content, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, uint8_t* matchFlag);
 uint32_t avi_edit_GetPlayListBodyCount(avi_AVIndexEditor* editor, void* numberOfPlay);
@@ -1252,20 +1491,20 @@ uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor* editor, uint32_t body
 uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor* editor, uint32_t bodyNumber, const void* twoMarkIds, void* twoMarkRecords, uint32_t* convertedToThe);
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor* editor, const void* bodyNumberItem, void* itemRecord, uint32_t* converted);
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* threeValuesAnd, void* stateRecordConverted);
-uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t partNumber, uint32_t* orOfIts);
-uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor* editor, uint32_t kind, const char* accessPath, uint32_t twoValues, uint32_t* twoOutputs);
-uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* timeRecords);
-uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, void* timeRecordHeader);
+uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t partNumber, uint32_t* orOfIts);
+uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* accessPath, uint32_t value, uint32_t selector, uint8_t* first, uint8_t* second);
+uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* timeRecords);
+uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, void* timeRecordHeader);
 uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint32_t* consistencyState, uint32_t* durationInMilliseconds);
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor* editor, uint32_t entry, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
-uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
-uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* records);
+uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
+uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* records);
 // The content count of each date folder of a kind from the first (from 1) on, at most
 // capacity of them.
 uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t kind, uint8_t flag,
                                            uint32_t firstDateFolder, uint32_t capacity, uint32_t* counts,
                                            uint32_t* numberWritten);
-uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* startAccessPath, uint32_t capacity, uint32_t* numberWritten);
+uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* startAccessPath, uint32_t capacity, uint32_t* durations, uint32_t* numberWritten);
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 void* avi_edit_GetAviHandle(avi_AVIndexEditor* editor);
@@ -1302,7 +1541,22 @@ uint32_t avi_edit_GetPrevScene(avi_AVIndexEditor* editor, uint32_t kind, uint32_
 void* avi_edit_GetRcstHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetRcstHandleAddr(avi_AVIndexEditor* editor);
 uint8_t avi_edit_GetStrictJudge(avi_AVIndexEditor* editor);
-uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
+// ---- the walk over the AVCHD clips ----------------------------------------------------------
+// The clips of kind 2 in date-folder and content order, from a start {date folder, content}
+// (both from 1) on, one a step; the first call begins the walk again and hands back the
+// walk the next steps take. A step gives the clip's date folder and entry, its creation
+// date-time in its own zone and its numbers, found 0 past the last clip. Only when idle.
+struct avi_AvchdClipRecord {
+    qmf_AviEntryId dateFolder;
+    qmf_AviEntryId content;
+    avi_DateTime creation;
+    uint32_t folderNumber;
+    uint32_t contentNumber;
+};
+uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor* editor, const avi_ContentPosition* start, void** iterator,
+                                    uint8_t* found, avi_AvchdClipRecord* record);
+uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, uint8_t* found,
+                                   avi_AvchdClipRecord* record);
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t maxItems, uint32_t* done);
 
@@ -1339,7 +1593,9 @@ uint32_t avi_edit_GetAvchdAttributeRecord(uint32_t aviEdit159);
 uint32_t avi_edit_GetAVCHDMarkNumber(uint32_t aviEdit167);
 uint32_t avi_edit_GetFileSizeState(uint32_t aviEdit259);
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t aviEdit109);
-uint32_t avi_agent_FormatAVIndex(uint32_t aviAgent22);
+// The index formatted at the local date-time with the 16-byte file identifier in a format mode.
+uint32_t avi_agent_FormatAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId,
+                                 uint32_t formatMode);
 uint32_t avi_agent_GetRescueInfo(uint32_t aviAgent4);
 uint32_t avi_agent_Rescue(uint32_t aviAgent5);
 uint32_t avi_agent_OriginalRescue(uint32_t aviAgent6);

@@ -170,7 +170,7 @@ uint32_t avi_agent_ReadLayout(avi_AVIndexAgent* agent, avi_FileObject* file, avi
         if ((r = avi_sdk_GetPropBlockTableCount(owner, &type)) != 0 || type == 0) return r;
         uint32_t record[4] = {};
         if ((r = avi_sdk_GetPropBlockTable(owner, 0, 1, record)) != 0) return r;
-        layout->blockCount = record[3];
+        layout->blockCount = avi_sdk_FileItemCount(record);
         layout->valid = 1;
         return 0u;
     });

@@ -72,7 +72,7 @@ uint32_t avi_edit_GetUsedLengthInfo(avi_AVIndexEditor* editor, uint32_t* found, 
     header_set(blockAreaOffset, offset);
     header_set(headerLength, length);
     header_set(blockSize, size);
-    header_set(blockCount, record[3]);
+    header_set(blockCount, avi_sdk_FileItemCount(record));
     return 0;
 }
 
@@ -255,7 +255,7 @@ uint32_t avi_edit_ReadThumbPicture(avi_AVIndexEditor* editor, qmf_AviEntryId ent
     if (bufferSize != 0 && buffer == nullptr)
         return avi_edit_Fail(editor, kAviEditReadThumbPicture, AVI_ERR_INTERNAL, __LINE__);
     header_set(found, 1u);
-    const uint32_t fileSlots = record[3];
+    const uint32_t fileSlots = avi_sdk_FileItemCount(record);
     const uint32_t slotSize = header_slot_size();
     qmf_AviFile* file = avi_man_GetThumPictHandle(editor->head.pAviFileMan);
     uint8_t* out = static_cast<uint8_t*>(buffer);

@@ -44,7 +44,7 @@ uint32_t thumb_break(avi_AVIndexEditor* editor, uint32_t r, uint32_t line) {
 uint32_t thumb_file_slots(avi_AVIndexEditor* editor, uint32_t* slots) {
     uint32_t record[16] = {};
     const uint32_t r = avi_sdk_GetThumbnailTableList(editor->head.owner, editor->values.thumbFileNo, 0, 1, record);
-    *slots = record[3];
+    *slots = avi_sdk_FileItemCount(record);
     return r;
 }
 

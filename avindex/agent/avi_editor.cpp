@@ -186,6 +186,12 @@ uint32_t avi_DeleteAVIndexEditor(CS_AviAcsr* lib, avi_AVIndexEditor** editor) {
         keep(avi_sdk_DeleteAVIndex(lib));
         e->head.aviHandle = nullptr;
     }
+    // An MPLS file check given up half way still holds its reconstructor; the SDK finds it
+    // through the editor, so it goes before the editor is taken back.
+    if (e->head.rcstHandle != nullptr) {
+        avi_sdk_DeleteReconstructor(lib);
+        e->head.rcstHandle = nullptr;
+    }
     editor_take_back(lib, e);
     if (e->head.pAviFileMan != nullptr) keep(avi_man_DeleteAviFileManager(lib, &e->head.pAviFileMan));
     if (e->head.mediumInfo != nullptr) keep(avi_medium_DeleteMediumInfo(lib, &e->head.mediumInfo));

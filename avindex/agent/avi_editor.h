@@ -11,6 +11,16 @@
 #include "avindex/agent/avi_handle_head.h"
 #include "avindex/sdk/avi_sdk.h"
 
+// Where the walk over the AVCHD clips stands between the accessor's steps: date folder and
+// content numbers from 1 (0: not begun), the folder of the number and its clip count as the
+// last step read them.
+struct avi_AvchdWalk {
+    uint32_t folderNumber;
+    uint32_t contentNumber;  // the next clip's
+    qmf_AviEntryId folder;
+    uint32_t contentCount;
+};
+
 struct avi_AVIndexEditor {
     avi_HandleHead head;  // first: the SDK's wrappers and the agents reach every handle through it
     avi_HandleValues values;
@@ -26,11 +36,24 @@ struct avi_AVIndexEditor {
     // the play-list edit under way
     uint32_t playListEditMode;
     uint32_t playListType;
-    uint32_t playListEditFields[6];
+    uint32_t playListEditFields[6];  // by the AVI_PLEDIT_ indexes below
     uint32_t* workArray;  // the accessor's, for the list operations
     uint32_t workArrayWords;
+    avi_AvchdWalk avchdWalk;  // the walk over the AVCHD clips the accessor steps through
     CS_AviLog* log;
     avi_MergeCursor merge;  // the cross-category merge from its begin to its end
+};
+
+// The fields of a play-list edit: the target play list and position in it (both from 1),
+// where the run step reads source contents from {date folder, content}, how many points
+// were handed over and the next point (from 1; 0 while none was handed over).
+enum : uint32_t {
+    AVI_PLEDIT_FOLDER = 0,
+    AVI_PLEDIT_POSITION = 1,
+    AVI_PLEDIT_SOURCE_DATE = 2,
+    AVI_PLEDIT_SOURCE_CONTENT = 3,
+    AVI_PLEDIT_COLLECTED = 4,
+    AVI_PLEDIT_NEXT_POINT = 5,
 };
 
 // Function numbers of the editor module (1) for its log records.

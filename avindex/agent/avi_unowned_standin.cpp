@@ -28,7 +28,7 @@ uint32_t avi_edit_GetAvchdAttributeRecord(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAVCHDMarkNumber(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileSizeState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_FormatAVIndex(uint32_t) { return AVI_ERR_INTERNAL; }
+uint32_t avi_agent_FormatAVIndex(avi_AVIndexAgent*, const avi_DateTime*, const uint8_t*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_GetRescueInfo(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_Rescue(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_OriginalRescue(uint32_t) { return AVI_ERR_INTERNAL; }
@@ -43,9 +43,6 @@ uint32_t avi_agent_IsBackupFileSame(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_GetFileSizeState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_CheckThumbnailFile(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_SetWriteMode() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, qmf_AviEntryId*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CountDateContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor*, uint32_t, qmf_AviEntryId, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ReadFolderContents(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_BuildAccessPath(avi_AVIndexEditor*, const void*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }

@@ -165,14 +165,17 @@ uint32_t dsc_mp4_type(const char* path) {
 avi_DscAcsr::avi_DscAcsr() {
     m_pAviAcsr = new (std::nothrow) CS_AviAcsr();
     m_pIdCache = new (std::nothrow) AviDscIdCache();
+    m_pUsrGrpTbl = new (std::nothrow) AviDscUsrGrpTblMgr();
     m_pStatusFile = new (std::nothrow) AviStatusFileAcsr();
     m_pAviStatus = new (std::nothrow) AviStatus();
     m_pNormalBackup = new (std::nothrow) AviNormalBackup();
-    if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pStatusFile == nullptr || m_pAviStatus == nullptr ||
-        m_pNormalBackup == nullptr) {
+    if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pUsrGrpTbl == nullptr || m_pStatusFile == nullptr ||
+        m_pAviStatus == nullptr || m_pNormalBackup == nullptr) {
         Err(20482, __LINE__, Api::ER_MALLOC);
         delete m_pAviAcsr;
         delete m_pIdCache;
+        delete m_pUsrGrpTbl;
+        m_pUsrGrpTbl = nullptr;
         delete m_pStatusFile;
         delete m_pAviStatus;
         delete m_pNormalBackup;
@@ -191,6 +194,7 @@ avi_DscAcsr::~avi_DscAcsr() {
     delete m_pNormalBackup;
     delete m_pAviStatus;
     delete m_pStatusFile;
+    delete m_pUsrGrpTbl;
     delete m_pIdCache;
     delete m_pDcfPrvFileAcsr;
     delete m_pAviAcsr;
@@ -228,20 +232,29 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     m_maxFavoriteCount = param->maxFavCount;
     m_maxSharemarkCount = param->maxShareCount;
     m_pIdCache->ResetKey();
-    if (param->deviceType != 3 && param->deviceType != 5) return fail(__LINE__, Api::ER_BADARG);
+    CS_AviAcsrInitParam acsrParam{};
+    uint32_t r = AviDscConv::ConvInitParamToAcsrInit(*param, &acsrParam);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     std::memset(m_prefix, 0, sizeof m_prefix);
     std::memcpy(m_prefix, param->prefix, strnlen(param->prefix, sizeof m_prefix - 1));
     std::memset(m_device, 0, sizeof m_device);
     std::memcpy(m_device, param->device, strnlen(param->device, sizeof m_device - 1));
     m_separator = param->separator != 0 ? param->separator : '\\';
     m_pNormalBackup->Load();
+    acsrParam.ownerId = static_cast<uint16_t>(m_pNormalBackup->GetOwnerId());
+    r = m_pAviAcsr->Init(&acsrParam);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     if (m_pIdCache->SetMaxCount(m_maxContentCount) != 0) return fail(__LINE__, Api::ER_MALLOC);
+    r = m_pUsrGrpTbl->Init(m_maxFavoriteCount, m_maxSharemarkCount);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pAviStatus->Init();
     m_pAviStatus->SetDeviceType(param->deviceType);
     const uint8_t* f = param->contentFlags;
     m_pAviStatus->SetManagedFlags(f[0], f[1], f[2], f[3], f[4]);
-    if (param->mainTvSystem > 1) return fail(__LINE__, Api::ER_BADARG);
-    m_pAviStatus->SetTvSystem(param->mainTvSystem == 0 ? 1 : 2);
+    uint32_t tvSystem = 0;
+    r = AviDscConv::ConvMainTvSystem(param->mainTvSystem, &tvSystem);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    m_pAviStatus->SetTvSystem(tvSystem);
     m_state = 1;
     return Api::ER_OK;
 }
@@ -365,6 +378,7 @@ uint32_t avi_DscAcsr::RebuildFromMedium() {
 
 void avi_DscAcsr::ReleaseMedium() {
     m_pIdCache->ResetKey();
+    if (m_pUsrGrpTbl->GetState() == 1) m_pUsrGrpTbl->Clear();
     m_registerHeld = false;
     uint32_t state = 0;
     if (m_pDcfPrvFileAcsr != nullptr && m_pDcfPrvFileAcsr->GetState(&state) == 0 && (state == 2 || state == 3)) {
@@ -442,7 +456,8 @@ uint32_t avi_DscAcsr::UnloadForFormat(uint32_t formatMode) {
         return result;
     }
     m_pIdCache->ResetKey();
-    if (formatMode > 1) return Err(kRecUnloadFormat, __LINE__, Api::ER_INTERNAL);
+    uint32_t flashMode = 0;  // the format mark's mode, once the flash marks are written
+    if (AviDscConv::ConvFormatMode(formatMode, &flashMode) != 0) return Err(kRecUnloadFormat, __LINE__, Api::ER_INTERNAL);
     ReleaseMedium();
     return Api::ER_OK;
 }
@@ -475,6 +490,7 @@ uint32_t avi_DscAcsr::Format() {
     m_orgModTime = m_backModTime = 0;
     m_flushStatus = 0;
     m_registerHeld = true;
+    m_pUsrGrpTbl->Clear();  // a new index holds no user groups
     m_pAviStatus->SetAviState(1);
     return Api::ER_OK;
 }
@@ -506,7 +522,9 @@ uint32_t avi_DscAcsr::SetAvcHdTvSystem(uint32_t tvSystem) {
     uint32_t result = 0;
     if (!Ready(kRecTvSystem, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
-    if (tvSystem > 1) return Err(kRecTvSystem, __LINE__, Api::ER_BADARG);
+    uint32_t checked = 0;
+    uint32_t r = AviDscConv::ConvTvSystem(tvSystem, &checked);
+    if (r != 0) return Err(kRecTvSystem, __LINE__, ConvertErrCd(0, r));
     return Api::ER_OK;
 }
 

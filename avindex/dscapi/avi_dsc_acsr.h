@@ -33,6 +33,89 @@ uint32_t DcfNumberFromPath(const char* path);
 inline uint32_t TypeMask(uint32_t typeCombi) { return typeCombi & 0x1Fu; }
 }  // namespace AviDscConv
 
+// ---- the records handed to the AV index accessor (avi_dsc_conv.cpp) ---------------------------
+
+// An MP4 movie's attributes as the accessor registers them.
+struct AviDscAcsrMp4Info {
+    uint32_t tvSystem;       // 0 NTSC, 1 PAL
+    uint32_t definition;     // 3 VGA, 4 720p, 5 and 6 1080p
+    uint32_t quality;
+    uint32_t audioCoding;
+    uint32_t audioVariant;
+    uint32_t aspect;
+    uint32_t word;           // 2
+    uint32_t tvSystemClass;  // 3 NTSC, 2 PAL
+    uint8_t byte1;
+    uint32_t codec;
+    uint32_t duration;
+    uint8_t byte2;
+};
+
+// A last-content record of the private DCF index (24 bytes) and the accessor's record of it.
+struct AviDscPrvLastContent {
+    uint32_t typeBit;
+    MPR::ContentTime time;
+    uint8_t unused[2];
+    uint32_t entryId[2];
+};
+static_assert(sizeof(AviDscPrvLastContent) == 24, "last-content record");
+struct AviDscAcsrLastContent {
+    uint32_t kind;  // 0 DCF, 2 AVCHD, 3 L-mode, 4 MP4 MPEG-4, 5 MP4 AVC
+    CS_AviDateTime time;
+    uint32_t entryId[2];
+};
+
+// A date key year x 10000 + month x 100 + day split and joined.
+struct AviDscDate {
+    uint32_t year;
+    uint32_t month;
+    uint32_t day;
+};
+
+namespace AviDscConv {
+// Seconds since 1972-01-01 of a local date-time, td ignored. Never fails: a year before 1972
+// gives 0, a moment after 2108-02-07 06:28:15 0xFFFFFFFF, an impossible month or day keeps
+// only the year's part and an impossible time of day only the date's part.
+uint32_t ConvDateTimeToSecs(const MPR::ContentTime& t, uint32_t* seconds);
+// The camera clock's date-time with its zone; ER_OK, or ER_INTERNAL when the clock gives none.
+uint32_t GetCurrentDateTime(MPR::ContentTime* t);
+// Field-by-field copies into the accessor's records; never fail.
+uint32_t CopyDcfContentInfo(const MPR::DCFContentRegistryInfo& in, MPR::DCFContentRegistryInfo* out);
+uint32_t CopyLtmFields(const MPR::ContentTime& in, CS_AviDateTime* out);
+// Creation, then modification.
+uint32_t CopyContentTimeInfo(const MPR::Avi_ContentTimeInfo& in, CS_AviDateTime out[2]);
+// Every field is converted; a value outside the accepted set gives INT_ERCD_INVALID_PARAM
+// with the other fields filled all the same.
+uint32_t ConvMp4ContentInfo(const MPR::MP4ContentRegistryInfo& in, AviDscAcsrMp4Info* out);
+// The private index's last-content records in order into the accessor's; a filter with any of
+// its four lowest bits set takes only the DCF records. An unknown type bit: INT_ERCD_INTERNAL,
+// the records converted so far counted.
+uint32_t ConvLastContentInfoList(const AviDscPrvLastContent* in, uint32_t count, uint32_t filter,
+                                 AviDscAcsrLastContent* out, uint32_t* outCount);
+// The AV index's group kind of a user group: 3 x category (0 favourites, 1 share marks) + type.
+uint32_t ConvUsrGrpKind(uint32_t category, uint32_t type, uint32_t* kind);
+// 0 and 1 pass; another value INT_ERCD_INVALID_PARAM; no output INT_ERCD_INTERNAL.
+uint32_t ConvTvSystem(uint32_t tvSystem, uint32_t* out);
+// The medium status's TV system of the main one: 0 NTSC gives 1, 1 PAL gives 2.
+uint32_t ConvMainTvSystem(uint32_t mainTvSystem, uint32_t* out);
+// 0 full and 1 quick format; another mode INT_ERCD_INTERNAL.
+uint32_t ConvFormatMode(uint32_t formatMode, uint32_t* out);
+// The accessor's Init record: the prefix, separator, the content flags (AVCHD, M2PS, DCF, 1,
+// MP4 MPEG-4, MP4 AVC), the device type (3 or 5, else INT_ERCD_INVALID_PARAM with the rest
+// filled), the calling thread and an edit-entry list of 999; the flash-info accessor and the
+// owner id are the caller's to add.
+uint32_t ConvInitParamToAcsrInit(const DscInitParam& in, CS_AviAcsrInitParam* out);
+// Date keys split into their three fields and joined again; no field is checked.
+uint32_t ConvDateKeyToDate(uint32_t key, AviDscDate* out);
+uint32_t ConvDateToDateKey(const AviDscDate& in, uint32_t* key);
+// The type bit of a content kind (0 0x01, 3 0x02, 4 0x04, 5 0x08, 2 0x10); another kind
+// INT_ERCD_INVALID_PARAM.
+uint32_t ConvKindToTypeBitChecked(uint32_t kind, uint32_t* typeBit);
+// The code of a type and kind: type 0 with kind 2 gives 3, with kind 6 4; type 1 gives 1,
+// types 2 and 3 give 2; anything else INT_ERCD_INVALID_PARAM.
+uint32_t ConvTypeKindToCode(uint32_t type, uint32_t kind, uint32_t* code);
+}  // namespace AviDscConv
+
 // ---- medium status ----------------------------------------------------------------------------
 
 class AviStatus {
@@ -166,6 +249,72 @@ private:
     bool m_valid = false;
 };
 
+// ---- the user group table (avi_dsc_usrgrp.cpp) -------------------------------------------------
+
+// A content's membership of a group, as the accessor lists a content's groups and as the
+// change lists carry them.
+struct AviDscGrpRecord {
+    uint32_t kind;        // 0 to 5 user groups (3 x category + type), 6 to 8 a burst-shot group
+    uint8_t userGroup;    // 1 a user group, 0 a burst-shot group
+    uint32_t number;      // the user group's number, from 1
+    uint32_t entryIndex;  // the group entry's index, or the burst-shot group's id
+};
+
+// The group attributes asked for a content by a change of its groups.
+struct AviDscGrpRequest {
+    uint32_t typeBit;       // the content's type bit
+    uint32_t favoriteBits;  // bit n: favourite group n + 1
+    uint32_t sharemarkBits; // bit n: share-mark group n + 1
+    uint32_t burstGroupId;  // 0: none
+};
+
+// The AV index's entry indexes of the user groups, per category (0 favourites, 1 share marks)
+// and type (0 any content, 1 MP4 MPEG-4, 2 MP4 AVC) in group-number order, with the number of
+// groups of each kind the index holds. Position i of a category's three lists holds the
+// entries of group i + 1. Every refused operation answers INT_ERCD_INTERNAL and changes
+// nothing; errors are logged under 21142.
+class AviDscUsrGrpTblMgr {
+public:
+    AviDscUsrGrpTblMgr() = default;
+    ~AviDscUsrGrpTblMgr();
+    AviDscUsrGrpTblMgr(const AviDscUsrGrpTblMgr&) = delete;
+    AviDscUsrGrpTblMgr& operator=(const AviDscUsrGrpTblMgr&) = delete;
+
+    // The lists' capacity is the larger maximum (at most 6); INT_ERCD_MALLOC when a list
+    // cannot be had (state 2 then, as for a maximum above 6).
+    uint32_t Init(uint32_t maxFavorites, uint32_t maxSharemarks);
+    uint32_t GetState() const { return m_state; }
+    uint32_t GetMaxEntryIndex() const { return m_state == 1 ? m_maxEntryIndex : 0; }
+    uint32_t Clear();
+    uint32_t SetAviCount(uint32_t category, uint32_t type, uint32_t count);
+    uint32_t AddAviCount(uint32_t category, uint32_t type, int32_t delta);
+    // The smallest of the category's three: the groups the index holds of every type.
+    uint32_t GetAviCount(uint32_t category, uint32_t* count);
+    uint32_t GetGroupCount(uint32_t category, uint32_t* count);
+    uint32_t AppendEntryIndex(uint32_t category, uint32_t type, uint32_t count, const uint32_t* entries);
+    uint32_t GetEntryIndex(uint32_t category, uint32_t type, uint32_t position, uint8_t* held, uint32_t* entry);
+    uint32_t GetEntryIndexList(uint32_t category, uint32_t start, uint32_t count, uint32_t* entries, uint32_t* got);
+    // The entry of the same group as a type-0 entry, in another type.
+    uint32_t FindEntryIndex(uint32_t category, uint32_t type, uint32_t type0Entry, uint32_t* entry);
+    // The group of a type-0 entry out of all three lists; the later groups move up.
+    uint32_t RemoveEntryIndex(uint32_t category, uint32_t type0Entry);
+
+private:
+    struct List {
+        uint32_t* entryIndex;
+        uint32_t aviCount;
+        uint32_t cacheCount;
+    };
+    uint32_t Fail(uint32_t site, uint32_t code);
+    bool Usable(uint32_t category, uint32_t type, uint32_t site, uint32_t* result);
+    bool Find(uint32_t category, uint32_t type0Entry, uint32_t* position);
+    void Release();
+
+    uint32_t m_state = 0;  // 0 not initialised, 1 ready, 2 initialisation failed
+    uint32_t m_maxEntryIndex = 0;
+    List m_cache[2][3] = {};
+};
+
 // ---- the console's instance list (at most two) --------------------------------------------------
 
 void avi_DscApi_Register(avi_DscApi* api);
@@ -238,6 +387,26 @@ public:
     // For the monitor and the tests: the drive root the medium was last loaded from ("A:").
     const char* GetRoot() const { return m_root; }
 
+    // ---- the user group table and the group look-ups around it (avi_dsc_usrgrp.cpp) ----
+    AviDscUsrGrpTblMgr* GetUsrGrpTbl() { return m_pUsrGrpTbl; }
+    // The six kinds' groups from the index; missing: a category holds fewer than its maximum.
+    uint32_t LoadUsrGrpTbl(uint8_t* missing);
+    // A new user group (category 2 favourites, 3 share marks) as its three kinds' entries, or
+    // the next one's entries brought up to the times; its type-0 entry index.
+    uint32_t AddUsrGrp(uint32_t grpCategory, const MPR::Avi_ContentTimeInfo* times, uint32_t* type0Entry);
+    // The memberships a content leaves and joins for the groups asked (13 records each at most).
+    uint32_t MakeGrpChangeList(const AviDscGrpRequest& request, uint32_t currentCount, const AviDscGrpRecord* current,
+                               uint32_t* leaveCount, AviDscGrpRecord leave[13], uint32_t* joinCount,
+                               AviDscGrpRecord join[13]);
+    // A content's groups as the index lists them, the ones of the table's groups kept.
+    uint32_t GetContentGrpList(uint32_t contentId, uint32_t* count, AviDscGrpRecord records[13], uint32_t* burstGroupId);
+    // A burst-shot group's event record in the private index: its creation time and entries.
+    uint32_t FindEventRecord(uint32_t burstGroupId, uint32_t capacity, uint32_t* creationTime, uint32_t* entries,
+                             uint8_t* found);
+    // A pseudo-random number, never 0.
+    uint32_t MakeRandomNumber(uint32_t* number);
+    uint8_t GetAllCopyFlag() const { return m_allCopyFlag; }
+
 private:
     // An error record {site, code} of the operation's error code; gives the code back.
     uint32_t Err(uint32_t recordCode, uint32_t site, uint32_t code);
@@ -263,6 +432,7 @@ private:
     CS_AviAcsr* m_pAviAcsr = nullptr;
     DcfPrvFileAcsr* m_pDcfPrvFileAcsr = nullptr;
     AviDscIdCache* m_pIdCache = nullptr;
+    AviDscUsrGrpTblMgr* m_pUsrGrpTbl = nullptr;
     AviStatusFileAcsr* m_pStatusFile = nullptr;
     AviNormalBackup* m_pNormalBackup = nullptr;
     uint8_t m_readOnlyFlag = 0;

@@ -65,10 +65,12 @@ uint32_t AviDscConv::LtmToSeconds(const MPR::ContentTime& t, uint32_t* seconds) 
         t.hour > 23 || t.minute > 59 || t.second > 59) {
         return INT_ERCD_INVALID_PARAM;
     }
-    int64_t days = dsc_days_from_civil(t.year, t.month, t.day) - dsc_days_from_civil(1972, 1, 1);
-    int64_t s = days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-    if (s < 0 || s > 0xFFFFFFFFll) return INT_ERCD_INVALID_PARAM;
-    *seconds = static_cast<uint32_t>(s);
+    // A valid date-time the conversion saturates lies past the count's last second.
+    uint32_t s = 0;
+    AviDscConv::ConvDateTimeToSecs(t, &s);
+    const bool last = t.year == 2108 && t.month == 2 && t.day == 7 && t.hour == 6 && t.minute == 28 && t.second == 15;
+    if (s == 0xFFFFFFFFu && !last) return INT_ERCD_INVALID_PARAM;
+    *seconds = s;
     return INT_ERCD_OK;
 }
 

@@ -50,6 +50,15 @@ uint32_t fq_open(avi_AVIndexEditor* editor) {
     return avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
 }
 
+// Whether the content passes the filter of the accepted formats and the visible-only flag;
+// without either every content passes.
+uint32_t fq_passes(avi_AVIndexEditor* editor, qmf_AviEntryId content, const uint32_t* formats, uint32_t formatCount,
+                   uint8_t visibleOnly, uint8_t* passes) {
+    *passes = 1;
+    if (formatCount == 0 && visibleOnly == 0) return 0;
+    return avi_edit_MatchGroupFilter(editor, content, formats, formatCount, visibleOnly, passes);
+}
+
 // The place (from 1) of an entry in a list read in batches of 1024; 0 when it is not there.
 template <typename Read>
 uint32_t fq_place(uint32_t count, qmf_AviEntryId wanted, uint32_t* place, Read read) {
@@ -465,7 +474,7 @@ uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupC
             for (uint32_t j = 0; j < items && passes == 0; ++j) {
                 qmf_AviEntryId item = 0;
                 if ((r = avi_util_GetCollectionItemEntry(&it, j, &item)) != 0 ||
-                    (r = avi_edit_PassesFilter(editor, item, formats, formatCount, visibleOnly, &passes)) != 0)
+                    (r = fq_passes(editor, item, formats, formatCount, visibleOnly, &passes)) != 0)
                     return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
             }
             if (passes == 0) continue;

@@ -1,6 +1,7 @@
 // The editor's merge of several categories' date lists into one list in shooting order:
-// begun with a lane per category and its start position, read batch by batch, ended; and
-// the earliest date folder of a day among the still categories.
+// begun with a lane per category and its start position and read batch by batch (the editor's
+// reset to idle ends it); the earliest date folder of a day among the still categories; a
+// day's contents, a range's dates and collection folders' items across categories.
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -12,7 +13,6 @@ namespace {
 enum : uint32_t {
     kMgBegin = 240,
     kMgNext = 241,
-    kMgEnd = 242,
     kMgDateFolderTimes = 252,
     kMgFolderContentCount = 230,
     kMgNewestFolderContent = 232,
@@ -36,6 +36,15 @@ uint32_t mg_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, u
 }
 uint32_t mg_open(avi_AVIndexEditor* editor) {
     return avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
+}
+
+// Whether the content passes the filter of the accepted formats and the visible-only flag;
+// without either every content passes.
+uint32_t mg_passes(avi_AVIndexEditor* editor, qmf_AviEntryId content, const uint32_t* formats, uint32_t formatCount,
+                   uint8_t visibleOnly, uint8_t* passes) {
+    *passes = 1;
+    if (formatCount == 0 && visibleOnly == 0) return 0;
+    return avi_edit_MatchGroupFilter(editor, content, formats, formatCount, visibleOnly, passes);
 }
 
 // A date folder's contents: AVCHD's clips, every other category's contents.
@@ -286,16 +295,6 @@ uint32_t avi_edit_GetNextMergedContents(avi_AVIndexEditor* editor, uint32_t* cou
     return 0;
 }
 
-uint32_t avi_edit_EndMergedContents(avi_AVIndexEditor* editor) {
-    uint32_t r = mg_enter(editor, kMgEnd);
-    if (r != 0) return r;
-    if ((r = avi_edit_CheckState(editor, kMgEnd)) != 0) return r;
-    if ((r = mg_open(editor)) != 0) return r;
-    editor->merge = avi_MergeCursor{};
-    avi_edit_SetState(editor, 0);
-    return 0;
-}
-
 // The day's date folders of the still and MP4 categories, in the order DCF, LMODE,
 // MP4-MPEG4, MP4-AVC; the earliest local creation time among them, the earlier category on
 // equal seconds.
@@ -486,7 +485,7 @@ uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, con
         if (best == laneCount) break;
         Lane& l = lane[best];
         uint8_t passes = 0;
-        if ((r = avi_edit_PassesFilter(editor, l.content, formats, formatCount, visibleOnly, &passes)) != 0)
+        if ((r = mg_passes(editor, l.content, formats, formatCount, visibleOnly, &passes)) != 0)
             return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
         if (passes != 0 && passed++ >= skip && ids != nullptr) ids[listed++] = l.content;
         if (++l.next < l.contents && (r = fetch(l)) != 0) return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
@@ -637,7 +636,7 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
         }
         if (keep) {
             uint8_t passes = 0;
-            if ((r = avi_edit_PassesFilter(editor, fo.content, formats, formatCount, visibleOnly, &passes)) != 0)
+            if ((r = mg_passes(editor, fo.content, formats, formatCount, visibleOnly, &passes)) != 0)
                 return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
             if (passes != 0 && passed++ >= skip && ids != nullptr) ids[listed++] = fo.content;
         }
@@ -730,7 +729,7 @@ uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor* editor, const a
                 for (uint32_t j = 0; j < contents && passes == 0; ++j) {
                     qmf_AviEntryId content = 0;
                     if ((r = avi_sdk_GetType11EntryList(owner, l.folder, j, 1, &content)) != 0 ||
-                        (r = avi_edit_PassesFilter(editor, content, formats, formatCount, visibleOnly, &passes)) != 0)
+                        (r = mg_passes(editor, content, formats, formatCount, visibleOnly, &passes)) != 0)
                         return mg_fail(editor, kMgDateListAcross, r, __LINE__);
                 }
             }

@@ -20,10 +20,6 @@ uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor*, uint32_t, uint32_
                                            const char*, uint8_t*, avi_NameRecord*, avi_AvchdAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                          avi_NameRecord*, avi_DateTime*, avi_DateTime*, uint64_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
                                         uint32_t, uint32_t, avi_ContentFileRecord*, uint32_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -32,38 +28,8 @@ uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor*, uint32_t, const avi_
                                         avi_ProfileRecord*, avi_StreamSummary*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetDateAccessPaths(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, char**, uint32_t*,
-                                     uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateContentList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, qmf_AviEntryId*,
-                                     uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateDurationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*,
-                                      uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileSizes(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*,
-                                   uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileSizesAndStates(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*,
-                                            uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFileStatesAndPaths(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint16_t, char**,
-                                            uint32_t*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint8_t,
                                          avi_NameRecord*, avi_DcfAttributeRecord*, uint32_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor*, qmf_AviEntryId, avi_NameRecord*, avi_EntryAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor*, qmf_AviEntryId, uint8_t*, uint32_t*, avi_NameRecord*,
@@ -79,17 +45,7 @@ uint32_t avi_edit_GetM2psContentAttribute(avi_AVIndexEditor*, uint32_t, const av
                                           uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_edit_GetNextAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                    uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
-                                    uint32_t*, uint32_t*, avi_ContentFileRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetPrevAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                    uint8_t, uint8_t*, avi_NameRecord*, avi_ContentPosition*, uint32_t*, uint32_t*,
-                                    uint32_t*, uint32_t*, avi_ContentFileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, uint8_t*) {
@@ -99,24 +55,16 @@ uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { ret
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_BackupIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BeginAviAvcHdCompare(avi_AVIndexRepairer*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BeginAviContentLoad(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer*, const avi_ContentPosition*, avi_DateWalk*, uint8_t*,
                                          void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_BeginRealAvcHdCompare(avi_AVIndexRepairer*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BeginRealContentCompare(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BeginRealContentLoad(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BeginRealMplsLoad(avi_AVIndexRepairer*, void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BeginRegister(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_BeginRemove(avi_AVIndexRepairer*, uint32_t, const void**, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer*, uint32_t, const void*, avi_ProfileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_CheckEngineState(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer*, const uint64_t*, const uint64_t*, uint32_t) {
     return AVI_SDK_ERR_INTERNAL;
 }
@@ -134,27 +82,13 @@ uint32_t avi_repair_DeleteContents(avi_AVIndexRepairer*, uint8_t, uint32_t, cons
 uint32_t avi_repair_DeleteSubEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_DetachFromLinkHolder(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_DetachLinkedEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndAviAvcHdCompare(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndAviContentLoad(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndRealAvcHdCompare(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndRealContentCompare(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndRealContentLoad(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndRealMplsLoad(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndRegister(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_EndRemove(avi_AVIndexRepairer*, uint32_t*, void**) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer*, const avi_DateTime*, const void*, uint32_t) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_GetConsistencyTime(avi_AVIndexRepairer*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint8_t*,
-                                       uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_repair_GetContentAddInfo(avi_AVIndexRepairer*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
                                       void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_GetContentInfo(avi_AVIndexRepairer*, uint32_t, uint32_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_repair_GetIndexFileTimes(avi_AVIndexRepairer*, avi_DateTime*, avi_DateTime*, avi_DateTime*) {
@@ -166,19 +100,10 @@ uint32_t avi_repair_GetLastContent(avi_AVIndexRepairer*, uint32_t, uint8_t*, qmf
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_repair_GetLastMovieFileInfo(avi_AVIndexRepairer*, char*, avi_DateTime*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_GetMplsFileInfo(avi_AVIndexRepairer*, void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_GetNextAvcHdContentId(avi_AVIndexRepairer*, uint32_t*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_GetNextRegFilePath(avi_AVIndexRepairer*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_GetQueryInfo(avi_AVIndexRepairer*, avi_QueryInfo*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_GetRealContentCount(avi_AVIndexRepairer*, uint32_t, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_GetStatus(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ModifyModOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ModifyOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ProtectIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
@@ -205,31 +130,8 @@ uint32_t avi_repair_ReopenIndex(avi_AVIndexRepairer*, uint32_t, uint32_t) { retu
 uint32_t avi_repair_ReopenIndexForCheck(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ReopenIndexForRepair(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RunAviAvcHdCompare(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RunAviContentLoad(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RunRealAvcHdCompare(avi_AVIndexRepairer*, const void*, const avi_DateTime*, const avi_DateTime*,
-                                        uint32_t, const void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_RunRealContentCompare(avi_AVIndexRepairer*, uint32_t, const avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_RunRealContentLoad(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RunRealMplsLoad(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_RunRemove(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_SetMediumState(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_SetRepairFileState(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_StoreValue(avi_AVIndexRepairer*, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_GetStateValue(const avi_AVIndexRepairer*) { return 0; }
 // The editor object is not built yet: there is no state to store.
-// The editor's content filter: without formats or the visible-only flag everything passes.
-uint32_t avi_edit_PassesFilter(avi_AVIndexEditor* editor, qmf_AviEntryId, const uint32_t*, uint32_t formatCount,
-                               uint8_t visibleOnly, uint8_t* passes) {
-    if (passes != nullptr) *passes = 0;
-    if (editor == nullptr || passes == nullptr || formatCount != 0 || visibleOnly != 0) return AVI_ERR_INTERNAL;
-    *passes = 1;
-    return 0;
-}

@@ -2,11 +2,11 @@
 // gate, the arguments checked, the property file opened) and the queries of the entry
 // cache's category counts; the existence of a file for the owner.
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/agent/avi_editor.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace {
 
-constexpr uint32_t kAviEditModule = 1;
 enum : uint32_t {
     kAviEditGetQueryInfo = 153,
     kAviEditGetCategoryContentCount = 154,

@@ -549,8 +549,8 @@ uint32_t wk_find_by_name(avi_AVIndexEditor* editor, uint32_t function, uint32_t 
         if (passes) {
             // the content's recorded size and time stamp against the caller's
             uint32_t state = 2;
-            if ((r = avi_edit_JudgeContentByInfo(editor, duration != nullptr ? 1 : 0, content, size[0], stamp,
-                                                 &state)) != 0)
+            if ((r = avi_edit_JudgeContentByInfo(editor, duration != nullptr ? 1 : 0, content, size[0], size[1],
+                                                 stamp, &state)) != 0)
                 return wk_fail(editor, function, r, __LINE__);
             passes = state == 0;
         }

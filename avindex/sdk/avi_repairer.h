@@ -37,6 +37,7 @@ struct avi_AVIndexRepairer {
     uint32_t removeListPosition;
     uint32_t state;
     CS_AviLog* log;
+    uint16_t storedValue;  // the caller's value of function 92
 };
 
 // Function numbers of the repairer module (2) for its log records.

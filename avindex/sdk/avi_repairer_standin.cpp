@@ -2,30 +2,6 @@
 // none, a test 0).
 #include "avindex/sdk/avi_sdk.h"
 
-uint32_t avi_repair_OpenIndexByFileState(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_OpenIndex(avi_AVIndexRepairer*, uint32_t, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RenewIndex(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_ResetIndexValues(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_LoadIndexStructure(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_UpdateLastDateCache(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_CountCategoryContents(uint32_t, CS_AviAcsr*, avi_EntryCache*, uint32_t*, uint32_t* total) {
-    if (total != nullptr) *total = 0;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_FlushIndex(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_CheckIndexFileGrowth(avi_AVIndexRepairer*, uint32_t*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_ExtendIndexFiles(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_CopyFile(avi_AVIndexRepairer*, avi_FileObject*, avi_FileObject*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_CompFileWithinRange(avi_AVIndexRepairer*, avi_FileObject*, avi_FileObject*, uint32_t, uint32_t,
-                                        uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_ReadPropFileInfo(avi_AVIndexRepairer*, avi_FileObject*, uint8_t* valid, uint32_t*, uint32_t*,
-                                     uint32_t*, uint32_t*) {
-    if (valid != nullptr) *valid = 0;
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_ComparePropFiles(avi_AVIndexRepairer*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer*, const avi_GpsRecord*, avi_LibGpsRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }

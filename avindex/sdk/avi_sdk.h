@@ -182,9 +182,30 @@ uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId key, uint32_t p
 // Creates the engine's reconstructor of a type 0-5 (owner last, as the library takes it).
 uint32_t avi_sdk_NewReconstructor(uint16_t ownerId, uint32_t managedCategoryFlags, char separator,
                                   const char* rootPath, uint32_t type, CS_AviAcsr* owner);  // 0x813E
-// Reports nothing: the library's result is not passed on.
+// Reports nothing: the library's result is not passed on; the engine's member is cleared.
 void avi_sdk_DeleteReconstructor(CS_AviAcsr* owner);
-struct avi_M2psRegisterItem;
+// A registration's extension information as the caller gives it, and each of its items;
+// the wrappers convert up to kAviSdkRegisterItems items into the caller's array of the
+// library's records (qmf_AviExt201Record) and register that many.
+struct avi_M2psRegisterItem {
+    uint64_t value40;  // the low 40 bits
+    uint16_t values[4];
+    uint32_t value;
+    uint8_t flagA;
+    uint8_t flagB;
+    uint8_t value8;
+    uint8_t bytesA[8];
+    uint8_t bytesB[8];
+    uint8_t bytes3[3];
+    uint8_t last;
+};
+struct avi_M2psRegisterExtension {
+    uint8_t blockA[16];
+    uint32_t value;
+    uint16_t itemCount;
+    uint8_t blockB[16];
+};
+constexpr uint32_t kAviSdkRegisterItems = 100;
 uint32_t avi_sdk_RunInconsistencyM2psRegister(CS_AviAcsr* owner, const void* file, int16_t timeZoneField,
                                               uint32_t creationTime, uint32_t modificationTime, uint32_t value,
                                               const void* profileRecord, uint8_t value8, uint32_t value2,
@@ -235,10 +256,14 @@ uint32_t avi_sdk_EndInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner);  //
 uint32_t avi_sdk_RunInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount,
                                                          uint32_t* position);  // 0x814D
 uint32_t avi_sdk_BeginInconsistencyAviAvcHdContentInfoLoad(CS_AviAcsr* owner, uint32_t* count);  // 0x814C
-uint32_t avi_sdk_GetInconsistencyMplsFileInfo(CS_AviAcsr* owner, void* pointer, void* pointerB);  // 0x814B
+// The play lists of the index that the medium's files lack or changed, and those of the
+// medium that the index lacks or had otherwise.
+uint32_t avi_sdk_GetInconsistencyMplsFileInfo(CS_AviAcsr* owner, uint32_t* indexDiff, uint32_t* fileDiff);  // 0x814B
 uint32_t avi_sdk_EndRealMplsFileInfoLoad(CS_AviAcsr* owner);  // 0x8149
 uint32_t avi_sdk_RunRealMplsFileInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount, uint32_t* position);  // 0x8148
-uint32_t avi_sdk_BeginRealMplsFileInfoLoad(CS_AviAcsr* owner, void* buffer, void* pointer);  // 0x8147
+// The count of play-list files to come; the records {ordinal, clip count, duration} go
+// into the buffer the reconstructor hands out.
+uint32_t avi_sdk_BeginRealMplsFileInfoLoad(CS_AviAcsr* owner, uint32_t count, void** records);  // 0x8147
 uint32_t avi_sdk_EndRealContentInfoLoad(CS_AviAcsr* owner);  // 0x8146
 uint32_t avi_sdk_RunRealContentInfoLoad(CS_AviAcsr* owner, uint32_t argument, uint32_t* count);  // 0x8145
 uint32_t avi_sdk_BeginRealContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind);  // 0x8144
@@ -247,29 +272,44 @@ uint32_t avi_sdk_RunAviContentInfoLoad(CS_AviAcsr* owner, uint32_t maximumCount,
 uint32_t avi_sdk_BeginAviContentInfoLoad(CS_AviAcsr* owner, uint32_t contentKind, uint32_t* list);  // 0x8141
 uint32_t avi_sdk_TransitToConsistencyMode(CS_AviAcsr* owner);  // 0x8140
 uint32_t avi_sdk_TransitToCheckMode(CS_AviAcsr* owner);  // 0x813F
+// The same steps by the names the agent's and the editor's play-list checks give them:
+// phase 1 of a kind over the index's MPLS entries (0x8141-0x8143), phase 2 over the
+// records of the medium's play-list files (0x8147-0x8149), the two inconsistency counts.
+uint32_t avi_sdk_StartMplsCheck(CS_AviAcsr* owner, uint32_t kind, uint32_t* count);
+uint32_t avi_sdk_ExecMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
+uint32_t avi_sdk_EndMplsCheck(CS_AviAcsr* owner);
+uint32_t avi_sdk_StartRealMplsCheck(CS_AviAcsr* owner, uint32_t count, void** record);
+uint32_t avi_sdk_ExecRealMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
+uint32_t avi_sdk_EndRealMplsCheck(CS_AviAcsr* owner);
+uint32_t avi_sdk_GetMplsCheckResult(CS_AviAcsr* owner, uint32_t* indexDiff, uint32_t* fileDiff);
 
-uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object);  // 0x81A6
+// The content out of the bodies of the play lists holding it, their stamps the stamp given.
+uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, uint32_t stamp);  // 0x81A6
 // a play-list body emptied at the time, its items kept to the two size hints
 uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t time, uint32_t sizeHintA,
                                  uint32_t sizeHintB);  // 0x81A5
 uint32_t avi_sdk_FindMplsMark(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t markNumber,
                               uint32_t* position);  // 0x81A4
 uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* count);  // 0x81A3
+// The marks of two ids (qmf_AviPlayListMark each).
 uint32_t avi_sdk_UpdateMplsRange(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, uint32_t valueB,
-                                 const void* rangeRecord, void* rangeRecord2);  // 0x81A2
+                                 void* rangeRecord, void* rangeRecord2);  // 0x81A2
 // 0x81A1
 uint32_t avi_sdk_GetMplsListB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t listIndex, void* record);
 uint32_t avi_sdk_GetMplsFlags(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* flag, uint32_t* flag2,
                               uint32_t* flag3, void* record);  // 0x81A0
 uint32_t avi_sdk_SetMplsValueA(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* valueRecord,
                                uint32_t* result);  // 0x819F
-uint32_t avi_sdk_AddMplsItem(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, void* object,
+// A content listed into a body at a time, with its item and range (qmf_AviPlayListDescription).
+uint32_t avi_sdk_AddMplsItem(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, qmf_AviEntryId content, uint32_t time,
                              const void* itemRecord, uint32_t* result);  // 0x819E
 uint32_t avi_sdk_SetMplsRecord(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* typedRecord,
                                uint32_t* result);  // 0x819D
 // 0x819C
 uint32_t avi_sdk_SetMplsInfoB(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, const void* informationRecord);
-uint32_t avi_sdk_SetContentExtData(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, void* object, uint32_t value,
+// A time put into a content's reference record (qmf_AviContentTimeRecord), its member made
+// at the time given when it has none.
+uint32_t avi_sdk_SetContentExtData(CS_AviAcsr* owner, qmf_AviEntryId contentEntryId, uint32_t time, uint32_t value,
                                    const void* extensionRecord);  // 0x818F
 // Where a content goes in a date folder (A) and a date folder in a category folder (B) by
 // time, in the zone given; positions from 0.
@@ -317,6 +357,12 @@ uint32_t avi_sdk_GetThumbnailSlotSize(CS_AviAcsr* owner, uint32_t thumbnailFileI
 uint32_t avi_sdk_GetThumbnailTableItemCount(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint16_t* count);
 uint32_t avi_sdk_GetThumbnailTableList(CS_AviAcsr* owner, uint32_t thumbnailFileIndex, uint32_t startIndex,
                                        uint32_t count, uint32_t* items);  // 0x8038
+// The count of an item of the property block table or of a thumbnail table (its file's
+// blocks or slots) as the table stores it: big-endian after the file's 12-byte name.
+inline uint32_t avi_sdk_FileItemCount(const uint32_t* item) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(item) + 12;
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
 uint32_t avi_sdk_HasExtDataTable(CS_AviAcsr* owner, uint32_t* flag);  // 0x8039
 uint32_t avi_sdk_GetExtDataTableWord0(CS_AviAcsr* owner, uint32_t* value);  // 0x803A
 uint32_t avi_sdk_GetExtDataTableCount(CS_AviAcsr* owner, uint16_t* count);  // 0x803B
@@ -929,7 +975,17 @@ struct avi_CollectionRecord;
 struct avi_Item5Record;
 struct avi_M2psAttributeRecord;
 struct avi_DcfAttributeRecord;
-struct avi_EntryAttributeRecord;
+// A content entry's attributes: its category (0 DCF, 1 M2PS, 2 AVCHD, 3 LMODE, 4 MP4-MPEG4,
+// 5 MP4-AVC, 7 another folder), its local creation and modification times, its file's two
+// time stamps (time zone 0) and its 64-bit size; 56 bytes.
+struct avi_EntryAttributeRecord {
+    uint32_t category;
+    avi_DateTime created;
+    avi_DateTime modified;
+    avi_DateTime stampA;
+    avi_DateTime stampB;
+    uint64_t size;
+};
 struct avi_AvchdAttributeRecord;  // the outputs of the AVCHD attribute query after the name
 struct avi_ContentHead;
 struct avi_StreamSummary;
@@ -967,7 +1023,6 @@ uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor* editor, uint32_t batchS
 // limit. More than six lanes: 4119.
 uint32_t avi_edit_GetNextMergedContents(avi_AVIndexEditor* editor, uint32_t* count);  // 241
 // Admitted in every state but the broken one: the editor idle again.
-uint32_t avi_edit_EndMergedContents(avi_AVIndexEditor* editor);  // 242
 uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, const avi_Date* day,
                                                   const avi_LaneRecord* lanes, uint32_t laneCount,
                                                   const uint32_t* formats, uint32_t formatCount, uint32_t skip,
@@ -1028,10 +1083,6 @@ uint32_t avi_edit_GetCollectionFolderTime(avi_AVIndexEditor* editor, uint32_t gr
 uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* count);  // 228
 uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start,
                                         uint32_t count, avi_CollectionRecord* collections);  // 229
-// Whether a content passes the accepted formats and, with the flag, is visible; without
-// formats and flag every content passes. Not built yet for a filter: the internal failure.
-uint32_t avi_edit_PassesFilter(avi_AVIndexEditor* editor, qmf_AviEntryId content, const uint32_t* formats,
-                               uint32_t formatCount, uint8_t visibleOnly, uint8_t* passes);  // 395
 // The collection folders under the group folder of the code from the s-th on, each with its
 // place; with a filter only those holding a content that passes it.
 uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupCode, const uint32_t* formats,
@@ -1302,7 +1353,7 @@ uint32_t avi_repair_IsFirstOfLastDate(CS_AviAcsr* owner, avi_EntryCache* cache, 
 
 // ---- the repair procedure over the reconstructor -------------------------------------------
 // Content types 0 DCF, 1 MPEG-2 PS, 2 AVCHD; each step is gated by the repairer's state
-// and moves it on. Not built yet: each answers the SDK's internal failure.
+// and moves it on; a step that fails ends the procedure (state 0).
 
 // The reconstructor's content kind of a content type: 0 -> 2, 1 -> 1, 2 -> 3, 8 -> 129,
 // anything else 0.
@@ -1312,7 +1363,7 @@ uint32_t avi_repair_SetRepairFileState(avi_AVIndexRepairer* repairer, uint32_t c
 uint32_t avi_repair_BeginAviContentLoad(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* list);  // 79
 uint32_t avi_repair_RunAviContentLoad(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* position);  // 80
 uint32_t avi_repair_EndAviContentLoad(avi_AVIndexRepairer* repairer);                                            // 81
-uint32_t avi_repair_BeginRealMplsLoad(avi_AVIndexRepairer* repairer, void* buffer, void* pointer);                // 85
+uint32_t avi_repair_BeginRealMplsLoad(avi_AVIndexRepairer* repairer, uint32_t count, void** records);             // 85
 uint32_t avi_repair_RunRealMplsLoad(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* position);   // 86
 uint32_t avi_repair_EndRealMplsLoad(avi_AVIndexRepairer* repairer);                                              // 87
 uint32_t avi_repair_BeginRealContentLoad(avi_AVIndexRepairer* repairer, uint32_t contentType);                   // 82
@@ -1331,7 +1382,7 @@ uint32_t avi_repair_BeginRealContentCompare(avi_AVIndexRepairer* repairer, uint3
 uint32_t avi_repair_RunRealContentCompare(avi_AVIndexRepairer* repairer, uint32_t registerFlag,
                                           const avi_DateTime* localDateTime);  // 90
 uint32_t avi_repair_EndRealContentCompare(avi_AVIndexRepairer* repairer);  // 91
-uint32_t avi_repair_GetMplsFileInfo(avi_AVIndexRepairer* repairer, void* pointerA, void* pointerB);  // 26
+uint32_t avi_repair_GetMplsFileInfo(avi_AVIndexRepairer* repairer, uint32_t* indexDiff, uint32_t* fileDiff);  // 26
 uint32_t avi_repair_GetRealContentCount(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* value,
                                         uint32_t* count);  // 33
 uint32_t avi_repair_GetContentInfo(avi_AVIndexRepairer* repairer, uint32_t contentType, uint32_t* list,
@@ -1512,11 +1563,13 @@ uint32_t avi_sdk_GetContentExtFlags(CS_AviAcsr* owner, qmf_AviEntryId content, u
 // The flag is 1 when the first word of the index object's answer is not 0.
 uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr* owner, uint32_t valueA, uint32_t valueB, uint32_t valueC,
                                      uint8_t* flag, uint32_t* position);             // 0x8180
-// The index object's initialiser of a new index; the file-set record and the name are
-// two of its nine arguments, the others plain values in the initialiser's order.
-uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, const void* fileSet, const char* name, uint32_t valueA,
-                             uint32_t valueB, uint32_t valueC, uint32_t valueD, uint32_t valueE, uint32_t valueF,
-                             uint32_t valueG);                                       // 0x8170
+// The index object's initialiser of a new index (its nine arguments: the property and
+// thumbnail picture files, the time, the entry and index zones, the creation value, the
+// header's name and option bits, the file-set record of an index template).
+struct qmf_AviDefaultParams;
+uint32_t avi_sdk_InitAVIndex(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbPictFile, uint32_t time,
+                             int16_t entryZone, int16_t indexZone, uint32_t creationValue, const char* name,
+                             uint32_t headerOption, const qmf_AviDefaultParams* fileSet);  // 0x8170
 // 0 for a value under 16, else 368640000 / (value / 16).
 uint32_t avi_sdk_CalcRateValue(CS_AviAcsr* owner, uint32_t value, uint32_t* result);  // 0x8118
 uint32_t avi_sdk_CalcTimeA(CS_AviAcsr* owner, uint32_t timeBaseFlag, uint32_t frameDuration, uint32_t milliseconds,
@@ -1592,15 +1645,6 @@ uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr* owner, uint32_t recordNumber, uint
 uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* lib, uint32_t number, uint16_t* v16BitVersion);
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr* owner, uint32_t entry, uint32_t* count);
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr* owner, uint32_t entry, uint32_t start, uint32_t count, uint32_t* numbers);
-// The reconstructor's play-list check: phase 1 of a kind over the index's MPLS entries,
-// phase 2 over the caller's item record, the two inconsistency counts.
-uint32_t avi_sdk_StartMplsCheck(CS_AviAcsr* owner, uint32_t kind, uint32_t* count);
-uint32_t avi_sdk_ExecMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
-uint32_t avi_sdk_EndMplsCheck(CS_AviAcsr* owner);
-uint32_t avi_sdk_StartRealMplsCheck(CS_AviAcsr* owner, uint32_t count, void** record);
-uint32_t avi_sdk_ExecRealMplsCheck(CS_AviAcsr* owner, uint32_t maxItems, uint32_t* done);
-uint32_t avi_sdk_EndRealMplsCheck(CS_AviAcsr* owner);
-uint32_t avi_sdk_GetMplsCheckResult(CS_AviAcsr* owner, uint32_t* indexDiff, uint32_t* fileDiff);
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
 uint32_t avi_sdk_GetListEntryCount();

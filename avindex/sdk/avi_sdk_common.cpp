@@ -101,10 +101,6 @@ int32_t avi_lib_ReplaceSlashToChar(int32_t length, char* text, char character) {
 
 
 
-uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t,
-                                avi_NameRecord*, uint32_t*, uint64_t*, uint32_t*, uint32_t*, avi_ContentFileRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetContentSummary(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
                                     uint8_t, uint32_t*, uint64_t*, uint64_t*) {
     return AVI_SDK_ERR_INTERNAL;

@@ -368,7 +368,7 @@ uint32_t avi_sdk_CheckIndexFileGrowth(CS_AviAcsr* owner, uint32_t thumbnailFileI
         uint32_t record[4] = {};
         if ((r = avi_sdk_GetThumbnailSlotSize(owner, thumbnailFileIndex, &slotSize)) != 0) return r;
         if ((r = avi_sdk_GetThumbnailTableList(owner, thumbnailFileIndex, 0, 1, record)) != 0) return r;
-        f.requiredThumbSize = slotSize * (record[3] + f.thumbSlotsToAdd);  // the item's slot count
+        f.requiredThumbSize = slotSize * (avi_sdk_FileItemCount(record) + f.thumbSlotsToAdd);
     }
     avi_sdk_JudgeIndexFileGrowth(&f, resultKind, propBlocksToAdd, thumbSlotsToAdd);
     return 0;
@@ -396,7 +396,7 @@ uint32_t avi_sdk_ExtendIndexFilesWithThumbFile(CS_AviAcsr* owner, qmf_AviFile* t
     uint32_t record[4] = {};
     if ((r = avi_sdk_GetThumbnailSlotSize(owner, thumbnailFileIndex, &slotSize)) != 0) return r;
     if ((r = avi_sdk_GetThumbnailTableList(owner, thumbnailFileIndex, 0, 1, record)) != 0) return r;
-    const uint32_t slots = record[3];  // the first item's slot count
+    const uint32_t slots = avi_sdk_FileItemCount(record);  // the first item's
     if (slotSize == 0 || thumbFileSize / slotSize >= slots) return 0;  // long enough already
     if ((r = avi_io_FSeekUInt32(thumbPictFile, slotSize * slots - 1, QMF_AVI_SEEK_SET)) != 0) return r;
     const uint8_t zero = 0;

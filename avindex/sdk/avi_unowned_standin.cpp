@@ -45,13 +45,6 @@ uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, voi
 uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr*, uint32_t, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_StartMplsCheck(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ExecMplsCheck(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_EndMplsCheck(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_StartRealMplsCheck(CS_AviAcsr*, uint32_t, void**) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ExecRealMplsCheck(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_EndRealMplsCheck(CS_AviAcsr*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetMplsCheckResult(CS_AviAcsr*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, uint32_t, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryCount() { return AVI_SDK_ERR_INTERNAL; }

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +36,20 @@ protected:
     }
     // A failed case keeps its root for a look (every case does with CAMERA_KEEP_ROOTS set).
     void TearDown() override {
+        end_spawned();
         if (!HasFailure() && std::getenv("CAMERA_KEEP_ROOTS") == nullptr) std::filesystem::remove_all(root_);
+    }
+
+    // A camera the case left running (it failed before waiting for it) goes with the case.
+    void end_spawned() {
+        for (pid_t pid : spawned_) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+        spawned_.clear();
     }
 
     // Starts camera_main; an empty scenario runs it without one.
@@ -43,8 +57,11 @@ protected:
         std::string script = (root_ / "scenario.txt").string();
         std::string program = camera_test_built(CAMERA_MAIN_PATH);
         if (!scenario.empty()) std::ofstream(script) << scenario;
+        const pid_t parent = getpid();
         pid_t pid = fork();
         if (pid == 0) {
+            // Nor does it outlive the test program, however that ends.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
             setenv("CAMERA_ROOT", (root_ / "root").c_str(), 1);
             setenv("CAMERA_TIME", time_mode.c_str(), 1);
             if (!scenario.empty()) setenv("CAMERA_SCENARIO", script.c_str(), 1);
@@ -55,6 +72,7 @@ protected:
             execl(program.c_str(), "camera_main", static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (pid > 0) spawned_.push_back(pid);
         return pid;
     }
 
@@ -127,4 +145,5 @@ protected:
     std::filesystem::path root_;
     // Settings given to the next spawns over the fixture's own (name, value).
     std::vector<std::pair<std::string, std::string>> env_;
+    std::vector<pid_t> spawned_;  // reaped by wait_for or at the end of the case
 };

@@ -267,13 +267,16 @@ TEST_F(MonitorConsole, TheRecConsoleRecordsTwoMoviesOntoTheCard) {
         EXPECT_NE(started.find(std::string(" Rec File : \\MOVREC\\") + name + ".MP4"), std::string::npos) << started;
         if (std::string(name) == "REC00001") {
             // The recording's side information answers "ETC": its limit (60 Hz) and time code.
-            std::string limit = say("ETC SET RECLIMIT 0 0 10", "MON>");
+            // While it records, the recorder's callbacks print between (and within) the
+            // console's prompts: each answer is waited for by its own last text.
+            std::string limit = say("ETC SET RECLIMIT 0 0 10", "( 00:00:10 )");
             EXPECT_NE(limit.find("*** Recording Limit Time ***\r\nSet from 1404395 to 299 ( 00:00:10 )"),
                       std::string::npos)
                 << limit;
-            std::string view = say("ETC VIEW ETC", "MON>");
+            std::string view = say("ETC VIEW ETC", "  | + Rec Limit   : 299 ( @Frame )");
             EXPECT_NE(view.find("  | + Rec Limit   : 299 ( @Frame )"), std::string::npos) << view;
-            EXPECT_NE(say("ETC VIEW MRHMS", "MON>").find("*** Movie Rec HMS Information ***"), std::string::npos);
+            EXPECT_NE(say("ETC VIEW MRHMS", "  + Frame Rate    :").find("*** Movie Rec HMS Information ***"),
+                      std::string::npos);
         }
         say("TG 3000 1", "3000 msec has passed");
         // The stop's answer and the last unit's (6) come in either order.

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,20 @@ TEST_F(CameraMain, ASecondCameraOnTheSameRootRefusesToStart) {
     EXPECT_EQ(wait_for(first, 20), 0);
     // Once the first has ended, the root is free again.
     EXPECT_EQ(wait_for(spawn("wait 1\nend\n"), 60), 0) << err();
+}
+
+// A case that ends before it waits for its camera (a failed assertion) does not leave it
+// running: the camera ends with the case.
+TEST_F(CameraMain, ACameraTheCaseLeftRunningEndsWithTheCase) {
+    pid_t pid = spawn("", "real");
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 500 && marks().find("drawsrv") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // real time: a camera on real time
+    }
+    ASSERT_NE(marks().find("drawsrv"), std::string::npos);
+    end_spawned();
+    EXPECT_EQ(kill(pid, 0), -1) << "reaped, so no such process is left";
+    EXPECT_EQ(errno, ESRCH);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "app/core/app/app.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
+#include "app/extif/extif_ops.h"
 #include "app/evnt/measure/measure.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/stg/stg.h"
 #include "app/sys/sys_level.h"
 #include "app/sys/sys_rtc.h"
+#include "connect/hdmibrg/hdmi_brg.h"
 
 namespace {
 
@@ -20,15 +22,28 @@ constexpr uint32_t kCategoryHostItemLast = 2;
 constexpr uint32_t kCategoryVarselRam = 8;
 constexpr int32_t kAllStgBlockSize = 128;
 
-// The owners of the ranges below that are not built yet. Until each brings its own handler, its
-// rows run this one: the request is taken and answered like every other (the bridge task
-// always replies 0) and changes nothing.
-int32_t owner_not_present(uint8_t, uint8_t, uint16_t, uint32_t, uint8_t, uint8_t*) { return 0; }
+// The capture storage server and the media server take their rows but act on none of their
+// commands: the request is taken and answered like every other (the bridge task always
+// replies 0) and changes nothing.
+int32_t no_command_served(uint8_t, uint8_t, uint16_t, uint32_t, uint8_t, uint8_t*) { return 0; }
 
-constexpr CmnVarselCallback kRecStorage = owner_not_present;
-constexpr CmnVarselCallback kMediaServer = owner_not_present;
-constexpr CmnVarselCallback kExtif = owner_not_present;
-constexpr CmnVarselCallback kHdmiBridge = owner_not_present;
+// The host commands of the HDMI bridge and of EXTIF's panel output take the page as their
+// category, the address as their code and the request's data byte as their argument, as the
+// mode task's do.
+int32_t hdmi_bridge_command(uint8_t, uint8_t page, uint16_t addr, uint32_t size, uint8_t data, uint8_t*) {
+    HDMI_BRG_HostCmd(nullptr, page, addr, data, size);
+    return 0;
+}
+int32_t extif_panel_out(uint8_t, uint8_t page, uint16_t addr, uint32_t size, uint8_t data, uint8_t*) {
+    EXTIF_MODE_PanelOutEvent(nullptr, page, addr, size, data);
+    return 0;
+}
+
+constexpr CmnVarselCallback kRecStorage = no_command_served;
+constexpr CmnVarselCallback kMediaServer = no_command_served;
+constexpr CmnVarselCallback kExtif = extif_panel_out;
+constexpr CmnVarselCallback kExtifSecond = no_command_served;
+constexpr CmnVarselCallback kHdmiBridge = hdmi_bridge_command;
 
 // First match wins.
 const CmnVarselRow s_varsel_table[CMN_VARSEL_ROWS] = {
@@ -52,7 +67,7 @@ const CmnVarselRow s_varsel_table[CMN_VARSEL_ROWS] = {
     {0, 0x26, 0x8200, 0x821f, APP_VarselWriteRamCB},
     {0, 0x26, 0x8140, 0x815f, MODE_CTRL_VarselAccyCb},
     {0, 0x26, 0x81a0, 0x81af, kHdmiBridge},
-    {0, 0x26, 0x81b0, 0x81bf, kExtif},          // its second service
+    {0, 0x26, 0x81b0, 0x81bf, kExtifSecond},    // its second service
     {0, 0x26, 0x81d0, 0x81ff, STG_VarselItemWrite},  // the settings store's third service
 };
 

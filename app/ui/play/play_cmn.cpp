@@ -137,6 +137,15 @@ int32_t evth_play_cmn_gorepair(const EvthContext* ctx) {
     play_log_in(33, "evth_play_cmn_gorepair");
     return leave_for(ctx, 38, false);
 }
+// The menu, and the movie index (from the movie screens' down key).
+int32_t evth_play_cmn_gomenu(const EvthContext* ctx) {
+    play_log_in(224, "evth_play_cmn_gomenu");
+    return evth_play_cmn_GoChgStateProc(ctx, 12);
+}
+int32_t evth_play_cmn_goplay_movie_index(const EvthContext* ctx) {
+    play_log_in(225, "evth_play_cmn_goplay_movie_index");
+    return evth_play_cmn_GoChgStateProc(ctx, 35);
+}
 int32_t evth_play_cmn_mediaKey(const EvthContext* ctx) {
     play_log_in(34, "evth_play_cmn_mediaKey");
     if (play_IsPrintSelecting()) {
@@ -144,6 +153,14 @@ int32_t evth_play_cmn_mediaKey(const EvthContext* ctx) {
         return 2;
     }
     return evth_play_cmn_GoChgStateProc(ctx, 1);
+}
+
+// The medium key on the print screens: only while print pictures are being chosen does it act
+// (as the playback's own); while a job prints it does nothing, the job keeps its medium.
+int32_t evth_play_cmn_mediaKey_print(const EvthContext* ctx) {
+    play_log_in(226, "evth_play_cmn_mediaKey_print");
+    if (play_IsPrintSelecting()) return evth_play_cmn_mediaKey(ctx);
+    return 0;
 }
 
 int32_t evth_play_cmn_gorec_movie_cancel(const EvthContext* ctx, PlayPending* pending) {

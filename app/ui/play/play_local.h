@@ -263,7 +263,11 @@ int32_t evth_play_cmn_gorec_popup(const EvthContext* ctx);
 int32_t evth_play_cmn_gorec_expmode(const EvthContext* ctx);
 int32_t evth_play_cmn_gorec_lens(const EvthContext* ctx);
 int32_t evth_play_cmn_gorepair(const EvthContext* ctx);
+// The menu (change 12) and the movie index (change 35), at once.
+int32_t evth_play_cmn_gomenu(const EvthContext* ctx);
+int32_t evth_play_cmn_goplay_movie_index(const EvthContext* ctx);
 int32_t evth_play_cmn_mediaKey(const EvthContext* ctx);
+int32_t evth_play_cmn_mediaKey_print(const EvthContext* ctx);  // nothing but while choosing prints
 int32_t evth_play_cmn_gorec_movie_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_gorec_mainLv_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_gorec_telecon_cancel(const EvthContext* ctx, PlayPending* pending);

@@ -1012,6 +1012,32 @@ const EvthHandlerRow kInhibitRows[] = {
 };
 const EvthHandlerTable kInhibit = evth_Table(kInhibitRows);
 
+// The HDMI output changing while no movie plays: the output is switched at once (the HDMI
+// change process); its redraw leaves the screen by the exit held for it. The keys leave at once,
+// the rest as in the inhibit state.
+int32_t hdmi_out_entry(const EvthContext* ctx) {
+    play_RecordState(ctx);
+    APP_SetHdmiOutState(2);
+    return post(ctx, QVT_HDMI_INOUT_PROC_START);
+}
+int32_t hdmi_out_redraw(const EvthContext* ctx) {
+    uint32_t type = app_MoviePlay_GetExitType();
+    return evth_play_cmn_GoChgStateProc(ctx, type != 0 ? type : 24);
+}
+const EvthHandlerRow kHdmiOutRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, hdmi_out_entry}, {QVT_KEY_PLAY, evth_play_cmn_gorec},
+    {QVT_KEY_MENU, evth_play_cmn_gomenu},     {QVT_KEY_DOWN_ON, evth_play_cmn_goplay_movie_index},
+    {QVT_KEY_EV_ON, nullptr},                 {4181, hdmi_out_redraw}, {4182, hdmi_out_redraw},
+};
+const EvthHandlerTable kHdmiOut = evth_Table(kHdmiOutRows, &kInhibit);
+// The slideshows' own: only the play key leaves (to shooting).
+const EvthHandlerRow kMsldHdmiOutRows[] = {
+    {EVTH_EVENT_STATE_ENTRY, hdmi_out_entry}, {QVT_KEY_PLAY, evth_play_cmn_gorec}, {QVT_KEY_MENU, nullptr},
+    {QVT_KEY_DOWN_ON, nullptr},              {QVT_KEY_EV_ON, nullptr},            {4181, hdmi_out_redraw},
+    {4182, hdmi_out_redraw},
+};
+const EvthHandlerTable kMsldHdmiOut = evth_Table(kMsldHdmiOutRows, &kInhibit);
+
 }  // namespace
 
 // ---- the model ---------------------------------------------------------------------------------
@@ -1792,18 +1818,18 @@ const EvthStateRow play_MovieStates[] = {
     {PLAY_MOVIE_SLOW_REV, &kPause},      {PLAY_MOVIE_SLOW_FWD, &kPause},    {PLAY_MOVIE_END, &kEnd},
     {PLAY_MOVIE_VOLUME, &kVolume},       {PLAY_MOVIE_WAIT, &kWait},         {PLAY_MOVIE_NEIGHBOUR, &kNeighbour},
     {PLAY_MOVIE_NO_CONTENTS, &kNoContents}, {PLAY_MOVIE_CHG_STATE, &kChgState}, {PLAY_MOVIE_ERROR, &kError},
-    {PLAY_MOVIE_INHIBIT, &kInhibit},
+    {PLAY_MOVIE_INHIBIT, &kInhibit},     {PLAY_MOVIE_HDMI, &kHdmiOut},
     {PLAY_MOVIE_DEL_PROGRESS, &kDeleteProgress}, {PLAY_MOVIE_DEL_ERROR, &kDeleteError},
     {PLAY_MOVIE_DEL_CERT, &kDeleteError}, {PLAY_MOVIE_DEL_ASK, &kDeleteAsk},
     // The movie slideshow.
     {PLAY_MSLD_ENTER, &kMsldEnter},      {PLAY_MSLD_LEAVE, &kMsldLeave},    {PLAY_MSLD_PREPARE, &kMsldPrepare},
     {PLAY_MSLD_START, &kMsldStart},      {PLAY_MSLD_PLAY, &kMsldPlay},      {PLAY_MSLD_VOLUME, &kMsldVolume},
     {PLAY_MSLD_WAIT, &kMsldWait},        {PLAY_MSLD_NEIGHBOUR, &kMsldNeighbour}, {PLAY_MSLD_CHG_STATE, &kChgState},
-    {PLAY_MSLD_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLD_INHIBIT, &kInhibit}, {PLAY_MSLD_ERROR, &kMsldError},
+    {PLAY_MSLD_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLD_HDMI, &kMsldHdmiOut}, {PLAY_MSLD_INHIBIT, &kInhibit}, {PLAY_MSLD_ERROR, &kMsldError},
     // Its AVCHD variant: the same tables but for the entry and the preparation.
     {PLAY_MSLA_ENTER, &kMslaEnter},      {PLAY_MSLA_LEAVE, &kMsldLeave},    {PLAY_MSLA_PREPARE, &kMslaPrepare},
     {PLAY_MSLA_START, &kMsldStart},      {PLAY_MSLA_PLAY, &kMsldPlay},      {PLAY_MSLA_VOLUME, &kMsldVolume},
     {PLAY_MSLA_WAIT, &kMsldWait},        {PLAY_MSLA_NEIGHBOUR, &kMsldNeighbour}, {PLAY_MSLA_CHG_STATE, &kChgState},
-    {PLAY_MSLA_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLA_INHIBIT, &kInhibit}, {PLAY_MSLA_ERROR, &kMsldError},
+    {PLAY_MSLA_NO_CONTENTS, &kMsldNoContents}, {PLAY_MSLA_HDMI, &kMsldHdmiOut}, {PLAY_MSLA_INHIBIT, &kInhibit}, {PLAY_MSLA_ERROR, &kMsldError},
     {0, nullptr},
 };

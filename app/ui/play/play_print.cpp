@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
 #include "app/mode/mode_ctrl.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
@@ -21,6 +23,7 @@ constexpr uint32_t QVT_PRINT_ABORT_COMP = 4133;
 constexpr uint32_t QVT_PRINT_COMP = 4134;
 constexpr uint32_t QVT_PRINT_ERROR = 4135;
 constexpr uint32_t QVT_DLG_SELECT_EXEC = 4141;
+constexpr uint32_t QVT_YUV_MUTE_FIN = 4020;  // the mode task's answer to a picture-plane mute
 constexpr uint32_t QVT_PRT_DLG_PROGRESS = 8801;
 constexpr uint32_t QVT_PRT_DLG_PRTCOMP = 8803;
 constexpr uint32_t QVT_PRT_DLG_PRTSTOP = 8804;
@@ -261,28 +264,88 @@ int32_t evth_play_print_fatalErr_prtErr(const EvthContext* ctx) {
 }
 
 // An HDMI change while printing: the picture plane is muted once (the dialogs stay), and the
-// panel drawn again; the change step unmutes it before the screen changes.
-int32_t mute_done_prt(uint8_t*) { return 0; }
+// panel drawn again. The mode task's answer comes back as event 4020 {control result, result,
+// kind: 1 mute, 0 unmute}; a busy answer asks again. The change step unmutes the plane and
+// changes the screen only on the unmute's answer.
+constexpr uint32_t kMuteAnswerBusy = 4;
+constexpr uint8_t kKindUnmute = 0, kKindMute = 1;
+
+// The completions run in the mode task: they hand the answer to the application.
+int32_t post_mute_answer_prt(const uint8_t* record, uint8_t kind) {
+    if (record == nullptr) return 2;
+    const uint8_t payload[3] = {record[2], record[3], kind};
+    if (APP_PostEvent(APP_SRC_MODE, record[0], payload, sizeof payload) != 0) {
+        play_log_err(2, record[0]);
+        return 2;
+    }
+    return 0;
+}
+int32_t evth_play_print_yuv_mute_cb(uint8_t* record) { return post_mute_answer_prt(record, kKindMute); }
+int32_t evth_play_print_yuv_mute_clear_cb(uint8_t* record) { return post_mute_answer_prt(record, kKindUnmute); }
+
 bool request_mute_prt(bool on) {
-    ModeMuteReq req{on ? 0x1000u : 0u, mute_done_prt};
+    ModeMuteReq req{on ? 0x1000u : 0u, on ? evth_play_print_yuv_mute_cb : evth_play_print_yuv_mute_clear_cb};
     if (MODE_CTRL_ReqYuvMute(&req) != 0) {
         play_log_err(1, on ? 1 : 0);
         return false;
     }
     return true;
 }
+// 0 asked (the flag set), 1 refused.
+int32_t mute_prt() {
+    if (!request_mute_prt(true)) return 1;
+    s_print.muted = true;
+    return 0;
+}
 int32_t evth_play_print_yuv_mute(const EvthContext* ctx) {
-    int32_t result = 0;
-    if (!s_print.muted) {
-        if (request_mute_prt(true)) s_print.muted = true;
-        else result = 1;
-    }
+    int32_t result = s_print.muted ? 0 : mute_prt();
     APP_PostRedrawIfReady(ctx != nullptr ? ctx->engine : nullptr);
     return result;
 }
+
+uint8_t answer_kind_prt(const EvthContext* ctx) { return ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[2] : 0xFF; }
+uint8_t answer_result_prt(const EvthContext* ctx) { return ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[1] : 0; }
+
+int32_t evth_play_print_yuv_mute_fin(const EvthContext* ctx) {
+    if (answer_kind_prt(ctx) != kKindMute) return 0;
+    uint8_t result = answer_result_prt(ctx);
+    if (result == 0) return 0;
+    s_print.muted = false;
+    if (result == kMuteAnswerBusy) return mute_prt();
+    play_log_err(1, result);
+    return 1;
+}
+
+// The change step. A plane this screen muted is unmuted first; the screen changes on the
+// answer. An unmute that cannot be asked, or that fails, changes the screen all the same:
+// nothing else would ever take the screen out of the step.
+int32_t unmute_prt() {
+    if (!request_mute_prt(false)) return 1;
+    s_print.muted = false;
+    return 0;
+}
 int32_t evth_play_print_chgStateProc_entry(const EvthContext* ctx) {
-    if (s_print.muted && request_mute_prt(false)) s_print.muted = false;
-    return evth_play_cmn_chgStateProc_entry(ctx);
+    if (!s_print.muted) return evth_play_cmn_chgStateProc_entry(ctx);
+    view_SuspendDraw();
+    APP_SetScreenStateBit(0x80000000u, 1);
+    if (unmute_prt() != 0) {
+        evth_play_cmn_chgStateProc_entry(ctx);
+        return 1;
+    }
+    return 0;
+}
+int32_t evth_play_print_yuv_mute_clear_fin(const EvthContext* ctx) {
+    if (answer_kind_prt(ctx) != kKindUnmute) return 0;
+    uint8_t result = answer_result_prt(ctx);
+    if (result == kMuteAnswerBusy) {
+        s_print.muted = true;
+        if (unmute_prt() == 0) return 0;
+    } else if (result != 0) {
+        play_log_err(1, result);
+    }
+    // Answered, given up, or a repeat that could not be asked: the screen changes now.
+    int32_t changed = evth_play_cmn_chgStateProc_entry(ctx);
+    return result == 0 ? changed : 1;
 }
 
 // The change step: the printer's fatal errors name the dialog the change opens.
@@ -293,8 +356,8 @@ int32_t evth_play_print_chgStateProc_prtErr(const EvthContext* ctx) {
 }
 
 #define PLAY_PRINT_COMMON                                                                          \
-    {QVT_USB_OUT, evth_play_usb_out}, {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey}, \
-        {4181, evth_play_print_yuv_mute}, {4182, evth_play_print_yuv_mute}
+    {QVT_USB_OUT, evth_play_usb_out}, {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey_print}, \
+        {4181, evth_play_print_yuv_mute}, {4182, evth_play_print_yuv_mute}, {QVT_YUV_MUTE_FIN, evth_play_print_yuv_mute_fin}
 
 const EvthHandlerRow kStartRows_prt[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_print_entry}, {QVT_PRINT_PROGRESS, evth_play_print_progStart},
@@ -333,7 +396,7 @@ const EvthHandlerRow kErrorRows_prt[] = {
 };
 const EvthHandlerRow kChgRows_prt[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_print_chgStateProc_entry}, {QVT_PRINT_ERROR, evth_play_print_chgStateProc_prtErr},
-    {QVT_SW_PWER_OFF, nullptr}, {QVT_USB_OUT, nullptr},
+    {QVT_SW_PWER_OFF, nullptr}, {QVT_USB_OUT, nullptr}, {QVT_YUV_MUTE_FIN, evth_play_print_yuv_mute_clear_fin},
 };
 #undef PLAY_PRINT_COMMON
 

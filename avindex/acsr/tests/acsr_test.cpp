@@ -133,11 +133,7 @@ TEST(AviAcsrInterface, CountedAllocationCountsEveryRequest) {
 TEST(AviAcsrInterface, WhatIsNotBuiltAnswersInternalFailure) {
     CS_AviAcsr acsr;
     EXPECT_EQ(acsr.Init(nullptr), INT_ERCD_INVALID_PARAM);
-    EXPECT_EQ(acsr.FormatAVIndex(nullptr, 0), INT_ERCD_INTERNAL);
-    uint8_t flag = 0, held = 0;
-    uint32_t value = 0;
-    EXPECT_EQ(acsr.GetGroupState(1, &flag, &value), INT_ERCD_INTERNAL);
-    EXPECT_EQ(acsr.CheckGroupMember(1, 2, &flag, &held), INT_ERCD_INTERNAL);
+    EXPECT_EQ(acsr.FormatAVIndex(nullptr, 0), INT_ERCD_SEQUENCE) << "refused before Init";
     void* handle = &handle;
     EXPECT_EQ(CS_AviFileIf::Open("/card/x", 1, &handle), CS_AVI_FILE_ERR_PARAM);
     EXPECT_EQ(handle, nullptr);

@@ -5,27 +5,6 @@
 #include <gtest/gtest.h>
 
 TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
-    EXPECT_EQ(avi_edit_JudgeContent({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContent";
-    EXPECT_EQ(avi_edit_JudgeFolderEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderEntry";
-    EXPECT_EQ(avi_edit_JudgeContentByInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentByInfo";
-    EXPECT_EQ(avi_edit_JudgeChildren({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeChildren";
-    EXPECT_EQ(avi_edit_JudgeContentTree({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeContentTree";
-    EXPECT_EQ(avi_edit_JudgeFolderChildren({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderChildren";
-    EXPECT_EQ(avi_edit_JudgeFolderTree({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeFolderTree";
-    EXPECT_EQ(avi_edit_SetInfoBlock({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetInfoBlock";
-    EXPECT_EQ(avi_edit_GetTimeRecordHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecordHeader";
-    EXPECT_EQ(avi_edit_ReadTimeRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadTimeRecords";
-    EXPECT_EQ(avi_edit_SetTimeRecordList({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetTimeRecordList";
-    EXPECT_EQ(avi_edit_DecodeGpsRecord({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DecodeGpsRecord";
-    EXPECT_EQ(avi_edit_WriteGpsHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_WriteGpsHeader";
-    EXPECT_EQ(avi_edit_GetGpsHeader({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsHeader";
-    EXPECT_EQ(avi_edit_ReadGpsRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadGpsRecords";
-    EXPECT_EQ(avi_edit_SetGpsRecords({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetGpsRecords";
-    EXPECT_EQ(avi_edit_GetMarkHeader({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarkHeader";
-    EXPECT_EQ(avi_edit_GetMarkHeaderShort({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarkHeaderShort";
-    EXPECT_EQ(avi_edit_AddMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddMarks";
-    EXPECT_EQ(avi_edit_SetMarks({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMarks";
-    EXPECT_EQ(avi_edit_GetMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarks";
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
     EXPECT_EQ(avi_edit_SetPlayListContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListContent";
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";
@@ -35,14 +14,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_RegisterImportAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportAVCHDContent";
     EXPECT_EQ(avi_edit_AddClipToMplsEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddClipToMplsEntry";
     EXPECT_EQ(avi_edit_SetMplsEntryDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMplsEntryDuration";
-    EXPECT_EQ(avi_edit_SetPlayListEditTargetContents({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListEditTargetContents";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertList({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertList";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertDate({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertDate";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForInsertAll({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForInsertAll";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForRemoveList({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForRemoveList";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForEmptyAll({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForEmptyAll";
-    EXPECT_EQ(avi_edit_BeginPlayListEditForMoveList({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginPlayListEditForMoveList";
-    EXPECT_EQ(avi_edit_GetFolderCount({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFolderCount";
     EXPECT_EQ(avi_edit_SetContentInfoBlock({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentInfoBlock";
     EXPECT_EQ(avi_edit_SetContentTimeRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentTimeRecord";
     EXPECT_EQ(avi_edit_SetContentTimeRecordList({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentTimeRecordList";
@@ -59,14 +30,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_NewListItem({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewListItem";
     EXPECT_EQ(avi_edit_MoveContentBetweenListItems({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MoveContentBetweenListItems";
     EXPECT_EQ(avi_edit_SplitListItems({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SplitListItems";
-    EXPECT_EQ(avi_edit_IsSameContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameContent";
-    EXPECT_EQ(avi_edit_IsSameContentInFolder({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameContentInFolder";
-    EXPECT_EQ(avi_edit_IsSameResumeContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsSameResumeContent";
-    EXPECT_EQ(avi_edit_FindResumePosition({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindResumePosition";
-    EXPECT_EQ(avi_edit_HasResumeContents({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_HasResumeContents";
-    EXPECT_EQ(avi_edit_GetResumePosition({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetResumePosition";
-    EXPECT_EQ(avi_edit_GetLastResumeKey({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetLastResumeKey";
-    EXPECT_EQ(avi_edit_GetResumeKeyAt({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetResumeKeyAt";
     EXPECT_EQ(avi_edit_GetContentPart({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPart";
     EXPECT_EQ(avi_edit_GetContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttribute";
     EXPECT_EQ(avi_edit_GetStreamAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributes";
@@ -74,17 +37,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetNextAvchdContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextAvchdContent";
     EXPECT_EQ(avi_edit_GetDcfContentPath({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDcfContentPath";
     EXPECT_EQ(avi_edit_GetM2psPartCount({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetM2psPartCount";
-    EXPECT_EQ(avi_edit_GetFileGrowth({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowth";
-    EXPECT_EQ(avi_edit_GetFileGrowthFor({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthFor";
-    EXPECT_EQ(avi_edit_GetFileGrowthAlt({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileGrowthAlt";
-    EXPECT_EQ(avi_edit_BeginAviMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginAviMplsCheck";
-    EXPECT_EQ(avi_edit_RunAviMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunAviMplsCheck";
-    EXPECT_EQ(avi_edit_EndAviMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndAviMplsCheck";
-    EXPECT_EQ(avi_edit_BeginRealMplsCheck({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BeginRealMplsCheck";
-    EXPECT_EQ(avi_edit_RunRealMplsCheck({}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunRealMplsCheck";
-    EXPECT_EQ(avi_edit_EndRealMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndRealMplsCheck";
-    EXPECT_EQ(avi_edit_EndMplsCheck({}), AVI_ERR_INTERNAL) << "avi_edit_EndMplsCheck";
-    EXPECT_EQ(avi_edit_CloseAndProtectFiles({}), AVI_ERR_INTERNAL) << "avi_edit_CloseAndProtectFiles";
     EXPECT_EQ(avi_edit_InsertPlayListItems({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListItems";
     EXPECT_EQ(avi_edit_InsertPlayListDate({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListDate";
     EXPECT_EQ(avi_edit_InsertPlayListFromPos({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListFromPos";
@@ -109,15 +61,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetAVCHDDivideMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDDivideMarks";
     EXPECT_EQ(avi_edit_CheckDivide({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckDivide";
     EXPECT_EQ(avi_edit_GetDivideWatchResult({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDivideWatchResult";
-    EXPECT_EQ(avi_edit_SetCancelRequest({}), AVI_ERR_INTERNAL) << "avi_edit_SetCancelRequest";
-    EXPECT_EQ(avi_edit_ClearCancelRequest({}), AVI_ERR_INTERNAL) << "avi_edit_ClearCancelRequest";
-    EXPECT_EQ(avi_edit_ModifyModOwnerID({}, {}), AVI_ERR_INTERNAL) << "avi_edit_ModifyModOwnerID";
-    EXPECT_EQ(avi_edit_CheckState249({}), AVI_ERR_INTERNAL) << "avi_edit_CheckState249";
-    EXPECT_EQ(avi_edit_CheckState245({}), AVI_ERR_INTERNAL) << "avi_edit_CheckState245";
-    EXPECT_EQ(avi_edit_ResetState({}), AVI_ERR_INTERNAL) << "avi_edit_ResetState";
-    EXPECT_EQ(avi_edit_GetGrowthState({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGrowthState";
-    EXPECT_EQ(avi_edit_GetIndexHeaderValue({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexHeaderValue";
-    EXPECT_EQ(avi_edit_GetDateFolderCount({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateFolderCount";
     EXPECT_EQ(avi_edit_GetAVCHDContentAttribute({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttribute";
     EXPECT_EQ(avi_edit_GetAVCHDContentAttributeById({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttributeById";
     EXPECT_EQ(avi_edit_GetProfileAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileAttributes";
@@ -132,11 +75,9 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetIndexItem240({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem240";
     EXPECT_EQ(avi_edit_GetEntryValuePairs({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryValuePairs";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
-    EXPECT_EQ(avi_edit_GetEntryGroupCount({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryGroupCount";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
     EXPECT_EQ(avi_edit_GetGroupKey({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKey";
-    EXPECT_EQ(avi_edit_IsGroupKeyContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsGroupKeyContent";
-    EXPECT_EQ(avi_edit_FindGroupSlotEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindGroupSlotEntry";
+    EXPECT_EQ(avi_edit_IsGroupKeyContent({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsGroupKeyContent";
     EXPECT_EQ(avi_edit_ListGroups({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroups";
     EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
     EXPECT_EQ(avi_edit_ListMergedFiltered({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMergedFiltered";
@@ -148,7 +89,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetListItemAttr({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListItemAttr";
     EXPECT_EQ(avi_edit_GetEntryPair284({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryPair284";
     EXPECT_EQ(avi_edit_FirstGroupMember({}), AVI_ERR_INTERNAL) << "avi_edit_FirstGroupMember";
-    EXPECT_EQ(avi_edit_FirstAVCHDContent({}), AVI_ERR_INTERNAL) << "avi_edit_FirstAVCHDContent";
     EXPECT_EQ(avi_edit_GetGroupKeyContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKeyContent";
     EXPECT_EQ(avi_edit_MatchGroupFilter({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MatchGroupFilter";
     EXPECT_EQ(avi_edit_GetPlayListBodyCount({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListBodyCount";
@@ -159,7 +99,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetPlayListItemDetail({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListItemDetail";
     EXPECT_EQ(avi_edit_GetPlayListState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListState";
     EXPECT_EQ(avi_edit_GetContentAttr({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttr";
-    EXPECT_EQ(avi_edit_CheckContentRef({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentRef";
+    EXPECT_EQ(avi_edit_CheckContentRef({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentRef";
     EXPECT_EQ(avi_edit_GetTimeRecords({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecords";
     EXPECT_EQ(avi_edit_GetTimeRecordState({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecordState";
     EXPECT_EQ(avi_edit_GetContentDurationAt({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurationAt";
@@ -167,7 +107,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetGpsStateAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsStateAt";
     EXPECT_EQ(avi_edit_GetGpsRecords({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsRecords";
     EXPECT_EQ(avi_edit_GetDateContentsCountList({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDateContentsCountList";
-    EXPECT_EQ(avi_edit_GetContentDurations({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurations";
+    EXPECT_EQ(avi_edit_GetContentDurations({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurations";
     EXPECT_EQ(avi_edit_DivideAVCHDContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideAVCHDContentNoWatch";
     EXPECT_EQ(avi_edit_DivideM2PSContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContentNoWatch";
     EXPECT_EQ(avi_edit_GetAviHandle({}), nullptr) << "avi_edit_GetAviHandle";
@@ -175,7 +115,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";
     EXPECT_EQ(avi_edit_GetStrictJudge({}), 0u) << "avi_edit_GetStrictJudge";
-    EXPECT_EQ(avi_edit_NextAVCHDContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextAVCHDContent";
     EXPECT_EQ(avi_edit_NextGroupMember({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextGroupMember";
     EXPECT_EQ(avi_edit_RunPlayListEdit({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunPlayListEdit";
 }

@@ -47,7 +47,7 @@ protected:
              [this](avi_AVIndexEditor* e, const avi_DateTime* t) {
                  return avi_edit_SetPlayListState(e, t, 1, description_);
              }},
-            {"PreparePlayListBody", AVI_ERR_RANGE, AVI_SDK_ERR_INTERNAL,
+            {"PreparePlayListBody", AVI_ERR_RANGE, 0x8010,
              [](avi_AVIndexEditor* e, const avi_DateTime* t) { return avi_edit_PreparePlayListBody(e, t, 1); }},
             {"NewTypedListItem", AVI_ERR_INTERNAL, AVI_SDK_ERR_INTERNAL,
              [this](avi_AVIndexEditor* e, const avi_DateTime* t) {
@@ -128,8 +128,9 @@ TEST_F(AviEditPlayLists, WithTheOriginalOpenedARefusedDateTimeOrTheIndexsFailure
         EXPECT_TRUE(open()) << op.name << ": opened for writing";
         expect_broken(op.name);
         reset();
-        // The new index's root has no play-list folder for the bodies' lookup (4104); the
-        // template and the lists' root answer the library core's internal failure so far.
+        // The new index's root has no play-list folder for the bodies' lookup (4104) nor for
+        // the body prepared from the template (16385 as 0x8010); the lists' root answers the
+        // library core's internal failure so far.
         EXPECT_EQ(op.call(editor_, &when_), op.failure) << op.name;
         expect_broken(op.name);
         reset();

@@ -30,7 +30,7 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_GetAVCHDMarkNumber({}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDMarkNumber";
     EXPECT_EQ(avi_edit_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_edit_GetFileSizeState";
     EXPECT_EQ(avi_edit_UpdateAVCHDItemLength({}), AVI_ERR_INTERNAL) << "avi_edit_UpdateAVCHDItemLength";
-    EXPECT_EQ(avi_agent_FormatAVIndex({}), AVI_ERR_INTERNAL) << "avi_agent_FormatAVIndex";
+    EXPECT_EQ(avi_agent_FormatAVIndex({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_FormatAVIndex";
     EXPECT_EQ(avi_agent_GetRescueInfo({}), AVI_ERR_INTERNAL) << "avi_agent_GetRescueInfo";
     EXPECT_EQ(avi_agent_Rescue({}), AVI_ERR_INTERNAL) << "avi_agent_Rescue";
     EXPECT_EQ(avi_agent_OriginalRescue({}), AVI_ERR_INTERNAL) << "avi_agent_OriginalRescue";
@@ -45,9 +45,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_agent_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_agent_GetFileSizeState";
     EXPECT_EQ(avi_agent_CheckThumbnailFile({}), AVI_ERR_INTERNAL) << "avi_agent_CheckThumbnailFile";
     EXPECT_EQ(avi_agent_SetWriteMode(), AVI_ERR_INTERNAL) << "avi_agent_SetWriteMode";
-    EXPECT_EQ(avi_edit_RegisterEntry({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterEntry";
-    EXPECT_EQ(avi_edit_CountDateContents({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountDateContents";
-    EXPECT_EQ(avi_edit_CountFolderContents({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountFolderContents";
     EXPECT_EQ(avi_edit_ReadFolderContents({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadFolderContents";
     EXPECT_EQ(avi_edit_IsAvchdTypeEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsAvchdTypeEntry";
     EXPECT_EQ(avi_edit_BuildAccessPath({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BuildAccessPath";

@@ -460,6 +460,28 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
 }
 
+// A burst-shot group the loaded medium's private index holds no event record of is not
+// found, and the look-up succeeds; the user group table stays empty through the load.
+TEST_F(DscApiCard, ABurstGroupWithoutAnEventRecordIsNotFoundOnALoadedMedium) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    p.maxFavCount = 2;
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    uint32_t time = 9, entries[4] = {1, 2, 3, 4};
+    uint8_t found = 1;
+    ASSERT_EQ(api.GetImpl()->FindEventRecord(5, 4, &time, entries, &found), 0u);
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(time, 0u);
+    EXPECT_EQ(entries[0] + entries[1] + entries[2], 0u);
+    EXPECT_EQ(entries[3], 4u) << "the triple only";
+    uint32_t groups = 9;
+    ASSERT_EQ(api.GetImpl()->GetUsrGrpTbl()->GetGroupCount(0, &groups), 0u);
+    EXPECT_EQ(groups, 0u);
+}
+
 TEST_F(DscApiCard, TheStatusFileKeepsItsSumAndRefusesWhatItCannotHold) {
     Folders();
     Api api;

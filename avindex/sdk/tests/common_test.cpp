@@ -113,13 +113,14 @@ TEST(AviSdkCommon, WhatIsNotBuiltAnswersTheInternalFailureAndLeavesNoObject) {
               AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_edit_GetAccessPath(nullptr, 0, 0, &position, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr),
-              AVI_SDK_ERR_INTERNAL);
+              AVI_ERR_NULL_HANDLE) << "no editor";
     EXPECT_EQ(avi_lib_LogError(nullptr, 6, 0x1012, 380, 1), 0x1012u) << "the code passes through";
-    EXPECT_EQ(avi_sdk_NewReconstructor(1, 0x3F, '/', "/mnt/card", 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    // Without an owner there is no engine to keep a reconstructor.
+    EXPECT_EQ(avi_sdk_NewReconstructor(1, 0x3F, '/', "/mnt/card", 0, nullptr), 0x8004u);
     avi_sdk_DeleteReconstructor(nullptr);
     uint8_t flag = 1;
     uint32_t time = 0;
-    EXPECT_EQ(avi_sdk_GetAviConsistencyTime(nullptr, 3, 0, 0, 0, 0, &flag, &time), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetAviConsistencyTime(nullptr, 3, 0, 0, 0, 0, &flag, &time), 0x8004u);
     EXPECT_EQ(flag, 0) << "0 also when the call fails";
 }
 
@@ -130,7 +131,7 @@ TEST(AviSdkCommon, TheRepairerIsNotBuiltAndLeavesNoObject) {
               AVI_LIB_ERR_ARGUMENT) << "no set definition";
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(avi_repair_GetAviHandle(nullptr), nullptr);
-    EXPECT_EQ(avi_repair_OpenIndex(nullptr, 0, 0, 1), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_repair_OpenIndex(nullptr, 0, 0, 1), AVI_LIB_ERR_ARGUMENT) << "no repairer";
     for (uint32_t v : {0u, 1u, 2u, 3u}) EXPECT_EQ(avi_repair_IsPlayListType(v), v == 1 || v == 2 ? 1u : 0u) << v;
 }
 

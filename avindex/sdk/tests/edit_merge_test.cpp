@@ -53,7 +53,7 @@ protected:
             }
             if (count == 0) break;
         }
-        EXPECT_EQ(avi_edit_EndMergedContents(editor_), 0u);
+        EXPECT_EQ(avi_edit_ResetState(editor_), 0u);
         EXPECT_EQ(avi_edit_GetState(editor_), 0u);
         return got;
     }
@@ -180,16 +180,16 @@ TEST_F(AviEditMerge, HoldsTheEditor) {
     EXPECT_EQ(count, 0u) << "the lane's last content was its last";
     // A broken editor ends nothing; the end from the merge's state makes the editor idle.
     avi_edit_SetState(editor_, 10);
-    EXPECT_EQ(avi_edit_EndMergedContents(editor_), AVI_ERR_STATE);
+    EXPECT_EQ(avi_edit_ResetState(editor_), AVI_ERR_STATE);
     avi_edit_SetState(editor_, 16);
-    EXPECT_EQ(avi_edit_EndMergedContents(editor_), 0u);
+    EXPECT_EQ(avi_edit_ResetState(editor_), 0u);
     EXPECT_EQ(avi_edit_GetContentCount(editor_, 0, &count), 0u);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(avi_edit_GetNextMergedContents(editor_, &count), AVI_ERR_STATE);
     // No editor.
     EXPECT_EQ(avi_edit_BeginMergedContents(nullptr, 1, 1, categories, starts, 1, &record), AVI_ERR_NULL_HANDLE);
     EXPECT_EQ(avi_edit_GetNextMergedContents(nullptr, &count), AVI_ERR_NULL_HANDLE);
-    EXPECT_EQ(avi_edit_EndMergedContents(nullptr), AVI_ERR_NULL_HANDLE);
+    EXPECT_EQ(avi_edit_ResetState(nullptr), AVI_ERR_NULL_HANDLE);
     EXPECT_EQ(avi_edit_GetDateFolderTimes(nullptr, &day, &when), AVI_ERR_NULL_HANDLE);
 }
 

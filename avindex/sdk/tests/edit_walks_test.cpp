@@ -363,7 +363,8 @@ namespace edit_walks_test {
 
 TEST_F(AviEditWalks, SearchesByName) {
     // Stills: DSC00001 on the 5th, DSC00002 on the 5th and 6th; movies MOV00001 (5th) and
-    // MOV00002 (6th).
+    // MOV00002 (6th). Each is recorded with size 0x100000200 and its file's modification
+    // time at 10:00 of its day.
     add(0, 5, 1, "100MSDCF/DSC00001.JPG");
     add(0, 5, 2, "100MSDCF/DSC00002.JPG");
     add(0, 6, 1, "100MSDCF/DSC00002.JPG");
@@ -372,67 +373,82 @@ TEST_F(AviEditWalks, SearchesByName) {
     uint32_t length = 0;
     uint8_t overflow = 0;
     ASSERT_EQ(avi_edit_GetContentDuration(editor_, m1, &length, &overflow), 0u);
-    const uint32_t size[2] = {0x200, 1};
-    const avi_DateTime stamp{0, 2009, 3, 5, 10, 0, 1};
-    // The names that pass over every content: found 0; a name that matches reaches the
-    // content check, which is not built yet (4114).
+    const uint32_t right[2] = {0x200, 1}, wrong[2] = {0x200, 0};
     struct {
         uint8_t root;
         const char* name;
-        uint32_t maximum, result;
+        const uint32_t* size;
+        uint8_t day, second;  // the caller's time stamp at 10:00
+        uint32_t maximum;
+        uint8_t found;
+        avi_ContentPosition at;
     } stills[] = {
-        {2, "100MSDCF/DSC00003.JPG", 0, 0},
-        {1, "100MSDCF/DSC00001.JPG", 0, 0},               // another root
-        {2, "100MSDCF/DSC00001.JPG", 2, 0},               // two steps reach only the 6th's and the newest of the 5th
-        {2, "100MSDCF/DSC00001.JPG", 3, AVI_ERR_INTERNAL},  // the third step reaches it
-        {2, "100MSDCF/DSC00002.JPG", 1, AVI_ERR_INTERNAL},
+        {2, "100MSDCF/DSC00002.JPG", right, 6, 1, 0, 1, {2, 1}},  // both match: the newer
+        {2, "100MSDCF/DSC00002.JPG", right, 9, 9, 0, 1, {2, 1}},  // the size alone suffices
+        {2, "100MSDCF/DSC00002.JPG", wrong, 5, 2, 0, 1, {1, 2}},  // the older one's time, another size
+        {2, "100MSDCF/DSC00002.JPG", wrong, 9, 9, 0, 0, {0, 0}},  // neither
+        {2, "100MSDCF/DSC00001.JPG", right, 5, 1, 0, 1, {1, 1}},
+        {2, "100MSDCF/DSC00001.JPG", right, 5, 1, 2, 0, {0, 0}},  // two steps reach only the newest two
+        {2, "100MSDCF/DSC00001.JPG", right, 5, 1, 3, 1, {1, 1}},
+        {1, "100MSDCF/DSC00001.JPG", right, 5, 1, 0, 0, {0, 0}},  // another root
+        {2, "100MSDCF/DSC00003.JPG", right, 5, 1, 0, 0, {0, 0}},
     };
     for (const auto& c : stills) {
         avi_NameRecord name{};
         name.rootKind = c.root;
         std::strncpy(name.relativeName, c.name, sizeof name.relativeName - 1);
+        const avi_DateTime stamp{0, 2009, 3, c.day, 10, 0, c.second};
         uint8_t found = 9;
         avi_ContentPosition at{9, 9};
-        EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, size, &stamp, c.maximum, &found, &at), c.result)
-            << c.name << " " << c.maximum;
-        EXPECT_EQ(found, 0u) << c.name;
-        EXPECT_EQ(at.dateNumber + at.contentNumber, 0u) << c.name;
+        EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, c.size, &stamp, c.maximum, &found, &at), 0u)
+            << c.name << " " << int(c.day) << " " << c.maximum;
+        EXPECT_EQ(found, c.found) << c.name << " " << int(c.day) << " " << c.maximum;
+        EXPECT_EQ(at.dateNumber, c.at.dateNumber) << c.name << " " << int(c.day) << " " << c.maximum;
+        EXPECT_EQ(at.contentNumber, c.at.contentNumber) << c.name << " " << int(c.day) << " " << c.maximum;
     }
+    // An M2PS content also by its duration and creation time; its size must agree.
     struct {
         const char* name;
         uint32_t duration;
-        uint8_t day, second;
-        uint32_t result;
+        uint8_t second;
+        const uint32_t* size;
+        uint8_t found;
     } movies[] = {
-        {"MP_ROOT/MOV00003.MPG", length, 5, 1, 0},
-        {"MP_ROOT/MOV00001.MPG", length + 1, 5, 1, 0},  // another duration
-        {"MP_ROOT/MOV00001.MPG", length, 5, 2, 0},      // another creation time
-        {"MP_ROOT/MOV00001.MPG", length, 5, 1, AVI_ERR_INTERNAL},
+        {"MP_ROOT/MOV00001.MPG", length, 1, right, 1},
+        {"MP_ROOT/MOV00001.MPG", length, 1, wrong, 0},
+        {"MP_ROOT/MOV00001.MPG", length + 1, 1, right, 0},  // another duration
+        {"MP_ROOT/MOV00001.MPG", length, 2, right, 0},      // another creation time
+        {"MP_ROOT/MOV00003.MPG", length, 1, right, 0},
     };
     for (const auto& c : movies) {
         avi_NameRecord name{};
         name.rootKind = 1;
         std::strncpy(name.relativeName, c.name, sizeof name.relativeName - 1);
-        const avi_DateTime creation{540, 2009, 3, c.day, 12, 0, c.second};
+        const avi_DateTime creation{540, 2009, 3, 5, 12, 0, c.second};
+        const avi_DateTime stamp{0, 2009, 3, 5, 10, 0, 1};
         uint8_t found = 9;
         avi_ContentPosition at{9, 9};
         uint32_t members = 9;
-        EXPECT_EQ(avi_edit_FindM2psContentByName(editor_, &name, c.duration, &creation, size, &stamp, 0, &found, &at,
+        EXPECT_EQ(avi_edit_FindM2psContentByName(editor_, &name, c.duration, &creation, c.size, &stamp, 0, &found, &at,
                                                  &members),
-                  c.result)
+                  0u)
             << c.name << " " << c.duration << " " << int(c.second);
-        EXPECT_EQ(found + members, 0u) << c.name;
+        EXPECT_EQ(found, c.found) << c.name << " " << c.duration << " " << int(c.second);
+        EXPECT_EQ(at.dateNumber, c.found) << c.name;
+        EXPECT_EQ(at.contentNumber, c.found) << c.name;
+        EXPECT_EQ(members, 0u) << c.name;
     }
+    const avi_DateTime stamp{};
     avi_NameRecord name{};
     uint8_t found = 9;
     avi_ContentPosition at{};
-    EXPECT_EQ(avi_edit_FindContentByName(editor_, nullptr, size, &stamp, 0, &found, &at), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_FindContentByName(editor_, nullptr, right, &stamp, 0, &found, &at), AVI_ERR_RANGE);
     EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, nullptr, &stamp, 0, &found, &at), AVI_ERR_RANGE);
-    EXPECT_EQ(avi_edit_FindM2psContentByName(editor_, &name, 0, nullptr, size, &stamp, 0, &found, &at, nullptr),
+    EXPECT_EQ(avi_edit_FindM2psContentByName(editor_, &name, 0, nullptr, right, &stamp, 0, &found, &at, nullptr),
               AVI_ERR_RANGE);
-    EXPECT_EQ(avi_edit_FindContentByName(nullptr, &name, size, &stamp, 0, &found, &at), AVI_ERR_NULL_HANDLE);
+    EXPECT_EQ(avi_edit_FindContentByName(nullptr, &name, right, &stamp, 0, &found, &at), AVI_ERR_NULL_HANDLE);
     avi_edit_SetState(editor_, 5);
-    EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, size, &stamp, 0, &found, &at), AVI_ERR_STATE);
+    EXPECT_EQ(avi_edit_FindContentByName(editor_, &name, right, &stamp, 0, &found, &at), AVI_ERR_STATE);
     avi_edit_SetState(editor_, 0);
 }
 

@@ -481,11 +481,11 @@ TEST_F(AviSdkCase, ARepairerThatCannotBeMadeLeavesNothingBehind) {
     EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner_, &made), 0u);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
-    // A rescue whose reconstructor cannot be made (this set definition has no sets) deletes
-    // the repairer it made.
+    // A rescue whose reconstructor cannot be made (the repairer is not the owner's engine
+    // yet, so the frame has no member to make it in) deletes the repairer it made.
     made = &repairer_;
     EXPECT_EQ(avi_NewAVIndexRepairerForRescue(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, 3, &made),
-              0x800Au);
+              0x8004u);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
     qmf_avi_HostHeap_FailNth(1);

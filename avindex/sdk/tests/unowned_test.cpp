@@ -44,13 +44,6 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_sdk_GetThumbFileVersion({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileVersion";
     EXPECT_EQ(avi_sdk_GetThumbSlotCount({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotCount";
     EXPECT_EQ(avi_sdk_GetThumbSlotList({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotList";
-    EXPECT_EQ(avi_sdk_StartMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartMplsCheck";
-    EXPECT_EQ(avi_sdk_ExecMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecMplsCheck";
-    EXPECT_EQ(avi_sdk_EndMplsCheck({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndMplsCheck";
-    EXPECT_EQ(avi_sdk_StartRealMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_StartRealMplsCheck";
-    EXPECT_EQ(avi_sdk_ExecRealMplsCheck({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_ExecRealMplsCheck";
-    EXPECT_EQ(avi_sdk_EndRealMplsCheck({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_EndRealMplsCheck";
-    EXPECT_EQ(avi_sdk_GetMplsCheckResult({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetMplsCheckResult";
     EXPECT_EQ(avi_sdk_TrimEntry({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_TrimEntry";
     EXPECT_EQ(avi_util_EnlargeAVIndex({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_EnlargeAVIndex";
     EXPECT_EQ(avi_sdk_GetListEntryCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryCount";
@@ -88,19 +81,19 @@ TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
     EXPECT_EQ(avi_sdk_SetEntryItem6(nullptr, 1, 0, 0), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_SetSubEntryTableBInfo(nullptr, 1, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_NewEntry(nullptr, 1, 0, 0, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
-    EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, 0, 0, nullptr, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_GetContentExtFlags(nullptr, 1, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, 0, 0, nullptr, 0, 0, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_GetContentExtFlags(nullptr, 1, 0, 0, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_GetContentPositionC(nullptr, 0, 0, 0, nullptr, nullptr), 0x8004u) << "built";
-    EXPECT_EQ(avi_sdk_InitAVIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_InitAVIndex(nullptr, nullptr, nullptr, 0, 0, 0, 0, nullptr, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_CalcRateValue(nullptr, 32, nullptr), 0x8006u) << "built: no output";
-    EXPECT_EQ(avi_sdk_CalcTimeA(nullptr, 0, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_CalcTimeB(nullptr, 0, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_CalcTimeA(nullptr, 0, 0, 0, nullptr, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_CalcTimeB(nullptr, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_NewPlayListItemRef(nullptr, 1, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_SetPlayListRange(nullptr, 1, 0, 0, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
               AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_CheckPlayListRange(nullptr, 1, 0, nullptr, 0, 0, 0, nullptr, nullptr, nullptr),
               AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_AddUInt64(nullptr, 0, 1, 0, 1, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_MulUInt32(nullptr, 2, 3, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_CompareUInt64(nullptr, 0, 1, 0, 2, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_AddUInt64(nullptr, 0, 1, 0, 1, nullptr, nullptr), 0u) << "built: no index object needed";
+    EXPECT_EQ(avi_sdk_MulUInt32(nullptr, 2, 3, nullptr, nullptr), 0u) << "built";
+    EXPECT_EQ(avi_sdk_CompareUInt64(nullptr, 0, 1, 0, 2, nullptr), 0u) << "built";
 }

@@ -8,6 +8,7 @@
 #include "mpr/mprif/cwrap_trace.h"
 #include "mpr/mprif/mpr_if_conv.h"
 #include "mpr/mprif/mpr_if_object.h"
+#include "mpr/mprif/mpr_if_state.h"
 #include "mpr/mprif/mprif_mcmd.h"
 #include "mpr/utils/mon_lib.h"
 
@@ -219,6 +220,26 @@ TEST_F(MprIfTrace, ConsoleSwitchesChannelsAndFullLists) {
     Run("FLT CWRAP ERR ON");
 }
 
+// The console's list switches: each names the flag it sets and leaves the other as it was.
+TEST_F(MprIfTrace, EachListSwitchSetsOnlyItsOwnFlag) {
+    Create();
+    struct Row {
+        const char* line;
+        UInt32 mov, avi;
+    };
+    const Row rows[] = {
+        {"mpr debug DispList MOV on", 1, 0}, {"mpr debug DispList AVI on", 1, 1}, {"mpr debug DispList MOV off", 0, 1},
+        {"mpr debug DispList MOV maybe", 0, 1},  // refused: nothing changes
+        {"mpr debug DispList ALL on", 1, 1},     {"mpr debug DispList AVI off", 1, 0}, {"mpr debug DispList ALL off", 0, 0},
+    };
+    g_mprIfState.dispListMov = g_mprIfState.dispListAvi = 0;
+    for (const Row& r : rows) {
+        Run(r.line);
+        EXPECT_EQ(g_mprIfState.dispListMov, r.mov) << r.line;
+        EXPECT_EQ(g_mprIfState.dispListAvi, r.avi) << r.line;
+    }
+}
+
 TEST_F(MprIfDispatch, SelfCheckCodesReachTheApplicationConverted) {
     Create(false);
     MprCore::IssueSelfCheckCode(0);
@@ -379,6 +400,21 @@ TEST_F(MprIfFunctions, RecordingDefinitionSetsTheHighDefinitionFlag) {
     EXPECT_EQ(MprMov_SetRecDefinition(3), 5u) << "the core refuses the resolution of 3 (its 6)";
     EXPECT_EQ(MprMov_SetRecDefinition(7), 5u);
     EXPECT_EQ(Core().GetRecSettings().definition, 3u) << "a refused definition keeps the one before";
+    EXPECT_EQ(Core().GetRecSettings().aspect, 0u);
+    // The console's switch keeps the flag (not the definition) from being stored.
+    MprIfMcmd::mb_isRecParamDisableOn = true;
+    EXPECT_EQ(MprMov_SetRecDefinition(2), 0u);
+    EXPECT_EQ(Core().GetRecSettings().definition, 5u);
+    EXPECT_EQ(Core().GetRecSettings().aspect, 0u) << "the flag setter answers 0 without storing";
+    MprIfMcmd::mb_isRecParamDisableOn = false;
+    EXPECT_EQ(MprMov_SetRecDefinition(2), 0u);
+    EXPECT_EQ(Core().GetRecSettings().aspect, 1u);
+    FeaIf* feaIf = MprIfMcmd::mp_mprIf->GetFeaIf();
+    ASSERT_NE(feaIf, nullptr);
+    EXPECT_EQ(feaIf->SetRecHdFlag(2), 5u) << "the flag is 0 or 1";
+    EXPECT_EQ(feaIf->SetRecHdFlag(255), 5u);
+    EXPECT_EQ(Core().GetRecSettings().aspect, 1u);
+    EXPECT_EQ(feaIf->SetRecHdFlag(0), 0u);
     EXPECT_EQ(Core().GetRecSettings().aspect, 0u);
 
     UInt32 rate = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/varsel_cmd.h"
@@ -10,6 +11,24 @@
 #include "app/sys/sys_send.h"
 #include "platform/varsel/varsel_host.h"
 #include "sim/testkit/testkit.h"
+
+struct HostCommand {
+    std::string owner;
+    bool context;
+    uint32_t category, code, argument;
+};
+std::vector<HostCommand> g_host_commands;
+
+extern "C" int32_t __wrap__Z16HDMI_BRG_HostCmdPvjjjj(void* context, uint32_t category, uint32_t code,
+                                                     uint32_t argument, uint32_t) {
+    g_host_commands.push_back({"hdmi", context != nullptr, category, code, argument});
+    return 0;
+}
+extern "C" int32_t __wrap__Z24EXTIF_MODE_PanelOutEventPvjjjj(void* context, uint32_t group, uint32_t code, uint32_t,
+                                                             uint32_t type) {
+    g_host_commands.push_back({"extif", context != nullptr, group, code, type});
+    return 0;
+}
 
 namespace {
 
@@ -111,6 +130,39 @@ TEST(VarselTable, EveryRowRunsItsOwnerWithMemoryInsideTheArea) {
         CMN_VarselCommand(0, 0x26, 0x8010, r.category, r.offset, r.size, 0);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.find("ram_addr"), std::string::npos) << r.category << " " << std::hex << r.offset << out;
+    }
+}
+
+// The HDMI bridge's output configuration and EXTIF's panel output come as host commands of
+// page 0x26 with the request's data byte; the storage and media servers' rows and EXTIF's
+// second service hand on nothing.
+TEST(VarselHostCommands, TheBridgeAndThePanelOutputTakeTheDataByteOfTheirRows) {
+    testkit::fresh_machine("varsel-host");
+    CMN_Setconf_Param();
+    g_host_commands.clear();
+    struct Case {
+        uint16_t addr;
+        uint8_t data;
+        const char* owner;  // null: nothing handed on
+    } cases[] = {{0x81a0, 3, "hdmi"},  {0x81af, 6, "hdmi"}, {0x80b0, 2, "extif"}, {0x80bf, 1, "extif"},
+                 {0x81b0, 1, nullptr}, {0x8030, 1, nullptr}, {0x8090, 1, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.addr);
+        g_host_commands.clear();
+        testing::internal::CaptureStdout();
+        CMN_VarselCommand(0, 0x26, c.addr, 8, 0x20, 4, c.data);
+        testing::internal::GetCapturedStdout();
+        if (c.owner == nullptr) {
+            EXPECT_TRUE(g_host_commands.empty());
+            continue;
+        }
+        ASSERT_EQ(g_host_commands.size(), 1u);
+        const HostCommand& h = g_host_commands[0];
+        EXPECT_EQ(h.owner, c.owner);
+        EXPECT_FALSE(h.context);
+        EXPECT_EQ(h.category, 38u);
+        EXPECT_EQ(h.code, c.addr);
+        EXPECT_EQ(h.argument, c.data);
     }
 }
 

@@ -277,6 +277,66 @@ TEST_F(MoviePlay, ErrorsShowTheirStatesAndAMovieThatCannotBeReadRefusesSet) {
     EXPECT_EQ(app_MoviePlay_GetExitType(), 1u);
 }
 
+// The HDMI output changing while no movie plays: the output switches at once (the HDMI change
+// process starts); the play key goes back to shooting, the menu key to the menu, the down key
+// to the movie index, each at once; the redraw leaves by the exit held for the change.
+TEST_F(MoviePlay, TheHdmiOutputChangeStateLeavesByItsKeysAndItsRedraw) {
+    struct Row {
+        uint32_t event;
+        uint32_t change;
+    };
+    for (const Row& r : {Row{QVT_KEY_DOWN_ON, 35}, Row{QVT_KEY_MENU, 12}, Row{QVT_KEY_PLAY, 1}}) {
+        play_SetChgStateType(0);
+        app_MoviePlay_InitModel();
+        APP_SetHdmiOutState(APP_HDMI_NORMAL);
+        entering(PLAY_MOVIE_HDMI);
+        EXPECT_TRUE(saw(13000)) << "the HDMI change process";
+        EXPECT_EQ(APP_GetHdmiOutState(), APP_HDMI_ACTIVE);
+        EXPECT_EQ(on(r.event), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << r.event;
+        EXPECT_EQ(play_GetChgStateType(), r.change) << r.event;
+    }
+    // The redraw with an exit held (USB connected meanwhile).
+    play_SetChgStateType(0);
+    entering(PLAY_MOVIE_HDMI);
+    app_MoviePlay_SetExitType(21);
+    EXPECT_EQ(on(4182), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+    EXPECT_EQ(play_GetChgStateType(), 21u);
+    // The change to the movie index made: playback leaves for its movie index.
+    play_SetChgStateType(0);
+    app_MoviePlay_InitModel();
+    entering(PLAY_MOVIE_HDMI);
+    on(QVT_KEY_DOWN_ON);
+    entering(PLAY_MOVIE_CHG_STATE);
+    EXPECT_EQ(play_GetChgStateType(), 0u) << "the change made";
+    EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_MOVIE_IDX);
+    APP_SetHdmiOutState(APP_HDMI_NORMAL);
+}
+
+// The slideshows' HDMI output change: the output switches at once; only the play key leaves (to
+// shooting), the menu and down keys do nothing; the redraw leaves by the held exit.
+TEST_F(MoviePlay, TheSlideshowsHdmiOutputChangeLeavesByThePlayKeyOnly) {
+    for (uint32_t state : {PLAY_MSLD_HDMI, PLAY_MSLA_HDMI}) {
+        play_SetChgStateType(0);
+        app_MoviePlay_InitModel();
+        APP_SetHdmiOutState(APP_HDMI_NORMAL);
+        entering(state);
+        EXPECT_TRUE(saw(13000)) << state;
+        EXPECT_EQ(APP_GetHdmiOutState(), APP_HDMI_ACTIVE);
+        EXPECT_EQ(on(QVT_KEY_MENU), std::vector<uint32_t>{}) << state;
+        EXPECT_EQ(on(QVT_KEY_DOWN_ON), std::vector<uint32_t>{}) << state;
+        EXPECT_EQ(play_GetChgStateType(), 0u);
+        EXPECT_EQ(now(), static_cast<int32_t>(state));
+        EXPECT_EQ(on(QVT_KEY_PLAY), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << state;
+        EXPECT_EQ(play_GetChgStateType(), 1u);
+        play_SetChgStateType(0);
+        entering(state);
+        app_MoviePlay_SetExitType(23);
+        EXPECT_EQ(on(4181), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START}) << state;
+        EXPECT_EQ(play_GetChgStateType(), 23u);
+    }
+    APP_SetHdmiOutState(APP_HDMI_NORMAL);
+}
+
 // ---- the movie date jump ------------------------------------------------------------------------
 
 TEST(DateJumpText, TheThreeFormsAndDatesOutOfRange) {
@@ -1287,6 +1347,15 @@ protected:
         pump();
         return posted();
     }
+    // The mode task's answer to the screen's mute (kind 1) or unmute (kind 0), as its
+    // completion posts it.
+    static std::vector<uint32_t> answer(uint8_t result, uint8_t kind) {
+        APP_DbgEventHistoryClear();
+        const uint8_t payload[3] = {0, result, kind};
+        EXPECT_EQ(APP_PostEvent(APP_SRC_MODE, 7, payload, sizeof payload), 0);
+        pump();
+        return posted();
+    }
     using V = std::vector<uint32_t>;
 };
 
@@ -1380,6 +1449,17 @@ TEST_F(PrintScreen, ThePowerSwitchStopsTheJobFirstAndAnAbortEndsInThePlaybackTop
     EXPECT_EQ(play_GetDlgKind(), 1u);
 }
 
+// The medium key while a job prints leaves nothing: the job goes on in its state.
+TEST_F(PrintScreen, TheMediumKeyLeavesNeitherTheJobNorItsScreens) {
+    for (uint32_t state : {7750u, 7751u, 7752u, 7753u, 7754u, 7756u}) {
+        play_SetChgStateType(0);
+        entering(state);
+        EXPECT_EQ(on(QVT_KEY_MODE_MEDIA), V{}) << state;
+        EXPECT_EQ(play_GetChgStateType(), 0u) << state;
+        EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), static_cast<int32_t>(state));
+    }
+}
+
 // HDMI events while printing mute the picture plane once and leave the state as it is; the
 // change step unmutes it before the screen changes.
 TEST_F(PrintScreen, AnHdmiChangeMutesThePictureOnceAndTheChangeStepUnmutesIt) {
@@ -1389,9 +1469,51 @@ TEST_F(PrintScreen, AnHdmiChangeMutesThePictureOnceAndTheChangeStepUnmutesIt) {
     EXPECT_EQ(on(4182), V{});
     EXPECT_TRUE(play_PrintIsMuted());
     EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), 7751);
-    play_SetChgStateType(14);
+    play_SetChgStateType(24);
     entering(7758);
+    EXPECT_FALSE(saw(QVT_PLAY_TOP_START)) << "the change waits for the unmute's answer";
     EXPECT_FALSE(play_PrintIsMuted());
+    answer(0, 1);
+    EXPECT_FALSE(saw(QVT_PLAY_TOP_START)) << "a late answer of the mute is not the unmute's";
+    answer(0, 0);
+    EXPECT_TRUE(saw(QVT_PLAY_TOP_START));
+    EXPECT_EQ(play_GetChgStateType(), 0u) << "the change made";
+}
+
+// The mode task's answers to the mute (event 4020: {control result, result, kind}): busy asks
+// again, another failure gives the mute up so that the next HDMI event asks anew; in the
+// change step a busy unmute is asked again and a failed one changes the screen all the same.
+TEST_F(PrintScreen, TheMuteAnswersRepeatABusyRequestAndAFailedUnmuteStillChangesTheScreen) {
+    const size_t before = apptest::mode_requests(0x8600000b).size();
+    auto asked = [&] { return apptest::mode_requests(0x8600000b).size() - before; };
+    entering(7751);
+    on(4181);
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(answer(4, 1), V{});
+    EXPECT_EQ(asked(), 2u) << "busy: asked again";
+    EXPECT_TRUE(play_PrintIsMuted());
+    EXPECT_EQ(answer(0, 1), V{});
+    EXPECT_TRUE(play_PrintIsMuted());
+    EXPECT_EQ(answer(3, 1), V{});
+    EXPECT_FALSE(play_PrintIsMuted()) << "given up";
+    EXPECT_EQ(asked(), 2u);
+    on(4182);
+    EXPECT_EQ(asked(), 3u) << "the next HDMI event mutes anew";
+    EXPECT_EQ(evth_GetNowState(APP_TYPE_PLAY), 7751);
+
+    play_SetChgStateType(24);
+    entering(7758);
+    EXPECT_EQ(asked(), 4u);
+    answer(4, 0);
+    EXPECT_EQ(asked(), 5u) << "busy: the unmute asked again";
+    EXPECT_FALSE(saw(QVT_PLAY_TOP_START));
+    answer(3, 0);
+    EXPECT_TRUE(saw(QVT_PLAY_TOP_START)) << "a failed unmute";
+    // Not muted: the step changes the screen at once.
+    play_SetChgStateType(24);
+    entering(7758);
+    EXPECT_TRUE(saw(QVT_PLAY_TOP_START));
+    EXPECT_EQ(asked(), 5u);
 }
 
 }  // namespace play_movie_test
