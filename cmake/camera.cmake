@@ -116,6 +116,17 @@ set(CAMERA_UNITY_ALONE platform/klib/tests/device_test.cpp)
 # less than half the time it takes at -O0, and the test sources, most of its compile time,
 # at -O0.
 set(CAMERA_LIBRARY_OPTIONS "" CACHE STRING "Compile options for the product's libraries and modules only")
+# Libraries that no case runs hot take the build's own flags instead (the test build's -O0,
+# the release build's -O2): under the sanitizers a batch takes about twice as long to compile
+# at -O1 as at -O0, and the cases spend next to nothing in these (a profile of the whole
+# suite: the application, the movie road, the index and backup stores, the connections
+# together well under 1 % of its processor time, README "CI times"). The boot's hot path
+# (the scene engine, the simulated machine, the kernel layer, the drivers and modules, the
+# file system) and the movie road's utilities stay at -O1. CAMERA_LIBRARY_PLAIN holds
+# regular expressions for library names, CAMERA_LIBRARY_HOT the names they match that keep
+# the options; a library whose cases come to run it hot goes into CAMERA_LIBRARY_HOT.
+set(CAMERA_LIBRARY_PLAIN ^app_ ^avchd_ ^avindex_ ^connect_ ^flashbackup_ ^ifo_ ^mp4 ^mpr_ ^mprsrv_ ^recsrv_)
+set(CAMERA_LIBRARY_HOT mpr_utils)
 
 # _camera_unity_sources(NAME OUT_VAR SOURCES...): the batch files that stand for the C++
 # sources in the checkout, and the other sources as they are.
@@ -160,6 +171,24 @@ function(_camera_unity_sources name out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# _camera_library_options(NAME OPTIONS_VAR PCH_VAR): the options of NAME's own code
+# (CAMERA_LIBRARY_OPTIONS, none for a library of CAMERA_LIBRARY_PLAIN) and the target that
+# makes the libraries' precompiled header for those options.
+function(_camera_library_options name options_var pch_var)
+  set(${options_var} ${CAMERA_LIBRARY_OPTIONS} PARENT_SCOPE)
+  set(${pch_var} camera_library_pch PARENT_SCOPE)
+  if(NOT CAMERA_LIBRARY_OPTIONS OR name IN_LIST CAMERA_LIBRARY_HOT)
+    return()
+  endif()
+  foreach(pattern ${CAMERA_LIBRARY_PLAIN})
+    if(name MATCHES "${pattern}")
+      set(${options_var} "" PARENT_SCOPE)
+      set(${pch_var} camera_library_plain_pch PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # camera_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
 # One static library per module folder; headers are included from the repository root
 # ("platform/sys/sys.h").
@@ -173,15 +202,19 @@ function(camera_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} ${CAMERA_LIBRARY_OPTIONS})
+  _camera_library_options(${name} options pch)
+  target_compile_options(${name} PRIVATE ${CAMERA_WARNINGS} ${options})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(CAMERA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CAMERA_FUZZ)
-    if(NOT TARGET camera_library_pch)
-      add_library(camera_library_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_only.cpp)
-      target_compile_options(camera_library_pch PRIVATE ${CAMERA_WARNINGS} ${CAMERA_LIBRARY_OPTIONS})
-      _camera_pch(camera_library_pch ${CAMERA_LIBRARY_PCH_HEADERS})
+    # The header is made with its users' options (Clang refuses one made at another
+    # optimisation level): one for the libraries with CAMERA_LIBRARY_OPTIONS, one for the
+    # others.
+    if(NOT TARGET ${pch})
+      add_library(${pch} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_only.cpp)
+      target_compile_options(${pch} PRIVATE ${CAMERA_WARNINGS} ${options})
+      _camera_pch(${pch} ${CAMERA_LIBRARY_PCH_HEADERS})
     endif()
-    _camera_use_pch(${name} camera_library_pch)
+    _camera_use_pch(${name} ${pch})
   endif()
   if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes a source included into a batch file for a header and would warn of a struct
@@ -197,7 +230,8 @@ endfunction()
 # pays for them as the library does. Each call batches its own sources.
 function(camera_unity_add_sources target)
   set(sources ${ARGN})
-  target_compile_options(${target} PRIVATE ${CAMERA_LIBRARY_OPTIONS})
+  _camera_library_options(${target} options pch)
+  target_compile_options(${target} PRIVATE ${options})
   if(CAMERA_UNITY AND NOT target IN_LIST CAMERA_UNITY_EXCLUDED)
     get_property(calls TARGET ${target} PROPERTY CAMERA_UNITY_CALLS)
     if(NOT calls)

@@ -19,7 +19,8 @@ rm -f "$CCACHE_STATSLOG"
 # (the release build below is Clang's too, at -O2). -O0 -g0 alone: the
 # Debug type's own -g would otherwise follow and undo the -g0; the product's libraries and
 # modules at -O1 (CAMERA_LIBRARY_OPTIONS), where the cases run in a third to a half of the
-# time, the test sources at -O0. Unity builds: each library compiles in batches of its
+# time, but for those no case runs hot (CAMERA_LIBRARY_PLAIN in cmake/camera.cmake: at -O0
+# they compile in half the time), the test sources at -O0. Unity builds: each library compiles in batches of its
 # sources, which takes a third off a cold build's time (README "CI times"; "Adding a module"
 # says what it asks of file-private names). A build folder made with another compiler starts
 # from an empty cache (CMake would start it again itself, without the options below).

@@ -518,7 +518,10 @@ UInt32 hdAvcIfo_ProgramInfo::GetStream(UInt32 kind, UInt32 index, ProgramStream*
     for (UInt32 i = 0; i < m_count; ++i) {
         const Entry& e = m_table[i];
         if (KindOf(e.codingType) != kind || seen++ != index) continue;
-        *out = ProgramStream{};
+        // Zeroed whole, its padding too: a caller stores the structure's bytes as they are
+        // (the journal's stream records), and an assigned temporary leaves the padding as
+        // the stack had it.
+        std::memset(out, 0, sizeof *out);
         out->codingType = e.codingType;
         out->pid = e.pid;
         if (kind == 1) {
