@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
@@ -162,44 +163,66 @@ TEST_F(HdavcDbCard, AFlushWritesTheSetAndALoadReadsItBack) {
 TEST_F(HdavcDbCard, ThreeTitlesGiveFiveMovieObjects) {
     Record({"00000"}, 10, 10);
     hdAvcIfo_IndexExtData& ext = *db.GetIndex()->GetExtData();
-    for (const char* name : {"00001", "00002"}) {
+    auto addTitle = [&](const char* name, UInt8 type) {
         TitleRecord title{};
         std::memcpy(title.name, name, 5);
-        title.type = 1;
+        title.type = type;
         UInt32 at = 0;
         ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u);
-    }
-    // A title of another kind still gets its object, after the others.
-    TitleRecord other{};
-    std::memcpy(other.name, "00003", 5);
-    other.type = 3;
-    UInt32 at = 0;
-    ASSERT_EQ(ext.AddTitlePlayList(&at, &other), 0u);
-    ASSERT_EQ(db.CreateMovieObject(), 0u);
-    ASSERT_EQ(tools.RebuildMovieObject(), 0u);
-    hdAvcIfo_MovieObject& mobj = *db.GetMovieObject();
-    ASSERT_EQ(mobj.GetNumOfObjects(), 6u);
-    auto kinds = [&](UInt32 o) {
-        std::string text;
-        for (UInt32 c = 0;; ++c) {
-            NavCommand cmd{};
-            if (mobj.GetDecodedCommand(o, c, &cmd) != 0) break;
-            text += std::to_string(cmd.kind) + ":" + std::to_string(cmd.destination.value) + " ";
-        }
-        return text;
     };
     using Nav = hdAvcIfo_NavCmd;
     const std::string jump = std::to_string(Nav::kJumpTitle) + ":", play = std::to_string(Nav::kPlayPL) + ":",
                       brk = std::to_string(Nav::kBreak) + ":0 ";
-    EXPECT_EQ(kinds(0), jump + "1 " + brk);
-    EXPECT_EQ(kinds(1), play + "0 " + jump + "2 " + brk);
-    EXPECT_EQ(kinds(3), play + "2 " + jump + "4 " + brk);
-    EXPECT_EQ(kinds(4), play + "3 " + brk) << "the other title last";
-    EXPECT_EQ(kinds(5), jump + "1 " + brk);
-    db.GetIndex()->RebuildTitles();
-    IndexEntry top{};
-    ASSERT_EQ(db.GetIndex()->GetTopMenu(&top), 0u);
-    EXPECT_EQ(top.id, 5u) << "the top menu's object exists";
+    // The objects' commands as kind:destination, the titles' object ids and the top menu's.
+    struct Case {
+        const char* what;
+        const char* added;
+        UInt8 type;
+        std::vector<std::string> objects;
+        std::vector<UInt32> titles;
+        UInt32 topMenu;
+    };
+    const Case cases[] = {
+        {"three type-1 titles", "00002", 1,
+         {jump + "1 " + brk, play + "0 " + jump + "2 " + brk, play + "1 " + jump + "3 " + brk, play + "2 " + brk,
+          jump + "1 " + brk},
+         {1, 2, 3}, 4},
+        // A title of another kind still gets its object, after the others.
+        {"and one of type 3", "00003", 3,
+         {jump + "1 " + brk, play + "0 " + jump + "2 " + brk, play + "1 " + jump + "3 " + brk,
+          play + "2 " + jump + "4 " + brk, play + "3 " + brk, jump + "1 " + brk},
+         {1, 2, 3, 4}, 5},
+    };
+    addTitle("00001", 1);
+    for (const Case& c : cases) {
+        addTitle(c.added, c.type);
+        if (db.HasMovieObject()) ASSERT_EQ(db.ReleaseMovieObject(), 0u);
+        ASSERT_EQ(db.CreateMovieObject(), 0u);
+        ASSERT_EQ(tools.RebuildMovieObject(), 0u);
+        hdAvcIfo_MovieObject& mobj = *db.GetMovieObject();
+        ASSERT_EQ(mobj.GetNumOfObjects(), c.objects.size()) << c.what;
+        for (UInt32 o = 0; o < c.objects.size(); ++o) {
+            std::string text;
+            for (UInt32 k = 0;; ++k) {
+                NavCommand cmd{};
+                if (mobj.GetDecodedCommand(o, k, &cmd) != 0) break;
+                text += std::to_string(cmd.kind) + ":" + std::to_string(cmd.destination.value) + " ";
+            }
+            EXPECT_EQ(text, c.objects[o]) << c.what << ": object " << o;
+        }
+        db.GetIndex()->RebuildTitles();
+        hdAvcIfo_Index& index = *db.GetIndex();
+        ASSERT_EQ(index.GetTitleCount(), c.titles.size()) << c.what;
+        for (UInt32 t = 0; t < c.titles.size(); ++t) {
+            IndexEntry entry{};
+            ASSERT_EQ(index.GetTitle(t, &entry), 0u);
+            EXPECT_EQ(entry.id, c.titles[t]) << c.what << ": title " << t + 1;
+        }
+        IndexEntry top{};
+        ASSERT_EQ(index.GetTopMenu(&top), 0u);
+        EXPECT_EQ(top.id, c.topMenu) << c.what << ": the top menu's object exists";
+        EXPECT_LT(top.id, mobj.GetNumOfObjects()) << c.what;
+    }
 }
 
 TEST_F(HdavcDbCard, LoadingWithoutIndexWithABackupAndWithAShortStream) {
@@ -212,8 +235,17 @@ TEST_F(HdavcDbCard, LoadingWithoutIndexWithABackupAndWithAShortStream) {
     // The last stream is one packet short: reported, flagged, the set still loads.
     hdAvcIfo_DB shortStream(&file, &config, &ver);
     UInt8 mismatch = 0;
+    const bool errors = hdAvcIfo_Mon::Err().GetEnable();
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(shortStream.LoadDB(&mismatch), 0u);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    hdAvcIfo_Mon::Err().SetEnable(errors);
     EXPECT_EQ(mismatch, 1);
+    // The lengths as two groups of 8 hexadecimal digits: 99 and 100 packets of 192 bytes.
+    for (const char* line : {" ##### File Length Mismatch ##### ", " File Name    : 00001.CPI", " Play Item No : 1",
+                             " FS Length    : 00000000 00004A40", " IFO Length   : 00000000 00004B00"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line << " in\n" << lines;
     // Events 6 (the clip's name and the play item), 0 (the file's length), 1 (the clip's).
     const UInt8 events[3][8] = {{hdAvcIfo_Log::kKindEvent, 6, 0x30, 0x30, 0x30, 0x31, 0, 1},
                                 {hdAvcIfo_Log::kKindEvent, 0, 0, 0, 0, 0, 0x4a, 0x40},
@@ -243,7 +275,12 @@ TEST_F(HdavcDbCard, LoadingWithoutIndexWithABackupAndWithAShortStream) {
     ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
     ASSERT_EQ(db.GetIndex()->Write(), 0u);
     file.Close();
+    hdAvcIfo_DB unflagged(&file, &config, &ver);
+    unflagged.SetBackupFilesExist(0);
+    EXPECT_EQ(unflagged.LoadDB(), hdavc_db::kNoEntry) << "the copy is read only when backup files are flagged";
+    EXPECT_EQ(unflagged.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kIllegalData);
     hdAvcIfo_DB backup(&file, &config, &ver);
+    backup.SetBackupFilesExist(1);
     EXPECT_EQ(backup.LoadDB(), 0u);
     EXPECT_EQ(backup.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kNotUpdated);
     EXPECT_TRUE(backup.IsPlayListExist(0));
@@ -274,10 +311,21 @@ TEST_F(HdavcDbCard, AFailingWriteIsRetriedAndLeavesTheFilesUpdated) {
     ASSERT_EQ(file.Remove("00000.MPL"), 0u);
     ASSERT_EQ(file.Mkdir("00000.MPL"), 0u);
     db.GetPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    // No retry: one try and its failure.
+    const UInt8 none = 0, two = 2;
+    ASSERT_EQ(BackupLib::SetEepData(0x1019e00, 1, &none), 0u);
+    const UInt32 once = tools.FlushDB();
+    EXPECT_NE(once, 0u);
+    EXPECT_EQ(tools.GetLastAttempts(), 1u);
+    // A retry count of 2: three tries, the first one's failure, nothing reset.
+    ASSERT_EQ(BackupLib::SetEepData(0x1019e00, 1, &two), 0u);
+    ASSERT_EQ(hdAvcIfo_Param::GetWriteRetryCount(), 2u);
     UInt32 rc = tools.FlushDB();
-    EXPECT_NE(rc, 0u);
-    EXPECT_EQ(tools.GetLastAttempts(), hdAvcIfo_Param::GetWriteRetryCount() + 1);
+    EXPECT_EQ(rc, once);
+    EXPECT_EQ(tools.GetLastAttempts(), 3u);
     EXPECT_TRUE(db.GetPlayList(0)->GetStatus()->IsUpdated()) << "written again at the next flush";
+    EXPECT_TRUE(db.GetIndex()->GetStatus()->IsUpdated());
+    EXPECT_TRUE(db.IsAnyUpdated());
     ASSERT_EQ(file.ChdirWithChk(file.GetPlayListPath()), 0u);
     ASSERT_EQ(file.RmDir("00000.MPL", false), 0u);
     EXPECT_EQ(tools.FlushDB(), 0u);
@@ -327,6 +375,18 @@ TEST_F(HdavcDbCard, AWriteProtectedIndexIsNotWrittenAgainAndTheTvSystemIsMarked)
     UInt8 f1 = 0, f2 = 0, f3 = 0;
     ASSERT_EQ(db.GetIndex()->GetExtData()->GetUIAppInfo()->GetFlags(&f1, &f2, &f3), 0u);
     EXPECT_EQ(f1 << 3 | f2 << 2 | f3 << 1, config.GetTvSystem() == 0 ? 0x0A : 0x06);
+    // A new index's flags byte on a 60 Hz device (TV system 0) and on a 50 Hz one.
+    const struct {
+        UInt8 tvSystem, flags;
+    } systems[] = {{0, 0x0A}, {1, 0x06}};
+    for (const auto& t : systems) {
+        hdAvcIfo_Config device{&file, 2};
+        device.SetTvSystem(t.tvSystem);
+        hdAvcIfo_DB fresh(&file, &device, &ver);
+        ASSERT_EQ(fresh.CreateIndex(), 0u);
+        ASSERT_EQ(fresh.GetIndex()->GetExtData()->GetUIAppInfo()->GetFlags(&f1, &f2, &f3), 0u);
+        EXPECT_EQ(f1 << 3 | f2 << 2 | f3 << 1, t.flags) << "TV system " << int{t.tvSystem};
+    }
     db.GetIndex()->GetExtData()->GetUIAppInfo()->SetWriteProtectFlag(1);
     ASSERT_EQ(tools.FlushDB(), 0u);
     hdAvcIfo_DB protectedSet(&file, &config, &ver);

@@ -12,6 +12,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
@@ -420,6 +421,29 @@ TEST_F(HdavcMplsCard, ANewIndexAndOneWithTitlesAndSummariesReadBackAndReadIndepe
     file.Close();
     EXPECT_EQ(crc.GetExtData()->GetState(), 3u);
     EXPECT_EQ(crc.GetExtData()->GetMakerPriv()->GetClipCount(), 0u);
+    EXPECT_EQ(crc.GetExtData()->GetMakerPriv()->GetPlaylistCount(), 0u);
+    EXPECT_EQ(crc.GetExtData()->GetMakerPriv()->GetInvalidClipCount(), 0u);
+
+    // A clip number above 99999 in the 17-bit field has no bit in the used-number map: the
+    // read is refused with 0xa0510026 (logged) and the index keeps no extension data.
+    Bytes above = b;
+    above[clips] = 0xFF;
+    above[clips + 1] = 0xFF;
+    above[clips + 2] |= 0x80;
+    Put(above, "ABOVE.BDM");
+    hdAvcIfo_Index illegal(&file, &ver, 2);
+    ASSERT_EQ(file.Open("ABOVE.BDM", 0, 0), 0u);
+    EXPECT_EQ(illegal.Read(), 0u);
+    file.Close();
+    EXPECT_EQ(illegal.GetExtData()->GetState(), 0u);
+    EXPECT_EQ(illegal.GetExtData()->GetMakerPriv()->GetClipCount(), 0u);
+    EXPECT_EQ(illegal.GetTitleCount(), 3u) << "the index itself reads";
+    bool logged = false;
+    UInt8 record[hdAvcIfo_Log::kRecordSize] = {};
+    for (UInt32 n = 0; hdAvcIfo_Log::GetLog(n, record) != 0; ++n)
+        logged = logged || (record[4] == hdAvcIfo_Log::kKindError && record[8] == 0xa0 && record[9] == 0x51 &&
+                            record[10] == 0x00 && record[11] == 0x26);
+    EXPECT_TRUE(logged) << "0xa0510026 in the library's log";
 
     // 1000 titles are refused.
     Bytes many = b;

@@ -259,6 +259,12 @@ TEST_F(HdavcPlaylistCard, MovieObjectsWrittenReadBackAndReadIndependently) {
     ASSERT_EQ(empty.Write(), 0u);
     file.Close();
     EXPECT_EQ(ReadBytes("EMPTY.BDM").size(), 50u);
+    const hdAvcIfo_DbTimeUtil::TimeZoneRecord emptyZone{0, 0, 0, 9};
+    const hdAvcIfo_DbTimeUtil::DateTimeRecord emptyWhen{2009, 3, 7, 14, 5, 9};
+    ASSERT_EQ(file.Open("STAMPED.BDM", 2, 0), 0u);
+    ASSERT_EQ(empty.WriteWithTimeStamp(&emptyZone, &emptyWhen), 0u);
+    file.Close();
+    EXPECT_EQ(ReadBytes("STAMPED.BDM").size(), 58u) << "with the time stamp";
 
     hdAvcIfo_MovieObject mobj(&file, &ver, 2);
     UInt32 index = 0;
