@@ -668,6 +668,40 @@ TEST_F(HdavcDbCard, WalksTitlesByKeyAndStreamPackets) {
         EXPECT_EQ(pid, blanked ? 0x1fff : (p % 2 == 0 ? 0x1011 : 0x1001)) << p;
         if (!blanked) EXPECT_EQ(std::memcmp(&after[p * 192], &stream[p * 192], 192), 0) << p;
     }
+
+    // A longer stream goes through the work buffer of 0x30000 bytes (1024 packets): one
+    // buffer read and written back from the alignment unit's start, the rest untouched.
+    std::vector<UInt8> longStream(1100 * 192);
+    for (UInt32 p = 0; p < 1100; ++p) {
+        UInt8* packet = &longStream[p * 192];
+        packet[4] = 0x47;
+        packet[5] = 0x50;
+        packet[6] = 0x11;
+        packet[7] = static_cast<UInt8>(p);
+    }
+    file.Remove("00001.MTS");
+    ASSERT_EQ(file.Open("00001.MTS", 2, 0), 0u);
+    ASSERT_EQ(file.Write(longStream.data(), static_cast<UInt32>(longStream.size())), 0u);
+    file.Close();
+    const bool traces = hdAvcIfo_Mon::Dbg().GetEnable();
+    hdAvcIfo_Mon::Dbg().SetEnable(true);
+    testing::internal::CaptureStdout();
+    const UInt32 padded = tools.PaddingAlignmentArea("00001.MTS", 5, 3);
+    const std::string trace = testing::internal::GetCapturedStdout();
+    hdAvcIfo_Mon::Dbg().SetEnable(traces);
+    ASSERT_EQ(padded, 0u);
+    EXPECT_NE(trace.find("modify_size : 196608"), std::string::npos) << trace;
+    std::vector<UInt8> longAfter(longStream.size() + 192);
+    ASSERT_EQ(file.Open("00001.MTS", 0, 0), 0u);
+    size = static_cast<UInt32>(longAfter.size());
+    ASSERT_EQ(file.Read(longAfter.data(), &size), 0u);
+    file.Close();
+    ASSERT_EQ(size, longStream.size());
+    for (UInt32 p = 0; p < 1100; ++p) {
+        const UInt16 pid = static_cast<UInt16>((longAfter[p * 192 + 5] & 0x1f) << 8 | longAfter[p * 192 + 6]);
+        EXPECT_EQ(pid, p >= 5 && p < 8 ? 0x1fff : 0x1011) << p;
+        if (p < 5 || p >= 8) EXPECT_EQ(std::memcmp(&longAfter[p * 192], &longStream[p * 192], 192), 0) << p;
+    }
 }
 
 TEST_F(HdavcDbCard, TheDubbingDatabaseEstimatesAndWritesItsDummyFiles) {
