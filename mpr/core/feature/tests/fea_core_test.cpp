@@ -353,6 +353,7 @@ TEST_F(FeaRecording, ARecordingRunsFromEnterToExit) {
     ASSERT_EQ(MprMov_RecStop(), 0u);
     EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u);
     EXPECT_EQ(Real().GetState(), 3u);
+    EXPECT_EQ(Real().GetMRecCnt(), 1u) << "counted until the stream is written";
     ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
     EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 10u) << "the stream is still being written";
     Report(6, 0);
