@@ -179,7 +179,7 @@ int cmd_set_mem_tbl(long argc, char** argv) {
     const MemAreaInfo& cache = table[kStreamCacheArea];
     if (cache.logical != nullptr && cache.size != 0) {
         if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
-        StreamCache::SetArea(cache.logical, cache.size, 0);
+        StreamCache::SetArea(cache.logical, cache.size);
     }
     if (!still && RecorderMcmd::mp_movieIf != nullptr) RecorderMcmd::mp_movieIf->SetMemoryTable(table);
     say(kind_name(still ? 1 : 0));

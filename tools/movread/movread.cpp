@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     // directly, without passing through the file engine's work buffer.
     Fsys_SetStreamArea(area, static_cast<UInt32>(areaBytes));
     StreamCache::Init();
-    rc = StreamCache::SetArea(area, static_cast<UInt32>(areaBytes), 0);
+    rc = StreamCache::SetArea(area, static_cast<UInt32>(areaBytes));
     if (rc != 0) {
         std::fprintf(stderr, "movread: the cache area is refused (0x%08X)\n", rc);
         cardhost::finish(1);

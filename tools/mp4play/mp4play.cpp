@@ -596,7 +596,7 @@ int main(int argc, char** argv) {
     // directly, without passing through the file engine's work buffer.
     Fsys_SetStreamArea(memory, kStreamBytes);
     StreamCache::Init();
-    if (UInt32 rc = StreamCache::SetArea(memory, kStreamBytes, 0); rc != 0) {
+    if (UInt32 rc = StreamCache::SetArea(memory, kStreamBytes); rc != 0) {
         std::fprintf(stderr, "mp4play: the cache area is refused (0x%08X)\n", rc);
         cardhost::finish(1);
     }

@@ -164,6 +164,32 @@ TEST_F(Mprfea, BadUsageAndAMissingFolderAreRefused) {
     EXPECT_EQ(Run("--help").m_status, 0);
 }
 
+// -p: the recording is written at the access path; a path longer than the core holds is refused
+// by its setter, one the recorder's medium-relative path cannot hold by the start, neither
+// leaving a file.
+TEST_F(Mprfea, TheAccessPathNamesTheFileAndOneTooLongIsRefused) {
+    const std::string root = Root("path");
+    mp4test::Output out = Run("rec -p vx:/MP_ROOT/102ANV01/MAH00002.MP4 " + root + " " + m_in + " 1");
+    ASSERT_EQ(out.m_status, 0) << out.m_text;
+    const std::string file = root + "/MP_ROOT/102ANV01/MAH00002.MP4";
+    EXPECT_EQ(mp4test::run("ffprobe -v error " + file + " 2>&1", true).m_text, "");
+    EXPECT_FALSE(std::filesystem::exists(root + "/MP_ROOT/101ANV01/MAH00001.MP4"));
+
+    const std::string other = Root("longpath");
+    mp4test::Output setter = Run("rec -p vx:/MP_ROOT/101ANV01/" + std::string(60, 'A') + ".MP4 " + other + " " + m_in + " 1");
+    EXPECT_EQ(setter.m_status, 1) << setter.m_text;
+    EXPECT_NE(setter.m_text.find("SetRecAccessPath answered 0x00000005"), std::string::npos) << setter.m_text;
+    std::vector<std::string> lines = lines_of(setter.m_text);
+    EXPECT_EQ(find_line(lines, "0x40000008 0x00000000"), -1) << "not started\n" << setter.m_text;
+    EXPECT_NE(find_line(lines, "0x40000007 0x00000000"), -1) << "and left\n" << setter.m_text;
+
+    mp4test::Output start = Run("rec -p vx:/MP_ROOT/101ANV01/MAH0000123456.MP4 " + other + " " + m_in + " 1");
+    EXPECT_EQ(start.m_status, 1) << start.m_text;
+    lines = lines_of(start.m_text);
+    EXPECT_NE(find_line(lines, "0x40000008 0x00000005"), -1) << "the recorder's path holds 31\n" << start.m_text;
+    EXPECT_NE(find_line(lines, "0x40000007 0x00000000"), -1) << start.m_text;
+    EXPECT_EQ(mp4test::run("find " + other + " -type f").m_text, "");
+}
 
 // A medium of recording codec 4 records MPEG-4 Visual: the source's VOPs with its
 // decoder-specific information, and AAC at 24 kHz; an MPEG-4 Visual recording is not encoded.

@@ -353,6 +353,7 @@ TEST_F(FeaRecording, ARecordingRunsFromEnterToExit) {
     ASSERT_EQ(MprMov_RecStop(), 0u);
     EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u);
     EXPECT_EQ(Real().GetState(), 3u);
+    EXPECT_EQ(Real().GetMRecCnt(), 1u) << "counted until the stream is written";
     ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
     EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 10u) << "the stream is still being written";
     Report(6, 0);
@@ -422,6 +423,7 @@ TEST_F(FeaRecording, SettersAndRatesFollowTheirTables) {
     EXPECT_EQ(Real().GetRecLimitSize(4, 4, 1, 5, &limit), 0u);
     EXPECT_EQ(limit, 7591172u);
     EXPECT_EQ(Real().SetRecAccessPath(std::string(64, 'a').c_str()), 5u) << "longer than the path holds";
+    EXPECT_EQ(Real().SetRecAccessPath(std::string(63, 'a').c_str()), 0u) << "the longest with its end";
     EXPECT_EQ(Real().SetRecAccessPath("vx:/MP_ROOT/101ANV01/MAH00001.MP4"), 0u);
     EXPECT_STREQ(Real().GetRecSettings().accessPath, "vx:/MP_ROOT/101ANV01/MAH00001.MP4");
 }

@@ -187,8 +187,7 @@ UInt32 StreamCache::Init() {
     return 0;
 }
 
-UInt32 StreamCache::SetArea(void* address, UInt32 size, UInt32 flags) {
-    (void)flags;
+UInt32 StreamCache::SetArea(void* address, UInt32 size) {
     Trace(CID_SET_AREA, 1, sc_addr(address));
     Trace(CID_SET_AREA, 2, size);
     Trace(CID_SET_AREA, 3, 0);

@@ -50,8 +50,7 @@ public:
     };
 
     static UInt32 Init();
-    // The flags word of the callers' form is accepted and ignored.
-    static UInt32 SetArea(void* address, UInt32 size, UInt32 flags = 0);
+    static UInt32 SetArea(void* address, UInt32 size);
     static UInt32 UnsetArea();
     static bool IsSetArea();
     static UInt32 GetArea(void** top, UInt32* size);

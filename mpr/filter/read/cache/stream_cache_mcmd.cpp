@@ -204,7 +204,7 @@ int scm_setarea(long argc, char** argv) {
         scm_line("SET_AREA ERROR : outside the area");
         return 0;
     }
-    scm_result(StreamCache::SetArea(reinterpret_cast<void*>(a), size, 0));
+    scm_result(StreamCache::SetArea(reinterpret_cast<void*>(a), size));
     return 1;
 }
 

@@ -26,7 +26,7 @@ protected:
         ASSERT_EQ(PutFile(mp_dfs, "\\MOVIE.BIN", m_content), 0u);
         ASSERT_EQ(mp_dfs->Open("\\MOVIE.BIN", 1, &m_handle), 0u);
         ASSERT_EQ(StreamCache::Init(), 0u);
-        ASSERT_EQ(StreamCache::SetArea(m_area.data() + 100, kAreaBytes - 100, 0), 0u);
+        ASSERT_EQ(StreamCache::SetArea(m_area.data() + 100, kAreaBytes - 100), 0u);
     }
     void TearDown() override {
         if (StreamCache::IsSetArea()) StreamCache::UnsetArea();
@@ -181,9 +181,9 @@ TEST_F(CacheTest, TheAreaIsAlignedCheckedAndRebuiltEmpty) {
     UInt32 got = 0;
     ASSERT_EQ(Read(0, 10000, &list, &got), 0u);
     ASSERT_EQ(StreamCache::Free(&list), 0u);
-    EXPECT_EQ(StreamCache::SetArea(m_area.data(), 100, 0), 0xC1000002u) << "below one cell";
+    EXPECT_EQ(StreamCache::SetArea(m_area.data(), 100), 0xC1000002u) << "below one cell";
     EXPECT_EQ(StreamCache::GetCacheDB()->QueueCount(CacheDB::Q_REUSE), 1u) << "unchanged";
-    ASSERT_EQ(StreamCache::SetArea(m_area.data(), kAreaBytes, 0), 0u);
+    ASSERT_EQ(StreamCache::SetArea(m_area.data(), kAreaBytes), 0u);
     EXPECT_EQ(StreamCache::GetCacheDB()->QueueCount(CacheDB::Q_REUSE), 0u) << "rebuilt empty";
     ASSERT_EQ(StreamCache::UnsetArea(), 0u);
     EXPECT_EQ(Read(0, 10000, &list, &got), 0xC1000010u);
@@ -197,7 +197,7 @@ TEST_F(CacheTest, ABufferFullOfUsedCellsRefusesAndLeaksNothing) {
     ASSERT_EQ(Read(0, 200000, &a, &got), 0u);
     ASSERT_EQ(Read(0, 200000, &b, &got, 0), 0u) << "a second copy, not kept";
     BaseList c(4);
-    ASSERT_EQ(StreamCache::SetArea(m_area.data(), 256 * 1024, 0), 0u);
+    ASSERT_EQ(StreamCache::SetArea(m_area.data(), 256 * 1024), 0u);
     ASSERT_EQ(Read(0, 200000, &c, &got), 0u);
     EXPECT_EQ(Read(0, 200000, &a, &got), 0xC1000004u) << "the only cell is in use";
     ASSERT_EQ(StreamCache::Free(&c), 0u);

@@ -188,7 +188,7 @@ protected:
         StillGraphTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(StreamCache::Init(), 0u);
-        ASSERT_EQ(StreamCache::SetArea(mp_mem, kBufferBytes, 0), 0u);
+        ASSERT_EQ(StreamCache::SetArea(mp_mem, kBufferBytes), 0u);
         mp_writer = new StillWriterFilter(50);
         // Its own recorder: the encoder's completion (4) shares its number with READY.
         mp_writer->SetCallback(7, &MovieWriterEvents::Receive, &m_writerEvents);

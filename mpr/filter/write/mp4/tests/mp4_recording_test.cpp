@@ -562,7 +562,7 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
     constexpr UInt32 kArea = 8 << 20;
     std::vector<UInt8> area(kArea);
     ASSERT_EQ(StreamCache::Init(), 0u);
-    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea, 0), 0u);
+    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea), 0u);
     PiSink sink;
     Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x500000, 1280, 340, 300, 60,
                                   280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
@@ -1067,7 +1067,7 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         const UInt32 usable = cells(firstVideo) + fill;
         std::vector<UInt8> small(usable + 0x10000);
         UInt8* top = small.data() + (0x10000 - reinterpret_cast<uintptr_t>(small.data()) % 0x10000) % 0x10000;
-        ASSERT_EQ(StreamCache::SetArea(top, usable, 0), 0u);
+        ASSERT_EQ(StreamCache::SetArea(top, usable), 0u);
         UInt32 remain = 0, total = 0;
         ASSERT_EQ(StreamCache::GetRemainSize(&remain, &total), 0u);
         ASSERT_EQ(total, usable);
@@ -1188,7 +1188,7 @@ TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
     constexpr UInt32 kArea = 4 << 20;
     std::vector<UInt8> area(kArea);
     ASSERT_EQ(StreamCache::Init(), 0u);
-    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea, 0), 0u);
+    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea), 0u);
     struct ForeignCase {
         const char* path;
         UInt32 run;
