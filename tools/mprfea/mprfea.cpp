@@ -554,6 +554,22 @@ struct RecOptions {
     UInt32 seconds = 0;
 };
 
+// Whether a medium path has a ".." step: the tool makes the path's folders below ROOT on the
+// host, so such a path could reach past ROOT.
+bool climbs_out(const char* path) {
+    std::string rest(path);
+    size_t colon = rest.find(':');
+    if (colon != std::string::npos) rest = rest.substr(colon + 1);
+    size_t begin = 0;
+    while (begin <= rest.size()) {
+        size_t end = rest.find('/', begin);
+        if (end == std::string::npos) end = rest.size();
+        if (rest.compare(begin, end - begin, "..") == 0) return true;
+        begin = end + 1;
+    }
+    return false;
+}
+
 bool parse_rec(int argc, char** argv, RecOptions* o) {
     std::vector<const char*> plain;
     for (int i = 2; i < argc; ++i) {
@@ -570,7 +586,7 @@ bool parse_rec(int argc, char** argv, RecOptions* o) {
         } else if (std::strcmp(a, "-c") == 0) {
             if (!value(&o->codec) || (o->codec != 3 && o->codec != 4)) return false;
         } else if (std::strcmp(a, "-p") == 0) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc || climbs_out(argv[i + 1])) return false;
             o->path = argv[++i];
         } else if (std::strcmp(a, "--fail-after") == 0) {
             if (!value(&o->failSeconds) || !value(&o->failCode)) return false;

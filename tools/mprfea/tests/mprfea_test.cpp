@@ -189,6 +189,15 @@ TEST_F(Mprfea, TheAccessPathNamesTheFileAndOneTooLongIsRefused) {
     EXPECT_NE(find_line(lines, "0x40000008 0x00000005"), -1) << "the recorder's path holds 31\n" << start.m_text;
     EXPECT_NE(find_line(lines, "0x40000007 0x00000000"), -1) << start.m_text;
     EXPECT_EQ(mp4test::run("find " + other + " -type f").m_text, "");
+
+    // The folders are made below ROOT on the host: a path that steps up out of it is a usage error.
+    const std::string inner = Root("climb") + "/inner";
+    std::filesystem::create_directory(inner);
+    for (const char* path : {"vx:/../OUT/F.MP4", "vx:/MP_ROOT/../../OUT/F.MP4", "vx:/MP_ROOT/.."}) {
+        mp4test::Output climb = Run(std::string("rec -p ") + path + " " + inner + " " + m_in + " 1");
+        EXPECT_EQ(climb.m_status, 2) << path << "\n" << climb.m_text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(inner + "/../OUT"));
 }
 
 // A medium of recording codec 4 records MPEG-4 Visual: the source's VOPs with its
