@@ -108,11 +108,9 @@ struct Store {
     std::string since_fold;
     // The file the log's records go to, kept open from the first record after a load, a
     // rewrite or a fold until the next (a mount alone appends some thirty records), with its
-    // path and identity: a file replaced from outside is not the one to append to.
+    // path: a file replaced from outside is not the one to append to.
     int append_fd = -1;
     std::string append_path;
-    dev_t append_dev = 0;
-    ino_t append_ino = 0;
 };
 
 Store& store() {
@@ -483,12 +481,18 @@ bool save_item_locked(Store& s, uint32_t id) {
         s_path = sys::host_path("/nv/bkup.txt");
     }
     const std::string& path = s_path;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0 || st.st_size != s.file_size) {
-        // Not the file this store left (replaced or cut from outside): write it whole.
-        return rewrite_locked(s);
-    }
-    if (s.append_fd < 0 || s.append_path != path || s.append_dev != st.st_dev || s.append_ino != st.st_ino) {
+    // The file held open is still the store's while it has a name (a file renamed over it,
+    // or its removal, leaves it with none) and the length this store left: no look-up of the
+    // path a record. Else, and for the first record, the path tells.
+    struct stat held{};
+    const bool still_held = s.append_fd >= 0 && s.append_path == path && ::fstat(s.append_fd, &held) == 0 &&
+                            held.st_nlink > 0 && held.st_size == s.file_size;
+    if (!still_held) {
+        struct stat st{};
+        if (::stat(path.c_str(), &st) != 0 || st.st_size != s.file_size) {
+            // Not the file this store left (replaced or cut from outside): write it whole.
+            return rewrite_locked(s);
+        }
         close_append_locked(s);
         int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0) return rewrite_locked(s);
@@ -500,8 +504,6 @@ bool save_item_locked(Store& s, uint32_t id) {
         }
         s.append_fd = fd;
         s.append_path = path;
-        s.append_dev = st.st_dev;
-        s.append_ino = st.st_ino;
     }
     bool ok = write_all(s.append_fd, record);
     if (!ok) {

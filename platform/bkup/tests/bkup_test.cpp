@@ -366,6 +366,21 @@ TEST_F(Backup, AFileRenamedOverItTakesTheNextChange) {
     EXPECT_EQ(Bkup_read(0x0400300), 5);
 }
 
+// The file removed from outside while the store holds it open for its records: the next
+// change writes the file whole again, every item in it.
+TEST_F(Backup, AFileRemovedFromOutsideIsWrittenWholeByTheNextChange) {
+    start_store();
+    ASSERT_EQ(Bkup_write(0x0400100, 3), 0);
+    ASSERT_EQ(Bkup_write(0x0400200, 4), 0);
+    ASSERT_TRUE(std::filesystem::remove(nv_file()));
+    ASSERT_EQ(Bkup_write(0x0400300, 5), 0);
+    ASSERT_TRUE(std::filesystem::exists(nv_file()));
+    start_store();
+    EXPECT_EQ(Bkup_read(0x0400100), 3);
+    EXPECT_EQ(Bkup_read(0x0400200), 4);
+    EXPECT_EQ(Bkup_read(0x0400300), 5);
+}
+
 std::atomic<int> g_flush_calls{0};
 std::atomic<uint32_t> g_flush_id{0};
 
