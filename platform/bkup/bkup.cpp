@@ -108,9 +108,11 @@ struct Store {
     std::string since_fold;
     // The file the log's records go to, kept open from the first record after a load, a
     // rewrite or a fold until the next (a mount alone appends some thirty records), with its
-    // path: a file replaced from outside is not the one to append to.
+    // path and its count of names then: a file replaced from outside is not the one to
+    // append to.
     int append_fd = -1;
     std::string append_path;
+    nlink_t append_links = 0;
 };
 
 Store& store() {
@@ -133,12 +135,17 @@ std::string nv_path() { return sys::host_path("/nv/bkup.txt", true); }
 // since, when those are few (a short-lived process: a tool's command), else the items as
 // they are. A log whose records bring every item back to its value in the image (a mount's
 // records and the unmount's, which undo them) is cut off after its header instead, once it
-// is worth it: the file is then a former length of itself, whose replay gives the same items
-// (cut short by a crash, it still holds the whole log or a whole prefix of it), and nothing
-// is synced or renamed.
+// is worth it: the file is then a former length of itself, whose replay gives the same items,
+// and nothing is synced or renamed. The store's own image ends with a line of spaces that
+// makes its log start on a block of the medium, so that records after a cut go to blocks of
+// their own: a host that loses power before the cut reached its medium finds the file as it
+// was before the cut, the whole log, never records of the old log after new ones in a block
+// written over. A log that starts inside a block (a file written by hand or before) is never
+// cut, only folded.
 constexpr const char* kLogHeader = "-- changes since the image above";
 constexpr off_t kLogMin = 8192;  // the log may always grow this far before a rewrite
 constexpr off_t kLogCut = 4096;  // a log that changes nothing is cut off from this length
+constexpr size_t kBlock = 4096;  // the medium's block, where the store's log starts
 constexpr size_t kSinceLoadMax = 4096;  // the records since the load a fold may start from
 
 struct Crc32Table {
@@ -353,11 +360,17 @@ bool write_all(int fd, const std::string& text) {
 // The whole image of `items` and the log's header.
 std::string image_text(const std::map<uint32_t, Bytes>& items) {
     std::string text;
-    text.reserve(items.size() * 16 + 40);
+    text.reserve(items.size() * 16 + kBlock);
     for (const auto& [id, value] : items) {
         text += item_text(id, value);
         text += '\n';
     }
+    // The line of spaces (which a load skips, as any line that is not an item) that ends the
+    // image where the header ends a block.
+    const size_t header = std::strlen(kLogHeader) + 1;
+    const size_t spaces = (2 * kBlock - (text.size() + 1 + header) % kBlock) % kBlock;
+    text.append(spaces, ' ');
+    text += '\n';
     text += kLogHeader;
     text += '\n';
     return text;
@@ -481,12 +494,12 @@ bool save_item_locked(Store& s, uint32_t id) {
         s_path = sys::host_path("/nv/bkup.txt");
     }
     const std::string& path = s_path;
-    // The file held open is still the store's while it has a name (a file renamed over it,
-    // or its removal, leaves it with none) and the length this store left: no look-up of the
-    // path a record. Else, and for the first record, the path tells.
+    // The file held open is still the store's while it keeps its names (a file renamed over
+    // it, or its removal, takes one) and the length this store left: no look-up of the path a
+    // record. Else, and for the first record, the path tells.
     struct stat held{};
     const bool still_held = s.append_fd >= 0 && s.append_path == path && ::fstat(s.append_fd, &held) == 0 &&
-                            held.st_nlink > 0 && held.st_size == s.file_size;
+                            held.st_nlink == s.append_links && held.st_size == s.file_size;
     if (!still_held) {
         struct stat st{};
         if (::stat(path.c_str(), &st) != 0 || st.st_size != s.file_size) {
@@ -504,6 +517,7 @@ bool save_item_locked(Store& s, uint32_t id) {
         }
         s.append_fd = fd;
         s.append_path = path;
+        s.append_links = opened.st_nlink;
     }
     bool ok = write_all(s.append_fd, record);
     if (!ok) {
@@ -526,7 +540,8 @@ bool save_item_locked(Store& s, uint32_t id) {
     if (image_value != s.image.end() && image_value->second == value) s.differing.erase(id);
     else s.differing.insert(id);
     if (s.folding) s.since_fold += record;
-    else if (s.differing.empty() && s.log_size >= kLogCut) cut_log_locked(s);
+    else if (s.differing.empty() && s.log_size >= kLogCut && (s.file_size - s.log_size) % off_t(kBlock) == 0)
+        cut_log_locked(s);
     else if (s.log_size > std::max<off_t>(kLogMin, s.file_size - s.log_size)) start_fold_locked(s);
     return true;
 }

@@ -224,6 +224,18 @@ TEST_F(Backup, ManyChangesKeepTheFileSmallAndTheLastValues) {
     EXPECT_FALSE(std::filesystem::exists(nv_file() + ".fold"));
 }
 
+// A record of the log as the store writes it: the text, a space, its CRC-32 and a newline.
+std::string record_line(const std::string& text) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : text) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    char check[12];
+    std::snprintf(check, sizeof check, " %08x\n", ~crc);
+    return text + check;
+}
+
 // A card's mount sets a group of items and its unmount sets them back, one process after
 // another (each tool command loads the store anew). The store comes back to its image: once
 // the log is long enough it is cut off after its header in place, and the fold that the
@@ -254,8 +266,12 @@ TEST_F(Backup, AStoreThatComesBackToItsImageCutsItsLogInPlace) {
         bkup_host_settle();
         struct stat st{};
         ASSERT_EQ(::stat(nv_file().c_str(), &st), 0);
-        EXPECT_LT(st.st_size, 8192 + 2048) << "the log was neither cut nor folded";
-        if (round == kRounds / 2) inode = st.st_ino;
+        EXPECT_LT(st.st_size, 4096 + 8192 + 1024) << "the log was neither cut nor folded";  // image, log, a round
+        if (round == kRounds / 2) {
+            // A second name keeps the inode number from a file that might replace this one.
+            inode = st.st_ino;
+            ASSERT_EQ(::link(nv_file().c_str(), (nv_file() + ".held").c_str()), 0);
+        }
         if (round > kRounds / 2) {
             EXPECT_EQ(st.st_ino, inode) << "the file was replaced: folded or rewritten again";
             cuts += st.st_size < last_size;
@@ -263,6 +279,7 @@ TEST_F(Backup, AStoreThatComesBackToItsImageCutsItsLogInPlace) {
         last_size = st.st_size;
     }
     EXPECT_GE(cuts, 3) << "the log was not cut as it came back";
+    std::filesystem::remove(nv_file() + ".held");
     start_store();
     for (uint32_t i = 0; i < kItems; ++i) EXPECT_EQ(Bkup_read(item(i)), static_cast<int32_t>(cleared(i)));
     EXPECT_FALSE(std::filesystem::exists(nv_file() + ".new"));
@@ -287,18 +304,7 @@ TEST_F(Backup, ALogCutOffReadsBackTheSameItemsWholeOrCut) {
     ASSERT_EQ(before.compare(0, cut.size(), cut), 0) << "the cut file is the start of the old one";
     EXPECT_EQ(cut.substr(cut.size() - 33), "-- changes since the image above\n");
     // The log before the cut, with the record that made it come back.
-    std::string whole = before + "00400100 01 ";
-    {
-        char check[12];
-        const std::string text = "00400100 01";
-        uint32_t crc = 0xFFFFFFFFu;
-        for (char c : text) {
-            crc ^= static_cast<uint8_t>(c);
-            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        std::snprintf(check, sizeof check, "%08x\n", ~crc);
-        whole += check;
-    }
+    const std::string whole = before + record_line("00400100 01");
     for (const std::string& left : {cut, whole}) {
         SCOPED_TRACE(left.size() == cut.size() ? "cut" : "whole");
         put_file(nv_file(), left);
@@ -309,6 +315,42 @@ TEST_F(Backup, ALogCutOffReadsBackTheSameItemsWholeOrCut) {
         EXPECT_EQ(Bkup_read(0x0400100), 1);
         EXPECT_EQ(Bkup_read(0x0400200), 9);
     }
+}
+
+// The store's own files end their image with a line of spaces, so that the log starts on a
+// block of the medium and the records after a cut go to blocks of their own. A log that
+// starts inside a block (a file written by hand, or by an older store) is never cut in place:
+// coming back to its image again and again, it grows until it is folded, into a file of the
+// store's own whose log starts on a block.
+TEST_F(Backup, OnlyALogThatStartsOnABlockIsCutInPlace) {
+    const std::string header = "-- changes since the image above\n";
+    std::filesystem::create_directories(std::filesystem::path(nv_file()).parent_path());
+    put_file(nv_file(), "00400100 01\n02130200 04\n" + header + record_line("00400100 02"));
+    start_store();
+    ASSERT_EQ(Bkup_read(0x0400100), 2);
+    struct stat first{};
+    ASSERT_EQ(::stat(nv_file().c_str(), &first), 0);
+    off_t last = first.st_size;
+    bool folded = false;
+    int32_t value = 2;
+    for (int n = 0; n < 2000 && !folded; ++n) {
+        value = n % 2 == 0 ? 1 : 2;
+        ASSERT_EQ(Bkup_write(0x0400100, static_cast<uint32_t>(value)), 0);
+        struct stat now{};
+        ASSERT_EQ(::stat(nv_file().c_str(), &now), 0);
+        folded = now.st_ino != first.st_ino;
+        if (!folded) EXPECT_GT(now.st_size, last) << "cut in place after " << n << " changes";
+        last = now.st_size;
+    }
+    ASSERT_TRUE(folded) << "the long log was never folded";
+    bkup_host_settle();
+    const std::string text = file_bytes(nv_file());
+    const size_t at = text.find("\n" + header);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ((at + 1 + header.size()) % 4096, 0u) << "the folded file's log starts on a block";
+    start_store();
+    EXPECT_EQ(Bkup_read(0x0400100), value);
+    EXPECT_EQ(Bkup_read(0x2130200), 4);
 }
 
 // The simulated hardware reads the image the boot loaded, before the application starts
