@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,17 @@ struct Store {
     bool appendable = false;
     off_t file_size = 0;
     off_t log_size = 0;
+    // The items the file's image holds (what a load of the image alone gives), and the ids
+    // whose value differs from it now: with none, the log adds nothing to the image and may
+    // be cut off.
+    std::map<uint32_t, Bytes> image;
+    std::set<uint32_t> differing;
+    // The items as the load found them and the records since, while those are few
+    // (`since_load_kept`): the image a fold takes, so that a store that comes back to where it
+    // was loaded (a card's mount and its unmount between two loads) finds its image again.
+    std::map<uint32_t, Bytes> load_items;
+    std::string since_load;
+    bool since_load_kept = false;
     // Each load or whole rewrite of the file starts a new epoch; a fold that began in an
     // older one is dropped.
     uint64_t epoch = 0;
@@ -96,11 +108,11 @@ struct Store {
     std::string since_fold;
     // The file the log's records go to, kept open from the first record after a load, a
     // rewrite or a fold until the next (a mount alone appends some thirty records), with its
-    // path and identity: a file replaced from outside is not the one to append to.
+    // path and its count of names then: a file replaced from outside is not the one to
+    // append to.
     int append_fd = -1;
     std::string append_path;
-    dev_t append_dev = 0;
-    ino_t append_ino = 0;
+    nlink_t append_links = 0;
 };
 
 Store& store() {
@@ -119,9 +131,22 @@ std::string nv_path() { return sys::host_path("/nv/bkup.txt", true); }
 // as the image, a worker folds it in: the image written to a new file and put on the medium,
 // then the records appended meanwhile, then the rename over the old file. Writers append to
 // the old file all the while, so no write waits for the medium (a sync may take a second
-// on a busy host).
+// on a busy host). The fold's image is the items as the store loaded them, with the records
+// since, when those are few (a short-lived process: a tool's command), else the items as
+// they are. A log whose records bring every item back to its value in the image (a mount's
+// records and the unmount's, which undo them) is cut off after its header instead, once it
+// is worth it: the file is then a former length of itself, whose replay gives the same items,
+// and nothing is synced or renamed. The store's own image ends with a line of spaces that
+// makes its log start on a block of the medium, so that records after a cut go to blocks of
+// their own: a host that loses power before the cut reached its medium finds the file as it
+// was before the cut, the whole log, never records of the old log after new ones in a block
+// written over. A log that starts inside a block (a file written by hand or before) is never
+// cut, only folded.
 constexpr const char* kLogHeader = "-- changes since the image above";
 constexpr off_t kLogMin = 8192;  // the log may always grow this far before a rewrite
+constexpr off_t kLogCut = 4096;  // a log that changes nothing is cut off from this length
+constexpr size_t kBlock = 4096;  // the medium's block, where the store's log starts
+constexpr size_t kSinceLoadMax = 4096;  // the records since the load a fold may start from
 
 struct Crc32Table {
     uint32_t entries[256];
@@ -236,6 +261,17 @@ bool read_file(const std::string& path, std::string* text) {
     return true;
 }
 
+// The ids whose value in `items` is not the one in `image` (the items only grow: every id of
+// the image is in them).
+std::set<uint32_t> differing_items(const std::map<uint32_t, Bytes>& items, const std::map<uint32_t, Bytes>& image) {
+    std::set<uint32_t> out;
+    for (const auto& [id, value] : items) {
+        auto it = image.find(id);
+        if (it == image.end() || it->second != value) out.insert(id);
+    }
+    return out;
+}
+
 void close_append_locked(Store& s) {
     if (s.append_fd >= 0) ::close(s.append_fd);
     s.append_fd = -1;
@@ -254,6 +290,11 @@ void load_locked(Store& s, const std::string& path) {
     s.appendable = false;
     s.file_size = 0;
     s.log_size = 0;
+    s.image.clear();
+    s.differing.clear();
+    s.load_items.clear();
+    s.since_load.clear();
+    s.since_load_kept = false;
     s.loaded = true;
     std::string text;
     if (!read_file(path, &text)) return;
@@ -272,6 +313,7 @@ void load_locked(Store& s, const std::string& path) {
         } else if (whole_line && line == kLogHeader) {
             in_log = true;
             log_start = next;
+            s.image = s.items;
         } else {
             apply_image_line(s, line);
             if (!whole_line) torn = true;  // a seeded file without its last newline
@@ -282,6 +324,11 @@ void load_locked(Store& s, const std::string& path) {
     s.appendable = in_log && !torn;
     s.file_size = static_cast<off_t>(text.size());
     s.log_size = in_log ? static_cast<off_t>(text.size() - log_start) : 0;
+    if (s.appendable) {
+        s.differing = differing_items(s.items, s.image);
+        s.load_items = s.items;
+        s.since_load_kept = true;
+    }
 }
 
 void load_locked(Store& s) { load_locked(s, nv_path()); }
@@ -310,14 +357,20 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
-// The whole image and the log's header.
-std::string image_text(const Store& s) {
+// The whole image of `items` and the log's header.
+std::string image_text(const std::map<uint32_t, Bytes>& items) {
     std::string text;
-    text.reserve(s.items.size() * 16 + 40);
-    for (const auto& [id, value] : s.items) {
+    text.reserve(items.size() * 16 + kBlock);
+    for (const auto& [id, value] : items) {
         text += item_text(id, value);
         text += '\n';
     }
+    // The line of spaces (which a load skips, as any line that is not an item) that ends the
+    // image where the header ends a block.
+    const size_t header = std::strlen(kLogHeader) + 1;
+    const size_t spaces = (2 * kBlock - (text.size() + 1 + header) % kBlock) % kBlock;
+    text.append(spaces, ' ');
+    text += '\n';
     text += kLogHeader;
     text += '\n';
     return text;
@@ -342,7 +395,7 @@ bool write_new_file(const std::string& tmp, const std::string& text) {
 bool rewrite_locked(Store& s) {
     s.epoch++;  // a fold under way is dropped: this file holds all it would
     close_append_locked(s);
-    std::string text = image_text(s);
+    std::string text = image_text(s.items);
     std::string path = nv_path();
     std::string tmp = path + ".new";
     if (!write_new_file(tmp, text) || std::rename(tmp.c_str(), path.c_str()) != 0) {
@@ -352,13 +405,20 @@ bool rewrite_locked(Store& s) {
     s.appendable = true;
     s.file_size = static_cast<off_t>(text.size());
     s.log_size = 0;
+    s.image = s.items;
+    s.differing.clear();
+    s.since_load_kept = false;  // the file starts from here, not from the load
+    s.load_items.clear();
+    s.since_load.clear();
     return true;
 }
 
 struct Fold {
     uint64_t epoch;
     std::string path;
-    std::string text;
+    std::string text;    // the image, its header and the records that follow it
+    off_t log_bytes;     // of which records
+    std::map<uint32_t, Bytes> image;
 };
 
 void* fold_worker(void* arg) {
@@ -379,7 +439,9 @@ void* fold_worker(void* arg) {
         if (current) {
             close_append_locked(s);
             s.file_size = static_cast<off_t>(fold->text.size() + s.since_fold.size());
-            s.log_size = static_cast<off_t>(s.since_fold.size());
+            s.log_size = fold->log_bytes + static_cast<off_t>(s.since_fold.size());
+            s.differing = differing_items(s.items, fold->image);
+            s.image = std::move(fold->image);
         }
     }
     if (written && !current) ::unlink(tmp.c_str());
@@ -391,7 +453,10 @@ void* fold_worker(void* arg) {
 
 // Hands the fold to a worker; without one the log just grows until the next change tries.
 void start_fold_locked(Store& s) {
-    auto* fold = new Fold{s.epoch, nv_path(), image_text(s)};
+    auto* fold = s.since_load_kept
+                     ? new Fold{s.epoch, nv_path(), image_text(s.load_items) + s.since_load,
+                                static_cast<off_t>(s.since_load.size()), s.load_items}
+                     : new Fold{s.epoch, nv_path(), image_text(s.items), 0, s.items};
     s.folding = true;
     s.since_fold.clear();
     sys::ThreadAttr attr;
@@ -401,6 +466,15 @@ void start_fold_locked(Store& s) {
         delete fold;
         s.folding = false;
     }
+}
+
+// The log cut off after its header: the items are the image's (no fold runs: its file would
+// take the records).
+void cut_log_locked(Store& s) {
+    const off_t image_size = s.file_size - s.log_size;
+    if (::ftruncate(s.append_fd, image_size) != 0) return;  // the log stays, whole
+    s.file_size = image_size;
+    s.log_size = 0;
 }
 
 // Keeps a change of one item: a record appended to the file's log while the file is the
@@ -420,12 +494,18 @@ bool save_item_locked(Store& s, uint32_t id) {
         s_path = sys::host_path("/nv/bkup.txt");
     }
     const std::string& path = s_path;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0 || st.st_size != s.file_size) {
-        // Not the file this store left (replaced or cut from outside): write it whole.
-        return rewrite_locked(s);
-    }
-    if (s.append_fd < 0 || s.append_path != path || s.append_dev != st.st_dev || s.append_ino != st.st_ino) {
+    // The file held open is still the store's while it keeps its names (a file renamed over
+    // it, or its removal, takes one) and the length this store left: no look-up of the path a
+    // record. Else, and for the first record, the path tells.
+    struct stat held{};
+    const bool still_held = s.append_fd >= 0 && s.append_path == path && ::fstat(s.append_fd, &held) == 0 &&
+                            held.st_nlink == s.append_links && held.st_size == s.file_size;
+    if (!still_held) {
+        struct stat st{};
+        if (::stat(path.c_str(), &st) != 0 || st.st_size != s.file_size) {
+            // Not the file this store left (replaced or cut from outside): write it whole.
+            return rewrite_locked(s);
+        }
         close_append_locked(s);
         int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (fd < 0) return rewrite_locked(s);
@@ -437,8 +517,7 @@ bool save_item_locked(Store& s, uint32_t id) {
         }
         s.append_fd = fd;
         s.append_path = path;
-        s.append_dev = st.st_dev;
-        s.append_ino = st.st_ino;
+        s.append_links = opened.st_nlink;
     }
     bool ok = write_all(s.append_fd, record);
     if (!ok) {
@@ -449,7 +528,20 @@ bool save_item_locked(Store& s, uint32_t id) {
     }
     s.file_size += static_cast<off_t>(record.size());
     s.log_size += static_cast<off_t>(record.size());
+    if (s.since_load_kept) {
+        s.since_load += record;
+        if (s.since_load.size() > kSinceLoadMax) {
+            s.since_load_kept = false;
+            s.load_items.clear();
+            s.since_load.clear();
+        }
+    }
+    auto image_value = s.image.find(id);
+    if (image_value != s.image.end() && image_value->second == value) s.differing.erase(id);
+    else s.differing.insert(id);
     if (s.folding) s.since_fold += record;
+    else if (s.differing.empty() && s.log_size >= kLogCut && (s.file_size - s.log_size) % off_t(kBlock) == 0)
+        cut_log_locked(s);
     else if (s.log_size > std::max<off_t>(kLogMin, s.file_size - s.log_size)) start_fold_locked(s);
     return true;
 }

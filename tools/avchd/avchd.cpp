@@ -1636,11 +1636,9 @@ int avchd_machine_command(char** argv, bool usable, Run run) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
     }
-    int status;
-    {
-        sys::AttachThread attach;
-        status = run(image, *device);
-    }
+    // Attached until the process ends (see main).
+    sys::AttachThread attach;
+    const int status = run(image, *device);
     bkup_host_settle();  // a fold of the backup store's log under way lands (see main)
     sys::end_process(status);
 }
@@ -1653,11 +1651,8 @@ int avchd_ram_command(Run run) {
         std::fprintf(stderr, "avchd: the simulated RAM cannot be set up\n");
         return 1;
     }
-    int status;
-    {
-        sys::AttachThread attach;
-        status = run();
-    }
+    sys::AttachThread attach;  // until the process ends (see main)
+    const int status = run();
     sys::end_process(status);
 }
 
@@ -1869,10 +1864,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "avchd: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
     }
-    int status;
-    {
-        sys::AttachThread attach;
-        status = clip  ? avchd_clip(image, *device, static_cast<UInt32>(number), argv[5], reread, dump)
+    // The command's thread holds virtual time until the process ends. Let go, no tracked
+    // thread would be runnable: virtual time would race ahead, and the file system's timer
+    // thread would wake tick after tick on its own, holding the platform's lock most of the
+    // time, while this thread settles the backup store and ends the process (milliseconds
+    // of processor time; as long again on a processor shared with another program).
+    sys::AttachThread attach;
+    const int status = clip  ? avchd_clip(image, *device, static_cast<UInt32>(number), argv[5], reread, dump)
                  : rec    ? avchd_rec(image, *device, argv[4], static_cast<UInt32>(unit))
                  : record ? avchd_record(image, *device, argv[4], argv[5], recordTitle, recordPictures)
                  : load   ? avchd_load(image, *device)
@@ -1882,7 +1880,6 @@ int main(int argc, char** argv) {
                  : open     ? avchd_open(image, *device, static_cast<UInt32>(sector))
                  : copy     ? avchd_copy(source, image, *device, static_cast<UInt32>(number), range)
                        : avchd_monitor(image, *device, mon && argc >= 6 ? &avi : nullptr);
-    }
     // A fold of the backup store's log that a change started (its worker writes the new file
     // and renames it over the old one) lands before the process ends: cut off, it left its
     // part-written file behind and the log grew on, and each later command started it again.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +224,135 @@ TEST_F(Backup, ManyChangesKeepTheFileSmallAndTheLastValues) {
     EXPECT_FALSE(std::filesystem::exists(nv_file() + ".fold"));
 }
 
+// A record of the log as the store writes it: the text, a space, its CRC-32 and a newline.
+std::string record_line(const std::string& text) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : text) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    char check[12];
+    std::snprintf(check, sizeof check, " %08x\n", ~crc);
+    return text + check;
+}
+
+// A card's mount sets a group of items and its unmount sets them back, one process after
+// another (each tool command loads the store anew). The store comes back to its image: once
+// the log is long enough it is cut off after its header in place, and the fold that the
+// first long log needs takes the items as the process loaded them, so that later logs come
+// back to its image too. The file stays short, is never replaced again (no fold, no rewrite:
+// the same file), leaves no part-written file, and every state reads back, the mounted one
+// too (a crash before the unmount).
+TEST_F(Backup, AStoreThatComesBackToItsImageCutsItsLogInPlace) {
+    constexpr uint32_t kItems = 17;  // as many as the boot information the mount writes
+    constexpr int kRounds = 60;      // some 40 KB of records in all
+    auto item = [](uint32_t i) { return 0x02020100u + i * 0x100; };
+    auto cleared = [](uint32_t i) { return i < 3 ? 0u : 0xFFu; };
+    auto mounted = [](uint32_t i, int round) { return (i * 37 + static_cast<uint32_t>(round) * 11) & 0x7F; };
+    start_store();
+    for (uint32_t i = 0; i < kItems; ++i) ASSERT_EQ(Bkup_write(item(i), cleared(i)), 0);
+    ino_t inode = 0;
+    off_t last_size = 0;
+    int cuts = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        start_store();
+        for (uint32_t i = 0; i < kItems; ++i) ASSERT_EQ(Bkup_write(item(i), mounted(i, round)), 0);
+        if (round == kRounds - 1) {
+            start_store();  // as after a crash of the mounted card's process
+            for (uint32_t i = 0; i < kItems; ++i) EXPECT_EQ(Bkup_read(item(i)), static_cast<int32_t>(mounted(i, round)));
+        }
+        for (uint32_t i = 0; i < kItems; ++i) ASSERT_EQ(Bkup_write(item(i), cleared(i)), 0);
+        bkup_host_settle();
+        struct stat st{};
+        ASSERT_EQ(::stat(nv_file().c_str(), &st), 0);
+        EXPECT_LT(st.st_size, 4096 + 8192 + 1024) << "the log was neither cut nor folded";  // image, log, a round
+        if (round == kRounds / 2) {
+            // A second name keeps the inode number from a file that might replace this one.
+            inode = st.st_ino;
+            ASSERT_EQ(::link(nv_file().c_str(), (nv_file() + ".held").c_str()), 0);
+        }
+        if (round > kRounds / 2) {
+            EXPECT_EQ(st.st_ino, inode) << "the file was replaced: folded or rewritten again";
+            cuts += st.st_size < last_size;
+        }
+        last_size = st.st_size;
+    }
+    EXPECT_GE(cuts, 3) << "the log was not cut as it came back";
+    std::filesystem::remove(nv_file() + ".held");
+    start_store();
+    for (uint32_t i = 0; i < kItems; ++i) EXPECT_EQ(Bkup_read(item(i)), static_cast<int32_t>(cleared(i)));
+    EXPECT_FALSE(std::filesystem::exists(nv_file() + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(nv_file() + ".fold"));
+}
+
+// The cut leaves the file as it was at an earlier length: whether a crash keeps the cut or
+// the whole log before it, the store reads back the same items and takes the next change.
+TEST_F(Backup, ALogCutOffReadsBackTheSameItemsWholeOrCut) {
+    start_store();
+    ASSERT_EQ(Bkup_write(0x0400100, 1), 0);  // the first change writes the whole file
+    start_store();
+    std::string before;
+    std::string cut;
+    for (int n = 0; n < 400 && cut.empty(); ++n) {
+        before = file_bytes(nv_file());
+        ASSERT_EQ(Bkup_write(0x0400100, n % 2 == 0 ? 2 : 1), 0);
+        std::string now = file_bytes(nv_file());
+        if (now.size() < before.size()) cut = now;
+    }
+    ASSERT_FALSE(cut.empty()) << "no cut within 400 changes";
+    ASSERT_EQ(before.compare(0, cut.size(), cut), 0) << "the cut file is the start of the old one";
+    EXPECT_EQ(cut.substr(cut.size() - 33), "-- changes since the image above\n");
+    // The log before the cut, with the record that made it come back.
+    const std::string whole = before + record_line("00400100 01");
+    for (const std::string& left : {cut, whole}) {
+        SCOPED_TRACE(left.size() == cut.size() ? "cut" : "whole");
+        put_file(nv_file(), left);
+        start_store();
+        EXPECT_EQ(Bkup_read(0x0400100), 1);
+        ASSERT_EQ(Bkup_write(0x0400200, 9), 0);
+        start_store();
+        EXPECT_EQ(Bkup_read(0x0400100), 1);
+        EXPECT_EQ(Bkup_read(0x0400200), 9);
+    }
+}
+
+// The store's own files end their image with a line of spaces, so that the log starts on a
+// block of the medium and the records after a cut go to blocks of their own. A log that
+// starts inside a block (a file written by hand, or by an older store) is never cut in place:
+// coming back to its image again and again, it grows until it is folded, into a file of the
+// store's own whose log starts on a block.
+TEST_F(Backup, OnlyALogThatStartsOnABlockIsCutInPlace) {
+    const std::string header = "-- changes since the image above\n";
+    std::filesystem::create_directories(std::filesystem::path(nv_file()).parent_path());
+    put_file(nv_file(), "00400100 01\n02130200 04\n" + header + record_line("00400100 02"));
+    start_store();
+    ASSERT_EQ(Bkup_read(0x0400100), 2);
+    struct stat first{};
+    ASSERT_EQ(::stat(nv_file().c_str(), &first), 0);
+    off_t last = first.st_size;
+    bool folded = false;
+    int32_t value = 2;
+    for (int n = 0; n < 2000 && !folded; ++n) {
+        value = n % 2 == 0 ? 1 : 2;
+        ASSERT_EQ(Bkup_write(0x0400100, static_cast<uint32_t>(value)), 0);
+        struct stat now{};
+        ASSERT_EQ(::stat(nv_file().c_str(), &now), 0);
+        folded = now.st_ino != first.st_ino;
+        if (!folded) EXPECT_GT(now.st_size, last) << "cut in place after " << n << " changes";
+        last = now.st_size;
+    }
+    ASSERT_TRUE(folded) << "the long log was never folded";
+    bkup_host_settle();
+    const std::string text = file_bytes(nv_file());
+    const size_t at = text.find("\n" + header);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ((at + 1 + header.size()) % 4096, 0u) << "the folded file's log starts on a block";
+    start_store();
+    EXPECT_EQ(Bkup_read(0x0400100), value);
+    EXPECT_EQ(Bkup_read(0x2130200), 4);
+}
+
 // The simulated hardware reads the image the boot loaded, before the application starts
 // the store: the file's value, 0 for an item never written, the seed where the file is silent.
 TEST_F(Backup, ThePeekReadsTheLoadedImageBeforeTheStoreRuns) {
@@ -271,6 +402,21 @@ TEST_F(Backup, AFileRenamedOverItTakesTheNextChange) {
     put_file(copy, file_bytes(nv_file()));
     ASSERT_EQ(std::rename(copy.c_str(), nv_file().c_str()), 0);
     ASSERT_EQ(Bkup_write(0x0400300, 5), 0);
+    start_store();
+    EXPECT_EQ(Bkup_read(0x0400100), 3);
+    EXPECT_EQ(Bkup_read(0x0400200), 4);
+    EXPECT_EQ(Bkup_read(0x0400300), 5);
+}
+
+// The file removed from outside while the store holds it open for its records: the next
+// change writes the file whole again, every item in it.
+TEST_F(Backup, AFileRemovedFromOutsideIsWrittenWholeByTheNextChange) {
+    start_store();
+    ASSERT_EQ(Bkup_write(0x0400100, 3), 0);
+    ASSERT_EQ(Bkup_write(0x0400200, 4), 0);
+    ASSERT_TRUE(std::filesystem::remove(nv_file()));
+    ASSERT_EQ(Bkup_write(0x0400300, 5), 0);
+    ASSERT_TRUE(std::filesystem::exists(nv_file()));
     start_store();
     EXPECT_EQ(Bkup_read(0x0400100), 3);
     EXPECT_EQ(Bkup_read(0x0400200), 4);
