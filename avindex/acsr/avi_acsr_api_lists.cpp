@@ -437,10 +437,10 @@ uint32_t CS_AviAcsr::GetContentCollections(uint32_t contentEntryId, uint32_t sta
     const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
     if (arrayOfCount == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
-    return acsr_api::Result(this,
-                            avi_edit_GetContentCollections(acsr_api::Editor(m_pEditor), contentEntryId, startIndex,
-                                                           count, reinterpret_cast<avi_CollectionRecord*>(arrayOfCount)),
-                            api, __LINE__);
+    auto* records = reinterpret_cast<avi_CollectionRecord*>(arrayOfCount);
+    return acsr_api::Result(
+        this, avi_edit_GetContentCollections(acsr_api::Editor(m_pEditor), contentEntryId, startIndex, count, records),
+        api, __LINE__);
 }
 
 uint32_t CS_AviAcsr::GetContentCollectionCount(uint32_t contentEntryId, uint32_t* count) {

@@ -42,6 +42,8 @@ uint32_t steps_content(CS_AviAcsr* acsr, void* editor, const Step& step, uint32_
     if (position == nullptr || foundFlag == nullptr || name == nullptr || newPosition == nullptr ||
         newMember == nullptr || memberCount == nullptr || duration == nullptr || fileRecord == nullptr)
         return acsr_api::Refuse(acsr, true, api, __LINE__);
+    // Read before the outputs are cleared: the caller may step from the position it is given.
+    const avi_ContentPosition at = acsr_api::Position(position);
     *foundFlag = 0;
     if (nameLength != 0) name[0] = '\0';
     *newPosition = CS_AviEntryPos{0, 0};
@@ -49,7 +51,6 @@ uint32_t steps_content(CS_AviAcsr* acsr, void* editor, const Step& step, uint32_
     *memberCount = 0;
     *duration = 0;
     steps_clear_file_record(fileRecord);
-    const avi_ContentPosition at = acsr_api::Position(position);
     avi_ContentPosition to{};
     avi_ContentFileRecord file{};
     std::memcpy(&file, fileRecord, sizeof file);
@@ -68,11 +69,11 @@ uint32_t steps_avchd(CS_AviAcsr* acsr, void* editor, const Step& step, uint32_t 
     if (position == nullptr || foundFlag == nullptr || markNumber == nullptr || newPosition == nullptr ||
         duration == nullptr)
         return acsr_api::Refuse(acsr, true, api, __LINE__);
+    const avi_ContentPosition at = acsr_api::Position(position);
     *foundFlag = 0;
     *markNumber = 0;
     *newPosition = CS_AviEntryPos{0, 0};
     *duration = 0;
-    const avi_ContentPosition at = acsr_api::Position(position);
     avi_ContentPosition to{};
     const uint32_t r = step(acsr_api::Editor(editor), listKind, &at, steps, foundFlag, markNumber, &to, duration);
     *newPosition = CS_AviEntryPos{to.dateNumber, to.contentNumber};

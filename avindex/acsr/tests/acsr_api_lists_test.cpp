@@ -365,6 +365,16 @@ TEST_F(AviAcsrListsApi, Steps) {
     EXPECT_EQ(owner_.GetNextDateContent(0, &first, 0, 5, 0, &b1_, name_, &pos2_, &w1_, &w2_, &w3_, bytes_), 0u);
     EXPECT_EQ(b1_, 0);
     EXPECT_EQ(name_[0], 'x');
+    // A caller stepping on from where it stands passes one position in and out.
+    CS_AviEntryPos here{1, 1};
+    ASSERT_EQ(owner_.GetNextDateContent(0, &here, 0, 1, sizeof name_, &b1_, name_, &here, &w1_, &w2_, &w3_, bytes_),
+              0u);
+    EXPECT_EQ(b1_, 1);
+    EXPECT_EQ(here.listNo, 1u);
+    EXPECT_EQ(here.contentNo, 2u);
+    ASSERT_EQ(owner_.GetPrevDateContent(0, &here, 0, 1, sizeof name_, &b1_, name_, &here, &w1_, &w2_, &w3_, bytes_),
+              0u);
+    EXPECT_EQ(here.contentNo, 1u);
     // The AVCHD steps over a list without AVCHD contents: nothing found, the outputs cleared.
     b1_ = 9;
     w1_ = w2_ = 9;
