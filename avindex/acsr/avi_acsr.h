@@ -985,13 +985,15 @@ public:
     // duration and creation time), found back from the newest; its position.
     uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t duration, const CS_AviDateTime* dateTime, uint8_t* foundFlag, CS_AviEntryPos* position);  // 15
     uint32_t FindDCFContentByPath(const char* accessPath, uint8_t* foundFlag, CS_AviEntryPos* position);  // 16
-    uint32_t BeginPlayListEditForInsertList(uint32_t category, uint32_t target);  // 56
-    uint32_t BeginPlayListEditForInsertDate(uint32_t category, uint32_t dateIndex, uint32_t target);  // 73
-    uint32_t BeginPlayListEditForMoveContents(uint32_t category, uint32_t target);  // 74
+    // A play list's edit: begun for a category in its kind, its points named, run and ended;
+    // the target is {play list, position in it}, the points {date, content} or {play list, item}.
+    uint32_t BeginPlayListEditForInsertList(uint32_t category, const CS_AviEntryPos* target);  // 56
+    uint32_t BeginPlayListEditForInsertDate(uint32_t category, uint32_t dateIndex, const CS_AviEntryPos* target);  // 73
+    uint32_t BeginPlayListEditForMoveContents(uint32_t category, const CS_AviEntryPos* target);  // 74
     uint32_t BeginPlayListEditForRemoveList(uint32_t category);  // 57
     uint32_t BeginPlayListEditForRemoveContents(uint32_t category);  // 75
-    uint32_t BeginPlayListEditForMoveList(uint32_t category, uint32_t target);  // 58
-    uint32_t SetPlayListEditTargetContents(uint32_t count, const void* listOfEntry);  // 59
+    uint32_t BeginPlayListEditForMoveList(uint32_t category, const CS_AviEntryPos* target);  // 58
+    uint32_t SetPlayListEditTargetContents(uint32_t count, const CS_AviEntryPos* listOfEntry);  // 59
     uint32_t RunPlayListEdit(uint32_t word, uint32_t* word2, uint32_t* word3);  // 60
     uint32_t EndPlayListEdit();  // 76
     uint32_t BeginAviContentInfoLoad(uint32_t word, void* pointer);  // 107

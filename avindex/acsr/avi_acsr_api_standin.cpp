@@ -99,15 +99,7 @@ uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint3
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FindAVCHDContentByReference(const void*, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForInsertList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForInsertDate(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForMoveContents(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForRemoveList(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForRemoveContents(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForMoveList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetPlayListEditTargetContents(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunPlayListEdit(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndPlayListEdit() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginAviContentInfoLoad(uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunAviContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndAviContentInfoLoad() { return INT_ERCD_INTERNAL; }

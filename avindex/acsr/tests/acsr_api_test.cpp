@@ -103,15 +103,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
     EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
     EXPECT_EQ(acsr.FindAVCHDContentByReference({}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindAVCHDContentByReference";
-    EXPECT_EQ(acsr.BeginPlayListEditForInsertList({}, {}), INT_ERCD_INTERNAL) << "BeginPlayListEditForInsertList";
-    EXPECT_EQ(acsr.BeginPlayListEditForInsertDate({}, {}, {}), INT_ERCD_INTERNAL) << "BeginPlayListEditForInsertDate";
-    EXPECT_EQ(acsr.BeginPlayListEditForMoveContents({}, {}), INT_ERCD_INTERNAL) << "BeginPlayListEditForMoveContents";
-    EXPECT_EQ(acsr.BeginPlayListEditForRemoveList({}), INT_ERCD_INTERNAL) << "BeginPlayListEditForRemoveList";
-    EXPECT_EQ(acsr.BeginPlayListEditForRemoveContents({}), INT_ERCD_INTERNAL) << "BeginPlayListEditForRemoveContents";
-    EXPECT_EQ(acsr.BeginPlayListEditForMoveList({}, {}), INT_ERCD_INTERNAL) << "BeginPlayListEditForMoveList";
-    EXPECT_EQ(acsr.SetPlayListEditTargetContents({}, {}), INT_ERCD_INTERNAL) << "SetPlayListEditTargetContents";
     EXPECT_EQ(acsr.RunPlayListEdit({}, {}, {}), INT_ERCD_INTERNAL) << "RunPlayListEdit";
-    EXPECT_EQ(acsr.EndPlayListEdit(), INT_ERCD_INTERNAL) << "EndPlayListEdit";
     EXPECT_EQ(acsr.BeginAviContentInfoLoad({}, {}), INT_ERCD_INTERNAL) << "BeginAviContentInfoLoad";
     EXPECT_EQ(acsr.RunAviContentInfoLoad({}, {}), INT_ERCD_INTERNAL) << "RunAviContentInfoLoad";
     EXPECT_EQ(acsr.EndAviContentInfoLoad(), INT_ERCD_INTERNAL) << "EndAviContentInfoLoad";
