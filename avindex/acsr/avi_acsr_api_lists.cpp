@@ -4,7 +4,8 @@
 // group, the merges of contents and dates across categories and folders, and the medium's
 // AV index folder name. Each method writes its call record, passes the gate (some check
 // their arguments before it), refuses its missing arguments and hands the rest to its editor
-// operation, whose failure comes back converted.
+// operation, whose failure comes back converted. A missing argument is refused without a
+// console message.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 
 namespace {
@@ -82,7 +83,7 @@ uint32_t CS_AviAcsr::FindPrevUnlistedContent(uint32_t category, const CS_AviEntr
     constexpr uint32_t api = kListsApiPrevUnlisted;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
     if (position == nullptr || idList == nullptr || entryId == nullptr || creationDateTime == nullptr)
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     const avi_ContentPosition at = acsr_api::Position(position);
@@ -98,7 +99,7 @@ uint32_t CS_AviAcsr::GetContentAtOffset(uint32_t category, const CS_AviEntryPos*
     constexpr uint32_t api = kListsApiContentAtOffset;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
     if (position == nullptr || entryId == nullptr || position2 == nullptr || dateTime == nullptr)
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     const avi_ContentPosition at = acsr_api::Position(position);
@@ -118,7 +119,7 @@ uint32_t CS_AviAcsr::GetLastContent(uint32_t category, uint8_t* foundFlag, CS_Av
     constexpr uint32_t api = kListsApiLastContent;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
     if (foundFlag == nullptr || position == nullptr || memberCount == nullptr)
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     qmf_AviEntryId entry = 0;
@@ -144,7 +145,7 @@ uint32_t CS_AviAcsr::GetLastContentTime(uint32_t category, uint32_t* entryId, CS
     constexpr uint32_t api = kListsApiLastContent;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
     if (entryId == nullptr || position == nullptr || creationDateTime == nullptr)
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     uint8_t found = 0;
@@ -160,7 +161,7 @@ uint32_t CS_AviAcsr::GetLastContentTime(uint32_t category, uint32_t* entryId, CS
 uint32_t CS_AviAcsr::GetContentCount(uint32_t category, uint32_t* count) {
     constexpr uint32_t api = kListsApiContentCount;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
-    if (count == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (count == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     return acsr_api::Result(this, avi_edit_GetContentCount(acsr_api::Editor(m_pEditor), category, count), api,
@@ -196,7 +197,7 @@ uint32_t CS_AviAcsr::BeginMergedContents(uint32_t batchSize, uint32_t totalLimit
                                          const void* startPositionList, uint32_t laneCount, void* array) {
     constexpr uint32_t api = kListsApiBeginMerged;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
-    if (categoryList == nullptr || array == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (categoryList == nullptr || array == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     static_assert(sizeof(CS_AviEntryPos) == sizeof(avi_ContentPosition));
@@ -211,7 +212,7 @@ uint32_t CS_AviAcsr::BeginMergedContents(uint32_t batchSize, uint32_t totalLimit
 uint32_t CS_AviAcsr::GetNextMergedContents(uint32_t* count) {
     constexpr uint32_t api = kListsApiNextMerged;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
-    if (count == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (count == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     return acsr_api::Result(this, avi_edit_GetNextMergedContents(acsr_api::Editor(m_pEditor), count), api, __LINE__);
@@ -235,7 +236,7 @@ uint32_t CS_AviAcsr::GetDateContentsAcrossCategories(const CS_AviDateTime* dateR
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
     if ((dateRecord == nullptr && laneList == nullptr && acceptedFormatList == nullptr && count == nullptr) ||
         (maximum != 0 && idList == nullptr))
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     const ListsDay day(dateRecord);
@@ -262,7 +263,7 @@ uint32_t CS_AviAcsr::GetDateListAcrossCategories(const void* laneList, uint32_t 
     if ((laneList == nullptr && acceptedFormatList == nullptr && fromDateRecord == nullptr &&
          toDateRecord == nullptr && count == nullptr) ||
         (maximum != 0 && dateRecordList == nullptr))
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     static_assert(sizeof(avi_Date) <= sizeof(CS_AviDateTime));
@@ -292,7 +293,7 @@ uint32_t CS_AviAcsr::GetDateFolderTimes(const CS_AviDateTime* dateRecord, CS_Avi
     constexpr uint32_t api = kListsApiDateFolderTimes;
     uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
-    if (dateTime == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (dateTime == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     const ListsDay day(dateRecord);
     avi_DateTime earliest{};
     r = avi_edit_GetDateFolderTimes(acsr_api::Editor(m_pEditor), day.given, &earliest);
@@ -304,7 +305,7 @@ uint32_t CS_AviAcsr::GetDateFolderTimes(const CS_AviDateTime* dateRecord, CS_Avi
 uint32_t CS_AviAcsr::GetDateFolderItem5(uint32_t category, const CS_AviDateTime* dateRecord, void* item5Record) {
     constexpr uint32_t api = kListsApiDateFolderItem5;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
-    if (dateRecord == nullptr || item5Record == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (dateRecord == nullptr || item5Record == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     const ListsDay day(dateRecord);
@@ -322,7 +323,7 @@ uint32_t CS_AviAcsr::GetAviFolderName(uint32_t bufferLength, uint32_t nameLength
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
     if (bufferLength == 0 || nameLength == 0 || rootPathBuffer == nullptr || separatorCharacter == nullptr ||
         folderNameBuffer == nullptr)
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     char prefix[sizeof m_prefix + 1] = {};
@@ -338,7 +339,7 @@ uint32_t CS_AviAcsr::GetAviFolderName(uint32_t bufferLength, uint32_t nameLength
 uint32_t CS_AviAcsr::GetGroupMemberCount(uint32_t groupKind, uint32_t* memberCount) {
     constexpr uint32_t api = kListsApiGroupMemberCount;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
-    if (memberCount == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (memberCount == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     return acsr_api::Result(this, avi_edit_GetGroupMemberCount(acsr_api::Editor(m_pEditor), groupKind, memberCount),
@@ -349,7 +350,7 @@ uint32_t CS_AviAcsr::GetContentGroups(uint32_t contentEntryId, uint32_t startInd
                                       uint8_t* arrayOfCount) {
     constexpr uint32_t api = kListsApiContentGroups;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
-    if (arrayOfCount == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (arrayOfCount == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     return acsr_api::Result(this,
@@ -361,7 +362,7 @@ uint32_t CS_AviAcsr::GetContentGroups(uint32_t contentEntryId, uint32_t startInd
 uint32_t CS_AviAcsr::GetContentGroupCount(uint32_t entryId, uint32_t* v32BitValue) {
     constexpr uint32_t api = kListsApiContentGroupCount;
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, api);
-    if (v32BitValue == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (v32BitValue == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     const uint32_t r = m_mainState.CheckState(api);
     if (r != 0) return r;
     return acsr_api::Result(this, avi_edit_GetEntryGroupCount(acsr_api::Editor(m_pEditor), entryId, v32BitValue), api,
@@ -376,7 +377,7 @@ uint32_t CS_AviAcsr::GetNewestFolderContent(uint32_t folderCount, const void* gr
     if (r != 0) return r;
     if (groupCodeList == nullptr || collectionFolderList == nullptr || acceptedTypeList == nullptr ||
         entryId == nullptr)
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     return acsr_api::Result(this,
                             avi_edit_GetNewestFolderContent(acsr_api::Editor(m_pEditor), folderCount,
                                                             static_cast<const uint32_t*>(groupCodeList),
@@ -399,7 +400,7 @@ uint32_t CS_AviAcsr::GetMergedFolderContents(uint32_t folderCount, const void* g
     if (groupCodeList == nullptr || collectionFolderList == nullptr || acceptedTypeList == nullptr ||
         acceptedFormatList == nullptr || idList == nullptr || stopFlag == nullptr ||
         (maximum != 0 && count == nullptr))
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     return acsr_api::Result(
         this,
         avi_edit_GetMergedFolderContents(acsr_api::Editor(m_pEditor), folderCount,
@@ -421,7 +422,7 @@ uint32_t CS_AviAcsr::GetMergedFolderContentCount(uint32_t folderCount, const voi
     if (r != 0) return r;
     if (groupCodeList == nullptr || collectionFolderList == nullptr || acceptedTypeList == nullptr ||
         total == nullptr)
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     return acsr_api::Result(
         this,
         avi_edit_GetMergedFolderContentCount(acsr_api::Editor(m_pEditor), folderCount,
@@ -436,7 +437,7 @@ uint32_t CS_AviAcsr::GetContentCollections(uint32_t contentEntryId, uint32_t sta
     constexpr uint32_t api = kListsApiContentCollections;
     const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
-    if (arrayOfCount == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (arrayOfCount == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     auto* records = reinterpret_cast<avi_CollectionRecord*>(arrayOfCount);
     return acsr_api::Result(
         this, avi_edit_GetContentCollections(acsr_api::Editor(m_pEditor), contentEntryId, startIndex, count, records),
@@ -447,7 +448,7 @@ uint32_t CS_AviAcsr::GetContentCollectionCount(uint32_t contentEntryId, uint32_t
     constexpr uint32_t api = kListsApiContentCollectionCount;
     const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
-    if (count == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (count == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     return acsr_api::Result(this,
                             avi_edit_GetContentCollectionCount(acsr_api::Editor(m_pEditor), contentEntryId, count), api,
                             __LINE__);
@@ -461,7 +462,7 @@ uint32_t CS_AviAcsr::GetGroupCollections(uint32_t groupCode, const void* accepte
     const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
     if (acceptedFormatList == nullptr || deliveredCount == nullptr || (maximum != 0 && folderList == nullptr))
-        return acsr_api::Refuse(this, true, api, __LINE__);
+        return acsr_api::Refuse(this, false, api, __LINE__);
     return acsr_api::Result(this,
                             avi_edit_GetGroupCollections(acsr_api::Editor(m_pEditor), groupCode,
                                                          static_cast<const uint32_t*>(acceptedFormatList), itsCount,
@@ -477,7 +478,7 @@ uint32_t CS_AviAcsr::GetFolderTagRecord(uint32_t groupCode, uint32_t collectionF
     constexpr uint32_t api = kListsApiFolderTagRecord;
     uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
-    if (bodyBuffer == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (bodyBuffer == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     uint32_t codeClassOut = 0, length = 0;
     uint8_t flagOut = 0;
     r = avi_edit_GetFolderTagRecord(acsr_api::Editor(m_pEditor), groupCode, collectionFolderEntry, bufferLength,
@@ -493,7 +494,7 @@ uint32_t CS_AviAcsr::GetCollectionFolderItem5(uint32_t groupCode, uint32_t colle
     constexpr uint32_t api = kListsApiCollectionFolderItem5;
     const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
-    if (item5Record == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (item5Record == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     return acsr_api::Result(this,
                             avi_edit_GetCollectionFolderItem5(acsr_api::Editor(m_pEditor), groupCode,
                                                               collectionFolderEntry,
@@ -506,7 +507,7 @@ uint32_t CS_AviAcsr::GetCollectionFolderTime(uint32_t groupCode, uint32_t collec
     constexpr uint32_t api = kListsApiCollectionFolderTime;
     uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
-    if (dateTime == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    if (dateTime == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
     avi_DateTime created{};
     r = avi_edit_GetCollectionFolderTime(acsr_api::Editor(m_pEditor), groupCode, collectionFolderEntry, &created);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
