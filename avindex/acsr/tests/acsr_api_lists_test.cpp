@@ -311,6 +311,41 @@ TEST_F(AviAcsrListsApi, Positions) {
     EXPECT_EQ(owner_.GetMainState(&mainState), uint32_t{CS_AviMainState::EDITOR_MODE}) << "no method moves the accessor";
 }
 
+// Stills and movies merged in shooting order across the two categories, in batches of two
+// up to the total limit, through the accessor; the end brings the editor back to idle.
+TEST_F(AviAcsrListsApi, Merge) {
+    const qmf_AviEntryId s1 = add(0, 5, 10, "100MSDCF/DSC00001.JPG");
+    const qmf_AviEntryId m1 = add(1, 5, 20, "MP_ROOT/MOV00001.MPG");
+    const qmf_AviEntryId s2 = add(0, 5, 30, "100MSDCF/DSC00002.JPG");
+    const qmf_AviEntryId m2 = add(1, 7, 5, "MP_ROOT/MOV00002.MPG");
+    owner_.HoldEditorForCases(editor_);
+    avi_MergeRecord records[2] = {};
+    char names[2][50] = {};
+    for (int i = 0; i < 2; ++i) {
+        records[i].nameBufferLength = sizeof names[i];
+        records[i].nameBuffer = names[i];
+    }
+    const uint32_t categories[] = {0, 1};
+    const CS_AviEntryPos starts[] = {{1, 1}, {1, 1}};
+    ASSERT_EQ(owner_.BeginMergedContents(2, 3, categories, starts, 2, records), 0u);
+    std::vector<qmf_AviEntryId> got;
+    std::vector<uint32_t> batches;
+    for (int guard = 0; guard < 10; ++guard) {
+        uint32_t count = 99;
+        ASSERT_EQ(owner_.GetNextMergedContents(&count), 0u);
+        batches.push_back(count);
+        for (uint32_t i = 0; i < count; ++i) got.push_back(records[i].content);
+        if (count == 0) break;
+    }
+    EXPECT_EQ(got, (std::vector<qmf_AviEntryId>{s1, m1, s2})) << "the total limit stops the merge before " << m2;
+    EXPECT_EQ(batches, (std::vector<uint32_t>{2, 1, 0}));
+    EXPECT_NE(avi_edit_GetState(editor_), 0u) << "the merge under way";
+    ASSERT_EQ(owner_.EndMergedContents(), 0u);
+    EXPECT_EQ(avi_edit_GetState(editor_), 0u);
+    uint32_t count = 0;
+    EXPECT_NE(owner_.GetNextMergedContents(&count), 0u) << "no merge after its end";
+}
+
 TEST_F(AviAcsrListsApi, Steps) {
     still(5, 1, 101);
     still(5, 2, 102);
@@ -384,6 +419,66 @@ TEST_F(AviAcsrListsApi, Steps) {
     EXPECT_EQ(w1_, 0u);
     EXPECT_EQ(w2_, 0u);
     EXPECT_EQ(pos2_.listNo, 0u);
+}
+
+// Collection folders under the group folders of codes 2 and 7 (the first two folders in the
+// entry cache's table of code 2), each holding one still: the accessor's queries of a
+// content's collections and of a folder's time, item 5 and tag record.
+TEST_F(AviAcsrListsApi, Collections) {
+    const qmf_AviEntryId still = add(0, 5, 1);
+    qmf_AviEntryId root = 0, lists = 0, key[9] = {}, folder[3] = {};
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+    ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, root, 1000, 18, 0x7FFF, 1, &lists), 0u);
+    avi_EntryCache* cache = editor_->values.pEntryCache;
+    ASSERT_EQ(avi_cache_SetListRoot(cache, lists), 0u);
+    for (uint32_t code : {2u, 7u}) {
+        ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, lists, 1001, 18, 0x7FFF, 1, &key[code]), 0u);
+        ASSERT_EQ(avi_cache_SetListKey(cache, key[code], code), 0u);
+    }
+    const uint32_t made = 1173150000;  // 2009-03-05 03:00:00 UTC, seconds since 1972
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t code = i < 2 ? 2 : 7;
+        ASSERT_EQ(avi_sdk_CreateCollectionFolder(&owner_, key[code], made + i, 49, 60, 1, &folder[i]), 0u);
+        if (i < 2) ASSERT_EQ(avi_cache_AddListItem(cache, key[code], folder[i]), 0u);
+        ASSERT_EQ(avi_sdk_AppendCollectionItemEntry(&owner_, folder[i], 1010, still), 0u);
+    }
+    owner_.HoldEditorForCases(editor_);
+    uint32_t count = 0;
+    ASSERT_EQ(owner_.GetContentCollectionCount(still, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    avi_CollectionRecord records[3] = {};
+    ASSERT_EQ(owner_.GetContentCollections(still, 1, 2, reinterpret_cast<uint8_t*>(records)), 0u);
+    EXPECT_EQ(records[0].groupCode, 2u);
+    EXPECT_EQ(records[0].place, 2u);
+    EXPECT_EQ(records[0].folder, folder[1]);
+    EXPECT_EQ(records[1].groupCode, 7u);
+    EXPECT_EQ(records[1].folder, folder[2]);
+    EXPECT_EQ(records[2].folder, 0u) << "nothing past the count";
+
+    CS_AviDateTime when{};
+    ASSERT_EQ(owner_.GetCollectionFolderTime(7, folder[2], &when), 0u);
+    EXPECT_EQ(when.timeZone, 60);
+    EXPECT_EQ(when.hour, 4);
+    EXPECT_EQ(when.second, 2);
+    EXPECT_EQ(owner_.GetCollectionFolderTime(2, folder[2], &when), converted(AVI_ERR_RANGE)) << "under another code";
+    ASSERT_EQ(avi_sdk_SetEntryItem5(&owner_, folder[0], 0, 300), 0u);
+    avi_Item5Record item5{9, 9};
+    ASSERT_EQ(owner_.GetCollectionFolderItem5(2, folder[0], &item5), 0u);
+    EXPECT_EQ(item5.value, 300u);
+    const uint8_t body[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_EQ(avi_sdk_SetEntryTag124(&owner_, folder[1], 0x2A0Eu << 16 | 1, 10, body), 0u);
+    uint32_t codeClass = 9;
+    uint8_t flag = 9, read[16];
+    uint16_t length = 9;
+    std::memset(read, 0xEE, sizeof read);
+    ASSERT_EQ(owner_.GetFolderTagRecord(2, folder[1], 4, &codeClass, &flag, &length, read), 0u);
+    EXPECT_EQ(codeClass, 2u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(length, 10u) << "the whole body's length, in 16 bits";
+    EXPECT_EQ(std::memcmp(read, body, 4), 0);
+    EXPECT_EQ(read[4], 0xEE) << "the body cut at the buffer";
+    ASSERT_EQ(owner_.GetFolderTagRecord(2, folder[1], 16, nullptr, nullptr, nullptr, read), 0u) << "the body alone";
+    EXPECT_EQ(read[9], 10);
 }
 
 // The binary log's records of a case: the device opened in the case's sandbox at the level
