@@ -748,12 +748,15 @@ public:
     uint32_t SearchGroups(const void* filters, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* list, uint32_t* count);  // 268
     uint32_t SearchGroupMembers(const void* parameterBlock, uint32_t* count, uint32_t* list);  // 267
     uint32_t GetContentIdList(const void* entryIdList, uint32_t count, void* record);  // 242
-    uint32_t FindPrevUnlistedContent(uint32_t category, uint32_t position, uint32_t count, const void* idList, void* entryIdList, uint32_t* value);  // 241
+    // The nearest content at or before the position of the category's date list whose id is not
+    // in the caller's list, with its local creation date-time (entry 0 when there is none).
+    uint32_t FindPrevUnlistedContent(uint32_t category, const CS_AviEntryPos* position, uint32_t count, const uint32_t* idList, uint32_t* entryId, CS_AviDateTime* creationDateTime);  // 241
     uint32_t GetIndexItem240(uint32_t value, uint32_t* v32BitValue);  // 240
-    uint32_t GetContentAtOffset(uint32_t category, uint32_t position, uint32_t offset, uint32_t* entryId, uint32_t* position2, CS_AviDateTime* dateTime);  // 239
-    uint32_t GetLastContent(uint32_t category, uint8_t* foundFlag, uint32_t* position, uint32_t* v32BitValue);  // 238
-    uint32_t GetLastContentTime(uint32_t category, uint32_t* entryId, uint32_t* position, CS_AviDateTime* creationDateTime);  // 238
-    uint32_t GetDateFolderTimes(const void* dateRecord, CS_AviDateTime* dateTime);  // 236
+    uint32_t GetContentAtOffset(uint32_t category, const CS_AviEntryPos* position, uint32_t offset, uint32_t* entryId, CS_AviEntryPos* position2, CS_AviDateTime* dateTime);  // 239
+    uint32_t GetLastContent(uint32_t category, uint8_t* foundFlag, CS_AviEntryPos* position, uint32_t* memberCount);  // 238
+    uint32_t GetLastContentTime(uint32_t category, uint32_t* entryId, CS_AviEntryPos* position, CS_AviDateTime* creationDateTime);  // 238
+    // A date record is a date-time record of which only the date counts.
+    uint32_t GetDateFolderTimes(const CS_AviDateTime* dateRecord, CS_AviDateTime* dateTime);  // 236
     uint32_t CheckEditorState235();  // 235
     uint32_t GetIndexItem234(const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 234
     uint32_t GetGroupSetInfo(const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 233
@@ -768,9 +771,9 @@ public:
     uint32_t GetContentGroups(uint32_t contentEntryId, uint32_t startIndex, uint32_t count, uint8_t* arrayOfCount);  // 223
     uint32_t GetContentGroupCount(uint32_t entryId, uint32_t* v32BitValue);  // 222
     uint32_t SetContentAttributes(uint32_t entryId, uint32_t value, const void* itemRecord, uint32_t value2, const void* resultRecord);  // 221
-    uint32_t GetDateFolderItem5(uint32_t category, const void* dateRecord, void* item5Record);  // 220
+    uint32_t GetDateFolderItem5(uint32_t category, const CS_AviDateTime* dateRecord, void* item5Record);  // 220
     uint32_t SetDateFolderItem5(uint32_t category, const void* dateRecord, uint32_t value);  // 219
-    uint32_t GetAviFolderName(uint32_t bufferLength, const char* nameLength, char* rootPathBuffer, uint32_t* separatorCharacter, char* folderNameBuffer);  // 218
+    uint32_t GetAviFolderName(uint32_t bufferLength, uint32_t nameLength, char* rootPathBuffer, uint32_t* separatorCharacter, char* folderNameBuffer);  // 218
     uint32_t GetNewestFolderContent(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint32_t* entryId);  // 215
     uint32_t GetMergedFolderContents(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint8_t withDateFlag, const void* acceptedFormatList, uint32_t itsCount2, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, void* idList, uint32_t* count, uint8_t* stopFlag);  // 214
     uint32_t GetMergedFolderContentCount(uint32_t folderCount, const void* groupCodeList, const void* collectionFolderList, const void* acceptedTypeList, uint32_t itsCount, uint32_t value, uint32_t* total);  // 213
@@ -787,8 +790,8 @@ public:
     uint32_t UpdateCollectionFolderTimes(uint32_t groupCode, uint32_t collectionFolderEntry, const CS_AviDateTime* creationDateTime, const CS_AviDateTime* modificationDateTime);  // 202
     uint32_t DeleteCollectionFolder(uint32_t groupCode, uint32_t collectionFolderEntry);  // 201
     uint32_t CreateCollectionFolder(uint32_t groupCode, const CS_AviDateTime* creationDateTime, const CS_AviDateTime* modificationDateTime, uint32_t* collectionFolderEntry);  // 200
-    uint32_t GetDateContentsAcrossCategories(const void* dateRecord, const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* idList);  // 198
-    uint32_t GetDateListAcrossCategories(const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, const void* fromDateRecord, const void* toDateRecord, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* dateRecordList);  // 197
+    uint32_t GetDateContentsAcrossCategories(const CS_AviDateTime* dateRecord, const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, uint32_t skipCount, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, void* idList);  // 198
+    uint32_t GetDateListAcrossCategories(const void* laneList, uint32_t laneCount, const void* acceptedFormatList, uint32_t itsCount, const CS_AviDateTime* fromDateRecord, const CS_AviDateTime* toDateRecord, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* count, CS_AviDateTime* dateRecordList);  // 197
     // A content's child entries, extension data, consistency and GPS records, in EDITOR_MODE
     // only (the child entries in REPAIRER_MODE too; the option switches in every state).
     uint32_t SetEditorOption263();  // 263
@@ -982,13 +985,15 @@ public:
     // duration and creation time), found back from the newest; its position.
     uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t duration, const CS_AviDateTime* dateTime, uint8_t* foundFlag, CS_AviEntryPos* position);  // 15
     uint32_t FindDCFContentByPath(const char* accessPath, uint8_t* foundFlag, CS_AviEntryPos* position);  // 16
-    uint32_t BeginPlayListEditForInsertList(uint32_t category, uint32_t target);  // 56
-    uint32_t BeginPlayListEditForInsertDate(uint32_t category, uint32_t dateIndex, uint32_t target);  // 73
-    uint32_t BeginPlayListEditForMoveContents(uint32_t category, uint32_t target);  // 74
+    // A play list's edit: begun for a category in its kind, its points named, run and ended;
+    // the target is {play list, position in it}, the points {date, content} or {play list, item}.
+    uint32_t BeginPlayListEditForInsertList(uint32_t category, const CS_AviEntryPos* target);  // 56
+    uint32_t BeginPlayListEditForInsertDate(uint32_t category, uint32_t dateIndex, const CS_AviEntryPos* target);  // 73
+    uint32_t BeginPlayListEditForMoveContents(uint32_t category, const CS_AviEntryPos* target);  // 74
     uint32_t BeginPlayListEditForRemoveList(uint32_t category);  // 57
     uint32_t BeginPlayListEditForRemoveContents(uint32_t category);  // 75
-    uint32_t BeginPlayListEditForMoveList(uint32_t category, uint32_t target);  // 58
-    uint32_t SetPlayListEditTargetContents(uint32_t count, const void* listOfEntry);  // 59
+    uint32_t BeginPlayListEditForMoveList(uint32_t category, const CS_AviEntryPos* target);  // 58
+    uint32_t SetPlayListEditTargetContents(uint32_t count, const CS_AviEntryPos* listOfEntry);  // 59
     uint32_t RunPlayListEdit(uint32_t word, uint32_t* word2, uint32_t* word3);  // 60
     uint32_t EndPlayListEdit();  // 76
     uint32_t BeginAviContentInfoLoad(uint32_t word, void* pointer);  // 107
@@ -1142,6 +1147,11 @@ private:
     // creation time on the medium.
     uint32_t FileForSearch(uint32_t apiCode, const char* accessPath, uint8_t* fileId, uint32_t sizePair[2], CS_AviDateTime* created);
     // The step of GetNextAccessPath and GetPrevAccessPath.
+    // The workers of the stepping methods: the list kind is the method's.
+    uint32_t StepPrevContent(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t member, uint32_t steps, uint16_t nameLength, uint8_t* foundFlag, char* name, CS_AviEntryPos* newPosition, uint32_t* newMember, uint32_t* memberCount, uint32_t* duration, uint8_t* fileRecord);
+    uint32_t StepNextContent(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t member, uint32_t steps, uint16_t nameLength, uint8_t* foundFlag, char* name, CS_AviEntryPos* newPosition, uint32_t* newMember, uint32_t* memberCount, uint32_t* duration, uint8_t* fileRecord);
+    uint32_t StepPrevAvchdContent(uint32_t listKind, const CS_AviEntryPos* position, uint32_t steps, uint8_t* foundFlag, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);
+    uint32_t StepNextAvchdContent(uint32_t listKind, const CS_AviEntryPos* position, uint32_t steps, uint8_t* foundFlag, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);
     uint32_t StepAccessPath(bool back, uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);
     // Gives back what Init took.
     void ReleaseOwned();

@@ -3,47 +3,20 @@
 #include "avindex/acsr/avi_acsr.h"
 
 uint32_t CS_AviAcsr::GetContentIdList(const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindPrevUnlistedContent(uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetIndexItem240(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentAtOffset(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetLastContent(uint32_t, uint8_t*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetLastContentTime(uint32_t, uint32_t*, uint32_t*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFolderTimes(const void*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CheckEditorState235() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetIndexItem234(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetGroupSetInfo(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CheckEngineState232(const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetIndexItem231(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CountType12Entries(uint32_t, const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndMergedContents() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextMergedContents(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginMergedContents(uint32_t, uint32_t, const void*, const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGroupMemberCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentGroups(uint32_t, uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentGroupCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetContentAttributes(uint32_t, uint32_t, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateFolderItem5(uint32_t, const void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetDateFolderItem5(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAviFolderName(uint32_t, const char*, char*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNewestFolderContent(uint32_t, const void*, const void*, const void*, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMergedFolderContents(uint32_t, const void*, const void*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, void*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetMergedFolderContentCount(uint32_t, const void*, const void*, const void*, uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentCollections(uint32_t, uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentCollectionCount(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGroupCollections(uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddCollectionItems(uint32_t, const void*, const void*, uint32_t, const void*, uint16_t, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::InsertCollectionItems(uint32_t, uint32_t, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetFolderTagRecord(uint32_t, uint32_t, uint32_t, uint32_t*, uint8_t*, uint16_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetFolderTagRecord(uint32_t, uint32_t, uint32_t, uint8_t, uint16_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetCollectionFolderItem5(uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetCollectionFolderItem5(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetCollectionFolderTime(uint32_t, uint32_t, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::UpdateCollectionFolderTimes(uint32_t, uint32_t, const CS_AviDateTime*, const CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::DeleteCollectionFolder(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CreateCollectionFolder(uint32_t, const CS_AviDateTime*, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentsAcrossCategories(const void*, const void*, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateListAcrossCategories(const void*, uint32_t, const void*, uint32_t, const void*, const void*, uint32_t, uint8_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDifferenceDubbingContent(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckDifferenceDubbingInfo(uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
@@ -77,14 +50,6 @@ uint32_t CS_AviAcsr::BeginAviMplsFileInfoLoadForCheck(uint32_t) { return INT_ERC
 uint32_t CS_AviAcsr::SetEditorCheckState() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSalvageType(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPrevPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPrevDateContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextPlayListContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextDateContent(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint16_t, uint8_t*, char*, CS_AviEntryPos*, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPrevAvchdPlayListContent(const CS_AviEntryPos*, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPrevAvchdDateContent(const CS_AviEntryPos*, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextAvchdPlayListContent(const CS_AviEntryPos*, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextAvchdDateContent(const CS_AviEntryPos*, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPlayListContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDateContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::WriteSubEntryTable92(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
@@ -134,15 +99,7 @@ uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint3
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FindAVCHDContentByReference(const void*, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForInsertList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForInsertDate(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForMoveContents(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForRemoveList(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForRemoveContents(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginPlayListEditForMoveList(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetPlayListEditTargetContents(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunPlayListEdit(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndPlayListEdit() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginAviContentInfoLoad(uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunAviContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndAviContentInfoLoad() { return INT_ERCD_INTERNAL; }
