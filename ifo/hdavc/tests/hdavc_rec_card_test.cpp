@@ -9,14 +9,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "cmake/test_main.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
@@ -938,6 +941,162 @@ TEST_F(HdavcRecCard, TheReaderPlaysAChapterEntryPointByEntryPoint) {
     EXPECT_NE(std::string(info.fileName, 9), file);
     ASSERT_EQ(api->ClosePBFile(), 0u);
     EXPECT_NE(api->GetReadInfo(&info), 0u) << "closed";
+}
+
+// The front end's description commands step through a chapter as the reader's descriptions
+// do, without reading: each describes the entry point the next read would give (the same
+// streams, picture, place and times), the getters hand out the last description, and the
+// chapter's end is the same for both. The console's rows print the parts.
+TEST_F(HdavcRecCard, TheDescriptionCommandsStepAsTheReadsAndTheConsolePrintsThem) {
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play::StreamPids stream{};
+    hdAvcIfo_Play::VideoRecord video{};
+    hdAvcIfo_Play::AudioRecord audio{};
+    hdAvcIfo_Play::EpRecord ep{};
+    hdAvcIfo_Play::PtmRecord ptm{};
+    hdAvcIfo_Play::EffectRecord start{}, end{};
+    EXPECT_EQ(front.MakePresentationInfoCmd(), 0xa0100006u) << "no playback file";
+    EXPECT_EQ(front.GetStreamInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetVideoInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetAudioInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetEPInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetPTMInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetEffectInfoCmd(&start, nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetEffectInfoCmd(nullptr, &end), 0xa0810001u);
+
+    const pub_EntryId::EntryId first{0, 1, 1}, none{};
+    auto open = [&] {
+        EXPECT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kSingle, 0, 1, 0, &first, 0, 0, &none, -1), 0u);
+        EXPECT_EQ(api->OpenPBFile(), 0u);
+    };
+    // The reader's descriptions of the first chapter: its five entry points.
+    open();
+    std::vector<hdAvcIfo_ReadInfo> units;
+    for (UInt32 n = 0; n < 10; ++n) {
+        hdAvcIfo_ReadInfo info{};
+        ASSERT_EQ(api->GetReadInfo(&info), 0u) << n;
+        units.push_back(info);
+        if (info.ep[51] == 0) break;
+    }
+    ASSERT_EQ(units.size(), 5u);
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    auto word = [](const UInt8* at) {
+        UInt32 v = 0;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    auto wide = [](const UInt8* at) {
+        UInt64 v = 0;
+        std::memcpy(&v, at, 8);
+        return v;
+    };
+
+    // The same chapter described entry point by entry point.
+    open();
+    for (UInt32 k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const hdAvcIfo_ReadInfo& u = units[k];
+        ASSERT_EQ(front.MakePresentationInfoCmd(), 0u);
+        ASSERT_EQ(front.GetStreamInfoCmd(&stream), 0u);
+        ASSERT_EQ(front.GetVideoInfoCmd(&video), 0u);
+        ASSERT_EQ(front.GetAudioInfoCmd(&audio), 0u);
+        ASSERT_EQ(front.GetEPInfoCmd(&ep), 0u);
+        ASSERT_EQ(front.GetPTMInfoCmd(&ptm), 0u);
+        ASSERT_EQ(front.GetEffectInfoCmd(&start, &end), 0u);
+        EXPECT_EQ(stream.pmtPid, u.pmtPid);
+        EXPECT_EQ(stream.videoPid, u.videoPid);
+        EXPECT_EQ(stream.audioPid, u.audioPid);
+        EXPECT_EQ(video.videoType, word(u.video));
+        EXPECT_EQ(video.resolutionH, 1440u);
+        EXPECT_EQ(audio.audioType, word(u.audio));
+        EXPECT_EQ(ep.epPosition, word(u.ep));
+        EXPECT_EQ(ep.resume.chapterNo, 1u);
+        EXPECT_EQ(ep.nextEp, u.ep[51]);
+        EXPECT_EQ(ptm.iPts, word(u.ptm + 8));
+        EXPECT_EQ(ptm.frame, 3003u);
+        EXPECT_EQ(ptm.chapterCurrent, wide(u.ptm + 32));
+        EXPECT_EQ(ptm.chapterTotal, 450000u);
+        EXPECT_EQ(ptm.bufferDiscontinuity, u.ptm[49]);
+        EXPECT_EQ(start.on | end.on, 0u) << "a real title has no effects";
+    }
+    EXPECT_EQ(front.MakePresentationInfoCmd(), 0xa0810004u) << "past the chapter's last entry point";
+    hdAvcIfo_ReadInfo info{};
+    EXPECT_EQ(api->GetReadInfo(&info), 0xa0810004u) << "the reads see the same end";
+    ASSERT_EQ(front.GetPTMInfoCmd(&ptm), 0u);
+    EXPECT_EQ(ptm.iPts, word(units[4].ptm + 8)) << "the last description stays";
+
+    // Reads and descriptions share the position: a read, a description, a read.
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    open();
+    ASSERT_EQ(api->GetReadInfo(&info), 0u);
+    EXPECT_EQ(info.epAddress[0], units[0].epAddress[0]);
+    ASSERT_EQ(front.GetEPInfoCmd(&ep), 0u);
+    EXPECT_EQ(ep.epPosition, word(units[0].ep)) << "the getters tell of the entry point just read";
+    ASSERT_EQ(front.MakePresentationInfoCmd(), 0u);
+    ASSERT_EQ(front.GetPTMInfoCmd(&ptm), 0u);
+    EXPECT_EQ(ptm.iPts, word(units[1].ptm + 8));
+    ASSERT_EQ(api->GetReadInfo(&info), 0u);
+    EXPECT_EQ(info.epAddress[0], units[2].epAddress[0]);
+    EXPECT_EQ(word(info.ptm + 8), word(units[2].ptm + 8));
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    EXPECT_EQ(front.MakePresentationInfoCmd(), 0xa0100006u) << "closed";
+
+    // The console's rows over the same commands.
+    auto console = [](std::string line) {
+        std::vector<char*> argv;
+        for (char* w = std::strtok(line.data(), " "); w != nullptr; w = std::strtok(nullptr, " ")) argv.push_back(w);
+        const std::string before = testing::internal::GetCapturedStdout();
+        std::fputs(before.c_str(), stdout);
+        testing::internal::CaptureStdout();
+        hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+        std::string answer = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return answer;
+    };
+    auto has = [](const std::string& text, const char* part) { return text.find(part) != std::string::npos; };
+    open();
+    EXPECT_FALSE(has(console("HDAVC LDEBUG GETSTREMINFO"), "  videoPID    : 0000")) << "nothing described yet";
+    console("HDAVC LDEBUG MAKEPINFO");
+    console("HDAVC LDEBUG MAKEPINFO");
+    std::string text = console("HDAVC LDEBUG GETSTREMINFO");
+    EXPECT_TRUE(has(text, "<Stream Info>\r\n  pmtPID      : 0100\r\n  videoPID    : 1011\r\n")) << text;
+    text = console("HDAVC LDEBUG GETVINFO");
+    EXPECT_TRUE(has(text, "  video type  : 3\r\n  frame rate  : 3\r\n  resolutionH : 1440\r\n  resolutionV : 1080\r\n"))
+        << text;
+    text = console("HDAVC LDEBUG GETAINFO");
+    EXPECT_TRUE(has(text, "<Audio Info>\r\n  audio type  : ")) << text;
+    text = console("HDAVC LDEBUG GETEPINFO");
+    EXPECT_TRUE(has(text, "   + chapterNo  : 1\r\n   + epIndex    : 00000001\r\n")) << text;
+    EXPECT_TRUE(has(text, "  b_nextEP    : 1\r\n")) << text;
+    text = console("HDAVC LDEBUG GETPTMINFO");
+    EXPECT_TRUE(has(text, "  frame       : 3003\r\n")) << text;
+    EXPECT_TRUE(has(text, "  Chp Total   : 000000000006DDD0\r\n")) << text;
+    char current[64];
+    std::snprintf(current, sizeof current, "  Chp Current : %016llX\r\n",
+                  static_cast<unsigned long long>(wide(units[1].ptm + 32)));
+    EXPECT_TRUE(has(text, current)) << text;
+    text = console("HDAVC LDEBUG GETEFFECTINFO");
+    EXPECT_TRUE(has(text, "<EffectInfo>\r\n      TYPE PTS(90kHz)         duration(90kHz)\r\n"
+                          "Start 0000 0x0000000000000000 0x00000000\r\n"
+                          "end   0000 0x0000000000000000 0x00000000\r\n"))
+        << text;
+    ASSERT_EQ(api->GetReadInfo(&info), 0u);
+    EXPECT_EQ(info.epAddress[0], units[2].epAddress[0]) << "the rows' two descriptions stepped twice";
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+
+    // The date caption of an entry point: the PES list of its five segments, dumped.
+    text = console("HDAVC LDEBUG GETPGSTREAM 0 15F90 DUMP");
+    EXPECT_TRUE(has(text, "\r\n****** PG PES Data ******\r\n  ID        : PESI\r\n  Version   : 0100\r\n"
+                          "  PES Count : 5\r\n  PES Data [00] : offset("))
+        << text;
+    EXPECT_TRUE(has(text, "  PES Data [04] : offset(")) << text;
+    text = console("HDAVC LDEBUG GETPGSTREAM");
+    EXPECT_TRUE(has(text, "  PES Count : 5\r\n")) << text;
+    EXPECT_FALSE(has(text, "0x00000000 ")) << "no dump without DUMP";
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
 }  // namespace hdavc_rec_card_test
