@@ -1099,4 +1099,68 @@ TEST_F(HdavcRecCard, TheDescriptionCommandsStepAsTheReadsAndTheConsolePrintsThem
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// What the description tells of the recorded stream: a 50 Hz camera's 25 frames a second, a
+// step of the I pictures only covering its frames (backwards too), a 5.1 sound and a
+// progressive picture; each on a medium formatted anew.
+TEST_F(HdavcRecCard, TheDescriptionFollowsTheRecordedStreamAndTheStep) {
+    struct Case {
+        const char* what;
+        bool pal;
+        hdAvcIfo_RecAttribute attribute;
+        UInt32 coding;
+        Int32 skip;
+        UInt32 frameRate, frame, step;
+        UInt16 height;
+        UInt32 progressive, aspect;
+        UInt16 audioPid;
+        UInt32 audioType, channels;
+    };
+    const Case cases[] = {
+        {"25 frames, I pictures 4 back", true, {17, 0, 0, 2, 1, 0}, 1, -4, 2, 3600, 14400, 1080, 0, 1, 0x1100, 0, 1},
+        {"29.97 frames, 5.1 AC-3", false, {17, 0, 0, 6, 1, 0}, 0, 1, 3, 3003, 3003, 1080, 0, 1, 0x1100, 0, 2},
+        {"I pictures 15 on, progressive", false, {22, 1, 0, 2, 1, 0}, 1, 15, 3, 3003, 15 * 3003, 1080, 1, 1, 0x1100, 0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete api;
+        api = new hdAvcIfo_If(nullptr, 2);
+        if (c.pal) ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->Format(dfs), 0u) << "a medium holds one TV system";
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(Record(c.attribute, 5), 0u);
+        hdAvcIfo& front = *Front();
+        // The new recording's chapter: the last of the latest title.
+        const UInt32 title = Titles();
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, title, &chapters), 0u);
+        const pub_EntryId::EntryId chapter{0, title, chapters}, none{};
+        ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kSingle, c.coding, c.skip, 0, &chapter, 0, 0, &none, -1), 0u);
+        ASSERT_EQ(api->OpenPBFile(), 0u);
+        ASSERT_EQ(front.MakePresentationInfoCmd(), 0u);
+        hdAvcIfo_Play::StreamPids stream{};
+        hdAvcIfo_Play::VideoRecord video{};
+        hdAvcIfo_Play::AudioRecord audio{};
+        hdAvcIfo_Play::PtmRecord ptm{};
+        ASSERT_EQ(front.GetStreamInfoCmd(&stream), 0u);
+        ASSERT_EQ(front.GetVideoInfoCmd(&video), 0u);
+        ASSERT_EQ(front.GetAudioInfoCmd(&audio), 0u);
+        ASSERT_EQ(front.GetPTMInfoCmd(&ptm), 0u);
+        EXPECT_EQ(video.videoType, 3u);
+        EXPECT_EQ(video.frameRate, c.frameRate);
+        EXPECT_EQ(video.resolutionV, c.height);
+        EXPECT_EQ(video.progressive, c.progressive);
+        EXPECT_EQ(video.aspect, c.aspect);
+        EXPECT_EQ(ptm.frame, c.frame);
+        EXPECT_EQ(ptm.ep, c.step);
+        EXPECT_EQ(stream.audioPid, c.audioPid);
+        EXPECT_EQ(audio.audioType, c.audioType);
+        EXPECT_EQ(audio.channels, c.channels);
+        ASSERT_EQ(api->ClosePBFile(), 0u);
+        EXPECT_EQ(api->Unload(0), 0u);
+    }
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 }  // namespace hdavc_rec_card_test
