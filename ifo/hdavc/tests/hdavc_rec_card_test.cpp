@@ -1163,4 +1163,44 @@ TEST_F(HdavcRecCard, TheDescriptionFollowsTheRecordedStreamAndTheStep) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// The description's chapter state: a protected chapter is protected at each of its entry points
+// and its neighbour not; a title of 999 marks is full at each entry point, where otherwise only
+// the ones that may not divide the chapter (the item's first two and its last) say so.
+TEST_F(HdavcRecCard, TheDescriptionTellsAProtectedChapterAndAFullMarkTable) {
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    hdAvcIfo& front = *Front();
+    ASSERT_EQ(front.BeginProtectChapterCmd(0), 0u);
+    ASSERT_EQ(front.ExecProtectChapterCmd(0xffff, 2, 1), 0u);
+    ASSERT_EQ(front.EndProtectChapterCmd(), 0u);
+    // Each entry point's protect and full flags, one digit each.
+    auto flags = [&](UInt32 chapter, UInt32 marksTo) {
+        const pub_EntryId::EntryId entry{0, 1, chapter}, none{};
+        EXPECT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kSingle, 0, 1, 0, &entry, 0, 0, &none, -1), 0u);
+        EXPECT_EQ(api->OpenPBFile(), 0u);
+        hdAvcIfo_Mpls& pl = *front.GetDB()->GetPlayList(0);
+        PlayListMarkDesc link{};
+        link.markType = 2;
+        link.playItem = pl.GetPlayItemCount() - 1;
+        UInt32 out = 0;
+        EXPECT_EQ(pl.GetPlayItemTimes(link.playItem, &link.timeStamp, &out), 0u);
+        for (UInt32 index = 0; pl.GetMarkCount() < marksTo;)
+            if (pl.AddPlayListMark(&index, &link) != 0) return std::string("mark refused");
+        std::string seen;
+        hdAvcIfo_Play::EpRecord ep{};
+        for (UInt32 n = 0; n < 10; ++n) {
+            if (front.MakePresentationInfoCmd() != 0 || front.GetEPInfoCmd(&ep) != 0) return seen + " failed";
+            seen += std::to_string(ep.protect) + std::to_string(ep.isPLMarkMax) + " ";
+            if (ep.nextEp == 0) break;
+        }
+        EXPECT_EQ(api->ClosePBFile(), 0u);
+        return seen;
+    };
+    EXPECT_EQ(flags(1, 0), "01 01 00 00 01 ") << "the item's first two and its last may not divide";
+    EXPECT_EQ(flags(2, 0), "11 11 11 ");
+    EXPECT_EQ(flags(1, 999), "01 01 01 01 01 ");
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 }  // namespace hdavc_rec_card_test
