@@ -62,6 +62,12 @@ UInt32 hdAvcIfo_Lib::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32
                                   : hdavc::kNoFrontEnd;
 }
 
+UInt32 hdAvcIfo_Lib::GetEffectInfo(void* start, void* end) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetEffectInfoCmd(static_cast<hdAvcIfo_Play::EffectRecord*>(start),
+                                                                  static_cast<hdAvcIfo_Play::EffectRecord*>(end))
+                                  : hdavc::kNoFrontEnd;
+}
+
 UInt32 hdAvcIfo_Lib::WritePaddingPacket(UInt8* address, UInt32 count) {
     return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->WritePaddingPacketCmd(address, count) : hdavc::kNoFrontEnd;
 }

@@ -110,6 +110,10 @@ public:
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
     UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out) override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
+    // The two effects of the last description, each into a 68-byte record of the presentation:
+    // byte 0 whether it is reported, then the 90 kHz time's high and low words, the duration,
+    // the kind (32 bits each) and the 48 bytes of parameters.
+    UInt32 GetEffectInfo(void* first, void* second) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
     UInt32 SetMediaName(UInt8 charCode, const char* name) override;
     UInt32 GetMediaName(UInt8* charCode, char* name) override;
