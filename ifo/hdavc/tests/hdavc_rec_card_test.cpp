@@ -1203,4 +1203,59 @@ TEST_F(HdavcRecCard, TheDescriptionTellsAProtectedChapterAndAFullMarkTable) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// A recording that went on in a second file plays on seamlessly: its second play item (the
+// next file, connection 6) starts at the next file's first byte without a break of the
+// decoder's buffer, where the chapter's first entry point starts one.
+TEST_F(HdavcRecCard, ARecordingsNextFilePlaysOnWithoutABufferBreak) {
+    ASSERT_EQ(api->SetRecAttribute(&kSp), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    std::string bytes(192 * 30, static_cast<char>(0xff));
+    for (UInt32 p = 0; p < 30; ++p) bytes[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    std::vector<hdAvcIfo_EpRecord> units;
+    for (UInt32 k = 0; k < 6; ++k) units.push_back({45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), 10, 5});
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    ASSERT_EQ(api->AddEPInfo(units.data(), 3, 0, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    ASSERT_EQ(api->AddEPInfo(units.data() + 3, 3, 1, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+
+    const pub_EntryId::EntryId chapter{0, 1, 1}, none{};
+    ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kContinuous, 0, 1, 0, &chapter, 0, 0, &none, -1), 0u);
+    ASSERT_EQ(api->OpenPBFile(), 0u);
+    struct Seen {
+        std::string file;
+        UInt32 address;
+        UInt8 bufferBreak, next;
+        UInt32 item;
+    };
+    std::vector<Seen> seen;
+    for (UInt32 n = 0; n < 12; ++n) {
+        hdAvcIfo_ReadInfo info{};
+        ASSERT_EQ(api->GetReadInfo(&info), 0u) << n;
+        hdAvcIfo_Play::EpRecord ep{};
+        ASSERT_EQ(Front()->GetEPInfoCmd(&ep), 0u);
+        seen.push_back({std::string(info.fileName, 9), info.epAddress[0], info.ptm[49], info.ep[51], ep.resume.playItemId});
+        if (info.ep[51] == 0) break;
+    }
+    ASSERT_EQ(seen.size(), 6u) << "both files' entry points";
+    for (UInt32 k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(seen[k].item, k / 3);
+        EXPECT_EQ(seen[k].file, seen[k < 3 ? 0 : 3].file);
+        EXPECT_EQ(seen[k].address, 1920u * (k % 3));
+        EXPECT_EQ(seen[k].bufferBreak, k == 0 ? 1u : 0u) << "only the chapter's start breaks the buffer";
+    }
+    EXPECT_NE(seen[3].file, seen[0].file) << "the next file";
+    PlayItemDesc item{};
+    ASSERT_EQ(Front()->GetDB()->GetPlayList(0)->GetPlayItemGI(1, &item), 0u);
+    EXPECT_EQ(item.connectionCondition, 6);
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 }  // namespace hdavc_rec_card_test
