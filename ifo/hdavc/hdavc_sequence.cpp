@@ -81,6 +81,10 @@ UInt32 hdAvcIfo_dummySequence::AddGpsInfo(UInt32, const hdAvcIfo_GpsRecord*) { r
 UInt32 hdAvcIfo_dummySequence::GetReadInfo(hdAvcIfo_ReadInfo*) { return NotSupported(1208); }
 
 UInt32 hdAvcIfo_dummySequence::GetEffectInfo(void*, void*) { return NotSupported(1974); }
+UInt32 hdAvcIfo_dummySequence::MakePresentationInfo(void*, void*, void*, void*, void*, pub_EntryId::EntryId*, void*,
+                                                    void*) {
+    return NotSupported(1231);
+}
 UInt32 hdAvcIfo_dummySequence::ReservedOperation() { return NotSupported(730); }
 
 // ---- the common sequence ----

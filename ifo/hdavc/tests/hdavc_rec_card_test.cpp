@@ -1258,4 +1258,54 @@ TEST_F(HdavcRecCard, ARecordingsNextFilePlaysOnWithoutABufferBreak) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// The sequence describes a playback into the presentation's parts as it steps: the streams,
+// picture, sound and times of each entry point, the place part around the entry id, and the
+// entry id following the chapter the entry point belongs to; a missing part is refused before
+// the position moves, and after the last entry point nothing more is described.
+TEST_F(HdavcRecCard, TheSequenceDescribesIntoThePresentationsPartsAndFollowsTheChapter) {
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    hdAvcIfo_dummySequence& sequence = *api->GetSequence();
+    const pub_EntryId::EntryId first{0, 1, 1}, none{};
+    ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kContinuous, 0, 1, 0, &first, 0, 0, &none, -1), 0u);
+    ASSERT_EQ(api->OpenPBFile(), 0u);
+    UInt8 stream[8], video[24], audio[8], place[56], ptm[56], effect1[68], effect2[68];
+    pub_EntryId::EntryId entry{};
+    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, nullptr, &entry, effect1, effect2),
+              0xa0810001u);
+    auto word = [](const UInt8* at) {
+        UInt32 v = 0;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    for (UInt32 k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        std::memset(place, 0xee, sizeof place);
+        ASSERT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0u);
+        hdAvcIfo_Play::EpRecord ep{};
+        hdAvcIfo_Play::PtmRecord times{};
+        ASSERT_EQ(Front()->GetEPInfoCmd(&ep), 0u);
+        ASSERT_EQ(Front()->GetPTMInfoCmd(&times), 0u);
+        const UInt32 chapter = k < 5 ? 1 : 2;
+        EXPECT_EQ(ep.resume.markId, k < 5 ? 0u : 1u) << "the first entry point is the first chapter's";
+        EXPECT_EQ(entry.entryType, 0u);
+        EXPECT_EQ(entry.groupId, 1u);
+        EXPECT_EQ(entry.contentId, chapter);
+        EXPECT_EQ(std::memcmp(stream + 2, "\x11\x10", 2), 0) << "the video PID";
+        EXPECT_EQ(word(video), 3u) << "AVC";
+        EXPECT_EQ(word(audio), 0u) << "AC-3";
+        EXPECT_EQ(word(place), ep.epPosition);
+        EXPECT_EQ(std::memcmp(place + 4, &entry, 12), 0) << "the entry id";
+        EXPECT_EQ(std::memcmp(place + 16, reinterpret_cast<const UInt8*>(&ep) + 4, 32), 0) << "the resume record";
+        EXPECT_EQ(place[51], k < 7 ? 1u : 0u) << "another entry point follows";
+        EXPECT_EQ(place[52], 0xeeu) << "the place part's last four bytes are not written";
+        EXPECT_EQ(word(ptm + 8), times.iPts);
+        EXPECT_EQ(word(ptm + 12), 3003u);
+        EXPECT_EQ(effect1[0] | effect2[0], 0u) << "a real title has no effects";
+    }
+    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0xa0810004u);
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0xa0100006u);
+}
+
 }  // namespace hdavc_rec_card_test
