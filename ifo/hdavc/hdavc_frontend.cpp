@@ -509,7 +509,7 @@ UInt32 hdAvcIfo::GetReadInfoCmd(hdAvcIfo_ReadInfo* info) {
 UInt32 hdAvcIfo::GetPlaybackReadInfo(hdAvcIfo_ReadInfo* info) {
     hdAvcIfo_Play::ReadRecord read{};
     UInt32 rc = mp_play->GetReadInfo(&read);
-    if (rc == 0) rc = mp_play->MakePresentationInfo();
+    if (rc == 0) rc = PresentEntry();
     if (rc != 0) return rc;
     std::memset(info, 0, sizeof *info);
     std::memcpy(info->fileName, read.fileName, sizeof info->fileName);
@@ -563,8 +563,66 @@ UInt32 hdAvcIfo::GetPlaybackReadInfo(hdAvcIfo_ReadInfo* info) {
     };
     putEffect(info->effect1, mp_play->GetStartEffect(), 4);
     putEffect(info->effect2, mp_play->GetEndEffect(), 8);
-    m_pbEnded = ep.nextEp == 0;
     return 0;
+}
+
+UInt32 hdAvcIfo::PresentEntry() {
+    const UInt32 rc = mp_play->MakePresentationInfo();
+    if (rc == 0) m_pbEnded = mp_play->GetEPInfo().nextEp == 0;
+    return rc;
+}
+
+// High-rate, as the read description: an end record only for a failure.
+UInt32 hdAvcIfo::MakePresentationInfoCmd() {
+    UInt32 rc = hdavc::kOk;
+    if (!m_pbOpen || !m_pbFromDb) rc = hdavc::kNotPossible;
+    else if (m_pbEnded) rc = hdavc::kNoEntry;
+    else rc = PresentEntry();
+    if (rc != 0) hdAvcIfo_Log::LogCommandEnd(106, rc);
+    return rc;
+}
+
+namespace {
+
+// A getter of the playback object's last description: the record copied out.
+template <typename Record>
+UInt32 CopyPlayRecord(UInt32 command, Record* out, const Record& record) {
+    if (out == nullptr) {
+        hdAvcIfo_Log::LogCommandEnd(command, hdavc::kBadArgument);
+        return hdavc::kBadArgument;
+    }
+    *out = record;
+    return hdavc::kOk;
+}
+
+}  // namespace
+
+UInt32 hdAvcIfo::GetStreamInfoCmd(hdAvcIfo_Play::StreamPids* info) {
+    return CopyPlayRecord(107, info, mp_play->GetStreamInfo());
+}
+
+UInt32 hdAvcIfo::GetVideoInfoCmd(hdAvcIfo_Play::VideoRecord* info) {
+    return CopyPlayRecord(108, info, mp_play->GetVideoInfo());
+}
+
+UInt32 hdAvcIfo::GetAudioInfoCmd(hdAvcIfo_Play::AudioRecord* info) {
+    return CopyPlayRecord(109, info, mp_play->GetAudioInfo());
+}
+
+UInt32 hdAvcIfo::GetEPInfoCmd(hdAvcIfo_Play::EpRecord* info) { return CopyPlayRecord(110, info, mp_play->GetEPInfo()); }
+
+UInt32 hdAvcIfo::GetPTMInfoCmd(hdAvcIfo_Play::PtmRecord* info) {
+    return CopyPlayRecord(111, info, mp_play->GetPTMInfo());
+}
+
+UInt32 hdAvcIfo::GetEffectInfoCmd(hdAvcIfo_Play::EffectRecord* start, hdAvcIfo_Play::EffectRecord* end) {
+    if (start == nullptr || end == nullptr) {
+        hdAvcIfo_Log::LogCommandEnd(128, hdavc::kBadArgument);
+        return hdavc::kBadArgument;
+    }
+    *start = mp_play->GetStartEffect();
+    *end = mp_play->GetEndEffect();
+    return hdavc::kOk;
 }
 
 UInt32 hdAvcIfo::FlushFileInfoCmd() {

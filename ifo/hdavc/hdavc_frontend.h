@@ -79,6 +79,17 @@ public:
     enum class ChapterCountOf { kInfo, kDubbing };
     UInt32 GetChapterCntCmd(ChapterCountOf of, UInt32 titleType, UInt32 playList, UInt32* count);
     UInt32 ResumeInfoToPlayPositionCmd(const hdAvcIfo_ResumeInfo* resume, hdAvcIfo_PlayPosition* position);
+    // A chapter playback's current entry point described (streams, picture, sound, place,
+    // times, effects) and the step to the next one, without reading it; 0xa0100006 without a
+    // chapter playback open, 0xa0810004 after its last entry point. The getters copy the
+    // last description out (0xa0810001 for a missing output).
+    UInt32 MakePresentationInfoCmd();
+    UInt32 GetStreamInfoCmd(hdAvcIfo_Play::StreamPids* info);
+    UInt32 GetVideoInfoCmd(hdAvcIfo_Play::VideoRecord* info);
+    UInt32 GetAudioInfoCmd(hdAvcIfo_Play::AudioRecord* info);
+    UInt32 GetEPInfoCmd(hdAvcIfo_Play::EpRecord* info);
+    UInt32 GetPTMInfoCmd(hdAvcIfo_Play::PtmRecord* info);
+    UInt32 GetEffectInfoCmd(hdAvcIfo_Play::EffectRecord* start, hdAvcIfo_Play::EffectRecord* end);
     static UInt32 IsExistRootDirectoryCmd(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectoryCmd(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);
 
@@ -145,6 +156,9 @@ public:
 private:
     // A chapter playback's next entry point from the playback object into the description.
     UInt32 GetPlaybackReadInfo(hdAvcIfo_ReadInfo* info);
+    // The playback object's description of the current entry point and its step; the end of
+    // the chapter playback noted when no entry point follows.
+    UInt32 PresentEntry();
     // The recovery of RecoveryCmd and SalvageCmd.
     UInt32 RecoverMedium();
     // The general unload: a recording left open ends, the set is dropped (its changes

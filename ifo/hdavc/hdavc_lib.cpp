@@ -62,6 +62,41 @@ UInt32 hdAvcIfo_Lib::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32
                                   : hdavc::kNoFrontEnd;
 }
 
+UInt32 hdAvcIfo_Lib::GetEffectInfo(void* start, void* end) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetEffectInfoCmd(static_cast<hdAvcIfo_Play::EffectRecord*>(start),
+                                                                  static_cast<hdAvcIfo_Play::EffectRecord*>(end))
+                                  : hdavc::kNoFrontEnd;
+}
+
+UInt32 hdAvcIfo_Lib::MakePresentationInfo() {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->MakePresentationInfoCmd() : hdavc::kNoFrontEnd;
+}
+
+UInt32 hdAvcIfo_Lib::GetStreamInfo(void* info) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetStreamInfoCmd(static_cast<hdAvcIfo_Play::StreamPids*>(info))
+                                  : hdavc::kNoFrontEnd;
+}
+
+UInt32 hdAvcIfo_Lib::GetVideoInfo(void* info) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetVideoInfoCmd(static_cast<hdAvcIfo_Play::VideoRecord*>(info))
+                                  : hdavc::kNoFrontEnd;
+}
+
+UInt32 hdAvcIfo_Lib::GetAudioInfo(void* info) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetAudioInfoCmd(static_cast<hdAvcIfo_Play::AudioRecord*>(info))
+                                  : hdavc::kNoFrontEnd;
+}
+
+UInt32 hdAvcIfo_Lib::GetEPInfo(void* info) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetEPInfoCmd(static_cast<hdAvcIfo_Play::EpRecord*>(info))
+                                  : hdavc::kNoFrontEnd;
+}
+
+UInt32 hdAvcIfo_Lib::GetPTMInfo(void* info) {
+    return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->GetPTMInfoCmd(static_cast<hdAvcIfo_Play::PtmRecord*>(info))
+                                  : hdavc::kNoFrontEnd;
+}
+
 UInt32 hdAvcIfo_Lib::WritePaddingPacket(UInt8* address, UInt32 count) {
     return mp_hdAvcIfo != nullptr ? mp_hdAvcIfo->WritePaddingPacketCmd(address, count) : hdavc::kNoFrontEnd;
 }

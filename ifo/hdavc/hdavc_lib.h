@@ -164,6 +164,16 @@ public:
     UInt32 WritePaddingPacket(UInt8* address, UInt32 count);
     // The date caption of `date` (an hdAvcIfo_RecDateTime).
     UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out);
+    // The start and end effects of the playback's last description (the playback object's
+    // effect records).
+    UInt32 GetEffectInfo(void* start, void* end);
+    // The playback's next description and its parts (the playback object's records).
+    UInt32 MakePresentationInfo();
+    UInt32 GetStreamInfo(void* info);
+    UInt32 GetVideoInfo(void* info);
+    UInt32 GetAudioInfo(void* info);
+    UInt32 GetEPInfo(void* info);
+    UInt32 GetPTMInfo(void* info);
 
     static UInt32 IsExistRootDirectory(dfs_If* fileSystem, UInt32 deviceType, bool* exists, bool* isDirectory);
     static UInt32 MoveRootDirectory(dfs_If* fileSystem, UInt32 fromType, UInt32 toType);

@@ -1,6 +1,9 @@
 // The plain sequence: the sequence of a medium whose movies are only in its AVCHD database.
+#include <cstring>
+
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/IF/hdavc_play.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "mpr/filter/copy/entry_id_list.h"
@@ -281,6 +284,46 @@ UInt32 hdAvcIfo_Sequence::GetChapterVideoResolution(const pub_EntryId::EntryId* 
     UInt32 rc = Split(entry, 1192, &category, &group, &content);
     if (rc != hdavc::kOk) return rc;
     return mp_lib->GetChapterVideoResolution(category, group, content, width, height);
+}
+
+// ---- the presentation of the playback ----
+
+UInt32 hdAvcIfo_Sequence::MakePresentationInfo(void* stream, void* video, void* audio, void* presentation, void* ptm,
+                                               pub_EntryId::EntryId* entry, void* first, void* second) {
+    MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
+    auto hexLine = [&dbg](const char* label, UInt32 value) {
+        dbg.PutStr(label);
+        dbg.PutHexLn(8, value);
+    };
+    hexLine("[IFO|Seq]m_entryId.category = ", m_entryId.entryType);
+    hexLine("[IFO|Seq]m_entryId.groupId = ", m_entryId.groupId);
+    hexLine("[IFO|Seq]m_entryId.contentId = ", m_entryId.contentId);
+    // Every part is given before the position steps.
+    for (const void* part : {static_cast<const void*>(stream), static_cast<const void*>(video),
+                             static_cast<const void*>(audio), static_cast<const void*>(presentation),
+                             static_cast<const void*>(ptm), static_cast<const void*>(entry),
+                             static_cast<const void*>(first), static_cast<const void*>(second)})
+        if (part == nullptr) return plain_logged(964, hdavc::kBadArgument);
+    hdAvcIfo_Play::EpRecord ep{};
+    static_assert(sizeof ep == 40 && sizeof m_entryId == 12, "the entry point record and the entry id");
+    UInt32 rc = mp_lib->MakePresentationInfo();
+    if (rc != hdavc::kOk) return plain_logged(964, rc);
+    if ((rc = mp_lib->GetStreamInfo(stream)) != hdavc::kOk) return plain_logged(971, rc);
+    if ((rc = mp_lib->GetVideoInfo(video)) != hdavc::kOk) return plain_logged(978, rc);
+    if ((rc = mp_lib->GetAudioInfo(audio)) != hdavc::kOk) return plain_logged(985, rc);
+    if ((rc = mp_lib->GetEPInfo(&ep)) != hdavc::kOk) return plain_logged(992, rc);
+    if ((rc = mp_lib->GetPTMInfo(ptm)) != hdavc::kOk) return plain_logged(999, rc);
+    if ((rc = GetEffectInfo(first, second)) != hdavc::kOk) return plain_logged(1006, rc);
+    // The chapter the entry point belongs to, and the place part around the entry id.
+    m_entryId.contentId = ep.resume.chapterNo;
+    *entry = m_entryId;
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(&ep);
+    UInt8* out = static_cast<UInt8*>(presentation);
+    std::memcpy(out, bytes, 4);
+    std::memcpy(out + 4, &m_entryId, sizeof m_entryId);
+    std::memcpy(out + 16, bytes + 4, 32);
+    std::memcpy(out + 48, bytes + 36, 4);
+    return hdavc::kOk;
 }
 
 // ---- divide and combine ----

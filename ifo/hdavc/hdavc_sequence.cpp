@@ -81,6 +81,10 @@ UInt32 hdAvcIfo_dummySequence::AddGpsInfo(UInt32, const hdAvcIfo_GpsRecord*) { r
 UInt32 hdAvcIfo_dummySequence::GetReadInfo(hdAvcIfo_ReadInfo*) { return NotSupported(1208); }
 
 UInt32 hdAvcIfo_dummySequence::GetEffectInfo(void*, void*) { return NotSupported(1974); }
+UInt32 hdAvcIfo_dummySequence::MakePresentationInfo(void*, void*, void*, void*, void*, pub_EntryId::EntryId*, void*,
+                                                    void*) {
+    return NotSupported(1231);
+}
 UInt32 hdAvcIfo_dummySequence::ReservedOperation() { return NotSupported(730); }
 
 // ---- the common sequence ----
@@ -129,6 +133,23 @@ UInt32 hdAvcIfo_CommonSequence::AddDetectedFaceInfo(UInt32 count, const char* en
 }
 
 UInt32 hdAvcIfo_CommonSequence::GetReadInfo(hdAvcIfo_ReadInfo* info) { return mp_lib->GetReadInfo(info); }
+
+UInt32 hdAvcIfo_CommonSequence::GetEffectInfo(void* first, void* second) {
+    if (first == nullptr || second == nullptr) return hdavc::kBadArgument;
+    hdAvcIfo_Play::EffectRecord effects[2] = {};
+    const UInt32 rc = mp_lib->GetEffectInfo(&effects[0], &effects[1]);
+    if (rc != hdavc::kOk) return rc;
+    void* const out[2] = {first, second};
+    for (UInt32 k = 0; k < 2; ++k) {
+        const hdAvcIfo_Play::EffectRecord& e = effects[k];
+        UInt8* at = static_cast<UInt8*>(out[k]);
+        const UInt32 words[4] = {static_cast<UInt32>(e.pts >> 32), static_cast<UInt32>(e.pts), e.duration, e.type};
+        at[0] = static_cast<UInt8>(e.on);
+        std::memcpy(at + 4, words, sizeof words);
+        std::memcpy(at + 20, e.params, sizeof e.params);
+    }
+    return hdavc::kOk;
+}
 
 UInt32 hdAvcIfo_CommonSequence::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) {
     hdavc_com_value("AddGpsInfo gps count : ", count);

@@ -66,6 +66,12 @@ public:
     virtual avi_DscApi* GetAviApi() { return nullptr; }
     // The effect information of the presentation (two records out).
     virtual UInt32 GetEffectInfo(void* first, void* second);
+    // The playback's next entry point described into the presentation's parts: the stream
+    // (8 bytes), video (24), audio (8) and place (52 bytes: the entry point's position, the
+    // entry id, its resume record and flags) parts, the times (56), the entry id of the
+    // chapter described and the two effects (68 bytes each); the position steps on.
+    virtual UInt32 MakePresentationInfo(void* stream, void* video, void* audio, void* presentation, void* ptm,
+                                        pub_EntryId::EntryId* entry, void* first, void* second);
     // The interface's reserved slot: nothing fills it.
     virtual UInt32 ReservedOperation();
     virtual void PrintDubFileList() {}
@@ -110,6 +116,10 @@ public:
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) override;
     UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out) override;
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info) override;
+    // The two effects of the last description, each into a 68-byte record of the presentation:
+    // byte 0 whether it is reported, then the 90 kHz time's high and low words, the duration,
+    // the kind (32 bits each) and the 48 bytes of parameters.
+    UInt32 GetEffectInfo(void* first, void* second) override;
     UInt32 SetCallback(hdAvcIfo_Callback callback, unsigned long userData, void* context) override;
     UInt32 SetMediaName(UInt8 charCode, const char* name) override;
     UInt32 GetMediaName(UInt8* charCode, char* name) override;
@@ -247,6 +257,8 @@ public:
     UInt32 GetDetectedFaceCount(const pub_EntryId::EntryId* entry, UInt32* count) override;
     UInt32 GetFaceGeneralInfo(const pub_EntryId::EntryId* entry, void* info) override;
     UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
+    UInt32 MakePresentationInfo(void* stream, void* video, void* audio, void* presentation, void* ptm,
+                                pub_EntryId::EntryId* entry, void* first, void* second) override;
     UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
                                     const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
     UInt32 ChgPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp, const hdAvcIfo_EntryResumeInfo* resume,

@@ -1069,6 +1069,146 @@ int hd_lib_getreadinfo(long, char**) {
     return 1;
 }
 
+// The description rows: the playback object's last description, each part as the
+// presentation's display prints it.
+int hd_lib_makepinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    front->MakePresentationInfoCmd();
+    return 1;
+}
+
+int hd_lib_getstreaminfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_Play::StreamPids info{};
+    if (front->GetStreamInfoCmd(&info) != 0) return 1;
+    auto pid = [](const char* label, UInt32 value) {
+        hd_out().PutStr(label);
+        hd_out().PutHexLn(4, value);
+    };
+    hd_out().PutStrLn("<Stream Info>");
+    pid("  pmtPID      : ", info.pmtPid);
+    pid("  videoPID    : ", info.videoPid);
+    pid("  audioPID    : ", info.audioPid);
+    return 1;
+}
+
+int hd_lib_getvideoinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_Play::VideoRecord info{};
+    if (front->GetVideoInfoCmd(&info) != 0) return 1;
+    hd_out().PutStrLn("<Video Info>");
+    hd_line_dec("  video type  : ", info.videoType);
+    hd_line_dec("  frame rate  : ", info.frameRate);
+    hd_line_dec("  resolutionH : ", info.resolutionH);
+    hd_line_dec("  resolutionV : ", info.resolutionV);
+    hd_line_dec("  progressive : ", info.progressive);
+    hd_line_dec("  aspect      : ", info.aspect);
+    hd_line_dec("  line21      : ", info.line21);
+    return 1;
+}
+
+int hd_lib_getaudioinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_Play::AudioRecord info{};
+    if (front->GetAudioInfoCmd(&info) != 0) return 1;
+    hd_out().PutStrLn("<Audio Info>");
+    hd_line_dec("  audio type  : ", info.audioType);
+    hd_line_dec("  channel     : ", info.channels);
+    return 1;
+}
+
+int hd_lib_getepinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_Play::EpRecord info{};
+    if (front->GetEPInfoCmd(&info) != 0) return 1;
+    hd_out().PutStrLn("<EP Info>");
+    hd_line_dec("  EP position : ", info.epPosition);
+    hd_line_dec("   + category   : ", info.resume.category);
+    hd_line_dec("   + playlistID : ", info.resume.playListId);
+    hd_line_dec("   + playitemID : ", info.resume.playItemId);
+    hd_line_dec("   + markID     : ", info.resume.markId);
+    hd_line_dec("   + titleNo    : ", info.resume.titleNo);
+    hd_line_dec("   + chapterNo  : ", info.resume.chapterNo);
+    hd_line_hex("   + epIndex    : ", static_cast<UInt32>(info.resume.epIndex));
+    hd_line_dec("  protect     : ", info.protect);
+    hd_line_dec("  isPLMarkMax : ", info.isPLMarkMax);
+    hd_line_dec("  b_nextEP    : ", info.nextEp);
+    return 1;
+}
+
+// A 64-bit value as 16 hexadecimal digits.
+void hd_hex64(UInt64 value) {
+    hd_out().PutHex(8, static_cast<UInt32>(value >> 32));
+    hd_out().PutHex(8, static_cast<UInt32>(value));
+}
+
+int hd_lib_getptminfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_Play::PtmRecord info{};
+    if (front->GetPTMInfoCmd(&info) != 0) return 1;
+    auto time64 = [](const char* label, UInt64 value) {
+        hd_out().PutStr(label);
+        hd_hex64(value);
+        hd_out().PutCrLf();
+    };
+    hd_out().PutStrLn("<PTM Info>");
+    hd_line_hex("  INtime      : ", info.inTime);
+    hd_line_hex("  OUTtime     : ", info.outTime);
+    hd_line_hex("  I-PTS       : ", info.iPts);
+    hd_line_dec("  frame       : ", info.frame);
+    hd_line_dec("  EP          : ", info.ep);
+    time64("  Chp Total   : ", info.chapterTotal);
+    time64("  Chp Current : ", info.chapterCurrent);
+    time64("  Chp Offset  : ", info.chapterOffset);
+    hd_line_dec("  stc discont : ", info.stcDiscontinuity);
+    hd_line_dec("  buf discont : ", info.bufferDiscontinuity);
+    return 1;
+}
+
+int hd_lib_geteffectinfo(long, char**) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    hdAvcIfo_Play::EffectRecord effects[2] = {};
+    if (front->GetEffectInfoCmd(&effects[0], &effects[1]) != 0) return 1;
+    hd_out().PutStrLn("<EffectInfo>");
+    hd_out().PutStrLn("      TYPE PTS(90kHz)         duration(90kHz)");
+    for (UInt32 k = 0; k < 2; ++k) {
+        hd_out().PutStr(k == 0 ? "Start " : "end   ");
+        hd_out().PutHex(4, effects[k].type);
+        hd_out().PutStr(" 0x");
+        hd_hex64(effects[k].pts);
+        hd_out().PutStr(" 0x");
+        hd_out().PutHexLn(8, effects[k].duration);
+    }
+    return 1;
+}
+
+// The date caption of an entry point (word 1, from 0) at a presentation time (word 2,
+// hexadecimal, 90 kHz) with the clock's date, its PES list printed (and dumped with DUMP).
+int hd_lib_getpgstream(long argc, char** argv) {
+    hdAvcIfo* front = hdAvcIfo_Mcmd::GetFrontEnd();
+    if (front == nullptr) return 0;
+    const UInt32 number = argc > 1 ? hd_dec(argv[1]) : 0;
+    const UInt32 time = argc > 2 ? hd_hex(argv[2]) : 90000;
+    UInt8 clock[10] = {};
+    hd_clock_date_time(clock);
+    hdAvcIfo_RecDateTime date{};
+    static_assert(sizeof date == sizeof clock, "the date-time record of the clock");
+    std::memcpy(&date, clock, sizeof date);
+    constexpr UInt32 kSize = 0x4000;
+    std::unique_ptr<UInt8[]> buffer(new UInt8[kSize]());
+    front->GetPgStreamCmd(number, time, 0, &date, buffer.get());
+    hdAvcIfo_Mcmd::PrintPesList(buffer.get(), kSize, "****** PG PES Data ******",
+                                argc > 3 && hdAvcIfo_Util::StrICmp(argv[3], "DUMP") == 0);
+    return 1;
+}
+
 constexpr HdKey kHdDispEpItem[] = {{"ALL", 0},    {"STREAM", 1}, {"VIDEO", 2},    {"AUDIO", 3},
                                     {"EP", 4},     {"PTM", 5},    {"DUR", 6},      {"NEXTEP", 7},
                                     {"PREBOUND", 8}, {"EFFECT", 9}, {nullptr, 0}};
@@ -1562,11 +1702,6 @@ void hd_seconds_line(const char* label, UInt32 seconds) {
     hd_out().PutStr(label);
     hd_out().PutDec(seconds);
     hd_out().PutStrLn("[sec]");
-}
-
-void hd_hex64(UInt64 value) {
-    hd_out().PutHex(8, static_cast<UInt32>(value >> 32));
-    hd_out().PutHex(8, static_cast<UInt32>(value));
 }
 
 // The real category's resolutions 0 to 4, as the title and time lists name them.
@@ -3494,13 +3629,13 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"CHGPBATTR", hd_lib_chgpbattr, "CHGPBATTR [0:real/1:vtl] [list] [item] [mark] [ttl] [chp] [ep] [F(0)/I(1)] [skip] [off]"},
     {"FSFLUSH", hd_lib_fsflush, "FSFLUSH"},
     {"GETREADINFO", hd_lib_getreadinfo, "GETREADINFO"},
-    {"MAKEPINFO", hd_refuse, "MAKEPINFO"},
-    {"GETSTREMINFO", hd_refuse, "GETSTREMINFO"},
-    {"GETVINFO", hd_refuse, "GETVINFO"},
-    {"GETAINFO", hd_refuse, "GETAINFO"},
-    {"GETEPINFO", hd_refuse, "GETEPINFO"},
-    {"GETPTMINFO", hd_refuse, "GETPTMINFO"},
-    {"GETEFFECTINFO", hd_refuse, "GETEFFECTINFO"},
+    {"MAKEPINFO", hd_lib_makepinfo, "MAKEPINFO"},
+    {"GETSTREMINFO", hd_lib_getstreaminfo, "GETSTREMINFO"},
+    {"GETVINFO", hd_lib_getvideoinfo, "GETVINFO"},
+    {"GETAINFO", hd_lib_getaudioinfo, "GETAINFO"},
+    {"GETEPINFO", hd_lib_getepinfo, "GETEPINFO"},
+    {"GETPTMINFO", hd_lib_getptminfo, "GETPTMINFO"},
+    {"GETEFFECTINFO", hd_lib_geteffectinfo, "GETEFFECTINFO"},
     {"SETRECATTR", hd_lib_setrecattr,
      "SETRECATTR [HQ/SP/LP] [0:4to3/1:16to9] [AC3/LPCM] [AudioCh] [0:inter/1:prog] [PG Type(0-4)]"},
     {"GETRECINFO", hd_lib_getrecinfo, "GETRECINFO"},
@@ -3509,7 +3644,7 @@ const MonCmdTbl hdAvcIfo_Mcmd::m_cmdSubTblLibDebug[] = {
     {"CLOSERECFILE", hd_lib_closerecfile, "CLOSERECFILE [clipflush(ON/OFF)] [dbflush(ON/OFF)"},
     {"CHECKHREC", hd_lib_checkhrec, "CHECKHREC"},
     {"ADDEPINFO", hd_lib_addepinfo, "ADDEPINFO [S_PTM] [E_PTM] [I_PTM] [SIZE] [I_END] [0:cont/1:last]"},
-    {"GETPGSTREAM", hd_refuse, "GETPGSTREAM [EP(0-)] [PTS] <DUMP>"},
+    {"GETPGSTREAM", hd_lib_getpgstream, "GETPGSTREAM [EP(0-)] [PTS] <DUMP>"},
     {"CHKUPDATE", hd_lib_chkupdate, "CHKUPDATE"},
     {"DIVIDE", hd_ld_divide, "DIVIDE RSM / DIVIDE [list] [item] [pts@45k]"},
     {"COMBINE", hd_ld_combine, "COMBINE [CAT(R/V/H)] [TTL(Hex)] [CHP(Dec)]"},

@@ -15,6 +15,7 @@
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
@@ -142,9 +143,10 @@ TEST_F(HdavcJournalCard, TheBaseDataOpensTheSectorAndItsReplayGivesTheSetBack) {
 
     m_output += testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
+    const bool errorChannel = hdAvcIfo_Mon::Err().GetEnable();
     hdAvcIfo_Mon::Err().SetEnable(true);
     restore.DumpState();
-    hdAvcIfo_Mon::Err().SetEnable(false);
+    hdAvcIfo_Mon::Err().SetEnable(errorChannel);
     const std::string dump = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     EXPECT_NE(dump.find("  Restore State   : STOP"), std::string::npos) << dump;
@@ -490,6 +492,123 @@ TEST_F(HdavcJournalCard, AHighlightCopyTakesItsEffectsAndACancelGoesBackToTheJou
     ASSERT_EQ(f.CancelCopyChapterCmd(), 0u);
     EXPECT_FALSE(effects.IsEnabled());
     EXPECT_EQ(Db().GetIndex()->GetExtData()->GetTable()->TitleCount(), titles - 1);
+}
+
+// A highlight chapter made with a start and an end effect plays them: the description of its
+// entry points reports both from the effect table (kind, duration, parameters; the end effect
+// within its scene two frames shorter), but a playback that starts at that chapter, not the
+// first, leaves the start effect out until a continuous playback steps into it. The console
+// prints them and the sequence hands them out in the presentation's form; a real chapter
+// reports none.
+TEST_F(HdavcJournalCard, AHighlightChaptersEffectsAreReportedWithItsEntryPoints) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    hdAvcIfo& f = *Front();
+    const UInt32 fade[14] = {9000, 5, 1, 2};        // duration, kind 5, parameters
+    const UInt32 within[14] = {9000, hdAvcIfo_EffectInfo::kWithinScene, 7};
+    ASSERT_EQ(f.BeginCopyChapterCmd(0, 2), 0u);
+    std::vector<UInt8> buffer(4 * hdAvcIfo_EffectInfo::kEntrySize);
+    ASSERT_EQ(f.SetEffectInfoBufferCmd(buffer.data(), static_cast<UInt32>(buffer.size())), 0u);
+    UInt32 r1 = 0, r2 = 0;
+    ASSERT_EQ(f.ExecCopyChapterCmd(0xffff, 1, 0, 0xffffffff, 1, 1, &r1, &r2), 0u);
+    ASSERT_EQ(f.ExecCopyChapterCmd(0xffff, 2, 0, 0xffffffff, 1, 2, &r1, &r2), 0u);
+    ASSERT_EQ(f.SetChapterEffectInfoCmd(1, 2, fade, within), 0u);
+    ASSERT_EQ(f.EndCopyChapterCmd(), 0u);
+    hdAvcIfo_EffectInfo& effects = *Db().GetEffectInfo();
+    ASSERT_TRUE(effects.IsEnabled());
+    EffectInfoEntry entry{};
+    ASSERT_EQ(effects.GetEntry(1, &entry), 0u);
+    ASSERT_EQ(entry.startPresent, 1u);
+    ASSERT_EQ(entry.endPresent, 1u);
+
+    hdAvcIfo_Play::EffectRecord start{}, end{};
+    hdAvcIfo_Play::EpRecord ep{};
+    auto open = [&](UInt32 type, UInt32 category, UInt32 title, UInt32 chapter) {
+        EXPECT_EQ(f.SetPBAttributeCmd(type, 0, 1, 0, category, title, chapter, 0, 0, 0, 0, 0), 0u);
+        EXPECT_EQ(f.OpenPBFileCmd(), 0u);
+    };
+    auto describe = [&] {
+        EXPECT_EQ(f.MakePresentationInfoCmd(), 0u);
+        EXPECT_EQ(f.GetEffectInfoCmd(&start, &end), 0u);
+        EXPECT_EQ(f.GetEPInfoCmd(&ep), 0u);
+    };
+    open(hdAvcIfo_Play::kSingle, 2, 1, 2);
+    describe();
+    EXPECT_EQ(start.on, 0u) << "a playback from the second chapter begins without its start effect";
+    EXPECT_EQ(end.on, 1u) << "the chapter's one play item ends it";
+    EXPECT_EQ(end.type, hdAvcIfo_EffectInfo::kWithinScene);
+    EXPECT_EQ(end.duration, 9000u - 2 * 3600u) << "two frames of the 50 Hz recording taken from it";
+    EXPECT_EQ(end.pts, entry.endPTS);
+    EXPECT_EQ(end.params[0], 7u);
+    ASSERT_EQ(f.ClosePBFileCmd(), 0u);
+
+    // From the first chapter on: a plain cut in the first, both effects when the step comes
+    // into the second.
+    open(hdAvcIfo_Play::kContinuous, 2, 1, 1);
+    describe();
+    EXPECT_EQ(start.type | start.duration, 0u) << "the first chapter begins with a plain cut";
+    EXPECT_EQ(end.on, 0u);
+    for (UInt32 n = 0; n < 20 && ep.resume.markId == 0 && ep.nextEp != 0; ++n) describe();
+    ASSERT_EQ(ep.resume.markId, 1u) << "the step came into the second chapter";
+    EXPECT_EQ(start.on, 1u);
+    EXPECT_EQ(start.type, 5u);
+    EXPECT_EQ(start.duration, 9000u);
+    EXPECT_EQ(start.pts, entry.startPTS);
+    EXPECT_EQ(start.params[0], 1u) << "the parameters after the kind";
+    EXPECT_EQ(end.on, 1u);
+
+    // The sequence's form: a 68-byte record each, the time's high word first.
+    UInt8 first[68], second[68];
+    std::memset(first, 0xee, sizeof first);
+    std::memset(second, 0xee, sizeof second);
+    EXPECT_EQ(api->GetSequence()->GetEffectInfo(first, nullptr), 0xa0810001u);
+    ASSERT_EQ(api->GetSequence()->GetEffectInfo(first, second), 0u);
+    auto at = [](const UInt8* record, UInt32 offset) {
+        UInt32 v = 0;
+        std::memcpy(&v, record + offset, 4);
+        return v;
+    };
+    EXPECT_EQ(first[0], 1u);
+    EXPECT_EQ(first[1], 0xeeu) << "only the first byte of the flag";
+    EXPECT_EQ(at(first, 4), static_cast<UInt32>(entry.startPTS >> 32));
+    EXPECT_EQ(at(first, 8), static_cast<UInt32>(entry.startPTS));
+    EXPECT_EQ(at(first, 12), 9000u);
+    EXPECT_EQ(at(first, 16), 5u);
+    EXPECT_EQ(std::memcmp(first + 20, start.params, 48), 0);
+    EXPECT_EQ(second[0], 1u);
+    EXPECT_EQ(at(second, 12), 9000u - 2 * 3600u);
+    EXPECT_EQ(at(second, 16), hdAvcIfo_EffectInfo::kWithinScene);
+    EXPECT_EQ(second[20], 7u);
+
+    std::string printed;
+    auto console = [&printed](std::string line) {
+        std::vector<char*> argv;
+        for (char* w = std::strtok(line.data(), " "); w != nullptr; w = std::strtok(nullptr, " ")) argv.push_back(w);
+        printed += testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+        std::string answer = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        printed += answer;
+        return answer;
+    };
+    char lines[160];
+    std::snprintf(lines, sizeof lines, "Start 0005 0x%016llX 0x00002328\r\nend   0080 0x%016llX 0x%08X\r\n",
+                  static_cast<unsigned long long>(entry.startPTS), static_cast<unsigned long long>(entry.endPTS),
+                  entry.endDur);
+    const bool errorChannel = hdAvcIfo_Mon::Err().GetEnable();
+    hdAvcIfo_Mon::Err().SetEnable(true);
+    const std::string text = console("HDAVC LDEBUG GETEFFECTINFO");
+    hdAvcIfo_Mon::Err().SetEnable(errorChannel);
+    EXPECT_NE(text.find(lines), std::string::npos) << text;
+    ASSERT_EQ(f.ClosePBFileCmd(), 0u);
+
+    open(hdAvcIfo_Play::kSingle, 0, 0xffff, 2);
+    describe();
+    EXPECT_EQ(start.on | end.on, 0u) << "a real chapter has no effects";
+    ASSERT_EQ(f.ClosePBFileCmd(), 0u);
+    m_output += printed;
+    Clean();
 }
 
 // A recording cut off before its first entry point: the recovery deletes its chapter and clip,

@@ -9,14 +9,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "cmake/test_main.h"
 #include "flashbackup/backupmgr/tests/manager_on_flash.h"
+#include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
@@ -938,6 +941,371 @@ TEST_F(HdavcRecCard, TheReaderPlaysAChapterEntryPointByEntryPoint) {
     EXPECT_NE(std::string(info.fileName, 9), file);
     ASSERT_EQ(api->ClosePBFile(), 0u);
     EXPECT_NE(api->GetReadInfo(&info), 0u) << "closed";
+}
+
+// The front end's description commands step through a chapter as the reader's descriptions
+// do, without reading: each describes the entry point the next read would give (the same
+// streams, picture, place and times), the getters hand out the last description, and the
+// chapter's end is the same for both. The console's rows print the parts.
+TEST_F(HdavcRecCard, TheDescriptionCommandsStepAsTheReadsAndTheConsolePrintsThem) {
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    hdAvcIfo& front = *Front();
+    hdAvcIfo_Play::StreamPids stream{};
+    hdAvcIfo_Play::VideoRecord video{};
+    hdAvcIfo_Play::AudioRecord audio{};
+    hdAvcIfo_Play::EpRecord ep{};
+    hdAvcIfo_Play::PtmRecord ptm{};
+    hdAvcIfo_Play::EffectRecord start{}, end{};
+    EXPECT_EQ(front.MakePresentationInfoCmd(), 0xa0100006u) << "no playback file";
+    EXPECT_EQ(front.GetStreamInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetVideoInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetAudioInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetEPInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetPTMInfoCmd(nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetEffectInfoCmd(&start, nullptr), 0xa0810001u);
+    EXPECT_EQ(front.GetEffectInfoCmd(nullptr, &end), 0xa0810001u);
+
+    const pub_EntryId::EntryId first{0, 1, 1}, none{};
+    auto open = [&] {
+        EXPECT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kSingle, 0, 1, 0, &first, 0, 0, &none, -1), 0u);
+        EXPECT_EQ(api->OpenPBFile(), 0u);
+    };
+    // The reader's descriptions of the first chapter: its five entry points.
+    open();
+    std::vector<hdAvcIfo_ReadInfo> units;
+    for (UInt32 n = 0; n < 10; ++n) {
+        hdAvcIfo_ReadInfo info{};
+        ASSERT_EQ(api->GetReadInfo(&info), 0u) << n;
+        units.push_back(info);
+        if (info.ep[51] == 0) break;
+    }
+    ASSERT_EQ(units.size(), 5u);
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    auto word = [](const UInt8* at) {
+        UInt32 v = 0;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    auto wide = [](const UInt8* at) {
+        UInt64 v = 0;
+        std::memcpy(&v, at, 8);
+        return v;
+    };
+
+    // The same chapter described entry point by entry point.
+    open();
+    for (UInt32 k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const hdAvcIfo_ReadInfo& u = units[k];
+        ASSERT_EQ(front.MakePresentationInfoCmd(), 0u);
+        ASSERT_EQ(front.GetStreamInfoCmd(&stream), 0u);
+        ASSERT_EQ(front.GetVideoInfoCmd(&video), 0u);
+        ASSERT_EQ(front.GetAudioInfoCmd(&audio), 0u);
+        ASSERT_EQ(front.GetEPInfoCmd(&ep), 0u);
+        ASSERT_EQ(front.GetPTMInfoCmd(&ptm), 0u);
+        ASSERT_EQ(front.GetEffectInfoCmd(&start, &end), 0u);
+        EXPECT_EQ(stream.pmtPid, u.pmtPid);
+        EXPECT_EQ(stream.videoPid, u.videoPid);
+        EXPECT_EQ(stream.audioPid, u.audioPid);
+        EXPECT_EQ(video.videoType, word(u.video));
+        EXPECT_EQ(video.resolutionH, 1440u);
+        EXPECT_EQ(audio.audioType, word(u.audio));
+        EXPECT_EQ(ep.epPosition, word(u.ep));
+        EXPECT_EQ(ep.resume.chapterNo, 1u);
+        EXPECT_EQ(ep.nextEp, u.ep[51]);
+        EXPECT_EQ(ptm.iPts, word(u.ptm + 8));
+        EXPECT_EQ(ptm.frame, 3003u);
+        EXPECT_EQ(ptm.chapterCurrent, wide(u.ptm + 32));
+        EXPECT_EQ(ptm.chapterTotal, 450000u);
+        EXPECT_EQ(ptm.bufferDiscontinuity, u.ptm[49]);
+        EXPECT_EQ(start.on | end.on, 0u) << "a real title has no effects";
+    }
+    EXPECT_EQ(front.MakePresentationInfoCmd(), 0xa0810004u) << "past the chapter's last entry point";
+    hdAvcIfo_ReadInfo info{};
+    EXPECT_EQ(api->GetReadInfo(&info), 0xa0810004u) << "the reads see the same end";
+    ASSERT_EQ(front.GetPTMInfoCmd(&ptm), 0u);
+    EXPECT_EQ(ptm.iPts, word(units[4].ptm + 8)) << "the last description stays";
+
+    // Reads and descriptions share the position: a read, a description, a read.
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    open();
+    ASSERT_EQ(api->GetReadInfo(&info), 0u);
+    EXPECT_EQ(info.epAddress[0], units[0].epAddress[0]);
+    ASSERT_EQ(front.GetEPInfoCmd(&ep), 0u);
+    EXPECT_EQ(ep.epPosition, word(units[0].ep)) << "the getters tell of the entry point just read";
+    ASSERT_EQ(front.MakePresentationInfoCmd(), 0u);
+    ASSERT_EQ(front.GetPTMInfoCmd(&ptm), 0u);
+    EXPECT_EQ(ptm.iPts, word(units[1].ptm + 8));
+    ASSERT_EQ(api->GetReadInfo(&info), 0u);
+    EXPECT_EQ(info.epAddress[0], units[2].epAddress[0]);
+    EXPECT_EQ(word(info.ptm + 8), word(units[2].ptm + 8));
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    EXPECT_EQ(front.MakePresentationInfoCmd(), 0xa0100006u) << "closed";
+
+    // The console's rows over the same commands.
+    auto console = [](std::string line) {
+        std::vector<char*> argv;
+        for (char* w = std::strtok(line.data(), " "); w != nullptr; w = std::strtok(nullptr, " ")) argv.push_back(w);
+        const std::string before = testing::internal::GetCapturedStdout();
+        std::fputs(before.c_str(), stdout);
+        testing::internal::CaptureStdout();
+        hdAvcIfo_Mcmd::ExecCmdHdAvc(static_cast<long>(argv.size()), argv.data());
+        std::string answer = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return answer;
+    };
+    auto has = [](const std::string& text, const char* part) { return text.find(part) != std::string::npos; };
+    open();
+    EXPECT_FALSE(has(console("HDAVC LDEBUG GETSTREMINFO"), "  videoPID    : 0000")) << "nothing described yet";
+    console("HDAVC LDEBUG MAKEPINFO");
+    console("HDAVC LDEBUG MAKEPINFO");
+    std::string text = console("HDAVC LDEBUG GETSTREMINFO");
+    EXPECT_TRUE(has(text, "<Stream Info>\r\n  pmtPID      : 0100\r\n  videoPID    : 1011\r\n")) << text;
+    text = console("HDAVC LDEBUG GETVINFO");
+    EXPECT_TRUE(has(text, "  video type  : 3\r\n  frame rate  : 3\r\n  resolutionH : 1440\r\n  resolutionV : 1080\r\n"))
+        << text;
+    text = console("HDAVC LDEBUG GETAINFO");
+    EXPECT_TRUE(has(text, "<Audio Info>\r\n  audio type  : ")) << text;
+    text = console("HDAVC LDEBUG GETEPINFO");
+    EXPECT_TRUE(has(text, "   + chapterNo  : 1\r\n   + epIndex    : 00000001\r\n")) << text;
+    EXPECT_TRUE(has(text, "  b_nextEP    : 1\r\n")) << text;
+    text = console("HDAVC LDEBUG GETPTMINFO");
+    EXPECT_TRUE(has(text, "  frame       : 3003\r\n")) << text;
+    EXPECT_TRUE(has(text, "  Chp Total   : 000000000006DDD0\r\n")) << text;
+    char current[64];
+    std::snprintf(current, sizeof current, "  Chp Current : %016llX\r\n",
+                  static_cast<unsigned long long>(wide(units[1].ptm + 32)));
+    EXPECT_TRUE(has(text, current)) << text;
+    text = console("HDAVC LDEBUG GETEFFECTINFO");
+    EXPECT_TRUE(has(text, "<EffectInfo>\r\n      TYPE PTS(90kHz)         duration(90kHz)\r\n"
+                          "Start 0000 0x0000000000000000 0x00000000\r\n"
+                          "end   0000 0x0000000000000000 0x00000000\r\n"))
+        << text;
+    ASSERT_EQ(api->GetReadInfo(&info), 0u);
+    EXPECT_EQ(info.epAddress[0], units[2].epAddress[0]) << "the rows' two descriptions stepped twice";
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+
+    // The date caption of an entry point: the PES list of its five segments, dumped.
+    text = console("HDAVC LDEBUG GETPGSTREAM 0 15F90 DUMP");
+    EXPECT_TRUE(has(text, "\r\n****** PG PES Data ******\r\n  ID        : PESI\r\n  Version   : 0100\r\n"
+                          "  PES Count : 5\r\n  PES Data [00] : offset("))
+        << text;
+    EXPECT_TRUE(has(text, "  PES Data [04] : offset(")) << text;
+    text = console("HDAVC LDEBUG GETPGSTREAM");
+    EXPECT_TRUE(has(text, "  PES Count : 5\r\n")) << text;
+    EXPECT_FALSE(has(text, "0x00000000 ")) << "no dump without DUMP";
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// What the description tells of the recorded stream: a 50 Hz camera's 25 frames a second, a
+// step of the I pictures only covering its frames (backwards too), a 5.1 sound and a
+// progressive picture; each on a medium formatted anew.
+TEST_F(HdavcRecCard, TheDescriptionFollowsTheRecordedStreamAndTheStep) {
+    struct Case {
+        const char* what;
+        bool pal;
+        hdAvcIfo_RecAttribute attribute;
+        UInt32 coding;
+        Int32 skip;
+        UInt32 frameRate, frame, step;
+        UInt16 height;
+        UInt32 progressive, aspect;
+        UInt16 audioPid;
+        UInt32 audioType, channels;
+    };
+    const Case cases[] = {
+        {"25 frames, I pictures 4 back", true, {17, 0, 0, 2, 1, 0}, 1, -4, 2, 3600, 14400, 1080, 0, 1, 0x1100, 0, 1},
+        {"29.97 frames, 5.1 AC-3", false, {17, 0, 0, 6, 1, 0}, 0, 1, 3, 3003, 3003, 1080, 0, 1, 0x1100, 0, 2},
+        {"I pictures 15 on, progressive", false, {22, 1, 0, 2, 1, 0}, 1, 15, 3, 3003, 15 * 3003, 1080, 1, 1, 0x1100, 0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete api;
+        api = new hdAvcIfo_If(nullptr, 2);
+        if (c.pal) ASSERT_EQ(api->SetTvSystemOfDevice(1), 0u);
+        ASSERT_EQ(api->Format(dfs), 0u) << "a medium holds one TV system";
+        ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(Record(c.attribute, 5), 0u);
+        hdAvcIfo& front = *Front();
+        // The new recording's chapter: the last of the latest title.
+        const UInt32 title = Titles();
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, title, &chapters), 0u);
+        const pub_EntryId::EntryId chapter{0, title, chapters}, none{};
+        ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kSingle, c.coding, c.skip, 0, &chapter, 0, 0, &none, -1), 0u);
+        ASSERT_EQ(api->OpenPBFile(), 0u);
+        ASSERT_EQ(front.MakePresentationInfoCmd(), 0u);
+        hdAvcIfo_Play::StreamPids stream{};
+        hdAvcIfo_Play::VideoRecord video{};
+        hdAvcIfo_Play::AudioRecord audio{};
+        hdAvcIfo_Play::PtmRecord ptm{};
+        ASSERT_EQ(front.GetStreamInfoCmd(&stream), 0u);
+        ASSERT_EQ(front.GetVideoInfoCmd(&video), 0u);
+        ASSERT_EQ(front.GetAudioInfoCmd(&audio), 0u);
+        ASSERT_EQ(front.GetPTMInfoCmd(&ptm), 0u);
+        EXPECT_EQ(video.videoType, 3u);
+        EXPECT_EQ(video.frameRate, c.frameRate);
+        EXPECT_EQ(video.resolutionV, c.height);
+        EXPECT_EQ(video.progressive, c.progressive);
+        EXPECT_EQ(video.aspect, c.aspect);
+        EXPECT_EQ(ptm.frame, c.frame);
+        EXPECT_EQ(ptm.ep, c.step);
+        EXPECT_EQ(stream.audioPid, c.audioPid);
+        EXPECT_EQ(audio.audioType, c.audioType);
+        EXPECT_EQ(audio.channels, c.channels);
+        ASSERT_EQ(api->ClosePBFile(), 0u);
+        EXPECT_EQ(api->Unload(0), 0u);
+    }
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// The description's chapter state: a protected chapter is protected at each of its entry points
+// and its neighbour not; a title of 999 marks is full at each entry point, where otherwise only
+// the ones that may not divide the chapter (the item's first two and its last) say so.
+TEST_F(HdavcRecCard, TheDescriptionTellsAProtectedChapterAndAFullMarkTable) {
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    hdAvcIfo& front = *Front();
+    ASSERT_EQ(front.BeginProtectChapterCmd(0), 0u);
+    ASSERT_EQ(front.ExecProtectChapterCmd(0xffff, 2, 1), 0u);
+    ASSERT_EQ(front.EndProtectChapterCmd(), 0u);
+    // Each entry point's protect and full flags, one digit each.
+    auto flags = [&](UInt32 chapter, UInt32 marksTo) {
+        const pub_EntryId::EntryId entry{0, 1, chapter}, none{};
+        EXPECT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kSingle, 0, 1, 0, &entry, 0, 0, &none, -1), 0u);
+        EXPECT_EQ(api->OpenPBFile(), 0u);
+        hdAvcIfo_Mpls& pl = *front.GetDB()->GetPlayList(0);
+        PlayListMarkDesc link{};
+        link.markType = 2;
+        link.playItem = pl.GetPlayItemCount() - 1;
+        UInt32 out = 0;
+        EXPECT_EQ(pl.GetPlayItemTimes(link.playItem, &link.timeStamp, &out), 0u);
+        for (UInt32 index = 0; pl.GetMarkCount() < marksTo;)
+            if (pl.AddPlayListMark(&index, &link) != 0) return std::string("mark refused");
+        std::string seen;
+        hdAvcIfo_Play::EpRecord ep{};
+        for (UInt32 n = 0; n < 10; ++n) {
+            if (front.MakePresentationInfoCmd() != 0 || front.GetEPInfoCmd(&ep) != 0) return seen + " failed";
+            seen += std::to_string(ep.protect) + std::to_string(ep.isPLMarkMax) + " ";
+            if (ep.nextEp == 0) break;
+        }
+        EXPECT_EQ(api->ClosePBFile(), 0u);
+        return seen;
+    };
+    EXPECT_EQ(flags(1, 0), "01 01 00 00 01 ") << "the item's first two and its last may not divide";
+    EXPECT_EQ(flags(2, 0), "11 11 11 ");
+    EXPECT_EQ(flags(1, 999), "01 01 01 01 01 ");
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// A recording that went on in a second file plays on seamlessly: its second play item (the
+// next file, connection 6) starts at the next file's first byte without a break of the
+// decoder's buffer, where the chapter's first entry point starts one.
+TEST_F(HdavcRecCard, ARecordingsNextFilePlaysOnWithoutABufferBreak) {
+    ASSERT_EQ(api->SetRecAttribute(&kSp), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    std::string bytes(192 * 30, static_cast<char>(0xff));
+    for (UInt32 p = 0; p < 30; ++p) bytes[p * 192 + 4] = 0x47;
+    UInt32 written = 0;
+    std::vector<hdAvcIfo_EpRecord> units;
+    for (UInt32 k = 0; k < 6; ++k) units.push_back({45000 * (k + 1), 45000 * (k + 2), 45000 * (k + 1), 10, 5});
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    ASSERT_EQ(api->AddEPInfo(units.data(), 3, 0, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->ChangeRecFile(&handle), 0u);
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    ASSERT_EQ(api->AddEPInfo(units.data() + 3, 3, 1, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+
+    const pub_EntryId::EntryId chapter{0, 1, 1}, none{};
+    ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kContinuous, 0, 1, 0, &chapter, 0, 0, &none, -1), 0u);
+    ASSERT_EQ(api->OpenPBFile(), 0u);
+    struct Seen {
+        std::string file;
+        UInt32 address;
+        UInt8 bufferBreak, next;
+        UInt32 item;
+    };
+    std::vector<Seen> seen;
+    for (UInt32 n = 0; n < 12; ++n) {
+        hdAvcIfo_ReadInfo info{};
+        ASSERT_EQ(api->GetReadInfo(&info), 0u) << n;
+        hdAvcIfo_Play::EpRecord ep{};
+        ASSERT_EQ(Front()->GetEPInfoCmd(&ep), 0u);
+        seen.push_back({std::string(info.fileName, 9), info.epAddress[0], info.ptm[49], info.ep[51], ep.resume.playItemId});
+        if (info.ep[51] == 0) break;
+    }
+    ASSERT_EQ(seen.size(), 6u) << "both files' entry points";
+    for (UInt32 k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(seen[k].item, k / 3);
+        EXPECT_EQ(seen[k].file, seen[k < 3 ? 0 : 3].file);
+        EXPECT_EQ(seen[k].address, 1920u * (k % 3));
+        EXPECT_EQ(seen[k].bufferBreak, k == 0 ? 1u : 0u) << "only the chapter's start breaks the buffer";
+    }
+    EXPECT_NE(seen[3].file, seen[0].file) << "the next file";
+    PlayItemDesc item{};
+    ASSERT_EQ(Front()->GetDB()->GetPlayList(0)->GetPlayItemGI(1, &item), 0u);
+    EXPECT_EQ(item.connectionCondition, 6);
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
+// The sequence describes a playback into the presentation's parts as it steps: the streams,
+// picture, sound and times of each entry point, the place part around the entry id, and the
+// entry id following the chapter the entry point belongs to; a missing part is refused before
+// the position moves, and after the last entry point nothing more is described.
+TEST_F(HdavcRecCard, TheSequenceDescribesIntoThePresentationsPartsAndFollowsTheChapter) {
+    ASSERT_EQ(Record(kSp, 5), 0u);
+    ASSERT_EQ(Record(kSp, 3), 0u);
+    hdAvcIfo_dummySequence& sequence = *api->GetSequence();
+    const pub_EntryId::EntryId first{0, 1, 1}, none{};
+    ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kContinuous, 0, 1, 0, &first, 0, 0, &none, -1), 0u);
+    ASSERT_EQ(api->OpenPBFile(), 0u);
+    UInt8 stream[8], video[24], audio[8], place[56], ptm[56], effect1[68], effect2[68];
+    pub_EntryId::EntryId entry{};
+    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, nullptr, &entry, effect1, effect2),
+              0xa0810001u);
+    auto word = [](const UInt8* at) {
+        UInt32 v = 0;
+        std::memcpy(&v, at, 4);
+        return v;
+    };
+    for (UInt32 k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        std::memset(place, 0xee, sizeof place);
+        ASSERT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0u);
+        hdAvcIfo_Play::EpRecord ep{};
+        hdAvcIfo_Play::PtmRecord times{};
+        ASSERT_EQ(Front()->GetEPInfoCmd(&ep), 0u);
+        ASSERT_EQ(Front()->GetPTMInfoCmd(&times), 0u);
+        const UInt32 chapter = k < 5 ? 1 : 2;
+        EXPECT_EQ(ep.resume.markId, k < 5 ? 0u : 1u) << "the first entry point is the first chapter's";
+        EXPECT_EQ(entry.entryType, 0u);
+        EXPECT_EQ(entry.groupId, 1u);
+        EXPECT_EQ(entry.contentId, chapter);
+        EXPECT_EQ(std::memcmp(stream + 2, "\x11\x10", 2), 0) << "the video PID";
+        EXPECT_EQ(word(video), 3u) << "AVC";
+        EXPECT_EQ(word(audio), 0u) << "AC-3";
+        EXPECT_EQ(word(place), ep.epPosition);
+        EXPECT_EQ(std::memcmp(place + 4, &entry, 12), 0) << "the entry id";
+        EXPECT_EQ(std::memcmp(place + 16, reinterpret_cast<const UInt8*>(&ep) + 4, 32), 0) << "the resume record";
+        EXPECT_EQ(place[51], k < 7 ? 1u : 0u) << "another entry point follows";
+        EXPECT_EQ(place[52], 0xeeu) << "the place part's last four bytes are not written";
+        EXPECT_EQ(word(ptm + 8), times.iPts);
+        EXPECT_EQ(word(ptm + 12), 3003u);
+        EXPECT_EQ(effect1[0] | effect2[0], 0u) << "a real title has no effects";
+    }
+    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0xa0810004u);
+    ASSERT_EQ(api->ClosePBFile(), 0u);
+    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0xa0100006u);
 }
 
 }  // namespace hdavc_rec_card_test
