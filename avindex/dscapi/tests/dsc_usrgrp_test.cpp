@@ -237,8 +237,9 @@ TEST(DscUsrGrpObjects, TheImplementationsTableStartsEmptyAndEmptiesWhenTheMedium
     EXPECT_EQ(Count(t, 1), 0u);
 }
 
-// The routines over the accessor as it is: its group operations answer the internal failure,
-// which the routines log and return, leaving the table as it was.
+// The routines over an accessor with no index loaded: its group queries are refused by its
+// state gate and the group operations not built yet answer the internal failure, which the
+// routines log and return, leaving the table as it was.
 TEST(DscUsrGrpObjects, TheLoadAndTheNewGroupReturnTheAccessorsAnswer) {
     Api api;
     DscInitParam p = Param(3, 2);
@@ -246,7 +247,7 @@ TEST(DscUsrGrpObjects, TheLoadAndTheNewGroupReturnTheAccessorsAnswer) {
     avi_DscAcsr* impl = api.GetImpl();
     Table* t = impl->GetUsrGrpTbl();
     uint8_t missing = 0;
-    EXPECT_EQ(impl->LoadUsrGrpTbl(&missing), INT_ERCD_INTERNAL);
+    EXPECT_EQ(impl->LoadUsrGrpTbl(&missing), INT_ERCD_SEQUENCE) << "no editor: the gate refuses the query";
     EXPECT_EQ(missing, 1u) << "no group of the three favourites";
     EXPECT_EQ(Count(t, 0), 0u);
     EXPECT_EQ(impl->LoadUsrGrpTbl(nullptr), INT_ERCD_INVALID_PARAM);
