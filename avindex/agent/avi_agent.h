@@ -1103,13 +1103,15 @@ uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId targe
 // record; then the header's count of records appended, at most 46 a call of the index.
 uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
                                 const avi_GpsHeader* header, const avi_GpsInformation* records);
-// Mark records. The header as written (257, the owner value, 16 zero bytes, the 16-bit
-// value, the 16 bytes) and as read back (its flags choose the records' fields: bit 0 the
-// time, bit 1 the four values, bit 3 the 32-bit value; flags2 bit 1 the 8-bit value).
+// Mark records. The header as written (257, the owner value, the 16-byte map of the fields
+// the records keep, the 16-bit value, the 16 bytes) and as read back (its flags choose the
+// records' fields: bit 0 the time, bit 1 the four values, bit 3 the 32-bit value; flags2
+// bit 1 the 8-bit value). The map written names exactly these fields (flags in its last
+// byte, flags2 in the one before), so that every field a mark is written with is kept.
 struct avi_StoredMarkHeaderOut {
     uint32_t constant;
     uint32_t ownerValue;
-    uint8_t zeros[16];
+    uint8_t fieldMap[16];
     uint16_t value16;
     uint8_t data[16];
 };
