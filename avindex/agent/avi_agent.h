@@ -1274,12 +1274,28 @@ uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor* editor, uint3
                                                 const avi_ContentPosition* points);
 // The entry cache's count of date folders (selector 0) or play lists (1) of a kind.
 uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t selector, uint32_t* count);
+// ---- content data-block edits: a content's (or one of its parts') data blocks written at
+// the edit's date-time, each block for the target's modification time (the owner value)
+// through the block writers above. The info block is an avi_AttrExchange, a time record an
+// avi_TimeRecord, a list header an avi_TimeRecordHeader with its avi_TimeRecord records, the
+// GPS data an avi_GpsData. Kinds: 1 and 2 for the info block and the time records, 0 to 3
+// for the GPS records; the part index 0 the content itself (which must have no parts), n
+// the content's n-th part. The info block, the single time record and the representative
+// GPS information record the edit or break the editor; the others leave both to the
+// operations around them.
+struct avi_GpsData {
+    avi_GpsHeader header;
+    const avi_GpsInformation* records;  // header.count of them
+};
 uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* infoBlock);
-uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_DateTime* timeRecord);
+uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_TimeRecord* timeRecord);
 uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* listHeader32, const void* nTimeRecords);
+// An entry of type 17 or 18 only (else 4114); the extra value, the caller's work area word,
+// must not be 0 and is not used here.
 uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor* editor, uint32_t entryHandle, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
+// Every attached data entry of an entry deleted, the last first; the first failure stops it.
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount, uint32_t joinCount, const avi_DateTime* dateTime);
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor* editor, uint32_t kind, uint32_t date, uint32_t attributeValue);

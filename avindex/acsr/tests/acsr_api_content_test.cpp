@@ -141,13 +141,49 @@ TEST_F(AviAcsrContentApi, WhatTheMethodsClearFirstAndTheEditorsAnswersConverted)
         }
     }
     // A still's GPS record has its first word cleared before the editor sees it; a movie's not.
+    const avi_ContentPosition at{1, 1};
+    const avi_DateTime when{540, 2026, 12, 19, 9, 0, 0};
+    avi_edit_SetState(editor_, 0);
+    const uint32_t gpsAnswer = avi_edit_SetContentGpsInfo(editor_, 1, &at, &when, words_, 1);
+    ASSERT_NE(gpsAnswer, 0u) << "no content at the position";
+    avi_edit_SetState(editor_, 0);
     words_[0] = 0x11111111;
-    EXPECT_EQ(owner_.UpdateContentInfo250(1, &pos_, words_, 1), converted(AVI_ERR_INTERNAL));
+    EXPECT_EQ(owner_.UpdateContentInfo250(1, &pos_, words_, 1), converted(gpsAnswer));
     EXPECT_EQ(words_[0], 0x11111111u);
-    EXPECT_EQ(owner_.UpdateContentInfo250(0, &pos_, words_, 1), converted(AVI_ERR_INTERNAL));
+    EXPECT_EQ(owner_.UpdateContentInfo250(0, &pos_, words_, 1), converted(gpsAnswer));
     EXPECT_EQ(words_[0], 0u);
-    // The rest hand the editor's answer back converted.
-    for (const Call& c : calls()) EXPECT_EQ(c.call(owner_), converted(AVI_ERR_INTERNAL)) << c.name;
+    // The data-block edits hand the editor's own answer back converted, the editor left as
+    // its own call leaves it: the index holds no content at the position, and entry 5 is no
+    // folder or play list.
+    const avi_TimeRecord time{};
+    const struct Edit {
+        const char* name;
+        std::function<uint32_t()> editor;
+    } edits[] = {
+        {"UpdateContentChildInfo", [&] { return avi_edit_SetContentInfoBlock(editor_, 1, &at, 0, &when, bytes_); }},
+        {"SetContentExtData", [&] { return avi_edit_SetContentTimeRecord(editor_, 1, &at, &when, 7, &time); }},
+        {"UpdateContentInfo255", [&] { return avi_edit_SetContentTimeRecordList(editor_, 1, &at, &when, bytes_, bytes_); }},
+        {"SetContentGpsRepresentativeInfo", [&] { return avi_edit_SetContentGpsRepresentativeInfo(editor_, 5, &when, bytes_, 1); }},
+        {"UpdateContentInfo250", [&] { return avi_edit_SetContentGpsInfo(editor_, 1, &at, &when, words_, 1); }},
+    };
+    for (const Call& c : calls()) {
+        const Edit* e = nullptr;
+        for (const Edit& candidate : edits)
+            if (std::string(c.name) == candidate.name) e = &candidate;
+        avi_edit_SetState(editor_, 0);
+        if (e == nullptr) {
+            // The rest are not built yet.
+            EXPECT_EQ(c.call(owner_), converted(AVI_ERR_INTERNAL)) << c.name;
+            continue;
+        }
+        const uint32_t answer = e->editor();
+        const uint32_t state = avi_edit_GetState(editor_);
+        EXPECT_NE(answer, 0u) << c.name;
+        avi_edit_SetState(editor_, 0);
+        EXPECT_EQ(c.call(owner_), converted(answer)) << c.name;
+        EXPECT_EQ(avi_edit_GetState(editor_), state) << c.name;
+    }
+    avi_edit_SetState(editor_, 0);
     uint32_t mainState = 0;
     EXPECT_EQ(owner_.GetMainState(&mainState), uint32_t{CS_AviMainState::EDITOR_MODE}) << "no method moves the accessor";
 }

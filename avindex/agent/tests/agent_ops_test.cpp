@@ -14,13 +14,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_RegisterImportAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportAVCHDContent";
     EXPECT_EQ(avi_edit_AddClipToMplsEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddClipToMplsEntry";
     EXPECT_EQ(avi_edit_SetMplsEntryDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMplsEntryDuration";
-    EXPECT_EQ(avi_edit_SetContentInfoBlock({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentInfoBlock";
-    EXPECT_EQ(avi_edit_SetContentTimeRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentTimeRecord";
-    EXPECT_EQ(avi_edit_SetContentTimeRecordList({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentTimeRecordList";
-    EXPECT_EQ(avi_edit_SetContentGpsRepresentativeInfo({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentGpsRepresentativeInfo";
-    EXPECT_EQ(avi_edit_SetContentGpsInfo({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentGpsInfo";
     EXPECT_EQ(avi_edit_SetContentMarks({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentMarks";
-    EXPECT_EQ(avi_edit_DeleteAttachedEntries({}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteAttachedEntries";
     EXPECT_EQ(avi_edit_SetContentsAttributeList({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentsAttributeList";
     EXPECT_EQ(avi_edit_SetDateFolderAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDateFolderAttribute";
     EXPECT_EQ(avi_edit_SetListItemAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetListItemAttribute";

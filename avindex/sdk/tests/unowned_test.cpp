@@ -28,7 +28,6 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
     EXPECT_EQ(avi_medium_SetStatus({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_medium_SetStatus";
     EXPECT_EQ(avi_sdk_GetCategoryContentCount({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetCategoryContentCount";
-    EXPECT_EQ(avi_sdk_GetContentModifyTime({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetContentModifyTime";
     EXPECT_EQ(avi_sdk_GetEntryFlagPair({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryFlagPair";
     EXPECT_EQ(avi_sdk_GetIndexFlagA(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagA";
     EXPECT_EQ(avi_sdk_GetIndexFlagB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagB";
