@@ -1509,6 +1509,13 @@ uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor* editor, uint32_t body
 uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor* editor, uint32_t bodyNumber, const void* twoMarkIds, void* twoMarkRecords, uint32_t* convertedToThe);
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor* editor, const void* bodyNumberItem, void* itemRecord, uint32_t* converted);
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* threeValuesAnd, void* stateRecordConverted);
+// The readers of a content's data blocks (kinds 1 and 2): its attribute record, or its part's
+// (the part number as the info block's part index), as an avi_AttrExchange; its time records
+// from the 1-based start, at most capacity of them, each in the 12-byte form the edits hand
+// the index (five bytes of time, most significant first, three zero bytes, the flag word),
+// with the total; the time-record header as an avi_TimeRecordHeader, current when written for
+// the content's modification time, and with the switch the content's consistency (0, 1 or 2;
+// an AVCHD clip 0 unjudged).
 uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t partNumber, uint32_t* orOfIts);
 uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* accessPath, uint32_t value, uint32_t selector, uint8_t* first, uint8_t* second);
 uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* timeRecords);

@@ -83,10 +83,7 @@ uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor*, uint32_t, uint32_t*)
 uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor*, uint32_t, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor*, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor*, uint32_t, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -4,12 +4,19 @@
 // from the caller's content id, written for the target's modification time at the edit's
 // date-time; and the removal of every attached data entry of an entry. Each runs the
 // editor's frame: no editor 4105, the state gate, a kind outside the operation's 4119
-// leaving the editor as it is, the original property file opened for writing.
+// leaving the editor as it is, the original property file opened for writing. The readers
+// of the info block and the time records run the same frame with the file opened for
+// reading and change nothing.
+#include <cstring>
+
 #include "avindex/agent/avi_editor.h"
 
 namespace {
 
 enum : uint32_t {
+    kBlockReadTimeState = 267,
+    kBlockReadTimes = 268,
+    kBlockReadAttr = 270,
     kBlockEditDeleteAttached = 60,
     kBlockEditGpsInfo = 130,
     kBlockEditGpsRepresentative = 131,
@@ -20,6 +27,10 @@ enum : uint32_t {
 constexpr uint32_t kBlockEditBroken = 10;
 constexpr uint32_t kBlockEditDateList = 0;
 constexpr uint8_t kBlockEditFolderType = 17, kBlockEditPlayListType = 18;
+constexpr uint32_t kBlockTimeBytes = 12;  // a time record as the accessor's callers get it
+constexpr uint32_t kBlockTimeChunk = 341;
+constexpr uint32_t kBlockAvchd = 2;
+constexpr uint32_t kBlockJudgeMissing = 2, kBlockJudgeInconsistent = 1;
 
 // Steps 1 to 3 of the frame: a refusal of the gate leaves the editor as it is.
 uint32_t block_enter(avi_AVIndexEditor* editor, uint32_t function) {
@@ -200,4 +211,123 @@ uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entr
         if (r == 0) r = avi_sdk_DeleteSubEntry(editor->head.owner, attached);
     }
     return r != 0 ? avi_edit_Fail(editor, fn, r, __LINE__) : 0;
+}
+
+// ---- the readers ------------------------------------------------------------------------------
+
+namespace {
+
+// The readers' frame: the gate, the kind, the original property file open for reading and
+// the content at the access path; a failure is reported under the reader's number.
+uint32_t block_read_content(avi_AVIndexEditor* editor, uint32_t function, uint32_t kind, uint32_t listSelector,
+                            const avi_ContentPosition* accessPath, qmf_AviEntryId* content) {
+    uint32_t r = block_enter(editor, function);
+    if (r != 0) return r;
+    if (kind != 1 && kind != 2) return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
+    if (r == 0 && accessPath == nullptr) r = AVI_ERR_RANGE;
+    uint32_t count = 0;
+    if (r == 0) r = avi_edit_GetContentAt(editor, kind, listSelector, accessPath, content, &count);
+    return r != 0 ? avi_edit_Fail(editor, function, r, __LINE__) : 0;
+}
+
+// A time record in the form the edits hand to the index: the 40-bit time in five bytes, most
+// significant first, three zero bytes, the flag word (flags in bits 0 and 1, the 8-bit value
+// in bits 24 to 31) in the machine's order.
+void block_put_time(const avi_TimeRecord& record, uint8_t* out) {
+    const qmf_AviContentTimeRecord packed = block_time_record(record);
+    std::memset(out, 0, kBlockTimeBytes);
+    std::memcpy(out, packed.position, sizeof packed.position);
+    std::memcpy(out + 8, &packed.extra, sizeof packed.extra);
+}
+
+}  // namespace
+
+uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector,
+                                 const avi_ContentPosition* accessPath, uint32_t partNumber, uint32_t* orOfIts) {
+    constexpr uint32_t fn = kBlockReadAttr;
+    qmf_AviEntryId content = 0, target = 0;
+    uint32_t r = block_read_content(editor, fn, kind, listSelector, accessPath, &content);
+    if (r != 0) return r;
+    if (orOfIts == nullptr) return avi_edit_Fail(editor, fn, AVI_ERR_INTERNAL, __LINE__);
+    avi_AttrExchange exchange{};
+    r = block_part(editor, content, partNumber, &target);
+    if (r == 0) r = avi_common_GetEntryAttr(editor->head.owner, editor->log, target, &exchange);
+    if (r != 0) return avi_edit_Fail(editor, fn, r, __LINE__);
+    std::memcpy(orOfIts, &exchange, sizeof exchange);
+    return 0;
+}
+
+uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector,
+                                 const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity,
+                                 uint32_t* countCopied, uint32_t* totalCount, void* timeRecords) {
+    constexpr uint32_t fn = kBlockReadTimes;
+    if (editor != nullptr && (countCopied == nullptr || totalCount == nullptr || (capacity != 0 && timeRecords == nullptr)))
+        return avi_edit_Fail(editor, fn, AVI_ERR_INTERNAL, __LINE__);
+    if (editor != nullptr) {
+        *countCopied = 0;
+        *totalCount = 0;
+        if (capacity != 0) std::memset(timeRecords, 0, static_cast<size_t>(capacity) * kBlockTimeBytes);
+    }
+    qmf_AviEntryId content = 0;
+    uint32_t r = block_read_content(editor, fn, kind, listSelector, accessPath, &content);
+    if (r != 0) return r;
+    if (start == 0) return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
+    uint32_t owner = 0, found = 0;
+    avi_TimeRecordHeader header{};
+    if ((r = avi_edit_GetTimeRecordHeader(editor, content, &owner, &header, &found)) != 0)
+        return avi_edit_Fail(editor, fn, r, __LINE__);
+    if (found == 0) return 0;
+    const uint32_t total = header.count;
+    const uint32_t copied = start > total ? 0 : (total - start + 1 < capacity ? total - start + 1 : capacity);
+    auto* out = static_cast<uint8_t*>(timeRecords);
+    avi_TimeRecord chunk[kBlockTimeChunk];
+    for (uint32_t done = 0; done < copied;) {
+        const uint32_t n = copied - done < kBlockTimeChunk ? copied - done : kBlockTimeChunk;
+        if ((r = avi_edit_ReadTimeRecords(editor, content, start + done, n, chunk)) != 0)
+            return avi_edit_Fail(editor, fn, r, __LINE__);
+        for (uint32_t i = 0; i < n; ++i) block_put_time(chunk[i], out + static_cast<size_t>(done + i) * kBlockTimeBytes);
+        done += n;
+    }
+    *countCopied = copied;
+    *totalCount = total;
+    return 0;
+}
+
+uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector,
+                                     const avi_ContentPosition* accessPath, uint32_t consistencySwitch,
+                                     uint8_t* currentFlag, uint32_t* consistencyState, void* timeRecordHeader) {
+    constexpr uint32_t fn = kBlockReadTimeState;
+    if (editor != nullptr &&
+        (currentFlag == nullptr || timeRecordHeader == nullptr || (consistencySwitch != 0 && consistencyState == nullptr)))
+        return avi_edit_Fail(editor, fn, AVI_ERR_INTERNAL, __LINE__);
+    if (editor != nullptr) {
+        *currentFlag = 0;
+        if (consistencySwitch != 0) *consistencyState = kBlockJudgeMissing;
+    }
+    qmf_AviEntryId content = 0;
+    uint32_t r = block_read_content(editor, fn, kind, listSelector, accessPath, &content);
+    if (r != 0) return r;
+    if (consistencySwitch != 0) {
+        uint32_t judged = 0;
+        uint8_t attribute = 0;
+        if (kind == kBlockAvchd) {
+            *consistencyState = 0;
+        } else if ((r = avi_edit_JudgeContentTree(editor, 0, content, &judged, &attribute, nullptr, nullptr)) != 0) {
+            return avi_edit_Fail(editor, fn, r, __LINE__);
+        } else {
+            *consistencyState = judged == kBlockJudgeMissing        ? kBlockJudgeMissing
+                                : judged == kBlockJudgeInconsistent ? kBlockJudgeInconsistent
+                                                                    : 0;
+        }
+    }
+    uint32_t owner = 0, found = 0, modified = 0;
+    avi_TimeRecordHeader header{};
+    if ((r = avi_edit_GetTimeRecordHeader(editor, content, &owner, &header, &found)) != 0)
+        return avi_edit_Fail(editor, fn, r, __LINE__);
+    if (found == 0) return 0;
+    std::memcpy(timeRecordHeader, &header, sizeof header);
+    if ((r = block_owner_value(editor, content, &modified)) != 0) return avi_edit_Fail(editor, fn, r, __LINE__);
+    *currentFlag = owner == modified ? 1 : 0;
+    return 0;
 }

@@ -120,19 +120,28 @@ TEST_F(AviAcsrContentApi, AMissingArgumentIsRefusedBeforeTheEditorIsCalled) {
 
 TEST_F(AviAcsrContentApi, WhatTheMethodsClearFirstAndTheEditorsAnswersConverted) {
     owner_.HoldEditorForCases(editor_);
+    const avi_ContentPosition path{1, 1};
+    uint8_t own[512];
+    uint32_t ownCopied = 0, ownTotal = 0;
     struct Cleared {
         const char* name;
         uint32_t bytes;  // how many of the record's bytes are cleared
         std::function<uint32_t(CS_AviAcsr&)> call;
+        std::function<uint32_t()> editor;  // the editor's own answer; none: not built yet
     } cases[] = {
-        {"GetContentChildInfo", 40, [this](CS_AviAcsr& a) { return a.GetContentChildInfo(1, 0, &pos_, 0, bytes_); }},
-        {"GetContentRecordList257", 4 * 12, [this](CS_AviAcsr& a) { return a.GetContentRecordList257(1, 0, &pos_, 1, 4, bytes_, &w1_, &w2_); }},
-        {"GetConsistencyRecords", 3 * 120, [this](CS_AviAcsr& a) { return a.GetConsistencyRecords(1, 0, &pos_, 1, 3, bytes_, &w1_, &w2_); }},
+        {"GetContentChildInfo", 40, [this](CS_AviAcsr& a) { return a.GetContentChildInfo(1, 0, &pos_, 0, bytes_); },
+         [&] { return avi_edit_GetContentAttr(editor_, 1, 0, &path, 0, reinterpret_cast<uint32_t*>(own)); }},
+        {"GetContentRecordList257", 4 * 12, [this](CS_AviAcsr& a) { return a.GetContentRecordList257(1, 0, &pos_, 1, 4, bytes_, &w1_, &w2_); },
+         [&] { return avi_edit_GetTimeRecords(editor_, 1, 0, &path, 1, 4, &ownCopied, &ownTotal, own); }},
+        {"GetConsistencyRecords", 3 * 120, [this](CS_AviAcsr& a) { return a.GetConsistencyRecords(1, 0, &pos_, 1, 3, bytes_, &w1_, &w2_); },
+         nullptr},
     };
     for (const Cleared& c : cases) {
         std::memset(bytes_, 0x5A, sizeof bytes_);
         w1_ = w2_ = 0xA5A5A5A5;
-        EXPECT_EQ(c.call(owner_), converted(AVI_ERR_INTERNAL)) << c.name << ": the editor's reader not built yet";
+        const uint32_t answer = c.editor ? c.editor() : AVI_ERR_INTERNAL;
+        EXPECT_NE(answer, 0u) << c.name << ": no content at the position";
+        EXPECT_EQ(c.call(owner_), converted(answer)) << c.name;
         for (uint32_t i = 0; i < c.bytes; ++i) ASSERT_EQ(bytes_[i], 0) << c.name << " byte " << i;
         EXPECT_EQ(bytes_[c.bytes], 0x5A) << c.name << ": no byte past the records";
         if (std::string(c.name) != "GetContentChildInfo") {

@@ -92,10 +92,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetPlayListMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListMarks";
     EXPECT_EQ(avi_edit_GetPlayListItemDetail({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListItemDetail";
     EXPECT_EQ(avi_edit_GetPlayListState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListState";
-    EXPECT_EQ(avi_edit_GetContentAttr({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttr";
     EXPECT_EQ(avi_edit_CheckContentRef({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentRef";
-    EXPECT_EQ(avi_edit_GetTimeRecords({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecords";
-    EXPECT_EQ(avi_edit_GetTimeRecordState({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetTimeRecordState";
     EXPECT_EQ(avi_edit_GetContentDurationAt({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurationAt";
     EXPECT_EQ(avi_edit_GetGpsState({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsState";
     EXPECT_EQ(avi_edit_GetGpsStateAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsStateAt";

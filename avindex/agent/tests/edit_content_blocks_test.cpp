@@ -107,6 +107,27 @@ TEST_F(AviEditContentBlocks, TheInfoBlockGoesToThePartItsIndexNames) {
     infoBlockRows({{divided, 0, 0}, {divided, 4, 0}, {divided, 3, parts[2]}});
     EXPECT_EQ(attachedCount(divided), 0u) << "a divided content's blocks are its parts'";
     EXPECT_EQ(attachedCount(parts[1]), 0u);
+
+    // Read back by the part number: the third part's record, the second's all absent, a part
+    // number that does not match the parts refused; no reader breaks the editor.
+    reset();
+    const avi_ContentPosition id = idOf(divided);
+    struct Read {
+        uint32_t part, answer, present;
+    } reads[] = {{3, 0, 1}, {2, 0, 0}, {0, AVI_ERR_RANGE, 0}, {4, AVI_ERR_RANGE, 0}};
+    for (const Read& read : reads) {
+        avi_AttrExchange back{};
+        back.a = {9, 9};
+        const uint32_t r = avi_edit_GetContentAttr(editor_, 1, 0, &id, read.part, reinterpret_cast<uint32_t*>(&back));
+        EXPECT_EQ(r, read.answer) << read.part;
+        EXPECT_EQ(avi_edit_GetState(editor_), 0u) << read.part;
+        if (r != 0) continue;
+        EXPECT_EQ(back.a.present, read.present) << read.part;
+        EXPECT_EQ(back.a.value, read.present != 0 ? 0x5u : 0u) << read.part;
+    }
+    uint32_t out[10] = {};
+    EXPECT_EQ(avi_edit_GetContentAttr(editor_, 0, 0, &id, 3, out), AVI_ERR_RANGE) << "a still has no parts' record";
+    EXPECT_EQ(avi_edit_GetContentAttr(nullptr, 1, 0, &id, 3, out), AVI_ERR_NULL_HANDLE);
 }
 
 TEST_F(AviEditContentBlocks, ATimeRecordIsStoredMostSignificantFirst) {
@@ -152,6 +173,71 @@ TEST_F(AviEditContentBlocks, AListOfTimeRecordsKeepsItsOrder) {
         EXPECT_EQ(read[i].flags, list[i].flags) << i;
         EXPECT_EQ(read[i].type, list[i].type) << i;
     }
+
+    // The accessor's reader: from the start, at most the capacity and within the total, in the
+    // 12-byte form; the rest of the buffer cleared.
+    struct Rows {
+        uint32_t start, capacity, copied;
+    } rows[] = {{651, 100, 50}, {1, 3, 3}, {700, 5, 1}, {701, 5, 0}};
+    for (const Rows& row : rows) {
+        std::vector<uint8_t> buffer(100 * 12, 0xEE);
+        uint32_t copied = 9, total = 9;
+        ASSERT_EQ(avi_edit_GetTimeRecords(editor_, 1, 0, &otherId, row.start, row.capacity, &copied, &total,
+                                          buffer.data()),
+                  0u)
+            << row.start;
+        EXPECT_EQ(copied, row.copied) << row.start;
+        EXPECT_EQ(total, 700u) << row.start;
+        for (uint32_t i = 0; i < row.copied; ++i) {
+            const avi_TimeRecord& w = list[row.start - 1 + i];
+            const uint8_t* b = buffer.data() + i * 12;
+            const uint32_t low = uint32_t{b[1]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 8 | b[4];
+            uint32_t word = 0;
+            std::memcpy(&word, b + 8, 4);
+            EXPECT_EQ(low, w.timeLow) << row.start << "+" << i;
+            EXPECT_EQ(b[0], w.timeHigh) << row.start << "+" << i;
+            EXPECT_EQ(word, (w.flags & 3u) | w.type << 24) << row.start << "+" << i;
+        }
+        for (uint32_t i = row.copied * 12; i < row.capacity * 12; ++i) ASSERT_EQ(buffer[i], 0u) << row.start;
+    }
+    uint32_t copied = 0, total = 0;
+    uint8_t one[12];
+    EXPECT_EQ(avi_edit_GetTimeRecords(editor_, 1, 0, &otherId, 0, 1, &copied, &total, one), AVI_ERR_RANGE);
+
+    // The header's state: current for the content's modification time, and with the switch
+    // the content judged (its file is missing on the medium).
+    uint8_t current = 9;
+    uint32_t state = 9;
+    avi_TimeRecordHeader stateHeader{};
+    ASSERT_EQ(avi_edit_GetTimeRecordState(editor_, 1, 0, &otherId, 1, &current, &state, &stateHeader), 0u);
+    EXPECT_EQ(current, 1u);
+    EXPECT_EQ(state, 2u) << "no file";
+    EXPECT_EQ(stateHeader.count, 700u);
+    EXPECT_EQ(stateHeader.value, 9u);
+    ASSERT_EQ(avi_sdk_SetContentModificationTime(&owner_, other, modified(other) + 1), 0u);
+    state = 9;
+    ASSERT_EQ(avi_edit_GetTimeRecordState(editor_, 1, 0, &otherId, 0, &current, &state, &stateHeader), 0u);
+    EXPECT_EQ(current, 0u) << "written for an older state of the content";
+    EXPECT_EQ(state, 9u) << "without the switch no judgement";
+}
+
+TEST_F(AviEditContentBlocks, AnAvchdClipsTimeRecordStateIsNotJudged) {
+    const qmf_AviEntryId clip = add(2, 5, 1);
+    const avi_ContentPosition id = idOf(clip);
+    uint8_t current = 9;
+    uint32_t state = 9;
+    avi_TimeRecordHeader header{};
+    header.count = 77;
+    ASSERT_EQ(avi_edit_GetTimeRecordState(editor_, 2, 0, &id, 1, &current, &state, &header), 0u);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(current, 0u) << "no time records";
+    EXPECT_EQ(header.count, 77u) << "no header to hand over";
+    uint32_t copied = 9, total = 9;
+    uint8_t one[12];
+    ASSERT_EQ(avi_edit_GetTimeRecords(editor_, 2, 0, &id, 1, 1, &copied, &total, one), 0u);
+    EXPECT_EQ(copied, 0u);
+    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(avi_edit_GetTimeRecordState(editor_, 3, 0, &id, 1, &current, &state, &header), AVI_ERR_RANGE);
 }
 
 TEST_F(AviEditContentBlocks, TheGpsRecordsOfAContent) {
