@@ -161,9 +161,9 @@ TEST_F(AviAcsrContentApi, WhatTheMethodsClearFirstAndTheEditorsAnswersConverted)
     EXPECT_EQ(words_[0], 0x11111111u);
     EXPECT_EQ(owner_.UpdateContentInfo250(0, &pos_, words_, 1), converted(gpsAnswer));
     EXPECT_EQ(words_[0], 0u);
-    // The data-block edits hand the editor's own answer back converted, the editor left as
-    // its own call leaves it: the index holds no content at the position, and entry 5 is no
-    // folder or play list.
+    // The data-block edits and the lists hand the editor's own answer back converted, the
+    // editor left as its own call leaves it: the index holds no content at the position, and
+    // entry 5 is no folder or play list.
     const avi_TimeRecord time{};
     const struct Edit {
         const char* name;
@@ -174,6 +174,8 @@ TEST_F(AviAcsrContentApi, WhatTheMethodsClearFirstAndTheEditorsAnswersConverted)
         {"UpdateContentInfo255", [&] { return avi_edit_SetContentTimeRecordList(editor_, 1, &at, &when, bytes_, bytes_); }},
         {"SetContentGpsRepresentativeInfo", [&] { return avi_edit_SetContentGpsRepresentativeInfo(editor_, 5, &when, bytes_, 1); }},
         {"UpdateContentInfo250", [&] { return avi_edit_SetContentGpsInfo(editor_, 1, &at, &when, words_, 1); }},
+        {"GetDateContentsCountList", [&] { return avi_edit_GetDateContentsCountList(editor_, 1, 0, 1, 4, words_, &w1_); }},
+        {"GetContentDurationList", [&] { return avi_edit_GetContentDurations(editor_, 1, 0, &at, 4, words_, &w1_); }},
     };
     for (const Call& c : calls()) {
         const Edit* e = nullptr;
