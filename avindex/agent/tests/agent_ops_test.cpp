@@ -85,14 +85,9 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_FirstGroupMember({}), AVI_ERR_INTERNAL) << "avi_edit_FirstGroupMember";
     EXPECT_EQ(avi_edit_GetGroupKeyContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKeyContent";
     EXPECT_EQ(avi_edit_MatchGroupFilter({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MatchGroupFilter";
-    EXPECT_EQ(avi_edit_GetPlayListBodyCount({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListBodyCount";
-    EXPECT_EQ(avi_edit_GetPlayListBodyItemCount({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListBodyItemCount";
-    EXPECT_EQ(avi_edit_GetPlayListSubItem({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListSubItem";
-    EXPECT_EQ(avi_edit_CountPlayListSubItems({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CountPlayListSubItems";
     EXPECT_EQ(avi_edit_GetPlayListMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListMarks";
     EXPECT_EQ(avi_edit_GetPlayListItemDetail({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListItemDetail";
     EXPECT_EQ(avi_edit_GetPlayListState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListState";
-    EXPECT_EQ(avi_edit_CheckContentRef({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentRef";
     EXPECT_EQ(avi_edit_GetContentDurationAt({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurationAt";
     EXPECT_EQ(avi_edit_GetGpsState({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsState";
     EXPECT_EQ(avi_edit_GetGpsStateAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsStateAt";
