@@ -1077,7 +1077,7 @@ struct avi_GpsHeader {
     uint16_t count;
     uint8_t text[16];
     uint32_t speedRef, trackRef, directionRef;
-    uint32_t value2;
+    uint32_t value2;  // the index keeps 16 bits: a larger one is refused
     avi_GpsInformation representative;
 };
 struct avi_StoredGpsHeader {

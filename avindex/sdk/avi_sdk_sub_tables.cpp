@@ -315,6 +315,7 @@ uint32_t avi_sdk_SetSubEntryTableCInfo(CS_AviAcsr* owner, qmf_AviEntryId subEntr
         if (tenFieldsTableC == nullptr) return uint32_t{QMF_AVI_ERR_BAD_ARGUMENT};
         avi_StoredGpsHeader in{};
         std::memcpy(&in, tenFieldsTableC, sizeof in);
+        if (in.value2 > 0xFFFF) return uint32_t{QMF_AVI_ERR_BAD_ARGUMENT};  // the block keeps 16 bits of it
         qmf_AviExt202Record head{};
         tables_gps_in(in.representative.bytes, &head);
         return qmf_AviApi_CreateExtData202(h, subEntryId, in.ownerValue, in.value, in.stamp, in.field8, in.text,

@@ -130,6 +130,10 @@ TEST_F(AviSdkSubTables, EachInformationRecordIsAbsentFirstAndThenReadBackAsWritt
     EXPECT_EQ(gps.directionRef, 'T');
     EXPECT_EQ(gps.value2, 0xBEEFu);
     EXPECT_EQ(std::memcmp(gps.representative.bytes, g.representative.bytes, sizeof g.representative.bytes), 0);
+    g.value2 = 0x10000;
+    EXPECT_EQ(avi_sdk_SetSubEntryTableCInfo(&owner_, sub_, &g), kSdkBadArgument) << "a second value past 16 bits";
+    ASSERT_EQ(avi_sdk_GetSubEntryTableCInfo(&owner_, sub_, &exists, &gps), 0u);
+    EXPECT_EQ(gps.value2, 0xBEEFu) << "the header as it was";
 
     // Table D: the version, owner value, field map, 16-bit value and 16 bytes.
     avi_StoredMarkHeaderOut m{};
