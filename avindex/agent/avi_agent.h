@@ -581,6 +581,7 @@ uint32_t avi_cache_GetPlaylistNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_GetProfileInfo(avi_EntryCache* cache);
 uint32_t avi_cache_GetPropFilesValid(avi_EntryCache* cache);
 void* avi_cache_GetWorkList(avi_EntryCache* cache);
+uint32_t avi_cache_GetWorkListCount(avi_EntryCache* cache);
 uint32_t avi_cache_IncContentNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_IncDateNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_IsCategoryFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);

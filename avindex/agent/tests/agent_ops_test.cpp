@@ -70,8 +70,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetEntryValuePairs({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryValuePairs";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
-    EXPECT_EQ(avi_edit_GetGroupKey({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKey";
-    EXPECT_EQ(avi_edit_IsGroupKeyContent({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsGroupKeyContent";
     EXPECT_EQ(avi_edit_ListGroups({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroups";
     EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
     EXPECT_EQ(avi_edit_ListMergedFiltered({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMergedFiltered";
@@ -83,8 +81,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetListItemAttr({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListItemAttr";
     EXPECT_EQ(avi_edit_GetEntryPair284({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryPair284";
     EXPECT_EQ(avi_edit_FirstGroupMember({}), AVI_ERR_INTERNAL) << "avi_edit_FirstGroupMember";
-    EXPECT_EQ(avi_edit_GetGroupKeyContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupKeyContent";
-    EXPECT_EQ(avi_edit_MatchGroupFilter({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MatchGroupFilter";
     EXPECT_EQ(avi_edit_GetPlayListMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListMarks";
     EXPECT_EQ(avi_edit_GetPlayListItemDetail({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListItemDetail";
     EXPECT_EQ(avi_edit_GetPlayListState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListState";
