@@ -11,7 +11,7 @@ enum : uint32_t {
     kListDurations = 260,
     kListDateCounts = 261,
 };
-constexpr uint32_t kListKinds = 6;
+constexpr uint32_t kListKindCount = 6;
 constexpr uint32_t kListDateList = 0;
 constexpr uint32_t kListBatch = 64;
 
@@ -40,7 +40,7 @@ uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t k
         return avi_edit_Fail(editor, fn, AVI_ERR_INTERNAL, __LINE__);
     *numberWritten = 0;
     if (capacity == 0) return 0;
-    if (kind >= kListKinds || flag != 0) return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kListKindCount || flag != 0) return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
     if ((r = list_open(editor)) != 0) return avi_edit_Fail(editor, fn, r, __LINE__);
     const uint32_t folders = avi_cache_GetNumOfList(editor->values.pEntryCache, kind, kListDateList);
     if (firstDateFolder == 0 || firstDateFolder > folders) return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
