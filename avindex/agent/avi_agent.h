@@ -1490,6 +1490,14 @@ uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, uint
 uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor* editor, uint32_t groupEntry, uint8_t* foundFlag, uint32_t* keyContent);
 uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t content, uint8_t* isKeyContent, uint8_t* fromOrderedList);
 uint32_t avi_edit_FindGroupSlotEntry(avi_AVIndexEditor* editor, uint32_t slotNumber, uint32_t extraNumber, uint32_t* entry);
+// The open groups of the group folder (in no slot, with a reference item of type 7) from the
+// start-th qualifying one (from 0) on, at most capacity of them; with filters (avi_GroupFilter
+// each) only those with a member of a filter's kind whose access path lies at or before the
+// filter's bound. A member's kind by its category folder: 0, 3, 4 or 5, none else.
+struct avi_GroupFilter {
+    uint32_t kind;
+    uint32_t dateNumber, contentNumber;  // the bound: a date folder and a content in it, from 1
+};
 uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, const void* filters, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor* editor, const void* parameterBlock, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* count, uint32_t* entries);

@@ -86,5 +86,4 @@ uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { 
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const avi_ContentPosition*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

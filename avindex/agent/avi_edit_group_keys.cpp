@@ -5,7 +5,8 @@
 // by the slots of its groups and, with the key-content flag, when it is the key content of
 // its key group: the group parked in the entry cache's work list when the content belongs to
 // it, else the first open group of the content (in no slot and with a reference item of type
-// 7), whose key content is computed and parked.
+// 7), whose key content is computed and parked. The open groups of the group folder listed
+// from a start on, with a filter those with a member of a listed kind at or before its bound.
 #include <cstdint>
 
 #include "avindex/agent/avi_editor.h"
@@ -13,6 +14,7 @@
 namespace {
 
 enum : uint32_t {
+    kKeyListGroups = 271,
     kKeyGroupKey = 272,
     kKeyGroupKeyContent = 273,
     kKeyMatchFilter = 395,
@@ -187,5 +189,78 @@ uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor* editor, uint32_t content, 
         keyTest = found != 0 && key == content;
     }
     *matchFlag = typeTest && keyTest ? 1 : 0;
+    return 0;
+}
+
+namespace {
+
+// A member's kind by its category folder (0, 3, 4 or 5), 7 for any other; its access path.
+uint32_t key_member_place(avi_AVIndexEditor* editor, qmf_AviEntryId member, uint32_t* kind,
+                          avi_ContentPosition* path) {
+    *kind = 7;
+    uint32_t r = avi_edit_GetContentKind(editor, member, kind);
+    if (r == AVI_ERR_RANGE) {
+        *kind = 7;
+        return 0;
+    }
+    return r != 0 ? r : avi_edit_GetEntryIdOf(editor, member, path);
+}
+
+bool key_within(const avi_ContentPosition& path, const avi_GroupFilter& bound) {
+    return path.dateNumber < bound.dateNumber ||
+           (path.dateNumber == bound.dateNumber && path.contentNumber <= bound.contentNumber);
+}
+
+// Whether one of the group's members passes one of the filters.
+uint32_t key_group_passes(avi_AVIndexEditor* editor, qmf_AviEntryId group, const avi_GroupFilter* filters,
+                          uint32_t filterCount, bool* passes) {
+    *passes = false;
+    uint32_t members = 0;
+    uint32_t r = avi_sdk_GetGroupMemberCount(editor->head.owner, group, &members);
+    for (uint32_t i = 0; r == 0 && i < members && !*passes; ++i) {
+        qmf_AviEntryId member = 0;
+        uint32_t kind = 7;
+        avi_ContentPosition path{};
+        if ((r = avi_sdk_GetGroupMemberList(editor->head.owner, group, i, 1, &member)) != 0) break;
+        if ((r = key_member_place(editor, member, &kind, &path)) != 0) break;
+        for (uint32_t f = 0; f < filterCount && !*passes; ++f)
+            *passes = filters[f].kind == kind && kind != 7 && key_within(path, filters[f]);
+    }
+    return r;
+}
+
+}  // namespace
+
+uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, const void* filters, uint32_t filterCount, uint32_t start,
+                             uint32_t capacity, uint32_t* count, uint32_t* entries) {
+    constexpr uint32_t fn = kKeyListGroups;
+    if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, fn, __LINE__);
+    avi_edit_Trace(editor, fn);
+    uint32_t r = avi_edit_CheckState(editor, fn);
+    if (r != 0) return avi_edit_Fail(editor, fn, r, __LINE__);
+    if ((capacity != 0 && (count == nullptr || entries == nullptr)) || (filterCount != 0 && filters == nullptr))
+        return avi_edit_Fail(editor, fn, AVI_ERR_INTERNAL, __LINE__);
+    if (count != nullptr) *count = 0;
+    if ((r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0)) != 0)
+        return avi_edit_Fail(editor, fn, r, __LINE__);
+    const qmf_AviEntryId folder = avi_cache_GetGroupFolder(editor->values.pEntryCache);
+    if (folder == 0 || capacity == 0) return 0;
+    const auto* filter = static_cast<const avi_GroupFilter*>(filters);
+    uint32_t groups = 0, qualifying = 0;
+    if ((r = avi_sdk_GetGroupSetCount(editor->head.owner, folder, &groups)) != 0)
+        return avi_edit_Fail(editor, fn, r, __LINE__);
+    for (uint32_t i = 0; i < groups && *count < capacity; ++i) {
+        qmf_AviEntryId group = 0;
+        bool open = false, passes = true;
+        if ((r = avi_sdk_GetGroupSetList(editor->head.owner, folder, i, 1, &group)) != 0 ||
+            (r = key_is_open(editor, group, &open)) != 0)
+            return avi_edit_Fail(editor, fn, r, __LINE__);
+        if (!open) continue;
+        if (filterCount != 0 && (r = key_group_passes(editor, group, filter, filterCount, &passes)) != 0)
+            return avi_edit_Fail(editor, fn, r, __LINE__);
+        if (!passes) continue;
+        if (qualifying++ < start) continue;
+        entries[(*count)++] = group;
+    }
     return 0;
 }

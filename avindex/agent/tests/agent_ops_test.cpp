@@ -70,7 +70,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetEntryValuePairs({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryValuePairs";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
-    EXPECT_EQ(avi_edit_ListGroups({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroups";
     EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
     EXPECT_EQ(avi_edit_ListMergedFiltered({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMergedFiltered";
     EXPECT_EQ(avi_edit_GetMergedFirst({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMergedFirst";

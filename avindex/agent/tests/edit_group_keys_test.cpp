@@ -2,7 +2,8 @@
 // in groups of the index: the key from the ordered member list's last entry still a member,
 // else the first member; the filter by the slots of a content's groups and by the key content
 // of its key group, the first open group's key parked in the entry cache and used again for
-// the contents of that group.
+// the contents of that group; the open groups listed from a start, with and without a filter
+// of member kinds and bounds.
 #include <cstdint>
 #include <vector>
 
@@ -121,6 +122,46 @@ TEST_F(AviEditGroupKeys, TheFilterTakesTheSlotsOfAContentsGroupsAndItsKeyGroupsK
     uint8_t flag = 9;
     EXPECT_EQ(avi_edit_MatchGroupFilter(nullptr, a, nullptr, 0, 1, &flag), AVI_ERR_NULL_HANDLE);
     EXPECT_EQ(avi_edit_MatchGroupFilter(editor_, a, nullptr, 2, 0, &flag), AVI_ERR_INTERNAL);
+}
+
+TEST_F(AviEditGroupKeys, TheOpenGroupsAreListedFromTheStartWithinTheFiltersBounds) {
+    std::vector<qmf_AviEntryId> open;
+    for (uint32_t i = 0; i < 6; ++i) {
+        open.push_back(group({contents_[i % 3]}, {}, {7}));
+        if (i == 2) {
+            const qmf_AviEntryId slotted = group({contents_[0]}, {}, {7});  // in a slot: not open
+            avi_cache_SetGroupSlot(cache(), slotted, 2, 2);
+            group({contents_[0]}, {}, {2});  // without an item of type 7
+        }
+    }
+    struct Row {
+        uint32_t start, capacity;
+        std::vector<qmf_AviEntryId> listed;
+    } rows[] = {{2, 3, {open[2], open[3], open[4]}}, {0, 2, {open[0], open[1]}}, {5, 3, {open[5]}}, {6, 3, {}}};
+    for (const Row& row : rows) {
+        uint32_t list[8] = {}, count = 9;
+        ASSERT_EQ(avi_edit_ListGroups(editor_, nullptr, 0, row.start, row.capacity, &count, list), 0u) << row.start;
+        ASSERT_EQ(count, row.listed.size()) << row.start;
+        for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(list[i], row.listed[i]) << row.start << ":" << i;
+    }
+    // A filter of stills (kind 0) up to the second content of the first date folder: the groups
+    // whose member is the first or second still; of movies (kind 1) none.
+    const avi_GroupFilter stills{0, 1, 2}, movies{1, 9, 9};
+    uint32_t list[8] = {}, count = 9;
+    ASSERT_EQ(avi_edit_ListGroups(editor_, &stills, 1, 0, 8, &count, list), 0u);
+    ASSERT_EQ(count, 4u);
+    const qmf_AviEntryId expected[4] = {open[0], open[1], open[3], open[4]};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(list[i], expected[i]) << i;
+    ASSERT_EQ(avi_edit_ListGroups(editor_, &movies, 1, 0, 8, &count, list), 0u);
+    EXPECT_EQ(count, 0u);
+    const avi_GroupFilter both[2] = {movies, {0, 1, 3}};
+    ASSERT_EQ(avi_edit_ListGroups(editor_, both, 2, 1, 8, &count, list), 0u);
+    EXPECT_EQ(count, 5u) << "every open group from the second on";
+    EXPECT_EQ(avi_edit_ListGroups(editor_, nullptr, 0, 0, 0, nullptr, nullptr), 0u) << "no capacity: nothing asked";
+    EXPECT_EQ(avi_edit_ListGroups(editor_, nullptr, 0, 0, 4, nullptr, list), AVI_ERR_INTERNAL);
+    avi_cache_SetGroupFolder(cache(), 0);
+    ASSERT_EQ(avi_edit_ListGroups(editor_, nullptr, 0, 0, 4, &count, list), 0u);
+    EXPECT_EQ(count, 0u) << "no group folder";
 }
 
 }  // namespace edit_group_keys_test
