@@ -811,6 +811,7 @@ public:
     uint32_t GetContentGpsRepresentativeInfo(uint32_t entryId, uint32_t checkFlag, uint8_t* currentFlag, uint32_t* state, uint32_t* header);  // 253
     uint32_t GetContentConsistencyShort(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint32_t* state, uint32_t* header);  // 252
     uint32_t GetContentConsistency(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint8_t checkFlag, uint8_t* currentFlag, uint32_t* state, uint32_t* header);  // 252
+    // The GPS record of 251 and 250 is the editor's avi_GpsData (the GPS header and its records).
     uint32_t SetContentGpsRepresentativeInfo(uint32_t entryId, const void* gpsRecord, uint32_t value);  // 251
     uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t* gpsRecord, uint32_t value);  // 250
     uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t count, uint32_t* list, uint32_t* written);  // 249

@@ -102,7 +102,7 @@ uint32_t CS_AviAcsr::SetContentExtData(uint32_t category, const CS_AviEntryPos* 
     const avi_ContentPosition at = acsr_api::Position(entryPosition);
     return acsr_api::Result(this,
                             avi_edit_SetContentTimeRecord(acsr_api::Editor(m_pEditor), category, &at, &now, value,
-                                                          static_cast<const avi_DateTime*>(record)),
+                                                          static_cast<const avi_TimeRecord*>(record)),
                             api, __LINE__);
 }
 

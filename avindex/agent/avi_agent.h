@@ -581,6 +581,7 @@ uint32_t avi_cache_GetPlaylistNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_GetProfileInfo(avi_EntryCache* cache);
 uint32_t avi_cache_GetPropFilesValid(avi_EntryCache* cache);
 void* avi_cache_GetWorkList(avi_EntryCache* cache);
+uint32_t avi_cache_GetWorkListCount(avi_EntryCache* cache);
 uint32_t avi_cache_IncContentNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_IncDateNum(avi_EntryCache* cache, uint32_t kind);
 uint32_t avi_cache_IsCategoryFolder(avi_EntryCache* cache, uint32_t kind, uint32_t value);
@@ -1077,7 +1078,7 @@ struct avi_GpsHeader {
     uint16_t count;
     uint8_t text[16];
     uint32_t speedRef, trackRef, directionRef;
-    uint32_t value2;
+    uint32_t value2;  // the index keeps 16 bits: a larger one is refused
     avi_GpsInformation representative;
 };
 struct avi_StoredGpsHeader {
@@ -1103,13 +1104,15 @@ uint32_t avi_edit_ReadGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId targe
 // record; then the header's count of records appended, at most 46 a call of the index.
 uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target, uint32_t time, uint32_t ownerValue,
                                 const avi_GpsHeader* header, const avi_GpsInformation* records);
-// Mark records. The header as written (257, the owner value, 16 zero bytes, the 16-bit
-// value, the 16 bytes) and as read back (its flags choose the records' fields: bit 0 the
-// time, bit 1 the four values, bit 3 the 32-bit value; flags2 bit 1 the 8-bit value).
+// Mark records. The header as written (257, the owner value, the 16-byte map of the fields
+// the records keep, the 16-bit value, the 16 bytes) and as read back (its flags choose the
+// records' fields: bit 0 the time, bit 1 the four values, bit 3 the 32-bit value; flags2
+// bit 1 the 8-bit value). The map written names exactly these fields (flags in its last
+// byte, flags2 in the one before), so that every field a mark is written with is kept.
 struct avi_StoredMarkHeaderOut {
     uint32_t constant;
     uint32_t ownerValue;
-    uint8_t zeros[16];
+    uint8_t fieldMap[16];
     uint16_t value16;
     uint8_t data[16];
 };
@@ -1272,12 +1275,28 @@ uint32_t avi_edit_SetPlayListEditTargetContents(avi_AVIndexEditor* editor, uint3
                                                 const avi_ContentPosition* points);
 // The entry cache's count of date folders (selector 0) or play lists (1) of a kind.
 uint32_t avi_edit_GetFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t selector, uint32_t* count);
+// ---- content data-block edits: a content's (or one of its parts') data blocks written at
+// the edit's date-time, each block for the target's modification time (the owner value)
+// through the block writers above. The info block is an avi_AttrExchange, a time record an
+// avi_TimeRecord, a list header an avi_TimeRecordHeader with its avi_TimeRecord records, the
+// GPS data an avi_GpsData. Kinds: 1 and 2 for the info block and the time records, 0 to 3
+// for the GPS records; the part index 0 the content itself (which must have no parts), n
+// the content's n-th part. The info block, the single time record and the representative
+// GPS information record the edit or break the editor; the others leave both to the
+// operations around them.
+struct avi_GpsData {
+    avi_GpsHeader header;
+    const avi_GpsInformation* records;  // header.count of them
+};
 uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* infoBlock);
-uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_DateTime* timeRecord);
+uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, uint32_t v32BitValue, const avi_TimeRecord* timeRecord);
 uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* listHeader32, const void* nTimeRecords);
+// An entry of type 17 or 18 only (else 4114); the extra value, the caller's work area word,
+// must not be 0 and is not used here.
 uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor* editor, uint32_t entryHandle, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
+// Every attached data entry of an entry deleted, the last first; the first failure stops it.
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount, uint32_t joinCount, const avi_DateTime* dateTime);
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor* editor, uint32_t kind, uint32_t date, uint32_t attributeValue);
@@ -1471,6 +1490,14 @@ uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, uint
 uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor* editor, uint32_t groupEntry, uint8_t* foundFlag, uint32_t* keyContent);
 uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor* editor, uint32_t groupEntry, uint32_t content, uint8_t* isKeyContent, uint8_t* fromOrderedList);
 uint32_t avi_edit_FindGroupSlotEntry(avi_AVIndexEditor* editor, uint32_t slotNumber, uint32_t extraNumber, uint32_t* entry);
+// The open groups of the group folder (in no slot, with a reference item of type 7) from the
+// start-th qualifying one (from 0) on, at most capacity of them; with filters (avi_GroupFilter
+// each) only those with a member of a filter's kind whose access path lies at or before the
+// filter's bound. A member's kind by its category folder: 0, 3, 4 or 5, none else.
+struct avi_GroupFilter {
+    uint32_t kind;
+    uint32_t dateNumber, contentNumber;  // the bound: a date folder and a content in it, from 1
+};
 uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, const void* filters, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor* editor, const void* parameterBlock, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* count, uint32_t* entries);
@@ -1491,6 +1518,13 @@ uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor* editor, uint32_t body
 uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor* editor, uint32_t bodyNumber, const void* twoMarkIds, void* twoMarkRecords, uint32_t* convertedToThe);
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor* editor, const void* bodyNumberItem, void* itemRecord, uint32_t* converted);
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* threeValuesAnd, void* stateRecordConverted);
+// The readers of a content's data blocks (kinds 1 and 2): its attribute record, or its part's
+// (the part number as the info block's part index), as an avi_AttrExchange; its time records
+// from the 1-based start, at most capacity of them, each in the 12-byte form the edits hand
+// the index (five bytes of time, most significant first, three zero bytes, the flag word),
+// with the total; the time-record header as an avi_TimeRecordHeader, current when written for
+// the content's modification time, and with the switch the content's consistency (0, 1 or 2;
+// an AVCHD clip 0 unjudged).
 uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t partNumber, uint32_t* orOfIts);
 uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* accessPath, uint32_t value, uint32_t selector, uint8_t* first, uint8_t* second);
 uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* timeRecords);

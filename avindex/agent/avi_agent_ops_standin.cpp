@@ -9,10 +9,7 @@ uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor*, uint8_t, const void
 uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor*, uint32_t, const avi_DateTime*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, const avi_DateTime*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor*, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -67,7 +64,6 @@ uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, int16_t*, uint32
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGroupKey(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor*, const void*, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMerged(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
@@ -77,34 +73,17 @@ uint32_t avi_edit_GetListItemInfo(avi_AVIndexEditor*, uint32_t, uint32_t*) { ret
 uint32_t avi_edit_GetListItemAttr(avi_AVIndexEditor*, uint32_t, void*, avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetEntryPair284(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint8_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint8_t, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPlayListBodyCount(avi_AVIndexEditor*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPlayListBodyItemCount(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPlayListSubItem(avi_AVIndexEditor*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor*, uint32_t, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor*, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor*, uint32_t, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor*, uint32_t, const void*, const char*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsState(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t, uint32_t*, uint32_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const avi_ContentPosition*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentInfoBlock(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentTimeRecord(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, const avi_DateTime*, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, const avi_DateTime*, const void*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_IsGroupKeyContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint8_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ListGroups(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

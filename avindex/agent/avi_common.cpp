@@ -227,7 +227,7 @@ uint32_t avi_common_GetEntryAttr(CS_AviAcsr* lib, CS_AviLog* log, qmf_AviEntryId
     if ((r = avi_sdk_GetSubEntryList(lib, entry, 0, 1, &item)) != 0) return com_fail(log, r, kComGetEntryAttr, __LINE__);
     uint32_t exists = 0;
     avi_StoredAttr stored{};
-    if ((r = avi_sdk_GetAttrRecord(lib, item, &exists, &stored)) != 0) return com_fail(log, r, kComGetEntryAttr, __LINE__);
+    if ((r = avi_sdk_GetSubEntryTableAInfo(lib, item, &exists, &stored)) != 0) return com_fail(log, r, kComGetEntryAttr, __LINE__);
     if (exists == 0) return 0;
     uint32_t modified = 0;
     if ((r = avi_sdk_GetContentModificationTime(lib, entry, &modified)) != 0)

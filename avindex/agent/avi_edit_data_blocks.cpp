@@ -146,6 +146,8 @@ constexpr uint32_t kBlocksTimeWords = 3;  // 12 bytes
 constexpr uint32_t kBlocksMarkWords = 12;  // 48 bytes
 constexpr uint32_t kBlocksTimeChunk = kBlocksWorkWords / kBlocksTimeWords;  // 341
 constexpr uint32_t kBlocksMarkChunk = kBlocksWorkWords / kBlocksMarkWords;  // 85
+// The fields a packed mark keeps: the time, the four values and the 32-bit value; the 8-bit value.
+constexpr uint8_t kBlocksMarkFlags = 0x0B, kBlocksMarkFlags2 = 0x02;
 
 // A logged failure under the function's number, or the code alone for the quiet ones.
 uint32_t blocks_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t r, uint32_t line) {
@@ -225,6 +227,8 @@ uint32_t blocks_write_mark_header(avi_AVIndexEditor* editor, qmf_AviEntryId atta
     avi_StoredMarkHeaderOut out{};
     out.constant = kBlocksHeaderConstant;
     out.ownerValue = ownerValue;
+    out.fieldMap[14] = kBlocksMarkFlags2;
+    out.fieldMap[15] = kBlocksMarkFlags;
     out.value16 = value16;
     std::memcpy(out.data, data, sizeof out.data);
     return avi_sdk_SetSubEntryTableDInfo(editor->head.owner, attached, &out);

@@ -111,7 +111,7 @@ uint32_t avi_edit_SetContentPairRecord(avi_AVIndexEditor* editor, uint32_t kind,
     qmf_AviEntryId movie = 0, holder = 0;
     uint32_t count = 0, modified = 0;
     r = avi_common_GetContentAt(owner, cache, editor->log, kind, 0, entryId, &movie, &count);
-    if (r == 0) r = avi_sdk_GetContentModifyTime(owner, movie, &modified);
+    if (r == 0) r = avi_sdk_GetContentModificationTime(owner, movie, &modified);
     if (r == 0) r = avi_sdk_SetEntryItem9(owner, movie, modified, pairRecord);
     if (r == 0 && (holder = avi_cache_GetGroupHolder(cache)) == 0) {
         r = groups_new(editor, seconds, dateTime->td, kGroupsHolderCode, &holder);

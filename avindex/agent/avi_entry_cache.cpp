@@ -330,6 +330,7 @@ uint32_t avi_cache_GetGroupFolder(avi_EntryCache* c) { return c != nullptr ? c->
 uint32_t avi_cache_GetGroupHolder(avi_EntryCache* c) { return c != nullptr ? c->groupHolder : 0; }
 uint32_t avi_cache_GetListRoot(avi_EntryCache* c) { return c != nullptr ? c->listRoot : 0; }
 void* avi_cache_GetWorkList(avi_EntryCache* c) { return c != nullptr ? c->workList : nullptr; }
+uint32_t avi_cache_GetWorkListCount(avi_EntryCache* c) { return c != nullptr ? c->workListCount : 0; }
 uint32_t avi_cache_GetGrowthState(avi_EntryCache* c) { return c != nullptr ? c->growthState : 0; }
 uint32_t avi_cache_GetPropFilesValid(avi_EntryCache* c) { return c != nullptr ? c->propFilesValid : 0; }
 

@@ -436,6 +436,7 @@ uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupC
                                       uint32_t* delivered, qmf_AviEntryId* folders, uint32_t* places) {
     uint32_t r = fq_enter(editor, kFqGetGroupCollections);
     if (r != 0) return r;
+    avi_cache_ClearWorkList(editor->values.pEntryCache);  // a filter's key group parked afresh
     if (delivered != nullptr) *delivered = 0;
     for (uint32_t i = 0; i < maximum; ++i) {
         if (folders != nullptr) folders[i] = 0;

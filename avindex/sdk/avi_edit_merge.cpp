@@ -415,6 +415,7 @@ uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, con
                                                   qmf_AviEntryId* ids) {
     uint32_t r = mg_enter(editor, kMgDateContentsAcross);
     if (r != 0) return r;
+    avi_cache_ClearWorkList(editor->values.pEntryCache);  // a filter's key group parked afresh
     if (count != nullptr) *count = 0;
     if (ids != nullptr)
         for (uint32_t i = 0; i < maximum; ++i) ids[i] = 0;
@@ -548,6 +549,7 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
                                           qmf_AviEntryId* ids, uint32_t* count, uint8_t* stopped) {
     uint32_t r = mg_enter(editor, kMgMergedFolderContents);
     if (r != 0) return r;
+    avi_cache_ClearWorkList(editor->values.pEntryCache);  // a filter's key group parked afresh
     if (count != nullptr) *count = 0;
     if (stopped != nullptr) *stopped = 0;
     if (ids != nullptr)
@@ -658,6 +660,7 @@ uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor* editor, const a
                                               uint8_t visibleOnly, uint32_t* count, avi_Date* dates) {
     uint32_t r = mg_enter(editor, kMgDateListAcross);
     if (r != 0) return r;
+    avi_cache_ClearWorkList(editor->values.pEntryCache);  // a filter's key group parked afresh
     if (count != nullptr) *count = 0;
     if (dates != nullptr)
         for (uint32_t i = 0; i < maximum; ++i) dates[i] = avi_Date{};

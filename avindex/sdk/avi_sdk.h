@@ -288,8 +288,9 @@ uint32_t avi_sdk_RemoveContentFromPlayLists(CS_AviAcsr* owner, qmf_AviEntryId co
 // a play-list body emptied at the time, its items kept to the two size hints
 uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t time, uint32_t sizeHintA,
                                  uint32_t sizeHintB);  // 0x81A5
-uint32_t avi_sdk_FindMplsMark(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t markNumber,
-                              uint32_t* position);  // 0x81A4
+// The play-list body's sub-item at an index from 0 as its {type, value} pair.
+uint32_t avi_sdk_FindMplsMark(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t subItemIndex,
+                              qmf_AviPlayListPair* pair);  // 0x81A4
 uint32_t avi_sdk_GetMplsTotalMarkCount(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t* count);  // 0x81A3
 // The marks of two ids (qmf_AviPlayListMark each).
 uint32_t avi_sdk_UpdateMplsRange(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t value, uint32_t valueB,
@@ -1623,9 +1624,7 @@ uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint3
 uint32_t avi_lib_IsMovieKind(uint32_t kind);
 uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
 uint32_t avi_medium_SetStatus(const void* mediumInfo, uint32_t status);
-uint32_t avi_sdk_GetAttrRecord(CS_AviAcsr* lib, uint32_t attributeItem, uint32_t* exists, void* storedAttributeRecord);
 uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr* lib, uint32_t folder, uint32_t* valid, uint32_t* count);
-uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr* lib, uint32_t entry, uint32_t* seconds);
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr* lib, uint32_t entry, uint32_t* present, uint8_t* flag, uint8_t* flag2);
 uint32_t avi_sdk_GetIndexFlagA();
 uint32_t avi_sdk_GetIndexFlagB();

@@ -10,6 +10,7 @@ namespace {
 enum : uint32_t {
     kRegRemoveFromPlayLists = 0x81A6,
     kRegClearPlayList = 0x81A5,
+    kRegGetSubItem = 0x81A4,
     kRegSubItemCount = 0x81A3,
     kRegPlayListMarks = 0x81A2,
     kRegItemDetail = 0x81A1,
@@ -44,6 +45,13 @@ uint32_t avi_sdk_UpdateMplsItems(CS_AviAcsr* owner, qmf_AviEntryId playListEntry
                                  uint32_t sizeHintB) {
     return avi_sdk_OnIndex(owner, kRegClearPlayList, __LINE__, [&](qmf_AviIndex* h) {
         return qmf_AviApi_ClearPlayList(h, playListEntryId, time, sizeHintA, sizeHintB);
+    });
+}
+
+uint32_t avi_sdk_FindMplsMark(CS_AviAcsr* owner, qmf_AviEntryId playListEntryId, uint32_t subItemIndex,
+                              qmf_AviPlayListPair* pair) {
+    return avi_sdk_OnIndex(owner, kRegGetSubItem, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_GetPlayListSubItem(h, playListEntryId, subItemIndex, pair);
     });
 }
 

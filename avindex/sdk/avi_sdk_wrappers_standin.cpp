@@ -2,44 +2,18 @@
 // code, never success.
 #include "avindex/sdk/avi_sdk.h"
 
-uint32_t avi_sdk_GetSubEntryTableAInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetSubEntryTableAInfo(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_AppendSubEntryTableC(CS_AviAcsr*, qmf_AviEntryId, const uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ReadSubEntryTableB(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_WriteSubEntryTableB(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                     const uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ReadSubEntryTableC(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_WriteSubEntryTableC(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                     const uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetSubEntryTableCInfo(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetSubEntryTableCInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_ReadSubEntryTableD(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t,
-                                    uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_WriteSubEntryTableD(CS_AviAcsr*, qmf_AviEntryId, uint32_t,
-                                     const uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetSubEntryTableDInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetSubEntryTableDInfo(CS_AviAcsr*, qmf_AviEntryId, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_NewSubEntry(CS_AviAcsr*, qmf_AviEntryId, void*, uint32_t, uint32_t,
-                             qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr*, qmf_AviEntryId, qmf_AviEntryId, uint32_t,
                            void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, void*,
                            qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_NewChildEntry(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, int16_t, uint32_t,
                                qmf_AviEntryId*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_FindMplsMark(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetDateContentList(CS_AviAcsr*, uint32_t, uint32_t, const uint32_t*, const uint32_t*, uint32_t*,
                                     uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindDateEntry(CS_AviAcsr*, const void*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr*, uint32_t, const void*, uint32_t,
                                  uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 
-uint32_t avi_sdk_SetSubEntryTableBInfo(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t, const void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_sdk_NewPlayListItemRef(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, const void*, qmf_AviEntryId*) {
     return AVI_SDK_ERR_INTERNAL;
 }

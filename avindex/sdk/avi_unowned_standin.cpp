@@ -25,9 +25,7 @@ uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_
 uint32_t avi_lib_IsMovieKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsSameMarkHeader(uint16_t, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_medium_SetStatus(const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetAttrRecord(CS_AviAcsr*, uint32_t, uint32_t*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr*, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentModifyTime(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr*, uint32_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexFlagA() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexFlagB() { return AVI_SDK_ERR_INTERNAL; }

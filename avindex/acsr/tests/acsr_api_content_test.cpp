@@ -120,19 +120,28 @@ TEST_F(AviAcsrContentApi, AMissingArgumentIsRefusedBeforeTheEditorIsCalled) {
 
 TEST_F(AviAcsrContentApi, WhatTheMethodsClearFirstAndTheEditorsAnswersConverted) {
     owner_.HoldEditorForCases(editor_);
+    const avi_ContentPosition path{1, 1};
+    uint8_t own[512];
+    uint32_t ownCopied = 0, ownTotal = 0;
     struct Cleared {
         const char* name;
         uint32_t bytes;  // how many of the record's bytes are cleared
         std::function<uint32_t(CS_AviAcsr&)> call;
+        std::function<uint32_t()> editor;  // the editor's own answer; none: not built yet
     } cases[] = {
-        {"GetContentChildInfo", 40, [this](CS_AviAcsr& a) { return a.GetContentChildInfo(1, 0, &pos_, 0, bytes_); }},
-        {"GetContentRecordList257", 4 * 12, [this](CS_AviAcsr& a) { return a.GetContentRecordList257(1, 0, &pos_, 1, 4, bytes_, &w1_, &w2_); }},
-        {"GetConsistencyRecords", 3 * 120, [this](CS_AviAcsr& a) { return a.GetConsistencyRecords(1, 0, &pos_, 1, 3, bytes_, &w1_, &w2_); }},
+        {"GetContentChildInfo", 40, [this](CS_AviAcsr& a) { return a.GetContentChildInfo(1, 0, &pos_, 0, bytes_); },
+         [&] { return avi_edit_GetContentAttr(editor_, 1, 0, &path, 0, reinterpret_cast<uint32_t*>(own)); }},
+        {"GetContentRecordList257", 4 * 12, [this](CS_AviAcsr& a) { return a.GetContentRecordList257(1, 0, &pos_, 1, 4, bytes_, &w1_, &w2_); },
+         [&] { return avi_edit_GetTimeRecords(editor_, 1, 0, &path, 1, 4, &ownCopied, &ownTotal, own); }},
+        {"GetConsistencyRecords", 3 * 120, [this](CS_AviAcsr& a) { return a.GetConsistencyRecords(1, 0, &pos_, 1, 3, bytes_, &w1_, &w2_); },
+         nullptr},
     };
     for (const Cleared& c : cases) {
         std::memset(bytes_, 0x5A, sizeof bytes_);
         w1_ = w2_ = 0xA5A5A5A5;
-        EXPECT_EQ(c.call(owner_), converted(AVI_ERR_INTERNAL)) << c.name << ": the editor's reader not built yet";
+        const uint32_t answer = c.editor ? c.editor() : AVI_ERR_INTERNAL;
+        EXPECT_NE(answer, 0u) << c.name << ": no content at the position";
+        EXPECT_EQ(c.call(owner_), converted(answer)) << c.name;
         for (uint32_t i = 0; i < c.bytes; ++i) ASSERT_EQ(bytes_[i], 0) << c.name << " byte " << i;
         EXPECT_EQ(bytes_[c.bytes], 0x5A) << c.name << ": no byte past the records";
         if (std::string(c.name) != "GetContentChildInfo") {
@@ -141,13 +150,51 @@ TEST_F(AviAcsrContentApi, WhatTheMethodsClearFirstAndTheEditorsAnswersConverted)
         }
     }
     // A still's GPS record has its first word cleared before the editor sees it; a movie's not.
+    const avi_ContentPosition at{1, 1};
+    const avi_DateTime when{540, 2026, 12, 19, 9, 0, 0};
+    avi_edit_SetState(editor_, 0);
+    const uint32_t gpsAnswer = avi_edit_SetContentGpsInfo(editor_, 1, &at, &when, words_, 1);
+    ASSERT_NE(gpsAnswer, 0u) << "no content at the position";
+    avi_edit_SetState(editor_, 0);
     words_[0] = 0x11111111;
-    EXPECT_EQ(owner_.UpdateContentInfo250(1, &pos_, words_, 1), converted(AVI_ERR_INTERNAL));
+    EXPECT_EQ(owner_.UpdateContentInfo250(1, &pos_, words_, 1), converted(gpsAnswer));
     EXPECT_EQ(words_[0], 0x11111111u);
-    EXPECT_EQ(owner_.UpdateContentInfo250(0, &pos_, words_, 1), converted(AVI_ERR_INTERNAL));
+    EXPECT_EQ(owner_.UpdateContentInfo250(0, &pos_, words_, 1), converted(gpsAnswer));
     EXPECT_EQ(words_[0], 0u);
-    // The rest hand the editor's answer back converted.
-    for (const Call& c : calls()) EXPECT_EQ(c.call(owner_), converted(AVI_ERR_INTERNAL)) << c.name;
+    // The data-block edits and the lists hand the editor's own answer back converted, the
+    // editor left as its own call leaves it: the index holds no content at the position, and
+    // entry 5 is no folder or play list.
+    const avi_TimeRecord time{};
+    const struct Edit {
+        const char* name;
+        std::function<uint32_t()> editor;
+    } edits[] = {
+        {"UpdateContentChildInfo", [&] { return avi_edit_SetContentInfoBlock(editor_, 1, &at, 0, &when, bytes_); }},
+        {"SetContentExtData", [&] { return avi_edit_SetContentTimeRecord(editor_, 1, &at, &when, 7, &time); }},
+        {"UpdateContentInfo255", [&] { return avi_edit_SetContentTimeRecordList(editor_, 1, &at, &when, bytes_, bytes_); }},
+        {"SetContentGpsRepresentativeInfo", [&] { return avi_edit_SetContentGpsRepresentativeInfo(editor_, 5, &when, bytes_, 1); }},
+        {"UpdateContentInfo250", [&] { return avi_edit_SetContentGpsInfo(editor_, 1, &at, &when, words_, 1); }},
+        {"GetDateContentsCountList", [&] { return avi_edit_GetDateContentsCountList(editor_, 1, 0, 1, 4, words_, &w1_); }},
+        {"GetContentDurationList", [&] { return avi_edit_GetContentDurations(editor_, 1, 0, &at, 4, words_, &w1_); }},
+    };
+    for (const Call& c : calls()) {
+        const Edit* e = nullptr;
+        for (const Edit& candidate : edits)
+            if (std::string(c.name) == candidate.name) e = &candidate;
+        avi_edit_SetState(editor_, 0);
+        if (e == nullptr) {
+            // The rest are not built yet.
+            EXPECT_EQ(c.call(owner_), converted(AVI_ERR_INTERNAL)) << c.name;
+            continue;
+        }
+        const uint32_t answer = e->editor();
+        const uint32_t state = avi_edit_GetState(editor_);
+        EXPECT_NE(answer, 0u) << c.name;
+        avi_edit_SetState(editor_, 0);
+        EXPECT_EQ(c.call(owner_), converted(answer)) << c.name;
+        EXPECT_EQ(avi_edit_GetState(editor_), state) << c.name;
+    }
+    avi_edit_SetState(editor_, 0);
     uint32_t mainState = 0;
     EXPECT_EQ(owner_.GetMainState(&mainState), uint32_t{CS_AviMainState::EDITOR_MODE}) << "no method moves the accessor";
 }

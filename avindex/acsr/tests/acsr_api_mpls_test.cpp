@@ -150,8 +150,9 @@ TEST_F(AviAcsrMplsApi, AMissingArgumentIsRefusedBeforeTheEditorIsCalled) {
         EXPECT_EQ(c.call(owner_), INT_ERCD_INVALID_PARAM) << c.name;
         EXPECT_EQ(avi_edit_GetState(editor_), 5u) << c.name;
     }
-    // Without a capacity the group search needs no count: the editor is asked.
-    EXPECT_EQ(owner_.SearchGroups(words_, 1, 0, 0, words_, nullptr), converted(AVI_ERR_INTERNAL));
+    // Without a capacity the group search needs no count: the editor is asked, and its gate
+    // refuses in the middle of another edit.
+    EXPECT_EQ(owner_.SearchGroups(words_, 1, 0, 0, words_, nullptr), converted(AVI_ERR_STATE));
     // The rest reach the editor: its gate's refusal in the middle of another edit, or the
     // internal failure of an operation not built yet.
     for (const Call& c : calls()) {

@@ -1,9 +1,8 @@
 // The data blocks a content keeps in its attached data entry, as the editor writes and reads
 // them: the info block, the time records, the GPS records and the marks with their headers, on a content
-// registered in the case's index. The index lists a content's attached entries, but it
-// neither makes one nor keeps the tables in it yet: until it does the SDK refuses them, every
-// writer answers that refusal, and the readers of a content without an attached entry find
-// nothing.
+// registered in the case's index: the writers make the content's attached entry and keep
+// the tables in it, the readers of a content without an attached entry find nothing. (A
+// build whose SDK refuses the tables has every writer answer that refusal.)
 #include <cstring>
 #include <vector>
 

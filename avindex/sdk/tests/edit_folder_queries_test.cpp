@@ -462,13 +462,15 @@ TEST_F(AviEditCollections, GroupCollections) {
             EXPECT_EQ(places[i], i < c.delivered ? i : 0u) << c.skip << " " << i;
         }
     }
-    // No group folder of the code: nothing. A filter is the editor's filter, not built yet.
+    // No group folder of the code: nothing. A filter of slot 1, which no item's group fills:
+    // no folder holds a content that passes it.
     uint32_t delivered = 9;
     EXPECT_EQ(avi_edit_GetGroupCollections(editor_, 4, nullptr, 0, 0, 0, 0, &delivered, nullptr, nullptr), 0u);
     EXPECT_EQ(delivered, 0u);
     const uint32_t formats[1] = {1};
-    EXPECT_EQ(avi_edit_GetGroupCollections(editor_, 2, formats, 1, 0, 0, 0, &delivered, nullptr, nullptr),
-              AVI_ERR_INTERNAL);
+    delivered = 9;
+    EXPECT_EQ(avi_edit_GetGroupCollections(editor_, 2, formats, 1, 0, 0, 0, &delivered, nullptr, nullptr), 0u);
+    EXPECT_EQ(delivered, 0u);
 }
 
 }  // namespace edit_folder_queries_test

@@ -278,7 +278,7 @@ TEST_F(AviEditMerge, ADaysContents) {
         for (size_t i = 0; c.list && i < c.maximum; ++i)
             EXPECT_EQ(ids[i], i < c.expected.size() ? c.expected[i] : 0u) << c.skip << " " << i;
     }
-    // Seven lanes; a filter, which the editor does not build yet.
+    // Seven lanes; a filter of slot 1, which no content's group fills: none passes.
     const std::vector<avi_LaneRecord> seven = lanes({0, 0, 0, 0, 0, 0, 0}), one = lanes({0});
     uint32_t count = 9;
     const uint32_t formats[1] = {1};
@@ -287,7 +287,8 @@ TEST_F(AviEditMerge, ADaysContents) {
               AVI_ERR_INTERNAL);
     EXPECT_EQ(avi_edit_GetDateContentsAcrossCategories(editor_, &fifth, one.data(), 1, formats, 1, 0, 0, 0, &count,
                                                        nullptr),
-              AVI_ERR_INTERNAL);
+              0u);
+    EXPECT_EQ(count, 0u);
 }
 
 }  // namespace edit_merge_test
@@ -337,8 +338,8 @@ TEST_F(AviEditMerge, DateListAcross) {
     avi_Date dates[2];
     uint32_t count = 9;
     EXPECT_EQ(avi_edit_GetDateListAcrossCategories(editor_, l.data(), 2, formats, 1, &from, &from, 2, 0, &count, dates),
-              AVI_ERR_INTERNAL)
-        << "the filter is not built yet";
+              0u);
+    EXPECT_EQ(count, 0u) << "no content in a group of slot 1: no date";
     EXPECT_EQ(avi_edit_GetDateListAcrossCategories(editor_, l.data(), 2, nullptr, 0, nullptr, &from, 2, 0, &count,
                                                    dates),
               AVI_ERR_RANGE);

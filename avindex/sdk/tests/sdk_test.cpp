@@ -35,6 +35,6 @@ TEST(AviSdkInterface, WithoutAnEngineTheLifeCycleFindsNoIndexAndTheRestIsNotBuil
     EXPECT_EQ(avi_sdk_GetFolderEntryList(nullptr, 1, 0, 1, &count), 0x8004u);
     EXPECT_EQ(avi_sdk_GetLastMovieFileName(nullptr, &count), 0x8004u);
     EXPECT_EQ(avi_sdk_GetMplsTotalMarkCount(nullptr, 1, &count), 0x8004u);
-    // A registrar wrapper whose arguments do not meet the library's yet.
-    EXPECT_EQ(avi_sdk_FindMplsMark(nullptr, 1, 1, &count), AVI_SDK_ERR_INTERNAL);
+    qmf_AviPlayListPair pair{};
+    EXPECT_EQ(avi_sdk_FindMplsMark(nullptr, 1, 1, &pair), 0x8004u);
 }

@@ -27,9 +27,7 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_lib_IsMovieKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsMovieKind";
     EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
     EXPECT_EQ(avi_medium_SetStatus({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_medium_SetStatus";
-    EXPECT_EQ(avi_sdk_GetAttrRecord({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetAttrRecord";
     EXPECT_EQ(avi_sdk_GetCategoryContentCount({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetCategoryContentCount";
-    EXPECT_EQ(avi_sdk_GetContentModifyTime({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetContentModifyTime";
     EXPECT_EQ(avi_sdk_GetEntryFlagPair({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryFlagPair";
     EXPECT_EQ(avi_sdk_GetIndexFlagA(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagA";
     EXPECT_EQ(avi_sdk_GetIndexFlagB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagB";
@@ -79,7 +77,7 @@ TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsIt
 
 TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
     EXPECT_EQ(avi_sdk_SetEntryItem6(nullptr, 1, 0, 0), 0x8004u) << "built";
-    EXPECT_EQ(avi_sdk_SetSubEntryTableBInfo(nullptr, 1, 0, 0, 0, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_SetSubEntryTableBInfo(nullptr, 1, 0, 0, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_NewEntry(nullptr, 1, 0, 0, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_NewMpls(nullptr, 1, 0, 0, nullptr, 0, 0, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_GetContentExtFlags(nullptr, 1, 0, 0, nullptr, nullptr), 0x8004u) << "built";
