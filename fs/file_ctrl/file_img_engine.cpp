@@ -556,11 +556,24 @@ uint32_t file_img_OrderByDistance(const uint32_t* objects, uint32_t* out, uint32
     return s_candidate_count;
 }
 
-bool file_img_AnyReadInProgress() {
-    for (uint32_t i = 0; i < s_engine.caches.count; ++i) {
-        if (s_engine.caches.data[i].ReadUseCnt != 0) return true;
+void file_img_FlushCachesOfOldMedium() {
+    if (!file_img_IsRestartPending()) return;
+    if (file_img_CheckCachesIdle() == 0) {
+        file_img_FlushCaches();
+        return;
     }
-    return false;
+    // A cache a client holds (the companion may still decode from its blocks) or a read
+    // works on keeps its header and blocks; the others go now, and the restart stays
+    // pending until the busy ones are idle too.
+    for (uint32_t i = 0; i < s_engine.caches.count;) {
+        if (busy(&s_engine.caches.data[i])) {
+            ++i;
+            continue;
+        }
+        uint32_t key = s_engine.caches.keys[i];
+        file_img_FreeCacheOfObject(key);
+        if (s_engine.caches.index_of(key) >= 0) s_engine.caches.remove(key);
+    }
 }
 
 // ---- what a read leaves in a header ------------------------------------------------------------

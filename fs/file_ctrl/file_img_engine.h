@@ -71,8 +71,10 @@ uint32_t file_img_FreeCache(CacheHeader* header, uint8_t bits);
 void file_img_DiscardHeader(CacheHeader* header);
 uint32_t file_img_FreeCacheOfObject(uint32_t object);
 void file_img_FlushCaches();
-// True while some engine operation works on a cached header (a read in progress).
-bool file_img_AnyReadInProgress();
+// With a restart pending (after a media change): every idle cache is freed; the restart
+// ends once no cache is busy, a cache held by a client or worked on by a read staying
+// whole until then.
+void file_img_FlushCachesOfOldMedium();
 
 // ---- what a read leaves in a header ------------------------------------------------------------
 // Sizes in bytes read; `type` the object type (4 RAW, whose screennail lies at its offset

@@ -451,8 +451,9 @@ void get_image(const FileCtrlMsg* msg, bool ahead, bool movie_thm = false) {
     const char* who = "file_img_ReadEnd";
     if (s.wanted == 0) return answer_at_once(msg, FILE_CTRL_ERR_PARAM, nullptr, s, who);
     if (!file_img_IsActive()) return answer_at_once(msg, FILE_IMG_RES_NO_MEMORY, nullptr, s, who);
-    // After a media change the old caches go, once no read works on one of them.
-    if (file_img_IsRestartPending() && !file_img_AnyReadInProgress()) file_img_FlushCaches();
+    // After a media change the old caches go; a held one or one a read works on stays
+    // until it is idle.
+    file_img_FlushCachesOfOldMedium();
     if ((req.object & FILE_CTRL_OBJ_MEDIUM_MASK) != 0) {
         uint8_t drive = file_img_DriveIndex(req.object);
         if (drive > 1) return answer_at_once(msg, FILE_CTRL_ERR_PARAM, nullptr, s, who);
@@ -626,7 +627,7 @@ void file_img_GetAvcHdThmReq(const FileCtrlMsg* msg) {
     auto req = file_ctrl_RecordOf<FileCtrlAvcHdThmReq>(msg);
     const char* who = "file_img_ReadEnd";
     if (!file_img_IsActive()) return read_end(req.callback, FILE_IMG_RES_NO_MEMORY, msg->id, nullptr, who);
-    if (file_img_IsRestartPending() && !file_img_AnyReadInProgress()) file_img_FlushCaches();
+    file_img_FlushCachesOfOldMedium();
     // Asked again while the client holds it: the cached pictures serve.
     CacheHeader* cached = file_img_RefCacheHeader(req.object);
     if (cached != nullptr) {

@@ -141,6 +141,57 @@ TEST_F(ImageCache, AFlushEndsWhenAHeaderNamesAnotherObject) {
     EXPECT_EQ(file_img_FindCache(object_at(5)), nullptr) << "the entry goes all the same";
 }
 
+// After a media change the old medium's caches go, but a cache a client holds or a read
+// works on keeps its header and blocks until it is idle; the restart stays pending so long.
+TEST_F(ImageCache, TheOldMediumsBusyCachesStayWholeUntilIdle) {
+    struct Case {
+        const char* what;
+        bool hold;  // a client's hold, else a read's reference
+    };
+    for (const Case c : {Case{"held", true}, Case{"read", false}}) {
+        SCOPED_TRACE(c.what);
+        start(4, 6);
+        cache(2, 1);
+        CacheHeader* busy = cache(5, 2);
+        ASSERT_NE(busy, nullptr);
+        const CacheHeader before = *busy;
+        uint32_t o = object_at(5);
+        if (c.hold) {
+            EXPECT_EQ(file_img_UseCountUp(o), 0u);
+        } else {
+            EXPECT_EQ(file_img_RefCacheHeader(o), busy);
+        }
+        uint32_t free_before = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
+        file_img_SetRestartPending();
+        file_img_FlushCachesOfOldMedium();
+        EXPECT_EQ(file_img_FindCache(object_at(2)), nullptr) << "the idle cache went";
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), free_before + 2) << "its header and primary block";
+        ASSERT_NE(file_img_FindCache(o), nullptr);
+        EXPECT_EQ(std::memcmp(busy, &before, sizeof before), 0) << "the busy header untouched";
+        EXPECT_TRUE(file_img_IsRestartPending());
+        uint32_t taken[6] = {};
+        uint32_t n = file_img_CountEntries(FILE_IMG_LIST_MEMORY);
+        EXPECT_EQ(file_img_TakeBlocks(taken, n, FILE_IMG_LIST_MEMORY), 0u);
+        for (uint32_t i = 0; i < n; ++i) {
+            EXPECT_NE(taken[i], before.header.addr_host) << i;
+            EXPECT_NE(taken[i], before.primary.blk_list_host[0]) << i;
+            EXPECT_NE(taken[i], before.primary.blk_list_host[1]) << i;
+        }
+        file_img_GiveBackBlocks(taken, n);
+        if (c.hold) {
+            EXPECT_EQ(file_img_UseCountDown(o, 1), 0u);
+        } else {
+            file_img_UnrefCacheHeader(o);
+        }
+        file_img_FlushCachesOfOldMedium();
+        EXPECT_EQ(file_img_FindCache(o), nullptr);
+        EXPECT_FALSE(file_img_IsRestartPending());
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), 6u);
+        EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), 4u);
+        file_img_EndEngine();
+    }
+}
+
 TEST_F(ImageCache, UseCountsNeverGoBelowZeroAndKeepACacheBusy) {
     start(2, 4);
     cache(5, 1);

@@ -349,8 +349,13 @@ TEST_F(ImageRead, ACardPulledDuringAReadEndsItAndTheCachesGo) {
     EXPECT_EQ(pulled.header, nullptr);
     ASSERT_TRUE(wait_until_ms([] { return !file_img_IsMounted(1); }));
     ASSERT_TRUE(settled());
-    // The failed part went back at once; the next request finds the old medium's caches
-    // gone, whoever held them.
+    // The failed part went back at once; the next request finds the old medium's idle
+    // caches gone, the held thumbnail kept until it is given back, and gone at the request
+    // after that.
+    EXPECT_EQ(get(sd_object(1), FILE_IMG_THM).result & 0xFFFF, uint32_t(FILE_CTRL_ERR_NO_MEDIA));
+    EXPECT_EQ(file_img_FindCache(sd_object(1)), nullptr);
+    EXPECT_NE(file_img_FindCache(sd_object(2)), nullptr);
+    EXPECT_EQ(release(sd_object(2)), 0u);
     EXPECT_EQ(get(sd_object(1), FILE_IMG_THM).result & 0xFFFF, uint32_t(FILE_CTRL_ERR_NO_MEDIA));
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_CACHE), 0u);
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size());
@@ -479,6 +484,72 @@ TEST_F(ImageRead, HeldPicturesStayAndTheIdleOneFarthestAwayGivesItsBlocks) {
     EXPECT_EQ(file_img_FindCache(sd_object(2)), nullptr) << "the idle one gave its blocks";
     EXPECT_NE(file_img_FindCache(sd_object(1)), nullptr);
     EXPECT_NE(file_img_FindCache(sd_object(3)), nullptr);
+}
+
+// A picture handed to a client across a media change (the card seen going and coming back
+// while the companion decodes it): the old medium's idle caches go at the next read, the
+// held one keeps its header and blocks until it is given back, and only then goes.
+TEST_F(ImageRead, APictureHeldAcrossAMediaChangeKeepsItsBlocksUntilItIsGivenBack) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    std::vector<SeedFile> files;
+    std::vector<Bytes> pictures;
+    for (uint32_t i = 1; i <= 3; ++i) {
+        pictures.push_back(camera_file("m" + std::to_string(i), 640, 480, false));
+        ASSERT_FALSE(pictures.back().empty());
+        files.push_back({dcf_path(i), pictures.back()});
+    }
+    boot("img-held-change", CardKind::Sd, files);
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    FileCtrlImageDone held = get(sd_object(1), FILE_IMG_THM | FILE_IMG_PRI);
+    ASSERT_EQ(held.result, 0u);
+    ASSERT_NE(held.header, nullptr);
+    ASSERT_EQ(get(sd_object(3), FILE_IMG_THM).result, 0u);
+    EXPECT_EQ(release(sd_object(3)), 0u);
+    CacheHeader* h = held.header;
+    const CacheHeader before = *h;
+    Bytes head(pictures[0].begin(), pictures[0].begin() + long(std::min<size_t>(pictures[0].size(), h->header.size)));
+
+    FileCtrlDetectMediaReq gone{1, 0, 0};
+    FileCtrlDetectMediaReq back{1, 1, 0};
+    uint32_t id = 0;
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
+    ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
+    ASSERT_TRUE(wait_until_ms([] { return file_img_IsRestartPending(); })) << "the remount changed the medium";
+    ASSERT_TRUE(settled());
+
+    // The next picture reads while the first one is still held.
+    FileCtrlImageDone next = get(sd_object(2), FILE_IMG_THM | FILE_IMG_PRI);
+    ASSERT_EQ(next.result, 0u);
+    ASSERT_NE(next.header, nullptr);
+    EXPECT_EQ(area_bytes(next.header->primary.blk_list_host, 0, next.header->primary.size), pictures[1]);
+    EXPECT_NE(next.header, h) << "the held header was not given to another picture";
+    EXPECT_EQ(file_img_FindCache(sd_object(3)), nullptr) << "the old medium's idle cache went";
+    ASSERT_NE(file_img_FindCache(sd_object(1)), nullptr) << "the held cache stays";
+    EXPECT_EQ(use_count(sd_object(1)), 1);
+    EXPECT_EQ(h->sblk_type, 512u);
+    EXPECT_EQ(h->dcf_obj_no, sd_object(1));
+    EXPECT_EQ(h->cache_type, before.cache_type);
+    EXPECT_EQ(h->header.addr_host, before.header.addr_host);
+    EXPECT_EQ(std::memcmp(h->primary.blk_list_host, before.primary.blk_list_host, sizeof before.primary.blk_list_host), 0);
+    EXPECT_EQ(area_bytes(h->primary.blk_list_host, 0, h->primary.size), pictures[0]) << "the held primary intact";
+    const uint32_t header_block[] = {h->header.addr_host, 0};
+    EXPECT_EQ(area_bytes(header_block, 0, uint32_t(head.size())), head) << "the held header block intact";
+    for (uint32_t i = 0; next.header->primary.blk_list_host[i] != 0; ++i) {
+        for (uint32_t j = 0; before.primary.blk_list_host[j] != 0; ++j)
+            EXPECT_NE(next.header->primary.blk_list_host[i], before.primary.blk_list_host[j]) << i << " " << j;
+        EXPECT_NE(next.header->primary.blk_list_host[i], before.header.addr_host) << i;
+    }
+
+    // Given back, the old medium's picture goes at the next read.
+    EXPECT_EQ(release(sd_object(1)), 0u);
+    EXPECT_EQ(release(sd_object(2)), 0u);
+    ASSERT_EQ(get(sd_object(2), FILE_IMG_THM).result, 0u);
+    EXPECT_EQ(file_img_FindCache(sd_object(1)), nullptr);
+    EXPECT_FALSE(file_img_IsRestartPending());
+    EXPECT_EQ(release(sd_object(2)), 0u);
 }
 
 TEST_F(ImageRead, AStereoMpoGivesItsSecondImageAfterTheHeaderAndTheSecondThumbnail) {
