@@ -9,6 +9,7 @@
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
+#include "app/evnt/evnt_mgr.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/file_img_engine.h"
@@ -26,6 +27,15 @@ constexpr uint32_t MiB = 0x100000;
 constexpr uint32_t kSmallSize = 0x1000;
 
 uint32_t sd_object(uint32_t file) { return FILE_CTRL_OBJ_DRIVE1 | (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | file; }
+
+// Takes what the file server told the event manager (nothing else reads its mailbox in these
+// cases); true when it holds the complete-mount (0x7004) of `drive`.
+bool took_complete_mount(uint8_t drive) {
+    bool seen = false;
+    uint8_t m[EVNT_MGR_MSG_SIZE];
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, m, 0) >= 0) seen |= uint16_t(m[2] | m[3] << 8) == 0x7004 && m[4] == drive;
+    return seen;
+}
 std::string dcf_path(uint32_t file) {
     char name[40];
     std::snprintf(name, sizeof name, "DCIM/100VXDCF/DSC%05u.JPG", file);
@@ -515,9 +525,13 @@ TEST_F(ImageRead, APictureHeldAcrossAMediaChangeKeepsItsBlocksUntilItIsGivenBack
     FileCtrlDetectMediaReq gone{1, 0, 0};
     FileCtrlDetectMediaReq back{1, 1, 0};
     uint32_t id = 0;
+    took_complete_mount(1);  // the boot's
     ASSERT_EQ(FILE_CTRL_DetectMedia(&gone, &id), 0);
     ASSERT_EQ(FILE_CTRL_DetectMedia(&back, &id), 0);
-    ASSERT_TRUE(wait_until_ms([] { return file_img_IsRestartPending(); })) << "the remount changed the medium";
+    // The card's going marks the change already: the remount has ended once its complete-mount
+    // is told, and only then are pictures of the card read again.
+    ASSERT_TRUE(wait_until_ms([] { return took_complete_mount(1); })) << "the card was mounted again";
+    ASSERT_TRUE(file_img_IsRestartPending()) << "the remount changed the medium";
     ASSERT_TRUE(settled());
 
     // The next picture reads while the first one is still held.
