@@ -997,7 +997,9 @@ public:
     uint32_t GetMplsPosition(const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* mplsNumber, uint32_t* markCount);  // 146
     // The record: the editor's entry attribute record (avi_sdk.h), 56 bytes.
     uint32_t GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord);  // 199
-    uint32_t FindAVCHDContentByReference(const void* twoPointersAnd, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 14
+    // The newest AVCHD clip that is mark markPlace + 1 of MPLS entry mplsNumber + 1 with the
+    // duration in milliseconds and the creation date-time; its position.
+    uint32_t FindAVCHDContentByReference(uint32_t mplsNumber, uint32_t markPlace, uint32_t duration, const CS_AviDateTime* dateTime, uint8_t* foundFlag, CS_AviEntryPos* position);  // 14
     // The newest content registered for the file at the access path (the movie's also by its
     // duration and creation time), found back from the newest; its position.
     uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t duration, const CS_AviDateTime* dateTime, uint8_t* foundFlag, CS_AviEntryPos* position);  // 15

@@ -1,4 +1,4 @@
-// The accessor's registrations on a mounted card: stills filed by their time or into their
+// The accessor's registrations and its search for an AVCHD clip on a mounted card: stills filed by their time or into their
 // day's last date folder, imported stills with a built or a caller's record, an MP4 movie of
 // the set definition's profiles and an imported one, each file put on the card by mtools;
 // a thumbnail record set by position and by entry id; missing files and arguments refused
@@ -427,6 +427,93 @@ TEST_F(AviAcsrRegisterCard, MissingFilesAndArgumentsAreRefusedAndLeaveTheIndexAl
 
     WriteAndReadBack();
     ExpectContent(r.entry, "100MSDCF/DSC00001.JPG", 0, 1010);
+    ExpectCardClean();
+}
+
+// AVCHD clips of two days, made through the registration core, marks of two MPLS entries
+// (stand-ins of the entries: two stills the clips are referenced from, as the cache lists
+// them): the accessor finds a clip by its MPLS entry, its mark, its duration and its creation
+// date-time; another duration, time or mark finds none; a missing argument is refused, and
+// outside the editor's mode the gate refuses.
+TEST_F(AviAcsrRegisterCard, AnAvchdClipIsFoundByItsMplsEntryMarkDurationAndTime) {
+    const CS_AviDateTime when{540, 2026, 12, 18, 9, 0, 1};
+    uint8_t found = 9;
+    CS_AviEntryPos at{9, 9};
+    const uint32_t idle = m_acsr->FindAVCHDContentByReference(0, 0, 1000, &when, &found, &at);
+    EXPECT_NE(idle, 0u);
+    EXPECT_NE(idle, INT_ERCD_INVALID_PARAM) << "the gate first";
+    NewIndex();
+    auto add = [&](uint32_t kind, uint8_t day, uint8_t second, uint32_t duration) {
+        avi_ContentRegInfo info{};
+        info.kind = kind;
+        info.regType = kind == 2 ? 1 : 0;  // a clip has no file record
+        if (kind == 0) {
+            info.rootCode = 2;
+            std::strncpy(info.relName, "100MSDCF/DSC00001.JPG", sizeof info.relName - 1);
+        }
+        info.dataSize = 1010;
+        info.duration = duration;
+        const avi_DateTime local{540, 2026, 12, day, 9, 0, second};
+        const avi_DateTime file{0, 2026, 12, day, 0, 0, second};
+        const avi_ContentDateTimes dates{local, file, file, local, local};
+        avi_ContentTimes times{};
+        EXPECT_EQ(avi_edit_MakeContentTimes(Editor(), &dates, &times), 0u);
+        qmf_AviEntryId content = 0;
+        avi_ContentPosition id{};
+        uint8_t created = 0;
+        EXPECT_EQ(avi_edit_RegisterContent(Editor(), &info, &local, &times, 0, &content, &id, &created), 0u);
+        return content;
+    };
+    const qmf_AviEntryId clips[3] = {add(2, 18, 1, 90000), add(2, 18, 2, 180000), add(2, 19, 3, 270000)};
+    const qmf_AviEntryId first = add(0, 20, 1, 0), second = add(0, 20, 2, 0);
+    qmf_AviIndex* index = Editor()->head.aviHandle;
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index, first, clips[0]), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index, first, clips[1]), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index, second, clips[2]), 0u);
+    ASSERT_EQ(avi_cache_AppendMplsEntry(Editor()->values.pEntryCache, first, 1, 2), 0u);
+    ASSERT_EQ(avi_cache_AppendMplsEntry(Editor()->values.pEntryCache, second, 2, 1), 0u);
+    uint32_t durations[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t overflow = 0;
+        ASSERT_EQ(avi_edit_GetContentDuration(Editor(), clips[i], &durations[i], &overflow), 0u);
+    }
+    ASSERT_NE(durations[0], durations[1]);
+    struct {
+        const char* what;
+        uint32_t mpls, place;
+        int clip;  // whose duration is asked for
+        uint8_t day, second;
+        uint8_t found;
+        CS_AviEntryPos at;
+    } cases[] = {
+        {"the second entry's clip", 1, 0, 2, 19, 3, 1, {2, 1}},
+        {"the first entry's second mark", 0, 1, 1, 18, 2, 1, {1, 2}},
+        {"the first entry's first mark", 0, 0, 0, 18, 1, 1, {1, 1}},
+        {"another duration", 0, 0, 1, 18, 1, 0, {0, 0}},
+        {"another time", 0, 0, 0, 18, 9, 0, {0, 0}},
+        {"another mark", 0, 1, 0, 18, 1, 0, {0, 0}},
+        {"no such MPLS entry", 5, 0, 0, 18, 1, 0, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        const CS_AviDateTime created{540, 2026, 12, c.day, 9, 0, c.second};
+        found = 9;
+        at = CS_AviEntryPos{9, 9};
+        ASSERT_EQ(m_acsr->FindAVCHDContentByReference(c.mpls, c.place, durations[c.clip], &created, &found, &at), 0u)
+            << c.what;
+        EXPECT_EQ(found, c.found) << c.what;
+        EXPECT_EQ(at.listNo, c.at.listNo) << c.what;
+        EXPECT_EQ(at.contentNo, c.at.contentNo) << c.what;
+    }
+    EXPECT_EQ(m_acsr->FindAVCHDContentByReference(0, 0, durations[0], nullptr, &found, &at), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(m_acsr->FindAVCHDContentByReference(0, 0, durations[0], &when, nullptr, &at), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(m_acsr->FindAVCHDContentByReference(0, 0, durations[0], &when, &found, nullptr), INT_ERCD_INVALID_PARAM);
+    // A clip on the way referenced by two MPLS entries: the editor's refusal, converted.
+    ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index, second, clips[1]), 0u);
+    found = 9;
+    const uint32_t r = m_acsr->FindAVCHDContentByReference(0, 0, durations[0], &when, &found, &at);
+    EXPECT_NE(r, 0u);
+    EXPECT_NE(r, INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(found, 0u);
     ExpectCardClean();
 }
 

@@ -97,7 +97,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetPlayThumbnailInfo({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayThumbnailInfo";
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
     EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
-    EXPECT_EQ(acsr.FindAVCHDContentByReference({}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindAVCHDContentByReference";
     EXPECT_EQ(acsr.RunPlayListEdit({}, {}, {}), INT_ERCD_INTERNAL) << "RunPlayListEdit";
     EXPECT_EQ(acsr.BeginAviContentInfoLoad({}, {}), INT_ERCD_INTERNAL) << "BeginAviContentInfoLoad";
     EXPECT_EQ(acsr.RunAviContentInfoLoad({}, {}), INT_ERCD_INTERNAL) << "RunAviContentInfoLoad";
