@@ -26,7 +26,7 @@ constexpr uint32_t kImportRecordLevel = 2;
 constexpr uint32_t kThumbnailLeast = 4;
 
 // The caller's MP4 record, read by its byte offsets.
-avi_Mp4Description reg_mp4(const void* record) {
+avi_Mp4Description acsr_reg_mp4(const void* record) {
     const uint8_t* bytes = static_cast<const uint8_t*>(record);
     avi_Mp4Description d{};
     std::memcpy(d.movie.attributes, bytes, 8 * sizeof(uint32_t));
@@ -37,7 +37,7 @@ avi_Mp4Description reg_mp4(const void* record) {
     return d;
 }
 
-avi_Profile reg_jpeg(uint32_t w0, uint32_t w1) {
+avi_Profile acsr_reg_jpeg(uint32_t w0, uint32_t w1) {
     avi_Profile p{};
     p.videoTag = kImportJpegCode;
     p.video[6] = w0 << 16 | w1;
@@ -45,10 +45,10 @@ avi_Profile reg_jpeg(uint32_t w0, uint32_t w1) {
     return p;
 }
 
-void reg_put_be(uint8_t* to, uint32_t v) {
+void acsr_reg_put_be(uint8_t* to, uint32_t v) {
     for (int i = 0; i < 4; ++i) to[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
-void reg_put_le(uint8_t* to, uint32_t v) {
+void acsr_reg_put_le(uint8_t* to, uint32_t v) {
     for (int i = 0; i < 4; ++i) to[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
@@ -62,7 +62,7 @@ uint32_t CS_AviAcsr::RegisterMP4Content(const void* mP4ContentRecord, const char
     if (mP4ContentRecord == nullptr || accessPath == nullptr || dateTimes == nullptr || entryIndex == nullptr ||
         entryIdsDate == nullptr || dateFolderCreated == nullptr)
         return acsr_api::Refuse(this, false, kApiRegisterMp4, __LINE__);
-    avi_Mp4Description mp4 = reg_mp4(mP4ContentRecord);
+    avi_Mp4Description mp4 = acsr_reg_mp4(mP4ContentRecord);
     return RegisterFile(kApiRegisterMp4, accessPath, dateTimes, entryIndex, entryIdsDate, dateFolderCreated,
                         [&](avi_AVIndexEditor* editor, uint64_t size, const char* fileId,
                             const avi_ContentDateTimes* times, qmf_AviEntryId* content,
@@ -97,7 +97,7 @@ uint32_t CS_AviAcsr::RegisterImportJpeg(uint32_t apiCode, const char* accessPath
                                         uint32_t w0, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate,
                                         uint8_t* dateFolderCreated) {
     if (m_pLog != nullptr) m_pLog->LogFuncCall(acsr_api::kModule, apiCode);
-    const avi_Profile still = reg_jpeg(w0, w1);
+    const avi_Profile still = acsr_reg_jpeg(w0, w1);
     DumpAttributeRecord(kImportRecordLevel, &still);
     if (accessPath == nullptr || dateTimes == nullptr || entryIndex == nullptr || entryIdsDate == nullptr ||
         dateFolderCreated == nullptr)
@@ -174,11 +174,11 @@ uint32_t CS_AviAcsr::SetThumbnailRecord(uint32_t size, void* dataBuffer, const a
     uint32_t r = acsr_api::Now(this, &now, kApiSetThumbnail, __LINE__);
     if (r != 0) return r;
     uint8_t* head = static_cast<uint8_t*>(dataBuffer);
-    reg_put_be(head, size);
+    acsr_reg_put_be(head, size);
     avi_AVIndexEditor* editor = acsr_api::Editor(m_pEditor);
     r = position != nullptr ? avi_edit_SetBasicThumbnailDataByPos(editor, category, position, size, dataBuffer, &now)
                             : avi_edit_SetBasicThumbnailData(editor, entryId, size, dataBuffer, &now);
-    reg_put_le(head, size);
+    acsr_reg_put_le(head, size);
     return acsr_api::Result(this, r, kApiSetThumbnail, __LINE__);
 }
 
