@@ -1,14 +1,16 @@
 // The accessor's registrations and its search for an AVCHD clip on a mounted card: stills filed by their time or into their
 // day's last date folder, imported stills with a built or a caller's record, an MP4 movie of
 // the set definition's profiles and an imported one, each file put on the card by mtools;
-// a thumbnail record set by position and by entry id; missing files and arguments refused
+// thumbnail records set by position and by entry id; missing files and arguments refused
 // before the index changes. The index is written to the card and read back by a fresh
 // editor, and fsck.fat passes the card. Each case mounts a card image on a machine of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,8 +87,8 @@ protected:
     }
     avi_AVIndexEditor* Editor() { return avi_sdk_GetEngines(m_acsr).editor; }
     avi_AviFileManager* Manager() { return Editor()->head.pAviFileMan; }
-    // The accessor's editor over a fresh index in the card's "AVF_INFO", as the agent's
-    // creation makes it.
+    // The accessor's editor over a fresh index in the card's "AVF_INFO" with its thumbnail
+    // picture file, as the agent's creation will make it.
     void NewIndex() {
         ASSERT_EQ(m_acsr->NewEditor(nullptr), 0u);
         ASSERT_EQ(avi_man_CreateAviInfoDir(m_acsr, Manager()), 0u);
@@ -94,10 +96,16 @@ protected:
         ASSERT_EQ(avi_man_CreateBkupPropFile(m_acsr, Manager(), 0, 0), 0u);
         ASSERT_EQ(avi_man_CreateThumPictFile(m_acsr, Manager(), 0, 0), 0u);
         ASSERT_EQ(avi_man_SetOrigPropFileOpen(m_acsr, Manager(), 1), 0u);
+        ASSERT_EQ(avi_man_OpenThumPictFile(m_acsr, Manager(), 1), 0u);
         ASSERT_EQ(avi_sdk_CreateAVIndex(m_acsr, avi_edit_GetOrigPropHandle(Editor()), "AVIN0001.INP", &kFormat,
                                         0x7FFF, 32, 512, &kArea, 1, 0),
                   0u);
         const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+        uint32_t thumbNo = 0;
+        ASSERT_EQ(avi_sdk_CreateThumbPictFile(m_acsr, avi_man_GetThumPictHandle(Manager()), spec->thumbPictFileName,
+                                              &spec->thumbnail, nullptr, 16, &kArea, 8, &thumbNo),
+                  0u);
+        Editor()->values.thumbFileNo = static_cast<uint16_t>(thumbNo);
         ASSERT_EQ(qmf_AviApi_SetIndexLabel(Editor()->head.aviHandle, spec->indexInfoCode, spec->indexInfoName), 0u);
         qmf_AviEntryId info = 0;
         ASSERT_EQ(qmf_AviApi_CreateRecordRegistry(Editor()->head.aviHandle, 1, &info), 0u);
@@ -285,43 +293,60 @@ TEST_F(AviAcsrRegisterCard, StillsAndMoviesRegisteredThroughTheAccessorAreOnTheC
     ExpectCardClean();
 }
 
-// The index of this card has no thumbnail picture file (the agent's format, which makes it,
-// is not complete): the thumbnail record reaches the editor, whose refusal comes back
-// converted, with the record's first four bytes holding its size least significant byte
-// first afterwards; a record shorter than 4 bytes or a missing argument is refused before.
-TEST_F(AviAcsrRegisterCard, AThumbnailRecordReachesTheEditorWithItsSizeAndTooShortAOneIsRefused) {
+// Thumbnail records set through the accessor by position and by entry id, the size in their
+// first four bytes (least significant byte first afterwards), written into the card's
+// thumbnail picture file and read back by a fresh editor; a record shorter than 4 bytes or
+// a missing argument is refused before the editor.
+TEST_F(AviAcsrRegisterCard, AThumbnailRecordSetByPositionOrEntryIdIsReadBackFromTheCard) {
     NewIndex();
     CS_AviDateTime times[2];
-    Shot(times, 18, 10);
     const uint32_t still[2] = {640, 480};
-    Registered a;
+    Registered a, b;
+    Shot(times, 18, 10);
     ASSERT_EQ(m_acsr->RegisterDCFContentInDateFolder(still, Path("/DCIM/100MSDCF/DSC00001.JPG").c_str(), times,
                                                      &a.entry, a.ids, &a.created),
               0u);
-    std::vector<uint8_t> record(600, 0x11), least(4, 0x22);
+    Shot(times, 18, 20);
+    ASSERT_EQ(m_acsr->RegisterDCFContentInDateFolder(still, Path("/DCIM/100MSDCF/DSC00002.JPG").c_str(), times,
+                                                     &b.entry, b.ids, &b.created),
+              0u);
+    std::vector<uint8_t> record(600), least(4, 0x22);
+    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i * 7 + 1);
+    const std::vector<uint8_t> picture(record.begin() + 4, record.end());
     const CS_AviEntryPos at{1, 1};
-    uint32_t r = m_acsr->SetBasicThumbnailData(0, &at, static_cast<uint32_t>(record.size()), record.data());
-    EXPECT_NE(r, 0u);
-    EXPECT_NE(r, INT_ERCD_INVALID_PARAM) << "the editor's refusal";
-    EXPECT_EQ((std::vector<uint8_t>(record.begin(), record.begin() + 5)),
-              (std::vector<uint8_t>{0x58, 0x02, 0, 0, 0x11}))
-        << "the size least significant byte first afterwards, the picture untouched";
-    r = m_acsr->SetBasicThumbnailData(a.entry, 4, least.data());
-    EXPECT_NE(r, 0u);
-    EXPECT_NE(r, INT_ERCD_INVALID_PARAM) << "the least record reaches the editor";
-    EXPECT_EQ(least, (std::vector<uint8_t>{4, 0, 0, 0}));
-    avi_edit_SetState(Editor(), 0);  // the editor's refusal broke it
+    ASSERT_EQ(m_acsr->SetBasicThumbnailData(0, &at, static_cast<uint32_t>(record.size()), record.data()), 0u);
+    EXPECT_EQ((std::vector<uint8_t>(record.begin(), record.begin() + 4)), (std::vector<uint8_t>{0x58, 0x02, 0, 0}))
+        << "the size least significant byte first afterwards";
+    ASSERT_EQ(m_acsr->SetBasicThumbnailData(b.entry, 4, least.data()), 0u);
+    EXPECT_EQ(least, (std::vector<uint8_t>{4, 0, 0, 0})) << "the least record";
     std::vector<uint8_t> tooShort{9, 9, 9};
-    EXPECT_EQ(m_acsr->SetBasicThumbnailData(a.entry, 3, tooShort.data()), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(m_acsr->SetBasicThumbnailData(b.entry, 3, tooShort.data()), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(m_acsr->SetBasicThumbnailData(0, &at, 0, tooShort.data()), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(tooShort, (std::vector<uint8_t>{9, 9, 9})) << "untouched";
     EXPECT_EQ(m_acsr->SetBasicThumbnailData(0, nullptr, 600, record.data()), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(m_acsr->SetBasicThumbnailData(0, &at, 600, nullptr), INT_ERCD_INVALID_PARAM);
-    EXPECT_EQ(m_acsr->SetBasicThumbnailData(a.entry, 600, nullptr), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(m_acsr->SetBasicThumbnailData(b.entry, 600, nullptr), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(avi_edit_GetState(Editor()), 0u) << "the refusals left the editor alone";
 
     WriteAndReadBack();
-    ExpectContent(a.entry, "100MSDCF/DSC00001.JPG", 0, 1010);
+    uint32_t slots[2] = {9, 9};
+    ASSERT_EQ(avi_sdk_GetEntryUsedBlockCount(m_acsr, a.entry, &slots[0]), 0u);
+    ASSERT_EQ(avi_sdk_GetEntryUsedBlockCount(m_acsr, b.entry, &slots[1]), 0u);
+    EXPECT_EQ(slots[0], 1u) << "the record in one slot";
+    EXPECT_EQ(slots[1], 1u);
     ExpectCardClean();
+    std::string out;
+    ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mdir -a x:/AVF_INFO", &out), 0) << out;
+    EXPECT_NE(out.find("AVIN0001 INT"), std::string::npos) << out;
+    // The card's thumbnail picture file holds the record, its size most significant byte
+    // first.
+    const std::string host = sys::host_path("/avi-acsr-register-card/AVIN0001.INT", true);
+    ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mcopy -n x:/AVF_INFO/AVIN0001.INT " + host, &out), 0) << out;
+    std::ifstream in(host, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> stored{0, 0, 0x02, 0x58};
+    stored.insert(stored.end(), picture.begin(), picture.end());
+    EXPECT_NE(std::search(file.begin(), file.end(), stored.begin(), stored.end()), file.end()) << file.size();
 }
 
 // Files the card lacks and missing arguments: refused with their reasons, the outputs
