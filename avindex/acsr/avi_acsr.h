@@ -936,8 +936,10 @@ public:
     uint32_t RegisterImportDCFContentNoFolder(const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t w0, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 186
     uint32_t RegisterImportDCFContentNoFolder(const char* accessPath, const CS_AviDateTime* dateTimes, const void* stillRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 186
     uint32_t RegisterImportDCFContent(const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t w0, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 187
-    // An imported movie: its record a duration word in milliseconds and its creation and
-    // modification date-times (bytes 4 and 14), its still record the movie's profile.
+    // An imported movie: its record of 64 bytes (as the log's timed record: a word, two
+    // date-times, three words, a byte, a word, a 64-bit value, a word) begins with its
+    // duration in milliseconds and its creation and modification date-times (bytes 4 and
+    // 14); its still record is the movie's profile.
     uint32_t RegisterImportMP4Content(const char* accessPath, const void* movieRecord, const void* stillRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 188
     uint32_t RegisterImportM2PSContent(const char* accessPath, uint32_t selectorWord, const void* movieRecord, const void* stillRecord, const void* thumbnailRecord, const void* furtherInputRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 185
     // A content's thumbnail record (its first four bytes its size, which the method sets;

@@ -146,8 +146,7 @@ uint32_t CS_AviAcsr::RegisterImportMP4Content(const char* accessPath, const void
     const uint8_t* movie = static_cast<const uint8_t*>(movieRecord);
     std::memcpy(&duration, movie, sizeof duration);
     std::memcpy(dateTimes, movie + 4, sizeof dateTimes);
-    DumpDateTime(kImportRecordLevel, &dateTimes[0]);
-    DumpDateTime(kImportRecordLevel, &dateTimes[1]);
+    DumpTimedRecord(kImportRecordLevel, movieRecord);
     DumpAttributeRecord(kImportRecordLevel, stillRecord);
     const uint32_t r = m_mainState.CheckState(kApiImportMp4);
     if (r != 0) return r;

@@ -251,7 +251,7 @@ TEST_F(AviAcsrRegisterCard, StillsAndMoviesRegisteredThroughTheAccessorAreOnTheC
               0u);
     EXPECT_EQ(r[7].ids[0], 1u);
     EXPECT_EQ(r[7].ids[1], 1u);
-    uint8_t movie[24] = {};
+    uint8_t movie[64] = {};
     const uint32_t imported = 90000;
     std::memcpy(movie, &imported, 4);
     Shot(times, 18, 45);
@@ -360,7 +360,7 @@ TEST_F(AviAcsrRegisterCard, MissingFilesAndArgumentsAreRefusedAndLeaveTheIndexAl
     const std::string movie = Path("/MP_ROOT/100ANV01/MAQ00001.MP4");
     const uint8_t mp4[48] = {};
     const avi_Profile profile = Movie();
-    uint8_t movieRecord[24] = {};
+    uint8_t movieRecord[64] = {};
     std::memcpy(movieRecord + 4, times, sizeof times);
     Registered r;
     // Outside the editor's mode: the gate's refusal; a missing argument of an import first.
