@@ -671,6 +671,7 @@ public:
 
 struct avi_QueryInfo;
 struct avi_DateTime;
+struct avi_ContentPosition;
 
 // What the still-camera side hands an accessor at its Init.
 struct CS_AviAcsrInitParam {
@@ -922,13 +923,31 @@ public:
     // INT_ERCD_REG_INVALID_FILE. A still's record: its width and height.
     uint32_t RegisterDCFContent(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 39
     uint32_t RegisterDCFContentInDateFolder(const void* dCFRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 195
+    // An MP4 movie's record: eight words of its video attributes (bytes 0 to 31), the
+    // attribute byte (32), its duration in milliseconds (36), its seamless word (40) and its
+    // AVC flag (44).
     uint32_t RegisterMP4Content(const void* mP4ContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 264
     uint32_t RegisterLMODEContent(const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 226
-    uint32_t RegisterImportDCFContentNoFolder(const char* accessPath, const CS_AviDateTime* dateTimes, const void* pairOfWords, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 186
-    uint32_t RegisterImportDCFContent(const char* accessPath, const CS_AviDateTime* dateTimes, const void* pairOfWords, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 187
-    uint32_t RegisterImportMP4Content(const char* accessPath, const CS_AviDateTime* movieRecord, const void* stillRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 188
+    // An imported file registered with its complete profile, the still record (the layout of
+    // avi_Profile: three bytes, the format code at byte 4, eight words, three bytes, the
+    // second code at byte 44, six words), written to the binary log. A JPEG still of width
+    // w0 and height w1 has its record built: the format "JPEG", the picture size at byte 32,
+    // a square pixel at byte 36. NoFolder files the still into its day's last date folder,
+    // the other by its time. The arguments are checked before the gate.
+    uint32_t RegisterImportDCFContentNoFolder(const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t w0, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 186
+    uint32_t RegisterImportDCFContentNoFolder(const char* accessPath, const CS_AviDateTime* dateTimes, const void* stillRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 186
+    uint32_t RegisterImportDCFContent(const char* accessPath, const CS_AviDateTime* dateTimes, uint32_t w0, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 187
+    // An imported movie: its record of 64 bytes (as the log's timed record: a word, two
+    // date-times, three words, a byte, a word, a 64-bit value, a word) begins with its
+    // duration in milliseconds and its creation and modification date-times (bytes 4 and
+    // 14); its still record is the movie's profile.
+    uint32_t RegisterImportMP4Content(const char* accessPath, const void* movieRecord, const void* stillRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 188
     uint32_t RegisterImportM2PSContent(const char* accessPath, uint32_t selectorWord, const void* movieRecord, const void* stillRecord, const void* thumbnailRecord, const void* furtherInputRecord, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated);  // 185
-    uint32_t SetBasicThumbnailData(uint32_t category, uint32_t contentPosition, const void* sizeInBytes, const void* dataBuffer);  // 11
+    // A content's thumbnail record (its first four bytes its size, which the method sets;
+    // afterwards they hold the size least significant byte first), at least 4 bytes, by the
+    // content's position in the date list of its category or by its entry id.
+    uint32_t SetBasicThumbnailData(uint32_t category, const CS_AviEntryPos* contentPosition, uint32_t sizeInBytes, void* dataBuffer);  // 11
+    uint32_t SetBasicThumbnailData(uint32_t entryId, uint32_t sizeInBytes, void* dataBuffer);  // 11
     uint32_t RemoveRegisteredContents(uint32_t category, uint32_t count, const void* listOfContent);  // 12
     uint32_t RemoveContentList(uint32_t count, const void* listOfEntry, void* resultBuffer);  // 196
     uint32_t UpdateAVCHDItemLength(uint32_t itemIndex, uint32_t lengthValue);  // 143
@@ -981,7 +1000,9 @@ public:
     uint32_t GetMplsPosition(const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* mplsNumber, uint32_t* markCount);  // 146
     // The record: the editor's entry attribute record (avi_sdk.h), 56 bytes.
     uint32_t GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord);  // 199
-    uint32_t FindAVCHDContentByReference(const void* twoPointersAnd, const CS_AviDateTime* dateTime, uint8_t* foundFlag, void* entryIdPair);  // 14
+    // The newest AVCHD clip that is mark markPlace + 1 of MPLS entry mplsNumber + 1 with the
+    // duration in milliseconds and the creation date-time; its position.
+    uint32_t FindAVCHDContentByReference(uint32_t mplsNumber, uint32_t markPlace, uint32_t duration, const CS_AviDateTime* dateTime, uint8_t* foundFlag, CS_AviEntryPos* position);  // 14
     // The newest content registered for the file at the access path (the movie's also by its
     // duration and creation time), found back from the newest; its position.
     uint32_t FindM2PSContentByPath(const char* accessPath, uint32_t duration, const CS_AviDateTime* dateTime, uint8_t* foundFlag, CS_AviEntryPos* position);  // 15
@@ -1142,6 +1163,17 @@ private:
     uint32_t RegisterStill(uint32_t apiCode, const void* dcfRecord, const char* accessPath,
                            const CS_AviDateTime* dateTimes, uint32_t* entryIndex, void* entryIdsDate,
                            uint8_t* dateFolderCreated);
+    // An imported still with its complete profile, into the day's last date folder or by
+    // its time as the code says; and the same after the checks with the JPEG record built.
+    uint32_t RegisterImportStill(uint32_t apiCode, const char* accessPath, const CS_AviDateTime* dateTimes,
+                                 const void* stillRecord, uint32_t* entryIndex, void* entryIdsDate,
+                                 uint8_t* dateFolderCreated);
+    uint32_t RegisterImportJpeg(uint32_t apiCode, const char* accessPath, const CS_AviDateTime* dateTimes,
+                                uint32_t w0, uint32_t w1, uint32_t* entryIndex, void* entryIdsDate,
+                                uint8_t* dateFolderCreated);
+    // A thumbnail record handed to the editor by position (when given) or by entry id.
+    uint32_t SetThumbnailRecord(uint32_t size, void* dataBuffer, const avi_ContentPosition* position,
+                                uint32_t category, uint32_t entryId);
     // A query the gate admits in no state: its call record and the gate's refusal.
     uint32_t WithdrawnQuery(uint32_t apiCode);
     // The file at an access path for the searches: its name in the index, its size pair and its

@@ -73,12 +73,7 @@ uint32_t CS_AviAcsr::GetFormatVersion(uint16_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckThumbnailFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterAVCHDContent(const void*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterM2PSContent(uint8_t, const char*, const CS_AviDateTime*, uint8_t, uint32_t*, void*, uint8_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterMP4Content(const void*, const char*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterImportDCFContentNoFolder(const char*, const CS_AviDateTime*, const void*, uint32_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterImportDCFContent(const char*, const CS_AviDateTime*, const void*, uint32_t, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterImportMP4Content(const char*, const CS_AviDateTime*, const void*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterImportM2PSContent(const char*, uint32_t, const void*, const void*, const void*, const void*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetBasicThumbnailData(uint32_t, uint32_t, const void*, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RemoveRegisteredContents(uint32_t, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RemoveContentList(uint32_t, const void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::UpdateAVCHDItemLength(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
@@ -98,7 +93,6 @@ uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t,
 uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint32_t*, uint32_t*, uint32_t*, char*, uint8_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::FindAVCHDContentByReference(const void*, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunPlayListEdit(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginAviContentInfoLoad(uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunAviContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }

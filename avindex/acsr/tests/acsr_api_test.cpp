@@ -77,12 +77,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.CheckThumbnailFile(), INT_ERCD_INTERNAL) << "CheckThumbnailFile";
     EXPECT_EQ(acsr.RegisterAVCHDContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterAVCHDContent";
     EXPECT_EQ(acsr.RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterM2PSContent";
-    EXPECT_EQ(acsr.RegisterMP4Content({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterMP4Content";
-    EXPECT_EQ(acsr.RegisterImportDCFContentNoFolder({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportDCFContentNoFolder";
-    EXPECT_EQ(acsr.RegisterImportDCFContent({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportDCFContent";
-    EXPECT_EQ(acsr.RegisterImportMP4Content({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportMP4Content";
     EXPECT_EQ(acsr.RegisterImportM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportM2PSContent";
-    EXPECT_EQ(acsr.SetBasicThumbnailData({}, {}, {}, {}), INT_ERCD_INTERNAL) << "SetBasicThumbnailData";
     EXPECT_EQ(acsr.RemoveRegisteredContents({}, {}, {}), INT_ERCD_INTERNAL) << "RemoveRegisteredContents";
     EXPECT_EQ(acsr.RemoveContentList({}, {}, {}), INT_ERCD_INTERNAL) << "RemoveContentList";
     EXPECT_EQ(acsr.UpdateAVCHDItemLength({}, {}), INT_ERCD_INTERNAL) << "UpdateAVCHDItemLength";
@@ -102,7 +97,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetPlayThumbnailInfo({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayThumbnailInfo";
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
     EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
-    EXPECT_EQ(acsr.FindAVCHDContentByReference({}, {}, {}, {}), INT_ERCD_INTERNAL) << "FindAVCHDContentByReference";
     EXPECT_EQ(acsr.RunPlayListEdit({}, {}, {}), INT_ERCD_INTERNAL) << "RunPlayListEdit";
     EXPECT_EQ(acsr.BeginAviContentInfoLoad({}, {}), INT_ERCD_INTERNAL) << "BeginAviContentInfoLoad";
     EXPECT_EQ(acsr.RunAviContentInfoLoad({}, {}), INT_ERCD_INTERNAL) << "RunAviContentInfoLoad";
