@@ -16,6 +16,7 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/tests/hdavc_mon_switch.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_effect_info.h"
@@ -142,9 +143,9 @@ TEST_F(HdavcJournalCard, TheBaseDataOpensTheSectorAndItsReplayGivesTheSetBack) {
 
     m_output += testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    hdAvcIfo_Mon::Err().SetEnable(true);
+    hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
     restore.DumpState();
-    hdAvcIfo_Mon::Err().SetEnable(false);
+    err.Restore();
     const std::string dump = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     EXPECT_NE(dump.find("  Restore State   : STOP"), std::string::npos) << dump;
