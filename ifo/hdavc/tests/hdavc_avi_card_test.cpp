@@ -29,6 +29,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
+#include "ifo/hdavc/tests/hdavc_mon_switch.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "tools/avchd/avchd_recording.h"
 
@@ -1025,7 +1026,7 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
 TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
     Prepare(0);
     hdAvcIfo* front = Front();
-    hdAvcIfo_Mon::Msg().SetEnable(true);
+    hdavctest::MonSwitch msg(hdAvcIfo_Mon::Msg(), true);
     testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u) << "none bound: nothing to discard";
@@ -1075,7 +1076,7 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
     EXPECT_EQ(front->UnloadSecondaryMediaCmd(2, 0), 0u);
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    hdAvcIfo_Mon::Msg().SetEnable(false);
+    msg.Restore();
     for (const char* line :
          {"Start UnloadSecondaryMediaCmd(DISCARD)\r\n", "Start LoadSecondaryMediaCmd(XXXXXX)\r\n",
           "Start CheckBuildAvchdCmd()\r\ncontents_count  = 2\r\nresume_position\r\n  + b_is_resume = true\r\n"
@@ -1096,7 +1097,7 @@ TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild
     EXPECT_TRUE(dubbing.HasSecondaryMedia());
     EXPECT_EQ(dubbing.GetSecondaryDeviceType(), 1u);
     EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs_second, dfs);
-    hdAvcIfo_Mon::Msg().SetEnable(true);
+    hdavctest::MonSwitch msg(hdAvcIfo_Mon::Msg(), true);
     std::string check = Console("HDAVC LDEBUG LCHECKBUILD 1 x2 3");
     for (const char* line : {" add build_list = 00001\r\n add build_list = 00003\r\n", "contents_count  = 2\r\n",
                              "resume_position\r\n  + b_is_resume = false\r\n", "  + totalFileSize : 0000000012C00000\r\n"})
@@ -1119,7 +1120,7 @@ TEST_F(HdavcAviDubCard, TheConsoleBindsTheSecondMediumAndChecksAndCountsTheBuild
               std::string::npos)
         << count;
     EXPECT_NE(count.find("*p_required_number = 1\r\n"), std::string::npos) << count;
-    hdAvcIfo_Mon::Msg().SetEnable(false);
+    msg.Restore();
     Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
     EXPECT_FALSE(dubbing.HasSecondaryMedia());
     EXPECT_EQ(hdAvcIfo_Mcmd::mp_dfs_second, nullptr);
@@ -1139,8 +1140,8 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     Console("HDAVC LDEBUG PLDIVIDE off");
     EXPECT_EQ(front->GetRec()->GetPlayListDivide(), 0u);
 
-    hdAvcIfo_Mon::Msg().SetEnable(true);
-    hdAvcIfo_Mon::Err().SetEnable(true);
+    hdavctest::MonSwitch msg(hdAvcIfo_Mon::Msg(), true);
+    hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
     EXPECT_NE(Console("HDAVC LDEBUG GETPAGECNT").find("Start GetTotalPageCountCmd()\r\n"), std::string::npos);
     // No build is open: the build is refused, no copy follows, the failure's banner shows.
     Console(std::string("HDAVC LDEBUG LLOADSECOND ") + dfs->GetDeviceName() + " HDD");
@@ -1231,8 +1232,8 @@ TEST_F(HdavcAviDubCard, TheConsoleDividesPlaylistsCountsPagesBuildsWithCopyAndSh
     UInt32 count = 9;
     EXPECT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 1, 0xffff, &count), hdavc::kBadArgument)
         << "virtual titles are not dubbed";
-    hdAvcIfo_Mon::Err().SetEnable(false);
-    hdAvcIfo_Mon::Msg().SetEnable(false);
+    err.Restore();
+    msg.Restore();
     Console("HDAVC LDEBUG LUNLOADSECOND NORMAL");
     ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
     ASSERT_EQ(api->GetUnwrittenFileInfo(&unwritten), 0u);
@@ -1382,9 +1383,9 @@ TEST_F(HdavcAviDubCard, ABuildPassHandsOutItsContentsAndAFailedBuildForgetsIt) {
     HdAvcContentCopyRecord extra{};
     EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u) << "all were handed out";
     EXPECT_EQ(Calls("GetAvcHdContentCopyInfo"), 4u);
-    hdAvcIfo_Mon::Err().SetEnable(true);
+    hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
     std::string dump = Console("HDAVC INFO DUBSEQ");
-    hdAvcIfo_Mon::Err().SetEnable(false);
+    err.Restore();
     for (const char* line : {"***** DEBUG INFO <DUBSEQ> *****\r\n", "Dubbing Mode                      : DATE      \r\n",
                              "Dst AVI                           : NULL\r\n",
                              "    Write Speed                   : 8000000[msec]\r\n",

@@ -24,6 +24,7 @@
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/tests/hdavc_mon_switch.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
@@ -447,7 +448,7 @@ TEST_F(HdavcCard, RecordingsGoOnTheLatestTitle) {
 // A recording that goes on in a second file, with its GPS and face records.
 TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
     testing::internal::CaptureStdout();
-    hdAvcIfo_Mon::Msg().SetEnable(true);
+    hdavctest::MonSwitch msg(hdAvcIfo_Mon::Msg(), true);
     {
         hdAvcIfo_If api(nullptr, 2);
         ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
@@ -476,7 +477,7 @@ TEST_F(HdavcCard, AChangedRecordingFileClosesTheFirstAndOpensTheNextNumber) {
         EXPECT_EQ(api.ChangeRecFile(&handle), hdavc::kNotPossible);
         EXPECT_EQ(api.Unload(0), 0u);
     }
-    hdAvcIfo_Mon::Msg().SetEnable(false);
+    msg.Restore();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Start AddGpsInfoCmd( gps_count : 2\r\n#    time(90kHz)\r\n0000 0x0000000100000002\r\n"
                        "0001 0x0000000000015F90\r\n )\r\n"),

@@ -14,6 +14,7 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_log.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/tests/hdavc_mon_switch.h"
 #include "ifo/hdavc/CMN/hdavc_navcmd.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
@@ -398,11 +399,11 @@ TEST_F(HdavcDbCard, AWriteProtectedIndexIsNotWrittenAgainAndTheTvSystemIsMarked)
 // The file layer's access log shows the order of the writes on the medium.
 TEST_F(HdavcDbCard, TheFlushWritesInItsFixedOrder) {
     Record({"00000", "00001"}, 10, 10);
-    hdAvcIfo_Mon::File().SetEnable(true);
+    hdavctest::MonSwitch file(hdAvcIfo_Mon::File(), true);
     testing::internal::CaptureStdout();
     UInt32 rc = tools.FlushDB();
     std::string log = testing::internal::GetCapturedStdout();
-    hdAvcIfo_Mon::File().SetEnable(false);
+    file.Restore();
     ASSERT_EQ(rc, 0u);
     std::string order;
     for (size_t at = 0; at < log.size();) {

@@ -14,6 +14,7 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/tests/hdavc_mon_switch.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
@@ -208,12 +209,12 @@ TEST_F(HdavcEditCard, ACancelAfterTwoOfFiveCopiesStillWritesTheTwo) {
     std::vector<UInt8> work = Work();
     const EntryId all{0, kAll, kAll}, destination{1, 1, 1};
     m_output += testing::internal::GetCapturedStdout();
-    hdAvcIfo_Mon::Dbg().SetEnable(true);
+    hdavctest::MonSwitch dbg(hdAvcIfo_Mon::Dbg(), true);
     testing::internal::CaptureStdout();
     EXPECT_EQ(api->CopyChapter(&all, &destination, 1, work.data(), static_cast<UInt32>(work.size())),
               hdavc::kCancelled);
     std::string out = testing::internal::GetCapturedStdout();
-    hdAvcIfo_Mon::Dbg().SetEnable(false);
+    dbg.Restore();
     testing::internal::CaptureStdout();
     EXPECT_EQ(progress.events, (std::vector<UInt32>{0x3001, 0x3001}));
     EXPECT_NE(out.find("[IFO]CANCELED"), std::string::npos) << out;
@@ -301,10 +302,7 @@ TEST_F(HdavcEditCard, TheConsoleDividesAtItsWordsOrWhereThePlaybackIs) {
     Load();
     Record(2);
     // The front end's start lines show what the console handed over.
-    struct StartLines {
-        StartLines() { hdAvcIfo_Mon::Msg().SetEnable(true); }
-        ~StartLines() { hdAvcIfo_Mon::Msg().SetEnable(false); }
-    } startLines;
+    hdavctest::MonSwitch startLines(hdAvcIfo_Mon::Msg(), true);
     EXPECT_NE(Console("HDAVC LDEBUG DIVIDE").find("DIVIDE: Few argument(s)."), std::string::npos);
     EXPECT_NE(Console("HDAVC LDEBUG DIVIDE 0 1").find("DIVIDE: Few argument(s)."), std::string::npos);
     EXPECT_EQ(Chapters(0, kAll), 2u);

@@ -17,6 +17,7 @@
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/tests/hdavc_mon_switch.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/hdavc/DB/hdavc_effect_info.h"
@@ -143,10 +144,9 @@ TEST_F(HdavcJournalCard, TheBaseDataOpensTheSectorAndItsReplayGivesTheSetBack) {
 
     m_output += testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    const bool errorChannel = hdAvcIfo_Mon::Err().GetEnable();
-    hdAvcIfo_Mon::Err().SetEnable(true);
+    hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
     restore.DumpState();
-    hdAvcIfo_Mon::Err().SetEnable(errorChannel);
+    err.Restore();
     const std::string dump = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     EXPECT_NE(dump.find("  Restore State   : STOP"), std::string::npos) << dump;

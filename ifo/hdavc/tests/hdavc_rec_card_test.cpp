@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
+#include "ifo/hdavc/tests/hdavc_mon_switch.h"
 #include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
@@ -45,13 +47,13 @@ protected:
         if (!InsList::HasInstanceList(hdavc::kInsListKind)) InsList::AddInstanceList(hdavc::kInsListKind);
         m_backup.Start({{16, 3}}, {{4, 3}});
         testing::internal::CaptureStdout();
-        hdAvcIfo_Mon::Dbg().SetEnable(true);
+        m_dbg.emplace(hdAvcIfo_Mon::Dbg(), true);
         api = new hdAvcIfo_If(nullptr, 2);
         ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
     }
     void TearDown() override {
         delete api;
-        hdAvcIfo_Mon::Dbg().SetEnable(false);
+        m_dbg.reset();
         // The library's lines, and with them the failures' messages, only for a failing case.
         const std::string printed = testing::internal::GetCapturedStdout();
         if (HasFailure()) std::fputs(printed.c_str(), stdout);
@@ -105,6 +107,7 @@ protected:
     dfs_If* dfs = nullptr;
     hdAvcIfo_If* api = nullptr;
     backuptest::ManagerOnFlash m_backup;
+    std::optional<hdavctest::MonSwitch> m_dbg;  // the library's traces, for a failing case's output
 };
 
 const hdAvcIfo_RecAttribute kSp{17, 0, 0, 2, 1, 0};      // 1440 x 1080 interlaced, no caption
@@ -349,7 +352,7 @@ TEST_F(HdavcRecCard, PlaybackAttributesNameTheChapterTheyStartAt) {
     EXPECT_EQ(play.GetPbType(), hdAvcIfo_Play::kFaceThumbnail);
 
     // The console's PLAY section prints the playback object's state.
-    hdAvcIfo_Mon::Err().SetEnable(true);
+    hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
     const std::string before = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     play.DumpPlaybackAttribute();
