@@ -250,6 +250,24 @@ TEST_F(MovieRecording, TheDefaultTypeRecordsAnAvchdMovieOnACardWithoutItsStructu
         EXPECT_EQ(tracks[0].substr(0, 15), "h264,1920,1080,") << tracks[0];
         EXPECT_GE(std::atof(tracks[0].substr(tracks[0].rfind(',') + 1).c_str()), 2.5) << "about four seconds: " << tracks[0];
         EXPECT_EQ(tracks[1].substr(0, 4), "ac3,") << tracks[1];
+        // The clip and the play item describe that sound: AC-3 (0x81), two channels (3), 48 kHz (1).
+        if (have("python3")) {
+            const std::string bdcheck = "python3 " + camera_test_built(CAMERA_BDCHECK);
+            const std::string clip = (root_ / "clip.txt").string(), list = (root_ / "list.txt").string();
+            EXPECT_EQ(sh(bdcheck + " clpi " + tree + "/AVCHD/BDMV/CLIPINF/00000.CPI | python3 -c \"import json,sys; "
+                         "d=json.load(sys.stdin); print([(s['coding_type'], s['format'], s['rate']) for s in "
+                         "d['program_info']['programs'][0]['streams'] if 'rate' in s])\" > " + clip + " 2>&1"),
+                      0)
+                << read_file(clip);
+            EXPECT_EQ(read_file(clip), "[(129, 3, 1)]\n");
+            EXPECT_EQ(sh(bdcheck + " mpls " + tree + "/AVCHD/BDMV/PLAYLIST/00000.MPL | python3 -c \"import json,sys; "
+                         "d=json.load(sys.stdin); print([(s['coding_type'], s['format'], s['rate']) for i in "
+                         "d['play_list']['play_items'] for s in i['stn']['streams'] if s['kind'] == 'audio'])\" > " +
+                         list + " 2>&1"),
+                      0)
+                << read_file(list);
+            EXPECT_EQ(read_file(list), "[(129, 3, 1)]\n");
+        }
         EXPECT_EQ(sh("ffmpeg -v error -i " + mts + " -map 0:v -map 0:a -f null - > " + info + " 2>&1"), 0) << read_file(info);
         EXPECT_EQ(read_file(info), "") << "the stream decodes without an error";
         EXPECT_EQ(sh("fsck.fat -n " + volume + " >/dev/null 2>&1"), 0) << "the card stays consistent";

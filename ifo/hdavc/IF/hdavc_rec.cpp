@@ -907,16 +907,18 @@ UInt32 hdAvcIfo_Rec::CreatePlayList() {
 UInt32 hdAvcIfo_Rec::CreateClipInfo() {
     if (mp_db->IsClipInfoExist(m_playItem)) mp_db->ReleaseClipInfo(m_playItem);
     RecStreams streams{};
-    // The clip is named after its stream file; streams the attribute cannot describe keep
-    // what it gives (logged).
-    MakeStreamCodingInfo(&streams);
+    // The clip is named after its stream file. Streams the attribute cannot describe make
+    // no clip: a clip that names another stream than its file holds would mislead every
+    // player.
+    UInt32 rc = MakeStreamCodingInfo(&streams);
+    if (rc != hdavc::kOk) return rc;
     const UInt32 device = mp_holder->mp_config->GetRecordingDevice();
     ClpiParam param = hdAvcIfo_Clpi::RecordingParam(device);
     if (streams.hasPg && param.streamMax[2] == 0) param.streamMax[2] = 1;
     // A face table of the recorder's entries: the face area and the score.
     std::memcpy(param.makerPrivate, &kMaxFaces, 4);
     param.makerPrivate[19] = 0x0a;
-    UInt32 rc = mp_db->CreateClipInfo(m_playItem, m_name, &param);
+    rc = mp_db->CreateClipInfo(m_playItem, m_name, &param);
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(m_playItem);
     clip.SetApplicationType(1);
@@ -1319,10 +1321,14 @@ UInt32 hdAvcIfo_Rec::MakeStreamCodingInfo(RecStreams* streams) const {
     else if (m_videoType != 3) rc = 0xa051001b;
     s.video = {coding, 0x1011, format, frameRate, static_cast<UInt8>(m_attribute.aspect == 1 ? 3 : 2),
                static_cast<UInt8>(m_height <= 576 ? 1 : 0), 0, 0, {}};
+    // The sound as it is recorded: AC-3 (0x81) or linear PCM (0x80), one channel, two, or
+    // more (the presentation type), at 48 kHz (sampling code 1). Any other sound (the
+    // recorder's AAC types) has no coding type here and is refused, the record left AC-3.
     const UInt32 channels = m_attribute.audioChannels;
-    s.audio = {0x81, 0x1100, 0, 0, 0, 0, static_cast<UInt8>(channels == 1 ? 1 : channels == 2 ? 3 : 6), 1,
+    const UInt8 audioCoding = m_attribute.audioType == 1 ? 0x80 : 0x81;
+    s.audio = {audioCoding, 0x1100, 0, 0, 0, 0, static_cast<UInt8>(channels == 1 ? 1 : channels == 2 ? 3 : 6), 1,
                {'u', 'n', 'd'}};
-    if (m_attribute.audioType != 0) rc = 0xa051001b;
+    if (m_attribute.audioType > 1) rc = 0xa051001b;
     s.pg = {0x90, 0x1200, 0, 0, 0, 0, 0, 0, {'u', 'n', 'd'}};
     s.hasPg = m_attribute.pgType != 0;
     s.videoExt = {0x1011, coding, static_cast<UInt8>(m_sizeCode), static_cast<UInt8>(m_profile), 0,

@@ -75,8 +75,10 @@ public:
     // on the latest one: none yet, the divide switch, another picture or frame rate, a
     // playlist that may not change, or one whose tables are near full. clipInfoCreate is 1.
     UInt32 CheckRecordable(UInt8* playListCreate, UInt8* clipInfoCreate);
-    // The streams of the attribute set; 0xa051001b for a video type, picture height or
-    // audio type a recording cannot describe (the records filled as far as they go).
+    // The streams of the attribute set, the sound AC-3 (audio type 0) or linear PCM (1);
+    // 0xa051001b for a video type, picture height or audio type (the recorder's AAC types)
+    // a recording cannot describe (the records filled as far as they go), which makes the
+    // recording's clip refused.
     UInt32 MakeStreamCodingInfo(RecStreams* streams) const;
     // The streams of a plain 1080-line AVC recording at the frame-rate code.
     static RecStreams DefaultStreams(UInt8 frameRate);

@@ -210,6 +210,93 @@ TEST_F(HdavcRecCard, TheStreamsOfARecordingFollowItsAttribute) {
         << "one channel, six channels";
 }
 
+// The sound of a recording as its clip and play item describe it, by the attribute's audio
+// type: AC-3 (0x81) and linear PCM (0x80) with the presentation type of their channels (1
+// one, 3 two, 6 more) at 48 kHz (1); the recorder's AAC types (2 at 24 kHz, 3 at 48 kHz)
+// have no coding type on an AVCHD medium, and their recording is refused when its clip is
+// to be made (0xa051001b), no clip, play item or title left of it: the card stays readable
+// and the next recording goes on as if the refused one had not been tried.
+TEST_F(HdavcRecCard, TheSoundOfARecordingIsDescribedAsItIsOrRefused) {
+    struct Row {
+        UInt32 audioType, channels;
+        UInt32 result;
+        const char* described;  // the clip's (PID, coding type, presentation, rate), then the play item's
+    };
+    const Row rows[] = {
+        {0, 2, 0, "(4352, 129, 3, 1) (129, 3, 1)"},    // AC-3, two channels
+        {0, 6, 0, "(4352, 129, 6, 1) (129, 6, 1)"},    // AC-3 5.1
+        {1, 2, 0, "(4352, 128, 3, 1) (128, 3, 1)"},    // linear PCM, two channels
+        {1, 1, 0, "(4352, 128, 1, 1) (128, 1, 1)"},    // linear PCM, one channel
+        {1, 6, 0, "(4352, 128, 6, 1) (128, 6, 1)"},    // linear PCM, more channels
+        {2, 2, 0xa051001b, nullptr},                   // AAC at 24 kHz
+        {3, 2, 0xa051001b, nullptr},                   // AAC at 48 kHz
+        {3, 1, 0xa051001b, nullptr},                   // AAC at 48 kHz, one channel
+        {0, 1, 0, "(4352, 129, 1, 1) (129, 1, 1)"},    // AC-3 after the refusals
+    };
+    std::vector<const Row*> recorded;
+    for (const Row& row : rows) {
+        SCOPED_TRACE("audio type " + std::to_string(row.audioType) + ", " + std::to_string(row.channels) + " channels");
+        const hdAvcIfo_RecAttribute attribute{17, 0, row.audioType, row.channels, 1, 0};
+        const UInt32 rc = Record(attribute);
+        EXPECT_EQ(rc, row.result);
+        if (row.result == 0) {
+            recorded.push_back(&row);
+            continue;
+        }
+        // The writer's file is closed as a failed recording leaves it.
+        EXPECT_NE(api->CloseRecFile(1, 1), 0xa0100006u) << "the file was open";
+        EXPECT_FALSE(Front()->GetDB()->IsClipInfoExist(static_cast<UInt32>(recorded.size()))) << "no clip";
+    }
+    UInt32 chapters = 0;
+    EXPECT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, recorded.size()) << "one chapter for each recording made";
+    EXPECT_EQ(Titles(), 1u) << "the refused recordings made no title";
+    EXPECT_EQ(api->Unload(0), 0u);
+    // Each play item's clip name and sound; the clip of each, read by its name.
+    const std::string playList =
+        Check("/AVCHD/BDMV/PLAYLIST/00000.MPL", "mpls",
+              "' | '.join(i['clip'] + ' ' + ' '.join('(%d, %d, %d)' % (s['coding_type'], s['format'], s['rate']) "
+              "for s in i['stn']['streams'] if s['kind'] == 'audio') for i in d['play_list']['play_items'])");
+    if (playList == "skip") GTEST_SKIP() << "mtools or python3 missing";
+    std::string expected;
+    size_t at = 0;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const std::string d = recorded[i]->described;
+        const std::string name = at + 5 <= playList.size() ? playList.substr(at, 5) : "?????";
+        at += i + 1 < recorded.size() ? playList.find(" | ", at) - at + 3 : 0;
+        expected += (i != 0 ? " | " : "") + name + " " + d.substr(d.find(") (") + 2);
+        EXPECT_EQ(Check(("/AVCHD/BDMV/CLIPINF/" + name + ".CPI").c_str(), "clpi",
+                        "' '.join('(%d, %d, %d, %d)' % (s['pid'], s['coding_type'], s['format'], s['rate']) for s in "
+                        "d['program_info']['programs'][0]['streams'] if 'rate' in s)"),
+                  d.substr(0, d.find(") (") + 1))
+            << name;
+    }
+    EXPECT_EQ(playList, expected);
+    EXPECT_EQ(Check("/AVCHD/BDMV/INDEX.BDM", "index", "len(d['titles'])"), "1") << "the index reads";
+}
+
+// A card's first recording refused for its sound leaves no title: the next recording makes
+// the card's first title and playlist, as on a card never recorded on.
+TEST_F(HdavcRecCard, ARefusedFirstRecordingLeavesNoTitle) {
+    const hdAvcIfo_RecAttribute aac{17, 0, 3, 2, 1, 0};
+    ASSERT_EQ(Record(aac), 0xa051001bu);
+    EXPECT_EQ(api->CloseRecFile(1, 1), 0u);
+    EXPECT_EQ(Titles(), 0u);
+    ASSERT_EQ(Record(kSp), 0u);
+    EXPECT_EQ(Titles(), 1u);
+    UInt32 chapters = 0;
+    EXPECT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 1u);
+    EXPECT_EQ(api->Unload(0), 0u);
+    const std::string index = Check("/AVCHD/BDMV/INDEX.BDM", "index", "len(d['titles'])");
+    if (index == "skip") GTEST_SKIP() << "mtools or python3 missing";
+    EXPECT_EQ(index, "1");
+    EXPECT_EQ(Check("/AVCHD/BDMV/PLAYLIST/00000.MPL", "mpls",
+                    "[(i['clip'], [s['coding_type'] for s in i['stn']['streams']]) for i in d['play_list']['play_items']]"),
+              "[('00001', [27, 129])]")
+        << "the refused recording's stream file keeps its name";
+}
+
 // Closing with neither flag leaves the database files to the journal; needFlush writes the
 // changed files once a clip changed (a card needs one); dbFlush writes them all.
 TEST_F(HdavcRecCard, ClosingTheRecordingFileWritesTheDatabaseAsItsFlagsAsk) {

@@ -316,6 +316,16 @@ TEST_F(AvchdRecGraphTest, ARecordingFromEnterToExitWritesAStreamOtherProgramsRea
               "00000:2 1\n");
     EXPECT_EQ(read("clpi", "CLIPINF/00000.clpi", "d['src_packets'] * 192"),
               std::to_string(dfstest::ReadCardFile(mp_dfs, kStream).size()) + "\n");
+    // The sound as the clip and the play item describe it, as ffprobe found it: AC-3 (0x81)
+    // of two channels (3) at 48 kHz (1).
+    EXPECT_EQ(read("clpi", "CLIPINF/00000.clpi",
+                   "[(s['coding_type'], s['format'], s['rate']) for s in d['program_info']['programs'][0]['streams'] "
+                   "if 'rate' in s]"),
+              "[(129, 3, 1)]\n");
+    EXPECT_EQ(read("mpls", "PLAYLIST/00000.mpls",
+                   "[(s['coding_type'], s['format'], s['rate']) for i in d['play_list']['play_items'] for s in "
+                   "i['stn']['streams'] if s['kind'] == 'audio']"),
+              "[(129, 3, 1)]\n");
     if (mp4test::have("bd_info")) {
         mp4test::Output info = mp4test::run("bd_info '" + tree + "' 2>&1", true);
         EXPECT_EQ(info.m_status, 0) << info.m_text;
@@ -344,6 +354,43 @@ TEST_F(AvchdRecGraphTest, ARecordingFromEnterToExitWritesAStreamOtherProgramsRea
     mp4test::run("rm -rf '" + tree + "' '" + copy + "'");
     std::remove(stream.c_str());
     std::remove(log.c_str());
+}
+
+// A recording asked for AAC (request 6, recorder type 3 on an AVCHD medium, whose database
+// has no coding type for it) is refused by the database when the first units come, instead
+// of its AAC being described as AC-3: the recording stops with an error, no clip, play
+// item or title is left of it, and the card stays consistent.
+TEST_F(AvchdRecGraphTest, AnAacRecordingIsRefusedByTheDatabaseAndLeavesNoTitle) {
+    m_if = new MovieRecorderIf();
+    ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, &Listener::Callback, &m_heard), 0u);
+    ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
+    ASSERT_EQ(m_if->SetMemoryTable(m_table), 0u);
+    MovieRecRequest request{};
+    request.quality = 1;  // SP
+    request.audio = 6;    // AAC, two channels
+    request.aspect = 1;
+    ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
+    EXPECT_EQ(m_if->GetRecorder()->Param().audioType, 3u) << "AAC at 48 kHz";
+    UInt32 word = 0xFFFFFFFF;
+    ASSERT_EQ(m_if->Enter(0), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtEnter, &word));
+    ASSERT_EQ(m_if->RecStart(), 0u);
+    ASSERT_TRUE(m_heard.Wait(2, &word));
+    EXPECT_EQ(word, 0u) << "the recording starts";
+    // The first units' refusal stops the recording by itself with the writer's error, and
+    // the media goes to its error state.
+    ASSERT_TRUE(m_heard.Wait(5, &word)) << "an internal stop";
+    EXPECT_EQ(word, 0x1C000003u);
+    ASSERT_TRUE(m_heard.Wait(12, &word)) << "the error state";
+    EXPECT_EQ(word, 0x1C000003u);
+    ASSERT_EQ(m_if->Exit(), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtExit, &word));
+    UInt32 titles = 99;
+    EXPECT_EQ(mp_api->GetSequence()->GetLib()->GetTitleCnt(0, &titles), 0u);
+    EXPECT_EQ(titles, 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(mp_dfs, "\\AVCHD\\BDMV\\CLIPINF\\00000.CPI"), "<missing>");
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
 }
 
 }  // namespace avchd_rec_graph_test

@@ -91,7 +91,11 @@ def program_info(b, at):
         for _ in range(n_streams):
             pid = u16(b, p)
             info_len = u8(b, p + 2)
-            streams.append({"pid": pid, "coding_type": u8(b, p + 3)})
+            stream = {"pid": pid, "coding_type": u8(b, p + 3)}
+            # An audio stream's presentation type (channels) and sampling frequency.
+            if stream["coding_type"] in (0x80, 0x81) and info_len >= 2:
+                stream["format"], stream["rate"] = u8(b, p + 4) >> 4, u8(b, p + 4) & 15
+            streams.append(stream)
             p += 3 + info_len
         programs.append({"spn_program_sequence_start": spn, "program_map_pid": pmt, "streams": streams})
     if p > at + 4 + length:
