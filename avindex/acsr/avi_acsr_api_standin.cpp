@@ -100,40 +100,12 @@ uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, u
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::FindAVCHDContentByReference(const void*, const CS_AviDateTime*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunPlayListEdit(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginAviContentInfoLoad(uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunAviContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndAviContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetRepairFileState(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginRealContentInfoLoad(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunRealContentInfoLoad(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndRealContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginRealMplsFileInfoLoad(const void*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunRealMplsFileInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndRealMplsFileInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAviConsistencyTime(uint32_t, const void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetInconsistencyRealContentCount(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginInconsistencyRealContentInfoLoad(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyRealContentInfoLoad(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndInconsistencyRealContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetInconsistencyContentInfo(uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginInconsistencyRegRemove(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyRegRemove(const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndInconsistencyRegRemove() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginInconsistencyRegister(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextInconsistencyRegAvcHdContentId(void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextInconsistencyRegFilePath(uint32_t, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyAvcHdRegister(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyM2psRegister(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyDcfRegister(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndInconsistencyRegister() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetInconsistencyMplsFileInfo(void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyAviAvcHdContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndInconsistencyAviAvcHdContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyRealAvcHdContentInfoLoad(const void*, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndInconsistencyRealAvcHdContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::StoreRepairValue(uint16_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ModifyModOwnerID(uint8_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ModifyOwnerID(uint8_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetQueryInfo(uint8_t*, void*) { return INT_ERCD_INTERNAL; }
