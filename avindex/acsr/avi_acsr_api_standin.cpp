@@ -64,12 +64,10 @@ uint32_t CS_AviAcsr::CheckM2psContents(uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckM2psContentsForState(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginMplsFileInfoCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndMplsFileInfoCheck(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetLastMovieFileInfo(char*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetThumbnailRescueInfo(const void*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetIndexHeaderValue(const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::IsBackupFileSame(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFileSizeState(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetFormatVersion(uint16_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckThumbnailFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterAVCHDContent(const void*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterM2PSContent(uint8_t, const char*, const CS_AviDateTime*, uint8_t, uint32_t*, void*, uint8_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }

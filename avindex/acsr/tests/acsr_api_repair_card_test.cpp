@@ -37,6 +37,8 @@ protected:
         m_prefix = std::string(1, m_letter) + ":";
         CS_AviFileIf::Init();
         MakeIndex();
+        // A heap larger than the camera's 0x16E000 bytes: the movie repair's reconstructor
+        // does not fit beside the repairer's objects in that one yet.
         const CS_AviAcsrMgrInitParam mgr{0, 0x400000, 0x48000, 1, 1, 1};
         ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
         m_acsr = new CS_AviAcsr;
@@ -284,6 +286,47 @@ TEST_F(AviAcsrRepairCard, TheAvchdRepairComparesTheIndexsAndTheCardsPlayListsAnd
     ASSERT_EQ(m_acsr->EndInconsistencyRegister(), 0u);
     EXPECT_EQ(RepairerState(), 18u);
     ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    CardPassesFsck();
+}
+
+}  // namespace
+
+namespace {
+
+// While idle the property file's format version and the last movie's file information come
+// from an agent made for the question and deleted after it, which leaves the accessor idle
+// whatever it answers; the version is asked while idle only, a missing output refused
+// before the gate in every mode.
+TEST_F(AviAcsrRepairCard, TheFormatVersionAndTheLastMovieComeFromAnAgentOfTheirOwnWhileIdle) {
+    uint16_t version = 9;
+    EXPECT_EQ(m_acsr->GetFormatVersion(nullptr), INT_ERCD_INVALID_PARAM);
+    ASSERT_EQ(m_acsr->GetFormatVersion(&version), 0u);
+    EXPECT_NE(version, 0u);
+    const uint16_t read = version;
+    char name[16];
+    std::memset(name, 'x', sizeof name);
+    CS_AviDateTime when{1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(m_acsr->GetLastMovieFileInfo(nullptr, &when), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, nullptr), INT_ERCD_INVALID_PARAM);
+    // The agent opens the index by its own structure, which the movie set's empty index
+    // made here has not: its answer comes back converted, the outputs cleared.
+    EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, &when), INT_ERCD_AVI_UNSUPPORT_FORMAT);
+    EXPECT_EQ(name[0], '\0');
+    EXPECT_EQ(when.year, 0u);
+    EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE);
+    uint8_t exists = 9;
+    uint32_t state = 0;
+    m_acsr->GetAgentState(&exists, &state);
+    EXPECT_EQ(exists, 0) << "the agent went with its question";
+
+    ASSERT_EQ(m_acsr->BeginRepair(kRepairAvchd), 0u);
+    version = 9;
+    EXPECT_EQ(m_acsr->GetFormatVersion(&version), INT_ERCD_SEQUENCE);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(m_acsr->GetFormatVersion(nullptr), INT_ERCD_INVALID_PARAM) << "before the gate";
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    ASSERT_EQ(m_acsr->GetFormatVersion(&version), 0u);
+    EXPECT_EQ(version, read) << "asked again";
     CardPassesFsck();
 }
 

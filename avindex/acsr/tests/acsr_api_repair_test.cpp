@@ -194,4 +194,20 @@ TEST_F(AviAcsrRepairApi, MissingOutputsAreRefusedInTheRepairersModeAndTheRepaire
     ASSERT_EQ(acsr_->EndRepair(), 0u);
 }
 
+// The format version is asked of an agent of its own, which would stand beside an editor:
+// while editing it is refused and the editor stays.
+TEST_F(AviAcsrRepairApi, TheFormatVersionIsRefusedWhileEditingAndTheEditorStays) {
+    ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+    uint16_t version = 9;
+    EXPECT_EQ(acsr_->GetFormatVersion(&version), INT_ERCD_SEQUENCE);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(acsr_->GetMainState(nullptr), CS_AviMainState::EDITOR_MODE);
+    uint8_t exists = 0;
+    uint32_t state = 0;
+    acsr_->GetEditorState(&exists, &state);
+    EXPECT_EQ(exists, 1);
+    acsr_->GetAgentState(&exists, &state);
+    EXPECT_EQ(exists, 0);
+}
+
 }  // namespace acsr_api_repair_test

@@ -68,12 +68,10 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.CheckM2psContentsForState({}, {}, {}), INT_ERCD_INTERNAL) << "CheckM2psContentsForState";
     EXPECT_EQ(acsr.BeginMplsFileInfoCheck({}, {}), INT_ERCD_INTERNAL) << "BeginMplsFileInfoCheck";
     EXPECT_EQ(acsr.EndMplsFileInfoCheck({}), INT_ERCD_INTERNAL) << "EndMplsFileInfoCheck";
-    EXPECT_EQ(acsr.GetLastMovieFileInfo({}, {}), INT_ERCD_INTERNAL) << "GetLastMovieFileInfo";
     EXPECT_EQ(acsr.GetThumbnailRescueInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetThumbnailRescueInfo";
     EXPECT_EQ(acsr.GetIndexHeaderValue({}, {}, {}), INT_ERCD_INTERNAL) << "GetIndexHeaderValue";
     EXPECT_EQ(acsr.IsBackupFileSame({}), INT_ERCD_INTERNAL) << "IsBackupFileSame";
     EXPECT_EQ(acsr.GetFileSizeState({}), INT_ERCD_INTERNAL) << "GetFileSizeState";
-    EXPECT_EQ(acsr.GetFormatVersion({}), INT_ERCD_INTERNAL) << "GetFormatVersion";
     EXPECT_EQ(acsr.CheckThumbnailFile(), INT_ERCD_INTERNAL) << "CheckThumbnailFile";
     EXPECT_EQ(acsr.RegisterAVCHDContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterAVCHDContent";
     EXPECT_EQ(acsr.RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterM2PSContent";
