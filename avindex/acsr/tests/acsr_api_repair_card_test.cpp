@@ -1,9 +1,11 @@
-// A repair through the accessor's methods on a mounted card whose index the accessor made:
+// A repair through the accessor's methods on a mounted card with an empty index of the movie set:
 // the movie repair finds the movies on the card the index lacks, orders them by the times
 // the caller gives and walks them for the registration in that order; the AVCHD repair
 // loads the index's and the card's play lists and compares their clips, finding none.
 // Each step's state is the repairer's; a step out of its place is refused as out of
-// sequence. fsck.fat passes the card. Each case mounts a card image on a machine of its own.
+// sequence. While idle the format version and the last movie's file information come from
+// an agent of their own. fsck.fat passes the card. Each case mounts a card image on a
+// machine of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
