@@ -1018,38 +1018,41 @@ public:
     uint32_t SetPlayListEditTargetContents(uint32_t count, const CS_AviEntryPos* listOfEntry);  // 59
     uint32_t RunPlayListEdit(uint32_t word, uint32_t* word2, uint32_t* word3);  // 60
     uint32_t EndPlayListEdit();  // 76
-    uint32_t BeginAviContentInfoLoad(uint32_t word, void* pointer);  // 107
-    uint32_t RunAviContentInfoLoad(const void* pointer, void* pointer2);  // 108
+    uint32_t BeginAviContentInfoLoad(uint32_t contentType, uint32_t* total);  // 107
+    uint32_t RunAviContentInfoLoad(uint32_t maximumCount, uint32_t* listed);  // 108
     uint32_t EndAviContentInfoLoad();  // 109
     uint32_t SetRepairFileState(uint32_t contentType, uint32_t restoreKind);  // 133
     uint32_t BeginRealContentInfoLoad(uint32_t contentType);  // 110
-    uint32_t RunRealContentInfoLoad(uint32_t word, uint32_t* word2);  // 111
+    uint32_t RunRealContentInfoLoad(uint32_t maximumCount, uint32_t* count);  // 111
     uint32_t EndRealContentInfoLoad();  // 112
-    uint32_t BeginRealMplsFileInfoLoad(const void* pointer, const void* pointer2);  // 113
-    uint32_t RunRealMplsFileInfoLoad(const void* pointer, void* pointer2);  // 114
+    uint32_t BeginRealMplsFileInfoLoad(uint32_t count, void** records);  // 113
+    uint32_t RunRealMplsFileInfoLoad(uint32_t maximumCount, uint32_t* received);  // 114
     uint32_t EndRealMplsFileInfoLoad();  // 115
-    uint32_t GetAviConsistencyTime(uint32_t contentType, const void* fourRangeWords, uint8_t* flagByte, uint32_t* time);  // 116
-    uint32_t GetInconsistencyRealContentCount(uint32_t contentType, uint32_t* word, uint32_t* word2);  // 117
-    uint32_t BeginInconsistencyRealContentInfoLoad(uint32_t contentType, const void* pointer);  // 118
-    uint32_t RunInconsistencyRealContentInfoLoad(uint32_t word, const void* record);  // 119
+    uint32_t GetAviConsistencyTime(uint32_t contentType, uint32_t rangeA, uint32_t rangeB, uint32_t rangeC,
+                                   uint32_t rangeD, uint8_t* flagByte, uint32_t* time);  // 116
+    uint32_t GetInconsistencyRealContentCount(uint32_t contentType, uint32_t* first, uint32_t* newFiles);  // 117
+    uint32_t BeginInconsistencyRealContentInfoLoad(uint32_t contentType, uint32_t* count);  // 118
+    uint32_t RunInconsistencyRealContentInfoLoad(uint32_t registerFlag, const CS_AviDateTime* localDateTime);  // 119
     uint32_t EndInconsistencyRealContentInfoLoad();  // 120
-    uint32_t GetInconsistencyContentInfo(uint32_t contentType, void* list, uint32_t* count);  // 121
+    uint32_t GetInconsistencyContentInfo(uint32_t contentType, uint32_t* deletions, uint32_t* registrations);  // 121
     uint32_t BeginInconsistencyRegRemove(uint32_t contentType, uint32_t* word);  // 122
     uint32_t RunInconsistencyRegRemove(const void* pointer, uint32_t* word);  // 123
     uint32_t EndInconsistencyRegRemove();  // 124
     uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* word);  // 125
-    uint32_t GetNextInconsistencyRegAvcHdContentId(void* threePointers);  // 126
+    uint32_t GetNextInconsistencyRegAvcHdContentId(uint32_t* ordinal, uint32_t* clipIndex, uint32_t* running);  // 126
     uint32_t GetNextInconsistencyRegFilePath(uint32_t bufferLength, char* path);  // 127
     uint32_t RunInconsistencyAvcHdRegister(uint32_t fourteenArgumentsPassed);  // 128
     uint32_t RunInconsistencyM2psRegister(uint32_t fourteenArgumentsPassed);  // 129
     uint32_t RunInconsistencyDcfRegister(uint32_t eightArgumentsPassed);  // 130
     uint32_t EndInconsistencyRegister();  // 131
-    uint32_t GetInconsistencyMplsFileInfo(void* pointer, void* pointer2);  // 136
+    uint32_t GetInconsistencyMplsFileInfo(uint32_t* indexDiff, uint32_t* fileDiff);  // 136
     uint32_t BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* word);  // 137
-    uint32_t RunInconsistencyAviAvcHdContentInfoLoad(const void* pointer, void* pointer2);  // 138
+    uint32_t RunInconsistencyAviAvcHdContentInfoLoad(uint32_t maximumCount, uint32_t* collected);  // 138
     uint32_t EndInconsistencyAviAvcHdContentInfoLoad();  // 139
     uint32_t BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t* word);  // 140
-    uint32_t RunInconsistencyRealAvcHdContentInfoLoad(const void* pointer, const void* record, uint32_t word, const void* profileRecord);  // 141
+    // The clip's creation and modification date-times, one after the other, in dateTimes.
+    uint32_t RunInconsistencyRealAvcHdContentInfoLoad(const void* file, const CS_AviDateTime* dateTimes, uint32_t duration,
+                                                      const void* profileRecord);  // 141
     uint32_t EndInconsistencyRealAvcHdContentInfoLoad();  // 142
     uint32_t StoreRepairValue(uint16_t v16BitValue);  // 194
     uint32_t ModifyModOwnerID(uint8_t fileFlags, uint32_t ownerId);  // 70

@@ -64,12 +64,10 @@ uint32_t CS_AviAcsr::CheckM2psContents(uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckM2psContentsForState(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginMplsFileInfoCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndMplsFileInfoCheck(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetLastMovieFileInfo(char*, CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetThumbnailRescueInfo(const void*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetIndexHeaderValue(const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::IsBackupFileSame(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFileSizeState(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetFormatVersion(uint16_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckThumbnailFile() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterAVCHDContent(const void*, const CS_AviDateTime*, uint32_t*, void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RegisterM2PSContent(uint8_t, const char*, const CS_AviDateTime*, uint8_t, uint32_t*, void*, uint8_t*, uint32_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
@@ -94,40 +92,12 @@ uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint3
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunPlayListEdit(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginAviContentInfoLoad(uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunAviContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndAviContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetRepairFileState(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginRealContentInfoLoad(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunRealContentInfoLoad(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndRealContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginRealMplsFileInfoLoad(const void*, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunRealMplsFileInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndRealMplsFileInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAviConsistencyTime(uint32_t, const void*, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetInconsistencyRealContentCount(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginInconsistencyRealContentInfoLoad(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyRealContentInfoLoad(uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndInconsistencyRealContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetInconsistencyContentInfo(uint32_t, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginInconsistencyRegRemove(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyRegRemove(const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndInconsistencyRegRemove() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginInconsistencyRegister(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextInconsistencyRegAvcHdContentId(void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextInconsistencyRegFilePath(uint32_t, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyAvcHdRegister(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyM2psRegister(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyDcfRegister(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndInconsistencyRegister() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetInconsistencyMplsFileInfo(void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyAviAvcHdContentInfoLoad(const void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndInconsistencyAviAvcHdContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::BeginInconsistencyRealAvcHdContentInfoLoad(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyRealAvcHdContentInfoLoad(const void*, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::EndInconsistencyRealAvcHdContentInfoLoad() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::StoreRepairValue(uint16_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ModifyModOwnerID(uint8_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ModifyOwnerID(uint8_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetQueryInfo(uint8_t*, void*) { return INT_ERCD_INTERNAL; }

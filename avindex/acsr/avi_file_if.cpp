@@ -29,6 +29,7 @@ struct AviFindContext {
 };
 static_assert(sizeof(AviFindContext) == kCsAviFindContextSize);
 constexpr uint32_t kAviFindMagic = 0x41564946;  // "AVIF"
+constexpr uint32_t kAviDriveFindMagic = 0x41564944;  // "AVID": a search of a mounted medium
 
 sys::Mutex& avi_find_lock() {
     static sys::Mutex* lock = new sys::Mutex;
@@ -212,14 +213,35 @@ void avi_find_times(const FsysFileTimes& t, CS_AviFindInfo* info) {
     avi_date_from_fat(t.v[4], 0, &info->dateTime[kCsAviAccessed]);
 }
 
+// The next entry of a search of a mounted medium: the search is made again and stepped
+// over the entries already given, so that no search state of the drive is kept between
+// the calls (the medium's other searches may run meanwhile).
+uint32_t avi_drive_find_next(AviFindContext& c, CS_AviFindInfo* info) {
+    avi_op_begin(kAviFindNext);
+    FsysFind found{};
+    int32_t r = avi_op_end(kAviFindNext, Fsys_FindFirst(c.folder, ATTR_ALL, &found), __LINE__, c.folder);
+    for (uint32_t given = 0; r == 0 && given < c.next; ++given) {
+        avi_op_begin(kAviFindNext);
+        r = avi_op_end(kAviFindNext, Fsys_FindNext(&found), __LINE__, c.folder);
+    }
+    if (r < 0) return avi_fsys_result(r);
+    if (r != 0) return INT_ERCD_NO_MORE_FILES;
+    c.next += 1;
+    std::memcpy(info->context, &c, sizeof c);
+    avi_find_from_fsys(found, info);
+    avi_find_times(found.times, info);
+    return 0;
+}
+
 }  // namespace
 
 uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
     if (pattern == nullptr || info == nullptr) return CS_AVI_FILE_ERR_PARAM;
     if (avi_on_drive(pattern)) {
-        // One entry of a mounted medium, folders and hidden files included; the search
-        // does not go on (FindNext answers the end). A name without wildcards is looked
-        // up by its status, which leaves the drive's search state to the searches.
+        // The first entry of a mounted medium, folders and hidden files included. A name
+        // without wildcards is looked up by its status, which leaves the drive's search
+        // state to the searches, and has no next entry; a pattern's search goes on with
+        // FindNext, which the context tells the pattern and how many entries were given.
         FsysFind found{};
         std::memset(info->context, 0, sizeof info->context);
         avi_op_begin(kAviFindFirst);
@@ -239,6 +261,13 @@ uint32_t CS_AviFileIf::FindFirst(const char* pattern, CS_AviFindInfo* info) {
             int32_t r = avi_op_end(kAviFindFirst, Fsys_FindFirst(pattern, ATTR_ALL, &found), __LINE__, pattern);
             if (r < 0) return avi_fsys_result(r);
             if (r != 0) return INT_ERCD_NO_MORE_FILES;  // 2: nothing matches
+            AviFindContext c{};
+            if (std::strlen(pattern) < sizeof c.folder) {
+                c.magic = kAviDriveFindMagic;
+                c.next = 1;
+                std::memcpy(c.folder, pattern, std::strlen(pattern));
+                std::memcpy(info->context, &c, sizeof c);
+            }
         }
         avi_find_from_fsys(found, info);
         avi_find_times(found.times, info);
@@ -266,6 +295,10 @@ uint32_t CS_AviFileIf::FindNext(CS_AviFindInfo* info) {
     if (info == nullptr) return CS_AVI_FILE_ERR_PARAM;
     AviFindContext c;
     std::memcpy(&c, info->context, sizeof c);
+    if (c.magic == kAviDriveFindMagic) {
+        c.folder[sizeof c.folder - 1] = 0;
+        return avi_drive_find_next(c, info);
+    }
     // A record no FindFirst filled, or a damaged one, ends the search.
     if (c.magic != kAviFindMagic) return INT_ERCD_NO_MORE_FILES;
     c.folder[sizeof c.folder - 1] = 0;

@@ -18,6 +18,22 @@ void avi_repair_call(CS_AviLog* log, uint32_t function) {
     if (log != nullptr) log->LogFuncCall(kAviRepairModule, function);
 }
 
+// The SDK's wrappers find the index object and the reconstructor of the owner's repairer:
+// the repairer is handed to their frame beside the owner's other engines as soon as it is
+// made (its reconstructor is made through the frame), and taken back when it goes.
+uint32_t avi_repair_hand_over(CS_AviAcsr* owner, avi_AVIndexRepairer* repairer) {
+    avi_SdkEngines engines = avi_sdk_GetEngines(owner);
+    engines.repairer = repairer;
+    return avi_sdk_SetEngines(owner, &engines);
+}
+
+void avi_repair_take_back(CS_AviAcsr* owner, avi_AVIndexRepairer* repairer) {
+    avi_SdkEngines engines = avi_sdk_GetEngines(owner);
+    if (engines.repairer != repairer) return;
+    engines.repairer = nullptr;
+    avi_sdk_SetEngines(owner, &engines);
+}
+
 // The first steps of both creations: the arguments checked, the block allocated and
 // initialised, the objects it owns created. On a failure the partial repairer is deleted.
 uint32_t avi_repair_make(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSetDef* setDef, uint32_t blockAccess,
@@ -48,7 +64,8 @@ uint32_t avi_repair_make(CS_AviAcsr* owner, CS_AviFileState* fileState, CS_AviSe
     *out = repairer;
     repairer->owner = owner;
     avi_repair_Init(repairer, setDef, contentSupport, prefix, separator, log);
-    r = avi_cache_NewEntryCache(owner, &repairer->entryCache, log, nullptr, setDef->GetSizeSpecForCheck());
+    r = owner != nullptr ? avi_repair_hand_over(owner, repairer) : 0;
+    if (r == 0) r = avi_cache_NewEntryCache(owner, &repairer->entryCache, log, nullptr, setDef->GetSizeSpecForCheck());
     if (r == 0) r = avi_status_NewAviStatus(owner, &repairer->status);
     if (r == 0) r = avi_medium_NewMediumInfo(owner, &repairer->mediumInfo, log, blockAccess);
     if (r == 0)
@@ -157,8 +174,11 @@ uint32_t avi_NewAVIndexRepairerForRescue(CS_AviAcsr* owner, CS_AviFileState* fil
     const uint32_t rcst = repairType < 5 ? kRcst[repairType] : 0;
     const uint32_t state = repairType < 5 ? kState[repairType] : 0;
     if (rcst != 0) {
+        // The reconstructor walks the medium's folders from a root that ends with the separator.
+        char root[sizeof repairer->prefix + 1];
+        std::snprintf(root, sizeof root, "%s%c", repairer->prefix, separator);
         r = avi_sdk_NewReconstructor(static_cast<uint16_t>(setDef->GetOwnerId()), setDef->GetManagedContCateFlags(),
-                                     separator, repairer->prefix, rcst, owner);
+                                     separator, root, rcst, owner);
         if (r != 0) {
             avi_DeleteAVIndexRepairer(owner, out);
             *out = nullptr;
@@ -215,6 +235,7 @@ uint32_t avi_DeleteAVIndexRepairer(CS_AviAcsr* owner, avi_AVIndexRepairer** repa
         keep(avi_cache_DeleteEntryCache(owner, &r->entryCache));
         r->entryCache = nullptr;
     }
+    if (owner != nullptr) avi_repair_take_back(owner, r);
     avi_lib_Free(owner, r);
     *repairer = nullptr;
     qmf_avi_stdlib_MemoryCheckPoint("avi_DeleteAVIndexRepairer End");

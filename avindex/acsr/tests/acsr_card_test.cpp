@@ -184,3 +184,43 @@ TEST_F(AviAcsrCard, AFailingCallIsLoggedWithItsOperationAndThePathsLastTwentyCha
 }
 
 }  // namespace
+
+namespace {
+
+// A search of a card's folder goes on entry by entry to its end, whatever other searches
+// run between its steps; a name without wildcards has no next entry.
+TEST_F(AviAcsrCard, ASearchOfAFolderOnTheCardGivesEachEntryOnceToItsEnd) {
+    ASSERT_EQ(CS_AviFileIf::Mkdir(P("/MP_ROOT").c_str()), 0u);
+    ASSERT_EQ(CS_AviFileIf::Mkdir(P("/MP_ROOT/100PNV01").c_str()), 0u);
+    ASSERT_EQ(CS_AviFileIf::Mkdir(P("/MP_ROOT/101PNV01").c_str()), 0u);
+    for (const char* name : {"/MP_ROOT/A.MPG", "/MP_ROOT/B.MPG", "/MP_ROOT/100PNV01/M2U00001.MPG"}) {
+        void* h = nullptr;
+        ASSERT_EQ(CS_AviFileIf::Open(P(name).c_str(), 3, &h), 0u) << name;
+        ASSERT_EQ(CS_AviFileIf::Close(h, 0), 0u);
+    }
+    CS_AviFindInfo search{};
+    std::vector<std::string> names;
+    uint32_t r = CS_AviFileIf::FindFirst(P("/MP_ROOT/*").c_str(), &search);
+    while (r == 0 && names.size() < 20) {
+        names.push_back(search.name);
+        // Another search between the steps.
+        CS_AviFindInfo other{};
+        EXPECT_EQ(CS_AviFileIf::FindFirst(P("/MP_ROOT/100PNV01/*.MPG").c_str(), &other), 0u);
+        EXPECT_STREQ(other.name, "M2U00001.MPG");
+        r = CS_AviFileIf::FindNext(&search);
+    }
+    EXPECT_EQ(r, INT_ERCD_NO_MORE_FILES);
+    std::vector<std::string> real;
+    for (const std::string& n : names)
+        if (n != "." && n != "..") real.push_back(n);
+    std::sort(real.begin(), real.end());
+    EXPECT_EQ(real, (std::vector<std::string>{"100PNV01", "101PNV01", "A.MPG", "B.MPG"}));
+    EXPECT_EQ(CS_AviFileIf::FindNext(&search), INT_ERCD_NO_MORE_FILES) << "the end stays the end";
+
+    CS_AviFindInfo one{};
+    ASSERT_EQ(CS_AviFileIf::FindFirst(P("/MP_ROOT/A.MPG").c_str(), &one), 0u);
+    EXPECT_STREQ(one.name, "A.MPG");
+    EXPECT_EQ(CS_AviFileIf::FindNext(&one), INT_ERCD_NO_MORE_FILES);
+}
+
+}  // namespace

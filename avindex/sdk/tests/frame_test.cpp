@@ -481,12 +481,17 @@ TEST_F(AviSdkCase, ARepairerThatCannotBeMadeLeavesNothingBehind) {
     EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner_, &made), 0u);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
-    // A rescue whose reconstructor cannot be made (the repairer is not the owner's engine
-    // yet, so the frame has no member to make it in) deletes the repairer it made.
+    // A rescue makes its reconstructor in the repairer, which is the owner's engine for the
+    // frame from its making on, and is deleted with it; the frame forgets the repairer.
     made = &repairer_;
     EXPECT_EQ(avi_NewAVIndexRepairerForRescue(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, 3, &made),
-              0x8004u);
+              0u);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(avi_sdk_GetEngines(&owner_).repairer, made);
+    EXPECT_NE(avi_repair_GetRcstHandle(made), nullptr);
+    EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner_, &made), 0u);
     EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(avi_sdk_GetEngines(&owner_).repairer, nullptr);
     EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
     qmf_avi_HostHeap_FailNth(1);
     EXPECT_EQ(avi_NewAVIndexRepairer(&owner_, &fileState, &setDef, 0, support, "/card", '/', nullptr, &made), 0x8001u);

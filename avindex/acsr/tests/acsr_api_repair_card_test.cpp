@@ -1,0 +1,335 @@
+// A repair through the accessor's methods on a mounted card with an empty index of the movie set:
+// the movie repair finds the movies on the card the index lacks, orders them by the times
+// the caller gives and walks them for the registration in that order; the AVCHD repair
+// loads the index's and the card's play lists and compares their clips, finding none.
+// Each step's state is the repairer's; a step out of its place is refused as out of
+// sequence. While idle the format version and the last movie's file information come from
+// an agent of their own. fsck.fat passes the card. Each case mounts a card image on a
+// machine of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/sdk/avi_repairer.h"
+#include "avindex/lib/avi_host_port.h"
+#include "avindex/sdk/avi_sdk.h"
+#include "fs/fsys/fsys.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+
+namespace {
+
+constexpr uint32_t kDcf = 0, kM2ps = 1, kAvchd = 2;
+constexpr uint32_t kRepairAvchd = 2, kRepairM2ps = 3;
+
+class AviAcsrRepairCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
+        fsystest::machine("avi-acsr-repair-card");
+        m_image = fsystest::fat_image("vx.img", 32, 40);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        fsystest::init_fsys();
+        m_letter = fsystest::mount("/dev/vx");
+        ASSERT_NE(m_letter, 0);
+        m_prefix = std::string(1, m_letter) + ":";
+        CS_AviFileIf::Init();
+        MakeIndex();
+        // A heap larger than the camera's 0x16E000 bytes: the movie repair's reconstructor
+        // does not fit beside the repairer's objects in that one yet.
+        const CS_AviAcsrMgrInitParam mgr{0, 0x400000, 0x48000, 1, 1, 1};
+        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        m_acsr = new CS_AviAcsr;
+        CS_AviAcsrInitParam p{};
+        std::snprintf(p.prefix, sizeof p.prefix, "%s", m_prefix.c_str());
+        p.separator = '/';
+        p.ownerId = 0x0613;
+        for (uint8_t& f : p.contSupport) f = 1;
+        p.deviceType = 3;
+        p.editEntryCount = 64;
+        ASSERT_EQ(m_acsr->Init(&p), 0u);
+        m_acsr->SetReadOnlyFlag(0);  // a card the repair writes on
+    }
+    void TearDown() override {
+        delete m_acsr;
+        CS_AviAcsrMgr::Fin();
+        if (m_letter != 0) Fsys_Unmount(m_letter, 0);
+    }
+    // An empty index of the movie set on the card, its files laid out by a repairer of its
+    // own, the backup a copy of the original.
+    void MakeIndex() {
+        qmf_avi_HostHeap_Attach(4u << 20);
+        CS_AviAcsr owner;
+        CS_AviLog log;
+        CS_VxAviDscDef setDef;
+        setDef.Init(0x0101);
+        CS_AviFileState state;
+        state.SetState(CS_AviFileState::NORMAL);
+        const uint8_t support[6] = {1, 1, 1, 0, 1, 1};
+        avi_AVIndexRepairer* maker = nullptr;
+        ASSERT_EQ(avi_NewAVIndexRepairer(&owner, &state, &setDef, AVI_MEDIUM_WRITABLE, support, m_prefix.c_str(), '/',
+                                         &log, &maker),
+                  0u);
+        avi_AviFileManager* manager = maker->fileManager;
+        EXPECT_EQ(avi_man_CreateAviInfoDir(&owner, manager), 0u);
+        EXPECT_EQ(avi_man_CreateOrigPropFile(&owner, manager, 0, 0), 0u);
+        EXPECT_EQ(avi_man_CreateThumPictFile(&owner, manager, 0, 0), 0u);
+        EXPECT_EQ(avi_man_SetOrigPropFileOpen(&owner, manager, 1), 0u);
+        EXPECT_EQ(avi_man_OpenThumPictFile(&owner, manager, 1), 0u);
+        EXPECT_EQ(avi_sdk_NewAVIndex(&owner), 0u);
+        const qmf_AviDefaultParams* params = nullptr;
+        EXPECT_EQ(qmf_AviApi_GetDefaultParams(maker->index, 1, &params), 0u);
+        const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+        const avi_DateTime made{540, 2026, 12, 1, 9, 0, 0};
+        uint32_t seconds = 0;
+        EXPECT_EQ(avi_lib_LocalDateTimeToSec(&made, &seconds), 0u);
+        EXPECT_EQ(qmf_AviApi_InitIndex(maker->index, avi_man_GetOrigPropHandle(manager),
+                                       avi_man_GetThumPictHandle(manager), seconds, 540, 540, setDef.GetOwnerId(),
+                                       reinterpret_cast<const char*>(spec->indexInfoName), 0, params),
+                  0u);
+        EXPECT_EQ(avi_sdk_Flush(&owner), 0u);
+        EXPECT_EQ(avi_sdk_DeleteAVIndex(&owner), 0u);
+        maker->index = nullptr;
+        EXPECT_EQ(avi_man_CloseAviFiles(manager), 0u);
+        EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner, &maker), 0u);
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+        qmf_avi_HostHeap_Detach();
+        const std::string info = m_prefix + "/AVF_INFO/";
+        Copy(info + spec->origPropFileName, info + spec->bkupPropFileName);
+    }
+    void Copy(const std::string& from, const std::string& to) {
+        void* in = nullptr;
+        void* out = nullptr;
+        ASSERT_EQ(CS_AviFileIf::Open(from.c_str(), 0, &in), 0u);
+        ASSERT_EQ(CS_AviFileIf::Open(to.c_str(), 3, &out), 0u);
+        uint64_t size = 0;
+        EXPECT_EQ(CS_AviFileIf::GetFileSize(in, &size), 0u);
+        std::vector<uint8_t> block(64 * 1024);
+        for (uint64_t done = 0; done < size;) {
+            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(block.size(), size - done));
+            uint32_t got = 0, put = 0;
+            EXPECT_EQ(CS_AviFileIf::Read(in, block.data(), n, &got), 0u);
+            EXPECT_EQ(CS_AviFileIf::Write(out, block.data(), got, &put), 0u);
+            if (got != n || put != got) break;
+            done += n;
+        }
+        EXPECT_EQ(CS_AviFileIf::Close(in, 0), 0u);
+        EXPECT_EQ(CS_AviFileIf::Close(out, 0), 0u);
+    }
+    // A file of the card in "/MP_ROOT/100PNV01" with `size` bytes, the folders made.
+    void Movie(const std::string& name, uint32_t size) {
+        Fsys_Mkdir((m_prefix + "/MP_ROOT").c_str());
+        Fsys_Mkdir((m_prefix + "/MP_ROOT/100PNV01").c_str());
+        const std::string at = m_prefix + "/MP_ROOT/100PNV01";
+        void* h = nullptr;
+        ASSERT_EQ(CS_AviFileIf::Open((at + "/" + name).c_str(), 3, &h), 0u);
+        const std::vector<uint8_t> data(size, 0x47);
+        uint32_t count = 0;
+        ASSERT_EQ(CS_AviFileIf::Write(h, data.data(), size, &count), 0u);
+        ASSERT_EQ(CS_AviFileIf::Close(h, 0), 0u);
+    }
+    uint32_t RepairerState() {
+        uint8_t exists = 0;
+        uint32_t state = 0;
+        m_acsr->GetRepairerState(&exists, &state);
+        return exists != 0 ? state : ~0u;
+    }
+    void CardPassesFsck() {
+        delete m_acsr;
+        m_acsr = nullptr;
+        ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
+        m_letter = 0;
+        std::string out;
+        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    }
+    std::string m_image;
+    char m_letter = 0;
+    std::string m_prefix;
+    CS_AviAcsr* m_acsr = nullptr;
+};
+
+TEST_F(AviAcsrRepairCard, TheMovieRepairFindsTheCardsMoviesAndWalksThemInTheOrderOfTheirTimes) {
+    Movie("M2U00001.MPG", 4096);
+    Movie("M2U00002.MPG", 8192);
+    Movie("README.TXT", 100);
+    ASSERT_EQ(m_acsr->BeginRepair(kRepairM2ps), 0u);
+    EXPECT_EQ(RepairerState(), 19u);
+    // The registration's walk before its place.
+    uint32_t count = 9;
+    EXPECT_EQ(m_acsr->BeginInconsistencyRegister(kM2ps, &count), INT_ERCD_SEQUENCE);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(RepairerState(), 19u) << "a refused step leaves the state";
+
+    ASSERT_EQ(m_acsr->SetRepairFileState(kM2ps, 0), 0u);
+    EXPECT_EQ(m_acsr->GetFileState(nullptr), CS_AviFileState::NORMAL);
+    EXPECT_EQ(RepairerState(), 20u);
+    uint32_t total = 9, listed = 9;
+    ASSERT_EQ(m_acsr->BeginAviContentInfoLoad(kM2ps, &total), 0u);
+    EXPECT_EQ(total, 0u) << "the new index lists no movie";
+    ASSERT_EQ(m_acsr->RunAviContentInfoLoad(10, &listed), 0u);
+    EXPECT_EQ(listed, 0u);
+    ASSERT_EQ(m_acsr->EndAviContentInfoLoad(), 0u);
+    EXPECT_EQ(RepairerState(), 22u);
+
+    // The card's movies, one a slice: the scan ends with a slice short of its maximum.
+    ASSERT_EQ(m_acsr->BeginRealContentInfoLoad(kM2ps), 0u);
+    uint32_t scanned = 0, slices = 0;
+    do {
+        ASSERT_EQ(m_acsr->RunRealContentInfoLoad(1, &count), 0u);
+        scanned += count;
+        ++slices;
+    } while (count == 1 && slices < 10);
+    EXPECT_EQ(scanned, 2u) << "the two movies, not the text file";
+    ASSERT_EQ(m_acsr->EndRealContentInfoLoad(), 0u);
+    EXPECT_EQ(RepairerState(), 24u);
+    uint32_t first = 9, newFiles = 9;
+    ASSERT_EQ(m_acsr->GetInconsistencyRealContentCount(kM2ps, &first, &newFiles), 0u);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(newFiles, 2u);
+    uint8_t valid = 9;
+    uint32_t time = 9;
+    EXPECT_EQ(m_acsr->GetAviConsistencyTime(kM2ps, 1, 0, 1, 1, &valid, &time), 0u);
+
+    // The comparison: each new movie's path, then its time; the second is the earlier.
+    ASSERT_EQ(m_acsr->BeginInconsistencyRealContentInfoLoad(kM2ps, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(RepairerState(), 26u);
+    std::vector<std::string> compared;
+    for (uint8_t hour : {11, 9}) {
+        char path[128] = "x";
+        ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+        compared.push_back(path);
+        const CS_AviDateTime taken{540, 2026, 12, 19, hour, 0, 0};
+        ASSERT_EQ(m_acsr->RunInconsistencyRealContentInfoLoad(1, &taken), 0u);
+    }
+    ASSERT_EQ(compared.size(), 2u);
+    EXPECT_NE(compared[0], compared[1]);
+    for (const std::string& p : compared) EXPECT_EQ(p.rfind(m_prefix + "/MP_ROOT/100PNV01/M2U0000", 0), 0u) << p;
+    ASSERT_EQ(m_acsr->EndInconsistencyRealContentInfoLoad(), 0u);
+    EXPECT_EQ(RepairerState(), 27u);
+    uint32_t deletions = 9, registrations = 9;
+    ASSERT_EQ(m_acsr->GetInconsistencyContentInfo(kM2ps, &deletions, &registrations), 0u);
+    EXPECT_EQ(deletions, 0u);
+    EXPECT_EQ(registrations, 2u);
+
+    // The registration of another content type is refused; the movies' walks the earlier first.
+    EXPECT_EQ(m_acsr->BeginInconsistencyRegister(kDcf, &count), INT_ERCD_SEQUENCE);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegister(kM2ps, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(RepairerState(), 30u);
+    char path[128] = "x";
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+    EXPECT_EQ(std::string(path), compared[1]) << "the movie of 9:00 is registered first";
+    ASSERT_EQ(m_acsr->StoreRepairValue(0x1234), 0u);
+    EXPECT_EQ(RepairerState(), 30u);
+    // A buffer too small for the path gets none of it, and the failed step ends the repair:
+    // its end is out of sequence then.
+    char small[8] = "x";
+    EXPECT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof small, small), INT_ERCD_INTERNAL);
+    EXPECT_EQ(small[0], '\0');
+    EXPECT_EQ(RepairerState(), 0u);
+    EXPECT_EQ(m_acsr->EndInconsistencyRegister(), INT_ERCD_SEQUENCE);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE);
+    CardPassesFsck();
+}
+
+TEST_F(AviAcsrRepairCard, TheAvchdRepairComparesTheIndexsAndTheCardsPlayListsAndFindsNoClip) {
+    ASSERT_EQ(m_acsr->BeginRepair(kRepairAvchd), 0u);
+    EXPECT_EQ(RepairerState(), 4u);
+    // An AVCHD repair asks for a restore kind of its own.
+    EXPECT_EQ(m_acsr->SetRepairFileState(kAvchd, 0), INT_ERCD_INTERNAL);
+    ASSERT_EQ(m_acsr->SetRepairFileState(kAvchd, 3), 0u);
+    uint32_t total = 9, listed = 9;
+    ASSERT_EQ(m_acsr->BeginAviContentInfoLoad(kAvchd, &total), 0u);
+    EXPECT_EQ(total, 0u);
+    ASSERT_EQ(m_acsr->RunAviContentInfoLoad(10, &listed), 0u);
+    ASSERT_EQ(m_acsr->EndAviContentInfoLoad(), 0u);
+    EXPECT_EQ(RepairerState(), 7u);
+    // The AVCHD repair takes the card's play lists, not its stills or movies.
+    EXPECT_EQ(m_acsr->BeginRealContentInfoLoad(kAvchd), INT_ERCD_SEQUENCE);
+    void* records = &total;
+    ASSERT_EQ(m_acsr->BeginRealMplsFileInfoLoad(0, &records), 0u);
+    uint32_t received = 9;
+    ASSERT_EQ(m_acsr->RunRealMplsFileInfoLoad(10, &received), 0u);
+    EXPECT_EQ(received, 0u);
+    ASSERT_EQ(m_acsr->EndRealMplsFileInfoLoad(), 0u);
+    EXPECT_EQ(RepairerState(), 9u);
+    uint32_t indexDiff = 9, fileDiff = 9;
+    ASSERT_EQ(m_acsr->GetInconsistencyMplsFileInfo(&indexDiff, &fileDiff), 0u);
+    EXPECT_EQ(indexDiff, 0u);
+    EXPECT_EQ(fileDiff, 0u);
+
+    uint32_t count = 9, collected = 9;
+    ASSERT_EQ(m_acsr->BeginInconsistencyAviAvcHdContentInfoLoad(&count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(RepairerState(), 11u);
+    ASSERT_EQ(m_acsr->RunInconsistencyAviAvcHdContentInfoLoad(10, &collected), 0u);
+    EXPECT_EQ(collected, 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyAviAvcHdContentInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRealAvcHdContentInfoLoad(&count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(RepairerState(), 13u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRealAvcHdContentInfoLoad(), 0u);
+    EXPECT_EQ(RepairerState(), 14u);
+    uint32_t deletions = 9, registrations = 9;
+    ASSERT_EQ(m_acsr->GetInconsistencyContentInfo(kAvchd, &deletions, &registrations), 0u);
+    EXPECT_EQ(deletions + registrations, 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegister(kAvchd, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(RepairerState(), 17u);
+    uint32_t ordinal = 9, clip = 9, running = 9;
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegAvcHdContentId(&ordinal, &clip, &running), 0u);
+    EXPECT_EQ(ordinal + clip + running, 0u) << "no clip to register";
+    ASSERT_EQ(m_acsr->EndInconsistencyRegister(), 0u);
+    EXPECT_EQ(RepairerState(), 18u);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    CardPassesFsck();
+}
+
+}  // namespace
+
+namespace {
+
+// While idle the property file's format version and the last movie's file information come
+// from an agent made for the question and deleted after it, which leaves the accessor idle
+// whatever it answers; the version is asked while idle only, a missing output refused
+// before the gate in every mode.
+TEST_F(AviAcsrRepairCard, TheFormatVersionAndTheLastMovieComeFromAnAgentOfTheirOwnWhileIdle) {
+    uint16_t version = 9;
+    EXPECT_EQ(m_acsr->GetFormatVersion(nullptr), INT_ERCD_INVALID_PARAM);
+    ASSERT_EQ(m_acsr->GetFormatVersion(&version), 0u);
+    EXPECT_NE(version, 0u);
+    const uint16_t read = version;
+    char name[16];
+    std::memset(name, 'x', sizeof name);
+    CS_AviDateTime when{1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(m_acsr->GetLastMovieFileInfo(nullptr, &when), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, nullptr), INT_ERCD_INVALID_PARAM);
+    // The agent opens the index by its own structure, which the movie set's empty index
+    // made here has not: its answer comes back converted, the outputs cleared.
+    EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, &when), INT_ERCD_AVI_UNSUPPORT_FORMAT);
+    EXPECT_EQ(name[0], '\0');
+    EXPECT_EQ(when.year, 0u);
+    EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE);
+    uint8_t exists = 9;
+    uint32_t state = 0;
+    m_acsr->GetAgentState(&exists, &state);
+    EXPECT_EQ(exists, 0) << "the agent went with its question";
+
+    ASSERT_EQ(m_acsr->BeginRepair(kRepairAvchd), 0u);
+    version = 9;
+    EXPECT_EQ(m_acsr->GetFormatVersion(&version), INT_ERCD_SEQUENCE);
+    EXPECT_EQ(version, 0u);
+    EXPECT_EQ(m_acsr->GetFormatVersion(nullptr), INT_ERCD_INVALID_PARAM) << "before the gate";
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    ASSERT_EQ(m_acsr->GetFormatVersion(&version), 0u);
+    EXPECT_EQ(version, read) << "asked again";
+    CardPassesFsck();
+}
+
+}  // namespace
