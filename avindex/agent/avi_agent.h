@@ -1437,10 +1437,6 @@ uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKi
                                    uint32_t* width, uint32_t* height);
 uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor* editor, uint32_t contentKind,
                                    const avi_ContentPosition* position, uint8_t* flag);
-uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor* editor, uint32_t type, const void* playListP, uint32_t positionQ, uint32_t k, const void* ids);
-uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor* editor);
-uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor* editor, uint32_t type, const void* pQ, uint32_t sourcePositionS, uint32_t n, uint8_t singleFolderFlag, uint32_t timeStamp);
-uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DeleteContent(avi_AVIndexEditor* editor, uint32_t kindK, uint32_t entryE, uint32_t timeStampT);
 uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor* editor, uint32_t countN, const void* arrayOfN, const avi_DateTime* dateTime, void* arrayOfN2);
 uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t kind, uint8_t endFlag, uint32_t countC, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t* countDeleted, uint32_t* twoWatchResults);
@@ -1592,7 +1588,33 @@ uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor* editor, const avi_Content
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, uint8_t* found,
                                    avi_AvchdClipRecord* record);
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
-uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t maxItems, uint32_t* done);
+// ---- the run step of a play-list edit ------------------------------------------------------
+// One step of the edit its begin opened (states 1 to 9): at most maxItems points, source
+// contents or items, each step a whole change of the index recorded at the date-time. Both
+// counts are the points done, but for the insertion of a date folder or of all contents:
+// the contents inserted and the source contents visited. A step that does nothing (both 0)
+// means the edit has run through. 4119 for a null argument, 4114 for an unknown mode or a
+// point already done; a failing step breaks the editor with the index to be formatted.
+uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor* editor, uint32_t maxItems, const avi_DateTime* dateTime,
+                                  uint32_t* done, uint32_t* visited);
+// The step's workers. count entries put into play list p (from 1) from position q (from 1,
+// the item count + 1 appends) on, within the type's item limit (4130 past it); state 2.
+uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor* editor, uint32_t type, uint32_t playList, uint32_t position,
+                                      uint32_t count, const qmf_AviEntryId* ids, const avi_DateTime* dateTime);
+// The type's contents from the source position {date folder, content} on (within its date
+// folder with the single-folder flag), up to maxContents visited, put into the target
+// {play list, position}; an M2PS content only when its file is consistent. The source
+// moves on to the next content, {0, 0} past the last; {0, 0} does nothing. The date folder's
+// step (state 3) and all contents' (state 4) take the edit's type.
+uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor* editor, uint32_t type, const avi_ContentPosition* target,
+                                        avi_ContentPosition* source, uint32_t maxContents, uint8_t singleFolder,
+                                        const avi_DateTime* dateTime, uint32_t* inserted, uint32_t* visited);
+uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor* editor, const avi_ContentPosition* target,
+                                     avi_ContentPosition* source, uint32_t maxContents, const avi_DateTime* dateTime,
+                                     uint32_t* inserted, uint32_t* visited);
+uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor* editor, const avi_ContentPosition* target,
+                                    avi_ContentPosition* source, uint32_t maxContents, const avi_DateTime* dateTime,
+                                    uint32_t* inserted, uint32_t* visited);
 
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared

@@ -31,10 +31,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetNextAvchdContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextAvchdContent";
     EXPECT_EQ(avi_edit_GetDcfContentPath({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDcfContentPath";
     EXPECT_EQ(avi_edit_GetM2psPartCount({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetM2psPartCount";
-    EXPECT_EQ(avi_edit_InsertPlayListItems({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListItems";
-    EXPECT_EQ(avi_edit_InsertPlayListDate({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListDate";
-    EXPECT_EQ(avi_edit_InsertPlayListFromPos({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListFromPos";
-    EXPECT_EQ(avi_edit_InsertPlayListAll({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListAll";
     EXPECT_EQ(avi_edit_DeleteContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteContent";
     EXPECT_EQ(avi_edit_DeleteContentsById({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteContentsById";
     EXPECT_EQ(avi_edit_RemoveRegisteredContents({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RemoveRegisteredContents";
@@ -95,5 +91,4 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";
     EXPECT_EQ(avi_edit_GetStrictJudge({}), 0u) << "avi_edit_GetStrictJudge";
     EXPECT_EQ(avi_edit_NextGroupMember({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextGroupMember";
-    EXPECT_EQ(avi_edit_RunPlayListEdit({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunPlayListEdit";
 }
