@@ -1300,13 +1300,47 @@ uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount, uint32_t joinCount, const avi_DateTime* dateTime);
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor* editor, uint32_t kind, uint32_t date, uint32_t attributeValue);
-uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor* editor, const void* listType, const void* listItem, uint32_t attributeValue);
-uint32_t avi_edit_SetListItemText(avi_AVIndexEditor* editor, const void* listType, const void* listItem, const char* textCodeSelector, uint8_t flag, const char* text);
-uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor* editor, const void* listType, const void* listItem, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB);
-uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor* editor, const void* listType, const void* listItem);
-uint32_t avi_edit_NewListItem(avi_AVIndexEditor* editor, const void* listType, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB, uint32_t* item);
-uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor* editor, uint32_t content, const void* leaveCountOf, const void* joinCountOf, const avi_DateTime* dateTime);
-uint32_t avi_edit_SplitListItems(avi_AVIndexEditor* editor, const void* nListsType, uint32_t rowCountR, const void* cumulativeRowCounts, const avi_DateTime* rDateTimes, const avi_DateTime* dateTime, void* rNItem);
+// ---- the typed lists' items (collection folders) ---------------------------------------------
+// Each edit is admitted while idle and opens the original property file for writing; an item
+// must be one of its type's list (its parent the type's cached key), else 4114. A failure
+// breaks the editor with the index to be restored from the original; a refused argument (a
+// missing one, a type above 8, an unknown text selector or flag) is 4119 and changes nothing.
+// The attribute, text and deletion are recorded at the current time.
+struct avi_ListItemRef {
+    uint32_t listType;  // 0-8
+    qmf_AviEntryId item;
+};
+// The attribute value written as the item's item 5.
+uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId item,
+                                       uint32_t attributeValue);
+// The text with its code (selector 0: code 0, 1: 0x55C4, 2: 0x2A0E) and flag (0 or 1).
+uint32_t avi_edit_SetListItemText(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId item,
+                                  uint32_t selector, uint8_t flag, uint32_t length, const void* text);
+// The registration time (the creation) and time B (the modification), each written when it
+// differs; an item of types 6 to 8 moves to its place by the new registration time.
+uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId item,
+                                   const avi_DateTime* registration, const avi_DateTime* dateTimeB);
+// An empty item deleted with its attached data entries, and forgotten by the entry cache.
+uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId item);
+// A new item of the type (the lists' root and the type's key made when the cache has none):
+// appended for types 0 to 5, at its place by registration time for 6 to 8; time B set.
+uint32_t avi_edit_NewListItem(avi_AVIndexEditor* editor, uint32_t listType, const avi_DateTime* registration,
+                              const avi_DateTime* dateTimeB, qmf_AviEntryId* item);
+// The content taken out of the items to leave (it must be in as many items) and put into the
+// items to join at its place by creation time.
+uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t leaveCount,
+                                              const avi_ListItemRef* leave, uint32_t joinCount,
+                                              const avi_ListItemRef* join, const avi_DateTime* dateTime);
+// n lists (an existing item, or 0 for none yet) split into rowCount rows by date: for each
+// row from the last down to the second, a new item of every list at the row's date-time,
+// into whose front the newest members (by local creation time, then the later-made content)
+// move while the members counted exceed the cumulative count of the rows before it. The
+// table gets row by row the n items (row 1 the existing ones). 4119 without any change for
+// a type above 8, no lists' root for a new list, an existing item's type without a key, or
+// a missing argument.
+uint32_t avi_edit_SplitListItems(avi_AVIndexEditor* editor, uint32_t listCount, const avi_ListItemRef* lists,
+                                 uint32_t rowCount, const uint32_t* cumulativeCounts, const avi_DateTime* rowDateTimes,
+                                 const avi_DateTime* dateTime, qmf_AviEntryId* table);
 // ---- resume identity and remembered contents ---------------------------------------------
 // Where playback stopped, as the accessor remembers it: the index's last-movie file name then,
 // whether anything is remembered, the content's entry, its key (the index's creation counter

@@ -12,13 +12,6 @@ uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor*, const avi_DateTime*, 
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor*, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetListItemText(avi_AVIndexEditor*, const void*, const void*, const char*, uint8_t, const char*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor*, const void*, const void*, const avi_DateTime*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor*, const void*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewListItem(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SplitListItems(avi_AVIndexEditor*, const void*, uint32_t, const void*, const avi_DateTime*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPart(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

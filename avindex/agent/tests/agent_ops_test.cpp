@@ -17,13 +17,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_SetContentMarks({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentMarks";
     EXPECT_EQ(avi_edit_SetContentsAttributeList({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentsAttributeList";
     EXPECT_EQ(avi_edit_SetDateFolderAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDateFolderAttribute";
-    EXPECT_EQ(avi_edit_SetListItemAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetListItemAttribute";
-    EXPECT_EQ(avi_edit_SetListItemText({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetListItemText";
-    EXPECT_EQ(avi_edit_SetListItemTimes({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetListItemTimes";
-    EXPECT_EQ(avi_edit_DeleteListItem({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteListItem";
-    EXPECT_EQ(avi_edit_NewListItem({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewListItem";
-    EXPECT_EQ(avi_edit_MoveContentBetweenListItems({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MoveContentBetweenListItems";
-    EXPECT_EQ(avi_edit_SplitListItems({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SplitListItems";
     EXPECT_EQ(avi_edit_GetContentPart({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPart";
     EXPECT_EQ(avi_edit_GetContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttribute";
     EXPECT_EQ(avi_edit_GetStreamAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributes";
