@@ -1513,7 +1513,15 @@ uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, uint32_t clipEntr
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, uint32_t entry, int16_t* timeZoneOffset, uint32_t* creationTime, uint32_t* modificationTime);
 // The entry's access path {category, folder number, content number} as one value.
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t* accessPath);
-uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const void* arrayOfEntry, uint32_t count, void* twoWordRecord);
+// The content key of each entry in order (its two words, high first), read while idle from
+// the original property file; the first failure ends the list and is the result (4119 for
+// a missing array when the count is not 0).
+struct avi_EntryValuePair {
+    uint32_t high;
+    uint32_t low;
+};
+uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const qmf_AviEntryId* entries, uint32_t count,
+                                     avi_EntryValuePair* pairs);
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* recordsOfFour, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* numberOfGroups);
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint8_t* flag, void* v44ByteRecord);

@@ -51,7 +51,6 @@ uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor*, const void*, const char*
 uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, int16_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor*, const void*, void*, uint8_t*) { return AVI_ERR_INTERNAL; }

@@ -56,7 +56,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetAVCHDAttribute({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDAttribute";
     EXPECT_EQ(avi_edit_GetContentTimes({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentTimes";
     EXPECT_EQ(avi_edit_GetIndexItem240({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem240";
-    EXPECT_EQ(avi_edit_GetEntryValuePairs({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryValuePairs";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
     EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
