@@ -1300,13 +1300,47 @@ uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount, uint32_t joinCount, const avi_DateTime* dateTime);
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor* editor, uint32_t kind, uint32_t date, uint32_t attributeValue);
-uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor* editor, const void* listType, const void* listItem, uint32_t attributeValue);
-uint32_t avi_edit_SetListItemText(avi_AVIndexEditor* editor, const void* listType, const void* listItem, const char* textCodeSelector, uint8_t flag, const char* text);
-uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor* editor, const void* listType, const void* listItem, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB);
-uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor* editor, const void* listType, const void* listItem);
-uint32_t avi_edit_NewListItem(avi_AVIndexEditor* editor, const void* listType, const avi_DateTime* registrationDateTime, const avi_DateTime* dateTimeB, uint32_t* item);
-uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor* editor, uint32_t content, const void* leaveCountOf, const void* joinCountOf, const avi_DateTime* dateTime);
-uint32_t avi_edit_SplitListItems(avi_AVIndexEditor* editor, const void* nListsType, uint32_t rowCountR, const void* cumulativeRowCounts, const avi_DateTime* rDateTimes, const avi_DateTime* dateTime, void* rNItem);
+// ---- the typed lists' items (collection folders) ---------------------------------------------
+// Each edit is admitted while idle and opens the original property file for writing; an item
+// must be one of its type's list (its parent the type's cached key), else 4114. A failure
+// breaks the editor with the index to be restored from the original; a refused argument (a
+// missing one, a type above 8, an unknown text selector or flag) is 4119 and changes nothing.
+// The attribute, text and deletion are recorded at the current time.
+struct avi_ListItemRef {
+    uint32_t listType;  // 0-8
+    qmf_AviEntryId item;
+};
+// The attribute value written as the item's item 5.
+uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId item,
+                                       uint32_t attributeValue);
+// The text with its code (selector 0: code 0, 1: 0x55C4, 2: 0x2A0E) and flag (0 or 1).
+uint32_t avi_edit_SetListItemText(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId item,
+                                  uint32_t selector, uint8_t flag, uint32_t length, const void* text);
+// The registration time (the creation) and time B (the modification), each written when it
+// differs; an item of types 6 to 8 moves to its place by the new registration time.
+uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId item,
+                                   const avi_DateTime* registration, const avi_DateTime* dateTimeB);
+// An empty item deleted with its attached data entries, and forgotten by the entry cache.
+uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId item);
+// A new item of the type (the lists' root and the type's key made when the cache has none):
+// appended for types 0 to 5, at its place by registration time for 6 to 8; time B set.
+uint32_t avi_edit_NewListItem(avi_AVIndexEditor* editor, uint32_t listType, const avi_DateTime* registration,
+                              const avi_DateTime* dateTimeB, qmf_AviEntryId* item);
+// The content taken out of the items to leave (it must be in as many items) and put into the
+// items to join at its place by creation time.
+uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t leaveCount,
+                                              const avi_ListItemRef* leave, uint32_t joinCount,
+                                              const avi_ListItemRef* join, const avi_DateTime* dateTime);
+// n lists (an existing item, or 0 for none yet) split into rowCount rows by date: for each
+// row from the last down to the second, a new item of every list at the row's date-time,
+// into whose front the newest members (by local creation time, then the later-made content)
+// move while the members counted exceed the cumulative count of the rows before it. The
+// table gets row by row the n items (row 1 the existing ones). 4119 without any change for
+// a type above 8, no lists' root for a new list, an existing item's type without a key, or
+// a missing argument.
+uint32_t avi_edit_SplitListItems(avi_AVIndexEditor* editor, uint32_t listCount, const avi_ListItemRef* lists,
+                                 uint32_t rowCount, const uint32_t* cumulativeCounts, const avi_DateTime* rowDateTimes,
+                                 const avi_DateTime* dateTime, qmf_AviEntryId* table);
 // ---- resume identity and remembered contents ---------------------------------------------
 // Where playback stopped, as the accessor remembers it: the index's last-movie file name then,
 // whether anything is remembered, the content's entry, its key (the index's creation counter
@@ -1437,10 +1471,6 @@ uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKi
                                    uint32_t* width, uint32_t* height);
 uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor* editor, uint32_t contentKind,
                                    const avi_ContentPosition* position, uint8_t* flag);
-uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor* editor, uint32_t type, const void* playListP, uint32_t positionQ, uint32_t k, const void* ids);
-uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor* editor);
-uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor* editor, uint32_t type, const void* pQ, uint32_t sourcePositionS, uint32_t n, uint8_t singleFolderFlag, uint32_t timeStamp);
-uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DeleteContent(avi_AVIndexEditor* editor, uint32_t kindK, uint32_t entryE, uint32_t timeStampT);
 uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor* editor, uint32_t countN, const void* arrayOfN, const avi_DateTime* dateTime, void* arrayOfN2);
 uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t kind, uint8_t endFlag, uint32_t countC, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t* countDeleted, uint32_t* twoWatchResults);
@@ -1483,7 +1513,15 @@ uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, uint32_t clipEntr
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, uint32_t entry, int16_t* timeZoneOffset, uint32_t* creationTime, uint32_t* modificationTime);
 // The entry's access path {category, folder number, content number} as one value.
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t* accessPath);
-uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const void* arrayOfEntry, uint32_t count, void* twoWordRecord);
+// The content key of each entry in order (its two words, high first), read while idle from
+// the original property file; the first failure ends the list and is the result (4119 for
+// a missing array when the count is not 0).
+struct avi_EntryValuePair {
+    uint32_t high;
+    uint32_t low;
+};
+uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const qmf_AviEntryId* entries, uint32_t count,
+                                     avi_EntryValuePair* pairs);
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* recordsOfFour, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* numberOfGroups);
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint8_t* flag, void* v44ByteRecord);
@@ -1592,7 +1630,33 @@ uint32_t avi_edit_FirstAVCHDContent(avi_AVIndexEditor* editor, const avi_Content
 uint32_t avi_edit_NextAVCHDContent(avi_AVIndexEditor* editor, void* iterator, uint8_t* found,
                                    avi_AvchdClipRecord* record);
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor* editor, void* iterator, uint8_t* found, void* record);
-uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t maxItems, uint32_t* done);
+// ---- the run step of a play-list edit ------------------------------------------------------
+// One step of the edit its begin opened (states 1 to 9): at most maxItems points, source
+// contents or items, each step a whole change of the index recorded at the date-time. Both
+// counts are the points done, but for the insertion of a date folder or of all contents:
+// the contents inserted and the source contents visited. A step that does nothing (both 0)
+// means the edit has run through. 4119 for a null argument, 4114 for an unknown mode or a
+// point already done; a failing step breaks the editor with the index to be formatted.
+uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor* editor, uint32_t maxItems, const avi_DateTime* dateTime,
+                                  uint32_t* done, uint32_t* visited);
+// The step's workers. count entries put into play list p (from 1) from position q (from 1,
+// the item count + 1 appends) on, within the type's item limit (4130 past it); state 2.
+uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor* editor, uint32_t type, uint32_t playList, uint32_t position,
+                                      uint32_t count, const qmf_AviEntryId* ids, const avi_DateTime* dateTime);
+// The type's contents from the source position {date folder, content} on (within its date
+// folder with the single-folder flag), up to maxContents visited, put into the target
+// {play list, position}; an M2PS content only when its file is consistent. The source
+// moves on to the next content, {0, 0} past the last; {0, 0} does nothing. The date folder's
+// step (state 3) and all contents' (state 4) take the edit's type.
+uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor* editor, uint32_t type, const avi_ContentPosition* target,
+                                        avi_ContentPosition* source, uint32_t maxContents, uint8_t singleFolder,
+                                        const avi_DateTime* dateTime, uint32_t* inserted, uint32_t* visited);
+uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor* editor, const avi_ContentPosition* target,
+                                     avi_ContentPosition* source, uint32_t maxContents, const avi_DateTime* dateTime,
+                                     uint32_t* inserted, uint32_t* visited);
+uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor* editor, const avi_ContentPosition* target,
+                                    avi_ContentPosition* source, uint32_t maxContents, const avi_DateTime* dateTime,
+                                    uint32_t* inserted, uint32_t* visited);
 
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared

@@ -12,13 +12,6 @@ uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor*, const avi_DateTime*, 
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetListItemAttribute(avi_AVIndexEditor*, const void*, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetListItemText(avi_AVIndexEditor*, const void*, const void*, const char*, uint8_t, const char*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetListItemTimes(avi_AVIndexEditor*, const void*, const void*, const avi_DateTime*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteListItem(avi_AVIndexEditor*, const void*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_NewListItem(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MoveContentBetweenListItems(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SplitListItems(avi_AVIndexEditor*, const void*, uint32_t, const void*, const avi_DateTime*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPart(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -26,10 +19,6 @@ uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor*, const void*, ui
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor*, uint32_t, const char*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_InsertPlayListItems(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_InsertPlayListDate(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_InsertPlayListFromPos(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, uint32_t, uint8_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DeleteContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor*, uint32_t, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, const avi_DateTime*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
@@ -62,7 +51,6 @@ uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor*, const void*, const char*
 uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, int16_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor*, const void*, uint32_t, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor*, const void*, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
@@ -83,7 +71,6 @@ uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const av
 uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor*, uint32_t, const void*, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_NextGroupMember(avi_AVIndexEditor*, void*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RunPlayListEdit(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const avi_ContentPosition*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint8_t*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -21,6 +21,7 @@ enum : uint32_t {
     kEntGetPlayListEntry = 334,
     kEntGetPlayListBody = 335,
     kEntGetPlayListBodyItem = 336,
+    kEntGetEntryValuePairs = 257,
 };
 constexpr uint32_t kEntPlayListEntryCode = 144;
 constexpr uint32_t kEntItemPlayListTops = 3;  // the parameter record of more than one top
@@ -380,5 +381,22 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
         folders[i] = folder;
         positions[i] = position;
     }
+    return 0;
+}
+
+uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const qmf_AviEntryId* entries, uint32_t count,
+                                     avi_EntryValuePair* pairs) {
+    constexpr uint32_t fn = kEntGetEntryValuePairs;
+    if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, fn, __LINE__);
+    avi_edit_Trace(editor, fn);
+    uint32_t r = avi_edit_CheckState(editor, fn);
+    if (r != 0) return ent_fail(editor, fn, r, __LINE__);
+    if (count == 0) return 0;
+    if (entries == nullptr || pairs == nullptr) return ent_fail(editor, fn, AVI_ERR_RANGE, __LINE__);
+    if ((r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0)) != 0)
+        return ent_fail(editor, fn, r, __LINE__);
+    for (uint32_t i = 0; i < count; ++i)
+        if ((r = avi_sdk_GetContentId(editor->head.owner, entries[i], &pairs[i].high, &pairs[i].low)) != 0)
+            return ent_fail(editor, fn, r, __LINE__);
     return 0;
 }

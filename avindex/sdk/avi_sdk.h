@@ -170,11 +170,14 @@ uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, 
                                       uint32_t modificationTime, uint32_t sizeHigh, uint32_t sizeLow,
                                       uint32_t duration, uint16_t profileId, const qmf_AviMovieInfo* fileName,
                                       int16_t timeZoneOffset, uint32_t sizeHint, qmf_AviEntryId* newEntryId);
+// 0x8171: a collection folder moved to a position (from 0, in the target's list as it was
+// before the move) of its new parent; both parents stamped with the time.
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEntryId targetEntryId, uint32_t position,
-                           void* object);  // 0x8171
+                           uint32_t modificationTime);
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
                            qmf_AviEntryId entryIdToLink);  // 0x8168
-// 0x8167: a typed list's item at a position of its key
+// 0x8167: a typed list's item (a collection folder) at a position (from 0; all ones appends)
+// of its key
 uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId key, uint32_t position, uint32_t time,
                                uint32_t entryType, int16_t timeZoneOffset, uint32_t sizeHint,
                                qmf_AviEntryId* newEntryId);

@@ -46,6 +46,8 @@ enum : uint32_t {
     kAviSdkRemovePlayListItemEntry = 0x80FB,
     kAviSdkGetPlayListFolderEntryCount = 0x80FC,
     kAviSdkGetPlayListFolderEntryList = 0x80FD,
+    kAviSdkNewChildEntry = 0x8167,
+    kAviSdkMoveEntry = 0x8171,
     kAviSdkGetPairedEntries = 0x8107,
     kAviSdkSetPairedEntries = 0x8108,
     kAviSdkDetachPairedEntry = 0x8109,
@@ -188,6 +190,22 @@ uint32_t avi_sdk_CreateCollectionFolder(CS_AviAcsr* owner, uint32_t parent, uint
     return rel_on_index(owner, kAviSdkCreateCollectionFolder, __LINE__, [&](qmf_AviIndex* h) {
         return qmf_AviApi_AppendMemberFolderEntry(h, parent, time, folderKind, rel_zone(timeZoneOffset), sizeHint,
                                                   entry);
+    });
+}
+
+uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId key, uint32_t position, uint32_t time,
+                               uint32_t entryType, int16_t timeZoneOffset, uint32_t sizeHint,
+                               qmf_AviEntryId* newEntryId) {
+    return rel_on_index(owner, kAviSdkNewChildEntry, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_InsertMemberFolderEntry(h, key, position, time, entryType, rel_zone(timeZoneOffset), sizeHint,
+                                                  newEntryId);
+    });
+}
+
+uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEntryId targetEntryId, uint32_t position,
+                           uint32_t modificationTime) {
+    return rel_on_index(owner, kAviSdkMoveEntry, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_MoveMemberFolderEntry(h, entryId, targetEntryId, position, modificationTime);
     });
 }
 

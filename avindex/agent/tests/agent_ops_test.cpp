@@ -17,13 +17,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_SetContentMarks({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentMarks";
     EXPECT_EQ(avi_edit_SetContentsAttributeList({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentsAttributeList";
     EXPECT_EQ(avi_edit_SetDateFolderAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDateFolderAttribute";
-    EXPECT_EQ(avi_edit_SetListItemAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetListItemAttribute";
-    EXPECT_EQ(avi_edit_SetListItemText({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetListItemText";
-    EXPECT_EQ(avi_edit_SetListItemTimes({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetListItemTimes";
-    EXPECT_EQ(avi_edit_DeleteListItem({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteListItem";
-    EXPECT_EQ(avi_edit_NewListItem({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NewListItem";
-    EXPECT_EQ(avi_edit_MoveContentBetweenListItems({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MoveContentBetweenListItems";
-    EXPECT_EQ(avi_edit_SplitListItems({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SplitListItems";
     EXPECT_EQ(avi_edit_GetContentPart({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPart";
     EXPECT_EQ(avi_edit_GetContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttribute";
     EXPECT_EQ(avi_edit_GetStreamAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributes";
@@ -31,10 +24,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetNextAvchdContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextAvchdContent";
     EXPECT_EQ(avi_edit_GetDcfContentPath({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDcfContentPath";
     EXPECT_EQ(avi_edit_GetM2psPartCount({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetM2psPartCount";
-    EXPECT_EQ(avi_edit_InsertPlayListItems({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListItems";
-    EXPECT_EQ(avi_edit_InsertPlayListDate({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListDate";
-    EXPECT_EQ(avi_edit_InsertPlayListFromPos({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListFromPos";
-    EXPECT_EQ(avi_edit_InsertPlayListAll({}), AVI_ERR_INTERNAL) << "avi_edit_InsertPlayListAll";
     EXPECT_EQ(avi_edit_DeleteContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteContent";
     EXPECT_EQ(avi_edit_DeleteContentsById({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteContentsById";
     EXPECT_EQ(avi_edit_RemoveRegisteredContents({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RemoveRegisteredContents";
@@ -67,7 +56,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetAVCHDAttribute({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDAttribute";
     EXPECT_EQ(avi_edit_GetContentTimes({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentTimes";
     EXPECT_EQ(avi_edit_GetIndexItem240({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem240";
-    EXPECT_EQ(avi_edit_GetEntryValuePairs({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryValuePairs";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
     EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
@@ -95,5 +83,4 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";
     EXPECT_EQ(avi_edit_GetStrictJudge({}), 0u) << "avi_edit_GetStrictJudge";
     EXPECT_EQ(avi_edit_NextGroupMember({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextGroupMember";
-    EXPECT_EQ(avi_edit_RunPlayListEdit({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RunPlayListEdit";
 }

@@ -228,4 +228,32 @@ TEST_F(AviEditEntries, DateFoldersOfADayAndOfATimeWindow) {
     EXPECT_EQ(avi_edit_CollectDateFolders(editor_, nullptr, 1, 0, 0, nullptr, nullptr), 4114u);
 }
 
+TEST_F(AviEditEntries, EachEntrysContentKeyIsItsValuePairInOrder) {
+    const qmf_AviEntryId a = add(1, 5, 0, "100ANV01/MAH00001.MPG"), b = add(0, 5, 1), c = add(1, 6, 0);
+    const qmf_AviEntryId entries[3] = {c, a, b};
+    avi_EntryValuePair pairs[3] = {};
+    ASSERT_EQ(avi_edit_GetEntryValuePairs(editor_, entries, 3, pairs), 0u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        uint32_t high = 0, low = 0;
+        ASSERT_EQ(qmf_AviApi_GetContentSerial(index(), entries[i], &high, &low), 0u);
+        EXPECT_EQ(pairs[i].high, high) << i;
+        EXPECT_EQ(pairs[i].low, low) << i;
+    }
+    EXPECT_LT(pairs[1].low, pairs[2].low) << "the later-made content's key is larger";
+    EXPECT_LT(pairs[2].low, pairs[0].low);
+    // the first failure ends the list; nothing asked, nothing read
+    avi_EntryValuePair few[3] = {{7, 7}, {7, 7}, {7, 7}};
+    const qmf_AviEntryId withDead[3] = {a, 0xFFF0, b};
+    EXPECT_NE(avi_edit_GetEntryValuePairs(editor_, withDead, 3, few), 0u);
+    EXPECT_EQ(few[0].low, pairs[1].low);
+    EXPECT_EQ(few[2].low, 7u) << "not reached";
+    EXPECT_EQ(avi_edit_GetEntryValuePairs(editor_, nullptr, 0, nullptr), 0u);
+    EXPECT_EQ(avi_edit_GetEntryValuePairs(editor_, nullptr, 1, few), 4119u);
+    EXPECT_EQ(avi_edit_GetEntryValuePairs(nullptr, entries, 1, few), 4105u);
+    avi_edit_SetState(editor_, 2);
+    EXPECT_EQ(avi_edit_GetEntryValuePairs(editor_, entries, 1, few), 4102u);
+    avi_edit_SetState(editor_, 0);
+    EXPECT_EQ(avi_edit_GetState(editor_), 0u) << "a read breaks nothing";
+}
+
 }  // namespace edit_entries_test

@@ -32,7 +32,7 @@ protected:
     struct Op {
         const char* name;
         uint32_t refusedArgument;  // what a refused argument comes back as
-        uint32_t failure;          // what the edit on the new index answers
+        uint32_t failure;          // what the edit on the new index answers (0: it is made)
         std::function<uint32_t(avi_AVIndexEditor*, const avi_DateTime*)> call;
     };
     std::vector<Op> ops() {
@@ -49,7 +49,7 @@ protected:
              }},
             {"PreparePlayListBody", AVI_ERR_RANGE, 0x8010,
              [](avi_AVIndexEditor* e, const avi_DateTime* t) { return avi_edit_PreparePlayListBody(e, t, 1); }},
-            {"NewTypedListItem", AVI_ERR_INTERNAL, AVI_SDK_ERR_INTERNAL,
+            {"NewTypedListItem", AVI_ERR_INTERNAL, 0,
              [this](avi_AVIndexEditor* e, const avi_DateTime* t) {
                  return avi_edit_NewTypedListItem(e, 2, 0, t, &when_, &item_);
              }},
@@ -129,16 +129,30 @@ TEST_F(AviEditPlayLists, WithTheOriginalOpenedARefusedDateTimeOrTheIndexsFailure
         expect_broken(op.name);
         reset();
         // The new index's root has no play-list folder for the bodies' lookup (4104) nor for
-        // the body prepared from the template (16385 as 0x8010); the lists' root answers the
-        // library core's internal failure so far.
+        // the body prepared from the template (16385 as 0x8010); the typed list's item is
+        // made with the lists' root and the type's key.
         EXPECT_EQ(op.call(editor_, &when_), op.failure) << op.name;
-        expect_broken(op.name);
+        if (op.failure != 0) {
+            expect_broken(op.name);
+            EXPECT_EQ(item_, 0u) << op.name << ": no item on a failure";
+        } else {
+            EXPECT_EQ(avi_edit_GetState(editor_), 0u) << op.name;
+            EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_NEED_FLUSH) << op.name << ": recorded";
+            EXPECT_NE(item_, 0u) << op.name;
+        }
         reset();
     }
-    EXPECT_EQ(item_, 0u) << "no item on a failure";
-    // The lists' root and the type's key are collection folders, made before the item,
-    // whose wrapper answers the internal failure so far.
-    EXPECT_NE(avi_cache_GetListRoot(editor_->values.pEntryCache), 0u) << "the root made";
+    avi_EntryCache* cache = editor_->values.pEntryCache;
+    const qmf_AviEntryId root = avi_cache_GetListRoot(cache), key = avi_cache_GetListKey(cache, 2);
+    EXPECT_NE(root, 0u) << "the root made";
+    qmf_AviEntryId parent = 0;
+    ASSERT_EQ(avi_sdk_GetParentEntry(&owner_, item_, &parent), 0u);
+    EXPECT_EQ(parent, key) << "the item under the type's key";
+    ASSERT_EQ(avi_sdk_GetParentEntry(&owner_, key, &parent), 0u);
+    EXPECT_EQ(parent, root) << "the key under the lists' root";
+    uint32_t code = 0;
+    ASSERT_EQ(avi_sdk_GetFolderCategory(&owner_, key, &code), 0u);
+    EXPECT_EQ(code, 6u) << "type 2's kind code";
 }
 
 TEST_F(AviEditPlayLists, RefusedArgumentsOfTheBodyEditsAndTheTypedListBreakTheEditor) {
@@ -166,13 +180,13 @@ TEST_F(AviEditPlayLists, RefusedArgumentsOfTheBodyEditsAndTheTypedListBreakTheEd
              return avi_edit_NewTypedListItem(editor_, 9, 0, &when_, &when_, &item_);
          },
          AVI_ERR_INTERNAL},
-        // A cached key: the item is made at once, by the library core.
+        // A cached key: the item is made at once under it, here an id the index does not use.
         {"cached key",
          [&] {
              avi_cache_SetListKey(cache, 4343, 2);
              return avi_edit_NewTypedListItem(editor_, 2, 0, &when_, &when_, &item_);
          },
-         AVI_SDK_ERR_INTERNAL},
+         0x8013},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.call(), c.result) << c.name;
