@@ -1,7 +1,7 @@
 // The accessor's API over the editing of a category's play list: the edit begun in its kind
 // (insert a list of contents, insert a date's, insert all, remove a list of items, empty the
-// play lists, move a list of items), its points named and the edit ended; the editor keeps
-// the kind and the points. Each method writes its call record, passes the gate, refuses a
+// play lists, move a list of items), its points named, run in steps stamped with the current
+// date-time and the edit ended; the editor keeps the kind and the points. Each method writes its call record, passes the gate, refuses a
 // missing target or list and hands the phase to the editor, whose failure comes back
 // converted.
 #include "avindex/acsr/avi_acsr_api_frame.h"
@@ -13,6 +13,7 @@ enum : uint32_t {
     kPlayApiRemoveList = 57,
     kPlayApiMoveList = 58,
     kPlayApiSetTargets = 59,
+    kPlayApiRun = 60,
     kPlayApiInsertDate = 73,
     kPlayApiMoveContents = 74,
     kPlayApiRemoveContents = 75,
@@ -86,6 +87,24 @@ uint32_t CS_AviAcsr::SetPlayListEditTargetContents(uint32_t count, const CS_AviE
                             avi_edit_SetPlayListEditTargetContents(
                                 acsr_api::Editor(m_pEditor), count,
                                 reinterpret_cast<const avi_ContentPosition*>(listOfEntry)),
+                            api, __LINE__);
+}
+
+// One step of at most the word's points (or source contents, or items), both counts as the
+// editor gives them: the points done; for the insertion of a date or of all contents the
+// contents inserted and the source contents visited. The second count at 0 is the end in
+// every kind: in those two kinds a step whose contents were all left out (a movie whose files
+// are not consistent) inserts none but still visits them.
+uint32_t CS_AviAcsr::RunPlayListEdit(uint32_t word, uint32_t* word2, uint32_t* word3) {
+    constexpr uint32_t api = kPlayApiRun;
+    uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    if (word2 == nullptr || word3 == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    *word2 = 0;
+    *word3 = 0;
+    avi_DateTime now{};
+    if ((r = acsr_api::Now(this, &now, api, __LINE__)) != 0) return r;
+    return acsr_api::Result(this, avi_edit_RunPlayListEdit(acsr_api::Editor(m_pEditor), word, &now, word2, word3),
                             api, __LINE__);
 }
 

@@ -1,7 +1,8 @@
 // The accessor's play-list edit over an editor made as the accessor makes it and held by the
 // accessor in EDITOR_MODE: M2PS movies of two days and two play lists of three and one items.
-// The gate, the target and the point list required, the editor's refusals converted with the
-// editor left as it was, and the phases of an edit moving the editor through its states.
+// The gate, the target, the point list and the counts required, the editor's refusals
+// converted with the editor left as it was, the phases of an edit moving the editor through
+// its states, and the run steps with their counts as the editor gives them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ protected:
         AviContentCase::SetUp();
         for (uint8_t s = 0; s < 3; ++s) movies_.push_back(add(1, 5, s, "100ANV01/MAH00001.MPG"));
         movies_.push_back(add(1, 6, 0, "100ANV01/MAH00004.MPG"));
-        playLists(1, {{movies_[0], movies_[1], movies_[2]}, {movies_[3]}});
+        made_ = playLists(1, {{movies_[0], movies_[1], movies_[2]}, {movies_[3]}});
         editor_->workArray = work_;
         editor_->workArrayWords = kCapacity;
     }
@@ -39,6 +40,7 @@ protected:
             {"BeginPlayListEditForRemoveContents", [](CS_AviAcsr& a) { return a.BeginPlayListEditForRemoveContents(1); }},
             {"BeginPlayListEditForMoveList", [this](CS_AviAcsr& a) { return a.BeginPlayListEditForMoveList(1, &target_); }},
             {"SetPlayListEditTargetContents", [this](CS_AviAcsr& a) { return a.SetPlayListEditTargetContents(1, &target_); }},
+            {"RunPlayListEdit", [this](CS_AviAcsr& a) { return a.RunPlayListEdit(1, &done_, &visited_); }},
             {"EndPlayListEdit", [](CS_AviAcsr& a) { return a.EndPlayListEdit(); }},
         };
     }
@@ -46,8 +48,24 @@ protected:
     uint32_t fileState() const { return editor_->head.pFileState->GetState(); }
     static constexpr uint32_t kCapacity = 5;
     uint32_t work_[kCapacity] = {};
-    std::vector<qmf_AviEntryId> movies_;
+    std::vector<qmf_AviEntryId> items(qmf_AviEntryId playList) {
+        uint32_t n = 0;
+        EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(index(), playList, &n), 0u);
+        std::vector<qmf_AviEntryId> got(n);
+        if (n > 0) EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(index(), playList, 0, n, got.data()), 0u);
+        return got;
+    }
+    struct Step {
+        uint32_t result, done, visited;
+    };
+    Step run(uint32_t n) {
+        Step s{0, 99, 99};
+        s.result = owner_.RunPlayListEdit(n, &s.done, &s.visited);
+        return s;
+    }
+    std::vector<qmf_AviEntryId> movies_, made_;
     CS_AviEntryPos target_{1, 1};
+    uint32_t done_ = 0, visited_ = 0;
 };
 
 TEST_F(AviAcsrPlayListApi, Gate) {
@@ -66,6 +84,8 @@ TEST_F(AviAcsrPlayListApi, Refusals) {
         {"MoveContents target", [](CS_AviAcsr& a) { return a.BeginPlayListEditForMoveContents(1, nullptr); }},
         {"MoveList target", [](CS_AviAcsr& a) { return a.BeginPlayListEditForMoveList(1, nullptr); }},
         {"SetPlayListEditTargetContents list", [](CS_AviAcsr& a) { return a.SetPlayListEditTargetContents(1, nullptr); }},
+        {"RunPlayListEdit done", [this](CS_AviAcsr& a) { return a.RunPlayListEdit(1, nullptr, &visited_); }},
+        {"RunPlayListEdit visited", [this](CS_AviAcsr& a) { return a.RunPlayListEdit(1, &done_, nullptr); }},
     };
     for (const Call& c : missing) {
         EXPECT_EQ(c.call(owner_), INT_ERCD_INVALID_PARAM) << c.name;
@@ -87,8 +107,13 @@ TEST_F(AviAcsrPlayListApi, Refusals) {
         EXPECT_EQ(avi_edit_GetState(editor_), 0u) << c.name << ": the editor as it was";
         EXPECT_EQ(fileState(), uint32_t{CS_AviFileState::NORMAL}) << c.name;
     }
-    // Points without an edit begun: the editor's state refuses them.
+    // Points or a step without an edit begun: the editor's state refuses them, the counts
+    // cleared all the same.
     EXPECT_NE(owner_.SetPlayListEditTargetContents(1, &target_), 0u);
+    const Step idle = run(1);
+    EXPECT_EQ(idle.result, converted(AVI_ERR_STATE));
+    EXPECT_EQ(idle.done, 0u);
+    EXPECT_EQ(idle.visited, 0u);
 }
 
 TEST_F(AviAcsrPlayListApi, Phases) {
@@ -132,6 +157,54 @@ TEST_F(AviAcsrPlayListApi, Phases) {
     ASSERT_EQ(owner_.EndPlayListEdit(), 0u);
     uint32_t mainState = 0;
     EXPECT_EQ(owner_.GetMainState(&mainState), uint32_t{CS_AviMainState::EDITOR_MODE});
+}
+
+// An insert of two points behind the first item, one a step, then the next step finds
+// nothing left; the edit's steps are recorded at the current date-time. Insert all from the
+// first content visits the movies whose files are not on the medium and inserts none of
+// them: only the second count says whether the edit has run through.
+TEST_F(AviAcsrPlayListApi, RunStepsCountAsTheEditorDoes) {
+    owner_.HoldEditorForCases(editor_);
+    const CS_AviEntryPos behindTheFirst{1, 2};
+    ASSERT_EQ(owner_.BeginPlayListEditForInsertList(1, &behindTheFirst), 0u);
+    const CS_AviEntryPos points[] = {{2, 1}, {1, 3}};
+    ASSERT_EQ(owner_.SetPlayListEditTargetContents(2, points), 0u);
+    editor_->values.modifyState = AVI_MODIFY_COMPLETE;
+    for (int i = 0; i < 2; ++i) {
+        const Step s = run(1);
+        ASSERT_EQ(s.result, 0u) << i;
+        EXPECT_EQ(s.done, 1u) << i;
+        EXPECT_EQ(s.visited, 1u) << i;
+    }
+    EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_NEED_FLUSH);
+    CS_AviDateTime now{};
+    ASSERT_EQ(CS_AviTime::GetCurrentDateTime(&now), 0u);
+    uint32_t nowSeconds = 0;
+    const avi_DateTime asEditors{now.timeZone, now.year, now.month, now.day, now.hour, now.minute, now.second};
+    ASSERT_EQ(avi_lib_LocalDateTimeToSec(&asEditors, &nowSeconds), 0u);
+    EXPECT_LE(nowSeconds - editor_->values.modifyTime, 1u) << "stamped with the current date-time";
+    const Step end = run(1);
+    EXPECT_EQ(end.result, 0u);
+    EXPECT_EQ(end.done, 0u);
+    EXPECT_EQ(end.visited, 0u);
+    ASSERT_EQ(owner_.EndPlayListEdit(), 0u);
+    EXPECT_EQ(items(made_[0]), (std::vector<qmf_AviEntryId>{movies_[0], movies_[3], movies_[2], movies_[1], movies_[2]}));
+
+    ASSERT_EQ(owner_.BeginPlayListEditForMoveContents(1, &target_), 0u);
+    const Step left = run(2);
+    ASSERT_EQ(left.result, 0u);
+    EXPECT_EQ(left.done, 0u) << "no movie's files on the medium";
+    EXPECT_EQ(left.visited, 2u);
+    const Step rest = run(5);
+    ASSERT_EQ(rest.result, 0u);
+    EXPECT_EQ(rest.done, 0u);
+    EXPECT_EQ(rest.visited, 2u) << "the last two";
+    const Step through = run(5);
+    EXPECT_EQ(through.result, 0u);
+    EXPECT_EQ(through.visited, 0u);
+    ASSERT_EQ(owner_.EndPlayListEdit(), 0u);
+    EXPECT_EQ(items(made_[1]), std::vector<qmf_AviEntryId>{movies_[3]});
+    EXPECT_EQ(avi_edit_GetState(editor_), 0u);
 }
 
 }  // namespace acsr_api_play_lists_test

@@ -95,7 +95,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetPlayThumbnailInfo({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayThumbnailInfo";
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
     EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
-    EXPECT_EQ(acsr.RunPlayListEdit({}, {}, {}), INT_ERCD_INTERNAL) << "RunPlayListEdit";
     EXPECT_EQ(acsr.BeginInconsistencyRegRemove({}, {}), INT_ERCD_INTERNAL) << "BeginInconsistencyRegRemove";
     EXPECT_EQ(acsr.RunInconsistencyRegRemove({}, {}), INT_ERCD_INTERNAL) << "RunInconsistencyRegRemove";
     EXPECT_EQ(acsr.EndInconsistencyRegRemove(), INT_ERCD_INTERNAL) << "EndInconsistencyRegRemove";
