@@ -784,7 +784,7 @@ public:
     uint32_t AddCollectionItems(uint32_t value, const void* data, const void* entryList, uint32_t count, const void* buffer, uint16_t v16BitArray, const void* resultList);  // 209
     uint32_t InsertCollectionItems(uint32_t entryId, uint32_t count, const void* entryRecords, uint32_t recordCount, const void* resultRecords);  // 208
     uint32_t GetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t bufferLength, uint32_t* codeClass, uint8_t* flag, uint16_t* bodyLength, void* bodyBuffer);  // 207
-    uint32_t SetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t codeClass, uint8_t flag, uint16_t bodyLength, uint32_t body);  // 206
+    uint32_t SetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t codeClass, uint8_t flag, uint16_t bodyLength, const void* body);  // 206
     uint32_t GetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, void* item5Record);  // 205
     uint32_t SetCollectionFolderItem5(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t value);  // 204
     uint32_t GetCollectionFolderTime(uint32_t groupCode, uint32_t collectionFolderEntry, CS_AviDateTime* dateTime);  // 203

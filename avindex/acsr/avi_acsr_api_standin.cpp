@@ -11,12 +11,6 @@ uint32_t CS_AviAcsr::CountType12Entries(uint32_t, const void*, uint8_t*, void*) 
 uint32_t CS_AviAcsr::SetContentAttributes(uint32_t, uint32_t, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::SetDateFolderItem5(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddCollectionItems(uint32_t, const void*, const void*, uint32_t, const void*, uint16_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::InsertCollectionItems(uint32_t, uint32_t, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetFolderTagRecord(uint32_t, uint32_t, uint32_t, uint8_t, uint16_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetCollectionFolderItem5(uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateCollectionFolderTimes(uint32_t, uint32_t, const CS_AviDateTime*, const CS_AviDateTime*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteCollectionFolder(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CreateCollectionFolder(uint32_t, const CS_AviDateTime*, const CS_AviDateTime*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDifferenceDubbingContent(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckDifferenceDubbingInfo(uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }

@@ -15,12 +15,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.SetContentAttributes({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "SetContentAttributes";
     EXPECT_EQ(acsr.SetDateFolderItem5({}, {}, {}), INT_ERCD_INTERNAL) << "SetDateFolderItem5";
     EXPECT_EQ(acsr.AddCollectionItems({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddCollectionItems";
-    EXPECT_EQ(acsr.InsertCollectionItems({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "InsertCollectionItems";
-    EXPECT_EQ(acsr.SetFolderTagRecord({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "SetFolderTagRecord";
-    EXPECT_EQ(acsr.SetCollectionFolderItem5({}, {}, {}), INT_ERCD_INTERNAL) << "SetCollectionFolderItem5";
-    EXPECT_EQ(acsr.UpdateCollectionFolderTimes({}, {}, {}, {}), INT_ERCD_INTERNAL) << "UpdateCollectionFolderTimes";
-    EXPECT_EQ(acsr.DeleteCollectionFolder({}, {}), INT_ERCD_INTERNAL) << "DeleteCollectionFolder";
-    EXPECT_EQ(acsr.CreateCollectionFolder({}, {}, {}, {}), INT_ERCD_INTERNAL) << "CreateCollectionFolder";
     EXPECT_EQ(acsr.GetDifferenceDubbingContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDifferenceDubbingContent";
     EXPECT_EQ(acsr.CheckDifferenceDubbingInfo({}, {}, {}), INT_ERCD_INTERNAL) << "CheckDifferenceDubbingInfo";
     EXPECT_EQ(acsr.ClearDifferenceDubbingInfo({}, {}), INT_ERCD_INTERNAL) << "ClearDifferenceDubbingInfo";
