@@ -1,8 +1,8 @@
 // The accessor's thin methods on a mounted card: the editor held by the accessor makes a
-// burst-shot group and writes items 7 and 8 of a member folder through the accessor's
-// methods, the index is written to the card and read back by the next editor, which finds
-// the group and the items; fsck.fat passes the card. The case mounts a card image on a
-// machine of its own.
+// burst-shot group and writes items 7 and 8 of a member folder, steps through the date list,
+// runs a play-list edit and fills a collection folder through the accessor's methods; the
+// index is written to the card and read back by the next editor, which finds what they
+// made; fsck.fat passes the card. Each case mounts a card image on a machine of its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -91,6 +91,40 @@ protected:
         EXPECT_EQ(CS_AviFileIf::Write(h, data.data(), size, &count), 0u);
         EXPECT_EQ(CS_AviFileIf::Close(h, 0), 0u);
         return content;
+    }
+    // An M2PS movie registered on the day at 12:00:second (+9:00), no file of it on the card.
+    qmf_AviEntryId Movie(uint8_t day, uint8_t second) {
+        avi_ContentRegInfo info{};
+        info.kind = 1;
+        info.rootCode = 1;
+        std::strncpy(info.relName, "100ANV01/MAH00001.MPG", sizeof info.relName - 1);
+        info.dataSize = 0x200000;
+        info.duration = 90000;
+        const avi_DateTime local{540, 2009, 3, day, 12, 0, second};
+        const avi_DateTime file{0, 2009, 3, day, 3, 0, second};
+        const avi_ContentDateTimes dates{local, file, file, local, local};
+        avi_ContentTimes times{};
+        EXPECT_EQ(avi_edit_MakeContentTimes(m_editor, &dates, &times), 0u);
+        qmf_AviEntryId content = 0;
+        avi_ContentPosition id{};
+        uint8_t created = 0;
+        EXPECT_EQ(avi_edit_RegisterContent(m_editor, &info, &local, &times, 0, &content, &id, &created), 0u);
+        return content;
+    }
+    std::vector<qmf_AviEntryId> Items(qmf_AviEntryId playList) {
+        uint32_t n = 0;
+        EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryCount(m_editor->head.aviHandle, playList, &n), 0u);
+        std::vector<qmf_AviEntryId> got(n);
+        if (n > 0)
+            EXPECT_EQ(qmf_AviApi_GetPlayListItemEntryList(m_editor->head.aviHandle, playList, 0, n, got.data()), 0u);
+        return got;
+    }
+    std::vector<qmf_AviEntryId> Members(qmf_AviEntryId folder) {
+        uint32_t n = 0;
+        EXPECT_EQ(avi_sdk_GetCollectionItemEntryCount(&m_owner, folder, &n), 0u);
+        std::vector<qmf_AviEntryId> got(n);
+        if (n > 0) EXPECT_EQ(avi_sdk_GetCollectionItemEntryList(&m_owner, folder, 0, n, got.data()), 0u);
+        return got;
     }
     static constexpr qmf_AviCreateParams kFormat{8192, 2, 266, 0x1234, 700000, 8000, 9};
     static constexpr qmf_AviAreaConfig kArea{64 * 1024, 4, 16};
@@ -254,6 +288,98 @@ TEST_F(AviAcsrApiCard, StepsAndPositionsOverStillsOnTheCardAndTheIndexReadBack) 
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
     ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mdir -a x:/DCIM/100MSDCF", &out), 0) << out;
     EXPECT_NE(out.find("S6_3     JPG      4100"), std::string::npos) << out;
+}
+
+// M2PS movies of two days and an empty play list on the card: the accessor inserts three
+// listed movies into it in steps of two and one (the third step finds nothing left) and puts
+// two of the movies into a collection folder it makes, each at its place by creation time,
+// with a tag record; the index written, the next editor reads the play list's items, the
+// folder's members and its tag record; fsck.fat passes the card.
+TEST_F(AviAcsrApiCard, APlayListEditRunAndACollectionFolderFilledThroughTheAccessorAreOnTheCard) {
+    Make();
+    CreateIndex();
+    qmf_AviEntryId info = 0;
+    ASSERT_EQ(qmf_AviApi_CreateRecordRegistry(m_editor->head.aviHandle, 1, &info), 0u);
+    m_editor->values.defaultValue = 90000;
+    m_editor->values.defaultTzOffset = 540;
+    avi_EntryCache* cache = m_editor->values.pEntryCache;
+    avi_cache_SetProfileInfo(cache, info);
+    const qmf_AviEntryId a = Movie(5, 0), b = Movie(5, 1), d = Movie(6, 0);
+    qmf_AviEntryId root = 0, lists = 0, category = 0, playList = 0;
+    qmf_AviIndex* index = m_editor->head.aviHandle;
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index, &root), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index, root, 1, kQmfAviHoldsPlayListFolders, kQmfAviZoneDefault, 4,
+                                                   &lists),
+              0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index, lists, 1, kQmfAviHoldsPlayListFolders, kQmfAviZoneDefault, 4,
+                                                   &category),
+              0u);
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index, category, 1, kQmfAviHoldsPlayListItems, kQmfAviZoneDefault,
+                                                   4, &playList),
+              0u);
+    avi_cache_SetPlaylistCategoryFolder(cache, 1, category);
+    avi_cache_SetPlaylistFolder(cache, 1, playList);
+    avi_cache_SetPlaylistNum(cache, 1, 1);
+    uint32_t work[8] = {};
+    m_editor->workArray = work;
+    m_editor->workArrayWords = 8;
+
+    m_owner.HoldEditorForCases(m_editor);
+    const CS_AviEntryPos front{1, 1};
+    ASSERT_EQ(m_owner.BeginPlayListEditForInsertList(1, &front), 0u);
+    const CS_AviEntryPos listed[3] = {{2, 1}, {1, 1}, {1, 2}};
+    ASSERT_EQ(m_owner.SetPlayListEditTargetContents(3, listed), 0u);
+    std::vector<uint32_t> steps;
+    for (int guard = 0; guard < 5; ++guard) {
+        uint32_t done = 9, visited = 9;
+        ASSERT_EQ(m_owner.RunPlayListEdit(2, &done, &visited), 0u);
+        EXPECT_EQ(visited, done);
+        if (done == 0) break;
+        steps.push_back(done);
+    }
+    EXPECT_EQ(steps, (std::vector<uint32_t>{2, 1}));
+    ASSERT_EQ(m_owner.EndPlayListEdit(), 0u);
+
+    const CS_AviDateTime made{540, 2009, 4, 1, 10, 0, 0};
+    uint32_t folder = 0;
+    ASSERT_EQ(m_owner.CreateCollectionFolder(2, &made, &made, &folder), 0u);
+    const avi_ListItemRef none[1] = {}, into[1] = {{2, folder}};
+    ASSERT_EQ(m_owner.InsertCollectionItems(d, 0, none, 1, into), 0u);
+    ASSERT_EQ(m_owner.InsertCollectionItems(a, 0, none, 1, into), 0u);
+    const char tag[] = "spring";
+    ASSERT_EQ(m_owner.SetFolderTagRecord(2, folder, 1, 0, sizeof tag - 1, tag), 0u);
+    m_owner.HoldEditorForCases(nullptr);
+    EXPECT_EQ(m_editor->values.modifyState, AVI_MODIFY_NEED_FLUSH);
+    m_editor->workArray = nullptr;
+    m_editor->workArrayWords = 0;
+    ASSERT_EQ(avi_edit_WriteIndex(m_editor, 0x2000000), 0u);
+    ASSERT_EQ(avi_DeleteAVIndexEditor(&m_owner, &m_editor), 0u);
+
+    // The next editor reads the card's index.
+    Make();
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(&m_owner, Manager(), 0), 0u);
+    ASSERT_EQ(avi_sdk_ReadPropFile(&m_owner, avi_edit_GetOrigPropHandle(m_editor), 512, &kArea), 0u);
+    EXPECT_EQ(Items(playList), (std::vector<qmf_AviEntryId>{d, a, b}));
+    EXPECT_EQ(Members(folder), (std::vector<qmf_AviEntryId>{a, d})) << "by creation time";
+    uint32_t exists = 0, code = 0;
+    uint16_t flag = 9;
+    int16_t length = 0;
+    ASSERT_EQ(avi_sdk_GetEntryTag124Data(&m_owner, folder, &exists, &code, &flag, &length), 0u);
+    EXPECT_EQ(exists, 1u);
+    EXPECT_EQ(code, 0x55C4u) << "code class 1";
+    EXPECT_EQ(flag, 0u);
+    ASSERT_EQ(length, 6);
+    char body[128] = {};
+    ASSERT_EQ(avi_sdk_GetEntryTag124Body(&m_owner, folder, body), 0u);
+    EXPECT_EQ(std::string(body, 6), "spring");
+    ASSERT_EQ(avi_DeleteAVIndexEditor(&m_owner, &m_editor), 0u);
+
+    ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
+    m_letter = 0;
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mdir -a x:/AVF_INFO", &out), 0) << out;
+    EXPECT_NE(out.find("AVIN0001 INP"), std::string::npos) << out;
 }
 
 }  // namespace
