@@ -32,6 +32,7 @@ struct Kernel {
     // creator waits on after starting a thread above its own priority.
     int runnable_rt[kRtPriorityMax + 1] = {};
     WaitQueue* creators = nullptr;          // creators waiting for the higher threads to block
+    WaitQueue* instant_end = nullptr;       // threads waiting for the instant's end (virtual mode)
     std::atomic<int64_t> virtual_now{0};    // ns since start, virtual mode
     std::multimap<int64_t, Waiter*> timed;  // pending deadlines
     std::atomic<int64_t> wall_offset{0};    // set by set_realtime_ns
@@ -166,6 +167,11 @@ void advance_locked(KernelLock& lock) {
     Kernel& k = kernel();
     if (k.mode.load() != TimeMode::Virtual) return;
     while (k.runnable == 0) {
+        // The instant's end comes before the clock moves on.
+        if (k.instant_end != nullptr && !k.instant_end->empty()) {
+            k.instant_end->wake_all(lock);
+            continue;
+        }
         auto it = next_due();
         if (it == k.timed.end()) break;
         if (it->first > k.virtual_now.load()) k.virtual_now.store(it->first);
@@ -353,6 +359,14 @@ void sleep_ns(int64_t ns) {
         return;
     }
     sleep_until_ns(monotonic_ns() + ns);
+}
+
+void wait_instant_end() {
+    Kernel& k = kernel();
+    if (k.mode.load() != TimeMode::Virtual || !t_tracked) return;
+    KernelLock lock = kernel_lock();
+    if (k.instant_end == nullptr) k.instant_end = new WaitQueue();  // lives for the whole run
+    k.instant_end->wait(lock);
 }
 
 OutsideWait::OutsideWait() : tracked_(t_tracked) {

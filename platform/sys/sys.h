@@ -97,6 +97,13 @@ bool yield_to_higher(KernelLock& lock);
 void sleep_ns(int64_t ns);
 void sleep_until_ns(int64_t monotonic_deadline_ns);
 
+// Under virtual time, blocks the calling tracked thread until the machine has done all it
+// does at the present instant: every other tracked thread waits and no deadline up to now is
+// left; the clock has not moved meanwhile. What the machine shows then is the instant's end,
+// not a moment inside another thread's work of the same instant (a frame half drawn). Under
+// real time, or from a thread not tracked, it returns at once.
+void wait_instant_end();
+
 // For a real blocking host call (a FIFO read): the thread stops holding virtual time
 // while it is blocked outside the platform.
 class OutsideWait {

@@ -36,6 +36,11 @@ std::string check_snapshot(const std::vector<std::string>& args) {
 std::string run_snapshot(const std::vector<std::string>& args) {
     std::string why = check_snapshot(args);
     if (!why.empty()) return why;
+    // The picture at the end of the instant: a task woken at the same time as the scenario
+    // (the companion's heartbeat stepping a fade, a picture being drawn into the plane) has
+    // done its work, so what a snapshot at a time shows does not depend on the host's
+    // scheduling.
+    sys::wait_instant_end();
     std::string error;
     bool written = args.size() == 2 ? display_external_snapshot(snapshot_path(args[0]), &error)
                                     : display_snapshot(snapshot_path(args[0]), &error);

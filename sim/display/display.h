@@ -6,6 +6,8 @@
 // channel nibble x 17, opacity dropped); FILE is taken below $CAMERA_ROOT unless it is
 // absolute. `snapshot FILE.png external` writes the external output's picture instead (the
 // 1920 x 1080 image plane the companion draws for the HDMI output; black until drawn).
+// Under virtual time the verb takes the picture at the end of its instant, once every task
+// woken at that time has done its work (sys::wait_instant_end).
 #pragma once
 
 #include <cstdint>

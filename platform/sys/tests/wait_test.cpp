@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 
@@ -84,6 +85,40 @@ TEST_F(VirtualTime, WakeHandsTheRunnableCreditOn) {
     sys::sleep_ns(5 * sys::kNsPerSec);
     ASSERT_EQ(sys::thread_join(th), 0);
     EXPECT_EQ(h.seen_at, posted_at);
+}
+
+struct Instant {
+    int64_t at = 0;
+    std::atomic<int> steps{0};
+};
+
+void* stepper(void* p) {
+    auto* s = static_cast<Instant*>(p);
+    sys::sleep_until_ns(s->at);
+    // The instant's work takes real time; the clock stands still meanwhile.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    s->steps = 1;
+    sys::sleep_until_ns(s->at + 1000000);
+    s->steps = 2;
+    return nullptr;
+}
+
+TEST_F(VirtualTime, TheInstantsEndComesWhenEveryThreadWokenAtItWaitsAgain) {
+    // Both wake at the same time: the one at the instant's end sees the other's work of the
+    // instant done and its next step, a millisecond later, not yet.
+    sys::AttachThread attach;
+    Instant s;
+    s.at = sys::monotonic_ns() + sys::kNsPerSec;
+    sys::ThreadHandle h;
+    ASSERT_EQ(sys::thread_create(&h, {}, stepper, &s), 0);
+    sys::sleep_until_ns(s.at);
+    sys::wait_instant_end();
+    EXPECT_EQ(sys::monotonic_ns(), s.at);
+    EXPECT_EQ(s.steps.load(), 1);
+    ASSERT_EQ(sys::thread_join(h), 0);
+    EXPECT_EQ(s.steps.load(), 2);
 }
 
 TEST_F(VirtualTime, TimedWaitReportsTimeout) {
