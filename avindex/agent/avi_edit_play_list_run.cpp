@@ -42,7 +42,7 @@ uint32_t& run_field(avi_AVIndexEditor* editor, uint32_t field) { return editor->
 
 bool run_is_type(uint32_t type) { return type == 1 || type == 2; }
 
-// The most items a play list of the type may hold: the set specification's, none when the
+// The most items a play list of the type may hold: the set definition's, none when the
 // editor does not support the type.
 uint32_t run_limit(const avi_AVIndexEditor* editor, uint32_t type) {
     if (!run_is_type(type) || editor->head.contSupport[type] == 0) return 0;
