@@ -685,6 +685,17 @@ struct CS_AviAcsrInitParam {
     uint32_t editEntryCount;
 };
 
+// What GetFileInfo answers of one path: the folder flag, the attributes, the size and the
+// creation, modification and access date-times (56 bytes).
+struct CS_AviFileInformation {
+    uint32_t folderFlag;          // 1: a folder
+    uint8_t attributes[4];        // read-only, hidden, system, archive
+    uint8_t moreAttributes;
+    uint64_t size;
+    CS_AviDateTime dateTime[3];   // creation, modification, access
+};
+static_assert(sizeof(CS_AviFileInformation) == 56);
+
 // A content's place within one date (or play list) of a category: both numbers 1-based.
 struct CS_AviEntryPos {
     uint32_t listNo;

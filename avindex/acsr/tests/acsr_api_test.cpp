@@ -104,14 +104,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.RunInconsistencyDcfRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyDcfRegister";
     EXPECT_EQ(acsr.ModifyModOwnerID({}, {}), INT_ERCD_INTERNAL) << "ModifyModOwnerID";
     EXPECT_EQ(acsr.ModifyOwnerID({}, {}), INT_ERCD_INTERNAL) << "ModifyOwnerID";
-    EXPECT_EQ(acsr.GetQueryInfo({}, {}), INT_ERCD_INTERNAL) << "GetQueryInfo";
-    EXPECT_EQ(acsr.GetAVCHDContentCountForRepair({}, {}), INT_ERCD_INTERNAL) << "GetAVCHDContentCountForRepair";
-    EXPECT_EQ(acsr.GetAVCHDState({}), INT_ERCD_INTERNAL) << "GetAVCHDState";
-    EXPECT_EQ(acsr.GetGRecFlag({}), INT_ERCD_INTERNAL) << "GetGRecFlag";
-    EXPECT_EQ(acsr.GetFileInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetFileInfo";
-    EXPECT_EQ(acsr.IsForeignOwner({}), INT_ERCD_INTERNAL) << "IsForeignOwner";
     EXPECT_EQ(acsr.ChangeOwnerId(), INT_ERCD_INTERNAL) << "ChangeOwnerId";
-    EXPECT_EQ(acsr.WriteModelConfigFile({}, {}, {}), INT_ERCD_INTERNAL) << "WriteModelConfigFile";
 }
 
 TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {
