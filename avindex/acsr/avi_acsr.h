@@ -852,7 +852,10 @@ public:
     static uint32_t PrintLogString(uint32_t messageId, uint32_t module, uint32_t secondValue, uint32_t thirdValue, uint32_t line);
     uint32_t GetSetSpecValue85(uint32_t kind, uint32_t* v32BitValue);  // 85
     uint32_t GetSetSpecValue84(uint32_t kind, uint32_t* v32BitValue);  // 84
-    uint32_t MakeAviFilePaths(uint8_t three100Byte);
+    // The original and backup property files' and the thumbnail picture file's paths, each
+    // into a buffer of kAviFilePathSize bytes cleared first.
+    static constexpr size_t kAviFilePathSize = 100;
+    uint32_t MakeAviFilePaths(char* originalPropPath, char* backupPropPath, char* thumbPictPath);
     uint32_t EndRealMplsFileInfoLoadForCheck();  // 169
     uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 168
     uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 167

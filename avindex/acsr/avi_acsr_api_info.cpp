@@ -1,13 +1,16 @@
 // The accessor's answers that need no open index: the counts, the AVCHD state and the flag
 // the flash information keeps of the index (its GRec record), the file information of any
 // path, the owner question to the editor, and the model configuration and disc-burn marker
-// files. Each method writes its call record, passes the gate under its own code and refuses
+// files; and the support operations beside them: a binary-log record printed as text, the
+// two set-specification queries the gate refuses and the index files' paths. Each method
+// with an API code writes its call record, passes the gate under its own code and refuses
 // its missing outputs; a failure reading the flash information or writing the marker files
 // is recorded as it came (both answer the accessor's codes), the editor's and the file
 // interface's converted.
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr_api_frame.h"
+#include "avindex/dscapi/avi_dsc_mon.h"
 
 namespace {
 
@@ -19,7 +22,21 @@ enum : uint32_t {
     kInfoApiAvchdCounts = 144,
     kInfoApiAvchdState = 155,
     kInfoApiGRecFlag = 156,
+    kInfoApiEntryLimit = 84,
+    kInfoApiTypeLimit = 85,
 };
+
+// The binary log's record kinds that PrintLogString decodes.
+enum : uint32_t {
+    kLogLibError = 4098,
+    kLogApiError = 4099,
+    kLogParam = 4100,
+    kLogFuncCall = 4101,
+};
+
+// The content-support flags the limits answer for: DCF, M2PS, AVCHD, LMODE, MP4-MPEG4, MP4-AVC.
+constexpr uint32_t kSupportM2ps = 1;
+constexpr uint32_t kSupportAvchd = 2;
 
 // The words and the flag of the GRec record read here.
 constexpr uint32_t kGRecAvchdCount = 0;
@@ -202,6 +219,72 @@ uint32_t CS_AviAcsr::WriteModelConfigFile(uint8_t discBurnFile, const void* mode
     if (discBurnFile != 0) {
         r = CS_AviWriteAvfDiscBurnFile(buffer, m_prefix, m_separator);
         if (r != 0) return ReturnError(r, api, __LINE__);
+    }
+    return 0;
+}
+
+// ---- support operations --------------------------------------------------------------------
+
+uint32_t CS_AviAcsr::PrintLogString(uint32_t messageId, uint32_t module, uint32_t secondValue, uint32_t thirdValue,
+                                    uint32_t line) {
+    switch (messageId) {
+    case kLogLibError: CS_AviMon::PutFuncErrorShort(module, secondValue, thirdValue); break;
+    case kLogApiError: CS_AviMon::PutFuncError(module, secondValue, thirdValue, line); break;
+    case kLogParam: CS_AviMon::PutParamValue(module, thirdValue); break;
+    case kLogFuncCall: CS_AviMon::PutFunc(module, secondValue); break;
+    default:
+        if ((AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0)
+            AviDscMon::Print(AviDscMon::kPrefixNone, 1, "[CS_AviAcsr][%s]:Error:%s\n", "PrintLogString",
+                             "Unknown Message ID");
+        break;
+    }
+    return 0;
+}
+
+// The gate admits the two limit queries in no state; past it they would answer the set
+// specification's limit of the kind while the medium supports its contents, else 0.
+uint32_t CS_AviAcsr::GetSetSpecValue85(uint32_t kind, uint32_t* v32BitValue) {
+    constexpr uint32_t api = kInfoApiTypeLimit;
+    const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    if (v32BitValue == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+    *v32BitValue = 0;
+    if (kind == 1 && m_contSupport[kSupportM2ps] != 0) *v32BitValue = spec->typeLimits[1];
+    if (kind == 2 && m_contSupport[kSupportAvchd] != 0) *v32BitValue = spec->typeLimits[0];
+    return 0;
+}
+
+uint32_t CS_AviAcsr::GetSetSpecValue84(uint32_t kind, uint32_t* v32BitValue) {
+    constexpr uint32_t api = kInfoApiEntryLimit;
+    const uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    if (v32BitValue == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    // The specification lists the limits by kind 2, 1, 0, 3, 4, 5.
+    static constexpr uint32_t kRow[6] = {2, 1, 0, 3, 4, 5};
+    *v32BitValue = kind < 6 && m_contSupport[kind] != 0 ? CS_AviSetDef::GetSetSpec()->entryLimits[kRow[kind]] : 0;
+    return 0;
+}
+
+uint32_t CS_AviAcsr::MakeAviFilePaths(char* originalPropPath, char* backupPropPath, char* thumbPictPath) {
+    if (originalPropPath == nullptr || backupPropPath == nullptr || thumbPictPath == nullptr)
+        return INT_ERCD_INVALID_PARAM;
+    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+    const char separator[2] = {m_separator, 0};
+    const struct {
+        char* path;
+        const char* name;
+    } files[] = {{originalPropPath, spec->origPropFileName},
+                 {backupPropPath, spec->bkupPropFileName},
+                 {thumbPictPath, spec->thumbPictFileName}};
+    for (const auto& f : files) {
+        std::memset(f.path, 0, kAviFilePathSize);
+        // The prefix is at most 15 characters and the names at most 15: the path fits.
+        CS_AviStdlib::StrCat(f.path, m_prefix);
+        CS_AviStdlib::StrCat(f.path, separator);
+        CS_AviStdlib::StrCat(f.path, "AVF_INFO");
+        CS_AviStdlib::StrCat(f.path, separator);
+        CS_AviStdlib::StrCat(f.path, f.name);
     }
     return 0;
 }

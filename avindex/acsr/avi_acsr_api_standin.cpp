@@ -37,10 +37,6 @@ uint32_t CS_AviAcsr::CheckContentFiles173(const CS_AviEntryPos*, uint32_t*) { re
 uint32_t CS_AviAcsr::GetContentFilePath(const CS_AviEntryPos*, uint32_t, const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentAccessInfo171(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckContentFiles170(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::PrintLogString(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetSetSpecValue85(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetSetSpecValue84(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::MakeAviFilePaths(uint8_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndRealMplsFileInfoLoadForCheck() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunRealMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginRealMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }

@@ -1,7 +1,8 @@
 // The accessor's answers without an open index, on a folder of the sandbox: the counts, the
 // AVCHD state and the flag of the flash information's GRec record (the copy the accessor
 // keeps, or an attached flash-info accessor's answer), a path's file information, and the
-// refusals of the marker files' writer (the card cases write them).
+// refusals of the marker files' writer (the card cases write them); a binary-log record
+// printed as text, the two refused limit queries and the index files' paths.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -218,6 +219,59 @@ TEST_F(AviAcsrInfoApi, TheMarkerFilesAreRefusedBeforeAnyFileIsTouched) {
     EXPECT_EQ(acsr_->WriteModelConfigFile(0, data.data(), data.size()), INT_ERCD_SEQUENCE) << "only while idle";
     ASSERT_EQ(acsr_->DeleteEditor(), 0u);
     EXPECT_EQ(read("/MODELCFG.IND"), "old");
+}
+
+TEST_F(AviAcsrInfoApi, ALogRecordIsPrintedAsTheTextsOfItsNumbers) {
+    const uint32_t module = 0, function = 18, error = INT_ERCD_INVALID_PARAM;
+    const std::string func = CS_AviMonTable::GetFuncText(module, function);
+    const std::string err = CS_AviMonTable::GetErrorText(module, error);
+    const std::string param = CS_AviMonTable::GetParamText(module);
+    const struct {
+        uint32_t id;
+        std::string expected;
+    } cases[] = {
+        {4098, func + " Error=[" + err + "]\n"},
+        {4099, func + " Error=[" + err + "]: Line(77)\n"},
+        {4100, param + " =[00000202]\n"},
+        {4101, func + "\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(CS_AviAcsr::PrintLogString(c.id, module, function, error, 77), 0u);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.id;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CS_AviAcsr::PrintLogString(4097, module, function, error, 77), 0u);
+    const std::string unknown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(unknown.find("[CS_AviAcsr][PrintLogString]:Error:Unknown Message ID"), std::string::npos) << unknown;
+}
+
+TEST_F(AviAcsrInfoApi, TheLimitQueriesAreRefusedInEveryState) {
+    const auto refused = [&](const char* mode) {
+        for (uint32_t kind = 0; kind < 6; ++kind) {
+            uint32_t value = 9;
+            EXPECT_EQ(acsr_->GetSetSpecValue84(kind, &value), INT_ERCD_INTERNAL) << mode << " kind " << kind;
+            EXPECT_EQ(acsr_->GetSetSpecValue85(kind, &value), INT_ERCD_INTERNAL) << mode << " kind " << kind;
+            EXPECT_EQ(value, 9u) << mode;
+        }
+    };
+    refused("idle");
+    ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+    refused("editing");
+    ASSERT_EQ(acsr_->DeleteEditor(), 0u);
+}
+
+TEST_F(AviAcsrInfoApi, TheIndexFilesPathsAreBuiltInClearedBuffers) {
+    char original[CS_AviAcsr::kAviFilePathSize], backup[CS_AviAcsr::kAviFilePathSize],
+        thumbnail[CS_AviAcsr::kAviFilePathSize];
+    for (char* b : {original, backup, thumbnail}) std::memset(b, 'z', CS_AviAcsr::kAviFilePathSize);
+    ASSERT_EQ(acsr_->MakeAviFilePaths(original, backup, thumbnail), 0u);
+    EXPECT_STREQ(original, "/acsr-info/AVF_INFO/AVIN0001.INP");
+    EXPECT_STREQ(backup, "/acsr-info/AVF_INFO/AVIN0001.BNP");
+    EXPECT_STREQ(thumbnail, "/acsr-info/AVF_INFO/AVIN0001.INT");
+    for (char* b : {original, backup, thumbnail})
+        for (size_t i = std::strlen(b); i < CS_AviAcsr::kAviFilePathSize; ++i) ASSERT_EQ(b[i], 0) << b << " at " << i;
+    EXPECT_EQ(acsr_->MakeAviFilePaths(original, nullptr, thumbnail), INT_ERCD_INVALID_PARAM);
 }
 
 }  // namespace acsr_api_info_test

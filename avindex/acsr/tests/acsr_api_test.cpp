@@ -41,10 +41,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentFilePath({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentFilePath";
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
-    EXPECT_EQ(CS_AviAcsr::PrintLogString({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "PrintLogString";
-    EXPECT_EQ(acsr.GetSetSpecValue85({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue85";
-    EXPECT_EQ(acsr.GetSetSpecValue84({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue84";
-    EXPECT_EQ(acsr.MakeAviFilePaths({}), INT_ERCD_INTERNAL) << "MakeAviFilePaths";
     EXPECT_EQ(acsr.EndRealMplsFileInfoLoadForCheck(), INT_ERCD_INTERNAL) << "EndRealMplsFileInfoLoadForCheck";
     EXPECT_EQ(acsr.RunRealMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "RunRealMplsFileInfoLoadForCheck";
     EXPECT_EQ(acsr.BeginRealMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "BeginRealMplsFileInfoLoadForCheck";
