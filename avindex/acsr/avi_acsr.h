@@ -685,6 +685,17 @@ struct CS_AviAcsrInitParam {
     uint32_t editEntryCount;
 };
 
+// What GetFileInfo answers of one path: the folder flag, the attributes, the size and the
+// creation, modification and access date-times (56 bytes).
+struct CS_AviFileInformation {
+    uint32_t folderFlag;          // 1: a folder
+    uint8_t attributes[4];        // read-only, hidden, system, archive
+    uint8_t moreAttributes;
+    uint64_t size;
+    CS_AviDateTime dateTime[3];   // creation, modification, access
+};
+static_assert(sizeof(CS_AviFileInformation) == 56);
+
 // A content's place within one date (or play list) of a category: both numbers 1-based.
 struct CS_AviEntryPos {
     uint32_t listNo;
@@ -841,7 +852,10 @@ public:
     static uint32_t PrintLogString(uint32_t messageId, uint32_t module, uint32_t secondValue, uint32_t thirdValue, uint32_t line);
     uint32_t GetSetSpecValue85(uint32_t kind, uint32_t* v32BitValue);  // 85
     uint32_t GetSetSpecValue84(uint32_t kind, uint32_t* v32BitValue);  // 84
-    uint32_t MakeAviFilePaths(uint8_t three100Byte);
+    // The original and backup property files' and the thumbnail picture file's paths, each
+    // into a buffer of kAviFilePathSize bytes cleared first.
+    static constexpr size_t kAviFilePathSize = 100;
+    uint32_t MakeAviFilePaths(char* originalPropPath, char* backupPropPath, char* thumbPictPath);
     uint32_t EndRealMplsFileInfoLoadForCheck();  // 169
     uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 168
     uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 167

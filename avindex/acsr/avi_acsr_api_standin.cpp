@@ -31,10 +31,6 @@ uint32_t CS_AviAcsr::CheckContentFiles173(const CS_AviEntryPos*, uint32_t*) { re
 uint32_t CS_AviAcsr::GetContentFilePath(const CS_AviEntryPos*, uint32_t, const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentAccessInfo171(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckContentFiles170(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::PrintLogString(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetSetSpecValue85(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetSetSpecValue84(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::MakeAviFilePaths(uint8_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndRealMplsFileInfoLoadForCheck() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunRealMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginRealMplsFileInfoLoadForCheck(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
@@ -93,14 +89,7 @@ uint32_t CS_AviAcsr::RunInconsistencyM2psRegister(uint32_t) { return INT_ERCD_IN
 uint32_t CS_AviAcsr::RunInconsistencyDcfRegister(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ModifyModOwnerID(uint8_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ModifyOwnerID(uint8_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetQueryInfo(uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAVCHDContentCountForRepair(uint32_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAVCHDState(uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGRecFlag(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetFileInfo(const char*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::IsForeignOwner(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ChangeOwnerId() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::WriteModelConfigFile(uint8_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 
 
 // Names without an owner yet.

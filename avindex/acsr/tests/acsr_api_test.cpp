@@ -35,10 +35,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentFilePath({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentFilePath";
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
-    EXPECT_EQ(CS_AviAcsr::PrintLogString({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "PrintLogString";
-    EXPECT_EQ(acsr.GetSetSpecValue85({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue85";
-    EXPECT_EQ(acsr.GetSetSpecValue84({}, {}), INT_ERCD_INTERNAL) << "GetSetSpecValue84";
-    EXPECT_EQ(acsr.MakeAviFilePaths({}), INT_ERCD_INTERNAL) << "MakeAviFilePaths";
     EXPECT_EQ(acsr.EndRealMplsFileInfoLoadForCheck(), INT_ERCD_INTERNAL) << "EndRealMplsFileInfoLoadForCheck";
     EXPECT_EQ(acsr.RunRealMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "RunRealMplsFileInfoLoadForCheck";
     EXPECT_EQ(acsr.BeginRealMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "BeginRealMplsFileInfoLoadForCheck";
@@ -97,14 +93,7 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.RunInconsistencyDcfRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyDcfRegister";
     EXPECT_EQ(acsr.ModifyModOwnerID({}, {}), INT_ERCD_INTERNAL) << "ModifyModOwnerID";
     EXPECT_EQ(acsr.ModifyOwnerID({}, {}), INT_ERCD_INTERNAL) << "ModifyOwnerID";
-    EXPECT_EQ(acsr.GetQueryInfo({}, {}), INT_ERCD_INTERNAL) << "GetQueryInfo";
-    EXPECT_EQ(acsr.GetAVCHDContentCountForRepair({}, {}), INT_ERCD_INTERNAL) << "GetAVCHDContentCountForRepair";
-    EXPECT_EQ(acsr.GetAVCHDState({}), INT_ERCD_INTERNAL) << "GetAVCHDState";
-    EXPECT_EQ(acsr.GetGRecFlag({}), INT_ERCD_INTERNAL) << "GetGRecFlag";
-    EXPECT_EQ(acsr.GetFileInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetFileInfo";
-    EXPECT_EQ(acsr.IsForeignOwner({}), INT_ERCD_INTERNAL) << "IsForeignOwner";
     EXPECT_EQ(acsr.ChangeOwnerId(), INT_ERCD_INTERNAL) << "ChangeOwnerId";
-    EXPECT_EQ(acsr.WriteModelConfigFile({}, {}, {}), INT_ERCD_INTERNAL) << "WriteModelConfigFile";
 }
 
 TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {
