@@ -554,12 +554,17 @@ struct RecOptions {
     UInt32 seconds = 0;
 };
 
+// A medium path below its medium's name ("vx:/A/B/F.MP4": "/A/B/F.MP4").
+std::string below_medium(const char* path) {
+    std::string rest(path);
+    size_t colon = rest.find(':');
+    return colon != std::string::npos ? rest.substr(colon + 1) : rest;
+}
+
 // Whether a medium path has a ".." step: the tool makes the path's folders below ROOT on the
 // host, so such a path could reach past ROOT.
 bool climbs_out(const char* path) {
-    std::string rest(path);
-    size_t colon = rest.find(':');
-    if (colon != std::string::npos) rest = rest.substr(colon + 1);
+    const std::string rest = below_medium(path);
     size_t begin = 0;
     while (begin <= rest.size()) {
         size_t end = rest.find('/', begin);
@@ -605,9 +610,7 @@ bool parse_rec(int argc, char** argv, RecOptions* o) {
 
 // Makes the folders of the path below the medium's root ("vx:/A/B/F.MP4": A and A/B).
 void make_folders(const std::string& root, const char* path) {
-    std::string rest(path);
-    size_t colon = rest.find(':');
-    if (colon != std::string::npos) rest = rest.substr(colon + 1);
+    const std::string rest = below_medium(path);
     for (size_t at = rest.find('/', 1); at != std::string::npos; at = rest.find('/', at + 1)) {
         std::error_code ec;
         std::filesystem::create_directory(root + rest.substr(0, at), ec);

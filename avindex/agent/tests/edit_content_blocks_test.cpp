@@ -101,7 +101,7 @@ TEST_F(AviEditContentBlocks, TheInfoBlockOfAnUndividedContent) {
     infoBlockRows({{plain, 1, 0}, {plain, 0, plain}});
 }
 
-TEST_F(AviEditContentBlocks, TheInfoBlockGoesToThePartItsIndexNames) {
+TEST_F(AviEditContentBlocks, TheInfoBlockGoesToTheSceneItsIndexNames) {
     const qmf_AviEntryId divided = add(1, 5, 2, "PRIVATE/M0002.MPG");
     const std::vector<qmf_AviEntryId> parts = scenes(divided, 3);
     infoBlockRows({{divided, 0, 0}, {divided, 4, 0}, {divided, 3, parts[2]}});

@@ -6,7 +6,6 @@
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
-#include "app/evnt/evnt_mgr.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img_engine.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
@@ -38,14 +37,6 @@ extern "C" uint32_t __wrap__Z17DFM_SetBackUpDataPK14DfmBackUpParam(const DfmBack
 namespace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The events that reached the event manager's mailbox: {code, first data byte}.
-std::vector<std::pair<uint16_t, uint8_t>> events() {
-    std::vector<std::pair<uint16_t, uint8_t>> out;
-    uint8_t m[EVNT_MGR_MSG_SIZE];
-    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, m, 0) >= 0) out.push_back({uint16_t(m[2] | m[3] << 8), m[4]});
-    return out;
-}
 
 class FileMedia : public FileSrvRig {};
 

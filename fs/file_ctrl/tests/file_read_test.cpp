@@ -9,7 +9,6 @@
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
-#include "app/evnt/evnt_mgr.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/file_img_engine.h"
@@ -28,12 +27,11 @@ constexpr uint32_t kSmallSize = 0x1000;
 
 uint32_t sd_object(uint32_t file) { return FILE_CTRL_OBJ_DRIVE1 | (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | file; }
 
-// Takes what the file server told the event manager (nothing else reads its mailbox in these
-// cases); true when it holds the complete-mount (0x7004) of `drive`.
+// Takes what the file server told the event manager; true when it holds the complete-mount
+// (0x7004) of `drive`.
 bool took_complete_mount(uint8_t drive) {
     bool seen = false;
-    uint8_t m[EVNT_MGR_MSG_SIZE];
-    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, m, 0) >= 0) seen |= uint16_t(m[2] | m[3] << 8) == 0x7004 && m[4] == drive;
+    for (auto [code, data] : events()) seen |= code == 0x7004 && data == drive;
     return seen;
 }
 std::string dcf_path(uint32_t file) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/core/cmn.h"
+#include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
 #include "app/extif/extif_defs.h"
 #include "app/stg/stg.h"
@@ -36,6 +37,13 @@ bool wait_count(const std::atomic<int>& count, int at_least, int ms) {
         sys::sleep_ns(10 * 1000000ll);
     }
     return count.load() >= at_least;
+}
+
+std::vector<std::pair<uint16_t, uint8_t>> events() {
+    std::vector<std::pair<uint16_t, uint8_t>> out;
+    uint8_t m[EVNT_MGR_MSG_SIZE];
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, m, 0) >= 0) out.push_back({uint16_t(m[2] | m[3] << 8), m[4]});
+    return out;
 }
 
 void FileSrvRig::start_tasks(const std::string& name, CardKind kind) {

@@ -36,6 +36,10 @@ struct Done {
 };
 bool wait_count(const std::atomic<int>& count, int at_least, int ms = 30000);
 
+// Takes the events that reached the event manager's mailbox (nothing else reads it in these
+// rigs): {code, first data byte} each.
+std::vector<std::pair<uint16_t, uint8_t>> events();
+
 // A file to seed on the card ("DCIM/100VXDCF/DSC09999.JPG").
 struct SeedFile {
     SeedFile(std::string p, uint32_t s = 16) : path(std::move(p)), size(s) {}

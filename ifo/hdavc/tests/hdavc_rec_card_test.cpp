@@ -1352,7 +1352,7 @@ TEST_F(HdavcRecCard, ARecordingsNextFilePlaysOnWithoutABufferBreak) {
 // picture, sound and times of each entry point, the place part around the entry id, and the
 // entry id following the chapter the entry point belongs to; a missing part is refused before
 // the position moves, and after the last entry point nothing more is described.
-TEST_F(HdavcRecCard, TheSequenceDescribesIntoThePresentationsPartsAndFollowsTheChapter) {
+TEST_F(HdavcRecCard, TheSequenceDescribesIntoThePresentationsRecordsAndFollowsTheChapter) {
     ASSERT_EQ(Record(kSp, 5), 0u);
     ASSERT_EQ(Record(kSp, 3), 0u);
     hdAvcIfo_dummySequence& sequence = *api->GetSequence();
