@@ -363,12 +363,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kshell: the simulated machine cannot be set up below %s\n", sys::root().c_str());
         return 1;
     }
-    int status;
-    {
-        sys::AttachThread attach;
-        klib::set_console_loglevel(0);
-        status = kshell::run_script(*in);
-    }
+    // Attached until the process ends: let go, no tracked thread would be runnable and virtual
+    // time would race ahead, the machine's timer threads waking tick after tick while the
+    // output is flushed.
+    sys::AttachThread attach;
+    klib::set_console_loglevel(0);
+    const int status = kshell::run_script(*in);
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(status);  // the machine's threads are still running: no static destructors
