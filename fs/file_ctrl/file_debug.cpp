@@ -26,7 +26,9 @@ uint8_t gb_FsrvDbgDetailFlag = 0;
 namespace {
 
 constexpr const char* kRule = "----------------------------------------------";
-constexpr uint32_t kFixedObject = 0x4640001;  // drive 0, folder 100, file 1
+// Drive 0, folder 100, file 1: 0x04190001 (0x4640001, as the commands were once given
+// this object, is folder 400's).
+constexpr uint32_t kFixedObject = FILE_CTRL_OBJ_DRIVE0 | (100u << FILE_CTRL_OBJ_FOLDER_SHIFT) | 1u;
 constexpr int32_t kWaitMs = 10000;
 
 std::atomic<int> s_done{0};
@@ -930,6 +932,216 @@ int32_t cmd_status(int32_t argc, const char* const* argv) {
     return 0;
 }
 
+// ---- protection, deletion, print orders, rotation and the movies' thumbnails ------------------------
+
+// The objects the list commands take: folder 100, files 1 to 3 of drive 0.
+constexpr uint32_t kListObjects[3] = {kFixedObject, kFixedObject + 1, kFixedObject + 2};
+
+void attribute_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlDone*>(completion);
+    std::printf("\n Start AttributeCB\n   ret = 0x%08x, operationID = 0x%08x", unsigned(d->result), unsigned(d->id));
+    std::printf("\n End AttributeCB\n");
+    s_done = 1;
+}
+
+// The protect list of the attr command: its nodes and one attribute byte an entry.
+DfmListHeader s_attr_list;
+DfmListNode s_attr_nodes[3];
+uint8_t s_attr_records[3];
+
+// The file server's list calls under the names the console prints.
+int32_t file_ctrl_ListInit(DfmListHeader* list, DfmListNode* nodes, void* records, uint16_t max, uint16_t kind) {
+    FileCtrlInitListReq req{list, nodes, records, max, kind};
+    return FILE_CTRL_InitList(&req);
+}
+int32_t file_ctrl_ListOperation(uint8_t operation, uint32_t object, DfmListHeader* list, void* record) {
+    return FILE_CTRL_OperateList(operation, object, list, record);
+}
+
+// attr,MODE,VALUE: mode 1 sets the attribute (1 read-only, 0 writable) of every image of
+// drive 0; other modes that of objects 100-0001 to 100-0003 through a list.
+int32_t cmd_attr(int32_t argc, const char* const* argv) {
+    uint32_t mode = number(arg(argc, argv, 1));
+    uint8_t value = number(arg(argc, argv, 2)) != 0 ? 1 : 0;
+    uint32_t id = 0;
+    int32_t r;
+    s_done = 0;
+    if (mode == 1) {
+        FileCtrlSetAttrAllReq req{0, value, 0, attribute_cb};
+        r = FILE_CTRL_SetAttrAllImage(&req, &id);
+        std::printf("\n FILE_CTRL_SetAttrAllImage ret = 0x%08x, operationID = 0x%08x\n", unsigned(r), unsigned(id));
+    } else {
+        s_attr_list = DfmListHeader{};
+        r = file_ctrl_ListInit(&s_attr_list, s_attr_nodes, s_attr_records, 3, FILE_CTRL_LIST_PROTECT);
+        std::printf("\n file_ctrl_ListInit ret = 0x%08x\n", unsigned(r));
+        if (r != FILE_CTRL_OK) return 0;
+        for (uint32_t object : kListObjects) {
+            r = file_ctrl_ListOperation(1, object, &s_attr_list, &value);
+            std::printf(" file_ctrl_ListOperation(0x%08x) ret = 0x%08x\n", unsigned(object), unsigned(r));
+        }
+        FileCtrlSetAttrMultiReq req{&s_attr_list, attribute_cb};
+        r = FILE_CTRL_SetAttrMultiImage(&req, &id);
+        std::printf(" FILE_CTRL_SetAttrMultiImage ret = 0x%08x, operationID = 0x%08x\n", unsigned(r), unsigned(id));
+    }
+    if (r == FILE_CTRL_OK) wait_done();
+    return 0;
+}
+
+void delete_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlDone*>(completion);
+    std::printf("\n Start DeleteCB\n   ret = 0x%08x, operationID = 0x%08x", unsigned(d->result), unsigned(d->id));
+    std::printf("\n End DeleteCB\n");
+    s_done = 1;
+}
+
+// delete,MODE,FOLDER: 0 every image of drive 0, 1 the current object, 2 the images of the
+// folder; other modes are refused with 3.
+int32_t cmd_delete(int32_t argc, const char* const* argv) {
+    uint32_t mode = number(arg(argc, argv, 1));
+    uint32_t id = 0;
+    int32_t r;
+    s_done = 0;
+    if (mode == 0) {
+        FileCtrlDeleteAllReq req{0, delete_cb};
+        r = FILE_CTRL_DeleteAllImage(&req, &id);
+    } else if (mode == 1) {
+        uint32_t object = 0;
+        FILE_CTRL_GetCurrentObjectID(1, &object);
+        FileCtrlDeleteOneReq req{object, delete_cb};
+        r = FILE_CTRL_DeleteOneImage(&req, &id);
+    } else if (mode == 2) {
+        FileCtrlDeleteFolderReq req{0, uint16_t(number(arg(argc, argv, 2))), delete_cb};
+        r = FILE_CTRL_DeleteFolderImage(&req, &id);
+    } else {
+        return 3;
+    }
+    std::printf("\n DebugDelete mode = %u, ret = 0x%08x, operationID = 0x%08x\n", unsigned(mode), unsigned(r),
+                unsigned(id));
+    if (r == FILE_CTRL_OK) wait_done();
+    return 0;
+}
+
+// The print-order list buffer of the dpof command.
+FileCtrlDpofList s_dpof;
+
+void dpof_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlDone*>(completion);
+    std::printf("\n Start DpofCB\n   ret = 0x%08x, operationID = 0x%08x", unsigned(d->result), unsigned(d->id));
+    std::printf("\n End DpofCB\n");
+    s_done = 1;
+}
+
+void get_dpof_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlDpofListDone*>(completion);
+    std::printf("\n Start GetDpofCB\n   ret = 0x%08x, operationID = 0x%08x\n", unsigned(d->result), unsigned(d->id));
+    if (d->list != nullptr) {
+        std::printf("   jobs = %u, total = %u", unsigned(d->list->header.used), unsigned(d->list->count));
+    }
+    std::printf("\n End GetDpofCB\n");
+    s_done = 1;
+}
+
+// dpof,MODE,VALUE: 0 reads drive 0's print orders into the list, 1 writes the list as its
+// print-order file, 2 releases the file; other modes run list operation VALUE (1 add,
+// 2 delete, 3 modify, 4 get) on object 100-0001, a single print.
+int32_t cmd_dpof(int32_t argc, const char* const* argv) {
+    uint32_t mode = number(arg(argc, argv, 1));
+    uint32_t value = number(arg(argc, argv, 2));
+    uint32_t id = 0;
+    int32_t r;
+    s_done = 0;
+    if (s_dpof.header.capacity == 0) {
+        DfmListParam p{&s_dpof.header, s_dpof.nodes, FILE_CTRL_DPOF_JOBS, sizeof(DfmDpofClientJob), s_dpof.jobs};
+        DFM_ListCreate(&p);
+    }
+    if (mode == 0) {
+        FileCtrlGetDpofReq req{&s_dpof, get_dpof_cb, 0};
+        r = FILE_CTRL_GetDpofList(&req, &id);
+    } else if (mode == 1) {
+        FileCtrlUpdateDpofReq req{&s_dpof, 0, dpof_cb};
+        r = FILE_CTRL_UpdateDpofFile(&req, &id);
+    } else if (mode == 2) {
+        FileCtrlReleaseDpofReq req{0, dpof_cb};
+        r = FILE_CTRL_ReleaseDpofFile(&req, &id);
+    } else {
+        DfmDpofClientJob job{};
+        job.quantity = 1;
+        DfmDpofListOp op{uint8_t(value), 100, 1, 0, &s_dpof.header, &job};
+        uint32_t q = DFM_DpofListOperation(&op);
+        std::printf("\n DFM_DpofListOperation(%u) ret = 0x%08x, jobs = %u\n", unsigned(value), unsigned(q),
+                    unsigned(s_dpof.header.used));
+        return 0;
+    }
+    std::printf("\n DebugDpof mode = %u, ret = 0x%08x, operationID = 0x%08x\n", unsigned(mode), unsigned(r),
+                unsigned(id));
+    if (r == FILE_CTRL_OK) wait_done();
+    return 0;
+}
+
+void rotate_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlDone*>(completion);
+    std::printf("\n Start RotateCB\n   ret = 0x%08x, operationID = 0x%08x", unsigned(d->result), unsigned(d->id));
+    std::printf("\n End RotateCB\n");
+    s_done = 1;
+}
+
+// rotate,MODE: object 100-0001 upright (0), turned right (1), upside down (2) or left.
+int32_t cmd_rotate(int32_t argc, const char* const* argv) {
+    uint32_t mode = number(arg(argc, argv, 1));
+    uint32_t rotation = mode == 0 ? 0 : mode == 1 ? 2 : mode == 2 ? 4 : 8;
+    std::printf("\n DebugRotate mode1 = %u", unsigned(rotation));
+    FileCtrlRotationReq req{kFixedObject, rotation, rotate_cb};
+    uint32_t id = 0;
+    s_done = 0;
+    int32_t r = FILE_CTRL_UpdateImageRotation(&req, &id);
+    std::printf("\n DebugRotate ret = 0x%08x\n", unsigned(r));
+    if (r == FILE_CTRL_OK) wait_done();
+    return 0;
+}
+
+// getmp4thm: the thumbnail of movie 100-0001 of drive 0 read as a picture.
+int32_t cmd_get_mp4_thm(int32_t, const char* const*) {
+    FileCtrlGetImageReq req{0x44194001, FILE_IMG_THM, read_image_cb};
+    uint32_t id = 0;
+    int32_t r = FILE_CTRL_GetMp4ThmImage(&req, &id);
+    std::printf("   objectno = 0x%08x, operationID = 0x%08x, ret = 0x%08x\n", unsigned(req.object), unsigned(id),
+                unsigned(r));
+    return 0;
+}
+
+// The thumbnail recmp4thm writes: a JPEG's start and end markers, nothing between.
+uint8_t s_mp4_thm[4] = {0xFF, 0xD8, 0xFF, 0xD9};
+FileCtrlMp4ThmReq s_mp4_thm_req;
+
+void rec_mp4_thm_cb(const void* completion) {
+    const auto* d = static_cast<const FileCtrlDone*>(completion);
+    std::printf("Call Back DebugRecMp4Thm!!!!\n   ret = 0x%08x, operationID = 0x%08x\n", unsigned(d->result),
+                unsigned(d->id));
+    s_done = 1;
+}
+
+// recmp4thm: a thumbnail file written for movie 101-0001 with the clock's date.
+int32_t cmd_rec_mp4_thm(int32_t, const char* const*) {
+    std::printf("DebugRecMp4Thm Start\n");
+    s_mp4_thm_req = FileCtrlMp4ThmReq{};
+    std::snprintf(s_mp4_thm_req.path, sizeof s_mp4_thm_req.path, "%s", "A:/MP_ROOT/101ANV01/MAH00001.THM");
+    s_mp4_thm_req.data = s_mp4_thm;
+    s_mp4_thm_req.size = sizeof s_mp4_thm;
+    SysRtcDateTime now{};
+    SYS_RTC_GetDateTime(&now);
+    s_mp4_thm_req.date = FileCtrlRecDate{uint16_t(now.year), uint8_t(now.month), uint8_t(now.day),
+                                         uint8_t(now.hour), uint8_t(now.minute), uint8_t(now.second), 0};
+    s_mp4_thm_req.callback = rec_mp4_thm_cb;
+    std::printf("   path = %s\n", s_mp4_thm_req.path);
+    std::printf("Call FILE_CTRL_stRecMp4ThmReq\n");
+    uint32_t id = 0;
+    s_done = 0;
+    int32_t r = FILE_CTRL_RecMp4Thm(&s_mp4_thm_req, &id);
+    std::printf("   ret = 0x%08x, operationID = 0x%08x\n", unsigned(r), unsigned(id));
+    if (r == FILE_CTRL_OK) wait_done();
+    return 0;
+}
+
 int32_t cmd_off_help(int32_t argc, const char* const* argv) { return cmd_help(argc, argv); }
 
 struct Command {
@@ -942,6 +1154,7 @@ const Command kCommands[] = {
     {"ver", cmd_ver, "Display current version."},
     {"help", cmd_off_help, "Show this help."},
     {"ahead", cmd_ahead, "Ahead"},
+    {"attr", cmd_attr, "Set Attribute"},
     {"backup", cmd_backup, "Backup"},
     {"cache", cmd_cache, "Cache control(sta/end/mem/free/chk/key/cachemem/cachesmem)"},
     {"CancelObjectID", cmd_cancel_object, "Cancel Last Object ID"},
@@ -949,15 +1162,18 @@ const Command kCommands[] = {
     {"chmodmov", cmd_chmod_movie, "Chmod Multi Movie"},
     {"current", cmd_current, "Get current object no"},
     {"debug", cmd_debug, "Debug"},
-    {"detail", cmd_detail, "Change Fsrv Debug Level"},
+    {"delete", cmd_delete, "Delete Image"},
     {"deletemov", cmd_delete_movie, "Delete Multi Movie"},
+    {"detail", cmd_detail, "Change Fsrv Debug Level"},
     {"detect", cmd_detect, "detect media x 3"},
+    {"dpof", cmd_dpof, "Set Dpof"},
     {"entry", cmd_entry, "Play entry(get/set)"},
     {"folderform", cmd_folderform, "FolderForm"},
     {"Format", cmd_format, "Format"},
     {"getavchdthm", cmd_get_avchd_thm, "Get AvcHd Thumbnail"},
     {"getdetail", cmd_get_detail, "Get ObjectDetail"},
     {"getmovfilepath", cmd_movie_path, "Get Movie File Path"},
+    {"getmp4thm", cmd_get_mp4_thm, "Get Mp4 Thumbnail"},
     {"GetObjectID", cmd_get_object, "GetObjectID."},
     {"GetObjectStatus", cmd_object_status, "GetObjectStatus."},
     {"isnomediacntent", cmd_no_media_content, "IsExistContentForNoMedia"},
@@ -972,11 +1188,13 @@ const Command kCommands[] = {
     {"readc", cmd_read_cancel, "Read image & Cancel"},
     {"readx2", cmd_read_twice, "Read image x2"},
     {"recfolder", cmd_rec_folder, "Assign Rec Folder(assign)"},
+    {"recmp4thm", cmd_rec_mp4_thm, "Rec Mp4 Thumbnail"},
     {"remain", cmd_remain, "Get Drive Remain"},
     {"ResetFileNo", cmd_reset_file_no, "Reset FileNo"},
     {"resetStdout", cmd_reset_stdout, "Reset stdout"},
     {"restartcache", cmd_restart_cache, "RestartCache"},
     {"Resume", cmd_resume, "Resume REQ."},
+    {"rotate", cmd_rotate, "Set Rotate"},
     {"sendnotifymount", cmd_send_notify_mount, "RequestNotifyMountEvent"},
     {"setchg", cmd_setchg, "Setting Change"},
     {"setDef", cmd_set_def, "SetMp4Deffinition"},

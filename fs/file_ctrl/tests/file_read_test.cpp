@@ -9,6 +9,7 @@
 
 #include "app/core/cmn.h"
 #include "app/core/drawsrv/drawsrv.h"
+#include "fs/dfm/dfm.h"
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/file_img.h"
 #include "fs/file_ctrl/file_img_engine.h"
@@ -809,6 +810,64 @@ TEST_F(DebugMenu, AheadChoosesTheKindAndTheCacheDumpsShowWhatIsHeld) {
     EXPECT_EQ(release(cur), 0u);
     EXPECT_EQ(use_count(cur), 0);
     EXPECT_TRUE(has(send("cache,ls,9"), "no cache 9\r\n"));
+}
+
+
+// The commands with fixed objects reach folder 100's files 1 to 3 of drive 0: protection
+// through a list and drive-wide, rotation of a read image, a print order, the folder deleted.
+TEST_F(DebugMenu, TheFixedObjectCommandsServeFolder100OfDriveZero) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    std::vector<SeedFile> files;
+    for (uint32_t i = 1; i <= 3; ++i) files.push_back({dcf_path(i), camera_file("f" + std::to_string(i), 320, 240, false)});
+    boot("dbg-fixed", CardKind::Vx, files);
+    if (HasFatalFailure()) return;
+    start_cache();
+    serve();
+    if (HasFatalFailure()) return;
+    auto protect = [](uint16_t file) {
+        DfmObjectId o{100, file, 0};
+        uint8_t p = 9;
+        DFM_ObjGetObjectProtect(&o, &p);
+        return p;
+    };
+
+    std::string help = send("zz");
+    size_t rows = 0;
+    for (size_t at = help.find("*** Help ***\n"); at != std::string::npos && (at = help.find(": ", at)) != std::string::npos; at += 2)
+        ++rows;
+    EXPECT_EQ(rows, 53u) << help;
+    for (const char* row : {"attr                : Set Attribute\n", "delete              : Delete Image\n",
+                            "dpof                : Set Dpof\n", "getmp4thm           : Get Mp4 Thumbnail\n",
+                            "recmp4thm           : Rec Mp4 Thumbnail\n", "rotate              : Set Rotate\n"})
+        EXPECT_TRUE(has(help, row)) << row;
+
+    std::string listed = send("attr,0,1");
+    for (const char* step : {"file_ctrl_ListOperation(0x04190001) ret = 0x00000000", "(0x04190003) ret = 0x00000000",
+                             "\n Start AttributeCB\n   ret = 0x00000000"})
+        EXPECT_TRUE(has(listed, step)) << listed;
+    for (uint16_t f = 1; f <= 3; ++f) EXPECT_EQ(protect(f), 1) << f;
+    EXPECT_TRUE(has(send("attr,1,0"), "\n Start AttributeCB\n   ret = 0x00000000"));
+    for (uint16_t f = 1; f <= 3; ++f) EXPECT_EQ(protect(f), 0) << f;
+
+    // Turning right is rotation 2; an image never read cannot turn (14).
+    std::string unread = send("rotate,1");
+    EXPECT_TRUE(has(unread, "\n DebugRotate mode1 = 2")) << unread;
+    EXPECT_TRUE(has(unread, "\n Start RotateCB\n   ret = 0x0000000e")) << unread;
+    send("read,pri,100,1");
+    EXPECT_TRUE(has(send("rotate,1"), "\n Start RotateCB\n   ret = 0x00000000"));
+    send("read,freeall,100,1");
+
+    std::string added = send("dpof,9,1");
+    EXPECT_TRUE(has(added, "DFM_DpofListOperation(1) ret = 0x001d0000, jobs = 1")) << added;
+    EXPECT_TRUE(has(send("dpof,1"), "\n Start DpofCB\n   ret = 0x00000000"));
+    std::string out;
+    ASSERT_EQ(fsystest::run(fsystest::mtools(image_) + "mtype x:/MISC/AUTPRINT.MRK", &out), 0) << out;
+    EXPECT_TRUE(has(out, "100VXDCF/DSC00001.JPG")) << out;
+
+    std::string deleted = send("delete,2,100");
+    EXPECT_TRUE(has(deleted, "\n Start DeleteCB\n   ret = 0x00000000")) << deleted;
+    ASSERT_NE(fsystest::run(fsystest::mtools(image_) + "mdir -b x:/DCIM/100VXDCF/DSC00001.JPG", &out), 0) << out;
 }
 
 }  // namespace
