@@ -90,6 +90,8 @@ int cec_core_set_tx_request(int type, int index, struct CecClient* client);
 int cec_core_set_tx_raw(struct CecClient* client, const struct cec_frame_record* frame);
 int cec_core_set_tx_response(int type, int index, u8 destination, u8 initiator, u8 first, u8 second);
 struct CecTxEntry* cec_core_get_tx_message_data(u8* frame, int* length);
+// Builds the entry's frame into `frame` (room: at least 16 bytes); its length or -EINVAL.
+int cec_core_create_tx_message(struct CecTxEntry* entry, u8* frame, int room);
 void cec_core_set_tx_send_result(struct CecTxEntry* entry, int result);
 void cec_core_analyze_rx_message(const u8* frame, int length);
 void cec_core_release_all(void);

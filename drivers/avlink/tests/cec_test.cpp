@@ -318,6 +318,177 @@ TEST_F(CecLine, TheHistoryKeepsTheLastSixteenFrames) {
     EXPECT_EQ(records.back().substr(0, 6), " S 00 ");
 }
 
+// Frames of other devices, in an order that makes the camera active source half-way: what
+// each gets on the line and the notification it leaves (code -1: none expected).
+TEST_F(CecLine, ReceivedRequestsAreAnsweredByTheirRowsAndTheActiveSource) {
+    online(4);
+    struct Case {
+        const char* what;
+        Bytes in;
+        std::vector<Bytes> out;
+        Note note;
+    };
+    const Bytes active_source{0x4F, 0x82, 0x10, 0x00}, menu_on{0x40, 0x8E, 0x00};
+    const Case cases[] = {
+        {"give physical address", {0x04, 0x83}, {{0x4F, 0x84, 0x10, 0x00, 0x04}}, {-1, 0, 0}},
+        {"menu request", {0x04, 0x8D, 0x01}, {menu_on}, {-1, 0, 0}},
+        {"osd name while none is set", {0x04, 0x46}, {{0x40, 0x00, 0x46, 0x00}}, {-1, 0, 0}},
+        {"deck control while not active", {0x04, 0x42, 0x01}, {{0x40, 0x00, 0x42, 0x01}}, {-1, 0, 0}},
+        {"deck control without its mode", {0x04, 0x42}, {}, {-1, 0, 0}},
+        {"power status asked by broadcast", {0x0F, 0x8F}, {}, {-1, 0, 0}},
+        {"active source asked directly", {0x04, 0x85}, {}, {-1, 0, 0}},
+        {"active source asked while another is", {0x0F, 0x85}, {}, {-1, 0, 0}},
+        {"menu request from an unregistered device", {0xF4, 0x8D, 0x01}, {}, {-1, 0, 0}},
+        {"stream path to the camera", {0x0F, 0x86, 0x10, 0x00}, {active_source, menu_on}, {CEC_NOTE_ACTIVE, 0, 1}},
+        {"deck control", {0x04, 0x42, 0x02}, {}, {CEC_NOTE_DECK, 0, 2}},
+        {"deck control of an unknown mode", {0x04, 0x42, 0x07}, {{0x40, 0x00, 0x42, 0x04}}, {-1, 0, 0}},
+        {"play", {0x04, 0x41, 0x25}, {}, {CEC_NOTE_PLAY, 0, 0x25}},
+        {"play of an unknown mode", {0x04, 0x41, 0x20}, {{0x40, 0x00, 0x41, 0x04}}, {-1, 0, 0}},
+        {"active source asked", {0x0F, 0x85}, {active_source, menu_on}, {-1, 0, 0}},
+        {"routing change onto the camera", {0x0F, 0x80, 0x00, 0x00, 0x10, 0x00}, {}, {-1, 0, 0}},
+        {"routing change away", {0x0F, 0x80, 0x10, 0x00, 0x20, 0x00}, {}, {CEC_NOTE_ACTIVE, 0, 0}},
+        {"stream path elsewhere", {0x0F, 0x86, 0x20, 0x00}, {}, {-1, 0, 0}},
+        {"standby", {0x04, 0x36}, {}, {CEC_NOTE_STANDBY, 0, 0}},
+        {"feature abort of the abort message", {0x04, 0x00, 0xFF, 0x04}, {}, {-1, 0, 0}},
+    };
+    uint32_t flag = 7;
+    ASSERT_EQ(posix::ioctl(fd_, CEC_IOC_GET_ABORT, &flag), 0);
+    EXPECT_EQ(flag, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t mark = line_mark();
+        checked_ = seen_.size();
+        sim::hdmi::tv_send(c.in);
+        if (c.note.code >= 0) EXPECT_TRUE(wait_note(c.note.code, c.note.second, 500));
+        sys::sleep_ns(300 * kMs);
+        EXPECT_EQ(sent(mark), c.out);
+    }
+    ASSERT_EQ(posix::ioctl(fd_, CEC_IOC_GET_ABORT, &flag), 0);
+    EXPECT_EQ(flag, 1u);
+
+    // With a name the camera answers with it.
+    cec_device_status status{};
+    status.phys_addr = 0x1000;
+    status.lgc_addr = 4;
+    std::memcpy(status.osd_name, "DSC-CAMERA-LONGER", 15);  // the fifteenth byte is forced to 0
+    ASSERT_EQ(posix::write(fd_, &status, sizeof status), ssize_t(sizeof status));
+    size_t mark = line_mark();
+    sim::hdmi::tv_send({0x04, 0x46});
+    sys::sleep_ns(300 * kMs);
+    Bytes name{0x40, 0x47};
+    for (char ch : std::string("DSC-CAMERA-LON")) name.push_back(uint8_t(ch));
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{name}));
+}
+
+TEST_F(CecLine, InactiveSourceNeedsTheActiveSourceAndDeactivatesTheMenu) {
+    online(4);
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 1));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EAGAIN);
+    sim::hdmi::tv_send({0x0F, 0x86, 0x10, 0x00});
+    ASSERT_TRUE(wait_note(CEC_NOTE_ACTIVE, 1));
+    sys::sleep_ns(300 * kMs);
+    mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_ACTIVE, 0));
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 1));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, 0);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x8E, 0x01}, {0x40, 0x9D, 0x10, 0x00}}));
+    // Not active any more: the TV's menu request hears "deactivated".
+    mark = line_mark();
+    sim::hdmi::tv_send({0x04, 0x8D, 0x01});
+    sys::sleep_ns(300 * kMs);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x8E, 0x01}}));
+}
+
+TEST_F(CecLine, AnotherKeyReleasesTheFirstAndOnlyListedKeysFromDevicesCount) {
+    online(4);
+    checked_ = seen_.size();
+    size_t from = seen_.size();
+    sim::hdmi::tv_send({0x04, 0x44, 0x01});
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_PRESSED, 0x01));
+    sim::hdmi::tv_send({0x04, 0x44, 0x02});
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_PRESSED, 0x02));
+    sim::hdmi::tv_send({0x04, 0x45});
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_RELEASED, 0x02));
+    sim::hdmi::tv_send({0x04, 0x44, 0x40});  // the power key is not one the camera takes
+    sim::hdmi::tv_send({0xF4, 0x44, 0x01});  // nor keys of an unregistered device
+    sys::sleep_ns(1500 * kMs);
+    drain();
+    std::vector<Note> keys;
+    for (size_t i = from; i < seen_.size(); ++i)
+        if (seen_[i].code >= CEC_NOTE_KEY_PRESSED && seen_[i].code <= CEC_NOTE_KEY_TIMEOUT) keys.push_back(seen_[i]);
+    EXPECT_EQ(keys, (std::vector<Note>{{CEC_NOTE_KEY_PRESSED, 0, 0x01},
+                                       {CEC_NOTE_KEY_RELEASED, 0, 0x01},
+                                       {CEC_NOTE_KEY_PRESSED, 0, 0x02},
+                                       {CEC_NOTE_KEY_RELEASED, 0, 0x02}}));
+}
+
+TEST_F(CecLine, RawFramesNeedAnAddressOfTheirOwnAndABrokenSendIsTriedOnceMore) {
+    // While the sink's address is being updated the camera has no logical address yet.
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 1));
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 2u), 0);
+    sys::sleep_ns(200 * kMs);
+    size_t mark = line_mark();
+    ASSERT_EQ(send({0xF0, 0x0D}), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    EXPECT_TRUE(sent(mark).empty());
+
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 1u | 0x1000u << 16), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, 4));
+    sys::sleep_ns(300 * kMs);
+    struct Case {
+        const char* what;
+        int breaks;
+        Bytes frame;
+        int result;
+        std::vector<Bytes> line;
+    };
+    const Case cases[] = {
+        {"initiator 15 is the own address", 0, {0xF0, 0x0D}, 0, {{0x40, 0x0D}}},
+        {"another device's initiator", 0, {0x50, 0x0D}, -EIO, {}},
+        {"one break, then acknowledged", 1, {0x40, 0x0D}, 0, {{0x40, 0x0D}, {0x40, 0x0D}}},
+        {"two breaks", 2, {0x40, 0x0D}, -EIO, {{0x40, 0x0D}, {0x40, 0x0D}}},
+        {"unanswered by an absent device", 0, {0x45, 0x0D}, -EIO, {{0x45, 0x0D}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::hdmi::cec_send_errors(c.breaks);
+        mark = line_mark();
+        checked_ = seen_.size();
+        ASSERT_EQ(send(c.frame), 0);
+        ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+        EXPECT_EQ(last(CEC_NOTE_SENT).first, c.result);
+        EXPECT_EQ(sent(mark), c.line);
+    }
+}
+
+TEST_F(CecLine, TheTvIsMissedOnlyAfterTwoPollsInARow) {
+    online(4);
+    ASSERT_EQ(value_ioctl(CEC_IOC_CYCLE_TIME, 500), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_TV, 1, 1000));
+    int64_t gone = sys::monotonic_ns();
+    sim::hdmi::tv_present(false);
+    ASSERT_TRUE(wait_note(CEC_NOTE_TV, 0, 2000));
+    int64_t noticed = sys::monotonic_ns();
+    std::vector<int64_t> polls;
+    for (const sim::hdmi::LineFrame& f : sim::hdmi::cec_frames())
+        if (!f.from_tv && f.bytes == Bytes{0x40} && f.start >= gone && f.start <= noticed) polls.push_back(f.start);
+    ASSERT_EQ(polls.size(), 2u);
+    EXPECT_NEAR(double(polls[1] - polls[0]) / kMs, 500, 60);
+    sim::hdmi::tv_present(true);
+    ASSERT_TRUE(wait_note(CEC_NOTE_TV, 1, 1000));
+    // Polling stops at a cycle of 0.
+    ASSERT_EQ(value_ioctl(CEC_IOC_CYCLE_TIME, 0), 0);
+    sys::sleep_ns(100 * kMs);
+    size_t mark = line_mark();
+    sys::sleep_ns(1500 * kMs);
+    EXPECT_TRUE(sent(mark).empty());
+}
+
 TEST_F(CecLine, AnAllocationFailingAtAnyStepOfTheFirstOpenLeavesTheCoreClean) {
     posix::close(fd_);  // the last client: the core ends
     fd_ = -1;
