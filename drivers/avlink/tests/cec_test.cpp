@@ -36,7 +36,12 @@ protected:
         ASSERT_EQ(record_ioctl(CEC_IOC_CONNECT, &all), 0);
     }
     void stop_avlink() override {
-        if (fd_ >= 0) posix::close(fd_);
+        if (fd_ >= 0) {
+            // No case here drives the controller into an internal fault.
+            drain();
+            for (const Note& n : seen_) EXPECT_NE(n.code, CEC_NOTE_FAULT) << n;
+            posix::close(fd_);
+        }
         EXPECT_EQ(klib::rmmod("avlink_drv"), 0);
     }
     int record_ioctl(unsigned cmd, const void* record) {
@@ -487,6 +492,48 @@ TEST_F(CecLine, TheTvIsMissedOnlyAfterTwoPollsInARow) {
     size_t mark = line_mark();
     sys::sleep_ns(1500 * kMs);
     EXPECT_TRUE(sent(mark).empty());
+}
+
+TEST_F(CecLine, PowerProgramsTheControllerAndTheAddressRegistersFollowTheChart) {
+    using sim::hdmi::reg;
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 1));
+    EXPECT_EQ(reg(0x7295), 0x3C);
+    EXPECT_EQ(reg(0x782A) & 0x03, 1);
+    EXPECT_EQ(reg(0x782C) & 0x01, 0);
+    EXPECT_EQ(reg(0x7812), 0x13);
+    EXPECT_EQ(reg(0x7813), 0x57);
+    EXPECT_EQ(reg(0x7829), 0x0F);
+    EXPECT_EQ(reg(0x7827) & 0x04, 0x04);
+    const uint8_t timing[][2] = {{0x2D, 0x0D}, {0x34, 0xD7}, {0x40, 0xC2}, {0x48, 0x8C}, {0x4A, 0x00}, {0x4B, 0xBB}};
+    for (const auto& t : timing) EXPECT_EQ(reg(uint16_t(0x7800 | t[0])), t[1]) << std::hex << int(t[0]);
+    // No address yet: the filter is off and the chart only receives.
+    sys::sleep_ns(200 * kMs);
+    EXPECT_EQ(reg(0x7828) & 0x0F, 15);
+    EXPECT_EQ(reg(0x7827) & 0x70, 0x00);
+
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 1u | 0x1000u << 16), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, 4));
+    EXPECT_EQ(reg(0x7828) & 0x0F, 4);
+    EXPECT_EQ(reg(0x7827) & 0x70, 0x10);
+
+    // A client's address: written with the filter, then reported from it.
+    sys::sleep_ns(300 * kMs);
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_LGC_ADDR, 8), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, 8));
+    sys::sleep_ns(300 * kMs);
+    EXPECT_EQ(reg(0x7828) & 0x0F, 8);
+    EXPECT_EQ(reg(0x7827) & 0x70, 0x10);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x8F, 0x84, 0x10, 0x00, 0x04}}));
+    cec_chart_data chart;
+    cec_core_get_chart(&chart);
+    EXPECT_EQ(chart.current, CEC_ST_LINE_CONTROL_FULL);
+
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 0), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 0));
+    EXPECT_EQ(reg(0x7295), 0x00);
+    EXPECT_EQ(reg(0x782A) & 0x03, 0);
 }
 
 TEST_F(CecLine, AnAllocationFailingAtAnyStepOfTheFirstOpenLeavesTheCoreClean) {
