@@ -136,6 +136,17 @@ int hdmi_core_task_xvycc(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_srcdev(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_content(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_dimension(struct hdmi_tx_connection* conn, void* core);
+// What the audio task queues, each step on its own: the mode (AC-3 or linear PCM), the
+// resolution's audio clock with the frequency writes, and the end of the audio mute.
+int hdmi_core_add_cells_audio_mode(struct hdmi_tx_connection* conn, const struct hdmi_core_data* data);
+int hdmi_core_add_cells_audio_freq(struct hdmi_tx_connection* conn, const struct hdmi_core_data* data);
+int hdmi_core_add_cells_audio_mute_off(struct hdmi_tx_connection* conn);
+
+// Synchronous register access through host slot 0, outside any task; set_register_sync sets
+// a field's shadow and writes its whole byte.
+int hdmi_core_register_read(u32 address, u8* buffer, int count);
+int hdmi_core_register_write(u32 address, const u8* buffer, int count);
+int hdmi_core_set_register_sync(const struct hdmi_reg_desc* desc, int value);
 // Task bodies by task id (0 none), each called with (executor connection, core record).
 #define HDMI_TASK_IDS 16
 typedef int (*hdmi_core_task_body)(struct hdmi_tx_connection* conn, void* core);

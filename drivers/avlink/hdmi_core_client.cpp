@@ -318,8 +318,8 @@ int hdmi_core_set_device_status(struct hdmi_core_client* handle, const u8* bytes
 int hdmi_core_set_register(struct hdmi_core_client* handle, struct hdmi_register_access* record) {
     if (!hdmi_core_listed(handle) || !record || record->count < 1 || record->count > 16) return -EINVAL;
     switch (record->direction) {
-        case 0: return hdmi_tx_trans_register_write(0, record->address, record->data, (int)record->count);
-        case 1: return hdmi_tx_trans_register_read(0, record->address, record->data, (int)record->count);
+        case 0: return hdmi_core_register_write(record->address, record->data, (int)record->count);
+        case 1: return hdmi_core_register_read(record->address, record->data, (int)record->count);
         default: return -EINVAL;
     }
 }

@@ -60,11 +60,6 @@ static int hdmi_core_slot_task(int slot) {
 
 // ---- task records -------------------------------------------------------------------------------------
 
-static int hdmi_core_set_register_sync(const struct hdmi_reg_desc* desc, int value) {
-    hdmi_tx_set_shadow_value(desc, value);
-    return hdmi_tx_trans_register_write(0, desc->address, desc->shadow, 1);
-}
-
 int hdmi_core_task_initialize(void) {
     int rc = 0;
 
