@@ -682,6 +682,7 @@ int cec_core_set_device_status(struct CecClient* client, const struct cec_device
     return 0;
 }
 
+const struct CecStatus* cec_core_get_status(void) { return &CecStatus; }
 int cec_core_get_abort_flag(void) { return CecStatus.abort_flag; }
 void cec_core_set_abort_flag(int value) { CecStatus.abort_flag = value; }
 int cec_core_get_logical_address(void) { return CecStatus.lgc_addr; }

@@ -56,6 +56,7 @@ struct CecStatus {
     int poll_missed;
 };
 extern struct CecStatus CecStatus;
+const struct CecStatus* cec_core_get_status(void);
 
 // Notifications.
 void cec_core_on_completed(struct CecClient* client, int code, int first, int second);
@@ -76,6 +77,11 @@ void cec_core_initialize(void);
 int cec_core_status_initialize(void);
 void cec_core_status_finalize(void);
 int cec_core_request_state_chart(int kind, struct CecClient* client, int code, int argument);
+// The same in two steps: the work item made (null: no memory), then queued or freed.
+struct cec_post;
+struct cec_post* cec_core_post_alloc(int kind, struct CecClient* client, int code, int argument);
+void cec_core_post_queue(struct cec_post* post);
+void cec_core_post_free(struct cec_post* post);
 int cec_core_final_state(void);
 #define CEC_KIND_POWER_OFF 0
 #define CEC_KIND_POWER_ON 1

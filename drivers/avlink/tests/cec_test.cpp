@@ -459,6 +459,17 @@ TEST_F(CecLine, RawFramesNeedAnAddressOfTheirOwnAndABrokenSendIsTriedOnceMore) {
         {"two breaks", 2, {0x40, 0x0D}, -EIO, {{0x40, 0x0D}, {0x40, 0x0D}}},
         {"unanswered by an absent device", 0, {0x45, 0x0D}, -EIO, {{0x45, 0x0D}}},
     };
+    // Refused for want of memory (the work item, then the entry): nothing of it goes out later.
+    mark = line_mark();
+    checked_ = seen_.size();
+    klib::fail_next_allocations(1);
+    EXPECT_EQ(send({0x40, 0x04}), -ENOMEM);
+    klib::fail_allocations_after(1, 1);
+    EXPECT_EQ(send({0x40, 0x04}), -ENOMEM);
+    klib::fail_next_allocations(0);
+    sys::sleep_ns(300 * kMs);
+    EXPECT_TRUE(sent(mark).empty());
+    EXPECT_FALSE(wait_note(CEC_NOTE_SENT, 0, 100));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sim::hdmi::cec_send_errors(c.breaks);
