@@ -76,19 +76,19 @@ struct hdmi_reso_data {
     s32 colour_space;  // 1 YCbCr, 2 RGB
     s32 sink_kind;     // 1 HDMI, 2 DVI
 };
-struct hdmi_xvycc_data {
+struct Shdmi_xvycc_data {
     s32 on;
     s32 colorimetry;
     u8 gamut[28];
 };
-struct hdmi_audio_data {
+struct Shdmi_audio_data {
     u32 mute;
     u32 ac3;
     u32 frequency;  // 0 48 kHz, 1 32 kHz
 };
 static_assert(sizeof(struct hdmi_reso_data) == 20, "resolution record layout");
-static_assert(sizeof(struct hdmi_xvycc_data) == 36, "xvYCC record layout");
-static_assert(sizeof(struct hdmi_audio_data) == 12, "audio record layout");
+static_assert(sizeof(struct Shdmi_xvycc_data) == 36, "xvYCC record layout");
+static_assert(sizeof(struct Shdmi_audio_data) == 12, "audio record layout");
 
 struct hdmi_core_data {
     struct list_head clients;
@@ -97,8 +97,8 @@ struct hdmi_core_data {
     int power;
     int tmds;
     struct hdmi_reso_data reso;
-    struct hdmi_xvycc_data xvycc;
-    struct hdmi_audio_data audio;
+    struct Shdmi_xvycc_data xvycc;
+    struct Shdmi_audio_data audio;
     u8 device_status[HDMI_DEVICE_STATUS];
     int content;
     int dimension;  // 253: 2D

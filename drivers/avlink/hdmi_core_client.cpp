@@ -73,7 +73,7 @@ static bool hdmi_core_listed(struct hdmi_core_client* handle) {
 // ---- notifications -------------------------------------------------------------------------------------
 
 void hdmi_core_on_changed(int kind, int result, int value, struct hdmi_core_client* requester) {
-    struct hdmi_read_data record = {kind, result, value};
+    struct Shdmi_read_data record = {kind, result, value};
     struct hdmi_core_client* pos;
     unsigned long flags;
 
@@ -239,7 +239,7 @@ int hdmi_core_set_tmds(struct hdmi_core_client* handle, int value) {
     if (!hdmi_core_listed(handle) || (value != 0 && value != 1)) return -EINVAL;
     if (!hdmi_core_accepted(HDMI_COL_TMDS)) {
         if (value != Ghdmi_data.last[HDMI_KIND_TMDS]) return -EIO;
-        struct hdmi_read_data record = {HDMI_KIND_TMDS, 0, value};
+        struct Shdmi_read_data record = {HDMI_KIND_TMDS, 0, value};
         unsigned long flags;
         local_irq_save(flags);
         handle->notify(&record, (int)sizeof record, handle->context);
@@ -267,20 +267,20 @@ int hdmi_core_set_reso(struct hdmi_core_client* handle, const struct hdmi_reso_d
     return hdmi_core_post(handle, HDMI_KIND_RESO, id, HDMI_REQ_RESO, [&] { Ghdmi_data.reso = reso; });
 }
 
-int hdmi_core_set_audio(struct hdmi_core_client* handle, const struct hdmi_audio_data* record) {
+int hdmi_core_set_audio(struct hdmi_core_client* handle, const struct Shdmi_audio_data* record) {
     if (!hdmi_core_listed(handle) || !record || record->mute > 1 || record->ac3 > 1 || record->frequency > 1) return -EINVAL;
     if (!hdmi_core_accepted(HDMI_COL_AUDIO)) return -EIO;
-    struct hdmi_audio_data audio = *record;
+    struct Shdmi_audio_data audio = *record;
     int value = audio.mute ? 0 : (int)(1 + audio.frequency + 2 * audio.ac3);
     return hdmi_core_post(handle, HDMI_KIND_AUDIO, value, HDMI_REQ_AUDIO, [&] { Ghdmi_data.audio = audio; });
 }
 
-int hdmi_core_set_xvycc(struct hdmi_core_client* handle, const struct hdmi_xvycc_data* record) {
+int hdmi_core_set_xvycc(struct hdmi_core_client* handle, const struct Shdmi_xvycc_data* record) {
     if (!hdmi_core_listed(handle) || !record || record->on < 0 || record->on > 1 || record->colorimetry < 0 ||
         record->colorimetry > 1)
         return -EINVAL;
     if (!hdmi_core_accepted(HDMI_COL_XVYCC)) return -EIO;
-    struct hdmi_xvycc_data xvycc = *record;
+    struct Shdmi_xvycc_data xvycc = *record;
     return hdmi_core_post(handle, HDMI_KIND_XVYCC, xvycc.on, HDMI_REQ_XVYCC, [&] { Ghdmi_data.xvycc = xvycc; });
 }
 
