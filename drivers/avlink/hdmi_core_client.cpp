@@ -43,8 +43,6 @@ static const u8 hdmi_core_request_table[HDMI_STATES][9] = {
     {1, 1, 0, 0, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 0, 1, 1, 1, 1, 1},
 };
 
-static const u8 hdmi_core_reso_ids[20] = {1, 3, 2, 4, 5, 7, 6, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
-
 static int hdmi_core_final_state(void) {
     struct hdmi_core_chart chart;
     hdmi_core_get_state_chart_data(&chart);
@@ -263,7 +261,7 @@ int hdmi_core_set_reso(struct hdmi_core_client* handle, const struct hdmi_reso_d
     hdmi_core_edid_get_status(&status);
     if (reso.colour_space == 0) reso.colour_space = status.colour_space;
     if (reso.sink_kind == 0) reso.sink_kind = status.sink_kind;
-    int id = hdmi_core_reso_ids[reso.format * 4 + reso.system * 2 + reso.aspect];
+    int id = hdmi_core_resolution_id(&reso);
     return hdmi_core_post(handle, HDMI_KIND_RESO, id, HDMI_REQ_RESO, [&] { Ghdmi_data.reso = reso; });
 }
 
