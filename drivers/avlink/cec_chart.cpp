@@ -228,7 +228,12 @@ static bool cec_slot_valid(int slot, int state) { return slot == CEC_REQ_POWER |
 
 static void cec_core_request_on_completed(struct CecRequest* request, int result) {
     if (!request) return;
-    cec_core_on_completed(request->client, request->code, result, request->argument);
+    // An address request's argument is the address asked for, not one taken: only its
+    // client hears the completion; the address taken is told by the address task's end.
+    if (request->code == CEC_NOTE_LGC_ADDR)
+        cec_core_notify_client(request->client, request->code, result, request->argument);
+    else
+        cec_core_on_completed(request->client, request->code, result, request->argument);
     kfree(request);
 }
 
@@ -246,7 +251,21 @@ static void cec_complete_slot(int slot, int result) { cec_core_request_on_comple
 
 static void cec_entry_request(int slot, struct CecRequest* request) {
     if (cec_chart.slots[slot]) {
-        if (cec_chart.active == slot && cec_chart.task[CEC_SLOT_REQUEST] && !cec_chart.cancel[CEC_SLOT_REQUEST]) {
+        bool running = cec_chart.active == slot && cec_chart.task[CEC_SLOT_REQUEST] && !cec_chart.cancel[CEC_SLOT_REQUEST];
+        // No new transition follows (a second power on while the first powers up): the
+        // running task is what the new request asks for too, so it goes on and its end
+        // completes the new request. Stopped, it would leave the controller half set up
+        // with nothing to set it up again.
+        if (running && !cec_chart.pending && cec_slot_valid(slot, cec_chart.final_state)) {
+            unsigned long flags;
+            local_irq_save(flags);
+            struct CecRequest* replaced = cec_chart.slots[slot];
+            cec_chart.slots[slot] = request;
+            local_irq_restore(flags);
+            cec_core_request_on_completed(replaced, -EIO);
+            return;
+        }
+        if (running) {
             cec_chart.cancel[CEC_SLOT_REQUEST] = 1;
             cec_core_stop_task(cec_chart.task[CEC_SLOT_REQUEST]);
         }

@@ -84,6 +84,15 @@ void cec_core_on_completed(struct CecClient* client, int code, int first, int se
     local_irq_restore(flags);
 }
 
+void cec_core_notify_client(struct CecClient* client, int code, int first, int second) {
+    int record[3] = {code, first, second};
+    unsigned long flags;
+
+    local_irq_save(flags);
+    if (client && cec_core_listed(client)) client->callback(record, (int)sizeof record, client->user);
+    local_irq_restore(flags);
+}
+
 void cec_core_on_received(int code, int first, int second) { cec_core_on_completed(NULL, code, first, second); }
 void cec_core_error_notice(int err) { cec_core_on_received(CEC_NOTE_ERROR, err, err); }
 static void cec_core_fault(int number) { cec_core_on_received(CEC_NOTE_FAULT, 0, number); }

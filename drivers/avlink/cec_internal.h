@@ -61,6 +61,8 @@ const struct CecStatus* cec_core_get_status(void);
 // Notifications.
 void cec_core_on_completed(struct CecClient* client, int code, int first, int second);
 void cec_core_on_received(int code, int first, int second);
+// To the client alone, whatever its mask, and no stored value changed.
+void cec_core_notify_client(struct CecClient* client, int code, int first, int second);
 void cec_core_error_notice(int err);
 
 // Controller tasks.

@@ -547,6 +547,60 @@ TEST_F(CecLine, PowerProgramsTheControllerAndTheAddressRegistersFollowTheChart) 
     EXPECT_EQ(reg(0x782A) & 0x03, 0);
 }
 
+TEST_F(CecLine, TheChartFollowsPowerAndStatusAndAQuietClientHearsOnlyItsOwn) {
+    int quiet = posix::open("/dev/cec", O_RDWR);
+    ASSERT_GE(quiet, 0);
+    uint32_t none = 0;
+    const void* word = &none;
+    ASSERT_EQ(posix::ioctl(quiet, CEC_IOC_CONNECT, &word), 0);
+    auto quiet_notes = [&] {
+        std::vector<Note> out;
+        int r[3];
+        while (posix::read(quiet, r, sizeof r) == 12) out.push_back({r[0], r[1], r[2]});
+        return out;
+    };
+    auto state = [] {
+        cec_chart_data chart;
+        cec_core_get_chart(&chart);
+        return chart.current;
+    };
+
+    // Powered off, an address request ends at once and changes nothing.
+    uint32_t eight = 8;
+    ASSERT_EQ(posix::ioctl(quiet, CEC_IOC_LGC_ADDR, &eight), 0);
+    sys::sleep_ns(100 * kMs);
+    EXPECT_EQ(quiet_notes(), (std::vector<Note>{{CEC_NOTE_LGC_ADDR, 0, 8}}));
+    EXPECT_EQ(state(), CEC_ST_POWER_OFF);
+
+    // Two power ons: the first gives way to the second, which ends once the chart settles;
+    // without a status word it settles receiving only, with no address to tell.
+    checked_ = seen_.size();
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 1), 0);
+    uint32_t on = 1;
+    ASSERT_EQ(posix::ioctl(quiet, CEC_IOC_POWER, &on), 0);
+    sys::sleep_ns(300 * kMs);
+    drain();
+    EXPECT_EQ(last(CEC_NOTE_POWER), (Note{CEC_NOTE_POWER, -EIO, 1}));
+    EXPECT_EQ(quiet_notes(), (std::vector<Note>{{CEC_NOTE_POWER, 0, 1}}));
+    EXPECT_EQ(state(), CEC_ST_LINE_CONTROL_RECV);
+    for (size_t i = checked_; i < seen_.size(); ++i) EXPECT_NE(seen_[i].code, CEC_NOTE_LGC_ADDR) << seen_[i];
+
+    // The sink's address being updated: the chart waits for it, then takes an address.
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 2u), 0);
+    sys::sleep_ns(200 * kMs);
+    EXPECT_EQ(state(), CEC_ST_WAIT_UPDATE_PHY_ADDR);
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 1u | 0x1000u << 16), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, 4));
+    sys::sleep_ns(300 * kMs);
+    EXPECT_EQ(state(), CEC_ST_LINE_CONTROL_FULL);
+
+    // Keys and the address went to subscribers only.
+    sim::hdmi::tv_send({0x04, 0x44, 0x01});
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_PRESSED, 0x01));
+    EXPECT_TRUE(quiet_notes().empty());
+    posix::close(quiet);
+}
+
 TEST_F(CecLine, AnAllocationFailingAtAnyStepOfTheFirstOpenLeavesTheCoreClean) {
     posix::close(fd_);  // the last client: the core ends
     fd_ = -1;
