@@ -154,5 +154,15 @@ extern const hdmi_core_task_body add_exec_list[HDMI_TASK_IDS];
 
 #define HDMI_KIND_TMDS 4
 #define HDMI_KIND_RESO 5
-#define HDMI_3D_OFF 253
-#define HDMI_3D_SIDE_BY_SIDE 8
+// The values of the content-type and 3D-mode settings that have a meaning.
+enum Ehdmi_ioctl_content_param {
+    HDMI_CONTENT_NONE,
+    HDMI_CONTENT_GRAPHICS,
+    HDMI_CONTENT_PHOTO,
+    HDMI_CONTENT_CINEMA,
+    HDMI_CONTENT_GAME,
+};
+enum Ehdmi_ioctl_3d_param {
+    HDMI_3D_SIDE_BY_SIDE = 8,  // side-by-side (half)
+    HDMI_3D_OFF = 253,         // 2D
+};

@@ -291,7 +291,7 @@ int hdmi_core_set_srcdev(struct hdmi_core_client* handle, int value) {
 
 int hdmi_core_set_content(struct hdmi_core_client* handle, int value) {
     // The AVI InfoFrame's CN field encodes five content values; others have no meaning.
-    if (!hdmi_core_listed(handle) || value < 0 || value > 4) return -EINVAL;
+    if (!hdmi_core_listed(handle) || value < HDMI_CONTENT_NONE || value > HDMI_CONTENT_GAME) return -EINVAL;
     if (!hdmi_core_accepted(HDMI_COL_CONTENT)) return -EIO;
     return hdmi_core_post(handle, HDMI_KIND_CONTENT, value, HDMI_REQ_CONTENT, [&] { Ghdmi_data.content = value; });
 }

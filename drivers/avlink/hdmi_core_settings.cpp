@@ -156,7 +156,7 @@ int hdmi_core_task_content(struct hdmi_tx_connection* conn, void* core) {
     int rc = 0;
 
     // The CN table has five entries: anything else is no content type.
-    if (c < 0 || c > 4) return -EINVAL;
+    if (c < HDMI_CONTENT_NONE || c > HDMI_CONTENT_GAME) return -EINVAL;
     if (hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_enable_cells);
     hdmi_tx_set_shadow_value(&addr_7259, (hdmi_tx_get_shadow_value(&addr_7259) & 0xCF) | (hdmi_core_content_cn[c] << 4));
     if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_content_bit_set_cells);
