@@ -601,6 +601,57 @@ TEST_F(CecLine, TheChartFollowsPowerAndStatusAndAQuietClientHearsOnlyItsOwn) {
     posix::close(quiet);
 }
 
+TEST_F(CecLine, TheProcEntryShowsWhatItsSelectionNames) {
+    online(4);
+    sim::hdmi::tv_send({0x04, 0x8F});  // answered: one frame each way
+    sys::sleep_ns(300 * kMs);
+    auto select = [](const std::string& word) {
+        int fd = posix::open("/proc/driver/cec", O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(posix::write(fd, word.data(), word.size()), ssize_t(word.size()));
+        posix::close(fd);
+    };
+    auto read_all = [] {
+        std::string text;
+        int fd = posix::open("/proc/driver/cec", O_RDONLY);
+        if (fd < 0) return text;
+        char buf[700];
+        ssize_t n;
+        while ((n = posix::read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+        posix::close(fd);
+        return text;
+    };
+    const std::string chart = "********** State Chart Information", history = "------+-----", regs = "Device Address [0x78]";
+
+    select("reg\n");
+    std::string text = read_all();
+    EXPECT_NE(text.find(regs), std::string::npos) << text;
+    EXPECT_NE(text.find("CEC REG INT_EN : [0x3C]"), std::string::npos) << text;
+    EXPECT_EQ(text.find(chart), std::string::npos);
+    EXPECT_EQ(text.find(history), std::string::npos);
+    select("xyz\n");  // no name starts so: the selection stays
+    EXPECT_EQ(read_all(), text);  // and each read builds its own snapshot
+
+    select("da\n");
+    text = read_all();
+    for (const char* line : {" current status  [LINE_CONTROL_FULL]\n", " Physical Address       = 0x1000\n",
+                             " Logical Address        = 0x4\n", " hpd                    = HI\n",
+                             " <Feature Abort>[Abort] = not received\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_EQ(text.find(regs), std::string::npos);
+
+    select("\n");  // a line feed alone: everything, in the order data, history, registers
+    text = read_all();
+    size_t at_chart = text.find(chart), at_history = text.find(history), at_regs = text.find(regs);
+    ASSERT_NE(at_chart, std::string::npos);
+    ASSERT_NE(at_history, std::string::npos);
+    ASSERT_NE(at_regs, std::string::npos);
+    EXPECT_LT(at_chart, at_history);
+    EXPECT_LT(at_history, at_regs);
+    EXPECT_NE(text.find(" R 04 | 04 8F\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" S 00 | 40 90 00\n"), std::string::npos) << text;
+}
+
 TEST_F(CecLine, AnAllocationFailingAtAnyStepOfTheFirstOpenLeavesTheCoreClean) {
     posix::close(fd_);  // the last client: the core ends
     fd_ = -1;
