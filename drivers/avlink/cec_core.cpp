@@ -532,6 +532,10 @@ int cec_core_start_task(int number, int data, int slot, void (*callback)(int, in
     int rc = 0;
 
     if (number <= 0 || number >= CEC_TASKS || !callback) return -EINVAL;
+    if (!cec_line || !cec_send) {  // no controller objects: no client holds the core
+        cec_core_fault(875);
+        return -EBUSY;
+    }
     local_irq_save(flags);
     for (auto& t : cec_tasks)
         if (!t.used) {
