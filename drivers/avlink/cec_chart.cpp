@@ -67,7 +67,7 @@ static void cec_complete_slot(int slot, int result);
 
 // ---- steps ------------------------------------------------------------------------------------------------
 
-static void cec_task_mng_callback(int task, int result, int address, int slot);
+static void cec_core_task_mng_callback(int task, int result, int address, int slot);
 
 static int cec_start(int number, int data, int slot) {
     unsigned long flags;
@@ -81,7 +81,7 @@ static int cec_start(int number, int data, int slot) {
     cec_chart.task[slot] = number;
     cec_chart.cancel[slot] = 0;
     local_irq_restore(flags);
-    rc = cec_core_start_task(number, data, slot, cec_task_mng_callback);
+    rc = cec_core_start_task(number, data, slot, cec_core_task_mng_callback);
     if (rc) {
         local_irq_save(flags);
         cec_chart.task[slot] = 0;
@@ -103,38 +103,38 @@ static int cec_wait_power(int status) {
     return 0;
 }
 
-static int st_power_off(int) { return cec_start_active(CEC_TASK_POWER_OFF, 0, CEC_REQ_POWER) < 0 ? -EIO : 0; }
-static int st_power_on(int) { return cec_start_active(CEC_TASK_POWER_ON, 0, CEC_REQ_POWER) < 0 ? -EIO : 0; }
-static int st_power_off_wait(int status) { return cec_wait_power(status); }
-static int st_power_on_wait(int status) { return cec_wait_power(status); }
-static int st_set_lgc_addr(int) {
+static int cec_core_status_task_power_off(int) { return cec_start_active(CEC_TASK_POWER_OFF, 0, CEC_REQ_POWER) < 0 ? -EIO : 0; }
+static int cec_core_status_task_power_on(int) { return cec_start_active(CEC_TASK_POWER_ON, 0, CEC_REQ_POWER) < 0 ? -EIO : 0; }
+static int cec_core_status_task_power_off_wait(int status) { return cec_wait_power(status); }
+static int cec_core_status_task_power_on_wait(int status) { return cec_wait_power(status); }
+static int cec_core_status_task_set_lgc_addr(int) {
     int rc = cec_start(CEC_TASK_CHANGE_LGC_ADDR, CecStatus.lgc_addr, CEC_SLOT_REQUEST);
     return rc < 0 ? rc : 0;
 }
-static int st_set_lgc_invalid(int) {
+static int cec_core_status_task_set_lgc_invalid(int) {
     int rc = cec_start(CEC_TASK_CHANGE_LGC_ADDR, CEC_NO_ADDRESS, CEC_SLOT_REQUEST);
     return rc < 0 ? rc : 0;
 }
-static int st_set_lgc_addr_wait(int status) { return status == 0 ? 1 : status == 1 ? 0 : 2; }
+static int cec_core_status_task_set_lgc_addr_wait(int status) { return status == 0 ? 1 : status == 1 ? 0 : 2; }
 
-static void cec_event(int event);
+static void cec_core_status_change(int event);
 
-static int st_check_hpd_state(int) {
+static int cec_core_status_task_check_hpd_state(int) {
     if (CecStatus.detect_save || CecStatus.hpd)
-        cec_event(2);
+        cec_core_status_change(2);
     else
-        cec_event(CecStatus.phys_addr == 0xFFFF || CecStatus.lgc_addr == CEC_NO_ADDRESS ? 4 : 3);
+        cec_core_status_change(CecStatus.phys_addr == 0xFFFF || CecStatus.lgc_addr == CEC_NO_ADDRESS ? 4 : 3);
     return 2;
 }
-static int st_wait_update(int) {
+static int cec_core_status_task_wait_update(int) {
     int rc = cec_start(CEC_TASK_WAIT_UPDATE, 0, CEC_SLOT_DETECT);
     return rc < 0 ? rc : 0;
 }
-static int st_check_phy_addr_state(int) {
-    if (!CecStatus.detect_save) cec_event(CecStatus.phys_addr == 0xFFFF ? 6 : 5);
+static int cec_core_status_task_check_phy_addr_state(int) {
+    if (!CecStatus.detect_save) cec_core_status_change(CecStatus.phys_addr == 0xFFFF ? 6 : 5);
     return 0;
 }
-static int st_check_phy_addr_valid(int) {
+static int cec_core_status_task_check_phy_addr_valid(int) {
     if (cec_chart.task[CEC_SLOT_DETECT]) {
         if (!cec_chart.cancel[CEC_SLOT_DETECT]) {
             cec_chart.cancel[CEC_SLOT_DETECT] = 1;
@@ -144,7 +144,7 @@ static int st_check_phy_addr_valid(int) {
     }
     return 0;
 }
-static int st_alloc_lgc_addr(int status) {
+static int cec_core_status_task_alloc_lgc_addr(int status) {
     int rc;
     if (status == 1) return 0;  // the address task has reported
     if (status == 2) return 2;
@@ -157,11 +157,11 @@ static int st_alloc_lgc_addr(int status) {
     if (cec_chart.slots[CEC_REQ_LGC_ADDR]) cec_chart.active = CEC_REQ_LGC_ADDR;
     return 1;
 }
-static int st_line_control_recv(int) {
+static int cec_core_status_task_line_control_recv(int) {
     int rc = cec_start(CEC_TASK_LINE_CONTROL_RECV, 0, CEC_SLOT_DETECT);
     return rc < 0 ? rc : 0;
 }
-static int st_line_control_full(int) {
+static int cec_core_status_task_line_control_full(int) {
     int rc = cec_start(CEC_TASK_LINE_CONTROL_FULL, 0, CEC_SLOT_DETECT);
     return rc < 0 ? rc : 0;
 }
@@ -170,15 +170,15 @@ static int st_line_control_full(int) {
     static const cec_step name##_steps[] = {__VA_ARGS__};    \
     static const struct cec_vector name = {name##_steps, (int)ARRAY_SIZE(name##_steps)}
 
-CEC_VECTOR(v_power_off, st_power_off, st_power_off_wait);
-CEC_VECTOR(v_power_on, st_power_on, st_power_on_wait, st_set_lgc_addr, st_set_lgc_addr_wait, st_check_hpd_state);
-CEC_VECTOR(v_wait_update, st_wait_update, st_check_phy_addr_state);
-CEC_VECTOR(v_alloc, st_alloc_lgc_addr);
-CEC_VECTOR(v_realloc, st_wait_update, st_check_phy_addr_valid, st_alloc_lgc_addr);
-CEC_VECTOR(v_recv, st_set_lgc_invalid, st_set_lgc_addr_wait, st_line_control_recv);
-CEC_VECTOR(v_rerecv, st_wait_update, st_check_phy_addr_valid, st_set_lgc_invalid, st_set_lgc_addr_wait, st_line_control_recv);
-CEC_VECTOR(v_full, st_line_control_full);
-CEC_VECTOR(v_refull, st_wait_update, st_check_phy_addr_valid, st_line_control_full);
+CEC_VECTOR(v_power_off, cec_core_status_task_power_off, cec_core_status_task_power_off_wait);
+CEC_VECTOR(v_power_on, cec_core_status_task_power_on, cec_core_status_task_power_on_wait, cec_core_status_task_set_lgc_addr, cec_core_status_task_set_lgc_addr_wait, cec_core_status_task_check_hpd_state);
+CEC_VECTOR(v_wait_update, cec_core_status_task_wait_update, cec_core_status_task_check_phy_addr_state);
+CEC_VECTOR(v_alloc, cec_core_status_task_alloc_lgc_addr);
+CEC_VECTOR(v_realloc, cec_core_status_task_wait_update, cec_core_status_task_check_phy_addr_valid, cec_core_status_task_alloc_lgc_addr);
+CEC_VECTOR(v_recv, cec_core_status_task_set_lgc_invalid, cec_core_status_task_set_lgc_addr_wait, cec_core_status_task_line_control_recv);
+CEC_VECTOR(v_rerecv, cec_core_status_task_wait_update, cec_core_status_task_check_phy_addr_valid, cec_core_status_task_set_lgc_invalid, cec_core_status_task_set_lgc_addr_wait, cec_core_status_task_line_control_recv);
+CEC_VECTOR(v_full, cec_core_status_task_line_control_full);
+CEC_VECTOR(v_refull, cec_core_status_task_wait_update, cec_core_status_task_check_phy_addr_valid, cec_core_status_task_line_control_full);
 
 #define OFF &v_power_off
 static const struct cec_vector* const cec_vectors[CEC_STATES][CEC_STATES] = {
@@ -226,9 +226,14 @@ static void cec_exit(int state) {
 
 static bool cec_slot_valid(int slot, int state) { return slot == CEC_REQ_POWER || state != CEC_ST_POWER_OFF; }
 
-static void cec_request_done(struct CecRequest* request, int result) {
+static void cec_core_request_on_completed(struct CecRequest* request, int result) {
     if (!request) return;
-    cec_core_on_completed(request->client, request->code, result, request->argument);
+    // An address request's argument is the address asked for, not one taken: only its
+    // client hears the completion; the address taken is told by the address task's end.
+    if (request->code == CEC_NOTE_LGC_ADDR)
+        cec_core_notify_client(request->client, request->code, result, request->argument);
+    else
+        cec_core_on_completed(request->client, request->code, result, request->argument);
     kfree(request);
 }
 
@@ -242,18 +247,32 @@ static struct CecRequest* cec_take_slot(int slot) {
     return request;
 }
 
-static void cec_complete_slot(int slot, int result) { cec_request_done(cec_take_slot(slot), result); }
+static void cec_complete_slot(int slot, int result) { cec_core_request_on_completed(cec_take_slot(slot), result); }
 
 static void cec_entry_request(int slot, struct CecRequest* request) {
     if (cec_chart.slots[slot]) {
-        if (cec_chart.active == slot && cec_chart.task[CEC_SLOT_REQUEST] && !cec_chart.cancel[CEC_SLOT_REQUEST]) {
+        bool running = cec_chart.active == slot && cec_chart.task[CEC_SLOT_REQUEST] && !cec_chart.cancel[CEC_SLOT_REQUEST];
+        // No new transition follows (a second power on while the first powers up): the
+        // running task is what the new request asks for too, so it goes on and its end
+        // completes the new request. Stopped, it would leave the controller half set up
+        // with nothing to set it up again.
+        if (running && !cec_chart.pending && cec_slot_valid(slot, cec_chart.final_state)) {
+            unsigned long flags;
+            local_irq_save(flags);
+            struct CecRequest* replaced = cec_chart.slots[slot];
+            cec_chart.slots[slot] = request;
+            local_irq_restore(flags);
+            cec_core_request_on_completed(replaced, -EIO);
+            return;
+        }
+        if (running) {
             cec_chart.cancel[CEC_SLOT_REQUEST] = 1;
             cec_core_stop_task(cec_chart.task[CEC_SLOT_REQUEST]);
         }
         cec_complete_slot(slot, -EIO);
     }
     if (!cec_slot_valid(slot, cec_chart.final_state)) {
-        cec_request_done(request, -EIO);
+        cec_core_request_on_completed(request, -EIO);
         return;
     }
     cec_chart.slots[slot] = request;
@@ -268,7 +287,7 @@ static void cec_settle(void) {
 
 // ---- the chart ----------------------------------------------------------------------------------------------
 
-static void cec_event(int event) {
+static void cec_core_status_change(int event) {
     unsigned long flags;
     local_irq_save(flags);
     int next = cec_transition[cec_chart.final_state][event];
@@ -344,7 +363,7 @@ static void cec_advance(void) { cec_run_chart(0); }
 
 // ---- task completions -----------------------------------------------------------------------------------------
 
-static void cec_task_mng_work_entry(struct work_struct* work) {
+static void cec_core_task_mng_work_entry(struct work_struct* work) {
     struct cec_completion* c = container_of(work, struct cec_completion, work);
     unsigned long flags;
 
@@ -360,9 +379,9 @@ static void cec_task_mng_work_entry(struct work_struct* work) {
     int status = slot == CEC_SLOT_DETECT ? 0 : cancelled ? 2 : 1;
     if (task == CEC_TASK_CHANGE_LGC_ADDR || task == CEC_TASK_ALLOC_LGC_ADDR) {
         if (result || address == CEC_NO_ADDRESS) {
-            cec_event(8);
+            cec_core_status_change(8);
         } else {
-            cec_event(7);
+            cec_core_status_change(7);
         }
         if (!result) {
             CecStatus.lgc_addr = (u8)address;
@@ -376,7 +395,7 @@ static void cec_task_mng_work_entry(struct work_struct* work) {
     if (task == CEC_TASK_SEND_MESSAGE && cec_core_tx_waiting()) cec_core_request_state_chart(CEC_KIND_SEND, NULL, 0, 0);
 }
 
-static void cec_task_mng_callback(int task, int result, int address, int slot) {
+static void cec_core_task_mng_callback(int task, int result, int address, int slot) {
     struct cec_completion* c = &cec_completions[slot == CEC_SLOT_DETECT ? 0 : 1];
     unsigned long flags;
 
@@ -391,54 +410,81 @@ static void cec_task_mng_callback(int task, int result, int address, int slot) {
 
 // ---- request handlers ---------------------------------------------------------------------------------------
 
+// Each handler takes the request (none for the kinds without a slot) and keeps it or
+// completes it.
+static void cec_core_request_power(int event, struct CecRequest* request) {
+    cec_core_status_change(event);
+    cec_entry_request(CEC_REQ_POWER, request);
+}
+
+static void cec_core_request_power_off(struct CecRequest* request) { cec_core_request_power(0, request); }
+static void cec_core_request_power_on(struct CecRequest* request) { cec_core_request_power(1, request); }
+
+static void cec_core_request_detect_hpd_hi(struct CecRequest* request) {
+    kfree(request);
+    cec_core_status_change(CecStatus.phys_addr == 0xFFFF ? 6 : 5);
+}
+
+static void cec_core_request_detect_hpd_lo(struct CecRequest* request) {
+    kfree(request);
+    cec_core_status_change(CecStatus.phys_addr == 0xFFFF || CecStatus.lgc_addr == CEC_NO_ADDRESS ? 4 : 3);
+}
+
+static void cec_core_request_wait_update(struct CecRequest* request) {
+    kfree(request);
+    cec_core_status_change(2);
+}
+
+// Sends only in a settled state that sends; otherwise the queue is served later (at the
+// entry of LINE_CONTROL_FULL, or when the running send ends).
+static void cec_core_request_send_message(struct CecRequest* request) {
+    kfree(request);
+    if (!cec_chart.vector && !cec_chart.pending && !cec_chart.task[CEC_SLOT_REQUEST] && !cec_core_send_busy() &&
+        (cec_chart.current == CEC_ST_WAIT_UPDATE_PHY_ADDR || cec_chart.current == CEC_ST_LINE_CONTROL_FULL))
+        cec_start(CEC_TASK_SEND_MESSAGE, 0, CEC_SLOT_REQUEST);
+}
+
+static void cec_core_request_change_lgc_addr(struct CecRequest* request) {
+    if (cec_chart.final_state == CEC_ST_POWER_OFF) {
+        cec_core_request_on_completed(request, 0);
+        return;
+    }
+    cec_chart.lgc_request = request ? request->argument & 0x0F : CEC_NO_ADDRESS;
+    cec_core_status_change(5);
+    cec_entry_request(CEC_REQ_LGC_ADDR, request);
+}
+
+// By request kind.
+static void (*const cec_core_request_handlers[])(struct CecRequest* request) = {
+    cec_core_request_power_off,     cec_core_request_power_on,     cec_core_request_detect_hpd_hi,
+    cec_core_request_detect_hpd_lo, cec_core_request_wait_update,  cec_core_request_send_message,
+    cec_core_request_change_lgc_addr,
+};
+static_assert(ARRAY_SIZE(cec_core_request_handlers) == CEC_KIND_LGC_ADDR + 1, "a handler for every request kind");
+
 static void cec_post_work(struct work_struct* work) {
     struct cec_post* post = container_of(work, struct cec_post, work);
     struct CecRequest* request = post->request;
     int kind = post->kind;
 
     kfree(post);
-    switch (kind) {
-        case CEC_KIND_POWER_OFF:
-        case CEC_KIND_POWER_ON:
-            cec_event(kind == CEC_KIND_POWER_ON ? 1 : 0);
-            cec_entry_request(CEC_REQ_POWER, request);
-            request = NULL;
-            break;
-        case CEC_KIND_HPD_HI: cec_event(CecStatus.phys_addr == 0xFFFF ? 6 : 5); break;
-        case CEC_KIND_HPD_LO: cec_event(CecStatus.phys_addr == 0xFFFF || CecStatus.lgc_addr == CEC_NO_ADDRESS ? 4 : 3); break;
-        case CEC_KIND_WAIT_UPDATE: cec_event(2); break;
-        case CEC_KIND_SEND:
-            if (!cec_chart.vector && !cec_chart.pending && !cec_chart.task[CEC_SLOT_REQUEST] && !cec_core_send_busy() &&
-                (cec_chart.current == CEC_ST_WAIT_UPDATE_PHY_ADDR || cec_chart.current == CEC_ST_LINE_CONTROL_FULL))
-                cec_start(CEC_TASK_SEND_MESSAGE, 0, CEC_SLOT_REQUEST);
-            break;
-        case CEC_KIND_LGC_ADDR:
-            if (cec_chart.final_state == CEC_ST_POWER_OFF) {
-                cec_request_done(request, 0);
-                request = NULL;
-                break;
-            }
-            cec_chart.lgc_request = request ? request->argument & 0x0F : CEC_NO_ADDRESS;
-            cec_event(5);
-            cec_entry_request(CEC_REQ_LGC_ADDR, request);
-            request = NULL;
-            break;
-        default: break;
-    }
-    kfree(request);  // requests without a slot carry no completion
+    if (kind >= 0 && kind < (int)ARRAY_SIZE(cec_core_request_handlers))
+        cec_core_request_handlers[kind](request);
+    else
+        kfree(request);
     cec_advance();
 }
 
-int cec_core_request_state_chart(int kind, struct CecClient* client, int code, int argument) {
+struct cec_post* cec_core_post_alloc(int kind, struct CecClient* client, int code, int argument) {
     struct cec_post* post = (struct cec_post*)kzalloc(sizeof *post, GFP_ATOMIC);
     struct CecRequest* request = NULL;
 
-    if (!post) return -ENOMEM;
+    if (!post) return NULL;
     if (client) {
         request = (struct CecRequest*)kzalloc(sizeof *request, GFP_ATOMIC);
         if (!request) {
             kfree(post);
-            return -ENOMEM;
+            return NULL;
         }
         request->client = client;
         request->code = code;
@@ -447,7 +493,21 @@ int cec_core_request_state_chart(int kind, struct CecClient* client, int code, i
     post->kind = kind;
     post->request = request;
     INIT_WORK(&post->work, cec_post_work);
-    schedule_work(&post->work);
+    return post;
+}
+
+void cec_core_post_free(struct cec_post* post) {
+    if (!post) return;
+    kfree(post->request);
+    kfree(post);
+}
+
+void cec_core_post_queue(struct cec_post* post) { schedule_work(&post->work); }
+
+int cec_core_request_state_chart(int kind, struct CecClient* client, int code, int argument) {
+    struct cec_post* post = cec_core_post_alloc(kind, client, code, argument);
+    if (!post) return -ENOMEM;
+    cec_core_post_queue(post);
     return 0;
 }
 
@@ -517,9 +577,17 @@ int cec_core_set_request(struct CecClient* client, u32 request) {
 
 int cec_core_set_send(struct CecClient* client, const struct cec_frame_record* frame) {
     if (!cec_core_is_registed(client) || !frame || frame->length == 0 || frame->length > 16) return -EINVAL;
+    // The work item comes first: a frame is queued only when its send can be asked for,
+    // so a refused frame never goes out later.
+    struct cec_post* post = cec_core_post_alloc(CEC_KIND_SEND, NULL, 0, 0);
+    if (!post) return -ENOMEM;
     int rc = cec_core_set_tx_raw(client, frame);
-    if (rc) return rc;
-    return cec_core_request_state_chart(CEC_KIND_SEND, NULL, 0, 0);
+    if (rc) {
+        cec_core_post_free(post);
+        return rc;
+    }
+    cec_core_post_queue(post);
+    return 0;
 }
 
 int cec_core_set_lgc_addr(struct CecClient* client, u32 address) {
@@ -561,7 +629,7 @@ int cec_core_status_initialize(void) {
     cec_chart.active = -1;
     for (auto& c : cec_completions) {
         memset(&c, 0, sizeof c);
-        INIT_WORK(&c.work, cec_task_mng_work_entry);
+        INIT_WORK(&c.work, cec_core_task_mng_work_entry);
     }
     return cec_core_task_initialize();
 }

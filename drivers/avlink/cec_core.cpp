@@ -84,6 +84,15 @@ void cec_core_on_completed(struct CecClient* client, int code, int first, int se
     local_irq_restore(flags);
 }
 
+void cec_core_notify_client(struct CecClient* client, int code, int first, int second) {
+    int record[3] = {code, first, second};
+    unsigned long flags;
+
+    local_irq_save(flags);
+    if (client && cec_core_listed(client)) client->callback(record, (int)sizeof record, client->user);
+    local_irq_restore(flags);
+}
+
 void cec_core_on_received(int code, int first, int second) { cec_core_on_completed(NULL, code, first, second); }
 void cec_core_error_notice(int err) { cec_core_on_received(CEC_NOTE_ERROR, err, err); }
 static void cec_core_fault(int number) { cec_core_on_received(CEC_NOTE_FAULT, 0, number); }
@@ -95,10 +104,13 @@ static void cec_core_fault(int number) { cec_core_on_received(CEC_NOTE_FAULT, 0,
 
 // A program: its step decides what to do next; >= 0 waits that many ticks before the next
 // step, CEC_PROG_END ends it, a negative errno fails it.
+struct cec_task;
 struct cec_exec {
     struct hdmi_tx_connection conn;
     int (*step)(struct cec_exec* e);
     struct cec_task* task;  // owner while a program runs
+    // Tells the owner that the program ended (0, or its failure).
+    void (*ended)(struct cec_task* task, struct cec_exec* e, int result);
     int wait;
     // send program state
     struct CecTxEntry* entry;
@@ -167,12 +179,17 @@ static void cec_prog_completed(struct hdmi_tx_connection* conn, int result) {
     task = e->task;
     e->task = NULL;
     local_irq_restore(flags);
-    if (task) cec_task_program_ended(task, e, result);
+    if (!task) {
+        cec_core_fault(917);  // the slot was given back already
+        return;
+    }
+    e->ended(task, e, result == CEC_PROG_END ? 0 : result);
     // A message queued while the send connection was on its way out is served anew.
     if (e == cec_send && cec_core_tx_waiting()) cec_core_request_state_chart(CEC_KIND_SEND, NULL, 0, 0);
 }
 
-static int cec_prog_start(struct cec_exec* e, struct cec_task* task, int (*step)(struct cec_exec*)) {
+static int cec_prog_start(struct cec_exec* e, struct cec_task* task, int (*step)(struct cec_exec*),
+                          void (*ended)(struct cec_task*, struct cec_exec*, int) = cec_task_program_ended) {
     unsigned long flags;
     int rc;
 
@@ -186,6 +203,7 @@ static int cec_prog_start(struct cec_exec* e, struct cec_task* task, int (*step)
     task->programs++;
     local_irq_restore(flags);
     e->step = step;
+    e->ended = ended;
     rc = hdmi_tx_add_exec_cell_ptr(&e->conn, cec_prog_cells, (int)ARRAY_SIZE(cec_prog_cells));
     if (rc == 0) rc = hdmi_tx_run_executor(&e->conn, cec_prog_completed);
     if (rc) {
@@ -207,7 +225,7 @@ static void cec_prog_stop(struct cec_exec* e) {
     task = e->task;
     e->task = NULL;
     local_irq_restore(flags);
-    if (task) cec_task_program_ended(task, e, -EIO);
+    if (task) e->ended(task, e, -EIO);
 }
 
 int cec_core_register_read(u32 address, u8* buffer, int count) { return hdmi_tx_trans_register_read(0, address, buffer, count); }
@@ -273,11 +291,31 @@ static int cec_step_power_off(struct cec_exec* e) {
     return rc ? rc : CEC_PROG_END;
 }
 
-// The receive loop.
+// The receive loop's stop check: a stop asked for ends it once no send runs beside it.
+static bool cec_core_chk_rx_stop_request(void) {
+    unsigned long flags;
+    local_irq_save(flags);
+    bool end = cec_rx_stop && !cec_send->task;
+    if (end) cec_rx_stop = 0;
+    local_irq_restore(flags);
+    return end;
+}
+
+static void cec_rx_ask_stop(void) {
+    unsigned long flags;
+    local_irq_save(flags);
+    cec_rx_stop = 1;
+    local_irq_restore(flags);
+}
+
+// The receive loop: a received frame is analysed and the buffer released, and the status
+// read again at once; with none the loop waits 2 ticks.
 static int cec_step_rx(struct cec_exec* e) {
     u8 status = 0;
+    bool received = false;
     (void)e;
     if (cec_core_register_read(0x7297, &status, 1) == 0 && (status & 0x04)) {
+        received = true;
         u8 length = (u8)(cec_rd(0x7825) & 0x1F);
         u8 frame[16];
         if (length > 16) length = 16;
@@ -285,12 +323,8 @@ static int cec_step_rx(struct cec_exec* e) {
         cec_wr(0x7297, 0x04);
         cec_field(0x7826, 0, 0, 1);
     }
-    unsigned long flags;
-    local_irq_save(flags);
-    bool end = cec_rx_stop && !cec_send->task;
-    if (end) cec_rx_stop = 0;
-    local_irq_restore(flags);
-    return end ? CEC_PROG_END : CEC_RX_TICKS;
+    if (cec_core_chk_rx_stop_request()) return CEC_PROG_END;
+    return received ? 0 : CEC_RX_TICKS;
 }
 
 // The send program: one message after the other until none waits.
@@ -404,28 +438,87 @@ static void cec_task_program_ended(struct cec_task* task, struct cec_exec* e, in
     unsigned long flags;
     bool done;
 
-    if (result == CEC_PROG_END) result = 0;
     local_irq_save(flags);
     if (result && !task->result) task->result = result;
     task->programs--;
     done = task->programs <= 0;
     local_irq_restore(flags);
     if (!done) {
-        // The other connection is told to end: a failure stops it, an ended address
-        // search or send lets the receive loop finish.
-        struct cec_exec* other = e == cec_line ? cec_send : cec_line;
+        // A failure stops the other connection's program too.
         if (result) {
             cec_core_fault(e == cec_line ? 951 : 977);
-            cec_prog_stop(other);
-        } else if (other == cec_line && (task->number == CEC_TASK_ALLOC_LGC_ADDR)) {
-            local_irq_save(flags);
-            cec_rx_stop = 1;
-            local_irq_restore(flags);
+            cec_prog_stop(e == cec_line ? cec_send : cec_line);
         }
         return;
     }
     cec_task_complete(task);
 }
+
+// The address programs' end (allocation and change on the send connection, the receive
+// loop beside an allocation): the task ends when both have, so an ended search asks a
+// still running receive loop to stop.
+static void cec_core_lgc_addr_alloc_completed(struct cec_task* task, struct cec_exec* e, int result) {
+    if (e == cec_send && result == 0 && cec_line->task == task) cec_rx_ask_stop();
+    cec_task_program_ended(task, e, result);
+}
+
+// ---- the task table: start and stop functions -------------------------------------------------------------
+
+static int cec_core_task_power_off(struct cec_task* task) { return cec_prog_start(cec_line, task, cec_step_power_off); }
+static int cec_core_task_power_on(struct cec_task* task) { return cec_prog_start(cec_line, task, cec_step_power_on); }
+
+// Both power programs stop with the line connection; the task then ends with -EIO.
+static void cec_core_stop_power_off(struct cec_task*) { cec_prog_stop(cec_line); }
+static void cec_core_stop_power_on(struct cec_task*) { cec_prog_stop(cec_line); }
+
+static int cec_core_task_alloc_lgc_addr(struct cec_task* task) {
+    int data = task->address;
+    cec_send->candidates = data == 8 ? cec_candidates_8 : data == 11 ? cec_candidates_11 : cec_candidates_4;
+    cec_rx_stop = 0;
+    int rc = cec_prog_start(cec_line, task, cec_step_rx, cec_core_lgc_addr_alloc_completed);
+    if (rc) return rc;
+    rc = cec_prog_start(cec_send, task, cec_step_alloc_start, cec_core_lgc_addr_alloc_completed);
+    if (rc) cec_rx_ask_stop();  // the task ends with the receive loop, and with this failure
+    return rc;
+}
+
+static int cec_core_task_send_message(struct cec_task* task) { return cec_prog_start(cec_send, task, cec_step_send_next); }
+
+static int cec_core_task_change_lgc_addr(struct cec_task* task) {
+    return cec_prog_start(cec_send, task, cec_step_change, cec_core_lgc_addr_alloc_completed);
+}
+
+// The receive loop, after a send of what waits (only with the send connection free).
+static int cec_core_task_control_for_hdmi(struct cec_task* task) {
+    cec_rx_stop = 0;
+    if (cec_core_tx_waiting() && !cec_send->task) cec_prog_start(cec_send, task, cec_step_send_next);
+    return cec_prog_start(cec_line, task, cec_step_rx);
+}
+
+static int cec_core_task_wait_update(struct cec_task* task) { return cec_core_task_control_for_hdmi(task); }
+
+static int cec_core_task_control_for_hdmi_limited(struct cec_task* task) {
+    cec_rx_stop = 0;
+    return cec_prog_start(cec_line, task, cec_step_rx);
+}
+
+static void cec_core_stop_control_for_hdmi(struct cec_task*) { cec_rx_ask_stop(); }
+
+// By task number; number 0 is no task. Tasks without a stop function end on their own.
+static const struct {
+    int (*start)(struct cec_task* task);
+    void (*stop)(struct cec_task* task);
+} cec_core_task_table[CEC_TASKS] = {
+    {NULL, NULL},
+    {cec_core_task_power_off, cec_core_stop_power_off},
+    {cec_core_task_power_on, cec_core_stop_power_on},
+    {cec_core_task_alloc_lgc_addr, NULL},
+    {cec_core_task_send_message, NULL},
+    {cec_core_task_change_lgc_addr, NULL},
+    {cec_core_task_wait_update, cec_core_stop_control_for_hdmi},
+    {cec_core_task_control_for_hdmi_limited, cec_core_stop_control_for_hdmi},
+    {cec_core_task_control_for_hdmi, cec_core_stop_control_for_hdmi},
+};
 
 static struct cec_task* cec_task_by_number(int number) {
     for (auto& t : cec_tasks)
@@ -439,6 +532,10 @@ int cec_core_start_task(int number, int data, int slot, void (*callback)(int, in
     int rc = 0;
 
     if (number <= 0 || number >= CEC_TASKS || !callback) return -EINVAL;
+    if (!cec_line || !cec_send) {  // no controller objects: no client holds the core
+        cec_core_fault(875);
+        return -EBUSY;
+    }
     local_irq_save(flags);
     for (auto& t : cec_tasks)
         if (!t.used) {
@@ -456,36 +553,7 @@ int cec_core_start_task(int number, int data, int slot, void (*callback)(int, in
     task->slot = slot;
     task->callback = callback;
     task->address = data;
-    switch (number) {
-        case CEC_TASK_POWER_ON: rc = cec_prog_start(cec_line, task, cec_step_power_on); break;
-        case CEC_TASK_POWER_OFF: rc = cec_prog_start(cec_line, task, cec_step_power_off); break;
-        case CEC_TASK_SEND_MESSAGE: rc = cec_prog_start(cec_send, task, cec_step_send_next); break;
-        case CEC_TASK_CHANGE_LGC_ADDR: rc = cec_prog_start(cec_send, task, cec_step_change); break;
-        case CEC_TASK_ALLOC_LGC_ADDR:
-            cec_send->candidates = data == 8 ? cec_candidates_8 : data == 11 ? cec_candidates_11 : cec_candidates_4;
-            cec_rx_stop = 0;
-            rc = cec_prog_start(cec_line, task, cec_step_rx);
-            if (rc == 0) {
-                rc = cec_prog_start(cec_send, task, cec_step_alloc_start);
-                if (rc) {
-                    local_irq_save(flags);
-                    cec_rx_stop = 1;
-                    local_irq_restore(flags);
-                }
-            }
-            break;
-        case CEC_TASK_LINE_CONTROL_FULL:
-        case CEC_TASK_WAIT_UPDATE:
-            cec_rx_stop = 0;
-            if (cec_core_tx_waiting() && !cec_send->task) cec_prog_start(cec_send, task, cec_step_send_next);
-            rc = cec_prog_start(cec_line, task, cec_step_rx);
-            break;
-        case CEC_TASK_LINE_CONTROL_RECV:
-            cec_rx_stop = 0;
-            rc = cec_prog_start(cec_line, task, cec_step_rx);
-            break;
-        default: rc = -EINVAL; break;
-    }
+    rc = cec_core_task_table[number].start(task);
     local_irq_save(flags);
     task->programs--;
     bool none = task->programs <= 0;
@@ -496,28 +564,22 @@ int cec_core_start_task(int number, int data, int slot, void (*callback)(int, in
         local_irq_restore(flags);
         return rc;
     }
+    // A program of it still runs: the task ends with the failure once that has ended.
+    if (rc) {
+        local_irq_save(flags);
+        if (!task->result) task->result = rc;
+        local_irq_restore(flags);
+    }
     if (none) cec_task_complete(task);  // every program ended already
     return 0;
 }
 
 void cec_core_stop_task(int number) {
     struct cec_task* task = cec_task_by_number(number);
-    unsigned long flags;
 
     if (!task) return;
     task->cancelled = 1;
-    switch (number) {
-        case CEC_TASK_POWER_ON:
-        case CEC_TASK_POWER_OFF: cec_prog_stop(cec_line); break;
-        case CEC_TASK_WAIT_UPDATE:
-        case CEC_TASK_LINE_CONTROL_RECV:
-        case CEC_TASK_LINE_CONTROL_FULL:
-            local_irq_save(flags);
-            cec_rx_stop = 1;
-            local_irq_restore(flags);
-            break;
-        default: break;  // they end on their own
-    }
+    if (cec_core_task_table[number].stop) cec_core_task_table[number].stop(task);
 }
 
 bool cec_core_send_busy(void) { return cec_send && cec_send->task; }
@@ -633,6 +695,7 @@ int cec_core_set_device_status(struct CecClient* client, const struct cec_device
     return 0;
 }
 
+const struct CecStatus* cec_core_get_status(void) { return &CecStatus; }
 int cec_core_get_abort_flag(void) { return CecStatus.abort_flag; }
 void cec_core_set_abort_flag(int value) { CecStatus.abort_flag = value; }
 int cec_core_get_logical_address(void) { return CecStatus.lgc_addr; }

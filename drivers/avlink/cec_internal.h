@@ -56,10 +56,13 @@ struct CecStatus {
     int poll_missed;
 };
 extern struct CecStatus CecStatus;
+const struct CecStatus* cec_core_get_status(void);
 
 // Notifications.
 void cec_core_on_completed(struct CecClient* client, int code, int first, int second);
 void cec_core_on_received(int code, int first, int second);
+// To the client alone, whatever its mask, and no stored value changed.
+void cec_core_notify_client(struct CecClient* client, int code, int first, int second);
 void cec_core_error_notice(int err);
 
 // Controller tasks.
@@ -76,6 +79,11 @@ void cec_core_initialize(void);
 int cec_core_status_initialize(void);
 void cec_core_status_finalize(void);
 int cec_core_request_state_chart(int kind, struct CecClient* client, int code, int argument);
+// The same in two steps: the work item made (null: no memory), then queued or freed.
+struct cec_post;
+struct cec_post* cec_core_post_alloc(int kind, struct CecClient* client, int code, int argument);
+void cec_core_post_queue(struct cec_post* post);
+void cec_core_post_free(struct cec_post* post);
 int cec_core_final_state(void);
 #define CEC_KIND_POWER_OFF 0
 #define CEC_KIND_POWER_ON 1
@@ -90,6 +98,8 @@ int cec_core_set_tx_request(int type, int index, struct CecClient* client);
 int cec_core_set_tx_raw(struct CecClient* client, const struct cec_frame_record* frame);
 int cec_core_set_tx_response(int type, int index, u8 destination, u8 initiator, u8 first, u8 second);
 struct CecTxEntry* cec_core_get_tx_message_data(u8* frame, int* length);
+// Builds the entry's frame into `frame` (room: at least 16 bytes); its length or -EINVAL.
+int cec_core_create_tx_message(struct CecTxEntry* entry, u8* frame, int room);
 void cec_core_set_tx_send_result(struct CecTxEntry* entry, int result);
 void cec_core_analyze_rx_message(const u8* frame, int length);
 void cec_core_release_all(void);

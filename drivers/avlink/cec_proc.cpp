@@ -136,7 +136,7 @@ static void cec_proc_data(struct cec_text* t) {
     list_for_each_entry(e, &CecStatus.send_queue, link)
         cec_add(t, "message type : [SEND][%s][%d]\n", e->type == 1 ? "SINGLE" : "OTHER", e->index);
     local_irq_restore(flags);
-    const struct CecStatus* s = &CecStatus;
+    const struct CecStatus* s = cec_core_get_status();
     cec_add(t, "\n");
     cec_add(t, "********** Event Data Information ***********\n");
     cec_add(t, " polling cycle          = %ld ms\n", (long)s->polling_cycle * 10);

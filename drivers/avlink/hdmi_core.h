@@ -76,19 +76,19 @@ struct hdmi_reso_data {
     s32 colour_space;  // 1 YCbCr, 2 RGB
     s32 sink_kind;     // 1 HDMI, 2 DVI
 };
-struct hdmi_xvycc_data {
+struct Shdmi_xvycc_data {
     s32 on;
     s32 colorimetry;
     u8 gamut[28];
 };
-struct hdmi_audio_data {
+struct Shdmi_audio_data {
     u32 mute;
     u32 ac3;
     u32 frequency;  // 0 48 kHz, 1 32 kHz
 };
 static_assert(sizeof(struct hdmi_reso_data) == 20, "resolution record layout");
-static_assert(sizeof(struct hdmi_xvycc_data) == 36, "xvYCC record layout");
-static_assert(sizeof(struct hdmi_audio_data) == 12, "audio record layout");
+static_assert(sizeof(struct Shdmi_xvycc_data) == 36, "xvYCC record layout");
+static_assert(sizeof(struct Shdmi_audio_data) == 12, "audio record layout");
 
 struct hdmi_core_data {
     struct list_head clients;
@@ -97,8 +97,8 @@ struct hdmi_core_data {
     int power;
     int tmds;
     struct hdmi_reso_data reso;
-    struct hdmi_xvycc_data xvycc;
-    struct hdmi_audio_data audio;
+    struct Shdmi_xvycc_data xvycc;
+    struct Shdmi_audio_data audio;
     u8 device_status[HDMI_DEVICE_STATUS];
     int content;
     int dimension;  // 253: 2D
@@ -136,6 +136,17 @@ int hdmi_core_task_xvycc(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_srcdev(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_content(struct hdmi_tx_connection* conn, void* core);
 int hdmi_core_task_dimension(struct hdmi_tx_connection* conn, void* core);
+// What the audio task queues, each step on its own: the mode (AC-3 or linear PCM), the
+// resolution's audio clock with the frequency writes, and the end of the audio mute.
+int hdmi_core_add_cells_audio_mode(struct hdmi_tx_connection* conn, const struct hdmi_core_data* data);
+int hdmi_core_add_cells_audio_freq(struct hdmi_tx_connection* conn, const struct hdmi_core_data* data);
+int hdmi_core_add_cells_audio_mute_off(struct hdmi_tx_connection* conn);
+
+// Synchronous register access through host slot 0, outside any task; set_register_sync sets
+// a field's shadow and writes its whole byte.
+int hdmi_core_register_read(u32 address, u8* buffer, int count);
+int hdmi_core_register_write(u32 address, const u8* buffer, int count);
+int hdmi_core_set_register_sync(const struct hdmi_reg_desc* desc, int value);
 // Task bodies by task id (0 none), each called with (executor connection, core record).
 #define HDMI_TASK_IDS 16
 typedef int (*hdmi_core_task_body)(struct hdmi_tx_connection* conn, void* core);
@@ -143,5 +154,15 @@ extern const hdmi_core_task_body add_exec_list[HDMI_TASK_IDS];
 
 #define HDMI_KIND_TMDS 4
 #define HDMI_KIND_RESO 5
-#define HDMI_3D_OFF 253
-#define HDMI_3D_SIDE_BY_SIDE 8
+// The values of the content-type and 3D-mode settings that have a meaning.
+enum Ehdmi_ioctl_content_param {
+    HDMI_CONTENT_NONE,
+    HDMI_CONTENT_GRAPHICS,
+    HDMI_CONTENT_PHOTO,
+    HDMI_CONTENT_CINEMA,
+    HDMI_CONTENT_GAME,
+};
+enum Ehdmi_ioctl_3d_param {
+    HDMI_3D_SIDE_BY_SIDE = 8,  // side-by-side (half)
+    HDMI_3D_OFF = 253,         // 2D
+};

@@ -43,8 +43,6 @@ static const u8 hdmi_core_request_table[HDMI_STATES][9] = {
     {1, 1, 0, 0, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 0, 1, 1, 1, 1, 1},
 };
 
-static const u8 hdmi_core_reso_ids[20] = {1, 3, 2, 4, 5, 7, 6, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
-
 static int hdmi_core_final_state(void) {
     struct hdmi_core_chart chart;
     hdmi_core_get_state_chart_data(&chart);
@@ -73,7 +71,7 @@ static bool hdmi_core_listed(struct hdmi_core_client* handle) {
 // ---- notifications -------------------------------------------------------------------------------------
 
 void hdmi_core_on_changed(int kind, int result, int value, struct hdmi_core_client* requester) {
-    struct hdmi_read_data record = {kind, result, value};
+    struct Shdmi_read_data record = {kind, result, value};
     struct hdmi_core_client* pos;
     unsigned long flags;
 
@@ -239,7 +237,7 @@ int hdmi_core_set_tmds(struct hdmi_core_client* handle, int value) {
     if (!hdmi_core_listed(handle) || (value != 0 && value != 1)) return -EINVAL;
     if (!hdmi_core_accepted(HDMI_COL_TMDS)) {
         if (value != Ghdmi_data.last[HDMI_KIND_TMDS]) return -EIO;
-        struct hdmi_read_data record = {HDMI_KIND_TMDS, 0, value};
+        struct Shdmi_read_data record = {HDMI_KIND_TMDS, 0, value};
         unsigned long flags;
         local_irq_save(flags);
         handle->notify(&record, (int)sizeof record, handle->context);
@@ -263,24 +261,24 @@ int hdmi_core_set_reso(struct hdmi_core_client* handle, const struct hdmi_reso_d
     hdmi_core_edid_get_status(&status);
     if (reso.colour_space == 0) reso.colour_space = status.colour_space;
     if (reso.sink_kind == 0) reso.sink_kind = status.sink_kind;
-    int id = hdmi_core_reso_ids[reso.format * 4 + reso.system * 2 + reso.aspect];
+    int id = hdmi_core_resolution_id(&reso);
     return hdmi_core_post(handle, HDMI_KIND_RESO, id, HDMI_REQ_RESO, [&] { Ghdmi_data.reso = reso; });
 }
 
-int hdmi_core_set_audio(struct hdmi_core_client* handle, const struct hdmi_audio_data* record) {
+int hdmi_core_set_audio(struct hdmi_core_client* handle, const struct Shdmi_audio_data* record) {
     if (!hdmi_core_listed(handle) || !record || record->mute > 1 || record->ac3 > 1 || record->frequency > 1) return -EINVAL;
     if (!hdmi_core_accepted(HDMI_COL_AUDIO)) return -EIO;
-    struct hdmi_audio_data audio = *record;
+    struct Shdmi_audio_data audio = *record;
     int value = audio.mute ? 0 : (int)(1 + audio.frequency + 2 * audio.ac3);
     return hdmi_core_post(handle, HDMI_KIND_AUDIO, value, HDMI_REQ_AUDIO, [&] { Ghdmi_data.audio = audio; });
 }
 
-int hdmi_core_set_xvycc(struct hdmi_core_client* handle, const struct hdmi_xvycc_data* record) {
+int hdmi_core_set_xvycc(struct hdmi_core_client* handle, const struct Shdmi_xvycc_data* record) {
     if (!hdmi_core_listed(handle) || !record || record->on < 0 || record->on > 1 || record->colorimetry < 0 ||
         record->colorimetry > 1)
         return -EINVAL;
     if (!hdmi_core_accepted(HDMI_COL_XVYCC)) return -EIO;
-    struct hdmi_xvycc_data xvycc = *record;
+    struct Shdmi_xvycc_data xvycc = *record;
     return hdmi_core_post(handle, HDMI_KIND_XVYCC, xvycc.on, HDMI_REQ_XVYCC, [&] { Ghdmi_data.xvycc = xvycc; });
 }
 
@@ -293,7 +291,7 @@ int hdmi_core_set_srcdev(struct hdmi_core_client* handle, int value) {
 
 int hdmi_core_set_content(struct hdmi_core_client* handle, int value) {
     // The AVI InfoFrame's CN field encodes five content values; others have no meaning.
-    if (!hdmi_core_listed(handle) || value < 0 || value > 4) return -EINVAL;
+    if (!hdmi_core_listed(handle) || value < HDMI_CONTENT_NONE || value > HDMI_CONTENT_GAME) return -EINVAL;
     if (!hdmi_core_accepted(HDMI_COL_CONTENT)) return -EIO;
     return hdmi_core_post(handle, HDMI_KIND_CONTENT, value, HDMI_REQ_CONTENT, [&] { Ghdmi_data.content = value; });
 }
@@ -318,8 +316,8 @@ int hdmi_core_set_device_status(struct hdmi_core_client* handle, const u8* bytes
 int hdmi_core_set_register(struct hdmi_core_client* handle, struct hdmi_register_access* record) {
     if (!hdmi_core_listed(handle) || !record || record->count < 1 || record->count > 16) return -EINVAL;
     switch (record->direction) {
-        case 0: return hdmi_tx_trans_register_write(0, record->address, record->data, (int)record->count);
-        case 1: return hdmi_tx_trans_register_read(0, record->address, record->data, (int)record->count);
+        case 0: return hdmi_core_register_write(record->address, record->data, (int)record->count);
+        case 1: return hdmi_core_register_read(record->address, record->data, (int)record->count);
         default: return -EINVAL;
     }
 }

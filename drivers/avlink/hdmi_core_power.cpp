@@ -145,6 +145,18 @@ static_assert(ARRAY_SIZE(hdmi_core_device_init_upper_compatible_cells) == 10, "d
 #undef HDMI_S
 #undef HDMI_T
 
+int hdmi_core_register_read(u32 address, u8* buffer, int count) { return hdmi_tx_trans_register_read(0, address, buffer, count); }
+
+int hdmi_core_register_write(u32 address, const u8* buffer, int count) {
+    return hdmi_tx_trans_register_write(0, address, buffer, count);
+}
+
+int hdmi_core_set_register_sync(const struct hdmi_reg_desc* desc, int value) {
+    if (!desc || !desc->shadow) return -EINVAL;
+    hdmi_tx_set_shadow_value(desc, value);
+    return hdmi_core_register_write(desc->address, desc->shadow, 1);
+}
+
 // Queues the tables in order and runs them with the complete completion; 0 or the error.
 static int hdmi_core_queue_and_complete(struct hdmi_tx_connection* conn,
                                         std::initializer_list<std::pair<const struct hdmi_tx_cell*, int>> tables) {
@@ -171,7 +183,7 @@ int hdmi_core_task_power_on(struct hdmi_tx_connection* conn, void* core) {
 
     for (size_t i = 0; i < HDMI_PRODUCT_BYTES; i++) hdmi_tx_set_shadow_value(&hdmi_core_spd[12 + i], i <= n ? name[i] : 0);
     hdmi_tx_set_shadow_value(&hdmi_core_spd[28], data->device_status[0]);
-    rc = hdmi_tx_trans_register_read(0, 0x7200, &id, 1);
+    rc = hdmi_core_register_read(0x7200, &id, 1);
     if (rc < 0) return rc;
     hdmi_core_device_id = id == 0x81 ? HDMI_DEVICE_UPPER : id;
     if (hdmi_core_device_id == HDMI_DEVICE_UPPER) {

@@ -75,26 +75,43 @@ static const struct hdmi_field_op hdmi_core_reso_ops[] = {
 };
 static_assert(ARRAY_SIZE(hdmi_core_reso_ops) == 52, "resolution writes");
 
-// g_hdmi_reso_cells_table, by index 0..15.
-static struct hdmi_built_table g_hdmi_reso_cells_table[] = {
-    HDMI_BUILT(hdmi_core_resoHD_ops),         HDMI_BUILT(hdmi_core_resoSD_ops),
-    HDMI_BUILT(hdmi_core_resoNORMAL_ops),     HDMI_BUILT(hdmi_core_resoWIDE_ops),
-    HDMI_BUILT(hdmi_core_resoYCbCr_ops),      HDMI_BUILT(hdmi_core_resoRGB_ops),
-    HDMI_BUILT(hdmi_core_resoDVI_ops),        HDMI_BUILT(hdmi_core_resoPRx1_ops),
-    HDMI_BUILT(hdmi_core_resoPRx2_ops),       HDMI_BUILT(hdmi_core_reso14850NT_48KHz_ops),
-    HDMI_BUILT(hdmi_core_reso7525NT_48KHz_ops), HDMI_BUILT(hdmi_core_reso2700NT_48KHz_ops),
-    HDMI_BUILT(hdmi_core_reso7525NT_32KHz_ops), HDMI_BUILT(hdmi_core_reso2700NT_32KHz_ops),
-    HDMI_BUILT(hdmi_core_resoDeInterlacer_not_use_ops), HDMI_BUILT(hdmi_core_resoDeInterlacer_use_ops),
+// The resolution shadow tables, and g_hdmi_reso_cells_table by index 0..15.
+static struct hdmi_built_table hdmi_core_resoHD_Cells = HDMI_BUILT(hdmi_core_resoHD_ops);
+static struct hdmi_built_table hdmi_core_resoSD_Cells = HDMI_BUILT(hdmi_core_resoSD_ops);
+static struct hdmi_built_table hdmi_core_resoNORMAL_Cells = HDMI_BUILT(hdmi_core_resoNORMAL_ops);
+static struct hdmi_built_table hdmi_core_resoWIDE_Cells = HDMI_BUILT(hdmi_core_resoWIDE_ops);
+static struct hdmi_built_table hdmi_core_resoYCbCr_Cells = HDMI_BUILT(hdmi_core_resoYCbCr_ops);
+static struct hdmi_built_table hdmi_core_resoRGB_Cells = HDMI_BUILT(hdmi_core_resoRGB_ops);
+static struct hdmi_built_table hdmi_core_resoDVI_Cells = HDMI_BUILT(hdmi_core_resoDVI_ops);
+static struct hdmi_built_table hdmi_core_resoPRx1_Cells = HDMI_BUILT(hdmi_core_resoPRx1_ops);
+static struct hdmi_built_table hdmi_core_resoPRx2_Cells = HDMI_BUILT(hdmi_core_resoPRx2_ops);
+static struct hdmi_built_table hdmi_core_reso14850NT_48KHz_cells = HDMI_BUILT(hdmi_core_reso14850NT_48KHz_ops);
+static struct hdmi_built_table hdmi_core_reso7525NT_48KHz_cells = HDMI_BUILT(hdmi_core_reso7525NT_48KHz_ops);
+static struct hdmi_built_table hdmi_core_reso2700NT_48KHz_cells = HDMI_BUILT(hdmi_core_reso2700NT_48KHz_ops);
+static struct hdmi_built_table hdmi_core_reso7525NT_32KHz_cells = HDMI_BUILT(hdmi_core_reso7525NT_32KHz_ops);
+static struct hdmi_built_table hdmi_core_reso2700NT_32KHz_cells = HDMI_BUILT(hdmi_core_reso2700NT_32KHz_ops);
+static struct hdmi_built_table hdmi_core_resoDeInterlacer_not_use_cells = HDMI_BUILT(hdmi_core_resoDeInterlacer_not_use_ops);
+static struct hdmi_built_table hdmi_core_resoDeInterlacer_use_cells = HDMI_BUILT(hdmi_core_resoDeInterlacer_use_ops);
+static struct hdmi_built_table* const g_hdmi_reso_cells_table[] = {
+    &hdmi_core_resoHD_Cells, &hdmi_core_resoSD_Cells,
+    &hdmi_core_resoNORMAL_Cells, &hdmi_core_resoWIDE_Cells,
+    &hdmi_core_resoYCbCr_Cells, &hdmi_core_resoRGB_Cells,
+    &hdmi_core_resoDVI_Cells, &hdmi_core_resoPRx1_Cells,
+    &hdmi_core_resoPRx2_Cells, &hdmi_core_reso14850NT_48KHz_cells,
+    &hdmi_core_reso7525NT_48KHz_cells, &hdmi_core_reso2700NT_48KHz_cells,
+    &hdmi_core_reso7525NT_32KHz_cells, &hdmi_core_reso2700NT_32KHz_cells,
+    &hdmi_core_resoDeInterlacer_not_use_cells, &hdmi_core_resoDeInterlacer_use_cells,
 };
-static struct hdmi_built_table g_hdmi_gear_cells_table[] = {
-    HDMI_BUILT(hdmi_core_select_gear_2700_upper_ops),
-    HDMI_BUILT(hdmi_core_select_gear_7425_upper_ops),
-    HDMI_BUILT(hdmi_core_select_gear_14850_upper_ops),
+static struct hdmi_built_table hdmi_core_select_gear_2700_upper_cells = HDMI_BUILT(hdmi_core_select_gear_2700_upper_ops);
+static struct hdmi_built_table hdmi_core_select_gear_7425_upper_cells = HDMI_BUILT(hdmi_core_select_gear_7425_upper_ops);
+static struct hdmi_built_table hdmi_core_select_gear_14850_upper_cells = HDMI_BUILT(hdmi_core_select_gear_14850_upper_ops);
+static struct hdmi_built_table* const g_hdmi_gear_cells_table[] = {
+    &hdmi_core_select_gear_2700_upper_cells, &hdmi_core_select_gear_7425_upper_cells, &hdmi_core_select_gear_14850_upper_cells,
 };
-static struct hdmi_built_table hdmi_core_resoYCbCr444_table = HDMI_BUILT(hdmi_core_resoYCbCr444_ops);
-static struct hdmi_built_table hdmi_core_pre_deinterlace_table = HDMI_BUILT(hdmi_core_pre_deinterlace_ops);
-static struct hdmi_built_table hdmi_core_set_deinterlace_table = HDMI_BUILT(hdmi_core_set_deinterlace_ops);
-static struct hdmi_built_table hdmi_core_reso_table = HDMI_BUILT(hdmi_core_reso_ops);
+static struct hdmi_built_table hdmi_core_resoYCbCr444_cells = HDMI_BUILT(hdmi_core_resoYCbCr444_ops);
+static struct hdmi_built_table hdmi_core_pre_deinterlace_cells = HDMI_BUILT(hdmi_core_pre_deinterlace_ops);
+static struct hdmi_built_table hdmi_core_set_deinterlace_cells = HDMI_BUILT(hdmi_core_set_deinterlace_ops);
+static struct hdmi_built_table hdmi_core_reso_cells = HDMI_BUILT(hdmi_core_reso_ops);
 
 static int hdmi_core_non_support_resolution(struct hdmi_tx_connection* conn) {
     (void)conn;
@@ -138,7 +155,7 @@ int hdmi_core_resolution_id(const struct hdmi_reso_data* reso) {
 int hdmi_core_queue_audio_clock(struct hdmi_tx_connection* conn, int id, u32 frequency) {
     if (id < 1 || id > 14) return -EINVAL;
     const auto& r = hdmi_core_resolutions[id];
-    return hdmi_core_queue_built(conn, &g_hdmi_reso_cells_table[frequency == 1 ? r.audio32 : r.audio48]);
+    return hdmi_core_queue_built(conn, g_hdmi_reso_cells_table[frequency == 1 ? r.audio32 : r.audio48]);
 }
 
 int hdmi_core_task_reso(struct hdmi_tx_connection* conn, void* core) {
@@ -153,25 +170,25 @@ int hdmi_core_task_reso(struct hdmi_tx_connection* conn, void* core) {
     int audio = data->audio.frequency == 1 ? r.audio32 : r.audio48;
     const int order[] = {r.timing, r.aspect, r.repetition, audio, colour, r.deinterlacer};
     for (int index : order) {
-        rc = hdmi_core_queue_built(conn, &g_hdmi_reso_cells_table[index]);
+        rc = hdmi_core_queue_built(conn, g_hdmi_reso_cells_table[index]);
         if (rc) return rc;
     }
     if (hdmi_core_device_id == HDMI_DEVICE_UPPER) {
-        rc = hdmi_core_queue_built(conn, &g_hdmi_gear_cells_table[r.gear]);
+        rc = hdmi_core_queue_built(conn, g_hdmi_gear_cells_table[r.gear]);
         if (rc == 0 && data->reso.format == 4) {
             struct hdmi_core_edid_info info;
             hdmi_core_edid_get_data(&info);
-            if (colour == 4 && info.ycbcr444) rc = hdmi_core_queue_built(conn, &hdmi_core_resoYCbCr444_table);
-            if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_pre_deinterlace_table);
-            if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_reso_table);
-            if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_set_deinterlace_table);
+            if (colour == 4 && info.ycbcr444) rc = hdmi_core_queue_built(conn, &hdmi_core_resoYCbCr444_cells);
+            if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_pre_deinterlace_cells);
+            if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_reso_cells);
+            if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_set_deinterlace_cells);
         } else if (rc == 0) {
-            rc = hdmi_core_queue_built(conn, &hdmi_core_reso_table);
+            rc = hdmi_core_queue_built(conn, &hdmi_core_reso_cells);
         }
     } else if (data->reso.format == 4) {
         rc = hdmi_tx_add_exec_cell_ptr(conn, HDMI_CELLS(hdmi_core_non_support_resolution_cells));
     } else {
-        rc = hdmi_core_queue_built(conn, &hdmi_core_reso_table);
+        rc = hdmi_core_queue_built(conn, &hdmi_core_reso_cells);
     }
     if (rc) return rc;
     hdmi_tx_set_shadow_value(&addr_723C_5_0, r.code);

@@ -46,26 +46,26 @@ static const struct hdmi_field_op hdmi_core_dimension_3d_sbs_ops[] = {
 static const struct hdmi_field_op hdmi_core_dimension_3d_enable_ops[] = {HDMI_OP_W(0x7240, 0, 0, 1)};
 static const struct hdmi_field_op hdmi_core_dimension_3d_disable_ops[] = {HDMI_OP_W(0x7240, 0, 0, 0)};
 
-static struct hdmi_built_table hdmi_core_audio_mute_on_table = HDMI_BUILT(hdmi_core_audio_mute_on_ops);
-static struct hdmi_built_table hdmi_core_audio_mode_lpcm_table = HDMI_BUILT(hdmi_core_audio_mode_lpcm_ops);
-static struct hdmi_built_table hdmi_core_audio_mode_ac3_table = HDMI_BUILT(hdmi_core_audio_mode_ac3_ops);
-static struct hdmi_built_table hdmi_core_audio_freq_table = HDMI_BUILT(hdmi_core_audio_freq_ops);
-static struct hdmi_built_table hdmi_core_audio_mute_off_table = HDMI_BUILT(hdmi_core_audio_mute_off_ops);
-static struct hdmi_built_table hdmi_core_xvycc_hd_off_table = HDMI_BUILT(hdmi_core_xvycc_hd_off_ops);
-static struct hdmi_built_table hdmi_core_xvycc_sd_off_table = HDMI_BUILT(hdmi_core_xvycc_sd_off_ops);
-static struct hdmi_built_table hdmi_core_xvycc_hd_on_table = HDMI_BUILT(hdmi_core_xvycc_hd_on_ops);
-static struct hdmi_built_table hdmi_core_xvycc_sd_on_table = HDMI_BUILT(hdmi_core_xvycc_sd_on_ops);
-static struct hdmi_built_table hdmi_core_xvycc_update_enable_table = HDMI_BUILT(hdmi_core_xvycc_update_enable_ops);
-static struct hdmi_built_table hdmi_core_xvycc_update_disable_table = HDMI_BUILT(hdmi_core_xvycc_update_disable_ops);
-static struct hdmi_built_table hdmi_core_gmp_table = HDMI_BUILT(hdmi_core_gmp_ops);
-static struct hdmi_built_table hdmi_core_packet_enable_gmp_table = HDMI_BUILT(hdmi_core_packet_enable_gmp_ops);
-static struct hdmi_built_table hdmi_core_source_device_table = HDMI_BUILT(hdmi_core_source_device_ops);
-static struct hdmi_built_table hdmi_core_packet_enable_spdinfo_table = HDMI_BUILT(hdmi_core_packet_enable_spdinfo_ops);
-static struct hdmi_built_table hdmi_core_content_bit_set_table = HDMI_BUILT(hdmi_core_content_bit_set_ops);
-static struct hdmi_built_table hdmi_core_content_bit_enable_table = HDMI_BUILT(hdmi_core_content_bit_enable_ops);
-static struct hdmi_built_table hdmi_core_dimension_3d_sbs_table = HDMI_BUILT(hdmi_core_dimension_3d_sbs_ops);
-static struct hdmi_built_table hdmi_core_dimension_3d_enable_table = HDMI_BUILT(hdmi_core_dimension_3d_enable_ops);
-static struct hdmi_built_table hdmi_core_dimension_3d_disable_table = HDMI_BUILT(hdmi_core_dimension_3d_disable_ops);
+static struct hdmi_built_table hdmi_core_audio_mute_on_cells = HDMI_BUILT(hdmi_core_audio_mute_on_ops);
+static struct hdmi_built_table hdmi_core_audio_mode_lpcm_cells = HDMI_BUILT(hdmi_core_audio_mode_lpcm_ops);
+static struct hdmi_built_table hdmi_core_audio_mode_ac3_cells = HDMI_BUILT(hdmi_core_audio_mode_ac3_ops);
+static struct hdmi_built_table hdmi_core_audio_freq_cells = HDMI_BUILT(hdmi_core_audio_freq_ops);
+static struct hdmi_built_table hdmi_core_audio_mute_off_cells = HDMI_BUILT(hdmi_core_audio_mute_off_ops);
+static struct hdmi_built_table hdmi_core_xvycc_hd_off_cells = HDMI_BUILT(hdmi_core_xvycc_hd_off_ops);
+static struct hdmi_built_table hdmi_core_xvycc_sd_off_cells = HDMI_BUILT(hdmi_core_xvycc_sd_off_ops);
+static struct hdmi_built_table hdmi_core_xvycc_hd_on_cells = HDMI_BUILT(hdmi_core_xvycc_hd_on_ops);
+static struct hdmi_built_table hdmi_core_xvycc_sd_on_cells = HDMI_BUILT(hdmi_core_xvycc_sd_on_ops);
+static struct hdmi_built_table hdmi_core_xvycc_update_enable_cells = HDMI_BUILT(hdmi_core_xvycc_update_enable_ops);
+static struct hdmi_built_table hdmi_core_xvycc_update_disable_cells = HDMI_BUILT(hdmi_core_xvycc_update_disable_ops);
+static struct hdmi_built_table hdmi_core_gmp_cells = HDMI_BUILT(hdmi_core_gmp_ops);
+static struct hdmi_built_table hdmi_core_packet_enable_gmp_cells = HDMI_BUILT(hdmi_core_packet_enable_gmp_ops);
+static struct hdmi_built_table hdmi_core_source_device_cells = HDMI_BUILT(hdmi_core_source_device_ops);
+static struct hdmi_built_table hdmi_core_packet_enable_spdinfo_cells = HDMI_BUILT(hdmi_core_packet_enable_spdinfo_ops);
+static struct hdmi_built_table hdmi_core_content_bit_set_cells = HDMI_BUILT(hdmi_core_content_bit_set_ops);
+static struct hdmi_built_table hdmi_core_content_bit_enable_cells = HDMI_BUILT(hdmi_core_content_bit_enable_ops);
+static struct hdmi_built_table hdmi_core_dimension_3d_sbs_cells = HDMI_BUILT(hdmi_core_dimension_3d_sbs_ops);
+static struct hdmi_built_table hdmi_core_dimension_3d_enable_cells = HDMI_BUILT(hdmi_core_dimension_3d_enable_ops);
+static struct hdmi_built_table hdmi_core_dimension_3d_disable_cells = HDMI_BUILT(hdmi_core_dimension_3d_disable_ops);
 
 static const struct hdmi_reg_desc addr_701C = HDMI_REG_BYTE(0x701C);
 static const struct hdmi_reg_desc addr_7259 = HDMI_REG_BYTE(0x7259);
@@ -95,18 +95,29 @@ static int hdmi_core_complete_with(struct hdmi_tx_connection* conn, int rc) {
     return rc ? rc : hdmi_tx_run_executor(conn, hdmi_core_executor_on_completed);
 }
 
+int hdmi_core_add_cells_audio_mode(struct hdmi_tx_connection* conn, const struct hdmi_core_data* data) {
+    return hdmi_core_queue_built(conn, data->audio.ac3 ? &hdmi_core_audio_mode_ac3_cells : &hdmi_core_audio_mode_lpcm_cells);
+}
+
+int hdmi_core_add_cells_audio_freq(struct hdmi_tx_connection* conn, const struct hdmi_core_data* data) {
+    int id = hdmi_core_resolution_id(&data->reso);
+    int rc = id < 0 ? id : hdmi_core_queue_audio_clock(conn, id, data->audio.frequency);
+    return rc ? rc : hdmi_core_queue_built(conn, &hdmi_core_audio_freq_cells);
+}
+
+int hdmi_core_add_cells_audio_mute_off(struct hdmi_tx_connection* conn) {
+    return hdmi_core_queue_built(conn, &hdmi_core_audio_mute_off_cells);
+}
+
 int hdmi_core_task_audio(struct hdmi_tx_connection* conn, void* core) {
     struct hdmi_core_data* data = hdmi_core_data_of(core);
-    int rc = hdmi_core_queue_built(conn, &hdmi_core_audio_mute_on_table);
+    int rc = hdmi_core_queue_built(conn, &hdmi_core_audio_mute_on_cells);
 
     if (rc == 0 && !data->audio.mute) {
-        rc = hdmi_core_queue_built(conn, data->audio.ac3 ? &hdmi_core_audio_mode_ac3_table : &hdmi_core_audio_mode_lpcm_table);
-        if (rc == 0 && data->last[HDMI_KIND_RESO] != 0) {
-            int id = hdmi_core_resolution_id(&data->reso);
-            rc = id < 0 ? id : hdmi_core_queue_audio_clock(conn, id, data->audio.frequency);
-            if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_audio_freq_table);
-        }
-        if (rc == 0 && hdmi_core_tmds_on(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_audio_mute_off_table);
+        rc = hdmi_core_add_cells_audio_mode(conn, data);
+        // The clock follows a resolution only: without one there is no pixel clock to set N for.
+        if (rc == 0 && data->last[HDMI_KIND_RESO] != 0) rc = hdmi_core_add_cells_audio_freq(conn, data);
+        if (rc == 0 && hdmi_core_tmds_on(data)) rc = hdmi_core_add_cells_audio_mute_off(conn);
     }
     return hdmi_core_complete_with(conn, rc);
 }
@@ -116,16 +127,16 @@ int hdmi_core_task_xvycc(struct hdmi_tx_connection* conn, void* core) {
     bool sd = data->xvycc.colorimetry == 1;
     int rc = 0;
 
-    if (hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_enable_table);
+    if (hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_enable_cells);
     if (rc == 0 && data->last[HDMI_KIND_RESO] != 0 && data->xvycc.on && data->reso.colour_space != 2 && data->reso.sink_kind != 2) {
         for (int i = 0; i < 28; i++) *hdmi_tx_shadow_byte((u16)(0x70A3 + i)) = data->xvycc.gamut[i];
-        rc = hdmi_core_queue_built(conn, &hdmi_core_gmp_table);
-        if (rc == 0 && hdmi_core_tmds_on(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_packet_enable_gmp_table);
-        if (rc == 0) rc = hdmi_core_queue_built(conn, sd ? &hdmi_core_xvycc_sd_on_table : &hdmi_core_xvycc_hd_on_table);
+        rc = hdmi_core_queue_built(conn, &hdmi_core_gmp_cells);
+        if (rc == 0 && hdmi_core_tmds_on(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_packet_enable_gmp_cells);
+        if (rc == 0) rc = hdmi_core_queue_built(conn, sd ? &hdmi_core_xvycc_sd_on_cells : &hdmi_core_xvycc_hd_on_cells);
     } else if (rc == 0) {
-        rc = hdmi_core_queue_built(conn, sd ? &hdmi_core_xvycc_sd_off_table : &hdmi_core_xvycc_hd_off_table);
+        rc = hdmi_core_queue_built(conn, sd ? &hdmi_core_xvycc_sd_off_cells : &hdmi_core_xvycc_hd_off_cells);
     }
-    if (rc == 0 && hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_disable_table);
+    if (rc == 0 && hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_disable_cells);
     return hdmi_core_complete_with(conn, rc);
 }
 
@@ -134,8 +145,8 @@ int hdmi_core_task_srcdev(struct hdmi_tx_connection* conn, void* core) {
     int rc;
 
     hdmi_tx_set_shadow_value(&addr_701C, data->device_status[0]);
-    rc = hdmi_core_queue_built(conn, &hdmi_core_source_device_table);
-    if (rc == 0 && hdmi_core_tmds_on(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_packet_enable_spdinfo_table);
+    rc = hdmi_core_queue_built(conn, &hdmi_core_source_device_cells);
+    if (rc == 0 && hdmi_core_tmds_on(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_packet_enable_spdinfo_cells);
     return hdmi_core_complete_with(conn, rc);
 }
 
@@ -145,12 +156,12 @@ int hdmi_core_task_content(struct hdmi_tx_connection* conn, void* core) {
     int rc = 0;
 
     // The CN table has five entries: anything else is no content type.
-    if (c < 0 || c > 4) return -EINVAL;
-    if (hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_enable_table);
+    if (c < HDMI_CONTENT_NONE || c > HDMI_CONTENT_GAME) return -EINVAL;
+    if (hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_enable_cells);
     hdmi_tx_set_shadow_value(&addr_7259, (hdmi_tx_get_shadow_value(&addr_7259) & 0xCF) | (hdmi_core_content_cn[c] << 4));
-    if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_content_bit_set_table);
-    if (rc == 0 && c != 0) rc = hdmi_core_queue_built(conn, &hdmi_core_content_bit_enable_table);
-    if (rc == 0 && hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_disable_table);
+    if (rc == 0) rc = hdmi_core_queue_built(conn, &hdmi_core_content_bit_set_cells);
+    if (rc == 0 && c != 0) rc = hdmi_core_queue_built(conn, &hdmi_core_content_bit_enable_cells);
+    if (rc == 0 && hdmi_core_update_window(data)) rc = hdmi_core_queue_built(conn, &hdmi_core_xvycc_update_disable_cells);
     return hdmi_core_complete_with(conn, rc);
 }
 
@@ -162,13 +173,13 @@ int hdmi_core_task_dimension(struct hdmi_tx_connection* conn, void* core) {
     if (d != HDMI_3D_OFF && d != HDMI_3D_SIDE_BY_SIDE) return -EINVAL;
     if (hdmi_core_tmds_on(data)) {
         rc = d == HDMI_3D_SIDE_BY_SIDE
-                 ? hdmi_core_queue_tables(conn, {&hdmi_core_dimension_3d_sbs_table, &hdmi_core_dimension_3d_enable_table})
-                 : hdmi_core_queue_built(conn, &hdmi_core_dimension_3d_disable_table);
+                 ? hdmi_core_queue_tables(conn, {&hdmi_core_dimension_3d_sbs_cells, &hdmi_core_dimension_3d_enable_cells})
+                 : hdmi_core_queue_built(conn, &hdmi_core_dimension_3d_disable_cells);
         return hdmi_core_complete_with(conn, rc);
     }
     // TMDS off: the enable bit waits in the shadow for the next packet enable, and the
     // vendor packet it enables is written now, so that it is not sent empty.
     hdmi_tx_set_shadow_value(&addr_7240_0, d == HDMI_3D_SIDE_BY_SIDE ? 1 : 0);
-    rc = d == HDMI_3D_SIDE_BY_SIDE ? hdmi_core_queue_built(conn, &hdmi_core_dimension_3d_sbs_table) : 0;
+    rc = d == HDMI_3D_SIDE_BY_SIDE ? hdmi_core_queue_built(conn, &hdmi_core_dimension_3d_sbs_cells) : 0;
     return hdmi_core_complete_with(conn, rc);  // a job of no cells completes at once
 }

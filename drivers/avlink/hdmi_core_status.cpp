@@ -60,11 +60,6 @@ static int hdmi_core_slot_task(int slot) {
 
 // ---- task records -------------------------------------------------------------------------------------
 
-static int hdmi_core_set_register_sync(const struct hdmi_reg_desc* desc, int value) {
-    hdmi_tx_set_shadow_value(desc, value);
-    return hdmi_tx_trans_register_write(0, desc->address, desc->shadow, 1);
-}
-
 int hdmi_core_task_initialize(void) {
     int rc = 0;
 
@@ -396,30 +391,44 @@ static void hdmi_core_notify_low(void) {
     hdmi_core_on_changed(HDMI_KIND_RESO, 0, 0, NULL);
 }
 
-static void hdmi_core_status_entry(int state) {
-    switch (state) {
-        case HDMI_ST_POWER_OFF:
-            hdmi_core_change_edge(HDMI_KIND_ERROR, 0);
-            hdmi_core_change_edge(HDMI_KIND_MONITOR, -1);
-            hdmi_core_notify_low();
-            break;
-        case HDMI_ST_HPD_DETECT_WAIT:
-        case HDMI_ST_EDID_ANALYZE:
-            hdmi_core_change_edge(HDMI_KIND_MONITOR, -1);
-            hdmi_core_notify_low();
-            break;
-        case HDMI_ST_RSEN_DETECT_WAIT: hdmi_core_notify_low(); break;
-        case HDMI_ST_OUTPUT_SETTING_WAIT: hdmi_core_on_changed(HDMI_KIND_RSEN, 0, 1, NULL); break;
-        default: break;
-    }
+static void hdmi_core_entry_power_off(void) {
+    hdmi_core_change_edge(HDMI_KIND_ERROR, 0);
+    hdmi_core_change_edge(HDMI_KIND_MONITOR, -1);
+    hdmi_core_notify_low();
 }
 
-static void hdmi_core_status_exit(int state) {
-    if (state != HDMI_ST_EDID_ANALYZE) return;
+// The sink's address is unknown again until its EDID has been read.
+static void hdmi_core_entry_before_edid(void) {
+    hdmi_core_change_edge(HDMI_KIND_MONITOR, -1);
+    hdmi_core_notify_low();
+}
+
+static void hdmi_core_entry_output_setting_wait(void) { hdmi_core_on_changed(HDMI_KIND_RSEN, 0, 1, NULL); }
+
+// The EDID read ends: its physical address is told once the chart goes on to wait for the
+// receiver.
+static void hdmi_core_exit_edid_analyze(void) {
     struct hdmi_monitor_status status;
     hdmi_core_edid_get_status(&status);
     if (hdmi_core_chart.final_state == HDMI_ST_RSEN_DETECT_WAIT)
         hdmi_core_on_changed(HDMI_KIND_MONITOR, 0, status.physical_address, NULL);
+}
+
+// By state; none: nothing to do.
+static void (*const hdmi_core_status_entry_func_table[HDMI_STATES])(void) = {
+    hdmi_core_entry_power_off, hdmi_core_entry_before_edid, hdmi_core_entry_before_edid,
+    hdmi_core_notify_low,      hdmi_core_entry_output_setting_wait, NULL,
+};
+static void (*const hdmi_core_status_exit_func_table[HDMI_STATES])(void) = {
+    NULL, NULL, hdmi_core_exit_edid_analyze, NULL, NULL, NULL,
+};
+
+static void hdmi_core_status_entry(int state) {
+    if (state >= 0 && state < HDMI_STATES && hdmi_core_status_entry_func_table[state]) hdmi_core_status_entry_func_table[state]();
+}
+
+static void hdmi_core_status_exit(int state) {
+    if (state >= 0 && state < HDMI_STATES && hdmi_core_status_exit_func_table[state]) hdmi_core_status_exit_func_table[state]();
 }
 
 // ---- the chart ----------------------------------------------------------------------------------------

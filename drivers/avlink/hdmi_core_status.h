@@ -129,12 +129,18 @@ bool hdmi_core_task_may_start(int state, int id);
 // ---- the core's clients (requests and notifications) -----------------------------------------------
 
 typedef void (*hdmi_core_notify)(const void* record, int length, void* context);
-struct hdmi_read_data {
+struct Shdmi_read_data {
     s32 kind;
     s32 result;
     s32 value;
 };
-static_assert(sizeof(struct hdmi_read_data) == 12, "notification record layout");
+static_assert(sizeof(struct Shdmi_read_data) == 12, "notification record layout");
+// The unit of a write to /dev/hdmi: the device-status record.
+struct Shdmi_write_data {
+    u8 source_device;  // the SPD InfoFrame's source device information code
+    u8 product[HDMI_DEVICE_STATUS - 1];  // NUL-padded; the last byte is forced to NUL
+};
+static_assert(sizeof(struct Shdmi_write_data) == HDMI_DEVICE_STATUS, "device status layout");
 
 struct hdmi_register_access {
     u32 direction;  // 0 write, 1 read
@@ -150,9 +156,9 @@ int hdmi_core_get_monitor_status(struct hdmi_core_client* handle, struct hdmi_mo
 int hdmi_core_set_power(struct hdmi_core_client* handle, int value);
 int hdmi_core_set_tmds(struct hdmi_core_client* handle, int value);
 int hdmi_core_set_reso(struct hdmi_core_client* handle, const struct hdmi_reso_data* record);
-int hdmi_core_set_xvycc(struct hdmi_core_client* handle, const struct hdmi_xvycc_data* record);
+int hdmi_core_set_xvycc(struct hdmi_core_client* handle, const struct Shdmi_xvycc_data* record);
 int hdmi_core_set_srcdev(struct hdmi_core_client* handle, int value);
-int hdmi_core_set_audio(struct hdmi_core_client* handle, const struct hdmi_audio_data* record);
+int hdmi_core_set_audio(struct hdmi_core_client* handle, const struct Shdmi_audio_data* record);
 int hdmi_core_set_content(struct hdmi_core_client* handle, int value);
 int hdmi_core_set_dimension(struct hdmi_core_client* handle, int value);
 int hdmi_core_set_device_status(struct hdmi_core_client* handle, const u8* bytes);

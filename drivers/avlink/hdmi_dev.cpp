@@ -14,7 +14,7 @@
 struct hdmi_dev_record {
     struct list_head link;
     int length;
-    u8 bytes[sizeof(struct hdmi_read_data)];
+    u8 bytes[sizeof(struct Shdmi_read_data)];
 };
 
 struct hdmi_dev_context {
@@ -80,7 +80,7 @@ static ssize_t hdmi_dev_read(struct file* filp, char __user* buffer, size_t coun
     unsigned long flags;
 
     (void)pos;
-    if (count < sizeof(struct hdmi_read_data)) return -EMSGSIZE;
+    if (count < sizeof(struct Shdmi_read_data)) return -EMSGSIZE;
     local_irq_save(flags);
     if (list_empty(&ctx->queue)) {
         local_irq_restore(flags);
@@ -100,13 +100,13 @@ static ssize_t hdmi_dev_read(struct file* filp, char __user* buffer, size_t coun
 
 static ssize_t hdmi_dev_write(struct file* filp, const char __user* buffer, size_t count, loff_t* pos) {
     struct hdmi_dev_context* ctx = (struct hdmi_dev_context*)filp->private_data;
-    u8 status[HDMI_DEVICE_STATUS];
+    struct Shdmi_write_data status;
     int rc;
 
     (void)pos;
     if (count < sizeof status) return -EMSGSIZE;
-    if (copy_from_user(status, buffer, sizeof status)) return -EINVAL;
-    rc = hdmi_core_set_device_status(ctx->client, status);
+    if (copy_from_user(&status, buffer, sizeof status)) return -EINVAL;
+    rc = hdmi_core_set_device_status(ctx->client, (const u8*)&status);
     return rc ? rc : (ssize_t)count;
 }
 
@@ -175,13 +175,13 @@ static int hdmi_dev_ioctl(struct inode* inode, struct file* filp, unsigned int c
             return hdmi_core_set_reso(ctx->client, &reso);
         }
         case 6: {
-            struct hdmi_xvycc_data xvycc;
+            struct Shdmi_xvycc_data xvycc;
             if (copy_from_user(&xvycc, record, sizeof xvycc)) return -EINVAL;
             return hdmi_core_set_xvycc(ctx->client, &xvycc);
         }
         case 7: return hdmi_core_set_srcdev(ctx->client, (int)(word & 0xFF));
         case 8: {
-            struct hdmi_audio_data audio;
+            struct Shdmi_audio_data audio;
             if (copy_from_user(&audio, record, sizeof audio)) return -EINVAL;
             return hdmi_core_set_audio(ctx->client, &audio);
         }

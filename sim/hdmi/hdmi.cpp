@@ -27,6 +27,7 @@ constexpr uint8_t kDdcDone = 0x04;
 constexpr uint8_t kCecStatus = 0x97;   // 7297
 constexpr uint8_t kCecReceived = 0x04;
 constexpr uint8_t kCecNack = 0x08;
+constexpr uint8_t kCecError = 0x10;
 constexpr uint8_t kCecAck = 0x20;
 constexpr int64_t kTvAnswerNs = 30000000;  // the TV answers 30 ms after a request ends
 
@@ -41,7 +42,9 @@ struct Line {
     int64_t tv_on_at = 0;          // when "standby to on" ends
     int64_t tv_wake_ns = 3000000000LL;
     bool tv_answers = true;
+    bool tv_present = true;        // off: nothing at logical address 0
     bool hold = false;             // the controller never ends a send
+    int send_errors = 0;           // sends still to end with the error bit
     // Frames for the camera's receive buffer, each not before its time (ns).
     std::deque<std::pair<int64_t, std::vector<uint8_t>>> pending;
     bool buffer_full = false;
@@ -122,7 +125,7 @@ int64_t line_start(const std::vector<uint8_t>& frame) {
 }
 
 bool line_acks(uint8_t destination) {
-    if (destination == 0x0F || destination == 0) return true;
+    if (destination == 0x0F || (destination == 0 && g_line.tv_present)) return true;
     for (uint8_t h : g_line.holders)
         if (h == destination) return true;
     return false;
@@ -191,8 +194,14 @@ private:
         if (length < 1 || length > 16) return;
         std::vector<uint8_t> frame(regs_, regs_ + length);
         uint8_t destination = frame[0] & 0x0F;
-        bool acked = line_acks(destination);
         int64_t start = line_start(frame);
+        if (g_line.send_errors > 0) {  // the frame broke off: nobody took it
+            g_line.send_errors--;
+            g_line.frames.push_back({start, frame, false, false});
+            g_line.status.fetch_or(kCecError);
+            return;
+        }
+        bool acked = line_acks(destination);
         g_line.frames.push_back({start, frame, false, destination == 0x0F ? false : acked});
         g_line.status.fetch_or(acked ? kCecAck : kCecNack);
         if (acked) tv_hears(frame);
@@ -235,7 +244,9 @@ void install(uint8_t generation) {
         g_line.tv_power = 0;
         g_line.tv_wake_ns = 3000000000LL;
         g_line.tv_answers = true;
+        g_line.tv_present = true;
         g_line.hold = false;
+        g_line.send_errors = 0;
         g_line.pending.clear();
         g_line.buffer_full = false;
         g_line.frames.clear();
@@ -318,6 +329,16 @@ void tv_wake_time(int64_t ms) {
 void tv_answers(bool on) {
     std::lock_guard<std::mutex> guard(g_line.mutex);
     g_line.tv_answers = on;
+}
+
+void tv_present(bool on) {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.tv_present = on;
+}
+
+void cec_send_errors(int count) {
+    std::lock_guard<std::mutex> guard(g_line.mutex);
+    g_line.send_errors = count;
 }
 
 void cec_hold(bool on) {

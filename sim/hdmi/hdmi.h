@@ -55,7 +55,10 @@ void cec_holders(const std::vector<uint8_t>& logical);
 void tv_power(int status);  // 0 on, 1 standby, 2 standby to on
 void tv_answers(bool on);   // off: the TV acknowledges but never answers
 void tv_wake_time(int64_t ms);  // how long "standby to on" lasts after the Power key (3000)
+void tv_present(bool on);   // off: no TV on the line, nothing acknowledges address 0
 void cec_hold(bool on);     // on: the controller never ends a send (no status bit)
+// The next `count` sends break off: the controller ends them with its error bit (7297[4]).
+void cec_send_errors(int count);
 // The TV (or a device) sends a frame to the camera.
 void tv_send(const std::vector<uint8_t>& frame);
 std::vector<LineFrame> cec_frames();

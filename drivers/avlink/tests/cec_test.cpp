@@ -36,7 +36,12 @@ protected:
         ASSERT_EQ(record_ioctl(CEC_IOC_CONNECT, &all), 0);
     }
     void stop_avlink() override {
-        if (fd_ >= 0) posix::close(fd_);
+        if (fd_ >= 0) {
+            // No case here drives the controller into an internal fault.
+            drain();
+            for (const Note& n : seen_) EXPECT_NE(n.code, CEC_NOTE_FAULT) << n;
+            posix::close(fd_);
+        }
         EXPECT_EQ(klib::rmmod("avlink_drv"), 0);
     }
     int record_ioctl(unsigned cmd, const void* record) {
@@ -316,6 +321,335 @@ TEST_F(CecLine, TheHistoryKeepsTheLastSixteenFrames) {
         if (line.size() > 2 && (line[1] == 'R' || line[1] == 'S')) records.push_back(line);
     ASSERT_EQ(records.size(), 16u) << text;
     EXPECT_EQ(records.back().substr(0, 6), " S 00 ");
+}
+
+// Frames of other devices, in an order that makes the camera active source half-way: what
+// each gets on the line and the notification it leaves (code -1: none expected).
+TEST_F(CecLine, ReceivedRequestsAreAnsweredByTheirRowsAndTheActiveSource) {
+    online(4);
+    struct Case {
+        const char* what;
+        Bytes in;
+        std::vector<Bytes> out;
+        Note note;
+    };
+    const Bytes active_source{0x4F, 0x82, 0x10, 0x00}, menu_on{0x40, 0x8E, 0x00};
+    const Case cases[] = {
+        {"give physical address", {0x04, 0x83}, {{0x4F, 0x84, 0x10, 0x00, 0x04}}, {-1, 0, 0}},
+        {"menu request", {0x04, 0x8D, 0x01}, {menu_on}, {-1, 0, 0}},
+        {"osd name while none is set", {0x04, 0x46}, {{0x40, 0x00, 0x46, 0x00}}, {-1, 0, 0}},
+        {"deck control while not active", {0x04, 0x42, 0x01}, {{0x40, 0x00, 0x42, 0x01}}, {-1, 0, 0}},
+        {"deck control without its mode", {0x04, 0x42}, {}, {-1, 0, 0}},
+        {"power status asked by broadcast", {0x0F, 0x8F}, {}, {-1, 0, 0}},
+        {"active source asked directly", {0x04, 0x85}, {}, {-1, 0, 0}},
+        {"active source asked while another is", {0x0F, 0x85}, {}, {-1, 0, 0}},
+        {"menu request from an unregistered device", {0xF4, 0x8D, 0x01}, {}, {-1, 0, 0}},
+        {"stream path to the camera", {0x0F, 0x86, 0x10, 0x00}, {active_source, menu_on}, {CEC_NOTE_ACTIVE, 0, 1}},
+        {"deck control", {0x04, 0x42, 0x02}, {}, {CEC_NOTE_DECK, 0, 2}},
+        {"deck control of an unknown mode", {0x04, 0x42, 0x07}, {{0x40, 0x00, 0x42, 0x04}}, {-1, 0, 0}},
+        {"play", {0x04, 0x41, 0x25}, {}, {CEC_NOTE_PLAY, 0, 0x25}},
+        {"play of an unknown mode", {0x04, 0x41, 0x20}, {{0x40, 0x00, 0x41, 0x04}}, {-1, 0, 0}},
+        {"active source asked", {0x0F, 0x85}, {active_source, menu_on}, {-1, 0, 0}},
+        {"routing change onto the camera", {0x0F, 0x80, 0x00, 0x00, 0x10, 0x00}, {}, {-1, 0, 0}},
+        {"routing change away", {0x0F, 0x80, 0x10, 0x00, 0x20, 0x00}, {}, {CEC_NOTE_ACTIVE, 0, 0}},
+        {"stream path elsewhere", {0x0F, 0x86, 0x20, 0x00}, {}, {-1, 0, 0}},
+        {"standby", {0x04, 0x36}, {}, {CEC_NOTE_STANDBY, 0, 0}},
+        {"feature abort of the abort message", {0x04, 0x00, 0xFF, 0x04}, {}, {-1, 0, 0}},
+    };
+    uint32_t flag = 7;
+    ASSERT_EQ(posix::ioctl(fd_, CEC_IOC_GET_ABORT, &flag), 0);
+    EXPECT_EQ(flag, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t mark = line_mark();
+        checked_ = seen_.size();
+        sim::hdmi::tv_send(c.in);
+        if (c.note.code >= 0) EXPECT_TRUE(wait_note(c.note.code, c.note.second, 500));
+        sys::sleep_ns(300 * kMs);
+        EXPECT_EQ(sent(mark), c.out);
+    }
+    ASSERT_EQ(posix::ioctl(fd_, CEC_IOC_GET_ABORT, &flag), 0);
+    EXPECT_EQ(flag, 1u);
+
+    // With a name the camera answers with it.
+    cec_device_status status{};
+    status.phys_addr = 0x1000;
+    status.lgc_addr = 4;
+    std::memcpy(status.osd_name, "DSC-CAMERA-LONGER", 15);  // the fifteenth byte is forced to 0
+    ASSERT_EQ(posix::write(fd_, &status, sizeof status), ssize_t(sizeof status));
+    size_t mark = line_mark();
+    sim::hdmi::tv_send({0x04, 0x46});
+    sys::sleep_ns(300 * kMs);
+    Bytes name{0x40, 0x47};
+    for (char ch : std::string("DSC-CAMERA-LON")) name.push_back(uint8_t(ch));
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{name}));
+}
+
+TEST_F(CecLine, InactiveSourceNeedsTheActiveSourceAndDeactivatesTheMenu) {
+    online(4);
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 1));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EAGAIN);
+    sim::hdmi::tv_send({0x0F, 0x86, 0x10, 0x00});
+    ASSERT_TRUE(wait_note(CEC_NOTE_ACTIVE, 1));
+    sys::sleep_ns(300 * kMs);
+    mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_REQUEST, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_ACTIVE, 0));
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 1));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, 0);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x8E, 0x01}, {0x40, 0x9D, 0x10, 0x00}}));
+    // Not active any more: the TV's menu request hears "deactivated".
+    mark = line_mark();
+    sim::hdmi::tv_send({0x04, 0x8D, 0x01});
+    sys::sleep_ns(300 * kMs);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x40, 0x8E, 0x01}}));
+}
+
+TEST_F(CecLine, AnotherKeyReleasesTheFirstAndOnlyListedKeysFromDevicesCount) {
+    online(4);
+    checked_ = seen_.size();
+    size_t from = seen_.size();
+    sim::hdmi::tv_send({0x04, 0x44, 0x01});
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_PRESSED, 0x01));
+    sim::hdmi::tv_send({0x04, 0x44, 0x02});
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_PRESSED, 0x02));
+    sim::hdmi::tv_send({0x04, 0x45});
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_RELEASED, 0x02));
+    sim::hdmi::tv_send({0x04, 0x44, 0x40});  // the power key is not one the camera takes
+    sim::hdmi::tv_send({0xF4, 0x44, 0x01});  // nor keys of an unregistered device
+    sys::sleep_ns(1500 * kMs);
+    drain();
+    std::vector<Note> keys;
+    for (size_t i = from; i < seen_.size(); ++i)
+        if (seen_[i].code >= CEC_NOTE_KEY_PRESSED && seen_[i].code <= CEC_NOTE_KEY_TIMEOUT) keys.push_back(seen_[i]);
+    EXPECT_EQ(keys, (std::vector<Note>{{CEC_NOTE_KEY_PRESSED, 0, 0x01},
+                                       {CEC_NOTE_KEY_RELEASED, 0, 0x01},
+                                       {CEC_NOTE_KEY_PRESSED, 0, 0x02},
+                                       {CEC_NOTE_KEY_RELEASED, 0, 0x02}}));
+}
+
+TEST_F(CecLine, RawFramesNeedAnAddressOfTheirOwnAndABrokenSendIsTriedOnceMore) {
+    // While the sink's address is being updated the camera has no logical address yet.
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 1));
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 2u), 0);
+    sys::sleep_ns(200 * kMs);
+    size_t mark = line_mark();
+    ASSERT_EQ(send({0xF0, 0x0D}), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+    EXPECT_EQ(last(CEC_NOTE_SENT).first, -EIO);
+    EXPECT_TRUE(sent(mark).empty());
+
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 1u | 0x1000u << 16), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, 4));
+    sys::sleep_ns(300 * kMs);
+    struct Case {
+        const char* what;
+        int breaks;
+        Bytes frame;
+        int result;
+        std::vector<Bytes> line;
+    };
+    const Case cases[] = {
+        {"initiator 15 is the own address", 0, {0xF0, 0x0D}, 0, {{0x40, 0x0D}}},
+        {"another device's initiator", 0, {0x50, 0x0D}, -EIO, {}},
+        {"one break, then acknowledged", 1, {0x40, 0x0D}, 0, {{0x40, 0x0D}, {0x40, 0x0D}}},
+        {"two breaks", 2, {0x40, 0x0D}, -EIO, {{0x40, 0x0D}, {0x40, 0x0D}}},
+        {"unanswered by an absent device", 0, {0x45, 0x0D}, -EIO, {{0x45, 0x0D}}},
+    };
+    // Refused for want of memory (the work item, then the entry): nothing of it goes out later.
+    mark = line_mark();
+    checked_ = seen_.size();
+    klib::fail_next_allocations(1);
+    EXPECT_EQ(send({0x40, 0x04}), -ENOMEM);
+    klib::fail_allocations_after(1, 1);
+    EXPECT_EQ(send({0x40, 0x04}), -ENOMEM);
+    klib::fail_next_allocations(0);
+    sys::sleep_ns(300 * kMs);
+    EXPECT_TRUE(sent(mark).empty());
+    EXPECT_FALSE(wait_note(CEC_NOTE_SENT, 0, 100));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::hdmi::cec_send_errors(c.breaks);
+        mark = line_mark();
+        checked_ = seen_.size();
+        ASSERT_EQ(send(c.frame), 0);
+        ASSERT_TRUE(wait_note(CEC_NOTE_SENT, 0));
+        EXPECT_EQ(last(CEC_NOTE_SENT).first, c.result);
+        EXPECT_EQ(sent(mark), c.line);
+    }
+}
+
+TEST_F(CecLine, TheTvIsMissedOnlyAfterTwoPollsInARow) {
+    online(4);
+    ASSERT_EQ(value_ioctl(CEC_IOC_CYCLE_TIME, 500), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_TV, 1, 1000));
+    int64_t gone = sys::monotonic_ns();
+    sim::hdmi::tv_present(false);
+    ASSERT_TRUE(wait_note(CEC_NOTE_TV, 0, 2000));
+    int64_t noticed = sys::monotonic_ns();
+    std::vector<int64_t> polls;
+    for (const sim::hdmi::LineFrame& f : sim::hdmi::cec_frames())
+        if (!f.from_tv && f.bytes == Bytes{0x40} && f.start >= gone && f.start <= noticed) polls.push_back(f.start);
+    ASSERT_EQ(polls.size(), 2u);
+    EXPECT_NEAR(double(polls[1] - polls[0]) / kMs, 500, 60);
+    sim::hdmi::tv_present(true);
+    ASSERT_TRUE(wait_note(CEC_NOTE_TV, 1, 1000));
+    // Polling stops at a cycle of 0.
+    ASSERT_EQ(value_ioctl(CEC_IOC_CYCLE_TIME, 0), 0);
+    sys::sleep_ns(100 * kMs);
+    size_t mark = line_mark();
+    sys::sleep_ns(1500 * kMs);
+    EXPECT_TRUE(sent(mark).empty());
+}
+
+TEST_F(CecLine, PowerProgramsTheControllerAndTheAddressRegistersFollowTheChart) {
+    using sim::hdmi::reg;
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 1), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 1));
+    EXPECT_EQ(reg(0x7295), 0x3C);
+    EXPECT_EQ(reg(0x782A) & 0x03, 1);
+    EXPECT_EQ(reg(0x782C) & 0x01, 0);
+    EXPECT_EQ(reg(0x7812), 0x13);
+    EXPECT_EQ(reg(0x7813), 0x57);
+    EXPECT_EQ(reg(0x7829), 0x0F);
+    EXPECT_EQ(reg(0x7827) & 0x04, 0x04);
+    const uint8_t timing[][2] = {{0x2D, 0x0D}, {0x34, 0xD7}, {0x40, 0xC2}, {0x48, 0x8C}, {0x4A, 0x00}, {0x4B, 0xBB}};
+    for (const auto& t : timing) EXPECT_EQ(reg(uint16_t(0x7800 | t[0])), t[1]) << std::hex << int(t[0]);
+    // No address yet: the filter is off and the chart only receives.
+    sys::sleep_ns(200 * kMs);
+    EXPECT_EQ(reg(0x7828) & 0x0F, 15);
+    EXPECT_EQ(reg(0x7827) & 0x70, 0x00);
+
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 1u | 0x1000u << 16), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, 4));
+    EXPECT_EQ(reg(0x7828) & 0x0F, 4);
+    EXPECT_EQ(reg(0x7827) & 0x70, 0x10);
+
+    // A client's address: written with the filter, then reported from it.
+    sys::sleep_ns(300 * kMs);
+    size_t mark = line_mark();
+    ASSERT_EQ(value_ioctl(CEC_IOC_LGC_ADDR, 8), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, 8));
+    sys::sleep_ns(300 * kMs);
+    EXPECT_EQ(reg(0x7828) & 0x0F, 8);
+    EXPECT_EQ(reg(0x7827) & 0x70, 0x10);
+    EXPECT_EQ(sent(mark), (std::vector<Bytes>{{0x8F, 0x84, 0x10, 0x00, 0x04}}));
+    cec_chart_data chart;
+    cec_core_get_chart(&chart);
+    EXPECT_EQ(chart.current, CEC_ST_LINE_CONTROL_FULL);
+
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 0), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_POWER, 0));
+    EXPECT_EQ(reg(0x7295), 0x00);
+    EXPECT_EQ(reg(0x782A) & 0x03, 0);
+}
+
+TEST_F(CecLine, TheChartFollowsPowerAndStatusAndAQuietClientHearsOnlyItsOwn) {
+    int quiet = posix::open("/dev/cec", O_RDWR);
+    ASSERT_GE(quiet, 0);
+    uint32_t none = 0;
+    const void* word = &none;
+    ASSERT_EQ(posix::ioctl(quiet, CEC_IOC_CONNECT, &word), 0);
+    auto quiet_notes = [&] {
+        std::vector<Note> out;
+        int r[3];
+        while (posix::read(quiet, r, sizeof r) == 12) out.push_back({r[0], r[1], r[2]});
+        return out;
+    };
+    auto state = [] {
+        cec_chart_data chart;
+        cec_core_get_chart(&chart);
+        return chart.current;
+    };
+
+    // Powered off, an address request ends at once and changes nothing.
+    uint32_t eight = 8;
+    ASSERT_EQ(posix::ioctl(quiet, CEC_IOC_LGC_ADDR, &eight), 0);
+    sys::sleep_ns(100 * kMs);
+    EXPECT_EQ(quiet_notes(), (std::vector<Note>{{CEC_NOTE_LGC_ADDR, 0, 8}}));
+    EXPECT_EQ(state(), CEC_ST_POWER_OFF);
+
+    // Two power ons: the first gives way to the second, which ends once the chart settles;
+    // without a status word it settles receiving only, with no address to tell.
+    checked_ = seen_.size();
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 1), 0);
+    uint32_t on = 1;
+    ASSERT_EQ(posix::ioctl(quiet, CEC_IOC_POWER, &on), 0);
+    sys::sleep_ns(300 * kMs);
+    drain();
+    EXPECT_EQ(last(CEC_NOTE_POWER), (Note{CEC_NOTE_POWER, -EIO, 1}));
+    EXPECT_EQ(quiet_notes(), (std::vector<Note>{{CEC_NOTE_POWER, 0, 1}}));
+    EXPECT_EQ(state(), CEC_ST_LINE_CONTROL_RECV);
+    for (size_t i = checked_; i < seen_.size(); ++i) EXPECT_NE(seen_[i].code, CEC_NOTE_LGC_ADDR) << seen_[i];
+
+    // The sink's address being updated: the chart waits for it, then takes an address.
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 2u), 0);
+    sys::sleep_ns(200 * kMs);
+    EXPECT_EQ(state(), CEC_ST_WAIT_UPDATE_PHY_ADDR);
+    ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 1u | 0x1000u << 16), 0);
+    ASSERT_TRUE(wait_note(CEC_NOTE_LGC_ADDR, 4));
+    sys::sleep_ns(300 * kMs);
+    EXPECT_EQ(state(), CEC_ST_LINE_CONTROL_FULL);
+
+    // Keys and the address went to subscribers only.
+    sim::hdmi::tv_send({0x04, 0x44, 0x01});
+    ASSERT_TRUE(wait_note(CEC_NOTE_KEY_PRESSED, 0x01));
+    EXPECT_TRUE(quiet_notes().empty());
+    posix::close(quiet);
+}
+
+TEST_F(CecLine, TheProcEntryShowsWhatItsSelectionNames) {
+    online(4);
+    sim::hdmi::tv_send({0x04, 0x8F});  // answered: one frame each way
+    sys::sleep_ns(300 * kMs);
+    auto select = [](const std::string& word) {
+        int fd = posix::open("/proc/driver/cec", O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(posix::write(fd, word.data(), word.size()), ssize_t(word.size()));
+        posix::close(fd);
+    };
+    auto read_all = [] {
+        std::string text;
+        int fd = posix::open("/proc/driver/cec", O_RDONLY);
+        if (fd < 0) return text;
+        char buf[700];
+        ssize_t n;
+        while ((n = posix::read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+        posix::close(fd);
+        return text;
+    };
+    const std::string chart = "********** State Chart Information", history = "------+-----", regs = "Device Address [0x78]";
+
+    select("reg\n");
+    std::string text = read_all();
+    EXPECT_NE(text.find(regs), std::string::npos) << text;
+    EXPECT_NE(text.find("CEC REG INT_EN : [0x3C]"), std::string::npos) << text;
+    EXPECT_EQ(text.find(chart), std::string::npos);
+    EXPECT_EQ(text.find(history), std::string::npos);
+    select("xyz\n");  // no name starts so: the selection stays
+    EXPECT_EQ(read_all(), text);  // and each read builds its own snapshot
+
+    select("da\n");
+    text = read_all();
+    for (const char* line : {" current status  [LINE_CONTROL_FULL]\n", " Physical Address       = 0x1000\n",
+                             " Logical Address        = 0x4\n", " hpd                    = HI\n",
+                             " <Feature Abort>[Abort] = not received\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_EQ(text.find(regs), std::string::npos);
+
+    select("\n");  // a line feed alone: everything, in the order data, history, registers
+    text = read_all();
+    size_t at_chart = text.find(chart), at_history = text.find(history), at_regs = text.find(regs);
+    ASSERT_NE(at_chart, std::string::npos);
+    ASSERT_NE(at_history, std::string::npos);
+    ASSERT_NE(at_regs, std::string::npos);
+    EXPECT_LT(at_chart, at_history);
+    EXPECT_LT(at_history, at_regs);
+    EXPECT_NE(text.find(" R 04 | 04 8F\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" S 00 | 40 90 00\n"), std::string::npos) << text;
 }
 
 TEST_F(CecLine, AnAllocationFailingAtAnyStepOfTheFirstOpenLeavesTheCoreClean) {

@@ -52,7 +52,7 @@ protected:
     // Every record queued for the client, oldest first.
     static std::vector<Note> drain(int fd) {
         std::vector<Note> out;
-        hdmi_read_data r;
+        Shdmi_read_data r;
         while (posix::read(fd, &r, sizeof r) == 12) out.push_back({r.kind, r.result, r.value});
         return out;
     }
@@ -130,7 +130,7 @@ TEST_F(HdmiOutput, FromPowerOnToOutputtingAndBack) {
     ASSERT_EQ(set_reso(fd_, {2, 1, 0, 0, 0}), 0);  // 1080i 60 Hz, the sink's colour and kind
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 9));
     EXPECT_EQ(last_of(HDMI_KIND_RESO).result, 0);
-    hdmi_audio_data audio{0, 0, 0};
+    Shdmi_audio_data audio{0, 0, 0};
     ASSERT_EQ(record_ioctl(fd_, 8, &audio), 0);
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_AUDIO, 1));
 
@@ -229,7 +229,7 @@ TEST_F(HdmiOutput, ReceiverSenseLostWhileOutputtingAndASettingBeforeThePlug) {
     ASSERT_EQ(value_ioctl(fd_, 3, 1), 0);
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 1));
     // A setting before there is anything to program completes at once, and is used later.
-    hdmi_audio_data audio{0, 0, 1};
+    Shdmi_audio_data audio{0, 0, 1};
     ASSERT_EQ(record_ioctl(fd_, 8, &audio), 0);
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_AUDIO, 2));
     EXPECT_EQ(last_of(HDMI_KIND_AUDIO).result, 0);

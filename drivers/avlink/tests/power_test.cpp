@@ -176,7 +176,7 @@ protected:
 };
 
 TEST_F(SettingTasks, AudioWithoutAResolutionChangesOnlyMuteAndModeThenTheClockFollows) {
-    Ghdmi_data.audio = hdmi_audio_data{0, 1, 0};
+    Ghdmi_data.audio = Shdmi_audio_data{0, 1, 0};
     ASSERT_EQ(run(hdmi_core_task_audio), 0);
     EXPECT_EQ(sim::hdmi::reg(0x720A) & 0x10, 0x10);  // AC-3
     EXPECT_EQ(sim::hdmi::reg(0x7273) & 0x07, 0);
@@ -185,7 +185,7 @@ TEST_F(SettingTasks, AudioWithoutAResolutionChangesOnlyMuteAndModeThenTheClockFo
     Ghdmi_data.reso = hdmi_reso_data{2, 1, 0, 1, 1};
     Ghdmi_data.last[HDMI_KIND_RESO] = 9;
     Ghdmi_data.last[HDMI_KIND_TMDS] = 1;
-    Ghdmi_data.audio = hdmi_audio_data{0, 0, 1};
+    Ghdmi_data.audio = Shdmi_audio_data{0, 0, 1};
     ASSERT_EQ(run(hdmi_core_task_audio), 0);
     EXPECT_EQ(audio_n(), 11648u);
     EXPECT_EQ(sim::hdmi::reg(0x7215) >> 4, 3);  // 32 kHz
