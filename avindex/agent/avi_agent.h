@@ -1500,17 +1500,61 @@ uint32_t avi_edit_ResetState(avi_AVIndexEditor* editor);
 uint32_t avi_edit_GetGrowthState(avi_AVIndexEditor* editor, uint32_t* state);
 uint32_t avi_edit_GetIndexHeaderValue(avi_AVIndexEditor* editor, uint32_t* value, uint32_t* secondValue);
 uint32_t avi_edit_GetDateFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count);
-uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* attribute);
-uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, const avi_ContentPosition* clip, uint32_t* markNumber, uint32_t* attribute);
-uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor* editor, uint32_t kind2, uint32_t* audioType, uint32_t* secondTypeCode, uint8_t* pictureFlag, uint8_t* secondFlag, uint32_t* scanCode, uint32_t* frameRateCode, uint8_t* foundFlag, uint32_t* rateCode, uint32_t* bitRate);
+// ---- AVCHD clips: mark numbers and attributes ---------------------------------------------
+// A clip's mark number is its place among the clips of the one MPLS entry that references
+// it, counted on from the marks of the MPLS entries before that one in the entry cache.
+// The clip's attribute: its summary, then the picture flag (0 when the profile's flags word
+// has bit 0x1000, else 1), the second flag (0 when it has 0x1000 or 0x8, else 1) and the
+// scan code (2 for 0x1000; else 1 for 0x8, 0x100000 and 0x80000 all set, 0 for 0x8 and
+// 0x100000 without 0x80000, 2 otherwise); without a profile 0, 0 and 2.
+struct avi_AvchdAttribute {
+    avi_ContentSummary summary;
+    uint8_t pictureFlag;
+    uint8_t secondFlag;
+    uint32_t scanCode;
+    uint32_t reserved;  // the accessor's record is 56 bytes
+};
+// The attribute of a clip at a position of a list (kind 2) or of the date folders, and its
+// mark number; a clip without a known profile is reported valid, 1920 x 1080, aspect 16:9.
+uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor* editor, uint32_t listKind,
+                                           const avi_ContentPosition* position, uint32_t* markNumber,
+                                           avi_AvchdAttribute* attribute);
+uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, const avi_ContentPosition* clip,
+                                               uint32_t* markNumber, avi_AvchdAttribute* attribute);
+uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId clip, avi_AvchdAttribute* attribute);
+// A profile's codes for the players: audio type (DAC3 0, LPCM 1, mp4a 2, other 8), second type
+// (the channel count 1, 2 or 6, else 0), the two flags and the scan code as above (the scan
+// code 2 for a kind other than 2), the frame-rate code, the bit rate's code with its found
+// flag (the kind's table) and the bit rate itself; profile 0 keeps 8, 0, 0, 0, 2, 6, 0, 0, 0.
+uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor* editor, uint32_t kind, uint16_t profileNumber,
+                                       uint32_t* audioType, uint32_t* secondTypeCode, uint8_t* pictureFlag,
+                                       uint8_t* secondFlag, uint32_t* scanCode, uint32_t* frameRateCode,
+                                       uint8_t* foundFlag, uint32_t* rateCode, uint32_t* bitRate);
 uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor* editor, const void* clipDescriptionDuration, const avi_DateTime* registerDateTime, const avi_DateTime* contentCreationAnd, uint32_t* markNumber, uint32_t* entryId, char* accessPath, uint8_t* newDateFolder);
-uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t* markNumber);
-uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* markNumber, uint32_t* optionallyTheMPLS);
-uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* duration);
-uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* nextAccessPath, uint32_t* duration);
-uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* previousAccessPath, uint32_t* duration);
-uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* attribute);
-uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, uint32_t entry, int16_t* timeZoneOffset, uint32_t* creationTime, uint32_t* modificationTime);
+// The mark number a new clip at an item index (from 0) of MPLS entry n (from 0) would get:
+// only appended to an entry with clips (4119 before its last, 4114 for an entry without
+// clips), or the first of the entry right after the last (4119 for another).
+uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor* editor, uint32_t mplsNumber, uint32_t itemIndex,
+                               uint32_t* markNumber);
+// 4121 for a clip no MPLS entry references or does not hold, 4104 for several referrers.
+uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor* editor, qmf_AviEntryId clip, uint32_t* markNumber,
+                                qmf_AviEntryId* mplsEntry);
+// The clip at a position (kind 2): its mark number and its duration in milliseconds.
+uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                            uint32_t* markNumber, uint32_t* duration);
+// The clip after (before) a position: in its folder, else the first of the next date folder
+// (no next across play lists), or the last of the previous folder of the list; exists 0 and
+// nothing else past either end.
+uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                    uint8_t* existsFlag, uint32_t* markNumber, avi_ContentPosition* next,
+                                    uint32_t* duration);
+uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                    uint8_t* existsFlag, uint32_t* markNumber, avi_ContentPosition* previous,
+                                    uint32_t* duration);
+// An entry's time-zone offset (the index's default for none) and its creation and
+// modification times in seconds.
+uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, qmf_AviEntryId entry, int16_t* timeZoneOffset,
+                                  uint32_t* creationTime, uint32_t* modificationTime);
 // The entry's access path {category, folder number, content number} as one value.
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t* accessPath);
 // The content key of each entry in order (its two words, high first), read while idle from

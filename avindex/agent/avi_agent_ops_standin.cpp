@@ -39,17 +39,7 @@ uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor*, const char*, const void
 uint32_t avi_edit_GetAVCHDDivideMarks(avi_AVIndexEditor*, const char*, uint32_t, uint32_t, uint32_t*, uint32_t*, char*, char*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CheckDivide(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor*, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor*, const void*, const char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor*, const avi_ContentPosition*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint8_t*, uint8_t*, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t*, uint32_t*, char*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor*, const void*, const char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, int16_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -44,17 +44,7 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetAVCHDDivideMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDDivideMarks";
     EXPECT_EQ(avi_edit_CheckDivide({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckDivide";
     EXPECT_EQ(avi_edit_GetDivideWatchResult({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDivideWatchResult";
-    EXPECT_EQ(avi_edit_GetAVCHDContentAttribute({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttribute";
-    EXPECT_EQ(avi_edit_GetAVCHDContentAttributeById({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttributeById";
-    EXPECT_EQ(avi_edit_GetProfileAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileAttributes";
     EXPECT_EQ(avi_edit_RegisterAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterAVCHDContent";
-    EXPECT_EQ(avi_edit_GetNewMarkNo({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNewMarkNo";
-    EXPECT_EQ(avi_edit_GetClipMarkNo({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetClipMarkNo";
-    EXPECT_EQ(avi_edit_GetMarkNo({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarkNo";
-    EXPECT_EQ(avi_edit_GetNextMprEntryId({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextMprEntryId";
-    EXPECT_EQ(avi_edit_GetPrevMprEntryId({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPrevMprEntryId";
-    EXPECT_EQ(avi_edit_GetAVCHDAttribute({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDAttribute";
-    EXPECT_EQ(avi_edit_GetContentTimes({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentTimes";
     EXPECT_EQ(avi_edit_GetIndexItem240({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem240";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
     EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
