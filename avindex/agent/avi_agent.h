@@ -1404,7 +1404,6 @@ uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, avi
 // The resume key of the content that many scenes after the position; 4114 past the last.
 uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id, uint32_t part,
                                  uint32_t steps, avi_ResumeKey* key);
-uint32_t avi_edit_GetContentPart(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t* entryHandle);
 uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, const void* markBuffer, void* attributeRecord, uint32_t* profile, void* thumbnailInformation, uint32_t* markHeader);
 uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
 uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
@@ -1485,12 +1484,109 @@ uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DivideM2PSContentAtPart(avi_AVIndexEditor* editor, const char* accessPath, uint32_t partNumberA, const avi_DateTime* dateTime, char* firstHalfPath, char* secondHalfPath, uint32_t* v1, uint32_t* partsMoved);
-uint32_t avi_edit_DivideM2PSContent(avi_AVIndexEditor* editor, const char* accessPath, uint32_t divisionPointQ, const avi_DateTime* twoM2PSHalf, uint8_t flagByte, uint32_t twoValues, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t reportKinds, char* firstHalfPath, char* secondHalfPath, uint32_t* divisionPoint, uint32_t* partsMoved, uint32_t* twoWatchResults);
-uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor* editor, const char* accessPath, const void* twoAVCHDHalf, const avi_DateTime* dateTime, uint32_t twoValues, const void* twoWatchRecords, uint32_t reportKinds, char* firstHalfPath, char* secondHalfPath, uint32_t* twoWatchResults);
-uint32_t avi_edit_GetAVCHDDivideMarks(avi_AVIndexEditor* editor, const char* accessPath, uint32_t firstHalfMark, uint32_t secondHalfMark, uint32_t* markNumber, uint32_t* markNumber1, char* firstHalfPath, char* secondHalfPath);
-uint32_t avi_edit_CheckDivide(avi_AVIndexEditor* editor, uint32_t kindK, uint32_t entryE);
-uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor* editor, uint32_t seeTheWatch);
+// ---- movie division ----------------------------------------------------------------------
+// A content divided keeps the first half at its access path; the second half follows it in
+// its date folder (content number + 1) and in every list that held it. A kind not supported
+// or at its content limit is refused with 4129, a play list that would exceed its item limit
+// (each of its items of the content becomes two) with 4130.
+struct avi_MarkPosition {
+    uint32_t mplsIndex;      // from 0
+    uint32_t playItemIndex;  // from 0
+};
+// One half of an M2PS movie divided inside a file: its duration, its file's size (low word
+// first), directory kind and path, its extra block when the flag is set, its file's creation
+// and modification date-times and the half's own date-time.
+struct avi_M2psHalf {
+    uint32_t durationMs;
+    uint32_t sizeLow;
+    uint32_t sizeHigh;
+    uint8_t directoryKind;
+    char path[21];
+    uint8_t extraFlag;
+    avi_AttrExchange extra;
+    avi_DateTime fileCreation;
+    avi_DateTime fileModification;
+    avi_DateTime dateTime;
+};
+// One half of a divided AVCHD clip: its play item's place, its date-time, its duration and
+// its extra block when the flag is set. The first half names the clip's play item t - 1 of
+// its MPLS entry, the second the one behind it.
+struct avi_AvchdHalf {
+    avi_MarkPosition mark;
+    avi_DateTime dateTime;
+    uint32_t durationMs;
+    uint8_t extraFlag;
+    avi_AttrExchange extra;
+};
+// A position some user of the index is on (the content as a resume record names it) and
+// whether the divide reports a half for it; the report kinds given beside the records: with
+// the selector set 0 the first half, 1 the second (both changed), 3 the first (unchanged),
+// 2 the scene in front of the division point; without it only 2 (else 4119); another 4114.
+struct avi_DivideWatch {
+    avi_ResumeRecord content;
+    uint8_t reportSelector;
+};
+// What became of a watched position: found, the reported entry (0 none) with its content id
+// (the two words exchanged), its creation date-time in its zone, whether it changed and its
+// stored duration.
+struct avi_DivideWatchResult {
+    uint8_t found;
+    qmf_AviEntryId entry;
+    uint32_t contentIdLow;
+    uint32_t contentIdHigh;
+    avi_DateTime dateTime;
+    uint8_t changed;
+    uint32_t duration;
+};
+// The content of a kind at a position (list kind 0 or 1) or, with a part index n from 1, its
+// n-th part (4114 past its parts).
+uint32_t avi_edit_GetContentPart(avi_AVIndexEditor* editor, uint32_t listKind, uint32_t kind,
+                                 const avi_ContentPosition* position, uint32_t partIndex, qmf_AviEntryId* entry);
+// Kind 1 or 2: whether the content may be divided, and whether play list 1 holds it.
+uint32_t avi_edit_CheckDivide(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId content,
+                              uint8_t* inFirstPlayList);
+// An M2PS movie of n parts divided in front of part a (2 .. n, else 4119): the halves' access
+// paths, a - 1 and the parts the second half took.
+uint32_t avi_edit_DivideM2PSContentAtPart(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                          uint32_t partNumber, const avi_DateTime* dateTime,
+                                          avi_ContentPosition* firstHalf, avi_ContentPosition* secondHalf,
+                                          uint32_t* divisionPoint, uint32_t* partsMoved);
+// An M2PS movie divided at a time point (split, in 90 kHz ticks) inside part q (1 .. n), or
+// for a movie without parts q 0 (else 4119); the chain flag joins the halves.
+uint32_t avi_edit_DivideM2PSContent(avi_AVIndexEditor* editor, const avi_ContentPosition* path, uint32_t divisionPoint,
+                                    const avi_M2psHalf halves[2], uint8_t chain, uint32_t splitHigh,
+                                    uint32_t splitLow, const avi_DateTime* dateTime, const avi_DivideWatch watches[2],
+                                    const uint32_t reportKinds[2], avi_ContentPosition* firstHalf,
+                                    avi_ContentPosition* secondHalf, uint32_t* divisionPointOut, uint32_t* partsMoved,
+                                    avi_DivideWatchResult results[2]);
+uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                           uint32_t divisionPoint, const avi_M2psHalf halves[2], uint8_t chain,
+                                           uint32_t splitHigh, uint32_t splitLow, const avi_DateTime* dateTime,
+                                           avi_ContentPosition* firstHalf, avi_ContentPosition* secondHalf,
+                                           uint32_t* divisionPointOut, uint32_t* partsMoved);
+// An AVCHD clip divided at a time point, its play item with it: the clip must be held by
+// exactly one MPLS entry (none 4121, several 4131) at the halves' places (4131 otherwise).
+uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                     const avi_AvchdHalf halves[2], const avi_DateTime* dateTime, uint32_t splitHigh,
+                                     uint32_t splitLow, const avi_DivideWatch watches[2],
+                                     const uint32_t reportKinds[2], avi_ContentPosition* firstHalf,
+                                     avi_ContentPosition* secondHalf, avi_DivideWatchResult results[2]);
+uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                            const avi_AvchdHalf halves[2], const avi_DateTime* dateTime,
+                                            uint32_t splitHigh, uint32_t splitLow, avi_ContentPosition* firstHalf,
+                                            avi_ContentPosition* secondHalf);
+// The mark numbers the two halves of a clip would have (the second half's play item index
+// counted on from the marks before its MPLS entry, and the next), with the halves' paths;
+// nothing changes (several referrers 4104).
+uint32_t avi_edit_GetAVCHDDivideMarks(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                      const avi_MarkPosition* firstHalfMark, const avi_MarkPosition* secondHalfMark,
+                                      uint32_t* markNumber, uint32_t* nextMarkNumber, avi_ContentPosition* firstHalf,
+                                      avi_ContentPosition* secondHalf);
+// The report of one watched position after a divide of a kind (see avi_DivideWatch).
+uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor* editor, uint32_t kind, uint8_t found, uint8_t reportSelector,
+                                       uint32_t reportKind, qmf_AviEntryId firstHalfEntry,
+                                       qmf_AviEntryId secondHalfEntry, const avi_ContentPosition* firstHalfPath,
+                                       uint32_t divisionPoint, avi_DivideWatchResult* result);
 uint32_t avi_edit_SetCancelRequest(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ClearCancelRequest(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ModifyModOwnerID(avi_AVIndexEditor* editor, const avi_DateTime* dateTime);
@@ -1621,8 +1717,6 @@ uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t k
                                            uint32_t firstDateFolder, uint32_t capacity, uint32_t* counts,
                                            uint32_t* numberWritten);
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* startAccessPath, uint32_t capacity, uint32_t* durations, uint32_t* numberWritten);
-uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
-uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 void* avi_edit_GetAviHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor* editor);
 // The first or last content of a list, or its first or last scene: found flag, entry, id

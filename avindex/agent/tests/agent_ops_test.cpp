@@ -17,7 +17,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_SetContentMarks({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentMarks";
     EXPECT_EQ(avi_edit_SetContentsAttributeList({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentsAttributeList";
     EXPECT_EQ(avi_edit_SetDateFolderAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDateFolderAttribute";
-    EXPECT_EQ(avi_edit_GetContentPart({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPart";
     EXPECT_EQ(avi_edit_GetContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttribute";
     EXPECT_EQ(avi_edit_GetStreamAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributes";
     EXPECT_EQ(avi_edit_GetStreamAttributesAndNext({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributesAndNext";
@@ -38,12 +37,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_DeleteDstReferences({}), AVI_ERR_INTERNAL) << "avi_edit_DeleteDstReferences";
     EXPECT_EQ(avi_edit_DeleteSrcReferences({}), AVI_ERR_INTERNAL) << "avi_edit_DeleteSrcReferences";
     EXPECT_EQ(avi_edit_DeleteReferrers({}), AVI_ERR_INTERNAL) << "avi_edit_DeleteReferrers";
-    EXPECT_EQ(avi_edit_DivideM2PSContentAtPart({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContentAtPart";
-    EXPECT_EQ(avi_edit_DivideM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContent";
-    EXPECT_EQ(avi_edit_DivideAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideAVCHDContent";
-    EXPECT_EQ(avi_edit_GetAVCHDDivideMarks({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDDivideMarks";
-    EXPECT_EQ(avi_edit_CheckDivide({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckDivide";
-    EXPECT_EQ(avi_edit_GetDivideWatchResult({}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDivideWatchResult";
     EXPECT_EQ(avi_edit_RegisterAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterAVCHDContent";
     EXPECT_EQ(avi_edit_GetIndexItem240({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem240";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
@@ -65,8 +58,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetGpsState({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsState";
     EXPECT_EQ(avi_edit_GetGpsStateAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsStateAt";
     EXPECT_EQ(avi_edit_GetGpsRecords({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsRecords";
-    EXPECT_EQ(avi_edit_DivideAVCHDContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideAVCHDContentNoWatch";
-    EXPECT_EQ(avi_edit_DivideM2PSContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContentNoWatch";
     EXPECT_EQ(avi_edit_GetAviHandle({}), nullptr) << "avi_edit_GetAviHandle";
     EXPECT_EQ(avi_edit_GetAviHandleAddr({}), nullptr) << "avi_edit_GetAviHandleAddr";
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
