@@ -970,7 +970,8 @@ public:
     uint32_t DivideM2PSContent(uint32_t contentPosition, uint32_t selectorWord, const char* accessPathOf, const void* firstHalfRecord, const char* accessPathOf2, const void* secondHalfRecord, uint32_t wordTheMethod, const void* twoWords, uint8_t flagByte, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2, uint32_t* firstWord, uint32_t* secondWord);  // 79
     uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
     uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
-    uint32_t GetAVCHDMarkNumber(uint32_t contentPosition, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
+    // An AVCHD clip's mark number and duration in milliseconds.
+    uint32_t GetAVCHDMarkNumber(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
     // The queries of one list kind (0 the date list, 1 the play list) carry the kind's API code.
     uint32_t GetMemberFileCount(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint8_t* hasFilesFlag, uint32_t* count);  // 20 / 33
     // A content's (or with a file index its member's) access path, its duration in milliseconds
@@ -982,15 +983,18 @@ public:
     // the check flag its file's state and record.
     uint32_t GetNextAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 22 / 35
     uint32_t GetPrevAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 23 / 36
-    uint32_t GetAVCHDContentAttribute(uint32_t position, uint32_t* word, void* aVCHDAttributeRecord);  // 24 / 45
+    // An AVCHD clip's mark number and its 56-byte attribute record (avi_AvchdAttribute).
+    uint32_t GetAVCHDContentAttribute(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, void* attributeRecord);  // 24 / 45
     uint32_t GetM2PSContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* m2PSAttributeRecord, uint8_t* flagByte, uint32_t* word, uint32_t* word2, char* secondPath);  // 25 / 46
     uint32_t GetBasicThumbnailData(uint32_t category, uint32_t position, const void* dataBuffer, uint8_t* byte, uint32_t* word, uint8_t* byte2, void* buffer, uint32_t* word2, uint32_t* word3);  // 26 / 47
     uint32_t GetDateContentsCount(uint32_t category, uint32_t dateNumber, uint32_t* count);  // 27
     // The play list's passes date 1 whatever the date number.
     uint32_t GetDateDurationTime(uint32_t category, uint32_t listKind, uint32_t dateNumber, uint32_t startPosition, uint32_t count, uint32_t* duration, uint32_t* processed);  // 28 / 44
     uint32_t GetDateFirstCreationTime(uint32_t category, uint32_t dateNumber, CS_AviDateTime* dateTime);  // 29
-    uint32_t GetNextMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 50 / 31
-    uint32_t GetPrevMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 51 / 32
+    // The AVCHD clip after or before a position: whether there is one, its mark number,
+    // position and duration in milliseconds.
+    uint32_t GetNextMprEntryId(uint32_t listKind, const CS_AviEntryPos* position, uint8_t* existsByte, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);  // 50 / 31
+    uint32_t GetPrevMprEntryId(uint32_t listKind, const CS_AviEntryPos* position, uint8_t* existsByte, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);  // 51 / 32
     uint32_t GetDCFContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* dCFAttributeRecord, uint32_t* word, uint32_t* word2);  // 40
     uint32_t GetDCFContentAttributeAndName(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, char* folderName, char* fileName, void* record, uint32_t* word, uint32_t* word2);  // 41
     uint32_t GetContentFileAttribute(uint32_t category, uint32_t position, uint32_t word, uint32_t size, char* path, uint8_t* two10Byte, void* pair);  // 42
@@ -1010,7 +1014,8 @@ public:
     uint32_t GetContentDuration(uint32_t category, uint32_t position, uint8_t flagWord, uint8_t* record, uint32_t* duration);  // 90 / 91
     // A movie's (or one member file's) file check state when asked, and its two totals.
     uint32_t GetContentSummary(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t memberNumber, uint8_t checkFlag, uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);  // 93 / 94
-    uint32_t GetProfileEntry(uint32_t profileNumber, uint32_t count, uint32_t* entry);  // 98
+    // The mark number a new clip at an item index of an MPLS entry (from 0) would get.
+    uint32_t GetProfileEntry(uint32_t mplsNumber, uint32_t itemIndex, uint32_t* markNumber);  // 98
     uint32_t GetMplsPosition(const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* mplsNumber, uint32_t* markCount);  // 146
     // The record: the editor's entry attribute record (avi_sdk.h), 56 bytes.
     uint32_t GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord);  // 199

@@ -74,17 +74,12 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.DivideM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "DivideM2PSContent";
     EXPECT_EQ(acsr.AddM2PSPlayListItem({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddM2PSPlayListItem";
     EXPECT_EQ(acsr.AddAVCHDPlayListItem({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddAVCHDPlayListItem";
-    EXPECT_EQ(acsr.GetAVCHDMarkNumber({}, {}, {}), INT_ERCD_INTERNAL) << "GetAVCHDMarkNumber";
-    EXPECT_EQ(acsr.GetAVCHDContentAttribute({}, {}, {}), INT_ERCD_INTERNAL) << "GetAVCHDContentAttribute";
     EXPECT_EQ(acsr.GetM2PSContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetM2PSContentAttribute";
     EXPECT_EQ(acsr.GetBasicThumbnailData({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetBasicThumbnailData";
-    EXPECT_EQ(acsr.GetNextMprEntryId({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetNextMprEntryId";
-    EXPECT_EQ(acsr.GetPrevMprEntryId({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPrevMprEntryId";
     EXPECT_EQ(acsr.GetDCFContentAttribute({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDCFContentAttribute";
     EXPECT_EQ(acsr.GetDCFContentAttributeAndName({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDCFContentAttributeAndName";
     EXPECT_EQ(acsr.GetPlayThumbnailInfo({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayThumbnailInfo";
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
-    EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
     EXPECT_EQ(acsr.BeginInconsistencyRegRemove({}, {}), INT_ERCD_INTERNAL) << "BeginInconsistencyRegRemove";
     EXPECT_EQ(acsr.RunInconsistencyRegRemove({}, {}), INT_ERCD_INTERNAL) << "RunInconsistencyRegRemove";
     EXPECT_EQ(acsr.EndInconsistencyRegRemove(), INT_ERCD_INTERNAL) << "EndInconsistencyRegRemove";
