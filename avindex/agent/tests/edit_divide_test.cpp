@@ -131,7 +131,7 @@ TEST_F(AviEditDivide, CheckLimitsAndPlayLists) {
     EXPECT_EQ(avi_edit_CheckDivide(editor_, 0, m, &inFirst), AVI_ERR_INTERNAL);
 }
 
-TEST_F(AviEditDivide, M2psAtTimeWithoutParts) {
+TEST_F(AviEditDivide, M2psAtTimeWhole) {
     const qmf_AviEntryId m = movie(0);
     const avi_ContentPosition path{1, 1};
     const avi_M2psHalf halves[2] = {half(4000, 0x1000, "100MNV01/M2U00001.MPG"),
@@ -172,7 +172,7 @@ TEST_F(AviEditDivide, M2psAtTimeWithoutParts) {
     EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_NEED_FLUSH);
 }
 
-TEST_F(AviEditDivide, M2psAtTimeInAPart) {
+TEST_F(AviEditDivide, M2psAtTimeInside) {
     const qmf_AviEntryId m = movie(3);
     const avi_ContentPosition path{1, 1};
     const avi_M2psHalf halves[2] = {half(1000, 10, "100MNV01/M2U00001.MPG"),
