@@ -701,6 +701,16 @@ struct CS_AviEntryPos {
     uint32_t listNo;
     uint32_t contentNo;
 };
+// A half of an M2PS movie divided at a time point, as the divide's caller describes it: its
+// content's creation and modification date-times, its duration in milliseconds and, when the
+// flag is set, its extra block as five {present, value} pairs.
+struct CS_AviM2psDividePart {
+    CS_AviDateTime creation;
+    CS_AviDateTime modification;
+    uint32_t durationMs;
+    uint8_t extraFlag;
+    uint32_t extra[10];
+};
 
 // One accessor per medium. Every operation carries an API code, passes the accessor's
 // mode check and returns an internal error code.
@@ -966,8 +976,16 @@ public:
     uint32_t RemoveContentList(uint32_t count, const void* listOfEntry, void* resultBuffer);  // 196
     uint32_t UpdateAVCHDItemLength(uint32_t itemIndex, uint32_t lengthValue);  // 143
     uint32_t DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t numberOfContents, uint32_t* deletedCount);  // 145
-    uint32_t DivideAVCHDContent(uint32_t contentPosition, const void* firstHalfRecord, const void* secondHalfRecord, const void* twoWords, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2);  // 78
-    uint32_t DivideM2PSContent(uint32_t contentPosition, uint32_t selectorWord, const char* accessPathOf, const void* firstHalfRecord, const char* accessPathOf2, const void* secondHalfRecord, uint32_t wordTheMethod, const void* twoWords, uint8_t flagByte, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2, uint32_t* firstWord, uint32_t* secondWord);  // 79
+    // A content divided, the difference-dubbing positions of both slots kept in step: the
+    // category's half of each slot's record is handed to the editor as a watched position and
+    // written back when the editor reports it (with the slot's 64 bytes of the caller's data
+    // when the reported half carries data). An AVCHD clip at a time point (split in 90 kHz
+    // ticks, high word first; the part records are avi_AvchdHalf records; two report kinds):
+    uint32_t DivideAVCHDContent(const CS_AviEntryPos* position, const void* firstPartRecord, const void* secondPartRecord, const uint32_t* splitWords, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart);  // 78
+    // An M2PS movie at a time point inside part q (0 for a movie without parts), each half's
+    // file given by its access path (it must exist: 0x202) and described by a part record;
+    // the optional outputs take the division point and the parts the second half took.
+    uint32_t DivideM2PSContent(const CS_AviEntryPos* position, uint32_t divisionPoint, const char* firstFilePath, const void* firstPartRecord, const char* secondFilePath, const void* secondPartRecord, uint32_t unused, const uint32_t* splitWords, uint8_t chainFlag, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart, uint32_t* divisionPointOut, uint32_t* partsMoved);  // 79
     uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
     uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
     // An AVCHD clip's mark number and duration in milliseconds.
@@ -1122,6 +1140,9 @@ public:
     // A hook for the cases of the editor's operations while the mode operations make no
     // editor: the accessor holds the editor given in EDITOR_MODE (none: back to IDLE).
     void HoldEditorForCases(void* editor);
+    // The same for the flash-information object the divides keep the dubbing records in (the
+    // case keeps it and takes it back before the accessor goes).
+    void HoldFlashIfForCases(CS_AviFlashIf* flashIf);
 
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.

@@ -70,8 +70,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.RemoveContentList({}, {}, {}), INT_ERCD_INTERNAL) << "RemoveContentList";
     EXPECT_EQ(acsr.UpdateAVCHDItemLength({}, {}), INT_ERCD_INTERNAL) << "UpdateAVCHDItemLength";
     EXPECT_EQ(acsr.DeleteAVCHDContentForRepair({}, {}, {}), INT_ERCD_INTERNAL) << "DeleteAVCHDContentForRepair";
-    EXPECT_EQ(acsr.DivideAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "DivideAVCHDContent";
-    EXPECT_EQ(acsr.DivideM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "DivideM2PSContent";
     EXPECT_EQ(acsr.AddM2PSPlayListItem({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddM2PSPlayListItem";
     EXPECT_EQ(acsr.AddAVCHDPlayListItem({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddAVCHDPlayListItem";
     EXPECT_EQ(acsr.GetM2PSContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetM2PSContentAttribute";
