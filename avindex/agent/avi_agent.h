@@ -1404,12 +1404,99 @@ uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, avi
 // The resume key of the content that many scenes after the position; 4114 past the last.
 uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id, uint32_t part,
                                  uint32_t steps, avi_ResumeKey* key);
-uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, const void* markBuffer, void* attributeRecord, uint32_t* profile, void* thumbnailInformation, uint32_t* markHeader);
-uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
-uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
-uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor* editor, uint32_t entryIdOfAn, uint32_t* clipSMark, uint8_t* nextExistsFlag, uint32_t* nextEntryId, uint32_t* nextClipS);
-uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor* editor, uint32_t entryIdOfA, const char* pathCode, char* pathText, uint32_t* twoValues);
-uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t* partCount, uint32_t* judgementValue);
+// ---- a content's attributes and playback information --------------------------------------
+// Read only. The stream attributes a player is set up with: the frame period in 90 kHz ticks
+// (the content's frame duration, else 3600 for profile class 1 and 3003 for another), the
+// picture size, the aspect flag (0 for the 4:3 pixel aspect ratios, 1 otherwise), whether
+// the content has a seamless link, the video flag (0 for flags not known or interlaced), the
+// audio codec (DAC3 0, LPCM 1, mp4a 2, other 8), 1 for 48 kHz, the channel count, the
+// duration in ticks, and 1 for part index 0 or 1. The profile summary: the frame period,
+// the profile's picture size, pixel aspect ratio, flags word, audio codec tag, sampling rate
+// and channel count, and the content's stored duration. Without a profile only the path,
+// size, duration, seamless values and part byte are filled.
+struct avi_StreamAttr {
+    uint32_t framePeriod;
+    uint16_t width;
+    uint16_t height;
+    uint32_t aspectFlag;
+    uint8_t seamless;
+    uint32_t videoFlag;
+    uint32_t audioCodec;
+    uint32_t rate48k;
+    uint32_t channels;
+    uint32_t durationTicks;
+    uint8_t firstPart;
+};
+struct avi_ProfileSummary {
+    uint32_t framePeriod;
+    uint32_t pictureSize;
+    uint32_t pixelAspectRatio;
+    uint32_t flags;
+    uint32_t audioCodec;
+    uint32_t samplingRate;
+    uint32_t channels;
+    uint32_t storedDuration;
+};
+// A content's (part's) attribute record: the entry, its local creation and modification
+// date-times, duration, size, the two seamless values, whether it is the last part, and the
+// mark count of its mark header.
+struct avi_ContentAttribute {
+    qmf_AviEntryId entry;
+    avi_DateTime creationDate;
+    avi_DateTime modificationDate;
+    uint32_t durationMs;
+    uint64_t dataSize;
+    qmf_AviEntryId seamless[2];
+    uint8_t lastPart;
+    uint32_t markCount;
+};
+// A content's thumbnail: whether it has one, its total length (the stored size and the four
+// length bytes) as a number and most significant first, read into the caller's buffer of
+// AVI_THUMBNAIL_BUFFER bytes.
+constexpr uint32_t AVI_THUMBNAIL_BUFFER = 12288;
+struct avi_ThumbnailInfo {
+    uint32_t exists;
+    uint32_t totalLength;
+    uint8_t lengthBytes[4];
+    uint8_t* data;
+};
+// The mark header of a content: its 16-bit value and 16 bytes.
+struct avi_MarkHeaderInfo {
+    uint16_t value16;
+    uint8_t data[16];
+};
+// Kind 1 or 2 (else 4119): the record, the profile (zero without one), the thumbnail for part
+// index 0 or 1, and at most 100 marks into the caller's buffer with the header.
+uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, uint32_t listKind, uint32_t kind,
+                                      const avi_ContentPosition* position, uint32_t partIndex,
+                                      avi_MarkRecord* marks, avi_ContentAttribute* attribute,
+                                      avi_ProfileRecord* profile, avi_ThumbnailInfo* thumbnail,
+                                      avi_MarkHeaderInfo* markHeader);
+// An M2PS content (part): its path in a buffer of pathLength bytes, size, profile summary,
+// stream attributes, entry and seamless values.
+uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                      uint32_t partIndex, uint32_t pathLength, char* path, uint64_t* size,
+                                      avi_ProfileSummary* summary, avi_StreamAttr* stream, qmf_AviEntryId* entry,
+                                      qmf_AviEntryId seamless[2]);
+// The same on the date folders, then the scene after it: whether there is one, its position,
+// entry and scene number.
+uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor* editor, const avi_ContentPosition* position,
+                                             uint32_t partIndex, uint32_t pathLength, char* path, uint64_t* size,
+                                             avi_ProfileSummary* summary, avi_StreamAttr* stream,
+                                             qmf_AviEntryId* entry, qmf_AviEntryId seamless[2], uint8_t* nextExists,
+                                             avi_ContentPosition* next, qmf_AviEntryId* nextEntry,
+                                             uint32_t* nextScene);
+// An AVCHD clip of the date folders: its mark number and the next clip's position and mark
+// (none past the last clip of the last folder).
+uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor* editor, const avi_ContentPosition* position,
+                                      uint32_t* markNumber, uint8_t* nextExists, avi_ContentPosition* next,
+                                      uint32_t* nextMarkNumber);
+// A still's path and its judgement (state from 2, the read-only flag).
+uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor* editor, const avi_ContentPosition* position,
+                                    uint32_t pathLength, char* path, uint32_t* state, uint8_t* attributeFlag);
+// An M2PS content's part count and its judgement (state from 2).
+uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                   uint32_t* partCount, uint32_t* state);
 // ---- index file growth estimate --------------------------------------------------------
 // The bytes each of the original and backup property files and the thumbnail picture file
 // must grow by to take the property data and thumbnails of that many new contents (0 when

@@ -12,12 +12,6 @@ uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor*, const avi_DateTime*, 
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, const void*, void*, uint32_t*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, const char*, char*, uint64_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor*, uint32_t, const char*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DeleteContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor*, uint32_t, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, const avi_DateTime*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -17,12 +17,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_SetContentMarks({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentMarks";
     EXPECT_EQ(avi_edit_SetContentsAttributeList({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentsAttributeList";
     EXPECT_EQ(avi_edit_SetDateFolderAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDateFolderAttribute";
-    EXPECT_EQ(avi_edit_GetContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttribute";
-    EXPECT_EQ(avi_edit_GetStreamAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributes";
-    EXPECT_EQ(avi_edit_GetStreamAttributesAndNext({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributesAndNext";
-    EXPECT_EQ(avi_edit_GetNextAvchdContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNextAvchdContent";
-    EXPECT_EQ(avi_edit_GetDcfContentPath({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetDcfContentPath";
-    EXPECT_EQ(avi_edit_GetM2psPartCount({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetM2psPartCount";
     EXPECT_EQ(avi_edit_DeleteContent({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteContent";
     EXPECT_EQ(avi_edit_DeleteContentsById({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DeleteContentsById";
     EXPECT_EQ(avi_edit_RemoveRegisteredContents({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RemoveRegisteredContents";
