@@ -1004,7 +1004,9 @@ public:
     // An AVCHD clip's mark number and its 56-byte attribute record (avi_AvchdAttribute).
     uint32_t GetAVCHDContentAttribute(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, void* attributeRecord);  // 24 / 45
     uint32_t GetM2PSContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* m2PSAttributeRecord, uint8_t* flagByte, uint32_t* word, uint32_t* word2, char* secondPath);  // 25 / 46
-    uint32_t GetBasicThumbnailData(uint32_t category, uint32_t position, const void* dataBuffer, uint8_t* byte, uint32_t* word, uint8_t* byte2, void* buffer, uint32_t* word2, uint32_t* word3);  // 26 / 47
+    // A content's thumbnail read into the buffer, as much as fits: whether it has one, its size,
+    // whether all of it fitted, and the set definition's thumbnail width and height.
+    uint32_t GetBasicThumbnailData(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t bufferSize, uint8_t* existsFlag, uint32_t* dataSize, uint8_t* completeFlag, void* buffer, uint32_t* width, uint32_t* height);  // 26 / 47
     uint32_t GetDateContentsCount(uint32_t category, uint32_t dateNumber, uint32_t* count);  // 27
     // The play list's passes date 1 whatever the date number.
     uint32_t GetDateDurationTime(uint32_t category, uint32_t listKind, uint32_t dateNumber, uint32_t startPosition, uint32_t count, uint32_t* duration, uint32_t* processed);  // 28 / 44

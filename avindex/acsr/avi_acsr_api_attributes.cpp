@@ -1,5 +1,6 @@
 // The accessor's API over the editor's AVCHD clip queries: a clip's mark number, the clip
-// after or before a position, a clip's attribute record and the mark a new clip would get.
+// after or before a position, a clip's attribute record and the mark a new clip would get;
+// and a content's thumbnail by its position.
 // Each query of one list kind (0 the date list, 1 the play list) carries that kind's API code.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 
@@ -8,10 +9,12 @@ namespace {
 enum : uint32_t {
     kAttrApiMarkNumber = 19,
     kAttrApiAvchdAttribute = 24,
+    kAttrApiThumbnail = 26,
     kAttrApiMarkNumberPlay = 30,
     kAttrApiNextMprPlay = 31,
     kAttrApiPrevMprPlay = 32,
     kAttrApiAvchdAttributePlay = 45,
+    kAttrApiThumbnailPlay = 47,
     kAttrApiNextMpr = 50,
     kAttrApiPrevMpr = 51,
     kAttrApiNewMarkNumber = 98,
@@ -111,5 +114,29 @@ uint32_t CS_AviAcsr::GetProfileEntry(uint32_t mplsNumber, uint32_t itemIndex, ui
     r = avi_edit_GetNewMarkNo(acsr_api::Editor(m_pEditor), mplsNumber, itemIndex, markNumber);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
     attr_param(m_pLog, kAttrItemMarkNumber, *markNumber);
+    return 0;
+}
+
+uint32_t CS_AviAcsr::GetBasicThumbnailData(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position,
+                                           uint32_t bufferSize, uint8_t* existsFlag, uint32_t* dataSize,
+                                           uint8_t* completeFlag, void* buffer, uint32_t* width, uint32_t* height) {
+    const uint32_t api = attr_api(listKind, kAttrApiThumbnail, kAttrApiThumbnailPlay);
+    uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    if (position == nullptr || existsFlag == nullptr || dataSize == nullptr || completeFlag == nullptr ||
+        width == nullptr || height == nullptr)
+        return acsr_api::Refuse(this, true, api, __LINE__);
+    *existsFlag = 0;
+    *dataSize = 0;
+    *completeFlag = 0;
+    *width = 0;
+    *height = 0;
+    const avi_ContentPosition at = acsr_api::Position(position);
+    uint32_t exists = 0, complete = 0, read = 0;
+    r = avi_edit_GetThumbnailData(acsr_api::Editor(m_pEditor), category, listKind, &at, bufferSize, &exists, dataSize,
+                                  &complete, &read, buffer, width, height);
+    if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
+    *existsFlag = exists != 0 ? 1 : 0;
+    *completeFlag = complete != 0 ? 1 : 0;
     return 0;
 }

@@ -79,6 +79,27 @@ TEST_F(AviAcsrAttributesApi, AttributeRecord) {
     EXPECT_EQ(a.reserved, 0u) << "the whole record cleared";
 }
 
+TEST_F(AviAcsrAttributesApi, ThumbnailByPosition) {
+    put("AVF_INFO/AVIN0001.INT", 3 * 12288, "2009-03-05 00:00:00");
+    const CS_AviEntryPos first{1, 1};
+    uint8_t exists = 9, complete = 9, buffer[64] = {};
+    uint32_t size = 9, width = 9, height = 9;
+    // Without a buffer only the width and height come back.
+    ASSERT_EQ(owner_.GetBasicThumbnailData(0, 0, &first, 0, &exists, &size, &complete, nullptr, &width, &height), 0u);
+    EXPECT_EQ(exists, 0u);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(complete, 0u);
+    EXPECT_EQ(width, 160u);
+    EXPECT_EQ(height, 120u);
+    EXPECT_EQ(owner_.GetBasicThumbnailData(2, 0, &first, sizeof buffer, nullptr, &size, &complete, buffer, &width,
+                                           &height),
+              INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(owner_.GetBasicThumbnailData(7, 0, &first, sizeof buffer, &exists, &size, &complete, buffer, &width,
+                                           &height),
+              CS_AviToIntErrCd(AVI_ERR_RANGE))
+        << "no such kind";
+}
+
 TEST_F(AviAcsrAttributesApi, Refusals) {
     const CS_AviEntryPos at{1, 1};
     uint32_t mark = 0, duration = 0;
