@@ -243,7 +243,7 @@ uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, uint32_t listKi
         return avi_edit_Fail(editor, fn, r, __LINE__);
     if (present == 1) {
         const uint32_t n = count < kCattrMarkLimit ? count : kCattrMarkLimit;
-        if (n > 0 && marks != nullptr && (r = avi_edit_GetMarks(editor, part, 0, n, marks)) != 0)
+        if (n > 0 && marks != nullptr && (r = avi_edit_GetMarks(editor, part, 1, n, marks)) != 0)
             return avi_edit_Fail(editor, fn, r, __LINE__);
         markHeader->value16 = value16;
         std::memcpy(markHeader->data, data, sizeof data);

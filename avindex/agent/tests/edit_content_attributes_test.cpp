@@ -144,6 +144,31 @@ TEST_F(AviEditAttrs, PartsAndTheNextScene) {
         << "past the parts";
 }
 
+TEST_F(AviEditAttrs, AtMost100Marks) {
+    const qmf_AviEntryId m = add(1, 5, 1, "100MNV01/M2U00001.MPG", 180000);
+    put("AVF_INFO/AVIN0001.INT", 4096, "2009-03-05 00:00:00");
+    std::vector<avi_MarkRecord> records(250);
+    for (uint32_t i = 0; i < records.size(); ++i) records[i].timeLow = 1000 * (i + 1);
+    const uint8_t data[16] = {1, 2, 3};
+    ASSERT_EQ(avi_edit_AddMarks(editor_, m, 100, 7, 0x55, data, 250, records.data()), 0u);
+    std::vector<avi_MarkRecord> marks(101);
+    marks[100].timeLow = 0xDEAD;
+    avi_ContentAttribute a{};
+    avi_ProfileRecord profileRecord{};
+    avi_ThumbnailInfo thumbnail{};
+    avi_MarkHeaderInfo header{};
+    const avi_ContentPosition at{1, 1};
+    ASSERT_EQ(avi_edit_GetContentAttribute(editor_, 0, 1, &at, 0, marks.data(), &a, &profileRecord, &thumbnail,
+                                           &header),
+              0u);
+    EXPECT_EQ(a.markCount, 250u);
+    EXPECT_EQ(marks[0].timeLow, 1000u);
+    EXPECT_EQ(marks[99].timeLow, 100000u);
+    EXPECT_EQ(marks[100].timeLow, 0xDEADu) << "no more than 100 records read";
+    EXPECT_EQ(header.value16, 0x55u);
+    EXPECT_EQ(header.data[2], 3u);
+}
+
 TEST_F(AviEditAttrs, ClipsAndStills) {
     std::vector<qmf_AviEntryId> clips;
     for (uint8_t s : {1, 2}) clips.push_back(add(2, 5, s));
