@@ -104,6 +104,22 @@ TEST_F(AviEditDivide, AtPartMovesTheTail) {
               AVI_ERR_RANGE);
 }
 
+TEST_F(AviEditDivide, AtPartInPlayList) {
+    const qmf_AviEntryId m = movie(2);
+    const qmf_AviEntryId other = at(1, {1, 2});
+    const std::vector<qmf_AviEntryId> lists = playLists(1, {{m, other}});
+    avi_cache_SetPlaylistContentNum(editor_->values.pEntryCache, 1, 2);
+    const avi_ContentPosition path{1, 1};
+    avi_ContentPosition first{}, second{};
+    uint32_t point = 0, moved = 0;
+    ASSERT_EQ(avi_edit_DivideM2PSContentAtPart(editor_, &path, 2, &now_, &first, &second, &point, &moved), 0u);
+    const qmf_AviEntryId copy = at(1, {1, 2});
+    std::vector<qmf_AviEntryId> items(3);
+    ASSERT_EQ(avi_sdk_GetPlayListItemEntryList(&owner_, lists[0], 0, 3, items.data()), 0u);
+    EXPECT_EQ(items, (std::vector<qmf_AviEntryId>{m, copy, other})) << "the second half follows in the play list";
+    EXPECT_EQ(avi_cache_GetPlaylistContentNum(editor_->values.pEntryCache, 1), 3u) << "play list 1's count refreshed";
+}
+
 TEST_F(AviEditDivide, CheckLimitsAndPlayLists) {
     const qmf_AviEntryId m = movie(0);
     const qmf_AviEntryId other = at(1, {1, 2});
