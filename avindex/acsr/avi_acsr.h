@@ -701,6 +701,16 @@ struct CS_AviEntryPos {
     uint32_t listNo;
     uint32_t contentNo;
 };
+// A half of an M2PS movie divided at a time point, as the divide's caller describes it: its
+// content's creation and modification date-times, its duration in milliseconds and, when the
+// flag is set, its extra block as five {present, value} pairs.
+struct CS_AviM2psDividePart {
+    CS_AviDateTime creation;
+    CS_AviDateTime modification;
+    uint32_t durationMs;
+    uint8_t extraFlag;
+    uint32_t extra[10];
+};
 
 // One accessor per medium. Every operation carries an API code, passes the accessor's
 // mode check and returns an internal error code.
@@ -966,11 +976,20 @@ public:
     uint32_t RemoveContentList(uint32_t count, const void* listOfEntry, void* resultBuffer);  // 196
     uint32_t UpdateAVCHDItemLength(uint32_t itemIndex, uint32_t lengthValue);  // 143
     uint32_t DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t numberOfContents, uint32_t* deletedCount);  // 145
-    uint32_t DivideAVCHDContent(uint32_t contentPosition, const void* firstHalfRecord, const void* secondHalfRecord, const void* twoWords, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2);  // 78
-    uint32_t DivideM2PSContent(uint32_t contentPosition, uint32_t selectorWord, const char* accessPathOf, const void* firstHalfRecord, const char* accessPathOf2, const void* secondHalfRecord, uint32_t wordTheMethod, const void* twoWords, uint8_t flagByte, const void* pointerPassedOn, const void* perSlotData, void* entryIdsOf, void* entryIdsOf2, uint32_t* firstWord, uint32_t* secondWord);  // 79
+    // A content divided, the difference-dubbing positions of both slots kept in step: the
+    // category's half of each slot's record is handed to the editor as a watched position and
+    // written back when the editor reports it (with the slot's 64 bytes of the caller's data
+    // when the reported half carries data). An AVCHD clip at a time point (split in 90 kHz
+    // ticks, high word first; the part records are avi_AvchdHalf records; two report kinds):
+    uint32_t DivideAVCHDContent(const CS_AviEntryPos* position, const void* firstPartRecord, const void* secondPartRecord, const uint32_t* splitWords, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart);  // 78
+    // An M2PS movie at a time point inside part q (0 for a movie without parts), each half's
+    // file given by its access path (it must exist: 0x202) and described by a part record;
+    // the optional outputs take the division point and the parts the second half took.
+    uint32_t DivideM2PSContent(const CS_AviEntryPos* position, uint32_t divisionPoint, const char* firstFilePath, const void* firstPartRecord, const char* secondFilePath, const void* secondPartRecord, uint32_t unused, const uint32_t* splitWords, uint8_t chainFlag, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart, uint32_t* divisionPointOut, uint32_t* partsMoved);  // 79
     uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
     uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
-    uint32_t GetAVCHDMarkNumber(uint32_t contentPosition, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
+    // An AVCHD clip's mark number and duration in milliseconds.
+    uint32_t GetAVCHDMarkNumber(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
     // The queries of one list kind (0 the date list, 1 the play list) carry the kind's API code.
     uint32_t GetMemberFileCount(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint8_t* hasFilesFlag, uint32_t* count);  // 20 / 33
     // A content's (or with a file index its member's) access path, its duration in milliseconds
@@ -982,15 +1001,20 @@ public:
     // the check flag its file's state and record.
     uint32_t GetNextAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 22 / 35
     uint32_t GetPrevAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 23 / 36
-    uint32_t GetAVCHDContentAttribute(uint32_t position, uint32_t* word, void* aVCHDAttributeRecord);  // 24 / 45
+    // An AVCHD clip's mark number and its 56-byte attribute record (avi_AvchdAttribute).
+    uint32_t GetAVCHDContentAttribute(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, void* attributeRecord);  // 24 / 45
     uint32_t GetM2PSContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* m2PSAttributeRecord, uint8_t* flagByte, uint32_t* word, uint32_t* word2, char* secondPath);  // 25 / 46
-    uint32_t GetBasicThumbnailData(uint32_t category, uint32_t position, const void* dataBuffer, uint8_t* byte, uint32_t* word, uint8_t* byte2, void* buffer, uint32_t* word2, uint32_t* word3);  // 26 / 47
+    // A content's thumbnail read into the buffer, as much as fits: whether it has one, its size,
+    // whether all of it fitted, and the set definition's thumbnail width and height.
+    uint32_t GetBasicThumbnailData(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t bufferSize, uint8_t* existsFlag, uint32_t* dataSize, uint8_t* completeFlag, void* buffer, uint32_t* width, uint32_t* height);  // 26 / 47
     uint32_t GetDateContentsCount(uint32_t category, uint32_t dateNumber, uint32_t* count);  // 27
     // The play list's passes date 1 whatever the date number.
     uint32_t GetDateDurationTime(uint32_t category, uint32_t listKind, uint32_t dateNumber, uint32_t startPosition, uint32_t count, uint32_t* duration, uint32_t* processed);  // 28 / 44
     uint32_t GetDateFirstCreationTime(uint32_t category, uint32_t dateNumber, CS_AviDateTime* dateTime);  // 29
-    uint32_t GetNextMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 50 / 31
-    uint32_t GetPrevMprEntryId(uint32_t position, uint8_t* existsByte, uint32_t* word, void* entryIdPair, uint32_t* word2);  // 51 / 32
+    // The AVCHD clip after or before a position: whether there is one, its mark number,
+    // position and duration in milliseconds.
+    uint32_t GetNextMprEntryId(uint32_t listKind, const CS_AviEntryPos* position, uint8_t* existsByte, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);  // 50 / 31
+    uint32_t GetPrevMprEntryId(uint32_t listKind, const CS_AviEntryPos* position, uint8_t* existsByte, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);  // 51 / 32
     uint32_t GetDCFContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* dCFAttributeRecord, uint32_t* word, uint32_t* word2);  // 40
     uint32_t GetDCFContentAttributeAndName(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, char* folderName, char* fileName, void* record, uint32_t* word, uint32_t* word2);  // 41
     uint32_t GetContentFileAttribute(uint32_t category, uint32_t position, uint32_t word, uint32_t size, char* path, uint8_t* two10Byte, void* pair);  // 42
@@ -1010,7 +1034,8 @@ public:
     uint32_t GetContentDuration(uint32_t category, uint32_t position, uint8_t flagWord, uint8_t* record, uint32_t* duration);  // 90 / 91
     // A movie's (or one member file's) file check state when asked, and its two totals.
     uint32_t GetContentSummary(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t memberNumber, uint8_t checkFlag, uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);  // 93 / 94
-    uint32_t GetProfileEntry(uint32_t profileNumber, uint32_t count, uint32_t* entry);  // 98
+    // The mark number a new clip at an item index of an MPLS entry (from 0) would get.
+    uint32_t GetProfileEntry(uint32_t mplsNumber, uint32_t itemIndex, uint32_t* markNumber);  // 98
     uint32_t GetMplsPosition(const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* mplsNumber, uint32_t* markCount);  // 146
     // The record: the editor's entry attribute record (avi_sdk.h), 56 bytes.
     uint32_t GetEntryAttribute(uint32_t entryId, uint32_t size, char* path, void* attributeRecord);  // 199
@@ -1117,6 +1142,9 @@ public:
     // A hook for the cases of the editor's operations while the mode operations make no
     // editor: the accessor holds the editor given in EDITOR_MODE (none: back to IDLE).
     void HoldEditorForCases(void* editor);
+    // The same for the flash-information object the divides keep the dubbing records in (the
+    // case keeps it and takes it back before the accessor goes).
+    void HoldFlashIfForCases(CS_AviFlashIf* flashIf);
 
     // ==== names without an owner yet: the still-camera API calls these, and no part of
     // the accessor defines them; declared under the caller's names until one does.

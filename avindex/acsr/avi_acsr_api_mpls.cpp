@@ -110,7 +110,8 @@ uint32_t CS_AviAcsr::GetContentMarkInfo(const CS_AviEntryPos* entryPosition, uin
         return acsr_api::Refuse(this, true, api, __LINE__);
     const avi_ContentPosition at = acsr_api::Position(entryPosition);
     return acsr_api::Result(
-        this, avi_edit_GetAVCHDContentAttributeById(acsr_api::Editor(m_pEditor), &at, markNumber, sizeRecord), api,
+        this, avi_edit_GetAVCHDContentAttributeById(acsr_api::Editor(m_pEditor), &at, markNumber,
+                                                        reinterpret_cast<avi_AvchdAttribute*>(sizeRecord)), api,
         __LINE__);
 }
 

@@ -66,21 +66,13 @@ uint32_t CS_AviAcsr::RemoveRegisteredContents(uint32_t, uint32_t, const void*) {
 uint32_t CS_AviAcsr::RemoveContentList(uint32_t, const void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::UpdateAVCHDItemLength(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::DeleteAVCHDContentForRepair(uint8_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DivideAVCHDContent(uint32_t, const void*, const void*, const void*, const void*, const void*, void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DivideM2PSContent(uint32_t, uint32_t, const char*, const void*, const char*, const void*, uint32_t, const void*, uint8_t, const void*, const void*, void*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddM2PSPlayListItem(uint32_t, uint32_t, uint32_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::AddAVCHDPlayListItem(uint32_t, uint32_t, const void*, void*, uint32_t*, void*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAVCHDMarkNumber(uint32_t, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetAVCHDContentAttribute(uint32_t, uint32_t*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetM2PSContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint8_t*, uint32_t*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetBasicThumbnailData(uint32_t, uint32_t, const void*, uint8_t*, uint32_t*, uint8_t*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetNextMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPrevMprEntryId(uint32_t, uint8_t*, uint32_t*, void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t, char*, char*, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint32_t*, uint32_t*, uint32_t*, char*, uint8_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginInconsistencyRegRemove(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RunInconsistencyRegRemove(const void*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::EndInconsistencyRegRemove() { return INT_ERCD_INTERNAL; }

@@ -1404,13 +1404,99 @@ uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, avi
 // The resume key of the content that many scenes after the position; 4114 past the last.
 uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* id, uint32_t part,
                                  uint32_t steps, avi_ResumeKey* key);
-uint32_t avi_edit_GetContentPart(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, uint32_t* entryHandle);
-uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, uint32_t kind, uint32_t entryId, uint32_t partIndex, const void* markBuffer, void* attributeRecord, uint32_t* profile, void* thumbnailInformation, uint32_t* markHeader);
-uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
-uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t partIndex, const char* pathCode, char* pathText, uint64_t* v64BitSize, uint32_t* profileSummary, uint32_t* streamAttributes, uint32_t* entryHandle, uint32_t* twoSeamlessValues);
-uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor* editor, uint32_t entryIdOfAn, uint32_t* clipSMark, uint8_t* nextExistsFlag, uint32_t* nextEntryId, uint32_t* nextClipS);
-uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor* editor, uint32_t entryIdOfA, const char* pathCode, char* pathText, uint32_t* twoValues);
-uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, const void* listSelector, uint32_t entryId, uint32_t* partCount, uint32_t* judgementValue);
+// ---- a content's attributes and playback information --------------------------------------
+// Read only. The stream attributes a player is set up with: the frame period in 90 kHz ticks
+// (the content's frame duration, else 3600 for profile class 1 and 3003 for another), the
+// picture size, the aspect flag (0 for the 4:3 pixel aspect ratios, 1 otherwise), whether
+// the content has a seamless link, the video flag (0 for flags not known or interlaced), the
+// audio codec (DAC3 0, LPCM 1, mp4a 2, other 8), 1 for 48 kHz, the channel count, the
+// duration in ticks, and 1 for part index 0 or 1. The profile summary: the frame period,
+// the profile's picture size, pixel aspect ratio, flags word, audio codec tag, sampling rate
+// and channel count, and the content's stored duration. Without a profile only the path,
+// size, duration, seamless values and part byte are filled.
+struct avi_StreamAttr {
+    uint32_t framePeriod;
+    uint16_t width;
+    uint16_t height;
+    uint32_t aspectFlag;
+    uint8_t seamless;
+    uint32_t videoFlag;
+    uint32_t audioCodec;
+    uint32_t rate48k;
+    uint32_t channels;
+    uint32_t durationTicks;
+    uint8_t firstPart;
+};
+struct avi_ProfileSummary {
+    uint32_t framePeriod;
+    uint32_t pictureSize;
+    uint32_t pixelAspectRatio;
+    uint32_t flags;
+    uint32_t audioCodec;
+    uint32_t samplingRate;
+    uint32_t channels;
+    uint32_t storedDuration;
+};
+// A content's (part's) attribute record: the entry, its local creation and modification
+// date-times, duration, size, the two seamless values, whether it is the last part, and the
+// mark count of its mark header.
+struct avi_ContentAttribute {
+    qmf_AviEntryId entry;
+    avi_DateTime creationDate;
+    avi_DateTime modificationDate;
+    uint32_t durationMs;
+    uint64_t dataSize;
+    qmf_AviEntryId seamless[2];
+    uint8_t lastPart;
+    uint32_t markCount;
+};
+// A content's thumbnail: whether it has one, its total length (the stored size and the four
+// length bytes) as a number and most significant first, read into the caller's buffer of
+// AVI_THUMBNAIL_BUFFER bytes.
+constexpr uint32_t AVI_THUMBNAIL_BUFFER = 12288;
+struct avi_ThumbnailInfo {
+    uint32_t exists;
+    uint32_t totalLength;
+    uint8_t lengthBytes[4];
+    uint8_t* data;
+};
+// The mark header of a content: its 16-bit value and 16 bytes.
+struct avi_MarkHeaderInfo {
+    uint16_t value16;
+    uint8_t data[16];
+};
+// Kind 1 or 2 (else 4119): the record, the profile (zero without one), the thumbnail for part
+// index 0 or 1, and at most 100 marks into the caller's buffer with the header.
+uint32_t avi_edit_GetContentAttribute(avi_AVIndexEditor* editor, uint32_t listKind, uint32_t kind,
+                                      const avi_ContentPosition* position, uint32_t partIndex,
+                                      avi_MarkRecord* marks, avi_ContentAttribute* attribute,
+                                      avi_ProfileRecord* profile, avi_ThumbnailInfo* thumbnail,
+                                      avi_MarkHeaderInfo* markHeader);
+// An M2PS content (part): its path in a buffer of pathLength bytes, size, profile summary,
+// stream attributes, entry and seamless values.
+uint32_t avi_edit_GetStreamAttributes(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                      uint32_t partIndex, uint32_t pathLength, char* path, uint64_t* size,
+                                      avi_ProfileSummary* summary, avi_StreamAttr* stream, qmf_AviEntryId* entry,
+                                      qmf_AviEntryId seamless[2]);
+// The same on the date folders, then the scene after it: whether there is one, its position,
+// entry and scene number.
+uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor* editor, const avi_ContentPosition* position,
+                                             uint32_t partIndex, uint32_t pathLength, char* path, uint64_t* size,
+                                             avi_ProfileSummary* summary, avi_StreamAttr* stream,
+                                             qmf_AviEntryId* entry, qmf_AviEntryId seamless[2], uint8_t* nextExists,
+                                             avi_ContentPosition* next, qmf_AviEntryId* nextEntry,
+                                             uint32_t* nextScene);
+// An AVCHD clip of the date folders: its mark number and the next clip's position and mark
+// (none past the last clip of the last folder).
+uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor* editor, const avi_ContentPosition* position,
+                                      uint32_t* markNumber, uint8_t* nextExists, avi_ContentPosition* next,
+                                      uint32_t* nextMarkNumber);
+// A still's path and its judgement (state from 2, the read-only flag).
+uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor* editor, const avi_ContentPosition* position,
+                                    uint32_t pathLength, char* path, uint32_t* state, uint8_t* attributeFlag);
+// An M2PS content's part count and its judgement (state from 2).
+uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                   uint32_t* partCount, uint32_t* state);
 // ---- index file growth estimate --------------------------------------------------------
 // The bytes each of the original and backup property files and the thumbnail picture file
 // must grow by to take the property data and thumbnails of that many new contents (0 when
@@ -1485,12 +1571,109 @@ uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor* editor);
 uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DivideM2PSContentAtPart(avi_AVIndexEditor* editor, const char* accessPath, uint32_t partNumberA, const avi_DateTime* dateTime, char* firstHalfPath, char* secondHalfPath, uint32_t* v1, uint32_t* partsMoved);
-uint32_t avi_edit_DivideM2PSContent(avi_AVIndexEditor* editor, const char* accessPath, uint32_t divisionPointQ, const avi_DateTime* twoM2PSHalf, uint8_t flagByte, uint32_t twoValues, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t reportKinds, char* firstHalfPath, char* secondHalfPath, uint32_t* divisionPoint, uint32_t* partsMoved, uint32_t* twoWatchResults);
-uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor* editor, const char* accessPath, const void* twoAVCHDHalf, const avi_DateTime* dateTime, uint32_t twoValues, const void* twoWatchRecords, uint32_t reportKinds, char* firstHalfPath, char* secondHalfPath, uint32_t* twoWatchResults);
-uint32_t avi_edit_GetAVCHDDivideMarks(avi_AVIndexEditor* editor, const char* accessPath, uint32_t firstHalfMark, uint32_t secondHalfMark, uint32_t* markNumber, uint32_t* markNumber1, char* firstHalfPath, char* secondHalfPath);
-uint32_t avi_edit_CheckDivide(avi_AVIndexEditor* editor, uint32_t kindK, uint32_t entryE);
-uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor* editor, uint32_t seeTheWatch);
+// ---- movie division ----------------------------------------------------------------------
+// A content divided keeps the first half at its access path; the second half follows it in
+// its date folder (content number + 1) and in every list that held it. A kind not supported
+// or at its content limit is refused with 4129, a play list that would exceed its item limit
+// (each of its items of the content becomes two) with 4130.
+struct avi_MarkPosition {
+    uint32_t mplsIndex;      // from 0
+    uint32_t playItemIndex;  // from 0
+};
+// One half of an M2PS movie divided inside a file: its duration, its file's size (low word
+// first), directory kind and path, its extra block when the flag is set, its file's creation
+// and modification date-times and the half's own date-time.
+struct avi_M2psHalf {
+    uint32_t durationMs;
+    uint32_t sizeLow;
+    uint32_t sizeHigh;
+    uint8_t directoryKind;
+    char path[21];
+    uint8_t extraFlag;
+    avi_AttrExchange extra;
+    avi_DateTime fileCreation;
+    avi_DateTime fileModification;
+    avi_DateTime dateTime;
+};
+// One half of a divided AVCHD clip: its play item's place, its date-time, its duration and
+// its extra block when the flag is set. The first half names the clip's play item t - 1 of
+// its MPLS entry, the second the one behind it.
+struct avi_AvchdHalf {
+    avi_MarkPosition mark;
+    avi_DateTime dateTime;
+    uint32_t durationMs;
+    uint8_t extraFlag;
+    avi_AttrExchange extra;
+};
+// A position some user of the index is on (the content as a resume record names it) and
+// whether the divide reports a half for it; the report kinds given beside the records: with
+// the selector set 0 the first half, 1 the second (both changed), 3 the first (unchanged),
+// 2 the scene in front of the division point; without it only 2 (else 4119); another 4114.
+struct avi_DivideWatch {
+    avi_ResumeRecord content;
+    uint8_t reportSelector;
+};
+// What became of a watched position: found, the reported entry (0 none) with its content id
+// (the two words exchanged), its creation date-time in its zone, whether it changed and its
+// stored duration.
+struct avi_DivideWatchResult {
+    uint8_t found;
+    qmf_AviEntryId entry;
+    uint32_t contentIdLow;
+    uint32_t contentIdHigh;
+    avi_DateTime dateTime;
+    uint8_t changed;
+    uint32_t duration;
+};
+// The content of a kind at a position (list kind 0 or 1) or, with a part index n from 1, its
+// n-th part (4114 past its parts).
+uint32_t avi_edit_GetContentPart(avi_AVIndexEditor* editor, uint32_t listKind, uint32_t kind,
+                                 const avi_ContentPosition* position, uint32_t partIndex, qmf_AviEntryId* entry);
+// Kind 1 or 2: whether the content may be divided, and whether play list 1 holds it.
+uint32_t avi_edit_CheckDivide(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId content,
+                              uint8_t* inFirstPlayList);
+// An M2PS movie of n parts divided in front of part a (2 .. n, else 4119): the halves' access
+// paths, a - 1 and the parts the second half took.
+uint32_t avi_edit_DivideM2PSContentAtPart(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                          uint32_t partNumber, const avi_DateTime* dateTime,
+                                          avi_ContentPosition* firstHalf, avi_ContentPosition* secondHalf,
+                                          uint32_t* divisionPoint, uint32_t* partsMoved);
+// An M2PS movie divided at a time point (split, in 90 kHz ticks) inside part q (1 .. n), or
+// for a movie without parts q 0 (else 4119); the chain flag joins the halves.
+uint32_t avi_edit_DivideM2PSContent(avi_AVIndexEditor* editor, const avi_ContentPosition* path, uint32_t divisionPoint,
+                                    const avi_M2psHalf halves[2], uint8_t chain, uint32_t splitHigh,
+                                    uint32_t splitLow, const avi_DateTime* dateTime, const avi_DivideWatch watches[2],
+                                    const uint32_t reportKinds[2], avi_ContentPosition* firstHalf,
+                                    avi_ContentPosition* secondHalf, uint32_t* divisionPointOut, uint32_t* partsMoved,
+                                    avi_DivideWatchResult results[2]);
+uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                           uint32_t divisionPoint, const avi_M2psHalf halves[2], uint8_t chain,
+                                           uint32_t splitHigh, uint32_t splitLow, const avi_DateTime* dateTime,
+                                           avi_ContentPosition* firstHalf, avi_ContentPosition* secondHalf,
+                                           uint32_t* divisionPointOut, uint32_t* partsMoved);
+// An AVCHD clip divided at a time point, its play item with it: the clip must be held by
+// exactly one MPLS entry (none 4121, several 4131) at the halves' places (4131 otherwise).
+uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                     const avi_AvchdHalf halves[2], const avi_DateTime* dateTime, uint32_t splitHigh,
+                                     uint32_t splitLow, const avi_DivideWatch watches[2],
+                                     const uint32_t reportKinds[2], avi_ContentPosition* firstHalf,
+                                     avi_ContentPosition* secondHalf, avi_DivideWatchResult results[2]);
+uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                            const avi_AvchdHalf halves[2], const avi_DateTime* dateTime,
+                                            uint32_t splitHigh, uint32_t splitLow, avi_ContentPosition* firstHalf,
+                                            avi_ContentPosition* secondHalf);
+// The mark numbers the two halves of a clip would have (the second half's play item index
+// counted on from the marks before its MPLS entry, and the next), with the halves' paths;
+// nothing changes (several referrers 4104).
+uint32_t avi_edit_GetAVCHDDivideMarks(avi_AVIndexEditor* editor, const avi_ContentPosition* path,
+                                      const avi_MarkPosition* firstHalfMark, const avi_MarkPosition* secondHalfMark,
+                                      uint32_t* markNumber, uint32_t* nextMarkNumber, avi_ContentPosition* firstHalf,
+                                      avi_ContentPosition* secondHalf);
+// The report of one watched position after a divide of a kind (see avi_DivideWatch).
+uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor* editor, uint32_t kind, uint8_t found, uint8_t reportSelector,
+                                       uint32_t reportKind, qmf_AviEntryId firstHalfEntry,
+                                       qmf_AviEntryId secondHalfEntry, const avi_ContentPosition* firstHalfPath,
+                                       uint32_t divisionPoint, avi_DivideWatchResult* result);
 uint32_t avi_edit_SetCancelRequest(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ClearCancelRequest(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ModifyModOwnerID(avi_AVIndexEditor* editor, const avi_DateTime* dateTime);
@@ -1500,17 +1683,61 @@ uint32_t avi_edit_ResetState(avi_AVIndexEditor* editor);
 uint32_t avi_edit_GetGrowthState(avi_AVIndexEditor* editor, uint32_t* state);
 uint32_t avi_edit_GetIndexHeaderValue(avi_AVIndexEditor* editor, uint32_t* value, uint32_t* secondValue);
 uint32_t avi_edit_GetDateFolderCount(avi_AVIndexEditor* editor, uint32_t kind, uint32_t* count);
-uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* attribute);
-uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, const avi_ContentPosition* clip, uint32_t* markNumber, uint32_t* attribute);
-uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor* editor, uint32_t kind2, uint32_t* audioType, uint32_t* secondTypeCode, uint8_t* pictureFlag, uint8_t* secondFlag, uint32_t* scanCode, uint32_t* frameRateCode, uint8_t* foundFlag, uint32_t* rateCode, uint32_t* bitRate);
+// ---- AVCHD clips: mark numbers and attributes ---------------------------------------------
+// A clip's mark number is its place among the clips of the one MPLS entry that references
+// it, counted on from the marks of the MPLS entries before that one in the entry cache.
+// The clip's attribute: its summary, then the picture flag (0 when the profile's flags word
+// has bit 0x1000, else 1), the second flag (0 when it has 0x1000 or 0x8, else 1) and the
+// scan code (2 for 0x1000; else 1 for 0x8, 0x100000 and 0x80000 all set, 0 for 0x8 and
+// 0x100000 without 0x80000, 2 otherwise); without a profile 0, 0 and 2.
+struct avi_AvchdAttribute {
+    avi_ContentSummary summary;
+    uint8_t pictureFlag;
+    uint8_t secondFlag;
+    uint32_t scanCode;
+    uint32_t reserved;  // the accessor's record is 56 bytes
+};
+// The attribute of a clip at a position of a list (kind 2) or of the date folders, and its
+// mark number; a clip without a known profile is reported valid, 1920 x 1080, aspect 16:9.
+uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor* editor, uint32_t listKind,
+                                           const avi_ContentPosition* position, uint32_t* markNumber,
+                                           avi_AvchdAttribute* attribute);
+uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, const avi_ContentPosition* clip,
+                                               uint32_t* markNumber, avi_AvchdAttribute* attribute);
+uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId clip, avi_AvchdAttribute* attribute);
+// A profile's codes for the players: audio type (DAC3 0, LPCM 1, mp4a 2, other 8), second type
+// (the channel count 1, 2 or 6, else 0), the two flags and the scan code as above (the scan
+// code 2 for a kind other than 2), the frame-rate code, the bit rate's code with its found
+// flag (the kind's table) and the bit rate itself; profile 0 keeps 8, 0, 0, 0, 2, 6, 0, 0, 0.
+uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor* editor, uint32_t kind, uint16_t profileNumber,
+                                       uint32_t* audioType, uint32_t* secondTypeCode, uint8_t* pictureFlag,
+                                       uint8_t* secondFlag, uint32_t* scanCode, uint32_t* frameRateCode,
+                                       uint8_t* foundFlag, uint32_t* rateCode, uint32_t* bitRate);
 uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor* editor, const void* clipDescriptionDuration, const avi_DateTime* registerDateTime, const avi_DateTime* contentCreationAnd, uint32_t* markNumber, uint32_t* entryId, char* accessPath, uint8_t* newDateFolder);
-uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t* markNumber);
-uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* markNumber, uint32_t* optionallyTheMPLS);
-uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* duration);
-uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* nextAccessPath, uint32_t* duration);
-uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* previousAccessPath, uint32_t* duration);
-uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* attribute);
-uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, uint32_t entry, int16_t* timeZoneOffset, uint32_t* creationTime, uint32_t* modificationTime);
+// The mark number a new clip at an item index (from 0) of MPLS entry n (from 0) would get:
+// only appended to an entry with clips (4119 before its last, 4114 for an entry without
+// clips), or the first of the entry right after the last (4119 for another).
+uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor* editor, uint32_t mplsNumber, uint32_t itemIndex,
+                               uint32_t* markNumber);
+// 4121 for a clip no MPLS entry references or does not hold, 4104 for several referrers.
+uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor* editor, qmf_AviEntryId clip, uint32_t* markNumber,
+                                qmf_AviEntryId* mplsEntry);
+// The clip at a position (kind 2): its mark number and its duration in milliseconds.
+uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                            uint32_t* markNumber, uint32_t* duration);
+// The clip after (before) a position: in its folder, else the first of the next date folder
+// (no next across play lists), or the last of the previous folder of the list; exists 0 and
+// nothing else past either end.
+uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                    uint8_t* existsFlag, uint32_t* markNumber, avi_ContentPosition* next,
+                                    uint32_t* duration);
+uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor* editor, uint32_t listKind, const avi_ContentPosition* position,
+                                    uint8_t* existsFlag, uint32_t* markNumber, avi_ContentPosition* previous,
+                                    uint32_t* duration);
+// An entry's time-zone offset (the index's default for none) and its creation and
+// modification times in seconds.
+uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, qmf_AviEntryId entry, int16_t* timeZoneOffset,
+                                  uint32_t* creationTime, uint32_t* modificationTime);
 // The entry's access path {category, folder number, content number} as one value.
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t* accessPath);
 // The content key of each entry in order (its two words, high first), read while idle from
@@ -1577,8 +1804,6 @@ uint32_t avi_edit_GetDateContentsCountList(avi_AVIndexEditor* editor, uint32_t k
                                            uint32_t firstDateFolder, uint32_t capacity, uint32_t* counts,
                                            uint32_t* numberWritten);
 uint32_t avi_edit_GetContentDurations(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* startAccessPath, uint32_t capacity, uint32_t* durations, uint32_t* numberWritten);
-uint32_t avi_edit_DivideAVCHDContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
-uint32_t avi_edit_DivideM2PSContentNoWatch(avi_AVIndexEditor* editor, uint32_t entryId, const void* firstPart, const void* secondPart, const avi_DateTime* dateTime, void* entryIds);
 void* avi_edit_GetAviHandle(avi_AVIndexEditor* editor);
 void** avi_edit_GetAviHandleAddr(avi_AVIndexEditor* editor);
 // The first or last content of a list, or its first or last scene: found flag, entry, id
@@ -1684,11 +1909,8 @@ uint32_t avi_edit_RemoveContentList(uint32_t aviEdit23);
 uint32_t avi_edit_RemoveContentRange(uint32_t aviEdit27);
 uint32_t avi_edit_RemoveContents(uint32_t aviEdit117);
 uint32_t avi_edit_SetOwnerId(uint32_t aviEdit28);
-uint32_t avi_edit_GetProfileEntry(uint32_t aviEdit30);
 uint32_t avi_edit_AddM2PSPlayListItem(uint32_t aviEdit57);
 uint32_t avi_edit_AddAVCHDPlayListItem(uint32_t aviEdit59);
-uint32_t avi_edit_GetAvchdAttributeRecord(uint32_t aviEdit159);
-uint32_t avi_edit_GetAVCHDMarkNumber(uint32_t aviEdit167);
 uint32_t avi_edit_GetFileSizeState(uint32_t aviEdit259);
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t aviEdit109);
 // The index formatted at the local date-time with the 16-byte file identifier in a format mode.

@@ -1588,6 +1588,21 @@ uint32_t avi_sdk_SetPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem
 uint32_t avi_sdk_CheckPlayListRange(CS_AviAcsr* owner, qmf_AviEntryId playListItem, uint32_t value,
                                     const void* object, uint32_t valueA, uint32_t valueB, uint8_t valueC,
                                     const void* rangeA, const void* rangeB, uint32_t* result);  // 0x8112
+// Content division (the halves as the library takes them): a single-file content (0x8112)
+// or a clip (0x8113) at a time point, one file of a content of several inside it (0x8114), or
+// a content of several files at a file boundary (0x8115).
+uint32_t avi_sdk_DivideContent(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t mode, uint32_t time,
+                               uint32_t splitHigh, uint32_t splitLow, uint32_t chain, const qmf_AviDividedHalf* first,
+                               const qmf_AviDividedHalf* second, qmf_AviEntryId* newContent);
+uint32_t avi_sdk_DivideKind18Entry(CS_AviAcsr* owner, qmf_AviEntryId entry, uint32_t mode, uint32_t time,
+                                   uint32_t splitHigh, uint32_t splitLow, const qmf_AviDividedHalf* first,
+                                   const qmf_AviDividedHalf* second, qmf_AviEntryId* newEntry);
+uint32_t avi_sdk_DivideContentFile(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t fileNumber, uint32_t mode,
+                                   uint32_t time, uint32_t splitHigh, uint32_t splitLow, uint32_t chain,
+                                   const qmf_AviDividedHalf* first, const qmf_AviDividedHalf* second,
+                                   qmf_AviEntryId* newContent, qmf_AviEntryId* newFile);
+uint32_t avi_sdk_DivideContentAtFile(CS_AviAcsr* owner, qmf_AviEntryId content, uint32_t fileNumber, uint32_t mode,
+                                     uint32_t time, qmf_AviEntryId* newContent);
 // 64-bit arithmetic in 32-bit halves.
 uint32_t avi_sdk_AddUInt64(CS_AviAcsr* owner, uint32_t highA, uint32_t lowA, uint32_t highB, uint32_t lowB,
                            uint32_t* high, uint32_t* low);                           // 0x8163

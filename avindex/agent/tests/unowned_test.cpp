@@ -23,11 +23,8 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_RemoveContentRange({}), AVI_ERR_INTERNAL) << "avi_edit_RemoveContentRange";
     EXPECT_EQ(avi_edit_RemoveContents({}), AVI_ERR_INTERNAL) << "avi_edit_RemoveContents";
     EXPECT_EQ(avi_edit_SetOwnerId({}), AVI_ERR_INTERNAL) << "avi_edit_SetOwnerId";
-    EXPECT_EQ(avi_edit_GetProfileEntry({}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileEntry";
     EXPECT_EQ(avi_edit_AddM2PSPlayListItem({}), AVI_ERR_INTERNAL) << "avi_edit_AddM2PSPlayListItem";
     EXPECT_EQ(avi_edit_AddAVCHDPlayListItem({}), AVI_ERR_INTERNAL) << "avi_edit_AddAVCHDPlayListItem";
-    EXPECT_EQ(avi_edit_GetAvchdAttributeRecord({}), AVI_ERR_INTERNAL) << "avi_edit_GetAvchdAttributeRecord";
-    EXPECT_EQ(avi_edit_GetAVCHDMarkNumber({}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDMarkNumber";
     EXPECT_EQ(avi_edit_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_edit_GetFileSizeState";
     EXPECT_EQ(avi_edit_UpdateAVCHDItemLength({}), AVI_ERR_INTERNAL) << "avi_edit_UpdateAVCHDItemLength";
     EXPECT_EQ(avi_agent_FormatAVIndex({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_FormatAVIndex";
