@@ -1049,8 +1049,8 @@ public:
     uint32_t RunInconsistencyRealContentInfoLoad(uint32_t registerFlag, const CS_AviDateTime* localDateTime);  // 119
     uint32_t EndInconsistencyRealContentInfoLoad();  // 120
     uint32_t GetInconsistencyContentInfo(uint32_t contentType, uint32_t* deletions, uint32_t* registrations);  // 121
-    uint32_t BeginInconsistencyRegRemove(uint32_t contentType, uint32_t* word);  // 122
-    uint32_t RunInconsistencyRegRemove(const void* pointer, uint32_t* word);  // 123
+    uint32_t BeginInconsistencyRegRemove(uint32_t contentType, uint32_t* count);  // 122
+    uint32_t RunInconsistencyRegRemove(uint32_t maximumCount, uint32_t* done);  // 123
     uint32_t EndInconsistencyRegRemove();  // 124
     uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* word);  // 125
     uint32_t GetNextInconsistencyRegAvcHdContentId(uint32_t* ordinal, uint32_t* clipIndex, uint32_t* running);  // 126

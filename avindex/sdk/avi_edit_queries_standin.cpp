@@ -59,9 +59,6 @@ uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer*, const avi_Content
                                          void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_BeginRemove(avi_AVIndexRepairer*, uint32_t, const void**, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer*, uint32_t, const void*, avi_ProfileRecord*) {
     return AVI_SDK_ERR_INTERNAL;
 }
@@ -82,7 +79,6 @@ uint32_t avi_repair_DeleteContents(avi_AVIndexRepairer*, uint8_t, uint32_t, cons
 uint32_t avi_repair_DeleteSubEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_DetachFromLinkHolder(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_DetachLinkedEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndRemove(avi_AVIndexRepairer*, uint32_t*, void**) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer*, const avi_DateTime*, const void*, uint32_t) {
     return AVI_SDK_ERR_INTERNAL;
@@ -130,7 +126,6 @@ uint32_t avi_repair_ReopenIndex(avi_AVIndexRepairer*, uint32_t, uint32_t) { retu
 uint32_t avi_repair_ReopenIndexForCheck(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ReopenIndexForRepair(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RunRemove(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
     return AVI_SDK_ERR_INTERNAL;
 }

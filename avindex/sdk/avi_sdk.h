@@ -1345,7 +1345,15 @@ uint32_t avi_repair_GetPrevPlayListEntry(avi_AVIndexRepairer* repairer, qmf_AviE
 uint32_t avi_repair_GetPrevContentEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
                                         qmf_AviEntryId* previous);
 uint32_t avi_repair_GetEntryTimeZone(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, int16_t* zone);
-uint32_t avi_repair_GetContentTimes(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, avi_ContentTimes* times);
+// A content's id (two words), creation time (local seconds) and duration.
+struct avi_RepairContentTimes {
+    uint32_t contentIdHigh;
+    uint32_t contentIdLow;
+    uint32_t creationTime;
+    uint32_t duration;
+};
+uint32_t avi_repair_GetContentTimes(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
+                                    avi_RepairContentTimes* times);
 uint32_t avi_repair_IsLastMovieFileName(avi_AVIndexRepairer* repairer, const uint8_t name[16], uint8_t checkFlag,
                                         uint8_t* result);
 uint32_t avi_repair_IsLastMovieContent(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, const uint8_t name[16],
@@ -1406,8 +1414,27 @@ uint32_t avi_repair_CheckEngineState(avi_AVIndexRepairer* repairer);            
 uint32_t avi_repair_SetMediumState(avi_AVIndexRepairer* repairer, uint32_t mediumState);
 uint32_t avi_repair_GetStatus(avi_AVIndexRepairer* repairer, uint32_t* status, uint32_t* restoreKind);
 
-// Removal of index records during repair; the watched-content and report records belong to
-// the module that builds them.
+// Removal of index records during repair. A watched content (one of two a caller shows)
+// names the index's last movie, a check flag (0: not watched), its entry, its content id
+// and creation date-time and its duration; its report says whether it was removed and
+// which content now stands in its place (entry 0: none).
+struct avi_WatchedContent {
+    const uint8_t* name;  // 16 bytes
+    uint8_t checkFlag;
+    qmf_AviEntryId entry;
+    uint32_t contentIdHigh;
+    uint32_t contentIdLow;
+    const avi_DateTime* creation;
+    uint32_t duration;
+};
+struct avi_RemovalReport {
+    uint32_t found;
+    qmf_AviEntryId entry;
+    uint32_t contentIdHigh;
+    uint32_t contentIdLow;
+    avi_DateTime creation;
+    uint32_t duration;
+};
 uint32_t avi_repair_BeginRemove(avi_AVIndexRepairer* repairer, uint32_t contentType, const void* watched[2],
                                 uint32_t* count);  // 35
 uint32_t avi_repair_RunRemove(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* done);  // 36

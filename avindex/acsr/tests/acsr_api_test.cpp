@@ -60,9 +60,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetPlayThumbnailInfo({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayThumbnailInfo";
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
     EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
-    EXPECT_EQ(acsr.BeginInconsistencyRegRemove({}, {}), INT_ERCD_INTERNAL) << "BeginInconsistencyRegRemove";
-    EXPECT_EQ(acsr.RunInconsistencyRegRemove({}, {}), INT_ERCD_INTERNAL) << "RunInconsistencyRegRemove";
-    EXPECT_EQ(acsr.EndInconsistencyRegRemove(), INT_ERCD_INTERNAL) << "EndInconsistencyRegRemove";
     EXPECT_EQ(acsr.RunInconsistencyAvcHdRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyAvcHdRegister";
     EXPECT_EQ(acsr.RunInconsistencyM2psRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyM2psRegister";
     EXPECT_EQ(acsr.RunInconsistencyDcfRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyDcfRegister";

@@ -297,7 +297,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_ToLibTypeRecord", avi_edit_ToLibTypeRecord({}, {}, {})},
         {"avi_repair_BackupIndexFiles", avi_repair_BackupIndexFiles({})},
         {"avi_repair_BeginDateContentWalk", avi_repair_BeginDateContentWalk({}, {}, {}, {}, {})},
-        {"avi_repair_BeginRemove", avi_repair_BeginRemove({}, {}, {}, {})},
         {"avi_repair_BuildProfileData", avi_repair_BuildProfileData({}, {}, {}, {})},
         {"avi_repair_CheckFreeSpace", avi_repair_CheckFreeSpace({}, {}, {}, {})},
         {"avi_repair_CheckM2psContents", avi_repair_CheckM2psContents({}, {}, {}, {})},
@@ -309,7 +308,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_repair_DeleteSubEntries", avi_repair_DeleteSubEntries({}, {})},
         {"avi_repair_DetachFromLinkHolder", avi_repair_DetachFromLinkHolder({}, {})},
         {"avi_repair_DetachLinkedEntries", avi_repair_DetachLinkedEntries({}, {})},
-        {"avi_repair_EndRemove", avi_repair_EndRemove({}, {}, {})},
         {"avi_repair_FlushIndexFiles", avi_repair_FlushIndexFiles({})},
         {"avi_repair_FormatPropertyFiles", avi_repair_FormatPropertyFiles({}, {}, {}, {})},
         {"avi_repair_GetContentAddInfo", avi_repair_GetContentAddInfo({}, {}, {}, {}, {}, {})},
@@ -332,7 +330,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_repair_ReopenIndexForCheck", avi_repair_ReopenIndexForCheck({}, {}, {})},
         {"avi_repair_ReopenIndexForRepair", avi_repair_ReopenIndexForRepair({}, {}, {})},
         {"avi_repair_RestorePropertyFile", avi_repair_RestorePropertyFile({}, {})},
-        {"avi_repair_RunRemove", avi_repair_RunRemove({}, {}, {})},
         {"avi_repair_StepDateContentWalk", avi_repair_StepDateContentWalk({}, {}, {}, {})},
     };
     for (const auto& c : calls) EXPECT_EQ(c.result, AVI_SDK_ERR_INTERNAL) << c.name;
