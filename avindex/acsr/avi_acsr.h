@@ -1055,9 +1055,26 @@ public:
     uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* word);  // 125
     uint32_t GetNextInconsistencyRegAvcHdContentId(uint32_t* ordinal, uint32_t* clipIndex, uint32_t* running);  // 126
     uint32_t GetNextInconsistencyRegFilePath(uint32_t bufferLength, char* path);  // 127
-    uint32_t RunInconsistencyAvcHdRegister(uint32_t fourteenArgumentsPassed);  // 128
-    uint32_t RunInconsistencyM2psRegister(uint32_t fourteenArgumentsPassed);  // 129
-    uint32_t RunInconsistencyDcfRegister(uint32_t eightArgumentsPassed);  // 130
+    // A file of the registration's walk registered by the repairer with the caller's reading
+    // of it: its two date-times, its profile information (`avi_RepairProfileInfo`), the
+    // values and records the reconstructor takes, the GPS information and (movies) the
+    // additional information, each with its flag.
+    uint32_t RunInconsistencyAvcHdRegister(const void* file, const CS_AviDateTime* creation,
+                                           const CS_AviDateTime* modification, uint32_t value,
+                                           const void* profileInformation, uint8_t passA, uint32_t passB, void* passC,
+                                           uint8_t passD, const void* extensionRecord, const void* items,
+                                           uint8_t gpsFlag, const void* gps, uint8_t additionalFlag,
+                                           const void* additionalInformation);  // 128
+    uint32_t RunInconsistencyM2psRegister(const void* file, const CS_AviDateTime* creation,
+                                          const CS_AviDateTime* modification, uint32_t value,
+                                          const void* profileInformation, uint8_t passA, uint32_t passB, void* passC,
+                                          uint8_t passD, const void* extensionRecord, const void* items,
+                                          uint8_t gpsFlag, const void* gps, uint8_t additionalFlag,
+                                          const void* additionalInformation);  // 129
+    uint32_t RunInconsistencyDcfRegister(const char* path, const CS_AviDateTime* creation,
+                                         const CS_AviDateTime* modification, const void* profileInformation,
+                                         uint8_t value, uint32_t passA, void* passB, uint8_t gpsFlag,
+                                         const void* gps);  // 130
     uint32_t EndInconsistencyRegister();  // 131
     uint32_t GetInconsistencyMplsFileInfo(uint32_t* indexDiff, uint32_t* fileDiff);  // 136
     uint32_t BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* word);  // 137

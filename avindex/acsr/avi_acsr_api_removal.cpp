@@ -1,9 +1,10 @@
-// The accessor's removal steps of a repair in the repairer's mode, with the difference-
-// dubbing records kept in step: the contents a dubbing slot last copied up to (the half of
-// the slot's record for the repair's content type, watched while its dubbing was cut
-// short) handed to the repairer at the removal's begin, and, at its end, each slot whose
-// content was removed given the content that now stands in its place, its cut-short mark
-// and data cleared.
+// The accessor's removal and registration steps of a repair in the repairer's mode. The
+// removal keeps the difference-dubbing records in step: the contents a dubbing slot last
+// copied up to (the half of the slot's record for the repair's content type, watched while
+// its dubbing was cut short) handed to the repairer at the removal's begin, and, at its end,
+// each slot whose content was removed given the content that now stands in its place, its
+// cut-short mark and data cleared. Each registered file is followed by the counts' copy
+// into the flash information.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/sdk/avi_repairer.h"
 
@@ -13,6 +14,9 @@ enum : uint32_t {
     kRemovalApiBegin = 122,
     kRemovalApiRun = 123,
     kRemovalApiEnd = 124,
+    kRegisterApiAvcHd = 128,
+    kRegisterApiM2ps = 129,
+    kRegisterApiDcf = 130,
 };
 
 // A half of a difference-dubbing record as the flash information keeps it: the valid flag,
@@ -119,4 +123,57 @@ uint32_t CS_AviAcsr::EndInconsistencyRegRemove() {
         if ((r = m_pFlashIf->UpdateDifferenceDubbingInfo(slot, record)) != 0) return ReturnError(r, api, __LINE__);
     }
     return 0;
+}
+
+// ---- the registration ---------------------------------------------------------------------------
+
+uint32_t CS_AviAcsr::RunInconsistencyAvcHdRegister(const void* file, const CS_AviDateTime* creation,
+                                                   const CS_AviDateTime* modification, uint32_t value,
+                                                   const void* profileInformation, uint8_t passA, uint32_t passB,
+                                                   void* passC, uint8_t passD, const void* extensionRecord,
+                                                   const void* items, uint8_t gpsFlag, const void* gps,
+                                                   uint8_t additionalFlag, const void* additionalInformation) {
+    constexpr uint32_t api = kRegisterApiAvcHd;
+    uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    r = avi_repair_RegisterAvcHd(removal_engine(m_pRepairer), file, acsr_api::Editors(creation),
+                                 acsr_api::Editors(modification), value, profileInformation, passA, passB, passC, passD,
+                                 extensionRecord, items, gpsFlag, static_cast<const avi_GpsRecord*>(gps),
+                                 additionalFlag, additionalInformation);
+    if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
+    r = SyncGRecInfoFromRepairer(api, m_pRepairer);
+    return r != 0 ? ReturnError(r, api, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::RunInconsistencyM2psRegister(const void* file, const CS_AviDateTime* creation,
+                                                  const CS_AviDateTime* modification, uint32_t value,
+                                                  const void* profileInformation, uint8_t passA, uint32_t passB,
+                                                  void* passC, uint8_t passD, const void* extensionRecord,
+                                                  const void* items, uint8_t gpsFlag, const void* gps,
+                                                  uint8_t additionalFlag, const void* additionalInformation) {
+    constexpr uint32_t api = kRegisterApiM2ps;
+    uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    r = avi_repair_RegisterM2ps(removal_engine(m_pRepairer), file, acsr_api::Editors(creation),
+                                acsr_api::Editors(modification), value, profileInformation, passA, passB, passC, passD,
+                                extensionRecord, items, gpsFlag, static_cast<const avi_GpsRecord*>(gps), additionalFlag,
+                                additionalInformation);
+    if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
+    r = SyncGRecInfoFromRepairer(api, m_pRepairer);
+    return r != 0 ? ReturnError(r, api, __LINE__) : 0;
+}
+
+uint32_t CS_AviAcsr::RunInconsistencyDcfRegister(const char* path, const CS_AviDateTime* creation,
+                                                 const CS_AviDateTime* modification, const void* profileInformation,
+                                                 uint8_t value, uint32_t passA, void* passB, uint8_t gpsFlag,
+                                                 const void* gps) {
+    constexpr uint32_t api = kRegisterApiDcf;
+    uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    r = avi_repair_RegisterDcf(removal_engine(m_pRepairer), path, acsr_api::Editors(creation),
+                               acsr_api::Editors(modification), profileInformation, value, passA, passB, gpsFlag,
+                               static_cast<const avi_GpsRecord*>(gps));
+    if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
+    r = SyncGRecInfoFromRepairer(api, m_pRepairer);
+    return r != 0 ? ReturnError(r, api, __LINE__) : 0;
 }

@@ -56,9 +56,6 @@ uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t,
 uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t, uint32_t, const char*, uint32_t*, uint32_t*, uint32_t*, char*, uint8_t*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetContentDuration(uint32_t, uint32_t, uint8_t, uint8_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetProfileEntry(uint32_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyAvcHdRegister(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyM2psRegister(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RunInconsistencyDcfRegister(uint32_t) { return INT_ERCD_INTERNAL; }
 
 
 // Names without an owner yet.

@@ -1470,6 +1470,38 @@ uint32_t avi_repair_RegisterAvcHd(avi_AVIndexRepairer* repairer, const void* fil
                                   const avi_GpsRecord* gps, uint8_t additionalFlag,
                                   const void* additionalInformation);  // 41
 // Profile type 0 DCF, 1 MPEG-2 PS, 2 AVCHD.
+// A file's profile information as the caller of a registration reads it (each part used
+// only when marked valid): the AVC profile choice (0 high, 1 main; taken when the first
+// selection word is not 0, the second 1 and the third not 0), the video flag bits 0x2,
+// 0x4, 0x8, 0x10, 0x100000 and 0x80000, the bit rates, the frame-rate codes (0 23.976, 1
+// 24, 2 25, 3 29.97, 4 50, 5 59.94), the visual size (width in the high half), the display
+// aspect (0 4:3, 1 16:9), the audio codec (kind 1 LPCM), the audio flag bits 0x2 and 0x4,
+// the three audio words and the channel count.
+struct avi_RepairByteFlag {
+    uint8_t valid;
+    uint8_t value;
+};
+struct avi_RepairWord {
+    uint32_t valid;
+    uint32_t value;
+};
+struct avi_RepairProfileInfo {
+    uint32_t avcSelection[3];
+    uint32_t avcChoice;
+    avi_RepairByteFlag videoFlags[6];
+    avi_RepairWord averageBitRate;
+    avi_RepairWord maximumBitRate;
+    avi_RepairWord averageFrameRate;
+    avi_RepairWord maximumFrameRate;
+    avi_RepairWord visualSize;
+    uint8_t aspectValid;
+    uint32_t aspect;
+    avi_RepairWord audioCodec;
+    uint32_t unread[2];
+    avi_RepairByteFlag audioFlags[2];
+    avi_RepairWord audioWords[3];
+    avi_RepairWord channels;
+};
 uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer* repairer, uint32_t profileType,
                                      const void* profileInformation, avi_ProfileRecord* record);  // 96
 

@@ -60,9 +60,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetPlayThumbnailInfo({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayThumbnailInfo";
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
     EXPECT_EQ(acsr.GetProfileEntry({}, {}, {}), INT_ERCD_INTERNAL) << "GetProfileEntry";
-    EXPECT_EQ(acsr.RunInconsistencyAvcHdRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyAvcHdRegister";
-    EXPECT_EQ(acsr.RunInconsistencyM2psRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyM2psRegister";
-    EXPECT_EQ(acsr.RunInconsistencyDcfRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyDcfRegister";
 }
 
 TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {
