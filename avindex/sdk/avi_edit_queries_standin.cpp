@@ -4,7 +4,6 @@
 #include "avindex/sdk/avi_sdk.h"
 
 
-uint32_t avi_edit_CheckM2psContents(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
                                     const avi_ContentPosition*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -60,9 +59,6 @@ uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer*, const avi_Content
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer*, const uint64_t*, const uint64_t*, uint32_t) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_CheckM2psContents(avi_AVIndexRepairer*, uint32_t, uint32_t, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }

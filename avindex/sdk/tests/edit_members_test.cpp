@@ -277,7 +277,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         const char* name;
         uint32_t result;
     } calls[] = {
-        {"avi_edit_CheckM2psContents", avi_edit_CheckM2psContents({}, {}, {})},
         {"avi_edit_CountItemsBetween", avi_edit_CountItemsBetween({}, {}, {}, {}, {}, {})},
         {"avi_edit_DecideMergePoint", avi_edit_DecideMergePoint({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_FromLibNamedRecord", avi_edit_FromLibNamedRecord({}, {}, {})},
@@ -298,7 +297,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_repair_BackupIndexFiles", avi_repair_BackupIndexFiles({})},
         {"avi_repair_BeginDateContentWalk", avi_repair_BeginDateContentWalk({}, {}, {}, {}, {})},
         {"avi_repair_CheckFreeSpace", avi_repair_CheckFreeSpace({}, {}, {}, {})},
-        {"avi_repair_CheckM2psContents", avi_repair_CheckM2psContents({}, {}, {}, {})},
         {"avi_repair_CloseIndexFiles", avi_repair_CloseIndexFiles({})},
         {"avi_repair_CountAvcHdItems", avi_repair_CountAvcHdItems({}, {}, {})},
         {"avi_repair_DeleteBookmarks", avi_repair_DeleteBookmarks({}, {})},
