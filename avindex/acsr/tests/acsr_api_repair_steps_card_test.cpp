@@ -1,8 +1,10 @@
 // A movie repair through the accessor's methods on a mounted card with an empty index of
 // the movie set: the removal between the comparison and the registration finds nothing to
 // remove, and the card's movie, read by the caller, is filed in the index with its
-// profile; a registration without profile information ends the repair. fsck.fat passes
-// the card. Each case mounts a card image on a machine of its own.
+// profile; a registration without profile information ends the repair; a movie filed and
+// written into the index whose file then goes is removed by the next repair, the slot
+// that watched it reporting it found. fsck.fat passes the card. Each case mounts a card
+// image on a machine of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +131,25 @@ protected:
         ASSERT_EQ(CS_AviFileIf::Write(h, data.data(), size, &count), 0u);
         ASSERT_EQ(CS_AviFileIf::Close(h, 0), 0u);
     }
+    // The movie repair up to the comparison's end, each movie compared at `taken`.
+    void Compared(const CS_AviDateTime& taken, uint32_t* indexed, uint32_t* fresh) {
+        ASSERT_EQ(m_acsr->BeginRepair(kRepairM2ps), 0u);
+        ASSERT_EQ(m_acsr->SetRepairFileState(kM2ps, 0), 0u);
+        uint32_t count = 0;
+        ASSERT_EQ(m_acsr->BeginAviContentInfoLoad(kM2ps, indexed), 0u);
+        ASSERT_EQ(m_acsr->RunAviContentInfoLoad(10, &count), 0u);
+        ASSERT_EQ(m_acsr->EndAviContentInfoLoad(), 0u);
+        ASSERT_EQ(m_acsr->BeginRealContentInfoLoad(kM2ps), 0u);
+        ASSERT_EQ(m_acsr->RunRealContentInfoLoad(10, &count), 0u);
+        ASSERT_EQ(m_acsr->EndRealContentInfoLoad(), 0u);
+        ASSERT_EQ(m_acsr->BeginInconsistencyRealContentInfoLoad(kM2ps, fresh), 0u);
+        for (uint32_t i = 0; i < *fresh; ++i) {
+            char path[128] = "x";
+            ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+            ASSERT_EQ(m_acsr->RunInconsistencyRealContentInfoLoad(1, &taken), 0u);
+        }
+        ASSERT_EQ(m_acsr->EndInconsistencyRealContentInfoLoad(), 0u);
+    }
     uint32_t RepairerState() {
         uint8_t exists = 0;
         uint32_t state = 0;
@@ -244,6 +265,72 @@ TEST_F(AviAcsrRepairStepsCard, TheRegisteredMovieIsFiledWithItsProfileBeforeTheG
     EXPECT_EQ(counts.words[1], 1u) << "one M2PS content";
     EXPECT_EQ(counts.words[7], 1u) << "in one date folder";
     EXPECT_EQ(counts.words[2], 0u) << "no still";
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    CardPassesFsck();
+}
+
+
+// A movie filed by a repair and written into the index, whose file then goes: the next
+// repair's removal takes it off; the slot that watched it reports it found, with no content
+// before it to stand in.
+TEST_F(AviAcsrRepairStepsCard, AWatchedMovieWhoseFileWentIsRemovedAndReportedFound) {
+    Movie("M2U00001.MPG", 4096);
+    const CS_AviDateTime taken{540, 2026, 12, 19, 9, 30, 0};
+    uint32_t indexed = 9, fresh = 9, count = 9;
+    Compared(taken, &indexed, &fresh);
+    ASSERT_EQ(fresh, 1u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegRemove(kM2ps, &count), 0u);
+    ASSERT_EQ(m_acsr->RunInconsistencyRegRemove(10, &count), 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRegRemove(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegister(kM2ps, &count), 0u);
+    char path[128] = "x";
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+    avi_RepairProfileInfo profile{};
+    m_acsr->RunInconsistencyM2psRegister(path, &taken, &taken, 600000, &profile, 0, 0, nullptr, 0, nullptr, nullptr, 0,
+                                         nullptr, 0, nullptr);
+    // The filed movie written into the original, by the repairer's own flush.
+    avi_AVIndexRepairer* repairer = avi_sdk_GetEngines(m_acsr).repairer;
+    ASSERT_NE(repairer, nullptr);
+    ASSERT_EQ(avi_cache_GetContentNum(repairer->entryCache, kM2ps), 1u);
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(m_acsr, repairer->fileManager, 1), 0u);
+    ASSERT_EQ(avi_repair_FlushIndex(repairer, 1000000), 0u);
+    ASSERT_EQ(avi_repair_CloseIndex(repairer), 0u);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    const std::string movie = m_prefix + "/MP_ROOT/100PNV01/M2U00001.MPG";
+    ASSERT_EQ(CS_AviFileIf::Remove(movie.c_str()), 0u);
+
+    Compared(taken, &indexed, &fresh);
+    EXPECT_EQ(indexed, 1u) << "the index lists the movie";
+    EXPECT_EQ(fresh, 0u);
+    repairer = avi_sdk_GetEngines(m_acsr).repairer;
+    ASSERT_NE(repairer, nullptr);
+    const qmf_AviEntryId entry = avi_cache_GetLastContent(repairer->entryCache, kM2ps);
+    ASSERT_NE(entry, 0u);
+    uint8_t name[16] = {};
+    ASSERT_EQ(avi_sdk_GetLastMovieFileName(m_acsr, name), 0u);
+    avi_RepairContentTimes times{};
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(m_acsr, repairer->fileManager, 0), 0u);
+    ASSERT_EQ(avi_repair_GetContentTimes(repairer, entry, &times), 0u);
+    avi_DateTime created{};
+    avi_lib_SecToDateTime(times.creationTime, 540, &created);
+    avi_WatchedContent watched{name, 1, entry, times.contentIdHigh, times.contentIdLow, &created, times.duration};
+    avi_WatchedContent other = watched;
+    other.duration += 1;  // not this movie
+    const void* slots[2] = {&watched, &other};
+    uint32_t removable = 0;
+    ASSERT_EQ(avi_repair_BeginRemove(repairer, kM2ps, slots, &removable), 0u);
+    EXPECT_EQ(removable, 1u) << "the movie without its file";
+    EXPECT_EQ(repairer->watchedSlotEntry[0], entry);
+    EXPECT_EQ(repairer->watchedSlotEntry[1], 0u) << "another content is not watched";
+    uint32_t removed = 0;
+    ASSERT_EQ(m_acsr->RunInconsistencyRegRemove(10, &removed), 0u);
+    EXPECT_EQ(removed, 1u);
+    EXPECT_EQ(repairer->watchedSlotFlag[0], 1);
+    EXPECT_EQ(repairer->watchedSlotEntry[0], 0u) << "no content before it";
+    EXPECT_EQ(avi_cache_GetContentNum(repairer->entryCache, kM2ps), 0u);
+    // The accessor's end writes the slot's new place into the difference-dubbing record.
+    ASSERT_EQ(m_acsr->EndInconsistencyRegRemove(), 0u);
+    EXPECT_EQ(RepairerState(), 29u);
     ASSERT_EQ(m_acsr->EndRepair(), 0u);
     CardPassesFsck();
 }
