@@ -867,11 +867,11 @@ public:
     static constexpr size_t kAviFilePathSize = 100;
     uint32_t MakeAviFilePaths(char* originalPropPath, char* backupPropPath, char* thumbPictPath);
     uint32_t EndRealMplsFileInfoLoadForCheck();  // 169
-    uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 168
-    uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 167
+    uint32_t RunRealMplsFileInfoLoadForCheck(uint32_t count, uint32_t* progress);  // 168
+    uint32_t BeginRealMplsFileInfoLoadForCheck(uint32_t count, void** itemRecord);  // 167
     uint32_t EndAviMplsFileInfoLoadForCheck();  // 166
-    uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t argument1, uint32_t argument2);  // 165
-    uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t argument1);  // 164
+    uint32_t RunAviMplsFileInfoLoadForCheck(uint32_t count, uint32_t* progress);  // 165
+    uint32_t BeginAviMplsFileInfoLoadForCheck(uint32_t* itemCount);  // 164
     uint32_t SetEditorCheckState();  // 162
     // The engine's query information (into the flash information's GRec record) and its
     // three file times, failures recorded under the calling API code; a null engine is 0.
@@ -882,7 +882,7 @@ public:
     uint32_t SyncFileTimesFromRepairer(uint32_t callingAPICode, void* engine);
     uint32_t SyncFileTimesFromEditor(uint32_t callingAPICode, void* engine);
     uint32_t RenewAVIndexForRescue(const void* v4ByteIdentifier, uint32_t value);  // 159
-    uint32_t GetSalvageType(uint8_t* v8BitSalvage);  // 135
+    uint32_t GetSalvageType(uint8_t* salvageFlag);  // 135
     uint32_t SetInitialFileSizes(const char* rootPath, uint32_t separatorCharacter);
     uint32_t GetPrevPlayListContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 106
     uint32_t GetPrevDateContent(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t v32BitValue, uint32_t stepCount, uint16_t v16BitName, uint8_t* foundFlag, char* nameBuffer, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2, uint32_t* v32BitValue3, uint32_t* v32BitValue4, uint8_t* v16ByteRecord);  // 102
@@ -917,18 +917,18 @@ public:
     uint32_t EndRepair();  // 161
     uint32_t OriginalRescue();  // 48
     uint32_t BackupRescue();  // 49
-    uint32_t GetRescueInfo(void* rescueInformation, uint32_t* rescueType);  // 65
+    uint32_t GetRescueInfo(uint32_t* rescueInformation, uint32_t* rescueType);  // 65
     uint32_t RescueFile(uint32_t rescueType);  // 66
     uint32_t CloseAllAVIndexFiles();  // 69
-    uint32_t CheckRescueInfo(void* rescueInformation, uint32_t* rescueType);  // 132
+    uint32_t CheckRescueInfo(uint32_t* rescueInformation, uint32_t* rescueType);  // 132
     uint32_t Rescue(uint32_t rescueType);  // 134
     uint32_t CheckM2psContents(uint32_t* resultWord);  // 153
     uint32_t CheckM2psContentsForState(uint32_t checkType, uint32_t checkKind, uint32_t* resultWord);  // 154
     uint32_t BeginMplsFileInfoCheck(uint32_t checkType, uint32_t checkKind);  // 162
     uint32_t EndMplsFileInfoCheck(uint8_t* flag);  // 163
     uint32_t GetLastMovieFileInfo(char* nameBuffer, CS_AviDateTime* dateTimeRecord);  // 217
-    uint32_t GetThumbnailRescueInfo(const void* twoWordsPassed, void* rescueInformation, uint32_t* rescueType);  // 237
-    uint32_t GetIndexHeaderValue(const void* twoWords, uint32_t* value, uint32_t* secondWord);  // 243
+    uint32_t GetThumbnailRescueInfo(const uint32_t* typeAndKind, uint32_t* rescueInformation, uint32_t* rescueType);  // 237
+    uint32_t GetIndexHeaderValue(const uint32_t* typeAndKind, uint32_t* value, uint32_t* secondWord);  // 243
     uint32_t IsBackupFileSame(uint8_t* flag);  // 244
     uint32_t GetFileSizeState(uint32_t* value);  // 245
     uint32_t GetFormatVersion(uint16_t* v16BitVersion);  // 246
@@ -1074,15 +1074,32 @@ public:
     uint32_t RunInconsistencyRealContentInfoLoad(uint32_t registerFlag, const CS_AviDateTime* localDateTime);  // 119
     uint32_t EndInconsistencyRealContentInfoLoad();  // 120
     uint32_t GetInconsistencyContentInfo(uint32_t contentType, uint32_t* deletions, uint32_t* registrations);  // 121
-    uint32_t BeginInconsistencyRegRemove(uint32_t contentType, uint32_t* word);  // 122
-    uint32_t RunInconsistencyRegRemove(const void* pointer, uint32_t* word);  // 123
+    uint32_t BeginInconsistencyRegRemove(uint32_t contentType, uint32_t* count);  // 122
+    uint32_t RunInconsistencyRegRemove(uint32_t maximumCount, uint32_t* done);  // 123
     uint32_t EndInconsistencyRegRemove();  // 124
     uint32_t BeginInconsistencyRegister(uint32_t contentType, uint32_t* word);  // 125
     uint32_t GetNextInconsistencyRegAvcHdContentId(uint32_t* ordinal, uint32_t* clipIndex, uint32_t* running);  // 126
     uint32_t GetNextInconsistencyRegFilePath(uint32_t bufferLength, char* path);  // 127
-    uint32_t RunInconsistencyAvcHdRegister(uint32_t fourteenArgumentsPassed);  // 128
-    uint32_t RunInconsistencyM2psRegister(uint32_t fourteenArgumentsPassed);  // 129
-    uint32_t RunInconsistencyDcfRegister(uint32_t eightArgumentsPassed);  // 130
+    // A file of the registration's walk registered by the repairer with the caller's reading
+    // of it: its two date-times, its profile information (`avi_RepairProfileInfo`), the
+    // values and records the reconstructor takes, the GPS information and (movies) the
+    // additional information, each with its flag.
+    uint32_t RunInconsistencyAvcHdRegister(const void* file, const CS_AviDateTime* creation,
+                                           const CS_AviDateTime* modification, uint32_t value,
+                                           const void* profileInformation, uint8_t passA, uint32_t passB, void* passC,
+                                           uint8_t passD, const void* extensionRecord, const void* items,
+                                           uint8_t gpsFlag, const void* gps, uint8_t additionalFlag,
+                                           const void* additionalInformation);  // 128
+    uint32_t RunInconsistencyM2psRegister(const void* file, const CS_AviDateTime* creation,
+                                          const CS_AviDateTime* modification, uint32_t value,
+                                          const void* profileInformation, uint8_t passA, uint32_t passB, void* passC,
+                                          uint8_t passD, const void* extensionRecord, const void* items,
+                                          uint8_t gpsFlag, const void* gps, uint8_t additionalFlag,
+                                          const void* additionalInformation);  // 129
+    uint32_t RunInconsistencyDcfRegister(const char* path, const CS_AviDateTime* creation,
+                                         const CS_AviDateTime* modification, const void* profileInformation,
+                                         uint8_t value, uint32_t passA, void* passB, uint8_t gpsFlag,
+                                         const void* gps);  // 130
     uint32_t EndInconsistencyRegister();  // 131
     uint32_t GetInconsistencyMplsFileInfo(uint32_t* indexDiff, uint32_t* fileDiff);  // 136
     uint32_t BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* word);  // 137

@@ -4,7 +4,6 @@
 #include "avindex/sdk/avi_sdk.h"
 
 
-uint32_t avi_edit_CheckM2psContents(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
                                     const avi_ContentPosition*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -59,16 +58,7 @@ uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer*, const avi_Content
                                          void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_BeginRemove(avi_AVIndexRepairer*, uint32_t, const void**, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer*, uint32_t, const void*, avi_ProfileRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer*, const uint64_t*, const uint64_t*, uint32_t) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_CheckM2psContents(avi_AVIndexRepairer*, uint32_t, uint32_t, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
@@ -82,7 +72,6 @@ uint32_t avi_repair_DeleteContents(avi_AVIndexRepairer*, uint8_t, uint32_t, cons
 uint32_t avi_repair_DeleteSubEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_DetachFromLinkHolder(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_DetachLinkedEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_EndRemove(avi_AVIndexRepairer*, uint32_t*, void**) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer*, const avi_DateTime*, const void*, uint32_t) {
     return AVI_SDK_ERR_INTERNAL;
@@ -94,33 +83,16 @@ uint32_t avi_repair_GetContentAddInfo(avi_AVIndexRepairer*, uint32_t, uint32_t, 
 uint32_t avi_repair_GetIndexFileTimes(avi_AVIndexRepairer*, avi_DateTime*, avi_DateTime*, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_GetIndexHeaderValue(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_GetLastContent(avi_AVIndexRepairer*, uint32_t, uint8_t*, qmf_AviEntryId*, avi_ContentPosition*,
                                    uint32_t*, avi_DateTime*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_GetLastMovieFileInfo(avi_AVIndexRepairer*, char*, avi_DateTime*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
     return AVI_SDK_ERR_INTERNAL;
 }
-uint32_t avi_repair_GetQueryInfo(avi_AVIndexRepairer*, avi_QueryInfo*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ModifyModOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ModifyOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ProtectIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RegisterAvcHd(avi_AVIndexRepairer*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t,
-                                  const void*, uint8_t, uint32_t, void*, uint8_t, const void*, const void*, uint8_t,
-                                  const avi_GpsRecord*, uint8_t, const void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_RegisterDcf(avi_AVIndexRepairer*, const char*, const avi_DateTime*, const avi_DateTime*,
-                                const void*, uint8_t, uint32_t, void*, uint8_t, const avi_GpsRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_RegisterM2ps(avi_AVIndexRepairer*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t,
-                                 const void*, uint8_t, uint32_t, void*, uint8_t, const void*, const void*, uint8_t,
-                                 const avi_GpsRecord*, uint8_t, const void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_repair_RemoveFromCollections(avi_AVIndexRepairer*, qmf_AviEntryId, uint32_t) {
     return AVI_SDK_ERR_INTERNAL;
 }
@@ -130,7 +102,6 @@ uint32_t avi_repair_ReopenIndex(avi_AVIndexRepairer*, uint32_t, uint32_t) { retu
 uint32_t avi_repair_ReopenIndexForCheck(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ReopenIndexForRepair(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RunRemove(avi_AVIndexRepairer*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
     return AVI_SDK_ERR_INTERNAL;
 }

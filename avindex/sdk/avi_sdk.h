@@ -1345,7 +1345,15 @@ uint32_t avi_repair_GetPrevPlayListEntry(avi_AVIndexRepairer* repairer, qmf_AviE
 uint32_t avi_repair_GetPrevContentEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
                                         qmf_AviEntryId* previous);
 uint32_t avi_repair_GetEntryTimeZone(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, int16_t* zone);
-uint32_t avi_repair_GetContentTimes(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, avi_ContentTimes* times);
+// A content's id (two words), creation time (local seconds) and duration.
+struct avi_RepairContentTimes {
+    uint32_t contentIdHigh;
+    uint32_t contentIdLow;
+    uint32_t creationTime;
+    uint32_t duration;
+};
+uint32_t avi_repair_GetContentTimes(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
+                                    avi_RepairContentTimes* times);
 uint32_t avi_repair_IsLastMovieFileName(avi_AVIndexRepairer* repairer, const uint8_t name[16], uint8_t checkFlag,
                                         uint8_t* result);
 uint32_t avi_repair_IsLastMovieContent(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, const uint8_t name[16],
@@ -1406,8 +1414,27 @@ uint32_t avi_repair_CheckEngineState(avi_AVIndexRepairer* repairer);            
 uint32_t avi_repair_SetMediumState(avi_AVIndexRepairer* repairer, uint32_t mediumState);
 uint32_t avi_repair_GetStatus(avi_AVIndexRepairer* repairer, uint32_t* status, uint32_t* restoreKind);
 
-// Removal of index records during repair; the watched-content and report records belong to
-// the module that builds them.
+// Removal of index records during repair. A watched content (one of two a caller shows)
+// names the index's last movie, a check flag (0: not watched), its entry, its content id
+// and creation date-time and its duration; its report says whether it was removed and
+// which content now stands in its place (entry 0: none).
+struct avi_WatchedContent {
+    const uint8_t* name;  // 16 bytes
+    uint8_t checkFlag;
+    qmf_AviEntryId entry;
+    uint32_t contentIdHigh;
+    uint32_t contentIdLow;
+    const avi_DateTime* creation;
+    uint32_t duration;
+};
+struct avi_RemovalReport {
+    uint32_t found;
+    qmf_AviEntryId entry;
+    uint32_t contentIdHigh;
+    uint32_t contentIdLow;
+    avi_DateTime creation;
+    uint32_t duration;
+};
 uint32_t avi_repair_BeginRemove(avi_AVIndexRepairer* repairer, uint32_t contentType, const void* watched[2],
                                 uint32_t* count);  // 35
 uint32_t avi_repair_RunRemove(avi_AVIndexRepairer* repairer, uint32_t maximumCount, uint32_t* done);  // 36
@@ -1443,6 +1470,38 @@ uint32_t avi_repair_RegisterAvcHd(avi_AVIndexRepairer* repairer, const void* fil
                                   const avi_GpsRecord* gps, uint8_t additionalFlag,
                                   const void* additionalInformation);  // 41
 // Profile type 0 DCF, 1 MPEG-2 PS, 2 AVCHD.
+// A file's profile information as the caller of a registration reads it (each part used
+// only when marked valid): the AVC profile choice (0 high, 1 main; taken when the first
+// selection word is not 0, the second 1 and the third not 0), the video flag bits 0x2,
+// 0x4, 0x8, 0x10, 0x100000 and 0x80000, the bit rates, the frame-rate codes (0 23.976, 1
+// 24, 2 25, 3 29.97, 4 50, 5 59.94), the visual size (width in the high half), the display
+// aspect (0 4:3, 1 16:9), the audio codec (kind 1 LPCM), the audio flag bits 0x2 and 0x4,
+// the three audio words and the channel count.
+struct avi_RepairByteFlag {
+    uint8_t valid;
+    uint8_t value;
+};
+struct avi_RepairWord {
+    uint32_t valid;
+    uint32_t value;
+};
+struct avi_RepairProfileInfo {
+    uint32_t avcSelection[3];
+    uint32_t avcChoice;
+    avi_RepairByteFlag videoFlags[6];
+    avi_RepairWord averageBitRate;
+    avi_RepairWord maximumBitRate;
+    avi_RepairWord averageFrameRate;
+    avi_RepairWord maximumFrameRate;
+    avi_RepairWord visualSize;
+    uint8_t aspectValid;
+    uint32_t aspect;
+    avi_RepairWord audioCodec;
+    uint32_t unread[2];
+    avi_RepairByteFlag audioFlags[2];
+    avi_RepairWord audioWords[3];
+    avi_RepairWord channels;
+};
 uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer* repairer, uint32_t profileType,
                                      const void* profileInformation, avi_ProfileRecord* record);  // 96
 

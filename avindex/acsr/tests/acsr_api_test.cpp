@@ -17,7 +17,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.AddCollectionItems({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddCollectionItems";
     EXPECT_EQ(acsr.GetDifferenceDubbingContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDifferenceDubbingContent";
     EXPECT_EQ(acsr.CheckDifferenceDubbingInfo({}, {}, {}), INT_ERCD_INTERNAL) << "CheckDifferenceDubbingInfo";
-    EXPECT_EQ(acsr.ClearDifferenceDubbingInfo({}, {}), INT_ERCD_INTERNAL) << "ClearDifferenceDubbingInfo";
     EXPECT_EQ(acsr.UpdateDifferenceDubbingInfo({}, {}), INT_ERCD_INTERNAL) << "UpdateDifferenceDubbingInfo";
     EXPECT_EQ(acsr.SetDifferenceDubbingInfo({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "SetDifferenceDubbingInfo";
     EXPECT_EQ(acsr.WriteSubEntryTable184({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "WriteSubEntryTable184";
@@ -35,34 +34,10 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentFilePath({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentFilePath";
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
-    EXPECT_EQ(acsr.EndRealMplsFileInfoLoadForCheck(), INT_ERCD_INTERNAL) << "EndRealMplsFileInfoLoadForCheck";
-    EXPECT_EQ(acsr.RunRealMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "RunRealMplsFileInfoLoadForCheck";
-    EXPECT_EQ(acsr.BeginRealMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "BeginRealMplsFileInfoLoadForCheck";
-    EXPECT_EQ(acsr.EndAviMplsFileInfoLoadForCheck(), INT_ERCD_INTERNAL) << "EndAviMplsFileInfoLoadForCheck";
-    EXPECT_EQ(acsr.RunAviMplsFileInfoLoadForCheck({}, {}), INT_ERCD_INTERNAL) << "RunAviMplsFileInfoLoadForCheck";
-    EXPECT_EQ(acsr.BeginAviMplsFileInfoLoadForCheck({}), INT_ERCD_INTERNAL) << "BeginAviMplsFileInfoLoadForCheck";
-    EXPECT_EQ(acsr.SetEditorCheckState(), INT_ERCD_INTERNAL) << "SetEditorCheckState";
     EXPECT_EQ(acsr.RenewAVIndexForRescue({}, {}), INT_ERCD_INTERNAL) << "RenewAVIndexForRescue";
-    EXPECT_EQ(acsr.GetSalvageType({}), INT_ERCD_INTERNAL) << "GetSalvageType";
     EXPECT_EQ(acsr.GetPlayListContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayListContentFileRecords";
     EXPECT_EQ(acsr.GetDateContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDateContentFileRecords";
     EXPECT_EQ(acsr.WriteSubEntryTable92({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "WriteSubEntryTable92";
-    EXPECT_EQ(acsr.OriginalRescue(), INT_ERCD_INTERNAL) << "OriginalRescue";
-    EXPECT_EQ(acsr.BackupRescue(), INT_ERCD_INTERNAL) << "BackupRescue";
-    EXPECT_EQ(acsr.GetRescueInfo({}, {}), INT_ERCD_INTERNAL) << "GetRescueInfo";
-    EXPECT_EQ(acsr.RescueFile({}), INT_ERCD_INTERNAL) << "RescueFile";
-    EXPECT_EQ(acsr.CloseAllAVIndexFiles(), INT_ERCD_INTERNAL) << "CloseAllAVIndexFiles";
-    EXPECT_EQ(acsr.CheckRescueInfo({}, {}), INT_ERCD_INTERNAL) << "CheckRescueInfo";
-    EXPECT_EQ(acsr.Rescue({}), INT_ERCD_INTERNAL) << "Rescue";
-    EXPECT_EQ(acsr.CheckM2psContents({}), INT_ERCD_INTERNAL) << "CheckM2psContents";
-    EXPECT_EQ(acsr.CheckM2psContentsForState({}, {}, {}), INT_ERCD_INTERNAL) << "CheckM2psContentsForState";
-    EXPECT_EQ(acsr.BeginMplsFileInfoCheck({}, {}), INT_ERCD_INTERNAL) << "BeginMplsFileInfoCheck";
-    EXPECT_EQ(acsr.EndMplsFileInfoCheck({}), INT_ERCD_INTERNAL) << "EndMplsFileInfoCheck";
-    EXPECT_EQ(acsr.GetThumbnailRescueInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetThumbnailRescueInfo";
-    EXPECT_EQ(acsr.GetIndexHeaderValue({}, {}, {}), INT_ERCD_INTERNAL) << "GetIndexHeaderValue";
-    EXPECT_EQ(acsr.IsBackupFileSame({}), INT_ERCD_INTERNAL) << "IsBackupFileSame";
-    EXPECT_EQ(acsr.GetFileSizeState({}), INT_ERCD_INTERNAL) << "GetFileSizeState";
-    EXPECT_EQ(acsr.CheckThumbnailFile(), INT_ERCD_INTERNAL) << "CheckThumbnailFile";
     EXPECT_EQ(acsr.RegisterAVCHDContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterAVCHDContent";
     EXPECT_EQ(acsr.RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterM2PSContent";
     EXPECT_EQ(acsr.RegisterImportM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportM2PSContent";
@@ -77,15 +52,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetDCFContentAttributeAndName({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDCFContentAttributeAndName";
     EXPECT_EQ(acsr.GetPlayThumbnailInfo({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayThumbnailInfo";
     EXPECT_EQ(acsr.GetContentDuration({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentDuration";
-    EXPECT_EQ(acsr.BeginInconsistencyRegRemove({}, {}), INT_ERCD_INTERNAL) << "BeginInconsistencyRegRemove";
-    EXPECT_EQ(acsr.RunInconsistencyRegRemove({}, {}), INT_ERCD_INTERNAL) << "RunInconsistencyRegRemove";
-    EXPECT_EQ(acsr.EndInconsistencyRegRemove(), INT_ERCD_INTERNAL) << "EndInconsistencyRegRemove";
-    EXPECT_EQ(acsr.RunInconsistencyAvcHdRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyAvcHdRegister";
-    EXPECT_EQ(acsr.RunInconsistencyM2psRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyM2psRegister";
-    EXPECT_EQ(acsr.RunInconsistencyDcfRegister({}), INT_ERCD_INTERNAL) << "RunInconsistencyDcfRegister";
-    EXPECT_EQ(acsr.ModifyModOwnerID({}, {}), INT_ERCD_INTERNAL) << "ModifyModOwnerID";
-    EXPECT_EQ(acsr.ModifyOwnerID({}, {}), INT_ERCD_INTERNAL) << "ModifyOwnerID";
-    EXPECT_EQ(acsr.ChangeOwnerId(), INT_ERCD_INTERNAL) << "ChangeOwnerId";
 }
 
 TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {

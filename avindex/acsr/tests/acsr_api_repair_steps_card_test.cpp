@@ -1,0 +1,338 @@
+// A movie repair through the accessor's methods on a mounted card with an empty index of
+// the movie set: the removal between the comparison and the registration finds nothing to
+// remove, and the card's movie, read by the caller, is filed in the index with its
+// profile; a registration without profile information ends the repair; a movie filed and
+// written into the index whose file then goes is removed by the next repair, the slot
+// that watched it reporting it found. fsck.fat passes the card. Each case mounts a card
+// image on a machine of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "avindex/acsr/avi_acsr.h"
+#include "avindex/sdk/avi_repairer.h"
+#include "avindex/lib/avi_host_port.h"
+#include "avindex/sdk/avi_sdk.h"
+#include "fs/fsys/fsys.h"
+#include "fs/fsys/tests/fsys_fixture.h"
+
+namespace acsr_api_repair_steps_card_test {
+
+constexpr uint32_t kDcf = 0, kM2ps = 1, kAvchd = 2;
+constexpr uint32_t kRepairAvchd = 2, kRepairM2ps = 3;
+
+class AviAcsrRepairStepsCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mdir");
+        fsystest::machine("avi-acsr-repair-steps-card");
+        m_image = fsystest::fat_image("vx.img", 32, 40);
+        fsystest::insert(sim::CardKind::Vx, "vx.img");
+        fsystest::init_fsys();
+        m_letter = fsystest::mount("/dev/vx");
+        ASSERT_NE(m_letter, 0);
+        m_prefix = std::string(1, m_letter) + ":";
+        CS_AviFileIf::Init();
+        MakeIndex();
+        // A heap larger than the camera's 0x16E000 bytes: the movie repair's reconstructor
+        // does not fit beside the repairer's objects in that one yet.
+        const CS_AviAcsrMgrInitParam mgr{0, 0x400000, 0x48000, 1, 1, 1};
+        ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+        m_acsr = new CS_AviAcsr;
+        CS_AviAcsrInitParam p{};
+        std::snprintf(p.prefix, sizeof p.prefix, "%s", m_prefix.c_str());
+        p.separator = '/';
+        p.ownerId = 0x0613;
+        for (uint8_t& f : p.contSupport) f = 1;
+        p.deviceType = 3;
+        p.editEntryCount = 64;
+        ASSERT_EQ(m_acsr->Init(&p), 0u);
+        m_acsr->SetReadOnlyFlag(0);  // a card the repair writes on
+    }
+    void TearDown() override {
+        delete m_acsr;
+        CS_AviAcsrMgr::Fin();
+        if (m_letter != 0) Fsys_Unmount(m_letter, 0);
+    }
+    // An empty index of the movie set on the card, its files laid out by a repairer of its
+    // own, the backup a copy of the original.
+    void MakeIndex() {
+        qmf_avi_HostHeap_Attach(4u << 20);
+        CS_AviAcsr owner;
+        CS_AviLog log;
+        CS_VxAviDscDef setDef;
+        setDef.Init(0x0101);
+        CS_AviFileState state;
+        state.SetState(CS_AviFileState::NORMAL);
+        const uint8_t support[6] = {1, 1, 1, 0, 1, 1};
+        avi_AVIndexRepairer* maker = nullptr;
+        ASSERT_EQ(avi_NewAVIndexRepairer(&owner, &state, &setDef, AVI_MEDIUM_WRITABLE, support, m_prefix.c_str(), '/',
+                                         &log, &maker),
+                  0u);
+        avi_AviFileManager* manager = maker->fileManager;
+        EXPECT_EQ(avi_man_CreateAviInfoDir(&owner, manager), 0u);
+        EXPECT_EQ(avi_man_CreateOrigPropFile(&owner, manager, 0, 0), 0u);
+        EXPECT_EQ(avi_man_CreateThumPictFile(&owner, manager, 0, 0), 0u);
+        EXPECT_EQ(avi_man_SetOrigPropFileOpen(&owner, manager, 1), 0u);
+        EXPECT_EQ(avi_man_OpenThumPictFile(&owner, manager, 1), 0u);
+        EXPECT_EQ(avi_sdk_NewAVIndex(&owner), 0u);
+        const qmf_AviDefaultParams* params = nullptr;
+        EXPECT_EQ(qmf_AviApi_GetDefaultParams(maker->index, 1, &params), 0u);
+        const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+        const avi_DateTime made{540, 2026, 12, 1, 9, 0, 0};
+        uint32_t seconds = 0;
+        EXPECT_EQ(avi_lib_LocalDateTimeToSec(&made, &seconds), 0u);
+        EXPECT_EQ(qmf_AviApi_InitIndex(maker->index, avi_man_GetOrigPropHandle(manager),
+                                       avi_man_GetThumPictHandle(manager), seconds, 540, 540, setDef.GetOwnerId(),
+                                       reinterpret_cast<const char*>(spec->indexInfoName), 0, params),
+                  0u);
+        EXPECT_EQ(avi_sdk_Flush(&owner), 0u);
+        EXPECT_EQ(avi_sdk_DeleteAVIndex(&owner), 0u);
+        maker->index = nullptr;
+        EXPECT_EQ(avi_man_CloseAviFiles(manager), 0u);
+        EXPECT_EQ(avi_DeleteAVIndexRepairer(&owner, &maker), 0u);
+        EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+        qmf_avi_HostHeap_Detach();
+        const std::string info = m_prefix + "/AVF_INFO/";
+        Copy(info + spec->origPropFileName, info + spec->bkupPropFileName);
+    }
+    void Copy(const std::string& from, const std::string& to) {
+        void* in = nullptr;
+        void* out = nullptr;
+        ASSERT_EQ(CS_AviFileIf::Open(from.c_str(), 0, &in), 0u);
+        ASSERT_EQ(CS_AviFileIf::Open(to.c_str(), 3, &out), 0u);
+        uint64_t size = 0;
+        EXPECT_EQ(CS_AviFileIf::GetFileSize(in, &size), 0u);
+        std::vector<uint8_t> block(64 * 1024);
+        for (uint64_t done = 0; done < size;) {
+            const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(block.size(), size - done));
+            uint32_t got = 0, put = 0;
+            EXPECT_EQ(CS_AviFileIf::Read(in, block.data(), n, &got), 0u);
+            EXPECT_EQ(CS_AviFileIf::Write(out, block.data(), got, &put), 0u);
+            if (got != n || put != got) break;
+            done += n;
+        }
+        EXPECT_EQ(CS_AviFileIf::Close(in, 0), 0u);
+        EXPECT_EQ(CS_AviFileIf::Close(out, 0), 0u);
+    }
+    // A file of the card in "/MP_ROOT/100PNV01" with `size` bytes, the folders made.
+    void Movie(const std::string& name, uint32_t size) {
+        Fsys_Mkdir((m_prefix + "/MP_ROOT").c_str());
+        Fsys_Mkdir((m_prefix + "/MP_ROOT/100PNV01").c_str());
+        const std::string at = m_prefix + "/MP_ROOT/100PNV01";
+        void* h = nullptr;
+        ASSERT_EQ(CS_AviFileIf::Open((at + "/" + name).c_str(), 3, &h), 0u);
+        const std::vector<uint8_t> data(size, 0x47);
+        uint32_t count = 0;
+        ASSERT_EQ(CS_AviFileIf::Write(h, data.data(), size, &count), 0u);
+        ASSERT_EQ(CS_AviFileIf::Close(h, 0), 0u);
+    }
+    // The movie repair up to the comparison's end, each movie compared at `taken`.
+    void Compared(const CS_AviDateTime& taken, uint32_t* indexed, uint32_t* fresh) {
+        ASSERT_EQ(m_acsr->BeginRepair(kRepairM2ps), 0u);
+        ASSERT_EQ(m_acsr->SetRepairFileState(kM2ps, 0), 0u);
+        uint32_t count = 0;
+        ASSERT_EQ(m_acsr->BeginAviContentInfoLoad(kM2ps, indexed), 0u);
+        ASSERT_EQ(m_acsr->RunAviContentInfoLoad(10, &count), 0u);
+        ASSERT_EQ(m_acsr->EndAviContentInfoLoad(), 0u);
+        ASSERT_EQ(m_acsr->BeginRealContentInfoLoad(kM2ps), 0u);
+        ASSERT_EQ(m_acsr->RunRealContentInfoLoad(10, &count), 0u);
+        ASSERT_EQ(m_acsr->EndRealContentInfoLoad(), 0u);
+        ASSERT_EQ(m_acsr->BeginInconsistencyRealContentInfoLoad(kM2ps, fresh), 0u);
+        for (uint32_t i = 0; i < *fresh; ++i) {
+            char path[128] = "x";
+            ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+            ASSERT_EQ(m_acsr->RunInconsistencyRealContentInfoLoad(1, &taken), 0u);
+        }
+        ASSERT_EQ(m_acsr->EndInconsistencyRealContentInfoLoad(), 0u);
+    }
+    uint32_t RepairerState() {
+        uint8_t exists = 0;
+        uint32_t state = 0;
+        m_acsr->GetRepairerState(&exists, &state);
+        return exists != 0 ? state : ~0u;
+    }
+    void CardPassesFsck() {
+        delete m_acsr;
+        m_acsr = nullptr;
+        ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
+        m_letter = 0;
+        std::string out;
+        EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+    }
+    std::string m_image;
+    char m_letter = 0;
+    std::string m_prefix;
+    CS_AviAcsr* m_acsr = nullptr;
+};
+
+TEST_F(AviAcsrRepairStepsCard, TheMovieRepairRemovesNothingAndRegistersTheCardsMovie) {
+    Movie("M2U00001.MPG", 4096);
+    ASSERT_EQ(m_acsr->BeginRepair(kRepairM2ps), 0u);
+    ASSERT_EQ(m_acsr->SetRepairFileState(kM2ps, 0), 0u);
+    uint32_t total = 9, listed = 9, count = 9;
+    ASSERT_EQ(m_acsr->BeginAviContentInfoLoad(kM2ps, &total), 0u);
+    ASSERT_EQ(m_acsr->RunAviContentInfoLoad(10, &listed), 0u);
+    ASSERT_EQ(m_acsr->EndAviContentInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginRealContentInfoLoad(kM2ps), 0u);
+    ASSERT_EQ(m_acsr->RunRealContentInfoLoad(10, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(m_acsr->EndRealContentInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRealContentInfoLoad(kM2ps, &count), 0u);
+    ASSERT_EQ(count, 1u);
+    char path[128] = "x";
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+    const CS_AviDateTime taken{540, 2026, 12, 19, 9, 30, 0};
+    ASSERT_EQ(m_acsr->RunInconsistencyRealContentInfoLoad(1, &taken), 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRealContentInfoLoad(), 0u);
+    EXPECT_EQ(RepairerState(), 27u);
+
+    // The removal: every indexed content still has its file.
+    EXPECT_EQ(m_acsr->RunInconsistencyRegRemove(10, &count), INT_ERCD_SEQUENCE) << "not begun";
+    uint32_t removable = 9;
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegRemove(kM2ps, &removable), 0u);
+    EXPECT_EQ(removable, 0u);
+    EXPECT_EQ(RepairerState(), 28u);
+    uint32_t removed = 9;
+    ASSERT_EQ(m_acsr->RunInconsistencyRegRemove(10, &removed), 0u);
+    EXPECT_EQ(removed, 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRegRemove(), 0u);
+    EXPECT_EQ(RepairerState(), 29u);
+
+    // The registration of the movie as the caller read it.
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegister(kM2ps, &count), 0u);
+    ASSERT_EQ(count, 1u);
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+    avi_RepairProfileInfo profile{};
+    for (avi_RepairByteFlag& f : profile.videoFlags) f = {1, 0};
+    profile.visualSize = {1, 720u << 16 | 480};
+    profile.aspectValid = 1;
+    profile.aspect = 1;
+    profile.averageFrameRate = {1, 3};
+    profile.averageBitRate = {1, 9000};
+    const CS_AviDateTime modified{540, 2026, 12, 19, 9, 40, 0};
+    EXPECT_EQ(m_acsr->RunInconsistencyM2psRegister(path, &taken, &modified, 600000, nullptr, 0, 0, nullptr, 0,
+                                                   nullptr, nullptr, 0, nullptr, 0, nullptr),
+              INT_ERCD_INTERNAL)
+        << "no profile information";
+    EXPECT_EQ(RepairerState(), 0u) << "the failed registration ends the repair";
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    CardPassesFsck();
+}
+
+TEST_F(AviAcsrRepairStepsCard, TheRegisteredMovieIsFiledWithItsProfileBeforeTheGrowthCheck) {
+    Movie("M2U00001.MPG", 4096);
+    ASSERT_EQ(m_acsr->BeginRepair(kRepairM2ps), 0u);
+    ASSERT_EQ(m_acsr->SetRepairFileState(kM2ps, 0), 0u);
+    uint32_t total = 9, count = 9;
+    ASSERT_EQ(m_acsr->BeginAviContentInfoLoad(kM2ps, &total), 0u);
+    ASSERT_EQ(m_acsr->RunAviContentInfoLoad(10, &count), 0u);
+    ASSERT_EQ(m_acsr->EndAviContentInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginRealContentInfoLoad(kM2ps), 0u);
+    ASSERT_EQ(m_acsr->RunRealContentInfoLoad(10, &count), 0u);
+    ASSERT_EQ(m_acsr->EndRealContentInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRealContentInfoLoad(kM2ps, &count), 0u);
+    char path[128] = "x";
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+    const CS_AviDateTime taken{540, 2026, 12, 19, 9, 30, 0};
+    ASSERT_EQ(m_acsr->RunInconsistencyRealContentInfoLoad(1, &taken), 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRealContentInfoLoad(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegRemove(kM2ps, &count), 0u);
+    ASSERT_EQ(m_acsr->RunInconsistencyRegRemove(10, &count), 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRegRemove(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegister(kM2ps, &count), 0u);
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+    avi_RepairProfileInfo profile{};
+    for (avi_RepairByteFlag& f : profile.videoFlags) f = {1, 0};
+    profile.visualSize = {1, 720u << 16 | 480};
+    profile.aspectValid = 1;
+    profile.aspect = 1;
+    const CS_AviDateTime modified{540, 2026, 12, 19, 9, 40, 0};
+    // The movie is filed in the index; the growth check after it asks the library for a
+    // figure it does not give yet, so the step fails and ends the repair.
+    EXPECT_EQ(m_acsr->RunInconsistencyM2psRegister(path, &taken, &modified, 600000, &profile, 0, 0, nullptr, 0,
+                                                   nullptr, nullptr, 0, nullptr, 0, nullptr),
+              INT_ERCD_INTERNAL);
+    EXPECT_EQ(RepairerState(), 0u);
+    avi_AVIndexRepairer* repairer = avi_sdk_GetEngines(m_acsr).repairer;
+    ASSERT_NE(repairer, nullptr);
+    avi_QueryInfo counts{};
+    ASSERT_EQ(avi_repair_GetQueryInfo(repairer, &counts), 0u);
+    EXPECT_EQ(counts.words[1], 1u) << "one M2PS content";
+    EXPECT_EQ(counts.words[7], 1u) << "in one date folder";
+    EXPECT_EQ(counts.words[2], 0u) << "no still";
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    CardPassesFsck();
+}
+
+
+// A movie filed by a repair and written into the index, whose file then goes: the next
+// repair's removal takes it off; the slot that watched it reports it found, with no content
+// before it to stand in.
+TEST_F(AviAcsrRepairStepsCard, AWatchedMovieWhoseFileWentIsRemovedAndReportedFound) {
+    Movie("M2U00001.MPG", 4096);
+    const CS_AviDateTime taken{540, 2026, 12, 19, 9, 30, 0};
+    uint32_t indexed = 9, fresh = 9, count = 9;
+    Compared(taken, &indexed, &fresh);
+    ASSERT_EQ(fresh, 1u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegRemove(kM2ps, &count), 0u);
+    ASSERT_EQ(m_acsr->RunInconsistencyRegRemove(10, &count), 0u);
+    ASSERT_EQ(m_acsr->EndInconsistencyRegRemove(), 0u);
+    ASSERT_EQ(m_acsr->BeginInconsistencyRegister(kM2ps, &count), 0u);
+    char path[128] = "x";
+    ASSERT_EQ(m_acsr->GetNextInconsistencyRegFilePath(sizeof path, path), 0u);
+    avi_RepairProfileInfo profile{};
+    m_acsr->RunInconsistencyM2psRegister(path, &taken, &taken, 600000, &profile, 0, 0, nullptr, 0, nullptr, nullptr, 0,
+                                         nullptr, 0, nullptr);
+    // The filed movie written into the original, by the repairer's own flush.
+    avi_AVIndexRepairer* repairer = avi_sdk_GetEngines(m_acsr).repairer;
+    ASSERT_NE(repairer, nullptr);
+    ASSERT_EQ(avi_cache_GetContentNum(repairer->entryCache, kM2ps), 1u);
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(m_acsr, repairer->fileManager, 1), 0u);
+    ASSERT_EQ(avi_repair_FlushIndex(repairer, 1000000), 0u);
+    ASSERT_EQ(avi_repair_CloseIndex(repairer), 0u);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    const std::string movie = m_prefix + "/MP_ROOT/100PNV01/M2U00001.MPG";
+    ASSERT_EQ(CS_AviFileIf::Remove(movie.c_str()), 0u);
+
+    Compared(taken, &indexed, &fresh);
+    EXPECT_EQ(indexed, 1u) << "the index lists the movie";
+    EXPECT_EQ(fresh, 0u);
+    repairer = avi_sdk_GetEngines(m_acsr).repairer;
+    ASSERT_NE(repairer, nullptr);
+    const qmf_AviEntryId entry = avi_cache_GetLastContent(repairer->entryCache, kM2ps);
+    ASSERT_NE(entry, 0u);
+    uint8_t name[16] = {};
+    ASSERT_EQ(avi_sdk_GetLastMovieFileName(m_acsr, name), 0u);
+    avi_RepairContentTimes times{};
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(m_acsr, repairer->fileManager, 0), 0u);
+    ASSERT_EQ(avi_repair_GetContentTimes(repairer, entry, &times), 0u);
+    avi_DateTime created{};
+    avi_lib_SecToDateTime(times.creationTime, 540, &created);
+    avi_WatchedContent watched{name, 1, entry, times.contentIdHigh, times.contentIdLow, &created, times.duration};
+    avi_WatchedContent other = watched;
+    other.duration += 1;  // not this movie
+    const void* slots[2] = {&watched, &other};
+    uint32_t removable = 0;
+    ASSERT_EQ(avi_repair_BeginRemove(repairer, kM2ps, slots, &removable), 0u);
+    EXPECT_EQ(removable, 1u) << "the movie without its file";
+    EXPECT_EQ(repairer->watchedSlotEntry[0], entry);
+    EXPECT_EQ(repairer->watchedSlotEntry[1], 0u) << "another content is not watched";
+    uint32_t removed = 0;
+    ASSERT_EQ(m_acsr->RunInconsistencyRegRemove(10, &removed), 0u);
+    EXPECT_EQ(removed, 1u);
+    EXPECT_EQ(repairer->watchedSlotFlag[0], 1);
+    EXPECT_EQ(repairer->watchedSlotEntry[0], 0u) << "no content before it";
+    EXPECT_EQ(avi_cache_GetContentNum(repairer->entryCache, kM2ps), 0u);
+    // The accessor's end writes the slot's new place into the difference-dubbing record.
+    ASSERT_EQ(m_acsr->EndInconsistencyRegRemove(), 0u);
+    EXPECT_EQ(RepairerState(), 29u);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    CardPassesFsck();
+}
+
+}  // namespace acsr_api_repair_steps_card_test
