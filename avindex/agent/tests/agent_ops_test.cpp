@@ -15,8 +15,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_AddClipToMplsEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddClipToMplsEntry";
     EXPECT_EQ(avi_edit_SetMplsEntryDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMplsEntryDuration";
     EXPECT_EQ(avi_edit_SetContentMarks({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentMarks";
-    EXPECT_EQ(avi_edit_SetContentsAttributeList({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentsAttributeList";
-    EXPECT_EQ(avi_edit_SetDateFolderAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDateFolderAttribute";
     EXPECT_EQ(avi_edit_GetContentPart({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPart";
     EXPECT_EQ(avi_edit_GetContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentAttribute";
     EXPECT_EQ(avi_edit_GetStreamAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamAttributes";
@@ -55,26 +53,15 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetPrevMprEntryId({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPrevMprEntryId";
     EXPECT_EQ(avi_edit_GetAVCHDAttribute({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDAttribute";
     EXPECT_EQ(avi_edit_GetContentTimes({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentTimes";
-    EXPECT_EQ(avi_edit_GetIndexItem240({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem240";
     EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
-    EXPECT_EQ(avi_edit_GetHolderRecord({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetHolderRecord";
-    EXPECT_EQ(avi_edit_ListGroupMembers({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListGroupMembers";
     EXPECT_EQ(avi_edit_ListMergedFiltered({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMergedFiltered";
     EXPECT_EQ(avi_edit_GetMergedFirst({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMergedFirst";
     EXPECT_EQ(avi_edit_ListMerged({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMerged";
     EXPECT_EQ(avi_edit_FindMergedByDate({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindMergedByDate";
     EXPECT_EQ(avi_edit_FindListEntryByDate({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindListEntryByDate";
-    EXPECT_EQ(avi_edit_GetListItemInfo({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListItemInfo";
-    EXPECT_EQ(avi_edit_GetListItemAttr({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetListItemAttr";
-    EXPECT_EQ(avi_edit_GetEntryPair284({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetEntryPair284";
-    EXPECT_EQ(avi_edit_FirstGroupMember({}), AVI_ERR_INTERNAL) << "avi_edit_FirstGroupMember";
     EXPECT_EQ(avi_edit_GetPlayListMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListMarks";
     EXPECT_EQ(avi_edit_GetPlayListItemDetail({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListItemDetail";
     EXPECT_EQ(avi_edit_GetPlayListState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListState";
-    EXPECT_EQ(avi_edit_GetContentDurationAt({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentDurationAt";
-    EXPECT_EQ(avi_edit_GetGpsState({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsState";
-    EXPECT_EQ(avi_edit_GetGpsStateAt({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsStateAt";
-    EXPECT_EQ(avi_edit_GetGpsRecords({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGpsRecords";
     EXPECT_EQ(avi_edit_DivideAVCHDContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideAVCHDContentNoWatch";
     EXPECT_EQ(avi_edit_DivideM2PSContentNoWatch({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_DivideM2PSContentNoWatch";
     EXPECT_EQ(avi_edit_GetAviHandle({}), nullptr) << "avi_edit_GetAviHandle";
@@ -82,5 +69,4 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetRcstHandle({}), nullptr) << "avi_edit_GetRcstHandle";
     EXPECT_EQ(avi_edit_GetRcstHandleAddr({}), nullptr) << "avi_edit_GetRcstHandleAddr";
     EXPECT_EQ(avi_edit_GetStrictJudge({}), 0u) << "avi_edit_GetStrictJudge";
-    EXPECT_EQ(avi_edit_NextGroupMember({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_NextGroupMember";
 }
