@@ -747,7 +747,7 @@ public:
     uint32_t SetEntryItem7(uint32_t entryId, uint32_t value);  // 285
     uint32_t GetEntryItem7(uint32_t entryId, uint8_t* flag, uint32_t* value);  // 284
     uint32_t FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32_t* value, uint8_t* flag);  // 283
-    uint32_t GetDateContentItems(uint32_t position, const void* records, uint32_t count, uint32_t* recordCount, uint8_t* moreFlag);  // 282
+    uint32_t GetDateContentItems(uint32_t position, void* records, uint32_t count, uint32_t* recordCount, uint8_t* moreFlag);  // 282
     uint32_t GetCollectionItemList(const void* slotList, uint32_t listLength, uint8_t keyContentFlag, const void* records, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* list, uint32_t* count);  // 281
     uint32_t GetDateCollectionItemList(const void* slotList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* list, uint32_t* count);  // 280
     uint32_t SetEntryItem8(uint32_t entryId, uint32_t value);  // 279

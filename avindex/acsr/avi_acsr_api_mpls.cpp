@@ -318,7 +318,7 @@ uint32_t CS_AviAcsr::FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32
     return 0;
 }
 
-uint32_t CS_AviAcsr::GetDateContentItems(uint32_t position, const void* records, uint32_t count, uint32_t* recordCount,
+uint32_t CS_AviAcsr::GetDateContentItems(uint32_t position, void* records, uint32_t count, uint32_t* recordCount,
                                          uint8_t* moreFlag) {
     constexpr uint32_t api = kMplsApiDateContentItems;
     uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);

@@ -1533,6 +1533,8 @@ struct avi_EntryValuePair {
 };
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const qmf_AviEntryId* entries, uint32_t count,
                                      avi_EntryValuePair* pairs);
+// The entries of the caller's merged records from the start record (one of them; none: the
+// first) on that pass the group filter, at most capacity.
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* recordsOfFour, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* numberOfGroups);
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint8_t* flag, void* v44ByteRecord);
@@ -1572,10 +1574,21 @@ struct avi_GroupMemberQuery {
     uint8_t memberFilter;
 };
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor* editor, const void* parameterBlock, uint32_t* count, uint32_t* entries);
+// The merge of the typed lists 6, 8 and 7 in registration-time order, a record of four words
+// a step: the time and the three lists' entries (0 where a list gave none); a record's entry
+// is the first of them not 0. The three list values are the lanes' start positions (from 0).
+// The first record, found 0 when there is none; the records from number position (from 0)
+// on, at most count, with the flag whether more follow; the entries of the records from the
+// positions on that pass the group filter (a member of one of their entries matching it, the
+// parked key cleared first), at most capacity.
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor* editor, const void* threeListValues, void* firstMergedRecord, uint8_t* moreFlag);
-uint32_t avi_edit_ListMerged(avi_AVIndexEditor* editor, uint32_t position, const void* recordArray, uint32_t count, void* recordCount, uint8_t* moreFlag);
+uint32_t avi_edit_ListMerged(avi_AVIndexEditor* editor, uint32_t position, void* recordArray, uint32_t count, uint32_t* recordCount, uint8_t* moreFlag);
+// The merge from the first entries of the date-time's day on: the entry of the result list
+// (6, 7 or 8) in the record whose entry of the list is the value; 4119 when none is.
 uint32_t avi_edit_FindMergedByDate(avi_AVIndexEditor* editor, uint32_t value, uint32_t listNumber, const avi_DateTime* dateTime, uint32_t resultListNumber, uint32_t* entry);
+// The entry of typed list n registered on the day of the date (local seconds) whose item 8
+// holds the value, 0 when none.
 uint32_t avi_edit_FindListEntryByDate(avi_AVIndexEditor* editor, uint32_t typedListNumber, uint32_t date, uint32_t value, uint32_t* entry);
 // An entry's item 8 as {present, value}; its item 7 as a flag and the value.
 uint32_t avi_edit_GetListItemInfo(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* twoValues);

@@ -48,12 +48,6 @@ uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor*, const void*, const char*
 uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor*, const void*, const char*, uint8_t*, uint32_t*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor*, uint32_t, int16_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FilterRecords(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor*, const void*, uint32_t, uint8_t, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor*, const void*, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_ListMerged(avi_AVIndexEditor*, uint32_t, const void*, uint32_t, void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindMergedByDate(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_DateTime*, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_FindListEntryByDate(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor*, uint32_t, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor*, const void*, void*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor*, uint32_t, uint32_t*, void*) { return AVI_ERR_INTERNAL; }

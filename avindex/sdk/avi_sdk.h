@@ -324,7 +324,10 @@ uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr* owner, qmf_AviEntryId folder, u
 uint32_t avi_sdk_GetDateContentList(CS_AviAcsr* owner, uint32_t dateValue, uint32_t count,
                                     const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* valueA,
                                     uint32_t* valueB);  // 0x817F
-uint32_t avi_sdk_FindDateEntry(CS_AviAcsr* owner, const void* dateRecord, uint32_t value, uint32_t* flag);  // 0x817E
+// One step of the walk over the three folder lists in time order from the caller's state
+// (its cursors' lists, counts and positions), the state moved on.
+uint32_t avi_sdk_MergeNext(CS_AviAcsr* owner, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                           uint32_t* found);  // 0x817E
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr* owner, uint32_t flag, const void* dateRecord, uint32_t value,
                                  uint32_t* flag2);  // 0x817D
 uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr* owner, uint32_t selector, void* tablePointer);  // 0x816F

@@ -53,12 +53,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetPrevMprEntryId({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPrevMprEntryId";
     EXPECT_EQ(avi_edit_GetAVCHDAttribute({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDAttribute";
     EXPECT_EQ(avi_edit_GetContentTimes({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentTimes";
-    EXPECT_EQ(avi_edit_FilterRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FilterRecords";
-    EXPECT_EQ(avi_edit_ListMergedFiltered({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMergedFiltered";
-    EXPECT_EQ(avi_edit_GetMergedFirst({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMergedFirst";
-    EXPECT_EQ(avi_edit_ListMerged({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ListMerged";
-    EXPECT_EQ(avi_edit_FindMergedByDate({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindMergedByDate";
-    EXPECT_EQ(avi_edit_FindListEntryByDate({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FindListEntryByDate";
     EXPECT_EQ(avi_edit_GetPlayListMarks({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListMarks";
     EXPECT_EQ(avi_edit_GetPlayListItemDetail({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListItemDetail";
     EXPECT_EQ(avi_edit_GetPlayListState({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetPlayListState";
