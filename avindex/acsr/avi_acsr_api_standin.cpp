@@ -2,15 +2,6 @@
 // whatever its arguments, and dereferences none of them.
 #include "avindex/acsr/avi_acsr.h"
 
-uint32_t CS_AviAcsr::GetContentIdList(const void*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetIndexItem240(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetIndexItem234(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetGroupSetInfo(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetIndexItem231(const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CountType12Entries(uint32_t, const void*, uint8_t*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetContentAttributes(uint32_t, uint32_t, const void*, uint32_t, const void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetDateFolderItem5(uint32_t, const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::AddCollectionItems(uint32_t, const void*, const void*, uint32_t, const void*, uint16_t, const void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDifferenceDubbingContent(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckDifferenceDubbingInfo(uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::ClearDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
@@ -40,8 +31,6 @@ uint32_t CS_AviAcsr::BeginAviMplsFileInfoLoadForCheck(uint32_t) { return INT_ERC
 uint32_t CS_AviAcsr::SetEditorCheckState() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSalvageType(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetPlayListContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDateContentFileRecords(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint32_t, const void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::WriteSubEntryTable92(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::OriginalRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BackupRescue() { return INT_ERCD_INTERNAL; }

@@ -6,15 +6,6 @@
 
 TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     CS_AviAcsr acsr;
-    EXPECT_EQ(acsr.GetContentIdList({}, {}, {}), INT_ERCD_INTERNAL) << "GetContentIdList";
-    EXPECT_EQ(acsr.GetIndexItem240({}, {}), INT_ERCD_INTERNAL) << "GetIndexItem240";
-    EXPECT_EQ(acsr.GetIndexItem234({}, {}, {}), INT_ERCD_INTERNAL) << "GetIndexItem234";
-    EXPECT_EQ(acsr.GetGroupSetInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetGroupSetInfo";
-    EXPECT_EQ(acsr.GetIndexItem231({}, {}, {}), INT_ERCD_INTERNAL) << "GetIndexItem231";
-    EXPECT_EQ(acsr.CountType12Entries({}, {}, {}, {}), INT_ERCD_INTERNAL) << "CountType12Entries";
-    EXPECT_EQ(acsr.SetContentAttributes({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "SetContentAttributes";
-    EXPECT_EQ(acsr.SetDateFolderItem5({}, {}, {}), INT_ERCD_INTERNAL) << "SetDateFolderItem5";
-    EXPECT_EQ(acsr.AddCollectionItems({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddCollectionItems";
     EXPECT_EQ(acsr.GetDifferenceDubbingContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDifferenceDubbingContent";
     EXPECT_EQ(acsr.CheckDifferenceDubbingInfo({}, {}, {}), INT_ERCD_INTERNAL) << "CheckDifferenceDubbingInfo";
     EXPECT_EQ(acsr.ClearDifferenceDubbingInfo({}, {}), INT_ERCD_INTERNAL) << "ClearDifferenceDubbingInfo";
@@ -44,8 +35,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.SetEditorCheckState(), INT_ERCD_INTERNAL) << "SetEditorCheckState";
     EXPECT_EQ(acsr.RenewAVIndexForRescue({}, {}), INT_ERCD_INTERNAL) << "RenewAVIndexForRescue";
     EXPECT_EQ(acsr.GetSalvageType({}), INT_ERCD_INTERNAL) << "GetSalvageType";
-    EXPECT_EQ(acsr.GetPlayListContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayListContentFileRecords";
-    EXPECT_EQ(acsr.GetDateContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDateContentFileRecords";
     EXPECT_EQ(acsr.WriteSubEntryTable92({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "WriteSubEntryTable92";
     EXPECT_EQ(acsr.OriginalRescue(), INT_ERCD_INTERNAL) << "OriginalRescue";
     EXPECT_EQ(acsr.BackupRescue(), INT_ERCD_INTERNAL) << "BackupRescue";
