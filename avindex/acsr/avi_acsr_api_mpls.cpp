@@ -168,7 +168,7 @@ uint32_t CS_AviAcsr::UpdateMplsRange(uint32_t itemNumber, uint32_t index, uint32
     if (twoRecords == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
     const uint32_t marks[2] = {index, count};
     return acsr_api::Result(
-        this, avi_edit_GetPlayListMarks(acsr_api::Editor(m_pEditor), itemNumber, marks, twoRecords, nullptr), api,
+        this, avi_edit_GetPlayListMarks(acsr_api::Editor(m_pEditor), itemNumber, marks, twoRecords), api,
         __LINE__);
 }
 

@@ -1614,7 +1614,8 @@ uint32_t avi_edit_GetPlayListBodyCount(avi_AVIndexEditor* editor, void* numberOf
 uint32_t avi_edit_GetPlayListBodyItemCount(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* itsItemCount);
 uint32_t avi_edit_GetPlayListSubItem(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t subItemNumber, void* typeValueType);
 uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* totalSubItem);
-uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor* editor, uint32_t bodyNumber, const void* twoMarkIds, void* twoMarkRecords, uint32_t* convertedToThe);
+// The marks of two ids (0: none) of play-list body n as two avi_PlayListTypeRecord.
+uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor* editor, uint32_t bodyNumber, const uint32_t* twoMarkIds, void* twoMarkRecords);
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor* editor, const void* bodyNumberItem, void* itemRecord, uint32_t* converted);
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* threeValuesAnd, void* stateRecordConverted);
 // The readers of a content's data blocks (kinds 1 and 2): its attribute record, or its part's
