@@ -1073,13 +1073,18 @@ uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const avi_GpsRecord
 // 2 "N" (speed) and 0 "T", 1 "M" (track, image direction); the 16-bit value is the count of
 // GPS records the header stands for. The index keeps the references as their letters and the
 // representative information as a stored record.
+// Laid out as the still-camera API's representative GPS information (176 bytes): the value
+// its time scale, the 40-bit value its base time, the count its number of records (the index
+// keeps 16 bits: a larger one is refused), the text its map datum.
 struct avi_GpsHeader {
     uint32_t value;
+    uint32_t reserved0;  // 0
     uint32_t stampLow, stampHigh;
-    uint16_t count;
+    uint32_t count;
     uint8_t text[16];
     uint32_t speedRef, trackRef, directionRef;
     uint32_t value2;  // the index keeps 16 bits: a larger one is refused
+    uint32_t reserved1;  // 0
     avi_GpsInformation representative;
 };
 struct avi_StoredGpsHeader {

@@ -36,6 +36,11 @@ static_assert(sizeof(avi_GpsInformation) == 120);
 static_assert(offsetof(avi_GpsInformation, flag68Present) == 52 && offsetof(avi_GpsInformation, pair72) == 60);
 static_assert(offsetof(avi_GpsInformation, datePresent) == 64 && offsetof(avi_GpsInformation, thirdPresent) == 70);
 static_assert(offsetof(avi_GpsInformation, measurePresent) == 84 && offsetof(avi_GpsInformation, pairs) == 92);
+// The header as the API's representative GPS information.
+static_assert(sizeof(avi_GpsHeader) == 176 && offsetof(avi_GpsHeader, stampLow) == 8);
+static_assert(offsetof(avi_GpsHeader, count) == 16 && offsetof(avi_GpsHeader, text) == 20);
+static_assert(offsetof(avi_GpsHeader, speedRef) == 36 && offsetof(avi_GpsHeader, value2) == 48);
+static_assert(offsetof(avi_GpsHeader, representative) == 56);
 
 uint32_t item_enter(avi_AVIndexEditor* editor, uint32_t function) {
     if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, function, __LINE__);

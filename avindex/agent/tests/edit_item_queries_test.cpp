@@ -56,8 +56,16 @@ TEST_F(AviEditItemQueries, TheGpsRecordsAreReadFromTheStartWithinTheTotal) {
     data.header.representative = gps(9);
     data.records = records.data();
     ASSERT_EQ(avi_edit_SetContentGpsInfo(editor_, 0, &id, &when_, &data, 1), 0u);
-    // 120 bytes a record, the altitude-like group at byte 52 as the camera's GPS table has it
+    // 120 bytes a record, the altitude-like group at byte 52 as the camera's GPS table has it,
+    // and the header in the 176 bytes of the camera's representative information
     ASSERT_EQ(sizeof(avi_GpsInformation), 120u);
+    ASSERT_EQ(sizeof(avi_GpsHeader), 176u);
+    // A count beyond the index's 16 bits is refused before anything is written.
+    const qmf_AviEntryId other = add(0, 5, 2, "100MSDCF/DSC00002.JPG");
+    const avi_ContentPosition otherId = idOf(other);
+    avi_GpsData tooMany = data;
+    tooMany.header.count = 0x10000;
+    EXPECT_EQ(avi_edit_SetContentGpsInfo(editor_, 0, &otherId, &when_, &tooMany, 1), AVI_ERR_RANGE);
     struct Row {
         uint32_t start, capacity, copied;
     } rows[] = {{1, 5, 3}, {2, 5, 2}, {2, 1, 1}, {3, 3, 1}, {4, 2, 0}};
@@ -79,8 +87,6 @@ TEST_F(AviEditItemQueries, TheGpsRecordsAreReadFromTheStartWithinTheTotal) {
     std::memcpy(&flag, reinterpret_cast<const uint8_t*>(&records[0]) + 52, 4);
     EXPECT_EQ(flag, 1u) << "present at byte 52";
     // A content without GPS counts nothing; a kind beyond 3 and a start of 0 are refused.
-    const qmf_AviEntryId other = add(0, 5, 2, "100MSDCF/DSC00002.JPG");
-    const avi_ContentPosition otherId = idOf(other);
     uint8_t one[120];
     uint32_t copied = 9, total = 9;
     ASSERT_EQ(avi_edit_GetGpsRecords(editor_, 0, 0, &otherId, 1, 1, &copied, &total, one), 0u);
