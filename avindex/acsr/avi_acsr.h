@@ -894,7 +894,8 @@ public:
     uint32_t GetDateContentFileRecords(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, void* records, uint32_t* delivered, uint32_t* total);  // 95
     // The worker of both: the list kind, 0 the date list, 1 the play list.
     uint32_t ReadContentFileRecords(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, void* records, uint32_t* delivered, uint32_t* total);
-    uint32_t WriteSubEntryTable92(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t valueA, uint32_t valueB, const void* differenceDubbingRecord, uint32_t valueC, uint32_t unused, uint32_t valueD, uint32_t valueE, void* resultRecord);  // 92
+    // A content's marks (avi_MarkRecord each) with their header's 16-bit value and 16 bytes.
+    uint32_t WriteSubEntryTable92(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t partIndex, uint32_t value16, const void* headerBytes, uint32_t count, uint32_t unused, uint32_t baseTimeHigh, uint32_t baseTimeLow, void* records);  // 92
     uint32_t CreateAVIndex(const void* v4ByteIdentifier);  // 3
     uint32_t ReadAVIndexFile(uint8_t skipCacheFlag, uint32_t* word);  // 4
     uint32_t FlushAVIndexFile();  // 5

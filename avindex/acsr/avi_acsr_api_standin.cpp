@@ -31,7 +31,6 @@ uint32_t CS_AviAcsr::BeginAviMplsFileInfoLoadForCheck(uint32_t) { return INT_ERC
 uint32_t CS_AviAcsr::SetEditorCheckState() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetSalvageType(uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::WriteSubEntryTable92(uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, const void*, uint32_t, uint32_t, uint32_t, uint32_t, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::OriginalRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BackupRescue() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetRescueInfo(void*, uint32_t*) { return INT_ERCD_INTERNAL; }

@@ -1,7 +1,7 @@
 // The accessor's thin methods over the editor's queries of entries and the two walks it
 // keeps (the members of the open groups, the AVCHD clips from a start position), a content's
 // group memberships and a date folder's attribute, the split of typed-list items by date and
-// the file records of a content. Each writes its call record, passes the gate, refuses its
+// the file records and the marks of a content. Each writes its call record, passes the gate, refuses its
 // missing arguments (before the gate where its frame says so), stamps an edit with the
 // current date-time and hands the rest to its editor operation, whose failure comes back
 // converted. A walk's first call hands the caller the walk, which its next steps pass back.
@@ -10,6 +10,7 @@
 namespace {
 
 enum : uint32_t {
+    kWalksApiMarkTable = 92,
     kWalksApiDateFileRecords = 95,
     kWalksApiPlayListFileRecords = 96,
     kWalksApiAddCollectionItems = 209,
@@ -222,4 +223,30 @@ uint32_t CS_AviAcsr::GetDateContentFileRecords(uint32_t category, const CS_AviEn
     if (r != 0) return r;
     return ReadContentFileRecords(category, kWalksDateList, entryPosition, key, startIndex, count, records, delivered,
                                   total);
+}
+
+// A content's mark records written at the current time: the part index, the mark header's
+// 16-bit value and its 16 bytes (the record in the place of a dubbing record), the record
+// count, the base time as its high and low words and the records themselves.
+uint32_t CS_AviAcsr::WriteSubEntryTable92(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t partIndex,
+                                          uint32_t value16, const void* headerBytes, uint32_t count, uint32_t,
+                                          uint32_t baseTimeHigh, uint32_t baseTimeLow, void* records) {
+    constexpr uint32_t api = kWalksApiMarkTable;
+    uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    if (records == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
+    avi_DateTime now{};
+    if ((r = acsr_api::Now(this, &now, api, __LINE__)) != 0) return r;
+    avi_MarkData marks{};
+    marks.value16 = static_cast<uint16_t>(value16);
+    if (headerBytes != nullptr) std::memcpy(marks.data, headerBytes, sizeof marks.data);
+    marks.count = count;
+    marks.baseTime = uint64_t{baseTimeHigh} << 32 | baseTimeLow;
+    marks.records = static_cast<const avi_MarkRecord*>(records);
+    avi_ContentPosition at{};
+    if (entryPosition != nullptr) at = acsr_api::Position(entryPosition);
+    return acsr_api::Result(this,
+                            avi_edit_SetContentMarks(acsr_api::Editor(m_pEditor), category, &at, partIndex, &now,
+                                                     &marks),
+                            api, __LINE__);
 }

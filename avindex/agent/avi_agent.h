@@ -1301,7 +1301,16 @@ uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t k
 // must not be 0 and is not used here.
 uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor* editor, uint32_t entryHandle, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
-uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
+// The marks a content (kinds 1 and 2) or its part is given: the mark header's 16-bit value
+// and 16 bytes, count records, each stored with its time less the base time.
+struct avi_MarkData {
+    uint16_t value16;
+    uint8_t data[16];
+    uint32_t count;
+    uint64_t baseTime;
+    const avi_MarkRecord* records;
+};
+uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
 // Every attached data entry of an entry deleted, the last first; the first failure stops it.
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
 // A content's group memberships changed at the date-time: out of each group described to

@@ -35,7 +35,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.SetEditorCheckState(), INT_ERCD_INTERNAL) << "SetEditorCheckState";
     EXPECT_EQ(acsr.RenewAVIndexForRescue({}, {}), INT_ERCD_INTERNAL) << "RenewAVIndexForRescue";
     EXPECT_EQ(acsr.GetSalvageType({}), INT_ERCD_INTERNAL) << "GetSalvageType";
-    EXPECT_EQ(acsr.WriteSubEntryTable92({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "WriteSubEntryTable92";
     EXPECT_EQ(acsr.OriginalRescue(), INT_ERCD_INTERNAL) << "OriginalRescue";
     EXPECT_EQ(acsr.BackupRescue(), INT_ERCD_INTERNAL) << "BackupRescue";
     EXPECT_EQ(acsr.GetRescueInfo({}, {}), INT_ERCD_INTERNAL) << "GetRescueInfo";

@@ -187,4 +187,26 @@ TEST_F(AviAcsrWalksApi, TheGateAndTheArgumentsEachMethodRefuses) {
     EXPECT_EQ(buf_[64], 0x5A);
 }
 
+TEST_F(AviAcsrWalksApi, AContentsMarksAreWrittenNow) {
+    const qmf_AviEntryId movie = add(1, 5, 1, "PRIVATE/M0001.MPG");
+    const avi_ContentPosition id = idOf(movie);
+    const CS_AviEntryPos at{id.dateNumber, id.contentNumber};
+    avi_MarkRecord records[2] = {{0x100, 1, {1, 2, 3, 4}, 5, 6}, {0x200, 1, {1, 2, 3, 4}, 5, 6}};
+    const uint8_t header[16] = {1, 2, 3};
+    EXPECT_EQ(owner_.WriteSubEntryTable92(1, &at, 0, 4, header, 2, 0, 1, 0x80, nullptr), INT_ERCD_INVALID_PARAM);
+    const uint32_t r = owner_.WriteSubEntryTable92(1, &at, 0, 4, header, 2, 0, 1, 0x80, records);
+    uint32_t exists = 0;
+    uint8_t probe[64] = {};
+    if (avi_sdk_GetSubEntryTableBInfo(&owner_, movie, &exists, probe) == AVI_SDK_ERR_INTERNAL) {
+        EXPECT_EQ(r, converted(AVI_SDK_ERR_INTERNAL));
+        return;
+    }
+    ASSERT_EQ(r, 0u);
+    avi_MarkRecord back[2] = {};
+    ASSERT_EQ(avi_edit_GetMarks(editor_, movie, 1, 2, back), 0u);
+    EXPECT_EQ(back[1].timeLow, 0x180u) << "the base time's high and low words";
+    EXPECT_EQ(owner_.WriteSubEntryTable92(1, &at, 3, 4, header, 2, 0, 1, 0x80, records), converted(AVI_ERR_RANGE))
+        << "no part 3";
+}
+
 }  // namespace acsr_api_walks_test

@@ -258,4 +258,44 @@ TEST_F(AviEditItemQueries, AMoviesDurationWithItsConsistencyAndAnEntrysAccessPat
     EXPECT_EQ(avi_edit_GetState(editor_), 0u);
 }
 
+// The marks edit: the records of the caller's mark data on the content, or on the part its
+// index names, each time less the base time; a part index that does not match the parts is
+// refused, and the edit records no modification of its own.
+TEST_F(AviEditItemQueries, AContentsMarksAreWrittenToItOrItsPart) {
+    const qmf_AviEntryId movie = add(1, 5, 1, "PRIVATE/M0001.MPG");
+    const avi_ContentPosition id = idOf(movie);
+    std::vector<avi_MarkRecord> records(3);
+    for (uint32_t i = 0; i < 3; ++i) records[i] = avi_MarkRecord{1000 + i * 10, 0, {i, 2, 3, 4}, 77 + i, 5};
+    avi_MarkData data{};
+    data.value16 = 4;
+    for (uint8_t i = 0; i < 16; ++i) data.data[i] = i;
+    data.count = 3;
+    data.baseTime = 1000;
+    data.records = records.data();
+    const uint32_t r = avi_edit_SetContentMarks(editor_, 1, &id, 0, &when_, &data);
+    uint32_t exists = 0;
+    uint8_t probe[64] = {};
+    if (avi_sdk_GetSubEntryTableBInfo(&owner_, movie, &exists, probe) == AVI_SDK_ERR_INTERNAL) {
+        EXPECT_EQ(r, AVI_SDK_ERR_INTERNAL) << "the index's tables not built: its refusal answered";
+    } else {
+        ASSERT_EQ(r, 0u);
+        std::vector<avi_MarkRecord> back(3);
+        ASSERT_EQ(avi_edit_GetMarks(editor_, movie, 1, 3, back.data()), 0u);
+        EXPECT_EQ(back[2].timeLow, 20u) << "less the base time";
+        uint32_t value = 0, owner = 0, found = 0, modified = 0;
+        uint16_t value16 = 0;
+        uint8_t stored[16] = {};
+        ASSERT_EQ(avi_edit_GetMarkHeader(editor_, movie, &value, &value16, &owner, &found, stored), 0u);
+        ASSERT_EQ(avi_sdk_GetContentModificationTime(&owner_, movie, &modified), 0u);
+        EXPECT_EQ(owner, modified) << "written for the content's modification time";
+        EXPECT_EQ(value16, 4u);
+    }
+    EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE) << "no modification of its own";
+    EXPECT_EQ(avi_edit_SetContentMarks(editor_, 1, &id, 1, &when_, &data), AVI_ERR_RANGE) << "no part 1";
+    EXPECT_EQ(avi_edit_SetContentMarks(editor_, 0, &id, 0, &when_, &data), AVI_ERR_RANGE) << "a still";
+    EXPECT_EQ(avi_edit_SetContentMarks(editor_, 1, &id, 0, &when_, nullptr), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_edit_SetContentMarks(nullptr, 1, &id, 0, &when_, &data), AVI_ERR_NULL_HANDLE);
+    EXPECT_EQ(avi_edit_GetState(editor_), 0u) << "nothing breaks the editor";
+}
+
 }  // namespace edit_item_queries_test
