@@ -757,7 +757,7 @@ public:
     uint32_t SetEntryItem7(uint32_t entryId, uint32_t value);  // 285
     uint32_t GetEntryItem7(uint32_t entryId, uint8_t* flag, uint32_t* value);  // 284
     uint32_t FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32_t* value, uint8_t* flag);  // 283
-    uint32_t GetDateContentItems(uint32_t position, const void* records, uint32_t count, uint32_t* recordCount, uint8_t* moreFlag);  // 282
+    uint32_t GetDateContentItems(uint32_t position, void* records, uint32_t count, uint32_t* recordCount, uint8_t* moreFlag);  // 282
     uint32_t GetCollectionItemList(const void* slotList, uint32_t listLength, uint8_t keyContentFlag, const void* records, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* list, uint32_t* count);  // 281
     uint32_t GetDateCollectionItemList(const void* slotList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* list, uint32_t* count);  // 280
     uint32_t SetEntryItem8(uint32_t entryId, uint32_t value);  // 279
@@ -773,18 +773,22 @@ public:
     // The nearest content at or before the position of the category's date list whose id is not
     // in the caller's list, with its local creation date-time (entry 0 when there is none).
     uint32_t FindPrevUnlistedContent(uint32_t category, const CS_AviEntryPos* position, uint32_t count, const uint32_t* idList, uint32_t* entryId, CS_AviDateTime* creationDateTime);  // 241
-    uint32_t GetIndexItem240(uint32_t value, uint32_t* v32BitValue);  // 240
+    // The access path of a content's entry id.
+    uint32_t GetIndexItem240(uint32_t entryId, CS_AviEntryPos* entryPosition);  // 240
     uint32_t GetContentAtOffset(uint32_t category, const CS_AviEntryPos* position, uint32_t offset, uint32_t* entryId, CS_AviEntryPos* position2, CS_AviDateTime* dateTime);  // 239
     uint32_t GetLastContent(uint32_t category, uint8_t* foundFlag, CS_AviEntryPos* position, uint32_t* memberCount);  // 238
     uint32_t GetLastContentTime(uint32_t category, uint32_t* entryId, CS_AviEntryPos* position, CS_AviDateTime* creationDateTime);  // 238
     // A date record is a date-time record of which only the date counts.
     uint32_t GetDateFolderTimes(const CS_AviDateTime* dateRecord, CS_AviDateTime* dateTime);  // 236
     uint32_t CheckEditorState235();  // 235
-    uint32_t GetIndexItem234(const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 234
-    uint32_t GetGroupSetInfo(const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 233
+    // The walk over the open groups' members (avi_GroupMemberRecord each): the first call hands
+    // out the walk its next steps take.
+    uint32_t GetIndexItem234(void* iterator, uint8_t* v8BitFlag, void* record);  // 234
+    uint32_t GetGroupSetInfo(void** iterator, uint8_t* v8BitFlag, void* record);  // 233
     uint32_t CheckEngineState232(const void* record);  // 232
-    uint32_t GetIndexItem231(const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 231
-    uint32_t CountType12Entries(uint32_t entryId, const void* keyRecord, uint8_t* v8BitFlag, void* record);  // 230
+    // The walk over the AVCHD clips from a start position (avi_AvchdClipRecord each), the same.
+    uint32_t GetIndexItem231(void* iterator, uint8_t* v8BitFlag, void* record);  // 231
+    uint32_t CountType12Entries(const CS_AviEntryPos* start, void** iterator, uint8_t* v8BitFlag, void* record);  // 230
     uint32_t EndMergedContents();  // 229
     uint32_t GetNextMergedContents(uint32_t* count);  // 228
     uint32_t BeginMergedContents(uint32_t batchSize, uint32_t totalLimit, const void* categoryList, const void* startPositionList, uint32_t laneCount, void* array);  // 227
@@ -792,7 +796,9 @@ public:
     uint32_t GetGroupMemberCount(uint32_t groupKind, uint32_t* memberCount);  // 224
     uint32_t GetContentGroups(uint32_t contentEntryId, uint32_t startIndex, uint32_t count, uint8_t* arrayOfCount);  // 223
     uint32_t GetContentGroupCount(uint32_t entryId, uint32_t* v32BitValue);  // 222
-    uint32_t SetContentAttributes(uint32_t entryId, uint32_t value, const void* itemRecord, uint32_t value2, const void* resultRecord);  // 221
+    // A content out of the groups of the old records and into those of the new records (group
+    // descriptors, as many as each count).
+    uint32_t SetContentAttributes(uint32_t entryId, uint32_t leaveCount, const void* oldRecords, uint32_t joinCount, const void* newRecords);  // 221
     uint32_t GetDateFolderItem5(uint32_t category, const CS_AviDateTime* dateRecord, void* item5Record);  // 220
     uint32_t SetDateFolderItem5(uint32_t category, const void* dateRecord, uint32_t value);  // 219
     uint32_t GetAviFolderName(uint32_t bufferLength, uint32_t nameLength, char* rootPathBuffer, uint32_t* separatorCharacter, char* folderNameBuffer);  // 218
@@ -802,7 +808,9 @@ public:
     uint32_t GetContentCollections(uint32_t contentEntryId, uint32_t startIndex, uint32_t count, uint8_t* arrayOfCount);  // 212
     uint32_t GetContentCollectionCount(uint32_t contentEntryId, uint32_t* count);  // 211
     uint32_t GetGroupCollections(uint32_t groupCode, const void* acceptedFormatList, uint32_t itsCount, uint32_t skip, uint32_t maximum, uint8_t visibleOnlyFlag, uint32_t* deliveredCount, void* folderList, void* placeList);  // 210
-    uint32_t AddCollectionItems(uint32_t value, const void* data, const void* entryList, uint32_t count, const void* buffer, uint16_t v16BitArray, const void* resultList);  // 209
+    // The items of the lists (avi_ListItemRef each) split into rows by date: the rows'
+    // cumulative member counts and date-times, the rows' items written to the table.
+    uint32_t AddCollectionItems(uint32_t listCount, const void* lists, const void* cumulativeCounts, uint32_t rowCount, const void* rowDateTimes, void* itemTable);  // 209
     uint32_t InsertCollectionItems(uint32_t entryId, uint32_t count, const void* entryRecords, uint32_t recordCount, const void* resultRecords);  // 208
     uint32_t GetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t bufferLength, uint32_t* codeClass, uint8_t* flag, uint16_t* bodyLength, void* bodyBuffer);  // 207
     uint32_t SetFolderTagRecord(uint32_t groupCode, uint32_t collectionFolderEntry, uint32_t codeClass, uint8_t flag, uint16_t bodyLength, const void* body);  // 206
@@ -892,9 +900,12 @@ public:
     uint32_t GetPrevAvchdDateContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 100
     uint32_t GetNextAvchdPlayListContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 103
     uint32_t GetNextAvchdDateContent(const CS_AviEntryPos* entryPosition, uint32_t stepCount, uint8_t* foundFlag, uint32_t* v32BitValue, CS_AviEntryPos* resultingEntryPosition, uint32_t* v32BitValue2);  // 99
-    uint32_t GetPlayListContentFileRecords(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, const void* bufferOfRecords, uint32_t* count2, uint32_t* total);  // 96
-    uint32_t GetDateContentFileRecords(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, const void* bufferOfRecords, uint32_t* count2, uint32_t* total);  // 95
-    uint32_t WriteSubEntryTable92(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t valueA, uint32_t valueB, const void* differenceDubbingRecord, uint32_t valueC, uint32_t unused, uint32_t valueD, uint32_t valueE, void* resultRecord);  // 92
+    uint32_t GetPlayListContentFileRecords(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, void* records, uint32_t* delivered, uint32_t* total);  // 96
+    uint32_t GetDateContentFileRecords(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, void* records, uint32_t* delivered, uint32_t* total);  // 95
+    // The worker of both: the list kind, 0 the date list, 1 the play list.
+    uint32_t ReadContentFileRecords(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t key, uint32_t startIndex, uint32_t count, void* records, uint32_t* delivered, uint32_t* total);
+    // A content's marks (avi_MarkRecord each) with their header's 16-bit value and 16 bytes.
+    uint32_t WriteSubEntryTable92(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t partIndex, uint32_t value16, const void* headerBytes, uint32_t count, uint32_t unused, uint32_t baseTimeHigh, uint32_t baseTimeLow, void* records);  // 92
     uint32_t CreateAVIndex(const void* v4ByteIdentifier);  // 3
     uint32_t ReadAVIndexFile(uint8_t skipCacheFlag, uint32_t* word);  // 4
     uint32_t FlushAVIndexFile();  // 5

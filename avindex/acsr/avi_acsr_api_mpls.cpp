@@ -169,7 +169,7 @@ uint32_t CS_AviAcsr::UpdateMplsRange(uint32_t itemNumber, uint32_t index, uint32
     if (twoRecords == nullptr) return acsr_api::Refuse(this, true, api, __LINE__);
     const uint32_t marks[2] = {index, count};
     return acsr_api::Result(
-        this, avi_edit_GetPlayListMarks(acsr_api::Editor(m_pEditor), itemNumber, marks, twoRecords, nullptr), api,
+        this, avi_edit_GetPlayListMarks(acsr_api::Editor(m_pEditor), itemNumber, marks, twoRecords), api,
         __LINE__);
 }
 
@@ -319,7 +319,7 @@ uint32_t CS_AviAcsr::FindDateFolderEntry(uint32_t entryId, uint32_t kind, uint32
     return 0;
 }
 
-uint32_t CS_AviAcsr::GetDateContentItems(uint32_t position, const void* records, uint32_t count, uint32_t* recordCount,
+uint32_t CS_AviAcsr::GetDateContentItems(uint32_t position, void* records, uint32_t count, uint32_t* recordCount,
                                          uint8_t* moreFlag) {
     constexpr uint32_t api = kMplsApiDateContentItems;
     uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);

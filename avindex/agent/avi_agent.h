@@ -1052,8 +1052,8 @@ struct avi_GpsInformation {
     uint32_t longitudePresent;
     uint32_t longitudeRef;  // 0 "E", 1 "W"
     uint16_t longitude[6];
-    uint16_t flag68Present;  // the 0/1 byte 68 with the pair at byte 72
-    uint16_t flag68;
+    uint32_t flag68Present;  // the 0/1 byte 68 with the pair at byte 72
+    uint32_t flag68;
     uint16_t pair72[2];
     uint16_t datePresent;
     uint16_t year;
@@ -1064,6 +1064,7 @@ struct avi_GpsInformation {
     uint32_t measurePresent;
     uint32_t measureMode;  // 0 "2", 1 "3"
     avi_GpsHalves pairs[4];  // the values at bytes 64, 76, 80 and 84
+    uint32_t reserved;       // 0: the callers' records are 120 bytes
 };
 // A stored record decoded; a letter or value out of place leaves its part absent (a status
 // other than "A" and "V" every part, status 1), which is logged and is no failure.
@@ -1072,13 +1073,18 @@ uint32_t avi_edit_DecodeGpsRecord(avi_AVIndexEditor* editor, const avi_GpsRecord
 // 2 "N" (speed) and 0 "T", 1 "M" (track, image direction); the 16-bit value is the count of
 // GPS records the header stands for. The index keeps the references as their letters and the
 // representative information as a stored record.
+// Laid out as the still-camera API's representative GPS information (176 bytes): the value
+// its time scale, the 40-bit value its base time, the count its number of records (the index
+// keeps 16 bits: a larger one is refused), the text its map datum.
 struct avi_GpsHeader {
     uint32_t value;
+    uint32_t reserved0;  // 0
     uint32_t stampLow, stampHigh;
-    uint16_t count;
+    uint32_t count;
     uint8_t text[16];
     uint32_t speedRef, trackRef, directionRef;
     uint32_t value2;  // the index keeps 16 bits: a larger one is refused
+    uint32_t reserved1;  // 0
     avi_GpsInformation representative;
 };
 struct avi_StoredGpsHeader {
@@ -1295,11 +1301,29 @@ uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t k
 // must not be 0 and is not used here.
 uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor* editor, uint32_t entryHandle, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
-uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
+// The marks a content (kinds 1 and 2) or its part is given: the mark header's 16-bit value
+// and 16 bytes, count records, each stored with its time less the base time.
+struct avi_MarkData {
+    uint16_t value16;
+    uint8_t data[16];
+    uint32_t count;
+    uint64_t baseTime;
+    const avi_MarkRecord* records;
+};
+uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
 // Every attached data entry of an entry deleted, the last first; the first failure stops it.
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
-uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount, uint32_t joinCount, const avi_DateTime* dateTime);
-uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor* editor, uint32_t kind, uint32_t date, uint32_t attributeValue);
+// A content's group memberships changed at the date-time: out of each group described to
+// leave that matches its descriptor (by slot, extra number or a code at the same place; a
+// group left without members deleted), into each group described to join (an existing one
+// only when it matches, else a new one as the descriptor asks).
+uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount,
+                                           const avi_GroupDesc* leave, uint32_t joinCount,
+                                           const avi_GroupDesc* const* join, const avi_DateTime* dateTime);
+// The attribute (item 5) of the kind's date folder of the date's day, recorded at the current
+// time; 4114 with the editor broken when there is no such folder.
+uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor* editor, uint32_t kind, const avi_DateTime* date,
+                                         uint32_t attributeValue);
 // ---- the typed lists' items (collection folders) ---------------------------------------------
 // Each edit is admitted while idle and opens the original property file for writing; an item
 // must be one of its type's list (its parent the type's cached key), else 4114. A failure
@@ -1738,8 +1762,9 @@ uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor* editor, uint32_t listKind
 // modification times in seconds.
 uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, qmf_AviEntryId entry, int16_t* timeZoneOffset,
                                   uint32_t* creationTime, uint32_t* modificationTime);
-// The entry's access path {category, folder number, content number} as one value.
-uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t* accessPath);
+// The entry's access path: its date folder's place among its category folder's folders and
+// its place in the date folder, both from 1 (4114 when either is not found).
+uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entry, avi_ContentPosition* accessPath);
 // The content key of each entry in order (its two words, high first), read while idle from
 // the original property file; the first failure ends the list and is the result (4119 for
 // a missing array when the count is not 0).
@@ -1749,6 +1774,8 @@ struct avi_EntryValuePair {
 };
 uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const qmf_AviEntryId* entries, uint32_t count,
                                      avi_EntryValuePair* pairs);
+// The entries of the caller's merged records from the start record (one of them; none: the
+// first) on that pass the group filter, at most capacity.
 uint32_t avi_edit_FilterRecords(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* recordsOfFour, uint32_t recordCount, const void* startRecord, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetEntryGroupCount(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* numberOfGroups);
 uint32_t avi_edit_GetHolderRecord(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint8_t* flag, void* v44ByteRecord);
@@ -1764,23 +1791,72 @@ struct avi_GroupFilter {
     uint32_t dateNumber, contentNumber;  // the bound: a date folder and a content in it, from 1
 };
 uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, const void* filters, uint32_t filterCount, uint32_t start, uint32_t capacity, uint32_t* count, uint32_t* entries);
+// An open group: in no slot, with a reference item of type 7. A member's kind by its
+// category folder (0, 3, 4 or 5, else 7) with its access path; whether a path lies at or
+// before a filter's bound.
+uint32_t avi_edit_IsOpenGroup(avi_AVIndexEditor* editor, uint32_t group, uint8_t* open);
+uint32_t avi_edit_GetMemberPlace(avi_AVIndexEditor* editor, uint32_t member, uint32_t* kind,
+                                 avi_ContentPosition* accessPath);
+uint32_t avi_edit_IsWithinFilter(const avi_ContentPosition* accessPath, const avi_GroupFilter* filter);
+// The members of a group from the start-th (from 0) on, at most capacity of them, when the
+// group is the one described: its slot and extra numbers, and at every position whose
+// reference-item type is 5 an item of type 7 (without types, no item at all); else 4119.
+// With the member filter only the members of a filter's kind at or before its bound.
+struct avi_GroupMemberQuery {
+    const uint32_t* itemTypes;
+    uint32_t itemTypeCount;
+    uint32_t slotNumber;
+    uint32_t extraNumber;
+    qmf_AviEntryId group;
+    const avi_GroupFilter* filters;
+    uint32_t filterCount;
+    uint32_t start;
+    uint32_t capacity;
+    uint8_t memberFilter;
+};
 uint32_t avi_edit_ListGroupMembers(avi_AVIndexEditor* editor, const void* parameterBlock, uint32_t* count, uint32_t* entries);
+// The merge of the typed lists 6, 8 and 7 in registration-time order, a record of four words
+// a step: the time and the three lists' entries (0 where a list gave none); a record's entry
+// is the first of them not 0. The three list values are the lanes' start positions (from 0).
+// The first record, found 0 when there is none; the records from number position (from 0)
+// on, at most count, with the flag whether more follow; the entries of the records from the
+// positions on that pass the group filter (a member of one of their entries matching it, the
+// parked key cleared first), at most capacity.
 uint32_t avi_edit_ListMergedFiltered(avi_AVIndexEditor* editor, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, const void* threeListValues, uint32_t capacity, uint32_t* count, uint32_t* entries);
 uint32_t avi_edit_GetMergedFirst(avi_AVIndexEditor* editor, const void* threeListValues, void* firstMergedRecord, uint8_t* moreFlag);
-uint32_t avi_edit_ListMerged(avi_AVIndexEditor* editor, uint32_t position, const void* recordArray, uint32_t count, void* recordCount, uint8_t* moreFlag);
+uint32_t avi_edit_ListMerged(avi_AVIndexEditor* editor, uint32_t position, void* recordArray, uint32_t count, uint32_t* recordCount, uint8_t* moreFlag);
+// The merge from the first entries of the date-time's day on: the entry of the result list
+// (6, 7 or 8) in the record whose entry of the list is the value; 4119 when none is.
 uint32_t avi_edit_FindMergedByDate(avi_AVIndexEditor* editor, uint32_t value, uint32_t listNumber, const avi_DateTime* dateTime, uint32_t resultListNumber, uint32_t* entry);
+// The entry of typed list n registered on the day of the date (local seconds) whose item 8
+// holds the value, 0 when none.
 uint32_t avi_edit_FindListEntryByDate(avi_AVIndexEditor* editor, uint32_t typedListNumber, uint32_t date, uint32_t value, uint32_t* entry);
+// An entry's item 8 as {present, value}; its item 7 as a flag and the value.
 uint32_t avi_edit_GetListItemInfo(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* twoValues);
-uint32_t avi_edit_GetListItemAttr(avi_AVIndexEditor* editor, uint32_t entryOfType, void* listNumber, avi_DateTime* registrationDateTime, uint32_t* twoValues);
+// A collection folder (entry type 3) of the typed lists 6, 7 and 8: its list number by its
+// key's type byte, its registration date-time in its own zone (the default one when it has
+// none) and the two values of its item 8 {present, value}.
+uint32_t avi_edit_GetListItemAttr(avi_AVIndexEditor* editor, uint32_t entry, uint32_t* listNumber, avi_DateTime* registrationDateTime, uint32_t* twoValues);
 uint32_t avi_edit_GetEntryPair284(avi_AVIndexEditor* editor, uint32_t entry, uint8_t* flag, uint32_t* value);
-uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor* editor);
+// The walk over the members of the open groups of the group folder, one member a step in
+// group order with its group's key content (the first of a group's members flagged); the
+// first call begins it afresh and hands out the walk the next steps take, found 0 past the
+// last member. Only when idle.
+struct avi_GroupMemberRecord {
+    uint32_t firstMember;
+    qmf_AviEntryId group;
+    qmf_AviEntryId keyContent;
+    qmf_AviEntryId member;
+};
+uint32_t avi_edit_FirstGroupMember(avi_AVIndexEditor* editor, void** iterator, uint8_t* found, void* record);
 uint32_t avi_edit_GetGroupKeyContent(avi_AVIndexEditor* editor, uint32_t group, uint8_t* foundFlag, uint32_t* keyContent);
 uint32_t avi_edit_MatchGroupFilter(avi_AVIndexEditor* editor, uint32_t content, const void* slotNumberList, uint32_t listLength, uint8_t keyContentFlag, uint8_t* matchFlag);
 uint32_t avi_edit_GetPlayListBodyCount(avi_AVIndexEditor* editor, void* numberOfPlay);
 uint32_t avi_edit_GetPlayListBodyItemCount(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* itsItemCount);
 uint32_t avi_edit_GetPlayListSubItem(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t subItemNumber, void* typeValueType);
 uint32_t avi_edit_CountPlayListSubItems(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* totalSubItem);
-uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor* editor, uint32_t bodyNumber, const void* twoMarkIds, void* twoMarkRecords, uint32_t* convertedToThe);
+// The marks of two ids (0: none) of play-list body n as two avi_PlayListTypeRecord.
+uint32_t avi_edit_GetPlayListMarks(avi_AVIndexEditor* editor, uint32_t bodyNumber, const uint32_t* twoMarkIds, void* twoMarkRecords);
 uint32_t avi_edit_GetPlayListItemDetail(avi_AVIndexEditor* editor, const void* bodyNumberItem, void* itemRecord, uint32_t* converted);
 uint32_t avi_edit_GetPlayListState(avi_AVIndexEditor* editor, uint32_t bodyNumber, uint32_t* threeValuesAnd, void* stateRecordConverted);
 // The readers of a content's data blocks (kinds 1 and 2): its attribute record, or its part's
@@ -1794,9 +1870,15 @@ uint32_t avi_edit_GetContentAttr(avi_AVIndexEditor* editor, uint32_t kind, uint3
 uint32_t avi_edit_CheckContentRef(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* accessPath, uint32_t value, uint32_t selector, uint8_t* first, uint8_t* second);
 uint32_t avi_edit_GetTimeRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* timeRecords);
 uint32_t avi_edit_GetTimeRecordState(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, void* timeRecordHeader);
-uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor* editor, uint32_t kind, const void* listSelector, const char* accessPath, uint32_t consistencySwitch, uint32_t* consistencyState, uint32_t* durationInMilliseconds);
-uint32_t avi_edit_GetGpsState(avi_AVIndexEditor* editor, uint32_t entry, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
-uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, uint32_t* gPSHeader);
+// A movie's duration in milliseconds (kinds 1 and 2) and with the switch its consistency
+// (0, 1 or 2; an AVCHD clip 0 unjudged).
+uint32_t avi_edit_GetContentDurationAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t consistencySwitch, uint32_t* consistencyState, uint32_t* durationInMilliseconds);
+// The GPS readers (kinds 0 to 3, or an entry of type 17 or 18): the header as an
+// avi_GpsHeader, current when written for the content's modification time, with the switch
+// the content's consistency; the records as avi_GpsInformation, 120 bytes each, from the
+// 1-based start, at most capacity of them, with the total.
+uint32_t avi_edit_GetGpsState(avi_AVIndexEditor* editor, uint32_t entry, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, void* gpsHeader);
+uint32_t avi_edit_GetGpsStateAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t consistencySwitch, uint8_t* currentFlag, uint32_t* consistencyState, void* gpsHeader);
 uint32_t avi_edit_GetGpsRecords(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listSelector, const avi_ContentPosition* accessPath, uint32_t start, uint32_t capacity, uint32_t* countCopied, uint32_t* totalCount, void* records);
 // The content count of each date folder of a kind from the first (from 1) on, at most
 // capacity of them.

@@ -523,7 +523,8 @@ uint32_t avi_edit_WriteGpsHeader(avi_AVIndexEditor* editor, qmf_AviEntryId attac
     stored.speedRef = blocks_ref_letter(kBlocksSpeedRefs, 3, header->speedRef);
     stored.trackRef = blocks_ref_letter(kBlocksBearingRefs, 2, header->trackRef);
     stored.directionRef = blocks_ref_letter(kBlocksBearingRefs, 2, header->directionRef);
-    if (stored.speedRef == '\0' || stored.trackRef == '\0' || stored.directionRef == '\0')
+    if (stored.speedRef == '\0' || stored.trackRef == '\0' || stored.directionRef == '\0' ||
+        header->count > 0xFFFFu)
         return avi_edit_Fail(editor, kBlocksWriteGpsHeader, AVI_ERR_RANGE, __LINE__);
     stored.ownerValue = ownerValue;
     stored.value = header->value;
@@ -600,6 +601,7 @@ uint32_t avi_edit_SetGpsRecords(avi_AVIndexEditor* editor, qmf_AviEntryId target
         return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kBlocksSetGpsRecords, __LINE__);
     if (header == nullptr || (header->count != 0 && records == nullptr))
         return avi_edit_Fail(editor, kBlocksSetGpsRecords, AVI_ERR_INTERNAL, __LINE__);
+    if (header->count > 0xFFFFu) return avi_edit_Fail(editor, kBlocksSetGpsRecords, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId attached = 0;
     uint32_t r = blocks_attached(editor, target, &attached);
     if (r != 0) return avi_edit_Fail(editor, kBlocksSetGpsRecords, r, __LINE__);

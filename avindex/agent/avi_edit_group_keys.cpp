@@ -264,3 +264,21 @@ uint32_t avi_edit_ListGroups(avi_AVIndexEditor* editor, const void* filters, uin
     }
     return 0;
 }
+
+uint32_t avi_edit_IsOpenGroup(avi_AVIndexEditor* editor, uint32_t group, uint8_t* open) {
+    if (editor == nullptr || open == nullptr) return AVI_ERR_INTERNAL;
+    bool isOpen = false;
+    const uint32_t r = key_is_open(editor, group, &isOpen);
+    *open = isOpen ? 1 : 0;
+    return r;
+}
+
+uint32_t avi_edit_GetMemberPlace(avi_AVIndexEditor* editor, uint32_t member, uint32_t* kind,
+                                 avi_ContentPosition* accessPath) {
+    if (editor == nullptr || kind == nullptr || accessPath == nullptr) return AVI_ERR_INTERNAL;
+    return key_member_place(editor, member, kind, accessPath);
+}
+
+uint32_t avi_edit_IsWithinFilter(const avi_ContentPosition* accessPath, const avi_GroupFilter* filter) {
+    return accessPath != nullptr && filter != nullptr && key_within(*accessPath, *filter) ? 1 : 0;
+}

@@ -21,6 +21,19 @@ struct avi_AvchdWalk {
     uint32_t contentCount;
 };
 
+// The walk over the open groups' members: the group count read at its begin, the next group
+// (from 0), the group whose members are being handed out with its key content, and its next
+// member (from 0) of its count.
+struct avi_GroupWalk {
+    uint32_t begun;
+    uint32_t groupCount;
+    uint32_t nextGroup;
+    qmf_AviEntryId group;
+    qmf_AviEntryId keyContent;
+    uint32_t nextMember;
+    uint32_t memberCount;
+};
+
 struct avi_AVIndexEditor {
     avi_HandleHead head;  // first: the SDK's wrappers and the agents reach every handle through it
     avi_HandleValues values;
@@ -40,6 +53,7 @@ struct avi_AVIndexEditor {
     uint32_t* workArray;  // the accessor's, for the list operations
     uint32_t workArrayWords;
     avi_AvchdWalk avchdWalk;  // the walk over the AVCHD clips the accessor steps through
+    avi_GroupWalk groupWalk;  // the walk over the open groups' members
     CS_AviLog* log;
     avi_MergeCursor merge;  // the cross-category merge from its begin to its end
 };

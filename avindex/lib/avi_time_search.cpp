@@ -205,6 +205,17 @@ namespace {
 constexpr uint32_t kMergeStartId = 387, kMergeNextId = 388, kMergeCollectId = 389, kMergeStepId = 390;
 constexpr uint8_t kMergeFirstCode = 32;  // the folders of codes 32, 33 and 34, cursors 0 to 2
 
+// A lane's folder lists its sub-folders as a folder, or as a member folder when the typed
+// lists of the editor hold it (their keys and items are member folders).
+uint32_t merge_count(qmf_AviIndex* index, qmf_AviEntryId list, uint32_t* count) {
+    uint32_t r = qmf_AviApi_GetChildFolderCount(index, list, count);
+    return r == QMF_AVI_ERR_ENTRY_TYPE ? qmf_AviApi_GetChildMemberFolderCount(index, list, count) : r;
+}
+uint32_t merge_element(qmf_AviIndex* index, qmf_AviEntryId list, uint32_t position, qmf_AviEntryId* element) {
+    uint32_t r = qmf_AviApi_GetChildFolderList(index, list, position, 1, element);
+    return r == QMF_AVI_ERR_ENTRY_TYPE ? qmf_AviApi_GetChildMemberFolderList(index, list, position, 1, element) : r;
+}
+
 uint32_t merge_step(qmf_AviIndex* index, qmf_AviMergeState* state, qmf_AviMergeStep* step, uint32_t* found) {
     if (state->invalid != 0) return QMF_AVI_ERR_BAD_ARGUMENT;
     *step = qmf_AviMergeStep{};
@@ -217,7 +228,7 @@ uint32_t merge_step(qmf_AviIndex* index, qmf_AviMergeState* state, qmf_AviMergeS
     for (int k = 0; k < 3; ++k) {
         const qmf_AviMergeCursor& c = state->cursor[k];
         if (c.list == 0 || c.position >= c.count) continue;
-        uint32_t r = qmf_AviApi_GetChildFolderList(index, c.list, c.position, 1, &element[k]);
+        uint32_t r = merge_element(index, c.list, c.position, &element[k]);
         if (r == 0) r = qmf_AviApi_GetFolderEntryTime(index, element[k], &time[k]);
         if (r != 0) return r;
         any = true;
@@ -267,7 +278,7 @@ uint32_t merge_start(qmf_AviIndex* index, uint32_t mode, qmf_AviMergeState* stat
         if (r != 0 || code < kMergeFirstCode || code > kMergeFirstCode + 2) continue;
         qmf_AviMergeCursor& c = state->cursor[code - kMergeFirstCode];
         c = qmf_AviMergeCursor{child, 0, 0};
-        r = qmf_AviApi_GetChildFolderCount(index, child, &c.count);
+        r = merge_count(index, child, &c.count);
     }
     return r != 0 ? r : qmf_avi_TraceError(kMergeStepId, merge_step(index, state, step, found), __LINE__);
 }

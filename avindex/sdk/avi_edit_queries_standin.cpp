@@ -14,7 +14,6 @@ uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor*, uint8_t, const uint32_t*,
 }
 uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_FromLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
                                            const char*, uint8_t*, avi_NameRecord*, avi_AvchdAttributeRecord*) {
     return AVI_SDK_ERR_INTERNAL;
@@ -52,7 +51,6 @@ uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, 
 }
 uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_BackupIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer*, const avi_ContentPosition*, avi_DateWalk*, uint8_t*,
                                          void*) {

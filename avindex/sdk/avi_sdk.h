@@ -324,7 +324,10 @@ uint32_t avi_sdk_GetContentPositionB(CS_AviAcsr* owner, qmf_AviEntryId folder, u
 uint32_t avi_sdk_GetDateContentList(CS_AviAcsr* owner, uint32_t dateValue, uint32_t count,
                                     const uint32_t* recordArray, const uint32_t* arrayLength, uint32_t* valueA,
                                     uint32_t* valueB);  // 0x817F
-uint32_t avi_sdk_FindDateEntry(CS_AviAcsr* owner, const void* dateRecord, uint32_t value, uint32_t* flag);  // 0x817E
+// One step of the walk over the three folder lists in time order from the caller's state
+// (its cursors' lists, counts and positions), the state moved on.
+uint32_t avi_sdk_MergeNext(CS_AviAcsr* owner, qmf_AviMergeState* state, qmf_AviMergeStep* step,
+                           uint32_t* found);  // 0x817E
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr* owner, uint32_t flag, const void* dateRecord, uint32_t value,
                                  uint32_t* flag2);  // 0x817D
 uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr* owner, uint32_t selector, void* tablePointer);  // 0x816F
@@ -1243,6 +1246,19 @@ struct avi_Pair {
 void avi_edit_SortPairs(uint8_t descending, uint32_t selector, avi_Pair* pairs, int32_t firstIndex, int32_t lastIndex);
 void avi_edit_SortPairsByTwoKeys(uint8_t descending, uint32_t count, avi_Pair* pairs);
 // API form and library form of the typed records (layouts with the module that builds them).
+// The typed record of a play-list body's mark as the API passes it: present 0 or 1, the
+// type (1 to 15) and its detail (the format code for types 12 to 15, the four flags of
+// types 1 to 8 and 12 to 15, three bytes, and for types 14 and 15 a sub-type and three
+// bytes more); the library form is qmf_AviPlayListMark.
+struct avi_PlayListTypeRecord {
+    uint8_t present;
+    uint32_t type;
+    uint32_t format;
+    uint32_t flags[4];
+    uint8_t bytes[3];
+    uint8_t subType;
+    uint8_t moreBytes[3];
+};
 uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);   // 398
 uint32_t avi_edit_FromLibTypeRecord(avi_AVIndexEditor* editor, const void* libraryRecord, void* apiRecord);
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor* editor, const void* apiRecord, void* libraryRecord);

@@ -6,15 +6,6 @@
 
 TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     CS_AviAcsr acsr;
-    EXPECT_EQ(acsr.GetContentIdList({}, {}, {}), INT_ERCD_INTERNAL) << "GetContentIdList";
-    EXPECT_EQ(acsr.GetIndexItem240({}, {}), INT_ERCD_INTERNAL) << "GetIndexItem240";
-    EXPECT_EQ(acsr.GetIndexItem234({}, {}, {}), INT_ERCD_INTERNAL) << "GetIndexItem234";
-    EXPECT_EQ(acsr.GetGroupSetInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetGroupSetInfo";
-    EXPECT_EQ(acsr.GetIndexItem231({}, {}, {}), INT_ERCD_INTERNAL) << "GetIndexItem231";
-    EXPECT_EQ(acsr.CountType12Entries({}, {}, {}, {}), INT_ERCD_INTERNAL) << "CountType12Entries";
-    EXPECT_EQ(acsr.SetContentAttributes({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "SetContentAttributes";
-    EXPECT_EQ(acsr.SetDateFolderItem5({}, {}, {}), INT_ERCD_INTERNAL) << "SetDateFolderItem5";
-    EXPECT_EQ(acsr.AddCollectionItems({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddCollectionItems";
     EXPECT_EQ(acsr.GetDifferenceDubbingContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDifferenceDubbingContent";
     EXPECT_EQ(acsr.CheckDifferenceDubbingInfo({}, {}, {}), INT_ERCD_INTERNAL) << "CheckDifferenceDubbingInfo";
     EXPECT_EQ(acsr.UpdateDifferenceDubbingInfo({}, {}), INT_ERCD_INTERNAL) << "UpdateDifferenceDubbingInfo";
@@ -35,9 +26,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
     EXPECT_EQ(acsr.RenewAVIndexForRescue({}, {}), INT_ERCD_INTERNAL) << "RenewAVIndexForRescue";
-    EXPECT_EQ(acsr.GetPlayListContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetPlayListContentFileRecords";
-    EXPECT_EQ(acsr.GetDateContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDateContentFileRecords";
-    EXPECT_EQ(acsr.WriteSubEntryTable92({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "WriteSubEntryTable92";
     EXPECT_EQ(acsr.RegisterAVCHDContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterAVCHDContent";
     EXPECT_EQ(acsr.RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterM2PSContent";
     EXPECT_EQ(acsr.RegisterImportM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportM2PSContent";

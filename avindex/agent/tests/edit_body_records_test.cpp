@@ -1,0 +1,120 @@
+// A play-list body's marks read back in the API's typed-record form, on the play-list entry
+// (the play-list folder of code 144) with one body whose marks are added through the index in
+// the library's form converted from the API's: each type's detail survives the round trip, a
+// missing id reads as not present, a body number outside the bodies is refused by the index.
+#include <cstring>
+#include <vector>
+
+#include "avindex/agent/tests/avi_content_case.h"
+
+namespace edit_body_records_test {
+
+class AviEditBodyRecords : public AviContentCase {
+protected:
+    void SetUp() override {
+        AviContentCase::SetUp();
+        avi_edit_SetState(editor_, 0);
+        editor_->head.pFileState->SetState(CS_AviFileState::NORMAL);
+        qmf_AviEntryId root = 0, base = 0, entry = 0, ext = 0;
+        ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), root, 1, kQmfAviHoldsPlayListFolders,
+                                                       kQmfAviNoUserCode, 4, &base),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), base, 1, kQmfAviHoldsPlayListFolders,
+                                                       kQmfAviNoUserCode, 4, &entry),
+                  0u);
+        ASSERT_EQ(qmf_AviApi_SetFolderCode(index(), entry, 144), 0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), entry, 1, kQmfAviHoldsPlayListItems,
+                                                       kQmfAviNoUserCode, 4, &body_),
+                  0u);
+        uint32_t modified = 0;
+        ASSERT_EQ(qmf_AviApi_GetFolderModificationTime(index(), body_, &modified), 0u);
+        ASSERT_EQ(qmf_AviApi_CreateExtensionEntry(index(), body_, 1, kQmfAviNoUserCode, 8, &ext), 0u);
+        const uint8_t g[16] = {};
+        ASSERT_EQ(qmf_AviApi_CreateExtData205(index(), ext, modified, 0, 13, 0, 0, 0, 0, g), 0u);
+        qmf_AviExt205Section1 info{};
+        ASSERT_EQ(qmf_AviApi_SetExtData205Section1(index(), ext, &info), 0u);
+    }
+    void TearDown() override {
+        avi_man_CloseAviFiles(editor_->head.pAviFileMan);
+        AviContentCase::TearDown();
+    }
+    uint32_t addMark(const avi_PlayListTypeRecord& record) {
+        qmf_AviPlayListMark mark{};
+        EXPECT_EQ(avi_edit_ToLibTypeRecord(editor_, &record, &mark), 0u);
+        uint32_t id = 0;
+        EXPECT_EQ(qmf_AviApi_AddPlayListMark(index(), body_, &mark, &id), 0u);
+        return id;
+    }
+    static bool same(const avi_PlayListTypeRecord& a, const avi_PlayListTypeRecord& b) {
+        return a.present == b.present && a.type == b.type && a.format == b.format &&
+               std::memcmp(a.flags, b.flags, sizeof a.flags) == 0 && std::memcmp(a.bytes, b.bytes, 3) == 0 &&
+               a.subType == b.subType && std::memcmp(a.moreBytes, b.moreBytes, 3) == 0;
+    }
+    qmf_AviEntryId body_ = 0;
+};
+
+TEST_F(AviEditBodyRecords, EachTypesDetailComesBackInTheApisForm) {
+    // the index keeps some of a kind's flags: the first and the last are kept by every kind
+    // with flags, and compared
+    const avi_PlayListTypeRecord records[] = {
+        {1, 1, 0, {1, 1, 0, 0}, {1, 2, 3}, 0, {}},
+        {1, 9, 0, {}, {4, 5, 6}, 0, {}},
+        {1, 12, 3, {1, 0, 1, 0}, {7, 8, 9}, 0, {}},
+        {1, 14, 22, {0, 1, 1, 1}, {10, 11, 12}, 2, {13, 14, 15}},
+    };
+    std::vector<uint32_t> ids;
+    for (const auto& r : records) ids.push_back(addMark(r));
+    for (uint32_t i = 0; i < 4; i += 2) {
+        const uint32_t two[2] = {ids[i], ids[i + 1]};
+        avi_PlayListTypeRecord back[2] = {};
+        ASSERT_EQ(avi_edit_GetPlayListMarks(editor_, 1, two, back), 0u) << i;
+        for (uint32_t k = 0; k < 2; ++k) {
+            avi_PlayListTypeRecord expected = records[i + k];
+            EXPECT_EQ(back[k].present, 1u) << i + k;
+            EXPECT_EQ(back[k].type, expected.type) << i + k;
+            EXPECT_EQ(back[k].format, expected.format) << i + k;
+            EXPECT_EQ(std::memcmp(back[k].bytes, expected.bytes, 3), 0) << i + k;
+            EXPECT_EQ(back[k].subType, expected.subType) << i + k;
+            EXPECT_EQ(std::memcmp(back[k].moreBytes, expected.moreBytes, 3), 0) << i + k;
+            EXPECT_EQ(back[k].flags[0], expected.flags[0]) << i + k;
+            EXPECT_EQ(back[k].flags[3], expected.flags[3]) << i + k;
+        }
+    }
+    // An id without a mark, and 0, read as not present; a body outside the bodies is refused.
+    const uint32_t missing[2] = {ids[3] + 10, 0};
+    avi_PlayListTypeRecord back[2] = {};
+    back[0].present = back[1].present = 9;
+    ASSERT_EQ(avi_edit_GetPlayListMarks(editor_, 1, missing, back), 0u);
+    EXPECT_EQ(back[0].present, 0u);
+    EXPECT_EQ(back[1].present, 0u);
+    EXPECT_NE(avi_edit_GetPlayListMarks(editor_, 2, missing, back), 0u);
+    EXPECT_EQ(avi_edit_GetPlayListMarks(editor_, 1, nullptr, back), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetPlayListMarks(nullptr, 1, missing, back), AVI_ERR_NULL_HANDLE);
+    avi_edit_SetState(editor_, 1);
+    EXPECT_EQ(avi_edit_GetPlayListMarks(editor_, 1, missing, back), AVI_ERR_STATE);
+    EXPECT_EQ(avi_edit_GetState(editor_), 1u);
+}
+
+TEST_F(AviEditBodyRecords, TheApiFormIsCheckedOnItsWayToTheLibrary) {
+    qmf_AviPlayListMark mark{};
+    const avi_PlayListTypeRecord refused[] = {
+        {1, 16, 0, {}, {}, 0, {}},          // no such type
+        {1, 0, 0, {}, {}, 0, {}},
+        {1, 2, 0, {2, 0, 0, 0}, {}, 0, {}},  // a flag neither 0 nor 1
+        {1, 13, 23, {}, {}, 0, {}},         // no such format
+        {1, 15, 1, {}, {}, 3, {}},          // no such sub-type
+    };
+    for (const auto& r : refused) EXPECT_EQ(avi_edit_ToLibTypeRecord(editor_, &r, &mark), AVI_ERR_RANGE) << r.type;
+    const avi_PlayListTypeRecord absent{0, 5, 0, {}, {}, 0, {}};
+    mark.value = 7;
+    ASSERT_EQ(avi_edit_ToLibTypeRecord(editor_, &absent, &mark), 0u);
+    EXPECT_EQ(mark.value, 0u) << "not present";
+    avi_PlayListTypeRecord back{};
+    back.present = 9;
+    ASSERT_EQ(avi_edit_FromLibTypeRecord(editor_, &mark, &back), 0u);
+    EXPECT_EQ(back.present, 0u);
+    EXPECT_EQ(avi_edit_ToLibTypeRecord(editor_, nullptr, &mark), AVI_ERR_RANGE);
+}
+
+}  // namespace edit_body_records_test
