@@ -520,45 +520,54 @@ UInt32 hdAvcIfo_Rec::OpenRecFile(UInt32* handle) {
 
 UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
     hdAvcIfo_File& file = *mp_holder->mp_file;
-    Backup& backup = *mp_holder->mp_backup;
     UInt32 rc = mp_db->HasIndex() ? hdavc::kOk : mp_db->CreateIndex();
-    if (rc == hdavc::kOk && file.ChdirWithChk(file.GetStreamPath()) == hdavc::kNotFound) {
-        rc = file.MkdirWithChk(file.GetStreamPath());
-        if (rc == hdavc::kOk) {
-            backup.SetStreamDirExist(true);
-            backup.WriteHdAvcStatus();
-        }
-    }
-    if (rc == hdavc::kOk) rc = file.Chdir(file.GetStreamPath());
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
+    const bool checked = mp_holder->mp_config->GetRecFileNameCheck();
     char name[16] = {};
-    // A name the recorder queued for the file, else the index's first free clip number that
-    // no clip of the set holds; a stream file left by an interrupted recording keeps its
-    // number taken.
     if (GetOverlapHead(name) == hdavc::kOk) {
+        // The name the recorder queued for the file.
         file.AppendStreamExt(name);
+        rc = OpenStreamFileByName(name);
     } else {
-        for (UInt32 n = 0; rc == hdavc::kOk; ++n) {
+        // The index's first free clip number that no clip of the set holds. A stream file
+        // already there under it (left by a recording the journal lost, or put there from
+        // outside) is never written over: with the medium's name check it is listed as an
+        // invalid stream, which takes its number for good, else the number is passed by.
+        UInt32 skipped = 0;
+        for (UInt32 tries = 0; rc == hdavc::kOk; ++tries) {
             std::memset(name, 0, sizeof name);
-            rc = maker.GetFreeClipNumber(name, n);
+            rc = maker.GetFreeClipNumber(name, skipped);
             if (rc != hdavc::kOk) break;
-            if (mp_db->IsClipNumberHeld(hdAvcIfo_Util::DecStrToInt(name))) continue;
+            if (tries > kMaxNumber) {
+                rc = hdavc::kNotPossible;
+                break;
+            }
+            if (mp_db->IsClipNumberHeld(hdAvcIfo_Util::DecStrToInt(name))) {
+                ++skipped;
+                continue;
+            }
             file.AppendStreamExt(name);
-            UInt64 length = 0;
-            UInt32 look = file.GetFileLength(name, &length);
-            if (look == hdavc::kNotFound) break;
-            if (look != hdavc::kOk) rc = look;
-            if (n > kMaxNumber) rc = hdavc::kNotPossible;
+            if (!checked) {
+                UInt64 length = 0;
+                if (file.ChdirWithChk(file.GetStreamPath()) == hdavc::kOk) {
+                    const UInt32 look = file.GetFileLength(name, &length);
+                    if (look == hdavc::kOk) {
+                        ++skipped;
+                        continue;
+                    }
+                    if (look != hdavc::kNotFound) {
+                        rc = look;
+                        break;
+                    }
+                }
+            }
+            rc = OpenStreamFileByName(name);
+            if (rc == hdAvcIfo_File::kExists) rc = hdavc::kOk;  // listed now: the next free number
+            else break;
         }
     }
-    if (rc == hdavc::kOk) {
-        backup.CreateStreamFile(name);
-        rc = file.OpenStreamFile(name, 9, &m_handle);
-    }
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
-    m_open = true;
-    file.SetSeamlessFile(m_handle);
     std::memcpy(m_name, name, 5);
     m_name[5] = 0;
     m_fileNumber = static_cast<Int32>(hdAvcIfo_Util::DecStrToInt(m_name));
@@ -566,6 +575,40 @@ UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
     *handle = m_handle;
     // The medium's index must be written with the recording, a new one included.
     mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::OpenStreamFileByName(const char* name) {
+    if (m_open) return rec_logged(__LINE__, 0xa051001b);
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    Backup& backup = *mp_holder->mp_backup;
+    UInt32 rc = file.ChdirWithChk(file.GetStreamPath());
+    if (rc == hdavc::kNotFound) {
+        rc = file.MkdirWithChk(file.GetStreamPath());
+        if (rc == hdavc::kOk) {
+            backup.SetStreamDirExist(true);
+            backup.WriteHdAvcStatus();
+        }
+        if (rc == hdavc::kOk) rc = file.ChdirWithChk(file.GetStreamPath());
+    }
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    if (mp_holder->mp_config->GetRecFileNameCheck()) {
+        UInt64 length = 0;
+        const UInt32 look = file.GetFileLength(name, &length);
+        if (look == hdavc::kOk) {
+            // The file is not ours to write over: its number is taken in the index.
+            backup.AddInvalidStreamFile(name);
+            hdAvcIfo_Index& index = *mp_db->GetIndex();
+            rc = index.GetExtData()->GetMakerPriv()->SetInvalidClip(2, name);
+            index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+            return rec_logged(__LINE__, rc != hdavc::kOk ? rc : hdAvcIfo_File::kExists);
+        }
+        if (look != hdavc::kNotFound) return rec_logged(__LINE__, look);
+    }
+    backup.CreateStreamFile(name);
+    if ((rc = file.OpenStreamFile(name, 9, &m_handle)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    m_open = true;
+    file.SetSeamlessFile(m_handle);
     return hdavc::kOk;
 }
 

@@ -172,8 +172,14 @@ public:
                                UInt32 faceCapacity = 0, const RecStreams* streams = nullptr);
 
 private:
-    // The first free clip number that names no stream file, opened.
+    // The queued name's stream file, else the first free clip number's that names no stream
+    // file yet, opened.
     UInt32 OpenNext(UInt32* handle);
+    // Stream file `name` (with its extension) created in STREAM and opened for recording,
+    // STREAM made when missing; 0xa051001b while a stream is open; with the medium's name
+    // check, 0xa0510025 for a file already there, which the index then lists as an invalid
+    // stream.
+    UInt32 OpenStreamFileByName(const char* name);
     // Closes the open stream: the queue's head dropped; a clip longer than what reached the
     // file is cut back to its last entry point there.
     UInt32 CloseStream();
