@@ -26,7 +26,6 @@ constexpr const char* kMenuStreamSource = "./IF/hdAvcIfo_Menu";
 constexpr UInt32 kMenuStreamNotFound = 0xa0810005;
 constexpr UInt32 kMenuStreamUnsupported = 0xa051001b;
 constexpr UInt32 kMenuStreamTooMany = 0xa0510005;
-constexpr UInt32 kMenuStreamRemainLow = 10240;
 constexpr UInt32 kMenuStreamBase = 72000;  // the page picture's DTS
 constexpr UInt32 kMenuStreamHeader = 188;  // the index header before the PES packets
 constexpr UInt32 kMenuStreamOpen = 10, kMenuStreamCreate = 11;
@@ -229,7 +228,7 @@ UInt32 hdAvcIfo_Menu::AddMenuPageInfo(const hdAvcIfo_MenuPageReport* reports, UI
         rc = HDAVC_DB_LOGGED(kMenuStreamSource, backup.WriteFinalizeStatus(s));
     }
     UInt32 remain = 0;
-    if (rc == 0 && backup.GetRemain(&remain) == 0 && remain < kMenuStreamRemainLow)
+    if (rc == 0 && backup.GetRemain(&remain) == 0 && remain < hdAvcIfo_Param::GetReserveSpace())
         rc = HDAVC_DB_LOGGED(kMenuStreamSource, backup.ChangeSector());
     return rc;
 }

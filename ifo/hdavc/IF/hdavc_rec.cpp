@@ -31,11 +31,10 @@ constexpr UInt32 kJournalOff = 0xa0100001;
 constexpr UInt32 kPackWrite = 0xa0100002;
 constexpr UInt32 kIllegalData = 0xa0510026;
 constexpr UInt32 kNotATitle = 0xa051001f;
-// Units waiting for the journal at most, and the batch written once that many wait.
+// Units waiting for the journal at most (the batch written once the library's recording
+// count threshold of them wait; the journal given up for the files themselves below the
+// library's reserve of journal room).
 constexpr UInt32 kMaxBufferedEntries = 120;
-constexpr UInt32 kEpFlushNum = 60;
-// Journal room below which the journal is given up for the files themselves (bytes).
-constexpr UInt32 kBackupRemainLow = 10240;
 
 UInt32 rec_logged(UInt32 line, UInt32 rc) {
     hdAvcIfo_Log::LogError(kRecSource, line, rc);
@@ -793,13 +792,13 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
     }
     UInt32 remain = 0;
     Backup& backup = *mp_holder->mp_backup;
-    if (backup.GetRemain(&remain) == hdavc::kOk && remain < kBackupRemainLow) backup.SetError(true);
+    if (backup.GetRemain(&remain) == hdavc::kOk && remain < hdAvcIfo_Param::GetReserveSpace()) backup.SetError(true);
     return hdavc::kOk;
 }
 
 UInt32 hdAvcIfo_Rec::FlushPendingEp(bool force) {
     if (m_pendingCount == 0) return hdavc::kOk;
-    if (!force && m_pendingCount < kEpFlushNum) return hdavc::kOk;
+    if (!force && m_pendingCount < hdAvcIfo_Param::GetRecCountThreshold()) return hdavc::kOk;
     const UInt32 rc = mp_holder->mp_backup->AddEpInfo(0, m_playItem, m_pendingCount, m_firstPendingSpn, m_lastEnd,
                                                       m_pending[0].bytes);
     if (rc == hdavc::kOk) m_pendingCount = 0;
