@@ -693,7 +693,7 @@ void hdAvcIfo_Rec::MarkUpdated() {
 }
 
 UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
-                               UInt32* out, const Backup::SeamlessInfo* seamless, UInt8 seamlessEnable) {
+                               const Backup::SeamlessInfo* seamless, UInt8 seamlessEnable) {
     if (ep == nullptr || count == 0) return hdavc::kBadArgument;
     if (!m_open) return hdavc::kNotPossible;
     if (count + m_pendingCount > kMaxBufferedEntries) return rec_logged(__LINE__, 0xa0510005);
@@ -709,6 +709,41 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
         dbg.PutDecLn(count);
         dbg.PutStr("  b_last_ruv : ");
         dbg.PutDecLn(last);
+        // The writer's local time of the units (none: the clock's is taken) and the state the
+        // next recording may join seamlessly.
+        const hdAvcIfo_RecDateTime* local = static_cast<const hdAvcIfo_RecDateTime*>(dateTime);
+        if (local != nullptr) {
+            const Int32 offset = local->timeZone;
+            dbg.PutStr("  Time Diff : ");
+            if (offset < 0) dbg.PutChar('-');
+            dbg.PutDecLn(static_cast<UInt32>(offset < 0 ? -offset : offset));
+            dbg.PutStr("  Local Time : ");
+            dbg.PutDecWidth(4, local->year);
+            dbg.PutChar('/');
+            dbg.PutDecWidth(2, local->month);
+            dbg.PutChar('/');
+            dbg.PutDecWidth(2, local->day);
+            dbg.PutSpace();
+            dbg.PutDecWidth(2, local->hour);
+            dbg.PutChar(':');
+            dbg.PutDecWidth(2, local->minute);
+            dbg.PutChar(':');
+            dbg.PutDecWidthLn(2, local->second);
+        }
+        dbg.PutStr("  Seamless    : ");
+        dbg.PutDecLn(seamlessEnable);
+        const struct {
+            const char* label;
+            UInt32 value;
+        } rows[] = {{"   + V Buf    : ", seamless->vBuf},    {"   + A Buf    : ", seamless->aBuf},
+                    {"   + Tgt VBR  : ", seamless->tgtVbr},  {"   + Grt VBR  : ", seamless->grtVbr},
+                    {"   + V_E_PTS  : ", seamless->vEndPts}, {"   + A_E_PTS  : ", seamless->aEndPts},
+                    {"   + V_E_DTS  : ", seamless->vEndDts}, {"   + SCR Base : ", seamless->scrBase},
+                    {"   + SCR Ext. : ", seamless->scrExt}};
+        for (const auto& row : rows) {
+            dbg.PutStr(row.label);
+            dbg.PutHexLn(8, row.value);
+        }
         dbg.PutStrLn("No.  S_PTM     I_PTM     E_PTM   Size(Pck) IEND(Pck) V-offset");
         for (UInt32 i = 0; i < count; ++i) {
             dbg.PutDec(i);
@@ -745,7 +780,6 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
         m_pending[m_pendingCount + i] = added[i];
     }
     m_eps.insert(m_eps.end(), ep, ep + count);
-    if (out != nullptr) *out = static_cast<UInt32>(m_eps.size());
     UInt32 rc = hdavc::kOk;
     bool started = true;
     if (m_chapterEpCount == 0) {

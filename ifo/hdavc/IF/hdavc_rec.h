@@ -89,7 +89,7 @@ public:
     // go on from. 0xa0510005 for more units than wait for the journal can hold; 0xa0510024
     // (the units kept) once the file passes the longest a file may last: the recording goes
     // on in the next (ChangeRecFile).
-    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
                      const Backup::SeamlessInfo* seamless = nullptr, UInt8 seamlessEnable = 0);
     // The open file becomes its clip and the recording goes on in the next free name;
     // 0xa0510027 when the clip numbers beyond the photo movies' reserve are used up.

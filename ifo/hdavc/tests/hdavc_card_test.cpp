@@ -279,9 +279,8 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
                 ASSERT_EQ(dfs->Write(handle, units.data(), static_cast<UInt32>(units.size()), &written), 0u);
                 hdAvcIfo_EpRecord record{0x1000000 + ep * 3003, 0x1000000 + (ep + 1) * 3003, 0x1000000 + ep * 3003,
                                          static_cast<UInt32>(units.size()), 0x800};
-                UInt32 count = 0;
-                EXPECT_EQ(api.AddEPInfo(&record, 1, ep == 2 ? 1 : 0, nullptr, &count, 1), 0u);
-                EXPECT_EQ(count, ep + 1);
+                EXPECT_EQ(api.AddEPInfo(&record, 1, ep == 2 ? 1 : 0, nullptr, nullptr, 1), 0u);
+                EXPECT_EQ(front->GetRecEpCount(), ep + 1);
             }
             EXPECT_EQ(front->GetRecEpCount(), 3u);
             EXPECT_EQ(front->GetRecEp(2)->startTime, 0x1000000u + 2 * 3003);
