@@ -562,8 +562,11 @@ UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
                 }
             }
             rc = OpenStreamFileByName(name);
-            if (rc == hdAvcIfo_File::kExists) rc = hdavc::kOk;  // listed now: the next free number
-            else break;
+            if (rc != hdAvcIfo_File::kExists) break;
+            // Listed now, so the same place in the free numbers is the next number; one the
+            // index would not list is passed by.
+            rc = hdavc::kOk;
+            if (maker.FindInvalidClip(name) == hdAvcIfo_IndexMakerPriv::kNone) ++skipped;
         }
     }
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
