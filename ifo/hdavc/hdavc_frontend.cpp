@@ -697,9 +697,14 @@ UInt32 hdAvcIfo::CloseRecFileCmd(UInt32 flushClipInfo, UInt32 flushDb) {
 
 // High-rate: no start record, an end record only for a failure.
 UInt32 hdAvcIfo::AddEPInfoCmd(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
-                              UInt32* out, UInt8 flag) {
-    (void)flag;
-    UInt32 rc = mp_rec->AddEPInfo(ep, count, last, dateTime, out);
+                              const hdAvcIfo_SeamlessRecord* seamless, UInt8 seamlessEnable) {
+    // The writer's record in the journal's form; bits of the time stamps beyond 0..3 mean nothing.
+    Backup::SeamlessInfo kept{};
+    if (seamless != nullptr)
+        kept = {seamless->videoBuffer, seamless->audioBuffer, seamless->targetVbrBuffer, seamless->guaranteedVbrBuffer,
+                seamless->videoEndPts, seamless->audioEndPts, seamless->videoEndDts, seamless->scrBase,
+                seamless->scrExtension, static_cast<UInt32>(seamless->timeBit32 & 0x0f)};
+    UInt32 rc = mp_rec->AddEPInfo(ep, count, last, dateTime, seamless != nullptr ? &kept : nullptr, seamlessEnable);
     if (rc != 0) hdAvcIfo_Log::LogCommandEnd(150, rc);
     return rc;
 }

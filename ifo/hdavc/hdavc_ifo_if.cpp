@@ -181,8 +181,9 @@ UInt32 hdAvcIfo_If::Format(dfs_If* fileSystem) {
 }
 
 UInt32 hdAvcIfo_If::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
-                              UInt32* out, UInt8 flag) {
-    return Guarded("AddEPInfo", 150, false, [&] { return mp_sequence->AddEPInfo(ep, count, last, dateTime, out, flag); });
+                              const hdAvcIfo_SeamlessRecord* seamless, UInt8 seamlessEnable) {
+    return Guarded("AddEPInfo", 150, false,
+                   [&] { return mp_sequence->AddEPInfo(ep, count, last, dateTime, seamless, seamlessEnable); });
 }
 
 UInt32 hdAvcIfo_If::GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out) {

@@ -49,8 +49,10 @@ public:
     UInt32 Load(dfs_If* fileSystem, UInt32 mediumClass, UInt32 mediaType);
     UInt32 Format(dfs_If* fileSystem);
     // Once per entry-point unit: guarded without trace records.
-    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
-                     UInt8 flag);
+    // `seamless` (none: no seamless join of the next recording) with its flag is what the
+    // writer's recording unit ended with.
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                     const hdAvcIfo_SeamlessRecord* seamless, UInt8 seamlessEnable);
     // The date caption's display set of one entry-point unit (composition number, the 33-bit
     // presentation time, the recording time) as a PES data list into `out`: guarded without
     // trace records.

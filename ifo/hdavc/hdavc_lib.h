@@ -15,8 +15,10 @@ class avi_DscApi;
     X(Format, (dfs_If * fileSystem), (fileSystem))                                                             \
     X(Recovery, (), ())                                                                                        \
     X(Salvage, (), ())                                                                                         \
-    X(AddEPInfo, (const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out, UInt8 flag), \
-      (ep, count, last, dateTime, out, flag))                                                                  \
+    X(AddEPInfo,                                                                                               \
+      (const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,                           \
+       const hdAvcIfo_SeamlessRecord* seamless, UInt8 seamlessEnable),                                         \
+      (ep, count, last, dateTime, seamless, seamlessEnable))                                                   \
     X(SetCancelFlag, (), ())                                                                                   \
     X(ClrCancelFlag, (), ())                                                                                   \
     X(GetTitleCnt, (UInt32 titleType, UInt32 * count), (titleType, count))                                    \

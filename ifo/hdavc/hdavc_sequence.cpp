@@ -52,7 +52,8 @@ HDAVC_MENU_OPS(HDAVC_DUMMY_DEFINE)
 #pragma GCC diagnostic pop
 
 UInt32 hdAvcIfo_dummySequence::Format(dfs_If*) { return NotSupported(96); }
-UInt32 hdAvcIfo_dummySequence::AddEPInfo(const hdAvcIfo_EpRecord*, UInt32, UInt32, const void*, UInt32*, UInt8) {
+UInt32 hdAvcIfo_dummySequence::AddEPInfo(const hdAvcIfo_EpRecord*, UInt32, UInt32, const void*,
+                                         const hdAvcIfo_SeamlessRecord*, UInt8) {
     return NotSupported(1338);
 }
 UInt32 hdAvcIfo_dummySequence::GetContentRecorded(void*, UInt32) { return NotSupported(1473); }
@@ -116,8 +117,9 @@ HDAVC_BOOL_OPS(HDAVC_COMMON_BOOL)
 #undef HDAVC_COMMON_BOOL
 
 UInt32 hdAvcIfo_CommonSequence::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last,
-                                          const void* dateTime, UInt32* out, UInt8 flag) {
-    return mp_lib->AddEPInfo(ep, count, last, dateTime, out, flag);
+                                          const void* dateTime, const hdAvcIfo_SeamlessRecord* seamless,
+                                          UInt8 seamlessEnable) {
+    return mp_lib->AddEPInfo(ep, count, last, dateTime, seamless, seamlessEnable);
 }
 
 UInt32 hdAvcIfo_CommonSequence::GetReservedPhotoMovieResource(UInt32* amount, UInt32* second) {

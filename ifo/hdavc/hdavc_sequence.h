@@ -46,7 +46,7 @@ public:
 #undef HDAVC_DECLARE_BOOL
     virtual UInt32 Format(dfs_If* fileSystem);
     virtual UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
-                             UInt32* out, UInt8 flag);
+                             const hdAvcIfo_SeamlessRecord* seamless, UInt8 seamlessEnable);
     virtual UInt32 GetContentRecorded(void* out, UInt32 back);
     virtual UInt32 GetPgStream(UInt32 number, UInt32 timeLow, UInt32 timeBit32, const void* date, void* out);
     virtual UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination,
@@ -98,8 +98,8 @@ public:
     HDAVC_BOOL_OPS(HDAVC_OVERRIDE_BOOL)
 #undef HDAVC_OVERRIDE_BOOL
     UInt32 Format(dfs_If* fileSystem) override;
-    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
-                     UInt8 flag) override;
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
+                     const hdAvcIfo_SeamlessRecord* seamless, UInt8 seamlessEnable) override;
     UInt32 GetContentRecorded(void* out, UInt32 back) override;
     UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination, UInt32 count,
                        void* memory, UInt32 memorySize) override;

@@ -37,6 +37,19 @@ struct hdAvcIfo_EpRecord {
     UInt32 videoOffset = 0;  // packets from the unit's start to its I picture's first
 };
 
+// What the stream writer reports with each batch of units for a seamless join of the next
+// recording (its recording unit's end values): the decoder buffers' fill (video, audio, the
+// target and guaranteed VBR buffers), the end time stamps' low 32 bits (video PTS, audio
+// PTS, video DTS, SCR base) and the SCR extension, then bit 32 of the four time stamps in
+// bits 0..3 of `timeBit32` (in that order); padded to 40 bytes.
+struct hdAvcIfo_SeamlessRecord {
+    UInt32 videoBuffer, audioBuffer, targetVbrBuffer, guaranteedVbrBuffer;
+    UInt32 videoEndPts, audioEndPts, videoEndDts, scrBase, scrExtension;
+    UInt8 timeBit32;
+    UInt8 reserved[3];
+};
+static_assert(sizeof(hdAvcIfo_SeamlessRecord) == 40, "the seamless record is 40 bytes");
+
 // The local date and time a recording's units were made, as the writer hands them with
 // the units: the time difference to UTC in minutes, the date and time, daylight saving.
 struct hdAvcIfo_RecDateTime {

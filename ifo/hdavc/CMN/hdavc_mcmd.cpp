@@ -934,8 +934,8 @@ int hd_lib_addepinfo(long argc, char** argv) {
     if (front == nullptr) return 0;
     UInt8 dateTime[12] = {};
     hd_clock_date_time(dateTime);
-    UInt32 out = 0;
-    front->AddEPInfoCmd(&ep, 1, last, dateTime, &out, 1);
+    // No seamless state of its own: a console unit joins nothing.
+    front->AddEPInfoCmd(&ep, 1, last, dateTime, nullptr, 1);
     return 1;
 }
 

@@ -1518,22 +1518,17 @@ UInt32 hdAvcIfo_Dubbing::FillChapterList(UInt32 firstEntry, UInt32 count, AvchdD
     return 0;
 }
 
-UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry,
-                                            AvchdDubFileList* fileList, UInt32 firstContent, UInt32 contents) {
+UInt32 hdAvcIfo_Dubbing::ClosePlayListBuilt(UInt16 sourceTitle, bool merge, AvchdDubFileList* fileList,
+                                            UInt32 firstContent, UInt32 contents) {
     UInt32 rc = merge && mp_dubDb->GetDummyPlayList(0)->GetPlayItemCount() != 0 ? MergePlayLists(sourceTitle)
                                                                                    : kMergeRefused;
     if (rc == 0) {
-        // The merged playlist's number for the streams this build listed.
+        // The merged playlist's number for the streams this build listed (only the build's
+        // first playlist merges, so every entry so far is one of its streams).
         rc = UpdateMergedTitle();
         const UInt32 number = static_cast<UInt32>(
             std::strtoul(std::string(mp_dubDb->GetDummyPlayList(0)->GetName(), 5).c_str(), nullptr, 10));
-        for (UInt32 i = firstEntry; rc == 0 && fileList != nullptr && i < fileList->GetEntryCount(); ++i) {
-            AvchdDubFileEntry entry{};
-            if (fileList->Get(i, &entry) == 0) rc = DUB_LOGGED(kDubInconsistent);
-            entry.mplsFileName = number;
-            if (rc == 0 && fileList->Set(i, &entry) == 0) rc = DUB_LOGGED(kDubInconsistent);
-        }
-        if (fileList == nullptr) m_singleEntry.mplsFileName = number;
+        if (rc == 0 && SetFileListPlayListNo(fileList, number) == 0) rc = DUB_LOGGED(kDubInconsistent);
     } else if (rc == kMergeRefused) {
         rc = RegisterTitle(sourceTitle);
     }
@@ -1616,6 +1611,90 @@ UInt32 hdAvcIfo_Dubbing::CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, U
     return 0;
 }
 
+UInt32 hdAvcIfo_Dubbing::AddStreamCopyEntry(AvchdDubFileList* fileList, UInt32 startSpn, UInt32 copyCount,
+                                            UInt16 orgFileNo, UInt16 newFileNo, UInt16 topPaddingCount,
+                                            UInt16 lastPaddingCount, UInt32 playListNo) {
+    const AvchdDubFileEntry entry{startSpn, copyCount, orgFileNo, newFileNo, topPaddingCount, lastPaddingCount,
+                                  playListNo};
+    if (fileList == nullptr) {
+        m_singleEntry = entry;
+        return 1;
+    }
+    return fileList->Add(&entry) != 0 ? 1 : 0;
+}
+
+bool hdAvcIfo_Dubbing::GetStreamCopyEntry(const AvchdDubFileList* fileList, UInt32 n, AvchdDubFileEntry* entry) const {
+    if (fileList == nullptr) {
+        *entry = m_singleEntry;
+        return true;
+    }
+    return fileList->Get(n, entry) != 0;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetStartSpnOfEntry(const AvchdDubFileList* fileList, UInt32 n) const {
+    AvchdDubFileEntry e{};
+    return GetStreamCopyEntry(fileList, n, &e) ? e.startSpn : 0xffffffffu;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetCopyCount(const AvchdDubFileList* fileList, UInt32 n) const {
+    AvchdDubFileEntry e{};
+    return GetStreamCopyEntry(fileList, n, &e) ? e.copyCount : 0xffffffffu;
+}
+
+UInt16 hdAvcIfo_Dubbing::GetOrgFileNo(const AvchdDubFileList* fileList, UInt32 n) const {
+    AvchdDubFileEntry e{};
+    return GetStreamCopyEntry(fileList, n, &e) ? e.orgFileNo : 0xffff;
+}
+
+UInt16 hdAvcIfo_Dubbing::GetNewFileNo(const AvchdDubFileList* fileList, UInt32 n) const {
+    AvchdDubFileEntry e{};
+    return GetStreamCopyEntry(fileList, n, &e) ? e.dstFileNo : 0xffff;
+}
+
+UInt16 hdAvcIfo_Dubbing::GetTopPaddingCount(const AvchdDubFileList* fileList, UInt32 n) const {
+    AvchdDubFileEntry e{};
+    return GetStreamCopyEntry(fileList, n, &e) ? e.topPaddingCount : 0xffff;
+}
+
+UInt16 hdAvcIfo_Dubbing::GetLastPaddingCount(const AvchdDubFileList* fileList, UInt32 n) const {
+    AvchdDubFileEntry e{};
+    return GetStreamCopyEntry(fileList, n, &e) ? e.lastPaddingCount : 0xffff;
+}
+
+UInt32 hdAvcIfo_Dubbing::GetFilePlayListNo(const AvchdDubFileList* fileList, UInt32 n) const {
+    AvchdDubFileEntry e{};
+    return GetStreamCopyEntry(fileList, n, &e) ? e.mplsFileName : 0xffffffffu;
+}
+
+UInt32 hdAvcIfo_Dubbing::SetFileListPlayListNo(AvchdDubFileList* fileList, UInt32 number) {
+    if (fileList == nullptr) {
+        m_singleEntry.mplsFileName = number;
+        return 1;
+    }
+    for (UInt32 i = 0; i < fileList->GetEntryCount(); ++i) {
+        AvchdDubFileEntry entry{};
+        if (fileList->Get(i, &entry) == 0) return 0;
+        entry.mplsFileName = number;
+        if (fileList->Set(i, &entry) == 0) return 0;
+    }
+    return 1;
+}
+
+UInt32 hdAvcIfo_Dubbing::RegisterDummyClipInfo() {
+    if (mp_dubDb == nullptr || mp_dubDb->IsDummyClipInfo() == 0 || mp_dubDb->IsDummyIndex() == 0)
+        return DUB_LOGGED(kDubWrongState);
+    hdAvcIfo_Clpi& clip = *mp_dubDb->GetDummyClipInfo();
+    IndexClipRecord record{};
+    clip.GetEpCount(&record.coarse, &record.fine);
+    record.kind = clip.GetApplicationType();
+    record.fileSize = clip.GetFileLength();
+    std::memcpy(record.name, clip.GetName(), 5);
+    hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
+    const UInt16 at = index.GetExtData()->GetMakerPriv()->FindClipEntry(record.name);
+    if (at == 0xffff) return DUB_LOGGED(kDubInconsistent);
+    return DUB_LOGGED(index.UpdateClipEntry(at, &record));
+}
+
 UInt32 hdAvcIfo_Dubbing::CopyClipInfo(hdAvcIfo_Clpi& source, const char* next, UInt32 startSpn, UInt32 startEp,
                                       UInt32 inTime, UInt32 endSpn, UInt32 endEp, UInt32 outTime,
                                       UInt8* frameRate) {
@@ -1677,7 +1756,6 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
                                               UInt32* fileCount, AvchdDubFileList* fileList, UInt32* done) {
     hdAvcIfo_Mpls& src = *mp_db->GetPlayList(0);
     hdAvcIfo_Mpls& dst = *mp_dubDb->GetDummyPlayList(0);
-    hdAvcIfo_Index& index = *mp_dubDb->GetDummyIndex();
     *done = 0;
     UInt32 s = firstSourcePi;
     for (UInt32 i = 0; i < count; ++i, ++s) {
@@ -1738,33 +1816,21 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
             }
         }
         if (rc == 0) rc = DUB_LOGGED(mp_dubDb->FlushDummyClipInfo());
-        if (rc == 0) {
-            hdAvcIfo_Clpi& made = *mp_dubDb->GetDummyClipInfo();
-            IndexClipRecord record{};
-            made.GetEpCount(&record.coarse, &record.fine);
-            record.kind = made.GetApplicationType();
-            record.fileSize = made.GetFileLength();
-            std::memcpy(record.name, dstName, 5);
-            const UInt16 at = index.GetExtData()->GetMakerPriv()->FindClipEntry(dstName);
-            rc = at == 0xffff ? DUB_LOGGED(kDubInconsistent) : DUB_LOGGED(index.UpdateClipEntry(at, &record));
-        }
+        if (rc == 0) rc = RegisterDummyClipInfo();
         mp_dubDb->ReleaseDummyClipInfo();
         if (rc != 0) return rc;
-        AvchdDubFileEntry entry{};
-        entry.startSpn = startSpn;
-        entry.copyCount = endAligned - startSpn;
-        entry.orgFileNo = static_cast<UInt16>(std::strtoul(srcName, nullptr, 10));
-        entry.dstFileNo = static_cast<UInt16>(std::strtoul(dstName, nullptr, 10));
-        entry.topPaddingCount = static_cast<UInt16>(item.connectionCondition == 1 ? first.spn : 0);
-        entry.lastPaddingCount = static_cast<UInt16>(endAligned > endSpn ? endAligned - endSpn : 0);
-        entry.mplsFileName = static_cast<UInt32>(std::strtoul(std::string(dst.GetName(), 5).c_str(), nullptr, 10));
-        if (fileList != nullptr) {
-            if (fileList->Add(&entry) == 0) return DUB_LOGGED(kDubInconsistent);
-        } else {
-            m_singleEntry = entry;
-        }
+        const UInt32 copyCount = endAligned - startSpn;
+        // A list too short for the build's streams is the caller's fault: the build stops
+        // rather than leave a clip without its stream.
+        if (AddStreamCopyEntry(fileList, startSpn, copyCount, static_cast<UInt16>(std::strtoul(srcName, nullptr, 10)),
+                               static_cast<UInt16>(std::strtoul(dstName, nullptr, 10)),
+                               static_cast<UInt16>(item.connectionCondition == 1 ? first.spn : 0),
+                               static_cast<UInt16>(endAligned > endSpn ? endAligned - endSpn : 0),
+                               static_cast<UInt32>(std::strtoul(std::string(dst.GetName(), 5).c_str(), nullptr, 10))) ==
+            0)
+            return DUB_LOGGED(kDubInconsistent);
         ++*fileCount;
-        mp_dubDb->AddStreamFiles(UInt64{entry.copyCount} * kDubPacket, 1);
+        mp_dubDb->AddStreamFiles(UInt64{copyCount} * kDubPacket, 1);
         ++*done;
     }
     return 0;
@@ -2285,7 +2351,7 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
         if (at != title) {
             if (open) {
                 open = false;
-                if ((rc = ClosePlayListBuilt(title, first, 0, fileList, playListFirst, placed)) != 0) break;
+                if ((rc = ClosePlayListBuilt(title, first, fileList, playListFirst, placed)) != 0) break;
                 first = false;
                 if (*built >= 100 && *built >= minBuildMarkCount) {
                     rc = kBuildThreshold;
@@ -2326,7 +2392,7 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
     // A content that cannot be dubbed or a disc limit ends the build with what it built.
     const bool stopped = rc == kBuildThreshold || (rc != 0 && IsAcceptableResult(rc));
     if (open) {
-        UInt32 closed = ClosePlayListBuilt(title, first, 0, fileList, playListFirst, placed);
+        UInt32 closed = ClosePlayListBuilt(title, first, fileList, playListFirst, placed);
         if (rc == 0) rc = closed;
     }
     if (rc != 0 && !stopped) return rc;

@@ -139,6 +139,27 @@ public:
     // file missing, 0x40 of another length, 0x10000 too fast for a DVD, 0x2000000 a disc limit).
     UInt32 GetStopFactor() const { return m_stopFactor; }
 
+    // The stream-copy entries of a build: appended to `fileList`, or without a list put into
+    // the build's single entry. 1 when added, 0 when the list is full.
+    UInt32 AddStreamCopyEntry(AvchdDubFileList* fileList, UInt32 startSpn, UInt32 copyCount, UInt16 orgFileNo,
+                              UInt16 newFileNo, UInt16 topPaddingCount, UInt16 lastPaddingCount, UInt32 playListNo);
+    // A field of entry n of `fileList` (without a list, of the single entry); beyond the list
+    // 0xffff for the 16-bit fields and 0xffffffff for the 32-bit ones.
+    UInt32 GetStartSpnOfEntry(const AvchdDubFileList* fileList, UInt32 n) const;
+    UInt32 GetCopyCount(const AvchdDubFileList* fileList, UInt32 n) const;
+    UInt16 GetOrgFileNo(const AvchdDubFileList* fileList, UInt32 n) const;
+    UInt16 GetNewFileNo(const AvchdDubFileList* fileList, UInt32 n) const;
+    UInt16 GetTopPaddingCount(const AvchdDubFileList* fileList, UInt32 n) const;
+    UInt16 GetLastPaddingCount(const AvchdDubFileList* fileList, UInt32 n) const;
+    UInt32 GetFilePlayListNo(const AvchdDubFileList* fileList, UInt32 n) const;
+    // The destination playlist's number into every entry of `fileList` (or the single entry):
+    // 1, or 0 when an entry cannot be read or written back.
+    UInt32 SetFileListPlayListNo(AvchdDubFileList* fileList, UInt32 number);
+    // The dubbing database's destination clip information into its clip entry of the dummy
+    // index's maker data: its entry-point counts, application type, file length and name;
+    // 0xa0800001 when the index holds no entry of that name, 0xa0100006 without the two.
+    UInt32 RegisterDummyClipInfo();
+
     // What content `content` (a chapter number across the source) needs on the destination:
     // play items, clip information bytes, entry points, marks, clips and stream bytes, or
     // the stop factor that keeps it from being dubbed (a valid entry all the same). From
@@ -238,8 +259,8 @@ private:
     UInt32 MergePlayLists(UInt16 sourceTitle);
     UInt32 UpdateMergedTitle();
     // `merge`: the playlist may go onto the destination's last one.
-    UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, UInt32 firstEntry, AvchdDubFileList* fileList,
-                              UInt32 firstContent, UInt32 contents);
+    UInt32 ClosePlayListBuilt(UInt16 sourceTitle, bool merge, AvchdDubFileList* fileList, UInt32 firstContent,
+                              UInt32 contents);
     // Entries firstEntry.. of `list`: the last `count` chapters of the destination's last title
     // (destination playlist 0), their title and mark, their durations and where each
     // begins in the title (90 kHz).
@@ -278,6 +299,8 @@ private:
     UInt32 GetStartSpn(UInt32 startEp, UInt8 stc, UInt32* spn);
     UInt32 GetEndSpn(UInt32 endEp, UInt8 stc, UInt32* spn);
     UInt32 GetEndEpIndex(UInt8 stc, UInt32 outTime, UInt32* ep);
+    // Entry n of `fileList`, or the single entry without a list; false beyond the list.
+    bool GetStreamCopyEntry(const AvchdDubFileList* fileList, UInt32 n, AvchdDubFileEntry* entry) const;
     // One stream-copy entry; both files are closed whatever happens.
     UInt32 CopyOneStream(UInt8* buffer, UInt32 chunk, const AvchdDubFileEntry& entry);
     // The planning walk over `count` contents from list position `first`: destination

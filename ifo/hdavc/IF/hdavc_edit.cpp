@@ -25,8 +25,6 @@ constexpr UInt32 kEditNoEntry = 0xa0510002;
 constexpr UInt32 kEditNoObject = 0xa0100006;
 constexpr UInt32 kMaxTitleEntries = 1000;
 constexpr UInt32 kMaxItems = 999;
-// The journal room kept free beside an edit's playlist copies.
-constexpr UInt32 kBackupRemainLow = 10240;
 }  // namespace
 
 hdAvcIfo_Edit::hdAvcIfo_Edit(hdAvcIfo_Common* common, hdAvcIfo_DB* db, hdAvcIfo_DBTools* tools)
@@ -160,7 +158,7 @@ UInt32 hdAvcIfo_Edit::LoadEditPlayLists(UInt16 realTitle, UInt16 otherTitle) {
                      (load[slot] || std::memcmp(backup.GetPlayListFileName(slot), names[slot], 5) != 0);
     }
     if (!copy[0] && !copy[1]) return 0;
-    UInt32 needed = kBackupRemainLow;
+    UInt32 needed = hdAvcIfo_Param::GetReserveSpace();  // kept free beside the playlist copies
     for (UInt32 slot = 0; slot < 2; ++slot)
         if (copy[slot]) needed += mp_db->GetPlayList(slot)->GetFileLength();
     UInt32 remain = 0;

@@ -191,6 +191,12 @@ private:
     UInt32 m_progressTotal = 0;
     Int32 m_segmentSizes[kSegmentSlots] = {};
     std::unique_ptr<hdAvcIfo_MenuSegments> mp_segments;
+    // Each graphics slot's PTS and DTS offsets back from the page picture's time (90 kHz; -1:
+    // no DTS) and, for an object slot, its image of the run-length table (-1 none).
+    struct MenuPesSlot {
+        Int32 pts, dts, image;
+    };
+    static const MenuPesSlot m_menuPesInfo[kSegmentSlots];
 
     UInt32 AddPageButton(UInt32 id, const MenuButtonDesc& button);
     // Show page index g (from 0 over the menu) with button b; play entry k of a step.

@@ -20,7 +20,6 @@ constexpr const char* kMenuFinalizeSource = "./IF/hdAvcIfo_Menu";
 constexpr UInt32 kMenuFinalizeUnwritten = 0xa0100006;
 constexpr UInt32 kMenuFinalizeCancelled = 0xa0f30001;
 constexpr UInt32 kMenuFinalizeNotFound = 0xa0810005;
-constexpr UInt32 kMenuFinalizeRemainLow = 10240;
 constexpr UInt32 kMenuFinalizeDone = 5;
 
 // The per-unit times of the estimates, by device and media write type.
@@ -182,7 +181,7 @@ UInt32 hdAvcIfo_Menu::RestartFinalize() {
     }
     if (rc != 0) return rc;
     UInt32 remain = 0;
-    if (backup.GetRemain(&remain) == 0 && remain < kMenuFinalizeRemainLow)
+    if (backup.GetRemain(&remain) == 0 && remain < hdAvcIfo_Param::GetReserveSpace())
         rc = HDAVC_DB_LOGGED(kMenuFinalizeSource, backup.ChangeSector());
     return rc;
 }

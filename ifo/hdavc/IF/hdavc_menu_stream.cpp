@@ -26,23 +26,10 @@ constexpr const char* kMenuStreamSource = "./IF/hdAvcIfo_Menu";
 constexpr UInt32 kMenuStreamNotFound = 0xa0810005;
 constexpr UInt32 kMenuStreamUnsupported = 0xa051001b;
 constexpr UInt32 kMenuStreamTooMany = 0xa0510005;
-constexpr UInt32 kMenuStreamRemainLow = 10240;
 constexpr UInt32 kMenuStreamBase = 72000;  // the page picture's DTS
 constexpr UInt32 kMenuStreamHeader = 188;  // the index header before the PES packets
 constexpr UInt32 kMenuStreamOpen = 10, kMenuStreamCreate = 11;
 constexpr UInt32 kMenuStreamPlayListSlot = 2, kMenuStreamClipSlot = 1001;
-
-// Each slot's PTS and DTS offsets from the page's base time (-1: no DTS) and, for an
-// object slot, its image of the run-length table.
-struct MenuPesSlot {
-    Int32 pts, dts, image;
-};
-constexpr MenuPesSlot kMenuPesInfo[hdAvcIfo_Menu::kSegmentSlots] = {
-    {0, 15359, -1},      {15359, -1, -1},     {14309, 15359, 0},   {14012, 14309, 10},  {13715, 14012, 13},
-    {13418, 13715, 16},  {13320, 13418, 6},   {13222, 13320, 3},   {12172, 13222, 1},   {11875, 12172, 11},
-    {11578, 11875, 14},  {11281, 11578, 17},  {11183, 11281, 7},   {11085, 11183, 4},   {10035, 11085, 2},
-    {9738, 10035, 12},   {9441, 9738, 15},    {9144, 9441, 18},    {9046, 9144, 8},     {8948, 9046, 5},
-    {8948, -1, -1}};
 
 void menu_put_le32(UInt8* p, UInt32 v) {
     p[0] = static_cast<UInt8>(v);
@@ -56,6 +43,13 @@ bool menu_is_label_slot(UInt32 slot, UInt32 step) {
     return slot == 3 + step || slot == 9 + step || slot == 15 + step;
 }
 }  // namespace
+
+const hdAvcIfo_Menu::MenuPesSlot hdAvcIfo_Menu::m_menuPesInfo[hdAvcIfo_Menu::kSegmentSlots] = {
+    {0, 15359, -1},      {15359, -1, -1},     {14309, 15359, 0},   {14012, 14309, 10},  {13715, 14012, 13},
+    {13418, 13715, 16},  {13320, 13418, 6},   {13222, 13320, 3},   {12172, 13222, 1},   {11875, 12172, 11},
+    {11578, 11875, 14},  {11281, 11578, 17},  {11183, 11281, 7},   {11085, 11183, 4},   {10035, 11085, 2},
+    {9738, 10035, 12},   {9441, 9738, 15},    {9144, 9441, 18},    {9046, 9144, 8},     {8948, 9046, 5},
+    {8948, -1, -1}};
 
 hdAvcIfo_MenuSegments::hdAvcIfo_MenuSegments()
     : ics(1, 20, 10), pds(hdAvcIfo_Menu::kPaletteEntries), pageEnds(hdAvcIfo_Param::GetMaxMenuItems(), 0) {}
@@ -229,13 +223,13 @@ UInt32 hdAvcIfo_Menu::AddMenuPageInfo(const hdAvcIfo_MenuPageReport* reports, UI
         rc = HDAVC_DB_LOGGED(kMenuStreamSource, backup.WriteFinalizeStatus(s));
     }
     UInt32 remain = 0;
-    if (rc == 0 && backup.GetRemain(&remain) == 0 && remain < kMenuStreamRemainLow)
+    if (rc == 0 && backup.GetRemain(&remain) == 0 && remain < hdAvcIfo_Param::GetReserveSpace())
         rc = HDAVC_DB_LOGGED(kMenuStreamSource, backup.ChangeSector());
     return rc;
 }
 
 UInt32 hdAvcIfo_Menu::WriteSegmentPes(UInt32 slot, UInt32 base, UInt32 segmentSize, UInt8** at) {
-    const MenuPesSlot& t = kMenuPesInfo[slot];
+    const MenuPesSlot& t = m_menuPesInfo[slot];
     PESHeaderInfo pes{};
     pes.streamId = 0xbd;
     pes.payloadLength = segmentSize;
@@ -285,7 +279,7 @@ UInt32 hdAvcIfo_Menu::GetMenuGraphicsStream(UInt32 page, UInt8* buffer) {
         if (emptyStep) continue;
         RLEImageInfo image{};
         rc = HDAVC_DB_LOGGED(kMenuStreamSource,
-                             hdAvcIfo_RLEData::GetImageInfo(static_cast<UInt32>(kMenuPesInfo[slot].image), &image));
+                             hdAvcIfo_RLEData::GetImageInfo(static_cast<UInt32>(m_menuPesInfo[slot].image), &image));
         if (rc == 0)
             rc = HDAVC_DB_LOGGED(kMenuStreamSource,
                                  seg.ods.SetObject(static_cast<UInt16>(slot - 2), 0, image.size,
@@ -295,7 +289,7 @@ UInt32 hdAvcIfo_Menu::GetMenuGraphicsStream(UInt32 page, UInt8* buffer) {
         if (rc == 0) {
             at += seg.ods.GetHeaderSize();
             rc = HDAVC_DB_LOGGED(kMenuStreamSource,
-                                 hdAvcIfo_RLEData::CopyImage(static_cast<UInt32>(kMenuPesInfo[slot].image), at));
+                                 hdAvcIfo_RLEData::CopyImage(static_cast<UInt32>(m_menuPesInfo[slot].image), at));
             at += image.size;
         }
     }
@@ -310,7 +304,7 @@ UInt32 hdAvcIfo_Menu::GetMenuGraphicsStream(UInt32 page, UInt8* buffer) {
     UInt32 entries = 0, offset = kMenuStreamHeader;
     for (UInt32 slot = 0; slot < kSegmentSlots; ++slot) {
         if (m_segmentSizes[slot] == 0) continue;
-        const UInt32 length = static_cast<UInt32>(m_segmentSizes[slot]) + (kMenuPesInfo[slot].dts < 0 ? 14 : 19);
+        const UInt32 length = static_cast<UInt32>(m_segmentSizes[slot]) + (m_menuPesInfo[slot].dts < 0 ? 14 : 19);
         menu_put_le32(buffer + 20 + 8 * entries, offset);
         menu_put_le32(buffer + 24 + 8 * entries, length);
         offset += length;

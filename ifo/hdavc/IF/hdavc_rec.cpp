@@ -31,11 +31,10 @@ constexpr UInt32 kJournalOff = 0xa0100001;
 constexpr UInt32 kPackWrite = 0xa0100002;
 constexpr UInt32 kIllegalData = 0xa0510026;
 constexpr UInt32 kNotATitle = 0xa051001f;
-// Units waiting for the journal at most, and the batch written once that many wait.
+// Units waiting for the journal at most (the batch written once the library's recording
+// count threshold of them wait; the journal given up for the files themselves below the
+// library's reserve of journal room).
 constexpr UInt32 kMaxBufferedEntries = 120;
-constexpr UInt32 kEpFlushNum = 60;
-// Journal room below which the journal is given up for the files themselves (bytes).
-constexpr UInt32 kBackupRemainLow = 10240;
 
 UInt32 rec_logged(UInt32 line, UInt32 rc) {
     hdAvcIfo_Log::LogError(kRecSource, line, rc);
@@ -520,45 +519,57 @@ UInt32 hdAvcIfo_Rec::OpenRecFile(UInt32* handle) {
 
 UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
     hdAvcIfo_File& file = *mp_holder->mp_file;
-    Backup& backup = *mp_holder->mp_backup;
     UInt32 rc = mp_db->HasIndex() ? hdavc::kOk : mp_db->CreateIndex();
-    if (rc == hdavc::kOk && file.ChdirWithChk(file.GetStreamPath()) == hdavc::kNotFound) {
-        rc = file.MkdirWithChk(file.GetStreamPath());
-        if (rc == hdavc::kOk) {
-            backup.SetStreamDirExist(true);
-            backup.WriteHdAvcStatus();
-        }
-    }
-    if (rc == hdavc::kOk) rc = file.Chdir(file.GetStreamPath());
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
     hdAvcIfo_IndexMakerPriv& maker = *mp_db->GetIndex()->GetExtData()->GetMakerPriv();
+    const bool checked = mp_holder->mp_config->GetRecFileNameCheck();
     char name[16] = {};
-    // A name the recorder queued for the file, else the index's first free clip number that
-    // no clip of the set holds; a stream file left by an interrupted recording keeps its
-    // number taken.
     if (GetOverlapHead(name) == hdavc::kOk) {
+        // The name the recorder queued for the file.
         file.AppendStreamExt(name);
+        rc = OpenStreamFileByName(name);
     } else {
-        for (UInt32 n = 0; rc == hdavc::kOk; ++n) {
+        // The index's first free clip number that no clip of the set holds. A stream file
+        // already there under it (left by a recording the journal lost, or put there from
+        // outside) is never written over: with the medium's name check it is listed as an
+        // invalid stream, which takes its number for good, else the number is passed by.
+        UInt32 skipped = 0;
+        for (UInt32 tries = 0; rc == hdavc::kOk; ++tries) {
             std::memset(name, 0, sizeof name);
-            rc = maker.GetFreeClipNumber(name, n);
+            rc = maker.GetFreeClipNumber(name, skipped);
             if (rc != hdavc::kOk) break;
-            if (mp_db->IsClipNumberHeld(hdAvcIfo_Util::DecStrToInt(name))) continue;
+            if (tries > kMaxNumber) {
+                rc = hdavc::kNotPossible;
+                break;
+            }
+            if (mp_db->IsClipNumberHeld(hdAvcIfo_Util::DecStrToInt(name))) {
+                ++skipped;
+                continue;
+            }
             file.AppendStreamExt(name);
-            UInt64 length = 0;
-            UInt32 look = file.GetFileLength(name, &length);
-            if (look == hdavc::kNotFound) break;
-            if (look != hdavc::kOk) rc = look;
-            if (n > kMaxNumber) rc = hdavc::kNotPossible;
+            if (!checked) {
+                UInt64 length = 0;
+                if (file.ChdirWithChk(file.GetStreamPath()) == hdavc::kOk) {
+                    const UInt32 look = file.GetFileLength(name, &length);
+                    if (look == hdavc::kOk) {
+                        ++skipped;
+                        continue;
+                    }
+                    if (look != hdavc::kNotFound) {
+                        rc = look;
+                        break;
+                    }
+                }
+            }
+            rc = OpenStreamFileByName(name);
+            if (rc != hdAvcIfo_File::kExists) break;
+            // Listed now, so the same place in the free numbers is the next number; one the
+            // index would not list is passed by.
+            rc = hdavc::kOk;
+            if (maker.FindInvalidClip(name) == hdAvcIfo_IndexMakerPriv::kNone) ++skipped;
         }
     }
-    if (rc == hdavc::kOk) {
-        backup.CreateStreamFile(name);
-        rc = file.OpenStreamFile(name, 9, &m_handle);
-    }
     if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
-    m_open = true;
-    file.SetSeamlessFile(m_handle);
     std::memcpy(m_name, name, 5);
     m_name[5] = 0;
     m_fileNumber = static_cast<Int32>(hdAvcIfo_Util::DecStrToInt(m_name));
@@ -566,6 +577,40 @@ UInt32 hdAvcIfo_Rec::OpenNext(UInt32* handle) {
     *handle = m_handle;
     // The medium's index must be written with the recording, a new one included.
     mp_db->GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_Rec::OpenStreamFileByName(const char* name) {
+    if (m_open) return rec_logged(__LINE__, 0xa051001b);
+    hdAvcIfo_File& file = *mp_holder->mp_file;
+    Backup& backup = *mp_holder->mp_backup;
+    UInt32 rc = file.ChdirWithChk(file.GetStreamPath());
+    if (rc == hdavc::kNotFound) {
+        rc = file.MkdirWithChk(file.GetStreamPath());
+        if (rc == hdavc::kOk) {
+            backup.SetStreamDirExist(true);
+            backup.WriteHdAvcStatus();
+        }
+        if (rc == hdavc::kOk) rc = file.ChdirWithChk(file.GetStreamPath());
+    }
+    if (rc != hdavc::kOk) return rec_logged(__LINE__, rc);
+    if (mp_holder->mp_config->GetRecFileNameCheck()) {
+        UInt64 length = 0;
+        const UInt32 look = file.GetFileLength(name, &length);
+        if (look == hdavc::kOk) {
+            // The file is not ours to write over: its number is taken in the index.
+            backup.AddInvalidStreamFile(name);
+            hdAvcIfo_Index& index = *mp_db->GetIndex();
+            rc = index.GetExtData()->GetMakerPriv()->SetInvalidClip(2, name);
+            index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+            return rec_logged(__LINE__, rc != hdavc::kOk ? rc : hdAvcIfo_File::kExists);
+        }
+        if (look != hdavc::kNotFound) return rec_logged(__LINE__, look);
+    }
+    backup.CreateStreamFile(name);
+    if ((rc = file.OpenStreamFile(name, 9, &m_handle)) != hdavc::kOk) return rec_logged(__LINE__, rc);
+    m_open = true;
+    file.SetSeamlessFile(m_handle);
     return hdavc::kOk;
 }
 
@@ -651,7 +696,7 @@ void hdAvcIfo_Rec::MarkUpdated() {
 }
 
 UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
-                               UInt32* out, const Backup::SeamlessInfo* seamless, UInt8 seamlessEnable) {
+                               const Backup::SeamlessInfo* seamless, UInt8 seamlessEnable) {
     if (ep == nullptr || count == 0) return hdavc::kBadArgument;
     if (!m_open) return hdavc::kNotPossible;
     if (count + m_pendingCount > kMaxBufferedEntries) return rec_logged(__LINE__, 0xa0510005);
@@ -667,6 +712,41 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
         dbg.PutDecLn(count);
         dbg.PutStr("  b_last_ruv : ");
         dbg.PutDecLn(last);
+        // The writer's local time of the units (none: the clock's is taken) and the state the
+        // next recording may join seamlessly.
+        const hdAvcIfo_RecDateTime* local = static_cast<const hdAvcIfo_RecDateTime*>(dateTime);
+        if (local != nullptr) {
+            const Int32 offset = local->timeZone;
+            dbg.PutStr("  Time Diff : ");
+            if (offset < 0) dbg.PutChar('-');
+            dbg.PutDecLn(static_cast<UInt32>(offset < 0 ? -offset : offset));
+            dbg.PutStr("  Local Time : ");
+            dbg.PutDecWidth(4, local->year);
+            dbg.PutChar('/');
+            dbg.PutDecWidth(2, local->month);
+            dbg.PutChar('/');
+            dbg.PutDecWidth(2, local->day);
+            dbg.PutSpace();
+            dbg.PutDecWidth(2, local->hour);
+            dbg.PutChar(':');
+            dbg.PutDecWidth(2, local->minute);
+            dbg.PutChar(':');
+            dbg.PutDecWidthLn(2, local->second);
+        }
+        dbg.PutStr("  Seamless    : ");
+        dbg.PutDecLn(seamlessEnable);
+        const struct {
+            const char* label;
+            UInt32 value;
+        } rows[] = {{"   + V Buf    : ", seamless->vBuf},    {"   + A Buf    : ", seamless->aBuf},
+                    {"   + Tgt VBR  : ", seamless->tgtVbr},  {"   + Grt VBR  : ", seamless->grtVbr},
+                    {"   + V_E_PTS  : ", seamless->vEndPts}, {"   + A_E_PTS  : ", seamless->aEndPts},
+                    {"   + V_E_DTS  : ", seamless->vEndDts}, {"   + SCR Base : ", seamless->scrBase},
+                    {"   + SCR Ext. : ", seamless->scrExt}};
+        for (const auto& row : rows) {
+            dbg.PutStr(row.label);
+            dbg.PutHexLn(8, row.value);
+        }
         dbg.PutStrLn("No.  S_PTM     I_PTM     E_PTM   Size(Pck) IEND(Pck) V-offset");
         for (UInt32 i = 0; i < count; ++i) {
             dbg.PutDec(i);
@@ -703,7 +783,6 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
         m_pending[m_pendingCount + i] = added[i];
     }
     m_eps.insert(m_eps.end(), ep, ep + count);
-    if (out != nullptr) *out = static_cast<UInt32>(m_eps.size());
     UInt32 rc = hdavc::kOk;
     bool started = true;
     if (m_chapterEpCount == 0) {
@@ -750,13 +829,13 @@ UInt32 hdAvcIfo_Rec::AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32
     }
     UInt32 remain = 0;
     Backup& backup = *mp_holder->mp_backup;
-    if (backup.GetRemain(&remain) == hdavc::kOk && remain < kBackupRemainLow) backup.SetError(true);
+    if (backup.GetRemain(&remain) == hdavc::kOk && remain < hdAvcIfo_Param::GetReserveSpace()) backup.SetError(true);
     return hdavc::kOk;
 }
 
 UInt32 hdAvcIfo_Rec::FlushPendingEp(bool force) {
     if (m_pendingCount == 0) return hdavc::kOk;
-    if (!force && m_pendingCount < kEpFlushNum) return hdavc::kOk;
+    if (!force && m_pendingCount < hdAvcIfo_Param::GetRecCountThreshold()) return hdavc::kOk;
     const UInt32 rc = mp_holder->mp_backup->AddEpInfo(0, m_playItem, m_pendingCount, m_firstPendingSpn, m_lastEnd,
                                                       m_pending[0].bytes);
     if (rc == hdavc::kOk) m_pendingCount = 0;

@@ -89,7 +89,7 @@ public:
     // go on from. 0xa0510005 for more units than wait for the journal can hold; 0xa0510024
     // (the units kept) once the file passes the longest a file may last: the recording goes
     // on in the next (ChangeRecFile).
-    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime, UInt32* out,
+    UInt32 AddEPInfo(const hdAvcIfo_EpRecord* ep, UInt32 count, UInt32 last, const void* dateTime,
                      const Backup::SeamlessInfo* seamless = nullptr, UInt8 seamlessEnable = 0);
     // The open file becomes its clip and the recording goes on in the next free name;
     // 0xa0510027 when the clip numbers beyond the photo movies' reserve are used up.
@@ -172,8 +172,14 @@ public:
                                UInt32 faceCapacity = 0, const RecStreams* streams = nullptr);
 
 private:
-    // The first free clip number that names no stream file, opened.
+    // The queued name's stream file, else the first free clip number's that names no stream
+    // file yet, opened.
     UInt32 OpenNext(UInt32* handle);
+    // Stream file `name` (with its extension) created in STREAM and opened for recording,
+    // STREAM made when missing; 0xa051001b while a stream is open; with the medium's name
+    // check, 0xa0510025 for a file already there, which the index then lists as an invalid
+    // stream.
+    UInt32 OpenStreamFileByName(const char* name);
     // Closes the open stream: the queue's head dropped; a clip longer than what reached the
     // file is cut back to its last entry point there.
     UInt32 CloseStream();

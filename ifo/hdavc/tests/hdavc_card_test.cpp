@@ -14,6 +14,7 @@
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "ifo/framework/ifo_framework.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_config.h"
 #include "ifo/hdavc/CMN/hdavc_file.h"
 #include "ifo/hdavc/CMN/hdavc_mcmd.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
@@ -278,9 +279,8 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
                 ASSERT_EQ(dfs->Write(handle, units.data(), static_cast<UInt32>(units.size()), &written), 0u);
                 hdAvcIfo_EpRecord record{0x1000000 + ep * 3003, 0x1000000 + (ep + 1) * 3003, 0x1000000 + ep * 3003,
                                          static_cast<UInt32>(units.size()), 0x800};
-                UInt32 count = 0;
-                EXPECT_EQ(api.AddEPInfo(&record, 1, ep == 2 ? 1 : 0, nullptr, &count, 1), 0u);
-                EXPECT_EQ(count, ep + 1);
+                EXPECT_EQ(api.AddEPInfo(&record, 1, ep == 2 ? 1 : 0, nullptr, nullptr, 1), 0u);
+                EXPECT_EQ(front->GetRecEpCount(), ep + 1);
             }
             EXPECT_EQ(front->GetRecEpCount(), 3u);
             EXPECT_EQ(front->GetRecEp(2)->startTime, 0x1000000u + 2 * 3003);
@@ -300,6 +300,55 @@ TEST_F(HdavcCard, RecordingFilesTakeTheNextFreeNumberAndKeepTheirEntryPoints) {
     EXPECT_EQ(data, std::string(192 * 32 * 3, 'b'));
     EXPECT_TRUE(Clean());
     (void)out;
+}
+
+// A stream file already under the next free clip number (one the journal lost, or put there
+// from outside) is not written over: the card's name check lists it in the index as an
+// invalid stream, journalled, which takes its number, and the recording takes the next.
+TEST_F(HdavcCard, AStreamFileUnderTheNextFreeNumberIsListedInvalidAndKept) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        hdAvcIfo* front = api.GetSequence()->GetLib()->GetHdAvcIfo();
+        ASSERT_TRUE(front->GetConfig()->GetRecFileNameCheck()) << "a card checks the names it records to";
+        ASSERT_EQ(dfs->Mkpath("\\AVCHD\\BDMV\\STREAM"), 0u);
+        ASSERT_EQ(PutFile(dfs, "\\AVCHD\\BDMV\\STREAM\\00000.MTS", "taken"), 0u);
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        EXPECT_EQ(front->GetRecFileNumber(), 1);
+        hdAvcIfo_IndexMakerPriv& maker = *front->GetDB()->GetIndex()->GetExtData()->GetMakerPriv();
+        ASSERT_EQ(maker.GetInvalidClipCount(), 1u);
+        UInt32 kind = 0;
+        char name[6] = {};
+        ASSERT_EQ(maker.GetInvalidClip(0, &kind, name), 0u);
+        EXPECT_EQ(kind, 2u) << "an invalid stream";
+        EXPECT_EQ(std::string(name, 5), "00000");
+        char next[6] = {};
+        ASSERT_EQ(maker.GetFreeClipNumber(next, 0), 0u);
+        EXPECT_EQ(std::string(next, 5), "00001") << "the listed number stays taken; 00001 is still only open";
+        // The journal says so before the recording's own file.
+        std::vector<UInt8> ids;
+        hdAvcIfo_File& file = *front->GetDB()->GetFile();
+        UInt8 id = 0;
+        UInt32 length = 0;
+        const UInt8* payload = nullptr;
+        std::string listed;
+        for (UInt32 r = file.ReadPackBegin(&id, &length, &payload); r == 0;
+             r = file.ReadPackNext(&id, &length, &payload)) {
+            if (id == Backup::ID_ADD_INVALID_STREAM_FILE) listed.assign(reinterpret_cast<const char*>(payload), 5);
+            if (id == Backup::ID_ADD_INVALID_STREAM_FILE || id == Backup::ID_CREATE_STREAM_FILE) ids.push_back(id);
+        }
+        file.ReadPackEnd();
+        EXPECT_EQ(ids, (std::vector<UInt8>{Backup::ID_ADD_INVALID_STREAM_FILE, Backup::ID_CREATE_STREAM_FILE}));
+        EXPECT_EQ(listed, "00000");
+        EXPECT_EQ(api.CloseRecFile(0, 1), 0u);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Mtools("mtype x:/AVCHD/BDMV/STREAM/00000.MTS"), "taken");
+    EXPECT_TRUE(Clean());
 }
 
 // Recordings through the API become the card's chapters: a recording that goes on in a

@@ -7,6 +7,10 @@
 // slots and the backup store.
 #include "ifo/hdavc/tests/hdavc_dub_card_fixture.h"
 
+#include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_dub_db.h"
+#include "ifo/hdavc/DB/hdavc_index.h"
+
 namespace hdavc_dub_card_test {
 
 // Idle, loaded, building and back: what each state takes and what it refuses.
@@ -821,6 +825,56 @@ TEST_F(HdavcDubCard, TheDryRunCountsABurstAgainstTheDiscsLimits) {
     EXPECT_EQ(stop, 0x1000000u);
     EXPECT_EQ(interrupt.b_isValid, 0) << "cleared with a capacity";
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+}
+
+// The destination clip registers into its own entry of the destination index's maker data:
+// its entry-point counts, application type, file length and name; a clip the index has no
+// entry for is refused and leaves the index as it was.
+TEST_F(HdavcDubCard, TheDestinationClipRegistersIntoItsIndexEntryOnly) {
+    Load();
+    Record(1);
+    hdAvcIfo* front = Front();
+    hdAvcIfo_Dubbing& dubbing = Dubbing();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(dfs, 2), 0u) << "the recorded card as the destination";
+    hdAvcIfo_DubDB& dubDb = *dubbing.GetDubDB();
+    ASSERT_EQ(dubDb.IsDummyIndex(), 1u);
+    hdAvcIfo_IndexMakerPriv& maker = *dubDb.GetDummyIndex()->GetExtData()->GetMakerPriv();
+    const UInt32 clips = maker.GetClipCount();
+    ASSERT_EQ(clips, 1u);
+    IndexClipRecord recorded{};
+    ASSERT_EQ(maker.GetClipEntry(0, &recorded), 0u);
+
+    EXPECT_EQ(dubbing.RegisterDummyClipInfo(), kDubWrongState) << "no destination clip yet";
+    ClpiParam param = hdAvcIfo_Clpi::RecordingParam(2);
+    ASSERT_EQ(dubDb.CreateDummyClipInfo("00500", &param), 0u);
+    hdAvcIfo_Clpi& clip = *dubDb.GetDummyClipInfo();
+    clip.SetApplicationType(1);
+    clip.SetNumberOfSourcePackets(4096);
+    EXPECT_EQ(dubbing.RegisterDummyClipInfo(), kDubInconsistent) << "no entry of that name";
+    EXPECT_EQ(maker.GetClipCount(), clips);
+
+    IndexClipRecord taken{};
+    std::memcpy(taken.name, "00500", 5);
+    ASSERT_EQ(dubDb.GetDummyIndex()->UpdateClipEntry(-1, &taken), 0u);
+    ASSERT_EQ(dubbing.RegisterDummyClipInfo(), 0u);
+    const UInt16 at = maker.FindClipEntry("00500");
+    ASSERT_NE(at, 0xffff);
+    IndexClipRecord filled{};
+    ASSERT_EQ(maker.GetClipEntry(at, &filled), 0u);
+    UInt32 coarse = 9, fine = 9;
+    clip.GetEpCount(&coarse, &fine);
+    EXPECT_EQ(filled.coarse, coarse);
+    EXPECT_EQ(filled.fine, fine);
+    EXPECT_EQ(filled.kind, 1u);
+    EXPECT_EQ(filled.fileSize, clip.GetFileLength());
+    EXPECT_NE(filled.fileSize, 0u);
+    EXPECT_EQ(std::memcmp(filled.name, "00500", 5), 0);
+    // The recording's own entry is untouched.
+    IndexClipRecord again{};
+    ASSERT_EQ(maker.GetClipEntry(maker.FindClipEntry(recorded.name), &again), 0u);
+    EXPECT_EQ(std::memcmp(&again, &recorded, sizeof again), 0);
+    ASSERT_EQ(dubDb.ReleaseDummyClipInfo(), 0u);
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
 }
 
 }  // namespace hdavc_dub_card_test

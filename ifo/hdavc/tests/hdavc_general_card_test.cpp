@@ -237,6 +237,42 @@ TEST_F(HdavcGeneralCard, TheMenuPagesFollowTheChaptersOfTheThreeSteps) {
     }
 }
 
+// A page's graphics stream leaves out the label objects of its own step and those of a step
+// without pages; the index header lists the segments it made, in slot order.
+TEST_F(HdavcGeneralCard, APagesGraphicsStreamLeavesOutItsOwnLabelsAndThoseOfEmptySteps) {
+    const struct {
+        Int32 highlight, virtualEntries;  // -1: no such playlist
+        UInt32 page;                      // the first page of the step asked
+        std::vector<UInt32> absent, present;
+    } kCases[] = {
+        {-1, -1, 1, {3, 4, 5, 9, 10, 11, 15, 16, 17}, {0, 1, 2, 6, 7, 8, 12, 13, 14, 18, 19, 20}},
+        {7, 9, 1, {3, 9, 15}, {4, 5, 10, 11, 16, 17}},  // ORIGINAL of three steps
+        {7, 9, 2, {4, 10, 16}, {3, 5, 9, 11, 15, 17}},  // HIGHLIGHT
+        {7, 9, 4, {5, 11, 17}, {3, 4, 9, 10, 15, 16}},  // VIRTUAL
+        {-1, 9, 2, {4, 5, 10, 11, 16, 17}, {3, 9, 15}},  // VIRTUAL without a highlight playlist
+    };
+    std::vector<UInt8> graphics(1 << 20);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "highlight " << c.highlight << ", virtual " << c.virtualEntries << ", page "
+                                        << c.page);
+        api.reset(new hdAvcIfo_If(nullptr, 2));
+        hdAvcIfo& front = *Front();
+        hdavc_add_title(front, 1, 6);
+        if (c.highlight >= 0) hdavc_add_title(front, 2, static_cast<UInt32>(c.highlight));
+        if (c.virtualEntries >= 0) hdavc_add_title(front, 3, static_cast<UInt32>(c.virtualEntries));
+        const hdAvcIfo_MenuRecAttribute attribute{0, 1, 1, 2};
+        ASSERT_EQ(api->SetMenuRecAttribute(&attribute), 0u);
+        ASSERT_EQ(api->GetMenuGraphicsStream(c.page, graphics.data()), 0u);
+        hdAvcIfo_Menu& menu = *front.GetMenu();
+        for (UInt32 slot : c.absent) EXPECT_EQ(menu.GetSegmentSize(slot), 0) << slot;
+        UInt32 made = 0;
+        for (UInt32 slot = 0; slot < hdAvcIfo_Menu::kSegmentSlots; ++slot) made += menu.GetSegmentSize(slot) != 0 ? 1 : 0;
+        for (UInt32 slot : c.present) EXPECT_GT(menu.GetSegmentSize(slot), 0) << slot;
+        EXPECT_EQ(made, hdAvcIfo_Menu::kSegmentSlots - c.absent.size()) << "every other slot is made";
+        EXPECT_EQ(hdavc_le32(&graphics[16]), made);
+    }
+}
+
 // No menu: no pages whatever the index holds; an attribute the menu cannot take is refused
 // after the pages are counted; the layout's buttons and the dump.
 TEST_F(HdavcGeneralCard, TheMenuAttributeIsCheckedAfterThePagesAndTheButtonsKeepTheirPlaces) {

@@ -22,6 +22,7 @@
 #include "ifo/hdavc/hdavc_lib.h"
 #include "ifo/hdavc/hdavc_sequence.h"
 #include "ifo/hdavc/tests/hdavc_journal_card_fixture.h"
+#include "ifo/hdavc/tests/hdavc_mon_switch.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 
 namespace hdavc_rec_journal_card_test {
@@ -181,6 +182,70 @@ TEST_F(HdavcRecJournalCard, TheRecordingsJournalGivesBackItsClipPlayItemAndMark)
     // Written again, the replayed set is the recorded one.
     ASSERT_EQ(Front()->GetTools()->FlushDB(true), 0u);
     EXPECT_TRUE(Files() == recorded) << "the replayed set's files differ from the recorded ones";
+    Clean();
+}
+
+// What the writer's recording unit ended with reaches the database with the units: the
+// journal's seamless state (the time stamps' bit 32 alone of its flag byte) and the clip's
+// seamless record at the chapter's end; the debug channel shows the units' local time and
+// the record. Without a record the next recording joins nothing, whatever the flag says.
+TEST_F(HdavcRecJournalCard, TheWritersSeamlessRecordReachesTheJournalAndTheClip) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_EQ(api->SetRecAttribute(&m_attribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    std::vector<hdAvcIfo_EpRecord> units;
+    for (UInt32 k = 0; k < 10; ++k) units.push_back(Unit(k));
+    const std::string bytes(192 * kUnitPackets * 10, static_cast<char>(0xff));
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    const hdAvcIfo_SeamlessRecord record{0x11, 0x22, 0x33, 0x44, 0x55555555, 0x66, 0x77, 0x88888888, 0x99, 0xf9, {7, 7, 7}};
+    std::string out;
+    {
+        // The case's own lines apart from what the machine printed before (still kept for a failure).
+        hdavctest::MonSwitch debug(hdAvcIfo_Mon::Dbg(), true);
+        m_output += testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        const UInt32 rc = api->AddEPInfo(units.data(), 10, 1, &kDate, &record, 1);
+        out = testing::internal::GetCapturedStdout();
+        m_output += out;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(rc, 0u);
+    }
+    for (const char* line : {"  ep_num     : 10", "  b_last_ruv : 1", "  Time Diff : 540", "  Local Time : 2026/12/18 05:30:15",
+                             "  Seamless    : 1", "   + V Buf    : 00000011", "   + Grt VBR  : 00000044",
+                             "   + V_E_PTS  : 55555555", "   + SCR Base : 88888888", "   + SCR Ext. : 00000099"})
+        EXPECT_NE(out.find(std::string(line) + "\r\n"), std::string::npos) << line << " in " << out;
+    Backup::SeamlessInfo kept{};
+    ASSERT_TRUE(Front()->GetBackup()->GetSeamlessInfo(&kept));
+    EXPECT_EQ(kept.vBuf, 0x11u);
+    EXPECT_EQ(kept.aEndPts, 0x66u);
+    EXPECT_EQ(kept.vEndDts, 0x77u);
+    EXPECT_EQ(kept.scrExt, 0x99u);
+    EXPECT_EQ(kept.validBits, 0x9u) << "bits 0..3 only";
+    hdAvcIfo_DB& db = *Front()->GetDB();
+    ASSERT_TRUE(db.IsClipInfoExist(0));
+    SeamlessInfo clip{};
+    ASSERT_EQ(db.GetClipInfo(0)->GetSeamlessInfo(&clip), 1u) << "the seamless join allowed";
+    EXPECT_EQ(clip.vInputBufValue, 0x11u);
+    EXPECT_EQ(clip.aInputBufValue, 0x22u);
+    EXPECT_EQ(clip.targetVbrBuffer, 0x33u);
+    EXPECT_EQ(clip.guarVbrBuffer, 0x44u);
+    EXPECT_EQ(clip.vEndPts31_0, 0x55555555u);
+    EXPECT_EQ(clip.endScrBase31_0, 0x88888888u);
+    EXPECT_EQ(clip.endScrExtension, 0x99u);
+    EXPECT_EQ(clip.flags, 0x9u) << "bit 32 of the video end PTS and of the SCR base";
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+
+    // The next recording's units without a record: no seamless state is kept.
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    for (UInt32 k = 0; k < 10; ++k) units[k] = Unit(10 + k);
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    ASSERT_EQ(api->AddEPInfo(units.data(), 10, 1, &kDate, nullptr, 1), 0u);
+    EXPECT_FALSE(Front()->GetBackup()->GetSeamlessInfo(nullptr));
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
     Clean();
 }
 
