@@ -557,7 +557,7 @@ static int vxdl_res_kthread(void) {
     daemonize("vxdl_res_kthread");
     unsigned long since = jiffies_to_msecs(jiffies - vx_res_start);
     if (since < 100) msleep(100 - since + jiffies_to_msecs(1));
-    vxd_sys_clock(13);
+    vxd_cmn_ctrl_clock(13);
     vxd_resume();
     u32 state_flags = h->state_flags, media_flags = h->media_flags;
     int ifmode = h->ifmode, power_class = h->power_class, write_enable = h->write_enable;
@@ -600,9 +600,9 @@ static int vx_suspend(struct amba_device* bus, pm_message_t state) {
     (void)state;
     down(&vxd_cmd_sem);  // released when the resume has recovered the card
     if (vxd_mnt_state && vxdl_device->callbacks[0]) vxdl_device->callbacks[0](0);
-    vxd_sys_clock(12);
+    vxd_cmn_ctrl_clock(12);
     if (vxd_mnt_state) {
-        vxd_sys_power(0);
+        vxd_sys_ctrl_mspower(0);
         msleep(500);
     }
     free_irq(VX_HOST_IRQ, vxdl_device);
@@ -619,14 +619,14 @@ static irqreturn_t vx_handler(int irq, void* cookie) {
 static int vx_resume(struct amba_device* bus) {
     (void)bus;
     int rc = request_irq(VX_HOST_IRQ, vx_handler, IRQF_DISABLED, "vx_handler", vxdl_device);
-    vxd_sys_clock(13);
+    vxd_cmn_ctrl_clock(13);
     if (!vxd_mnt_state) {
         (void)vx_res_kthread(NULL);
         return rc;
     }
     vx_power_switchable = vx_misc_checkPower(0);
     if (vx_power_switchable == 1) {
-        vxd_sys_power(1);
+        vxd_sys_ctrl_mspower(1);
         vx_res_start = jiffies;
         if (kernel_thread(vx_res_kthread, NULL, 0xE00) < 0) (void)vx_res_kthread(NULL);
     } else {
@@ -839,7 +839,7 @@ int vx_wl_check_sleep_storage(u8* out) {
     return 0;
 }
 int vx_wl_ctrl_led(int on) {
-    vxd_sys_led(on ? 1 : 0);
+    vxd_sys_ctrl_led(on ? 1 : 0);
     return 0;
 }
 int vx_wl_wakeup_storage(void) { return vxd_wakeup(); }

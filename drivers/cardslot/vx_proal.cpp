@@ -74,155 +74,293 @@ void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
 
 // ---- bus commands ---------------------------------------------------------------------------
 
-int vxproal_tpc_reset_host(struct vx_handle* h) {
-    unsigned long deadline;
-    WR16(h, VX_TPC_SYS, RD16(h, VX_TPC_SYS) | VX_SYS_RESET);
-    deadline = vxd_os_now_ms() + 1;
-    while (RD16(h, VX_TPC_SYS) & VX_SYS_RESET) {
-        if (vxd_os_now_ms() > deadline) return VX_ERR_TIMEOUT;
-        vxd_os_sleep(1);
+// The controller's own reset waits: one millisecond on the software timer.
+static int vxproal_wait_clear16(struct vx_handle* h, u32 offset, u16 bit) {
+    int r = 0;
+    vxd_os_start_timer(1);
+    while (RD16(h, offset) & bit) {
+        if (vxd_os_check_timer() != 0) {
+            r = VX_ERR_TIMEOUT;
+            break;
+        }
+        vxd_os_wait_time(1);
     }
+    vxd_os_end_timer();
+    return r;
+}
+
+int vxproal_tpc_reset_host(struct vx_handle* h) {
+    WR16(h, VX_TPC_SYS, RD16(h, VX_TPC_SYS) | VX_SYS_RESET);
+    if (vxproal_wait_clear16(h, VX_TPC_SYS, VX_SYS_RESET) != 0) return VX_ERR_TIMEOUT;
     WR16(h, VX_TPC_SYS, ((RD16(h, VX_TPC_SYS) | VX_SYS_RESET_DONE) & 0xFFF8u) | 5u);
     return 0;
 }
+
+void vxproal_tpc_set_bsycnt(struct vx_handle* h, int count) {
+    WR16(h, VX_TPC_SYS, (RD16(h, VX_TPC_SYS) & 0xFFF8u) | ((u16)count & 7u));
+}
+
+// The card clock follows the interface mode.
+void vxproal_user_change_clock(int mode) { vxd_sys_change_clock(mode); }
 
 void vxproal_tpc_change_ifmode(struct vx_handle* h, int mode) {
     u16 sys = (u16)(RD16(h, VX_TPC_SYS) & ~VX_SYS_MODE_MASK);
     if (mode == 1) sys |= VX_SYS_SERIAL;
     else if (mode == 5) sys |= VX_SYS_PAR8;
     WR16(h, VX_TPC_SYS, sys);
+    vxproal_user_change_clock(mode);
 }
 
-static int vxproal_tpc_set_tpc(struct vx_handle* h, int code, unsigned int size) {
+// The driver's command numbers: the bus code is the number's low four bits.
+static int vxproal_tpc_size(int number, unsigned int size, u16* data_size) {
+    switch (number) {
+    case VX_TPC_READ_PAGE:
+    case VX_TPC_WRITE_PAGE: *data_size = 512; return 0;
+    case VX_TPC_GET_INT:
+    case VX_TPC_SET_CMD: *data_size = 1; return 0;
+    case VX_TPC_SET_RW_REG_ADRS: *data_size = 4; return 0;
+    case VX_TPC_EX_SET_CMD: *data_size = 7; return 0;
+    case VX_TPC_READ_QUAD_LONG_DATA:
+    case VX_TPC_WRITE_QUAD_LONG_DATA: *data_size = 0; return 0;  // 2048
+    case VX_TPC_READ_REG:
+    case VX_TPC_WRITE_REG:
+    case VX_TPC_READ_SHORT_DATA:
+    case VX_TPC_WRITE_SHORT_DATA:
+    case VX_TPC_READ_IO_DATA:
+    case VX_TPC_WRITE_IO_DATA: *data_size = (u16)(size & 0x7FFu); return 0;
+    default: return VX_ERR_PARAM;
+    }
+}
+
+int vxproal_tpc_set_tpc(struct vx_handle* h, int number, unsigned int size) {
+    u16 data_size;
+    if (vxproal_tpc_size(number, size, &data_size) != 0) return VX_ERR_PARAM;
     h->int_status = 0;
-    if (vxd_os_peek_flag() & VX_FLAG_EXTRACT) {
-        vxd_os_clear_flag(VX_FLAG_EXTRACT);
+    if (vxd_os_check_flg(VX_FLAG_EXTRACT) == 0) {
+        vxd_os_clear_flg(~VX_FLAG_EXTRACT);
         return VX_ERR_GONE;
     }
-    vxd_os_clear_flag(0xFFFFu | 0x40000000u);
-    WR16(h, VX_TPC_CMD, (u16)((code & 0xF) << 12 | (size & 0x7FFu)));
+    vxd_os_clear_flg(~(0xFFFFu | 0x40000000u));
+    WR16(h, VX_TPC_CMD, (u16)((number & 0xF) << 12 | data_size));
     return 0;
 }
 
-static int vxproal_tpc_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
+int vxproal_tpc_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
     if (mode == 2) {
-        vxd_os_sleep(ms);
+        vxd_os_wait_time(ms);
         return 0;
     }
     if (mode == 1) {
-        if (vxd_os_wait_flag(0x80001300u, ms) != 0) return VX_ERR_TIMEOUT;
-        vxd_os_clear_flag(0x80005300u);
+        if (vxd_os_wait_flg(0x80001300u, ms) != 0) return VX_ERR_TIMEOUT;
+        vxd_os_clear_flg(~0x80005300u);
         if (h->int_status & VX_FLAG_EXTRACT) return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
         if (h->int_status & VX_STS_CRC) return VX_IERR_CRC;
         if (h->int_status & VX_STS_BUSY_TIMEOUT) return VX_IERR_BUSY;
         return 0;
     }
     if (mode == 0) {
-        if (vxd_os_wait_flag(0x80002000u, ms) != 0) return VX_ERR_TIMEOUT;
-        vxd_os_clear_flag(0x800020FFu);
+        if (vxd_os_wait_flg(0x80002000u, ms) != 0) return VX_ERR_TIMEOUT;
+        vxd_os_clear_flg(~0x800020FFu);
         return (h->int_status & VX_FLAG_EXTRACT) ? VX_ERR_GONE : 0;
     }
     return VX_ERR_PARAM;
 }
 
-// Waits for the FIFO's next 8-byte unit until `deadline` (milliseconds of the clock).
-static int vxproal_tpc_wait_fifo(struct vx_handle* h, int reading, unsigned long deadline) {
+// Waits for the FIFO's next 8-byte unit while the transaction timer runs.
+static int vxproal_tpc_wait_fifo(struct vx_handle* h, int reading) {
     while (!(RD16(h, VX_TPC_STATUS) & VX_STS_FIFO_READY)) {
-        u32 flags = vxd_os_peek_flag();
-        if (reading && (flags & VX_STS_CRC) && !(h->int_status & VX_FLAG_EXTRACT)) {
-            vxd_os_clear_flag(0x80001100u);
-            return VX_IERR_CRC;
+        if (reading) {
+            if (vxd_os_check_flg(0x80000100u) == 0) {
+                vxd_os_clear_flg(~0x80001100u);
+                if (!(h->int_status & VX_FLAG_EXTRACT)) return VX_IERR_CRC;
+                return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
+            }
+        } else if (vxd_os_check_flg(VX_FLAG_EXTRACT) == 0) {
+            return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
         }
-        if (flags & VX_FLAG_EXTRACT) return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
-        if (vxd_os_now_ms() > deadline) return VX_ERR_TIMEOUT;
-        vxd_os_sleep(1);
+        if (vxd_os_check_timer() != 0) return VX_ERR_TIMEOUT;
+        vxd_os_wait_time(1);
     }
     return 0;
 }
 
-static int vxproal_tpc_read_nfifo(struct vx_handle* h, unsigned int length, u8* out, unsigned int timer_ms) {
-    unsigned long deadline = vxd_os_now_ms() + timer_ms;
+int vxproal_tpc_read_fifo(struct vx_handle* h, u8* out8) {
+    u32 w[2];
+    int r = vxproal_tpc_wait_fifo(h, 1);
+    if (r) return r;
+    w[0] = RD32(h, VX_TPC_FIFO);
+    w[1] = RD32(h, VX_TPC_FIFO);
+    memcpy(out8, w, 8);
+    return 0;
+}
+
+int vxproal_tpc_write_fifo(struct vx_handle* h, const u8* data8) {
+    u32 w[2];
+    int r = vxproal_tpc_wait_fifo(h, 0);
+    if (r) return r;
+    memcpy(w, data8, 8);
+    WR32(h, VX_TPC_FIFO, w[0]);
+    WR32(h, VX_TPC_FIFO, w[1]);
+    return 0;
+}
+
+// A last partial unit is cut when read and padded with zeros when written.
+int vxproal_tpc_read_nfifo(struct vx_handle* h, unsigned int length, u8* out) {
     for (unsigned int at = 0; at < length; at += 8) {
-        u32 w[2];
-        int r = vxproal_tpc_wait_fifo(h, 1, deadline);
+        u8 unit[8];
+        int r = vxproal_tpc_read_fifo(h, unit);
         if (r) return r;
-        w[0] = RD32(h, VX_TPC_FIFO);
-        w[1] = RD32(h, VX_TPC_FIFO);
-        memcpy(out + at, w, length - at < 8 ? length - at : 8);
+        memcpy(out + at, unit, length - at < 8 ? length - at : 8);
     }
     return 0;
 }
 
-static int vxproal_tpc_write_nfifo(struct vx_handle* h, unsigned int length, const u8* data, unsigned int timer_ms) {
-    unsigned long deadline = vxd_os_now_ms() + timer_ms;
+int vxproal_tpc_write_nfifo(struct vx_handle* h, unsigned int length, const u8* data) {
     for (unsigned int at = 0; at < length; at += 8) {
         u8 unit[8] = {0};
-        u32 w[2];
-        int r = vxproal_tpc_wait_fifo(h, 0, deadline);
-        if (r) return r;
         memcpy(unit, data + at, length - at < 8 ? length - at : 8);
-        memcpy(w, unit, 8);
-        WR32(h, VX_TPC_FIFO, w[0]);
-        WR32(h, VX_TPC_FIFO, w[1]);
+        int r = vxproal_tpc_write_fifo(h, unit);
+        if (r) return r;
     }
     return 0;
+}
+
+static unsigned int vxproal_tpc_bytes(int number, unsigned int size) {
+    u16 data_size = 0;
+    (void)vxproal_tpc_size(number, size, &data_size);
+    return data_size ? data_size : 2048;
 }
 
 // A read transaction: at most four attempts.
-int vxproal_tpc_read(struct vx_handle* h, int code, unsigned int size, u8* out) {
-    int quick = code == VX_BUS_READ_REG || code == VX_BUS_GET_INT;
-    int r = VX_ERR_REJECTED;
+int vxproal_tpc_read(struct vx_handle* h, int number, unsigned int size, u8* out) {
+    int quick = number == VX_TPC_READ_REG || number == VX_TPC_GET_INT;
+    unsigned int bytes = vxproal_tpc_bytes(number, size);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        r = vxproal_tpc_set_tpc(h, code, size);
+        int r = vxproal_tpc_set_tpc(h, number, size);
         if (r) return r;
-        r = vxproal_tpc_read_nfifo(h, size, out, quick ? 1000 : 200);
+        vxd_os_start_timer(quick ? 1000 : 200);
+        r = vxproal_tpc_read_nfifo(h, bytes, out);
+        vxd_os_end_timer();
         if (r == VX_IERR_CRC) continue;
         if (r) return r;
         r = vxproal_tpc_wait_int(h, 200, 1);
         if (r == 0) return 0;
-        if (r == VX_IERR_BUSY) {
-            if (quick) continue;
-            return VX_ERR_REJECTED;
-        }
-        if (r != VX_IERR_CRC) return r;
+        if (r != VX_IERR_BUSY) return r;
+        if (!quick) return VX_ERR_REJECTED;
     }
     return VX_ERR_REJECTED;
 }
 
 // A write transaction: data errors are tried again, four attempts in all.
-int vxproal_tpc_write(struct vx_handle* h, int code, unsigned int size, const u8* data) {
-    int r = 0;
+int vxproal_tpc_write(struct vx_handle* h, int number, unsigned int size, const u8* data) {
+    unsigned int bytes = vxproal_tpc_bytes(number, size);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        r = vxproal_tpc_set_tpc(h, code, size);
+        int r = vxproal_tpc_set_tpc(h, number, size);
         if (r) return r;
-        r = vxproal_tpc_write_nfifo(h, size, data, 200);
+        vxd_os_start_timer(200);
+        r = vxproal_tpc_write_nfifo(h, bytes, data);
+        vxd_os_end_timer();
         if (r) return r;
-        r = vxproal_tpc_wait_int(h, code == VX_BUS_WRITE_REG ? 201 : 200, 1);
+        r = vxproal_tpc_wait_int(h, number == VX_TPC_WRITE_REG ? 201 : 200, 1);
         if (r != VX_IERR_CRC) return r;
     }
     return VX_ERR_REJECTED;
 }
 
+int vxproal_tpc_write_reg(struct vx_handle* h, unsigned int size, const u8* data) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_REG, size, data);
+}
+int vxproal_tpc_write_short_data(struct vx_handle* h, unsigned int size, const u8* data) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_SHORT_DATA, size, data);
+}
+int vxproal_tpc_write_page(struct vx_handle* h, const u8* data512) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_PAGE, 512, data512);
+}
+int vxproal_tpc_write_quad_long_data(struct vx_handle* h, const u8* data2048) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_QUAD_LONG_DATA, 2048, data2048);
+}
+int vxproal_tpc_write_io_data(struct vx_handle* h, unsigned int size, const u8* data) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_IO_DATA, size, data);
+}
+int vxproal_tpc_set_rw_reg_adrs(struct vx_handle* h, u8 read_reg, u8 read_size, u8 write_reg, u8 write_size) {
+    u8 window[4] = {read_reg, read_size, write_reg, write_size};
+    return vxproal_tpc_write(h, VX_TPC_SET_RW_REG_ADRS, 4, window);
+}
+int vxproal_tpc_set_cmd(struct vx_handle* h, u8 command) { return vxproal_tpc_write(h, VX_TPC_SET_CMD, 1, &command); }
+int vxproal_tpc_ex_set_cmd(struct vx_handle* h, u8 command, u32 address, u32 count) {
+    u8 data[7] = {command, (u8)(count >> 8), (u8)count, (u8)(address >> 24), (u8)(address >> 16), (u8)(address >> 8),
+                  (u8)address};
+    return vxproal_tpc_write(h, VX_TPC_EX_SET_CMD, 7, data);
+}
+int vxproal_tpc_read_reg(struct vx_handle* h, unsigned int size, u8* out) {
+    return vxproal_tpc_read(h, VX_TPC_READ_REG, size, out);
+}
+int vxproal_tpc_read_short_data(struct vx_handle* h, unsigned int size, u8* out) {
+    return vxproal_tpc_read(h, VX_TPC_READ_SHORT_DATA, size, out);
+}
+int vxproal_tpc_read_page(struct vx_handle* h, u8* out512) { return vxproal_tpc_read(h, VX_TPC_READ_PAGE, 512, out512); }
+int vxproal_tpc_read_quad_long_data(struct vx_handle* h, u8* out2048) {
+    return vxproal_tpc_read(h, VX_TPC_READ_QUAD_LONG_DATA, 2048, out2048);
+}
+int vxproal_tpc_read_io_data(struct vx_handle* h, unsigned int size, u8* out) {
+    return vxproal_tpc_read(h, VX_TPC_READ_IO_DATA, size, out);
+}
+int vxproal_tpc_get_int(struct vx_handle* h, u8* out) { return vxproal_tpc_read(h, VX_TPC_GET_INT, 1, out); }
+
 // ---- the sequencer ---------------------------------------------------------------------------
 
 int vxproal_icon_reset_icon(struct vx_handle* h) {
     u32 pout = RD32(h, VX_POUT);
-    unsigned long deadline = vxd_os_now_ms() + 1;
     WR16(h, VX_ICON_RESET, 1);
-    while (RD16(h, VX_ICON_RESET) & 1) {
-        if (vxd_os_now_ms() > deadline) return VX_ERR_TIMEOUT;
-        vxd_os_sleep(1);
-    }
+    if (vxproal_wait_clear16(h, VX_ICON_RESET, 1) != 0) return VX_ERR_TIMEOUT;
     WR32(h, VX_POUT, pout);
     WR16(h, VX_ICON_RESET, 4);
     return 0;
+}
+
+int vxproal_msif_reset_host(struct vx_handle* h) {
+    int r = vxproal_icon_reset_icon(h);
+    return r ? r : vxproal_tpc_reset_host(h);
+}
+
+void vxproal_icon_write_pout_reg(struct vx_handle* h, u32 value, u32 keep) {
+    WR32(h, VX_POUT, (RD32(h, VX_POUT) & keep) | (value & ~keep));
+}
+
+int vxproal_icon_load_mc(struct vx_handle* h, int start, int count, const u16* words) {
+    if (count <= 0 || start < 0 || start + count > VX_PROGRAM_WORDS) return VX_ERR_PARAM;
+    WR16(h, VX_ICON_ADRS, (u16)start);
+    for (int i = 0; i < count; ++i) WR16(h, VX_ICON_DATA, words[i]);
+    return 0;
+}
+
+int vxproal_icon_load(struct vx_handle* h, const u16* program, int words) {
+    return vxproal_icon_load_mc(h, 0, words, program);
+}
+
+// Channel 1 (extra data) or 2 (sector data) takes the list's first descriptor.
+int vxproal_icon_start_dma(struct vx_handle* h, u32 first_descriptor_bus, int channel) {
+    u32 base = channel == 1 ? VX_DMA1_ADRS : channel == 2 ? VX_DMA2_ADRS : 0;
+    const u32* d;
+    if (base == 0) return VX_ERR_PARAM;
+    d = (const u32*)phys_to_virt(first_descriptor_bus);
+    if (d == NULL) return VX_ERR_PARAM;
+    WR32(h, base, d[0]);
+    WR32(h, base + 4, d[1]);
+    WR32(h, base + 8, d[2]);
+    return 0;
+}
+
+void vxproal_icon_end_dma(struct vx_handle* h) {
+    WR32(h, VX_DMA1_CTRL, 0);
+    WR32(h, VX_DMA2_CTRL, 0);
 }
 
 // Loads a program at address 0 and runs it with its parameters, the first descriptor of
 // channel 2's list at `first_descriptor_bus` (0: no data).
 int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mode, u8 command, u32 count, u32 address,
                      int two_k, u32 first_descriptor_bus) {
-    int r = vxproal_icon_load(h, program, words);
+    int r = vxproal_icon_load_mc(h, 0, words, program);
     if (r) return r;
     WR16(h, VX_ICON_CTRL, mode);
     WR16(h, VX_ICON_COUNT, (u16)count);
@@ -231,46 +369,44 @@ int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mod
     WR8(h, VX_ICON_PFIFO, (u8)(count >> 8));
     WR8(h, VX_ICON_PFIFO, (u8)count);
     for (int i = 3; i >= 0; --i) WR8(h, VX_ICON_PFIFO, (u8)(address >> (8 * i)));
-    if (first_descriptor_bus != 0) {
-        const u32* d = (const u32*)phys_to_virt(first_descriptor_bus);
-        if (d == NULL) return VX_ERR_PARAM;
-        WR32(h, VX_DMA2_ADRS, d[0]);
-        WR32(h, VX_DMA2_NEXT, d[1]);
-        WR32(h, VX_DMA2_CTRL, d[2]);
-    }
-    return vxproal_icon_execute(h, mode);
+    if (first_descriptor_bus != 0 && vxproal_icon_start_dma(h, first_descriptor_bus, 2) != 0) return VX_ERR_PARAM;
+    r = vxproal_icon_exec_mc(h, 0);
+    vxproal_icon_end_dma(h);
+    return r;
 }
 
-int vxproal_icon_load(struct vx_handle* h, const u16* program, int words) {
-    if (words <= 0 || words > VX_PROGRAM_WORDS) return VX_ERR_PARAM;
-    WR16(h, VX_ICON_ADRS, 0);
-    for (int i = 0; i < words; ++i) WR16(h, VX_ICON_DATA, program[i]);
+int vxproal_icon_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
+    (void)h;
+    if (mode != 1) return VX_ERR_PARAM;
+    if (vxd_os_wait_flg(0xA0000000u, ms) != 0) return VX_ERR_TIMEOUT;
+    vxd_os_clear_flg(~0xA0000000u);
     return 0;
 }
 
-// Starts the loaded program from address 0 and waits for its end: 0, the negated end code
-// of the card's failure, or the host's status.
-int vxproal_icon_execute(struct vx_handle* h, u16 mode) {
-    int r;
+// Starts the loaded program at `start` and waits for its end: 0, the negated end code of
+// the card's failure, or the host's status.
+int vxproal_icon_exec_mc(struct vx_handle* h, int start) {
     u16 status;
-    WR16(h, VX_ICON_ADRS, 0);
+    WR16(h, VX_ICON_ADRS, (u16)start);
     h->int_status = 0;
-    if (vxd_os_peek_flag() & VX_FLAG_EXTRACT) {
-        vxd_os_clear_flag(VX_FLAG_EXTRACT);
-        WR32(h, VX_DMA2_CTRL, 0);
+    if (vxd_os_check_flg(VX_FLAG_EXTRACT) == 0) {
+        vxd_os_clear_flg(~VX_FLAG_EXTRACT);
         return VX_ERR_GONE;
     }
-    vxd_os_clear_flag(0x60000000u);
-    WR16(h, VX_ICON_CTRL, mode | VX_ICON_CTRL_START);
-    r = vxd_os_wait_flag(0xA0000000u, 20000);
-    vxd_os_clear_flag(0xA0000000u);
-    WR32(h, VX_DMA2_CTRL, 0);
-    WR32(h, VX_DMA1_CTRL, 0);
-    if (r) {
+    vxd_os_clear_flg(~0x60000000u);
+    WR16(h, VX_ICON_CTRL, (RD16(h, VX_ICON_CTRL) & 0xE0u) | VX_ICON_CTRL_START);
+    if (vxproal_icon_wait_int(h, 20000, 1) != 0) {
         WR16(h, VX_ICON_CTRL, 0);  // stop the program that never ended
         return VX_ERR_TIMEOUT;
     }
-    if (h->int_status & VX_FLAG_EXTRACT) return VX_ERR_GONE;
+    if (h->int_status & VX_FLAG_EXTRACT) {
+        // The stopped program still reports its end; an end that never comes is a time-out.
+        if (!(h->int_status & VX_FLAG_ICON)) {
+            if (vxd_os_wait_flg(VX_FLAG_ICON, 20000) != 0) return VX_ERR_TIMEOUT;
+            vxd_os_clear_flg(~VX_FLAG_ICON);
+        }
+        return VX_ERR_GONE;
+    }
     status = RD16(h, VX_ICON_STATUS);
     if (status & VX_ICON_STATUS_ENDED) return -(int)(status & 0xF);
     if (status & VX_ICON_STATUS_BUSERR) {
@@ -280,47 +416,59 @@ int vxproal_icon_execute(struct vx_handle* h, u16 mode) {
     return (status & VX_ICON_STATUS_ANSWERED) ? VX_ERR_REJECTED : VX_ERR_TIMEOUT;
 }
 
-// Interrupt context: the controller's program end or the bus interface's status.
-void vxproal_user_check_int(struct vx_handle* h) {
-    if (h == NULL || h->regs == NULL) return;
-    if (RD16(h, VX_ICON_CTRL) & VX_ICON_CTRL_DONE) {
-        WR16(h, VX_ICON_CTRL, VX_ICON_CTRL_ACK);
-        h->int_status |= VX_FLAG_ICON;
-        vxd_os_set_flag(VX_FLAG_ICON);
-        return;
-    }
+// A program prepared by its caller (mode, count and parameters written) run from address 0.
+int vxproal_icon_execute(struct vx_handle* h, u16 mode) {
+    int r;
+    WR16(h, VX_ICON_CTRL, mode);
+    r = vxproal_icon_exec_mc(h, 0);
+    vxproal_icon_end_dma(h);
+    return r;
+}
+
+// Interrupt context: the sequencer's program end.
+void vxproal_user_icon_int(struct vx_handle* h) {
+    WR16(h, VX_ICON_CTRL, VX_ICON_CTRL_ACK);
+    h->int_status |= VX_FLAG_ICON;
+    vxd_os_set_flg(VX_FLAG_ICON);
+}
+
+// Interrupt context: the bus interface's status, cleared by writing it back.
+void vxproal_user_msif_int(struct vx_handle* h) {
     u16 st = RD16(h, VX_TPC_STATUS);
     WR16(h, VX_TPC_STATUS, st);
     h->int_status |= st;
-    vxd_os_set_flag(st);
+    vxd_os_set_flg(st);
     vxproal_wl_dispatch(h, st);
 }
 
+void vxproal_user_check_int(struct vx_handle* h) {
+    if (h == NULL || h->regs == NULL) return;
+    if (RD16(h, VX_ICON_CTRL) & VX_ICON_CTRL_DONE) vxproal_user_icon_int(h);
+    else vxproal_user_msif_int(h);
+}
+
 void vxproal_user_extract_int(struct vx_handle* h) {
-    unsigned long flags;
     if (h != NULL && h->regs != NULL) WR16(h, VX_ICON_CTRL, RD16(h, VX_ICON_CTRL) & ~VX_ICON_CTRL_START);
-    local_irq_save(flags);
+    vxd_os_lock(1);
     if (h != NULL) h->int_status |= VX_FLAG_EXTRACT;
-    local_irq_restore(flags);
-    vxd_os_set_flag(VX_FLAG_EXTRACT);
+    vxd_os_lock(0);
+    vxd_os_set_flg(VX_FLAG_EXTRACT);
 }
 
 // ---- card registers ---------------------------------------------------------------------------
 
 int vxproal_msif_read_reg(struct vx_handle* h, u8 reg, unsigned int size, u8* out) {
-    u8 window[4] = {reg, (u8)size, 0x10, 15};
     int r;
     if (size < 1 || size > 256) return VX_ERR_PARAM;
-    r = vxproal_tpc_write(h, VX_BUS_SET_RW_REG_ADRS, 4, window);
-    return r ? r : vxproal_tpc_read(h, VX_BUS_READ_REG, size, out);
+    r = vxproal_tpc_set_rw_reg_adrs(h, reg, (u8)size, 0x10, 15);
+    return r ? r : vxproal_tpc_read_reg(h, size, out);
 }
 
 int vxproal_msif_write_reg(struct vx_handle* h, u8 reg, unsigned int size, const u8* data) {
-    u8 window[4] = {2, 1, reg, (u8)size};
     int r;
     if (size < 1 || size > 256) return VX_ERR_PARAM;
-    r = vxproal_tpc_write(h, VX_BUS_SET_RW_REG_ADRS, 4, window);
-    return r ? r : vxproal_tpc_write(h, VX_BUS_WRITE_REG, size, data);
+    r = vxproal_tpc_set_rw_reg_adrs(h, 2, 1, reg, (u8)size);
+    return r ? r : vxproal_tpc_write_reg(h, size, data);
 }
 
 int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
@@ -329,7 +477,7 @@ int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
     if (r == VX_ERR_TIMEOUT) return VX_ERR_REJECTED;
     if (r) return r;
     if (h->ifmode == 1) {
-        r = vxproal_tpc_read(h, VX_BUS_GET_INT, 1, &value);
+        r = vxproal_tpc_get_int(h, &value);
         if (r) return r;
     } else {
         value = (u8)(h->int_status & VX_STS_INTREG);
@@ -341,16 +489,13 @@ int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
 }
 
 int vxproal_msif_set_cmd(struct vx_handle* h, u8 command, unsigned int ms, u8* intreg) {
-    int r = vxproal_tpc_write(h, VX_BUS_SET_CMD, 1, &command);
+    int r = vxproal_tpc_set_cmd(h, command);
     if (r || command == VX_CMD_RESET) return r;
     return vxproal_msif_get_int(h, ms, intreg);
 }
 
-static int vxproal_msif_ex_set_cmd(struct vx_handle* h, u8 command, u32 address, u32 count, unsigned int ms,
-                                   u8* intreg) {
-    u8 data[7] = {command, (u8)(count >> 8), (u8)count, (u8)(address >> 24), (u8)(address >> 16), (u8)(address >> 8),
-                  (u8)address};
-    int r = vxproal_tpc_write(h, VX_BUS_EX_SET_CMD, 7, data);
+int vxproal_msif_ex_set_cmd(struct vx_handle* h, u8 command, u32 address, u32 count, unsigned int ms, u8* intreg) {
+    int r = vxproal_tpc_ex_set_cmd(h, command, address, count);
     return r ? r : vxproal_msif_get_int(h, ms, intreg);
 }
 
@@ -412,7 +557,7 @@ int vxproal_start(struct vx_handle* h) {
     h->int_status = 0;
     h->partition_start = 0;
     h->media_flags = 0;
-    vxd_os_clear_flag(0xFFFFFFFFu);
+    vxd_os_clear_flg(0);
     vxproal_tpc_change_ifmode(h, 1);
     r = vxproal_tpc_reset_host(h);
     if (r == 0) r = vxproal_icon_reset_icon(h);
@@ -799,7 +944,7 @@ static int vxproal_seq_pro_format(struct vx_handle* h, int mode) {
     if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) return VX_ERR_REJECTED;
     if (r) return r;
     while (intreg & VX_INT_BREQ) {
-        r = vxproal_tpc_read(h, VX_BUS_READ_SHORT, 32, h->work);
+        r = vxproal_tpc_read(h, VX_TPC_READ_SHORT_DATA, 32, h->work);
         if (r) return r;
         r = vxproal_msif_get_int(h, 3000, &intreg);
         if (r == VX_IERR_ERR) return VX_ERR_REJECTED;
