@@ -203,6 +203,16 @@ void vxproal_sort(u16* list, int count);
 // Protocol layer.
 void vxproal_write_error_info(struct vx_handle* h, u32 op, int status);
 int vxproal_seq_pro_startup(struct vx_handle* h);
+// The newer generation's sector sequences (a count of 0 or less: -1) and the table's
+// transfers, cut into pieces on a 2 KiB-unit card.
+int vxproal_seq_pro_read_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_seq_pro_read_2k_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_seq_pro_read_atrb(struct vx_handle* h, u32 first, u32 count, u32 list_bus);
+int vxproal_seq_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_seq_pro_write_2k_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_drv_pro_read_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_drv_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_seq_pro_erase(struct vx_handle* h, u32 address, u32 count);
 int vxproal_read_to_work(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 offset);
 int vxproal_init(void* log_area, u32 log_size);
 int vxproal_start(struct vx_handle* h);

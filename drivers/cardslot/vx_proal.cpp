@@ -576,10 +576,18 @@ struct vx_handle* vxproal_handle(void) { return vxifhndl; }
     static const int name##_words = words;
 
 VX_PROGRAM(vxproal_mc_seq_pro_startup, 36, VX_OP_STARTUP, VX_OP_WAIT_READY, VX_OP_END | 0)
-VX_PROGRAM(vxproal_mc_seq_pro_s_read_data, 65, VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_IN, VX_OP_END | 0)
-VX_PROGRAM(vxproal_mc_seq_pro_p_read_data, 59, VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_IN, VX_OP_END | 0)
-VX_PROGRAM(vxproal_mc_seq_pro_s_write_data, 56, VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_OUT, VX_OP_END | 0)
-VX_PROGRAM(vxproal_mc_seq_pro_p_write_data, 52, VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_OUT, VX_OP_END | 0)
+#define VX_READ_BODY VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_IN, VX_OP_END | 0
+#define VX_WRITE_BODY VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_OUT, VX_OP_END | 0
+VX_PROGRAM(vxproal_mc_seq_pro_s_read_data, 65, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_read_data, 59, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_s_read_2k_data, 65, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_read_2k_data, 59, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_s_read_atrb, 65, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_read_atrb, 59, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_s_write_data, 56, VX_WRITE_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_write_data, 52, VX_WRITE_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_s_write_2k_data, 56, VX_WRITE_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_write_2k_data, 52, VX_WRITE_BODY)
 
 // The programs padded to their lengths with no-operations, built once.
 static void vxproal_build_programs(void) {
@@ -591,8 +599,14 @@ static void vxproal_build_programs(void) {
     VX_FILL(vxproal_mc_seq_pro_startup)
     VX_FILL(vxproal_mc_seq_pro_s_read_data)
     VX_FILL(vxproal_mc_seq_pro_p_read_data)
+    VX_FILL(vxproal_mc_seq_pro_s_read_2k_data)
+    VX_FILL(vxproal_mc_seq_pro_p_read_2k_data)
+    VX_FILL(vxproal_mc_seq_pro_s_read_atrb)
+    VX_FILL(vxproal_mc_seq_pro_p_read_atrb)
     VX_FILL(vxproal_mc_seq_pro_s_write_data)
     VX_FILL(vxproal_mc_seq_pro_p_write_data)
+    VX_FILL(vxproal_mc_seq_pro_s_write_2k_data)
+    VX_FILL(vxproal_mc_seq_pro_p_write_2k_data)
 #undef VX_FILL
     built = 1;
 }
@@ -608,8 +622,8 @@ int vxproal_seq_pro_startup(struct vx_handle* h) {
     return r;
 }
 
-// One sector sequence over the list at `list_bus`: read, 2K read, attribute read, write,
-// 2K write (the same programs; the unit register and the command say which).
+// One sector sequence over the list at `list_bus`, with the program of its command for the
+// interface mode (serial or parallel).
 static int vxproal_seq_pro_sectors(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 list_bus) {
     int write = command == VX_CMD_WRITE_DATA || command == VX_CMD_WRITE_2K;
     int two_k = command == VX_CMD_READ_2K || command == VX_CMD_WRITE_2K;
@@ -618,17 +632,40 @@ static int vxproal_seq_pro_sectors(struct vx_handle* h, u8 command, u32 sector, 
     int words, r;
     if ((int)count <= 0) return VX_ERR_PARAM;
     vxproal_build_programs();
-    if (write) {
-        program = serial ? vxproal_mc_seq_pro_s_write_data : vxproal_mc_seq_pro_p_write_data;
-        words = serial ? vxproal_mc_seq_pro_s_write_data_words : vxproal_mc_seq_pro_p_write_data_words;
-    } else {
-        program = serial ? vxproal_mc_seq_pro_s_read_data : vxproal_mc_seq_pro_p_read_data;
-        words = serial ? vxproal_mc_seq_pro_s_read_data_words : vxproal_mc_seq_pro_p_read_data_words;
+#define VX_PICK(s_name, p_name)                              \
+    do {                                                     \
+        program = serial ? s_name : p_name;                  \
+        words = serial ? s_name##_words : p_name##_words;    \
+    } while (0)
+    switch (command) {
+    case VX_CMD_READ_DATA: VX_PICK(vxproal_mc_seq_pro_s_read_data, vxproal_mc_seq_pro_p_read_data); break;
+    case VX_CMD_READ_2K: VX_PICK(vxproal_mc_seq_pro_s_read_2k_data, vxproal_mc_seq_pro_p_read_2k_data); break;
+    case VX_CMD_READ_ATRB: VX_PICK(vxproal_mc_seq_pro_s_read_atrb, vxproal_mc_seq_pro_p_read_atrb); break;
+    case VX_CMD_WRITE_DATA: VX_PICK(vxproal_mc_seq_pro_s_write_data, vxproal_mc_seq_pro_p_write_data); break;
+    case VX_CMD_WRITE_2K: VX_PICK(vxproal_mc_seq_pro_s_write_2k_data, vxproal_mc_seq_pro_p_write_2k_data); break;
+    default: VX_PICK(vxproal_mc_seq_pro_s_read_data, vxproal_mc_seq_pro_p_read_data); break;  // the I/O function's reads
     }
+#undef VX_PICK
     r = vxproal_icon_run(h, program, words, write ? VX_ICON_MODE_WRITE : VX_ICON_MODE_READ, command, count, sector,
                          two_k, list_bus);
     if (write && r == VX_ERR_WRITE) h->write_enable = 0;
     return r;
+}
+
+int vxproal_seq_pro_read_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_READ_DATA, sector, count, list_bus);
+}
+int vxproal_seq_pro_read_2k_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_READ_2K, sector, count, list_bus);
+}
+int vxproal_seq_pro_read_atrb(struct vx_handle* h, u32 first, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_READ_ATRB, first, count, list_bus);
+}
+int vxproal_seq_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_WRITE_DATA, sector, count, list_bus);
+}
+int vxproal_seq_pro_write_2k_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_WRITE_2K, sector, count, list_bus);
 }
 
 // A read of `count` sectors of the card into the handle's work buffer at `offset`.
@@ -733,6 +770,13 @@ static int vxproal_drv_pro_transfer(struct vx_handle* h, int write, u32 sector, 
         if (r) return r;
     }
     return 0;
+}
+
+int vxproal_drv_pro_read_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_drv_pro_transfer(h, 0, sector, count, list_bus);
+}
+int vxproal_drv_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_drv_pro_transfer(h, 1, sector, count, list_bus);
 }
 
 // ---- mount, partition check, format ------------------------------------------------------------------
@@ -920,82 +964,20 @@ static int vxproal_wrap(u32 op, int r) {
 int vxproal_read_lba(u32 sector, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (VX_V1(vxifhndl)) return vxproal_wrap(11, vxproal_trans_read_lba(vxifhndl, sector, count, list_bus));
-    return vxproal_wrap(11, vxproal_drv_pro_transfer(vxifhndl, 0, sector, count, list_bus));
+    return vxproal_wrap(11, vxproal_drv_pro_read_data(vxifhndl, sector, count, list_bus));
 }
 
 int vxproal_write_lba(u32 sector, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
     if (VX_V1(vxifhndl)) return vxproal_wrap(12, vxproal_trans_write_lba(vxifhndl, sector, count, list_bus));
-    return vxproal_wrap(12, vxproal_drv_pro_transfer(vxifhndl, 1, sector, count, list_bus));
+    return vxproal_wrap(12, vxproal_drv_pro_write_data(vxifhndl, sector, count, list_bus));
 }
 
 int vxproal_read_atrb_info(u32 first, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (VX_V1(vxifhndl)) return vxproal_wrap(20, vxproal_drv_v1_read_atrb_info(vxifhndl, first, count, list_bus));
-    return vxproal_wrap(20, vxproal_seq_pro_sectors(vxifhndl, VX_CMD_READ_ATRB, first, count, list_bus));
-}
-
-static int vxproal_seq_pro_format(struct vx_handle* h, int mode) {
-    u8 zero = 0, intreg = 0;
-    int r = vxproal_msif_write_reg(h, VX_REG_FORMAT_CTRL, 1, &zero);
-    if (r) return r;
-    r = vxproal_msif_ex_set_cmd(h, VX_CMD_FORMAT, 0, mode ? 1 : 0, 3000, &intreg);
-    if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) return VX_ERR_REJECTED;
-    if (r) return r;
-    while (intreg & VX_INT_BREQ) {
-        r = vxproal_tpc_read(h, VX_TPC_READ_SHORT_DATA, 32, h->work);
-        if (r) return r;
-        r = vxproal_msif_get_int(h, 3000, &intreg);
-        if (r == VX_IERR_ERR) return VX_ERR_REJECTED;
-        if (r) return r;
-    }
-    r = vxproal_read_to_work(h, VX_CMD_READ_DATA, 0, 1, 512);
-    if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
-    if (r) return r;
-    h->partition_start = le32_at(h->work + 512 + 454);
-    return 0;
-}
-
-int vxproal_format(int mode) {
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
-    if (VX_V1(vxifhndl)) return vxproal_wrap(5, vxproal_trans_format(vxifhndl, mode));
-    return vxproal_wrap(5, vxproal_seq_pro_format(vxifhndl, mode));
-}
-
-int vxproal_sleep(void) {
-    u8 intreg;
-    int r;
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(vxifhndl)) {
-        r = vxproal_seq_v1_sleep(vxifhndl);
-    } else {
-        r = vxproal_msif_set_cmd(vxifhndl, VX_CMD_SLEEP, 1000, &intreg);
-        if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) r = VX_ERR_REJECTED;
-    }
-    if (r) vxproal_write_error_info(vxifhndl, 8, r);
-    return r;
-}
-
-int vxproal_wakeup(void) {
-    u8 intreg, status;
-    int r;
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(vxifhndl)) {
-        r = vxproal_drv_v1_wakeup(vxifhndl);
-        if (r) vxproal_write_error_info(vxifhndl, 7, r);
-        return r;
-    }
-    r = vxproal_msif_set_cmd(vxifhndl, VX_CMD_STOP, 3500, &intreg);
-    if (r == VX_IERR_CMDNK) return 0;
-    if (r == 0) {
-        r = vxproal_msif_read_reg(vxifhndl, VX_REG_STATUS0, 1, &status);
-        if (r == 0 && (status & 2)) r = VX_ERR_REJECTED;
-    }
-    if (r < -100) r = VX_ERR_REJECTED;
-    if (r) vxproal_write_error_info(vxifhndl, 7, r);
-    return r;
+    return vxproal_wrap(20, vxproal_seq_pro_read_atrb(vxifhndl, first, count, list_bus));
 }
 
 static int vxproal_seq_pro_change_power(struct vx_handle* h, int power_class) {
@@ -1007,25 +989,119 @@ static int vxproal_seq_pro_change_power(struct vx_handle* h, int power_class) {
     return r;
 }
 
-int vxproal_recovery(void) {
-    struct vx_handle* h = vxifhndl;
-    int mode, r;
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(h)) {
-        r = vxproal_drv_v1_recovery(h);
-        if (r) vxproal_write_error_info(h, 6, r);
-        return r;
-    }
-    mode = h->ifmode;
-    r = vxproal_icon_reset_icon(h);
-    if (r == 0) r = vxproal_tpc_reset_host(h);
+// The card started again from power-up: power cycle, both halves of the host reset, the
+// serial clock and the startup program; then its interface mode and power class again.
+static int vxproal_drv_pro_recovery(struct vx_handle* h) {
+    int mode = h->ifmode, r;
+    vxd_sys_ctrl_mspower(0);
+    r = vxproal_msif_reset_host(h);
+    vxd_sys_ctrl_mspower(1);
+    if (r) return r;
     vxproal_tpc_change_ifmode(h, 1);
     h->ifmode = 1;
-    if (r == 0) r = vxproal_seq_pro_startup(h);
-    if (r == 0 && (mode == 2 || mode == 5)) r = vxproal_msif_change_ifmode(h, 4);
+    r = vxproal_seq_pro_startup(h);
+    if (r) return r;
+    if (mode == 2 || mode == 5) r = vxproal_msif_change_ifmode(h, 4);
     if (r == 0 && mode == 5) r = vxproal_msif_change_ifmode(h, 5);
     if (r == 0 && mode != 1 && mode != 2 && mode != 5) r = VX_ERR_TIMEOUT;
     if (r == 0 && h->power_class != 0) r = vxproal_seq_pro_change_power(h, h->power_class);
+    return r;
+}
+
+// The progress counters the card reports while it formats: total and done, big-endian, at
+// the start of the handle's work area.
+static int vxproal_seq_pro_format(struct vx_handle* h, int mode) {
+    u8 zero = 0, intreg = 0;
+    int r = vxproal_msif_write_reg(h, VX_REG_FORMAT_CTRL, 1, &zero);
+    if (r) return r;
+    r = vxproal_msif_ex_set_cmd(h, VX_CMD_FORMAT, 0, mode ? 1 : 0, 3000, &intreg);
+    if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) return VX_ERR_REJECTED;
+    if (r) return r;
+    while (intreg & VX_INT_BREQ) {
+        r = vxproal_tpc_read_short_data(h, 32, h->work);
+        if (r) return r;
+        r = vxproal_msif_get_int(h, 3000, &intreg);
+        if (r == VX_ERR_REJECTED && !(h->int_status & (VX_STS_CRC | VX_STS_BUSY_TIMEOUT)) &&
+            be32_at(h->work) == be32_at(h->work + 4)) {
+            // All done but the last answer never came: the card is started again.
+            r = vxproal_drv_pro_recovery(h);
+            if (r) return r;
+            break;
+        }
+        if (r == VX_IERR_ERR) return VX_ERR_REJECTED;
+        if (r) return r;
+    }
+    r = vxproal_read_to_work(h, VX_CMD_READ_DATA, 0, 1, 512);
+    if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
+    if (r) return r;
+    h->partition_start = le32_at(h->work + 512 + 454);
+    return 0;
+}
+
+// Erase of `count` sectors from `address`: the card asks for its progress reads until done.
+int vxproal_seq_pro_erase(struct vx_handle* h, u32 address, u32 count) {
+    u8 zero = 0, intreg = 0;
+    int r;
+    if ((int)count < 1) return VX_ERR_PARAM;
+    r = vxproal_msif_write_reg(h, VX_REG_FORMAT_CTRL, 1, &zero);
+    if (r) return r;
+    r = vxproal_msif_ex_set_cmd(h, VX_CMD_ERASE, address, count, 1000, &intreg);
+    while (r == 0 && (intreg & VX_INT_BREQ)) {
+        r = vxproal_tpc_read_short_data(h, 32, h->work);
+        if (r == 0) r = vxproal_msif_get_int(h, 1000, &intreg);
+    }
+    if (r == VX_IERR_CMDNK) return VX_ERR_PARAM;
+    if (r == VX_IERR_ERR) return VX_ERR_REJECTED;
+    return r;
+}
+
+int vxproal_format(int mode) {
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
+    if (VX_V1(vxifhndl)) return vxproal_wrap(5, vxproal_trans_format(vxifhndl, mode));
+    return vxproal_wrap(5, vxproal_seq_pro_format(vxifhndl, mode));
+}
+
+static int vxproal_seq_pro_sleep(struct vx_handle* h) {
+    u8 intreg;
+    int r = vxproal_msif_set_cmd(h, VX_CMD_SLEEP, 1000, &intreg);
+    return r == VX_IERR_CMDNK || r == VX_IERR_ERR ? VX_ERR_REJECTED : r;
+}
+
+int vxproal_sleep(void) {
+    int r;
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    r = VX_V1(vxifhndl) ? vxproal_seq_v1_sleep(vxifhndl) : vxproal_seq_pro_sleep(vxifhndl);
+    if (r) vxproal_write_error_info(vxifhndl, 8, r);
+    return r;
+}
+
+// A card that does not acknowledge the stop was awake already.
+static int vxproal_drv_pro_wakeup(struct vx_handle* h) {
+    u8 intreg, status;
+    int r = vxproal_msif_set_cmd(h, VX_CMD_STOP, 3500, &intreg);
+    if (r == VX_IERR_CMDNK) return 0;
+    if (r == 0) {
+        r = vxproal_msif_read_reg(h, VX_REG_STATUS0, 1, &status);
+        if (r == 0 && (status & 2)) r = VX_ERR_REJECTED;
+    }
+    return r < -100 ? VX_ERR_REJECTED : r;
+}
+
+int vxproal_wakeup(void) {
+    int r;
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    r = VX_V1(vxifhndl) ? vxproal_drv_v1_wakeup(vxifhndl) : vxproal_drv_pro_wakeup(vxifhndl);
+    if (r) vxproal_write_error_info(vxifhndl, 7, r);
+    return r;
+}
+
+
+int vxproal_recovery(void) {
+    struct vx_handle* h = vxifhndl;
+    int r;
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    r = VX_V1(h) ? vxproal_drv_v1_recovery(h) : vxproal_drv_pro_recovery(h);
     if (r) vxproal_write_error_info(h, 6, r);
     return r;
 }
@@ -1101,12 +1177,20 @@ int vxproal_get_system_info(u8* out96) {
     return 0;
 }
 
-int vxproal_get_model_name(u8* out) {
-    struct vx_handle* h = vxifhndl;
+// The model name from the card's own attribute entry, or composed from its format, variant
+// and capacity: a name of words padded to 24 bytes, a space, "(NNNNxB)", spaces, a zero.
+static int vxproal_drv_pro_get_model_name(struct vx_handle* h, u8* out) {
     static const char* const units = "MGT";
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(h)) return vxproal_drv_v1_get_model_name(h, out);
-    const u8* si = h->card_info + 416;
+    const u8* info = h->card_info;
+    for (int i = 0; i < info[4] && i < 12; ++i) {
+        const u8* e = info + 16 + 12 * i;
+        if (e[8] != VX_ATRB_ID_MODEL) continue;
+        u32 address = be32_at(e);
+        int r = vxproal_read_to_work(h, VX_CMD_READ_ATRB, address / 512, 2, 0);
+        if (r == 0) memcpy(out, h->work + address % 512, 48);
+        return r;
+    }
+    const u8* si = info + 416;
     u64 sectors = (u64)(si[44] / 2) * be16_at(si + 6) * be16_at(si + 2);
     if (h->media_flags & VX_MT_EXTENDED) sectors = (u64)(si[44] / 2) * be32_at(si + 6) * be32_at(si + 32);
     // Capacity in MB rounded to the power of two at or above it: 32M for the smallest.
@@ -1118,14 +1202,22 @@ int vxproal_get_model_name(u8* out) {
         shown /= 1024;
         ++unit;
     }
-    char name[49];
-    const char* variant = (h->media_flags & 0x8800u) == 0x8800u ? "HS" : "";
-    snprintf(name, sizeof name, "%-24s (%4u%cB)%14s", (h->media_flags & VX_MT_EXTENDED) ? "VX Card XC" :
-             (*variant ? "VX Card PRO HS" : "VX Card PRO"), (unsigned)shown, units[unit], "");
-    memset(out, ' ', 48);
-    memcpy(out, name, strlen(name) < 47 ? strlen(name) : 47);
+    const char* variant = (h->media_flags & 0x8800u) == 0x8800u ? " HS"
+                          : (h->media_flags & 0x4u)            ? " ROM"
+                          : (h->media_flags & 0x2u)            ? " RO"
+                                                               : "";
+    char words[25], name[49];
+    snprintf(words, sizeof words, "VX Card %s%s", (h->media_flags & VX_MT_EXTENDED) ? "XC" : "PRO", variant);
+    snprintf(name, sizeof name, "%-24s (%4u%cB)%14s", words, (unsigned)shown, units[unit], "");
+    memcpy(out, name, 47);
     out[47] = 0;
     return 0;
+}
+
+int vxproal_get_model_name(u8* out) {
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (VX_V1(vxifhndl)) return vxproal_wrap(19, vxproal_drv_v1_get_model_name(vxifhndl, out));
+    return vxproal_wrap(19, vxproal_drv_pro_get_model_name(vxifhndl, out));
 }
 
 int vxproal_get_progress(int* percent) {

@@ -726,8 +726,17 @@ private:
         return have >= need;
     }
 
+    // A model name entry lies at attribute byte 1000, across sectors 1 and 2.
+    static constexpr uint32_t kModelAt = 1000;
     void attribute_sector(uint32_t index, uint8_t* out, const CardState& c) {
         std::memset(out, 0, kSector);
+        const std::string& model = c.profile.model_name;
+        if (!model.empty()) {
+            uint8_t name[48] = {};
+            std::memcpy(name, model.data(), model.size());
+            for (uint32_t i = 0; i < 48; ++i)
+                if ((kModelAt + i) / kSector == index) out[(kModelAt + i) % kSector] = name[i];
+        }
         if (index != 0) return;
         out[0] = VX_ATRB_SIGNATURE0;
         out[1] = VX_ATRB_SIGNATURE1;
@@ -749,6 +758,13 @@ private:
             block = c.profile.erase_sectors ? c.profile.erase_sectors : 32;
             put_be32(si + 6, uint32_t(c.sectors / block));
             put_be32(si + 32, block);
+        }
+        if (!model.empty()) {
+            out[4] = 2;
+            uint8_t* m = out + 28;
+            put_be32(m, kModelAt);
+            put_be32(m + 4, 48);
+            m[8] = VX_ATRB_ID_MODEL;
         }
         put_be16(si + 44, kSector);
         si[46] = 0x08;  // power classes up to 1
