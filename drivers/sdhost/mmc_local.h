@@ -161,6 +161,12 @@ struct mmc_sd_perf_info {
 int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr);
 int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card);
 int mmc_mmcp_open(struct mmc_sd_card* card);
+// The card's clock (kHz, at most its maximum; capped at 25 MHz without the high-speed
+// permission), base clock and then clock, and bus width (1 or 4): -1 for what it cannot.
+int mmc_mmcp_set_freq(struct mmc_sd_card* card, unsigned int khz);
+int mmc_mmcp_set_basefreq(struct mmc_sd_card* card, unsigned int mhz, unsigned int khz);
+int mmc_mmcp_set_buswidth(struct mmc_sd_card* card, int width);
+unsigned int mmc_mmcp_max_freq(const struct mmc_sd_card* card);
 int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mmcp_write(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count);

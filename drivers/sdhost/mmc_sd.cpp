@@ -238,27 +238,80 @@ int mmc_mmcp_open(struct mmc_sd_card* card) {
         if ((r = mmcp_read_block(card, 0, 6, 0x00FFFF01u, 64, status)) != 0) return r;
         if ((mmc_block_bits(status, 415, 400) & 2) && mmc_block_bits(status, 379, 376) == 1) card->max_clock = 50000;
     }
-    // Four-bit bus when the card offers it.
-    if (mmc_block_bits(card->scr, 51, 48) & 4) {
-        mmc_hw_set_cmd(&cmd, 6, 1, 2);
-        if (mmcp_app(hw, card->rca, &cmd) == 0) {
-            card->width = 4;
-            (void)mmc_hw_set_trans_width(hw, 4);
-            mmc_hw_set_cmd(&cmd, 42, 1, 0);
-            (void)mmcp_app(hw, card->rca, &cmd);
-        }
-    }
-    unsigned int clock = card->max_clock > 25000 && !mmc_mmcp_hs_permitted ? 25000 : card->max_clock;
-    clock = mmcp_limit_clock(hw, clock);
-    (void)mmc_hw_set_clk_freq(hw, clock);
-    mmc_hw_set_high_speed_mode(hw, clock > 25000);
-    card->clock = clock;
+    // Four-bit bus when the card offers it (a card that refuses stays at one bit).
+    if (mmc_block_bits(card->scr, 51, 48) & 4) (void)mmc_mmcp_set_buswidth(card, 4);
+    if ((r = mmc_mmcp_set_freq(card, mmcp_limit_clock(hw, card->max_clock))) != 0) return r;
     int groups = 0;
     if ((r = mmc_mmcp_get_entire_gwp(card, &groups)) != 0) return r;
     card->gwp_state = groups ? 2 : 1;
     card->opened = 1;
     return 0;
 }
+
+// The card's clock step: its high-speed state (CMD6 set mode, function 1 of group 1) follows
+// the clock across 25 MHz; a card of SD_SPEC 0 has no high speed. 2: the card answered
+// another function than the one asked.
+static int mmc_mmcp_set_card_freq(struct mmc_sd_card* card, unsigned int khz) {
+    u8 status[64];
+    if (mmc_block_bits(card->scr, 59, 56) == 0) return khz > 25000 ? MMC_ERR_FAIL : 0;
+    if ((card->clock > 25000) == (khz > 25000)) return 0;
+    u32 function = khz > 25000 ? 1 : 0;
+    int r = mmcp_read_block(card, 0, 6, 0x80FFFF00u | function, 64, status);
+    if (r) return r;
+    return mmc_block_bits(status, 379, 376) == function ? 0 : 2;
+}
+
+// Without the high-speed permission the clock stays at 25 MHz at most.
+int mmc_mmcp_set_freq(struct mmc_sd_card* card, unsigned int khz) {
+    if (khz > card->max_clock) return MMC_ERR_FAIL;
+    int r = mmcp_lock_select(card);
+    if (r) return r;
+    if (khz > 25000 && !mmc_mmcp_hs_permitted) khz = 25000;
+    if ((r = mmc_mmcp_set_card_freq(card, khz)) != 0) return r;
+    if ((r = mmc_hw_set_clk_freq(card->hw, khz)) != 0) return r;
+    card->clock = khz;
+    mmc_hw_set_high_speed_mode(card->hw, khz > 25000);
+    return 0;
+}
+
+// A base clock the controller has, then the card clock at it.
+int mmc_mmcp_set_basefreq(struct mmc_sd_card* card, unsigned int mhz, unsigned int khz) {
+    if (khz > card->max_clock) return MMC_ERR_FAIL;
+    int r = mmcp_lock_select(card);
+    if (r) return r;
+    if (mmc_hwconf_check_basefreq(card->hw, mhz) != 0 || mmc_hwconf_set_basefreq(card->hw, mhz) != 0) {
+        printk("mmc_set_basefreq_helper err?\n");
+        return MMC_ERR_FAIL;
+    }
+    return mmc_mmcp_set_freq(card, khz);
+}
+
+// The card's width step: ACMD6 for a width its SCR offers, then its DAT3 pull-up let go.
+static int mmc_mmcp_set_card_buswidth(struct mmc_sd_card* card, int width) {
+    struct mmc_cmd cmd;
+    if (width == card->width) return 0;
+    u32 widths = mmc_block_bits(card->scr, 51, 48);
+    if ((width != 1 && width != 4) || !(widths & (width == 1 ? 1u : 4u))) return MMC_ERR_FAIL;
+    mmc_hw_set_cmd(&cmd, 6, 1, width == 4 ? 2 : 0);
+    cmd.check = mmcp_check_r1;
+    int r = mmcp_app(card->hw, card->rca, &cmd);
+    if (r) return r;
+    mmc_hw_set_cmd(&cmd, 42, 1, 0);
+    (void)mmcp_app(card->hw, card->rca, &cmd);
+    return 0;
+}
+
+int mmc_mmcp_set_buswidth(struct mmc_sd_card* card, int width) {
+    if (width != 1 && width != 4) return MMC_ERR_FAIL;
+    int r = mmcp_lock_select(card);
+    if (r) return r;
+    if ((r = mmc_mmcp_set_card_buswidth(card, width)) != 0) return r;
+    if ((r = mmc_hw_set_trans_width(card->hw, width)) != 0) return r;
+    card->width = width;
+    return 0;
+}
+
+unsigned int mmc_mmcp_max_freq(const struct mmc_sd_card* card) { return card->max_clock; }
 
 // Whether any write-protect group of the card is set: CMD30 answers the bits of 32 groups
 // at a time, from byte address 0 to the card's end (as its version-1 fields give it).

@@ -357,6 +357,15 @@ static int mmcd_vdrv_define(struct mmcd_slot* s, const struct mmcd_vdrv_rec* rec
     return 0;
 }
 
+// The block ioctls: {command, record size, offset of the status word}.
+static const struct {
+    unsigned int cmd;
+    unsigned int size;
+    unsigned int status_offset;
+} mmcd_ioctl_lookup[] = {{0x101, 12, 0}, {0x102, 8, 0},  {0x103, 8, 0},  {0x104, 64, 0},  {0x105, 12, 0},
+                         {0x106, 12, 0}, {0x107, 8, 0},  {0x108, 36, 0}, {0x109, 4, 0},   {0x10A, 4, 0},
+                         {0x10B, 4, 0},  {0x10C, 12, 0}, {0x10D, 12, 0}, {0x10E, 112, 0}};
+
 // The card information record (64 bytes).
 static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, int window) {
     int mmc = s->cards.type == MMC_CARD_MMC;
@@ -413,14 +422,9 @@ static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, in
 }
 
 static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
-    static const struct {
-        unsigned int cmd;
-        unsigned int size;
-    } lookup[] = {{0x101, 12}, {0x102, 8}, {0x103, 8}, {0x104, 64}, {0x105, 12}, {0x106, 12}, {0x107, 8},
-                  {0x108, 36}, {0x109, 4}, {0x10A, 4}, {0x10B, 4}, {0x10C, 12}, {0x10D, 12}, {0x10E, 112}};
     unsigned int size = 0;
-    for (unsigned int i = 0; i < ARRAY_SIZE(lookup); ++i)
-        if (lookup[i].cmd == cmd) size = lookup[i].size;
+    for (unsigned int i = 0; i < ARRAY_SIZE(mmcd_ioctl_lookup); ++i)
+        if (mmcd_ioctl_lookup[i].cmd == cmd) size = mmcd_ioctl_lookup[i].size;
     if (size == 0) return -ENOTTY;
     // The disk of the node: its private data is the slot's card or a virtual drive.
     struct block_device* bdev = inode ? inode->i_bdev : NULL;
@@ -434,6 +438,11 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
     (void)filp;
     if (s == NULL) return -ENODEV;
     int window = disk != s->disk;
+    // A virtual drive is a window of the card: it has the erase, clock, width and
+    // information requests only.
+    if (window && cmd != MMCD_IOCTL_ERASE && cmd != MMCD_IOCTL_SET_FREQ && cmd != MMCD_IOCTL_SET_WIDTH &&
+        cmd != MMCD_IOCTL_CARD_INFO)
+        return -ENOTTY;
     u8* rec = (u8*)kzalloc(size, GFP_KERNEL);
     if (rec == NULL) return -ENOMEM;
     if (copy_from_user(rec, (void __user*)arg, size)) {
@@ -495,8 +504,10 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                     int r = 0;
                     for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_freq(&s->cards.mmc[n], khz);
                     status = mmc_translate_status(r);
+                } else if (s->cards.type == MMC_CARD_SD) {
+                    status = mmc_translate_status(mmc_mmcp_set_freq(&s->cards.sd, khz));
                 } else {
-                    status = khz > s->cards.sd.max_clock ? MMCD_ST_FAIL : mmc_translate_status(mmc_hw_set_clk_freq(s->hw, khz));
+                    status = MMCD_ST_UNSUPPORTED;
                 }
                 break;
             }
@@ -506,9 +517,10 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                     int r = 0;
                     for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_buswidth(&s->cards.mmc[n], rec[4]);
                     status = mmc_translate_status(r);
+                } else if (s->cards.type == MMC_CARD_SD) {
+                    status = mmc_translate_status(mmc_mmcp_set_buswidth(&s->cards.sd, rec[4]));
                 } else {
-                    status = (rec[4] == 1 || rec[4] == 4) ? mmc_translate_status(mmc_hw_set_trans_width(s->hw, rec[4]))
-                                                          : MMCD_ST_FAIL;
+                    status = MMCD_ST_UNSUPPORTED;
                 }
                 break;
             case MMCD_IOCTL_READ_CSD:
@@ -571,8 +583,12 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                 memcpy(&mhz, rec + 4, 4);
                 memcpy(&khz, rec + 8, 4);
                 mmc_trc_set_api_no(s->hw->trc, 137);
+                if (s->cards.type == MMC_CARD_SD) {
+                    status = mmc_translate_status(mmc_mmcp_set_basefreq(&s->cards.sd, mhz, khz));
+                    break;
+                }
                 if (s->cards.type != MMC_CARD_MMC) {
-                    status = MMCD_ST_UNSUPPORTED;  // the SD card keeps the base its open chose
+                    status = MMCD_ST_UNSUPPORTED;
                     break;
                 }
                 int r = 0;
@@ -906,9 +922,10 @@ static int mmc_recover_state(struct mmcd_slot* s, struct mmc_hw* hw) {
             if (r == 0 && c->clock != io->clock) r = mmc_io_set_freq(io, c->clock);
             if (r == 0 && c->width != io->width) r = mmc_io_set_buswidth(io, c->width);
         } else {
-            if (memcmp(s->cards.sd.cid, c->cid, sizeof c->cid) != 0) return MMC_ERR_CHANGED;
-            if (c->width == 1 && s->cards.sd.width != 1) r = mmc_hw_set_trans_width(hw, 1);
-            if (r == 0 && c->width == 1) s->cards.sd.width = 1;
+            struct mmc_sd_card* sd = &s->cards.sd;
+            if (memcmp(sd->cid, c->cid, sizeof c->cid) != 0) return MMC_ERR_CHANGED;
+            if (c->clock != sd->clock) r = mmc_mmcp_set_freq(sd, c->clock);
+            if (r == 0 && c->width != sd->width) r = mmc_mmcp_set_buswidth(sd, c->width);
         }
         if (r) return r;
     }

@@ -76,6 +76,7 @@ public:
         std::memset(regs_, 0, sizeof regs_);
         app_ = false;
         width4_ = false;
+        high_speed_ = false;
         counters_ = Counters{};
         busy_until_ = erase_busy_ms_ = 0;
         protected_group_ = -1;
@@ -124,6 +125,10 @@ public:
                    uint8_t(card->card_id), uint8_t(card->card_id >> 8), 0xFF};
         }
         m.memory.assign(65536, 0);
+    }
+    SdBusState sd_bus_state() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return {width4_ ? 4 : 1, high_speed_};
     }
     SdioState sdio_state() {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -605,7 +610,10 @@ private:
         uint32_t count = 0;
         bool high = c.sectors > 4096ull * 512;
         switch (app ? index + 100 : index) {
-        case 0: resp[0] = 0; break;
+        case 0:  // the card's idle state: a one-bit bus at default speed
+            resp[0] = 0;
+            width4_ = high_speed_ = false;
+            break;
         case 8: resp[0] = arg & 0xFFF; break;
         case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD | locked; break;
         case 141:
@@ -656,6 +664,7 @@ private:
             block.assign(64, 0);
             block[12] = 0x80; block[13] = 0x03;  // group 1 supports functions 0 and 1
             block[16] = uint8_t(arg & 0xF);       // group 1 result: the function asked
+            if (arg & 0x80000000u) high_speed_ = (arg & 0xF) == 1;  // set mode switches
             read_data = true;
             break;
         }
@@ -731,7 +740,7 @@ private:
     unsigned irq_line_;
     std::mutex mutex_;
     uint8_t regs_[kHostArea] = {};
-    bool app_ = false, width4_ = false, pending_ = false;
+    bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
     std::vector<MmcModel> mmc_;
@@ -805,6 +814,7 @@ void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(ca
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
 void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
 SdioState sdio_state() { return host(1).sdio_state(); }
+SdBusState sd_bus_state() { return host(0).sd_bus_state(); }
 MmcCounters mmc_counters() { return host(1).mmc_counters(); }
 void set_protected_group(int64_t group) { host(0).set_protected_group(group); }
 

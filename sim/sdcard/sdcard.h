@@ -61,6 +61,14 @@ struct SdioState {
 };
 SdioState sdio_state();
 
+// The SD memory card's own bus settings: the width ACMD6 set and whether a CMD6 set mode
+// switched it to high speed.
+struct SdBusState {
+    int width;
+    bool high_speed;
+};
+SdBusState sd_bus_state();
+
 // How long the card stays in its programming state after an erase command (ms, 0 default).
 void set_erase_busy(int64_t ms);
 // The card's write-protect group (64 KiB each) that is set; -1 (the default): none, and the
