@@ -71,6 +71,17 @@ static void mmcp_log_error(struct mmc_hw* hw, const struct mmc_cmd* cmd, int cod
     mmc_trc_log(hw->slot, 3, code, cmd->resp_type == 0 ? 0xFFFFFFFFu : cmd->resp[0]);
 }
 
+// The end of a command's attempts: an error record without a command at the location of
+// the exhausted retries or, `recovery_failed`, of the failed recovery. A pulled card
+// leaves none.
+static int mmcp_end_attempts(struct mmc_hw* hw, int r, int recovery_failed, const u32* locations) {
+    if (r != 0 && r != MMC_ERR_REJECTED && locations != NULL)
+        mmc_trc_error(hw->slot, r, recovery_failed ? locations[0] : locations[1]);
+    return r;
+}
+static const u32 mmcp_at_exec_retry[2] = {459, 464}, mmcp_at_exec_data[2] = {563, 568},
+                 mmcp_at_exec_acmd[2] = {635, 640}, mmcp_at_exec_acmd_data[2] = {717, 723};
+
 // One command, at most three attempts, each failure followed by the controller's recovery.
 static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     int r = MMC_ERR_FAIL;
@@ -79,10 +90,10 @@ static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
         if (r == 0) return r;
         mmcp_log_error(hw, cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
-        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) return r;
-        if (mmc_hw_err_recovery(hw) != 0) return r;
+        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) break;
+        if (mmc_hw_err_recovery(hw) != 0) return mmcp_end_attempts(hw, r, 1, mmcp_at_exec_retry);
     }
-    return r;
+    return mmcp_end_attempts(hw, r, 0, mmcp_at_exec_retry);
 }
 
 static int mmcp_recover(struct mmc_sd_card* card, int level);
@@ -97,17 +108,19 @@ static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd)
         if (r == 0) return r;
         mmcp_log_error(card->hw, cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
-        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) return r;
+        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) break;
         if (r != MMC_ERR_TIMEOUT && mmc_hw_err_recovery(card->hw) == MMC_ERR_REJECTED) return r;
         if (attempt == 2) break;  // no attempt is left to recover for
         int rec = mmcp_recover(card, 1);
         if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2);
-        if (rec != 0) return r;
+        if (rec != 0) return mmcp_end_attempts(card->hw, r, 1, mmcp_at_exec_data);
     }
-    return r;
+    return mmcp_end_attempts(card->hw, r, 0, mmcp_at_exec_data);
 }
 
-static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
+// An application command after CMD55, at most three attempts. The detection's commands
+// leave no end record (`locations` null): a card that does not answer them is no SD card.
+static int mmcp_app_at(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd, const u32* locations) {
     struct mmc_cmd app;
     int r = MMC_ERR_FAIL;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -117,9 +130,12 @@ static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
         if (r) mmcp_log_error(hw, &app, r);
         else if ((r = mmc_hw_exec_command(hw, cmd)) != 0) mmcp_log_error(hw, cmd, r);
         if (r == 0 || r == MMC_ERR_REJECTED) return r;
-        if (mmc_hw_err_recovery(hw) != 0) return r;
+        if (mmc_hw_err_recovery(hw) != 0) return mmcp_end_attempts(hw, r, 1, locations);
     }
-    return r;
+    return mmcp_end_attempts(hw, r, 0, locations);
+}
+static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
+    return mmcp_app_at(hw, rca, cmd, mmcp_at_exec_acmd);
 }
 
 // The card made the selected one (CMD7) before its traffic; it stays selected until it is
@@ -149,7 +165,7 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     v2 = mmc_hw_exec_command(hw, &cmd) == 0 && (cmd.resp[0] & 0xFFF) == 0x1AA;
     if (!v2) (void)mmc_hw_err_recovery(hw);
     mmc_hw_set_cmd(&cmd, 41, 4, 0x50000000u);
-    int r = mmcp_app(hw, 0, &cmd);
+    int r = mmcp_app_at(hw, 0, &cmd, NULL);
     if (r) return r;
     static const u32 windows[] = {0x00300000u, 0};  // 3.2-3.4 V, the host's only window
     u32 window = mmc_search_supported_volt(windows, cmd.resp[0]);
@@ -157,10 +173,13 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     deadline = jiffies + msecs_to_jiffies(2000);
     for (;;) {
         mmc_hw_set_cmd(&cmd, 41, 4, (v2 ? 0x50000000u : 0) | window);
-        r = mmcp_app(hw, 0, &cmd);
+        r = mmcp_app_at(hw, 0, &cmd, NULL);
         if (r) return r;
         if (cmd.resp[0] & SD_OCR_BUSY_DONE) break;
-        if (time_after(jiffies, deadline)) return MMC_ERR_INIT_TIMEOUT;
+        if (time_after(jiffies, deadline)) {
+            mmc_trc_error(hw->slot, MMC_ERR_INIT_TIMEOUT, 896);
+            return MMC_ERR_INIT_TIMEOUT;
+        }
         msleep(10);
     }
     *ocr = cmd.resp[0];
@@ -191,6 +210,7 @@ int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card) {
     } else if (version == 1) {
         card->capacity = (mmc_reg_bits(card->csd, 69, 48) + 1) * 1024;
     } else {
+        mmc_trc_error(hw->slot, MMC_ERR_UNSUPPORTED, 1031);
         return MMC_ERR_UNSUPPORTED;
     }
     return 0;
@@ -205,7 +225,7 @@ static int mmcp_read_block(struct mmc_sd_card* card, int app, u8 index, u32 arg,
     cmd.block_size = size;
     cmd.block_count = 1;
     cmd.single = card->hw->bounce;
-    r = app ? mmcp_app(card->hw, card->rca, &cmd) : mmcp_exec_retry(card->hw, &cmd);
+    r = app ? mmcp_app_at(card->hw, card->rca, &cmd, mmcp_at_exec_acmd_data) : mmcp_exec_retry(card->hw, &cmd);
     if (r) return r;
     for (int i = 0; i < size; ++i) out[i] = card->hw->bounce[size - 1 - i];
     return 0;
@@ -367,9 +387,7 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
     cmd.block_count = (u16)count;
     cmd.segments = segs;
     mmc_trc_set_sector_info(card->hw->trc, sector, count);
-    r = mmcp_exec_data_recover(card, &cmd);
-    if (r && r != MMC_ERR_REJECTED) mmc_trc_error(card->hw->slot, r, write ? 723 : 568);
-    return r;
+    return mmcp_exec_data_recover(card, &cmd);
 }
 
 // The card brought back to the transfer state after a failed command: level 1 from the

@@ -126,8 +126,15 @@ static u32 mmcd_capacity(const struct mmcd_slot* s) {
     return total > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)total;
 }
 
+// The slot's erase unit: the larger of its MMC cards' units.
 static u32 mmcd_erase_unit(const struct mmcd_slot* s) {
-    return s->cards.type == MMC_CARD_MMC ? mmc_mem_get_erase_unit(&s->cards.mmc[0]) : mmc_mmcp_get_erase_unit(&s->cards.sd);
+    if (s->cards.type != MMC_CARD_MMC) return mmc_mmcp_get_erase_unit(&s->cards.sd);
+    u32 unit = 0;
+    for (int n = 0; n < s->cards.count; ++n) {
+        u32 u = mmc_mem_get_erase_unit(&s->cards.mmc[n]);
+        if (u > unit) unit = u;
+    }
+    return unit;
 }
 
 // The segments after the first `bytes` of `in`.
@@ -476,7 +483,9 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
                 else if (count == 0 || count % unit != 0) status = MMCD_ST_PARAM;
                 else {
                     mmc_trc_set_api_no(s->hw->trc, MMC_API_ERASE);
+                    mmc_led(1);  // the card is busy with the erase
                     status = mmc_translate_status(mmcd_card_transfer(s, 1, start + first, count, NULL, 1));
+                    mmc_led(0);
                 }
                 break;
             }

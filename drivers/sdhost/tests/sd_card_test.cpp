@@ -604,6 +604,29 @@ TEST_F(SdCard, AFailedReadLeavesRecordsWithTheCallTheCommandsTheRegistersAndTheS
     EXPECT_EQ(stamp, (26u << 26) | (12u << 22) | (16u << 17) | (18u << 12) | (21u << 6) | 45u);
 }
 
+// Reads and writes end their retries alike: the data command's end record (location 568).
+TEST_F(SdCard, AFailedWriteEndsItsRetriesWhereAFailedReadDoes) {
+    insert(65536, "mkfs.fat -F 12");
+    const uint32_t phys = 0x10A00000u;
+    uint8_t* area = static_cast<uint8_t*>(hw::ram_ptr(phys, 4096));
+    ASSERT_NE(area, nullptr);
+    std::memset(area, 0, 4096);
+    mmcd_errlog_area_rec rec{5, phys, 4096};
+    ASSERT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &rec), 0);
+    ASSERT_EQ(mount(), 0);
+    sim::cardslot_fail(sim::CardKind::Sd, true, 5000, 8, false, false);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> buffer(4096, 0x3C);
+    ASSERT_EQ(posix::lseek(fd, 5000 * 512, SEEK_SET), 5000 * 512);
+    EXPECT_LT(posix::write(fd, buffer.data(), buffer.size()), 0);
+    posix::close(fd);
+    TraceRecord end = trace_record(area, trace_newest(area));
+    EXPECT_EQ(end.sector, 7u);
+    EXPECT_EQ(end.sectors, 568u);
+    EXPECT_EQ(end.api, 130);
+}
+
 TEST_F(SdCard, TheTraceRingWrapsAndGoesOnAcrossMountsAndADriverReload) {
     insert(65536, "mkfs.fat -F 12");
     const uint32_t phys = 0x10A00000u;
