@@ -22,8 +22,12 @@ static void mmc_io_set_cmd52(struct mmc_cmd* cmd, int write, int function, u32 a
     mmc_hw_set_cmd(cmd, 52, 6, (write ? 0x80000000u : 0) | (u32)function << 28 | address << 9 | (write ? data : 0));
 }
 
+static int mmc_io_check_r5(const u32* resp) { return mmc_io_r5(resp) != 0; }
+
 // At most four attempts; a failure is logged, and for time-outs and command, data and
-// response errors the controller's recovery runs before the next attempt.
+// response errors the controller's recovery runs before the next attempt, for CMD53 with
+// the abort of the function's transfer (CMD52 writing the function to CCCR 6). A failed
+// recovery is logged with the abort's response and ends the attempts.
 static int mmc_io_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     int r = MMC_ERR_FAIL;
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -32,7 +36,15 @@ static int mmc_io_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
         if (r == 0) return 0;
         mmc_trc_log(hw->slot, 0, r, cmd->resp_type ? cmd->resp[0] : 0xFFFFFFFFu);
         if (r != MMC_ERR_TIMEOUT && r != MMC_ERR_CMD && r != MMC_ERR_DATA && r != MMC_ERR_RESPONSE) return r;
-        if (mmc_hw_err_recovery(hw) != 0) return r;
+        struct mmc_cmd abort;
+        int function = (int)((cmd->arg >> 28) & 7);
+        mmc_io_set_cmd52(&abort, 1, 0, 0x06, (u8)function);
+        abort.check = mmc_io_check_r5;
+        int rec = mmc_hw_err_recovery(hw, cmd->index == 53 ? &abort : NULL);
+        if (rec != 0) {
+            mmc_trc_log(hw->slot, 0, rec, cmd->index == 53 ? abort.resp[0] : 0xFFFFFFFFu);
+            return r;
+        }
     }
     return r;
 }

@@ -99,7 +99,7 @@ void mmc_hw_supply_bus_power(struct mmc_hw* hw, int on);
 void mmc_hw_set_high_speed_mode(struct mmc_hw* hw, int on);
 int mmc_hw_sw_reset(struct mmc_hw* hw, int type);
 int mmc_hw_init_host_ctrl(struct mmc_hw* hw);
-int mmc_hw_err_recovery(struct mmc_hw* hw);
+int mmc_hw_err_recovery(struct mmc_hw* hw, struct mmc_cmd* follow_up);  // follow-up: null for none
 int mmc_hw_reject(int slot);
 int mmc_hw_chk_reject(int slot, int* rejected);
 int mmc_hw_get_protect_state(struct mmc_hw* hw, int* protected_);

@@ -91,7 +91,7 @@ static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
         mmcp_log_error(hw, cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
         if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) break;
-        if (mmc_hw_err_recovery(hw) != 0) return mmcp_end_attempts(hw, r, 1, mmcp_at_exec_retry);
+        if (mmc_hw_err_recovery(hw, NULL) != 0) return mmcp_end_attempts(hw, r, 1, mmcp_at_exec_retry);
     }
     return mmcp_end_attempts(hw, r, 0, mmcp_at_exec_retry);
 }
@@ -109,7 +109,14 @@ static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd)
         mmcp_log_error(card->hw, cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
         if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) break;
-        if (r != MMC_ERR_TIMEOUT && mmc_hw_err_recovery(card->hw) == MMC_ERR_REJECTED) return r;
+        if (r != MMC_ERR_TIMEOUT) {
+            // The card is stopped out of its data state (CMD12) with the controller's recovery.
+            struct mmc_cmd stop;
+            mmc_hw_set_cmd(&stop, 12, 2, 0);
+            int rec = mmc_hw_err_recovery(card->hw, &stop);
+            if (rec == MMC_ERR_REJECTED) return r;
+            if (rec != 0 && rec != MMC_ERR_STATE) mmcp_log_error(card->hw, &stop, rec);
+        }
         if (attempt == 2) break;  // no attempt is left to recover for
         int rec = mmcp_recover(card, 1);
         if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2);
@@ -130,7 +137,7 @@ static int mmcp_app_at(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd, const u3
         if (r) mmcp_log_error(hw, &app, r);
         else if ((r = mmc_hw_exec_command(hw, cmd)) != 0) mmcp_log_error(hw, cmd, r);
         if (r == 0 || r == MMC_ERR_REJECTED) return r;
-        if (mmc_hw_err_recovery(hw) != 0) return mmcp_end_attempts(hw, r, 1, locations);
+        if (mmc_hw_err_recovery(hw, NULL) != 0) return mmcp_end_attempts(hw, r, 1, locations);
     }
     return mmcp_end_attempts(hw, r, 0, locations);
 }
@@ -163,7 +170,7 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     unsigned long deadline;
     mmc_hw_set_cmd(&cmd, 8, 9, 0x1AA);
     v2 = mmc_hw_exec_command(hw, &cmd) == 0 && (cmd.resp[0] & 0xFFF) == 0x1AA;
-    if (!v2) (void)mmc_hw_err_recovery(hw);
+    if (!v2) (void)mmc_hw_err_recovery(hw, NULL);
     mmc_hw_set_cmd(&cmd, 41, 4, 0x50000000u);
     int r = mmcp_app_at(hw, 0, &cmd, NULL);
     if (r) return r;
@@ -484,7 +491,7 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
             if (r || ((cmd.resp[0] >> 9) & 0xF) != SD_STATE_PRG) break;
             if (time_after(jiffies, deadline)) {
                 mmcp_log_error(card->hw, &cmd, MMC_ERR_TIMEOUT);
-                (void)mmc_hw_err_recovery(card->hw);
+                (void)mmc_hw_err_recovery(card->hw, NULL);
                 return MMC_ERR_TIMEOUT;
             }
             msleep(10);
@@ -492,7 +499,7 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
         if (r == 0) return r;
         mmcp_log_error(card->hw, &cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
-        if (mmc_hw_err_recovery(card->hw) != 0) break;
+        if (mmc_hw_err_recovery(card->hw, NULL) != 0) break;
     }
     return r;
 }
@@ -654,14 +661,14 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     printk("mmc_mmcp_detect err= 0x%X\n", (unsigned int)r);
     int detect_failed = 0;
     if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
-        (void)mmc_hw_err_recovery(hw);
+        (void)mmc_hw_err_recovery(hw, NULL);
         u32 window;
         r = mmc_io_detect(hw, &window);
         if (r == 0) {
             r = mmc_card_open_sdio(hw, cards, progress);
             if (r == 0) return 0;
         } else if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
-            (void)mmc_hw_err_recovery(hw);
+            (void)mmc_hw_err_recovery(hw, NULL);
             r = mmc_card_open_mmc(hw, cards, progress, &detect_failed);
             if (r == 0) return 0;
         }

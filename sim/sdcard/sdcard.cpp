@@ -142,6 +142,10 @@ public:
         }
         return st;
     }
+    void fail_sdio_transfers(int times) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (sdio_) sdio_->fail_transfers = times;
+    }
     void fail_mmc_reads(uint32_t card, int times) {
         std::lock_guard<std::mutex> guard(mutex_);
         if (card < mmc_.size()) mmc_[card].fail_reads = times;
@@ -290,6 +294,7 @@ private:
         bool ready = false, addressed = false, selected = false;
         std::vector<uint32_t> cmd53_args;
         uint64_t resets = 0;
+        int fail_transfers = 0;  // the next CMD53s' data ends with a CRC error
     };
 
     uint8_t sdio_read(const SdioModel& m, uint32_t function, uint32_t address) const {
@@ -383,6 +388,10 @@ private:
         }
         std::memcpy(regs_ + SDHC_RESPONSE, resp, sizeof resp);
         post(SDHC_INT_CMD_COMPLETE);
+        if ((read_data || write_data) && m.fail_transfers > 0) {
+            --m.fail_transfers;
+            return post(SDHC_INT_DATA_CRC);
+        }
         if (read_data) {
             if (!adma(&block, true)) return post(SDHC_INT_ADMA);
             post(SDHC_INT_XFER_COMPLETE);
@@ -812,6 +821,7 @@ void install() {
 void set_erase_busy(int64_t ms) { host(0).set_erase_busy(ms); }
 void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(cards); }
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
+void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }
 void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
 SdioState sdio_state() { return host(1).sdio_state(); }
 SdBusState sd_bus_state() { return host(0).sd_bus_state(); }

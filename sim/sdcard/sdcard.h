@@ -52,6 +52,8 @@ struct SdioCard {
     bool endless_cis = false;
 };
 void set_sdio_card(const SdioCard* card);  // null: none
+// The next `times` CMD53 transfers of the SDIO card end with a data CRC error.
+void fail_sdio_transfers(int times);
 struct SdioState {
     uint8_t cccr[0x100];
     uint16_t block_size;  // function 1's, from its FBR

@@ -1282,6 +1282,29 @@ TEST_F(SdioBus, ACardIsMountedItsRegistersAndMemoryReachedAndItsCisRead) {
     EXPECT_EQ(mmcio_unmount(h), -EINVAL);
 }
 
+// A CMD53 whose data fails is aborted (CMD52 writing its function to CCCR 6) before it is
+// tried again; one that fails every attempt reports the failure.
+TEST_F(SdioBus, AFailedTransferIsAbortedAndTriedAgain) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    const uint32_t phys = 0x10A40000u;
+    uint8_t* ram = static_cast<uint8_t*>(hw::ram_ptr(phys, 4096));
+    ASSERT_NE(ram, nullptr);
+    for (int i = 0; i < 64; ++i) ram[i] = uint8_t(0xC0 + i);
+    sim::sdcard::fail_sdio_transfers(1);
+    ASSERT_EQ(mmcio_write_iomem(h, 1, 0x200, 0, 1, 64, 0, phys), 0);
+    sim::sdcard::SdioState st = sim::sdcard::sdio_state();
+    EXPECT_EQ(st.cccr[0x06], 1);  // the abort of function 1
+    EXPECT_EQ(st.cmd53_args.size(), 2u);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(st.memory[0x200 + i], uint8_t(0xC0 + i)) << i;
+    sim::sdcard::fail_sdio_transfers(4);
+    EXPECT_NE(mmcio_read_iomem(h, 1, 0x200, 0, 1, 64, 0, phys + 1024), 0);
+    EXPECT_EQ(sim::sdcard::sdio_state().cmd53_args.size(), 6u);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
 TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
     sim::sdcard::SdioCard card;
     card.endless_cis = true;
