@@ -48,6 +48,12 @@ int vxproal_init(void* log_area, u32 log_size) {
     return 0;
 }
 
+// The error log's area and its number of 128-byte records.
+void vxd_sys_get_error_info(u8** address, u32* count) {
+    *address = vxproal_error.area;
+    *count = vxproal_error.capacity;
+}
+
 static void put_le32(u8* p, u32 v) { memcpy(p, &v, 4); }
 
 void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {

@@ -49,6 +49,31 @@ struct mmc_os_time {  // the wall clock's seconds byte by byte and the milliseco
     u8 ms_hi, ms_lo;
 };
 void mmc_os_init(void);
+void mmc_os_release(void);
+// Interrupts off for a few register accesses: the caller's saved state, or one global.
+void mmc_os_lock_sem_short(unsigned long* saved);
+void mmc_os_unlock_sem_short(unsigned long saved);
+void mmc_os_lock_cpu(void);
+void mmc_os_unlock_cpu(void);
+int mmc_os_uwait(unsigned int us);  // busy wait
+int mmc_os_mwait(unsigned int ms);  // sleep
+u8 mmc_os_read8(const volatile void __iomem* base, u32 offset);
+u16 mmc_os_read16(const volatile void __iomem* base, u32 offset);
+u32 mmc_os_read32(const volatile void __iomem* base, u32 offset);
+void mmc_os_write8(volatile void __iomem* base, u32 offset, u8 value);
+void mmc_os_write16(volatile void __iomem* base, u32 offset, u16 value);
+void mmc_os_write32(volatile void __iomem* base, u32 offset, u32 value);
+volatile void __iomem* mmc_os_prepare_access(u32 phys, size_t size);  // null: not mapped
+void mmc_os_finish_access(volatile void __iomem* mapping);
+u32 mmc_os_virt_to_phys(const void* address);
+// The LED core's operations 0-3 (handles above 0 are the core's).
+int mmc_os_led_open(int index);
+void mmc_os_led_release(int handle);
+void mmc_os_led_on(int handle);
+void mmc_os_led_off(int handle);
+int mmc_os_gpio_register_port(int port, u32 mask);
+int mmc_os_gpio_set_mode_port(int port, u32 mask, int mode);
+int mmc_os_gpio_unregister_port(int port, u32 mask);
 void mmc_os_init_sem_long(struct mmc_os_sem_long* lock);
 int mmc_os_lock_sem_long(struct mmc_os_sem_long* lock);  // 0, or -3 when a signal ends the wait
 void mmc_os_unlock_sem_long(struct mmc_os_sem_long* lock);

@@ -79,9 +79,8 @@ static const int vdrv_first_minor[MMC_SLOTS][MMCD_VDRV] = {{171, 173, 175, 177},
 // ---- mount and unmount -----------------------------------------------------------------------------
 
 static void mmc_led(int on) {
-    if (mmc_led_handle < 0 || pLedCore == NULL) return;
-    if (on) pLedCore->ops->Vled_on(mmc_led_handle);
-    else pLedCore->ops->Vled_off(mmc_led_handle);
+    if (on) mmc_os_led_on(mmc_led_handle);
+    else mmc_os_led_off(mmc_led_handle);
 }
 
 static int mmc_standard_mount(struct mmcd_slot* s, u8 api_no) {
@@ -1114,12 +1113,12 @@ static int mmc_init(void) {
     mmc_trc_init();
     mmc_mmcp_hs_permitted = 0;
     mmc_card_init();
-    mmc_led_handle = pLedCore ? pLedCore->ops->Vopen(0) : -1;
+    mmc_led_handle = mmc_os_led_open(0);
     rc = mmcd_init();
     if (rc) goto no_front;
     return 0;
 no_front:
-    if (mmc_led_handle >= 0) pLedCore->ops->Vclose(mmc_led_handle);
+    mmc_os_led_release(mmc_led_handle);
     mmc_led_handle = -1;
     amba_driver_unregister(&mmc_driver);
 no_driver:
@@ -1133,7 +1132,7 @@ no_device:
 static void mmc_exit(void) {
     mmcd_exit();
     mmc_trc_exit();
-    if (mmc_led_handle >= 0 && pLedCore) pLedCore->ops->Vclose(mmc_led_handle);
+    mmc_os_led_release(mmc_led_handle);
     mmc_led_handle = -1;
     amba_driver_unregister(&mmc_driver);
     amba_device_unregister(mmc_amba_dev);

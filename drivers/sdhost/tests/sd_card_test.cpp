@@ -1042,6 +1042,18 @@ TEST_F(SdCard, TheServiceLayersLocksFlagsTimeInterruptsAndBitFields) {
     EXPECT_EQ(mmc_search_supported_volt(masks, 0x00FF8000u), 0x00C00000u);
     EXPECT_EQ(mmc_search_supported_volt(masks, 0x00380000u), 0x00300000u);
     EXPECT_EQ(mmc_search_supported_volt(masks, 0x00080000u), 0u);
+
+    // Register access through a mapping of the controller, and the bus address of an I/O
+    // buffer (on its own cache lines: 32 bytes into its allocation).
+    volatile void __iomem* host = mmc_os_prepare_access(SDHC_SLOT0_PHYS, 0x100);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(mmc_os_read16(host, 0x200 & 0xFF), board::host_reg16(0x200 & 0xFF));
+    mmc_os_finish_access(host);
+    u8* buffer = static_cast<u8*>(mmc_os_alloc_io_buffer(512));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_NE(mmc_os_virt_to_phys(buffer), 0u);
+    EXPECT_EQ(mmc_os_virt_to_phys(buffer) % 32, 0u);
+    mmc_os_free_io_buffer(buffer);
 }
 
 // MultiMediaCards on the fixed slot's bus (slot 1, "/dev/mmcb").
