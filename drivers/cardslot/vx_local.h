@@ -36,6 +36,19 @@ u16 vxd_os_read_mem16(const volatile void __iomem* address);
 void vxd_os_write_mem32(volatile void __iomem* address, u32 value);
 void vxd_os_write_mem16(volatile void __iomem* address, u16 value);
 void vxd_os_write_mem8(volatile void __iomem* address, u8 value);
+// The protocol layer's hooks: the only way it reaches the system, each the platform
+// service of the same suffix.
+static inline void vxproal_user_set_flg(u32 bits) { vxd_os_set_flg(bits); }
+static inline void vxproal_user_clear_flg(u32 keep) { vxd_os_clear_flg(keep); }
+static inline int vxproal_user_check_flg(u32 bits) { return vxd_os_check_flg(bits); }
+static inline int vxproal_user_wait_flg(u32 bits, unsigned int ms) { return vxd_os_wait_flg(bits, ms); }
+static inline void vxproal_user_start_timer(unsigned int ms) { vxd_os_start_timer(ms); }
+static inline int vxproal_user_check_timer(void) { return vxd_os_check_timer(); }
+static inline void vxproal_user_end_timer(void) { vxd_os_end_timer(); }
+static inline void vxproal_user_wait_time(unsigned int ms) { vxd_os_wait_time(ms); }
+static inline void vxproal_user_lock(int take) { vxd_os_lock(take); }
+void vxd_sys_ctrl_mspower(int on);
+static inline void vxproal_user_ctrl_mspower(int on) { vxd_sys_ctrl_mspower(on); }
 // Platform control: register blocks, LED, clocks, card power, the output register.
 void vxd_sys_init(void);
 void vxd_sys_exit(void);

@@ -83,15 +83,15 @@ void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
 // The controller's own reset waits: one millisecond on the software timer.
 static int vxproal_wait_clear16(struct vx_handle* h, u32 offset, u16 bit) {
     int r = 0;
-    vxd_os_start_timer(1);
+    vxproal_user_start_timer(1);
     while (RD16(h, offset) & bit) {
-        if (vxd_os_check_timer() != 0) {
+        if (vxproal_user_check_timer() != 0) {
             r = VX_ERR_TIMEOUT;
             break;
         }
-        vxd_os_wait_time(1);
+        vxproal_user_wait_time(1);
     }
-    vxd_os_end_timer();
+    vxproal_user_end_timer();
     return r;
 }
 
@@ -142,31 +142,31 @@ int vxproal_tpc_set_tpc(struct vx_handle* h, int number, unsigned int size) {
     u16 data_size;
     if (vxproal_tpc_size(number, size, &data_size) != 0) return VX_ERR_PARAM;
     h->int_status = 0;
-    if (vxd_os_check_flg(VX_FLAG_EXTRACT) == 0) {
-        vxd_os_clear_flg(~VX_FLAG_EXTRACT);
+    if (vxproal_user_check_flg(VX_FLAG_EXTRACT) == 0) {
+        vxproal_user_clear_flg(~VX_FLAG_EXTRACT);
         return VX_ERR_GONE;
     }
-    vxd_os_clear_flg(~(0xFFFFu | 0x40000000u));
+    vxproal_user_clear_flg(~(0xFFFFu | 0x40000000u));
     WR16(h, VX_TPC_CMD, (u16)((number & 0xF) << 12 | data_size));
     return 0;
 }
 
 int vxproal_tpc_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
     if (mode == 2) {
-        vxd_os_wait_time(ms);
+        vxproal_user_wait_time(ms);
         return 0;
     }
     if (mode == 1) {
-        if (vxd_os_wait_flg(0x80001300u, ms) != 0) return VX_ERR_TIMEOUT;
-        vxd_os_clear_flg(~0x80005300u);
+        if (vxproal_user_wait_flg(0x80001300u, ms) != 0) return VX_ERR_TIMEOUT;
+        vxproal_user_clear_flg(~0x80005300u);
         if (h->int_status & VX_FLAG_EXTRACT) return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
         if (h->int_status & VX_STS_CRC) return VX_IERR_CRC;
         if (h->int_status & VX_STS_BUSY_TIMEOUT) return VX_IERR_BUSY;
         return 0;
     }
     if (mode == 0) {
-        if (vxd_os_wait_flg(0x80002000u, ms) != 0) return VX_ERR_TIMEOUT;
-        vxd_os_clear_flg(~0x800020FFu);
+        if (vxproal_user_wait_flg(0x80002000u, ms) != 0) return VX_ERR_TIMEOUT;
+        vxproal_user_clear_flg(~0x800020FFu);
         return (h->int_status & VX_FLAG_EXTRACT) ? VX_ERR_GONE : 0;
     }
     return VX_ERR_PARAM;
@@ -176,16 +176,16 @@ int vxproal_tpc_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
 static int vxproal_tpc_wait_fifo(struct vx_handle* h, int reading) {
     while (!(RD16(h, VX_TPC_STATUS) & VX_STS_FIFO_READY)) {
         if (reading) {
-            if (vxd_os_check_flg(0x80000100u) == 0) {
-                vxd_os_clear_flg(~0x80001100u);
+            if (vxproal_user_check_flg(0x80000100u) == 0) {
+                vxproal_user_clear_flg(~0x80001100u);
                 if (!(h->int_status & VX_FLAG_EXTRACT)) return VX_IERR_CRC;
                 return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
             }
-        } else if (vxd_os_check_flg(VX_FLAG_EXTRACT) == 0) {
+        } else if (vxproal_user_check_flg(VX_FLAG_EXTRACT) == 0) {
             return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
         }
-        if (vxd_os_check_timer() != 0) return VX_ERR_TIMEOUT;
-        vxd_os_wait_time(1);
+        if (vxproal_user_check_timer() != 0) return VX_ERR_TIMEOUT;
+        vxproal_user_wait_time(1);
     }
     return 0;
 }
@@ -244,9 +244,9 @@ int vxproal_tpc_read(struct vx_handle* h, int number, unsigned int size, u8* out
     for (int attempt = 0; attempt < 4; ++attempt) {
         int r = vxproal_tpc_set_tpc(h, number, size);
         if (r) return r;
-        vxd_os_start_timer(quick ? 1000 : 200);
+        vxproal_user_start_timer(quick ? 1000 : 200);
         r = vxproal_tpc_read_nfifo(h, bytes, out);
-        vxd_os_end_timer();
+        vxproal_user_end_timer();
         if (r == VX_IERR_CRC) continue;
         if (r) return r;
         r = vxproal_tpc_wait_int(h, 200, 1);
@@ -263,9 +263,9 @@ int vxproal_tpc_write(struct vx_handle* h, int number, unsigned int size, const 
     for (int attempt = 0; attempt < 4; ++attempt) {
         int r = vxproal_tpc_set_tpc(h, number, size);
         if (r) return r;
-        vxd_os_start_timer(200);
+        vxproal_user_start_timer(200);
         r = vxproal_tpc_write_nfifo(h, bytes, data);
-        vxd_os_end_timer();
+        vxproal_user_end_timer();
         if (r) return r;
         r = vxproal_tpc_wait_int(h, number == VX_TPC_WRITE_REG ? 201 : 200, 1);
         if (r != VX_IERR_CRC) return r;
@@ -384,8 +384,8 @@ int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mod
 int vxproal_icon_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
     (void)h;
     if (mode != 1) return VX_ERR_PARAM;
-    if (vxd_os_wait_flg(0xA0000000u, ms) != 0) return VX_ERR_TIMEOUT;
-    vxd_os_clear_flg(~0xA0000000u);
+    if (vxproal_user_wait_flg(0xA0000000u, ms) != 0) return VX_ERR_TIMEOUT;
+    vxproal_user_clear_flg(~0xA0000000u);
     return 0;
 }
 
@@ -395,11 +395,11 @@ int vxproal_icon_exec_mc(struct vx_handle* h, int start) {
     u16 status;
     WR16(h, VX_ICON_ADRS, (u16)start);
     h->int_status = 0;
-    if (vxd_os_check_flg(VX_FLAG_EXTRACT) == 0) {
-        vxd_os_clear_flg(~VX_FLAG_EXTRACT);
+    if (vxproal_user_check_flg(VX_FLAG_EXTRACT) == 0) {
+        vxproal_user_clear_flg(~VX_FLAG_EXTRACT);
         return VX_ERR_GONE;
     }
-    vxd_os_clear_flg(~0x60000000u);
+    vxproal_user_clear_flg(~0x60000000u);
     WR16(h, VX_ICON_CTRL, (RD16(h, VX_ICON_CTRL) & 0xE0u) | VX_ICON_CTRL_START);
     if (vxproal_icon_wait_int(h, 20000, 1) != 0) {
         WR16(h, VX_ICON_CTRL, 0);  // stop the program that never ended
@@ -408,8 +408,8 @@ int vxproal_icon_exec_mc(struct vx_handle* h, int start) {
     if (h->int_status & VX_FLAG_EXTRACT) {
         // The stopped program still reports its end; an end that never comes is a time-out.
         if (!(h->int_status & VX_FLAG_ICON)) {
-            if (vxd_os_wait_flg(VX_FLAG_ICON, 20000) != 0) return VX_ERR_TIMEOUT;
-            vxd_os_clear_flg(~VX_FLAG_ICON);
+            if (vxproal_user_wait_flg(VX_FLAG_ICON, 20000) != 0) return VX_ERR_TIMEOUT;
+            vxproal_user_clear_flg(~VX_FLAG_ICON);
         }
         return VX_ERR_GONE;
     }
@@ -435,7 +435,7 @@ int vxproal_icon_execute(struct vx_handle* h, u16 mode) {
 void vxproal_user_icon_int(struct vx_handle* h) {
     WR16(h, VX_ICON_CTRL, VX_ICON_CTRL_ACK);
     h->int_status |= VX_FLAG_ICON;
-    vxd_os_set_flg(VX_FLAG_ICON);
+    vxproal_user_set_flg(VX_FLAG_ICON);
 }
 
 // Interrupt context: the bus interface's status, cleared by writing it back.
@@ -443,7 +443,7 @@ void vxproal_user_msif_int(struct vx_handle* h) {
     u16 st = RD16(h, VX_TPC_STATUS);
     WR16(h, VX_TPC_STATUS, st);
     h->int_status |= st;
-    vxd_os_set_flg(st);
+    vxproal_user_set_flg(st);
     vxproal_wl_dispatch(h, st);
 }
 
@@ -455,10 +455,10 @@ void vxproal_user_check_int(struct vx_handle* h) {
 
 void vxproal_user_extract_int(struct vx_handle* h) {
     if (h != NULL && h->regs != NULL) WR16(h, VX_ICON_CTRL, RD16(h, VX_ICON_CTRL) & ~VX_ICON_CTRL_START);
-    vxd_os_lock(1);
+    vxproal_user_lock(1);
     if (h != NULL) h->int_status |= VX_FLAG_EXTRACT;
-    vxd_os_lock(0);
-    vxd_os_set_flg(VX_FLAG_EXTRACT);
+    vxproal_user_lock(0);
+    vxproal_user_set_flg(VX_FLAG_EXTRACT);
 }
 
 // ---- card registers ---------------------------------------------------------------------------
@@ -563,7 +563,7 @@ int vxproal_start(struct vx_handle* h) {
     h->int_status = 0;
     h->partition_start = 0;
     h->media_flags = 0;
-    vxd_os_clear_flg(0);
+    vxproal_user_clear_flg(0);
     vxproal_tpc_change_ifmode(h, 1);
     r = vxproal_tpc_reset_host(h);
     if (r == 0) r = vxproal_icon_reset_icon(h);
@@ -999,9 +999,9 @@ static int vxproal_seq_pro_change_power(struct vx_handle* h, int power_class) {
 // serial clock and the startup program; then its interface mode and power class again.
 static int vxproal_drv_pro_recovery(struct vx_handle* h) {
     int mode = h->ifmode, r;
-    vxd_sys_ctrl_mspower(0);
+    vxproal_user_ctrl_mspower(0);
     r = vxproal_msif_reset_host(h);
-    vxd_sys_ctrl_mspower(1);
+    vxproal_user_ctrl_mspower(1);
     if (r) return r;
     vxproal_tpc_change_ifmode(h, 1);
     h->ifmode = 1;

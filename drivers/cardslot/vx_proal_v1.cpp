@@ -1014,9 +1014,9 @@ int vxproal_drv_v1_stop(struct vx_handle* h) {
 
 int vxproal_drv_v1_recovery(struct vx_handle* h) {
     int r;
-    vxd_sys_ctrl_mspower(0);
+    vxproal_user_ctrl_mspower(0);
     r = vxproal_tpc_reset_host(h);
-    vxd_sys_ctrl_mspower(1);
+    vxproal_user_ctrl_mspower(1);
     if (r == 0 && h->ifmode != 1) {
         vxproal_tpc_change_ifmode(h, 1);
         h->ifmode = 1;

@@ -149,7 +149,7 @@ static int vxproal_wl_io_control(struct vx_handle* h, int enable) {
         if (r) return r;
         if (enable && (value & bit)) return vxproal_msif_write_reg(h, VX_WL_REG_READY_ACK, 1, &bit);
         if (!enable && !(value & bit)) return 0;
-        vxd_os_wait_time(10);
+        vxproal_user_wait_time(10);
     }
     return VX_ERR_NO_BOOT;
 }
@@ -372,8 +372,8 @@ static int vxproal_wl_check_int(int ms) {
     u8 value = 0;
     if (h == NULL) return VX_ERR_NO_HANDLE;
     if (ms < 0) return VX_ERR_PARAM;
-    if (vxd_os_wait_flg(0x80002000u, (unsigned int)ms) != 0) return 0;
-    vxd_os_clear_flg(~(0x800020FFu));
+    if (vxproal_user_wait_flg(0x80002000u, (unsigned int)ms) != 0) return 0;
+    vxproal_user_clear_flg(~(0x800020FFu));
     if (h->int_status & VX_FLAG_EXTRACT) return wl_result(h, WL_OP_CHECK_INT, VX_ERR_GONE, 0);
     if (h->ifmode == 1) {
         int r = vxproal_tpc_read(h, VX_TPC_GET_INT, 1, &value);
