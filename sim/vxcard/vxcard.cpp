@@ -69,6 +69,7 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         State fresh;
         state_ = fresh;
+        running_ = false;
         counters_ = Counters{};
     }
     Counters counters() {
@@ -168,7 +169,15 @@ private:
         case VX_ICON_CTRL:
             if (value & VX_ICON_CTRL_ACK) s.ctrl &= uint16_t(~VX_ICON_CTRL_DONE);
             s.ctrl = uint16_t((s.ctrl & VX_ICON_CTRL_DONE) | (value & 0xE0u));
-            if (value & VX_ICON_CTRL_START) run_program();
+            if (value & VX_ICON_CTRL_START) {
+                run_program();
+                // A program still waiting for the card (a pulled one) runs until stopped.
+                running_ = !(s.ctrl & VX_ICON_CTRL_DONE);
+            } else if (running_) {
+                // Stopped: the program ends, without an end code, and says so.
+                running_ = false;
+                end_program(0);
+            }
             break;
         case VX_ICON_ADRS:
             s.adrs = uint16_t(value);
@@ -177,6 +186,7 @@ private:
         case VX_ICON_RESET:
             if (value & 1) {
                 uint32_t pout = s.pout;
+                running_ = false;
                 s.ctrl = 0;
                 s.status = 0;
                 s.pfifo_len = 0;
@@ -696,6 +706,7 @@ private:
 
     // ---- the sequencer --------------------------------------------------------------------
 
+    bool running_ = false;  // a program started that has not ended
     void end_program(uint16_t status) {
         state_.pfifo_len = 0;  // a program consumes its parameters
         state_.status = status;

@@ -429,6 +429,35 @@ TEST_F(VxCard, AttributeSectorsReachAUserBufferThatStraddlesPages) {
     ::munmap(area, 3 * 4096);
 }
 
+void* reject_after_two_seconds(void*) {
+    sys::sleep_ns(2000000000);
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    int32_t status = 1;
+    posix::ioctl(fd, VX_IOC_REJECT, &status);
+    posix::close(fd);
+    return nullptr;
+}
+
+// A card pulled while a program moves its sectors: the reject stops the program, which
+// ends at once, and the transfer fails without the program's twenty seconds.
+TEST_F(VxCard, ARejectDuringAProgramEndsTheTransferPromptly) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    sim::cardslot_remove_after(sim::CardKind::Vx, 0);
+    sys::ThreadHandle rejecter = nullptr;
+    ASSERT_EQ(sys::thread_create(&rejecter, sys::ThreadAttr{}, reject_after_two_seconds, nullptr), 0);
+    std::vector<uint8_t> sector(512);
+    int64_t before = sys::monotonic_ns();
+    EXPECT_LT(posix::read(fd, sector.data(), sector.size()), 0);
+    int64_t waited = sys::monotonic_ns() - before;
+    EXPECT_GE(waited, 2000000000);
+    EXPECT_LT(waited, 3000000000);
+    sys::thread_join(rejecter);
+    posix::close(fd);
+}
+
 // Waits on flags and the software timer, with its end past the jiffies' wrap-around.
 TEST(VxServices, FlagWaitsEndAtOnceOnSetFlagsAndTimersExpireAcrossTheWrap) {
     sys::AttachThread attach;
