@@ -326,5 +326,9 @@ void vxd_resume(void);
 // 1 when the slot's power switch may be used at resume, 0 when not, negative on a GPIO
 // error or a row without pins.
 int vx_misc_checkPower(int row);
+// Pins the user pages of [address, address + length): -EINVAL for a range that wraps
+// around or needs more pages than the device's page list holds (128).
+struct page;
+int vxdl_get_user_pages(struct page** list, int* count, int direction, unsigned long address, u32 length);
 // Test hook of the channel layer: block ioctls outside the card's range.
 int cnl_tester_ioctl(unsigned int cmd, unsigned long arg);

@@ -152,7 +152,12 @@ int mmc_io_open(struct mmc_io_card* card) {
         if ((r = mmc_io_read_cccr(card, at + 1, &link)) != 0) return r;
         at += (u32)link + 2;
     }
-    return mmc_io_update_cccr(card, 0x04, 0x01, 0x01);  // the master interrupt enable
+    return mmc_io_ctrl_irq_master(card, 1);
+}
+
+// The master interrupt enable (CCCR 4 bit 0).
+int mmc_io_ctrl_irq_master(struct mmc_io_card* card, int on) {
+    return mmc_io_update_cccr(card, 0x04, 0x01, on ? 0x01 : 0);
 }
 
 unsigned int mmc_io_max_freq(const struct mmc_io_card* card) {
@@ -170,13 +175,23 @@ int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz) {
     return 0;
 }
 
+// A base clock the controller has, then the card clock at it.
+int mmc_io_set_basefreq(struct mmc_io_card* card, unsigned int mhz, unsigned int khz) {
+    if (khz > mmc_io_max_freq(card)) return MMC_ERR_FAIL;
+    if (mmc_hwconf_check_basefreq(card->hw, mhz) != 0 || mmc_hwconf_set_basefreq(card->hw, mhz) != 0)
+        return MMC_ERR_FAIL;
+    return mmc_io_set_freq(card, khz);
+}
+
+unsigned int mmc_io_get_basefreq(const struct mmc_io_card* card) { return mmc_hwconf_get_basefreq(card->hw); }
+
 int mmc_io_set_buswidth(struct mmc_io_card* card, int width) {
     if (width != 1 && width != 4) return MMC_ERR_FAIL;
     if (width == 4 && (card->capability & 0x40) && !(card->capability & 0x80)) return MMC_ERR_FAIL;
-    int r = mmc_io_update_cccr(card, 0x04, 0x01, 0);
+    int r = mmc_io_ctrl_irq_master(card, 0);
     if (r == 0) r = mmc_io_update_cccr(card, 0x07, 0x03, width == 4 ? 2 : 0);
     if (r == 0) r = mmc_hw_set_trans_width(card->hw, width);
-    int e = mmc_io_update_cccr(card, 0x04, 0x01, 0x01);
+    int e = mmc_io_ctrl_irq_master(card, 1);  // on again, also after a failure
     if (r == 0) card->width = width;
     return r ? r : e;
 }

@@ -271,6 +271,9 @@ int mmc_io_open(struct mmc_io_card* card);  // -1: a CIS without the manufacture
 unsigned int mmc_io_max_freq(const struct mmc_io_card* card);
 int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz);
 int mmc_io_set_buswidth(struct mmc_io_card* card, int width);
+int mmc_io_set_basefreq(struct mmc_io_card* card, unsigned int mhz, unsigned int khz);
+unsigned int mmc_io_get_basefreq(const struct mmc_io_card* card);  // MHz
+int mmc_io_ctrl_irq_master(struct mmc_io_card* card, int on);
 int mmc_io_control_func(struct mmc_io_card* card, int function, int on);
 int mmc_io_control_irq(struct mmc_io_card* card, int function, int on);
 void mmc_io_get_vendor_id(const struct mmc_io_card* card, u8* out4);

@@ -893,7 +893,7 @@ static void mmc_store_state(struct mmcd_slot* s) {
         } else if (st->type == MMC_CARD_SDIO) {
             c->width = s->cards.io.width;
             c->clock = s->cards.io.clock;
-            c->base = mmc_hwconf_get_basefreq(s->cards.io.hw);
+            c->base = mmc_io_get_basefreq(&s->cards.io);
         } else {
             memcpy(c->cid, s->cards.sd.cid, sizeof c->cid);
             c->width = s->cards.sd.width;
@@ -926,8 +926,8 @@ static int mmc_recover_state(struct mmcd_slot* s, struct mmc_hw* hw) {
             if (r == 0 && c->asleep && !m->asleep) r = mmc_mem_goto_sleep(m);
         } else if (st->type == MMC_CARD_SDIO) {
             struct mmc_io_card* io = &s->cards.io;
-            if (c->base != mmc_hwconf_get_basefreq(hw)) r = mmc_hwconf_set_basefreq(hw, c->base);
-            if (r == 0 && c->clock != io->clock) r = mmc_io_set_freq(io, c->clock);
+            if (c->base != mmc_io_get_basefreq(io)) r = mmc_io_set_basefreq(io, c->base, c->clock);
+            else if (c->clock != io->clock) r = mmc_io_set_freq(io, c->clock);
             if (r == 0 && c->width != io->width) r = mmc_io_set_buswidth(io, c->width);
         } else {
             struct mmc_sd_card* sd = &s->cards.sd;

@@ -484,6 +484,14 @@ TEST(VxServices, FlagWaitsEndAtOnceOnSetFlagsAndTimersExpireAcrossTheWrap) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(vxd_os_timer_expired(c.now, c.start, c.end, c.wrapped), c.expired) << c.now << " " << c.start;
+
+    // A user range that wraps around, or needs more pages than the page list, pins nothing.
+    struct page* pages[4] = {};
+    int count = 7;
+    EXPECT_EQ(vxdl_get_user_pages(pages, &count, 0, ~0UL - 100, 4096), -EINVAL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(vxdl_get_user_pages(pages, &count, 1, 0x10000, 129 * 4096), -EINVAL);
+    EXPECT_EQ(pages[0], nullptr);
 }
 
 TEST(VxTransferPieces, TwoKilobyteUnitsCutHeadMiddleAndTail) {
