@@ -207,6 +207,7 @@ int mmc_mmcp_get_mmcpinfo(struct mmc_sd_card* card, u8* out);
 u32 mmc_reg_bits(const u32* resp, int hi, int lo);  // register bits of an R2 response
 u32 mmc_block_bits(const u8* reversed, int hi, int lo);  // bits of a byte-reversed block
 extern int mmc_mmcp_hs_permitted;
+int mmc_mmcp_setHiSpeedFlg(int flag);  // 1: not 0 or 1, nothing changed
 
 // Frequency limits {base clock MHz, maximum card clock kHz} of the card kind the slot takes
 // (slot 0 SD cards, slot 1 MMC cards); {0, 0}: none.

@@ -340,6 +340,16 @@ int mmc_mmcp_set_buswidth(struct mmc_sd_card* card, int width) {
 
 unsigned int mmc_mmcp_max_freq(const struct mmc_sd_card* card) { return card->max_clock; }
 
+// The high-speed permission: 0 or 1; another value is refused (1) and changes nothing.
+int mmc_mmcp_setHiSpeedFlg(int flag) {
+    if (flag != 0 && flag != 1) {
+        printk("mmc_mmcp_setHSFlg %d invalid\n", flag);
+        return 1;
+    }
+    mmc_mmcp_hs_permitted = flag;
+    return 0;
+}
+
 // Whether any write-protect group of the card is set: CMD30 answers the bits of 32 groups
 // at a time, from byte address 0 to the card's end (as its version-1 fields give it).
 int mmc_mmcp_get_entire_gwp(struct mmc_sd_card* card, int* out) {

@@ -813,10 +813,7 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
         if (mmc_hwconf_get_rmvblflg(s->id)) mmc_mmcp_setWaitTime(waits[0], waits[1]);
         else mmc_mem_setWaitTime(waits[0], waits[1]);
         mmc_setwaittime(s->id, waits);
-        if (s->id == 0) {
-            if (rec[28] <= 1) mmc_mmcp_hs_permitted = rec[28];
-            else printk("mmc_mmcp_setHSFlg %d invalid\n", rec[28]);
-        }
+        if (s->id == 0) (void)mmc_mmcp_setHiSpeedFlg(rec[28]);
         memset(rec, 0, 4);
         rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
         break;
