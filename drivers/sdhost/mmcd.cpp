@@ -427,6 +427,134 @@ static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, in
     memcpy(rec + 62, &mdt, 2);
 }
 
+static int mmcd_is_mmc(const struct mmcd_slot* s) { return s->cards.type == MMC_CARD_MMC; }
+
+// One card's request: card `n` of the slot's bus (the SD card is card 0). `rc` takes a
+// framework error (a user buffer that cannot be written).
+static int32_t real_card_ioctl(struct mmcd_slot* s, int n, unsigned int cmd, u8* rec, int* rc) {
+    struct mmc_mem_card* mmc = mmcd_is_mmc(s) ? &s->cards.mmc[n] : NULL;
+    struct mmc_sd_card* sd = s->cards.type == MMC_CARD_SD ? &s->cards.sd : NULL;
+    u32 a = 0, b = 0;  // the record's words at 4 and 8, where it has them
+    if (cmd != MMCD_IOCTL_SLEEP && cmd != MMCD_IOCTL_STANDBY) memcpy(&a, rec + 4, 4);
+    if (cmd == MMCD_IOCTL_SET_BASEFREQ || cmd == MMCD_IOCTL_READ_CSD || cmd == MMCD_IOCTL_READ_CID ||
+        cmd == MMCD_IOCTL_READ_EXT_CSD)
+        memcpy(&b, rec + 8, 4);
+    switch (cmd) {
+    case MMCD_IOCTL_SET_FREQ:
+        if (mmc) return mmc_translate_status(mmc_mem_set_freq(mmc, a));
+        return sd ? mmc_translate_status(mmc_mmcp_set_freq(sd, a)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_SET_WIDTH:
+        if (mmc) return mmc_translate_status(mmc_mem_set_buswidth(mmc, rec[4]));
+        return sd ? mmc_translate_status(mmc_mmcp_set_buswidth(sd, rec[4])) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_SET_BASEFREQ:
+        if (mmc) return mmc_translate_status(mmc_mem_set_basefreq(mmc, a, b));
+        return sd ? mmc_translate_status(mmc_mmcp_set_basefreq(sd, a, b)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_HC_ERASE:
+        return mmc ? mmc_translate_status(mmc_mem_set_highcapa_mode(mmc, rec[4] == 1)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_SLEEP: return mmc ? mmc_translate_status(mmc_mem_goto_sleep(mmc)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_STANDBY: return mmc ? mmc_translate_status(mmc_mem_goto_standby(mmc)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_SD_INFO:
+        return sd ? mmc_translate_status(mmc_mmcp_get_mmcpinfo(sd, rec + 4)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_READ_CSD:
+    case MMCD_IOCTL_READ_CID: {
+        u8 raw[16];
+        const u32* reg = cmd == MMCD_IOCTL_READ_CSD ? (mmc ? mmc->csd : s->cards.sd.csd)
+                                                    : (mmc ? mmc->cid : s->cards.sd.cid);
+        memcpy(raw, reg, 16);
+        raw[15] = 0;
+        // The record's 32-bit buffer word names a buffer below 4 GiB.
+        if (copy_to_user((void __user*)(uintptr_t)b, raw, 16)) *rc = -EFAULT;
+        return 0;
+    }
+    case MMCD_IOCTL_READ_EXT_CSD: {
+        if (!mmc) return MMCD_ST_UNSUPPORTED;
+        u8* ext = (u8*)kmalloc(512, GFP_KERNEL);
+        int r = ext ? mmc_mem_get_ext_csd(mmc, ext) : MMC_ERR_BUSY;
+        if (r == 0 && copy_to_user((void __user*)(uintptr_t)b, ext, 512)) *rc = -EFAULT;
+        kfree(ext);
+        return mmc_translate_status(r);
+    }
+    default: return MMCD_ST_UNSUPPORTED;
+    }
+}
+
+// A request of the slot disk over the cards of its bus, one after the other.
+static int32_t serialized_ioctl(struct mmcd_slot* s, unsigned int cmd, u8* rec, int* rc) {
+    int cards = mmcd_is_mmc(s) ? s->cards.count : 1;
+    switch (cmd) {
+    case MMCD_IOCTL_ERASE: {
+        u32 first, count, unit = mmcd_erase_unit(s);
+        memcpy(&first, rec + 4, 4);
+        memcpy(&count, rec + 8, 4);
+        // A range past the slot's end is refused whole (no erase of a part of it).
+        if ((u64)first + count > mmcd_capacity(s)) return MMCD_ST_PARAM;
+        if (unit == 0) return MMCD_ST_FAIL;
+        if (count == 0 || count % unit != 0) return MMCD_ST_PARAM;
+        mmc_trc_set_api_no(s->hw->trc, MMC_API_ERASE);
+        mmc_led(1);  // the card is busy with the erase
+        int32_t status = mmc_translate_status(mmcd_card_transfer(s, 1, first, count, NULL, 1));
+        mmc_led(0);
+        return status;
+    }
+    case MMCD_IOCTL_CARD_INFO:
+        mmcd_card_info(s, rec, 0, mmcd_capacity(s), 0);
+        return 0;
+    case MMCD_IOCTL_READ_EXT_CSD:
+        if (!mmcd_is_mmc(s)) return MMCD_ST_UNSUPPORTED;
+        /* fall through */
+    case MMCD_IOCTL_READ_CSD:
+    case MMCD_IOCTL_READ_CID:
+        if (rec[4] < 1 || rec[4] > cards) return MMCD_ST_PARAM;
+        return real_card_ioctl(s, rec[4] - 1, cmd, rec, rc);
+    case MMCD_IOCTL_SET_FREQ:
+    case MMCD_IOCTL_SET_WIDTH:
+    case MMCD_IOCTL_HC_ERASE:
+    case MMCD_IOCTL_SLEEP:
+    case MMCD_IOCTL_STANDBY:
+    case MMCD_IOCTL_SET_BASEFREQ:
+    case MMCD_IOCTL_SD_INFO: {
+        static const struct {
+            unsigned int cmd;
+            u8 api;
+        } apis[] = {{MMCD_IOCTL_SET_FREQ, MMC_API_SET_FREQ}, {MMCD_IOCTL_SET_WIDTH, MMC_API_SET_WIDTH},
+                    {MMCD_IOCTL_HC_ERASE, 134}, {MMCD_IOCTL_SLEEP, 135}, {MMCD_IOCTL_STANDBY, 136},
+                    {MMCD_IOCTL_SET_BASEFREQ, 137}};
+        for (unsigned int i = 0; i < ARRAY_SIZE(apis); ++i)
+            if (apis[i].cmd == cmd) mmc_trc_set_api_no(s->hw->trc, apis[i].api);
+        int32_t status = 0;
+        for (int n = 0; n < cards && status == 0; ++n) status = real_card_ioctl(s, n, cmd, rec, rc);
+        return status;
+    }
+    default: *rc = -ENOTTY; return 0;
+    }
+}
+
+// A request of a virtual drive: a window [start, start + size) of the slot disk with the
+// erase, clock, width and information requests only.
+static int32_t multi_lun_ioctl(struct mmcd_slot* s, u32 start, u32 size, unsigned int cmd, u8* rec, int* rc) {
+    switch (cmd) {
+    case MMCD_IOCTL_ERASE: {
+        u32 first, count;
+        memcpy(&first, rec + 4, 4);
+        memcpy(&count, rec + 8, 4);
+        if (first >= size || (u64)first + count > size) return MMCD_ST_PARAM;
+        u32 moved = first + start;
+        memcpy(rec + 4, &moved, 4);
+        int32_t status = serialized_ioctl(s, cmd, rec, rc);
+        memcpy(rec + 4, &first, 4);
+        return status;
+    }
+    case MMCD_IOCTL_SET_FREQ:
+    case MMCD_IOCTL_SET_WIDTH: return serialized_ioctl(s, cmd, rec, rc);
+    case MMCD_IOCTL_CARD_INFO:
+        mmcd_card_info(s, rec, start, size, 1);
+        return 0;
+    default: *rc = -ENOTTY; return 0;
+    }
+}
+
+// The block ioctls of the slot disk and of its virtual drives: the record copied in whole,
+// its status word set, copied back whole.
 static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
     unsigned int size = 0;
     for (unsigned int i = 0; i < ARRAY_SIZE(mmcd_ioctl_lookup); ++i)
@@ -444,11 +572,8 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
     (void)filp;
     if (s == NULL) return -ENODEV;
     int window = disk != s->disk;
-    // A virtual drive is a window of the card: it has the erase, clock, width and
-    // information requests only.
-    if (window && cmd != MMCD_IOCTL_ERASE && cmd != MMCD_IOCTL_SET_FREQ && cmd != MMCD_IOCTL_SET_WIDTH &&
-        cmd != MMCD_IOCTL_CARD_INFO)
-        return -ENOTTY;
+    // The virtual drives' own requests (their others are answered by multi_lun_ioctl).
+    if (window && (cmd == MMCD_IOCTL_VDRV_DEFINE || cmd == MMCD_IOCTL_VDRV_REMOVE)) return -ENOTTY;
     u8* rec = (u8*)kzalloc(size, GFP_KERNEL);
     if (rec == NULL) return -ENOMEM;
     if (copy_from_user(rec, (void __user*)arg, size)) {
@@ -463,150 +588,14 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
         // through the request function, which takes it.
         struct mmcd_vdrv_rec v;
         memcpy(&v, rec, sizeof v);
-        if (window) rc = -ENOTTY;
-        else status = mmcd_is_mounted(s) ? mmcd_vdrv_define(s, &v) : MMCD_ST_NOT_MOUNTED;
+        status = mmcd_is_mounted(s) ? mmcd_vdrv_define(s, &v) : MMCD_ST_NOT_MOUNTED;
     } else {
         wait_event(s->waitq, !s->busy);
         down(&s->lock);
-        if (!mmcd_is_mounted(s) || mmcd_window(s, disk, &start, &span) != 0) {
-            status = MMCD_ST_NOT_MOUNTED;
-        } else {
-            switch (cmd) {
-            case MMCD_IOCTL_ERASE: {
-                u32 first, count;
-                memcpy(&first, rec + 4, 4);
-                memcpy(&count, rec + 8, 4);
-                u32 unit = mmcd_erase_unit(s);
-                if ((u64)first + count > span) status = MMCD_ST_PARAM;  // without 32-bit wrap
-                else if (unit == 0) status = MMCD_ST_FAIL;
-                else if (count == 0 || count % unit != 0) status = MMCD_ST_PARAM;
-                else {
-                    mmc_trc_set_api_no(s->hw->trc, MMC_API_ERASE);
-                    mmc_led(1);  // the card is busy with the erase
-                    status = mmc_translate_status(mmcd_card_transfer(s, 1, start + first, count, NULL, 1));
-                    mmc_led(0);
-                }
-                break;
-            }
-            case MMCD_IOCTL_CARD_INFO: mmcd_card_info(s, rec, start, span, window); break;
-            case MMCD_IOCTL_SD_INFO:
-                if (window) {
-                    rc = -ENOTTY;
-                    break;
-                }
-                if (s->cards.type != MMC_CARD_SD) {
-                    status = MMCD_ST_UNSUPPORTED;
-                    break;
-                }
-                status = mmc_translate_status(mmc_mmcp_get_mmcpinfo(&s->cards.sd, rec + 4));
-                break;
-            case MMCD_IOCTL_VDRV_REMOVE:
-                if (window) rc = -ENOTTY;
-                else mmcd_vdrv_remove_all(s);
-                break;
-            case MMCD_IOCTL_SET_FREQ: {
-                u32 khz;
-                memcpy(&khz, rec + 4, 4);
-                mmc_trc_set_api_no(s->hw->trc, MMC_API_SET_FREQ);
-                if (s->cards.type == MMC_CARD_MMC) {
-                    int r = 0;
-                    for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_freq(&s->cards.mmc[n], khz);
-                    status = mmc_translate_status(r);
-                } else if (s->cards.type == MMC_CARD_SD) {
-                    status = mmc_translate_status(mmc_mmcp_set_freq(&s->cards.sd, khz));
-                } else {
-                    status = MMCD_ST_UNSUPPORTED;
-                }
-                break;
-            }
-            case MMCD_IOCTL_SET_WIDTH:
-                mmc_trc_set_api_no(s->hw->trc, MMC_API_SET_WIDTH);
-                if (s->cards.type == MMC_CARD_MMC) {
-                    int r = 0;
-                    for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_buswidth(&s->cards.mmc[n], rec[4]);
-                    status = mmc_translate_status(r);
-                } else if (s->cards.type == MMC_CARD_SD) {
-                    status = mmc_translate_status(mmc_mmcp_set_buswidth(&s->cards.sd, rec[4]));
-                } else {
-                    status = MMCD_ST_UNSUPPORTED;
-                }
-                break;
-            case MMCD_IOCTL_READ_CSD:
-            case MMCD_IOCTL_READ_CID: {
-                u32 buffer;
-                memcpy(&buffer, rec + 8, 4);
-                if (rec[4] < 1 || rec[4] > s->cards.count) {
-                    status = MMCD_ST_PARAM;
-                    break;
-                }
-                u8 raw[16];
-                if (s->cards.type == MMC_CARD_MMC) {
-                    const struct mmc_mem_card* card = &s->cards.mmc[rec[4] - 1];
-                    memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? card->csd : card->cid, 16);
-                } else {
-                    memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? s->cards.sd.csd : s->cards.sd.cid, 16);
-                }
-                raw[15] = 0;
-                // The record's 32-bit buffer word names a buffer below 4 GiB.
-                if (copy_to_user((void __user*)(uintptr_t)buffer, raw, 16)) rc = -EFAULT;
-                break;
-            }
-            case MMCD_IOCTL_READ_EXT_CSD: {
-                u32 buffer;
-                memcpy(&buffer, rec + 8, 4);
-                if (s->cards.type != MMC_CARD_MMC) {
-                    status = MMCD_ST_UNSUPPORTED;
-                } else if (rec[4] < 1 || rec[4] > s->cards.count) {
-                    status = MMCD_ST_PARAM;
-                } else {
-                    u8* ext = (u8*)kmalloc(512, GFP_KERNEL);
-                    int r = ext ? mmc_mem_get_ext_csd(&s->cards.mmc[rec[4] - 1], ext) : MMC_ERR_BUSY;
-                    status = mmc_translate_status(r);
-                    if (r == 0 && copy_to_user((void __user*)(uintptr_t)buffer, ext, 512)) rc = -EFAULT;
-                    kfree(ext);
-                }
-                break;
-            }
-            case MMCD_IOCTL_HC_ERASE:
-            case MMCD_IOCTL_SLEEP:
-            case MMCD_IOCTL_STANDBY: {
-                if (s->cards.type != MMC_CARD_MMC) {
-                    status = MMCD_ST_UNSUPPORTED;
-                    break;
-                }
-                static const u8 api[3] = {134, 135, 136};
-                mmc_trc_set_api_no(s->hw->trc, api[cmd == MMCD_IOCTL_HC_ERASE ? 0 : cmd == MMCD_IOCTL_SLEEP ? 1 : 2]);
-                int r = 0;
-                for (int n = 0; n < s->cards.count && r == 0; ++n) {
-                    struct mmc_mem_card* card = &s->cards.mmc[n];
-                    r = cmd == MMCD_IOCTL_HC_ERASE ? mmc_mem_set_highcapa_mode(card, rec[4] == 1)
-                        : cmd == MMCD_IOCTL_SLEEP  ? mmc_mem_goto_sleep(card)
-                                                   : mmc_mem_goto_standby(card);
-                }
-                status = mmc_translate_status(r);
-                break;
-            }
-            case MMCD_IOCTL_SET_BASEFREQ: {
-                u32 mhz, khz;
-                memcpy(&mhz, rec + 4, 4);
-                memcpy(&khz, rec + 8, 4);
-                mmc_trc_set_api_no(s->hw->trc, 137);
-                if (s->cards.type == MMC_CARD_SD) {
-                    status = mmc_translate_status(mmc_mmcp_set_basefreq(&s->cards.sd, mhz, khz));
-                    break;
-                }
-                if (s->cards.type != MMC_CARD_MMC) {
-                    status = MMCD_ST_UNSUPPORTED;
-                    break;
-                }
-                int r = 0;
-                for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_basefreq(&s->cards.mmc[n], mhz, khz);
-                status = mmc_translate_status(r);
-                break;
-            }
-            default: status = MMCD_ST_UNSUPPORTED; break;
-            }
-        }
+        if (!mmcd_is_mounted(s) || mmcd_window(s, disk, &start, &span) != 0) status = MMCD_ST_NOT_MOUNTED;
+        else if (cmd == MMCD_IOCTL_VDRV_REMOVE) mmcd_vdrv_remove_all(s);
+        else if (window) status = multi_lun_ioctl(s, start, span, cmd, rec, &rc);
+        else status = serialized_ioctl(s, cmd, rec, &rc);
         up(&s->lock);
     }
     memcpy(rec, &status, 4);
