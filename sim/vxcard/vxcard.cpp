@@ -70,6 +70,7 @@ public:
         State fresh;
         state_ = fresh;
         running_ = false;
+        fault_times_ = 0;
         counters_ = Counters{};
     }
     Counters counters() {
@@ -131,7 +132,7 @@ private:
                 s.active = false;
                 // The I/O function's status read out: the function reports the end.
                 if (s.code == VX_BUS_READ_PAGE && s.regs[VX_WL_REG_TRANSPORT] == 1) set_int(VX_INT_CED);
-                s.latched |= VX_STS_CMD_END;
+                s.latched |= VX_STS_CMD_END | bus_fault(s.code);
                 irq_ = true;
             }
             return word;
@@ -380,8 +381,15 @@ private:
         default: break;
         }
         s.active = false;
-        s.latched |= VX_STS_CMD_END;
+        s.latched |= VX_STS_CMD_END | bus_fault(s.code);
         irq_ = true;
+    }
+
+    // The status bits a failing bus command of this code ends with (0: none).
+    uint16_t bus_fault(uint32_t code) {
+        if (fault_times_ <= 0 || code != fault_code_) return 0;
+        --fault_times_;
+        return fault_bits_;
     }
 
 
@@ -707,6 +715,19 @@ private:
     // ---- the sequencer --------------------------------------------------------------------
 
     bool running_ = false;  // a program started that has not ended
+    uint32_t fault_code_ = 0;
+    int fault_times_ = 0;
+    uint16_t fault_bits_ = 0;
+
+public:
+    void fail_bus_commands(uint32_t code, int times, uint16_t bits) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        fault_code_ = code;
+        fault_times_ = times;
+        fault_bits_ = bits;
+    }
+
+private:
     void end_program(uint16_t status) {
         state_.pfifo_len = 0;  // a program consumes its parameters
         state_.status = status;
@@ -926,6 +947,9 @@ void install() {
 }
 
 Counters counters() { return controller().counters(); }
+void fail_bus_commands(uint32_t bus_code, int times, uint16_t status_bits) {
+    controller().fail_bus_commands(bus_code, times, status_bits);
+}
 
 IoFunction io_function() { return controller().io_state(); }
 void io_queue_receive(const std::vector<uint8_t>& bytes) { controller().io_queue(bytes); }

@@ -355,6 +355,40 @@ TEST_F(VxCard, BusCommandsProgramsAndChannelsOutsideTheControllerAreRefused) {
     posix::close(fd);
 }
 
+// A bus command that ends with a data error or a busy time-out: writes try data errors
+// again, four attempts in all; register reads try busy time-outs again, page reads do not.
+TEST_F(VxCard, BusTransactionsRetryWhatTheirKindRetries) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    vx_handle* h = vxproal_handle();
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        uint32_t bus_code;
+        int faults;
+        uint16_t bits;
+        int want;
+        uint64_t commands;
+    } cases[] = {
+        {VX_BUS_WRITE_REG, 4, VX_STS_CRC, VX_ERR_REJECTED, 4},
+        {VX_BUS_WRITE_REG, 3, VX_STS_CRC, 0, 4},
+        {VX_BUS_READ_PAGE, 1, VX_STS_BUSY_TIMEOUT, VX_ERR_REJECTED, 1},
+        {VX_BUS_READ_REG, 2, VX_STS_BUSY_TIMEOUT, 0, 3},
+        {VX_BUS_READ_REG, 4, VX_STS_BUSY_TIMEOUT, VX_ERR_REJECTED, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bus_code) + " x" + std::to_string(c.faults));
+        sim::vxcard::fail_bus_commands(c.bus_code, c.faults, c.bits);
+        uint64_t before = sim::vxcard::counters().bus_commands;
+        uint8_t data[512] = {};
+        int r = c.bus_code == VX_BUS_WRITE_REG  ? vxproal_tpc_write_reg(h, 1, data)
+                : c.bus_code == VX_BUS_READ_REG ? vxproal_tpc_read_reg(h, 8, data)
+                                                : vxproal_tpc_read_page(h, data);
+        EXPECT_EQ(r, c.want);
+        EXPECT_EQ(sim::vxcard::counters().bus_commands - before, c.commands);
+        sim::vxcard::fail_bus_commands(0, 0, 0);
+    }
+}
+
 // The erase sequence clears the sectors it names; a count below 1 or a range past the card
 // is refused.
 TEST_F(VxCard, TheEraseSequenceClearsItsSectorsAndRefusesBadRanges) {
