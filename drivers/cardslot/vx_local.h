@@ -12,18 +12,58 @@
 // ---- platform services ------------------------------------------------------------------
 
 // Event flags shared with the interrupt path: waits end when any wanted bit is set.
-void vxd_os_set_flag(u32 bits);
-void vxd_os_clear_flag(u32 bits);
-u32 vxd_os_peek_flag(void);
-// 0 when a wanted bit came within `ms`, -4 on time-out.
-int vxd_os_wait_flag(u32 bits, unsigned int ms);
-void vxd_os_sleep(unsigned int ms);
-unsigned long vxd_os_now_ms(void);
+void vxd_os_init(void);
+void vxd_os_exit(void);
+void vxd_os_set_flg(u32 bits);
+void vxd_os_clear_flg(u32 keep);  // the flag word ANDed with `keep`
+int vxd_os_check_flg(u32 bits);   // 0 when any of the bits is set, else -101
+u32 vxd_os_peek_flg(void);
+// 0 when a wanted bit is or becomes set within `ms`, -104 on time-out (uninterruptible).
+int vxd_os_wait_flg(u32 bits, unsigned int ms);
+// The software timer: 0 while running, -104 once expired.
+void vxd_os_start_timer(unsigned int ms);
+int vxd_os_check_timer(void);
+void vxd_os_end_timer(void);
+int vxd_os_timer_expired(u32 now, u32 start, u32 end, int wrapped);
+void vxd_os_wait_time(unsigned int ms);
+void vxd_os_lock(int take);  // 1 take, 0 release; not nestable
+void vxd_os_invalidate_cache(const void* address, u32 size);
+void vxd_os_flush_cache(const void* address, u32 size);
+void vxd_os_virt_to_bus(const void* address, u32* out);
+void vxd_os_bus_to_virt(u32 bus, void** out);
+u32 vxd_os_read_mem32(const volatile void __iomem* address);
+u16 vxd_os_read_mem16(const volatile void __iomem* address);
+void vxd_os_write_mem32(volatile void __iomem* address, u32 value);
+void vxd_os_write_mem16(volatile void __iomem* address, u16 value);
+void vxd_os_write_mem8(volatile void __iomem* address, u8 value);
+// The protocol layer's hooks: the only way it reaches the system, each the platform
+// service of the same suffix.
+static inline void vxproal_user_set_flg(u32 bits) { vxd_os_set_flg(bits); }
+static inline void vxproal_user_clear_flg(u32 keep) { vxd_os_clear_flg(keep); }
+static inline int vxproal_user_check_flg(u32 bits) { return vxd_os_check_flg(bits); }
+static inline int vxproal_user_wait_flg(u32 bits, unsigned int ms) { return vxd_os_wait_flg(bits, ms); }
+static inline void vxproal_user_start_timer(unsigned int ms) { vxd_os_start_timer(ms); }
+static inline int vxproal_user_check_timer(void) { return vxd_os_check_timer(); }
+static inline void vxproal_user_end_timer(void) { vxd_os_end_timer(); }
+static inline void vxproal_user_wait_time(unsigned int ms) { vxd_os_wait_time(ms); }
+static inline void vxproal_user_lock(int take) { vxd_os_lock(take); }
+void vxd_sys_ctrl_mspower(int on);
+static inline void vxproal_user_ctrl_mspower(int on) { vxd_sys_ctrl_mspower(on); }
+// Platform control: register blocks, LED, clocks, card power, the output register.
 void vxd_sys_init(void);
 void vxd_sys_exit(void);
-void vxd_sys_led(int on);
-void vxd_sys_clock(int type);
-void vxd_sys_power(int on);
+void vxd_sys_ctrl_led(int on);
+void vxd_sys_ctrl_icon_clk(int on);
+void vxd_sys_ctrl_msclk(int on);
+void vxd_sys_ctrl_hclk(int on);
+void vxd_sys_change_clock(int mode);
+void vxd_sys_ctrl_mspower(int on);
+void vxd_sys_get_error_info(u8** address, u32* count);
+int vxd_sys_set_discharge_time(void);
+void vxd_cmn_ctrl_pout_reg(u32 value, u32 keep);
+void vxd_cmn_set_pout(void);
+void vxd_cmn_ctrl_clock(int type);
+extern u8 vxd_msclk_delay, vxd_ps_clk_stop;
 
 // ---- the card handle ------------------------------------------------------------------
 
@@ -74,17 +114,66 @@ static_assert(sizeof(struct vx_handle) <= VX_HANDLE_AREA_SIZE, "the handle fits 
 #define VX_FLAG_EXTRACT 0x80000000u
 #define VX_FLAG_ICON 0x20000000u
 
-// Host controller (bus commands and sequencer).
+// Host controller: bus commands by the driver's command number (the bus code is its low
+// four bits) and the sequencer.
+#define VX_TPC_READ_PAGE 2
+#define VX_TPC_READ_REG 4
+#define VX_TPC_GET_INT 7
+#define VX_TPC_SET_RW_REG_ADRS 8
+#define VX_TPC_WRITE_REG 11
+#define VX_TPC_WRITE_PAGE 13
+#define VX_TPC_SET_CMD 14
+#define VX_TPC_READ_SHORT_DATA 19
+#define VX_TPC_READ_QUAD_LONG_DATA 21
+#define VX_TPC_EX_SET_CMD 25
+#define VX_TPC_WRITE_QUAD_LONG_DATA 26
+#define VX_TPC_WRITE_SHORT_DATA 28
+#define VX_TPC_READ_IO_DATA 37
+#define VX_TPC_WRITE_IO_DATA 42
+int vxproal_tpc_set_tpc(struct vx_handle* h, int number, unsigned int size);  // -1: no such command
+int vxproal_tpc_wait_int(struct vx_handle* h, unsigned int ms, int mode);
+int vxproal_tpc_write_fifo(struct vx_handle* h, const u8* data8);
+int vxproal_tpc_write_nfifo(struct vx_handle* h, unsigned int length, const u8* data);
+int vxproal_tpc_read_fifo(struct vx_handle* h, u8* out8);
+int vxproal_tpc_read_nfifo(struct vx_handle* h, unsigned int length, u8* out);
 int vxproal_tpc_reset_host(struct vx_handle* h);
-int vxproal_tpc_read(struct vx_handle* h, int bus_code, unsigned int size, u8* out);
-int vxproal_tpc_write(struct vx_handle* h, int bus_code, unsigned int size, const u8* data);
+void vxproal_tpc_set_bsycnt(struct vx_handle* h, int count);
+// Transactions of at most four attempts on a command number.
+int vxproal_tpc_read(struct vx_handle* h, int number, unsigned int size, u8* out);
+int vxproal_tpc_write(struct vx_handle* h, int number, unsigned int size, const u8* data);
+int vxproal_tpc_write_reg(struct vx_handle* h, unsigned int size, const u8* data);
+int vxproal_tpc_write_short_data(struct vx_handle* h, unsigned int size, const u8* data);
+int vxproal_tpc_write_page(struct vx_handle* h, const u8* data512);
+int vxproal_tpc_write_quad_long_data(struct vx_handle* h, const u8* data2048);
+int vxproal_tpc_write_io_data(struct vx_handle* h, unsigned int size, const u8* data);
+int vxproal_tpc_set_rw_reg_adrs(struct vx_handle* h, u8 read_reg, u8 read_size, u8 write_reg, u8 write_size);
+int vxproal_tpc_set_cmd(struct vx_handle* h, u8 command);
+int vxproal_tpc_ex_set_cmd(struct vx_handle* h, u8 command, u32 address, u32 count);
+int vxproal_tpc_read_reg(struct vx_handle* h, unsigned int size, u8* out);
+int vxproal_tpc_read_short_data(struct vx_handle* h, unsigned int size, u8* out);
+int vxproal_tpc_read_page(struct vx_handle* h, u8* out512);
+int vxproal_tpc_read_quad_long_data(struct vx_handle* h, u8* out2048);
+int vxproal_tpc_read_io_data(struct vx_handle* h, unsigned int size, u8* out);
+int vxproal_tpc_get_int(struct vx_handle* h, u8* out);
 void vxproal_tpc_change_ifmode(struct vx_handle* h, int mode);
+void vxproal_user_change_clock(int mode);
 int vxproal_icon_reset_icon(struct vx_handle* h);
+int vxproal_msif_reset_host(struct vx_handle* h);
+void vxproal_icon_write_pout_reg(struct vx_handle* h, u32 value, u32 keep);
+// -1 unless count > 0, start >= 0 and start + count <= 256.
+int vxproal_icon_load_mc(struct vx_handle* h, int start, int count, const u16* words);
 int vxproal_icon_load(struct vx_handle* h, const u16* program, int words);
+int vxproal_icon_exec_mc(struct vx_handle* h, int start);
+int vxproal_icon_wait_int(struct vx_handle* h, unsigned int ms, int mode);
+int vxproal_icon_start_dma(struct vx_handle* h, u32 first_descriptor_bus, int channel);  // channel 1 or 2
+void vxproal_icon_end_dma(struct vx_handle* h);
+// Writes the control mode and runs the prepared program from address 0.
 int vxproal_icon_execute(struct vx_handle* h, u16 mode);
 int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mode, u8 command, u32 count,
                      u32 address, int two_k, u32 first_descriptor_bus);
 void vxproal_user_check_int(struct vx_handle* h);
+void vxproal_user_icon_int(struct vx_handle* h);
+void vxproal_user_msif_int(struct vx_handle* h);
 void vxproal_user_extract_int(struct vx_handle* h);
 
 // Card registers and commands (the protocol layer's register access).
@@ -96,6 +185,7 @@ int vxproal_msif_read_reg(struct vx_handle* h, u8 reg, unsigned int size, u8* ou
 int vxproal_msif_write_reg(struct vx_handle* h, u8 reg, unsigned int size, const u8* data);
 int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out);
 int vxproal_msif_set_cmd(struct vx_handle* h, u8 command, unsigned int ms, u8* intreg);
+int vxproal_msif_ex_set_cmd(struct vx_handle* h, u8 command, u32 address, u32 count, unsigned int ms, u8* intreg);
 int vxproal_msif_change_ifmode(struct vx_handle* h, int mode);
 
 // DMA descriptor lists: a cursor over the caller's list and the cut of one piece of it.
@@ -126,6 +216,16 @@ void vxproal_sort(u16* list, int count);
 // Protocol layer.
 void vxproal_write_error_info(struct vx_handle* h, u32 op, int status);
 int vxproal_seq_pro_startup(struct vx_handle* h);
+// The newer generation's sector sequences (a count of 0 or less: -1) and the table's
+// transfers, cut into pieces on a 2 KiB-unit card.
+int vxproal_seq_pro_read_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_seq_pro_read_2k_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_seq_pro_read_atrb(struct vx_handle* h, u32 first, u32 count, u32 list_bus);
+int vxproal_seq_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_seq_pro_write_2k_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_drv_pro_read_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_drv_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus);
+int vxproal_seq_pro_erase(struct vx_handle* h, u32 address, u32 count);
 int vxproal_read_to_work(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 offset);
 int vxproal_init(void* log_area, u32 log_size);
 int vxproal_start(struct vx_handle* h);
@@ -226,5 +326,9 @@ void vxd_resume(void);
 // 1 when the slot's power switch may be used at resume, 0 when not, negative on a GPIO
 // error or a row without pins.
 int vx_misc_checkPower(int row);
+// Pins the user pages of [address, address + length): -EINVAL for a range that wraps
+// around or needs more pages than the device's page list holds (128).
+struct page;
+int vxdl_get_user_pages(struct page** list, int* count, int direction, unsigned long address, u32 length);
 // Test hook of the channel layer: block ioctls outside the card's range.
 int cnl_tester_ioctl(unsigned int cmd, unsigned long arg);

@@ -34,6 +34,8 @@ struct VxdlDevice {
     u32 errlog_size;
     vx_wl_callback* callbacks;  // the wireless-transfer callbacks: suspend, resume, reject
     struct page** page_list;
+    int page_count;       // pages pinned for the caller's buffer of the current transfer
+    int page_direction;   // its direction: 0 read from the card (the pages are written)
 };
 
 static struct VxdlDevice* vxdl_device;
@@ -138,30 +140,157 @@ static void vx_request(struct request_queue* q) {
     spin_lock_irq(q->queue_lock);
 }
 
-// A caller's buffer as one list (attribute reads): copied through a bounce buffer of the
-// DMA zone, as user memory is not reachable by the controller here.
+// ---- descriptor lists of a caller's buffer ----------------------------------------------------
+
+#define VX_PAGE_LIST_SIZE 1024
+#define VX_PAGE_LIST_MAX ((int)(VX_PAGE_LIST_SIZE / sizeof(struct page*)))
+#define VX_LL_MAX (VX_LL_AREA_SIZE / 12)
+
+static u32 vxdl_burst_code(u32 length) {
+    return length % 64 == 0 ? 7u : length % 32 == 0 ? 5u : length % 16 == 0 ? 3u : 0u;
+}
+
+static u32 vxdl_control(u32 length, int chained) {
+    return VX_LL_VALID | (chained ? VX_LL_CHAIN : 0) | vxdl_burst_code(length) << VX_LL_BURST_SHIFT |
+           ((length / 4) & VX_LL_WORDS_MASK);
+}
+
+// The card's data unit: 2 KiB on a card of 2 KiB units, else a sector.
+static u32 vxdl_round_length(u32 length) {
+    struct vx_handle* h = vxproal_handle();
+    u32 unit = h != NULL && (h->media_flags & VX_MT_2K) ? 2048 : 512;
+    return (length + unit - 1) / unit * unit;
+}
+
+// Pins the pages of a user buffer, writable when the card is read into it. -EINVAL for a
+// range that wraps around or needs more pages than the page list holds, -EFAULT when not
+// every page could be pinned (those that were are let go).
+int vxdl_get_user_pages(struct page** list, int* count, int direction, unsigned long address, u32 length) {
+    int need, got;
+    struct mm_struct* mm = klib_current_mm();
+    *count = 0;
+    if (address + length < address) return -EINVAL;
+    need = (int)((length + (address % PAGE_SIZE) + PAGE_SIZE - 1) / PAGE_SIZE);
+    if (need > VX_PAGE_LIST_MAX) return -EINVAL;
+    down_read(&mm->mmap_sem);
+    got = get_user_pages(get_current(), mm, address & PAGE_MASK, need, direction == 0, 0, list, NULL);
+    up_read(&mm->mmap_sem);
+    if (got != need) {
+        for (int i = 0; i < got; ++i) page_cache_release(list[i]);
+        return -EFAULT;
+    }
+    *count = need;
+    return 0;
+}
+
+// Lets the pinned pages go after the transfer; a page the card wrote is marked dirty first.
+static void vxdl_put_user_pages(struct VxdlDevice* dev) {
+    for (int i = 0; i < dev->page_count; ++i) {
+        if (dev->page_direction == 0) set_page_dirty_lock(dev->page_list[i]);
+        page_cache_release(dev->page_list[i]);
+    }
+    dev->page_count = 0;
+}
+
+static u32 vxdl_page_bus(struct page* page) { return virt_to_bus(page_address(page)); }
+
+// A user buffer in place, page by page: pages that follow one another in the bus's view
+// share a descriptor of at most 256 KiB.
+int vxdl_make_ll_of_user_area(struct VxdlDevice* dev, int direction, unsigned long address, u32 length, int round) {
+    u32* list = dev->ll_area;
+    u32 offset = (u32)(address % PAGE_SIZE), left, cur_len;
+    int n = 0, r;
+    if (round) length = vxdl_round_length(length);
+    if (length == 0) return -EINVAL;
+    r = vxdl_get_user_pages(dev->page_list, &dev->page_count, direction, address, length);
+    if (r) return r;
+    dev->page_direction = direction;
+    cur_len = PAGE_SIZE - offset < length ? (u32)PAGE_SIZE - offset : length;
+    list[0] = vxdl_page_bus(dev->page_list[0]) + offset;
+    left = length - cur_len;
+    for (int p = 1; p < dev->page_count; ++p) {
+        u32 bus = vxdl_page_bus(dev->page_list[p]);
+        if (cur_len + PAGE_SIZE > VX_LL_MAX_BYTES || bus != list[3 * n] + cur_len) {
+            list[3 * n + 1] = virt_to_bus(list + 3 * (n + 1));
+            list[3 * n + 2] = vxdl_control(cur_len, 1);
+            ++n;
+            list[3 * n] = bus;
+            cur_len = 0;
+        }
+        u32 take = left < PAGE_SIZE ? left : (u32)PAGE_SIZE;
+        cur_len += take;
+        left -= take;
+    }
+    list[3 * n + 1] = 0;
+    list[3 * n + 2] = vxdl_control(cur_len, 0);
+    for (int p = 0; p < dev->page_count; ++p) {
+        void* page = page_address(dev->page_list[p]);
+        if (direction) vxd_os_flush_cache(page, PAGE_SIZE);
+        else vxd_os_invalidate_cache(page, PAGE_SIZE);
+    }
+    vxd_os_flush_cache(list, (u32)(n + 1) * 12);
+    return 0;
+}
+
+// A contiguous kernel buffer: pieces of 256 KiB (length field 0), the rest in the last.
+int vxdl_make_ll_of_kernel_area(struct VxdlDevice* dev, int direction, const void* address, u32 length, int round) {
+    u32* list = dev->ll_area;
+    u32 bus = virt_to_bus(address), at = 0;
+    int n = 0;
+    if (round) length = vxdl_round_length(length);
+    if (bus == 0 || length == 0 || (length + VX_LL_MAX_BYTES - 1) / VX_LL_MAX_BYTES > VX_LL_MAX) return -EINVAL;
+    for (;;) {
+        u32 piece = length - at < VX_LL_MAX_BYTES ? length - at : VX_LL_MAX_BYTES;
+        u32* d = list + 3 * n;
+        d[0] = bus + at;
+        at += piece;
+        if (at >= length) {
+            d[1] = 0;
+            d[2] = vxdl_control(piece, 0);
+            break;
+        }
+        d[1] = virt_to_bus(list + 3 * (n + 1));
+        d[2] = 0xC0070000u;
+        ++n;
+    }
+    if (direction) vxd_os_flush_cache(address, length);
+    else vxd_os_invalidate_cache(address, length);
+    vxd_os_flush_cache(list, (u32)(n + 1) * 12);
+    return 0;
+}
+
+// The caller's buffer as the list of the list area (the caller holds vxd_cmd_sem). Kernel
+// memory is the simulated RAM the controller reaches; any other address is a user
+// buffer, transferred through its pinned pages.
+static int vxdl_linklist(struct VxdlDevice* dev, int direction, const void* address, u32 length, int round) {
+    if (virt_to_bus(address) != 0) return vxdl_make_ll_of_kernel_area(dev, direction, address, length, round);
+    return vxdl_make_ll_of_user_area(dev, direction, (unsigned long)(uintptr_t)address, length, round);
+}
+
+int vxdl_get_linklist(struct VxdlDevice* dev, int direction, const void* address, u32 length) {
+    return vxdl_linklist(dev, direction, address, length, 1);
+}
+
+int vxdl_get_linklist_no_ru(struct VxdlDevice* dev, int direction, const void* address, u32 length) {
+    return vxdl_linklist(dev, direction, address, length, 0);
+}
+
+// Attribute sectors into the caller's buffer, in place.
 static int vxdl_read_to_user(struct VxdlDevice* dev, u32 first, u32 count, void __user* buffer, int* status) {
     size_t bytes = (size_t)count * 512;
-    u8* bounce;
     if (count == 0 || count > 256 || !access_ok(VERIFY_WRITE, buffer, bytes)) {
         *status = VX_ERR_PARAM;  // over 256 sectors the page and descriptor lists would overrun
         return 0;
     }
-    bounce = (u8*)kmalloc(bytes, GFP_KERNEL | GFP_DMA);
-    if (bounce == NULL) return -ENOMEM;
-    u32 n = 0;
-    for (size_t at = 0; at < bytes; at += VX_LL_MAX_BYTES, ++n) {
-        u32* d = dev->ll_area + 3 * n;
-        size_t len = bytes - at < VX_LL_MAX_BYTES ? bytes - at : VX_LL_MAX_BYTES;
-        d[0] = virt_to_bus(bounce + at);
-        d[1] = at + len < bytes ? virt_to_bus(dev->ll_area + 3 * (n + 1)) : 0;
-        d[2] = VX_LL_VALID | (at + len < bytes ? VX_LL_CHAIN : 0) | (7u << VX_LL_BURST_SHIFT) |
-               ((len / 4) & VX_LL_WORDS_MASK);
+    int r = vxdl_get_linklist_no_ru(dev, 0, (const void*)buffer, (u32)bytes);
+    if (r == -EINVAL) {
+        *status = VX_ERR_PARAM;
+        return 0;
     }
+    if (r) return r;
     *status = vxd_read_atrb_info(first, count, virt_to_bus(dev->ll_area));
-    int rc = (*status == 0 && copy_to_user(buffer, bounce, bytes) != 0) ? -EFAULT : 0;
-    kfree(bounce);
-    return rc;
+    vxdl_put_user_pages(dev);
+    return 0;
 }
 
 static int vx_copy_status(unsigned long arg, int32_t status) {
@@ -557,7 +686,7 @@ static int vxdl_res_kthread(void) {
     daemonize("vxdl_res_kthread");
     unsigned long since = jiffies_to_msecs(jiffies - vx_res_start);
     if (since < 100) msleep(100 - since + jiffies_to_msecs(1));
-    vxd_sys_clock(13);
+    vxd_cmn_ctrl_clock(13);
     vxd_resume();
     u32 state_flags = h->state_flags, media_flags = h->media_flags;
     int ifmode = h->ifmode, power_class = h->power_class, write_enable = h->write_enable;
@@ -600,9 +729,9 @@ static int vx_suspend(struct amba_device* bus, pm_message_t state) {
     (void)state;
     down(&vxd_cmd_sem);  // released when the resume has recovered the card
     if (vxd_mnt_state && vxdl_device->callbacks[0]) vxdl_device->callbacks[0](0);
-    vxd_sys_clock(12);
+    vxd_cmn_ctrl_clock(12);
     if (vxd_mnt_state) {
-        vxd_sys_power(0);
+        vxd_sys_ctrl_mspower(0);
         msleep(500);
     }
     free_irq(VX_HOST_IRQ, vxdl_device);
@@ -619,14 +748,14 @@ static irqreturn_t vx_handler(int irq, void* cookie) {
 static int vx_resume(struct amba_device* bus) {
     (void)bus;
     int rc = request_irq(VX_HOST_IRQ, vx_handler, IRQF_DISABLED, "vx_handler", vxdl_device);
-    vxd_sys_clock(13);
+    vxd_cmn_ctrl_clock(13);
     if (!vxd_mnt_state) {
         (void)vx_res_kthread(NULL);
         return rc;
     }
     vx_power_switchable = vx_misc_checkPower(0);
     if (vx_power_switchable == 1) {
-        vxd_sys_power(1);
+        vxd_sys_ctrl_mspower(1);
         vx_res_start = jiffies;
         if (kernel_thread(vx_res_kthread, NULL, 0xE00) < 0) (void)vx_res_kthread(NULL);
     } else {
@@ -723,42 +852,16 @@ MODULE_LICENSE("Proprietary");
 
 // ---- the wireless-transfer function's entry and device layer ---------------------------------
 
-// The caller's kernel buffer as a descriptor list in the list area (the caller holds
-// vxd_cmd_sem): one descriptor a 256 KiB run.
-static int vxdl_wl_make_ll(struct VxdlDevice* dev, void* buffer, u32 bytes, u32* list_bus) {
-    u32 at = 0;
-    int n = 0;
-    const int max = VX_LL_AREA_SIZE / 12;
-    u32 bus = virt_to_bus(buffer);
-    if (buffer == NULL || bus == 0 || bytes == 0) return VX_ERR_PARAM;
-    while (at < bytes) {
-        if (n >= max) return VX_ERR_PARAM;
-        u32 len = bytes - at < VX_LL_MAX_BYTES ? bytes - at : VX_LL_MAX_BYTES;
-        u32* d = dev->ll_area + 3 * n;
-        d[0] = bus + at;
-        d[1] = at + len < bytes ? virt_to_bus(dev->ll_area + 3 * (n + 1)) : 0;
-        d[2] = VX_LL_VALID | (at + len < bytes ? VX_LL_CHAIN : 0) | (7u << VX_LL_BURST_SHIFT) |
-               ((len / 4) & VX_LL_WORDS_MASK);
-        at += len;
-        ++n;
-    }
-    *list_bus = virt_to_bus(dev->ll_area);
-    return 0;
-}
-
-static u32 vxdl_wl_round(u32 length) {
-    struct vx_handle* h = vxproal_handle();
-    u32 unit = h != NULL && (h->media_flags & VX_MT_2K) ? 2048 : 512;
-    return (length + unit - 1) / unit * unit;
-}
-
 static int vxdl_wl_write(struct VxdlDevice* dev, void* buffer, u32 length, u8 v1, u8 v2, u32* sent) {
     u32 list = 0;
     *sent = 0;
     if (!vxd_mnt_state) return VX_ERR_NO_HANDLE;
     if (length == 0) return 0;
-    int r = vxdl_wl_make_ll(dev, buffer, vxdl_wl_round(length), &list);
-    return r ? r : vxd_wl_write(length, list, v1, v2, sent);
+    if (vxdl_get_linklist(dev, 1, buffer, length) != 0) return VX_ERR_PARAM;
+    list = virt_to_bus(dev->ll_area);
+    int r = vxd_wl_write(length, list, v1, v2, sent);
+    vxdl_put_user_pages(dev);
+    return r;
 }
 
 static int vxdl_wl_read(struct VxdlDevice* dev, void* buffer, u32 length, u8* o1, u8* o2, u32* received) {
@@ -766,16 +869,22 @@ static int vxdl_wl_read(struct VxdlDevice* dev, void* buffer, u32 length, u8* o1
     *received = 0;
     if (!vxd_mnt_state) return VX_ERR_NO_HANDLE;
     if (length == 0) return 0;
-    int r = vxdl_wl_make_ll(dev, buffer, vxdl_wl_round(length), &list);
-    return r ? r : vxd_wl_read(length, list, o1, o2, received);
+    if (vxdl_get_linklist(dev, 0, buffer, length) != 0) return VX_ERR_PARAM;
+    list = virt_to_bus(dev->ll_area);
+    int r = vxd_wl_read(length, list, o1, o2, received);
+    vxdl_put_user_pages(dev);
+    return r;
 }
 
 static int vxdl_wl_read_small(struct VxdlDevice* dev, void* buffer, u8* o1, u32* received) {
     u32 list = 0;
     *received = 0;
     if (!vxd_mnt_state) return VX_ERR_NO_HANDLE;
-    int r = vxdl_wl_make_ll(dev, buffer, 512, &list);
-    return r ? r : vxd_wl_read_small(list, o1, received);
+    if (vxdl_get_linklist_no_ru(dev, 0, buffer, 512) != 0) return VX_ERR_PARAM;
+    list = virt_to_bus(dev->ll_area);
+    int r = vxd_wl_read_small(list, o1, received);
+    vxdl_put_user_pages(dev);
+    return r;
 }
 
 static int vxdl_wl_set_callback(int which, vx_wl_callback fn) {
@@ -839,7 +948,7 @@ int vx_wl_check_sleep_storage(u8* out) {
     return 0;
 }
 int vx_wl_ctrl_led(int on) {
-    vxd_sys_led(on ? 1 : 0);
+    vxd_sys_ctrl_led(on ? 1 : 0);
     return 0;
 }
 int vx_wl_wakeup_storage(void) { return vxd_wakeup(); }

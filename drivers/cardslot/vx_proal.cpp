@@ -48,6 +48,12 @@ int vxproal_init(void* log_area, u32 log_size) {
     return 0;
 }
 
+// The error log's area and its number of 128-byte records.
+void vxd_sys_get_error_info(u8** address, u32* count) {
+    *address = vxproal_error.area;
+    *count = vxproal_error.capacity;
+}
+
 static void put_le32(u8* p, u32 v) { memcpy(p, &v, 4); }
 
 void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
@@ -74,155 +80,293 @@ void vxproal_write_error_info(struct vx_handle* h, u32 op, int status) {
 
 // ---- bus commands ---------------------------------------------------------------------------
 
-int vxproal_tpc_reset_host(struct vx_handle* h) {
-    unsigned long deadline;
-    WR16(h, VX_TPC_SYS, RD16(h, VX_TPC_SYS) | VX_SYS_RESET);
-    deadline = vxd_os_now_ms() + 1;
-    while (RD16(h, VX_TPC_SYS) & VX_SYS_RESET) {
-        if (vxd_os_now_ms() > deadline) return VX_ERR_TIMEOUT;
-        vxd_os_sleep(1);
+// The controller's own reset waits: one millisecond on the software timer.
+static int vxproal_wait_clear16(struct vx_handle* h, u32 offset, u16 bit) {
+    int r = 0;
+    vxproal_user_start_timer(1);
+    while (RD16(h, offset) & bit) {
+        if (vxproal_user_check_timer() != 0) {
+            r = VX_ERR_TIMEOUT;
+            break;
+        }
+        vxproal_user_wait_time(1);
     }
+    vxproal_user_end_timer();
+    return r;
+}
+
+int vxproal_tpc_reset_host(struct vx_handle* h) {
+    WR16(h, VX_TPC_SYS, RD16(h, VX_TPC_SYS) | VX_SYS_RESET);
+    if (vxproal_wait_clear16(h, VX_TPC_SYS, VX_SYS_RESET) != 0) return VX_ERR_TIMEOUT;
     WR16(h, VX_TPC_SYS, ((RD16(h, VX_TPC_SYS) | VX_SYS_RESET_DONE) & 0xFFF8u) | 5u);
     return 0;
 }
+
+void vxproal_tpc_set_bsycnt(struct vx_handle* h, int count) {
+    WR16(h, VX_TPC_SYS, (RD16(h, VX_TPC_SYS) & 0xFFF8u) | ((u16)count & 7u));
+}
+
+// The card clock follows the interface mode.
+void vxproal_user_change_clock(int mode) { vxd_sys_change_clock(mode); }
 
 void vxproal_tpc_change_ifmode(struct vx_handle* h, int mode) {
     u16 sys = (u16)(RD16(h, VX_TPC_SYS) & ~VX_SYS_MODE_MASK);
     if (mode == 1) sys |= VX_SYS_SERIAL;
     else if (mode == 5) sys |= VX_SYS_PAR8;
     WR16(h, VX_TPC_SYS, sys);
+    vxproal_user_change_clock(mode);
 }
 
-static int vxproal_tpc_set_tpc(struct vx_handle* h, int code, unsigned int size) {
+// The driver's command numbers: the bus code is the number's low four bits.
+static int vxproal_tpc_size(int number, unsigned int size, u16* data_size) {
+    switch (number) {
+    case VX_TPC_READ_PAGE:
+    case VX_TPC_WRITE_PAGE: *data_size = 512; return 0;
+    case VX_TPC_GET_INT:
+    case VX_TPC_SET_CMD: *data_size = 1; return 0;
+    case VX_TPC_SET_RW_REG_ADRS: *data_size = 4; return 0;
+    case VX_TPC_EX_SET_CMD: *data_size = 7; return 0;
+    case VX_TPC_READ_QUAD_LONG_DATA:
+    case VX_TPC_WRITE_QUAD_LONG_DATA: *data_size = 0; return 0;  // 2048
+    case VX_TPC_READ_REG:
+    case VX_TPC_WRITE_REG:
+    case VX_TPC_READ_SHORT_DATA:
+    case VX_TPC_WRITE_SHORT_DATA:
+    case VX_TPC_READ_IO_DATA:
+    case VX_TPC_WRITE_IO_DATA: *data_size = (u16)(size & 0x7FFu); return 0;
+    default: return VX_ERR_PARAM;
+    }
+}
+
+int vxproal_tpc_set_tpc(struct vx_handle* h, int number, unsigned int size) {
+    u16 data_size;
+    if (vxproal_tpc_size(number, size, &data_size) != 0) return VX_ERR_PARAM;
     h->int_status = 0;
-    if (vxd_os_peek_flag() & VX_FLAG_EXTRACT) {
-        vxd_os_clear_flag(VX_FLAG_EXTRACT);
+    if (vxproal_user_check_flg(VX_FLAG_EXTRACT) == 0) {
+        vxproal_user_clear_flg(~VX_FLAG_EXTRACT);
         return VX_ERR_GONE;
     }
-    vxd_os_clear_flag(0xFFFFu | 0x40000000u);
-    WR16(h, VX_TPC_CMD, (u16)((code & 0xF) << 12 | (size & 0x7FFu)));
+    vxproal_user_clear_flg(~(0xFFFFu | 0x40000000u));
+    WR16(h, VX_TPC_CMD, (u16)((number & 0xF) << 12 | data_size));
     return 0;
 }
 
-static int vxproal_tpc_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
+int vxproal_tpc_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
     if (mode == 2) {
-        vxd_os_sleep(ms);
+        vxproal_user_wait_time(ms);
         return 0;
     }
     if (mode == 1) {
-        if (vxd_os_wait_flag(0x80001300u, ms) != 0) return VX_ERR_TIMEOUT;
-        vxd_os_clear_flag(0x80005300u);
+        if (vxproal_user_wait_flg(0x80001300u, ms) != 0) return VX_ERR_TIMEOUT;
+        vxproal_user_clear_flg(~0x80005300u);
         if (h->int_status & VX_FLAG_EXTRACT) return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
         if (h->int_status & VX_STS_CRC) return VX_IERR_CRC;
         if (h->int_status & VX_STS_BUSY_TIMEOUT) return VX_IERR_BUSY;
         return 0;
     }
     if (mode == 0) {
-        if (vxd_os_wait_flag(0x80002000u, ms) != 0) return VX_ERR_TIMEOUT;
-        vxd_os_clear_flag(0x800020FFu);
+        if (vxproal_user_wait_flg(0x80002000u, ms) != 0) return VX_ERR_TIMEOUT;
+        vxproal_user_clear_flg(~0x800020FFu);
         return (h->int_status & VX_FLAG_EXTRACT) ? VX_ERR_GONE : 0;
     }
     return VX_ERR_PARAM;
 }
 
-// Waits for the FIFO's next 8-byte unit until `deadline` (milliseconds of the clock).
-static int vxproal_tpc_wait_fifo(struct vx_handle* h, int reading, unsigned long deadline) {
+// Waits for the FIFO's next 8-byte unit while the transaction timer runs.
+static int vxproal_tpc_wait_fifo(struct vx_handle* h, int reading) {
     while (!(RD16(h, VX_TPC_STATUS) & VX_STS_FIFO_READY)) {
-        u32 flags = vxd_os_peek_flag();
-        if (reading && (flags & VX_STS_CRC) && !(h->int_status & VX_FLAG_EXTRACT)) {
-            vxd_os_clear_flag(0x80001100u);
-            return VX_IERR_CRC;
+        if (reading) {
+            if (vxproal_user_check_flg(0x80000100u) == 0) {
+                vxproal_user_clear_flg(~0x80001100u);
+                if (!(h->int_status & VX_FLAG_EXTRACT)) return VX_IERR_CRC;
+                return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
+            }
+        } else if (vxproal_user_check_flg(VX_FLAG_EXTRACT) == 0) {
+            return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
         }
-        if (flags & VX_FLAG_EXTRACT) return vxproal_tpc_reset_host(h) ? VX_ERR_TIMEOUT : VX_ERR_GONE;
-        if (vxd_os_now_ms() > deadline) return VX_ERR_TIMEOUT;
-        vxd_os_sleep(1);
+        if (vxproal_user_check_timer() != 0) return VX_ERR_TIMEOUT;
+        vxproal_user_wait_time(1);
     }
     return 0;
 }
 
-static int vxproal_tpc_read_nfifo(struct vx_handle* h, unsigned int length, u8* out, unsigned int timer_ms) {
-    unsigned long deadline = vxd_os_now_ms() + timer_ms;
+int vxproal_tpc_read_fifo(struct vx_handle* h, u8* out8) {
+    u32 w[2];
+    int r = vxproal_tpc_wait_fifo(h, 1);
+    if (r) return r;
+    w[0] = RD32(h, VX_TPC_FIFO);
+    w[1] = RD32(h, VX_TPC_FIFO);
+    memcpy(out8, w, 8);
+    return 0;
+}
+
+int vxproal_tpc_write_fifo(struct vx_handle* h, const u8* data8) {
+    u32 w[2];
+    int r = vxproal_tpc_wait_fifo(h, 0);
+    if (r) return r;
+    memcpy(w, data8, 8);
+    WR32(h, VX_TPC_FIFO, w[0]);
+    WR32(h, VX_TPC_FIFO, w[1]);
+    return 0;
+}
+
+// A last partial unit is cut when read and padded with zeros when written.
+int vxproal_tpc_read_nfifo(struct vx_handle* h, unsigned int length, u8* out) {
     for (unsigned int at = 0; at < length; at += 8) {
-        u32 w[2];
-        int r = vxproal_tpc_wait_fifo(h, 1, deadline);
+        u8 unit[8];
+        int r = vxproal_tpc_read_fifo(h, unit);
         if (r) return r;
-        w[0] = RD32(h, VX_TPC_FIFO);
-        w[1] = RD32(h, VX_TPC_FIFO);
-        memcpy(out + at, w, length - at < 8 ? length - at : 8);
+        memcpy(out + at, unit, length - at < 8 ? length - at : 8);
     }
     return 0;
 }
 
-static int vxproal_tpc_write_nfifo(struct vx_handle* h, unsigned int length, const u8* data, unsigned int timer_ms) {
-    unsigned long deadline = vxd_os_now_ms() + timer_ms;
+int vxproal_tpc_write_nfifo(struct vx_handle* h, unsigned int length, const u8* data) {
     for (unsigned int at = 0; at < length; at += 8) {
         u8 unit[8] = {0};
-        u32 w[2];
-        int r = vxproal_tpc_wait_fifo(h, 0, deadline);
-        if (r) return r;
         memcpy(unit, data + at, length - at < 8 ? length - at : 8);
-        memcpy(w, unit, 8);
-        WR32(h, VX_TPC_FIFO, w[0]);
-        WR32(h, VX_TPC_FIFO, w[1]);
+        int r = vxproal_tpc_write_fifo(h, unit);
+        if (r) return r;
     }
     return 0;
+}
+
+static unsigned int vxproal_tpc_bytes(int number, unsigned int size) {
+    u16 data_size = 0;
+    (void)vxproal_tpc_size(number, size, &data_size);
+    return data_size ? data_size : 2048;
 }
 
 // A read transaction: at most four attempts.
-int vxproal_tpc_read(struct vx_handle* h, int code, unsigned int size, u8* out) {
-    int quick = code == VX_BUS_READ_REG || code == VX_BUS_GET_INT;
-    int r = VX_ERR_REJECTED;
+int vxproal_tpc_read(struct vx_handle* h, int number, unsigned int size, u8* out) {
+    int quick = number == VX_TPC_READ_REG || number == VX_TPC_GET_INT;
+    unsigned int bytes = vxproal_tpc_bytes(number, size);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        r = vxproal_tpc_set_tpc(h, code, size);
+        int r = vxproal_tpc_set_tpc(h, number, size);
         if (r) return r;
-        r = vxproal_tpc_read_nfifo(h, size, out, quick ? 1000 : 200);
+        vxproal_user_start_timer(quick ? 1000 : 200);
+        r = vxproal_tpc_read_nfifo(h, bytes, out);
+        vxproal_user_end_timer();
         if (r == VX_IERR_CRC) continue;
         if (r) return r;
         r = vxproal_tpc_wait_int(h, 200, 1);
         if (r == 0) return 0;
-        if (r == VX_IERR_BUSY) {
-            if (quick) continue;
-            return VX_ERR_REJECTED;
-        }
-        if (r != VX_IERR_CRC) return r;
+        if (r != VX_IERR_BUSY) return r;
+        if (!quick) return VX_ERR_REJECTED;
     }
     return VX_ERR_REJECTED;
 }
 
 // A write transaction: data errors are tried again, four attempts in all.
-int vxproal_tpc_write(struct vx_handle* h, int code, unsigned int size, const u8* data) {
-    int r = 0;
+int vxproal_tpc_write(struct vx_handle* h, int number, unsigned int size, const u8* data) {
+    unsigned int bytes = vxproal_tpc_bytes(number, size);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        r = vxproal_tpc_set_tpc(h, code, size);
+        int r = vxproal_tpc_set_tpc(h, number, size);
         if (r) return r;
-        r = vxproal_tpc_write_nfifo(h, size, data, 200);
+        vxproal_user_start_timer(200);
+        r = vxproal_tpc_write_nfifo(h, bytes, data);
+        vxproal_user_end_timer();
         if (r) return r;
-        r = vxproal_tpc_wait_int(h, code == VX_BUS_WRITE_REG ? 201 : 200, 1);
+        r = vxproal_tpc_wait_int(h, number == VX_TPC_WRITE_REG ? 201 : 200, 1);
         if (r != VX_IERR_CRC) return r;
     }
     return VX_ERR_REJECTED;
 }
 
+int vxproal_tpc_write_reg(struct vx_handle* h, unsigned int size, const u8* data) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_REG, size, data);
+}
+int vxproal_tpc_write_short_data(struct vx_handle* h, unsigned int size, const u8* data) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_SHORT_DATA, size, data);
+}
+int vxproal_tpc_write_page(struct vx_handle* h, const u8* data512) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_PAGE, 512, data512);
+}
+int vxproal_tpc_write_quad_long_data(struct vx_handle* h, const u8* data2048) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_QUAD_LONG_DATA, 2048, data2048);
+}
+int vxproal_tpc_write_io_data(struct vx_handle* h, unsigned int size, const u8* data) {
+    return vxproal_tpc_write(h, VX_TPC_WRITE_IO_DATA, size, data);
+}
+int vxproal_tpc_set_rw_reg_adrs(struct vx_handle* h, u8 read_reg, u8 read_size, u8 write_reg, u8 write_size) {
+    u8 window[4] = {read_reg, read_size, write_reg, write_size};
+    return vxproal_tpc_write(h, VX_TPC_SET_RW_REG_ADRS, 4, window);
+}
+int vxproal_tpc_set_cmd(struct vx_handle* h, u8 command) { return vxproal_tpc_write(h, VX_TPC_SET_CMD, 1, &command); }
+int vxproal_tpc_ex_set_cmd(struct vx_handle* h, u8 command, u32 address, u32 count) {
+    u8 data[7] = {command, (u8)(count >> 8), (u8)count, (u8)(address >> 24), (u8)(address >> 16), (u8)(address >> 8),
+                  (u8)address};
+    return vxproal_tpc_write(h, VX_TPC_EX_SET_CMD, 7, data);
+}
+int vxproal_tpc_read_reg(struct vx_handle* h, unsigned int size, u8* out) {
+    return vxproal_tpc_read(h, VX_TPC_READ_REG, size, out);
+}
+int vxproal_tpc_read_short_data(struct vx_handle* h, unsigned int size, u8* out) {
+    return vxproal_tpc_read(h, VX_TPC_READ_SHORT_DATA, size, out);
+}
+int vxproal_tpc_read_page(struct vx_handle* h, u8* out512) { return vxproal_tpc_read(h, VX_TPC_READ_PAGE, 512, out512); }
+int vxproal_tpc_read_quad_long_data(struct vx_handle* h, u8* out2048) {
+    return vxproal_tpc_read(h, VX_TPC_READ_QUAD_LONG_DATA, 2048, out2048);
+}
+int vxproal_tpc_read_io_data(struct vx_handle* h, unsigned int size, u8* out) {
+    return vxproal_tpc_read(h, VX_TPC_READ_IO_DATA, size, out);
+}
+int vxproal_tpc_get_int(struct vx_handle* h, u8* out) { return vxproal_tpc_read(h, VX_TPC_GET_INT, 1, out); }
+
 // ---- the sequencer ---------------------------------------------------------------------------
 
 int vxproal_icon_reset_icon(struct vx_handle* h) {
     u32 pout = RD32(h, VX_POUT);
-    unsigned long deadline = vxd_os_now_ms() + 1;
     WR16(h, VX_ICON_RESET, 1);
-    while (RD16(h, VX_ICON_RESET) & 1) {
-        if (vxd_os_now_ms() > deadline) return VX_ERR_TIMEOUT;
-        vxd_os_sleep(1);
-    }
+    if (vxproal_wait_clear16(h, VX_ICON_RESET, 1) != 0) return VX_ERR_TIMEOUT;
     WR32(h, VX_POUT, pout);
     WR16(h, VX_ICON_RESET, 4);
     return 0;
+}
+
+int vxproal_msif_reset_host(struct vx_handle* h) {
+    int r = vxproal_icon_reset_icon(h);
+    return r ? r : vxproal_tpc_reset_host(h);
+}
+
+void vxproal_icon_write_pout_reg(struct vx_handle* h, u32 value, u32 keep) {
+    WR32(h, VX_POUT, (RD32(h, VX_POUT) & keep) | (value & ~keep));
+}
+
+int vxproal_icon_load_mc(struct vx_handle* h, int start, int count, const u16* words) {
+    if (count <= 0 || start < 0 || start + count > VX_PROGRAM_WORDS) return VX_ERR_PARAM;
+    WR16(h, VX_ICON_ADRS, (u16)start);
+    for (int i = 0; i < count; ++i) WR16(h, VX_ICON_DATA, words[i]);
+    return 0;
+}
+
+int vxproal_icon_load(struct vx_handle* h, const u16* program, int words) {
+    return vxproal_icon_load_mc(h, 0, words, program);
+}
+
+// Channel 1 (extra data) or 2 (sector data) takes the list's first descriptor.
+int vxproal_icon_start_dma(struct vx_handle* h, u32 first_descriptor_bus, int channel) {
+    u32 base = channel == 1 ? VX_DMA1_ADRS : channel == 2 ? VX_DMA2_ADRS : 0;
+    const u32* d;
+    if (base == 0) return VX_ERR_PARAM;
+    d = (const u32*)phys_to_virt(first_descriptor_bus);
+    if (d == NULL) return VX_ERR_PARAM;
+    WR32(h, base, d[0]);
+    WR32(h, base + 4, d[1]);
+    WR32(h, base + 8, d[2]);
+    return 0;
+}
+
+void vxproal_icon_end_dma(struct vx_handle* h) {
+    WR32(h, VX_DMA1_CTRL, 0);
+    WR32(h, VX_DMA2_CTRL, 0);
 }
 
 // Loads a program at address 0 and runs it with its parameters, the first descriptor of
 // channel 2's list at `first_descriptor_bus` (0: no data).
 int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mode, u8 command, u32 count, u32 address,
                      int two_k, u32 first_descriptor_bus) {
-    int r = vxproal_icon_load(h, program, words);
+    int r = vxproal_icon_load_mc(h, 0, words, program);
     if (r) return r;
     WR16(h, VX_ICON_CTRL, mode);
     WR16(h, VX_ICON_COUNT, (u16)count);
@@ -231,46 +375,44 @@ int vxproal_icon_run(struct vx_handle* h, const u16* program, int words, u16 mod
     WR8(h, VX_ICON_PFIFO, (u8)(count >> 8));
     WR8(h, VX_ICON_PFIFO, (u8)count);
     for (int i = 3; i >= 0; --i) WR8(h, VX_ICON_PFIFO, (u8)(address >> (8 * i)));
-    if (first_descriptor_bus != 0) {
-        const u32* d = (const u32*)phys_to_virt(first_descriptor_bus);
-        if (d == NULL) return VX_ERR_PARAM;
-        WR32(h, VX_DMA2_ADRS, d[0]);
-        WR32(h, VX_DMA2_NEXT, d[1]);
-        WR32(h, VX_DMA2_CTRL, d[2]);
-    }
-    return vxproal_icon_execute(h, mode);
+    if (first_descriptor_bus != 0 && vxproal_icon_start_dma(h, first_descriptor_bus, 2) != 0) return VX_ERR_PARAM;
+    r = vxproal_icon_exec_mc(h, 0);
+    vxproal_icon_end_dma(h);
+    return r;
 }
 
-int vxproal_icon_load(struct vx_handle* h, const u16* program, int words) {
-    if (words <= 0 || words > VX_PROGRAM_WORDS) return VX_ERR_PARAM;
-    WR16(h, VX_ICON_ADRS, 0);
-    for (int i = 0; i < words; ++i) WR16(h, VX_ICON_DATA, program[i]);
+int vxproal_icon_wait_int(struct vx_handle* h, unsigned int ms, int mode) {
+    (void)h;
+    if (mode != 1) return VX_ERR_PARAM;
+    if (vxproal_user_wait_flg(0xA0000000u, ms) != 0) return VX_ERR_TIMEOUT;
+    vxproal_user_clear_flg(~0xA0000000u);
     return 0;
 }
 
-// Starts the loaded program from address 0 and waits for its end: 0, the negated end code
-// of the card's failure, or the host's status.
-int vxproal_icon_execute(struct vx_handle* h, u16 mode) {
-    int r;
+// Starts the loaded program at `start` and waits for its end: 0, the negated end code of
+// the card's failure, or the host's status.
+int vxproal_icon_exec_mc(struct vx_handle* h, int start) {
     u16 status;
-    WR16(h, VX_ICON_ADRS, 0);
+    WR16(h, VX_ICON_ADRS, (u16)start);
     h->int_status = 0;
-    if (vxd_os_peek_flag() & VX_FLAG_EXTRACT) {
-        vxd_os_clear_flag(VX_FLAG_EXTRACT);
-        WR32(h, VX_DMA2_CTRL, 0);
+    if (vxproal_user_check_flg(VX_FLAG_EXTRACT) == 0) {
+        vxproal_user_clear_flg(~VX_FLAG_EXTRACT);
         return VX_ERR_GONE;
     }
-    vxd_os_clear_flag(0x60000000u);
-    WR16(h, VX_ICON_CTRL, mode | VX_ICON_CTRL_START);
-    r = vxd_os_wait_flag(0xA0000000u, 20000);
-    vxd_os_clear_flag(0xA0000000u);
-    WR32(h, VX_DMA2_CTRL, 0);
-    WR32(h, VX_DMA1_CTRL, 0);
-    if (r) {
+    vxproal_user_clear_flg(~0x60000000u);
+    WR16(h, VX_ICON_CTRL, (RD16(h, VX_ICON_CTRL) & 0xE0u) | VX_ICON_CTRL_START);
+    if (vxproal_icon_wait_int(h, 20000, 1) != 0) {
         WR16(h, VX_ICON_CTRL, 0);  // stop the program that never ended
         return VX_ERR_TIMEOUT;
     }
-    if (h->int_status & VX_FLAG_EXTRACT) return VX_ERR_GONE;
+    if (h->int_status & VX_FLAG_EXTRACT) {
+        // The stopped program still reports its end; an end that never comes is a time-out.
+        if (!(h->int_status & VX_FLAG_ICON)) {
+            if (vxproal_user_wait_flg(VX_FLAG_ICON, 20000) != 0) return VX_ERR_TIMEOUT;
+            vxproal_user_clear_flg(~VX_FLAG_ICON);
+        }
+        return VX_ERR_GONE;
+    }
     status = RD16(h, VX_ICON_STATUS);
     if (status & VX_ICON_STATUS_ENDED) return -(int)(status & 0xF);
     if (status & VX_ICON_STATUS_BUSERR) {
@@ -280,47 +422,59 @@ int vxproal_icon_execute(struct vx_handle* h, u16 mode) {
     return (status & VX_ICON_STATUS_ANSWERED) ? VX_ERR_REJECTED : VX_ERR_TIMEOUT;
 }
 
-// Interrupt context: the controller's program end or the bus interface's status.
-void vxproal_user_check_int(struct vx_handle* h) {
-    if (h == NULL || h->regs == NULL) return;
-    if (RD16(h, VX_ICON_CTRL) & VX_ICON_CTRL_DONE) {
-        WR16(h, VX_ICON_CTRL, VX_ICON_CTRL_ACK);
-        h->int_status |= VX_FLAG_ICON;
-        vxd_os_set_flag(VX_FLAG_ICON);
-        return;
-    }
+// A program prepared by its caller (mode, count and parameters written) run from address 0.
+int vxproal_icon_execute(struct vx_handle* h, u16 mode) {
+    int r;
+    WR16(h, VX_ICON_CTRL, mode);
+    r = vxproal_icon_exec_mc(h, 0);
+    vxproal_icon_end_dma(h);
+    return r;
+}
+
+// Interrupt context: the sequencer's program end.
+void vxproal_user_icon_int(struct vx_handle* h) {
+    WR16(h, VX_ICON_CTRL, VX_ICON_CTRL_ACK);
+    h->int_status |= VX_FLAG_ICON;
+    vxproal_user_set_flg(VX_FLAG_ICON);
+}
+
+// Interrupt context: the bus interface's status, cleared by writing it back.
+void vxproal_user_msif_int(struct vx_handle* h) {
     u16 st = RD16(h, VX_TPC_STATUS);
     WR16(h, VX_TPC_STATUS, st);
     h->int_status |= st;
-    vxd_os_set_flag(st);
+    vxproal_user_set_flg(st);
     vxproal_wl_dispatch(h, st);
 }
 
+void vxproal_user_check_int(struct vx_handle* h) {
+    if (h == NULL || h->regs == NULL) return;
+    if (RD16(h, VX_ICON_CTRL) & VX_ICON_CTRL_DONE) vxproal_user_icon_int(h);
+    else vxproal_user_msif_int(h);
+}
+
 void vxproal_user_extract_int(struct vx_handle* h) {
-    unsigned long flags;
     if (h != NULL && h->regs != NULL) WR16(h, VX_ICON_CTRL, RD16(h, VX_ICON_CTRL) & ~VX_ICON_CTRL_START);
-    local_irq_save(flags);
+    vxproal_user_lock(1);
     if (h != NULL) h->int_status |= VX_FLAG_EXTRACT;
-    local_irq_restore(flags);
-    vxd_os_set_flag(VX_FLAG_EXTRACT);
+    vxproal_user_lock(0);
+    vxproal_user_set_flg(VX_FLAG_EXTRACT);
 }
 
 // ---- card registers ---------------------------------------------------------------------------
 
 int vxproal_msif_read_reg(struct vx_handle* h, u8 reg, unsigned int size, u8* out) {
-    u8 window[4] = {reg, (u8)size, 0x10, 15};
     int r;
     if (size < 1 || size > 256) return VX_ERR_PARAM;
-    r = vxproal_tpc_write(h, VX_BUS_SET_RW_REG_ADRS, 4, window);
-    return r ? r : vxproal_tpc_read(h, VX_BUS_READ_REG, size, out);
+    r = vxproal_tpc_set_rw_reg_adrs(h, reg, (u8)size, 0x10, 15);
+    return r ? r : vxproal_tpc_read_reg(h, size, out);
 }
 
 int vxproal_msif_write_reg(struct vx_handle* h, u8 reg, unsigned int size, const u8* data) {
-    u8 window[4] = {2, 1, reg, (u8)size};
     int r;
     if (size < 1 || size > 256) return VX_ERR_PARAM;
-    r = vxproal_tpc_write(h, VX_BUS_SET_RW_REG_ADRS, 4, window);
-    return r ? r : vxproal_tpc_write(h, VX_BUS_WRITE_REG, size, data);
+    r = vxproal_tpc_set_rw_reg_adrs(h, 2, 1, reg, (u8)size);
+    return r ? r : vxproal_tpc_write_reg(h, size, data);
 }
 
 int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
@@ -329,7 +483,7 @@ int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
     if (r == VX_ERR_TIMEOUT) return VX_ERR_REJECTED;
     if (r) return r;
     if (h->ifmode == 1) {
-        r = vxproal_tpc_read(h, VX_BUS_GET_INT, 1, &value);
+        r = vxproal_tpc_get_int(h, &value);
         if (r) return r;
     } else {
         value = (u8)(h->int_status & VX_STS_INTREG);
@@ -341,16 +495,13 @@ int vxproal_msif_get_int(struct vx_handle* h, unsigned int ms, u8* out) {
 }
 
 int vxproal_msif_set_cmd(struct vx_handle* h, u8 command, unsigned int ms, u8* intreg) {
-    int r = vxproal_tpc_write(h, VX_BUS_SET_CMD, 1, &command);
+    int r = vxproal_tpc_set_cmd(h, command);
     if (r || command == VX_CMD_RESET) return r;
     return vxproal_msif_get_int(h, ms, intreg);
 }
 
-static int vxproal_msif_ex_set_cmd(struct vx_handle* h, u8 command, u32 address, u32 count, unsigned int ms,
-                                   u8* intreg) {
-    u8 data[7] = {command, (u8)(count >> 8), (u8)count, (u8)(address >> 24), (u8)(address >> 16), (u8)(address >> 8),
-                  (u8)address};
-    int r = vxproal_tpc_write(h, VX_BUS_EX_SET_CMD, 7, data);
+int vxproal_msif_ex_set_cmd(struct vx_handle* h, u8 command, u32 address, u32 count, unsigned int ms, u8* intreg) {
+    int r = vxproal_tpc_ex_set_cmd(h, command, address, count);
     return r ? r : vxproal_msif_get_int(h, ms, intreg);
 }
 
@@ -412,7 +563,7 @@ int vxproal_start(struct vx_handle* h) {
     h->int_status = 0;
     h->partition_start = 0;
     h->media_flags = 0;
-    vxd_os_clear_flag(0xFFFFFFFFu);
+    vxproal_user_clear_flg(0);
     vxproal_tpc_change_ifmode(h, 1);
     r = vxproal_tpc_reset_host(h);
     if (r == 0) r = vxproal_icon_reset_icon(h);
@@ -431,10 +582,18 @@ struct vx_handle* vxproal_handle(void) { return vxifhndl; }
     static const int name##_words = words;
 
 VX_PROGRAM(vxproal_mc_seq_pro_startup, 36, VX_OP_STARTUP, VX_OP_WAIT_READY, VX_OP_END | 0)
-VX_PROGRAM(vxproal_mc_seq_pro_s_read_data, 65, VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_IN, VX_OP_END | 0)
-VX_PROGRAM(vxproal_mc_seq_pro_p_read_data, 59, VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_IN, VX_OP_END | 0)
-VX_PROGRAM(vxproal_mc_seq_pro_s_write_data, 56, VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_OUT, VX_OP_END | 0)
-VX_PROGRAM(vxproal_mc_seq_pro_p_write_data, 52, VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_OUT, VX_OP_END | 0)
+#define VX_READ_BODY VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_IN, VX_OP_END | 0
+#define VX_WRITE_BODY VX_OP_ISSUE, VX_OP_WAIT_READY, VX_OP_DATA_OUT, VX_OP_END | 0
+VX_PROGRAM(vxproal_mc_seq_pro_s_read_data, 65, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_read_data, 59, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_s_read_2k_data, 65, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_read_2k_data, 59, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_s_read_atrb, 65, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_read_atrb, 59, VX_READ_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_s_write_data, 56, VX_WRITE_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_write_data, 52, VX_WRITE_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_s_write_2k_data, 56, VX_WRITE_BODY)
+VX_PROGRAM(vxproal_mc_seq_pro_p_write_2k_data, 52, VX_WRITE_BODY)
 
 // The programs padded to their lengths with no-operations, built once.
 static void vxproal_build_programs(void) {
@@ -446,8 +605,14 @@ static void vxproal_build_programs(void) {
     VX_FILL(vxproal_mc_seq_pro_startup)
     VX_FILL(vxproal_mc_seq_pro_s_read_data)
     VX_FILL(vxproal_mc_seq_pro_p_read_data)
+    VX_FILL(vxproal_mc_seq_pro_s_read_2k_data)
+    VX_FILL(vxproal_mc_seq_pro_p_read_2k_data)
+    VX_FILL(vxproal_mc_seq_pro_s_read_atrb)
+    VX_FILL(vxproal_mc_seq_pro_p_read_atrb)
     VX_FILL(vxproal_mc_seq_pro_s_write_data)
     VX_FILL(vxproal_mc_seq_pro_p_write_data)
+    VX_FILL(vxproal_mc_seq_pro_s_write_2k_data)
+    VX_FILL(vxproal_mc_seq_pro_p_write_2k_data)
 #undef VX_FILL
     built = 1;
 }
@@ -463,8 +628,8 @@ int vxproal_seq_pro_startup(struct vx_handle* h) {
     return r;
 }
 
-// One sector sequence over the list at `list_bus`: read, 2K read, attribute read, write,
-// 2K write (the same programs; the unit register and the command say which).
+// One sector sequence over the list at `list_bus`, with the program of its command for the
+// interface mode (serial or parallel).
 static int vxproal_seq_pro_sectors(struct vx_handle* h, u8 command, u32 sector, u32 count, u32 list_bus) {
     int write = command == VX_CMD_WRITE_DATA || command == VX_CMD_WRITE_2K;
     int two_k = command == VX_CMD_READ_2K || command == VX_CMD_WRITE_2K;
@@ -473,17 +638,40 @@ static int vxproal_seq_pro_sectors(struct vx_handle* h, u8 command, u32 sector, 
     int words, r;
     if ((int)count <= 0) return VX_ERR_PARAM;
     vxproal_build_programs();
-    if (write) {
-        program = serial ? vxproal_mc_seq_pro_s_write_data : vxproal_mc_seq_pro_p_write_data;
-        words = serial ? vxproal_mc_seq_pro_s_write_data_words : vxproal_mc_seq_pro_p_write_data_words;
-    } else {
-        program = serial ? vxproal_mc_seq_pro_s_read_data : vxproal_mc_seq_pro_p_read_data;
-        words = serial ? vxproal_mc_seq_pro_s_read_data_words : vxproal_mc_seq_pro_p_read_data_words;
+#define VX_PICK(s_name, p_name)                              \
+    do {                                                     \
+        program = serial ? s_name : p_name;                  \
+        words = serial ? s_name##_words : p_name##_words;    \
+    } while (0)
+    switch (command) {
+    case VX_CMD_READ_DATA: VX_PICK(vxproal_mc_seq_pro_s_read_data, vxproal_mc_seq_pro_p_read_data); break;
+    case VX_CMD_READ_2K: VX_PICK(vxproal_mc_seq_pro_s_read_2k_data, vxproal_mc_seq_pro_p_read_2k_data); break;
+    case VX_CMD_READ_ATRB: VX_PICK(vxproal_mc_seq_pro_s_read_atrb, vxproal_mc_seq_pro_p_read_atrb); break;
+    case VX_CMD_WRITE_DATA: VX_PICK(vxproal_mc_seq_pro_s_write_data, vxproal_mc_seq_pro_p_write_data); break;
+    case VX_CMD_WRITE_2K: VX_PICK(vxproal_mc_seq_pro_s_write_2k_data, vxproal_mc_seq_pro_p_write_2k_data); break;
+    default: VX_PICK(vxproal_mc_seq_pro_s_read_data, vxproal_mc_seq_pro_p_read_data); break;  // the I/O function's reads
     }
+#undef VX_PICK
     r = vxproal_icon_run(h, program, words, write ? VX_ICON_MODE_WRITE : VX_ICON_MODE_READ, command, count, sector,
                          two_k, list_bus);
     if (write && r == VX_ERR_WRITE) h->write_enable = 0;
     return r;
+}
+
+int vxproal_seq_pro_read_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_READ_DATA, sector, count, list_bus);
+}
+int vxproal_seq_pro_read_2k_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_READ_2K, sector, count, list_bus);
+}
+int vxproal_seq_pro_read_atrb(struct vx_handle* h, u32 first, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_READ_ATRB, first, count, list_bus);
+}
+int vxproal_seq_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_WRITE_DATA, sector, count, list_bus);
+}
+int vxproal_seq_pro_write_2k_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_seq_pro_sectors(h, VX_CMD_WRITE_2K, sector, count, list_bus);
 }
 
 // A read of `count` sectors of the card into the handle's work buffer at `offset`.
@@ -588,6 +776,13 @@ static int vxproal_drv_pro_transfer(struct vx_handle* h, int write, u32 sector, 
         if (r) return r;
     }
     return 0;
+}
+
+int vxproal_drv_pro_read_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_drv_pro_transfer(h, 0, sector, count, list_bus);
+}
+int vxproal_drv_pro_write_data(struct vx_handle* h, u32 sector, u32 count, u32 list_bus) {
+    return vxproal_drv_pro_transfer(h, 1, sector, count, list_bus);
 }
 
 // ---- mount, partition check, format ------------------------------------------------------------------
@@ -775,82 +970,20 @@ static int vxproal_wrap(u32 op, int r) {
 int vxproal_read_lba(u32 sector, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (VX_V1(vxifhndl)) return vxproal_wrap(11, vxproal_trans_read_lba(vxifhndl, sector, count, list_bus));
-    return vxproal_wrap(11, vxproal_drv_pro_transfer(vxifhndl, 0, sector, count, list_bus));
+    return vxproal_wrap(11, vxproal_drv_pro_read_data(vxifhndl, sector, count, list_bus));
 }
 
 int vxproal_write_lba(u32 sector, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
     if (VX_V1(vxifhndl)) return vxproal_wrap(12, vxproal_trans_write_lba(vxifhndl, sector, count, list_bus));
-    return vxproal_wrap(12, vxproal_drv_pro_transfer(vxifhndl, 1, sector, count, list_bus));
+    return vxproal_wrap(12, vxproal_drv_pro_write_data(vxifhndl, sector, count, list_bus));
 }
 
 int vxproal_read_atrb_info(u32 first, u32 count, u32 list_bus) {
     if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
     if (VX_V1(vxifhndl)) return vxproal_wrap(20, vxproal_drv_v1_read_atrb_info(vxifhndl, first, count, list_bus));
-    return vxproal_wrap(20, vxproal_seq_pro_sectors(vxifhndl, VX_CMD_READ_ATRB, first, count, list_bus));
-}
-
-static int vxproal_seq_pro_format(struct vx_handle* h, int mode) {
-    u8 zero = 0, intreg = 0;
-    int r = vxproal_msif_write_reg(h, VX_REG_FORMAT_CTRL, 1, &zero);
-    if (r) return r;
-    r = vxproal_msif_ex_set_cmd(h, VX_CMD_FORMAT, 0, mode ? 1 : 0, 3000, &intreg);
-    if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) return VX_ERR_REJECTED;
-    if (r) return r;
-    while (intreg & VX_INT_BREQ) {
-        r = vxproal_tpc_read(h, VX_BUS_READ_SHORT, 32, h->work);
-        if (r) return r;
-        r = vxproal_msif_get_int(h, 3000, &intreg);
-        if (r == VX_IERR_ERR) return VX_ERR_REJECTED;
-        if (r) return r;
-    }
-    r = vxproal_read_to_work(h, VX_CMD_READ_DATA, 0, 1, 512);
-    if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
-    if (r) return r;
-    h->partition_start = le32_at(h->work + 512 + 454);
-    return 0;
-}
-
-int vxproal_format(int mode) {
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
-    if (VX_V1(vxifhndl)) return vxproal_wrap(5, vxproal_trans_format(vxifhndl, mode));
-    return vxproal_wrap(5, vxproal_seq_pro_format(vxifhndl, mode));
-}
-
-int vxproal_sleep(void) {
-    u8 intreg;
-    int r;
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(vxifhndl)) {
-        r = vxproal_seq_v1_sleep(vxifhndl);
-    } else {
-        r = vxproal_msif_set_cmd(vxifhndl, VX_CMD_SLEEP, 1000, &intreg);
-        if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) r = VX_ERR_REJECTED;
-    }
-    if (r) vxproal_write_error_info(vxifhndl, 8, r);
-    return r;
-}
-
-int vxproal_wakeup(void) {
-    u8 intreg, status;
-    int r;
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(vxifhndl)) {
-        r = vxproal_drv_v1_wakeup(vxifhndl);
-        if (r) vxproal_write_error_info(vxifhndl, 7, r);
-        return r;
-    }
-    r = vxproal_msif_set_cmd(vxifhndl, VX_CMD_STOP, 3500, &intreg);
-    if (r == VX_IERR_CMDNK) return 0;
-    if (r == 0) {
-        r = vxproal_msif_read_reg(vxifhndl, VX_REG_STATUS0, 1, &status);
-        if (r == 0 && (status & 2)) r = VX_ERR_REJECTED;
-    }
-    if (r < -100) r = VX_ERR_REJECTED;
-    if (r) vxproal_write_error_info(vxifhndl, 7, r);
-    return r;
+    return vxproal_wrap(20, vxproal_seq_pro_read_atrb(vxifhndl, first, count, list_bus));
 }
 
 static int vxproal_seq_pro_change_power(struct vx_handle* h, int power_class) {
@@ -862,25 +995,119 @@ static int vxproal_seq_pro_change_power(struct vx_handle* h, int power_class) {
     return r;
 }
 
-int vxproal_recovery(void) {
-    struct vx_handle* h = vxifhndl;
-    int mode, r;
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(h)) {
-        r = vxproal_drv_v1_recovery(h);
-        if (r) vxproal_write_error_info(h, 6, r);
-        return r;
-    }
-    mode = h->ifmode;
-    r = vxproal_icon_reset_icon(h);
-    if (r == 0) r = vxproal_tpc_reset_host(h);
+// The card started again from power-up: power cycle, both halves of the host reset, the
+// serial clock and the startup program; then its interface mode and power class again.
+static int vxproal_drv_pro_recovery(struct vx_handle* h) {
+    int mode = h->ifmode, r;
+    vxproal_user_ctrl_mspower(0);
+    r = vxproal_msif_reset_host(h);
+    vxproal_user_ctrl_mspower(1);
+    if (r) return r;
     vxproal_tpc_change_ifmode(h, 1);
     h->ifmode = 1;
-    if (r == 0) r = vxproal_seq_pro_startup(h);
-    if (r == 0 && (mode == 2 || mode == 5)) r = vxproal_msif_change_ifmode(h, 4);
+    r = vxproal_seq_pro_startup(h);
+    if (r) return r;
+    if (mode == 2 || mode == 5) r = vxproal_msif_change_ifmode(h, 4);
     if (r == 0 && mode == 5) r = vxproal_msif_change_ifmode(h, 5);
     if (r == 0 && mode != 1 && mode != 2 && mode != 5) r = VX_ERR_TIMEOUT;
     if (r == 0 && h->power_class != 0) r = vxproal_seq_pro_change_power(h, h->power_class);
+    return r;
+}
+
+// The progress counters the card reports while it formats: total and done, big-endian, at
+// the start of the handle's work area.
+static int vxproal_seq_pro_format(struct vx_handle* h, int mode) {
+    u8 zero = 0, intreg = 0;
+    int r = vxproal_msif_write_reg(h, VX_REG_FORMAT_CTRL, 1, &zero);
+    if (r) return r;
+    r = vxproal_msif_ex_set_cmd(h, VX_CMD_FORMAT, 0, mode ? 1 : 0, 3000, &intreg);
+    if (r == VX_IERR_CMDNK || r == VX_IERR_ERR) return VX_ERR_REJECTED;
+    if (r) return r;
+    while (intreg & VX_INT_BREQ) {
+        r = vxproal_tpc_read_short_data(h, 32, h->work);
+        if (r) return r;
+        r = vxproal_msif_get_int(h, 3000, &intreg);
+        if (r == VX_ERR_REJECTED && !(h->int_status & (VX_STS_CRC | VX_STS_BUSY_TIMEOUT)) &&
+            be32_at(h->work) == be32_at(h->work + 4)) {
+            // All done but the last answer never came: the card is started again.
+            r = vxproal_drv_pro_recovery(h);
+            if (r) return r;
+            break;
+        }
+        if (r == VX_IERR_ERR) return VX_ERR_REJECTED;
+        if (r) return r;
+    }
+    r = vxproal_read_to_work(h, VX_CMD_READ_DATA, 0, 1, 512);
+    if (r == VX_ERR_READ) return VX_ERR_NO_PARTITION;
+    if (r) return r;
+    h->partition_start = le32_at(h->work + 512 + 454);
+    return 0;
+}
+
+// Erase of `count` sectors from `address`: the card asks for its progress reads until done.
+int vxproal_seq_pro_erase(struct vx_handle* h, u32 address, u32 count) {
+    u8 zero = 0, intreg = 0;
+    int r;
+    if ((int)count < 1) return VX_ERR_PARAM;
+    r = vxproal_msif_write_reg(h, VX_REG_FORMAT_CTRL, 1, &zero);
+    if (r) return r;
+    r = vxproal_msif_ex_set_cmd(h, VX_CMD_ERASE, address, count, 1000, &intreg);
+    while (r == 0 && (intreg & VX_INT_BREQ)) {
+        r = vxproal_tpc_read_short_data(h, 32, h->work);
+        if (r == 0) r = vxproal_msif_get_int(h, 1000, &intreg);
+    }
+    if (r == VX_IERR_CMDNK) return VX_ERR_PARAM;
+    if (r == VX_IERR_ERR) return VX_ERR_REJECTED;
+    return r;
+}
+
+int vxproal_format(int mode) {
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (!vxifhndl->write_enable) return VX_ERR_NOT_WRITABLE;
+    if (VX_V1(vxifhndl)) return vxproal_wrap(5, vxproal_trans_format(vxifhndl, mode));
+    return vxproal_wrap(5, vxproal_seq_pro_format(vxifhndl, mode));
+}
+
+static int vxproal_seq_pro_sleep(struct vx_handle* h) {
+    u8 intreg;
+    int r = vxproal_msif_set_cmd(h, VX_CMD_SLEEP, 1000, &intreg);
+    return r == VX_IERR_CMDNK || r == VX_IERR_ERR ? VX_ERR_REJECTED : r;
+}
+
+int vxproal_sleep(void) {
+    int r;
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    r = VX_V1(vxifhndl) ? vxproal_seq_v1_sleep(vxifhndl) : vxproal_seq_pro_sleep(vxifhndl);
+    if (r) vxproal_write_error_info(vxifhndl, 8, r);
+    return r;
+}
+
+// A card that does not acknowledge the stop was awake already.
+static int vxproal_drv_pro_wakeup(struct vx_handle* h) {
+    u8 intreg, status;
+    int r = vxproal_msif_set_cmd(h, VX_CMD_STOP, 3500, &intreg);
+    if (r == VX_IERR_CMDNK) return 0;
+    if (r == 0) {
+        r = vxproal_msif_read_reg(h, VX_REG_STATUS0, 1, &status);
+        if (r == 0 && (status & 2)) r = VX_ERR_REJECTED;
+    }
+    return r < -100 ? VX_ERR_REJECTED : r;
+}
+
+int vxproal_wakeup(void) {
+    int r;
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    r = VX_V1(vxifhndl) ? vxproal_drv_v1_wakeup(vxifhndl) : vxproal_drv_pro_wakeup(vxifhndl);
+    if (r) vxproal_write_error_info(vxifhndl, 7, r);
+    return r;
+}
+
+
+int vxproal_recovery(void) {
+    struct vx_handle* h = vxifhndl;
+    int r;
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    r = VX_V1(h) ? vxproal_drv_v1_recovery(h) : vxproal_drv_pro_recovery(h);
     if (r) vxproal_write_error_info(h, 6, r);
     return r;
 }
@@ -956,12 +1183,20 @@ int vxproal_get_system_info(u8* out96) {
     return 0;
 }
 
-int vxproal_get_model_name(u8* out) {
-    struct vx_handle* h = vxifhndl;
+// The model name from the card's own attribute entry, or composed from its format, variant
+// and capacity: a name of words padded to 24 bytes, a space, "(NNNNxB)", spaces, a zero.
+static int vxproal_drv_pro_get_model_name(struct vx_handle* h, u8* out) {
     static const char* const units = "MGT";
-    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
-    if (VX_V1(h)) return vxproal_drv_v1_get_model_name(h, out);
-    const u8* si = h->card_info + 416;
+    const u8* info = h->card_info;
+    for (int i = 0; i < info[4] && i < 12; ++i) {
+        const u8* e = info + 16 + 12 * i;
+        if (e[8] != VX_ATRB_ID_MODEL) continue;
+        u32 address = be32_at(e);
+        int r = vxproal_read_to_work(h, VX_CMD_READ_ATRB, address / 512, 2, 0);
+        if (r == 0) memcpy(out, h->work + address % 512, 48);
+        return r;
+    }
+    const u8* si = info + 416;
     u64 sectors = (u64)(si[44] / 2) * be16_at(si + 6) * be16_at(si + 2);
     if (h->media_flags & VX_MT_EXTENDED) sectors = (u64)(si[44] / 2) * be32_at(si + 6) * be32_at(si + 32);
     // Capacity in MB rounded to the power of two at or above it: 32M for the smallest.
@@ -973,14 +1208,22 @@ int vxproal_get_model_name(u8* out) {
         shown /= 1024;
         ++unit;
     }
-    char name[49];
-    const char* variant = (h->media_flags & 0x8800u) == 0x8800u ? "HS" : "";
-    snprintf(name, sizeof name, "%-24s (%4u%cB)%14s", (h->media_flags & VX_MT_EXTENDED) ? "VX Card XC" :
-             (*variant ? "VX Card PRO HS" : "VX Card PRO"), (unsigned)shown, units[unit], "");
-    memset(out, ' ', 48);
-    memcpy(out, name, strlen(name) < 47 ? strlen(name) : 47);
+    const char* variant = (h->media_flags & 0x8800u) == 0x8800u ? " HS"
+                          : (h->media_flags & 0x4u)            ? " ROM"
+                          : (h->media_flags & 0x2u)            ? " RO"
+                                                               : "";
+    char words[25], name[49];
+    snprintf(words, sizeof words, "VX Card %s%s", (h->media_flags & VX_MT_EXTENDED) ? "XC" : "PRO", variant);
+    snprintf(name, sizeof name, "%-24s (%4u%cB)%14s", words, (unsigned)shown, units[unit], "");
+    memcpy(out, name, 47);
     out[47] = 0;
     return 0;
+}
+
+int vxproal_get_model_name(u8* out) {
+    if (!vxproal_mounted()) return VX_ERR_NO_HANDLE;
+    if (VX_V1(vxifhndl)) return vxproal_wrap(19, vxproal_drv_v1_get_model_name(vxifhndl, out));
+    return vxproal_wrap(19, vxproal_drv_pro_get_model_name(vxifhndl, out));
 }
 
 int vxproal_get_progress(int* percent) {

@@ -246,7 +246,7 @@ static int v1_load_page(struct vx_handle* h, u32 block, u32 page, u8* extra) {
 static int v1_read_page(struct vx_handle* h, u32 block, u32 page, u8* out) {
     int r = v1_load_page(h, block, page, NULL);
     if (r != 0 && r != V1_IERR_UNCORRECTABLE) return r;
-    int s = vxproal_tpc_read(h, VX_BUS_READ_PAGE, 512, out);
+    int s = vxproal_tpc_read(h, VX_TPC_READ_PAGE, 512, out);
     return s ? s : r;
 }
 
@@ -1014,9 +1014,9 @@ int vxproal_drv_v1_stop(struct vx_handle* h) {
 
 int vxproal_drv_v1_recovery(struct vx_handle* h) {
     int r;
-    vxd_sys_power(0);
+    vxproal_user_ctrl_mspower(0);
     r = vxproal_tpc_reset_host(h);
-    vxd_sys_power(1);
+    vxproal_user_ctrl_mspower(1);
     if (r == 0 && h->ifmode != 1) {
         vxproal_tpc_change_ifmode(h, 1);
         h->ifmode = 1;

@@ -37,7 +37,7 @@ static u32 wl_unit(const struct vx_handle* h) { return (h->media_flags & VX_MT_2
 
 static int vxproal_drv_wl_stop(struct vx_handle* h) {
     u8 value = 0;
-    int r = vxproal_tpc_read(h, VX_BUS_GET_INT, 1, &value);
+    int r = vxproal_tpc_read(h, VX_TPC_GET_INT, 1, &value);
     if (r || !(value & VX_INT_READY)) return r;
     u8 intreg = 0;
     r = vxproal_msif_set_cmd(h, VX_CMD_STOP, 2000, &intreg);
@@ -149,7 +149,7 @@ static int vxproal_wl_io_control(struct vx_handle* h, int enable) {
         if (r) return r;
         if (enable && (value & bit)) return vxproal_msif_write_reg(h, VX_WL_REG_READY_ACK, 1, &bit);
         if (!enable && !(value & bit)) return 0;
-        vxd_os_sleep(10);
+        vxproal_user_wait_time(10);
     }
     return VX_ERR_NO_BOOT;
 }
@@ -170,7 +170,7 @@ static int vxproal_wl_control_power_class(int power_class) {
     u8 intreg = 0;
     if (h == NULL) return VX_ERR_NO_HANDLE;
     u8 data[7] = {VX_CMD_CHG_POWER, 0, (u8)(power_class | 0x80), 0, 0, 0, 0};
-    int r = vxproal_tpc_write(h, VX_BUS_EX_SET_CMD, 7, data);
+    int r = vxproal_tpc_write(h, VX_TPC_EX_SET_CMD, 7, data);
     if (r == 0) r = vxproal_msif_get_int(h, 2000, &intreg);
     if (r == VX_IERR_CMDNK) r = VX_ERR_PARAM;
     return wl_result(h, WL_OP_POWER_CLASS, r, 1);
@@ -284,7 +284,7 @@ static int vxproal_wl_connect_info(u8* out512) {
     int r = vxproal_msif_write_reg(h, VX_WL_REG_TRANSPORT, 1, &one);
     if (r) return wl_result(h, WL_OP_CONNECT_INFO, r, 1);
     u8 data[7] = {VX_WL_CMD_RECEIVE, 0x02, 0x00, 0, 0, 0, 16};
-    r = vxproal_tpc_write(h, VX_BUS_EX_SET_CMD, 7, data);
+    r = vxproal_tpc_write(h, VX_TPC_EX_SET_CMD, 7, data);
     if (r == 0) r = vxproal_msif_get_int(h, 2000, &intreg);
     if (r == VX_IERR_CMDNK) return wl_result(h, WL_OP_CONNECT_INFO, VX_ERR_PARAM, 0);
     if (r == VX_IERR_ERR) {
@@ -292,7 +292,7 @@ static int vxproal_wl_connect_info(u8* out512) {
         r = vxproal_msif_set_cmd(h, VX_CMD_STOP, 2000, &intreg);
         return wl_result(h, WL_OP_CONNECT_INFO, r == 0 ? VX_ERR_READ : VX_ERR_REJECTED, 0);
     }
-    if (r == 0) r = vxproal_tpc_read(h, VX_BUS_READ_PAGE, 512, out512);
+    if (r == 0) r = vxproal_tpc_read(h, VX_TPC_READ_PAGE, 512, out512);
     if (r == 0) r = vxproal_msif_get_int(h, 2000, &intreg);
     if (r == 0) r = vxproal_msif_write_reg(h, VX_WL_REG_TRANSPORT, 1, &zero);
     return wl_result(h, WL_OP_CONNECT_INFO, r, 1);
@@ -349,8 +349,8 @@ int vxproal_wl_int_mask(int mask) {
     u8 window[4] = {0, 8, VX_WL_REG_INT_MASK, 1};
     u8 value = mask ? 0xFF : (u8)~(1u << h->wl_index);
     if (!mask) h->state_flags |= VX_STATE_WL_SKIP_ONE;  // before the writes: their interrupts may come at once
-    int r = vxproal_tpc_write(h, VX_BUS_SET_RW_REG_ADRS, 4, window);
-    if (r == 0) r = vxproal_tpc_write(h, VX_BUS_WRITE_REG, 1, &value);
+    int r = vxproal_tpc_write(h, VX_TPC_SET_RW_REG_ADRS, 4, window);
+    if (r == 0) r = vxproal_tpc_write(h, VX_TPC_WRITE_REG, 1, &value);
     return wl_result(h, WL_OP_INT_MASK, r, 1);
 }
 
@@ -372,11 +372,11 @@ static int vxproal_wl_check_int(int ms) {
     u8 value = 0;
     if (h == NULL) return VX_ERR_NO_HANDLE;
     if (ms < 0) return VX_ERR_PARAM;
-    if (vxd_os_wait_flag(0x80002000u, (unsigned int)ms) != 0) return 0;
-    vxd_os_clear_flag(0x800020FFu);
+    if (vxproal_user_wait_flg(0x80002000u, (unsigned int)ms) != 0) return 0;
+    vxproal_user_clear_flg(~(0x800020FFu));
     if (h->int_status & VX_FLAG_EXTRACT) return wl_result(h, WL_OP_CHECK_INT, VX_ERR_GONE, 0);
     if (h->ifmode == 1) {
-        int r = vxproal_tpc_read(h, VX_BUS_GET_INT, 1, &value);
+        int r = vxproal_tpc_read(h, VX_TPC_GET_INT, 1, &value);
         if (r) return wl_result(h, WL_OP_CHECK_INT, r, 1);
         if (!(value & 0x08)) return 0;
     } else {
@@ -413,7 +413,7 @@ static struct {
 static int wl_guard(void) {
     if (vxd_media_state == 0) return VX_ERR_GONE;
     if (vxd_sleep_state) {
-        vxd_sys_clock(13);
+        vxd_cmn_ctrl_clock(13);
         vxd_sleep_state = 0;
     }
     return 0;

@@ -7,13 +7,12 @@
 
 u8 vxd_media_state = 1, vxd_mnt_state, vxd_sleep_state, vxd_format_idle = 1, vxd_ps_sleep_ok = 1,
    vxd_ps_power_cycle = 1;
-static u8 vxd_ps_clk_stop = 1;
+u8 vxd_ps_clk_stop = 1;
 static u32 vxd_retry_log[5];
-static u8 vxd_msclk_delay;
 
 int vxd_init(void* log_area, u32 log_size) {
     vxd_sys_init();
-    vxd_sys_clock(0);
+    vxd_cmn_ctrl_clock(0);
     int r = vxproal_init(log_area, log_size);
     vxd_media_state = 1;
     vxd_mnt_state = 0;
@@ -27,7 +26,7 @@ int vxd_init(void* log_area, u32 log_size) {
 }
 
 void vxd_exit(void) {
-    vxd_sys_clock(1);
+    vxd_cmn_ctrl_clock(1);
     vxd_sys_exit();
 }
 
@@ -36,17 +35,17 @@ void vxd_exit(void) {
 static int vxd_guard_begin(void) {
     if (vxd_media_state == 0) return VX_ERR_GONE;
     if (vxd_sleep_state) {
-        vxd_sys_clock(13);
+        vxd_cmn_ctrl_clock(13);
         vxd_sleep_state = 0;
     }
-    vxd_sys_led(1);
+    vxd_sys_ctrl_led(1);
     if (vxd_wl_selected) (void)vxproal_wl_int_mask(1);  // the function's interrupt stays out of storage work
     return 0;
 }
 
 static int vxd_guard_end(int r) {
     if (vxd_wl_selected) (void)vxproal_wl_int_mask(0);
-    vxd_sys_led(0);
+    vxd_sys_ctrl_led(0);
     return r;
 }
 
@@ -72,18 +71,18 @@ int vxd_get_model_name(u8* out48) { VXD_GUARDED(vxproal_get_model_name(out48)); 
 
 static void vxd_sys_pre_retry(int attempt) {
     if (attempt == 2) {
-        vxd_os_sleep(500);
+        vxd_os_wait_time(500);
     } else if (attempt == 3) {
         if (vxd_ps_power_cycle == 1) {
-            vxd_os_sleep(500);
-            vxd_sys_power(0);
-            vxd_os_sleep(1000);
-            vxd_sys_power(1);
-            vxd_os_sleep(1000);
+            vxd_os_wait_time(500);
+            vxd_sys_ctrl_mspower(0);
+            vxd_os_wait_time(1000);
+            vxd_sys_ctrl_mspower(1);
+            vxd_os_wait_time(1000);
             (void)vxproal_recovery();
             (void)vxd_wl_recovery();
         }
-        vxd_os_sleep(500);
+        vxd_os_wait_time(500);
     }
 }
 
@@ -120,15 +119,15 @@ int vxd_format(int mode) {
     if (vxd_media_state == 0) return VX_ERR_GONE;
     if (h == NULL) return VX_ERR_NO_HANDLE;
     if (vxd_sleep_state) {
-        vxd_sys_clock(13);
+        vxd_cmn_ctrl_clock(13);
         vxd_sleep_state = 0;
     }
-    vxd_sys_led(1);
+    vxd_sys_ctrl_led(1);
     memset(h->work, 0, 8);
     vxd_format_idle = 0;
     r = vxproal_format(mode);
     vxd_format_idle = 1;
-    vxd_sys_led(0);
+    vxd_sys_ctrl_led(0);
     return r;
 }
 
@@ -141,11 +140,11 @@ int vxd_get_format_progress(int* percent) {
 int vxd_wakeup(void) {
     int r;
     if (vxd_media_state == 0) return VX_ERR_GONE;
-    vxd_sys_led(1);
-    vxd_sys_clock(13);
+    vxd_sys_ctrl_led(1);
+    vxd_cmn_ctrl_clock(13);
     r = vxproal_wakeup();
     vxd_sleep_state = 0;
-    vxd_sys_led(0);
+    vxd_sys_ctrl_led(0);
     return r;
 }
 
@@ -153,13 +152,13 @@ int vxd_sleep(void) {
     int r;
     if (vxd_media_state == 0) return VX_ERR_GONE;
     if (!vxd_ps_sleep_ok || vxd_sleep_state) return 0;
-    vxd_sys_led(1);
+    vxd_sys_ctrl_led(1);
     r = vxproal_sleep();
     if (r == 0) {
-        if (vxd_ps_clk_stop) vxd_sys_clock(12);
+        vxd_cmn_ctrl_clock(12);
         vxd_sleep_state = 1;
     }
-    vxd_sys_led(0);
+    vxd_sys_ctrl_led(0);
     return r;
 }
 
@@ -206,14 +205,15 @@ void vxd_reject(void) {
 
 int vxd_mount(struct vx_handle* h) {
     int r;
-    vxd_sys_led(1);
-    vxd_sys_clock(2);
+    vxd_sys_ctrl_led(1);
+    vxd_cmn_ctrl_clock(2);
+    vxd_cmn_set_pout();
     vxd_media_state = 1;
     r = vxproal_start(h);
     if (r == 0) r = vxproal_mount();
     if (r != 0 && r != 1 && r != VX_ERR_NO_PARTITION) {
         vxd_mnt_state = 0;
-        vxd_sys_clock(3);
+        vxd_cmn_ctrl_clock(3);
     } else {
         vxd_sleep_state = 0;
         vxd_mnt_state = 1;
@@ -226,26 +226,21 @@ int vxd_mount(struct vx_handle* h) {
             if (s) r = s;
         }
     }
-    vxd_sys_led(0);
+    vxd_sys_ctrl_led(0);
     return r;
 }
 
 int vxd_unmount(void) {
     int r;
-    if (vxd_sleep_state) vxd_sys_clock(13);
+    if (vxd_sleep_state) vxd_cmn_ctrl_clock(13);
     r = vxproal_unmount();
-    vxd_sys_clock(3);
+    vxd_cmn_ctrl_clock(3);
     vxd_mnt_state = 0;
     vxd_sleep_state = 0;
     vxd_wl_forget();
     return r;
 }
 
-int vxd_set_msclk_delay(u8 delay) {
-    vxd_msclk_delay = delay;
-    vxd_resume();
-    return 0;
-}
 
 void vxd_get_retry_log(u32 out[5]) { memcpy(out, vxd_retry_log, sizeof vxd_retry_log); }
 
@@ -257,14 +252,8 @@ int vxd_recovery(void) {
     return vxd_guard_end(vxproal_recovery());
 }
 
-// The clock-delay field of the host's output register, as set last.
-void vxd_resume(void) {
-    struct vx_handle* h = vxproal_handle();
-    if (h != NULL && h->regs != NULL) {
-        u32 pout = readl((const volatile u8*)h->regs + VX_POUT);
-        writel((pout & ~0x00FF0000u) | (u32)vxd_msclk_delay << 16, (volatile u8*)h->regs + VX_POUT);
-    }
-}
+// The output register with the clock delay set last.
+void vxd_resume(void) { vxd_cmn_set_pout(); }
 
 int cnl_tester_ioctl(unsigned int cmd, unsigned long arg) {
     (void)cmd;

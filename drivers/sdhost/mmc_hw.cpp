@@ -291,9 +291,15 @@ out:
     return r;
 }
 
-int mmc_hw_err_recovery(struct mmc_hw* hw) {
+// The lines a failed command left in error reset; the follow-up (a data command's stop, an
+// SDIO transfer's abort) brings the card out of its transfer, and its failure is the result.
+int mmc_hw_err_recovery(struct mmc_hw* hw, struct mmc_cmd* follow_up) {
     if (hw->int_status & SDHC_INT_CMD_ERRORS) (void)mmc_hw_sw_reset(hw, 0);
     if (hw->int_status & SDHC_INT_DATA_ERRORS) (void)mmc_hw_sw_reset(hw, 1);
+    if (follow_up != NULL) {
+        int r = mmc_hw_exec_command(hw, follow_up);
+        if (r) return r;
+    }
     udelay(40);
     return (RD32(hw, SDHC_PRESENT_STATE) & SDHC_PS_DAT_LEVELS) == SDHC_PS_DAT_LEVELS ? 0 : MMC_ERR_STATE;
 }

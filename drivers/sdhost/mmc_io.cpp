@@ -22,8 +22,12 @@ static void mmc_io_set_cmd52(struct mmc_cmd* cmd, int write, int function, u32 a
     mmc_hw_set_cmd(cmd, 52, 6, (write ? 0x80000000u : 0) | (u32)function << 28 | address << 9 | (write ? data : 0));
 }
 
+static int mmc_io_check_r5(const u32* resp) { return mmc_io_r5(resp) != 0; }
+
 // At most four attempts; a failure is logged, and for time-outs and command, data and
-// response errors the controller's recovery runs before the next attempt.
+// response errors the controller's recovery runs before the next attempt, for CMD53 with
+// the abort of the function's transfer (CMD52 writing the function to CCCR 6). A failed
+// recovery is logged with the abort's response and ends the attempts.
 static int mmc_io_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     int r = MMC_ERR_FAIL;
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -32,7 +36,15 @@ static int mmc_io_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
         if (r == 0) return 0;
         mmc_trc_log(hw->slot, 0, r, cmd->resp_type ? cmd->resp[0] : 0xFFFFFFFFu);
         if (r != MMC_ERR_TIMEOUT && r != MMC_ERR_CMD && r != MMC_ERR_DATA && r != MMC_ERR_RESPONSE) return r;
-        if (mmc_hw_err_recovery(hw) != 0) return r;
+        struct mmc_cmd abort;
+        int function = (int)((cmd->arg >> 28) & 7);
+        mmc_io_set_cmd52(&abort, 1, 0, 0x06, (u8)function);
+        abort.check = mmc_io_check_r5;
+        int rec = mmc_hw_err_recovery(hw, cmd->index == 53 ? &abort : NULL);
+        if (rec != 0) {
+            mmc_trc_log(hw->slot, 0, rec, cmd->index == 53 ? abort.resp[0] : 0xFFFFFFFFu);
+            return r;
+        }
     }
     return r;
 }
@@ -140,7 +152,12 @@ int mmc_io_open(struct mmc_io_card* card) {
         if ((r = mmc_io_read_cccr(card, at + 1, &link)) != 0) return r;
         at += (u32)link + 2;
     }
-    return mmc_io_update_cccr(card, 0x04, 0x01, 0x01);  // the master interrupt enable
+    return mmc_io_ctrl_irq_master(card, 1);
+}
+
+// The master interrupt enable (CCCR 4 bit 0).
+int mmc_io_ctrl_irq_master(struct mmc_io_card* card, int on) {
+    return mmc_io_update_cccr(card, 0x04, 0x01, on ? 0x01 : 0);
 }
 
 unsigned int mmc_io_max_freq(const struct mmc_io_card* card) {
@@ -158,13 +175,23 @@ int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz) {
     return 0;
 }
 
+// A base clock the controller has, then the card clock at it.
+int mmc_io_set_basefreq(struct mmc_io_card* card, unsigned int mhz, unsigned int khz) {
+    if (khz > mmc_io_max_freq(card)) return MMC_ERR_FAIL;
+    if (mmc_hwconf_check_basefreq(card->hw, mhz) != 0 || mmc_hwconf_set_basefreq(card->hw, mhz) != 0)
+        return MMC_ERR_FAIL;
+    return mmc_io_set_freq(card, khz);
+}
+
+unsigned int mmc_io_get_basefreq(const struct mmc_io_card* card) { return mmc_hwconf_get_basefreq(card->hw); }
+
 int mmc_io_set_buswidth(struct mmc_io_card* card, int width) {
     if (width != 1 && width != 4) return MMC_ERR_FAIL;
     if (width == 4 && (card->capability & 0x40) && !(card->capability & 0x80)) return MMC_ERR_FAIL;
-    int r = mmc_io_update_cccr(card, 0x04, 0x01, 0);
+    int r = mmc_io_ctrl_irq_master(card, 0);
     if (r == 0) r = mmc_io_update_cccr(card, 0x07, 0x03, width == 4 ? 2 : 0);
     if (r == 0) r = mmc_hw_set_trans_width(card->hw, width);
-    int e = mmc_io_update_cccr(card, 0x04, 0x01, 0x01);
+    int e = mmc_io_ctrl_irq_master(card, 1);  // on again, also after a failure
     if (r == 0) card->width = width;
     return r ? r : e;
 }

@@ -49,6 +49,31 @@ struct mmc_os_time {  // the wall clock's seconds byte by byte and the milliseco
     u8 ms_hi, ms_lo;
 };
 void mmc_os_init(void);
+void mmc_os_release(void);
+// Interrupts off for a few register accesses: the caller's saved state, or one global.
+void mmc_os_lock_sem_short(unsigned long* saved);
+void mmc_os_unlock_sem_short(unsigned long saved);
+void mmc_os_lock_cpu(void);
+void mmc_os_unlock_cpu(void);
+int mmc_os_uwait(unsigned int us);  // busy wait
+int mmc_os_mwait(unsigned int ms);  // sleep
+u8 mmc_os_read8(const volatile void __iomem* base, u32 offset);
+u16 mmc_os_read16(const volatile void __iomem* base, u32 offset);
+u32 mmc_os_read32(const volatile void __iomem* base, u32 offset);
+void mmc_os_write8(volatile void __iomem* base, u32 offset, u8 value);
+void mmc_os_write16(volatile void __iomem* base, u32 offset, u16 value);
+void mmc_os_write32(volatile void __iomem* base, u32 offset, u32 value);
+volatile void __iomem* mmc_os_prepare_access(u32 phys, size_t size);  // null: not mapped
+void mmc_os_finish_access(volatile void __iomem* mapping);
+u32 mmc_os_virt_to_phys(const void* address);
+// The LED core's operations 0-3 (handles above 0 are the core's).
+int mmc_os_led_open(int index);
+void mmc_os_led_release(int handle);
+void mmc_os_led_on(int handle);
+void mmc_os_led_off(int handle);
+int mmc_os_gpio_register_port(int port, u32 mask);
+int mmc_os_gpio_set_mode_port(int port, u32 mask, int mode);
+int mmc_os_gpio_unregister_port(int port, u32 mask);
 void mmc_os_init_sem_long(struct mmc_os_sem_long* lock);
 int mmc_os_lock_sem_long(struct mmc_os_sem_long* lock);  // 0, or -3 when a signal ends the wait
 void mmc_os_unlock_sem_long(struct mmc_os_sem_long* lock);
@@ -99,7 +124,7 @@ void mmc_hw_supply_bus_power(struct mmc_hw* hw, int on);
 void mmc_hw_set_high_speed_mode(struct mmc_hw* hw, int on);
 int mmc_hw_sw_reset(struct mmc_hw* hw, int type);
 int mmc_hw_init_host_ctrl(struct mmc_hw* hw);
-int mmc_hw_err_recovery(struct mmc_hw* hw);
+int mmc_hw_err_recovery(struct mmc_hw* hw, struct mmc_cmd* follow_up);  // follow-up: null for none
 int mmc_hw_reject(int slot);
 int mmc_hw_chk_reject(int slot, int* rejected);
 int mmc_hw_get_protect_state(struct mmc_hw* hw, int* protected_);
@@ -161,6 +186,12 @@ struct mmc_sd_perf_info {
 int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr);
 int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card);
 int mmc_mmcp_open(struct mmc_sd_card* card);
+// The card's clock (kHz, at most its maximum; capped at 25 MHz without the high-speed
+// permission), base clock and then clock, and bus width (1 or 4): -1 for what it cannot.
+int mmc_mmcp_set_freq(struct mmc_sd_card* card, unsigned int khz);
+int mmc_mmcp_set_basefreq(struct mmc_sd_card* card, unsigned int mhz, unsigned int khz);
+int mmc_mmcp_set_buswidth(struct mmc_sd_card* card, int width);
+unsigned int mmc_mmcp_max_freq(const struct mmc_sd_card* card);
 int mmc_mmcp_read(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mmcp_write(struct mmc_sd_card* card, u32 sector, u32 count, const struct mmc_segments* segs);
 int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count);
@@ -176,6 +207,7 @@ int mmc_mmcp_get_mmcpinfo(struct mmc_sd_card* card, u8* out);
 u32 mmc_reg_bits(const u32* resp, int hi, int lo);  // register bits of an R2 response
 u32 mmc_block_bits(const u8* reversed, int hi, int lo);  // bits of a byte-reversed block
 extern int mmc_mmcp_hs_permitted;
+int mmc_mmcp_setHiSpeedFlg(int flag);  // 1: not 0 or 1, nothing changed
 
 // Frequency limits {base clock MHz, maximum card clock kHz} of the card kind the slot takes
 // (slot 0 SD cards, slot 1 MMC cards); {0, 0}: none.
@@ -240,6 +272,9 @@ int mmc_io_open(struct mmc_io_card* card);  // -1: a CIS without the manufacture
 unsigned int mmc_io_max_freq(const struct mmc_io_card* card);
 int mmc_io_set_freq(struct mmc_io_card* card, unsigned int khz);
 int mmc_io_set_buswidth(struct mmc_io_card* card, int width);
+int mmc_io_set_basefreq(struct mmc_io_card* card, unsigned int mhz, unsigned int khz);
+unsigned int mmc_io_get_basefreq(const struct mmc_io_card* card);  // MHz
+int mmc_io_ctrl_irq_master(struct mmc_io_card* card, int on);
 int mmc_io_control_func(struct mmc_io_card* card, int function, int on);
 int mmc_io_control_irq(struct mmc_io_card* card, int function, int on);
 void mmc_io_get_vendor_id(const struct mmc_io_card* card, u8* out4);

@@ -24,7 +24,7 @@ static int mmc_mem_exec(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if ((r = mmc_hw_exec_command(hw, cmd)) == 0) return 0;
         mmc_mem_log(hw, cmd, r);
-        if (r == MMC_ERR_REJECTED || mmc_hw_err_recovery(hw) != 0) return r;
+        if (r == MMC_ERR_REJECTED || mmc_hw_err_recovery(hw, NULL) != 0) return r;
     }
     return r;
 }
@@ -47,7 +47,7 @@ static int mmc_mem_exec_data(struct mmc_mem_card* card, struct mmc_cmd* cmd) {
         }
         if (r == MMC_ERR_REJECTED) return r;
         if (r == MMC_ERR_RESPONSE && cmd->resp[0] >= 0x20000000u) return r;
-        if (mmc_hw_err_recovery(hw) != 0) return r;
+        if (mmc_hw_err_recovery(hw, NULL) != 0) return r;
     }
     return r;
 }
@@ -93,7 +93,7 @@ int mmc_mem_detect_each(struct mmc_hw* hw, u32 rca, struct mmc_mem_card* card, s
     card->clock = 20000;
     mmc_hw_set_cmd(&cmd, 2, 3, 0);
     if (mmc_hw_exec_command(hw, &cmd) != 0) {
-        (void)mmc_hw_err_recovery(hw);
+        (void)mmc_hw_err_recovery(hw, NULL);
         return MMC_ERR_FAIL;
     }
     memcpy(card->cid, cmd.resp, sizeof card->cid);
@@ -120,7 +120,7 @@ static int mmc_mem_state(struct mmc_mem_card* card, u32* state) {
     mmc_hw_set_cmd(&cmd, 13, 1, card->rca << 16);
     int r = mmc_hw_exec_command(card->hw, &cmd);
     if (r) {
-        (void)mmc_hw_err_recovery(card->hw);
+        (void)mmc_hw_err_recovery(card->hw, NULL);
         return r;
     }
     *state = (cmd.resp[0] >> 9) & 0xF;
@@ -146,7 +146,7 @@ int mmc_mem_select(struct mmc_mem_card* card) {
     mmc_hw_set_cmd(&cmd, 7, 2, card->rca << 16);
     int r = mmc_hw_exec_command(card->hw, &cmd);
     if (r != 0 && r != MMC_ERR_REJECTED) {
-        (void)mmc_hw_err_recovery(card->hw);
+        (void)mmc_hw_err_recovery(card->hw, NULL);
         if (mmc_mem_state(card, &state) == 0 && state == MMC_STATE_TRAN) r = 0;
         else if (!card->ext_csd_valid) r = MMC_ERR_FAIL;
         else if (card->ext_csd[192] < 3) r = MMC_ERR_UNSUPPORTED;

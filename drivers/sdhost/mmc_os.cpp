@@ -1,7 +1,10 @@
 // The service layer every part of sdhost_drv reaches the kernel through: locks, event
 // flags, waits and time, interrupt registration, DMA buffers, cache maintenance, and the
 // bit-field helpers that read card registers and pack trace words.
+#include "drivers/corehub2/led.h"
 #include "drivers/sdhost/mmc_local.h"
+#include "platform/klib/gpio.h"
+#include "platform/klib/io.h"
 #include "platform/klib/delay.h"
 #include "platform/klib/dma.h"
 #include "platform/klib/interrupt.h"
@@ -21,6 +24,16 @@ static struct {
 } mmc_os_irq_records[2];
 
 void mmc_os_init(void) { memset(mmc_os_irq_records, 0, sizeof mmc_os_irq_records); }
+void mmc_os_release(void) {}
+
+// ---- the short lock and the CPU lock: interrupts off for a few register accesses ---------------
+
+void mmc_os_lock_sem_short(unsigned long* saved) { local_irq_save(*saved); }
+void mmc_os_unlock_sem_short(unsigned long saved) { local_irq_restore(saved); }
+
+static unsigned long mmc_os_cpu_state;  // one global: the CPU lock does not nest
+void mmc_os_lock_cpu(void) { local_irq_save(mmc_os_cpu_state); }
+void mmc_os_unlock_cpu(void) { local_irq_restore(mmc_os_cpu_state); }
 
 // ---- the long lock: a semaphore its owner may take again -------------------------------------------
 
@@ -95,7 +108,34 @@ int mmc_os_get_time(struct mmc_os_time* out) {
     return 0;
 }
 
+int mmc_os_uwait(unsigned int us) {
+    udelay(us);
+    return 0;
+}
+
+int mmc_os_mwait(unsigned int ms) {
+    msleep(ms);
+    return 0;
+}
+
+// ---- registers -----------------------------------------------------------------------------------
+
+u8 mmc_os_read8(const volatile void __iomem* base, u32 offset) { return readb((const volatile u8*)base + offset); }
+u16 mmc_os_read16(const volatile void __iomem* base, u32 offset) { return readw((const volatile u8*)base + offset); }
+u32 mmc_os_read32(const volatile void __iomem* base, u32 offset) { return readl((const volatile u8*)base + offset); }
+void mmc_os_write8(volatile void __iomem* base, u32 offset, u8 value) { writeb(value, (volatile u8*)base + offset); }
+void mmc_os_write16(volatile void __iomem* base, u32 offset, u16 value) { writew(value, (volatile u8*)base + offset); }
+void mmc_os_write32(volatile void __iomem* base, u32 offset, u32 value) { writel(value, (volatile u8*)base + offset); }
+
+volatile void __iomem* mmc_os_prepare_access(u32 phys, size_t size) { return ioremap(phys, size); }
+void mmc_os_finish_access(volatile void __iomem* mapping) {
+    if (mapping) iounmap(mapping);
+}
+
 // ---- memory --------------------------------------------------------------------------------------
+
+// The kernel's own conversion: its memory is the simulated RAM's DMA zone.
+u32 mmc_os_virt_to_phys(const void* address) { return virt_to_phys(address); }
 
 void* mmc_os_alloc_io_buffer(size_t size) {
     u8* block = (u8*)kmalloc(size + 2 * MMC_OS_IO_PAD, GFP_KERNEL | GFP_DMA);
@@ -148,6 +188,23 @@ void mmc_os_deregister_int_handler(unsigned int irq) {
         return;
     }
 }
+
+// ---- the access LED and GPIO ports ---------------------------------------------------------------
+
+int mmc_os_led_open(int index) { return pLedCore ? pLedCore->ops->Vopen(index) : -ENODEV; }
+void mmc_os_led_release(int handle) {
+    if (pLedCore && handle > 0) pLedCore->ops->Vclose(handle);
+}
+void mmc_os_led_on(int handle) {
+    if (pLedCore && handle > 0) pLedCore->ops->Vled_on(handle);
+}
+void mmc_os_led_off(int handle) {
+    if (pLedCore && handle > 0) pLedCore->ops->Vled_off(handle);
+}
+
+int mmc_os_gpio_register_port(int port, u32 mask) { return gpio_register_port(port, mask); }
+int mmc_os_gpio_set_mode_port(int port, u32 mask, int mode) { return gpio_set_mode_port(port, mask, mode); }
+int mmc_os_gpio_unregister_port(int port, u32 mask) { return gpio_unregister_port(port, mask); }
 
 // ---- bit fields ----------------------------------------------------------------------------------
 

@@ -71,6 +71,17 @@ static void mmcp_log_error(struct mmc_hw* hw, const struct mmc_cmd* cmd, int cod
     mmc_trc_log(hw->slot, 3, code, cmd->resp_type == 0 ? 0xFFFFFFFFu : cmd->resp[0]);
 }
 
+// The end of a command's attempts: an error record without a command at the location of
+// the exhausted retries or, `recovery_failed`, of the failed recovery. A pulled card
+// leaves none.
+static int mmcp_end_attempts(struct mmc_hw* hw, int r, int recovery_failed, const u32* locations) {
+    if (r != 0 && r != MMC_ERR_REJECTED && locations != NULL)
+        mmc_trc_error(hw->slot, r, recovery_failed ? locations[0] : locations[1]);
+    return r;
+}
+static const u32 mmcp_at_exec_retry[2] = {459, 464}, mmcp_at_exec_data[2] = {563, 568},
+                 mmcp_at_exec_acmd[2] = {635, 640}, mmcp_at_exec_acmd_data[2] = {717, 723};
+
 // One command, at most three attempts, each failure followed by the controller's recovery.
 static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
     int r = MMC_ERR_FAIL;
@@ -79,10 +90,10 @@ static int mmcp_exec_retry(struct mmc_hw* hw, struct mmc_cmd* cmd) {
         if (r == 0) return r;
         mmcp_log_error(hw, cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
-        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) return r;
-        if (mmc_hw_err_recovery(hw) != 0) return r;
+        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) break;
+        if (mmc_hw_err_recovery(hw, NULL) != 0) return mmcp_end_attempts(hw, r, 1, mmcp_at_exec_retry);
     }
-    return r;
+    return mmcp_end_attempts(hw, r, 0, mmcp_at_exec_retry);
 }
 
 static int mmcp_recover(struct mmc_sd_card* card, int level);
@@ -97,17 +108,26 @@ static int mmcp_exec_data_recover(struct mmc_sd_card* card, struct mmc_cmd* cmd)
         if (r == 0) return r;
         mmcp_log_error(card->hw, cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
-        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) return r;
-        if (r != MMC_ERR_TIMEOUT && mmc_hw_err_recovery(card->hw) == MMC_ERR_REJECTED) return r;
+        if (r == MMC_ERR_RESPONSE && cmd->resp[0] > 0x1FFFFFFFu) break;
+        if (r != MMC_ERR_TIMEOUT) {
+            // The card is stopped out of its data state (CMD12) with the controller's recovery.
+            struct mmc_cmd stop;
+            mmc_hw_set_cmd(&stop, 12, 2, 0);
+            int rec = mmc_hw_err_recovery(card->hw, &stop);
+            if (rec == MMC_ERR_REJECTED) return r;
+            if (rec != 0 && rec != MMC_ERR_STATE) mmcp_log_error(card->hw, &stop, rec);
+        }
         if (attempt == 2) break;  // no attempt is left to recover for
         int rec = mmcp_recover(card, 1);
         if (rec != 0 && rec != MMC_ERR_REJECTED) rec = mmcp_recover(card, 2);
-        if (rec != 0) return r;
+        if (rec != 0) return mmcp_end_attempts(card->hw, r, 1, mmcp_at_exec_data);
     }
-    return r;
+    return mmcp_end_attempts(card->hw, r, 0, mmcp_at_exec_data);
 }
 
-static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
+// An application command after CMD55, at most three attempts. The detection's commands
+// leave no end record (`locations` null): a card that does not answer them is no SD card.
+static int mmcp_app_at(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd, const u32* locations) {
     struct mmc_cmd app;
     int r = MMC_ERR_FAIL;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -117,9 +137,12 @@ static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
         if (r) mmcp_log_error(hw, &app, r);
         else if ((r = mmc_hw_exec_command(hw, cmd)) != 0) mmcp_log_error(hw, cmd, r);
         if (r == 0 || r == MMC_ERR_REJECTED) return r;
-        if (mmc_hw_err_recovery(hw) != 0) return r;
+        if (mmc_hw_err_recovery(hw, NULL) != 0) return mmcp_end_attempts(hw, r, 1, locations);
     }
-    return r;
+    return mmcp_end_attempts(hw, r, 0, locations);
+}
+static int mmcp_app(struct mmc_hw* hw, u32 rca, struct mmc_cmd* cmd) {
+    return mmcp_app_at(hw, rca, cmd, mmcp_at_exec_acmd);
 }
 
 // The card made the selected one (CMD7) before its traffic; it stays selected until it is
@@ -147,9 +170,9 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     unsigned long deadline;
     mmc_hw_set_cmd(&cmd, 8, 9, 0x1AA);
     v2 = mmc_hw_exec_command(hw, &cmd) == 0 && (cmd.resp[0] & 0xFFF) == 0x1AA;
-    if (!v2) (void)mmc_hw_err_recovery(hw);
+    if (!v2) (void)mmc_hw_err_recovery(hw, NULL);
     mmc_hw_set_cmd(&cmd, 41, 4, 0x50000000u);
-    int r = mmcp_app(hw, 0, &cmd);
+    int r = mmcp_app_at(hw, 0, &cmd, NULL);
     if (r) return r;
     static const u32 windows[] = {0x00300000u, 0};  // 3.2-3.4 V, the host's only window
     u32 window = mmc_search_supported_volt(windows, cmd.resp[0]);
@@ -157,10 +180,13 @@ int mmc_mmcp_detect(struct mmc_hw* hw, u32* ocr) {
     deadline = jiffies + msecs_to_jiffies(2000);
     for (;;) {
         mmc_hw_set_cmd(&cmd, 41, 4, (v2 ? 0x50000000u : 0) | window);
-        r = mmcp_app(hw, 0, &cmd);
+        r = mmcp_app_at(hw, 0, &cmd, NULL);
         if (r) return r;
         if (cmd.resp[0] & SD_OCR_BUSY_DONE) break;
-        if (time_after(jiffies, deadline)) return MMC_ERR_INIT_TIMEOUT;
+        if (time_after(jiffies, deadline)) {
+            mmc_trc_error(hw->slot, MMC_ERR_INIT_TIMEOUT, 896);
+            return MMC_ERR_INIT_TIMEOUT;
+        }
         msleep(10);
     }
     *ocr = cmd.resp[0];
@@ -191,6 +217,7 @@ int mmc_mmcp_identify(struct mmc_hw* hw, struct mmc_sd_card* card) {
     } else if (version == 1) {
         card->capacity = (mmc_reg_bits(card->csd, 69, 48) + 1) * 1024;
     } else {
+        mmc_trc_error(hw->slot, MMC_ERR_UNSUPPORTED, 1031);
         return MMC_ERR_UNSUPPORTED;
     }
     return 0;
@@ -205,7 +232,7 @@ static int mmcp_read_block(struct mmc_sd_card* card, int app, u8 index, u32 arg,
     cmd.block_size = size;
     cmd.block_count = 1;
     cmd.single = card->hw->bounce;
-    r = app ? mmcp_app(card->hw, card->rca, &cmd) : mmcp_exec_retry(card->hw, &cmd);
+    r = app ? mmcp_app_at(card->hw, card->rca, &cmd, mmcp_at_exec_acmd_data) : mmcp_exec_retry(card->hw, &cmd);
     if (r) return r;
     for (int i = 0; i < size; ++i) out[i] = card->hw->bounce[size - 1 - i];
     return 0;
@@ -238,25 +265,88 @@ int mmc_mmcp_open(struct mmc_sd_card* card) {
         if ((r = mmcp_read_block(card, 0, 6, 0x00FFFF01u, 64, status)) != 0) return r;
         if ((mmc_block_bits(status, 415, 400) & 2) && mmc_block_bits(status, 379, 376) == 1) card->max_clock = 50000;
     }
-    // Four-bit bus when the card offers it.
-    if (mmc_block_bits(card->scr, 51, 48) & 4) {
-        mmc_hw_set_cmd(&cmd, 6, 1, 2);
-        if (mmcp_app(hw, card->rca, &cmd) == 0) {
-            card->width = 4;
-            (void)mmc_hw_set_trans_width(hw, 4);
-            mmc_hw_set_cmd(&cmd, 42, 1, 0);
-            (void)mmcp_app(hw, card->rca, &cmd);
-        }
-    }
-    unsigned int clock = card->max_clock > 25000 && !mmc_mmcp_hs_permitted ? 25000 : card->max_clock;
-    clock = mmcp_limit_clock(hw, clock);
-    (void)mmc_hw_set_clk_freq(hw, clock);
-    mmc_hw_set_high_speed_mode(hw, clock > 25000);
-    card->clock = clock;
+    // Four-bit bus when the card offers it (a card that refuses stays at one bit).
+    if (mmc_block_bits(card->scr, 51, 48) & 4) (void)mmc_mmcp_set_buswidth(card, 4);
+    if ((r = mmc_mmcp_set_freq(card, mmcp_limit_clock(hw, card->max_clock))) != 0) return r;
     int groups = 0;
     if ((r = mmc_mmcp_get_entire_gwp(card, &groups)) != 0) return r;
     card->gwp_state = groups ? 2 : 1;
     card->opened = 1;
+    return 0;
+}
+
+// The card's clock step: its high-speed state (CMD6 set mode, function 1 of group 1) follows
+// the clock across 25 MHz; a card of SD_SPEC 0 has no high speed. 2: the card answered
+// another function than the one asked.
+static int mmc_mmcp_set_card_freq(struct mmc_sd_card* card, unsigned int khz) {
+    u8 status[64];
+    if (mmc_block_bits(card->scr, 59, 56) == 0) return khz > 25000 ? MMC_ERR_FAIL : 0;
+    if ((card->clock > 25000) == (khz > 25000)) return 0;
+    u32 function = khz > 25000 ? 1 : 0;
+    int r = mmcp_read_block(card, 0, 6, 0x80FFFF00u | function, 64, status);
+    if (r) return r;
+    return mmc_block_bits(status, 379, 376) == function ? 0 : 2;
+}
+
+// Without the high-speed permission the clock stays at 25 MHz at most.
+int mmc_mmcp_set_freq(struct mmc_sd_card* card, unsigned int khz) {
+    if (khz > card->max_clock) return MMC_ERR_FAIL;
+    int r = mmcp_lock_select(card);
+    if (r) return r;
+    if (khz > 25000 && !mmc_mmcp_hs_permitted) khz = 25000;
+    if ((r = mmc_mmcp_set_card_freq(card, khz)) != 0) return r;
+    if ((r = mmc_hw_set_clk_freq(card->hw, khz)) != 0) return r;
+    card->clock = khz;
+    mmc_hw_set_high_speed_mode(card->hw, khz > 25000);
+    return 0;
+}
+
+// A base clock the controller has, then the card clock at it.
+int mmc_mmcp_set_basefreq(struct mmc_sd_card* card, unsigned int mhz, unsigned int khz) {
+    if (khz > card->max_clock) return MMC_ERR_FAIL;
+    int r = mmcp_lock_select(card);
+    if (r) return r;
+    if (mmc_hwconf_check_basefreq(card->hw, mhz) != 0 || mmc_hwconf_set_basefreq(card->hw, mhz) != 0) {
+        printk("mmc_set_basefreq_helper err?\n");
+        return MMC_ERR_FAIL;
+    }
+    return mmc_mmcp_set_freq(card, khz);
+}
+
+// The card's width step: ACMD6 for a width its SCR offers, then its DAT3 pull-up let go.
+static int mmc_mmcp_set_card_buswidth(struct mmc_sd_card* card, int width) {
+    struct mmc_cmd cmd;
+    if (width == card->width) return 0;
+    u32 widths = mmc_block_bits(card->scr, 51, 48);
+    if ((width != 1 && width != 4) || !(widths & (width == 1 ? 1u : 4u))) return MMC_ERR_FAIL;
+    mmc_hw_set_cmd(&cmd, 6, 1, width == 4 ? 2 : 0);
+    cmd.check = mmcp_check_r1;
+    int r = mmcp_app(card->hw, card->rca, &cmd);
+    if (r) return r;
+    mmc_hw_set_cmd(&cmd, 42, 1, 0);
+    (void)mmcp_app(card->hw, card->rca, &cmd);
+    return 0;
+}
+
+int mmc_mmcp_set_buswidth(struct mmc_sd_card* card, int width) {
+    if (width != 1 && width != 4) return MMC_ERR_FAIL;
+    int r = mmcp_lock_select(card);
+    if (r) return r;
+    if ((r = mmc_mmcp_set_card_buswidth(card, width)) != 0) return r;
+    if ((r = mmc_hw_set_trans_width(card->hw, width)) != 0) return r;
+    card->width = width;
+    return 0;
+}
+
+unsigned int mmc_mmcp_max_freq(const struct mmc_sd_card* card) { return card->max_clock; }
+
+// The high-speed permission: 0 or 1; another value is refused (1) and changes nothing.
+int mmc_mmcp_setHiSpeedFlg(int flag) {
+    if (flag != 0 && flag != 1) {
+        printk("mmc_mmcp_setHSFlg %d invalid\n", flag);
+        return 1;
+    }
+    mmc_mmcp_hs_permitted = flag;
     return 0;
 }
 
@@ -314,9 +404,7 @@ static int mmcp_rw(struct mmc_sd_card* card, u32 sector, u32 count, const struct
     cmd.block_count = (u16)count;
     cmd.segments = segs;
     mmc_trc_set_sector_info(card->hw->trc, sector, count);
-    r = mmcp_exec_data_recover(card, &cmd);
-    if (r && r != MMC_ERR_REJECTED) mmc_trc_error(card->hw->slot, r, write ? 723 : 568);
-    return r;
+    return mmcp_exec_data_recover(card, &cmd);
 }
 
 // The card brought back to the transfer state after a failed command: level 1 from the
@@ -413,7 +501,7 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
             if (r || ((cmd.resp[0] >> 9) & 0xF) != SD_STATE_PRG) break;
             if (time_after(jiffies, deadline)) {
                 mmcp_log_error(card->hw, &cmd, MMC_ERR_TIMEOUT);
-                (void)mmc_hw_err_recovery(card->hw);
+                (void)mmc_hw_err_recovery(card->hw, NULL);
                 return MMC_ERR_TIMEOUT;
             }
             msleep(10);
@@ -421,7 +509,7 @@ int mmc_mmcp_erase(struct mmc_sd_card* card, u32 sector, u32 count) {
         if (r == 0) return r;
         mmcp_log_error(card->hw, &cmd, r);
         if (r == MMC_ERR_REJECTED) return r;
-        if (mmc_hw_err_recovery(card->hw) != 0) break;
+        if (mmc_hw_err_recovery(card->hw, NULL) != 0) break;
     }
     return r;
 }
@@ -583,14 +671,14 @@ int mmc_card_open(struct mmc_hw* hw, struct mmc_cards* cards, u32* progress) {
     printk("mmc_mmcp_detect err= 0x%X\n", (unsigned int)r);
     int detect_failed = 0;
     if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
-        (void)mmc_hw_err_recovery(hw);
+        (void)mmc_hw_err_recovery(hw, NULL);
         u32 window;
         r = mmc_io_detect(hw, &window);
         if (r == 0) {
             r = mmc_card_open_sdio(hw, cards, progress);
             if (r == 0) return 0;
         } else if (r != MMC_ERR_INIT_TIMEOUT && r != MMC_ERR_REJECTED) {
-            (void)mmc_hw_err_recovery(hw);
+            (void)mmc_hw_err_recovery(hw, NULL);
             r = mmc_card_open_mmc(hw, cards, progress, &detect_failed);
             if (r == 0) return 0;
         }

@@ -79,9 +79,8 @@ static const int vdrv_first_minor[MMC_SLOTS][MMCD_VDRV] = {{171, 173, 175, 177},
 // ---- mount and unmount -----------------------------------------------------------------------------
 
 static void mmc_led(int on) {
-    if (mmc_led_handle < 0 || pLedCore == NULL) return;
-    if (on) pLedCore->ops->Vled_on(mmc_led_handle);
-    else pLedCore->ops->Vled_off(mmc_led_handle);
+    if (on) mmc_os_led_on(mmc_led_handle);
+    else mmc_os_led_off(mmc_led_handle);
 }
 
 static int mmc_standard_mount(struct mmcd_slot* s, u8 api_no) {
@@ -126,8 +125,15 @@ static u32 mmcd_capacity(const struct mmcd_slot* s) {
     return total > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)total;
 }
 
+// The slot's erase unit: the larger of its MMC cards' units.
 static u32 mmcd_erase_unit(const struct mmcd_slot* s) {
-    return s->cards.type == MMC_CARD_MMC ? mmc_mem_get_erase_unit(&s->cards.mmc[0]) : mmc_mmcp_get_erase_unit(&s->cards.sd);
+    if (s->cards.type != MMC_CARD_MMC) return mmc_mmcp_get_erase_unit(&s->cards.sd);
+    u32 unit = 0;
+    for (int n = 0; n < s->cards.count; ++n) {
+        u32 u = mmc_mem_get_erase_unit(&s->cards.mmc[n]);
+        if (u > unit) unit = u;
+    }
+    return unit;
 }
 
 // The segments after the first `bytes` of `in`.
@@ -357,6 +363,15 @@ static int mmcd_vdrv_define(struct mmcd_slot* s, const struct mmcd_vdrv_rec* rec
     return 0;
 }
 
+// The block ioctls: {command, record size, offset of the status word}.
+static const struct {
+    unsigned int cmd;
+    unsigned int size;
+    unsigned int status_offset;
+} mmcd_ioctl_lookup[] = {{0x101, 12, 0}, {0x102, 8, 0},  {0x103, 8, 0},  {0x104, 64, 0},  {0x105, 12, 0},
+                         {0x106, 12, 0}, {0x107, 8, 0},  {0x108, 36, 0}, {0x109, 4, 0},   {0x10A, 4, 0},
+                         {0x10B, 4, 0},  {0x10C, 12, 0}, {0x10D, 12, 0}, {0x10E, 112, 0}};
+
 // The card information record (64 bytes).
 static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, int window) {
     int mmc = s->cards.type == MMC_CARD_MMC;
@@ -412,15 +427,138 @@ static void mmcd_card_info(struct mmcd_slot* s, u8* rec, u32 start, u32 size, in
     memcpy(rec + 62, &mdt, 2);
 }
 
+static int mmcd_is_mmc(const struct mmcd_slot* s) { return s->cards.type == MMC_CARD_MMC; }
+
+// One card's request: card `n` of the slot's bus (the SD card is card 0). `rc` takes a
+// framework error (a user buffer that cannot be written).
+static int32_t real_card_ioctl(struct mmcd_slot* s, int n, unsigned int cmd, u8* rec, int* rc) {
+    struct mmc_mem_card* mmc = mmcd_is_mmc(s) ? &s->cards.mmc[n] : NULL;
+    struct mmc_sd_card* sd = s->cards.type == MMC_CARD_SD ? &s->cards.sd : NULL;
+    u32 a = 0, b = 0;  // the record's words at 4 and 8, where it has them
+    if (cmd != MMCD_IOCTL_SLEEP && cmd != MMCD_IOCTL_STANDBY) memcpy(&a, rec + 4, 4);
+    if (cmd == MMCD_IOCTL_SET_BASEFREQ || cmd == MMCD_IOCTL_READ_CSD || cmd == MMCD_IOCTL_READ_CID ||
+        cmd == MMCD_IOCTL_READ_EXT_CSD)
+        memcpy(&b, rec + 8, 4);
+    switch (cmd) {
+    case MMCD_IOCTL_SET_FREQ:
+        if (mmc) return mmc_translate_status(mmc_mem_set_freq(mmc, a));
+        return sd ? mmc_translate_status(mmc_mmcp_set_freq(sd, a)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_SET_WIDTH:
+        if (mmc) return mmc_translate_status(mmc_mem_set_buswidth(mmc, rec[4]));
+        return sd ? mmc_translate_status(mmc_mmcp_set_buswidth(sd, rec[4])) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_SET_BASEFREQ:
+        if (mmc) return mmc_translate_status(mmc_mem_set_basefreq(mmc, a, b));
+        return sd ? mmc_translate_status(mmc_mmcp_set_basefreq(sd, a, b)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_HC_ERASE:
+        return mmc ? mmc_translate_status(mmc_mem_set_highcapa_mode(mmc, rec[4] == 1)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_SLEEP: return mmc ? mmc_translate_status(mmc_mem_goto_sleep(mmc)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_STANDBY: return mmc ? mmc_translate_status(mmc_mem_goto_standby(mmc)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_SD_INFO:
+        return sd ? mmc_translate_status(mmc_mmcp_get_mmcpinfo(sd, rec + 4)) : MMCD_ST_UNSUPPORTED;
+    case MMCD_IOCTL_READ_CSD:
+    case MMCD_IOCTL_READ_CID: {
+        u8 raw[16];
+        const u32* reg = cmd == MMCD_IOCTL_READ_CSD ? (mmc ? mmc->csd : s->cards.sd.csd)
+                                                    : (mmc ? mmc->cid : s->cards.sd.cid);
+        memcpy(raw, reg, 16);
+        raw[15] = 0;
+        // The record's 32-bit buffer word names a buffer below 4 GiB.
+        if (copy_to_user((void __user*)(uintptr_t)b, raw, 16)) *rc = -EFAULT;
+        return 0;
+    }
+    case MMCD_IOCTL_READ_EXT_CSD: {
+        if (!mmc) return MMCD_ST_UNSUPPORTED;
+        u8* ext = (u8*)kmalloc(512, GFP_KERNEL);
+        int r = ext ? mmc_mem_get_ext_csd(mmc, ext) : MMC_ERR_BUSY;
+        if (r == 0 && copy_to_user((void __user*)(uintptr_t)b, ext, 512)) *rc = -EFAULT;
+        kfree(ext);
+        return mmc_translate_status(r);
+    }
+    default: return MMCD_ST_UNSUPPORTED;
+    }
+}
+
+// A request of the slot disk over the cards of its bus, one after the other.
+static int32_t serialized_ioctl(struct mmcd_slot* s, unsigned int cmd, u8* rec, int* rc) {
+    int cards = mmcd_is_mmc(s) ? s->cards.count : 1;
+    switch (cmd) {
+    case MMCD_IOCTL_ERASE: {
+        u32 first, count, unit = mmcd_erase_unit(s);
+        memcpy(&first, rec + 4, 4);
+        memcpy(&count, rec + 8, 4);
+        // A range past the slot's end is refused whole (no erase of a part of it).
+        if ((u64)first + count > mmcd_capacity(s)) return MMCD_ST_PARAM;
+        if (unit == 0) return MMCD_ST_FAIL;
+        if (count == 0 || count % unit != 0) return MMCD_ST_PARAM;
+        mmc_trc_set_api_no(s->hw->trc, MMC_API_ERASE);
+        mmc_led(1);  // the card is busy with the erase
+        int32_t status = mmc_translate_status(mmcd_card_transfer(s, 1, first, count, NULL, 1));
+        mmc_led(0);
+        return status;
+    }
+    case MMCD_IOCTL_CARD_INFO:
+        mmcd_card_info(s, rec, 0, mmcd_capacity(s), 0);
+        return 0;
+    case MMCD_IOCTL_READ_EXT_CSD:
+        if (!mmcd_is_mmc(s)) return MMCD_ST_UNSUPPORTED;
+        /* fall through */
+    case MMCD_IOCTL_READ_CSD:
+    case MMCD_IOCTL_READ_CID:
+        if (rec[4] < 1 || rec[4] > cards) return MMCD_ST_PARAM;
+        return real_card_ioctl(s, rec[4] - 1, cmd, rec, rc);
+    case MMCD_IOCTL_SET_FREQ:
+    case MMCD_IOCTL_SET_WIDTH:
+    case MMCD_IOCTL_HC_ERASE:
+    case MMCD_IOCTL_SLEEP:
+    case MMCD_IOCTL_STANDBY:
+    case MMCD_IOCTL_SET_BASEFREQ:
+    case MMCD_IOCTL_SD_INFO: {
+        static const struct {
+            unsigned int cmd;
+            u8 api;
+        } apis[] = {{MMCD_IOCTL_SET_FREQ, MMC_API_SET_FREQ}, {MMCD_IOCTL_SET_WIDTH, MMC_API_SET_WIDTH},
+                    {MMCD_IOCTL_HC_ERASE, 134}, {MMCD_IOCTL_SLEEP, 135}, {MMCD_IOCTL_STANDBY, 136},
+                    {MMCD_IOCTL_SET_BASEFREQ, 137}};
+        for (unsigned int i = 0; i < ARRAY_SIZE(apis); ++i)
+            if (apis[i].cmd == cmd) mmc_trc_set_api_no(s->hw->trc, apis[i].api);
+        int32_t status = 0;
+        for (int n = 0; n < cards && status == 0; ++n) status = real_card_ioctl(s, n, cmd, rec, rc);
+        return status;
+    }
+    default: *rc = -ENOTTY; return 0;
+    }
+}
+
+// A request of a virtual drive: a window [start, start + size) of the slot disk with the
+// erase, clock, width and information requests only.
+static int32_t multi_lun_ioctl(struct mmcd_slot* s, u32 start, u32 size, unsigned int cmd, u8* rec, int* rc) {
+    switch (cmd) {
+    case MMCD_IOCTL_ERASE: {
+        u32 first, count;
+        memcpy(&first, rec + 4, 4);
+        memcpy(&count, rec + 8, 4);
+        if (first >= size || (u64)first + count > size) return MMCD_ST_PARAM;
+        u32 moved = first + start;
+        memcpy(rec + 4, &moved, 4);
+        int32_t status = serialized_ioctl(s, cmd, rec, rc);
+        memcpy(rec + 4, &first, 4);
+        return status;
+    }
+    case MMCD_IOCTL_SET_FREQ:
+    case MMCD_IOCTL_SET_WIDTH: return serialized_ioctl(s, cmd, rec, rc);
+    case MMCD_IOCTL_CARD_INFO:
+        mmcd_card_info(s, rec, start, size, 1);
+        return 0;
+    default: *rc = -ENOTTY; return 0;
+    }
+}
+
+// The block ioctls of the slot disk and of its virtual drives: the record copied in whole,
+// its status word set, copied back whole.
 static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int cmd, unsigned long arg) {
-    static const struct {
-        unsigned int cmd;
-        unsigned int size;
-    } lookup[] = {{0x101, 12}, {0x102, 8}, {0x103, 8}, {0x104, 64}, {0x105, 12}, {0x106, 12}, {0x107, 8},
-                  {0x108, 36}, {0x109, 4}, {0x10A, 4}, {0x10B, 4}, {0x10C, 12}, {0x10D, 12}, {0x10E, 112}};
     unsigned int size = 0;
-    for (unsigned int i = 0; i < ARRAY_SIZE(lookup); ++i)
-        if (lookup[i].cmd == cmd) size = lookup[i].size;
+    for (unsigned int i = 0; i < ARRAY_SIZE(mmcd_ioctl_lookup); ++i)
+        if (mmcd_ioctl_lookup[i].cmd == cmd) size = mmcd_ioctl_lookup[i].size;
     if (size == 0) return -ENOTTY;
     // The disk of the node: its private data is the slot's card or a virtual drive.
     struct block_device* bdev = inode ? inode->i_bdev : NULL;
@@ -434,6 +572,8 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
     (void)filp;
     if (s == NULL) return -ENODEV;
     int window = disk != s->disk;
+    // The virtual drives' own requests (their others are answered by multi_lun_ioctl).
+    if (window && (cmd == MMCD_IOCTL_VDRV_DEFINE || cmd == MMCD_IOCTL_VDRV_REMOVE)) return -ENOTTY;
     u8* rec = (u8*)kzalloc(size, GFP_KERNEL);
     if (rec == NULL) return -ENOMEM;
     if (copy_from_user(rec, (void __user*)arg, size)) {
@@ -448,141 +588,14 @@ static int mmcd_blk_ioctl(struct inode* inode, struct file* filp, unsigned int c
         // through the request function, which takes it.
         struct mmcd_vdrv_rec v;
         memcpy(&v, rec, sizeof v);
-        if (window) rc = -ENOTTY;
-        else status = mmcd_is_mounted(s) ? mmcd_vdrv_define(s, &v) : MMCD_ST_NOT_MOUNTED;
+        status = mmcd_is_mounted(s) ? mmcd_vdrv_define(s, &v) : MMCD_ST_NOT_MOUNTED;
     } else {
         wait_event(s->waitq, !s->busy);
         down(&s->lock);
-        if (!mmcd_is_mounted(s) || mmcd_window(s, disk, &start, &span) != 0) {
-            status = MMCD_ST_NOT_MOUNTED;
-        } else {
-            switch (cmd) {
-            case MMCD_IOCTL_ERASE: {
-                u32 first, count;
-                memcpy(&first, rec + 4, 4);
-                memcpy(&count, rec + 8, 4);
-                u32 unit = mmcd_erase_unit(s);
-                if ((u64)first + count > span) status = MMCD_ST_PARAM;  // without 32-bit wrap
-                else if (unit == 0) status = MMCD_ST_FAIL;
-                else if (count == 0 || count % unit != 0) status = MMCD_ST_PARAM;
-                else {
-                    mmc_trc_set_api_no(s->hw->trc, MMC_API_ERASE);
-                    status = mmc_translate_status(mmcd_card_transfer(s, 1, start + first, count, NULL, 1));
-                }
-                break;
-            }
-            case MMCD_IOCTL_CARD_INFO: mmcd_card_info(s, rec, start, span, window); break;
-            case MMCD_IOCTL_SD_INFO:
-                if (window) {
-                    rc = -ENOTTY;
-                    break;
-                }
-                if (s->cards.type != MMC_CARD_SD) {
-                    status = MMCD_ST_UNSUPPORTED;
-                    break;
-                }
-                status = mmc_translate_status(mmc_mmcp_get_mmcpinfo(&s->cards.sd, rec + 4));
-                break;
-            case MMCD_IOCTL_VDRV_REMOVE:
-                if (window) rc = -ENOTTY;
-                else mmcd_vdrv_remove_all(s);
-                break;
-            case MMCD_IOCTL_SET_FREQ: {
-                u32 khz;
-                memcpy(&khz, rec + 4, 4);
-                mmc_trc_set_api_no(s->hw->trc, MMC_API_SET_FREQ);
-                if (s->cards.type == MMC_CARD_MMC) {
-                    int r = 0;
-                    for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_freq(&s->cards.mmc[n], khz);
-                    status = mmc_translate_status(r);
-                } else {
-                    status = khz > s->cards.sd.max_clock ? MMCD_ST_FAIL : mmc_translate_status(mmc_hw_set_clk_freq(s->hw, khz));
-                }
-                break;
-            }
-            case MMCD_IOCTL_SET_WIDTH:
-                mmc_trc_set_api_no(s->hw->trc, MMC_API_SET_WIDTH);
-                if (s->cards.type == MMC_CARD_MMC) {
-                    int r = 0;
-                    for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_buswidth(&s->cards.mmc[n], rec[4]);
-                    status = mmc_translate_status(r);
-                } else {
-                    status = (rec[4] == 1 || rec[4] == 4) ? mmc_translate_status(mmc_hw_set_trans_width(s->hw, rec[4]))
-                                                          : MMCD_ST_FAIL;
-                }
-                break;
-            case MMCD_IOCTL_READ_CSD:
-            case MMCD_IOCTL_READ_CID: {
-                u32 buffer;
-                memcpy(&buffer, rec + 8, 4);
-                if (rec[4] < 1 || rec[4] > s->cards.count) {
-                    status = MMCD_ST_PARAM;
-                    break;
-                }
-                u8 raw[16];
-                if (s->cards.type == MMC_CARD_MMC) {
-                    const struct mmc_mem_card* card = &s->cards.mmc[rec[4] - 1];
-                    memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? card->csd : card->cid, 16);
-                } else {
-                    memcpy(raw, cmd == MMCD_IOCTL_READ_CSD ? s->cards.sd.csd : s->cards.sd.cid, 16);
-                }
-                raw[15] = 0;
-                // The record's 32-bit buffer word names a buffer below 4 GiB.
-                if (copy_to_user((void __user*)(uintptr_t)buffer, raw, 16)) rc = -EFAULT;
-                break;
-            }
-            case MMCD_IOCTL_READ_EXT_CSD: {
-                u32 buffer;
-                memcpy(&buffer, rec + 8, 4);
-                if (s->cards.type != MMC_CARD_MMC) {
-                    status = MMCD_ST_UNSUPPORTED;
-                } else if (rec[4] < 1 || rec[4] > s->cards.count) {
-                    status = MMCD_ST_PARAM;
-                } else {
-                    u8* ext = (u8*)kmalloc(512, GFP_KERNEL);
-                    int r = ext ? mmc_mem_get_ext_csd(&s->cards.mmc[rec[4] - 1], ext) : MMC_ERR_BUSY;
-                    status = mmc_translate_status(r);
-                    if (r == 0 && copy_to_user((void __user*)(uintptr_t)buffer, ext, 512)) rc = -EFAULT;
-                    kfree(ext);
-                }
-                break;
-            }
-            case MMCD_IOCTL_HC_ERASE:
-            case MMCD_IOCTL_SLEEP:
-            case MMCD_IOCTL_STANDBY: {
-                if (s->cards.type != MMC_CARD_MMC) {
-                    status = MMCD_ST_UNSUPPORTED;
-                    break;
-                }
-                static const u8 api[3] = {134, 135, 136};
-                mmc_trc_set_api_no(s->hw->trc, api[cmd == MMCD_IOCTL_HC_ERASE ? 0 : cmd == MMCD_IOCTL_SLEEP ? 1 : 2]);
-                int r = 0;
-                for (int n = 0; n < s->cards.count && r == 0; ++n) {
-                    struct mmc_mem_card* card = &s->cards.mmc[n];
-                    r = cmd == MMCD_IOCTL_HC_ERASE ? mmc_mem_set_highcapa_mode(card, rec[4] == 1)
-                        : cmd == MMCD_IOCTL_SLEEP  ? mmc_mem_goto_sleep(card)
-                                                   : mmc_mem_goto_standby(card);
-                }
-                status = mmc_translate_status(r);
-                break;
-            }
-            case MMCD_IOCTL_SET_BASEFREQ: {
-                u32 mhz, khz;
-                memcpy(&mhz, rec + 4, 4);
-                memcpy(&khz, rec + 8, 4);
-                mmc_trc_set_api_no(s->hw->trc, 137);
-                if (s->cards.type != MMC_CARD_MMC) {
-                    status = MMCD_ST_UNSUPPORTED;  // the SD card keeps the base its open chose
-                    break;
-                }
-                int r = 0;
-                for (int n = 0; n < s->cards.count && r == 0; ++n) r = mmc_mem_set_basefreq(&s->cards.mmc[n], mhz, khz);
-                status = mmc_translate_status(r);
-                break;
-            }
-            default: status = MMCD_ST_UNSUPPORTED; break;
-            }
-        }
+        if (!mmcd_is_mounted(s) || mmcd_window(s, disk, &start, &span) != 0) status = MMCD_ST_NOT_MOUNTED;
+        else if (cmd == MMCD_IOCTL_VDRV_REMOVE) mmcd_vdrv_remove_all(s);
+        else if (window) status = multi_lun_ioctl(s, start, span, cmd, rec, &rc);
+        else status = serialized_ioctl(s, cmd, rec, &rc);
         up(&s->lock);
     }
     memcpy(rec, &status, 4);
@@ -789,10 +802,7 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
         if (mmc_hwconf_get_rmvblflg(s->id)) mmc_mmcp_setWaitTime(waits[0], waits[1]);
         else mmc_mem_setWaitTime(waits[0], waits[1]);
         mmc_setwaittime(s->id, waits);
-        if (s->id == 0) {
-            if (rec[28] <= 1) mmc_mmcp_hs_permitted = rec[28];
-            else printk("mmc_mmcp_setHSFlg %d invalid\n", rec[28]);
-        }
+        if (s->id == 0) (void)mmc_mmcp_setHiSpeedFlg(rec[28]);
         memset(rec, 0, 4);
         rc = copy_to_user(user, rec, sizeof rec) ? -EFAULT : 0;
         break;
@@ -869,7 +879,7 @@ static void mmc_store_state(struct mmcd_slot* s) {
         } else if (st->type == MMC_CARD_SDIO) {
             c->width = s->cards.io.width;
             c->clock = s->cards.io.clock;
-            c->base = mmc_hwconf_get_basefreq(s->cards.io.hw);
+            c->base = mmc_io_get_basefreq(&s->cards.io);
         } else {
             memcpy(c->cid, s->cards.sd.cid, sizeof c->cid);
             c->width = s->cards.sd.width;
@@ -902,13 +912,14 @@ static int mmc_recover_state(struct mmcd_slot* s, struct mmc_hw* hw) {
             if (r == 0 && c->asleep && !m->asleep) r = mmc_mem_goto_sleep(m);
         } else if (st->type == MMC_CARD_SDIO) {
             struct mmc_io_card* io = &s->cards.io;
-            if (c->base != mmc_hwconf_get_basefreq(hw)) r = mmc_hwconf_set_basefreq(hw, c->base);
-            if (r == 0 && c->clock != io->clock) r = mmc_io_set_freq(io, c->clock);
+            if (c->base != mmc_io_get_basefreq(io)) r = mmc_io_set_basefreq(io, c->base, c->clock);
+            else if (c->clock != io->clock) r = mmc_io_set_freq(io, c->clock);
             if (r == 0 && c->width != io->width) r = mmc_io_set_buswidth(io, c->width);
         } else {
-            if (memcmp(s->cards.sd.cid, c->cid, sizeof c->cid) != 0) return MMC_ERR_CHANGED;
-            if (c->width == 1 && s->cards.sd.width != 1) r = mmc_hw_set_trans_width(hw, 1);
-            if (r == 0 && c->width == 1) s->cards.sd.width = 1;
+            struct mmc_sd_card* sd = &s->cards.sd;
+            if (memcmp(sd->cid, c->cid, sizeof c->cid) != 0) return MMC_ERR_CHANGED;
+            if (c->clock != sd->clock) r = mmc_mmcp_set_freq(sd, c->clock);
+            if (r == 0 && c->width != sd->width) r = mmc_mmcp_set_buswidth(sd, c->width);
         }
         if (r) return r;
     }
@@ -1088,12 +1099,12 @@ static int mmc_init(void) {
     mmc_trc_init();
     mmc_mmcp_hs_permitted = 0;
     mmc_card_init();
-    mmc_led_handle = pLedCore ? pLedCore->ops->Vopen(0) : -1;
+    mmc_led_handle = mmc_os_led_open(0);
     rc = mmcd_init();
     if (rc) goto no_front;
     return 0;
 no_front:
-    if (mmc_led_handle >= 0) pLedCore->ops->Vclose(mmc_led_handle);
+    mmc_os_led_release(mmc_led_handle);
     mmc_led_handle = -1;
     amba_driver_unregister(&mmc_driver);
 no_driver:
@@ -1107,7 +1118,7 @@ no_device:
 static void mmc_exit(void) {
     mmcd_exit();
     mmc_trc_exit();
-    if (mmc_led_handle >= 0 && pLedCore) pLedCore->ops->Vclose(mmc_led_handle);
+    mmc_os_led_release(mmc_led_handle);
     mmc_led_handle = -1;
     amba_driver_unregister(&mmc_driver);
     amba_device_unregister(mmc_amba_dev);

@@ -715,6 +715,15 @@ std::string read_profile(const std::string& image, CardProfile* p) {
             }
             continue;
         }
+        if (key == "model") {
+            // The rest of the line, at most 48 bytes.
+            std::string rest;
+            std::getline(words, rest);
+            std::string name = value + rest;
+            if (name.size() > 48) return "profile: model holds at most 48 bytes";
+            p->model_name = name;
+            continue;
+        }
         if (!parse_u32(value, &v)) return "profile: " + key + " needs a number";
         if (key == "flags") p->flags = v;
         else if (key == "erase") p->erase_sectors = v;

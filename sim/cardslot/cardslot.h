@@ -14,7 +14,7 @@
 //
 // A card is an image file under $CAMERA_ROOT/media/ with an optional profile beside it
 // ("<image>.profile", lines "key value": kind vx|sd, flags, erase, boot, wp, id, speed, move, locked,
-// capability, unit, multiplier, mediatype, wireless, older, iofunction). Faults can be set from tests and scenarios.
+// capability, unit, multiplier, mediatype, wireless, older, iofunction, model). Faults can be set from tests and scenarios.
 //
 // The slots share one card opening, so one set of detect lines: the word at offset 0x304
 // of the GPIO page (0x7A400000) reads bit 27 low while a Vexa Card is in, and bits 22, 21,
@@ -57,6 +57,9 @@ struct CardProfile {
     bool older = false;
     // VX: a newer card that also carries the wireless-transfer I/O function (`iofunction 1`).
     bool io_function = false;
+    // VX: the model name of the card's own attribute entry (`model NAME`, up to 48 bytes);
+    // empty: the card has no such entry.
+    std::string model_name;
 };
 
 // Registers the character nodes with empty slots. Called again (a fresh machine), it

@@ -76,6 +76,7 @@ public:
         std::memset(regs_, 0, sizeof regs_);
         app_ = false;
         width4_ = false;
+        high_speed_ = false;
         counters_ = Counters{};
         busy_until_ = erase_busy_ms_ = 0;
         protected_group_ = -1;
@@ -125,6 +126,10 @@ public:
         }
         m.memory.assign(65536, 0);
     }
+    SdBusState sd_bus_state() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return {width4_ ? 4 : 1, high_speed_};
+    }
     SdioState sdio_state() {
         std::lock_guard<std::mutex> guard(mutex_);
         SdioState st{};
@@ -136,6 +141,10 @@ public:
             st.resets = sdio_->resets;
         }
         return st;
+    }
+    void fail_sdio_transfers(int times) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (sdio_) sdio_->fail_transfers = times;
     }
     void fail_mmc_reads(uint32_t card, int times) {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -285,6 +294,7 @@ private:
         bool ready = false, addressed = false, selected = false;
         std::vector<uint32_t> cmd53_args;
         uint64_t resets = 0;
+        int fail_transfers = 0;  // the next CMD53s' data ends with a CRC error
     };
 
     uint8_t sdio_read(const SdioModel& m, uint32_t function, uint32_t address) const {
@@ -378,6 +388,10 @@ private:
         }
         std::memcpy(regs_ + SDHC_RESPONSE, resp, sizeof resp);
         post(SDHC_INT_CMD_COMPLETE);
+        if ((read_data || write_data) && m.fail_transfers > 0) {
+            --m.fail_transfers;
+            return post(SDHC_INT_DATA_CRC);
+        }
         if (read_data) {
             if (!adma(&block, true)) return post(SDHC_INT_ADMA);
             post(SDHC_INT_XFER_COMPLETE);
@@ -605,7 +619,10 @@ private:
         uint32_t count = 0;
         bool high = c.sectors > 4096ull * 512;
         switch (app ? index + 100 : index) {
-        case 0: resp[0] = 0; break;
+        case 0:  // the card's idle state: a one-bit bus at default speed
+            resp[0] = 0;
+            width4_ = high_speed_ = false;
+            break;
         case 8: resp[0] = arg & 0xFFF; break;
         case 55: app_ = true; resp[0] = status_r1() | SD_STATUS_APP_CMD | locked; break;
         case 141:
@@ -656,6 +673,7 @@ private:
             block.assign(64, 0);
             block[12] = 0x80; block[13] = 0x03;  // group 1 supports functions 0 and 1
             block[16] = uint8_t(arg & 0xF);       // group 1 result: the function asked
+            if (arg & 0x80000000u) high_speed_ = (arg & 0xF) == 1;  // set mode switches
             read_data = true;
             break;
         }
@@ -731,7 +749,7 @@ private:
     unsigned irq_line_;
     std::mutex mutex_;
     uint8_t regs_[kHostArea] = {};
-    bool app_ = false, width4_ = false, pending_ = false;
+    bool app_ = false, width4_ = false, pending_ = false, high_speed_ = false;
     uint32_t erase_start_ = 0, erase_end_ = 0;
     int64_t busy_until_ = 0, erase_busy_ms_ = 0, protected_group_ = -1;
     std::vector<MmcModel> mmc_;
@@ -803,8 +821,10 @@ void install() {
 void set_erase_busy(int64_t ms) { host(0).set_erase_busy(ms); }
 void set_mmc_cards(const std::vector<MmcCard>& cards) { host(1).set_mmc_cards(cards); }
 void fail_mmc_reads(uint32_t card, int times) { host(1).fail_mmc_reads(card, times); }
+void fail_sdio_transfers(int times) { host(1).fail_sdio_transfers(times); }
 void set_sdio_card(const SdioCard* card) { host(1).set_sdio_card(card); }
 SdioState sdio_state() { return host(1).sdio_state(); }
+SdBusState sd_bus_state() { return host(0).sd_bus_state(); }
 MmcCounters mmc_counters() { return host(1).mmc_counters(); }
 void set_protected_group(int64_t group) { host(0).set_protected_group(group); }
 

@@ -52,6 +52,8 @@ struct SdioCard {
     bool endless_cis = false;
 };
 void set_sdio_card(const SdioCard* card);  // null: none
+// The next `times` CMD53 transfers of the SDIO card end with a data CRC error.
+void fail_sdio_transfers(int times);
 struct SdioState {
     uint8_t cccr[0x100];
     uint16_t block_size;  // function 1's, from its FBR
@@ -60,6 +62,14 @@ struct SdioState {
     uint64_t resets;  // RES writes
 };
 SdioState sdio_state();
+
+// The SD memory card's own bus settings: the width ACMD6 set and whether a CMD6 set mode
+// switched it to high speed.
+struct SdBusState {
+    int width;
+    bool high_speed;
+};
+SdBusState sd_bus_state();
 
 // How long the card stays in its programming state after an erase command (ms, 0 default).
 void set_erase_busy(int64_t ms);

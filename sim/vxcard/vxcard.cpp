@@ -69,6 +69,8 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         State fresh;
         state_ = fresh;
+        running_ = false;
+        fault_times_ = 0;
         counters_ = Counters{};
     }
     Counters counters() {
@@ -130,7 +132,7 @@ private:
                 s.active = false;
                 // The I/O function's status read out: the function reports the end.
                 if (s.code == VX_BUS_READ_PAGE && s.regs[VX_WL_REG_TRANSPORT] == 1) set_int(VX_INT_CED);
-                s.latched |= VX_STS_CMD_END;
+                s.latched |= VX_STS_CMD_END | bus_fault(s.code);
                 irq_ = true;
             }
             return word;
@@ -168,7 +170,15 @@ private:
         case VX_ICON_CTRL:
             if (value & VX_ICON_CTRL_ACK) s.ctrl &= uint16_t(~VX_ICON_CTRL_DONE);
             s.ctrl = uint16_t((s.ctrl & VX_ICON_CTRL_DONE) | (value & 0xE0u));
-            if (value & VX_ICON_CTRL_START) run_program();
+            if (value & VX_ICON_CTRL_START) {
+                run_program();
+                // A program still waiting for the card (a pulled one) runs until stopped.
+                running_ = !(s.ctrl & VX_ICON_CTRL_DONE);
+            } else if (running_) {
+                // Stopped: the program ends, without an end code, and says so.
+                running_ = false;
+                end_program(0);
+            }
             break;
         case VX_ICON_ADRS:
             s.adrs = uint16_t(value);
@@ -177,6 +187,7 @@ private:
         case VX_ICON_RESET:
             if (value & 1) {
                 uint32_t pout = s.pout;
+                running_ = false;
                 s.ctrl = 0;
                 s.status = 0;
                 s.pfifo_len = 0;
@@ -370,8 +381,15 @@ private:
         default: break;
         }
         s.active = false;
-        s.latched |= VX_STS_CMD_END;
+        s.latched |= VX_STS_CMD_END | bus_fault(s.code);
         irq_ = true;
+    }
+
+    // The status bits a failing bus command of this code ends with (0: none).
+    uint16_t bus_fault(uint32_t code) {
+        if (fault_times_ <= 0 || code != fault_code_) return 0;
+        --fault_times_;
+        return fault_bits_;
     }
 
 
@@ -696,6 +714,20 @@ private:
 
     // ---- the sequencer --------------------------------------------------------------------
 
+    bool running_ = false;  // a program started that has not ended
+    uint32_t fault_code_ = 0;
+    int fault_times_ = 0;
+    uint16_t fault_bits_ = 0;
+
+public:
+    void fail_bus_commands(uint32_t code, int times, uint16_t bits) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        fault_code_ = code;
+        fault_times_ = times;
+        fault_bits_ = bits;
+    }
+
+private:
     void end_program(uint16_t status) {
         state_.pfifo_len = 0;  // a program consumes its parameters
         state_.status = status;
@@ -726,8 +758,17 @@ private:
         return have >= need;
     }
 
+    // A model name entry lies at attribute byte 1000, across sectors 1 and 2.
+    static constexpr uint32_t kModelAt = 1000;
     void attribute_sector(uint32_t index, uint8_t* out, const CardState& c) {
         std::memset(out, 0, kSector);
+        const std::string& model = c.profile.model_name;
+        if (!model.empty()) {
+            uint8_t name[48] = {};
+            std::memcpy(name, model.data(), model.size());
+            for (uint32_t i = 0; i < 48; ++i)
+                if ((kModelAt + i) / kSector == index) out[(kModelAt + i) % kSector] = name[i];
+        }
         if (index != 0) return;
         out[0] = VX_ATRB_SIGNATURE0;
         out[1] = VX_ATRB_SIGNATURE1;
@@ -749,6 +790,13 @@ private:
             block = c.profile.erase_sectors ? c.profile.erase_sectors : 32;
             put_be32(si + 6, uint32_t(c.sectors / block));
             put_be32(si + 32, block);
+        }
+        if (!model.empty()) {
+            out[4] = 2;
+            uint8_t* m = out + 28;
+            put_be32(m, kModelAt);
+            put_be32(m + 4, 48);
+            m[8] = VX_ATRB_ID_MODEL;
         }
         put_be16(si + 44, kSector);
         si[46] = 0x08;  // power classes up to 1
@@ -899,6 +947,9 @@ void install() {
 }
 
 Counters counters() { return controller().counters(); }
+void fail_bus_commands(uint32_t bus_code, int times, uint16_t status_bits) {
+    controller().fail_bus_commands(bus_code, times, status_bits);
+}
 
 IoFunction io_function() { return controller().io_state(); }
 void io_queue_receive(const std::vector<uint8_t>& bytes) { controller().io_queue(bytes); }

@@ -27,6 +27,9 @@ struct Counters {
     uint64_t host_resets;
 };
 Counters counters();
+// The next `times` bus commands of `bus_code` end with `status_bits` in the host status as
+// well (VX_STS_CRC a data error, VX_STS_BUSY_TIMEOUT the card's busy time-out).
+void fail_bus_commands(uint32_t bus_code, int times, uint16_t status_bits);
 
 // The wireless-transfer I/O function of a card whose profile has `iofunction 1`: one
 // function (index 0, type 3) whose attribute block lies at byte 128 of its attribute sector.

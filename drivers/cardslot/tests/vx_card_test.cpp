@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,7 +20,11 @@
 #include "platform/klib/module.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
+#include "platform/klib/dma.h"
+#include "platform/klib/io.h"
+#include "platform/klib/slab.h"
 #include "sim/cardslot/cardslot.h"
+#include "sim/sdcard/sdcard.h"
 #include "sim/testkit/testkit.h"
 #include "sim/vxcard/vxcard.h"
 
@@ -286,6 +291,241 @@ TEST(VxRetries, OnlyTheStatusesOfAPassingFaultAreTriedAgain) {
         {1, VX_ERR_NOT_WRITABLE, 0}, {0, VX_ERR_PARAM, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(vxd_retryable(c.write, c.status), c.retried) << c.write << " " << c.status;
+}
+
+// The card's clocks through the board's clock controller (the page the SD hosts share): the
+// sequencer and card clocks run from the mount, the card clock stops while the card sleeps,
+// the divider follows the interface mode, and the output register keeps the clock delay.
+TEST_F(VxCard, ClocksAndTheOutputRegisterFollowMountSleepAndUnmount) {
+    sim::sdcard::install();
+    klib::rmmod("cardslot_drv");  // mapped again with the clock page in place
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(cardslot_drv)), 0);
+    constexpr uint32_t kSequencerClock = 0x20000, kCardClock = 0x10000;
+    insert(65536, true);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & (kSequencerClock | kCardClock), 0u);
+    ASSERT_EQ(mount(), 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & (kSequencerClock | kCardClock), kSequencerClock | kCardClock);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    vx_value_rec mode = {1, 0};
+    ASSERT_EQ(posix::ioctl(fd, VX_IOC_GET_IFMODE, &mode), 0);
+    ASSERT_EQ(mode.status, 0);
+    EXPECT_EQ(sim::sdcard::clock_state().sources & 0x700u, mode.value == 5 ? 0x100u : 0x300u) << mode.value;
+
+    uint8_t delay[8] = {};
+    delay[4] = 0x35;
+    EXPECT_EQ(char_ioctl(VX_IOC_CLOCK_DELAY, delay), 0);
+    uint32_t pout = readl(static_cast<uint8_t*>(ioremap(VX_HOST_PHYS, 256)) + VX_POUT);
+    EXPECT_EQ((pout >> 16) & 0xFF, 0x35u);
+    EXPECT_EQ(pout & 7u, 6u);  // set at the mount
+
+    int32_t status = 1;
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_SLEEP, &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & (kSequencerClock | kCardClock), kSequencerClock);
+    EXPECT_EQ(posix::ioctl(fd, VX_IOC_WAKE, &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, kCardClock);
+    posix::close(fd);
+    EXPECT_EQ(char_ioctl(VX_IOC_UNMOUNT, &status), 0);
+    EXPECT_EQ(sim::sdcard::clock_state().gates & kCardClock, 0u);
+}
+
+// Commands, programs and DMA channels the controller does not have are refused before
+// anything reaches it; the card goes on working.
+TEST_F(VxCard, BusCommandsProgramsAndChannelsOutsideTheControllerAreRefused) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    vx_handle* h = vxproal_handle();
+    ASSERT_NE(h, nullptr);
+    for (int number : {0, 3, 5, 9, 10, 12, 15, 20, 99}) EXPECT_EQ(vxproal_tpc_set_tpc(h, number, 8), -1) << number;
+    const uint16_t words[256] = {};
+    struct Case {
+        int start, count, want;
+    } cases[] = {{0, 0, -1}, {-1, 4, -1}, {250, 7, -1}, {0, 257, -1}, {200, 56, 0}, {0, 256, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(vxproal_icon_load_mc(h, c.start, c.count, words), c.want) << c.start << "+" << c.count;
+    EXPECT_EQ(vxproal_icon_start_dma(h, virt_to_bus(h->work), 3), -1);
+    EXPECT_EQ(vxproal_icon_start_dma(h, virt_to_bus(h->work), 0), -1);
+
+    int fd = posix::open("/dev/vx", O_RDWR);
+    std::vector<uint8_t> sector(512);
+    EXPECT_EQ(posix::read(fd, sector.data(), sector.size()), 512);
+    EXPECT_EQ(sector[510], 0x55);
+    posix::close(fd);
+}
+
+// A bus command that ends with a data error or a busy time-out: writes try data errors
+// again, four attempts in all; register reads try busy time-outs again, page reads do not.
+TEST_F(VxCard, BusTransactionsRetryWhatTheirKindRetries) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    vx_handle* h = vxproal_handle();
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        uint32_t bus_code;
+        int faults;
+        uint16_t bits;
+        int want;
+        uint64_t commands;
+    } cases[] = {
+        {VX_BUS_WRITE_REG, 4, VX_STS_CRC, VX_ERR_REJECTED, 4},
+        {VX_BUS_WRITE_REG, 3, VX_STS_CRC, 0, 4},
+        {VX_BUS_READ_PAGE, 1, VX_STS_BUSY_TIMEOUT, VX_ERR_REJECTED, 1},
+        {VX_BUS_READ_REG, 2, VX_STS_BUSY_TIMEOUT, 0, 3},
+        {VX_BUS_READ_REG, 4, VX_STS_BUSY_TIMEOUT, VX_ERR_REJECTED, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bus_code) + " x" + std::to_string(c.faults));
+        sim::vxcard::fail_bus_commands(c.bus_code, c.faults, c.bits);
+        uint64_t before = sim::vxcard::counters().bus_commands;
+        uint8_t data[512] = {};
+        int r = c.bus_code == VX_BUS_WRITE_REG  ? vxproal_tpc_write_reg(h, 1, data)
+                : c.bus_code == VX_BUS_READ_REG ? vxproal_tpc_read_reg(h, 8, data)
+                                                : vxproal_tpc_read_page(h, data);
+        EXPECT_EQ(r, c.want);
+        EXPECT_EQ(sim::vxcard::counters().bus_commands - before, c.commands);
+        sim::vxcard::fail_bus_commands(0, 0, 0);
+    }
+}
+
+// The erase sequence clears the sectors it names; a count below 1 or a range past the card
+// is refused.
+TEST_F(VxCard, TheEraseSequenceClearsItsSectorsAndRefusesBadRanges) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    std::vector<uint8_t> pattern(8 * 512, 0xA5), back(8 * 512);
+    ASSERT_EQ(posix::lseek(fd, 4000 * 512, SEEK_SET), 4000 * 512);
+    ASSERT_EQ(posix::write(fd, pattern.data(), pattern.size()), ssize_t(pattern.size()));
+    vx_handle* h = vxproal_handle();
+    EXPECT_EQ(vxproal_seq_pro_erase(h, 4002, 4), 0);
+    EXPECT_EQ(vxproal_seq_pro_erase(h, 0, 0), VX_ERR_PARAM);
+    EXPECT_EQ(vxproal_seq_pro_erase(h, 65530, 100), VX_ERR_REJECTED);
+    ASSERT_EQ(posix::lseek(fd, 4000 * 512, SEEK_SET), 4000 * 512);
+    ASSERT_EQ(posix::read(fd, back.data(), back.size()), ssize_t(back.size()));
+    for (size_t i = 0; i < back.size(); ++i)
+        ASSERT_EQ(back[i], i >= 2 * 512 && i < 6 * 512 ? 0 : 0xA5) << i;
+    posix::close(fd);
+}
+
+// The model name: the card's own attribute entry (here across two attribute sectors), or
+// one composed from the card's format and capacity.
+TEST_F(VxCard, TheModelNameComesFromTheCardsEntryOrIsComposed) {
+    insert(65536, true, "kind vx\nmodel Test Card Model 7 rev B\n");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    uint8_t rec[52] = {};
+    ASSERT_EQ(posix::ioctl(fd, VX_IOC_MODEL_NAME, rec), 0);
+    int32_t status;
+    std::memcpy(&status, rec, 4);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(rec) + 4), "Test Card Model 7 rev B");
+    posix::close(fd);
+    int32_t unmounted;
+    ASSERT_EQ(char_ioctl(VX_IOC_UNMOUNT, &unmounted), 0);
+    sim::cardslot_remove(sim::CardKind::Vx);
+
+    insert(65536, true, "kind vx\n");
+    ASSERT_EQ(mount(), 0);
+    fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_EQ(posix::ioctl(fd, VX_IOC_MODEL_NAME, rec), 0);
+    std::string name(reinterpret_cast<char*>(rec) + 4, 47);
+    EXPECT_EQ(name.substr(24, 9), " (  64MB)") << name;  // 0x10000 sectors: the 64M row
+    EXPECT_EQ(name.find_first_not_of(' ', 33), std::string::npos) << name;
+    EXPECT_EQ(rec[4 + 47], 0);
+    posix::close(fd);
+}
+
+// Attribute sectors into a user buffer in place: one that starts 100 bytes into a page
+// spans two pages, each its own descriptor.
+TEST_F(VxCard, AttributeSectorsReachAUserBufferThatStraddlesPages) {
+    insert(65536, true, "kind vx\nmodel Straddling\n");
+    ASSERT_EQ(mount(), 0);
+    // The record holds a 32-bit address: memory below 4 GiB.
+    void* area = ::mmap(nullptr, 3 * 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    std::memset(area, 0xEE, 3 * 4096);
+    uint8_t* buffer = static_cast<uint8_t*>(area) + 100;
+    vx_atrb_rec rec = {1, 0, 8, uint32_t(reinterpret_cast<uintptr_t>(buffer))};
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_EQ(posix::ioctl(fd, VX_IOC_ATRB_READ, &rec), 0);
+    EXPECT_EQ(rec.status, 0);
+    EXPECT_EQ(buffer[0], VX_ATRB_SIGNATURE0);
+    EXPECT_EQ(buffer[1], VX_ATRB_SIGNATURE1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer) + 1000), "Straddling");  // in the second page
+    EXPECT_EQ(buffer[-1], 0xEE);
+    EXPECT_EQ(buffer[4096], 0xEE);  // nothing past the buffer
+    rec = {1, 0, 0, uint32_t(reinterpret_cast<uintptr_t>(buffer))};
+    ASSERT_EQ(posix::ioctl(fd, VX_IOC_ATRB_READ, &rec), 0);
+    EXPECT_EQ(rec.status, VX_ERR_PARAM);
+    posix::close(fd);
+    ::munmap(area, 3 * 4096);
+}
+
+void* reject_after_two_seconds(void*) {
+    sys::sleep_ns(2000000000);
+    int fd = posix::open("/dev/vx-char", O_RDWR);
+    int32_t status = 1;
+    posix::ioctl(fd, VX_IOC_REJECT, &status);
+    posix::close(fd);
+    return nullptr;
+}
+
+// A card pulled while a program moves its sectors: the reject stops the program, which
+// ends at once, and the transfer fails without the program's twenty seconds.
+TEST_F(VxCard, ARejectDuringAProgramEndsTheTransferPromptly) {
+    insert(65536, true);
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/vx", O_RDWR);
+    ASSERT_GE(fd, 0);
+    sim::cardslot_remove_after(sim::CardKind::Vx, 0);
+    sys::ThreadHandle rejecter = nullptr;
+    ASSERT_EQ(sys::thread_create(&rejecter, sys::ThreadAttr{}, reject_after_two_seconds, nullptr), 0);
+    std::vector<uint8_t> sector(512);
+    int64_t before = sys::monotonic_ns();
+    EXPECT_LT(posix::read(fd, sector.data(), sector.size()), 0);
+    int64_t waited = sys::monotonic_ns() - before;
+    EXPECT_GE(waited, 2000000000);
+    EXPECT_LT(waited, 3000000000);
+    sys::thread_join(rejecter);
+    posix::close(fd);
+}
+
+// Waits on flags and the software timer, with its end past the jiffies' wrap-around.
+TEST(VxServices, FlagWaitsEndAtOnceOnSetFlagsAndTimersExpireAcrossTheWrap) {
+    sys::AttachThread attach;
+    vxd_sys_init();
+    vxd_os_clear_flg(0);
+    vxd_os_set_flg(0x4);
+    EXPECT_EQ(vxd_os_check_flg(0x4), 0);
+    EXPECT_EQ(vxd_os_check_flg(0x8), -101);
+    EXPECT_EQ(vxd_os_wait_flg(0x4, 1000), 0);
+    vxd_os_clear_flg(~0x4u);
+    EXPECT_EQ(vxd_os_check_flg(0x4), -101);
+    vxd_os_set_flg(VX_FLAG_EXTRACT);
+    EXPECT_EQ(vxd_os_wait_flg(VX_FLAG_EXTRACT | 0x1300u, 20000), 0);
+    vxd_os_clear_flg(0);
+    vxd_sys_exit();
+
+    struct Case {
+        uint32_t now, start, end;
+        int wrapped, expired;
+    } cases[] = {
+        {100, 100, 101, 0, 0}, {101, 100, 101, 0, 0}, {102, 100, 101, 0, 1}, {99, 100, 101, 0, 1},
+        {0xFFFFFFFFu, 0xFFFFFFFEu, 0, 1, 0}, {0, 0xFFFFFFFEu, 0, 1, 0}, {1, 0xFFFFFFFEu, 0, 1, 1},
+        {0x80000000u, 0xFFFFFFFEu, 0, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vxd_os_timer_expired(c.now, c.start, c.end, c.wrapped), c.expired) << c.now << " " << c.start;
+
+    // A user range that wraps around, or needs more pages than the page list, pins nothing.
+    struct page* pages[4] = {};
+    int count = 7;
+    EXPECT_EQ(vxdl_get_user_pages(pages, &count, 0, ~0UL - 100, 4096), -EINVAL);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(vxdl_get_user_pages(pages, &count, 1, 0x10000, 129 * 4096), -EINVAL);
+    EXPECT_EQ(pages[0], nullptr);
 }
 
 TEST(VxTransferPieces, TwoKilobyteUnitsCutHeadMiddleAndTail) {

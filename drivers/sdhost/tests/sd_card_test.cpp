@@ -317,6 +317,108 @@ TEST_F(SdCard, VirtualDrivesAreCheckedWithoutWrapAndServeTheirWindow) {
     posix::close(fd);
 }
 
+// The clock, width and base-clock requests change the card's own settings with the
+// host's: high speed by CMD6 across 25 MHz (with the permission), the width by ACMD6; what
+// the card cannot do is refused and changes nothing.
+TEST_F(SdCard, ClockWidthAndBaseRequestsSwitchTheCardWithTheHost) {
+    insert(65536, "mkfs.fat -F 12");
+    uint8_t param[MMCD_SETPARAM_SIZE] = {};
+    param[28] = 1;  // high speed permitted
+    ASSERT_EQ(control(MMCD_IOCTL_SETPARAM, param), 0);
+    ASSERT_EQ(mount(), 0);
+    EXPECT_EQ(sim::sdcard::sd_bus_state().width, 4);
+    EXPECT_TRUE(sim::sdcard::sd_bus_state().high_speed);  // the open took the card to 50 MHz
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_GT(board::card_clock(fd), 25000u);  // the host's divided base clock
+
+    struct Case {
+        unsigned long cmd;
+        uint32_t a, b;
+        int32_t status;
+        int width;
+        bool high_speed;
+    } cases[] = {
+        {MMCD_IOCTL_SET_FREQ, 25000, 0, 0, 4, false},
+        {MMCD_IOCTL_SET_FREQ, 60000, 0, MMCD_ST_FAIL, 4, false},  // above the card's maximum
+        {MMCD_IOCTL_SET_WIDTH, 1, 0, 0, 1, false},
+        {MMCD_IOCTL_SET_WIDTH, 8, 0, MMCD_ST_FAIL, 1, false},
+        {MMCD_IOCTL_SET_BASEFREQ, 40, 25000, MMCD_ST_FAIL, 1, false},  // no such base clock
+        {MMCD_IOCTL_SET_BASEFREQ, 52, 50000, 0, 1, true},
+        {MMCD_IOCTL_SET_WIDTH, 4, 0, 0, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cmd) + " " + std::to_string(c.a));
+        uint8_t rec[12] = {};
+        int32_t seed = 77;
+        std::memcpy(rec, &seed, 4);
+        if (c.cmd == MMCD_IOCTL_SET_WIDTH) rec[4] = uint8_t(c.a);
+        else std::memcpy(rec + 4, &c.a, 4);
+        std::memcpy(rec + 8, &c.b, 4);
+        ASSERT_EQ(posix::ioctl(fd, c.cmd, rec), 0);
+        int32_t status;
+        std::memcpy(&status, rec, 4);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(sim::sdcard::sd_bus_state().width, c.width);
+        EXPECT_EQ(sim::sdcard::sd_bus_state().high_speed, c.high_speed);
+        // The sectors still travel at the new settings.
+        uint8_t sector[512];
+        ASSERT_EQ(posix::lseek(fd, 0, SEEK_SET), 0);
+        ASSERT_EQ(posix::read(fd, sector, sizeof sector), 512);
+        EXPECT_EQ(sector[510], 0x55);
+    }
+    posix::close(fd);
+    int32_t status;
+    ASSERT_EQ(control(MMCD_IOCTL_UNMOUNT, &status), 0);
+
+    // Without the permission a request for 50 MHz leaves the card at 25 MHz.
+    param[28] = 0;
+    ASSERT_EQ(control(MMCD_IOCTL_SETPARAM, param), 0);
+    ASSERT_EQ(mount(), 0);
+    fd = posix::open("/dev/mmca", O_RDWR);
+    uint8_t rec[8] = {};
+    const uint32_t fast = 50000;
+    std::memcpy(rec + 4, &fast, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_FREQ, rec), 0);
+    EXPECT_EQ(rec[0], 0);
+    EXPECT_LE(board::card_clock(fd), 25000u);
+    EXPECT_FALSE(sim::sdcard::sd_bus_state().high_speed);
+    posix::close(fd);
+}
+
+// A virtual drive answers the erase, clock, width and information requests; the others are
+// the slot disk's.
+TEST_F(SdCard, AVirtualDriveAnswersOnlyItsOwnRequests) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    mmcd_vdrv_rec drives = {9, {{1000, 2048}, {0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}}};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_VDRV_DEFINE, &drives), 0);
+    ASSERT_EQ(drives.status, 0);
+    int vfd = posix::open("/dev/mmcaa", O_RDWR);
+    ASSERT_GE(vfd, 0);
+    uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+    EXPECT_EQ(posix::ioctl(vfd, MMCD_IOCTL_CARD_INFO, info), 0);
+    uint32_t last;
+    std::memcpy(&last, info + 36, 4);
+    EXPECT_EQ(last, 2047u);
+    uint8_t raw[16];
+    for (unsigned long cmd : {MMCD_IOCTL_READ_CSD, MMCD_IOCTL_READ_CID, MMCD_IOCTL_SD_INFO, MMCD_IOCTL_SET_BASEFREQ,
+                              MMCD_IOCTL_VDRV_REMOVE, MMCD_IOCTL_SLEEP}) {
+        uint8_t rec[MMCD_SD_INFO_SIZE] = {};
+        rec[4] = 1;
+        uint32_t buffer = uint32_t(reinterpret_cast<uintptr_t>(raw));
+        std::memcpy(rec + 8, &buffer, 4);
+        errno = 0;
+        EXPECT_EQ(posix::ioctl(vfd, cmd, rec), -1) << cmd;
+        EXPECT_EQ(errno, ENOTTY) << cmd;
+    }
+    posix::close(vfd);
+    int32_t status = 0;
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_VDRV_REMOVE, &status), 0);
+    posix::close(fd);
+}
+
 TEST_F(SdCard, AfterARejectRequestsFailAndTheSlotStaysUntilUnmount) {
     insert(65536, "mkfs.fat -F 12");
     ASSERT_EQ(mount(), 0);
@@ -500,6 +602,29 @@ TEST_F(SdCard, AFailedReadLeavesRecordsWithTheCallTheCommandsTheRegistersAndTheS
     uint32_t stamp;
     std::memcpy(&stamp, area + 4, 4);
     EXPECT_EQ(stamp, (26u << 26) | (12u << 22) | (16u << 17) | (18u << 12) | (21u << 6) | 45u);
+}
+
+// Reads and writes end their retries alike: the data command's end record (location 568).
+TEST_F(SdCard, AFailedWriteEndsItsRetriesWhereAFailedReadDoes) {
+    insert(65536, "mkfs.fat -F 12");
+    const uint32_t phys = 0x10A00000u;
+    uint8_t* area = static_cast<uint8_t*>(hw::ram_ptr(phys, 4096));
+    ASSERT_NE(area, nullptr);
+    std::memset(area, 0, 4096);
+    mmcd_errlog_area_rec rec{5, phys, 4096};
+    ASSERT_EQ(control(MMCD_IOCTL_SET_ERRORLOG_AREA, &rec), 0);
+    ASSERT_EQ(mount(), 0);
+    sim::cardslot_fail(sim::CardKind::Sd, true, 5000, 8, false, false);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> buffer(4096, 0x3C);
+    ASSERT_EQ(posix::lseek(fd, 5000 * 512, SEEK_SET), 5000 * 512);
+    EXPECT_LT(posix::write(fd, buffer.data(), buffer.size()), 0);
+    posix::close(fd);
+    TraceRecord end = trace_record(area, trace_newest(area));
+    EXPECT_EQ(end.sector, 7u);
+    EXPECT_EQ(end.sectors, 568u);
+    EXPECT_EQ(end.api, 130);
 }
 
 TEST_F(SdCard, TheTraceRingWrapsAndGoesOnAcrossMountsAndADriverReload) {
@@ -917,6 +1042,18 @@ TEST_F(SdCard, TheServiceLayersLocksFlagsTimeInterruptsAndBitFields) {
     EXPECT_EQ(mmc_search_supported_volt(masks, 0x00FF8000u), 0x00C00000u);
     EXPECT_EQ(mmc_search_supported_volt(masks, 0x00380000u), 0x00300000u);
     EXPECT_EQ(mmc_search_supported_volt(masks, 0x00080000u), 0u);
+
+    // Register access through a mapping of the controller, and the bus address of an I/O
+    // buffer (on its own cache lines: 32 bytes into its allocation).
+    volatile void __iomem* host = mmc_os_prepare_access(SDHC_SLOT0_PHYS, 0x100);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(mmc_os_read16(host, 0x200 & 0xFF), board::host_reg16(0x200 & 0xFF));
+    mmc_os_finish_access(host);
+    u8* buffer = static_cast<u8*>(mmc_os_alloc_io_buffer(512));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_NE(mmc_os_virt_to_phys(buffer), 0u);
+    EXPECT_EQ(mmc_os_virt_to_phys(buffer) % 32, 0u);
+    mmc_os_free_io_buffer(buffer);
 }
 
 // MultiMediaCards on the fixed slot's bus (slot 1, "/dev/mmcb").
@@ -1155,6 +1292,29 @@ TEST_F(SdioBus, ACardIsMountedItsRegistersAndMemoryReachedAndItsCisRead) {
     EXPECT_EQ(mmcio_free_irq(h), 0);
     EXPECT_EQ(mmcio_unmount(h), 0);
     EXPECT_EQ(mmcio_unmount(h), -EINVAL);
+}
+
+// A CMD53 whose data fails is aborted (CMD52 writing its function to CCCR 6) before it is
+// tried again; one that fails every attempt reports the failure.
+TEST_F(SdioBus, AFailedTransferIsAbortedAndTriedAgain) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    const uint32_t phys = 0x10A40000u;
+    uint8_t* ram = static_cast<uint8_t*>(hw::ram_ptr(phys, 4096));
+    ASSERT_NE(ram, nullptr);
+    for (int i = 0; i < 64; ++i) ram[i] = uint8_t(0xC0 + i);
+    sim::sdcard::fail_sdio_transfers(1);
+    ASSERT_EQ(mmcio_write_iomem(h, 1, 0x200, 0, 1, 64, 0, phys), 0);
+    sim::sdcard::SdioState st = sim::sdcard::sdio_state();
+    EXPECT_EQ(st.cccr[0x06], 1);  // the abort of function 1
+    EXPECT_EQ(st.cmd53_args.size(), 2u);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(st.memory[0x200 + i], uint8_t(0xC0 + i)) << i;
+    sim::sdcard::fail_sdio_transfers(4);
+    EXPECT_NE(mmcio_read_iomem(h, 1, 0x200, 0, 1, 64, 0, phys + 1024), 0);
+    EXPECT_EQ(sim::sdcard::sdio_state().cmd53_args.size(), 6u);
+    EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
 TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
