@@ -57,20 +57,19 @@ TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsIt
     EXPECT_EQ(avi_sdk_GetPairedEntries(nullptr, 1, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_InsertType12Entry(nullptr, 1, 0, 0, 0, 0, 0, 0, 0, 0x7FFF, 1, nullptr), 0x8004u)
         << "built: without an engine there is no index";
-    EXPECT_EQ(avi_sdk_GetPropExtendCount(nullptr, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_ExtendPropFile(nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetPropExtendCount(nullptr, 0, nullptr, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_ExtendPropFile(nullptr, 1, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_GetEntryByteList(nullptr, 1, 0, 1, nullptr), 0x8004u) << "built";
-    EXPECT_EQ(avi_sdk_ExtendIndexFiles(nullptr, 0, 1, nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_ExtendIndexFilesWithThumbFile(nullptr, nullptr, 0, 0, 1, nullptr, 1, nullptr),
-              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_ExtendIndexFiles(nullptr, 0, 1, nullptr, 1, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_ExtendIndexFilesWithThumbFile(nullptr, nullptr, 0, 0, 1, nullptr, 1, nullptr), 0x8004u);
     uint32_t kind = 9, blocks = 9, slots = 9;
     EXPECT_EQ(avi_sdk_CheckIndexFileGrowth(nullptr, 0, 1, 1, 1, 100, 0, nullptr, 0, nullptr, &kind, &blocks, &slots),
-              AVI_SDK_ERR_INTERNAL);
+              0x8004u);
     EXPECT_EQ(kind, 0u);
     EXPECT_EQ(blocks, 0u);
     EXPECT_EQ(slots, 0u);
     EXPECT_EQ(avi_sdk_CheckIndexFileGrowth(nullptr, 0, 1, 1, 1, 100, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
-              AVI_SDK_ERR_INTERNAL);
+              0x8004u);
     avi_sdk_Lock(nullptr);
     avi_sdk_Unlock(nullptr);
 }
