@@ -1,6 +1,6 @@
 // The growth of the index files as the layers above ask for it: how many entry-area blocks
 // and thumbnail slots a table of requests wants beyond what the files hold, the growth
-// itself, and where the entry area begins in the property file.
+// itself, and where the entry area begins in the property file and how long its header is.
 #include "avindex/lib/avi_index_internal.h"
 
 namespace {
@@ -79,4 +79,8 @@ uint32_t qmf_AviApi_ExtendThumbnailTable(qmf_AviIndex* index, uint32_t thumbnail
 uint32_t qmf_AviApi_GetPropFileBaseSize(qmf_AviIndex* index, uint32_t* size) {
     // The entry area's blocks follow the record section in the first property file.
     return qmf_AviApi_GetPropFileRecordCapacity(index, size);
+}
+
+uint32_t qmf_AviApi_GetThumbPictFileValue(qmf_AviIndex* index, uint32_t* value) {
+    return qmf_AviApi_GetPropFileUsedLength(index, value);
 }

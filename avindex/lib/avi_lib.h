@@ -1853,6 +1853,9 @@ uint32_t qmf_AviApi_GetThumbnailExtendCount(qmf_AviIndex* index, uint32_t thumbn
 uint32_t qmf_AviApi_ExtendThumbnailTable(qmf_AviIndex* index, uint32_t thumbnailFileIndex, uint32_t slotsToAdd,
                                          uint32_t* slotsAdded);
 uint32_t qmf_AviApi_GetPropFileBaseSize(qmf_AviIndex* index, uint32_t* size);
+// The property file's header length: the record section's used length, the bytes before
+// the block area that carry data (states 2, 17 and 18).
+uint32_t qmf_AviApi_GetThumbPictFileValue(qmf_AviIndex* index, uint32_t* value);
 uint32_t qmf_AviApi_GetEntryExtensionBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 uint32_t qmf_AviApi_GetEntryExtensionDataBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 uint32_t qmf_AviApi_GetEntryExtensionBlockList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
@@ -2872,7 +2875,6 @@ uint32_t qmf_AviApi_AddExtDataFile(const void* handle, const void* fileObject, c
 uint32_t qmf_AviApi_ReloadPropFile(const void* handle, const void* fileObject);
 uint32_t qmf_AviApi_OpenExtFile(const void* handle, const char* path, const void* fileObject);
 uint32_t qmf_AviApi_ReadExtFile(const void* handle, const void* fileObject);
-uint32_t qmf_AviApi_GetThumbPictFileValue(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetFormatVersion(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetPropFileValue(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetFormatSupport(const void* handle, uint8_t* majorSupportedFlag, uint8_t* minorSupportedFlag);

@@ -1,6 +1,6 @@
 // The growth of the index files by tables of requests: the entry-area blocks property data
-// wants, the thumbnail slots thumbnails want, the growth itself and where the entry area
-// begins in the property file.
+// wants, the thumbnail slots thumbnails want, the growth itself, and where the entry area
+// begins in the property file and how long its header is.
 #include <gtest/gtest.h>
 
 #include "avindex/lib/tests/avi_test_files.h"
@@ -106,6 +106,13 @@ TEST_F(AviGrowth, ThePropertyFileGrowsByWhatTheCountSaysAndEndsAtItsBaseAndBlock
     uint32_t capacity = 0;
     ASSERT_EQ(qmf_AviApi_GetPropFileRecordCapacity(index_, &capacity), 0u);
     EXPECT_EQ(base, capacity);
+    // The header: the record section's bytes in use, before the block area.
+    uint32_t header = 0, used = 0;
+    ASSERT_EQ(qmf_AviApi_GetThumbPictFileValue(index_, &header), 0u);
+    ASSERT_EQ(qmf_AviApi_GetPropFileUsedLength(index_, &used), 0u);
+    EXPECT_EQ(header, used);
+    EXPECT_GT(header, 0u);
+    EXPECT_LT(header, base);
 }
 
 TEST_F(AviGrowth, ThumbnailsWantASlotEachBeyondTheFreeOnes) {
@@ -153,6 +160,8 @@ TEST_F(AviGrowth, BadArgumentsStatesAndFileIndexesAreRefused) {
     EXPECT_EQ(qmf_AviApi_GetThumbnailExtendCount(fresh, 1, 1, pair, &out), QMF_AVI_ERR_STATE);
     EXPECT_EQ(qmf_AviApi_ExtendThumbnailTable(fresh, 1, 1, &out), QMF_AVI_ERR_STATE);
     EXPECT_EQ(qmf_AviApi_GetPropFileBaseSize(fresh, &out), QMF_AVI_ERR_STATE);
+    EXPECT_EQ(qmf_AviApi_GetThumbPictFileValue(fresh, &out), QMF_AVI_ERR_STATE);
+    EXPECT_EQ(qmf_AviApi_GetThumbPictFileValue(nullptr, &out), QMF_AVI_ERR_NULL_OBJECT);
     qmf_AviApi_DeleteAVIndex(fresh);
 }
 

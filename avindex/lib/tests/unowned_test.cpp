@@ -89,7 +89,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_ReloadPropFile({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ReloadPropFile";
     EXPECT_EQ(qmf_AviApi_OpenExtFile({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_OpenExtFile";
     EXPECT_EQ(qmf_AviApi_ReadExtFile({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ReadExtFile";
-    EXPECT_EQ(qmf_AviApi_GetThumbPictFileValue({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetThumbPictFileValue";
     EXPECT_EQ(qmf_AviApi_GetFormatVersion({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFormatVersion";
     EXPECT_EQ(qmf_AviApi_GetPropFileValue({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetPropFileValue";
     EXPECT_EQ(qmf_AviApi_GetFormatSupport({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFormatSupport";
