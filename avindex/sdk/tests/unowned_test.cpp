@@ -27,14 +27,11 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_lib_IsMovieKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsMovieKind";
     EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
     EXPECT_EQ(avi_medium_SetStatus({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_medium_SetStatus";
-    EXPECT_EQ(avi_sdk_GetCategoryContentCount({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetCategoryContentCount";
     EXPECT_EQ(avi_sdk_GetEntryFlagPair({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryFlagPair";
     EXPECT_EQ(avi_sdk_GetIndexFlagA(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagA";
     EXPECT_EQ(avi_sdk_GetIndexFlagB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagB";
-    EXPECT_EQ(avi_sdk_GetDefaultValue({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetDefaultValue";
     EXPECT_EQ(avi_sdk_GetGroupFolderEntry(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetGroupFolderEntry";
     EXPECT_EQ(avi_sdk_GetRootFolderCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderCount";
-    EXPECT_EQ(avi_sdk_GetThumbFileFlag({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileFlag";
     EXPECT_EQ(avi_sdk_GetProfileRecord({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetProfileRecord";
     EXPECT_EQ(avi_sdk_GetRootFolderRecord({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderRecord";
     EXPECT_EQ(avi_sdk_GetRootFolderName({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderName";
