@@ -1,7 +1,8 @@
-// The readers the agent's index open names, over the SDK wrappers that read the same
-// values for the editor: the index header's default value (its time scale), a category
-// folder's recorded content count, an entry's type byte, and the thumbnail picture file
-// records with their two type bytes.
+// The names the agent's index open and format use, over the SDK wrappers that read and
+// write the same values for the editor and the repairer: the index header's default value
+// (its time scale), a category folder's recorded content count, an entry's type byte, the
+// thumbnail picture file records with their two type bytes; the managed-content flags and
+// a new index written from the library's template.
 #include <cstring>
 
 #include "avindex/sdk/avi_sdk.h"
@@ -42,4 +43,14 @@ uint32_t avi_sdk_GetThumbFileRecord(CS_AviAcsr* owner, uint32_t number, uint8_t*
     const uint32_t r = avi_sdk_GetThumbnailFileRecord(owner, number, typeBytes != nullptr ? record : nullptr);
     if (r == 0 && typeBytes != nullptr) std::memcpy(typeBytes, record, 2);
     return r;
+}
+
+uint32_t avi_sdk_SetManagedFlags(CS_AviAcsr* owner, uint32_t flags) { return avi_sdk_SetManagedContCateFlags(owner, flags); }
+
+uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbFile, uint32_t time,
+                                    int16_t entryZone, int16_t indexZone, uint16_t ownerId, const uint8_t* fileId,
+                                    uint32_t managedFlags, const void* indexTemplate) {
+    return avi_sdk_InitAVIndex(owner, propFile, thumbFile, time, entryZone, indexZone, ownerId,
+                               reinterpret_cast<const char*>(fileId), managedFlags,
+                               static_cast<const qmf_AviDefaultParams*>(indexTemplate));
 }

@@ -41,8 +41,3 @@ uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, uint32_t, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryCount() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryList(const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetManagedFlags(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr*, qmf_AviFile*, qmf_AviFile*, uint32_t, int16_t, int16_t, uint16_t,
-                                    const uint8_t*, uint32_t, const void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
