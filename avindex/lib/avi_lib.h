@@ -1838,6 +1838,24 @@ uint32_t qmf_AviApi_ReserveEntryThumbnailBlocks(qmf_AviIndex* index, qmf_AviEntr
 uint32_t qmf_AviApi_ExtendEntryArea(qmf_AviIndex* index, uint32_t blocks, uint32_t* added);
 uint32_t qmf_AviApi_GetEntryAreaShortage(qmf_AviIndex* index, uint32_t pairCount, const qmf_AviBlockGroup* pairs,
                                          uint32_t* blocks);
+// The growth of the index files by tables of requests {amount, enable} (two 32-bit words;
+// a request with enable 0 or amount 0 is skipped, more than 16 counted requests give 12):
+// the entry-area blocks the property data of the requests wants beyond the free blocks
+// (each request's bytes as one run of whole blocks, rounded up to the area's growth step),
+// and the thumbnail slots of an area (one a thumbnail; none without thumbnail files);
+// the growth itself as the area extensions above. The base size is where the entry area
+// begins in the property file (the record section's allocated size; states 2, 17, 18).
+uint32_t qmf_AviApi_GetPropExtendCount(qmf_AviIndex* index, uint32_t pairCount, const void* pairTable,
+                                       uint32_t* blocksToAdd);
+uint32_t qmf_AviApi_ExtendPropFile(qmf_AviIndex* index, uint32_t blocksToAdd, uint32_t* blocksAdded);
+uint32_t qmf_AviApi_GetThumbnailExtendCount(qmf_AviIndex* index, uint32_t thumbnailFileIndex, uint32_t pairCount,
+                                            const void* pairTable, uint32_t* slotsToAdd);
+uint32_t qmf_AviApi_ExtendThumbnailTable(qmf_AviIndex* index, uint32_t thumbnailFileIndex, uint32_t slotsToAdd,
+                                         uint32_t* slotsAdded);
+uint32_t qmf_AviApi_GetPropFileBaseSize(qmf_AviIndex* index, uint32_t* size);
+// The property file's header length: the record section's used length, the bytes before
+// the block area that carry data (states 2, 17 and 18).
+uint32_t qmf_AviApi_GetThumbPictFileValue(qmf_AviIndex* index, uint32_t* value);
 uint32_t qmf_AviApi_GetEntryExtensionBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 uint32_t qmf_AviApi_GetEntryExtensionDataBlockCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
 uint32_t qmf_AviApi_GetEntryExtensionBlockList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start,
@@ -2857,8 +2875,6 @@ uint32_t qmf_AviApi_AddExtDataFile(const void* handle, const void* fileObject, c
 uint32_t qmf_AviApi_ReloadPropFile(const void* handle, const void* fileObject);
 uint32_t qmf_AviApi_OpenExtFile(const void* handle, const char* path, const void* fileObject);
 uint32_t qmf_AviApi_ReadExtFile(const void* handle, const void* fileObject);
-uint32_t qmf_AviApi_GetPropFileBaseSize(const void* handle, uint32_t* size);
-uint32_t qmf_AviApi_GetThumbPictFileValue(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetFormatVersion(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetPropFileValue(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetFormatSupport(const void* handle, uint8_t* majorSupportedFlag, uint8_t* minorSupportedFlag);
@@ -2997,10 +3013,6 @@ uint32_t qmf_AviApi_CreateGroupSetEntry(const void* handle, const void* initialD
 uint32_t qmf_AviApi_DeleteGroupSetEntry(const void* handle, const void* groupSetEntry);
 uint32_t qmf_AviApi_CreateAuxiliaryEntry(const void* handle, const void* initialData, uint32_t* entry);
 uint32_t qmf_AviApi_DeleteAuxiliaryEntry(const void* handle, uint32_t auxiliaryEntry);
-uint32_t qmf_AviApi_GetPropExtendCount(const void* handle, uint32_t pairCount, const void* pairTable, void* blocksToAdd);
-uint32_t qmf_AviApi_ExtendPropFile(const void* handle, const void* blocksToAdd, void* blocksAdded);
-uint32_t qmf_AviApi_GetThumbnailExtendCount(const void* handle, uint32_t thumbnailFileIndex, uint32_t pairCount, const void* pairTable, uint32_t* slotsToAdd);
-uint32_t qmf_AviApi_ExtendThumbnailTable(const void* handle, uint32_t thumbnailFileIndex, uint32_t slotsToAdd, uint32_t* slotsAdded);
 // named by two callers alike (the others map onto these, avindex/README.md)
 uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* type);
 uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);

@@ -89,8 +89,6 @@ uint32_t qmf_AviApi_AddExtDataFile(const void*, const void*, const char*, uint32
 uint32_t qmf_AviApi_ReloadPropFile(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_OpenExtFile(const void*, const char*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_ReadExtFile(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetPropFileBaseSize(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbPictFileValue(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFormatVersion(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPropFileValue(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFormatSupport(const void*, uint8_t*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -220,10 +218,6 @@ uint32_t qmf_AviApi_CreateGroupSetEntry(const void*, const void*, uint32_t*) { r
 uint32_t qmf_AviApi_DeleteGroupSetEntry(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CreateAuxiliaryEntry(const void*, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_DeleteAuxiliaryEntry(const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetPropExtendCount(const void*, uint32_t, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_ExtendPropFile(const void*, const void*, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetThumbnailExtendCount(const void*, uint32_t, uint32_t, const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_ExtendThumbnailTable(const void*, uint32_t, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex*, qmf_AviEntryId, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) {

@@ -1685,6 +1685,25 @@ uint32_t avi_sdk_MulUInt32(CS_AviAcsr* owner, uint32_t a, uint32_t b, uint32_t* 
 uint32_t avi_sdk_CompareUInt64(CS_AviAcsr* owner, uint32_t highA, uint32_t lowA, uint32_t highB, uint32_t lowB,
                                int32_t* result);
 
+// The names the agent's index open and format use, over the wrappers the editor reads the
+// same values with: the index header's default value (word 20, its time scale), a category
+// folder's recorded content count (its value item 295, valid 0 without one), an entry's
+// type byte, the thumbnail table's flag as 0 or 1, the thumbnail picture file records'
+// count and the two type bytes of a record (numbered from 1).
+uint32_t avi_sdk_GetDefaultValue(CS_AviAcsr* owner, uint32_t* value);
+uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr* owner, uint32_t folder, uint32_t* valid, uint32_t* count);
+uint32_t avi_sdk_GetContentType(CS_AviAcsr* owner, qmf_AviEntryId content, uint8_t* type);
+uint32_t avi_sdk_GetThumbFileFlag(CS_AviAcsr* owner, uint8_t* flag);
+uint32_t avi_sdk_GetThumbFileCount(CS_AviAcsr* owner, uint32_t* count);
+uint32_t avi_sdk_GetThumbFileRecord(CS_AviAcsr* owner, uint32_t number, uint8_t* typeBytes);
+// The managed-content flags (bits 27-31 of the option word), and a new index written into
+// a property file and a thumbnail picture file from the library's template (its label the
+// file identifier's 16 characters, the managed flags its option bits).
+uint32_t avi_sdk_SetManagedFlags(CS_AviAcsr* owner, uint32_t flags);
+uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbFile, uint32_t time,
+                                    int16_t entryZone, int16_t indexZone, uint16_t ownerId, const uint8_t* fileId,
+                                    uint32_t managedFlags, const void* indexTemplate);
+
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared
 // under the callers' names, with the arguments the callers give, until a module takes
@@ -1717,19 +1736,11 @@ uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint3
 uint32_t avi_lib_IsMovieKind(uint32_t kind);
 uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
 uint32_t avi_medium_SetStatus(const void* mediumInfo, uint32_t status);
-uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr* lib, uint32_t folder, uint32_t* valid, uint32_t* count);
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr* lib, uint32_t entry, uint32_t* present, uint8_t* flag, uint8_t* flag2);
 uint32_t avi_sdk_GetIndexFlagA();
 uint32_t avi_sdk_GetIndexFlagB();
-uint32_t avi_sdk_GetDefaultValue(CS_AviAcsr* owner, uint32_t* value);
 uint32_t avi_sdk_GetGroupFolderEntry();
 uint32_t avi_sdk_GetRootFolderCount();
-uint32_t avi_sdk_GetThumbFileFlag(CS_AviAcsr* owner, uint8_t* flag);
-// The index's thumbnail picture file records, from 1, and the two type bytes of one.
-uint32_t avi_sdk_GetThumbFileCount(CS_AviAcsr* owner, uint32_t* count);
-uint32_t avi_sdk_GetThumbFileRecord(CS_AviAcsr* owner, uint32_t number, uint8_t* typeBytes);
-// A content's content type byte.
-uint32_t avi_sdk_GetContentType(CS_AviAcsr* owner, qmf_AviEntryId content, uint8_t* type);
 uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr* lib, const void* profileEntry, uint32_t start, uint32_t count, void* v96ByteRecords);
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr* lib, qmf_AviIndex* index, uint32_t count1, char* kindAndName);
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr* lib, uint32_t kind, char* nameBytes);
@@ -1741,9 +1752,4 @@ uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimu
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, const void* propertyBlocks, uint32_t* value, uint32_t thumbnailSlots, uint32_t* value2);
 uint32_t avi_sdk_GetListEntryCount();
 uint32_t avi_sdk_GetListEntryList(const void* typedListChildren);
-uint32_t avi_sdk_SetManagedFlags(CS_AviAcsr* owner, uint32_t flags);
-// The index template written into a property file and a thumbnail picture file.
-uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr* owner, qmf_AviFile* propFile, qmf_AviFile* thumbFile, uint32_t time,
-                                    int16_t entryZone, int16_t indexZone, uint16_t ownerId, const uint8_t* fileId,
-                                    uint32_t managedFlags, const void* indexTemplate);
 // ==== end of the names without an owner ==================================================

@@ -294,7 +294,7 @@ uint32_t avi_sdk_GetPropExtendCount(CS_AviAcsr* owner, uint32_t pairCount, const
 
 uint32_t avi_sdk_ExtendPropFile(CS_AviAcsr* owner, uint32_t blocksToAdd, uint32_t* blocksAdded) {
     return avi_sdk_OnIndex(owner, kAviSdkExtendPropFile, __LINE__, [&](qmf_AviIndex* h) {
-        return qmf_AviApi_ExtendPropFile(h, &blocksToAdd, blocksAdded);
+        return qmf_AviApi_ExtendPropFile(h, blocksToAdd, blocksAdded);
     });
 }
 

@@ -25,17 +25,11 @@ uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_
 uint32_t avi_lib_IsMovieKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsSameMarkHeader(uint16_t, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_medium_SetStatus(const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr*, uint32_t, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr*, uint32_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexFlagA() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetIndexFlagB() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetDefaultValue(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetGroupFolderEntry() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderCount() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbFileFlag(CS_AviAcsr*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbFileCount(CS_AviAcsr*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbFileRecord(CS_AviAcsr*, uint32_t, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentType(CS_AviAcsr*, qmf_AviEntryId, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr*, const void*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr*, qmf_AviIndex*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
@@ -47,8 +41,3 @@ uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_
 uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, uint32_t, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryCount() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetListEntryList(const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_SetManagedFlags(CS_AviAcsr*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_WriteIndexTemplate(CS_AviAcsr*, qmf_AviFile*, qmf_AviFile*, uint32_t, int16_t, int16_t, uint16_t,
-                                    const uint8_t*, uint32_t, const void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}

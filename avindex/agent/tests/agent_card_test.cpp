@@ -158,7 +158,8 @@ TEST_F(AviAgentCard, AFormatNeedsRoomForTheNewFilesAndReplacesTheOldOnes) {
     EXPECT_EQ(m_agent->head.aviHandle, nullptr);
 
     // With room the old files go and the backup is made first; the writer then stops at
-    // the first of the index's calls not there yet, which leaves the index to be formatted.
+    // the thumbnail picture file, which it asks for with a slot size of 0 (6 from the
+    // library), and that leaves the index to be formatted.
     m_setDef.SetPropFileSize(256 * 1024);
     m_state.SetState(CS_AviFileState::NORMAL);
     EXPECT_NE(avi_agent_CreateAVIndex(m_agent, &when, fileId), 0u);

@@ -3,6 +3,7 @@
 // their states before and after (the backup's bytes read back against the original), the
 // copy of the whole original, the files' modification times, and the files opened and
 // closed together.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -235,16 +236,28 @@ TEST_F(AviEditFiles, ABackupCacheOverItsRowsIsRefusedAndTheBackupLeftToBeRestore
     EXPECT_EQ(bkupBytes(), before) << "nothing written";
 }
 
-// The copy runs whatever the modification state; without the index's figures the whole
-// original goes over.
-TEST_F(AviEditFiles, TheWholeCopyTakesTheOriginalIntoTheBackup) {
+// The copy runs whatever the modification state and takes the original's used length by
+// the index's figures: its block area's end.
+TEST_F(AviEditFiles, TheWholeCopyTakesTheOriginalsUsedLengthIntoTheBackup) {
     files();
+    uint32_t found = 0, base = 0, header = 0, blockSize = 0, blockCount = 0;
+    ASSERT_EQ(avi_edit_GetUsedLengthInfo(editor_, &found, &base, &header, &blockSize, &blockCount), 0u);
+    ASSERT_EQ(found, 1u) << "the index's figures";
+    const uint32_t used = base + blockSize * blockCount;
+    ASSERT_GT(used, 0x620u);
+    std::vector<uint8_t> start(used + 100);  // the original a little longer than its used part
+    for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>(i * 5);
+    fill(avi_man_SetOrigPropFileOpen(&owner_, manager(), 1), orig(), start);
+    ASSERT_EQ(avi_man_CloseAviFiles(manager()), 0u);
     cache();
     edit(0x600, 32, 0xC3);
     editor_->values.modifyState = AVI_MODIFY_COMPLETE;
-    avi_edit_BackupAVIndexFileEx(editor_, 1);
+    avi_edit_BackupAVIndexFileEx(editor_, 1);  // the growth check after it: no free space on a sandbox folder
     EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE);
-    EXPECT_EQ(bkupBytes(), origBytes());
+    const std::vector<uint8_t> o = origBytes(), b = bkupBytes();
+    ASSERT_EQ(b.size(), std::max<size_t>(used, 8192)) << "the backup's own bytes past the copy stay";
+    EXPECT_TRUE(std::equal(o.begin(), o.begin() + used, b.begin()));
+    for (size_t i = used; i < b.size(); ++i) ASSERT_EQ(b[i], 0xEE) << i;
     EXPECT_EQ(avi_bkcache_GetBackupCache(orig())->nextRegIndex, 0u) << "the rows cleared";
 }
 

@@ -241,6 +241,7 @@ TEST_F(AviEditHeader, AMarksNumberCountsTheMarksOfTheMplsEntriesBeforeItsOwn) {
 }
 
 TEST_F(AviEditHeader, TheGrowthNeedsAllThreeFilesAndTheThumbnailReadsItsFileRecord) {
+    constexpr uint32_t kNoThumbnailTable = 0x800C;
     struct {
         const char* orig;
         const char* bkup;
@@ -249,12 +250,13 @@ TEST_F(AviEditHeader, TheGrowthNeedsAllThreeFilesAndTheThumbnailReadsItsFileReco
     } cases[] = {
         {"", "", "", AVI_ERR_INTERNAL, AVI_ERR_INTERNAL},
         {"AVIN0001.INP", "AVIN0001.BNP", "", AVI_ERR_INTERNAL, AVI_ERR_INTERNAL},
-        {"", "AVIN0001.BNP", "AVIN0001.INT", AVI_ERR_INTERNAL, AVI_SDK_ERR_INTERNAL},
-        {"AVIN0001.INP", "", "AVIN0001.INT", AVI_ERR_INTERNAL, AVI_SDK_ERR_INTERNAL},
+        // with the thumbnail picture file there, the growth reaches the index, whose
+        // thumbnail table the case does not make: the library's bad file index (12)
+        {"", "AVIN0001.BNP", "AVIN0001.INT", AVI_ERR_INTERNAL, kNoThumbnailTable},
+        {"AVIN0001.INP", "", "AVIN0001.INT", AVI_ERR_INTERNAL, kNoThumbnailTable},
         // every file there: a sandbox folder's free space is not known to the file
-        // interface, and the extension of the index's files is the library's, which
-        // answers its internal failure so far
-        {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", INT_ERCD_INTERNAL, AVI_SDK_ERR_INTERNAL},
+        // interface
+        {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT", INT_ERCD_INTERNAL, kNoThumbnailTable},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(sys::host_path(root_ + "/AVF_INFO"));

@@ -81,10 +81,17 @@ TEST_F(AviEditorCard, AnIndexWrittenByOneEditorIsReadByTheNextAndBothPropertyFil
     EXPECT_EQ(valid, 1u) << "both files there, the index carrying the set definition's identity";
     EXPECT_EQ(avi_cache_GetPropFilesValid(m_editor->values.pEntryCache), 1u);
 
-    // The growth check finds the three files and the card's free space; the computation
-    // itself is the library's, which answers its internal failure so far.
+    // The growth check finds the three files and the card's free space, and the index the
+    // blocks and slots it wants: the new index's block area has room for the set's
+    // allowance and it has no thumbnail table, so nothing grows; the state is kept in the
+    // entry cache.
     uint32_t state = 9, blocks = 9, slots = 9;
-    EXPECT_EQ(avi_edit_CheckGrowth(m_editor, &state, &blocks, &slots), AVI_SDK_ERR_INTERNAL);
+    avi_cache_SetGrowthState(m_editor->values.pEntryCache, 7);
+    EXPECT_EQ(avi_edit_CheckGrowth(m_editor, &state, &blocks, &slots), 0u);
+    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(blocks, 0u);
+    EXPECT_EQ(slots, 0u);
+    EXPECT_EQ(avi_cache_GetGrowthState(m_editor->values.pEntryCache), 0u);
 
     ASSERT_EQ(avi_edit_WriteIndex(m_editor, 0x2000000), 0u);
     ASSERT_EQ(avi_DeleteAVIndexEditor(&m_owner, &m_editor), 0u);

@@ -89,8 +89,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_ReloadPropFile({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ReloadPropFile";
     EXPECT_EQ(qmf_AviApi_OpenExtFile({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_OpenExtFile";
     EXPECT_EQ(qmf_AviApi_ReadExtFile({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ReadExtFile";
-    EXPECT_EQ(qmf_AviApi_GetPropFileBaseSize({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetPropFileBaseSize";
-    EXPECT_EQ(qmf_AviApi_GetThumbPictFileValue({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetThumbPictFileValue";
     EXPECT_EQ(qmf_AviApi_GetFormatVersion({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFormatVersion";
     EXPECT_EQ(qmf_AviApi_GetPropFileValue({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetPropFileValue";
     EXPECT_EQ(qmf_AviApi_GetFormatSupport({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFormatSupport";
@@ -220,10 +218,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_DeleteGroupSetEntry({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeleteGroupSetEntry";
     EXPECT_EQ(qmf_AviApi_CreateAuxiliaryEntry({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_CreateAuxiliaryEntry";
     EXPECT_EQ(qmf_AviApi_DeleteAuxiliaryEntry({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_DeleteAuxiliaryEntry";
-    EXPECT_EQ(qmf_AviApi_GetPropExtendCount({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetPropExtendCount";
-    EXPECT_EQ(qmf_AviApi_ExtendPropFile({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ExtendPropFile";
-    EXPECT_EQ(qmf_AviApi_GetThumbnailExtendCount({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetThumbnailExtendCount";
-    EXPECT_EQ(qmf_AviApi_ExtendThumbnailTable({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ExtendThumbnailTable";
     EXPECT_EQ(qmf_AviApi_GetEntryType(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
     EXPECT_EQ(qmf_AviApi_GetFileEntryCount(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
     EXPECT_EQ(qmf_AviApi_GetFileEntryList(nullptr, 1, 0, 1, nullptr), QMF_AVI_ERR_INTERNAL);

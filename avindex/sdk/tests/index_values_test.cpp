@@ -253,6 +253,52 @@ TEST_F(AviSdkIndexValues, AThumbnailFileIsDescribedByItsRecordAndItems) {
             << c.file << " " << c.start << " " << c.count;
 }
 
+TEST_F(AviSdkIndexValues, TheAgentsReadersGiveWhatTheEditorsWrappersRead) {
+    // Without a thumbnail table: flag 0, no records, record 1 absent.
+    uint8_t flag = 9, type[2] = {9, 9};
+    uint32_t count = 9;
+    ASSERT_EQ(avi_sdk_GetThumbFileFlag(&owner_, &flag), 0u);
+    EXPECT_EQ(flag, 0u);
+    ASSERT_EQ(avi_sdk_GetThumbFileCount(&owner_, &count), 0u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(avi_sdk_GetThumbFileRecord(&owner_, 1, type), 0x8009u);
+    EXPECT_EQ(type[0], 9u) << "untouched on a failure";
+    thumbnail_file();
+    ASSERT_EQ(avi_sdk_GetThumbFileFlag(&owner_, &flag), 0u);
+    EXPECT_EQ(flag, 1u);
+    ASSERT_EQ(avi_sdk_GetThumbFileCount(&owner_, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(avi_sdk_GetThumbFileRecord(&owner_, 1, type), 0u);
+    EXPECT_EQ(type[0], 1u);
+    EXPECT_EQ(type[1], 2u);
+    EXPECT_EQ(avi_sdk_GetThumbFileRecord(&owner_, 2, type), 0x800Cu);
+    // The header's default value is its word 20.
+    uint32_t value = 0, word20 = 1;
+    ASSERT_EQ(avi_sdk_GetDefaultValue(&owner_, &value), 0u);
+    ASSERT_EQ(avi_sdk_GetHeaderWord20(&owner_, &word20), 0u);
+    EXPECT_EQ(value, word20);
+    // A folder's recorded content count: none until registration records one.
+    qmf_AviEntryId root = 0, folder = 0;
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+    ASSERT_EQ(qmf_AviApi_AppendFolderEntry(index(), root, 100, kQmfAviHoldsFolders, 1, kQmfAviNoUserCode, 4, &folder),
+              0u);
+    uint32_t valid = 9;
+    count = 9;
+    ASSERT_EQ(avi_sdk_GetCategoryContentCount(&owner_, folder, &valid, &count), 0u);
+    EXPECT_EQ(valid, 0u);
+    ASSERT_EQ(avi_sdk_SetTopEntryValue(&owner_, folder, 42), 0u);
+    ASSERT_EQ(avi_sdk_GetCategoryContentCount(&owner_, folder, &valid, &count), 0u);
+    EXPECT_EQ(valid, 1u);
+    EXPECT_EQ(count, 42u);
+    uint8_t kind = 0, typeByte = 1;
+    ASSERT_EQ(avi_sdk_GetContentType(&owner_, folder, &kind), 0u);
+    ASSERT_EQ(avi_sdk_GetEntryType(&owner_, folder, &typeByte), 0u);
+    EXPECT_EQ(kind, typeByte);
+    // Without an engine.
+    EXPECT_EQ(avi_sdk_GetDefaultValue(nullptr, &value), 0x8004u);
+    EXPECT_EQ(avi_sdk_GetThumbFileCount(nullptr, &count), 0x8004u);
+}
+
 TEST_F(AviSdkIndexValues, AnIndexNotReadYetRefusesEveryValue) {
     avi_sdk_DeleteAVIndex(&owner_);
     editor_->head.aviHandle = nullptr;

@@ -119,6 +119,40 @@ TEST_F(AviSdkRegistrar, AnIndexIsInitialisedFromATemplateWithItsNameAndFolders) 
     EXPECT_LE(r, 0x8028u);
 }
 
+TEST_F(AviSdkRegistrar, TheAgentsTemplateWriterAndManagedFlagsAreTheInitialiserAndTheOptionBits) {
+    // A fresh object written through the agent's names: the file identifier is the label,
+    // the managed flags the option word's bits 27-31, the owner id the creator's.
+    avi_sdk_DeleteAVIndex(&owner_);
+    ASSERT_EQ(avi_sdk_NewAVIndex(&owner_), 0u);
+    const uint8_t fileId[17] = "AVID0123456789AB";
+    ASSERT_EQ(avi_sdk_WriteIndexTemplate(&owner_, open_new("prop2"), open_new("thumb2"), kTime, kZone, kZone, 9,
+                                         fileId, 0x28000000u, movies_),
+              0u);
+    uint16_t code = 0, creator = 0;
+    uint8_t label[17] = {};
+    ASSERT_EQ(qmf_AviApi_GetIndexLabel(index(), &code, label), 0u);
+    EXPECT_EQ(std::memcmp(label, fileId, 16), 0);
+    ASSERT_EQ(qmf_AviApi_GetCreatorOwnerId(index(), &creator), 0u);
+    EXPECT_EQ(creator, 9u);
+    uint32_t flags = 0;
+    ASSERT_EQ(avi_sdk_GetManagedContCateFlags(&owner_, &flags), 0u);
+    EXPECT_EQ(flags, 0x28000000u);
+    ASSERT_EQ(avi_sdk_SetManagedFlags(&owner_, 0xF8000001u), 0u);
+    ASSERT_EQ(avi_sdk_GetManagedContCateFlags(&owner_, &flags), 0u);
+    EXPECT_EQ(flags, 0xF8000000u) << "only the high five bits";
+    qmf_AviEntryId root = 0;
+    uint32_t folders = 0;
+    ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
+    ASSERT_EQ(qmf_AviApi_GetChildFolderCount(index(), root, &folders), 0u);
+    EXPECT_EQ(folders, 1u);
+    // Without the files the initialiser fails.
+    EXPECT_NE(avi_sdk_WriteIndexTemplate(&owner_, nullptr, nullptr, kTime, kZone, kZone, 9, fileId, 0, movies_), 0u);
+    avi_sdk_DeleteAVIndex(&owner_);
+    repairer_.index = nullptr;  // as the engine clears its member
+    EXPECT_EQ(avi_sdk_SetManagedFlags(&owner_, 0), 0x8004u) << "no index object";
+    ASSERT_EQ(avi_sdk_NewAVIndex(&owner_), 0u);
+}
+
 TEST_F(AviSdkRegistrar, TheTemplatesAndTheTimeConversionsByTable) {
     const qmf_AviDefaultParams* want[2] = {};
     ASSERT_EQ(qmf_AviApi_GetDefaultParams(index(), 1, &want[0]), 0u);

@@ -120,19 +120,40 @@ TEST_F(AviRepairFiles, TwoFilesAreComparedWithinARange) {
     EXPECT_EQ(read(bkup()), a);
 }
 
-TEST_F(AviRepairFiles, PropertyFilesWithoutLayoutValuesAreNotCompared) {
-    // The library reads the index, but does not give its property file's base size yet:
-    // the layout is not valid, which is no failure.
+TEST_F(AviRepairFiles, PropertyFilesAreComparedOverTheirHeaderAndBlockAreaOnly) {
+    // The library reads the index and gives its layout: the block area's offset (the record
+    // section's size), the header's length (the part of it in use), the block size and
+    // count.
     index_files();
     uint8_t valid = 9;
     uint32_t base = 9, header = 9, size = 9, count = 9;
     EXPECT_EQ(avi_repair_ReadPropFileInfo(repairer_, origFile(), &valid, &base, &header, &size, &count), 0u);
-    EXPECT_EQ(valid, 0u);
-    EXPECT_EQ(base + header + size + count, 0u);
+    EXPECT_EQ(valid, 1u);
+    EXPECT_GT(header, 0u);
+    EXPECT_LT(header, base);
+    EXPECT_GT(size, 0u);
+    EXPECT_GT(count, 0u);
+    const uint64_t end = uint64_t{base} + uint64_t{size} * count;
+    ASSERT_LE(end, std::filesystem::file_size(orig()));
     EXPECT_EQ(repairer_->index, nullptr) << "the index object read into is gone again";
     uint32_t result = 9;
     EXPECT_EQ(avi_repair_ComparePropFiles(repairer_, &result), 0u);
-    EXPECT_EQ(result, 2u);
+    EXPECT_EQ(result, 0u) << "the backup a copy of the original";
+    // A byte of the backup between the header and the block area is not compared; the
+    // last byte of the block area is.
+    std::vector<uint8_t> b = read(bkup());
+    const std::vector<uint8_t> copy = b;
+    b[header] ^= 0xFF;
+    write(bkup(), b);
+    refresh();
+    EXPECT_EQ(avi_repair_ComparePropFiles(repairer_, &result), 0u);
+    EXPECT_EQ(result, 0u);
+    b = copy;
+    b[end - 1] ^= 0xFF;
+    write(bkup(), b);
+    refresh();
+    EXPECT_EQ(avi_repair_ComparePropFiles(repairer_, &result), 0u);
+    EXPECT_EQ(result, 1u);
     // A file the library refuses: not valid either.
     write(bkup(), pattern(4096));
     refresh();

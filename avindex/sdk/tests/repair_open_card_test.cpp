@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kMovieSet = 1;
-constexpr uint32_t kStandIn = 0x800A;  // the library's count of the blocks new contents want
 
 class AviRepairOpenCard : public ::testing::Test {
 protected:
@@ -103,13 +102,21 @@ TEST_F(AviRepairOpenCard, OnTheCardTheGrowthCheckReachesTheSdksJudgementAndTheHe
     const qmf_AviEntryId dcf = avi_cache_GetCategoryFolder(m_repairer->entryCache, 0);
     EXPECT_NE(dcf, 0u) << "the structure loaded into the entry cache";
     // The three files are there and the card answers its free space; the SDK's judgement
-    // then asks the library for the blocks the contents want, which it does not count
-    // yet: its failure is returned and the growth state kept.
+    // asks the library for the blocks and slots the set's contents want: the files must
+    // grow and the card has room. Grown by those counts, they want nothing more.
     avi_cache_SetGrowthState(m_repairer->entryCache, 2);
     uint32_t kind = 9, blocks = 9, slots = 9;
-    EXPECT_EQ(avi_repair_CheckIndexFileGrowth(m_repairer, &kind, &blocks, &slots), kStandIn);
-    EXPECT_EQ(avi_cache_GetGrowthState(m_repairer->entryCache), 2u);
-    EXPECT_EQ(kind, 9u);
+    ASSERT_EQ(avi_repair_CheckIndexFileGrowth(m_repairer, &kind, &blocks, &slots), 0u);
+    EXPECT_EQ(kind, 1u) << blocks << " " << slots;
+    EXPECT_EQ(avi_cache_GetGrowthState(m_repairer->entryCache), kind);
+    EXPECT_NE(blocks + slots, 0u);
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(&m_owner, Manager(), 1), 0u);
+    EXPECT_EQ(avi_repair_ExtendIndexFiles(m_repairer, blocks, slots), 0u);
+    EXPECT_EQ(avi_cache_GetGrowthState(m_repairer->entryCache), 0u);
+    ASSERT_EQ(avi_repair_CheckIndexFileGrowth(m_repairer, &kind, &blocks, &slots), 0u);
+    EXPECT_EQ(blocks, 0u);
+    EXPECT_EQ(slots, 0u);
+    EXPECT_EQ(kind, 0u);
 
     // The header values go back into the original.
     ASSERT_EQ(avi_man_SetOrigPropFileOpen(&m_owner, Manager(), 1), 0u);

@@ -130,13 +130,17 @@ TEST_F(AviRepairOpen, TheFilesGrowthIsJudgedOnAMediumAndTheFilesGrownThroughTheS
     const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
     const auto orig = std::filesystem::file_size(info + spec->origPropFileName);
     const auto thumb = std::filesystem::file_size(info + spec->thumbPictFileName);
-    // The library does not grow the property file's block area yet: its failure is kept
-    // and so is the growth state.
+    // The property file's block area and the thumbnail file grow by at least the counts
+    // asked, and the growth is done.
+    uint32_t before = 0, after = 0;
+    ASSERT_EQ(qmf_AviApi_GetEntryAreaBlockCount(repairer_->index, &before), 0u);
     avi_cache_SetGrowthState(repairer_->entryCache, 1);
-    EXPECT_EQ(avi_repair_ExtendIndexFiles(repairer_, 10, 2), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_cache_GetGrowthState(repairer_->entryCache), 1u);
-    EXPECT_EQ(std::filesystem::file_size(info + spec->origPropFileName), orig);
-    EXPECT_EQ(std::filesystem::file_size(info + spec->thumbPictFileName), thumb);
+    EXPECT_EQ(avi_repair_ExtendIndexFiles(repairer_, 10, 2), 0u);
+    EXPECT_EQ(avi_cache_GetGrowthState(repairer_->entryCache), 0u);
+    ASSERT_EQ(qmf_AviApi_GetEntryAreaBlockCount(repairer_->index, &after), 0u);
+    EXPECT_GE(after, before + 10);
+    EXPECT_GE(std::filesystem::file_size(info + spec->origPropFileName), orig);
+    EXPECT_GT(std::filesystem::file_size(info + spec->thumbPictFileName), thumb);
     // Nothing to add: done, and the files need no more growth.
     EXPECT_EQ(avi_repair_ExtendIndexFiles(repairer_, 0, 0), 0u);
     EXPECT_EQ(avi_cache_GetGrowthState(repairer_->entryCache), 0u);

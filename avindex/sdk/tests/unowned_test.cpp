@@ -27,14 +27,11 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_lib_IsMovieKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsMovieKind";
     EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
     EXPECT_EQ(avi_medium_SetStatus({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_medium_SetStatus";
-    EXPECT_EQ(avi_sdk_GetCategoryContentCount({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetCategoryContentCount";
     EXPECT_EQ(avi_sdk_GetEntryFlagPair({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryFlagPair";
     EXPECT_EQ(avi_sdk_GetIndexFlagA(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagA";
     EXPECT_EQ(avi_sdk_GetIndexFlagB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagB";
-    EXPECT_EQ(avi_sdk_GetDefaultValue({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetDefaultValue";
     EXPECT_EQ(avi_sdk_GetGroupFolderEntry(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetGroupFolderEntry";
     EXPECT_EQ(avi_sdk_GetRootFolderCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderCount";
-    EXPECT_EQ(avi_sdk_GetThumbFileFlag({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileFlag";
     EXPECT_EQ(avi_sdk_GetProfileRecord({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetProfileRecord";
     EXPECT_EQ(avi_sdk_GetRootFolderRecord({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderRecord";
     EXPECT_EQ(avi_sdk_GetRootFolderName({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderName";
@@ -46,8 +43,6 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_util_EnlargeAVIndex({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_EnlargeAVIndex";
     EXPECT_EQ(avi_sdk_GetListEntryCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryCount";
     EXPECT_EQ(avi_sdk_GetListEntryList({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryList";
-    EXPECT_EQ(avi_sdk_SetManagedFlags({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_SetManagedFlags";
-    EXPECT_EQ(avi_sdk_WriteIndexTemplate({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_WriteIndexTemplate";
 }
 
 TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
@@ -57,20 +52,19 @@ TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsIt
     EXPECT_EQ(avi_sdk_GetPairedEntries(nullptr, 1, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_InsertType12Entry(nullptr, 1, 0, 0, 0, 0, 0, 0, 0, 0x7FFF, 1, nullptr), 0x8004u)
         << "built: without an engine there is no index";
-    EXPECT_EQ(avi_sdk_GetPropExtendCount(nullptr, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_ExtendPropFile(nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_GetPropExtendCount(nullptr, 0, nullptr, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_ExtendPropFile(nullptr, 1, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_GetEntryByteList(nullptr, 1, 0, 1, nullptr), 0x8004u) << "built";
-    EXPECT_EQ(avi_sdk_ExtendIndexFiles(nullptr, 0, 1, nullptr, 1, nullptr), AVI_SDK_ERR_INTERNAL);
-    EXPECT_EQ(avi_sdk_ExtendIndexFilesWithThumbFile(nullptr, nullptr, 0, 0, 1, nullptr, 1, nullptr),
-              AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_sdk_ExtendIndexFiles(nullptr, 0, 1, nullptr, 1, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_ExtendIndexFilesWithThumbFile(nullptr, nullptr, 0, 0, 1, nullptr, 1, nullptr), 0x8004u);
     uint32_t kind = 9, blocks = 9, slots = 9;
     EXPECT_EQ(avi_sdk_CheckIndexFileGrowth(nullptr, 0, 1, 1, 1, 100, 0, nullptr, 0, nullptr, &kind, &blocks, &slots),
-              AVI_SDK_ERR_INTERNAL);
+              0x8004u);
     EXPECT_EQ(kind, 0u);
     EXPECT_EQ(blocks, 0u);
     EXPECT_EQ(slots, 0u);
     EXPECT_EQ(avi_sdk_CheckIndexFileGrowth(nullptr, 0, 1, 1, 1, 100, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr),
-              AVI_SDK_ERR_INTERNAL);
+              0x8004u);
     avi_sdk_Lock(nullptr);
     avi_sdk_Unlock(nullptr);
 }
