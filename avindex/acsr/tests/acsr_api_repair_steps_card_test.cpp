@@ -224,7 +224,7 @@ TEST_F(AviAcsrRepairStepsCard, TheMovieRepairRemovesNothingAndRegistersTheCardsM
     CardPassesFsck();
 }
 
-TEST_F(AviAcsrRepairStepsCard, TheRegisteredMovieIsFiledWithItsProfileBeforeTheGrowthCheck) {
+TEST_F(AviAcsrRepairStepsCard, TheRegisteredMovieIsFiledWithItsProfileAndTheFilesGrown) {
     Movie("M2U00001.MPG", 4096);
     ASSERT_EQ(m_acsr->BeginRepair(kRepairM2ps), 0u);
     ASSERT_EQ(m_acsr->SetRepairFileState(kM2ps, 0), 0u);
@@ -252,12 +252,12 @@ TEST_F(AviAcsrRepairStepsCard, TheRegisteredMovieIsFiledWithItsProfileBeforeTheG
     profile.aspectValid = 1;
     profile.aspect = 1;
     const CS_AviDateTime modified{540, 2026, 12, 19, 9, 40, 0};
-    // The movie is filed in the index; the growth check after it asks the library for a
-    // figure it does not give yet, so the step fails and ends the repair.
+    // The movie is filed in the index and the index files grown for it; the registration
+    // goes on (its state kept) for the next file.
     EXPECT_EQ(m_acsr->RunInconsistencyM2psRegister(path, &taken, &modified, 600000, &profile, 0, 0, nullptr, 0,
                                                    nullptr, nullptr, 0, nullptr, 0, nullptr),
-              INT_ERCD_INTERNAL);
-    EXPECT_EQ(RepairerState(), 0u);
+              0u);
+    EXPECT_EQ(RepairerState(), 30u);
     avi_AVIndexRepairer* repairer = avi_sdk_GetEngines(m_acsr).repairer;
     ASSERT_NE(repairer, nullptr);
     avi_QueryInfo counts{};
