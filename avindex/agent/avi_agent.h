@@ -1246,12 +1246,78 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const avi_ContentPosition* entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
-uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor* editor, const void* m2PSDescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes, uint8_t lastSegmentFlag, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder, uint32_t* partCount, uint8_t* continuedFlag);
-uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, const void* description, uint32_t completeProfile, const void* markTable, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
-uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor* editor, uint8_t seamlessFlag, const void* description, uint32_t profile, const char* fileName, uint32_t regType, uint32_t size, void* registrationRecordOf);
-uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t durationInMilliseconds, const avi_DateTime* registerDateTime, const void* clipDescriptionContent, uint32_t completeProfile, const void* markTable, uint32_t markExtraValue, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
-uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor* editor, uint32_t clipSAvi, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t clipEntryHandle, uint32_t* markNumber, uint32_t* mPLSEntryHandle);
-uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t mPLSEntryIndex, uint32_t durationInMilliseconds);
+// ---- editor: movie registration --------------------------------------------------------
+// An M2PS recording of one or more files, as the recorder closes them. A file with the
+// last-part flag and no recording under way is one content; a first file of several makes
+// the parent (no file name, the totals) with that file as its first part and leaves the
+// recording under way; every further file is appended as a part, its size and duration
+// added to the parent's (the duration saturated), and the last-part flag ends the recording.
+// The outputs: the content (the parent while under way), its id and the new-date-folder
+// flag; the parts after the call (0 for a single file) and, optionally, 1 for an appended
+// part. A part is not counted against the kind's limit. The import takes a complete profile
+// and registers the recording's marks as well: on the new part, else on the content or
+// parent (a failure there is returned with the editor left as it is).
+struct avi_ImportMovieDescription {
+    uint32_t duration;  // milliseconds
+    uint8_t lastPart;
+    uint32_t markCount;
+};
+// The marks a recorder hands over with a movie: the header's 16-bit value (the extra value)
+// and 16 bytes, and the description's count of records.
+struct avi_MarkTable {
+    uint16_t value16;
+    uint8_t data[16];
+    const avi_MarkRecord* records;
+};
+uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor* editor, const avi_MovieDescription* description,
+                                      const char* fileName, const avi_ContentDateTimes* dateTimes, uint8_t lastPart,
+                                      qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId,
+                                      uint8_t* newDateFolder, uint32_t* partCount, uint8_t* continued);
+uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t dataSize,
+                                            const avi_ContentDateTimes* dateTimes,
+                                            const avi_ImportMovieDescription* description, const avi_Profile* profile,
+                                            const avi_MarkTable* marks, qmf_AviEntryId* contentEntry,
+                                            avi_ContentPosition* entryId, uint8_t* newDateFolder);
+// The record of kind 1 of an import: register type 2 (a parent) without file name and
+// seamless flag; the others with the file name, seamless when the flag is set.
+uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor* editor, uint8_t seamless,
+                                         const avi_ImportMovieDescription* description, const avi_Profile* profile,
+                                         const char* fileName, uint32_t regType, uint64_t dataSize,
+                                         avi_ContentRegInfo* record);
+// An AVCHD clip (kind 2, no file record) and its MPLS entry: the entry of MPLS number n (from
+// 0) is the MPLS folder's (n + 1)-th; a clip joins an existing one at or behind its last
+// clip, and a new one is made for the next number only, with the clip its first (item index
+// 0); else 4119, 4114 for an MPLS entry that references nothing. The mark number is the
+// clip's mark counted across the MPLS entries in list order. The camera's clip takes the
+// predefined profile of its attributes (AVC), an imported one its complete profile, and
+// its marks when it has some.
+struct avi_AvchdDescription {
+    avi_MovieDescription movie;  // the attributes and the duration in milliseconds
+    uint32_t mplsNumber;
+    uint32_t itemIndex;
+};
+struct avi_ClipDescription {
+    avi_DateTime creation;
+    avi_DateTime modification;
+    uint32_t markCount;
+};
+uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor* editor, const avi_AvchdDescription* description,
+                                       const avi_DateTime* registration,
+                                       const avi_DateTime contentCreationAndModification[2], uint32_t* markNumber,
+                                       qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId,
+                                       uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor* editor, uint32_t mplsNumber, uint32_t itemIndex,
+                                             uint32_t duration, const avi_DateTime* registration,
+                                             const avi_ClipDescription* clip, const avi_Profile* profile,
+                                             const avi_MarkTable* marks, qmf_AviEntryId* contentEntry,
+                                             avi_ContentPosition* entryId, uint8_t* newDateFolder);
+uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor* editor, const avi_ContentTimes* times, uint32_t mplsNumber,
+                                     uint32_t itemIndex, qmf_AviEntryId clip, uint32_t* markNumber,
+                                     qmf_AviEntryId* mplsEntry);
+// The duration (milliseconds) of the MPLS entry at an index (from 0) of the MPLS folder,
+// recorded at the date-time; 4104 without the folder, 4119 past its entries.
+uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t index,
+                                       uint32_t milliseconds);
 // ---- play-list edit setup -------------------------------------------------------------
 // An edit of a play list of type 1 or 2 (the M2PS and the AVCHD contents) begun from idle in
 // its mode: 1 insert a list of contents, 3 insert a date folder's, 4 insert all, 5 remove a
@@ -1503,7 +1569,6 @@ uint32_t avi_edit_GetDateFolderCount(avi_AVIndexEditor* editor, uint32_t kind, u
 uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* attribute);
 uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, const avi_ContentPosition* clip, uint32_t* markNumber, uint32_t* attribute);
 uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor* editor, uint32_t kind2, uint32_t* audioType, uint32_t* secondTypeCode, uint8_t* pictureFlag, uint8_t* secondFlag, uint32_t* scanCode, uint32_t* frameRateCode, uint8_t* foundFlag, uint32_t* rateCode, uint32_t* bitRate);
-uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor* editor, const void* clipDescriptionDuration, const avi_DateTime* registerDateTime, const avi_DateTime* contentCreationAnd, uint32_t* markNumber, uint32_t* entryId, char* accessPath, uint8_t* newDateFolder);
 uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t* markNumber);
 uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* markNumber, uint32_t* optionallyTheMPLS);
 uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* duration);

@@ -3,12 +3,6 @@
 #include "avindex/agent/avi_agent.h"
 
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor*, const void*, const char*, const avi_DateTime*, uint8_t, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor*, const char*, uint64_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor*, uint8_t, const void*, uint32_t, const char*, uint32_t, uint32_t, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*, uint32_t, const void*, uint32_t, uint32_t*, uint32_t*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -42,7 +36,6 @@ uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor*, uint32_t) { return AV
 uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor*, const void*, const char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor*, const avi_ContentPosition*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*, uint8_t*, uint8_t*, uint32_t*, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor*, const void*, const avi_DateTime*, const avi_DateTime*, uint32_t*, uint32_t*, char*, uint8_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor*, const void*, const char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }

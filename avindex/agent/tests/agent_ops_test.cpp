@@ -8,12 +8,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
     EXPECT_EQ(avi_edit_SetPlayListContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListContent";
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";
-    EXPECT_EQ(avi_edit_RegisterM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterM2PSContent";
-    EXPECT_EQ(avi_edit_RegisterImportM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportM2PSContent";
-    EXPECT_EQ(avi_edit_MakeImportMovieRegInfo({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MakeImportMovieRegInfo";
-    EXPECT_EQ(avi_edit_RegisterImportAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterImportAVCHDContent";
-    EXPECT_EQ(avi_edit_AddClipToMplsEntry({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddClipToMplsEntry";
-    EXPECT_EQ(avi_edit_SetMplsEntryDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetMplsEntryDuration";
     EXPECT_EQ(avi_edit_SetContentMarks({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentMarks";
     EXPECT_EQ(avi_edit_SetContentsAttributeList({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentsAttributeList";
     EXPECT_EQ(avi_edit_SetDateFolderAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDateFolderAttribute";
@@ -47,7 +41,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetAVCHDContentAttribute({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttribute";
     EXPECT_EQ(avi_edit_GetAVCHDContentAttributeById({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetAVCHDContentAttributeById";
     EXPECT_EQ(avi_edit_GetProfileAttributes({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileAttributes";
-    EXPECT_EQ(avi_edit_RegisterAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_RegisterAVCHDContent";
     EXPECT_EQ(avi_edit_GetNewMarkNo({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetNewMarkNo";
     EXPECT_EQ(avi_edit_GetClipMarkNo({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetClipMarkNo";
     EXPECT_EQ(avi_edit_GetMarkNo({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMarkNo";
