@@ -1537,20 +1537,72 @@ uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKi
                                    uint32_t* width, uint32_t* height);
 uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor* editor, uint32_t contentKind,
                                    const avi_ContentPosition* position, uint8_t* flag);
-uint32_t avi_edit_DeleteContent(avi_AVIndexEditor* editor, uint32_t kindK, uint32_t entryE, uint32_t timeStampT);
-uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor* editor, uint32_t countN, const void* arrayOfN, const avi_DateTime* dateTime, void* arrayOfN2);
-uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t kind, uint8_t endFlag, uint32_t countC, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t* countDeleted, uint32_t* twoWatchResults);
-uint32_t avi_edit_RemoveRegisteredContentsByPath(avi_AVIndexEditor* editor, uint32_t kind, uint32_t countN, const void* arrayOfN, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t* twoWatchResults);
-uint32_t avi_edit_UnlinkFromParent(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor* editor);
-uint32_t avi_edit_RemoveFromPlayLists(avi_AVIndexEditor* editor);
-uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor* editor);
-uint32_t avi_edit_LeaveGroups(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor);
+// ---- editor: content deletion ----------------------------------------------------------
+// A content (kind 0-5) forgotten with every tie cut, in this order: its linked parent, its
+// linked children (those it owns deleted), the play lists' bodies and play lists holding it,
+// the type-3 lists, its groups (a group left empty deleted), its parts (M2PS), its attached
+// data entries and bookmarks, then the entry itself with its references (an AVCHD clip's
+// MPLS entries losing its mark, one left without clips deleted). Its date folder goes with
+// its last content; the cache's counts and, for its newest entries, the kind's last entries
+// follow. A part of a content is refused (4119), a content without date or category folder
+// is 4104. The first failure ends it; what was cut stays cut, and the caller records the
+// edit or breaks the editor.
+uint32_t avi_edit_DeleteContent(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId content, uint32_t time);
+// The steps of the deletion, each on its own: the time is the stamp of what they change.
+uint32_t avi_edit_UnlinkFromParent(avi_AVIndexEditor* editor, qmf_AviEntryId content);
+uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time);
+uint32_t avi_edit_RemoveFromPlayLists(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId content, uint32_t time);
+uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time);
+// With fromOrderedList the content leaves each group's ordered member list too, and an
+// emptied group with a reference item of type 7 is reported (optional, else 0).
+uint32_t avi_edit_LeaveGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time,
+                              uint8_t fromOrderedList, qmf_AviEntryId* reportedGroup);
+uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time);
+uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor* editor, qmf_AviEntryId content);
+uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor, qmf_AviEntryId content);
+uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor* editor, qmf_AviEntryId content);
+uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time);
+// The contents of the entries, in order, at the date-time: each group that one leaves empty
+// and that has a reference item of type 7 reported at the content's index of the out array
+// (0 otherwise). 4119 from the index is answered as 4114.
+uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor* editor, uint32_t count, const qmf_AviEntryId* entries,
+                                     const avi_DateTime* dateTime, qmf_AviEntryId* reportedGroups);
+// Where a user of the index stands (kinds 1 and 2): the content as avi_edit_IsSameContentInFolder
+// compares it (a compare flag 0 watches nothing), and what a deletion leaves there: whether
+// the watched content was deleted and, for the newest first and the paths' deletions, the
+// content that takes its place (the one in front of those deleted; {0, 0} and zeros for none)
+// with its key, creation time (seconds and local date-time in its zone) and duration.
+struct avi_WatchRecord {
+    const char* name;  // the index's last-movie name, 16 bytes
+    uint8_t compareFlag;
+    qmf_AviEntryId expected;
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    const avi_DateTime* creation;
+    uint32_t duration;
+};
+struct avi_WatchResult {
+    uint8_t found;
+    uint32_t successorDate;  // the successor's id {date folder, content}
+    uint32_t successorContent;
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    uint32_t creationTime;
+    avi_DateTime creation;
+    uint32_t duration;
+};
+// count contents of the kind from the newest (newestFirst) or the oldest end, in passes of at
+// most 1024; asking for more deletes them all. The deleted count is checked against the
+// cache's (4114). The watch records (two, kinds 1 and 2 only; optional elsewhere) and results.
+uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t kind, uint8_t newestFirst,
+                                           uint32_t count, const avi_DateTime* dateTime,
+                                           const avi_WatchRecord watches[2], uint32_t* deleted,
+                                           avi_WatchResult results[2]);
+// The contents at the ids (date folders), each resolved when its turn comes: a caller lists
+// them from the highest down.
+uint32_t avi_edit_RemoveRegisteredContentsByPath(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count,
+                                                 const avi_ContentPosition* ids, const avi_DateTime* dateTime,
+                                                 const avi_WatchRecord watches[2], avi_WatchResult results[2]);
 uint32_t avi_edit_DivideM2PSContentAtPart(avi_AVIndexEditor* editor, const char* accessPath, uint32_t partNumberA, const avi_DateTime* dateTime, char* firstHalfPath, char* secondHalfPath, uint32_t* v1, uint32_t* partsMoved);
 uint32_t avi_edit_DivideM2PSContent(avi_AVIndexEditor* editor, const char* accessPath, uint32_t divisionPointQ, const avi_DateTime* twoM2PSHalf, uint8_t flagByte, uint32_t twoValues, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t reportKinds, char* firstHalfPath, char* secondHalfPath, uint32_t* divisionPoint, uint32_t* partsMoved, uint32_t* twoWatchResults);
 uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor* editor, const char* accessPath, const void* twoAVCHDHalf, const avi_DateTime* dateTime, uint32_t twoValues, const void* twoWatchRecords, uint32_t reportKinds, char* firstHalfPath, char* secondHalfPath, uint32_t* twoWatchResults);

@@ -13,20 +13,6 @@ uint32_t avi_edit_GetStreamAttributesAndNext(avi_AVIndexEditor*, const void*, ui
 uint32_t avi_edit_GetNextAvchdContent(avi_AVIndexEditor*, uint32_t, uint32_t*, uint8_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetDcfContentPath(avi_AVIndexEditor*, uint32_t, const char*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetM2psPartCount(avi_AVIndexEditor*, const void*, uint32_t, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteContent(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor*, uint32_t, const void*, const avi_DateTime*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, const avi_DateTime*, const void*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RemoveRegisteredContentsByPath(avi_AVIndexEditor*, uint32_t, uint32_t, const void*, const avi_DateTime*, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_UnlinkFromParent(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RemoveFromPlayLists(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_LeaveGroups(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContentAtPart(avi_AVIndexEditor*, const char*, uint32_t, const avi_DateTime*, char*, char*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideM2PSContent(avi_AVIndexEditor*, const char*, uint32_t, const avi_DateTime*, uint8_t, uint32_t, const avi_DateTime*, const void*, uint32_t, char*, char*, uint32_t*, uint32_t*, uint32_t*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor*, const char*, const void*, const avi_DateTime*, uint32_t, const void*, uint32_t, char*, char*, uint32_t*) { return AVI_ERR_INTERNAL; }
