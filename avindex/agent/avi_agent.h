@@ -1583,6 +1583,7 @@ struct avi_WatchRecord {
 };
 struct avi_WatchResult {
     uint8_t found;
+    qmf_AviEntryId successorEntry;
     uint32_t successorDate;  // the successor's id {date folder, content}
     uint32_t successorContent;
     uint32_t keyHigh;

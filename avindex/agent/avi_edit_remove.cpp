@@ -271,6 +271,7 @@ uint32_t rm_fill_result(avi_AVIndexEditor* editor, const RmWatch& w, avi_WatchRe
     int16_t zone = 0;
     avi_ContentPosition id{};
     uint32_t r = avi_edit_GetEntryIdOf(editor, w.successor, &id);
+    result->successorEntry = w.successor;
     result->successorDate = id.dateNumber;
     result->successorContent = id.contentNumber;
     if (r == 0) r = avi_sdk_GetContentId(owner, w.successor, &result->keyHigh, &result->keyLow);
