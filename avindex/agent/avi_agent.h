@@ -1361,7 +1361,19 @@ uint32_t avi_edit_SetContentTimeRecordList(avi_AVIndexEditor* editor, uint32_t k
 // must not be 0 and is not used here.
 uint32_t avi_edit_SetContentGpsRepresentativeInfo(avi_AVIndexEditor* editor, uint32_t entryHandle, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
 uint32_t avi_edit_SetContentGpsInfo(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId, const avi_DateTime* dateTime, const void* gPSData, uint32_t extraValue);
-uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, uint32_t entryId, uint32_t partIndex, const avi_DateTime* dateTime, const void* markData);
+// The marks of a content (or of its part: index 0 the content itself, which must have no
+// parts, n its n-th part) written for the target's modification time at the edit's
+// date-time, as avi_edit_SetMarks writes them; kinds 1 and 2 (else 4119). The edit is
+// recorded by the operations around it.
+struct avi_ContentMarks {
+    uint16_t value16;
+    uint8_t data[16];
+    uint32_t count;
+    uint64_t baseTime;
+    const avi_MarkRecord* records;
+};
+uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, const avi_ContentPosition* entryId,
+                                  uint32_t partIndex, const avi_DateTime* dateTime, const avi_ContentMarks* marks);
 // Every attached data entry of an entry deleted, the last first; the first failure stops it.
 uint32_t avi_edit_DeleteAttachedEntries(avi_AVIndexEditor* editor, uint32_t entryHandle);
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor* editor, uint32_t contentEntry, uint32_t leaveCount, uint32_t joinCount, const avi_DateTime* dateTime);

@@ -3,7 +3,6 @@
 #include "avindex/agent/avi_agent.h"
 
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor*, const avi_DateTime*, uint32_t, const void*, uint32_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetContentsAttributeList(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, const avi_DateTime*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetDateFolderAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPart(avi_AVIndexEditor*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_ERR_INTERNAL; }

@@ -8,7 +8,6 @@ TEST(AviAgentOps, EveryOperationNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(avi_edit_GetFileManager({}), nullptr) << "avi_edit_GetFileManager";
     EXPECT_EQ(avi_edit_SetPlayListContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetPlayListContent";
     EXPECT_EQ(avi_edit_AddPlayListMark({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_AddPlayListMark";
-    EXPECT_EQ(avi_edit_SetContentMarks({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentMarks";
     EXPECT_EQ(avi_edit_SetContentsAttributeList({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetContentsAttributeList";
     EXPECT_EQ(avi_edit_SetDateFolderAttribute({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_SetDateFolderAttribute";
     EXPECT_EQ(avi_edit_GetContentPart({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPart";

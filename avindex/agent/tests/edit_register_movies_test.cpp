@@ -288,4 +288,29 @@ TEST_F(AviEditRegisterMovies, PartsAreNotCountedAgainstTheLimit) {
               4105u);
 }
 
+// A content's marks set by its id and part: on the part asked for, the content itself only
+// when it has no parts; other kinds and parts refused, the editor as it was.
+TEST_F(AviEditRegisterMovies, AContentsMarksGoOnThePartAsked) {
+    const qmf_AviEntryId movie = add(1, 5, 1, "100ANV01/MAH00001.MPG");
+    const std::vector<qmf_AviEntryId> parts = scenes(movie, 2);
+    const avi_ContentPosition id{1, 1};
+    const avi_DateTime at{540, 2009, 3, 6, 8, 0, 0};
+    const avi_ContentMarks marks{0x1234, {1}, 2, 0, marks_};
+    ASSERT_EQ(avi_edit_SetContentMarks(editor_, 1, &id, 2, &at, &marks), 0u);
+    avi_MarkRecord read[2] = {};
+    ASSERT_EQ(avi_edit_GetMarks(editor_, parts[1], 1, 2, read), 0u);
+    EXPECT_EQ(read[1].timeLow, 200u);
+    EXPECT_EQ(avi_edit_GetMarks(editor_, parts[0], 1, 1, read), 4119u) << "none on the first part";
+    struct Case {
+        const char* what;
+        uint32_t kind, part;
+    };
+    const Case refused[] = {{"a still's", 0, 1}, {"the content with parts", 1, 0}, {"a part past them", 1, 3}};
+    for (const Case& c : refused) {
+        EXPECT_EQ(avi_edit_SetContentMarks(editor_, c.kind, &id, c.part, &at, &marks), 4119u) << c.what;
+        expectIdle();
+    }
+    EXPECT_EQ(avi_edit_SetContentMarks(nullptr, 1, &id, 1, &at, &marks), 4105u);
+}
+
 }  // namespace edit_register_movies_test
