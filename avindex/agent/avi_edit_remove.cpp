@@ -48,13 +48,20 @@ uint32_t rm_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t r, uint3
     return avi_edit_Fail(editor, function, r, line);
 }
 
+// The first of a relation's entries, 0 when none is left. Each cut must shorten the list:
+// one that does not (seen: the count the last call saw) is the index's inconsistency, never
+// a loop without end.
+constexpr uint32_t kRmNoneSeen = 0xFFFFFFFF;
 uint32_t rm_first(CS_AviAcsr* owner, qmf_AviEntryId of,
                   uint32_t (*count)(CS_AviAcsr*, qmf_AviEntryId, uint32_t*),
-                  uint32_t (*list)(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*), qmf_AviEntryId* first) {
+                  uint32_t (*list)(CS_AviAcsr*, qmf_AviEntryId, uint32_t, uint32_t, uint32_t*), qmf_AviEntryId* first,
+                  uint32_t* seen) {
     *first = 0;
     uint32_t n = 0;
     uint32_t r = count(owner, of, &n);
     if (r != 0 || n == 0) return r;
+    if (n >= *seen) return AVI_ERR_UNEXPECTED;
+    *seen = n;
     return list(owner, of, 0, 1, first);
 }
 
@@ -376,16 +383,18 @@ uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor* editor, qmf_AviEntryId
     avi_edit_Trace(editor, kRmLinkedChildren);
     if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
     CS_AviAcsr* owner = editor->head.owner;
+    uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId child = 0, owned = 0;
-        uint32_t r = rm_first(owner, content, avi_sdk_GetLinkedEntryCount, avi_sdk_GetLinkedEntryList, &child);
+        uint32_t r = rm_first(owner, content, avi_sdk_GetLinkedEntryCount, avi_sdk_GetLinkedEntryList, &child, &seen);
         if (r == 0 && child == 0) return 0;
         if (r == 0) r = avi_sdk_DetachLinkedEntry(owner, content, child);
         if (r == 0) r = avi_sdk_GetParentEntry(owner, child, &owned);
         if (r == 0 && owned == content) {
             // the child's own linked children are let go, then the child deleted
+            uint32_t grandSeen = kRmNoneSeen;
             for (qmf_AviEntryId grand = 0; r == 0;) {
-                r = rm_first(owner, child, avi_sdk_GetLinkedEntryCount, avi_sdk_GetLinkedEntryList, &grand);
+                r = rm_first(owner, child, avi_sdk_GetLinkedEntryCount, avi_sdk_GetLinkedEntryList, &grand, &grandSeen);
                 if (r != 0 || grand == 0) break;
                 r = avi_sdk_DetachLinkedEntry(owner, child, grand);
             }
@@ -401,9 +410,10 @@ uint32_t avi_edit_RemoveFromPlayLists(avi_AVIndexEditor* editor, uint32_t kind, 
     CS_AviAcsr* owner = editor->head.owner;
     avi_EntryCache* cache = editor->values.pEntryCache;
     uint32_t r = avi_sdk_RemoveContentFromPlayLists(owner, content, time);
+    uint32_t seen = kRmNoneSeen;
     while (r == 0) {
         qmf_AviEntryId playList = 0;
-        r = rm_first(owner, content, avi_sdk_GetPlayListFolderEntryCount, avi_sdk_GetPlayListFolderEntryList, &playList);
+        r = rm_first(owner, content, avi_sdk_GetPlayListFolderEntryCount, avi_sdk_GetPlayListFolderEntryList, &playList, &seen);
         if (r != 0 || playList == 0) break;
         r = avi_sdk_RemovePlayListItemEntry(owner, playList, time, content);
         if (r == 0) r = avi_sdk_TrimEntryBlocks(owner, content, kRmPlayListTrim);
@@ -420,10 +430,11 @@ uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor* editor, qmf_AviEntryId
     avi_edit_Trace(editor, kRmType3Lists);
     if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
     CS_AviAcsr* owner = editor->head.owner;
+    uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId list = 0;
         uint32_t r = rm_first(owner, content, avi_sdk_GetCollectionFolderEntryCount,
-                              avi_sdk_GetCollectionFolderEntryList, &list);
+                              avi_sdk_GetCollectionFolderEntryList, &list, &seen);
         if (r == 0 && list == 0) return 0;
         if (r == 0) r = avi_sdk_RemoveCollectionItemEntry(owner, list, time, content);
         if (r != 0) return rm_fail(editor, kRmType3Lists, r, __LINE__);
@@ -436,9 +447,10 @@ uint32_t avi_edit_LeaveGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content,
     if (reportedGroup != nullptr) *reportedGroup = 0;
     if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
     CS_AviAcsr* owner = editor->head.owner;
+    uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId group = 0;
-        uint32_t r = rm_first(owner, content, avi_sdk_GetMemberGroupCount, avi_sdk_GetMemberGroupList, &group);
+        uint32_t r = rm_first(owner, content, avi_sdk_GetMemberGroupCount, avi_sdk_GetMemberGroupList, &group, &seen);
         if (r == 0 && group == 0) return 0;
         if (r == 0) r = avi_sdk_RemoveGroupMember(owner, group, time, content);
         uint32_t ordered = 0;
@@ -476,9 +488,10 @@ uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor* editor, qmf_AviEntryId conte
     CS_AviAcsr* owner = editor->head.owner;
     uint32_t r = 0;
     if (rm_is_clip(editor, content, &r) || r != 0) return r != 0 ? rm_fail(editor, kRmChildren, r, __LINE__) : 0;
+    uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId child = 0;
-        r = rm_first(owner, content, avi_sdk_GetChildEntryCount, avi_sdk_GetChildEntryList, &child);
+        r = rm_first(owner, content, avi_sdk_GetChildEntryCount, avi_sdk_GetChildEntryList, &child, &seen);
         if (r == 0 && child == 0) return 0;
         if (r == 0) r = avi_sdk_DetachChildEntry(owner, content, child);
         if (r == 0) r = rm_delete_entry(editor, child, time, true, false, false);
@@ -505,9 +518,10 @@ uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor, qmf_AviEntryId 
     avi_edit_Trace(editor, kRmDstReferences);
     if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
     CS_AviAcsr* owner = editor->head.owner;
+    uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId target = 0;
-        uint32_t r = rm_first(owner, content, avi_sdk_GetReferenceDstEntryCount, avi_sdk_GetReferenceDstEntryList, &target);
+        uint32_t r = rm_first(owner, content, avi_sdk_GetReferenceDstEntryCount, avi_sdk_GetReferenceDstEntryList, &target, &seen);
         if (r == 0 && target == 0) return 0;
         if (r == 0) r = avi_sdk_RemoveReference(owner, content, target);
         if (r != 0) return rm_fail(editor, kRmDstReferences, r, __LINE__);
@@ -518,9 +532,10 @@ uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor* editor, qmf_AviEntryId 
     avi_edit_Trace(editor, kRmSrcReferences);
     if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
     CS_AviAcsr* owner = editor->head.owner;
+    uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId source = 0;
-        uint32_t r = rm_first(owner, content, avi_sdk_GetReferenceSrcEntryCount, avi_sdk_GetReferenceSrcEntryList, &source);
+        uint32_t r = rm_first(owner, content, avi_sdk_GetReferenceSrcEntryCount, avi_sdk_GetReferenceSrcEntryList, &source, &seen);
         if (r == 0 && source == 0) return 0;
         if (r == 0) r = avi_sdk_RemoveReference(owner, source, content);
         if (r != 0) return rm_fail(editor, kRmSrcReferences, r, __LINE__);
@@ -533,10 +548,11 @@ uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor, qmf_AviEntryId cont
     CS_AviAcsr* owner = editor->head.owner;
     uint32_t r = 0;
     if (!rm_is_clip(editor, content, &r) || r != 0) return r != 0 ? rm_fail(editor, kRmReferrers, r, __LINE__) : 0;
+    uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId referrer = 0;
         uint32_t clips = 0;
-        r = rm_first(owner, content, avi_sdk_GetReferenceSrcEntryCount, avi_sdk_GetReferenceSrcEntryList, &referrer);
+        r = rm_first(owner, content, avi_sdk_GetReferenceSrcEntryCount, avi_sdk_GetReferenceSrcEntryList, &referrer, &seen);
         if (r == 0 && referrer == 0) return 0;
         if (r == 0) r = avi_sdk_RemoveReference(owner, referrer, content);
         if (r == 0) r = avi_cache_RemoveMark(editor->values.pEntryCache, referrer);

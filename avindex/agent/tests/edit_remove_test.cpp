@@ -189,6 +189,17 @@ TEST_F(AviEditRemove, ContentsGoFromEitherEndUpToTheirNumber) {
     EXPECT_EQ(editor_->head.pFileState->GetState(), CS_AviFileState::NEED_ORIGINAL_RESTORE);
 }
 
+// More than a pass holds: 1024 in the first pass, the rest in the second.
+TEST_F(AviEditRemove, ABatchLargerThanAPassTakesTwo) {
+    for (uint32_t i = 0; i < 1030; ++i) add(0, static_cast<uint8_t>(5 + i / 256), static_cast<uint8_t>(i % 60));
+    ASSERT_EQ(avi_cache_GetContentNum(cache(), 0), 1030u);
+    uint32_t deleted = 0;
+    ASSERT_EQ(avi_edit_RemoveRegisteredContents(editor_, 0, 1, 1028, &now_, nullptr, &deleted, nullptr), 0u);
+    EXPECT_EQ(deleted, 1028u);
+    EXPECT_EQ(avi_cache_GetContentNum(cache(), 0), 2u);
+    EXPECT_EQ(avi_cache_GetDateNum(cache(), 0), 1u) << "the first day's two";
+}
+
 // Newest first, a watched content deleted hands its place to the one in front of those
 // deleted; oldest first, to none.
 TEST_F(AviEditRemove, AWatchedContentHandsItsPlaceToTheOneInFront) {
