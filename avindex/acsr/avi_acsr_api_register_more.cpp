@@ -1,5 +1,5 @@
 // The accessor's registration of movies (an AVCHD clip into its MPLS entry, an M2PS file of
-// a recording of one or more files) and its removals of contents: by position or number,
+// a recording of one or more files, the camera's or imported) and its removals of contents: by position or number,
 // with the difference-dubbing records of the movie categories kept on the content that takes
 // a removed one's place, and by entry id; and an MPLS entry's length.
 #include <cstring>
@@ -17,7 +17,11 @@ enum : uint32_t {
     kMoreApiRemoveCount = 13,
     kMoreApiItemLength = 143,
     kMoreApiRemoveById = 196,
+    kMoreApiImportM2ps = 185,
 };
+// The import's event records: its arguments, and the entry ids it was given.
+constexpr uint32_t kMoreEventImportCall = 4136, kMoreEventImportIds = 4137;
+constexpr uint32_t kMoreEventLevel = 3, kMoreRecordLevel = 2;
 constexpr uint32_t kMoreItemMplsNumber = 26;
 constexpr uint32_t kMoreItemItemIndex = 27;
 constexpr uint32_t kMoreItemCount = 31;
@@ -170,6 +174,51 @@ uint32_t CS_AviAcsr::RegisterM2PSContent(const void* m2PSContentRecord, const ch
                             return avi_edit_RegisterM2PSContent(editor, &movie, fileId, times, flagByte, content,
                                                                 position, created, word, byte);
                         });
+}
+
+// The import's movie record is the 64-byte timed record: its duration in milliseconds (0),
+// its creation and modification date-times (4 and 14), its last-part flag (36) and its mark
+// count (40); the still record its complete profile; the further record its marks (an
+// avi_MarkTable). The selector word and the thumbnail record are logged only.
+uint32_t CS_AviAcsr::RegisterImportM2PSContent(const char* accessPath, uint32_t selectorWord, const void* movieRecord,
+                                               const void* stillRecord, const void* thumbnailRecord,
+                                               const void* furtherInputRecord, uint32_t* entryIndex,
+                                               void* entryIdsDate, uint8_t* dateFolderCreated) {
+    if (m_pLog != nullptr) {
+        m_pLog->LogFuncCall(acsr_api::kModule, kMoreApiImportM2ps);
+        auto low = [](const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
+        const uint32_t call[7] = {low(accessPath), selectorWord, low(movieRecord), low(stillRecord),
+                                  low(thumbnailRecord), low(furtherInputRecord), low(entryIndex)};
+        m_pLog->LogEvent(kMoreEventImportCall, kMoreEventLevel, 7, call);
+    }
+    if (accessPath == nullptr || movieRecord == nullptr || stillRecord == nullptr || thumbnailRecord == nullptr ||
+        furtherInputRecord == nullptr || entryIndex == nullptr || entryIdsDate == nullptr || dateFolderCreated == nullptr)
+        return acsr_api::Refuse(this, false, kMoreApiImportM2ps, __LINE__);
+    DumpTimedRecord(kMoreRecordLevel, movieRecord);
+    DumpAttributeRecord(kMoreRecordLevel, stillRecord);
+    DumpAttributeRecord(kMoreRecordLevel, thumbnailRecord);
+    uint32_t r = m_mainState.CheckState(kMoreApiImportM2ps);
+    if (r != 0) return r;
+    const uint8_t* movie = static_cast<const uint8_t*>(movieRecord);
+    CS_AviDateTime dateTimes[2];
+    std::memcpy(dateTimes, movie + 4, sizeof dateTimes);
+    const avi_ImportMovieDescription description{acsr_more_word(movieRecord, 0), movie[36],
+                                                 acsr_more_word(movieRecord, 40)};
+    avi_Profile profile{};
+    std::memcpy(&profile, stillRecord, sizeof profile);
+    const avi_MarkTable* marks = static_cast<const avi_MarkTable*>(furtherInputRecord);
+    r = RegisterFile(kMoreApiImportM2ps, accessPath, dateTimes, entryIndex, entryIdsDate, dateFolderCreated,
+                     [&](avi_AVIndexEditor* editor, uint64_t size, const char* fileId, const avi_ContentDateTimes* times,
+                         qmf_AviEntryId* content, avi_ContentPosition* position, uint8_t* created) {
+                         return avi_edit_RegisterImportM2PSContent(editor, fileId, size, times, &description, &profile,
+                                                                   marks, content, position, created);
+                     });
+    if (m_pLog != nullptr) {
+        const uint32_t* ids = static_cast<const uint32_t*>(entryIdsDate);
+        const uint32_t given[2] = {ids[0], ids[1]};
+        m_pLog->LogEvent(kMoreEventImportIds, kMoreEventLevel, 2, given);
+    }
+    return r;
 }
 
 uint32_t CS_AviAcsr::RemoveRegisteredContents(uint32_t category, uint32_t count, const void* listOfContent) {

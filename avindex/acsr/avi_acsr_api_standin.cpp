@@ -59,7 +59,6 @@ uint32_t CS_AviAcsr::GetIndexHeaderValue(const void*, uint32_t*, uint32_t*) { re
 uint32_t CS_AviAcsr::IsBackupFileSame(uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetFileSizeState(uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckThumbnailFile() { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RegisterImportM2PSContent(const char*, uint32_t, const void*, const void*, const void*, const void*, uint32_t*, void*, uint8_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::DeleteAVCHDContentForRepair(uint8_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::DivideAVCHDContent(uint32_t, const void*, const void*, const void*, const void*, const void*, void*, void*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::DivideM2PSContent(uint32_t, uint32_t, const char*, const void*, const char*, const void*, uint32_t, const void*, uint8_t, const void*, const void*, void*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }

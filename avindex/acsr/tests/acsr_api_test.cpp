@@ -63,7 +63,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.IsBackupFileSame({}), INT_ERCD_INTERNAL) << "IsBackupFileSame";
     EXPECT_EQ(acsr.GetFileSizeState({}), INT_ERCD_INTERNAL) << "GetFileSizeState";
     EXPECT_EQ(acsr.CheckThumbnailFile(), INT_ERCD_INTERNAL) << "CheckThumbnailFile";
-    EXPECT_EQ(acsr.RegisterImportM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "RegisterImportM2PSContent";
     EXPECT_EQ(acsr.DeleteAVCHDContentForRepair({}, {}, {}), INT_ERCD_INTERNAL) << "DeleteAVCHDContentForRepair";
     EXPECT_EQ(acsr.DivideAVCHDContent({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "DivideAVCHDContent";
     EXPECT_EQ(acsr.DivideM2PSContent({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "DivideM2PSContent";
