@@ -950,8 +950,15 @@ public:
     // file id (0xFF, or 0 and no path) is the empty path.
     uint32_t AccessPathToFileId(const char* accessPath, uint8_t* fileId);  // 53
     uint32_t FileIdToAccessPath(const uint8_t* fileId, uint32_t bufferSize, char* accessPath);  // 54
+    // An AVCHD clip (no file): its record holds eight words of its video attributes (bytes 0
+    // to 31), the attribute byte (32), its MPLS number (36) and item index in that MPLS
+    // entry (40), both from 0, and its duration in milliseconds (44); the optional word is
+    // its mark number. An M2PS file's record: eight attribute words (0 to 31), its duration
+    // in milliseconds (32), its seamless word (36) and the attribute byte (40); the flag byte
+    // is its last-part flag, the word and the byte (filled, not cleared) its recording's
+    // part count and whether it was appended to a recording under way.
     uint32_t RegisterAVCHDContent(const void* aVCHDContentRecord, const CS_AviDateTime* creationAndModification, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word);  // 9
-    uint32_t RegisterM2PSContent(uint8_t m2PSContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint8_t flagByte, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word, uint8_t* byte);  // 10
+    uint32_t RegisterM2PSContent(const void* m2PSContentRecord, const char* accessPath, const CS_AviDateTime* dateTimes, uint8_t flagByte, uint32_t* entryIndex, void* entryIdsDate, uint8_t* dateFolderCreated, uint32_t* word, uint8_t* byte);  // 10
     // A content file on the medium registered in the index (EDITOR_MODE): its access path,
     // its creation and modification date-times; out the content's entry, its entry ids
     // {date, content} and whether its date folder was made. A file the medium lacks:
@@ -983,7 +990,14 @@ public:
     // content's position in the date list of its category or by its entry id.
     uint32_t SetBasicThumbnailData(uint32_t category, const CS_AviEntryPos* contentPosition, uint32_t sizeInBytes, void* dataBuffer);  // 11
     uint32_t SetBasicThumbnailData(uint32_t entryId, uint32_t sizeInBytes, void* dataBuffer);  // 11
+    // Contents of a category removed: at a list of positions {date, content} of its date list
+    // in strictly descending order, or count of them from the oldest (newestFirst 0) or the
+    // newest end; the difference-dubbing records of M2PS and AVCHD follow a watched content
+    // to the one that takes its place. A list of entry ids of any categories, one word each
+    // of the result buffer telling a group that went with its last member (0 for none). An
+    // MPLS entry's length (its duration in milliseconds) by its index from 0.
     uint32_t RemoveRegisteredContents(uint32_t category, uint32_t count, const void* listOfContent);  // 12
+    uint32_t RemoveRegisteredContents(uint32_t category, uint32_t newestFirst, uint32_t count, uint32_t* removed);  // 13
     uint32_t RemoveContentList(uint32_t count, const void* listOfEntry, void* resultBuffer);  // 196
     uint32_t UpdateAVCHDItemLength(uint32_t itemIndex, uint32_t lengthValue);  // 143
     uint32_t DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t numberOfContents, uint32_t* deletedCount);  // 145
@@ -1247,6 +1261,10 @@ private:
     // A thumbnail record handed to the editor by position (when given) or by entry id.
     uint32_t SetThumbnailRecord(uint32_t size, void* dataBuffer, const avi_ContentPosition* position,
                                 uint32_t category, uint32_t entryId);
+    // A removal of M2PS or AVCHD contents between the difference-dubbing records: their
+    // halves of the category watched, the ones the removal moves written back.
+    template <typename Call>
+    uint32_t RemoveWatchingDubbing(uint32_t apiCode, uint32_t category, const Call& call);
     // A query the gate admits in no state: its call record and the gate's refusal.
     uint32_t WithdrawnQuery(uint32_t apiCode);
     // The file at an access path for the searches: its name in the index, its size pair and its

@@ -14,6 +14,7 @@ namespace acsr_register {
 
 constexpr uint32_t kModule = 0;
 enum : uint32_t {
+    kApiRegisterM2ps = 10,
     kApiRegisterDcf = 39,
     kApiRegisterDcfInDateFolder = 195,
     kApiRegisterLmode = 226,
@@ -68,8 +69,8 @@ uint32_t CS_AviAcsr::RegisterFile(uint32_t apiCode, const char* accessPath, cons
     out.entryIds[0] = position.dateNumber;
     out.entryIds[1] = position.contentNumber;
     *out.dateFolderCreated = created;
-    // A still filed by its time records the entry ids it was given.
-    if (apiCode == acsr_register::kApiRegisterDcf && m_pLog != nullptr) {
+    // A still filed by its time and an M2PS file record the entry ids they were given.
+    if ((apiCode == acsr_register::kApiRegisterDcf || apiCode == acsr_register::kApiRegisterM2ps) && m_pLog != nullptr) {
         m_pLog->LogParam(acsr_register::kModule, acsr_register::kItemDateFolder, position.dateNumber);
         m_pLog->LogParam(acsr_register::kModule, acsr_register::kItemContent, position.contentNumber);
     }

@@ -1252,12 +1252,78 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
 void* avi_edit_GetFileManager(avi_AVIndexEditor* editor);
 uint32_t avi_edit_SetPlayListContent(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const avi_ContentPosition* entryId, const void* itemRecord, uint32_t* result);
 uint32_t avi_edit_AddPlayListMark(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t bodyNumber, const void* markDescription, uint32_t* result);
-uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor* editor, const void* m2PSDescriptionVideo, const char* fileName, const avi_DateTime* fiveDateTimes, uint8_t lastSegmentFlag, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder, uint32_t* partCount, uint8_t* continuedFlag);
-uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t v64BitSize, const avi_DateTime* dateTimes, const void* description, uint32_t completeProfile, const void* markTable, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
-uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor* editor, uint8_t seamlessFlag, const void* description, uint32_t profile, const char* fileName, uint32_t regType, uint32_t size, void* registrationRecordOf);
-uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t durationInMilliseconds, const avi_DateTime* registerDateTime, const void* clipDescriptionContent, uint32_t completeProfile, const void* markTable, uint32_t markExtraValue, uint32_t* entryHandle, uint32_t* entryId, uint8_t* newDateFolder);
-uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor* editor, uint32_t clipSAvi, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t clipEntryHandle, uint32_t* markNumber, uint32_t* mPLSEntryHandle);
-uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t mPLSEntryIndex, uint32_t durationInMilliseconds);
+// ---- editor: movie registration --------------------------------------------------------
+// An M2PS recording of one or more files, as the recorder closes them. A file with the
+// last-part flag and no recording under way is one content; a first file of several makes
+// the parent (no file name, the totals) with that file as its first part and leaves the
+// recording under way; every further file is appended as a part, its size and duration
+// added to the parent's (the duration saturated), and the last-part flag ends the recording.
+// The outputs: the content (the parent while under way), its id and the new-date-folder
+// flag; the parts after the call (0 for a single file) and, optionally, 1 for an appended
+// part. A part is not counted against the kind's limit. The import takes a complete profile
+// and registers the recording's marks as well: on the new part, else on the content or
+// parent (a failure there is returned with the editor left as it is).
+struct avi_ImportMovieDescription {
+    uint32_t duration;  // milliseconds
+    uint8_t lastPart;
+    uint32_t markCount;
+};
+// The marks a recorder hands over with a movie: the header's 16-bit value (the extra value)
+// and 16 bytes, and the description's count of records.
+struct avi_MarkTable {
+    uint16_t value16;
+    uint8_t data[16];
+    const avi_MarkRecord* records;
+};
+uint32_t avi_edit_RegisterM2PSContent(avi_AVIndexEditor* editor, const avi_MovieDescription* description,
+                                      const char* fileName, const avi_ContentDateTimes* dateTimes, uint8_t lastPart,
+                                      qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId,
+                                      uint8_t* newDateFolder, uint32_t* partCount, uint8_t* continued);
+uint32_t avi_edit_RegisterImportM2PSContent(avi_AVIndexEditor* editor, const char* fileName, uint64_t dataSize,
+                                            const avi_ContentDateTimes* dateTimes,
+                                            const avi_ImportMovieDescription* description, const avi_Profile* profile,
+                                            const avi_MarkTable* marks, qmf_AviEntryId* contentEntry,
+                                            avi_ContentPosition* entryId, uint8_t* newDateFolder);
+// The record of kind 1 of an import: register type 2 (a parent) without file name and
+// seamless flag; the others with the file name, seamless when the flag is set.
+uint32_t avi_edit_MakeImportMovieRegInfo(avi_AVIndexEditor* editor, uint8_t seamless,
+                                         const avi_ImportMovieDescription* description, const avi_Profile* profile,
+                                         const char* fileName, uint32_t regType, uint64_t dataSize,
+                                         avi_ContentRegInfo* record);
+// An AVCHD clip (kind 2, no file record) and its MPLS entry: the entry of MPLS number n (from
+// 0) is the MPLS folder's (n + 1)-th; a clip joins an existing one at or behind its last
+// clip, and a new one is made for the next number only, with the clip its first (item index
+// 0); else 4119, 4114 for an MPLS entry that references nothing. The mark number is the
+// clip's mark counted across the MPLS entries in list order. The camera's clip takes the
+// predefined profile of its attributes (AVC), an imported one its complete profile, and
+// its marks when it has some.
+struct avi_AvchdDescription {
+    avi_MovieDescription movie;  // the attributes and the duration in milliseconds
+    uint32_t mplsNumber;
+    uint32_t itemIndex;
+};
+struct avi_ClipDescription {
+    avi_DateTime creation;
+    avi_DateTime modification;
+    uint32_t markCount;
+};
+uint32_t avi_edit_RegisterAVCHDContent(avi_AVIndexEditor* editor, const avi_AvchdDescription* description,
+                                       const avi_DateTime* registration,
+                                       const avi_DateTime contentCreationAndModification[2], uint32_t* markNumber,
+                                       qmf_AviEntryId* contentEntry, avi_ContentPosition* entryId,
+                                       uint8_t* newDateFolder);
+uint32_t avi_edit_RegisterImportAVCHDContent(avi_AVIndexEditor* editor, uint32_t mplsNumber, uint32_t itemIndex,
+                                             uint32_t duration, const avi_DateTime* registration,
+                                             const avi_ClipDescription* clip, const avi_Profile* profile,
+                                             const avi_MarkTable* marks, qmf_AviEntryId* contentEntry,
+                                             avi_ContentPosition* entryId, uint8_t* newDateFolder);
+uint32_t avi_edit_AddClipToMplsEntry(avi_AVIndexEditor* editor, const avi_ContentTimes* times, uint32_t mplsNumber,
+                                     uint32_t itemIndex, qmf_AviEntryId clip, uint32_t* markNumber,
+                                     qmf_AviEntryId* mplsEntry);
+// The duration (milliseconds) of the MPLS entry at an index (from 0) of the MPLS folder,
+// recorded at the date-time; 4104 without the folder, 4119 past its entries.
+uint32_t avi_edit_SetMplsEntryDuration(avi_AVIndexEditor* editor, const avi_DateTime* dateTime, uint32_t index,
+                                       uint32_t milliseconds);
 // ---- play-list edit setup -------------------------------------------------------------
 // An edit of a play list of type 1 or 2 (the M2PS and the AVCHD contents) begun from idle in
 // its mode: 1 insert a list of contents, 3 insert a date folder's, 4 insert all, 5 remove a
@@ -1581,20 +1647,6 @@ uint32_t avi_edit_GetThumbnailData(avi_AVIndexEditor* editor, uint32_t contentKi
                                    uint32_t* width, uint32_t* height);
 uint32_t avi_edit_IsThumbnailExist(avi_AVIndexEditor* editor, uint32_t contentKind,
                                    const avi_ContentPosition* position, uint8_t* flag);
-uint32_t avi_edit_DeleteContent(avi_AVIndexEditor* editor, uint32_t kindK, uint32_t entryE, uint32_t timeStampT);
-uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor* editor, uint32_t countN, const void* arrayOfN, const avi_DateTime* dateTime, void* arrayOfN2);
-uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t kind, uint8_t endFlag, uint32_t countC, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t* countDeleted, uint32_t* twoWatchResults);
-uint32_t avi_edit_RemoveRegisteredContentsByPath(avi_AVIndexEditor* editor, uint32_t kind, uint32_t countN, const void* arrayOfN, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t* twoWatchResults);
-uint32_t avi_edit_UnlinkFromParent(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor* editor);
-uint32_t avi_edit_RemoveFromPlayLists(avi_AVIndexEditor* editor);
-uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor* editor);
-uint32_t avi_edit_LeaveGroups(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor* editor);
-uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor);
 // ---- movie division ----------------------------------------------------------------------
 // A content divided keeps the first half at its access path; the second half follows it in
 // its date folder (content number + 1) and in every list that held it. A kind not supported
@@ -1698,6 +1750,79 @@ uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor* editor, uint32_t kind,
                                        uint32_t reportKind, qmf_AviEntryId firstHalfEntry,
                                        qmf_AviEntryId secondHalfEntry, const avi_ContentPosition* firstHalfPath,
                                        uint32_t divisionPoint, avi_DivideWatchResult* result);
+// ---- editor: content deletion ----------------------------------------------------------
+// A content (kind 0-5) forgotten with every tie cut, in this order: its linked parent, its
+// linked children (those it owns deleted), the play lists' bodies and play lists holding it,
+// the type-3 lists, its groups (a group left empty deleted), its parts (M2PS), its attached
+// data entries and bookmarks, then the entry itself with its references (an AVCHD clip's
+// MPLS entries losing its mark, one left without clips deleted). Its date folder goes with
+// its last content; the cache's counts and, for its newest entries, the kind's last entries
+// follow. A part of a content is refused (4119), a content without date or category folder
+// is 4104. The first failure ends it; what was cut stays cut, and the caller records the
+// edit or breaks the editor.
+uint32_t avi_edit_DeleteContent(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId content, uint32_t time);
+// The steps of the deletion, each on its own: the time is the stamp of what they change.
+uint32_t avi_edit_UnlinkFromParent(avi_AVIndexEditor* editor, qmf_AviEntryId content);
+uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time);
+uint32_t avi_edit_RemoveFromPlayLists(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId content, uint32_t time);
+uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time);
+// With fromOrderedList the content leaves each group's ordered member list too, and an
+// emptied group with a reference item of type 7 is reported (optional, else 0).
+uint32_t avi_edit_LeaveGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time,
+                              uint8_t fromOrderedList, qmf_AviEntryId* reportedGroup);
+uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time);
+uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor* editor, qmf_AviEntryId content);
+uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor, qmf_AviEntryId content);
+uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor* editor, qmf_AviEntryId content);
+uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time);
+// The contents of the entries, in order, at the date-time: each group that one leaves empty
+// and that has a reference item of type 7 reported at the content's index of the out array
+// (0 otherwise). 4119 from the index is answered as 4114.
+uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor* editor, uint32_t count, const qmf_AviEntryId* entries,
+                                     const avi_DateTime* dateTime, qmf_AviEntryId* reportedGroups);
+// Where a user of the index stands (kinds 1 and 2): the content as avi_edit_IsSameContentInFolder
+// compares it (a compare flag 0 watches nothing), and what a deletion leaves there: whether
+// the watched content was deleted and, for the newest first and the paths' deletions, the
+// content that takes its place (the one in front of those deleted; {0, 0} and zeros for none)
+// with its key, creation time (seconds and local date-time in its zone) and duration.
+struct avi_WatchRecord {
+    const char* name;  // the index's last-movie name, 16 bytes
+    uint8_t compareFlag;
+    qmf_AviEntryId expected;
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    const avi_DateTime* creation;
+    uint32_t duration;
+};
+struct avi_WatchResult {
+    uint8_t found;
+    qmf_AviEntryId successorEntry;
+    uint32_t successorDate;  // the successor's id {date folder, content}
+    uint32_t successorContent;
+    uint32_t keyHigh;
+    uint32_t keyLow;
+    uint32_t creationTime;
+    avi_DateTime creation;
+    uint32_t duration;
+};
+// count contents of the kind from the newest (newestFirst) or the oldest end, in passes of at
+// most 1024; asking for more deletes them all. The deleted count is checked against the
+// cache's (4114). The watch records (two, kinds 1 and 2 only; optional elsewhere) and results.
+uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t kind, uint8_t newestFirst,
+                                           uint32_t count, const avi_DateTime* dateTime,
+                                           const avi_WatchRecord watches[2], uint32_t* deleted,
+                                           avi_WatchResult results[2]);
+// The contents at the ids (date folders), each resolved when its turn comes: a caller lists
+// them from the highest down.
+uint32_t avi_edit_RemoveRegisteredContentsByPath(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count,
+                                                 const avi_ContentPosition* ids, const avi_DateTime* dateTime,
+                                                 const avi_WatchRecord watches[2], avi_WatchResult results[2]);
+uint32_t avi_edit_DivideM2PSContentAtPart(avi_AVIndexEditor* editor, const char* accessPath, uint32_t partNumberA, const avi_DateTime* dateTime, char* firstHalfPath, char* secondHalfPath, uint32_t* v1, uint32_t* partsMoved);
+uint32_t avi_edit_DivideM2PSContent(avi_AVIndexEditor* editor, const char* accessPath, uint32_t divisionPointQ, const avi_DateTime* twoM2PSHalf, uint8_t flagByte, uint32_t twoValues, const avi_DateTime* dateTime, const void* twoWatchRecords, uint32_t reportKinds, char* firstHalfPath, char* secondHalfPath, uint32_t* divisionPoint, uint32_t* partsMoved, uint32_t* twoWatchResults);
+uint32_t avi_edit_DivideAVCHDContent(avi_AVIndexEditor* editor, const char* accessPath, const void* twoAVCHDHalf, const avi_DateTime* dateTime, uint32_t twoValues, const void* twoWatchRecords, uint32_t reportKinds, char* firstHalfPath, char* secondHalfPath, uint32_t* twoWatchResults);
+uint32_t avi_edit_GetAVCHDDivideMarks(avi_AVIndexEditor* editor, const char* accessPath, uint32_t firstHalfMark, uint32_t secondHalfMark, uint32_t* markNumber, uint32_t* markNumber1, char* firstHalfPath, char* secondHalfPath);
+uint32_t avi_edit_CheckDivide(avi_AVIndexEditor* editor, uint32_t kindK, uint32_t entryE);
+uint32_t avi_edit_GetDivideWatchResult(avi_AVIndexEditor* editor, uint32_t seeTheWatch);
 uint32_t avi_edit_SetCancelRequest(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ClearCancelRequest(avi_AVIndexEditor* editor);
 uint32_t avi_edit_ModifyModOwnerID(avi_AVIndexEditor* editor, const avi_DateTime* dateTime);
@@ -1765,6 +1890,18 @@ uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, qmf_AviEntryId entr
 // The entry's access path: its date folder's place among its category folder's folders and
 // its place in the date folder, both from 1 (4114 when either is not found).
 uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entry, avi_ContentPosition* accessPath);
+uint32_t avi_edit_GetAVCHDContentAttribute(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* attribute);
+uint32_t avi_edit_GetAVCHDContentAttributeById(avi_AVIndexEditor* editor, const avi_ContentPosition* clip, uint32_t* markNumber, uint32_t* attribute);
+uint32_t avi_edit_GetProfileAttributes(avi_AVIndexEditor* editor, uint32_t kind2, uint32_t* audioType, uint32_t* secondTypeCode, uint8_t* pictureFlag, uint8_t* secondFlag, uint32_t* scanCode, uint32_t* frameRateCode, uint8_t* foundFlag, uint32_t* rateCode, uint32_t* bitRate);
+uint32_t avi_edit_GetNewMarkNo(avi_AVIndexEditor* editor, uint32_t mPLSNumber, uint32_t itemIndex, uint32_t* markNumber);
+uint32_t avi_edit_GetClipMarkNo(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* markNumber, uint32_t* optionallyTheMPLS);
+uint32_t avi_edit_GetMarkNo(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint32_t* markNumber, uint32_t* duration);
+uint32_t avi_edit_GetNextMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* nextAccessPath, uint32_t* duration);
+uint32_t avi_edit_GetPrevMprEntryId(avi_AVIndexEditor* editor, const void* listSelector, const char* accessPath, uint8_t* existsFlag, uint32_t* markNumber, char* previousAccessPath, uint32_t* duration);
+uint32_t avi_edit_GetAVCHDAttribute(avi_AVIndexEditor* editor, uint32_t clipEntry, uint32_t* attribute);
+uint32_t avi_edit_GetContentTimes(avi_AVIndexEditor* editor, uint32_t entry, int16_t* timeZoneOffset, uint32_t* creationTime, uint32_t* modificationTime);
+// The entry's access path {category, folder number, content number} as one value.
+uint32_t avi_edit_GetIndexItem240(avi_AVIndexEditor* editor, uint32_t entryId, uint32_t* accessPath);
 // The content key of each entry in order (its two words, high first), read while idle from
 // the original property file; the first failure ends the list and is the result (4119 for
 // a missing array when the count is not 0).

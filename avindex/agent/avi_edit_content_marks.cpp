@@ -43,6 +43,7 @@ uint32_t avi_edit_SetContentMarks(avi_AVIndexEditor* editor, uint32_t kind, cons
     if ((kind != 1 && kind != 2) || entryId == nullptr || dateTime == nullptr || markData == nullptr)
         return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
     const auto* marks = static_cast<const avi_MarkData*>(markData);
+    if (marks->count != 0 && marks->records == nullptr) return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 1)) != 0) return r;
     qmf_AviEntryId content = 0, target = 0;
     uint32_t count = 0, owner = 0, seconds = 0;

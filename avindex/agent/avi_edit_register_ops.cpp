@@ -311,3 +311,15 @@ uint32_t avi_edit_RegisterPlainContent(avi_AVIndexEditor* editor, uint64_t dataS
     record.dataSize = dataSize;
     return regops_register(editor, kRegOpsPlainContent, record, dateTimes, times, 1, out, true);
 }
+
+// The helpers above for the editor's other registrations (the movies of one or more files
+// and the AVCHD clips).
+uint32_t avi_edit_RegisterFail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
+    return regops_fail(editor, function, error, line, false);
+}
+uint32_t avi_edit_ScaleDuration(avi_AVIndexEditor* editor, uint32_t function, uint32_t milliseconds,
+                                uint32_t* duration) {
+    return regops_duration(editor, function, milliseconds, duration);
+}
+uint32_t avi_edit_GetKindLimit(uint32_t kind) { return kind < kRegOpsKinds ? regops_limit(kind) : 0; }
+void avi_edit_SetRegFileName(const char* fileName, avi_ContentRegInfo* record) { regops_name(fileName, record); }

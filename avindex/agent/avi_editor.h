@@ -46,6 +46,9 @@ struct avi_AVIndexEditor {
     avi_ExtProfile extProfileData[AVI_EDIT_EXT_PROFILES];
     uint32_t state;  // the gate's: 0 idle, 10 broken, 11 ready for the MPLS file check
     uint8_t cancelRequest;  // the cancellable queries stop when it is set
+    // an M2PS recording of several files under way: its parent's id {date folder, content}
+    uint8_t m2psPending;
+    avi_ContentPosition m2psParent;
     // the play-list edit under way
     uint32_t playListEditMode;
     uint32_t playListType;
@@ -90,3 +93,13 @@ inline void avi_edit_Param(const avi_AVIndexEditor* editor, uint32_t item, uint3
 inline uint32_t avi_edit_Fail(const avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
     return avi_lib_LogError(editor != nullptr ? editor->log : nullptr, kAviEditModule, error, function, line);
 }
+
+// The registrations' shared steps (avi_edit_register_ops.cpp): a failure breaking the editor
+// with the original to be restored, the duration in the index's units (saturated; 4114 for a
+// time base of 0), the kind's content limit, and a record's file name from the root code
+// byte and the relative name.
+uint32_t avi_edit_RegisterFail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line);
+uint32_t avi_edit_ScaleDuration(avi_AVIndexEditor* editor, uint32_t function, uint32_t milliseconds,
+                                uint32_t* duration);
+uint32_t avi_edit_GetKindLimit(uint32_t kind);
+void avi_edit_SetRegFileName(const char* fileName, avi_ContentRegInfo* record);

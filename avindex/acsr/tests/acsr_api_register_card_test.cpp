@@ -41,6 +41,8 @@ protected:
             Put(std::string(still) + ".JPG", 1000 + 10 * (still[7] - '0'), "x:/DCIM/100MSDCF/");
         Put("MAQ00001.MP4", 5000, "x:/MP_ROOT/100ANV01/");
         Put("IMP00002.MP4", 7000, "x:/MP_ROOT/100ANV01/");
+        Put("MAH00001.MPG", 3000, "x:/MP_ROOT/100ANV01/");
+        Put("MAH00002.MPG", 4000, "x:/MP_ROOT/100ANV01/");
         fsystest::insert(sim::CardKind::Vx, "vx.img");
         fsystest::init_fsys();
         m_letter = fsystest::mount("/dev/vx");
@@ -539,6 +541,53 @@ TEST_F(AviAcsrRegisterCard, AnAvchdClipIsFoundByItsMplsEntryMarkDurationAndTime)
     EXPECT_NE(r, 0u);
     EXPECT_NE(r, INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(found, 0u);
+    ExpectCardClean();
+}
+
+// An imported M2PS recording of two files: the first makes the recording's content with its
+// first part and its mark, the second (the last) is appended; the content carries both
+// files' sizes. A file the card lacks is refused before the index changes.
+TEST_F(AviAcsrRegisterCard, AnImportedRecordingOfTwoFilesIsOneContentOverBothFiles) {
+    NewIndex();
+    CS_AviDateTime times[2];
+    Shot(times, 18, 50);
+    uint8_t movie[64] = {};
+    const uint32_t duration = 60000, markCount = 1;
+    std::memcpy(movie, &duration, 4);
+    std::memcpy(movie + 4, times, sizeof times);
+    std::memcpy(movie + 40, &markCount, 4);
+    const avi_Profile profile = Movie();
+    const uint8_t thumbnail[96] = {};
+    const avi_MarkRecord mark{500, 0, {1, 2, 3, 4}, 5, 6};
+    const avi_MarkTable marks{0x10, {}, &mark};
+    Registered first, second, missing;
+    ASSERT_EQ(m_acsr->RegisterImportM2PSContent(Path("/MP_ROOT/100ANV01/MAH00001.MPG").c_str(), 0, movie, &profile,
+                                                thumbnail, &marks, &first.entry, first.ids, &first.created),
+              0u);
+    EXPECT_EQ(first.ids[0], 1u);
+    EXPECT_EQ(first.ids[1], 1u);
+    EXPECT_EQ(first.created, 1u);
+    movie[36] = 1;  // the last file
+    std::memset(movie + 40, 0, 4);
+    ASSERT_EQ(m_acsr->RegisterImportM2PSContent(Path("/MP_ROOT/100ANV01/MAH00002.MPG").c_str(), 0, movie, &profile,
+                                                thumbnail, &marks, &second.entry, second.ids, &second.created),
+              0u);
+    EXPECT_EQ(second.entry, first.entry) << "the recording's content";
+    EXPECT_EQ(second.created, 0u);
+    uint32_t parts = 0, high = 0, low = 0;
+    ASSERT_EQ(avi_sdk_GetChildEntryCount(m_acsr, first.entry, &parts), 0u);
+    EXPECT_EQ(parts, 2u);
+    ASSERT_EQ(avi_sdk_GetContentValuePair24(m_acsr, first.entry, &high, &low), 0u);
+    EXPECT_EQ(uint64_t{high} << 32 | low, 7000u);
+    avi_MarkRecord read{};
+    ASSERT_EQ(avi_edit_GetMarks(Editor(), first.entry, 1, 1, &read), 0u);
+    EXPECT_EQ(read.timeLow, 500u);
+    EXPECT_EQ(m_acsr->RegisterImportM2PSContent(Path("/MP_ROOT/100ANV01/MAH00009.MPG").c_str(), 0, movie, &profile,
+                                                thumbnail, &marks, &missing.entry, missing.ids, &missing.created),
+              INT_ERCD_REG_INVALID_FILE);
+    EXPECT_EQ(m_acsr->RegisterImportM2PSContent(Path("/MP_ROOT/100ANV01/MAH00001.MPG").c_str(), 0, movie, &profile,
+                                                nullptr, &marks, &missing.entry, missing.ids, &missing.created),
+              INT_ERCD_INVALID_PARAM);
     ExpectCardClean();
 }
 
