@@ -26,10 +26,11 @@
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 #include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
+#include "mpr/filter/write/hdAvc/tests/hdavc_writer_on_card.h"
 
 namespace hdavc_writer_seamless_card_test {
 
-constexpr UInt32 kPacket = 192;
+constexpr UInt32 kPacket = hdavctest::kSourcePacket;
 constexpr UInt32 kUnitPackets = 64;
 constexpr UInt32 kRoomAt = 10;  // packets from a unit's start to its graphics room
 constexpr int kWait = 20000;
@@ -52,6 +53,16 @@ RuvTable::RuvInfo unit_end(UInt32 unit) {
     return r;
 }
 
+// A null source packet the multiplexer would have left, its arrival stamp its index.
+void null_packet(UInt8* p, UInt32 index) {
+    std::memset(p, 0xff, kPacket);
+    std::memcpy(p, &index, 4);
+    p[4] = 0x47;
+    p[5] = 0x1f;
+    p[6] = 0xff;
+    p[7] = 0x10;
+}
+
 class HdAvcWriterSeamlessCard : public hdavctest::DbCardTest {
 protected:
     void SetUp() override {
@@ -66,21 +77,7 @@ protected:
         mp_api = new hdAvcIfo_If(nullptr, 2);
         ASSERT_EQ(mp_api->Load(mp_dfs, 0, 2), 0u);
         mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRingBytes));
-        HdAvcWriterFilter::HdAvcWriterInitParam init{};
-        init.base.streamBufferTopAddress = mp_ring;
-        init.base.streamBufferSize = kRingBytes;
-        init.base.streamBufferAlignmentSize = 4096;
-        init.base.blockSizeOfWriting = 64u << 10;
-        init.base.alignmentSizeOfWriting = 4096;
-        init.base.b_enableUnderAlignmentSize = true;
-        init.base.intervalWriteAndFlush = 4;
-        init.base.p_dfs = mp_dfs;
-        init.base.p_remcap = m_remcap.GetRemcapIfForWriterInstance();
-        init.base.inhibitWriteStillBufSize = kRingBytes;
-        init.epuNumInRuv = 128;
-        init.b_dbFlushFlag = true;
-        init.database = &mp_api;
-        mp_writer = new HdAvcWriterFilter(&init, 15);
+        mp_writer = hdavctest::make_writer(mp_ring, kRingBytes, mp_dfs, m_remcap.GetRemcapIfForWriterInstance(), &mp_api);
         mp_writer->SetCallback(0, &MovieWriterEvents::Receive, &m_events);
     }
     void TearDown() override {
@@ -118,48 +115,17 @@ protected:
         const UInt32 ends = m_events.Count(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT);
         const UInt32 registered = m_events.Count(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO);
         for (UInt32 u = 0; u < units; ++u, ++m_unit) {
-            BaseList list(2);
-            HdAvcWriterFilter::GetTsWritePointer(&list, mp_writer);
-            void* area = nullptr;
-            UInt32 size = 0;
-            if (list.Get(0, &area, &size) != 0 || size < kUnitPackets * kPacket) {
-                ADD_FAILURE() << "no room for unit " << u;
-                return false;
-            }
-            UInt8* top = static_cast<UInt8*>(area);
-            for (UInt32 i = 0; i < kUnitPackets; ++i) {
-                UInt8* p = top + i * kPacket;
-                std::memset(p, 0xff, kPacket);
-                std::memcpy(p, &i, 4);
-                p[4] = 0x47;
-                p[5] = 0x1f;
-                p[6] = 0xff;
-                p[7] = 0x10;
-            }
-            HdAvcWriterFilter::SetTsWriteSize(kUnitPackets * kPacket, mp_writer);
-            BaseList eps(4), ruvs(4);
-            HdAvcWriterFilter::GetEpInfoWritePointer(&eps, mp_writer);
-            EXPECT_EQ(eps.Get(0, &area, &size), 0u);
-            auto* ep = static_cast<pub_MuxDmx::RecEpInfo*>(area);
-            *ep = pub_MuxDmx::RecEpInfo{};
+            pub_MuxDmx::RecEpInfo ep{};
             // Half a second a unit (45 kHz), the recordings one after the other.
-            ep->startPtm = 45000 + 22500 * m_unit;
-            ep->endPtm = ep->startPtm + 22500;
-            ep->intraPtm = ep->startPtm;
-            ep->size = kUnitPackets;
-            ep->firstRefEndAddressOffset = kRoomAt;
-            ep->startPts31_0 = 2 * ep->startPtm;
-            HdAvcWriterFilter::SetEpInfoWriteSize(1, mp_writer);
-            HdAvcWriterFilter::GetRuvInfoWritePointer(&ruvs, mp_writer);
-            EXPECT_EQ(ruvs.Get(0, &area, &size), 0u);
-            auto* ruv = static_cast<RuvTable::RuvInfo*>(area);
-            *ruv = unit_end(m_unit);
-            ruv->firstRuv = u == 0;
-            ruv->lastRuv = u + 1 == units;
-            ruv->epuNum = 1;
-            ruv->ruvSize = kUnitPackets * kPacket;
-            ruv->ruvTopAddress = static_cast<UInt32>(reinterpret_cast<uintptr_t>(top));
-            HdAvcWriterFilter::SetRuvInfoWriteSize(1, mp_writer);
+            ep.startPtm = 45000 + 22500 * m_unit;
+            ep.endPtm = ep.startPtm + 22500;
+            ep.intraPtm = ep.startPtm;
+            ep.firstRefEndAddressOffset = kRoomAt;
+            ep.startPts31_0 = 2 * ep.startPtm;
+            RuvTable::RuvInfo ruv = unit_end(m_unit);
+            ruv.firstRuv = u == 0;
+            ruv.lastRuv = u + 1 == units;
+            if (!hdavctest::feed_unit(mp_writer, kUnitPackets, null_packet, ep, ruv)) return false;
         }
         mp_writer->Control(BaseMovieWriterFilter::CMD_STOP);
         return m_events.WaitFor(BaseMovieWriterFilter::EVT_WRITE_END_LAST_RECORDING_UNIT, ends + 1, kWait) &&
