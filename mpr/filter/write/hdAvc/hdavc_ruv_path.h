@@ -14,6 +14,7 @@
 #include <atomic>
 #include <vector>
 
+#include "ifo/hdavc/hdavc_types.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/mux/base/ruv_table.h"
 #include "mpr/filter/mux/hdAvc/hdavc_multiplex_filter.h"
@@ -37,13 +38,9 @@ public:
     typedef void (*AlignFunc)(void* context);
 
     // The recording time of an entry-point unit, for its date caption: time zone (minutes),
-    // year, month, day, hour, minute, second and the daylight-saving flag.
-    struct PgParam {
-        Int16 timeZone;
-        UInt16 year;
-        UInt8 month, day, hour, minute, second;
-        UInt8 dst;
-    };
+    // year, month, day, hour, minute, second and the daylight-saving flag; the database
+    // takes it as the units' local time, so it is the database's own record.
+    typedef hdAvcIfo_RecDateTime PgParam;
 
     HdAvcRuvPath(UInt32 epuNumInRuv, PostFunc post, AlignFunc align, void* context);
     HdAvcRuvPath(const HdAvcRuvPath&) = delete;

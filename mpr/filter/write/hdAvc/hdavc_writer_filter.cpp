@@ -46,6 +46,24 @@ hdAvcIfo_EpRecord database_ep(const pub_MuxDmx::RecEpInfo& e) {
                              e.firstVideoPacketOffset};
 }
 
+// What the recording unit ended with, for the next recording to join it seamlessly: the
+// decoder buffers' fill, the end time stamps and bit 32 of the four stamps (the record's
+// other bits mean nothing).
+hdAvcIfo_SeamlessRecord database_seamless(const RuvTable::RuvInfo& r) {
+    hdAvcIfo_SeamlessRecord record{};
+    record.videoBuffer = r.videoInputBufferValue;
+    record.audioBuffer = r.audioInputBufferValue;
+    record.targetVbrBuffer = r.targetVbrBufferValue;
+    record.guaranteedVbrBuffer = r.guaranteedVbrBufferValue;
+    record.videoEndPts = r.videoEndPts31_0;
+    record.audioEndPts = r.audioEndPts31_0;
+    record.videoEndDts = r.videoEndDts31_0;
+    record.scrBase = r.endScrBase31_0;
+    record.scrExtension = r.endScrExtension;
+    record.timeBit32 = static_cast<UInt8>(r.bits & 0x0f);
+    return record;
+}
+
 }  // namespace
 
 HdAvcWriterFilter::HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, ThreadInfo::Tid tid)
@@ -401,13 +419,14 @@ UInt32 HdAvcWriterFilter::ClearRecordingState() {
 }
 
 UInt32 HdAvcWriterFilter::AddEps(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps,
-                                 const HdAvcRuvPath::PgParam& pg, UInt8 seamless, UInt32* p_warning) {
+                                 const HdAvcRuvPath::PgParam& pg, UInt8 seamlessEnable, UInt32* p_warning) {
     if (mp_unitReport != nullptr) mp_unitReport(ruv, eps, mp_unitReportUser);
     if (ruv.epuNum == 0) return 0;
     std::vector<hdAvcIfo_EpRecord> records(ruv.epuNum);
     for (UInt32 i = 0; i < ruv.epuNum; ++i) records[i] = database_ep(eps[i]);
+    const hdAvcIfo_SeamlessRecord end = database_seamless(ruv);
     UInt32 rc = Database() != nullptr
-                    ? Database()->AddEPInfo(records.data(), ruv.epuNum, ruv.lastRuv, &pg, nullptr, seamless)
+                    ? Database()->AddEPInfo(records.data(), ruv.epuNum, ruv.lastRuv, &pg, &end, seamlessEnable)
                     : ER_ADD_EP_INFO;
     if (rc == kDbAddEpChange) {
         if (*p_warning == 0) *p_warning = WR_ADD_EP;

@@ -172,8 +172,10 @@ private:
     UInt32 RegisterSideInfo(bool atEnd);
     UInt32 RegisterGpsInfo(bool atEnd);
     UInt32 FixMarkingInfo();
+    // The unit's entry points to the database with their local time, the unit's end values
+    // and `seamlessEnable`, whether the next recording may join them.
     UInt32 AddEps(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* eps, const HdAvcRuvPath::PgParam& pg,
-                  UInt8 seamless, UInt32* p_warning);
+                  UInt8 seamlessEnable, UInt32* p_warning);
     UInt32 EndOfRecording(bool* pb_disableHRec, bool askBackup);
     UInt32 SeamlessFlag(void* fileHandle, const RuvTable::RuvInfo& ruv, UInt8* p_flag);
     UInt32 RegisterFaceInfo(bool atEnd);

@@ -20,6 +20,7 @@
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/base/registerAviThumbnail/avchd/avchd_register_avi_thumbnail.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
+#include "mpr/filter/write/hdAvc/tests/hdavc_writer_on_card.h"
 
 namespace hdavc_writer_card_test {
 
@@ -84,21 +85,7 @@ protected:
         StartDb("hdavc-writer-card", make_sequence);
         if (HasFatalFailure()) return;
         mp_ring = static_cast<UInt8*>(std::aligned_alloc(4096, kRingBytes));
-        HdAvcWriterFilter::HdAvcWriterInitParam init{};
-        init.base.streamBufferTopAddress = mp_ring;
-        init.base.streamBufferSize = kRingBytes;
-        init.base.streamBufferAlignmentSize = 4096;
-        init.base.blockSizeOfWriting = 64u << 10;
-        init.base.alignmentSizeOfWriting = 4096;
-        init.base.b_enableUnderAlignmentSize = true;
-        init.base.intervalWriteAndFlush = 4;
-        init.base.p_dfs = mp_dfs;
-        init.base.p_remcap = m_remcap.GetRemcapIfForWriterInstance();
-        init.base.inhibitWriteStillBufSize = kRingBytes;
-        init.epuNumInRuv = 128;
-        init.b_dbFlushFlag = true;
-        init.database = &mp_api;
-        mp_writer = new HdAvcWriterFilter(&init, 15);
+        mp_writer = hdavctest::make_writer(mp_ring, kRingBytes, mp_dfs, m_remcap.GetRemcapIfForWriterInstance(), &mp_api);
         mp_writer->SetCallback(0, &MovieWriterEvents::Receive, &m_events);
     }
     void TearDown() override {
@@ -132,36 +119,17 @@ protected:
         const UInt32 registered = m_events.Count(BaseMovieWriterFilter::EVT_REGIST_END_CONTENT_INFO);
         UInt32 number = 0;
         for (UInt32 u = 0; u < units; ++u) {
-            BaseList list(2);
-            HdAvcWriterFilter::GetTsWritePointer(&list, mp_writer);
-            void* area = nullptr;
-            UInt32 size = 0;
-            if (list.Get(0, &area, &size) != 0 || size < packets * kPacket) {
-                ADD_FAILURE() << "no room for unit " << u;
+            pub_MuxDmx::RecEpInfo ep{};
+            ep.firstRefEndAddressOffset = kRoomAt;
+            ep.startPts31_0 = 90000 + 15015 * u;
+            RuvTable::RuvInfo ruv{};
+            ruv.firstRuv = u == 0;
+            ruv.lastRuv = u + 1 == units;
+            const UInt32 first = number;
+            if (!hdavctest::feed_unit(
+                    mp_writer, packets, [first](UInt8* p, UInt32 i) { null_packet(p, first + i); }, ep, ruv))
                 return "";
-            }
-            UInt8* top = static_cast<UInt8*>(area);
-            for (UInt32 i = 0; i < packets; ++i) null_packet(top + i * kPacket, number++);
-            HdAvcWriterFilter::SetTsWriteSize(packets * kPacket, mp_writer);
-            BaseList eps(4), ruvs(4);
-            HdAvcWriterFilter::GetEpInfoWritePointer(&eps, mp_writer);
-            EXPECT_EQ(eps.Get(0, &area, &size), 0u);
-            auto* ep = static_cast<pub_MuxDmx::RecEpInfo*>(area);
-            *ep = pub_MuxDmx::RecEpInfo{};
-            ep->size = packets;
-            ep->firstRefEndAddressOffset = kRoomAt;
-            ep->startPts31_0 = 90000 + 15015 * u;
-            HdAvcWriterFilter::SetEpInfoWriteSize(1, mp_writer);
-            HdAvcWriterFilter::GetRuvInfoWritePointer(&ruvs, mp_writer);
-            EXPECT_EQ(ruvs.Get(0, &area, &size), 0u);
-            auto* ruv = static_cast<RuvTable::RuvInfo*>(area);
-            *ruv = RuvTable::RuvInfo{};
-            ruv->firstRuv = u == 0;
-            ruv->lastRuv = u + 1 == units;
-            ruv->epuNum = 1;
-            ruv->ruvSize = packets * kPacket;
-            ruv->ruvTopAddress = static_cast<UInt32>(reinterpret_cast<uintptr_t>(top));
-            HdAvcWriterFilter::SetRuvInfoWriteSize(1, mp_writer);
+            number += packets;
         }
         mp_writer->Control(BaseMovieWriterFilter::CMD_STOP);
         if (!toTheEnd) return "";
