@@ -210,6 +210,62 @@ TEST_F(AviAcsrContentAttributesApi, PlayThumbnailRecords) {
     }
 }
 
+TEST_F(AviAcsrContentAttributesApi, ProfileValuesInTheRecords) {
+    // an M2PS movie of a progressive 1440 x 1080 profile with AC-3 stereo sound
+    avi_Profile p{};
+    p.videoTag = 0x4D503256;  // 'MP2V'
+    const uint32_t video[8] = {0x48, 0x8 | 0x100000, 9000, 9000, 0x001DF853, 0x001DF853, 1440u << 16 | 1080, 0x00040003};
+    std::memcpy(p.video, video, sizeof video);
+    p.audioTag = 0x44414333;  // 'DAC3'
+    const uint32_t audio[6] = {0, 0, 0, 0, 48000, 2};
+    std::memcpy(p.audio, audio, sizeof audio);
+    uint16_t id = 0;
+    ASSERT_EQ(avi_edit_FindOrAddProfile(editor_, &p, &id), 0u);
+    const qmf_AviEntryId movie = add(1, 8, 1, "100PNV01/MOV00002.MOD", 90000, id);
+    uint8_t hasChildren = 0;
+    uint32_t children = 0;
+    avi_ContentFileName file{};
+    avi_ContentInfo info{};
+    ASSERT_EQ(avi_edit_GetContentInfo(editor_, movie, &hasChildren, &children, &file, &info), 0u);
+    ASSERT_EQ(info.profileValid, 1u);
+
+    const CS_AviEntryPos at{2, 1};
+    avi_M2psAttributeRecord record{};
+    char path[96];
+    uint8_t hasMembers = 9;
+    uint32_t members = 9;
+    ASSERT_EQ(owner_.GetM2PSContentAttribute(0, &at, sizeof path, 0, path, &record, &hasMembers, &members, nullptr,
+                                             nullptr),
+              0u);
+    EXPECT_EQ(hasMembers, 0u);
+    EXPECT_EQ(record.profileWords[0], 1u) << "the aspect known";
+    EXPECT_EQ(record.profileWords[1], 1440u);
+    EXPECT_EQ(record.profileWords[2], 1080u);
+    EXPECT_EQ(record.profileWords[3], info.aspect);
+    EXPECT_EQ(record.timeBaseWords[0], info.frameDurationValid);
+    EXPECT_EQ(record.timeBaseWords[1], info.frameDuration);
+    EXPECT_EQ(record.videoPresent, 1u) << "flag 0x8 without 0x1000";
+    EXPECT_EQ(record.scanFlag, 0u) << "0x8 set";
+    EXPECT_EQ(record.videoFlagKind, 2u) << "only an AVCHD profile has a scan code";
+
+    uint32_t status = 9, mark = 9, words[3] = {};
+    uint8_t match = 9;
+    CS_AviPlayThumbnailInfo play{};
+    ASSERT_EQ(owner_.GetPlayThumbnailInfo(1, 0, &at, nullptr, &status, &mark, sizeof path, path, &match, words, &play),
+              0u);
+    EXPECT_EQ(play.stream[0], 0u) << "AC-3";
+    EXPECT_EQ(play.stream[1], 2u) << "two channels";
+    EXPECT_EQ(play.stream[2], 1u);
+    EXPECT_EQ(play.stream[3], 0u);
+    EXPECT_EQ(play.stream[4], 2u);
+    EXPECT_EQ(play.stream[9], 1u);
+    EXPECT_EQ(play.stream[10], 1440u);
+    EXPECT_EQ(play.stream[11], 1080u);
+    EXPECT_EQ(play.stream[12], info.aspect);
+    EXPECT_EQ(words[1], 1000u) << "the duration";
+    EXPECT_EQ(play.partKind, 0u) << "one file";
+}
+
 TEST_F(AviAcsrContentAttributesApi, DurationsAndRefusals) {
     const CS_AviEntryPos first{1, 1};
     uint32_t state = 9, duration = 9;
