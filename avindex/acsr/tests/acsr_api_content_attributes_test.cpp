@@ -266,6 +266,35 @@ TEST_F(AviAcsrContentAttributesApi, ProfileValuesInTheRecords) {
     EXPECT_EQ(play.partKind, 0u) << "one file";
 }
 
+TEST_F(AviAcsrContentAttributesApi, PlayListItems) {
+    playLists(1, {{movie_}});
+    const CS_AviEntryPos item{1, 1};
+    uint32_t status = 9, mark = 9, words[3] = {};
+    uint8_t match = 9;
+    char path[96] = {'x'};
+    CS_AviPlayThumbnailInfo play{};
+    ASSERT_EQ(owner_.GetPlayThumbnailInfo(1, 1, &item, nullptr, &status, &mark, sizeof path, path, &match, words,
+                                          &play),
+              0u);
+    EXPECT_EQ(path[0], '\0') << "named by its first member, a scene without a file name";
+    EXPECT_EQ(words[1], 2000u) << "the listed movie's duration";
+    EXPECT_EQ(play.partKind, 1u) << "a movie of member files";
+    EXPECT_EQ(status, 2u);
+    uint32_t state = 9, duration = 9;
+    ASSERT_EQ(owner_.GetContentDuration(1, 1, &item, 0, nullptr, &duration), 0u);
+    EXPECT_EQ(duration, 2000u);
+    avi_M2psAttributeRecord record{};
+    uint8_t hasMembers = 0, readOnly = 9;
+    uint32_t members = 0;
+    ASSERT_EQ(owner_.GetM2PSContentAttribute(1, &item, sizeof path, 1, path, &record, &hasMembers, &members, &state,
+                                             &readOnly),
+              0u);
+    EXPECT_EQ(members, 3u);
+    EXPECT_EQ(Text(path, sizeof path), PathOf(1, "100PNV01/MOV00001.MOD"));
+    const CS_AviEntryPos past{1, 2};
+    EXPECT_NE(owner_.GetContentDuration(1, 1, &past, 0, nullptr, &duration), 0u) << "one item only";
+}
+
 TEST_F(AviAcsrContentAttributesApi, DurationsAndRefusals) {
     const CS_AviEntryPos first{1, 1};
     uint32_t state = 9, duration = 9;
