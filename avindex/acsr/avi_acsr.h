@@ -701,6 +701,25 @@ struct CS_AviEntryPos {
     uint32_t listNo;
     uint32_t contentNo;
 };
+// The play-thumbnail record of a content. The length is the file's size, all ones from 4 GiB
+// on; a movie (categories 1 and 2) has neither length, its first two date-times nor the path
+// in it. The thumbnail mode is 0 when the index holds the thumbnail, else 1.
+struct CS_AviPlayThumbnailInfo {
+    uint8_t found;
+    uint32_t thumbnailWidth;
+    uint32_t thumbnailHeight;
+    uint32_t reserved[4];
+    uint32_t partKind;  // 0 one file, 1 a content of member files
+    uint8_t reserved2[20];
+    uint8_t thumbnailMode;
+    uint32_t length;
+    CS_AviDateTime created;  // local, with the content's offset
+    CS_AviDateTime modified;
+    char accessPath[44];
+    CS_AviDateTime stampA;  // the file's two time stamps
+    CS_AviDateTime stampB;
+    uint32_t stream[13];  // the editor's stream values (avi_AvchdAttributeRecord)
+};
 // A half of an M2PS movie divided at a time point, as the divide's caller describes it: its
 // content's creation and modification date-times, its duration in milliseconds and, when the
 // flag is set, its extra block as five {present, value} pairs.
@@ -1028,7 +1047,9 @@ public:
     uint32_t GetPrevAccessPath(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);  // 23 / 36
     // An AVCHD clip's mark number and its 56-byte attribute record (avi_AvchdAttribute).
     uint32_t GetAVCHDContentAttribute(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, void* attributeRecord);  // 24 / 45
-    uint32_t GetM2PSContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* m2PSAttributeRecord, uint8_t* flagByte, uint32_t* word, uint32_t* word2, char* secondPath);  // 25 / 46
+    // An M2PS movie's access path and attribute record (avi_M2psAttributeRecord), whether it has
+    // member files and how many, and with the check flag its files' state and read-only flag.
+    uint32_t GetM2PSContentAttribute(uint32_t listKind, const CS_AviEntryPos* position, uint32_t size, uint8_t checkFlag, char* path, void* m2PSAttributeRecord, uint8_t* hasMembers, uint32_t* memberCount, uint32_t* state, uint8_t* readOnly);  // 25 / 46
     // A content's thumbnail read into the buffer, as much as fits: whether it has one, its size,
     // whether all of it fitted, and the set definition's thumbnail width and height.
     uint32_t GetBasicThumbnailData(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t bufferSize, uint8_t* existsFlag, uint32_t* dataSize, uint8_t* completeFlag, void* buffer, uint32_t* width, uint32_t* height);  // 26 / 47
@@ -1040,8 +1061,11 @@ public:
     // position and duration in milliseconds.
     uint32_t GetNextMprEntryId(uint32_t listKind, const CS_AviEntryPos* position, uint8_t* existsByte, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);  // 50 / 31
     uint32_t GetPrevMprEntryId(uint32_t listKind, const CS_AviEntryPos* position, uint8_t* existsByte, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);  // 51 / 32
-    uint32_t GetDCFContentAttribute(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, void* dCFAttributeRecord, uint32_t* word, uint32_t* word2);  // 40
-    uint32_t GetDCFContentAttributeAndName(uint32_t position, uint32_t size, uint32_t fileIndex, char* path, char* folderName, char* fileName, void* record, uint32_t* word, uint32_t* word2);  // 41
+    // A still's access path and attribute record (avi_DcfAttributeRecord), with the check flag
+    // its file's state and read-only flag; the second also splits the file id into the DCF
+    // folder's name (8 characters) and the file's (12).
+    uint32_t GetDCFContentAttribute(const CS_AviEntryPos* position, uint32_t size, uint8_t checkFlag, char* path, void* dCFAttributeRecord, uint32_t* state, uint32_t* readOnly);  // 40
+    uint32_t GetDCFContentAttributeAndName(const CS_AviEntryPos* position, uint32_t size, uint8_t checkFlag, char* path, char* folderName, char* fileName, void* record, uint32_t* state, uint32_t* readOnly);  // 41
     uint32_t GetContentFileAttribute(uint32_t category, uint32_t position, uint32_t word, uint32_t size, char* path, uint8_t* two10Byte, void* pair);  // 42
     // The content position of a mark numbered across the MPLS entries, and its duration.
     uint32_t GetMarkPosition(uint32_t markNumber, CS_AviEntryPos* position, uint32_t* duration);  // 52
@@ -1055,8 +1079,13 @@ public:
     // How often the content at the date list's position is in play list p (from 1).
     uint32_t GetPlayListRefCount(uint32_t category, const CS_AviEntryPos* position, uint32_t playList, uint32_t* count);  // 81
     uint32_t GetContentPairs(uint32_t position, uint32_t word, void* fourBytes);  // 83
-    uint32_t GetPlayThumbnailInfo(uint32_t category, uint32_t contentPosition, const char* nameFilter, uint32_t* statusWord, uint32_t* markNumber, uint32_t* size, char* path, uint8_t* byte, void* threeWords, void* playThumbnailRecord);  // 86 / 87
-    uint32_t GetContentDuration(uint32_t category, uint32_t position, uint8_t flagWord, uint8_t* record, uint32_t* duration);  // 90 / 91
+    // What a player shows of a content before it plays it: its consistency (3 until it is
+    // known), mark number, access path, whether it matches the name filter (none matches every
+    // content), its protection, duration and whether the index holds its thumbnail, and the
+    // record (CS_AviPlayThumbnailInfo).
+    uint32_t GetPlayThumbnailInfo(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, const char* nameFilter, uint32_t* statusWord, uint32_t* markNumber, uint32_t size, char* path, uint8_t* filterMatch, uint32_t threeWords[3], void* playThumbnailRecord);  // 86 / 87
+    // A movie's duration in milliseconds and with the flag its consistency (an AVCHD clip 0).
+    uint32_t GetContentDuration(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t flagWord, uint32_t* state, uint32_t* duration);  // 90 / 91
     // A movie's (or one member file's) file check state when asked, and its two totals.
     uint32_t GetContentSummary(uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t memberNumber, uint8_t checkFlag, uint32_t* state, uint64_t* firstTotal, uint64_t* secondTotal);  // 93 / 94
     // The mark number a new clip at an item index of an MPLS entry (from 0) would get.
@@ -1277,6 +1306,8 @@ private:
     uint32_t StepPrevAvchdContent(uint32_t listKind, const CS_AviEntryPos* position, uint32_t steps, uint8_t* foundFlag, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);
     uint32_t StepNextAvchdContent(uint32_t listKind, const CS_AviEntryPos* position, uint32_t steps, uint8_t* foundFlag, uint32_t* markNumber, CS_AviEntryPos* newPosition, uint32_t* duration);
     uint32_t StepAccessPath(bool back, uint32_t category, uint32_t listKind, const CS_AviEntryPos* position, uint32_t fileIndex, uint32_t size, uint8_t checkFlag, uint8_t* existsFlag, char* path, CS_AviEntryPos* newPosition, uint32_t* newFileIndex, uint32_t* memberCount, uint32_t* duration, uint32_t* state, void* fileRecord);
+    // The still's attribute queries, with the DCF names or without.
+    uint32_t DcfAttribute(uint32_t apiCode, const CS_AviEntryPos* position, uint32_t size, uint8_t checkFlag, char* path, char* folderName, char* fileName, void* record, uint32_t* state, uint32_t* readOnly);
     // Gives back what Init took.
     void ReleaseOwned();
 

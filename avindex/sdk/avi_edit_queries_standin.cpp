@@ -14,33 +14,12 @@ uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor*, uint8_t, const uint32_t*,
 }
 uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
-                                           const char*, uint8_t*, avi_NameRecord*, avi_AvchdAttributeRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
                                         uint32_t, uint32_t, avi_ContentFileRecord*, uint32_t*, uint32_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, avi_ContentHead*,
                                         avi_ProfileRecord*, avi_StreamSummary*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetDcfContentAttribute(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint8_t,
-                                         avi_NameRecord*, avi_DcfAttributeRecord*, uint32_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetM2psAttribute(avi_AVIndexEditor*, qmf_AviEntryId, uint8_t*, uint32_t*, avi_NameRecord*,
-                                   avi_M2psAttributeRecord*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetM2psAttributeList(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint32_t, uint32_t,
-                                       avi_NameRecord*, avi_M2psAttributeRecord*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetM2psContentAttribute(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, uint8_t,
-                                          avi_NameRecord*, avi_M2psAttributeRecord*, uint8_t*, uint32_t*, uint32_t*,
-                                          uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) {

@@ -993,7 +993,57 @@ struct avi_EntryAttributeRecord {
     avi_DateTime stampB;
     uint64_t size;
 };
-struct avi_AvchdAttributeRecord;  // the outputs of the AVCHD attribute query after the name
+// The attribute records of one content. The profile words: whether the profile is known
+// (the aspect byte a caller tests), the picture's width and height, and its aspect (0 4:3,
+// 1 16:9, 3 not known); the time-base words: whether the profile has a frame duration, and
+// that duration.
+struct avi_M2psAttributeRecord {
+    avi_DateTime created;  // local, with the entry's offset
+    avi_DateTime modified;
+    avi_DateTime stampA;  // the file's two time stamps, time zone 0
+    avi_DateTime stampB;
+    uint64_t size;
+    uint32_t duration;  // milliseconds
+    uint32_t profileWords[4];
+    uint32_t timeBaseWords[2];
+    uint8_t videoPresent;
+    uint8_t scanFlag;
+    uint32_t videoFlagKind;
+};
+static_assert(offsetof(avi_M2psAttributeRecord, profileWords) == 52);
+struct avi_DcfAttributeRecord {
+    avi_DateTime created;
+    avi_DateTime modified;
+    avi_DateTime stampA;
+    avi_DateTime stampB;
+    uint64_t size;
+    uint32_t profileWords[4];
+    uint64_t sizeOnMedium;  // from the file check
+};
+static_assert(offsetof(avi_DcfAttributeRecord, profileWords) == 48);
+// What the play-thumbnail query reads of a content besides its name. The stream values:
+// audio type, channel code, picture flag, second flag, scan code, frame-rate code, bit-rate
+// found flag, bit-rate code, bit rate (the play-list categories' profile attributes, else
+// 8, 0, 0, 0, 2, 6, 0, 0, 0), then the four profile words.
+constexpr uint32_t AVI_PLAY_STREAM_VALUES = 13;
+struct avi_AvchdAttributeRecord {
+    uint32_t markNumber;  // an AVCHD clip's, else 0
+    uint64_t size;
+    avi_DateTime created;
+    avi_DateTime modified;
+    avi_DateTime stampA;
+    avi_DateTime stampB;
+    uint8_t filterMatch;
+    uint32_t thumbnailWidth;  // the medium set's
+    uint32_t thumbnailHeight;
+    uint32_t stream[AVI_PLAY_STREAM_VALUES];
+    uint32_t protection;  // the file's read-only flag
+    uint32_t duration;    // milliseconds, for the play-list categories
+    uint32_t partKind;    // 0 one file, 1 a content of member files, 2 an AVCHD clip
+    uint8_t hasThumbnail;
+    uint8_t thumbnailInIndex;
+    uint32_t consistency;  // 0 consistent, 1 inconsistent, 2 absent; an AVCHD clip 0
+};
 struct avi_ContentHead;
 struct avi_StreamSummary;
 
