@@ -161,7 +161,8 @@ uint32_t files_finish_modify(avi_AVIndexAgent* agent, uint32_t seconds) {
 
 // The content of a new index written by the agent into a property file and a thumbnail
 // picture file: header, identity, kind values, root folders, profiles, the category and
-// play-list folders, the thumbnail file record.
+// play-list folders, the thumbnail file record (its slots as large as the largest thumbnail
+// picture, the size the editor requires when it reads the index).
 uint32_t files_write_index(avi_AVIndexAgent* agent, qmf_AviFile* propFile, qmf_AviFile* thumbFile, uint32_t seconds,
                            int16_t zone, const uint8_t* fileId) {
     avi_agent_Trace(agent, kFilesWriteIndex);
@@ -211,8 +212,8 @@ uint32_t files_write_index(avi_AVIndexAgent* agent, qmf_AviFile* propFile, qmf_A
     }
     uint32_t thumbNo = 0;
     if (r == 0)
-        r = avi_sdk_CreateThumbPictFile(owner, thumbFile, spec->thumbPictFileName, &spec->thumbnail, nullptr, 0,
-                                        &kFilesReadArea, 1, &thumbNo);
+        r = avi_sdk_CreateThumbPictFile(owner, thumbFile, spec->thumbPictFileName, &spec->thumbnail, nullptr,
+                                        spec->thumbnail.dataLimit, &kFilesReadArea, 1, &thumbNo);
     if (r == 0) agent->values.thumbFileNo = static_cast<uint16_t>(thumbNo);
     return r != 0 ? avi_agent_Fail(agent, kFilesWriteIndex, r, __LINE__) : 0;
 }
@@ -266,17 +267,17 @@ uint32_t files_format(avi_AVIndexAgent* agent, uint32_t function, const avi_Date
         r = avi_man_CreateThumPictFile(owner, manager, setDef->GetThumbPictFileSize(), 0);
         if (r == 0) r = avi_man_CreateBkupPropFile(owner, manager, setDef->GetPropFileSize(), 0);
         if (r == 0) r = avi_man_OpenBkupPropFile(owner, manager, 1);
-        if (r == 0 && withTemplate) r = avi_man_OpenThumPictFile(owner, manager, 1);
+        if (r == 0) r = avi_man_OpenThumPictFile(owner, manager, 1);
         if (r == 0)
             r = withTemplate ? files_write_template(agent, bkup, thumb, seconds, zone, fileId, templateSwitch)
                              : files_write_index(agent, bkup, thumb, seconds, zone, fileId);
         if (r == 0) r = files_finish_modify(agent, seconds);
         if (r == 0) r = avi_man_CloseBkupPropFile(manager);
-        if (r == 0 && withTemplate) r = avi_man_CloseThumPictFile(manager);
+        if (r == 0) r = avi_man_CloseThumPictFile(manager);
         if (r == 0) r = avi_agent_ReopenIndex(agent);
         if (r == 0) r = avi_man_CreateOrigPropFile(owner, manager, setDef->GetPropFileSize(), 0);
         if (r == 0) r = avi_man_SetOrigPropFileOpen(owner, manager, 1);
-        if (r == 0 && withTemplate) r = avi_man_OpenThumPictFile(owner, manager, 1);
+        if (r == 0) r = avi_man_OpenThumPictFile(owner, manager, 1);
         if (r == 0)
             r = withTemplate ? files_write_template(agent, orig, thumb, seconds, zone, fileId, templateSwitch)
                              : files_write_index(agent, orig, thumb, seconds, zone, fileId);
