@@ -184,10 +184,11 @@ TEST_F(AviAgentCard, AFormatNeedsRoomForTheNewFilesAndReplacesTheOldOnes) {
     EXPECT_EQ(avi_agent_CheckAviFiles(m_agent), 0u) << "the three files made from the template";
     EXPECT_TRUE(Complete(true));
     EXPECT_TRUE(Complete(false));
-    // A template switch beyond the two templates is refused and leaves the index to be formatted.
-    EXPECT_NE(avi_agent_RecreateAVIndex(m_agent, &when, fileId, 2), 0u);
-    EXPECT_EQ(m_state.GetState(), CS_AviFileState::NEED_FORMAT);
-    EXPECT_EQ(m_agent->head.aviHandle, nullptr);
+    // A template switch beyond the two templates is refused before the files change.
+    EXPECT_EQ(avi_agent_RecreateAVIndex(m_agent, &when, fileId, 2), AVI_LIB_ERR_ARGUMENT);
+    EXPECT_EQ(m_state.GetState(), CS_AviFileState::NORMAL);
+    EXPECT_TRUE(Complete(true)) << "the index made from the template kept";
+    EXPECT_EQ(avi_agent_CheckAviFiles(m_agent), 0u);
 
     ASSERT_EQ(avi_DeleteAVIndexAgent(&m_owner, &m_agent), 0u);
     m_heap = false;
