@@ -217,7 +217,8 @@ uint32_t CS_AviAcsr::DeleteAgent() {
 
 // ---- creating and formatting the index -----------------------------------------------------
 
-// The agent's creation (format 0) or format of the index, with its copies of the query
+// The agent's creation (its own writer) or format (the library's template the format mode
+// selects: 0 the movie set's, 1 the still set's) of the index, with its copies of the query
 // information and the file times.
 uint32_t CS_AviAcsr::RunAgentCreation(uint32_t apiCode, const void* idTail, bool format, uint32_t formatMode) {
     if (m_pLog != nullptr) m_pLog->LogFuncCall(kAcsrIndexModule, apiCode);
@@ -240,7 +241,7 @@ uint32_t CS_AviAcsr::RunAgentCreation(uint32_t apiCode, const void* idTail, bool
     avi_AVIndexAgent* agent = static_cast<avi_AVIndexAgent*>(m_pAgent);
     avi_DateTime date{};
     std::memcpy(&date, &now, sizeof date);
-    r = format ? avi_agent_FormatAVIndex(agent, &date, identifier, formatMode)
+    r = format ? avi_agent_RecreateAVIndex(agent, &date, identifier, formatMode)
                : avi_agent_CreateAVIndex(agent, &date, identifier);
     if (r != 0) error = ReturnError(CS_AviToIntErrCd(r), apiCode, __LINE__);
     if (error == 0) {

@@ -2132,9 +2132,6 @@ uint32_t avi_edit_AddM2PSPlayListItem(uint32_t aviEdit57);
 uint32_t avi_edit_AddAVCHDPlayListItem(uint32_t aviEdit59);
 uint32_t avi_edit_GetFileSizeState(uint32_t aviEdit259);
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t aviEdit109);
-// The index formatted at the local date-time with the 16-byte file identifier in a format mode.
-uint32_t avi_agent_FormatAVIndex(avi_AVIndexAgent* agent, const avi_DateTime* dateTime, const uint8_t* fileId,
-                                 uint32_t formatMode);
 uint32_t avi_agent_GetRescueInfo(uint32_t aviAgent4);
 uint32_t avi_agent_Rescue(uint32_t aviAgent5);
 uint32_t avi_agent_OriginalRescue(uint32_t aviAgent6);

@@ -20,6 +20,7 @@ constexpr uint32_t kFilesReadBuffer = 512;
 const qmf_AviAreaConfig kFilesReadArea{64 * 1024, 4, 16};
 constexpr uint32_t kFilesBlockSize = 128;
 constexpr uint32_t kFilesDefaultValue = 90000;
+constexpr uint32_t kFilesThumbMapWord = 37;  // the size record's blocks of the thumbnail slots' map
 constexpr uint32_t kMiB = 1u << 20;
 static_assert(sizeof(CS_AviDateTime) == sizeof(avi_DateTime), "the clock's record is copied as the library's");
 
@@ -161,7 +162,8 @@ uint32_t files_finish_modify(avi_AVIndexAgent* agent, uint32_t seconds) {
 
 // The content of a new index written by the agent into a property file and a thumbnail
 // picture file: header, identity, kind values, root folders, profiles, the category and
-// play-list folders, the thumbnail file record.
+// play-list folders, the thumbnail file record (its slots as large as the largest thumbnail
+// picture, the size the editor requires when it reads the index, with their allocation map).
 uint32_t files_write_index(avi_AVIndexAgent* agent, qmf_AviFile* propFile, qmf_AviFile* thumbFile, uint32_t seconds,
                            int16_t zone, const uint8_t* fileId) {
     avi_agent_Trace(agent, kFilesWriteIndex);
@@ -211,8 +213,9 @@ uint32_t files_write_index(avi_AVIndexAgent* agent, qmf_AviFile* propFile, qmf_A
     }
     uint32_t thumbNo = 0;
     if (r == 0)
-        r = avi_sdk_CreateThumbPictFile(owner, thumbFile, spec->thumbPictFileName, &spec->thumbnail, nullptr, 0,
-                                        &kFilesReadArea, 1, &thumbNo);
+        r = avi_sdk_CreateThumbPictFile(owner, thumbFile, spec->thumbPictFileName, &spec->thumbnail, nullptr,
+                                        spec->thumbnail.dataLimit, &kFilesReadArea,
+                                        CS_AviSetDef::GetSizeSpecForCheck()->words[kFilesThumbMapWord], &thumbNo);
     if (r == 0) agent->values.thumbFileNo = static_cast<uint16_t>(thumbNo);
     return r != 0 ? avi_agent_Fail(agent, kFilesWriteIndex, r, __LINE__) : 0;
 }
@@ -233,11 +236,13 @@ uint32_t files_write_template(avi_AVIndexAgent* agent, qmf_AviFile* propFile, qm
 
 // A format: the old files deleted (or "AVF_INFO" made), the backup and then the original
 // written with a new index, the entry cache of the empty index loaded. A failure leaves
-// the file state NEED_FORMAT and no index object.
+// the file state NEED_FORMAT and no index object. A template switch naming no template is
+// refused before the old files go, so that a bad argument costs no index.
 uint32_t files_format(avi_AVIndexAgent* agent, uint32_t function, const avi_DateTime* dateTime, const uint8_t* fileId,
                       bool withTemplate, uint32_t templateSwitch) {
     uint32_t r = files_begin(agent, function, __LINE__);
     if (r != 0) return r;
+    if (withTemplate && templateSwitch > 1) return avi_agent_Fail(agent, function, AVI_LIB_ERR_ARGUMENT, __LINE__);
     CS_AviAcsr* owner = agent->head.owner;
     avi_AviFileManager* manager = agent->head.pAviFileMan;
     qmf_AviFile* orig = avi_man_GetOrigPropHandle(manager);
@@ -266,17 +271,17 @@ uint32_t files_format(avi_AVIndexAgent* agent, uint32_t function, const avi_Date
         r = avi_man_CreateThumPictFile(owner, manager, setDef->GetThumbPictFileSize(), 0);
         if (r == 0) r = avi_man_CreateBkupPropFile(owner, manager, setDef->GetPropFileSize(), 0);
         if (r == 0) r = avi_man_OpenBkupPropFile(owner, manager, 1);
-        if (r == 0 && withTemplate) r = avi_man_OpenThumPictFile(owner, manager, 1);
+        if (r == 0) r = avi_man_OpenThumPictFile(owner, manager, 1);
         if (r == 0)
             r = withTemplate ? files_write_template(agent, bkup, thumb, seconds, zone, fileId, templateSwitch)
                              : files_write_index(agent, bkup, thumb, seconds, zone, fileId);
         if (r == 0) r = files_finish_modify(agent, seconds);
         if (r == 0) r = avi_man_CloseBkupPropFile(manager);
-        if (r == 0 && withTemplate) r = avi_man_CloseThumPictFile(manager);
+        if (r == 0) r = avi_man_CloseThumPictFile(manager);
         if (r == 0) r = avi_agent_ReopenIndex(agent);
         if (r == 0) r = avi_man_CreateOrigPropFile(owner, manager, setDef->GetPropFileSize(), 0);
         if (r == 0) r = avi_man_SetOrigPropFileOpen(owner, manager, 1);
-        if (r == 0 && withTemplate) r = avi_man_OpenThumPictFile(owner, manager, 1);
+        if (r == 0) r = avi_man_OpenThumPictFile(owner, manager, 1);
         if (r == 0)
             r = withTemplate ? files_write_template(agent, orig, thumb, seconds, zone, fileId, templateSwitch)
                              : files_write_index(agent, orig, thumb, seconds, zone, fileId);

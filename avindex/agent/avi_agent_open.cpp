@@ -174,9 +174,10 @@ uint32_t ag_count_contents(avi_AVIndexAgent* agent, uint32_t kind, uint32_t* tot
 uint32_t ag_load_top_child(avi_AVIndexAgent* agent, qmf_AviEntryId child) {
     CS_AviAcsr* owner = agent->head.owner;
     avi_EntryCache* cache = agent->values.pEntryCache;
-    uint8_t type = 0;
-    uint32_t r = avi_sdk_GetEntryType(owner, child, &type);
+    uint32_t code = 0;  // the folder code the folder was made with
+    uint32_t r = avi_sdk_GetFolderCategory(owner, child, &code);
     if (r != 0) return r;
+    const uint8_t type = static_cast<uint8_t>(code);
     uint32_t kind = 0;
     if (ag_category_kind(type, &kind)) {
         if (avi_cache_GetCategoryFolder(cache, kind) != 0) return AVI_ERR_UNEXPECTED;
@@ -210,9 +211,10 @@ uint32_t ag_load_top_child(avi_AVIndexAgent* agent, qmf_AviEntryId child) {
 uint32_t ag_load_play_list_child(avi_AVIndexAgent* agent, qmf_AviEntryId child) {
     CS_AviAcsr* owner = agent->head.owner;
     avi_EntryCache* cache = agent->values.pEntryCache;
-    uint8_t type = 0;
-    uint32_t r = avi_sdk_GetEntryType(owner, child, &type);
+    uint32_t code = 0;  // the folder code the folder was made with
+    uint32_t r = avi_sdk_GetFolderCategory(owner, child, &code);
     if (r != 0) return r;
+    const uint8_t type = static_cast<uint8_t>(code);
     if (type != 1 && type != 3) return 0;
     const uint32_t kind = type == 1 ? ag_kM2ps : ag_kAvchd;
     if (avi_cache_GetPlaylistCategoryFolder(cache, kind) != 0) return AVI_ERR_UNEXPECTED;

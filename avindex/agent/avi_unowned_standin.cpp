@@ -25,7 +25,6 @@ uint32_t avi_edit_AddM2PSPlayListItem(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_AddAVCHDPlayListItem(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileSizeState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_agent_FormatAVIndex(avi_AVIndexAgent*, const avi_DateTime*, const uint8_t*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_GetRescueInfo(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_Rescue(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_OriginalRescue(uint32_t) { return AVI_ERR_INTERNAL; }

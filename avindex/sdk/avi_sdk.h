@@ -1739,13 +1739,15 @@ uint32_t avi_sdk_CompareUInt64(CS_AviAcsr* owner, uint32_t highA, uint32_t lowA,
 // same values with: the index header's default value (word 20, its time scale), a category
 // folder's recorded content count (its value item 295, valid 0 without one), an entry's
 // type byte, the thumbnail table's flag as 0 or 1, the thumbnail picture file records'
-// count and the two type bytes of a record (numbered from 1).
+// count and the two type bytes of a record (numbered from 1); the editor's read also asks
+// a record's version.
 uint32_t avi_sdk_GetDefaultValue(CS_AviAcsr* owner, uint32_t* value);
 uint32_t avi_sdk_GetCategoryContentCount(CS_AviAcsr* owner, uint32_t folder, uint32_t* valid, uint32_t* count);
 uint32_t avi_sdk_GetContentType(CS_AviAcsr* owner, qmf_AviEntryId content, uint8_t* type);
 uint32_t avi_sdk_GetThumbFileFlag(CS_AviAcsr* owner, uint8_t* flag);
 uint32_t avi_sdk_GetThumbFileCount(CS_AviAcsr* owner, uint32_t* count);
 uint32_t avi_sdk_GetThumbFileRecord(CS_AviAcsr* owner, uint32_t number, uint8_t* typeBytes);
+uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* owner, uint32_t number, uint16_t* version);
 // The managed-content flags (bits 27-31 of the option word), and a new index written into
 // a property file and a thumbnail picture file from the library's template (its label the
 // file identifier's 16 characters, the managed flags its option bits).
@@ -1795,7 +1797,6 @@ uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr* lib, const void* profileEntry, uin
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr* lib, qmf_AviIndex* index, uint32_t count1, char* kindAndName);
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr* lib, uint32_t kind, char* nameBytes);
 uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr* owner, uint32_t recordNumber, uint32_t v0, uint32_t v1, void* record);
-uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* lib, uint32_t number, uint16_t* v16BitVersion);
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr* owner, uint32_t entry, uint32_t* count);
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr* owner, uint32_t entry, uint32_t start, uint32_t count, uint32_t* numbers);
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);

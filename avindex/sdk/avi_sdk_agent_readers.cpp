@@ -1,7 +1,7 @@
 // The names the agent's index open and format use, over the SDK wrappers that read and
 // write the same values for the editor and the repairer: the index header's default value
 // (its time scale), a category folder's recorded content count, an entry's type byte, the
-// thumbnail picture file records with their two type bytes; the managed-content flags and
+// thumbnail picture file records with their two type bytes and version; the managed-content flags and
 // a new index written from the library's template.
 #include <cstring>
 
@@ -11,6 +11,9 @@ namespace {
 
 // A thumbnail picture file record as the SDK hands it out: the two type bytes first.
 constexpr uint32_t kAgentThumbRecordBytes = 20;
+// The layout version of the thumbnail picture file records this library writes: their
+// area descriptors carry no version of their own, all have this one.
+constexpr uint16_t kAgentThumbRecordVersion = 1;
 
 }  // namespace
 
@@ -42,6 +45,13 @@ uint32_t avi_sdk_GetThumbFileRecord(CS_AviAcsr* owner, uint32_t number, uint8_t*
     uint8_t record[kAgentThumbRecordBytes] = {};
     const uint32_t r = avi_sdk_GetThumbnailFileRecord(owner, number, typeBytes != nullptr ? record : nullptr);
     if (r == 0 && typeBytes != nullptr) std::memcpy(typeBytes, record, 2);
+    return r;
+}
+
+uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr* owner, uint32_t number, uint16_t* version) {
+    uint8_t record[kAgentThumbRecordBytes] = {};
+    const uint32_t r = avi_sdk_GetThumbnailFileRecord(owner, number, version != nullptr ? record : nullptr);
+    if (r == 0 && version != nullptr) *version = kAgentThumbRecordVersion;
     return r;
 }
 

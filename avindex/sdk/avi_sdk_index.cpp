@@ -113,16 +113,18 @@ uint32_t avi_sdk_AddPropDataFile(CS_AviAcsr* owner, qmf_AviFile* file, const uin
 }
 
 // The table record's first six bytes are the thumbnails' picture format; the length is a
-// slot's size, the value the first file's slot count. The caller's buffer is the camera
-// library's work buffer, which this library does not need.
+// slot's size, the value the blocks of the slots' allocation map (as the property file's
+// map blocks are the last value of a creation). The first file starts without slots: they
+// come with the index files' growth, as in the library's templates. The caller's buffer is
+// the camera library's work buffer, which this library does not need.
 uint32_t avi_sdk_CreateThumbPictFile(CS_AviAcsr* owner, qmf_AviFile* file, const char* path, const void* table,
                                      const void*, uint32_t length, const qmf_AviAreaConfig* access, uint32_t value,
                                      uint32_t* fileIndex) {
     return avi_sdk_OnIndex(owner, kAviSdkCreateThumbPictFile, __LINE__, [&](qmf_AviIndex* h) {
         if (h != nullptr && (table == nullptr || fileIndex == nullptr)) return uint32_t{QMF_AVI_ERR_BAD_ARGUMENT};
         return qmf_AviApi_CreateThumbPictFile(h, file, avi_sdk_index_id(path),
-                                              static_cast<const qmf_AviPictureFormat*>(table), length, value, access,
-                                              0, fileIndex);
+                                              static_cast<const qmf_AviPictureFormat*>(table), length, 0, access,
+                                              value, fileIndex);
     });
 }
 

@@ -34,7 +34,6 @@ uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr*, const void*, uint32_t, uint32_t, 
 uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr*, qmf_AviIndex*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbFileVersion(CS_AviAcsr*, uint32_t, uint16_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }

@@ -2,8 +2,9 @@
 // day's last date folder, imported stills with a built or a caller's record, an MP4 movie of
 // the set definition's profiles and an imported one, each file put on the card by mtools;
 // thumbnail records set by position and by entry id; missing files and arguments refused
-// before the index changes. The index is written to the card and read back by a fresh
-// editor, and fsck.fat passes the card. Each case mounts a card image on a machine of its own.
+// before the index changes; an index the accessor creates and formats itself. The index is
+// written to the card and read back by a fresh editor, and fsck.fat passes the card. Each
+// case mounts a card image on a machine of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/tests/avi_clock_at.h"
 #include "avindex/agent/avi_editor.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
@@ -293,6 +295,97 @@ TEST_F(AviAcsrRegisterCard, StillsAndMoviesRegisteredThroughTheAccessorAreOnTheC
     EXPECT_EQ(qmf_AviApi_GetContentWord32(Editor()->head.aviHandle, r[8].entry, &length), 0u);
     EXPECT_EQ(length, 8100000u) << "the import's 90 seconds";
     ExpectCardClean();
+}
+
+// The accessor creates the index on the freshly formatted card by itself: its agent writes
+// the three files, its editor reads them and files a still and an MP4 movie, flushes and
+// backs them up, and the files are closed; a fresh read finds both by their access paths. A format from the
+// still set's template then leaves an empty index, and fsck.fat passes the card.
+TEST_F(AviAcsrRegisterCard, AnIndexTheAccessorCreatesHoldsAStillAndAMovieAcrossAReopen) {
+    const AviClockAt clock(1797553800, 540);  // 2026-12-18 9:30 at +9:00
+    const uint8_t tail[4] = {1, 2, 3, 4};
+    ASSERT_EQ(m_acsr->CreateAVIndex(tail), 0u);
+    EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE) << "the agent gone again";
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::EDITOR_MODE);
+    for (uint32_t category : {0u, 5u}) {
+        uint32_t count = 99;
+        EXPECT_EQ(m_acsr->GetContentCount(category, &count), 0u) << category;
+        EXPECT_EQ(count, 0u) << category << ": a new index is empty";
+    }
+
+    CS_AviDateTime times[2];
+    const uint32_t still[2] = {640, 480};
+    Registered r[2];
+    Shot(times, 18, 10);
+    ASSERT_EQ(m_acsr->RegisterDCFContentInDateFolder(still, Path("/DCIM/100MSDCF/DSC00001.JPG").c_str(), times,
+                                                     &r[0].entry, r[0].ids, &r[0].created),
+              0u);
+    EXPECT_EQ(r[0].ids[0], 1u);
+    EXPECT_EQ(r[0].ids[1], 1u);
+    EXPECT_EQ(r[0].created, 1u) << "the day's date folder made";
+    const CS_AviProfDef* row = Editor()->head.setDef->GetProfDef(15);
+    ASSERT_EQ(row->words[2], 1u) << "an AVC row";
+    uint8_t mp4[48] = {};
+    static constexpr uint32_t kRowWord[8] = {1, 3, 4, 5, 6, 7, 8, 9};
+    for (int i = 0; i < 8; ++i) std::memcpy(mp4 + 4 * i, &row->words[kRowWord[i]], 4);
+    mp4[32] = static_cast<uint8_t>(row->words[10]);
+    const uint32_t duration = 60000;
+    std::memcpy(mp4 + 36, &duration, 4);
+    mp4[44] = 1;
+    Shot(times, 18, 40);
+    ASSERT_EQ(m_acsr->RegisterMP4Content(mp4, Path("/MP_ROOT/100ANV01/MAQ00001.MP4").c_str(), times, &r[1].entry,
+                                         r[1].ids, &r[1].created),
+              0u);
+    EXPECT_EQ(r[1].ids[0], 1u);
+    EXPECT_EQ(r[1].ids[1], 1u);
+    ASSERT_EQ(m_acsr->FlushAVIndexFile(), 0u);
+    ASSERT_EQ(m_acsr->BackupAVIndexFile(), 0u);
+    ASSERT_EQ(m_acsr->DeleteEditor(), 0u);
+    ASSERT_EQ(m_acsr->CloseAVIndexFile(), 0u) << "the agent's close: hidden and read-only";
+
+    // Read again from the card: the still and the movie at their places, with their files.
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    for (uint32_t category : {0u, 5u}) {
+        uint32_t count = 0;
+        EXPECT_EQ(m_acsr->GetContentCount(category, &count), 0u) << category;
+        EXPECT_EQ(count, 1u) << category;
+        ASSERT_EQ(m_acsr->GetDateContentsCount(category, 1, &count), 0u) << category;
+        EXPECT_EQ(count, 1u) << category << ": in the day's date folder";
+    }
+    char path[64] = {};
+    const CS_AviEntryPos first{1, 1};
+    uint32_t words[4] = {};
+    uint64_t size = 0;
+    avi_ContentFileRecord file{};
+    ASSERT_EQ(m_acsr->GetAccessPath(0, 0, &first, 0, sizeof path, 0, path, &words[0], &size, &words[1], &words[2],
+                                    &file),
+              0u);
+    EXPECT_EQ(std::string(path), Path("/DCIM/100MSDCF/DSC00001.JPG"));
+    ExpectContent(r[0].entry, "100MSDCF/DSC00001.JPG", 0, 1010);
+    ExpectContent(r[1].entry, "100ANV01/MAQ00001.MP4", 5, 5000);
+    ASSERT_EQ(m_acsr->DeleteEditor(), 0u);
+
+    // A format mode naming no template is refused and costs no content.
+    EXPECT_NE(m_acsr->FormatAVIndex(tail, 2), 0u);
+    EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE);
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    uint32_t kept = 0;
+    EXPECT_EQ(m_acsr->GetContentCount(0, &kept), 0u);
+    EXPECT_EQ(kept, 1u) << "the still still there";
+    ASSERT_EQ(m_acsr->DeleteEditor(), 0u);
+
+    // Formatted from the still set's template: the files made anew, the index empty.
+    ASSERT_EQ(m_acsr->FormatAVIndex(tail, 1), 0u);
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    uint32_t count = 99;
+    EXPECT_EQ(m_acsr->GetContentCount(0, &count), 0u);
+    EXPECT_EQ(count, 0u) << "the still gone with the old index";
+    EXPECT_EQ(m_acsr->FormatAVIndex(tail, 1), INT_ERCD_SEQUENCE) << "only outside the editor's mode";
+    ExpectCardClean();
+    std::string out;
+    ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mdir -a x:/AVF_INFO", &out), 0) << out;
+    for (const char* name : {"AVIN0001 INP", "AVIN0001 BNP", "AVIN0001 INT"}) EXPECT_NE(out.find(name), std::string::npos) << out;
 }
 
 // Thumbnail records set through the accessor by position and by entry id, the size in their

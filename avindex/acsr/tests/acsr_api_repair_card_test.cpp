@@ -310,11 +310,16 @@ TEST_F(AviAcsrRepairCard, TheFormatVersionAndTheLastMovieComeFromAnAgentOfTheirO
     CS_AviDateTime when{1, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(m_acsr->GetLastMovieFileInfo(nullptr, &when), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, nullptr), INT_ERCD_INVALID_PARAM);
-    // The agent opens the index by its own structure, which the movie set's empty index
-    // made here has not: its answer comes back converted, the outputs cleared.
-    EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, &when), INT_ERCD_AVI_UNSUPPORT_FORMAT);
-    EXPECT_EQ(name[0], '\0');
-    EXPECT_EQ(when.year, 0u);
+    // The agent opens the movie set's empty index made here: the last movie's name is the
+    // identifier the template wrote, the date the index's time (9:00 at +9:00) in UTC.
+    EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, &when), 0u);
+    EXPECT_EQ(std::string(name, sizeof name), std::string("\x01\x02" "AVINDEX-MEDIUM", 16));
+    EXPECT_EQ(when.timeZone, 0);
+    EXPECT_EQ(when.year, 2026u);
+    EXPECT_EQ(when.month, 12u);
+    EXPECT_EQ(when.day, 1u);
+    EXPECT_EQ(when.hour, 0u);
+    EXPECT_EQ(when.minute, 0u);
     EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE);
     uint8_t exists = 9;
     uint32_t state = 0;

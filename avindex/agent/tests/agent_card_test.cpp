@@ -1,6 +1,6 @@
 // The agent on a mounted card: one property file restored from the other as a copy within
-// the card's free space, a format refused for want of room and one that replaces the old
-// files, the three files closed hidden and read-only and deleted; the card checked by
+// the card's free space, a format refused for want of room and formats by the agent's writer
+// and by the template that replace the old files, the three files closed hidden and read-only and deleted; the card checked by
 // fsck.fat and listed by mtools. The case mounts a card image on a machine of its own.
 #include <gtest/gtest.h>
 
@@ -157,17 +157,19 @@ TEST_F(AviAgentCard, AFormatNeedsRoomForTheNewFilesAndReplacesTheOldOnes) {
     EXPECT_EQ(Size(true), oldSize);
     EXPECT_EQ(m_agent->head.aviHandle, nullptr);
 
-    // With room the old files go and the backup is made first; the writer then stops at
-    // the thumbnail picture file, which it asks for with a slot size of 0 (6 from the
-    // library), and that leaves the index to be formatted.
+    // With room the old files go and the three are written anew: the backup first, then
+    // the original, each holding the new index; the empty index is open with no contents.
     m_setDef.SetPropFileSize(256 * 1024);
     m_state.SetState(CS_AviFileState::NORMAL);
-    EXPECT_NE(avi_agent_CreateAVIndex(m_agent, &when, fileId), 0u);
-    EXPECT_EQ(m_state.GetState(), CS_AviFileState::NEED_FORMAT);
-    EXPECT_EQ(m_agent->head.aviHandle, nullptr);
-    EXPECT_EQ(Size(true), ~uint64_t{0}) << "the old original is deleted";
+    ASSERT_EQ(avi_agent_CreateAVIndex(m_agent, &when, fileId), 0u);
+    EXPECT_EQ(m_state.GetState(), CS_AviFileState::NORMAL);
+    EXPECT_NE(m_agent->head.aviHandle, nullptr);
+    EXPECT_EQ(Size(true), 256u * 1024) << "the original made anew in the set's size";
     EXPECT_EQ(Size(false), 256u * 1024) << "the backup made in the set's size";
     EXPECT_EQ(avi_man_GetOrigPropHandle(Manager())->backupSwitch, 1u) << "the registration is on again";
+    EXPECT_TRUE(Complete(true));
+    EXPECT_TRUE(Complete(false));
+    EXPECT_EQ(avi_agent_CheckAviFiles(m_agent), 0u);
 
     // The files deleted, then a format without AVF_INFO makes the folder.
     ASSERT_EQ(avi_agent_DeleteAviFiles(m_agent), 0u);
@@ -175,10 +177,18 @@ TEST_F(AviAgentCard, AFormatNeedsRoomForTheNewFilesAndReplacesTheOldOnes) {
     uint32_t found = 0;
     EXPECT_EQ(avi_agent_CheckAviFiles(m_agent), 4103u);
     m_state.SetState(CS_AviFileState::NORMAL);
-    EXPECT_NE(avi_agent_RecreateAVIndex(m_agent, &when, fileId, 0), 0u);
-    EXPECT_EQ(m_state.GetState(), CS_AviFileState::NEED_FORMAT);
+    ASSERT_EQ(avi_agent_RecreateAVIndex(m_agent, &when, fileId, 0), 0u);
+    EXPECT_EQ(m_state.GetState(), CS_AviFileState::NORMAL);
     EXPECT_EQ(avi_man_CheckAviInfoDir(&m_owner, Manager(), &found), 0u);
     EXPECT_EQ(found, 1u);
+    EXPECT_EQ(avi_agent_CheckAviFiles(m_agent), 0u) << "the three files made from the template";
+    EXPECT_TRUE(Complete(true));
+    EXPECT_TRUE(Complete(false));
+    // A template switch beyond the two templates is refused before the files change.
+    EXPECT_EQ(avi_agent_RecreateAVIndex(m_agent, &when, fileId, 2), AVI_LIB_ERR_ARGUMENT);
+    EXPECT_EQ(m_state.GetState(), CS_AviFileState::NORMAL);
+    EXPECT_TRUE(Complete(true)) << "the index made from the template kept";
+    EXPECT_EQ(avi_agent_CheckAviFiles(m_agent), 0u);
 
     ASSERT_EQ(avi_DeleteAVIndexAgent(&m_owner, &m_agent), 0u);
     m_heap = false;

@@ -27,7 +27,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_AddAVCHDPlayListItem({}), AVI_ERR_INTERNAL) << "avi_edit_AddAVCHDPlayListItem";
     EXPECT_EQ(avi_edit_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_edit_GetFileSizeState";
     EXPECT_EQ(avi_edit_UpdateAVCHDItemLength({}), AVI_ERR_INTERNAL) << "avi_edit_UpdateAVCHDItemLength";
-    EXPECT_EQ(avi_agent_FormatAVIndex({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_agent_FormatAVIndex";
     EXPECT_EQ(avi_agent_GetRescueInfo({}), AVI_ERR_INTERNAL) << "avi_agent_GetRescueInfo";
     EXPECT_EQ(avi_agent_Rescue({}), AVI_ERR_INTERNAL) << "avi_agent_Rescue";
     EXPECT_EQ(avi_agent_OriginalRescue({}), AVI_ERR_INTERNAL) << "avi_agent_OriginalRescue";

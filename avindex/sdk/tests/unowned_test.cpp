@@ -36,7 +36,6 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_sdk_GetRootFolderRecord({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderRecord";
     EXPECT_EQ(avi_sdk_GetRootFolderName({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderName";
     EXPECT_EQ(avi_sdk_GetThumbFileInfo({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileInfo";
-    EXPECT_EQ(avi_sdk_GetThumbFileVersion({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileVersion";
     EXPECT_EQ(avi_sdk_GetThumbSlotCount({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotCount";
     EXPECT_EQ(avi_sdk_GetThumbSlotList({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotList";
     EXPECT_EQ(avi_sdk_TrimEntry({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_TrimEntry";
