@@ -1011,8 +1011,13 @@ public:
     // file given by its access path (it must exist: 0x202) and described by a part record;
     // the optional outputs take the division point and the parts the second half took.
     uint32_t DivideM2PSContent(const CS_AviEntryPos* position, uint32_t divisionPoint, const char* firstFilePath, const void* firstPartRecord, const char* secondFilePath, const void* secondPartRecord, uint32_t unused, const uint32_t* splitWords, uint8_t chainFlag, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart, uint32_t* divisionPointOut, uint32_t* partsMoved);  // 79
-    uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
-    uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
+    // An M2PS movie divided in front of its part partNumber (2 up to its part count): the
+    // halves' positions, the optional outputs partNumber - 1 and the parts the second half took.
+    uint32_t AddM2PSPlayListItem(const CS_AviEntryPos* position, uint32_t partNumber, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart, uint32_t* divisionPoint, uint32_t* partsMoved);  // 80
+    // The mark numbers the halves of an AVCHD clip would get, nothing changed: halfMarks the
+    // two halves' {MPLS entry, play item} positions (from 0 each, the first half's first; the
+    // word is not read); the optional outputs the halves' positions.
+    uint32_t AddAVCHDPlayListItem(const CS_AviEntryPos* position, uint32_t unused, const void* halfMarks, uint32_t* markNumber, uint32_t* nextMarkNumber, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart);  // 82
     // An AVCHD clip's mark number and duration in milliseconds.
     uint32_t GetAVCHDMarkNumber(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
     // The queries of one list kind (0 the date list, 1 the play list) carry the kind's API code.
