@@ -1460,8 +1460,11 @@ uint32_t avi_repair_DeleteContents(avi_AVIndexRepairer* repairer, uint8_t newest
                                    void* reports[2]);  // 50
 uint32_t avi_repair_DeleteContentEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
                                        uint32_t localSeconds);  // 45
-uint32_t avi_repair_RemoveFromPlayLists(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);  // 48
-uint32_t avi_repair_RemoveFromGroups(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);     // 47
+// Play lists and groups stamped with the deletion's time.
+uint32_t avi_repair_RemoveFromPlayLists(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
+                                        uint32_t localSeconds);  // 48
+uint32_t avi_repair_RemoveFromGroups(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
+                                     uint32_t localSeconds);  // 47
 uint32_t avi_repair_DeleteSubEntries(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry);       // 49
 uint32_t avi_repair_DeleteBookmarks(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);      // 78
 uint32_t avi_repair_DetachFromLinkHolder(avi_AVIndexRepairer* repairer, qmf_AviEntryId content); // 75
