@@ -1000,6 +1000,9 @@ public:
     uint32_t RemoveRegisteredContents(uint32_t category, uint32_t newestFirst, uint32_t count, uint32_t* removed);  // 13
     uint32_t RemoveContentList(uint32_t count, const void* listOfEntry, void* resultBuffer);  // 196
     uint32_t UpdateAVCHDItemLength(uint32_t itemIndex, uint32_t lengthValue);  // 143
+    // In a repair of the content deletion: a number of AVCHD contents deleted from the newest
+    // (directionFlag non-zero) or the oldest end, the difference-dubbing slots' AVCHD halves
+    // following a watched content that goes.
     uint32_t DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t numberOfContents, uint32_t* deletedCount);  // 145
     // A content divided, the difference-dubbing positions of both slots kept in step: the
     // category's half of each slot's record is handed to the editor as a watched position and

@@ -22,7 +22,6 @@ uint32_t CS_AviAcsr::GetContentFilePath(const CS_AviEntryPos*, uint32_t, const c
 uint32_t CS_AviAcsr::GetContentAccessInfo171(uint32_t) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::CheckContentFiles170(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::DeleteAVCHDContentForRepair(uint8_t, uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetM2PSContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint8_t*, uint32_t*, uint32_t*, char*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttribute(uint32_t, uint32_t, uint32_t, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetDCFContentAttributeAndName(uint32_t, uint32_t, uint32_t, char*, char*, char*, void*, uint32_t*, uint32_t*) { return INT_ERCD_INTERNAL; }

@@ -26,7 +26,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
     EXPECT_EQ(acsr.RenewAVIndexForRescue({}, {}), INT_ERCD_INTERNAL) << "RenewAVIndexForRescue";
-    EXPECT_EQ(acsr.DeleteAVCHDContentForRepair({}, {}, {}), INT_ERCD_INTERNAL) << "DeleteAVCHDContentForRepair";
     EXPECT_EQ(acsr.GetM2PSContentAttribute({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetM2PSContentAttribute";
     EXPECT_EQ(acsr.GetDCFContentAttribute({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDCFContentAttribute";
     EXPECT_EQ(acsr.GetDCFContentAttributeAndName({}, {}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDCFContentAttributeAndName";
