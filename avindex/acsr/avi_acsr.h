@@ -1019,6 +1019,9 @@ public:
     uint32_t RemoveRegisteredContents(uint32_t category, uint32_t newestFirst, uint32_t count, uint32_t* removed);  // 13
     uint32_t RemoveContentList(uint32_t count, const void* listOfEntry, void* resultBuffer);  // 196
     uint32_t UpdateAVCHDItemLength(uint32_t itemIndex, uint32_t lengthValue);  // 143
+    // In a repair of the content deletion: a number of AVCHD contents deleted from the newest
+    // (directionFlag non-zero) or the oldest end, the difference-dubbing slots' AVCHD halves
+    // following a watched content that goes.
     uint32_t DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t numberOfContents, uint32_t* deletedCount);  // 145
     // A content divided, the difference-dubbing positions of both slots kept in step: the
     // category's half of each slot's record is handed to the editor as a watched position and
@@ -1030,8 +1033,13 @@ public:
     // file given by its access path (it must exist: 0x202) and described by a part record;
     // the optional outputs take the division point and the parts the second half took.
     uint32_t DivideM2PSContent(const CS_AviEntryPos* position, uint32_t divisionPoint, const char* firstFilePath, const void* firstPartRecord, const char* secondFilePath, const void* secondPartRecord, uint32_t unused, const uint32_t* splitWords, uint8_t chainFlag, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart, uint32_t* divisionPointOut, uint32_t* partsMoved);  // 79
-    uint32_t AddM2PSPlayListItem(uint32_t contentPosition, uint32_t partNumber, uint32_t* entryId, void* pairOfWords, uint32_t* word, uint32_t* word2);  // 80
-    uint32_t AddAVCHDPlayListItem(uint32_t contentPosition, uint32_t word, const void* itemRecord, void* pointer, uint32_t* word2, void* pair, void* pair2);  // 82
+    // An M2PS movie divided in front of its part partNumber (2 up to its part count): the
+    // halves' positions, the optional outputs partNumber - 1 and the parts the second half took.
+    uint32_t AddM2PSPlayListItem(const CS_AviEntryPos* position, uint32_t partNumber, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart, uint32_t* divisionPoint, uint32_t* partsMoved);  // 80
+    // The mark numbers the halves of an AVCHD clip would get, nothing changed: halfMarks the
+    // two halves' {MPLS entry, play item} positions (from 0 each, the first half's first; the
+    // word is not read); the optional outputs the halves' positions.
+    uint32_t AddAVCHDPlayListItem(const CS_AviEntryPos* position, uint32_t unused, const void* halfMarks, uint32_t* markNumber, uint32_t* nextMarkNumber, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart);  // 82
     // An AVCHD clip's mark number and duration in milliseconds.
     uint32_t GetAVCHDMarkNumber(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
     // The queries of one list kind (0 the date list, 1 the play list) carry the kind's API code.

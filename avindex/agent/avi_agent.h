@@ -2128,8 +2128,6 @@ uint32_t avi_edit_RemoveContentList(uint32_t aviEdit23);
 uint32_t avi_edit_RemoveContentRange(uint32_t aviEdit27);
 uint32_t avi_edit_RemoveContents(uint32_t aviEdit117);
 uint32_t avi_edit_SetOwnerId(uint32_t aviEdit28);
-uint32_t avi_edit_AddM2PSPlayListItem(uint32_t aviEdit57);
-uint32_t avi_edit_AddAVCHDPlayListItem(uint32_t aviEdit59);
 uint32_t avi_edit_GetFileSizeState(uint32_t aviEdit259);
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t aviEdit109);
 uint32_t avi_agent_GetRescueInfo(uint32_t aviAgent4);

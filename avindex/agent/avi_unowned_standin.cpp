@@ -21,8 +21,6 @@ uint32_t avi_edit_RemoveContentList(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RemoveContentRange(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_RemoveContents(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SetOwnerId(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_AddM2PSPlayListItem(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_AddAVCHDPlayListItem(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileSizeState(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_GetRescueInfo(uint32_t) { return AVI_ERR_INTERNAL; }

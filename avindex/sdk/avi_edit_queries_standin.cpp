@@ -40,15 +40,6 @@ uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer*, const uint64_t*, const 
 }
 uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_CountAvcHdItems(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_DeleteBookmarks(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_DeleteContentEntry(avi_AVIndexRepairer*, qmf_AviEntryId, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_DeleteContents(avi_AVIndexRepairer*, uint8_t, uint32_t, const avi_DateTime*, const void**,
-                                   uint32_t*, void**) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_DeleteSubEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_DetachFromLinkHolder(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_DetachLinkedEntries(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer*, const avi_DateTime*, const void*, uint32_t) {
     return AVI_SDK_ERR_INTERNAL;
@@ -70,11 +61,6 @@ uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer*, avi_DateWalk*, uint
 uint32_t avi_repair_ModifyModOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ModifyOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ProtectIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RemoveFromCollections(avi_AVIndexRepairer*, qmf_AviEntryId, uint32_t) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_RemoveFromGroups(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RemoveFromPlayLists(avi_AVIndexRepairer*, qmf_AviEntryId) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ReopenIndex(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ReopenIndexForCheck(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_repair_ReopenIndexForRepair(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }

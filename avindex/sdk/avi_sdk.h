@@ -1510,8 +1510,11 @@ uint32_t avi_repair_DeleteContents(avi_AVIndexRepairer* repairer, uint8_t newest
                                    void* reports[2]);  // 50
 uint32_t avi_repair_DeleteContentEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
                                        uint32_t localSeconds);  // 45
-uint32_t avi_repair_RemoveFromPlayLists(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);  // 48
-uint32_t avi_repair_RemoveFromGroups(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);     // 47
+// Play lists and groups stamped with the deletion's time.
+uint32_t avi_repair_RemoveFromPlayLists(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
+                                        uint32_t localSeconds);  // 48
+uint32_t avi_repair_RemoveFromGroups(avi_AVIndexRepairer* repairer, qmf_AviEntryId content,
+                                     uint32_t localSeconds);  // 47
 uint32_t avi_repair_DeleteSubEntries(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry);       // 49
 uint32_t avi_repair_DeleteBookmarks(avi_AVIndexRepairer* repairer, qmf_AviEntryId content);      // 78
 uint32_t avi_repair_DetachFromLinkHolder(avi_AVIndexRepairer* repairer, qmf_AviEntryId content); // 75
@@ -1781,7 +1784,6 @@ uint32_t avi_io_GetFileInfo(uint32_t sDKFunction0x8132);
 uint32_t avi_lib_CheckKind(uint32_t kind);
 uint32_t avi_lib_ComputeGrowth(CS_AviAcsr* owner, uint32_t thumbnailFileNumber, uint32_t originalSize, uint32_t backupSize, uint64_t thumbnailSize, const void* freeMegabytes, uint8_t forceFlag, uint32_t contentCountAnd, uint32_t thumbnailCountAnd, uint32_t* growthState, void* propertyBlocks, uint32_t* thumbnailSlots);
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
-uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor* editor, const void* markDescription, void* record);
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, int16_t offset, const void* stateDescription, void* record);
 uint32_t avi_lib_GetAspectType(uint32_t codecType, uint32_t averageFrameRate, uint32_t maxFrameRate, uint32_t visualSize, uint32_t pixelAspectRatio, uint32_t* aspect);
 uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, uint32_t thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);

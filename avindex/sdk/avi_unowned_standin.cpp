@@ -18,7 +18,6 @@ uint32_t avi_io_GetFileInfo(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_CheckKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ComputeGrowth(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint64_t, const void*, uint8_t, uint32_t, uint32_t, uint32_t*, void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_ConvertPlayListMark(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor*, uint32_t, int16_t, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_GetAspectType(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }

@@ -1,8 +1,9 @@
 // The accessor's divides over an editor it holds and a flash-information object kept in
 // memory: an AVCHD clip divided with the slots' difference-dubbing positions written back
 // (the reported half with the caller's data, an unreported slot untouched), an M2PS movie
-// whose half file is missing, and the divides refused for missing arguments, outside the
-// editor's mode and without the flash information.
+// whose half file is missing, an M2PS movie divided in front of a part, the mark numbers of
+// a clip's halves, and the divides refused for missing arguments, outside the editor's mode
+// and without the flash information.
 #include <cstring>
 #include <vector>
 
@@ -16,9 +17,9 @@ protected:
     void SetUp() override {
         AviContentCase::SetUp();
         for (uint8_t s : {1, 2, 3}) clip_.push_back(add(2, 5, s, "", 180000));
-        const qmf_AviEntryId mpls = add(0, 7, 1);
-        for (qmf_AviEntryId c : clip_) ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), mpls, c), 0u);
-        ASSERT_EQ(avi_cache_AppendMplsEntry(editor_->values.pEntryCache, mpls, 1, 3), 0u);
+        mpls_ = add(0, 7, 1);
+        for (qmf_AviEntryId c : clip_) ASSERT_EQ(qmf_AviApi_AppendReferenceEntry(index(), mpls_, c), 0u);
+        ASSERT_EQ(avi_cache_AppendMplsEntry(editor_->values.pEntryCache, mpls_, 1, 3), 0u);
         owner_.HoldEditorForCases(editor_);
         owner_.HoldFlashIfForCases(&flash_);
     }
@@ -55,8 +56,10 @@ protected:
         h.durationMs = ms;
         return h;
     }
+    qmf_AviEntryId mpls() const { return mpls_; }
     CS_AviFlashIf flash_;
     std::vector<qmf_AviEntryId> clip_;
+    qmf_AviEntryId mpls_ = 0;
 };
 
 TEST_F(AviAcsrDivideApi, AvchdSlots) {
@@ -111,6 +114,71 @@ TEST_F(AviAcsrDivideApi, Refusals) {
     owner_.HoldEditorForCases(nullptr);
     EXPECT_EQ(owner_.DivideAVCHDContent(&at, &first, &second, split, kinds, data, &p1, &p2), INT_ERCD_SEQUENCE);
     EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE) << "nothing divided";
+}
+
+// An M2PS movie of three parts divided in front of its second part: the first half keeps
+// part 1, the new content behind it takes the other two; parts 1 and 4 are refused.
+TEST_F(AviAcsrDivideApi, M2psAtPart) {
+    const qmf_AviEntryId m = add(1, 6, 1, "100MNV01/M2U00001.MPG", 900000);
+    scenes(m, 3);
+    const CS_AviEntryPos at{1, 1};
+    CS_AviEntryPos p1{9, 9}, p2{9, 9};
+    uint32_t point = 9, moved = 9;
+    for (uint32_t part : {1u, 4u}) {
+        EXPECT_EQ(owner_.AddM2PSPlayListItem(&at, part, &p1, &p2, &point, &moved), INT_ERCD_INVALID_PARAM) << part;
+        EXPECT_EQ(p2.contentNo, 0u) << "the outputs cleared";
+        EXPECT_EQ(point, 0u);
+        EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE) << "nothing divided";
+    }
+    EXPECT_EQ(owner_.AddM2PSPlayListItem(&at, 2, nullptr, &p2, &point, &moved), INT_ERCD_INVALID_PARAM);
+    ASSERT_EQ(owner_.AddM2PSPlayListItem(&at, 2, &p1, &p2, &point, &moved), 0u);
+    EXPECT_EQ(p1.listNo, 1u);
+    EXPECT_EQ(p1.contentNo, 1u);
+    EXPECT_EQ(p2.listNo, 1u);
+    EXPECT_EQ(p2.contentNo, 2u);
+    EXPECT_EQ(point, 1u);
+    EXPECT_EQ(moved, 2u);
+    qmf_AviEntryId copy = 0;
+    uint32_t count = 0, parts = 0;
+    const avi_ContentPosition behind{1, 2};
+    ASSERT_EQ(avi_edit_GetContentAt(editor_, 1, 0, &behind, &copy, &count), 0u);
+    ASSERT_EQ(avi_sdk_GetChildEntryCount(&owner_, copy, &parts), 0u);
+    EXPECT_EQ(parts, 2u);
+    ASSERT_EQ(avi_sdk_GetChildEntryCount(&owner_, m, &parts), 0u);
+    EXPECT_EQ(parts, 1u);
+    EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_NEED_FLUSH);
+    // The optional outputs may be left out: the second half divided again at its last part.
+    ASSERT_EQ(owner_.AddM2PSPlayListItem(&p2, 2, &p1, &p2, nullptr, nullptr), 0u);
+    EXPECT_EQ(p2.contentNo, 3u);
+}
+
+// The mark numbers of the halves of the second clip of the MPLS entry (no marks in front of
+// it): its own place and the next, nothing changed; positions that are not the clip's are
+// refused.
+TEST_F(AviAcsrDivideApi, AvchdMarks) {
+    const CS_AviEntryPos at{1, 2};
+    const avi_MarkPosition marks[2] = {{0, 1}, {0, 2}};
+    uint32_t mark = 9, next = 9;
+    CS_AviEntryPos p1{9, 9}, p2{9, 9};
+    ASSERT_EQ(owner_.AddAVCHDPlayListItem(&at, 0, marks, &mark, &next, &p1, &p2), 0u);
+    EXPECT_EQ(mark, 2u);
+    EXPECT_EQ(next, 3u);
+    EXPECT_EQ(p1.contentNo, 2u);
+    EXPECT_EQ(p2.contentNo, 3u);
+    ASSERT_EQ(owner_.AddAVCHDPlayListItem(&at, 0, marks, &mark, &next, nullptr, nullptr), 0u);
+    EXPECT_EQ(mark, 2u);
+    const avi_MarkPosition wrong[2] = {{0, 2}, {0, 3}};
+    EXPECT_EQ(owner_.AddAVCHDPlayListItem(&at, 0, wrong, &mark, &next, &p1, &p2), INT_ERCD_NOT_SUPPORTED);
+    EXPECT_EQ(mark, 0u) << "the outputs cleared";
+    EXPECT_EQ(p1.contentNo, 0u);
+    EXPECT_EQ(owner_.AddAVCHDPlayListItem(&at, 0, nullptr, &mark, &next, &p1, &p2), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE) << "nothing changed";
+    uint32_t n = 0;
+    ASSERT_EQ(avi_sdk_GetReferenceDstEntryCount(&owner_, mpls(), &n), 0u);
+    EXPECT_EQ(n, 3u);
+    owner_.HoldEditorForCases(nullptr);
+    EXPECT_EQ(owner_.AddAVCHDPlayListItem(&at, 0, marks, &mark, &next, &p1, &p2), INT_ERCD_SEQUENCE);
+    EXPECT_EQ(owner_.AddM2PSPlayListItem(&at, 2, &p1, &p2, nullptr, nullptr), INT_ERCD_SEQUENCE);
 }
 
 }  // namespace acsr_api_divide_test

@@ -3,8 +3,9 @@
 // remove, and the card's movie, read by the caller, is filed in the index with its
 // profile; a registration without profile information ends the repair; a movie filed and
 // written into the index whose file then goes is removed by the next repair, the slot
-// that watched it reporting it found. fsck.fat passes the card. Each case mounts a card
-// image on a machine of its own.
+// that watched it reporting it found; the repair of the content deletion deletes the newest
+// AVCHD clips and moves the slot that watched one to the clip in front of them. fsck.fat
+// passes the card. Each case mounts a card image on a machine of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "avindex/sdk/avi_repairer.h"
 #include "avindex/lib/avi_host_port.h"
 #include "avindex/sdk/avi_sdk.h"
+#include "flashbackup/flashinfo/cs_flash_mark.h"
 #include "fs/fsys/fsys.h"
 #include "fs/fsys/tests/fsys_fixture.h"
 
@@ -333,6 +335,93 @@ TEST_F(AviAcsrRepairStepsCard, AWatchedMovieWhoseFileWentIsRemovedAndReportedFou
     EXPECT_EQ(RepairerState(), 29u);
     ASSERT_EQ(m_acsr->EndRepair(), 0u);
     CardPassesFsck();
+}
+
+// The repair of the content deletion: the accessor deletes AVCHD clips from the newest end
+// and the slot that watched one of them is given the clip in front of those deleted, its
+// cut-short mark and data cleared; the slot that watched nothing is not written.
+TEST_F(AviAcsrRepairStepsCard, TheNewestClipsAreDeletedAndTheWatchingSlotMovesToTheOneInFront) {
+    // An accessor whose difference-dubbing records the case keeps.
+    CS_AviFlashIf flash;
+    delete m_acsr;
+    m_acsr = new CS_AviAcsr;
+    m_acsr->HoldFlashIfForCases(&flash);
+    struct Release {
+        CS_AviAcsr*& acsr;
+        ~Release() {
+            if (acsr != nullptr) acsr->HoldFlashIfForCases(nullptr);
+        }
+    } release{m_acsr};
+    CS_AviAcsrInitParam p{};
+    std::snprintf(p.prefix, sizeof p.prefix, "%s", m_prefix.c_str());
+    p.separator = '/';
+    p.ownerId = 0x0613;
+    for (uint8_t& f : p.contSupport) f = 1;
+    p.deviceType = 3;
+    p.editEntryCount = 64;
+    ASSERT_EQ(m_acsr->Init(&p), 0u);
+    m_acsr->SetReadOnlyFlag(0);
+    uint32_t deleted = 9;
+    EXPECT_EQ(m_acsr->DeleteAVCHDContentForRepair(1, 1, &deleted), INT_ERCD_SEQUENCE) << "the repairer's only";
+    EXPECT_EQ(deleted, 9u);
+    ASSERT_EQ(m_acsr->BeginRepair(1), 0u);
+    EXPECT_EQ(m_acsr->DeleteAVCHDContentForRepair(1, 1, nullptr), INT_ERCD_INVALID_PARAM);
+    // The index files found sound, as the check before a repair finds them.
+    avi_AVIndexRepairer* repairer = avi_sdk_GetEngines(m_acsr).repairer;
+    ASSERT_NE(repairer, nullptr);
+    repairer->fileState->SetState(CS_AviFileState::NORMAL);
+    ASSERT_EQ(m_acsr->DeleteAVCHDContentForRepair(1, 0, &deleted), 0u) << "the index opened, nothing deleted";
+    EXPECT_EQ(deleted, 0u);
+    EXPECT_EQ(RepairerState(), 3u);
+    // Three clips of a day.
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(m_acsr, repairer->fileManager, 1), 0u);
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(repairer->entryCache, kAvchd);
+    ASSERT_NE(category, 0u);
+    const avi_DateTime day{540, 2026, 12, 10, 9, 0, 0};
+    uint32_t t = 0;
+    ASSERT_EQ(avi_lib_LocalDateTimeToSec(&day, &t), 0u);
+    qmf_AviEntryId folder = 0;
+    ASSERT_EQ(avi_sdk_CreateFolderEntry(m_acsr, category, t, 34, 0, 540, 4, &folder), 0u);
+    qmf_AviEntryId clips[3] = {};
+    for (uint32_t k = 0; k < 3; ++k)
+        ASSERT_EQ(avi_sdk_AppendType12Entry(m_acsr, folder, t, 3, t + k, t + k, 90000 * (k + 1), 0, 540, 4, &clips[k]),
+                  0u);
+    ASSERT_EQ(avi_repair_UpdateLastDateCache(repairer, kAvchd), 0u);
+    avi_cache_SetContentNum(repairer->entryCache, kAvchd, 3);
+    // Slot 0 watches the newest clip.
+    DifferenceDubbingInfo info{};
+    ASSERT_EQ(avi_sdk_GetLastMovieFileName(m_acsr, info.AviFileId), 0u);
+    DifferenceInfo& h = info.avcHdDifferenceInfo;
+    uint8_t* raw = reinterpret_cast<uint8_t*>(&info) + 16;
+    uint32_t high = 0, low = 0, created = 0, duration = 0;
+    ASSERT_EQ(avi_sdk_GetContentId(m_acsr, clips[2], &high, &low), 0u);
+    ASSERT_EQ(avi_sdk_GetContentCreationTime(m_acsr, clips[2], &created), 0u);
+    ASSERT_EQ(avi_sdk_GetContentDuration(m_acsr, clips[2], &duration), 0u);
+    h.executesDifferenceDubbing = 1;
+    h.entryIndex = clips[2];
+    std::memcpy(raw + 8, &high, 4);
+    std::memcpy(raw + 12, &low, 4);
+    avi_DateTime d{};
+    avi_lib_SecToDateTime(created, 0, &d);
+    std::memcpy(&h.ContentCreateTime, &d, sizeof d);
+    h.duration = duration;
+    h.isDubbingDivided = 1;  // cut short: watched
+    std::memset(h.DubbingStartPoint, 0x11, sizeof h.DubbingStartPoint);
+    ASSERT_EQ(flash.UpdateDifferenceDubbingInfo(0, &info), 0u);
+    ASSERT_EQ(m_acsr->DeleteAVCHDContentForRepair(1, 2, &deleted), 0u);
+    EXPECT_EQ(deleted, 2u);
+    EXPECT_EQ(avi_cache_GetContentNum(repairer->entryCache, kAvchd), 1u);
+    DifferenceDubbingInfo slot0{}, slot1{};
+    ASSERT_EQ(flash.GetDifferenceDubbingInfo(0, &slot0), 0u);
+    ASSERT_EQ(flash.GetDifferenceDubbingInfo(1, &slot1), 0u);
+    EXPECT_EQ(slot0.avcHdDifferenceInfo.entryIndex, clips[0]) << "the clip in front of those deleted";
+    EXPECT_EQ(slot0.avcHdDifferenceInfo.duration, 90000u);
+    EXPECT_EQ(slot0.avcHdDifferenceInfo.isDubbingDivided, 0u);
+    EXPECT_EQ(slot0.avcHdDifferenceInfo.DubbingStartPoint[0], 0u) << "its data cleared";
+    EXPECT_EQ(slot0.avcHdDifferenceInfo.executesDifferenceDubbing, 1u) << "still valid";
+    EXPECT_EQ(slot1.avcHdDifferenceInfo.entryIndex, 0u) << "the other slot watched nothing";
+    ASSERT_EQ(avi_repair_CloseIndex(repairer), 0u);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
 }
 
 }  // namespace acsr_api_repair_steps_card_test

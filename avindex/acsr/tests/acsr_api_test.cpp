@@ -26,9 +26,6 @@ TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
     EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
     EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
     EXPECT_EQ(acsr.RenewAVIndexForRescue({}, {}), INT_ERCD_INTERNAL) << "RenewAVIndexForRescue";
-    EXPECT_EQ(acsr.DeleteAVCHDContentForRepair({}, {}, {}), INT_ERCD_INTERNAL) << "DeleteAVCHDContentForRepair";
-    EXPECT_EQ(acsr.AddM2PSPlayListItem({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddM2PSPlayListItem";
-    EXPECT_EQ(acsr.AddAVCHDPlayListItem({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "AddAVCHDPlayListItem";
 }
 
 TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {

@@ -1,7 +1,8 @@
 // A play-list body's marks read back in the API's typed-record form, on the play-list entry
 // (the play-list folder of code 144) with one body whose marks are added through the index in
 // the library's form converted from the API's: each type's detail survives the round trip, a
-// missing id reads as not present, a body number outside the bodies is refused by the index.
+// missing id reads as not present, a body number outside the bodies is refused by the index;
+// and the editor's own mark edit over the conversion.
 #include <cstring>
 #include <vector>
 
@@ -115,6 +116,47 @@ TEST_F(AviEditBodyRecords, TheApiFormIsCheckedOnItsWayToTheLibrary) {
     ASSERT_EQ(avi_edit_FromLibTypeRecord(editor_, &mark, &back), 0u);
     EXPECT_EQ(back.present, 0u);
     EXPECT_EQ(avi_edit_ToLibTypeRecord(editor_, nullptr, &mark), AVI_ERR_RANGE);
+}
+
+// The editor's mark edit: the API's record converted and appended to the body, read back in
+// the same form, the edit recorded; a record the conversion refuses, or a body outside the
+// bodies, breaks the editor with the index to be restored.
+TEST_F(AviEditBodyRecords, AMarkAddedByTheEditorReadsBackAndIsRecorded) {
+    const avi_DateTime now{540, 2009, 4, 1, 9, 0, 0};
+    const avi_PlayListTypeRecord records[2] = {
+        {1, 3, 0, {0, 1, 0, 1}, {1, 2, 3}, 0, {}},
+        {1, 15, 5, {1, 1, 0, 0}, {4, 5, 6}, 1, {7, 8, 9}},
+    };
+    uint32_t ids[2] = {};
+    for (uint32_t i = 0; i < 2; ++i) ASSERT_EQ(avi_edit_AddPlayListMark(editor_, &now, 1, &records[i], &ids[i]), 0u) << i;
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_NEED_FLUSH);
+    avi_PlayListTypeRecord back[2] = {};
+    ASSERT_EQ(avi_edit_GetPlayListMarks(editor_, 1, ids, back), 0u);
+    for (uint32_t k = 0; k < 2; ++k) {
+        EXPECT_TRUE(back[k].present == 1 && back[k].type == records[k].type && back[k].format == records[k].format &&
+                    std::memcmp(back[k].bytes, records[k].bytes, 3) == 0 && back[k].subType == records[k].subType &&
+                    std::memcmp(back[k].moreBytes, records[k].moreBytes, 3) == 0 &&
+                    back[k].flags[3] == records[k].flags[3])
+            << k;
+    }
+    EXPECT_EQ(avi_edit_AddPlayListMark(nullptr, &now, 1, &records[0], &ids[0]), AVI_ERR_NULL_HANDLE);
+    editor_->values.modifyState = AVI_MODIFY_COMPLETE;
+    const avi_PlayListTypeRecord noSuchType{1, 16, 0, {}, {}, 0, {}};
+    struct Refused {
+        uint32_t body;
+        const avi_PlayListTypeRecord* record;
+    } refused[] = {{1, &noSuchType}, {2, &records[0]}, {1, nullptr}};
+    for (const Refused& c : refused) {
+        EXPECT_EQ(avi_edit_AddPlayListMark(editor_, &now, c.body, c.record, &ids[0]), AVI_ERR_RANGE) << c.body;
+        EXPECT_EQ(avi_edit_GetState(editor_), 10u) << "broken";
+        EXPECT_EQ(editor_->head.pFileState->GetState(), uint32_t{CS_AviFileState::NEED_ORIGINAL_RESTORE});
+        EXPECT_EQ(avi_edit_AddPlayListMark(editor_, &now, 1, &records[0], &ids[0]), AVI_ERR_STATE)
+            << "a broken editor admits nothing";
+        avi_edit_SetState(editor_, 0);
+        editor_->head.pFileState->SetState(CS_AviFileState::NORMAL);
+    }
+    EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE) << "no refused edit recorded";
 }
 
 }  // namespace edit_body_records_test

@@ -23,8 +23,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_RemoveContentRange({}), AVI_ERR_INTERNAL) << "avi_edit_RemoveContentRange";
     EXPECT_EQ(avi_edit_RemoveContents({}), AVI_ERR_INTERNAL) << "avi_edit_RemoveContents";
     EXPECT_EQ(avi_edit_SetOwnerId({}), AVI_ERR_INTERNAL) << "avi_edit_SetOwnerId";
-    EXPECT_EQ(avi_edit_AddM2PSPlayListItem({}), AVI_ERR_INTERNAL) << "avi_edit_AddM2PSPlayListItem";
-    EXPECT_EQ(avi_edit_AddAVCHDPlayListItem({}), AVI_ERR_INTERNAL) << "avi_edit_AddAVCHDPlayListItem";
     EXPECT_EQ(avi_edit_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_edit_GetFileSizeState";
     EXPECT_EQ(avi_edit_UpdateAVCHDItemLength({}), AVI_ERR_INTERNAL) << "avi_edit_UpdateAVCHDItemLength";
     EXPECT_EQ(avi_agent_GetRescueInfo({}), AVI_ERR_INTERNAL) << "avi_agent_GetRescueInfo";

@@ -20,7 +20,6 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_lib_CheckKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_CheckKind";
     EXPECT_EQ(avi_lib_ComputeGrowth({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ComputeGrowth";
     EXPECT_EQ(avi_lib_ConvertPlayListItem({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListItem";
-    EXPECT_EQ(avi_lib_ConvertPlayListMark({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListMark";
     EXPECT_EQ(avi_lib_ConvertPlayListState({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListState";
     EXPECT_EQ(avi_lib_GetAspectType({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_GetAspectType";
     EXPECT_EQ(avi_lib_GrowFiles({}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_GrowFiles";
