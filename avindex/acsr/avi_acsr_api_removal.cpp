@@ -6,6 +6,7 @@
 // cut-short mark and data cleared. Each registered file is followed by the counts' copy
 // into the flash information.
 #include "avindex/acsr/avi_acsr_api_frame.h"
+#include "flashbackup/flashinfo/cs_flash_mark.h"
 #include "avindex/sdk/avi_repairer.h"
 
 namespace {
@@ -20,12 +21,12 @@ enum : uint32_t {
 };
 
 // A half of a difference-dubbing record as the flash information keeps it: the valid flag,
-// the content's entry, its content id (two words), its creation date-time and duration,
+// the content's entry, its content id (RecOrder, as the divide and the registration read it), its creation date-time and duration,
 // the cut-short flag and the caller's 64 bytes.
 constexpr size_t kHalfValid = 0;
 constexpr size_t kHalfEntry = 4;
-constexpr size_t kHalfIdHigh = 8;
-constexpr size_t kHalfIdLow = 12;
+constexpr size_t kHalfId = 8;  // the content id as one 64-bit value (RecOrder), high word above
+static_assert(offsetof(DifferenceInfo, RecOrder) == kHalfId, "the half's layout");
 constexpr size_t kHalfTime = 16;
 constexpr size_t kHalfDuration = 28;
 constexpr size_t kHalfCutShort = 32;
@@ -53,6 +54,13 @@ uint32_t removal_word(const uint8_t* half, size_t offset) {
 
 void removal_put(uint8_t* half, size_t offset, uint32_t v) { std::memcpy(half + offset, &v, sizeof v); }
 
+uint64_t removal_word64(const uint8_t* half) {
+    uint64_t v = 0;
+    std::memcpy(&v, half + kHalfId, sizeof v);
+    return v;
+}
+void removal_put64(uint8_t* half, uint64_t v) { std::memcpy(half + kHalfId, &v, sizeof v); }
+
 }  // namespace
 
 uint32_t CS_AviAcsr::BeginInconsistencyRegRemove(uint32_t contentType, uint32_t* count) {
@@ -74,8 +82,8 @@ uint32_t CS_AviAcsr::BeginInconsistencyRegRemove(uint32_t contentType, uint32_t*
         watched[slot] = avi_WatchedContent{records[slot],
                                            half[kHalfCutShort],
                                            removal_word(half, kHalfEntry),
-                                           removal_word(half, kHalfIdHigh),
-                                           removal_word(half, kHalfIdLow),
+                                           static_cast<uint32_t>(removal_word64(half) >> 32),
+                                           static_cast<uint32_t>(removal_word64(half)),
                                            &dates[slot],
                                            removal_word(half, kHalfDuration)};
     }
@@ -113,8 +121,7 @@ uint32_t CS_AviAcsr::EndInconsistencyRegRemove() {
         uint8_t* half = removal_half(record, contentType);
         if (half == nullptr) return ReturnError(INT_ERCD_INTERNAL, api, __LINE__);
         removal_put(half, kHalfEntry, report.entry);
-        removal_put(half, kHalfIdHigh, report.contentIdHigh);
-        removal_put(half, kHalfIdLow, report.contentIdLow);
+        removal_put64(half, uint64_t{report.contentIdHigh} << 32 | report.contentIdLow);
         static_assert(sizeof report.creation == sizeof(CS_AviDateTime));
         std::memcpy(half + kHalfTime, &report.creation, sizeof report.creation);
         removal_put(half, kHalfDuration, report.duration);

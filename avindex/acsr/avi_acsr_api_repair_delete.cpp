@@ -6,6 +6,7 @@
 // stored again.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/sdk/avi_repairer.h"
+#include "flashbackup/flashinfo/cs_flash_mark.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ constexpr uint32_t kRepairDeleteApi = 145;
 // words), its creation date-time and duration, the cut-short flag and the caller's 64 bytes.
 constexpr size_t kDeleteKeySize = 16;
 constexpr size_t kDeleteHalfEntry = 4;
-constexpr size_t kDeleteHalfIdHigh = 8;
-constexpr size_t kDeleteHalfIdLow = 12;
+constexpr size_t kDeleteHalfId = 8;  // the content id as one 64-bit value (RecOrder), high word above
+static_assert(offsetof(DifferenceInfo, RecOrder) == kDeleteHalfId, "the half's layout");
 constexpr size_t kDeleteHalfTime = 16;
 constexpr size_t kDeleteHalfDuration = 28;
 constexpr size_t kDeleteHalfCutShort = 32;
@@ -33,6 +34,13 @@ uint32_t delete_word(const uint8_t* half, size_t offset) {
 }
 
 void delete_put(uint8_t* half, size_t offset, uint32_t v) { std::memcpy(half + offset, &v, sizeof v); }
+
+uint64_t delete_word64(const uint8_t* half) {
+    uint64_t v = 0;
+    std::memcpy(&v, half + kDeleteHalfId, sizeof v);
+    return v;
+}
+void delete_put64(uint8_t* half, uint64_t v) { std::memcpy(half + kDeleteHalfId, &v, sizeof v); }
 
 }  // namespace
 
@@ -56,8 +64,8 @@ uint32_t CS_AviAcsr::DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t
         watched[slot] = avi_WatchedContent{records[slot],
                                            half[kDeleteHalfCutShort],
                                            delete_word(half, kDeleteHalfEntry),
-                                           delete_word(half, kDeleteHalfIdHigh),
-                                           delete_word(half, kDeleteHalfIdLow),
+                                           static_cast<uint32_t>(delete_word64(half) >> 32),
+                                           static_cast<uint32_t>(delete_word64(half)),
                                            &created[slot],
                                            delete_word(half, kDeleteHalfDuration)};
     }
@@ -72,8 +80,7 @@ uint32_t CS_AviAcsr::DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t
         if (report.found == 0) continue;
         uint8_t* half = records[slot] + kDeleteKeySize;
         delete_put(half, kDeleteHalfEntry, report.entry);
-        delete_put(half, kDeleteHalfIdHigh, report.contentIdHigh);
-        delete_put(half, kDeleteHalfIdLow, report.contentIdLow);
+        delete_put64(half, uint64_t{report.contentIdHigh} << 32 | report.contentIdLow);
         static_assert(sizeof report.creation == sizeof(CS_AviDateTime));
         std::memcpy(half + kDeleteHalfTime, &report.creation, sizeof report.creation);
         delete_put(half, kDeleteHalfDuration, report.duration);

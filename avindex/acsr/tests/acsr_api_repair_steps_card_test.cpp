@@ -392,15 +392,13 @@ TEST_F(AviAcsrRepairStepsCard, TheNewestClipsAreDeletedAndTheWatchingSlotMovesTo
     DifferenceDubbingInfo info{};
     ASSERT_EQ(avi_sdk_GetLastMovieFileName(m_acsr, info.AviFileId), 0u);
     DifferenceInfo& h = info.avcHdDifferenceInfo;
-    uint8_t* raw = reinterpret_cast<uint8_t*>(&info) + 16;
     uint32_t high = 0, low = 0, created = 0, duration = 0;
     ASSERT_EQ(avi_sdk_GetContentId(m_acsr, clips[2], &high, &low), 0u);
     ASSERT_EQ(avi_sdk_GetContentCreationTime(m_acsr, clips[2], &created), 0u);
     ASSERT_EQ(avi_sdk_GetContentDuration(m_acsr, clips[2], &duration), 0u);
     h.executesDifferenceDubbing = 1;
     h.entryIndex = clips[2];
-    std::memcpy(raw + 8, &high, 4);
-    std::memcpy(raw + 12, &low, 4);
+    h.RecOrder = uint64_t{high} << 32 | low;
     avi_DateTime d{};
     avi_lib_SecToDateTime(created, 0, &d);
     std::memcpy(&h.ContentCreateTime, &d, sizeof d);
