@@ -42,7 +42,8 @@ template <typename Keep>
 double share_where(const Picture& p, Rect r, Keep keep) {
     size_t kept = 0;
     for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-        for (uint32_t x = r.x; x < r.x + r.w; ++x) kept += keep(p[size_t(y) * 640 + x]) ? 1 : 0;
+        const uint32_t* row = p.data() + size_t(y) * 640;
+        for (uint32_t x = r.x; x < r.x + r.w; ++x) kept += keep(row[x]) ? 1 : 0;
     }
     return double(kept) / (double(r.w) * r.h);
 }
@@ -128,19 +129,23 @@ protected:
         }
         return out;
     }
+    // The sum of squares is exact in integers; the rows are walked by pointer (the test code
+    // is built without optimisation, where each element access was a call: the slideshow's
+    // case spent most of its time here).
     static double psnr(const Picture& a, const Picture& b, Rect r) {
         if (a.size() != b.size() || a.size() != size_t(640) * 480) return 0;
-        double err = 0;
+        uint64_t sum = 0;
         for (uint32_t y = r.y; y < r.y + r.h; ++y) {
-            for (uint32_t x = r.x; x < r.x + r.w; ++x) {
-                size_t i = size_t(y) * 640 + x;
-                for (int s = 0; s < 24; s += 8) {
-                    double d = double(a[i] >> s & 0xff) - double(b[i] >> s & 0xff);
-                    err += d * d;
-                }
+            const uint32_t* pa = a.data() + size_t(y) * 640 + r.x;
+            const uint32_t* pb = b.data() + size_t(y) * 640 + r.x;
+            for (const uint32_t* end = pa + r.w; pa != end; ++pa, ++pb) {
+                const int32_t d0 = int32_t(*pa & 0xff) - int32_t(*pb & 0xff);
+                const int32_t d1 = int32_t(*pa >> 8 & 0xff) - int32_t(*pb >> 8 & 0xff);
+                const int32_t d2 = int32_t(*pa >> 16 & 0xff) - int32_t(*pb >> 16 & 0xff);
+                sum += uint64_t(d0 * d0 + d1 * d1 + d2 * d2);
             }
         }
-        err /= double(r.w) * r.h * 3;
+        const double err = double(sum) / (double(r.w) * r.h * 3);
         return err == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / err);
     }
     // The share of pixels of `r` darker than 16 in every channel.
@@ -1467,10 +1472,12 @@ TEST_F(PlayScreens, TheSlideshowFadesThePictureOutAndTheNextOneIn) {
     const Picture next_picture = reference(1, 1, Rect{0, 0, 640, 480});
     auto dimmed = [](const Picture& p, double level) {
         Picture out(p.size());
+        const uint32_t* from = p.data();
+        uint32_t* to = out.data();
         for (size_t i = 0; i < p.size(); ++i) {
             uint32_t v = 0;
-            for (int s = 0; s < 24; s += 8) v |= uint32_t(double(p[i] >> s & 0xff) * level) << s;
-            out[i] = v;
+            for (int s = 0; s < 24; s += 8) v |= uint32_t(double(from[i] >> s & 0xff) * level) << s;
+            to[i] = v;
         }
         return out;
     };

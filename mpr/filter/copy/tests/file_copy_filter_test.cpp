@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fs/fsys/tests/fsys_fixture.h"
@@ -106,7 +108,11 @@ public:
     std::atomic<UInt64> cutGiven{0};
 
     std::atomic<int> asked{0};
+    // While set, the reader's thread holds at its next file (a case that queues commands
+    // behind CMD_RUN sets it, so that the thread cannot finish the run before they are in).
+    std::atomic<bool> holdAtFile{false};
     UInt32 GetNextDubbingFileInfo(FileInfo* info) override {
+        while (holdAtFile.load()) std::this_thread::yield();
         ++asked;
         *info = files.at(m_next++);
         return 0;
@@ -541,9 +547,13 @@ TEST_P(FileCopyCancel, ACancelCutsTheCurrentFileWhereTheReadersHookSays) {
     reader.SetCallback(0, &Events::Receive, &r);
     ASSERT_EQ(w.Post(&writer, F::CMD_RUN).word0, 0u);
     ASSERT_EQ(b.Post(&buffer, F::CMD_RUN).word0, 0u);
-    // The cancel waits in the reader's queue behind its CMD_RUN.
+    // The cancel waits in the reader's queue behind its CMD_RUN (the reader holds at its first
+    // file until it is in: a busy host could otherwise let the run end before it).
+    reader.holdAtFile = true;
     ASSERT_EQ(reader.Control(F::CMD_RUN), 0u);
-    ASSERT_EQ(reader.Control(F::CMD_CANCEL), 0u);
+    const UInt32 cancelled = reader.Control(F::CMD_CANCEL);
+    reader.holdAtFile = false;
+    ASSERT_EQ(cancelled, 0u);
     EXPECT_EQ(r.Next(F::CMD_CANCEL, 0).word0, 0u);
     EXPECT_EQ(r.Next(F::EVT_END, 0).word0, 0u) << "EVT_READ_END after the cut";
     EXPECT_EQ(b.Next(F::EVT_END, 0).word0, 0u);
