@@ -52,6 +52,17 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MPRFEA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MPRFEA_LEAK_CHECK 1
+#endif
+#endif
+#ifdef MPRFEA_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "mpr/codec/codec_drv.h"
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
@@ -71,6 +82,7 @@
 #include "mpr/utils/mpr_util_lock.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
+#include "platform/sys/process_end.h"
 #include "platform/sys/sys.h"
 #include "sim/avcodec/avcodec.h"
 #include "sim/boot/boot.h"
@@ -158,6 +170,20 @@ void remove_machine() {
     std::error_code ec;
     std::filesystem::remove_all(s_machine, ec);
     s_machine.clear();
+}
+
+// The end of a command, from the thread that holds the machine's time (its AttachThread
+// still in scope): a return from main let go of that time first, and the machine's tasks
+// then ran on, their clock jumping from deadline to deadline, beside the exit's static
+// destructors and its leak check, which is made here while they all wait. As avchd ends,
+// without the static destructors.
+[[noreturn]] void end_command(int status) {
+    std::fflush(stdout);
+    remove_machine();
+#ifdef MPRFEA_LEAK_CHECK
+    if (__lsan_do_recoverable_leak_check() != 0) status = 23;  // the status the exit's own check gives
+#endif
+    sys::end_process(status);
 }
 
 [[noreturn]] void fail(const std::string& why) {
@@ -744,9 +770,7 @@ int record(const RecOptions& o) {
     dfs->Unmount(0);
     delete dfs;
     CodecDrv::Close();
-    std::fflush(stdout);
-    remove_machine();
-    return good ? 0 : 1;
+    end_command(good ? 0 : 1);
 }
 
 struct PlayOptions {
@@ -893,9 +917,7 @@ int play(const PlayOptions& o) {
     dfs->Unmount(0);
     delete dfs;
     CodecDrv::Close();
-    std::fflush(stdout);
-    remove_machine();
-    return good ? 0 : 1;
+    end_command(good ? 0 : 1);
 }
 
 struct RepairOptions {
@@ -1043,9 +1065,7 @@ int repair(const RepairOptions& o) {
         delete card;
     }
     CodecDrv::Close();
-    std::fflush(stdout);
-    remove_machine();
-    return good ? 0 : 1;
+    end_command(good ? 0 : 1);
 }
 
 }  // namespace
