@@ -70,13 +70,19 @@ fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Twice as many cases at a time as there are processors: a case's simulated machine hands
-# over between its threads all the time and leaves its processor idle at each hand-over,
-# and the cases start host tools and wait for them; a second case per processor fills those
-# gaps (README "CI times": on 2 cores of a busy machine the cases took an eighth to three
-# tenths less wall time, for the same processor time).
+# On a machine of up to four processors, twice as many cases at a time as there are
+# processors: a case's simulated machine hands over between its threads all the time and
+# leaves its processor idle at each hand-over, and the cases start host tools and wait for
+# them; a second case per processor fills those gaps (README "CI times": on 2 cores of a busy
+# machine the cases took an eighth to three tenths less wall time, for the same processor
+# time). A bigger machine has enough cases in flight to fill its gaps: there, thirty cases at
+# a time on 15 processors failed a shared-process batch once in five whole runs.
+ctest_jobs=$jobs
+if [ "$jobs" -le 4 ]; then
+  ctest_jobs=$((2 * jobs))
+fi
 status=0
-ctest --test-dir "$build" -j "$((2 * jobs))" --output-on-failure --timeout 300 || status=$?
+ctest --test-dir "$build" -j "$ctest_jobs" --output-on-failure --timeout 300 || status=$?
 if [ "$status" -eq 0 ] && [ "$release_status" -ne 0 ]; then
   status=1
 fi
