@@ -709,7 +709,7 @@ struct CS_AviPlayThumbnailInfo {
     uint32_t thumbnailWidth;
     uint32_t thumbnailHeight;
     uint32_t reserved[4];
-    uint32_t partKind;  // 0 one file, 1 a content of member files
+    uint32_t fileKind;  // 0 one file, 1 a content of member files
     uint8_t reserved2[20];
     uint8_t thumbnailMode;
     uint32_t length;
@@ -1028,18 +1028,18 @@ public:
     // written back when the editor reports it (with the slot's 64 bytes of the caller's data
     // when the reported half carries data). An AVCHD clip at a time point (split in 90 kHz
     // ticks, high word first; the part records are avi_AvchdHalf records; two report kinds):
-    uint32_t DivideAVCHDContent(const CS_AviEntryPos* position, const void* firstPartRecord, const void* secondPartRecord, const uint32_t* splitWords, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart);  // 78
+    uint32_t DivideAVCHDContent(const CS_AviEntryPos* position, const void* firstHalfRecord, const void* secondHalfRecord, const uint32_t* splitWords, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstHalf, CS_AviEntryPos* secondHalf);  // 78
     // An M2PS movie at a time point inside part q (0 for a movie without parts), each half's
     // file given by its access path (it must exist: 0x202) and described by a part record;
     // the optional outputs take the division point and the parts the second half took.
-    uint32_t DivideM2PSContent(const CS_AviEntryPos* position, uint32_t divisionPoint, const char* firstFilePath, const void* firstPartRecord, const char* secondFilePath, const void* secondPartRecord, uint32_t unused, const uint32_t* splitWords, uint8_t chainFlag, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart, uint32_t* divisionPointOut, uint32_t* partsMoved);  // 79
+    uint32_t DivideM2PSContent(const CS_AviEntryPos* position, uint32_t divisionPoint, const char* firstFilePath, const void* firstHalfRecord, const char* secondFilePath, const void* secondHalfRecord, uint32_t unused, const uint32_t* splitWords, uint8_t chainFlag, const uint32_t* reportKinds, const uint8_t* perSlotData, CS_AviEntryPos* firstHalf, CS_AviEntryPos* secondHalf, uint32_t* divisionPointOut, uint32_t* partsMoved);  // 79
     // An M2PS movie divided in front of its part partNumber (2 up to its part count): the
     // halves' positions, the optional outputs partNumber - 1 and the parts the second half took.
-    uint32_t AddM2PSPlayListItem(const CS_AviEntryPos* position, uint32_t partNumber, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart, uint32_t* divisionPoint, uint32_t* partsMoved);  // 80
+    uint32_t AddM2PSPlayListItem(const CS_AviEntryPos* position, uint32_t partNumber, CS_AviEntryPos* firstHalf, CS_AviEntryPos* secondHalf, uint32_t* divisionPoint, uint32_t* partsMoved);  // 80
     // The mark numbers the halves of an AVCHD clip would get, nothing changed: halfMarks the
     // two halves' {MPLS entry, play item} positions (from 0 each, the first half's first; the
     // word is not read); the optional outputs the halves' positions.
-    uint32_t AddAVCHDPlayListItem(const CS_AviEntryPos* position, uint32_t unused, const void* halfMarks, uint32_t* markNumber, uint32_t* nextMarkNumber, CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart);  // 82
+    uint32_t AddAVCHDPlayListItem(const CS_AviEntryPos* position, uint32_t unused, const void* halfMarks, uint32_t* markNumber, uint32_t* nextMarkNumber, CS_AviEntryPos* firstHalf, CS_AviEntryPos* secondHalf);  // 82
     // An AVCHD clip's mark number and duration in milliseconds.
     uint32_t GetAVCHDMarkNumber(uint32_t listKind, const CS_AviEntryPos* position, uint32_t* markNumber, uint32_t* duration);  // 19 / 30
     // The queries of one list kind (0 the date list, 1 the play list) carry the kind's API code.

@@ -17,7 +17,7 @@ enum : uint32_t {
 };
 constexpr size_t kCaFileIdSize = 23;
 constexpr uint32_t kCaStatusUnknown = 3;
-constexpr uint32_t kCaPartMembers = 1;
+constexpr uint32_t kCaMemberFiles = 1;
 constexpr uint32_t kCaM2ps = 1;
 constexpr uint32_t kCaAvchd = 2;
 
@@ -153,9 +153,9 @@ uint32_t CS_AviAcsr::GetPlayThumbnailInfo(uint32_t category, uint32_t listKind, 
     record->found = found;
     record->thumbnailWidth = attribute.thumbnailWidth;
     record->thumbnailHeight = attribute.thumbnailHeight;
-    record->partKind = attribute.partKind <= kCaPartMembers                 ? attribute.partKind
+    record->fileKind = attribute.fileKind <= kCaMemberFiles                 ? attribute.fileKind
                        : category == kCaM2ps || category == kCaAvchd ? 1u
-                                                                             : 0u;
+                                                                      : 0u;
     record->thumbnailMode = attribute.hasThumbnail == 0 ? 1 : static_cast<uint8_t>(1 - attribute.thumbnailInIndex);
     if (category != kCaM2ps && category != kCaAvchd) {
         // a size of 4 GiB or more does not fit the word: all ones

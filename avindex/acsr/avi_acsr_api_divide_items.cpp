@@ -18,17 +18,17 @@ CS_AviEntryPos div_items_position(const avi_ContentPosition& p) {
 }  // namespace
 
 uint32_t CS_AviAcsr::AddM2PSPlayListItem(const CS_AviEntryPos* position, uint32_t partNumber,
-                                         CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart,
+                                         CS_AviEntryPos* firstHalf, CS_AviEntryPos* secondHalf,
                                          uint32_t* divisionPoint, uint32_t* partsMoved) {
     constexpr uint32_t api = kDivItemsApiM2ps;
     uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
-    if (position == nullptr || firstPart == nullptr || secondPart == nullptr)
+    if (position == nullptr || firstHalf == nullptr || secondHalf == nullptr)
         return acsr_api::Refuse(this, true, api, __LINE__);
     // Taken before the outputs are cleared: a caller may pass a half's position in again.
     const avi_ContentPosition at = acsr_api::Position(position);
-    *firstPart = CS_AviEntryPos{0, 0};
-    *secondPart = CS_AviEntryPos{0, 0};
+    *firstHalf = CS_AviEntryPos{0, 0};
+    *secondHalf = CS_AviEntryPos{0, 0};
     if (divisionPoint != nullptr) *divisionPoint = 0;
     if (partsMoved != nullptr) *partsMoved = 0;
     avi_DateTime now{};
@@ -38,16 +38,16 @@ uint32_t CS_AviAcsr::AddM2PSPlayListItem(const CS_AviEntryPos* position, uint32_
     r = avi_edit_DivideM2PSContentAtPart(acsr_api::Editor(m_pEditor), &at, partNumber, &now, &first, &second, &point,
                                          &moved);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
-    *firstPart = div_items_position(first);
-    *secondPart = div_items_position(second);
+    *firstHalf = div_items_position(first);
+    *secondHalf = div_items_position(second);
     if (divisionPoint != nullptr) *divisionPoint = point;
     if (partsMoved != nullptr) *partsMoved = moved;
     return 0;
 }
 
 uint32_t CS_AviAcsr::AddAVCHDPlayListItem(const CS_AviEntryPos* position, uint32_t, const void* halfMarks,
-                                          uint32_t* markNumber, uint32_t* nextMarkNumber, CS_AviEntryPos* firstPart,
-                                          CS_AviEntryPos* secondPart) {
+                                          uint32_t* markNumber, uint32_t* nextMarkNumber, CS_AviEntryPos* firstHalf,
+                                          CS_AviEntryPos* secondHalf) {
     constexpr uint32_t api = kDivItemsApiAvchd;
     uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
     if (r != 0) return r;
@@ -56,8 +56,8 @@ uint32_t CS_AviAcsr::AddAVCHDPlayListItem(const CS_AviEntryPos* position, uint32
     const avi_ContentPosition at = acsr_api::Position(position);
     *markNumber = 0;
     *nextMarkNumber = 0;
-    if (firstPart != nullptr) *firstPart = CS_AviEntryPos{0, 0};
-    if (secondPart != nullptr) *secondPart = CS_AviEntryPos{0, 0};
+    if (firstHalf != nullptr) *firstHalf = CS_AviEntryPos{0, 0};
+    if (secondHalf != nullptr) *secondHalf = CS_AviEntryPos{0, 0};
     avi_DateTime now{};
     if ((r = acsr_api::Now(this, &now, api, __LINE__)) != 0) return r;
     avi_MarkPosition marks[2];
@@ -69,7 +69,7 @@ uint32_t CS_AviAcsr::AddAVCHDPlayListItem(const CS_AviEntryPos* position, uint32
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
     *markNumber = mark;
     *nextMarkNumber = next;
-    if (firstPart != nullptr) *firstPart = div_items_position(first);
-    if (secondPart != nullptr) *secondPart = div_items_position(second);
+    if (firstHalf != nullptr) *firstHalf = div_items_position(first);
+    if (secondHalf != nullptr) *secondHalf = div_items_position(second);
     return 0;
 }

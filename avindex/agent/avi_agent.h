@@ -1515,7 +1515,7 @@ struct avi_StreamAttr {
     uint32_t rate48k;
     uint32_t channels;
     uint32_t durationTicks;
-    uint8_t firstPart;
+    uint8_t firstFile;
 };
 struct avi_ProfileSummary {
     uint32_t framePeriod;

@@ -75,7 +75,7 @@ uint32_t cattr_stream(avi_AVIndexEditor* editor, uint32_t listKind, const avi_Co
     } else {
         stream->durationTicks = info.durationMs * kCattrTicksPerMs;
     }
-    stream->firstPart = partIndex < 2 ? 1 : 0;
+    stream->firstFile = partIndex < 2 ? 1 : 0;
     if ((r = avi_sdk_GetPairedEntries(owner, part, &seamless[0], &seamless[1])) != 0) return r;
     stream->seamless = seamless[0] != 0 ? 1 : 0;
     uint16_t id = 0;

@@ -28,9 +28,9 @@ constexpr uint8_t kAttrClipType = 0x12;
 // The stream values without a profile: audio type not known, no second type, neither flag,
 // scan code 2, frame-rate code 6, no bit rate.
 constexpr uint32_t kAttrStreamDefaults[9] = {8, 0, 0, 0, 2, 6, 0, 0, 0};
-constexpr uint32_t kAttrPartOneFile = 0;
-constexpr uint32_t kAttrPartMembers = 1;
-constexpr uint32_t kAttrPartClip = 2;
+constexpr uint32_t kAttrFilesOneFile = 0;
+constexpr uint32_t kAttrFilesMembers = 1;
+constexpr uint32_t kAttrFilesClip = 2;
 
 uint32_t attr_enter(avi_AVIndexEditor* editor, uint32_t function) {
     if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, function, __LINE__);
@@ -244,7 +244,7 @@ uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor* editor, uint32_t c
         return avi_edit_Fail(editor, fn, r, __LINE__);
     if (clip) {
         if ((r = avi_edit_GetMarkNumber(editor, content, &attribute->markNumber, nullptr)) != 0) return r;
-        attribute->partKind = kAttrPartClip;
+        attribute->fileKind = kAttrFilesClip;
     } else {
         // a content of member files is named by its first member
         if (members != 0) {
@@ -254,7 +254,7 @@ uint32_t avi_edit_GetAvchdContentAttribute(avi_AVIndexEditor* editor, uint32_t c
                 return avi_edit_Fail(editor, fn, r, __LINE__);
         }
         attr_name(file, name);
-        attribute->partKind = members != 0 ? kAttrPartMembers : kAttrPartOneFile;
+        attribute->fileKind = members != 0 ? kAttrFilesMembers : kAttrFilesOneFile;
     }
     attribute->size = info.dataSize;
     attribute->created = info.creationDate;

@@ -1039,7 +1039,7 @@ struct avi_AvchdAttributeRecord {
     uint32_t stream[AVI_PLAY_STREAM_VALUES];
     uint32_t protection;  // the file's read-only flag
     uint32_t duration;    // milliseconds, for the play-list categories
-    uint32_t partKind;    // 0 one file, 1 a content of member files, 2 an AVCHD clip
+    uint32_t fileKind;    // 0 one file, 1 a content of member files, 2 an AVCHD clip
     uint8_t hasThumbnail;
     uint8_t thumbnailInIndex;
     uint32_t consistency;  // 0 consistent, 1 inconsistent, 2 absent; an AVCHD clip 0

@@ -160,7 +160,7 @@ TEST_F(AviAcsrContentAttributesApi, PlayThumbnailRecords) {
         uint32_t category;
         CS_AviEntryPos position;
         const char* filter;
-        uint32_t status, mark, partKind, length, duration;
+        uint32_t status, mark, fileKind, length, duration;
         uint8_t match;
         const char* pathTail;
     } cases[] = {
@@ -187,7 +187,7 @@ TEST_F(AviAcsrContentAttributesApi, PlayThumbnailRecords) {
         EXPECT_EQ(record.thumbnailWidth, 160u);
         EXPECT_EQ(record.thumbnailHeight, 120u);
         EXPECT_EQ(record.reserved[0], 0u);
-        EXPECT_EQ(record.partKind, c.partKind) << c.category;
+        EXPECT_EQ(record.fileKind, c.fileKind) << c.category;
         EXPECT_EQ(record.thumbnailMode, 1u) << "no thumbnail in the index";
         EXPECT_EQ(record.length, c.length) << c.category;
         EXPECT_EQ(record.stream[0], 8u) << "no profile: the defaults";
@@ -263,7 +263,7 @@ TEST_F(AviAcsrContentAttributesApi, ProfileValuesInTheRecords) {
     EXPECT_EQ(play.stream[11], 1080u);
     EXPECT_EQ(play.stream[12], info.aspect);
     EXPECT_EQ(words[1], 1000u) << "the duration";
-    EXPECT_EQ(play.partKind, 0u) << "one file";
+    EXPECT_EQ(play.fileKind, 0u) << "one file";
 }
 
 TEST_F(AviAcsrContentAttributesApi, PlayListItems) {
@@ -278,7 +278,7 @@ TEST_F(AviAcsrContentAttributesApi, PlayListItems) {
               0u);
     EXPECT_EQ(path[0], '\0') << "named by its first member, a scene without a file name";
     EXPECT_EQ(words[1], 2000u) << "the listed movie's duration";
-    EXPECT_EQ(play.partKind, 1u) << "a movie of member files";
+    EXPECT_EQ(play.fileKind, 1u) << "a movie of member files";
     EXPECT_EQ(status, 2u);
     uint32_t state = 9, duration = 9;
     ASSERT_EQ(owner_.GetContentDuration(1, 1, &item, 0, nullptr, &duration), 0u);

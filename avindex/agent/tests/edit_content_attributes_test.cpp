@@ -69,7 +69,7 @@ TEST_F(AviEditAttrs, StreamOfProfiles) {
         EXPECT_EQ(s.stream.audioCodec, 0u);
         EXPECT_EQ(s.stream.rate48k, 1u);
         EXPECT_EQ(s.stream.channels, 2u);
-        EXPECT_EQ(s.stream.firstPart, 1u);
+        EXPECT_EQ(s.stream.firstFile, 1u);
         EXPECT_NE(s.stream.framePeriod, 0u);
         EXPECT_EQ(s.summary.pictureSize, c.picture);
         EXPECT_EQ(s.summary.pixelAspectRatio, c.ratio);
@@ -87,7 +87,7 @@ TEST_F(AviEditAttrs, StreamWithoutProfile) {
     EXPECT_EQ(s.stream.framePeriod, 0u);
     EXPECT_EQ(s.stream.width, 0u);
     EXPECT_EQ(s.summary.pictureSize, 0u);
-    EXPECT_EQ(s.stream.firstPart, 1u);
+    EXPECT_EQ(s.stream.firstFile, 1u);
     EXPECT_NE(s.entry, 0u);
     // Another kind's position, or none there.
     EXPECT_NE(stream({1, 2}).result, 0u);
@@ -113,7 +113,7 @@ TEST_F(AviEditAttrs, PartsAndTheNextScene) {
                                                   &s.stream, &s.entry, s.seamless, &exists, &next, &nextEntry, &scene),
               0u);
     EXPECT_EQ(s.entry, parts[1]);
-    EXPECT_EQ(s.stream.firstPart, 0u) << "part 2";
+    EXPECT_EQ(s.stream.firstFile, 0u) << "part 2";
     EXPECT_EQ(exists, 1u);
     EXPECT_EQ(nextEntry, parts[2]);
     EXPECT_EQ(scene, 3u);
