@@ -28,9 +28,8 @@ struct DivApiSlots {
     avi_DivideWatchResult result[CS_AviFlashIf::kDubbingSlots];
 };
 
-DifferenceInfo& div_api_half(DifferenceDubbingInfo& record, uint32_t kind) {
-    return kind == kDivApiKindAvchd ? record.avcHdDifferenceInfo : record.m2psDifferenceInfo;
-}
+// The divisions are of kinds 1 and 2, each with its half.
+DifferenceInfo& div_api_half(DifferenceDubbingInfo& record, uint32_t kind) { return *acsr_api::DubbingHalf(&record, kind); }
 
 uint32_t div_api_read(CS_AviAcsr* acsr, CS_AviFlashIf* flashIf, uint32_t kind, DivApiSlots* slots, uint32_t api) {
     if (flashIf == nullptr) return acsr->ReturnError(INT_ERCD_INTERNAL, api, __LINE__);
@@ -86,51 +85,51 @@ uint32_t div_api_enter(CS_AviAcsr* acsr, CS_AviLog* log, CS_AviMainState& state,
 
 }  // namespace
 
-uint32_t CS_AviAcsr::DivideAVCHDContent(const CS_AviEntryPos* position, const void* firstPartRecord,
-                                        const void* secondPartRecord, const uint32_t* splitWords,
+uint32_t CS_AviAcsr::DivideAVCHDContent(const CS_AviEntryPos* position, const void* firstHalfRecord,
+                                        const void* secondHalfRecord, const uint32_t* splitWords,
                                         const uint32_t* reportKinds, const uint8_t* perSlotData,
-                                        CS_AviEntryPos* firstPart, CS_AviEntryPos* secondPart) {
+                                        CS_AviEntryPos* firstHalf, CS_AviEntryPos* secondHalf) {
     constexpr uint32_t api = kDivApiAvchd;
     uint32_t r = div_api_enter(this, m_pLog, m_mainState, api,
-                               position != nullptr && firstPartRecord != nullptr && secondPartRecord != nullptr &&
+                               position != nullptr && firstHalfRecord != nullptr && secondHalfRecord != nullptr &&
                                    splitWords != nullptr && reportKinds != nullptr && perSlotData != nullptr &&
-                                   firstPart != nullptr && secondPart != nullptr);
+                                   firstHalf != nullptr && secondHalf != nullptr);
     if (r != 0) return r;
-    *firstPart = CS_AviEntryPos{0, 0};
-    *secondPart = CS_AviEntryPos{0, 0};
+    *firstHalf = CS_AviEntryPos{0, 0};
+    *secondHalf = CS_AviEntryPos{0, 0};
     DivApiSlots slots{};
     if ((r = div_api_read(this, m_pFlashIf, kDivApiKindAvchd, &slots, api)) != 0) return r;
     avi_DateTime now{};
     if ((r = acsr_api::Now(this, &now, api, __LINE__)) != 0) return r;
     avi_AvchdHalf halves[2];
-    std::memcpy(&halves[0], firstPartRecord, sizeof halves[0]);
-    std::memcpy(&halves[1], secondPartRecord, sizeof halves[1]);
+    std::memcpy(&halves[0], firstHalfRecord, sizeof halves[0]);
+    std::memcpy(&halves[1], secondHalfRecord, sizeof halves[1]);
     const avi_ContentPosition at = acsr_api::Position(position);
     avi_ContentPosition first{}, second{};
     r = avi_edit_DivideAVCHDContent(acsr_api::Editor(m_pEditor), &at, halves, &now, splitWords[0], splitWords[1],
                                     slots.watch, reportKinds, &first, &second, slots.result);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
-    *firstPart = CS_AviEntryPos{first.dateNumber, first.contentNumber};
-    *secondPart = CS_AviEntryPos{second.dateNumber, second.contentNumber};
+    *firstHalf = CS_AviEntryPos{first.dateNumber, first.contentNumber};
+    *secondHalf = CS_AviEntryPos{second.dateNumber, second.contentNumber};
     return div_api_write(this, m_pFlashIf, kDivApiKindAvchd, &slots, perSlotData, api);
 }
 
 uint32_t CS_AviAcsr::DivideM2PSContent(const CS_AviEntryPos* position, uint32_t divisionPoint,
-                                       const char* firstFilePath, const void* firstPartRecord,
-                                       const char* secondFilePath, const void* secondPartRecord, uint32_t,
+                                       const char* firstFilePath, const void* firstHalfRecord,
+                                       const char* secondFilePath, const void* secondHalfRecord, uint32_t,
                                        const uint32_t* splitWords, uint8_t chainFlag, const uint32_t* reportKinds,
-                                       const uint8_t* perSlotData, CS_AviEntryPos* firstPart,
-                                       CS_AviEntryPos* secondPart, uint32_t* divisionPointOut,
+                                       const uint8_t* perSlotData, CS_AviEntryPos* firstHalf,
+                                       CS_AviEntryPos* secondHalf, uint32_t* divisionPointOut,
                                        uint32_t* partsMoved) {
     constexpr uint32_t api = kDivApiM2ps;
     uint32_t r = div_api_enter(this, m_pLog, m_mainState, api,
-                               position != nullptr && firstFilePath != nullptr && firstPartRecord != nullptr &&
-                                   secondFilePath != nullptr && secondPartRecord != nullptr &&
+                               position != nullptr && firstFilePath != nullptr && firstHalfRecord != nullptr &&
+                                   secondFilePath != nullptr && secondHalfRecord != nullptr &&
                                    splitWords != nullptr && reportKinds != nullptr && perSlotData != nullptr &&
-                                   firstPart != nullptr && secondPart != nullptr);
+                                   firstHalf != nullptr && secondHalf != nullptr);
     if (r != 0) return r;
-    *firstPart = CS_AviEntryPos{0, 0};
-    *secondPart = CS_AviEntryPos{0, 0};
+    *firstHalf = CS_AviEntryPos{0, 0};
+    *secondHalf = CS_AviEntryPos{0, 0};
     if (divisionPointOut != nullptr) *divisionPointOut = 0;
     if (partsMoved != nullptr) *partsMoved = 0;
     DivApiSlots slots{};
@@ -139,7 +138,7 @@ uint32_t CS_AviAcsr::DivideM2PSContent(const CS_AviEntryPos* position, uint32_t 
     if ((r = acsr_api::Now(this, &now, api, __LINE__)) != 0) return r;
     // Each half's file on the medium gives its size, times and file id.
     const char* paths[2] = {firstFilePath, secondFilePath};
-    const void* records[2] = {firstPartRecord, secondPartRecord};
+    const void* records[2] = {firstHalfRecord, secondHalfRecord};
     avi_M2psHalf halves[2] = {};
     for (int i = 0; i < 2; ++i) {
         avi_M2psHalf& h = halves[i];
@@ -175,8 +174,8 @@ uint32_t CS_AviAcsr::DivideM2PSContent(const CS_AviEntryPos* position, uint32_t 
                                    splitWords[1], &now, slots.watch, reportKinds, &first, &second, &point, &moved,
                                    slots.result);
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
-    *firstPart = CS_AviEntryPos{first.dateNumber, first.contentNumber};
-    *secondPart = CS_AviEntryPos{second.dateNumber, second.contentNumber};
+    *firstHalf = CS_AviEntryPos{first.dateNumber, first.contentNumber};
+    *secondHalf = CS_AviEntryPos{second.dateNumber, second.contentNumber};
     if (divisionPointOut != nullptr) *divisionPointOut = point;
     if (partsMoved != nullptr) *partsMoved = moved;
     return div_api_write(this, m_pFlashIf, kDivApiKindM2ps, &slots, perSlotData, api);

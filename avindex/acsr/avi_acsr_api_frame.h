@@ -1,6 +1,7 @@
 // The frame the accessor's thin API methods share: the call record and the gate, the
-// refusal of a missing argument, the current date-time of an edit and the editor's result
-// converted. Private to the accessor's sources.
+// refusal of a missing argument, the current date-time of an edit, the editor's result
+// converted and the halves of the difference-dubbing records. Private to the accessor's
+// sources.
 #pragma once
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
 #include "avindex/sdk/avi_sdk.h"
+#include "flashbackup/flashinfo/cs_flash_mark.h"
 
 namespace acsr_api {
 
@@ -50,5 +52,41 @@ inline avi_ContentPosition Position(const CS_AviEntryPos* position) {
 }
 
 inline avi_AVIndexEditor* Editor(void* editor) { return static_cast<avi_AVIndexEditor*>(editor); }
+
+// The half of a difference-dubbing record a content kind is watched in: the AVCHD contents'
+// (kind 2) or the M2PS contents' (kind 1); another kind has none.
+inline DifferenceInfo* DubbingHalf(DifferenceDubbingInfo* record, uint32_t kind) {
+    if (kind == 2) return &record->avcHdDifferenceInfo;
+    if (kind == 1) return &record->m2psDifferenceInfo;
+    return nullptr;
+}
+
+// A half as the repairer's watched content of a removal: the record's index key, the cut-short
+// flag, the content's entry, its content id, creation (copied into `created`, which the
+// watch points at) and duration.
+inline avi_WatchedContent RemovalWatch(const DifferenceDubbingInfo& record, const DifferenceInfo& half,
+                                       avi_DateTime* created) {
+    static_assert(sizeof(T_LTM) == sizeof(avi_DateTime));
+    std::memcpy(created, &half.ContentCreateTime, sizeof *created);
+    return avi_WatchedContent{record.AviFileId,
+                              half.isDubbingDivided,
+                              half.entryIndex,
+                              static_cast<uint32_t>(half.RecOrder >> 32),
+                              static_cast<uint32_t>(half.RecOrder),
+                              created,
+                              half.duration};
+}
+
+// The half moved to the content the repairer reported in the watched one's place (none: a
+// cleared position); its cut-short mark and the caller's data no longer hold.
+inline void RemovalReported(const avi_RemovalReport& report, DifferenceInfo* half) {
+    static_assert(sizeof report.creation == sizeof half->ContentCreateTime);
+    half->entryIndex = report.entry;
+    half->RecOrder = uint64_t{report.contentIdHigh} << 32 | report.contentIdLow;
+    std::memcpy(&half->ContentCreateTime, &report.creation, sizeof half->ContentCreateTime);
+    half->duration = report.duration;
+    half->isDubbingDivided = 0;
+    std::memset(half->DubbingStartPoint, 0, sizeof half->DubbingStartPoint);
+}
 
 }  // namespace acsr_api

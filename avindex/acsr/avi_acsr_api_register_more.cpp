@@ -84,10 +84,6 @@ void acsr_more_moved(const avi_WatchResult& result, DifferenceInfo* half) {
     std::memset(half->DubbingStartPoint, 0, sizeof half->DubbingStartPoint);
 }
 
-DifferenceInfo* acsr_more_half(DifferenceDubbingInfo* info, uint32_t category) {
-    return category == kMoreAvchd ? &info->avcHdDifferenceInfo : &info->m2psDifferenceInfo;
-}
-
 }  // namespace
 
 template <typename Call>
@@ -99,7 +95,7 @@ uint32_t CS_AviAcsr::RemoveWatchingDubbing(uint32_t apiCode, uint32_t category, 
         const uint32_t r = m_pFlashIf != nullptr ? m_pFlashIf->GetDifferenceDubbingInfo(slot, &info[slot]) : 0;
         if (r != 0) return ReturnError(r, apiCode, __LINE__);
         // another category watches nothing
-        if (watched) acsr_more_watch(info[slot], *acsr_more_half(&info[slot], category), &watches[slot]);
+        if (watched) acsr_more_watch(info[slot], *acsr_api::DubbingHalf(&info[slot], category), &watches[slot]);
     }
     const avi_WatchRecord records[2] = {watches[0].record, watches[1].record};
     avi_WatchResult results[2] = {};
@@ -108,7 +104,7 @@ uint32_t CS_AviAcsr::RemoveWatchingDubbing(uint32_t apiCode, uint32_t category, 
     for (uint32_t slot = 0; slot < CS_AviFlashIf::kDubbingSlots; ++slot) {
         if (results[slot].found == 0) continue;
         if (!watched) return ReturnError(INT_ERCD_INTERNAL, apiCode, __LINE__);
-        acsr_more_moved(results[slot], acsr_more_half(&info[slot], category));
+        acsr_more_moved(results[slot], acsr_api::DubbingHalf(&info[slot], category));
         r = m_pFlashIf != nullptr ? m_pFlashIf->UpdateDifferenceDubbingInfo(slot, &info[slot]) : 0;
         if (r != 0) return ReturnError(r, apiCode, __LINE__);
     }

@@ -6,41 +6,11 @@
 // stored again.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/sdk/avi_repairer.h"
-#include "flashbackup/flashinfo/cs_flash_mark.h"
 
 namespace {
 
 constexpr uint32_t kRepairDeleteApi = 145;
-
-// The AVCHD half of a difference-dubbing record as the flash information keeps it, behind
-// the record's 16-byte index key: the valid flag, the content's entry, its content id (two
-// words), its creation date-time and duration, the cut-short flag and the caller's 64 bytes.
-constexpr size_t kDeleteKeySize = 16;
-constexpr size_t kDeleteHalfEntry = 4;
-constexpr size_t kDeleteHalfId = 8;  // the content id as one 64-bit value (RecOrder), high word above
-static_assert(offsetof(DifferenceInfo, RecOrder) == kDeleteHalfId, "the half's layout");
-constexpr size_t kDeleteHalfTime = 16;
-constexpr size_t kDeleteHalfDuration = 28;
-constexpr size_t kDeleteHalfCutShort = 32;
-constexpr size_t kDeleteHalfData = 33;
-constexpr size_t kDeleteHalfDataSize = 64;
-static_assert(kDeleteHalfData + kDeleteHalfDataSize <= CS_AviFlashIf::kDubbingHalfSize);
-static_assert(kDeleteKeySize + 2 * CS_AviFlashIf::kDubbingHalfSize == CS_AviFlashIf::kDubbingRecordSize);
-
-uint32_t delete_word(const uint8_t* half, size_t offset) {
-    uint32_t v = 0;
-    std::memcpy(&v, half + offset, sizeof v);
-    return v;
-}
-
-void delete_put(uint8_t* half, size_t offset, uint32_t v) { std::memcpy(half + offset, &v, sizeof v); }
-
-uint64_t delete_word64(const uint8_t* half) {
-    uint64_t v = 0;
-    std::memcpy(&v, half + kDeleteHalfId, sizeof v);
-    return v;
-}
-void delete_put64(uint8_t* half, uint64_t v) { std::memcpy(half + kDeleteHalfId, &v, sizeof v); }
+constexpr uint32_t kRepairDeleteAvchd = 2;  // the content kind whose halves are watched
 
 }  // namespace
 
@@ -54,20 +24,13 @@ uint32_t CS_AviAcsr::DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t
     if (m_pFlashIf == nullptr) return ReturnError(INT_ERCD_INTERNAL, api, __LINE__);
     avi_DateTime now{};
     if ((r = acsr_api::Now(this, &now, api, __LINE__)) != 0) return r;
-    uint8_t records[CS_AviFlashIf::kDubbingSlots][CS_AviFlashIf::kDubbingRecordSize] = {};
+    DifferenceDubbingInfo records[CS_AviFlashIf::kDubbingSlots] = {};
     avi_DateTime created[CS_AviFlashIf::kDubbingSlots] = {};
     avi_WatchedContent watched[CS_AviFlashIf::kDubbingSlots] = {};
     for (uint32_t slot = 0; slot < CS_AviFlashIf::kDubbingSlots; ++slot) {
-        if ((r = m_pFlashIf->GetDifferenceDubbingInfo(slot, records[slot])) != 0) return ReturnError(r, api, __LINE__);
-        const uint8_t* half = records[slot] + kDeleteKeySize;
-        std::memcpy(&created[slot], half + kDeleteHalfTime, sizeof created[slot]);
-        watched[slot] = avi_WatchedContent{records[slot],
-                                           half[kDeleteHalfCutShort],
-                                           delete_word(half, kDeleteHalfEntry),
-                                           static_cast<uint32_t>(delete_word64(half) >> 32),
-                                           static_cast<uint32_t>(delete_word64(half)),
-                                           &created[slot],
-                                           delete_word(half, kDeleteHalfDuration)};
+        if ((r = m_pFlashIf->GetDifferenceDubbingInfo(slot, &records[slot])) != 0) return ReturnError(r, api, __LINE__);
+        watched[slot] = acsr_api::RemovalWatch(records[slot], *acsr_api::DubbingHalf(&records[slot], kRepairDeleteAvchd),
+                                               &created[slot]);
     }
     const void* handed[2] = {&watched[0], &watched[1]};
     avi_RemovalReport reports[CS_AviFlashIf::kDubbingSlots] = {};
@@ -78,15 +41,8 @@ uint32_t CS_AviAcsr::DeleteAVCHDContentForRepair(uint8_t directionFlag, uint32_t
     for (uint32_t slot = 0; slot < CS_AviFlashIf::kDubbingSlots; ++slot) {
         const avi_RemovalReport& report = reports[slot];
         if (report.found == 0) continue;
-        uint8_t* half = records[slot] + kDeleteKeySize;
-        delete_put(half, kDeleteHalfEntry, report.entry);
-        delete_put64(half, uint64_t{report.contentIdHigh} << 32 | report.contentIdLow);
-        static_assert(sizeof report.creation == sizeof(CS_AviDateTime));
-        std::memcpy(half + kDeleteHalfTime, &report.creation, sizeof report.creation);
-        delete_put(half, kDeleteHalfDuration, report.duration);
-        half[kDeleteHalfCutShort] = 0;
-        std::memset(half + kDeleteHalfData, 0, kDeleteHalfDataSize);
-        if ((r = m_pFlashIf->UpdateDifferenceDubbingInfo(slot, records[slot])) != 0)
+        acsr_api::RemovalReported(report, acsr_api::DubbingHalf(&records[slot], kRepairDeleteAvchd));
+        if ((r = m_pFlashIf->UpdateDifferenceDubbingInfo(slot, &records[slot])) != 0)
             return ReturnError(r, api, __LINE__);
     }
     return 0;
