@@ -97,7 +97,7 @@ TEST_F(AviEditResume, KindsArgumentsAndTheGateComeFirst) {
 }
 
 TEST_F(AviEditResume, WhereARecordResumes) {
-    if (!built()) GTEST_SKIP() << "the SDK's last-movie name and content key are not built on this branch";
+    ASSERT_TRUE(built()) << "the SDK's last-movie name and content key";
     // what the record is made of, the expected position {date, content, part}, exact, remaining
     struct Row {
         const char* what;
@@ -148,7 +148,7 @@ TEST_F(AviEditResume, WhereARecordResumes) {
 }
 
 TEST_F(AviEditResume, AContentIsRecognisedAgainByItsIdentity) {
-    if (!built()) GTEST_SKIP() << "the SDK's last-movie name and content key are not built on this branch";
+    ASSERT_TRUE(built()) << "the SDK's last-movie name and content key";
     const avi_ContentPosition first{1, 1}, divided{1, 2};
     avi_ResumeRecord r = record(contents_[0], 1);
     uint8_t same = 9;
@@ -184,7 +184,7 @@ TEST_F(AviEditResume, AContentIsRecognisedAgainByItsIdentity) {
 }
 
 TEST_F(AviEditResume, TheKeysOfTheLastContentAndOfOneSomeScenesOn) {
-    if (!built()) GTEST_SKIP() << "the SDK's last-movie name and content key are not built on this branch";
+    ASSERT_TRUE(built()) << "the SDK's last-movie name and content key";
     avi_ResumeKey key{};
     ASSERT_EQ(avi_edit_GetLastResumeKey(editor_, 1, &key), 0u);
     const avi_ResumeRecord last = record(contents_[3], 0);
