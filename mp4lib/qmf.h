@@ -1133,6 +1133,8 @@ UInt32 qmf_GetMovieFragment(qmf_Movie* movie, qmf_ReadContext* context, UInt64 p
                             UInt64* next);
 void qmf_FreeMovieFragment(qmf_MovieFragment* fragment);
 void qmf_FreeTrackFragment(qmf_TrackFragment* traf);
+// Frees a run and every run linked after it.
+void qmf_FreeTrackRuns(qmf_TrackRun* run);
 void qmf_FreeMovieFragments(qmf_Movie* movie);
 void qmf_FreeMovieExtends(qmf_MovieExtends* extends);
 qmf_TrackExtends* qmf_FindTrackExtends(qmf_Movie* movie, UInt32 trackId);
@@ -1179,6 +1181,8 @@ UInt32 qmf_CacheEntry(qmf_TableCache* cache, UInt32 kind, UInt32 entry, UInt32 c
 // After the movie box: the totals and the table state of a track read for playback.
 UInt32 qmf_FinishTableCache(qmf_Track* track, qmf_ReadContext* context);
 void qmf_ReleaseTableCache(qmf_Track* track);
+// Frees a cache and its blocks; the track it belongs to is left without one.
+void qmf_FreeTableCache(qmf_TableCache* cache);
 
 // ---- trimming (qmf_trim.cpp) ---------------------------------------------------------------------------------
 // On a track held whole: keeps samples first … first + count - 1; the new media duration.

@@ -239,13 +239,17 @@ UInt32 qmf_FinishTableCache(qmf_Track* track, qmf_ReadContext* context) {
     return 0;
 }
 
-void qmf_ReleaseTableCache(qmf_Track* track) {
-    qmf_TableCache* cache = track->mp_cache;
+void qmf_FreeTableCache(qmf_TableCache* cache) {
     if (cache == nullptr) return;
+    if (cache->mp_track != nullptr && cache->mp_track->mp_cache == cache) cache->mp_track->mp_cache = nullptr;
     for (qmf_CachedTable& table : cache->m_tables) {
         for (UInt32 b = 0; b < table.m_blockCount && table.mp_blocks != nullptr; ++b) qmf_Free(table.mp_blocks[b].mp_words);
         qmf_Free(table.mp_blocks);
     }
     qmf_Free(cache);
+}
+
+void qmf_ReleaseTableCache(qmf_Track* track) {
+    qmf_FreeTableCache(track->mp_cache);
     track->mp_cache = nullptr;
 }

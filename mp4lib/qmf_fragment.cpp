@@ -30,15 +30,6 @@ bool data_end(qmf_Movie* movie, const qmf_TrackFragment* traf, UInt64* end) {
     return known;
 }
 
-void free_runs(qmf_TrackRun* run) {
-    while (run != nullptr) {
-        qmf_TrackRun* next = run->mp_next;
-        qmf_RowTable_Release(run->mp_rows);
-        qmf_Free(run);
-        run = next;
-    }
-}
-
 // The result of a failed sample value as the window reports it.
 UInt32 window_failure(UInt32 r) {
     if (r == QMF_ERCD_OVER_RANGE) return QMF_ERCD_OVER_DATAOFFSET;
@@ -48,9 +39,18 @@ UInt32 window_failure(UInt32 r) {
 
 }  // namespace
 
+void qmf_FreeTrackRuns(qmf_TrackRun* run) {
+    while (run != nullptr) {
+        qmf_TrackRun* next = run->mp_next;
+        qmf_RowTable_Release(run->mp_rows);
+        qmf_Free(run);
+        run = next;
+    }
+}
+
 void qmf_FreeTrackFragment(qmf_TrackFragment* traf) {
     if (traf == nullptr) return;
-    free_runs(traf->mp_firstRun);
+    qmf_FreeTrackRuns(traf->mp_firstRun);
     qmf_Free(traf);
 }
 

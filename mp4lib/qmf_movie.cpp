@@ -181,11 +181,39 @@ UInt32 qmf_ReleaseBoxObject(void** object, UInt32 code) {
             if (tables != nullptr) qmf_ReleaseTables(tables);
             break;
         }
-        case qmf_Fourcc("vtbl"): qmf_RowTable_Release(static_cast<qmf_RowBlock*>(*object)); break;
+        case qmf_Fourcc("vtbl"): qmf_FreeTableCache(static_cast<qmf_TableCache*>(*object)); break;
+        case qmf_Fourcc("moof"): {
+            // The fragment and those linked after it.
+            auto* fragment = static_cast<qmf_MovieFragment*>(*object);
+            while (fragment != nullptr) {
+                qmf_MovieFragment* next = fragment->mp_next;
+                qmf_FreeMovieFragment(fragment);
+                fragment = next;
+            }
+            break;
+        }
+        case qmf_Fourcc("traf"): qmf_FreeTrackFragment(static_cast<qmf_TrackFragment*>(*object)); break;
+        case qmf_Fourcc("trun"): qmf_FreeTrackRuns(static_cast<qmf_TrackRun*>(*object)); break;
+        case qmf_Fourcc("mvex"): qmf_FreeMovieExtends(static_cast<qmf_MovieExtends*>(*object)); break;
+        // Records with a list of their own give it back with them.
         case qmf_Fourcc("ftyp"):
+            if (*object != nullptr) qmf_Free(static_cast<qmf_Ftyp*>(*object)->mp_brands);
+            qmf_Free(*object);
+            break;
         case qmf_Fourcc("sync"):
-        case qmf_Fourcc("trex"):
-        case qmf_Fourcc("tref"): qmf_Free(*object); break;
+            if (*object != nullptr) qmf_Free(static_cast<qmf_TrefSync*>(*object)->mp_ids);
+            qmf_Free(*object);
+            break;
+        case qmf_Fourcc("tref"): {
+            auto* tref = static_cast<qmf_Tref*>(*object);
+            if (tref != nullptr && tref->mp_sync != nullptr) {
+                qmf_Free(tref->mp_sync->mp_ids);
+                qmf_Free(tref->mp_sync);
+            }
+            qmf_Free(tref);
+            break;
+        }
+        case qmf_Fourcc("trex"): qmf_Free(*object); break;
         default: return QMF_ICD_FAIL;
     }
     *object = nullptr;

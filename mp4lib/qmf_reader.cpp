@@ -1418,7 +1418,7 @@ UInt32 BoxReader::TopLevelUuid(UInt64 start, UInt64 end, UInt32 wanted, bool sca
     }
     if (std::memcmp(userType, "PROF", 4) == 0) {
         if (scan && (wanted & 0x02) == 0) {
-            Skip(end, 0);
+            Skip(end, mp_movie->m_prof.m_size != 0 ? QMF_RDST_DUPLICATE : 0);
             return 0;
         }
         UInt32 r = ReadProf(start, end);
@@ -1540,11 +1540,13 @@ UInt32 BoxReader::ReadFile(UInt64 length, UInt32 style) {
                 }
                 break;
             case qmf_Fourcc("mfra"):
-                if ((mp_movie->m_options & 1) != 0 && mp_movie->mp_mfra == nullptr) {
+                if ((mp_movie->m_options & 1) == 0) {
+                    Skip(boxEnd, QMF_RDST_SKIPPED);
+                } else if (mp_movie->mp_mfra != nullptr) {
+                    Skip(boxEnd, QMF_RDST_DUPLICATE);  // the first index is kept
+                } else {
                     r = ReadFragmentRandomAccess(boxEnd);
-                    break;
                 }
-                Skip(boxEnd, QMF_RDST_SKIPPED);
                 break;
             case kType_uuid: r = TopLevelUuid(start, boxEnd, 0x1F, false); break;
             default: Skip(boxEnd, QMF_RDST_SKIPPED); break;
@@ -1582,6 +1584,8 @@ UInt32 BoxReader::ScanHeader(UInt32 wanted) {
             r = ReadFtyp(start, boxEnd);
             wanted &= ~UInt32{0x01};
         } else if (type == qmf_Fourcc("ftyp") && mp_movie->m_ftyp.m_size != 0) {
+            Skip(boxEnd, QMF_RDST_DUPLICATE);
+        } else if (type == qmf_Fourcc("moov") && (wanted & 0x0C) == 0 && mp_movie->m_moovSize != 0) {
             Skip(boxEnd, QMF_RDST_DUPLICATE);
         } else if (type == qmf_Fourcc("moov") && (wanted & 0x0C) != 0) {
             mp_movie->m_moovSize = size;

@@ -256,6 +256,58 @@ TEST(BadInput, TopLevelOddities) {
     }
 }
 
+// A second copy of a box allowed once is a duplicate, in the full read (the random access
+// index, read when the option asks for it) as in the header scan (the movie box, PROF).
+TEST(BadInput, ASecondIndexOrHeaderItemIsADuplicate) {
+    const Bytes ftyp = box("ftyp", {'V', 'X', 'N', 'V', 0, 0, 0, 0});
+    Bytes mvhd = box("mvhd", Bytes(100, 0));
+    put32(&mvhd, 20, 90000);
+    const Bytes moov = box("moov", mvhd);
+    Bytes mfro = box("mfro", Bytes(8, 0));
+    put32(&mfro, 12, 24);
+    const Bytes mfra = box("mfra", mfro);
+    auto read_indexed = [](const Bytes& bytes, UInt32* status) {
+        Mp4TestFile file;
+        file.Assign(bytes);
+        file.SetReadMode(true);
+        qmf_Handle* handle = nullptr;
+        mp4_ApCm_NewMovie(&handle);
+        mp4_ApCm_SetFileDes(handle, &file);
+        mp4_ApCm_SetReadOption(handle, 0, 1);
+        UInt32 r = mp4_ApPs_ReadMovieResForEdit(handle, status, 1);
+        mp4_ApCm_DeleteMovie(handle);
+        return r;
+    };
+    UInt32 status = 0;
+    EXPECT_EQ(read_indexed(cat({ftyp, moov, mfra}), &status), 0u);
+    EXPECT_NE(status & QMF_RDST_FRAGINDEX, 0u) << std::hex << status;
+    EXPECT_EQ(status & QMF_RDST_DUPLICATE, 0u) << std::hex << status;
+    EXPECT_EQ(read_indexed(cat({ftyp, moov, mfra, mfra}), &status), QMF_ERCD_FORMAT);
+    EXPECT_NE(status & QMF_RDST_DUPLICATE, 0u) << std::hex << status;
+
+    // The header scan asking for everything walks on to the end (for LICI) and meets them.
+    Outcome once = read_bytes(cat({ftyp, moov}), true);
+    EXPECT_EQ(once.m_result, 0u) << std::hex << once.m_status;
+    Outcome twice = read_bytes(cat({ftyp, moov, moov}), true);
+    EXPECT_EQ(twice.m_result, QMF_ERCD_FORMAT);
+    EXPECT_NE(twice.m_status & QMF_RDST_DUPLICATE, 0u) << std::hex << twice.m_status;
+    EXPECT_EQ(read_bytes(cat({ftyp, moov, moov}), true, 1, 0x04).m_result, 0u) << "done at the first";
+
+    const Bytes camera = camera_file();
+    size_t prof = std::string::npos;
+    for (size_t at = 0; at + 12 <= camera.size(); at += get32(camera, at)) {
+        if (std::string(camera.begin() + at + 4, camera.begin() + at + 12) == "uuidPROF") prof = at;
+        if (get32(camera, at) < 8) break;
+    }
+    ASSERT_NE(prof, std::string::npos);
+    Bytes twoProfiles = camera;
+    twoProfiles.insert(twoProfiles.begin() + prof, camera.begin() + prof, camera.begin() + prof + get32(camera, prof));
+    EXPECT_EQ(read_bytes(camera, true).m_result, 0u);
+    Outcome profiles = read_bytes(twoProfiles, true);
+    EXPECT_EQ(profiles.m_result, QMF_ERCD_FORMAT);
+    EXPECT_NE(profiles.m_status & QMF_RDST_DUPLICATE, 0u) << std::hex << profiles.m_status;
+}
+
 TEST(BadInput, MoreTracksThanTheCountCanHoldAreRefused) {
     Bytes mvhd = box("mvhd", Bytes(100, 0));
     put32(&mvhd, 20, 90000);

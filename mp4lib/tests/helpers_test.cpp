@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "mp4lib/testfile/mp4_test_util.h"
@@ -296,6 +297,99 @@ TEST(EsDescriptor, MalformedDescriptorsAreRefused) {
     UInt32 body = 0, header = 0;
     const UInt8 size5[] = {0x03, 0x80, 0x80, 0x80, 0x80, 0x01};
     EXPECT_EQ(qmf_ReadDescriptorHeader(size5, sizeof size5, &tag, &body, &header), QMF_ERCD_FORMAT);
+}
+
+// Releasing a box object by its four-character code gives back every block it holds, lists
+// and linked objects included, and clears the pointer; an unknown code leaves it.
+TEST(BoxRelease, EachKindGivesBackAllItHolds) {
+    auto run_of = [](UInt32 samples) {
+        auto* run = qmf_New<qmf_TrackRun>();
+        for (UInt32 k = 0; k < samples; ++k) {
+            const UInt32 row[4] = {512, 100 + k, 0x00010000, 0};
+            EXPECT_EQ(qmf_RowTable_AppendRow(&run->mp_rows, 4, row, QMF_ROWS_PER_BLOCK), 0u);
+            ++run->m_sampleCount;
+        }
+        return run;
+    };
+    auto traf_of = [&](UInt32 runs) {
+        auto* traf = qmf_New<qmf_TrackFragment>();
+        for (UInt32 i = 0; i < runs; ++i) {
+            qmf_TrackRun* run = run_of(3);
+            if (traf->mp_lastRun == nullptr) traf->mp_firstRun = run;
+            else traf->mp_lastRun->mp_next = run;
+            traf->mp_lastRun = run;
+            ++traf->m_runCount;
+        }
+        return traf;
+    };
+    auto moof_of = [&](UInt32 trafs) {
+        auto* fragment = qmf_New<qmf_MovieFragment>();
+        for (UInt32 i = 0; i < trafs; ++i) fragment->mp_trafs[fragment->m_trafCount++] = traf_of(2);
+        return fragment;
+    };
+    struct Case {
+        UInt32 m_code;
+        std::function<void*()> m_make;
+    };
+    const Case cases[] = {
+        {qmf_Fourcc("moof"),
+         [&]() -> void* {
+             qmf_MovieFragment* first = moof_of(2);
+             first->mp_next = moof_of(1);  // linked after it: released with it
+             return first;
+         }},
+        {qmf_Fourcc("traf"), [&]() -> void* { return traf_of(3); }},
+        {qmf_Fourcc("trun"),
+         [&]() -> void* {
+             qmf_TrackRun* first = run_of(2000);  // rows in two blocks
+             first->mp_next = run_of(1);
+             return first;
+         }},
+        {qmf_Fourcc("mvex"),
+         [&]() -> void* {
+             auto* extends = qmf_New<qmf_MovieExtends>();
+             for (UInt32 i = 0; i < 3; ++i) extends->mp_trex[extends->m_trexCount++] = qmf_New<qmf_TrackExtends>();
+             return extends;
+         }},
+        {qmf_Fourcc("trex"), [&]() -> void* { return qmf_New<qmf_TrackExtends>(); }},
+        {qmf_Fourcc("sync"),
+         [&]() -> void* {
+             auto* sync = qmf_New<qmf_TrefSync>();
+             sync->mp_ids = static_cast<UInt32*>(qmf_Calloc(3 * sizeof(UInt32)));
+             sync->m_count = sync->m_capacity = 3;
+             return sync;
+         }},
+        {qmf_Fourcc("tref"),
+         [&]() -> void* {
+             auto* tref = qmf_New<qmf_Tref>();
+             tref->mp_sync = qmf_New<qmf_TrefSync>();
+             tref->mp_sync->mp_ids = static_cast<UInt32*>(qmf_Calloc(2 * sizeof(UInt32)));
+             return tref;
+         }},
+        {qmf_Fourcc("ftyp"),
+         [&]() -> void* {
+             auto* ftyp = qmf_New<qmf_Ftyp>();
+             ftyp->mp_brands = static_cast<UInt32*>(qmf_Calloc(5 * sizeof(UInt32)));
+             ftyp->m_brandCapacity = 5;
+             return ftyp;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_code);
+        const UInt32 live = mallocCounter - freeCounter;
+        void* object = c.m_make();
+        ASSERT_NE(object, nullptr);
+        ASSERT_GT(mallocCounter - freeCounter, live);
+        EXPECT_EQ(qmf_ReleaseBoxObject(&object, c.m_code), 0u);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(mallocCounter - freeCounter, live) << "blocks left behind";
+    }
+    void* plain = qmf_New<qmf_TrackExtends>();
+    void* kept = plain;
+    EXPECT_EQ(qmf_ReleaseBoxObject(&kept, qmf_Fourcc("abcd")), QMF_ICD_FAIL);
+    EXPECT_EQ(kept, plain);
+    qmf_Free(plain);
+    EXPECT_EQ(qmf_ReleaseBoxObject(nullptr, qmf_Fourcc("trex")), QMF_ICD_FAIL);
 }
 
 }  // namespace

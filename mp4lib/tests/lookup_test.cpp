@@ -623,4 +623,25 @@ TEST(TableCache, RefusedReadsAreFileErrorsAndLeaveNoHalfBlock) {
     EXPECT_GT(refusedTimes, 0u);
 }
 
+// The on-demand cache released as a box object gives back the cache and every block of its
+// pools, and leaves its track without one, so that releasing the movie frees nothing twice.
+TEST(TableCache, ReleasedAsABoxObjectItGivesBackItsPools) {
+    LookupMovie movie;
+    ASSERT_EQ(movie.Build(long_track(5000), true), 0u);
+    qmf_SampleInfo info{};
+    ASSERT_EQ(mp4_ApPs_GetSampleInfo(movie.Track(), 4000, 1, &info), 0u);
+    auto* held = movie.Track()->mp_cache;
+    ASSERT_NE(held, nullptr);
+    UInt32 blocks = 1;
+    for (const qmf_CachedTable& table : held->m_tables)
+        if (table.mp_blocks != nullptr) blocks += 1 + table.m_blockCount;
+    EXPECT_EQ(held->m_tables[QMF_TABLE_STSZ].m_blockCount, 5u);
+    const UInt32 live = mallocCounter - freeCounter;
+    void* cache = held;
+    EXPECT_EQ(qmf_ReleaseBoxObject(&cache, qmf_Fourcc("vtbl")), 0u);
+    EXPECT_EQ(cache, nullptr);
+    EXPECT_EQ(movie.Track()->mp_cache, nullptr);
+    EXPECT_EQ(live - (mallocCounter - freeCounter), blocks);
+}
+
 }  // namespace
