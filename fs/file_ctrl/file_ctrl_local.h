@@ -319,6 +319,9 @@ uint8_t file_ctrl_IsDriveRemovedInSleep(uint8_t drive);
 
 uint8_t file_ctrl_ToFmgrDrive(uint8_t drive);  // 0/1 -> 1/2, other 0
 uint8_t file_ctrl_ToDfmDrive(uint8_t drive);   // 0/1 stay, other 2
+// The date type of file_setting_GetDateImprint as the DCF file manager's date form of the
+// print-order file: 0 none, 2 month name first, 4 day first, 8 year first (others: no date).
+uint8_t file_ctrl_ToDpofDateForm(uint8_t type);
 // "A:/" or "B:/" into a buffer of at least 4 bytes; 3 without a buffer.
 uint32_t file_ctrl_DrivePrefix(uint8_t drive, char* out);
 void file_ctrl_DateNow(FmgrDateTime* out);  // all 0 when the clock cannot be read

@@ -26,6 +26,16 @@ uint8_t file_ctrl_ToFmgrDrive(uint8_t drive) { return drive == 0 ? FMGR_DRIVE_VX
 
 uint8_t file_ctrl_ToDfmDrive(uint8_t drive) { return drive <= 1 ? drive : 2; }
 
+uint8_t file_ctrl_ToDpofDateForm(uint8_t type) {
+    switch (type) {
+    case 0: return DFM_DPOF_DATE_NONE;
+    case 2: return DFM_DPOF_DATE_MONTH_NAME;
+    case 4: return DFM_DPOF_DATE_DAY_FIRST;
+    case 8: return DFM_DPOF_DATE_YEAR_FIRST;
+    default: return 3;  // no form: the jobs go without their dates
+    }
+}
+
 uint32_t file_ctrl_DrivePrefix(uint8_t drive, char* out) {
     if (out == nullptr) return FILE_CTRL_ERR_PARAM;
     out[0] = drive == 1 ? 'B' : 'A';

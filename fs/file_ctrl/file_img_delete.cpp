@@ -183,7 +183,8 @@ void dpof_written_cb(void* result) {
 // deleted objects and writes the file again.
 void update_print_order(FileCtrlCont after) {
     file_ctrl_SetReqCont(FILE_KEY_ID, s_del.id, after);
-    DfmDpofWriteParam p{file_ctrl_ToDfmDrive(s_del.drive), file_setting_GetDateImprint(), dpof_written_cb};
+    DfmDpofWriteParam p{file_ctrl_ToDfmDrive(s_del.drive), file_ctrl_ToDpofDateForm(file_setting_GetDateImprint()),
+                        dpof_written_cb};
     uint32_t handle = 0;
     uint32_t r = file_ctrl_ConvResult(DFM_DpofWrite(&p, &handle), 52);
     if (r != FILE_CTRL_OK) return complete(r);

@@ -107,7 +107,7 @@ void write_orders(FileCtrlNode* node) {
     uint32_t r = file_ctrl_ConvResult(DFM_DpofUpdate(drive, &rec.list->header), 51);
     if (r != FILE_CTRL_OK) return answer_done(node, r);
     file_ctrl_SetReqCont(FILE_KEY_ID, node->id, generic_done);
-    DfmDpofWriteParam p{drive, file_setting_GetDateImprint(), dpof_write_cb};
+    DfmDpofWriteParam p{drive, file_ctrl_ToDpofDateForm(file_setting_GetDateImprint()), dpof_write_cb};
     uint32_t handle = 0;
     r = file_ctrl_ConvResult(DFM_DpofWrite(&p, &handle), 52);
     if (r != FILE_CTRL_OK) return answer_done(node, r);

@@ -929,6 +929,10 @@ void file_media_FormatReq(const FileCtrlMsg* msg) {
     uint32_t r = drive <= 1 ? file_img_CheckMedium(drive) : FILE_CTRL_ERR_PARAM;
     uint32_t low = r & 0xFFFF;
     if (low == FILE_CTRL_OK || low == FILE_CTRL_ERR_FORMAT) {
+        // The format empties the card under the cached pictures, and the DCF file manager
+        // numbers from the start again: they go now (a held one once it is given back).
+        file_img_SetRestartPending();
+        file_img_FlushCachesOfOldMedium();
         node->value = drive;
         r = file_ctrl_SendFormatReq(drive, file_setting_GetQuickFormat(), media_format_cb, msg->id);
         if (r == FILE_CTRL_OK) return;

@@ -125,6 +125,27 @@ TEST_F(FileDpof, WithDateImprintEveryUndatedJobTakesItsPicturesCaptureDate) {
     EXPECT_EQ(fsck(&out), 0) << out;
 }
 
+// The imprinted date is written in the camera's date format.
+TEST_F(FileDpof, TheImprintedDateFollowsTheDateFormatSetting) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fdp-form", CardKind::Vx, {{"DCIM/100VXDCF/DSC00001.JPG", dated_picture("2008:07:15 10:20:30")}});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_DPOF_DATE_IMPRINT, 16), 0);
+    ASSERT_EQ(get_list(), 0u);
+    ASSERT_EQ(add(1, 1), 0u);
+    struct Case {
+        uint8_t format;  // year-month-day, month-day-year, day-month-year
+        const char* date;
+    };
+    for (Case c : {Case{1, "\"2008.07.15\" -ATR DTM"}, Case{2, "\"JUL.15.2008\" -ATR DTM"},
+                   Case{3, "\"15.07.2008\" -ATR DTM"}}) {
+        ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_DATETIME_FORMAT, c.format), 0);
+        EXPECT_EQ(update(), 0u) << int(c.format);
+        std::string text = order_file();
+        EXPECT_NE(text.find(std::string("CFG DSC = ") + c.date), std::string::npos) << int(c.format) << "\n" << text;
+    }
+}
+
 TEST_F(FileDpof, AReadOnlyPrintOrderFileRefusesUpdateAndReleaseWithThirteen) {
     FILE_REQUIRE_MTOOLS();
     std::string mrk = "[HDR]\r\nGEN REV = 01.10\r\nGEN CRT = \"QIRU DSC/X1\"\r\nGEN DTM = \r\n";

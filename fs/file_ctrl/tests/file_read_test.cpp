@@ -371,6 +371,44 @@ TEST_F(ImageRead, ACardPulledDuringAReadEndsItAndTheCachesGo) {
     EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), small_list_.size());
 }
 
+// A format empties the card under the cached pictures: the old pictures are not served
+// again, and their blocks come back.
+TEST_F(ImageRead, AFormatDropsTheCachedPicturesOfTheCard) {
+    FILE_REQUIRE_MTOOLS();
+    if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
+    Bytes first = camera_file("fmt1", 640, 480, false);
+    Bytes second = camera_file("fmt2", 640, 480, false);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    boot("img-format", CardKind::Sd, {{dcf_path(1), first}, {dcf_path(2), second}});
+    if (HasFatalFailure()) return;
+    start_cache();
+    if (HasFatalFailure()) return;
+    for (uint32_t file : {1u, 2u}) {
+        ASSERT_EQ(get(sd_object(file), FILE_IMG_THM | FILE_IMG_PRI).result, 0u) << file;
+        EXPECT_EQ(release(sd_object(file)), 0u) << file;
+    }
+    ASSERT_NE(file_img_FindCache(sd_object(1)), nullptr);
+
+    int before = Done<FileCtrlDone>::count.load();
+    FileCtrlDriveReq format{1, Done<FileCtrlDone>::callback};
+    uint32_t id = 0;
+    ASSERT_EQ(FILE_CTRL_FormatMedia(&format, &id), 0);
+    ASSERT_TRUE(wait_count(Done<FileCtrlDone>::count, before + 1));
+    ASSERT_EQ(Done<FileCtrlDone>::record.id, id);
+    ASSERT_EQ(Done<FileCtrlDone>::record.result, 0u);
+    ASSERT_TRUE(settled());
+
+    EXPECT_EQ(file_img_FindCache(sd_object(1)), nullptr);
+    EXPECT_EQ(file_img_FindCache(sd_object(2)), nullptr);
+    FileCtrlImageDone again = get(sd_object(1), FILE_IMG_THM);
+    EXPECT_NE(again.result, 0u) << "the formatted card has no picture 1";
+    EXPECT_EQ(again.header, nullptr);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_CACHE), 0u);
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_MEMORY), block_list_.size());
+    EXPECT_EQ(file_img_CountEntries(FILE_IMG_LIST_SMALL), small_list_.size());
+}
+
 TEST_F(ImageRead, ACancelledScreennailReadFreesTheScreennailAndKeepsTheThumbnail) {
     FILE_REQUIRE_MTOOLS();
     if (!tools()) GTEST_SKIP() << "cjpeg and exiftool are needed (scripts/setup.sh)";
