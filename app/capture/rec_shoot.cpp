@@ -2,6 +2,7 @@
 // and key actions, the mode words, the lens status and the shooting-state commands 0..38.
 #include "app/capture/rec_shoot.h"
 #include "app/capture/rec_cam_shared.h"
+#include "app/capture/rec_expo.h"
 
 #include <cstring>
 
@@ -730,15 +731,18 @@ void rec_cam_RefreshIndicator() {
     rec_cam_SetAfIndicator(kIndicator[source]);
 }
 
-// The four busy tests of the application forwarding. The extended lens bytes (command 26)
-// are not kept by these parts and count as 0.
-bool rec_cam_Busy(uint32_t kind) {
+namespace {
+
+// The four busy tests of the application forwarding; an extended lens byte (command 26) of 1
+// counts as a held key unless the caller leaves the lens out.
+bool busy_test(uint32_t kind, bool with_lens) {
     uint32_t st = rec_ctrl_GetState();
     bool with_19 = kind == 1 || kind == 3;
     if (!in(st, {1, 2, 3, 4, 5, 14}) && !(with_19 && st == 19)) return false;
     const uint8_t* k = s_shoot.keys;
     uint8_t rs = rec_cam_GetReleaseState();
-    bool keys = k[0] == 1 || k[1] == 1 || k[3] == 1 || k[8] == 1 || k[9] == 1 || k[4] != 0;
+    bool keys = k[0] == 1 || k[1] == 1 || k[3] == 1 || k[8] == 1 || k[9] == 1 || k[4] != 0 ||
+                (with_lens && rec_expo_LensExtOn() != 0);
     switch (kind) {
         case 1: return keys || k[2] == 1 || k[6] == 1 || k[7] == 1 || (rs >= 3 && rs <= 5);
         case 2: return keys || k[6] == 1 || k[7] == 1 || rs == 3 || rs == 5;
@@ -747,6 +751,11 @@ bool rec_cam_Busy(uint32_t kind) {
         default: return false;
     }
 }
+
+}  // namespace
+
+bool rec_cam_Busy(uint32_t kind) { return busy_test(kind, true); }
+bool rec_cam_BusyKeys(uint32_t kind) { return busy_test(kind, false); }
 
 uint8_t rec_cam_GetAfTriggerSource() { return s_shoot.af_source; }
 RecCamAllowed rec_cam_GetAllowed() { return s_shoot.allowed; }
