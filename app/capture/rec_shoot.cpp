@@ -171,7 +171,14 @@ int32_t cmd_s2(const RecCamCmd* r) { return rec_cam_KeyAction(pressed(r) ? 5 : 4
 
 int32_t cmd_remote_s2(const RecCamCmd* r) { return rec_cam_KeyAction(pressed(r) ? 7 : 6); }
 
+// A key press acts only in the states of its row of the dispatch table; its release in every
+// state that takes key commands.
+bool press_ignored(const RecCamCmd* r, std::initializer_list<uint32_t> press_states) {
+    return pressed(r) && !in(rec_ctrl_GetState(), press_states);
+}
+
 int32_t cmd_cursor(const RecCamCmd* r) {
+    if (press_ignored(r, {0, 1, 9})) return 0;
     if (s_shoot.cursor_enable != 1) return 0;
     if (!pressed(r)) {
         key_flag(RECCAM_KEY_CURSOR, 0);
@@ -182,6 +189,7 @@ int32_t cmd_cursor(const RecCamCmd* r) {
 }
 
 int32_t cmd_af_key(const RecCamCmd* r) {
+    if (press_ignored(r, {0, 1, 9})) return 0;
     if (s_shoot.cursor_enable != 1) return 0;
     if (!pressed(r)) {
         key_flag(RECCAM_KEY_AF, 0);
@@ -192,6 +200,7 @@ int32_t cmd_af_key(const RecCamCmd* r) {
 }
 
 int32_t cmd_ael(const RecCamCmd* r) {
+    if (press_ignored(r, {0, 1, 8, 9, 11, 15, 16})) return 0;
     uint32_t index = r->id == 14 ? RECCAM_KEY_AEL : RECCAM_KEY_AEL_SUB;
     bool press = pressed(r);
     if (press) {
@@ -205,6 +214,7 @@ int32_t cmd_ael(const RecCamCmd* r) {
 }
 
 int32_t cmd_hold(const RecCamCmd* r) {
+    if (pressed(r) && in(rec_ctrl_GetState(), {2, 3, 4, 5})) return 0;  // not while releasing
     rec_cam_SetKeyFlag(r->id == 17 ? RECCAM_KEY_HOLD_A : RECCAM_KEY_HOLD_B, pressed(r) ? 1 : 0);
     hold_update();
     return 0;

@@ -241,6 +241,41 @@ TEST_F(Shooting, CursorKeysActOnlyWhenEnabledAndTheAfPointIsSelectable) {
     EXPECT_EQ(rec_cam_GetAfTriggerSource(), 0);
 }
 
+// The cursor, AF, AE-lock and focus-hold keys are pressed only in the states of their rows;
+// a release always acts.
+TEST_F(Shooting, KeyPressesActOnlyInTheirStatesAndReleasesInAll) {
+    REC_CAM_SetCursorKeyEnable(1);
+    set(STG_PARAM_ID_AF_AREA, 3);
+    struct Case {
+        uint8_t mode;  // camera mode: 1 -> state 1, 2 -> 6, 4 -> 8, 7 -> 11
+        uint32_t command;
+        uint32_t flag;
+        uint8_t pressed;  // the flag after the press
+    };
+    const Case kCases[] = {
+        {1, 6, RECCAM_KEY_CURSOR, 4}, {2, 6, RECCAM_KEY_CURSOR, 0}, {4, 6, RECCAM_KEY_CURSOR, 0},
+        {1, 11, RECCAM_KEY_AF, 1},    {2, 11, RECCAM_KEY_AF, 0},
+        {1, 14, RECCAM_KEY_AEL, 1},   {4, 14, RECCAM_KEY_AEL, 1},    {7, 14, RECCAM_KEY_AEL, 1},
+        {2, 14, RECCAM_KEY_AEL, 0},   {1, 17, RECCAM_KEY_HOLD_A, 1}, {2, 17, RECCAM_KEY_HOLD_A, 1},
+    };
+    for (const Case& c : kCases) {
+        camera_mode(c.mode);
+        post(c.command, {1});
+        EXPECT_EQ(rec_cam_GetKeyFlag(c.flag), c.pressed) << int(c.mode) << " " << c.command;
+        camera_mode(1);
+        post(c.command, {1});
+        camera_mode(c.mode);
+        ASSERT_NE(rec_cam_GetKeyFlag(c.flag), 0) << "held into mode " << int(c.mode) << " " << c.command;
+        post(c.command, {0});
+        EXPECT_EQ(rec_cam_GetKeyFlag(c.flag), 0) << "released in mode " << int(c.mode) << " " << c.command;
+    }
+    camera_mode(1);
+    rec_cam_SetCapturePhase(2);
+    ASSERT_EQ(rec_ctrl_GetState(), 3u);
+    post(17, {1});
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_HOLD_A), 0) << "no focus hold pressed while capturing";
+}
+
 TEST_F(Shooting, TheLensReleaseLockFollowsTheLensAndTheNoLensSetting) {
     camera_mode(1);
     set(STG_PARAM_ID_NO_LENS_RELEASE, 2);
