@@ -221,6 +221,8 @@ int32_t cmd_hold(const RecCamCmd* r) {
 }
 
 int32_t cmd_popup(const RecCamCmd* r) {
+    // The remote's flash key, press and release, only where the pop-up key is pressed.
+    if (r->id == 33 && !in(rec_ctrl_GetState(), {0, 1, 2, 6, 8, 9, 11, 13, 14, 15, 16, 19, 20})) return 0;
     rec_cam_FlashPopupKey(r);
     return 0;
 }

@@ -276,6 +276,26 @@ TEST_F(Shooting, KeyPressesActOnlyInTheirStatesAndReleasesInAll) {
     EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_HOLD_A), 0) << "no focus hold pressed while capturing";
 }
 
+// The pop-up key pressed while capturing ends the capture; the remote's flash key acts only
+// in the pop-up key's press states, so it leaves the capture alone.
+TEST_F(Shooting, TheRemotesFlashKeyActsOnlyWhereThePopUpKeyIsPressed) {
+    camera_mode(1);
+    struct Case {
+        uint32_t command;
+        uint8_t not_cancelled;
+    };
+    for (const Case& c : {Case{33, 1}, Case{16, 0}}) {
+        rec_cam_SetCapturePhase(2);
+        ASSERT_EQ(rec_ctrl_GetState(), 3u);
+        post(c.command, {1});
+        post(RECCAM_CMD_END_CAPT);
+        ASSERT_FALSE(events(0x8001).empty());
+        EXPECT_EQ(events(0x8001).back().d[3], c.not_cancelled) << c.command;
+        post(RECCAM_CMD_END_CAPT_HOST_COMM);
+        post(c.command, {0});
+    }
+}
+
 TEST_F(Shooting, TheLensReleaseLockFollowsTheLensAndTheNoLensSetting) {
     camera_mode(1);
     set(STG_PARAM_ID_NO_LENS_RELEASE, 2);
