@@ -37,11 +37,13 @@ bool always_forwarded(uint16_t code) {
     return false;
 }
 
+// The callback goes where every handler reads its completion: at p4 of the parameter area.
 int32_t post_cmd(uint32_t id, RecCamCallback callback) {
-    uint8_t record[REC_CAM_CMD_SIZE] = {};
-    std::memcpy(record, &id, sizeof id);
-    std::memcpy(record + 4, &callback, sizeof callback);
-    return REC_CAM_SendMsg(RECCAM_MSG_CMD, record, sizeof record) == 0 ? 0 : 1;
+    RecCamCmd record;
+    rec_ctrl_ClearCmd(&record);
+    record.id = id;
+    std::memcpy(record.param + REC_CAM_DONE_AT, &callback, sizeof callback);
+    return REC_CAM_PostCmd(&record);
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ int32_t rec_ctrl_JudgeAppForward(const uint8_t* event) {
     uint8_t d0 = event[4];
     auto judged = [&]() { return s_key_judge != nullptr && s_key_judge(event) == 1; };
     auto cursor = [&]() -> int32_t {
-        if (rec_ctrl_GetState() == 14 && rec_cam_Busy(1)) return 0;
+        if (rec_ctrl_GetState() == 14 && rec_cam_BusyKeys(1)) return 0;
         if (s_key_judge == nullptr) return 1;
         return !rec_cam_Busy(1) || judged() ? 1 : 0;
     };

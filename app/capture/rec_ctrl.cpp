@@ -573,6 +573,38 @@ int32_t ctrl_change(const RecCamCmd* record) {
 
 int32_t no_op(const RecCamCmd*) { return 0; }
 
+// Commands 113, 120 and 129: the main switch and the two status reports end a running capture.
+int32_t cancel_running(const RecCamCmd*) {
+    rec_cam_CancelRunningCapture();
+    return 0;
+}
+
+// Command 51: the drive reset the application asks for (a bracket starts again from its first
+// frame), then its completion.
+int32_t reset_bracket(const RecCamCmd* record) {
+    rec_cam_BracketResetRequest();
+    rec_cam_UpdateCamParam();
+    RecCamCallback done = nullptr;
+    std::memcpy(&done, record->param + REC_CAM_DONE_AT, sizeof done);
+    if (done != nullptr) done(nullptr);
+    return 0;
+}
+
+// Command 131: the companion asks for the best-shot continuous capture (1) or not (0).
+int32_t request_bestshot(const RecCamCmd* record) {
+    if (record->param[0] > 1) return 3;
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_REQUEST_CONT, record->param[0] == 1 ? 16 : 1);
+    return 0;
+}
+
+// Command 132: the companion's detection state 0..3.
+int32_t ma_detect(const RecCamCmd* record) {
+    static constexpr uint8_t kValue[4] = {1, 16, 17, 18};
+    if (record->param[0] > 3) return 3;
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MA_DETECT, kValue[record->param[0]]);
+    return 0;
+}
+
 using Handler = int32_t (*)(const RecCamCmd* record);
 
 // Commands 39..136 act alike in every state; 0..38 belong to the shooting states.
@@ -622,6 +654,12 @@ Handler common_handler(uint32_t id) {
         case RECCAM_CMD_PIXEL_MAPPING_DONE: return rec_map_Done;
         case RECCAM_CMD_AF_ADJ_SET_CHANGED: return rec_af_HandleAdjustSet;
         case RECCAM_CMD_AF_ADJ_NUM_CHANGED: return rec_af_HandleAdjustNum;
+        case RECCAM_CMD_RESET_BRACKET: return reset_bracket;
+        case RECCAM_CMD_CANCEL_ON_1000:
+        case RECCAM_CMD_CANCEL_ON_705D:
+        case RECCAM_CMD_CANCEL_ON_705F: return cancel_running;
+        case RECCAM_CMD_REQUEST_BESTSHOT: return request_bestshot;
+        case RECCAM_CMD_MA_DETECT: return ma_detect;
         default: {
             Handler shooting = rec_shoot_CommonHandler(id);
             return shooting != nullptr ? shooting : no_op;

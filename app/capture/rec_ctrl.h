@@ -43,6 +43,11 @@ enum : uint32_t {
     RECCAM_CMD_CANCEL_CONTROL = 115,
     RECCAM_CMD_CAM_SET_PARAM_COMP = 112,
     RECCAM_CMD_NONE = 123,
+    RECCAM_CMD_CANCEL_ON_1000 = 113,
+    RECCAM_CMD_CANCEL_ON_705D = 120,
+    RECCAM_CMD_CANCEL_ON_705F = 129,
+    RECCAM_CMD_REQUEST_BESTSHOT = 131,
+    RECCAM_CMD_MA_DETECT = 132,
 };
 
 // Internal command record: id, then the parameter area whose layout belongs to the command.

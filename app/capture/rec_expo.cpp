@@ -208,6 +208,8 @@ int32_t rec_expo_HandleDial(const RecCamCmd* record) {
     return 0;
 }
 
+uint8_t rec_expo_LensExtOn() { return s_expo.lens_ext[0] == 1 || s_expo.lens_ext[1] == 1 ? 1 : 0; }
+
 int32_t rec_expo_HandleLensInfoExt(const RecCamCmd* record) {
     s_expo.lens_ext[0] = record->param[8];
     s_expo.lens_ext[1] = record->param[9];

@@ -65,6 +65,8 @@ int32_t rec_expo_HandleStabiliser(const RecCamCmd* record);    // 76, 77
 int32_t rec_expo_HandleSceneJudge(const RecCamCmd* record);    // 99
 int32_t rec_expo_HandleByteStore(const RecCamCmd* record);     // 106, 107
 int32_t rec_expo_HandleInfo158(const RecCamCmd* record);       // 122
+// 1 while one of the two extended lens bytes of command 26 is 1.
+uint8_t rec_expo_LensExtOn();
 
 // The companion's records of commands 59, 60, 76, 77 and 82 as the record copy left them
 // (c0.. at p0..): repacked and checked in place; 0, or 3 for a value out of range.

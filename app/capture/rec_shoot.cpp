@@ -2,6 +2,7 @@
 // and key actions, the mode words, the lens status and the shooting-state commands 0..38.
 #include "app/capture/rec_shoot.h"
 #include "app/capture/rec_cam_shared.h"
+#include "app/capture/rec_expo.h"
 
 #include <cstring>
 
@@ -170,7 +171,14 @@ int32_t cmd_s2(const RecCamCmd* r) { return rec_cam_KeyAction(pressed(r) ? 5 : 4
 
 int32_t cmd_remote_s2(const RecCamCmd* r) { return rec_cam_KeyAction(pressed(r) ? 7 : 6); }
 
+// A key press acts only in the states of its row of the dispatch table; its release in every
+// state that takes key commands.
+bool press_ignored(const RecCamCmd* r, std::initializer_list<uint32_t> press_states) {
+    return pressed(r) && !in(rec_ctrl_GetState(), press_states);
+}
+
 int32_t cmd_cursor(const RecCamCmd* r) {
+    if (press_ignored(r, {0, 1, 9})) return 0;
     if (s_shoot.cursor_enable != 1) return 0;
     if (!pressed(r)) {
         key_flag(RECCAM_KEY_CURSOR, 0);
@@ -181,6 +189,7 @@ int32_t cmd_cursor(const RecCamCmd* r) {
 }
 
 int32_t cmd_af_key(const RecCamCmd* r) {
+    if (press_ignored(r, {0, 1, 9})) return 0;
     if (s_shoot.cursor_enable != 1) return 0;
     if (!pressed(r)) {
         key_flag(RECCAM_KEY_AF, 0);
@@ -191,6 +200,7 @@ int32_t cmd_af_key(const RecCamCmd* r) {
 }
 
 int32_t cmd_ael(const RecCamCmd* r) {
+    if (press_ignored(r, {0, 1, 8, 9, 11, 15, 16})) return 0;
     uint32_t index = r->id == 14 ? RECCAM_KEY_AEL : RECCAM_KEY_AEL_SUB;
     bool press = pressed(r);
     if (press) {
@@ -204,12 +214,15 @@ int32_t cmd_ael(const RecCamCmd* r) {
 }
 
 int32_t cmd_hold(const RecCamCmd* r) {
+    if (pressed(r) && in(rec_ctrl_GetState(), {2, 3, 4, 5})) return 0;  // not while releasing
     rec_cam_SetKeyFlag(r->id == 17 ? RECCAM_KEY_HOLD_A : RECCAM_KEY_HOLD_B, pressed(r) ? 1 : 0);
     hold_update();
     return 0;
 }
 
 int32_t cmd_popup(const RecCamCmd* r) {
+    // The remote's flash key, press and release, only where the pop-up key is pressed.
+    if (r->id == 33 && !in(rec_ctrl_GetState(), {0, 1, 2, 6, 8, 9, 11, 13, 14, 15, 16, 19, 20})) return 0;
     rec_cam_FlashPopupKey(r);
     return 0;
 }
@@ -730,15 +743,18 @@ void rec_cam_RefreshIndicator() {
     rec_cam_SetAfIndicator(kIndicator[source]);
 }
 
-// The four busy tests of the application forwarding. The extended lens bytes (command 26)
-// are not kept by these parts and count as 0.
-bool rec_cam_Busy(uint32_t kind) {
+namespace {
+
+// The four busy tests of the application forwarding; an extended lens byte (command 26) of 1
+// counts as a held key unless the caller leaves the lens out.
+bool busy_test(uint32_t kind, bool with_lens) {
     uint32_t st = rec_ctrl_GetState();
     bool with_19 = kind == 1 || kind == 3;
     if (!in(st, {1, 2, 3, 4, 5, 14}) && !(with_19 && st == 19)) return false;
     const uint8_t* k = s_shoot.keys;
     uint8_t rs = rec_cam_GetReleaseState();
-    bool keys = k[0] == 1 || k[1] == 1 || k[3] == 1 || k[8] == 1 || k[9] == 1 || k[4] != 0;
+    bool keys = k[0] == 1 || k[1] == 1 || k[3] == 1 || k[8] == 1 || k[9] == 1 || k[4] != 0 ||
+                (with_lens && rec_expo_LensExtOn() != 0);
     switch (kind) {
         case 1: return keys || k[2] == 1 || k[6] == 1 || k[7] == 1 || (rs >= 3 && rs <= 5);
         case 2: return keys || k[6] == 1 || k[7] == 1 || rs == 3 || rs == 5;
@@ -747,6 +763,11 @@ bool rec_cam_Busy(uint32_t kind) {
         default: return false;
     }
 }
+
+}  // namespace
+
+bool rec_cam_Busy(uint32_t kind) { return busy_test(kind, true); }
+bool rec_cam_BusyKeys(uint32_t kind) { return busy_test(kind, false); }
 
 uint8_t rec_cam_GetAfTriggerSource() { return s_shoot.af_source; }
 RecCamAllowed rec_cam_GetAllowed() { return s_shoot.allowed; }

@@ -79,6 +79,8 @@ void rec_cam_RefreshIndicator();
 uint8_t rec_cam_GetAfTriggerSource();
 // The busy tests 1..4 of the application forwarding (shooting keys held, a release running).
 bool rec_cam_Busy(uint32_t kind);
+// The same without the extended lens bytes: the held keys and the release state only.
+bool rec_cam_BusyKeys(uint32_t kind);
 // Derived flags of the state: AF-lamp, AF-trigger, hold, AE-lock and lens bits allowed.
 struct RecCamAllowed {
     uint8_t af_lamp;

@@ -241,6 +241,61 @@ TEST_F(Shooting, CursorKeysActOnlyWhenEnabledAndTheAfPointIsSelectable) {
     EXPECT_EQ(rec_cam_GetAfTriggerSource(), 0);
 }
 
+// The cursor, AF, AE-lock and focus-hold keys are pressed only in the states of their rows;
+// a release always acts.
+TEST_F(Shooting, KeyPressesActOnlyInTheirStatesAndReleasesInAll) {
+    REC_CAM_SetCursorKeyEnable(1);
+    set(STG_PARAM_ID_AF_AREA, 3);
+    struct Case {
+        uint8_t mode;  // camera mode: 1 -> state 1, 2 -> 6, 4 -> 8, 7 -> 11
+        uint32_t command;
+        uint32_t flag;
+        uint8_t pressed;  // the flag after the press
+    };
+    const Case kCases[] = {
+        {1, 6, RECCAM_KEY_CURSOR, 4}, {2, 6, RECCAM_KEY_CURSOR, 0}, {4, 6, RECCAM_KEY_CURSOR, 0},
+        {1, 11, RECCAM_KEY_AF, 1},    {2, 11, RECCAM_KEY_AF, 0},
+        {1, 14, RECCAM_KEY_AEL, 1},   {4, 14, RECCAM_KEY_AEL, 1},    {7, 14, RECCAM_KEY_AEL, 1},
+        {2, 14, RECCAM_KEY_AEL, 0},   {1, 17, RECCAM_KEY_HOLD_A, 1}, {2, 17, RECCAM_KEY_HOLD_A, 1},
+    };
+    for (const Case& c : kCases) {
+        camera_mode(c.mode);
+        post(c.command, {1});
+        EXPECT_EQ(rec_cam_GetKeyFlag(c.flag), c.pressed) << int(c.mode) << " " << c.command;
+        camera_mode(1);
+        post(c.command, {1});
+        camera_mode(c.mode);
+        ASSERT_NE(rec_cam_GetKeyFlag(c.flag), 0) << "held into mode " << int(c.mode) << " " << c.command;
+        post(c.command, {0});
+        EXPECT_EQ(rec_cam_GetKeyFlag(c.flag), 0) << "released in mode " << int(c.mode) << " " << c.command;
+    }
+    camera_mode(1);
+    rec_cam_SetCapturePhase(2);
+    ASSERT_EQ(rec_ctrl_GetState(), 3u);
+    post(17, {1});
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_HOLD_A), 0) << "no focus hold pressed while capturing";
+}
+
+// The pop-up key pressed while capturing ends the capture; the remote's flash key acts only
+// in the pop-up key's press states, so it leaves the capture alone.
+TEST_F(Shooting, TheRemotesFlashKeyActsOnlyWhereThePopUpKeyIsPressed) {
+    camera_mode(1);
+    struct Case {
+        uint32_t command;
+        uint8_t not_cancelled;
+    };
+    for (const Case& c : {Case{33, 1}, Case{16, 0}}) {
+        rec_cam_SetCapturePhase(2);
+        ASSERT_EQ(rec_ctrl_GetState(), 3u);
+        post(c.command, {1});
+        post(RECCAM_CMD_END_CAPT);
+        ASSERT_FALSE(events(0x8001).empty());
+        EXPECT_EQ(events(0x8001).back().d[3], c.not_cancelled) << c.command;
+        post(RECCAM_CMD_END_CAPT_HOST_COMM);
+        post(c.command, {0});
+    }
+}
+
 TEST_F(Shooting, TheLensReleaseLockFollowsTheLensAndTheNoLensSetting) {
     camera_mode(1);
     set(STG_PARAM_ID_NO_LENS_RELEASE, 2);
@@ -581,6 +636,105 @@ TEST_F(Shooting, ACancelWhileCapturingDoesNothing) {
     settle();
     EXPECT_EQ(g_done_calls, 0);
     EXPECT_EQ(selfcountcancelflag, 0);
+}
+
+// The application's two requests with a completion: the self-timer cancel and the drive
+// reset each reach their handler with the completion where it reads it.
+TEST_F(Shooting, TheApplicationsSelfTimerCancelCallsItsCompletion) {
+    g_done_calls = 0;
+    camera_mode(1);
+    set(STG_PARAM_ID_DRIVE_MODE, 80);
+    set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 82);
+    post(RECCAM_CMD_S2_PERMISSION, {}, 0.5);
+    ASSERT_EQ(s2_answers(), std::vector<uint8_t>{2});
+    ASSERT_EQ(REC_CAM_ReqCmd50(count_done), 0);
+    settle();
+    EXPECT_EQ(g_done_calls, 1);
+    EXPECT_EQ(selfcountcancelflag, 1);
+    post(84, {0});
+    EXPECT_EQ(rec_ctrl_GetState(), 1u);
+}
+
+TEST_F(Shooting, TheApplicationsDriveResetRestartsTheBracketAndCallsItsCompletion) {
+    g_done_calls = 0;
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    set(STG_PARAM_ID_DRIVE_MODE, 112);
+    camera_mode(1);
+    size_t before = records(kStatusB).size();
+    ASSERT_EQ(REC_CAM_ReqResetBracket(count_done), 0);
+    settle();
+    EXPECT_EQ(g_done_calls, 1);
+    std::vector<std::vector<uint8_t>> b = records(kStatusB);
+    ASSERT_GT(b.size(), before);
+    EXPECT_EQ(b[before][3] & 0x01, 0x01) << "the bracket-reset pulse";
+}
+
+// The main switch and the two status reports end a running capture; other events do not.
+TEST_F(Shooting, TheMainSwitchAndTheStatusReportsCancelARunningCapture) {
+    camera_mode(1);
+    struct Case {
+        uint16_t code;
+        uint8_t not_cancelled;
+    };
+    for (const Case& c : {Case{0x1000, 0}, Case{0x705D, 0}, Case{0x705F, 0}, Case{0x7056, 1}}) {
+        rec_cam_SetCapturePhase(2);
+        ASSERT_EQ(rec_ctrl_GetState(), 3u) << std::hex << c.code;
+        uint8_t event[REC_CAM_EVENT_SIZE] = {};
+        std::memcpy(event + 2, &c.code, 2);
+        ASSERT_EQ(REC_CTRL_SendEventNotifyCb(event), 0);
+        settle();
+        post(RECCAM_CMD_END_CAPT);
+        ASSERT_FALSE(events(0x8001).empty());
+        EXPECT_EQ(events(0x8001).back().d[3], c.not_cancelled) << std::hex << c.code;
+        post(RECCAM_CMD_END_CAPT_HOST_COMM);
+        ASSERT_EQ(rec_ctrl_GetState(), 1u);
+    }
+}
+
+TEST_F(Shooting, TheCompanionsBestShotAndDetectionReportsSetTheirSettings) {
+    camera_mode(1);
+    struct Case {
+        uint32_t command;
+        uint8_t data;
+        int32_t setting;
+        uint8_t expected;
+    };
+    const Case kCases[] = {
+        {131, 1, STG_PARAM_ID_REQUEST_CONT, 16}, {131, 0, STG_PARAM_ID_REQUEST_CONT, 1},
+        {131, 2, STG_PARAM_ID_REQUEST_CONT, 1},  // refused: the value stays
+        {132, 0, STG_PARAM_ID_MA_DETECT, 1},     {132, 1, STG_PARAM_ID_MA_DETECT, 16},
+        {132, 2, STG_PARAM_ID_MA_DETECT, 17},    {132, 3, STG_PARAM_ID_MA_DETECT, 18},
+        {132, 4, STG_PARAM_ID_MA_DETECT, 18},    // refused
+    };
+    for (const Case& c : kCases) {
+        post(c.command, {c.data});
+        EXPECT_EQ(value(c.setting), c.expected) << c.command << " " << int(c.data);
+    }
+}
+
+// An extended lens byte of 1 holds back the keys the application also handles, as a held
+// shooting key does; the cursor rule of state 14 looks at the keys alone.
+TEST_F(Shooting, AnExtendedLensByteHoldsBackTheApplicationsKeys) {
+    auto forwarded = [](uint16_t code, uint8_t d0) {
+        uint8_t event[28] = {};
+        std::memcpy(event + 2, &code, 2);
+        event[4] = d0;
+        return rec_ctrl_JudgeAppForward(event);
+    };
+    camera_mode(10);
+    ASSERT_EQ(rec_ctrl_GetState(), 14u);
+    EXPECT_EQ(forwarded(0x4000, 37), 1);
+    post(26, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(forwarded(0x4000, 37), 0);
+    EXPECT_EQ(forwarded(0x6000, 7), 0);
+    EXPECT_EQ(forwarded(0x8004, 7), 0);
+    EXPECT_EQ(forwarded(0x9000, 1), 1) << "state 14 holds cursor keys for held keys only";
+    post(0, {1});  // S1 held
+    EXPECT_EQ(forwarded(0x9000, 1), 0);
+    post(0, {0});
+    post(26, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(forwarded(0x4000, 37), 1);
+    EXPECT_EQ(forwarded(0x6000, 7), 1);
 }
 
 // ---- release requests and manual-focus check ----------------------------------------------------------------

@@ -454,12 +454,18 @@ int32_t chk_card_capacity(SizeRecord* r, int mode) {
     if (per_exact == 0) per_exact = 1;
     uint32_t room = available > s_srv.pending_margin ? available - s_srv.pending_margin : 0;
     uint32_t shots = room / per_margin;
-    if (s_sizes.threshold > shots) {
+    // Near a full card the count is exact, and the run says how it got there.
+    bool traced = s_sizes.threshold > shots;
+    if (traced) {
         r->w[4] = r->w[5];
         r->w[0] = r->w[1];
         shots = room / per_exact;
         r->w[8] = r->w[9];
         r->w[11] = r->w[10];
+        trace(mode == 1 ? "\n[RECSTRG]STARTCAPT Free=%d " : "\n[RECSTRG]CHKREMAIN Free=%d ", available);
+        trace("Sum=%d ", s_srv.pending_margin);
+        trace("JPG=%d ", r->w[0]);
+        trace("RAW=%d ", r->w[2]);
     }
     r->w[13] = shots;
     bool failed = false;
@@ -479,6 +485,7 @@ int32_t chk_card_capacity(SizeRecord* r, int mode) {
             if (count > 0) {
                 count--;
             } else if (!failed) {
+                trace("\n\n[chkCard]!! if (ret != REC_STRG_RET_NG ) { !! Flag Err = [%d]\n\n", count);
                 failed = true;
             }
         }
@@ -488,15 +495,21 @@ int32_t chk_card_capacity(SizeRecord* r, int mode) {
     }
     uint32_t disp = count > 5 ? count - 5 : 0;
     r->w[12] = disp;
+    if (traced) {
+        trace("dcf=%d ", dcf);
+        trace("disp=%d ", disp);
+    }
     uint8_t tone = setting(STG_PARAM_ID_T_LIFT);
     if (disp == 1 && tone == 32 && rec_strg_AutoHDR_ReleaseLock == 0) {
         SYS_RL_Set(SYS_RLH_MEDIA_FULL, SYS_RL_MODE_SET);
     } else if (disp != 0) {
         SYS_RL_Set(SYS_RLH_MEDIA_FULL, SYS_RL_MODE_CLEAR);
         MediaFullFlag = 0;
+        if (traced) trace("final=%d UNLOCK", disp);
     } else if (!service_hold() && rec_strg_AutoHDR_ReleaseLock == 0 && !multi_frame_capturing()) {
         SYS_RL_Set(SYS_RLH_MEDIA_FULL, SYS_RL_MODE_SET);
         MediaFullFlag = 1;
+        if (traced) trace("final=%d RLH_LOCK", disp);
     }
     CMN_WaiSem(kDispSem);
     s_srv.remain_disp = disp;
@@ -518,6 +531,10 @@ int32_t rechk_card_capacity(const WriteReq& request) {
     SizeRecord r = record_from_selection();
     if (chk_card_capacity(&r, 0) != 0) return 1;
     if (r.w[12] == 0 && s_srv.reserve_count == 0) send_notice(kEvNoRemain, nullptr, 0);
+    if (s_sizes.threshold > r.w[13]) {
+        trace("[RECSTRG]ReChk R=%d ", s_srv.reserve_count);
+        trace("Obj=0x%x\n", hdr(request.header)->object);
+    }
     return 0;
 }
 
