@@ -406,7 +406,8 @@ int32_t Play2D_InvalidateAll(Play2DPlayer* p) {
 
 int32_t Play2D_ObjGotoFrame(FlashMovie* m, uint32_t frame) {
     if (m == nullptr) return QV_ERR_FAILED;
-    if (frame == 0 || frame > m->Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
+    if (frame == 0) return QV_ERR_ARGUMENT;  // frames count from 1
+    if (frame > m->Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
     return Play2D_TimelineChanged(m->player, m->GotoFrame(static_cast<int32_t>(frame) - 1));
 }
 

@@ -422,14 +422,16 @@ int32_t Play2D_ObjSetScale(FlashDisplayListObj* o, int32_t sx, int32_t sy) {
         if (ux != 0) {
             cosv = divx(m.a, ux);
             sinv = divx(-m.c, ux);
-            if (m.a <= 0) {
+            // A negative term is a mirrored scale, which the new scale replaces; a zero one
+            // (a quarter turn) says nothing of the sign and keeps the turn as it is.
+            if (m.a < 0) {
                 cosv = -cosv;
                 sinv = -sinv;
             }
         } else if (uy != 0) {
             cosv = divx(m.d, uy);
             sinv = divx(m.b, uy);
-            if (m.d <= 0) {
+            if (m.d < 0) {
                 cosv = -cosv;
                 sinv = -sinv;
             }

@@ -230,6 +230,7 @@ int32_t Play2D_ObjReapplyTransform(FlashDisplayListObj* o) {
     if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
     if ((o->apiFlags & OBJ_API_MATRIX) == 0) return 0;
     o->apiFlags = static_cast<uint8_t>(o->apiFlags & ~OBJ_API_MATRIX);
+    o->overrideFlags = 0;  // scale and turn are read from the timeline's matrix again
     FreeMatrixSlot(&o->localMatrix);
     o->localMatrix = o->timelineMatrix;  // the root's timeline matrix is none
     o->timelineMatrix = nullptr;

@@ -156,6 +156,66 @@ TEST_F(Control, ScaleAndRotationOfAnObject) {
     EXPECT_EQ(h, 20);
 }
 
+// A new scale keeps the turn the timeline gave an object: placed a quarter turn either way
+// (a = d = 0), it stays turned; unturned, it takes the scale; a mirrored scale (a < 0) is
+// replaced by the new one.
+TEST_F(Control, ANewScaleKeepsTheTimelinesTurn) {
+    struct Case {
+        SwfBuilder::Matrix placed;
+        SwfMatrix scaled;  // after a scale of (2, 3)
+        int32_t degrees;
+    } cases[] = {
+        {{0, 0x10000, -0x10000, 0, 20, 10}, {0, 2 << 16, -(3 << 16), 0, 20 << 16, 10 << 16}, 90},
+        {{0, -0x10000, 0x10000, 0, 20, 10}, {0, -(2 << 16), 3 << 16, 0, 20 << 16, 10 << 16}, 270},
+        {{0x10000, 0, 0, 0x10000, 20, 10}, {2 << 16, 0, 0, 3 << 16, 20 << 16, 10 << 16}, 0},
+        {{-0x10000, 0, 0, 0x10000, 20, 10}, {2 << 16, 0, 0, 3 << 16, 20 << 16, 10 << 16}, 0},
+    };
+    for (const Case& k : cases) {
+        SwfBuilder b;
+        b.rect_shape(1, 0, 0, 10, 10, 0xFF0000FFu);
+        b.place(1, 1, k.placed, "box");
+        b.show_frame();
+        Play2D_Unload(player_);
+        ASSERT_EQ(start(b.finish(kW, kH, 1)), 0);
+        ASSERT_EQ(Play2D_Step(player_), 0);
+        FlashDisplayListObj* box = obj("box");
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(Play2D_ObjSetScale(box, 2 << 16, 3 << 16), 0);
+        const SwfMatrix& m = *box->localMatrix;
+        EXPECT_EQ(m.a, k.scaled.a) << k.degrees;
+        EXPECT_EQ(m.b, k.scaled.b) << k.degrees;
+        EXPECT_EQ(m.c, k.scaled.c) << k.degrees;
+        EXPECT_EQ(m.d, k.scaled.d) << k.degrees;
+        EXPECT_EQ(m.tx, k.scaled.tx) << k.degrees;
+        int32_t angle = -1;
+        ASSERT_EQ(Play2D_ObjGetRotation(box, &angle), 0);
+        EXPECT_NEAR(angle, k.degrees << 16, 0x100) << k.degrees;
+    }
+}
+
+// Reapplied, the timeline's matrix rules again: the scale and turn set before are forgotten,
+// and the next ones are taken from the timeline's matrix.
+TEST_F(Control, AReappliedTransformForgetsTheScaleAndTurnSetBefore) {
+    FlashDisplayListObj* a = obj("a");
+    ASSERT_EQ(Play2D_ObjSetRotation(a, 90 << 16), 0);
+    ASSERT_EQ(Play2D_ObjSetScale(a, 2 << 16, 2 << 16), 0);
+    ASSERT_EQ(Play2D_ObjReapplyTransform(a), 0);
+    int32_t angle = -1;
+    ASSERT_EQ(Play2D_ObjGetRotation(a, &angle), 0);
+    EXPECT_EQ(angle, 0);
+    ASSERT_EQ(Play2D_ObjSetScale(a, 3 << 16, 3 << 16), 0);
+    const SwfMatrix& m = *a->localMatrix;
+    EXPECT_EQ(m.a, 3 << 16);
+    EXPECT_EQ(m.b, 0);
+    EXPECT_EQ(m.c, 0);
+    EXPECT_EQ(m.d, 3 << 16);
+    EXPECT_EQ(m.tx, 10 << 16);
+    ASSERT_EQ(Play2D_ObjReapplyTransform(a), 0);
+    ASSERT_EQ(Play2D_ObjSetRotation(a, 180 << 16), 0);
+    EXPECT_EQ(a->localMatrix->a, -0x10000) << "the timeline's unit scale, not the 3 set before";
+    EXPECT_EQ(a->localMatrix->d, -0x10000);
+}
+
 TEST_F(Control, TheScreenTurnsAndTurnsBack) {
     int32_t origin[2] = {0, 0}, changed = 0;
     ASSERT_EQ(Play2D_RotateScreen(player_, 1, 640, 480, origin, &changed), 0);
@@ -216,6 +276,16 @@ TEST_F(Control, QueuedActionsRunInOrderAndCanBeCancelled) {
 TEST_F(Control, GotoFrameZeroOfTheCurrentTargetGoesToTheLastFrame) {
     ASSERT_EQ(Play2D_GotoFrameCurrent(player_, 0), 0);
     EXPECT_EQ(Play2D_GetRootMovie(player_)->currentFrame, 2);
+}
+
+// Frames count from 1: frame 0 of a clip is refused and leaves it where it is.
+TEST_F(Control, FrameZeroOfAClipIsRefused) {
+    FlashMovie* root = Play2D_GetRootMovie(player_);
+    ASSERT_EQ(Play2D_ObjGotoFrame(root, 2), 0);
+    EXPECT_EQ(Play2D_ObjGotoFrame(root, 0), QV_ERR_ARGUMENT);
+    EXPECT_EQ(Play2D_ObjGetCurrentFrame(root), 1);
+    ASSERT_EQ(Play2D_ObjGotoFrame(root, 1), 0);
+    EXPECT_EQ(Play2D_ObjGetCurrentFrame(root), 0);
 }
 
 TEST_F(Control, TheCurrentLabelIsThatOfTheCurrentFrame) {
