@@ -325,8 +325,9 @@ uint8_t FlashDisplayList::AddClipLayer(FlashDisplayListObj* layer, uint8_t outer
     masking_ = false;
     FlashEdge* a = maskEdges_;
     FlashEdge* b = a != nullptr ? a->next : nullptr;
+    // Two vertical edges over the same rows; at the same column they make an empty rectangle.
     bool rect = b != nullptr && b->next == nullptr && a->px0 == a->px1 && b->px0 == b->px1 && a->py0 == b->py0 &&
-                a->py1 == b->py1 && a->px0 != b->px0;
+                a->py1 == b->py1;
     FlashBox box{};
     if (rect) {
         box = FlashBox{a->px0 < b->px0 ? a->px0 : b->px0, a->py0, a->px0 < b->px0 ? b->px0 : a->px0, a->py1};

@@ -118,6 +118,28 @@ TEST_F(Clip, AMaskThatIsNoRectangleIsReportedAndClipsNothing) {
     expect_only_inside(f, 0xFF0F, 0, 0, 0, 0, "the triangle");
 }
 
+// A rectangle layer squeezed to no width is still a rectangle: an empty one, which shows
+// nothing of what it masks, whether filled by the copy engine or rasterised.
+TEST_F(Clip, ALayerOfNoWidthShowsNothingOfWhatItMasks) {
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 20, 16, 0xFFFF00FFu);
+    b.rect_shape(2, 0, 0, 10, 10, 0xFF0000FFu);
+    b.polygon_shape(3, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 0x0000FFFFu);
+    b.place_clip(1, 1, 3, SwfBuilder::Matrix{0, 0, 0, 0x10000, 4, 4}, "flat");
+    b.place(2, 2, at(2, 2), "red");
+    b.place(3, 3, at(20, 2), "poly");
+    b.place(4, 2, at(40, 30), "free");  // above the clip depth
+    b.show_frame();
+    ASSERT_EQ(start(b.finish(kW, kH, 1)), 0);
+    testing::internal::CaptureStdout();
+    std::vector<uint16_t> f = render(kW, kH);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Not supported Flash mask rect."), std::string::npos) << out;
+    expect_only_inside(f, kRed, 40, 30, 50, 40, "the red boxes");
+    expect_only_inside(f, kBlue, 0, 0, 0, 0, "the polygon");
+}
+
 TEST_F(Clip, GeneratedClipLayersAreReadByAnIndependentSwfReader) {
     if (!std::filesystem::exists("/usr/bin/swfparser")) GTEST_SKIP() << "swfparser (python3-yaswfp) is not installed";
     SwfBuilder b;
