@@ -303,7 +303,8 @@ TEST_F(Control, TheCurrentLabelIsThatOfTheCurrentFrame) {
 }
 
 TEST_F(Control, APolledObjectThatReportsAChangeIsRedrawn) {
-    static int32_t answer = 0;
+    static int32_t answer;
+    answer = 0;  // on every run of the test, repeated too
     Play2DPollEntry entry{obj("b"), [](Play2DPollEntry*) { return answer; }, nullptr};
     ASSERT_EQ(Play2D_AddPollEntry(player_, &entry), 0);
     ASSERT_EQ(Play2D_AddPollEntry(player_, &entry), 0);  // once only
