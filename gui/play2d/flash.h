@@ -169,6 +169,8 @@ public:
 
     // The first clipped-bitmap fill naming a bitmap, or null.
     ShapeFillStyle* ClippedBitmapFill();
+    // fn(bitmap, arg, user) for every repeating or clipped bitmap fill that names a bitmap.
+    void ForEachBitmapFill(void (*fn)(FlashBitmapAsset* bitmap, void* arg, void* user), void* arg, void* user);
 
     uint8_t tagCode;
     uint16_t sharedId = 0;                  // a per-object copy: the shared shape's id
@@ -381,6 +383,9 @@ public:
     // in the one that drew it before: the software fallback is reported when it is newly taken.
     uint32_t renderPass = 0;
     uint8_t renderTypes = 0, renderTypesBefore = 0;
+    // Hidden since the last frame's clean-up, which lets its decoded images go unless it was
+    // shown again meanwhile.
+    uint8_t areaPending = 0;
 };
 
 enum : uint8_t { OBJ_OVERRIDE_SCALE = 0x01, OBJ_OVERRIDE_ROTATION = 0x02 };
@@ -530,6 +535,10 @@ public:
     void ReleaseImages();
     void ShowMainMovie();
     bool MainMovieHidden() const { return mainHidden_; }
+    // After a frame: the objects hidden during it and still hidden let their decoded images
+    // go (a shape the bitmaps of its fills, unless made at run time; a text its image); they
+    // are made again when the object is next drawn.
+    void DropPendingAreas();
     void SetCurrentClip(uint8_t index) { currentClip_ = index; }
 
     int32_t stageWidth = 0, stageHeight = 0;
@@ -632,6 +641,7 @@ struct Play2DPlayer {
     uint32_t palette[256];  // SetPalette's colours, bytes opacity, red, green, blue from least significant
     uint16_t paletteCount;
     uint32_t frameReads;  // frames its movies read or rewound: a step that read none changed nothing
+    uint32_t pendingAreaCount;  // objects hidden since the last frame's clean-up
 };
 
 struct Play2DTimerLink {

@@ -424,6 +424,45 @@ void FlashDisplayList::ReleaseImages() {
     });
 }
 
+namespace {
+
+// The decoded images of an object and of everything in it go.
+void release_images(FlashDisplayListObj* o) {
+    FlashCharacterAsset* c = o->asset;
+    if (c == nullptr) return;
+    if (c->characterKind == FLASH_KIND_SHAPE) {
+        // A bitmap made at run time holds pixels that cannot be decoded again.
+        static_cast<FlashShapeAsset*>(c)->ForEachBitmapFill(
+            [](FlashBitmapAsset* b, void*, void*) {
+                if ((b->assetFlags & FLASH_ASSET_RUNTIME) == 0) b->ReleasePixelsUnlessKept();
+            },
+            nullptr, nullptr);
+    } else if (c->characterKind == FLASH_KIND_TEXT) {
+        static_cast<FlashTextAsset*>(c)->ReleasePixelsUnlessKept();
+    } else if (c->characterKind == FLASH_KIND_MOVIE) {
+        for (FlashDisplayListObj* child = static_cast<FlashMovie*>(o)->children; child != nullptr;
+             child = child->nextSibling)
+            release_images(child);
+    }
+}
+
+void drop_pending(FlashDisplayListObj* o) {
+    if (o->areaPending != 0 && o->visible == 0) release_images(o);
+    o->areaPending = 0;
+    if (o->asset != nullptr && o->asset->characterKind == FLASH_KIND_MOVIE)
+        for (FlashDisplayListObj* child = static_cast<FlashMovie*>(o)->children; child != nullptr;
+             child = child->nextSibling)
+            drop_pending(child);
+}
+
+}  // namespace
+
+void FlashDisplayList::DropPendingAreas() {
+    if (player_->pendingAreaCount == 0) return;
+    player_->pendingAreaCount = 0;
+    if (player_->rootMovie != nullptr) drop_pending(player_->rootMovie);
+}
+
 void FlashDisplayList::HideMainMovie() {
     mainHidden_ = true;
     imagesReleased_ = !everRendered_;

@@ -99,6 +99,7 @@ int32_t Play2D_MarkAllDirty(Play2DPlayer* p) {
 int32_t Play2D_CleanUpFrame(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
     FlashMovie_DeleteReleased(p);
+    p->displayList->DropPendingAreas();
     return 0;
 }
 

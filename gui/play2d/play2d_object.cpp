@@ -154,6 +154,11 @@ int32_t Play2D_ObjShow(FlashDisplayListObj* o, int32_t show) {
     }
     if (o->visible == v) return 0;
     o->visible = v;
+    // Its images go at the frame's clean-up unless it is shown again before.
+    if (v == 0 && o != o->player->rootMovie && o->areaPending == 0) {
+        o->areaPending = 1;
+        ++o->player->pendingAreaCount;
+    }
     ++o->revision;
     changed(o);
     return 0;
