@@ -341,8 +341,9 @@ class FlashDisplayListObj : public FlashArenaObject {
 public:
     FlashDisplayListObj(Play2DPlayer* player, FlashCharacterAsset* asset, FlashMovie* parent, uint16_t depth);
     virtual ~FlashDisplayListObj();
-    // The world transforms from the parent's and the local ones.
-    void UpdateWorld();
+    // The world transforms from the parent's and the local ones: 0, or 0x80f00002 when one
+    // found no memory.
+    int32_t UpdateWorld();
     virtual void EmitEdges(FlashDisplayList* list, int32_t* order);
     // Text properties of this object and of the siblings after it (a movie passes them to
     // its first child); the first change gives the object its own copy of the text.
@@ -528,6 +529,12 @@ public:
     uint8_t AddClipLayer(FlashDisplayListObj* layer, uint8_t outer);
     uint8_t CurrentClip() const { return currentClip_; }
     bool Masking() const { return masking_; }
+    // An edge or a clip layer of the build could not be kept: the build stops there, what was
+    // built is drawn, and the list stays invalid so that the next render builds it again.
+    bool BuildFailed() const { return buildFailure_ != 0; }
+    void FailBuild(int32_t rc) {
+        if (buildFailure_ == 0) buildFailure_ = rc;
+    }
     // While the main movie is hidden nothing is drawn, and the decoded images go at the
     // next render (at once when it has never rendered: there are none).
     void HideMainMovie();
@@ -575,6 +582,7 @@ private:
     FlashBox* clipBoxes_ = nullptr;  // kNoClip entries, taken at the first clip layer (most movies have none)
     uint8_t clipCount_ = 0;
     uint8_t currentClip_ = kNoClip;
+    int32_t buildFailure_ = 0;  // the first failure of the build running, 0 none
     bool masking_ = false;    // edges go to maskEdges_ while a clip layer is emitted
     bool mainHidden_ = false;
     bool imagesReleased_ = false;  // while hidden: the decoded images are gone

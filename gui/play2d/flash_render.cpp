@@ -288,7 +288,10 @@ int32_t FlashDisplayList::AddEdge(FlashDisplayListObj* owner, int32_t order, Swf
     FlashEdge* e = freeEdges_;
     if (e != nullptr) freeEdges_ = e->next;
     else e = static_cast<FlashEdge*>(qvMalloc(sizeof(FlashEdge)));
-    if (e == nullptr) return QV_ERR_MEMORY;
+    if (e == nullptr) {
+        FailBuild(QV_ERR_MEMORY);
+        return QV_ERR_MEMORY;
+    }
     std::memset(e, 0, sizeof *e);
     e->owner = owner;
     e->order = order;
@@ -349,9 +352,14 @@ uint8_t FlashDisplayList::AddClipLayer(FlashDisplayListObj* layer, uint8_t outer
     // leaves it unclipped.
     if (a == nullptr) box = FlashBox{0, 0, 0, 0};
     else if (!rect) return outer;
-    if (clipCount_ >= kNoClip) return outer;
-    if (clipBoxes_ == nullptr) clipBoxes_ = static_cast<FlashBox*>(qvCalloc(kNoClip, sizeof(FlashBox)));
-    if (clipBoxes_ == nullptr) return outer;
+    // Every rectangle layer of a build takes an index; the table holds 255.
+    int32_t failure = clipCount_ >= kNoClip ? QV_ERR_FAILED : 0;
+    if (failure == 0 && clipBoxes_ == nullptr) clipBoxes_ = static_cast<FlashBox*>(qvCalloc(kNoClip, sizeof(FlashBox)));
+    if (failure == 0 && clipBoxes_ == nullptr) failure = QV_ERR_MEMORY;
+    if (failure != 0) {
+        FailBuild(failure);
+        return outer;
+    }
     clipBoxes_[clipCount_] = box;
     return clipCount_++;
 }
@@ -371,13 +379,14 @@ int32_t FlashDisplayList::Rebuild() {
     edgeSequence_ = 0;
     clipCount_ = 0;
     currentClip_ = kNoClip;
+    buildFailure_ = 0;
     if (player_->rootMovie != nullptr) {
         int32_t order = 0;
         player_->rootMovie->EmitEdges(this, &order);
     }
     RecordDrawn();
-    valid_ = true;
-    return 0;
+    valid_ = buildFailure_ == 0;
+    return buildFailure_;
 }
 
 int32_t FlashDisplayList::RenderFull(uint16_t* target, int32_t pitch) {

@@ -2,6 +2,7 @@
 // scale and rotation of objects and of the whole screen, queued actions, polled objects and
 // the pointer.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "gui/play2d/tests/player_fixture.h"
@@ -214,6 +215,42 @@ TEST_F(Control, AReappliedTransformForgetsTheScaleAndTurnSetBefore) {
     ASSERT_EQ(Play2D_ObjSetRotation(a, 180 << 16), 0);
     EXPECT_EQ(a->localMatrix->a, -0x10000) << "the timeline's unit scale, not the 3 set before";
     EXPECT_EQ(a->localMatrix->d, -0x10000);
+}
+
+// An edge that finds no memory stops the build: the boxes before it are drawn, the failure
+// is returned and the list stays due for a new build, which draws everything once memory
+// is there again.
+TEST_F(Control, ABuildOutOfMemoryDrawsWhatItBuiltAndTriesAgain) {
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 10, 10, 0xFF0000FFu);
+    for (int32_t i = 0; i < 3; ++i) b.place(static_cast<uint16_t>(i + 1), 1, at(10 + 30 * i, 20), "box" + std::to_string(i));
+    b.show_frame();
+    Play2D_Unload(player_);
+    ASSERT_EQ(start(b.finish(kW, kH, 1)), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    // Drawn once without the third box: the others keep what they were drawn with, the third
+    // needs memory for its next build.
+    ASSERT_EQ(Play2D_ObjShow(obj("box2"), 0), 0);
+    render(kW, kH);
+    ASSERT_EQ(Play2D_ObjShow(obj("box2"), 1), 0);
+    std::vector<void*> hog;
+    for (size_t n = size_t{1} << 20; n >= 8; n /= 2)
+        while (void* p = qvMalloc(n)) hog.push_back(p);
+    std::vector<uint16_t> f(static_cast<size_t>(kW) * kH, 0);
+    EXPECT_EQ(Play2D_RenderFull(player_, f.data(), kW * 2), QV_ERR_MEMORY);
+    EXPECT_EQ(f[25 * kW + 15], kRed);
+    EXPECT_EQ(f[25 * kW + 45], kRed);
+    EXPECT_EQ(f[25 * kW + 75], kBlack) << "the box that found no memory";
+    EXPECT_EQ(f[5 * kW + 5], kBlack) << "nothing drawn out of place";
+    int32_t redraw = 0;
+    ASSERT_EQ(Play2D_NeedsRedraw(player_, &redraw), 0);
+    EXPECT_EQ(redraw, 1);
+    for (void* p : hog) qvFree(p);
+    std::vector<uint16_t> again = render(kW, kH);
+    EXPECT_EQ(again[25 * kW + 75], kRed);
+    ASSERT_EQ(Play2D_NeedsRedraw(player_, &redraw), 0);
+    EXPECT_EQ(redraw, 0);
 }
 
 TEST_F(Control, TheScreenTurnsAndTurnsBack) {
