@@ -521,6 +521,9 @@ public:
     int32_t RenderAt(uint16_t* target, int32_t pitch, int32_t height, int32_t x, int32_t y);
     void FreeEdges();
 
+    // Every shape and text drawn at the last build is drawn again: their areas join the
+    // player's dirty region and the list is built anew.
+    void InvalidateAll();
     // The area the object (and, for a movie, everything in it) drew at the last build.
     bool DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const;
     // Clip layers of the build: the rectangle a layer's own edges make, cut to the clip in

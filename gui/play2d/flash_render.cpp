@@ -250,6 +250,14 @@ void FlashDisplayList::RecordDrawn() {
     everDrawn_ = true;
 }
 
+void FlashDisplayList::InvalidateAll() {
+    for (uint32_t i = 0; i < drawnCount_; ++i) {
+        const FlashBox& b = drawn_[i].box;
+        QvRegion_addRectClipped(&player_->dirty, b.x0 - 1, b.y0 - 1, b.x1 - b.x0 + 2, b.y1 - b.y0 + 2);
+    }
+    valid_ = false;
+}
+
 bool FlashDisplayList::DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const {
     bool any = false;
     for (uint32_t i = 0; i < drawnCount_; ++i) {

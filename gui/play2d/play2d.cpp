@@ -400,7 +400,7 @@ FlashMovie* Play2D_FindMovie(Play2DPlayer* p, const char* path) {
 
 int32_t Play2D_InvalidateAll(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
-    p->displayList->MarkInvalid();
+    p->displayList->InvalidateAll();
     return 0;
 }
 

@@ -93,6 +93,21 @@ TEST_F(Control, AChangeLeavesItsOldAndNewAreaDirtyAndNothingElse) {
     EXPECT_EQ(d[0].y1 - d[0].y0, kH);
 }
 
+// Invalidating everything leaves the area of every drawn object dirty, and only those.
+TEST_F(Control, InvalidatingEverythingLeavesEveryDrawnAreaDirty) {
+    EXPECT_TRUE(dirty().empty());
+    ASSERT_EQ(Play2D_InvalidateAll(player_), 0);
+    int32_t redraw = 0;
+    ASSERT_EQ(Play2D_NeedsRedraw(player_, &redraw), 0);
+    EXPECT_EQ(redraw, 1);
+    std::vector<Area> d = dirty();
+    EXPECT_TRUE(covers(d, 10, 10) && covers(d, 19, 19)) << "box a";
+    EXPECT_TRUE(covers(d, 60, 10) && covers(d, 69, 19)) << "box b";
+    EXPECT_FALSE(covers(d, 40, 40)) << "the empty stage";
+    render(kW, kH);
+    EXPECT_TRUE(dirty().empty());
+}
+
 TEST_F(Control, TheUpdateRectangleLimitsWhatARenderTouches) {
     const int32_t green[4] = {0, 0, 0, 0x10000}, add[4] = {0, 255, 0, 0};
     ASSERT_EQ(Play2D_ObjSetColor(obj("a"), green, add), 0);
