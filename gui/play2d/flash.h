@@ -229,6 +229,8 @@ public:
     // A later delivery of the requested image (owned: the text frees it).
     int32_t SetImage(uint8_t imageFormat, uint16_t* pixels, bool ownedPixels);
     int32_t Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order);
+    // The rectangle (16.16 stage pixels) Draw lays the image in under the world matrix.
+    SwfRect DrawnArea(const SwfMatrix* world) const;
     // Setters answer 1 when the value changed, 0 when not, or a failure.
     int32_t SetText(const uint8_t* text, uint32_t length);
     bool SetEncoding(uint16_t e);
@@ -524,8 +526,6 @@ public:
     // Every shape and text drawn at the last build is drawn again: their areas join the
     // player's dirty region and the list is built anew.
     void InvalidateAll();
-    // The area the object (and, for a movie, everything in it) drew at the last build.
-    bool DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const;
     // Clip layers of the build: the rectangle a layer's own edges make, cut to the clip in
     // effect (`outer`), as a clip index for the objects it masks; `outer` again when the
     // layer is not a rectangle or no index is left.

@@ -258,23 +258,6 @@ void FlashDisplayList::InvalidateAll() {
     valid_ = false;
 }
 
-bool FlashDisplayList::DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const {
-    bool any = false;
-    for (uint32_t i = 0; i < drawnCount_; ++i) {
-        const FlashDrawRecord& r = drawn_[i];
-        bool inside = false;
-        for (const FlashDisplayListObj* o = r.object; o != nullptr && !inside; o = o->parent) inside = o == object;
-        if (!inside) continue;
-        if (!any) *box = r.box;
-        if (r.box.x0 < box->x0) box->x0 = r.box.x0;
-        if (r.box.y0 < box->y0) box->y0 = r.box.y0;
-        if (r.box.x1 > box->x1) box->x1 = r.box.x1;
-        if (r.box.y1 > box->y1) box->y1 = r.box.y1;
-        any = true;
-    }
-    return any;
-}
-
 int32_t FlashDisplayList::Update() {
     if (valid_) return 0;
     return Rebuild();

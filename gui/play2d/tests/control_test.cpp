@@ -268,6 +268,51 @@ TEST_F(Control, ABuildOutOfMemoryDrawsWhatItBuiltAndTriesAgain) {
     EXPECT_EQ(redraw, 0);
 }
 
+// Bounds are where an object lies, shown or not: a hidden box has its place, a clip covers
+// what it shows (not its hidden objects, not its clip layers), one that shows nothing has
+// no bounds.
+TEST_F(Control, BoundsAreWhereAnObjectLiesShownOrNot) {
+    SwfBuilder inner;
+    inner.place(1, 1, at(0, 0), "first");
+    inner.place(2, 1, at(30, 5), "second");
+    inner.place(3, 1, at(60, 0), "hidden");
+    inner.place_clip(4, 1, 5, at(-20, -20), "layer");
+    inner.show_frame();
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 10, 10, 0xFF0000FFu);
+    b.sprite(2, 1, inner);
+    b.sprite(3, 1, SwfBuilder{});
+    b.place(1, 2, at(5, 20), "clip");
+    b.place(2, 1, at(70, 30), "box");
+    b.place(3, 3, at(0, 0), "empty");
+    b.show_frame();
+    Play2D_Unload(player_);
+    ASSERT_EQ(start(b.finish(kW, kH, 1)), 0);
+    ASSERT_EQ(Play2D_Step(player_), 0);
+    ASSERT_EQ(Play2D_ObjShow(obj("clip.hidden"), 0), 0);
+    ASSERT_EQ(Play2D_ObjShow(obj("box"), 0), 0);
+    ASSERT_EQ(Play2D_ObjShow(obj("clip"), 0), 0);
+    struct Case {
+        const char* path;
+        int32_t x, y, w, h;
+    } cases[] = {
+        {"box", 70, 30, 10, 10},          // hidden itself
+        {"clip", 5, 20, 40, 15},          // first and second; hidden is not shown
+        {"clip.second", 35, 25, 10, 10},  // inside a hidden clip
+    };
+    for (const Case& k : cases) {
+        int32_t x = -1, y = -1, w = -1, h = -1;
+        ASSERT_EQ(Play2D_ObjGetBounds(obj(k.path), &x, &y, &w, &h), 0) << k.path;
+        EXPECT_EQ(x, k.x) << k.path;
+        EXPECT_EQ(y, k.y) << k.path;
+        EXPECT_EQ(w, k.w) << k.path;
+        EXPECT_EQ(h, k.h) << k.path;
+    }
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(Play2D_ObjGetBounds(obj("empty"), &x, &y, &w, &h), static_cast<int32_t>(0x80000000u));
+}
+
 TEST_F(Control, TheScreenTurnsAndTurnsBack) {
     int32_t origin[2] = {0, 0}, changed = 0;
     ASSERT_EQ(Play2D_RotateScreen(player_, 1, 640, 480, origin, &changed), 0);

@@ -155,10 +155,15 @@ TEST_F(TextDraw, AHiddenTextLetsItsImageGoAndIsComposedAgainWhenShown) {
     ASSERT_EQ(t->decoded, 1);
     std::vector<uint16_t> before(t->surface, t->surface + static_cast<size_t>(t->storedWidth) * t->storedHeight);
     FlashDisplayListObj* o = Play2D_FindObject(player_, "t0");
+    int32_t shown[4] = {}, hiddenBounds[4] = {};
+    ASSERT_EQ(Play2D_ObjGetBounds(o, &shown[0], &shown[1], &shown[2], &shown[3]), 0);
+    EXPECT_GT(shown[2], 0);
     ASSERT_EQ(Play2D_ObjShow(o, 0), 0);
     ASSERT_EQ(Play2D_CleanUpFrame(player_), 0);
     EXPECT_EQ(t->surface, nullptr);
     EXPECT_EQ(t->decoded, 0);
+    ASSERT_EQ(Play2D_ObjGetBounds(o, &hiddenBounds[0], &hiddenBounds[1], &hiddenBounds[2], &hiddenBounds[3]), 0);
+    EXPECT_EQ(std::memcmp(shown, hiddenBounds, sizeof shown), 0) << "its place stays while hidden";
     std::vector<uint16_t> hidden = render(kW, kH);
     EXPECT_EQ(std::count(hidden.begin(), hidden.end(), kBackground), kW * kH);
     ASSERT_EQ(Play2D_ObjShow(o, 1), 0);
