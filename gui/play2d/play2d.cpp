@@ -363,8 +363,15 @@ int32_t Play2D_IsPlaying(Play2DPlayer* p, int32_t* flag) {
 
 // ---- control -----------------------------------------------------------------------------------------
 
-int32_t Play2D_PlayCurrent(Play2DPlayer* p) { return Play2D_ObjPlay(Play2D_CurrentTarget(p)); }
-int32_t Play2D_StopCurrent(Play2DPlayer* p) { return Play2D_ObjStop(Play2D_CurrentTarget(p)); }
+// Without a movie there is no current target: an invalid argument, as for the rewind.
+int32_t Play2D_PlayCurrent(Play2DPlayer* p) {
+    FlashMovie* m = Play2D_CurrentTarget(p);
+    return m != nullptr ? Play2D_ObjPlay(m) : QV_ERR_ARGUMENT;
+}
+int32_t Play2D_StopCurrent(Play2DPlayer* p) {
+    FlashMovie* m = Play2D_CurrentTarget(p);
+    return m != nullptr ? Play2D_ObjStop(m) : QV_ERR_ARGUMENT;
+}
 int32_t Play2D_GotoFrameCurrent(Play2DPlayer* p, uint32_t frame) {
     FlashMovie* m = Play2D_CurrentTarget(p);
     // Frame 0 counts as the last frame.

@@ -385,6 +385,14 @@ TEST_F(Control, FrameZeroOfAClipIsRefused) {
     EXPECT_EQ(Play2D_ObjGetCurrentFrame(root), 0);
 }
 
+// Without a movie the current-target operations have nothing to act on.
+TEST_F(Control, CurrentTargetOperationsWithoutAMovieAreRefused) {
+    ASSERT_EQ(Play2D_Unload(player_), 0);
+    EXPECT_EQ(Play2D_PlayCurrent(player_), QV_ERR_ARGUMENT);
+    EXPECT_EQ(Play2D_StopCurrent(player_), QV_ERR_ARGUMENT);
+    EXPECT_EQ(Play2D_RewindCurrent(player_), QV_ERR_ARGUMENT);
+}
+
 TEST_F(Control, TheCurrentLabelIsThatOfTheCurrentFrame) {
     SwfBuilder b;
     b.show_frame();
