@@ -169,6 +169,8 @@ public:
 
     // The first clipped-bitmap fill naming a bitmap, or null.
     ShapeFillStyle* ClippedBitmapFill();
+    // fn(bitmap, arg, user) for every repeating or clipped bitmap fill that names a bitmap.
+    void ForEachBitmapFill(void (*fn)(FlashBitmapAsset* bitmap, void* arg, void* user), void* arg, void* user);
 
     uint8_t tagCode;
     uint16_t sharedId = 0;                  // a per-object copy: the shared shape's id
@@ -227,6 +229,8 @@ public:
     // A later delivery of the requested image (owned: the text frees it).
     int32_t SetImage(uint8_t imageFormat, uint16_t* pixels, bool ownedPixels);
     int32_t Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order);
+    // The rectangle (16.16 stage pixels) Draw lays the image in under the world matrix.
+    SwfRect DrawnArea(const SwfMatrix* world) const;
     // Setters answer 1 when the value changed, 0 when not, or a failure.
     int32_t SetText(const uint8_t* text, uint32_t length);
     bool SetEncoding(uint16_t e);
@@ -339,8 +343,9 @@ class FlashDisplayListObj : public FlashArenaObject {
 public:
     FlashDisplayListObj(Play2DPlayer* player, FlashCharacterAsset* asset, FlashMovie* parent, uint16_t depth);
     virtual ~FlashDisplayListObj();
-    // The world transforms from the parent's and the local ones.
-    void UpdateWorld();
+    // The world transforms from the parent's and the local ones: 0, or 0x80f00002 when one
+    // found no memory.
+    int32_t UpdateWorld();
     virtual void EmitEdges(FlashDisplayList* list, int32_t* order);
     // Text properties of this object and of the siblings after it (a movie passes them to
     // its first child); the first change gives the object its own copy of the text.
@@ -381,6 +386,9 @@ public:
     // in the one that drew it before: the software fallback is reported when it is newly taken.
     uint32_t renderPass = 0;
     uint8_t renderTypes = 0, renderTypesBefore = 0;
+    // Hidden since the last frame's clean-up, which lets its decoded images go unless it was
+    // shown again meanwhile.
+    uint8_t areaPending = 0;
 };
 
 enum : uint8_t { OBJ_OVERRIDE_SCALE = 0x01, OBJ_OVERRIDE_ROTATION = 0x02 };
@@ -515,14 +523,21 @@ public:
     int32_t RenderAt(uint16_t* target, int32_t pitch, int32_t height, int32_t x, int32_t y);
     void FreeEdges();
 
-    // The area the object (and, for a movie, everything in it) drew at the last build.
-    bool DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const;
+    // Every shape and text drawn at the last build is drawn again: their areas join the
+    // player's dirty region and the list is built anew.
+    void InvalidateAll();
     // Clip layers of the build: the rectangle a layer's own edges make, cut to the clip in
     // effect (`outer`), as a clip index for the objects it masks; `outer` again when the
     // layer is not a rectangle or no index is left.
     uint8_t AddClipLayer(FlashDisplayListObj* layer, uint8_t outer);
     uint8_t CurrentClip() const { return currentClip_; }
     bool Masking() const { return masking_; }
+    // An edge or a clip layer of the build could not be kept: the build stops there, what was
+    // built is drawn, and the list stays invalid so that the next render builds it again.
+    bool BuildFailed() const { return buildFailure_ != 0; }
+    void FailBuild(int32_t rc) {
+        if (buildFailure_ == 0) buildFailure_ = rc;
+    }
     // While the main movie is hidden nothing is drawn, and the decoded images go at the
     // next render (at once when it has never rendered: there are none).
     void HideMainMovie();
@@ -530,6 +545,10 @@ public:
     void ReleaseImages();
     void ShowMainMovie();
     bool MainMovieHidden() const { return mainHidden_; }
+    // After a frame: the objects hidden during it and still hidden let their decoded images
+    // go (a shape the bitmaps of its fills, unless made at run time; a text its image); they
+    // are made again when the object is next drawn.
+    void DropPendingAreas();
     void SetCurrentClip(uint8_t index) { currentClip_ = index; }
 
     int32_t stageWidth = 0, stageHeight = 0;
@@ -566,6 +585,7 @@ private:
     FlashBox* clipBoxes_ = nullptr;  // kNoClip entries, taken at the first clip layer (most movies have none)
     uint8_t clipCount_ = 0;
     uint8_t currentClip_ = kNoClip;
+    int32_t buildFailure_ = 0;  // the first failure of the build running, 0 none
     bool masking_ = false;    // edges go to maskEdges_ while a clip layer is emitted
     bool mainHidden_ = false;
     bool imagesReleased_ = false;  // while hidden: the decoded images are gone
@@ -632,6 +652,7 @@ struct Play2DPlayer {
     uint32_t palette[256];  // SetPalette's colours, bytes opacity, red, green, blue from least significant
     uint16_t paletteCount;
     uint32_t frameReads;  // frames its movies read or rewound: a step that read none changed nothing
+    uint32_t pendingAreaCount;  // objects hidden since the last frame's clean-up
 };
 
 struct Play2DTimerLink {

@@ -116,6 +116,12 @@ ShapeFillStyle* FlashShapeAsset::ClippedBitmapFill() {
     return nullptr;
 }
 
+void FlashShapeAsset::ForEachBitmapFill(void (*fn)(FlashBitmapAsset*, void*, void*), void* arg, void* user) {
+    for (ShapeFillStyle* f = fills; f != nullptr && player != nullptr; f = f->next)
+        if (f->type == FILL_BITMAP_REPEAT || f->type == FILL_BITMAP_CLIP)
+            if (FlashBitmapAsset* bitmap = bitmap_named(player, f->bitmapId)) fn(bitmap, arg, user);
+}
+
 int32_t FlashDisplayListObj::SetBitmapProperties(const Play2DBitmapProperties* list) {
     if (list == nullptr) return QV_ERR_ARGUMENT;
     if (asset != nullptr && asset->characterKind == FLASH_KIND_MOVIE) {

@@ -85,11 +85,12 @@ FlashDisplayListObj::~FlashDisplayListObj() {
     if (asset != nullptr && asset != player->rootAsset) asset->ReleaseUse();
 }
 
-void FlashDisplayListObj::UpdateWorld() {
+int32_t FlashDisplayListObj::UpdateWorld() {
     const SwfMatrix* base = parent != nullptr ? parent->worldMatrix : &player->rootMatrix;
-    ConcatMatrix(base, localMatrix, &worldMatrix);
-    ConcatColorTransform(parent != nullptr ? parent->worldColor : nullptr, localColor, &worldColor);
+    int32_t rc = ConcatMatrix(base, localMatrix, &worldMatrix);
+    int32_t colour = ConcatColorTransform(parent != nullptr ? parent->worldColor : nullptr, localColor, &worldColor);
     if (asset != nullptr && asset->characterKind == FLASH_KIND_MOVIE) static_cast<FlashMovie*>(this)->ApplyMirror();
+    return rc != 0 ? rc : colour;
 }
 
 namespace {
@@ -162,11 +163,13 @@ void FlashMovie::ApplyMirror() {
 
 void FlashDisplayListObj::EmitEdges(FlashDisplayList* list, int32_t* order) {
     if (visible == 0 || asset == nullptr) return;
+    // Without its world transforms the object would be drawn in the wrong place: the build
+    // stops instead.
     if (asset->characterKind == FLASH_KIND_SHAPE) {
-        UpdateWorld();
+        if (int32_t rc = UpdateWorld(); rc != 0) return list->FailBuild(rc);
         static_cast<FlashShapeAsset*>(asset)->Draw(list, this, ++*order);
     } else if (asset->characterKind == FLASH_KIND_TEXT) {
-        UpdateWorld();
+        if (int32_t rc = UpdateWorld(); rc != 0) return list->FailBuild(rc);
         static_cast<FlashTextAsset*>(asset)->Draw(list, this, ++*order);
     }
 }
@@ -260,12 +263,12 @@ void FlashMovie::ReportPlaying() {
 
 void FlashMovie::EmitEdges(FlashDisplayList* list, int32_t* order) {
     if (visible == 0) return;
-    UpdateWorld();
+    if (int32_t rc = UpdateWorld(); rc != 0) return list->FailBuild(rc);
     // A child with a clip depth is a clip layer: not drawn, it limits the siblings above it
     // up to that depth to its rectangle.
     uint8_t outer = list->CurrentClip();
     uint16_t layerEnd = 0;
-    for (FlashDisplayListObj* c = children; c != nullptr; c = c->nextSibling) {
+    for (FlashDisplayListObj* c = children; c != nullptr && !list->BuildFailed(); c = c->nextSibling) {
         if (layerEnd != 0 && c->depth > layerEnd) {
             layerEnd = 0;
             list->SetCurrentClip(outer);

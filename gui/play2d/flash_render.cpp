@@ -250,21 +250,12 @@ void FlashDisplayList::RecordDrawn() {
     everDrawn_ = true;
 }
 
-bool FlashDisplayList::DrawnBounds(const FlashDisplayListObj* object, FlashBox* box) const {
-    bool any = false;
+void FlashDisplayList::InvalidateAll() {
     for (uint32_t i = 0; i < drawnCount_; ++i) {
-        const FlashDrawRecord& r = drawn_[i];
-        bool inside = false;
-        for (const FlashDisplayListObj* o = r.object; o != nullptr && !inside; o = o->parent) inside = o == object;
-        if (!inside) continue;
-        if (!any) *box = r.box;
-        if (r.box.x0 < box->x0) box->x0 = r.box.x0;
-        if (r.box.y0 < box->y0) box->y0 = r.box.y0;
-        if (r.box.x1 > box->x1) box->x1 = r.box.x1;
-        if (r.box.y1 > box->y1) box->y1 = r.box.y1;
-        any = true;
+        const FlashBox& b = drawn_[i].box;
+        QvRegion_addRectClipped(&player_->dirty, b.x0 - 1, b.y0 - 1, b.x1 - b.x0 + 2, b.y1 - b.y0 + 2);
     }
-    return any;
+    valid_ = false;
 }
 
 int32_t FlashDisplayList::Update() {
@@ -288,7 +279,10 @@ int32_t FlashDisplayList::AddEdge(FlashDisplayListObj* owner, int32_t order, Swf
     FlashEdge* e = freeEdges_;
     if (e != nullptr) freeEdges_ = e->next;
     else e = static_cast<FlashEdge*>(qvMalloc(sizeof(FlashEdge)));
-    if (e == nullptr) return QV_ERR_MEMORY;
+    if (e == nullptr) {
+        FailBuild(QV_ERR_MEMORY);
+        return QV_ERR_MEMORY;
+    }
     std::memset(e, 0, sizeof *e);
     e->owner = owner;
     e->order = order;
@@ -325,8 +319,9 @@ uint8_t FlashDisplayList::AddClipLayer(FlashDisplayListObj* layer, uint8_t outer
     masking_ = false;
     FlashEdge* a = maskEdges_;
     FlashEdge* b = a != nullptr ? a->next : nullptr;
+    // Two vertical edges over the same rows; at the same column they make an empty rectangle.
     bool rect = b != nullptr && b->next == nullptr && a->px0 == a->px1 && b->px0 == b->px1 && a->py0 == b->py0 &&
-                a->py1 == b->py1 && a->px0 != b->px0;
+                a->py1 == b->py1;
     FlashBox box{};
     if (rect) {
         box = FlashBox{a->px0 < b->px0 ? a->px0 : b->px0, a->py0, a->px0 < b->px0 ? b->px0 : a->px0, a->py1};
@@ -348,9 +343,14 @@ uint8_t FlashDisplayList::AddClipLayer(FlashDisplayListObj* layer, uint8_t outer
     // leaves it unclipped.
     if (a == nullptr) box = FlashBox{0, 0, 0, 0};
     else if (!rect) return outer;
-    if (clipCount_ >= kNoClip) return outer;
-    if (clipBoxes_ == nullptr) clipBoxes_ = static_cast<FlashBox*>(qvCalloc(kNoClip, sizeof(FlashBox)));
-    if (clipBoxes_ == nullptr) return outer;
+    // Every rectangle layer of a build takes an index; the table holds 255.
+    int32_t failure = clipCount_ >= kNoClip ? QV_ERR_FAILED : 0;
+    if (failure == 0 && clipBoxes_ == nullptr) clipBoxes_ = static_cast<FlashBox*>(qvCalloc(kNoClip, sizeof(FlashBox)));
+    if (failure == 0 && clipBoxes_ == nullptr) failure = QV_ERR_MEMORY;
+    if (failure != 0) {
+        FailBuild(failure);
+        return outer;
+    }
     clipBoxes_[clipCount_] = box;
     return clipCount_++;
 }
@@ -370,13 +370,14 @@ int32_t FlashDisplayList::Rebuild() {
     edgeSequence_ = 0;
     clipCount_ = 0;
     currentClip_ = kNoClip;
+    buildFailure_ = 0;
     if (player_->rootMovie != nullptr) {
         int32_t order = 0;
         player_->rootMovie->EmitEdges(this, &order);
     }
     RecordDrawn();
-    valid_ = true;
-    return 0;
+    valid_ = buildFailure_ == 0;
+    return buildFailure_;
 }
 
 int32_t FlashDisplayList::RenderFull(uint16_t* target, int32_t pitch) {
@@ -421,6 +422,45 @@ void FlashDisplayList::ReleaseImages() {
         if (c->characterKind == FLASH_KIND_BITMAP || c->characterKind == FLASH_KIND_TEXT)
             static_cast<FlashBitmapAsset*>(c)->ReleasePixels();
     });
+}
+
+namespace {
+
+// The decoded images of an object and of everything in it go.
+void release_images(FlashDisplayListObj* o) {
+    FlashCharacterAsset* c = o->asset;
+    if (c == nullptr) return;
+    if (c->characterKind == FLASH_KIND_SHAPE) {
+        // A bitmap made at run time holds pixels that cannot be decoded again.
+        static_cast<FlashShapeAsset*>(c)->ForEachBitmapFill(
+            [](FlashBitmapAsset* b, void*, void*) {
+                if ((b->assetFlags & FLASH_ASSET_RUNTIME) == 0) b->ReleasePixelsUnlessKept();
+            },
+            nullptr, nullptr);
+    } else if (c->characterKind == FLASH_KIND_TEXT) {
+        static_cast<FlashTextAsset*>(c)->ReleasePixelsUnlessKept();
+    } else if (c->characterKind == FLASH_KIND_MOVIE) {
+        for (FlashDisplayListObj* child = static_cast<FlashMovie*>(o)->children; child != nullptr;
+             child = child->nextSibling)
+            release_images(child);
+    }
+}
+
+void drop_pending(FlashDisplayListObj* o) {
+    if (o->areaPending != 0 && o->visible == 0) release_images(o);
+    o->areaPending = 0;
+    if (o->asset != nullptr && o->asset->characterKind == FLASH_KIND_MOVIE)
+        for (FlashDisplayListObj* child = static_cast<FlashMovie*>(o)->children; child != nullptr;
+             child = child->nextSibling)
+            drop_pending(child);
+}
+
+}  // namespace
+
+void FlashDisplayList::DropPendingAreas() {
+    if (player_->pendingAreaCount == 0) return;
+    player_->pendingAreaCount = 0;
+    if (player_->rootMovie != nullptr) drop_pending(player_->rootMovie);
 }
 
 void FlashDisplayList::HideMainMovie() {

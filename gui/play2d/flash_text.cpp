@@ -367,6 +367,16 @@ int32_t FlashTextAsset::SetImage(uint8_t imageFormat, uint16_t* pixels, bool own
     return 0;
 }
 
+SwfRect FlashTextAsset::DrawnArea(const SwfMatrix* world) const {
+    SwfMatrix t;
+    SwfMultiply(&t, world, textMatrix);
+    SwfRect box{bounds.xmin, bounds.ymin, bounds.xmin + (definedBounds.xmax - definedBounds.xmin),
+                bounds.ymin + (definedBounds.ymax - definedBounds.ymin)};
+    SwfRect area;
+    TransformedBounds(&box, &t, &area, 0);
+    return area;
+}
+
 int32_t FlashTextAsset::Draw(FlashDisplayList* list, FlashDisplayListObj* object, int32_t order) {
     if (EnsureTextImage() != 0) return 0;
     // Image pixels to text space: the box's top left corner, the render scale undone, then

@@ -363,8 +363,15 @@ int32_t Play2D_IsPlaying(Play2DPlayer* p, int32_t* flag) {
 
 // ---- control -----------------------------------------------------------------------------------------
 
-int32_t Play2D_PlayCurrent(Play2DPlayer* p) { return Play2D_ObjPlay(Play2D_CurrentTarget(p)); }
-int32_t Play2D_StopCurrent(Play2DPlayer* p) { return Play2D_ObjStop(Play2D_CurrentTarget(p)); }
+// Without a movie there is no current target: an invalid argument, as for the rewind.
+int32_t Play2D_PlayCurrent(Play2DPlayer* p) {
+    FlashMovie* m = Play2D_CurrentTarget(p);
+    return m != nullptr ? Play2D_ObjPlay(m) : QV_ERR_ARGUMENT;
+}
+int32_t Play2D_StopCurrent(Play2DPlayer* p) {
+    FlashMovie* m = Play2D_CurrentTarget(p);
+    return m != nullptr ? Play2D_ObjStop(m) : QV_ERR_ARGUMENT;
+}
 int32_t Play2D_GotoFrameCurrent(Play2DPlayer* p, uint32_t frame) {
     FlashMovie* m = Play2D_CurrentTarget(p);
     // Frame 0 counts as the last frame.
@@ -400,13 +407,14 @@ FlashMovie* Play2D_FindMovie(Play2DPlayer* p, const char* path) {
 
 int32_t Play2D_InvalidateAll(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
-    p->displayList->MarkInvalid();
+    p->displayList->InvalidateAll();
     return 0;
 }
 
 int32_t Play2D_ObjGotoFrame(FlashMovie* m, uint32_t frame) {
     if (m == nullptr) return QV_ERR_FAILED;
-    if (frame == 0 || frame > m->Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
+    if (frame == 0) return QV_ERR_ARGUMENT;  // frames count from 1
+    if (frame > m->Asset()->frameCount) return PLAY2D_ERR_UNREACHABLE;
     return Play2D_TimelineChanged(m->player, m->GotoFrame(static_cast<int32_t>(frame) - 1));
 }
 

@@ -58,6 +58,34 @@ int32_t set_local(FlashDisplayListObj* o, const SwfMatrix& m) {
     return 0;
 }
 
+// Widens `u` (16.16 stage pixels) by what the object covers under its world matrix, brought
+// up to date: a shape its bounds, a text the rectangle its image is drawn in, a clip what the
+// objects it shows cover (its clip layers are not drawn). Shown or not, the object itself
+// counts: its place is asked for before it is shown, too.
+void widen_bounds(FlashDisplayListObj* o, SwfRect* u) {
+    if (o->asset == nullptr) return;
+    o->UpdateWorld();
+    SwfRect r;
+    switch (o->asset->characterKind) {
+    case FLASH_KIND_MOVIE:
+        for (FlashDisplayListObj* c = static_cast<FlashMovie*>(o)->children; c != nullptr; c = c->nextSibling)
+            if (c->visible != 0 && c->clipDepth == 0) widen_bounds(c, u);
+        return;
+    case FLASH_KIND_SHAPE:
+        TransformedBounds(&static_cast<FlashShapeAsset*>(o->asset)->bounds,
+                          o->worldMatrix != nullptr ? o->worldMatrix : &swfIdentityMatrix, &r, 0);
+        break;
+    case FLASH_KIND_TEXT: r = static_cast<FlashTextAsset*>(o->asset)->DrawnArea(o->worldMatrix); break;
+    default: return;
+    }
+    if (r.xmin < u->xmin) u->xmin = r.xmin;
+    if (r.ymin < u->ymin) u->ymin = r.ymin;
+    if (r.xmax > u->xmax) u->xmax = r.xmax;
+    if (r.ymax > u->ymax) u->ymax = r.ymax;
+}
+
+int32_t whole_pixel(int32_t v) { return static_cast<int32_t>((int64_t{v} + 0x8000) >> 16); }
+
 void deliver(FlashDisplayListObj* object, uint8_t condition) {
     // Buttons are not characters of this player: a condition has nothing to reach.
     (void)object;
@@ -99,6 +127,7 @@ int32_t Play2D_MarkAllDirty(Play2DPlayer* p) {
 int32_t Play2D_CleanUpFrame(Play2DPlayer* p) {
     if (p == nullptr) return QV_ERR_ARGUMENT;
     FlashMovie_DeleteReleased(p);
+    p->displayList->DropPendingAreas();
     return 0;
 }
 
@@ -422,14 +451,16 @@ int32_t Play2D_ObjSetScale(FlashDisplayListObj* o, int32_t sx, int32_t sy) {
         if (ux != 0) {
             cosv = divx(m.a, ux);
             sinv = divx(-m.c, ux);
-            if (m.a <= 0) {
+            // A negative term is a mirrored scale, which the new scale replaces; a zero one
+            // (a quarter turn) says nothing of the sign and keeps the turn as it is.
+            if (m.a < 0) {
                 cosv = -cosv;
                 sinv = -sinv;
             }
         } else if (uy != 0) {
             cosv = divx(m.d, uy);
             sinv = divx(m.b, uy);
-            if (m.d <= 0) {
+            if (m.d < 0) {
                 cosv = -cosv;
                 sinv = -sinv;
             }
@@ -489,13 +520,18 @@ int32_t Play2D_ObjGetRotation(FlashDisplayListObj* o, int32_t* degrees) {
 int32_t Play2D_ObjGetBounds(FlashDisplayListObj* o, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     if (o == nullptr || o->asset == nullptr) return PLAY2D_ERR_GENERIC;
     if (x == nullptr || y == nullptr || width == nullptr || height == nullptr) return QV_ERR_ARGUMENT;
-    FlashBox box{};
-    o->player->displayList->Update();
-    if (!o->player->displayList->DrawnBounds(o, &box)) return PLAY2D_ERR_GENERIC;
-    *x = box.x0;
-    *y = box.y0;
-    *width = box.x1 - box.x0;
-    *height = box.y1 - box.y0;
+    // The transforms above it as they are now.
+    FlashDisplayListObj* chain[32];
+    int32_t n = 0;
+    for (FlashDisplayListObj* at = o->parent; at != nullptr && n < 32; at = at->parent) chain[n++] = at;
+    while (n > 0) chain[--n]->UpdateWorld();
+    SwfRect u{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    widen_bounds(o, &u);
+    if (u.xmin > u.xmax || u.ymin > u.ymax) return PLAY2D_ERR_GENERIC;  // a clip that shows nothing
+    *x = whole_pixel(u.xmin);
+    *y = whole_pixel(u.ymin);
+    *width = whole_pixel(u.xmax) - *x;
+    *height = whole_pixel(u.ymax) - *y;
     return 0;
 }
 

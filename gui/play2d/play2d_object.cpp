@@ -154,6 +154,11 @@ int32_t Play2D_ObjShow(FlashDisplayListObj* o, int32_t show) {
     }
     if (o->visible == v) return 0;
     o->visible = v;
+    // Its images go at the frame's clean-up unless it is shown again before.
+    if (v == 0 && o != o->player->rootMovie && o->areaPending == 0) {
+        o->areaPending = 1;
+        ++o->player->pendingAreaCount;
+    }
     ++o->revision;
     changed(o);
     return 0;
@@ -230,6 +235,7 @@ int32_t Play2D_ObjReapplyTransform(FlashDisplayListObj* o) {
     if (o == nullptr || o->asset == nullptr) return QV_ERR_FAILED;
     if ((o->apiFlags & OBJ_API_MATRIX) == 0) return 0;
     o->apiFlags = static_cast<uint8_t>(o->apiFlags & ~OBJ_API_MATRIX);
+    o->overrideFlags = 0;  // scale and turn are read from the timeline's matrix again
     FreeMatrixSlot(&o->localMatrix);
     o->localMatrix = o->timelineMatrix;  // the root's timeline matrix is none
     o->timelineMatrix = nullptr;

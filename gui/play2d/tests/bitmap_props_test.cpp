@@ -216,6 +216,58 @@ TEST_F(BitmapProps, HidingTheMainMovieDrawsNothingAndLetsItsImagesGo) {
     EXPECT_NE(bitmap->surface, nullptr);
 }
 
+// An object hidden during a frame and still hidden at the frame's clean-up lets its decoded
+// bitmaps go (a hidden clip those of everything in it); they are decoded again when drawn.
+// Shown again before the clean-up, it keeps them; pixels given at run time always stay.
+TEST_F(BitmapProps, ObjectsHiddenDuringAFrameLetTheirImagesGoAtItsCleanUp) {
+    render(kW, kH);
+    auto* bitmap = static_cast<FlashBitmapAsset*>(player_->dictionary->Find(2));
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NE(bitmap->surface, nullptr);
+    ASSERT_EQ(Play2D_CleanUpFrame(player_), 0);
+    EXPECT_NE(bitmap->surface, nullptr) << "nothing was hidden";
+
+    // Hidden and shown again within the frame: kept.
+    ASSERT_EQ(Play2D_ObjShow(obj("a"), 0), 0);
+    ASSERT_EQ(Play2D_ObjShow(obj("a"), 1), 0);
+    ASSERT_EQ(Play2D_CleanUpFrame(player_), 0);
+    EXPECT_NE(bitmap->surface, nullptr);
+
+    struct Case {
+        const char* path;
+        int32_t x, y;  // where it shows the bitmap
+    } cases[] = {{"a", 0, 0}, {"spr", 0, 8}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(Play2D_ObjShow(obj(k.path), 0), 0);
+        ASSERT_EQ(Play2D_CleanUpFrame(player_), 0);
+        EXPECT_EQ(bitmap->surface, nullptr) << k.path;
+        std::vector<uint16_t> frame = render(kW, kH);
+        EXPECT_TRUE(square_is(frame, 16, 0, kRed)) << k.path << ": the shown object decodes it again";
+        EXPECT_TRUE(square_is(frame, k.x, k.y, 0x000F)) << k.path;
+        ASSERT_EQ(Play2D_ObjShow(obj(k.path), 1), 0);
+        EXPECT_TRUE(square_is(render(kW, kH), k.x, k.y, kRed)) << k.path;
+    }
+
+    // Pixels given at run time cannot be decoded again: they stay.
+    std::vector<uint16_t> green(64, kGreen);
+    Lent lent;
+    Play2DBitmapProperties p = pixels(&green, 0, &lent);
+    ASSERT_EQ(Play2D_ObjSetBitmapProperties(obj("b"), &p), 0);
+    FlashBitmapAsset* own = static_cast<FlashShapeAsset*>(obj("b")->asset)->bitmapCopy;
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(Play2D_ObjShow(obj("b"), 0), 0);
+    ASSERT_EQ(Play2D_CleanUpFrame(player_), 0);
+    EXPECT_NE(own->surface, nullptr);
+    ASSERT_EQ(Play2D_ObjShow(obj("b"), 1), 0);
+    EXPECT_TRUE(square_is(render(kW, kH), 16, 0, kGreen));
+
+    // An owner that keeps the decoded images keeps them.
+    ASSERT_EQ(Play2D_SetKeepDecodedImages(player_, 1), 0);
+    ASSERT_EQ(Play2D_ObjShow(obj("a"), 0), 0);
+    ASSERT_EQ(Play2D_CleanUpFrame(player_), 0);
+    EXPECT_NE(bitmap->surface, nullptr);
+}
+
 TEST_F(BitmapProps, ATintedBitmapIsCopiedFromOneTintedCopy) {
     render(kW, kH);
     uint32_t softwareBefore = Play2D_GetRenderCounts(player_).rasterised;

@@ -118,6 +118,53 @@ TEST_F(Clip, AMaskThatIsNoRectangleIsReportedAndClipsNothing) {
     expect_only_inside(f, 0xFF0F, 0, 0, 0, 0, "the triangle");
 }
 
+// A rectangle layer squeezed to no width is still a rectangle: an empty one, which shows
+// nothing of what it masks, whether filled by the copy engine or rasterised.
+TEST_F(Clip, ALayerOfNoWidthShowsNothingOfWhatItMasks) {
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 20, 16, 0xFFFF00FFu);
+    b.rect_shape(2, 0, 0, 10, 10, 0xFF0000FFu);
+    b.polygon_shape(3, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 0x0000FFFFu);
+    b.place_clip(1, 1, 3, SwfBuilder::Matrix{0, 0, 0, 0x10000, 4, 4}, "flat");
+    b.place(2, 2, at(2, 2), "red");
+    b.place(3, 3, at(20, 2), "poly");
+    b.place(4, 2, at(40, 30), "free");  // above the clip depth
+    b.show_frame();
+    ASSERT_EQ(start(b.finish(kW, kH, 1)), 0);
+    testing::internal::CaptureStdout();
+    std::vector<uint16_t> f = render(kW, kH);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Not supported Flash mask rect."), std::string::npos) << out;
+    expect_only_inside(f, kRed, 40, 30, 50, 40, "the red boxes");
+    expect_only_inside(f, kBlue, 0, 0, 0, 0, "the polygon");
+}
+
+// A build holds 255 rectangle layers. The 256th fails the build: what came before it is
+// drawn, nothing after, and the failure is reported on every render, the list staying due
+// for a new build.
+TEST_F(Clip, A256thClipLayerFailsTheBuildWhichDrawsWhatCameBefore) {
+    SwfBuilder b;
+    b.background(0, 0, 0);
+    b.rect_shape(1, 0, 0, 1, 1, 0xFFFF00FFu);
+    b.rect_shape(2, 0, 0, 64, 48, 0xFF0000FFu);
+    for (int32_t i = 0; i < 256; ++i) {
+        auto depth = static_cast<uint16_t>(2 * i + 1);
+        b.place_clip(depth, 1, static_cast<uint16_t>(depth + 1), at(i % 64, i / 64));
+        b.place(static_cast<uint16_t>(depth + 1), 2);  // shows one pixel: its layer's
+    }
+    b.show_frame();
+    ASSERT_EQ(start(b.finish(kW, kH, 1)), 0);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        std::vector<uint16_t> f(static_cast<size_t>(kW) * kH, 0);
+        EXPECT_EQ(Play2D_RenderFull(player_, f.data(), kW * 2), QV_ERR_FAILED) << pass;
+        expect_where(f, kRed, [](int32_t x, int32_t y) { return y * 64 + x < 255; }, "the first 255 layers' pixels");
+        int32_t redraw = 0;
+        ASSERT_EQ(Play2D_NeedsRedraw(player_, &redraw), 0);
+        EXPECT_EQ(redraw, 1) << pass;
+    }
+}
+
 TEST_F(Clip, GeneratedClipLayersAreReadByAnIndependentSwfReader) {
     if (!std::filesystem::exists("/usr/bin/swfparser")) GTEST_SKIP() << "swfparser (python3-yaswfp) is not installed";
     SwfBuilder b;

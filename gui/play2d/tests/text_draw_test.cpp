@@ -1,6 +1,7 @@
 // Texts drawn into the frame: the image the text layer composes for a text's request, laid
 // on the stage where the text is placed, rendered again after a change, and images that
 // arrive later through the engine's message registry.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -142,6 +143,34 @@ TEST_F(TextDraw, TwoPlacementsOfOneTextBothShowIt) {
                 }
             }
     EXPECT_EQ(frame[static_cast<size_t>(35) * kW + 70], kBackground);
+}
+
+// A text hidden during a frame lets its image go at the frame's clean-up; shown again, it is
+// composed anew and looks as before.
+TEST_F(TextDraw, AHiddenTextLetsItsImageGoAndIsComposedAgainWhenShown) {
+    start_text({{20, 30}});
+    render(kW, kH);
+    FlashTextAsset* t = text_of("t0");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->decoded, 1);
+    std::vector<uint16_t> before(t->surface, t->surface + static_cast<size_t>(t->storedWidth) * t->storedHeight);
+    FlashDisplayListObj* o = Play2D_FindObject(player_, "t0");
+    int32_t shown[4] = {}, hiddenBounds[4] = {};
+    ASSERT_EQ(Play2D_ObjGetBounds(o, &shown[0], &shown[1], &shown[2], &shown[3]), 0);
+    EXPECT_GT(shown[2], 0);
+    ASSERT_EQ(Play2D_ObjShow(o, 0), 0);
+    ASSERT_EQ(Play2D_CleanUpFrame(player_), 0);
+    EXPECT_EQ(t->surface, nullptr);
+    EXPECT_EQ(t->decoded, 0);
+    ASSERT_EQ(Play2D_ObjGetBounds(o, &hiddenBounds[0], &hiddenBounds[1], &hiddenBounds[2], &hiddenBounds[3]), 0);
+    EXPECT_EQ(std::memcmp(shown, hiddenBounds, sizeof shown), 0) << "its place stays while hidden";
+    std::vector<uint16_t> hidden = render(kW, kH);
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), kBackground), kW * kH);
+    ASSERT_EQ(Play2D_ObjShow(o, 1), 0);
+    std::vector<uint16_t> frame = render(kW, kH);
+    ASSERT_EQ(t->decoded, 1);
+    EXPECT_EQ(std::memcmp(before.data(), t->surface, before.size() * 2), 0);
+    EXPECT_GT(expect_image_at(frame, t, 20, 30), 20);
 }
 
 TEST_F(TextDraw, SetTextStringRedrawsOnlyThatObject) {
