@@ -953,6 +953,9 @@ int32_t ob_update(QvEngineObjectEntity* e) {
     if (m->node != nullptr) {
         Play2D_Step(m->node->player);
         bind_sprites(e);
+        // The frame's clean-up: released objects go, and those hidden this frame let their
+        // decoded images go (nothing to do on a frame that hid nothing).
+        Play2D_CleanUpFrame(m->node->player);
     }
     if (e->object != nullptr) QvMovie2DNode_redrawCheck(nearest_node(e));
     return 0;
