@@ -225,6 +225,7 @@ int32_t d_power_off(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 11); 
 int32_t d_repair(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 24); }
 int32_t d_dial_guide(const EvthContext* ctx) {
     rec_model().dial_guide = ctx->event_data[0];
+    app_Rec_DialGuideBlinkStart();
     return 0;
 }
 
@@ -791,7 +792,7 @@ int32_t d_zoom_end_done(const EvthContext* ctx) {
 
 int32_t d_zoom_entry(const EvthContext*) {
     // MF peaking stays on while magnified only when the backup store asks for it.
-    if (CMN_BkupRead(0x1131000) != 1) DRAW_OSD_ResetPeaking();
+    if (CMN_BkupRead(0x1131000) != 1) app_Rec_PeakingOff();
     return 0;
 }
 int32_t d_zoom_done(const EvthContext* ctx) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/core/app/app_evth.h"
+#include "app/ui/draw_osd.h"
 
 // ---- request events the scenario answers with a state entry -----------------------------------
 
@@ -186,11 +187,27 @@ bool app_Rec_BlinkExpired(uint8_t type);
 bool app_Rec_BlinkHolds(uint8_t type);
 bool app_Rec_BlinkPhaseOn();
 void app_Rec_BlinkStopAll();  // types 2 and 3 off
+// The control-dial guide's timer (10 s): set on (restarted) or off; the start sets it on in
+// the finder and both live views only. Expired: its period has passed since it was set on,
+// answered once (the timer is then off).
+void app_Rec_DialGuideBlink(uint8_t on);
+bool app_Rec_DialGuideBlinkIsOn();
+void app_Rec_DialGuideBlinkStart();
+bool app_Rec_DialGuideBlinkExpired();
 // The mode-guide request bits, while the finder or live view shows its graphic display.
 void app_Rec_ArmModeGuide(uint8_t bits);
 // The guide flag after a mode-dial turn: 1 while setting 168 (GUIDANCE) is 16, else 0.
 void app_Rec_SetGuideFromSetting();
 constexpr uint16_t REC_APP_MSG_MODE_GUIDE = 28747;
+
+// MF peaking to the companion: on while the focus is manual (setting 19 at 32, or 48 direct
+// manual), setting 279 does not turn it off and the panel is the output (and, while the expanded
+// display is on, backup item 0x1131000 keeps it); its levels from the backup items of the level,
+// its colour from setting 280. Off sends the disabled record.
+void app_Rec_ApplyPeaking();
+void app_Rec_PeakingOff();
+// The record the last of them handed to the display layer.
+DrawOsdPeaking app_Rec_LastPeaking();
 
 uint8_t app_Rec_GetDispType(uint8_t kind);
 void app_Rec_SetDispType(uint8_t kind, uint8_t value);

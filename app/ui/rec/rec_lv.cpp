@@ -153,7 +153,9 @@ int32_t lv_draw(const EvthContext* ctx) {
     lv_view();
     uint8_t level = 0;
     app_Rec_GetZoomPos(nullptr, nullptr, &level);
-    return lv_post(ctx, level != 0 ? QVT_REC_EVENT_7433 : QVT_REC_IDLE);
+    const int32_t result = lv_post(ctx, level != 0 ? QVT_REC_EVENT_7433 : QVT_REC_IDLE);
+    app_Rec_ApplyPeaking();
+    return result;
 }
 
 int32_t lv_idle(const EvthContext* ctx) {
@@ -412,6 +414,7 @@ int32_t lv_mode_dial(const EvthContext*) {
 }
 int32_t lv_dial_guide(const EvthContext* ctx) {
     rec_model().dial_guide = ctx->event_data[0];
+    app_Rec_DialGuideBlinkStart();
     return 0;
 }
 // The front dial: the expanded display's magnification (setting 188, tens in the high nibble,

@@ -432,6 +432,13 @@ int32_t recinfo_idle(const EvthContext* ctx) {
 }
 
 int32_t redraw(const EvthContext* ctx) { return post(ctx, QVT_REC_UPDATE); }
+// Capture control's control-dial guide (4069): which value the dial sets, shown for the
+// guide's time.
+int32_t dial_guide(const EvthContext* ctx) {
+    rec_model().dial_guide = ctx->event_data[0];
+    app_Rec_DialGuideBlinkStart();
+    return 0;
+}
 int32_t tick_redraw(const EvthContext* ctx) { return rec_view_TickUpdate(ctx, redraw); }
 // The media switch in idle: the drive change when one is due, else a redraw.
 int32_t media_switch(const EvthContext* ctx) {
@@ -989,6 +996,7 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
     if (reason != 10) app_Rec_ResetMode();
     if (request == QVT_REC_STANDBY) {
         EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 0, "evth_rec_chg_state", __LINE__);
+        app_Rec_PeakingOff();
     }
     return post(ctx, request);
 }
@@ -1106,7 +1114,7 @@ constexpr EvthHandlerRow k322[] = {
     {3134, key_other}, {3137, key_other}, {3140, key_other}, {3143, key_other}, {3701, key_other}, {3702, key_other},
     {3401, key_dial}, {3402, key_dial}, {3631, key_dial}, {3632, key_dial},
     {3067, key_telecon}, {3146, key_popup}, {3102, key_disp}, {4181, hdmi_play},
-    {3761, key_cec_menu}, {3762, key_cec_menu}, {3751, key_cec_standby},
+    {3761, key_cec_menu}, {3762, key_cec_menu}, {3751, key_cec_standby}, {4069, dial_guide},
 };
 constexpr EvthHandlerRow k323[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, self_view}, {4042, self_view},

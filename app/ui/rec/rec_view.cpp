@@ -614,11 +614,19 @@ RecIndicator scale_indicator(const char* const (&)[N], uint16_t code, uint16_t f
     std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %s", high);
     return indicator(kStrExpScale, guided ? kYellow : kWhite, 0, text);
 }
+// The value the control-dial guide names (1 the shutter speed, 2 the aperture; 0 none): its
+// timer's end resets the guide, whoever looks first (the idle's probe too, which then sees the
+// panel changed).
+uint8_t dial_guided() {
+    RecModel& m = rec_model();
+    if (m.dial_guide != 0 && app_Rec_DialGuideBlinkExpired()) m.dial_guide = 0;
+    return m.dial_guide;
+}
 RecIndicator shutter_scale_indicator() {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
     const uint16_t code = static_cast<uint16_t>(record[164] | record[165] << 8);
-    const bool guided = rec_model().dial_guide == 1;
+    const bool guided = dial_guided() == 1;
     return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1
                ? scale_indicator(kShutterHalves, code, REC_EXPO_CODE_B_FIRST, "30\"", "8000", guided)
                : scale_indicator(kShutterThirds, code, REC_EXPO_CODE_B_FIRST, "30\"", "8000", guided);
@@ -627,7 +635,7 @@ RecIndicator aperture_scale_indicator() {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
     const uint16_t code = static_cast<uint16_t>(record[176] | record[177] << 8);
-    const bool guided = rec_model().dial_guide == 2;
+    const bool guided = dial_guided() == 2;
     return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1
                ? scale_indicator(kApertureHalves, code, REC_EXPO_CODE_A_FIRST, "F1.0", "F32", guided)
                : scale_indicator(kApertureThirds, code, REC_EXPO_CODE_A_FIRST, "F1.0", "F32", guided);
@@ -1517,6 +1525,7 @@ int32_t draw_info(QvEngineObject* root) {
     const ElementFilter shown = element_filter();
     const bool guide = !shown.live && rec_model().guide_flag != 0;
     int32_t rc = 0;
+    dial_guided();
     uint16_t warning = rec_view_MediumWarning();
     draw_sand_glass(rec_model().drive_change == 1);
     rc |= put_indicator(root, ids.remain, shown.draws(kElementRemain) ? remain_indicator() : indicator(0));

@@ -697,6 +697,70 @@ TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
     EXPECT_EQ(app_Rec_JudgeKeyRow(0), 1);
 }
 
+// MF peaking: the live view's draw state sends it on for a manual focus (MF or DMF) unless
+// setting 279 turns it off, an external output is on or the expanded display is on without
+// backup item 0x1131000; its levels come from the backup items of the level, its colour from
+// setting 280. The magnified display without that item and the screen's end send it off.
+TEST_F(RecStates, PeakingFollowsTheManualFocusAndGoesOffWithTheScreen) {
+    const uint8_t level = value(279), focus = value(19), colour = value(280);
+    const uint32_t items[] = {0x1131000, 0x1131100, 0x1131200, 0x1131300, 0x1131400, 0x1131500, 0x1131600};
+    for (uint32_t i = 0; i < 7; ++i) ASSERT_EQ(CMN_BkupWrite(items[i], i == 0 ? 0 : 0x20 + i), 0);
+    struct Case {
+        const char* what;
+        uint8_t level, focus, colour, output, lv_zoom, zoom_item;
+        uint8_t on, a, b;
+        uint32_t colour_word;
+    } cases[] = {
+        {"MF, level 16", 16, 32, 2, 0, 0, 0, 1, 0x23, 0x26, 0xF05A51},
+        {"DMF, level 18", 18, 48, 3, 0, 0, 0, 1, 0x21, 0x24, 0x9210D2},
+        {"another level, white", 17, 32, 1, 0, 0, 0, 1, 0x22, 0x25, 0x8080EB},
+        {"setting 279 off", 1, 48, 2, 0, 0, 0, 0, 0x22, 0x25, 0x8080EB},
+        {"auto focus", 16, 17, 2, 0, 0, 0, 0, 0x22, 0x25, 0x8080EB},
+        {"external output", 16, 32, 2, 2, 0, 0, 0, 0x22, 0x25, 0x8080EB},
+        {"expanded without the item", 16, 32, 2, 0, 1, 0, 0, 0x22, 0x25, 0x8080EB},
+        {"expanded with the item", 16, 32, 2, 0, 1, 1, 1, 0x23, 0x26, 0xF05A51},
+    };
+    set(186, 34);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 279, c.level), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 19, c.focus), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 280, c.colour), STG_OK);
+        APP_SetOutputSignalType(c.output);
+        rec_model().lv_zoom = c.lv_zoom;
+        ASSERT_EQ(CMN_BkupWrite(0x1131000, c.zoom_item), 0);
+        entering(371);
+        const DrawOsdPeaking sent = app_Rec_LastPeaking();
+        EXPECT_EQ(sent.p[1], c.on);
+        EXPECT_EQ(sent.p[2], c.a);
+        EXPECT_EQ(sent.p[6], c.b);
+        EXPECT_EQ(sent.colour, c.colour_word);
+    }
+    APP_SetOutputSignalType(0);
+    rec_model().lv_zoom = 0;
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 279, 16), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 19, 32), STG_OK);
+    // The direct form's magnified display keeps it only with the item.
+    for (uint8_t item : {1, 0}) {
+        ASSERT_EQ(CMN_BkupWrite(0x1131000, item), 0);
+        entering(371);
+        ASSERT_EQ(app_Rec_LastPeaking().p[1], 1);
+        set(186, 33);
+        entering(445);
+        EXPECT_EQ(app_Rec_LastPeaking().p[1], item) << int(item);
+        set(186, 34);
+    }
+    // Leaving the recording screen (here for the menu) turns it off.
+    entering(371);
+    ASSERT_EQ(app_Rec_LastPeaking().p[1], 1);
+    rec_model().exit_reason = 3;
+    EXPECT_EQ(entering(484), Requests{QVT_REC_STANDBY});
+    EXPECT_EQ(app_Rec_LastPeaking().p[1], 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 279, level), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 19, focus), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 280, colour), STG_OK);
+}
+
 // ---- the direct live view ------------------------------------------------------------------------------
 
 // DEL in the direct idle: the magnified display's start state (395) sets it up (the exposure
@@ -1779,6 +1843,40 @@ TEST_F(RecStates, TheScalesPlaceTheShutterSpeedAndTheApertureOnTheirRanges) {
     rec_model().dial_guide = 0;
     rec_expo_Init();
     EXPECT_EQ(shown(rec_view_ShutterScale()), "") << "nothing metered";
+}
+
+// Capture control's control-dial guide (4069) in each family's idle names the value the dial
+// sets for ten seconds from its last report; then the guide ends by itself, and the live
+// view's idle tick redraws.
+TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
+    rec_expo_Init();
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_EXPOSUER_STEP, 2), STG_OK);
+    report(RECCAM_CMD_AVTV_CONTROL_INFO, {REC_EXPO_RAW_BASE, 0, 0, REC_EXPO_RAW_BASE, 0});
+    struct Family {
+        uint8_t path;
+        uint32_t idle;
+    } families[] = {{16, 322}, {34, 372}, {33, 422}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.idle);
+        set(186, f.path);
+        entering(f.idle);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = 2;
+        on(4069);
+        EXPECT_EQ(rec_model().dial_guide, 2);
+        EXPECT_NE(shown(rec_view_ApertureScale()).find("yellow"), std::string::npos);
+        apptest::settle(6000);
+        APP_CurrentEventData[0] = 1;
+        on(4069);  // a new report starts the guide's time again
+        apptest::settle(6000);
+        EXPECT_NE(shown(rec_view_ShutterScale()).find("yellow"), std::string::npos);
+        EXPECT_EQ(rec_model().dial_guide, 1);
+        apptest::settle(4500);
+        if (f.idle == 372) EXPECT_EQ(on(4042), Requests{QVT_REC_UPDATE});
+        EXPECT_EQ(shown(rec_view_ShutterScale()).find("yellow"), std::string::npos);
+        EXPECT_EQ(rec_model().dial_guide, 0);
+    }
+    rec_expo_Init();
 }
 
 // The manual mode's metered difference: none metered (0), the difference in EV on the
