@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <string>
 
 #include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
@@ -22,6 +26,7 @@
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "tools/scenegen/osdgen.h"
 
 // Capture control's store of the flash's charge state (command 67).
 int32_t rec_flash_ChargeInfo(const RecCamCmd* record);
@@ -1444,6 +1449,98 @@ TEST_F(HelpGuide, TheListOfEveryPageKeepsItsPlace) {
     EXPECT_EQ(app_Rec_HelpGuidePage(), 30u);
     open(40);  // an index without a list opens the first list
     EXPECT_EQ(app_Rec_HelpGuidePage(), 2u);
+}
+
+// The guide with its own scene, as the build makes it (stored uncompressed: this machine has
+// no decompressor device), loaded on its level by the top scenario.
+class HelpGuideScene : public HelpGuide {
+protected:
+    void install_scenarios() override {
+        scenegen::Program load;
+        load.kind = 1;
+        load.frames = {1};
+        load.actions = {{"load", {"6", "rhg"}}, {"stop", {}}};
+        apptest::install_echo_scenario({load});
+        std::ifstream in(std::string(CAMERA_SOURCE_DIR) + "/gui/scenes/app_rhg_snr.scene");
+        ASSERT_TRUE(in.good());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scenegen::Scene scene;
+        std::string error, plain;
+        scenegen::OsdDescription osd;
+        ASSERT_TRUE(scenegen::expand_osd(text, &plain, &osd, &error)) << error;
+        ASSERT_TRUE(scenegen::parse_scene(plain, &scene, &error)) << error;
+        scene.compressed = false;
+        scene.minor = 14;
+        std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        std::ofstream out(sys::host_path("/usr/data/scenarios/app_rhg_snr.qvf", true), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// The guide's keys, the camera's and the remote control's: each turn or scroll that drew the
+// page sounds its key (the guide's screen 18: up 64, down 32, left 32, right 64); MENU, DEL,
+// SET and the remote's MENU, DELETE and centre go back to recording with the back sound (1).
+TEST_F(HelpGuideScene, EachKeySoundsAndTheRemotesKeysActLikeTheCamerasOwn) {
+    struct Case {
+        uint32_t key;
+        uint32_t beep;
+        uint32_t position, first_line;
+    } cases[] = {
+        {3124, 32, 0, 1}, {3718, 32, 0, 2}, {3121, 64, 0, 1}, {3716, 64, 0, 0},
+        {3130, 64, 1, 0}, {3722, 64, 2, 0}, {3127, 32, 1, 0}, {3720, 32, 0, 0},
+    };
+    open(19);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        APP_SetPendingBeep(0);
+        scene({c.key});
+        EXPECT_EQ(APP_GetPendingBeep(), c.beep);  // the application's next step plays it
+        pump();
+        EXPECT_EQ(app_Rec_HelpGuidePosition(), c.position);
+        EXPECT_EQ(app_Rec_HelpGuideScroll(nullptr), c.first_line);
+    }
+    for (uint32_t key : {QVT_KEY_MENU, QVT_KEY_DEL, QVT_KEY_SET, 3713u, 3714u, 3715u}) {
+        SCOPED_TRACE(key);
+        open(19);
+        APP_SetPendingBeep(0);
+        scene({key});
+        EXPECT_EQ(APP_GetPendingBeep(), 1u);
+        pump();
+        EXPECT_EQ(APP_GetTransInfoRec(), 0);
+    }
+    APP_SetPendingBeep(0);
+}
+
+// Without the guide's scene the page cannot be drawn: the turn is made but makes no sound.
+TEST_F(HelpGuide, APageNotDrawnMakesNoSound) {
+    open(19);
+    APP_SetPendingBeep(0);
+    scene({3130});
+    EXPECT_EQ(APP_GetPendingBeep(), 0u);
+    pump();
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 1u);
+}
+
+// PLAY (the camera's, the remote's, the HDMI request) leaves for playback with its sound; on an
+// external output it also asks for the first screen to be drawn again (screen-state bit 31).
+TEST_F(HelpGuide, PlayOnAnExternalOutputAsksForTheRedraw) {
+    constexpr uint32_t kBit31 = 0x80000000u;
+    for (uint8_t output : {0, 2}) {
+        for (uint32_t key : {QVT_KEY_PLAY, QVT_KEY_RMCN_PLAY, 4181u}) {
+            SCOPED_TRACE(testing::Message() << "output " << int(output) << " key " << key);
+            open(19);
+            APP_SetOutputSignalType(output);
+            APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+            APP_SetPendingBeep(0);
+            scene({key});
+            EXPECT_EQ(APP_GetPendingBeep(), 16384u);
+            pump();
+            EXPECT_EQ(APP_GetScreenStateBits() & kBit31, output != 0 ? kBit31 : 0u);
+        }
+    }
+    APP_SetOutputSignalType(0);
+    APP_SetPendingBeep(0);
 }
 
 // ---- the adjustments ----------------------------------------------------------------------------------
