@@ -1156,7 +1156,8 @@ constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
 constexpr EvthHandlerRow k331[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},
                                    {QVT_RELEASE_LOCK_OFF, dialog_finish}, {QVT_KEY_MODE_MEDIA, dialog_finish},
                                    {QVT_COMPLETE_MOUNT, dialog_finish}, {QVT_USB_IN, dialog_usb},
-                                   {QVT_SW_PWER_OFF, dialog_power_off}};
+                                   {QVT_SW_PWER_OFF, dialog_power_off},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 constexpr EvthHandlerRow k480[] = {{QVT_ENTRY, evth_Nothing}, {QVT_NR_END, wait_nr_end}};
 constexpr EvthHandlerRow k481[] = {{QVT_ENTRY, evth_Nothing}, {QVT_CAPT_END, wait_capt_end}, {4302, wait_capt_end},
                                    {QVT_LV_OVF_CHG_FIN, carry_out_wait}, {QVT_SW_PWER_OFF, wait_power_switch},
@@ -1171,9 +1172,11 @@ constexpr EvthHandlerRow kSwitching[] = {
 };
 constexpr EvthHandlerTable kSwitchingTable = evth_Table(kSwitching);
 constexpr EvthHandlerRow k482[] = {{QVT_ENTRY, chg_dispmode_entry}, {QVT_ZOOM_RATE_FINISH, dispmode_redraw},
-                                   {QVT_DISP_CTL_OVFLV_FIN, chg_dispmode_off}};
+                                   {QVT_DISP_CTL_OVFLV_FIN, chg_dispmode_off},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 constexpr EvthHandlerRow k483[] = {{QVT_ENTRY, chg_ovf_entry}, {QVT_LV_OVF_CHG_FIN, chg_ovf_fin},
-                                   {QVT_DISP_CTL_OVFLV_FIN, chg_ovf_done}};
+                                   {QVT_DISP_CTL_OVFLV_FIN, chg_ovf_done},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 constexpr EvthHandlerRow k484[] = {{QVT_ENTRY, evth_rec_chg_state}};
 constexpr EvthHandlerRow k491[] = {{QVT_ENTRY, drive_change_entry},
                                    {QVT_DRIVE_CTRL_FIN, drive_change_fin},

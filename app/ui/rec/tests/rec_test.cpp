@@ -12,6 +12,8 @@
 #include <utility>
 #include <string>
 
+#include "app/capture/rec_cam.h"
+#include "app/capture/rec_ctrl.h"
 #include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
 #include "app/core/app/app.h"
@@ -686,6 +688,35 @@ TEST_F(RecStates, ABadStateOrEventLeavesTheScreenAsItWas) {
 
 // The key judge: nothing goes to capture control in the finder family; in the live-view idle
 // the rows answer by the situation, in the direct live view every row passes.
+// The ids of the commands posted to capture control's mailbox since it was last emptied.
+std::vector<uint32_t> capture_commands() {
+    std::vector<uint32_t> ids;
+    alignas(8) uint8_t buffer[256];
+    while (CMN_RcvMbfTmo(REC_CAM_MBF, buffer, 0) >= 0) {
+        uint16_t kind = 0;
+        uint32_t id = 0;
+        std::memcpy(&kind, buffer, sizeof kind);
+        std::memcpy(&id, buffer + 4, sizeof id);
+        if (kind == RECCAM_MSG_CMD) ids.push_back(id);
+    }
+    return ids;
+}
+
+// A countdown that starts in a state with no self-timer of its own (the family choice, the
+// finder's dialog, the display switches, the card-drive change) is cancelled at once.
+TEST_F(RecStates, ACountdownWhereNoSelfTimerBelongsIsCancelledAtOnce) {
+    constexpr uint32_t kCancelSelfTimer = 50;
+    set(186, 16);
+    for (uint32_t state : {301u, 331u, 482u, 483u, 491u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        capture_commands();
+        on(QVT_SELFTIMER_STATUS_COUNTDOWN);
+        const std::vector<uint32_t> sent = capture_commands();
+        EXPECT_NE(std::find(sent.begin(), sent.end(), kCancelSelfTimer), sent.end());
+    }
+}
+
 TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
     app_Rec_PublishJudgeState(322, 0, 0);
     for (int32_t row = 0; row < 7; ++row) EXPECT_EQ(app_Rec_JudgeKeyRow(row), 0) << row;
