@@ -46,9 +46,8 @@ uint8_t d_level() {
     return level;
 }
 void d_erase_guide() {
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
     rec_model().dial_guide = 0;
-    rec_model().guide_flag = 0;
 }
 int32_t d_view() {
     if (rec_view_SetView() != 0) {
@@ -136,9 +135,7 @@ int32_t d_idle(const EvthContext* ctx) {
     } else if (request == 4) {
         result = d_post(ctx, QVT_REC_FLEXSPOT_START);
     } else if (APP_AdjustInvalidityType() != 0) {
-        APP_KillInvalidityDlgTimer();
-        dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
-        APP_SetInvalidityDlgTimer();
+        rec_cmn_ShowInvGuide();
     }
     if (result == 0) result = app_Rec_ThinkingIfDriveChangeDue(ctx);
     APP_SetInvalidityType(0);

@@ -159,6 +159,8 @@ struct RecModel {
     uint8_t last_scene;
     // 1 from a card's mount start to its completion (the shots left show the mount mark).
     uint8_t mounting;
+    // 1 while the invalid-operation guide an idle drew is shown.
+    uint8_t inv_guide;
 };
 // The movie recording's mode-dial setting: entering writes the movie mode (112) over the
 // still mode, which is kept (app_Rec_GetRecMode answers it meanwhile); leaving writes the
@@ -264,6 +266,11 @@ int32_t app_Rec_IsDriveChangeDue();
 int32_t app_Rec_ThinkingIfDriveChangeDue(const EvthContext* ctx);
 
 // Shared steps of the families' handlers (rec_states.cpp).
+// The guides erased: the invalid-operation guide an idle drew (its timer stopped) and the
+// function guides; the mode-dial guide's flag cleared.
+void evth_rec_cmn_EraseGuide();
+// The invalid-operation guide of the stored type, drawn by an idle entry with its timer.
+void rec_cmn_ShowInvGuide();
 void rec_cmn_Log(const char* text, uint32_t value = 0);
 uint8_t rec_cmn_Setting(uint32_t id, uint8_t fallback = 0);
 void rec_cmn_OsdClear(const char* failure);

@@ -53,9 +53,8 @@ bool lv_pasm(uint8_t dial) { return dial >= 1 && dial <= 4; }
 
 // The guides off: the erase of the invalid-operation and function guides, the dial guide.
 void lv_clear_guides() {
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
     rec_model().dial_guide = 0;
-    rec_model().guide_flag = 0;
     app_Rec_BlinkStopAll();
 }
 
@@ -176,11 +175,7 @@ int32_t lv_idle(const EvthContext* ctx) {
     }
     int32_t result = 0;
     if (request == 0) {
-        if (APP_AdjustInvalidityType() != 0) {
-            APP_KillInvalidityDlgTimer();
-            dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
-            APP_SetInvalidityDlgTimer();
-        }
+        if (APP_AdjustInvalidityType() != 0) rec_cmn_ShowInvGuide();
         result = app_Rec_ThinkingIfDriveChangeDue(ctx);
     } else {
         m.lv_request = 0;

@@ -72,10 +72,7 @@ uint8_t lv_ovf_switch() { return APP_GetSwitchState(APP_SW_LV_OVF) == 2 ? 2 : 1;
 int32_t post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
 
 // The guides erased: the dialog layer's guide, and the mode-dial guide of the view.
-void erase_guides() {
-    dlg_EraseGuide();
-    rec_model().guide_flag = 0;
-}
+void erase_guides() { evth_rec_cmn_EraseGuide(); }
 
 // The view-clearing step before a screen is left; a failure is logged and the leave goes on.
 void osd_clear(const char* failure) {
@@ -422,9 +419,7 @@ int32_t recinfo_idle(const EvthContext* ctx) {
         return post(ctx, QVT_REC_DLG);
     }
     if (APP_AdjustInvalidityType() != 0) {
-        APP_KillInvalidityDlgTimer();
-        dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
-        APP_SetInvalidityDlgTimer();
+        rec_cmn_ShowInvGuide();
         APP_SetInvalidityType(0);
     }
     m.restart_kind = 0;
@@ -505,6 +500,7 @@ int32_t key_tone_lifter(const EvthContext* ctx) { return key_leave_or_refuse(ctx
 int32_t key_other(const EvthContext*) {
     APP_ReleaseBusy();
     erase_guides();
+    rec_model().dial_guide = 0;
     return 0;
 }
 // The mode dial turned: the guide of the new mode is shown (while setting 168 asks for it),
@@ -1016,6 +1012,22 @@ int32_t app_Rec_ThinkingIfDriveChangeDue(const EvthContext* ctx) {
 
 // ---- what the live-view family shares with these states ------------------------------------------------
 
+void evth_rec_cmn_EraseGuide() {
+    RecModel& m = rec_model();
+    if (m.inv_guide != 0) {
+        APP_KillInvalidityDlgTimer();
+        dlg_EraseRequest(4);
+        m.inv_guide = 0;
+    }
+    dlg_EraseGuide();
+    m.guide_flag = 0;
+}
+void rec_cmn_ShowInvGuide() {
+    APP_KillInvalidityDlgTimer();
+    dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
+    rec_model().inv_guide = 1;
+    APP_SetInvalidityDlgTimer();
+}
 void rec_cmn_Log(const char* text, uint32_t value) { rec_line(text, value); }
 uint8_t rec_cmn_Setting(uint32_t id, uint8_t fallback) { return setting(id, fallback); }
 void rec_cmn_OsdClear(const char* failure) { osd_clear(failure); }
@@ -1056,7 +1068,7 @@ int32_t rec_cmn_UsbOut(const EvthContext*) {
     return 0;
 }
 int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx) {
-    if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) dlg_EraseGuide();
+    if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) evth_rec_cmn_EraseGuide();
     return 0;
 }
 int32_t rec_cmn_HelpGuideStart(const EvthContext*) {

@@ -1237,6 +1237,35 @@ TEST_F(RecStates, TheInvalidGuidesTimeoutErasesItInEachIdle) {
     }
 }
 
+// The invalid-operation guide an idle shows (here for a setting the key could not change)
+// goes with its timeout and with the next erase of the guides, in each family's idle.
+TEST_F(RecStates, TheInvalidGuideAnIdleShowsGoesWithItsTimeoutOrTheNextErase) {
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    struct Family {
+        uint8_t path;
+        uint32_t idle;
+        uint32_t erasing_key;
+    } families[] = {{16, 322, QVT_KEY_DEL}, {34, 372, 3102}, {33, 422, QVT_COMPLETE_UNMOUNT}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.idle);
+        set(186, f.path);
+        for (bool by_timeout : {true, false}) {
+            SCOPED_TRACE(by_timeout);
+            APP_SetInvalidityType(1);
+            entering(f.idle);
+            ASSERT_NE(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u) << "the guide is shown";
+            if (by_timeout) {
+                std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+                APP_CurrentEventData[0] = APP_GetInvalidityDlgTimerSeq();
+                on(kInvDlgTimeout);
+            } else {
+                on(f.erasing_key);
+            }
+            EXPECT_EQ(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u);
+        }
+    }
+}
+
 // The help guide of the live view's and the direct live view's exposure updates: its start
 // arms the dialog timer, whose timeout (on machine time) draws function guide 3073; a timeout
 // that names no armed timer draws nothing.
@@ -2004,6 +2033,14 @@ TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
         EXPECT_EQ(shown(rec_view_ShutterScale()).find("yellow"), std::string::npos);
         EXPECT_EQ(rec_model().dial_guide, 0);
     }
+    // A key the finder's idle has no use for ends the guide too.
+    set(186, 16);
+    entering(322);
+    APP_CurrentEventData[0] = 1;
+    on(4069);
+    ASSERT_EQ(rec_model().dial_guide, 1);
+    on(QVT_KEY_DEL);
+    EXPECT_EQ(rec_model().dial_guide, 0);
     rec_expo_Init();
 }
 
