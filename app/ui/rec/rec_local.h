@@ -362,6 +362,9 @@ RecIndicator rec_view_Remain();
 // The stabiliser line: off (setting 111 = 1, or no exposure reported), on with the lens's shake
 // scale (1-5 bars; 7 the limit, blinking), or the shake warning (red, blinking).
 RecIndicator rec_view_Stabiliser();
+// The expanded (teleconverter) display's magnification, "x2.5" from setting 188; empty while
+// the display is not expanded.
+RecIndicator rec_view_LvZoom();
 // The flash line: the flash mode; empty while Grin Trigger is on or the mode has no flash
 // (mode dial 56, 96).
 RecIndicator rec_view_Flash();

@@ -2044,6 +2044,28 @@ TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
     rec_expo_Init();
 }
 
+// The expanded display shows its magnification (setting 188, 1.1 to 10.0 times), which the
+// front dial steps in the live view's idle; the normal display shows none.
+TEST_F(RecStates, TheExpandedDisplayShowsTheMagnificationTheFrontDialSets) {
+    const uint8_t zoom = value(188);
+    const RecModel saved = rec_model();
+    EXPECT_EQ(shown(rec_view_LvZoom()), "");
+    rec_model().lv_zoom = 1;
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0xA0), STG_OK);
+    EXPECT_EQ(shown(rec_view_LvZoom()), "1720 10.0 yellow");
+    set(186, 34);
+    entering(372);
+    rec_model().lv_zoom = 1;
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0x25), STG_OK);
+    on(3631);
+    EXPECT_EQ(shown(rec_view_LvZoom()), "1720 2.6 yellow");
+    on(3632);
+    on(3632);
+    EXPECT_EQ(shown(rec_view_LvZoom()), "1720 2.4 yellow");
+    rec_model() = saved;
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
+}
+
 // The manual mode's metered difference: none metered (0), the difference in EV on the
 // scale from 73 to 183, beyond it under or over in red, blinking.
 TEST_F(RecStates, TheManualModeShowsTheMeteredDifference) {
