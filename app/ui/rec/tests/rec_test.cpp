@@ -2021,6 +2021,7 @@ TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
         APP_CurrentEventData[0] = 2;
         on(4069);
         EXPECT_EQ(rec_model().dial_guide, 2);
+        EXPECT_TRUE(app_Rec_DialGuideBlinkIsOn());
         EXPECT_NE(shown(rec_view_ApertureScale()).find("yellow"), std::string::npos);
         apptest::settle(6000);
         APP_CurrentEventData[0] = 1;
@@ -2032,6 +2033,7 @@ TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
         if (f.idle == 372) EXPECT_EQ(on(4042), Requests{QVT_REC_UPDATE});
         EXPECT_EQ(shown(rec_view_ShutterScale()).find("yellow"), std::string::npos);
         EXPECT_EQ(rec_model().dial_guide, 0);
+        EXPECT_FALSE(app_Rec_DialGuideBlinkIsOn());
     }
     // A key the finder's idle has no use for ends the guide too.
     set(186, 16);
