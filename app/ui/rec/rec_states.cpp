@@ -366,7 +366,11 @@ int32_t choice_repair(const EvthContext* ctx) {
     rec_model().wait_reason = REC_WAIT_REPAIR;
     return post(ctx, QVT_REC_WAIT_PROC_END);
 }
-int32_t cancel_selftimer(const EvthContext*) { return REC_CAM_ReqCmd50(nullptr) != 0 ? 1 : 0; }
+int32_t cancel_selftimer(const EvthContext*) {
+    const int32_t rc = REC_CAM_ReqCmd50(nullptr);
+    if (rc != 0) rec_line("selftimer_cancel_error", static_cast<uint32_t>(rc));
+    return rc != 0 ? 1 : 0;
+}
 // A repair request while waiting: a USB or restart wait becomes the repair.
 int32_t wait_repair(const EvthContext*) {
     uint8_t& reason = rec_model().wait_reason;
