@@ -15,6 +15,7 @@
 #include "app/stg/stg.h"
 #include "app/sys/sys_info.h"
 #include "app/sys/sys_rtc.h"
+#include "app/ui/draw_osd.h"
 #include "app/ui/rec/rec_local.h"
 
 namespace {
@@ -108,6 +109,30 @@ void app_Rec_BlinkStopAll() {
     s_blink_on[3] = 0;
 }
 
+namespace {
+// The control-dial guide's timer: elapse slot 1, which no blink type uses.
+constexpr uint8_t kDialGuideSlot = 1;
+constexpr uint32_t kDialGuidePeriod = 10000000;
+uint8_t s_dial_guide_blink = 0;
+}  // namespace
+
+void app_Rec_DialGuideBlink(uint8_t on) {
+    s_dial_guide_blink = on != 0 ? 1 : 0;
+    if (on != 0) s_slots[kDialGuideSlot] = BlinkSlot{now_ticks(), kDialGuidePeriod, true};
+}
+bool app_Rec_DialGuideBlinkIsOn() { return s_dial_guide_blink != 0; }
+void app_Rec_DialGuideBlinkStart() {
+    uint8_t family = 0;
+    if (STG_GetValue(0, 186, &family) != STG_OK) return;
+    if (family == 16 || family == 33 || family == 34) app_Rec_DialGuideBlink(1);
+}
+bool app_Rec_DialGuideBlinkExpired() {
+    if (s_dial_guide_blink == 0 || !slot_over(s_slots[kDialGuideSlot])) return false;
+    s_slots[kDialGuideSlot].running = false;
+    s_dial_guide_blink = 0;
+    return true;
+}
+
 void app_Rec_ArmModeGuide(uint8_t bits) {
     uint8_t family = 0;
     if (STG_GetValue(0, 186, &family) != STG_OK) return;
@@ -147,6 +172,7 @@ void app_Rec_Init() {
     s_model = RecModel{};
     for (BlinkSlot& slot : s_slots) slot = BlinkSlot{};
     for (uint8_t& on : s_blink_on) on = 0;
+    s_dial_guide_blink = 0;
     s_model.exit_reason = REC_EXIT_NONE;
     s_model.dialog_id = REC_DIALOG_NONE;
     s_movie_still_mode = 0;
@@ -194,6 +220,52 @@ void app_Rec_ResetMode() {
     s_rec.rec_mode = app_Rec_GetRecMode();
     REC_CAM_ReqResetBracket(noop_cb);
 }
+
+namespace {
+// MF peaking: the setting's level picks the pair of backup items that hold the companion's
+// two level bytes; the colour setting picks the colour (packed Y, Cb, Cr).
+constexpr uint32_t kSettingPeakingFocus = 19, kSettingPeakingLevel = 279, kSettingPeakingColour = 280;
+constexpr uint8_t kPeakingOff = 1, kFocusManual = 32, kFocusDirectManual = 48;
+constexpr uint32_t kBkupPeakingWhileZoomed = 0x1131000;
+constexpr uint32_t kColourWhite = 0x8080EB, kColourRed = 0xF05A51, kColourYellow = 0x9210D2;
+int32_t peaking_done(uint32_t*, uint32_t, uint32_t, uint32_t) { return 0; }
+DrawOsdPeaking s_peaking_sent{};
+uint8_t peaking_setting(uint32_t id) {
+    uint8_t value = 0;
+    return STG_GetValue(0, id, &value) == STG_OK ? value : 0;
+}
+void send_peaking(bool enabled, uint8_t level, uint32_t colour) {
+    uint32_t item_a = 0x1131200, item_b = 0x1131500;
+    if (enabled && level == 16) {
+        item_a = 0x1131300;
+        item_b = 0x1131600;
+    } else if (enabled && level == 18) {
+        item_a = 0x1131100;
+        item_b = 0x1131400;
+    }
+    DrawOsdPeaking record{};
+    record.p[1] = enabled ? 1 : 0;
+    record.p[2] = static_cast<uint8_t>(CMN_BkupRead(item_a));
+    record.p[6] = static_cast<uint8_t>(CMN_BkupRead(item_b));
+    record.colour = enabled ? colour : kColourWhite;
+    record.callback = peaking_done;
+    s_peaking_sent = record;
+    DRAW_OSD_SetPeaking(&record);
+}
+}  // namespace
+
+DrawOsdPeaking app_Rec_LastPeaking() { return s_peaking_sent; }
+
+void app_Rec_ApplyPeaking() {
+    const uint8_t level = peaking_setting(kSettingPeakingLevel);
+    const uint8_t focus = peaking_setting(kSettingPeakingFocus);
+    bool enabled = level != kPeakingOff && (focus == kFocusManual || focus == kFocusDirectManual) &&
+                   APP_GetOutputSignalType() == 0;
+    if (s_model.lv_zoom != 0 && CMN_BkupRead(kBkupPeakingWhileZoomed) != 1) enabled = false;
+    const uint8_t colour = peaking_setting(kSettingPeakingColour);
+    send_peaking(enabled, level, colour == 2 ? kColourRed : colour == 3 ? kColourYellow : kColourWhite);
+}
+void app_Rec_PeakingOff() { send_peaking(false, 0, kColourWhite); }
 
 void app_Rec_SetSmartAutoStatus(uint8_t on) {
     REC_CAM_ReqBokeMode(on);

@@ -46,9 +46,8 @@ uint8_t d_level() {
     return level;
 }
 void d_erase_guide() {
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
     rec_model().dial_guide = 0;
-    rec_model().guide_flag = 0;
 }
 int32_t d_view() {
     if (rec_view_SetView() != 0) {
@@ -136,9 +135,7 @@ int32_t d_idle(const EvthContext* ctx) {
     } else if (request == 4) {
         result = d_post(ctx, QVT_REC_FLEXSPOT_START);
     } else if (APP_AdjustInvalidityType() != 0) {
-        APP_KillInvalidityDlgTimer();
-        dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
-        APP_SetInvalidityDlgTimer();
+        rec_cmn_ShowInvGuide();
     }
     if (result == 0) result = app_Rec_ThinkingIfDriveChangeDue(ctx);
     APP_SetInvalidityType(0);
@@ -225,6 +222,7 @@ int32_t d_power_off(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 11); 
 int32_t d_repair(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 24); }
 int32_t d_dial_guide(const EvthContext* ctx) {
     rec_model().dial_guide = ctx->event_data[0];
+    app_Rec_DialGuideBlinkStart();
     return 0;
 }
 
@@ -791,7 +789,7 @@ int32_t d_zoom_end_done(const EvthContext* ctx) {
 
 int32_t d_zoom_entry(const EvthContext*) {
     // MF peaking stays on while magnified only when the backup store asks for it.
-    if (CMN_BkupRead(0x1131000) != 1) DRAW_OSD_ResetPeaking();
+    if (CMN_BkupRead(0x1131000) != 1) app_Rec_PeakingOff();
     return 0;
 }
 int32_t d_zoom_done(const EvthContext* ctx) {

@@ -204,23 +204,34 @@ int32_t guide_init(const EvthContext* ctx) {
 }
 int32_t guide_draw(const EvthContext*) { return draw_page(); }
 
+// The key's sound of the guide's screen (18) for the key kind.
+constexpr uint32_t kKeySound = 18;
+constexpr uint32_t kKindPlay = 0, kKindBack = 1, kKindUp = 4, kKindDown = 5, kKindLeft = 6, kKindRight = 7,
+                   kKindSlideshow = 14, kKindMenu = 18;
+// The page drawn again after a change: the key sounds only when it was drawn.
+int32_t redraw(uint32_t kind) {
+    const int32_t rc = draw_page();
+    if (rc == 0) APP_SetDlgKeyMask(kKeySound, kind);
+    return rc;
+}
+
 int32_t scroll_up(const EvthContext*) {
     if (s_guide.range != 0 && s_guide.first_line != 0) --s_guide.first_line;
-    return draw_page();
+    return redraw(kKindUp);
 }
 int32_t scroll_down(const EvthContext*) {
     if (s_guide.first_line < s_guide.range) ++s_guide.first_line;
-    return draw_page();
+    return redraw(kKindDown);
 }
 int32_t next_page(const EvthContext*) {
     s_guide.position = s_guide.list[s_guide.position + 1] == kListEnd ? 0 : s_guide.position + 1;
     page_changed();
-    return draw_page();
+    return redraw(kKindRight);
 }
 int32_t previous_page(const EvthContext*) {
     s_guide.position = s_guide.position == 0 ? list_length(s_guide.list) - 1 : s_guide.position - 1;
     page_changed();
-    return draw_page();
+    return redraw(kKindLeft);
 }
 
 int32_t leave_to(int32_t info) {
@@ -228,16 +239,26 @@ int32_t leave_to(int32_t info) {
     return APP_TransToRec(info) == 0 ? 0 : 1;
 }
 int32_t back(const EvthContext*) { return leave_to(0); }
-int32_t lens(const EvthContext*) { return leave_to(5); }
-int32_t to_play(int32_t info) {
-    clear_page();
-    return APP_TransToPlay(info) == 0 ? 0 : 1;
+int32_t back_key(const EvthContext*) {
+    const int32_t rc = leave_to(0);
+    APP_SetDlgKeyMask(kKeySound, kKindBack);
+    return rc;
 }
-int32_t play(const EvthContext*) { return to_play(0); }
-int32_t slideshow(const EvthContext*) { return to_play(27); }
+int32_t lens(const EvthContext*) { return leave_to(5); }
+// Playback on an external output draws its first screen again (screen-state bit 31).
+int32_t to_play(int32_t info, uint32_t kind) {
+    clear_page();
+    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(kScreenBit31, 1);
+    const int32_t rc = APP_TransToPlay(info) == 0 ? 0 : 1;
+    APP_SetDlgKeyMask(kKeySound, kind);
+    return rc;
+}
+int32_t play(const EvthContext*) { return to_play(0, kKindPlay); }
+int32_t slideshow(const EvthContext*) { return to_play(27, kKindSlideshow); }
 int32_t cec_menu(const EvthContext*) {
     clear_page();
     APP_TransToMenu(3);
+    APP_SetDlgKeyMask(kKeySound, kKindMenu);
     return 0;
 }
 int32_t usb_in(const EvthContext*) {
@@ -268,12 +289,18 @@ int32_t repair(const EvthContext*) {
 }
 
 constexpr EvthHandlerRow k9001[] = {{QVT_ENTRY, guide_init}};
-// The remote control's keys arrive re-posted as the camera's own keys.
+// The remote control's keys (an external output's): the joystick turns and scrolls like the
+// cursor keys, its centre, MENU and DELETE close the guide like SET, MENU and DEL.
+constexpr uint32_t kRmcnMenu = 3713, kRmcnDelete = 3714, kRmcnCentre = 3715, kRmcnUp = 3716, kRmcnDown = 3718,
+                   kRmcnLeft = 3720, kRmcnRight = 3722;
 constexpr EvthHandlerRow k9002[] = {
+    {kRmcnUp, scroll_up},    {kRmcnDown, scroll_down}, {kRmcnLeft, previous_page}, {kRmcnRight, next_page},
+    {kRmcnMenu, back_key},   {kRmcnDelete, back_key},  {kRmcnCentre, back_key},
     {QVT_ENTRY, guide_draw}, {3121, scroll_up},     {3123, scroll_up},     {3402, scroll_up},   {3124, scroll_down},
     {3126, scroll_down},     {3401, scroll_down},   {3127, previous_page}, {3129, previous_page}, {3130, next_page},
-    {3132, next_page},       {QVT_KEY_S1_ON, back}, {3901, back},          {QVT_KEY_MENU, back}, {QVT_KEY_DEL, back},
-    {QVT_KEY_SET, back},     {QVT_KEY_PLAY, play},  {4181, play},          {3708, slideshow},   {3761, cec_menu},
+    {3132, next_page},       {QVT_KEY_S1_ON, back}, {3901, back},          {QVT_KEY_MENU, back_key}, {QVT_KEY_DEL, back_key},
+    {QVT_KEY_SET, back_key}, {QVT_KEY_PLAY, play},  {4181, play},          {QVT_KEY_RMCN_PLAY, play}, {3708, slideshow},
+    {3761, cec_menu},
     {3762, cec_menu},        {QVT_USB_IN, usb_in},  {QVT_USB_OUT, usb_out}, {3371, lens},       {3381, lens},
     {3382, lens},            {QVT_SW_PWER_OFF, power_off}, {4041, power_off}, {3903, movie_key}, {4310, repair},
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/core/app/app_evth.h"
+#include "app/ui/draw_osd.h"
 
 // ---- request events the scenario answers with a state entry -----------------------------------
 
@@ -158,6 +159,8 @@ struct RecModel {
     uint8_t last_scene;
     // 1 from a card's mount start to its completion (the shots left show the mount mark).
     uint8_t mounting;
+    // 1 while the invalid-operation guide an idle drew is shown.
+    uint8_t inv_guide;
 };
 // The movie recording's mode-dial setting: entering writes the movie mode (112) over the
 // still mode, which is kept (app_Rec_GetRecMode answers it meanwhile); leaving writes the
@@ -186,11 +189,27 @@ bool app_Rec_BlinkExpired(uint8_t type);
 bool app_Rec_BlinkHolds(uint8_t type);
 bool app_Rec_BlinkPhaseOn();
 void app_Rec_BlinkStopAll();  // types 2 and 3 off
+// The control-dial guide's timer (10 s): set on (restarted) or off; the start sets it on in
+// the finder and both live views only. Expired: its period has passed since it was set on,
+// answered once (the timer is then off).
+void app_Rec_DialGuideBlink(uint8_t on);
+bool app_Rec_DialGuideBlinkIsOn();
+void app_Rec_DialGuideBlinkStart();
+bool app_Rec_DialGuideBlinkExpired();
 // The mode-guide request bits, while the finder or live view shows its graphic display.
 void app_Rec_ArmModeGuide(uint8_t bits);
 // The guide flag after a mode-dial turn: 1 while setting 168 (GUIDANCE) is 16, else 0.
 void app_Rec_SetGuideFromSetting();
 constexpr uint16_t REC_APP_MSG_MODE_GUIDE = 28747;
+
+// MF peaking to the companion: on while the focus is manual (setting 19 at 32, or 48 direct
+// manual), setting 279 does not turn it off and the panel is the output (and, while the expanded
+// display is on, backup item 0x1131000 keeps it); its levels from the backup items of the level,
+// its colour from setting 280. Off sends the disabled record.
+void app_Rec_ApplyPeaking();
+void app_Rec_PeakingOff();
+// The record the last of them handed to the display layer.
+DrawOsdPeaking app_Rec_LastPeaking();
 
 uint8_t app_Rec_GetDispType(uint8_t kind);
 void app_Rec_SetDispType(uint8_t kind, uint8_t value);
@@ -247,6 +266,11 @@ int32_t app_Rec_IsDriveChangeDue();
 int32_t app_Rec_ThinkingIfDriveChangeDue(const EvthContext* ctx);
 
 // Shared steps of the families' handlers (rec_states.cpp).
+// The guides erased: the invalid-operation guide an idle drew (its timer stopped) and the
+// function guides; the mode-dial guide's flag cleared.
+void evth_rec_cmn_EraseGuide();
+// The invalid-operation guide of the stored type, drawn by an idle entry with its timer.
+void rec_cmn_ShowInvGuide();
 void rec_cmn_Log(const char* text, uint32_t value = 0);
 uint8_t rec_cmn_Setting(uint32_t id, uint8_t fallback = 0);
 void rec_cmn_OsdClear(const char* failure);
@@ -338,6 +362,9 @@ RecIndicator rec_view_Remain();
 // The stabiliser line: off (setting 111 = 1, or no exposure reported), on with the lens's shake
 // scale (1-5 bars; 7 the limit, blinking), or the shake warning (red, blinking).
 RecIndicator rec_view_Stabiliser();
+// The expanded (teleconverter) display's magnification, "x2.5" from setting 188; empty while
+// the display is not expanded.
+RecIndicator rec_view_LvZoom();
 // The flash line: the flash mode; empty while Grin Trigger is on or the mode has no flash
 // (mode dial 56, 96).
 RecIndicator rec_view_Flash();

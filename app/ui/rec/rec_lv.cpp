@@ -53,9 +53,8 @@ bool lv_pasm(uint8_t dial) { return dial >= 1 && dial <= 4; }
 
 // The guides off: the erase of the invalid-operation and function guides, the dial guide.
 void lv_clear_guides() {
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
     rec_model().dial_guide = 0;
-    rec_model().guide_flag = 0;
     app_Rec_BlinkStopAll();
 }
 
@@ -153,7 +152,9 @@ int32_t lv_draw(const EvthContext* ctx) {
     lv_view();
     uint8_t level = 0;
     app_Rec_GetZoomPos(nullptr, nullptr, &level);
-    return lv_post(ctx, level != 0 ? QVT_REC_EVENT_7433 : QVT_REC_IDLE);
+    const int32_t result = lv_post(ctx, level != 0 ? QVT_REC_EVENT_7433 : QVT_REC_IDLE);
+    app_Rec_ApplyPeaking();
+    return result;
 }
 
 int32_t lv_idle(const EvthContext* ctx) {
@@ -174,11 +175,7 @@ int32_t lv_idle(const EvthContext* ctx) {
     }
     int32_t result = 0;
     if (request == 0) {
-        if (APP_AdjustInvalidityType() != 0) {
-            APP_KillInvalidityDlgTimer();
-            dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
-            APP_SetInvalidityDlgTimer();
-        }
+        if (APP_AdjustInvalidityType() != 0) rec_cmn_ShowInvGuide();
         result = app_Rec_ThinkingIfDriveChangeDue(ctx);
     } else {
         m.lv_request = 0;
@@ -412,6 +409,7 @@ int32_t lv_mode_dial(const EvthContext*) {
 }
 int32_t lv_dial_guide(const EvthContext* ctx) {
     rec_model().dial_guide = ctx->event_data[0];
+    app_Rec_DialGuideBlinkStart();
     return 0;
 }
 // The front dial: the expanded display's magnification (setting 188, tens in the high nibble,

@@ -72,10 +72,7 @@ uint8_t lv_ovf_switch() { return APP_GetSwitchState(APP_SW_LV_OVF) == 2 ? 2 : 1;
 int32_t post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
 
 // The guides erased: the dialog layer's guide, and the mode-dial guide of the view.
-void erase_guides() {
-    dlg_EraseGuide();
-    rec_model().guide_flag = 0;
-}
+void erase_guides() { evth_rec_cmn_EraseGuide(); }
 
 // The view-clearing step before a screen is left; a failure is logged and the leave goes on.
 void osd_clear(const char* failure) {
@@ -369,7 +366,11 @@ int32_t choice_repair(const EvthContext* ctx) {
     rec_model().wait_reason = REC_WAIT_REPAIR;
     return post(ctx, QVT_REC_WAIT_PROC_END);
 }
-int32_t cancel_selftimer(const EvthContext*) { return REC_CAM_ReqCmd50(nullptr) != 0 ? 1 : 0; }
+int32_t cancel_selftimer(const EvthContext*) {
+    const int32_t rc = REC_CAM_ReqCmd50(nullptr);
+    if (rc != 0) rec_line("selftimer_cancel_error", static_cast<uint32_t>(rc));
+    return rc != 0 ? 1 : 0;
+}
 // A repair request while waiting: a USB or restart wait becomes the repair.
 int32_t wait_repair(const EvthContext*) {
     uint8_t& reason = rec_model().wait_reason;
@@ -422,9 +423,7 @@ int32_t recinfo_idle(const EvthContext* ctx) {
         return post(ctx, QVT_REC_DLG);
     }
     if (APP_AdjustInvalidityType() != 0) {
-        APP_KillInvalidityDlgTimer();
-        dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
-        APP_SetInvalidityDlgTimer();
+        rec_cmn_ShowInvGuide();
         APP_SetInvalidityType(0);
     }
     m.restart_kind = 0;
@@ -432,6 +431,13 @@ int32_t recinfo_idle(const EvthContext* ctx) {
 }
 
 int32_t redraw(const EvthContext* ctx) { return post(ctx, QVT_REC_UPDATE); }
+// Capture control's control-dial guide (4069): which value the dial sets, shown for the
+// guide's time.
+int32_t dial_guide(const EvthContext* ctx) {
+    rec_model().dial_guide = ctx->event_data[0];
+    app_Rec_DialGuideBlinkStart();
+    return 0;
+}
 int32_t tick_redraw(const EvthContext* ctx) { return rec_view_TickUpdate(ctx, redraw); }
 // The media switch in idle: the drive change when one is due, else a redraw.
 int32_t media_switch(const EvthContext* ctx) {
@@ -498,6 +504,7 @@ int32_t key_tone_lifter(const EvthContext* ctx) { return key_leave_or_refuse(ctx
 int32_t key_other(const EvthContext*) {
     APP_ReleaseBusy();
     erase_guides();
+    rec_model().dial_guide = 0;
     return 0;
 }
 // The mode dial turned: the guide of the new mode is shown (while setting 168 asks for it),
@@ -989,6 +996,7 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
     if (reason != 10) app_Rec_ResetMode();
     if (request == QVT_REC_STANDBY) {
         EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 0, "evth_rec_chg_state", __LINE__);
+        app_Rec_PeakingOff();
     }
     return post(ctx, request);
 }
@@ -1008,6 +1016,22 @@ int32_t app_Rec_ThinkingIfDriveChangeDue(const EvthContext* ctx) {
 
 // ---- what the live-view family shares with these states ------------------------------------------------
 
+void evth_rec_cmn_EraseGuide() {
+    RecModel& m = rec_model();
+    if (m.inv_guide != 0) {
+        APP_KillInvalidityDlgTimer();
+        dlg_EraseRequest(4);
+        m.inv_guide = 0;
+    }
+    dlg_EraseGuide();
+    m.guide_flag = 0;
+}
+void rec_cmn_ShowInvGuide() {
+    APP_KillInvalidityDlgTimer();
+    dlg_DrawReq_InvGuide(APP_GetInvalidityDlgID());
+    rec_model().inv_guide = 1;
+    APP_SetInvalidityDlgTimer();
+}
 void rec_cmn_Log(const char* text, uint32_t value) { rec_line(text, value); }
 uint8_t rec_cmn_Setting(uint32_t id, uint8_t fallback) { return setting(id, fallback); }
 void rec_cmn_OsdClear(const char* failure) { osd_clear(failure); }
@@ -1048,7 +1072,7 @@ int32_t rec_cmn_UsbOut(const EvthContext*) {
     return 0;
 }
 int32_t rec_cmn_InvDlgTimeout(const EvthContext* ctx) {
-    if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) dlg_EraseGuide();
+    if (ctx->event_data[0] == APP_GetInvalidityDlgTimerSeq()) evth_rec_cmn_EraseGuide();
     return 0;
 }
 int32_t rec_cmn_HelpGuideStart(const EvthContext*) {
@@ -1106,7 +1130,7 @@ constexpr EvthHandlerRow k322[] = {
     {3134, key_other}, {3137, key_other}, {3140, key_other}, {3143, key_other}, {3701, key_other}, {3702, key_other},
     {3401, key_dial}, {3402, key_dial}, {3631, key_dial}, {3632, key_dial},
     {3067, key_telecon}, {3146, key_popup}, {3102, key_disp}, {4181, hdmi_play},
-    {3761, key_cec_menu}, {3762, key_cec_menu}, {3751, key_cec_standby},
+    {3761, key_cec_menu}, {3762, key_cec_menu}, {3751, key_cec_standby}, {4069, dial_guide},
 };
 constexpr EvthHandlerRow k323[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, self_view}, {4042, self_view},
@@ -1148,7 +1172,8 @@ constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
 constexpr EvthHandlerRow k331[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},
                                    {QVT_RELEASE_LOCK_OFF, dialog_finish}, {QVT_KEY_MODE_MEDIA, dialog_finish},
                                    {QVT_COMPLETE_MOUNT, dialog_finish}, {QVT_USB_IN, dialog_usb},
-                                   {QVT_SW_PWER_OFF, dialog_power_off}};
+                                   {QVT_SW_PWER_OFF, dialog_power_off},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 constexpr EvthHandlerRow k480[] = {{QVT_ENTRY, evth_Nothing}, {QVT_NR_END, wait_nr_end}};
 constexpr EvthHandlerRow k481[] = {{QVT_ENTRY, evth_Nothing}, {QVT_CAPT_END, wait_capt_end}, {4302, wait_capt_end},
                                    {QVT_LV_OVF_CHG_FIN, carry_out_wait}, {QVT_SW_PWER_OFF, wait_power_switch},
@@ -1163,9 +1188,11 @@ constexpr EvthHandlerRow kSwitching[] = {
 };
 constexpr EvthHandlerTable kSwitchingTable = evth_Table(kSwitching);
 constexpr EvthHandlerRow k482[] = {{QVT_ENTRY, chg_dispmode_entry}, {QVT_ZOOM_RATE_FINISH, dispmode_redraw},
-                                   {QVT_DISP_CTL_OVFLV_FIN, chg_dispmode_off}};
+                                   {QVT_DISP_CTL_OVFLV_FIN, chg_dispmode_off},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 constexpr EvthHandlerRow k483[] = {{QVT_ENTRY, chg_ovf_entry}, {QVT_LV_OVF_CHG_FIN, chg_ovf_fin},
-                                   {QVT_DISP_CTL_OVFLV_FIN, chg_ovf_done}};
+                                   {QVT_DISP_CTL_OVFLV_FIN, chg_ovf_done},
+                                   {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 constexpr EvthHandlerRow k484[] = {{QVT_ENTRY, evth_rec_chg_state}};
 constexpr EvthHandlerRow k491[] = {{QVT_ENTRY, drive_change_entry},
                                    {QVT_DRIVE_CTRL_FIN, drive_change_fin},

@@ -614,11 +614,19 @@ RecIndicator scale_indicator(const char* const (&)[N], uint16_t code, uint16_t f
     std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %s", high);
     return indicator(kStrExpScale, guided ? kYellow : kWhite, 0, text);
 }
+// The value the control-dial guide names (1 the shutter speed, 2 the aperture; 0 none): its
+// timer's end resets the guide, whoever looks first (the idle's probe too, which then sees the
+// panel changed).
+uint8_t dial_guided() {
+    RecModel& m = rec_model();
+    if (m.dial_guide != 0 && app_Rec_DialGuideBlinkExpired()) m.dial_guide = 0;
+    return m.dial_guide;
+}
 RecIndicator shutter_scale_indicator() {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
     const uint16_t code = static_cast<uint16_t>(record[164] | record[165] << 8);
-    const bool guided = rec_model().dial_guide == 1;
+    const bool guided = dial_guided() == 1;
     return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1
                ? scale_indicator(kShutterHalves, code, REC_EXPO_CODE_B_FIRST, "30\"", "8000", guided)
                : scale_indicator(kShutterThirds, code, REC_EXPO_CODE_B_FIRST, "30\"", "8000", guided);
@@ -627,10 +635,20 @@ RecIndicator aperture_scale_indicator() {
     uint8_t record[REC_CAM_DISP_INFO_SIZE] = {};
     if (REC_CAM_GetDispCtrlInfo(record) != 0) return indicator(0);
     const uint16_t code = static_cast<uint16_t>(record[176] | record[177] << 8);
-    const bool guided = rec_model().dial_guide == 2;
+    const bool guided = dial_guided() == 2;
     return stg(STG_PARAM_ID_EXPOSUER_STEP) == 1
                ? scale_indicator(kApertureHalves, code, REC_EXPO_CODE_A_FIRST, "F1.0", "F32", guided)
                : scale_indicator(kApertureThirds, code, REC_EXPO_CODE_A_FIRST, "F1.0", "F32", guided);
+}
+
+// The expanded display's magnification (setting 188: the whole times in the high nibble, the
+// tenths in the low one, 1.1 to 10.0), empty while the display is not expanded.
+RecIndicator lv_zoom_indicator() {
+    if (rec_model().lv_zoom == 0) return indicator(0);
+    const uint8_t zoom = stg(188);
+    char value[8];
+    std::snprintf(value, sizeof value, "%u.%u", static_cast<unsigned>(zoom >> 4), static_cast<unsigned>(zoom & 0x0F));
+    return indicator(kStrMagnified, kYellow, 0, value);
 }
 
 // The line of the adjustment under way: the exposure update shows the compensation, the AF
@@ -1517,6 +1535,7 @@ int32_t draw_info(QvEngineObject* root) {
     const ElementFilter shown = element_filter();
     const bool guide = !shown.live && rec_model().guide_flag != 0;
     int32_t rc = 0;
+    dial_guided();
     uint16_t warning = rec_view_MediumWarning();
     draw_sand_glass(rec_model().drive_change == 1);
     rc |= put_indicator(root, ids.remain, shown.draws(kElementRemain) ? remain_indicator() : indicator(0));
@@ -1619,13 +1638,17 @@ int32_t draw_info(QvEngineObject* root) {
     rc |= style ? put_named(root, ids.style, kStrMoodStyle, name_of(kMoodStyles, stg(57))) : put_text(root, ids.style, nullptr, kWhite);
     const bool magnifier = shown.live && shown.draws(kElementMagnifier);
     bool adjust = !shown.live || shown.draws(kElementExposure) || shown.draws(kElementFlexSpot) || magnifier;
+    // The expanded display's magnification stands there while no adjustment runs.
+    const bool lv_zoom = shown.live && rec_model().lv_zoom != 0 && rec_model().disp_mode == 0 && zoom_level() == 0;
     // The live view's lines stand above its soft-key guide; the finder's at the foot.
     const uint32_t adjust_id = shown.live ? ids.lv_adjust : ids.adjust, af_area_id = shown.live ? ids.lv_af_area : ids.af_area;
     rc |= put_text(root, shown.live ? ids.adjust : ids.lv_adjust, nullptr, kWhite);
     rc |= put_text(root, shown.live ? ids.af_area : ids.lv_af_area, nullptr, kWhite);
-    rc |= adjust ? draw_adjust(root, adjust_id, magnifier) : put_text(root, adjust_id, nullptr, kWhite);
+    rc |= lv_zoom  ? put_indicator(root, adjust_id, lv_zoom_indicator())
+          : adjust ? draw_adjust(root, adjust_id, magnifier)
+                   : put_text(root, adjust_id, nullptr, kWhite);
     // The AF area stands on the adjustment's line while no adjustment is shown there.
-    const bool af_area = !guide && shown.draws(kElementAfArea) && rec_model().disp_mode == 0 && !magnifier;
+    const bool af_area = !guide && shown.draws(kElementAfArea) && rec_model().disp_mode == 0 && !magnifier && !lv_zoom;
     rc |= af_area ? put_af_area(root, af_area_id) : put_text(root, af_area_id, nullptr, kWhite);
     rc |= draw_frames(root, shown, guide);
     rc |= draw_key_guide(root, shown.live && shown.draws(kElementKeyGuide));
@@ -1710,6 +1733,7 @@ RecIndicator rec_view_FlashMarks() { return flash_marks_indicator(); }
 RecIndicator rec_view_MeteredDifference() { return metered_indicator(false); }
 RecIndicator rec_view_MeteredScale() { return metered_indicator(true); }
 
+RecIndicator rec_view_LvZoom() { return lv_zoom_indicator(); }
 RecIndicator rec_view_ModeName(uint8_t mode_dial, uint16_t name) {
     const ElementFilter shown = element_filter(mode_dial);
     return mode_name_indicator(shown.live && shown.draws(kElementScene), mode_dial, name);

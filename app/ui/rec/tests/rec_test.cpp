@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <string>
 
+#include "app/capture/rec_cam.h"
+#include "app/capture/rec_ctrl.h"
 #include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
+#include "app/core/app/app.h"
+#include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/core/app/tests/app_fixture.h"
 #include "app/core/cmn.h"
@@ -22,6 +28,7 @@
 #include "app/ui/rec/rec.h"
 #include "app/ui/rec/rec_local.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "tools/scenegen/osdgen.h"
 
 // Capture control's store of the flash's charge state (command 67).
 int32_t rec_flash_ChargeInfo(const RecCamCmd* record);
@@ -681,6 +688,35 @@ TEST_F(RecStates, ABadStateOrEventLeavesTheScreenAsItWas) {
 
 // The key judge: nothing goes to capture control in the finder family; in the live-view idle
 // the rows answer by the situation, in the direct live view every row passes.
+// The ids of the commands posted to capture control's mailbox since it was last emptied.
+std::vector<uint32_t> capture_commands() {
+    std::vector<uint32_t> ids;
+    alignas(8) uint8_t buffer[256];
+    while (CMN_RcvMbfTmo(REC_CAM_MBF, buffer, 0) >= 0) {
+        uint16_t kind = 0;
+        uint32_t id = 0;
+        std::memcpy(&kind, buffer, sizeof kind);
+        std::memcpy(&id, buffer + 4, sizeof id);
+        if (kind == RECCAM_MSG_CMD) ids.push_back(id);
+    }
+    return ids;
+}
+
+// A countdown that starts in a state with no self-timer of its own (the family choice, the
+// finder's dialog, the display switches, the card-drive change) is cancelled at once.
+TEST_F(RecStates, ACountdownWhereNoSelfTimerBelongsIsCancelledAtOnce) {
+    constexpr uint32_t kCancelSelfTimer = 50;
+    set(186, 16);
+    for (uint32_t state : {301u, 331u, 482u, 483u, 491u}) {
+        SCOPED_TRACE(state);
+        entering(state);
+        capture_commands();
+        on(QVT_SELFTIMER_STATUS_COUNTDOWN);
+        const std::vector<uint32_t> sent = capture_commands();
+        EXPECT_NE(std::find(sent.begin(), sent.end(), kCancelSelfTimer), sent.end());
+    }
+}
+
 TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
     app_Rec_PublishJudgeState(322, 0, 0);
     for (int32_t row = 0; row < 7; ++row) EXPECT_EQ(app_Rec_JudgeKeyRow(row), 0) << row;
@@ -695,6 +731,70 @@ TEST_F(RecStates, TheKeyJudgeAnswersByTheScreenState) {
     // Magnified (the draw state with a level): as the direct live view.
     app_Rec_PublishJudgeState(371, 2, 0);
     EXPECT_EQ(app_Rec_JudgeKeyRow(0), 1);
+}
+
+// MF peaking: the live view's draw state sends it on for a manual focus (MF or DMF) unless
+// setting 279 turns it off, an external output is on or the expanded display is on without
+// backup item 0x1131000; its levels come from the backup items of the level, its colour from
+// setting 280. The magnified display without that item and the screen's end send it off.
+TEST_F(RecStates, PeakingFollowsTheManualFocusAndGoesOffWithTheScreen) {
+    const uint8_t level = value(279), focus = value(19), colour = value(280);
+    const uint32_t items[] = {0x1131000, 0x1131100, 0x1131200, 0x1131300, 0x1131400, 0x1131500, 0x1131600};
+    for (uint32_t i = 0; i < 7; ++i) ASSERT_EQ(CMN_BkupWrite(items[i], i == 0 ? 0 : 0x20 + i), 0);
+    struct Case {
+        const char* what;
+        uint8_t level, focus, colour, output, lv_zoom, zoom_item;
+        uint8_t on, a, b;
+        uint32_t colour_word;
+    } cases[] = {
+        {"MF, level 16", 16, 32, 2, 0, 0, 0, 1, 0x23, 0x26, 0xF05A51},
+        {"DMF, level 18", 18, 48, 3, 0, 0, 0, 1, 0x21, 0x24, 0x9210D2},
+        {"another level, white", 17, 32, 1, 0, 0, 0, 1, 0x22, 0x25, 0x8080EB},
+        {"setting 279 off", 1, 48, 2, 0, 0, 0, 0, 0x22, 0x25, 0x8080EB},
+        {"auto focus", 16, 17, 2, 0, 0, 0, 0, 0x22, 0x25, 0x8080EB},
+        {"external output", 16, 32, 2, 2, 0, 0, 0, 0x22, 0x25, 0x8080EB},
+        {"expanded without the item", 16, 32, 2, 0, 1, 0, 0, 0x22, 0x25, 0x8080EB},
+        {"expanded with the item", 16, 32, 2, 0, 1, 1, 1, 0x23, 0x26, 0xF05A51},
+    };
+    set(186, 34);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 279, c.level), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 19, c.focus), STG_OK);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 280, c.colour), STG_OK);
+        APP_SetOutputSignalType(c.output);
+        rec_model().lv_zoom = c.lv_zoom;
+        ASSERT_EQ(CMN_BkupWrite(0x1131000, c.zoom_item), 0);
+        entering(371);
+        const DrawOsdPeaking sent = app_Rec_LastPeaking();
+        EXPECT_EQ(sent.p[1], c.on);
+        EXPECT_EQ(sent.p[2], c.a);
+        EXPECT_EQ(sent.p[6], c.b);
+        EXPECT_EQ(sent.colour, c.colour_word);
+    }
+    APP_SetOutputSignalType(0);
+    rec_model().lv_zoom = 0;
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 279, 16), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 19, 32), STG_OK);
+    // The direct form's magnified display keeps it only with the item.
+    for (uint8_t item : {1, 0}) {
+        ASSERT_EQ(CMN_BkupWrite(0x1131000, item), 0);
+        entering(371);
+        ASSERT_EQ(app_Rec_LastPeaking().p[1], 1);
+        set(186, 33);
+        entering(445);
+        EXPECT_EQ(app_Rec_LastPeaking().p[1], item) << int(item);
+        set(186, 34);
+    }
+    // Leaving the recording screen (here for the menu) turns it off.
+    entering(371);
+    ASSERT_EQ(app_Rec_LastPeaking().p[1], 1);
+    rec_model().exit_reason = 3;
+    EXPECT_EQ(entering(484), Requests{QVT_REC_STANDBY});
+    EXPECT_EQ(app_Rec_LastPeaking().p[1], 0);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 279, level), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 19, focus), STG_OK);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 280, colour), STG_OK);
 }
 
 // ---- the direct live view ------------------------------------------------------------------------------
@@ -1137,6 +1237,35 @@ TEST_F(RecStates, TheInvalidGuidesTimeoutErasesItInEachIdle) {
     }
 }
 
+// The invalid-operation guide an idle shows (here for a setting the key could not change)
+// goes with its timeout and with the next erase of the guides, in each family's idle.
+TEST_F(RecStates, TheInvalidGuideAnIdleShowsGoesWithItsTimeoutOrTheNextErase) {
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    struct Family {
+        uint8_t path;
+        uint32_t idle;
+        uint32_t erasing_key;
+    } families[] = {{16, 322, QVT_KEY_DEL}, {34, 372, 3102}, {33, 422, QVT_COMPLETE_UNMOUNT}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.idle);
+        set(186, f.path);
+        for (bool by_timeout : {true, false}) {
+            SCOPED_TRACE(by_timeout);
+            APP_SetInvalidityType(1);
+            entering(f.idle);
+            ASSERT_NE(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u) << "the guide is shown";
+            if (by_timeout) {
+                std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+                APP_CurrentEventData[0] = APP_GetInvalidityDlgTimerSeq();
+                on(kInvDlgTimeout);
+            } else {
+                on(f.erasing_key);
+            }
+            EXPECT_EQ(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u);
+        }
+    }
+}
+
 // The help guide of the live view's and the direct live view's exposure updates: its start
 // arms the dialog timer, whose timeout (on machine time) draws function guide 3073; a timeout
 // that names no armed timer draws nothing.
@@ -1380,6 +1509,98 @@ TEST_F(HelpGuide, TheListOfEveryPageKeepsItsPlace) {
     EXPECT_EQ(app_Rec_HelpGuidePage(), 30u);
     open(40);  // an index without a list opens the first list
     EXPECT_EQ(app_Rec_HelpGuidePage(), 2u);
+}
+
+// The guide with its own scene, as the build makes it (stored uncompressed: this machine has
+// no decompressor device), loaded on its level by the top scenario.
+class HelpGuideScene : public HelpGuide {
+protected:
+    void install_scenarios() override {
+        scenegen::Program load;
+        load.kind = 1;
+        load.frames = {1};
+        load.actions = {{"load", {"6", "rhg"}}, {"stop", {}}};
+        apptest::install_echo_scenario({load});
+        std::ifstream in(std::string(CAMERA_SOURCE_DIR) + "/gui/scenes/app_rhg_snr.scene");
+        ASSERT_TRUE(in.good());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scenegen::Scene scene;
+        std::string error, plain;
+        scenegen::OsdDescription osd;
+        ASSERT_TRUE(scenegen::expand_osd(text, &plain, &osd, &error)) << error;
+        ASSERT_TRUE(scenegen::parse_scene(plain, &scene, &error)) << error;
+        scene.compressed = false;
+        scene.minor = 14;
+        std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        std::ofstream out(sys::host_path("/usr/data/scenarios/app_rhg_snr.qvf", true), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// The guide's keys, the camera's and the remote control's: each turn or scroll that drew the
+// page sounds its key (the guide's screen 18: up 64, down 32, left 32, right 64); MENU, DEL,
+// SET and the remote's MENU, DELETE and centre go back to recording with the back sound (1).
+TEST_F(HelpGuideScene, EachKeySoundsAndTheRemotesKeysActLikeTheCamerasOwn) {
+    struct Case {
+        uint32_t key;
+        uint32_t beep;
+        uint32_t position, first_line;
+    } cases[] = {
+        {3124, 32, 0, 1}, {3718, 32, 0, 2}, {3121, 64, 0, 1}, {3716, 64, 0, 0},
+        {3130, 64, 1, 0}, {3722, 64, 2, 0}, {3127, 32, 1, 0}, {3720, 32, 0, 0},
+    };
+    open(19);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        APP_SetPendingBeep(0);
+        scene({c.key});
+        EXPECT_EQ(APP_GetPendingBeep(), c.beep);  // the application's next step plays it
+        pump();
+        EXPECT_EQ(app_Rec_HelpGuidePosition(), c.position);
+        EXPECT_EQ(app_Rec_HelpGuideScroll(nullptr), c.first_line);
+    }
+    for (uint32_t key : {QVT_KEY_MENU, QVT_KEY_DEL, QVT_KEY_SET, 3713u, 3714u, 3715u}) {
+        SCOPED_TRACE(key);
+        open(19);
+        APP_SetPendingBeep(0);
+        scene({key});
+        EXPECT_EQ(APP_GetPendingBeep(), 1u);
+        pump();
+        EXPECT_EQ(APP_GetTransInfoRec(), 0);
+    }
+    APP_SetPendingBeep(0);
+}
+
+// Without the guide's scene the page cannot be drawn: the turn is made but makes no sound.
+TEST_F(HelpGuide, APageNotDrawnMakesNoSound) {
+    open(19);
+    APP_SetPendingBeep(0);
+    scene({3130});
+    EXPECT_EQ(APP_GetPendingBeep(), 0u);
+    pump();
+    EXPECT_EQ(app_Rec_HelpGuidePosition(), 1u);
+}
+
+// PLAY (the camera's, the remote's, the HDMI request) leaves for playback with its sound; on an
+// external output it also asks for the first screen to be drawn again (screen-state bit 31).
+TEST_F(HelpGuide, PlayOnAnExternalOutputAsksForTheRedraw) {
+    constexpr uint32_t kBit31 = 0x80000000u;
+    for (uint8_t output : {0, 2}) {
+        for (uint32_t key : {QVT_KEY_PLAY, QVT_KEY_RMCN_PLAY, 4181u}) {
+            SCOPED_TRACE(testing::Message() << "output " << int(output) << " key " << key);
+            open(19);
+            APP_SetOutputSignalType(output);
+            APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+            APP_SetPendingBeep(0);
+            scene({key});
+            EXPECT_EQ(APP_GetPendingBeep(), 16384u);
+            pump();
+            EXPECT_EQ(APP_GetScreenStateBits() & kBit31, output != 0 ? kBit31 : 0u);
+        }
+    }
+    APP_SetOutputSignalType(0);
+    APP_SetPendingBeep(0);
 }
 
 // ---- the adjustments ----------------------------------------------------------------------------------
@@ -1779,6 +2000,72 @@ TEST_F(RecStates, TheScalesPlaceTheShutterSpeedAndTheApertureOnTheirRanges) {
     rec_model().dial_guide = 0;
     rec_expo_Init();
     EXPECT_EQ(shown(rec_view_ShutterScale()), "") << "nothing metered";
+}
+
+// Capture control's control-dial guide (4069) in each family's idle names the value the dial
+// sets for ten seconds from its last report; then the guide ends by itself, and the live
+// view's idle tick redraws.
+TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
+    rec_expo_Init();
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_EXPOSUER_STEP, 2), STG_OK);
+    report(RECCAM_CMD_AVTV_CONTROL_INFO, {REC_EXPO_RAW_BASE, 0, 0, REC_EXPO_RAW_BASE, 0});
+    struct Family {
+        uint8_t path;
+        uint32_t idle;
+    } families[] = {{16, 322}, {34, 372}, {33, 422}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.idle);
+        set(186, f.path);
+        entering(f.idle);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        APP_CurrentEventData[0] = 2;
+        on(4069);
+        EXPECT_EQ(rec_model().dial_guide, 2);
+        EXPECT_TRUE(app_Rec_DialGuideBlinkIsOn());
+        EXPECT_NE(shown(rec_view_ApertureScale()).find("yellow"), std::string::npos);
+        apptest::settle(6000);
+        APP_CurrentEventData[0] = 1;
+        on(4069);  // a new report starts the guide's time again
+        apptest::settle(6000);
+        EXPECT_NE(shown(rec_view_ShutterScale()).find("yellow"), std::string::npos);
+        EXPECT_EQ(rec_model().dial_guide, 1);
+        apptest::settle(4500);
+        if (f.idle == 372) EXPECT_EQ(on(4042), Requests{QVT_REC_UPDATE});
+        EXPECT_EQ(shown(rec_view_ShutterScale()).find("yellow"), std::string::npos);
+        EXPECT_EQ(rec_model().dial_guide, 0);
+        EXPECT_FALSE(app_Rec_DialGuideBlinkIsOn());
+    }
+    // A key the finder's idle has no use for ends the guide too.
+    set(186, 16);
+    entering(322);
+    APP_CurrentEventData[0] = 1;
+    on(4069);
+    ASSERT_EQ(rec_model().dial_guide, 1);
+    on(QVT_KEY_DEL);
+    EXPECT_EQ(rec_model().dial_guide, 0);
+    rec_expo_Init();
+}
+
+// The expanded display shows its magnification (setting 188, 1.1 to 10.0 times), which the
+// front dial steps in the live view's idle; the normal display shows none.
+TEST_F(RecStates, TheExpandedDisplayShowsTheMagnificationTheFrontDialSets) {
+    const uint8_t zoom = value(188);
+    const RecModel saved = rec_model();
+    EXPECT_EQ(shown(rec_view_LvZoom()), "");
+    rec_model().lv_zoom = 1;
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0xA0), STG_OK);
+    EXPECT_EQ(shown(rec_view_LvZoom()), "1720 10.0 yellow");
+    set(186, 34);
+    entering(372);
+    rec_model().lv_zoom = 1;
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0x25), STG_OK);
+    on(3631);
+    EXPECT_EQ(shown(rec_view_LvZoom()), "1720 2.6 yellow");
+    on(3632);
+    on(3632);
+    EXPECT_EQ(shown(rec_view_LvZoom()), "1720 2.4 yellow");
+    rec_model() = saved;
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
 }
 
 // The manual mode's metered difference: none metered (0), the difference in EV on the
