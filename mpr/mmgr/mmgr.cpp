@@ -110,6 +110,26 @@ bool MMgr::CheckState(UInt32 mask) {
     return false;
 }
 
+void MMgr::SetPreLoadStill() {
+    m_preLoadSignal.m_mutex.lock();
+    m_preLoadRunning = 1;
+    m_preLoadSignal.m_mutex.unlock();
+}
+
+void MMgr::ClearPreLoadStill() {
+    m_preLoadSignal.m_mutex.lock();
+    m_preLoadRunning = 0;
+    m_preLoadSignal.m_cond.broadcast();
+    m_preLoadSignal.m_mutex.unlock();
+}
+
+UInt32 MMgr::GetPreLoadBreakCmdId() {
+    m_preLoadSignal.m_mutex.lock();
+    UInt32 id = m_preLoadBreakCommandId;
+    m_preLoadSignal.m_mutex.unlock();
+    return id;
+}
+
 ErrCd MMgr::GetState(UInt32* out) {
     if (out == nullptr) return ER_INVALID_PARAM;
     MMgrLockGuard guard(m_stateLock);
