@@ -173,4 +173,67 @@ TEST_F(MMgrConsole, MediaSalvageRestoreAndSuspendOfAMountedCard) {
     EXPECT_NE(Run("MMGR ls").find(": Mount       : "), std::string::npos);
 }
 
+TEST_F(MMgrConsole, RemountMovieAndDebugCommandsOfAMountedCard) {
+    ASSERT_EQ(Run("MMGR Cre AVI VX /dev/vx vx: 1 all").find("Error"), std::string::npos);
+    ASSERT_NE(Run("MMGR Mount 0 " + m_drive).find(" Mount : MMgrGlobal::ER_OK"), std::string::npos);
+
+    // The remount runs on the console's thread and waits for nothing; the card stays mounted.
+    Run("FLT MMGR DBG ON");
+    std::string remounted = Run("MMGR Remount");
+    Run("FLT MMGR DBG OFF");
+    EXPECT_NE(remounted.find("Remount : "), std::string::npos) << remounted;
+    EXPECT_EQ(remounted.find("Error = ["), std::string::npos) << remounted;
+    EXPECT_EQ(remounted.find("(Local Callback)"), std::string::npos) << remounted;
+    EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
+
+    // Requests by hand and their answers or usage texts.
+    struct Row {
+        const char* line;
+        const char* answer;
+    } const kRows[] = {
+        {"MMGR Power", ": Few argument(s).\r\nPower <On/Off>  "},
+        {"MMGR Power Up", "Power <On/Off>\r\nMON>"},
+        {"MMGR Power On", "PowerOn Error = [MPR::ER_DISABLED]"},
+        {"MMGR Usb off", "USBExit Error = [MPR::ER_DISABLED]"},
+        {"MMGR GetMovieAttributeInfo 1", ": Few argument(s).\r\nGetMovieAttributeInfo <groupId> <contentId>"},
+        {"MMGR GetMovieAttributeInfo 1 1", " GetMovieAttributeInfo : "},
+        {"MMGR GetAvcHdContentDetailInfo 1 1", " GetAvcHdContentDetailInfo : "},
+        {"MMGR ContentsCount MP4", "ContentsCount <AVCHD>\r\nMON>"},
+        {"MMGR ContentsCount AVCHD", "GetMovieContentsCount Error = [MPR::ER_DISABLED]"},
+        {"MMGR Duration AVCHD XX 1 1", "Duration <AVCHD> <ORG/PL> <groupId> <contentId>\r\nMON>"},
+        {"MMGR Duration AVCHD PL 1 1", "GetMovieContentDuration Error = [MPR::ER_DISABLED]"},
+        {"MMGR Gps M2PS ORG 1 1 4", "Gps <AVCHD> <ORG/PL> <groupId> <contentId> <count> [<cancel(msec)>]\r\nMON>"},
+        {"MMGR Gps AVCHD ORG 1 1 4", "GetGpsBasicInfo Error = [MPR::ER_DISABLED]"},
+        {"MMGR SetMovieRecMode", "MMGR SetMovieRecMode\r\nMON>"},
+        {"MMGR ClearMovieRecMode", "MMGR ClearMovieRecMode\r\nMON>"},
+        {"MMGR GetWriteAlignmentSize", "MMGR GetWriteAlignmentSize\r\nMON>"},
+        {"MMGR Debug ChangePrefix vx:\\DCIM", "after:vx:\\DCIM\r\n"},
+        {"MMGR Debug ChangePrefix", ": Few argument(s)."},
+        {"MMGR Debug GetRecMovieStatus", "GetRecMovieStatus : "},
+    };
+    for (const Row& row : kRows) {
+        std::string answer = Run(row.line);
+        EXPECT_NE(answer.find(row.answer), std::string::npos) << row.line << "\n" << answer;
+    }
+    // The attribute query reaches the manager and completes (no AVCHD database on this card).
+    std::string attribute = Run("MMGR GetMovieAttributeInfo 1 1");
+    EXPECT_NE(attribute.find("(Local Callback)"), std::string::npos) << attribute;
+
+    // The sub-commands are listed in the command's order.
+    std::string names = Run("MMGR ?");
+    size_t at = 0;
+    for (const char* name : {"ls", "Log", "Err", "FormatForUtility", "Power", "Usb", "Remount", "GetFormatTime",
+                             "GetMovieAttributeInfo", "GetAvcHdContentDetailInfo", "ContentsCount", "Duration", "Gps",
+                             "SetMovieRecMode", "ClearMovieRecMode", "GetWriteAlignmentSize", "CTRL", "Debug"}) {
+        size_t next = names.find(name, at);
+        EXPECT_NE(next, std::string::npos) << name << "\n" << names;
+        if (next != std::string::npos) at = next;
+    }
+
+    // A format asked to stop after a moment: the cancel is told and the format completes.
+    std::string cancelled = Run("MMGR Format QUICK 1");
+    EXPECT_NE(cancelled.find("CancelFormat\r\n"), std::string::npos) << cancelled;
+    EXPECT_NE(cancelled.find(" Format : "), std::string::npos) << cancelled;
+}
+
 }  // namespace mmgr_console_test
