@@ -219,6 +219,19 @@ TEST_F(MMgrConsole, RemountMovieAndDebugCommandsOfAMountedCard) {
     std::string attribute = Run("MMGR GetMovieAttributeInfo 1 1");
     EXPECT_NE(attribute.find("(Local Callback)"), std::string::npos) << attribute;
 
+    // The manager's status shows its parts and whether it is held for a recovery.
+    std::string status = Run("MMGR Info");
+    for (const char* line : {"--------- AVI Media Manager    [", "        - DriveMonitor        = [",
+                             "        - REM(MP4)            = [", "        - LOCK STATUS         = UnLocked",
+                             "        - Device Type         = VX", "        - DCF PB  Max File    = ",
+                             "        - PullOutMediaCalled  = FALSE", "        - REC App Type        = AVCHD"}) {
+        EXPECT_NE(status.find(line), std::string::npos) << line << "\n" << status;
+    }
+    EXPECT_EQ(Run("MMGR Debug EnterRecovery 0").find("Error"), std::string::npos);
+    EXPECT_NE(Run("MMGR Info").find("        - LOCK STATUS         = Locked"), std::string::npos);
+    EXPECT_EQ(Run("MMGR Debug ExitRecovery 0").find("Error"), std::string::npos);
+    EXPECT_NE(Run("MMGR Info").find("        - LOCK STATUS         = UnLocked"), std::string::npos);
+
     // The sub-commands are listed in the command's order.
     std::string names = Run("MMGR ?");
     size_t at = 0;
