@@ -3,6 +3,8 @@
 // controller's suspend and resume.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrif/mmgr_if.h"
@@ -218,6 +220,33 @@ TEST_F(MMgrConsole, RemountMovieAndDebugCommandsOfAMountedCard) {
     // The attribute query reaches the manager and completes (no AVCHD database on this card).
     std::string attribute = Run("MMGR GetMovieAttributeInfo 1 1");
     EXPECT_NE(attribute.find("(Local Callback)"), std::string::npos) << attribute;
+
+    // The trace of a completion shows every field of its record.
+    struct Trace {
+        const char* line;
+        std::vector<const char*> fields;
+    } const kTraces[] = {
+        {"MMGR Inh", {" GetInhInfo \r\n", "   errStat                 : ", "   formatInh               : 0x",
+                      "   aviRepairInh            : 0x"}},
+        {"MMGR Inh AVCHD",
+         {" GetMovieInhInfo \r\n", "   movieRecInh1 (LP)       : 0x", "   movieRecInh17 (FH)      : 0x",
+          "   movieAttrChgInh         : 0x"}},
+        {"MMGR Remain AVCHD",
+         {" GetMovieRemain \r\n", "   movieRecRemain8 (FX)    : 0x", "   enableAddToEntryOnPlaylist: "}},
+        {"MMGR GetFormatTime FULL", {" GetFormatTime \r\n", "   formatTimeStage3        : "}},
+        {"MMGR Format QUICK",
+         {" Format Progress \r\n", "   physical format(%)      : ", "   application format(%)   : 100\r\n",
+          " Format \r\n", "   errStat                 : MMgrGlobal::ER_OK"}},
+    };
+    for (const Trace& trace : kTraces) {
+        std::string answer = Run(trace.line);
+        size_t from = 0;
+        for (const char* field : trace.fields) {
+            size_t next = answer.find(field, from);
+            EXPECT_NE(next, std::string::npos) << trace.line << ": " << field << "\n" << answer;
+            if (next != std::string::npos) from = next;
+        }
+    }
 
     // The manager's status shows its parts and whether it is held for a recovery.
     std::string status = Run("MMGR Info");
