@@ -41,6 +41,8 @@ public:
     static UInt32 mb_rec_type;
     static MovieRecorderIf* mp_movieIf;
     static ThumbnailRecorderIf* mp_thumbIf;
+    // The media manager "setMmgrinfo" chose for the thumbnail recorder (null: none).
+    static FeaMMgr* mp_mmgrThumbnail;
     // The recorder trace record of an interface call (0x100 + the call's code, with
     // 0x4000 for instance 1 and 0x8000 for instance 2).
     static void Trace(UInt32 index, UInt32 apiCode);
