@@ -349,6 +349,12 @@ void MMgrBaseThread::SetCurrentCommandId(UInt32 id) {
     m_currentCommandId = id;
 }
 
+MMgrCallbackSlot MMgrBaseThread::ExchangeFeaCallbackFunc(const MMgrCallbackSlot& slot) {
+    MMgrCallbackSlot before = m_feaCallback;
+    m_feaCallback = slot;
+    return before;
+}
+
 UInt32 MMgrBaseThread::CallCallback(const MMgrCallbackSlot& slot, UInt32 eventId, void* record, UInt32 length) {
     if (slot.func == nullptr) return 0;
     return slot.func(slot.targetId, eventId, record, length, slot.user);

@@ -238,6 +238,9 @@ public:
 
     bool PostCommand(UInt32 commandId, const void* data, UInt32 length);
     static UInt32 CallCallback(const MMgrCallbackSlot& slot, UInt32 eventId, void* record, UInt32 length);
+    // Puts another record in place of the feature callback and answers the one it replaced
+    // (the console's hooks; nothing else changes).
+    MMgrCallbackSlot ExchangeFeaCallbackFunc(const MMgrCallbackSlot& slot);
     MMgrGlobal::ErrCd Init(bool createThread, UInt32 threadId);
     MMgrGlobal::ErrCd StartThread();
     bool HasThread() const { return mp_thread != nullptr; }

@@ -37,6 +37,12 @@ Caught g_caught = {};
 MMgrIf* g_list[MMgr::kMaxMMgr] = {};
 MMgrIf::CallbackRecord g_bkIf[MMgr::kMaxMMgr] = {};
 MMgrIf::CallbackRecord g_bkStatic = {};
+MMgrCallbackSlot g_bkFea[MMgr::kMaxMMgr] = {};
+
+// The command thread's side of a manager (null for a manager without one).
+MMgrBaseThread* thread_side(MMgrIf* mmgrIf) {
+    return mmgrIf != nullptr ? dynamic_cast<MMgrBaseThread*>(mmgrIf->GetMMgr()) : nullptr;
+}
 
 bool is(const char* word, const char* name) { return word != nullptr && strcasecmp(word, name) == 0; }
 
@@ -97,6 +103,9 @@ void hook() {
         MMgrIf* mmgrIf = nullptr;
         if (!MMgr::GetMMgrIf(i, &mmgrIf)) continue;
         local.targetId = i;
+        if (MMgrBaseThread* manager = thread_side(mmgrIf)) {
+            g_bkFea[i] = manager->ExchangeFeaCallbackFunc({&MMgr_Mcmd::LocalCallbackPoint, i, nullptr});
+        }
         g_bkIf[i] = mmgrIf->ExchangeCallbackFunc(local);
     }
     local.targetId = 0;
@@ -110,7 +119,10 @@ void unhook() {
     for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
         MMgrIf* mmgrIf = nullptr;
         if (MMgr::GetMMgrIf(i, &mmgrIf) && g_bkIf[i].func != nullptr) mmgrIf->ExchangeCallbackFunc(g_bkIf[i]);
+        MMgrBaseThread* manager = thread_side(mmgrIf);
+        if (manager != nullptr && g_bkFea[i].func != nullptr) manager->ExchangeFeaCallbackFunc(g_bkFea[i]);
         g_bkIf[i] = {};
+        g_bkFea[i] = {};
     }
     MMgrIf::ExchangeMMgrIfCallbackFunc(g_bkStatic);
 }
@@ -328,6 +340,7 @@ int des(long argc, char** argv) {
     UInt32 handle = mmgrIf->GetHandle();
     MprFileIf::ClearRegisteredMMgrIf(&handle, 1);
     g_bkIf[id] = {};
+    g_bkFea[id] = {};
     MPR::ErrCd result = MMgrIf::DeleteMMgr(mmgrIf);
     if (result != MPR::ER_OK) return failed("DeleteMMgr", result);
     put("DeleteMMgr() Success\r\n");

@@ -2703,6 +2703,8 @@ TEST_F(AviMMgrCard, ACommandInterruptsAStillPreLoadAndTellsWhetherItMayStartAgai
         std::vector<UInt32> want = {MMgrId::EVT_PRE_LOAD_STILL_END, MMgrId::CB_GET_INH_INFO, c.restart};
         EXPECT_EQ(heard.events, want);
         EXPECT_EQ(heard.breakIdInCompletion, MMgrId::CMD_GET_INH_INFO);
+        // Cleared once the command has ended, right after the restart event.
+        for (int i = 0; i < 1000 && m->GetPreLoadBreakCmdId() != 0; ++i) MprUtil_SleepMilli(1);
         EXPECT_EQ(m->GetPreLoadBreakCmdId(), 0u);
         m->AddRunCounts(-static_cast<int>(c.reads), 0);
     }

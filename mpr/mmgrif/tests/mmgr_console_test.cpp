@@ -175,9 +175,21 @@ TEST_F(MMgrConsole, MediaSalvageRestoreAndSuspendOfAMountedCard) {
     EXPECT_NE(Run("MMGR ls").find(": Mount       : "), std::string::npos);
 }
 
+// The feature core's receiver of a manager's feature events, counting what reaches it.
+UInt32 console_test_fea(unsigned long, unsigned long, void*, unsigned long, void* user) {
+    ++*static_cast<int*>(user);
+    return 0;
+}
+
 TEST_F(MMgrConsole, RemountMovieAndDebugCommandsOfAMountedCard) {
     ASSERT_EQ(Run("MMGR Cre AVI VX /dev/vx vx: 1 all").find("Error"), std::string::npos);
     ASSERT_NE(Run("MMGR Mount 0 " + m_drive).find(" Mount : MMgrGlobal::ER_OK"), std::string::npos);
+    // The feature core takes the manager's feature events, as it does for a manager it uses;
+    // while a command runs they reach the console instead.
+    MMgrIf* mmgrIf = nullptr;
+    ASSERT_TRUE(MMgr::GetMMgrIf(0, &mmgrIf));
+    int feaHeard = 0;
+    ASSERT_EQ(mmgrIf->GetMMgr()->SetFeaCallbackFunc(&console_test_fea, 7, &feaHeard), MMgrGlobal::ER_OK);
 
     // The remount runs on the console's thread and waits for nothing; the card stays mounted.
     Run("FLT MMGR DBG ON");
@@ -276,6 +288,12 @@ TEST_F(MMgrConsole, RemountMovieAndDebugCommandsOfAMountedCard) {
     std::string cancelled = Run("MMGR Format QUICK 1");
     EXPECT_NE(cancelled.find("CancelFormat\r\n"), std::string::npos) << cancelled;
     EXPECT_NE(cancelled.find(" Format : "), std::string::npos) << cancelled;
+    EXPECT_EQ(feaHeard, 0) << "the feature events of the commands went to the console";
+    auto* manager = dynamic_cast<MMgrBaseThread*>(mmgrIf->GetMMgr());
+    ASSERT_NE(manager, nullptr);
+    MMgrCallbackSlot back = manager->ExchangeFeaCallbackFunc({&console_test_fea, 7, &feaHeard});
+    EXPECT_EQ(back.func, &console_test_fea) << "the feature core's receiver is back after each command";
+    EXPECT_EQ(back.user, &feaHeard);
 }
 
 }  // namespace mmgr_console_test
