@@ -172,14 +172,19 @@ int cmd_set_type(long argc, char** argv) {
     return 1;
 }
 
+// The interfaces this console made: only those it deletes (the feature core's own stay
+// with the feature core, which still uses them).
+MovieRecorderIf* s_madeMovieIf = nullptr;
+ThumbnailRecorderIf* s_madeThumbIf = nullptr;
+
 int cmd_create(long, char**) {
     if (RecorderMcmd::mb_rec_type == 0 && RecorderMcmd::mp_movieIf == nullptr) {
-        RecorderMcmd::mp_movieIf = new MovieRecorderIf();
-        RecorderMcmd::mp_movieIf->SetCallback(MovieRecorderIf::kUserValue, &console_callback, &s_msg);
+        s_madeMovieIf = new MovieRecorderIf();
+        s_madeMovieIf->SetCallback(MovieRecorderIf::kUserValue, &console_callback, &s_msg);
         line("new MovieRecorderIf");
     } else if (RecorderMcmd::mb_rec_type == 2 && RecorderMcmd::mp_thumbIf == nullptr) {
-        RecorderMcmd::mp_thumbIf = new ThumbnailRecorderIf();
-        RecorderMcmd::mp_thumbIf->SetCallback(ThumbnailRecorderIf::kUserValue, &console_callback, &s_msg);
+        s_madeThumbIf = new ThumbnailRecorderIf();
+        s_madeThumbIf->SetCallback(ThumbnailRecorderIf::kUserValue, &console_callback, &s_msg);
         line("new ThumbnailRecorderIf");
     }
     return 1;
@@ -187,14 +192,22 @@ int cmd_create(long, char**) {
 
 int cmd_delete(long, char**) {
     if (RecorderMcmd::mb_rec_type == 0) {
-        delete RecorderMcmd::mp_movieIf;
-        RecorderMcmd::mp_movieIf = nullptr;
+        if (RecorderMcmd::mp_movieIf != s_madeMovieIf) {
+            line(" Unexecutable Command");
+            return 0;
+        }
+        delete s_madeMovieIf;  // it leaves the table as it goes
+        s_madeMovieIf = nullptr;
         line("delete MovieRecorderIf");
     } else if (RecorderMcmd::mb_rec_type == 1) {
         line("delete StillRecorderIf");
     } else {
-        delete RecorderMcmd::mp_thumbIf;
-        RecorderMcmd::mp_thumbIf = nullptr;
+        if (RecorderMcmd::mp_thumbIf != s_madeThumbIf) {
+            line(" Unexecutable Command");
+            return 0;
+        }
+        delete s_madeThumbIf;
+        s_madeThumbIf = nullptr;
         RecorderMcmd::mp_mmgrThumbnail = nullptr;
         line("delete ThumbnailRecorderIf");
     }
@@ -518,6 +531,19 @@ UInt32 RecorderMcmd::mb_rec_type = 0;
 MovieRecorderIf* RecorderMcmd::mp_movieIf = nullptr;
 ThumbnailRecorderIf* RecorderMcmd::mp_thumbIf = nullptr;
 FeaMMgr* RecorderMcmd::mp_mmgrThumbnail = nullptr;
+
+void RecorderMcmd::RegisterRecorderIf(UInt32 kind, BaseRecorderIf* recorderIf) {
+    if (kind == 0) mp_movieIf = static_cast<MovieRecorderIf*>(recorderIf);
+    if (kind == 2) mp_thumbIf = static_cast<ThumbnailRecorderIf*>(recorderIf);
+}
+
+void RecorderMcmd::UnregisterRecorderIf(UInt32 kind) {
+    if (kind == 0) mp_movieIf = nullptr;
+    if (kind == 2) {
+        mp_thumbIf = nullptr;
+        mp_mmgrThumbnail = nullptr;
+    }
+}
 
 int RecorderMcmd::ExecSubCmd(long argc, char** argv) { return MonLib::ExecSubCmd(kSubTbl, argc - 1, argv + 1); }
 

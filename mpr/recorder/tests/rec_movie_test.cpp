@@ -899,6 +899,16 @@ TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
     EXPECT_NE(Run("REC setType THUMB").find(" Set Rec Type : THUMBNAIL"), std::string::npos);
     EXPECT_NE(Run("REC RecStart").find(" Invalid RecMode."), std::string::npos);
     Run("REC setType MOVIE");
+    // The recorder the feature core made (the fixture's) is the one the commands address;
+    // the console does not delete it under its owner.
+    EXPECT_EQ(RecorderMcmd::mp_movieIf, m_if);
+    EXPECT_NE(Run("REC Info").find("  MOVIE :  active  : "), std::string::npos);
+    EXPECT_EQ(Run("REC create").find("new MovieRecorderIf"), std::string::npos) << "one movie recorder at a time";
+    EXPECT_NE(Run("REC delete").find(" Unexecutable Command"), std::string::npos);
+    EXPECT_EQ(RecorderMcmd::mp_movieIf, m_if);
+    delete m_if;
+    m_if = nullptr;
+    EXPECT_EQ(RecorderMcmd::mp_movieIf, nullptr) << "it left the console's table as it went";
     EXPECT_NE(Run("REC test werr media").find(" Unexecutable Command"), std::string::npos) << "no recorder yet";
     std::string none = Run("REC Info");
     for (const char* head : {"  MOVIE :  unknown\r\n", "  STILL :  unknown\r\n", "  THUMB :  unknown\r\n"}) {
@@ -944,6 +954,7 @@ TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
     Run("REC exit");
     EXPECT_NE(Run("REC delete").find("delete MovieRecorderIf"), std::string::npos);
     EXPECT_EQ(RecorderMcmd::mp_movieIf, nullptr);
+
     RecorderMcmd::mp_findMMgr = nullptr;
     // The movie table of the card; the stream cache takes its area 12 when the lay-out places
     // one there (the movie recording's does not: its still stream is not placed).
