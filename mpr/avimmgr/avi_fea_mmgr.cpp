@@ -43,6 +43,8 @@ ErrCd AviFeaMMgr::GetPbCodecType(UInt32* out) {
 
 UInt32 AviFeaMMgr::GetDeviceType() { return mp_mmgr->GetDeviceType(); }
 
+void AviFeaMMgr::PrintStatus() { mp_mmgr->PrintStatus(); }
+
 void AviFeaMMgr::GetWriteAlignmentSize(UInt32* kib, bool* valid) { mp_mmgr->GetWriteAlignmentSize(kib, valid); }
 
 ErrCd AviFeaMMgr::SetMp4RemcapMode(UInt32 recCodec, UInt32 definition, UInt32 quality, UInt32 audio) {

@@ -27,6 +27,7 @@ public:
     MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) override;
     MMgrGlobal::ErrCd GetCodecType(UInt32* out) override;
     UInt32 GetDeviceType() override;
+    void PrintStatus() override;
     void GetWriteAlignmentSize(UInt32* kib, bool* valid) override;
     MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 recCodec, UInt32 definition, UInt32 quality, UInt32 audio) override;
     dfs_If* GetDfsClient() override;

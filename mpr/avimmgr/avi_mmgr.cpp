@@ -483,8 +483,27 @@ UInt32 AviMMgr::ReadLoadCancel() {
 
 void AviMMgr::PrintStatus() {
     static const char* const kTypes[] = {"UNKNOWN", "DVD", "HDD", "VX", "SSD", "VFS", "FLASH", "USB Ext DVD", "ROM"};
+    auto app = [](UInt32 type) {
+        switch (type) {
+        case APP_AVCHD: return "AVCHD";
+        case APP_AVC_MP4: return "AVC_MP4";
+        case APP_MPEG4_MP4: return "MPEG4_MP4";
+        default: return "UNKNOWN";
+        }
+    };
+    auto flag = [](UInt32 value) { return value != 0 ? "TRUE" : "FALSE"; };
     MMgr_Mcmd::ConsolePrintf(1, "        - MMgrId              = [%x]\\n", static_cast<UInt32>(m_mmgrId));
+    MMgr_Mcmd::ConsolePrintf(1, "        - DriveMonitor        = [%x]\\n", avi_addr(mp_driveMonitor));
     MMgr_Mcmd::ConsolePrintf(1, "        - DFS                 = [%x]\\n", avi_addr(mp_dfsIf));
+    MMgr_Mcmd::ConsolePrintf(1, "        - AVCHD               = [%x]\\n", avi_addr(mp_avcHdIfo));
+    MMgr_Mcmd::ConsolePrintf(1, "        - AVI                 = [%x]\\n", avi_addr(mp_aviAcsr));
+    MMgr_Mcmd::ConsolePrintf(1, "        - ARI                 = [%x]\\n", avi_addr(mp_ari));
+    MMgr_Mcmd::ConsolePrintf(1, "        - MDV                 = [%x]\\n", avi_addr(mp_mdvIf));
+    // This manager keeps no CAO or DPOF object of its own.
+    MMgr_Mcmd::ConsolePrintf(1, "        - CAO                 = [%x]\\n", 0u);
+    MMgr_Mcmd::ConsolePrintf(1, "        - DPOF                = [%x]\\n", 0u);
+    MMgr_Mcmd::ConsolePrintf(1, "        - REM                 = [%x]\\n", avi_addr(mp_remcap));
+    MMgr_Mcmd::ConsolePrintf(1, "        - REM(MP4)            = [%x]\\n", avi_addr(mp_mp4Remcap));
     UInt32 state, busy, reads, writes;
     {
         std::lock_guard<sys::Mutex> guard(m_stateLock.m_mutex);
@@ -497,10 +516,30 @@ void AviMMgr::PrintStatus() {
     MMgr_Mcmd::ConsolePrintf(1, "        - STATUS busy         = [%x]\\n", busy);
     MMgr_Mcmd::ConsolePrintf(1, "        - STATUS read run     = [%x]\\n", reads);
     MMgr_Mcmd::ConsolePrintf(1, "        - STATUS write run    = [%x]\\n", writes);
+    UInt32 recovery;
+    {
+        std::lock_guard<sys::Mutex> guard(m_recoveryFlagLock.m_mutex);
+        recovery = m_recoveryFlag;
+    }
+    MMgr_Mcmd::ConsolePrintf(1, "        - LOCK STATUS         = %s\\n", recovery != 0 ? "Locked" : "UnLocked");
     if (m_deviceType <= 8) MMgr_Mcmd::ConsolePrintf(1, "        - Device Type         = %s\\n", kTypes[m_deviceType]);
     MMgr_Mcmd::ConsolePrintf(1, "        - Device Name         = %s\\n", m_deviceName);
     MMgr_Mcmd::ConsolePrintf(1, "        - Path Prefix         = %s\\n", m_pathPrefix);
-    MMgr_Mcmd::ConsolePrintf(1, "        - PullOutMediaCalled  = %s\\n", m_bPullOutMediaCalled ? "TRUE" : "FALSE");
+    MMgr_Mcmd::ConsolePrintf(1, "        - DCF PB  Max File    = %d\\n", m_dcfCountLimitPlay);
+    MMgr_Mcmd::ConsolePrintf(1, "        - DCF Rec Max File    = %d\\n", m_dcfCountLimitRec);
+    MMgr_Mcmd::ConsolePrintf(1, "        - DCF FILE LAP        = %s\\n", flag(m_dcfFileLap));
+    MMgr_Mcmd::ConsolePrintf(1, "        - DPOF USED FLAG      = %s\\n", flag(m_dpofUseFlag));
+    // The stills' folders, numbering and remaining count belong to the DCF side, which this
+    // manager leaves to the AV index: its own settings are the defaults.
+    MMgr_Mcmd::ConsolePrintf(1, "        - MAKE MISC DIR FLAG  = %s\\n", flag(0));
+    MMgr_Mcmd::ConsolePrintf(1, "        - DCF Rem Calc Mode   = STILL_REMAIN_CALC_NORMAL_MODE\\n");
+    MMgr_Mcmd::ConsolePrintf(1, "        - DirID(PB)           = %d\\n", 0u);
+    MMgr_Mcmd::ConsolePrintf(1, "        - DirID(REC)          = %d\\n", 0u);
+    MMgr_Mcmd::ConsolePrintf(1, "        - M2PS Numbering Mode = SERIES\\n");
+    MMgr_Mcmd::ConsolePrintf(1, "        - DCF Numbering Mode  = SERIES\\n");
+    MMgr_Mcmd::ConsolePrintf(1, "        - PullOutMediaCalled  = %s\\n", flag(m_bPullOutMediaCalled));
+    MMgr_Mcmd::ConsolePrintf(1, "        - PB  App Type        = %s\\n", app(m_pbAppType));
+    MMgr_Mcmd::ConsolePrintf(1, "        - REC App Type        = %s\\n", app(m_recAppType));
 }
 
 ErrCd AviMMgr::Suspend(const UInt32* types, UInt32 count) {

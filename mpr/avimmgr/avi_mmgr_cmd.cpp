@@ -91,6 +91,24 @@ void AviMMgr::SetResult(UInt32 eventId, ErrCd errStat, UInt32 second) {
 
 void AviMMgr::Main(UInt32 commandId, void* data) {
     m_execLock.m_mutex.lock();
+    // A still pre-load yields to the command: told to end, it clears its mark; the mark is
+    // tested again every 50 ms in case the wake-up is missed.
+    bool preLoadBroken = false;
+    m_preLoadSignal.m_mutex.lock();
+    if (m_preLoadRunning != 0) {
+        m_preLoadBreakCommandId = commandId;
+        m_preLoadSignal.m_mutex.unlock();
+        CallCallback(m_feaCallback, MMgrId::EVT_PRE_LOAD_STILL_END, nullptr, 0);
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "EVT_PRE_LOAD_STILL_END!!\\n");
+        m_preLoadSignal.m_mutex.lock();
+        while (m_preLoadRunning != 0) {
+            m_preLoadSignal.m_cond.wait_until_monotonic(m_preLoadSignal.m_mutex, sys::monotonic_ns() + 50000000);
+        }
+        preLoadBroken = true;
+    } else {
+        m_preLoadBreakCommandId = 0;
+    }
+    m_preLoadSignal.m_mutex.unlock();
     switch (commandId) {
     case MMgrId::CMD_DESTRUCT:
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, " ACCEPT : CMD_DESTRUCT\\n");
@@ -173,6 +191,22 @@ void AviMMgr::Main(UInt32 commandId, void* data) {
         PrintCallbackEvent(id, m_cmdResult.data, static_cast<UInt32>(size));
         CallCallback(slot, id, m_cmdResult.data, static_cast<UInt32>(size));
     }
+    if (preLoadBroken) {
+        // The pre-load may start again on a mounted medium that is idle or only read, with
+        // no pull-out pending, the DCF loaded and the stills not waiting for the AV index.
+        bool restart = CheckState(MMgrState::Mount | MMgrState::ReadRun) && m_pullOutNotifyPending != 1 &&
+                       mp_msm->GetDcfLoad() == 1 && (mp_msm->GetAviStillManage() == 0 || mp_msm->GetAviLoad() != 0);
+        if (restart) {
+            CallCallback(m_feaCallback, MMgrId::EVT_PRE_LOAD_STILL_RESTART_ENABLE, nullptr, 0);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "EVT_PRE_LOAD_STILL_RESTART_ENABLE!!\\n");
+        } else {
+            CallCallback(m_feaCallback, MMgrId::EVT_PRE_LOAD_STILL_RESTART_DISABLE, nullptr, 0);
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "EVT_PRE_LOAD_STILL_RESTART_DISABLE!!\\n");
+        }
+    }
+    m_preLoadSignal.m_mutex.lock();
+    m_preLoadBreakCommandId = 0;
+    m_preLoadSignal.m_mutex.unlock();
     m_execLock.m_mutex.unlock();
 }
 

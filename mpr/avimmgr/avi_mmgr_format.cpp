@@ -50,7 +50,7 @@ ErrCd AviMMgr::Format(const char* drive, const UInt8* uniqueId) {
 void AviMMgr::NotifyFormatProgress(const UInt32 percent[3]) {
     m_notification.eventId = MMgrId::EVT_FORMAT_PROGRESS;
     std::memcpy(m_notification.data, percent, 3 * sizeof(UInt32));
-    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bCb, " Format Progress \\n");
+    PrintCallbackEvent(MMgrId::EVT_FORMAT_PROGRESS, m_notification.data, 3 * sizeof(UInt32));
     CallCallback(m_feaCallback, MMgrId::EVT_FORMAT_PROGRESS, m_notification.data, 3 * sizeof(UInt32));
 }
 

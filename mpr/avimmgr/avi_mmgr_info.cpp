@@ -3,6 +3,7 @@
 // glue; the MP4 answers read from the file itself through a local cache and the MP4
 // library; and the console's lines for the two media records.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -591,6 +592,240 @@ const char* info_content_name(UInt32 type) {
 
 }  // namespace
 
+namespace {
+
+// The field lines of a traced event's record, one per field, read from the record at
+// increasing offsets; a record too short for a field ends the lines.
+class EventLines {
+public:
+    EventLines(const MMgr_Mcmd* mcmd, const void* record, UInt32 length)
+        : mp_mcmd(mcmd), mp_record(static_cast<const UInt8*>(record)), m_length(record != nullptr ? length : 0) {}
+
+    // The field's offset moved to a multiple of its size, as the record's layout keeps it.
+    bool Take(UInt32 size, UInt32 align, UInt32* out) {
+        m_at = (m_at + align - 1) / align * align;
+        if (m_at + size > m_length) return false;
+        UInt32 value = 0;
+        if (size == 1) value = mp_record[m_at];
+        if (size == 2) {
+            UInt16 half;
+            std::memcpy(&half, mp_record + m_at, 2);
+            value = half;
+        }
+        if (size == 4) std::memcpy(&value, mp_record + m_at, 4);
+        m_at += size;
+        *out = value;
+        return true;
+    }
+    void Line(const char* label, const char* text) {
+        char padded[32];
+        std::snprintf(padded, sizeof padded, "%-24s", label);
+        MMgr_Mcmd::Printf(mp_mcmd, 1, "   %s: %s\\n", padded, text);
+    }
+    void LineDec(const char* label, UInt32 value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%u", value);
+        Line(label, text);
+    }
+    bool Err(const char* label = "errStat") {
+        UInt32 v;
+        if (!Take(4, 4, &v)) return false;
+        Line(label, MMgr_Mcmd::GetErrName(v));
+        return true;
+    }
+    bool Dec(const char* label, UInt32 size = 4) {
+        UInt32 v;
+        if (!Take(size, size, &v)) return false;
+        LineDec(label, v);
+        return true;
+    }
+    bool Hex(const char* label) {
+        UInt32 v;
+        if (!Take(4, 4, &v)) return false;
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08X", v);
+        Line(label, text);
+        return true;
+    }
+    bool Flag(const char* label) {
+        UInt32 v;
+        if (!Take(1, 1, &v)) return false;
+        Line(label, v != 0 ? "TRUE" : "FALSE");
+        return true;
+    }
+    // An enumeration by its names; "?????" and the value for one it does not name.
+    bool Enum(const char* label, const UInt32* keys, const char* const* names, UInt32 count) {
+        UInt32 v;
+        if (!Take(4, 4, &v)) return false;
+        for (UInt32 i = 0; i < count; ++i) {
+            if (keys[i] == v) {
+                Line(label, names[i]);
+                return true;
+            }
+        }
+        char text[24];
+        std::snprintf(text, sizeof text, "?????%u", v);
+        Line(label, text);
+        return true;
+    }
+    // A time {td, year (16 bits each), month, day, hour, minute, second}.
+    bool Time(const char* label) {
+        UInt32 td, year, month, day, hour, minute, second;
+        if (!Take(2, 2, &td) || !Take(2, 2, &year) || !Take(1, 1, &month) || !Take(1, 1, &day) ||
+            !Take(1, 1, &hour) || !Take(1, 1, &minute) || !Take(1, 1, &second)) {
+            return false;
+        }
+        char text[48];
+        std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u td[%d]", year, month, day, hour, minute, second,
+                      static_cast<int>(static_cast<Int16>(td)));
+        Line(label, text);
+        return true;
+    }
+
+private:
+    const MMgr_Mcmd* mp_mcmd;
+    const UInt8* mp_record;
+    UInt32 m_length;
+    UInt32 m_at = 0;
+};
+
+// The labels of the 20 recording words of the movie remain and inhibit records.
+const char* const kRecQualityLabels[10] = {"LP", "SP", "HQ", "Reserved", "Reserved",
+                                           "Reserved", "FH", "FX", "Reserved", "Reserved"};
+
+void info_rec_words(EventLines& lines, const char* name) {
+    for (UInt32 i = 0; i < 20; ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%s%u (%s)", name, i + 1, kRecQualityLabels[i % 10]);
+        if (!lines.Hex(label)) return;
+    }
+}
+
+void info_content_type(EventLines& lines) {
+    UInt32 type;
+    if (lines.Take(4, 4, &type)) lines.Line("contentType", info_content_name(type));
+}
+
+void info_mp4_content(EventLines& lines) {
+    static const UInt32 kTvKeys[] = {0, 1, 255};
+    static const char* const kTvNames[] = {"TV_SYSTEM_NTSC", "TV_SYSTEM_PAL", "TV_SYSTEM_INVALID"};
+    static const UInt32 kScanKeys[] = {0, 1, 255};
+    static const char* const kScanNames[] = {"SCAN_MODE_INTERLACE", "SCAN_MODE_PROGRESSIVE", "SCAN_MODE_INVALID"};
+    static const UInt32 kQualityKeys[] = {1, 2, 255};
+    static const char* const kQualityNames[] = {"V_QUALITY_2", "V_QUALITY_3", "V_QUALITY_UNKNOWN"};
+    static const UInt32 kAudioKeys[] = {4, 255};
+    static const char* const kAudioNames[] = {"A_CODEC_AAC", "A_CODEC_INVALID"};
+    static const UInt32 kVideoKeys[] = {0, 2, 255};
+    static const char* const kVideoNames[] = {"V_CODEC_MPEG4", "V_CODEC_AVC", "V_CODEC_INVALID"};
+    static const UInt32 kAspectKeys[] = {0, 1, 255};
+    static const char* const kAspectNames[] = {"V_ASPECT_4_3", "V_ASPECT_16_9", "V_ASPECT_INVALID"};
+    (void)(lines.Err() && lines.Enum("tvSystem", kTvKeys, kTvNames, 3) && lines.Dec("xSize") && lines.Dec("ySize") &&
+           lines.Enum("scanMode", kScanKeys, kScanNames, 3) &&
+           lines.Enum("recQuality", kQualityKeys, kQualityNames, 3) &&
+           lines.Enum("audioType", kAudioKeys, kAudioNames, 2) && lines.Dec("audioCh") &&
+           lines.Enum("videoType", kVideoKeys, kVideoNames, 3) &&
+           lines.Enum("aspectInfo", kAspectKeys, kAspectNames, 3) && lines.Dec("duration(msec)") &&
+           lines.Flag("bIsModTimeValid") && lines.Flag("bIsTdValid") && lines.Time("modificationTime"));
+}
+
+void info_avchd_detail(EventLines& lines) {
+    static const UInt32 kAspectKeys[] = {0, 1, 2, 3};
+    static const char* const kAspectNames[] = {"4:3", "16:9", "3:2", "Fit"};
+    static const UInt32 kProtectKeys[] = {0, 1};
+    static const char* const kProtectNames[] = {"read only", "read/write"};
+    static const UInt32 kAudioKeys[] = {0, 1, 2, 3, 4, 5, 6, 255};
+    static const char* const kAudioNames[] = {"A_CODEC_AC3",  "A_CODEC_AC3_2CH", "A_CODEC_AC3_5_1CH", "A_CODEC_LPCM",
+                                              "A_CODEC_AAC",  "A_CODEC_AAC_1CH", "A_CODEC_AAC_2CH",   "A_CODEC_INVALID"};
+    if (!(lines.Err() && lines.Flag("bIsContentInfoValid") && lines.Dec("mainSizeX") && lines.Dec("mainSizeY") &&
+          lines.Enum("contAspect", kAspectKeys, kAspectNames, 4) &&
+          lines.Enum("protectInfo", kProtectKeys, kProtectNames, 2) && lines.Time("aviContentCreDate") &&
+          lines.Time("aviContentModDate") && lines.Enum("audioType", kAudioKeys, kAudioNames, 8) &&
+          lines.Dec("audioCh"))) {
+        return;
+    }
+    UInt32 quality;
+    if (!lines.Take(4, 4, &quality)) return;
+    lines.LineDec("quality", quality + 1);
+    (void)(lines.Dec("durationOfContent") && lines.Flag("bIsGpsDataValid"));
+}
+
+void info_fields(EventLines& lines, UInt32 eventId) {
+    switch (eventId) {
+    case MMgrId::CB_GET_RESTORE_STATUS:
+        (void)(lines.Err() && lines.Flag("bAvchdNeedRestore") && lines.Flag("bM2psNeedRestore") &&
+               lines.Flag("bStillNeedRestore"));
+        return;
+    case MMgrId::CB_GET_FORMAT_TIME:
+        (void)(lines.Err() && lines.Dec("formatTimeStage1") && lines.Dec("formatTimeStage2") &&
+               lines.Dec("formatTimeStage3"));
+        return;
+    case MMgrId::CB_GET_MOVIE_REMAIN:
+        if (!lines.Err()) return;
+        info_rec_words(lines, "movieRecRemain");
+        (void)(lines.Dec("addedToEntryOnPlaylist") && lines.Dec("enableAddToEntryOnPlaylist"));
+        return;
+    case MMgrId::CB_GET_INH_INFO: (void)(lines.Err() && lines.Hex("formatInh") && lines.Hex("aviRepairInh")); return;
+    case MMgrId::CB_GET_MOVIE_INH_INFO: {
+        static const char* const kNames[] = {
+            "moviePlayInh",          "movieDeleteInh",       "movieEraseInh",        "movieAddInh",
+            "movieMoveInh",          "movieDivideInh_forORG", "movieDivideInh_forPL", "movieConnectInh_forORG",
+            "movieConnectInh_forPL", "movieReviewDeleteInh", "finalizeInh",          "unfinalizeInh",
+            "setDiscNameInh",        "dvdMenuCreateInh",     "reconstructionInh",    "recModeChangeInh",
+            "movieAddAllInh",        "aviRepairInh",         "movieAttrChgInh"};
+        if (!lines.Err()) return;
+        info_rec_words(lines, "movieRecInh");
+        for (const char* name : kNames) {
+            if (!lines.Hex(name)) return;
+        }
+        return;
+    }
+    case MMgrId::CB_GET_REPAIR_INFO: (void)(lines.Err() && lines.Dec("repairTime")); return;
+    case MMgrId::CB_GET_MP4_CONTENT_INFO: info_mp4_content(lines); return;
+    case MMgrId::CB_GET_MOVIE_ATTRIBUTE_INFO: {
+        UInt32 protect;
+        if (lines.Err() && lines.Take(4, 4, &protect)) lines.Line("protectInfo", protect == 0 ? "read only" : "read/write");
+        return;
+    }
+    case MMgrId::CB_GET_AVCHD_CONTENT_DETAIL_INFO: info_avchd_detail(lines); return;
+    case MMgrId::CB_SALVAGE:
+    case MMgrId::CB_RESTORE:
+    case MMgrId::CB_REPAIR:
+        if (lines.Err()) info_content_type(lines);
+        return;
+    case MMgrId::EVT_FORMAT_PROGRESS:
+        (void)(lines.Dec("physical format(%)") && lines.Dec("file system format(%)") &&
+               lines.Dec("application format(%)"));
+        return;
+    default: lines.Err(); return;
+    }
+}
+
+// The progress notifications of the chapter and repair work: their title carries the
+// result's name and the done and total counts.
+const char* info_progress_title(UInt32 eventId) {
+    switch (eventId) {
+    case 0x2400f00e: return " Copy [%s]  %d / %d\\n";
+    case 0x2400f00f: return " Delete [%s]  %d / %d\\n";
+    case 0x2400f010: return " Move [%s]  %d / %d\\n";
+    case 0x2400f011: return " Protect [%s]  %d / %d\\n";
+    case 0x2400f012: return " Repair File Check [%s]  %d / %d\\n";
+    case 0x2400f013: return " Repair Exec [%s]  %d / %d\\n";
+    case 0x2400f014: return " AVCHD Rename Directory [%s]  %d / %d\\n";
+    default: return nullptr;
+    }
+}
+
+const char* info_pre_load_title(UInt32 eventId) {
+    switch (eventId) {
+    case MMgrId::EVT_PRE_LOAD_STILL_END: return "EVT_PRE_LOAD_STILL_END\\n";
+    case MMgrId::EVT_PRE_LOAD_STILL_RESTART_ENABLE: return "EVT_PRE_LOAD_STILL_RESTART_ENABLE\\n";
+    case MMgrId::EVT_PRE_LOAD_STILL_RESTART_DISABLE: return "EVT_PRE_LOAD_STILL_RESTART_DISABLE\\n";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 // The console's trace of one delivered event (with the callback trace switched on).
 void AviMMgr::PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 length) {
     if (!MMgr_Mcmd::m_bCb) return;
@@ -598,12 +833,22 @@ void AviMMgr::PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 leng
                       static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(this)));
     MMgr_Mcmd::Printf(mp_mcmd, 1, "           MsgAddr [%x] MsgLen [%x]\\n",
                       static_cast<UInt32>(reinterpret_cast<std::uintptr_t>(record)), length);
+    UInt32 first = 0;
+    if (record != nullptr && length >= 4) std::memcpy(&first, record, 4);
+    if (const char* progress = info_progress_title(eventId)) {
+        UInt32 words[3] = {};
+        if (record != nullptr) std::memcpy(words, record, length < sizeof words ? length : sizeof words);
+        MMgr_Mcmd::Printf(mp_mcmd, 1, progress, MMgr_Mcmd::GetErrName(words[0]), words[1], words[2]);
+        return;
+    }
+    if (const char* preLoad = info_pre_load_title(eventId)) {
+        MMgr_Mcmd::Printf(mp_mcmd, 1, preLoad);
+        return;
+    }
     const char* title = nullptr;
     for (const EventTitle& t : kEventTitles) {
         if (t.id == eventId) title = t.title;
     }
-    UInt32 first = 0;
-    if (record != nullptr && length >= 4) std::memcpy(&first, record, 4);
     if (title == nullptr) {
         if (record == nullptr) {
             MMgr_Mcmd::Printf(mp_mcmd, 1, "           EventID [%x] \\n", eventId);
@@ -617,12 +862,8 @@ void AviMMgr::PrintCallbackEvent(UInt32 eventId, const void* record, UInt32 leng
         PrintMediaInfo(record);
     } else if (eventId == MMgrId::CB_GET_MOVIE_MEDIA_INFO && length >= sizeof(MPR::MovieMediaInfoRec)) {
         PrintMovieMediaInfo(record);
-    } else if (length >= 4) {
-        MMgr_Mcmd::Printf(mp_mcmd, 1, "   errStat     : %s\\n", MMgr_Mcmd::GetErrName(first));
-        if ((eventId == MMgrId::CB_SALVAGE || eventId == MMgrId::CB_RESTORE) && length >= 8) {
-            UInt32 type = 0;
-            std::memcpy(&type, static_cast<const UInt8*>(record) + 4, 4);
-            MMgr_Mcmd::Printf(mp_mcmd, 1, "   contentType : %s\\n", info_content_name(type));
-        }
+    } else {
+        EventLines lines(mp_mcmd, record, length);
+        info_fields(lines, eventId);
     }
 }

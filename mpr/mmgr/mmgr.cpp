@@ -110,6 +110,26 @@ bool MMgr::CheckState(UInt32 mask) {
     return false;
 }
 
+void MMgr::SetPreLoadStill() {
+    m_preLoadSignal.m_mutex.lock();
+    m_preLoadRunning = 1;
+    m_preLoadSignal.m_mutex.unlock();
+}
+
+void MMgr::ClearPreLoadStill() {
+    m_preLoadSignal.m_mutex.lock();
+    m_preLoadRunning = 0;
+    m_preLoadSignal.m_cond.broadcast();
+    m_preLoadSignal.m_mutex.unlock();
+}
+
+UInt32 MMgr::GetPreLoadBreakCmdId() {
+    m_preLoadSignal.m_mutex.lock();
+    UInt32 id = m_preLoadBreakCommandId;
+    m_preLoadSignal.m_mutex.unlock();
+    return id;
+}
+
 ErrCd MMgr::GetState(UInt32* out) {
     if (out == nullptr) return ER_INVALID_PARAM;
     MMgrLockGuard guard(m_stateLock);
@@ -327,6 +347,12 @@ UInt32 MMgrBaseThread::GetCurrentCommandId() {
 void MMgrBaseThread::SetCurrentCommandId(UInt32 id) {
     MMgrLockGuard guard(m_commandLock);
     m_currentCommandId = id;
+}
+
+MMgrCallbackSlot MMgrBaseThread::ExchangeFeaCallbackFunc(const MMgrCallbackSlot& slot) {
+    MMgrCallbackSlot before = m_feaCallback;
+    m_feaCallback = slot;
+    return before;
 }
 
 UInt32 MMgrBaseThread::CallCallback(const MMgrCallbackSlot& slot, UInt32 eventId, void* record, UInt32 length) {

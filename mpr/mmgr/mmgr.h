@@ -58,6 +58,10 @@ constexpr UInt32 CB_MOUNT = 0x24000001, CB_UNMOUNT = 0x24000002, CB_LOAD = 0x240
                  CB_END_REPAIR = 0x2400f00c, EVT_REPAIR_CHECK_PROGRESS = 0x2400f012, EVT_REPAIR_PROGRESS = 0x2400f013;
 // Results to the control callback.
 constexpr UInt32 CB_SUSPEND_DONE = 0x20004006, CB_RESUME_DONE = 0x20004007;
+// A still pre-load of the feature side and the commands that interrupt it (Fea callback,
+// no record).
+constexpr UInt32 EVT_PRE_LOAD_STILL_END = 0x2400f015, EVT_PRE_LOAD_STILL_RESTART_ENABLE = 0x2400f016,
+                 EVT_PRE_LOAD_STILL_RESTART_DISABLE = 0x2400f017;
 }  // namespace MMgrId
 
 // Manager states (one at a time in the state word; the same numbers serve as mask bits).
@@ -159,6 +163,13 @@ public:
     void AddRunCounts(int reads, int writes);
     const MMgr_Log* GetLog() const { return mp_log; }
     MMgr_Mcmd* GetMcmd() const { return mp_mcmd; }
+    // A still pre-load of the feature side on this medium marks itself running; the next
+    // command then tells it to yield (EVT_PRE_LOAD_STILL_END) and waits until it clears the
+    // mark, and after its completion tells whether the pre-load may start again. The id of
+    // the command that interrupted it while that command runs, else 0.
+    void SetPreLoadStill();
+    void ClearPreLoadStill();
+    UInt32 GetPreLoadBreakCmdId();
 
     // ---- the table of live manager interfaces -----------------------------------------
     static void InitStatic();
@@ -227,6 +238,9 @@ public:
 
     bool PostCommand(UInt32 commandId, const void* data, UInt32 length);
     static UInt32 CallCallback(const MMgrCallbackSlot& slot, UInt32 eventId, void* record, UInt32 length);
+    // Puts another record in place of the feature callback and answers the one it replaced
+    // (the console's hooks; nothing else changes).
+    MMgrCallbackSlot ExchangeFeaCallbackFunc(const MMgrCallbackSlot& slot);
     MMgrGlobal::ErrCd Init(bool createThread, UInt32 threadId);
     MMgrGlobal::ErrCd StartThread();
     bool HasThread() const { return mp_thread != nullptr; }

@@ -37,6 +37,12 @@ Caught g_caught = {};
 MMgrIf* g_list[MMgr::kMaxMMgr] = {};
 MMgrIf::CallbackRecord g_bkIf[MMgr::kMaxMMgr] = {};
 MMgrIf::CallbackRecord g_bkStatic = {};
+MMgrCallbackSlot g_bkFea[MMgr::kMaxMMgr] = {};
+
+// The command thread's side of a manager (null for a manager without one).
+MMgrBaseThread* thread_side(MMgrIf* mmgrIf) {
+    return mmgrIf != nullptr ? dynamic_cast<MMgrBaseThread*>(mmgrIf->GetMMgr()) : nullptr;
+}
 
 bool is(const char* word, const char* name) { return word != nullptr && strcasecmp(word, name) == 0; }
 
@@ -97,6 +103,9 @@ void hook() {
         MMgrIf* mmgrIf = nullptr;
         if (!MMgr::GetMMgrIf(i, &mmgrIf)) continue;
         local.targetId = i;
+        if (MMgrBaseThread* manager = thread_side(mmgrIf)) {
+            g_bkFea[i] = manager->ExchangeFeaCallbackFunc({&MMgr_Mcmd::LocalCallbackPoint, i, nullptr});
+        }
         g_bkIf[i] = mmgrIf->ExchangeCallbackFunc(local);
     }
     local.targetId = 0;
@@ -110,7 +119,10 @@ void unhook() {
     for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
         MMgrIf* mmgrIf = nullptr;
         if (MMgr::GetMMgrIf(i, &mmgrIf) && g_bkIf[i].func != nullptr) mmgrIf->ExchangeCallbackFunc(g_bkIf[i]);
+        MMgrBaseThread* manager = thread_side(mmgrIf);
+        if (manager != nullptr && g_bkFea[i].func != nullptr) manager->ExchangeFeaCallbackFunc(g_bkFea[i]);
         g_bkIf[i] = {};
+        g_bkFea[i] = {};
     }
     MMgrIf::ExchangeMMgrIfCallbackFunc(g_bkStatic);
 }
@@ -328,6 +340,7 @@ int des(long argc, char** argv) {
     UInt32 handle = mmgrIf->GetHandle();
     MprFileIf::ClearRegisteredMMgrIf(&handle, 1);
     g_bkIf[id] = {};
+    g_bkFea[id] = {};
     MPR::ErrCd result = MMgrIf::DeleteMMgr(mmgrIf);
     if (result != MPR::ER_OK) return failed("DeleteMMgr", result);
     put("DeleteMMgr() Success\r\n");
@@ -487,6 +500,11 @@ int format(long argc, char** argv) {
     AviMMgr* avi = static_cast<AviMMgr*>(mmgr);
     MMgrGlobal::ErrCd result = avi->Format(avi->GetMountedDrive(), nullptr);
     if (result != MMgrGlobal::ER_OK) return failed("Format", result);
+    if (!utility && argc > 2 && MprUtil_DecToInt(argv[2]) != 0) {
+        MprUtil_SleepMilli(static_cast<int>(MprUtil_DecToInt(argv[2])));
+        put("CancelFormat\r\n");
+        avi->CancelFormat();
+    }
     for (;;) {
         if (MMgr_Mcmd::WaitCallback(0xFFFFFFFF) != 0) return 0;
         if (g_caught.eventId == MMgrId::CB_FORMAT) break;
@@ -605,13 +623,6 @@ int nothing(long argc, char** argv) {
     return 1;
 }
 
-// The sub-commands whose manager operations this manager kind does not offer yet.
-int disabled(long argc, char** argv) {
-    echo(argc, argv);
-    MMGR_CONSOLE_IF(argv[0]);
-    return failed(argv[0], MPR::ER_DISABLED);
-}
-
 // The repair sub-commands: "GetRepairInfo" through the interface, the others on the
 // manager. The repair type's word, or UINT32_MAX for one that names none.
 UInt32 repair_type(long argc, char** argv) {
@@ -695,6 +706,109 @@ int repair(long argc, char** argv) {
     int done = result != MMgrGlobal::ER_OK ? failed(name, result) : completion(name);
     free_repair_work();
     return done;
+}
+
+// The current manager when it is one of the AV index, else null.
+AviMMgr* current_avi(MMgrIf* mmgrIf) {
+    MMgr* mmgr = mmgrIf->GetMMgr();
+    return mmgr != nullptr && mmgr->GetMMgrType() == 2 ? static_cast<AviMMgr*>(mmgr) : nullptr;
+}
+
+// A word that is not one of the command's: its usage text; 0.
+int usage(const char* text) {
+    put(text);
+    return 0;
+}
+
+// "Power" and "Usb": the interfaces of this manager kind offer no power or USB entry.
+int power_usb(long argc, char** argv) {
+    echo(argc, argv);
+    bool power = is(argv[0], "Power");
+    if (argc < 2) return few(power ? "Power <On/Off>  " : "Usb <On/Off>");
+    bool on = is(argv[1], "ON");
+    if (!on && !is(argv[1], "OFF")) return usage(power ? "Power <On/Off>\r\n" : "Usb <On/Off>\r\n");
+    const char* operation = power ? (on ? "PowerOn" : "PowerOff") : (on ? "USBEntry" : "USBExit");
+    MMGR_CONSOLE_IF(operation);
+    return failed(operation, MPR::ER_DISABLED);
+}
+
+// "Remount": the manager's unmount and mount of its medium, on this thread; no wait.
+int remount(long argc, char** argv) {
+    echo(argc, argv);
+    MMGR_CONSOLE_IF("Remount");
+    MMgr* mmgr = mmgrIf->GetMMgr();
+    MMgrGlobal::ErrCd result = mmgr != nullptr ? mmgr->Remount() : MMgrGlobal::ER_DISABLED;
+    return result != MMgrGlobal::ER_OK ? failed("Remount", result) : 1;
+}
+
+// "GetMovieAttributeInfo" and "GetAvcHdContentDetailInfo": a movie of the original list by
+// its group and content id; its completion.
+int movie_info(long argc, char** argv) {
+    echo(argc, argv);
+    bool detail = is(argv[0], "GetAvcHdContentDetailInfo");
+    const char* name = detail ? "GetAvcHdContentDetailInfo" : "GetMovieAttributeInfo";
+    if (argc < 3) {
+        return few(detail ? "GetAvcHdContentDetailInfo <groupId> <contentId>"
+                          : "GetMovieAttributeInfo <groupId> <contentId>");
+    }
+    MMGR_CONSOLE_IF(name);
+    const MPR::EntryId entry = {0, MprUtil_DecToInt(argv[1]), MprUtil_DecToInt(argv[2])};
+    return request(name, detail ? mmgrIf->GetAvcHdContentDetailInfo(entry) : mmgrIf->GetMovieAttributeInfo(entry));
+}
+
+// The list type of a word: "ORG" 0, "PL" 1, "HL" 2, "REPAIR" 3, else UINT32_MAX.
+UInt32 list_type(const char* word) {
+    static const char* const kLists[] = {"ORG", "PL", "HL", "REPAIR"};
+    for (UInt32 i = 0; i < 4; ++i) {
+        if (is(word, kLists[i])) return i;
+    }
+    return 0xFFFFFFFF;
+}
+
+// "ContentsCount", "Duration" and "Gps": the AVCHD movies' counts, durations and GPS
+// records, which the interfaces of this manager kind do not offer.
+int movie_query(long argc, char** argv) {
+    echo(argc, argv);
+    if (is(argv[0], "ContentsCount")) {
+        if (argc < 2) return few("ContentsCount <DVD/AVCHD/M2PS/STILL>");
+        if (!is(argv[1], "AVCHD")) return usage("ContentsCount <AVCHD>\r\n");
+        MMGR_CONSOLE_IF("GetMovieContentsCount");
+        return failed("GetMovieContentsCount", MPR::ER_DISABLED);
+    }
+    if (is(argv[0], "Duration")) {
+        if (argc < 5) return few("Duration <DVD/AVCHD/M2PS> <ORG/PL> <groupId> <contentId>");
+        if (!is(argv[1], "AVCHD") || list_type(argv[2]) == 0xFFFFFFFF) {
+            return usage("Duration <AVCHD> <ORG/PL> <groupId> <contentId>\r\n");
+        }
+        MMGR_CONSOLE_IF("GetMovieContentDuration");
+        return failed("GetMovieContentDuration", MPR::ER_DISABLED);
+    }
+    if (argc < 6) return few("Gps <AVCHD/M2PS> <ORG/PL> <groupId> <contentId> <count> [<Cancel(msec)>]");
+    if (!is(argv[1], "AVCHD") || list_type(argv[2]) == 0xFFFFFFFF) {
+        return usage("Gps <AVCHD> <ORG/PL> <groupId> <contentId> <count> [<cancel(msec)>]\r\n");
+    }
+    MMGR_CONSOLE_IF("GetGpsBasicInfo");
+    return failed("GetGpsBasicInfo", MPR::ER_DISABLED);
+}
+
+// "SetMovieRecMode", "ClearMovieRecMode" and "GetWriteAlignmentSize": the manager's movie
+// recording support, on this thread; no wait.
+int rec_mode(long argc, char** argv) {
+    echo(argc, argv);
+    const char* name = is(argv[0], "SetMovieRecMode")     ? "SetMovieRecMode"
+                       : is(argv[0], "ClearMovieRecMode") ? "ClearMovieRecMode"
+                                                          : "GetWriteAlignmentSize";
+    MMGR_CONSOLE_IF(name);
+    AviMMgr* avi = current_avi(mmgrIf);
+    if (avi == nullptr) return failed(name, MPR::ER_DISABLED);
+    if (is(name, "GetWriteAlignmentSize")) {
+        UInt32 size = 0;
+        bool valid = false;
+        avi->GetWriteAlignmentSize(&size, &valid);
+        return 1;
+    }
+    MMgrGlobal::ErrCd result = is(name, "SetMovieRecMode") ? avi->SetMovieRecMode() : avi->ClearMovieRecMode();
+    return result != MMgrGlobal::ER_OK ? failed(name, result) : 1;
 }
 
 #undef MMGR_CONSOLE_IF
@@ -821,6 +935,30 @@ int debug_recovery(long argc, char** argv, bool enter) {
 int debug_enter(long argc, char** argv) { return debug_recovery(argc, argv, true); }
 int debug_exit(long argc, char** argv) { return debug_recovery(argc, argv, false); }
 
+int debug_change_prefix(long argc, char** argv) {
+    echo(argc, argv);
+    if (argc < 2) return few("ChangePrefix <path>");
+    MMgrIf* mmgrIf = current();
+    AviMMgr* avi = mmgrIf != nullptr ? current_avi(mmgrIf) : nullptr;
+    if (avi == nullptr) return failed("ChangePrefix", MPR::ER_DISABLED);
+    char changed[256] = {};
+    MMgrGlobal::ErrCd result = avi->ChangePrefix(changed, argv[1], sizeof changed);
+    if (result != MMgrGlobal::ER_OK) return failed("ChangePrefix", result);
+    put("after:");
+    put(changed);
+    MonLib::PutCrLf();
+    return 1;
+}
+
+int debug_rec_status(long argc, char** argv) {
+    echo(argc, argv);
+    MMgrIf* mmgrIf = current();
+    AviMMgr* avi = mmgrIf != nullptr ? current_avi(mmgrIf) : nullptr;
+    if (avi == nullptr) return failed("GetRecMovieStatus", MPR::ER_DISABLED);
+    put(avi->GetRecMovieStatus() ? "GetRecMovieStatus : OK\r\n" : "GetRecMovieStatus : NG\r\n");
+    return 1;
+}
+
 const MonCmdTbl kDebugCommands[] = {
     {"PrintGps", &debug_gps, "PrintGps <ON/OFF>"},
     {"SetContentsManageType", &debug_manage, "SetContentsManageType <ALL/MOVIE>"},
@@ -828,6 +966,8 @@ const MonCmdTbl kDebugCommands[] = {
     {"ExitRecovery", &debug_exit, "ExitRecovery [<MMgrId>]"},
     {"Lock", &debug_lock, "Lock <true/false>"},
     {"Cancel", &nothing, "Cancel"},
+    {"ChangePrefix", &debug_change_prefix, "ChangePrefix <path>"},
+    {"GetRecMovieStatus", &debug_rec_status, "GetRecMovieStatus"},
     {nullptr, nullptr, nullptr},
 };
 
@@ -837,8 +977,8 @@ const MonCmdTbl kCommands[] = {
     {"ls", &ls, "ls "},
     {"ch", &ch, "ch <id>"},
     {"Info", &info, "Info"},
-    {"Err", &err, "Err <ErrCode>"},
     {"Log", &log, "Log <ALL or ID>"},
+    {"Err", &err, "Err <ErrCode>"},
     {"Cre", &cre, "Cre <MMgrType> <DeviceType> <DeviceName> <Prefix> <MMgrId> <AVI Manage>"},
     {"Des", &des, "Des <id>"},
     {"Mount", &mount, "Mount [<Cancel(msec)>]"},
@@ -849,7 +989,9 @@ const MonCmdTbl kCommands[] = {
     {"Unload", &plain_request, "Unload"},
     {"Format", &format, "Format <VR/VF/PVR/HD> [<NORMAL/WIDE>] or <FULL/QUICK> [<Cancel(msec)>]"},
     {"FormatForUtility", &format, "FormatForUtility <FULL/QUICK>"},
-    {"Remount", &disabled, "Remount"},
+    {"Power", &power_usb, "Power <On/Off>  "},
+    {"Usb", &power_usb, "Usb <On/Off>"},
+    {"Remount", &remount, "Remount"},
     {"Salvage", &salvage, "Salvage"},
     {"Restore", &salvage, "Restore"},
     {"Recovery", &recovery, "Recovery"},
@@ -866,6 +1008,14 @@ const MonCmdTbl kCommands[] = {
     {"Inh", &query, "Inh [<DVD/AVCHD/M2PS/STILL>]"},
     {"Remain", &query, "Remain [<DVD/AVCHD/M2PS/STILL>]"},
     {"GetFormatTime", &format_time, "GetFormatTime <VR/VF/PVR/HD> or <FULL/QUICK>"},
+    {"GetMovieAttributeInfo", &movie_info, "GetMovieAttributeInfo <groupId> <contentId>"},
+    {"GetAvcHdContentDetailInfo", &movie_info, "GetAvcHdContentDetailInfo <groupId> <contentId>"},
+    {"ContentsCount", &movie_query, "ContentsCount <DVD/AVCHD/M2PS/STILL>"},
+    {"Duration", &movie_query, "Duration <DVD/AVCHD/M2PS> <ORG/PL> <groupId> <contentId>"},
+    {"Gps", &movie_query, "Gps <AVCHD/M2PS> <ORG/PL> <groupId> <contentId> <count> [<Cancel(msec)>]"},
+    {"SetMovieRecMode", &rec_mode, "SetMovieRecMode"},
+    {"ClearMovieRecMode", &rec_mode, "ClearMovieRecMode"},
+    {"GetWriteAlignmentSize", &rec_mode, "GetWriteAlignmentSize"},
     {"CTRL", &ctrl, "CTRL : Few argument(s)."},
     {"Debug", &debug, "Debug : Few argument(s)."},
     {nullptr, nullptr, nullptr},

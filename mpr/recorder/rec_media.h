@@ -130,6 +130,24 @@ public:
     UInt32 GetState() const { return m_state; }
     const RecLog* GetLog() const { return mp_log; }
 
+    // The writer parameters the console shows; the recording neither fills nor reads them.
+    struct WriteParam {
+        UInt32 intervalWriteAndFlush;
+        UInt32 inhibitWriteStillBufSize;
+        UInt32 ruvLimitSize;
+        UInt32 streamBufferAlignmentSize;
+        UInt32 blockSizeOfWriting;
+        UInt32 alignmentSizeOfWriting;
+        bool b_enableUnderAlignmentSize;
+        bool b_nextRuvWriteAlignment;
+        UInt32 nextRuvWriteAlignmentSize;
+        bool b_openFileForHddRec;
+    };
+    const WriteParam& GetWriteParam() const { return m_writeParam; }
+    // 0 HD, 1 SD (3 until set); 0 DVD, 1 HDD, 2 memory card, 3 flash (4 until set).
+    UInt32 GetWriteDefinition() const { return m_writeDefinition; }
+    UInt32 GetWriteDevice() const { return m_writeDevice; }
+
     // {time scale x 100 / frame duration, total frames, entry frames} of a side-information
     // time payload {0, total, entry, frame duration, time scale}; a frame duration of 0
     // gives 0 as the first value and " ### DIV /0! ###" on ERR.
@@ -167,6 +185,9 @@ protected:
     MemAreaInfo m_areas[kAreas] = {};
     MovieRecParam m_param = {};
     UInt32 m_thumbParam[5] = {};
+    WriteParam m_writeParam = {};
+    UInt32 m_writeDefinition = 3;
+    UInt32 m_writeDevice = 4;
 
 private:
     bool mb_cancelStart = false;

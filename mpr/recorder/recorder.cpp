@@ -249,9 +249,12 @@ void MovieRecorder::AudioOf(UInt32 audio, UInt32 codec, UInt32* type, UInt32* ch
 MovieRecorderIf::MovieRecorderIf() : BaseRecorderIf(0) {
     mp_recorder = new MovieRecorder(this);
     mp_recorder->SetChannels(RecorderMcmd::GetChannels(0));
+    RecorderMcmd::RegisterRecorderIf(0, this);
 }
 
-MovieRecorderIf::~MovieRecorderIf() = default;
+MovieRecorderIf::~MovieRecorderIf() {
+    if (RecorderMcmd::mp_movieIf == this) RecorderMcmd::UnregisterRecorderIf(0);
+}
 
 UInt32 MovieRecorderIf::SetCallback(UInt32 user, MprCallbackFunc fn, void* owner) {
     RecorderMcmd::Trace(m_index, 3);
@@ -411,9 +414,12 @@ UInt32 ThumbnailRecorder::ThumbnailRecStart() {
 ThumbnailRecorderIf::ThumbnailRecorderIf() : BaseRecorderIf(2) {
     mp_recorder = new ThumbnailRecorder(this);
     mp_recorder->SetChannels(RecorderMcmd::GetChannels(2));
+    RecorderMcmd::RegisterRecorderIf(2, this);
 }
 
-ThumbnailRecorderIf::~ThumbnailRecorderIf() = default;
+ThumbnailRecorderIf::~ThumbnailRecorderIf() {
+    if (RecorderMcmd::mp_thumbIf == this) RecorderMcmd::UnregisterRecorderIf(2);
+}
 
 UInt32 ThumbnailRecorderIf::SetCallback(UInt32 user, MprCallbackFunc fn, void* owner) {
     RecorderMcmd::Trace(m_index, 3);

@@ -22,6 +22,7 @@ constexpr UInt32 kNotReady = 0x1C000010;  // the operation needs what is not the
 }  // namespace RecErr
 
 // The recorder console's print channels, five per instance (0 movie, 1 still, 2 thumbnail).
+class BaseRecorderIf;
 class MovieRecorderIf;
 class ThumbnailRecorderIf;
 
@@ -39,8 +40,15 @@ public:
     static MMgrLookup mp_findMMgr;
     // The recorder kind the commands address: 0 movie, 1 still, 2 thumbnail.
     static UInt32 mb_rec_type;
+    // The movie and thumbnail recorder interfaces enter themselves here when they are made
+    // (kind 0 movie, 2 thumbnail) and leave when they are deleted, so that the commands
+    // address the recorder the feature core uses as well as one made on the console.
     static MovieRecorderIf* mp_movieIf;
     static ThumbnailRecorderIf* mp_thumbIf;
+    static void RegisterRecorderIf(UInt32 kind, BaseRecorderIf* recorderIf);
+    static void UnregisterRecorderIf(UInt32 kind);
+    // The media manager "setMmgrinfo" chose for the thumbnail recorder (null: none).
+    static FeaMMgr* mp_mmgrThumbnail;
     // The recorder trace record of an interface call (0x100 + the call's code, with
     // 0x4000 for instance 1 and 0x8000 for instance 2).
     static void Trace(UInt32 index, UInt32 apiCode);

@@ -57,33 +57,99 @@ bool movie_only(const char* invalid = " Invalid RecMode.") {
     return false;
 }
 
+// "MMgr(<index>) : " for the index the lookup gives the manager under (nothing when none).
+void put_mmgr_index(FeaMMgr* mmgr) {
+    if (mmgr == nullptr || RecorderMcmd::mp_findMMgr == nullptr) return;
+    for (UInt32 i = 0; i < 3; ++i) {
+        if (RecorderMcmd::mp_findMMgr(i) != mmgr) continue;
+        say("MMgr(");
+        MonLib::PutDec(i);
+        say(") : ");
+        return;
+    }
+}
+
+const char* device_name(FeaMMgr* mmgr) {
+    switch (mmgr != nullptr ? mmgr->GetDeviceType() : 0) {
+    case 1: return "DVD  ";
+    case 2: return "HDD  ";
+    case 3: return "VX   ";
+    case 6: return "FLASH";
+    default: return "?????";
+    }
+}
+
 int cmd_info(long, char**) {
     say("*** Recorder Package Informations ***\r\n\r\n");
     say("---\r\n");
     say("          instance : MMgrID  : dev   : app/codec  \r\n");
     const char* heads[3] = {"  MOVIE :  ", "  STILL :  ", "  THUMB :  "};
-    const bool present[3] = {RecorderMcmd::mp_movieIf != nullptr, false, RecorderMcmd::mp_thumbIf != nullptr};
+    const Recorder* recorders[3] = {
+        RecorderMcmd::mp_movieIf != nullptr ? RecorderMcmd::mp_movieIf->GetRecorder() : nullptr, nullptr,
+        RecorderMcmd::mp_thumbIf != nullptr ? RecorderMcmd::mp_thumbIf->GetRecorder() : nullptr};
     for (UInt32 k = 0; k < 3; ++k) {
         say(heads[k]);
-        if (!present[k]) {
+        const Recorder* r = recorders[k];
+        if (r == nullptr) {
             line("unknown");
             continue;
         }
         say("active ");
         say(" : ");
-        const Recorder* r = k == 0 ? static_cast<const Recorder*>(RecorderMcmd::mp_movieIf->GetRecorder())
-                                   : static_cast<const Recorder*>(RecorderMcmd::mp_thumbIf->GetRecorder());
-        line(r->GetMedia() == nullptr ? "UNDECIDED" : "MMgr(0) : ");
+        if (r->GetMedia() == nullptr) {
+            line("UNDECIDED");
+            continue;
+        }
+        // The AV-index managers report no disc format: the line ends after the device.
+        FeaMMgr* mmgr = k == 0 ? r->GetMMgr() : RecorderMcmd::mp_mmgrThumbnail;
+        put_mmgr_index(mmgr);
+        say(device_name(mmgr));
+        line(" : ");
+    }
+    if (recorders[0] != nullptr && recorders[0]->GetMedia() != nullptr && recorders[0]->GetMMgr() != nullptr) {
+        recorders[0]->GetMMgr()->PrintStatus();
     }
     return 1;
 }
 
+void put_hex_field(const char* text, UInt32 value) {
+    say(text);
+    MonLib::PutHex(8, value);
+}
+
+void put_dec_field(const char* text, UInt32 value) {
+    say(text);
+    MonLib::PutDec(value);
+}
+
 int cmd_minfo(long, char**) {
     if (!movie_only(" Unexecutable Command")) return 0;
+    const Recorder* r = RecorderMcmd::mp_movieIf->GetRecorder();
+    const RecMedia* media = r->GetMedia();
+    if (media == nullptr) {
+        line(" Unexecutable Command");
+        return 0;
+    }
+    static const char* const kDefinitions[] = {"HD", "SD"};
+    static const char* const kDevices[] = {"DVD", "HDD", "VX", "FLASH"};
+    UInt32 definition = media->GetWriteDefinition(), device = media->GetWriteDevice();
     say("Movie Recorder Parameters ...");
-    say(" Definition : HD, Device : FLASH");
-    say("\r\n PS/TS Buffer Size          = 0x");
-    MonLib::PutHex(8, RecorderMcmd::mp_movieIf->GetRecorder()->GetAreas()[10].size);
+    say(" Definition : ");
+    say(definition < 2 ? kDefinitions[definition] : "??");
+    say(", Device : ");
+    say(device < 4 ? kDevices[device] : "???");
+    const RecMedia::WriteParam& p = media->GetWriteParam();
+    put_hex_field("\r\n PS/TS Buffer Size          = 0x", r->GetAreas()[10].size);
+    put_dec_field("\r\n intervalWriteAndFlush      = ", p.intervalWriteAndFlush);
+    put_hex_field("\r\n inhibitWriteStillBufSize   = 0x", p.inhibitWriteStillBufSize);
+    put_hex_field("\r\n ruvLimitSize               = 0x", p.ruvLimitSize);
+    put_hex_field("\r\n streamBufferAlignmentSize  = 0x", p.streamBufferAlignmentSize);
+    put_hex_field("\r\n blockSizeOfWriting         = 0x", p.blockSizeOfWriting);
+    put_hex_field("\r\n alignmentSizeOfWriting     = 0x", p.alignmentSizeOfWriting);
+    put_dec_field("\r\n b_enableUnderAlignmentSize = ", p.b_enableUnderAlignmentSize ? 1 : 0);
+    put_dec_field("\r\n b_nextRuvWriteAlignment    = ", p.b_nextRuvWriteAlignment ? 1 : 0);
+    put_hex_field("\r\n nextRuvWriteAlignmentSize  = 0x", p.nextRuvWriteAlignmentSize);
+    put_dec_field("\r\n b_openFileForHddRec        = ", p.b_openFileForHddRec ? 1 : 0);
     say("\r\n\r\n");
     return 1;
 }
@@ -106,14 +172,19 @@ int cmd_set_type(long argc, char** argv) {
     return 1;
 }
 
+// The interfaces this console made: only those it deletes (the feature core's own stay
+// with the feature core, which still uses them).
+MovieRecorderIf* s_madeMovieIf = nullptr;
+ThumbnailRecorderIf* s_madeThumbIf = nullptr;
+
 int cmd_create(long, char**) {
     if (RecorderMcmd::mb_rec_type == 0 && RecorderMcmd::mp_movieIf == nullptr) {
-        RecorderMcmd::mp_movieIf = new MovieRecorderIf();
-        RecorderMcmd::mp_movieIf->SetCallback(MovieRecorderIf::kUserValue, &console_callback, &s_msg);
+        s_madeMovieIf = new MovieRecorderIf();
+        s_madeMovieIf->SetCallback(MovieRecorderIf::kUserValue, &console_callback, &s_msg);
         line("new MovieRecorderIf");
     } else if (RecorderMcmd::mb_rec_type == 2 && RecorderMcmd::mp_thumbIf == nullptr) {
-        RecorderMcmd::mp_thumbIf = new ThumbnailRecorderIf();
-        RecorderMcmd::mp_thumbIf->SetCallback(ThumbnailRecorderIf::kUserValue, &console_callback, &s_msg);
+        s_madeThumbIf = new ThumbnailRecorderIf();
+        s_madeThumbIf->SetCallback(ThumbnailRecorderIf::kUserValue, &console_callback, &s_msg);
         line("new ThumbnailRecorderIf");
     }
     return 1;
@@ -121,14 +192,23 @@ int cmd_create(long, char**) {
 
 int cmd_delete(long, char**) {
     if (RecorderMcmd::mb_rec_type == 0) {
-        delete RecorderMcmd::mp_movieIf;
-        RecorderMcmd::mp_movieIf = nullptr;
+        if (RecorderMcmd::mp_movieIf != s_madeMovieIf) {
+            line(" Unexecutable Command");
+            return 0;
+        }
+        delete s_madeMovieIf;  // it leaves the table as it goes
+        s_madeMovieIf = nullptr;
         line("delete MovieRecorderIf");
     } else if (RecorderMcmd::mb_rec_type == 1) {
         line("delete StillRecorderIf");
     } else {
-        delete RecorderMcmd::mp_thumbIf;
-        RecorderMcmd::mp_thumbIf = nullptr;
+        if (RecorderMcmd::mp_thumbIf != s_madeThumbIf) {
+            line(" Unexecutable Command");
+            return 0;
+        }
+        delete s_madeThumbIf;
+        s_madeThumbIf = nullptr;
+        RecorderMcmd::mp_mmgrThumbnail = nullptr;
         line("delete ThumbnailRecorderIf");
     }
     return 1;
@@ -145,6 +225,7 @@ int cmd_set_mmgr(long argc, char** argv) {
         RecorderMcmd::mp_movieIf->SetMMgrInfo(mmgr, 0);
     } else if (RecorderMcmd::mb_rec_type == 2 && RecorderMcmd::mp_thumbIf != nullptr) {
         RecorderMcmd::mp_thumbIf->SetMMgrInfo(mmgr, 0);
+        RecorderMcmd::mp_mmgrThumbnail = mmgr;
     } else if (RecorderMcmd::mb_rec_type != 1) {
         line(" Unexecutable Command");
         return 0;
@@ -155,7 +236,29 @@ int cmd_set_mmgr(long argc, char** argv) {
 }
 
 // The card's movie map is sub type 4 (the built memory map has 3-5 for movie recording).
+// The thumbnail recorder's table is that of use 12, sub type 6 (its layout does not follow
+// the medium).
+MemAreaInfo* stream_table(UInt32 use, UInt32 subType) {
+    if (MemInfo::mp_streamAreaAddr != nullptr) return MemInfo::ChangeStreamArea(use, subType);
+    MemAreaInfo* table = MemInfo::AllocStreamArea(use, subType);
+    // On a core whose stream memory was never set up for a use, set it up for this one.
+    if (table == nullptr && MemInfo::Setup(use) != 0) table = MemInfo::AllocStreamArea(use, subType);
+    return table;
+}
+
+bool has_thumbnail_mmgr() { return RecorderMcmd::mp_mmgrThumbnail != nullptr && RecorderMcmd::mp_thumbIf != nullptr; }
+
 int cmd_set_mem_tbl(long argc, char** argv) {
+    if (has_thumbnail_mmgr()) {
+        MemAreaInfo* table = stream_table(12, 6);
+        if (table == nullptr) {
+            line(" Memory Table Not Exist !!");
+            return 0;
+        }
+        RecorderMcmd::mp_thumbIf->SetMemoryTable(table);
+        line("ThumbnailRecorder SetMemoryTable");
+        return 1;
+    }
     bool still = argc > 1 && same(argv[1], "STILL");
     if (argc > 2 && !same(argv[2], "DVD") && !same(argv[2], "HDD")) {
         line(" sorry, it has not corresponded yet");
@@ -163,14 +266,7 @@ int cmd_set_mem_tbl(long argc, char** argv) {
     }
     if (still) line(" type = MemInfo::MEM_TBL_STILL_REC;");
     const UInt32 use = still ? 3 : 2;
-    MemAreaInfo* table = nullptr;
-    if (MemInfo::mp_streamAreaAddr != nullptr) {
-        table = MemInfo::ChangeStreamArea(use, 4);
-    } else {
-        table = MemInfo::AllocStreamArea(use, 4);
-        // On a core whose stream memory was never set up for a use, set it up for this one.
-        if (table == nullptr && MemInfo::Setup(use) != 0) table = MemInfo::AllocStreamArea(use, 4);
-    }
+    MemAreaInfo* table = stream_table(use, 4);
     if (table == nullptr) {
         line(" Memory Table Not Exist !!");
         return 0;
@@ -275,7 +371,7 @@ int cmd_flush(long, char**) {
 }
 
 int cmd_thumb_start(long, char**) {
-    if (RecorderMcmd::mb_rec_type != 2 || RecorderMcmd::mp_thumbIf == nullptr) {
+    if (!has_thumbnail_mmgr()) {
         say(" Invalid RecMode.\r\n");
         return 0;
     }
@@ -285,7 +381,7 @@ int cmd_thumb_start(long, char**) {
 }
 
 int cmd_thumb_param(long, char**) {
-    if (RecorderMcmd::mb_rec_type != 2 || RecorderMcmd::mp_thumbIf == nullptr) {
+    if (!has_thumbnail_mmgr()) {
         line("ThumbnailRecorder only");
         return 0;
     }
@@ -434,6 +530,20 @@ RecorderMcmd::MMgrLookup RecorderMcmd::mp_findMMgr = nullptr;
 UInt32 RecorderMcmd::mb_rec_type = 0;
 MovieRecorderIf* RecorderMcmd::mp_movieIf = nullptr;
 ThumbnailRecorderIf* RecorderMcmd::mp_thumbIf = nullptr;
+FeaMMgr* RecorderMcmd::mp_mmgrThumbnail = nullptr;
+
+void RecorderMcmd::RegisterRecorderIf(UInt32 kind, BaseRecorderIf* recorderIf) {
+    if (kind == 0) mp_movieIf = static_cast<MovieRecorderIf*>(recorderIf);
+    if (kind == 2) mp_thumbIf = static_cast<ThumbnailRecorderIf*>(recorderIf);
+}
+
+void RecorderMcmd::UnregisterRecorderIf(UInt32 kind) {
+    if (kind == 0) mp_movieIf = nullptr;
+    if (kind == 2) {
+        mp_thumbIf = nullptr;
+        mp_mmgrThumbnail = nullptr;
+    }
+}
 
 int RecorderMcmd::ExecSubCmd(long argc, char** argv) { return MonLib::ExecSubCmd(kSubTbl, argc - 1, argv + 1); }
 

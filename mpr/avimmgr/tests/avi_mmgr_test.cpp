@@ -2632,3 +2632,106 @@ TEST_F(AviMMgrRepair, ACancelReachesAnEstimateThatRunsInAnotherThread) {
 }
 
 }  // namespace avi_mmgr_test
+
+namespace avi_mmgr_test {
+
+// The events of a command that interrupts a still pre-load, in the order they arrive; the
+// pre-load yields when told to end.
+struct PreLoadHeard {
+    AviMMgr* mmgr = nullptr;
+    sys::Mutex mutex;
+    std::vector<UInt32> events;
+    UInt32 breakIdInCompletion = 0;
+    MprUtil_Event restart, completion;
+    void Add(UInt32 id) {
+        std::lock_guard<sys::Mutex> guard(mutex);
+        events.push_back(id);
+    }
+};
+UInt32 avi_test_preload_fea(unsigned long, unsigned long eventId, void*, unsigned long msgLen, void* user) {
+    PreLoadHeard* h = static_cast<PreLoadHeard*>(user);
+    h->Add(static_cast<UInt32>(eventId));
+    EXPECT_EQ(msgLen, 0u);
+    if (eventId == MMgrId::EVT_PRE_LOAD_STILL_END) h->mmgr->ClearPreLoadStill();
+    if (eventId == MMgrId::EVT_PRE_LOAD_STILL_RESTART_ENABLE || eventId == MMgrId::EVT_PRE_LOAD_STILL_RESTART_DISABLE)
+        h->restart.Set(1);
+    return 0;
+}
+UInt32 avi_test_preload_general(unsigned long, unsigned long eventId, void*, unsigned long, void* user) {
+    PreLoadHeard* h = static_cast<PreLoadHeard*>(user);
+    h->Add(static_cast<UInt32>(eventId));
+    h->breakIdInCompletion = h->mmgr->GetPreLoadBreakCmdId();
+    h->completion.Set(1);
+    return 0;
+}
+
+TEST_F(AviMMgrCard, ACommandInterruptsAStillPreLoadAndTellsWhetherItMayStartAgain) {
+    StartCard("avimmgr-preload", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(State(), MMgrState::Mount);
+    MsmIf* msm = m->GetMsm();
+    PreLoadHeard heard;
+    heard.mmgr = m;
+    m->SetFeaCallbackFunc(&avi_test_preload_fea, 0, &heard);
+    m->SetCallbackFunc(&avi_test_preload_general, 0, &heard);
+
+    const UInt32 kEnable = MMgrId::EVT_PRE_LOAD_STILL_RESTART_ENABLE, kDisable = MMgrId::EVT_PRE_LOAD_STILL_RESTART_DISABLE;
+    struct Case {
+        const char* what;
+        UInt32 dcfLoad, stillManage, aviLoad, reads;
+        UInt32 restart;
+    } const kCases[] = {
+        {"DCF loaded, stills not in the AV index", 1, 0, 0, 0, kEnable},
+        {"a read running", 1, 0, 0, 1, kEnable},
+        {"stills in a loaded AV index", 1, 1, 1, 0, kEnable},
+        {"stills in an AV index not loaded", 1, 1, 0, 0, kDisable},
+        {"DCF not loaded", 0, 0, 0, 0, kDisable},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        msm->SetDcfLoad(c.dcfLoad);
+        msm->SetAviStillManage(c.stillManage);
+        msm->SetAviLoad(c.aviLoad);
+        m->AddRunCounts(static_cast<int>(c.reads), 0);
+        heard.events.clear();
+        m->SetPreLoadStill();
+        ASSERT_EQ(m->GetInhInfo(), ER_OK);
+        ASSERT_EQ(heard.restart.Wait(60000), 1u);
+        std::vector<UInt32> want = {MMgrId::EVT_PRE_LOAD_STILL_END, MMgrId::CB_GET_INH_INFO, c.restart};
+        EXPECT_EQ(heard.events, want);
+        EXPECT_EQ(heard.breakIdInCompletion, MMgrId::CMD_GET_INH_INFO);
+        // Cleared once the command has ended, right after the restart event.
+        for (int i = 0; i < 1000 && m->GetPreLoadBreakCmdId() != 0; ++i) MprUtil_SleepMilli(1);
+        EXPECT_EQ(m->GetPreLoadBreakCmdId(), 0u);
+        m->AddRunCounts(-static_cast<int>(c.reads), 0);
+    }
+
+    // Without a pre-load a command sends none of the three events (the second command runs
+    // only after the first one's handler has ended).
+    heard.completion.Wait(0);
+    heard.events.clear();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(m->GetInhInfo(), ER_OK);
+        ASSERT_EQ(heard.completion.Wait(60000), 1u);
+        while (m->IsBusy()) MprUtil_SleepMilli(10);
+    }
+    EXPECT_EQ(heard.events, (std::vector<UInt32>{MMgrId::CB_GET_INH_INFO, MMgrId::CB_GET_INH_INFO}));
+
+    // On a medium no longer mounted the pre-load may not start again.
+    msm->SetDcfLoad(1);
+    msm->SetAviStillManage(0);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(heard.completion.Wait(60000), 1u);
+    while (m->IsBusy()) MprUtil_SleepMilli(10);
+    heard.events.clear();
+    m->SetPreLoadStill();
+    ASSERT_EQ(m->GetInhInfo(), ER_OK);
+    ASSERT_EQ(heard.restart.Wait(60000), 1u);
+    std::vector<UInt32> want = {MMgrId::EVT_PRE_LOAD_STILL_END, MMgrId::CB_GET_INH_INFO, kDisable};
+    EXPECT_EQ(heard.events, want);
+}
+
+}  // namespace avi_mmgr_test

@@ -40,6 +40,8 @@ public:
     // The device the medium is on (1 DVD, 2 HDD, 3 memory card, 6 flash) and its write
     // alignment in KiB with its validity flag.
     virtual UInt32 GetDeviceType() { return 3; }
+    // The manager's status on the console (the recorder console's information).
+    virtual void PrintStatus() {}
     virtual void GetWriteAlignmentSize(UInt32* kib, bool* valid) {
         *kib = 1024;
         *valid = true;

@@ -3,6 +3,8 @@
 // controller's suspend and resume.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fs/fsys/tests/fsys_fixture.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
 #include "mpr/mmgrif/mmgr_if.h"
@@ -171,6 +173,127 @@ TEST_F(MMgrConsole, MediaSalvageRestoreAndSuspendOfAMountedCard) {
     EXPECT_NE(Run("MMGR ls").find(": Suspend     : "), std::string::npos);
     EXPECT_NE(Run("MMGR CTRL Resume TRUE").find(" Resume : MMgrGlobal::ER_OK"), std::string::npos);
     EXPECT_NE(Run("MMGR ls").find(": Mount       : "), std::string::npos);
+}
+
+// The feature core's receiver of a manager's feature events, counting what reaches it.
+UInt32 console_test_fea(unsigned long, unsigned long, void*, unsigned long, void* user) {
+    ++*static_cast<int*>(user);
+    return 0;
+}
+
+TEST_F(MMgrConsole, RemountMovieAndDebugCommandsOfAMountedCard) {
+    ASSERT_EQ(Run("MMGR Cre AVI VX /dev/vx vx: 1 all").find("Error"), std::string::npos);
+    ASSERT_NE(Run("MMGR Mount 0 " + m_drive).find(" Mount : MMgrGlobal::ER_OK"), std::string::npos);
+    // The feature core takes the manager's feature events, as it does for a manager it uses;
+    // while a command runs they reach the console instead.
+    MMgrIf* mmgrIf = nullptr;
+    ASSERT_TRUE(MMgr::GetMMgrIf(0, &mmgrIf));
+    int feaHeard = 0;
+    ASSERT_EQ(mmgrIf->GetMMgr()->SetFeaCallbackFunc(&console_test_fea, 7, &feaHeard), MMgrGlobal::ER_OK);
+
+    // The remount runs on the console's thread and waits for nothing; the card stays mounted.
+    Run("FLT MMGR DBG ON");
+    std::string remounted = Run("MMGR Remount");
+    Run("FLT MMGR DBG OFF");
+    EXPECT_NE(remounted.find("Remount : "), std::string::npos) << remounted;
+    EXPECT_EQ(remounted.find("Error = ["), std::string::npos) << remounted;
+    EXPECT_EQ(remounted.find("(Local Callback)"), std::string::npos) << remounted;
+    EXPECT_NE(Run("MMGR ls").find("  0 :   ---> : Avi      : Mount       : "), std::string::npos);
+
+    // Requests by hand and their answers or usage texts.
+    struct Row {
+        const char* line;
+        const char* answer;
+    } const kRows[] = {
+        {"MMGR Power", ": Few argument(s).\r\nPower <On/Off>  "},
+        {"MMGR Power Up", "Power <On/Off>\r\nMON>"},
+        {"MMGR Power On", "PowerOn Error = [MPR::ER_DISABLED]"},
+        {"MMGR Usb off", "USBExit Error = [MPR::ER_DISABLED]"},
+        {"MMGR GetMovieAttributeInfo 1", ": Few argument(s).\r\nGetMovieAttributeInfo <groupId> <contentId>"},
+        {"MMGR GetMovieAttributeInfo 1 1", " GetMovieAttributeInfo : "},
+        {"MMGR GetAvcHdContentDetailInfo 1 1", " GetAvcHdContentDetailInfo : "},
+        {"MMGR ContentsCount MP4", "ContentsCount <AVCHD>\r\nMON>"},
+        {"MMGR ContentsCount AVCHD", "GetMovieContentsCount Error = [MPR::ER_DISABLED]"},
+        {"MMGR Duration AVCHD XX 1 1", "Duration <AVCHD> <ORG/PL> <groupId> <contentId>\r\nMON>"},
+        {"MMGR Duration AVCHD PL 1 1", "GetMovieContentDuration Error = [MPR::ER_DISABLED]"},
+        {"MMGR Gps M2PS ORG 1 1 4", "Gps <AVCHD> <ORG/PL> <groupId> <contentId> <count> [<cancel(msec)>]\r\nMON>"},
+        {"MMGR Gps AVCHD ORG 1 1 4", "GetGpsBasicInfo Error = [MPR::ER_DISABLED]"},
+        {"MMGR SetMovieRecMode", "MMGR SetMovieRecMode\r\nMON>"},
+        {"MMGR ClearMovieRecMode", "MMGR ClearMovieRecMode\r\nMON>"},
+        {"MMGR GetWriteAlignmentSize", "MMGR GetWriteAlignmentSize\r\nMON>"},
+        {"MMGR Debug ChangePrefix vx:\\DCIM", "after:vx:\\DCIM\r\n"},
+        {"MMGR Debug ChangePrefix", ": Few argument(s)."},
+        {"MMGR Debug GetRecMovieStatus", "GetRecMovieStatus : "},
+    };
+    for (const Row& row : kRows) {
+        std::string answer = Run(row.line);
+        EXPECT_NE(answer.find(row.answer), std::string::npos) << row.line << "\n" << answer;
+    }
+    // The attribute query reaches the manager and completes (no AVCHD database on this card).
+    std::string attribute = Run("MMGR GetMovieAttributeInfo 1 1");
+    EXPECT_NE(attribute.find("(Local Callback)"), std::string::npos) << attribute;
+
+    // The trace of a completion shows every field of its record.
+    struct Trace {
+        const char* line;
+        std::vector<const char*> fields;
+    } const kTraces[] = {
+        {"MMGR Inh", {" GetInhInfo \r\n", "   errStat                 : ", "   formatInh               : 0x",
+                      "   aviRepairInh            : 0x"}},
+        {"MMGR Inh AVCHD",
+         {" GetMovieInhInfo \r\n", "   movieRecInh1 (LP)       : 0x", "   movieRecInh17 (FH)      : 0x",
+          "   movieAttrChgInh         : 0x"}},
+        {"MMGR Remain AVCHD",
+         {" GetMovieRemain \r\n", "   movieRecRemain8 (FX)    : 0x", "   enableAddToEntryOnPlaylist: "}},
+        {"MMGR GetFormatTime FULL", {" GetFormatTime \r\n", "   formatTimeStage3        : "}},
+        {"MMGR Format QUICK",
+         {" Format Progress \r\n", "   physical format(%)      : ", "   application format(%)   : 100\r\n",
+          " Format \r\n", "   errStat                 : MMgrGlobal::ER_OK"}},
+    };
+    for (const Trace& trace : kTraces) {
+        std::string answer = Run(trace.line);
+        size_t from = 0;
+        for (const char* field : trace.fields) {
+            size_t next = answer.find(field, from);
+            EXPECT_NE(next, std::string::npos) << trace.line << ": " << field << "\n" << answer;
+            if (next != std::string::npos) from = next;
+        }
+    }
+
+    // The manager's status shows its parts and whether it is held for a recovery.
+    std::string status = Run("MMGR Info");
+    for (const char* line : {"--------- AVI Media Manager    [", "        - DriveMonitor        = [",
+                             "        - REM(MP4)            = [", "        - LOCK STATUS         = UnLocked",
+                             "        - Device Type         = VX", "        - DCF PB  Max File    = ",
+                             "        - PullOutMediaCalled  = FALSE", "        - REC App Type        = AVCHD"}) {
+        EXPECT_NE(status.find(line), std::string::npos) << line << "\n" << status;
+    }
+    EXPECT_EQ(Run("MMGR Debug EnterRecovery 0").find("Error"), std::string::npos);
+    EXPECT_NE(Run("MMGR Info").find("        - LOCK STATUS         = Locked"), std::string::npos);
+    EXPECT_EQ(Run("MMGR Debug ExitRecovery 0").find("Error"), std::string::npos);
+    EXPECT_NE(Run("MMGR Info").find("        - LOCK STATUS         = UnLocked"), std::string::npos);
+
+    // The sub-commands are listed in the command's order.
+    std::string names = Run("MMGR ?");
+    size_t at = 0;
+    for (const char* name : {"ls", "Log", "Err", "FormatForUtility", "Power", "Usb", "Remount", "GetFormatTime",
+                             "GetMovieAttributeInfo", "GetAvcHdContentDetailInfo", "ContentsCount", "Duration", "Gps",
+                             "SetMovieRecMode", "ClearMovieRecMode", "GetWriteAlignmentSize", "CTRL", "Debug"}) {
+        size_t next = names.find(name, at);
+        EXPECT_NE(next, std::string::npos) << name << "\n" << names;
+        if (next != std::string::npos) at = next;
+    }
+
+    // A format asked to stop after a moment: the cancel is told and the format completes.
+    std::string cancelled = Run("MMGR Format QUICK 1");
+    EXPECT_NE(cancelled.find("CancelFormat\r\n"), std::string::npos) << cancelled;
+    EXPECT_NE(cancelled.find(" Format : "), std::string::npos) << cancelled;
+    EXPECT_EQ(feaHeard, 0) << "the feature events of the commands went to the console";
+    auto* manager = dynamic_cast<MMgrBaseThread*>(mmgrIf->GetMMgr());
+    ASSERT_NE(manager, nullptr);
+    MMgrCallbackSlot back = manager->ExchangeFeaCallbackFunc({&console_test_fea, 7, &feaHeard});
+    EXPECT_EQ(back.func, &console_test_fea) << "the feature core's receiver is back after each command";
+    EXPECT_EQ(back.user, &feaHeard);
 }
 
 }  // namespace mmgr_console_test

@@ -899,8 +899,24 @@ TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
     EXPECT_NE(Run("REC setType THUMB").find(" Set Rec Type : THUMBNAIL"), std::string::npos);
     EXPECT_NE(Run("REC RecStart").find(" Invalid RecMode."), std::string::npos);
     Run("REC setType MOVIE");
+    // The recorder the feature core made (the fixture's) is the one the commands address;
+    // the console does not delete it under its owner.
+    EXPECT_EQ(RecorderMcmd::mp_movieIf, m_if);
+    EXPECT_NE(Run("REC Info").find("  MOVIE :  active  : "), std::string::npos);
+    EXPECT_EQ(Run("REC create").find("new MovieRecorderIf"), std::string::npos) << "one movie recorder at a time";
+    EXPECT_NE(Run("REC delete").find(" Unexecutable Command"), std::string::npos);
+    EXPECT_EQ(RecorderMcmd::mp_movieIf, m_if);
+    delete m_if;
+    m_if = nullptr;
+    EXPECT_EQ(RecorderMcmd::mp_movieIf, nullptr) << "it left the console's table as it went";
     EXPECT_NE(Run("REC test werr media").find(" Unexecutable Command"), std::string::npos) << "no recorder yet";
+    std::string none = Run("REC Info");
+    for (const char* head : {"  MOVIE :  unknown\r\n", "  STILL :  unknown\r\n", "  THUMB :  unknown\r\n"}) {
+        EXPECT_NE(none.find(head), std::string::npos) << head << "\n" << none;
+    }
     EXPECT_NE(Run("REC create").find("new MovieRecorderIf"), std::string::npos);
+    EXPECT_NE(Run("REC Info").find("  MOVIE :  active  : UNDECIDED\r\n"), std::string::npos);
+    EXPECT_NE(Run("REC minfo").find(" Unexecutable Command"), std::string::npos) << "no recording media yet";
     EXPECT_NE(Run("REC setMmgrinfo 3").find(" MMGR Instance Not Exist !!"), std::string::npos);
     g_consoleMMgr = &m_mmgr;
     RecorderMcmd::mp_findMMgr = &console_mmgr;
@@ -912,6 +928,16 @@ TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
         seen += Console();
     }
     EXPECT_NE(seen.find("Callback 0 : 0x00000000"), std::string::npos) << seen;
+    // The recording media's manager and device; its writer parameters as they were made.
+    std::string info = Run("REC Info");
+    EXPECT_NE(info.find("  MOVIE :  active  : MMgr(0) : VX    : \r\n"), std::string::npos) << info;
+    std::string params = Run("REC minfo");
+    for (const char* field : {"Movie Recorder Parameters ... Definition : ??, Device : ???",
+                              "\r\n PS/TS Buffer Size          = 0x", "\r\n intervalWriteAndFlush      = 0",
+                              "\r\n nextRuvWriteAlignmentSize  = 0x00000000",
+                              "\r\n b_openFileForHddRec        = 0\r\n\r\n"}) {
+        EXPECT_NE(params.find(field), std::string::npos) << field << "\n" << params;
+    }
     seen = Run("REC RecStart");
     for (int i = 0; i < 200 && seen.find("Callback 2 : 0x00000000") == std::string::npos; ++i) {
         MprUtil_SleepMilli(5);
@@ -928,6 +954,7 @@ TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
     Run("REC exit");
     EXPECT_NE(Run("REC delete").find("delete MovieRecorderIf"), std::string::npos);
     EXPECT_EQ(RecorderMcmd::mp_movieIf, nullptr);
+
     RecorderMcmd::mp_findMMgr = nullptr;
     // The movie table of the card; the stream cache takes its area 12 when the lay-out places
     // one there (the movie recording's does not: its still stream is not placed).
@@ -937,6 +964,22 @@ TEST_F(RecMovieTest, TheConsoleDrivesARecordingAndPutsInAWriterError) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table[12].size, 0u);
     EXPECT_FALSE(StreamCache::IsSetArea());
+    MemInfo::FreeStreamArea();
+
+    // The thumbnail recorder: its recording commands need the manager chosen for it.
+    Run("REC setType THUMB");
+    EXPECT_NE(Run("REC create").find("new ThumbnailRecorderIf"), std::string::npos);
+    EXPECT_NE(Run("REC ThumbRecStart").find(" Invalid RecMode."), std::string::npos);
+    EXPECT_NE(Run("REC SetThumbRecParam").find("ThumbnailRecorder only"), std::string::npos);
+    RecorderMcmd::mp_findMMgr = &console_mmgr;
+    EXPECT_NE(Run("REC setMmgrinfo 0").find("ThumbnailRecorder SetMMgrInfo"), std::string::npos);
+    EXPECT_EQ(RecorderMcmd::mp_mmgrThumbnail, &m_mmgr);
+    EXPECT_NE(Run("REC setMemTbl").find("ThumbnailRecorder SetMemoryTable"), std::string::npos);
+    EXPECT_NE(Run("REC SetThumbRecParam").find("ThumbnailRecorder SetThumbnailRecParam"), std::string::npos);
+    EXPECT_NE(Run("REC delete").find("delete ThumbnailRecorderIf"), std::string::npos);
+    EXPECT_EQ(RecorderMcmd::mp_mmgrThumbnail, nullptr);
+    RecorderMcmd::mp_findMMgr = nullptr;
+    Run("REC setType MOVIE");
     MemInfo::FreeStreamArea();
 }
 
