@@ -672,7 +672,8 @@ const EvthStateRow kStgStateTable[] = {
     {0, nullptr},
 };
 
-// The remote commander's keys reach the screens as the camera's own keys.
+// The remote commander's keys reach the screens as the camera's own keys; the lens's AF/MF
+// switch and the FH key go back to recording.
 template <uint32_t Event>
 int32_t repost(const EvthContext* ctx) {
     post(ctx, Event);
@@ -680,6 +681,7 @@ int32_t repost(const EvthContext* ctx) {
 }
 constexpr EvthHandlerRow kRemoteKeys[] = {
     {3903, evth_stgcmn_ChgMovieRecNormal},     {4310, evth_stgcmn_ChgStgReapir},
+    {3391, evth_stgcmn_ChgRecNormal},          {3147, evth_stgcmn_ChgRecNormal},
     {3713, repost<STG_EV_KEY_MENU>},           {3714, repost<STG_EV_KEY_DEL>},
     {3715, repost<STG_EV_KEY_SET>},            {3716, repost<STG_EV_KEY_UP_ON>},
     {3717, repost<STG_EV_KEY_UP_REP>},         {3718, repost<STG_EV_KEY_DOWN_ON>},

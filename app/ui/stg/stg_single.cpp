@@ -334,13 +334,17 @@ constexpr EvthHandlerRow kSlLayer[] = {
     {STG_EV_KEY_LEFT_REP, sl_left},           {STG_EV_KEY_RIGHT_ON, sl_right},
     {STG_EV_KEY_RIGHT_REP, sl_right},         {STG_EV_KEY_SET, sl_set},
     {STG_EV_KEY_MENU, sl_cancel},             {STG_EV_HELPGUIDE_TIMEOUT, sl_help},
-    {3065, evth_stgcmn_ChgRecNormal},         {3855, evth_stgcmn_jobFuncNOP},
+    {3855, evth_stgcmn_jobFuncNOP},
 };
 // The exposure compensation's own key leaves it; the other members' EV key leaves for it.
 int32_t sl_ev_key(const EvthContext* ctx) {
     return member_now() == kMExpComp ? evth_stgcmn_ChgRecNormal(ctx) : evth_stgcmn_ChgExpCmp(ctx);
 }
-constexpr EvthHandlerRow kSlEv[] = {{3111, sl_ev_key}};
+// Likewise the ISO key: back to recording from the ISO screen, to the ISO screen from the others.
+int32_t sl_iso_key(const EvthContext* ctx) {
+    return member_now() == kMIso ? evth_stgcmn_ChgRecNormal(ctx) : evth_stgcmn_ChgISO(ctx);
+}
+constexpr EvthHandlerRow kSlEv[] = {{3111, sl_ev_key}, {3065, sl_iso_key}};
 const EvthHandlerTable kSlEvTable = evth_Table(kSlEv, &kStgRecExitTable);
 
 }  // namespace
