@@ -470,6 +470,8 @@ int32_t err_timeout(const EvthContext* ctx) {
     if (dlg_EraseGuide() != 0) return 1;
     return evth_Post(ctx, QVT_STG_LAYER1_START);
 }
+// The delete screen's error goes back to playback for an HDMI redraw; the others' errors stay.
+int32_t err_hdmi_redraw(const EvthContext* ctx) { return twin_now().protect ? 1 : evth_stgcmn_ChgPlay(ctx); }
 int32_t err_set(const EvthContext* ctx) {
     evth_stgcmn_HideDialog();
     return evth_stgcmn_ChgPlay(ctx);
@@ -530,7 +532,7 @@ constexpr EvthHandlerRow kCheck[] = {
     {3067, evth_stgcmn_ChgRecTeleconDlg}, {3146, evth_stgcmn_ChgRecPopupDlg},
     {3051, evth_stgcmn_ChgRecNormalDlg}, {3251, evth_stgcmn_ChgRecNormalDlg}, {3252, evth_stgcmn_ChgRecNormalDlg},
     {3901, evth_stgcmn_ChgRecNormalDlg}, {3361, evth_stgcmn_ChgRecLvMainDlg},
-    {3751, evth_stgcmn_ChgCecStandby}, {3761, evth_stgcmn_ChgStgCecMenu}, {3762, evth_stgcmn_ChgStgCecMenu},
+    {3751, evth_stgcmn_ChgCecStandby}, {3761, cec_menu}, {3762, cec_menu},
 };
 constexpr EvthHandlerRow kErr[] = {
     STG_DEL_NOP_KEYS,
@@ -542,7 +544,7 @@ constexpr EvthHandlerRow kErr[] = {
     {3361, evth_stgcmn_ChgRecLvMainDlg}, {3067, evth_stgcmn_ChgRecTeleconDlg},
     {kEvKeySet, err_set}, {3715, err_set}, {3752, err_set},
     {3104, evth_stgcmn_ChgPlay}, {kEvCompleteUnmount, evth_stgcmn_ChgPlay}, {4181, evth_stgcmn_ChgPlay},
-    {3707, evth_stgcmn_ChgPlay},
+    {3707, evth_stgcmn_ChgPlay}, {STG_EV_HDMI_REQ_REDRAW, err_hdmi_redraw},
     {3761, evth_stgcmn_ChgStgCecMenu}, {3762, evth_stgcmn_ChgStgCecMenu},
 };
 // The keys that leave during the operation (the cancel table's events).
