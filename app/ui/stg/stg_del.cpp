@@ -231,6 +231,8 @@ int32_t check_redraw(const EvthContext*) {
     if (t.protect) return dlg_DrawRequest(t.cursor_dlg, 0) != 0 ? 1 : 0;
     return show_confirm(t, from_play() ? 1302 : t.cursor_dlg);
 }
+// The print orders' dialog is drawn again on the dials and the held keys as well.
+int32_t check_redraw_dpof(const EvthContext* ctx) { return twin_now().dpof ? check_redraw(ctx) : 1; }
 int32_t check_exec(const EvthContext* ctx) { return evth_Post(ctx, QVT_STG_PROGEXE_START); }
 int32_t check_cancel(const EvthContext* ctx) {
     evth_stgcmn_HideDialog();
@@ -523,6 +525,8 @@ constexpr EvthHandlerRow kCheck[] = {
     STG_DEL_NOP_KEYS,
     {EVTH_EVENT_STATE_ENTRY, check_entry},
     {3121, check_redraw}, {3124, check_redraw}, {3753, check_redraw}, {3755, check_redraw},
+    {3123, check_redraw_dpof}, {3126, check_redraw_dpof}, {3754, check_redraw_dpof}, {3756, check_redraw_dpof},
+    {3401, check_redraw_dpof}, {3402, check_redraw_dpof}, {3631, check_redraw_dpof}, {3632, check_redraw_dpof},
     {QVT_DLG_SELECT_EXEC, check_exec},
     {QVT_DLG_SELECT_CANCEL, check_cancel}, {3764, check_cancel}, {3765, check_cancel},
     {kEvKeyMenu, check_menu}, {3713, check_menu},
