@@ -646,7 +646,7 @@ const EvthStateRow kStgStateTable[] = {
     {3591, &kStgWbLayer2Table},         {3601, &kStgExpModeInitTable},         {3602, &kStgExpModeLayer1Table},
     {3603, &kStgExpModeUpdateTable},    {3333, &kStgSingleInitTable},          {3334, &kStgSingleLayerTable},
     {3342, &kStgSingleInitTable},       {3343, &kStgSingleLayerTable},         {3345, &kStgSingleInitTable},
-    {3346, &kStgSingleLayerTable},      {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
+    {3346, &kStgSingleMeterLayerTable},      {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
     {3377, &kStgBrightInitTable},       {3378, &kStgBrightAutoTable},          {3379, &kStgBrightManualTable},
     {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},
     {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {3701, &kStgAreaInitTable},
@@ -659,9 +659,9 @@ const EvthStateRow kStgStateTable[] = {
     {3511, &kStgDelInitTable},          {3512, &kStgDelLayer1Table},           {3514, &kStgDelCheckTable},
     {3515, &kStgDelErrTable},           {3516, &kStgDelProgTable},             {3517, &kStgDelCancelTable},
     {3541, &kStgIndexInitTable},        {3542, &kStgIndexLayerTable},          {3531, &kStgIndexInitTable},
-    {3532, &kStgIndexLayerTable},       {3339, &kStgSingleInitTable},          {3340, &kStgSingleLayerTable},
+    {3532, &kStgIndexLayerTable},       {3339, &kStgSingleInitTable},          {3340, &kStgSingleAfModeLayerTable},
     {3336, &kStgSingleInitTable},       {3337, &kStgSingleLayerTable},         {3371, &kStgSingleInitTable},
-    {3372, &kStgSingleLayerTable},      {3348, &kStgSingleInitTable},          {3349, &kStgSingleLayerTable},
+    {3372, &kStgSingleFaceLayerTable},      {3348, &kStgSingleInitTable},          {3349, &kStgSingleExpCompLayerTable},
     {3351, &kStgSingleInitTable},       {3352, &kStgSingleLayerTable},         {3357, &kStgDriveInitTable},
     {3358, &kStgDriveLayerTable},       {3360, &kStgDriveInitTable},           {3361, &kStgDriveLayerTable},
     {3521, &kStgDpofInitTable},         {3522, &kStgDpofLayer1Table},          {3523, &kStgDpofLayer2Table},
@@ -672,8 +672,7 @@ const EvthStateRow kStgStateTable[] = {
     {0, nullptr},
 };
 
-// The remote commander's keys reach the screens as the camera's own keys; the lens's AF/MF
-// switch and the FH key go back to recording.
+// The remote commander's keys reach the screens as the camera's own keys.
 template <uint32_t Event>
 int32_t repost(const EvthContext* ctx) {
     post(ctx, Event);
@@ -681,7 +680,6 @@ int32_t repost(const EvthContext* ctx) {
 }
 constexpr EvthHandlerRow kRemoteKeys[] = {
     {3903, evth_stgcmn_ChgMovieRecNormal},     {4310, evth_stgcmn_ChgStgReapir},
-    {3391, evth_stgcmn_ChgRecNormal},          {3147, evth_stgcmn_ChgRecNormal},
     {3713, repost<STG_EV_KEY_MENU>},           {3714, repost<STG_EV_KEY_DEL>},
     {3715, repost<STG_EV_KEY_SET>},            {3716, repost<STG_EV_KEY_UP_ON>},
     {3717, repost<STG_EV_KEY_UP_REP>},         {3718, repost<STG_EV_KEY_DOWN_ON>},

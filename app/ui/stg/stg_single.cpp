@@ -352,6 +352,27 @@ const EvthHandlerTable kSlEvTable = evth_Table(kSlEv, &kStgRecExitTable);
 const EvthHandlerTable kStgSingleInitTable = evth_Table(kSlInit);
 const EvthHandlerTable kStgSingleLayerTable = evth_Table(kSlLayer, &kSlEvTable);
 
+namespace {
+
+// What some members leave out (a row without a handler ends the search and leaves the key to
+// the application's common handling): the AE-lock keys (metering, face detection, exposure
+// compensation), the shared remote table (AF mode, face detection, exposure compensation), and
+// the remote's slide-show key (exposure compensation).
+constexpr EvthHandlerRow kSlNoRemote[] = {
+    {3903, nullptr}, {3713, nullptr}, {3714, nullptr}, {3715, nullptr}, {3716, nullptr}, {3717, nullptr},
+    {3718, nullptr}, {3719, nullptr}, {3720, nullptr}, {3721, nullptr}, {3722, nullptr}, {3723, nullptr},
+};
+constexpr EvthHandlerRow kSlNoAel[] = {{3061, nullptr}, {3611, nullptr}};
+constexpr EvthHandlerRow kSlNoAelNoSlideShow[] = {{3061, nullptr}, {3611, nullptr}, {3708, nullptr}};
+const EvthHandlerTable kSlNoRemoteTable = evth_Table(kSlNoRemote, &kStgSingleLayerTable);
+
+}  // namespace
+
+const EvthHandlerTable kStgSingleMeterLayerTable = evth_Table(kSlNoAel, &kStgSingleLayerTable);
+const EvthHandlerTable kStgSingleAfModeLayerTable = evth_Table(kSlNoRemote, &kStgSingleLayerTable);
+const EvthHandlerTable kStgSingleFaceLayerTable = evth_Table(kSlNoAel, &kSlNoRemoteTable);
+const EvthHandlerTable kStgSingleExpCompLayerTable = evth_Table(kSlNoAelNoSlideShow, &kSlNoRemoteTable);
+
 int32_t appStg_SingleCursor(uint32_t state) {
     int32_t m = member_of_state(state);
     return m < 0 ? -1 : s_single_sts[m].cursor1;
