@@ -59,8 +59,11 @@ void area_start_timer() {
     s_timer = number;
     s_timer_flag.store(1);
 }
+// Only a timer still pending is stopped: once it has fired the timer manager has given its
+// number back, and the number may be another owner's by now (the screen may have been left
+// through an exit key with the timer running).
 void area_stop_timer() {
-    if (s_timer != kAreaNoTimer) SYS_TIMER_Stop(s_timer);
+    if (s_timer != kAreaNoTimer && s_timer_flag.exchange(0) != 0) SYS_TIMER_Stop(s_timer);
     s_timer = kAreaNoTimer;
     s_timer_flag.store(0);
 }
