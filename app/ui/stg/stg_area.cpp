@@ -198,6 +198,12 @@ int32_t area_check_apo(const EvthContext* ctx) {
     area_stop_timer();
     return evth_stgcmn_ChgAPO(ctx);
 }
+// The AE-lock keys leave for recording without the lock.
+int32_t area_check_to_rec(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    area_stop_timer();
+    return evth_stgcmn_ChgRecNormal(ctx);
+}
 int32_t area_check_other(const EvthContext* ctx) {
     if (ctx->param_count < 1) return 1;
     EvthHandler handler = evth_stgcmn_ExitHandlerOf(static_cast<uint32_t>(ctx->params[0]));
@@ -259,7 +265,7 @@ constexpr EvthHandlerRow kAreaCheck[] = {
     {4041, area_check_apo},
     {3903, evth_stgcmn_ChgMovieRecNormal},
     {4310, area_repair},
-    {3051, area_check_other}, {3061, area_check_other}, {3611, area_check_other}, {3251, area_check_other}, {3252, area_check_other},
+    {3051, area_check_other}, {3061, area_check_to_rec}, {3611, area_check_to_rec}, {3251, area_check_other}, {3252, area_check_other},
     {3104, area_check_other}, {STG_EV_SW_PWER_OFF, area_check_other}, {STG_EV_USB_IN, area_check_other},
     {STG_EV_KEY_MODE_MEDIA, area_check_other}, {3116, area_check_other}, {3065, area_check_other}, {3064, area_check_other},
     {3066, area_check_other}, {3111, area_check_other},
@@ -283,7 +289,7 @@ constexpr EvthHandlerRow kAreaSetReq[] = {
 const EvthHandlerTable kStgAreaSetReqTable = evth_Table(kAreaSetReq, &kStgSetReqDlgTable);
 const EvthHandlerTable kStgAreaInitTable = evth_Table(kAreaInit);
 const EvthHandlerTable kStgAreaLayerTable = evth_Table(kAreaLayer, &kStgRecExitTable);
-const EvthHandlerTable kStgAreaCheckTable = evth_Table(kAreaCheck);
+const EvthHandlerTable kStgAreaCheckTable = evth_Table(kAreaCheck, &kStgDlgExitTable);
 
 // The panel: the zone's name, its offset from UTC, its current time and summer time.
 int32_t view_area_Layer1() {

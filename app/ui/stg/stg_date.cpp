@@ -248,7 +248,7 @@ int32_t setreq_exec(const EvthContext* ctx) {
     dlg_EraseGuide();
     return evth_Post(ctx, QVT_STG_DATE_SETUP_START);
 }
-// The dialog goes and the screen leaves for recording.
+// The dialog goes and the screen leaves for recording (the AE-lock keys of the confirmation too).
 int32_t setreq_to_rec(const EvthContext* ctx) {
     dlg_EraseGuide();
     return evth_stgcmn_ChgRecNormal(ctx);
@@ -292,7 +292,7 @@ constexpr EvthHandlerRow kDateCheck[] = {
     {STG_EV_DIAL_FRONT_MINUS, check_redraw},
     {3903, evth_stgcmn_ChgMovieRecNormal},
     {4310, date_repair},
-    {3051, check_leave}, {3061, check_leave}, {3611, check_leave}, {3251, check_leave}, {3252, check_leave},
+    {3051, check_leave}, {3061, setreq_to_rec}, {3611, setreq_to_rec}, {3251, check_leave}, {3252, check_leave},
     {3104, check_leave}, {STG_EV_SW_PWER_OFF, check_leave}, {STG_EV_USB_IN, check_leave},
     {STG_EV_KEY_MODE_MEDIA, check_leave}, {3116, check_leave}, {3065, check_leave}, {3064, check_leave},
     {3066, check_leave}, {3111, check_leave}, {4041, check_leave},
@@ -327,11 +327,11 @@ constexpr EvthHandlerRow kDateSetReq[] = {
 
 }  // namespace
 
-const EvthHandlerTable kStgSetReqDlgTable = evth_Table(kSetReqCommon);
+const EvthHandlerTable kStgSetReqDlgTable = evth_Table(kSetReqCommon, &kStgDlgExitTable);
 const EvthHandlerTable kStgDateSetReqTable = evth_Table(kDateSetReq, &kStgSetReqDlgTable);
 const EvthHandlerTable kStgDateInitTable = evth_Table(kDateInit, &kStgRecExitTable);
 const EvthHandlerTable kStgDateSetTable = evth_Table(kDateSet, &kStgRecExitTable);
-const EvthHandlerTable kStgDateCheckTable = evth_Table(kDateCheck);
+const EvthHandlerTable kStgDateCheckTable = evth_Table(kDateCheck, &kStgDlgExitTable);
 
 // The panel: summer time, the date in the format's order, the time, the format; the row with
 // the cursor in yellow and its field in brackets.

@@ -716,6 +716,34 @@ constexpr EvthHandlerRow kRecExits[] = {
 const EvthHandlerTable kStgRemoteKeyTable = evth_Table(kRemoteKeys);
 const EvthHandlerTable kStgRecExitTable = evth_Table(kRecExits, &kStgRemoteKeyTable);
 
+// A dialog of a screen goes before the screen leaves through an exit key.
+int32_t evth_stgcmn_DlgExit(const EvthContext* ctx) {
+    if (ctx->param_count < 1) return 1;
+    EvthHandler handler = evth_stgcmn_ExitHandlerOf(static_cast<uint32_t>(ctx->params[0]));
+    if (handler == nullptr) return 1;
+    dlg_EraseGuide();
+    return handler(ctx);
+}
+
+namespace {
+
+// The exit keys, each closing the dialog first.
+template <size_t N>
+struct DlgExitRows {
+    EvthHandlerRow rows[N];
+};
+template <size_t N>
+constexpr DlgExitRows<N> dialog_exits(const EvthHandlerRow (&exits)[N]) {
+    DlgExitRows<N> out{};
+    for (size_t i = 0; i < N; ++i) out.rows[i] = EvthHandlerRow{exits[i].event, evth_stgcmn_DlgExit};
+    return out;
+}
+constexpr DlgExitRows kDlgExits = dialog_exits(kRecExits);
+
+}  // namespace
+
+const EvthHandlerTable kStgDlgExitTable = evth_Table(kDlgExits.rows);
+
 namespace {
 
 // Kinds whose screens are opened from playback take the playback key row.

@@ -164,4 +164,28 @@ TEST_F(StgDate, AClockThatCannotBeReadKeepsTheInitStateButItsKeysLeave) {
     EXPECT_EQ(APP_GetTransInfoStgMenu(), 14) << "MENU goes back to the area screen";
 }
 
+// The dialogs leave through the exit keys too: the mode dial and the lens from the date
+// confirmation, the area confirmation and the first start's set-request dialog; the AE-lock
+// key of a confirmation goes back to recording without the lock.
+TEST_F(StgDate, TheDialogsLeaveThroughTheExitKeys) {
+    constexpr uint32_t kModeP = 3451, kAel = 3061, kLensDetach = 3381;
+    struct Case {
+        int32_t kind;
+        uint32_t state, key;
+        int32_t target;
+    };
+    for (Case c : {Case{13, 3386, kModeP, 5}, Case{13, 3386, kAel, 1}, Case{13, 3386, kLensDetach, 6},
+                   Case{39, 3703, kModeP, 5}, Case{39, 3703, kAel, 1}, Case{14, 3704, kModeP, 5},
+                   Case{14, 3704, kLensDetach, 6}}) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " key " << c.key);
+        APP_SetTransInfoStgMenu(c.kind);
+        entering(STG_STATE_STGBRANCH);
+        entering(c.state);
+        ASSERT_EQ(now(), static_cast<int32_t>(c.state));
+        evth_stgcmn_SetTargetID(0);
+        EXPECT_EQ(on(c.key), (stgtest::Requests{QVT_STG_JUDGE_LV_OVF_CHG_START}));
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), c.target);
+    }
+}
+
 }  // namespace stg_date_test
