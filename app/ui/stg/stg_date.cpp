@@ -273,11 +273,13 @@ constexpr EvthHandlerRow kDateSet[] = {
     {STG_EV_KEY_MENU, date_menu},
     {STG_EV_HELPGUIDE_TIMEOUT, date_help},
     {4310, date_repair},
-    // The AE-lock keys, the media key and the flash and lens events leave for recording.
+    // The AE-lock keys, the media key and the flash and lens events leave for recording, the
+    // grip's EV key for the exposure compensation.
     {3061, evth_stgcmn_ChgRecNormal}, {3611, evth_stgcmn_ChgRecNormal}, {STG_EV_KEY_MODE_MEDIA, evth_stgcmn_ChgRecNormal},
     {3146, evth_stgcmn_ChgRecNormal}, {3201, evth_stgcmn_ChgRecNormal}, {3202, evth_stgcmn_ChgRecNormal},
     {3351, evth_stgcmn_ChgRecNormal}, {3352, evth_stgcmn_ChgRecNormal}, {3860, evth_stgcmn_ChgRecNormal},
     {3601, evth_stgcmn_ChgRecNormal}, {3708, evth_stgcmn_CecPlaySlideShow}, {3751, evth_stgcmn_ChgPreOff},
+    {3621, evth_stgcmn_ChgExpCmp},
 };
 constexpr EvthHandlerRow kDateCheck[] = {
     {EVTH_EVENT_STATE_ENTRY, check_entry},

@@ -645,7 +645,7 @@ const EvthStateRow kStgStateTable[] = {
     {STG_STATE_CHG, &kT3020},           {3330, &kStgWbInitTable},              {3331, &kStgWbLayer1Table},
     {3591, &kStgWbLayer2Table},         {3601, &kStgExpModeInitTable},         {3602, &kStgExpModeLayer1Table},
     {3603, &kStgExpModeUpdateTable},    {3333, &kStgSingleInitTable},          {3334, &kStgSingleLayerTable},
-    {3342, &kStgSingleInitTable},       {3343, &kStgSingleLayerTable},         {3345, &kStgSingleInitTable},
+    {3342, &kStgSingleInitTable},       {3343, &kStgSingleFlashLayerTable},         {3345, &kStgSingleInitTable},
     {3346, &kStgSingleMeterLayerTable}, {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
     {3377, &kStgBrightInitTable},       {3378, &kStgBrightAutoTable},          {3379, &kStgBrightManualTable},
     {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},

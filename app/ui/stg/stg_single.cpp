@@ -334,7 +334,6 @@ constexpr EvthHandlerRow kSlLayer[] = {
     {STG_EV_KEY_LEFT_REP, sl_left},           {STG_EV_KEY_RIGHT_ON, sl_right},
     {STG_EV_KEY_RIGHT_REP, sl_right},         {STG_EV_KEY_SET, sl_set},
     {STG_EV_KEY_MENU, sl_cancel},             {STG_EV_HELPGUIDE_TIMEOUT, sl_help},
-    {3855, evth_stgcmn_jobFuncNOP},
 };
 // The exposure compensation's own key leaves it; the other members' EV key leaves for it.
 int32_t sl_ev_key(const EvthContext* ctx) {
@@ -354,8 +353,8 @@ const EvthHandlerTable kStgSingleLayerTable = evth_Table(kSlLayer, &kSlEvTable);
 
 namespace {
 
-// What some members leave out (a row without a handler ends the search and leaves the key to
-// the application's common handling): the AE-lock keys (metering, face detection, exposure
+// What some members take or leave out (a row without a handler ends the search and leaves the
+// key to the application's common handling): the AE-lock keys (metering, face detection, exposure
 // compensation), the shared remote table (AF mode, face detection, exposure compensation), and
 // the remote's slide-show key (exposure compensation).
 constexpr EvthHandlerRow kSlNoRemote[] = {
@@ -363,11 +362,14 @@ constexpr EvthHandlerRow kSlNoRemote[] = {
     {3718, nullptr}, {3719, nullptr}, {3720, nullptr}, {3721, nullptr}, {3722, nullptr}, {3723, nullptr},
 };
 constexpr EvthHandlerRow kSlNoAel[] = {{3061, nullptr}, {3611, nullptr}};
+// The flash mode takes the external flash's event 3855 and does nothing with it.
+constexpr EvthHandlerRow kSlFlash[] = {{3855, evth_stgcmn_jobFuncNOP}};
 constexpr EvthHandlerRow kSlNoAelNoSlideShow[] = {{3061, nullptr}, {3611, nullptr}, {3708, nullptr}};
 const EvthHandlerTable kSlNoRemoteTable = evth_Table(kSlNoRemote, &kStgSingleLayerTable);
 
 }  // namespace
 
+const EvthHandlerTable kStgSingleFlashLayerTable = evth_Table(kSlFlash, &kStgSingleLayerTable);
 const EvthHandlerTable kStgSingleMeterLayerTable = evth_Table(kSlNoAel, &kStgSingleLayerTable);
 const EvthHandlerTable kStgSingleAfModeLayerTable = evth_Table(kSlNoRemote, &kStgSingleLayerTable);
 const EvthHandlerTable kStgSingleFaceLayerTable = evth_Table(kSlNoAel, &kSlNoRemoteTable);

@@ -166,9 +166,10 @@ TEST_F(StgDate, AClockThatCannotBeReadKeepsTheInitStateButItsKeysLeave) {
 
 // The dialogs leave through the exit keys too: the mode dial and the lens from the date
 // confirmation, the area confirmation and the first start's set-request dialog; the AE-lock
-// key of a confirmation goes back to recording without the lock.
+// key of a confirmation goes back to recording without the lock; the grip's EV key of the set
+// state leaves for the exposure compensation.
 TEST_F(StgDate, TheDialogsLeaveThroughTheExitKeys) {
-    constexpr uint32_t kModeP = 3451, kAel = 3061, kLensDetach = 3381;
+    constexpr uint32_t kModeP = 3451, kAel = 3061, kLensDetach = 3381, kGripEv = 3621;
     struct Case {
         int32_t kind;
         uint32_t state, key;
@@ -176,7 +177,7 @@ TEST_F(StgDate, TheDialogsLeaveThroughTheExitKeys) {
     };
     for (Case c : {Case{13, 3386, kModeP, 5}, Case{13, 3386, kAel, 1}, Case{13, 3386, kLensDetach, 6},
                    Case{39, 3703, kModeP, 5}, Case{39, 3703, kAel, 1}, Case{14, 3704, kModeP, 5},
-                   Case{14, 3704, kLensDetach, 6}}) {
+                   Case{14, 3704, kLensDetach, 6}, Case{13, 3384, kGripEv, 25}}) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " key " << c.key);
         APP_SetTransInfoStgMenu(c.kind);
         entering(STG_STATE_STGBRANCH);

@@ -269,8 +269,9 @@ namespace {
 
 // Keys some members leave out to the application's common handling: the AE-lock key on
 // metering, face detection and exposure compensation goes back to recording without the AE
-// lock; the remote commander's keys on AF mode, face detection and exposure compensation and
-// the remote's slide-show key on exposure compensation do nothing. The other members take them.
+// lock; the remote commander's keys on AF mode, face detection, exposure compensation and Grin
+// Trigger and the remote's slide-show key on exposure compensation do nothing. The other
+// members take them. Only the flash mode swallows the external flash's event 3855.
 TEST_F(StgSingle, SomeMembersLeaveTheAeLockAndTheRemoteKeysOut) {
     set(STG_PARAM_ID_MODE_DIAL, 2);
     set(STG_PARAM_ID_LV_OVF_STATUS, 16);
@@ -279,7 +280,7 @@ TEST_F(StgSingle, SomeMembersLeaveTheAeLockAndTheRemoteKeysOut) {
         uint32_t start, init, layer, key;
         int32_t target;  // 0: the key does nothing
     };
-    constexpr uint32_t kAel = 3061, kRemoteMenu = 3713, kRemoteSlideShow = 3708;
+    constexpr uint32_t kAel = 3061, kRemoteMenu = 3713, kRemoteSlideShow = 3708, kFlashEvent = 3855, kMovieKey = 3903;
     for (Case c : {Case{8, QVT_STG_ISO_START, 3333, 3334, kAel, 8},
                    Case{4, QVT_STG_METERING_START, 3345, 3346, kAel, 1},
                    Case{15, QVT_STG_FACE_START, 3371, 3372, kAel, 1},
@@ -289,7 +290,11 @@ TEST_F(StgSingle, SomeMembersLeaveTheAeLockAndTheRemoteKeysOut) {
                    Case{15, QVT_STG_FACE_START, 3371, 3372, kRemoteMenu, 0},
                    Case{9, QVT_STG_EXPOSURE_START, 3348, 3349, kRemoteMenu, 0},
                    Case{11, QVT_STG_FLASHCOMPENS_START, 3351, 3352, kRemoteSlideShow, 18},
-                   Case{9, QVT_STG_EXPOSURE_START, 3348, 3349, kRemoteSlideShow, 0}}) {
+                   Case{9, QVT_STG_EXPOSURE_START, 3348, 3349, kRemoteSlideShow, 0},
+                   Case{1, QVT_STG_FLASH_START, 3342, 3343, kFlashEvent, 0},
+                   Case{8, QVT_STG_ISO_START, 3333, 3334, kFlashEvent, 1},
+                   Case{16, QVT_STG_GRIN_START, 3374, 3375, kMovieKey, 0},
+                   Case{8, QVT_STG_ISO_START, 3333, 3334, kMovieKey, 2}}) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " key " << c.key);
         open(c.kind, c.start, c.init, c.layer);
         evth_stgcmn_SetTargetID(0);
