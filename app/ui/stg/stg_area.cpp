@@ -261,6 +261,8 @@ constexpr EvthHandlerRow kAreaCheck[] = {
     {STG_EV_KEY_DOWN_REP, area_check_draw},
     {STG_EV_DIAL_FRONT_PLUS, area_check_draw},
     {STG_EV_DIAL_FRONT_MINUS, area_check_draw},
+    {3631, area_check_draw},
+    {3632, area_check_draw},
     {QVT_STG_AREA_TIMER_TIMEOUT, evth_Nothing},
     {4041, area_check_apo},
     {3903, evth_stgcmn_ChgMovieRecNormal},

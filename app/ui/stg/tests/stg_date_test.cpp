@@ -5,6 +5,7 @@
 
 #include "app/core/cmn.h"
 #include "app/sys/sys_rtc.h"
+#include "app/ui/dlg.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_date.h"
 #include "app/ui/stg/tests/stg_fixture.h"
@@ -186,6 +187,38 @@ TEST_F(StgDate, TheDialogsLeaveThroughTheExitKeys) {
         evth_stgcmn_SetTargetID(0);
         EXPECT_EQ(on(c.key), (stgtest::Requests{QVT_STG_JUDGE_LV_OVF_CHG_START}));
         EXPECT_EQ(evth_stgcmn_GetTargetID(), c.target);
+    }
+}
+
+// The grip's dial moves the column of the set state and draws the confirmation again, as the
+// date's own keys and dial do; so it draws the area confirmation.
+TEST_F(StgDate, TheGripDialMovesTheColumnAndRedrawsTheConfirmations) {
+    constexpr uint32_t kGripPlus = 3631, kGripMinus = 3632;
+    open();
+    StgDateRecord* r = appStg_DateMdl_Get();
+    ASSERT_EQ(r->column, 0);
+    on(kGripMinus);
+    EXPECT_EQ(r->column, 6) << "the column wraps";
+    on(kGripPlus);
+    EXPECT_EQ(r->column, 0);
+    on(kGripPlus);
+    EXPECT_EQ(r->column, 1);
+    for (int32_t kind : {13, 39}) {
+        SCOPED_TRACE(kind);
+        uint32_t check = kind == 13 ? 3386 : 3703;
+        uint16_t dialog = kind == 13 ? 1793 : 1805;
+        APP_SetTransInfoStgMenu(kind);
+        entering(STG_STATE_STGBRANCH);
+        entering(kind == 13 ? 3383 : 3701);
+        entering(check);
+        for (uint32_t key : {kGripPlus, kGripMinus}) {
+            ASSERT_EQ(dlg_DrawRequest(3351, 0), 0);
+            on(key);
+            const DlgReqData* shown = dlg_GetCurrentRequest();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->dlg_id, dialog) << key;
+            EXPECT_EQ(now(), static_cast<int32_t>(check));
+        }
     }
 }
 
