@@ -213,10 +213,10 @@ TEST_F(StgDate, TheGripDialMovesTheColumnAndRedrawsTheConfirmations) {
         entering(check);
         for (uint32_t key : {kGripPlus, kGripMinus}) {
             ASSERT_EQ(dlg_DrawRequest(3351, 0), 0);
+            ASSERT_EQ(dlg_GetSlots()->slot[0].dlg_id, 3351);
             on(key);
-            const DlgReqData* shown = dlg_GetCurrentRequest();
-            ASSERT_NE(shown, nullptr);
-            EXPECT_EQ(shown->dlg_id, dialog) << key;
+            // The normal dialogs' slot (an error another screen left may be the one shown).
+            EXPECT_EQ(dlg_GetSlots()->slot[0].dlg_id, dialog) << key;
             EXPECT_EQ(now(), static_cast<int32_t>(check));
         }
     }

@@ -132,12 +132,16 @@ TEST_F(StgFnMenu, TheValueGuideNamesTheCurrentValue) {
     constexpr uint32_t kItemFastDrive = 0x1139100, kGuideSetting = 168;
     ASSERT_EQ(evth_Stg_SetValue(kGuideSetting, 16), 0);
     ASSERT_EQ(CMN_BkupWrite(kItemFastDrive, 0), 0);
+    // The guide the screen asks for when the timer runs out, as its slot of the dialogs holds it
+    // (a dialog of higher rank another screen left may be the one shown).
+    constexpr uint32_t kFnGuideSlot = 10;
+    constexpr uint16_t kOtherGuide = 5247;  // the monitor brightness's
     auto guide = []() -> uint16_t {
+        dlg_DrawReq_FnGuide(kOtherGuide);  // refused while a dialog of higher rank shows, but kept
         if (APP_ArmDlgTimer() != 0) return 0;
         apptest::settle(1000);
         pump();
-        const DlgReqData* shown = dlg_GetCurrentRequest();
-        return shown != nullptr && shown->kind == DLGKIND_FNGUIDE ? shown->dlg_id : 0;
+        return dlg_GetSlots()->slot[kFnGuideSlot].dlg_id;
     };
     struct Case {
         uint32_t cell, setting;
