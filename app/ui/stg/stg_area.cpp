@@ -59,8 +59,11 @@ void area_start_timer() {
     s_timer = number;
     s_timer_flag.store(1);
 }
+// Only a timer still pending is stopped: once it has fired the timer manager has given its
+// number back, and the number may be another owner's by now (the screen may have been left
+// through an exit key with the timer running).
 void area_stop_timer() {
-    if (s_timer != kAreaNoTimer) SYS_TIMER_Stop(s_timer);
+    if (s_timer != kAreaNoTimer && s_timer_flag.exchange(0) != 0) SYS_TIMER_Stop(s_timer);
     s_timer = kAreaNoTimer;
     s_timer_flag.store(0);
 }
@@ -195,6 +198,12 @@ int32_t area_check_apo(const EvthContext* ctx) {
     area_stop_timer();
     return evth_stgcmn_ChgAPO(ctx);
 }
+// The AE-lock keys leave for recording without the lock.
+int32_t area_check_to_rec(const EvthContext* ctx) {
+    dlg_EraseGuide();
+    area_stop_timer();
+    return evth_stgcmn_ChgRecNormal(ctx);
+}
 int32_t area_check_other(const EvthContext* ctx) {
     if (ctx->param_count < 1) return 1;
     EvthHandler handler = evth_stgcmn_ExitHandlerOf(static_cast<uint32_t>(ctx->params[0]));
@@ -252,11 +261,13 @@ constexpr EvthHandlerRow kAreaCheck[] = {
     {STG_EV_KEY_DOWN_REP, area_check_draw},
     {STG_EV_DIAL_FRONT_PLUS, area_check_draw},
     {STG_EV_DIAL_FRONT_MINUS, area_check_draw},
+    {3631, area_check_draw},
+    {3632, area_check_draw},
     {QVT_STG_AREA_TIMER_TIMEOUT, evth_Nothing},
     {4041, area_check_apo},
     {3903, evth_stgcmn_ChgMovieRecNormal},
     {4310, area_repair},
-    {3051, area_check_other}, {3061, area_check_other}, {3611, area_check_other}, {3251, area_check_other}, {3252, area_check_other},
+    {3051, area_check_other}, {3061, area_check_to_rec}, {3611, area_check_to_rec}, {3251, area_check_other}, {3252, area_check_other},
     {3104, area_check_other}, {STG_EV_SW_PWER_OFF, area_check_other}, {STG_EV_USB_IN, area_check_other},
     {STG_EV_KEY_MODE_MEDIA, area_check_other}, {3116, area_check_other}, {3065, area_check_other}, {3064, area_check_other},
     {3066, area_check_other}, {3111, area_check_other},
@@ -280,7 +291,7 @@ constexpr EvthHandlerRow kAreaSetReq[] = {
 const EvthHandlerTable kStgAreaSetReqTable = evth_Table(kAreaSetReq, &kStgSetReqDlgTable);
 const EvthHandlerTable kStgAreaInitTable = evth_Table(kAreaInit);
 const EvthHandlerTable kStgAreaLayerTable = evth_Table(kAreaLayer, &kStgRecExitTable);
-const EvthHandlerTable kStgAreaCheckTable = evth_Table(kAreaCheck);
+const EvthHandlerTable kStgAreaCheckTable = evth_Table(kAreaCheck, &kStgDlgExitTable);
 
 // The panel: the zone's name, its offset from UTC, its current time and summer time.
 int32_t view_area_Layer1() {

@@ -239,6 +239,9 @@ int32_t appStg_OvfLvChgFin(const EvthContext* ctx);
 int32_t appstg_StoreLvOvfResult(uint8_t result);
 // The handler an event has in the exit bindings of the recording setting screens (null none).
 EvthHandler evth_stgcmn_ExitHandlerOf(uint32_t event);
+// The exit bindings for a dialog state: each erases the dialog, then leaves as the binding does.
+int32_t evth_stgcmn_DlgExit(const EvthContext* ctx);
+extern const EvthHandlerTable kStgDlgExitTable;
 int32_t appStg_SetCancelFactor(const EvthContext* ctx);
 // The menu exit: the menu's page 16 for exposure-mode kinds 37 and 38, else page 4.
 int32_t appStg_SetMenuTransInfo();

@@ -248,7 +248,7 @@ int32_t setreq_exec(const EvthContext* ctx) {
     dlg_EraseGuide();
     return evth_Post(ctx, QVT_STG_DATE_SETUP_START);
 }
-// The dialog goes and the screen leaves for recording.
+// The dialog goes and the screen leaves for recording (the AE-lock keys of the confirmation too).
 int32_t setreq_to_rec(const EvthContext* ctx) {
     dlg_EraseGuide();
     return evth_stgcmn_ChgRecNormal(ctx);
@@ -267,17 +267,21 @@ constexpr EvthHandlerRow kDateSet[] = {
     {STG_EV_DIAL_FRONT_MINUS, date_step<-1, STG_KEY_DOWN>},
     {STG_EV_KEY_LEFT_ON, date_column<-1, STG_KEY_LEFT>},
     {STG_EV_KEY_LEFT_REP, date_column<-1, STG_KEY_LEFT>},
+    {3632, date_column<-1, STG_KEY_LEFT>},
     {STG_EV_KEY_RIGHT_ON, date_column<1, STG_KEY_RIGHT>},
     {STG_EV_KEY_RIGHT_REP, date_column<1, STG_KEY_RIGHT>},
+    {3631, date_column<1, STG_KEY_RIGHT>},
     {STG_EV_KEY_SET, date_set},
     {STG_EV_KEY_MENU, date_menu},
     {STG_EV_HELPGUIDE_TIMEOUT, date_help},
     {4310, date_repair},
-    // The AE-lock keys, the media key and the flash and lens events leave for recording.
+    // The AE-lock keys, the media key and the flash and lens events leave for recording, the
+    // grip's EV key for the exposure compensation.
     {3061, evth_stgcmn_ChgRecNormal}, {3611, evth_stgcmn_ChgRecNormal}, {STG_EV_KEY_MODE_MEDIA, evth_stgcmn_ChgRecNormal},
     {3146, evth_stgcmn_ChgRecNormal}, {3201, evth_stgcmn_ChgRecNormal}, {3202, evth_stgcmn_ChgRecNormal},
     {3351, evth_stgcmn_ChgRecNormal}, {3352, evth_stgcmn_ChgRecNormal}, {3860, evth_stgcmn_ChgRecNormal},
     {3601, evth_stgcmn_ChgRecNormal}, {3708, evth_stgcmn_CecPlaySlideShow}, {3751, evth_stgcmn_ChgPreOff},
+    {3621, evth_stgcmn_ChgExpCmp},
 };
 constexpr EvthHandlerRow kDateCheck[] = {
     {EVTH_EVENT_STATE_ENTRY, check_entry},
@@ -290,9 +294,11 @@ constexpr EvthHandlerRow kDateCheck[] = {
     {STG_EV_KEY_DOWN_REP, check_redraw},
     {STG_EV_DIAL_FRONT_PLUS, check_redraw},
     {STG_EV_DIAL_FRONT_MINUS, check_redraw},
+    {3631, check_redraw},
+    {3632, check_redraw},
     {3903, evth_stgcmn_ChgMovieRecNormal},
     {4310, date_repair},
-    {3051, check_leave}, {3061, check_leave}, {3611, check_leave}, {3251, check_leave}, {3252, check_leave},
+    {3051, check_leave}, {3061, setreq_to_rec}, {3611, setreq_to_rec}, {3251, check_leave}, {3252, check_leave},
     {3104, check_leave}, {STG_EV_SW_PWER_OFF, check_leave}, {STG_EV_USB_IN, check_leave},
     {STG_EV_KEY_MODE_MEDIA, check_leave}, {3116, check_leave}, {3065, check_leave}, {3064, check_leave},
     {3066, check_leave}, {3111, check_leave}, {4041, check_leave},
@@ -327,11 +333,11 @@ constexpr EvthHandlerRow kDateSetReq[] = {
 
 }  // namespace
 
-const EvthHandlerTable kStgSetReqDlgTable = evth_Table(kSetReqCommon);
+const EvthHandlerTable kStgSetReqDlgTable = evth_Table(kSetReqCommon, &kStgDlgExitTable);
 const EvthHandlerTable kStgDateSetReqTable = evth_Table(kDateSetReq, &kStgSetReqDlgTable);
 const EvthHandlerTable kStgDateInitTable = evth_Table(kDateInit, &kStgRecExitTable);
 const EvthHandlerTable kStgDateSetTable = evth_Table(kDateSet, &kStgRecExitTable);
-const EvthHandlerTable kStgDateCheckTable = evth_Table(kDateCheck);
+const EvthHandlerTable kStgDateCheckTable = evth_Table(kDateCheck, &kStgDlgExitTable);
 
 // The panel: summer time, the date in the format's order, the time, the format; the row with
 // the cursor in yellow and its field in brackets.

@@ -231,6 +231,8 @@ int32_t check_redraw(const EvthContext*) {
     if (t.protect) return dlg_DrawRequest(t.cursor_dlg, 0) != 0 ? 1 : 0;
     return show_confirm(t, from_play() ? 1302 : t.cursor_dlg);
 }
+// The print orders' dialog is drawn again on the dials and the held keys as well.
+int32_t check_redraw_dpof(const EvthContext* ctx) { return twin_now().dpof ? check_redraw(ctx) : 1; }
 int32_t check_exec(const EvthContext* ctx) { return evth_Post(ctx, QVT_STG_PROGEXE_START); }
 int32_t check_cancel(const EvthContext* ctx) {
     evth_stgcmn_HideDialog();
@@ -470,6 +472,8 @@ int32_t err_timeout(const EvthContext* ctx) {
     if (dlg_EraseGuide() != 0) return 1;
     return evth_Post(ctx, QVT_STG_LAYER1_START);
 }
+// The delete screen's error goes back to playback for an HDMI redraw; the others' errors stay.
+int32_t err_hdmi_redraw(const EvthContext* ctx) { return twin_now().protect ? 1 : evth_stgcmn_ChgPlay(ctx); }
 int32_t err_set(const EvthContext* ctx) {
     evth_stgcmn_HideDialog();
     return evth_stgcmn_ChgPlay(ctx);
@@ -521,6 +525,8 @@ constexpr EvthHandlerRow kCheck[] = {
     STG_DEL_NOP_KEYS,
     {EVTH_EVENT_STATE_ENTRY, check_entry},
     {3121, check_redraw}, {3124, check_redraw}, {3753, check_redraw}, {3755, check_redraw},
+    {3123, check_redraw_dpof}, {3126, check_redraw_dpof}, {3754, check_redraw_dpof}, {3756, check_redraw_dpof},
+    {3401, check_redraw_dpof}, {3402, check_redraw_dpof}, {3631, check_redraw_dpof}, {3632, check_redraw_dpof},
     {QVT_DLG_SELECT_EXEC, check_exec},
     {QVT_DLG_SELECT_CANCEL, check_cancel}, {3764, check_cancel}, {3765, check_cancel},
     {kEvKeyMenu, check_menu}, {3713, check_menu},
@@ -530,7 +536,7 @@ constexpr EvthHandlerRow kCheck[] = {
     {3067, evth_stgcmn_ChgRecTeleconDlg}, {3146, evth_stgcmn_ChgRecPopupDlg},
     {3051, evth_stgcmn_ChgRecNormalDlg}, {3251, evth_stgcmn_ChgRecNormalDlg}, {3252, evth_stgcmn_ChgRecNormalDlg},
     {3901, evth_stgcmn_ChgRecNormalDlg}, {3361, evth_stgcmn_ChgRecLvMainDlg},
-    {3751, evth_stgcmn_ChgCecStandby}, {3761, evth_stgcmn_ChgStgCecMenu}, {3762, evth_stgcmn_ChgStgCecMenu},
+    {3751, evth_stgcmn_ChgCecStandby}, {3761, cec_menu}, {3762, cec_menu},
 };
 constexpr EvthHandlerRow kErr[] = {
     STG_DEL_NOP_KEYS,
@@ -542,7 +548,7 @@ constexpr EvthHandlerRow kErr[] = {
     {3361, evth_stgcmn_ChgRecLvMainDlg}, {3067, evth_stgcmn_ChgRecTeleconDlg},
     {kEvKeySet, err_set}, {3715, err_set}, {3752, err_set},
     {3104, evth_stgcmn_ChgPlay}, {kEvCompleteUnmount, evth_stgcmn_ChgPlay}, {4181, evth_stgcmn_ChgPlay},
-    {3707, evth_stgcmn_ChgPlay},
+    {3707, evth_stgcmn_ChgPlay}, {STG_EV_HDMI_REQ_REDRAW, err_hdmi_redraw},
     {3761, evth_stgcmn_ChgStgCecMenu}, {3762, evth_stgcmn_ChgStgCecMenu},
 };
 // The keys that leave during the operation (the cancel table's events).

@@ -313,7 +313,13 @@ int32_t side(const EvthContext* ctx) {
     return evth_stgcmn_JumpQuickFunction(ctx, Direction);
 }
 
-int32_t own_key(const EvthContext* ctx) { return evth_stgcmn_ChgRecNormal(ctx); }
+// The key that opened a screen closes it; the other screen's key leaves for that screen.
+int32_t drive_key(const EvthContext* ctx) {
+    return screen_now().tlr ? evth_stgcmn_ChgDrive(ctx) : evth_stgcmn_ChgRecNormal(ctx);
+}
+int32_t tlr_key(const EvthContext* ctx) {
+    return screen_now().tlr ? evth_stgcmn_ChgRecNormal(ctx) : evth_stgcmn_ChgTLR(ctx);
+}
 
 constexpr EvthHandlerRow kInit[] = {{EVTH_EVENT_STATE_ENTRY, init_entry}};
 constexpr EvthHandlerRow kLayer[] = {
@@ -323,7 +329,7 @@ constexpr EvthHandlerRow kLayer[] = {
     {STG_EV_KEY_SET, confirm}, {STG_EV_KEY_MENU, cancel},  {STG_EV_KEY_DEL, open_variants},
     {STG_EV_HELPGUIDE_TIMEOUT, help},
     {3855, evth_stgcmn_jobFuncNOP},
-    {3064, own_key}, {3066, own_key},
+    {3064, drive_key}, {3066, tlr_key},
     {STG_EV_KEY_LEFT_ON, side<-1>}, {STG_EV_KEY_LEFT_REP, side<-1>},
     {STG_EV_KEY_RIGHT_ON, side<1>}, {STG_EV_KEY_RIGHT_REP, side<1>},
 };

@@ -169,7 +169,7 @@ constexpr uint8_t kDrive7[] = {16, 32, 48, 80, 112, 144, 192}, kDrive6[] = {16, 
 constexpr uint8_t kFlash[] = {1, 16, 17, 18, 19}, kAfMode[] = {17, 19, 18}, kAfArea[] = {1, 2, 4}, kOffOn[] = {1, 16};
 constexpr uint8_t kIso[] = {0, 56, 64, 72, 80, 88, 96, 104}, kMetering[] = {1, 2, 3};
 constexpr uint8_t kCompens[] = {80, 88, 96, 104, 112, 120, 128, 136, 144, 152, 160, 168, 176};
-constexpr uint8_t kWb[] = {16, 32, 48, 64, 80, 96, 112, 240}, kToneLift[] = {1, 16, 32};
+constexpr uint8_t kWb[] = {16, 32, 48, 64, 80, 96, 112, 240, 160}, kToneLift[] = {1, 16, 32};
 constexpr uint8_t kMood[] = {16, 32, 64, 80, 160, 96};
 template <size_t N>
 constexpr ValueList list(uint32_t setting, const uint8_t (&values)[N]) {
@@ -293,7 +293,125 @@ int32_t fn_l2_side(const EvthContext* ctx, int32_t side) {
 }
 int32_t fn_l2_left(const EvthContext* ctx) { return fn_l2_side(ctx, 0); }
 int32_t fn_l2_right(const EvthContext* ctx) { return fn_l2_side(ctx, 1); }
-int32_t fn_value_guide(const EvthContext* ctx) { return fn_cell_guide(ctx); }
+// The guides of the values, as the settings' own screens show them. A value with a setting
+// of its own (the self-timer's delay, the fluorescent light's shift, the Tone Lifter's level)
+// is guided by that setting's current value; 0 as the guide: only by it.
+struct ValueGuide {
+    uint32_t setting;
+    uint8_t value;
+    uint32_t sub;  // STG_NO_SETTING: none
+    uint16_t guide;
+};
+constexpr ValueGuide kValueGuides[] = {
+    {STG_PARAM_ID_DRIVE_MODE, 16, kEmpty, 257},
+    {STG_PARAM_ID_DRIVE_MODE, 32, STG_PARAM_ID_DRIVE_MODE_CONT, 260},
+    {STG_PARAM_ID_DRIVE_MODE, 48, kEmpty, 258},
+    {STG_PARAM_ID_DRIVE_MODE, 80, STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 0},
+    {STG_PARAM_ID_DRIVE_MODE, 96, STG_PARAM_ID_DRIVE_MODE_SELF_CONT, 0},
+    {STG_PARAM_ID_DRIVE_MODE, 112, STG_PARAM_ID_DRIVE_MODE_BRK_CONT, 0},
+    {STG_PARAM_ID_DRIVE_MODE, 144, STG_PARAM_ID_DRIVE_MODE_WB_BRK, 0},
+    {STG_PARAM_ID_DRIVE_MODE, 192, kEmpty, 267},
+    {STG_PARAM_ID_DRIVE_MODE_CONT, 33, kEmpty, 260},
+    {STG_PARAM_ID_DRIVE_MODE_CONT, 34, kEmpty, 259},
+    {STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 81, kEmpty, 261},
+    {STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 82, kEmpty, 262},
+    {STG_PARAM_ID_DRIVE_MODE_SELF_CONT, 97, kEmpty, 268},
+    {STG_PARAM_ID_DRIVE_MODE_SELF_CONT, 98, kEmpty, 269},
+    {STG_PARAM_ID_DRIVE_MODE_BRK_CONT, 113, kEmpty, 263},
+    {STG_PARAM_ID_DRIVE_MODE_BRK_CONT, 117, kEmpty, 264},
+    {STG_PARAM_ID_DRIVE_MODE_WB_BRK, 145, kEmpty, 265},
+    {STG_PARAM_ID_DRIVE_MODE_WB_BRK, 146, kEmpty, 266},
+    {STG_PARAM_ID_FLASH_SETTING, 1, kEmpty, 769},
+    {STG_PARAM_ID_FLASH_SETTING, 16, kEmpty, 770},
+    {STG_PARAM_ID_FLASH_SETTING, 17, kEmpty, 771},
+    {STG_PARAM_ID_FLASH_SETTING, 18, kEmpty, 772},
+    {STG_PARAM_ID_FLASH_SETTING, 19, kEmpty, 773},
+    {STG_PARAM_ID_AF_MODE, 17, kEmpty, 1793},
+    {STG_PARAM_ID_AF_MODE, 19, kEmpty, 1794},
+    {STG_PARAM_ID_AF_MODE, 18, kEmpty, 1795},
+    {STG_PARAM_ID_AF_AREA, 1, kEmpty, 1025},
+    {STG_PARAM_ID_AF_AREA, 2, kEmpty, 1026},
+    {STG_PARAM_ID_AF_AREA, 4, kEmpty, 1027},
+    {STG_PARAM_ID_FACE_MODE, 1, kEmpty, 2561},
+    {STG_PARAM_ID_FACE_MODE, 16, kEmpty, 2562},
+    {STG_PARAM_ID_GRIN_TRIGGER, 1, kEmpty, 2817},
+    {STG_PARAM_ID_GRIN_TRIGGER, 16, kEmpty, 2818},
+    {STG_PARAM_ID_USER_ISO_NUMBER, 0, kEmpty, 513},
+    {STG_PARAM_ID_USER_ISO_NUMBER, 56, kEmpty, 514},
+    {STG_PARAM_ID_USER_ISO_NUMBER, 64, kEmpty, 515},
+    {STG_PARAM_ID_USER_ISO_NUMBER, 72, kEmpty, 516},
+    {STG_PARAM_ID_USER_ISO_NUMBER, 80, kEmpty, 517},
+    {STG_PARAM_ID_USER_ISO_NUMBER, 88, kEmpty, 518},
+    {STG_PARAM_ID_USER_ISO_NUMBER, 96, kEmpty, 519},
+    {STG_PARAM_ID_USER_ISO_NUMBER, 104, kEmpty, 520},
+    {STG_PARAM_ID_METERING_MODE, 1, kEmpty, 1537},
+    {STG_PARAM_ID_METERING_MODE, 2, kEmpty, 1538},
+    {STG_PARAM_ID_METERING_MODE, 3, kEmpty, 1539},
+    {STG_PARAM_ID_WB_MODE, 16, kEmpty, 1281},
+    {STG_PARAM_ID_WB_MODE, 32, kEmpty, 1282},
+    {STG_PARAM_ID_WB_MODE, 48, kEmpty, 1283},
+    {STG_PARAM_ID_WB_MODE, 64, kEmpty, 1284},
+    {STG_PARAM_ID_WB_MODE, 80, kEmpty, 1285},
+    {STG_PARAM_ID_WB_MODE, 96, STG_PARAM_ID_WB_FLUORESCENT, 1293},
+    {STG_PARAM_ID_WB_MODE, 112, kEmpty, 1286},
+    {STG_PARAM_ID_WB_MODE, 240, kEmpty, 1300},
+    {STG_PARAM_ID_WB_MODE, 160, kEmpty, 1290},
+    {STG_PARAM_ID_WB_FLUORESCENT, 0xff, kEmpty, 1292},
+    {STG_PARAM_ID_WB_FLUORESCENT, 0, kEmpty, 1293},
+    {STG_PARAM_ID_WB_FLUORESCENT, 1, kEmpty, 1294},
+    {STG_PARAM_ID_WB_FLUORESCENT, 2, kEmpty, 1295},
+    {STG_PARAM_ID_T_LIFT, 1, kEmpty, 2305},
+    {STG_PARAM_ID_T_LIFT, 16, STG_PARAM_ID_D_RANGE_TLR, 2306},
+    {STG_PARAM_ID_T_LIFT, 32, STG_PARAM_ID_T_LIFT_HDR, 2308},
+    {STG_PARAM_ID_D_RANGE_TLR, 16, kEmpty, 2306},
+    {STG_PARAM_ID_D_RANGE_TLR, 1, kEmpty, 2310},
+    {STG_PARAM_ID_D_RANGE_TLR, 2, kEmpty, 2311},
+    {STG_PARAM_ID_D_RANGE_TLR, 3, kEmpty, 2312},
+    {STG_PARAM_ID_D_RANGE_TLR, 4, kEmpty, 2313},
+    {STG_PARAM_ID_D_RANGE_TLR, 5, kEmpty, 2314},
+    {STG_PARAM_ID_T_LIFT_HDR, 32, kEmpty, 2308},
+    {STG_PARAM_ID_T_LIFT_HDR, 33, kEmpty, 2315},
+    {STG_PARAM_ID_T_LIFT_HDR, 34, kEmpty, 2309},
+    {STG_PARAM_ID_T_LIFT_HDR, 35, kEmpty, 2316},
+    {STG_PARAM_ID_T_LIFT_HDR, 36, kEmpty, 2309},
+    {STG_PARAM_ID_T_LIFT_HDR, 37, kEmpty, 2317},
+    {STG_PARAM_ID_T_LIFT_HDR, 39, kEmpty, 2318},
+    {STG_PARAM_ID_T_LIFT_HDR, 40, kEmpty, 2319},
+    {STG_PARAM_ID_T_LIFT_HDR, 41, kEmpty, 2320},
+    {STG_PARAM_ID_HUEFORM, 16, kEmpty, 2049},
+    {STG_PARAM_ID_HUEFORM, 32, kEmpty, 2050},
+    {STG_PARAM_ID_HUEFORM, 64, kEmpty, 2051},
+    {STG_PARAM_ID_HUEFORM, 80, kEmpty, 2052},
+    {STG_PARAM_ID_HUEFORM, 160, kEmpty, 2053},
+    {STG_PARAM_ID_HUEFORM, 96, kEmpty, 2054},
+};
+uint16_t guide_of(uint32_t setting, uint8_t value, int32_t depth = 0) {
+    // The flash compensation's guide tells the finder from the live view.
+    if (setting == STG_PARAM_ID_FLASH_COMPENS) return stg_setting(STG_PARAM_ID_LV_OVF_MODE, 16) == 1 ? 3328 : 3329;
+    for (const ValueGuide& g : kValueGuides) {
+        if (g.setting != setting || g.value != value) continue;
+        // Continuous shooting has its speeds only where there is no fast continuous mode.
+        bool sub = g.sub != kEmpty && depth == 0 &&
+                   !(setting == STG_PARAM_ID_DRIVE_MODE && value == 32 && CMN_BkupRead(kItemFastDrive) == 1);
+        if (sub) {
+            uint16_t by_sub = guide_of(g.sub, stg_setting(g.sub, 0xfe), depth + 1);
+            if (by_sub != 0) return by_sub;
+        }
+        return g.guide;
+    }
+    return 0;
+}
+// The guide of the selected setting's current value; the cell's own where the value has none.
+int32_t fn_value_guide(const EvthContext* ctx) {
+    if (APP_CheckDlgTimerType(ctx->event_data[0]) != 0) return 0;
+    uint32_t setting = setting_at(s_fn.side, s_fn.position);
+    uint16_t guide = guide_of(setting, stg_setting(setting, 0xfe));
+    if (guide == 0) {
+        const CellInfo* info = info_of(setting);
+        guide = info != nullptr ? info->guide : 0;
+    }
+    return guide != 0 ? dlg_DrawReq_FnGuide(guide) : 0;
+}
 
 constexpr EvthHandlerRow kFnInit[] = {{EVTH_EVENT_STATE_ENTRY, fn_init}};
 constexpr EvthHandlerRow kFnLayer1[] = {

@@ -645,8 +645,8 @@ const EvthStateRow kStgStateTable[] = {
     {STG_STATE_CHG, &kT3020},           {3330, &kStgWbInitTable},              {3331, &kStgWbLayer1Table},
     {3591, &kStgWbLayer2Table},         {3601, &kStgExpModeInitTable},         {3602, &kStgExpModeLayer1Table},
     {3603, &kStgExpModeUpdateTable},    {3333, &kStgSingleInitTable},          {3334, &kStgSingleLayerTable},
-    {3342, &kStgSingleInitTable},       {3343, &kStgSingleLayerTable},         {3345, &kStgSingleInitTable},
-    {3346, &kStgSingleLayerTable},      {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
+    {3342, &kStgSingleInitTable},       {3343, &kStgSingleFlashLayerTable},         {3345, &kStgSingleInitTable},
+    {3346, &kStgSingleMeterLayerTable}, {3374, &kStgGrinInitTable},            {3375, &kStgGrinLayerTable},
     {3377, &kStgBrightInitTable},       {3378, &kStgBrightAutoTable},          {3379, &kStgBrightManualTable},
     {3380, &kStgBrightAdjustTable},     {3381, &kStgBrightSelectTable},        {3383, &kStgDateInitTable},
     {3384, &kStgDateSetTable},          {3386, &kStgDateCheckTable},           {3701, &kStgAreaInitTable},
@@ -659,9 +659,9 @@ const EvthStateRow kStgStateTable[] = {
     {3511, &kStgDelInitTable},          {3512, &kStgDelLayer1Table},           {3514, &kStgDelCheckTable},
     {3515, &kStgDelErrTable},           {3516, &kStgDelProgTable},             {3517, &kStgDelCancelTable},
     {3541, &kStgIndexInitTable},        {3542, &kStgIndexLayerTable},          {3531, &kStgIndexInitTable},
-    {3532, &kStgIndexLayerTable},       {3339, &kStgSingleInitTable},          {3340, &kStgSingleLayerTable},
+    {3532, &kStgIndexLayerTable},       {3339, &kStgSingleInitTable},          {3340, &kStgSingleAfModeLayerTable},
     {3336, &kStgSingleInitTable},       {3337, &kStgSingleLayerTable},         {3371, &kStgSingleInitTable},
-    {3372, &kStgSingleLayerTable},      {3348, &kStgSingleInitTable},          {3349, &kStgSingleLayerTable},
+    {3372, &kStgSingleFaceLayerTable},  {3348, &kStgSingleInitTable},          {3349, &kStgSingleExpCompLayerTable},
     {3351, &kStgSingleInitTable},       {3352, &kStgSingleLayerTable},         {3357, &kStgDriveInitTable},
     {3358, &kStgDriveLayerTable},       {3360, &kStgDriveInitTable},           {3361, &kStgDriveLayerTable},
     {3521, &kStgDpofInitTable},         {3522, &kStgDpofLayer1Table},          {3523, &kStgDpofLayer2Table},
@@ -715,6 +715,34 @@ constexpr EvthHandlerRow kRecExits[] = {
 
 const EvthHandlerTable kStgRemoteKeyTable = evth_Table(kRemoteKeys);
 const EvthHandlerTable kStgRecExitTable = evth_Table(kRecExits, &kStgRemoteKeyTable);
+
+// A dialog of a screen goes before the screen leaves through an exit key.
+int32_t evth_stgcmn_DlgExit(const EvthContext* ctx) {
+    if (ctx->param_count < 1) return 1;
+    EvthHandler handler = evth_stgcmn_ExitHandlerOf(static_cast<uint32_t>(ctx->params[0]));
+    if (handler == nullptr) return 1;
+    dlg_EraseGuide();
+    return handler(ctx);
+}
+
+namespace {
+
+// The exit keys, each closing the dialog first.
+template <size_t N>
+struct DlgExitRows {
+    EvthHandlerRow rows[N];
+};
+template <size_t N>
+constexpr DlgExitRows<N> dialog_exits(const EvthHandlerRow (&exits)[N]) {
+    DlgExitRows<N> out{};
+    for (size_t i = 0; i < N; ++i) out.rows[i] = EvthHandlerRow{exits[i].event, evth_stgcmn_DlgExit};
+    return out;
+}
+constexpr DlgExitRows kDlgExits = dialog_exits(kRecExits);
+
+}  // namespace
+
+const EvthHandlerTable kStgDlgExitTable = evth_Table(kDlgExits.rows);
 
 namespace {
 

@@ -82,14 +82,15 @@ int32_t grin_help(const EvthContext* ctx) {
 }
 
 constexpr EvthHandlerRow kGrinInit[] = {{EVTH_EVENT_STATE_ENTRY, grin_init}};
-// The AE-lock keys and the remote commander's keys do nothing here.
+// The AE-lock keys and the shared remote table's keys are left to the application's common
+// handling.
 constexpr EvthHandlerRow kGrinLayer[] = {
     {EVTH_EVENT_STATE_ENTRY, grin_entry}, {STG_EV_KEY_UP_ON, grin_up},      {STG_EV_KEY_UP_REP, grin_up},
     {STG_EV_DIAL_FRONT_MINUS, grin_up},   {STG_EV_KEY_DOWN_ON, grin_down},  {STG_EV_KEY_DOWN_REP, grin_down},
     {STG_EV_DIAL_FRONT_PLUS, grin_down},  {STG_EV_KEY_LEFT_ON, grin_left},  {STG_EV_KEY_LEFT_REP, grin_left},
     {STG_EV_KEY_RIGHT_ON, grin_right},    {STG_EV_KEY_RIGHT_REP, grin_right}, {STG_EV_KEY_SET, grin_set},
     {STG_EV_KEY_MENU, evth_stgcmn_ChgMenu}, {STG_EV_HELPGUIDE_TIMEOUT, grin_help},
-    {3061, nullptr}, {3611, nullptr}, {3713, nullptr}, {3714, nullptr}, {3715, nullptr}, {3716, nullptr},
+    {3061, nullptr}, {3611, nullptr}, {3903, nullptr}, {3713, nullptr}, {3714, nullptr}, {3715, nullptr}, {3716, nullptr},
     {3717, nullptr}, {3718, nullptr}, {3719, nullptr}, {3720, nullptr}, {3721, nullptr}, {3722, nullptr},
     {3723, nullptr},
 };

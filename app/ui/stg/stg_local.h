@@ -38,6 +38,10 @@ constexpr uint32_t STG_EV_SW_PWER_OFF = 3302, STG_EV_USB_IN = 3801, STG_EV_USB_O
 // The state tables of the screens (each screen's file), gathered by the frame's table.
 extern const EvthHandlerTable kStgWbInitTable, kStgWbLayer1Table, kStgWbLayer2Table;
 extern const EvthHandlerTable kStgSingleInitTable, kStgSingleLayerTable;
+// The layer tables of the members whose keys differ: flash mode, metering, AF mode, face
+// detection and exposure compensation.
+extern const EvthHandlerTable kStgSingleFlashLayerTable, kStgSingleMeterLayerTable, kStgSingleAfModeLayerTable, kStgSingleFaceLayerTable,
+    kStgSingleExpCompLayerTable;
 extern const EvthHandlerTable kStgGrinInitTable, kStgGrinLayerTable;
 extern const EvthHandlerTable kStgBrightInitTable, kStgBrightAutoTable, kStgBrightManualTable, kStgBrightSelectTable,
     kStgBrightAdjustTable;

@@ -334,19 +334,46 @@ constexpr EvthHandlerRow kSlLayer[] = {
     {STG_EV_KEY_LEFT_REP, sl_left},           {STG_EV_KEY_RIGHT_ON, sl_right},
     {STG_EV_KEY_RIGHT_REP, sl_right},         {STG_EV_KEY_SET, sl_set},
     {STG_EV_KEY_MENU, sl_cancel},             {STG_EV_HELPGUIDE_TIMEOUT, sl_help},
-    {3065, evth_stgcmn_ChgRecNormal},         {3855, evth_stgcmn_jobFuncNOP},
 };
 // The exposure compensation's own key leaves it; the other members' EV key leaves for it.
 int32_t sl_ev_key(const EvthContext* ctx) {
     return member_now() == kMExpComp ? evth_stgcmn_ChgRecNormal(ctx) : evth_stgcmn_ChgExpCmp(ctx);
 }
-constexpr EvthHandlerRow kSlEv[] = {{3111, sl_ev_key}};
+// Likewise the ISO key: back to recording from the ISO screen, to the ISO screen from the others.
+int32_t sl_iso_key(const EvthContext* ctx) {
+    return member_now() == kMIso ? evth_stgcmn_ChgRecNormal(ctx) : evth_stgcmn_ChgISO(ctx);
+}
+constexpr EvthHandlerRow kSlEv[] = {{3111, sl_ev_key}, {3065, sl_iso_key}};
 const EvthHandlerTable kSlEvTable = evth_Table(kSlEv, &kStgRecExitTable);
 
 }  // namespace
 
 const EvthHandlerTable kStgSingleInitTable = evth_Table(kSlInit);
 const EvthHandlerTable kStgSingleLayerTable = evth_Table(kSlLayer, &kSlEvTable);
+
+namespace {
+
+// What some members take or leave out (a row without a handler ends the search and leaves the
+// key to the application's common handling): the AE-lock keys (metering, face detection, exposure
+// compensation), the shared remote table (AF mode, face detection, exposure compensation), and
+// the remote's slide-show key (exposure compensation).
+constexpr EvthHandlerRow kSlNoRemote[] = {
+    {3903, nullptr}, {3713, nullptr}, {3714, nullptr}, {3715, nullptr}, {3716, nullptr}, {3717, nullptr},
+    {3718, nullptr}, {3719, nullptr}, {3720, nullptr}, {3721, nullptr}, {3722, nullptr}, {3723, nullptr},
+};
+constexpr EvthHandlerRow kSlNoAel[] = {{3061, nullptr}, {3611, nullptr}};
+// The flash mode takes the external flash's event 3855 and does nothing with it.
+constexpr EvthHandlerRow kSlFlash[] = {{3855, evth_stgcmn_jobFuncNOP}};
+constexpr EvthHandlerRow kSlNoAelNoSlideShow[] = {{3061, nullptr}, {3611, nullptr}, {3708, nullptr}};
+const EvthHandlerTable kSlNoRemoteTable = evth_Table(kSlNoRemote, &kStgSingleLayerTable);
+
+}  // namespace
+
+const EvthHandlerTable kStgSingleFlashLayerTable = evth_Table(kSlFlash, &kStgSingleLayerTable);
+const EvthHandlerTable kStgSingleMeterLayerTable = evth_Table(kSlNoAel, &kStgSingleLayerTable);
+const EvthHandlerTable kStgSingleAfModeLayerTable = evth_Table(kSlNoRemote, &kStgSingleLayerTable);
+const EvthHandlerTable kStgSingleFaceLayerTable = evth_Table(kSlNoAel, &kSlNoRemoteTable);
+const EvthHandlerTable kStgSingleExpCompLayerTable = evth_Table(kSlNoAelNoSlideShow, &kSlNoRemoteTable);
 
 int32_t appStg_SingleCursor(uint32_t state) {
     int32_t m = member_of_state(state);

@@ -32,7 +32,7 @@ bool from_play() { return appstg_GetFromPlayFlag() != 0; }
 int32_t vc_init(const EvthContext* ctx) {
     appstg_TraceIn("evth_viewchange_InitStateEntry");
     appStg_ViewChangeMdl_CursorPosInit();
-    if (mdl_stgcmn_StopDlgTimer() != 0) return 1;
+    if (vc_redraw() != 0 || mdl_stgcmn_StopDlgTimer() != 0) return 1;
     return evth_Post(ctx, QVT_STG_LAYER1_START);
 }
 int32_t vc_layer(const EvthContext*) { return vc_redraw(); }
@@ -70,6 +70,7 @@ int32_t vc_cec_menu(const EvthContext* ctx) {
 int32_t vc_cec_exit(const EvthContext* ctx) { return from_play() ? vc_cec_menu(ctx) : evth_stgcmn_ChgMenu(ctx); }
 int32_t vc_redraw_req(const EvthContext* ctx) {
     if (from_play()) return evth_stgcmn_ChgPlay(ctx);
+    APP_PostRedrawIfReady(ctx->engine);
     return vc_redraw();
 }
 int32_t vc_help(const EvthContext* ctx) {
@@ -89,10 +90,15 @@ constexpr EvthHandlerRow kViewLayer[] = {
     {STG_EV_KEY_UP_ON, vc_move<kStill, STG_KEY_UP>},
     {STG_EV_KEY_UP_REP, vc_move<kStill, STG_KEY_UP>},
     {STG_EV_DIAL_FRONT_MINUS, vc_move<kStill, STG_KEY_UP>},
+    {3753, vc_move<kStill, STG_KEY_UP>},
+    {3754, vc_move<kStill, STG_KEY_UP>},
     {STG_EV_KEY_DOWN_ON, vc_move<kMovie, STG_KEY_DOWN>},
     {STG_EV_KEY_DOWN_REP, vc_move<kMovie, STG_KEY_DOWN>},
     {STG_EV_DIAL_FRONT_PLUS, vc_move<kMovie, STG_KEY_DOWN>},
+    {3755, vc_move<kMovie, STG_KEY_DOWN>},
+    {3756, vc_move<kMovie, STG_KEY_DOWN>},
     {STG_EV_KEY_SET, vc_set},
+    {3752, vc_set},
     {STG_EV_KEY_MENU, vc_menu},
     {3764, vc_cec_exit},
     {3765, vc_cec_exit},
@@ -101,6 +107,7 @@ constexpr EvthHandlerRow kViewLayer[] = {
     {STG_EV_HDMI_REQ_REDRAW, vc_redraw_req},
     {STG_EV_HELPGUIDE_TIMEOUT, vc_help},
     {3111, evth_stgcmn_jobFuncNOP},
+    {3621, evth_stgcmn_jobFuncNOP},
     {3061, evth_stgcmn_jobFuncNOP},
     {3611, evth_stgcmn_jobFuncNOP},
     {3116, evth_stgcmn_jobFuncNOP},
@@ -113,6 +120,7 @@ constexpr EvthHandlerRow kViewErr[] = {
     {EVTH_EVENT_STATE_ENTRY, err_entry},
     {kDlgTimeout, err_close},
     {STG_EV_KEY_SET, err_close},
+    {3752, err_close},
     {3251, evth_stgcmn_ChgRecNormalDlg},
     {3252, evth_stgcmn_ChgRecNormalDlg},
     {3901, evth_stgcmn_ChgRecNormalDlg},
@@ -124,6 +132,7 @@ constexpr EvthHandlerRow kViewErr[] = {
     {4181, evth_stgcmn_ChgPlay},
     {3707, evth_stgcmn_ChgPlay},
     {3111, evth_stgcmn_jobFuncNOP},
+    {3621, evth_stgcmn_jobFuncNOP},
     {3061, evth_stgcmn_jobFuncNOP},
     {3611, evth_stgcmn_jobFuncNOP},
     {3116, evth_stgcmn_jobFuncNOP},

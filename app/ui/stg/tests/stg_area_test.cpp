@@ -4,6 +4,7 @@
 // whose confirmation writes it.
 #include <gtest/gtest.h>
 
+#include "app/sys/sys_timer.h"
 #include "app/ui/dlg.h"
 #include "app/ui/stg/stg_area.h"
 #include "app/ui/stg/stg_cmn.h"
@@ -113,6 +114,35 @@ TEST_F(StgArea, TheSetRequestDialogsShutterAndMenuLeaveForRecording) {
         on(key);
         EXPECT_EQ(evth_stgcmn_GetTargetID(), 1) << key << " leaves for recording";
     }
+}
+
+}  // namespace stg_area_test
+
+namespace stg_area_test {
+
+int32_t no_tick(uint8_t) { return 0; }
+
+// Left through an exit key (here for the ISO screen), the screen leaves its clock timer to fire once and be given back;
+// opening the screen again must not stop that number, which by then belongs to another owner.
+TEST_F(StgArea, ReopeningDoesNotStopATimerItNoLongerOwns) {
+    constexpr uint32_t kIsoKey = 3065;
+    open(39);
+    EXPECT_EQ(on(kIsoKey), (Requests{QVT_STG_JUDGE_LV_OVF_CHG_START}));
+    entering(STG_STATE_JUDGE_LV_STOP);
+    ASSERT_NE(now(), 3702);
+    apptest::settle(1500);
+    pump();
+    std::vector<uint8_t> others;
+    const SysTimerSetting hour{SYS_TIMER_MODE_PERIODIC, 3600 * 1000};
+    for (uint8_t number = 0; SYS_TIMER_Start(&hour, no_tick, &number) == SYS_TIMER_OK;) others.push_back(number);
+    ASSERT_FALSE(others.empty());
+    open(39);
+    for (uint8_t number : others) {
+        uint32_t remain = 0;
+        EXPECT_EQ(SYS_TIMER_GetRemain(number, &remain), SYS_TIMER_OK) << "timer " << int(number) << " was stopped";
+        EXPECT_GT(remain, 60u * 1000) << "timer " << int(number) << " was stopped and given to the screen";
+    }
+    for (uint8_t number : others) SYS_TIMER_Stop(number);
 }
 
 }  // namespace stg_area_test

@@ -5,6 +5,7 @@
 
 #include "app/core/cmn.h"
 #include "app/sys/sys_rtc.h"
+#include "app/ui/dlg.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_date.h"
 #include "app/ui/stg/tests/stg_fixture.h"
@@ -162,6 +163,63 @@ TEST_F(StgDate, AClockThatCannotBeReadKeepsTheInitStateButItsKeysLeave) {
     entering(3383);
     on(kMenu);
     EXPECT_EQ(APP_GetTransInfoStgMenu(), 14) << "MENU goes back to the area screen";
+}
+
+// The dialogs leave through the exit keys too: the mode dial and the lens from the date
+// confirmation, the area confirmation and the first start's set-request dialog; the AE-lock
+// key of a confirmation goes back to recording without the lock; the grip's EV key of the set
+// state leaves for the exposure compensation.
+TEST_F(StgDate, TheDialogsLeaveThroughTheExitKeys) {
+    constexpr uint32_t kModeP = 3451, kAel = 3061, kLensDetach = 3381, kGripEv = 3621;
+    struct Case {
+        int32_t kind;
+        uint32_t state, key;
+        int32_t target;
+    };
+    for (Case c : {Case{13, 3386, kModeP, 5}, Case{13, 3386, kAel, 1}, Case{13, 3386, kLensDetach, 6},
+                   Case{39, 3703, kModeP, 5}, Case{39, 3703, kAel, 1}, Case{14, 3704, kModeP, 5},
+                   Case{14, 3704, kLensDetach, 6}, Case{13, 3384, kGripEv, 25}}) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " key " << c.key);
+        APP_SetTransInfoStgMenu(c.kind);
+        entering(STG_STATE_STGBRANCH);
+        entering(c.state);
+        ASSERT_EQ(now(), static_cast<int32_t>(c.state));
+        evth_stgcmn_SetTargetID(0);
+        EXPECT_EQ(on(c.key), (stgtest::Requests{QVT_STG_JUDGE_LV_OVF_CHG_START}));
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), c.target);
+    }
+}
+
+// The grip's dial moves the column of the set state and draws the confirmation again, as the
+// date's own keys and dial do; so it draws the area confirmation.
+TEST_F(StgDate, TheGripDialMovesTheColumnAndRedrawsTheConfirmations) {
+    constexpr uint32_t kGripPlus = 3631, kGripMinus = 3632;
+    open();
+    StgDateRecord* r = appStg_DateMdl_Get();
+    ASSERT_EQ(r->column, 0);
+    on(kGripMinus);
+    EXPECT_EQ(r->column, 6) << "the column wraps";
+    on(kGripPlus);
+    EXPECT_EQ(r->column, 0);
+    on(kGripPlus);
+    EXPECT_EQ(r->column, 1);
+    for (int32_t kind : {13, 39}) {
+        SCOPED_TRACE(kind);
+        uint32_t check = kind == 13 ? 3386 : 3703;
+        uint16_t dialog = kind == 13 ? 1793 : 1805;
+        APP_SetTransInfoStgMenu(kind);
+        entering(STG_STATE_STGBRANCH);
+        entering(kind == 13 ? 3383 : 3701);
+        entering(check);
+        for (uint32_t key : {kGripPlus, kGripMinus}) {
+            ASSERT_EQ(dlg_DrawRequest(3351, 0), 0);
+            ASSERT_EQ(dlg_GetSlots()->slot[0].dlg_id, 3351);
+            on(key);
+            // The normal dialogs' slot (an error another screen left may be the one shown).
+            EXPECT_EQ(dlg_GetSlots()->slot[0].dlg_id, dialog) << key;
+            EXPECT_EQ(now(), static_cast<int32_t>(check));
+        }
+    }
 }
 
 }  // namespace stg_date_test

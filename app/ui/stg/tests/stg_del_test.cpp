@@ -240,4 +240,35 @@ TEST_F(StgDelete, TheFileServersCompletionPostsItsResultForTheApplicationTask) {
     }
 }
 
+// Opened from playback, the HDMI-CEC remote's menu keys in the confirmation leave for the
+// playback menu (target 38); from the menu they leave for the CEC menu (34). An HDMI redraw in
+// the delete screen's error goes back to playback; the protect screen's error stays.
+TEST_F(StgDelete, TheCecMenuKeysAndTheHdmiRedrawInTheDialogs) {
+    constexpr uint32_t kCecRootMenu = 3761, kHdmiRedraw = 4182;
+    set(STG_PARAM_ID_PLAYMODE, 2);
+    stand_on_date(20261215);
+    for (int32_t kind : {29, 19}) {
+        SCOPED_TRACE(kind);
+        open(kind);
+        on(kDown);
+        on(kSet);
+        entering(3504);
+        EXPECT_EQ(on(kCecRootMenu), (Requests{QVT_STG_JUDGE_LV_OVF_CHG_START}));
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), kind == 29 ? 38 : 34);
+    }
+    for (int32_t kind : {19, 20}) {
+        SCOPED_TRACE(kind);
+        open(kind);
+        on(kDown);
+        on(kSet);
+        EVNT_STAT_SetAppActForRec(1, 1);
+        ASSERT_EQ(entering(kind == 20 ? 3514 : 3504), (Requests{QVT_STG_DLG_ERR_START}));
+        EVNT_STAT_SetAppActForRec(1, 0);
+        entering(kind == 20 ? 3515 : 3505);
+        evth_stgcmn_SetTargetID(0);
+        EXPECT_EQ(on(kHdmiRedraw), kind == 20 ? Requests{} : Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), kind == 20 ? 0 : 9);
+    }
+}
+
 }  // namespace stg_del_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/app/app_status.h"
+#include "app/ui/dlg.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_local.h"
 #include "app/ui/stg/tests/stg_fixture.h"
@@ -101,6 +102,40 @@ TEST_F(StgDpof, FromPlaybackTheCursorStartsOnExecute) {
     EXPECT_EQ(appStg_DpofItem(), kSetup);
     EXPECT_EQ(on(kUp), Requests{});
     appstg_SetFromPlayFlag(0);
+}
+
+// The release-all confirmation is drawn again on every cursor key, the dials and the held keys
+// too; the delete screen's confirmation only on the pressed arrows.
+TEST_F(StgDpof, TheConfirmationIsDrawnAgainOnTheDialsAndHeldKeys) {
+    constexpr uint32_t kUpRep = 3123, kDialPlus = 3401, kGripDialMinus = 3632;
+    constexpr uint16_t kOther = 3351;
+    set(STG_PARAM_ID_DPOF_SETUP, 2);
+    open();
+    open_list();
+    on(kDown);
+    on(kSet);
+    back_to_items();
+    ASSERT_EQ(on(kDel), (Requests{QVT_STG_DLG_CHECK_START}));
+    entering(3526);
+    ASSERT_EQ(dlg_GetLastRequestId(), 1294);
+    for (uint32_t key : {kUpRep, kDialPlus, kGripDialMinus, kUp}) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(dlg_DrawRequest(kOther, 0), 0);
+        on(key);
+        EXPECT_EQ(dlg_GetLastRequestId(), 1294);
+        EXPECT_EQ(now(), 3526);
+    }
+    set(STG_PARAM_ID_PLAYMODE, 1);
+    APP_SetTransInfoStgMenu(19);
+    ASSERT_EQ(entering(STG_STATE_STGBRANCH), (Requests{QVT_STG_DELETE_START}));
+    entering(3501);
+    entering(3502);
+    on(kDown);
+    on(kSet);
+    entering(3504);
+    ASSERT_EQ(dlg_DrawRequest(kOther, 0), 0);
+    on(kDialPlus);
+    EXPECT_EQ(dlg_GetLastRequestId(), kOther) << "the dial does not touch the delete confirmation";
 }
 
 }  // namespace stg_dpof_test

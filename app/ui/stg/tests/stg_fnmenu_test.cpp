@@ -3,7 +3,9 @@
 // compensation) and SET leaving for the selected setting's own screen.
 #include <gtest/gtest.h>
 
+#include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
+#include "app/ui/dlg.h"
 #include "app/ui/stg/stg_cmn.h"
 #include "app/ui/stg/stg_local.h"
 #include "app/ui/stg/tests/stg_fixture.h"
@@ -121,6 +123,62 @@ TEST_F(StgFnMenu, EveryValueOfTheCellsHasItsName) {
         view_recfunc_ValueName(c.setting, c.value, name, sizeof name);
         EXPECT_STREQ(name, c.name) << c.setting << " " << int(c.value);
     }
+}
+
+// The help guide of layer 2 names the selected setting's current value, through the value's
+// own setting where it has one (the self-timer's delay, the fluorescent light's shift); layer 1
+// names the cell.
+TEST_F(StgFnMenu, TheValueGuideNamesTheCurrentValue) {
+    constexpr uint32_t kItemFastDrive = 0x1139100, kGuideSetting = 168;
+    ASSERT_EQ(evth_Stg_SetValue(kGuideSetting, 16), 0);
+    ASSERT_EQ(CMN_BkupWrite(kItemFastDrive, 0), 0);
+    // The guide the screen asks for when the timer runs out, as its slot of the dialogs holds it
+    // (a dialog of higher rank another screen left may be the one shown).
+    constexpr uint32_t kFnGuideSlot = 10;
+    constexpr uint16_t kOtherGuide = 5247;  // the monitor brightness's
+    auto guide = []() -> uint16_t {
+        dlg_DrawReq_FnGuide(kOtherGuide);  // refused while a dialog of higher rank shows, but kept
+        if (APP_ArmDlgTimer() != 0) return 0;
+        apptest::settle(1000);
+        pump();
+        return dlg_GetSlots()->slot[kFnGuideSlot].dlg_id;
+    };
+    struct Case {
+        uint32_t cell, setting;
+        uint8_t before;  // the dial's first click steps to the value after it
+        uint32_t sub;
+        uint8_t sub_value;
+        uint16_t cell_guide, value_guide;
+    };
+    for (Case c : {Case{0, STG_PARAM_ID_DRIVE_MODE, 32, STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 82, 256, 262},
+                   Case{9, STG_PARAM_ID_WB_MODE, 80, STG_PARAM_ID_WB_FLUORESCENT, 2, 1280, 1295},
+                   Case{6, STG_PARAM_ID_USER_ISO_NUMBER, 56, STG_NO_SETTING, 0, 512, 515}}) {
+        SCOPED_TRACE(c.setting);
+        if (c.sub != STG_NO_SETTING) set(c.sub, c.sub_value);
+        set(c.setting, c.before);
+        open(2, c.cell);
+        ASSERT_EQ(appStg_FnCell(), static_cast<int32_t>(c.cell));
+        EXPECT_EQ(guide(), c.cell_guide);
+        on(kPlus);
+        ASSERT_EQ(now(), 3402);
+        EXPECT_NE(value(c.setting), c.before);
+        EXPECT_EQ(guide(), c.value_guide);
+    }
+}
+
+// The stored custom white balance is a value of the white-balance cell: the dial reaches it
+// after the colour temperature and steps on from it.
+TEST_F(StgFnMenu, TheCustomWhiteBalanceIsOneOfTheSteps) {
+    set(STG_PARAM_ID_WB_MODE, 240);
+    open(2, 9);
+    on(kPlus);
+    EXPECT_EQ(value(STG_PARAM_ID_WB_MODE), 160);
+    on(kPlus);
+    EXPECT_EQ(value(STG_PARAM_ID_WB_MODE), 16) << "the custom balance is the last value";
+    on(kMinus);
+    EXPECT_EQ(value(STG_PARAM_ID_WB_MODE), 160);
+    on(kMinus);
+    EXPECT_EQ(value(STG_PARAM_ID_WB_MODE), 240);
 }
 
 }  // namespace

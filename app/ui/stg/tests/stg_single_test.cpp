@@ -232,3 +232,76 @@ TEST_F(StgSingle, ADisabledIsoIsNotShownAndRecordingGetsInvalidityTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shooting keys on the recording setting screens: a screen's own key goes back to
+// recording, another screen's key leaves for that screen.
+TEST_F(StgSingle, TheShootingKeysLeaveForTheirOwnScreens) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    set(STG_PARAM_ID_LV_OVF_STATUS, 16);
+    struct Case {
+        int32_t kind;
+        uint32_t start, init, layer, key;
+        int32_t target;
+    };
+    constexpr uint32_t kIsoKey = 3065, kDriveKey = 3064, kTlrKey = 3066;
+    for (Case c : {Case{8, QVT_STG_ISO_START, 3333, 3334, kIsoKey, 1},
+                   Case{1, QVT_STG_FLASH_START, 3342, 3343, kIsoKey, 21},
+                   Case{4, QVT_STG_METERING_START, 3345, 3346, kIsoKey, 21},
+                   Case{9, QVT_STG_EXPOSURE_START, 3348, 3349, kIsoKey, 21},
+                   Case{7, QVT_STG_DRIVE_START, 3357, 3358, kDriveKey, 1},
+                   Case{7, QVT_STG_DRIVE_START, 3357, 3358, kTlrKey, 23},
+                   Case{6, QVT_STG_TLR_START, 3360, 3361, kTlrKey, 1},
+                   Case{6, QVT_STG_TLR_START, 3360, 3361, kDriveKey, 22},
+                   Case{6, QVT_STG_TLR_START, 3360, 3361, kIsoKey, 21}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " key " << c.key);
+        open(c.kind, c.start, c.init, c.layer);
+        evth_stgcmn_SetTargetID(0);
+        EXPECT_EQ(on(c.key), Requests{QVT_STG_JUDGE_LV_OVF_CHG_START});
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), c.target);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys some members leave out to the application's common handling: the AE-lock key on
+// metering, face detection and exposure compensation goes back to recording without the AE
+// lock; the remote commander's keys on AF mode, face detection, exposure compensation and Grin
+// Trigger and the remote's slide-show key on exposure compensation do nothing. The other
+// members take them. Only the flash mode swallows the external flash's event 3855.
+TEST_F(StgSingle, SomeMembersLeaveTheAeLockAndTheRemoteKeysOut) {
+    set(STG_PARAM_ID_MODE_DIAL, 2);
+    set(STG_PARAM_ID_LV_OVF_STATUS, 16);
+    struct Case {
+        int32_t kind;
+        uint32_t start, init, layer, key;
+        int32_t target;  // 0: the key does nothing
+    };
+    constexpr uint32_t kAel = 3061, kRemoteMenu = 3713, kRemoteSlideShow = 3708, kFlashEvent = 3855, kMovieKey = 3903;
+    for (Case c : {Case{8, QVT_STG_ISO_START, 3333, 3334, kAel, 8},
+                   Case{4, QVT_STG_METERING_START, 3345, 3346, kAel, 1},
+                   Case{15, QVT_STG_FACE_START, 3371, 3372, kAel, 1},
+                   Case{9, QVT_STG_EXPOSURE_START, 3348, 3349, kAel, 1},
+                   Case{4, QVT_STG_METERING_START, 3345, 3346, kRemoteMenu, 1},
+                   Case{2, QVT_STG_AF_START, 3339, 3340, kRemoteMenu, 0},
+                   Case{15, QVT_STG_FACE_START, 3371, 3372, kRemoteMenu, 0},
+                   Case{9, QVT_STG_EXPOSURE_START, 3348, 3349, kRemoteMenu, 0},
+                   Case{11, QVT_STG_FLASHCOMPENS_START, 3351, 3352, kRemoteSlideShow, 18},
+                   Case{9, QVT_STG_EXPOSURE_START, 3348, 3349, kRemoteSlideShow, 0},
+                   Case{1, QVT_STG_FLASH_START, 3342, 3343, kFlashEvent, 0},
+                   Case{8, QVT_STG_ISO_START, 3333, 3334, kFlashEvent, 1},
+                   Case{16, QVT_STG_GRIN_START, 3374, 3375, kMovieKey, 0},
+                   Case{8, QVT_STG_ISO_START, 3333, 3334, kMovieKey, 2}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " key " << c.key);
+        open(c.kind, c.start, c.init, c.layer);
+        evth_stgcmn_SetTargetID(0);
+        std::vector<uint32_t> posted = on(c.key);
+        EXPECT_EQ(evth_stgcmn_GetTargetID(), c.target);
+        EXPECT_EQ(posted.empty(), c.target == 0);
+    }
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 // while recording is active, and MENU does nothing when opened from playback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/core/app/app_evth.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/ui/dlg.h"
 #include "app/ui/stg/stg_cmn.h"
@@ -56,6 +59,32 @@ TEST_F(StgViewChange, MoviesAreRefusedWhileRecording) {
     EXPECT_EQ(value(STG_PARAM_ID_PLAYMODE), 1);
     EXPECT_EQ(on(kMenu), Requests{}) << "opened from playback";
     EVNT_STAT_SetAppActForRec(1, 0);
+}
+
+// The HDMI-CEC remote's arrows and select work the list as the camera's keys do, and select
+// closes the error dialog; a redraw request outside playback redraws and passes the HDMI
+// redraw on when one is pending.
+TEST_F(StgViewChange, TheCecKeysWorkTheListAndARedrawPassesTheHdmiRedrawOn) {
+    constexpr uint32_t kCecSelect = 3752, kCecUp = 3753, kCecDown = 3755, kHdmiRedraw = 4182, kHdmiRedrawEvent = 4183;
+    set(STG_PARAM_ID_PLAYMODE, 1);
+    open(34);
+    on(kCecDown);
+    EXPECT_EQ(appStg_ViewChangeMdl_Value(), 1);
+    on(kCecUp);
+    EXPECT_EQ(appStg_ViewChangeMdl_Value(), 0);
+    on(kCecDown);
+    EVNT_STAT_SetAppActForRec(1, 1);
+    EXPECT_EQ(on(kCecSelect), (Requests{QVT_STG_DLG_ERR_START}));
+    EXPECT_EQ(on(kCecSelect), (Requests{QVT_STG_LAYER1_START})) << "select closes the dialog";
+    EVNT_STAT_SetAppActForRec(1, 0);
+    APP_SetHdmiOutState(APP_HDMI_REDRAW);
+    on(kHdmiRedraw);
+    std::vector<uint32_t> posted = history();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), kHdmiRedrawEvent), posted.end());
+    evth_HdmiReset();
+    EXPECT_EQ(on(kCecSelect), (Requests{QVT_STG_JUDGE_LV_OVF_CHG_START}));
+    EXPECT_EQ(value(STG_PARAM_ID_PLAYMODE), 2);
+    EXPECT_EQ(evth_stgcmn_GetTargetID(), 54);
 }
 
 }  // namespace stg_viewchange_test
