@@ -131,4 +131,51 @@ TEST_F(ReviewDialog, ThePlaybackStartTakesTheMenusColourSchemeThenOpensTheTop) {
     EXPECT_TRUE(has(entering(7116), kPlayTopStart));
 }
 
+// The playback top in movie play: the delete, print-order and protect entries start their
+// selection as in still play, and the display entries set the single image's and the index's
+// display types.
+class PlaybackTop : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        APP_SetMountType(1);
+        APP_SetMountState(0);
+        ASSERT_EQ(evth_Stg_SetValue(207, 2), 0);
+    }
+    void TearDown() override {
+        evth_play_select_Reset();
+        evth_Stg_SetValue(207, 1);
+        ReviewDialog::TearDown();
+    }
+    static std::vector<uint32_t> top(int32_t entry) {
+        APP_SetTransInfoPlay(entry);
+        return entering(7100);
+    }
+};
+
+TEST_F(PlaybackTop, TheMovieEntriesSetTheSelectionAndTheDisplayTypes) {
+    struct Row {
+        int32_t entry;
+        uint32_t mode;
+    };
+    const Row selections[] = {{3, PLAY_SEL_DELETE}, {4, PLAY_SEL_DPOF}, {5, PLAY_SEL_PROTECT}, {2, PLAY_SEL_NONE}};
+    for (const Row& r : selections) {
+        evth_play_select_Reset();
+        EXPECT_TRUE(has(top(r.entry), 8110)) << r.entry;
+        EXPECT_EQ(evth_play_select_GetMode(), r.mode) << r.entry;
+        EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_MOVIE_ONE);
+    }
+    const uint32_t singles[][2] = {{13, 1}, {14, 17}, {12, 16}};
+    for (const auto& r : singles) {
+        EXPECT_TRUE(has(top(static_cast<int32_t>(r[0])), 8110)) << r[0];
+        EXPECT_EQ(play_GetOnePlayDispType(), r[1]) << r[0];
+    }
+    const uint32_t indexes[][2] = {{15, 0}, {16, 1}, {19, 4}, {17, 2}, {18, 3}};
+    for (const auto& r : indexes) {
+        EXPECT_TRUE(has(top(static_cast<int32_t>(r[0])), 8111)) << r[0];
+        EXPECT_EQ(app_PlayMng_GetDispState(), r[1]) << r[0];
+        EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_MOVIE_IDX);
+    }
+}
+
 }  // namespace play_arev_test
