@@ -178,4 +178,47 @@ TEST_F(PlaybackTop, TheMovieEntriesSetTheSelectionAndTheDisplayTypes) {
     }
 }
 
+// The slideshow's other keys: the front dial and the TV remote's keys step, stop or leave as
+// their body keys; a busy step keeps the change for its end; a battery change redraws.
+class StillSlideshowKeys : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        app_PlayMng_SetMcrState(PLAY_MCR_SSS);
+        ASSERT_EQ(evth_Stg_SetValue(150, 2), 0);  // repeat
+        entering(7241);
+    }
+    // The change a key asks for in the idle state (0: none); `posted` is what else it posts.
+    uint32_t idle_change(uint32_t key, uint32_t posted = 0) {
+        entering(7581);
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(key);
+        if (posted != 0) EXPECT_TRUE(has(events, posted)) << key;
+        return play_GetChgStateType();
+    }
+};
+
+TEST_F(StillSlideshowKeys, TheIdleKeysStepStopOrLeave) {
+    for (uint32_t key : {3401u, 3771u, 3773u, 3402u, 3772u, 3774u}) EXPECT_EQ(idle_change(key, 8302), 0u) << key;
+    const uint32_t rows[][2] = {{3708, 14}, {3767, 14}, {3775, 14}, {3102, 26}, {3703, 26},
+                                {3761, 11}, {3762, 11}, {4182, 14}, {3064, 7},  {3451, 4}};
+    for (const auto& r : rows) EXPECT_EQ(idle_change(r[0], kChgStateStart), r[1]) << r[0];
+    EXPECT_EQ(idle_change(3766), 0u) << "the TV's play key does nothing while the show runs";
+    EXPECT_EQ(idle_change(QVT_BATTERY_CHANGE, 8302), 0u) << "the information is redrawn";
+    EXPECT_EQ(idle_change(3763, kErrorDialogStart), 0u) << "without a card the content menu is refused";
+}
+
+TEST_F(StillSlideshowKeys, ABusyStepKeepsTheChangeForItsEnd) {
+    const uint32_t rows[][2] = {{3708, 14}, {3761, 11}, {3763, 15}, {3102, 26}, {4182, 14}, {3751, 23}, {3451, 4}};
+    for (const auto& r : rows) {
+        entering(7583);
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(r[0]), 8307)) << r[0];
+        EXPECT_EQ(play_GetChgStateType(), 0u) << r[0];
+        entering(7586);
+        EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart)) << r[0] << ": after the drawing's end";
+        EXPECT_EQ(play_GetChgStateType(), r[1]) << r[0];
+    }
+}
+
 }  // namespace play_arev_test
