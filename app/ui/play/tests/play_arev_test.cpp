@@ -221,4 +221,24 @@ TEST_F(StillSlideshowKeys, ABusyStepKeepsTheChangeForItsEnd) {
     }
 }
 
+// The folder jump's idle keys beyond the arrows: the TV remote's content menu opens the index
+// on the folder shown (nothing on an empty page); the battery and HDMI events redraw.
+class FolderJumpKeys : public ReviewDialog {};
+
+TEST_F(FolderJumpKeys, TheContentMenuOpensTheIndexAndTheRedrawsReadNothing) {
+    app_PlayMng_SetMcrState(PLAY_MCR_FJMP);
+    entering(7701);
+    play_GetInfo()->count = 0;
+    play_SetChgStateType(0);
+    EXPECT_FALSE(has(on(3763), kChgStateStart)) << "an empty page";
+    play_GetInfo()->count = 3;
+    EXPECT_TRUE(has(on(3763), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 15u);
+    for (uint32_t event : {QVT_BATTERY_CHANGE, 4024u, 4182u}) {
+        entering(7701);
+        EXPECT_TRUE(has(on(event), QVT_FILE_PROC_START)) << event;
+        EXPECT_TRUE(has(entering(7702), QVT_VIEW_PROC_START)) << event << ": drawn without a folder read";
+    }
+}
+
 }  // namespace play_arev_test
