@@ -113,6 +113,35 @@ TEST_F(ReviewDialog, TheReviewsTimeEndsTheDialogInShooting) {
     EXPECT_EQ(play_GetChgStateType(), 1u) << "back to shooting";
 }
 
+// The eye sensor returns to shooting while the review's time runs, in the idle state at once
+// and from the draw step after it; not with the live view's finder, nor when the eye start only
+// switches the finder off and focuses.
+TEST_F(ReviewDialog, TheEyeSensorReturnsToShootingWhileTheReviewRuns) {
+    struct Row {
+        uint8_t lv_ovf, auto_off, eye_af;
+        bool returns;
+    };
+    const Row rows[] = {{0, 0, 0, true}, {32, 0, 0, false}, {0, 1, 1, false}, {0, 1, 0, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.lv_ovf) << " " << int(r.auto_off) << " " << int(r.eye_af));
+        ASSERT_EQ(evth_Stg_SetValue(185, r.lv_ovf), 0);
+        ASSERT_EQ(evth_Stg_SetValue(141, r.auto_off), 0);
+        ASSERT_EQ(evth_Stg_SetValue(123, r.eye_af), 0);
+        entering(7250);
+        entering(7601);  // the review's time starts
+        play_SetChgStateType(0);
+        EXPECT_EQ(has(on(4071), kChgStateStart), r.returns);
+        EXPECT_EQ(play_GetChgStateType(), r.returns ? 1u : 0u);
+        entering(7250);
+        entering(7601);
+        entering(7603);
+        EXPECT_EQ(has(on(4071), 8307), r.returns) << "the draw step waits";
+    }
+    evth_Stg_SetValue(185, 0);
+    evth_Stg_SetValue(141, 0);
+    evth_Stg_SetValue(123, 0);
+}
+
 TEST_F(ReviewDialog, TheHistogramsEndLeadsToTheChange) {
     EXPECT_TRUE(has(entering(7648), kChgStateStart));
     EXPECT_EQ(app_PlayMng_GetCurState(), 7648u);
