@@ -136,6 +136,11 @@ TEST_F(ReviewDialog, TheEyeSensorReturnsToShootingWhileTheReviewRuns) {
         entering(7601);
         entering(7603);
         EXPECT_EQ(has(on(4071), 8307), r.returns) << "the draw step waits";
+        if (r.returns) {
+            entering(7605);
+            EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart)) << "the change after the drawing";
+            EXPECT_EQ(play_GetChgStateType(), 1u);
+        }
     }
     evth_Stg_SetValue(185, 0);
     evth_Stg_SetValue(141, 0);
