@@ -275,4 +275,33 @@ TEST_F(FolderJumpKeys, TheContentMenuOpensTheIndexAndTheRedrawsReadNothing) {
     }
 }
 
+// The zoom's other keys: the grip's zoom keys and the front dial magnify, the remote's index,
+// rotate and histogram keys, the TV remote's play keys and the HDMI requests.
+class ZoomKeys : public ReviewDialog {
+protected:
+    std::vector<uint32_t> idle(uint32_t key) {
+        entering(7521);
+        play_SetChgStateType(0);
+        return on(key);
+    }
+};
+
+TEST_F(ZoomKeys, TheGripDialAndRemoteKeysOfTheZoom) {
+    app_PlayMng_SetMcrState(PLAY_MCR_ZOOM);
+    for (uint32_t key : {3611u, 3613u, 3401u}) EXPECT_TRUE(has(idle(key), QVT_VIEW_PROC_START)) << key;
+    EXPECT_TRUE(has(idle(3705), kErrorDialogStart)) << "no card";
+    EXPECT_TRUE(has(idle(3706), kErrorDialogStart)) << "no card";
+    std::vector<uint32_t> del = idle(QVT_KEY_DEL);
+    EXPECT_FALSE(has(del, kErrorDialogStart) || has(del, 8311) || has(del, kChgStateStart)) << "no card: nothing to delete";
+    EXPECT_TRUE(has(idle(4182), QVT_FILE_PROC_START));
+    std::vector<uint32_t> disp = idle(3703);
+    EXPECT_FALSE(has(disp, kChgStateStart) || has(disp, QVT_VIEW_PROC_START)) << "the remote's display key is ignored";
+    APP_SetMountType(1);
+    EXPECT_TRUE(has(idle(3705), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 15u);
+    EXPECT_TRUE(has(idle(3704), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 14u) << "the single image with its histogram";
+    EXPECT_EQ(play_GetOnePlayDispType(), 17u);
+}
+
 }  // namespace play_arev_test
