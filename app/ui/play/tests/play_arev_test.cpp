@@ -304,4 +304,30 @@ TEST_F(ZoomKeys, TheGripDialAndRemoteKeysOfTheZoom) {
     EXPECT_EQ(play_GetOnePlayDispType(), 17u);
 }
 
+// The controls that leave a screen close its dialogs first and then leave; a selection ends
+// with them; while choosing pictures to print only USB, the card and the power switch act.
+class DialogLeaveKeys : public ReviewDialog {};
+
+TEST_F(DialogLeaveKeys, ADialogClosesThenTheControlLeaves) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    const uint32_t rows[][3] = {{7471, 3051, 1}, {7469, 3451, 4}, {7471, 3903, 6}, {7469, 3064, 7}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r[1] << " in " << r[0]);
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_DELETE), 0);
+        entering(r[0]);
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(r[1]), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r[2]);
+        EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE) << "the selection ends";
+    }
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+    entering(7471);
+    play_SetChgStateType(0);
+    EXPECT_FALSE(has(on(3051), kChgStateStart)) << "the shutter while choosing prints";
+    EXPECT_TRUE(has(on(QVT_USB_IN), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 21u);
+    evth_play_select_Reset();
+}
+
 }  // namespace play_arev_test
