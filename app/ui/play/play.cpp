@@ -189,11 +189,27 @@ int32_t play_SelectMovieTopState(uint32_t entry, Choice* c) {
         resume_kind(1, 0) ? Choice{PLAY_MCR_MOVIE_IDX, 8111} : Choice{PLAY_MCR_MOVIE_ONE, 8110};
     switch (entry) {
         case 1: *c = {PLAY_MCR_AREV, QVT_AUTOREVIEW_START}; s_play.arev_entry = 1; return 0;
-        case 2: case 10: case 25: case 28: case 3: case 4: case 5: *c = resume; return 0;
+        case 2: case 10: case 25: case 28: *c = resume; return 0;
+        case 3: case 4: case 5:
+            *c = resume;
+            // The movies are marked in the same selection as the stills.
+            if (evth_play_select_Start(entry) != 0) {
+                evth_play_select_Reset();
+                return 1;
+            }
+            return 0;
         case 8: *c = {PLAY_MCR_MOVIE_IDX, 8111}; s_playJumpKind = 5; return 0;
         case 9: *c = {PLAY_MCR_MOVIE_IDX, 8111}; s_playJumpKind = 6; return 0;
         case 26: *c = {PLAY_MCR_MOVIE_IDX, 8111}; return 0;
-        case 15: case 16: case 17: case 18: case 19: *c = {PLAY_MCR_MOVIE_IDX, 8111}; return 0;
+        case 12: case 13: case 14:
+            *c = {PLAY_MCR_MOVIE_ONE, 8110};
+            play_SetdispTypeOnePlay(entry == 12 ? 16 : entry == 13 ? 1 : 17);
+            return 0;
+        case 15: case 16: case 17: case 18: case 19:
+            *c = {PLAY_MCR_MOVIE_IDX, 8111};
+            if (entry == 17) s_play.idx_disp_type = 2;
+            else play_SetdispTypeIndexPlay(entry - 15);
+            return 0;
         case 20: *c = resume; s_playJumpKind = 4; return 0;
         case 21: case 27:
             // The movie slideshow: its MP4 variant for SLIDE_SHOW_CODECTYPE 1 or 3.
@@ -362,6 +378,7 @@ void evth_play_init() {
     s_playJumpKind = 0;
     play_ClearInfoCache();
     app_MoviePlay_Reset();
+    play_LoadSizeTbl(static_cast<uint32_t>(backup_or(0x1130300, 0)) & 0xFF);
     build_states();
 }
 
@@ -436,7 +453,14 @@ uint32_t play_RaiseChgStateType(uint32_t type) {
     s_playChgStateType = type;
     return type;
 }
-void play_SetJumpKind(uint32_t kind) { s_playJumpKind = kind > 8 ? 1 : kind; }
+int32_t play_SetJumpKind(uint32_t kind) {
+    if (kind > 8) {
+        play_log_err(19, kind);
+        return 1;
+    }
+    s_playJumpKind = kind;
+    return 0;
+}
 uint32_t play_GetJumpKind() { return s_playJumpKind; }
 void play_SetDlgKind(uint32_t kind) { s_playDlgKind = kind; }
 uint32_t play_GetDlgKind() { return s_playDlgKind; }

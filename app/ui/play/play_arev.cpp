@@ -199,6 +199,22 @@ int32_t step_arev(const EvthContext* ctx, int32_t move) {
 }
 int32_t evth_play_arev_pushRightKey(const EvthContext* ctx) { return step_arev(ctx, +1); }
 int32_t evth_play_arev_pushLeftKey(const EvthContext* ctx) { return step_arev(ctx, -1); }
+// The eye sensor returns to shooting while the review's time runs, unless the finder is the
+// live view's (LV_OVF_MODE 32) or the eye start only switches the finder off and focuses.
+bool eye_returns_arev() {
+    if (!s_arev.timer.armed) return false;
+    uint8_t lv_ovf = 0, auto_off = 0, eye_af = 0;
+    if (evth_Stg_GetValue(185, &lv_ovf) != 0) play_log_err(12, 185);
+    if (lv_ovf == 32) return false;
+    if (evth_Stg_GetValue(141, &auto_off) != 0) play_log_err(12, 141);
+    if (evth_Stg_GetValue(123, &eye_af) != 0) play_log_err(12, 123);
+    return !(auto_off == 1 && eye_af == 1);
+}
+int32_t evth_play_arev_eyeSensor(const EvthContext* ctx) { return eye_returns_arev() ? change_arev(ctx, 1) : 0; }
+int32_t evth_play_arev_cec_key_menu(const EvthContext* ctx) {
+    disarm_arev();
+    return evth_play_cec_key_menu(ctx);
+}
 int32_t evth_play_arev_usbJackIn(const EvthContext* ctx) {
     disarm_arev();
     return evth_play_usb_in(ctx);
@@ -214,6 +230,17 @@ int32_t evth_play_arev_gorec_cancel(const EvthContext* ctx) { return evth_play_c
 int32_t evth_play_arev_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_arev.pending); }
 int32_t evth_play_arev_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_arev.pending); }
 int32_t evth_play_arev_leave_cancel(const EvthContext* ctx) { return evth_play_cmn_leave_cancel(ctx, &s_arev.pending); }
+int32_t evth_play_arev_eyeSensor_cancel(const EvthContext* ctx) {
+    return eye_returns_arev() ? evth_play_arev_gorec_cancel(ctx) : 0;
+}
+int32_t evth_play_arev_rmcnReleaseKey_cancel(const EvthContext* ctx) {
+    return s_arev.timer.armed ? evth_play_arev_gorec_cancel(ctx) : 0;
+}
+// The auto power-off and the TV's standby while the shot is drawn: off at once.
+int32_t evth_play_arev_powerOffNow(const EvthContext*) {
+    disarm_arev();
+    return APP_TransToPowerOff();
+}
 
 // Without a pending change the review ends in shooting.
 int32_t evth_play_arev_waiFin_entry(const EvthContext* ctx) { return play_WaitEntry(ctx, &s_arev.pending, 1); }
@@ -356,7 +383,9 @@ const EvthHandlerRow kIdleRows_arev[] = {
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_arev_pushSlideshowKey}, {3766, evth_play_arev_pushSlideshowKey},
     {3701, evth_play_arev_rmcnReleaseKey},        {3702, evth_play_arev_rmcnReleaseKey},
     {4181, evth_play_arev_hdmi},                  {4182, evth_play_arev_hdmi},
-    {3751, evth_play_arev_pwrOff},
+    {3751, evth_play_arev_pwrOff},                {4071, evth_play_arev_eyeSensor},
+    {4018, evth_play_arev_gorec},                 {3761, evth_play_arev_cec_key_menu},
+    {3762, evth_play_arev_cec_key_menu},
     {QVT_KEY_DRIVE, evth_play_arev_leave},        {QVT_KEY_ISO, evth_play_arev_leave},
     {QVT_KEY_T_LIFT, evth_play_arev_leave},
 };
@@ -371,6 +400,9 @@ const EvthHandlerRow kDrawRows_arev[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_arev_drawProc_entry}, {QVT_DRAW_FINISH, evth_play_arev_drawProc_fin},
     {QVT_DRV_UNMOUNT, evth_play_arev_gorec_cancel},        {4021, evth_play_arev_gorec_cancel},
     {QVT_SW_PWER_OFF, evth_play_arev_pwrOff_cancel},       {QVT_KEY_MODE_MEDIA, nullptr},
+    {4071, evth_play_arev_eyeSensor_cancel},               {3701, evth_play_arev_rmcnReleaseKey_cancel},
+    {3702, evth_play_arev_rmcnReleaseKey_cancel},          {4041, evth_play_arev_powerOffNow},
+    {3751, evth_play_arev_powerOffNow},
     PLAY_LEAVE_BUSY_EVENTS(evth_play_arev_leave_cancel),
 };
 const EvthHandlerRow kChgRows_arev[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_arev_chgStateProc_entry}};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/core/app/app.h"
+#include "app/core/cmn.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"
 #include "app/ui/draw_osd.h"
@@ -220,6 +221,64 @@ int32_t play_LoadCurrentImageInfo() {
     }
     return 0;
 }
+
+// ---- the still sizes this body records ------------------------------------------------------------
+
+namespace {
+
+struct SizePair {
+    uint32_t width, height;
+};
+// L, M, S of 3:2, then of 16:9; the four panorama sizes; the three 3D sizes.
+SizePair s_playSizeTbl[PLAY_SIZE_PAIRS];
+constexpr uint32_t kSizeItems[PLAY_SIZE_PAIRS][2] = {
+    {0x110d000, 0x110d200}, {0x110d800, 0x110da00}, {0x110e000, 0x110e200}, {0x110d400, 0x110d600},
+    {0x110dc00, 0x110de00}, {0x110e400, 0x110e600}, {0x110e800, 0x110ea00}, {0x110ec00, 0x110ee00},
+    {0x110f000, 0x110f200}, {0x110f400, 0x110f600}, {0x110f800, 0x110fa00}, {0x110fc00, 0x110fe00},
+    {0x110cc00, 0x110ce00},
+};
+constexpr SizePair kFixedStillSizes[6] = {{4272, 2848}, {3104, 2072}, {2128, 1416},
+                                          {4272, 2400}, {3104, 1744}, {2128, 1192}};
+
+uint32_t size_item(uint32_t item) {
+    int32_t value = CMN_BkupRead(item);
+    return value < 0 ? 0u : static_cast<uint32_t>(value);
+}
+
+// 16, 17, 18 for the pairs first .. first + 2 (0); else `none` (1).
+int32_t size_class(uint32_t width, uint32_t height, uint32_t first, uint32_t none, uint32_t* out) {
+    for (uint32_t i = 0; i < 3; ++i) {
+        const SizePair& pair = s_playSizeTbl[first + i];
+        if (pair.width == width && pair.height == height && width != 0 && height != 0) {
+            if (out != nullptr) *out = 16 + i;
+            return 0;
+        }
+    }
+    if (out != nullptr) *out = none;
+    return 1;
+}
+
+}  // namespace
+
+void play_LoadSizeTbl(uint32_t fixed) {
+    for (uint32_t i = 0; i < PLAY_SIZE_PAIRS; ++i) {
+        if (fixed != 0 && i < 6) {
+            s_playSizeTbl[i] = kFixedStillSizes[i];
+        } else {
+            s_playSizeTbl[i] = SizePair{size_item(kSizeItems[i][0]), size_item(kSizeItems[i][1])};
+        }
+    }
+}
+
+int32_t play_GetSizePair(uint32_t pair, uint32_t* width, uint32_t* height) {
+    if (pair >= PLAY_SIZE_PAIRS || width == nullptr || height == nullptr) return 1;
+    *width = s_playSizeTbl[pair].width;
+    *height = s_playSizeTbl[pair].height;
+    return 0;
+}
+
+int32_t play_GetSize32Kind(uint32_t width, uint32_t height, uint32_t* out) { return size_class(width, height, 0, 0, out); }
+int32_t play_GetSize169Kind(uint32_t width, uint32_t height, uint32_t* out) { return size_class(width, height, 3, 1, out); }
 
 uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height) {
     uint32_t kind = APP_GetOutputSignalType();

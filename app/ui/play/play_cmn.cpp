@@ -68,6 +68,7 @@ const EvthHandlerRow kCmnIdleRows[] = {
     {3713, evth_play_cmn_menuKey},         {QVT_SW_PWER_OFF, evth_play_power_off},
     {QVT_USB_IN, evth_play_usb_in},        {QVT_USB_OUT, evth_play_usb_out},
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {16700, evth_play_cmn_drv_unmount},
+    {4135, evth_play_cmn_print_error},
     {3051, evth_play_cmn_gorec},           {3053, evth_play_cmn_gorec},     {3901, evth_play_cmn_gorec},
     PLAY_LEAVE_EVENTS(evth_play_cmn_leave), {QVT_KEY_MODE_MEDIA, evth_play_cmn_mediaKey},
     {QVT_KEY_DRIVE, evth_play_cmn_leave},  {QVT_KEY_ISO, evth_play_cmn_leave},  {QVT_KEY_T_LIFT, evth_play_cmn_leave},
@@ -84,7 +85,8 @@ int32_t evth_play_cmn_gorec(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 1);
 }
 int32_t evth_play_cmn_gorec_cancel(const EvthContext* ctx, PlayPending* pending) {
-    if (play_IsPrintSelecting()) return 2;
+    // While choosing pictures to print the busy step goes on untouched.
+    if (play_IsPrintSelecting()) return 0;
     return wait_for(ctx, pending, 1);
 }
 
@@ -197,21 +199,31 @@ int32_t evth_play_cmn_zoomKey_cancel(const EvthContext*) {
     return 0;
 }
 
-// The drive-mode, ISO and Tone Lifter keys are shooting's: they leave for it.
+// The drive-mode, ISO and Tone Lifter keys open their setting screens (changes 7, 8, 9);
+// while choosing pictures to print they do nothing (0).
 int32_t evth_play_cmn_DriveKey(const EvthContext* ctx) {
     play_log_in(36, "evth_play_cmn_DriveKey");
-    return leave_for(ctx, 1, true);
+    if (play_IsPrintSelecting()) return 0;
+    return evth_play_cmn_GoChgStateProc(ctx, 7);
 }
 int32_t evth_play_cmn_ISOKey(const EvthContext* ctx) {
     play_log_in(37, "evth_play_cmn_ISOKey");
-    return leave_for(ctx, 1, true);
+    if (play_IsPrintSelecting()) return 0;
+    return evth_play_cmn_GoChgStateProc(ctx, 8);
 }
 int32_t evth_play_cmn_TliftKey(const EvthContext* ctx) {
     play_log_in(38, "evth_play_cmn_TliftKey");
-    return leave_for(ctx, 1, true);
+    if (play_IsPrintSelecting()) return 0;
+    return evth_play_cmn_GoChgStateProc(ctx, 9);
 }
 int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending) {
-    return leave_after(ctx, pending, 1, 2);
+    return leave_after(ctx, pending, 7, 0);
+}
+int32_t evth_play_cmn_ISOKey_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 8, 0);
+}
+int32_t evth_play_cmn_ToneLiftKey_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return leave_after(ctx, pending, 9, 0);
 }
 
 int32_t evth_play_cmn_leave(const EvthContext* ctx) {
@@ -255,7 +267,9 @@ int32_t evth_play_cmn_leave_cancel(const EvthContext* ctx, PlayPending* pending)
         case 3802: return evth_play_usb_out_cancel(ctx, pending);
         case QVT_KEY_MODE_MEDIA: return evth_play_cmn_mediaKey_cancel(ctx, pending);
         case QVT_KEY_AEL_ON: case 3611: return evth_play_cmn_zoomKey_cancel(ctx);
-        case QVT_KEY_DRIVE: case QVT_KEY_ISO: case QVT_KEY_T_LIFT: return evth_play_cmn_DriveKey_cancel(ctx, pending);
+        case QVT_KEY_DRIVE: return evth_play_cmn_DriveKey_cancel(ctx, pending);
+        case QVT_KEY_ISO: return evth_play_cmn_ISOKey_cancel(ctx, pending);
+        case QVT_KEY_T_LIFT: return evth_play_cmn_ToneLiftKey_cancel(ctx, pending);
         default: play_log_err(19, event); return 3;
     }
 }
@@ -374,10 +388,29 @@ int32_t evth_play_cancel_script(const EvthContext* ctx, PlayPending* pending) {
     if (pending == nullptr) return 0;
     switch (event_of(ctx)) {
         case 3302: pending->type = 23; break;
-        case 3392: if (!play_IsPrintSelecting()) pending->type = 1; break;
+        case 3392:
+            if (play_IsPrintSelecting()) EVNT_MGR_SetAppChangeStatus(8, 0);
+            else pending->type = 1;
+            break;
         case 3801: pending->type = 21; break;
         case 3802: pending->type = 22; break;
         case 4310: if (pending->type != 23) pending->type = 38; break;
+        default: break;
+    }
+    return 0;
+}
+
+int32_t evth_play_bw_script(const EvthContext* ctx) {
+    switch (event_of(ctx)) {
+        case 3302: case 4041: play_RaiseChgStateType(23); break;
+        case 3392:
+            if (play_IsPrintSelecting()) EVNT_MGR_SetAppChangeStatus(8, 0);
+            else play_RaiseChgStateType(1);
+            break;
+        case 3801: play_RaiseChgStateType(21); break;
+        case 3802: play_RaiseChgStateType(22); break;
+        case 4135: play_RaiseChgStateType(25); break;
+        case 4310: if (play_GetChgStateType() != 23) play_RaiseChgStateType(38); break;
         default: break;
     }
     return 0;
@@ -388,9 +421,119 @@ int32_t evth_play_cmn_PostRedraw(const EvthContext* ctx) { return ctx == nullptr
 
 int32_t evth_play_cmn_slideshowKey(const EvthContext* ctx) {
     play_log_in(25, "evth_play_cmn_slideshowKey");
-    if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
-    APP_SetBeep(19, 3);
-    return evth_play_cmn_GoChgStateProc(ctx, 19);
+    bool movie = play_mode_cmn() == 2;
+    if (play_IsPrintSelecting()) return 0;
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
+    // A medium without pictures has nothing to show.
+    if (play_GetInfo()->count == 0 && !movie) return 0;
+    if (play_IsSelecting()) end_selection();
+    if (app_PlayMng_GetMcrState() == PLAY_MCR_SSS) {
+        APP_SetBeep(26, 14);
+        return evth_play_cmn_GoChgStateProc(ctx, 14);
+    }
+    APP_SetBeep(19, 14);
+    return evth_play_cmn_GoChgStateProc(ctx, movie ? 36 : 19);
+}
+int32_t evth_play_cec_key_play(const EvthContext* ctx) { return evth_play_cmn_slideshowKey(ctx); }
+
+bool play_IsNoMedium() {
+    uint8_t mount = APP_GetMountType();
+    return mount == 0 || mount == 3;
+}
+
+namespace {
+// The erasing steps of the TV remote's menu keys; their failures are only logged.
+void erase_for_cec() {
+    if (app_PlayMng_GetCurState() == 7809 && dlg_EraseRequest(4) != 0) play_log_err(2, 4);
+    if (dlg_EraseGuide() != 0) play_log_err(2, 0);
+}
+}  // namespace
+
+int32_t evth_play_cec_key_menu(const EvthContext* ctx) {
+    play_log_in(39, "evth_play_cec_key_menu");
+    erase_for_cec();
+    if (play_IsSelecting() || play_IsPrintSelecting()) end_selection();
+    return evth_play_cmn_GoChgStateProc(ctx, 10);
+}
+
+int32_t evth_play_cec_key_index(const EvthContext* ctx) {
+    play_log_in(40, "evth_play_cec_key_index");
+    erase_for_cec();
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
+    uint32_t type = 15;
+    switch (app_PlayMng_GetMcrState()) {
+        case PLAY_MCR_IDX: case PLAY_MCR_FJMP: type = 14; break;
+        case PLAY_MCR_MOVIE_ONE: case 7112: case 7113: type = 35; break;
+        case PLAY_MCR_MOVIE_IDX: case PLAY_MCR_JUMP: type = 34; break;
+        default: break;
+    }
+    return evth_play_cmn_GoChgStateProc(ctx, type);
+}
+
+int32_t evth_play_cmn_print_error(const EvthContext* ctx) {
+    play_log_in(41, "evth_play_cmn_print_error");
+    uint32_t kind = play_CmnPrintErrorKind(ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0);
+    if (kind == 0) return 0;
+    dlg_EraseGuide();
+    play_SetDlgKind(kind);
+    int32_t result = evth_play_cmn_GoChgStateProc(ctx, 25);
+    play_log_inf("print error end", static_cast<uint32_t>(result));
+    return result;
+}
+int32_t evth_play_cmn_print_error_cancel(const EvthContext* ctx, PlayPending* pending) {
+    uint32_t kind = play_CmnPrintErrorKind(ctx != nullptr && ctx->event_data != nullptr ? ctx->event_data[0] : 0);
+    if (kind == 0) return 0;
+    play_SetDlgKind(kind);
+    if (pending != nullptr) *pending = PlayPending{1, 25};
+    post_cmn(ctx, QVT_WAIT_FINISH);
+    return 0;
+}
+uint32_t play_CmnPrintErrorKind(uint8_t code) {
+    switch (code) {
+        case 1: return 11;
+        case 4: return 9;
+        case 7: return 13;
+        default: return 0;
+    }
+}
+
+int32_t evth_play_cmn_histgramKey(const EvthContext* ctx) {
+    play_log_in(42, "evth_play_cmn_histgramKey");
+    if (play_IsSelecting() || app_PlayMng_GetMcrState() == PLAY_MCR_ONE) return 0;
+    APP_SetBeep(27, 11);
+    play_SetdispTypeOnePlay(17);
+    return evth_play_cmn_GoChgStateProc(ctx, 14);
+}
+
+int32_t evth_play_cmn_apoTimeout(const EvthContext*) {
+    play_log_in(43, "evth_play_cmn_apoTimeout");
+    APP_SetTopNextAppType(1);
+    return APP_TransToPowerOff();
+}
+
+int32_t evth_play_cmn_goplay(const EvthContext* ctx) {
+    play_log_in(44, "evth_play_cmn_goplay");
+    return evth_play_cmn_GoChgStateProc(ctx, play_mode_cmn() == 2 ? 34 : 14);
+}
+int32_t evth_play_cmn_goplay_cancel(const EvthContext* ctx, PlayPending* pending) {
+    return wait_for(ctx, pending, play_mode_cmn() == 2 ? 34 : 14);
+}
+int32_t evth_play_cmn_dispKey_cancel(const EvthContext* ctx, PlayPending* pending) { return wait_for(ctx, pending, 26); }
+int32_t evth_play_cmn_goOnePlay(const EvthContext* ctx) {
+    play_log_in(45, "evth_play_cmn_goOnePlay");
+    dlg_EraseGuide();
+    return evth_play_cmn_GoChgStateProc(ctx, 14);
+}
+int32_t evth_play_cmn_zoomKey(const EvthContext*) {
+    play_log_in(46, "evth_play_cmn_zoomKey");
+    return 0;
+}
+int32_t evth_play_cmn_ignore(const EvthContext*) { return 0; }
+int32_t evth_play_cmn_PostViewCancel(const EvthContext* ctx) { return ctx == nullptr ? 1 : (post_cmn(ctx, QVT_VIEW_PROC_CANCEL), 0); }
+int32_t evth_play_cmn_RedrawAfterSelect(const EvthContext* ctx) {
+    int32_t result = dlg_EraseGuide();
+    post_cmn(ctx, QVT_REDRAW_START);
+    return result;
 }
 
 uint8_t play_TimerStart(PlayTimer* timer, uint32_t milliseconds, SysTimerCallback callback) {

@@ -205,6 +205,13 @@ int32_t evth_play_delete_ProgressFin() {
 
 namespace {
 
+// The controls a dialog hands on after closing itself.
+#define PLAY_DIALOG_LEAVE_EVENTS(H)                                                                          \
+    {3051, H}, {3053, H}, {3901, H}, {3251, H}, {3252, H}, {3903, H}, {4310, H}, {3361, H}, {3067, H},       \
+        {3146, H}, {3371, H}, {3381, H}, {3382, H}, {3451, H}, {3452, H}, {3453, H}, {3454, H}, {3455, H},   \
+        {3456, H}, {3457, H}, {3458, H}, {3459, H}, {3460, H}, {3461, H}, {3462, H}, {3064, H}, {3065, H},   \
+        {3066, H}, {QVT_KEY_RMCN_SLIDESHOW, H}, {QVT_USB_IN, H}, {QVT_USB_OUT, H}, {QVT_KEY_MODE_MEDIA, H}
+
 // The pending change of each family (the cancel forms' record), and whether a drawing runs.
 PlayPending s_pending{0, 0};
 
@@ -228,6 +235,42 @@ int32_t dialog_close(const EvthContext* ctx) {
     s_delDlgId = kDlgNone;
     evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
     return post_del(ctx, QVT_IDLE_START);
+}
+
+// The controls that leave the screen close the dialog first and then do what they do on the
+// screen; while choosing pictures to print only USB, the card's removal and the power switch
+// act (the medium key only clears its change status).
+int32_t evth_play_dialog_GoNextSnr(const EvthContext* ctx) {
+    play_log_in(90, "evth_play_dialog_GoNextSnr");
+    uint32_t event = ctx != nullptr && ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0;
+    bool print = play_IsPrintSelecting();
+    if (!print) {
+        if (play_IsSelecting()) evth_play_select_Reset();
+        if (dlg_EraseGuide() != 0) play_log_err(1, event);
+        dlg_EraseRequest(1);
+        dlg_EraseRequest(8);
+        s_delDlgId = kDlgNone;
+        evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
+    }
+    switch (event) {
+        case QVT_USB_IN: return evth_play_usb_in(ctx);
+        case QVT_USB_OUT: return evth_play_usb_out(ctx);
+        case QVT_DRV_UNMOUNT: return evth_play_cmn_drv_unmount(ctx);
+        case QVT_SW_PWER_OFF: return evth_play_power_off(ctx);
+        case QVT_KEY_MODE_MEDIA:
+            if (print) {
+                EVNT_MGR_SetAppChangeStatus(8, 0);
+                return 0;
+            }
+            return evth_play_cmn_gorec(ctx);
+        default: break;
+    }
+    if (print) return 0;
+    if (event == QVT_KEY_RMCN_SLIDESHOW) return evth_play_cmn_slideshowKey(ctx);
+    if (event == QVT_KEY_DRIVE) return evth_play_cmn_DriveKey(ctx);
+    if (event == QVT_KEY_ISO) return evth_play_cmn_ISOKey(ctx);
+    if (event == QVT_KEY_T_LIFT) return evth_play_cmn_TliftKey(ctx);
+    return evth_play_cmn_leave(ctx);
 }
 
 // An error dialog closes with the key that opened it, or SET and MENU.
@@ -389,11 +432,13 @@ const EvthHandlerRow kSelectRows[] = {
     {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_DLG_YES, select_exec},
     {QVT_KEY_DEL, dialog_close},            {QVT_KEY_MENU, dialog_close}, {QVT_DLG_NO, dialog_close},
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {QVT_SW_PWER_OFF, evth_play_power_off},
+    PLAY_DIALOG_LEAVE_EVENTS(evth_play_dialog_GoNextSnr),
 };
 const EvthHandlerRow kErrorRows[] = {
     {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_KEY_DEL, error_key}, {QVT_KEY_SET, error_key},
     {QVT_KEY_MENU, error_key},              {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount},
     {QVT_SW_PWER_OFF, evth_play_power_off},
+    PLAY_DIALOG_LEAVE_EVENTS(evth_play_dialog_GoNextSnr),
 };
 const EvthHandlerRow kProgressRows[] = {
     {EVTH_EVENT_STATE_ENTRY, progress_entry}, {QVT_IMAGE_CTRL_FINISH, progress_done},

@@ -23,6 +23,10 @@ int32_t evth_play_delete_OperateFolderDelete(const EvthContext* ctx);
 uint16_t evth_play_delete_GetInhibitDlg();
 int32_t evth_play_delete_Exec(const EvthContext* ctx);
 int32_t evth_play_delete_dispDialog();
+// A leaving control in a dialog of a family: the dialog closed (a selection ended), then the
+// control's own reaction; while choosing pictures to print only USB, the card's removal and
+// the power switch.
+int32_t evth_play_dialog_GoNextSnr(const EvthContext* ctx);
 // The delete's progress bar while it runs, and at its end (100 %, the delete's dialog done).
 int32_t evth_play_delete_ProgressUpdate();
 int32_t evth_play_delete_ProgressFin();

@@ -192,6 +192,24 @@ int32_t push_set(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 15);
 }
 int32_t push_del(const EvthContext* ctx) { return evth_play_delete_OperateFolderDelete(ctx); }
+// The TV remote's content menu opens the index as PLAY does, without a sound of its own.
+int32_t push_index_fjmp(const EvthContext* ctx) {
+    if (play_GetInfo()->count == 0) return 0;
+    play_SetJumpKind(0);
+    return evth_play_cmn_GoChgStateProc(ctx, 15);
+}
+// The battery, power-supply, thermal and wireless-card events redraw the panel over the page;
+// the HDMI output's redraw request draws the page again.
+int32_t chg_bat_fjmp(const EvthContext* ctx) {
+    s_fjReq = 4;
+    app_PlayModelIdx_SetDrawKind(IDX_DRAW_CURSOR);
+    return evth_play_cmn_PostFileProc(ctx);
+}
+int32_t hdmi_redraw_fjmp(const EvthContext* ctx) {
+    s_fjReq = 4;
+    app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
+    return evth_play_cmn_PostFileProc(ctx);
+}
 
 int32_t chg_entry_fjmp(const EvthContext* ctx) {
     view_HideOSD_Fjump();
@@ -209,12 +227,16 @@ const EvthHandlerRow kIdleRows[] = {
     {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry}, {QVT_KEY_UP_ON, key_up},       {QVT_KEY_UP_REP, key_up},
     {QVT_KEY_DOWN_ON, key_down},          {QVT_KEY_DOWN_REP, key_down},  {QVT_KEY_PLAY, push_play_fjmp},
     {QVT_KEY_MENU, push_play_fjmp},            {QVT_KEY_EV_ON, push_play_fjmp},    {QVT_KEY_SET, push_set},
-    {QVT_KEY_DEL, push_del},
+    {QVT_KEY_DEL, push_del},              {3763, push_index_fjmp},            {4041, evth_play_cmn_apoTimeout},
+    {QVT_BATTERY_PREEND, chg_bat_fjmp},        {QVT_BATTERY_CHANGE, chg_bat_fjmp}, {3805, chg_bat_fjmp},
+    {3806, chg_bat_fjmp},                      {4192, chg_bat_fjmp},               {4193, chg_bat_fjmp},
+    {4024, chg_bat_fjmp},                      {4182, hdmi_redraw_fjmp},
 };
 const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry},
                                     {QVT_FILESRV_COMP, file_proc_moved},
                                     {QVT_GET_OBJ_NO_FIN, file_proc_object_numbers}};
-const EvthHandlerRow kViewRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done}};
+const EvthHandlerRow kViewRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done},
+                                    {4041, evth_play_cmn_apoTimeout}};
 const EvthHandlerRow kChgRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_fjmp}};
 
 const EvthHandlerTable kTop_fjmp = evth_Table(kTopRows_fjmp);

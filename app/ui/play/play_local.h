@@ -133,7 +133,8 @@ void play_SetChgStateType(uint32_t type);
 uint32_t play_GetChgStateType();
 int32_t play_SetChgStateTypeAndPost(const EvthContext* ctx, uint32_t type, uint32_t event);
 uint32_t play_RaiseChgStateType(uint32_t type);
-void play_SetJumpKind(uint32_t kind);
+// 0 stored; a kind above 8 is refused with 1 and the kind kept.
+int32_t play_SetJumpKind(uint32_t kind);
 uint32_t play_GetJumpKind();
 void play_SetDlgKind(uint32_t kind);
 uint32_t play_GetDlgKind();
@@ -205,6 +206,17 @@ void play_SetCurObject(uint32_t object);
 uint32_t play_GetCurObject();
 // 0 loaded (also for an empty medium, count 0), 2 with the dialog kind set.
 int32_t play_LoadCurrentImageInfo();
+// The still sizes this body records, 13 pairs {width, height}: L, M, S of 3:2 (0-2) and of
+// 16:9 (3-5), the panorama sizes (6-9) and the 3D sizes (10-12), from the backup store; with
+// `fixed` not 0 the six still sizes are the body's fixed ones instead.
+constexpr uint32_t PLAY_SIZE_PAIRS = 13;
+void play_LoadSizeTbl(uint32_t fixed);
+// 0 and the pair; 1 for a pair beyond the table or a null output.
+int32_t play_GetSizePair(uint32_t pair, uint32_t* width, uint32_t* height);
+// The size class of a 3:2 picture: 16, 17, 18 for L, M, S (0); else 0 (1).
+int32_t play_GetSize32Kind(uint32_t width, uint32_t height, uint32_t* out);
+// The same of a 16:9 picture; a size outside the table gives 1 (1).
+int32_t play_GetSize169Kind(uint32_t width, uint32_t height, uint32_t* out);
 // 640 x 480 on the panel, 1920 x 1080 for output kinds 2 and 4; the kind.
 uint32_t play_GetOutputSize(uint16_t* width, uint16_t* height);
 
@@ -239,7 +251,9 @@ int32_t evth_play_cmn_menuKey(const EvthContext* ctx);
 int32_t evth_play_cmn_menuKey_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_cmn_indexKey(const EvthContext* ctx);
 int32_t evth_play_cmn_dispKey(const EvthContext* ctx);
-int32_t evth_play_cmn_slideshowKey(const EvthContext* ctx);  // change code 19
+// The slideshow key: the slideshow (19, movies 36), or back to the single image from a
+// running one (14); without a medium the error dialog; nothing while choosing prints.
+int32_t evth_play_cmn_slideshowKey(const EvthContext* ctx);
 int32_t evth_play_power_off(const EvthContext* ctx);
 int32_t evth_play_power_off_cancel(const EvthContext* ctx, PlayPending* pending);
 int32_t evth_play_usb_in(const EvthContext* ctx);
@@ -289,12 +303,47 @@ constexpr uint32_t QVT_KEY_MODE_MEDIA = 3392;
 constexpr uint32_t QVT_KEY_DRIVE = 3064;
 constexpr uint32_t QVT_KEY_ISO = 3065;
 constexpr uint32_t QVT_KEY_T_LIFT = 3066;
-// The drive-mode, ISO and Tone Lifter keys leave for shooting (change 1; nothing while
-// choosing pictures to print); in a busy step after it.
+// The drive-mode, ISO and Tone Lifter keys open their setting screens (changes 7, 8, 9;
+// nothing, 0, while choosing pictures to print); in a busy step after it.
 int32_t evth_play_cmn_DriveKey(const EvthContext* ctx);
 int32_t evth_play_cmn_ISOKey(const EvthContext* ctx);
 int32_t evth_play_cmn_TliftKey(const EvthContext* ctx);
 int32_t evth_play_cmn_DriveKey_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_ISOKey_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_ToneLiftKey_cancel(const EvthContext* ctx, PlayPending* pending);
+// 1 without a medium (mount type 0 or 3).
+bool play_IsNoMedium();
+// The TV remote's play, menu (change 10) and content-menu keys (the index, or back to the
+// single image or the movie screens by the current screen); without a medium the play and
+// content-menu keys open the error dialog.
+int32_t evth_play_cec_key_play(const EvthContext* ctx);
+int32_t evth_play_cec_key_menu(const EvthContext* ctx);
+int32_t evth_play_cec_key_index(const EvthContext* ctx);
+// A printer error (its code in the event's first byte): codes 1, 4, 7 open the playback
+// dialog of kinds 11, 9, 13 (change 25); other codes change nothing. The cancel form leaves
+// the change waiting for the step's end ({1, 25}).
+int32_t evth_play_cmn_print_error(const EvthContext* ctx);
+int32_t evth_play_cmn_print_error_cancel(const EvthContext* ctx, PlayPending* pending);
+uint32_t play_CmnPrintErrorKind(uint8_t code);
+// The histogram key: the single image with its histogram (change 14), not while selecting nor
+// in the single image itself.
+int32_t evth_play_cmn_histgramKey(const EvthContext* ctx);
+// The auto power-off's time (and the TV's standby request): power off, shooting next.
+int32_t evth_play_cmn_apoTimeout(const EvthContext* ctx);
+// Back to playback: the movie screens (34) in movie play, else the single image (14).
+int32_t evth_play_cmn_goplay(const EvthContext* ctx);
+int32_t evth_play_cmn_goplay_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_dispKey_cancel(const EvthContext* ctx, PlayPending* pending);
+int32_t evth_play_cmn_goOnePlay(const EvthContext* ctx);
+int32_t evth_play_cmn_zoomKey(const EvthContext* ctx);  // only logs
+int32_t evth_play_cmn_ignore(const EvthContext* ctx);
+int32_t evth_play_cmn_PostViewCancel(const EvthContext* ctx);
+// Erases the guide dialogs, then asks for the redraw; the erase's result.
+int32_t evth_play_cmn_RedrawAfterSelect(const EvthContext* ctx);
+// Raises the pending change by the event that interrupts a stopping screen: power off and the
+// auto power-off 23, the medium key 1, USB 21 and 22, a printer error 25, the repair 38 (not
+// over a power-off).
+int32_t evth_play_bw_script(const EvthContext* ctx);
 // The rows of the family's events beyond the shutter (H the handler of every row), and those of
 // a busy step.
 #define PLAY_LEAVE_EVENTS(H)                                                                                  \

@@ -12,6 +12,7 @@
 #include "app/core/app/app_view.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/playsrv/play_still.h"
+#include "app/ui/dlg.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_local.h"
@@ -37,6 +38,7 @@ struct SssValues {
     int32_t move;        // +1, -1 or 0 for the next file step
     uint32_t remaining;  // pictures still to come in this pass
     uint32_t count;      // pictures of the pass
+    bool overlay_only;   // the next draw step redraws the information alone
     PlayPending pending;
 };
 SssValues s_sss;
@@ -257,7 +259,10 @@ int32_t evth_play_slideshow_drawProc_entry(const EvthContext* ctx) {
         s_sss.remaining = s_sss.count > 0 ? s_sss.count - 1 : 0;
     }
     view_SetExecutor(kViewSlideshow, view_Play_Slideshow);
-    if (play_ViewRequestAt(kViewSlideshow, kStepPlane, view_mode_of(ctx)) != 0) {
+    // A battery change redraws the information over the picture shown, without a decode.
+    uint8_t step = s_sss.overlay_only ? kStepOverlay : kStepPlane;
+    s_sss.overlay_only = false;
+    if (play_ViewRequestAt(kViewSlideshow, step, view_mode_of(ctx)) != 0) {
         play_log_err(5, play_GetCurObject());
         return post_sss(ctx, QVT_IDLE_START);
     }
@@ -360,6 +365,43 @@ int32_t evth_play_slideshow_fadeoutProc_entry(const EvthContext* ctx) {
 }
 int32_t evth_play_slideshow_fadeoutProc_fin(const EvthContext* ctx) { return post_sss(ctx, QVT_FILE_PROC_START); }
 
+// The battery, power-supply, thermal and wireless-card events: the information is redrawn over
+// the picture shown.
+int32_t evth_play_slideshow_chgBat(const EvthContext* ctx) {
+    disarm_sss();
+    s_sss.overlay_only = true;
+    s_sss.move = 0;
+    return post_sss(ctx, QVT_FILE_PROC_START);
+}
+// The TV remote's menus: the menu of the playback (change 11).
+int32_t evth_play_sss_cec_key_menu(const EvthContext* ctx) {
+    disarm_sss();
+    dlg_EraseGuide();
+    return evth_play_cmn_GoChgStateProc(ctx, 11);
+}
+int32_t evth_play_slideshow_cec_key_index(const EvthContext* ctx) {
+    disarm_sss();
+    return evth_play_cec_key_index(ctx);
+}
+int32_t evth_play_slideshow_dispKey(const EvthContext* ctx) {
+    disarm_sss();
+    return evth_play_cmn_dispKey(ctx);
+}
+int32_t evth_play_slideshow_goplay(const EvthContext* ctx) {
+    disarm_sss();
+    return evth_play_cmn_goplay(ctx);
+}
+// The controls of shooting and the repair leave the show.
+int32_t evth_play_slideshow_leave(const EvthContext* ctx) {
+    disarm_sss();
+    return evth_play_cmn_leave(ctx);
+}
+// The TV's standby request waits for the step the show is in, as from a busy step.
+int32_t evth_play_slideshow_standby(const EvthContext* ctx) {
+    disarm_sss();
+    return evth_play_power_off_cancel(ctx, &s_sss.pending);
+}
+
 // ---- busy steps, wait and change ----------------------------------------------------------------------
 
 int32_t evth_play_slideshow_pushPlayKey_cancel(const EvthContext* ctx) {
@@ -370,6 +412,22 @@ int32_t evth_play_slideshow_pushPlayKey_cancel(const EvthContext* ctx) {
 int32_t evth_play_slideshow_gorec_cancel(const EvthContext* ctx) { return evth_play_cmn_gorec_cancel(ctx, &s_sss.pending); }
 int32_t evth_play_slideshow_pwrOff_cancel(const EvthContext* ctx) { return evth_play_power_off_cancel(ctx, &s_sss.pending); }
 int32_t evth_play_sss_cancel_script(const EvthContext* ctx) { return evth_play_cancel_script(ctx, &s_sss.pending); }
+int32_t evth_play_slideshow_leave_cancel(const EvthContext* ctx) { return evth_play_cmn_leave_cancel(ctx, &s_sss.pending); }
+int32_t evth_play_slideshow_pushDispKey_cancel(const EvthContext* ctx) {
+    return evth_play_cmn_dispKey_cancel(ctx, &s_sss.pending);
+}
+int32_t evth_play_slideshow_pushRinkMenuKey_cancel(const EvthContext* ctx) {
+    s_sss.pending = PlayPending{2, 11};
+    return post_sss(ctx, QVT_WAIT_FINISH);
+}
+int32_t evth_play_slideshow_pushConKey_cancel(const EvthContext* ctx) {
+    s_sss.pending = PlayPending{2, 15};
+    return post_sss(ctx, QVT_WAIT_FINISH);
+}
+int32_t evth_play_slideshow_goplay_cancel(const EvthContext* ctx) { return evth_play_cmn_goplay_cancel(ctx, &s_sss.pending); }
+int32_t evth_play_slideshow_unmount_cancel(const EvthContext* ctx) {
+    return evth_play_cmn_drv_unmount_cancel(ctx, &s_sss.pending);
+}
 
 // Without a pending change the show ends in the single image.
 int32_t evth_play_slideshow_waiFin_entry(const EvthContext* ctx) { return play_WaitEntry(ctx, &s_sss.pending, 14); }
@@ -395,11 +453,52 @@ const EvthHandlerRow kIdleRows_sss[] = {
     {QVT_KEY_S1, evth_play_slideshow_gorec},               {QVT_KEY_S2, evth_play_slideshow_gorec},
     {QVT_SW_PWER_OFF, evth_play_slideshow_pwrOff},         {QVT_USB_IN, evth_play_usb_in},
     {QVT_USB_OUT, evth_play_usb_out},                      {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount},
+    // The front dial and the TV remote's forward and backward keys step as right and left.
+    {3401, evth_play_slideshow_pushRightKey}, {3771, evth_play_slideshow_pushRightKey},
+    {3773, evth_play_slideshow_pushRightKey}, {3402, evth_play_slideshow_pushLeftKey},
+    {3772, evth_play_slideshow_pushLeftKey},  {3774, evth_play_slideshow_pushLeftKey},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_slideshow_pushPlayKey}, {3767, evth_play_slideshow_pushPlayKey},
+    {3775, evth_play_slideshow_pushPlayKey},  {3766, evth_play_cmn_ignore}, {3776, evth_play_cmn_ignore},
+    {QVT_KEY_DISP, evth_play_slideshow_dispKey}, {3703, evth_play_slideshow_dispKey},
+    {QVT_KEY_UP_ON, evth_play_slideshow_dispKey}, {3761, evth_play_sss_cec_key_menu},
+    {3762, evth_play_sss_cec_key_menu},       {3763, evth_play_slideshow_cec_key_index},
+    {3751, evth_play_slideshow_standby},      {3901, evth_play_slideshow_gorec},
+    PLAY_LEAVE_EVENTS(evth_play_slideshow_leave),
+    {QVT_KEY_DRIVE, evth_play_slideshow_leave}, {QVT_KEY_ISO, evth_play_slideshow_leave},
+    {QVT_KEY_T_LIFT, evth_play_slideshow_leave}, {QVT_KEY_AEL_ON, evth_play_cmn_zoomKey},
+    {3611, evth_play_cmn_zoomKey},            {4181, evth_play_slideshow_goplay},
+    {4182, evth_play_slideshow_goplay},       {QVT_BATTERY_PREEND, evth_play_slideshow_chgBat},
+    {QVT_BATTERY_CHANGE, evth_play_slideshow_chgBat}, {3805, evth_play_slideshow_chgBat},
+    {3806, evth_play_slideshow_chgBat},       {4192, evth_play_slideshow_chgBat},
+    {4193, evth_play_slideshow_chgBat},       {4024, evth_play_slideshow_chgBat},
 };
 const EvthHandlerRow kBusyRows_sss[] = {
     {QVT_KEY_PLAY, evth_play_slideshow_pushPlayKey_cancel}, {QVT_KEY_SET, evth_play_slideshow_pushPlayKey_cancel},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_slideshow_pushPlayKey_cancel}, {3767, evth_play_slideshow_pushPlayKey_cancel},
+    {3775, evth_play_slideshow_pushPlayKey_cancel},  {3766, evth_play_slideshow_pushPlayKey_cancel},
+    {3776, evth_play_slideshow_pushPlayKey_cancel},
     {QVT_KEY_S1, evth_play_slideshow_gorec_cancel},         {QVT_KEY_S2, evth_play_slideshow_gorec_cancel},
-    {QVT_SW_PWER_OFF, evth_play_slideshow_pwrOff_cancel},
+    {3901, evth_play_slideshow_gorec_cancel},  {3251, evth_play_slideshow_gorec_cancel},
+    {3252, evth_play_slideshow_gorec_cancel},
+    {QVT_SW_PWER_OFF, evth_play_slideshow_pwrOff_cancel},   {3751, evth_play_slideshow_pwrOff_cancel},
+    {QVT_KEY_DISP, evth_play_slideshow_pushDispKey_cancel}, {3703, evth_play_slideshow_pushDispKey_cancel},
+    {3761, evth_play_slideshow_pushRinkMenuKey_cancel},     {3762, evth_play_slideshow_pushRinkMenuKey_cancel},
+    {3763, evth_play_slideshow_pushConKey_cancel},
+    {3903, evth_play_slideshow_leave_cancel}, {4310, evth_play_slideshow_leave_cancel},
+    {3361, evth_play_slideshow_leave_cancel}, {3067, evth_play_slideshow_leave_cancel},
+    {3146, evth_play_slideshow_leave_cancel}, {3371, evth_play_slideshow_leave_cancel},
+    {3381, evth_play_slideshow_leave_cancel}, {3382, evth_play_slideshow_leave_cancel},
+    {3451, evth_play_slideshow_leave_cancel}, {3452, evth_play_slideshow_leave_cancel},
+    {3453, evth_play_slideshow_leave_cancel}, {3454, evth_play_slideshow_leave_cancel},
+    {3455, evth_play_slideshow_leave_cancel}, {3456, evth_play_slideshow_leave_cancel},
+    {3457, evth_play_slideshow_leave_cancel}, {3458, evth_play_slideshow_leave_cancel},
+    {3459, evth_play_slideshow_leave_cancel}, {3460, evth_play_slideshow_leave_cancel},
+    {3461, evth_play_slideshow_leave_cancel}, {3462, evth_play_slideshow_leave_cancel},
+    {QVT_KEY_DRIVE, evth_play_slideshow_leave_cancel}, {QVT_KEY_ISO, evth_play_slideshow_leave_cancel},
+    {QVT_KEY_T_LIFT, evth_play_slideshow_leave_cancel}, {QVT_KEY_AEL_ON, evth_play_slideshow_leave_cancel},
+    {3611, evth_play_slideshow_leave_cancel}, {QVT_DRV_UNMOUNT, evth_play_slideshow_unmount_cancel},
+    {QVT_USB_IN, evth_play_slideshow_leave_cancel}, {QVT_USB_OUT, evth_play_slideshow_leave_cancel},
+    {4181, evth_play_slideshow_goplay_cancel}, {4182, evth_play_slideshow_goplay_cancel},
 };
 const EvthHandlerRow kFileRows_sss[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_slideshow_fileProc_entry}, {QVT_FILESRV_COMP, evth_play_slideshow_fileProc_fin}};
@@ -412,6 +511,7 @@ const EvthHandlerRow kWaitRows_sss[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_slideshow_waiFin_entry}, {QVT_DRAW_FINISH, evth_play_slideshow_waiFin_fin},
     {QVT_FILESRV_COMP, evth_play_slideshow_waiFin_fin},        {QVT_SW_PWER_OFF, evth_play_sss_cancel_script},
     {QVT_USB_IN, evth_play_sss_cancel_script},                 {QVT_USB_OUT, evth_play_sss_cancel_script},
+    {4310, evth_play_sss_cancel_script},                       {QVT_KEY_MODE_MEDIA, evth_play_sss_cancel_script},
 };
 
 const EvthHandlerTable kTop_sss = evth_Table(kTopRows_sss);

@@ -380,6 +380,7 @@ int32_t evth_play_zoom_pushPlayKey(const EvthContext* ctx) {
 }
 
 int32_t evth_play_zoom_pushDelKey(const EvthContext* ctx) {
+    if (play_IsNoMedium()) return 0;
     APP_SetBeep(27, 2);
     if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
     s_zoom.count_before_delete = play_GetDriveInfo()->totalFileNum;
@@ -450,6 +451,20 @@ int32_t evth_play_zoom_chgBat(const EvthContext* ctx) {
 }
 int32_t evth_play_zoom_chgBat_busy(const EvthContext* ctx) { return post_zoom(ctx, QVT_VIEW_PROC_CANCEL); }
 
+// The remote's index key: the index, without a card the no-card refusal, nothing while choosing
+// pictures to print; its rotate key and Fn without a card refused too.
+int32_t evth_play_zoom_pushIndexKey(const EvthContext* ctx) {
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
+    if (play_IsPrintSelecting()) return 0;
+    return evth_play_cmn_GoChgStateProc(ctx, 15);
+}
+int32_t evth_play_zoom_pushRotateKey(const EvthContext* ctx) {
+    if (play_IsNoMedium()) return evth_play_cmn_NoCard_pushInvKey(ctx);
+    return evth_play_zoom_pushFnKey(ctx);
+}
+// The HDMI output's requests read and draw the view again.
+int32_t evth_play_zoom_hdmi(const EvthContext* ctx) { return evth_play_zoom_chgBat(ctx); }
+
 const EvthHandlerRow kTopRows_zoom[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_lev2_zom_top_entry}};
 const EvthHandlerRow kDispRows_zoom[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_lev2_zom_play_cmn_top_entry}};
 const EvthHandlerRow kIdleRows_zoom[] = {
@@ -471,6 +486,15 @@ const EvthHandlerRow kIdleRows_zoom[] = {
     {QVT_KEY_DISP, evth_play_zoom_pushDispKey},           {QVT_KEY_FUNC, evth_play_zoom_pushFnKey},
     {QVT_BATTERY_PREEND, evth_play_zoom_chgBat},          {QVT_BATTERY_CHANGE, evth_play_zoom_chgBat},
     {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
+    // The grip's zoom keys and the front dial magnify as the main ones.
+    {3611, evth_play_zoom_pushZoomIn},                    {3613, evth_play_zoom_pushZoomIn},
+    {3401, evth_play_zoom_pushZoomIn},                    {3621, evth_play_zoom_pushZoomOut},
+    {3623, evth_play_zoom_pushZoomOut},                   {3402, evth_play_zoom_pushZoomOut},
+    {3703, evth_Nothing},                                 {3704, evth_play_cmn_histgramKey},
+    {3705, evth_play_zoom_pushIndexKey},                  {3706, evth_play_zoom_pushRotateKey},
+    {3766, evth_play_cmn_slideshowKey},                   {3776, evth_play_cmn_slideshowKey},
+    {3805, evth_play_zoom_chgBat},                        {3806, evth_play_zoom_chgBat},
+    {4181, evth_play_zoom_hdmi},                          {4182, evth_play_zoom_hdmi},
 };
 const EvthHandlerRow kFileRows_zoom[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_play_zoom_fileProc_entry},

@@ -113,6 +113,40 @@ TEST_F(ReviewDialog, TheReviewsTimeEndsTheDialogInShooting) {
     EXPECT_EQ(play_GetChgStateType(), 1u) << "back to shooting";
 }
 
+// The eye sensor returns to shooting while the review's time runs, in the idle state at once
+// and from the draw step after it; not with the live view's finder, nor when the eye start only
+// switches the finder off and focuses.
+TEST_F(ReviewDialog, TheEyeSensorReturnsToShootingWhileTheReviewRuns) {
+    struct Row {
+        uint8_t lv_ovf, auto_off, eye_af;
+        bool returns;
+    };
+    const Row rows[] = {{0, 0, 0, true}, {32, 0, 0, false}, {0, 1, 1, false}, {0, 1, 0, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.lv_ovf) << " " << int(r.auto_off) << " " << int(r.eye_af));
+        ASSERT_EQ(evth_Stg_SetValue(185, r.lv_ovf), 0);
+        ASSERT_EQ(evth_Stg_SetValue(141, r.auto_off), 0);
+        ASSERT_EQ(evth_Stg_SetValue(123, r.eye_af), 0);
+        entering(7250);
+        entering(7601);  // the review's time starts
+        play_SetChgStateType(0);
+        EXPECT_EQ(has(on(4071), kChgStateStart), r.returns);
+        EXPECT_EQ(play_GetChgStateType(), r.returns ? 1u : 0u);
+        entering(7250);
+        entering(7601);
+        entering(7603);
+        EXPECT_EQ(has(on(4071), 8307), r.returns) << "the draw step waits";
+        if (r.returns) {
+            entering(7605);
+            EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart)) << "the change after the drawing";
+            EXPECT_EQ(play_GetChgStateType(), 1u);
+        }
+    }
+    evth_Stg_SetValue(185, 0);
+    evth_Stg_SetValue(141, 0);
+    evth_Stg_SetValue(123, 0);
+}
+
 TEST_F(ReviewDialog, TheHistogramsEndLeadsToTheChange) {
     EXPECT_TRUE(has(entering(7648), kChgStateStart));
     EXPECT_EQ(app_PlayMng_GetCurState(), 7648u);
@@ -129,6 +163,171 @@ TEST_F(ReviewDialog, ThePlaybackStartTakesTheMenusColourSchemeThenOpensTheTop) {
     for (const Row& r : rows) EXPECT_STREQ(play_DialogScheme(r.colour), r.scheme) << int(r.colour);
     APP_SetMenuColor(4);
     EXPECT_TRUE(has(entering(7116), kPlayTopStart));
+}
+
+// The playback top in movie play: the delete, print-order and protect entries start their
+// selection as in still play, and the display entries set the single image's and the index's
+// display types.
+class PlaybackTop : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        APP_SetMountType(1);
+        APP_SetMountState(0);
+        ASSERT_EQ(evth_Stg_SetValue(207, 2), 0);
+    }
+    void TearDown() override {
+        evth_play_select_Reset();
+        evth_Stg_SetValue(207, 1);
+        ReviewDialog::TearDown();
+    }
+    static std::vector<uint32_t> top(int32_t entry) {
+        APP_SetTransInfoPlay(entry);
+        return entering(7100);
+    }
+};
+
+TEST_F(PlaybackTop, TheMovieEntriesSetTheSelectionAndTheDisplayTypes) {
+    struct Row {
+        int32_t entry;
+        uint32_t mode;
+    };
+    const Row selections[] = {{3, PLAY_SEL_DELETE}, {4, PLAY_SEL_DPOF}, {5, PLAY_SEL_PROTECT}, {2, PLAY_SEL_NONE}};
+    for (const Row& r : selections) {
+        evth_play_select_Reset();
+        EXPECT_TRUE(has(top(r.entry), 8110)) << r.entry;
+        EXPECT_EQ(evth_play_select_GetMode(), r.mode) << r.entry;
+        EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_MOVIE_ONE);
+    }
+    const uint32_t singles[][2] = {{13, 1}, {14, 17}, {12, 16}};
+    for (const auto& r : singles) {
+        EXPECT_TRUE(has(top(static_cast<int32_t>(r[0])), 8110)) << r[0];
+        EXPECT_EQ(play_GetOnePlayDispType(), r[1]) << r[0];
+    }
+    const uint32_t indexes[][2] = {{15, 0}, {16, 1}, {19, 4}, {17, 2}, {18, 3}};
+    for (const auto& r : indexes) {
+        EXPECT_TRUE(has(top(static_cast<int32_t>(r[0])), 8111)) << r[0];
+        EXPECT_EQ(app_PlayMng_GetDispState(), r[1]) << r[0];
+        EXPECT_EQ(app_PlayMng_GetMcrState(), PLAY_MCR_MOVIE_IDX);
+    }
+}
+
+// The slideshow's other keys: the front dial and the TV remote's keys step, stop or leave as
+// their body keys; a busy step keeps the change for its end; a battery change redraws.
+class StillSlideshowKeys : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        app_PlayMng_SetMcrState(PLAY_MCR_SSS);
+        ASSERT_EQ(evth_Stg_SetValue(150, 2), 0);  // repeat
+        entering(7241);
+    }
+    // The change a key asks for in the idle state (0: none); `posted` is what else it posts.
+    uint32_t idle_change(uint32_t key, uint32_t posted = 0) {
+        entering(7581);
+        play_SetChgStateType(0);
+        std::vector<uint32_t> events = on(key);
+        if (posted != 0) EXPECT_TRUE(has(events, posted)) << key;
+        return play_GetChgStateType();
+    }
+};
+
+TEST_F(StillSlideshowKeys, TheIdleKeysStepStopOrLeave) {
+    for (uint32_t key : {3401u, 3771u, 3773u, 3402u, 3772u, 3774u}) EXPECT_EQ(idle_change(key, 8302), 0u) << key;
+    const uint32_t rows[][2] = {{3708, 14}, {3767, 14}, {3775, 14}, {3102, 26}, {3703, 26},
+                                {3761, 11}, {3762, 11}, {4182, 14}, {3064, 7},  {3451, 4}};
+    for (const auto& r : rows) EXPECT_EQ(idle_change(r[0], kChgStateStart), r[1]) << r[0];
+    EXPECT_EQ(idle_change(3766), 0u) << "the TV's play key does nothing while the show runs";
+    EXPECT_EQ(idle_change(QVT_BATTERY_CHANGE, 8302), 0u) << "the information is redrawn";
+    EXPECT_EQ(idle_change(3763, kErrorDialogStart), 0u) << "without a card the content menu is refused";
+}
+
+TEST_F(StillSlideshowKeys, ABusyStepKeepsTheChangeForItsEnd) {
+    const uint32_t rows[][2] = {{3708, 14}, {3761, 11}, {3763, 15}, {3102, 26}, {4182, 14}, {3751, 23}, {3451, 4}};
+    for (const auto& r : rows) {
+        entering(7583);
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(r[0]), 8307)) << r[0];
+        EXPECT_EQ(play_GetChgStateType(), 0u) << r[0];
+        entering(7586);
+        EXPECT_TRUE(has(on(QVT_DRAW_FINISH), kChgStateStart)) << r[0] << ": after the drawing's end";
+        EXPECT_EQ(play_GetChgStateType(), r[1]) << r[0];
+    }
+}
+
+// The folder jump's idle keys beyond the arrows: the TV remote's content menu opens the index
+// on the folder shown (nothing on an empty page); the battery and HDMI events redraw.
+class FolderJumpKeys : public ReviewDialog {};
+
+TEST_F(FolderJumpKeys, TheContentMenuOpensTheIndexAndTheRedrawsReadNothing) {
+    app_PlayMng_SetMcrState(PLAY_MCR_FJMP);
+    entering(7701);
+    play_GetInfo()->count = 0;
+    play_SetChgStateType(0);
+    EXPECT_FALSE(has(on(3763), kChgStateStart)) << "an empty page";
+    play_GetInfo()->count = 3;
+    EXPECT_TRUE(has(on(3763), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 15u);
+    for (uint32_t event : {QVT_BATTERY_CHANGE, 4024u, 4182u}) {
+        entering(7701);
+        EXPECT_TRUE(has(on(event), QVT_FILE_PROC_START)) << event;
+        EXPECT_TRUE(has(entering(7702), QVT_VIEW_PROC_START)) << event << ": drawn without a folder read";
+    }
+}
+
+// The zoom's other keys: the grip's zoom keys and the front dial magnify, the remote's index,
+// rotate and histogram keys, the TV remote's play keys and the HDMI requests.
+class ZoomKeys : public ReviewDialog {
+protected:
+    std::vector<uint32_t> idle(uint32_t key) {
+        entering(7521);
+        play_SetChgStateType(0);
+        return on(key);
+    }
+};
+
+TEST_F(ZoomKeys, TheGripDialAndRemoteKeysOfTheZoom) {
+    app_PlayMng_SetMcrState(PLAY_MCR_ZOOM);
+    for (uint32_t key : {3611u, 3613u, 3401u}) EXPECT_TRUE(has(idle(key), QVT_VIEW_PROC_START)) << key;
+    EXPECT_TRUE(has(idle(3705), kErrorDialogStart)) << "no card";
+    EXPECT_TRUE(has(idle(3706), kErrorDialogStart)) << "no card";
+    std::vector<uint32_t> del = idle(QVT_KEY_DEL);
+    EXPECT_FALSE(has(del, kErrorDialogStart) || has(del, 8311) || has(del, kChgStateStart)) << "no card: nothing to delete";
+    EXPECT_TRUE(has(idle(4182), QVT_FILE_PROC_START));
+    std::vector<uint32_t> disp = idle(3703);
+    EXPECT_FALSE(has(disp, kChgStateStart) || has(disp, QVT_VIEW_PROC_START)) << "the remote's display key is ignored";
+    APP_SetMountType(1);
+    EXPECT_TRUE(has(idle(3705), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 15u);
+    EXPECT_TRUE(has(idle(3704), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 14u) << "the single image with its histogram";
+    EXPECT_EQ(play_GetOnePlayDispType(), 17u);
+}
+
+// The controls that leave a screen close its dialogs first and then leave; a selection ends
+// with them; while choosing pictures to print only USB, the card and the power switch act.
+class DialogLeaveKeys : public ReviewDialog {};
+
+TEST_F(DialogLeaveKeys, ADialogClosesThenTheControlLeaves) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_IDX);
+    const uint32_t rows[][3] = {{7471, 3051, 1}, {7469, 3451, 4}, {7471, 3903, 6}, {7469, 3064, 7}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r[1] << " in " << r[0]);
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_DELETE), 0);
+        entering(r[0]);
+        play_SetChgStateType(0);
+        EXPECT_TRUE(has(on(r[1]), kChgStateStart));
+        EXPECT_EQ(play_GetChgStateType(), r[2]);
+        EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_NONE) << "the selection ends";
+    }
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+    entering(7471);
+    play_SetChgStateType(0);
+    EXPECT_FALSE(has(on(3051), kChgStateStart)) << "the shutter while choosing prints";
+    EXPECT_TRUE(has(on(QVT_USB_IN), kChgStateStart));
+    EXPECT_EQ(play_GetChgStateType(), 21u);
+    evth_play_select_Reset();
 }
 
 }  // namespace play_arev_test

@@ -67,8 +67,9 @@ TEST_F(PlayManager, APendingChangeOfHigherPriorityStands) {
         EXPECT_EQ(play_RaiseChgStateType(r.asked), r.kept) << r.pending << " then " << r.asked;
         EXPECT_EQ(play_GetChgStateType(), r.kept);
     }
-    play_SetJumpKind(9);
-    EXPECT_EQ(play_GetJumpKind(), 1u) << "a kind above 8 is stored as 1";
+    EXPECT_EQ(play_SetJumpKind(4), 0);
+    EXPECT_EQ(play_SetJumpKind(9), 1);
+    EXPECT_EQ(play_GetJumpKind(), 4u) << "a kind above 8 is refused and the kind kept";
 }
 
 TEST_F(PlayManager, AMountStartOpensTheAccessDialogAtOnceOrAfterTheBusyStep) {
@@ -128,7 +129,9 @@ TEST_F(PlayManager, TheLeaveScreenFamilyAsksEachControlsChange) {
             EXPECT_EQ(direct, 2);
             EXPECT_EQ(play_GetChgStateType(), 0u);
             EXPECT_EQ(pending.type, 0u);
-            EXPECT_EQ(cancel, r.event == 3903 ? 0 : 2) << "the movie key's cancel answers 0";
+            // The shutter's and the movie key's cancel forms answer 0, the others 2.
+            const bool shutter = r.event == 3051 || r.event == 3202 || r.event == 3351 || r.event == 3601;
+            EXPECT_EQ(cancel, r.event == 3903 || shutter ? 0 : 2);
         }
         ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_NONE), 0);
     }
@@ -139,6 +142,162 @@ TEST_F(PlayManager, TheLeaveScreenFamilyAsksEachControlsChange) {
     EXPECT_EQ(evth_play_cmn_leave_cancel(&zoom_ctx, &pending), 0);
     EXPECT_EQ(pending.type, 0u);
     EXPECT_EQ(evth_play_cmn_leave(&other_ctx), 3);
+}
+
+// The drive-mode, ISO and Tone Lifter keys open their setting screens, at once or after the
+// busy step; while choosing pictures to print they do nothing.
+TEST_F(PlayManager, TheShootingSettingKeysOpenTheirSettingScreens) {
+    evth_play_init();
+    // (the idle tables' rows also count the application's busy down, which needs the release
+    // lock's task: the direct forms are asked here)
+    struct Row {
+        int32_t event;
+        EvthHandler direct;
+        uint32_t change;
+    };
+    const Row rows[] = {{3064, evth_play_cmn_DriveKey, 7}, {3065, evth_play_cmn_ISOKey, 8},
+                        {3066, evth_play_cmn_TliftKey, 9}};
+    for (const Row& row : rows) {
+        const uint32_t r[2] = {static_cast<uint32_t>(row.event), row.change};
+        SCOPED_TRACE(r[0]);
+        const int32_t params[2] = {row.event, 0};
+        EvthContext ctx{nullptr, nullptr, params, 2, nullptr};
+        play_SetChgStateType(0);
+        EXPECT_EQ(row.direct(&ctx), 0);
+        EXPECT_EQ(play_GetChgStateType(), r[1]);
+        PlayPending pending{};
+        EXPECT_EQ(evth_play_cmn_leave_cancel(&ctx, &pending), 0);
+        EXPECT_EQ(pending.wait, 2u);
+        EXPECT_EQ(pending.type, r[1]);
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+        play_SetChgStateType(0);
+        pending = PlayPending{};
+        EXPECT_EQ(row.direct(&ctx), 0);
+        EXPECT_EQ(evth_play_cmn_leave_cancel(&ctx, &pending), 0);
+        EXPECT_EQ(play_GetChgStateType(), 0u);
+        EXPECT_EQ(pending.type, 0u);
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_NONE), 0);
+    }
+}
+
+// A printer error of a playback screen: codes 1, 4 and 7 open the playback dialog of their
+// kind, other codes change nothing; a busy step keeps the change for its end.
+TEST_F(PlayManager, APrinterErrorOfAScreenOpensThePlaybackDialogOfItsKind) {
+    evth_play_init();
+    const uint32_t rows[][2] = {{1, 11}, {4, 9}, {7, 13}, {2, 0}, {0, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r[0]);
+        uint8_t data[120] = {static_cast<uint8_t>(r[0])};
+        const int32_t params[2] = {4135, 0};
+        EvthContext ctx{nullptr, nullptr, params, 2, data};
+        play_SetDlgKind(3);
+        play_SetChgStateType(0);
+        evth_play_cmn_print_error(&ctx);
+        EXPECT_EQ(play_GetDlgKind(), r[1] != 0 ? r[1] : 3u);
+        EXPECT_EQ(play_GetChgStateType(), r[1] != 0 ? 25u : 0u);
+        PlayPending pending{};
+        play_SetDlgKind(3);
+        EXPECT_EQ(evth_play_cmn_print_error_cancel(&ctx, &pending), 0);
+        EXPECT_EQ(pending.wait, r[1] != 0 ? 1u : 0u);
+        EXPECT_EQ(pending.type, r[1] != 0 ? 25u : 0u);
+    }
+}
+
+// Events that interrupt a stopping screen keep the strongest change; the medium key while
+// choosing prints only clears its change status.
+TEST_F(PlayManager, TheInterruptingEventsKeepTheStrongestChange) {
+    evth_play_init();
+    auto bw = [](int32_t event) {
+        const int32_t params[2] = {event, 0};
+        EvthContext ctx{nullptr, nullptr, params, 2, nullptr};
+        return evth_play_bw_script(&ctx);
+    };
+    play_SetChgStateType(0);
+    bw(4135);
+    EXPECT_EQ(play_GetChgStateType(), 25u);
+    bw(3801);
+    EXPECT_EQ(play_GetChgStateType(), 21u) << "USB over the dialog";
+    bw(4135);
+    EXPECT_EQ(play_GetChgStateType(), 21u);
+    bw(4041);
+    EXPECT_EQ(play_GetChgStateType(), 23u) << "the auto power-off powers off";
+    bw(4310);
+    EXPECT_EQ(play_GetChgStateType(), 23u) << "no repair over a power-off";
+
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+    EVNT_MGR_SetAppChangeStatus(8, 1);
+    const int32_t media[2] = {QVT_KEY_MODE_MEDIA, 0};
+    EvthContext ctx{nullptr, nullptr, media, 2, nullptr};
+    PlayPending pending{2, 12};
+    EXPECT_EQ(evth_play_cancel_script(&ctx, &pending), 0);
+    EXPECT_EQ(pending.type, 12u);
+    EXPECT_EQ(EVNT_MGR_GetAppChangeStatus() & 8, 0);
+    ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_NONE), 0);
+}
+
+// The slideshow key: the slideshow of stills (19) or movies (36), back to the single image
+// from a running one; a medium without pictures and a print selection change nothing.
+TEST_F(PlayManager, TheSlideshowKeyByThePlayModeAndTheScreen) {
+    evth_play_init();
+    APP_SetMountType(1);
+    struct Row {
+        uint8_t mode;
+        uint32_t mcr, count, sel, change;
+    };
+    const Row rows[] = {
+        {1, PLAY_MCR_ONE, 1, PLAY_SEL_NONE, 19},  {2, PLAY_MCR_MOVIE_ONE, 1, PLAY_SEL_NONE, 36},
+        {1, PLAY_MCR_SSS, 1, PLAY_SEL_NONE, 14},  {1, PLAY_MCR_ONE, 0, PLAY_SEL_NONE, 0},
+        {2, PLAY_MCR_MOVIE_ONE, 0, PLAY_SEL_NONE, 36}, {1, PLAY_MCR_IDX, 1, PLAY_SEL_DELETE, 19},
+        {1, PLAY_MCR_ONE, 1, PLAY_SEL_PRINT, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mcr);
+        ASSERT_EQ(evth_Stg_SetValue(207, r.mode), 0);
+        app_PlayMng_SetMcrState(r.mcr);
+        play_GetInfo()->count = r.count;
+        ASSERT_EQ(evth_play_select_SetMode(r.sel), 0);
+        play_SetChgStateType(0);
+        EXPECT_EQ(evth_play_cmn_slideshowKey(nullptr), 0);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        EXPECT_EQ(evth_play_select_GetMode(), r.sel == PLAY_SEL_PRINT ? PLAY_SEL_PRINT : PLAY_SEL_NONE)
+            << "a selection ends";
+        evth_play_select_Reset();
+    }
+    ASSERT_EQ(evth_Stg_SetValue(207, 1), 0);
+}
+
+// The still sizes: the six still sizes from the store or the body's fixed ones, the panorama
+// and 3D sizes always from the store; the size classes of 3:2 and 16:9.
+TEST_F(PlayManager, TheStillSizesAndTheirClasses) {
+    ASSERT_EQ(CMN_BkupWrite(0x110d000, 6000), 0);
+    ASSERT_EQ(CMN_BkupWrite(0x110d200, 4000), 0);
+    ASSERT_EQ(CMN_BkupWrite(0x110e400, 1920), 0);
+    ASSERT_EQ(CMN_BkupWrite(0x110e600, 1080), 0);
+    ASSERT_EQ(CMN_BkupWrite(0x110cc00, 3000), 0);
+    ASSERT_EQ(CMN_BkupWrite(0x110ce00, 1000), 0);
+    ASSERT_EQ(CMN_BkupWrite(0x1130300, 0x100), 0);  // the low byte 0: the store's sizes
+    evth_play_init();
+    uint32_t kind = 99, w = 0, h = 0;
+    EXPECT_EQ(play_GetSize32Kind(6000, 4000, &kind), 0);
+    EXPECT_EQ(kind, 16u);
+    EXPECT_EQ(play_GetSize32Kind(4272, 2848, &kind), 1);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(play_GetSize169Kind(1920, 1080, &kind), 0);
+    EXPECT_EQ(kind, 18u);
+    EXPECT_EQ(play_GetSize169Kind(6000, 4000, &kind), 1);
+    EXPECT_EQ(kind, 1u) << "outside the 16:9 table is 1";
+    EXPECT_EQ(play_GetSize169Kind(0, 0, &kind), 1) << "an unset pair matches no size";
+    ASSERT_EQ(CMN_BkupWrite(0x1130300, 1), 0);
+    evth_play_init();
+    EXPECT_EQ(play_GetSize32Kind(6000, 4000, &kind), 1);
+    EXPECT_EQ(play_GetSize32Kind(3104, 2072, &kind), 0);
+    EXPECT_EQ(kind, 17u);
+    EXPECT_EQ(play_GetSize169Kind(2128, 1192, &kind), 0);
+    EXPECT_EQ(kind, 18u);
+    ASSERT_EQ(play_GetSizePair(12, &w, &h), 0);
+    EXPECT_EQ(w, 3000u) << "the 3D sizes stay the store's";
+    EXPECT_EQ(h, 1000u);
+    EXPECT_EQ(play_GetSizePair(13, &w, &h), 1);
 }
 
 TEST_F(PlayManager, APrinterErrorGivesTheKindOfItsCode) {
