@@ -86,24 +86,34 @@ uint32_t phys_of(const uint8_t* p) {
     return CMN_GetPhysicalAddr(CNF_AV_DATAFLOW, reinterpret_cast<uintptr_t>(p), "file_img") & ~CMN_PHYS_FLAG;
 }
 
-// 0xFF over [p, p + length): the odd bytes by the processor, the rest by the DMA fill.
-uint32_t fill_ff(uint8_t* p, uint32_t length) {
+// 0xFF over [p, p + length): the odd bytes by the processor, the rest by the DMA fill. A
+// fill that fails is done by the processor: it costs time, never the picture.
+void fill_ff(uint8_t* p, uint32_t length) {
     uint32_t head = length % 4;
     std::memset(p, 0xFF, head);
-    if (length - head == 0) return FILE_CTRL_OK;
-    if (dfm_DmaFillInit() != DFM_DMA_OK) return FILE_CTRL_ERR_NG;
-    uint32_t r = dfm_DmaFillAdd(phys_of(p + head), length - head);
-    if (r == DFM_DMA_OK) r = dfm_DmaFillStart();
-    dfm_DmaFillTerm();
-    return r == DFM_DMA_OK ? FILE_CTRL_OK : FILE_CTRL_ERR_NG;
+    if (length - head == 0) return;
+    uint32_t r = dfm_DmaFillInit();
+    if (r == DFM_DMA_OK) {
+        r = dfm_DmaFillAdd(phys_of(p + head), length - head);
+        if (r == DFM_DMA_OK) r = dfm_DmaFillStart();
+        dfm_DmaFillTerm();
+    }
+    if (r != DFM_DMA_OK) std::memset(p + head, 0xFF, length - head);
 }
 
-uint32_t fill_pad_buffer(uint32_t length) {
-    if (dfm_DmaWorkArea() == nullptr || dfm_DmaFillInit() != DFM_DMA_OK) return FILE_CTRL_ERR_NG;
-    uint32_t r = dfm_DmaFillWorkArea(length);
-    if (r == DFM_DMA_OK) r = dfm_DmaFillStart();
-    dfm_DmaFillTerm();
-    return r == DFM_DMA_OK ? FILE_CTRL_OK : FILE_CTRL_ERR_NG;
+// The pad buffer's first `length` bytes 0xFF, by the processor when the fill fails; false
+// when there is no pad buffer.
+bool fill_pad_buffer(uint32_t length) {
+    uint8_t* area = dfm_DmaWorkArea();
+    if (area == nullptr) return false;
+    uint32_t r = dfm_DmaFillInit();
+    if (r == DFM_DMA_OK) {
+        r = dfm_DmaFillWorkArea(length);
+        if (r == DFM_DMA_OK) r = dfm_DmaFillStart();
+        dfm_DmaFillTerm();
+    }
+    if (r != DFM_DMA_OK) std::memset(area, 0xFF, length);
+    return true;
 }
 
 // ---- the write chain ------------------------------------------------------------------------------
@@ -412,23 +422,21 @@ uint32_t file_img_Padding(FmgrBlock* desc, uint32_t* count, const SpoolArea* las
         uint8_t* tail = static_cast<uint8_t*>(last.buffer) + last.size;
         const uint8_t* area_end = last_area != nullptr ? logical_of(last_area->logical) + last_area->size : nullptr;
         if (area_end != nullptr && tail + pad <= area_end) {
-            if (fill_ff(tail, pad) != FILE_CTRL_OK) return FILE_CTRL_ERR_NG;
+            fill_ff(tail, pad);
             last.size += pad;
         } else {
             // No room after the data in its buffer: the padding comes from the pad buffer,
             // and nothing outside the companion's area is written. With no block left for
-            // it the file keeps its data unpadded.
-            if (n >= FMGR_MAX_BLOCKS) {
+            // it, or no pad buffer, the file keeps its data unpadded.
+            if (n >= FMGR_MAX_BLOCKS || !fill_pad_buffer(pad)) {
                 *count = n;
                 return FILE_CTRL_OK;
             }
-            if (fill_pad_buffer(pad) != FILE_CTRL_OK) return FILE_CTRL_ERR_NG;
             desc[n++] = FmgrBlock{dfm_DmaWorkArea(), pad, end};
         }
         end += pad;
     }
-    if (n < FMGR_MAX_BLOCKS && end % kPieceMax == 0) {
-        if (fill_pad_buffer(kPadUnit) != FILE_CTRL_OK) return FILE_CTRL_ERR_NG;
+    if (n < FMGR_MAX_BLOCKS && end % kPieceMax == 0 && fill_pad_buffer(kPadUnit)) {
         desc[n++] = FmgrBlock{dfm_DmaWorkArea(), kPadUnit, end};
     }
     *count = n;

@@ -4,6 +4,7 @@
 
 #include "fs/file_ctrl/file_ctrl_local.h"
 #include "fs/file_ctrl/tests/file_srv_fixture.h"
+#include "sim/dmac/dmac.h"
 
 using namespace filetest;
 
@@ -74,6 +75,36 @@ TEST_F(FileWrite, EveryFileIsPaddedToThirtyTwoKibibytesAndNeverToAMebibyte) {
         EXPECT_EQ(file.size() % 0x8000, 0u);
         EXPECT_NE(file.size() % 0x100000, 0u);
         if (file.size() < c.encoded) continue;
+        EXPECT_TRUE(std::equal(rec.jpeg.begin(), rec.jpeg.end(), file.begin())) << std::hex << c.encoded;
+        EXPECT_TRUE(tail_is_ff(file, c.encoded)) << std::hex << c.encoded;
+    }
+    std::string out;
+    EXPECT_EQ(fsck(&out), 0) << out;
+}
+
+// A controller that fails the padding fill costs the processor the work, not the picture:
+// the file is written whole with its 0xFF padding, both after the data in its own buffer
+// and in the extra 32 KiB of a file that would end on a mebibyte.
+TEST_F(FileWrite, AFailingPaddingFillStillWritesThePaddedFile) {
+    FILE_REQUIRE_MTOOLS();
+    boot("fw-dmafail", CardKind::Sd);
+    if (HasFatalFailure()) return;
+    constexpr unsigned kFillChannel = 7;  // the fill's channel while no other fill runs
+    struct Case {
+        uint32_t encoded;
+        uint32_t file;
+    };
+    const Case cases[] = {{0x7FF0, 0x8000}, {0x100000, 0x108000}, {0xFC000, 0x108000}};
+    uint32_t n = 0;
+    for (const Case& c : cases) {
+        WriteRecord rec = make_jpeg_record(c.encoded, c.encoded + 1);
+        sim::dmac::fail_channel(kFillChannel);
+        WriteOutcome w = write_new(rec.header);
+        ASSERT_EQ(w.done.result, 0u) << std::hex << c.encoded;
+        char name[64];
+        std::snprintf(name, sizeof name, "DCIM/100VXDCF/DSC%05u.JPG", ++n);
+        std::vector<uint8_t> file = card_file(name);
+        ASSERT_EQ(file.size(), c.file) << std::hex << c.encoded << "\n" << listing();
         EXPECT_TRUE(std::equal(rec.jpeg.begin(), rec.jpeg.end(), file.begin())) << std::hex << c.encoded;
         EXPECT_TRUE(tail_is_ff(file, c.encoded)) << std::hex << c.encoded;
     }
