@@ -255,6 +255,21 @@ UInt32 RecMovie::CheckRecRemain(const void* payload, UInt32 size) {
         table[i] = w[7 - i];
         table[10 + i] = w[15 - i];
     }
+    if (Enabled(kRem)) {
+        // Each audio column in the payload's order, its still count behind it.
+        static const char* const kNames[8] = {"FX:", ", FH:", ", FS:", ", XP:", ", HQ+:", ", HQ:", ", SP:", ", LP:"};
+        const MonCtrl* c = mp_channels[kRem];
+        for (UInt32 column = 0; column < 2; ++column) {
+            c->PutTag();
+            c->PutStr(column == 0 ? " Remain Movie(sec) 5.1CH " : " Remain Movie(sec) 2CH   ");
+            for (UInt32 i = 0; i < 8; ++i) {
+                c->PutStr(kNames[i]);
+                c->PutDec(w[column * 8 + i]);
+            }
+            c->PutStr("/ Still:");
+            c->PutDecLn(w[16]);
+        }
+    }
     Notify(9, table, sizeof table);
     Notify(10, w[16]);
     UInt32 quality = m_param.recMode;

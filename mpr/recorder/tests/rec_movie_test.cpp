@@ -25,6 +25,7 @@
 #include "mpr/recorder/rec_movie_thm.h"
 #include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 
@@ -874,7 +875,26 @@ TEST_F(RecMovieTest, RemainingTimesGoUpAndDecideMediaFullForTheQuality) {
     p.audioChannels = 2;
     p.recMode = 18;  // LP: two-channel word 15
     movie.SetRecParam(p);
+    MonCtrl rem("REM", true);
+    const MonCtrl* const channels[RecMedia::kChannels] = {nullptr, nullptr, nullptr, &rem, nullptr};
+    movie.SetMonCtrl(channels);
+    Console();
     EXPECT_EQ(movie.CheckRecRemain(w, sizeof w), 0u);
+    std::string printed = Console();
+    for (int i = 0; i < 200 && printed.find("2CH") == std::string::npos; ++i) {
+        MprUtil_SleepMilli(5);
+        printed += Console();
+    }
+    EXPECT_NE(printed.find("[REM] Remain Movie(sec) 5.1CH FX:100, FH:101, FS:102, XP:103, HQ+:104, HQ:105, SP:106, "
+                           "LP:107/ Still:116\r\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("[REM] Remain Movie(sec) 2CH   FX:108, FH:109, FS:110, XP:111, HQ+:112, HQ:113, SP:114, "
+                           "LP:115/ Still:116\r\n"),
+              std::string::npos)
+        << printed;
+    const MonCtrl* const silent[RecMedia::kChannels] = {};
+    movie.SetMonCtrl(silent);
     auto heard = Journal::Get().WaitFor(2);
     ASSERT_EQ(events_of(heard), (std::vector<UInt32>{9, 10}));
     ASSERT_EQ(heard[0].data.size(), 80u);
