@@ -1073,6 +1073,88 @@ TEST_F(RecMovieTest, AThumbnailIsReadiedWrittenAndStoppedWithOneResult) {
     ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
 }
 
+// Deleting the recorder right after a start: the request still gives its one result, and
+// only then does the recorder thread end.
+TEST_F(RecMovieTest, ADeleteWaitsForTheThumbnailInHandAndItsResult) {
+    ThumbnailRecorder::mp_makeMedia = make_thumb;
+    SubTypeMMgr mmgr;
+    g_thumbReady = {0};
+    auto* thumb = new ThumbnailRecorderIf();
+    ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+    ASSERT_EQ(thumb->SetMMgrInfo(&mmgr, 0), 0u);
+    const UInt32 words[5] = {1, 2, 3, 0x1000, 0x800};
+    ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+    ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+    delete thumb;
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+    EXPECT_EQ(heard[0].Word(), 0u);
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"thumb 4", "thumb 5", "thumb 6"}));
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
+}
+
+// What the thumbnail recording tells on its channels: the target it hands the writer, a
+// callback it did not wait for (which leaves the request waiting), a request refused
+// before the writer.
+TEST_F(RecMovieTest, TheThumbnailRecordingPrintsItsTargetAndWhatItRefuses) {
+    ThumbnailRecorder::mp_makeMedia = make_thumb;
+    Run("FLT REC TDBG ON");
+    Run("FLT REC TERR ON");
+    Console();
+    auto printed_with = [this](const char* text) {
+        std::string seen = Console();
+        for (int i = 0; i < 200 && seen.find(text) == std::string::npos; ++i) {
+            MprUtil_SleepMilli(5);
+            seen += Console();
+        }
+        return seen;
+    };
+    SubTypeMMgr mmgr;
+    g_thumbReady = {AnsweringFilter::kSilent};
+    auto* thumb = new ThumbnailRecorderIf();
+    ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+    ASSERT_EQ(thumb->SetMMgrInfo(&mmgr, 0), 0u);
+    const UInt32 words[5] = {1, 2, 3, 0x1000, 0x800};
+    ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+    ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+    std::string seen = printed_with("CMD_READY");
+    EXPECT_NE(seen.find("[TRec] <<<ThumbnailWriterFilter::WriteTargetParam>>>\r\n"
+                        "[TRec]     entryId : category[00000001] groupId[00000002] contentId[00000003]\r\n"
+                        "[TRec]     ThmbnailDataAddress[00001000] Size[00000800]"),
+              std::string::npos)
+        << seen;
+    UInt32 word = 0;
+    BaseCc::CallbackFromFilter(RecThumbnail::kTgtWriter, 9, &word, sizeof word, false, thumb->GetRecorder());
+    seen = printed_with("cmdId:");
+    EXPECT_NE(seen.find("[TRec] Illegal Callback targetId:00000001 cmdId:00000009\r\n"), std::string::npos) << seen;
+    BaseCc::CallbackFromFilter(RecThumbnail::kTgtWriter, RecThumbnail::CMD_READY, &word, sizeof word, false,
+                               thumb->GetRecorder());
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+    EXPECT_EQ(heard[0].Word(), 0u) << "the request goes on after the callback it did not wait for";
+    delete thumb;
+
+    SubTypeMMgr other;
+    other.subType = 3;
+    thumb = new ThumbnailRecorderIf();
+    ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+    ASSERT_EQ(thumb->SetMMgrInfo(&other, 0), 0u);
+    ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+    ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+    EXPECT_EQ(heard[0].Word(), 0x1C000003u);
+    seen = printed_with("errCode:");
+    EXPECT_NE(seen.find("[TRec] [ERR] Callback::ThumbnailRecorderIf <---- ThumbnailRec errCode:, ErrCd = 0x1C000003"),
+              std::string::npos)
+        << seen;
+    delete thumb;
+    Run("FLT REC TDBG OFF");
+    Run("FLT REC TERR OFF");
+    Journal::Get().Clear();
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
+}
+
 TEST_F(RecMovieTest, TheSequenceIsRecordedInTheEventLog) {
     struct Case {
         UInt32 target, event, code;
