@@ -238,6 +238,8 @@ UInt32 RecMovie::ClassifyWriterError(UInt32 code) {
         break;
     default: m_errorCode = RecMovieErr::kWriterInternal; break;
     }
+    if (PrintsSequenceDetail() && cls == 6) Print(kDbg, "Access Error Detect! (ER_ACCESS)");
+    if (PrintsSequenceDetail() && cls >= 7) Print(kDbg, "Internal Error Detect! (ER_INTERNAL)");
     return cls;
 }
 
@@ -392,6 +394,7 @@ void RecMovie::StateStandby() {
     }
     if (mb_reqStop) {
         mb_reqStop = false;
+        if (PrintsSequenceDetail()) Print(kDbg, "Rec Stop");
         Notify(3, 0u);
         return;
     }
@@ -548,8 +551,11 @@ void RecMovie::StateWaitRun() {
         WriteEndLastRecordingUnit();
     } else if (mb_cbWriter && IsCallbackFrom(kTgtWriter, EVT_ERROR)) {
         mb_cbWriter = false;
-        if (ClassifyWriterError(CbWord(0)) == 2) mb_internalStop = true;
+        const bool normalStop = ClassifyWriterError(CbWord(0)) == 2;
+        if (normalStop) mb_internalStop = true;
         else mb_error = true;
+        if (PrintsSequenceDetail())
+            PrintCode(kDbg, normalStop ? "Writer::Error, Normal Stop" : "Writer::Error, Write Error", CbWord(0));
     }
     if (!mb_encDone || !mb_muxDone) return;
     mb_encDone = mb_muxDone = false;
@@ -563,7 +569,10 @@ void RecMovie::StateWaitRun() {
     Notify(2, 0u);
     OnRecordingRunning();
     ChangeState(STATE_REC_RUNNING);
-    if (mb_internalStop) StopGraph();
+    if (mb_internalStop) {
+        if (PrintsSequenceDetail()) Print(kDbg, "## INTERNAL STOP on RunCb ##");
+        StopGraph();
+    }
 }
 
 void RecMovie::EtcInRunning() {
@@ -575,6 +584,7 @@ void RecMovie::EtcInRunning() {
         CalcRecTime(in, out);
         Notify(7, out, sizeof out);
     } else if (m_cbEvent == MovieRecEtc::MRETC_CB_SET_ARI_MNFI) {
+        if (PrintsSequenceDetail()) Print(kEvt, "MovieRecEtc::Set ARI MNFI");
         Notify(8, nullptr, 0);
     } else if (m_cbEvent == MovieRecEtc::MRETC_CB_REC_LIMIT_TIME && StopsAtRecLimit() &&
                m_state == STATE_REC_RUNNING) {
@@ -643,6 +653,7 @@ void RecMovie::StateRunning() {
         UInt32 code = CbWord(0);
         if (m_cbEvent == MovieEncoderIf::CB_FAST_REC_COMPLETED) {
             if (code == 0) {
+                if (PrintsSequenceDetail()) Print(kErr, "FastRec Complete from Encoder");
                 mb_internalStop = true;
                 mb_fastRecComplete = true;
             } else {
@@ -668,6 +679,7 @@ void RecMovie::StateRunning() {
         mb_error = false;
         ForceStop(true, true, true);
     } else if (mb_internalStop || (mb_reqStop && !StillBusy())) {
+        if (!mb_internalStop && PrintsSequenceDetail()) Print(kDbg, "## Request RecStop on Running ##");
         StopGraph();
     } else if (mb_reqFlush) {
         Print(kDbg, "## Request Remain Flush on Running ##");
@@ -881,7 +893,7 @@ void RecMovie::StateError() {
     }
     if (!mb_reqExit) return;
     mb_reqExit = false;
-    Print(kDbg, " Exit");
+    Print(kDbg, PrintsSequenceDetail() ? "Exit" : " Exit");
     if (mp_encoder == nullptr || mb_encFatal) {
         Print(kDbg, "MovieEncoderIf::CB_EXIT");
         Notify(1, 0u);

@@ -565,6 +565,67 @@ TEST_F(RecMovieTest, TheRecordingLimitStopsAMovieWithThumbnail) {
     EXPECT_EQ(heard[1].Word(), 0x1C00000Fu);
 }
 
+// The movie with DCF thumbnail names more of its steps than the plain movie: the
+// information event, the fast recording complete, a stop asked for while running, the
+// writer's access and internal errors.
+TEST_F(RecMovieTest, TheMovieWithThumbnailNamesMoreOfItsSteps) {
+    auto printed_with = [this](const char* text) {
+        std::string seen = Console();
+        for (int i = 0; i < 200 && seen.find(text) == std::string::npos; ++i) {
+            MprUtil_SleepMilli(5);
+            seen += Console();
+        }
+        return seen;
+    };
+    for (const char* line : {"FLT REC MDBG ON", "FLT REC MERR ON", "FLT REC MEVT ON"}) Run(line);
+    m_mmgr.recCodec = 0;
+    Enter();
+    Start();
+    Console();
+    Inject(RecMovie::kTgtEtc, MovieRecEtc::MRETC_CB_SET_ARI_MNFI, nullptr, 0);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{8});
+    std::string seen = printed_with("MNFI");
+    EXPECT_NE(seen.find("[MRec] MovieRecEtc::Set ARI MNFI\r\n"), std::string::npos) << seen;
+    Inject(RecMovie::kTgtEncoder, MovieEncoderIf::CB_FAST_REC_COMPLETED, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{5});
+    seen = printed_with("FastRec");
+    EXPECT_NE(seen.find("[MRec] FastRec Complete from Encoder\r\n"), std::string::npos) << seen;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+
+    Start();
+    Console();
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    seen = printed_with("RecStop");
+    EXPECT_NE(seen.find("[MRec] ## Request RecStop on Running ##\r\n"), std::string::npos) << seen;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+
+    RecMovieThm thm(m_if->GetRecorder(), &m_mmgr);
+    RecMovie movie(m_if->GetRecorder(), &m_mmgr);
+    MonCtrl dbg("DBG", true);
+    const MonCtrl* const channels[RecMedia::kChannels] = {nullptr, &dbg, nullptr, nullptr, nullptr};
+    thm.SetMonCtrl(channels);
+    movie.SetMonCtrl(channels);
+    Console();
+    EXPECT_EQ(thm.ClassifyWriterError(0x56000402), 6u);
+    EXPECT_EQ(thm.ClassifyWriterError(0x56000502), 7u);
+    EXPECT_EQ(movie.ClassifyWriterError(0x56000402), 6u);
+    EXPECT_EQ(movie.ClassifyWriterError(0x56000502), 7u);
+    seen = printed_with("ER_INTERNAL");
+    EXPECT_NE(seen.find("[DBG] Access Error Detect! (ER_ACCESS)\r\n[DBG] Internal Error Detect! (ER_INTERNAL)\r\n"),
+              std::string::npos)
+        << seen;
+    MprUtil_SleepMilli(20);
+    seen += Console();
+    EXPECT_EQ(seen.find("ER_ACCESS", seen.find("ER_INTERNAL")), std::string::npos) << "the plain movie names neither";
+    const MonCtrl* const silent[RecMedia::kChannels] = {};
+    thm.SetMonCtrl(silent);
+    movie.SetMonCtrl(silent);
+    for (const char* line : {"FLT REC MDBG OFF", "FLT REC MERR OFF", "FLT REC MEVT OFF"}) Run(line);
+}
+
 // The thumbnails waiting for their recording's registration are listed with an
 // information record each of their buffer's first word and of their size.
 TEST_F(RecMovieTest, TheUnregisteredThumbnailsAreListedAndRecorded) {
