@@ -267,4 +267,44 @@ TEST_F(EtcConsole, TheTracesOfTheRecordingManagers) {
     event = savedEvent;
 }
 
+std::atomic<UInt32> g_frames{0};
+UInt32 frames_of(MovieEncoderIf*) { return g_frames.load(); }
+
+// The recording's time code traces each step under the ETCHMS switch and prints each report
+// under the HMS filter; a record interval set on the console is printed by the GPS lists
+// that take it.
+TEST_F(EtcConsole, TheTimeCodeOfARecordingTracesItsStepsAndReports) {
+    bool& debug = EtcMonLib::m_filterFlag[EtcMonLib::kDebug];
+    bool& hms = EtcMonLib::m_filterFlag[EtcMonLib::kHms];
+    const bool savedDebug = debug, savedHms = hms;
+    const MovieRecEtc::FrameCounterFn savedCounter = MovieRecEtc::mp_frameCounter;
+    MovieRecEtc::mp_frameCounter = &frames_of;
+    g_frames = 0;
+    debug = true;
+    hms = true;
+    Console({"ETC", "DEBUG", "HMS", "ON"});
+    Console({"ETC", "SET", "GPS", "INTERVAL", "5"});
+    testing::internal::CaptureStdout();
+    Record();
+    mp_etc->UpdateRecTime(0, RecTime{0, 36000, 0});
+    mp_etc->PostEvent(MovieRecEtc::EVENT_FACTOR_ENCODER_START_ACCEPTED);
+    g_frames = 25;
+    sys::sleep_ns(int64_t{150} * 1000 * 1000);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("[GPS] GpsInfo Record Interval:5\r\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("[ETCHMS][Debug] MovieRecHmsMgr::Set()\r\n[HMS] Total : 36000, Entry : 36000 of 36000 ( @90kHz ), "
+                        "Framerate : 90000/3600 ( fps )\r\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("[ETCHMS][Debug] Time Out - Encoder Frame Counter : 25\r\n"
+                        "[ETCHMS][Debug] MovieRecHmsMgr::EventProcessTimeOut()\r\n"
+                        "[ETCHMS][Debug] MovieRecHmsMgr::Add()\r\n[HMS] Total : 126000, Entry : 126000"),
+              std::string::npos)
+        << said;
+    Console({"ETC", "SET", "GPS", "INTERVAL", "OFF"});
+    MovieRecEtc::mp_frameCounter = savedCounter;
+    debug = savedDebug;
+    hms = savedHms;
+}
+
 }  // namespace etc_mcmd_test
