@@ -11,6 +11,7 @@
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/etc/etc_mcmd.h"
 #include "mpr/etc/etc_mon_lib.h"
+#include "mpr/etc/movie_play_ari_mgr.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/etc/movie_rec_etc.h"
@@ -305,6 +306,42 @@ TEST_F(EtcConsole, TheTimeCodeOfARecordingTracesItsStepsAndReports) {
     MovieRecEtc::mp_frameCounter = savedCounter;
     debug = savedDebug;
     hms = savedHms;
+}
+
+UInt32 quiet_callback(UInt32, UInt32, void*, UInt32, bool, void*) { return 0; }
+
+// The playback side information names each operation asked of it under the MPETC switch,
+// the callback's registration under BASETC; without the switches it says nothing.
+TEST_F(EtcConsole, ThePlaybackSideInformationNamesItsOperations) {
+    bool& debug = EtcMonLib::m_filterFlag[EtcMonLib::kDebug];
+    const bool savedDebug = debug;
+    debug = true;
+    auto* play = new MoviePlayEtc(26);
+    RsmInfo resume{};
+    AriDataSet ari{};
+    UInt32 h = 0, v = 0;
+    testing::internal::CaptureStdout();
+    play->GetResumeInfo(&resume);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the switch is off";
+    Console({"ETC", "DEBUG", "MPETC", "ON"});
+    Console({"ETC", "DEBUG", "BASE", "ON"});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(play->SetCallback(8, &quiet_callback, nullptr), 0u);
+    play->GetResumeInfo(&resume);
+    play->SetResumeInfo(&resume);
+    play->GetResolution(&h, &v);
+    play->GetAspectRatio();
+    play->IsDeleteProhibit();
+    play->IsPhotoMoviePb();
+    play->GetAriDataSet(&ari);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("[BASETC][Debug] SetCallback()\r\n"), std::string::npos) << said;
+    for (const char* name : {"GetResumeInfo()", "SetResumeInfo()", "GetResolution()", "GetAspectRatio()",
+                             "IsDeleteProhibit()", "IsPhotoMoviePb()", "GetAriDataSet()"}) {
+        EXPECT_NE(said.find(std::string("[MPETC ][Debug] ") + name + "\r\n"), std::string::npos) << name << "\n" << said;
+    }
+    delete play;
+    debug = savedDebug;
 }
 
 }  // namespace etc_mcmd_test
