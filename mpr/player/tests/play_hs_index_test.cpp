@@ -228,6 +228,50 @@ TEST_F(IndexMachine, AListPlaysInStepAndEndsWithZero) {
     EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
 }
 
+// A content chosen by its face: at its read end the reader's face information is asked for
+// and printed on the information channel (this card's recordings carry none: all zero).
+TEST_F(IndexMachine, AContentChosenByFacePrintsTheFaceInformationAtItsReadEnd) {
+    m_list.assign(1, IndexPlayer::IndexPbStartParam{});
+    m_list[0].entryId.groupId = 1;
+    m_list[0].entryId.contentId = 1;
+    m_list[0].btimeOffset = 0;
+    m_list[0].faceId = 1;
+    m_seq->SetIndexPbStartParam(m_list.data(), 1, nullptr);
+    Command(Seq::CMD_INDEX_PB_START);
+    Callback(Seq::kOwnerReader, 0x1001, 0);
+    Callback(Seq::kOwnerReader, 0x1003, 0);
+    ASSERT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_RUNNING);
+    sys::sleep_ns(int64_t{200} * 1000 * 1000);  // the reader is done with its own answers
+    const bool saved = PlayerMcmd::InfMsgFlag;
+    PlayerMcmd::InfMsgFlag = true;
+    // The card keeps the console's lines back: its capture is taken over for the read end and
+    // then handed back with all it had.
+    std::fflush(stdout);
+    const std::string before = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    Callback(Seq::kOwnerReader, 0x2002, 0);
+    std::fflush(stdout);
+    const std::string said = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    std::fputs((before + said).c_str(), stdout);
+    PlayerMcmd::InfMsgFlag = saved;
+    EXPECT_NE(said.find("[PlayHSIndex] : pHdAvcReader->GetFaceInfo\r\n[PlayHSIndex] : caoInfo\r\n"
+                        "[PlayHSIndex] :   - fbasic_info\r\n[PlayHSIndex] :     - y [0]\r\n"
+                        "[PlayHSIndex] :     - x [0]\r\n[PlayHSIndex] :     - height [0]\r\n"
+                        "[PlayHSIndex] :     - width [0]\r\n[PlayHSIndex] : resolutionH [0]\r\n"
+                        "[PlayHSIndex] : resolutionV [0]\r\n"),
+              std::string::npos)
+        << said;
+    Demux(4, 0);
+    Demux(6, 0);
+    Decoder(4, 0);
+    Decoder(14, 0);
+    Flush();
+    Stopped();
+    ASSERT_FALSE(m_notes.empty());
+    EXPECT_EQ(m_notes.back().id, 2u) << "the playback ends";
+}
+
 TEST_F(IndexMachine, AnEmptyListAndAStartOutsideIdleAreRefused) {
     Start(0);
     EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C000015)}));
