@@ -462,6 +462,7 @@ UInt32 PlayHSIndex::runMovieDecoder() {
 
 UInt32 PlayHSIndex::nextThumbnailMovieDecoder() {
     Inf("nextThumbnailMovieDecoder()\r\n");
+    OnThumbnailDecodeRequest(m_thumbInfo[m_thumbInfoWtDecoder]);
     return Send(mp_movieDecoder, MovieDecoderIf::CMD_NEXT_THUMBNAIL, "Player >>> MovieDecoder : CMD_NEXT_THUMBNAIL\r\n");
 }
 

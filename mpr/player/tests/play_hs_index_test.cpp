@@ -397,6 +397,67 @@ TEST_F(IndexMachine, ADamagedStreamOnTheThirdOfFiveRestartsFromTheFourth) {
     EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C00001A, 0, 0, End(0)}));
 }
 
+// A playback whose caller places the pictures itself: it is told each picture before it is
+// decoded next, and each failed content with the start's option words.
+class HookedSeq : public Seq {
+public:
+    using Seq::Seq;
+    std::vector<UInt32> requested;  // content ids
+    std::vector<std::vector<UInt32>> failed;  // {content id, error, option words}
+
+protected:
+    UInt32 OnThumbnailDecodeRequest(const ThumbInfo& e) override {
+        requested.push_back(e.param.entryId.contentId);
+        return 0;
+    }
+    UInt32 OnThumbnailError(const ThumbInfo& e, const UInt32* option) override {
+        failed.push_back({e.param.entryId.contentId, e.errStat, option[0], option[1]});
+        return 0;
+    }
+};
+
+TEST_F(IndexMachine, TheHooksSeeEachNextPictureAndEachFailedContent) {
+    delete m_seq;
+    auto* hooked = new HookedSeq(this, &IndexMachine::FilterCallback, kBase, 0xF0000000);
+    m_seq = hooked;
+    m_seq->SetSequenceCallback(&IndexMachine::SequenceCallback, this);
+    m_seq->SetMediaInstance(nullptr, dfs, nullptr);
+    m_seq->SetHdAvcIfo(database);
+    m_seq->SetMemoryTable(m_memory->table);
+    Command(Seq::CMD_ENTER_PB_STANDBY);
+    Decoder(3, 0);
+    m_notes.clear();
+    std::vector<MPR::EntryId> entries(4, MPR::EntryId{});
+    for (UInt32 i = 0; i < 4; ++i) {
+        entries[i].groupId = 1;
+        entries[i].contentId = 1 + i % 2;
+    }
+    m_list.assign(entries.size(), IndexPlayer::IndexPbStartParam{});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        m_list[i].entryId = entries[i];
+        m_list[i].btimeOffset = 1;
+    }
+    const UInt32 option[2] = {7, 9};
+    m_seq->SetIndexPbStartParam(m_list.data(), static_cast<UInt32>(m_list.size()), option);
+    Command(Seq::CMD_INDEX_PB_START);
+    Begin();
+    PlayInStep(1, 2);
+    EXPECT_EQ(hooked->requested, std::vector<UInt32>{2}) << "the first picture runs, the second is asked for";
+    EXPECT_TRUE(hooked->failed.empty());
+    Read(false);
+    Demux(4, 0);
+    Demux(7, HdAvcIndexDemultiplexFilter::ER_ADAPTATION_FIELD);
+    Reader(0x1005, 0);
+    Stopped();
+    ASSERT_EQ(hooked->failed.size(), 1u);
+    EXPECT_EQ(hooked->failed[0], (std::vector<UInt32>{1, 0x1C00001A, 7, 9})) << "the third content, with the words";
+    Begin();
+    PlayInStep(4, 4);
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C00001A, 0, End(0)}));
+    EXPECT_EQ(hooked->failed.size(), 1u) << "good contents are not reported to the hook";
+}
+
 // DISPLAYED before the first DemuxEnd waits for it; a second content demultiplexed before the
 // first is shown gets its next thumbnail at the display; thumbnails done out of order are
 // issued in order.
