@@ -40,6 +40,10 @@ void BaseEtc::PostEvent(UInt32 event) {
 }
 
 UInt32 BaseEtc::SetCallback(UInt32 user, Callback_t callback, void* owner) {
+    if (EtcMonLib::IsDebugOn(EtcMonLib::kBase)) {
+        EtcMonLib::DebugHead(EtcMonLib::kBase, 1);
+        MonLib::PutStr("SetCallback()\r\n");
+    }
     if (callback == nullptr) return kErrNullCallback;
     mp_owner = owner;
     mp_callback = callback;

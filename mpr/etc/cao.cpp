@@ -58,13 +58,72 @@ cao::~cao() {
     delete[] mp_caoFData;
 }
 
-void cao::Init() { m_caoDataFlg = m_faceDataFlg = m_gpsDataFlg = 255; }
+void cao::Init() {
+    if (mb_disp) MonLib::PutStr("[CAO] cao::Init \r\n");
+    m_caoDataFlg = m_faceDataFlg = m_gpsDataFlg = 255;
+}
 
 void cao::Close() {
+    if (mb_disp) MonLib::PutStr("[CAO] cao::Close \r\n");
+    if (mb_disp && mp_caoFData != nullptr) MonLib::PutStr("[CAO] mp_caoFData Delete \r\n");
     delete[] mp_caoFData;
     mp_caoFData = nullptr;
     m_faceCount = 0;
     Init();
+}
+
+void cao::Field(const char* name, UInt32 value) const {
+    if (!mb_disp) return;
+    MonLib::PutStr("[CAO] ");
+    MonLib::PutStr(name);
+    MonLib::PutStr(" = [");
+    MonLib::PutDec(value);
+    MonLib::PutStr("]\r\n");
+}
+
+void cao::FaceFields(const CaoFaceData& f) const {
+    Field("cell_id", f.cell_id);
+    Field("offset", f.offset);
+    Field("face_detect_time_offset(high)", f.face_detect_time_offset_high);
+    Field("face_detect_time_offset(low)", f.face_detect_time_offset_low);
+    Field("fbasic_info.x", f.fbasic_info.x);
+    Field("fbasic_info.y", f.fbasic_info.y);
+    Field("fbasic_info.width", f.fbasic_info.width);
+    Field("fbasic_info.height", f.fbasic_info.height);
+    Field("face_thmb_ref", f.face_thmb_ref);
+    Field("face_score", f.face_score);
+    Field("smile_attribute", f.smile_attribute);
+    Field("face_priority", f.face_priority);
+}
+
+void cao::DispAnaCaoData() const {
+    if (!mb_disp) return;
+    MonLib::PutStr("[CAO] DISP AnaCaoData \r\n");
+    Field("m_caoDataFlg", m_caoDataFlg);
+    Field("m_faceDataFlg", m_faceDataFlg);
+    Field("m_gpsDataFlg", m_gpsDataFlg);
+    if (m_caoDataFlg != 0 && m_caoDataFlg != 4) return;
+    Field("cao_dat_ver", m_caoDatVer);
+    if (m_faceDataFlg != 0) return;
+    Field("fblk_struct_flg", m_com.fblk_struct_flg[15]);
+    Field("fblk_timescale", m_com.fblk_timescale);
+    Field("fblk_ns", m_com.fblk_ns);
+    Field("fdtct_inf_size", m_fdtctSize);
+    Field("fblk_size", m_fblkSize);
+    Field("cao_position", m_correct.cao_position);
+    Field("stream_start_ptm", m_correct.stream_start_ptm);
+    for (UInt32 i = 0; i < m_faceCount; ++i) {
+        Field("face", i + 1);
+        FaceFields(mp_caoFData[i]);
+    }
+    if (m_gpsDataFlg != 0) return;
+    Field("bStatusValid", m_gps.bStatusValid ? 1 : 0);
+    Field("status", m_gps.status);
+    Field("bLatitudeValid", m_gps.bLatitudeValid ? 1 : 0);
+    Field("bLongitudeValid", m_gps.bLongitudeValid ? 1 : 0);
+    Field("bAltitudeValid", m_gps.bAltitudeValid ? 1 : 0);
+    Field("bTimeStampValid", m_gps.bTimeStampValid ? 1 : 0);
+    Field("bMapDatumValid", m_gps.bMapDatumValid ? 1 : 0);
 }
 
 UInt32 cao::BlockSize(UInt8 f) {
@@ -78,11 +137,36 @@ void cao::MakeCaoData(const CaoComInfo* com, const CaoComCorrectInfo* correct, c
     *result = 0;
     std::memset(out, 0xFF, kSize);
     UInt32 n = com != nullptr ? com->fblk_ns : 0;
+    if (com != nullptr) {
+        Field("fblk_timescale", com->fblk_timescale);
+        Field("fblk_ns", com->fblk_ns);
+    }
+    if (correct != nullptr) {
+        Field("cao_position", correct->cao_position);
+        Field("stream_start_ptm", correct->stream_start_ptm);
+    }
+    Field("face_list_start_time_offset(high)", static_cast<UInt32>(start >> 32));
+    Field("face_list_start_time_offset(low)", static_cast<UInt32>(start));
+    Field("with_gps", withGps ? 1 : 0);
     if (n * kEntry + 174 > kSize) {
         MonLib::PutStr("[CAO] DataMaxOver!!! \r\n");
         *result = 1;
+        Field("result", *result);
         return;
     }
+    for (UInt32 i = 0; mb_disp && i < n; ++i) {
+        Field("face", i + 1);
+        Field("cell_id", detect[i].cell_id);
+        Field("offset", detect[i].offset);
+        Field("face_detect_time_offset(high)", faces[i].face_detect_time_offset_high);
+        Field("face_detect_time_offset(low)", faces[i].face_detect_time_offset_low);
+        Field("fbasic_info.x", faces[i].fbasic_info.x);
+        Field("fbasic_info.y", faces[i].fbasic_info.y);
+        Field("fbasic_info.width", faces[i].fbasic_info.width);
+        Field("fbasic_info.height", faces[i].fbasic_info.height);
+        Field("face_score", faces[i].face_score);
+    }
+    Field("result", *result);
     std::memcpy(out, CAO_DAT_ID, 8);
     be16(out + 8, mb_caoVer ? m_caoVer : 0x0110);
     be16(out + 12, 56);
@@ -158,8 +242,13 @@ void cao::MakeCaoData(const CaoComInfo* com, const CaoComCorrectInfo* correct, c
     }
 }
 
-void cao::AnaCaoData(const UInt8* b) {
+void cao::AnaCaoData(const UInt8* block) {
     if (mb_disp) MonLib::PutStr("[CAO] ** AnaCaoData ** \r\n");
+    AnaBlock(block);
+    DispAnaCaoData();
+}
+
+void cao::AnaBlock(const UInt8* b) {
     m_caoDataFlg = m_faceDataFlg = m_gpsDataFlg = 255;
     if (b == nullptr) {
         m_caoDataFlg = 1;
@@ -327,29 +416,62 @@ void cao::AnaGps(const UInt8* g) {
     r.bDateStampValid = false;
 }
 
+UInt8 cao::GetAnaCaoDataStat() const {
+    if (mb_disp) MonLib::PutStr("[CAO] ** GetAnaCaoDataStat ** \r\n");
+    Field("m_caoDataFlg", m_caoDataFlg);
+    return m_caoDataFlg;
+}
+
 void cao::GetAnaCaoComInfo(UInt8* found, CaoComInfo* out) const {
+    if (mb_disp) MonLib::PutStr("[CAO] ** GetAnaCaoComInfo ** \r\n");
     *found = m_faceDataFlg == 0 ? 1 : 0;
-    if (*found) *out = m_com;
+    Field("found", *found);
+    if (!*found) return;
+    *out = m_com;
+    Field("fblk_struct_flg", m_com.fblk_struct_flg[15]);
+    Field("fblk_timescale", m_com.fblk_timescale);
+    Field("fblk_ns", m_com.fblk_ns);
 }
 
 void cao::GetAnaCaoComCorrectInfo(UInt8* found, CaoComCorrectInfo* out) const {
+    if (mb_disp) MonLib::PutStr("[CAO] ** GetAnaCaoComCorrectInfo ** \r\n");
     *found = m_faceDataFlg == 0 ? 1 : 0;
-    if (*found) *out = m_correct;
+    Field("found", *found);
+    if (!*found) return;
+    *out = m_correct;
+    Field("cao_position", m_correct.cao_position);
+    Field("stream_start_ptm", m_correct.stream_start_ptm);
 }
 
 void cao::GetAnaFDetectInfo(UInt32 index, UInt8* found, CaoFDetectInfo* out) const {
+    if (mb_disp) MonLib::PutStr("[CAO] ** GetAnaFDetectInfo ** \r\n");
+    Field("index", index);
     *found = m_faceDataFlg == 0 && index >= 1 && index <= m_faceCount ? 1 : 0;
-    if (*found) *out = CaoFDetectInfo{mp_caoFData[index - 1].cell_id, mp_caoFData[index - 1].offset};
+    Field("found", *found);
+    if (!*found) return;
+    *out = CaoFDetectInfo{mp_caoFData[index - 1].cell_id, mp_caoFData[index - 1].offset};
+    Field("cell_id", out->cell_id);
+    Field("offset", out->offset);
 }
 
 void cao::GetAnaFBlockInfo(UInt32 index, UInt8* found, CaoFaceData* out) const {
+    if (mb_disp) MonLib::PutStr("[CAO] ** GetAnaFBlockInfo ** \r\n");
+    Field("index", index);
     *found = m_faceDataFlg == 0 && index >= 1 && index <= m_faceCount ? 1 : 0;
-    if (*found) *out = mp_caoFData[index - 1];
+    Field("found", *found);
+    if (!*found) return;
+    *out = mp_caoFData[index - 1];
+    FaceFields(*out);
 }
 
 void cao::GetAnaGpsInfo(UInt8* found, PubGps::GpsInfo* out) const {
+    if (mb_disp) MonLib::PutStr("[CAO] ** GetAnaGpsInfo ** \r\n");
     *found = m_gpsDataFlg == 0 ? 1 : 0;
-    if (*found) *out = m_gps;
+    Field("found", *found);
+    if (!*found) return;
+    *out = m_gps;
+    Field("bStatusValid", m_gps.bStatusValid ? 1 : 0);
+    Field("status", m_gps.status);
 }
 
 // ---- the console ---------------------------------------------------------------------------------

@@ -61,7 +61,7 @@ public:
                      const CaoRecFaceInfo* faces, UInt64 face_list_start_time_offset, bool withGps,
                      const PubGps::GpsInfo* gps, UInt8 out[kSize], UInt8* result);
     void AnaCaoData(const UInt8* block);
-    UInt8 GetAnaCaoDataStat() const { return m_caoDataFlg; }
+    UInt8 GetAnaCaoDataStat() const;
     UInt8 GetAnaFaceDataStat() const { return m_faceDataFlg; }
     UInt8 GetAnaGpsDataStat() const { return m_gpsDataFlg; }
     void GetAnaCaoComInfo(UInt8* found, CaoComInfo* out) const;
@@ -90,7 +90,12 @@ public:
     static UInt32 BlockSize(UInt8 flags);
 
 private:
+    void AnaBlock(const UInt8* block);
     void AnaFaces(const UInt8* b);
+    // With the display flag: "[CAO] name = [value]", the analysed face, the whole analysis.
+    void Field(const char* name, UInt32 value) const;
+    void FaceFields(const CaoFaceData& f) const;
+    void DispAnaCaoData() const;
     void AnaGps(const UInt8* g);
 
     UInt32 m_kind;

@@ -13,6 +13,18 @@
 
 MoviePlayEtc* MoviePlayEtc::s_instance = nullptr;
 
+namespace movie_play_etc {
+
+// The name of an operation on the MPETC debug switch.
+void debug_line(const char* text) {
+    if (!EtcMonLib::IsDebugOn(EtcMonLib::kMoviePlay)) return;
+    EtcMonLib::DebugHead(EtcMonLib::kMoviePlay, 1);
+    MonLib::PutStr(text);
+    MonLib::PutStr("\r\n");
+}
+
+}  // namespace movie_play_etc
+
 UInt32 BaseMoviePlayEtcMgr::Callback(UInt32 event, void* data, UInt32 size) {
     return mp_owner->Callback(event, data, size, this);
 }
@@ -48,6 +60,7 @@ void MoviePlayEtc::SetManager(Slot slot, BaseMoviePlayEtcMgr* manager) {
 }
 
 void MoviePlayEtc::GetResumeInfo(RsmInfo* out) {
+    movie_play_etc::debug_line("GetResumeInfo()");
     if (out == nullptr) return;
     auto* rsm = dynamic_cast<MoviePlayRsmMgr*>(mp_mgr[kRsm]);
     if (rsm != nullptr) {
@@ -58,6 +71,7 @@ void MoviePlayEtc::GetResumeInfo(RsmInfo* out) {
 }
 
 void MoviePlayEtc::SetResumeInfo(const RsmInfo* info) {
+    movie_play_etc::debug_line("SetResumeInfo()");
     auto* rsm = dynamic_cast<MoviePlayRsmMgr*>(mp_mgr[kRsm]);
     if (info != nullptr && rsm != nullptr) rsm->Set(info);
 }
@@ -77,6 +91,7 @@ void EditBytes(BaseMoviePlayEtcMgr* manager, UInt8 out[Others::kEditBytes]) {
 }  // namespace movie_play_etc
 
 void MoviePlayEtc::GetResolution(UInt32* horizontal, UInt32* vertical) {
+    movie_play_etc::debug_line("GetResolution()");
     UInt32 video[Others::kVideoWords] = {};
     auto* others = dynamic_cast<MoviePlayOthersMgr*>(mp_mgr[kOthers]);
     if (others != nullptr) others->Record().GetVideoInfo(video);
@@ -85,6 +100,7 @@ void MoviePlayEtc::GetResolution(UInt32* horizontal, UInt32* vertical) {
 }
 
 UInt32 MoviePlayEtc::GetAspectRatio() {
+    movie_play_etc::debug_line("GetAspectRatio()");
     auto* others = dynamic_cast<MoviePlayOthersMgr*>(mp_mgr[kOthers]);
     if (others == nullptr) return 3;
     UInt32 video[Others::kVideoWords] = {};
@@ -94,26 +110,33 @@ UInt32 MoviePlayEtc::GetAspectRatio() {
 }
 
 bool MoviePlayEtc::IsPhotoMoviePb() {
+    movie_play_etc::debug_line("IsPhotoMoviePb()");
     UInt8 edit[Others::kEditBytes];
     movie_play_etc::EditBytes(mp_mgr[kOthers], edit);
     return edit[2] != 0;
 }
 
 bool MoviePlayEtc::IsTitleProtect() {
+    movie_play_etc::debug_line("IsTitleProtect()");
     UInt8 edit[Others::kEditBytes];
     movie_play_etc::EditBytes(mp_mgr[kOthers], edit);
     return edit[3] != 0;
 }
 
 bool MoviePlayEtc::IsDeleteProhibit() {
+    movie_play_etc::debug_line("IsDeleteProhibit()");
     UInt8 edit[Others::kEditBytes];
     movie_play_etc::EditBytes(mp_mgr[kOthers], edit);
     return edit[4] != 0;
 }
 
-void MoviePlayEtc::GetEditInfo(UInt8 out[5]) { movie_play_etc::EditBytes(mp_mgr[kOthers], out); }
+void MoviePlayEtc::GetEditInfo(UInt8 out[5]) {
+    movie_play_etc::debug_line("GetEditInfo()");
+    movie_play_etc::EditBytes(mp_mgr[kOthers], out);
+}
 
 void MoviePlayEtc::GetEditDivideInfo(UInt8 out[4]) {
+    movie_play_etc::debug_line("GetEditDivideInfo()");
     UInt8 edit[Others::kEditBytes];
     movie_play_etc::EditBytes(mp_mgr[kOthers], edit);
     std::memcpy(out, edit, 4);
@@ -127,6 +150,7 @@ void MoviePlayEtc::SetPlayFormatType(UInt32 type) {
 }
 
 void MoviePlayEtc::GetAriDataSet(AriDataSet* out) {
+    movie_play_etc::debug_line("GetAriDataSet()");
     if (out == nullptr) return;
     if (GetAriMgr() != nullptr) GetAriMgr()->GetEvtDataSet(out);
     else std::memset(out->bytes, 0, sizeof out->bytes);
@@ -136,6 +160,7 @@ void MoviePlayEtc::GetAriDataSet(AriDataSet* out) {
 // has entries, and each of them is written here before it is consumed: rings no longer than
 // that table are made longer.
 void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari* ariObj, MdvIf* mdv, UInt32 count) {
+    movie_play_etc::debug_line("SetParam()");
     // A decoder bound before and not now posts nothing here any more.
     if (mp_decoder != nullptr && mp_decoder != decoder) mp_decoder->SetMoviePlayEtcCallback(nullptr, nullptr);
     mp_decoder = decoder;
@@ -161,6 +186,7 @@ void MoviePlayEtc::SetParam(MovieDecoderIf* decoder, ari* ariObj, MdvIf* mdv, UI
 }
 
 void MoviePlayEtc::InitVpiSyncInfoTable(bool endUpdate) {
+    movie_play_etc::debug_line("InitVpiSyncInfoTable()");
     m_vpiConsumed = 0;
     static const Slot kOrder[kSlots] = {kSeqEvt, kHms, kRsm, kAri, kOthers};
     for (Slot s : kOrder) {
@@ -174,6 +200,7 @@ void MoviePlayEtc::InitVpiSyncInfoTable(bool endUpdate) {
 }
 
 void MoviePlayEtc::SetVpiSyncInfo(const VpiSyncInfo* info) {
+    movie_play_etc::debug_line("SetVpiSyncInfo()");
     static const Slot kOrder[kSlots] = {kSeqEvt, kHms, kRsm, kAri, kOthers};
     for (Slot s : kOrder)
         if (mp_mgr[s] != nullptr) mp_mgr[s]->SetVpiSyncInfo(info);

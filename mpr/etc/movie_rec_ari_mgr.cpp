@@ -50,7 +50,12 @@ using namespace movie_rec_ari_mgr;
 MovieRecAriMgr::MovieRecAriMgr(MovieRecEtc* owner)
     : BaseMovieRecEtcMgr(owner), mp_tblLock(new MprUtil_Lock(false)) {
     // The console's record interval, when one is set, from this manager on.
-    if (EtcMcmd::GetGpsInfoRecordInterval() != 0) m_interval = EtcMcmd::GetGpsInfoRecordInterval();
+    if (EtcMcmd::GetGpsInfoRecordInterval() != 0) {
+        m_interval = EtcMcmd::GetGpsInfoRecordInterval();
+        MonLib::PutStr("[GPS] GpsInfo Record Interval:");
+        MonLib::PutDec(m_interval);
+        MonLib::PutStr("\r\n");
+    }
     CreateGpsInfoTbl();
     ResetFrameCount();
 }

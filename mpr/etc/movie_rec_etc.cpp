@@ -275,16 +275,25 @@ void MovieRecHmsMgr::Notify(UInt32 event) {
         mb_active = true;
         m_hmsLastFrameCount = 0;
     } else if (event == MovieRecEtc::EVENT_FACTOR_TIME_OUT && mb_active && mp_owner->GetEncoder() != nullptr) {
-        EventProcessTimeOut(mp_owner->ReadFrameCounter());
+        const UInt32 frames = mp_owner->ReadFrameCounter();
+        if (EtcMonLib::IsDebugOn(EtcMonLib::kHmsId)) {
+            EtcMonLib::DebugHead(EtcMonLib::kHmsId, 1);
+            MonLib::PutStr("Time Out - Encoder Frame Counter : ");
+            MonLib::PutDec(frames);
+            MonLib::PutStr("\r\n");
+        }
+        EventProcessTimeOut(frames);
     }
 }
 
 void MovieRecHmsMgr::EventProcessTimeOut(UInt32 frameCount) {
+    trace(EtcMonLib::kHmsId, "MovieRecHmsMgr::EventProcessTimeOut()");
     Add(frameCount - m_hmsLastFrameCount);
     m_hmsLastFrameCount = frameCount;
 }
 
 void MovieRecHmsMgr::Add(UInt32 frames) {
+    trace(EtcMonLib::kHmsId, "MovieRecHmsMgr::Add()");
     mp_hms->Add(UInt64{frames} * m_hmsFrameDuration, m_rate.frameDuration, m_rate.timeScale);
     if (frames == 0) return;
     UInt64 times[2] = {};
@@ -296,6 +305,7 @@ void MovieRecHmsMgr::Add(UInt32 frames) {
 
 void MovieRecHmsMgr::Set(UInt64, const RecTime& time) {
     EtcMonLib::EventTrace(EtcMonLib::kHmsId, EtcMonLib::kSetRecHms);
+    trace(EtcMonLib::kHmsId, "MovieRecHmsMgr::Set()");
     UInt64 before[2] = {};
     UInt64 length = 0;
     HmsTimeInfo::FrameRate rate = {};
@@ -317,6 +327,23 @@ void MovieRecHmsMgr::Report(const UInt64 times[2]) {
     }
     m_report.frameDuration = m_rate.frameDuration;
     m_report.timeScale = m_rate.timeScale;
+    if (EtcMonLib::m_filterFlag[EtcMonLib::kHms]) {
+        UInt64 now[2] = {};
+        UInt64 length = 0;
+        HmsTimeInfo::FrameRate rate = {};
+        mp_hms->Get(now, &length, &rate);
+        MonLib::PutStr("[HMS] Total : ");
+        EtcMonLib::PutDec64(times[0]);
+        MonLib::PutStr(", Entry : ");
+        EtcMonLib::PutDec64(times[1]);
+        MonLib::PutStr(" of ");
+        EtcMonLib::PutDec64(length);
+        MonLib::PutStr(" ( @90kHz ), Framerate : ");
+        MonLib::PutDec(m_rate.timeScale);
+        MonLib::PutStr("/");
+        MonLib::PutDec(m_rate.frameDuration);
+        MonLib::PutStr(" ( fps )\r\n");
+    }
     RecHmsInfo copy = m_report;
     Callback(MovieRecEtc::MRETC_CB_SET_REC_HMS, &copy, sizeof copy);
 }

@@ -174,6 +174,15 @@ public:
     static bool SetFrame(const UInt8* frame, UInt32 size);
     static void ClearFrame();
 
+protected:
+    // The hooks of a caller that places the decoded pictures itself; both answer 0 and do
+    // nothing here. Before each next-thumbnail command: the entry whose picture is decoded
+    // next (its picture buffer, whether it is chosen by face, the face rectangle and
+    // resolution, the two extension rates). As each failed content is issued, when the
+    // start had option words: its entry and those words.
+    virtual UInt32 OnThumbnailDecodeRequest(const ThumbInfo&) { return 0; }
+    virtual UInt32 OnThumbnailError(const ThumbInfo&, const UInt32*) { return 0; }
+
 private:
     struct StatusSubWaitRun {
         bool bCompleteReaderRun;

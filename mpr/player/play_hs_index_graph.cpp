@@ -392,6 +392,19 @@ UInt32 PlayHSIndex::GetFaceInfo(ThumbInfo* e) {
     HdAvcIndexFaceInfo face{};
     const UInt32 r = mp_movieReader->GetFaceInfo(&face);
     Inf("pHdAvcReader->GetFaceInfo\r\n");
+    const struct {
+        const char* name;
+        UInt32 value;
+    } kLines[] = {{"    - y [", face.y},          {"    - x [", face.x},
+                  {"    - height [", face.height}, {"    - width [", face.width},
+                  {"resolutionH [", face.resolutionH}, {"resolutionV [", face.resolutionV}};
+    Inf("caoInfo\r\n");
+    Inf("  - fbasic_info\r\n");
+    for (const auto& line : kLines) {
+        Inf(line.name);
+        MonLib::PutDec(line.value, PlayerMcmd::InfMsgFlag);
+        MonLib::PutStr("]\r\n", PlayerMcmd::InfMsgFlag);
+    }
     std::memcpy(e->faceInfo, &face, sizeof e->faceInfo);
     return ConvertErrorCode(r);
 }
@@ -449,6 +462,7 @@ UInt32 PlayHSIndex::runMovieDecoder() {
 
 UInt32 PlayHSIndex::nextThumbnailMovieDecoder() {
     Inf("nextThumbnailMovieDecoder()\r\n");
+    OnThumbnailDecodeRequest(m_thumbInfo[m_thumbInfoWtDecoder]);
     return Send(mp_movieDecoder, MovieDecoderIf::CMD_NEXT_THUMBNAIL, "Player >>> MovieDecoder : CMD_NEXT_THUMBNAIL\r\n");
 }
 

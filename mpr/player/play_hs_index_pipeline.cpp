@@ -694,6 +694,7 @@ void PlayHSIndex::CheckAndIssueEvThumDecoded() {
             Err("CheckAndIssueEvThumDecoded() : Illegal Status\r\n");
             return;
         }
+        if (e.errStat != 0 && mb_optionParamCopy) OnThumbnailError(e, m_optionParamCopy);
         MovieThumbnailDecodedInfo info{};
         info.errCd = e.errStat;
         info.bThumbnailInfoValid = e.bThumbnailInfoValid;

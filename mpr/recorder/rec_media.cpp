@@ -48,6 +48,10 @@ void RecMedia::TakeCommand(MprUtil_MsgQueue& queue) {
     UInt32 id = 0, parameter = 0, size = 0;
     if (queue.Receive(&id, &parameter, block.data(), &size, MPRUTIL_NO_WAIT) != MprUtil_MsgQueue::kOk) return;
     if (id == kCmdTerminate) {
+        if (HoldsTerminate()) {
+            mb_reqTerminate = true;
+            return;
+        }
         OnTerminate();
         Finish();
         return;

@@ -158,6 +158,10 @@ protected:
     virtual void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) = 0;
     // The terminate command came: the thread ends after this.
     virtual void OnTerminate() {}
+    // A media that finishes its request first keeps the terminate command pending instead
+    // (TerminateRequested) and finishes by itself.
+    virtual bool HoldsTerminate() const { return false; }
+    bool TerminateRequested() const { return mb_reqTerminate; }
     void Finish() { mb_finished = true; }
 
     // The current callback: every callback taken overwrites it.
@@ -191,5 +195,6 @@ protected:
 
 private:
     bool mb_cancelStart = false;
+    bool mb_reqTerminate = false;
     bool mb_finished = false;
 };

@@ -238,6 +238,8 @@ UInt32 RecMovie::ClassifyWriterError(UInt32 code) {
         break;
     default: m_errorCode = RecMovieErr::kWriterInternal; break;
     }
+    if (PrintsSequenceDetail() && cls == 6) Print(kDbg, "Access Error Detect! (ER_ACCESS)");
+    if (PrintsSequenceDetail() && cls >= 7) Print(kDbg, "Internal Error Detect! (ER_INTERNAL)");
     return cls;
 }
 
@@ -254,6 +256,21 @@ UInt32 RecMovie::CheckRecRemain(const void* payload, UInt32 size) {
     for (UInt32 i = 0; i < 8; ++i) {
         table[i] = w[7 - i];
         table[10 + i] = w[15 - i];
+    }
+    if (Enabled(kRem)) {
+        // Each audio column in the payload's order, its still count behind it.
+        static const char* const kNames[8] = {"FX:", ", FH:", ", FS:", ", XP:", ", HQ+:", ", HQ:", ", SP:", ", LP:"};
+        const MonCtrl* c = mp_channels[kRem];
+        for (UInt32 column = 0; column < 2; ++column) {
+            c->PutTag();
+            c->PutStr(column == 0 ? " Remain Movie(sec) 5.1CH " : " Remain Movie(sec) 2CH   ");
+            for (UInt32 i = 0; i < 8; ++i) {
+                c->PutStr(kNames[i]);
+                c->PutDec(w[column * 8 + i]);
+            }
+            c->PutStr("/ Still:");
+            c->PutDecLn(w[16]);
+        }
     }
     Notify(9, table, sizeof table);
     Notify(10, w[16]);
@@ -377,6 +394,7 @@ void RecMovie::StateStandby() {
     }
     if (mb_reqStop) {
         mb_reqStop = false;
+        if (PrintsSequenceDetail()) Print(kDbg, "Rec Stop");
         Notify(3, 0u);
         return;
     }
@@ -533,8 +551,11 @@ void RecMovie::StateWaitRun() {
         WriteEndLastRecordingUnit();
     } else if (mb_cbWriter && IsCallbackFrom(kTgtWriter, EVT_ERROR)) {
         mb_cbWriter = false;
-        if (ClassifyWriterError(CbWord(0)) == 2) mb_internalStop = true;
+        const bool normalStop = ClassifyWriterError(CbWord(0)) == 2;
+        if (normalStop) mb_internalStop = true;
         else mb_error = true;
+        if (PrintsSequenceDetail())
+            PrintCode(kDbg, normalStop ? "Writer::Error, Normal Stop" : "Writer::Error, Write Error", CbWord(0));
     }
     if (!mb_encDone || !mb_muxDone) return;
     mb_encDone = mb_muxDone = false;
@@ -548,7 +569,10 @@ void RecMovie::StateWaitRun() {
     Notify(2, 0u);
     OnRecordingRunning();
     ChangeState(STATE_REC_RUNNING);
-    if (mb_internalStop) StopGraph();
+    if (mb_internalStop) {
+        if (PrintsSequenceDetail()) Print(kDbg, "## INTERNAL STOP on RunCb ##");
+        StopGraph();
+    }
 }
 
 void RecMovie::EtcInRunning() {
@@ -560,6 +584,7 @@ void RecMovie::EtcInRunning() {
         CalcRecTime(in, out);
         Notify(7, out, sizeof out);
     } else if (m_cbEvent == MovieRecEtc::MRETC_CB_SET_ARI_MNFI) {
+        if (PrintsSequenceDetail()) Print(kEvt, "MovieRecEtc::Set ARI MNFI");
         Notify(8, nullptr, 0);
     } else if (m_cbEvent == MovieRecEtc::MRETC_CB_REC_LIMIT_TIME && StopsAtRecLimit() &&
                m_state == STATE_REC_RUNNING) {
@@ -628,6 +653,7 @@ void RecMovie::StateRunning() {
         UInt32 code = CbWord(0);
         if (m_cbEvent == MovieEncoderIf::CB_FAST_REC_COMPLETED) {
             if (code == 0) {
+                if (PrintsSequenceDetail()) Print(kErr, "FastRec Complete from Encoder");
                 mb_internalStop = true;
                 mb_fastRecComplete = true;
             } else {
@@ -653,6 +679,7 @@ void RecMovie::StateRunning() {
         mb_error = false;
         ForceStop(true, true, true);
     } else if (mb_internalStop || (mb_reqStop && !StillBusy())) {
+        if (!mb_internalStop && PrintsSequenceDetail()) Print(kDbg, "## Request RecStop on Running ##");
         StopGraph();
     } else if (mb_reqFlush) {
         Print(kDbg, "## Request Remain Flush on Running ##");
@@ -866,7 +893,7 @@ void RecMovie::StateError() {
     }
     if (!mb_reqExit) return;
     mb_reqExit = false;
-    Print(kDbg, " Exit");
+    Print(kDbg, PrintsSequenceDetail() ? "Exit" : " Exit");
     if (mp_encoder == nullptr || mb_encFatal) {
         Print(kDbg, "MovieEncoderIf::CB_EXIT");
         Notify(1, 0u);

@@ -112,6 +112,10 @@ protected:
     virtual bool StillBusy() { return false; }
     // Whether a forced stop reports its internal stop (callback 5) before callback 12.
     virtual bool ReportsInternalStopOnForce() const { return false; }
+    // Whether the sequence names more of its steps on DBG, EVT and ERR (the writer's access
+    // and internal errors, its error during the run, the stop asked for while running, the
+    // fast recording complete, the information event).
+    virtual bool PrintsSequenceDetail() const { return false; }
 
     void Notify(UInt32 id, UInt32 word);
     void Notify(UInt32 id, const void* data, UInt32 size);

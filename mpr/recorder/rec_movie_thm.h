@@ -70,6 +70,7 @@ protected:
     void OnWriteEnd() override;
     bool StillBusy() override;
     bool ReportsInternalStopOnForce() const override { return true; }
+    bool PrintsSequenceDetail() const override { return true; }
 
     // The still graph, made at the first start and kept: false when it cannot be made. The
     // operations on its filters beyond their commands.

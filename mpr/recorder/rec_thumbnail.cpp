@@ -116,6 +116,36 @@ void RecThumbnail::Report(UInt32 code) {
     mp_owner->NotifyCallback(0, &code, sizeof code);
 }
 
+// A request that never reached the writer.
+void RecThumbnail::Fail(UInt32 code) {
+    mp_log->PutCallback(0);
+    PrintCode(kErr, "[ERR] Callback::ThumbnailRecorderIf <---- ThumbnailRec errCode:", code);
+    mp_owner->NotifyCallback(0, &code, sizeof code);
+}
+
+// The manager registers the thumbnail itself here: no drive monitor is handed over (0).
+void RecThumbnail::PrintWriteTarget() const {
+    if (!Enabled(kDbg)) return;
+    const MonCtrl* c = mp_channels[kDbg];
+    Print(kDbg, "<<<ThumbnailWriterFilter::WriteTargetParam>>>");
+    c->PutTag();
+    c->PutStr("     entryId : category[");
+    c->PutHex(8, m_thumbParam[0]);
+    c->PutStr("] groupId[");
+    c->PutHex(8, m_thumbParam[1]);
+    c->PutStr("] contentId[");
+    c->PutHex(8, m_thumbParam[2]);
+    c->PutStrLn("]");
+    c->PutTag();
+    c->PutStr("     ThmbnailDataAddress[");
+    c->PutHex(8, m_thumbParam[3]);
+    c->PutStr("] Size[");
+    c->PutHex(8, m_thumbParam[4]);
+    c->PutStr("] p_driveMonitor[");
+    c->PutHex(8, 0);
+    c->PutStrLn("]");
+}
+
 void RecThumbnail::ErrorStop() {
     Print(kDbg, "[ERROR] Control::ThumbnailRec ---->  ThumbnailWriter: CMD_STOP");
     mp_writer->Control(CMD_STOP);
@@ -125,7 +155,13 @@ void RecThumbnail::ErrorStop() {
 void RecThumbnail::Step() {
     switch (m_state) {
     case STATE_REC_STANDBY: {
-        if (!mb_reqRecord) return;
+        if (!mb_reqRecord) {
+            if (TerminateRequested()) {
+                Print(kDbg, "Terminate");
+                Finish();
+            }
+            return;
+        }
         mb_reqRecord = false;
         m_errorCode = 0;
         if (mp_writer == nullptr) {
@@ -134,22 +170,34 @@ void RecThumbnail::Step() {
             if (r != 0 || type != 2) {
                 mp_log->PutStep(r != 0 ? 3 : 2, r != 0 ? r : type, r != 0 ? 190 : 209);
                 Print(kErr, "GetMediaType() err");
-                Report(kNoWriter);
+                Fail(kNoWriter);
                 return;
             }
             m_filterType = 1;
+            if (Enabled(kDbg)) {
+                const MonCtrl* c = mp_channels[kDbg];
+                const MemAreaInfo& work = m_areas[12];
+                Print(kDbg, "<<<ThumbnailWriterFilter::InitParam>>>");
+                c->PutTag();
+                c->PutStr("     workAddress[");
+                c->PutHex(8, work.physical);
+                c->PutStr("] Size[");
+                c->PutHex(8, work.size);
+                c->PutStrLn("]");
+            }
             mp_writer = CreateWriter();
             if (mp_writer == nullptr) {
                 Print(kErr, "#### new ERORR (createThumbnailWriter) ###");
                 mp_log->PutStep(0, kNoWriter, 280);
-                Report(kNoWriter);
+                Fail(kNoWriter);
                 return;
             }
             Print(kDbg, "new HDAVC_THUMBNAIL_WRITER !!");
         }
+        PrintWriteTarget();
         UInt32 r = SetWriteTarget();
         if (r != 0) {
-            Report(ConvertResult(r));
+            Fail(ConvertResult(r));
             return;
         }
         Print(kDbg, "Control::ThumbnailRec ---->  ThumbnailWriter: CMD_READY");
@@ -170,7 +218,14 @@ void RecThumbnail::Step() {
     if (!IsCallbackFrom(kTgtWriter, expected)) {
         mp_log->PutStep(2, m_cbTarget, 300);
         mp_log->PutStep(2, m_cbEvent, 300);
-        PrintCode(kErr, "Illegal Callback targetId / cmdId:", m_cbEvent);
+        if (Enabled(kErr)) {
+            const MonCtrl* c = mp_channels[kErr];
+            c->PutTag();
+            c->PutStr(" Illegal Callback targetId:");
+            c->PutHex(8, m_cbTarget);
+            c->PutStr(" cmdId:");
+            c->PutHexLn(8, m_cbEvent);
+        }
         return;  // the flag stays pending
     }
     mb_cbWriter = false;

@@ -26,6 +26,8 @@ protected:
     void ProcCommand(UInt32 id, const void* data, UInt32 size) override;
     void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) override;
     void Step() override;
+    // A terminate waits until the request in hand has given its result.
+    bool HoldsTerminate() const override { return true; }
     // The AVCHD thumbnail writer registered with target 1; null when none can be made.
     virtual BaseFilter* CreateWriter();
     // Hands the writer this request's entry and picture: 0 or the writer's code.
@@ -37,6 +39,8 @@ protected:
 
 private:
     void Report(UInt32 code);
+    void Fail(UInt32 code);
+    void PrintWriteTarget() const;
     void ErrorStop();
 
     bool mb_reqRecord = false;

@@ -193,6 +193,51 @@ int run(std::vector<std::string> words) {
     return cao_mcmd::Cao(static_cast<long>(argv.size()), argv.data());
 }
 
+// With the display switch on every step names itself and its fields; off, nothing is said.
+TEST(Cao, TheDisplaySwitchNamesEachStepAndItsFields) {
+    Faces f(1);
+    const PubGps::GpsInfo g = reading();
+    UInt8 block[cao::kSize];
+    UInt8 result = 9;
+    cao c(1);
+    testing::internal::CaptureStdout();
+    c.MakeCaoData(&f.com, nullptr, f.detect.data(), f.faces.data(), 0, true, &g, block, &result);
+    c.AnaCaoData(block);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the display is off";
+
+    c.SetDisp(true);
+    testing::internal::CaptureStdout();
+    c.Init();
+    c.MakeCaoData(&f.com, nullptr, f.detect.data(), f.faces.data(), 0, true, &g, block, &result);
+    c.AnaCaoData(block);
+    EXPECT_EQ(c.GetAnaCaoDataStat(), 0u);
+    UInt8 found = 0;
+    CaoFaceData face{};
+    c.GetAnaFBlockInfo(1, &found, &face);
+    EXPECT_EQ(found, 1u);
+    c.GetAnaFDetectInfo(2, &found, nullptr);
+    EXPECT_EQ(found, 0u);
+    PubGps::GpsInfo back{};
+    c.GetAnaGpsInfo(&found, &back);
+    c.Close();
+    const std::string said = testing::internal::GetCapturedStdout();
+    c.SetDisp(false);
+    for (const char* line :
+         {"[CAO] cao::Init \r\n", "[CAO] ** MakeCaoData ** \r\n[CAO] fblk_timescale = [90000]\r\n[CAO] fblk_ns = [1]\r\n",
+          "[CAO] face = [1]\r\n[CAO] cell_id = [0]\r\n[CAO] offset = [1000]\r\n", "[CAO] result = [0]\r\n",
+          "[CAO] ** AnaCaoData ** \r\n[CAO] DISP AnaCaoData \r\n[CAO] m_caoDataFlg = [0]\r\n[CAO] m_faceDataFlg = [0]\r\n"
+          "[CAO] m_gpsDataFlg = [0]\r\n[CAO] cao_dat_ver = [272]\r\n",
+          "[CAO] ** GetAnaCaoDataStat ** \r\n[CAO] m_caoDataFlg = [0]\r\n",
+          "[CAO] ** GetAnaFBlockInfo ** \r\n[CAO] index = [1]\r\n[CAO] found = [1]\r\n[CAO] cell_id = [0]\r\n",
+          "[CAO] fbasic_info.x = [10]\r\n[CAO] fbasic_info.y = [20]\r\n[CAO] fbasic_info.width = [30]\r\n"
+          "[CAO] fbasic_info.height = [40]\r\n",
+          "[CAO] ** GetAnaFDetectInfo ** \r\n[CAO] index = [2]\r\n[CAO] found = [0]\r\n",
+          "[CAO] ** GetAnaGpsInfo ** \r\n[CAO] found = [1]\r\n[CAO] bStatusValid = [1]\r\n",
+          "[CAO] cao::Close \r\n[CAO] mp_caoFData Delete \r\n"}) {
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    }
+}
+
 TEST(Cao, TheConsoleSwitchesTheCurrentInstance) {
     EXPECT_EQ(run({"CAO", "DISP", "ON"}), 0) << "no instance";
     {

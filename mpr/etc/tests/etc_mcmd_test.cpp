@@ -11,6 +11,7 @@
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/etc/etc_mcmd.h"
 #include "mpr/etc/etc_mon_lib.h"
+#include "mpr/etc/movie_play_ari_mgr.h"
 #include "mpr/etc/movie_play_etc.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/etc/movie_rec_etc.h"
@@ -265,6 +266,82 @@ TEST_F(EtcConsole, TheTracesOfTheRecordingManagers) {
     EXPECT_NE(said.find("  : GpsInfo Time =5(@90KHZ)\r\n  : GpsInfo All Invalid.\r\n"), std::string::npos) << said;
     debug = savedDebug;
     event = savedEvent;
+}
+
+std::atomic<UInt32> g_frames{0};
+UInt32 frames_of(MovieEncoderIf*) { return g_frames.load(); }
+
+// The recording's time code traces each step under the ETCHMS switch and prints each report
+// under the HMS filter; a record interval set on the console is printed by the GPS lists
+// that take it.
+TEST_F(EtcConsole, TheTimeCodeOfARecordingTracesItsStepsAndReports) {
+    bool& debug = EtcMonLib::m_filterFlag[EtcMonLib::kDebug];
+    bool& hms = EtcMonLib::m_filterFlag[EtcMonLib::kHms];
+    const bool savedDebug = debug, savedHms = hms;
+    const MovieRecEtc::FrameCounterFn savedCounter = MovieRecEtc::mp_frameCounter;
+    MovieRecEtc::mp_frameCounter = &frames_of;
+    g_frames = 0;
+    debug = true;
+    hms = true;
+    Console({"ETC", "DEBUG", "HMS", "ON"});
+    Console({"ETC", "SET", "GPS", "INTERVAL", "5"});
+    testing::internal::CaptureStdout();
+    Record();
+    mp_etc->UpdateRecTime(0, RecTime{0, 36000, 0});
+    mp_etc->PostEvent(MovieRecEtc::EVENT_FACTOR_ENCODER_START_ACCEPTED);
+    g_frames = 25;
+    sys::sleep_ns(int64_t{150} * 1000 * 1000);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("[GPS] GpsInfo Record Interval:5\r\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("[ETCHMS][Debug] MovieRecHmsMgr::Set()\r\n[HMS] Total : 36000, Entry : 36000 of 36000 ( @90kHz ), "
+                        "Framerate : 90000/3600 ( fps )\r\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("[ETCHMS][Debug] Time Out - Encoder Frame Counter : 25\r\n"
+                        "[ETCHMS][Debug] MovieRecHmsMgr::EventProcessTimeOut()\r\n"
+                        "[ETCHMS][Debug] MovieRecHmsMgr::Add()\r\n[HMS] Total : 126000, Entry : 126000"),
+              std::string::npos)
+        << said;
+    Console({"ETC", "SET", "GPS", "INTERVAL", "OFF"});
+    MovieRecEtc::mp_frameCounter = savedCounter;
+    debug = savedDebug;
+    hms = savedHms;
+}
+
+UInt32 quiet_callback(UInt32, UInt32, void*, UInt32, bool, void*) { return 0; }
+
+// The playback side information names each operation asked of it under the MPETC switch,
+// the callback's registration under BASETC; without the switches it says nothing.
+TEST_F(EtcConsole, ThePlaybackSideInformationNamesItsOperations) {
+    bool& debug = EtcMonLib::m_filterFlag[EtcMonLib::kDebug];
+    const bool savedDebug = debug;
+    debug = true;
+    auto* play = new MoviePlayEtc(26);
+    RsmInfo resume{};
+    AriDataSet ari{};
+    UInt32 h = 0, v = 0;
+    testing::internal::CaptureStdout();
+    play->GetResumeInfo(&resume);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the switch is off";
+    Console({"ETC", "DEBUG", "MPETC", "ON"});
+    Console({"ETC", "DEBUG", "BASE", "ON"});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(play->SetCallback(8, &quiet_callback, nullptr), 0u);
+    play->GetResumeInfo(&resume);
+    play->SetResumeInfo(&resume);
+    play->GetResolution(&h, &v);
+    play->GetAspectRatio();
+    play->IsDeleteProhibit();
+    play->IsPhotoMoviePb();
+    play->GetAriDataSet(&ari);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("[BASETC][Debug] SetCallback()\r\n"), std::string::npos) << said;
+    for (const char* name : {"GetResumeInfo()", "SetResumeInfo()", "GetResolution()", "GetAspectRatio()",
+                             "IsDeleteProhibit()", "IsPhotoMoviePb()", "GetAriDataSet()"}) {
+        EXPECT_NE(said.find(std::string("[MPETC ][Debug] ") + name + "\r\n"), std::string::npos) << name << "\n" << said;
+    }
+    delete play;
+    debug = savedDebug;
 }
 
 }  // namespace etc_mcmd_test

@@ -228,6 +228,50 @@ TEST_F(IndexMachine, AListPlaysInStepAndEndsWithZero) {
     EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
 }
 
+// A content chosen by its face: at its read end the reader's face information is asked for
+// and printed on the information channel (this card's recordings carry none: all zero).
+TEST_F(IndexMachine, AContentChosenByFacePrintsTheFaceInformationAtItsReadEnd) {
+    m_list.assign(1, IndexPlayer::IndexPbStartParam{});
+    m_list[0].entryId.groupId = 1;
+    m_list[0].entryId.contentId = 1;
+    m_list[0].btimeOffset = 0;
+    m_list[0].faceId = 1;
+    m_seq->SetIndexPbStartParam(m_list.data(), 1, nullptr);
+    Command(Seq::CMD_INDEX_PB_START);
+    Callback(Seq::kOwnerReader, 0x1001, 0);
+    Callback(Seq::kOwnerReader, 0x1003, 0);
+    ASSERT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_RUNNING);
+    sys::sleep_ns(int64_t{200} * 1000 * 1000);  // the reader is done with its own answers
+    const bool saved = PlayerMcmd::InfMsgFlag;
+    PlayerMcmd::InfMsgFlag = true;
+    // The card keeps the console's lines back: its capture is taken over for the read end and
+    // then handed back with all it had.
+    std::fflush(stdout);
+    const std::string before = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    Callback(Seq::kOwnerReader, 0x2002, 0);
+    std::fflush(stdout);
+    const std::string said = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    std::fputs((before + said).c_str(), stdout);
+    PlayerMcmd::InfMsgFlag = saved;
+    EXPECT_NE(said.find("[PlayHSIndex] : pHdAvcReader->GetFaceInfo\r\n[PlayHSIndex] : caoInfo\r\n"
+                        "[PlayHSIndex] :   - fbasic_info\r\n[PlayHSIndex] :     - y [0]\r\n"
+                        "[PlayHSIndex] :     - x [0]\r\n[PlayHSIndex] :     - height [0]\r\n"
+                        "[PlayHSIndex] :     - width [0]\r\n[PlayHSIndex] : resolutionH [0]\r\n"
+                        "[PlayHSIndex] : resolutionV [0]\r\n"),
+              std::string::npos)
+        << said;
+    Demux(4, 0);
+    Demux(6, 0);
+    Decoder(4, 0);
+    Decoder(14, 0);
+    Flush();
+    Stopped();
+    ASSERT_FALSE(m_notes.empty());
+    EXPECT_EQ(m_notes.back().id, 2u) << "the playback ends";
+}
+
 TEST_F(IndexMachine, AnEmptyListAndAStartOutsideIdleAreRefused) {
     Start(0);
     EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C000015)}));
@@ -351,6 +395,67 @@ TEST_F(IndexMachine, ADamagedStreamOnTheThirdOfFiveRestartsFromTheFourth) {
     PlayInStep(4, 5);
     Stopped();
     EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C00001A, 0, 0, End(0)}));
+}
+
+// A playback whose caller places the pictures itself: it is told each picture before it is
+// decoded next, and each failed content with the start's option words.
+class HookedSeq : public Seq {
+public:
+    using Seq::Seq;
+    std::vector<UInt32> requested;  // content ids
+    std::vector<std::vector<UInt32>> failed;  // {content id, error, option words}
+
+protected:
+    UInt32 OnThumbnailDecodeRequest(const ThumbInfo& e) override {
+        requested.push_back(e.param.entryId.contentId);
+        return 0;
+    }
+    UInt32 OnThumbnailError(const ThumbInfo& e, const UInt32* option) override {
+        failed.push_back({e.param.entryId.contentId, e.errStat, option[0], option[1]});
+        return 0;
+    }
+};
+
+TEST_F(IndexMachine, TheHooksSeeEachNextPictureAndEachFailedContent) {
+    delete m_seq;
+    auto* hooked = new HookedSeq(this, &IndexMachine::FilterCallback, kBase, 0xF0000000);
+    m_seq = hooked;
+    m_seq->SetSequenceCallback(&IndexMachine::SequenceCallback, this);
+    m_seq->SetMediaInstance(nullptr, dfs, nullptr);
+    m_seq->SetHdAvcIfo(database);
+    m_seq->SetMemoryTable(m_memory->table);
+    Command(Seq::CMD_ENTER_PB_STANDBY);
+    Decoder(3, 0);
+    m_notes.clear();
+    std::vector<MPR::EntryId> entries(4, MPR::EntryId{});
+    for (UInt32 i = 0; i < 4; ++i) {
+        entries[i].groupId = 1;
+        entries[i].contentId = 1 + i % 2;
+    }
+    m_list.assign(entries.size(), IndexPlayer::IndexPbStartParam{});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        m_list[i].entryId = entries[i];
+        m_list[i].btimeOffset = 1;
+    }
+    const UInt32 option[2] = {7, 9};
+    m_seq->SetIndexPbStartParam(m_list.data(), static_cast<UInt32>(m_list.size()), option);
+    Command(Seq::CMD_INDEX_PB_START);
+    Begin();
+    PlayInStep(1, 2);
+    EXPECT_EQ(hooked->requested, std::vector<UInt32>{2}) << "the first picture runs, the second is asked for";
+    EXPECT_TRUE(hooked->failed.empty());
+    Read(false);
+    Demux(4, 0);
+    Demux(7, HdAvcIndexDemultiplexFilter::ER_ADAPTATION_FIELD);
+    Reader(0x1005, 0);
+    Stopped();
+    ASSERT_EQ(hooked->failed.size(), 1u);
+    EXPECT_EQ(hooked->failed[0], (std::vector<UInt32>{1, 0x1C00001A, 7, 9})) << "the third content, with the words";
+    Begin();
+    PlayInStep(4, 4);
+    Stopped();
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0x1C00001A, 0, End(0)}));
+    EXPECT_EQ(hooked->failed.size(), 1u) << "good contents are not reported to the hook";
 }
 
 // DISPLAYED before the first DemuxEnd waits for it; a second content demultiplexed before the

@@ -25,6 +25,7 @@
 #include "mpr/recorder/rec_movie_thm.h"
 #include "mpr/recorder/rec_thumbnail.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/mon_ctrl.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 
@@ -564,6 +565,67 @@ TEST_F(RecMovieTest, TheRecordingLimitStopsAMovieWithThumbnail) {
     EXPECT_EQ(heard[1].Word(), 0x1C00000Fu);
 }
 
+// The movie with DCF thumbnail names more of its steps than the plain movie: the
+// information event, the fast recording complete, a stop asked for while running, the
+// writer's access and internal errors.
+TEST_F(RecMovieTest, TheMovieWithThumbnailNamesMoreOfItsSteps) {
+    auto printed_with = [this](const char* text) {
+        std::string seen = Console();
+        for (int i = 0; i < 200 && seen.find(text) == std::string::npos; ++i) {
+            MprUtil_SleepMilli(5);
+            seen += Console();
+        }
+        return seen;
+    };
+    for (const char* line : {"FLT REC MDBG ON", "FLT REC MERR ON", "FLT REC MEVT ON"}) Run(line);
+    m_mmgr.recCodec = 0;
+    Enter();
+    Start();
+    Console();
+    Inject(RecMovie::kTgtEtc, MovieRecEtc::MRETC_CB_SET_ARI_MNFI, nullptr, 0);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{8});
+    std::string seen = printed_with("MNFI");
+    EXPECT_NE(seen.find("[MRec] MovieRecEtc::Set ARI MNFI\r\n"), std::string::npos) << seen;
+    Inject(RecMovie::kTgtEncoder, MovieEncoderIf::CB_FAST_REC_COMPLETED, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{5});
+    seen = printed_with("FastRec");
+    EXPECT_NE(seen.find("[MRec] FastRec Complete from Encoder\r\n"), std::string::npos) << seen;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+
+    Start();
+    Console();
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
+    seen = printed_with("RecStop");
+    EXPECT_NE(seen.find("[MRec] ## Request RecStop on Running ##\r\n"), std::string::npos) << seen;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0u);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{6});
+
+    RecMovieThm thm(m_if->GetRecorder(), &m_mmgr);
+    RecMovie movie(m_if->GetRecorder(), &m_mmgr);
+    MonCtrl dbg("DBG", true);
+    const MonCtrl* const channels[RecMedia::kChannels] = {nullptr, &dbg, nullptr, nullptr, nullptr};
+    thm.SetMonCtrl(channels);
+    movie.SetMonCtrl(channels);
+    Console();
+    EXPECT_EQ(thm.ClassifyWriterError(0x56000402), 6u);
+    EXPECT_EQ(thm.ClassifyWriterError(0x56000502), 7u);
+    EXPECT_EQ(movie.ClassifyWriterError(0x56000402), 6u);
+    EXPECT_EQ(movie.ClassifyWriterError(0x56000502), 7u);
+    seen = printed_with("ER_INTERNAL");
+    EXPECT_NE(seen.find("[DBG] Access Error Detect! (ER_ACCESS)\r\n[DBG] Internal Error Detect! (ER_INTERNAL)\r\n"),
+              std::string::npos)
+        << seen;
+    MprUtil_SleepMilli(20);
+    seen += Console();
+    EXPECT_EQ(seen.find("ER_ACCESS", seen.find("ER_INTERNAL")), std::string::npos) << "the plain movie names neither";
+    const MonCtrl* const silent[RecMedia::kChannels] = {};
+    thm.SetMonCtrl(silent);
+    movie.SetMonCtrl(silent);
+    for (const char* line : {"FLT REC MDBG OFF", "FLT REC MERR OFF", "FLT REC MEVT OFF"}) Run(line);
+}
+
 // The thumbnails waiting for their recording's registration are listed with an
 // information record each of their buffer's first word and of their size.
 TEST_F(RecMovieTest, TheUnregisteredThumbnailsAreListedAndRecorded) {
@@ -874,7 +936,26 @@ TEST_F(RecMovieTest, RemainingTimesGoUpAndDecideMediaFullForTheQuality) {
     p.audioChannels = 2;
     p.recMode = 18;  // LP: two-channel word 15
     movie.SetRecParam(p);
+    MonCtrl rem("REM", true);
+    const MonCtrl* const channels[RecMedia::kChannels] = {nullptr, nullptr, nullptr, &rem, nullptr};
+    movie.SetMonCtrl(channels);
+    Console();
     EXPECT_EQ(movie.CheckRecRemain(w, sizeof w), 0u);
+    std::string printed = Console();
+    for (int i = 0; i < 200 && printed.find("2CH") == std::string::npos; ++i) {
+        MprUtil_SleepMilli(5);
+        printed += Console();
+    }
+    EXPECT_NE(printed.find("[REM] Remain Movie(sec) 5.1CH FX:100, FH:101, FS:102, XP:103, HQ+:104, HQ:105, SP:106, "
+                           "LP:107/ Still:116\r\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("[REM] Remain Movie(sec) 2CH   FX:108, FH:109, FS:110, XP:111, HQ+:112, HQ:113, SP:114, "
+                           "LP:115/ Still:116\r\n"),
+              std::string::npos)
+        << printed;
+    const MonCtrl* const silent[RecMedia::kChannels] = {};
+    movie.SetMonCtrl(silent);
     auto heard = Journal::Get().WaitFor(2);
     ASSERT_EQ(events_of(heard), (std::vector<UInt32>{9, 10}));
     ASSERT_EQ(heard[0].data.size(), 80u);
@@ -1050,6 +1131,88 @@ TEST_F(RecMovieTest, AThumbnailIsReadiedWrittenAndStoppedWithOneResult) {
         EXPECT_TRUE(reported) << "the result's upward callback";
     }
     EXPECT_EQ(RecThumbnail::ConvertResult(0x64500001), 0x1C00002Cu);
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
+}
+
+// Deleting the recorder right after a start: the request still gives its one result, and
+// only then does the recorder thread end.
+TEST_F(RecMovieTest, ADeleteWaitsForTheThumbnailInHandAndItsResult) {
+    ThumbnailRecorder::mp_makeMedia = make_thumb;
+    SubTypeMMgr mmgr;
+    g_thumbReady = {0};
+    auto* thumb = new ThumbnailRecorderIf();
+    ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+    ASSERT_EQ(thumb->SetMMgrInfo(&mmgr, 0), 0u);
+    const UInt32 words[5] = {1, 2, 3, 0x1000, 0x800};
+    ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+    ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+    delete thumb;
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+    EXPECT_EQ(heard[0].Word(), 0u);
+    EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"thumb 4", "thumb 5", "thumb 6"}));
+    ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
+}
+
+// What the thumbnail recording tells on its channels: the target it hands the writer, a
+// callback it did not wait for (which leaves the request waiting), a request refused
+// before the writer.
+TEST_F(RecMovieTest, TheThumbnailRecordingPrintsItsTargetAndWhatItRefuses) {
+    ThumbnailRecorder::mp_makeMedia = make_thumb;
+    Run("FLT REC TDBG ON");
+    Run("FLT REC TERR ON");
+    Console();
+    auto printed_with = [this](const char* text) {
+        std::string seen = Console();
+        for (int i = 0; i < 200 && seen.find(text) == std::string::npos; ++i) {
+            MprUtil_SleepMilli(5);
+            seen += Console();
+        }
+        return seen;
+    };
+    SubTypeMMgr mmgr;
+    g_thumbReady = {AnsweringFilter::kSilent};
+    auto* thumb = new ThumbnailRecorderIf();
+    ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+    ASSERT_EQ(thumb->SetMMgrInfo(&mmgr, 0), 0u);
+    const UInt32 words[5] = {1, 2, 3, 0x1000, 0x800};
+    ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+    ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+    std::string seen = printed_with("CMD_READY");
+    EXPECT_NE(seen.find("[TRec] <<<ThumbnailWriterFilter::WriteTargetParam>>>\r\n"
+                        "[TRec]     entryId : category[00000001] groupId[00000002] contentId[00000003]\r\n"
+                        "[TRec]     ThmbnailDataAddress[00001000] Size[00000800]"),
+              std::string::npos)
+        << seen;
+    UInt32 word = 0;
+    BaseCc::CallbackFromFilter(RecThumbnail::kTgtWriter, 9, &word, sizeof word, false, thumb->GetRecorder());
+    seen = printed_with("cmdId:");
+    EXPECT_NE(seen.find("[TRec] Illegal Callback targetId:00000001 cmdId:00000009\r\n"), std::string::npos) << seen;
+    BaseCc::CallbackFromFilter(RecThumbnail::kTgtWriter, RecThumbnail::CMD_READY, &word, sizeof word, false,
+                               thumb->GetRecorder());
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+    EXPECT_EQ(heard[0].Word(), 0u) << "the request goes on after the callback it did not wait for";
+    delete thumb;
+
+    SubTypeMMgr other;
+    other.subType = 3;
+    thumb = new ThumbnailRecorderIf();
+    ASSERT_EQ(thumb->SetCallback(ThumbnailRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+    ASSERT_EQ(thumb->SetMMgrInfo(&other, 0), 0u);
+    ASSERT_EQ(thumb->SetThumbnailRecParam(words), 0u);
+    ASSERT_EQ(thumb->ThumbnailRecStart(), 0u);
+    heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+    EXPECT_EQ(heard[0].Word(), 0x1C000003u);
+    seen = printed_with("errCode:");
+    EXPECT_NE(seen.find("[TRec] [ERR] Callback::ThumbnailRecorderIf <---- ThumbnailRec errCode:, ErrCd = 0x1C000003"),
+              std::string::npos)
+        << seen;
+    delete thumb;
+    Run("FLT REC TDBG OFF");
+    Run("FLT REC TERR OFF");
+    Journal::Get().Clear();
     ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
 }
 
