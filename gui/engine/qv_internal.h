@@ -107,16 +107,6 @@ struct QvOwnerPool {
     QvChunkAlloc pool;
 };
 
-struct QvAnimatorParams {
-    uint32_t kind;  // 0 linear, 1 stepped
-    uint32_t loop;
-    uint32_t duration;  // ms
-    int32_t segment, amplitude;
-    QvFrameCallback done;
-    void* user;
-    void* arg;
-};
-
 struct QvAnimator {
     QvAnimator* next;
     QvEngineObject* object;

@@ -564,9 +564,17 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
         }
         if (QvTween_isFinished(a->tween)) {
             *link = a->next;
-            if (a->params.done != nullptr) a->params.done(a->params.user, a->params.arg);
+            QvAnimator* after = a->next;
+            QvAnimatorParams p = a->params;
             qvFree(a->tween);
             qvFree(a);
+            if (p.done != nullptr) {
+                p.done(p.user, p.arg);
+                // The callback may have ended other moves (by removing their objects): go on
+                // from the next move if the list still holds it.
+                link = &s->animators;
+                while (*link != nullptr && *link != after) link = &(*link)->next;
+            }
         } else {
             link = &a->next;
         }
