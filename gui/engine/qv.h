@@ -256,6 +256,10 @@ void QvEngine_setDefaultColor(QvEngine* engine, uint8_t r, uint8_t g, uint8_t b,
 // now, and every player made later starts with it (1: decoded bitmaps stay when their last
 // user lets go of them).
 int32_t QvEngine_setMovieValue(QvEngine* engine, uint32_t value);
+// Turns the content of every Movie2D object of every scenario that plays its own movie:
+// rotation 0 none, 1 a quarter turn, 2 a quarter turn the other way, 3 a half turn (above 3:
+// 0x80f00001).
+int32_t QvEngine_rotateMovies(QvEngine* engine, uint32_t rotation);
 QvEngine* QvEngine_allocate();
 void QvEngine_free(QvEngine* engine);
 void QvEngine_play(QvEngine* engine);

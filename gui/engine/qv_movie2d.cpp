@@ -325,6 +325,26 @@ int32_t movie_value_visit(QvEngineObject* o, void* engine) {
 }
 }  // namespace
 
+namespace {
+int32_t rotate_visit(QvEngineObject* o, void* rotation) {
+    QvMovie2DNode* n = o->entity != nullptr ? QvMovie2DEntity_node(o->entity) : nullptr;
+    if (n == nullptr || n->player == nullptr) return 0;
+    int32_t changed = 0;
+    if (QvMovie2DNode_rotate(n, static_cast<int32_t>(reinterpret_cast<uintptr_t>(rotation)), &changed) == 0 && changed != 0) {
+        o->entity->renderNode->changeMark |= 1;
+        QvEntity_markRedraw(o->entity);
+    }
+    return 0;
+}
+}  // namespace
+
+int32_t QvEngine_rotateMovies(QvEngine* engine, uint32_t rotation) {
+    if (engine == nullptr || rotation > 3) return QV_ERR_ARGUMENT;
+    for (QvScenario* s = engine->scenarios; s != nullptr; s = s->next)
+        if (s->root != nullptr) QvEngine_walk(engine, s->root, rotate_visit, reinterpret_cast<void*>(static_cast<uintptr_t>(rotation)));
+    return 0;
+}
+
 int32_t QvEngine_setMovieValue(QvEngine* engine, uint32_t value) {
     if (engine == nullptr) return QV_ERR_ARGUMENT;
     engine->movieValue = value;
