@@ -880,6 +880,25 @@ TEST_F(Movie2D, ScenarioActionsTurnOneMovieOrEveryMovie) {
     EXPECT_EQ(QvEngine_rotateMovies(&engine_, 4), QV_ERR_ARGUMENT);
 }
 
+TEST_F(Movie2D, AResizedScreenRebindsEveryMovieToTheNewSurface) {
+    load_text(kBitmapScene);
+    QvMovie2DNode* bars = QvMovie2DEntity_node(find("bars")->entity);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->surfaceHeight, 480);
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 1, 320, 240, 0), 0);
+    EXPECT_EQ(engine_.renderContext->surface.height, 240);
+    EXPECT_EQ(bars->surfaceHeight, 240);
+    EXPECT_EQ(bars->surfaceWidth, 320);
+    EXPECT_EQ(bars->player->mirrorBase, 240 - bars->player->displayList->stageHeight);
+    frames(2);
+    // Back to the full screen in mode 2: the movies also take the screen's scale.
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 2, 640, 480, 0), 0);
+    EXPECT_EQ(bars->surfaceHeight, 480);
+    ASSERT_NE(engine_.scenarioWidth, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(bars->player->loadScaleX), (640u << 16) / engine_.scenarioWidth);
+    frames(2);
+}
+
 // The content's shared bitmap of a bitmap movie, and whether it holds decoded pixels.
 bool shared_pixels_held(QvMovie2DNode* node) {
     bool held = false;
