@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gui/engine/qv_internal.h"
+#include "gui/engine/qv_movie2d.h"
 #include "platform/posix/posix.h"
 
 // Scenario levels, the load queue, the scenario stack, the per-frame step and the state dump.
@@ -552,6 +553,15 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
     int32_t rc = 0;
     if (s->root != nullptr) {
         rc = QvEngine_walkFrameEntries(e, s->root, true);
+        // The objects that the movies directly under a root clip watch: one that reports a
+        // change has its movie drawn again.
+        if (s->root->entity != nullptr && s->root->parent == nullptr && s->root->kind == QV_KIND_CLIP)
+            for (QvEngineObjectEntity* c = s->root->entity->firstChild; c != nullptr; c = c->next) {
+                QvMovie2DNode* n = c->kind == QV_KIND_MOVIE2D ? QvMovie2DEntity_node(c) : nullptr;
+                int32_t changed = 0;
+                if (n != nullptr && n->player != nullptr && Play2D_PollObjects(n->player, &changed) == 0 && changed != 0)
+                    n->node.changeMark |= 1;
+            }
     }
     for (QvAnimator** link = &s->animators; *link != nullptr;) {
         QvAnimator* a = *link;

@@ -899,6 +899,27 @@ TEST_F(Movie2D, AResizedScreenRebindsEveryMovieToTheNewSurface) {
     frames(2);
 }
 
+TEST_F(Movie2D, AWatchedObjectThatReportsAChangeHasItsMovieDrawnAgain) {
+    load_text(kBitmapScene);
+    QvMovie2DNode* bars = QvMovie2DEntity_node(find("bars")->entity);
+    ASSERT_NE(bars, nullptr);
+    draws(3);
+    ASSERT_EQ(draws(2), 0);  // nothing moves
+    static int32_t answer;
+    answer = 0;
+    Play2DPollEntry entry{Play2D_MovieObject(Play2D_GetRootMovie(bars->player)), [](Play2DPollEntry*) { return answer; },
+                          nullptr};
+    ASSERT_NE(entry.object, nullptr);
+    ASSERT_EQ(Play2D_AddPollEntry(bars->player, &entry), 0);
+    EXPECT_EQ(draws(2), 0);
+    answer = 1;
+    EXPECT_EQ(draws(2), 2);
+    answer = 0;
+    draws(1);
+    EXPECT_EQ(draws(2), 0);
+    ASSERT_EQ(Play2D_RemovePollEntry(bars->player, &entry), 0);
+}
+
 // The content's shared bitmap of a bitmap movie, and whether it holds decoded pixels.
 bool shared_pixels_held(QvMovie2DNode* node) {
     bool held = false;
