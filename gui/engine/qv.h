@@ -256,6 +256,10 @@ void QvEngine_setDefaultColor(QvEngine* engine, uint8_t r, uint8_t g, uint8_t b,
 // now, and every player made later starts with it (1: decoded bitmaps stay when their last
 // user lets go of them).
 int32_t QvEngine_setMovieValue(QvEngine* engine, uint32_t value);
+// Turns the content of every Movie2D object of every scenario that plays its own movie:
+// rotation 0 none, 1 a quarter turn, 2 a quarter turn the other way, 3 a half turn (above 3:
+// 0x80f00001).
+int32_t QvEngine_rotateMovies(QvEngine* engine, uint32_t rotation);
 QvEngine* QvEngine_allocate();
 void QvEngine_free(QvEngine* engine);
 void QvEngine_play(QvEngine* engine);
@@ -597,6 +601,24 @@ int32_t QvEngineObjectEntity_getRotation(QvEngineObject* object, int32_t* angle)
 int32_t QvEngineObjectEntity_setScale(QvEngineObject* object, int32_t x, int32_t y);
 int32_t QvEngineObjectEntity_getScale(QvEngineObject* object, int32_t* x, int32_t* y);
 int32_t QvEngineObjectEntity_setDisplayAttribute(QvEngineObject* object, int32_t a, int32_t b);
+// An interpolated move of an object: from `from` to `to` (x, y and a third value, 16.16) over
+// `duration` milliseconds; kind 1 runs in steps shaped by the segment and amplitude ratios
+// (16.16, at most 1.0). `done` is called (user, arg) when the move ends.
+struct QvAnimatorParams {
+    uint32_t kind;  // 0 linear, 1 stepped
+    uint32_t loop;
+    uint32_t duration;  // ms
+    int32_t segment, amplitude;
+    QvFrameCallback done;
+    void* user;
+    void* arg;
+};
+// Starts (or restarts) the move of `object` in the scenario of its root: 0x80f00001 for bad
+// parameters, 0x80000000 when the root's scenario is not loaded.
+int32_t QvEngineObjectEntity_setAnimator(QvEngineObject* object, const int32_t from[3], const int32_t to[3],
+                                         const QvAnimatorParams* params);
+// Ends the move of `object` without calling its `done`: 0x80000000 when it has none.
+int32_t QvEngineObjectEntity_removeAnimator(QvEngineObject* object);
 int32_t QvEngineObjectEntity_clearDisplayAttribute(QvEngineObject* object);
 int32_t QvEngineObjectEntity_setColorTransform(QvEngineObject* object, const int32_t values[8]);
 int32_t QvEngineObjectEntity_getColorTransform(QvEngineObject* object, int32_t* values[8]);

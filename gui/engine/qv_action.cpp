@@ -521,8 +521,13 @@ bool step(Context& c) {
     }
     case 42:
         if (!u32(&v)) return bad();
-        // Screen rotation turns Movie2D content, which comes with the SWF player.
-        if (c.a != 0) note(c, kActionFail);
+        // A turn of one Movie2D object's content, or (no target) of every one; a turn of all
+        // above 3 is ignored.
+        if (c.a != 0) {
+            if (QvEngineObject* t = target(c, c.a)) note(c, QvEngineObjectEntity_setScreenRotation(t, v & 0xFFFF));
+        } else if ((v & 0xFFFF) <= 3) {
+            QvEngine_rotateMovies(c.engine, v & 0xFFFF);
+        }
         break;
     case 43: {
         if (c.end - data < 4) return bad();

@@ -822,11 +822,16 @@ int32_t QvEngine_deleteTexture(QvEngine* e, uint32_t texture) {
 
 int32_t QvEngine_resizeContext(QvEngine* e, int32_t width, int32_t height) {
     QvRenderContext* c = e->renderContext;
-    int32_t rc;
+    // The movies drop what they drew for the old surface, and take the new one's size after.
+    int32_t rc = QvEngine_resizeMovies(e, 0, c);
+    if (rc < 0) return rc;
     if (e->factoryResize != nullptr) rc = e->factoryResize(e->factoryUser, e->factoryArg, c, width, height);
     else if ((c->surface.flags & QV_SURFACE_WINDOW_DISPLAY) != 0) rc = QvRenderContext_resizeWindow(c, width, height);
     else rc = kContextFailed;
-    if (rc == 0) QvSurface_setWindow(&c->surface, e->surfaceParams[0], e->surfaceParams[1]);
+    if (rc == 0) {
+        QvEngine_resizeMovies(e, 1, c);
+        QvSurface_setWindow(&c->surface, e->surfaceParams[0], e->surfaceParams[1]);
+    }
     return rc;
 }
 
@@ -842,6 +847,7 @@ int32_t QvEngine_setScreenMode(QvEngine* e, uint32_t mode, int32_t width, int32_
     e->screenMode = mode;
     e->screenWidth = static_cast<uint32_t>(width);
     e->screenHeight = static_cast<uint32_t>(height);
+    if (mode == 2) QvEngine_resizeMovies(e, 2, c);
     return 0;
 }
 

@@ -107,16 +107,6 @@ struct QvOwnerPool {
     QvChunkAlloc pool;
 };
 
-struct QvAnimatorParams {
-    uint32_t kind;  // 0 linear, 1 stepped
-    uint32_t loop;
-    uint32_t duration;  // ms
-    int32_t segment, amplitude;
-    QvFrameCallback done;
-    void* user;
-    void* arg;
-};
-
 struct QvAnimator {
     QvAnimator* next;
     QvEngineObject* object;
@@ -310,6 +300,10 @@ struct QvMovieHolder {
 void QvEngine_applyWaitingToContext(QvEngine* engine);
 void QvEngine_freeBackgroundImage(QvEngine* engine);
 int32_t QvEngine_resizeContext(QvEngine* engine, int32_t width, int32_t height);
+// The Movie2D nodes of every scenario around a resize of `context`: step 0 releases their
+// render caches (the first error is returned), 1 binds them to the resized context again, 2
+// makes them take the screen's scale.
+int32_t QvEngine_resizeMovies(QvEngine* engine, int step, QvRenderContext* context);
 
 // Input dispatch: registers the pointer (104, 109, 110) and key (105, 106) dispatchers of
 // the instance on a render context.

@@ -325,6 +325,53 @@ int32_t movie_value_visit(QvEngineObject* o, void* engine) {
 }
 }  // namespace
 
+namespace {
+int32_t rotate_visit(QvEngineObject* o, void* rotation) {
+    QvMovie2DNode* n = o->entity != nullptr ? QvMovie2DEntity_node(o->entity) : nullptr;
+    if (n == nullptr || n->player == nullptr) return 0;
+    int32_t changed = 0;
+    if (QvMovie2DNode_rotate(n, static_cast<int32_t>(reinterpret_cast<uintptr_t>(rotation)), &changed) == 0 && changed != 0) {
+        o->entity->renderNode->changeMark |= 1;
+        QvEntity_markRedraw(o->entity);
+    }
+    return 0;
+}
+}  // namespace
+
+int32_t QvEngine_rotateMovies(QvEngine* engine, uint32_t rotation) {
+    if (engine == nullptr || rotation > 3) return QV_ERR_ARGUMENT;
+    for (QvScenario* s = engine->scenarios; s != nullptr; s = s->next)
+        if (s->root != nullptr) QvEngine_walk(engine, s->root, rotate_visit, reinterpret_cast<void*>(static_cast<uintptr_t>(rotation)));
+    return 0;
+}
+
+namespace {
+struct ResizeWalk {
+    int step;  // 0 release the render caches, 1 rebind to the context, 2 take the screen's scale
+    QvRenderContext* context;
+    int32_t result;
+};
+int32_t resize_visit(QvEngineObject* o, void* user) {
+    auto* w = static_cast<ResizeWalk*>(user);
+    QvMovie2DNode* n = o->entity != nullptr ? QvMovie2DEntity_node(o->entity) : nullptr;
+    if (n == nullptr || n->player == nullptr) return 0;
+    int32_t rc = 0;
+    if (w->step == 0) rc = Play2D_ReleaseAllImages(n->player);
+    else if (w->step == 1 && n->context == w->context) rc = QvMovie2DNode_reattach(n, w->context);
+    else if (w->step == 2) rc = QvMovie2DNode_setScreenScale(n);
+    if (rc < 0 && w->result == 0) w->result = rc;
+    return w->step == 0 && rc < 0 ? rc : 0;
+}
+}  // namespace
+
+int32_t QvEngine_resizeMovies(QvEngine* engine, int step, QvRenderContext* context) {
+    if (engine == nullptr) return QV_ERR_ARGUMENT;
+    ResizeWalk w{step, context, 0};
+    for (QvScenario* s = engine->scenarios; s != nullptr && (step != 0 || w.result == 0); s = s->next)
+        if (s->root != nullptr) QvEngine_walk(engine, s->root, resize_visit, &w);
+    return w.result;
+}
+
 int32_t QvEngine_setMovieValue(QvEngine* engine, uint32_t value) {
     if (engine == nullptr) return QV_ERR_ARGUMENT;
     engine->movieValue = value;

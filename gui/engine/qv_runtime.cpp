@@ -133,10 +133,13 @@ void start_tween(QvTween* tween, const int32_t from[3], const int32_t to[3], con
 int32_t QvScenario_setAnimator(QvScenario* scenario, QvEngineObject* object, const int32_t from[3], const int32_t to[3],
                                const QvAnimatorParams* params) {
     if (params->kind > 1) return QV_ERR_MEMORY;
+    QvAnimatorParams p = *params;
     for (QvAnimator* a = scenario->animators; a != nullptr; a = a->next)
         if (a->object == object) {
-            a->params = *params;
-            start_tween(a->tween, from, to, params);
+            // A running move restarted with no segment ratio takes half a segment.
+            if (p.kind == 1 && p.segment == 0) p.segment = 0x8000;
+            a->params = p;
+            start_tween(a->tween, from, to, &p);
             return 0;
         }
     auto* a = static_cast<QvAnimator*>(qvCalloc(1, sizeof(QvAnimator)));
@@ -146,9 +149,10 @@ int32_t QvScenario_setAnimator(QvScenario* scenario, QvEngineObject* object, con
         qvFree(a);
         return QV_ERR_MEMORY;
     }
+    if (p.kind == 1 && p.segment == 0) p.segment = 0x10000;  // a new move: one whole segment
     a->object = object;
-    a->params = *params;
-    start_tween(a->tween, from, to, params);
+    a->params = p;
+    start_tween(a->tween, from, to, &p);
     a->next = scenario->animators;
     scenario->animators = a;
     return 0;
@@ -164,6 +168,25 @@ int32_t QvScenario_removeAnimator(QvScenario* scenario, QvEngineObject* object) 
             return 0;
         }
     return QV_ERR_FAILED;
+}
+
+int32_t QvEngineObjectEntity_setAnimator(QvEngineObject* object, const int32_t from[3], const int32_t to[3],
+                                         const QvAnimatorParams* params) {
+    if (object == nullptr || from == nullptr || to == nullptr || params == nullptr) return QV_ERR_ARGUMENT;
+    if (params->kind != 0 && (params->kind != 1 || params->segment > 0x10000 || params->amplitude > 0x10000))
+        return QV_ERR_ARGUMENT;
+    QvEngine* engine = QvEngineObject_engine(object);
+    QvScenario* s = engine != nullptr ? QvEngine_scenarioOfRoot(engine, QvEngineObject_root(object)) : nullptr;
+    if (s == nullptr) return QV_ERR_FAILED;
+    return QvScenario_setAnimator(s, object, from, to, params);
+}
+
+int32_t QvEngineObjectEntity_removeAnimator(QvEngineObject* object) {
+    if (object == nullptr) return QV_ERR_ARGUMENT;
+    QvEngine* engine = QvEngineObject_engine(object);
+    QvScenario* s = engine != nullptr ? QvEngine_scenarioOfRoot(engine, QvEngineObject_root(object)) : nullptr;
+    if (s == nullptr) return QV_ERR_FAILED;
+    return QvScenario_removeAnimator(s, object);
 }
 
 void QvScenario_clearAnimators(QvScenario* scenario) {
@@ -246,6 +269,19 @@ void QvScenario_resetChanged(QvScenario* scenario) { scenario->touchedCount = 0;
 void QvEngine_forgetSubtree(QvEngine* engine, const QvEngineObject* object) {
     if (engine == nullptr || object == nullptr) return;
     for (QvScenario* s = engine->scenarios; s != nullptr; s = s->next) {
+        // A move of an object that goes away ends with it.
+        for (QvAnimator** link = &s->animators; *link != nullptr;) {
+            QvAnimator* a = *link;
+            const QvEngineObject* p = a->object;
+            while (p != nullptr && p != object) p = p->parent;
+            if (p == nullptr) {
+                link = &a->next;
+                continue;
+            }
+            *link = a->next;
+            qvFree(a->tween);
+            qvFree(a);
+        }
         if (s->touched == nullptr) continue;
         uint16_t kept = 0;
         for (uint16_t i = 0; i < s->touchedCount; ++i) {

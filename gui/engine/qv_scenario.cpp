@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gui/engine/qv_internal.h"
+#include "gui/engine/qv_movie2d.h"
 #include "platform/posix/posix.h"
 
 // Scenario levels, the load queue, the scenario stack, the per-frame step and the state dump.
@@ -552,6 +553,15 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
     int32_t rc = 0;
     if (s->root != nullptr) {
         rc = QvEngine_walkFrameEntries(e, s->root, true);
+        // The objects that the movies directly under a root clip watch: one that reports a
+        // change has its movie drawn again.
+        if (s->root->entity != nullptr && s->root->parent == nullptr && s->root->kind == QV_KIND_CLIP)
+            for (QvEngineObjectEntity* c = s->root->entity->firstChild; c != nullptr; c = c->next) {
+                QvMovie2DNode* n = c->kind == QV_KIND_MOVIE2D ? QvMovie2DEntity_node(c) : nullptr;
+                int32_t changed = 0;
+                if (n != nullptr && n->player != nullptr && Play2D_PollObjects(n->player, &changed) == 0 && changed != 0)
+                    n->node.changeMark |= 1;
+            }
     }
     for (QvAnimator** link = &s->animators; *link != nullptr;) {
         QvAnimator* a = *link;
@@ -564,9 +574,17 @@ int32_t QvEngine_stepScenario(QvEngine* e, QvScenario* s) {
         }
         if (QvTween_isFinished(a->tween)) {
             *link = a->next;
-            if (a->params.done != nullptr) a->params.done(a->params.user, a->params.arg);
+            QvAnimator* after = a->next;
+            QvAnimatorParams p = a->params;
             qvFree(a->tween);
             qvFree(a);
+            if (p.done != nullptr) {
+                p.done(p.user, p.arg);
+                // The callback may have ended other moves (by removing their objects): go on
+                // from the next move if the list still holds it.
+                link = &s->animators;
+                while (*link != nullptr && *link != after) link = &(*link)->next;
+            }
         } else {
             link = &a->next;
         }

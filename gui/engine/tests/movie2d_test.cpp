@@ -830,6 +830,96 @@ TEST_F(Movie2D, TurnsAndKeptImagesActOnAMovieThatPlaysItsOwnContentUnderAClip) {
     EXPECT_EQ(node->player->keepDecodedImages, 0);
 }
 
+// Turns by the scenario's own action code: the generator writes no turn instruction, so a
+// post (to one movie, or to all) is rewritten into one in the file image.
+TEST_F(Movie2D, ScenarioActionsTurnOneMovieOrEveryMovie) {
+    scenegen::Scene scene;
+    std::string error;
+    ASSERT_TRUE(scenegen::parse_scene("scenario m.qvf\nclear 0 0 64 255\nroot frames 1\n"
+                                      "  movie title frames 1 text stage 300 40 at 20 20\n"
+                                      "  movie bars frames 1 bitmap stage 64 32 at 20 100\n"
+                                      " on event 700\n  postall 12345\n end\n"
+                                      " on event 701\n  postall 23456\n end\n"
+                                      " on event 702\n  post 3021 bars\n end\n"
+                                      "end\n",
+                                      &scene, &error))
+        << error;
+    image_ = scenegen::write_qvf(scene, &error);
+    ASSERT_FALSE(image_.empty()) << error;
+    // The instruction word's opcode becomes 42; its operand half-word (the rotation) follows.
+    auto rewrite = [&](uint16_t op, uint16_t operand, uint16_t rotation) {
+        for (size_t at = 0; at + 8 <= image_.size(); at += 4)
+            if (rd16(&image_[at]) == op && rd16(&image_[at + 4]) == operand && rd16(&image_[at + 6]) == 0) {
+                wr16(&image_[at], 42);
+                wr16(&image_[at + 4], rotation);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(rewrite(14, 12345, 3));  // every movie, a half turn
+    ASSERT_TRUE(rewrite(14, 23456, 4));  // every movie, a turn that does not exist
+    ASSERT_TRUE(rewrite(5, 3021, 1));    // bars, a quarter turn
+    ASSERT_EQ(QvEngine_loadTopScenarioData(&engine_, image_.data(), static_cast<uint32_t>(image_.size())), 0);
+    frames(2);
+    QvMovie2DNode* bars = QvMovie2DEntity_node(find("bars")->entity);
+    QvMovie2DNode* title = QvMovie2DEntity_node(find("title")->entity);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(Play2D_GetRotation(bars->player), 0);
+    QvEngine_postEvent(&engine_, 700);
+    frames(1);
+    EXPECT_EQ(Play2D_GetRotation(bars->player), 3);
+    EXPECT_EQ(Play2D_GetRotation(title->player), 3);
+    QvEngine_postEvent(&engine_, 701);
+    frames(1);
+    EXPECT_EQ(Play2D_GetRotation(bars->player), 3);
+    QvEngine_postEvent(&engine_, 702);
+    frames(1);
+    EXPECT_EQ(Play2D_GetRotation(bars->player), 1);
+    EXPECT_EQ(Play2D_GetRotation(title->player), 3);
+    EXPECT_EQ(QvEngine_rotateMovies(&engine_, 4), QV_ERR_ARGUMENT);
+}
+
+TEST_F(Movie2D, AResizedScreenRebindsEveryMovieToTheNewSurface) {
+    load_text(kBitmapScene);
+    QvMovie2DNode* bars = QvMovie2DEntity_node(find("bars")->entity);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->surfaceHeight, 480);
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 1, 320, 240, 0), 0);
+    EXPECT_EQ(engine_.renderContext->surface.height, 240);
+    EXPECT_EQ(bars->surfaceHeight, 240);
+    EXPECT_EQ(bars->surfaceWidth, 320);
+    EXPECT_EQ(bars->player->mirrorBase, 240 - bars->player->displayList->stageHeight);
+    frames(2);
+    // Back to the full screen in mode 2: the movies also take the screen's scale.
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 2, 640, 480, 0), 0);
+    EXPECT_EQ(bars->surfaceHeight, 480);
+    ASSERT_NE(engine_.scenarioWidth, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(bars->player->loadScaleX), (640u << 16) / engine_.scenarioWidth);
+    frames(2);
+}
+
+TEST_F(Movie2D, AWatchedObjectThatReportsAChangeHasItsMovieDrawnAgain) {
+    load_text(kBitmapScene);
+    QvMovie2DNode* bars = QvMovie2DEntity_node(find("bars")->entity);
+    ASSERT_NE(bars, nullptr);
+    draws(3);
+    ASSERT_EQ(draws(2), 0);  // nothing moves
+    static int32_t answer;
+    answer = 0;
+    Play2DPollEntry entry{Play2D_MovieObject(Play2D_GetRootMovie(bars->player)), [](Play2DPollEntry*) { return answer; },
+                          nullptr};
+    ASSERT_NE(entry.object, nullptr);
+    ASSERT_EQ(Play2D_AddPollEntry(bars->player, &entry), 0);
+    EXPECT_EQ(draws(2), 0);
+    answer = 1;
+    EXPECT_EQ(draws(2), 2);
+    answer = 0;
+    draws(1);
+    EXPECT_EQ(draws(2), 0);
+    ASSERT_EQ(Play2D_RemovePollEntry(bars->player, &entry), 0);
+}
+
 // The content's shared bitmap of a bitmap movie, and whether it holds decoded pixels.
 bool shared_pixels_held(QvMovie2DNode* node) {
     bool held = false;

@@ -189,6 +189,85 @@ TEST_F(Objects, DuplicatesGoRightAfterTheirSourceAndCanBeRemoved) {
     run(2);
 }
 
+void count_done(void* user, void*) { ++*static_cast<int*>(user); }
+
+TEST_F(Objects, AnAnimatorMovesAnObjectToItsEndAndReportsIt) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    ASSERT_NE(item, nullptr);
+    const int32_t from[3] = {0, 0, 0};
+    const int32_t to[3] = {100 << 16, 50 << 16, 0};
+    int done = 0;
+    QvAnimatorParams params{0, 0, 200, 0, 0, count_done, &done, nullptr};
+    // Bad parameters are refused before anything runs.
+    struct Bad {
+        uint32_t kind;
+        int32_t segment, amplitude;
+    };
+    for (const Bad& b : {Bad{2, 0, 0}, Bad{1, 0x10001, 0}, Bad{1, 0, 0x10001}}) {
+        QvAnimatorParams p = params;
+        p.kind = b.kind, p.segment = b.segment, p.amplitude = b.amplitude;
+        EXPECT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &p), QV_ERR_ARGUMENT) << b.kind;
+    }
+    EXPECT_EQ(QvEngineObjectEntity_setAnimator(nullptr, from, to, &params), QV_ERR_ARGUMENT);
+    EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), QV_ERR_FAILED);
+    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &params), 0);
+    run(3);  // about half way
+    int32_t x = 0, y = 0, z = 0;
+    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
+    EXPECT_GT(x, 0);
+    EXPECT_LT(x, to[0]);
+    EXPECT_EQ(done, 0);
+    run(5);
+    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
+    EXPECT_EQ(x, to[0]);
+    EXPECT_EQ(y, to[1]);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), QV_ERR_FAILED);  // it ended with the move
+    // A move removed before its end does not report.
+    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, to, from, &params), 0);
+    EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), 0);
+    run(8);
+    EXPECT_EQ(done, 1);
+    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
+    EXPECT_EQ(x, to[0]);
+}
+
+TEST_F(Objects, AStepsMoveMadeWithoutASegmentRatioRunsAsOneSegment) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    const int32_t from[3] = {0, 0, 0};
+    const int32_t to[3] = {80 << 16, 0, 0};
+    QvAnimatorParams params{1, 0, 200, 0, 0x8000, nullptr, nullptr, nullptr};
+    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &params), 0);
+    run(8);
+    int32_t x = 0, y = 0, z = 0;
+    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
+    EXPECT_EQ(x, 40 << 16);  // one segment of half the amplitude
+    EXPECT_EQ(QvEngineObjectEntity_removeAnimator(item), QV_ERR_FAILED);
+}
+
+TEST_F(Objects, AMovingObjectThatIsRemovedTakesItsMoveWithIt) {
+    QvEngineObject* item = QvEngineMovie_findObject(menu_, "item");
+    QvEngineObject* copy = nullptr;
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    ASSERT_EQ(QvEngineObjectEntity_duplicateInPlace(item, "item2", &copy), 0);
+    QvEngine_popScenario(&engine_);
+    const int32_t from[3] = {0, 0, 0};
+    const int32_t to[3] = {10 << 16, 0, 0};
+    int done = 0;
+    QvAnimatorParams params{0, 0, 400, 0, 0, count_done, &done, nullptr};
+    ASSERT_EQ(QvEngineObjectEntity_setAnimator(copy, from, to, &params), 0);
+    ASSERT_EQ(QvEngineObjectEntity_setAnimator(item, from, to, &params), 0);
+    run(1);
+    ASSERT_EQ(QvEngine_pushScenarioRecord(&engine_, engine_.scenarios), 0);
+    ASSERT_EQ(QvEngineObjectEntity_removeDuplicate(copy), 0);
+    QvEngine_popScenario(&engine_);
+    run(14);  // the move of the removed copy is not stepped (the sanitiser would see it)
+    EXPECT_EQ(done, 1);  // only the source's move ended
+    int32_t x = 0, y = 0, z = 0;
+    ASSERT_EQ(QvEngineObjectEntity_getTranslation3D(item, &x, &y, &z), 0);
+    EXPECT_EQ(x, to[0]);
+}
+
 TEST_F(Objects, TheStateDumpBeginsWithItsMark) {
     uint8_t dump[4096];
     uint32_t used = 0;
