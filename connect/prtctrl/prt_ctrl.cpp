@@ -612,12 +612,14 @@ int32_t PRT_CTRL_Print(const PrtCtrlPrintReq* request) {
     uint8_t date = 1, form = 1;
     STG_GetValue(0, STG_PARAM_ID_PRINT_DATE_IMPRINT, &date);
     STG_GetValue(0, STG_PARAM_ID_DATETIME_FORMAT, &form);
+    // 17 prints the day with the time (12-hour for the year- and month-first orders, 24-hour
+    // for the day-first one), 18 the date in the order of setting 163.
     if (date == 17) {
-        s->dateKind = form >= 1 && form <= 3 ? form : 1;
-        if (form < 1 || form > 3) prt_fail(10, form);
-    } else if (date == 18) {
         s->dateKind = form == 3 ? 5 : 4;
         if (form < 1 || form > 3) prt_fail(11, form);
+    } else if (date == 18) {
+        s->dateKind = form >= 1 && form <= 3 ? form : 1;
+        if (form < 1 || form > 3) prt_fail(10, form);
     } else {
         if (date != 1) prt_fail(12, date);
         s->dateKind = 0;

@@ -40,7 +40,7 @@ void swap_halves() {
 
 void on_notification(uint32_t n) {
     static const uint32_t kEvents[9] = {0, PTPM_HOST_READY, PTPM_HOST_GONE, PTPM_RECEIVED, PTPM_SENT,
-                                        PTPM_TERROR_CLEARED, PTPM_TERROR, PTPM_CANCEL, PTPM_RESET};
+                                        PTPM_TERROR, PTPM_TRANSPORT_READY, PTPM_CANCEL, PTPM_RESET};
     if (n >= 1 && n <= 8) {
         ptpm_post(kEvents[n], 0, nullptr);
     } else {
@@ -277,9 +277,9 @@ const row_t kState5[] = {{PTPM_RECEIVED, h_in_received, kStay}, {PTPM_DATA_DONE,
                          PTPM_COMMON};
 const row_t kState6[] = {{PTPM_RESPONSE_DONE, h_send_response, kStay}, {PTPM_SENT, h_response_sent, kStay},
                          {PTPM_RESPONSE_SENT, h_ready, 3}, PTPM_COMMON};
-const row_t kState7[] = {{PTPM_TERROR, h_busy_cancel, 8},         {PTPM_HOST_READY, h_busy_cancel, 8},
+const row_t kState7[] = {{PTPM_TRANSPORT_READY, h_busy_cancel, 8}, {PTPM_HOST_READY, h_busy_cancel, 8},
                          {PTPM_CLOSE, h_stop_job, 2},             {PTPM_ERROR, h_error, kStay},
-                         {PTPM_TERROR_CLEARED, h_transport_error, kStay}, {PTPM_REQUEST, h_request, kStay},
+                         {PTPM_TERROR, h_transport_error, kStay}, {PTPM_REQUEST, h_request, kStay},
                          {PTPM_HOST_GONE, h_nothing, 9},          {0, nullptr, 0}};
 const row_t kState8[] = {{PTPM_RESET_DONE, h_ready, 3},           {PTPM_CLOSE, h_stop_job, 2},
                          {PTPM_ERROR, h_error, kStay},            {PTPM_TERROR, h_transport_error, kStay},

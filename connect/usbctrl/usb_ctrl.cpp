@@ -14,6 +14,7 @@
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_timer.h"
 #include "connect/usbctrl/usb_ctrl_local.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "platform/sys/sys.h"
 #include "platform/usb/usbif.h"
 #include "platform/varsel/service_process.h"
@@ -744,14 +745,18 @@ uint8_t usb_ctrl_CardSlot() {
     return 0;
 }
 
-// The media server's state code: 0x8000 (the memory card of the maker's format) until the
-// server gives its record.
+// The current medium by the media server's state code: 0 the memory card of the maker's
+// format, 1 the SD card; any other code (no drive known) or a failed read counts as 0.
 uint8_t usb_ctrl_MediaType() {
-    constexpr uint16_t kStateCode = 0x8000;
-    switch (kStateCode & 0xFF00) {
+    MprsrvMediaStateRecord record{};
+    if (mprsrv_GetMediaState(&record) != 0) {
+        log_fail(kAreaSetting, 4);
+        return 0;
+    }
+    switch (record.state & 0xFF00) {
     case 0x8000: return 0;
     case 0x8400: return 1;
-    default: log_fail(kAreaSetting, 3, kStateCode); return 0;
+    default: log_fail(kAreaSetting, 3, record.state); return 0;
     }
 }
 

@@ -9,8 +9,8 @@
 
 // Notifications to the camera's event callback: 1 the host is ready (a new session),
 // 2 the host went away, 3 a receive was cut short, 4 a send was cut short, 5 a transport
-// error was cleared, 6 a transport error, 7 the host cancelled the transaction, 8 a device
-// reset request.
+// error, 6 the transport is ready again after an error, 7 the host cancelled the
+// transaction, 8 a device reset request.
 using PTPT_event_cb = void (*)(uint32_t notification);
 using PTPT_buffer_cb = void (*)(uint8_t* address, uint32_t size);
 using PTPT_recv_cb = void (*)(void* unused, uint32_t length, uint32_t flag);

@@ -196,7 +196,7 @@ TEST_F(PrtCtrlPrint, TwelveHundredImagesGoAsJobsOf500500And200AndTheSettingsFoll
     // its date print became the settings' choices.
     EXPECT_EQ(STG_GetValueListCount(STG_PARAM_ID_PRINT_PAPER_SIZE), 3);
     EXPECT_EQ(STG_GetValueListCount(STG_PARAM_ID_PRINT_DATE_IMPRINT), 3);
-    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_PRINT_DATE_IMPRINT, 17), 0);
+    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_PRINT_DATE_IMPRINT, 18), 0);
     ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_DATETIME_FORMAT, 2), 0);
     ASSERT_EQ(print(1200), 0);
     ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_DONE); }, 300000))
@@ -279,7 +279,7 @@ TEST_F(PrtCtrlPrint, APrintersErrorWhileItPrintsReachesTheApplicationAsItsStatus
 TEST_F(PrtCtrlPrint, ThePlaybackScreensListGoesToThePrinterAndEndsWithThePrint) {
     sim::PrinterScript script;
     connect(script);
-    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_PRINT_DATE_IMPRINT, 17), 0);
+    ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_PRINT_DATE_IMPRINT, 18), 0);
     ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_DATETIME_FORMAT, 1), 0);
     PbPrintStartReq req{[](uint32_t position, PbPrintEntry* out) -> uint32_t {
                             if (position >= 3) return 0;
@@ -304,6 +304,46 @@ TEST_F(PrtCtrlPrint, ThePlaybackScreensListGoesToThePrinterAndEndsWithThePrint) 
     }
     EXPECT_TRUE(dated);
     EXPECT_EQ(PB_PRINT_JobCount(), 0u);
+}
+
+TEST_F(PrtCtrlPrint, TheDateImprintSettingChoosesTheDateOrTheDayWithTheTime) {
+    struct Case {
+        uint8_t imprint;
+        uint8_t format;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {17, 1, "<date>30 02:07 PM</date>"}, {17, 2, "<date>30 02:07 PM</date>"}, {17, 3, "<date>30 14:07</date>"},
+        {18, 1, "<date>2025/06/30</date>"},  {18, 2, "<date>JUN/30/2025</date>"}, {18, 3, "<date>30/06/2025</date>"},
+    };
+    sim::PrinterScript script;
+    connect(script);
+    for (const Case& c : cases) {
+        {
+            std::lock_guard<std::mutex> l(seen->lock);
+            seen->events.clear();
+        }
+        ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_PRINT_DATE_IMPRINT, c.imprint), 0);
+        ASSERT_EQ(STG_SetValue(0, STG_PARAM_ID_DATETIME_FORMAT, c.format), 0);
+        PrtCtrlPrintReq req{next_image,
+                            [](uint32_t, char* out) -> int32_t {
+                                std::strcpy(out, "2025:06:30 14:07:00");
+                                return 0;
+                            },
+                            1,
+                            {0, 0}};
+        ASSERT_EQ(PRT_CTRL_Print(&req), 0);
+        ASSERT_TRUE(wait_until([&] { return has_event(PRT_CTRL_EV_DONE); })) << int(c.imprint) << " " << int(c.format);
+        ASSERT_TRUE(wait_until([] { return prt_ctrl_State() == 2; }));
+        bool dated = false;
+        for (const std::string& f : printer_.files()) {
+            std::ifstream in(f);
+            std::stringstream text;
+            text << in.rdbuf();
+            dated = dated || text.str().find(c.printed) != std::string::npos;
+        }
+        EXPECT_TRUE(dated) << int(c.imprint) << " " << int(c.format) << " " << c.printed;
+    }
 }
 
 std::atomic<int> answered{0};

@@ -200,6 +200,33 @@ TEST_F(PtpCore, HostDataIsConsumedChunkByChunk) {
     EXPECT_EQ(pfw_get32(&at), kHalf + 100);
 }
 
+TEST_F(PtpCore, ATransportErrorWaitsForTheTransportToBeReadyAgain) {
+    // Readiness while idle changes nothing: the next command is served.
+    ASSERT_TRUE(ptpt_host_notify(6));
+    auto c = command(0x1002, 11, {1});
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    EXPECT_EQ(code_of(read()), 0x2001);
+    ASSERT_TRUE(wait_state(3));
+    EXPECT_EQ(g_apiError.load(), 0);
+    // A transport error is told to the upper layer, and the responder waits for the transport.
+    ASSERT_TRUE(ptpt_host_notify(5));
+    ASSERT_TRUE(wait_state(7));
+    EXPECT_EQ(g_apiError.load(), 0x2002);
+    // The transport ready again: busy, the cancel, then ready for the next command.
+    ptpt_host_take_status();
+    ASSERT_TRUE(ptpt_host_notify(6));
+    ASSERT_TRUE(wait_state(3));
+    uint16_t status = 0;
+    for (int i = 0; i < 2000 && status != 0x2001; ++i) {
+        status = ptpt_host_take_status();
+        pfw_thread_sleep(1);
+    }
+    EXPECT_EQ(status, 0x2001);
+    c = command(0x1002, 12, {1});
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    EXPECT_EQ(code_of(read()), 0x2001);
+}
+
 TEST_F(PtpCore, EventsRequestsAndASecondStart) {
     EXPECT_EQ(PTP_Start(1, api, nullptr), -16);
     uint32_t storage = 0x00010001;

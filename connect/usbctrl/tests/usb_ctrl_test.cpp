@@ -20,6 +20,7 @@
 #include "app/sys/sys_rl.h"
 #include "app/sys/sys_timer.h"
 #include "connect/usbctrl/usb_ctrl_local.h"
+#include "mprsrv/src/mediadb/mprsrv_mediadb.h"
 #include "platform/usb/usbgmscif.h"
 #include "platform/usb/usbif.h"
 #include "sim/testkit/testkit.h"
@@ -213,6 +214,36 @@ TEST_F(UsbCtrl, MassStorageConnectsConfiguresAndDisconnects) {
         g_connect.clear();
         g_disconnect.clear();
     }
+}
+
+TEST_F(UsbCtrl, TheMassStorageUnitIsTheMediumTheMediaServerNames) {
+    struct Case {
+        uint32_t state;
+        const char* device;
+    };
+    const Case cases[] = {
+        {0x8400, "/dev/mmca"}, {0x8401, "/dev/mmca"}, {0x8000, "/dev/vx"}, {0xFFFFFFFF, "/dev/vx"}, {0x1234, "/dev/vx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{c.state, 0});
+        connect();
+        EXPECT_EQ(usb_ctrl_State(), 4);
+        EXPECT_STREQ(usbgmscif_host_device(0), c.device);
+        rl_factor();
+        notices();
+        ASSERT_EQ(USB_CTRL_ReqDisconnect(on_disconnect), 0);
+        usb_ctrl_RunPending();
+        EXPECT_EQ(usb_ctrl_State(), 2);
+        rl_factor();
+        notices();
+        ASSERT_EQ(USB_CTRL_Term(), 0);
+        usb_ctrl_RunPending();
+        ASSERT_EQ(USB_CTRL_Init(), 0);
+        g_connect.clear();
+        g_disconnect.clear();
+    }
+    mprsrv_SetMediaStateRecord(MprsrvMediaStateRecord{0xFFFFFFFF, 0});
 }
 
 TEST_F(UsbCtrl, RequestsOutOfTurnAreRefusedAndAFailingCompletionKeepsTheState) {
