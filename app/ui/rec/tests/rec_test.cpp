@@ -632,6 +632,70 @@ TEST_F(RecStates, DelOpensTheFlexibleSpotAdjustment) {
     EXPECT_EQ(value(27), 12);
 }
 
+// The live view's MF assist: with a manual-focus lens in manual focus DEL asks for the
+// magnified view before the flexible spot, and so does the focus ring (3807); the ring does
+// nothing in the other focus modes, with setting 217 off or the expanded display on, and in
+// direct manual focus while the AF holds no subject.
+TEST_F(RecStates, DelAndTheFocusRingStartTheMfAssistInManualFocus) {
+    set(186, 34);
+    set(STG_PARAM_ID_LENS_DETECT, 16);
+    set(245, 0);
+    set(20, 4);
+    set(217, 16);
+    set(19, 32);
+    entering(372);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_MF_ASSIST_START});
+    EXPECT_EQ(on(QVT_EVENT_3807), (Requests{QVT_REC_MF_ASSIST_START}));
+    EXPECT_EQ(rec_model().dial_guide, 0);
+    struct Case {
+        uint8_t focus, mf_assist, lv_zoom;
+    } quiet[] = {{17, 16, 0}, {32, 1, 0}, {32, 16, 1}, {48, 16, 0}};
+    for (const Case& c : quiet) {
+        set(19, c.focus);
+        set(217, c.mf_assist);
+        rec_model().lv_zoom = c.lv_zoom;
+        EXPECT_EQ(on(QVT_EVENT_3807), Requests{}) << int(c.focus) << " " << int(c.mf_assist) << " " << int(c.lv_zoom);
+    }
+    rec_model().lv_zoom = 0;
+    EXPECT_EQ(app_Rec_GetCaptureStatus() & 0x700, 0);
+    // Autofocus: DEL goes on to the flexible spot.
+    set(19, 17);
+    set(217, 16);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_FLEXSPOT_START});
+}
+
+// Leaving the screen ends what it showed: the magnified view's level, the control dial's guide
+// and its timer, the blinks of the recognised scene, the display mode; the auto review keeps
+// the restart kind for the shot it shows.
+TEST_F(RecStates, LeavingTheScreenEndsTheMagnifiedViewTheDialGuideAndTheBlinks) {
+    for (uint8_t reason : {uint8_t{0}, uint8_t{13}}) {
+        SCOPED_TRACE(int(reason));
+        app_Rec_ZoomPosInit();
+        app_Rec_SetZoomLevel(2);
+        rec_model().dial_guide = 1;
+        app_Rec_DialGuideBlink(1);
+        app_Rec_BlinkStart(2, 1);
+        app_Rec_BlinkStart(3, 1);
+        rec_model().disp_mode = 1;
+        rec_model().restart_kind = 3;
+        rec_model().exit_reason = reason;
+        entering(484);
+        uint8_t level = 9;
+        app_Rec_GetZoomPos(nullptr, nullptr, &level);
+        EXPECT_EQ(level, 0);
+        EXPECT_EQ(rec_model().dial_guide, 0);
+        EXPECT_FALSE(app_Rec_DialGuideBlinkIsOn());
+        EXPECT_FALSE(app_Rec_BlinkIsOn(2));
+        EXPECT_FALSE(app_Rec_BlinkIsOn(3));
+        EXPECT_EQ(rec_model().disp_mode, 0);
+        EXPECT_EQ(rec_model().restart_kind, 0);
+    }
+    rec_model().restart_kind = 3;
+    rec_model().exit_reason = 10;
+    entering(484);
+    EXPECT_EQ(rec_model().restart_kind, 3);
+}
+
 // The live view's keys that leave: PLAY by setting 207, Fn to the help guide with the page set
 // of the mode dial, a disabled setting's key refused with its invalid-operation type.
 TEST_F(RecStates, TheLiveViewsKeysLeaveByTheirReasons) {
@@ -1330,6 +1394,25 @@ TEST_F(RecStates, TheReviewSetsTheScreenStateWordsBit31Only) {
         entering(c.state);
         EXPECT_EQ(APP_GetScreenStateBits(), kBit31);
         rec_model().pending = 0;
+    }
+}
+
+// A key that leaves the screen in each family clears it and asks for the display again (bit 31),
+// which the next screen's first render takes back.
+TEST_F(RecStates, ALeaveClearsTheScreenAndAsksForTheDisplayAgain) {
+    constexpr uint32_t kBit31 = 0x80000000u;
+    struct Case {
+        uint8_t path;
+        uint32_t idle, key;
+    } cases[] = {{16, 322, QVT_KEY_MENU}, {34, 372, QVT_KEY_PLAY}, {33, 422, QVT_KEY_PLAY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idle);
+        set(186, c.path);
+        entering(c.idle);
+        APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+        ASSERT_EQ(APP_GetScreenStateBits(), 0u);
+        EXPECT_EQ(on(c.key), (Requests{QVT_REC_OTHERSTATE}));
+        EXPECT_EQ(APP_GetScreenStateBits(), kBit31);
     }
 }
 
