@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -1653,6 +1654,34 @@ TEST_F(HelpGuideScene, EachKeySoundsAndTheRemotesKeysActLikeTheCamerasOwn) {
         EXPECT_EQ(APP_GetTransInfoRec(), 0);
     }
     APP_SetPendingBeep(0);
+}
+
+// The description's scroll bar: on the first page of P (ten lines, six shown) the thumb is six
+// tenths of the bar and moves down a tenth of it a line; a page whose lines all fit has the
+// whole bar at its own place.
+TEST_F(HelpGuideScene, TheScrollBarShowsTheLinesShownOfTheDescription) {
+    open(19);
+    auto thumb = []() {
+        QvEngineObject* root = view_PushScenario(24);
+        QvEngineObject* o = root != nullptr ? QvEngineMovie_findObject(root, "_qvroot.rhg.ScrollBar.Scroll") : nullptr;
+        std::array<int32_t, 4> out{-1, -1, -1, -1};
+        if (o != nullptr) {
+            QvEngineObjectEntity_getPosition(o, &out[0], &out[1]);
+            QvEngineObjectEntity_getScale(o, &out[2], &out[3]);
+        }
+        view_PopScenario();
+        return out;
+    };
+    on(3124);
+    on(3124);
+    ASSERT_EQ(app_Rec_HelpGuideScroll(nullptr), 2u);
+    const int32_t height = 204 << 16;
+    EXPECT_EQ(thumb(), (std::array<int32_t, 4>{0, 2 * height / 10, 0x10000, (6 << 16) / 10}));
+    on(3121);
+    EXPECT_EQ(thumb()[1], height / 10);
+    on(3130);
+    ASSERT_EQ(range(), 0u);
+    EXPECT_EQ(thumb(), (std::array<int32_t, 4>{0, 0, 0x10000, 0x10000}));
 }
 
 // Without the guide's scene the page cannot be drawn: the turn is made but makes no sound.
