@@ -430,8 +430,7 @@ struct RecKeyGuide {
     uint16_t menu, del, centre, dial;
 };
 RecKeyGuide rec_view_KeyGuide(uint8_t mode_dial = 0);
-// Clears the recording screen's texts (leaving the screen) and asks for the display again
-// (the screen-state word's bit 31): the panel shows the next screen once it has been drawn.
+// Clears the recording screen's texts (leaving the screen).
 int32_t rec_view_OsdClear();
 
 // The start-up release-lock factors of the recording screen and the application busy factor,

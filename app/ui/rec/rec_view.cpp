@@ -1857,8 +1857,5 @@ int32_t rec_view_OsdClear() {
     QvEngineObject* root = view_PushScenario(kRecViewKind);
     int32_t rc = root != nullptr && QvEngineObjectEntity_gotoFrame(root, 1) == 0 ? 0 : 1;
     view_PopScenario();
-    // The panel stays dark until the next screen's first render, so that neither the cleared
-    // screen nor the picture behind it shows in between.
-    APP_SetScreenStateBit(kScreenBit31, 1);
     return rc;
 }

@@ -1398,25 +1398,6 @@ TEST_F(RecStates, TheReviewSetsTheScreenStateWordsBit31Only) {
     }
 }
 
-// A key that leaves the screen in each family clears it and asks for the display again (bit 31),
-// which the next screen's first render takes back.
-TEST_F(RecStates, ALeaveClearsTheScreenAndAsksForTheDisplayAgain) {
-    constexpr uint32_t kBit31 = 0x80000000u;
-    struct Case {
-        uint8_t path;
-        uint32_t idle, key;
-    } cases[] = {{16, 322, QVT_KEY_MENU}, {34, 372, QVT_KEY_PLAY}, {33, 422, QVT_KEY_PLAY}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.idle);
-        set(186, c.path);
-        entering(c.idle);
-        APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
-        ASSERT_EQ(APP_GetScreenStateBits(), 0u);
-        EXPECT_EQ(on(c.key), (Requests{QVT_REC_OTHERSTATE}));
-        EXPECT_EQ(APP_GetScreenStateBits(), kBit31);
-    }
-}
-
 // The AF check of the direct live view, as tables of steps {state entered, event with its first
 // payload bytes, requests posted, phase after}: the AF press leaves the direct form (433) for
 // the path the switch names, the check runs (434), the release ends it (435) and the display
