@@ -903,6 +903,26 @@ TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
     EXPECT_EQ(rec_model().zoom_end, 1);
 }
 
+// The focus ring turned while the direct live view is magnified starts the timer again: the
+// magnification ends the timer's 2 s after the last turn, not after the DEL that began it.
+TEST_F(RecStates, TheFocusRingKeepsTheDirectMagnificationUp) {
+    set(186, 33);
+    set(217, 16);
+    app_Rec_ZoomPosInit();
+    app_Rec_SetZoomLevel(2);
+    entering(422);
+    ASSERT_EQ(app_Rec_StartZoomTimer(), 0);
+    apptest::settle(1500);
+    EXPECT_EQ(on(QVT_EVENT_3807), Requests{});
+    APP_DbgEventHistoryClear();
+    apptest::settle(1000);
+    pump();
+    EXPECT_EQ(requests(), Requests{});
+    apptest::settle(1500);
+    pump();
+    EXPECT_EQ(requests(), (Requests{QVT_ZOOM_TIMER_TIMEOUT, QVT_REC_OTHERSTATE}));
+}
+
 // A shot or the self-timer while magnified: the event is kept for the magnified display's end.
 TEST_F(RecStates, ACaptureWhileMagnifiedWaitsForTheDirectFormsEnd) {
     set(186, 33);
