@@ -665,6 +665,61 @@ TEST_F(RecStates, DelAndTheFocusRingStartTheMfAssistInManualFocus) {
     EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_FLEXSPOT_START});
 }
 
+// The recording screen with its own scene, as the build makes it (uncompressed), loaded on its
+// level by the top scenario: the scene answers the requests with the states.
+class RecScene : public RecStates {
+protected:
+    void install_scenarios() override {
+        scenegen::Program load;
+        load.kind = 1;
+        load.frames = {1};
+        load.actions = {{"load", {"7", "rec"}}, {"stop", {}}};
+        apptest::install_echo_scenario({load}, [](uint32_t id) { return id >= 7100 && id < 7600; });
+        std::ifstream in(std::string(CAMERA_SOURCE_DIR) + "/gui/scenes/app_rec_snr.scene");
+        ASSERT_TRUE(in.good());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scenegen::Scene scene;
+        std::string error, plain;
+        scenegen::OsdDescription osd;
+        ASSERT_TRUE(scenegen::expand_osd(text, &plain, &osd, &error)) << error;
+        ASSERT_TRUE(scenegen::parse_scene(plain, &scene, &error)) << error;
+        scene.compressed = false;
+        scene.minor = 14;
+        std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        std::ofstream out(sys::host_path("/usr/data/scenarios/app_rec_snr.qvf", true), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Posts a request to the scene and lets the application take what follows.
+    static void request(uint32_t event) {
+        evth_PostQvtEvent(APP_GetCurrentContext(), event);
+        for (int i = 0; i < 8; ++i) {
+            apptest::settle(20);
+            pump();
+        }
+    }
+};
+
+// DEL in the live view's idle with the MF assist available: the scene starts the magnified
+// display (395), whose first magnification waits for the display's answer (445).
+TEST_F(RecScene, TheMfAssistStartsTheMagnifiedDisplay) {
+    set(186, 34);
+    set(STG_PARAM_ID_LENS_DETECT, 16);
+    set(19, 32);
+    set(217, 16);
+    request(QVT_REC_RECLV_START);
+    ASSERT_EQ(evth_GetNowState(APP_TYPE_REC), 372);
+    scene({QVT_KEY_DEL});
+    for (int i = 0; i < 8; ++i) {
+        apptest::settle(20);
+        pump();
+    }
+    EXPECT_EQ(evth_GetNowState(APP_TYPE_REC), 445);
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    EXPECT_EQ(level, 2);
+}
+
 // Leaving the screen ends what it showed: the magnified view's level, the control dial's guide
 // and its timer, the blinks of the recognised scene, the display mode; the auto review keeps
 // the restart kind for the shot it shows.
