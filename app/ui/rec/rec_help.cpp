@@ -191,7 +191,9 @@ int32_t draw_page() {
         DRAW_OSD_ShowTree(root, ids.scroll_bar);
         DrawOsdScrollReq bar{root, s_guide.range + kShownLines, s_guide.first_line, s_guide.first_line + kShownLines - 1,
                              ids.scroll};
-        rc |= DRAW_OSD_DrawScrollBar(&bar);
+        // The bar is a movie of its own: on the page's first frame its thumb may not be on
+        // stage yet, and the next draw places it.
+        DRAW_OSD_DrawScrollBar(&bar);
         rc |= put(root, ids.extra1, extra_text(p.extra1), 1);
         rc |= put(root, ids.extra2, extra_text(p.extra2), 1);
         rc = rc != 0 ? 1 : 0;

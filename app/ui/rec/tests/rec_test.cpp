@@ -746,6 +746,14 @@ TEST_F(RecStates, LeavingTheScreenEndsTheMagnifiedViewTheDialGuideAndTheBlinks) 
         EXPECT_EQ(rec_model().disp_mode, 0);
         EXPECT_EQ(rec_model().restart_kind, 0);
     }
+    // The live view magnified by its MF assist shows the whole picture again.
+    set(186, 34);
+    app_Rec_SetZoomLevel(2);
+    app_Rec_ZoomSendWindow(0);
+    ASSERT_NE(app_Rec_LastZoomWindow().rate, 0);
+    rec_model().exit_reason = 0;
+    entering(484);
+    EXPECT_EQ(app_Rec_LastZoomWindow().rate, 0);
     rec_model().restart_kind = 3;
     rec_model().exit_reason = 10;
     entering(484);
