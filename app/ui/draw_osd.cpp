@@ -1,10 +1,12 @@
 #include "app/ui/draw_osd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/core/cmn.h"
 #include "app/extif/extif_ops.h"
@@ -108,7 +110,28 @@ IntervalTimer s_timers[kTimerSlots];
 bool s_offset_valid = false;
 int16_t s_offset_x = 0, s_offset_y = 0;
 
-osd::PlaceCache s_scroll, s_menu_scroll;
+osd::PlaceCache s_menu_scroll;
+// The place of each scroll bar's thumb as first drawn, by the thumb's path (a path registered
+// again names the same thumb): the screens' bars differ in place and height, and a thumb is
+// placed by its own bar alone. A table that is full lets its oldest thumb go.
+struct ThumbPlace {
+    std::string path;
+    osd::PlaceCache place;
+};
+constexpr size_t kThumbPlaces = 32;
+ThumbPlace s_thumbs[kThumbPlaces];
+size_t s_thumbs_used = 0;
+osd::PlaceCache* thumb_place(const char* path) {
+    const std::string key = path != nullptr ? path : "";
+    for (size_t i = 0; i < s_thumbs_used; ++i)
+        if (s_thumbs[i].path == key) return &s_thumbs[i].place;
+    if (s_thumbs_used == kThumbPlaces) {
+        std::move(s_thumbs + 1, s_thumbs + kThumbPlaces, s_thumbs);
+        --s_thumbs_used;
+    }
+    s_thumbs[s_thumbs_used] = ThumbPlace{key, osd::PlaceCache{}};
+    return &s_thumbs[s_thumbs_used++].place;
+}
 
 // Every scene object is resolved below its root's scenario root.
 QvEngineObject* find_path(QvEngineObject* root, const char* path) {
@@ -634,7 +657,7 @@ int32_t DRAW_OSD_DrawScrollBar(const DrawOsdScrollReq* request) {
         std::printf("DRAW_OSD_DrawScrollBar error\n");
         return 1;
     }
-    scroll_bar(&s_scroll, thumb, request->total, request->first, request->last);
+    scroll_bar(thumb_place(DRAW_OSD_GetPath(request->thumb_id)), thumb, request->total, request->first, request->last);
     return 0;
 }
 

@@ -276,6 +276,8 @@ void app_Rec_SetSmartAutoStatus(uint8_t on) {
         EVNT_STAT_SetAppStatus(0x800, on != 1 ? 1 : 0, "app_Rec_SetSmartAutoStatus", __LINE__);
 }
 
+uint16_t app_Rec_GetCaptureStatus() { return REC_CAM_GetIndicatorWord(); }
+
 uint8_t app_Rec_GetIAutoStatus() { return s_rec.iauto; }
 void app_Rec_SetIAutoStatus(uint8_t value) { s_rec.iauto = value; }
 

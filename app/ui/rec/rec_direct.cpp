@@ -203,6 +203,11 @@ int32_t d_defer(const EvthContext* ctx) {
     return d_post(ctx, QVT_REC_DIRECT_ZOOM_END);
 }
 int32_t d_zoom_timeout(const EvthContext* ctx) { return d_level() != 0 ? d_exit_zoom_end(ctx) : 0; }
+// The focus ring turned: the magnified display stays while the focus is being set.
+int32_t d_focus_ring(const EvthContext*) {
+    app_Rec_StartZoomTimer();
+    return 0;
+}
 int32_t d_play(const EvthContext* ctx) { return d_leave(ctx, 1); }
 int32_t d_slideshow(const EvthContext* ctx) { return d_leave(ctx, 2); }
 int32_t d_cec_menu(const EvthContext* ctx) { return d_leave(ctx, 18); }
@@ -991,7 +996,7 @@ constexpr EvthHandlerRow k422[] = {
     {3851, d_exit_zoom_end},    {3852, d_exit_zoom_end},   {3853, d_exit_zoom_end},  {3854, d_exit_zoom_end},
     {3855, d_exit_zoom_end},    {3860, d_exit_zoom_end},   {3147, d_exit_zoom_end},  {3391, d_exit_zoom_end},
     {QVT_KEY_MODE_MEDIA, d_exit_zoom_end}, {QVT_KEY_S1_ON, d_exit_zoom_end}, {3052, d_exit_zoom_end},
-    {3807, d_busy_clear},       {QVT_ZOOM_TIMER_TIMEOUT, d_zoom_timeout}, {4147, d_menu_event}, {4601, evth_Nothing},
+    {QVT_EVENT_3807, d_focus_ring}, {QVT_ZOOM_TIMER_TIMEOUT, d_zoom_timeout}, {4147, d_menu_event}, {4601, evth_Nothing},
     {3903, d_exit},             {QVT_COMPLETE_UNMOUNT, d_unmount}, {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {kMfcReleaseStart, d_release_start}, {kMfcLvAf, d_af_key},
 };

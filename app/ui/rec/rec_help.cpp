@@ -27,28 +27,33 @@ constexpr uint32_t kDescriptionMax = 1024;
 constexpr uint32_t QVT_RHG_START = 17000;
 constexpr int32_t kGuideView = 24;
 constexpr uint16_t kStrPageCount = 1483, kStrBack = 702;
+// The key lines: with the description's scrolling, and the turn alone.
+constexpr uint16_t kStrKeysScroll = 2214, kStrKeys = 2215;
 
 struct RhgPage {
     uint16_t title, heading, description;
+    uint16_t keys = kStrKeys;
+    uint16_t extra1 = 0, extra2 = 0;  // 0: the line stays empty
 };
 
-// {title, heading, description (0 none)} of pages 0-85.
+// {title, heading, description (0 none)[, key line, extra lines]} of pages 0-85.
 constexpr RhgPage kPages[kPageCount] = {
-    {1484, 1501, 1587}, {1484, 1502, 1588}, {1485, 1503, 1589}, {1485, 1504, 0}, {1485, 1505, 0}, {1485, 1506, 0},
-    {1485, 1507, 0}, {1485, 1508, 0}, {1485, 1509, 0}, {1486, 1510, 1590}, {1486, 1511, 0}, {1486, 1512, 0},
+    {1484, 1501, 1587, kStrKeysScroll}, {1484, 1502, 1588}, {1485, 1503, 1589}, {1485, 1504, 0}, {1485, 1505, 0},
+    {1485, 1506, 0}, {1485, 1507, 0}, {1485, 1508, 0}, {1485, 1509, 0}, {1486, 1510, 1590, kStrKeysScroll},
+    {1486, 1511, 0}, {1486, 1512, 0},
     {1486, 1513, 0}, {1486, 1514, 0}, {1486, 1515, 0}, {1486, 1516, 0}, {1486, 1517, 0}, {1486, 1518, 0},
     {1487, 1519, 0}, {1487, 1520, 0}, {1487, 1521, 0}, {1487, 1522, 0}, {1487, 1523, 0}, {1487, 1524, 0},
     {1488, 1525, 0}, {1488, 1526, 0}, {1488, 1527, 0}, {1488, 1528, 0}, {1489, 1529, 0}, {1489, 1530, 0},
     {1490, 1531, 1591}, {1490, 1532, 0}, {1490, 1533, 0}, {1490, 1534, 0}, {1490, 1535, 0}, {1490, 1536, 0},
     {1490, 1537, 0}, {1490, 1538, 0}, {1490, 1539, 0}, {1490, 1540, 0}, {1490, 1541, 0}, {1490, 1542, 0},
-    {1490, 1543, 0}, {1491, 1544, 0}, {1491, 1545, 0}, {1491, 1546, 0}, {1491, 1547, 0}, {1492, 1548, 0},
-    {1492, 1549, 0}, {1492, 1550, 0}, {1493, 1551, 0}, {1493, 1552, 0}, {1493, 1553, 0}, {1493, 1554, 0},
+    {1490, 1543, 0}, {1491, 1544, 0}, {1491, 1545, 0}, {1491, 1546, 0}, {1491, 1547, 0}, {1492, 1548, 0, kStrKeys, 2216},
+    {1492, 1549, 0, kStrKeys, 2216}, {1492, 1550, 0, kStrKeys, 2216}, {1493, 1551, 0}, {1493, 1552, 0}, {1493, 1553, 0}, {1493, 1554, 0},
     {1493, 1555, 0}, {1494, 1556, 1592}, {1494, 1557, 0}, {1494, 1558, 0}, {1494, 1559, 0}, {1494, 1560, 0},
     {1494, 1561, 0}, {1494, 1562, 0}, {1495, 1563, 0}, {1495, 1564, 0}, {1495, 1565, 0}, {1496, 1566, 0},
     {1497, 1567, 0}, {1497, 1568, 0}, {1497, 1569, 0}, {1497, 1570, 0}, {1497, 1571, 0}, {1497, 1572, 0},
     {1498, 1573, 1593}, {1498, 1574, 0}, {1498, 1575, 0}, {1498, 1576, 0}, {1498, 1577, 0}, {1498, 1578, 0},
     {1498, 1579, 0}, {1498, 1580, 0}, {1499, 1581, 0}, {1499, 1582, 0}, {1499, 1583, 0}, {1499, 1584, 0},
-    {1499, 1585, 0}, {1500, 1586, 1594},
+    {1499, 1585, 0}, {1500, 1586, 1594, kStrKeys, 2217, 2218},
 };
 // The page lists of guide indexes 0-25, each ended by kListEnd.
 constexpr uint16_t kList0[] = {2, 3, 4, 5, 6, 7, 8, kListEnd};
@@ -120,18 +125,20 @@ void page_changed() {
 // ---- drawing ----------------------------------------------------------------------------------------
 
 struct GuideIds {
-    uint32_t title, heading, count, keys, description, scroll, extra1, extra2, soft_key;
+    uint32_t title, heading, count, keys, description, scroll_bar, scroll, extra1, extra2, soft_key;
 };
 const GuideIds& guide_ids() {
     static const GuideIds ids = {
         DRAW_OSD_RegisterPath("_qvroot.rhg.Title"),       DRAW_OSD_RegisterPath("_qvroot.rhg.Heading"),
         DRAW_OSD_RegisterPath("_qvroot.rhg.Count"),       DRAW_OSD_RegisterPath("_qvroot.rhg.Keys"),
-        DRAW_OSD_RegisterPath("_qvroot.rhg.Description"), DRAW_OSD_RegisterPath("_qvroot.rhg.Scroll"),
-        DRAW_OSD_RegisterPath("_qvroot.rhg.Extra1"),      DRAW_OSD_RegisterPath("_qvroot.rhg.Extra2"),
-        DRAW_OSD_RegisterPath("_qvroot.rhg.SoftKey"),
+        DRAW_OSD_RegisterPath("_qvroot.rhg.Description"), DRAW_OSD_RegisterPath("_qvroot.rhg.ScrollBar"),
+        DRAW_OSD_RegisterPath("_qvroot.rhg.ScrollBar.Scroll"), DRAW_OSD_RegisterPath("_qvroot.rhg.Extra1"),
+        DRAW_OSD_RegisterPath("_qvroot.rhg.Extra2"),      DRAW_OSD_RegisterPath("_qvroot.rhg.SoftKey"),
     };
     return ids;
 }
+// An extra line's text; none leaves the line empty (not the previous page's).
+const uint16_t* extra_text(uint16_t id) { return id != 0 ? DRAW_OSD_GetString(id, 1) : nullptr; }
 
 int32_t put(QvEngineObject* root, uint32_t id, const uint16_t* text, uint32_t colour) {
     static const uint16_t kEmpty[] = {' ', 0};
@@ -178,7 +185,17 @@ int32_t draw_page() {
         uint16_t lines[kDescriptionMax + 1] = {};
         if (p.description != 0) shown_lines(DRAW_OSD_GetString(p.description, 1), s_guide.first_line, lines, kDescriptionMax);
         rc |= put(root, ids.description, lines, 1);
+        rc |= put(root, ids.keys, DRAW_OSD_GetString(p.keys, 1), 1);
         rc |= put(root, ids.soft_key, DRAW_OSD_GetString(kStrBack, 1), 1);
+        // The scroll bar: the six lines shown of the description's six and its scroll range.
+        DRAW_OSD_ShowTree(root, ids.scroll_bar);
+        DrawOsdScrollReq bar{root, s_guide.range + kShownLines, s_guide.first_line, s_guide.first_line + kShownLines - 1,
+                             ids.scroll};
+        // The bar is a movie of its own: on the page's first frame its thumb may not be on
+        // stage yet, and the next draw places it.
+        DRAW_OSD_DrawScrollBar(&bar);
+        rc |= put(root, ids.extra1, extra_text(p.extra1), 1);
+        rc |= put(root, ids.extra2, extra_text(p.extra2), 1);
         rc = rc != 0 ? 1 : 0;
     }
     view_PopScenario();

@@ -256,6 +256,13 @@ constexpr uint32_t QVT_REC_FLEXSPOT_START = 7434;
 // The sweep panorama's capture (394) and its stitching in the HDR state.
 constexpr uint32_t QVT_REC_ARCSTITCH_START = 7435;
 constexpr uint32_t QVT_REC_ARCSTITCH_STITCH = 7436;
+// The live view's magnified manual-focus view (MF assist): DEL, or the focus ring (3807) in
+// manual focus, asks for it; the scene starts the magnified display from it.
+constexpr uint32_t QVT_REC_MF_ASSIST_START = 7437;
+constexpr uint32_t QVT_EVENT_3807 = 3807;
+// Capture control's capture-status word (the focus area it reports in bits 0x700 while the AF
+// holds a subject), read under capture control's lock.
+uint16_t app_Rec_GetCaptureStatus();
 constexpr uint32_t QVT_CHG_DISP_STYLE = 4615;
 constexpr uint32_t QVT_APP_CHG_FIN = 4011;
 

@@ -36,6 +36,10 @@ constexpr uint32_t kSettingPlayMode = 207;
 constexpr uint32_t kSettingAfMethod = 245;
 constexpr uint32_t kSettingSk2Function = 266;
 constexpr uint32_t kSettingSkCenterFunction = 267;
+constexpr uint32_t kSettingAfMfDisp = 19;
+constexpr uint32_t kSettingMfAssist = 217;
+constexpr uint8_t kFocusManual = 32, kFocusDirectManual = 48;
+constexpr uint16_t kCaptureStatusFocused = 0x700;
 constexpr uint8_t kDispNoInfo = 1, kDispHist = 3, kDispInfo = 16, kDispGraphic = 17;
 constexpr uint16_t kDialogNr = 770, kDialogHdr = 771, kDialogHdrWarning = 772;
 constexpr uint16_t kDialogNoCard = 769, kDialogMedium = 775, kDialogMediumOther = 777;
@@ -368,10 +372,30 @@ int32_t lv_movie_key(const EvthContext* ctx) {
     app_Rec_ResetMode();
     return lv_post(ctx, QVT_REC_MOVIE_START);
 }
+// The magnified manual-focus view: available by the MF-assist test of the mode dial and the AF
+// display type capture control reports.
+bool lv_mf_assist_available() {
+    uint8_t record[224] = {};
+    const uint8_t af_type = REC_CAM_GetDispCtrlInfo(record) == 0 ? record[0] : 0;
+    return app_Rec_MfAssistTest(app_Rec_GetRecMode(), af_type);
+}
+// The focus ring turned: in manual focus, or in direct manual focus once the AF holds its
+// subject (capture status bits 0x700) and nothing is magnified yet, the magnified view starts.
+int32_t lv_focus_ring(const EvthContext* ctx) {
+    if (rec_model().lv_zoom != 0 || lv_setting(kSettingMfAssist) == 1) return 0;
+    const uint8_t focus = lv_setting(kSettingAfMfDisp);
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    const bool held = focus == kFocusDirectManual && (app_Rec_GetCaptureStatus() & kCaptureStatusFocused) != 0 && level == 0;
+    if (focus != kFocusManual && !held) return 0;
+    lv_clear_guides();
+    return lv_post(ctx, QVT_REC_MF_ASSIST_START);
+}
 int32_t lv_del(const EvthContext* ctx) {
     RecModel& m = rec_model();
     lv_clear_guides();
     if (m.lv_zoom != 0) return 0;
+    if (lv_mf_assist_available()) return lv_post(ctx, QVT_REC_MF_ASSIST_START);
     if (app_Rec_IsFlexSpotAdjustable() == 1) {
         m.flexspot_flag = 1;
         return lv_post(ctx, QVT_REC_FLEXSPOT_START);
@@ -769,7 +793,7 @@ constexpr EvthHandlerRow k372[] = {
     {3116, lv_help},                {QVT_KEY_SET, lv_set},       {3111, lv_ev},
     {3621, lv_ev},                  {3065, lv_iso},              {3066, lv_tone_lifter},
     {3102, lv_disp},                {3121, lv_disp},             {QVT_KEY_DEL, lv_del},
-    {3903, lv_movie_key},
+    {3903, lv_movie_key},           {QVT_EVENT_3807, lv_focus_ring},
     {3067, evth_Nothing},           {3146, lv_popup},            {3124, lv_down},
     {3130, lv_flash},               {3361, lv_lv_button},        {QVT_CAPT_START, lv_capt_start},
     {4301, lv_arc_start},

@@ -992,8 +992,23 @@ int32_t evth_rec_chg_state(const EvthContext* ctx) {
             break;
     }
     m.before_ovf_lv_sw = lv_ovf_switch();
+    // Whatever the screen showed goes with it: the magnified view, the control dial's guide
+    // and the blinks; the state reset waits for the auto review, which still shows the shot.
+    // The live view's picture is whole again at once (the live view's MF assist); the direct
+    // form's goes with its display switch.
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    app_Rec_SetZoomLevel(0);
+    if (level != 0 && v == kLvOvfLive && app_Rec_ZoomSendWindow(1) != 0) rec_line("evth_rec_chg_state zoom", level);
     REC_CAM_SetDialEnable(1);
-    if (reason != 10) app_Rec_ResetMode();
+    if (reason != 10) {
+        app_Rec_ResetMode();
+        m.restart_kind = 0;
+    }
+    m.dial_guide = 0;
+    app_Rec_DialGuideBlink(0);
+    app_Rec_BlinkStopAll();
+    m.disp_mode = 0;
     if (request == QVT_REC_STANDBY) {
         EVNT_STAT_SetAppStatus(kAppStatusGrinOff, 0, "evth_rec_chg_state", __LINE__);
         app_Rec_PeakingOff();

@@ -146,6 +146,39 @@ TEST_F(OsdDrawers, TheIndexScrollBarShowsItsBarAndWaitsForTheThumbsPlace) {
     EXPECT_EQ(DRAW_OSD_DrawIndexScrollBar(play, id_of("_qvroot.play_index_9.ScrollBar.BarIn"), 30, 9, 10), 1);
 }
 
+// Two screens' scroll bars of different heights, drawn in turn: each thumb is placed by the
+// place and height of its own bar (the white-balance list's 228 pixels, the help guide's 204),
+// whichever was drawn first.
+TEST_F(OsdDrawers, EachScrollBarPlacesItsThumbByItsOwnBar) {
+    QvEngineObject* rhg = root("rhg");
+    QvEngineObject* stg = root("stg");
+    ASSERT_NE(rhg, nullptr);
+    ASSERT_NE(stg, nullptr);
+    QvEngineObjectEntity_gotoFrame(rhg, 2);
+    QvEngine_update();
+    struct Bar {
+        QvEngineObject* root;
+        const char* thumb;
+        int32_t height;
+    } bars[] = {{stg, "_qvroot.wb.ScrollBar.Inner", 228}, {rhg, "_qvroot.rhg.ScrollBar.Scroll", 204}};
+    for (int round = 0; round < 2; ++round) {
+        for (const Bar& b : bars) {
+            SCOPED_TRACE(b.thumb);
+            DrawOsdScrollReq request{b.root, 10, 5, 9, DRAW_OSD_RegisterPath(b.thumb)};
+            ASSERT_EQ(DRAW_OSD_DrawScrollBar(&request), 0);
+            QvEngineObject* thumb = QvEngineMovie_findObject(b.root, b.thumb);
+            EXPECT_EQ(position_of(thumb), std::make_pair(0, (b.height << 16) / 2));
+            EXPECT_EQ(scale_of(thumb), std::make_pair(0x10000, 0x8000));
+        }
+    }
+    // All lines shown: the thumb back at its place, the whole bar.
+    DrawOsdScrollReq all{rhg, 6, 0, 5, DRAW_OSD_RegisterPath("_qvroot.rhg.ScrollBar.Scroll")};
+    ASSERT_EQ(DRAW_OSD_DrawScrollBar(&all), 0);
+    QvEngineObject* thumb = QvEngineMovie_findObject(rhg, "_qvroot.rhg.ScrollBar.Scroll");
+    EXPECT_EQ(position_of(thumb), std::make_pair(0, 0));
+    EXPECT_EQ(scale_of(thumb), std::make_pair(0x10000, 0x10000));
+}
+
 TEST(OsdThumb, ThePagesThumbFillsItsShareOfTheBar) {
     struct Case {
         uint32_t height, total, per_page, current;

@@ -58,11 +58,11 @@ TEST_F(OsdScene, EveryRowResolvesInTheGeneratedScenes) {
             continue;
         }
         ASSERT_LE(path.size(), 127u) << id;
-        // The live view's frames and its soft-key guide are movies of their own inside the
-        // live-view scene: their objects exist once the live view is on stage (the recording
-        // screen's cases draw them).
+        // The live view's frames and its soft-key guide, and the help guide's scroll bar, are
+        // movies of their own inside their scenes: their objects exist once the scene is on
+        // stage (the recording screen's and the guide's cases draw them).
         bool own_movie = false;
-        for (const char* movie : {"_qvroot.reclvn.Frames", "_qvroot.reclvn.KeyGuide"}) {
+        for (const char* movie : {"_qvroot.reclvn.Frames", "_qvroot.reclvn.KeyGuide", "_qvroot.rhg.ScrollBar"}) {
             if (path.rfind(std::string(movie) + ".", 0) != 0) continue;
             EXPECT_NE(holder(movie), nullptr) << id << " " << path;
             own_movie = true;

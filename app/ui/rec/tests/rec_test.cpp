@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -632,6 +633,133 @@ TEST_F(RecStates, DelOpensTheFlexibleSpotAdjustment) {
     EXPECT_EQ(value(27), 12);
 }
 
+// The live view's MF assist: with a manual-focus lens in manual focus DEL asks for the
+// magnified view before the flexible spot, and so does the focus ring (3807); the ring does
+// nothing in the other focus modes, with setting 217 off or the expanded display on, and in
+// direct manual focus while the AF holds no subject.
+TEST_F(RecStates, DelAndTheFocusRingStartTheMfAssistInManualFocus) {
+    set(186, 34);
+    set(STG_PARAM_ID_LENS_DETECT, 16);
+    set(245, 0);
+    set(20, 4);
+    set(217, 16);
+    set(19, 32);
+    entering(372);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_MF_ASSIST_START});
+    EXPECT_EQ(on(QVT_EVENT_3807), (Requests{QVT_REC_MF_ASSIST_START}));
+    EXPECT_EQ(rec_model().dial_guide, 0);
+    struct Case {
+        uint8_t focus, mf_assist, lv_zoom;
+    } quiet[] = {{17, 16, 0}, {32, 1, 0}, {32, 16, 1}, {48, 16, 0}};
+    for (const Case& c : quiet) {
+        set(19, c.focus);
+        set(217, c.mf_assist);
+        rec_model().lv_zoom = c.lv_zoom;
+        EXPECT_EQ(on(QVT_EVENT_3807), Requests{}) << int(c.focus) << " " << int(c.mf_assist) << " " << int(c.lv_zoom);
+    }
+    rec_model().lv_zoom = 0;
+    EXPECT_EQ(app_Rec_GetCaptureStatus() & 0x700, 0);
+    // Autofocus: DEL goes on to the flexible spot.
+    set(19, 17);
+    set(217, 16);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_FLEXSPOT_START});
+}
+
+// The recording screen with its own scene, as the build makes it (uncompressed), loaded on its
+// level by the top scenario: the scene answers the requests with the states.
+class RecScene : public RecStates {
+protected:
+    void install_scenarios() override {
+        scenegen::Program load;
+        load.kind = 1;
+        load.frames = {1};
+        load.actions = {{"load", {"7", "rec"}}, {"stop", {}}};
+        apptest::install_echo_scenario({load}, [](uint32_t id) { return id >= 7100 && id < 7600; });
+        std::ifstream in(std::string(CAMERA_SOURCE_DIR) + "/gui/scenes/app_rec_snr.scene");
+        ASSERT_TRUE(in.good());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scenegen::Scene scene;
+        std::string error, plain;
+        scenegen::OsdDescription osd;
+        ASSERT_TRUE(scenegen::expand_osd(text, &plain, &osd, &error)) << error;
+        ASSERT_TRUE(scenegen::parse_scene(plain, &scene, &error)) << error;
+        scene.compressed = false;
+        scene.minor = 14;
+        std::vector<uint8_t> bytes = scenegen::write_qvf(scene, &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        std::ofstream out(sys::host_path("/usr/data/scenarios/app_rec_snr.qvf", true), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Posts a request to the scene and lets the application take what follows.
+    static void request(uint32_t event) {
+        evth_PostQvtEvent(APP_GetCurrentContext(), event);
+        for (int i = 0; i < 8; ++i) {
+            apptest::settle(20);
+            pump();
+        }
+    }
+};
+
+// DEL in the live view's idle with the MF assist available: the scene starts the magnified
+// display (395), whose first magnification waits for the display's answer (445).
+TEST_F(RecScene, TheMfAssistStartsTheMagnifiedDisplay) {
+    set(186, 34);
+    set(STG_PARAM_ID_LENS_DETECT, 16);
+    set(19, 32);
+    set(217, 16);
+    request(QVT_REC_RECLV_START);
+    ASSERT_EQ(evth_GetNowState(APP_TYPE_REC), 372);
+    scene({QVT_KEY_DEL});
+    for (int i = 0; i < 8; ++i) {
+        apptest::settle(20);
+        pump();
+    }
+    EXPECT_EQ(evth_GetNowState(APP_TYPE_REC), 445);
+    uint8_t level = 0;
+    app_Rec_GetZoomPos(nullptr, nullptr, &level);
+    EXPECT_EQ(level, 2);
+}
+
+// Leaving the screen ends what it showed: the magnified view's level, the control dial's guide
+// and its timer, the blinks of the recognised scene, the display mode; the auto review keeps
+// the restart kind for the shot it shows.
+TEST_F(RecStates, LeavingTheScreenEndsTheMagnifiedViewTheDialGuideAndTheBlinks) {
+    for (uint8_t reason : {uint8_t{0}, uint8_t{13}}) {
+        SCOPED_TRACE(int(reason));
+        app_Rec_ZoomPosInit();
+        app_Rec_SetZoomLevel(2);
+        rec_model().dial_guide = 1;
+        app_Rec_DialGuideBlink(1);
+        app_Rec_BlinkStart(2, 1);
+        app_Rec_BlinkStart(3, 1);
+        rec_model().disp_mode = 1;
+        rec_model().restart_kind = 3;
+        rec_model().exit_reason = reason;
+        entering(484);
+        uint8_t level = 9;
+        app_Rec_GetZoomPos(nullptr, nullptr, &level);
+        EXPECT_EQ(level, 0);
+        EXPECT_EQ(rec_model().dial_guide, 0);
+        EXPECT_FALSE(app_Rec_DialGuideBlinkIsOn());
+        EXPECT_FALSE(app_Rec_BlinkIsOn(2));
+        EXPECT_FALSE(app_Rec_BlinkIsOn(3));
+        EXPECT_EQ(rec_model().disp_mode, 0);
+        EXPECT_EQ(rec_model().restart_kind, 0);
+    }
+    // The live view magnified by its MF assist shows the whole picture again.
+    set(186, 34);
+    app_Rec_SetZoomLevel(2);
+    app_Rec_ZoomSendWindow(0);
+    ASSERT_NE(app_Rec_LastZoomWindow().rate, 0);
+    rec_model().exit_reason = 0;
+    entering(484);
+    EXPECT_EQ(app_Rec_LastZoomWindow().rate, 0);
+    rec_model().restart_kind = 3;
+    rec_model().exit_reason = 10;
+    entering(484);
+    EXPECT_EQ(rec_model().restart_kind, 3);
+}
+
 // The live view's keys that leave: PLAY by setting 207, Fn to the help guide with the page set
 // of the mode dial, a disabled setting's key refused with its invalid-operation type.
 TEST_F(RecStates, TheLiveViewsKeysLeaveByTheirReasons) {
@@ -836,6 +964,26 @@ TEST_F(RecStates, DelMagnifiesTheDirectLiveView) {
     EXPECT_EQ(on(QVT_ZOOM_TIMER_TIMEOUT), (Requests{QVT_ZOOM_TIMER_TIMEOUT, QVT_REC_OTHERSTATE}));
     EXPECT_EQ(rec_model().exit_reason, 0);
     EXPECT_EQ(rec_model().zoom_end, 1);
+}
+
+// The focus ring turned while the direct live view is magnified starts the timer again: the
+// magnification ends the timer's 2 s after the last turn, not after the DEL that began it.
+TEST_F(RecStates, TheFocusRingKeepsTheDirectMagnificationUp) {
+    set(186, 33);
+    set(217, 16);
+    app_Rec_ZoomPosInit();
+    app_Rec_SetZoomLevel(2);
+    entering(422);
+    ASSERT_EQ(app_Rec_StartZoomTimer(), 0);
+    apptest::settle(1500);
+    EXPECT_EQ(on(QVT_EVENT_3807), Requests{});
+    APP_DbgEventHistoryClear();
+    apptest::settle(1000);
+    pump();
+    EXPECT_EQ(requests(), Requests{});
+    apptest::settle(1500);
+    pump();
+    EXPECT_EQ(requests(), (Requests{QVT_ZOOM_TIMER_TIMEOUT, QVT_REC_OTHERSTATE}));
 }
 
 // A shot or the self-timer while magnified: the event is kept for the magnified display's end.
@@ -1570,6 +1718,34 @@ TEST_F(HelpGuideScene, EachKeySoundsAndTheRemotesKeysActLikeTheCamerasOwn) {
         EXPECT_EQ(APP_GetTransInfoRec(), 0);
     }
     APP_SetPendingBeep(0);
+}
+
+// The description's scroll bar: on the first page of P (ten lines, six shown) the thumb is six
+// tenths of the bar and moves down a tenth of it a line; a page whose lines all fit has the
+// whole bar at its own place.
+TEST_F(HelpGuideScene, TheScrollBarShowsTheLinesShownOfTheDescription) {
+    open(19);
+    auto thumb = []() {
+        QvEngineObject* root = view_PushScenario(24);
+        QvEngineObject* o = root != nullptr ? QvEngineMovie_findObject(root, "_qvroot.rhg.ScrollBar.Scroll") : nullptr;
+        std::array<int32_t, 4> out{-1, -1, -1, -1};
+        if (o != nullptr) {
+            QvEngineObjectEntity_getPosition(o, &out[0], &out[1]);
+            QvEngineObjectEntity_getScale(o, &out[2], &out[3]);
+        }
+        view_PopScenario();
+        return out;
+    };
+    on(3124);
+    on(3124);
+    ASSERT_EQ(app_Rec_HelpGuideScroll(nullptr), 2u);
+    const int32_t height = 204 << 16;
+    EXPECT_EQ(thumb(), (std::array<int32_t, 4>{0, 2 * height / 10, 0x10000, (6 << 16) / 10}));
+    on(3121);
+    EXPECT_EQ(thumb()[1], height / 10);
+    on(3130);
+    ASSERT_EQ(range(), 0u);
+    EXPECT_EQ(thumb(), (std::array<int32_t, 4>{0, 0, 0x10000, 0x10000}));
 }
 
 // Without the guide's scene the page cannot be drawn: the turn is made but makes no sound.
