@@ -30,23 +30,5 @@ uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, 
 }
 uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer*, const avi_ContentPosition*, avi_DateWalk*, uint8_t*,
-                                         void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_repair_CountAvcHdItems(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_GetContentAddInfo(avi_AVIndexRepairer*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                      void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_GetLastContent(avi_AVIndexRepairer*, uint32_t, uint8_t*, qmf_AviEntryId*, avi_ContentPosition*,
-                                   uint32_t*, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 // The editor object is not built yet: there is no state to store.
