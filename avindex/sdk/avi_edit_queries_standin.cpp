@@ -1,6 +1,5 @@
-// The editor's query families and the repair procedure are not built yet: each answers the
-// SDK's internal failure and leaves its outputs as they were; the repairer's state getter
-// gives 0.
+// The editor's query families not built yet: each answers the SDK's internal failure and
+// leaves its outputs as they were.
 #include "avindex/sdk/avi_sdk.h"
 
 
@@ -30,5 +29,4 @@ uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, 
 }
 uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_CountAvcHdItems(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 // The editor object is not built yet: there is no state to store.

@@ -18,7 +18,11 @@ enum : uint32_t {
     kQueryFnWalkBegin = 99,
     kQueryFnWalkNext = 100,
     kQueryFnWalkStep = 102,
+    kQueryFnCountShape = 12,
+    kQueryFnCountPlayLists = 25,
 };
+constexpr uint32_t kQueryAvchdCategory = 3;
+constexpr uint32_t kQueryChunk = 1024;
 constexpr uint32_t kQueryAvchd = 2;
 constexpr uint32_t kQueryDateList = 0;
 constexpr uint8_t kQuerySingleFileMovie = 18;
@@ -217,4 +221,87 @@ uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer* repairer, avi_DateWa
     if (r != 0) return r;
     if ((r = query_open(repairer, fn)) != 0) return r;
     return avi_repair_StepDateContentWalk(repairer, walk, found, result);
+}
+
+namespace {
+
+// The folder of a category among a folder's folders, or 0 (the play-list folders with lists).
+uint32_t query_category_child(CS_AviAcsr* owner, qmf_AviEntryId parent, bool playLists, qmf_AviEntryId* found) {
+    *found = 0;
+    uint32_t count = 0;
+    uint32_t r = playLists ? avi_sdk_GetPlayListFolderCount(owner, parent, &count)
+                           : avi_sdk_GetFolderEntryCount(owner, parent, &count);
+    for (uint32_t i = 0; r == 0 && i < count && *found == 0; ++i) {
+        qmf_AviEntryId child = 0;
+        uint32_t category = 0;
+        r = playLists ? avi_sdk_GetPlayListFolderList(owner, parent, i, 1, &child)
+                      : avi_sdk_GetFolderEntryList(owner, parent, i, 1, &child);
+        if (r == 0) r = avi_sdk_GetFolderCategory(owner, child, &category);
+        if (r == 0 && category == kQueryAvchdCategory) *found = child;
+    }
+    return r;
+}
+
+uint32_t query_count_avchd(avi_AVIndexRepairer* repairer, uint32_t* contents, uint32_t* items) {
+    CS_AviAcsr* owner = repairer->owner;
+    CS_AviLog* log = repairer->log;
+    uint32_t r = avi_man_OpenCurPropFile(owner, repairer->fileManager, 0);
+    qmf_AviEntryId root = 0;
+    if (r == 0) r = avi_sdk_GetRootEntry(owner, &root);
+    if (r != 0) return query_fail(log, r, kQueryFnCountShape, __LINE__);
+    if (root != 1) return query_fail(log, AVI_ERR_NOT_ONE, kQueryFnCountShape, __LINE__);
+    uint32_t count = 0;
+    if ((r = avi_sdk_GetFolderEntryCount(owner, root, &count)) != 0) return query_fail(log, r, kQueryFnCountShape, __LINE__);
+    if (count != 1) return query_fail(log, AVI_ERR_UNEXPECTED, kQueryFnCountShape, __LINE__);
+    qmf_AviEntryId top = 0, category = 0;
+    r = avi_sdk_GetFolderEntryList(owner, root, 0, 1, &top);
+    if (r == 0) r = query_category_child(owner, top, false, &category);
+    uint32_t dates = 0;
+    if (r == 0 && category != 0) r = avi_sdk_GetFolderEntryCount(owner, category, &dates);
+    for (uint32_t start = 0; r == 0 && start < dates; start += kQueryChunk) {
+        const uint32_t n = dates - start < kQueryChunk ? dates - start : kQueryChunk;
+        r = avi_sdk_GetFolderEntryList(owner, category, start, n, repairer->idBuffer);
+        for (uint32_t i = 0; r == 0 && i < n; ++i) {
+            uint32_t clips = 0;
+            r = avi_sdk_GetType12EntryCount(owner, repairer->idBuffer[i], &clips);
+            *contents += clips;
+        }
+    }
+    if (r != 0) return query_fail(log, r, kQueryFnCountShape, __LINE__);
+    if ((r = avi_sdk_GetPlayListFolderCount(owner, root, &count)) != 0)
+        return query_fail(log, r, kQueryFnCountPlayLists, __LINE__);
+    if (count != 1) return query_fail(log, AVI_ERR_UNEXPECTED, kQueryFnCountPlayLists, __LINE__);
+    qmf_AviEntryId lists = 0, avchdLists = 0;
+    r = avi_sdk_GetPlayListFolderList(owner, root, 0, 1, &lists);
+    if (r == 0) r = query_category_child(owner, lists, true, &avchdLists);
+    uint32_t playLists = 0;
+    if (r == 0 && avchdLists != 0) r = avi_sdk_GetPlayListFolderCount(owner, avchdLists, &playLists);
+    for (uint32_t i = 0; r == 0 && i < playLists; ++i) {
+        qmf_AviEntryId list = 0;
+        uint32_t n = 0;
+        r = avi_sdk_GetPlayListFolderList(owner, avchdLists, i, 1, &list);
+        if (r == 0) r = avi_sdk_GetPlayListItemEntryCount(owner, list, &n);
+        *items += n;
+    }
+    return r != 0 ? query_fail(log, r, kQueryFnCountPlayLists, __LINE__) : 0;
+}
+
+}  // namespace
+
+// The AVCHD clips of every date folder and the items of every AVCHD play list, counted from
+// the index's folders themselves; the index's shape checked on the way.
+uint32_t avi_repair_CountAvcHdItems(avi_AVIndexRepairer* repairer, uint32_t* contentCount,
+                                    uint32_t* playListItemCount) {
+    if (repairer == nullptr) return query_fail(nullptr, AVI_ERR_NULL_HANDLE, kQueryFnCountShape, __LINE__);
+    if (contentCount == nullptr || playListItemCount == nullptr)
+        return query_fail(repairer->log, AVI_ERR_RANGE, kQueryFnCountShape, __LINE__);
+    *contentCount = 0;
+    *playListItemCount = 0;
+    const uint32_t r = query_count_avchd(repairer, contentCount, playListItemCount);
+    if (r != 0) {
+        repairer->state = 0;
+        *contentCount = 0;
+        *playListItemCount = 0;
+    }
+    return r;
 }

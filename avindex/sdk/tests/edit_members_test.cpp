@@ -287,7 +287,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_IsPositionAfter", avi_edit_IsPositionAfter({}, {}, {}, {})},
         {"avi_edit_ToLibNamedRecord", avi_edit_ToLibNamedRecord({}, {}, {})},
         {"avi_edit_ToLibSpanRecord", avi_edit_ToLibSpanRecord({}, {}, {})},
-        {"avi_repair_CountAvcHdItems", avi_repair_CountAvcHdItems({}, {}, {})},
     };
     for (const auto& c : calls) EXPECT_EQ(c.result, AVI_SDK_ERR_INTERNAL) << c.name;
     EXPECT_EQ(avi_edit_SetState(nullptr, 3), nullptr);

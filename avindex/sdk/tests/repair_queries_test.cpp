@@ -133,4 +133,29 @@ TEST_F(AviRepairQueries, AClipsAttributeRecordIsReadAndItsMembersChecked) {
     for (const auto& c : refused) EXPECT_EQ(avi_repair_GetContentAddInfo(repairer_, c.kind, 0, &c.position, c.member, &read), 4119u) << c.what;
 }
 
+TEST_F(AviRepairQueries, TheAvchdClipsAndPlayListItemsAreCountedFromTheFolders) {
+    const qmf_AviEntryId list = avi_cache_GetPlaylistFolder(repairer_->entryCache, 2);
+    ASSERT_NE(list, 0u);
+    for (qmf_AviEntryId clip : {clips_[0][0], clips_[2][3]})
+        ASSERT_EQ(avi_sdk_AppendPlayListItemEntry(&acsr_, list, t0_, clip), 0u);
+    // The cache's own count is not what is counted.
+    avi_cache_SetContentNum(repairer_->entryCache, 2, 99);
+    state_.SetState(CS_AviFileState::NORMAL);
+    avi_repair_SetState(repairer_, 3);
+    uint32_t contents = 9, items = 9;
+    ASSERT_EQ(avi_repair_CountAvcHdItems(repairer_, &contents, &items), 0u);
+    EXPECT_EQ(contents, 10u);
+    EXPECT_EQ(items, 2u);
+    EXPECT_EQ(avi_repair_GetStateValue(repairer_), 3u);
+    EXPECT_EQ(avi_repair_CountAvcHdItems(repairer_, &contents, nullptr), 4119u);
+    // Without its property file the count fails, and the repair is over.
+    ASSERT_EQ(avi_man_CloseAviFiles(manager()), 0u);
+    std::filesystem::remove(orig_path());
+    avi_file_RefreshInfo(&acsr_, avi_man_GetOrigPropFile(manager()));
+    EXPECT_NE(avi_repair_CountAvcHdItems(repairer_, &contents, &items), 0u);
+    EXPECT_EQ(contents, 0u);
+    EXPECT_EQ(items, 0u);
+    EXPECT_EQ(avi_repair_GetStateValue(repairer_), 0u);
+}
+
 }  // namespace sdk_repair_queries_test
