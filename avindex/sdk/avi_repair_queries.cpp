@@ -75,7 +75,10 @@ uint32_t avi_repair_GetQueryInfo(avi_AVIndexRepairer* repairer, avi_QueryInfo* r
     record->words[13] = avi_cache_GetPlaylistContentNum(cache, 1);
     record->words[14] = avi_cache_GetPlaylistNum(cache, 2);
     record->words[15] = avi_cache_GetPlaylistNum(cache, 1);
-    // words 16 and 17: the cache's two whole-index words, which its getters do not give yet
+    // the cache's growth state, and its foreign-identifier flag as one byte
+    record->words[16] = avi_cache_GetGrowthState(cache);
+    const uint8_t foreign = static_cast<uint8_t>(avi_cache_GetPropFilesValid(cache));
+    std::memcpy(&record->words[17], &foreign, sizeof foreign);
     return 0;
 }
 

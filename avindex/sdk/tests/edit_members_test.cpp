@@ -272,6 +272,19 @@ TEST_F(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAt
     avi_edit_SetState(editor, 0);
 }
 
+TEST_F(AviEditQueries, TheQueryInfoCarriesTheGrowthStateAndTheForeignIdentifierFlag) {
+    avi_EntryCache* cache = avi_edit_GetEntryCache(editor_);
+    ASSERT_NE(cache, nullptr);
+    avi_cache_SetGrowthState(cache, 2);
+    ASSERT_EQ(avi_cache_SetPropFilesValid(cache, 1), 0u);
+    avi_QueryInfo info{};
+    ASSERT_EQ(avi_edit_GetQueryInfo(editor_, &info), 0u);
+    EXPECT_EQ(info.words[16], 2u);
+    EXPECT_EQ(info.words[17], 1u);
+    avi_cache_SetGrowthState(cache, 0);
+    ASSERT_EQ(avi_cache_SetPropFilesValid(cache, 0), 0u);
+}
+
 TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
     struct {
         const char* name;

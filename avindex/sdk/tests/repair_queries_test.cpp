@@ -158,4 +158,18 @@ TEST_F(AviRepairQueries, TheAvchdClipsAndPlayListItemsAreCountedFromTheFolders) 
     EXPECT_EQ(avi_repair_GetStateValue(repairer_), 0u);
 }
 
+TEST_F(AviRepairQueries, TheQueryInfoCarriesTheGrowthStateAndTheForeignIdentifierFlag) {
+    avi_cache_SetGrowthState(repairer_->entryCache, 1);
+    ASSERT_EQ(avi_cache_SetPropFilesValid(repairer_->entryCache, 1), 0u);
+    avi_QueryInfo info;
+    std::memset(&info, 0xAB, sizeof info);
+    ASSERT_EQ(avi_repair_GetQueryInfo(repairer_, &info), 0u);
+    EXPECT_EQ(info.words[0], 10u) << "the AVCHD contents first";
+    EXPECT_EQ(info.words[6], 5u) << "and their date folders";
+    EXPECT_EQ(info.words[16], 1u);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&info);
+    EXPECT_EQ(bytes[68], 1u);
+    EXPECT_EQ(bytes[69], 0u) << "one byte, the rest of the record cleared";
+}
+
 }  // namespace sdk_repair_queries_test
