@@ -57,7 +57,7 @@ uint32_t CS_AviAcsr::ClearEditorOption262() {
 
 // ---- a content's child entries and extension data ------------------------------------------
 
-// The record is cleared first; the repairer's mode has no reader of its own yet.
+// The record is cleared first; in the repairer's mode the repairer reads it (of a movie).
 uint32_t CS_AviAcsr::GetContentChildInfo(uint32_t category, uint32_t listKind, const CS_AviEntryPos* entryPosition,
                                          uint32_t partNumber, uint8_t* v40ByteRecord) {
     constexpr uint32_t api = kContentApiChildInfo;
@@ -72,7 +72,11 @@ uint32_t CS_AviAcsr::GetContentChildInfo(uint32_t category, uint32_t listKind, c
                                 avi_edit_GetContentAttr(acsr_api::Editor(m_pEditor), category, listKind, &at,
                                                         partNumber, reinterpret_cast<uint32_t*>(v40ByteRecord)),
                                 api, __LINE__);
-    case CS_AviMainState::REPAIRER_MODE: return ReturnError(INT_ERCD_INTERNAL, api, __LINE__);
+    case CS_AviMainState::REPAIRER_MODE:
+        return acsr_api::Result(this,
+                                avi_repair_GetContentAddInfo(static_cast<avi_AVIndexRepairer*>(m_pRepairer), category,
+                                                             listKind, &at, partNumber, v40ByteRecord),
+                                api, __LINE__);
     default: return 0;
     }
 }

@@ -6,6 +6,7 @@
 // current date-time and hands the rest to its editor operation, whose failure comes back
 // converted. A walk's first call hands the caller the walk, which its next steps pass back.
 #include "avindex/acsr/avi_acsr_api_frame.h"
+#include "avindex/sdk/avi_repairer.h"
 
 namespace {
 
@@ -87,7 +88,20 @@ uint32_t CS_AviAcsr::GetIndexItem234(void* iterator, uint8_t* v8BitFlag, void* r
     return 0;
 }
 
-// The repairer keeps no walk of its own yet: the repair mode answers the internal failure.
+namespace {
+
+// A step of the repairer's walk in the editor's record: the clip's date folder, entry,
+// creation date-time and numbers (nothing found: the record cleared).
+void walks_repair_record(uint8_t found, const avi_DateWalkContent& step, void* record) {
+    avi_AvchdClipRecord out{};
+    if (found != 0) out = avi_AvchdClipRecord{step.dateFolder, step.content, step.creation, step.folderNumber,
+                                              step.contentNumber};
+    *static_cast<avi_AvchdClipRecord*>(record) = out;
+}
+
+}  // namespace
+
+// In the repairer's mode the walk is the repairer's own, kept in the repairer.
 uint32_t CS_AviAcsr::CountType12Entries(const CS_AviEntryPos* start, void** iterator, uint8_t* v8BitFlag,
                                         void* record) {
     constexpr uint32_t api = kWalksApiFirstAvchdContent;
@@ -104,7 +118,19 @@ uint32_t CS_AviAcsr::CountType12Entries(const CS_AviEntryPos* start, void** iter
                                        static_cast<avi_AvchdClipRecord*>(record));
         break;
     }
-    case CS_AviMainState::REPAIRER_MODE: return ReturnError(INT_ERCD_INTERNAL, api, __LINE__);
+    case CS_AviMainState::REPAIRER_MODE: {
+        auto* repairer = static_cast<avi_AVIndexRepairer*>(m_pRepairer);
+        const avi_ContentPosition at = acsr_api::Position(start);
+        avi_DateWalkContent step{};
+        *iterator = nullptr;
+        r = avi_repair_BeginDateContentWalk(repairer, &at, repairer != nullptr ? &repairer->dateWalk : nullptr,
+                                            &found, &step);
+        if (r == 0) {
+            *iterator = &repairer->dateWalk;
+            walks_repair_record(found, step, record);
+        }
+        break;
+    }
     default: break;
     }
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);
@@ -124,7 +150,15 @@ uint32_t CS_AviAcsr::GetIndexItem231(void* iterator, uint8_t* v8BitFlag, void* r
         r = avi_edit_NextAVCHDContent(acsr_api::Editor(m_pEditor), iterator, &found,
                                       static_cast<avi_AvchdClipRecord*>(record));
         break;
-    case CS_AviMainState::REPAIRER_MODE: return ReturnError(INT_ERCD_INTERNAL, api, __LINE__);
+    case CS_AviMainState::REPAIRER_MODE: {
+        // Only the walk this repairer handed out.
+        auto* repairer = static_cast<avi_AVIndexRepairer*>(m_pRepairer);
+        if (repairer == nullptr || iterator != &repairer->dateWalk) return ReturnError(INT_ERCD_INVALID_PARAM, api, __LINE__);
+        avi_DateWalkContent step{};
+        r = avi_repair_GetNextDateContent(repairer, &repairer->dateWalk, &found, &step);
+        if (r == 0) walks_repair_record(found, step, record);
+        break;
+    }
     default: break;
     }
     if (r != 0) return acsr_api::Result(this, r, api, __LINE__);

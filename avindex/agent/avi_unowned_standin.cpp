@@ -68,17 +68,9 @@ uint32_t avi_edit_ResetScanWords(const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_GetFileInfo(CS_AviAcsr*, const void*, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_CheckFilesExist(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_GetFilesModificationTime(CS_AviAcsr*, const void*, void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CheckThumPictFile(CS_AviAcsr*, const void*, uint8_t*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_SetFilesHidden(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_SetFilesReadOnly(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_ClearFilesReadOnly(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_MakeIndexDirectory(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_IsStatus(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_IsStatusAndSub(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_PrintAviStatus(uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_CacheOff() { return AVI_ERR_INTERNAL; }
-uint32_t avi_bkcache_CacheOn(const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_lib_ConvQmfStatus(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_man_PrintAviFileManager(uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_ResetEntryCache(const void*, uint32_t) { return AVI_ERR_INTERNAL; }

@@ -1,6 +1,5 @@
-// The editor's query families and the repair procedure are not built yet: each answers the
-// SDK's internal failure and leaves its outputs as they were; the repairer's state getter
-// gives 0.
+// The editor's query families not built yet: each answers the SDK's internal failure and
+// leaves its outputs as they were.
 #include "avindex/sdk/avi_sdk.h"
 
 
@@ -30,42 +29,4 @@ uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, 
 }
 uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_ToLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BackupIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer*, const avi_ContentPosition*, avi_DateWalk*, uint8_t*,
-                                         void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer*, const uint64_t*, const uint64_t*, uint32_t) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_CountAvcHdItems(avi_AVIndexRepairer*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer*, const avi_DateTime*, const void*, uint32_t) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_GetContentAddInfo(avi_AVIndexRepairer*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
-                                      void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_GetIndexFileTimes(avi_AVIndexRepairer*, avi_DateTime*, avi_DateTime*, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_GetLastContent(avi_AVIndexRepairer*, uint32_t, uint8_t*, qmf_AviEntryId*, avi_ContentPosition*,
-                                   uint32_t*, avi_DateTime*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_repair_ModifyModOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_ModifyOwnerId(avi_AVIndexRepairer*, uint32_t, uint16_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_ProtectIndexFiles(avi_AVIndexRepairer*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_ReopenIndex(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_ReopenIndexForCheck(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_ReopenIndexForRepair(avi_AVIndexRepairer*, uint32_t, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_repair_StepDateContentWalk(avi_AVIndexRepairer*, avi_DateWalk*, uint8_t*, void*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 // The editor object is not built yet: there is no state to store.

@@ -66,7 +66,12 @@ uint32_t avi_edit_GetQueryInfo(avi_AVIndexEditor* editor, avi_QueryInfo* record)
     record->words[13] = avi_edit_cached(editor, avi_cache_GetPlaylistContentNum, 1);
     record->words[14] = avi_edit_cached(editor, avi_cache_GetPlaylistNum, 2);
     record->words[15] = avi_edit_cached(editor, avi_cache_GetPlaylistNum, 1);
-    // words 16 and 17: the cache's two whole-index words, which its getters do not give yet
+    // the cache's two whole-index values: the growth state and the foreign-identifier flag
+    avi_EntryCache* cache = avi_edit_GetEntryCache(editor);
+    if (cache != nullptr) {
+        record->words[16] = avi_cache_GetGrowthState(cache);
+        record->words[17] = avi_cache_GetPropFilesValid(cache);
+    }
     return 0;
 }
 

@@ -155,7 +155,7 @@ uint32_t avi_NewAVIndexRepairer(CS_AviAcsr* owner, CS_AviFileState* fileState, C
                                 char separator, CS_AviLog* log, avi_AVIndexRepairer** out) {
     uint32_t r = avi_repair_make(owner, fileState, setDef, blockAccess, contentSupport, prefix, separator, log, out);
     if (r != 0 || *out == nullptr) return r;
-    avi_bkcache_CacheOff();
+    avi_bkcache_BkupCacheOff(avi_man_GetOrigPropHandle((*out)->fileManager));
     avi_status_SetAviStatus((*out)->status, 1, 0);
     qmf_avi_stdlib_MemoryCheckPoint("avi_NewAVIndexRepairer End");
     return 0;
@@ -189,7 +189,7 @@ uint32_t avi_NewAVIndexRepairerForRescue(CS_AviAcsr* owner, CS_AviFileState* fil
     repairer->watchedSlotFlag[0] = repairer->watchedSlotFlag[1] = 0;
     repairer->watchedSlotEntry[0] = repairer->watchedSlotEntry[1] = 0;
     repairer->removeListLength = repairer->removeListPosition = 0;
-    avi_bkcache_CacheOff();
+    avi_bkcache_BkupCacheOff(avi_man_GetOrigPropHandle((*out)->fileManager));
     avi_status_SetAviStatus(repairer->status, 1, 0);
     repairer->state = state;
     qmf_avi_stdlib_MemoryCheckPoint("avi_NewAVIndexRepairer End");

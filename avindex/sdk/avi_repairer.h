@@ -38,6 +38,7 @@ struct avi_AVIndexRepairer {
     uint32_t state;
     CS_AviLog* log;
     uint16_t storedValue;  // the caller's value of function 92
+    avi_DateWalk dateWalk;  // the walk over the AVCHD clips the accessor hands its caller
 };
 
 // Function numbers of the repairer module (2) for its log records.

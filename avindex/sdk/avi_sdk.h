@@ -1599,7 +1599,27 @@ uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer* repairer);             
 uint32_t avi_repair_ProtectIndexFiles(avi_AVIndexRepairer* repairer);
 
 // The repairer's queries (the editor's twins in the repair mode).
-struct avi_DateWalk;
+// The walk over the AVCHD contents by date folder: the folder and content numbers are
+// indexes from 0 of the next content to give.
+struct avi_DateWalk {
+    qmf_AviEntryId list;  // the AVCHD category folder, 0: nothing to walk
+    uint32_t groupCount;
+    uint32_t groupIndex;
+    qmf_AviEntryId group;
+    uint32_t itemCount;
+    uint32_t itemIndex;
+    qmf_AviEntryId item;
+};
+// One content of the walk: its date folder and entry, its creation date-time and seconds in
+// local time, and its folder's and its own number from 1.
+struct avi_DateWalkContent {
+    qmf_AviEntryId dateFolder;
+    qmf_AviEntryId content;
+    avi_DateTime creation;
+    uint32_t localSeconds;
+    uint32_t folderNumber;
+    uint32_t contentNumber;
+};
 uint32_t avi_repair_GetQueryInfo(avi_AVIndexRepairer* repairer, avi_QueryInfo* record);  // 63
 uint32_t avi_repair_GetLastMovieFileInfo(avi_AVIndexRepairer* repairer, char name[16],
                                          avi_DateTime* dateTime);  // 97

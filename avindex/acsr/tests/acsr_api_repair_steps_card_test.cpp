@@ -422,4 +422,90 @@ TEST_F(AviAcsrRepairStepsCard, TheNewestClipsAreDeletedAndTheWatchingSlotMovesTo
     ASSERT_EQ(m_acsr->EndRepair(), 0u);
 }
 
+// In the repair of the content deletion, the index opened and two days of AVCHD clips in
+// it: two, then one.
+void ClipsInRepair(CS_AviAcsr* acsr, std::vector<qmf_AviEntryId>* clips, avi_AVIndexRepairer** engine) {
+    ASSERT_EQ(acsr->BeginRepair(1), 0u);
+    avi_AVIndexRepairer* repairer = avi_sdk_GetEngines(acsr).repairer;
+    ASSERT_NE(repairer, nullptr);
+    *engine = repairer;
+    repairer->fileState->SetState(CS_AviFileState::NORMAL);
+    uint32_t deleted = 9;
+    ASSERT_EQ(acsr->DeleteAVCHDContentForRepair(1, 0, &deleted), 0u) << "the index opened";
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(acsr, repairer->fileManager, 1), 0u);
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(repairer->entryCache, kAvchd);
+    ASSERT_NE(category, 0u);
+    const avi_DateTime day{540, 2026, 12, 10, 9, 0, 0};
+    uint32_t t = 0;
+    ASSERT_EQ(avi_lib_LocalDateTimeToSec(&day, &t), 0u);
+    for (uint32_t d = 0; d < 2; ++d) {
+        qmf_AviEntryId folder = 0;
+        ASSERT_EQ(avi_sdk_CreateFolderEntry(acsr, category, t + d * 86400, 34, 0, 540, 4, &folder), 0u);
+        for (uint32_t k = 0; k < 2 - d; ++k) {
+            qmf_AviEntryId clip = 0;
+            const uint32_t at = t + d * 86400 + k * 60;
+            ASSERT_EQ(avi_sdk_AppendType12Entry(acsr, folder, at, 3, at, at, 90000, 0, 540, 4, &clip), 0u);
+            clips->push_back(clip);
+        }
+    }
+    ASSERT_EQ(avi_repair_UpdateLastDateCache(repairer, kAvchd), 0u);
+    avi_cache_SetContentNum(repairer->entryCache, kAvchd, 3);
+    avi_cache_SetDateNum(repairer->entryCache, kAvchd, 2);
+}
+
+// In the repair the walk over the AVCHD clips is the repairer's: begun at a position, one clip
+// a step in date-folder order, past the last nothing found; a walk it did not hand out refused.
+TEST_F(AviAcsrRepairStepsCard, InTheRepairTheClipsAreWalkedByDateFolder) {
+    std::vector<qmf_AviEntryId> clips;
+    avi_AVIndexRepairer* repairer = nullptr;
+    ClipsInRepair(m_acsr, &clips, &repairer);
+    if (HasFatalFailure()) return;
+    const CS_AviEntryPos start{1, 2};
+    void* walk = nullptr;
+    uint8_t found = 9;
+    avi_AvchdClipRecord record{};
+    ASSERT_EQ(m_acsr->CountType12Entries(&start, &walk, &found, &record), 0u);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(record.content, clips[1]);
+    EXPECT_EQ(record.folderNumber, 1u);
+    EXPECT_EQ(record.contentNumber, 2u);
+    EXPECT_EQ(record.creation.day, 10u);
+    EXPECT_EQ(record.creation.minute, 1u) << "in the clip's own zone";
+    ASSERT_EQ(m_acsr->GetIndexItem231(walk, &found, &record), 0u);
+    EXPECT_EQ(found, 1u);
+    EXPECT_EQ(record.content, clips[2]);
+    EXPECT_EQ(record.folderNumber, 2u);
+    EXPECT_EQ(record.contentNumber, 1u);
+    EXPECT_EQ(record.creation.day, 11u);
+    ASSERT_EQ(m_acsr->GetIndexItem231(walk, &found, &record), 0u);
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(record.content, 0u);
+    int other = 0;
+    EXPECT_EQ(m_acsr->GetIndexItem231(&other, &found, &record), INT_ERCD_INVALID_PARAM);
+    ASSERT_EQ(avi_repair_CloseIndex(repairer), 0u);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+}
+
+// In the repair a clip's attribute record is the repairer's reading; a part the clip does not
+// have is refused with the record cleared.
+TEST_F(AviAcsrRepairStepsCard, InTheRepairAClipsAttributeRecordIsRead) {
+    std::vector<qmf_AviEntryId> clips;
+    avi_AVIndexRepairer* repairer = nullptr;
+    ClipsInRepair(m_acsr, &clips, &repairer);
+    if (HasFatalFailure()) return;
+    avi_AttrExchange own{};
+    CS_AviLog log;
+    ASSERT_EQ(avi_common_GetEntryAttr(m_acsr, &log, clips[2], &own), 0u);
+    const CS_AviEntryPos at{2, 1};
+    uint8_t record[64];
+    std::memset(record, 0xAB, sizeof record);
+    ASSERT_EQ(m_acsr->GetContentChildInfo(kAvchd, 0, &at, 0, record), 0u);
+    EXPECT_EQ(std::memcmp(record, &own, sizeof own), 0);
+    EXPECT_EQ(m_acsr->GetContentChildInfo(kAvchd, 0, &at, 1, record), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(record[0], 0u);
+    ASSERT_EQ(avi_repair_CloseIndex(repairer), 0u);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+}
+
 }  // namespace acsr_api_repair_steps_card_test

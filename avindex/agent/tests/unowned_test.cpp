@@ -70,17 +70,9 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_GetContentPosition({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPosition";
     EXPECT_EQ(avi_man_GetFileInfo({}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_GetFileInfo";
     EXPECT_EQ(avi_man_CheckFilesExist({}, {}), AVI_ERR_INTERNAL) << "avi_man_CheckFilesExist";
-    EXPECT_EQ(avi_man_GetFilesModificationTime({}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_GetFilesModificationTime";
-    EXPECT_EQ(avi_man_CheckThumPictFile({}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_CheckThumPictFile";
-    EXPECT_EQ(avi_man_SetFilesHidden({}, {}), AVI_ERR_INTERNAL) << "avi_man_SetFilesHidden";
-    EXPECT_EQ(avi_man_SetFilesReadOnly({}, {}), AVI_ERR_INTERNAL) << "avi_man_SetFilesReadOnly";
-    EXPECT_EQ(avi_man_ClearFilesReadOnly({}, {}), AVI_ERR_INTERNAL) << "avi_man_ClearFilesReadOnly";
-    EXPECT_EQ(avi_man_MakeIndexDirectory({}, {}), AVI_ERR_INTERNAL) << "avi_man_MakeIndexDirectory";
     EXPECT_EQ(avi_status_IsStatus({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatus";
     EXPECT_EQ(avi_status_IsStatusAndSub({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatusAndSub";
     EXPECT_EQ(avi_status_PrintAviStatus({}), AVI_ERR_INTERNAL) << "avi_status_PrintAviStatus";
-    EXPECT_EQ(avi_bkcache_CacheOff(), AVI_ERR_INTERNAL) << "avi_bkcache_CacheOff";
-    EXPECT_EQ(avi_bkcache_CacheOn({}), AVI_ERR_INTERNAL) << "avi_bkcache_CacheOn";
     EXPECT_EQ(avi_lib_ConvQmfStatus({}), AVI_ERR_INTERNAL) << "avi_lib_ConvQmfStatus";
     EXPECT_EQ(avi_man_PrintAviFileManager({}), AVI_ERR_INTERNAL) << "avi_man_PrintAviFileManager";
     EXPECT_EQ(avi_cache_ResetEntryCache({}, {}), AVI_ERR_INTERNAL) << "avi_cache_ResetEntryCache";

@@ -272,6 +272,19 @@ TEST_F(AviEditQueries, ThePositionQueriesCheckTheirArgumentsAndTheIdleOnesStopAt
     avi_edit_SetState(editor, 0);
 }
 
+TEST_F(AviEditQueries, TheQueryInfoCarriesTheGrowthStateAndTheForeignIdentifierFlag) {
+    avi_EntryCache* cache = avi_edit_GetEntryCache(editor_);
+    ASSERT_NE(cache, nullptr);
+    avi_cache_SetGrowthState(cache, 2);
+    ASSERT_EQ(avi_cache_SetPropFilesValid(cache, 1), 0u);
+    avi_QueryInfo info{};
+    ASSERT_EQ(avi_edit_GetQueryInfo(editor_, &info), 0u);
+    EXPECT_EQ(info.words[16], 2u);
+    EXPECT_EQ(info.words[17], 1u);
+    avi_cache_SetGrowthState(cache, 0);
+    ASSERT_EQ(avi_cache_SetPropFilesValid(cache, 0), 0u);
+}
+
 TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
     struct {
         const char* name;
@@ -287,25 +300,6 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         {"avi_edit_IsPositionAfter", avi_edit_IsPositionAfter({}, {}, {}, {})},
         {"avi_edit_ToLibNamedRecord", avi_edit_ToLibNamedRecord({}, {}, {})},
         {"avi_edit_ToLibSpanRecord", avi_edit_ToLibSpanRecord({}, {}, {})},
-        {"avi_repair_BackupIndexFiles", avi_repair_BackupIndexFiles({})},
-        {"avi_repair_BeginDateContentWalk", avi_repair_BeginDateContentWalk({}, {}, {}, {}, {})},
-        {"avi_repair_CheckFreeSpace", avi_repair_CheckFreeSpace({}, {}, {}, {})},
-        {"avi_repair_CloseIndexFiles", avi_repair_CloseIndexFiles({})},
-        {"avi_repair_CountAvcHdItems", avi_repair_CountAvcHdItems({}, {}, {})},
-        {"avi_repair_FlushIndexFiles", avi_repair_FlushIndexFiles({})},
-        {"avi_repair_FormatPropertyFiles", avi_repair_FormatPropertyFiles({}, {}, {}, {})},
-        {"avi_repair_GetContentAddInfo", avi_repair_GetContentAddInfo({}, {}, {}, {}, {}, {})},
-        {"avi_repair_GetIndexFileTimes", avi_repair_GetIndexFileTimes({}, {}, {}, {})},
-        {"avi_repair_GetLastContent", avi_repair_GetLastContent({}, {}, {}, {}, {}, {}, {})},
-        {"avi_repair_GetNextDateContent", avi_repair_GetNextDateContent({}, {}, {}, {})},
-        {"avi_repair_ModifyModOwnerId", avi_repair_ModifyModOwnerId({}, {}, {})},
-        {"avi_repair_ModifyOwnerId", avi_repair_ModifyOwnerId({}, {}, {})},
-        {"avi_repair_ProtectIndexFiles", avi_repair_ProtectIndexFiles({})},
-        {"avi_repair_ReopenIndex", avi_repair_ReopenIndex({}, {}, {})},
-        {"avi_repair_ReopenIndexForCheck", avi_repair_ReopenIndexForCheck({}, {}, {})},
-        {"avi_repair_ReopenIndexForRepair", avi_repair_ReopenIndexForRepair({}, {}, {})},
-        {"avi_repair_RestorePropertyFile", avi_repair_RestorePropertyFile({}, {})},
-        {"avi_repair_StepDateContentWalk", avi_repair_StepDateContentWalk({}, {}, {}, {})},
     };
     for (const auto& c : calls) EXPECT_EQ(c.result, AVI_SDK_ERR_INTERNAL) << c.name;
     EXPECT_EQ(avi_edit_SetState(nullptr, 3), nullptr);

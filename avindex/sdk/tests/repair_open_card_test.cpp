@@ -180,4 +180,86 @@ TEST_F(AviRepairOpenCard, TheOriginalIsCopiedOverTheBackupAndBothCompareEqual) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// The property files restored from each other, the files grown by the size-full rescue and
+// a change flushed into the original, the whole set formatted anew over the old files; the
+// card stays clean.
+TEST_F(AviRepairOpenCard, ThePropertyFilesAreRestoredFlushedAndFormattedOnTheCard) {
+    IndexFiles();
+    avi_FileObject* orig = avi_man_GetOrigPropFile(Manager());
+    avi_FileObject* bkup = avi_man_GetBkupPropFile(Manager());
+    auto same = [&]() {
+        uint32_t exists = 0, result = 9;
+        uint64_t origSize = 0, bkupSize = 0;
+        qmf_AviPathDateTime d1{}, d2{};
+        EXPECT_EQ(avi_man_GetOrigPropFileInfo(&m_owner, Manager(), &exists, &origSize, &d1, &d2), 0u);
+        EXPECT_EQ(avi_man_GetBkupPropFileInfo(&m_owner, Manager(), &exists, &bkupSize, &d1, &d2), 0u);
+        if (origSize != bkupSize) return false;
+        EXPECT_EQ(avi_repair_CompFileWithinRange(m_repairer, orig, bkup, 0, static_cast<uint32_t>(origSize), &result), 0u);
+        return result == 0;
+    };
+    ASSERT_FALSE(same());
+    // The backup from the original, then the original, its owner id changed, from the backup.
+    m_state.SetState(CS_AviFileState::NEED_BACKUP_RESTORE);
+    avi_repair_SetState(m_repairer, 1);
+    ASSERT_EQ(avi_repair_RestorePropertyFile(m_repairer, AVIRESCUE_TYPE_BACKUP_RESCUE), 0u);
+    EXPECT_TRUE(same());
+    EXPECT_EQ(m_state.GetState(), static_cast<uint32_t>(CS_AviFileState::NORMAL));
+    ASSERT_EQ(avi_repair_ModifyOwnerId(m_repairer, 1, 0xBEEF), 0u);
+    EXPECT_FALSE(same());
+    m_state.SetState(CS_AviFileState::NEED_ORIGINAL_RESTORE);
+    ASSERT_EQ(avi_repair_RestorePropertyFile(m_repairer, AVIRESCUE_TYPE_ORIGINAL_RESCUE), 0u);
+    EXPECT_TRUE(same());
+    EXPECT_EQ(m_state.GetState(), static_cast<uint32_t>(CS_AviFileState::NORMAL));
+    EXPECT_EQ(m_repairer->state, 1u);
+
+    // The size-full rescue writes the original and leaves the backup due.
+    ASSERT_EQ(avi_repair_RestorePropertyFile(m_repairer, AVIRESCUE_TYPE_SIZE_FULL_RESCUE), 0u);
+    EXPECT_EQ(m_repairer->modificationState, 2u);
+    EXPECT_EQ(m_state.GetState(), static_cast<uint32_t>(CS_AviFileState::NORMAL));
+
+    // A change flushed: its time in the original's header, the backup due.
+    ASSERT_EQ(avi_repair_OpenIndexByFileState(m_repairer, 0), 0u);
+    avi_repair_SetModificationTime(m_repairer, kTime + 600, 540);
+    ASSERT_EQ(avi_repair_FlushIndexFiles(m_repairer), 0u);
+    EXPECT_EQ(m_repairer->modificationState, 2u);
+    EXPECT_EQ(Status(), (std::pair<uint32_t, uint32_t>{2, 0}));
+    ASSERT_EQ(avi_repair_OpenIndexByFileState(m_repairer, 0), 0u);
+    uint32_t time = 0;
+    EXPECT_EQ(qmf_AviApi_GetIndexModificationTime(m_repairer->index, &time), 0u);
+    EXPECT_EQ(time, kTime + 600);
+
+    // A format over the old files: the three made at the set's sizes, the index readable
+    // from either property file.
+    avi_repair_SetState(m_repairer, 1);
+    m_state.SetState(CS_AviFileState::NEED_FORMAT);
+    avi_DateTime when{};
+    avi_lib_SecToDateTime(kTime + 3600, 540, &when);
+    ASSERT_EQ(avi_repair_FormatPropertyFiles(m_repairer, &when, CS_AviSetDef::GetSetSpec()->indexInfoName, 1), 0u);
+    EXPECT_EQ(m_state.GetState(), static_cast<uint32_t>(CS_AviFileState::NORMAL));
+    uint32_t exists = 0;
+    uint64_t sizes[3] = {};
+    qmf_AviPathDateTime d1{}, d2{};
+    EXPECT_EQ(avi_man_GetOrigPropFileInfo(&m_owner, Manager(), &exists, &sizes[0], &d1, &d2), 0u);
+    EXPECT_EQ(avi_man_GetBkupPropFileInfo(&m_owner, Manager(), &exists, &sizes[1], &d1, &d2), 0u);
+    EXPECT_EQ(avi_man_GetThumPictFileInfo(&m_owner, Manager(), &exists, &sizes[2], &d1, &d2), 0u);
+    // The template's index may want more than the set's size the files are made at.
+    EXPECT_GE(sizes[0], m_setDef.GetPropFileSize());
+    EXPECT_EQ(sizes[1], sizes[0]);
+    EXPECT_EQ(sizes[2], m_setDef.GetThumbPictFileSize());
+    m_state.SetState(CS_AviFileState::NORMAL);
+    EXPECT_EQ(avi_repair_OpenIndexByFileState(m_repairer, 0), 0u);
+    m_state.SetState(CS_AviFileState::NEED_ORIGINAL_RESTORE);
+    EXPECT_EQ(avi_repair_OpenIndexByFileState(m_repairer, 0), 0u);
+
+    ASSERT_EQ(avi_DeleteAVIndexRepairer(&m_owner, &m_repairer), 0u);
+    avi_sdk_SetEngines(&m_owner, nullptr);
+    m_heap = false;
+    EXPECT_EQ(qmf_avi_HostHeap_LiveBlocks(), 0u);
+    qmf_avi_HostHeap_Detach();
+    ASSERT_EQ(Fsys_Unmount(m_letter, 0), 0);
+    m_letter = 0;
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 }  // namespace
