@@ -1276,11 +1276,13 @@ int32_t push_index(const EvthContext* ctx) {
 int32_t push_del_idx(const EvthContext* ctx) {
     s_idxDrawReq = 1;
     if (s_model.tab_focus != 0) return 0;
-    APP_SetBeep(20, 2);
-    // While selecting the delete key confirms the marked pictures.
-    if (play_IsSelecting()) {
+    // While selecting, and while choosing pictures to print, the delete key confirms the marked
+    // pictures: it never deletes one then.
+    if (play_IsSelecting() || play_IsPrintSelecting()) {
+        APP_SetBeep(24, 2);
         return kind_of_play() == 2 ? evth_play_select_ConfirmMovie(ctx) : evth_play_select_ConfirmStill(ctx);
     }
+    APP_SetBeep(20, 2);
     // Outside a selection the picture or the movie under the cursor.
     return evth_play_delete_OperateOneDelete(ctx);
 }

@@ -222,8 +222,9 @@ int32_t key_delete(const EvthContext* ctx) {
         dlg_EraseRequest(1);
         s_one.message = false;
     }
-    // While selecting the delete key confirms the marked pictures.
-    if (play_IsSelecting()) return evth_play_select_ConfirmStill(ctx);
+    // While selecting, and while choosing pictures to print, the delete key confirms the marked
+    // pictures: it never deletes one then.
+    if (play_IsSelecting() || play_IsPrintSelecting()) return evth_play_select_ConfirmStill(ctx);
     return evth_play_delete_OperateOneDelete(ctx);
 }
 

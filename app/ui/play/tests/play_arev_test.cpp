@@ -13,7 +13,9 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace play_arev_test {
 
@@ -328,6 +330,32 @@ TEST_F(DialogLeaveKeys, ADialogClosesThenTheControlLeaves) {
     EXPECT_TRUE(has(on(QVT_USB_IN), kChgStateStart));
     EXPECT_EQ(play_GetChgStateType(), 21u);
     evth_play_select_Reset();
+}
+
+// While choosing pictures to print the delete key of the index and of the single image confirms
+// the choice, as it does in the other selections: it never opens the delete of the picture.
+class PrintSelectionKeys : public ReviewDialog {};
+
+TEST_F(PrintSelectionKeys, TheDeleteKeyConfirmsTheChoiceAndDeletesNothing) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t idle;
+    };
+    for (const Row& r : {Row{PLAY_MCR_IDX, 7461}, Row{PLAY_MCR_ONE, 7401}}) {
+        SCOPED_TRACE(r.idle);
+        app_PlayMng_SetMcrState(r.play);
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+        entering(r.idle);
+        play_SetDeleteDlg(4096);
+        evth_play_select_SetDlgId(4096);
+        EXPECT_TRUE(has(on(QVT_KEY_DEL), kErrorDialogStart));
+        EXPECT_EQ(play_GetDeleteDlg(), 4096u) << "no delete dialog";
+        // No current picture on this machine: the print check's card error.
+        EXPECT_EQ(evth_play_select_GetDlgId(), 2819u);
+        EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_PRINT);
+        evth_play_select_Reset();
+    }
 }
 
 }  // namespace play_arev_test
