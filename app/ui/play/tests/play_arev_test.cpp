@@ -358,4 +358,34 @@ TEST_F(PrintSelectionKeys, TheDeleteKeyConfirmsTheChoiceAndDeletesNothing) {
     }
 }
 
+// The single image's remote histogram key: from the page without information the histogram
+// page (whose top state stands for its display type); nothing on the other pages or while
+// selecting.
+class OneFrameKeys : public ReviewDialog {};
+
+TEST_F(OneFrameKeys, TheHistogramKeyOpensTheHistogramPageFromThePageWithoutInformation) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    struct Row {
+        uint32_t type;
+        uint32_t selection;
+        bool opens;
+    };
+    for (const Row& r : {Row{1, PLAY_SEL_NONE, true}, Row{16, PLAY_SEL_NONE, false}, Row{17, PLAY_SEL_NONE, false},
+                         Row{1, PLAY_SEL_DELETE, false}, Row{1, PLAY_SEL_DPOF, false}}) {
+        SCOPED_TRACE(testing::Message() << "type " << r.type << ", selection " << r.selection);
+        ASSERT_EQ(evth_play_select_SetMode(r.selection), 0);
+        entering(7401);
+        play_SetdispTypeOnePlay(r.type);
+        play_SetChgStateType(0);
+        EXPECT_EQ(has(on(3704), kChgStateStart), r.opens);
+        EXPECT_EQ(play_GetChgStateType(), r.opens ? 29u : 0u);
+        evth_play_select_Reset();
+    }
+    for (const auto& top : {std::pair<uint32_t, uint32_t>{7204, 17}, {7203, 16}, {7202, 1}}) {
+        entering(top.first);
+        EXPECT_EQ(play_GetOnePlayDispType(), top.second) << top.first;
+    }
+}
+
 }  // namespace play_arev_test
