@@ -346,6 +346,7 @@ TEST_F(PrintSelectionKeys, TheDeleteKeyConfirmsTheChoiceAndDeletesNothing) {
         SCOPED_TRACE(r.idle);
         app_PlayMng_SetMcrState(r.play);
         ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+        if (r.play == PLAY_MCR_IDX) entering(7211);  // the index's model afresh: the cursor on the grid
         entering(r.idle);
         play_SetDeleteDlg(4096);
         evth_play_select_SetDlgId(4096);
@@ -382,6 +383,7 @@ TEST_F(OneFrameKeys, TheHistogramKeyOpensTheHistogramPageFromThePageWithoutInfor
         EXPECT_EQ(play_GetChgStateType(), r.opens ? 29u : 0u);
         evth_play_select_Reset();
     }
+    play_SetChgStateType(0);
     for (const auto& top : {std::pair<uint32_t, uint32_t>{7204, 17}, {7203, 16}, {7202, 1}}) {
         entering(top.first);
         EXPECT_EQ(play_GetOnePlayDispType(), top.second) << top.first;
