@@ -599,6 +599,7 @@ TEST_F(DateJump, AnEmptyPageIgnoresTheKeysThatOpenTheIndex) {
 TEST_F(DateJump, TheRemoteAndTvRemoteKeysLeaveForTheirScreens) {
     movies(20261215, 2);
     stand_on(20261215, 0);
+    const uint8_t mount = APP_GetMountType();
     APP_SetMountType(1);
     uint8_t play_mode = 1;
     ASSERT_EQ(evth_Stg_GetValue(207, &play_mode), 0);
@@ -618,7 +619,7 @@ TEST_F(DateJump, TheRemoteAndTvRemoteKeysLeaveForTheirScreens) {
     }
     play_SetChgStateType(0);
     ASSERT_EQ(evth_Stg_SetValue(207, play_mode), 0);
-    APP_SetMountType(0);
+    APP_SetMountType(mount);
 }
 
 // ---- the movie index's moves over the dates -------------------------------------------------------
@@ -1098,6 +1099,8 @@ class MovieSlideAvchd : public MovieSlide {
 protected:
     void SetUp() override {
         MovieSlide::SetUp();
+        // The movie model afresh: a leaving type another case left held would end this one.
+        app_MoviePlay_InitModel();
         const uint32_t dates[4] = {20261216, 20261214, 20261215, 20261213};
         for (uint32_t i = 0; i < 4; ++i) ids_[i] = sim::mprindex_add(16, dates[i], 10000 + i + 1);
         g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCHD;
