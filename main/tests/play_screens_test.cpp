@@ -263,6 +263,35 @@ TEST_F(PlayScreens, TheFrontDialStepsThePicturesAndTheDownKeyOpensTheIndex) {
     EXPECT_TRUE(cursor_on(index, 2)) << "on the picture shown";
 }
 
+// A thumbnail that cannot be drawn gets the crossed-out mark in the middle of its cell; the
+// other cells show their pictures without it, and a move of the cursor keeps it.
+TEST_F(PlayScreens, TheIndexMarksTheCellOfAPictureThatCannotBeShown) {
+    make_card(3);
+    ASSERT_EQ(sh("head -c 200 " + jpeg(3) + " >" + (root_ / "cut.jpg").string()), 0);
+    ASSERT_EQ(sh("mcopy -o -i " + card() + " " + (root_ / "cut.jpg").string() + " " + on_card(3)), 0);
+    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot index.png\n" + key("left") +
+                     "snapshot left.png\nend\n");
+    ASSERT_EQ(status, 0) << err();
+    // The mark: a grey frame with a red cross, 40 x 30 in the middle of the cell.
+    auto marked = [](const Picture& p, int c) {
+        const Rect& r = kCells[c];
+        const uint32_t x = r.x + (r.w - 40) / 2, y = r.y + (r.h - 30) / 2;
+        return share_of(p, Rect{x, y, 40, 3}, 0x808890) > 0.9 && share_of(p, Rect{x + 6, y + 4, 4, 4}, 0xE04040) > 0.9 &&
+               share_of(p, Rect{x + 31, y + 24, 4, 4}, 0xE04040) > 0.9;
+    };
+    for (const char* name : {"index.png", "left.png"}) {
+        SCOPED_TRACE(name);
+        Picture index = snapshot(name);
+        EXPECT_TRUE(marked(index, 2));
+        for (int c : {0, 1}) {
+            EXPECT_FALSE(marked(index, c)) << "cell " << c;
+            EXPECT_GE(psnr(index, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+        }
+        for (int c = 3; c < 6; ++c) EXPECT_FALSE(marked(index, c)) << "an empty cell " << c;
+    }
+    EXPECT_TRUE(cursor_on(snapshot("left.png"), 1)) << "the cursor moved on";
+}
+
 // The temperature warning (the sensor's level 4) puts a red thermometer above the index's
 // scroll bar; the warning's end (6) takes it away at the next drawing.
 TEST_F(PlayScreens, TheTemperatureWarningPutsItsThermometerOnTheIndex) {

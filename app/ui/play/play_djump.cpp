@@ -319,6 +319,10 @@ const EvthHandlerRow kIdleRows[] = {
     {QVT_BATTERY_CHANGE, disp_update}, {3805, disp_update}, {3806, disp_update}, {4192, disp_update},
     {4193, disp_update}, {4024, disp_update}, {4181, hdmi_redraw}, {4182, hdmi_redraw},
     {QVT_KEY_LEFT_ON, evth_Nothing}, {QVT_KEY_RIGHT_ON, evth_Nothing}, {QVT_KEY_DEL, evth_Nothing},
+    // The remote's slideshow key and the TV remote's play, menu and content-menu keys.
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {3766, evth_play_cec_key_play},
+    {3776, evth_play_cec_key_play}, {3761, evth_play_cec_key_menu}, {3762, evth_play_cec_key_menu},
+    {3763, evth_play_cmn_goplay},
 };
 const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_entry}, {QVT_MPR_GETOBJECTNO_FIN, page_objects}};
 const EvthHandlerRow kInfoRows[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_idx_contentInfoEntry},

@@ -740,6 +740,20 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
     return result;
 }
 
+// The mark of each cell whose thumbnail could not be drawn (its draw code in the cache);
+// the other cells' marks hidden.
+int32_t view_SetOSD_undisplayableIcon(QvEngineObject* root, const IdxLayoutOsd& layout) {
+    const PlayInfo* page = play_GetInfo();
+    int32_t result = 0;
+    for (uint32_t c = 0; c < layout.per_page; ++c) {
+        bool failed = c < s_page.on_page && c < PLAY_SLOTS && play_GetSlotDrawCode(page->ids[c]) != 0;
+        char path[96];
+        std::snprintf(path, sizeof path, "%s.NoPict%u", layout.scene, static_cast<unsigned>(c + 1));
+        result |= play_ShowStageObject(root, path, failed);
+    }
+    return result;
+}
+
 }  // namespace
 
 void view_HideOSD_Index() {
@@ -788,6 +802,7 @@ int32_t view_SetOSD_Index() {
     int32_t result = view_SetOSD_ViewTab_Index(root, *layout);
     // The temperature warning's thermometer.
     result |= play_ShowStageObject(root, (std::string(layout->scene) + ".Heat").c_str(), view_IsThermalIconShown());
+    result |= view_SetOSD_undisplayableIcon(root, *layout);
     if (kind_of_play() == 2) return result | movie_texts(root, layout);
     show_in(root, (std::string(layout->scene) + ".Text").c_str(), false);
     result |= put_text(root, layout->size, " ");
@@ -1276,11 +1291,13 @@ int32_t push_index(const EvthContext* ctx) {
 int32_t push_del_idx(const EvthContext* ctx) {
     s_idxDrawReq = 1;
     if (s_model.tab_focus != 0) return 0;
-    APP_SetBeep(20, 2);
-    // While selecting the delete key confirms the marked pictures.
-    if (play_IsSelecting()) {
+    // While selecting, and while choosing pictures to print, the delete key confirms the marked
+    // pictures: it never deletes one then.
+    if (play_IsSelecting() || play_IsPrintSelecting()) {
+        APP_SetBeep(24, 2);
         return kind_of_play() == 2 ? evth_play_select_ConfirmMovie(ctx) : evth_play_select_ConfirmStill(ctx);
     }
+    APP_SetBeep(20, 2);
     // Outside a selection the picture or the movie under the cursor.
     return evth_play_delete_OperateOneDelete(ctx);
 }

@@ -88,7 +88,15 @@ int32_t view_Play_One(void* data) {
 int32_t detail_entry(const EvthContext* ctx) {
     play_log_in(40, "evth_play_oneframe_detail_entry");
     app_PlayMng_SetMcrState(PLAY_MCR_ONE);
-    if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetLev2State(static_cast<uint32_t>(ctx->params[1]));
+    uint32_t state = ctx != nullptr && ctx->param_count > 1 ? static_cast<uint32_t>(ctx->params[1]) : 0;
+    if (state != 0) app_PlayMng_SetLev2State(state);
+    // Each top state stands for its display type: without information, with it, the histogram.
+    switch (state) {
+        case 7202: play_SetdispTypeOnePlay(1); break;
+        case 7203: play_SetdispTypeOnePlay(16); break;
+        case 7204: play_SetdispTypeOnePlay(17); break;
+        default: play_log_err(19, state); break;
+    }
     return post_one(ctx, QVT_FILE_PROC_START);
 }
 
@@ -222,8 +230,9 @@ int32_t key_delete(const EvthContext* ctx) {
         dlg_EraseRequest(1);
         s_one.message = false;
     }
-    // While selecting the delete key confirms the marked pictures.
-    if (play_IsSelecting()) return evth_play_select_ConfirmStill(ctx);
+    // While selecting, and while choosing pictures to print, the delete key confirms the marked
+    // pictures: it never deletes one then.
+    if (play_IsSelecting() || play_IsPrintSelecting()) return evth_play_select_ConfirmStill(ctx);
     return evth_play_delete_OperateOneDelete(ctx);
 }
 
@@ -261,6 +270,18 @@ int32_t key_set_one(const EvthContext* ctx) {
     return evth_play_cmn_GoChgStateProc(ctx, 32);
 }
 
+// The remote's histogram key opens the histogram page from the page without information;
+// nothing while selecting.
+int32_t key_histogram_one(const EvthContext* ctx) {
+    APP_SetBeep(19, 11);
+    if (play_IsSelecting() || play_GetOnePlayDispType() != 1) return 0;
+    if (s_one.message) {
+        dlg_EraseRequest(1);
+        s_one.message = false;
+    }
+    return evth_play_cmn_GoChgStateProc(ctx, 29);
+}
+
 // The zoom key magnifies only outside a selection.
 int32_t key_ael_one(const EvthContext* ctx) {
     if (play_IsSelecting() || play_IsPrintSelecting()) return 0;
@@ -296,7 +317,7 @@ const EvthHandlerRow kIdleRows_one[] = {
     // zoom, rotate and index keys and the down key act as their body twins (no media
     // selection here); the other supply, heat and output events redraw as the battery does.
     {3401, key_right}, {3631, key_right}, {3402, key_left}, {3632, key_left},
-    {3611, key_ael_one}, {3709, key_ael_one}, {3706, key_fn_one},
+    {3611, key_ael_one}, {3709, key_ael_one}, {3706, key_fn_one}, {3704, key_histogram_one},
     {3621, key_index}, {3705, key_index}, {QVT_KEY_DOWN_ON, key_down_one}, {3755, key_down_one},
     {3805, battery_changed_one}, {3806, battery_changed_one}, {4192, battery_changed_one},
     {4193, battery_changed_one}, {4024, battery_changed_one}, {4181, battery_changed_one},

@@ -164,8 +164,15 @@ void tenths_text(int32_t tenths, char* out, size_t size) {
 // read as a date.
 bool date_text(const char* exif, char* out, size_t size) {
     static const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    // Eight date digits and six time digits in their places, and a year the clock can hold.
+    static const char kForm[] = "dddd:dd:dd dd:dd:dd";
+    for (size_t i = 0; i + 1 < sizeof kForm; ++i) {
+        bool digit = exif[i] >= '0' && exif[i] <= '9';
+        if (kForm[i] == 'd' ? !digit : exif[i] != kForm[i]) return false;
+    }
     unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0;
     if (std::sscanf(exif, "%4u:%2u:%2u %2u:%2u", &year, &month, &day, &hour, &minute) != 5) return false;
+    if (year < 1975 || year > 3000) return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return false;
     uint8_t form = 1;
     if (evth_Stg_GetValue(163, &form) != 0) form = 1;  // DATETIME_FORMAT

@@ -13,7 +13,9 @@
 #include "app/core/app/tests/app_fixture.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
+#include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
+#include "app/ui/play/play_sel.h"
 
 namespace play_arev_test {
 
@@ -328,6 +330,64 @@ TEST_F(DialogLeaveKeys, ADialogClosesThenTheControlLeaves) {
     EXPECT_TRUE(has(on(QVT_USB_IN), kChgStateStart));
     EXPECT_EQ(play_GetChgStateType(), 21u);
     evth_play_select_Reset();
+}
+
+// While choosing pictures to print the delete key of the index and of the single image confirms
+// the choice, as it does in the other selections: it never opens the delete of the picture.
+class PrintSelectionKeys : public ReviewDialog {};
+
+TEST_F(PrintSelectionKeys, TheDeleteKeyConfirmsTheChoiceAndDeletesNothing) {
+    APP_SetMountType(1);
+    struct Row {
+        uint32_t play;
+        uint32_t idle;
+    };
+    for (const Row& r : {Row{PLAY_MCR_IDX, 7461}, Row{PLAY_MCR_ONE, 7401}}) {
+        SCOPED_TRACE(r.idle);
+        app_PlayMng_SetMcrState(r.play);
+        ASSERT_EQ(evth_play_select_SetMode(PLAY_SEL_PRINT), 0);
+        if (r.play == PLAY_MCR_IDX) entering(7211);  // the index's model afresh: the cursor on the grid
+        entering(r.idle);
+        play_SetDeleteDlg(4096);
+        evth_play_select_SetDlgId(4096);
+        EXPECT_TRUE(has(on(QVT_KEY_DEL), kErrorDialogStart));
+        EXPECT_EQ(play_GetDeleteDlg(), 4096u) << "no delete dialog";
+        // No current picture on this machine: the print check's card error.
+        EXPECT_EQ(evth_play_select_GetDlgId(), 2819u);
+        EXPECT_EQ(evth_play_select_GetMode(), PLAY_SEL_PRINT);
+        evth_play_select_Reset();
+    }
+}
+
+// The single image's remote histogram key: from the page without information the histogram
+// page (whose top state stands for its display type); nothing on the other pages or while
+// selecting.
+class OneFrameKeys : public ReviewDialog {};
+
+TEST_F(OneFrameKeys, TheHistogramKeyOpensTheHistogramPageFromThePageWithoutInformation) {
+    APP_SetMountType(1);
+    app_PlayMng_SetMcrState(PLAY_MCR_ONE);
+    struct Row {
+        uint32_t type;
+        uint32_t selection;
+        bool opens;
+    };
+    for (const Row& r : {Row{1, PLAY_SEL_NONE, true}, Row{16, PLAY_SEL_NONE, false}, Row{17, PLAY_SEL_NONE, false},
+                         Row{1, PLAY_SEL_DELETE, false}, Row{1, PLAY_SEL_DPOF, false}}) {
+        SCOPED_TRACE(testing::Message() << "type " << r.type << ", selection " << r.selection);
+        ASSERT_EQ(evth_play_select_SetMode(r.selection), 0);
+        entering(7401);
+        play_SetdispTypeOnePlay(r.type);
+        play_SetChgStateType(0);
+        EXPECT_EQ(has(on(3704), kChgStateStart), r.opens);
+        EXPECT_EQ(play_GetChgStateType(), r.opens ? 29u : 0u);
+        evth_play_select_Reset();
+    }
+    play_SetChgStateType(0);
+    for (const auto& top : {std::pair<uint32_t, uint32_t>{7204, 17}, {7203, 16}, {7202, 1}}) {
+        entering(top.first);
+        EXPECT_EQ(play_GetOnePlayDispType(), top.second) << top.first;
+    }
 }
 
 }  // namespace play_arev_test

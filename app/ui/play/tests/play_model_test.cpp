@@ -602,6 +602,28 @@ TEST_F(OneFrameLayout, TheShootingDataItemsFollowTheirRulesAndAbsentDataDrawsNot
 // Which items the single image shows: by whether the card's information is held, whether it
 // has pictures and whether the picture was drawn; a picture not drawn has no shooting data and
 // no graphs, a picture without card information says "No card" and has no place on the card.
+// A shooting date is drawn only with all eight date and six time digits in their places and
+// a year from 1975 to 3000.
+TEST_F(OneFrameLayout, AShootingDateOutsideTheClocksYearsOrShortOfDigitsIsNotDrawn) {
+    constexpr uint32_t kObject = 0x01000004;
+    struct Case {
+        const char* exif;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"1975:01:01 00:00:00", "1975-01-01 00:00"}, Case{"3000:12:31 23:59:59", "3000-12-31 23:59"},
+                          Case{"1974:12:31 23:59:59", ""}, Case{"3001:01:01 00:00:00", ""},
+                          Case{"2026:1:15 10:30:00", ""}, Case{"2026:12:15 10:30:0", ""},
+                          Case{"2026:12:15 10:3a:00", ""}, Case{"2026-12-15 10:30:00", ""}}) {
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        std::memcpy(parse.date_time_original, c.exif, std::strlen(c.exif) + 1);
+        play_SetImageExifInfo(kObject, &parse);
+        char out[48];
+        view_ExifItemText(play_GetImageExifInfo(kObject), PLAY_EXIF_DATE, out, sizeof out);
+        EXPECT_STREQ(out, c.shown) << c.exif;
+    }
+}
+
 TEST_F(OneFrameLayout, TheItemListFollowsTheCardAndTheDrawResult) {
     struct Row {
         bool media_info, content;

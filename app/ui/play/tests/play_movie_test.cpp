@@ -594,6 +594,34 @@ TEST_F(DateJump, AnEmptyPageIgnoresTheKeysThatOpenTheIndex) {
     EXPECT_EQ(play_DjumpDate(), 0u);
 }
 
+// The remote's slideshow key and the TV remote's keys on the page: the movie slideshow (36),
+// the menu (10), and the movie screens from the play and content-menu keys.
+TEST_F(DateJump, TheRemoteAndTvRemoteKeysLeaveForTheirScreens) {
+    movies(20261215, 2);
+    stand_on(20261215, 0);
+    const uint8_t mount = APP_GetMountType();
+    APP_SetMountType(1);
+    uint8_t play_mode = 1;
+    ASSERT_EQ(evth_Stg_GetValue(207, &play_mode), 0);
+    ASSERT_EQ(evth_Stg_SetValue(207, 2), 0);  // movie play
+    app_PlayMng_SetMcrState(PLAY_MCR_JUMP);
+    struct Row {
+        uint32_t key;
+        uint32_t change;
+    };
+    for (const Row& r : {Row{QVT_KEY_RMCN_SLIDESHOW, 36}, Row{3766, 36}, Row{3776, 36}, Row{3761, 10}, Row{3762, 10},
+                         Row{3763, 34}}) {
+        SCOPED_TRACE(r.key);
+        entering(8301);
+        play_SetChgStateType(0);
+        EXPECT_EQ(on(r.key), std::vector<uint32_t>{QVT_CHG_STATE_PROC_START});
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+    }
+    play_SetChgStateType(0);
+    ASSERT_EQ(evth_Stg_SetValue(207, play_mode), 0);
+    APP_SetMountType(mount);
+}
+
 // ---- the movie index's moves over the dates -------------------------------------------------------
 
 // The six-image movie index on the media server's dates: 20261213 with two movies, 20261215
@@ -1071,6 +1099,8 @@ class MovieSlideAvchd : public MovieSlide {
 protected:
     void SetUp() override {
         MovieSlide::SetUp();
+        // The movie model afresh: a leaving type another case left held would end this one.
+        app_MoviePlay_InitModel();
         const uint32_t dates[4] = {20261216, 20261214, 20261215, 20261213};
         for (uint32_t i = 0; i < 4; ++i) ids_[i] = sim::mprindex_add(16, dates[i], 10000 + i + 1);
         g_mprsrvIntData.codecType = MPRSRV_CODEC_TYPE_AVCHD;
