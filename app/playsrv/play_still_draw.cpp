@@ -148,6 +148,12 @@ void read_again(uint8_t source) {
 void hold_release() {
     for (uint32_t i = P.draw_index; i < P.req.count; ++i) {
         if (P.slots[i].block != nullptr && P.pending_id[i] != 0) release_block(i);
+        // The images after it are read again too: their blocks went, and a draw of one still
+        // marked ready would find none and fail it.
+        if (i > P.draw_index) {
+            P.read_status[i] = PLAY_RD_NONE;
+            P.draw_status[i] = PLAY_DR_WAIT;
+        }
     }
     P.read_index = P.draw_index;
     P.hold = 0;

@@ -264,14 +264,9 @@ TEST_F(PlayScreens, TheFrontDialStepsThePicturesAndTheDownKeyOpensTheIndex) {
 }
 
 // A thumbnail that cannot be drawn gets the crossed-out mark in the middle of its cell; the
-// other cells show their pictures without it, and a move of the cursor keeps it.
+// other cells show their pictures without it, those after it too (their reads start again
+// behind the failed one's), and a move of the cursor keeps it.
 TEST_F(PlayScreens, TheIndexMarksTheCellOfAPictureThatCannotBeShown) {
-    make_card(3);
-    ASSERT_EQ(sh("head -c 200 " + jpeg(3) + " >" + (root_ / "cut.jpg").string()), 0);
-    ASSERT_EQ(sh("mcopy -o -i " + card() + " " + (root_ / "cut.jpg").string() + " " + on_card(3)), 0);
-    int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot index.png\n" + key("left") +
-                     "snapshot left.png\nend\n");
-    ASSERT_EQ(status, 0) << err();
     // The mark: a grey frame with a red cross, 40 x 30 in the middle of the cell.
     auto marked = [](const Picture& p, int c) {
         const Rect& r = kCells[c];
@@ -279,17 +274,28 @@ TEST_F(PlayScreens, TheIndexMarksTheCellOfAPictureThatCannotBeShown) {
         return share_of(p, Rect{x, y, 40, 3}, 0x808890) > 0.9 && share_of(p, Rect{x + 6, y + 4, 4, 4}, 0xE04040) > 0.9 &&
                share_of(p, Rect{x + 31, y + 24, 4, 4}, 0xE04040) > 0.9;
     };
-    for (const char* name : {"index.png", "left.png"}) {
-        SCOPED_TRACE(name);
-        Picture index = snapshot(name);
-        EXPECT_TRUE(marked(index, 2));
-        for (int c : {0, 1}) {
-            EXPECT_FALSE(marked(index, c)) << "cell " << c;
-            EXPECT_GE(psnr(index, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+    for (int cut : {3, 2}) {
+        SCOPED_TRACE("picture " + std::to_string(cut) + " cut short");
+        std::filesystem::remove(card());
+        make_card(3);
+        ASSERT_EQ(sh("head -c 200 " + jpeg(cut) + " >" + (root_ / "cut.jpg").string()), 0);
+        ASSERT_EQ(sh("mcopy -o -i " + card() + " " + (root_ / "cut.jpg").string() + " " + on_card(cut)), 0);
+        int status = run(std::string(kStart) + key("play") + key("exp_bias") + "wait 2\nsnapshot index.png\n" + key("left") +
+                         "snapshot left.png\nend\n");
+        ASSERT_EQ(status, 0) << err();
+        for (const char* name : {"index.png", "left.png"}) {
+            SCOPED_TRACE(name);
+            Picture index = snapshot(name);
+            EXPECT_TRUE(marked(index, cut - 1));
+            for (int c = 0; c < 3; ++c) {
+                if (c == cut - 1) continue;
+                EXPECT_FALSE(marked(index, c)) << "cell " << c;
+                EXPECT_GE(psnr(index, reference(c + 1, 4, kCells[c]), kCells[c]), 30.0) << "cell " << c;
+            }
+            for (int c = 3; c < 6; ++c) EXPECT_FALSE(marked(index, c)) << "an empty cell " << c;
         }
-        for (int c = 3; c < 6; ++c) EXPECT_FALSE(marked(index, c)) << "an empty cell " << c;
+        EXPECT_TRUE(cursor_on(snapshot("left.png"), 1)) << "the cursor moved on";
     }
-    EXPECT_TRUE(cursor_on(snapshot("left.png"), 1)) << "the cursor moved on";
 }
 
 // The temperature warning (the sensor's level 4) puts a red thermometer above the index's
