@@ -134,33 +134,37 @@ uint32_t resume_kind(uint32_t index, uint32_t one) {
     return s_play.next_state == PLAY_MCR_IDX || s_play.next_state == PLAY_MCR_MOVIE_IDX ? index : one;
 }
 
+// What entry types mean alike in the still and the movie tables. 3 to 5: the selection for
+// delete, print order or protect (the movies are marked in the same selection as the stills);
+// one whose list cannot be made ends at once (1).
+int32_t play_top_select_start(uint32_t entry) {
+    if (evth_play_select_Start(entry) == 0) return 0;
+    evth_play_select_Reset();
+    return 1;
+}
+// 12 to 14: the single image's display type.
+void play_top_one_disp(uint32_t entry) { play_SetdispTypeOnePlay(entry == 12 ? 16 : entry == 13 ? 1 : 17); }
+// 15 to 19: the index's display type; entry type 17 is the only way to the index of 25.
+void play_top_index_disp(uint32_t entry) {
+    if (entry == 17) s_play.idx_disp_type = 2;
+    else play_SetdispTypeIndexPlay(entry - 15);
+}
+
 // The still table of the playback top: the macro state and the event of the entry type.
 int32_t play_SelectStillTopState(uint32_t entry, Choice* c) {
     Choice resume = resume_kind(1, 0) ? Choice{PLAY_MCR_IDX, QVT_INDEX_START} : Choice{PLAY_MCR_ONE, QVT_ONE_PLAY_START};
     switch (entry) {
         case 1: *c = {PLAY_MCR_AREV, QVT_AUTOREVIEW_START}; s_play.arev_entry = 1; return 0;
         case 2: case 10: case 25: case 28: *c = resume; return 0;
-        case 3: case 4: case 5:
-            *c = resume;
-            // A selection whose list cannot be made ends at once.
-            if (evth_play_select_Start(entry) != 0) {
-                evth_play_select_Reset();
-                return 1;
-            }
-            return 0;
+        case 3: case 4: case 5: *c = resume; return play_top_select_start(entry);
         case 6: *c = {PLAY_MCR_ZOOM, QVT_ZOOM_START}; return 0;
         case 7: *c = {PLAY_MCR_ROLL, QVT_ROLL_START}; return 0;
         case 8: case 9: *c = {PLAY_MCR_IDX, QVT_INDEX_START}; s_playJumpKind = 5; return 0;
         case 26: *c = {PLAY_MCR_IDX, QVT_INDEX_START}; return 0;
-        case 12: case 13: case 14:
-            *c = {PLAY_MCR_ONE, QVT_ONE_PLAY_START};
-            play_SetdispTypeOnePlay(entry == 12 ? 16 : entry == 13 ? 1 : 17);
-            return 0;
+        case 12: case 13: case 14: *c = {PLAY_MCR_ONE, QVT_ONE_PLAY_START}; play_top_one_disp(entry); return 0;
         case 15: case 16: case 17: case 18: case 19:
             *c = {PLAY_MCR_IDX, QVT_INDEX_START};
-            // Entry type 17 is the only way to the index of 25.
-            if (entry == 17) s_play.idx_disp_type = 2;
-            else play_SetdispTypeIndexPlay(entry - 15);
+            play_top_index_disp(entry);
             return 0;
         case 20: *c = resume; s_playJumpKind = 4; return 0;
         case 21: case 27: *c = {PLAY_MCR_SSS, QVT_SLIDE_SHOW_START}; return 0;
@@ -190,25 +194,14 @@ int32_t play_SelectMovieTopState(uint32_t entry, Choice* c) {
     switch (entry) {
         case 1: *c = {PLAY_MCR_AREV, QVT_AUTOREVIEW_START}; s_play.arev_entry = 1; return 0;
         case 2: case 10: case 25: case 28: *c = resume; return 0;
-        case 3: case 4: case 5:
-            *c = resume;
-            // The movies are marked in the same selection as the stills.
-            if (evth_play_select_Start(entry) != 0) {
-                evth_play_select_Reset();
-                return 1;
-            }
-            return 0;
+        case 3: case 4: case 5: *c = resume; return play_top_select_start(entry);
         case 8: *c = {PLAY_MCR_MOVIE_IDX, 8111}; s_playJumpKind = 5; return 0;
         case 9: *c = {PLAY_MCR_MOVIE_IDX, 8111}; s_playJumpKind = 6; return 0;
         case 26: *c = {PLAY_MCR_MOVIE_IDX, 8111}; return 0;
-        case 12: case 13: case 14:
-            *c = {PLAY_MCR_MOVIE_ONE, 8110};
-            play_SetdispTypeOnePlay(entry == 12 ? 16 : entry == 13 ? 1 : 17);
-            return 0;
+        case 12: case 13: case 14: *c = {PLAY_MCR_MOVIE_ONE, 8110}; play_top_one_disp(entry); return 0;
         case 15: case 16: case 17: case 18: case 19:
             *c = {PLAY_MCR_MOVIE_IDX, 8111};
-            if (entry == 17) s_play.idx_disp_type = 2;
-            else play_SetdispTypeIndexPlay(entry - 15);
+            play_top_index_disp(entry);
             return 0;
         case 20: *c = resume; s_playJumpKind = 4; return 0;
         case 21: case 27:
