@@ -69,6 +69,15 @@ protected:
             events_.push_back(e);
         }
     }
+    // A self-timer countdown under way: camera mode 1, the self-timer drive (80, its 82), and
+    // the shutter's permission asked for, answered 2.
+    void start_self_timer_countdown() {
+        camera_mode(1);
+        set(STG_PARAM_ID_DRIVE_MODE, 80);
+        set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 82);
+        post(RECCAM_CMD_S2_PERMISSION, {}, 0.5);
+        ASSERT_EQ(s2_answers(), std::vector<uint8_t>{2});
+    }
     std::vector<Event> events(uint16_t code) {
         std::vector<Event> out;
         for (const Event& e : events_) {
@@ -606,11 +615,7 @@ int32_t count_done(uint8_t*) {
 
 TEST_F(Shooting, ACancelledCountdownEndsWithTheCompanionsConfirmation) {
     g_done_calls = 0;
-    camera_mode(1);
-    set(STG_PARAM_ID_DRIVE_MODE, 80);
-    set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 82);
-    post(RECCAM_CMD_S2_PERMISSION, {}, 0.5);
-    ASSERT_EQ(s2_answers(), std::vector<uint8_t>{2});
+    ASSERT_NO_FATAL_FAILURE(start_self_timer_countdown());
     ASSERT_EQ(REC_CAM_ReqCancelSelfTimer(count_done), 0);
     settle();
     EXPECT_EQ(g_done_calls, 1);
@@ -642,11 +647,7 @@ TEST_F(Shooting, ACancelWhileCapturingDoesNothing) {
 // reset each reach their handler with the completion where it reads it.
 TEST_F(Shooting, TheApplicationsSelfTimerCancelCallsItsCompletion) {
     g_done_calls = 0;
-    camera_mode(1);
-    set(STG_PARAM_ID_DRIVE_MODE, 80);
-    set(STG_PARAM_ID_DRIVE_MODE_SELF_TIMER, 82);
-    post(RECCAM_CMD_S2_PERMISSION, {}, 0.5);
-    ASSERT_EQ(s2_answers(), std::vector<uint8_t>{2});
+    ASSERT_NO_FATAL_FAILURE(start_self_timer_countdown());
     ASSERT_EQ(REC_CAM_ReqCmd50(count_done), 0);
     settle();
     EXPECT_EQ(g_done_calls, 1);
