@@ -118,7 +118,7 @@ TEST_F(AviAcsrDivideApi, Refusals) {
 
 // An M2PS movie of three parts divided in front of its second part: the first half keeps
 // part 1, the new content behind it takes the other two; parts 1 and 4 are refused.
-TEST_F(AviAcsrDivideApi, M2psAtPart) {
+TEST_F(AviAcsrDivideApi, M2psAtAScene) {
     const qmf_AviEntryId m = add(1, 6, 1, "100MNV01/M2U00001.MPG", 900000);
     scenes(m, 3);
     const CS_AviEntryPos at{1, 1};

@@ -71,13 +71,13 @@ protected:
     avi_DateTime created_{};
 };
 
-TEST_F(AviEditDivide, AtPartMovesTheTail) {
+TEST_F(AviEditDivide, AtASceneMovesTheTail) {
     const qmf_AviEntryId m = movie(3);
     const uint32_t before = avi_cache_GetContentNum(editor_->values.pEntryCache, 1);
     const avi_ContentPosition path{1, 1};
     avi_ContentPosition first{}, second{};
     uint32_t point = 9, moved = 9;
-    // Part 1 and a part past the three are refused, and nothing changes.
+    // The first part and one past the three are refused, and nothing changes.
     for (uint32_t a : {0u, 1u, 4u}) {
         EXPECT_EQ(avi_edit_DivideM2PSContentAtPart(editor_, &path, a, &now_, &first, &second, &point, &moved),
                   AVI_ERR_RANGE)
@@ -104,7 +104,7 @@ TEST_F(AviEditDivide, AtPartMovesTheTail) {
               AVI_ERR_RANGE);
 }
 
-TEST_F(AviEditDivide, AtPartInPlayList) {
+TEST_F(AviEditDivide, AtASceneInAPlayList) {
     const qmf_AviEntryId m = movie(2);
     const qmf_AviEntryId other = at(1, {1, 2});
     const std::vector<qmf_AviEntryId> lists = playLists(1, {{m, other}});

@@ -290,7 +290,7 @@ TEST_F(AviEditRegisterMovies, PartsAreNotCountedAgainstTheLimit) {
 
 // A content's marks set by its id and part: on the part asked for, the content itself only
 // when it has no parts; other kinds and parts refused, the editor as it was.
-TEST_F(AviEditRegisterMovies, AContentsMarksGoOnThePartAsked) {
+TEST_F(AviEditRegisterMovies, AContentsMarksGoOnTheSceneAsked) {
     const qmf_AviEntryId movie = add(1, 5, 1, "100ANV01/MAH00001.MPG");
     const std::vector<qmf_AviEntryId> parts = scenes(movie, 2);
     const avi_ContentPosition id{1, 1};
