@@ -38,7 +38,11 @@ TEST_F(VarselChannel, AClosedChannelStopsTheWorkersAndTheServiceBecomesReadyAgai
     send(header(0x7777, kVarselFrameLimit + 1, 0, 3), payload);
     ASSERT_TRUE(hltest::wait_until([] { return varsel_parked_transfers() == 1; }));
     usb_host_close_channel();
-    ASSERT_TRUE(hltest::wait_until([] { return !WorkerThreadManager::instance().running(0) && !WorkerThreadManager::instance().running(1); }));
+    // The slots are free once both workers are joined; the parked transfers are dropped just
+    // after, on the reactor's thread, so the wait is for both.
+    EXPECT_TRUE(hltest::wait_until([] {
+        return !WorkerThreadManager::instance().running(0) && !WorkerThreadManager::instance().running(1) && varsel_parked_transfers() == 0;
+    }));
     EXPECT_EQ(varsel_parked_transfers(), 0u);
     // The cable is still in: the service restarts and serves the next use of the channel.
     expect_serving();
