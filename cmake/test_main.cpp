@@ -25,14 +25,17 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +200,58 @@ int camera_test_free_port() {
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
+}
+
+std::string camera_test_made(const std::string& command, const std::string& extension,
+                             const std::vector<std::string>& made_from) {
+    std::string key = command;
+    for (const std::string& file : made_from) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) return "";
+        key += "\n" + file + " " + std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+               std::to_string(info.st_mtim.tv_nsec);
+    }
+    // FNV-1a over the key: the file's name.
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : key) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    const std::filesystem::path folder = camera_test_built("../test-inputs");
+    const std::filesystem::path kept = folder / (std::string(name) + extension);
+    std::error_code error;
+    if (std::filesystem::exists(kept, error)) return kept.string();
+    std::filesystem::create_directories(folder, error);
+    // One maker at a time per file: cases of other programs that want it wait for the first.
+    const std::string lock_path = (folder / (std::string(name) + ".lock")).string();
+    const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) return "";
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    std::string result;
+    if (std::filesystem::exists(kept, error)) {
+        result = kept.string();
+    } else {
+        const std::filesystem::path work = folder / (std::string(name) + ".work-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(work, error);
+        std::filesystem::create_directories(work, error);
+        const std::string out = (work / ("made" + extension)).string();
+        std::string expanded = command;
+        for (size_t at = expanded.find("{out}"); at != std::string::npos; at = expanded.find("{out}", at + out.size()))
+            expanded.replace(at, 5, out);
+        const std::string shell = "cd '" + work.string() + "' && { " + expanded + "; } >&2";
+        const int status = std::system(shell.c_str());
+        if (status == 0 && std::filesystem::exists(out, error)) {
+            std::filesystem::rename(out, kept, error);
+            if (!error) result = kept.string();
+        }
+        std::filesystem::remove_all(work, error);
+    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    return result;
 }
 
 int main(int argc, char** argv) {

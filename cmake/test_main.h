@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A file the build made, by its path relative to the folder of the test program (the
 // test programs all sit in build/<kind>/tests): "../main/camera_main". Paths stay relative
@@ -11,3 +12,16 @@ std::string camera_test_built(const char* relative);
 // A TCP port of the loopback no socket holds now, chosen by the kernel (0 when it cannot
 // tell): a camera's bridge that a case starts listens there without meeting another case's.
 int camera_test_free_port();
+
+// An input file that a host command makes (a test movie from ffmpeg's generators, a
+// recording made from it), made once per build folder and kept in build/<kind>/test-inputs
+// for every case and program that asks for it with the same command: several programs make
+// the same movies, and a second making costs as much as the first. `command` runs in a
+// scratch folder of its own (beside the kept files, removed afterwards) and writes the file
+// "{out}" stands for; it should name nothing but tools and its own relative files, so that
+// equal commands make equal files. The kept file's path, or "" when the command failed (its
+// output then goes to standard error). The file is shared: a case that changes it copies it
+// first. `made_from` names files the result depends on beyond the command's text (a tool
+// this build made): their sizes and times are part of the key, so a rebuilt tool makes anew.
+std::string camera_test_made(const std::string& command, const std::string& extension,
+                             const std::vector<std::string>& made_from = {});

@@ -1,6 +1,7 @@
 // camera_main's movie play over the card's AV index: the card manager builds the index from
 // the card's DCF and movie folders when the card is mounted, the media server's play lists
 // count its MP4 movies, and the movie play opens on them instead of saying "No movies.".
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,18 +67,21 @@ protected:
         ASSERT_EQ(sh("mkfs.fat -C -F 32 " + card() + " 262144 >/dev/null 2>&1"), 0);
         ASSERT_EQ(sh("mmd -i " + card() + " ::DCIM ::DCIM/100VXDCF ::MP_ROOT ::MP_ROOT/100ANV01"), 0);
         const std::string mprfea = camera_test_built(MPRFEA_PATH);
+        // The recordings are made once per build folder and day (they carry the host's date)
+        // and shared by every case; each case copies its own, which takes the time of the copy.
+        const auto day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()).time_since_epoch().count();
         for (int n = 1; n <= count; ++n) {
-            const std::string source = (root_ / ("src" + std::to_string(n) + ".mp4")).string();
-            const std::filesystem::path host = root_ / ("rec" + std::to_string(n));
-            std::filesystem::create_directories(host);
-            ASSERT_EQ(sh("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
-                         "-ac 2 -t " + std::to_string(n + 2) +
-                         " -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 -g 15 "
-                         "-c:a aac -b:a 128k " + source),
-                      0);
-            ASSERT_EQ(sh(mprfea + " rec " + host.string() + " " + source + " " + std::to_string(n + 1) + " >/dev/null 2>&1"),
-                      0);
-            const std::string file = (host / "MP_ROOT/101ANV01/MAH00001.MP4").string();
+            const std::string made = camera_test_made(
+                ": day " + std::to_string(day) +
+                    " && ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i sine=sample_rate=48000 "
+                    "-ac 2 -t " + std::to_string(n + 2) +
+                    " -pix_fmt yuv420p -c:v libx264 -profile:v main -level 3.0 -preset veryfast -bf 1 -g 15 "
+                    "-c:a aac -b:a 128k src.mp4 && mkdir rec && " + mprfea + " rec rec src.mp4 " + std::to_string(n + 1) +
+                    " >/dev/null && mv rec/MP_ROOT/101ANV01/MAH00001.MP4 {out}",
+                ".MP4", {mprfea});
+            ASSERT_FALSE(made.empty()) << "the recording of " << n + 1 << " s";
+            const std::string file = (root_ / ("rec" + std::to_string(n) + ".MP4")).string();
+            ASSERT_EQ(sh("cp '" + made + "' " + file), 0);
             if (size_t(n) <= dates.size()) ASSERT_EQ(sh("touch -d '" + dates[size_t(n) - 1] + "' " + file), 0);
             ASSERT_EQ(sh("mcopy -m -i " + card() + " " + file + " ::MP_ROOT/100ANV01/MAH0000" + std::to_string(n) + ".MP4"),
                       0);

@@ -54,9 +54,14 @@ protected:
             GTEST_SKIP() << "ffmpeg, python3, mtools or the FAT tools missing (scripts/setup.sh)";
         // Two seconds of 1080 lines at 30000/1001, an I picture every 15, AC-3 stereo.
         const std::string probe = "ffprobe -v error -show_entries packet=pts,dts,size,flags -of csv=p=0 ";
-        ASSERT_EQ(run("cd '" + dir + "' && ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001 "
-                      "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 2 -c:v libx264 -preset ultrafast -g 15 "
-                      "-bf 2 -b:v 8M -c:a ac3 -b:a 256k -ac 2 -f mpegts src.ts && ffmpeg -v error -y -i src.ts "
+        // The source stream is made once per build folder and copied by each case.
+        const std::string made = camera_test_made(
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001 "
+            "-f lavfi -i sine=frequency=440:sample_rate=48000 -t 2 -c:v libx264 -preset ultrafast -g 15 "
+            "-bf 2 -b:v 8M -c:a ac3 -b:a 256k -ac 2 -f mpegts {out}",
+            ".ts");
+        ASSERT_FALSE(made.empty());
+        ASSERT_EQ(run("cd '" + dir + "' && cp '" + made + "' src.ts && ffmpeg -v error -y -i src.ts "
                       "-map 0:v -c copy -f h264 src.v -map 0:a -c copy -f ac3 src.a && " +
                       probe + "-select_streams v src.ts > src.v.frames && " + probe +
                       "-select_streams a src.ts > src.a.frames"),

@@ -47,9 +47,15 @@ protected:
         const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=48000 ";
         const std::string src = "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001 ";
         const std::string audio = "-c:a ac3 -b:a 256k -ac 2 -f mpegts ";
-        ready = mux_run("cd '" + dir + "' && ffmpeg -v error -y " + src + tone +
-                        "-t 3 -c:v libx264 -preset ultrafast -g 15 -bf 2 -b:v 8M " + audio + "avc.ts && ffmpeg -v error -y " +
-                        src + tone + "-t 2 -c:v mpeg2video -g 15 -bf 2 -b:v 12M " + audio + "m2v.ts") == 0 &&
+        // Made once per build folder: every process of these suites starts from the same two.
+        const std::string avc =
+            camera_test_made("ffmpeg -v error -y " + src + tone + "-t 3 -c:v libx264 -preset ultrafast -g 15 -bf 2 -b:v 8M " +
+                                 audio + "{out}",
+                             ".ts");
+        const std::string m2v = camera_test_made(
+            "ffmpeg -v error -y " + src + tone + "-t 2 -c:v mpeg2video -g 15 -bf 2 -b:v 12M " + audio + "{out}", ".ts");
+        ready = !avc.empty() && !m2v.empty() &&
+                mux_run("cp '" + avc + "' '" + dir + "/avc.ts' && cp '" + m2v + "' '" + dir + "/m2v.ts'") == 0 &&
                 Split("avc", "h264") && Split("m2v", "mpeg2video");
     }
     static void TearDownTestSuite() { mux_run("rm -rf '" + dir + "'"); }

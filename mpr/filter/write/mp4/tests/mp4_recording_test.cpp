@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cmake/test_main.h"
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/dfs/dfs_core.h"
@@ -104,11 +105,16 @@ protected:
                      UInt32* p_bySize, UInt32* p_byCount, UInt32 tvSystem = 0);
 
     std::string MakeSource(const std::string& name, const std::string& extra, int seconds = 3) {
+        // Made once per build folder (the cases of this suite make the same few sources again
+        // and again), copied to the case's own name.
         std::string in = mp4test::scratch() + "/" + name;
-        EXPECT_EQ(mp4test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
-                               "sine=sample_rate=48000 -ac 2 -t " + std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main "
-                               "-level 4.0 -preset ultrafast -g 15 -c:a aac -b:a 128k " + extra + " " + in).m_status,
-                  0);
+        const std::string made = camera_test_made(
+            "ffmpeg -v error -y -f lavfi -i testsrc=size=1440x1080:rate=30000/1001 -f lavfi -i "
+            "sine=sample_rate=48000 -ac 2 -t " + std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -profile:v main "
+            "-level 4.0 -preset ultrafast -g 15 -c:a aac -b:a 128k " + extra + " {out}",
+            ".mp4");
+        EXPECT_FALSE(made.empty());
+        EXPECT_EQ(mp4test::run("cp '" + made + "' '" + in + "'").m_status, 0);
         return in;
     }
 
