@@ -122,6 +122,11 @@ const char* make_path(StdfsVolume* v, const StdfsHandle* dir, const char* path, 
             tail = p + 1;
         }
     }
+    // A ".." component would name the host folder around the volume (a name taken unchanged
+    // is not walked by the client, and a final ".." is handed on as a name): never composed.
+    for (const char* p = start; p < end; ++p) {
+        if ((p == start || p[-1] == '/') && p[0] == '.' && p[1] == '.' && (p + 2 == end || p[2] == '/')) return nullptr;
+    }
     if (last != nullptr) *last = tail;
     if (*start != '/') {
         if (length > 0) {

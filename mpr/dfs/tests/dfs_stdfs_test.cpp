@@ -174,6 +174,28 @@ TEST_F(DfsStdfs, FoldersWithWhatTheCameraNeverWrites) {
     EXPECT_STREQ(info.label, "Unknown");
 }
 
+// A ".." the client hands on as a name, or inside a name taken unchanged, would reach the
+// host folder around the volume: a recursive removal of it would empty that folder.
+TEST_F(DfsStdfs, NoNameLeadsAboveTheVolumeFolder) {
+    const std::string outside = m_host + "/../OUTSIDE";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/KEEP.TXT") << "keep";
+    Host("A.BIN", "abc");
+    ASSERT_EQ(dfs->Mkdir("DIR"), 0u);
+    ASSERT_EQ(dfs->Chdir("\\DIR", false), 0u);
+    EXPECT_EQ(dfs->Rmdir("..", true), 0xE810001u);
+    ASSERT_EQ(dfs->Chdir("\\", false), 0u);
+    EXPECT_EQ(dfs->Rmdir("..", true), 0xE810001u);
+    EXPECT_TRUE(std::filesystem::exists(outside + "/KEEP.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/A.BIN"));
+    UInt32 h = 0;
+    EXPECT_EQ(dfs->Open("..\\OUTSIDE\\KEEP.TXT", 0x801, &h), 0xE810001u) << "a name taken unchanged";
+    EXPECT_EQ(dfs->Rename("A.BIN", "..\\OUTSIDE\\A.BIN"), 0xE810001u);
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/A.BIN"));
+    EXPECT_EQ(dfs->Chdir("\\..\\DIR", false), 0u) << "a directory walk stays at the root";
+    std::filesystem::remove_all(outside);
+}
+
 TEST(DfsStdfsNames, ErrnoTextsAndNameChecks) {
     EXPECT_STREQ(dfs_Stdfs::GetErrnoText(1), "EPERM                     1 Operation not permitted");
     EXPECT_STREQ(dfs_Stdfs::GetErrnoText(11), "EAGAIN                   11 Try again or Operation would block");
