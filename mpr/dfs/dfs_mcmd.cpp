@@ -708,14 +708,22 @@ UInt32 dfs_Mcmd::Open(dfs_If* client, const char* name, UInt32 mode, UInt32* han
     return 0;
 }
 
-UInt32 dfs_Mcmd::Close(dfs_If* client, UInt32 handle) {
+UInt32 dfs_Mcmd::Close(dfs_If* client, UInt32 handle, UInt32 compulsion) {
     if (client == nullptr || handle == 0) return dfs::ER_INVALID_PARAMETER;
-    if (handle != m_vxxItemHandle) return client->Close(handle);
-    UInt32 rc = client->CloseVXXItem(handle, 0);
-    UInt32 ownerRc = m_vxxKind == 1 ? client->CloseVMG(m_vxxHandle, dfs_If::kVxxClose)
-                                    : client->CloseVTS(m_vxxHandle, dfs_If::kVxxClose);
+    if (handle != m_vxxItemHandle) return client->Close(handle, compulsion);
+    // The owner goes only with its item: an item still open keeps it for the next close.
+    UInt32 rc = client->CloseVXXItem(handle, compulsion);
+    if (rc != 0) return rc;
+    rc = m_vxxKind == 1 ? client->CloseVMG(m_vxxHandle, dfs_If::kVxxClose)
+                        : client->CloseVTS(m_vxxHandle, dfs_If::kVxxClose);
     m_vxxHandle = m_vxxItemHandle = m_vxxKind = 0;
-    return rc != 0 ? rc : ownerRc;
+    return rc;
+}
+
+UInt32 dfs_Mcmd::CloseFile(dfs_If* client, UInt32 handle) {
+    UInt32 rc = Close(client, handle, 0);
+    if (rc != 0 && client != nullptr && handle != 0) Close(client, handle, 1);
+    return rc;
 }
 
 UInt32 dfs_Mcmd::PrintLayout(dfs_If* client, UInt32 owner, const char* title) {
