@@ -139,9 +139,10 @@ int mcmd_fat(long argc, char** argv) {
         UInt32 address = mcmd_hex(argv[2]);
         UInt32 size = mcmd_hex(argv[3]);
         // The area is given by its logical address; only the media core's own mapped
-        // memory is taken, so a typing slip cannot point the writers anywhere else.
+        // memory on a word boundary is taken, so a typing slip cannot point the writers
+        // anywhere else, nor turn the running log off.
         void* logical = reinterpret_cast<void*>(uintptr_t{address});
-        if (address == 0 || size == 0 || !Monitor::IsAccessible(address, size)) {
+        if (address == 0 || size == 0 || address % 4 != 0 || !Monitor::IsAccessible(address, size)) {
             MonLib::PutIllegalAddress();
             MonLib::PutCrLf();
             return 0;
