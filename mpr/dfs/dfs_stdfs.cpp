@@ -122,10 +122,14 @@ const char* make_path(StdfsVolume* v, const StdfsHandle* dir, const char* path, 
             tail = p + 1;
         }
     }
-    // A ".." component would name the host folder around the volume (a name taken unchanged
-    // is not walked by the client, and a final ".." is handed on as a name): never composed.
+    // A "." or ".." component names no entry of its folder: ".." would name the host folder
+    // around the volume (a name taken unchanged is not walked by the client, and a final
+    // ".." is handed on as a name), a final "." the folder itself under a second handle, which
+    // a recursive removal would empty before failing on it. Neither is composed.
     for (const char* p = start; p < end; ++p) {
-        if ((p == start || p[-1] == '/') && p[0] == '.' && p[1] == '.' && (p + 2 == end || p[2] == '/')) return nullptr;
+        if (p != start && p[-1] != '/') continue;
+        size_t dots = p[0] == '.' ? (p[1] == '.' ? 2 : 1) : 0;
+        if (dots != 0 && (p + dots == end || p[dots] == '/')) return nullptr;
     }
     if (last != nullptr) *last = tail;
     if (*start != '/') {

@@ -175,15 +175,19 @@ TEST_F(DfsStdfs, FoldersWithWhatTheCameraNeverWrites) {
 }
 
 // A ".." the client hands on as a name, or inside a name taken unchanged, would reach the
-// host folder around the volume: a recursive removal of it would empty that folder.
+// host folder around the volume, and a "." the folder itself: a recursive removal of either
+// would empty it.
 TEST_F(DfsStdfs, NoNameLeadsAboveTheVolumeFolder) {
     const std::string outside = m_host + "/../OUTSIDE";
     std::filesystem::create_directories(outside);
     std::ofstream(outside + "/KEEP.TXT") << "keep";
     Host("A.BIN", "abc");
     ASSERT_EQ(dfs->Mkdir("DIR"), 0u);
+    Host("DIR/IN.BIN", "in");
     ASSERT_EQ(dfs->Chdir("\\DIR", false), 0u);
     EXPECT_EQ(dfs->Rmdir("..", true), 0xE810001u);
+    EXPECT_EQ(dfs->Rmdir(".", true), 0xE810001u) << "the folder itself is no entry of it";
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/DIR/IN.BIN"));
     ASSERT_EQ(dfs->Chdir("\\", false), 0u);
     EXPECT_EQ(dfs->Rmdir("..", true), 0xE810001u);
     EXPECT_TRUE(std::filesystem::exists(outside + "/KEEP.TXT"));
