@@ -197,6 +197,22 @@ TEST_F(DfsStdfs, NoNameLeadsAboveTheVolumeFolder) {
     EXPECT_EQ(dfs->Rename("A.BIN", "..\\OUTSIDE\\A.BIN"), 0xE810001u);
     EXPECT_TRUE(std::filesystem::exists(m_host + "/A.BIN"));
     EXPECT_EQ(dfs->Chdir("\\..\\DIR", false), 0u) << "a directory walk stays at the root";
+    // Nor does a folder link inside a name that holds more than one component.
+    ASSERT_EQ(dfs->Chdir("\\", false), 0u);
+    std::filesystem::create_directory_symlink(outside, m_host + "/LINKDIR");
+    EXPECT_EQ(dfs->Open("\\\\LINKDIR\\KEEP.TXT", 1, &h), 0xE810001u) << "a full-path name";
+    EXPECT_EQ(dfs->Open("LINKDIR\\KEEP.TXT", 0x801, &h), 0xE810001u);
+    EXPECT_EQ(dfs->Open("LINKDIR\\NEW.TXT", 0x806, &h), 0xE810001u);
+    EXPECT_FALSE(std::filesystem::exists(outside + "/NEW.TXT"));
+    EXPECT_EQ(dfs->Rename("A.BIN", "LINKDIR\\A.BIN"), 0xE810001u);
+    EXPECT_EQ(dfs->Chmod("\\\\LINKDIR\\KEEP.TXT", 0x01), 0xE810001u);
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/A.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(outside + "/A.BIN"));
+    ASSERT_EQ(dfs->Mkdir("SUB"), 0u);
+    Host("SUB/S.BIN", "s");
+    ASSERT_EQ(dfs->Open("\\\\SUB\\S.BIN", 1, &h), 0u) << "a real folder inside a name still opens";
+    EXPECT_EQ(dfs->Close(h, 0), 0u);
+    std::filesystem::remove(m_host + "/LINKDIR");
     std::filesystem::remove_all(outside);
 }
 
