@@ -472,6 +472,8 @@ UInt32 stdfsChmodAll(void* ctx, UInt32 dirId, const char* pattern, dfs_FilterPro
             dfs_Debug::PutMsg(dfs_Debug::m_bInfo, text);
             return dfs::ER_UNSUCCESSFUL;
         }
+        // A link in the folder is left as it is: chmod would change what it points at.
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return 0;
         bool ro = (wanted & dfs::kAttrReadOnly) != 0;
         return posix::chmod(full, mode_with_read_only(st.st_mode & 07777, ro)) == 0 ? 0 : report("chmod", 12);
     });

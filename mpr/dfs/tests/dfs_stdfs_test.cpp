@@ -208,6 +208,14 @@ TEST_F(DfsStdfs, NoNameLeadsAboveTheVolumeFolder) {
     EXPECT_EQ(dfs->Chmod("\\\\LINKDIR\\KEEP.TXT", 0x01), 0xE810001u);
     EXPECT_TRUE(std::filesystem::exists(m_host + "/A.BIN"));
     EXPECT_FALSE(std::filesystem::exists(outside + "/A.BIN"));
+    std::filesystem::create_symlink(outside + "/KEEP.TXT", m_host + "/LINK.TXT");
+    const auto before = std::filesystem::status(outside + "/KEEP.TXT").permissions();
+    auto readOnly = [](const char* name, UInt8 attributes, void*) -> UInt32 {
+        return std::strcmp(name, "LINK.TXT") == 0 ? attributes | 0x01 : attributes;
+    };
+    EXPECT_EQ(dfs->ChmodAll("*.*", readOnly, nullptr), 0u);
+    EXPECT_EQ(std::filesystem::status(outside + "/KEEP.TXT").permissions(), before) << "not through a link";
+    std::filesystem::remove(m_host + "/LINK.TXT");
     ASSERT_EQ(dfs->Mkdir("SUB"), 0u);
     Host("SUB/S.BIN", "s");
     ASSERT_EQ(dfs->Open("\\\\SUB\\S.BIN", 1, &h), 0u) << "a real folder inside a name still opens";
