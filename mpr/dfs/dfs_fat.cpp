@@ -140,13 +140,6 @@ bool fat_name_char(char ch) {
            ch == '_' || ch == '.';
 }
 
-// The directory chain of a handle up to, not including, the root, outermost first.
-UInt32 fat_chain(FatHandle* dir, FatHandle** out, UInt32 max) {
-    UInt32 n = 0;
-    for (FatHandle* d = dir; d != nullptr && d->parent != nullptr && n < max; d = d->parent) out[n++] = d;
-    return n;
-}
-
 // Builds "X:" + path in the context's buffer; null when it does not fit.
 const char* fat_build_path(FatContext* c, FatHandle* dir, const char* name) {
     char* end = c->path + kFatPathSize - 1;
@@ -161,18 +154,15 @@ const char* fat_build_path(FatContext* c, FatHandle* dir, const char* name) {
     size_t nameLength = name != nullptr ? std::strlen(name) : 0;
     if (!prepend(name != nullptr ? name : "", nameLength)) return nullptr;
     if (nameLength == 0 || name[0] != '\\') {
-        FatHandle* chain[16];
-        UInt32 n = fat_chain(dir, chain, 16);
-        if (nameLength != 0 || n == 0) {
-            if (!prepend("\\", 1)) return nullptr;
+        // Every directory up to the root, innermost first, however deep the handle lies (a
+        // recursive removal goes below the directory stack): the buffer is the only bound.
+        bool any = nameLength != 0;
+        if (any && !prepend("\\", 1)) return nullptr;
+        for (FatHandle* d = dir; d != nullptr && d->parent != nullptr; d = d->parent) {
+            if (!prepend(d->name, std::strlen(d->name)) || !prepend("\\", 1)) return nullptr;
+            any = true;
         }
-        for (UInt32 i = 0; i < n; ++i) {
-            if (i != 0 || nameLength != 0) {
-                if (i != 0 && !prepend("\\", 1)) return nullptr;
-            }
-            if (!prepend(chain[i]->name, std::strlen(chain[i]->name))) return nullptr;
-            if (i + 1 == n && !prepend("\\", 1)) return nullptr;
-        }
+        if (!any && !prepend("\\", 1)) return nullptr;
     }
     if (!prepend(c->drive, 2)) return nullptr;
     MonLib::PutStr("[DFS] Fsys = ", dfs_Debug::m_bInfo);

@@ -276,7 +276,12 @@ void dfs_FatLog::Init(void* address, UInt32 size) {
         MemInfo::GetArea(kFatLogMemArea, &m_pLogAreaBufPhysical, &logical, &m_logAreaSize);
         m_pLogAreaBufLogical = static_cast<UInt8*>(logical);
     }
-    if (m_pLogAreaBufLogical == nullptr || m_logAreaSize < kFatLogMinArea) return;
+    // The header's words are read and its slot counter advanced atomically: an area off a
+    // word boundary (an address typed at the console) cannot hold them, and stays unused.
+    if (m_pLogAreaBufLogical == nullptr || m_logAreaSize < kFatLogMinArea ||
+        reinterpret_cast<uintptr_t>(m_pLogAreaBufLogical) % alignof(Info) != 0) {
+        return;
+    }
     auto* info = reinterpret_cast<Info*>(m_pLogAreaBufLogical);
     UInt32 n = (m_logAreaSize - kHeaderSize) / kRecordSize;
     // A header is adopted only when its ring fits the area: an offset or count from

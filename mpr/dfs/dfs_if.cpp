@@ -13,7 +13,7 @@
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_str.h"
 
-const char HOME_DIR_STR[] = "/usr/bin/app";
+char HOME_DIR_STR[256] = "/usr/bin/app";
 
 struct dfs_IfEntry {
     LinkNode link;

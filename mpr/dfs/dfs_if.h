@@ -10,8 +10,9 @@
 #include "mpr/dfs/dfs_global.h"
 #include "mpr/utils/mpr_types.h"
 
-// The media core's home directory text (console command GETHOME).
-extern const char HOME_DIR_STR[];
+// The media core's home directory text (console command GETHOME), 255 characters at most;
+// GetEnvValue (dfs_param.h) reads and sets it.
+extern char HOME_DIR_STR[256];
 
 struct dfs_IfEntry;
 

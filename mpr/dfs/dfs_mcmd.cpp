@@ -139,9 +139,10 @@ int mcmd_fat(long argc, char** argv) {
         UInt32 address = mcmd_hex(argv[2]);
         UInt32 size = mcmd_hex(argv[3]);
         // The area is given by its logical address; only the media core's own mapped
-        // memory is taken, so a typing slip cannot point the writers anywhere else.
+        // memory on a word boundary is taken, so a typing slip cannot point the writers
+        // anywhere else, nor turn the running log off.
         void* logical = reinterpret_cast<void*>(uintptr_t{address});
-        if (address == 0 || size == 0 || !Monitor::IsAccessible(address, size)) {
+        if (address == 0 || size == 0 || address % 4 != 0 || !Monitor::IsAccessible(address, size)) {
             MonLib::PutIllegalAddress();
             MonLib::PutCrLf();
             return 0;
@@ -708,14 +709,22 @@ UInt32 dfs_Mcmd::Open(dfs_If* client, const char* name, UInt32 mode, UInt32* han
     return 0;
 }
 
-UInt32 dfs_Mcmd::Close(dfs_If* client, UInt32 handle) {
+UInt32 dfs_Mcmd::Close(dfs_If* client, UInt32 handle, UInt32 compulsion) {
     if (client == nullptr || handle == 0) return dfs::ER_INVALID_PARAMETER;
-    if (handle != m_vxxItemHandle) return client->Close(handle);
-    UInt32 rc = client->CloseVXXItem(handle, 0);
-    UInt32 ownerRc = m_vxxKind == 1 ? client->CloseVMG(m_vxxHandle, dfs_If::kVxxClose)
-                                    : client->CloseVTS(m_vxxHandle, dfs_If::kVxxClose);
+    if (handle != m_vxxItemHandle) return client->Close(handle, compulsion);
+    // The owner goes only with its item: an item still open keeps it for the next close.
+    UInt32 rc = client->CloseVXXItem(handle, compulsion);
+    if (rc != 0) return rc;
+    rc = m_vxxKind == 1 ? client->CloseVMG(m_vxxHandle, dfs_If::kVxxClose)
+                        : client->CloseVTS(m_vxxHandle, dfs_If::kVxxClose);
     m_vxxHandle = m_vxxItemHandle = m_vxxKind = 0;
-    return rc != 0 ? rc : ownerRc;
+    return rc;
+}
+
+UInt32 dfs_Mcmd::CloseFile(dfs_If* client, UInt32 handle) {
+    UInt32 rc = Close(client, handle, 0);
+    if (rc != 0 && client != nullptr && handle != 0) Close(client, handle, 1);
+    return rc;
 }
 
 UInt32 dfs_Mcmd::PrintLayout(dfs_If* client, UInt32 owner, const char* title) {

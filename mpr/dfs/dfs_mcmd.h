@@ -39,9 +39,12 @@ public:
     static UInt32 ItemFromSelector(UInt32 selector, UInt32* item);
     static const char* ItemName(UInt32 item);
     // The console's open and close: an item name opens its owner and the item (one item at
-    // a time), any other name is a file of the client.
+    // a time), any other name is a file of the client. Close takes the compulsion flag.
     static UInt32 Open(dfs_If* client, const char* name, UInt32 mode, UInt32* handle);
-    static UInt32 Close(dfs_If* client, UInt32 handle);
+    static UInt32 Close(dfs_If* client, UInt32 handle, UInt32 compulsion = 0);
+    // The close of a file a command opened: normally, and with compulsion when that fails,
+    // so that no command leaves a file open; the normal close's result.
+    static UInt32 CloseFile(dfs_If* client, UInt32 handle);
     static UInt32 PrintLayout(dfs_If* client, UInt32 owner, const char* title);
 
     static UInt32 m_dataForFileSubCmd[2];

@@ -428,7 +428,7 @@ int Dump(long argc, char** argv) {
         remaining -= done;
     }
     if (handle != 0) {
-        UInt32 closed = dfs_Mcmd::Close(drive, handle);
+        UInt32 closed = dfs_Mcmd::CloseFile(drive, handle);
         if (rc == 0) rc = closed;
     }
     delete[] buffer;
@@ -480,7 +480,10 @@ int Cutoff(long argc, char** argv) {
         length = fileLength > offset ? fileLength - offset : 0;
     }
     if (rc == 0) rc = drive->Cutoff(handle, offset, length);
-    if (handle != 0) dfs_Mcmd::Close(drive, handle);
+    if (handle != 0) {
+        UInt32 closed = dfs_Mcmd::CloseFile(drive, handle);
+        if (rc == 0) rc = closed;
+    }
     PrintResult(rc);
     return 1;
 }
@@ -533,7 +536,7 @@ int memory_transfer(long argc, char** argv, bool toFile) {
         std::snprintf(text, sizeof text, "%s0x%08X\r\ncomplete size = 0x%08X\r\n",
                       toFile ? "request  size = " : "request size = ", size, done);
         MonLib::PutStr(text);
-        UInt32 closed = dfs_Mcmd::Close(drive, handle);
+        UInt32 closed = dfs_Mcmd::CloseFile(drive, handle);
         if (rc == 0) rc = closed;
     }
     MprUtil_StopWatchStop(&watch);

@@ -82,7 +82,7 @@ int file_close(long, char** argv) {
     if (drive == nullptr) return 1;
     UInt32 rc = dfs_Mcmd::Close(drive, open_handle());
     if (rc != 0) {
-        drive->Close(open_handle(), 1);
+        dfs_Mcmd::Close(drive, open_handle(), 1);
         MonLib::PutStr("Compulsion Close!\r\n");
     }
     open_handle() = 0;

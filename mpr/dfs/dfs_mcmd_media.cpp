@@ -173,12 +173,11 @@ UInt32 MakeFile(dfs_If* drive, const char* name, UInt32 mode, const MkfileParam&
             MonLib::PutHex(8, drive->Recovery());
             MonLib::PutCrLf();
         }
-        dfs_Mcmd::Close(drive, handle);
+        dfs_Mcmd::CloseFile(drive, handle);
         return rc;
     }
     if (p.lastFlush) rc = drive->Flush(handle);
-    UInt32 closed = dfs_Mcmd::Close(drive, handle);
-    if (closed != 0) drive->Close(handle, 1);
+    UInt32 closed = dfs_Mcmd::CloseFile(drive, handle);
     return rc != 0 ? rc : closed;
 }
 
@@ -381,7 +380,7 @@ int Read(long argc, char** argv) {
             }
             if (rc == dfs::ER_END_OF_FILE) rc = 0;
         }
-        UInt32 closed = dfs_Mcmd::Close(drive, handle);
+        UInt32 closed = dfs_Mcmd::CloseFile(drive, handle);
         if (rc == 0) rc = closed;
     }
     MonLib::PutCrLf();
@@ -501,7 +500,7 @@ int MemTest(long argc, char** argv) {
         return 1;
     }
     if (drive->Read(handle, buffer, kMemTestHalf, &done) != 0) {
-        drive->Close(handle, 0);
+        dfs_Mcmd::CloseFile(drive, handle);
         dfs_MemNonCache::Free(buffer);
         return 1;
     }

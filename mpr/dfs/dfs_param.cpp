@@ -6,6 +6,7 @@
 #include "flashbackup/backuplib/backup_lib.h"
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_global.h"
+#include "mpr/dfs/dfs_if.h"
 #include "mpr/playback/progress.h"
 #include "mpr/utils/mon_lib.h"
 #include "platform/sys/sys.h"
@@ -127,6 +128,23 @@ UInt32 DfsUnfinalizeProgressUncloseBorder(UInt32 p) {
 }
 UInt32 DfsUnfinalizeProgressFileSystem(UInt32 p) {
     return progress_report(kStepUnfinalizeFileSystem, "PROGRESS : Unfinalize_FileSystem = ", p);
+}
+
+// ---- home directory ---------------------------------------------------------------------------
+
+const char* GetEnvValue::GetHomeDir() { return HOME_DIR_STR; }
+
+UInt32 GetEnvValue::SetFromEnv(const char* const* environment) {
+    if (environment == nullptr) return 0;
+    constexpr size_t kKey = 5;  // "HOME="
+    for (const char* const* entry = environment; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "HOME=", kKey) != 0) continue;
+        size_t length = strnlen(*entry + kKey, sizeof HOME_DIR_STR - 1);
+        std::memcpy(HOME_DIR_STR, *entry + kKey, length);
+        HOME_DIR_STR[length] = '\0';
+        return static_cast<UInt32>(length);
+    }
+    return 0;
 }
 
 // ---- system wrappers --------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The DFS library's tunable parameters (sizes and modes of the disc back ends, write
 // checks, the debug filter, the mount target), the progress reporters of format, finalise
-// and unfinalise, and the library's system wrappers (the home-directory text is dfs_If's HOME_DIR_STR). Parameters
-// are single atomic values: start-up and the console write them while the core reads.
+// and unfinalise, the library's system wrappers and the home directory (the text is
+// dfs_If's HOME_DIR_STR). Parameters are single atomic values: start-up and the console
+// write them while the core reads.
 #pragma once
 
 #include <atomic>
@@ -66,6 +67,16 @@ UInt32 DfsFinalizeProgressFileSystem(UInt32 percentage);
 UInt32 DfsFinalizeProgressCloseBorder(UInt32 percentage);
 UInt32 DfsUnfinalizeProgressUncloseBorder(UInt32 percentage);
 UInt32 DfsUnfinalizeProgressFileSystem(UInt32 percentage);
+
+// The home directory of the media core (dfs_If's HOME_DIR_STR).
+class GetEnvValue {
+public:
+    static const char* GetHomeDir();
+    // From an environment list (name=value texts ending with a null entry): the value of the
+    // first entry that begins with "HOME=", at most 255 characters, and its length; 0 and
+    // the text as it was without such an entry.
+    static UInt32 SetFromEnv(const char* const* environment);
+};
 
 // The library's system wrappers.
 Int32 dfs_Rand();

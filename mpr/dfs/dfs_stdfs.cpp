@@ -122,6 +122,15 @@ const char* make_path(StdfsVolume* v, const StdfsHandle* dir, const char* path, 
             tail = p + 1;
         }
     }
+    // A "." or ".." component names no entry of its folder: ".." would name the host folder
+    // around the volume (a name taken unchanged is not walked by the client, and a final
+    // ".." is handed on as a name), a final "." the folder itself under a second handle, which
+    // a recursive removal would empty before failing on it. Neither is composed.
+    for (const char* p = start; p < end; ++p) {
+        if (p != start && p[-1] != '/') continue;
+        size_t dots = p[0] == '.' ? (p[1] == '.' ? 2 : 1) : 0;
+        if (dots != 0 && (p + dots == end || p[dots] == '/')) return nullptr;
+    }
     if (last != nullptr) *last = tail;
     if (*start != '/') {
         if (length > 0) {
@@ -141,6 +150,25 @@ const char* make_path(StdfsVolume* v, const StdfsHandle* dir, const char* path, 
     start -= mount;
     std::memcpy(start, v->mountPath, mount);
     return start;
+}
+
+// make_path for a name that may hold folders of its own (a name taken unchanged, a full-path
+// name, a rename's target): each folder the name goes through must be a folder of the
+// volume, not a link leading out of it. The last component is the caller's to check.
+const char* make_vetted_path(StdfsVolume* v, const StdfsHandle* dir, const char* path, const char** last) {
+    char* full = const_cast<char*>(make_path(v, dir, path, last));
+    if (full == nullptr) return nullptr;
+    size_t length = std::strlen(full);
+    size_t own = strnlen(path, kStdfsPathArea);
+    for (size_t i = length - own + 1; i < length; ++i) {
+        if (full[i] != '/') continue;
+        full[i] = '\0';
+        struct stat st {};
+        bool folder = posix::lstat(full, &st) == 0 && S_ISDIR(st.st_mode);
+        full[i] = '/';
+        if (!folder) return nullptr;
+    }
+    return full;
 }
 
 UInt32 to_open_flags(UInt32 mode) {
@@ -291,7 +319,7 @@ UInt32 stdfsOpen(void* ctx, UInt32 dirId, const char* path, UInt32 mode, UInt32*
     if (dir == nullptr) return dfs::ER_INVALID_HANDLE;
     if ((mode & kStdfsNoNameCheck) == 0 && !dfs_Stdfs::CheckName(path, '\\')) return dfs::ER_INVALID_PARAMETER;
     const char* last = nullptr;
-    const char* full = make_path(v, dir, path, &last);
+    const char* full = make_vetted_path(v, dir, path, &last);
     if (full == nullptr) return dfs::ER_INVALID_PARAMETER;
     // What the name is, before anything is opened: a FIFO or a device in the folder would
     // hang an open, a link could lead out of it.
@@ -337,7 +365,7 @@ UInt32 stdfsCreate(void* ctx, UInt32 dirId, const char* path, UInt32 kind, UInt3
     StdfsHandle* dir = find_handle(ctx, dirId, kStdfsDir);
     if (dir == nullptr) return dfs::ER_INVALID_HANDLE;
     if (path == nullptr || outHandle == nullptr || !dfs_Stdfs::CheckName(path, '\\')) return dfs::ER_INVALID_PARAMETER;
-    const char* full = make_path(v, dir, path, nullptr);
+    const char* full = make_vetted_path(v, dir, path, nullptr);
     if (full == nullptr) return dfs::ER_INVALID_PARAMETER;
     if (kind == kStdfsDir) {
         if (posix::mkdir(full, 0777) != 0) return report("mkdir", 4);
@@ -444,6 +472,8 @@ UInt32 stdfsChmodAll(void* ctx, UInt32 dirId, const char* pattern, dfs_FilterPro
             dfs_Debug::PutMsg(dfs_Debug::m_bInfo, text);
             return dfs::ER_UNSUCCESSFUL;
         }
+        // A link in the folder is left as it is: chmod would change what it points at.
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return 0;
         bool ro = (wanted & dfs::kAttrReadOnly) != 0;
         return posix::chmod(full, mode_with_read_only(st.st_mode & 07777, ro)) == 0 ? 0 : report("chmod", 12);
     });
@@ -454,7 +484,7 @@ UInt32 stdfsChmod(void* ctx, UInt32 dirId, const char* path, UInt8 attributes) {
     StdfsHandle* dir = find_handle(ctx, dirId, kStdfsDir);
     if (dir == nullptr) return dfs::ER_INVALID_HANDLE;
     if (path == nullptr || !dfs_Stdfs::CheckName(path, '\\')) return dfs::ER_INVALID_PARAMETER;
-    const char* full = make_path(v, dir, path, nullptr);
+    const char* full = make_vetted_path(v, dir, path, nullptr);
     if (full == nullptr) return dfs::ER_INVALID_PARAMETER;
     if (const char* text = unchangeable(attributes)) {
         dfs_Debug::PutMsg(dfs_Debug::m_bInfo, text);
@@ -665,14 +695,14 @@ UInt32 stdfsRename(void* ctx, UInt32 dirId, UInt32, const char* oldPath, const c
     StdfsHandle* dir = find_handle(ctx, dirId, kStdfsDir);
     if (dir == nullptr) return dfs::ER_INVALID_HANDLE;
     if (!dfs_Stdfs::CheckName(oldPath, '\\') || !dfs_Stdfs::CheckName(newPath, '\\')) return dfs::ER_INVALID_PARAMETER;
-    const char* from = make_path(v, dir, oldPath, nullptr);
+    const char* from = make_vetted_path(v, dir, oldPath, nullptr);
     if (from == nullptr) return dfs::ER_INVALID_PARAMETER;
     size_t n = std::strlen(from) + 1;
     auto* copy = static_cast<char*>(dfs_MemManager::Alloc(static_cast<UInt32>(n)));
     if (copy == nullptr) return dfs::ER_MEMORY_INSUFFICIENT;
     std::memcpy(copy, from, n);
     UInt32 rc = 0;
-    const char* to = make_path(v, dir, newPath, nullptr);
+    const char* to = make_vetted_path(v, dir, newPath, nullptr);
     if (to == nullptr) {
         rc = dfs::ER_INVALID_PARAMETER;
     } else {

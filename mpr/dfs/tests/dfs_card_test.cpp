@@ -81,6 +81,27 @@ TEST_F(DfsMount, FormatMakesAVolumeOthersRead) {
     EXPECT_NE(out.find("NEW.TXT"), std::string::npos) << out;
 }
 
+// A card may hold a tree deeper than the nine levels of the current directory: a recursive
+// removal walks it with handles of its own, and every level's path must name that level.
+TEST_F(DfsMount, RecursiveRmdirRemovesATreeDeeperThanTheDirectoryStack) {
+    std::string dirs, path = "x:";
+    for (char level = 'A'; level <= 'T'; ++level) {
+        path += std::string("/") + level;
+        dirs += " " + path;
+    }
+    Mtools("mmd" + dirs);
+    Mtools("mmd x:/KEEP");
+    ASSERT_NE(Mtools("mdir -b " + path + "/.."), "") << "the tree is on the card";
+    dfs_If* dfs = MountedClient();
+    EXPECT_EQ(dfs->Rmdir("\\A", true), 0u);
+    dfs_Global::Status st{};
+    EXPECT_EQ(dfs->Stat("\\A", &st), 0xEF00001u);
+    EXPECT_EQ(dfs->Stat("\\KEEP", &st), 0u);
+    EXPECT_EQ(dfs->Unmount(0), 0u);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
+}
+
 TEST_F(DfsFiles, OpenModes) {
     ASSERT_EQ(PutFile(dfs, "\\A.TXT", "abc"), 0u);
     UInt32 h = 99;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fs/fsys/fsys_dep.h"
+#include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_console_fixture.h"
 #include "mpr/memlib/mem_info.h"
@@ -92,6 +93,29 @@ TEST_F(DfsConsoleCard, TheMemoryTestReadsOneFileInRoundsUntilCtrlC) {
     EXPECT_NE(Run("DFS DEBUG MEMORY").find(" * Memrory Allocation Size of DFS = 0\r\n"), std::string::npos)
         << "the 1 MiB buffer went back";
     EXPECT_NE(Run("DFS UNMOUNT").find("Success!"), std::string::npos) << "no file left open";
+}
+
+// A file a command opened is closed with compulsion when its normal close fails: the card
+// is left with no open file, and a normal unmount goes through.
+TEST_F(DfsConsoleCard, AFailedCloseOfACommandsFileIsFollowedByACompulsionClose) {
+    ASSERT_NE(Run("DFS MKFILE D.BIN 4K").find("Success!"), std::string::npos);
+    ASSERT_NE(Run("DFS SE CHDRV /dev/vx").find("Success!"), std::string::npos);
+    const struct {
+        const char* line;
+        const char* result;
+    } commands[] = {
+        {"DFS DUMP D.BIN", "## Error:Unsuccessful (0x0E800002) ##"},
+        {"DFS READ D.BIN", "## Error:Unsuccessful (0x0E800002) ##"},
+        {"DFS CUTOFF D.BIN 0 end", "## Error:Not supported (0x0E100004) ##"},
+    };
+    for (const auto& [line, result] : commands) {
+        ASSERT_NE(Run("DFS SE SET 1 CLOSE NG 0 D.BIN").find("Success!"), std::string::npos);
+        std::string out = Run(line);
+        EXPECT_NE(out.find(result), std::string::npos) << line << ": " << out;
+        EXPECT_NE(Run("DFS UNMOUNT").find("Success!"), std::string::npos) << line << " left its file open";
+        ASSERT_NE(Run("DFS MOUNT").find("Success!"), std::string::npos);
+    }
+    dfs_Debug::ResetSimulateError();
 }
 
 // The card reads straight into a stream area only when Fsys holds the area at the address

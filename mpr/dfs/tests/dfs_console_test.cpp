@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "mpr/dfs/dfs_debug.h"
 #include "mpr/dfs/dfs_fat_log.h"
@@ -54,6 +55,13 @@ TEST_F(DfsConsole, TheFatLogShowsItsAreaAndRecords) {
     EXPECT_NE(Run("DFS DEBUG FAT 0 OFF").find("count = 0x00000000"), std::string::npos);
     EXPECT_NE(Run("DFS DEBUG FAT SetArea 0x1000 10").find(": Illegal Address."), std::string::npos)
         << "only the media core's own memory";
+    const auto area = reinterpret_cast<uintptr_t>(dfs_FatLog::m_pLogAreaBufLogical);
+    ASSERT_NE(dfs_FatLog::m_pinfo, nullptr);
+    ASSERT_LE(area, uintptr_t{0xFFFFFF00}) << "the log area lies where the console can name it";
+    char odd[64];
+    std::snprintf(odd, sizeof odd, "DFS DEBUG FAT SetArea %x 100", static_cast<unsigned>(area + 1));
+    EXPECT_NE(Run(odd).find(": Illegal Address."), std::string::npos) << "off a word boundary";
+    EXPECT_NE(dfs_FatLog::m_pinfo, nullptr) << "the running log stays";
     EXPECT_NE(Run("DFS DEBUG FSYS a b").find("Fsys_SetDebug = 0x00000001"), std::string::npos);
 }
 

@@ -122,4 +122,11 @@ TEST(DfsFatLog, TheRingWrapsInsideItsArea) {
     EXPECT_EQ(dfs_FatLog::m_pinfo, nullptr);
     UInt8 r[12] = {0x21};
     dfs_FatLog::Append(r);  // does nothing
+    // An area set by hand off a word boundary (the console's SetArea) holds no header the
+    // writers can use: the log stays off and the memory untouched.
+    std::vector<UInt8> odd(4 + 36 + 12 * 4, 0xEE);
+    dfs_FatLog::Init(odd.data() + 1, 36 + 12 * 4);
+    EXPECT_EQ(dfs_FatLog::m_pinfo, nullptr);
+    dfs_FatLog::Append(r);
+    for (size_t i = 0; i < odd.size(); ++i) EXPECT_EQ(odd[i], 0xEE) << i;
 }

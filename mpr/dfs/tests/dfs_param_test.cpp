@@ -2,6 +2,7 @@
 // reporters' traces and hand-over.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "flashbackup/backuplib/backup_lib.h"
@@ -89,6 +90,24 @@ TEST_F(DfsParam, AProgressThatFallsBackTracesItsLastValue) {
     EXPECT_EQ(Progress::ClearCallBackFunc(Progress::kFormat), 0u);
     EXPECT_EQ(DfsFormatProgressPhysical(101), 0u) << "no callback: a warning only";
     dfs_Debug::m_bInfo = false;
+}
+
+TEST(DfsHomeDir, TheFirstHomeEntryOfAnEnvironmentSetsIt) {
+    const std::string kept = GetEnvValue::GetHomeDir();
+    const char* none[] = {"PATH=/bin", "HOMEDIR=/x", nullptr};
+    EXPECT_EQ(GetEnvValue::SetFromEnv(none), 0u);
+    EXPECT_EQ(GetEnvValue::GetHomeDir(), kept) << "left as it was";
+    const char* two[] = {"PATH=/bin", "HOME=/usr/cam", "HOME=/other", nullptr};
+    EXPECT_EQ(GetEnvValue::SetFromEnv(two), 8u);
+    EXPECT_STREQ(GetEnvValue::GetHomeDir(), "/usr/cam");
+    const std::string longHome = "HOME=" + std::string(300, 'h');
+    const char* overlong[] = {longHome.c_str(), nullptr};
+    EXPECT_EQ(GetEnvValue::SetFromEnv(overlong), 255u);
+    EXPECT_EQ(std::string(GetEnvValue::GetHomeDir()), std::string(255, 'h')) << "cut to its buffer";
+    const std::string back = "HOME=" + kept;
+    const char* restore[] = {back.c_str(), nullptr};
+    GetEnvValue::SetFromEnv(restore);
+    EXPECT_EQ(GetEnvValue::GetHomeDir(), kept);
 }
 
 }  // namespace dfs_param_test

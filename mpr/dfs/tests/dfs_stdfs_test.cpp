@@ -174,6 +174,56 @@ TEST_F(DfsStdfs, FoldersWithWhatTheCameraNeverWrites) {
     EXPECT_STREQ(info.label, "Unknown");
 }
 
+// A ".." the client hands on as a name, or inside a name taken unchanged, would reach the
+// host folder around the volume, and a "." the folder itself: a recursive removal of either
+// would empty it.
+TEST_F(DfsStdfs, NoNameLeadsAboveTheVolumeFolder) {
+    const std::string outside = m_host + "/../OUTSIDE";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "/KEEP.TXT") << "keep";
+    Host("A.BIN", "abc");
+    ASSERT_EQ(dfs->Mkdir("DIR"), 0u);
+    Host("DIR/IN.BIN", "in");
+    ASSERT_EQ(dfs->Chdir("\\DIR", false), 0u);
+    EXPECT_EQ(dfs->Rmdir("..", true), 0xE810001u);
+    EXPECT_EQ(dfs->Rmdir(".", true), 0xE810001u) << "the folder itself is no entry of it";
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/DIR/IN.BIN"));
+    ASSERT_EQ(dfs->Chdir("\\", false), 0u);
+    EXPECT_EQ(dfs->Rmdir("..", true), 0xE810001u);
+    EXPECT_TRUE(std::filesystem::exists(outside + "/KEEP.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/A.BIN"));
+    UInt32 h = 0;
+    EXPECT_EQ(dfs->Open("..\\OUTSIDE\\KEEP.TXT", 0x801, &h), 0xE810001u) << "a name taken unchanged";
+    EXPECT_EQ(dfs->Rename("A.BIN", "..\\OUTSIDE\\A.BIN"), 0xE810001u);
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/A.BIN"));
+    EXPECT_EQ(dfs->Chdir("\\..\\DIR", false), 0u) << "a directory walk stays at the root";
+    // Nor does a folder link inside a name that holds more than one component.
+    ASSERT_EQ(dfs->Chdir("\\", false), 0u);
+    std::filesystem::create_directory_symlink(outside, m_host + "/LINKDIR");
+    EXPECT_EQ(dfs->Open("\\\\LINKDIR\\KEEP.TXT", 1, &h), 0xE810001u) << "a full-path name";
+    EXPECT_EQ(dfs->Open("LINKDIR\\KEEP.TXT", 0x801, &h), 0xE810001u);
+    EXPECT_EQ(dfs->Open("LINKDIR\\NEW.TXT", 0x806, &h), 0xE810001u);
+    EXPECT_FALSE(std::filesystem::exists(outside + "/NEW.TXT"));
+    EXPECT_EQ(dfs->Rename("A.BIN", "LINKDIR\\A.BIN"), 0xE810001u);
+    EXPECT_EQ(dfs->Chmod("\\\\LINKDIR\\KEEP.TXT", 0x01), 0xE810001u);
+    EXPECT_TRUE(std::filesystem::exists(m_host + "/A.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(outside + "/A.BIN"));
+    std::filesystem::create_symlink(outside + "/KEEP.TXT", m_host + "/LINK.TXT");
+    const auto before = std::filesystem::status(outside + "/KEEP.TXT").permissions();
+    auto readOnly = [](const char* name, UInt8 attributes, void*) -> UInt32 {
+        return std::strcmp(name, "LINK.TXT") == 0 ? attributes | 0x01 : attributes;
+    };
+    EXPECT_EQ(dfs->ChmodAll("*.*", readOnly, nullptr), 0u);
+    EXPECT_EQ(std::filesystem::status(outside + "/KEEP.TXT").permissions(), before) << "not through a link";
+    std::filesystem::remove(m_host + "/LINK.TXT");
+    ASSERT_EQ(dfs->Mkdir("SUB"), 0u);
+    Host("SUB/S.BIN", "s");
+    ASSERT_EQ(dfs->Open("\\\\SUB\\S.BIN", 1, &h), 0u) << "a real folder inside a name still opens";
+    EXPECT_EQ(dfs->Close(h, 0), 0u);
+    std::filesystem::remove(m_host + "/LINKDIR");
+    std::filesystem::remove_all(outside);
+}
+
 TEST(DfsStdfsNames, ErrnoTextsAndNameChecks) {
     EXPECT_STREQ(dfs_Stdfs::GetErrnoText(1), "EPERM                     1 Operation not permitted");
     EXPECT_STREQ(dfs_Stdfs::GetErrnoText(11), "EAGAIN                   11 Try again or Operation would block");
