@@ -702,7 +702,9 @@ UInt32 HdAvcWriterFilter::GetContentInfo(UInt32 kind, ContentInfo* p_info) {
         p_info->kind = 1;
         return 0;
     }
-    UInt32 rc = Database() != nullptr ? Database()->GetContentRecorded(p_info->data + 4) : ER_GET_CONTENT_RECORDED;
+    // The registration hands these bytes to the database as its content record from their
+    // first byte on: the record is filled from there.
+    UInt32 rc = Database() != nullptr ? Database()->GetContentRecorded(p_info->data) : ER_GET_CONTENT_RECORDED;
     // A database that registers the chapter only when its file closes has none yet: the
     // content record stays cleared and the recording goes on.
     if (rc == kDbNotCarriedOut || rc == kDbNoEntry) rc = 0;
