@@ -78,4 +78,27 @@ TEST_F(CacheConsole, TheStillInformationDumpIsOnTheThumbnailReadersMessageChanne
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
+// The thumbnail reader's failures go to its error channel: the "THMR" switch silences them.
+class QuietThumbReader : public BaseThumbnailReaderFilter {
+public:
+    explicit QuietThumbReader(const InitParam* init) : BaseThumbnailReaderFilter(init, 62) {}
+    ~QuietThumbReader() override { Terminate(); }
+
+protected:
+    UInt32 ReadThumbnail(uintptr_t, UInt32, ReadResult*) override { return 0; }
+};
+
+TEST_F(CacheConsole, TheThumbnailReadersFailuresFollowItsErrorSwitch) {
+    BaseThumbnailReaderFilter::InitParam init{2, 0x12};
+    QuietThumbReader reader(&init);
+    BaseList list(2);
+    Run("FLT THMR ERR OFF");
+    EXPECT_EQ(BaseThumbnailReaderFilter::GetStillInfoList(&list, &reader), 0x7c800003u);
+    const std::string quiet = Run("FLT THMR ERR ON");
+    EXPECT_EQ(quiet.find("Err StillInfo None"), std::string::npos) << "nothing while the switch is off\n" << quiet;
+    EXPECT_EQ(BaseThumbnailReaderFilter::GetStillInfoList(&list, &reader), 0x7c800003u);
+    const std::string out = Run("THMR DISP");
+    EXPECT_NE(out.find("[THMR][ERR]Err StillInfo None [7C800003]"), std::string::npos) << out;
+}
+
 }  // namespace stream_cache_console_test
