@@ -282,6 +282,10 @@ UInt32 MovieEncoderIf::GetFaceInfoReadPointer(BaseList* list, void* owner) {
         std::memcpy(&self->m_faceInfo.status, reinterpret_cast<const void*>(self->m_face.faceStatus.topAddress),
                     sizeof(FaceStatusAreaInfo));
         self->m_faceInfo.faceData = reinterpret_cast<FaceEntry*>(self->m_face.faceData.topAddress);
+        // The count comes from the codec's memory: the reader copies that many faces, so it
+        // never names more than the face data area holds.
+        const UInt32 room = self->m_faceInfo.faceData != nullptr ? self->m_face.faceData.size / sizeof(FaceEntry) : 0;
+        if (self->m_faceInfo.status.totalFaceNum > room) self->m_faceInfo.status.totalFaceNum = static_cast<UInt16>(room);
     }
     if (CodecMonLib::DebugOn(kEncIf)) {
         const FaceInfoRecord& f = self->m_faceInfo;

@@ -275,6 +275,14 @@ TEST_F(EncoderTest, TheFaceRecordPointsTheReaderAtTheFacesItCounts) {
     EXPECT_EQ(kept.faceData[1].bytes[19], 0x40 + 39) << "the faces were read where they lie";
     EXPECT_EQ(writer.SetReadSize(1), 0u);
 
+    // A count beyond the face data area names only the faces the area holds.
+    status.totalFaceNum = 60000;
+    std::memcpy(m_base + 0x6000, &status, sizeof status);
+    ASSERT_EQ(writer.GetReadPointer(&list), 0u);
+    ASSERT_EQ(list.Get(0, &item, &size), 0u);
+    std::memcpy(&record, item, sizeof record);
+    EXPECT_EQ(record.status.totalFaceNum, 2220u / 20);
+
     // Without detection the record is cleared and points nowhere.
     MovieEncoderFaceParam off{};
     m_encoder->SetFaceParam(off);
