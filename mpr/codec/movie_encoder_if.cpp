@@ -278,9 +278,14 @@ UInt32 MovieEncoderIf::GetFaceInfoReadPointer(BaseList* list, void* owner) {
     list->Clear();
     self->m_faceInfo = FaceInfoRecord{};
     if (self->mb_faceEnabled && self->m_face.faceStatus.topAddress != 0) {
+        static_assert(sizeof(FaceStatusAreaInfo) == sizeof(FaceStatusInfo), "the codec's face status area");
         std::memcpy(&self->m_faceInfo.status, reinterpret_cast<const void*>(self->m_face.faceStatus.topAddress),
                     sizeof(FaceStatusAreaInfo));
-        self->m_faceInfo.faceDataAddress = self->m_face.faceData.PhysicalTop();
+        self->m_faceInfo.faceData = reinterpret_cast<FaceEntry*>(self->m_face.faceData.topAddress);
+        // The count comes from the codec's memory: the reader copies that many faces, so it
+        // never names more than the face data area holds.
+        const UInt32 room = self->m_faceInfo.faceData != nullptr ? self->m_face.faceData.size / sizeof(FaceEntry) : 0;
+        if (self->m_faceInfo.status.totalFaceNum > room) self->m_faceInfo.status.totalFaceNum = static_cast<UInt16>(room);
     }
     if (CodecMonLib::DebugOn(kEncIf)) {
         const FaceInfoRecord& f = self->m_faceInfo;
@@ -289,7 +294,7 @@ UInt32 MovieEncoderIf::GetFaceInfoReadPointer(BaseList* list, void* owner) {
             MonLib::PutStr("  faceVersion[ ");
             MonLib::PutDec(i);
             MonLib::PutStr(" ] = ");
-            MonLib::PutHex(2, f.status.faceVersion[i]);
+            MonLib::PutHex(2, static_cast<UInt8>(f.status.faceVersion[i]));
             MonLib::PutCrLf();
         }
         MonLib::PutStr("  totalFaceNum =  ");
@@ -297,7 +302,7 @@ UInt32 MovieEncoderIf::GetFaceInfoReadPointer(BaseList* list, void* owner) {
         MonLib::PutStr("\r\n  totalFaceNumMax =  ");
         MonLib::PutDec(f.status.totalFaceNumMax);
         MonLib::PutStr("\r\n FaceDataAreaAddress ");
-        MonLib::PutHex(8, f.faceDataAddress);
+        MonLib::PutHex(8, f.faceData != nullptr ? self->m_face.faceData.PhysicalTop() : 0);
         MonLib::PutCrLf();
     }
     list->Add(&self->m_faceInfo, sizeof self->m_faceInfo);

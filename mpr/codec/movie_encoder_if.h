@@ -14,6 +14,7 @@
 #include "mpr/codec/codec_tables.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/filter/base_filter.h"
+#include "mpr/filter/face_info_queue.h"
 #include "mpr/filter/typed_plugs.h"
 #include "mpr/utils/mpr_util_lock.h"
 
@@ -153,10 +154,6 @@ private:
         uintptr_t read;      // last byte consumed
         uintptr_t produced;  // end of the last unit handed out
     };
-    struct FaceInfoRecord {  // 24 bytes
-        FaceStatusAreaInfo status;
-        UInt32 faceDataAddress;
-    };
 
     void Raise(UInt32 event, UInt32 logId);
     void PostEtc(UInt32 factor) { mp_etcCallback(factor, mp_etcContext); }
@@ -189,7 +186,9 @@ private:
     UInt32 m_result;
     EtcCallback mp_etcCallback;
     void* mp_etcContext;
-    FaceInfoRecord m_faceInfo;
+    // The record the face plug hands out: the writer copies its faces from the data address,
+    // so it is the framework's record with the faces where this processor sees them.
+    ::FaceInfoRecord m_faceInfo;
     UInt32 m_stopError;
     bool mb_faceSetArrived;  // the face-set completion came (completion thread writes)
 

@@ -9,6 +9,7 @@
 
 #include "mpr/codec/codec_device.h"
 #include "mpr/codec/movie_encoder_if.h"
+#include "mpr/filter/face_info_queue.h"
 #include "mpr/memlib/mem_info.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
@@ -239,6 +240,57 @@ TEST_F(EncoderTest, FaceLimitsAndATooSmallFaceArea) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().event, MovieEncoderIf::CB_RUN);
     EXPECT_EQ(m_owner.Result(events.back()), 0x1600EEFFu);
+}
+
+// The writer reads the current face record over the face plug and keeps its faces for the
+// content's registration: the record it gets is the framework's, pointing at the faces
+// where this processor sees them.
+TEST_F(EncoderTest, TheFaceRecordPointsTheReaderAtTheFacesItCounts) {
+    FaceParam(8, 100, 10, 2220);
+    FaceStatusAreaInfo status{};
+    std::memcpy(status.faceVersion, "FD-ENGINE 1.0", 13);
+    status.totalFaceNum = 2;
+    status.totalFaceNumMax = 111;
+    std::memcpy(m_base + 0x6000, &status, sizeof status);
+    for (UInt32 i = 0; i < 40; ++i) m_base[0x7000 + i] = static_cast<UInt8>(0x40 + i);
+    FaceInfoInputPlug writer;
+    ASSERT_EQ(writer.Connect(m_encoder->GetFaceInfoOutputPlug()), 0u);
+    BaseList list(1);
+    ASSERT_EQ(writer.GetReadPointer(&list), 0u);
+    ASSERT_EQ(list.GetNum(), 1u);
+    void* item = nullptr;
+    UInt32 size = 0;
+    ASSERT_EQ(list.Get(0, &item, &size), 0u);
+    ASSERT_EQ(size, sizeof(FaceInfoRecord)) << "one record of the framework's type";
+    FaceInfoRecord record{};
+    std::memcpy(&record, item, sizeof record);
+    EXPECT_EQ(record.status.totalFaceNum, 2u);
+    EXPECT_EQ(std::memcmp(record.status.faceVersion, "FD-ENGINE 1.0", 13), 0);
+    EXPECT_EQ(static_cast<void*>(record.faceData), static_cast<void*>(m_base + 0x7000));
+    FaceInfoQueue queue(2, 111);
+    ASSERT_EQ(queue.Enqueue(&record), 0u);
+    std::memset(m_base + 0x7000, 0, 40);
+    FaceInfoRecord kept{};
+    ASSERT_EQ(queue.GetData(&kept), 0u);
+    EXPECT_EQ(kept.faceData[1].bytes[19], 0x40 + 39) << "the faces were read where they lie";
+    EXPECT_EQ(writer.SetReadSize(1), 0u);
+
+    // A count beyond the face data area names only the faces the area holds.
+    status.totalFaceNum = 60000;
+    std::memcpy(m_base + 0x6000, &status, sizeof status);
+    ASSERT_EQ(writer.GetReadPointer(&list), 0u);
+    ASSERT_EQ(list.Get(0, &item, &size), 0u);
+    std::memcpy(&record, item, sizeof record);
+    EXPECT_EQ(record.status.totalFaceNum, 2220u / 20);
+
+    // Without detection the record is cleared and points nowhere.
+    MovieEncoderFaceParam off{};
+    m_encoder->SetFaceParam(off);
+    ASSERT_EQ(writer.GetReadPointer(&list), 0u);
+    ASSERT_EQ(list.Get(0, &item, &size), 0u);
+    std::memcpy(&record, item, sizeof record);
+    EXPECT_EQ(record.status.totalFaceNum, 0u);
+    EXPECT_EQ(record.faceData, nullptr);
 }
 
 TEST_F(EncoderTest, ALostFaceSetCompletionEndsTheRunWithAnInternalError) {

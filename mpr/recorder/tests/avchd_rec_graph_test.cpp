@@ -393,4 +393,56 @@ TEST_F(AvchdRecGraphTest, AnAacRecordingIsRefusedByTheDatabaseAndLeavesNoTitle) 
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
 }
 
+// A recording with face detection: the writer takes the encoder's face record over the
+// face plug at the recording's last unit, hands its faces to the database and keeps the
+// record for the content's registration; the recording ends as one without faces does.
+TEST_F(AvchdRecGraphTest, ARecordingWithFaceDetectionEndsAndIsRegistered) {
+    m_if = new MovieRecorderIf();
+    ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, &Listener::Callback, &m_heard), 0u);
+    ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
+    ASSERT_EQ(m_if->SetMemoryTable(m_table), 0u);
+    MovieRecRequest request{};
+    request.quality = 1;  // SP
+    request.audio = 0;    // AC-3, two channels
+    request.aspect = 1;
+    request.faceIndexEnable = 1;
+    request.faceThumbTotalApp = 8;
+    request.faceThumbTotalCompanion = 100;
+    request.faceThumbPerFrame = 10;
+    request.faceStatusArea = Area(kTablesPhys + 0x5000, 0x100);
+    request.faceDataArea = Area(kTablesPhys + 0x6000, 0x1000);
+    // What the codec reports: two faces.
+    FaceStatusAreaInfo status{};
+    std::memcpy(status.faceVersion, "FD-ENGINE 1.0", 13);
+    status.totalFaceNum = 2;
+    status.totalFaceNumMax = 108;
+    std::memcpy(request.faceStatusArea.logical, &status, sizeof status);
+    auto* faces = static_cast<UInt8*>(request.faceDataArea.logical);
+    for (UInt32 i = 0; i < 40; ++i) faces[i] = static_cast<UInt8>(i + 1);
+    ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
+
+    UInt32 word = 0xFFFFFFFF;
+    ASSERT_EQ(m_if->Enter(0), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtEnter, &word));
+    ASSERT_EQ(word, 0u);
+    ASSERT_EQ(m_if->RecStart(), 0u);
+    ASSERT_TRUE(m_heard.Wait(2, &word));
+    ASSERT_EQ(word, 0u) << "the recording starts";
+    sys::sleep_ns(sys::kNsPerSec);
+    ASSERT_EQ(m_if->RecStop(), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtRecStop, &word));
+    EXPECT_EQ(word, 0u);
+    ASSERT_TRUE(m_heard.Wait(6, &word)) << "the last unit written";
+    EXPECT_EQ(word, 0u);
+    EXPECT_FALSE(m_heard.Wait(12, &word, 200)) << "no error state";
+    ASSERT_EQ(m_if->Exit(), 0u);
+    ASSERT_TRUE(m_heard.Wait(MovieRecorderIf::kEvtExit, &word));
+    EXPECT_EQ(word, 0u);
+    UInt32 titles = 0;
+    EXPECT_EQ(mp_api->GetSequence()->GetLib()->GetTitleCnt(0, &titles), 0u);
+    EXPECT_EQ(titles, 1u) << "the recording is in the database";
+    std::string fsck;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
 }  // namespace avchd_rec_graph_test

@@ -75,7 +75,7 @@ void BaseMovieReaderFilter::Terminate() {
 void BaseMovieReaderFilter::CallCallback(UInt32 id, UInt32 result) {
     BaseMovieReaderMcmd::m_msg.PutTag();
     BaseMovieReaderMcmd::m_msg.PutStr("Callback ");
-    BaseMovieReaderMcmd::m_msg.PutStr(CommandName(id));
+    PutCommandName(BaseMovieReaderMcmd::m_msg, id);
     BaseMovieReaderMcmd::m_msg.PutStr(" : 0x");
     BaseMovieReaderMcmd::m_msg.PutHexLn(8, result);
     baser_trace(0x1112, id, result);
@@ -187,7 +187,8 @@ UInt32 BaseMovieReaderFilter::Main() {
             baser_trace(0x1111, command, m_filterState);
             BaseMovieReaderMcmd::m_msg.PutTag();
             BaseMovieReaderMcmd::m_msg.PutStr("Receive ");
-            BaseMovieReaderMcmd::m_msg.PutStrLn(CommandName(command));
+            PutCommandName(BaseMovieReaderMcmd::m_msg, command);
+            BaseMovieReaderMcmd::m_msg.PutCrLf();
             switch (command) {
                 case CMD_READY: RecvReadyCommand(); break;
                 case CMD_CANCEL: RecvCancelCommand(); break;
@@ -338,7 +339,7 @@ void BaseMovieReaderFilter::ModeDubbingCancelProcess() {
 
 void BaseMovieReaderFilter::InvalidCommand(UInt32 command) {
     BaseMovieReaderMcmd::m_err.PutTag();
-    BaseMovieReaderMcmd::m_err.PutStr(CommandName(command));
+    PutCommandName(BaseMovieReaderMcmd::m_err, command);
     BaseMovieReaderMcmd::m_err.PutStrLn(" is invalid command");
     BaseMovieReaderMcmd::m_err.PutTag();
     BaseMovieReaderMcmd::m_err.PutStr("    ErrCd : ");
@@ -595,6 +596,17 @@ const char* BaseMovieReaderFilter::CommandName(UInt32 command) {
         case CMD_CLEAR: return "CMD_CLEAR";
         case CMD_DUBBING_CANCEL: return "CMD_DUBBING_CANCEL";
         case LOCAL_CMD_TERMINATE: return "LOCAL_CMD_TERMINATE";
-        default: return "CMD_UNKNOWN";
+        default: return nullptr;
     }
+}
+
+void BaseMovieReaderFilter::PutCommandName(const MonCtrl& channel, UInt32 command) {
+    const char* name = CommandName(command);
+    if (name != nullptr) {
+        channel.PutStr(name);
+        return;
+    }
+    channel.PutStr("CMD_UNKNOWN(");
+    channel.PutHex(8, command);
+    channel.PutStr(")");
 }

@@ -75,7 +75,10 @@ public:
     Int32 GetReadPerformance() const { return m_readPerformance; }
     Int32 GetCommandWaitTimeSetting() const { return m_commandWaitTime; }
     static const char* ModeName(UInt32 mode);
+    // The name of a command of the table, null for any other id (the edit-divide query too).
     static const char* CommandName(UInt32 command);
+    // The name, or "CMD_UNKNOWN(" and the id in hexadecimal and ")".
+    static void PutCommandName(const MonCtrl& channel, UInt32 command);
 
 protected:
     virtual UInt32 Ready();

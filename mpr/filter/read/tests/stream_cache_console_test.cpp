@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "flashbackup/backuplib/backup_lib.h"
+#include "mpr/filter/read/base/plain_movie_reader_filter.h"
 #include "mpr/filter/read/cache/stream_cache_mcmd.h"
 #include "mpr/filter/thumbnail/read/base_thumbnail_reader_filter.h"
+#include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/utils/tests/console_fixture.h"
 
 namespace stream_cache_console_test {
@@ -76,6 +78,45 @@ TEST_F(CacheConsole, TheStillInformationDumpIsOnTheThumbnailReadersMessageChanne
                              " dispSize              : 160 x 120", " mainPictureSize       : 1920 x 1080",
                              " rotateDegree          : 0", " aspectRatio           : 16:9"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+// The thumbnail reader's failures go to its error channel: the "THMR" switch silences them.
+class QuietThumbReader : public BaseThumbnailReaderFilter {
+public:
+    explicit QuietThumbReader(const InitParam* init) : BaseThumbnailReaderFilter(init, 62) {}
+    ~QuietThumbReader() override { Terminate(); }
+
+protected:
+    UInt32 ReadThumbnail(uintptr_t, UInt32, ReadResult*) override { return 0; }
+};
+
+TEST_F(CacheConsole, TheThumbnailReadersFailuresFollowItsErrorSwitch) {
+    BaseThumbnailReaderFilter::InitParam init{2, 0x12};
+    QuietThumbReader reader(&init);
+    BaseList list(2);
+    Run("FLT THMR ERR OFF");
+    EXPECT_EQ(BaseThumbnailReaderFilter::GetStillInfoList(&list, &reader), 0x7c800003u);
+    const std::string quiet = Run("FLT THMR ERR ON");
+    EXPECT_EQ(quiet.find("Err StillInfo None"), std::string::npos) << "nothing while the switch is off\n" << quiet;
+    EXPECT_EQ(BaseThumbnailReaderFilter::GetStillInfoList(&list, &reader), 0x7c800003u);
+    const std::string out = Run("THMR DISP");
+    EXPECT_NE(out.find("[THMR][ERR]Err StillInfo None [7C800003]"), std::string::npos) << out;
+}
+
+// A command without a name of the reader's table is traced with its id.
+TEST_F(CacheConsole, TheReaderTracesACommandWithoutANameByItsId) {
+    BaseMovieReaderFilter::BaseMovieReaderInitParam init{};
+    PlainMovieReaderFilter* reader = new PlainMovieReaderFilter(&init, PlainMovieReaderFilter::Config{"\\A.MTS", 512, 0});
+    MovieWriterEvents events;
+    reader->SetCallback(0, &MovieWriterEvents::Receive, &events);
+    Run("FLT BASER MSG ON");
+    ASSERT_EQ(reader->Control(0x1777), 0u);
+    ASSERT_TRUE(events.WaitFor(0x1777, 1, 5000));
+    EXPECT_EQ(events.Get(0x1777, 0).word0, 0x51000001u);
+    const std::string out = Run("FLT BASER MSG OFF");
+    EXPECT_NE(out.find("Receive CMD_UNKNOWN(00001777)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Callback CMD_UNKNOWN(00001777) : 0x51000001"), std::string::npos) << out;
+    delete reader;
 }
 
 }  // namespace stream_cache_console_test

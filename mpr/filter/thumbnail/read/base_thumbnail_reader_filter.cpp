@@ -43,13 +43,21 @@ void BaseThumbnailReaderFilter::Terminate() {
     JoinThread();
 }
 
+void BaseThumbnailReaderFilter::PutErrorLine(const char* text, bool withCode, UInt32 code) {
+    const MonCtrl& c = ThumbnailReaderMcmd::m_err;
+    if (!c.GetEnable()) return;
+    c.PutTag();
+    c.PutStr(text);
+    if (withCode) {
+        c.PutStr(" [");
+        c.PutHex(8, code);
+        c.PutStr("]");
+    }
+    c.PutCrLf();
+}
+
 void BaseThumbnailReaderFilter::Error(UInt32 record, const char* text, UInt32 code) {
-    MonLib::PutStr("[THMR][ERR]");
-    MonLib::PutStr(text);
-    MonLib::PutStr(" [");
-    MonLib::PutHex(8, code);
-    MonLib::PutStr("]");
-    MonLib::PutCrLf();
+    PutErrorLine(text, true, code);
     log::Put(0x10, kLogMain, record, 0, code >> 16, code & 0xFFFF);
 }
 

@@ -85,9 +85,14 @@ protected:
     virtual UInt32 ReadyHook();
     virtual UInt32 ContentInfoHook();
 
+    // A line on the error channel ("THMR][ERR", switched by the "THMR" filter group): the
+    // text, then " [" and the code in eight hexadecimal digits and "]" when there is one.
+    static void PutErrorLine(const char* text, bool withCode, UInt32 code);
+    // The line and the error record.
+    static void Error(UInt32 record, const char* text, UInt32 code);
+
 private:
     UInt32 ReadStep();
-    void Error(UInt32 record, const char* text, UInt32 code);
 
     bool m_threadEnded;
     UInt8 m_streamIdHigh;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 
 HdAvcThumbnailReaderFilter::HdAvcThumbnailReaderFilter(const InitParam* init, ThreadInfo::Tid tid)
@@ -12,8 +11,7 @@ HdAvcThumbnailReaderFilter::~HdAvcThumbnailReaderFilter() { Terminate(); }
 
 UInt32 HdAvcThumbnailReaderFilter::SetReadTarget(const ReadTarget* target) {
     if (GetState() != ST_IDLE || target == nullptr) {
-        MonLib::PutStr("[THMR][ERR]Err SetReadTarget() Invalid Cmd");
-        MonLib::PutCrLf();
+        PutErrorLine("Err SetReadTarget() Invalid Cmd", false, 0);
         log::Put(0x10, kLogMain, 515, 0, ER_INVALID_STATE >> 16, ER_INVALID_STATE & 0xFFFF);
         return ER_INVALID_STATE;
     }
@@ -43,10 +41,7 @@ UInt32 HdAvcThumbnailReaderFilter::ReadThumbnail(uintptr_t buffer, UInt32 buffer
     }
     UInt32 rc = Translate(r);
     if (rc == r) rc = ER_READ_THUMBNAIL;
-    MonLib::PutStr("[THMR][ERR]Err hdAvcIfo_If::GetPlayThumbnailInfo() [");
-    MonLib::PutHex(8, r);
-    MonLib::PutStr("]");
-    MonLib::PutCrLf();
+    PutErrorLine("Err hdAvcIfo_If::GetPlayThumbnailInfo()", true, r);
     log::Put(0x10, kLogMain, kReadRecord, 0, rc >> 16, rc & 0xFFFF);
     return rc;
 }

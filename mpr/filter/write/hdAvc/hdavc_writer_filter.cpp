@@ -9,6 +9,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/recorder/ari.h"
+#include "mpr/filter/write/base/base_movie_writer_mon.h"
 #include "mpr/filter/write/base/fileCreator/hdAvc/hdavc_file_creator.h"
 #include "mpr/filter/write/base/registerAviThumbnail/avchd/avchd_register_avi_thumbnail.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
@@ -80,10 +81,14 @@ HdAvcWriterFilter::HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, Th
       mp_epReportUser(nullptr) {
     put_log(256, 0, 0);
     HdAvcWriterMcmd::mp_writerFilter = this;
+    // The family's "MOVW" console shows and drives the writer of the recording in progress.
+    BaseMovieWriterMcmd::mp_movieWriter = this;
 }
 
 HdAvcWriterFilter::~HdAvcWriterFilter() {
     put_log(257, 0, 0);
+    // Off the console before the AVCHD part goes: its status dump is a virtual call.
+    if (BaseMovieWriterMcmd::mp_movieWriter == this) BaseMovieWriterMcmd::mp_movieWriter = nullptr;
     Terminate();
     delete mp_xvYccQueue;
     if (HdAvcWriterMcmd::mp_writerFilter == this) HdAvcWriterMcmd::mp_writerFilter = nullptr;
@@ -697,7 +702,9 @@ UInt32 HdAvcWriterFilter::GetContentInfo(UInt32 kind, ContentInfo* p_info) {
         p_info->kind = 1;
         return 0;
     }
-    UInt32 rc = Database() != nullptr ? Database()->GetContentRecorded(p_info->data + 4) : ER_GET_CONTENT_RECORDED;
+    // The registration hands these bytes to the database as its content record from their
+    // first byte on: the record is filled from there.
+    UInt32 rc = Database() != nullptr ? Database()->GetContentRecorded(p_info->data) : ER_GET_CONTENT_RECORDED;
     // A database that registers the chapter only when its file closes has none yet: the
     // content record stays cleared and the recording goes on.
     if (rc == kDbNotCarriedOut || rc == kDbNoEntry) rc = 0;

@@ -37,6 +37,13 @@ TEST_F(MovwConsole, ShowsNoWriterAndPostsCommandsToTheRegisteredOne) {
     std::string status = Run("MOVW SHOW");
     EXPECT_NE(status.find("+ BaseMovieWriterFilter\r\n  + Status             : MODE_STOP"), std::string::npos) << status;
     EXPECT_NE(status.find("+ WriteRecordingUnit"), std::string::npos) << status;
+    // The registration worker comes with the first ready, and its dump with it.
+    writer->Control(BaseMovieWriterFilter::CMD_READY);
+    ASSERT_TRUE(events.WaitFor(BaseMovieWriterFilter::CMD_READY, 1, 5000));
+    status = Run("MOVW SHOW");
+    for (const char* line : {"+ RegisterAviThumbnail", "  + ContentInfo\r\n    + PL-No:0 MarkId:0",
+                             "      + Version        :\r\n", "    + RecCaoInfo       :00000000"})
+        EXPECT_NE(status.find(line), std::string::npos) << line << "\n" << status;
     Run("MOVW DEBUG CONTROL fstop");
     ASSERT_TRUE(events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, 1, 5000)) << "lower case matches";
     EXPECT_EQ(events.Get(BaseMovieWriterFilter::CMD_FORCE_STOP, 0).word0, 0u);

@@ -5,6 +5,7 @@
 // writer's code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,6 +39,8 @@ struct PgScript {
     UInt32 registerAnswer = 0;
     std::vector<std::vector<UInt8>> registered;
     std::vector<const void*> thumbnails;
+    // What GetContentRecorded gave the writer for its last content.
+    std::vector<UInt8> recorded;
 };
 PgScript* g_script = nullptr;
 
@@ -56,6 +59,20 @@ public:
         const size_t n = g_script->list.size() < g_script->leastBuf ? g_script->list.size() : g_script->leastBuf;
         if (g_script->answer == 0) std::memcpy(out, g_script->list.data(), n);
         return g_script->answer;
+    }
+    // The database's record of the content, with a play-list number that cannot be taken
+    // for a cleared field.
+    UInt32 GetContentRecorded(void* out, UInt32 back) override {
+        UInt32 rc = hdAvcIfo_Sequence::GetContentRecorded(out, back);
+        if (rc != 0) return rc;
+        ContentRecorded record{};
+        std::memcpy(&record, out, sizeof record);
+        record.playListNo = 0x2A;
+        record.markId = 0x13;
+        std::memcpy(out, &record, sizeof record);
+        const auto* bytes = static_cast<const UInt8*>(out);
+        g_script->recorded.assign(bytes, bytes + sizeof record);
+        return 0;
     }
     UInt32 RegisterContent(const void* content, const void* thumbnail, UInt32, const void*, const void*, UInt32,
                            const void*, UInt32, const void*) override {
@@ -304,6 +321,10 @@ TEST_F(HdAvcWriterCard, EachRecordingIsRegisteredInTheDatabaseAndARefusalStopsTh
     ASSERT_EQ(first.size(), 60u * kPacket);
     ASSERT_EQ(m_script.registered.size(), 1u) << "one registration a recording";
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    ASSERT_FALSE(m_script.recorded.empty()) << "the writer asked the database for the content";
+    const std::vector<UInt8>& content = m_script.registered[0];
+    EXPECT_TRUE(std::equal(m_script.recorded.begin(), m_script.recorded.end(), content.begin()))
+        << "the database's own record is registered, field for field";
 
     m_script.registerAnswer = 0xA0400002;
     const UInt32 errors = m_events.Count(BaseMovieWriterFilter::EVT_ERROR);

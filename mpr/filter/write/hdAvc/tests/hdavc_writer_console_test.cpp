@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "mpr/filter/write/base/base_movie_writer_mon.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/utils/tests/console_fixture.h"
@@ -37,8 +38,12 @@ TEST_F(HdAvcWriterConsole, InfoBeforeAWriterWithOneAndAfterIt) {
                              "Set Write Param", "  recMode               : 21"})
         EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
     EXPECT_EQ(HdAvcWriterMcmd::m_monFlagMsg, msg) << "the dump leaves the switch as it was";
+    std::string show = Run("MOVW SHOW");
+    EXPECT_NE(show.find("+ BaseMovieWriterFilter\r\n  + Status             : MODE_STOP"), std::string::npos)
+        << "the family's console sees the AVCHD writer too\n" << show;
     delete writer;
     EXPECT_EQ(HdAvcWriterMcmd::mp_writerFilter, nullptr);
+    EXPECT_NE(Run("MOVW SHOW").find(" MovieWriter Instance : NULL"), std::string::npos);
     EXPECT_NE(Run("HDAVCW INFO").find("HdAvcWriterFilter is not Create."), std::string::npos);
     std::free(ring);
 }

@@ -132,14 +132,30 @@ void BaseRegisterAviThumbnail::PrintStatus() {
     out->PutDecLn(mb_setRegisterParam);
     out->PutStr("  + RegisterType       : ");
     out->PutDecLn(m_registerType);
+    // The content record's layout beyond its play-list number and mark id is the
+    // database's: only those two lead every record.
+    UInt32 playList = 0, markId = 0;
+    std::memcpy(&playList, m_contentInfo, 4);
+    std::memcpy(&markId, m_contentInfo + 4, 4);
+    out->PutStrLn("  + ContentInfo");
+    out->PutStr("    + PL-No:");
+    out->PutDec(playList);
+    out->PutStr(" MarkId:");
+    out->PutDecLn(markId);
     out->PutStr("  + Thumbnail          : ");
     out->PutHexLn(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(mp_thumbnail)));
     out->PutStrLn("  + FaceInfo");
     out->PutStrLn("    + StatusInfo");
+    char version[sizeof m_faceInfo.status.faceVersion + 1] = {};
+    std::memcpy(version, m_faceInfo.status.faceVersion, sizeof m_faceInfo.status.faceVersion);
+    out->PutStr("      + Version        :");
+    out->PutStrLn(version);
     out->PutStr("      + TotalNum       :");
     out->PutDecLn(m_faceInfo.status.totalFaceNum);
     out->PutStr("      + TotalMax       :");
     out->PutDecLn(m_faceInfo.status.totalFaceNumMax);
+    out->PutStr("    + RecCaoInfo       :");
+    out->PutHexLn(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(m_faceInfo.faceData)));
 }
 
 void BaseRegisterAviThumbnail::Terminate() {
