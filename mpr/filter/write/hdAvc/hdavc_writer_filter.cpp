@@ -451,6 +451,17 @@ UInt32 HdAvcWriterFilter::EndOfRecording(bool* pb_disableHRec, bool askBackup) {
     UInt32 rc = db->GetChapterCnt(0, 0xFFFFFFFFu, &count);
     if (rc == kDbNotCarriedOut) rc = 0;
     if (rc != 0) return FailIfo(1034, "hdAvcIfo_If::GetChapterCnt()", rc, ER_GET_CHAPTER_CNT);
+    // What a database flush would still write: the remaining-capacity figures count it
+    // against the medium's free space together with the recording's chapters.
+    hdAvcIfo_UnwrittenFileInfo unwritten{};
+    rc = db->GetUnwrittenFileInfo(&unwritten);
+    if (rc == 0) {
+        const UInt32 info[6] = {count, unwritten.unwrittenFileCount, unwritten.unwrittenFileSize,
+                                unwritten.backupFileCount, unwritten.backupFileSize, unwritten.totalMenuPageCount};
+        SetRemainCalcInfo(info);
+    } else if (rc != kDbNotCarriedOut) {
+        return FailIfo(1039, "hdAvcIfo_If::GetUnwrittenFileInfo()", rc, ER_GET_UNWRITTEN_FILE_INFO);
+    }
     pub_EntryId::EntryId all{};
     all.entryType = 0;
     all.groupId = 0xFFFFFFFFu;

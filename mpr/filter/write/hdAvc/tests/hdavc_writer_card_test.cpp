@@ -38,6 +38,9 @@ struct PgScript {
     UInt32 registerAnswer = 0;
     std::vector<std::vector<UInt8>> registered;
     std::vector<const void*> thumbnails;
+    // GetUnwrittenFileInfo: its answer and, when 0, the record it gives.
+    UInt32 unwrittenAnswer = 0;
+    hdAvcIfo_UnwrittenFileInfo unwritten{7, 0x31000, 2, 0x8000, 3};
 };
 PgScript* g_script = nullptr;
 
@@ -56,6 +59,10 @@ public:
         const size_t n = g_script->list.size() < g_script->leastBuf ? g_script->list.size() : g_script->leastBuf;
         if (g_script->answer == 0) std::memcpy(out, g_script->list.data(), n);
         return g_script->answer;
+    }
+    UInt32 GetUnwrittenFileInfo(void* info) override {
+        if (g_script->unwrittenAnswer == 0) *static_cast<hdAvcIfo_UnwrittenFileInfo*>(info) = g_script->unwritten;
+        return g_script->unwrittenAnswer;
     }
     UInt32 RegisterContent(const void* content, const void* thumbnail, UInt32, const void*, const void*, UInt32,
                            const void*, UInt32, const void*) override {
@@ -318,6 +325,30 @@ TEST_F(HdAvcWriterCard, EachRecordingIsRegisteredInTheDatabaseAndARefusalStopsTh
     EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+// The end of a recording hands the capacity figures the recording's chapters and what the
+// database would still write; a database that cannot tell stops the writer with its code.
+TEST_F(HdAvcWriterCard, TheLastUnitGivesTheCapacityFiguresTheUnwrittenFilesAndAFailureStops) {
+    UInt32 info[6] = {};
+    EXPECT_FALSE(mp_writer->GetRemainCalcInfo(info)) << "nothing before a recording ends";
+    m_script.answer = 0xa0100001;  // no captions
+    ASSERT_EQ(Record(2, 30).size(), 60u * kPacket);
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(mp_api->GetChapterCnt(0, 0xFFFFFFFFu, &chapters), 0u);
+    ASSERT_TRUE(mp_writer->GetRemainCalcInfo(info));
+    EXPECT_EQ(std::vector<UInt32>(info, info + 6), (std::vector<UInt32>{chapters, 7, 0x31000, 2, 0x8000, 3}));
+
+    m_script.unwrittenAnswer = 0xa0810001;
+    const UInt32 errors = m_events.Count(BaseMovieWriterFilter::EVT_ERROR);
+    Record(1, 30, false);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_ERROR, errors + 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMovieWriterFilter::EVT_ERROR, errors).word0, 0x5a000110u);
+    const UInt32 before = m_events.Count(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    mp_writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, before + 1, kWait));
+    EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
 }
 
 }  // namespace hdavc_writer_card_test
