@@ -9,6 +9,7 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/etc/movie_rec_etc.h"
 #include "mpr/recorder/ari.h"
+#include "mpr/filter/write/base/base_movie_writer_mon.h"
 #include "mpr/filter/write/base/fileCreator/hdAvc/hdavc_file_creator.h"
 #include "mpr/filter/write/base/registerAviThumbnail/avchd/avchd_register_avi_thumbnail.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
@@ -31,13 +32,7 @@ void put_error_log(UInt32 code, UInt32 value, UInt32 extra) {
 }
 
 void error_line(const char* text, UInt32 code, int line) {
-    MonLib::PutStr("[HDAVC-WRT] Error ");
-    MonLib::PutStr(text);
-    MonLib::PutStr(" errcd : 0x");
-    MonLib::PutHex(8, code);
-    MonLib::PutStr(" line : ");
-    MonLib::PutDec(static_cast<UInt32>(line));
-    MonLib::PutCrLf();
+    HdAvcWriterMcmd::PrintError(text, code, static_cast<UInt32>(line));
 }
 
 // The 45 kHz entry-point times the database keeps, from the multiplexer's 90 kHz record.
@@ -79,7 +74,9 @@ HdAvcWriterFilter::HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, Th
       mp_xvYccQueue(new BaseMovieWriterQueue<bool>(2)), mp_creator(nullptr), m_creatorResult(0), m_creatorHandle(0), mp_epReport(nullptr),
       mp_epReportUser(nullptr) {
     put_log(256, 0, 0);
+    HdAvcWriterMcmd::PrintInitParam(*this);
     HdAvcWriterMcmd::mp_writerFilter = this;
+    BaseMovieWriterMcmd::mp_movieWriter = this;
 }
 
 HdAvcWriterFilter::~HdAvcWriterFilter() {
@@ -109,6 +106,7 @@ UInt32 HdAvcWriterFilter::SetWriteAttribute(const WriteAttribute* p_attribute) {
         return ER_ATTRIBUTE_STATE;
     }
     m_attribute = *p_attribute;
+    HdAvcWriterMcmd::PrintWriteAttribute(*this);
     mb_attributeSet = true;
     return 0;
 }
@@ -293,8 +291,8 @@ UInt32 HdAvcWriterFilter::IsEnableReady(bool* p_enableReady) {
         *p_enableReady = false;
         return FailIfo(1028, "hdAvcIfo_If::SetRecAttribute()", rc, ER_SET_REC_ATTRIBUTE);
     }
+    UInt8 ok = 1;
     if (GetRecordingLine() != 0) {
-        UInt8 ok = 0;
         rc = db->CheckHRecEnable(&ok);
         if (rc != 0) {
             *p_enableReady = false;
@@ -305,6 +303,10 @@ UInt32 HdAvcWriterFilter::IsEnableReady(bool* p_enableReady) {
             *p_enableReady = false;
         }
     }
+    HdAvcWriterMcmd::PrintStrLn("HdAvcWriterFilter::IsEnableReady ()");
+    HdAvcWriterMcmd::PrintHexLn(" RecordingLines : 0x", 8, GetRecordingLine());
+    HdAvcWriterMcmd::PrintBoolLn(" b_HRecEnable   : ", ok != 0);
+    HdAvcWriterMcmd::PrintBoolLn(" *p_enableReady : ", *p_enableReady);
     return 0;
 }
 
@@ -350,6 +352,7 @@ UInt32 HdAvcWriterFilter::Ready() {
             p.b_existEndOfSequence = info.b_existEndOfSequence;
             p.b_existEndOfStream = info.b_existEndOfStream;
             p.b_isHighProfile = info.b_isHighProfile;
+            HdAvcWriterMcmd::PrintRecParam(*this);
             m_pgPid = info.pgPid;
             m_leastGraphicsBufSize = info.leastGraphicsBufSize;
         }
@@ -397,6 +400,11 @@ UInt32 HdAvcWriterFilter::Close(void*, UInt32) {
     put_log(277, 0, 0);
     const bool needFlush = GetRecordingLine() == 0;
     const bool dbFlush = needFlush && m_initParam.b_dbFlushFlag;
+    HdAvcWriterMcmd::PrintStrLn("HdAvcWriterFilter::Close()");
+    HdAvcWriterMcmd::PrintHexLn(" RecordingLines : 0x", 8, GetRecordingLine());
+    HdAvcWriterMcmd::PrintBoolLn(" b_isNeedFlush  : ", needFlush);
+    HdAvcWriterMcmd::PrintBoolLn(" b_dbFlushFlag  : ", dbFlush);
+    HdAvcWriterMcmd::PrintBoolLn(" mb_dbFlushFlag : ", m_initParam.b_dbFlushFlag);
     UInt32 rc = Database() != nullptr ? Database()->CloseRecFile(needFlush ? 1 : 0, dbFlush ? 1 : 0) : ER_CLOSE_REC_FILE;
     if (rc != 0) return FailIfo(1027, "hdAvcIfo_If::CloseRecFile()", rc, ER_CLOSE_REC_FILE);
     if (GetRecordingLine() != 0) return OpenQueued(true);

@@ -152,6 +152,7 @@ public:
     // For the console and the cases.
     const HdAvcWriterInitParam& GetInitParam() const { return m_initParam; }
     const WriteAttribute& GetWriteAttribute() const { return m_attribute; }
+    const RecParam& GetRecParamRecord() const { return m_recParam; }
     bool IsWriteAttributeSet() const { return mb_attributeSet; }
     UInt32 GetDivideCount() const { return m_divideCount; }
     UInt32 GetEpCountSinceRun() const { return m_epCountSinceRun; }
