@@ -59,6 +59,59 @@ hdAvcIfo_SeamlessRecord database_seamless(const RuvTable::RuvInfo& r) {
     return record;
 }
 
+// The unit and its entry points as the database gets them (message switch).
+void print_unit(const RuvTable::RuvInfo& r, const pub_MuxDmx::RecEpInfo* eps) {
+    if (!HdAvcWriterMcmd::m_monFlagMsg) return;
+    HdAvcWriterMcmd::PrintTitle("RUV Info");
+    HdAvcWriterMcmd::PrintDecLn(" firstRuv                 : ", r.firstRuv);
+    HdAvcWriterMcmd::PrintDecLn(" lastRuv                  : ", r.lastRuv);
+    HdAvcWriterMcmd::PrintDecLn(" divideRuv                : ", r.divideRuv);
+    HdAvcWriterMcmd::PrintDecLn(" epuNum                   : ", r.epuNum);
+    HdAvcWriterMcmd::PrintHexLn(" ruvSize                  : 0x", 8, r.ruvSize);
+    HdAvcWriterMcmd::PrintHexLn(" ruvTopAddress            : 0x", 8, r.ruvTopAddress);
+    HdAvcWriterMcmd::PrintHexLn(" errorCode                : 0x", 8, r.errorCode);
+    HdAvcWriterMcmd::PrintDecLn(" videoInputBufferValue    : ", r.videoInputBufferValue);
+    HdAvcWriterMcmd::PrintDecLn(" audioInputBufferValue    : ", r.audioInputBufferValue);
+    HdAvcWriterMcmd::PrintDecLn(" targetVbrBufferValue     : ", r.targetVbrBufferValue);
+    HdAvcWriterMcmd::PrintDecLn(" guaranteedVbrBufferValue : ", r.guaranteedVbrBufferValue);
+    HdAvcWriterMcmd::PrintHexLn(" videoEndPts              : 0x", 8, r.videoEndPts31_0);
+    HdAvcWriterMcmd::PrintHexLn(" audioEndPts              : 0x", 8, r.audioEndPts31_0);
+    HdAvcWriterMcmd::PrintHexLn(" videoEndDts              : 0x", 8, r.videoEndDts31_0);
+    HdAvcWriterMcmd::PrintHexLn(" endScrBase               : 0x", 8, r.endScrBase31_0);
+    HdAvcWriterMcmd::PrintDecLn(" endScrExtension          : ", r.endScrExtension);
+    HdAvcWriterMcmd::PrintHexLn(" bit32                    : 0x", 2, r.bits & 0x0F);
+    HdAvcWriterMcmd::PrintDashLine();
+    HdAvcWriterMcmd::PrintTitle("Add EP Info");
+    HdAvcWriterMcmd::PrintStrLn("  S-PTM(h) E-PTM(h) I-PTM(h) SIZE(pkt) firstRef(pkt) firstV(pkt)");
+    for (UInt32 i = 0; eps != nullptr && i < r.epuNum; ++i) {
+        const pub_MuxDmx::RecEpInfo& e = eps[i];
+        HdAvcWriterMcmd::PrintHex("  ", 8, e.startPtm);
+        HdAvcWriterMcmd::PrintHex(" ", 8, e.endPtm);
+        HdAvcWriterMcmd::PrintHex(" ", 8, e.intraPtm);
+        HdAvcWriterMcmd::PrintDec(" ", e.size);
+        HdAvcWriterMcmd::PrintDec(" ", e.firstRefEndAddressOffset);
+        HdAvcWriterMcmd::PrintDecLn(" ", e.firstVideoPacketOffset);
+    }
+    HdAvcWriterMcmd::PrintDashLine();
+}
+
+// The PES data list of a date caption: id, version, 8 bytes, the count, {offset, size} pairs.
+void print_pes_list(const UInt8* buffer, UInt32 size) {
+    if (!HdAvcWriterMcmd::m_monFlagMsg || size < 20) return;
+    UInt32 words[5];
+    std::memcpy(words, buffer, sizeof words);
+    HdAvcWriterMcmd::PrintStrLn("-- pesDataInfo --------------------------");
+    HdAvcWriterMcmd::PrintHexLn(" id      : 0x", 8, words[0]);
+    HdAvcWriterMcmd::PrintHexLn(" version : 0x", 8, words[1]);
+    HdAvcWriterMcmd::PrintDecLn(" num     : ", words[4]);
+    for (UInt32 e = 0; e < words[4] && 20 + 8 * (e + 1) <= size; ++e) {
+        UInt32 pair[2];
+        std::memcpy(pair, buffer + 20 + 8 * e, sizeof pair);
+        HdAvcWriterMcmd::PrintHex(" offset  : 0x", 8, pair[0]);
+        HdAvcWriterMcmd::PrintDecLn("  size : ", pair[1]);
+    }
+}
+
 }  // namespace
 
 HdAvcWriterFilter::HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, ThreadInfo::Tid tid)
@@ -626,6 +679,7 @@ UInt32 HdAvcWriterFilter::MultiplexGraphicsStreamPacket(UInt32 epNumber, UInt8* 
         return 0;
     }
     if (rc != 0) return FailIfo(1033, "hdAvcIfo_If::GetPgStream() : ", rc, ER_GET_PG_STREAM);
+    print_pes_list(buffer.data(), m_leastGraphicsBufSize);
     void* top = nullptr;
     UInt32 ringSize = 0;
     mp_streamBuffer->GetBuffer(&top, &ringSize);
@@ -648,6 +702,7 @@ UInt32 HdAvcWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, UInt3
     const RuvTable::RuvInfo ruv = *current;
     const pub_MuxDmx::RecEpInfo* eps = nullptr;
     m_path.TakeEpEntries(&eps);
+    print_unit(ruv, eps);
     // Every unit joins the next seamlessly; the last one unless its medium says otherwise.
     UInt8 seamless = 1;
     UInt32 rc = ruv.lastRuv ? SeamlessFlag(fileHandle, ruv, &seamless) : 0;
@@ -657,6 +712,10 @@ UInt32 HdAvcWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, UInt3
     if (m_divideCount != 0) {
         const UInt32 held = m_path.HoldRuv(ruv, eps, pg);
         if (rc == 0) rc = held;
+        HdAvcWriterMcmd::PrintStrLn("MakeInfo (Divide File Writting)");
+        HdAvcWriterMcmd::PrintDecLn("  divideCnt : ", m_divideCount);
+        HdAvcWriterMcmd::PrintDecLn("  ruvCnt    : ", m_path.HeldRuvCount());
+        HdAvcWriterMcmd::PrintDecLn("  epCnt     : ", ruv.epuNum);
         if (rc == 0 && ruv.lastRuv) *pb_disableHRec = true;
     } else if (rc == 0) {
         if (ruv.lastRuv || ruv.divideRuv) rc = RegisterSideInfo(ruv.lastRuv != 0);
@@ -692,10 +751,13 @@ UInt32 HdAvcWriterFilter::DivideFile(UInt32, UInt32, UInt32* p_warning) {
         m_fileBytes = 0;
         rc = EnqueueFileHandle(reinterpret_cast<void*>(static_cast<uintptr_t>(handle)));
     }
+    HdAvcWriterMcmd::PrintDec("DivideFile() divideCnt :", m_divideCount);
+    HdAvcWriterMcmd::PrintDecLn(" ruvCnt : ", m_path.HeldRuvCount());
     RuvTable::RuvInfo ruv{};
     const pub_MuxDmx::RecEpInfo* eps = nullptr;
     HdAvcRuvPath::PgParam pg{};
     while (m_path.TakeHeldRuv(&ruv, &eps, &pg)) {
+        print_unit(ruv, eps);
         if (rc == 0 && (ruv.lastRuv || ruv.divideRuv)) rc = RegisterSideInfo(ruv.lastRuv != 0);
         if (rc == 0) {
             UInt32 warning = *p_warning;

@@ -20,6 +20,7 @@
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/base/registerAviThumbnail/avchd/avchd_register_avi_thumbnail.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/filter/write/hdAvc/tests/hdavc_writer_on_card.h"
 
 namespace hdavc_writer_card_test {
@@ -170,7 +171,11 @@ TEST_F(HdAvcWriterCard, EachEntryPointsCaptionFillsTheRoomAfterItsIntraPictureAn
     // Entries of 184, 183 and 100 bytes: no adaptation field, one of length 0, one of 83
     // with 82 stuffing bytes.
     m_script.list = hdavctest::pes_list({184, 183, 100});
+    // With the writer's messages on: its records and the captions' lists are printed too.
+    const bool messages = HdAvcWriterMcmd::m_monFlagMsg;
+    HdAvcWriterMcmd::m_monFlagMsg = true;
     const std::string file = Record(2, 60);
+    HdAvcWriterMcmd::m_monFlagMsg = messages;
     ASSERT_EQ(file.size(), 2u * 60 * kPacket);
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
     ASSERT_EQ(m_script.numbers, (std::vector<UInt32>{0, 1})) << "one caption an entry point, numbered on";
