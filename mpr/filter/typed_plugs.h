@@ -41,6 +41,8 @@ MPR_TYPED_PLUG_PAIR(EncodeStillInfo)
 MPR_TYPED_PLUG_PAIR(DecodeStillInfo)
 MPR_TYPED_PLUG_PAIR(ThumbnailInfo)
 MPR_TYPED_PLUG_PAIR(VobuInfo)
+// The GPS information of a content between the AVCHD copy filters.
+MPR_TYPED_PLUG_PAIR(GpsInfo)
 // The AVCHD transport stream between its filters (multiplexer to writer, reader to
 // demultiplexer), and an MPEG-2 program stream.
 MPR_TYPED_PLUG_PAIR(HdAvcTs)

@@ -175,6 +175,12 @@ public:
     bool IsThreadEnded() const { return mb_threadEnd; }
     UInt32 GetRecordingLine() const { return m_recordingLine; }
     UInt32 GetRecStartCount() const { return m_recStartCount; }
+    // The record a derived writer handed in for the capacity figures (its chapter count and
+    // what the medium's database would still write); false while none was handed in.
+    bool GetRemainCalcInfo(UInt32 info[6]) const {
+        for (int i = 0; i < 6; ++i) info[i] = m_remainCalcInfo[i];
+        return mb_remainCalcInfoValid;
+    }
     UInt32 GetAccessCount() const { return m_accessCount; }
     UInt32 GetPseudoLastState() const { return m_pseudoLastState; }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "mpr/utils/mon_lib.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/utils/mpr_log.h"
 
 namespace {
@@ -12,11 +12,7 @@ constexpr UInt32 kSaveLogRecord = 517;
 
 void ruv_path_error(UInt32 record, const char* text, UInt32 code) {
     log::Put(16, HdAvcRuvPath::kLogMain, record, code >> 16, code & 0xFFFF, 0);
-    MonLib::PutStr("[HDAVC-WRT] Error ");
-    MonLib::PutStr(text);
-    MonLib::PutStr(" errcd : 0x");
-    MonLib::PutHex(8, code);
-    MonLib::PutCrLf();
+    HdAvcWriterMcmd::PrintError(text, code, record);
 }
 
 UInt32 read_le32(const UInt8* p) { return UInt32{p[0]} | UInt32{p[1]} << 8 | UInt32{p[2]} << 16 | UInt32{p[3]} << 24; }

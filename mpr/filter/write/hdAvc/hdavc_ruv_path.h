@@ -66,7 +66,7 @@ public:
     // time of its first unit) back while a division is pending; ER_SAVE_FULL when the save
     // rings have no room for it.
     UInt32 HoldRuv(const RuvTable::RuvInfo& ruv, const pub_MuxDmx::RecEpInfo* entries, const PgParam& pgParam);
-    UInt32 HeldRuvCount() const { return m_saveWrite >= m_saveRead ? m_saveWrite - m_saveRead : 0; }
+    UInt32 HeldRuvCount() const { return (m_saveWrite + kRuvCapacity - m_saveRead) % kRuvCapacity; }
     // The oldest held unit with its EP entries (copied into the linear buffer); false
     // when none is held. Takes it off the save rings.
     bool TakeHeldRuv(RuvTable::RuvInfo* ruv, const pub_MuxDmx::RecEpInfo** entries, PgParam* pgParam);

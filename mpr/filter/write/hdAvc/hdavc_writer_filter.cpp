@@ -32,13 +32,7 @@ void put_error_log(UInt32 code, UInt32 value, UInt32 extra) {
 }
 
 void error_line(const char* text, UInt32 code, int line) {
-    MonLib::PutStr("[HDAVC-WRT] Error ");
-    MonLib::PutStr(text);
-    MonLib::PutStr(" errcd : 0x");
-    MonLib::PutHex(8, code);
-    MonLib::PutStr(" line : ");
-    MonLib::PutDec(static_cast<UInt32>(line));
-    MonLib::PutCrLf();
+    HdAvcWriterMcmd::PrintError(text, code, static_cast<UInt32>(line));
 }
 
 // The 45 kHz entry-point times the database keeps, from the multiplexer's 90 kHz record.
@@ -65,6 +59,59 @@ hdAvcIfo_SeamlessRecord database_seamless(const RuvTable::RuvInfo& r) {
     return record;
 }
 
+// The unit and its entry points as the database gets them (message switch).
+void print_unit(const RuvTable::RuvInfo& r, const pub_MuxDmx::RecEpInfo* eps) {
+    if (!HdAvcWriterMcmd::m_monFlagMsg) return;
+    HdAvcWriterMcmd::PrintTitle("RUV Info");
+    HdAvcWriterMcmd::PrintDecLn(" firstRuv                 : ", r.firstRuv);
+    HdAvcWriterMcmd::PrintDecLn(" lastRuv                  : ", r.lastRuv);
+    HdAvcWriterMcmd::PrintDecLn(" divideRuv                : ", r.divideRuv);
+    HdAvcWriterMcmd::PrintDecLn(" epuNum                   : ", r.epuNum);
+    HdAvcWriterMcmd::PrintHexLn(" ruvSize                  : 0x", 8, r.ruvSize);
+    HdAvcWriterMcmd::PrintHexLn(" ruvTopAddress            : 0x", 8, r.ruvTopAddress);
+    HdAvcWriterMcmd::PrintHexLn(" errorCode                : 0x", 8, r.errorCode);
+    HdAvcWriterMcmd::PrintDecLn(" videoInputBufferValue    : ", r.videoInputBufferValue);
+    HdAvcWriterMcmd::PrintDecLn(" audioInputBufferValue    : ", r.audioInputBufferValue);
+    HdAvcWriterMcmd::PrintDecLn(" targetVbrBufferValue     : ", r.targetVbrBufferValue);
+    HdAvcWriterMcmd::PrintDecLn(" guaranteedVbrBufferValue : ", r.guaranteedVbrBufferValue);
+    HdAvcWriterMcmd::PrintHexLn(" videoEndPts              : 0x", 8, r.videoEndPts31_0);
+    HdAvcWriterMcmd::PrintHexLn(" audioEndPts              : 0x", 8, r.audioEndPts31_0);
+    HdAvcWriterMcmd::PrintHexLn(" videoEndDts              : 0x", 8, r.videoEndDts31_0);
+    HdAvcWriterMcmd::PrintHexLn(" endScrBase               : 0x", 8, r.endScrBase31_0);
+    HdAvcWriterMcmd::PrintDecLn(" endScrExtension          : ", r.endScrExtension);
+    HdAvcWriterMcmd::PrintHexLn(" bit32                    : 0x", 2, r.bits & 0x0F);
+    HdAvcWriterMcmd::PrintDashLine();
+    HdAvcWriterMcmd::PrintTitle("Add EP Info");
+    HdAvcWriterMcmd::PrintStrLn("  S-PTM(h) E-PTM(h) I-PTM(h) SIZE(pkt) firstRef(pkt) firstV(pkt)");
+    for (UInt32 i = 0; eps != nullptr && i < r.epuNum; ++i) {
+        const pub_MuxDmx::RecEpInfo& e = eps[i];
+        HdAvcWriterMcmd::PrintHex("  ", 8, e.startPtm);
+        HdAvcWriterMcmd::PrintHex(" ", 8, e.endPtm);
+        HdAvcWriterMcmd::PrintHex(" ", 8, e.intraPtm);
+        HdAvcWriterMcmd::PrintDec(" ", e.size);
+        HdAvcWriterMcmd::PrintDec(" ", e.firstRefEndAddressOffset);
+        HdAvcWriterMcmd::PrintDecLn(" ", e.firstVideoPacketOffset);
+    }
+    HdAvcWriterMcmd::PrintDashLine();
+}
+
+// The PES data list of a date caption: id, version, 8 bytes, the count, {offset, size} pairs.
+void print_pes_list(const UInt8* buffer, UInt32 size) {
+    if (!HdAvcWriterMcmd::m_monFlagMsg || size < 20) return;
+    UInt32 words[5];
+    std::memcpy(words, buffer, sizeof words);
+    HdAvcWriterMcmd::PrintStrLn("-- pesDataInfo --------------------------");
+    HdAvcWriterMcmd::PrintHexLn(" id      : 0x", 8, words[0]);
+    HdAvcWriterMcmd::PrintHexLn(" version : 0x", 8, words[1]);
+    HdAvcWriterMcmd::PrintDecLn(" num     : ", words[4]);
+    for (UInt32 e = 0; e < words[4] && 20 + 8 * (e + 1) <= size; ++e) {
+        UInt32 pair[2];
+        std::memcpy(pair, buffer + 20 + 8 * e, sizeof pair);
+        HdAvcWriterMcmd::PrintHex(" offset  : 0x", 8, pair[0]);
+        HdAvcWriterMcmd::PrintDecLn("  size : ", pair[1]);
+    }
+}
+
 }  // namespace
 
 HdAvcWriterFilter::HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, ThreadInfo::Tid tid)
@@ -80,6 +127,7 @@ HdAvcWriterFilter::HdAvcWriterFilter(const HdAvcWriterInitParam* p_initParam, Th
       mp_xvYccQueue(new BaseMovieWriterQueue<bool>(2)), mp_creator(nullptr), m_creatorResult(0), m_creatorHandle(0), mp_epReport(nullptr),
       mp_epReportUser(nullptr) {
     put_log(256, 0, 0);
+    HdAvcWriterMcmd::PrintInitParam(*this);
     HdAvcWriterMcmd::mp_writerFilter = this;
     // The family's "MOVW" console shows and drives the writer of the recording in progress.
     BaseMovieWriterMcmd::mp_movieWriter = this;
@@ -114,6 +162,7 @@ UInt32 HdAvcWriterFilter::SetWriteAttribute(const WriteAttribute* p_attribute) {
         return ER_ATTRIBUTE_STATE;
     }
     m_attribute = *p_attribute;
+    HdAvcWriterMcmd::PrintWriteAttribute(*this);
     mb_attributeSet = true;
     return 0;
 }
@@ -298,8 +347,8 @@ UInt32 HdAvcWriterFilter::IsEnableReady(bool* p_enableReady) {
         *p_enableReady = false;
         return FailIfo(1028, "hdAvcIfo_If::SetRecAttribute()", rc, ER_SET_REC_ATTRIBUTE);
     }
+    UInt8 ok = 1;
     if (GetRecordingLine() != 0) {
-        UInt8 ok = 0;
         rc = db->CheckHRecEnable(&ok);
         if (rc != 0) {
             *p_enableReady = false;
@@ -310,6 +359,10 @@ UInt32 HdAvcWriterFilter::IsEnableReady(bool* p_enableReady) {
             *p_enableReady = false;
         }
     }
+    HdAvcWriterMcmd::PrintStrLn("HdAvcWriterFilter::IsEnableReady ()");
+    HdAvcWriterMcmd::PrintHexLn(" RecordingLines : 0x", 8, GetRecordingLine());
+    HdAvcWriterMcmd::PrintBoolLn(" b_HRecEnable   : ", ok != 0);
+    HdAvcWriterMcmd::PrintBoolLn(" *p_enableReady : ", *p_enableReady);
     return 0;
 }
 
@@ -355,6 +408,7 @@ UInt32 HdAvcWriterFilter::Ready() {
             p.b_existEndOfSequence = info.b_existEndOfSequence;
             p.b_existEndOfStream = info.b_existEndOfStream;
             p.b_isHighProfile = info.b_isHighProfile;
+            HdAvcWriterMcmd::PrintRecParam(*this);
             m_pgPid = info.pgPid;
             m_leastGraphicsBufSize = info.leastGraphicsBufSize;
         }
@@ -402,6 +456,11 @@ UInt32 HdAvcWriterFilter::Close(void*, UInt32) {
     put_log(277, 0, 0);
     const bool needFlush = GetRecordingLine() == 0;
     const bool dbFlush = needFlush && m_initParam.b_dbFlushFlag;
+    HdAvcWriterMcmd::PrintStrLn("HdAvcWriterFilter::Close()");
+    HdAvcWriterMcmd::PrintHexLn(" RecordingLines : 0x", 8, GetRecordingLine());
+    HdAvcWriterMcmd::PrintBoolLn(" b_isNeedFlush  : ", needFlush);
+    HdAvcWriterMcmd::PrintBoolLn(" b_dbFlushFlag  : ", dbFlush);
+    HdAvcWriterMcmd::PrintBoolLn(" mb_dbFlushFlag : ", m_initParam.b_dbFlushFlag);
     UInt32 rc = Database() != nullptr ? Database()->CloseRecFile(needFlush ? 1 : 0, dbFlush ? 1 : 0) : ER_CLOSE_REC_FILE;
     if (rc != 0) return FailIfo(1027, "hdAvcIfo_If::CloseRecFile()", rc, ER_CLOSE_REC_FILE);
     if (GetRecordingLine() != 0) return OpenQueued(true);
@@ -456,6 +515,17 @@ UInt32 HdAvcWriterFilter::EndOfRecording(bool* pb_disableHRec, bool askBackup) {
     UInt32 rc = db->GetChapterCnt(0, 0xFFFFFFFFu, &count);
     if (rc == kDbNotCarriedOut) rc = 0;
     if (rc != 0) return FailIfo(1034, "hdAvcIfo_If::GetChapterCnt()", rc, ER_GET_CHAPTER_CNT);
+    // What a database flush would still write: the remaining-capacity figures count it
+    // against the medium's free space together with the recording's chapters.
+    hdAvcIfo_UnwrittenFileInfo unwritten{};
+    rc = db->GetUnwrittenFileInfo(&unwritten);
+    if (rc == 0) {
+        const UInt32 info[6] = {count, unwritten.unwrittenFileCount, unwritten.unwrittenFileSize,
+                                unwritten.backupFileCount, unwritten.backupFileSize, unwritten.totalMenuPageCount};
+        SetRemainCalcInfo(info);
+    } else if (rc != kDbNotCarriedOut) {
+        return FailIfo(1039, "hdAvcIfo_If::GetUnwrittenFileInfo()", rc, ER_GET_UNWRITTEN_FILE_INFO);
+    }
     pub_EntryId::EntryId all{};
     all.entryType = 0;
     all.groupId = 0xFFFFFFFFu;
@@ -612,6 +682,7 @@ UInt32 HdAvcWriterFilter::MultiplexGraphicsStreamPacket(UInt32 epNumber, UInt8* 
         return 0;
     }
     if (rc != 0) return FailIfo(1033, "hdAvcIfo_If::GetPgStream() : ", rc, ER_GET_PG_STREAM);
+    print_pes_list(buffer.data(), m_leastGraphicsBufSize);
     void* top = nullptr;
     UInt32 ringSize = 0;
     mp_streamBuffer->GetBuffer(&top, &ringSize);
@@ -634,6 +705,7 @@ UInt32 HdAvcWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, UInt3
     const RuvTable::RuvInfo ruv = *current;
     const pub_MuxDmx::RecEpInfo* eps = nullptr;
     m_path.TakeEpEntries(&eps);
+    print_unit(ruv, eps);
     // Every unit joins the next seamlessly; the last one unless its medium says otherwise.
     UInt8 seamless = 1;
     UInt32 rc = ruv.lastRuv ? SeamlessFlag(fileHandle, ruv, &seamless) : 0;
@@ -643,6 +715,10 @@ UInt32 HdAvcWriterFilter::MakeInfo(void* fileHandle, void** p_unitAddress, UInt3
     if (m_divideCount != 0) {
         const UInt32 held = m_path.HoldRuv(ruv, eps, pg);
         if (rc == 0) rc = held;
+        HdAvcWriterMcmd::PrintStrLn("MakeInfo (Divide File Writting)");
+        HdAvcWriterMcmd::PrintDecLn("  divideCnt : ", m_divideCount);
+        HdAvcWriterMcmd::PrintDecLn("  ruvCnt    : ", m_path.HeldRuvCount());
+        HdAvcWriterMcmd::PrintDecLn("  epCnt     : ", ruv.epuNum);
         if (rc == 0 && ruv.lastRuv) *pb_disableHRec = true;
     } else if (rc == 0) {
         if (ruv.lastRuv || ruv.divideRuv) rc = RegisterSideInfo(ruv.lastRuv != 0);
@@ -678,10 +754,13 @@ UInt32 HdAvcWriterFilter::DivideFile(UInt32, UInt32, UInt32* p_warning) {
         m_fileBytes = 0;
         rc = EnqueueFileHandle(reinterpret_cast<void*>(static_cast<uintptr_t>(handle)));
     }
+    HdAvcWriterMcmd::PrintDec("DivideFile() divideCnt :", m_divideCount);
+    HdAvcWriterMcmd::PrintDecLn(" ruvCnt : ", m_path.HeldRuvCount());
     RuvTable::RuvInfo ruv{};
     const pub_MuxDmx::RecEpInfo* eps = nullptr;
     HdAvcRuvPath::PgParam pg{};
     while (m_path.TakeHeldRuv(&ruv, &eps, &pg)) {
+        print_unit(ruv, eps);
         if (rc == 0 && (ruv.lastRuv || ruv.divideRuv)) rc = RegisterSideInfo(ruv.lastRuv != 0);
         if (rc == 0) {
             UInt32 warning = *p_warning;

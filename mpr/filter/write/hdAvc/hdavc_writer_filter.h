@@ -63,7 +63,7 @@ public:
         ER_MOVIE_REC_READY = 0x5a000101, ER_CLOSE_REC_FILE = 0x5a000102, ER_OPEN_REC_FILE = 0x5a000103,
         ER_SET_REC_ATTRIBUTE = 0x5a000104, ER_CHECK_HREC = 0x5a000105, ER_ADD_EP_INFO = 0x5a000106,
         ER_GET_REC_INFORMATION = 0x5a000107, ER_GET_DURATION = 0x5a000109, ER_GET_PG_STREAM = 0x5a00010a,
-        ER_GET_CHAPTER_CNT = 0x5a00010b, ER_ADD_FACE = 0x5a000114,
+        ER_GET_CHAPTER_CNT = 0x5a00010b, ER_GET_UNWRITTEN_FILE_INFO = 0x5a000110, ER_ADD_FACE = 0x5a000114,
         ER_CHANGE_REC_FILE = 0x5a000111, ER_IS_BACKUP_FAILED = 0x5a000115, ER_GET_CONTENT_RECORDED = 0x5a000116,
         ER_ADD_GPS = 0x5a000117, ER_SET_REMAIN_SECTORS = 0x5a000201, ER_SEAMLESS_STATUS = 0x5a000202,
         ER_ETC_FIX_GPS = 0x5a000301, ER_ETC_CURRENT_GPS = 0x5a000302, ER_ETC_OLDEST_GPS = 0x5a000303,
@@ -152,6 +152,7 @@ public:
     // For the console and the cases.
     const HdAvcWriterInitParam& GetInitParam() const { return m_initParam; }
     const WriteAttribute& GetWriteAttribute() const { return m_attribute; }
+    const RecParam& GetRecParamRecord() const { return m_recParam; }
     bool IsWriteAttributeSet() const { return mb_attributeSet; }
     UInt32 GetDivideCount() const { return m_divideCount; }
     UInt32 GetEpCountSinceRun() const { return m_epCountSinceRun; }

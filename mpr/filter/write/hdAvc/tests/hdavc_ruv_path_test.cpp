@@ -139,6 +139,10 @@ TEST(HdAvcRuvPath, EpEntriesAcrossTheRingsEndArriveInOrderAndHeldUnitsHaveALimit
     EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0x5a000007u) << "28 held entries + 228 reach the capacity";
     r.epuNum = 227;
     EXPECT_EQ(held.HoldRuv(r, eps.data(), time), 0u);
+    EXPECT_EQ(held.HeldRuvCount(), 29u) << "the save ring has wrapped";
+    while (held.TakeHeldRuv(&back, &entries, &pg)) {
+    }
+    EXPECT_EQ(held.HeldRuvCount(), 0u);
 }
 
 using hdavctest::pes_list;

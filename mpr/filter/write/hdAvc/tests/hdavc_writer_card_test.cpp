@@ -21,6 +21,7 @@
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/base/registerAviThumbnail/avchd/avchd_register_avi_thumbnail.h"
 #include "mpr/filter/write/hdAvc/hdavc_writer_filter.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 #include "mpr/filter/write/hdAvc/tests/hdavc_writer_on_card.h"
 
 namespace hdavc_writer_card_test {
@@ -41,6 +42,9 @@ struct PgScript {
     std::vector<const void*> thumbnails;
     // What GetContentRecorded gave the writer for its last content.
     std::vector<UInt8> recorded;
+    // GetUnwrittenFileInfo: its answer and, when 0, the record it gives.
+    UInt32 unwrittenAnswer = 0;
+    hdAvcIfo_UnwrittenFileInfo unwritten{7, 0x31000, 2, 0x8000, 3};
 };
 PgScript* g_script = nullptr;
 
@@ -73,6 +77,10 @@ public:
         const auto* bytes = static_cast<const UInt8*>(out);
         g_script->recorded.assign(bytes, bytes + sizeof record);
         return 0;
+    }
+    UInt32 GetUnwrittenFileInfo(void* info) override {
+        if (g_script->unwrittenAnswer == 0) *static_cast<hdAvcIfo_UnwrittenFileInfo*>(info) = g_script->unwritten;
+        return g_script->unwrittenAnswer;
     }
     UInt32 RegisterContent(const void* content, const void* thumbnail, UInt32, const void*, const void*, UInt32,
                            const void*, UInt32, const void*) override {
@@ -180,7 +188,11 @@ TEST_F(HdAvcWriterCard, EachEntryPointsCaptionFillsTheRoomAfterItsIntraPictureAn
     // Entries of 184, 183 and 100 bytes: no adaptation field, one of length 0, one of 83
     // with 82 stuffing bytes.
     m_script.list = hdavctest::pes_list({184, 183, 100});
+    // With the writer's messages on: its records and the captions' lists are printed too.
+    const bool messages = HdAvcWriterMcmd::m_monFlagMsg;
+    HdAvcWriterMcmd::m_monFlagMsg = true;
     const std::string file = Record(2, 60);
+    HdAvcWriterMcmd::m_monFlagMsg = messages;
     ASSERT_EQ(file.size(), 2u * 60 * kPacket);
     EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
     ASSERT_EQ(m_script.numbers, (std::vector<UInt32>{0, 1})) << "one caption an entry point, numbered on";
@@ -339,6 +351,30 @@ TEST_F(HdAvcWriterCard, EachRecordingIsRegisteredInTheDatabaseAndARefusalStopsTh
     EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
     std::string fsck;
     EXPECT_EQ(fsystest::fsck(m_image, false, &fsck), 0) << fsck;
+}
+
+// The end of a recording hands the capacity figures the recording's chapters and what the
+// database would still write; a database that cannot tell stops the writer with its code.
+TEST_F(HdAvcWriterCard, TheLastUnitGivesTheCapacityFiguresTheUnwrittenFilesAndAFailureStops) {
+    UInt32 info[6] = {};
+    EXPECT_FALSE(mp_writer->GetRemainCalcInfo(info)) << "nothing before a recording ends";
+    m_script.answer = 0xa0100001;  // no captions
+    ASSERT_EQ(Record(2, 30).size(), 60u * kPacket);
+    EXPECT_EQ(m_events.Count(BaseMovieWriterFilter::EVT_ERROR), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(mp_api->GetChapterCnt(0, 0xFFFFFFFFu, &chapters), 0u);
+    ASSERT_TRUE(mp_writer->GetRemainCalcInfo(info));
+    EXPECT_EQ(std::vector<UInt32>(info, info + 6), (std::vector<UInt32>{chapters, 7, 0x31000, 2, 0x8000, 3}));
+
+    m_script.unwrittenAnswer = 0xa0810001;
+    const UInt32 errors = m_events.Count(BaseMovieWriterFilter::EVT_ERROR);
+    Record(1, 30, false);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::EVT_ERROR, errors + 1, kWait));
+    EXPECT_EQ(m_events.Get(BaseMovieWriterFilter::EVT_ERROR, errors).word0, 0x5a000110u);
+    const UInt32 before = m_events.Count(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    mp_writer->Control(BaseMovieWriterFilter::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(BaseMovieWriterFilter::CMD_FORCE_STOP, before + 1, kWait));
+    EXPECT_EQ(mp_writer->GetState(), BaseMovieWriterFilter::MODE_STOP);
 }
 
 }  // namespace hdavc_writer_card_test

@@ -32,12 +32,18 @@ TEST_F(HdAvcWriterConsole, InfoBeforeAWriterWithOneAndAfterIt) {
     HdAvcWriterFilter::WriteAttribute attribute{};
     attribute.recMode = 21;
     ASSERT_EQ(writer->SetWriteAttribute(&attribute), 0u);
-    const bool msg = HdAvcWriterMcmd::m_monFlagMsg;
+    HdAvcWriterMcmd::m_monFlagMsg = false;
     std::string info = Run("HDAVCW INFO");
-    for (const char* line : {"BaseMovieWriterInitParam", "HdAvcWriterInitParam", "  epuNumInRuv           : 128",
-                             "Set Write Param", "  recMode               : 21"})
+    const std::string equals(58, '=');
+    for (const std::string& line :
+         {equals, std::string("-- HdAvcWriterFilter Info ") + std::string(32, '-'), std::string("mp_writerFilter           : 0x"),
+          std::string("-- BaseMovieWriterInitParam "), std::string(" streamBufferSize         : 0x00010000"),
+          std::string("-- HdAvcWriterInitParam "), std::string(" epuNumInRuv              : 0x00000080"),
+          std::string(" b_dbFlushFlag            : false"), std::string("-- Set Write Param "),
+          std::string(" recMode                  : 00000015"), std::string("-- Rec Param "),
+          std::string(" pgPid                    : 0x0000"), std::string(std::string(58, '-') + "\r\n" + equals)})
         EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
-    EXPECT_EQ(HdAvcWriterMcmd::m_monFlagMsg, msg) << "the dump leaves the switch as it was";
+    EXPECT_FALSE(HdAvcWriterMcmd::m_monFlagMsg) << "the whole dump with the switch off, and it stays off";
     std::string show = Run("MOVW SHOW");
     EXPECT_NE(show.find("+ BaseMovieWriterFilter\r\n  + Status             : MODE_STOP"), std::string::npos)
         << "the family's console sees the AVCHD writer too\n" << show;
@@ -46,6 +52,44 @@ TEST_F(HdAvcWriterConsole, InfoBeforeAWriterWithOneAndAfterIt) {
     EXPECT_NE(Run("MOVW SHOW").find(" MovieWriter Instance : NULL"), std::string::npos);
     EXPECT_NE(Run("HDAVCW INFO").find("HdAvcWriterFilter is not Create."), std::string::npos);
     std::free(ring);
+}
+
+// A title fills its line to 58 characters with a blank and dashes where it leaves room.
+TEST_F(HdAvcWriterConsole, TitleLinesAndErrorLines) {
+    const struct {
+        size_t length;
+        std::string tail;
+    } rows[] = {{10, " " + std::string(44, '-')}, {53, " -"}, {54, " "}, {55, ""}, {60, ""}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.length);
+        const std::string title(r.length, 'T');
+        HdAvcWriterMcmd::PrintTitle(title.c_str());
+        std::string out = Run("");
+        EXPECT_NE(out.find("-- " + title + r.tail + "\r\n"), std::string::npos) << out;
+    }
+    HdAvcWriterMcmd::m_monFlagErr = true;
+    HdAvcWriterMcmd::PrintError("writer", 0x5a000001, 512);
+    EXPECT_NE(Run("").find("[HDAVCW] Error writer errcd : 0x5A000001 line : 512\r\n"), std::string::npos);
+    HdAvcWriterMcmd::m_monFlagErr = false;
+    HdAvcWriterMcmd::PrintError("writer", 0x5a000001, 512);
+    EXPECT_EQ(Run("").find("Error writer"), std::string::npos) << "the switch is off";
+    HdAvcWriterMcmd::m_monFlagErr = true;
+}
+
+TEST(HdAvcWriterLevels, EachPrintLevelSwitchesItsFlags) {
+    const struct {
+        int level;
+        bool err, msg, funcInOut;
+    } rows[] = {{0, false, false, false}, {1, true, false, false}, {2, true, true, false},
+                {3, true, true, false},   {4, true, true, true},   {5, false, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.level);
+        HdAvcWriterMcmd::SetLevel(r.level);
+        EXPECT_EQ(HdAvcWriterMcmd::m_monFlagErr, r.err);
+        EXPECT_EQ(HdAvcWriterMcmd::m_monFlagMsg, r.msg);
+        EXPECT_EQ(HdAvcWriterMcmd::m_monFlagFuncInOut, r.funcInOut);
+    }
+    HdAvcWriterMcmd::SetLevel(1);
 }
 
 }  // namespace hdavc_writer_console_test
