@@ -267,6 +267,25 @@ TEST_F(CacheTest, PreloadRunsInListOrderAndKeepsTheFrontFiles) {
     EXPECT_EQ(StreamCache::GetCacheDB()->CheckSizes(), 0u);
 }
 
+TEST_F(CacheTest, TheDiagnosticDivideLeavesWholeFreeCellsThatReadsCanHandBack) {
+    // The console's test 1 splits the first free cell three and a half units in; a read of
+    // the four units the first part spans must be released like any other.
+    const UInt32 unit = StreamCache::GetCellUnit();
+    StreamCache::Test(1);
+    CacheDB* db = StreamCache::GetCacheDB();
+    T_CELL_INFO* first = db->QueueAt(CacheDB::Q_FREE, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->cellSize, 4 * unit);
+    EXPECT_EQ(first->dataSize, first->cellSize) << "a free cell's data spans it";
+    BaseList list(4);
+    UInt32 got = 0;
+    ASSERT_EQ(Read(0, 4 * unit, &list, &got), 0u);
+    EXPECT_EQ(got, 4 * unit);
+    EXPECT_EQ(StreamCache::Free(&list), 0u);
+    EXPECT_EQ(db->QueueCount(CacheDB::Q_USED), 0u) << "nothing left handed out";
+    EXPECT_EQ(db->CheckSizes(), 0u);
+}
+
 TEST(StreamCacheUninitialised, EveryOperationRefusesBeforeInit) {
     // Only meaningful in a process where nothing initialised the cache yet.
     if (StreamCache::GetCacheDB() != nullptr || StreamCache::GetReadBlockSize() != 256 * 1024) GTEST_SKIP();
