@@ -457,6 +457,10 @@ private:
     MMgrGlobal::ErrCd DiscMount(const char* path);
     MMgrGlobal::ErrCd UnmountNormal();
     MMgrGlobal::ErrCd UnmountCompulsive();
+    // The movie readers' cached data of this medium: once its file system goes (an
+    // unmount, a format, a resume after the drive may have lost power), the same client
+    // and file names could name other bytes.
+    void DropCachedStreamData();
     void GetMediaId(UInt8* id);
     bool CheckVxId();
     MMgrGlobal::ErrCd SetMediaId(const UInt8* id);

@@ -8,6 +8,7 @@
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
 #include "mpr/core/msm/msm_avi.h"
 #include "mpr/dfs/dfs_if.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/mmgr/mmgr_err.h"
 #include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgr/mmgr_mcmd.h"
@@ -474,6 +475,7 @@ ErrCd AviMMgr::UnmountNormal() {
         ReleaseAvcHd(false);
     }
     mp_aviAcsr->UnloadAvi(0);
+    DropCachedStreamData();
     code = mp_dfsIf->Unmount(kUnmountMode);
     if (code != 0) {
         return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountNormal, code, kCmdFile,
@@ -495,6 +497,7 @@ ErrCd AviMMgr::UnmountCompulsive() {
             ReleaseAvcHd(false);
         }
     }
+    DropCachedStreamData();
     UInt32 code = mp_dfsIf->Unmount(kUnmountMode);
     if (code != 0) {
         MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncUnmountCompulsive, code, kCmdFile,
@@ -506,6 +509,12 @@ ErrCd AviMMgr::UnmountCompulsive() {
     mp_msm->SetFsMount(0);
     ChangeState(kFuncUnmountCompulsive, MMgrState::Unmount);
     return rc;
+}
+
+void AviMMgr::DropCachedStreamData() {
+    // Frees only released (REUSE) cells of this client; data a reader still holds stays
+    // until it is released.
+    if (StreamCache::IsSetArea()) StreamCache::FreeDfs(mp_dfsIf);
 }
 
 void AviMMgr::UnmountCmd() {
@@ -1012,7 +1021,9 @@ void AviMMgr::ResumeCmd(const UInt8* data) {
     SetResult(MMgrId::CB_RESUME_DONE, ER_OK);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : ");
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : bDrivePowerOff = [%d]\\n", data != nullptr ? data[0] : 0);
-    // Seam: the stream cache's area is let go here once the movie reader's cache is wired.
+    // The drive may have been powered off while suspended: what the cache holds of this
+    // medium is dropped; the area itself stays for the players that set it.
+    DropCachedStreamData();
     if (m_state == MMgrState::Suspend) {
         ChangeState(0, m_resumeState);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ResumeCmd : Completed");

@@ -127,7 +127,7 @@ ErrCd AviMMgr::FormatExec(const char* drive, const UInt8* uniqueId) {
     if (rc != ER_OK) return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncFormat, rc, kFormatFile, text, __LINE__, this, true);
     DestroyAllBackupData();
     if (CheckState(MMgrState::Mount)) {
-        // Seam: the stream cache's cells of this file system are freed here.
+        DropCachedStreamData();
         if (mp_msm->GetAvcHdLoad() != 0) DestroyUnloadAvcHd(1, false);
         UInt32 code = mp_dfsIf->Chdir("\\");
         if (code != 0) {

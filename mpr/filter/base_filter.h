@@ -47,6 +47,8 @@ public:
     UInt32 Callback(UInt32 event, void* param, UInt32 size, bool sync);
     static Int32 DummyCallback(unsigned long id, unsigned long event, void* param, unsigned long size, bool sync,
                                void* context);
+    // The event callback in force, for the consoles' dumps.
+    EventCallback GetCallback() const { return mp_callback; }
 
 protected:
     UInt32 m_filterState;  // the derived filter's state machine; the bases never touch it

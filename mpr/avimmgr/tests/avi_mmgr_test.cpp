@@ -41,7 +41,9 @@
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/fs_exclusive.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
+#include "mpr/filter/base_list.h"
 #include "mpr/filter/mux/hdAvc/mdv_if.h"
+#include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
@@ -893,6 +895,78 @@ public:
     UInt32 DiskLoad() override { return avi_DscApi::ER_FAILED; }
     UInt32 FlashLoad() override { return avi_DscApi::ER_FAILED; }
 };
+
+// The movie readers' cache keeps released data by client and file name: once the medium's
+// file system goes, the same names could stand for other bytes, so its cells go with it.
+TEST_F(AviMMgrCard, AnUnmountAFormatAndAResumeDropTheMediumsCachedData) {
+    StartCard("avimmgr-cache", 32, 64);
+    AviMMgr* m = Made(3);
+    Done ctrl;
+    m->SetCtrlCallbackFunc(&avi_test_done, 0, &ctrl);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    ASSERT_EQ(PutFile(dfs, "\\C.BIN", std::string(20000, 'c')), 0u);
+    std::vector<UInt8> area(256 * 1024);
+    ASSERT_EQ(StreamCache::Init(), 0u);
+    ASSERT_EQ(StreamCache::SetArea(area.data(), static_cast<UInt32>(area.size())), 0u);
+    CacheDB* db = StreamCache::GetCacheDB();
+    auto cells_of = [&](const dfs_If* client) {
+        UInt32 n = 0;
+        for (UInt32 i = 0; T_CELL_INFO* c = db->QueueAt(CacheDB::Q_REUSE, i); ++i) n += c->dfs == client ? 1 : 0;
+        return n;
+    };
+    auto read_and_release = [&]() {
+        UInt32 handle = 0;
+        ASSERT_EQ(dfs->Open("\\C.BIN", 1, &handle), 0u);
+        StreamCache::FileRef ref{handle, "ROOT", "C.BIN", 0};
+        BaseList list(2);
+        UInt32 got = 0;
+        ASSERT_EQ(StreamCache::Read(dfs, &ref, 16384, 1, 1, 0, &list, &got), 0u);
+        ASSERT_EQ(StreamCache::Free(&list), 0u);
+        ASSERT_EQ(dfs->Close(handle, 0), 0u);
+        ASSERT_EQ(cells_of(dfs), 1u);
+    };
+    // Another medium's released data, which none of this manager's steps may touch.
+    int otherMedium = 0;
+    const dfs_If* other = reinterpret_cast<const dfs_If*>(&otherMedium);
+    void* top = nullptr;
+    UInt32 size = 0;
+    ASSERT_EQ(StreamCache::GetArea(&top, &size), 0u);
+    StreamCache::FileRef otherRef{1, "ROOT", "C.BIN", 0};
+    StreamCache::Cache(const_cast<dfs_If*>(other), &otherRef, static_cast<UInt8*>(top) + size - 16384, 16384, 16384,
+                       nullptr, 0);
+    ASSERT_EQ(cells_of(other), 1u);
+
+    read_and_release();
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(cells_of(dfs), 0u) << "unmount";
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    read_and_release();
+    FeaEvents fea;
+    m->SetFeaCallbackFunc(&avi_test_fea, 0, &fea);
+    const UInt8 id[4] = {1, 2, 3, 4};
+    ASSERT_EQ(m->Format(m->GetMountedDrive(), id), ER_OK);
+    ASSERT_EQ(fea.done.Wait(60000), 1u);
+    EXPECT_EQ(cells_of(dfs), 0u) << "format";
+    ASSERT_EQ(PutFile(dfs, "\\C.BIN", std::string(20000, 'c')), 0u);
+    read_and_release();
+    ASSERT_EQ(m->Resume(true), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(cells_of(dfs), 0u) << "resume";
+    EXPECT_EQ(cells_of(other), 1u) << "the other medium's data stays";
+    EXPECT_TRUE(StreamCache::IsSetArea()) << "the players' area stays";
+    EXPECT_EQ(db->CheckSizes(), 0u);
+    StreamCache::UnsetArea();
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    Fsys_Unmount(drive[0], 3);
+}
 
 TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) {
     StartCard("avimmgr-format", 16, 32);

@@ -331,7 +331,8 @@ int BaseMultiplexMcmd::Info(long, char**) {
     MonLib::PutCrLf();
     BaseMultiplexMon::PrintBool("mb_isDetectTerminate : ", f->IsDetectTerminate());
     BaseMultiplexMon::PrintBool("mb_IsCmdStop         : ", f->IsCmdStop());
-    BaseMultiplexMon::PrintHex("mp_callback          : 0x", 8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(f)));
+    BaseMultiplexMon::PrintHex("mp_callback          : 0x", 8,
+                               static_cast<UInt32>(reinterpret_cast<uintptr_t>(f->GetCallback())));
     return 0;
 }
 

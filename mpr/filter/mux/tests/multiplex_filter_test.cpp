@@ -7,6 +7,7 @@
 
 #include "mpr/filter/mux/base/base_multiplex_filter.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
+#include "mpr/utils/mpr_util_str.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -142,6 +143,16 @@ TEST_F(MuxTest, AStopWhileRunningIsAnsweredAfterTheEnd) {
     EXPECT_EQ(m_events.Get(BaseMultiplexFilter::CMD_MUX_STOP, 0).word0, 0u);
     EXPECT_EQ(mp_mux->Stops(), 1u);
     EXPECT_EQ(mp_mux->GetState(), BaseMultiplexFilter::ST_STOP);
+}
+
+TEST_F(MuxTest, TheInfoDumpShowsTheTargetsEventCallback) {
+    testing::internal::CaptureStdout();
+    BaseMultiplexMcmd::Info(0, nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    char hex[9];
+    MprUtil_UIntToHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(&MovieWriterEvents::Receive)), hex);
+    EXPECT_NE(out.find(std::string("mp_callback          : 0x") + hex), std::string::npos) << out;
+    EXPECT_NE(out.find("m_state              : ST_STOP"), std::string::npos) << out;
 }
 
 TEST_F(MuxTest, AHookErrorIsReportedAndRunIsRefusedUntilAStop) {

@@ -802,7 +802,10 @@ void CacheDB::Test(UInt32 n) {
     if (IsSentinel(first)) first = nullptr;
     switch (n) {
         case 1:  // a divide three and a half units into the first free cell
-            if (first != nullptr) Divide(first, m_cellUnit * 3 + m_cellUnit / 2);
+            // Both parts stay free: a free cell's data must span it, or a later read that
+            // fills the first part whole could never be handed back.
+            if (first != nullptr && Divide(first, m_cellUnit * 3 + m_cellUnit / 2) == 0)
+                first->dataSize = first->cellSize;
             break;
         case 2:
             show(GetFreeCell(2 * m_cellUnit));

@@ -29,6 +29,7 @@ UInt32 StreamCache::m_cmdParamRp = 0;
 UInt32 StreamCache::m_cmdParamWp = 0;
 UInt32 StreamCache::m_hitCount = 0;
 UInt32 StreamCache::m_missCount = 0;
+UInt32 StreamCache::m_areaGeneration = 0;
 
 namespace {
 
@@ -151,6 +152,15 @@ bool StreamCache::Ready(bool needArea) {
     return true;
 }
 
+// The lock is held again after a file input made without it: whether the area (and with
+// it the cell read into) is still the one the input began in.
+bool StreamCache::AreaKept(UInt32 generation) {
+    if (mb_isSetArea && m_areaGeneration == generation) return true;
+    sc_err("AREA CHANGED DURING READ");
+    StreamCacheMon::ErrorCode(E_NOT_SET_AREA);
+    return false;
+}
+
 UInt32 StreamCache::MapDfsError(UInt32 r, UInt32 fallback) {
     switch (r) {
         case 0: return 0;
@@ -228,6 +238,7 @@ UInt32 StreamCache::SetArea(void* address, UInt32 size) {
         mp_readCancel->Init(5, 2);
     if (mp_preloadInfoList == nullptr) mp_preloadInfoList = new PreloadInfoList(100);
     mb_isSetArea = true;
+    ++m_areaGeneration;
     Check(1);
     return 0;
 }
@@ -244,6 +255,7 @@ UInt32 StreamCache::UnsetArea() {
     delete mp_preloadInfoList;
     mp_preloadInfoList = nullptr;
     mb_isSetArea = false;
+    ++m_areaGeneration;
     return 0;
 }
 
@@ -437,6 +449,10 @@ UInt32 StreamCache::Read(dfs_If* dfs, const FileRef* ref, UInt32 size, UInt32 en
     db->FreeToUsed(cell, ref->offset, dfs, key, still != nullptr && still->set != 0 ? still : nullptr);
     ++m_missCount;
     Check(15);
+    // The seek and the read run without the lock: if the area is set anew or taken away
+    // meanwhile, the cell (and the buffer holding it) is no longer this read's.
+    const UInt32 generation = m_areaGeneration;
+    UInt8* const cellAddr = cell->cellAddr;
     guard.Unlock();
 
     UInt32 rc = 0;
@@ -451,14 +467,16 @@ UInt32 StreamCache::Read(dfs_If* dfs, const FileRef* ref, UInt32 size, UInt32 en
     }
     if (rc == 0 && enableCache != 1) {
         guard.Lock();
+        if (!AreaKept(generation)) return E_NOT_SET_AREA;
         db->UsedToNonCache(cell);
         Check(16);
         guard.Unlock();
     }
     UInt32 got = 0;
-    if (rc == 0) rc = ReadBlocks(dfs, ref->handle, cell->cellAddr, total, E_READ_CANCELED, 5, &got);
+    if (rc == 0) rc = ReadBlocks(dfs, ref->handle, cellAddr, total, E_READ_CANCELED, 5, &got);
+    guard.Lock();
+    if (!AreaKept(generation)) return E_NOT_SET_AREA;
     if (rc != 0 || got <= lead) {
-        guard.Lock();
         db->UsedToFree(cell);
         Check(17);
         guard.Unlock();
@@ -467,14 +485,13 @@ UInt32 StreamCache::Read(dfs_If* dfs, const FileRef* ref, UInt32 size, UInt32 en
     }
     UInt32 n = got - lead;
     if (n != size) {
-        guard.Lock();
         db->ShrinkToNonCache(cell, n);
         Check(18);
-        guard.Unlock();
     }
-    records->Add(cell->cellAddr + lead, n);
+    guard.Unlock();
+    records->Add(cellAddr + lead, n);
     *readSize = n;
-    sc_dbg_range(D, "[ADD RECORD] :", cell->cellAddr + lead, n);
+    sc_dbg_range(D, "[ADD RECORD] :", cellAddr + lead, n);
     return 0;
 }
 
@@ -756,6 +773,9 @@ UInt32 StreamCache::Preload(dfs_If* dfs, const FileRef* ref, UInt32 size, UInt32
     }
     db->FreeToLocked(cell, ref->offset, dfs, key, &still, pri);
     Check(37);
+    // As a read: the input runs without the lock, the area may change meanwhile.
+    const UInt32 generation = m_areaGeneration;
+    UInt8* const cellAddr = cell->cellAddr;
     guard.Unlock();
     UInt32 rc = 0;
     if (seek != 0 || lead != 0) {
@@ -768,14 +788,16 @@ UInt32 StreamCache::Preload(dfs_If* dfs, const FileRef* ref, UInt32 size, UInt32
         }
     }
     UInt32 got = 0;
-    if (rc == 0) rc = ReadBlocks(dfs, ref->handle, cell->cellAddr, total, E_PRELOAD_CANCELED, 7, &got);
+    if (rc == 0) rc = ReadBlocks(dfs, ref->handle, cellAddr, total, E_PRELOAD_CANCELED, 7, &got);
+    guard.Lock();
+    if (!AreaKept(generation)) return E_NOT_SET_AREA;
     if (rc == 0 && got > lead && got - lead == size) {
+        guard.Unlock();
         *readSize = size;
-        records->Add(cell->cellAddr + lead, size);
-        sc_dbg_range(D, "[ADD RECORD] :", cell->cellAddr + lead, size);
+        records->Add(cellAddr + lead, size);
+        sc_dbg_range(D, "[ADD RECORD] :", cellAddr + lead, size);
         return 0;
     }
-    guard.Lock();
     db->LockedToFree(cell);
     Check(38);
     guard.Unlock();

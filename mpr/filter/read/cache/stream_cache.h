@@ -109,6 +109,7 @@ private:
     static void TraceName(UInt16 cid, UInt16 pid, const char* name, UInt32 length);
     static void Check(UInt32 site);
     static void Log(UInt32 error, UInt32 function, UInt32 detail, UInt32 value);
+    static bool AreaKept(UInt32 generation);
     static UInt32 ReadBlocks(dfs_If* dfs, UInt32 handle, UInt8* to, UInt32 total, UInt32 cancelCode,
                              UInt32 function, UInt32* got);
 
@@ -127,4 +128,7 @@ private:
     static UInt32 m_cmdParamWp;
     static UInt32 m_hitCount;
     static UInt32 m_missCount;
+    // Counts every SetArea and UnsetArea: a read that dropped the lock for its file input
+    // finds out by it whether its cell is still the cache's.
+    static UInt32 m_areaGeneration;
 };

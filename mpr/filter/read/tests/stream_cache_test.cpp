@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "mpr/dfs/dfs_core.h"
 #include "mpr/dfs/dfs_global.h"
+#include "mpr/dfs/dfs_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/base_list.h"
 #include "mpr/filter/read/cache/stream_cache.h"
@@ -265,6 +268,109 @@ TEST_F(CacheTest, PreloadRunsInListOrderAndKeepsTheFrontFiles) {
     ASSERT_EQ(StreamCache::IsCached(mp_dfs, "ROOT", "MOVIE.BIN", &cached), 0u);
     EXPECT_FALSE(cached);
     EXPECT_EQ(StreamCache::GetCacheDB()->CheckSizes(), 0u);
+}
+
+TEST_F(CacheTest, TheDiagnosticDivideLeavesWholeFreeCellsThatReadsCanHandBack) {
+    // The console's test 1 splits the first free cell three and a half units in; a read of
+    // the four units the first part spans must be released like any other.
+    const UInt32 unit = StreamCache::GetCellUnit();
+    StreamCache::Test(1);
+    CacheDB* db = StreamCache::GetCacheDB();
+    T_CELL_INFO* first = db->QueueAt(CacheDB::Q_FREE, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->cellSize, 4 * unit);
+    EXPECT_EQ(first->dataSize, first->cellSize) << "a free cell's data spans it";
+    BaseList list(4);
+    UInt32 got = 0;
+    ASSERT_EQ(Read(0, 4 * unit, &list, &got), 0u);
+    EXPECT_EQ(got, 4 * unit);
+    EXPECT_EQ(StreamCache::Free(&list), 0u);
+    EXPECT_EQ(db->QueueCount(CacheDB::Q_USED), 0u) << "nothing left handed out";
+    EXPECT_EQ(db->CheckSizes(), 0u);
+}
+
+// The file input of a read runs without the cache lock; what another thread does to the
+// area meanwhile (the feature core sets it anew or takes it away) is done here from inside
+// the card's read, once.
+class ReadHook {
+public:
+    ReadHook(dfs_If* dfs, std::function<void()> during)
+        : mp_core(dfs->GetCore()), mp_original(mp_core->mp_fTable), m_row(*mp_original), m_during(std::move(during)) {
+        m_row.fpRead = &ReadHook::Read;
+        s_hook = this;
+        mp_core->mp_fTable = &m_row;
+    }
+    ~ReadHook() {
+        mp_core->mp_fTable = mp_original;
+        s_hook = nullptr;
+    }
+    ReadHook(const ReadHook&) = delete;
+    ReadHook& operator=(const ReadHook&) = delete;
+
+private:
+    static UInt32 Read(void* backEnd, UInt32 handle, UInt64 position, void* data, UInt32 length, UInt32* out) {
+        UInt32 rc = s_hook->mp_original->fpRead(backEnd, handle, position, data, length, out);
+        if (s_hook->m_during) {
+            std::function<void()> during;
+            during.swap(s_hook->m_during);
+            during();
+        }
+        return rc;
+    }
+    static ReadHook* s_hook;
+    dfs_Core* mp_core;
+    const dfs_FTableRow* mp_original;
+    dfs_FTableRow m_row;
+    std::function<void()> m_during;
+};
+ReadHook* ReadHook::s_hook = nullptr;
+
+TEST_F(CacheTest, AnAreaSetAnewOrTakenAwayDuringAReadHandsOutNothing) {
+    struct Row {
+        const char* name;
+        bool preload;
+        bool unset;  // else set anew over the same memory
+        UInt32 enableCache;
+    };
+    const Row rows[] = {{"read, set anew", false, false, 1}, {"read, taken away", false, true, 1},
+                        {"uncached read, set anew", false, false, 0}, {"preload, set anew", true, false, 1},
+                        {"preload, taken away", true, true, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(StreamCache::SetArea(m_area.data() + 100, kAreaBytes - 100), 0u);
+        if (row.preload) {
+            ASSERT_EQ(StreamCache::PreloadStart(), 0u);
+            PreloadInfoList::Item item{mp_dfs, "ROOT", "MOVIE.BIN", 0};
+            ASSERT_EQ(StreamCache::AddPreloadInfo(&item), 0u);
+            ASSERT_EQ(StreamCache::GetNextPreloadInfo(&item), 0u);
+        }
+        BaseList list(4);
+        UInt32 got = 7;
+        UInt32 rc = 0;
+        {
+            ReadHook hook(mp_dfs, [&]() {
+                if (row.unset)
+                    StreamCache::UnsetArea();
+                else
+                    StreamCache::SetArea(m_area.data() + 100, kAreaBytes - 100);
+            });
+            StreamCache::FileRef ref = Ref(0);
+            rc = row.preload ? StreamCache::Preload(mp_dfs, &ref, 50000, 1, 0, 300000, nullptr, 0, &list, &got)
+                             : StreamCache::Read(mp_dfs, &ref, 50000, row.enableCache, 1, 0, &list, &got);
+        }
+        EXPECT_EQ(rc, 0xC1000010u) << "the cell read into is no longer the cache's";
+        EXPECT_EQ(list.GetNum(), 0u);
+        EXPECT_EQ(got, 0u);
+        if (row.unset) {
+            EXPECT_FALSE(StreamCache::IsSetArea());
+            continue;
+        }
+        CacheDB* db = StreamCache::GetCacheDB();
+        EXPECT_EQ(db->QueueCount(CacheDB::Q_FREE), 1u) << "the new buffer is untouched";
+        EXPECT_EQ(db->GetFreeSize(), db->GetBufferSize());
+        EXPECT_EQ(db->CheckSizes(), 0u);
+        if (row.preload) StreamCache::PreloadEnd();
+    }
 }
 
 TEST(StreamCacheUninitialised, EveryOperationRefusesBeforeInit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ifo/hdavc/hdavc_ifo_if.h"
@@ -81,6 +82,33 @@ TEST(ThumbnailWriter, PacksLengthFirstRefusesWhatDoesNotFitAndBracketsTheAccess)
     EXPECT_EQ(w->writes.size(), 2u);
     EXPECT_EQ(run(9), 0x64800001u);
     delete w;  // terminate while ready: logged, the thread ends and is joined
+}
+
+// Error lines go out on the family's "ERR" channel, which the console's "THMW" group
+// switches; the answer is the same either way.
+TEST(ThumbnailWriter, ErrorLinesFollowTheErrSwitch) {
+    testkit::fresh_machine("thumbnail-writer-err");
+    sys::AttachThread attached;
+    std::vector<UInt8> memory(16, 0);
+    BaseThumbnailWriterFilter::InitParam init{nullptr, memory.data(), 16};
+    auto* w = new RecordingThumbWriter(&init);
+    MovieWriterEvents events;
+    w->SetCallback(0, &MovieWriterEvents::Receive, &events);
+    auto undefined = [&]() {
+        UInt32 n = events.Count(9);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(w->Control(9), 0u);
+        EXPECT_TRUE(events.WaitFor(9, n + 1, 20000));
+        EXPECT_EQ(events.Get(9, n).word0, 0x64800001u);
+        return testing::internal::GetCapturedStdout();
+    };
+    const bool was = ThumbnailWriterMcmd::m_err.GetEnable();
+    ThumbnailWriterMcmd::m_err.SetEnable(false);
+    EXPECT_EQ(undefined().find("[THMW][ERR]"), std::string::npos) << "switched off";
+    ThumbnailWriterMcmd::m_err.SetEnable(true);
+    EXPECT_NE(undefined().find("[THMW][ERR]Err Receive Cmd Undefined [64800001]"), std::string::npos);
+    ThumbnailWriterMcmd::m_err.SetEnable(was);
+    delete w;
 }
 
 // The MPEG-2 PS writer registers with the database its target names; a target set while a

@@ -20,13 +20,19 @@ BaseThumbnailWriterFilter::BaseThumbnailWriterFilter(const InitParam* init, Thre
 
 BaseThumbnailWriterFilter::~BaseThumbnailWriterFilter() { thmw_trace(0x101, 0, 0); }
 
+// On the family's error channel, so that the console's "THMW" group switches it.
+void BaseThumbnailWriterFilter::PrintError(const char* text, UInt32 code) {
+    const MonCtrl& channel = ThumbnailWriterMcmd::m_err;
+    channel.PutTag();
+    channel.PutStr(text);
+    channel.PutStr(" [");
+    channel.PutHex(8, code);
+    channel.PutStr("]");
+    channel.PutCrLf();
+}
+
 void BaseThumbnailWriterFilter::Error(UInt32 record, const char* text, UInt32 code) {
-    MonLib::PutStr("[THMW][ERR]");
-    MonLib::PutStr(text);
-    MonLib::PutStr(" [");
-    MonLib::PutHex(8, code);
-    MonLib::PutStr("]");
-    MonLib::PutCrLf();
+    PrintError(text, code);
     log::Put(0x10, kLogMain, record, 0, code >> 16, code & 0xFFFF);
 }
 
@@ -162,6 +168,7 @@ UInt32 DcfThumbnailWriterFilter::Write(void*) {
     UInt32 r = m_dcf.RegisterContent(word);
     if (r == 0) return 0;
     UInt32 rc = Translate(r, ER_REGISTER);
+    PrintError("Err dcf_If::RegisterContent", rc);
     log::Put(0x10, kLogMain, 0x215, 0, rc >> 16, rc & 0xFFFF);
     return rc;
 }

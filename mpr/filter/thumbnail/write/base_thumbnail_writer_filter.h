@@ -51,6 +51,9 @@ protected:
     // The index-thumbnail memory, or null when no thumbnail data was designated.
     virtual UInt32 Write(void* indexThumbnailMemory) = 0;
 
+    // "[THMW][ERR]", the text, " [", the code in 8 hex digits, "]".
+    static void PrintError(const char* text, UInt32 code);
+
     InitParam m_init;
     WriteTargetParam m_target;
     dcf_If m_dcf;

@@ -1,6 +1,5 @@
 #include "mpr/filter/thumbnail/write/hdavc_thumbnail_writer_filter.h"
 
-#include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 
 HdAvcThumbnailWriterFilter::HdAvcThumbnailWriterFilter(const InitParam* init, ThreadInfo::Tid tid)
@@ -20,10 +19,7 @@ UInt32 HdAvcThumbnailWriterFilter::Write(void* indexThumbnailMemory) {
     const UInt32 r = ifo != nullptr ? ifo->RegisterContent(indexThumbnailMemory) : ER_REGISTER;
     if (r == 0) return 0;
     const UInt32 rc = Translate(r, ER_REGISTER);
-    MonLib::PutStr("[THMW][ERR]Err hdAvcIfo_If::RegisterContent [");
-    MonLib::PutHex(8, r);
-    MonLib::PutStr("]");
-    MonLib::PutCrLf();
+    PrintError("Err hdAvcIfo_If::RegisterContent", r);
     log::Put(0x10, kLogMain, kRegisterRecord, 0, rc >> 16, rc & 0xFFFF);
     return rc;
 }

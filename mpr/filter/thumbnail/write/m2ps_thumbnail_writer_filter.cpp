@@ -1,6 +1,5 @@
 #include "mpr/filter/thumbnail/write/m2ps_thumbnail_writer_filter.h"
 
-#include "mpr/utils/mon_lib.h"
 #include "mpr/utils/mpr_log.h"
 
 M2psThumbnailWriterFilter::M2psThumbnailWriterFilter(const InitParam* init, ThreadInfo::Tid tid)
@@ -20,10 +19,7 @@ UInt32 M2psThumbnailWriterFilter::Write(void*) {
     const UInt32 r = ifo != nullptr ? ifo->RegisterContent() : ER_REGISTER;
     if (r == 0) return 0;
     const UInt32 rc = Translate(r, ER_REGISTER);
-    MonLib::PutStr("[THMW][ERR]Err m2psIfo_If::RegisterContent [");
-    MonLib::PutHex(8, r);
-    MonLib::PutStr("]");
-    MonLib::PutCrLf();
+    PrintError("Err m2psIfo_If::RegisterContent", r);
     log::Put(0x10, kLogMain, kRegisterRecord, 0, rc >> 16, rc & 0xFFFF);
     return rc;
 }

@@ -14,7 +14,10 @@ BaseFileCreator::BaseFileCreator(ThreadInfo::Tid tid) : BaseThreadFilter(tid, 1,
     BaseMovieWriterMon::LogTrace(0x4111, 0, 0);
 }
 
-BaseFileCreator::~BaseFileCreator() { Terminate(); }
+BaseFileCreator::~BaseFileCreator() {
+    Terminate();
+    BaseMovieWriterMon::LogTrace(0x4112, 0, 0);
+}
 
 UInt32 BaseFileCreator::Control(UInt32 command) {
     BaseMovieWriterMon::LogTrace(0x4113, command, 0);
