@@ -644,11 +644,12 @@ uint32_t avi_DscAcsr::GetFormatTime() {
 uint32_t avi_DscAcsr::RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
                                   uint32_t* contentId) {
     if (m_nextContentId > m_maxContentCount) return INT_ERCD_ID_FULL;
+    // A creation time outside the count saturates at its ends and an impossible part of it is
+    // dropped: a file with a time the clock could not have given is still the medium's file.
     uint32_t seconds = 0;
-    uint32_t r = AviDscConv::LtmToSeconds(created, &seconds);
-    if (r != 0) return r;
+    AviDscConv::ConvDateTimeToSecs(created, &seconds);
     PrvContentInfo row{dcfNumber, typeBit, seconds, m_nextContentId};
-    r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
+    uint32_t r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
     if (r != 0) return r;
     *contentId = m_nextContentId++;
     return 0;
@@ -794,6 +795,9 @@ uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* i
     uint32_t r = PrivateReady();
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
+    // A content's result word is the id of the burst-shot group its removal left empty and
+    // deleted; the register keeps no burst-shot groups, so none is ever emptied. A content
+    // that cannot be removed fails the call, not its word.
     for (uint32_t i = 0; i < count; ++i) results[i] = 0;
     r = OpenUpdate();
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
@@ -803,8 +807,7 @@ uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* i
         r = m_pDcfPrvFileAcsr->GetContentType(ids[i], &typeBit);
         if (r == 0) r = m_pDcfPrvFileAcsr->RemoveContents(1, &ids[i]);
         if (r == 0 && typeBit == 0x10) m_pDcfPrvFileAcsr->RemoveEntry(ids[i]);
-        results[i] = ConvertErrCd(0, r);
-        if (results[i] != Api::ER_OK && first == Api::ER_OK) first = results[i];
+        if (r != 0 && first == Api::ER_OK) first = ConvertErrCd(0, r);
     }
     if (first != Api::ER_OK) return fail(__LINE__, first);
     return Api::ER_OK;

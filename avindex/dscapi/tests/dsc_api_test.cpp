@@ -436,11 +436,13 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(done, 1u);
 
     // A removal; then a registration of a file that is not there fails into the rescue state.
+    // A result word names the burst-shot group a removal emptied: none here, also for the id
+    // that fails the call.
     uint32_t results[2] = {9, 9};
     const uint32_t gone[2] = {again, 4242};
     EXPECT_EQ(api.RemoveRegisteredContents(2, gone, results), Api::ER_BADARG);
-    EXPECT_EQ(results[0], Api::ER_OK);
-    EXPECT_EQ(results[1], Api::ER_BADARG);
+    EXPECT_EQ(results[0], 0u);
+    EXPECT_EQ(results[1], 0u);
     ASSERT_EQ(api.GetAviState(), 3u);  // a failed change: the index is not trusted
     EXPECT_EQ(api.GetContentsCountByType(0x08, &n), Api::ER_OK);
     EXPECT_EQ(n, 0u);
@@ -458,6 +460,43 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_NE(listing.find("PRV00001"), std::string::npos) << listing;
     EXPECT_EQ(CardFile("/AVF_INFO/PRV00001.BIN").size(), 736512u);
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}
+
+// A file whose time the clock could not have given is registered all the same: a time before
+// 1972 counts from the count's first day, an impossible day keeps only its year and a moment
+// past the count's last second is that second; the medium stays in use.
+TEST_F(DscApiCard, AFileWithATimeOutsideTheCountIsRegisteredAtTheCountsEnds) {
+    Folders();
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    const struct {
+        const char* name;
+        MPR::ContentTime created;
+        uint32_t date;
+    } rows[] = {
+        {"DSC00011.JPG", Ltm(1970, 6, 1, 12), 19720101},
+        {"DSC00012.JPG", Ltm(1999, 2, 30, 12), 19990101},
+        {"DSC00013.JPG", Ltm(2120, 1, 1), 21080207},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = std::string("/DCIM/100TEST0/") + r.name;
+        Put(path, fsystest::pattern(500, 1));
+        MPR::DCFContentRegistryInfo still{640, 480};
+        MPR::Avi_ContentTimeInfo times{r.created, r.created};
+        uint32_t id = 0;
+        ASSERT_EQ(api.RegisterImportDCFContent(&still, ("vx:" + path).c_str(), &times, &id), Api::ER_OK);
+        EXPECT_EQ(api.GetAviState(), 1u);
+        MPR::DscContentAttrib attr{};
+        ASSERT_EQ(api.GetContentsAttributeList(1, &id, &attr), Api::ER_OK);
+        const MPR::ContentTime& t = attr.contentCreationTime;
+        EXPECT_EQ(t.year * 10000u + t.month * 100u + t.day, r.date);
+    }
+    uint32_t dates[4] = {}, nDates = 0;
+    ASSERT_EQ(api.GetDateCountAndId(0x01, 0, 0, 0, 0, 4, &nDates, dates), Api::ER_OK);
+    EXPECT_EQ(std::vector<uint32_t>(dates, dates + nDates), (std::vector<uint32_t>{19720101, 19990101, 21080207}));
 }
 
 // A burst-shot group the loaded medium's private index holds no event record of is not
