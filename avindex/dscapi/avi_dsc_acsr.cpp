@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "avindex/dscapi/avi_dsc_mon.h"
+#include "flashbackup/flashinfo/cs_result.h"
 #include "fs/fsys/fsys.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr uint32_t kRecInit = 20490, kRecStatus = 20720, kRecFlush = 20509, kRec
                    kRecRegImportMp4 = 20561, kRecRemove = 20567, kRecByType = 20623, kRecCount = 20648,
                    kRecCountAndId = 20652, kRecDateCount = 20607, kRecDateCountAndId = 20611, kRecAttrib = 20656,
                    kRecDcfFromId = 20688, kRecIdFromDcf = 20692, kRecBitmap = 20636, kRecFolderAttr = 20631,
-                   kRecEntryFromId = 20709, kRecIdFromEntry = 20705;
+                   kRecEntryFromId = 20709, kRecIdFromEntry = 20705, kRecRecStart = 20768;
 
 constexpr uint32_t kIntNoMedium = 0x2005;
 constexpr uint32_t kStateIndexes = 44000;
@@ -169,9 +170,12 @@ avi_DscAcsr::avi_DscAcsr() {
     m_pStatusFile = new (std::nothrow) AviStatusFileAcsr();
     m_pAviStatus = new (std::nothrow) AviStatus();
     m_pNormalBackup = new (std::nothrow) AviNormalBackup();
+    const bool recController = CS_RecController::Create(&m_pRecController) == 0;
     if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pUsrGrpTbl == nullptr || m_pStatusFile == nullptr ||
-        m_pAviStatus == nullptr || m_pNormalBackup == nullptr) {
+        m_pAviStatus == nullptr || m_pNormalBackup == nullptr || !recController) {
         Err(20482, __LINE__, Api::ER_MALLOC);
+        delete m_pRecController;
+        m_pRecController = nullptr;
         delete m_pAviAcsr;
         delete m_pIdCache;
         delete m_pUsrGrpTbl;
@@ -187,10 +191,15 @@ avi_DscAcsr::avi_DscAcsr() {
         m_state = 2;
         return;
     }
+    // The medium status is read and set by operations that run whatever the state (the AV
+    // state's query, the changing operations' failure epilogue): its lock is there from the
+    // start, also when the initialisation fails before it would have made it.
+    m_pAviStatus->Init();
     m_state = 0;
 }
 
 avi_DscAcsr::~avi_DscAcsr() {
+    delete m_pRecController;
     delete m_pNormalBackup;
     delete m_pAviStatus;
     delete m_pStatusFile;
@@ -255,6 +264,9 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     r = AviDscConv::ConvMainTvSystem(param->mainTvSystem, &tvSystem);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pAviStatus->SetTvSystem(tvSystem);
+    r = m_pRecController->Init();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(2, r));
+    m_pRecController->NotifyClearProc();
     m_state = 1;
     return Api::ER_OK;
 }
@@ -810,6 +822,74 @@ uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* i
         if (r != 0 && first == Api::ER_OK) first = ConvertErrCd(0, r);
     }
     if (first != Api::ER_OK) return fail(__LINE__, first);
+    return Api::ER_OK;
+}
+
+// ---- the start of an AVCHD recording ------------------------------------------------------------
+
+namespace {
+
+struct DscDefinitionRow {
+    uint16_t width, height;
+    int progressive;  // -1: either scan
+    uint32_t definition;
+};
+const DscDefinitionRow kDscDefinitions[] = {
+    {1920, 1080, 0, 7}, {1440, 1080, 0, 5}, {1920, 1080, 1, 8},
+    {1440, 1080, 1, 6}, {720, 576, -1, 1},  {720, 480, -1, 1},
+};
+
+// The recording controller's record of a recording profile; the first value refused gives
+// its code, the fields before it filled.
+uint32_t dsc_rec_profile(const DscAvcHdRecInfo& in, MovieRecData* out) {
+    if (in.tvSystem > 1 || in.codecType > 1) return INT_ERCD_INVALID_PARAM;
+    out->codecType = in.codecType;
+    bool found = false;
+    for (const DscDefinitionRow& row : kDscDefinitions) {
+        if (row.width == in.width && row.height == in.height &&
+            (row.progressive < 0 || static_cast<uint32_t>(row.progressive) == (in.progressive != 0 ? 1u : 0u))) {
+            out->definitionInfo = row.definition;
+            found = true;
+            break;
+        }
+    }
+    if (!found) return INT_ERCD_INVALID_PARAM;
+    switch (in.quality) {
+    case 16: out->recQuality = 2; break;
+    case 17: out->recQuality = 1; break;
+    case 18: out->recQuality = 0; break;
+    case 21: out->recQuality = 5; break;
+    case 22: out->recQuality = 6; break;
+    case 23: out->recQuality = 7; break;
+    default: return INT_ERCD_INVALID_PARAM;  // XP and HQ+ are no mode of this camera
+    }
+    if (in.audio > 3) return INT_ERCD_INTERNAL;
+    out->audioType = in.audio < 2 ? in.audio : 2;
+    if (in.audioChannels != 0 && in.audioChannels != 2 && in.audioChannels != 6) return INT_ERCD_INTERNAL;
+    out->audioChannel = in.audioChannels;
+    out->aspectInfo = in.aspect <= 1 ? in.aspect : 3;
+    out->interlaceType = 2;
+    out->frameRate = in.tvSystem == 0 ? 3 : 2;
+    out->bXvyccEnable = in.xvYcc == 1;
+    return INT_ERCD_OK;
+}
+
+}  // namespace
+
+// The journal's recording-start mark belongs to the flash-info accessor, which this API does
+// not hold yet: the recording is noted in the recording controller and the AV status only.
+uint32_t avi_DscAcsr::RecStartAvcHdContent(const DscAvcHdRecInfo& info) {
+    uint32_t result = 0;
+    if (!Ready(kRecRecStart, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    MovieRecData profile{};
+    uint32_t r = dsc_rec_profile(info, &profile);
+    if (r != 0) return Err(kRecRecStart, __LINE__, ConvertErrCd(0, r));
+    r = m_pRecController->StartPreProc(&profile, info.tvSystem);
+    if (r != 0) return Err(kRecRecStart, __LINE__, ConvertErrCd(2, r));
+    const uint32_t slot = m_pRecController->GetPreProcId();
+    if (slot != PROC_MOVIE1 && slot != PROC_MOVIE2) return Err(kRecRecStart, __LINE__, Api::ER_INTERNAL);
+    m_pAviStatus->IncRecCount(2);
     return Api::ER_OK;
 }
 

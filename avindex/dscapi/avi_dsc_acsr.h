@@ -15,6 +15,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "flashbackup/content/cs_rec_controller.h"
 #include "flashbackup/content/dcf_prv_file_acsr.h"
 #include "mpr/utils/mpr_util_lock.h"
 
@@ -364,6 +365,11 @@ public:
     uint32_t RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, uint8_t* registered,
                                       uint32_t* contentId);
     uint32_t RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results);
+    // The start of an AVCHD recording: the profile checked and converted into the recording
+    // controller's next slot, the recording counted in progress.
+    uint32_t RecStartAvcHdContent(const DscAvcHdRecInfo& info);
+    // AVCHD recordings started and not yet registered.
+    uint32_t GetAvcHdRecCount() { return m_pAviStatus != nullptr ? m_pAviStatus->GetRecCount(2) : 0; }
 
     uint32_t GetContentsCountByType(uint32_t typeCombi, uint32_t* count);
     uint32_t GetContentsCount(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi, uint32_t sysGroupBit,
@@ -435,6 +441,7 @@ private:
     AviDscUsrGrpTblMgr* m_pUsrGrpTbl = nullptr;
     AviStatusFileAcsr* m_pStatusFile = nullptr;
     AviNormalBackup* m_pNormalBackup = nullptr;
+    CS_RecController* m_pRecController = nullptr;
     uint8_t m_readOnlyFlag = 0;
     uint32_t m_maxContentCount = 0;
     uint32_t m_maxFavoriteCount = 0;

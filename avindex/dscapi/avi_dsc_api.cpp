@@ -394,6 +394,20 @@ uint32_t avi_DscApi::RemoveRegisteredContents(uint32_t count, const uint32_t* id
     return call.Finish(result, true, 20570);
 }
 
+uint32_t avi_DscApi::RecStartOnIndex(const void* profile, uint32_t size) {
+    DscCall call("RecStartAvcHdContent", mp_impl, 20767, {dsc_word(profile), size});
+    uint32_t result = ER_OK;
+    if (profile == nullptr || size < sizeof(DscAvcHdRecInfo)) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        // The caller's record may lie at any address: it is read whole.
+        DscAvcHdRecInfo info{};
+        std::memcpy(&info, profile, sizeof info);
+        result = call.Ran(__LINE__, mp_impl->RecStartAvcHdContent(info));
+    }
+    return call.Finish(result, false, 20769);
+}
+
 // ---- counts and lists --------------------------------------------------------------------------
 
 uint32_t avi_DscApi::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {

@@ -184,7 +184,10 @@ public:
     // The entry an interrupted delete left (its validity false: the index kept none).
     uint32_t PrepareDeleteAvcHdContent(uint8_t* valid);
     uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
-    // A recording begins with the profile it records in.
+    // A recording begins with the profile it records in (a DscAvcHdRecInfo of `size` bytes):
+    // on an initialised API the profile is checked and converted, the recording controller
+    // takes it into its next slot and the recording is counted in progress; an API without
+    // an implementation answers from the AVCHD record.
     uint32_t RecStartAvcHdContent(const void* profile, uint32_t size);
     // The database chapter of an index content; 1 for a content the index does not hold.
     uint32_t GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId, uint32_t* chapter);
@@ -228,6 +231,8 @@ public:
     avi_DscAcsr* GetImpl() const { return mp_impl; }
 
 private:
+    uint32_t RecStartOnIndex(const void* profile, uint32_t size);
+
     avi_DscAcsr* mp_impl = nullptr;
     AviAvcHdIndex m_avcHd;
 };

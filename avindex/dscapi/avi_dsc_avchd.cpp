@@ -312,6 +312,7 @@ uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, co
 }
 
 uint32_t avi_DscApi::RecStartAvcHdContent(const void* profile, uint32_t size) {
+    if (mp_impl != nullptr) return RecStartOnIndex(profile, size);
     uint32_t rc = avchd_call(m_avcHd, "RecStartAvcHdContent");
     if (rc == ER_OK && profile == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) {
