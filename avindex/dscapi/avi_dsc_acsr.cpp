@@ -138,7 +138,9 @@ uint32_t dsc_mp4_type(const char* path) {
             for (int i = 8; i < 16; ++i) size = size << 8 | head[i];
             headLen = 16;
         }
-        if (size < headLen) break;
+        // A box longer than what is left of the largest offset ends the walk: the next box
+        // could not be reached.
+        if (size < headLen || size > static_cast<uint64_t>(INT64_MAX - at)) break;
         if (std::memcmp(head + 4, "moov", 4) == 0) {
             uint64_t body = size - headLen;
             if (body > (8u << 20)) break;  // a movie box this large is no camera's

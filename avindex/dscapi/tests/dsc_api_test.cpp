@@ -527,6 +527,28 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
 }
 
+// A movie file whose box claims a length past the largest file offset is no movie of this
+// camera: the load passes it over and registers the others.
+TEST_F(DscApiCard, AMovieWhoseBoxRunsPastTheLargestOffsetIsPassedOverAtTheLoad) {
+    Folders();
+    std::vector<uint8_t> bad = Mp4("");
+    const uint8_t huge[16] = {0, 0, 0, 1, 'f', 'r', 'e', 'e', 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0};
+    bad.insert(bad.end(), huge, huge + sizeof huge);
+    bad.resize(bad.size() + 64, 0);
+    Put("/MP_ROOT/100ANV01/MAH00001.MP4", bad);
+    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    uint32_t n = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x0C, &n), Api::ER_OK);
+    EXPECT_EQ(n, 1u);
+    uint32_t id = 0;
+    EXPECT_EQ(api.GetContentIdFromDcfNumber(0x0C, 1000001, &id), Api::ER_BADARG);
+    EXPECT_EQ(api.GetContentIdFromDcfNumber(0x0C, 1000002, &id), Api::ER_OK);
+}
+
 // A file whose time the clock could not have given is registered all the same: a time before
 // 1972 counts from the count's first day, an impossible day keeps only its year and a moment
 // past the count's last second is that second; the medium stays in use.
