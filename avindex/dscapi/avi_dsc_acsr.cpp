@@ -693,6 +693,13 @@ std::string dsc_medium_path(const char* root, const char* prefix, const char* pa
     return std::string(root) + (colon != nullptr ? colon + 1 : path);
 }
 
+// Whether the access path names a file of the medium: a folder (the root among them) is none.
+bool dsc_is_medium_file(const char* root, const char* prefix, const char* path) {
+    FsysStat st{};
+    if (Fsys_Stat(dsc_medium_path(root, prefix, path).c_str(), &st) < 0) return false;
+    return (st.attr & ATTR_DIR) == 0;
+}
+
 }  // namespace
 
 uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
@@ -712,9 +719,7 @@ uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info
     uint32_t r = PrivateReady();
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
-    FsysStat st{};
-    if (Fsys_Stat(dsc_medium_path(m_root, m_prefix, path).c_str(), &st) < 0)
-        return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
+    if (!dsc_is_medium_file(m_root, m_prefix, path)) return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
     const uint32_t number = AviDscConv::DcfNumberFromPath(path);
     if (number != 0) {
         r = RemoveSameDcfNumberContents(number);
@@ -744,9 +749,7 @@ uint32_t avi_DscAcsr::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info
     m_pIdCache->ResetKey();
     uint32_t typeBit = info->videoType == 0 ? 0x04 : info->videoType == 1 ? 0x08 : 0;
     if (typeBit == 0) return fail(__LINE__, Api::ER_BADARG);
-    FsysStat st{};
-    if (Fsys_Stat(dsc_medium_path(m_root, m_prefix, path).c_str(), &st) < 0)
-        return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
+    if (!dsc_is_medium_file(m_root, m_prefix, path)) return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
     const uint32_t number = AviDscConv::DcfNumberFromPath(path);
     if (number != 0) {
         r = RemoveSameDcfNumberContents(number);

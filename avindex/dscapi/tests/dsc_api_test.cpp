@@ -527,6 +527,32 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
 }
 
+// A registration names a file: a folder's path, the medium's root or an empty path is no
+// file of the medium, refused as a missing one is, and the register is left as it was.
+TEST_F(DscApiCard, ARegistrationOfAFolderOrOfNoPathIsRefusedAsAMissingFile) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    MPR::DCFContentRegistryInfo still{640, 480};
+    MPR::MP4ContentRegistryInfo movie{0, 2, 2, 5, 1, 1, 10000};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15), Ltm(2026, 12, 15)};
+    for (const char* path : {"vx:/DCIM/100TEST0", "vx:/MP_ROOT/100ANV01", "vx:/", "vx:", ""}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(api.UnloadForUnmount(), Api::ER_OK);
+        ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+        uint32_t id = 0;
+        EXPECT_EQ(api.RegisterDCFContent(&still, path, &times, &id), Api::ER_BADARG);
+        EXPECT_EQ(api.RegisterImportDCFContent(&still, path, &times, &id), Api::ER_BADARG);
+        EXPECT_EQ(api.RegisterMP4Content(&movie, path, &times, &id), Api::ER_BADARG);
+        uint32_t n = 0;
+        ASSERT_EQ(api.GetContentsCountByType(0x1F, &n), Api::ER_OK);
+        EXPECT_EQ(n, 1u);
+    }
+}
+
 // A movie file whose box claims a length past the largest file offset is no movie of this
 // camera: the load passes it over and registers the others.
 TEST_F(DscApiCard, AMovieWhoseBoxRunsPastTheLargestOffsetIsPassedOverAtTheLoad) {
