@@ -657,13 +657,18 @@ uint32_t avi_DscAcsr::GetFormatTime() {
 
 uint32_t avi_DscAcsr::RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
                                   uint32_t* contentId) {
-    if (m_nextContentId > m_maxContentCount) return INT_ERCD_ID_FULL;
+    // The limit is on the contents the register holds: the ids of removed ones are not
+    // given again, so the next id may lie past it.
+    uint32_t held = 0;
+    uint32_t r = CountContents(0x1F, &held);
+    if (r != 0) return r;
+    if (held >= m_maxContentCount || m_nextContentId == 0) return INT_ERCD_ID_FULL;
     // A creation time outside the count saturates at its ends and an impossible part of it is
     // dropped: a file with a time the clock could not have given is still the medium's file.
     uint32_t seconds = 0;
     AviDscConv::ConvDateTimeToSecs(created, &seconds);
     PrvContentInfo row{dcfNumber, typeBit, seconds, m_nextContentId};
-    uint32_t r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
+    r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
     if (r != 0) return r;
     *contentId = m_nextContentId++;
     return 0;
@@ -907,20 +912,24 @@ uint32_t avi_DscAcsr::GetContentsCountByType(uint32_t typeCombi, uint32_t* count
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
-    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
-    if (mask == 0) return Api::ER_OK;
-    // The contents of each recording date of those types.
+    r = CountContents(AviDscConv::TypeMask(typeCombi), count);
+    return r != 0 ? Err(kRecByType, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+// The contents of each recording date of the types of the mask, added up.
+uint32_t avi_DscAcsr::CountContents(uint32_t mask, uint32_t* count) {
+    *count = 0;
+    if (mask == 0) return 0;
     std::vector<uint32_t> dates(m_maxContentCount + 1);
     uint32_t dateCount = 0;
-    r = m_pDcfPrvFileAcsr->GetDateList(mask, 0, 0, static_cast<uint32_t>(dates.size()), 0, &dateCount, dates.data());
-    if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
-    for (uint32_t i = 0; i < dateCount; ++i) {
+    uint32_t r =
+        m_pDcfPrvFileAcsr->GetDateList(mask, 0, 0, static_cast<uint32_t>(dates.size()), 0, &dateCount, dates.data());
+    for (uint32_t i = 0; i < dateCount && r == 0; ++i) {
         uint32_t n = 0;
         r = m_pDcfPrvFileAcsr->GetDateContentIds(dates[i], mask, 0, 0, 0, &n, nullptr);
-        if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
         *count += n;
     }
-    return Api::ER_OK;
+    return r;
 }
 
 namespace {

@@ -425,6 +425,7 @@ private:
     uint32_t RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
                          uint32_t* contentId);
     uint32_t RemoveSameDcfNumberContents(uint32_t dcfNumber);
+    uint32_t CountContents(uint32_t mask, uint32_t* count);
     uint32_t OpenUpdate();  // the update bracket: status 1
     void UpdateFailure(uint32_t recordCode, uint32_t site);
     uint32_t WriteStatus(uint32_t status);

@@ -527,6 +527,36 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
 }
 
+// The content limit is on the contents the register holds: stills registered and removed in
+// turn do not use it up, and a registration past it is refused.
+TEST_F(DscApiCard, TheContentLimitCountsTheContentsHeldNotThoseRegisteredBefore) {
+    Folders();
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    p.maxContCount = 2;
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    MPR::DCFContentRegistryInfo still{640, 480};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 9), Ltm(2026, 12, 15, 9)};
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const std::string path = "/DCIM/100TEST0/DSC0000" + std::to_string(k) + ".JPG";
+        Put(path, fsystest::pattern(500, k));
+        uint32_t id = 0, result = 9;
+        ASSERT_EQ(api.RegisterDCFContent(&still, ("vx:" + path).c_str(), &times, &id), Api::ER_OK);
+        ASSERT_EQ(api.RemoveRegisteredContents(1, &id, &result), Api::ER_OK);
+    }
+    uint32_t ids[3] = {};
+    for (int k = 6; k <= 8; ++k) Put("/DCIM/100TEST0/DSC0000" + std::to_string(k) + ".JPG", fsystest::pattern(500, k));
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00006.JPG", &times, &ids[0]), Api::ER_OK);
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00007.JPG", &times, &ids[1]), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00008.JPG", &times, &ids[2]), Api::ER_INTERNAL);
+    uint32_t n = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x1F, &n), Api::ER_OK);
+    EXPECT_EQ(n, 2u);
+}
+
 // A registration names a file: a folder's path, the medium's root or an empty path is no
 // file of the medium, refused as a missing one is, and the register is left as it was.
 TEST_F(DscApiCard, ARegistrationOfAFolderOrOfNoPathIsRefusedAsAMissingFile) {
