@@ -25,7 +25,8 @@ constexpr uint32_t kRecInit = 20490, kRecStatus = 20720, kRecFlush = 20509, kRec
                    kRecRegImportMp4 = 20561, kRecRemove = 20567, kRecByType = 20623, kRecCount = 20648,
                    kRecCountAndId = 20652, kRecDateCount = 20607, kRecDateCountAndId = 20611, kRecAttrib = 20656,
                    kRecDcfFromId = 20688, kRecIdFromDcf = 20692, kRecBitmap = 20636, kRecFolderAttr = 20631,
-                   kRecEntryFromId = 20709, kRecIdFromEntry = 20705, kRecRecStart = 20768;
+                   kRecEntryFromId = 20709, kRecIdFromEntry = 20705, kRecRecStart = 20768, kRecBeginRepair = 20916,
+                   kRecEndRepair = 20919, kRecFormatRescue = 20962, kRecRescueTime = 20925, kRecRemoveTime = 20933;
 
 constexpr uint32_t kIntNoMedium = 0x2005;
 constexpr uint32_t kStateIndexes = 44000;
@@ -402,6 +403,7 @@ void avi_DscAcsr::ReleaseMedium() {
     m_pAviStatus->ClearAviState();
     m_pAviStatus->ClearRecCount();
     m_flushStatus = 0;
+    m_repairBegun = false;
 }
 
 uint32_t avi_DscAcsr::DiskLoad() {
@@ -651,6 +653,84 @@ uint32_t avi_DscAcsr::GetFormatTime() {
     if (!Ready(kRecFormatTime, __LINE__, &result)) return 0;
     m_pIdCache->ResetKey();
     return m_pNormalBackup->GetFormatTime(m_pAviStatus->GetDeviceType());
+}
+
+// ---- the repair of the index -----------------------------------------------------------------------
+
+// The register has no engine of its own to hand a repair to: the bracket only frames the
+// rescue and the AVCHD database's renewal the media manager runs inside it.
+uint32_t avi_DscAcsr::BeginRepair(uint32_t repairType) {
+    uint32_t result = 0;
+    if (!Ready(kRecBeginRepair, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (repairType > 3) return Err(kRecBeginRepair, __LINE__, Api::ER_BADARG);
+    if (m_repairBegun) return Err(kRecBeginRepair, __LINE__, Api::ER_ILLEGAL_SEQUENCE);
+    m_repairBegun = true;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::EndRepair() {
+    uint32_t result = 0;
+    if (!Ready(kRecEndRepair, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (!m_repairBegun) return Err(kRecEndRepair, __LINE__, Api::ER_ILLEGAL_SEQUENCE);
+    m_repairBegun = false;
+    m_flushStatus = 0;
+    return Api::ER_OK;
+}
+
+// The register has one copy, in memory and in the private file, and is built from the
+// medium's files: every rescue the AV state asks for (a format of an unusable index, the
+// original's or the backup's rescue, the size-full rescue, the copy cut off) builds it anew
+// from the medium, with the status file back at 0. In any other state nothing is done.
+uint32_t avi_DscAcsr::FormatRescue() {
+    uint32_t result = 0;
+    if (!Ready(kRecFormatRescue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t state = m_pAviStatus->GetAviState();
+    if (state != 0 && (state < 3 || state > 6)) return Api::ER_OK;
+    uint32_t r = PrepareMedium();
+    char folder[100];
+    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder);
+    if (r == 0 && !m_readOnlyFlag) r = CS_AviToIntErrCd(CS_AviMakeAvfInfoDir(folder));
+    uint32_t prvState = 0;
+    if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&prvState);
+    if (r == 0 && prvState != 1) r = m_pDcfPrvFileAcsr->Close();
+    if (r == 0) r = RebuildFromMedium();
+    if (r == 0) r = m_pStatusFile->CreateStatusFile(0, FreeBytes(), m_orgModTime, m_backModTime);
+    if (r != 0) {
+        uint32_t code = ConvertErrCd(0, r);
+        if (code == Api::ER_AVI_FORMAT) {
+            code = Api::ER_CANNOT_CREATE;
+            m_pAviStatus->SetAviState(0);
+        }
+        return Err(kRecFormatRescue, __LINE__, code);
+    }
+    m_allCopyFlag = 0;
+    m_flushStatus = 0;
+    m_registerHeld = true;
+    m_pAviStatus->SetAviState(m_readOnlyFlag != 0 ? 8 : 1);
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetFormatRescueTime(uint32_t* time) {
+    uint32_t result = 0;
+    if (!Ready(kRecRescueTime, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t device = m_pAviStatus->GetDeviceType();
+    const uint32_t state = m_pAviStatus->GetAviState();
+    if (state == 0) *time = m_pNormalBackup->GetFormatTime(device);
+    else if (state >= 3 && state <= 6) *time = m_pNormalBackup->GetFormatRescueTime(device);
+    else *time = 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetAvcHdRemoveTime(uint32_t* time) {
+    uint32_t result = 0;
+    if (!Ready(kRecRemoveTime, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    *time = m_pNormalBackup->GetAvcHdRemoveTime(m_pAviStatus->GetDeviceType());
+    return Api::ER_OK;
 }
 
 // ---- registration and removal ------------------------------------------------------------------

@@ -368,6 +368,13 @@ public:
     // The start of an AVCHD recording: the profile checked and converted into the recording
     // controller's next slot, the recording counted in progress.
     uint32_t RecStartAvcHdContent(const DscAvcHdRecInfo& info);
+    // The repair of the index: its bracket (the repair types 0 to 3), the rescue by the AV
+    // state and the rescue's time estimate; the AVCHD contents' removal time.
+    uint32_t BeginRepair(uint32_t repairType);
+    uint32_t EndRepair();
+    uint32_t FormatRescue();
+    uint32_t GetFormatRescueTime(uint32_t* time);
+    uint32_t GetAvcHdRemoveTime(uint32_t* time);
     // AVCHD recordings started and not yet registered.
     uint32_t GetAvcHdRecCount() { return m_pAviStatus != nullptr ? m_pAviStatus->GetRecCount(2) : 0; }
 
@@ -453,6 +460,7 @@ private:
     uint32_t m_backModTime = 0;
     uint32_t m_nextContentId = 1;
     bool m_registerHeld = false;  // the register of the medium in use is held (a flash load may use it)
+    bool m_repairBegun = false;   // between BeginRepair and EndRepair
     char m_prefix[16] = {};
     char m_device[16] = {};
     char m_separator = '\\';

@@ -120,8 +120,10 @@ uint32_t avi_DscApi::GetAviConsistencyTime(uint32_t, uint32_t* ms) {
     return rc;
 }
 
-uint32_t avi_DscApi::BeginRepair(uint32_t) { return avchd_call(m_avcHd, "BeginRepair"); }
-uint32_t avi_DscApi::EndRepair() { return avchd_call(m_avcHd, "EndRepair"); }
+uint32_t avi_DscApi::BeginRepair(uint32_t kind) {
+    return mp_impl != nullptr ? BeginRepairOnIndex(kind) : avchd_call(m_avcHd, "BeginRepair");
+}
+uint32_t avi_DscApi::EndRepair() { return mp_impl != nullptr ? EndRepairOnIndex() : avchd_call(m_avcHd, "EndRepair"); }
 uint32_t avi_DscApi::GetInconsistencyMplsFileInfo() { return avchd_call(m_avcHd, "GetInconsistencyMplsFileInfo"); }
 
 uint32_t avi_DscApi::BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* count) {
@@ -212,6 +214,7 @@ uint32_t avi_DscApi::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t*
 }
 
 uint32_t avi_DscApi::GetAvcHdRemoveTime(uint32_t* ms) {
+    if (mp_impl != nullptr) return GetAvcHdRemoveTimeOnIndex(ms);
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdRemoveTime");
     if (rc == ER_OK && ms == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) *ms = m_avcHd.removeTimeMs;

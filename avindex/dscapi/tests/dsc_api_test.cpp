@@ -184,6 +184,28 @@ TEST(DscApiObjects, AFailedInitStillReportsItsStateAndRefusesAChangeIntoTheRescu
     EXPECT_EQ(api.GetAviState(), 3u);
 }
 
+// The time estimates of the internal flash: its format time before a load and the AVCHD
+// contents' removal time per content; an API without an implementation answers neither.
+TEST(DscApiObjects, TheInternalFlashsRepairEstimatesAreItsOwn) {
+    Api api;
+    DscInitParam p = Param("A:", 5);
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    uint32_t time = 99;
+    ASSERT_EQ(api.GetFormatRescueTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 2u);
+    ASSERT_EQ(api.GetAvcHdRemoveTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 100u);
+    EXPECT_EQ(api.GetAvcHdRemoveTime(nullptr), Api::ER_BADARG);
+    Api card;
+    p = Param("A:");
+    ASSERT_EQ(card.Init(&p), Api::ER_OK);
+    ASSERT_EQ(card.GetAvcHdRemoveTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 150u);
+    Api none;
+    EXPECT_EQ(none.GetFormatRescueTime(&time), Api::ER_INTERNAL);
+    EXPECT_EQ(none.FormatRescue(), Api::ER_INTERNAL);
+}
+
 TEST(DscApiObjects, DatesPathsAndInhibits) {
     uint32_t s = 99;
     ASSERT_EQ(AviDscConv::LtmToSeconds(Ltm(1972, 1, 1), &s), 0u);
@@ -525,6 +547,52 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_NE(listing.find("PRV00001"), std::string::npos) << listing;
     EXPECT_EQ(CardFile("/AVF_INFO/PRV00001.BIN").size(), 736512u);
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}
+
+// The repair the media manager runs on an index a failed change left to be rescued: the
+// estimate by the AV state, the rescue inside the bracket that builds the register anew from
+// the card's files with the status file at 0, and the medium in use again; in a state that
+// asks for no rescue nothing changes.
+TEST_F(DscApiCard, ARescueInsideTheRepairBracketBuildsTheRegisterAnewFromTheCard) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    uint32_t time = 99;
+    ASSERT_EQ(api.GetFormatRescueTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 7u) << "nothing loaded: the format's time";
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(api.GetFormatRescueTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 0u) << "in use: nothing to rescue";
+    EXPECT_EQ(api.FormatRescue(), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+
+    // A still written, and its registration failing on a missing file: the rescue state.
+    Put("/DCIM/100TEST0/DSC00002.JPG", fsystest::pattern(3000, 2));
+    MPR::DCFContentRegistryInfo still{640, 480};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15), Ltm(2026, 12, 15)};
+    uint32_t id = 0;
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00009.JPG", &times, &id), Api::ER_BADARG);
+    ASSERT_EQ(api.GetAviState(), 3u);
+    EXPECT_EQ(api.EndRepair(), Api::ER_ILLEGAL_SEQUENCE) << "no repair begun";
+    ASSERT_EQ(api.BeginRepair(0), Api::ER_OK);
+    EXPECT_EQ(api.BeginRepair(0), Api::ER_ILLEGAL_SEQUENCE) << "one at a time";
+    ASSERT_EQ(api.GetFormatRescueTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 15u) << "the card's rescue time";
+    ASSERT_EQ(api.FormatRescue(), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+    ASSERT_EQ(api.EndRepair(), Api::ER_OK);
+    EXPECT_TRUE(api.AvcHd().calls.empty()) << "the AVCHD record is not asked";
+    uint32_t n = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x01, &n), Api::ER_OK);
+    EXPECT_EQ(n, 2u) << "both stills of the card";
+    EXPECT_EQ(api.GetContentIdFromDcfNumber(0x01, 1000002, &id), Api::ER_OK);
+    uint8_t done = 0;
+    ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);
+    EXPECT_EQ(done, 1u) << "the status file is back at 0: nothing open";
+    EXPECT_EQ(api.GetFormatRescueTime(nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.BeginRepair(4), Api::ER_BADARG);
 }
 
 // The content limit is on the contents the register holds: stills registered and removed in
