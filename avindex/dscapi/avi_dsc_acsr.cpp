@@ -26,7 +26,8 @@ constexpr uint32_t kRecInit = 20490, kRecStatus = 20720, kRecFlush = 20509, kRec
                    kRecCountAndId = 20652, kRecDateCount = 20607, kRecDateCountAndId = 20611, kRecAttrib = 20656,
                    kRecDcfFromId = 20688, kRecIdFromDcf = 20692, kRecBitmap = 20636, kRecFolderAttr = 20631,
                    kRecEntryFromId = 20709, kRecIdFromEntry = 20705, kRecRecStart = 20768, kRecBeginRepair = 20916,
-                   kRecEndRepair = 20919, kRecFormatRescue = 20962, kRecRescueTime = 20925, kRecRemoveTime = 20933;
+                   kRecEndRepair = 20919, kRecFormatRescue = 20962, kRecRescueTime = 20925, kRecRemoveTime = 20933,
+                   kRecRepairCounts = 20929, kRecContinue = 21029;
 
 constexpr uint32_t kIntNoMedium = 0x2005;
 constexpr uint32_t kStateIndexes = 44000;
@@ -730,6 +731,25 @@ uint32_t avi_DscAcsr::GetAvcHdRemoveTime(uint32_t* time) {
     if (!Ready(kRecRemoveTime, __LINE__, &result)) return result;
     m_pIdCache->ResetKey();
     *time = m_pNormalBackup->GetAvcHdRemoveTime(m_pAviStatus->GetDeviceType());
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents) {
+    uint32_t result = 0;
+    if (!Ready(kRecRepairCounts, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t r = m_pAviAcsr->GetAVCHDContentCountForRepair(contents, playlistContents);
+    return r != 0 ? Err(kRecRepairCounts, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::IsContinueInconsistencyRegister(uint8_t* canContinue) {
+    uint32_t result = 0;
+    if (!Ready(kRecContinue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t size = 0;
+    uint32_t r = m_pAviAcsr->GetAVCHDState(&size);
+    if (r != 0) return Err(kRecContinue, __LINE__, ConvertErrCd(0, r));
+    *canContinue = size == 0 ? 1 : 0;  // not size-full
     return Api::ER_OK;
 }
 

@@ -375,6 +375,11 @@ public:
     uint32_t FormatRescue();
     uint32_t GetFormatRescueTime(uint32_t* time);
     uint32_t GetAvcHdRemoveTime(uint32_t* time);
+    // The accessor's answers without an open index: the AVCHD contents and play-list contents
+    // of the medium information, and whether the index can take more contents (its size
+    // information not full).
+    uint32_t GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents);
+    uint32_t IsContinueInconsistencyRegister(uint8_t* canContinue);
     // AVCHD recordings started and not yet registered.
     uint32_t GetAvcHdRecCount() { return m_pAviStatus != nullptr ? m_pAviStatus->GetRecCount(2) : 0; }
 

@@ -451,6 +451,30 @@ uint32_t avi_DscApi::GetAvcHdRemoveTimeOnIndex(uint32_t* time) {
     return call.Finish(result, false, 20935);
 }
 
+uint32_t avi_DscApi::GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* playlistContents) {
+    DscCall call("GetAvcHdContentCountForRepair", mp_impl, 20928, {dsc_word(contents), dsc_word(playlistContents)});
+    uint32_t result = ER_OK;
+    if (contents == nullptr || playlistContents == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        result = call.Ran(__LINE__, mp_impl->GetAvcHdContentCountForRepair(contents, playlistContents));
+        call.Output(20930, result, {*contents, *playlistContents});
+    }
+    return call.Finish(result, false, 20931);
+}
+
+uint32_t avi_DscApi::IsContinueOnIndex(uint8_t* canContinue) {
+    DscCall call("IsContinueInconsistencyRegister", mp_impl, 21028, {dsc_word(canContinue)});
+    uint32_t result = ER_OK;
+    if (canContinue == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        result = call.Ran(__LINE__, mp_impl->IsContinueInconsistencyRegister(canContinue));
+        call.Output(21030, result, {result == ER_OK ? *canContinue : 0u});
+    }
+    return call.Finish(result, false, 21031);
+}
+
 // ---- counts and lists --------------------------------------------------------------------------
 
 uint32_t avi_DscApi::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {

@@ -242,6 +242,8 @@ private:
     uint32_t BeginRepairOnIndex(uint32_t repairType);
     uint32_t EndRepairOnIndex();
     uint32_t GetAvcHdRemoveTimeOnIndex(uint32_t* time);
+    uint32_t GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* playlistContents);
+    uint32_t IsContinueOnIndex(uint8_t* canContinue);
 
     avi_DscAcsr* mp_impl = nullptr;
     AviAvcHdIndex m_avcHd;

@@ -184,6 +184,7 @@ uint32_t avi_DscApi::BeginInconsistencyRegister(uint32_t, const uint32_t* count)
 }
 
 uint32_t avi_DscApi::IsContinueInconsistencyRegister(uint8_t* canContinue) {
+    if (mp_impl != nullptr) return IsContinueOnIndex(canContinue);
     uint32_t rc = avchd_call(m_avcHd, "IsContinueInconsistencyRegister");
     if (rc == ER_OK && canContinue == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) *canContinue = m_avcHd.canContinue ? 1 : 0;
@@ -204,6 +205,7 @@ uint32_t avi_DscApi::RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* 
 uint32_t avi_DscApi::EndInconsistencyRegister() { return avchd_call(m_avcHd, "EndInconsistencyRegister"); }
 
 uint32_t avi_DscApi::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents) {
+    if (mp_impl != nullptr) return GetAvcHdContentCountOnIndex(contents, playlistContents);
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCountForRepair");
     if (rc == ER_OK && (contents == nullptr || playlistContents == nullptr)) rc = ER_BADARG;
     if (rc == ER_OK) {

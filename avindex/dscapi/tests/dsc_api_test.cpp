@@ -206,6 +206,30 @@ TEST(DscApiObjects, TheInternalFlashsRepairEstimatesAreItsOwn) {
     EXPECT_EQ(none.FormatRescue(), Api::ER_INTERNAL);
 }
 
+// The repair's AVCHD figures of an initialised API come from the accessor's medium
+// information: no AVCHD contents or play-list contents recorded there, and an index whose
+// size is not full takes more; the AVCHD record is not asked.
+TEST(DscApiObjects, TheRepairsAvcHdCountsAndTheRoomForMoreComeFromTheMediumInformation) {
+    Api api;
+    DscInitParam p = Param("A:");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    uint32_t contents = 9, playlistContents = 9;
+    ASSERT_EQ(api.GetAvcHdContentCountForRepair(&contents, &playlistContents), Api::ER_OK);
+    EXPECT_EQ(contents, 0u);
+    EXPECT_EQ(playlistContents, 0u);
+    uint8_t more = 9;
+    ASSERT_EQ(api.IsContinueInconsistencyRegister(&more), Api::ER_OK);
+    EXPECT_EQ(more, 1u);
+    EXPECT_EQ(api.GetAvcHdContentCountForRepair(nullptr, &playlistContents), Api::ER_BADARG);
+    EXPECT_EQ(api.IsContinueInconsistencyRegister(nullptr), Api::ER_BADARG);
+    EXPECT_TRUE(api.AvcHd().calls.empty());
+    Api failed;
+    p.maxFavCount = 7;
+    ASSERT_EQ(failed.Init(&p), Api::ER_INTERNAL);
+    EXPECT_EQ(failed.GetAvcHdContentCountForRepair(&contents, &playlistContents), Api::ER_INTERNAL);
+    EXPECT_EQ(failed.IsContinueInconsistencyRegister(&more), Api::ER_INTERNAL);
+}
+
 TEST(DscApiObjects, DatesPathsAndInhibits) {
     uint32_t s = 99;
     ASSERT_EQ(AviDscConv::LtmToSeconds(Ltm(1972, 1, 1), &s), 0u);
