@@ -1,14 +1,15 @@
 // The implementation behind avi_DscApi and its components: the medium status (AviStatus),
 // the backup-store parameters (AviNormalBackup), the status file "STAT0000.BIN"
 // (AviStatusFileAcsr), the id cache of the last list query (AviDscIdCache), the shared
-// conversions, and avi_DscAcsr, which owns them with the private DCF index of the medium.
+// conversions, and avi_DscAcsr, which owns them with the private DCF index of the medium and
+// the recording content controller of the AVCHD recordings.
 //
 // The medium's register of contents is the private DCF index (DcfPrvFileAcsr): the counts,
 // lists and look-ups read it, registrations and removals change it, FlushAVIndexFile writes
 // it inside the status file's update cycle. The AV index accessor's own index files are not
 // kept yet (its operations are not built): a disk load builds the register from the medium's
 // DCF folders ("DCIM") and movie folders ("MP_ROOT"), so that what is on the card is what
-// the index holds.
+// the index holds; a rescue the AV state asks for builds it so again.
 #pragma once
 
 #include <cstdint>
