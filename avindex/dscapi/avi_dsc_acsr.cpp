@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "avindex/dscapi/avi_dsc_mon.h"
+#include "flashbackup/flashinfo/cs_result.h"
 #include "fs/fsys/fsys.h"
 
 namespace {
@@ -24,7 +25,9 @@ constexpr uint32_t kRecInit = 20490, kRecStatus = 20720, kRecFlush = 20509, kRec
                    kRecRegImportMp4 = 20561, kRecRemove = 20567, kRecByType = 20623, kRecCount = 20648,
                    kRecCountAndId = 20652, kRecDateCount = 20607, kRecDateCountAndId = 20611, kRecAttrib = 20656,
                    kRecDcfFromId = 20688, kRecIdFromDcf = 20692, kRecBitmap = 20636, kRecFolderAttr = 20631,
-                   kRecEntryFromId = 20709, kRecIdFromEntry = 20705;
+                   kRecEntryFromId = 20709, kRecIdFromEntry = 20705, kRecRecStart = 20768, kRecBeginRepair = 20916,
+                   kRecEndRepair = 20919, kRecFormatRescue = 20962, kRecRescueTime = 20925, kRecRemoveTime = 20933,
+                   kRecRepairCounts = 20929, kRecContinue = 21029;
 
 constexpr uint32_t kIntNoMedium = 0x2005;
 constexpr uint32_t kStateIndexes = 44000;
@@ -137,7 +140,9 @@ uint32_t dsc_mp4_type(const char* path) {
             for (int i = 8; i < 16; ++i) size = size << 8 | head[i];
             headLen = 16;
         }
-        if (size < headLen) break;
+        // A box longer than what is left of the largest offset ends the walk: the next box
+        // could not be reached.
+        if (size < headLen || size > static_cast<uint64_t>(INT64_MAX - at)) break;
         if (std::memcmp(head + 4, "moov", 4) == 0) {
             uint64_t body = size - headLen;
             if (body > (8u << 20)) break;  // a movie box this large is no camera's
@@ -169,9 +174,12 @@ avi_DscAcsr::avi_DscAcsr() {
     m_pStatusFile = new (std::nothrow) AviStatusFileAcsr();
     m_pAviStatus = new (std::nothrow) AviStatus();
     m_pNormalBackup = new (std::nothrow) AviNormalBackup();
+    const bool recController = CS_RecController::Create(&m_pRecController) == 0;
     if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pUsrGrpTbl == nullptr || m_pStatusFile == nullptr ||
-        m_pAviStatus == nullptr || m_pNormalBackup == nullptr) {
+        m_pAviStatus == nullptr || m_pNormalBackup == nullptr || !recController) {
         Err(20482, __LINE__, Api::ER_MALLOC);
+        delete m_pRecController;
+        m_pRecController = nullptr;
         delete m_pAviAcsr;
         delete m_pIdCache;
         delete m_pUsrGrpTbl;
@@ -187,10 +195,15 @@ avi_DscAcsr::avi_DscAcsr() {
         m_state = 2;
         return;
     }
+    // The medium status is read and set by operations that run whatever the state (the AV
+    // state's query, the changing operations' failure epilogue): its lock is there from the
+    // start, also when the initialisation fails before it would have made it.
+    m_pAviStatus->Init();
     m_state = 0;
 }
 
 avi_DscAcsr::~avi_DscAcsr() {
+    delete m_pRecController;
     delete m_pNormalBackup;
     delete m_pAviStatus;
     delete m_pStatusFile;
@@ -255,6 +268,9 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     r = AviDscConv::ConvMainTvSystem(param->mainTvSystem, &tvSystem);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pAviStatus->SetTvSystem(tvSystem);
+    r = m_pRecController->Init();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(2, r));
+    m_pRecController->NotifyClearProc();
     m_state = 1;
     return Api::ER_OK;
 }
@@ -388,6 +404,7 @@ void avi_DscAcsr::ReleaseMedium() {
     m_pAviStatus->ClearAviState();
     m_pAviStatus->ClearRecCount();
     m_flushStatus = 0;
+    m_repairBegun = false;
 }
 
 uint32_t avi_DscAcsr::DiskLoad() {
@@ -639,14 +656,117 @@ uint32_t avi_DscAcsr::GetFormatTime() {
     return m_pNormalBackup->GetFormatTime(m_pAviStatus->GetDeviceType());
 }
 
+// ---- the repair of the index -----------------------------------------------------------------------
+
+// The register has no engine of its own to hand a repair to: the bracket only frames the
+// rescue and the AVCHD database's renewal the media manager runs inside it.
+uint32_t avi_DscAcsr::BeginRepair(uint32_t repairType) {
+    uint32_t result = 0;
+    if (!Ready(kRecBeginRepair, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (repairType > 3) return Err(kRecBeginRepair, __LINE__, Api::ER_BADARG);
+    if (m_repairBegun) return Err(kRecBeginRepair, __LINE__, Api::ER_ILLEGAL_SEQUENCE);
+    m_repairBegun = true;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::EndRepair() {
+    uint32_t result = 0;
+    if (!Ready(kRecEndRepair, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    if (!m_repairBegun) return Err(kRecEndRepair, __LINE__, Api::ER_ILLEGAL_SEQUENCE);
+    m_repairBegun = false;
+    m_flushStatus = 0;
+    return Api::ER_OK;
+}
+
+// The register has one copy, in memory and in the private file, and is built from the
+// medium's files: every rescue the AV state asks for (a format of an unusable index, the
+// original's or the backup's rescue, the size-full rescue, the copy cut off) builds it anew
+// from the medium, with the status file back at 0. In any other state nothing is done.
+uint32_t avi_DscAcsr::FormatRescue() {
+    uint32_t result = 0;
+    if (!Ready(kRecFormatRescue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t state = m_pAviStatus->GetAviState();
+    if (state != 0 && (state < 3 || state > 6)) return Api::ER_OK;
+    uint32_t r = PrepareMedium();
+    char folder[100];
+    if (r == 0) r = CS_AviMakeAvfInfoDirPath(m_root, m_separator, folder);
+    if (r == 0 && !m_readOnlyFlag) r = CS_AviToIntErrCd(CS_AviMakeAvfInfoDir(folder));
+    uint32_t prvState = 0;
+    if (r == 0) r = m_pDcfPrvFileAcsr->GetState(&prvState);
+    if (r == 0 && prvState != 1) r = m_pDcfPrvFileAcsr->Close();
+    if (r == 0) r = RebuildFromMedium();
+    if (r == 0) r = m_pStatusFile->CreateStatusFile(0, FreeBytes(), m_orgModTime, m_backModTime);
+    if (r != 0) {
+        uint32_t code = ConvertErrCd(0, r);
+        if (code == Api::ER_AVI_FORMAT) {
+            code = Api::ER_CANNOT_CREATE;
+            m_pAviStatus->SetAviState(0);
+        }
+        return Err(kRecFormatRescue, __LINE__, code);
+    }
+    m_allCopyFlag = 0;
+    m_flushStatus = 0;
+    m_registerHeld = true;
+    m_pAviStatus->SetAviState(m_readOnlyFlag != 0 ? 8 : 1);
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetFormatRescueTime(uint32_t* time) {
+    uint32_t result = 0;
+    if (!Ready(kRecRescueTime, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    const uint32_t device = m_pAviStatus->GetDeviceType();
+    const uint32_t state = m_pAviStatus->GetAviState();
+    if (state == 0) *time = m_pNormalBackup->GetFormatTime(device);
+    else if (state >= 3 && state <= 6) *time = m_pNormalBackup->GetFormatRescueTime(device);
+    else *time = 0;
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetAvcHdRemoveTime(uint32_t* time) {
+    uint32_t result = 0;
+    if (!Ready(kRecRemoveTime, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    *time = m_pNormalBackup->GetAvcHdRemoveTime(m_pAviStatus->GetDeviceType());
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents) {
+    uint32_t result = 0;
+    if (!Ready(kRecRepairCounts, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t r = m_pAviAcsr->GetAVCHDContentCountForRepair(contents, playlistContents);
+    return r != 0 ? Err(kRecRepairCounts, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::IsContinueInconsistencyRegister(uint8_t* canContinue) {
+    uint32_t result = 0;
+    if (!Ready(kRecContinue, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    uint32_t size = 0;
+    uint32_t r = m_pAviAcsr->GetAVCHDState(&size);
+    if (r != 0) return Err(kRecContinue, __LINE__, ConvertErrCd(0, r));
+    *canContinue = size == 0 ? 1 : 0;  // not size-full
+    return Api::ER_OK;
+}
+
 // ---- registration and removal ------------------------------------------------------------------
 
 uint32_t avi_DscAcsr::RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
                                   uint32_t* contentId) {
-    if (m_nextContentId > m_maxContentCount) return INT_ERCD_ID_FULL;
-    uint32_t seconds = 0;
-    uint32_t r = AviDscConv::LtmToSeconds(created, &seconds);
+    // The limit is on the contents the register holds: the ids of removed ones are not
+    // given again, so the next id may lie past it.
+    uint32_t held = 0;
+    uint32_t r = CountContents(0x1F, &held);
     if (r != 0) return r;
+    if (held >= m_maxContentCount || m_nextContentId == 0) return INT_ERCD_ID_FULL;
+    // A creation time outside the count saturates at its ends and an impossible part of it is
+    // dropped: a file with a time the clock could not have given is still the medium's file.
+    uint32_t seconds = 0;
+    AviDscConv::ConvDateTimeToSecs(created, &seconds);
     PrvContentInfo row{dcfNumber, typeBit, seconds, m_nextContentId};
     r = m_pDcfPrvFileAcsr->RegisterContents(1, &row);
     if (r != 0) return r;
@@ -678,6 +798,13 @@ std::string dsc_medium_path(const char* root, const char* prefix, const char* pa
     return std::string(root) + (colon != nullptr ? colon + 1 : path);
 }
 
+// Whether the access path names a file of the medium: a folder (the root among them) is none.
+bool dsc_is_medium_file(const char* root, const char* prefix, const char* path) {
+    FsysStat st{};
+    if (Fsys_Stat(dsc_medium_path(root, prefix, path).c_str(), &st) < 0) return false;
+    return (st.attr & ATTR_DIR) == 0;
+}
+
 }  // namespace
 
 uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info, const char* path,
@@ -697,9 +824,7 @@ uint32_t avi_DscAcsr::RegisterDCFContent(const MPR::DCFContentRegistryInfo* info
     uint32_t r = PrivateReady();
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
-    FsysStat st{};
-    if (Fsys_Stat(dsc_medium_path(m_root, m_prefix, path).c_str(), &st) < 0)
-        return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
+    if (!dsc_is_medium_file(m_root, m_prefix, path)) return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
     const uint32_t number = AviDscConv::DcfNumberFromPath(path);
     if (number != 0) {
         r = RemoveSameDcfNumberContents(number);
@@ -729,9 +854,7 @@ uint32_t avi_DscAcsr::RegisterMP4Content(const MPR::MP4ContentRegistryInfo* info
     m_pIdCache->ResetKey();
     uint32_t typeBit = info->videoType == 0 ? 0x04 : info->videoType == 1 ? 0x08 : 0;
     if (typeBit == 0) return fail(__LINE__, Api::ER_BADARG);
-    FsysStat st{};
-    if (Fsys_Stat(dsc_medium_path(m_root, m_prefix, path).c_str(), &st) < 0)
-        return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
+    if (!dsc_is_medium_file(m_root, m_prefix, path)) return fail(__LINE__, ConvertErrCd(0, INT_ERCD_REG_INVALID_FILE));
     const uint32_t number = AviDscConv::DcfNumberFromPath(path);
     if (number != 0) {
         r = RemoveSameDcfNumberContents(number);
@@ -794,6 +917,9 @@ uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* i
     uint32_t r = PrivateReady();
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
+    // A content's result word is the id of the burst-shot group its removal left empty and
+    // deleted; the register keeps no burst-shot groups, so none is ever emptied. A content
+    // that cannot be removed fails the call, not its word.
     for (uint32_t i = 0; i < count; ++i) results[i] = 0;
     r = OpenUpdate();
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
@@ -803,10 +929,77 @@ uint32_t avi_DscAcsr::RemoveRegisteredContents(uint32_t count, const uint32_t* i
         r = m_pDcfPrvFileAcsr->GetContentType(ids[i], &typeBit);
         if (r == 0) r = m_pDcfPrvFileAcsr->RemoveContents(1, &ids[i]);
         if (r == 0 && typeBit == 0x10) m_pDcfPrvFileAcsr->RemoveEntry(ids[i]);
-        results[i] = ConvertErrCd(0, r);
-        if (results[i] != Api::ER_OK && first == Api::ER_OK) first = results[i];
+        if (r != 0 && first == Api::ER_OK) first = ConvertErrCd(0, r);
     }
     if (first != Api::ER_OK) return fail(__LINE__, first);
+    return Api::ER_OK;
+}
+
+// ---- the start of an AVCHD recording ------------------------------------------------------------
+
+namespace {
+
+struct DscDefinitionRow {
+    uint16_t width, height;
+    int progressive;  // -1: either scan
+    uint32_t definition;
+};
+const DscDefinitionRow kDscDefinitions[] = {
+    {1920, 1080, 0, 7}, {1440, 1080, 0, 5}, {1920, 1080, 1, 8},
+    {1440, 1080, 1, 6}, {720, 576, -1, 1},  {720, 480, -1, 1},
+};
+
+// The recording controller's record of a recording profile; the first value refused gives
+// its code, the fields before it filled.
+uint32_t dsc_rec_profile(const DscAvcHdRecInfo& in, MovieRecData* out) {
+    if (in.tvSystem > 1 || in.codecType > 1) return INT_ERCD_INVALID_PARAM;
+    out->codecType = in.codecType;
+    bool found = false;
+    for (const DscDefinitionRow& row : kDscDefinitions) {
+        if (row.width == in.width && row.height == in.height &&
+            (row.progressive < 0 || static_cast<uint32_t>(row.progressive) == (in.progressive != 0 ? 1u : 0u))) {
+            out->definitionInfo = row.definition;
+            found = true;
+            break;
+        }
+    }
+    if (!found) return INT_ERCD_INVALID_PARAM;
+    switch (in.quality) {
+    case 16: out->recQuality = 2; break;
+    case 17: out->recQuality = 1; break;
+    case 18: out->recQuality = 0; break;
+    case 21: out->recQuality = 5; break;
+    case 22: out->recQuality = 6; break;
+    case 23: out->recQuality = 7; break;
+    default: return INT_ERCD_INVALID_PARAM;  // XP and HQ+ are no mode of this camera
+    }
+    if (in.audio > 3) return INT_ERCD_INTERNAL;
+    out->audioType = in.audio < 2 ? in.audio : 2;
+    if (in.audioChannels != 0 && in.audioChannels != 2 && in.audioChannels != 6) return INT_ERCD_INTERNAL;
+    out->audioChannel = in.audioChannels;
+    out->aspectInfo = in.aspect <= 1 ? in.aspect : 3;
+    out->interlaceType = 2;
+    out->frameRate = in.tvSystem == 0 ? 3 : 2;
+    out->bXvyccEnable = in.xvYcc == 1;
+    return INT_ERCD_OK;
+}
+
+}  // namespace
+
+// The journal's recording-start mark belongs to the flash-info accessor, which this API does
+// not hold yet: the recording is noted in the recording controller and the AV status only.
+uint32_t avi_DscAcsr::RecStartAvcHdContent(const DscAvcHdRecInfo& info) {
+    uint32_t result = 0;
+    if (!Ready(kRecRecStart, __LINE__, &result)) return result;
+    m_pIdCache->ResetKey();
+    MovieRecData profile{};
+    uint32_t r = dsc_rec_profile(info, &profile);
+    if (r != 0) return Err(kRecRecStart, __LINE__, ConvertErrCd(0, r));
+    r = m_pRecController->StartPreProc(&profile, info.tvSystem);
+    if (r != 0) return Err(kRecRecStart, __LINE__, ConvertErrCd(2, r));
+    const uint32_t slot = m_pRecController->GetPreProcId();
+    if (slot != PROC_MOVIE1 && slot != PROC_MOVIE2) return Err(kRecRecStart, __LINE__, Api::ER_INTERNAL);
+    m_pAviStatus->IncRecCount(2);
     return Api::ER_OK;
 }
 
@@ -819,20 +1012,24 @@ uint32_t avi_DscAcsr::GetContentsCountByType(uint32_t typeCombi, uint32_t* count
     uint32_t r = PrivateReady();
     if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
     m_pIdCache->ResetKey();
-    const uint32_t mask = AviDscConv::TypeMask(typeCombi);
-    if (mask == 0) return Api::ER_OK;
-    // The contents of each recording date of those types.
+    r = CountContents(AviDscConv::TypeMask(typeCombi), count);
+    return r != 0 ? Err(kRecByType, __LINE__, ConvertErrCd(0, r)) : Api::ER_OK;
+}
+
+// The contents of each recording date of the types of the mask, added up.
+uint32_t avi_DscAcsr::CountContents(uint32_t mask, uint32_t* count) {
+    *count = 0;
+    if (mask == 0) return 0;
     std::vector<uint32_t> dates(m_maxContentCount + 1);
     uint32_t dateCount = 0;
-    r = m_pDcfPrvFileAcsr->GetDateList(mask, 0, 0, static_cast<uint32_t>(dates.size()), 0, &dateCount, dates.data());
-    if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
-    for (uint32_t i = 0; i < dateCount; ++i) {
+    uint32_t r =
+        m_pDcfPrvFileAcsr->GetDateList(mask, 0, 0, static_cast<uint32_t>(dates.size()), 0, &dateCount, dates.data());
+    for (uint32_t i = 0; i < dateCount && r == 0; ++i) {
         uint32_t n = 0;
         r = m_pDcfPrvFileAcsr->GetDateContentIds(dates[i], mask, 0, 0, 0, &n, nullptr);
-        if (r != 0) return Err(kRecByType, __LINE__, ConvertErrCd(0, r));
         *count += n;
     }
-    return Api::ER_OK;
+    return r;
 }
 
 namespace {

@@ -1,20 +1,22 @@
 // The implementation behind avi_DscApi and its components: the medium status (AviStatus),
 // the backup-store parameters (AviNormalBackup), the status file "STAT0000.BIN"
 // (AviStatusFileAcsr), the id cache of the last list query (AviDscIdCache), the shared
-// conversions, and avi_DscAcsr, which owns them with the private DCF index of the medium.
+// conversions, and avi_DscAcsr, which owns them with the private DCF index of the medium and
+// the recording content controller of the AVCHD recordings.
 //
 // The medium's register of contents is the private DCF index (DcfPrvFileAcsr): the counts,
 // lists and look-ups read it, registrations and removals change it, FlushAVIndexFile writes
 // it inside the status file's update cycle. The AV index accessor's own index files are not
 // kept yet (its operations are not built): a disk load builds the register from the medium's
 // DCF folders ("DCIM") and movie folders ("MP_ROOT"), so that what is on the card is what
-// the index holds.
+// the index holds; a rescue the AV state asks for builds it so again.
 #pragma once
 
 #include <cstdint>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
+#include "flashbackup/content/cs_rec_controller.h"
 #include "flashbackup/content/dcf_prv_file_acsr.h"
 #include "mpr/utils/mpr_util_lock.h"
 
@@ -364,6 +366,23 @@ public:
     uint32_t RegisterImportMP4Content(const MPR::Mp4ContentInfo* info, const char* path, uint8_t* registered,
                                       uint32_t* contentId);
     uint32_t RemoveRegisteredContents(uint32_t count, const uint32_t* ids, uint32_t* results);
+    // The start of an AVCHD recording: the profile checked and converted into the recording
+    // controller's next slot, the recording counted in progress.
+    uint32_t RecStartAvcHdContent(const DscAvcHdRecInfo& info);
+    // The repair of the index: its bracket (the repair types 0 to 3), the rescue by the AV
+    // state and the rescue's time estimate; the AVCHD contents' removal time.
+    uint32_t BeginRepair(uint32_t repairType);
+    uint32_t EndRepair();
+    uint32_t FormatRescue();
+    uint32_t GetFormatRescueTime(uint32_t* time);
+    uint32_t GetAvcHdRemoveTime(uint32_t* time);
+    // The accessor's answers without an open index: the AVCHD contents and play-list contents
+    // of the medium information, and whether the index can take more contents (its size
+    // information not full).
+    uint32_t GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents);
+    uint32_t IsContinueInconsistencyRegister(uint8_t* canContinue);
+    // AVCHD recordings started and not yet registered.
+    uint32_t GetAvcHdRecCount() { return m_pAviStatus != nullptr ? m_pAviStatus->GetRecCount(2) : 0; }
 
     uint32_t GetContentsCountByType(uint32_t typeCombi, uint32_t* count);
     uint32_t GetContentsCount(uint32_t grpCategory, uint32_t folderId, uint32_t typeCombi, uint32_t sysGroupBit,
@@ -419,6 +438,7 @@ private:
     uint32_t RegisterRow(uint32_t dcfNumber, uint32_t typeBit, const MPR::ContentTime& created,
                          uint32_t* contentId);
     uint32_t RemoveSameDcfNumberContents(uint32_t dcfNumber);
+    uint32_t CountContents(uint32_t mask, uint32_t* count);
     uint32_t OpenUpdate();  // the update bracket: status 1
     void UpdateFailure(uint32_t recordCode, uint32_t site);
     uint32_t WriteStatus(uint32_t status);
@@ -435,6 +455,7 @@ private:
     AviDscUsrGrpTblMgr* m_pUsrGrpTbl = nullptr;
     AviStatusFileAcsr* m_pStatusFile = nullptr;
     AviNormalBackup* m_pNormalBackup = nullptr;
+    CS_RecController* m_pRecController = nullptr;
     uint8_t m_readOnlyFlag = 0;
     uint32_t m_maxContentCount = 0;
     uint32_t m_maxFavoriteCount = 0;
@@ -445,6 +466,7 @@ private:
     uint32_t m_backModTime = 0;
     uint32_t m_nextContentId = 1;
     bool m_registerHeld = false;  // the register of the medium in use is held (a flash load may use it)
+    bool m_repairBegun = false;   // between BeginRepair and EndRepair
     char m_prefix[16] = {};
     char m_device[16] = {};
     char m_separator = '\\';

@@ -394,6 +394,87 @@ uint32_t avi_DscApi::RemoveRegisteredContents(uint32_t count, const uint32_t* id
     return call.Finish(result, true, 20570);
 }
 
+uint32_t avi_DscApi::RecStartOnIndex(const void* profile, uint32_t size) {
+    DscCall call("RecStartAvcHdContent", mp_impl, 20767, {dsc_word(profile), size});
+    uint32_t result = ER_OK;
+    if (profile == nullptr || size < sizeof(DscAvcHdRecInfo)) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        // The caller's record may lie at any address: it is read whole.
+        DscAvcHdRecInfo info{};
+        std::memcpy(&info, profile, sizeof info);
+        result = call.Ran(__LINE__, mp_impl->RecStartAvcHdContent(info));
+    }
+    return call.Finish(result, false, 20769);
+}
+
+// ---- the repair ------------------------------------------------------------------------------------
+
+uint32_t avi_DscApi::BeginRepairOnIndex(uint32_t repairType) {
+    DscCall call("BeginRepair", mp_impl, 20915, {repairType});
+    return call.Finish(call.Ran(__LINE__, mp_impl->BeginRepair(repairType)), false, 20917);
+}
+
+uint32_t avi_DscApi::EndRepairOnIndex() {
+    DscCall call("EndRepair", mp_impl, 20918, {});
+    return call.Finish(call.Ran(__LINE__, mp_impl->EndRepair()), false, 20920);
+}
+
+uint32_t avi_DscApi::FormatRescue() {
+    DscCall call("FormatRescue", mp_impl, 20961, {});
+    uint32_t result = ER_OK;
+    if (dsc_has(mp_impl, &result)) result = mp_impl->FormatRescue();
+    return call.Finish(call.Ran(__LINE__, result), false, 20963);
+}
+
+uint32_t avi_DscApi::GetFormatRescueTime(uint32_t* time) {
+    DscCall call("GetFormatRescueTime", mp_impl, 20924, {dsc_word(time)});
+    uint32_t result = ER_OK;
+    if (time == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetFormatRescueTime(time));
+        call.Output(20926, result, {result == ER_OK ? *time : 0});
+    }
+    return call.Finish(result, false, 20927);
+}
+
+uint32_t avi_DscApi::GetAvcHdRemoveTimeOnIndex(uint32_t* time) {
+    DscCall call("GetAvcHdRemoveTime", mp_impl, 20932, {dsc_word(time)});
+    uint32_t result = ER_OK;
+    if (time == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        result = call.Ran(__LINE__, mp_impl->GetAvcHdRemoveTime(time));
+        call.Output(20934, result, {result == ER_OK ? *time : 0});
+    }
+    return call.Finish(result, false, 20935);
+}
+
+uint32_t avi_DscApi::GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* playlistContents) {
+    DscCall call("GetAvcHdContentCountForRepair", mp_impl, 20928, {dsc_word(contents), dsc_word(playlistContents)});
+    uint32_t result = ER_OK;
+    if (contents == nullptr || playlistContents == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        result = call.Ran(__LINE__, mp_impl->GetAvcHdContentCountForRepair(contents, playlistContents));
+        call.Output(20930, result, {*contents, *playlistContents});
+    }
+    return call.Finish(result, false, 20931);
+}
+
+uint32_t avi_DscApi::IsContinueOnIndex(uint8_t* canContinue) {
+    DscCall call("IsContinueInconsistencyRegister", mp_impl, 21028, {dsc_word(canContinue)});
+    uint32_t result = ER_OK;
+    if (canContinue == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        result = call.Ran(__LINE__, mp_impl->IsContinueInconsistencyRegister(canContinue));
+        call.Output(21030, result, {result == ER_OK ? *canContinue : 0u});
+    }
+    return call.Finish(result, false, 21031);
+}
+
 // ---- counts and lists --------------------------------------------------------------------------
 
 uint32_t avi_DscApi::GetContentsCountByType(uint32_t typeCombi, uint32_t* count) {

@@ -144,8 +144,15 @@ public:
     uint32_t RunRealMplsFileInfoLoad(uint32_t count, uint32_t* done);
     uint32_t EndRealMplsFileInfoLoad();
     uint32_t GetAviConsistencyTime(uint32_t kind, uint32_t* ms);
+    // The repair's bracket (types 0 to 3), on an initialised API around the register's rescue
+    // (an API without an implementation answers from the AVCHD record).
     uint32_t BeginRepair(uint32_t kind);
     uint32_t EndRepair();
+    // The rescue the AV state asks for (0, 3 to 6: the register built anew from the medium's
+    // files, the AV state 1) and its time estimate (the format's in state 0, the rescue's in
+    // states 3 to 6, else 0).
+    uint32_t FormatRescue();
+    uint32_t GetFormatRescueTime(uint32_t* time);
     uint32_t GetInconsistencyMplsFileInfo();
     uint32_t BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* count);
     uint32_t RunInconsistencyAviAvcHdContentInfoLoad(uint32_t count, uint32_t* done);
@@ -184,7 +191,10 @@ public:
     // The entry an interrupted delete left (its validity false: the index kept none).
     uint32_t PrepareDeleteAvcHdContent(uint8_t* valid);
     uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
-    // A recording begins with the profile it records in.
+    // A recording begins with the profile it records in (a DscAvcHdRecInfo of `size` bytes):
+    // on an initialised API the profile is checked and converted, the recording controller
+    // takes it into its next slot and the recording is counted in progress; an API without
+    // an implementation answers from the AVCHD record.
     uint32_t RecStartAvcHdContent(const void* profile, uint32_t size);
     // The database chapter of an index content; 1 for a content the index does not hold.
     uint32_t GetAvcHdContentAttribute(uint32_t category, uint32_t groupId, uint32_t contentId, uint32_t* chapter);
@@ -228,6 +238,13 @@ public:
     avi_DscAcsr* GetImpl() const { return mp_impl; }
 
 private:
+    uint32_t RecStartOnIndex(const void* profile, uint32_t size);
+    uint32_t BeginRepairOnIndex(uint32_t repairType);
+    uint32_t EndRepairOnIndex();
+    uint32_t GetAvcHdRemoveTimeOnIndex(uint32_t* time);
+    uint32_t GetAvcHdContentCountOnIndex(uint32_t* contents, uint32_t* playlistContents);
+    uint32_t IsContinueOnIndex(uint8_t* canContinue);
+
     avi_DscAcsr* mp_impl = nullptr;
     AviAvcHdIndex m_avcHd;
 };

@@ -120,8 +120,10 @@ uint32_t avi_DscApi::GetAviConsistencyTime(uint32_t, uint32_t* ms) {
     return rc;
 }
 
-uint32_t avi_DscApi::BeginRepair(uint32_t) { return avchd_call(m_avcHd, "BeginRepair"); }
-uint32_t avi_DscApi::EndRepair() { return avchd_call(m_avcHd, "EndRepair"); }
+uint32_t avi_DscApi::BeginRepair(uint32_t kind) {
+    return mp_impl != nullptr ? BeginRepairOnIndex(kind) : avchd_call(m_avcHd, "BeginRepair");
+}
+uint32_t avi_DscApi::EndRepair() { return mp_impl != nullptr ? EndRepairOnIndex() : avchd_call(m_avcHd, "EndRepair"); }
 uint32_t avi_DscApi::GetInconsistencyMplsFileInfo() { return avchd_call(m_avcHd, "GetInconsistencyMplsFileInfo"); }
 
 uint32_t avi_DscApi::BeginInconsistencyAviAvcHdContentInfoLoad(uint32_t* count) {
@@ -182,6 +184,7 @@ uint32_t avi_DscApi::BeginInconsistencyRegister(uint32_t, const uint32_t* count)
 }
 
 uint32_t avi_DscApi::IsContinueInconsistencyRegister(uint8_t* canContinue) {
+    if (mp_impl != nullptr) return IsContinueOnIndex(canContinue);
     uint32_t rc = avchd_call(m_avcHd, "IsContinueInconsistencyRegister");
     if (rc == ER_OK && canContinue == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) *canContinue = m_avcHd.canContinue ? 1 : 0;
@@ -202,6 +205,7 @@ uint32_t avi_DscApi::RunInconsistencyAvcHdRegister(const AviAvcHdContentDetail* 
 uint32_t avi_DscApi::EndInconsistencyRegister() { return avchd_call(m_avcHd, "EndInconsistencyRegister"); }
 
 uint32_t avi_DscApi::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t* playlistContents) {
+    if (mp_impl != nullptr) return GetAvcHdContentCountOnIndex(contents, playlistContents);
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdContentCountForRepair");
     if (rc == ER_OK && (contents == nullptr || playlistContents == nullptr)) rc = ER_BADARG;
     if (rc == ER_OK) {
@@ -212,6 +216,7 @@ uint32_t avi_DscApi::GetAvcHdContentCountForRepair(uint32_t* contents, uint32_t*
 }
 
 uint32_t avi_DscApi::GetAvcHdRemoveTime(uint32_t* ms) {
+    if (mp_impl != nullptr) return GetAvcHdRemoveTimeOnIndex(ms);
     uint32_t rc = avchd_call(m_avcHd, "GetAvcHdRemoveTime");
     if (rc == ER_OK && ms == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) *ms = m_avcHd.removeTimeMs;
@@ -312,6 +317,7 @@ uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, co
 }
 
 uint32_t avi_DscApi::RecStartAvcHdContent(const void* profile, uint32_t size) {
+    if (mp_impl != nullptr) return RecStartOnIndex(profile, size);
     uint32_t rc = avchd_call(m_avcHd, "RecStartAvcHdContent");
     if (rc == ER_OK && profile == nullptr) rc = ER_BADARG;
     if (rc == ER_OK) {

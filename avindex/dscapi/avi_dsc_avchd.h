@@ -20,6 +20,23 @@ struct AviAvcHdContent {
     uint32_t attribute = 0;
 };
 
+// The profile an AVCHD recording starts in, as the database hands it to the index: the TV
+// system (0 60 Hz, 1 50 Hz), the codec (1 AVC), the frame size and scan, the recording
+// quality (16 HQ, 17 SP, 18 LP, 21 FS, 22 FH, 23 FX), the audio code and channels, the
+// aspect code (0 4:3, 1 16:9) and the xvYCC flag.
+struct DscAvcHdRecInfo {
+    uint32_t tvSystem;
+    uint32_t codecType;
+    uint16_t width;
+    uint16_t height;
+    uint8_t progressive;
+    uint32_t quality;
+    uint32_t audio;
+    uint32_t audioChannels;
+    uint32_t aspect;
+    uint8_t xvYcc;
+};
+
 // A playlist record that the database fills for a comparison or a repair.
 struct AviAvcHdMplsInfo {
     uint32_t playlistNumber;

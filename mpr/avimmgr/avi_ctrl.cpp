@@ -41,7 +41,7 @@ UInt32 AviCtrl::SetAviReadOnlyFlag(bool readOnly) {
 
 UInt32 AviCtrl::GetInhInfo(UInt32 type, UInt32 inh[10]) { AVI_CTRL_FORWARD(GetInhInfo(type, inh)); }
 UInt32 AviCtrl::GetFormatTime() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetFormatTime() : 0; }
-UInt32 AviCtrl::BeginRepair(UInt32) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::BeginRepair(UInt32 mode) { AVI_CTRL_FORWARD(BeginRepair(mode)); }
 UInt32 AviCtrl::DubbingContentRegisterStart(UInt32, UInt32) { return ER_NOT_SUPPORTED; }
 UInt32 AviCtrl::RegisterAvcHdDubbingContent(UInt32, UInt32, UInt64, const void*, const void*, const void*, const void*,
                                             UInt32) {
@@ -55,9 +55,9 @@ UInt32 AviCtrl::RegisterMarkingInfoListDubbing(UInt32, const void*, const void*,
 }
 UInt32 AviCtrl::SetDubbingBasicThumbnailData(UInt32, const void*, UInt32, const void*) { return ER_NOT_SUPPORTED; }
 UInt32 AviCtrl::DubbingContentComplete(UInt8, UInt32) { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::EndRepair() { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::FormatRescue() { return ER_NOT_SUPPORTED; }
-UInt32 AviCtrl::GetFormatRescueTime(UInt32*) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::EndRepair() { AVI_CTRL_FORWARD(EndRepair()); }
+UInt32 AviCtrl::FormatRescue() { AVI_CTRL_FORWARD(FormatRescue()); }
+UInt32 AviCtrl::GetFormatRescueTime(UInt32* time) { AVI_CTRL_FORWARD(GetFormatRescueTime(time)); }
 UInt32 AviCtrl::GetAviState() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetAviState() : 0; }
 UInt32 AviCtrl::FlushAVIndexFile(UInt8* done) { AVI_CTRL_FORWARD(FlushAVIndexFile(done)); }
 

@@ -45,8 +45,8 @@ public:
     virtual UInt32 SetAviReadOnlyFlag(bool readOnly);
     virtual UInt32 GetInhInfo(UInt32 type, UInt32 inh[10]);
     virtual UInt32 GetFormatTime();
-    // The index's repair: mode 0 the index itself, 1 its AVCHD side; the rescue format of a
-    // damaged index and its time. The still-camera API keeps no repair: ER_NOT_SUPPORTED.
+    // The index's repair: its bracket (the manager's repair types 0 to 3), the rescue of a
+    // damaged index by its AV state and the rescue's time (forwarded).
     virtual UInt32 BeginRepair(UInt32 mode);
     virtual UInt32 EndRepair();
     virtual UInt32 FormatRescue();

@@ -119,6 +119,117 @@ TEST(DscApiObjects, ComponentErrorsConvertByTable) {
     EXPECT_STREQ(Api::ResultName(0x12345), "UNKNOWN");
 }
 
+// An AVCHD recording starts on an initialised API in a profile of this camera's modes and is
+// counted in progress; another profile is refused and counts nothing. The AVCHD record an
+// API without an implementation answers from is not asked.
+TEST(DscApiObjects, AnAvcHdRecordingStartsInOneOfTheCamerasProfilesAndIsCountedInProgress) {
+    Api api;
+    DscInitParam p = Param("A:");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    const struct {
+        const char* what;
+        DscAvcHdRecInfo info;
+        uint32_t result;
+    } rows[] = {
+        {"1080 progressive FS", {1, 1, 1920, 1080, 1, 21, 1, 2, 1, 1}, Api::ER_OK},
+        {"1440 interlaced HQ", {0, 1, 1440, 1080, 0, 16, 0, 2, 0, 0}, Api::ER_OK},
+        {"480 lines LP, either scan", {0, 1, 720, 480, 1, 18, 2, 6, 0, 0}, Api::ER_OK},
+        {"an unknown aspect", {0, 1, 720, 576, 0, 17, 3, 0, 7, 0}, Api::ER_OK},
+        {"720 lines", {0, 1, 1280, 720, 1, 21, 1, 2, 1, 0}, Api::ER_BADARG},
+        {"XP", {0, 1, 1920, 1080, 0, 20, 1, 2, 1, 0}, Api::ER_BADARG},
+        {"HQ+", {0, 1, 1920, 1080, 0, 19, 1, 2, 1, 0}, Api::ER_BADARG},
+        {"TV system 2", {2, 1, 1920, 1080, 0, 21, 1, 2, 1, 0}, Api::ER_BADARG},
+        {"codec 2", {0, 2, 1920, 1080, 0, 21, 1, 2, 1, 0}, Api::ER_BADARG},
+        {"audio 4", {0, 1, 1920, 1080, 0, 21, 4, 2, 1, 0}, Api::ER_INTERNAL},
+        {"three channels", {0, 1, 1920, 1080, 0, 21, 1, 3, 1, 0}, Api::ER_INTERNAL},
+    };
+    uint32_t started = 0;
+    for (const auto& r : rows) {
+        EXPECT_EQ(api.RecStartAvcHdContent(&r.info, sizeof r.info), r.result) << r.what;
+        if (r.result == Api::ER_OK) ++started;
+        EXPECT_EQ(api.GetImpl()->GetAvcHdRecCount(), started) << r.what;
+    }
+    const DscAvcHdRecInfo good = rows[0].info;
+    EXPECT_EQ(api.RecStartAvcHdContent(&good, sizeof good - 4), Api::ER_BADARG) << "a record cut short";
+    EXPECT_EQ(api.RecStartAvcHdContent(nullptr, sizeof good), Api::ER_BADARG);
+    EXPECT_EQ(api.GetImpl()->GetAvcHdRecCount(), started);
+    EXPECT_TRUE(api.AvcHd().calls.empty());
+    EXPECT_TRUE(api.AvcHd().recStartProfile.empty());
+    // The medium going takes the recordings in progress with it.
+    EXPECT_EQ(api.UnloadForUnmount(), Api::ER_OK);
+    EXPECT_EQ(api.GetImpl()->GetAvcHdRecCount(), 0u);
+
+    Api failed;
+    p.maxFavCount = 7;
+    EXPECT_EQ(failed.Init(&p), Api::ER_INTERNAL);
+    EXPECT_EQ(failed.RecStartAvcHdContent(&good, sizeof good), Api::ER_INTERNAL);
+    EXPECT_EQ(failed.GetImpl()->GetAvcHdRecCount(), 0u);
+}
+
+// An implementation whose Init failed refuses the changing operations with their failure
+// epilogue and reports its AV state, without a medium status to lean on.
+TEST(DscApiObjects, AFailedInitStillReportsItsStateAndRefusesAChangeIntoTheRescueState) {
+    Api api;
+    DscInitParam p = Param("A:");
+    p.maxFavCount = 7;
+    ASSERT_EQ(api.Init(&p), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetAviState(), 0u);
+    MPR::DCFContentRegistryInfo still{640, 480};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15), Ltm(2026, 12, 15)};
+    uint32_t id = 0;
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00001.JPG", &times, &id), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetAviState(), 3u);
+    uint32_t results[1] = {9};
+    EXPECT_EQ(api.RemoveRegisteredContents(1, &id, results), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetAviState(), 3u);
+}
+
+// The time estimates of the internal flash: its format time before a load and the AVCHD
+// contents' removal time per content; an API without an implementation answers neither.
+TEST(DscApiObjects, TheInternalFlashsRepairEstimatesAreItsOwn) {
+    Api api;
+    DscInitParam p = Param("A:", 5);
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    uint32_t time = 99;
+    ASSERT_EQ(api.GetFormatRescueTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 2u);
+    ASSERT_EQ(api.GetAvcHdRemoveTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 100u);
+    EXPECT_EQ(api.GetAvcHdRemoveTime(nullptr), Api::ER_BADARG);
+    Api card;
+    p = Param("A:");
+    ASSERT_EQ(card.Init(&p), Api::ER_OK);
+    ASSERT_EQ(card.GetAvcHdRemoveTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 150u);
+    Api none;
+    EXPECT_EQ(none.GetFormatRescueTime(&time), Api::ER_INTERNAL);
+    EXPECT_EQ(none.FormatRescue(), Api::ER_INTERNAL);
+}
+
+// The repair's AVCHD figures of an initialised API come from the accessor's medium
+// information: no AVCHD contents or play-list contents recorded there, and an index whose
+// size is not full takes more; the AVCHD record is not asked.
+TEST(DscApiObjects, TheRepairsAvcHdCountsAndTheRoomForMoreComeFromTheMediumInformation) {
+    Api api;
+    DscInitParam p = Param("A:");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    uint32_t contents = 9, playlistContents = 9;
+    ASSERT_EQ(api.GetAvcHdContentCountForRepair(&contents, &playlistContents), Api::ER_OK);
+    EXPECT_EQ(contents, 0u);
+    EXPECT_EQ(playlistContents, 0u);
+    uint8_t more = 9;
+    ASSERT_EQ(api.IsContinueInconsistencyRegister(&more), Api::ER_OK);
+    EXPECT_EQ(more, 1u);
+    EXPECT_EQ(api.GetAvcHdContentCountForRepair(nullptr, &playlistContents), Api::ER_BADARG);
+    EXPECT_EQ(api.IsContinueInconsistencyRegister(nullptr), Api::ER_BADARG);
+    EXPECT_TRUE(api.AvcHd().calls.empty());
+    Api failed;
+    p.maxFavCount = 7;
+    ASSERT_EQ(failed.Init(&p), Api::ER_INTERNAL);
+    EXPECT_EQ(failed.GetAvcHdContentCountForRepair(&contents, &playlistContents), Api::ER_INTERNAL);
+    EXPECT_EQ(failed.IsContinueInconsistencyRegister(&more), Api::ER_INTERNAL);
+}
+
 TEST(DscApiObjects, DatesPathsAndInhibits) {
     uint32_t s = 99;
     ASSERT_EQ(AviDscConv::LtmToSeconds(Ltm(1972, 1, 1), &s), 0u);
@@ -436,11 +547,13 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(done, 1u);
 
     // A removal; then a registration of a file that is not there fails into the rescue state.
+    // A result word names the burst-shot group a removal emptied: none here, also for the id
+    // that fails the call.
     uint32_t results[2] = {9, 9};
     const uint32_t gone[2] = {again, 4242};
     EXPECT_EQ(api.RemoveRegisteredContents(2, gone, results), Api::ER_BADARG);
-    EXPECT_EQ(results[0], Api::ER_OK);
-    EXPECT_EQ(results[1], Api::ER_BADARG);
+    EXPECT_EQ(results[0], 0u);
+    EXPECT_EQ(results[1], 0u);
     ASSERT_EQ(api.GetAviState(), 3u);  // a failed change: the index is not trusted
     EXPECT_EQ(api.GetContentsCountByType(0x08, &n), Api::ER_OK);
     EXPECT_EQ(n, 0u);
@@ -458,6 +571,167 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_NE(listing.find("PRV00001"), std::string::npos) << listing;
     EXPECT_EQ(CardFile("/AVF_INFO/PRV00001.BIN").size(), 736512u);
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
+}
+
+// The repair the media manager runs on an index a failed change left to be rescued: the
+// estimate by the AV state, the rescue inside the bracket that builds the register anew from
+// the card's files with the status file at 0, and the medium in use again; in a state that
+// asks for no rescue nothing changes.
+TEST_F(DscApiCard, ARescueInsideTheRepairBracketBuildsTheRegisterAnewFromTheCard) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    uint32_t time = 99;
+    ASSERT_EQ(api.GetFormatRescueTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 7u) << "nothing loaded: the format's time";
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    ASSERT_EQ(api.GetFormatRescueTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 0u) << "in use: nothing to rescue";
+    EXPECT_EQ(api.FormatRescue(), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+
+    // A still written, and its registration failing on a missing file: the rescue state.
+    Put("/DCIM/100TEST0/DSC00002.JPG", fsystest::pattern(3000, 2));
+    MPR::DCFContentRegistryInfo still{640, 480};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15), Ltm(2026, 12, 15)};
+    uint32_t id = 0;
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00009.JPG", &times, &id), Api::ER_BADARG);
+    ASSERT_EQ(api.GetAviState(), 3u);
+    EXPECT_EQ(api.EndRepair(), Api::ER_ILLEGAL_SEQUENCE) << "no repair begun";
+    ASSERT_EQ(api.BeginRepair(0), Api::ER_OK);
+    EXPECT_EQ(api.BeginRepair(0), Api::ER_ILLEGAL_SEQUENCE) << "one at a time";
+    ASSERT_EQ(api.GetFormatRescueTime(&time), Api::ER_OK);
+    EXPECT_EQ(time, 15u) << "the card's rescue time";
+    ASSERT_EQ(api.FormatRescue(), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+    ASSERT_EQ(api.EndRepair(), Api::ER_OK);
+    EXPECT_TRUE(api.AvcHd().calls.empty()) << "the AVCHD record is not asked";
+    uint32_t n = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x01, &n), Api::ER_OK);
+    EXPECT_EQ(n, 2u) << "both stills of the card";
+    EXPECT_EQ(api.GetContentIdFromDcfNumber(0x01, 1000002, &id), Api::ER_OK);
+    uint8_t done = 0;
+    ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);
+    EXPECT_EQ(done, 1u) << "the status file is back at 0: nothing open";
+    EXPECT_EQ(api.GetFormatRescueTime(nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.BeginRepair(4), Api::ER_BADARG);
+}
+
+// The content limit is on the contents the register holds: stills registered and removed in
+// turn do not use it up, and a registration past it is refused.
+TEST_F(DscApiCard, TheContentLimitCountsTheContentsHeldNotThoseRegisteredBefore) {
+    Folders();
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    p.maxContCount = 2;
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    MPR::DCFContentRegistryInfo still{640, 480};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 9), Ltm(2026, 12, 15, 9)};
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const std::string path = "/DCIM/100TEST0/DSC0000" + std::to_string(k) + ".JPG";
+        Put(path, fsystest::pattern(500, k));
+        uint32_t id = 0, result = 9;
+        ASSERT_EQ(api.RegisterDCFContent(&still, ("vx:" + path).c_str(), &times, &id), Api::ER_OK);
+        ASSERT_EQ(api.RemoveRegisteredContents(1, &id, &result), Api::ER_OK);
+    }
+    uint32_t ids[3] = {};
+    for (int k = 6; k <= 8; ++k) Put("/DCIM/100TEST0/DSC0000" + std::to_string(k) + ".JPG", fsystest::pattern(500, k));
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00006.JPG", &times, &ids[0]), Api::ER_OK);
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00007.JPG", &times, &ids[1]), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+    EXPECT_EQ(api.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00008.JPG", &times, &ids[2]), Api::ER_INTERNAL);
+    uint32_t n = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x1F, &n), Api::ER_OK);
+    EXPECT_EQ(n, 2u);
+}
+
+// A registration names a file: a folder's path, the medium's root or an empty path is no
+// file of the medium, refused as a missing one is, and the register is left as it was.
+TEST_F(DscApiCard, ARegistrationOfAFolderOrOfNoPathIsRefusedAsAMissingFile) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    MPR::DCFContentRegistryInfo still{640, 480};
+    MPR::MP4ContentRegistryInfo movie{0, 2, 2, 5, 1, 1, 10000};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15), Ltm(2026, 12, 15)};
+    for (const char* path : {"vx:/DCIM/100TEST0", "vx:/MP_ROOT/100ANV01", "vx:/", "vx:", ""}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(api.UnloadForUnmount(), Api::ER_OK);
+        ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+        uint32_t id = 0;
+        EXPECT_EQ(api.RegisterDCFContent(&still, path, &times, &id), Api::ER_BADARG);
+        EXPECT_EQ(api.RegisterImportDCFContent(&still, path, &times, &id), Api::ER_BADARG);
+        EXPECT_EQ(api.RegisterMP4Content(&movie, path, &times, &id), Api::ER_BADARG);
+        uint32_t n = 0;
+        ASSERT_EQ(api.GetContentsCountByType(0x1F, &n), Api::ER_OK);
+        EXPECT_EQ(n, 1u);
+    }
+}
+
+// A movie file whose box claims a length past the largest file offset is no movie of this
+// camera: the load passes it over and registers the others.
+TEST_F(DscApiCard, AMovieWhoseBoxRunsPastTheLargestOffsetIsPassedOverAtTheLoad) {
+    Folders();
+    std::vector<uint8_t> bad = Mp4("");
+    const uint8_t huge[16] = {0, 0, 0, 1, 'f', 'r', 'e', 'e', 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0};
+    bad.insert(bad.end(), huge, huge + sizeof huge);
+    bad.resize(bad.size() + 64, 0);
+    Put("/MP_ROOT/100ANV01/MAH00001.MP4", bad);
+    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    uint32_t n = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x0C, &n), Api::ER_OK);
+    EXPECT_EQ(n, 1u);
+    uint32_t id = 0;
+    EXPECT_EQ(api.GetContentIdFromDcfNumber(0x0C, 1000001, &id), Api::ER_BADARG);
+    EXPECT_EQ(api.GetContentIdFromDcfNumber(0x0C, 1000002, &id), Api::ER_OK);
+}
+
+// A file whose time the clock could not have given is registered all the same: a time before
+// 1972 counts from the count's first day, an impossible day keeps only its year and a moment
+// past the count's last second is that second; the medium stays in use.
+TEST_F(DscApiCard, AFileWithATimeOutsideTheCountIsRegisteredAtTheCountsEnds) {
+    Folders();
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    const struct {
+        const char* name;
+        MPR::ContentTime created;
+        uint32_t date;
+    } rows[] = {
+        {"DSC00011.JPG", Ltm(1970, 6, 1, 12), 19720101},
+        {"DSC00012.JPG", Ltm(1999, 2, 30, 12), 19990101},
+        {"DSC00013.JPG", Ltm(2120, 1, 1), 21080207},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = std::string("/DCIM/100TEST0/") + r.name;
+        Put(path, fsystest::pattern(500, 1));
+        MPR::DCFContentRegistryInfo still{640, 480};
+        MPR::Avi_ContentTimeInfo times{r.created, r.created};
+        uint32_t id = 0;
+        ASSERT_EQ(api.RegisterImportDCFContent(&still, ("vx:" + path).c_str(), &times, &id), Api::ER_OK);
+        EXPECT_EQ(api.GetAviState(), 1u);
+        MPR::DscContentAttrib attr{};
+        ASSERT_EQ(api.GetContentsAttributeList(1, &id, &attr), Api::ER_OK);
+        const MPR::ContentTime& t = attr.contentCreationTime;
+        EXPECT_EQ(t.year * 10000u + t.month * 100u + t.day, r.date);
+    }
+    uint32_t dates[4] = {}, nDates = 0;
+    ASSERT_EQ(api.GetDateCountAndId(0x01, 0, 0, 0, 0, 4, &nDates, dates), Api::ER_OK);
+    EXPECT_EQ(std::vector<uint32_t>(dates, dates + nDates), (std::vector<uint32_t>{19720101, 19990101, 21080207}));
 }
 
 // A burst-shot group the loaded medium's private index holds no event record of is not

@@ -2668,6 +2668,33 @@ TEST_F(AviMMgrRepair, TheAvcHdDirectorysRenewalMakesItsDatabaseAndTheBackupRepai
 
 namespace avi_mmgr_test {
 
+// The card's own index, left to be rescued by a registration that failed, is repaired by the
+// manager through the control object the mount made: the estimate is the card's rescue time,
+// the rescue brings the index back into use and the end reloads it.
+TEST_F(AviMMgrRepair, TheCardsIndexLeftToBeRescuedIsRepairedThroughItsOwnControlObject) {
+    ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-rescue", nullptr));
+    AviMMgr* m = mp_mmgr;
+    AviCtrl* ctrl = m->GetAviAcsr()->GetAviCtrl();
+    ASSERT_NE(ctrl, nullptr);
+    ASSERT_EQ(ctrl->GetAviState(), 1u);
+    const MPR::DCFContentRegistryInfo still{640, 480};
+    const MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 15, 9, 0, 0}, {0, 2026, 12, 15, 9, 0, 0}};
+    UInt32 id = 0;
+    EXPECT_NE(ctrl->RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00009.JPG", &times, &id), 0u);
+    ASSERT_EQ(ctrl->GetAviState(), 3u);
+    const UInt8 unique[4] = {1, 2, 3, 4};
+    EXPECT_EQ(Step([&] { return m->BeginRepair(0, nullptr, 0); })[1], ER_OK);
+    UInt32 check = 9, remove = 9, add = 9;
+    EXPECT_EQ(m->GetRepairTime(0, &check, &remove, &add), ER_OK);
+    EXPECT_EQ(check, 15u);
+    EXPECT_EQ(Step([&] { return m->Repair(0, unique); })[1], ER_OK);
+    EXPECT_EQ(ctrl->GetAviState(), 1u);
+    EXPECT_EQ(Step([&] { return m->EndRepair(0); })[1], ER_OK);
+    EXPECT_EQ(ctrl->GetAviState(), 1u);
+    // In use again: nothing to repair.
+    EXPECT_EQ(Step([&] { return m->BeginRepair(0, nullptr, 0); })[1], ER_SEQUENCE);
+}
+
 TEST_F(AviMMgrRepair, ACancelReachesAnEstimateThatRunsInAnotherThread) {
     ASSERT_NO_FATAL_FAILURE(MountForRepair("avimmgr-repaircancel", nullptr));
     AviMMgr* m = mp_mmgr;

@@ -157,10 +157,11 @@ TEST_F(MMgrConsole, MediaSalvageRestoreAndSuspendOfAMountedCard) {
     std::string rebuilt = Run("MMGR ReconstructionExec");
     EXPECT_NE(rebuilt.find(" ReconstructionExec : MMgrGlobal::ER_SEQUENCE"), std::string::npos)
         << "no AVCHD database: " << rebuilt;
-    // The repair rows: the still-camera index keeps no rescue, so its trial run fails with
-    // no time; the AVCHD repair needs a loaded database; STILL is past the end's types.
+    // The repair rows: the trial run of the index's repair, with no index in use, gives the
+    // card's format time; the AVCHD repair needs a loaded database; STILL is past the end's
+    // types.
     std::string info = Run("MMGR GetRepairInfo AVINDEX");
-    EXPECT_NE(info.find(" GetRepairInfo : MPR::ER_INTERNAL repairTime = [0]"), std::string::npos) << info;
+    EXPECT_NE(info.find(" GetRepairInfo : MMgrGlobal::ER_OK repairTime = [7]"), std::string::npos) << info;
     EXPECT_NE(Run("MMGR BeginRepair NONE").find("BeginRepair <AVINDEX/AVCHD_NEW/AVCHD/M2PS/STILL>\r\nMON>"),
               std::string::npos);
     std::string begun = Run("MMGR BeginRepair AVCHD");
