@@ -151,6 +151,12 @@ TEST_F(CodecDrvTest, BlocksReachTheDeviceAsLaidOut) {
     EXPECT_GE(log->GetEntry(3)->dataSlot, 0);
     EXPECT_EQ(log->GetSlot(static_cast<UInt32>(log->GetEntry(3)->dataSlot))->data[0], 0x5A);
     EXPECT_EQ(log->GetSlot(static_cast<UInt32>(log->GetEntry(3)->dataSlot))->length, 1u);
+    // The console shows each copy with the monitor's hex dumper, addresses from the copy's start.
+    testing::internal::CaptureStdout();
+    log->Print();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("*** Codec Log [ ipcm Send ] ***"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\r\n00000000 : 5A    "), std::string::npos) << printed;
 }
 
 TEST_F(CodecDrvTest, CompletionsReachTheOwnerWithConvertedCodes) {
@@ -220,8 +226,8 @@ TEST_F(CodecDrvTest, TheResizeHandlerGetsTheConvertedCode) {
     s_resized.clear();
     CodecDrv::SetIntHandler(&record_resize);
     const UInt32 raw[] = {0, 0xF2000001, 0xF1000005};
-    for (UInt32 word : raw) sim::avcodec_raise(codec::STILL_RESIZE_ENCODE_COMPLETE, word);
     testing::internal::CaptureStdout();
+    for (UInt32 word : raw) sim::avcodec_raise(codec::STILL_RESIZE_ENCODE_COMPLETE, word);
     Drain();
     std::string out = testing::internal::GetCapturedStdout();
     CodecDrv::ClearIntHandler();
