@@ -314,7 +314,7 @@ UInt32 MovieEncoderIf::WaitEvent(int timeout, UInt32 expected) {
     if (!arrived || value != expected) {
         CodecMonLib::LogError(kEncIf, codec::ER_INTERNAL_ERROR, value);
         CodecMonLib::PutDebugPrefix(kEncIf, 1);
-        MonLib::PutStr("Wait Event Error!!\r\n");
+        MonLib::PutStr("Error!!\r\n");
         return codec::ER_INTERNAL_ERROR;
     }
     return 0;

@@ -248,7 +248,7 @@ TEST_F(EncoderTest, ALostFaceSetCompletionEndsTheRunWithAnInternalError) {
     sim::avcodec_fault_drop(avcodec::kEncFaceSet);
     testing::internal::CaptureStdout();
     EXPECT_EQ(m_encoder->Control(MovieEncoderIf::CMD_RUN), 0x1600EEFFu);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Wait Event Error!!"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[MEncI/F][Debug] Error!!\r\n"), std::string::npos);
     EXPECT_TRUE(Sent(avcodec::kEncStart).empty());
     EXPECT_EQ(m_encoder->Control(MovieEncoderIf::CMD_RUN), 0u);  // the next run goes on
 }
