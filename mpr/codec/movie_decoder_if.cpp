@@ -523,6 +523,9 @@ UInt32 MovieDecoderIf::Issue(UInt32 logId, UInt32 (*command)(const void*)) {
 UInt32 MovieDecoderIf::Control(UInt32 command) {
     switch (command) {
     case CMD_ENTER: {
+        // A picture-size completion that came after an earlier wait gave up is not this
+        // enter's: taken for it, every later enter would go on one completion early.
+        mp_event->Wait(MPRUTIL_NO_WAIT);
         UInt32 r = SetPicSize();
         if (r == 0) r = WaitEvent(kPicSizeWaitMs, kPicSizeEvent);
         if (r != 0) {

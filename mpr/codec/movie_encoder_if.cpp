@@ -457,6 +457,9 @@ UInt32 MovieEncoderIf::Control(UInt32 command) {
     }
     case CMD_RUN: {
         if (mb_faceEnabled) {
+            // A face-set completion that came after an earlier wait gave up is not this
+            // run's: left set, it would end every later wait at once, before its own.
+            mp_event->Wait(MPRUTIL_NO_WAIT);
             __atomic_store_n(&mb_faceSetArrived, false, __ATOMIC_RELEASE);
             UInt32 r = EncFaceSet();
             if (r != 0) {

@@ -367,6 +367,19 @@ TEST_F(DecoderTest, ALostPictureSizeCompletionEndsTheEnterWithAnInternalError) {
     EXPECT_TRUE(m_owner.WaitFor(MovieDecoderIf::CB_ENTER));
 }
 
+TEST_F(DecoderTest, APictureSizeCompletionAfterTheWaitGaveUpIsNotTakenForTheNextEnter) {
+    sim::avcodec_fault_drop(avcodec::kDecSetPicSize);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_decoder->Control(MovieDecoderIf::CMD_ENTER), 0x1600EEFFu);
+    sim::avcodec_raise(codec::DEC_SET_PIC_SIZE_COMPLETE);  // the lost one, late
+    sim::avcodec_raise(codec::STREAM_END);
+    ASSERT_TRUE(m_owner.WaitFor(MovieDecoderIf::IND_STREAM_END));  // handled by now
+    sim::avcodec_fault_drop(avcodec::kDecSetPicSize);
+    EXPECT_EQ(m_decoder->Control(MovieDecoderIf::CMD_ENTER), 0x1600EEFFu) << "its own completion never came";
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Sent(avcodec::kDecOpen).empty());
+}
+
 TEST_F(DecoderTest, CompletionErrorsAreMappedAndHideToShowRaisesOnce) {
     sim::avcodec_fault_status(avcodec::kDecStop, 0xF0000000);
     UInt32 r = m_decoder->Control(MovieDecoderIf::CMD_STOP);
