@@ -159,6 +159,7 @@ void* CodecMonLib::mp_headerSearchIf = nullptr;
 void* CodecMonLib::mp_audioDecoderIf = nullptr;
 CodecLog* CodecMonLib::mp_codecLog[2] = {};
 CodecMonLib::StillEncoderViewer CodecMonLib::s_stillViewer = nullptr;
+CodecMonLib::StillEncoderAreas CodecMonLib::s_stillAreas = nullptr;
 
 void CodecMonLib::Init() {
     MonLib::AddFilterGroup("CODEC", m_codecFilter);

@@ -117,6 +117,12 @@ public:
     enum StillView : UInt32 { kStillStatus = 0, kStillInit = 1, kStillInfo = 2 };
     typedef void (*StillEncoderViewer)(const void* encoder, UInt32 view);
     static void SetStillEncoderViewer(StillEncoderViewer viewer) { s_stillViewer = viewer; }
+    // And where its shared areas lie, for "FILL" and "DUMP": the area's start as this
+    // process sees it (null when not set) and its extent in bytes.
+    enum StillBuffer : UInt32 { kStillStream = 0, kStillInfoTable = 1, kStillHostStatus = 2, kStillEncoderStatus = 3 };
+    typedef void (*StillEncoderAreas)(const void* encoder, UInt32 buffer, UInt8** start, UInt32* extent);
+    static void SetStillEncoderAreas(StillEncoderAreas areas) { s_stillAreas = areas; }
+    static StillEncoderAreas GetStillEncoderAreas() { return s_stillAreas; }
 
     // The driver interface's debug switch (its own switch and the DEBUG filter), which the
     // driver also hands to the device at open as the AV processor's monitor on (1) or off (0).
@@ -139,4 +145,5 @@ private:
     static void Trace(UInt32 interfaceId, UInt32 kind, UInt32 filter, const char* label, UInt32 code,
                       UInt32 parameter, UInt32 binLog);
     static StillEncoderViewer s_stillViewer;
+    static StillEncoderAreas s_stillAreas;
 };
