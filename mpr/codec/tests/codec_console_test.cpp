@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mpr/codec/codec_drv.h"
 #include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/content_copy_log.h"
 #include "mpr/codec/movie_decoder_if.h"
@@ -17,6 +18,7 @@
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
+#include "sim/avcodec/avcodec.h"
 
 namespace codec_console_test {
 
@@ -347,6 +349,21 @@ TEST_F(CodecConsoleTest, LogViewsTranslationsAndEventLines) {
     std::string gone = m_link.read_until("Destruct ( 00000000h )", kTimeout);
     EXPECT_NE(gone.find("[MDecI/F][Event] Destruct ( 00000000h )"), std::string::npos) << gone;
     Run("FLT CODEC EVENT OFF");
+}
+
+TEST_F(CodecConsoleTest, TheAvProcessorsDebugFileRequestsBecomeConsoleCommands) {
+    sim::avcodec_raise_debug(codec::AVCON_DEBUG_OPEN, 0x1600A000, 0x2000, 0x01, 0x0007);
+    std::string open = m_link.read_until("MON>", kTimeout);
+    EXPECT_NE(open.find("IPCM::Open( 1600A000, 00002000, 0007, 01 )"), std::string::npos) << open;
+    sim::avcodec_raise_debug(codec::AVCON_DEBUG_WRITE, 0x200, 0x400, 0, 0);
+    std::string write = m_link.read_until("MON>", kTimeout);
+    EXPECT_NE(write.find("IPCM::Write( 00000200, 00000400 )"), std::string::npos) << write;
+    const CodecLog* received = CodecDrv::GetRecvLog();
+    ASSERT_NE(received, nullptr);
+    const CodecLog::Entry* last = received->GetEntry(received->GetCurrentEntry());
+    EXPECT_EQ(last->code, static_cast<Int32>(codec::AVCON_DEBUG_WRITE));
+    ASSERT_GE(last->dataSlot, 0);
+    EXPECT_EQ(received->GetSlot(static_cast<UInt32>(last->dataSlot))->length, 16u);
 }
 
 TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {
