@@ -560,9 +560,9 @@ void CodecDrv::Dispatch(UInt32 factor) {
         return;
     }
     case FactorGroup::kStill: {
-        // The still completions fetch, trace and convert their word before anyone is asked
-        // for: the resize handler gets the codec side's code, as the owners do, not the raw
-        // status.
+        // The still completions fetch, trace and convert their word before the handler or
+        // the owner is looked for: the resize handler gets the codec side's code, as every
+        // owner does, not the raw status.
         UInt32 result = trace_completion(factor, GetResult(factor));
         if (factor == codec::STILL_RESIZE_ENCODE_COMPLETE) {
             IntHandlerFunc handler = IntHandler;
