@@ -66,16 +66,38 @@ int ClockLib::GetLogTimeInfo(LogTimeInfo* out) {
     return 0;
 }
 
-int ClockLib::GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32* millisecond) {
+// ---- the camera's local time ----------------------------------------------------------
+
+Int16 ClockLib::m_timezone = 0;
+UInt8 ClockLib::m_isDst = 0;
+
+namespace {
+
+// The system clock keeps UTC (the camera's clock sets it so); the camera's local time is
+// that plus the time zone and, in summer time, an hour more: the time the camera shows and
+// the one its records on the media carry. The host's own zone has no say in it.
+void camera_local_now(tm* local, UInt32* millisecond) {
     timeval now{};
     posix::gettimeofday(&now);
-    time_t seconds = now.tv_sec;
+    Int16 offset = 0;
+    UInt8 dst = 0;
+    ClockLib::GetTimezone(&offset, &dst);
+    const time_t seconds = now.tv_sec + static_cast<time_t>(offset + (dst != 0 ? 60 : 0)) * 60;
+    *local = tm{};
+    gmtime_r(&seconds, local);
+    if (millisecond != nullptr) *millisecond = static_cast<UInt32>(now.tv_usec / 1000);
+}
+
+}  // namespace
+
+int ClockLib::GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32* millisecond) {
     tm local{};
-    localtime_r(&seconds, &local);
+    UInt32 ms = 0;
+    camera_local_now(&local, &ms);
     *hour = static_cast<UInt32>(local.tm_hour);
     *minute = static_cast<UInt32>(local.tm_min);
     *second = static_cast<UInt32>(local.tm_sec);
-    *millisecond = static_cast<UInt32>(now.tv_usec / 1000);
+    *millisecond = ms;
     return 0;
 }
 
@@ -130,9 +152,6 @@ int ClockLib::GetLogTimeHms(UInt32* hours, UInt32* minutes, UInt32* seconds, UIn
 
 // ---- time zone and calendar --------------------------------------------------------------
 
-Int16 ClockLib::m_timezone = 0;
-UInt8 ClockLib::m_isDst = 0;
-
 int ClockLib::SetTimezone(Int16 offsetMinutes, UInt8 isDst) {
     if (offsetMinutes > kMaxOffsetMinutes || offsetMinutes < -kMaxOffsetMinutes) return 1;
     m_timezone = offsetMinutes;
@@ -153,11 +172,8 @@ int ClockLib::SetTimeZone(UInt32 timeDifference, bool summerTime) {
 }
 
 int ClockLib::GetDateTime(DateTime* out) {
-    timeval now{};
-    posix::gettimeofday(&now);
-    time_t seconds = now.tv_sec;
     tm local{};
-    localtime_r(&seconds, &local);
+    camera_local_now(&local, nullptr);
     out->timezone = m_timezone;
     out->year = static_cast<UInt16>(local.tm_year + 1900);
     out->month = static_cast<UInt8>(local.tm_mon + 1);

@@ -26,7 +26,8 @@ public:
     // the readings; 0 and 0 while the page is not mapped.
     static int GetRawCounter(UInt32* upper, UInt32* lower);
     static int GetLogTimeInfo(LogTimeInfo* out);
-    // The local time of day from the system clock.
+    // The camera's local time of day: the system clock (UTC) plus the time zone and summer
+    // time set here.
     static int GetTimeOfDay(UInt32* hour, UInt32* minute, UInt32* second, UInt32* millisecond);
 
     // Milliseconds, seconds and microseconds, or hours to milliseconds of the field
@@ -56,7 +57,8 @@ public:
         UInt16 year;
         UInt8 month, day, hour, minute, second;
     };
-    // The local date and time of the system clock and the stored time-zone offset.
+    // The camera's local date and time (the system clock's UTC plus the time zone and
+    // summer time set here) and the stored time-zone offset.
     static int GetDateTime(DateTime* out);
     static int LocalToUtc(const DateTime& local, UInt8 isDst, UtcTime* out);
     // Adds `days` (-30000..30000) to the date: 1 done, 0 out of range (nothing changes).

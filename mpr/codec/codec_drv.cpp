@@ -560,7 +560,10 @@ void CodecDrv::Dispatch(UInt32 factor) {
         return;
     }
     case FactorGroup::kStill: {
-        UInt32 result = GetResult(factor);
+        // The still completions fetch, trace and convert their word before the handler or
+        // the owner is looked for: the resize handler gets the codec side's code, as every
+        // owner does, not the raw status.
+        UInt32 result = trace_completion(factor, GetResult(factor));
         if (factor == codec::STILL_RESIZE_ENCODE_COMPLETE) {
             IntHandlerFunc handler = IntHandler;
             if (handler == nullptr) {
@@ -575,7 +578,6 @@ void CodecDrv::Dispatch(UInt32 factor) {
             ReportNoCallback("StillEncoderDrv CallBack Function not registered");
             return;
         }
-        trace_completion(factor, result);
         call_owner(&mp_stillEncoderOwner, factor, 0);
         return;
     }

@@ -7,18 +7,6 @@
 #include "mpr/codec/codec_mon_lib.h"
 #include "mpr/utils/mon_lib.h"
 
-namespace {
-
-void hex_dump(const UInt8* data, UInt32 length) {
-    for (UInt32 i = 0; i < length; ++i) {
-        if (i % 16 == 0) MonLib::PutStr("    ");
-        MonLib::PutHex(2, data[i]);
-        MonLib::PutStr(i % 16 == 15 || i + 1 == length ? "\r\n" : " ");
-    }
-}
-
-}  // namespace
-
 CodecLog::CodecLog(UInt32 kind, UInt32 entryNum, UInt32 slotNum, UInt32 slotSize)
     : m_kind(kind), mp_entry(nullptr), mp_slot(nullptr), m_curEntry(0), m_curSlot(0), m_entryNum(0), m_slotNum(0),
       m_slotSize(0) {
@@ -111,7 +99,8 @@ void CodecLog::Print() const {
         MonLib::PutCrLf();
         if (e.dataSlot >= 0 && static_cast<UInt32>(e.dataSlot) < m_slotNum) {
             const Slot& s = mp_slot[e.dataSlot];
-            hex_dump(s.data, s.length);
+            // The monitor's hex dumper, addresses counted from the copy's start.
+            CodecMonLib::DumpMemory(s.data, s.length, true, false);
         }
     }
 }

@@ -92,8 +92,20 @@ bool resolve(UInt32 n, UInt8** start, UInt32* extent) {
         else area(e.encStatus, 1);
         return true;
     }
+    case kStillEncoder: {
+        // The still encoder in slot [0] tells where its areas lie.
+        const void* still = CodecMonLib::mp_stillEncoderIf[0];
+        CodecMonLib::StillEncoderAreas areas = CodecMonLib::GetStillEncoderAreas();
+        if (still == nullptr || areas == nullptr) return false;
+        UInt32 buffer = n == 11   ? CodecMonLib::kStillStream
+                        : n == 12 ? CodecMonLib::kStillInfoTable
+                        : n == 19 ? CodecMonLib::kStillHostStatus
+                                  : CodecMonLib::kStillEncoderStatus;
+        areas(still, buffer, start, extent);
+        return true;
+    }
     default:
-        return false;  // the still codecs are not registered here
+        return false;  // nothing in this system registers a still decoder
     }
 }
 

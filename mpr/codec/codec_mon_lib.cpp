@@ -158,8 +158,8 @@ void* CodecMonLib::mp_stillEncoderIf[2] = {};
 void* CodecMonLib::mp_headerSearchIf = nullptr;
 void* CodecMonLib::mp_audioDecoderIf = nullptr;
 CodecLog* CodecMonLib::mp_codecLog[2] = {};
-UInt32 CodecMonLib::s_drvDebugSwitch = 2;
 CodecMonLib::StillEncoderViewer CodecMonLib::s_stillViewer = nullptr;
+CodecMonLib::StillEncoderAreas CodecMonLib::s_stillAreas = nullptr;
 
 void CodecMonLib::Init() {
     MonLib::AddFilterGroup("CODEC", m_codecFilter);

@@ -117,10 +117,16 @@ public:
     enum StillView : UInt32 { kStillStatus = 0, kStillInit = 1, kStillInfo = 2 };
     typedef void (*StillEncoderViewer)(const void* encoder, UInt32 view);
     static void SetStillEncoderViewer(StillEncoderViewer viewer) { s_stillViewer = viewer; }
+    // And where its shared areas lie, for "FILL" and "DUMP": the area's start as this
+    // process sees it (null when not set) and its extent in bytes.
+    enum StillBuffer : UInt32 { kStillStream = 0, kStillInfoTable = 1, kStillHostStatus = 2, kStillEncoderStatus = 3 };
+    typedef void (*StillEncoderAreas)(const void* encoder, UInt32 buffer, UInt8** start, UInt32* extent);
+    static void SetStillEncoderAreas(StillEncoderAreas areas) { s_stillAreas = areas; }
+    static StillEncoderAreas GetStillEncoderAreas() { return s_stillAreas; }
 
-    // The driver's monitor switch for the device: 1 on, 0 off, anything else leaves it.
-    static UInt32 GetDrvDebugSwitch() { return s_drvDebugSwitch; }
-    static void SetDrvDebugSwitch(UInt32 value) { s_drvDebugSwitch = value; }
+    // The driver interface's debug switch (its own switch and the DEBUG filter), which the
+    // driver also hands to the device at open as the AV processor's monitor on (1) or off (0).
+    static UInt32 GetDrvDebugSwitch() { return DebugOn(kDriver) ? 1 : 0; }
 
     static bool m_filterFlag[kFilterNum];  // one byte each, as the filter group needs
     static UInt8 m_debugFlag[kInterfaceNum];
@@ -138,6 +144,6 @@ public:
 private:
     static void Trace(UInt32 interfaceId, UInt32 kind, UInt32 filter, const char* label, UInt32 code,
                       UInt32 parameter, UInt32 binLog);
-    static UInt32 s_drvDebugSwitch;
     static StillEncoderViewer s_stillViewer;
+    static StillEncoderAreas s_stillAreas;
 };

@@ -424,6 +424,7 @@ UInt32 MovieDecoderIf::WaitEvent(int timeout, UInt32 expected) {
 
 UInt32 MovieDecoderIf::SetPicSize() {
     DecPicSizeParam p{1920, 1080, 0, 3};
+    bool refused = false;
     if (!mb_firstPi) {
         UInt32 n = m_mem.videoPi.size;
         UInt32 i = step(m_displayedVideoPi, 1, n);
@@ -436,13 +437,15 @@ UInt32 MovieDecoderIf::SetPicSize() {
         UInt32 rate = entry->frameDuration == 0 ? 0 : entry->timeScale / entry->frameDuration;
         if (entry->frameDuration == 0 || !frame_rate_code(rate, &p.framerate)) {
             CodecMonLib::LogError(kDecIf, codec::ER_INVALID_PARAM, rate);
-            return codec::ER_INVALID_PARAM;
+            refused = true;
         }
     }
+    // The record is shown also when its frame rate is refused: that is when it is wanted.
+    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderPicSize(p.hSize, p.vSize, p.framerate, p.b_isProgressive);
+    if (refused) return codec::ER_INVALID_PARAM;
     m_picVSize = p.vSize;
     m_picHSize = p.hSize;
     CodecMonLib::LogCommand(kDecIf, 0x101B, 0);
-    if (CodecMonLib::CommandDumpsOn()) CodecMonLib::DumpMovieDecoderPicSize(p.hSize, p.vSize, p.framerate, p.b_isProgressive);
     UInt32 r = CodecDrv::DecSetPicSize(&p);
     CodecMonLib::LogCommand(kDecIf, kCommandReturn, 0);
     if (r != 0) {
@@ -520,6 +523,9 @@ UInt32 MovieDecoderIf::Issue(UInt32 logId, UInt32 (*command)(const void*)) {
 UInt32 MovieDecoderIf::Control(UInt32 command) {
     switch (command) {
     case CMD_ENTER: {
+        // A picture-size completion that came after an earlier wait gave up is not this
+        // enter's: taken for it, every later enter would go on one completion early.
+        mp_event->Wait(MPRUTIL_NO_WAIT);
         UInt32 r = SetPicSize();
         if (r == 0) r = WaitEvent(kPicSizeWaitMs, kPicSizeEvent);
         if (r != 0) {

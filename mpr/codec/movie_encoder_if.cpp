@@ -319,7 +319,7 @@ UInt32 MovieEncoderIf::WaitEvent(int timeout, UInt32 expected) {
     if (!arrived || value != expected) {
         CodecMonLib::LogError(kEncIf, codec::ER_INTERNAL_ERROR, value);
         CodecMonLib::PutDebugPrefix(kEncIf, 1);
-        MonLib::PutStr("Wait Event Error!!\r\n");
+        MonLib::PutStr("Error!!\r\n");
         return codec::ER_INTERNAL_ERROR;
     }
     return 0;
@@ -462,6 +462,9 @@ UInt32 MovieEncoderIf::Control(UInt32 command) {
     }
     case CMD_RUN: {
         if (mb_faceEnabled) {
+            // A face-set completion that came after an earlier wait gave up is not this
+            // run's: left set, it would end every later wait at once, before its own.
+            mp_event->Wait(MPRUTIL_NO_WAIT);
             __atomic_store_n(&mb_faceSetArrived, false, __ATOMIC_RELEASE);
             UInt32 r = EncFaceSet();
             if (r != 0) {

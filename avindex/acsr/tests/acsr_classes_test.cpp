@@ -202,9 +202,9 @@ TEST(AviAcsrClock, TheCurrentDateTimeIsTheCameraClocksWithItsZone) {
     AviClockAt clock(t, -300);
     CS_AviDateTime now{};
     ASSERT_EQ(CS_AviTime::GetCurrentDateTime(&now), 0u);
-    const time_t host = static_cast<time_t>(t);
+    const time_t shifted = static_cast<time_t>(t - 300 * 60);  // 07:34:56 on the camera's clock
     tm local{};
-    localtime_r(&host, &local);
+    gmtime_r(&shifted, &local);
     EXPECT_EQ(now.timeZone, -300);
     EXPECT_EQ(now.year, local.tm_year + 1900);
     EXPECT_EQ(now.month, local.tm_mon + 1);

@@ -2,7 +2,10 @@
 // simulated field counter.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include "mpr/codec/clock_lib.h"
+#include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
 
@@ -87,6 +90,51 @@ TEST(ClockLogTime, FollowsTheFieldCounter) {
     ClockLib::LogTimeInfo info{};
     ClockLib::GetLogTimeInfo(&info);
     EXPECT_EQ(info.frequency, 180000u);
+}
+
+// The system clock keeps UTC; dates for the media and log stamps are the camera's local
+// time, whatever zone the host runs in.
+TEST(ClockLogTime, DatesAreTheCamerasLocalTime) {
+    testkit::fresh_machine("clock-local");
+    sys::AttachThread attached;
+    struct Case {
+        Int16 zone;
+        UInt8 dst;
+        ClockLib::DateTime local;
+    };
+    const Case cases[] = {
+        {540, 0, {540, 2010, 1, 1, 9, 30, 0}},
+        {-300, 1, {-300, 2009, 12, 31, 20, 30, 0}},
+        {330, 0, {330, 2010, 1, 1, 6, 0, 0}},
+        {0, 1, {0, 2010, 1, 1, 1, 30, 0}},
+    };
+    for (const Case& c : cases) {
+        const timeval utc{1262305800, 250000};  // 2010-01-01 00:30:00.25 UTC
+        ASSERT_EQ(posix::settimeofday(&utc), 0);
+        ASSERT_EQ(ClockLib::SetTimezone(c.zone, c.dst), 0);
+        ClockLib::DateTime now{};
+        ASSERT_EQ(ClockLib::GetDateTime(&now), 0);
+        EXPECT_EQ(now.timezone, c.zone);
+        EXPECT_EQ(now.year, c.local.year) << c.zone;
+        EXPECT_EQ(now.month, c.local.month) << c.zone;
+        EXPECT_EQ(now.day, c.local.day) << c.zone;
+        EXPECT_EQ(now.hour, c.local.hour) << c.zone;
+        EXPECT_EQ(now.minute, c.local.minute) << c.zone;
+        EXPECT_EQ(now.second, c.local.second) << c.zone;
+        UInt32 hour = 0, minute = 0, second = 0, ms = 0;
+        ASSERT_EQ(ClockLib::GetTimeOfDay(&hour, &minute, &second, &ms), 0);
+        EXPECT_EQ(hour, c.local.hour) << c.zone;
+        EXPECT_EQ(minute, c.local.minute) << c.zone;
+        EXPECT_EQ(ms / 100, 2u) << c.zone;
+        // And back: the record converts to the UTC the clock holds.
+        ClockLib::UtcTime back{};
+        ClockLib::LocalToUtc(now, c.dst, &back);
+        EXPECT_EQ(back.year, 2010) << c.zone;
+        EXPECT_EQ(back.day, 1) << c.zone;
+        EXPECT_EQ(back.hour, 0) << c.zone;
+        EXPECT_EQ(back.minute, 30) << c.zone;
+    }
+    ClockLib::SetTimezone(0, 0);
 }
 
 }  // namespace clock_lib_test

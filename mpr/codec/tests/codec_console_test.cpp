@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "mpr/codec/codec_drv.h"
 #include "mpr/codec/codec_mon_lib.h"
 #include "mpr/codec/content_copy_log.h"
 #include "mpr/codec/movie_decoder_if.h"
@@ -16,6 +18,7 @@
 #include "mpr/utils/tests/console_fixture.h"
 #include "platform/bkup/bkup.h"
 #include "platform/hw/hw.h"
+#include "sim/avcodec/avcodec.h"
 
 namespace codec_console_test {
 
@@ -291,6 +294,41 @@ TEST_F(CodecConsoleTest, StillEncoderDumpsCoverSlotZeroThenSlotOne) {
     delete second;
 }
 
+TEST_F(CodecConsoleTest, FillAndDumpReachTheAreasOfTheStillEncoderInSlotZero) {
+    EXPECT_NE(Run("CODEC DUMP ENCSS ALL").find("Operation is not permitted now."), std::string::npos);
+    constexpr UInt32 kPhys = 0x16200000;
+    auto* base = static_cast<UInt8*>(hw::ram_ptr(kPhys, 0x3000));
+    auto* still = new StillEncoderIf();
+    StillEncoderIf::Param param{};
+    param.w[StillEncoderIf::W_BUFFER] = reinterpret_cast<uintptr_t>(base);
+    param.w[StillEncoderIf::W_BUFFER_SIZE] = 0x100;
+    param.w[StillEncoderIf::W_TABLE] = reinterpret_cast<uintptr_t>(base + 0x1000);
+    param.w[StillEncoderIf::W_ENTRIES] = 2;
+    param.w[StillEncoderIf::W_READ_INDEX] = reinterpret_cast<uintptr_t>(base + 0x2000);
+    param.w[StillEncoderIf::W_WRITE_INDEX] = reinterpret_cast<uintptr_t>(base + 0x2004);
+    still->SetParam(&param);
+
+    std::string info = Run("CODEC FILL ENCSINFO 5A 0 200");
+    EXPECT_NE(info.find("*** Fill Encode Still Info. ****"), std::string::npos) << info;
+    EXPECT_NE(info.find("Size : 176 ( 000000B0h ) Byte ] ***"), std::string::npos) << info;  // two records
+    EXPECT_EQ(base[0x1000], 0x5A);
+    EXPECT_EQ(base[0x1000 + 175], 0x5A);
+    EXPECT_EQ(base[0x1000 + 176], 0);
+    std::string stream = Run("CODEC FILL ENCSS 33 ALL");
+    EXPECT_NE(stream.find("*** Fill Encode Still Stream Buffer ****"), std::string::npos) << stream;
+    EXPECT_EQ(base[0xFF], 0x33);
+    EXPECT_EQ(base[0x100], 0);
+    const UInt8 word[4] = {0x78, 0x56, 0x34, 0x12};
+    std::memcpy(base + 0x2004, word, sizeof word);
+    std::string status = Run("CODEC DUMP SENCAVCON ALL");
+    EXPECT_NE(status.find("*** Dump Encode Still AVcon Status Area ****"), std::string::npos) << status;
+    EXPECT_NE(status.find("Size : 4 ( 00000004h ) Byte ] ***"), std::string::npos) << status;
+    EXPECT_NE(status.find("78 56 34 12"), std::string::npos) << status;
+    EXPECT_NE(Run("CODEC DUMP SENCHOST 4 4").find(": Offset is Too Large."), std::string::npos);
+    delete still;
+    EXPECT_NE(Run("CODEC FILL ENCSS 33 ALL").find("Operation is not permitted now."), std::string::npos);
+}
+
 TEST_F(CodecConsoleTest, LogViewsTranslationsAndEventLines) {
     std::string ids = Run("CODEC LOG VIEW 3");
     EXPECT_NE(ids.find("*** Codec Log ID ***"), std::string::npos) << ids;
@@ -311,6 +349,21 @@ TEST_F(CodecConsoleTest, LogViewsTranslationsAndEventLines) {
     std::string gone = m_link.read_until("Destruct ( 00000000h )", kTimeout);
     EXPECT_NE(gone.find("[MDecI/F][Event] Destruct ( 00000000h )"), std::string::npos) << gone;
     Run("FLT CODEC EVENT OFF");
+}
+
+TEST_F(CodecConsoleTest, TheAvProcessorsDebugFileRequestsBecomeConsoleCommands) {
+    sim::avcodec_raise_debug(codec::AVCON_DEBUG_OPEN, 0x1600A000, 0x2000, 0x01, 0x0007);
+    std::string open = m_link.read_until("MON>", kTimeout);
+    EXPECT_NE(open.find("IPCM::Open( 1600A000, 00002000, 0007, 01 )"), std::string::npos) << open;
+    sim::avcodec_raise_debug(codec::AVCON_DEBUG_WRITE, 0x200, 0x400, 0, 0);
+    std::string write = m_link.read_until("MON>", kTimeout);
+    EXPECT_NE(write.find("IPCM::Write( 00000200, 00000400 )"), std::string::npos) << write;
+    const CodecLog* received = CodecDrv::GetRecvLog();
+    ASSERT_NE(received, nullptr);
+    const CodecLog::Entry* last = received->GetEntry(received->GetCurrentEntry());
+    EXPECT_EQ(last->code, static_cast<Int32>(codec::AVCON_DEBUG_WRITE));
+    ASSERT_GE(last->dataSlot, 0);
+    EXPECT_EQ(received->GetSlot(static_cast<UInt32>(last->dataSlot))->length, 16u);
 }
 
 TEST_F(CodecConsoleTest, DummyEventsGoThroughTheDriversDispatch) {

@@ -9,6 +9,7 @@
 
 #include "mpr/codec/codec_device.h"
 #include "mpr/codec/codec_drv.h"
+#include "mpr/codec/codec_mon_lib.h"
 #include "mpr/memlib/mem_info.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
@@ -150,6 +151,12 @@ TEST_F(CodecDrvTest, BlocksReachTheDeviceAsLaidOut) {
     EXPECT_GE(log->GetEntry(3)->dataSlot, 0);
     EXPECT_EQ(log->GetSlot(static_cast<UInt32>(log->GetEntry(3)->dataSlot))->data[0], 0x5A);
     EXPECT_EQ(log->GetSlot(static_cast<UInt32>(log->GetEntry(3)->dataSlot))->length, 1u);
+    // The console shows each copy with the monitor's hex dumper, addresses from the copy's start.
+    testing::internal::CaptureStdout();
+    log->Print();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("*** Codec Log [ ipcm Send ] ***"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\r\n00000000 : 5A    "), std::string::npos) << printed;
 }
 
 TEST_F(CodecDrvTest, CompletionsReachTheOwnerWithConvertedCodes) {
@@ -203,6 +210,59 @@ TEST_F(CodecDrvTest, MissingOwnersAreReportedTenTimesAndIllegalFactorsLogged) {
         ++illegal;
     }
     EXPECT_EQ(illegal, 2u);
+}
+
+// The still-resize handler of the media-core library: what it was handed.
+sys::Mutex s_resizeMutex;
+std::vector<RecordingOwner::Event> s_resized;
+void record_resize(UInt32 factor, UInt32 result) {
+    s_resizeMutex.lock();
+    s_resized.push_back({factor, result});
+    s_resizeMutex.unlock();
+}
+
+TEST_F(CodecDrvTest, TheResizeHandlerGetsTheConvertedCode) {
+    OpenWithDecoder();
+    s_resized.clear();
+    CodecDrv::SetIntHandler(&record_resize);
+    const UInt32 raw[] = {0, 0xF2000001, 0xF1000005};
+    testing::internal::CaptureStdout();
+    for (UInt32 word : raw) sim::avcodec_raise(codec::STILL_RESIZE_ENCODE_COMPLETE, word);
+    Drain();
+    std::string out = testing::internal::GetCapturedStdout();
+    CodecDrv::ClearIntHandler();
+    s_resizeMutex.lock();
+    std::vector<RecordingOwner::Event> got = s_resized;
+    s_resizeMutex.unlock();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].result, 0u);
+    EXPECT_EQ(got[1].result, codec::E_AVCON_STILL_CODEC_EMERGENCY);
+    EXPECT_EQ(got[2].result, codec::E_INTERNAL);
+    for (const RecordingOwner::Event& e : got) EXPECT_EQ(e.factor, codec::STILL_RESIZE_ENCODE_COMPLETE);
+    // A failed completion is announced whatever the trace settings, as every other is.
+    size_t errors = 0;
+    for (size_t at = out.find("Still Resize Encode complete error!!"); at != std::string::npos;
+         at = out.find("Still Resize Encode complete error!!", at + 1)) {
+        ++errors;
+    }
+    EXPECT_EQ(errors, 2u) << out;
+}
+
+TEST_F(CodecDrvTest, OpenHandsTheDriverDebugSwitchToTheDevicesMonitor) {
+    OpenWithDecoder();
+    EXPECT_EQ(sim::avcodec_monitor(), 0) << "the driver's debug trace is off: the monitor too";
+    CodecDrv::Close();
+    const UInt8 driverFlag = CodecMonLib::m_debugFlag[CodecMonLib::kDriver];
+    const bool debugFilter = CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug];
+    CodecMonLib::m_debugFlag[CodecMonLib::kDriver] = 1;
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = true;
+    testing::internal::CaptureStdout();
+    CodecDrv::Open();
+    testing::internal::GetCapturedStdout();
+    CodecMonLib::m_debugFlag[CodecMonLib::kDriver] = driverFlag;
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterDebug] = debugFilter;
+    EXPECT_EQ(CodecDrv::GetErrCd(), 0u);
+    EXPECT_EQ(sim::avcodec_monitor(), 1);
 }
 
 TEST_F(CodecDrvTest, AFailedOpenMakesEveryCommandReturnTwo) {

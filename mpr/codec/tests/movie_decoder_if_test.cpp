@@ -324,6 +324,18 @@ TEST_F(DecoderTest, FrameRatesPickTheirCodeOrRefuseTheEnter) {
     }
 }
 
+TEST_F(DecoderTest, ARefusedFrameRateStillShowsThePictureSizeRecord) {
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterCommand] = true;
+    WritePi(kPiVideoAvc, 1440, 1080, 30, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_decoder->Control(MovieDecoderIf::CMD_ENTER), 0x1600EEFDu);
+    std::string out = testing::internal::GetCapturedStdout();
+    CodecMonLib::m_filterFlag[CodecMonLib::kFilterCommand] = false;
+    EXPECT_NE(out.find("*** Movie Decoder Set Pic Size Parameters ***"), std::string::npos) << out;
+    EXPECT_NE(out.find("+ hSize         : 000005A0"), std::string::npos) << out;
+    EXPECT_TRUE(Sent(avcodec::kDecSetPicSize).empty());
+}
+
 TEST_F(DecoderTest, ARefusedStartIsARunFollowedByADecodeError) {
     sim::avcodec_fault_refuse(avcodec::kDecStart);
     MovieDecoderRunParam run{0, 0, 0, 0, 0, 1, 0};
@@ -353,6 +365,19 @@ TEST_F(DecoderTest, ALostPictureSizeCompletionEndsTheEnterWithAnInternalError) {
     // The next enter works again.
     EXPECT_EQ(m_decoder->Control(MovieDecoderIf::CMD_ENTER), 0u);
     EXPECT_TRUE(m_owner.WaitFor(MovieDecoderIf::CB_ENTER));
+}
+
+TEST_F(DecoderTest, APictureSizeCompletionAfterTheWaitGaveUpIsNotTakenForTheNextEnter) {
+    sim::avcodec_fault_drop(avcodec::kDecSetPicSize);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_decoder->Control(MovieDecoderIf::CMD_ENTER), 0x1600EEFFu);
+    sim::avcodec_raise(codec::DEC_SET_PIC_SIZE_COMPLETE);  // the lost one, late
+    sim::avcodec_raise(codec::STREAM_END);
+    ASSERT_TRUE(m_owner.WaitFor(MovieDecoderIf::IND_STREAM_END));  // handled by now
+    sim::avcodec_fault_drop(avcodec::kDecSetPicSize);
+    EXPECT_EQ(m_decoder->Control(MovieDecoderIf::CMD_ENTER), 0x1600EEFFu) << "its own completion never came";
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Sent(avcodec::kDecOpen).empty());
 }
 
 TEST_F(DecoderTest, CompletionErrorsAreMappedAndHideToShowRaisesOnce) {

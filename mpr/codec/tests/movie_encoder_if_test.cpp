@@ -300,9 +300,65 @@ TEST_F(EncoderTest, ALostFaceSetCompletionEndsTheRunWithAnInternalError) {
     sim::avcodec_fault_drop(avcodec::kEncFaceSet);
     testing::internal::CaptureStdout();
     EXPECT_EQ(m_encoder->Control(MovieEncoderIf::CMD_RUN), 0x1600EEFFu);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Wait Event Error!!"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[MEncI/F][Debug] Error!!\r\n"), std::string::npos);
     EXPECT_TRUE(Sent(avcodec::kEncStart).empty());
     EXPECT_EQ(m_encoder->Control(MovieEncoderIf::CMD_RUN), 0u);  // the next run goes on
+}
+
+// Holds the completion thread in a decoder callback until it is let go.
+class HeldOwner : public CodecDrvOwner {
+public:
+    void CodecEvent(UInt32, UInt32) override {
+        m_mutex.lock();
+        m_entered = true;
+        m_cond.broadcast();
+        while (!m_release) m_cond.wait(m_mutex);
+        m_mutex.unlock();
+    }
+    void WaitEntered() {
+        m_mutex.lock();
+        while (!m_entered) m_cond.wait(m_mutex);
+        m_mutex.unlock();
+    }
+    void Release() {
+        m_mutex.lock();
+        m_release = true;
+        m_cond.broadcast();
+        m_mutex.unlock();
+    }
+    sys::Mutex m_mutex;
+    sys::CondVar m_cond;
+    bool m_entered = false;
+    bool m_release = false;
+};
+
+void* release_later(void* argument) {
+    sys::sleep_ns(100 * 1000 * 1000);
+    static_cast<HeldOwner*>(argument)->Release();
+    return nullptr;
+}
+
+TEST_F(EncoderTest, AFaceSetCompletionAfterTheWaitGaveUpIsNotTakenForTheNextRun) {
+    FaceParam(8, 10, 4, 4096);
+    m_encoder->SetRunParam(m_run);
+    m_encoder->InitTable();
+    sim::avcodec_fault_drop(avcodec::kEncFaceSet);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m_encoder->Control(MovieEncoderIf::CMD_RUN), 0x1600EEFFu);
+    sim::avcodec_raise(codec::ENC_FACE_SET_COMPLETE);  // the lost one, late
+    // The next face set's own completion waits behind a busy callback: the run must wait
+    // for it, not take the late one.
+    HeldOwner held;
+    CodecDrv::SetMovieDecoderOwner(&held);
+    sim::avcodec_raise(codec::VIDEO_PI_CONSUMED);
+    held.WaitEntered();
+    sys::ThreadHandle releaser = nullptr;
+    ASSERT_EQ(sys::thread_create(&releaser, sys::ThreadAttr{}, release_later, &held), 0);
+    EXPECT_EQ(m_encoder->Control(MovieEncoderIf::CMD_RUN), 0u);
+    sys::thread_join(releaser);
+    CodecDrv::ClearMovieDecoderOwner();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Sent(avcodec::kEncStart).size(), 1u);
 }
 
 TEST_F(EncoderTest, AccessUnitsAreReadInPlaceAndWrapInTwoPieces) {

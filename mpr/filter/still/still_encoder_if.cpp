@@ -42,6 +42,10 @@ void sei_area(const char* title, uintptr_t top, UInt32 size, uintptr_t offset) {
     sei_hex_line("  - Offset (V-P)         : ", static_cast<UInt32>(offset));
 }
 
+void sei_areas(const void* encoder, UInt32 buffer, UInt8** start, UInt32* extent) {
+    static_cast<const StillEncoderIf*>(encoder)->GetArea(buffer, start, extent);
+}
+
 void sei_view(const void* encoder, UInt32 view) {
     const auto* self = static_cast<const StillEncoderIf*>(encoder);
     if (view == CodecMonLib::kStillStatus) self->DumpStatus();
@@ -56,6 +60,7 @@ StillEncoderIf::StillEncoderIf() : mp_outputPlug(nullptr), m_param(), m_result(0
     CodecDrv::SetStillEncoderOwner(this);
     sei_take_slot(this);
     CodecMonLib::SetStillEncoderViewer(&sei_view);
+    CodecMonLib::SetStillEncoderAreas(&sei_areas);
     mp_outputPlug = new EncodeStillInfoOutputPlug(&StillEncoderIf::GetStillInfoReadPointer,
                                                   &StillEncoderIf::SetStillInfoReadIndexNum, this);
     CodecMonLib::LogEvent(kStillIf, CodecMonLib::kConstruct, 0);
@@ -71,6 +76,32 @@ StillEncoderIf::~StillEncoderIf() {
 }
 
 void StillEncoderIf::CodecEvent(UInt32 factor, UInt32) { Complete(factor); }
+
+void StillEncoderIf::GetArea(UInt32 buffer, UInt8** start, UInt32* extent) const {
+    const uintptr_t* w = m_param.w;
+    uintptr_t top = 0;
+    UInt64 bytes = 0;
+    switch (buffer) {
+    case CodecMonLib::kStillStream:
+        top = w[W_BUFFER];
+        bytes = w[W_BUFFER_SIZE];
+        break;
+    case CodecMonLib::kStillInfoTable:
+        top = w[W_TABLE];
+        bytes = UInt64{w[W_ENTRIES]} * sizeof(StillInfoRecord);
+        break;
+    case CodecMonLib::kStillHostStatus:
+        top = w[W_READ_INDEX];
+        bytes = sizeof(UInt32);
+        break;
+    default:
+        top = w[W_WRITE_INDEX];
+        bytes = sizeof(UInt32);
+        break;
+    }
+    *start = reinterpret_cast<UInt8*>(top);
+    *extent = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<UInt32>(bytes);
+}
 
 void StillEncoderIf::DumpInitParam() const {
     const uintptr_t* w = m_param.w;

@@ -66,6 +66,9 @@ public:
     void DumpInitParam() const;
     void DumpStatus() const;  // its state, the host's read and the codec's write index
     void DumpStillInfo() const;
+    // Where the console's "FILL" and "DUMP" find the shared areas (CodecMonLib::StillBuffer):
+    // the stream buffer, the information table and the host's and the codec's index words.
+    void GetArea(UInt32 buffer, UInt8** start, UInt32* extent) const;
     EncodeStillInfoOutputPlug* GetOutputPlug() { return mp_outputPlug; }
 
     static UInt32 GetStillInfoReadPointer(BaseList* list, void* owner);
