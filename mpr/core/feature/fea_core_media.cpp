@@ -94,9 +94,10 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
         ChangeState(MprFeaStat::kEdit);
         void* work = table[fcm::kEditEntry].logical;
         const UInt32 workSize = table[fcm::kEditEntry].size;
+        std::memcpy(m_editList, list, count * sizeof m_editList[0]);
         const UInt32 r = cmd == MprId::kProtect
-                             ? mp_mediaAcsr->Protect(mmgrId, list, count, protect, work, workSize)
-                             : mp_mediaAcsr->Delete(mmgrId, list, count, work, workSize);
+                             ? mp_mediaAcsr->Protect(mmgrId, m_editList, count, protect, work, workSize)
+                             : mp_mediaAcsr->Delete(mmgrId, m_editList, count, work, workSize);
         if (r == 0) return;  // answered at the completion
         code = MprIf::ConvertErrCd(r);
         ChangeState(MprFeaStat::kIdle);

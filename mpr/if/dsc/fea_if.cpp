@@ -165,7 +165,11 @@ MPR::ErrCd FeaIf::PostCommand(UInt32 cmd, UInt32 logId, const void* record, UInt
         mp_feaCore->ClearPlayerCancelFlag();
     }
     if (cmd == MprId::kRecStart) mp_feaCore->ClearRecorderCancelFlag(9);
-    if (cmd == MprId::kRepairAvi) mp_feaCore->ClearMMgrCancelFlag();
+    if (cmd == MprId::kRepairAvi && record != nullptr && size >= sizeof(UInt32)) {
+        UInt32 mmgrId = 0;
+        std::memcpy(&mmgrId, record, sizeof mmgrId);
+        mp_feaCore->ClearMMgrCancelFlag(mmgrId);
+    }
     UInt32 posted = 0;
     if (record == nullptr) {
         posted = mp_feaCore->PostApiCommand(cmd, nullptr, 0);

@@ -405,6 +405,48 @@ TEST_F(FeaRecording, AnEmergencyStopsTheRecordingAndTheStopStillAnswers) {
     EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
 }
 
+// The client's cancel of a recording start reaches the recorder in recording standby, and
+// the next start clears it, so an old cancel does not stop a later recording.
+TEST_F(FeaRecording, ACancelOfTheStartReachesTheRecorderAndTheNextStartClearsIt) {
+    EXPECT_EQ(MprMov_CancelRecStart(), 0u) << "outside movie recording there is nothing to cancel";
+    Enter();
+    ASSERT_NE(Real().GetMovieRecorderIf(), nullptr);
+    const RecMedia* media = Real().GetMovieRecorderIf()->GetRecorder()->GetMedia();
+    ASSERT_NE(media, nullptr);
+    EXPECT_FALSE(media->GetCancelStartFlag());
+    EXPECT_EQ(MprMov_CancelRecStart(), 0u);
+    EXPECT_TRUE(media->GetCancelStartFlag()) << "the recorder was asked to cancel";
+    StartRecording();
+    EXPECT_FALSE(media->GetCancelStartFlag()) << "cleared before the start was posted";
+    ASSERT_EQ(MprMov_RecStop(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u);
+    Report(6, 0);
+    EXPECT_EQ(mpriftest::Word(Next(0x40008008), 0), 0u);
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+}
+
+// An AVCHD emergency whose medium lists two contents needing a thumbnail: the core keeps one
+// table record of the recording's thumbnails; the first content takes it, the second finds
+// none left, and the recovery ends in recording standby without reading past the record.
+TEST_F(FeaRecording, AnEmergencyRecoveryWithMoreContentsThanRecordsEndsInStandby) {
+    featest::ScriptMMgr script;
+    script.recCodec = 0;
+    script.accessState = 0x8000;
+    script.recovered = {{2, 3}, {2, 3}};
+    FeaMediaAcsr::AttachMMgr(m_mmgrId, &script);
+    Enter();
+    Report(12, 0x1C000035);
+    for (int i = 0; i < 5000 && !(Real().GetState() == 3 && Real().GetInternalApiState() == 3); ++i) MprUtil_SleepMilli(1);
+    EXPECT_EQ(Real().GetState(), 3u);
+    EXPECT_EQ(Real().GetInternalApiState(), 3u);
+    EXPECT_EQ(script.recoveries, 1u);
+    EXPECT_EQ(script.notified.back().first, 0x41008002u) << "the media side heard the end";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+    FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+}
+
 TEST_F(FeaRecording, SettersAndRatesFollowTheirTables) {
     EXPECT_EQ(Real().SetRecQuality(1), 10u) << "only in recording standby";
     Enter();
@@ -796,7 +838,9 @@ TEST_F(FeaThumbnails, SuppliedThumbnailsAreRegisteredInOrderAndAnEmptyListEndsAt
     m_mmgr.pending = {{0, 1, 7}, {0, 1, 8}, {0, 1, 9}};
     const std::string first(100, 'a'), second(200, 'b');
     const FeaMakeThumbCtrl::ThumbInfo thumbs[2] = {{first.data(), 100}, {second.data(), 200}};
+    const UInt32 mark = LogMark();
     EXPECT_EQ(Run(Param(2, thumbs)), (std::vector<UInt32>{0, 0}));
+    EXPECT_TRUE(FindRecord(LogSince(mark), 243, 0x7060).has_value()) << "the recorder's completion is recorded";
     ASSERT_EQ(m_mmgr.registered.size(), 2u);
     EXPECT_EQ(m_mmgr.registered[0].entry.contentId, 7u);
     EXPECT_EQ(std::string(m_mmgr.registered[0].bytes.begin(), m_mmgr.registered[0].bytes.end()), first);
@@ -842,7 +886,10 @@ TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
     // The contents recorded on the medium's card, read through its database.
     ASSERT_NO_FATAL_FAILURE(m_avchd.Start(&m_mmgr, 6));
     m_mmgr.pending = {{0, 1, 5}, {0, 1, 6}};
+    const UInt32 mark = LogMark();
     EXPECT_EQ(Run(Param(0, nullptr)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
+    for (UInt32 item : {0x6060u, 0x6061u, 0x6062u})
+        EXPECT_TRUE(FindRecord(LogSince(mark), 243, item).has_value()) << "the index player's report " << std::hex << item;
     ASSERT_EQ(m_mmgr.registered.size(), 2u);
     for (const auto& r : m_mmgr.registered) {
         ASSERT_GT(r.bytes.size(), 100u);
@@ -963,6 +1010,22 @@ TEST_F(FeaRepairing, ACancelEndsTheRepairAfterTheCurrentThumbnail) {
     EXPECT_EQ(Answer(0x40000015), 0u);
 }
 
+// A cancel stays set in the medium's manager; the next repair request clears the medium's
+// cancel flags before it is posted, so that repair runs through.
+TEST_F(FeaRepairing, ARepairAfterACancelledOneClearsTheMediumsCancelFirst) {
+    m_mmgr.onRegister = [](const featest::ScriptMMgr::Registered&) { Real().CancelRepairAvi(); };
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 11u);
+    m_mmgr.onRegister = nullptr;
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 0u) << "the old cancel does not stop the new repair";
+    EXPECT_EQ(m_mmgr.registered.size(), 3u) << "the remaining thumbnails are made";
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+}
+
 // An M2PS repair takes the thumbnails' work area at its begin too (it used to be left
 // without one, so its thumbnail start was refused with 5).
 TEST_F(FeaRepairing, AnM2psRepairGetsTheThumbnailsWorkArea) {
@@ -1055,6 +1118,33 @@ TEST_F(FeaMediaOps, ProtectAndDeleteCheckTheirListsAndAnswerAtTheCompletion) {
     EXPECT_EQ(seen.back()[1], 11u);
     EXPECT_EQ(Real().GetState(), 2u);
     delete del;
+}
+
+// The manager reads a delete's entries on its own thread after it took the request: the
+// core keeps them for it until the completion.
+TEST_F(FeaMediaOps, TheEntriesOfADeleteOutliveTheRequest) {
+    m_mmgr.deferEdit = true;
+    auto* del = new MPR::FeaCmdDelete{};
+    del->mmgrId = m_mmgrId;
+    del->listValid = 1;
+    del->count = 2;
+    del->list[0] = {0, 1, 4};
+    del->list[1] = {0, 1, 5};
+    UInt32 r = 0;
+    Real().SetApiParam(del, sizeof *del, &r);
+    delete del;  // the caller's record goes as soon as it is posted
+    ASSERT_EQ(Real().PostApiCommand(MprId::kDelete, &r, sizeof r), 1u);
+    for (int i = 0; i < 5000 && m_mmgr.deferredIds == nullptr; ++i) MprUtil_SleepMilli(1);
+    ASSERT_NE(m_mmgr.deferredIds, nullptr);
+    // A report queued behind the command: once it is out, the core's thread is done with it.
+    FeaCoreBase::CallbackPoint(0x1030, MoviePlayerIf::kEvtMovieDisplayed, nullptr, 0, &Real());
+    Until(MprId::kEvtPbPresentationStart);
+    m_mmgr.FinishDeferredDelete();
+    EXPECT_EQ(Answer(MprId::kDelete), 0u);
+    ASSERT_EQ(m_mmgr.edited.size(), 2u);
+    EXPECT_EQ(m_mmgr.edited[0].contentId, 4u);
+    EXPECT_EQ(m_mmgr.edited[1].contentId, 5u);
+    EXPECT_EQ(Real().GetState(), 2u);
 }
 
 // The utilities: a wrong parameter 5; the erase of the partition (1) answers its check.

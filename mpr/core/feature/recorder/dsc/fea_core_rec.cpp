@@ -474,7 +474,10 @@ UInt32 FeaCore::StartRecRecovery() {
     ChangeState(MprFeaStat::kRecovery);
     FeaRecovery::SetCallback(&FeaCore::CallbackPointForNewRecovery, 0, this);
     const UInt32 ids[1] = {m_recMMgrId};
-    FeaRecovery::SetRecoveryCtrl(FeaRecovery::kFactorRec, 1, ids, false, nullptr, thumbs, mp_thumbInfo,
+    // The core keeps one table record (the recording medium's, up to three thumbnails): the
+    // recovery scans records, not thumbnails, so it is told of that one record or of none.
+    const UInt32 records = mp_thumbInfo->valid != 0 && thumbs != 0 ? 1 : 0;
+    FeaRecovery::SetRecoveryCtrl(FeaRecovery::kFactorRec, 1, ids, false, nullptr, records, mp_thumbInfo,
                                  mp_movieRecIf != nullptr);
     FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
     return 3;
