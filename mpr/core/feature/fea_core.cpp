@@ -256,10 +256,19 @@ void FeaCore::Callback(UInt32 id, void* data, UInt32 size) {
 void FeaCore::Answer(UInt32 cmd, MPR::ErrCd result) { Callback(cmd, &result, sizeof result); }
 
 void FeaCore::CallbackFromSeq(UInt32 id, void* data, UInt32 size) {
+    const bool begun = id == MprId::kBeginAviRepair && fea_first_word(data, size) == MPR::ER_OK;
     if (id == MprId::kSalvage || id == MprId::kRestore || id == MprId::kEndAviRepair) {
         ChangeState(MprFeaStat::kIdle);
-    } else if (id == MprId::kBeginAviRepair && fea_first_word(data, size) == MPR::ER_OK) {
+    } else if (begun) {
         ChangeState(MprFeaStat::kRepair);
+    }
+    // A repair that ends, or one whose begin failed, leaves idle: the thumbnails' work area
+    // taken at its begin goes back, whatever the manager answered, or every later feature
+    // would find the stream area taken.
+    if ((id == MprId::kEndAviRepair || (id == MprId::kBeginAviRepair && !begun)) && m_repairAreaMMgrId != 0) {
+        mp_mediaAcsr->ClearStreamArea(m_repairAreaMMgrId);
+        FeaMemInfo::FreeStreamArea();
+        m_repairAreaMMgrId = 0;
     }
     Callback(id, data, size);
 }
@@ -465,6 +474,8 @@ void FeaCore::BeginAviRepair(UInt32 mmgrId, UInt32 repairType) {
         if (code != MPR::ER_OK) {
             mp_mediaAcsr->ClearStreamArea(mmgrId);
             FeaMemInfo::FreeStreamArea();
+        } else {
+            m_repairAreaMMgrId = mmgrId;
         }
     }
     if (code != MPR::ER_OK) {

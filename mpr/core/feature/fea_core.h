@@ -301,6 +301,8 @@ private:
     UInt32 m_recMMgrId = 0;
     UInt32 m_pbMMgrId = 0;
     UInt32 m_editMMgrId = 0;
+    // The medium whose repair holds the thumbnails' work area (0: none is held).
+    UInt32 m_repairAreaMMgrId = 0;
     // The entries of the protect or delete that runs: the manager reads them on its own
     // thread after the request was taken, so they live here until the next edit.
     MPR::EntryId m_editList[MPR::kFeaCmdListMax] = {};

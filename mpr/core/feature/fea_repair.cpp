@@ -6,7 +6,6 @@
 #include "mpr/core/feature/fea_make_thumb.h"
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_print.h"
-#include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/filter/repair_progress.h"
 #include "mpr/mmgr/mmgr_global.h"
 #include "mpr/mprif/mpr_def.h"
@@ -323,7 +322,6 @@ void FeaRepair::CallbackPointForProgress(unsigned long progress, void*) {
 
 void FeaRepair::PostProcess(UInt32 cmdId, UInt32 result) {
     MprIfMcmd::m_dbg.PutStrLn(" Call PostProcess()");
-    const CtrlParam& p = m_repairCtrlParam;
     switch (cmdId) {
     case kEvtReconstructed:
     case kEvtRepaired:
@@ -336,11 +334,7 @@ void FeaRepair::PostProcess(UInt32 cmdId, UInt32 result) {
     case MprId::kBeginAviRepair: Report(MprId::kBeginAviRepair, result); return;
     case kEvtEnded:
     case MprId::kEndAviRepair:
-        // The thumbnails' work area was taken at the begin for these types.
-        if (cmdId == kEvtEnded && NeedsWorkArea(p.repairType)) {
-            mp_mediaAcsr->ClearStreamArea(p.mmgrId);
-            FeaMemInfo::FreeStreamArea();
-        }
+        // The thumbnails' work area taken at the begin goes back with the core's answer.
         Report(MprId::kEndAviRepair, result);
         return;
     default: MprIfMcmd::m_err.PutStrLn(" Nothing to do in PostProcess()"); return;

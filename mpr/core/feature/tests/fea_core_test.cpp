@@ -1010,6 +1010,25 @@ TEST_F(FeaRepairing, ACancelEndsTheRepairAfterTheCurrentThumbnail) {
     EXPECT_EQ(Answer(0x40000015), 0u);
 }
 
+// A begin the manager refuses leaves the core idle and gives the thumbnails' work area back:
+// the next begin finds the stream area free, and its end gives it back as well.
+TEST_F(FeaRepairing, ARefusedBeginGivesTheWorkAreaBack) {
+    m_mmgr.beginAnswer = MMgrGlobal::ER_FAILED;
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_NE(Answer(0x40000014), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    m_mmgr.beginAnswer = 0;
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u) << "the area is free again";
+    EXPECT_EQ(Real().GetState(), 11u);
+    m_mmgr.endAnswer = MMgrGlobal::ER_FAILED;
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_NE(Answer(0x40000015), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+}
+
 // A cancel stays set in the medium's manager; the next repair request clears the medium's
 // cancel flags before it is posted, so that repair runs through.
 TEST_F(FeaRepairing, ARepairAfterACancelledOneClearsTheMediumsCancelFirst) {
