@@ -614,6 +614,16 @@ TEST_F(FeaFrame, SideEventsOfAPlayedStreamReachTheClientOnlyForAvchd) {
         EXPECT_EQ(events[2].id, MprId::kEvtXvyccInfo);
         EXPECT_EQ(events[2].data, std::vector<UInt8>(xvycc, xvycc + 11));
     }
+    // A valid record reaches the client whole, to the last byte of the camera information.
+    mmgr.pbCodec = 0;
+    for (UInt32 i = 0; i < sizeof ari; ++i) ari[i] = static_cast<UInt8>(0x40 + i);
+    ari[0] = 1;
+    FeaCoreBase::CallbackPoint(MoviePlayerIf::kUserValue, MoviePlayerIf::kEvtMovieAriDataSet, ari, sizeof ari,
+                               &Real());
+    auto valid = WaitEvents(1);
+    ASSERT_EQ(valid.size(), 1u);
+    EXPECT_EQ(valid[0].id, MprId::kEvtAriDataSet);
+    EXPECT_EQ(valid[0].data, std::vector<UInt8>(ari, ari + sizeof ari));
     mmgr.pbCodec = 3;
     ASSERT_EQ(Real().PostApiCommand(MprId::kExitMoviePb, nullptr, 0), 1u);
     auto left = WaitEvents(1);

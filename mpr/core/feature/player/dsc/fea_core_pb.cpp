@@ -479,7 +479,8 @@ void FeaCore::ProcPbSideEvent(UInt32 id, const void* data, UInt32 size) {
     case MoviePlayerIf::kEvtMovieAriDataSet: {
         UInt8 block[148] = {};
         copy(block, 0, 1);
-        if (block[0] != 0) copy(block + 1, 1, 146);
+        // Date, manufacturer data and camera information run to the record's last byte.
+        if (block[0] != 0) copy(block + 1, 1, sizeof block - 1);
         Callback(MprId::kEvtAriDataSet, block, sizeof block);
         break;
     }
