@@ -447,6 +447,31 @@ TEST_F(FeaRecording, AnEmergencyRecoveryWithMoreContentsThanRecordsEndsInStandby
     FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
 }
 
+// A medium that refuses movie writing.
+class RefusingWriteMMgr : public featest::CountingMMgr {
+public:
+    MMgrGlobal::ErrCd EnterMovieWrite() override { return MMgrGlobal::ER_FAILED; }
+};
+
+// A refused enter gives the stream memory's set-up back: the area the application lends
+// afterwards is the one the next recording lays out, not the one lent before.
+TEST_F(FeaRecording, ARefusedEnterLeavesNoStaleStreamSetUp) {
+    RefusingWriteMMgr refusing;
+    refusing.recCodec = 3;
+    FeaMediaAcsr::AttachMMgr(m_mmgrId, &refusing);
+    ASSERT_EQ(MprMov_EnterMovieRec(m_mmgrId), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000006), 0), 10u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+    ASSERT_EQ(MprMov_ClearShareArea(), 0u);
+    const UInt32 moved = sim::kMediaStreamAreaPhys + 0x01000000;
+    ASSERT_EQ(MprMov_SetShareArea(moved, sim::kMediaStreamAreaSize - 0x01000000), 0u);
+    Enter();
+    EXPECT_EQ(MemInfo::m_configured.physical, moved) << "the area lent now";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+}
+
 TEST_F(FeaRecording, SettersAndRatesFollowTheirTables) {
     EXPECT_EQ(Real().SetRecQuality(1), 10u) << "only in recording standby";
     Enter();

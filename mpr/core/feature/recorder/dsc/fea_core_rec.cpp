@@ -164,6 +164,8 @@ void FeaCore::EnterMovieRec(UInt32 mmgrId) {
         Answer(MprId::kEnterMovieRec, MPR::ER_SEQUENCE);
         return;
     }
+    // The result of an earlier enter that failed must not be taken for this one's.
+    m_enterExitResult = MPR::ER_OK;
     MPR::ErrCd result = FeaMemInfo::AllocStreamForUse(2);
     if (result == MPR::ER_OK && mp_mediaAcsr->SetStreamArea(mmgrId) != 0) result = MPR::ER_SEQUENCE;
     if (result == MPR::ER_OK) {
@@ -208,6 +210,10 @@ void FeaCore::CompleteEnterMovieRec() {
         ClearRecorderInstance(m_recorderMode != 0 ? m_recorderMode : 1, false);
         mp_mediaAcsr->ExitMovieWrite(m_recMMgrId);
     }
+    // The stream memory set up for this enter goes too (the recorder's release frees it only
+    // when a recorder was made): a set-up left behind would be laid out again later, even
+    // after the application lent another area.
+    FeaMemInfo::FreeStreamArea();
     m_recMMgrId = 0;
     Answer(MprId::kEnterMovieRec, result);
 }
