@@ -1174,6 +1174,27 @@ TEST_F(FeaMediaOps, ProtectAndDeleteCheckTheirListsAndAnswerAtTheCompletion) {
     delete del;
 }
 
+// A delete that breaks off half-way recovers the medium before it is answered, and the
+// medium's client hears the recovery's start and its end with the medium's result.
+TEST_F(FeaMediaOps, ADeleteThatFailsRecoversTheMediumAndItsClientHearsIt) {
+    m_mmgr.editResult = MMgrGlobal::ER_FAILED;
+    auto* del = new MPR::FeaCmdDelete{};
+    del->mmgrId = m_mmgrId;
+    del->listValid = 1;
+    del->count = 1;
+    del->list[0] = {0, 1, 9};
+    UInt32 r = 0;
+    Real().SetApiParam(del, sizeof *del, &r);
+    delete del;
+    ASSERT_EQ(Real().PostApiCommand(MprId::kDelete, &r, sizeof r), 1u);
+    std::vector<UInt32> ids;
+    for (const auto& seen : Until(MprId::kDelete)) ids.push_back(seen[0]);
+    const std::vector<UInt32> expected = {MprId::kEvtContentDeleted, 0x41008001, 0x41008002, MprId::kDelete};
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(m_mmgr.recoveries, 1u);
+    EXPECT_EQ(Real().GetState(), 2u);
+}
+
 // The manager reads a delete's entries on its own thread after it took the request: the
 // core keeps them for it until the completion.
 TEST_F(FeaMediaOps, TheEntriesOfADeleteOutliveTheRequest) {
