@@ -153,7 +153,8 @@ void FeaRepair::SendApiCmd(UInt32 cmdId, const void* param) {
         p.physAddrForMakeThumb = request.physAddr;
         p.workAreaSizeForMakeThumb = request.workAreaSize;
         code = ProgressInit();
-        if (code == 0) code = mp_mediaAcsr->Repair(p.mmgrId, p.repairType, nullptr);
+        // The client's unique id goes with the request (the manager copies it at once).
+        if (code == 0) code = mp_mediaAcsr->Repair(p.mmgrId, p.repairType, request.result);
         break;
     }
     case MprId::kEndAviRepair: code = mp_mediaAcsr->EndRepair(p.mmgrId, p.repairType); break;

@@ -1090,10 +1090,12 @@ TEST_F(FeaRepairing, AnM2psRepairGetsTheThumbnailsWorkArea) {
     ASSERT_EQ(Real().PostApiCommand(MprId::kBeginAviRepair, &result, sizeof result), 1u);
     EXPECT_EQ(Answer(0x40000014), 0u);
     EXPECT_NE(MemInfo::mp_streamAreaAddr, nullptr);
-    MPR::FeaCmdRepairAvi repair = {m_mmgrId, 5, {0, 0}, {0, 0, 0, 0}};
+    MPR::FeaCmdRepairAvi repair = {m_mmgrId, 5, {0, 0}, {1, 2, 3, 4}};
     Real().SetApiParam(&repair, sizeof repair, &result);
     ASSERT_EQ(Real().PostApiCommand(MprId::kRepairAvi, &result, sizeof result), 1u);
     EXPECT_NE(Answer(0x40000016), 5u);
+    EXPECT_EQ(std::vector<UInt8>(m_mmgr.lastUniqueId, m_mmgr.lastUniqueId + 4), (std::vector<UInt8>{1, 2, 3, 4}))
+        << "the client's unique id goes with the request";
     ASSERT_EQ(MprMov_EndAviRepair(), 0u);
     EXPECT_EQ(Answer(0x40000015), 0u);
     EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);

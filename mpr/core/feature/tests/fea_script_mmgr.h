@@ -46,6 +46,7 @@ public:
     std::vector<Registered> registered;
     UInt32 begun = 0, repaired = 0, reconstructed = 0, repairEnded = 0, cancelled = 0;
     UInt32 lastRepairType = 0xFFFFFFFF;
+    UInt8 lastUniqueId[4] = {};
     std::atomic<bool> cancelSet{false};
     std::function<void(const Registered&)> onRegister;
 
@@ -82,9 +83,10 @@ public:
         Send(0x2400f00a, {beginAnswer});
         return 0;
     }
-    MMgrGlobal::ErrCd Repair(UInt32 repairType, UInt8*) override {
+    MMgrGlobal::ErrCd Repair(UInt32 repairType, UInt8* uniqueId) override {
         ++repaired;
         lastRepairType = repairType;
+        if (uniqueId != nullptr) std::memcpy(lastUniqueId, uniqueId, sizeof lastUniqueId);
         if (cancelSet) {  // a cancel nobody cleared stops the repair before it begins
             Send(0x2400f00b, {MMgrGlobal::ER_CANCELED, 0});
             return 0;
