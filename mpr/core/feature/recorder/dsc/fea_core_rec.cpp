@@ -36,12 +36,8 @@ UInt32 rec_word(const void* data, UInt32 size, UInt32 index) {
     return word;
 }
 
-void rec_error(const char* name, MPR::ErrCd code) {
-    MprIfMcmd::m_err.PutStr(" ");
-    MprIfMcmd::m_err.PutStr(name);
-    MprIfMcmd::m_err.PutStr(" err = ");
-    MprIfMcmd::m_err.PutStrLn(MprMonCtrl::GetErrCdName(code));
-}
+// The operation's error line, tagged as the monitor tags its errors.
+void rec_error(const char* name, MPR::ErrCd code) { MprIfMcmd::m_err.PutTaggedError(name, code); }
 
 void rec_receive(const char* name, MPR::ErrCd code) {
     MprIfMcmd::m_dbg.PutStr(" Recieve \"");
