@@ -479,8 +479,7 @@ void FeaCore::BeginAviRepair(UInt32 mmgrId, UInt32 repairType) {
         }
     }
     if (code != MPR::ER_OK) {
-        MprIfMcmd::m_err.PutStr(" BeginAviRepair() err:0x");
-        MprIfMcmd::m_err.PutHexLn(8, code);
+        MprIfMcmd::m_err.PutTaggedError("BeginAviRepair()", code);
         Answer(MprId::kBeginAviRepair, code);
         return;
     }
@@ -509,8 +508,7 @@ void FeaCore::RepairAvi(const MPR::FeaCmdRepairAvi& arg) {
         }
     }
     if (code != MPR::ER_OK) {
-        MprIfMcmd::m_err.PutStr(" RepairAvi() err:0x");
-        MprIfMcmd::m_err.PutHexLn(8, code);
+        MprIfMcmd::m_err.PutTaggedError("RepairAvi()", code);
         Answer(MprId::kRepairAvi, code);
         return;
     }
@@ -519,7 +517,7 @@ void FeaCore::RepairAvi(const MPR::FeaCmdRepairAvi& arg) {
 
 void FeaCore::EndAviRepair() {
     if (m_state != MprFeaStat::kRepair) {
-        MprIfMcmd::m_err.PutStrLn(" EndAviRepair() err:0x0000000A");
+        MprIfMcmd::m_err.PutTaggedError("EndAviRepair()", MPR::ER_SEQUENCE);
         Answer(MprId::kEndAviRepair, MPR::ER_SEQUENCE);
         return;
     }
