@@ -81,7 +81,10 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
         m_pendingSub = cmd;
         m_editMMgrId = mmgrId;
         mb_mmgrCancel = false;
-        if (!RouteMMgrEvents(mmgrId)) code = MPR::ER_INTERNAL;
+        // A refused route answers the manager's own code (the format's answers 8).
+        UInt32 r = mp_mediaAcsr->ClearFeaCallbackFunc(mmgrId);
+        if (r == 0) r = mp_mediaAcsr->SetFeaCallbackFunc(mmgrId, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, this);
+        if (r != 0) code = MprIf::ConvertErrCd(r);
     }
     MemAreaInfo* table = nullptr;
     if (code == MPR::ER_OK) {

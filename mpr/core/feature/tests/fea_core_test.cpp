@@ -1176,6 +1176,25 @@ TEST_F(FeaMediaOps, ProtectAndDeleteCheckTheirListsAndAnswerAtTheCompletion) {
     delete del;
 }
 
+// A protect whose manager refuses the core's event route answers the manager's code, and
+// gives the stream memory back.
+TEST_F(FeaMediaOps, AProtectWhoseRouteIsRefusedAnswersTheManagersCode) {
+    m_mmgr.routeAnswer = MMgrGlobal::ER_CMD_CONFLICT;
+    auto* protect = new MPR::FeaCmdProtect{};
+    protect->mmgrId = m_mmgrId;
+    protect->listValid = 1;
+    protect->count = 1;
+    protect->list[0] = {0, 1, 7};
+    protect->protect = 1;
+    const UInt32 answer = Post(MprId::kProtect, protect, sizeof *protect);
+    delete protect;
+    EXPECT_EQ(answer, MprIf::ConvertErrCd(MMgrGlobal::ER_CMD_CONFLICT));
+    EXPECT_NE(answer, 8u) << "not a failure of the core's own";
+    EXPECT_TRUE(m_mmgr.edited.empty());
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+}
+
 // A delete that breaks off half-way recovers the medium before it is answered, and the
 // medium's client hears the recovery's start and its end with the medium's result.
 TEST_F(FeaMediaOps, ADeleteThatFailsRecoversTheMediumAndItsClientHearsIt) {
