@@ -253,11 +253,16 @@ public:
         s_param = param;
     }
     static MovieRecParam s_param;
+    static UInt32 s_enters;        // the enters answered so far
+    static UInt32 s_failingEnter;  // the one answered with a failure (0: none)
 
 protected:
     void ProcCommand(UInt32 id, const void*, UInt32) override {
         UInt32 zero = 0;
-        if (id == kCmdEnter) mp_owner->NotifyCallback(0, &zero, 4);
+        if (id == kCmdEnter) {
+            UInt32 answer = ++s_enters == s_failingEnter ? 0x1C000035 : 0;
+            mp_owner->NotifyCallback(0, &answer, 4);
+        }
         if (id == kCmdRecStart) mp_owner->NotifyCallback(2, &zero, 4);
         if (id == kCmdRecStop) mp_owner->NotifyCallback(3, &zero, 4);
         if (id == kCmdExit) mp_owner->NotifyCallback(1, &zero, 4);
@@ -280,6 +285,8 @@ public:
 };
 std::string AnsweringMedia::s_path;
 MovieRecParam AnsweringMedia::s_param;
+UInt32 AnsweringMedia::s_enters = 0;
+UInt32 AnsweringMedia::s_failingEnter = 0;
 
 RecMedia* make_answering_media(UInt32, Recorder* owner, FeaMMgr* mmgr) { return new AnsweringMedia(owner, mmgr); }
 
@@ -388,6 +395,27 @@ TEST_F(FeaRecording, AnAvchdEmergencyRecoversThroughAnInternalExitAndReEntry) {
     ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
     EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
     EXPECT_EQ(Real().GetState(), 2u);
+}
+
+// A recovery whose re-entry fails ends in recording standby without a recorder; leaving
+// movie recording then gives the stream memory back all the same.
+TEST_F(FeaRecording, AFailedReEntryAfterARecoveryStillGivesTheStreamMemoryBackAtTheExit) {
+    m_mmgr.recCodec = 0;
+    AnsweringMedia::s_enters = 0;
+    AnsweringMedia::s_failingEnter = 2;  // the recovery's re-entry
+    Enter();
+    Report(12, 0x1C000035);
+    for (int i = 0; i < 5000 && !(Real().GetState() == 3 && Real().GetInternalApiState() == 3); ++i) MprUtil_SleepMilli(1);
+    AnsweringMedia::s_failingEnter = 0;
+    EXPECT_EQ(Real().GetState(), 3u);
+    EXPECT_EQ(Real().GetMovieRecorderIf(), nullptr) << "the failed re-entry leaves no recorder";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr) << "the recording's stream memory is given back";
+    Enter();  // and recording can be entered again
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
 }
 
 TEST_F(FeaRecording, AnEmergencyStopsTheRecordingAndTheStopStillAnswers) {

@@ -105,7 +105,9 @@ UInt32 FeaCore::ClearRecorderInstance(UInt32 mode, bool force) {
         cleared = mp_movieRecIf != nullptr ? 1 : 0;
         delete mp_movieRecIf;
         mp_movieRecIf = nullptr;
-        if (mode == 1 && cleared != 0) FeaMemInfo::FreeStreamArea();
+        // Leaving recording gives the stream memory back even when no recorder is left (a
+        // re-entry after a recovery that failed took it away already).
+        if (mode == 1) FeaMemInfo::FreeStreamArea();
         break;
     default: MprIfMcmd::m_dbg.PutStrLn(" Are you ClearRecorderInstance ???"); break;
     }
