@@ -1410,6 +1410,18 @@ TEST_F(FeaSalvaging, ASalvageOrRestoreAnswersWhatTheManagerFoundAndMakesMissingT
     EXPECT_EQ(Real().GetState(), 2u);
 }
 
+// A salvage whose manager refuses the core's event route reports the manager's code, tells
+// the manager it failed, and gives the stream memory back.
+TEST_F(FeaSalvaging, ASalvageWhoseRouteIsRefusedReportsTheManagersCode) {
+    const UInt32 id = m_mmgrId;
+    m_mmgr.routeAnswer = MMgrGlobal::ER_CMD_CONFLICT;
+    EXPECT_EQ(Post(MprId::kSalvage, &id, sizeof id), MprIf::ConvertErrCd(MMgrGlobal::ER_CMD_CONFLICT));
+    EXPECT_EQ(m_mmgr.salvageResults.size(), 1u);
+    EXPECT_EQ(m_mmgr.salvageResults.back().second, 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+}
+
 // A salvage that needs a repair runs begin, repair and end of the AVCHD type; a failing
 // repair is still ended and its code reported, the manager told it failed; an event the
 // salvage does not wait for ends it with 8.
