@@ -1092,6 +1092,22 @@ TEST_F(FeaRepairing, ARefusedBeginGivesTheWorkAreaBack) {
     EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
 }
 
+// A manager that refuses the core's event route: the repair step is answered at once with
+// the manager's code (its completion could never reach the core), and the work area goes.
+TEST_F(FeaRepairing, ARefusedRouteAnswersTheRepairStepAtOnce) {
+    m_mmgr.routeAnswer = MMgrGlobal::ER_CMD_CONFLICT;
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), MprIf::ConvertErrCd(MMgrGlobal::ER_CMD_CONFLICT));
+    EXPECT_EQ(m_mmgr.begun, 0u) << "nothing was asked of the manager";
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    m_mmgr.routeAnswer = 0;
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u) << "the core is ready and the area free again";
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+}
+
 // A cancel stays set in the medium's manager; the next repair request clears the medium's
 // cancel flags before it is posted, so that repair runs through.
 TEST_F(FeaRepairing, ARepairAfterACancelledOneClearsTheMediumsCancelFirst) {

@@ -64,10 +64,12 @@ public:
     }
 
     MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void* user) override {
+        const MMgrGlobal::ErrCd answer = CountingMMgr::SetFeaCallbackFunc(fn, value, user);
+        if (answer != 0) return answer;  // a refused route sends nothing
         m_fn = fn;
         m_value = value;
         m_user = user;
-        return CountingMMgr::SetFeaCallbackFunc(fn, value, user);
+        return 0;
     }
     MMgrGlobal::ErrCd ClearFeaCallbackFunc() override {
         m_fn = nullptr;
