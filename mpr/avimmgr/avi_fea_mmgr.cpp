@@ -129,7 +129,22 @@ ErrCd AviFeaMMgr::BeginRepair(UInt32 repairType, void* work, UInt32 workSize) {
     return mp_mmgr->BeginRepair(repairType, work, workSize);
 }
 
+ErrCd AviFeaMMgr::Repair(UInt32 repairType, UInt8* uniqueId) { return mp_mmgr->Repair(repairType, uniqueId); }
+
 ErrCd AviFeaMMgr::EndRepair(UInt32 repairType) { return mp_mmgr->EndRepair(repairType); }
+
+ErrCd AviFeaMMgr::Recovery(bool recover, RecoveredInfo* list, UInt32 max, UInt32* count) {
+    if (list == nullptr || count == nullptr) return MMgrGlobal::ER_INVALID_PARAM;
+    *count = 0;
+    MMgr::RecoveredInfo found[8] = {};
+    const UInt32 capacity = max < 8 ? max : 8;
+    UInt32 filled = 0;
+    const ErrCd rc = mp_mmgr->Recovery(recover, capacity, found, &filled, false);
+    if (filled > capacity) filled = capacity;
+    for (UInt32 i = 0; i < filled; ++i) list[i] = {found[i].contentsType, found[i].recoveryStatus};
+    *count = filled;
+    return rc;
+}
 ErrCd AviFeaMMgr::CancelRepair() { return mp_mmgr->CancelRepair(); }
 
 ErrCd AviFeaMMgr::GetRepairTime(UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3) {

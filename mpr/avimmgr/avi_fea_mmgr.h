@@ -74,7 +74,12 @@ public:
     MMgrGlobal::ErrCd GetNextRepairContent(UInt32 contentType, MPR::EntryId* out) override;
     MMgrGlobal::ErrCd SetThumAppType(UInt32 contentType) override;
     MMgrGlobal::ErrCd BeginRepair(UInt32 repairType, void* work, UInt32 workSize) override;
+    // The repair request with the client's unique id (4 bytes, copied at once; null: zeros).
+    MMgrGlobal::ErrCd Repair(UInt32 repairType, UInt8* uniqueId) override;
     MMgrGlobal::ErrCd EndRepair(UInt32 repairType) override;
+    // The manager's recovery of its medium, without its own start and end events (the
+    // feature core's recovery sends them): at most `max` contents with their outcome.
+    MMgrGlobal::ErrCd Recovery(bool recover, RecoveredInfo* list, UInt32 max, UInt32* count) override;
     MMgrGlobal::ErrCd CancelRepair() override;
     MMgrGlobal::ErrCd GetRepairTime(UInt32 repairType, UInt32* t1, UInt32* t2, UInt32* t3) override;
     MMgrGlobal::ErrCd GetNeedRegisterCount(UInt32* count, UInt32 repairType) override;

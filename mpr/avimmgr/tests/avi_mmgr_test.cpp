@@ -1628,6 +1628,18 @@ TEST_F(AviMMgrMedium, TheFeatureCoreAndTheRecorderConsoleReachTheCardsOwnManager
     EXPECT_EQ(heard.events[0][0], 0x1060u);
     EXPECT_EQ(heard.events[0][1], MMgrId::CB_SALVAGE);
     EXPECT_EQ(heard.events[0][2], ER_OK);
+    // A repair request and the recovery reach the manager itself, not a refusal of the door.
+    heard.events.clear();
+    const UInt8 uniqueId[4] = {1, 2, 3, 4};
+    EXPECT_EQ(f->Repair(4, const_cast<UInt8*>(uniqueId)), ER_OK);
+    ASSERT_EQ(heard.done.Wait(60000), 1u);
+    ASSERT_EQ(heard.events.size(), 1u);
+    EXPECT_EQ(heard.events[0][1], MMgrId::CB_REPAIR);
+    EXPECT_NE(heard.events[0][2], ER_OK) << "no repair was begun";
+    FeaMMgr::RecoveredInfo recovered[3] = {};
+    UInt32 recoveredCount = 9;
+    EXPECT_EQ(f->Recovery(true, recovered, 3, &recoveredCount), ER_OK);
+    EXPECT_LE(recoveredCount, 1u);
 
     FeaMediaAcsr acsr;
     FeaMediaAcsr::AttachMMgr(0x10, f);

@@ -13,6 +13,7 @@
 #include "mpr/mprif/mpr_log_rec.h"
 #include "mpr/mprif/mpr_mon_ctrl.h"
 #include "mpr/mprif/mprif_mcmd.h"
+#include "mpr/recorder/recorder.h"
 #include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "mpr/utils/mpr_util_msgq.h"
@@ -255,10 +256,19 @@ void FeaCore::Callback(UInt32 id, void* data, UInt32 size) {
 void FeaCore::Answer(UInt32 cmd, MPR::ErrCd result) { Callback(cmd, &result, sizeof result); }
 
 void FeaCore::CallbackFromSeq(UInt32 id, void* data, UInt32 size) {
+    const bool begun = id == MprId::kBeginAviRepair && fea_first_word(data, size) == MPR::ER_OK;
     if (id == MprId::kSalvage || id == MprId::kRestore || id == MprId::kEndAviRepair) {
         ChangeState(MprFeaStat::kIdle);
-    } else if (id == MprId::kBeginAviRepair && fea_first_word(data, size) == MPR::ER_OK) {
+    } else if (begun) {
         ChangeState(MprFeaStat::kRepair);
+    }
+    // A repair that ends, or one whose begin failed, leaves idle: the thumbnails' work area
+    // taken at its begin goes back, whatever the manager answered, or every later feature
+    // would find the stream area taken.
+    if ((id == MprId::kEndAviRepair || (id == MprId::kBeginAviRepair && !begun)) && m_repairAreaMMgrId != 0) {
+        mp_mediaAcsr->ClearStreamArea(m_repairAreaMMgrId);
+        FeaMemInfo::FreeStreamArea();
+        m_repairAreaMMgrId = 0;
     }
     Callback(id, data, size);
 }
@@ -373,11 +383,10 @@ void FeaCore::RefuseFeature(UInt32 cmd, UInt32 neededState) {
 void FeaCore::ProcCbFromCoreCtrl(UInt32 type, UInt32 id, const void* data, UInt32 size) {
     switch (type & 0xF0) {
     case 0x20:
-        if (id == 0) ProcCbFromCoreCtrlAtMakeThumb(0x20, id, data, size);
+        if (id == 0 && FeaMakeThumb::GetFactor() != 0) ProcCbFromCoreCtrlAtMakeThumb(0x20, id, data, size);
         break;
     case 0x50:
-        // The index player's per-content answers (3) are not the thumbnail maker's.
-        if (id <= 2) ProcCbFromCoreCtrlAtMakeThumb(0x50, id, data, size);
+        if (id <= 3 && FeaMakeThumb::GetFactor() != 0) ProcCbFromCoreCtrlAtMakeThumb(0x50, id, data, size);
         break;
     case 0x70: ProcMMgrEvent(id, data, size); break;
     case 0x10: ProcCbFromMovieRecorder(id, data, size); break;
@@ -393,8 +402,14 @@ void FeaCore::ProcCbFromCoreCtrlAtMakeThumb(UInt32 channel, UInt32 id, const voi
     MprIfMcmd::m_dbg.PutHex(8, id);
     MprIfMcmd::m_dbg.PutStr(", targetID:");
     MprIfMcmd::m_dbg.PutStrLn(channel == 0x20 ? "ThumRec" : "IndexPlay");
-    if (FeaMakeThumb::GetFactor() == 0) return;
-    FeaMakeThumb::SetEndResult(id, fea_first_word(data, size));
+    const UInt32 word = fea_first_word(data, size);
+    // The thumbnail recorder's completion is a recorder record, the index player's reports
+    // player records (items 0x60 to 0x63 by the report).
+    const UInt32 item = channel == 0x20 ? 0x7060 : 0x6060 + id;
+    log::Put(mprlog::kKindTrace, mprlog::kMainCore, item, word & 0xFFFF, 0, 0);
+    // The index player's per-content answer (3) is traced only; it is not the maker's step.
+    if (channel == 0x50 && id == 3) return;
+    FeaMakeThumb::SetEndResult(id, word);
     FeaMakeThumb::StateControl(channel, id, data, size);
 }
 
@@ -459,11 +474,12 @@ void FeaCore::BeginAviRepair(UInt32 mmgrId, UInt32 repairType) {
         if (code != MPR::ER_OK) {
             mp_mediaAcsr->ClearStreamArea(mmgrId);
             FeaMemInfo::FreeStreamArea();
+        } else {
+            m_repairAreaMMgrId = mmgrId;
         }
     }
     if (code != MPR::ER_OK) {
-        MprIfMcmd::m_err.PutStr(" BeginAviRepair() err:0x");
-        MprIfMcmd::m_err.PutHexLn(8, code);
+        MprIfMcmd::m_err.PutTaggedError("BeginAviRepair()", code);
         Answer(MprId::kBeginAviRepair, code);
         return;
     }
@@ -492,8 +508,7 @@ void FeaCore::RepairAvi(const MPR::FeaCmdRepairAvi& arg) {
         }
     }
     if (code != MPR::ER_OK) {
-        MprIfMcmd::m_err.PutStr(" RepairAvi() err:0x");
-        MprIfMcmd::m_err.PutHexLn(8, code);
+        MprIfMcmd::m_err.PutTaggedError("RepairAvi()", code);
         Answer(MprId::kRepairAvi, code);
         return;
     }
@@ -502,7 +517,7 @@ void FeaCore::RepairAvi(const MPR::FeaCmdRepairAvi& arg) {
 
 void FeaCore::EndAviRepair() {
     if (m_state != MprFeaStat::kRepair) {
-        MprIfMcmd::m_err.PutStrLn(" EndAviRepair() err:0x0000000A");
+        MprIfMcmd::m_err.PutTaggedError("EndAviRepair()", MPR::ER_SEQUENCE);
         Answer(MprId::kEndAviRepair, MPR::ER_SEQUENCE);
         return;
     }
@@ -629,8 +644,23 @@ MPR::ErrCd FeaCore::SetStreamMemory(UInt32 address, UInt32 size) { return FeaMem
 MPR::ErrCd FeaCore::ClearStreamMemory() { return FeaMemInfo::ClearStreamArea(); }
 
 MPR::ErrCd FeaCore::CancelRecStart() {
-    MprIfMcmd::m_dbg.PutStrLn(" API Call CancelRecStart()");
+    MprIfMcmd::m_err.PutStrLn(" API Call CancelRecStart()");
+    MovieRecorderIf* recorder = mp_movieRecIf;
+    if ((m_state == MprFeaStat::kMRecStby || m_state == MprFeaStat::kMRecRun) && recorder != nullptr)
+        recorder->CancelRecStart();
     return MPR::ER_OK;
+}
+
+void FeaCore::ClearRecorderCancelFlag(UInt32 mode) {
+    mb_recorderCancel = false;
+    MovieRecorderIf* recorder = mp_movieRecIf;
+    if ((m_state == MprFeaStat::kMRecStby || m_state == MprFeaStat::kMRecRun) && recorder != nullptr)
+        recorder->ClearCancelFlag(mode);
+}
+
+void FeaCore::ClearMMgrCancelFlag(UInt32 mmgrId) {
+    mb_mmgrCancel = false;
+    if (mp_mediaAcsr != nullptr) mp_mediaAcsr->ClearCancelFlag(mmgrId);
 }
 MPR::ErrCd FeaCore::CancelDelete() {
     mb_mmgrCancel = true;

@@ -129,8 +129,13 @@ public:
     void GetApiParam(void* dst, UInt32 size) const;
     void SetEnterRecArg(UInt32 cmd, const void* src, UInt32 size);
     UInt32 GetEnterRecArg() const;
-    void ClearRecorderCancelFlag(UInt32 mode) { (void)mode; mb_recorderCancel = false; }
-    void ClearMMgrCancelFlag() { mb_mmgrCancel = false; }
+    // The movie recorder's cancel flag cleared before a start is posted (recording standby
+    // and recording only; elsewhere there is no recorder to ask).
+    void ClearRecorderCancelFlag(UInt32 mode);
+    // The medium's cancel flags (its file system's, its database's and its manager's)
+    // cleared before a repair is posted: a repair cancelled before would otherwise find them
+    // still set and stop at once.
+    void ClearMMgrCancelFlag(UInt32 mmgrId);
     // The players' cancel flags cleared (before a play, stop or speed request is posted).
     void ClearPlayerCancelFlag();
 
@@ -296,6 +301,11 @@ private:
     UInt32 m_recMMgrId = 0;
     UInt32 m_pbMMgrId = 0;
     UInt32 m_editMMgrId = 0;
+    // The medium whose repair holds the thumbnails' work area (0: none is held).
+    UInt32 m_repairAreaMMgrId = 0;
+    // The entries of the protect or delete that runs: the manager reads them on its own
+    // thread after the request was taken, so they live here until the next edit.
+    MPR::EntryId m_editList[MPR::kFeaCmdListMax] = {};
     MemAreaInfo* mp_memTbl = nullptr;
     bool mb_playerCancel = false;
     bool mb_recorderCancel = false;

@@ -5,7 +5,6 @@
 
 #include "mpr/core/feature/fea_core.h"
 #include "mpr/core/feature/fea_media_acsr.h"
-#include "mpr/core/feature/fea_print.h"
 #include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/core/feature/fea_recovery.h"
 #include "mpr/core/feature/fea_salvage.h"
@@ -54,7 +53,7 @@ void FeaCore::Format(const MPR::FeaCmdFormat& arg) {
             return;  // answered at the completion
         }
     }
-    FeaPrintErr("Format()", code);
+    MprIfMcmd::m_err.PutTaggedError("Format()", code);
     Answer(MprId::kFormat, code);
 }
 
@@ -72,7 +71,7 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
         }
     }
     if (code != MPR::ER_OK) {
-        FeaPrintErr(where, code);
+        MprIfMcmd::m_err.PutTaggedError(where, code);
         Answer(cmd, code);
         return;
     }
@@ -82,7 +81,10 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
         m_pendingSub = cmd;
         m_editMMgrId = mmgrId;
         mb_mmgrCancel = false;
-        if (!RouteMMgrEvents(mmgrId)) code = MPR::ER_INTERNAL;
+        // A refused route answers the manager's own code (the format's answers 8).
+        UInt32 r = mp_mediaAcsr->ClearFeaCallbackFunc(mmgrId);
+        if (r == 0) r = mp_mediaAcsr->SetFeaCallbackFunc(mmgrId, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, this);
+        if (r != 0) code = MprIf::ConvertErrCd(r);
     }
     MemAreaInfo* table = nullptr;
     if (code == MPR::ER_OK) {
@@ -94,9 +96,10 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
         ChangeState(MprFeaStat::kEdit);
         void* work = table[fcm::kEditEntry].logical;
         const UInt32 workSize = table[fcm::kEditEntry].size;
+        std::memcpy(m_editList, list, count * sizeof m_editList[0]);
         const UInt32 r = cmd == MprId::kProtect
-                             ? mp_mediaAcsr->Protect(mmgrId, list, count, protect, work, workSize)
-                             : mp_mediaAcsr->Delete(mmgrId, list, count, work, workSize);
+                             ? mp_mediaAcsr->Protect(mmgrId, m_editList, count, protect, work, workSize)
+                             : mp_mediaAcsr->Delete(mmgrId, m_editList, count, work, workSize);
         if (r == 0) return;  // answered at the completion
         code = MprIf::ConvertErrCd(r);
         ChangeState(MprFeaStat::kIdle);
@@ -105,7 +108,7 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
     FeaMemInfo::FreeStreamArea();
     m_editMMgrId = 0;
     m_pendingSub = 0;
-    FeaPrintErr(where, code);
+    MprIfMcmd::m_err.PutTaggedError(where, code);
     Answer(cmd, code);
 }
 
@@ -135,14 +138,14 @@ bool FeaCore::ProcMediaOpEvent(UInt32 id, const UInt32 words[3]) {
         m_editMMgrId = 0;
         m_pendingSub = 0;
         if (code != MPR::ER_OK && code != MPR::ER_CANCELED)
-            FeaPrintErr(cmd == MprId::kProtect ? "Protect()" : "Delete()", code);
+            MprIfMcmd::m_err.PutTaggedError(cmd == MprId::kProtect ? "Protect()" : "Delete()", code);
         Answer(cmd, code);
         return true;
     }
     case 0x20608002: {  // delete progress
         const MPR::ErrCd code = MprIf::ConvertErrCd(words[0]);
         MprIfMcmd::m_dbg.PutStrLn("--- ProcEvtMediaContentDelete ---");
-        if (code != MPR::ER_OK && code != MPR::ER_CANCELED) FeaPrintErr("ProcEvtMediaContentDelete()", code);
+        if (code != MPR::ER_OK && code != MPR::ER_CANCELED) MprIfMcmd::m_err.PutTaggedError("ProcEvtMediaContentDelete()", code);
         UInt32 block[3] = {code, words[1], words[2]};
         Callback(MprId::kEvtContentDeleted, block, sizeof block);
         return true;
@@ -190,7 +193,7 @@ void FeaCore::ExecMprUtility(const MPR::FeaCmdExecMprUtility& arg) {
             result = MprLib_CheckPartitionAllBlockErased();
         }
     }
-    if (result != MPR::ER_OK) FeaPrintErr("ExecMprUtility()", result);
+    if (result != MPR::ER_OK) MprIfMcmd::m_err.PutTaggedError("ExecMprUtility()", result);
     Answer(MprId::kExecMprUtility, result);
 }
 
@@ -222,6 +225,6 @@ void FeaCore::SalvageOrRestore(UInt32 cmd, UInt32 mmgrId) {
         mp_mediaAcsr->ClearStreamArea(mmgrId);
         FeaMemInfo::FreeStreamArea();
     }
-    FeaPrintErr(salvage ? "Salvage()" : "Restore()", code);
+    MprIfMcmd::m_err.PutTaggedError(salvage ? "Salvage()" : "Restore()", code);
     Answer(cmd, code);
 }

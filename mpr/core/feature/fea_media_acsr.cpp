@@ -5,6 +5,8 @@
 FeaMediaAcsr* FeaMediaAcsr::mp_mediaAcsr = nullptr;
 FeaMediaAcsr::CallbackInfo FeaMediaAcsr::m_callback = {};
 FeaMMgrCtrl* FeaMediaAcsr::mp_ctrl = nullptr;
+FeaMediaAcsr::MMgrIfEntry FeaMediaAcsr::mp_mmgrIfEntry = nullptr;
+void* FeaMediaAcsr::mp_mmgrIfUser = nullptr;
 
 namespace {
 
@@ -185,7 +187,16 @@ MMgrGlobal::ErrCd FeaMediaAcsr::SetSalvageResultInfo(UInt32 mmgrId, UInt32 conte
 }
 void FeaMediaAcsr::NotifyMMgrIf(UInt32 mmgrId, UInt32 eventId, const void* data, UInt32 size) {
     FeaMMgr* manager = nullptr;
-    if (GetMMgr(mmgrId, &manager) == MMgrGlobal::ER_OK) manager->NotifyMMgrIf(eventId, data, size);
+    if (GetMMgr(mmgrId, &manager) != MMgrGlobal::ER_OK) return;
+    manager->NotifyMMgrIf(eventId, data, size);
+    // The entry takes the record as the managers' events come, writable; it only reads it.
+    const MMgrIfEntry entry = mp_mmgrIfEntry;
+    if (entry != nullptr) entry(mmgrId, eventId, const_cast<void*>(data), size, mp_mmgrIfUser);
+}
+
+void FeaMediaAcsr::SetMMgrIfEntry(MMgrIfEntry entry, void* user) {
+    mp_mmgrIfEntry = entry;
+    mp_mmgrIfUser = entry != nullptr ? user : nullptr;
 }
 
 #undef ACSR_FORWARD

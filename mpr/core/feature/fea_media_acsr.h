@@ -259,7 +259,14 @@ public:
     MMgrGlobal::ErrCd Recovery(UInt32 mmgrId, bool recover, FeaMMgr::RecoveredInfo* list, UInt32 max, UInt32* count);
     MMgrGlobal::ErrCd SetForcedSalvageReset(UInt32 mmgrId, bool on);
     MMgrGlobal::ErrCd SetSalvageResultInfo(UInt32 mmgrId, UInt32 contentType, UInt32 flag);
+    // An event for the medium's client (the recovery's start and end): the manager hears it,
+    // and the media core interface's entry hands it to the callback its client registered
+    // for that manager interface.
     void NotifyMMgrIf(UInt32 mmgrId, UInt32 eventId, const void* data, UInt32 size);
+    typedef UInt32 (*MMgrIfEntry)(unsigned long mmgrId, unsigned long eventId, void* data, unsigned long size,
+                                  void* user);
+    // Set by the media core interface while it exists (null entry: none).
+    static void SetMMgrIfEntry(MMgrIfEntry entry, void* user);
     MMgrGlobal::ErrCd SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio);
     MMgrGlobal::ErrCd MakeRelativePath(UInt32 mmgrId, const char* path, UInt32 bufSize, char* out);
 
@@ -280,4 +287,6 @@ private:
     MMgrGlobal::ErrCd ResolveList(UInt32 count, const UInt32* mmgrIds, FeaMMgr** list) const;
 
     static FeaMMgrCtrl* mp_ctrl;
+    static MMgrIfEntry mp_mmgrIfEntry;
+    static void* mp_mmgrIfUser;
 };

@@ -6,7 +6,6 @@
 #include "mpr/core/feature/fea_make_thumb.h"
 #include "mpr/core/feature/fea_media_acsr.h"
 #include "mpr/core/feature/fea_print.h"
-#include "mpr/core/feature/fea_mem_info.h"
 #include "mpr/filter/repair_progress.h"
 #include "mpr/mmgr/mmgr_global.h"
 #include "mpr/mprif/mpr_def.h"
@@ -125,10 +124,11 @@ void FeaRepair::RepairStateControl(UInt32 cmdId, const void* param) {
     }
 }
 
-void FeaRepair::RouteEvents() {
+UInt32 FeaRepair::RouteEvents() {
     const UInt32 id = m_repairCtrlParam.mmgrId;
-    mp_mediaAcsr->ClearFeaCallbackFunc(id);
-    mp_mediaAcsr->SetFeaCallbackFunc(id, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, mp_core);
+    UInt32 r = mp_mediaAcsr->ClearFeaCallbackFunc(id);
+    if (r == 0) r = mp_mediaAcsr->SetFeaCallbackFunc(id, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, mp_core);
+    return r;
 }
 
 void FeaRepair::Report(UInt32 id, UInt32 code) {
@@ -139,22 +139,26 @@ void FeaRepair::Report(UInt32 id, UInt32 code) {
 void FeaRepair::SendApiCmd(UInt32 cmdId, const void* param) {
     MprIfMcmd::m_dbg.PutStrLn(" Call SendApiCmd()");
     CtrlParam& p = m_repairCtrlParam;
-    RouteEvents();
-    UInt32 code = 0;
-    switch (cmdId) {
+    // Without the route the request's completion would never reach the core: a refused
+    // route answers the request at once.
+    UInt32 code = RouteEvents();
+    const UInt32 request = code == 0 ? cmdId : 0;
+    switch (request) {
+    case 0: break;
     case MprId::kBeginAviRepair: code = mp_mediaAcsr->BeginRepair(p.mmgrId, p.repairType, nullptr, 0); break;
     case MprId::kRepairAvi: {
-        Request request{};
-        if (param != nullptr) std::memcpy(&request, param, sizeof request);
-        if (request.mmgrId != p.mmgrId) {
+        Request asked{};
+        if (param != nullptr) std::memcpy(&asked, param, sizeof asked);
+        if (asked.mmgrId != p.mmgrId) {
             code = FeaThumbErr::kParam;
             break;
         }
-        p.repairType = request.repairType;
-        p.physAddrForMakeThumb = request.physAddr;
-        p.workAreaSizeForMakeThumb = request.workAreaSize;
+        p.repairType = asked.repairType;
+        p.physAddrForMakeThumb = asked.physAddr;
+        p.workAreaSizeForMakeThumb = asked.workAreaSize;
         code = ProgressInit();
-        if (code == 0) code = mp_mediaAcsr->Repair(p.mmgrId, p.repairType, nullptr);
+        // The client's unique id goes with the request (the manager copies it at once).
+        if (code == 0) code = mp_mediaAcsr->Repair(p.mmgrId, p.repairType, asked.result);
         break;
     }
     case MprId::kEndAviRepair: code = mp_mediaAcsr->EndRepair(p.mmgrId, p.repairType); break;
@@ -276,8 +280,8 @@ UInt32 FeaRepair::CallbackPointForMakeThumb(UInt32, UInt32 eventId, void* data, 
 
 void FeaRepair::CallReconstructionExec() {
     MprIfMcmd::m_dbg.PutStrLn(" Call CallReconstructionExec()");
-    RouteEvents();
-    const UInt32 r = mp_mediaAcsr->ReconstructionExec(m_repairCtrlParam.mmgrId);
+    UInt32 r = RouteEvents();
+    if (r == 0) r = mp_mediaAcsr->ReconstructionExec(m_repairCtrlParam.mmgrId);
     if (r == 0) return;
     FeaPrintErr("CallReconstructionExec()", r);
     PostProcess(kEvtReconstructed, r);
@@ -323,7 +327,6 @@ void FeaRepair::CallbackPointForProgress(unsigned long progress, void*) {
 
 void FeaRepair::PostProcess(UInt32 cmdId, UInt32 result) {
     MprIfMcmd::m_dbg.PutStrLn(" Call PostProcess()");
-    const CtrlParam& p = m_repairCtrlParam;
     switch (cmdId) {
     case kEvtReconstructed:
     case kEvtRepaired:
@@ -336,11 +339,7 @@ void FeaRepair::PostProcess(UInt32 cmdId, UInt32 result) {
     case MprId::kBeginAviRepair: Report(MprId::kBeginAviRepair, result); return;
     case kEvtEnded:
     case MprId::kEndAviRepair:
-        // The thumbnails' work area was taken at the begin for these types.
-        if (cmdId == kEvtEnded && NeedsWorkArea(p.repairType)) {
-            mp_mediaAcsr->ClearStreamArea(p.mmgrId);
-            FeaMemInfo::FreeStreamArea();
-        }
+        // The thumbnails' work area taken at the begin goes back with the core's answer.
         Report(MprId::kEndAviRepair, result);
         return;
     default: MprIfMcmd::m_err.PutStrLn(" Nothing to do in PostProcess()"); return;

@@ -69,7 +69,9 @@ private:
     static void CallReconstructionExec();
     static void ReceiveEvtOfUpdateProgress(UInt32 cmdId, UInt32 current, UInt32 total);
     static void PostProcess(UInt32 cmdId, UInt32 result);
-    static void RouteEvents();
+    // The medium's events routed to the core: 0, or the manager's refusal (then no request
+    // may follow: its completion would never reach the core).
+    static UInt32 RouteEvents();
     static void Report(UInt32 id, UInt32 code);
 
     static FeaCore* mp_core;

@@ -54,8 +54,12 @@ void FeaSalvage::ChangeSalvageState(UInt32 state) {
     MprIfMcmd::m_dbg.PutStrLn(StateName(state));
 }
 
-bool FeaSalvage::RouteEvents() {
-    return mp_core != nullptr && mp_core->RouteMMgrEvents(m_salvageCtrlParam.mmgrId);
+UInt32 FeaSalvage::RouteEvents() {
+    if (mp_core == nullptr || mp_mediaAcsr == nullptr) return FeaThumbErr::kFailed;
+    const UInt32 id = m_salvageCtrlParam.mmgrId;
+    UInt32 r = mp_mediaAcsr->ClearFeaCallbackFunc(id);
+    if (r == 0) r = mp_mediaAcsr->SetFeaCallbackFunc(id, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, mp_core);
+    return r;
 }
 
 void FeaSalvage::GoError(const char* where, UInt32 eventId, UInt32 code) {
@@ -76,8 +80,8 @@ void FeaSalvage::SalvageStateControl(UInt32 eventId, const UInt32* data) {
             GoError("ProcInSalvageStandby()", eventId, FeaThumbErr::kFailed);
             return;
         }
-        if (!RouteEvents()) {
-            GoError("ProcInSalvageStandby()", eventId, FeaThumbErr::kFailed);
+        if (const UInt32 routed = RouteEvents(); routed != 0) {
+            GoError("ProcInSalvageStandby()", eventId, routed);
             return;
         }
         ChangeSalvageState(STATE_WAIT_SALVAGE_CB);
@@ -118,7 +122,7 @@ void FeaSalvage::SalvageStateControl(UInt32 eventId, const UInt32* data) {
         }
         UInt32 t1 = 0, t2 = 0, t3 = 0;  // asked for, not kept
         UInt32 r = mp_mediaAcsr->GetRepairTime(p.mmgrId, p.repairType, &t1, &t2, &t3);
-        if (r == 0 && !RouteEvents()) r = FeaThumbErr::kFailed;
+        if (r == 0) r = RouteEvents();
         if (r == 0) {
             ChangeSalvageState(STATE_WAIT_REPAIR_CB);
             UInt8 resultByte[4] = {};
@@ -186,8 +190,8 @@ void FeaSalvage::SalvageStateControl(UInt32 eventId, const UInt32* data) {
 
 void FeaSalvage::CallBeginRepair() {
     CtrlParam& p = m_salvageCtrlParam;
-    if (!RouteEvents()) {
-        GoError("CallBeginRepair()", MprId::kBeginAviRepair, FeaThumbErr::kFailed);
+    if (const UInt32 routed = RouteEvents(); routed != 0) {
+        GoError("CallBeginRepair()", MprId::kBeginAviRepair, routed);
         return;
     }
     ChangeSalvageState(STATE_WAIT_BEGIN_REPAIR_CB);
@@ -197,8 +201,8 @@ void FeaSalvage::CallBeginRepair() {
 
 void FeaSalvage::CallEndRepair() {
     CtrlParam& p = m_salvageCtrlParam;
-    if (!RouteEvents()) {
-        GoError("CallEndRepair()", MprId::kEndAviRepair, FeaThumbErr::kFailed);
+    if (const UInt32 routed = RouteEvents(); routed != 0) {
+        GoError("CallEndRepair()", MprId::kEndAviRepair, routed);
         return;
     }
     ChangeSalvageState(STATE_WAIT_END_REPAIR_CB);

@@ -45,7 +45,8 @@ public:
 
 private:
     static void ChangeSalvageState(UInt32 state);
-    static bool RouteEvents();
+    // The medium's events routed to the core: 0, or the manager's refusal.
+    static UInt32 RouteEvents();
     // State 7 with the code, run at once.
     static void GoError(const char* where, UInt32 eventId, UInt32 code);
     static void CallBeginRepair();

@@ -28,9 +28,16 @@ UInt32 feaif_first_word(const void* data, UInt32 size) {
 
 FeaCore* (*FeaIf::mp_makeCore)() = nullptr;
 
-FeaIf::FeaIf() : mp_feaCore(mp_makeCore != nullptr ? mp_makeCore() : new FeaCore()) {}
+// The feature core's events for a manager's client (the recovery's start and end) come in
+// through this interface's manager entry while it exists.
+FeaIf::FeaIf() : mp_feaCore(mp_makeCore != nullptr ? mp_makeCore() : new FeaCore()) {
+    FeaMediaAcsr::SetMMgrIfEntry(&FeaIf::MMgrIfCallbackPoint, this);
+}
 
-FeaIf::~FeaIf() { delete mp_feaCore; }
+FeaIf::~FeaIf() {
+    FeaMediaAcsr::SetMMgrIfEntry(nullptr, nullptr);
+    delete mp_feaCore;
+}
 
 MPR::ErrCd FeaIf::Create(FeaIf** out) {
     if (!MprCore::mb_isInit || mb_available) return MPR::ER_SEQUENCE;
@@ -165,7 +172,11 @@ MPR::ErrCd FeaIf::PostCommand(UInt32 cmd, UInt32 logId, const void* record, UInt
         mp_feaCore->ClearPlayerCancelFlag();
     }
     if (cmd == MprId::kRecStart) mp_feaCore->ClearRecorderCancelFlag(9);
-    if (cmd == MprId::kRepairAvi) mp_feaCore->ClearMMgrCancelFlag();
+    if (cmd == MprId::kRepairAvi && record != nullptr && size >= sizeof(UInt32)) {
+        UInt32 mmgrId = 0;
+        std::memcpy(&mmgrId, record, sizeof mmgrId);
+        mp_feaCore->ClearMMgrCancelFlag(mmgrId);
+    }
     UInt32 posted = 0;
     if (record == nullptr) {
         posted = mp_feaCore->PostApiCommand(cmd, nullptr, 0);

@@ -253,11 +253,16 @@ public:
         s_param = param;
     }
     static MovieRecParam s_param;
+    static UInt32 s_enters;        // the enters answered so far
+    static UInt32 s_failingEnter;  // the one answered with a failure (0: none)
 
 protected:
     void ProcCommand(UInt32 id, const void*, UInt32) override {
         UInt32 zero = 0;
-        if (id == kCmdEnter) mp_owner->NotifyCallback(0, &zero, 4);
+        if (id == kCmdEnter) {
+            UInt32 answer = ++s_enters == s_failingEnter ? 0x1C000035 : 0;
+            mp_owner->NotifyCallback(0, &answer, 4);
+        }
         if (id == kCmdRecStart) mp_owner->NotifyCallback(2, &zero, 4);
         if (id == kCmdRecStop) mp_owner->NotifyCallback(3, &zero, 4);
         if (id == kCmdExit) mp_owner->NotifyCallback(1, &zero, 4);
@@ -280,6 +285,8 @@ public:
 };
 std::string AnsweringMedia::s_path;
 MovieRecParam AnsweringMedia::s_param;
+UInt32 AnsweringMedia::s_enters = 0;
+UInt32 AnsweringMedia::s_failingEnter = 0;
 
 RecMedia* make_answering_media(UInt32, Recorder* owner, FeaMMgr* mmgr) { return new AnsweringMedia(owner, mmgr); }
 
@@ -390,6 +397,27 @@ TEST_F(FeaRecording, AnAvchdEmergencyRecoversThroughAnInternalExitAndReEntry) {
     EXPECT_EQ(Real().GetState(), 2u);
 }
 
+// A recovery whose re-entry fails ends in recording standby without a recorder; leaving
+// movie recording then gives the stream memory back all the same.
+TEST_F(FeaRecording, AFailedReEntryAfterARecoveryStillGivesTheStreamMemoryBackAtTheExit) {
+    m_mmgr.recCodec = 0;
+    AnsweringMedia::s_enters = 0;
+    AnsweringMedia::s_failingEnter = 2;  // the recovery's re-entry
+    Enter();
+    Report(12, 0x1C000035);
+    for (int i = 0; i < 5000 && !(Real().GetState() == 3 && Real().GetInternalApiState() == 3); ++i) MprUtil_SleepMilli(1);
+    AnsweringMedia::s_failingEnter = 0;
+    EXPECT_EQ(Real().GetState(), 3u);
+    EXPECT_EQ(Real().GetMovieRecorderIf(), nullptr) << "the failed re-entry leaves no recorder";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr) << "the recording's stream memory is given back";
+    Enter();  // and recording can be entered again
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+}
+
 TEST_F(FeaRecording, AnEmergencyStopsTheRecordingAndTheStopStillAnswers) {
     Enter();
     StartRecording();
@@ -401,6 +429,73 @@ TEST_F(FeaRecording, AnEmergencyStopsTheRecordingAndTheStopStillAnswers) {
     EXPECT_TRUE(Real().GetMRecErr());
     ASSERT_EQ(MprMov_RecStop(), 0u);
     EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u) << "after an emergency the recorder is not asked";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+}
+
+// The client's cancel of a recording start reaches the recorder in recording standby, and
+// the next start clears it, so an old cancel does not stop a later recording.
+TEST_F(FeaRecording, ACancelOfTheStartReachesTheRecorderAndTheNextStartClearsIt) {
+    EXPECT_EQ(MprMov_CancelRecStart(), 0u) << "outside movie recording there is nothing to cancel";
+    Enter();
+    ASSERT_NE(Real().GetMovieRecorderIf(), nullptr);
+    const RecMedia* media = Real().GetMovieRecorderIf()->GetRecorder()->GetMedia();
+    ASSERT_NE(media, nullptr);
+    EXPECT_FALSE(media->GetCancelStartFlag());
+    EXPECT_EQ(MprMov_CancelRecStart(), 0u);
+    EXPECT_TRUE(media->GetCancelStartFlag()) << "the recorder was asked to cancel";
+    StartRecording();
+    EXPECT_FALSE(media->GetCancelStartFlag()) << "cleared before the start was posted";
+    ASSERT_EQ(MprMov_RecStop(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000009), 0), 0u);
+    Report(6, 0);
+    EXPECT_EQ(mpriftest::Word(Next(0x40008008), 0), 0u);
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+}
+
+// An AVCHD emergency whose medium lists two contents needing a thumbnail: the core keeps one
+// table record of the recording's thumbnails; the first content takes it, the second finds
+// none left, and the recovery ends in recording standby without reading past the record.
+TEST_F(FeaRecording, AnEmergencyRecoveryWithMoreContentsThanRecordsEndsInStandby) {
+    featest::ScriptMMgr script;
+    script.recCodec = 0;
+    script.accessState = 0x8000;
+    script.recovered = {{2, 3}, {2, 3}};
+    FeaMediaAcsr::AttachMMgr(m_mmgrId, &script);
+    Enter();
+    Report(12, 0x1C000035);
+    for (int i = 0; i < 5000 && !(Real().GetState() == 3 && Real().GetInternalApiState() == 3); ++i) MprUtil_SleepMilli(1);
+    EXPECT_EQ(Real().GetState(), 3u);
+    EXPECT_EQ(Real().GetInternalApiState(), 3u);
+    EXPECT_EQ(script.recoveries, 1u);
+    EXPECT_EQ(script.notified.back().first, 0x41008002u) << "the media side heard the end";
+    ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
+    FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+}
+
+// A medium that refuses movie writing.
+class RefusingWriteMMgr : public featest::CountingMMgr {
+public:
+    MMgrGlobal::ErrCd EnterMovieWrite() override { return MMgrGlobal::ER_FAILED; }
+};
+
+// A refused enter gives the stream memory's set-up back: the area the application lends
+// afterwards is the one the next recording lays out, not the one lent before.
+TEST_F(FeaRecording, ARefusedEnterLeavesNoStaleStreamSetUp) {
+    RefusingWriteMMgr refusing;
+    refusing.recCodec = 3;
+    FeaMediaAcsr::AttachMMgr(m_mmgrId, &refusing);
+    ASSERT_EQ(MprMov_EnterMovieRec(m_mmgrId), 0u);
+    EXPECT_EQ(mpriftest::Word(Next(0x40000006), 0), 10u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    FeaMediaAcsr::AttachMMgr(m_mmgrId, &m_mmgr);
+    ASSERT_EQ(MprMov_ClearShareArea(), 0u);
+    const UInt32 moved = sim::kMediaStreamAreaPhys + 0x01000000;
+    ASSERT_EQ(MprMov_SetShareArea(moved, sim::kMediaStreamAreaSize - 0x01000000), 0u);
+    Enter();
+    EXPECT_EQ(MemInfo::m_configured.physical, moved) << "the area lent now";
     ASSERT_EQ(MprMov_ExitMovieRec(), 0u);
     EXPECT_EQ(mpriftest::Word(Next(0x40000007), 0), 0u);
 }
@@ -572,6 +667,16 @@ TEST_F(FeaFrame, SideEventsOfAPlayedStreamReachTheClientOnlyForAvchd) {
         EXPECT_EQ(events[2].id, MprId::kEvtXvyccInfo);
         EXPECT_EQ(events[2].data, std::vector<UInt8>(xvycc, xvycc + 11));
     }
+    // A valid record reaches the client whole, to the last byte of the camera information.
+    mmgr.pbCodec = 0;
+    for (UInt32 i = 0; i < sizeof ari; ++i) ari[i] = static_cast<UInt8>(0x40 + i);
+    ari[0] = 1;
+    FeaCoreBase::CallbackPoint(MoviePlayerIf::kUserValue, MoviePlayerIf::kEvtMovieAriDataSet, ari, sizeof ari,
+                               &Real());
+    auto valid = WaitEvents(1);
+    ASSERT_EQ(valid.size(), 1u);
+    EXPECT_EQ(valid[0].id, MprId::kEvtAriDataSet);
+    EXPECT_EQ(valid[0].data, std::vector<UInt8>(ari, ari + sizeof ari));
     mmgr.pbCodec = 3;
     ASSERT_EQ(Real().PostApiCommand(MprId::kExitMoviePb, nullptr, 0), 1u);
     auto left = WaitEvents(1);
@@ -796,7 +901,9 @@ TEST_F(FeaThumbnails, SuppliedThumbnailsAreRegisteredInOrderAndAnEmptyListEndsAt
     m_mmgr.pending = {{0, 1, 7}, {0, 1, 8}, {0, 1, 9}};
     const std::string first(100, 'a'), second(200, 'b');
     const FeaMakeThumbCtrl::ThumbInfo thumbs[2] = {{first.data(), 100}, {second.data(), 200}};
+    const UInt32 mark = LogMark();
     EXPECT_EQ(Run(Param(2, thumbs)), (std::vector<UInt32>{0, 0}));
+    EXPECT_TRUE(FindRecord(LogSince(mark), 243, 0x7060).has_value()) << "the recorder's completion is recorded";
     ASSERT_EQ(m_mmgr.registered.size(), 2u);
     EXPECT_EQ(m_mmgr.registered[0].entry.contentId, 7u);
     EXPECT_EQ(std::string(m_mmgr.registered[0].bytes.begin(), m_mmgr.registered[0].bytes.end()), first);
@@ -842,7 +949,10 @@ TEST_F(FeaThumbnails, AnAvchdContentsPictureIsPlayedEncodedAndRegistered) {
     // The contents recorded on the medium's card, read through its database.
     ASSERT_NO_FATAL_FAILURE(m_avchd.Start(&m_mmgr, 6));
     m_mmgr.pending = {{0, 1, 5}, {0, 1, 6}};
+    const UInt32 mark = LogMark();
     EXPECT_EQ(Run(Param(0, nullptr)), (std::vector<UInt32>{0xFFFF, 0x31000017}));
+    for (UInt32 item : {0x6060u, 0x6061u, 0x6062u})
+        EXPECT_TRUE(FindRecord(LogSince(mark), 243, item).has_value()) << "the index player's report " << std::hex << item;
     ASSERT_EQ(m_mmgr.registered.size(), 2u);
     for (const auto& r : m_mmgr.registered) {
         ASSERT_GT(r.bytes.size(), 100u);
@@ -963,6 +1073,57 @@ TEST_F(FeaRepairing, ACancelEndsTheRepairAfterTheCurrentThumbnail) {
     EXPECT_EQ(Answer(0x40000015), 0u);
 }
 
+// A begin the manager refuses leaves the core idle and gives the thumbnails' work area back:
+// the next begin finds the stream area free, and its end gives it back as well.
+TEST_F(FeaRepairing, ARefusedBeginGivesTheWorkAreaBack) {
+    m_mmgr.beginAnswer = MMgrGlobal::ER_FAILED;
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_NE(Answer(0x40000014), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    m_mmgr.beginAnswer = 0;
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u) << "the area is free again";
+    EXPECT_EQ(Real().GetState(), 11u);
+    m_mmgr.endAnswer = MMgrGlobal::ER_FAILED;
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_NE(Answer(0x40000015), 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+}
+
+// A manager that refuses the core's event route: the repair step is answered at once with
+// the manager's code (its completion could never reach the core), and the work area goes.
+TEST_F(FeaRepairing, ARefusedRouteAnswersTheRepairStepAtOnce) {
+    m_mmgr.routeAnswer = MMgrGlobal::ER_CMD_CONFLICT;
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), MprIf::ConvertErrCd(MMgrGlobal::ER_CMD_CONFLICT));
+    EXPECT_EQ(m_mmgr.begun, 0u) << "nothing was asked of the manager";
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+    m_mmgr.routeAnswer = 0;
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u) << "the core is ready and the area free again";
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+}
+
+// A cancel stays set in the medium's manager; the next repair request clears the medium's
+// cancel flags before it is posted, so that repair runs through.
+TEST_F(FeaRepairing, ARepairAfterACancelledOneClearsTheMediumsCancelFirst) {
+    m_mmgr.onRegister = [](const featest::ScriptMMgr::Registered&) { Real().CancelRepairAvi(); };
+    ASSERT_EQ(MprMov_BeginAviRepair(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000014), 0u);
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 11u);
+    m_mmgr.onRegister = nullptr;
+    ASSERT_EQ(MprMov_RepairAvi(m_mmgrId, 4), 0u);
+    EXPECT_EQ(Answer(0x40000016), 0u) << "the old cancel does not stop the new repair";
+    EXPECT_EQ(m_mmgr.registered.size(), 3u) << "the remaining thumbnails are made";
+    ASSERT_EQ(MprMov_EndAviRepair(), 0u);
+    EXPECT_EQ(Answer(0x40000015), 0u);
+}
+
 // An M2PS repair takes the thumbnails' work area at its begin too (it used to be left
 // without one, so its thumbnail start was refused with 5).
 TEST_F(FeaRepairing, AnM2psRepairGetsTheThumbnailsWorkArea) {
@@ -973,10 +1134,12 @@ TEST_F(FeaRepairing, AnM2psRepairGetsTheThumbnailsWorkArea) {
     ASSERT_EQ(Real().PostApiCommand(MprId::kBeginAviRepair, &result, sizeof result), 1u);
     EXPECT_EQ(Answer(0x40000014), 0u);
     EXPECT_NE(MemInfo::mp_streamAreaAddr, nullptr);
-    MPR::FeaCmdRepairAvi repair = {m_mmgrId, 5, {0, 0}, {0, 0, 0, 0}};
+    MPR::FeaCmdRepairAvi repair = {m_mmgrId, 5, {0, 0}, {1, 2, 3, 4}};
     Real().SetApiParam(&repair, sizeof repair, &result);
     ASSERT_EQ(Real().PostApiCommand(MprId::kRepairAvi, &result, sizeof result), 1u);
     EXPECT_NE(Answer(0x40000016), 5u);
+    EXPECT_EQ(std::vector<UInt8>(m_mmgr.lastUniqueId, m_mmgr.lastUniqueId + 4), (std::vector<UInt8>{1, 2, 3, 4}))
+        << "the client's unique id goes with the request";
     ASSERT_EQ(MprMov_EndAviRepair(), 0u);
     EXPECT_EQ(Answer(0x40000015), 0u);
     EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
@@ -1055,6 +1218,73 @@ TEST_F(FeaMediaOps, ProtectAndDeleteCheckTheirListsAndAnswerAtTheCompletion) {
     EXPECT_EQ(seen.back()[1], 11u);
     EXPECT_EQ(Real().GetState(), 2u);
     delete del;
+}
+
+// A protect whose manager refuses the core's event route answers the manager's code, and
+// gives the stream memory back.
+TEST_F(FeaMediaOps, AProtectWhoseRouteIsRefusedAnswersTheManagersCode) {
+    m_mmgr.routeAnswer = MMgrGlobal::ER_CMD_CONFLICT;
+    auto* protect = new MPR::FeaCmdProtect{};
+    protect->mmgrId = m_mmgrId;
+    protect->listValid = 1;
+    protect->count = 1;
+    protect->list[0] = {0, 1, 7};
+    protect->protect = 1;
+    const UInt32 answer = Post(MprId::kProtect, protect, sizeof *protect);
+    delete protect;
+    EXPECT_EQ(answer, MprIf::ConvertErrCd(MMgrGlobal::ER_CMD_CONFLICT));
+    EXPECT_NE(answer, 8u) << "not a failure of the core's own";
+    EXPECT_TRUE(m_mmgr.edited.empty());
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
+}
+
+// A delete that breaks off half-way recovers the medium before it is answered, and the
+// medium's client hears the recovery's start and its end with the medium's result.
+TEST_F(FeaMediaOps, ADeleteThatFailsRecoversTheMediumAndItsClientHearsIt) {
+    m_mmgr.editResult = MMgrGlobal::ER_FAILED;
+    auto* del = new MPR::FeaCmdDelete{};
+    del->mmgrId = m_mmgrId;
+    del->listValid = 1;
+    del->count = 1;
+    del->list[0] = {0, 1, 9};
+    UInt32 r = 0;
+    Real().SetApiParam(del, sizeof *del, &r);
+    delete del;
+    ASSERT_EQ(Real().PostApiCommand(MprId::kDelete, &r, sizeof r), 1u);
+    std::vector<UInt32> ids;
+    for (const auto& seen : Until(MprId::kDelete)) ids.push_back(seen[0]);
+    const std::vector<UInt32> expected = {MprId::kEvtContentDeleted, 0x41008001, 0x41008002, MprId::kDelete};
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(m_mmgr.recoveries, 1u);
+    EXPECT_EQ(Real().GetState(), 2u);
+}
+
+// The manager reads a delete's entries on its own thread after it took the request: the
+// core keeps them for it until the completion.
+TEST_F(FeaMediaOps, TheEntriesOfADeleteOutliveTheRequest) {
+    m_mmgr.deferEdit = true;
+    auto* del = new MPR::FeaCmdDelete{};
+    del->mmgrId = m_mmgrId;
+    del->listValid = 1;
+    del->count = 2;
+    del->list[0] = {0, 1, 4};
+    del->list[1] = {0, 1, 5};
+    UInt32 r = 0;
+    Real().SetApiParam(del, sizeof *del, &r);
+    delete del;  // the caller's record goes as soon as it is posted
+    ASSERT_EQ(Real().PostApiCommand(MprId::kDelete, &r, sizeof r), 1u);
+    for (int i = 0; i < 5000 && m_mmgr.deferredIds == nullptr; ++i) MprUtil_SleepMilli(1);
+    ASSERT_NE(m_mmgr.deferredIds, nullptr);
+    // A report queued behind the command: once it is out, the core's thread is done with it.
+    FeaCoreBase::CallbackPoint(0x1030, MoviePlayerIf::kEvtMovieDisplayed, nullptr, 0, &Real());
+    Until(MprId::kEvtPbPresentationStart);
+    m_mmgr.FinishDeferredDelete();
+    EXPECT_EQ(Answer(MprId::kDelete), 0u);
+    ASSERT_EQ(m_mmgr.edited.size(), 2u);
+    EXPECT_EQ(m_mmgr.edited[0].contentId, 4u);
+    EXPECT_EQ(m_mmgr.edited[1].contentId, 5u);
+    EXPECT_EQ(Real().GetState(), 2u);
 }
 
 // The utilities: a wrong parameter 5; the erase of the partition (1) answers its check.
@@ -1194,6 +1424,18 @@ TEST_F(FeaSalvaging, ASalvageOrRestoreAnswersWhatTheManagerFoundAndMakesMissingT
     EXPECT_EQ(m_mmgr.registered.size(), 3u) << "every listed content";
     EXPECT_EQ(m_mmgr.salvageResults.back(), (std::pair<UInt32, UInt32>{2, 1}));
     EXPECT_EQ(Real().GetState(), 2u);
+}
+
+// A salvage whose manager refuses the core's event route reports the manager's code, tells
+// the manager it failed, and gives the stream memory back.
+TEST_F(FeaSalvaging, ASalvageWhoseRouteIsRefusedReportsTheManagersCode) {
+    const UInt32 id = m_mmgrId;
+    m_mmgr.routeAnswer = MMgrGlobal::ER_CMD_CONFLICT;
+    EXPECT_EQ(Post(MprId::kSalvage, &id, sizeof id), MprIf::ConvertErrCd(MMgrGlobal::ER_CMD_CONFLICT));
+    EXPECT_EQ(m_mmgr.salvageResults.size(), 1u);
+    EXPECT_EQ(m_mmgr.salvageResults.back().second, 0u);
+    EXPECT_EQ(Real().GetState(), 2u);
+    EXPECT_EQ(MemInfo::mp_streamAreaAddr, nullptr);
 }
 
 // A salvage that needs a repair runs begin, repair and end of the AVCHD type; a failing

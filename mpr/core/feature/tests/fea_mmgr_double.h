@@ -21,10 +21,13 @@ public:
         ++calls;
         return 0;
     }
+    UInt32 routeAnswer = 0;  // what the registration of the core's route answers
     MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void*) override {
+        Count();
+        if (routeAnswer != 0) return routeAnswer;
         registered = fn;
         registeredValue = value;
-        return Count();
+        return 0;
     }
     MMgrGlobal::ErrCd ClearFeaCallbackFunc() override { return Count(); }
     MMgrGlobal::ErrCd SetStreamArea() override { return Count(); }

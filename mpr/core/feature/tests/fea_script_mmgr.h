@@ -8,6 +8,7 @@
 // reconstruction 0.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -45,6 +46,8 @@ public:
     std::vector<Registered> registered;
     UInt32 begun = 0, repaired = 0, reconstructed = 0, repairEnded = 0, cancelled = 0;
     UInt32 lastRepairType = 0xFFFFFFFF;
+    UInt8 lastUniqueId[4] = {};
+    std::atomic<bool> cancelSet{false};
     std::function<void(const Registered&)> onRegister;
 
     // The medium's file-system client and AVCHD database, when the case gives them.
@@ -61,10 +64,12 @@ public:
     }
 
     MMgrGlobal::ErrCd SetFeaCallbackFunc(MprCallbackFunc fn, UInt32 value, void* user) override {
+        const MMgrGlobal::ErrCd answer = CountingMMgr::SetFeaCallbackFunc(fn, value, user);
+        if (answer != 0) return answer;  // a refused route sends nothing
         m_fn = fn;
         m_value = value;
         m_user = user;
-        return CountingMMgr::SetFeaCallbackFunc(fn, value, user);
+        return 0;
     }
     MMgrGlobal::ErrCd ClearFeaCallbackFunc() override {
         m_fn = nullptr;
@@ -80,9 +85,14 @@ public:
         Send(0x2400f00a, {beginAnswer});
         return 0;
     }
-    MMgrGlobal::ErrCd Repair(UInt32 repairType, UInt8*) override {
+    MMgrGlobal::ErrCd Repair(UInt32 repairType, UInt8* uniqueId) override {
         ++repaired;
         lastRepairType = repairType;
+        if (uniqueId != nullptr) std::memcpy(lastUniqueId, uniqueId, sizeof lastUniqueId);
+        if (cancelSet) {  // a cancel nobody cleared stops the repair before it begins
+            Send(0x2400f00b, {MMgrGlobal::ER_CANCELED, 0});
+            return 0;
+        }
         Send(0x2400f012, {repairType, 1, 1});  // the file check, 1 of 1
         Send(0x2400f013, {repairType, 1, 2});  // the execution, 1 of 2
         Send(0x2400f00b, {repairAnswer, 0});
@@ -95,7 +105,13 @@ public:
     }
     MMgrGlobal::ErrCd CancelRepair() override {
         ++cancelled;
+        cancelSet = true;
         return 0;
+    }
+    // The cancel stays set, as a manager's does, until its flags are cleared.
+    void ClearCancelFlag() override {
+        cancelSet = false;
+        Count();
     }
     MMgrGlobal::ErrCd GetRepairTime(UInt32, UInt32* t1, UInt32* t2, UInt32* t3) override {
         *t1 = times[0];
@@ -119,6 +135,11 @@ public:
         return 0;
     }
     MMgrGlobal::ErrCd Delete(const MPR::EntryId* ids, UInt32 count, void*, UInt32) override {
+        if (deferEdit) {  // read later, as a manager's command thread reads them
+            deferredIds = ids;
+            deferredCount = count;
+            return 0;
+        }
         edited.assign(ids, ids + count);
         Send(0x2400f00f, {0, 1, count});
         Send(0x2400f006, {editResult});
@@ -166,6 +187,16 @@ public:
         registered.push_back(r);
         if (onRegister) onRegister(r);
         return registerAnswer;
+    }
+
+    // The deferred delete: the entries read now, then its progress and completion.
+    bool deferEdit = false;
+    const MPR::EntryId* deferredIds = nullptr;
+    UInt32 deferredCount = 0;
+    void FinishDeferredDelete() {
+        edited.assign(deferredIds, deferredIds + deferredCount);
+        Send(0x2400f00f, {0, deferredCount, deferredCount});
+        Send(0x2400f006, {editResult});
     }
 
 private:

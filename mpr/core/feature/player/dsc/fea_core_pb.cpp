@@ -31,12 +31,8 @@ UInt32 pb_word(const void* data, UInt32 size, UInt32 index) {
     return word;
 }
 
-void pb_error(const char* name, MPR::ErrCd code) {
-    MprIfMcmd::m_err.PutStr(" ");
-    MprIfMcmd::m_err.PutStr(name);
-    MprIfMcmd::m_err.PutStr(" err = ");
-    MprIfMcmd::m_err.PutStrLn(MprMonCtrl::GetErrCdName(code));
-}
+// The operation's error line, tagged as the monitor tags its errors.
+void pb_error(const char* name, MPR::ErrCd code) { MprIfMcmd::m_err.PutTaggedError(name, code); }
 
 void frq_field(const char* name, UInt32 value) {
     MprIfMcmd::m_frq.PutStr(name);
@@ -479,7 +475,8 @@ void FeaCore::ProcPbSideEvent(UInt32 id, const void* data, UInt32 size) {
     case MoviePlayerIf::kEvtMovieAriDataSet: {
         UInt8 block[148] = {};
         copy(block, 0, 1);
-        if (block[0] != 0) copy(block + 1, 1, 146);
+        // Date, manufacturer data and camera information run to the record's last byte.
+        if (block[0] != 0) copy(block + 1, 1, sizeof block - 1);
         Callback(MprId::kEvtAriDataSet, block, sizeof block);
         break;
     }

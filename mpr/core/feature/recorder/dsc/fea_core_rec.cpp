@@ -36,12 +36,8 @@ UInt32 rec_word(const void* data, UInt32 size, UInt32 index) {
     return word;
 }
 
-void rec_error(const char* name, MPR::ErrCd code) {
-    MprIfMcmd::m_err.PutStr(" ");
-    MprIfMcmd::m_err.PutStr(name);
-    MprIfMcmd::m_err.PutStr(" err = ");
-    MprIfMcmd::m_err.PutStrLn(MprMonCtrl::GetErrCdName(code));
-}
+// The operation's error line, tagged as the monitor tags its errors.
+void rec_error(const char* name, MPR::ErrCd code) { MprIfMcmd::m_err.PutTaggedError(name, code); }
 
 void rec_receive(const char* name, MPR::ErrCd code) {
     MprIfMcmd::m_dbg.PutStr(" Recieve \"");
@@ -109,7 +105,9 @@ UInt32 FeaCore::ClearRecorderInstance(UInt32 mode, bool force) {
         cleared = mp_movieRecIf != nullptr ? 1 : 0;
         delete mp_movieRecIf;
         mp_movieRecIf = nullptr;
-        if (mode == 1 && cleared != 0) FeaMemInfo::FreeStreamArea();
+        // Leaving recording gives the stream memory back even when no recorder is left (a
+        // re-entry after a recovery that failed took it away already).
+        if (mode == 1) FeaMemInfo::FreeStreamArea();
         break;
     default: MprIfMcmd::m_dbg.PutStrLn(" Are you ClearRecorderInstance ???"); break;
     }
@@ -164,6 +162,8 @@ void FeaCore::EnterMovieRec(UInt32 mmgrId) {
         Answer(MprId::kEnterMovieRec, MPR::ER_SEQUENCE);
         return;
     }
+    // The result of an earlier enter that failed must not be taken for this one's.
+    m_enterExitResult = MPR::ER_OK;
     MPR::ErrCd result = FeaMemInfo::AllocStreamForUse(2);
     if (result == MPR::ER_OK && mp_mediaAcsr->SetStreamArea(mmgrId) != 0) result = MPR::ER_SEQUENCE;
     if (result == MPR::ER_OK) {
@@ -208,6 +208,10 @@ void FeaCore::CompleteEnterMovieRec() {
         ClearRecorderInstance(m_recorderMode != 0 ? m_recorderMode : 1, false);
         mp_mediaAcsr->ExitMovieWrite(m_recMMgrId);
     }
+    // The stream memory set up for this enter goes too (the recorder's release frees it only
+    // when a recorder was made): a set-up left behind would be laid out again later, even
+    // after the application lent another area.
+    FeaMemInfo::FreeStreamArea();
     m_recMMgrId = 0;
     Answer(MprId::kEnterMovieRec, result);
 }
@@ -474,7 +478,10 @@ UInt32 FeaCore::StartRecRecovery() {
     ChangeState(MprFeaStat::kRecovery);
     FeaRecovery::SetCallback(&FeaCore::CallbackPointForNewRecovery, 0, this);
     const UInt32 ids[1] = {m_recMMgrId};
-    FeaRecovery::SetRecoveryCtrl(FeaRecovery::kFactorRec, 1, ids, false, nullptr, thumbs, mp_thumbInfo,
+    // The core keeps one table record (the recording medium's, up to three thumbnails): the
+    // recovery scans records, not thumbnails, so it is told of that one record or of none.
+    const UInt32 records = mp_thumbInfo->valid != 0 && thumbs != 0 ? 1 : 0;
+    FeaRecovery::SetRecoveryCtrl(FeaRecovery::kFactorRec, 1, ids, false, nullptr, records, mp_thumbInfo,
                                  mp_movieRecIf != nullptr);
     FeaRecovery::RecoveryStateCtrl(0, nullptr, 0);
     return 3;
