@@ -236,6 +236,34 @@ TEST_F(Engine, WritePointsAfterARestart) {
     EXPECT_EQ(DvdFlashBackupLib::ChangeSeekPoint(h, 2, -10), 0);
 }
 
+TEST_F(Engine, AReopenedFileHasItsOwnEndNotThatOfTheHandlesLastFile) {
+    ASSERT_EQ(StartEngine(), 0);
+    int h = 0, id = 0;
+    UInt32 r = 0;
+    auto a = pattern(2 * kB, 9);
+    ASSERT_EQ(DvdFlashBackupLib::CreateSector(0x51, FBS_ID_NO_CHECK, kB, kB, &h, &id), 0);
+    ASSERT_EQ(DvdFlashBackupLib::AddSectorData(h, 1536, a.data(), &r), 0);
+    ASSERT_EQ(DvdFlashBackupLib::ChangeSectorToValid(h), 0);
+    ASSERT_EQ(DvdFlashBackupLib::CloseSector(h), 0);
+    // The same handle then serves a longer file.
+    ASSERT_EQ(DvdFlashBackupLib::CreateSector(0x52, FBS_ID_NO_CHECK, kB, 7 * kB, &h, &id), 0);
+    ASSERT_EQ(DvdFlashBackupLib::AddSectorData(h, kB + 512, a.data(), &r), 0);
+    ASSERT_EQ(DvdFlashBackupLib::CloseSector(h), 0);
+    int again = 0;
+    ASSERT_EQ(DvdFlashBackupLib::OpenSector(0x51, 0, FBS_ID_NO_CHECK, &again), 0);
+    ASSERT_EQ(again, h);
+    DfbSectorInfo info{};
+    ASSERT_EQ(DvdFlashBackupLib::GetSectorInfo(again, &info), 0);
+    EXPECT_EQ(info.validDataSize, 1536);
+    EXPECT_EQ(info.freeDataSize, static_cast<Int32>(kB - 1536));
+    EXPECT_EQ(DvdFlashBackupLib::AddSectorData(again, 512, a.data() + 1536, &r), 0) << "the file has room";
+    ASSERT_EQ(DvdFlashBackupLib::GetSectorInfo(again, &info), 0);
+    EXPECT_EQ(info.writeErrorFlag, 0);
+    EXPECT_EQ(info.validDataSize, 2048);
+    auto back = ReadAll(again, 2048);
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), a.begin()));
+}
+
 TEST_F(Engine, ReadsNeverShowWhatABlockHeldBeforeItWasReused) {
     ASSERT_EQ(StartEngine(), 0);
     int h = 0, id = 0;
