@@ -123,6 +123,30 @@ TEST_F(Engine, AFailedReadBackAtSlotZeroNeverErasesTheBlockWithTheOnlyGoodRecord
     EXPECT_EQ(back[0], 0xEF);
 }
 
+TEST_F(Engine, AFailedReadBackAtTheLastSlotKeepsEveryLaterRecordFindable) {
+    ASSERT_EQ(StartEngine(), 0);
+    UInt8 reserve[156] = {};
+    for (int i = 0; i < 2 * 252 - 1; ++i) {
+        reserve[0] = static_cast<UInt8>(i);
+        reserve[1] = static_cast<UInt8>(i >> 8);
+        ASSERT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0);
+    }
+    ASSERT_EQ(DFB::m_ctrlInfoIndex, 2 * 252 - 2);
+    FailSlotReads(2 * 252 - 1);
+    reserve[0] = 0xE0;
+    EXPECT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0) << "the cycle starts again at slot 0";
+    EXPECT_EQ(DFB::m_ctrlInfoIndex, 0);
+    sim::onenand::clear_faults();
+    for (int n = 1; n <= 4; ++n) {
+        reserve[0] = static_cast<UInt8>(0xE0 + n);
+        EXPECT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0) << n;
+    }
+    ASSERT_EQ(RestartEngine(), 0);
+    UInt8 back[156] = {};
+    DvdFlashBackupLib::GetReserveAreaData(back);
+    EXPECT_EQ(back[0], 0xE4) << "the newest record loads, slot " << DFB::m_firstGetCtrlInfoIndex;
+}
+
 TEST_F(Engine, FilePairsThroughReadyValidAndMove) {
     ASSERT_EQ(StartEngine(), 0);
     int h = 0, id = -1;
