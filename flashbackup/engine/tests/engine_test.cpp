@@ -317,6 +317,26 @@ TEST_F(Engine, ReadsNeverShowWhatABlockHeldBeforeItWasReused) {
     EXPECT_EQ(back, b);
 }
 
+TEST_F(Engine, ALineCacheThatDoesNotDivideTheBlockReadsEveryBlockRight) {
+    ASSERT_EQ(StartEngine(), 0);
+    int h = 0, id = 0;
+    UInt32 r = 0;
+    auto a = pattern(3 * kB, 12);
+    ASSERT_EQ(DvdFlashBackupLib::CreateSector(0x53, FBS_ID_NO_CHECK, kB, 7 * kB, &h, &id), 0);
+    ASSERT_EQ(DvdFlashBackupLib::AddSectorData(h, 3 * kB, a.data(), &r), 0);
+    std::vector<UInt8> line(65536);
+    UInt32 size = 0;
+    ASSERT_EQ(DFB::SetReadBuffer(line.data(), 65536, 65536, &size), 0);
+    ASSERT_EQ(size, 65536u);
+    for (UInt32 at : {0u, 100u, kB - 10, kB, kB + 65536 - 5, 2 * kB + 3}) {
+        std::vector<uint8_t> back(300);
+        ASSERT_EQ(DvdFlashBackupLib::ChangeSeekPoint(h, 0, static_cast<Int32>(at)), 0);
+        ASSERT_EQ(DvdFlashBackupLib::ReadSector(h, 300, back.data(), &r), 0);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), a.begin() + at)) << at;
+    }
+    DFB::SetReadBuffer(nullptr, 0, 0, nullptr);
+}
+
 TEST_F(Engine, AFormatLeavesNoFileAndEveryBlockFree) {
     ASSERT_EQ(StartEngine(), 0);
     int h = 0, id = 0;
