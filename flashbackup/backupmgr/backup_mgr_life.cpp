@@ -186,6 +186,24 @@ UInt32 BackupMgr::WriteBaseData(UInt32 mode, UInt32 mediaId) {
     };
     UInt32 handle = 0;
     if (GetSectorHandleFromOperatioModeAndMediaID(mode, mediaId, &handle) != 0) return fail(3473, kUnknownPair);
+    UInt16 status = 0;
+    if (handle != 0 && FlashLib::GetStatus(handle, &status) == 0 && status == FBS_READY) {
+        // Base data that failed earlier left its copy unfinished, and such a copy cannot be
+        // relocated: it is dropped as at a start-up, and the base data starts over from the
+        // committed copy, or in a new file when there is none.
+        for (int i = 0; i < kSectorRows; ++i) {
+            SectorRow& row = m_sectorManagerTable[i];
+            if (row.handle != handle) continue;
+            FlashLib::CloseSector(handle);
+            UInt32 reopened = 0;
+            if (FlashLib::OpenSector32(row.sectorName, 0, &reopened) != 0) reopened = 0;
+            row.handle = reopened;
+            row.inUse = reopened != 0 ? row.inUse : 0;
+            if (reopened == 0) row.operationMode = 0;
+            handle = reopened;
+            break;
+        }
+    }
     bool relocation = handle != 0;
     if (relocation) {
         if (FlashLib::ChangeSectorRelocateReady(handle) != 0) return fail(3511, kUnknownPair);

@@ -45,18 +45,15 @@ int DFB::CtrlInfoUpdate(UInt8* record) {
     Int32 i = m_ctrlInfoIndex + 1;
     int rc = FBS_FATAL_WRITE_ERROR;
     bool cycleRestarted = false;
-    bool restartingCycle = false;
     for (int attempt = 0;; ++attempt) {
         if (i > slots - 1) {
+            // The cycle ends here, also after failed attempts at its last slots: giving up
+            // would leave block 0 full and send the next update to slot 1, behind which the
+            // start-up scan never looks. Block 0 is erased for slot 0; when it held the
+            // newest good record, block 1 holds what is left and is kept until slot 0 reads
+            // back.
             i = 0;
-            if (attempt != 0 && !restartingCycle) {
-                // Back at the start of the area after failed attempts: give up.
-                ErrorModePrepare();
-                ctrl_event(2081, FBS_FATAL_WRITE_ERROR, 0);
-                rc = FBS_FATAL_WRITE_ERROR;
-                break;
-            }
-            restartingCycle = false;
+            if (s_goodSlot >= 0 && s_goodSlot % 2 == 0) s_goodSlot = slots - 1;
             if ((m_ctrlInfoBlockUseFlag & 1) != 0) {
                 Mcmd::DebugPrintLn("[DFB]control information area :sector%d to sector0 & used block0", static_cast<int>(slots - 1));
                 DFA::FlashErase(0);
@@ -78,7 +75,6 @@ int DFB::CtrlInfoUpdate(UInt8* record) {
                         break;
                     }
                     cycleRestarted = true;
-                    restartingCycle = true;
                     i = slots;
                     continue;
                 }
@@ -110,6 +106,13 @@ int DFB::CtrlInfoUpdate(UInt8* record) {
             break;
         }
         ctrl_event(2081, static_cast<UInt32>(rd), 0);
+        if (attempt != 0 && i == 0 && !cycleRestarted) {
+            // Round the whole area without a record that reads back: give up.
+            ErrorModePrepare();
+            ctrl_event(2081, FBS_FATAL_WRITE_ERROR, 0);
+            rc = FBS_FATAL_WRITE_ERROR;
+            break;
+        }
         ++i;
     }
     Mcmd::LowDebugPrintLn("[DFB]control information update(flash write) finished.[%u]", static_cast<unsigned>(i));

@@ -340,8 +340,10 @@ int DFB::LineCacheRead(HandleEntry& h, UInt32 length, UInt8* out, UInt32* got) {
     while (*got < length) {
         UInt32 k = h.seekPoint / B;
         if (k >= lf.chainLength) break;
+        // Lines are counted from the start of each block: a line size that does not divide
+        // the block leaves a shorter last line, and the offset is taken within the block.
         UInt32 j = (h.seekPoint % B) / C;
-        UInt32 o = h.seekPoint % C;
+        UInt32 o = (h.seekPoint % B) % C;
         UInt32 lineStart = j * C;
         UInt32 lineLength = B - lineStart < C ? B - lineStart : C;
         Int32 block = lf.chain[k];

@@ -358,10 +358,16 @@ int DFB::OpenSector(UInt32 type, UInt32 id, int idCheck, int* handle) {
     m_handleMgr[h].seekPoint = 0;
     m_handleMgr[h].idCheckFlag = idCheck;
     LoadChain(f);
-    if (m_localFileInfo[f].chainLength == 0) {
+    const LocalFileInfo& lf = m_localFileInfo[f];
+    if (lf.chainLength == 0) {
         m_handleMgr[h].fileInfoIndex = -1;
         return NormalizeResult(FBS_CTRL_CRASHED);
     }
+    // The handle may have served another file: its end is this file's, known while the
+    // engine has run since the data was written, else left for SetWritePoint.
+    m_handleMgr[h].writePoint = lf.sectorsWritten < 0 ? 0
+                                                      : (static_cast<UInt32>(lf.chainLength) - 1) * static_cast<UInt32>(m_blockSize) +
+                                                            static_cast<UInt32>(lf.sectorsWritten) * static_cast<UInt32>(m_sectorSize);
     Mcmd::DebugPrintLn("[DFB]OpenSector ftype[%u]fid[%d]handle[%d]fii[%d]", type, DFCM::FileIdOf(f), h, f);
     file_event(1040, FBS_OK, type, static_cast<UInt32>(h));
     Mcmd::LocalLog(1042, static_cast<UInt32>(h), static_cast<UInt32>(f), 0);

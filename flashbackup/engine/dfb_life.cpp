@@ -190,7 +190,14 @@ int DFB::WaitDeleteSector() {
 }
 
 int DFB::Init(Int32* blockNum, Int32* sectorNum, Int32* sectorSize) {
-    if (mb_InitFlag) return FBS_OK;
+    if (mb_InitFlag) {
+        // Started already: nothing is done, but a caller that starts again keeps its
+        // geometry (the sector store sizes its writes by it).
+        if (blockNum != nullptr) *blockNum = m_allBlockNum;
+        if (sectorNum != nullptr) *sectorNum = m_sectorCountInBlock;
+        if (sectorSize != nullptr) *sectorSize = m_sectorSize;
+        return FBS_OK;
+    }
     std::memset(m_ctrlInfo, 0xFF, sizeof m_ctrlInfo);
     std::memset(m_EraseRerserveBlock, 0xFF, sizeof m_EraseRerserveBlock);
     m_EraseRerserveBlockTop = 0;

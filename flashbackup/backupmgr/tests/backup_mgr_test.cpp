@@ -303,6 +303,29 @@ TEST_F(BackupMgrFlash, BaseDataSectorChangesStartUpAndDestruction) {
     EXPECT_EQ(BackupMgr::ChangeSector(0u), BackupMgr::kUnknownPair) << "no movie mode";
 }
 
+// Base data that a user failed is written again by the next request in the same run, for a
+// new file as for a relocation, and only the last complete base data is read.
+TEST_F(BackupMgrFlash, BaseDataThatFailedStartsOverAtTheNextRequest) {
+    Register(16, 2);
+    g_failUser = 16;
+    EXPECT_EQ(BackupMgr::InitBackupData(4, 2), 0x55u);
+    g_failUser = 0;
+    ASSERT_EQ(BackupMgr::InitBackupData(4, 2), 0u) << "the unfinished new file is not relocated";
+    EXPECT_EQ(Row(3).inUse, 1u);
+    EXPECT_EQ(Packs(16, 2), (std::vector<std::string>{"1:base1-16"}));
+    ASSERT_EQ(write_text(16, 2, 2, "journals"), 0u);
+    g_generation = 2;
+    g_failUser = 16;
+    EXPECT_EQ(BackupMgr::ChangeSector(16, 2), 0x55u);
+    g_failUser = 0;
+    g_generation = 3;
+    ASSERT_EQ(BackupMgr::ChangeSector(16, 2), 0u) << "the unfinished copy is dropped, the relocation starts again";
+    EXPECT_EQ(Packs(16, 2), (std::vector<std::string>{"1:base3-16"}));
+    Restart();
+    EXPECT_EQ(Row(3).inUse, 1u);
+    EXPECT_EQ(Packs(16, 2), (std::vector<std::string>{"1:base3-16"}));
+}
+
 // Power cuts at chosen programs and erases of base data, an append and a sector change:
 // after the start the packs are those of the last complete step, never a mixture, and a
 // cut append leaves a sector that takes the next pack.

@@ -123,6 +123,30 @@ TEST_F(Engine, AFailedReadBackAtSlotZeroNeverErasesTheBlockWithTheOnlyGoodRecord
     EXPECT_EQ(back[0], 0xEF);
 }
 
+TEST_F(Engine, AFailedReadBackAtTheLastSlotKeepsEveryLaterRecordFindable) {
+    ASSERT_EQ(StartEngine(), 0);
+    UInt8 reserve[156] = {};
+    for (int i = 0; i < 2 * 252 - 1; ++i) {
+        reserve[0] = static_cast<UInt8>(i);
+        reserve[1] = static_cast<UInt8>(i >> 8);
+        ASSERT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0);
+    }
+    ASSERT_EQ(DFB::m_ctrlInfoIndex, 2 * 252 - 2);
+    FailSlotReads(2 * 252 - 1);
+    reserve[0] = 0xE0;
+    EXPECT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0) << "the cycle starts again at slot 0";
+    EXPECT_EQ(DFB::m_ctrlInfoIndex, 0);
+    sim::onenand::clear_faults();
+    for (int n = 1; n <= 4; ++n) {
+        reserve[0] = static_cast<UInt8>(0xE0 + n);
+        EXPECT_EQ(DvdFlashBackupLib::SetAndUpdateReserveAreaData(reserve), 0) << n;
+    }
+    ASSERT_EQ(RestartEngine(), 0);
+    UInt8 back[156] = {};
+    DvdFlashBackupLib::GetReserveAreaData(back);
+    EXPECT_EQ(back[0], 0xE4) << "the newest record loads, slot " << DFB::m_firstGetCtrlInfoIndex;
+}
+
 TEST_F(Engine, FilePairsThroughReadyValidAndMove) {
     ASSERT_EQ(StartEngine(), 0);
     int h = 0, id = -1;
@@ -236,6 +260,34 @@ TEST_F(Engine, WritePointsAfterARestart) {
     EXPECT_EQ(DvdFlashBackupLib::ChangeSeekPoint(h, 2, -10), 0);
 }
 
+TEST_F(Engine, AReopenedFileHasItsOwnEndNotThatOfTheHandlesLastFile) {
+    ASSERT_EQ(StartEngine(), 0);
+    int h = 0, id = 0;
+    UInt32 r = 0;
+    auto a = pattern(2 * kB, 9);
+    ASSERT_EQ(DvdFlashBackupLib::CreateSector(0x51, FBS_ID_NO_CHECK, kB, kB, &h, &id), 0);
+    ASSERT_EQ(DvdFlashBackupLib::AddSectorData(h, 1536, a.data(), &r), 0);
+    ASSERT_EQ(DvdFlashBackupLib::ChangeSectorToValid(h), 0);
+    ASSERT_EQ(DvdFlashBackupLib::CloseSector(h), 0);
+    // The same handle then serves a longer file.
+    ASSERT_EQ(DvdFlashBackupLib::CreateSector(0x52, FBS_ID_NO_CHECK, kB, 7 * kB, &h, &id), 0);
+    ASSERT_EQ(DvdFlashBackupLib::AddSectorData(h, kB + 512, a.data(), &r), 0);
+    ASSERT_EQ(DvdFlashBackupLib::CloseSector(h), 0);
+    int again = 0;
+    ASSERT_EQ(DvdFlashBackupLib::OpenSector(0x51, 0, FBS_ID_NO_CHECK, &again), 0);
+    ASSERT_EQ(again, h);
+    DfbSectorInfo info{};
+    ASSERT_EQ(DvdFlashBackupLib::GetSectorInfo(again, &info), 0);
+    EXPECT_EQ(info.validDataSize, 1536);
+    EXPECT_EQ(info.freeDataSize, static_cast<Int32>(kB - 1536));
+    EXPECT_EQ(DvdFlashBackupLib::AddSectorData(again, 512, a.data() + 1536, &r), 0) << "the file has room";
+    ASSERT_EQ(DvdFlashBackupLib::GetSectorInfo(again, &info), 0);
+    EXPECT_EQ(info.writeErrorFlag, 0);
+    EXPECT_EQ(info.validDataSize, 2048);
+    auto back = ReadAll(again, 2048);
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), a.begin()));
+}
+
 TEST_F(Engine, ReadsNeverShowWhatABlockHeldBeforeItWasReused) {
     ASSERT_EQ(StartEngine(), 0);
     int h = 0, id = 0;
@@ -263,6 +315,26 @@ TEST_F(Engine, ReadsNeverShowWhatABlockHeldBeforeItWasReused) {
     ASSERT_EQ(DvdFlashBackupLib::ChangeSeekPoint(h, 0, 0), 0);
     ASSERT_EQ(DvdFlashBackupLib::ReadSector(h, 2048, back.data(), &r), 0);
     EXPECT_EQ(back, b);
+}
+
+TEST_F(Engine, ALineCacheThatDoesNotDivideTheBlockReadsEveryBlockRight) {
+    ASSERT_EQ(StartEngine(), 0);
+    int h = 0, id = 0;
+    UInt32 r = 0;
+    auto a = pattern(3 * kB, 12);
+    ASSERT_EQ(DvdFlashBackupLib::CreateSector(0x53, FBS_ID_NO_CHECK, kB, 7 * kB, &h, &id), 0);
+    ASSERT_EQ(DvdFlashBackupLib::AddSectorData(h, 3 * kB, a.data(), &r), 0);
+    std::vector<UInt8> line(65536);
+    UInt32 size = 0;
+    ASSERT_EQ(DFB::SetReadBuffer(line.data(), 65536, 65536, &size), 0);
+    ASSERT_EQ(size, 65536u);
+    for (UInt32 at : {0u, 100u, kB - 10, kB, kB + 65536 - 5, 2 * kB + 3}) {
+        std::vector<uint8_t> back(300);
+        ASSERT_EQ(DvdFlashBackupLib::ChangeSeekPoint(h, 0, static_cast<Int32>(at)), 0);
+        ASSERT_EQ(DvdFlashBackupLib::ReadSector(h, 300, back.data(), &r), 0);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), a.begin() + at)) << at;
+    }
+    DFB::SetReadBuffer(nullptr, 0, 0, nullptr);
 }
 
 TEST_F(Engine, AFormatLeavesNoFileAndEveryBlockFree) {

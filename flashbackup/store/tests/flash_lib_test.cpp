@@ -114,6 +114,24 @@ TEST_F(Store, PackedWritesWaitForAFullSectorAndShowInLengthsAndReads) {
     EXPECT_EQ(raw[822], 0);
 }
 
+TEST_F(Store, ASecondStartKeepsTheGeometryOfTheRunningEngine) {
+    ASSERT_EQ(FlashLib::Init(), 0u);
+    ASSERT_EQ(FlashLib::Init(), 0u) << "the engine runs already";
+    EXPECT_EQ(FlashLib::m_sectorSize, 512u);
+    EXPECT_EQ(FlashLib::m_sectorNum, 252u);
+    EXPECT_EQ(FlashLib::m_blockNum, 80u);
+    UInt32 aligned = 0;
+    FlashLib::GetAlignSize(513, &aligned);
+    EXPECT_EQ(aligned, 1024u);
+    Create();
+    ASSERT_EQ(FlashLib::ChangeSectorToValid(m_h), 0u);
+    Bytes d = pattern(1000, 33);
+    UInt32 done = 0;
+    ASSERT_EQ(FlashLib::AddSectorData(m_h, 1000, d.data(), &done), 0u);
+    EXPECT_EQ(done, 1000u);
+    EXPECT_EQ(EngineLength(), 1024);
+}
+
 TEST_F(Store, AlignedWritesEndInAPaddingRecord) {
     ASSERT_EQ(FlashLib::Init(), 0u);
     Create();
