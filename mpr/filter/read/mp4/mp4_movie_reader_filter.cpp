@@ -36,12 +36,12 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsExternal(qmf_DataRefEntry* reference) {
     if (reference == nullptr) return false;
     UInt32 length = 0;
-    return mp4_ApPs_GetDataRefLocationLength(reference, &length) == 0 && length != 0;
+    return Mp4libIf::GetDataRefLocationSize(reference, &length) == 0 && length != 0;
 }
 // A track that carries the presentation metadata item plays only when its first word is 1.
 bool PassesMetaItemTest(qmf_Track* track) {
     UInt32 first = 0, second = 0;
-    return mp4_ApPs_GetTrackPresentationType(track, &first, &second, 5) != 0 || first == 1;
+    return Mp4libIf::GetTrackMetaItem(track, &first, &second) != 0 || first == 1;
 }
 }  // namespace
 
