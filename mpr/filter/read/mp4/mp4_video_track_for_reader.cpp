@@ -629,10 +629,14 @@ UInt32 Mp4VideoTrackForReader::MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UI
     UInt32 piEndPos = 0xFFFFFFFF;
     bool needVpi = false, videoEnd = false;
     UInt32 r = 0;
-    // Unit bytes must stay inside the file's 32-bit range.
-    if ((info.m_offset >> 32) != 0) r = Refuse(kNotSupported, __LINE__);
     for (;;) {
-        if (r != 0) break;
+        // A unit's bytes must lie inside the file's 32-bit range: a damaged size table (the
+        // library gives 0xFFFFFFFF for a size it cannot read) would otherwise wrap the unit's
+        // byte count, and a short range would be read for records that claim more.
+        if (info.m_offset + info.m_size > 0xFFFFFFFFull) {
+            r = Refuse(kNotSupported, __LINE__);
+            break;
+        }
         bool paramFailed = false;
         r = MakeSampleRecords(offset, info, &paramFailed);
         if (paramFailed) {

@@ -27,7 +27,21 @@ struct VideoSpec {
     bool bPictures = false;  // the second of each three pictures shown one picture late
     UInt32 chunk = 0;        // samples a chunk; 0: a group of pictures
     UInt32 gapBefore = ~0u;  // a chunk's first sample (0-based)  // the sample (0-based) whose bytes do not follow the previous one's
+    UInt32 damagedSample = ~0u;  // the sample (0-based) whose size entry is overwritten after writing
+    UInt32 damagedSize = 0;
 };
+
+// Overwrites the size-table entry of sample n (0-based) of the file's first track.
+void DamageSampleSize(std::vector<UInt8>* bytes, UInt32 n, UInt32 size) {
+    const UInt8 tag[4] = {'s', 't', 's', 'z'};
+    for (size_t i = 0; i + 20 + 4 * (n + 1) <= bytes->size(); ++i) {
+        if (std::memcmp(bytes->data() + i, tag, 4) != 0) continue;
+        UInt8* entry = bytes->data() + i + 16 + 4 * n;
+        for (int k = 0; k < 4; ++k) entry[k] = static_cast<UInt8>(size >> (24 - 8 * k));
+        return;
+    }
+    ADD_FAILURE() << "no size table";
+}
 
 // A video-only camera movie written and read back; the video track stays valid as long as
 // the object lives.
@@ -75,7 +89,9 @@ public:
         mp4_ApCm_DeleteMovie(handle);
         EXPECT_EQ(r, 0u) << "writing the movie";
 
-        m_file.Assign(written.Bytes());
+        std::vector<UInt8> bytes = written.Bytes();
+        if (spec.damagedSample != ~0u) DamageSampleSize(&bytes, spec.damagedSample, spec.damagedSize);
+        m_file.Assign(bytes);
         m_file.SetReadMode(true);
         mp4_ApCm_NewMovie(&mp_handle);
         mp4_ApCm_SetFileDes(mp_handle, &m_file);
@@ -555,6 +571,27 @@ TEST(Mp4VideoTrackReader, SkipPlayGivesSyncSamplesToTheEnds) {
         }
         FreeOutBand(movie.m_outBand);
     }
+}
+
+// A size the file cannot hold (the library's answer for an unreadable entry is 0xFFFFFFFF)
+// ends the unit with an error record instead of a byte count that wrapped past 2^32.
+TEST(Mp4VideoTrackReader, ASampleBeyondTheFilesRangeFailsItsUnit) {
+    VideoSpec spec;
+    spec.frames = 20;
+    spec.gop = 6;
+    spec.damagedSample = 2;
+    spec.damagedSize = 0xFFFFFFFF;
+    Movie movie(spec);
+    auto reader = movie.Reader();
+    ASSERT_EQ(reader->Init(), 0u);
+    UInt32 sync = 0, ptm = 0;
+    ASSERT_EQ(reader->SetPlayStart(0, 0, 0, false, &sync, &ptm), 0u);
+    UInt32 offset = 0, size = 0, start = 0, end = 0, piOffset = 0;
+    bool needVpi = false, videoEnd = false;
+    EXPECT_EQ(reader->MakeVideoReadInfo(&offset, &size, &start, &end, &piOffset, &needVpi, &videoEnd), kNo);
+    EXPECT_EQ(Drain(movie, movie.m_list), "P 1 2 X ") << "the records made, then the error";
+    EXPECT_EQ(reader->NextSampleNo(), 1u) << "the state stays at the last good unit";
+    FreeOutBand(movie.m_outBand);
 }
 
 }  // namespace mp4_video_track_reader_test
