@@ -151,6 +151,7 @@ void Mp4LibPutErr(UInt32 level, UInt32 code, const char* file, int line);
 // The library's name of a result with "\r\n", "error...\r\n" for an unnamed one, nothing for 0.
 void Mp4LibPutErrName(UInt32 code);
 void Mp4LibPutFunc(const char* mark, const char* file, int line, const char* signature);
+void Mp4LibPutLog(int line, const char* text);
 void Mp4LibPutDbg(int line, const char* text);
 void Mp4LibPutDbgDec(int line, const char* label, UInt32 value);
 void Mp4LibPutDbgHex(int line, const char* label, UInt32 value);

@@ -433,6 +433,14 @@ void Mp4LibPutFunc(const char* mark, const char* file, int line, const char* sig
     s_fnc.PutStrLn(mark);
 }
 
+void Mp4LibPutLog(int line, const char* text) {
+    if (!s_log.GetEnable()) return;
+    s_log.PutStr("[LOG](");
+    s_log.PutDec(static_cast<UInt32>(line));
+    s_log.PutStr(")");
+    s_log.PutStrLn(text);
+}
+
 void Mp4LibPutDbg(int line, const char* text) {
     if (!s_dbg.GetEnable()) return;
     s_dbg.PutStr("[DEBUG](");
