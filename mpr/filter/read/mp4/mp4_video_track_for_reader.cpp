@@ -278,6 +278,121 @@ UInt32 Mp4VideoTrackForReader::SchSkipSyncSample(UInt32 baseSampleNo, Int32 skip
     return result;
 }
 
+UInt32 Mp4VideoTrackForReader::SchSkipSyncSampleBySyncCnt(UInt32 baseSampleNo, Int32 skipSync,
+                                                          UInt32* p_targetSampleNo, UInt32* p_mediaTimeOffset) {
+    Mp4RdPutDbgDec(" BaseSampleNo      : ", baseSampleNo, __LINE__);
+    Mp4RdPutDbgHex(" skipSync          : ", static_cast<UInt32>(skipSync), __LINE__);
+    const bool forward = skipSync >= 0;
+    const UInt32 steps = forward ? static_cast<UInt32>(skipSync) : 0u - static_cast<UInt32>(skipSync);
+    UInt32 s = baseSampleNo, sum = 0, result = 0;
+    for (UInt32 k = 0; k < steps; ++k) {
+        UInt32 sync = 0, distance = 0;
+        const UInt32 r = Mp4libIf::SearchSyncSample(m_trackHndl, s, forward ? 1 : 0, &sync, &distance);
+        if (r == kLibNoSyncSample) {
+            if (s == baseSampleNo) result = forward ? kNoSyncForward : kNoSyncBackward;
+            break;
+        }
+        if (r != 0) {
+            result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+            break;
+        }
+        sum += distance;
+        s = sync;
+    }
+    *p_targetSampleNo = s;
+    *p_mediaTimeOffset = sum;
+    Mp4RdPutDbgDec(" p_targetSampleNo  : ", s, __LINE__);
+    Mp4RdPutDbgDec(" p_mediaTimeOffset : ", sum, __LINE__);
+    return result;
+}
+
+UInt32 Mp4VideoTrackForReader::SchSkipSyncFrameByCnt(UInt32 baseSampleNo, Int32 skipFrames, UInt32* p_targetSampleNo,
+                                                     UInt32* p_mediaTimeOffset) {
+    Mp4RdPutDbgDec(" BaseSampleNo      : ", baseSampleNo, __LINE__);
+    Mp4RdPutDbgHex(" skipFrames        : ", static_cast<UInt32>(skipFrames), __LINE__);
+    const bool forward = skipFrames >= 0;
+    const UInt32 direction = forward ? 1 : 0;
+    const UInt32 steps = forward ? static_cast<UInt32>(skipFrames) : 0u - static_cast<UInt32>(skipFrames);
+    const bool fields = m_frameFieldType == kFields;
+    UInt32 s = baseSampleNo, sum = 0, result = 0;
+    for (UInt32 k = 0; k < steps && result == 0; ++k) {
+        UInt32 sync = 0, distance = 0;
+        UInt32 r = Mp4libIf::SearchSyncSample(m_trackHndl, s, direction, &sync, &distance);
+        if (r == kLibNoSyncSample) break;
+        if (r != 0) {
+            result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+            break;
+        }
+        if (!fields) {
+            sum += distance;
+            s = sync;
+            continue;
+        }
+        UInt32 next = 0, more = 0;
+        if (forward && sync == s + 1) {
+            // The second field of the frame stood on: the frame's step ends at the next sync
+            // sample after it; without one the pair stays untaken.
+            r = Mp4libIf::SearchSyncSample(m_trackHndl, sync, direction, &next, &more);
+            if (r == kLibNoSyncSample) break;
+            if (r != 0) {
+                result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+                break;
+            }
+            sum += distance + more;
+            s = next;
+        } else if (!forward && sync > 1) {
+            // Backward the search meets a frame's second field first: its first field, when it
+            // is a sync sample too, is where the frame begins.
+            r = Mp4libIf::SearchSyncSample(m_trackHndl, sync, direction, &next, &more);
+            if (r != 0 && r != kLibNoSyncSample) {
+                result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+                break;
+            }
+            const bool pair = r == 0 && next + 1 == sync;
+            sum += distance + (pair ? more : 0);
+            s = pair ? next : sync;
+        } else {
+            sum += distance;
+            s = sync;
+        }
+    }
+    *p_targetSampleNo = s;
+    *p_mediaTimeOffset = sum;
+    Mp4RdPutDbgDec(" p_targetSampleNo  : ", s, __LINE__);
+    Mp4RdPutDbgDec(" p_mediaTimeOffset : ", sum, __LINE__);
+    return result;
+}
+
+UInt32 Mp4VideoTrackForReader::GetStartPos(UInt32 rsmSyncSampleNo, Int32 skipDuration, UInt32 codingType,
+                                           UInt32* p_targetSampleNo, UInt32* p_mediaTimeOffset) {
+    Mp4RdPutDbg("******* GetStartPos **************", __LINE__);
+    Mp4RdPutDbgDec(" rsmSyncSampleNo", rsmSyncSampleNo, __LINE__);
+    Mp4RdPutDbgHex(" skipDuration    ", static_cast<UInt32>(skipDuration), __LINE__);
+    Mp4RdPutDbgDec(" codingType      ", codingType, __LINE__);
+    const UInt32 r = SchSkipSyncSample(rsmSyncSampleNo, skipDuration, p_targetSampleNo, p_mediaTimeOffset);
+    if (r != kNoSyncForward && r != kNoSyncBackward) Mp4RdPutErr(kMp4RdLevelVideo, r, kVideoTrackSource, __LINE__);
+    return r;
+}
+
+UInt32 Mp4VideoTrackForReader::GetMinPtsOffset(UInt32 sampleNo, UInt32 window, UInt32* p_offset) {
+    qmf_SampleInfo info{};
+    UInt32 r = Mp4libIf::GetSampleInfo(m_trackHndl, sampleNo, 0, &info);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300c), __LINE__);
+    const UInt64 limit = UInt64{window} + info.m_compositionOffset;
+    UInt64 best = limit;
+    UInt64 decode = info.m_duration;  // of the next sample, from sample n's
+    for (UInt32 s = sampleNo + 1; s != 0 && decode < limit; ++s) {
+        r = Mp4libIf::GetSampleInfo(m_trackHndl, s, 0, &info);
+        if (r == mp4rd::kLibNoSuchSample) break;
+        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300c), __LINE__);
+        const UInt64 shown = decode + info.m_compositionOffset;
+        if (shown < best) best = shown;
+        decode += info.m_duration;
+    }
+    *p_offset = best > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<UInt32>(best);
+    return 0;
+}
+
 UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 startOffset,
                                             bool lastFullFrame, UInt32* p_startSyncSampleNo, UInt32* p_startPtm) {
     Mp4RdPutDbg("******* SetPlayStart  **************", __LINE__);

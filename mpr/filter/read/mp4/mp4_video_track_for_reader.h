@@ -69,6 +69,20 @@ public:
     // 0, kNoSyncForward or kNoSyncBackward (target the base) or a failure.
     UInt32 SchSkipSyncSample(UInt32 baseSampleNo, Int32 skipDuration, UInt32* p_targetSampleNo,
                              UInt32* p_mediaTimeOffset);
+    // As SchSkipSyncSample, counting |skipSync| sync samples in its sign's direction.
+    UInt32 SchSkipSyncSampleBySyncCnt(UInt32 baseSampleNo, Int32 skipSync, UInt32* p_targetSampleNo,
+                                      UInt32* p_mediaTimeOffset);
+    // As SchSkipSyncSampleBySyncCnt, counting frames: with field pictures two adjacent sync
+    // samples are one frame's two fields and one step. At either end it stops on the last
+    // frame reached (a pair found incomplete is not taken) and returns 0.
+    UInt32 SchSkipSyncFrameByCnt(UInt32 baseSampleNo, Int32 skipFrames, UInt32* p_targetSampleNo,
+                                 UInt32* p_mediaTimeOffset);
+    // The start of a resumed play: SchSkipSyncSample from the resume record's sync sample.
+    UInt32 GetStartPos(UInt32 rsmSyncSampleNo, Int32 skipDuration, UInt32 codingType, UInt32* p_targetSampleNo,
+                       UInt32* p_mediaTimeOffset);
+    // The earliest presentation, relative to sample n's decoding time, of the samples after n
+    // that are decoded within window + c(n); window + c(n) when none is earlier. Media time scale.
+    UInt32 GetMinPtsOffset(UInt32 sampleNo, UInt32 window, UInt32* p_offset);
     UInt32 GetFrameDurationFor90kHz();
     // The leading empty edit must be shorter than the other track's first sample.
     UInt32 CheckInitialEmpty(UInt32 otherMediaTimeScale, UInt32 otherFirstSampleDuration);

@@ -21,6 +21,7 @@ struct VideoSpec {
     UInt32 firstDuration = 1001;
     UInt32 gop = 15;         // a sync sample at each group's start
     bool firstSync = true;
+    bool syncPairs = false;  // the sample after each group's first is a sync sample too (I-I field pairs)
     UInt16 width = 320, height = 240;
     UInt32 vResolution = 0x00480000;
     std::vector<Mp4EditEntry> edits;
@@ -71,7 +72,7 @@ public:
         mp4_ApRc_GetFileHeaderSize(handle, &header);
         UInt64 at = header + 8;
         for (UInt32 f = 0; f < spec.frames && r == 0; ++f) {
-            const bool sync = f == 0 ? spec.firstSync : f % spec.gop == 0;
+            const bool sync = f == 0 ? spec.firstSync : f % spec.gop == 0 || (spec.syncPairs && f % spec.gop == 1);
             if (f == spec.gapBefore) at += 4000;  // another track's unit lies between
             r = mp4_ApRc_AddSampleEx(track, 1, f == 0 ? spec.firstDuration : spec.duration, at, 500 + f, sync ? 0 : 1,
                                      spec.bPictures && f % 3 == 1 ? spec.duration : 0);
@@ -345,6 +346,77 @@ TEST(Mp4VideoTrackReader, SkipSearchesStopAtTheEnds) {
         EXPECT_EQ(target, c.target) << c.name;
         EXPECT_EQ(offset, c.offset) << c.name;
     }
+}
+
+// Counted steps: sync samples, frames of field pairs, the resume start, and the earliest
+// presentation within a window.
+TEST(Mp4VideoTrackReader, CountedSyncStepsAndTheEarliestPresentation) {
+    struct StepCase {
+        const char* name;
+        bool fields;  // 60 fields a second, each group starting with two sync fields
+        bool frames;  // SchSkipSyncFrameByCnt, else SchSkipSyncSampleBySyncCnt
+        UInt32 base;
+        Int32 count;
+        UInt32 result, target, offset;
+    };
+    constexpr UInt32 kForward = Mp4VideoTrackForReader::kNoSyncForward;
+    constexpr UInt32 kBackward = Mp4VideoTrackForReader::kNoSyncBackward;
+    const StepCase cases[] = {
+        {"no step", false, false, 16, 0, 0, 16, 0},
+        {"one sync sample on", false, false, 1, 1, 0, 16, 15 * 1001},
+        {"two on", false, false, 1, 2, 0, 31, 30 * 1001},
+        {"past the last", false, false, 1, 5, 0, 31, 30 * 1001},
+        {"on from the last", false, false, 31, 1, kForward, 31, 0},
+        {"one back", false, false, 16, -1, 0, 1, 15 * 1001},
+        {"back from the first", false, false, 1, -1, kBackward, 1, 0},
+        {"frames are sync samples", false, true, 1, 2, 0, 31, 30 * 1001},
+        {"frames at the end answer 0", false, true, 31, 1, 0, 31, 0},
+        {"a field pair is one frame", true, false, 1, 1, 0, 2, 1001},
+        {"one frame of field pairs on", true, true, 1, 1, 0, 16, 15 * 1001},
+        {"two frames on", true, true, 1, 2, 0, 31, 30 * 1001},
+        {"the last pair is not left", true, true, 16, 3, 0, 31, 15 * 1001},
+        {"one frame back to its first field", true, true, 31, -1, 0, 16, 15 * 1001},
+        {"back to the track start", true, true, 31, -5, 0, 1, 30 * 1001},
+    };
+    for (const StepCase& c : cases) {
+        VideoSpec spec;  // 45 samples, groups of 15
+        if (c.fields) {
+            spec.scale = 60000;
+            spec.syncPairs = true;
+        }
+        Movie movie(spec);
+        auto reader = movie.Reader();
+        ASSERT_EQ(reader->Init(), 0u) << c.name;
+        UInt32 target = 0, offset = 99;
+        const UInt32 r = c.frames ? reader->SchSkipSyncFrameByCnt(c.base, c.count, &target, &offset)
+                                  : reader->SchSkipSyncSampleBySyncCnt(c.base, c.count, &target, &offset);
+        EXPECT_EQ(r, c.result) << c.name;
+        EXPECT_EQ(target, c.target) << c.name;
+        EXPECT_EQ(offset, c.offset) << c.name;
+    }
+
+    VideoSpec spec;
+    spec.bPictures = true;  // samples 2, 5, 8 ... shown one picture late
+    Movie movie(spec);
+    auto reader = movie.Reader();
+    ASSERT_EQ(reader->Init(), 0u);
+    UInt32 target = 0, offset = 0;
+    EXPECT_EQ(reader->GetStartPos(1, 90000, 1, &target, &offset), 0u) << "a second on from the resume picture";
+    EXPECT_EQ(target, 31u);
+    EXPECT_EQ(reader->GetStartPos(31, 90000, 1, &target, &offset), Mp4VideoTrackForReader::kNoSyncForward);
+    EXPECT_EQ(target, 31u);
+    struct PtsCase {
+        UInt32 sample, window, offset;
+    };
+    // Sample 2 is shown at 2002 (decoded at 1001, one picture late), sample 3 at 2002.
+    for (const PtsCase& c : {PtsCase{1, 3003, 2002}, PtsCase{2, 1001, 1001}, PtsCase{1, 1001, 1001},
+                             PtsCase{1, 0, 0}, PtsCase{45, 3003, 3003}}) {
+        UInt32 earliest = 7;
+        EXPECT_EQ(reader->GetMinPtsOffset(c.sample, c.window, &earliest), 0u) << c.sample << "/" << c.window;
+        EXPECT_EQ(earliest, c.offset) << c.sample << "/" << c.window;
+    }
+    UInt32 earliest = 7;
+    EXPECT_EQ(reader->GetMinPtsOffset(46, 3003, &earliest), 0x5400300cu) << "no such sample";
 }
 
 TEST(Mp4VideoTrackReader, MarkerRecordsGoToTheListThroughTheRing) {
