@@ -994,8 +994,11 @@ UInt32 Mp4MovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformanc
         } else if (u == 0 && needVpi) {
             if (m_audioObject == kAac && mp_aacReader != nullptr && mb_isAudioEnd) {
                 UInt32 as = 0;
-                u = To90k(mp_aacReader->EndMovieTimePtm(), &as);
+                const UInt32 last = mp_aacReader->EndMovieTimePtm();
+                u = To90k(last, &as);
                 if (u == 0) u = MakeAudioPi(0, as < e90 ? as : e90, e90, kPiNormal);
+                // The span becomes the sound's last one: the next audio PI starts where this ends.
+                if (u == 0) mp_aacReader->SetPiBounds(last < vEnd ? last : vEnd, vEnd);
                 if (u == 0) u = mp_aacReader->MakePiEndInfo();
                 if (u == 0) audioPiCount = 1;
             } else if (m_audioObject != kAac) {

@@ -1233,6 +1233,141 @@ TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
     StreamCache::UnsetArea();
 }
 
+// A camera movie whose sound ends a second before its pictures: the PIs of the pictures
+// after the sound's end each get an audio PI of their own span, the first from where the
+// sound ended, the others each from where the one before ended, the last to the video's end.
+TEST_F(Mp4RecordingTest, AfterTheSoundEndsEachAudioPiFollowsTheLastOne) {
+    Mp4TestFile written;
+    qmf_Handle* h = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&h), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(h, &written), 0u);
+    UInt32 r = mp4_ApRc_CreateMovieRes(h, mp4test::kMinorAvc, mp4test::kVxnv, 0, 0, 0, 0, mp4test::kMovieScale);
+    for (UInt32 brand : {mp4test::kVxnv, qmf_Fourcc("mp42"), qmf_Fourcc("isom")})
+        if (r == 0) r = mp4_ApRc_AddCompatibleBrand(h, brand);
+    if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h, 0);
+    qmf_Track* video = nullptr;
+    qmf_Track* audio = nullptr;
+    qmf_DataRefEntry* ref = nullptr;
+    qmf_SampleEntry* entry = nullptr;
+    if (r == 0) r = mp4_ApRc_AddTrack(h, 30000, 0, 0, mp4test::kUnd, 5, 0, &video);
+    if (r == 0) r = mp4_ApRc_SetVideoTrack(video, 640u << 16, 480u << 16, 5);
+    if (r == 0) r = mp4_ApRc_AddDataRef(video, nullptr, &ref);
+    const qmf_VideoSampleDesParam picture{qmf_Fourcc("avc1"), ref, 640, 480, 0x00480000, 0x00480000, 5};
+    if (r == 0) r = mp4_ApRc_AddVideoSampleDes(video, &picture, &entry);
+    const UInt8 config[4] = {77, 0x40, 30, 3};
+    const UInt8 sps[] = {0x67, 0x4D, 0x40, 0x1E, 0x9A, 0x66};
+    const UInt8 pps[] = {0x68, 0xEE, 0x3C, 0x80};
+    if (r == 0) r = mp4_ApRc_SetAVCConfig(entry, config);
+    if (r == 0) r = mp4_ApRc_AddAVCSeqParamSet(entry, sizeof sps, sps);
+    if (r == 0) r = mp4_ApRc_AddAVCPicParamSet(entry, sizeof pps, pps);
+    if (r == 0) r = mp4_ApRc_SetTrackPresentationType(video, 1, 0);
+    const UInt32 vprf[10] = {1, qmf_Fourcc("avc1"), 0x014D401E, 0x00020002, 3000, 10000, 1964115, 1964115,
+                             (640u << 16) | 480u, 0x00010001};
+    if (r == 0) r = mp4_ApRc_SetVideoProfileInfo(h, 1, vprf);
+    if (r == 0) r = mp4_ApRc_AddTrack(h, 48000, 0, 0, mp4test::kUnd, 5, 1, &audio);
+    if (r == 0) r = mp4_ApRc_SetAudioTrack(audio, 5);
+    if (r == 0) r = mp4_ApRc_AddDataRef(audio, nullptr, &ref);
+    const qmf_AudioSampleDesParam sound{qmf_Fourcc("mp4a"), ref, 2, 48000u << 16};
+    if (r == 0) r = mp4_ApRc_AddAudioSampleDes(audio, &sound, &entry);
+    const UInt8 dsi[2] = {0x11, 0x90};
+    if (r == 0) r = mp4_ApRc_SetMpeg4ESDesByParam(entry, 0x40, 5, 1536, 128000, 128000, 2, dsi, 5);
+    if (r == 0) r = mp4_ApRc_SetTrackPresentationType(audio, 1, 0);
+    const UInt32 aprf[8] = {2, qmf_Fourcc("mp4a"), 553, 0, 128, 128, 48000, 2};
+    if (r == 0) r = mp4_ApRc_SetAudioProfileInfo(h, 1, aprf);
+    ASSERT_EQ(r, 0u);
+    // Three seconds of pictures in groups of 15, the sound of the first second only.
+    UInt64 header = 0;
+    ASSERT_EQ(mp4_ApRc_GetFileHeaderSize(h, &header), 0u);
+    UInt64 at = header + 8, soundTime = 0;
+    for (UInt32 group = 0; group < 6; ++group) {
+        for (UInt32 n = 0; n < 15; ++n, at += 300) ASSERT_EQ(mp4_ApRc_AddSampleEx(video, 1, 1001, at, 300, n == 0 ? 0 : 1, 0), 0u);
+        ASSERT_EQ(mp4_ApRc_CloseChunk(video), 0u);
+        const UInt64 groupEnd = UInt64{group + 1} * 15 * 1001 * 48000 / 30000;
+        bool any = false;
+        for (; group < 2 && soundTime + 1024 <= groupEnd; soundTime += 1024, at += 20, any = true)
+            ASSERT_EQ(mp4_ApRc_AddSampleEx(audio, 1, 1024, at, 20, 0, 0), 0u);
+        if (any) ASSERT_EQ(mp4_ApRc_CloseChunk(audio), 0u);
+    }
+    const qmf_DateTime when{0, 0, 12, 1, 1, 2012};
+    UInt64 moov = 0, media = 0;
+    ASSERT_EQ(mp4_ApRc_GetAtomPosition(h, 1, at - header - 8, &moov, &media), 0u);
+    ASSERT_EQ(mp4_ApRc_WriteMovieRes(h, 0, moov, media, at - header - 8, &when, &when), 0u);
+    mp4_ApCm_DeleteMovie(h);
+    const std::vector<UInt8> image = written.Bytes();
+    if (mp4test::have("ffprobe")) {
+        // An independent reader sees three seconds of pictures and one of sound.
+        const std::string path = mp4test::scratch() + "/short-sound.mp4";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                     static_cast<std::streamsize>(image.size()));
+        const mp4test::Output probe = mp4test::run(
+            "ffprobe -v error -show_entries stream=codec_name,nb_frames -of csv=p=0 " + path);
+        EXPECT_EQ(probe.m_text, "h264,90\naac,46\n");
+    }
+
+    StartCard("mp4shortsound", 32, 64);
+    mp_dfs = MountedClient();
+    ASSERT_EQ(PutFile(mp_dfs, "\\SHORT.MP4", std::string(image.begin(), image.end())), 0u);
+    constexpr UInt32 kArea = 4 << 20;
+    std::vector<UInt8> area(kArea);
+    ASSERT_EQ(StreamCache::Init(), 0u);
+    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea), 0u);
+    PiSink sink;
+    Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x100000, 1280, 340, 300,
+                                  60, 280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
+    {
+        Mp4MovieReaderFilter reader(&param, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, "\\SHORT.MP4", 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        EXPECT_EQ(reader.AudioObject(), 3u) << "played with its sound";
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (sink.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u);
+        EXPECT_EQ(taker.video.size(), 90u);
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+    }
+    StreamCache::UnsetArea();
+    auto word = [](const std::vector<UInt8>& pi, size_t at) {
+        UInt32 v = 0;
+        std::memcpy(&v, &pi[at], 4);
+        return v;
+    };
+    std::vector<std::pair<UInt32, UInt32>> videoSpans, audioSpans;
+    for (const auto& pi : sink.video)
+        if (pi[0] == 3) videoSpans.emplace_back(word(pi, 4), word(pi, 8));
+    for (const auto& pi : sink.audio)
+        if (pi[0] == 11) audioSpans.emplace_back(word(pi, 4), word(pi, 8));
+    // While the sound lies between the groups each group is a unit with its PI; after it
+    // the groups lie back to back and a unit of at most a second holds two, with one PI.
+    ASSERT_EQ(videoSpans.size(), 4u);
+    ASSERT_EQ(audioSpans.size(), videoSpans.size()) << "an audio PI with each";
+    for (size_t i = 1; i < audioSpans.size(); ++i) {
+        EXPECT_EQ(audioSpans[i].first, audioSpans[i - 1].second) << "audio PI " << i << " starts where the last ended";
+        EXPECT_LT(audioSpans[i].first, audioSpans[i].second) << "audio PI " << i;
+    }
+    EXPECT_LT(audioSpans[2].first, videoSpans[2].first) << "the first one after the sound starts where it ended";
+    EXPECT_EQ(audioSpans[3], videoSpans[3]) << "the next one covers its pictures' span";
+    EXPECT_EQ(audioSpans.back().second, videoSpans.back().second);
+}
+
 // A recording the writer's profile table does not know (1440x1080 AVC in recording mode
 // 18) is refused at its start with the track parameters' code: no file is made, nothing is
 // left open.
