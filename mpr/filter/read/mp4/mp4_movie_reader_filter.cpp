@@ -466,8 +466,13 @@ UInt32 Mp4MovieReaderFilter::Run() {
         char path[64] = {};
         std::snprintf(path, sizeof path, "\\MP_ROOT\\%s\\%s", folder, file);
         CopyName(m_filePath, path, std::strlen(path));
-        Mp4RdLogEvent(0x110F, 0, 0);
-        Mp4RdLogEvent(0x1110, 0, 0);
+        // The file name of a path built so: characters 18-23 and 24-29 (from 0), the first two
+        // of each six as a 16-bit value and the next four as a 32-bit one, big-endian.
+        auto c = [this](UInt32 i) { return static_cast<UInt32>(static_cast<UInt8>(m_filePath[i])); };
+        for (UInt32 from : {18u, 24u}) {
+            Mp4RdLogEvent(from == 18 ? 0x110F : 0x1110, (c(from) << 8) | c(from + 1),
+                          (c(from + 2) << 24) | (c(from + 3) << 16) | (c(from + 4) << 8) | c(from + 5));
+        }
     }
     UInt32 r = mp_localCache->Open(mp_dfs, m_filePath, 1, &m_fileHndl);
     if (r != 0) return Fail(Mp4RdErrCnv(r, 0x54003001), __LINE__);

@@ -30,6 +30,7 @@
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
+#include "mpr/utils/mpr_log.h"
 #include "sim/cardslot/cardslot.h"
 
 namespace mp4_recording_test {
@@ -380,6 +381,48 @@ TEST_F(Mp4RecordingTest, ASourceReadThroughSmallRingsRecordsAsItself) {
         EXPECT_EQ(packets(out, stream), want) << stream;
     }
 }
+
+// The event records written while it lives, in a table of its own.
+class LogCapture {
+public:
+    LogCapture()
+        : m_saveInfo(log_template::m_pLogMngInfo), m_saveBuffer(log_template::m_pBuffer),
+          m_saveNum(log_template::m_tableNum), m_saveMask(log::m_mask) {
+        s_info = LogMngInfo{};
+        std::memset(s_records, 0, sizeof s_records);
+        log_template::m_pLogMngInfo = &s_info;
+        log_template::m_pBuffer = s_records;
+        log_template::m_tableNum = kNum;
+        log::m_mask = 255;
+    }
+    ~LogCapture() {
+        log_template::m_pLogMngInfo = m_saveInfo;
+        log_template::m_pBuffer = m_saveBuffer;
+        log_template::m_tableNum = m_saveNum;
+        log::m_mask = m_saveMask;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // {sub, d1, d2, d3} of each record of main id `main`.
+    std::vector<std::vector<UInt32>> Records(UInt32 main) const {
+        std::vector<std::vector<UInt32>> out;
+        for (UInt32 i = 0; i < s_info.index && i < kNum; ++i) {
+            const UInt8* r = s_records + i * 16;
+            auto word = [r](int at) { return UInt32(r[at] | r[at + 1] << 8); };
+            if (r[5] == main) out.push_back({word(6), word(8), word(10), word(12)});
+        }
+        return out;
+    }
+
+private:
+    static constexpr UInt32 kNum = 4096;
+    static inline LogMngInfo s_info{};
+    static inline UInt8 s_records[kNum * 16] = {};
+    LogMngInfo* m_saveInfo;
+    UInt8* m_saveBuffer;
+    UInt32 m_saveNum;
+    UInt8 m_saveMask;
+};
 
 // The decoder's side of the reader for the playback case: PI tables served as the decoder
 // serves them, every PI taken at once.
@@ -907,8 +950,18 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
         reader.Control(BaseMovieReaderFilter::CMD_READY);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        std::vector<std::vector<UInt32>> nameRecords;
+        {
+            // The run's event records of the file name, packed as the writer packs its own.
+            LogCapture capture;
+            reader.Control(BaseMovieReaderFilter::CMD_RUN);
+            ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+            for (const auto& r : capture.Records(104))
+                if (r[0] == 0x110F || r[0] == 0x1110) nameRecords.push_back(r);
+        }
+        EXPECT_EQ(nameRecords, (std::vector<std::vector<UInt32>>{{0x110F, 0x4D41, 0x4830, 0x3030},
+                                                                 {0x1110, 0x3031, 0x2E4D, 0x5034}}))
+            << "MAH000 and 01.MP4";
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         EXPECT_STREQ(reader.FilePath(), kPath);
         UnitTaker taker(&reader);
