@@ -152,8 +152,12 @@ protected:
     // media(t): t from 90 kHz to the media time scale; movie(x): x from the media to the
     // movie time scale. A failure converted with default 0x54003004.
     UInt32 ToMedia(UInt32 t90k, UInt32* p_media, int line);
-    UInt32 ToMovie(UInt32 media, UInt32* p_movie, int line);
+    UInt32 ToMovie(UInt32 media, UInt32* p_movie, int line, bool coding = false);
     UInt32 Refuse(UInt32 code, int line);
+    // The read turn's failures are traced under the coding's own source and level.
+    virtual const char* CodingSource() const;
+    virtual UInt32 CodingLevel() const;
+    UInt32 RefuseCoding(UInt32 code, int line);
     // The start operations' common steps: members cleared; the position set at `sync` with
     // m_mediaTimeOffset as reached, the PI bounds, the first sample's information.
     void ClearPlayStart(bool lastFullFrame);
@@ -220,6 +224,8 @@ public:
     UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
 
 protected:
+    const char* CodingSource() const override;
+    UInt32 CodingLevel() const override;
     // Announces the sample's description once: its parameter sets (the sequence sets only
     // ahead of a sync sample) become an out-of-band entry.
     UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew) override;
@@ -240,6 +246,8 @@ public:
     UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
 
 protected:
+    const char* CodingSource() const override;
+    UInt32 CodingLevel() const override;
     UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew) override;
     UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample) override;
     UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts, UInt8* p_ptsDtsFlags) override;

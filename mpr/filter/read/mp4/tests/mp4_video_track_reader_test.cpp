@@ -11,6 +11,7 @@
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/filter/read/mp4/mp4_video_track_for_reader.h"
+#include "mpr/utils/mpr_log.h"
 
 namespace mp4_video_track_reader_test {
 
@@ -125,6 +126,47 @@ private:
     Mp4TestFile m_file;
     qmf_Handle* mp_handle = nullptr;
     qmf_Track* mp_track = nullptr;
+};
+
+// The event records written while it lives, in a table of its own.
+class LogCapture {
+public:
+    LogCapture()
+        : m_saveInfo(log_template::m_pLogMngInfo), m_saveBuffer(log_template::m_pBuffer),
+          m_saveNum(log_template::m_tableNum), m_saveMask(log::m_mask) {
+        m_info = LogMngInfo{};
+        log_template::m_pLogMngInfo = &m_info;
+        log_template::m_pBuffer = m_records.data();
+        log_template::m_tableNum = kNum;
+        log::m_mask = 255;
+    }
+    ~LogCapture() {
+        log_template::m_pLogMngInfo = m_saveInfo;
+        log_template::m_pBuffer = m_saveBuffer;
+        log_template::m_tableNum = m_saveNum;
+        log::m_mask = m_saveMask;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // {sub, d1, d2, d3} of each record of main id `main`.
+    std::vector<std::vector<UInt32>> Records(UInt32 main) const {
+        std::vector<std::vector<UInt32>> out;
+        for (UInt32 i = 0; i < m_info.index && i < kNum; ++i) {
+            const UInt8* r = m_records.data() + i * 16;
+            auto word = [r](int at) { return UInt32(r[at] | r[at + 1] << 8); };
+            if (r[5] == main) out.push_back({word(6), word(8), word(10), word(12)});
+        }
+        return out;
+    }
+
+private:
+    static constexpr UInt32 kNum = 256;
+    LogMngInfo m_info{};
+    std::vector<UInt8> m_records = std::vector<UInt8>(kNum * 16);
+    LogMngInfo* m_saveInfo;
+    UInt8* m_saveBuffer;
+    UInt32 m_saveNum;
+    UInt8 m_saveMask;
 };
 
 constexpr UInt32 kNo = Mp4VideoTrackForReader::kNotSupported;
@@ -660,7 +702,15 @@ TEST(Mp4VideoTrackReader, ASampleBeyondTheFilesRangeFailsItsUnit) {
     ASSERT_EQ(reader->SetPlayStart(0, 0, 0, false, &sync, &ptm), 0u);
     UInt32 offset = 0, size = 0, start = 0, end = 0, piOffset = 0;
     bool needVpi = false, videoEnd = false;
-    EXPECT_EQ(reader->MakeVideoReadInfo(&offset, &size, &start, &end, &piOffset, &needVpi, &videoEnd), kNo);
+    std::vector<UInt32> levels;
+    {
+        // The failure's event record names the AVC reader's level.
+        LogCapture capture;
+        EXPECT_EQ(reader->MakeVideoReadInfo(&offset, &size, &start, &end, &piOffset, &needVpi, &videoEnd), kNo);
+        for (const auto& r : capture.Records(104))
+            if (r[1] == (kNo >> 16) && r[2] == (kNo & 0xFFFF)) levels.push_back(r[0]);
+    }
+    EXPECT_EQ(levels, std::vector<UInt32>{0x400});
     EXPECT_EQ(Drain(movie, movie.m_list), "P 1 2 X ") << "the records made, then the error";
     EXPECT_EQ(reader->NextSampleNo(), 1u) << "the state stays at the last good unit";
     FreeOutBand(movie.m_outBand);
