@@ -5,6 +5,7 @@
 
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/utils/onew.h"
 #include "mpr/filter/write/mp4/mp4_movie_hndl_info_table.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/mp4_track_for_writer.h"
@@ -141,6 +142,20 @@ TEST(Mp4libIfCodes, QueriesOfAReadMovieGoThroughTheGate) {
     EXPECT_EQ(Mp4libIf::GetDataRefLocationSize(nullptr, &size), 0xB0000004u);
     EXPECT_EQ(Mp4libIf::ClearEditList(nullptr), 0xB0000004u);
     mp4_ApCm_DeleteMovie(h);
+}
+
+// The MP4L console's allocator load ends at a refused allocation instead of ending the program.
+TEST(Mp4libIfCodes, TheConsolesAllocatorLoadStopsAtARefusedAllocation) {
+    char cmd[] = "MP4L", sub[] = "TEST", size[] = "16", count[] = "3", pause[] = "0";
+    char* argv[] = {cmd, sub, size, count, pause};
+    int answer = 0;
+    testing::internal::CaptureStdout();
+    onew::FailNth(1);  // the first: nothing is kept
+    EXPECT_NO_THROW(answer = Mp4libMcmd::Mp4Lib(5, argv));
+    const std::string out = testing::internal::GetCapturedStdout();
+    onew::FailNth(0);
+    EXPECT_EQ(answer, 1);
+    EXPECT_NE(out.find(" Alloc Failed!! : 0"), std::string::npos) << out;
 }
 
 TEST(Mp4WriterTables, OneSlotStaysFreeAndAFullRingOffersNothing) {
