@@ -1170,6 +1170,19 @@ UInt32 Mp4MovieReaderFilter::MakeVideoPi(UInt32 index, UInt32 start, UInt32 end,
         sync.entryId[1] = piMediaTimeOffset;
         std::memcpy(sync.directoryName, m_folderName, 8);
         std::memcpy(sync.fileName, m_fileName, 12);
+        // The PI's first picture (a sync picture) with its decoding time is where playing starts
+        // again when this PI is on screen: a pause, a change of speed, a later resume play.
+        UInt32 decodeTime = 0, sampleDuration = 0;
+        const UInt32 firstSample = video->StartPiSampleNo();
+        if (Mp4libIf::GetSampleTime(video->Track(), firstSample, &decodeTime, &sampleDuration) == 0) {
+            m_piResume = RsmInfo{};
+            m_piResume.bytes[0] = mp4rsm::kFormatMp4;
+            std::memcpy(m_piResume.bytes + 4, &firstSample, 4);
+            std::memcpy(m_piResume.bytes + 8, &decodeTime, 4);
+            std::memcpy(m_piResume.bytes + 12, m_folderName, 8);
+            std::memcpy(m_piResume.bytes + 20, m_fileName, 12);
+            sync.resume = &m_piResume;
+        }
         Mp4RdPutDbgDec("=========> Make Video Stream PI!! piIndex", index, __LINE__);
     }
     if (m_initParam.p_playEtc != nullptr) m_initParam.p_playEtc->SetVpiSyncInfo(&sync);

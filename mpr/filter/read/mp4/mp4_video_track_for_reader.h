@@ -105,6 +105,7 @@ public:
     static UInt32 ResolveFrameRate(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32 frameFieldType,
                                    Int32* p_frameRate);
 
+    qmf_Track* Track() const { return m_trackHndl; }
     UInt32 MediaTimeScale() const { return m_mediaTimeScale; }
     UInt32 FirstSampleDuration() const { return m_1stSampleDuration; }
     UInt32 InitialEmpty() const { return m_initialEmpty; }

@@ -1044,6 +1044,62 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
     }
 
+    // The picture on screen is the resume point: each video PI hands the play-etc manager the
+    // resume record of its first sync picture, so that a pause, a change of speed or a later
+    // resume play starts again at the group on screen.
+    {
+        MoviePlayEtc etc(26);
+        etc.SetParam(nullptr, nullptr, nullptr, 8);
+        PiSink sink6;
+        Mp4MovieReaderInitParam p6 = param;
+        p6.p_playEtc = &etc;
+        p6.piAreaAdrOffset = sink6.Offset();
+        Mp4MovieReaderFilter reader(&p6, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink6);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink6);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_READ_END, 1, kWait));
+        struct Shown {
+            UInt32 sync, mediaTime;
+        };
+        // The manager's thread takes the decoder's news; the record it keeps is read back
+        // once it names the sync picture looked for.
+        auto shownAfter = [&etc](UInt32 event, UInt32 sync) {
+            BaseEtc::Event(event, &etc);
+            RsmInfo record{};
+            Shown s{};
+            for (int i = 0; i < 200; ++i) {
+                etc.GetResumeInfo(&record);
+                std::memcpy(&s.sync, record.bytes + 4, 4);
+                std::memcpy(&s.mediaTime, record.bytes + 8, 4);
+                if (record.bytes[0] == mp4rsm::kFormatMp4 && s.sync == sync) break;
+                MprUtil_SleepMs(5);
+            }
+            EXPECT_EQ(record.bytes[0], mp4rsm::kFormatMp4);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bytes + 12), 8), "101ANV01");
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bytes + 20), 12), "MAH00001.MP4");
+            return s;
+        };
+        const Shown first = shownAfter(MoviePlayEtc::EVENT_FACTOR_DECODER_DISPLAYED, 1);
+        EXPECT_EQ(first.sync, 1u);
+        EXPECT_EQ(first.mediaTime, 0u);
+        const Shown second = shownAfter(MoviePlayEtc::EVENT_FACTOR_DECODER_VIDEO_PI_CONSUMED, 16);
+        EXPECT_EQ(second.sync, 16u) << "the second group on screen";
+        EXPECT_EQ(second.mediaTime, 15u * 1001);
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+    }
+
     // Nothing taken: the video records grow by a turn's (the first turn: the parameter
     // record, 15 pictures, the PI-end and the unit-end marks; later turns one less) until they
     // are exactly at the high mark, three turns in; reading suspends for reason 2 there and
