@@ -72,6 +72,7 @@ protected:
         auto* test = static_cast<Mp4RecordingTest*>(self);
         test->m_recTime = time->duration90k;
         test->m_recTimes.push_back(time->duration90k);
+        if (test->mp_writer != nullptr) test->m_reserves.push_back(test->mp_writer->GetReservedMetaSize());
     }
 
     // Attribute, parameters, READY, RUN and the multiplexer's run.
@@ -130,6 +131,7 @@ protected:
     Feeder m_feeder;
     UInt32 m_recTime = 0xFFFFFFFF;
     std::vector<UInt32> m_recTimes;  // every report, in order
+    std::vector<UInt32> m_reserves;  // the writer's reserved metadata size at each report
 };
 
 // The sync records of a playback's PIs, as the play-etc manager hands them to its sub-managers.
@@ -180,6 +182,11 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
     EXPECT_EQ(m_recTimes.front(), 0u);
     EXPECT_TRUE(std::is_sorted(m_recTimes.begin(), m_recTimes.end()));
     EXPECT_LT(m_recTimes[m_recTimes.size() - 2], m_recTimes.back());
+    // The movie resource's estimate is kept off the capacity while recording, and given
+    // back with the close.
+    ASSERT_FALSE(m_reserves.empty());
+    EXPECT_GT(*std::max_element(m_reserves.begin(), m_reserves.end()), 0u);
+    EXPECT_EQ(mp_writer->GetReservedMetaSize(), 0u);
 
     std::string out = CopyOut();
     mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
