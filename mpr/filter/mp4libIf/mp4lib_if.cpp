@@ -192,6 +192,9 @@ UInt32 GetMovieTimeScale(qmf_Handle* movie, UInt32* scale) { return MP4LIB_CONV(
 UInt32 GetMovieDuration(qmf_Handle* movie, UInt32* duration) {
     return MP4LIB_CONV(mp4_ApPs_GetMovieDuration(movie, duration));
 }
+UInt32 GetMovieCreTime(qmf_Handle* movie, qmf_DateTime* creation, qmf_DateTime* modification) {
+    return MP4LIB_CONV(mp4_ApPs_GetMovieTime(movie, creation, modification));
+}
 UInt32 GetTrackCount(qmf_Handle* movie, UInt16* count) { return MP4LIB_CONV(mp4_ApPs_GetTrackCount(movie, count)); }
 UInt32 GetTrackHndl(qmf_Handle* movie, UInt32 number, qmf_Track** track) {
     return MP4LIB_CONV(mp4_ApPs_GetTrack(movie, number, track));
@@ -210,6 +213,9 @@ UInt32 WriteMovieRes(qmf_Handle* movie, UInt32 reserved, UInt64 moovPosition, UI
 }
 
 UInt32 GetTrackInfo(qmf_Track* track, qmf_TrackInfo* info) { return MP4LIB_CONV(mp4_ApPs_GetTrackInfo(track, info)); }
+UInt32 GetTrackMetaItem(qmf_Track* track, UInt32* first, UInt32* second) {
+    return MP4LIB_CONV(mp4_ApPs_GetTrackPresentationType(track, first, second, kFormatType));
+}
 UInt32 GetMediaHandlerType(qmf_Track* track, UInt32* type) { return MP4LIB_CONV(mp4_ApPs_GetHandlerType(track, type)); }
 UInt32 GetMediaTimeScale(qmf_Track* track, UInt32* scale) { return MP4LIB_CONV(mp4_ApPs_GetMediaTimeScale(track, scale)); }
 UInt32 GetMediaDuration(qmf_Track* track, UInt32* duration) {
@@ -246,6 +252,7 @@ UInt32 GetEditListEntry(qmf_Track* track, UInt32 number, UInt32* segmentDuration
 UInt32 AddEditListEntry(qmf_Track* track, UInt32 segmentDuration, Int32 mediaTime, UInt32 rate) {
     return MP4LIB_CONV(mp4_ApRc_AddEdit(track, segmentDuration, mediaTime, rate));
 }
+UInt32 ClearEditList(qmf_Track* track) { return MP4LIB_CONV(mp4_ApRc_DeleteEditList(track)); }
 UInt32 GetSampleDesCount(qmf_Track* track, UInt32* count) { return MP4LIB_CONV(mp4_ApPs_GetSampleDesCount(track, count)); }
 UInt32 GetSampleDesHndl(qmf_Track* track, UInt32 number, qmf_SampleEntry** description) {
     return MP4LIB_CONV(mp4_ApPs_GetSampleDes(track, number, description));
@@ -284,6 +291,9 @@ UInt32 GetDecoderConfigDes(qmf_SampleEntry* description, qmf_DecoderConfig* conf
 UInt32 GetDecoderSpecificInfo(qmf_SampleEntry* description, UInt32 length, UInt8* bytes) {
     return MP4LIB_CONV(mp4_ApPs_GetDecoderSpecificInfo(description, 1, length, bytes));
 }
+UInt32 GetESDescriptorSize(qmf_SampleEntry* description, UInt32* size) {
+    return MP4LIB_CONV(mp4_ApPs_GetESDesLength(description, size));
+}
 UInt32 GetAVCConfig(qmf_SampleEntry* description, UInt8 config[4], UInt32* spsCount, UInt32* ppsCount) {
     return MP4LIB_CONV(mp4_ApPs_GetAVCConfig(description, config, spsCount, ppsCount));
 }
@@ -312,6 +322,10 @@ UInt32 SetMpeg4ESDesByParam(qmf_SampleEntry* description, const EsParam* p, UInt
     return MP4LIB_CONV(mp4_ApRc_SetMpeg4ESDesByParam(description, p->objectTypeIndication, p->streamType,
                                                      p->bufferSize, p->maxBitrate, p->avgBitrate, size, bytes,
                                                      kFormatType));
+}
+
+UInt32 GetDataRefLocationSize(qmf_DataRefEntry* reference, UInt32* size) {
+    return MP4LIB_CONV(mp4_ApPs_GetDataRefLocationLength(reference, size));
 }
 
 }  // namespace Mp4libIf

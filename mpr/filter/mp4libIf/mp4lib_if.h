@@ -67,6 +67,7 @@ UInt32 GetAudioProfileInfo(qmf_Handle* movie, UInt32 entry, UInt32 words[8]);
 UInt32 GetFileType(qmf_Handle* movie, UInt32* majorBrand, UInt32* minorVersion);
 UInt32 GetMovieTimeScale(qmf_Handle* movie, UInt32* scale);
 UInt32 GetMovieDuration(qmf_Handle* movie, UInt32* duration);
+UInt32 GetMovieCreTime(qmf_Handle* movie, qmf_DateTime* creation, qmf_DateTime* modification);
 UInt32 GetTrackCount(qmf_Handle* movie, UInt16* count);
 UInt32 GetTrackHndl(qmf_Handle* movie, UInt32 number, qmf_Track** track);
 UInt32 AddTrack(qmf_Handle* movie, UInt32 timeScale, UInt16 language, UInt32 kind, qmf_Track** track);
@@ -78,6 +79,9 @@ UInt32 WriteMovieRes(qmf_Handle* movie, UInt32 reserved, UInt64 moovPosition, UI
 
 // ---- track ----------------------------------------------------------------------------------
 UInt32 GetTrackInfo(qmf_Track* track, qmf_TrackInfo* info);
+// The 8 data bytes of the recorder's presentation item as two big-endian words; 0xB0002003
+// when the track has none.
+UInt32 GetTrackMetaItem(qmf_Track* track, UInt32* first, UInt32* second);
 UInt32 GetMediaHandlerType(qmf_Track* track, UInt32* type);
 UInt32 GetMediaTimeScale(qmf_Track* track, UInt32* scale);
 UInt32 GetMediaDuration(qmf_Track* track, UInt32* duration);
@@ -93,6 +97,7 @@ UInt32 SearchSyncSample(qmf_Track* track, UInt32 start, UInt32 direction, UInt32
 UInt32 GetEditListCount(qmf_Track* track, UInt32* count);
 UInt32 GetEditListEntry(qmf_Track* track, UInt32 number, UInt32* segmentDuration, Int32* mediaTime, UInt32* rate);
 UInt32 AddEditListEntry(qmf_Track* track, UInt32 segmentDuration, Int32 mediaTime, UInt32 rate);
+UInt32 ClearEditList(qmf_Track* track);
 UInt32 GetSampleDesCount(qmf_Track* track, UInt32* count);
 UInt32 GetSampleDesHndl(qmf_Track* track, UInt32 number, qmf_SampleEntry** description);
 UInt32 SetVideoTrack(qmf_Track* track, UInt32 width, UInt32 height);
@@ -118,6 +123,8 @@ UInt32 GetVisualSampleDes(qmf_SampleEntry* description, qmf_VideoSampleDesParam*
 UInt32 GetAudioSampleDes(qmf_SampleEntry* description, qmf_AudioSampleDesParam* param);
 UInt32 GetDecoderConfigDes(qmf_SampleEntry* description, qmf_DecoderConfig* config);
 UInt32 GetDecoderSpecificInfo(qmf_SampleEntry* description, UInt32 length, UInt8* bytes);
+// The descriptor box's size less 12, or 0.
+UInt32 GetESDescriptorSize(qmf_SampleEntry* description, UInt32* size);
 UInt32 GetAVCConfig(qmf_SampleEntry* description, UInt8 config[4], UInt32* spsCount, UInt32* ppsCount);
 UInt32 GetAVCSeqParamSetSize(qmf_SampleEntry* description, UInt32 number, UInt16* size);
 UInt32 GetAVCPicParamSetSize(qmf_SampleEntry* description, UInt32 number, UInt16* size);
@@ -127,6 +134,8 @@ UInt32 SetAVCConfig(qmf_SampleEntry* description, const UInt8 config[4]);
 UInt32 AddAVCSeqParamSet(qmf_SampleEntry* description, UInt16 size, const UInt8* bytes);
 UInt32 AddAVCPicParamSet(qmf_SampleEntry* description, UInt16 size, const UInt8* bytes);
 UInt32 SetMpeg4ESDesByParam(qmf_SampleEntry* description, const EsParam* param, UInt32 size, const UInt8* bytes);
+// The location's length plus 1, or 0 when the media are in the same file.
+UInt32 GetDataRefLocationSize(qmf_DataRefEntry* reference, UInt32* size);
 
 }  // namespace Mp4libIf
 
@@ -142,6 +151,7 @@ void Mp4LibPutErr(UInt32 level, UInt32 code, const char* file, int line);
 // The library's name of a result with "\r\n", "error...\r\n" for an unnamed one, nothing for 0.
 void Mp4LibPutErrName(UInt32 code);
 void Mp4LibPutFunc(const char* mark, const char* file, int line, const char* signature);
+void Mp4LibPutLog(int line, const char* text);
 void Mp4LibPutDbg(int line, const char* text);
 void Mp4LibPutDbgDec(int line, const char* label, UInt32 value);
 void Mp4LibPutDbgHex(int line, const char* label, UInt32 value);

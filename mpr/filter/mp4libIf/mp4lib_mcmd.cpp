@@ -2,6 +2,7 @@
 // and the sub-commands that exercise the allocator and a medium of the console's own.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "mpr/dfs/dfs_if.h"
 #include "mpr/filter/mp4LocalCache/mp4_local_cache.h"
@@ -60,7 +61,13 @@ int Test(long argc, char** argv) {
     UInt32 count = static_cast<UInt32>(std::strtoul(argv[2], nullptr, 0));
     UInt32 pause = static_cast<UInt32>(std::strtoul(argv[3], nullptr, 0));
     for (UInt32 i = 0; i < count; ++i) {
-        static_cast<void>(new UInt8[size]);  // kept: the test loads the allocator
+        // Kept: the test loads the allocator. A refused allocation ends the test, it does not
+        // end the program.
+        if (new (std::nothrow) UInt8[size] == nullptr) {
+            s_mcmd.PutStr(" Alloc Failed!! : ");
+            s_mcmd.PutDecLn(i);
+            return 1;
+        }
         MprUtil_SleepMs(pause / 1000);
     }
     s_mcmd.PutStr(" Complete!! \n");
@@ -98,7 +105,11 @@ int WriteTest(long argc, char** argv) {
         return 1;
     }
     UInt32 size = static_cast<UInt32>(std::strtoul(argv[1], nullptr, 0));
-    UInt8* buffer = new UInt8[size];
+    UInt8* buffer = new (std::nothrow) UInt8[size];
+    if (buffer == nullptr) {
+        s_mcmd.PutStr(" Alloc Failed!! \n");
+        return 1;
+    }
     for (UInt32 i = 0; i < size; ++i) buffer[i] = static_cast<UInt8>(i);
     static const UInt32 kChunks[] = {0x8000, 0x20000, 0x80000, 0x100000, 0x800000, 0xA00000};
     UInt32 rc = 0;
@@ -161,7 +172,11 @@ int ReadTest(long argc, char** argv) {
         s_mcmd.PutStr(" Invalid Arg!! \n");
         return 1;
     }
-    UInt8* buffer = new UInt8[size];
+    UInt8* buffer = new (std::nothrow) UInt8[size];
+    if (buffer == nullptr) {
+        s_mcmd.PutStr(" Alloc Failed!! \n");
+        return 1;
+    }
     UInt32 rc = 0;
     for (int n = 0; n < 10; ++n) {
         UInt32 handle = 0;
@@ -431,6 +446,14 @@ void Mp4LibPutFunc(const char* mark, const char* file, int line, const char* sig
     s_fnc.PutStr(signature);
     s_fnc.PutStr("() :");
     s_fnc.PutStrLn(mark);
+}
+
+void Mp4LibPutLog(int line, const char* text) {
+    if (!s_log.GetEnable()) return;
+    s_log.PutStr("[LOG](");
+    s_log.PutDec(static_cast<UInt32>(line));
+    s_log.PutStr(")");
+    s_log.PutStrLn(text);
 }
 
 void Mp4LibPutDbg(int line, const char* text) {

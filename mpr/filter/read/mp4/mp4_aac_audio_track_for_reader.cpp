@@ -283,6 +283,13 @@ UInt32 Mp4AacAudioTrackForReader::MakeAudioReadInfo(UInt32 piEnd, UInt32 interle
             piMediaOffset = offset;
         }
         while (cur <= interleaveEnd) {
+            // A frame whose bytes pass the file's 32-bit range (a damaged size table) would
+            // wrap the unit's byte count.
+            if (info.m_offset + info.m_size > 0xFFFFFFFFull) {
+                Refuse(kNotSupported, __LINE__);
+                failed = true;
+                break;
+            }
             if (MakeReadInfo(mp4rec::kAccessUnit, offset, &info) != 0) {
                 failed = true;
                 break;

@@ -55,6 +55,12 @@ public:
     UInt32 MediaTimeOffset() const { return m_mediaTimeOffset; }
     UInt32 EndMovieTimePtm() const { return m_endMovieTimePtm; }
     UInt32 StartMovieTimePtm() const { return m_startMovieTimePtm; }
+    // The bounds (movie time scale) of an audio PI the reader filter made after the sound's
+    // end, so that the next one starts where it ended.
+    void SetPiBounds(UInt32 startPtm, UInt32 endPtm) {
+        m_startMovieTimePtm = startPtm;
+        m_endMovieTimePtm = endPtm;
+    }
     UInt32 LastStreamOffset() const { return m_lastStreamOffset; }
     UInt32 LastStreamSize() const { return m_lastStreamSize; }
     bool LastNeedApi() const { return mb_lastNeedApi; }

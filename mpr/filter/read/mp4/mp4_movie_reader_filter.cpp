@@ -36,12 +36,12 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsExternal(qmf_DataRefEntry* reference) {
     if (reference == nullptr) return false;
     UInt32 length = 0;
-    return mp4_ApPs_GetDataRefLocationLength(reference, &length) == 0 && length != 0;
+    return Mp4libIf::GetDataRefLocationSize(reference, &length) == 0 && length != 0;
 }
 // A track that carries the presentation metadata item plays only when its first word is 1.
 bool PassesMetaItemTest(qmf_Track* track) {
     UInt32 first = 0, second = 0;
-    return mp4_ApPs_GetTrackPresentationType(track, &first, &second, 5) != 0 || first == 1;
+    return Mp4libIf::GetTrackMetaItem(track, &first, &second) != 0 || first == 1;
 }
 }  // namespace
 
@@ -466,8 +466,13 @@ UInt32 Mp4MovieReaderFilter::Run() {
         char path[64] = {};
         std::snprintf(path, sizeof path, "\\MP_ROOT\\%s\\%s", folder, file);
         CopyName(m_filePath, path, std::strlen(path));
-        Mp4RdLogEvent(0x110F, 0, 0);
-        Mp4RdLogEvent(0x1110, 0, 0);
+        // The file name of a path built so: characters 18-23 and 24-29 (from 0), the first two
+        // of each six as a 16-bit value and the next four as a 32-bit one, big-endian.
+        auto c = [this](UInt32 i) { return static_cast<UInt32>(static_cast<UInt8>(m_filePath[i])); };
+        for (UInt32 from : {18u, 24u}) {
+            Mp4RdLogEvent(from == 18 ? 0x110F : 0x1110, (c(from) << 8) | c(from + 1),
+                          (c(from + 2) << 24) | (c(from + 3) << 16) | (c(from + 4) << 8) | c(from + 5));
+        }
     }
     UInt32 r = mp_localCache->Open(mp_dfs, m_filePath, 1, &m_fileHndl);
     if (r != 0) return Fail(Mp4RdErrCnv(r, 0x54003001), __LINE__);
@@ -994,8 +999,11 @@ UInt32 Mp4MovieReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformanc
         } else if (u == 0 && needVpi) {
             if (m_audioObject == kAac && mp_aacReader != nullptr && mb_isAudioEnd) {
                 UInt32 as = 0;
-                u = To90k(mp_aacReader->EndMovieTimePtm(), &as);
+                const UInt32 last = mp_aacReader->EndMovieTimePtm();
+                u = To90k(last, &as);
                 if (u == 0) u = MakeAudioPi(0, as < e90 ? as : e90, e90, kPiNormal);
+                // The span becomes the sound's last one: the next audio PI starts where this ends.
+                if (u == 0) mp_aacReader->SetPiBounds(last < vEnd ? last : vEnd, vEnd);
                 if (u == 0) u = mp_aacReader->MakePiEndInfo();
                 if (u == 0) audioPiCount = 1;
             } else if (m_audioObject != kAac) {
@@ -1162,6 +1170,19 @@ UInt32 Mp4MovieReaderFilter::MakeVideoPi(UInt32 index, UInt32 start, UInt32 end,
         sync.entryId[1] = piMediaTimeOffset;
         std::memcpy(sync.directoryName, m_folderName, 8);
         std::memcpy(sync.fileName, m_fileName, 12);
+        // The PI's first picture (a sync picture) with its decoding time is where playing starts
+        // again when this PI is on screen: a pause, a change of speed, a later resume play.
+        UInt32 decodeTime = 0, sampleDuration = 0;
+        const UInt32 firstSample = video->StartPiSampleNo();
+        if (Mp4libIf::GetSampleTime(video->Track(), firstSample, &decodeTime, &sampleDuration) == 0) {
+            m_piResume = RsmInfo{};
+            m_piResume.bytes[0] = mp4rsm::kFormatMp4;
+            std::memcpy(m_piResume.bytes + 4, &firstSample, 4);
+            std::memcpy(m_piResume.bytes + 8, &decodeTime, 4);
+            std::memcpy(m_piResume.bytes + 12, m_folderName, 8);
+            std::memcpy(m_piResume.bytes + 20, m_fileName, 12);
+            sync.resume = &m_piResume;
+        }
         Mp4RdPutDbgDec("=========> Make Video Stream PI!! piIndex", index, __LINE__);
     }
     if (m_initParam.p_playEtc != nullptr) m_initParam.p_playEtc->SetVpiSyncInfo(&sync);

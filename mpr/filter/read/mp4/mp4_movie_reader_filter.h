@@ -11,6 +11,8 @@
 // information list is shared under a lock; the others have one producer and one consumer.
 #pragma once
 
+#include "mpr/etc/movie_play_rsm_mgr.h"
+
 #include <atomic>
 
 #include "mp4lib/mp4lib.h"
@@ -206,6 +208,8 @@ private:
     StreamCache::FileRef m_readRequest{};
     UInt32 m_streamHeadConsumed = 0;
     UInt32 m_vPiMediaTimeOffset = 0;
+    // The resume record of the last video PI's first sync picture, handed with its sync record.
+    RsmInfo m_piResume{};
     Mp4LocalCache* mp_localCache;
     UInt32 m_fileHndl = 0;
     qmf_Handle* m_movieHndl = nullptr;

@@ -9,6 +9,8 @@
 
 namespace {
 constexpr const char* kVideoTrackSource = "read/mp4/mp4VideoTrackForReader";
+constexpr const char* kAvcSource = "read/mp4/mp4AvcVideoTrackForReader";
+constexpr const char* kMpeg4Source = "read/mp4/mp4Mpeg4VideoTrackForReader";
 
 bool IsEmptyEdit(const Mp4EditEntry& e) { return e.mediaTime == -1 && e.rate == Mp4VideoTrackForReader::kUnitRate; }
 
@@ -105,9 +107,16 @@ UInt32 Mp4VideoTrackForReader::ToMedia(UInt32 t90k, UInt32* p_media, int line) {
     return r == 0 ? 0 : Refuse(Mp4RdErrCnv(r, kTimeConversion), line);
 }
 
-UInt32 Mp4VideoTrackForReader::ToMovie(UInt32 media, UInt32* p_movie, int line) {
+UInt32 Mp4VideoTrackForReader::ToMovie(UInt32 media, UInt32* p_movie, int line, bool coding) {
     const UInt32 r = Mp4libIf::ConvertTimeScale(media, m_mediaTimeScale, m_movieTimeScale, p_movie);
-    return r == 0 ? 0 : Refuse(Mp4RdErrCnv(r, kTimeConversion), line);
+    if (r == 0) return 0;
+    const UInt32 code = Mp4RdErrCnv(r, kTimeConversion);
+    return coding ? RefuseCoding(code, line) : Refuse(code, line);
+}
+
+UInt32 Mp4VideoTrackForReader::RefuseCoding(UInt32 code, int line) {
+    Mp4RdPutErr(CodingLevel(), code, CodingSource(), line);
+    return code;
 }
 
 UInt32 Mp4VideoTrackForReader::Init() {
@@ -278,6 +287,121 @@ UInt32 Mp4VideoTrackForReader::SchSkipSyncSample(UInt32 baseSampleNo, Int32 skip
     return result;
 }
 
+UInt32 Mp4VideoTrackForReader::SchSkipSyncSampleBySyncCnt(UInt32 baseSampleNo, Int32 skipSync,
+                                                          UInt32* p_targetSampleNo, UInt32* p_mediaTimeOffset) {
+    Mp4RdPutDbgDec(" BaseSampleNo      : ", baseSampleNo, __LINE__);
+    Mp4RdPutDbgHex(" skipSync          : ", static_cast<UInt32>(skipSync), __LINE__);
+    const bool forward = skipSync >= 0;
+    const UInt32 steps = forward ? static_cast<UInt32>(skipSync) : 0u - static_cast<UInt32>(skipSync);
+    UInt32 s = baseSampleNo, sum = 0, result = 0;
+    for (UInt32 k = 0; k < steps; ++k) {
+        UInt32 sync = 0, distance = 0;
+        const UInt32 r = Mp4libIf::SearchSyncSample(m_trackHndl, s, forward ? 1 : 0, &sync, &distance);
+        if (r == kLibNoSyncSample) {
+            if (s == baseSampleNo) result = forward ? kNoSyncForward : kNoSyncBackward;
+            break;
+        }
+        if (r != 0) {
+            result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+            break;
+        }
+        sum += distance;
+        s = sync;
+    }
+    *p_targetSampleNo = s;
+    *p_mediaTimeOffset = sum;
+    Mp4RdPutDbgDec(" p_targetSampleNo  : ", s, __LINE__);
+    Mp4RdPutDbgDec(" p_mediaTimeOffset : ", sum, __LINE__);
+    return result;
+}
+
+UInt32 Mp4VideoTrackForReader::SchSkipSyncFrameByCnt(UInt32 baseSampleNo, Int32 skipFrames, UInt32* p_targetSampleNo,
+                                                     UInt32* p_mediaTimeOffset) {
+    Mp4RdPutDbgDec(" BaseSampleNo      : ", baseSampleNo, __LINE__);
+    Mp4RdPutDbgHex(" skipFrames        : ", static_cast<UInt32>(skipFrames), __LINE__);
+    const bool forward = skipFrames >= 0;
+    const UInt32 direction = forward ? 1 : 0;
+    const UInt32 steps = forward ? static_cast<UInt32>(skipFrames) : 0u - static_cast<UInt32>(skipFrames);
+    const bool fields = m_frameFieldType == kFields;
+    UInt32 s = baseSampleNo, sum = 0, result = 0;
+    for (UInt32 k = 0; k < steps && result == 0; ++k) {
+        UInt32 sync = 0, distance = 0;
+        UInt32 r = Mp4libIf::SearchSyncSample(m_trackHndl, s, direction, &sync, &distance);
+        if (r == kLibNoSyncSample) break;
+        if (r != 0) {
+            result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+            break;
+        }
+        if (!fields) {
+            sum += distance;
+            s = sync;
+            continue;
+        }
+        UInt32 next = 0, more = 0;
+        if (forward && sync == s + 1) {
+            // The second field of the frame stood on: the frame's step ends at the next sync
+            // sample after it; without one the pair stays untaken.
+            r = Mp4libIf::SearchSyncSample(m_trackHndl, sync, direction, &next, &more);
+            if (r == kLibNoSyncSample) break;
+            if (r != 0) {
+                result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+                break;
+            }
+            sum += distance + more;
+            s = next;
+        } else if (!forward && sync > 1) {
+            // Backward the search meets a frame's second field first: its first field, when it
+            // is a sync sample too, is where the frame begins.
+            r = Mp4libIf::SearchSyncSample(m_trackHndl, sync, direction, &next, &more);
+            if (r != 0 && r != kLibNoSyncSample) {
+                result = Refuse(Mp4RdErrCnv(r, 0x54003003), __LINE__);
+                break;
+            }
+            const bool pair = r == 0 && next + 1 == sync;
+            sum += distance + (pair ? more : 0);
+            s = pair ? next : sync;
+        } else {
+            sum += distance;
+            s = sync;
+        }
+    }
+    *p_targetSampleNo = s;
+    *p_mediaTimeOffset = sum;
+    Mp4RdPutDbgDec(" p_targetSampleNo  : ", s, __LINE__);
+    Mp4RdPutDbgDec(" p_mediaTimeOffset : ", sum, __LINE__);
+    return result;
+}
+
+UInt32 Mp4VideoTrackForReader::GetStartPos(UInt32 rsmSyncSampleNo, Int32 skipDuration, UInt32 codingType,
+                                           UInt32* p_targetSampleNo, UInt32* p_mediaTimeOffset) {
+    Mp4RdPutDbg("******* GetStartPos **************", __LINE__);
+    Mp4RdPutDbgDec(" rsmSyncSampleNo", rsmSyncSampleNo, __LINE__);
+    Mp4RdPutDbgHex(" skipDuration    ", static_cast<UInt32>(skipDuration), __LINE__);
+    Mp4RdPutDbgDec(" codingType      ", codingType, __LINE__);
+    const UInt32 r = SchSkipSyncSample(rsmSyncSampleNo, skipDuration, p_targetSampleNo, p_mediaTimeOffset);
+    if (r != kNoSyncForward && r != kNoSyncBackward) Mp4RdPutErr(kMp4RdLevelVideo, r, kVideoTrackSource, __LINE__);
+    return r;
+}
+
+UInt32 Mp4VideoTrackForReader::GetMinPtsOffset(UInt32 sampleNo, UInt32 window, UInt32* p_offset) {
+    qmf_SampleInfo info{};
+    UInt32 r = Mp4libIf::GetSampleInfo(m_trackHndl, sampleNo, 0, &info);
+    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300c), __LINE__);
+    const UInt64 limit = UInt64{window} + info.m_compositionOffset;
+    UInt64 best = limit;
+    UInt64 decode = info.m_duration;  // of the next sample, from sample n's
+    for (UInt32 s = sampleNo + 1; s != 0 && decode < limit; ++s) {
+        r = Mp4libIf::GetSampleInfo(m_trackHndl, s, 0, &info);
+        if (r == mp4rd::kLibNoSuchSample) break;
+        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x5400300c), __LINE__);
+        const UInt64 shown = decode + info.m_compositionOffset;
+        if (shown < best) best = shown;
+        decode += info.m_duration;
+    }
+    *p_offset = best > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<UInt32>(best);
+    return 0;
+}
+
 UInt32 Mp4VideoTrackForReader::SetPlayStart(Int32 skipDuration, UInt32 codingType, UInt64 startOffset,
                                             bool lastFullFrame, UInt32* p_startSyncSampleNo, UInt32* p_startPtm) {
     Mp4RdPutDbg("******* SetPlayStart  **************", __LINE__);
@@ -442,7 +566,7 @@ UInt32 Mp4VideoTrackForReader::AddReadInfoToList(UInt32 first, UInt32 count, UIn
             if (pos == piEndPos) k = count - 1;
             else if (pos > piEndPos) k = pos - 1;
         }
-        if (m_ring.list->Add(slotAt(k), sizeof(Mp4VideoReadInfo)) != 0) return Refuse(0x54001002, __LINE__);
+        if (m_ring.list->Add(slotAt(k), sizeof(Mp4VideoReadInfo)) != 0) return RefuseCoding(0x54001002, __LINE__);
     }
     return 0;
 }
@@ -457,7 +581,7 @@ UInt32 Mp4AvcVideoTrackForReader::AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_
         empty = m_initialEmpty;
         if (m_movieTimeScale != k90kHz) r = Mp4libIf::ConvertTimeScale(m_initialEmpty, m_movieTimeScale, k90kHz, &empty);
     }
-    if (r != 0) return Refuse(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
+    if (r != 0) return RefuseCoding(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
     *p_dts = decode - edit + kDecodeTimeLift;
     *p_pts = *p_dts + composition + empty;
     *p_ptsDtsFlags = *p_pts == *p_dts ? 2 : 3;
@@ -466,7 +590,7 @@ UInt32 Mp4AvcVideoTrackForReader::AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_
 
 UInt32 Mp4VideoTrackForReader::MakeReadInfo(UInt8 type, UInt32 t, const qmf_SampleInfo* sample) {
     if (type != mp4rec::kAccessUnit && type != mp4rec::kPiEnd && type != mp4rec::kReadError) {
-        return Refuse(0x54001001, __LINE__);
+        return RefuseCoding(0x54001001, __LINE__);
     }
     UInt32 dts = 0, pts = 0;
     UInt8 ptsDtsFlags = 0;
@@ -498,7 +622,7 @@ UInt32 Mp4VideoTrackForReader::StartAtTrackStart() {
 
 UInt32 Mp4AvcVideoTrackForReader::ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration,
                                                         UInt32* p_type) {
-    if (firstSampleDuration == 0) return Refuse(kNotSupported, __LINE__);
+    if (firstSampleDuration == 0) return RefuseCoding(kNotSupported, __LINE__);
     const UInt32 r = mediaTimeScale / firstSampleDuration;
     *p_type = r == 50 || r == 59 || r == 60 ? kFields : kFrames;
     return 0;
@@ -528,20 +652,20 @@ UInt32 Mp4AvcVideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& sample
     UInt32 r = 0;
     if (description == nullptr) {
         r = Mp4libIf::GetSampleDesHndl(m_trackHndl, sample.m_descriptionIndex, &description);
-        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003007), __LINE__);
+        if (r != 0) return RefuseCoding(Mp4RdErrCnv(r, 0x54003007), __LINE__);
     }
     Mp4SampleDesHndlList& known = *m_ring.sampleDesHndlList;
     for (UInt32 i = 0; i < known.count; ++i) {
         if (known.handles[i] == description) return 0;
     }
     if (known.count >= known.capacity) {
-        Mp4RdPutErr(kMp4RdLevelVideo, kAvcBadArgument, "read/mp4/mp4SampleDesHndlList", __LINE__);
-        return Refuse(kAvcBadArgument, __LINE__);
+        Mp4RdPutErr(CodingLevel(), kAvcBadArgument, "read/mp4/mp4SampleDesHndlList", __LINE__);
+        return RefuseCoding(kAvcBadArgument, __LINE__);
     }
     UInt8 config[4] = {};
     UInt32 sps = 0, pps = 0;
     r = Mp4libIf::GetAVCConfig(description, config, &sps, &pps);
-    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003012), __LINE__);
+    if (r != 0) return RefuseCoding(Mp4RdErrCnv(r, 0x54003012), __LINE__);
     known.handles[known.count] = description;
     const UInt32 index = known.count++;
     auto* blocks = new BaseList(sps + pps == 0 ? 1 : sps + pps);
@@ -550,17 +674,17 @@ UInt32 Mp4AvcVideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& sample
         UInt16 size = 0;
         UInt32 rr = isSeq ? Mp4libIf::GetAVCSeqParamSetSize(description, n, &size)
                           : Mp4libIf::GetAVCPicParamSetSize(description, n, &size);
-        if (rr != 0) return Refuse(Mp4RdErrCnv(rr, isSeq ? 0x54003013 : 0x54003014), __LINE__);
+        if (rr != 0) return RefuseCoding(Mp4RdErrCnv(rr, isSeq ? 0x54003013 : 0x54003014), __LINE__);
         auto* block = new UInt8[size == 0 ? 1 : size];
         rr = isSeq ? Mp4libIf::GetAVCSeqParamSet(description, n, block)
                    : Mp4libIf::GetAVCPicParamSet(description, n, block);
         if (rr != 0) {
             delete[] block;
-            return Refuse(Mp4RdErrCnv(rr, isSeq ? 0x54003015 : 0x54003016), __LINE__);
+            return RefuseCoding(Mp4RdErrCnv(rr, isSeq ? 0x54003015 : 0x54003016), __LINE__);
         }
         if (blocks->Add(block, size) != 0) {
             delete[] block;
-            return Refuse(kAvcBadArgument, __LINE__);
+            return RefuseCoding(kAvcBadArgument, __LINE__);
         }
         total += size;
         return 0;
@@ -569,7 +693,7 @@ UInt32 Mp4AvcVideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& sample
         for (UInt32 i = 1; i <= sps && r == 0; ++i) r = addSet(true, i);
     }
     for (UInt32 i = 1; i <= pps && r == 0; ++i) r = addSet(false, i);
-    if (r == 0 && m_ring.outBandParamList->Add(blocks, static_cast<UInt16>(total)) != 0) r = Refuse(kAvcBadArgument, __LINE__);
+    if (r == 0 && m_ring.outBandParamList->Add(blocks, static_cast<UInt16>(total)) != 0) r = RefuseCoding(kAvcBadArgument, __LINE__);
     if (r != 0) {
         FreeParamBlocks(blocks);
         return r;
@@ -629,10 +753,14 @@ UInt32 Mp4VideoTrackForReader::MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UI
     UInt32 piEndPos = 0xFFFFFFFF;
     bool needVpi = false, videoEnd = false;
     UInt32 r = 0;
-    // Unit bytes must stay inside the file's 32-bit range.
-    if ((info.m_offset >> 32) != 0) r = Refuse(kNotSupported, __LINE__);
     for (;;) {
-        if (r != 0) break;
+        // A unit's bytes must lie inside the file's 32-bit range: a damaged size table (the
+        // library gives 0xFFFFFFFF for a size it cannot read) would otherwise wrap the unit's
+        // byte count, and a short range would be read for records that claim more.
+        if (info.m_offset + info.m_size > 0xFFFFFFFFull) {
+            r = RefuseCoding(kNotSupported, __LINE__);
+            break;
+        }
         bool paramFailed = false;
         r = MakeSampleRecords(offset, info, &paramFailed);
         if (paramFailed) {
@@ -655,7 +783,7 @@ UInt32 Mp4VideoTrackForReader::MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UI
             break;
         }
         if (r != 0) {
-            r = Refuse(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
+            r = RefuseCoding(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
             break;
         }
         if (next.m_sync == 1) {
@@ -708,7 +836,7 @@ UInt32 Mp4VideoTrackForReader::MakeFullFrameReadInfo(UInt32* p_piMediaOffset, UI
 }
 
 UInt32 Mp4VideoTrackForReader::MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_streamOffset, UInt32* p_streamSize) {
-    if (m_skipDuration == 0) return Refuse(kAvcBadArgument, __LINE__);
+    if (m_skipDuration == 0) return RefuseCoding(kAvcBadArgument, __LINE__);
     const UInt32 first = m_writeIndex;
     m_recordsMade = 0;
     UInt32 r = 0;
@@ -737,7 +865,7 @@ UInt32 Mp4VideoTrackForReader::MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_st
                     qmf_SampleInfo next{};
                     r = Mp4libIf::GetSampleInfo(m_trackHndl, target, 0, &next);
                     if (r != 0) {
-                        r = Refuse(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
+                        r = RefuseCoding(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
                     } else {
                         Mp4RdPutDbg("############### Forward I Skip!!!", __LINE__);
                         m_sampleInfo = next;
@@ -761,7 +889,7 @@ UInt32 Mp4VideoTrackForReader::MakeSkipReadInfo(UInt32* p_sampleNo, UInt32* p_st
         if (r == 0) {
             Mp4RdPutDbgDec("############### Backward I Skip!!! : MediaOffset ", offset, __LINE__);
             r = Mp4libIf::GetSampleInfo(m_trackHndl, target, 0, &info);
-            if (r != 0) r = Refuse(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
+            if (r != 0) r = RefuseCoding(Mp4RdErrCnv(r, kAvcNoSampleInfo), __LINE__);
         }
         if (r == 0) r = readOne(offset, info);
         if (r == 0) {
@@ -793,7 +921,7 @@ UInt32 Mp4VideoTrackForReader::MakeVideoReadInfo(UInt32* p_streamOffset, UInt32*
         if (r != 0) return r;
         if (needVpi) {
             UInt32 t = 0;
-            r = ToMovie(piMediaOffset, &t, __LINE__);
+            r = ToMovie(piMediaOffset, &t, __LINE__, true);
             if (r != 0) return r;
             endPtm = m_initialEmpty + t;
             startPtm = previous;
@@ -843,7 +971,7 @@ UInt32 Mp4VideoTrackForReader::MakeVideoReadInfo(UInt32* p_streamOffset, UInt32*
         }
         if (needVpi) {
             UInt32 t = 0;
-            r = ToMovie(m_mediaTimeOffset, &t, __LINE__);
+            r = ToMovie(m_mediaTimeOffset, &t, __LINE__, true);
             if (r != 0) return r;
             if (backward) {
                 startPtm = m_initialEmpty + t;
@@ -859,7 +987,7 @@ UInt32 Mp4VideoTrackForReader::MakeVideoReadInfo(UInt32* p_streamOffset, UInt32*
             m_endPiSampleNo = lastPiSample;
         }
     } else {
-        return Refuse(kAvcBadArgument, __LINE__);
+        return RefuseCoding(kAvcBadArgument, __LINE__);
     }
     *p_streamOffset = m_lastStreamOffset = streamOffset;
     *p_streamSize = m_lastStreamSize = streamSize;
@@ -885,9 +1013,9 @@ UInt32 Mp4VideoTrackForReader::MakeVideoReadInfo(UInt32* p_streamOffset, UInt32*
 
 UInt32 Mp4Mpeg4VideoTrackForReader::ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration,
                                                           UInt32* p_type) {
-    if (firstSampleDuration == 0) return Refuse(kNotSupported, __LINE__);
+    if (firstSampleDuration == 0) return RefuseCoding(kNotSupported, __LINE__);
     const UInt32 r = mediaTimeScale / firstSampleDuration;
-    if (r == 50 || r == 59 || r == 60) return Refuse(kNotSupported, __LINE__);
+    if (r == 50 || r == 59 || r == 60) return RefuseCoding(kNotSupported, __LINE__);
     *p_type = kFrames;
     return 0;
 }
@@ -905,7 +1033,7 @@ UInt32 Mp4Mpeg4VideoTrackForReader::PresentationTime(UInt32 t, bool withMovieTim
             else r = Mp4libIf::ConvertTimeScale(total, m_movieTimeScale, k90kHz, p_time);
         }
     }
-    if (r != 0) return Refuse(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
+    if (r != 0) return RefuseCoding(Mp4RdErrCnv(r, kTimeConversion), __LINE__);
     return 0;
 }
 
@@ -943,42 +1071,49 @@ UInt32 Mp4Mpeg4VideoTrackForReader::CheckOutBandParam(const qmf_SampleInfo& samp
     UInt32 r = 0;
     if (description == nullptr) {
         r = Mp4libIf::GetSampleDesHndl(m_trackHndl, sample.m_descriptionIndex, &description);
-        if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003007), __LINE__);
+        if (r != 0) return RefuseCoding(Mp4RdErrCnv(r, 0x54003007), __LINE__);
     }
     Mp4SampleDesHndlList& known = *m_ring.sampleDesHndlList;
     for (UInt32 i = 0; i < known.count; ++i) {
         if (known.handles[i] == description) return 0;
     }
     if (known.count >= known.capacity) {
-        Mp4RdPutErr(kMp4RdLevelMpeg4, kAvcBadArgument, "read/mp4/mp4SampleDesHndlList", __LINE__);
-        return Refuse(kAvcBadArgument, __LINE__);
+        Mp4RdPutErr(CodingLevel(), kAvcBadArgument, "read/mp4/mp4SampleDesHndlList", __LINE__);
+        return RefuseCoding(kAvcBadArgument, __LINE__);
     }
     known.handles[known.count] = description;
     // One decoder configuration a movie: a second description is not played.
-    if (known.count++ != 0) return Refuse(kNotSupported, __LINE__);
+    if (known.count++ != 0) return RefuseCoding(kNotSupported, __LINE__);
     qmf_DecoderConfig config{};
     r = Mp4libIf::GetDecoderConfigDes(description, &config);
-    if (r != 0) return Refuse(Mp4RdErrCnv(r, 0x54003011), __LINE__);
+    if (r != 0) return RefuseCoding(Mp4RdErrCnv(r, 0x54003011), __LINE__);
     const UInt32 length = config.m_decoderSpecificInfoLength;
-    if (length == 0 || length > 0xFFFF) return Refuse(0x54003011, __LINE__);
+    if (length == 0 || length > 0xFFFF) return RefuseCoding(0x54003011, __LINE__);
     auto* block = new UInt8[length];
     r = Mp4libIf::GetDecoderSpecificInfo(description, length, block);
     if (r != 0) {
         delete[] block;
-        return Refuse(Mp4RdErrCnv(r, 0x54003011), __LINE__);
+        return RefuseCoding(Mp4RdErrCnv(r, 0x54003011), __LINE__);
     }
     auto* blocks = new BaseList(1);
     if (blocks->Add(block, length) != 0) {
         delete[] block;
         delete blocks;
-        return Refuse(kAvcBadArgument, __LINE__);
+        return RefuseCoding(kAvcBadArgument, __LINE__);
     }
     if (m_ring.outBandParamList->Add(blocks, length) != 0) {
         FreeParamBlocks(blocks);
-        return Refuse(kAvcBadArgument, __LINE__);
+        return RefuseCoding(kAvcBadArgument, __LINE__);
     }
     *p_size = length;
     *p_index = 0;
     *pb_isNew = true;
     return 0;
 }
+
+const char* Mp4VideoTrackForReader::CodingSource() const { return kVideoTrackSource; }
+UInt32 Mp4VideoTrackForReader::CodingLevel() const { return kMp4RdLevelVideo; }
+const char* Mp4AvcVideoTrackForReader::CodingSource() const { return kAvcSource; }
+UInt32 Mp4AvcVideoTrackForReader::CodingLevel() const { return kMp4RdLevelAvc; }
+const char* Mp4Mpeg4VideoTrackForReader::CodingSource() const { return kMpeg4Source; }
+UInt32 Mp4Mpeg4VideoTrackForReader::CodingLevel() const { return kMp4RdLevelMpeg4; }

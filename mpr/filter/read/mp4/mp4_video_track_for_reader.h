@@ -69,6 +69,20 @@ public:
     // 0, kNoSyncForward or kNoSyncBackward (target the base) or a failure.
     UInt32 SchSkipSyncSample(UInt32 baseSampleNo, Int32 skipDuration, UInt32* p_targetSampleNo,
                              UInt32* p_mediaTimeOffset);
+    // As SchSkipSyncSample, counting |skipSync| sync samples in its sign's direction.
+    UInt32 SchSkipSyncSampleBySyncCnt(UInt32 baseSampleNo, Int32 skipSync, UInt32* p_targetSampleNo,
+                                      UInt32* p_mediaTimeOffset);
+    // As SchSkipSyncSampleBySyncCnt, counting frames: with field pictures two adjacent sync
+    // samples are one frame's two fields and one step. At either end it stops on the last
+    // frame reached (a pair found incomplete is not taken) and returns 0.
+    UInt32 SchSkipSyncFrameByCnt(UInt32 baseSampleNo, Int32 skipFrames, UInt32* p_targetSampleNo,
+                                 UInt32* p_mediaTimeOffset);
+    // The start of a resumed play: SchSkipSyncSample from the resume record's sync sample.
+    UInt32 GetStartPos(UInt32 rsmSyncSampleNo, Int32 skipDuration, UInt32 codingType, UInt32* p_targetSampleNo,
+                       UInt32* p_mediaTimeOffset);
+    // The earliest presentation, relative to sample n's decoding time, of the samples after n
+    // that are decoded within window + c(n); window + c(n) when none is earlier. Media time scale.
+    UInt32 GetMinPtsOffset(UInt32 sampleNo, UInt32 window, UInt32* p_offset);
     UInt32 GetFrameDurationFor90kHz();
     // The leading empty edit must be shorter than the other track's first sample.
     UInt32 CheckInitialEmpty(UInt32 otherMediaTimeScale, UInt32 otherFirstSampleDuration);
@@ -91,6 +105,7 @@ public:
     static UInt32 ResolveFrameRate(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32 frameFieldType,
                                    Int32* p_frameRate);
 
+    qmf_Track* Track() const { return m_trackHndl; }
     UInt32 MediaTimeScale() const { return m_mediaTimeScale; }
     UInt32 FirstSampleDuration() const { return m_1stSampleDuration; }
     UInt32 InitialEmpty() const { return m_initialEmpty; }
@@ -138,8 +153,12 @@ protected:
     // media(t): t from 90 kHz to the media time scale; movie(x): x from the media to the
     // movie time scale. A failure converted with default 0x54003004.
     UInt32 ToMedia(UInt32 t90k, UInt32* p_media, int line);
-    UInt32 ToMovie(UInt32 media, UInt32* p_movie, int line);
+    UInt32 ToMovie(UInt32 media, UInt32* p_movie, int line, bool coding = false);
     UInt32 Refuse(UInt32 code, int line);
+    // The read turn's failures are traced under the coding's own source and level.
+    virtual const char* CodingSource() const;
+    virtual UInt32 CodingLevel() const;
+    UInt32 RefuseCoding(UInt32 code, int line);
     // The start operations' common steps: members cleared; the position set at `sync` with
     // m_mediaTimeOffset as reached, the PI bounds, the first sample's information.
     void ClearPlayStart(bool lastFullFrame);
@@ -206,6 +225,8 @@ public:
     UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
 
 protected:
+    const char* CodingSource() const override;
+    UInt32 CodingLevel() const override;
     // Announces the sample's description once: its parameter sets (the sequence sets only
     // ahead of a sync sample) become an out-of-band entry.
     UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew) override;
@@ -226,6 +247,8 @@ public:
     UInt32 ResolveFrameFieldType(UInt32 mediaTimeScale, UInt32 firstSampleDuration, UInt32* p_type) override;
 
 protected:
+    const char* CodingSource() const override;
+    UInt32 CodingLevel() const override;
     UInt32 CheckOutBandParam(const qmf_SampleInfo& sample, UInt32* p_size, UInt32* p_index, bool* pb_isNew) override;
     UInt32 MakeParamSetReadInfo(UInt32 t, UInt32 index, UInt32 size, const qmf_SampleInfo& sample) override;
     UInt32 AccessUnitTimes(UInt32 t, UInt32 c, UInt32* p_dts, UInt32* p_pts, UInt8* p_ptsDtsFlags) override;

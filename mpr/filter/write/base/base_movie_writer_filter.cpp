@@ -473,8 +473,9 @@ void BaseMovieWriterFilter::HandleTerminate() {
 
 void BaseMovieWriterFilter::NotifyRecRemain() {
     if (m_filterState == MODE_INTERNAL_STOP || m_recRemainStatus != 0 || mp_remcap == nullptr) return;
-    UInt32 pending = mp_streamBuffer->GetUsedSizeFrom(m_recentRecUnitAddress, m_recentRecUnitSize) +
-                     m_writeRemainSize + m_rsvRecUnitTotalSize;
+    const UInt64 owed = UInt64{mp_streamBuffer->GetUsedSizeFrom(m_recentRecUnitAddress, m_recentRecUnitSize)} +
+                        m_writeRemainSize + m_rsvRecUnitTotalSize + GetReservedMetaSize();
+    const UInt32 pending = owed > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<UInt32>(owed);
     mp_remcap->SetVolumeInfo(nullptr, pending);
     RemainCapacityInfo cap{};
     mp_remcap->GetRemCap(&cap, 1);

@@ -183,6 +183,10 @@ public:
     }
     UInt32 GetAccessCount() const { return m_accessCount; }
     UInt32 GetPseudoLastState() const { return m_pseudoLastState; }
+    // Bytes the file will still need beyond its stream (the MP4 writer's movie resource):
+    // counted as written when the remaining capacity is reported. Any thread.
+    void SetReservedMetaSize(UInt32 bytes) { m_reservedMetaSize.store(bytes, std::memory_order_relaxed); }
+    UInt32 GetReservedMetaSize() const { return m_reservedMetaSize.load(std::memory_order_relaxed); }
 
 protected:
     UInt32 EnqueueFileHandle(void* fileHandle);
@@ -303,4 +307,5 @@ private:
     bool mb_buffOverLocked;
     bool mb_flushIfoLocked;
     [[maybe_unused]] bool mb_recRemainValid;  // the last write success set m_writeRemainSize
+    std::atomic<UInt32> m_reservedMetaSize{0};
 };

@@ -287,6 +287,8 @@ UInt32 Mp4MovieWriterFilter::Run() {
     m_audioWriteCount = 0;
     m_outBandDataUsed = 0;
     mb_estimateToggle = false;
+    m_metaEstimate = 0;
+    SetReservedMetaSize(0);
     m_trackDuration = 0;
     m_videoTable.readIndex = 0;
     m_videoTable.writeIndex = 0;
@@ -713,6 +715,7 @@ UInt32 Mp4MovieWriterFilter::Close(void* fileHandle, UInt32 streamSize) {
         if (record.movieHndl == mp_movie) mp_movie = nullptr;
         mp_videoTrack = mp_audioTrack = nullptr;
     }
+    SetReservedMetaSize(0);
     if (record.fileDesHndl != nullptr) {
         UInt32 rc = Conv(record.fileDesHndl->Close(), ER_CLOSE, __LINE__);
         if (result == 0) result = rc;
@@ -797,6 +800,9 @@ UInt32 Mp4MovieWriterFilter::SetMovieStreamWriteSize(unsigned long n, void* owne
                                                self->m_audioWriteCount, &estimate);
     if (rc != 0) return self->Conv(rc, ER_DEFAULT, __LINE__);
     self->m_metaEstimate = estimate > self->m_startSampleOffset ? estimate - self->m_startSampleOffset : 0;
+    // The movie resource is written behind the media at the close: the capacity reported
+    // while recording keeps room for it.
+    self->SetReservedMetaSize(self->m_metaEstimate);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // back: start frames, interleave units with their PI ends, the end of the audio, a full list.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "mp4lib/testfile/mp4_test_file.h"
@@ -15,7 +16,8 @@ namespace mp4_aac_track_reader_test {
 // its time: 23 frames after the first chunk, 46 after the second.
 class CameraMovie {
 public:
-    CameraMovie() {
+    // A non-zero `audioFrameSize` overwrites the audio track's common frame size after writing.
+    explicit CameraMovie(UInt32 audioFrameSize = 0) {
         Mp4TestFile written;
         qmf_Handle* handle = nullptr;
         mp4_ApCm_NewMovie(&handle);
@@ -31,7 +33,9 @@ public:
         if (r == 0) r = mp4_ApRc_WriteMovieRes(handle, 0, moov, media, bytes, &when, &when);
         mp4_ApCm_DeleteMovie(handle);
         EXPECT_EQ(r, 0u) << "writing the movie";
-        m_file.Assign(written.Bytes());
+        std::vector<UInt8> image = written.Bytes();
+        if (audioFrameSize != 0) DamageAudioFrameSize(&image, audioFrameSize);
+        m_file.Assign(image);
         m_file.SetReadMode(true);
         mp4_ApCm_NewMovie(&mp_handle);
         mp4_ApCm_SetFileDes(mp_handle, &m_file);
@@ -45,6 +49,19 @@ public:
     qmf_Track* Audio() const { return mp_audio; }
 
 private:
+    // The second size table is the audio track's; its frames share one size.
+    static void DamageAudioFrameSize(std::vector<UInt8>* bytes, UInt32 size) {
+        const UInt8 tag[4] = {'s', 't', 's', 'z'};
+        int seen = 0;
+        for (size_t i = 0; i + 12 <= bytes->size(); ++i) {
+            if (std::memcmp(bytes->data() + i, tag, 4) != 0 || ++seen < 2) continue;
+            UInt8* common = bytes->data() + i + 8;
+            for (int k = 0; k < 4; ++k) common[k] = static_cast<UInt8>(size >> (24 - 8 * k));
+            return;
+        }
+        ADD_FAILURE() << "no audio size table";
+    }
+
     Mp4TestFile m_file;
     qmf_Handle* mp_handle = nullptr;
     qmf_Track* mp_audio = nullptr;
@@ -191,6 +208,22 @@ TEST(Mp4AacTrackReader, AFullListEndsTheTurnAtTheLastGoodUnit) {
     ASSERT_EQ(roomy.track.Init(), 0u);
     ASSERT_EQ(roomy.track.SetPlayStart(0, 0, 0, &sample, &ptm), 0u);
     EXPECT_EQ(Read(roomy, 23, 1000).size, 23u * 371);
+}
+
+// Frames whose bytes pass the file's 32-bit range end the turn with an error record; the
+// unit's byte count does not wrap into a short read.
+TEST(Mp4AacTrackReader, FramesBeyondTheFilesRangeGiveAnErrorRecord) {
+    CameraMovie movie(0xFFFFFFF0);
+    Reader r(movie);
+    ASSERT_EQ(r.track.Init(), 0u);
+    UInt32 sample = 0, ptm = 0;
+    ASSERT_EQ(r.track.SetPlayStart(0, 0, 0x10000, &sample, &ptm), 0u);
+    const Unit u = Read(r, 23, 1000);
+    EXPECT_EQ(u.result, 0u) << "the error record is listed";
+    EXPECT_EQ(u.size, 0u);
+    ASSERT_EQ(r.list.GetNum(), 1u);
+    EXPECT_EQ(r.Record(0).info.infoType, 4u);
+    EXPECT_EQ(r.track.NextSampleNo(), 1u) << "the state stays at the last good unit";
 }
 
 }  // namespace mp4_aac_track_reader_test

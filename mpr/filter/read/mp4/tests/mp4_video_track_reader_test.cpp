@@ -11,6 +11,7 @@
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/etc/movie_play_rsm_mgr.h"
 #include "mpr/filter/read/mp4/mp4_video_track_for_reader.h"
+#include "mpr/utils/mpr_log.h"
 
 namespace mp4_video_track_reader_test {
 
@@ -21,13 +22,28 @@ struct VideoSpec {
     UInt32 firstDuration = 1001;
     UInt32 gop = 15;         // a sync sample at each group's start
     bool firstSync = true;
+    bool syncPairs = false;  // the sample after each group's first is a sync sample too (I-I field pairs)
     UInt16 width = 320, height = 240;
     UInt32 vResolution = 0x00480000;
     std::vector<Mp4EditEntry> edits;
     bool bPictures = false;  // the second of each three pictures shown one picture late
     UInt32 chunk = 0;        // samples a chunk; 0: a group of pictures
     UInt32 gapBefore = ~0u;  // a chunk's first sample (0-based)  // the sample (0-based) whose bytes do not follow the previous one's
+    UInt32 damagedSample = ~0u;  // the sample (0-based) whose size entry is overwritten after writing
+    UInt32 damagedSize = 0;
 };
+
+// Overwrites the size-table entry of sample n (0-based) of the file's first track.
+void DamageSampleSize(std::vector<UInt8>* bytes, UInt32 n, UInt32 size) {
+    const UInt8 tag[4] = {'s', 't', 's', 'z'};
+    for (size_t i = 0; i + 20 + 4 * (n + 1) <= bytes->size(); ++i) {
+        if (std::memcmp(bytes->data() + i, tag, 4) != 0) continue;
+        UInt8* entry = bytes->data() + i + 16 + 4 * n;
+        for (int k = 0; k < 4; ++k) entry[k] = static_cast<UInt8>(size >> (24 - 8 * k));
+        return;
+    }
+    ADD_FAILURE() << "no size table";
+}
 
 // A video-only camera movie written and read back; the video track stays valid as long as
 // the object lives.
@@ -57,7 +73,7 @@ public:
         mp4_ApRc_GetFileHeaderSize(handle, &header);
         UInt64 at = header + 8;
         for (UInt32 f = 0; f < spec.frames && r == 0; ++f) {
-            const bool sync = f == 0 ? spec.firstSync : f % spec.gop == 0;
+            const bool sync = f == 0 ? spec.firstSync : f % spec.gop == 0 || (spec.syncPairs && f % spec.gop == 1);
             if (f == spec.gapBefore) at += 4000;  // another track's unit lies between
             r = mp4_ApRc_AddSampleEx(track, 1, f == 0 ? spec.firstDuration : spec.duration, at, 500 + f, sync ? 0 : 1,
                                      spec.bPictures && f % 3 == 1 ? spec.duration : 0);
@@ -75,7 +91,9 @@ public:
         mp4_ApCm_DeleteMovie(handle);
         EXPECT_EQ(r, 0u) << "writing the movie";
 
-        m_file.Assign(written.Bytes());
+        std::vector<UInt8> bytes = written.Bytes();
+        if (spec.damagedSample != ~0u) DamageSampleSize(&bytes, spec.damagedSample, spec.damagedSize);
+        m_file.Assign(bytes);
         m_file.SetReadMode(true);
         mp4_ApCm_NewMovie(&mp_handle);
         mp4_ApCm_SetFileDes(mp_handle, &m_file);
@@ -108,6 +126,47 @@ private:
     Mp4TestFile m_file;
     qmf_Handle* mp_handle = nullptr;
     qmf_Track* mp_track = nullptr;
+};
+
+// The event records written while it lives, in a table of its own.
+class LogCapture {
+public:
+    LogCapture()
+        : m_saveInfo(log_template::m_pLogMngInfo), m_saveBuffer(log_template::m_pBuffer),
+          m_saveNum(log_template::m_tableNum), m_saveMask(log::m_mask) {
+        m_info = LogMngInfo{};
+        log_template::m_pLogMngInfo = &m_info;
+        log_template::m_pBuffer = m_records.data();
+        log_template::m_tableNum = kNum;
+        log::m_mask = 255;
+    }
+    ~LogCapture() {
+        log_template::m_pLogMngInfo = m_saveInfo;
+        log_template::m_pBuffer = m_saveBuffer;
+        log_template::m_tableNum = m_saveNum;
+        log::m_mask = m_saveMask;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // {sub, d1, d2, d3} of each record of main id `main`.
+    std::vector<std::vector<UInt32>> Records(UInt32 main) const {
+        std::vector<std::vector<UInt32>> out;
+        for (UInt32 i = 0; i < m_info.index && i < kNum; ++i) {
+            const UInt8* r = m_records.data() + i * 16;
+            auto word = [r](int at) { return UInt32(r[at] | r[at + 1] << 8); };
+            if (r[5] == main) out.push_back({word(6), word(8), word(10), word(12)});
+        }
+        return out;
+    }
+
+private:
+    static constexpr UInt32 kNum = 256;
+    LogMngInfo m_info{};
+    std::vector<UInt8> m_records = std::vector<UInt8>(kNum * 16);
+    LogMngInfo* m_saveInfo;
+    UInt8* m_saveBuffer;
+    UInt32 m_saveNum;
+    UInt8 m_saveMask;
 };
 
 constexpr UInt32 kNo = Mp4VideoTrackForReader::kNotSupported;
@@ -329,6 +388,77 @@ TEST(Mp4VideoTrackReader, SkipSearchesStopAtTheEnds) {
         EXPECT_EQ(target, c.target) << c.name;
         EXPECT_EQ(offset, c.offset) << c.name;
     }
+}
+
+// Counted steps: sync samples, frames of field pairs, the resume start, and the earliest
+// presentation within a window.
+TEST(Mp4VideoTrackReader, CountedSyncStepsAndTheEarliestPresentation) {
+    struct StepCase {
+        const char* name;
+        bool fields;  // 60 fields a second, each group starting with two sync fields
+        bool frames;  // SchSkipSyncFrameByCnt, else SchSkipSyncSampleBySyncCnt
+        UInt32 base;
+        Int32 count;
+        UInt32 result, target, offset;
+    };
+    constexpr UInt32 kForward = Mp4VideoTrackForReader::kNoSyncForward;
+    constexpr UInt32 kBackward = Mp4VideoTrackForReader::kNoSyncBackward;
+    const StepCase cases[] = {
+        {"no step", false, false, 16, 0, 0, 16, 0},
+        {"one sync sample on", false, false, 1, 1, 0, 16, 15 * 1001},
+        {"two on", false, false, 1, 2, 0, 31, 30 * 1001},
+        {"past the last", false, false, 1, 5, 0, 31, 30 * 1001},
+        {"on from the last", false, false, 31, 1, kForward, 31, 0},
+        {"one back", false, false, 16, -1, 0, 1, 15 * 1001},
+        {"back from the first", false, false, 1, -1, kBackward, 1, 0},
+        {"frames are sync samples", false, true, 1, 2, 0, 31, 30 * 1001},
+        {"frames at the end answer 0", false, true, 31, 1, 0, 31, 0},
+        {"a field pair is one frame", true, false, 1, 1, 0, 2, 1001},
+        {"one frame of field pairs on", true, true, 1, 1, 0, 16, 15 * 1001},
+        {"two frames on", true, true, 1, 2, 0, 31, 30 * 1001},
+        {"the last pair is not left", true, true, 16, 3, 0, 31, 15 * 1001},
+        {"one frame back to its first field", true, true, 31, -1, 0, 16, 15 * 1001},
+        {"back to the track start", true, true, 31, -5, 0, 1, 30 * 1001},
+    };
+    for (const StepCase& c : cases) {
+        VideoSpec spec;  // 45 samples, groups of 15
+        if (c.fields) {
+            spec.scale = 60000;
+            spec.syncPairs = true;
+        }
+        Movie movie(spec);
+        auto reader = movie.Reader();
+        ASSERT_EQ(reader->Init(), 0u) << c.name;
+        UInt32 target = 0, offset = 99;
+        const UInt32 r = c.frames ? reader->SchSkipSyncFrameByCnt(c.base, c.count, &target, &offset)
+                                  : reader->SchSkipSyncSampleBySyncCnt(c.base, c.count, &target, &offset);
+        EXPECT_EQ(r, c.result) << c.name;
+        EXPECT_EQ(target, c.target) << c.name;
+        EXPECT_EQ(offset, c.offset) << c.name;
+    }
+
+    VideoSpec spec;
+    spec.bPictures = true;  // samples 2, 5, 8 ... shown one picture late
+    Movie movie(spec);
+    auto reader = movie.Reader();
+    ASSERT_EQ(reader->Init(), 0u);
+    UInt32 target = 0, offset = 0;
+    EXPECT_EQ(reader->GetStartPos(1, 90000, 1, &target, &offset), 0u) << "a second on from the resume picture";
+    EXPECT_EQ(target, 31u);
+    EXPECT_EQ(reader->GetStartPos(31, 90000, 1, &target, &offset), Mp4VideoTrackForReader::kNoSyncForward);
+    EXPECT_EQ(target, 31u);
+    struct PtsCase {
+        UInt32 sample, window, offset;
+    };
+    // Sample 2 is shown at 2002 (decoded at 1001, one picture late), sample 3 at 2002.
+    for (const PtsCase& c : {PtsCase{1, 3003, 2002}, PtsCase{2, 1001, 1001}, PtsCase{1, 1001, 1001},
+                             PtsCase{1, 0, 0}, PtsCase{45, 3003, 3003}}) {
+        UInt32 earliest = 7;
+        EXPECT_EQ(reader->GetMinPtsOffset(c.sample, c.window, &earliest), 0u) << c.sample << "/" << c.window;
+        EXPECT_EQ(earliest, c.offset) << c.sample << "/" << c.window;
+    }
+    UInt32 earliest = 7;
+    EXPECT_EQ(reader->GetMinPtsOffset(46, 3003, &earliest), 0x5400300cu) << "no such sample";
 }
 
 TEST(Mp4VideoTrackReader, MarkerRecordsGoToTheListThroughTheRing) {
@@ -555,6 +685,35 @@ TEST(Mp4VideoTrackReader, SkipPlayGivesSyncSamplesToTheEnds) {
         }
         FreeOutBand(movie.m_outBand);
     }
+}
+
+// A size the file cannot hold (the library's answer for an unreadable entry is 0xFFFFFFFF)
+// ends the unit with an error record instead of a byte count that wrapped past 2^32.
+TEST(Mp4VideoTrackReader, ASampleBeyondTheFilesRangeFailsItsUnit) {
+    VideoSpec spec;
+    spec.frames = 20;
+    spec.gop = 6;
+    spec.damagedSample = 2;
+    spec.damagedSize = 0xFFFFFFFF;
+    Movie movie(spec);
+    auto reader = movie.Reader();
+    ASSERT_EQ(reader->Init(), 0u);
+    UInt32 sync = 0, ptm = 0;
+    ASSERT_EQ(reader->SetPlayStart(0, 0, 0, false, &sync, &ptm), 0u);
+    UInt32 offset = 0, size = 0, start = 0, end = 0, piOffset = 0;
+    bool needVpi = false, videoEnd = false;
+    std::vector<UInt32> levels;
+    {
+        // The failure's event record names the AVC reader's level.
+        LogCapture capture;
+        EXPECT_EQ(reader->MakeVideoReadInfo(&offset, &size, &start, &end, &piOffset, &needVpi, &videoEnd), kNo);
+        for (const auto& r : capture.Records(104))
+            if (r[1] == (kNo >> 16) && r[2] == (kNo & 0xFFFF)) levels.push_back(r[0]);
+    }
+    EXPECT_EQ(levels, std::vector<UInt32>{0x400});
+    EXPECT_EQ(Drain(movie, movie.m_list), "P 1 2 X ") << "the records made, then the error";
+    EXPECT_EQ(reader->NextSampleNo(), 1u) << "the state stays at the last good unit";
+    FreeOutBand(movie.m_outBand);
 }
 
 }  // namespace mp4_video_track_reader_test

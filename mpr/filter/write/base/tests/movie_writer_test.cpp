@@ -340,6 +340,29 @@ TEST_F(MovieWriter, WriteErrorEndsInAnErrorAndAForcedStopClosesEveryFile) {
     sim::cardslot_fail(sim::CardKind::Vx, true, 0, 0, false, false);
 }
 
+// The bytes the file still owes beyond its stream (an MP4 movie resource) leave the
+// capacity reported while recording by as much.
+TEST_F(MovieWriter, TheReservedMetadataComesOffTheReportedCapacity) {
+    StartWriter("movw-reserve", 64u << 10, 0);
+    Begin();
+    auto reported = [this](UInt32 nth) {
+        mp_writer->Control(W::CMD_NOTIFY_REC_REMAIN);
+        EXPECT_EQ(Answer(W::CMD_NOTIFY_REC_REMAIN, nth), 0u);
+        RemainCapacityInfo cap{};
+        m_remcap.GetRemcapIfForWriterInstance()->GetRemCap(&cap, 1);
+        return cap.remainCapacityAll;
+    };
+    const UInt64 before = reported(0);
+    ASSERT_GT(before, UInt64{4} << 20);
+    mp_writer->SetReservedMetaSize(3u << 20);
+    const UInt64 reserved = reported(1);
+    mp_writer->SetReservedMetaSize(0);
+    EXPECT_EQ(before - reserved, UInt64{3} << 20);
+    EXPECT_EQ(reported(2), before) << "given back once the file no longer owes it";
+    mp_writer->Control(W::CMD_FORCE_STOP);
+    ASSERT_TRUE(m_events.WaitFor(W::CMD_FORCE_STOP, 1, kWait));
+}
+
 TEST_F(MovieWriter, TerminateWhileRecordingEndsTheThread) {
     StartWriter("movw-terminate", 64u << 10, 0);
     Begin();

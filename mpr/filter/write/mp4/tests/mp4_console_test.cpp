@@ -40,6 +40,14 @@ TEST_F(Mp4Console, WriterFileInfoAndLibraryCommands) {
 
     EXPECT_NE(Run("MP4L WTEST 16 \\A.BIN").find(" Not Mounted!! \n"), std::string::npos);
     EXPECT_NE(Run("MP4L TEST 16 2").find(" Invalid Arg!! \n"), std::string::npos);
+    // The log channel is off until its filter flag is set.
+    Mp4LibPutLog(20, "log line off");
+    Run("FLT MP4L Log ON");
+    Mp4LibPutLog(21, "log line on");
+    std::string log = m_link.read_until("log line on\r\n", kTimeout);
+    Run("FLT MP4L Log OFF");
+    EXPECT_EQ(log.find("log line off"), std::string::npos) << log;
+    EXPECT_NE(log.find("[LOG](21)log line on"), std::string::npos) << log;
     Mp4LibPutErrName(0x2005);
     EXPECT_NE(m_link.read_until("error...\r\n", kTimeout).find("error...\r\n"), std::string::npos);
     Mp4LibPutErrName(0x2002);

@@ -31,6 +31,7 @@
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/feeder/mp4_encoder_feeder.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
+#include "mpr/utils/mpr_log.h"
 #include "sim/cardslot/cardslot.h"
 
 namespace mp4_recording_test {
@@ -72,6 +73,7 @@ protected:
         auto* test = static_cast<Mp4RecordingTest*>(self);
         test->m_recTime = time->duration90k;
         test->m_recTimes.push_back(time->duration90k);
+        if (test->mp_writer != nullptr) test->m_reserves.push_back(test->mp_writer->GetReservedMetaSize());
     }
 
     // Attribute, parameters, READY, RUN and the multiplexer's run.
@@ -135,6 +137,7 @@ protected:
     Feeder m_feeder;
     UInt32 m_recTime = 0xFFFFFFFF;
     std::vector<UInt32> m_recTimes;  // every report, in order
+    std::vector<UInt32> m_reserves;  // the writer's reserved metadata size at each report
 };
 
 // The sync records of a playback's PIs, as the play-etc manager hands them to its sub-managers.
@@ -185,6 +188,11 @@ void Mp4RecordingTest::RecordAndCheck(UInt32 tvSystem) {
     EXPECT_EQ(m_recTimes.front(), 0u);
     EXPECT_TRUE(std::is_sorted(m_recTimes.begin(), m_recTimes.end()));
     EXPECT_LT(m_recTimes[m_recTimes.size() - 2], m_recTimes.back());
+    // The movie resource's estimate is kept off the capacity while recording, and given
+    // back with the close.
+    ASSERT_FALSE(m_reserves.empty());
+    EXPECT_GT(*std::max_element(m_reserves.begin(), m_reserves.end()), 0u);
+    EXPECT_EQ(mp_writer->GetReservedMetaSize(), 0u);
 
     std::string out = CopyOut();
     mp4test::Output probe = mp4test::run("ffprobe -v error " + out + " 2>&1", true);
@@ -386,6 +394,48 @@ TEST_F(Mp4RecordingTest, ASourceReadThroughSmallRingsRecordsAsItself) {
         EXPECT_EQ(packets(out, stream), want) << stream;
     }
 }
+
+// The event records written while it lives, in a table of its own.
+class LogCapture {
+public:
+    LogCapture()
+        : m_saveInfo(log_template::m_pLogMngInfo), m_saveBuffer(log_template::m_pBuffer),
+          m_saveNum(log_template::m_tableNum), m_saveMask(log::m_mask) {
+        s_info = LogMngInfo{};
+        std::memset(s_records, 0, sizeof s_records);
+        log_template::m_pLogMngInfo = &s_info;
+        log_template::m_pBuffer = s_records;
+        log_template::m_tableNum = kNum;
+        log::m_mask = 255;
+    }
+    ~LogCapture() {
+        log_template::m_pLogMngInfo = m_saveInfo;
+        log_template::m_pBuffer = m_saveBuffer;
+        log_template::m_tableNum = m_saveNum;
+        log::m_mask = m_saveMask;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // {sub, d1, d2, d3} of each record of main id `main`.
+    std::vector<std::vector<UInt32>> Records(UInt32 main) const {
+        std::vector<std::vector<UInt32>> out;
+        for (UInt32 i = 0; i < s_info.index && i < kNum; ++i) {
+            const UInt8* r = s_records + i * 16;
+            auto word = [r](int at) { return UInt32(r[at] | r[at + 1] << 8); };
+            if (r[5] == main) out.push_back({word(6), word(8), word(10), word(12)});
+        }
+        return out;
+    }
+
+private:
+    static constexpr UInt32 kNum = 4096;
+    static inline LogMngInfo s_info{};
+    static inline UInt8 s_records[kNum * 16] = {};
+    LogMngInfo* m_saveInfo;
+    UInt8* m_saveBuffer;
+    UInt32 m_saveNum;
+    UInt8 m_saveMask;
+};
 
 // The decoder's side of the reader for the playback case: PI tables served as the decoder
 // serves them, every PI taken at once.
@@ -913,8 +963,18 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
         reader.Control(BaseMovieReaderFilter::CMD_READY);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
-        reader.Control(BaseMovieReaderFilter::CMD_RUN);
-        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        std::vector<std::vector<UInt32>> nameRecords;
+        {
+            // The run's event records of the file name, packed as the writer packs its own.
+            LogCapture capture;
+            reader.Control(BaseMovieReaderFilter::CMD_RUN);
+            ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+            for (const auto& r : capture.Records(104))
+                if (r[0] == 0x110F || r[0] == 0x1110) nameRecords.push_back(r);
+        }
+        EXPECT_EQ(nameRecords, (std::vector<std::vector<UInt32>>{{0x110F, 0x4D41, 0x4830, 0x3030},
+                                                                 {0x1110, 0x3031, 0x2E4D, 0x5034}}))
+            << "MAH000 and 01.MP4";
         ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
         EXPECT_STREQ(reader.FilePath(), kPath);
         UnitTaker taker(&reader);
@@ -993,6 +1053,62 @@ TEST_F(Mp4RecordingTest, TheRecordedMoviePlaysBackThroughTheReader) {
         EXPECT_EQ(taker.video.front().bytes.size(), movie.video[15].size) << "the second group's sync picture";
         EXPECT_EQ(taker.video.size(), movie.video.size() - 15);
         EXPECT_EQ(taker.paramRecords, 1u) << "the parameter sets announced again after the clear";
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+    }
+
+    // The picture on screen is the resume point: each video PI hands the play-etc manager the
+    // resume record of its first sync picture, so that a pause, a change of speed or a later
+    // resume play starts again at the group on screen.
+    {
+        MoviePlayEtc etc(26);
+        etc.SetParam(nullptr, nullptr, nullptr, 8);
+        PiSink sink6;
+        Mp4MovieReaderInitParam p6 = param;
+        p6.p_playEtc = &etc;
+        p6.piAreaAdrOffset = sink6.Offset();
+        Mp4MovieReaderFilter reader(&p6, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink6);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink6);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, kPath, 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::EVT_READ_END, 1, kWait));
+        struct Shown {
+            UInt32 sync, mediaTime;
+        };
+        // The manager's thread takes the decoder's news; the record it keeps is read back
+        // once it names the sync picture looked for.
+        auto shownAfter = [&etc](UInt32 event, UInt32 sync) {
+            BaseEtc::Event(event, &etc);
+            RsmInfo record{};
+            Shown s{};
+            for (int i = 0; i < 200; ++i) {
+                etc.GetResumeInfo(&record);
+                std::memcpy(&s.sync, record.bytes + 4, 4);
+                std::memcpy(&s.mediaTime, record.bytes + 8, 4);
+                if (record.bytes[0] == mp4rsm::kFormatMp4 && s.sync == sync) break;
+                MprUtil_SleepMs(5);
+            }
+            EXPECT_EQ(record.bytes[0], mp4rsm::kFormatMp4);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bytes + 12), 8), "101ANV01");
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bytes + 20), 12), "MAH00001.MP4");
+            return s;
+        };
+        const Shown first = shownAfter(MoviePlayEtc::EVENT_FACTOR_DECODER_DISPLAYED, 1);
+        EXPECT_EQ(first.sync, 1u);
+        EXPECT_EQ(first.mediaTime, 0u);
+        const Shown second = shownAfter(MoviePlayEtc::EVENT_FACTOR_DECODER_VIDEO_PI_CONSUMED, 16);
+        EXPECT_EQ(second.sync, 16u) << "the second group on screen";
+        EXPECT_EQ(second.mediaTime, 15u * 1001);
         reader.Control(BaseMovieReaderFilter::CMD_STOP);
         ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
     }
@@ -1237,6 +1353,141 @@ TEST_F(Mp4RecordingTest, ForeignMoviesAreRefusedOrEndWithErrorPis) {
         events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
     }
     StreamCache::UnsetArea();
+}
+
+// A camera movie whose sound ends a second before its pictures: the PIs of the pictures
+// after the sound's end each get an audio PI of their own span, the first from where the
+// sound ended, the others each from where the one before ended, the last to the video's end.
+TEST_F(Mp4RecordingTest, AfterTheSoundEndsEachAudioPiFollowsTheLastOne) {
+    Mp4TestFile written;
+    qmf_Handle* h = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&h), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(h, &written), 0u);
+    UInt32 r = mp4_ApRc_CreateMovieRes(h, mp4test::kMinorAvc, mp4test::kVxnv, 0, 0, 0, 0, mp4test::kMovieScale);
+    for (UInt32 brand : {mp4test::kVxnv, qmf_Fourcc("mp42"), qmf_Fourcc("isom")})
+        if (r == 0) r = mp4_ApRc_AddCompatibleBrand(h, brand);
+    if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h, 0);
+    qmf_Track* video = nullptr;
+    qmf_Track* audio = nullptr;
+    qmf_DataRefEntry* ref = nullptr;
+    qmf_SampleEntry* entry = nullptr;
+    if (r == 0) r = mp4_ApRc_AddTrack(h, 30000, 0, 0, mp4test::kUnd, 5, 0, &video);
+    if (r == 0) r = mp4_ApRc_SetVideoTrack(video, 640u << 16, 480u << 16, 5);
+    if (r == 0) r = mp4_ApRc_AddDataRef(video, nullptr, &ref);
+    const qmf_VideoSampleDesParam picture{qmf_Fourcc("avc1"), ref, 640, 480, 0x00480000, 0x00480000, 5};
+    if (r == 0) r = mp4_ApRc_AddVideoSampleDes(video, &picture, &entry);
+    const UInt8 config[4] = {77, 0x40, 30, 3};
+    const UInt8 sps[] = {0x67, 0x4D, 0x40, 0x1E, 0x9A, 0x66};
+    const UInt8 pps[] = {0x68, 0xEE, 0x3C, 0x80};
+    if (r == 0) r = mp4_ApRc_SetAVCConfig(entry, config);
+    if (r == 0) r = mp4_ApRc_AddAVCSeqParamSet(entry, sizeof sps, sps);
+    if (r == 0) r = mp4_ApRc_AddAVCPicParamSet(entry, sizeof pps, pps);
+    if (r == 0) r = mp4_ApRc_SetTrackPresentationType(video, 1, 0);
+    const UInt32 vprf[10] = {1, qmf_Fourcc("avc1"), 0x014D401E, 0x00020002, 3000, 10000, 1964115, 1964115,
+                             (640u << 16) | 480u, 0x00010001};
+    if (r == 0) r = mp4_ApRc_SetVideoProfileInfo(h, 1, vprf);
+    if (r == 0) r = mp4_ApRc_AddTrack(h, 48000, 0, 0, mp4test::kUnd, 5, 1, &audio);
+    if (r == 0) r = mp4_ApRc_SetAudioTrack(audio, 5);
+    if (r == 0) r = mp4_ApRc_AddDataRef(audio, nullptr, &ref);
+    const qmf_AudioSampleDesParam sound{qmf_Fourcc("mp4a"), ref, 2, 48000u << 16};
+    if (r == 0) r = mp4_ApRc_AddAudioSampleDes(audio, &sound, &entry);
+    const UInt8 dsi[2] = {0x11, 0x90};
+    if (r == 0) r = mp4_ApRc_SetMpeg4ESDesByParam(entry, 0x40, 5, 1536, 128000, 128000, 2, dsi, 5);
+    if (r == 0) r = mp4_ApRc_SetTrackPresentationType(audio, 1, 0);
+    const UInt32 aprf[8] = {2, qmf_Fourcc("mp4a"), 553, 0, 128, 128, 48000, 2};
+    if (r == 0) r = mp4_ApRc_SetAudioProfileInfo(h, 1, aprf);
+    ASSERT_EQ(r, 0u);
+    // Three seconds of pictures in groups of 15, the sound of the first second only.
+    UInt64 header = 0;
+    ASSERT_EQ(mp4_ApRc_GetFileHeaderSize(h, &header), 0u);
+    UInt64 at = header + 8, soundTime = 0;
+    for (UInt32 group = 0; group < 6; ++group) {
+        for (UInt32 n = 0; n < 15; ++n, at += 300) ASSERT_EQ(mp4_ApRc_AddSampleEx(video, 1, 1001, at, 300, n == 0 ? 0 : 1, 0), 0u);
+        ASSERT_EQ(mp4_ApRc_CloseChunk(video), 0u);
+        const UInt64 groupEnd = UInt64{group + 1} * 15 * 1001 * 48000 / 30000;
+        bool any = false;
+        for (; group < 2 && soundTime + 1024 <= groupEnd; soundTime += 1024, at += 20, any = true)
+            ASSERT_EQ(mp4_ApRc_AddSampleEx(audio, 1, 1024, at, 20, 0, 0), 0u);
+        if (any) ASSERT_EQ(mp4_ApRc_CloseChunk(audio), 0u);
+    }
+    const qmf_DateTime when{0, 0, 12, 1, 1, 2012};
+    UInt64 moov = 0, media = 0;
+    ASSERT_EQ(mp4_ApRc_GetAtomPosition(h, 1, at - header - 8, &moov, &media), 0u);
+    ASSERT_EQ(mp4_ApRc_WriteMovieRes(h, 0, moov, media, at - header - 8, &when, &when), 0u);
+    mp4_ApCm_DeleteMovie(h);
+    const std::vector<UInt8> image = written.Bytes();
+    if (mp4test::have("ffprobe")) {
+        // An independent reader sees three seconds of pictures and one of sound.
+        const std::string path = mp4test::scratch() + "/short-sound.mp4";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                     static_cast<std::streamsize>(image.size()));
+        const mp4test::Output probe = mp4test::run(
+            "ffprobe -v error -show_entries stream=codec_name,nb_frames -of csv=p=0 " + path);
+        EXPECT_EQ(probe.m_text, "h264,90\naac,46\n");
+    }
+
+    StartCard("mp4shortsound", 32, 64);
+    mp_dfs = MountedClient();
+    ASSERT_EQ(PutFile(mp_dfs, "\\SHORT.MP4", std::string(image.begin(), image.end())), 0u);
+    constexpr UInt32 kArea = 4 << 20;
+    std::vector<UInt8> area(kArea);
+    ASSERT_EQ(StreamCache::Init(), 0u);
+    ASSERT_EQ(StreamCache::SetArea(area.data(), kArea), 0u);
+    PiSink sink;
+    Mp4MovieReaderInitParam param{{mp_dfs, &m_monitor, 0}, nullptr, kArea - 0x200000, 0x100000, 1280, 340, 300,
+                                  60, 280, 230, 94, 256, 128, 50, 128, 50, sink.Offset()};
+    {
+        Mp4MovieReaderFilter reader(&param, 44);
+        MovieWriterEvents events;
+        reader.SetCallback(0, &MovieWriterEvents::Receive, &events);
+        DecodeVideoPiInputPlug videoIn(&PiSink::GetVideo, &PiSink::SetVideo, &sink);
+        DecodeAudioPiInputPlug audioIn(&PiSink::GetAudio, &PiSink::SetAudio, &sink);
+        ASSERT_EQ(reader.ConnectDecodeVideoPiOutputPlug(&videoIn), 0u);
+        ASSERT_EQ(reader.ConnectDecodeAudioPiOutputPlug(&audioIn), 0u);
+        Mp4ReadAttribute a{0, 0, 0, 0, 0, 0, "\\SHORT.MP4", 0};
+        ASSERT_EQ(reader.SetReadAttribute(&a), 0u);
+        reader.Control(BaseMovieReaderFilter::CMD_READY);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_READY, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_RUN);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_RUN, 1, kWait));
+        ASSERT_EQ(events.Get(BaseMovieReaderFilter::CMD_RUN, 0).word0, 0u);
+        EXPECT_EQ(reader.AudioObject(), 3u) << "played with its sound";
+        UnitTaker taker(&reader);
+        for (int i = 0; i < 3000; ++i) {
+            while (taker.Take()) {
+            }
+            if (sink.Ended() && events.Count(BaseMovieReaderFilter::EVT_READ_END) > 0 && !taker.Take()) break;
+            MprUtil_SleepMs(5);
+        }
+        EXPECT_EQ(events.Count(BaseMovieReaderFilter::EVT_ERROR), 0u);
+        EXPECT_EQ(taker.video.size(), 90u);
+        reader.Control(BaseMovieReaderFilter::CMD_STOP);
+        ASSERT_TRUE(events.WaitFor(BaseMovieReaderFilter::CMD_STOP, 1, kWait));
+        reader.Control(BaseMovieReaderFilter::CMD_CLEAR);
+        events.WaitFor(BaseMovieReaderFilter::CMD_CLEAR, 1, kWait);
+    }
+    StreamCache::UnsetArea();
+    auto word = [](const std::vector<UInt8>& pi, size_t at) {
+        UInt32 v = 0;
+        std::memcpy(&v, &pi[at], 4);
+        return v;
+    };
+    std::vector<std::pair<UInt32, UInt32>> videoSpans, audioSpans;
+    for (const auto& pi : sink.video)
+        if (pi[0] == 3) videoSpans.emplace_back(word(pi, 4), word(pi, 8));
+    for (const auto& pi : sink.audio)
+        if (pi[0] == 11) audioSpans.emplace_back(word(pi, 4), word(pi, 8));
+    // While the sound lies between the groups each group is a unit with its PI; after it
+    // the groups lie back to back and a unit of at most a second holds two, with one PI.
+    ASSERT_EQ(videoSpans.size(), 4u);
+    ASSERT_EQ(audioSpans.size(), videoSpans.size()) << "an audio PI with each";
+    for (size_t i = 1; i < audioSpans.size(); ++i) {
+        EXPECT_EQ(audioSpans[i].first, audioSpans[i - 1].second) << "audio PI " << i << " starts where the last ended";
+        EXPECT_LT(audioSpans[i].first, audioSpans[i].second) << "audio PI " << i;
+    }
+    EXPECT_LT(audioSpans[2].first, videoSpans[2].first) << "the first one after the sound starts where it ended";
+    EXPECT_EQ(audioSpans[3], videoSpans[3]) << "the next one covers its pictures' span";
+    EXPECT_EQ(audioSpans.back().second, videoSpans.back().second);
 }
 
 // A recording the writer's profile table does not know (1440x1080 AVC in recording mode

@@ -5,6 +5,7 @@
 
 #include "mp4lib/testfile/mp4_test_util.h"
 #include "mpr/filter/mp4libIf/mp4lib_if.h"
+#include "mpr/utils/onew.h"
 #include "mpr/filter/write/mp4/mp4_movie_hndl_info_table.h"
 #include "mpr/filter/write/mp4/mp4_movie_writer_filter.h"
 #include "mpr/filter/write/mp4/mp4_track_for_writer.h"
@@ -81,6 +82,80 @@ TEST(Mp4libIfCodes, TheCamerasOwnFilesAreKnownByBrandAndMinorVersion) {
         EXPECT_EQ(own, 1) << std::hex << c.minor;
         EXPECT_EQ(self, c.self) << std::hex << c.minor << (c.forPlay ? " for play" : "");
     }
+}
+
+// The gate's queries of a read camera movie: its dates, the recorder's presentation item,
+// the descriptor size, the data reference, and an edit list removed; null handles give 4.
+TEST(Mp4libIfCodes, QueriesOfAReadMovieGoThroughTheGate) {
+    Mp4TestFile file;
+    qmf_Handle* h = nullptr;
+    mp4test::CameraTracks tracks;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&h), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(h, &file), 0u);
+    ASSERT_EQ(mp4test::build_camera_movie(h, &tracks), 0u);
+    UInt64 moov = 0, media = 0;
+    ASSERT_EQ(mp4_ApRc_GetAtomPosition(h, 1, 0, &moov, &media), 0u);
+    const UInt64 bytes = mp4test::add_camera_samples(tracks, 30, media);
+    ASSERT_EQ(mp4_ApRc_GetAtomPosition(h, 1, bytes, &moov, &media), 0u);
+    const qmf_DateTime created{5, 4, 3, 2, 1, 2012}, changed{0, 30, 12, 31, 12, 2013};
+    ASSERT_EQ(mp4_ApRc_WriteMovieRes(h, 0, moov, media, bytes, &created, &changed), 0u);
+    mp4_ApCm_DeleteMovie(h);
+    file.SetReadMode(true);
+    ASSERT_EQ(mp4_ApCm_NewMovie(&h), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(h, &file), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(Mp4libIf::ReadMovieRes(h, &status), 0u);
+
+    qmf_DateTime c{}, m{};
+    EXPECT_EQ(Mp4libIf::GetMovieCreTime(h, &c, &m), 0u);
+    EXPECT_EQ(c.m_year, 2012);
+    EXPECT_EQ(c.m_second, 5);
+    EXPECT_EQ(m.m_year, 2013);
+    EXPECT_EQ(m.m_minute, 30);
+    qmf_Track* video = nullptr;
+    qmf_Track* audio = nullptr;
+    ASSERT_EQ(Mp4libIf::GetTrackHndl(h, 1, &video), 0u);
+    ASSERT_EQ(Mp4libIf::GetTrackHndl(h, 2, &audio), 0u);
+    UInt32 first = 9, second = 9;
+    EXPECT_EQ(Mp4libIf::GetTrackMetaItem(video, &first, &second), 0u);
+    EXPECT_EQ(first, 1u) << "the recorder's presentation type";
+    EXPECT_EQ(second, 0u);
+    qmf_SampleEntry* entry = nullptr;
+    ASSERT_EQ(Mp4libIf::GetSampleDesHndl(audio, 1, &entry), 0u);
+    UInt32 size = 0;
+    EXPECT_EQ(Mp4libIf::GetESDescriptorSize(entry, &size), 0u);
+    EXPECT_GT(size, 0u);
+    qmf_AudioSampleDesParam sound{};
+    ASSERT_EQ(Mp4libIf::GetAudioSampleDes(entry, &sound), 0u);
+    size = 9;
+    EXPECT_EQ(Mp4libIf::GetDataRefLocationSize(sound.mp_dataRef, &size), 0u);
+    EXPECT_EQ(size, 0u) << "the media are in the same file";
+    UInt32 edits = 0;
+    ASSERT_EQ(Mp4libIf::GetEditListCount(audio, &edits), 0u);
+    EXPECT_GT(edits, 0u);
+    EXPECT_EQ(Mp4libIf::ClearEditList(audio), 0u);
+    EXPECT_EQ(Mp4libIf::GetEditListCount(audio, &edits), 0xB0002002u) << "no edit list any more";
+
+    EXPECT_EQ(Mp4libIf::GetMovieCreTime(nullptr, &c, &m), 0xB0000004u);
+    EXPECT_EQ(Mp4libIf::GetTrackMetaItem(nullptr, &first, &second), 0xB0000004u);
+    EXPECT_EQ(Mp4libIf::GetESDescriptorSize(nullptr, &size), 0xB0000004u);
+    EXPECT_EQ(Mp4libIf::GetDataRefLocationSize(nullptr, &size), 0xB0000004u);
+    EXPECT_EQ(Mp4libIf::ClearEditList(nullptr), 0xB0000004u);
+    mp4_ApCm_DeleteMovie(h);
+}
+
+// The MP4L console's allocator load ends at a refused allocation instead of ending the program.
+TEST(Mp4libIfCodes, TheConsolesAllocatorLoadStopsAtARefusedAllocation) {
+    char cmd[] = "MP4L", sub[] = "TEST", size[] = "16", count[] = "3", pause[] = "0";
+    char* argv[] = {cmd, sub, size, count, pause};
+    int answer = 0;
+    testing::internal::CaptureStdout();
+    onew::FailNth(1);  // the first: nothing is kept
+    EXPECT_NO_THROW(answer = Mp4libMcmd::Mp4Lib(5, argv));
+    const std::string out = testing::internal::GetCapturedStdout();
+    onew::FailNth(0);
+    EXPECT_EQ(answer, 1);
+    EXPECT_NE(out.find(" Alloc Failed!! : 0"), std::string::npos) << out;
 }
 
 TEST(Mp4WriterTables, OneSlotStaysFreeAndAFullRingOffersNothing) {
