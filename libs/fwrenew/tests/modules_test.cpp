@@ -1,5 +1,7 @@
 // The processing modules on their own: the descrambler's records, the firmware header's
 // checks and readers, the loop mount, the LED codes and the reboot.
+#include <zlib.h>
+
 #include <atomic>
 #include <filesystem>
 
@@ -189,6 +191,19 @@ TEST_F(FirmwareHeader, TheCheckCoversMagicVersionAndCrc) {
         EXPECT_FALSE(header.Check()) << at;
     }
     EXPECT_THROW(header.SetHeader(good.data(), 511), ApiException);
+}
+
+// The CRC is the one of IEEE 802.3: a header sealed with zlib's passes, whatever its bytes.
+TEST_F(FirmwareHeader, TheCrcIsTheIeeeOne) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::vector<uint8_t> bytes = fwtest::pattern(512, seed);
+        std::memcpy(bytes.data(), "UDTRFIRM", 8);
+        std::memcpy(bytes.data() + 12, "0100", 4);
+        fwimage::put32(bytes.data() + 8, static_cast<uint32_t>(::crc32(0, bytes.data() + 12, 500)));
+        Updater::BaseBodyLoaderModule::FirmwareHeader header(true);
+        header.SetHeader(bytes.data(), 512);
+        EXPECT_TRUE(header.Check()) << seed;
+    }
 }
 
 TEST_F(FirmwareHeader, TheInformationFollowsModeTypeAndVersions) {
