@@ -276,6 +276,7 @@ TEST(UpdaterModule, StartDiscardsWhatCameBeforeAndStopNeedsNoStart) {
     ASSERT_EQ(module.WriteData(before, 3, false), 3u);
     module.Start(Updater::PROCESS_CHK_GUARD);
     ASSERT_EQ(module.WriteData(after, 4, true), 4u);
+    ASSERT_TRUE(fwtest::wait_until([&] { return module.GetEmptyBufferSize() == sizeof area; })) << "read";
     module.Stop();
     EXPECT_EQ(module.got, std::vector<uint8_t>(after, after + 4));
     module.Finalize();
