@@ -271,6 +271,37 @@ TEST_F(Protocol, TheDebugExtensionNeedsTheMarkerAndTheKey) {
     EXPECT_EQ(updsup::mounted_count(), 0);
 }
 
+// The guard result can be set again while the switch is requested: the state falls back to
+// the completed guard check, which the next ChkGuard packet answers and closes.
+TEST_F(Protocol, AGuardResultSetAgainFallsBackFromTheSwitch) {
+    open(false);
+    ASSERT_EQ(guard({1}), std::vector<uint16_t>{1});
+    std::vector<uint8_t> reply = send(packet(0x0030));
+    ASSERT_EQ(fwimage::items_of(reply.data()), std::vector<uint16_t>{2});
+    ASSERT_EQ(protocol_state_kind(), 0x0200) << "switch requested";
+    const UpdaterAPI::GUARD_STATUS_ID again[] = {UpdaterAPI::GUARD_STATUS_OK, 0x140};
+    EXPECT_EQ(u_->SetChkGuardResult(again, 2), 0);
+    EXPECT_EQ(protocol_state_kind(), 0x0100);
+    EXPECT_EQ(u_->ReadyToSwitchMode(), 2) << "no longer requested";
+    reply = send(fwimage::data_packet(0x0010, 3, 0, nullptr, 0));
+    EXPECT_EQ(fwimage::items_of(reply.data()), (std::vector<uint16_t>{1, 0x140}));
+    EXPECT_EQ(status(packet(0x0030)), 0x0101) << "two statuses: the guard is not passed";
+}
+
+TEST_F(Protocol, TheDebugResetOfTheUpdaterGoesThroughThePowerCommand) {
+    open(true);
+    std::vector<uint8_t> payload = fwtest::pattern(512, 7);
+    fwtest::write_file(host("/root/updater/debugkey"), std::string(payload.begin(), payload.end()));
+    fwtest::write_file(sim::updater::partition_folder("/dev/nflasha2") + "/updater/debug", "");
+    const std::string name = "DEBUG_RESET";
+    payload.insert(payload.end(), name.begin(), name.end());
+    payload.push_back(0);
+    std::vector<uint8_t> reply = send(packet(0xDEB0, payload, 0x2222));
+    EXPECT_EQ(status_of(reply.data()), 1);
+    EXPECT_EQ(fwimage::get16(reply.data() + 10), 0x2222);
+    EXPECT_EQ(sim::updater::power_requests(), std::vector<std::string>{"/root/uc_cascmd -m ca -c pwoff_ok"});
+}
+
 // Packets as a broken or hostile host may send them, in both modes: every one gets a reply
 // the host can read (the request's command and tag, a payload within the 512 bytes) or, for
 // a command nobody knows or a refused debug request, none; the instance stays usable.
