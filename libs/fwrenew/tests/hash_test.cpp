@@ -1,4 +1,5 @@
 // The exported hash, keyed hash and keystream routines against the host's own tools.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -57,6 +58,61 @@ TEST(UpdaterHash, Sha1EqualsSha1sumInAnySplit) {
         for (size_t split = 0; split <= length; split += (length > 100 ? 97 : 1)) {
             ASSERT_EQ(sha1_in_pieces(data, split), expected) << length << " split at " << split;
         }
+    }
+}
+
+// The published test vectors: FIPS 180-1 (the empty text, "abc", the two-block text and a
+// million 'a' fed in uneven pieces) and RFC 2202 for HMAC-SHA1, whose keys of up to 64 bytes
+// are the 64-byte key buffer zero-padded.
+TEST(UpdaterHash, PublishedVectors) {
+    struct Sha1Case {
+        std::string text;
+        const char* digest;
+    } sha1_cases[] = {
+        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+    };
+    for (const Sha1Case& c : sha1_cases) {
+        std::vector<uint8_t> data(c.text.begin(), c.text.end());
+        for (size_t split = 0; split <= data.size(); ++split) EXPECT_EQ(sha1_in_pieces(data, split), c.digest) << c.text;
+    }
+    TALK_CTX context;
+    TALK_create(&context);
+    std::vector<uint8_t> a(1000000, 'a');
+    for (size_t at = 0, piece = 1; at < a.size(); at += piece, piece = piece * 3 % 1021 + 1) {
+        size_t n = std::min(piece, a.size() - at);
+        TALK_Update(&context, a.data() + at, static_cast<uint32_t>(n));
+    }
+    uint8_t digest[20];
+    TALK_Final(&context, digest);
+    EXPECT_EQ(hex(digest, 20), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+    EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&context), reinterpret_cast<uint8_t*>(&context) + 92),
+              std::vector<uint8_t>(92, 0))
+        << "the context is zeroed after the digest";
+
+    struct HmacCase {
+        std::vector<uint8_t> key;
+        std::string message;
+        const char* mac;
+    } hmac_cases[] = {
+        {std::vector<uint8_t>(20, 0x0b), "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00"},
+        {{'J', 'e', 'f', 'e'}, "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+        {std::vector<uint8_t>(20, 0xaa), std::string(50, '\xdd'), "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25},
+         std::string(50, '\xcd'), "4c9007f4026250c6bc8414f9bf50c86c2d7235da"},
+        {std::vector<uint8_t>(20, 0x0c), "Test With Truncation", "4c1a03424b55e07fe7f27be1d58bb9324a9a5a04"},
+    };
+    for (const HmacCase& c : hmac_cases) {
+        uint8_t key[64] = {};
+        std::copy(c.key.begin(), c.key.end(), key);
+        EXPECT_EQ(store_key_data(key), 64u);
+        const auto* message = reinterpret_cast<const uint8_t*>(c.message.data());
+        KeyedHashCreate(&context);
+        KeyedHashUpdate(&context, message, static_cast<uint32_t>(c.message.size()));
+        KeyedHashFinal(&context, digest);
+        EXPECT_EQ(hex(digest, 20), c.mac) << c.message;
+        EXPECT_EQ(hashcheck(message, static_cast<uint32_t>(c.message.size()), digest), 1);
     }
 }
 

@@ -1,7 +1,10 @@
 // The processing modules on their own: the descrambler's records, the firmware header's
 // checks and readers, the loop mount, the LED codes and the reboot.
+#include <zlib.h>
+
 #include <atomic>
 #include <filesystem>
+#include <stdexcept>
 
 #include "libs/fwrenew/tests/updater_fixture.h"
 #include "libs/fwrenew/updater.h"
@@ -175,6 +178,116 @@ TEST_F(Descrambler, StoppingWhileItWaitsEndsItQuietly) {
     EXPECT_NE(log().find("Dec Stopping"), std::string::npos);
 }
 
+// The free queue hands containers out oldest first and null when empty; deleting it deletes
+// what is still linked in it, nothing else.
+TEST(UpdaterQueue, FirstInFirstOutAndOwnership) {
+    static int destroyed = 0;
+    struct Counted : Updater::BufferContainer {
+        explicit Counted(Updater::FreeBufferQueue* owner) : BufferContainer(owner) {}
+        ~Counted() override { ++destroyed; }
+    };
+    auto* queue = new Updater::FreeBufferQueue;
+    EXPECT_EQ(queue->GetAndPop(), nullptr);
+    Counted* c[3] = {new Counted(queue), new Counted(queue), new Counted(queue)};
+    for (Counted* each : c) each->Free();
+    EXPECT_EQ(queue->GetAndPop(), c[0]);
+    EXPECT_EQ(queue->GetAndPop(), c[1]);
+    c[0]->Free();
+    EXPECT_EQ(queue->GetAndPop(), c[2]);
+    EXPECT_EQ(queue->GetAndPop(), c[0]);
+    EXPECT_EQ(queue->GetAndPop(), nullptr) << "and usable after";
+    c[1]->Free();
+    c[1]->Free();  // given back twice: linked once
+    EXPECT_EQ(queue->GetAndPop(), c[1]);
+    EXPECT_EQ(queue->GetAndPop(), nullptr);
+    Updater::BufferContainer response(nullptr);
+    response.Free();  // no owner: nothing happens
+    c[2]->Free();
+    delete queue;
+    EXPECT_EQ(destroyed, 1) << "only the one still in the queue";
+    delete c[0];
+    delete c[1];
+}
+
+// A module whose worker reads what it is given, or fails as it is told.
+class Worker : public Updater::BaseModule {
+public:
+    enum Way { kRead, kFirmware, kOther, kForeign };
+    explicit Worker(Way way) : way_(way) {}
+    std::vector<uint8_t> got;
+
+protected:
+    void GetInformation(UpdaterAPI::firmware_information_t::information*) override {}
+    void resetModule() override {}
+    void startModule() override {}
+    void stopModule() override {}
+    void execute() override {
+        if (way_ == kFirmware) throw ApiException(UpdaterAPI::ERROR_FIRMWARE, 0);
+        if (way_ == kOther) throw ApiException(UpdaterAPI::ERROR_FILE, 0);
+        if (way_ == kForeign) throw std::runtime_error("foreign");
+        uint8_t bytes[4];
+        uint32_t n = ring()->Read(bytes, sizeof bytes);
+        got.assign(bytes, bytes + n);
+    }
+    uint32_t getManagedThreadID() const override { return 0; }
+
+private:
+    Way way_;
+};
+
+TEST(UpdaterModule, WorkersReportTheirFailuresAndEndTheirRing) {
+    static uint8_t area[4096];
+    struct Case {
+        Worker::Way way;
+        Updater::CALLBACK_LOCAL_ID report;
+        uint32_t code;
+    } cases[] = {
+        {Worker::kFirmware, Updater::LOCAL_FIRMWARE_ERROR, UpdaterAPI::ERROR_FIRMWARE},
+        {Worker::kOther, Updater::LOCAL_OCCURRED_ERROR, UpdaterAPI::ERROR_FILE},
+        {Worker::kForeign, Updater::LOCAL_OCCURRED_ERROR, UpdaterAPI::ERROR_UNEXPECTED},
+    };
+    for (const Case& c : cases) {
+        Reports reports;
+        Updater::BufferContainer work(nullptr);
+        work.data = area;
+        work.size = sizeof area;
+        Worker module(c.way);
+        module.Initialize(&work, nullptr, &reports);
+        module.Start(Updater::PROCESS_WRITE_FIRM);
+        ASSERT_TRUE(fwtest::wait_until([&] { return reports.count[c.report] == 1; }));
+        EXPECT_EQ(reports.code, c.code);
+        // The worker has ended: a writer no longer waits for room.
+        std::vector<uint8_t> big(2 * sizeof area, 1);
+        EXPECT_LT(module.WriteData(big.data(), static_cast<uint32_t>(big.size()), false), big.size());
+        module.Stop();
+        EXPECT_EQ(reports.count[5] + reports.count[6], 1) << "exactly one report";
+    }
+}
+
+TEST(UpdaterModule, StartDiscardsWhatCameBeforeAndStopNeedsNoStart) {
+    static uint8_t area[4096];
+    Reports reports;
+    Updater::BufferContainer work(nullptr);
+    work.data = area;
+    work.size = sizeof area;
+    Worker module(Worker::kRead);
+    module.Initialize(&work, nullptr, &reports);
+    const uint8_t before[3] = {9, 9, 9}, after[4] = {1, 2, 3, 4};
+    ASSERT_EQ(module.WriteData(before, 3, false), 3u);
+    module.Start(Updater::PROCESS_CHK_GUARD);
+    ASSERT_EQ(module.WriteData(after, 4, true), 4u);
+    ASSERT_TRUE(fwtest::wait_until([&] { return module.GetEmptyBufferSize() == sizeof area; })) << "read";
+    module.Stop();
+    EXPECT_EQ(module.got, std::vector<uint8_t>(after, after + 4));
+    module.Finalize();
+    module.Finalize();  // the second does nothing
+
+    Worker idle(Worker::kRead);
+    idle.Initialize(&work, nullptr, &reports);
+    idle.Stop();  // never started: nothing to join
+    EXPECT_EQ(reports.count[5] + reports.count[6], 0);
+}
+
 class FirmwareHeader : public ::testing::Test {};
 
 TEST_F(FirmwareHeader, TheCheckCoversMagicVersionAndCrc) {
@@ -189,6 +302,19 @@ TEST_F(FirmwareHeader, TheCheckCoversMagicVersionAndCrc) {
         EXPECT_FALSE(header.Check()) << at;
     }
     EXPECT_THROW(header.SetHeader(good.data(), 511), ApiException);
+}
+
+// The CRC is the one of IEEE 802.3: a header sealed with zlib's passes, whatever its bytes.
+TEST_F(FirmwareHeader, TheCrcIsTheIeeeOne) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::vector<uint8_t> bytes = fwtest::pattern(512, seed);
+        std::memcpy(bytes.data(), "UDTRFIRM", 8);
+        std::memcpy(bytes.data() + 12, "0100", 4);
+        fwimage::put32(bytes.data() + 8, static_cast<uint32_t>(::crc32(0, bytes.data() + 12, 500)));
+        Updater::BaseBodyLoaderModule::FirmwareHeader header(true);
+        header.SetHeader(bytes.data(), 512);
+        EXPECT_TRUE(header.Check()) << seed;
+    }
 }
 
 TEST_F(FirmwareHeader, TheInformationFollowsModeTypeAndVersions) {

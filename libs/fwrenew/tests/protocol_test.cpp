@@ -1,6 +1,7 @@
 // The update protocol through an instance: packet checks and error replies, the commands in
 // each protocol state, the guard result, the switch into the updater, the completion and
 // the debug extension.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -64,13 +65,16 @@ protected:
 
 TEST_F(Protocol, PacketsOfEveryShapeGetTheirReplies) {
     open(false);
-    // Shorter than a header: the failure's status, no command, no tag.
-    std::vector<uint8_t> reply = send(std::vector<uint8_t>(31, 0x77));
-    ASSERT_EQ(reply.size(), 512u);
-    EXPECT_EQ(status_of(reply.data()), 0x1074);
-    EXPECT_EQ(fwimage::command_of(reply.data()), 0);
-    EXPECT_EQ(fwimage::get16(reply.data() + 10), 0);
-    EXPECT_EQ(fwimage::get32(reply.data()), 0u);
+    // Shorter than a header (an empty one too): the failure's status, no command, no tag.
+    for (size_t length : {31u, 1u, 0u}) {
+        std::vector<uint8_t> reply = send(std::vector<uint8_t>(length, 0x77));
+        ASSERT_EQ(reply.size(), 512u);
+        EXPECT_EQ(status_of(reply.data()), 0x1074);
+        EXPECT_EQ(fwimage::command_of(reply.data()), 0);
+        EXPECT_EQ(fwimage::get16(reply.data() + 10), 0);
+        EXPECT_EQ(fwimage::get32(reply.data()), 0u);
+    }
+    std::vector<uint8_t> reply;
 
     struct Case {
         std::vector<uint8_t> request;
@@ -265,6 +269,104 @@ TEST_F(Protocol, TheDebugExtensionNeedsTheMarkerAndTheKey) {
     EXPECT_EQ(status_of(reply.data()), 1);
     EXPECT_EQ(sim::updater::power_requests(), std::vector<std::string>{"reboot"});
     EXPECT_EQ(updsup::mounted_count(), 0);
+}
+
+// The guard result can be set again while the switch is requested: the state falls back to
+// the completed guard check, which the next ChkGuard packet answers and closes.
+TEST_F(Protocol, AGuardResultSetAgainFallsBackFromTheSwitch) {
+    open(false);
+    ASSERT_EQ(guard({1}), std::vector<uint16_t>{1});
+    std::vector<uint8_t> reply = send(packet(0x0030));
+    ASSERT_EQ(fwimage::items_of(reply.data()), std::vector<uint16_t>{2});
+    ASSERT_EQ(protocol_state_kind(), 0x0200) << "switch requested";
+    const UpdaterAPI::GUARD_STATUS_ID again[] = {UpdaterAPI::GUARD_STATUS_OK, 0x140};
+    EXPECT_EQ(u_->SetChkGuardResult(again, 2), 0);
+    EXPECT_EQ(protocol_state_kind(), 0x0100);
+    EXPECT_EQ(u_->ReadyToSwitchMode(), 2) << "no longer requested";
+    reply = send(fwimage::data_packet(0x0010, 3, 0, nullptr, 0));
+    EXPECT_EQ(fwimage::items_of(reply.data()), (std::vector<uint16_t>{1, 0x140}));
+    EXPECT_EQ(status(packet(0x0030)), 0x0101) << "two statuses: the guard is not passed";
+}
+
+TEST_F(Protocol, TheDebugResetOfTheUpdaterGoesThroughThePowerCommand) {
+    open(true);
+    std::vector<uint8_t> payload = fwtest::pattern(512, 7);
+    fwtest::write_file(host("/root/updater/debugkey"), std::string(payload.begin(), payload.end()));
+    fwtest::write_file(sim::updater::partition_folder("/dev/nflasha2") + "/updater/debug", "");
+    const std::string name = "DEBUG_RESET";
+    payload.insert(payload.end(), name.begin(), name.end());
+    payload.push_back(0);
+    std::vector<uint8_t> reply = send(packet(0xDEB0, payload, 0x2222));
+    EXPECT_EQ(status_of(reply.data()), 1);
+    EXPECT_EQ(fwimage::get16(reply.data() + 10), 0x2222);
+    EXPECT_EQ(sim::updater::power_requests(), std::vector<std::string>{"/root/uc_cascmd -m ca -c pwoff_ok"});
+}
+
+// Packets as a broken or hostile host may send them, in both modes: every one gets a reply
+// the host can read (the request's command and tag, a payload within the 512 bytes) or, for
+// a command nobody knows or a refused debug request, none; the instance stays usable.
+TEST_F(Protocol, RandomPacketsNeverBreakTheUpdater) {
+    const uint16_t codes[] = {0x0001, 0x0010, 0x0020, 0x0030, 0x0040, 0x0200, 0xDEB0, 0x0002};
+    const std::vector<uint8_t> stream = header_stream();
+    for (bool updater_mode : {false, true}) {
+        SCOPED_TRACE(updater_mode);
+        open(updater_mode);
+        uint32_t x = updater_mode ? 77 : 11;
+        auto next = [&x] {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            return x;
+        };
+        uint32_t number = 1;
+        for (int i = 0; i < 1500; ++i) {
+            uint16_t code = codes[next() % 8];
+            size_t length = next() % 8 == 0 ? next() % 40 : 32 + next() % 2100;
+            std::vector<uint8_t> p = fwtest::pattern(length, next());
+            uint16_t tag = static_cast<uint16_t>(next());
+            if (length >= 32) {
+                // Mostly a payload size that fits, now and then one that lies.
+                uint32_t stated = next() % 4 == 0 ? next() : static_cast<uint32_t>(length - 32 - next() % 2);
+                fwimage::put32(p.data(), stated);
+                fwimage::put16(p.data() + 4, next() % 16 == 0 ? 0x0101 : 0x0100);
+                fwimage::put16(p.data() + 6, code);
+                fwimage::put16(p.data() + 10, tag);
+                if ((code == 0x0010 || code == 0x0040) && length >= 40) {
+                    fwimage::put32(p.data() + 32, next() % 4 == 0 ? next() : number++);
+                    if (next() % 2 == 0) std::copy_n(stream.begin(), std::min(length - 40, stream.size()), p.begin() + 40);
+                }
+            }
+            std::vector<uint8_t> reply = send(p);
+            ASSERT_EQ(reply.size(), 512u) << i;
+            if (length < 32) {
+                ASSERT_EQ(status_of(reply.data()), 0x1074) << i;
+                ASSERT_EQ(fwimage::get16(reply.data() + 10), 0) << i;
+            } else if (reply != std::vector<uint8_t>(512, 0)) {
+                ASSERT_EQ(fwimage::get16(reply.data() + 4), 0x0100) << i;
+                ASSERT_EQ(fwimage::command_of(reply.data()), code) << i;
+                ASSERT_EQ(fwimage::get16(reply.data() + 10), tag) << i;
+                ASSERT_LE(fwimage::get32(reply.data()), 480u) << i;
+            } else {
+                ASSERT_TRUE(code == 0x0002 || code == 0xDEB0) << i;
+            }
+            if (next() % 40 == 0) {
+                UpdaterAPI::GUARD_STATUS_ID ok = UpdaterAPI::GUARD_STATUS_OK;
+                u_->SetChkGuardResult(&ok, 1);
+            }
+            if (next() % 100 == 0) u_->ReadyToSwitchMode();
+            if (next() % 300 == 0) {  // a new exchange: a latched error goes
+                ASSERT_EQ(u_->Finalize(), 0);
+                ASSERT_EQ(u_->Initialize(record_callback, nullptr), 0);
+                number = 1;
+            }
+        }
+        ASSERT_EQ(u_->Finalize(), 0);
+        ASSERT_EQ(u_->Initialize(record_callback, nullptr), 0);
+        EXPECT_EQ(status(packet(0x0001)), 1);
+        EXPECT_EQ(updsup::mounted_count(), 0);
+        ReleaseUpdater(u_);
+        u_ = nullptr;
+    }
 }
 
 }  // namespace

@@ -56,7 +56,12 @@ TEST_F(Update, TheBodyImageIsMountedAndItsLibraryWritesTheFirmware) {
     ASSERT_FALSE(image.empty());
     std::vector<uint8_t> firmware = fwtest::pattern(300000, 1);
     std::vector<uint8_t> stream = fwimage::scrambled_stream(fwtest::plain_stream({}, image, firmware));
+    bool valid = true;
+    ASSERT_EQ(u_->IsCurrentFirmwareValid(&valid), 0);
+    EXPECT_TRUE(valid);
     ASSERT_EQ(update(stream), "");
+    ASSERT_EQ(u_->IsCurrentFirmwareValid(&valid), 0);
+    EXPECT_FALSE(valid) << "the installed firmware is being replaced";
     EXPECT_EQ(fwtest::read_file(host("/var/updater/bodyimg")), std::string(image.begin(), image.end()));
     EXPECT_EQ(std::system(("fsck.cramfs '" + host("/var/updater/bodyimg") + "' >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(fwtest::read_file(host("/var/updater/firmware.bin")), std::string(firmware.begin(), firmware.end()));
@@ -69,6 +74,8 @@ TEST_F(Update, TheBodyImageIsMountedAndItsLibraryWritesTheFirmware) {
     EXPECT_EQ(fwimage::status_of(reply.data()), 1);
     reply = h.request(0x0200);
     EXPECT_EQ(fwimage::get16(reply.data() + 32), 0x0100);
+    ASSERT_EQ(u_->IsCurrentFirmwareValid(&valid), 0);
+    EXPECT_TRUE(valid) << "read from the flash again";
 }
 
 TEST_F(Update, AChassisOfAnotherLengthIsRefused) {

@@ -66,7 +66,7 @@ protected:
         uint32_t size = 0;
         int r = u->GetCommandBuffer(&buffer, &size);
         if (r == 0 && packet.size() <= size) {
-            std::memcpy(buffer, packet.data(), packet.size());
+            if (!packet.empty()) std::memcpy(buffer, packet.data(), packet.size());
             const uint8_t* reply = nullptr;
             uint32_t reply_size = 0;
             r = u->SetData(buffer, static_cast<uint32_t>(packet.size()), &reply, &reply_size);
