@@ -51,8 +51,9 @@ protected:
         dfstest::CardTest::TearDown();
     }
 
-    // The database over units from the given entry points, with a cache of `cacheBytes`.
-    void MakeDatabase(const std::vector<UInt32>& spns, UInt32 cacheBytes) {
+    // The database over units from the given entry points, with a cache of `cacheBytes`; its
+    // stream ends at `length` bytes (0: the file's end).
+    void MakeDatabase(const std::vector<UInt32>& spns, UInt32 cacheBytes, UInt64 length = 0) {
         ASSERT_EQ(StreamCache::SetArea(cache.data(), cacheBytes), 0u);
         HdAvcDmxInfo m{};
         m.VideoPid = 0x1011;
@@ -60,7 +61,7 @@ protected:
         m.m_typeOfVideo = VIDEO_CODEC_AVC;
         m.m_typeOfAudio = AUDIO_CODEC_DOLBY_AC3;
         m.videoFrameDuration = 3003;
-        s_sequence = new avchdplay::EpListSequence(spns, file.size(), m, handle, "00000.MTS");
+        s_sequence = new avchdplay::EpListSequence(spns, length != 0 ? length : file.size(), m, handle, "00000.MTS");
         sequence = s_sequence;
         hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return s_sequence; };
         database = new hdAvcIfo_If(nullptr, 1);
@@ -368,8 +369,8 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
 
 class HdAvcIndexReader : public HdAvcReader {
 protected:
-    void MakeIndex(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
-        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes));
+    void MakeIndex(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000, UInt64 length = 0) {
+        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes, length));
         const HdAvcIndexReaderFilter::HdAvcReaderInitParam p{{dfs, nullptr, 0}, 0x500, 128, &database};
         indexReader = new HdAvcIndexReaderFilter(&p, 39);
         filter = indexReader;
@@ -426,6 +427,24 @@ TEST_F(HdAvcIndexReader, AOneByteIPictureIsReadAsOneSourcePacket) {
     const std::string offered = Offered();
     EXPECT_EQ(offered.size(), records[0].size);
     EXPECT_EQ(offered.substr(0, kPacket), file.substr(0, kPacket));
+}
+
+// A database whose last entry point runs past the end of a cut stream file: the record covers
+// the bytes read, so that the demultiplexer does not wait for bytes that never come.
+TEST_F(HdAvcIndexReader, AnIPictureCutByTheFilesEndIsDescribedAsFarAsItWasRead) {
+    ASSERT_NO_FATAL_FAILURE(MakeIndex({0, 10, 25}, 0x100000, 120 * kPacket));
+    sequence->SetOnlyI(2, 90 * kPacket);
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{2 * 3003}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].InfoType, HdAvcDmxInfo::NORMAL);
+    const std::string offered = Offered();
+    EXPECT_EQ(offered.size(), 75 * kPacket);
+    EXPECT_EQ(records[0].size, offered.size());
+    EXPECT_EQ(offered, file.substr(25 * kPacket));
 }
 
 // A face attribute reads the face and the chapter's resolution at READY (none before), and
