@@ -69,9 +69,10 @@ protected:
         ASSERT_EQ(database->GetCreateResult(), 0u);
     }
     // The reader over units from the given entry points, with a cache of `cacheBytes`.
-    void Make(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
-        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes));
-        HdAvcReaderInitParam p{{dfs, nullptr, 0}, nullptr, 0x80000, 0x40000, 0x500, 128, 128, 50, database};
+    // `infoNum` records in the demultiplex information list, which suspends the reading when full.
+    void Make(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000, UInt64 length = 0, UInt32 infoNum = 128) {
+        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes, length));
+        HdAvcReaderInitParam p{{dfs, nullptr, 0}, nullptr, 0x80000, 0x40000, 0x500, infoNum, infoNum, infoNum / 2, database};
         reader = new HdAvcReaderFilter(&p, 38);
         filter = reader;
         reader->SetCallback(2, &OnEvent, this);
@@ -363,6 +364,22 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
         EXPECT_EQ(pi.got[0].readError, 1u);
         EXPECT_EQ(pi.got[0].codingType, c.coding);
     }
+}
+
+// A read error with one record short of a full list: the first error record fills it and
+// the second is refused; the stretch before them, not yet taken, keeps its record.
+TEST_F(HdAvcReader, AnErrorRecordFindingTheListFullLeavesTheRecordsBeforeIt) {
+    // The second unit begins past the end of the file.
+    ASSERT_NO_FATAL_FAILURE(Make({0, 110}, 0x100000, 120 * kPacket, 2));
+    Start(Forward());
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_ERROR), HdAvcReaderFilter::ER_CACHE_READ) << "the read's own code";
+    const std::vector<HdAvcDmxInfo> r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].InfoType, HdAvcDmxInfo::NORMAL);
+    EXPECT_EQ(r[0].size, 100 * kPacket) << "the first unit, cut by the file's end";
+    EXPECT_EQ(r[1].InfoType, HdAvcDmxInfo::ERROR);
+    EXPECT_FALSE(r[1].b_onlyI);
+    EXPECT_EQ(Offered(), file) << "the first unit's bytes stay offered";
 }
 
 // ---- the index reader ----

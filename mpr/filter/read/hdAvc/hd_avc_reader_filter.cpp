@@ -817,6 +817,9 @@ UInt32 HdAvcReaderFilter::SetStreamInfo(bool error) {
     const bool audio = m_epAttribute.codingType == 0;
     const int records = error && audio ? 2 : 1;
     for (int i = 0; i < records; ++i) {
+        // With the list full every record of the ring is still the demultiplexer's: the one at
+        // the write index is the oldest it has not taken.
+        if (mp_dmxInfoList->IsFull()) return Fail("mp_dmxInfoList->Add()", ER_DMX_INFO_ADD, __LINE__);
         HdAvcDmxInfo& d = mp_dmxInfoTable[m_dmxInfoTableWriteIndex];
         if (!error) {
             d = HdAvcDmxInfo();
