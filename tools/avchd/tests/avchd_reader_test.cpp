@@ -4,11 +4,13 @@
 // refusals, and the error records.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/read/cache/stream_cache.h"
@@ -170,12 +172,13 @@ protected:
     struct PiSide {
         PiReadData slot{};
         std::vector<PiReadData> got;
+        std::atomic<bool> full{false};  // the maker offers no entry
     } pi;
     PiReadDataInputPlug piRead{&PiPointer, &PiSize, &pi};
     static UInt32 PiPointer(BaseList* list, void* owner) {
         auto* s = static_cast<PiSide*>(owner);
         list->Clear();
-        return list->Add(&s->slot, sizeof s->slot);
+        return s->full ? 0 : list->Add(&s->slot, sizeof s->slot);
     }
     static UInt32 PiSize(unsigned long n, void* owner) {
         auto* s = static_cast<PiSide*>(owner);
@@ -364,6 +367,27 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
         EXPECT_EQ(pi.got[0].readError, 1u);
         EXPECT_EQ(pi.got[0].codingType, c.coding);
     }
+}
+
+// A reader suspended because the picture-information maker had no room looks again half a
+// second later (whatever the readers' setting, here a second): room made there reaches it
+// as no news.
+TEST_F(HdAvcReader, ASuspendedReaderLooksForRoomAgainAfterHalfASecond) {
+    const UInt8 second = 100;  // tens of milliseconds
+    ASSERT_EQ(BackupLib::SetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &second), 0u);
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    const UInt8 none = 0;
+    ASSERT_EQ(BackupLib::SetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &none), 0u);
+    pi.full = true;
+    Start(Forward());
+    for (int i = 0; i < 5000 && reader->GetMode() != BaseMovieReaderFilter::MODE_SUSPEND; ++i) MprUtil_SleepMilli(1);
+    ASSERT_EQ(reader->GetMode(), BaseMovieReaderFilter::MODE_SUSPEND);
+    ASSERT_TRUE(Records().empty());
+    const Int64 start = sys::monotonic_ns();
+    pi.full = false;
+    for (int i = 0; i < 5000 && Records().empty(); ++i) MprUtil_SleepMilli(1);
+    ASSERT_FALSE(Records().empty());
+    EXPECT_LT((sys::monotonic_ns() - start) / 1000000, 750);
 }
 
 // A read error with one record short of a full list: the first error record fills it and

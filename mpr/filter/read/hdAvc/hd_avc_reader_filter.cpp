@@ -93,6 +93,9 @@ HdAvcReaderFilter::HdAvcReaderFilter(const HdAvcReaderInitParam* p, ThreadInfo::
     mp_readEpuTimeTable = new UInt32[m_numOfEpuForReadTime];
     for (UInt32 i = 0; i < m_numOfEpuForReadTime; ++i) mp_readEpuTimeTable[i] = initial;
     m_totalReadEpuTime = initial * m_numOfEpuForReadTime;
+    // A suspended reader looks twice a second whether the decoder side has room again: not
+    // every release of room reaches it as news.
+    SetCommandWaitTime(kSuspendPollMs);
     const MonCtrl& msg = HdAvcReaderMcmd::m_msg;
     HdAvcReaderMcmd::Title(msg, "HdAvcReaderInitParam");
     msg.PutStr("  streamBufferOverflowThreshold  : 0x");

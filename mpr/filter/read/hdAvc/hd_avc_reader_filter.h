@@ -127,6 +127,8 @@ public:
         ER_ALIGN_SIZE = 0x55000031
     };
     static constexpr UInt32 kLogModule = 106;
+    // The wait between two resume checks while suspended (milliseconds).
+    static constexpr Int32 kSuspendPollMs = 500;
     // Read-time items of the backup store (one byte each).
     static constexpr UInt32 kReadTimeCountItem = 0x1015300;
     static constexpr UInt32 kReadTimeInitialItem = 0x1015400;
