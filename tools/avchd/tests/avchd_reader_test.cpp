@@ -78,8 +78,8 @@ protected:
         reader = new HdAvcReaderFilter(&p, 38);
         filter = reader;
         reader->SetCallback(2, &OnEvent, this);
-        ASSERT_EQ(dmx.info.Connect(reader->GetDMXInfoOutputPlug()), 0u);
-        ASSERT_EQ(dmx.ts.Connect(reader->GetHdAvcTsOutputPlug()), 0u);
+        ASSERT_EQ(reader->ConnectDMXInfoOutputPlug(&dmx.info), 0u);
+        ASSERT_EQ(reader->ConnectHdAvcTsOutputPlug(&dmx.ts), 0u);
         ASSERT_EQ(reader->ConnectPiReadDataOutputPlug(&piRead), 0u);
     }
     static HdAvcReadAttributeEp Forward(UInt32 coding = 0, Int32 skip = 1) {
@@ -344,9 +344,11 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
     for (const Case c : {Case{0, 1, 2}, Case{1, 15, 1}}) {
         SCOPED_TRACE(c.coding);
         if (reader != nullptr) {
-            dmx.info.Disconnect();
-            dmx.ts.Disconnect();
-            piRead.Disconnect();
+            EXPECT_EQ(reader->DisconnectDMXInfoOutputPlug(), 0u);
+            EXPECT_EQ(reader->DisconnectHdAvcTsOutputPlug(), 0u);
+            EXPECT_EQ(reader->DisconnectPiReadDataOutputPlug(), 0u);
+            EXPECT_FALSE(dmx.info.IsConnected());
+            EXPECT_FALSE(dmx.ts.IsConnected());
         }
         delete reader;
         reader = nullptr;
@@ -416,8 +418,8 @@ protected:
         indexReader = new HdAvcIndexReaderFilter(&p, 39);
         filter = indexReader;
         indexReader->SetCallback(1, &OnEvent, this);
-        ASSERT_EQ(dmx.info.Connect(indexReader->GetDMXInfoOutputPlug()), 0u);
-        ASSERT_EQ(dmx.ts.Connect(indexReader->GetHdAvcTsOutputPlug()), 0u);
+        ASSERT_EQ(indexReader->ConnectDMXInfoOutputPlug(&dmx.info), 0u);
+        ASSERT_EQ(indexReader->ConnectHdAvcTsOutputPlug(&dmx.ts), 0u);
         ASSERT_EQ(indexReader->ConnectPiReadDataOutputPlug(&piRead), 0u);
     }
     static constexpr HdAvcIndexEntryId kEntry{0, 1, 1};
