@@ -14,6 +14,7 @@
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/filter/read/hdAvc/hd_avc_reader_mcmd.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "tools/avchd/avchd_play_graph.h"
 
@@ -390,6 +391,31 @@ TEST_F(HdAvcReader, ASuspendedReaderLooksForRoomAgainAfterHalfASecond) {
     for (int i = 0; i < 5000 && Records().empty(); ++i) MprUtil_SleepMilli(1);
     ASSERT_FALSE(Records().empty());
     EXPECT_LT((sys::monotonic_ns() - start) / 1000000, 750);
+}
+
+// With message printing on, each suspend and resume check shows its answer and figures, each
+// description read and each record handed on is shown.
+TEST_F(HdAvcReader, MessagePrintingShowsTheChecksTheDescriptionsAndTheRecords) {
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    const bool msg = HdAvcReaderMcmd::m_msg.GetEnable();
+    HdAvcReaderMcmd::m_msg.SetEnable(true);
+    ::testing::internal::CaptureStdout();
+    pi.full = true;
+    Start(Forward());
+    for (int i = 0; i < 5000 && reader->GetMode() != BaseMovieReaderFilter::MODE_SUSPEND; ++i) MprUtil_SleepMilli(1);
+    pi.full = false;
+    const UInt32 end = Wait(BaseMovieReaderFilter::EVT_READ_END);
+    Settle();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    HdAvcReaderMcmd::m_msg.SetEnable(msg);
+    EXPECT_EQ(end, 0u);
+    for (const char* line :
+         {"-- CheckNeedToSuspend ", "needSuspent : true\r\n", "needSuspent : false\r\n", "cacheFull   : false\r\n",
+          "buffer      : ", "dmxInfo     : ", "pireadData  : 0\r\n", "streamList  : ", "errCd       : 0x00000000\r\n",
+          "-- CheckNeedToResume ", "needResume  : true\r\n", "-- Read Stream Info ----- 3\r\n", " [READ_INFO]\r\n",
+          "  fileName        : 00000.MTS\r\n", " [STREAM_INFO]\r\n", " [EP_INFO]\r\n", "  b_nextEP : false\r\n",
+          "-- HdAvcDmxInfo ", "  size                  : 0x00003840\r\n", "  b_demuxEnd            : true\r\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line;
 }
 
 // A read error with one record short of a full list: the first error record fills it and

@@ -196,6 +196,11 @@ private:
 
     bool Idle() const;
     void PrintAttribute() const;
+    // The figures of a suspend or resume check, its answer under `label`.
+    void PrintNeedCheck(const char* title, const char* label, bool need, UInt32 held, UInt32 errCd) const;
+    // The description just read, and a record handed to the demultiplexer.
+    void PrintReadInfo() const;
+    static void PrintDmxInfo(const HdAvcDmxInfo& d);
     UInt32 Fail(const char* what, UInt32 code, UInt32 line);
     UInt32 ApplyAttribute(UInt32 setDefault);
     UInt32 CachedBytes(UInt32* p_held, UInt32 fallback);
