@@ -205,6 +205,30 @@ TEST_F(HdAvcIpicMux, AShortPictureIsOnePacketAndThePageComesToItsSize) {
     EXPECT_EQ(page.bytes.size(), 40u * 192) << "nothing more";
 }
 
+// With information printing on, the construction and multiplexing parameters and each
+// check's five answers are shown.
+TEST_F(HdAvcIpicMux, InformationPrintingShowsTheParametersAndTheChecks) {
+    Feed({Bytes(100, 0x33)});
+    const bool info = HdAvcMultiplexMcmd::m_monFlagInfo;
+    HdAvcMultiplexMcmd::m_monFlagInfo = true;
+    ::testing::internal::CaptureStdout();
+    Build();
+    const IpicMultiplexMuxParam param = Param(40, 10);
+    const UInt32 set = mux->SetParam(&param);
+    const UInt32 rc = Page();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    HdAvcMultiplexMcmd::m_monFlagInfo = info;
+    EXPECT_EQ(set, 0u);
+    EXPECT_EQ(rc, 0u);
+    for (const char* line :
+         {"Multiplex Init Param", " videoInfoListNum       : 8\r\n", "Multiplex MUX Param",
+          " tvSystem               : NTSC\r\n", " videoType              : VIDEO_CODEC_AVC\r\n",
+          " aspectRatio            : ASPECT_RATIO_16_TO_9\r\n", " igPid                  : 0x1400\r\n",
+          " maxEpPacketCnt         : 40\r\n", " CheckVideoInfoBuffer() : true\r\n",
+          " CheckRuvInfoBuffer()   : true\r\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line;
+}
+
 // A field pair is one picture and two released entries; a page count below what was
 // written adds no filler; the parameter is refused while running and when missing.
 TEST_F(HdAvcIpicMux, AFieldPairIsOnePictureAndASmallPageCountAddsNoFiller) {

@@ -521,6 +521,29 @@ TEST_F(HdAvcDmx, TheConsolesErrorAndAReadersErrorRecord) {
     EXPECT_EQ(rc, 0x5E000024u);
 }
 
+// With information printing on, every check shows what each list offers and what the step
+// needs there, under its title and closed by a rule.
+TEST_F(HdAvcDmx, TheChecksPrintWhatTheListsOfferAndWhatTheStepNeeds) {
+    TsBuilder ts;
+    ts.Pes(0x1011, 0xE0, 93003, 90000, pattern(400, 1));
+    ts.Pes(0x1100, 0xBD, 93003, std::nullopt, ac3_frame(1));
+    const bool info = HdAvcDemultiplexMcmd::m_monFlagInfo;
+    HdAvcDemultiplexMcmd::m_monFlagInfo = true;
+    ::testing::internal::CaptureStdout();
+    const UInt32 rc = Play(ts.bytes, {Unit(0, ts.Spn()), Term()});
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    HdAvcDemultiplexMcmd::m_monFlagInfo = info;
+    ASSERT_EQ(rc, 0u);
+    const std::string size = std::to_string(ts.Spn() * 192);
+    for (const std::string& line :
+         {std::string(" -- Check Buffer Size -----------------\r\nVideoInfoNum  :  "), std::string("AudioInfoNum  :  "),
+          std::string("PiDemuxDataNum  :  "), std::string("dmxInfoNum  :  1 / 1\r\n"),
+          "tsBufferSize  :  " + size + " / " + size + "\r\n", std::string("VideoEsSize  :  "),
+          std::string("AudioEsSize  :  "), std::string("-- Check Info Size -------------------\r\nVideoInfoNum  :  "),
+          std::string("\r\n--------------------------------------\r\n")})
+        EXPECT_NE(printed.find(line), std::string::npos) << line;
+}
+
 // ---- the index demultiplexer ----
 
 // One run of the index demultiplexer over one unit fed from memory: what reached the

@@ -4,14 +4,17 @@
 // refusals, and the error records.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "ifo/hdavc/hdavc_ifo_if.h"
 #include "mpr/dfs/tests/dfs_fixture.h"
 #include "mpr/filter/read/cache/stream_cache.h"
+#include "mpr/filter/read/hdAvc/hd_avc_reader_mcmd.h"
 #include "mpr/utils/mpr_util_lock.h"
 #include "tools/avchd/avchd_play_graph.h"
 
@@ -51,8 +54,9 @@ protected:
         dfstest::CardTest::TearDown();
     }
 
-    // The database over units from the given entry points, with a cache of `cacheBytes`.
-    void MakeDatabase(const std::vector<UInt32>& spns, UInt32 cacheBytes) {
+    // The database over units from the given entry points, with a cache of `cacheBytes`; its
+    // stream ends at `length` bytes (0: the file's end).
+    void MakeDatabase(const std::vector<UInt32>& spns, UInt32 cacheBytes, UInt64 length = 0) {
         ASSERT_EQ(StreamCache::SetArea(cache.data(), cacheBytes), 0u);
         HdAvcDmxInfo m{};
         m.VideoPid = 0x1011;
@@ -60,7 +64,7 @@ protected:
         m.m_typeOfVideo = VIDEO_CODEC_AVC;
         m.m_typeOfAudio = AUDIO_CODEC_DOLBY_AC3;
         m.videoFrameDuration = 3003;
-        s_sequence = new avchdplay::EpListSequence(spns, file.size(), m, handle, "00000.MTS");
+        s_sequence = new avchdplay::EpListSequence(spns, length != 0 ? length : file.size(), m, handle, "00000.MTS");
         sequence = s_sequence;
         hdAvcIfo_If::mp_makeSequence = [](UInt32) -> hdAvcIfo_dummySequence* { return s_sequence; };
         database = new hdAvcIfo_If(nullptr, 1);
@@ -68,14 +72,15 @@ protected:
         ASSERT_EQ(database->GetCreateResult(), 0u);
     }
     // The reader over units from the given entry points, with a cache of `cacheBytes`.
-    void Make(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
-        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes));
-        HdAvcReaderInitParam p{{dfs, nullptr, 0}, nullptr, 0x80000, 0x40000, 0x500, 128, 128, 50, database};
+    // `infoNum` records in the demultiplex information list, which suspends the reading when full.
+    void Make(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000, UInt64 length = 0, UInt32 infoNum = 128) {
+        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes, length));
+        HdAvcReaderInitParam p{{dfs, nullptr, 0}, nullptr, 0x80000, 0x40000, 0x500, infoNum, infoNum, infoNum / 2, database};
         reader = new HdAvcReaderFilter(&p, 38);
         filter = reader;
         reader->SetCallback(2, &OnEvent, this);
-        ASSERT_EQ(dmx.info.Connect(reader->GetDMXInfoOutputPlug()), 0u);
-        ASSERT_EQ(dmx.ts.Connect(reader->GetHdAvcTsOutputPlug()), 0u);
+        ASSERT_EQ(reader->ConnectDMXInfoOutputPlug(&dmx.info), 0u);
+        ASSERT_EQ(reader->ConnectHdAvcTsOutputPlug(&dmx.ts), 0u);
         ASSERT_EQ(reader->ConnectPiReadDataOutputPlug(&piRead), 0u);
     }
     static HdAvcReadAttributeEp Forward(UInt32 coding = 0, Int32 skip = 1) {
@@ -168,12 +173,13 @@ protected:
     struct PiSide {
         PiReadData slot{};
         std::vector<PiReadData> got;
+        std::atomic<bool> full{false};  // the maker offers no entry
     } pi;
     PiReadDataInputPlug piRead{&PiPointer, &PiSize, &pi};
     static UInt32 PiPointer(BaseList* list, void* owner) {
         auto* s = static_cast<PiSide*>(owner);
         list->Clear();
-        return list->Add(&s->slot, sizeof s->slot);
+        return s->full ? 0 : list->Add(&s->slot, sizeof s->slot);
     }
     static UInt32 PiSize(unsigned long n, void* owner) {
         auto* s = static_cast<PiSide*>(owner);
@@ -339,9 +345,11 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
     for (const Case c : {Case{0, 1, 2}, Case{1, 15, 1}}) {
         SCOPED_TRACE(c.coding);
         if (reader != nullptr) {
-            dmx.info.Disconnect();
-            dmx.ts.Disconnect();
-            piRead.Disconnect();
+            EXPECT_EQ(reader->DisconnectDMXInfoOutputPlug(), 0u);
+            EXPECT_EQ(reader->DisconnectHdAvcTsOutputPlug(), 0u);
+            EXPECT_EQ(reader->DisconnectPiReadDataOutputPlug(), 0u);
+            EXPECT_FALSE(dmx.info.IsConnected());
+            EXPECT_FALSE(dmx.ts.IsConnected());
         }
         delete reader;
         reader = nullptr;
@@ -364,18 +372,80 @@ TEST_F(HdAvcReader, AReadErrorSendsTwoErrorRecordsAtNormalSpeedAndOneInTrickPlay
     }
 }
 
+// A reader suspended because the picture-information maker had no room looks again half a
+// second later (whatever the readers' setting, here a second): room made there reaches it
+// as no news.
+TEST_F(HdAvcReader, ASuspendedReaderLooksForRoomAgainAfterHalfASecond) {
+    const UInt8 second = 100;  // tens of milliseconds
+    ASSERT_EQ(BackupLib::SetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &second), 0u);
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    const UInt8 none = 0;
+    ASSERT_EQ(BackupLib::SetEepData(BaseMovieReaderFilter::kCommandWaitItem, 1, &none), 0u);
+    pi.full = true;
+    Start(Forward());
+    for (int i = 0; i < 5000 && reader->GetMode() != BaseMovieReaderFilter::MODE_SUSPEND; ++i) MprUtil_SleepMilli(1);
+    ASSERT_EQ(reader->GetMode(), BaseMovieReaderFilter::MODE_SUSPEND);
+    ASSERT_TRUE(Records().empty());
+    const Int64 start = sys::monotonic_ns();
+    pi.full = false;
+    for (int i = 0; i < 5000 && Records().empty(); ++i) MprUtil_SleepMilli(1);
+    ASSERT_FALSE(Records().empty());
+    EXPECT_LT((sys::monotonic_ns() - start) / 1000000, 750);
+}
+
+// With message printing on, each suspend and resume check shows its answer and figures, each
+// description read and each record handed on is shown.
+TEST_F(HdAvcReader, MessagePrintingShowsTheChecksTheDescriptionsAndTheRecords) {
+    ASSERT_NO_FATAL_FAILURE(Make({0, 10, 25}));
+    const bool msg = HdAvcReaderMcmd::m_msg.GetEnable();
+    HdAvcReaderMcmd::m_msg.SetEnable(true);
+    ::testing::internal::CaptureStdout();
+    pi.full = true;
+    Start(Forward());
+    for (int i = 0; i < 5000 && reader->GetMode() != BaseMovieReaderFilter::MODE_SUSPEND; ++i) MprUtil_SleepMilli(1);
+    pi.full = false;
+    const UInt32 end = Wait(BaseMovieReaderFilter::EVT_READ_END);
+    Settle();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    HdAvcReaderMcmd::m_msg.SetEnable(msg);
+    EXPECT_EQ(end, 0u);
+    for (const char* line :
+         {"-- CheckNeedToSuspend ", "needSuspent : true\r\n", "needSuspent : false\r\n", "cacheFull   : false\r\n",
+          "buffer      : ", "dmxInfo     : ", "pireadData  : 0\r\n", "streamList  : ", "errCd       : 0x00000000\r\n",
+          "-- CheckNeedToResume ", "needResume  : true\r\n", "-- Read Stream Info ----- 3\r\n", " [READ_INFO]\r\n",
+          "  fileName        : 00000.MTS\r\n", " [STREAM_INFO]\r\n", " [EP_INFO]\r\n", "  b_nextEP : false\r\n",
+          "-- HdAvcDmxInfo ", "  size                  : 0x00003840\r\n", "  b_demuxEnd            : true\r\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line;
+}
+
+// A read error with one record short of a full list: the first error record fills it and
+// the second is refused; the stretch before them, not yet taken, keeps its record.
+TEST_F(HdAvcReader, AnErrorRecordFindingTheListFullLeavesTheRecordsBeforeIt) {
+    // The second unit begins past the end of the file.
+    ASSERT_NO_FATAL_FAILURE(Make({0, 110}, 0x100000, 120 * kPacket, 2));
+    Start(Forward());
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_ERROR), HdAvcReaderFilter::ER_CACHE_READ) << "the read's own code";
+    const std::vector<HdAvcDmxInfo> r = Records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].InfoType, HdAvcDmxInfo::NORMAL);
+    EXPECT_EQ(r[0].size, 100 * kPacket) << "the first unit, cut by the file's end";
+    EXPECT_EQ(r[1].InfoType, HdAvcDmxInfo::ERROR);
+    EXPECT_FALSE(r[1].b_onlyI);
+    EXPECT_EQ(Offered(), file) << "the first unit's bytes stay offered";
+}
+
 // ---- the index reader ----
 
 class HdAvcIndexReader : public HdAvcReader {
 protected:
-    void MakeIndex(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000) {
-        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes));
+    void MakeIndex(const std::vector<UInt32>& spns, UInt32 cacheBytes = 0x100000, UInt64 length = 0) {
+        ASSERT_NO_FATAL_FAILURE(MakeDatabase(spns, cacheBytes, length));
         const HdAvcIndexReaderFilter::HdAvcReaderInitParam p{{dfs, nullptr, 0}, 0x500, 128, &database};
         indexReader = new HdAvcIndexReaderFilter(&p, 39);
         filter = indexReader;
         indexReader->SetCallback(1, &OnEvent, this);
-        ASSERT_EQ(dmx.info.Connect(indexReader->GetDMXInfoOutputPlug()), 0u);
-        ASSERT_EQ(dmx.ts.Connect(indexReader->GetHdAvcTsOutputPlug()), 0u);
+        ASSERT_EQ(indexReader->ConnectDMXInfoOutputPlug(&dmx.info), 0u);
+        ASSERT_EQ(indexReader->ConnectHdAvcTsOutputPlug(&dmx.ts), 0u);
         ASSERT_EQ(indexReader->ConnectPiReadDataOutputPlug(&piRead), 0u);
     }
     static constexpr HdAvcIndexEntryId kEntry{0, 1, 1};
@@ -426,6 +496,24 @@ TEST_F(HdAvcIndexReader, AOneByteIPictureIsReadAsOneSourcePacket) {
     const std::string offered = Offered();
     EXPECT_EQ(offered.size(), records[0].size);
     EXPECT_EQ(offered.substr(0, kPacket), file.substr(0, kPacket));
+}
+
+// A database whose last entry point runs past the end of a cut stream file: the record covers
+// the bytes read, so that the demultiplexer does not wait for bytes that never come.
+TEST_F(HdAvcIndexReader, AnIPictureCutByTheFilesEndIsDescribedAsFarAsItWasRead) {
+    ASSERT_NO_FATAL_FAILURE(MakeIndex({0, 10, 25}, 0x100000, 120 * kPacket));
+    sequence->SetOnlyI(2, 90 * kPacket);
+    ASSERT_EQ(indexReader->SetReadAttribute(kEntry, UInt64{2 * 3003}), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_READY), 0u);
+    ASSERT_EQ(Command(BaseMovieReaderFilter::CMD_RUN), 0u);
+    EXPECT_EQ(Wait(BaseMovieReaderFilter::EVT_READ_END), 0u);
+    const std::vector<HdAvcDmxInfo> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].InfoType, HdAvcDmxInfo::NORMAL);
+    const std::string offered = Offered();
+    EXPECT_EQ(offered.size(), 75 * kPacket);
+    EXPECT_EQ(records[0].size, offered.size());
+    EXPECT_EQ(offered, file.substr(25 * kPacket));
 }
 
 // A face attribute reads the face and the chapter's resolution at READY (none before), and

@@ -33,6 +33,38 @@ void put_hex_line(const char* label, UInt64 value) {
     MonLib::PutCrLf();
 }
 
+constexpr const char* kRule = "--------------------------------------";
+
+// What a check found on one list and what it needs there (information printing).
+void put_need(const char* label, UInt64 have, UInt64 need) {
+    if (!HdAvcDemultiplexMcmd::m_monFlagInfo) return;
+    MonLib::PutStr(label);
+    MonLib::PutDec(static_cast<UInt32>(have));
+    MonLib::PutStr(" / ");
+    MonLib::PutDec(static_cast<UInt32>(need));
+    MonLib::PutCrLf();
+}
+
+// The title of a check's figures, and the rule after them however the check ends.
+class CheckFigures {
+public:
+    explicit CheckFigures(const char* title) {
+        if (!HdAvcDemultiplexMcmd::m_monFlagInfo) return;
+        MonLib::PutStr(title);
+        MonLib::PutCrLf();
+    }
+    ~CheckFigures() {
+        if (!HdAvcDemultiplexMcmd::m_monFlagInfo) return;
+        MonLib::PutStr(kRule);
+        MonLib::PutCrLf();
+    }
+    CheckFigures(const CheckFigures&) = delete;
+    CheckFigures& operator=(const CheckFigures&) = delete;
+};
+
+constexpr const char* kBufferTitle = " -- Check Buffer Size -----------------";
+constexpr const char* kInfoTitle = "-- Check Info Size -------------------";
+
 // The areas of a destination list, walked from a byte offset.
 struct AreaWalk {
     const BaseList* list;
@@ -307,6 +339,7 @@ UInt32 HdAvcDemultiplexFilter::ReadDmxInfo(bool* p_have) {
     if (mp_dmxInfoPlug->GetReadPointer(mp_dmxInfoList) != 0) {
         return Fail(65, "mp_dmxInfoPlug->GetReadPointer()", ER_DMX_INFO_READ, __LINE__);
     }
+    put_need("dmxInfoNum  :  ", mp_dmxInfoList->GetNum(), 1);
     if (mp_dmxInfoList->GetNum() == 0) return 0;
     void* p = nullptr;
     UInt32 size = 0;
@@ -340,28 +373,32 @@ UInt32 HdAvcDemultiplexFilter::CheckExecutableDemultiplex(Int32* p_status) {
         *p_status = STATUS_SKIP;
         return 0;
     }
+    const CheckFigures figures(kBufferTitle);
     bool wait = false;
     UInt32 slots = 0;
     if (FreeSlots(mp_videoInfoPlug, mp_videoInfoList, &slots) != 0) {
         Fail(63, "CheckVideoInfoBuffer()", ER_VIDEO_INFO_ASK, __LINE__);
         wait = true;
-    } else if (slots < 3) {
-        return 0;
+    } else {
+        put_need("VideoInfoNum  :  ", slots, 3);
+        if (slots < 3) return 0;
     }
     if (!wait && mp_audioInfoPlug->IsConnected() && m_dmxInfo.b_audioEnable) {
         if (FreeSlots(mp_audioInfoPlug, mp_audioInfoList, &slots) != 0) {
             Fail(64, "CheckAudioInfoBuffer()", ER_AUDIO_INFO_ASK, __LINE__);
             wait = true;
-        } else if (slots < 3) {
-            return 0;
+        } else {
+            put_need("AudioInfoNum  :  ", slots, 3);
+            if (slots < 3) return 0;
         }
     }
     if (!wait && mp_piDemuxDataPlug->IsConnected()) {
         if (FreeSlots(mp_piDemuxDataPlug, mp_piDemuxDataList, &slots) != 0) {
             Fail(68, "CheckPiDemuxData()", ER_PI_DEMUX_ASK, __LINE__);
             wait = true;
-        } else if (slots < 1) {
-            wait = true;
+        } else {
+            put_need("PiDemuxDataNum  :  ", slots, 1);
+            if (slots < 1) wait = true;
         }
     }
     if (!wait && !mb_error && m_demultiplexedTsInfoInd < kMaxPending) {
@@ -382,6 +419,7 @@ UInt32 HdAvcDemultiplexFilter::CheckExecutableDemultiplex(Int32* p_status) {
             } else {
                 UInt32 have_ts = 0;
                 if (TsBytes(&have_ts) != 0) return Fail(62, "CheckTsBuffer()", ER_TS_READ, __LINE__);
+                put_need("tsBufferSize  :  ", have_ts, size + pendingTs);
                 if (have_ts >= size + pendingTs) {
                     *p_status = STATUS_RUN;
                     Trace("cd :");
@@ -974,10 +1012,12 @@ UInt32 HdAvcDemultiplexFilter::CheckExecutableXfer(Int32* p_status) {
         if (unit.tsBytes > 0) *p_status = STATUS_RUN;  // only the release is left
         return 0;
     }
+    const CheckFigures figures(kBufferTitle);
     UInt32 bytes = 0;
     if (FreeBytes(mp_videoEsPlug, mp_videoEsList, &bytes) != 0) {
         return Fail(60, "mp_videoEsPlug->GetReadPointer()", ER_VIDEO_ES_ASK, __LINE__);
     }
+    put_need("VideoEsSize  :  ", bytes, kTsPacket);
     // Room for the largest piece: every transfer moves at least one entry.
     if (bytes < kTsPacket) {
         *p_status = STATUS_NOT_YET;
@@ -987,6 +1027,7 @@ UInt32 HdAvcDemultiplexFilter::CheckExecutableXfer(Int32* p_status) {
         if (FreeBytes(mp_audioEsPlug, mp_audioEsList, &bytes) != 0) {
             return Fail(61, "mp_audioEsPlug->GetReadPointer()", ER_AUDIO_ES_ASK, __LINE__);
         }
+        put_need("AudioEsSize  :  ", bytes, UInt64{unit.audioCarried} + kTsPacket);
         if (bytes < unit.audioCarried + kTsPacket) {
             *p_status = STATUS_NOT_YET;
             return 0;
@@ -1079,10 +1120,12 @@ UInt32 HdAvcDemultiplexFilter::CheckExecutableSetInfo(Int32* p_status) {
     const DemultiplexedTsInfo& unit = m_demultiplexedTsInfo[0];
     const bool moved = unit.entries == 0 && unit.tsBytes == 0;
     if (unit.kind == UNIT_NORMAL && unit.videoDone == 0 && unit.audioDone == 0 && !moved) return 0;
+    const CheckFigures figures(kInfoTitle);
     UInt32 slots = 0;
     if (FreeSlots(mp_videoInfoPlug, mp_videoInfoList, &slots) != 0) {
         return Fail(8, "mp_videoInfoPlug->GetWritePointer()", ER_SETINFO_VIDEO_ASK, __LINE__);
     }
+    put_need("VideoInfoNum  :  ", slots, unit.videoRecords + 1 + (mb_error ? 2u : 0u));
     // The stretch's records and its border (and the error and border records after them).
     if (slots < unit.videoRecords + 1 + (mb_error ? 2u : 0u)) {
         *p_status = STATUS_NOT_YET;
@@ -1094,6 +1137,7 @@ UInt32 HdAvcDemultiplexFilter::CheckExecutableSetInfo(Int32* p_status) {
         }
         UInt32 need = m_infoUnit == 0 ? 2u : unit.audioRecords + 1;
         if (unit.b_audioBorderOwed && need < m_remainApiBorderNum + 1) need = m_remainApiBorderNum + 1;
+        put_need("AudioInfoNum  :  ", slots, need);
         if (slots < need) {
             *p_status = STATUS_NOT_YET;
             return 0;
@@ -1204,7 +1248,7 @@ UInt32 HdAvcDemultiplexFilter::SetInfo() {
         MonLib::PutCrLf();
         put_line("VideoInfoNum   : ", videoNum);
         put_line("AudioInfoNum   : ", out);
-        MonLib::PutStr("--------------------------------------");
+        MonLib::PutStr(kRule);
         MonLib::PutCrLf();
     }
     if (moved && unit.videoRecords == 0 && unit.audioRecords == 0 && !unit.b_endOwed && !unit.b_audioBorderOwed) {

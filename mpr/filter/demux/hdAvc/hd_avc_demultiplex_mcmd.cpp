@@ -101,13 +101,13 @@ int HdAvcDemultiplexMcmd::Info(long, char**) {
     if (dmx == nullptr) {
         MonLib::PutStr("HdAvcDemultiplexFilter is not Create.");
         MonLib::PutCrLf();
-        return 0;
+        return 1;
     }
     const bool info = m_monFlagInfo;
     m_monFlagInfo = true;
     dmx->Dump();
     m_monFlagInfo = info;
-    return 0;
+    return 1;
 }
 
 int HdAvcDemultiplexMcmd::Unit(long argc, char** argv) {
@@ -116,14 +116,16 @@ int HdAvcDemultiplexMcmd::Unit(long argc, char** argv) {
         MonLib::PutCrLf();
         return 0;
     }
+    bool known = true;
     if (same_text(argv[1], "EPU")) m_processUnit = 0;
     else if (same_text(argv[1], "PES")) m_processUnit = 1;
     else {
         MonLib::PutStr("hdavc unit epu/pes");
         MonLib::PutCrLf();
+        known = false;
     }
     mcmd_text("current process unit : ", m_processUnit == 0 ? "EPU" : "PES");
-    return 0;
+    return known ? 1 : 0;
 }
 
 int HdAvcDemultiplexMcmd::Err(long, char**) {
@@ -131,10 +133,10 @@ int HdAvcDemultiplexMcmd::Err(long, char**) {
     if (dmx == nullptr) {
         MonLib::PutStr("HdAvcDemultiplexFilter is not Create.");
         MonLib::PutCrLf();
-        return 0;
+        return 1;
     }
     dmx->ArmErrorInjection();
-    return 0;
+    return 1;
 }
 
 void HdAvcDemultiplexMcmd::DumpDmxInfo(const HdAvcDmxInfo& info) {

@@ -27,6 +27,67 @@ UInt32 ipic_list_total(const MuxStreamList* list) {
     return total;
 }
 
+// Information printing of the page multiplexer's records.
+void ipic_dec(const char* label, UInt32 value) {
+    MonLib::PutStr(label);
+    MonLib::PutDec(value);
+    MonLib::PutCrLf();
+}
+
+void ipic_hex(const char* label, UInt32 digits, UInt32 value) {
+    MonLib::PutStr(label);
+    MonLib::PutHex(digits, value);
+    MonLib::PutCrLf();
+}
+
+void ipic_text(const char* label, const char* text) {
+    MonLib::PutStr(label);
+    MonLib::PutStr(text);
+    MonLib::PutCrLf();
+}
+
+void ipic_print_init(const IpicMultiplexInitParam& p) {
+    if (!HdAvcMultiplexMcmd::m_monFlagInfo) return;
+    HdAvcMultiplexMcmd::PrintTitle("Multiplex Init Param");
+    ipic_hex(" linkListAreaAdr        : 0x", 8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(p.linkListAreaAdr)));
+    ipic_dec(" linkListAreaSize       : ", p.linkListAreaSize);
+    ipic_hex(" linkListAreaAdrOffset  : 0x", 8, static_cast<UInt32>(p.linkListAreaAdrOffset));
+    ipic_hex(" memOffsetTs            : 0x", 8, static_cast<UInt32>(p.memOffsetTs));
+    ipic_hex(" memOffsetVideoEs       : 0x", 8, static_cast<UInt32>(p.memOffsetVideoEs));
+    ipic_dec(" videoInfoListNum       : ", p.videoInfoListNum);
+    ipic_dec(" tsListNum              : ", p.tsListNum);
+    ipic_dec(" videoEsListNum         : ", p.videoEsListNum);
+    HdAvcMultiplexMcmd::PrintRule();
+}
+
+void ipic_print_param(const IpicMultiplexMuxParam* p) {
+    if (!HdAvcMultiplexMcmd::m_monFlagInfo) return;
+    static const char* const kVideo[] = {"VIDEO_CODEC_MPEG_1", "VIDEO_CODEC_MPEG_2", "VIDEO_CODEC_MPEG_4",
+                                         "VIDEO_CODEC_AVC", "VIDEO_CODEC_AVC_BSF"};
+    HdAvcMultiplexMcmd::PrintTitle("Multiplex MUX Param");
+    if (p != nullptr) {
+        ipic_text(" tvSystem               : ", p->tvSystem == 0 ? "NTSC" : "PAL");
+        ipic_text(" pictureType            : ", p->pictureType == 0   ? "INTERLACE"
+                                             : p->pictureType == 1 ? "PROGRESSIVE"
+                                                                   : "Unknown");
+        ipic_text(" videoType              : ", p->videoType < 5 ? kVideo[p->videoType] : "Unknown");
+        ipic_text(" aspectRatio            : ", p->aspectRatio == 0   ? "ASPECT_RATIO_4_TO_3"
+                                             : p->aspectRatio == 1 ? "ASPECT_RATIO_16_TO_9"
+                                                                   : "Unknown");
+        ipic_hex(" videoPid               : 0x", 4, p->videoPid);
+        ipic_hex(" igPid                  : 0x", 4, p->igPid);
+        ipic_hex(" pmtPid                 : 0x", 4, p->pmtPid);
+        ipic_dec(" videoStartPts          : ", p->videoStartPts31_0);
+        ipic_dec(" videoStartDts          : ", p->videoStartDts31_0);
+        ipic_dec(" startScrBase           : ", p->startScrBase31_0);
+        ipic_dec(" startScrExtension      : ", p->startScrExtension);
+        ipic_dec(" startArrivalTime       : ", p->startArrivalTime);
+        ipic_dec(" maxEpPacketCnt         : ", p->maxEpPacketCnt);
+        ipic_dec(" maxGraphicsPacketCnt   : ", p->maxGraphicsPacketCnt);
+    }
+    HdAvcMultiplexMcmd::PrintRule();
+}
+
 }  // namespace
 
 constexpr UInt32 HdAvcIpicMultiplexFilter::m_pesHeaderSizeTable[10];
@@ -65,6 +126,7 @@ HdAvcIpicMultiplexFilter::HdAvcIpicMultiplexFilter(ThreadInfo::Tid tid, const Ip
     mp_nullGen = new TsPacketGenerator(TsPacketGenerator::kNullPid, placeholder);
     ResetEpUnit();
     HdAvcMultiplexMcmd::mp_ipicMuxFilter = this;
+    ipic_print_init(m_initParam);
     Trace(100);
 }
 
@@ -101,6 +163,7 @@ UInt32 HdAvcIpicMultiplexFilter::Fail(UInt32 code, const char* message, UInt32 s
 
 UInt32 HdAvcIpicMultiplexFilter::SetParam(const IpicMultiplexMuxParam* param) {
     Trace(102);
+    ipic_print_param(param);
     if (param == nullptr) return Fail(ER_PARAM, "SetParam() param is NULL", 201);
     if (GetState() != ST_STOP) return Fail(ER_STATE, "SetParam() state is not stop", 202);
     m_muxParam = *param;
@@ -238,6 +301,12 @@ UInt32 HdAvcIpicMultiplexFilter::CheckExecutableMultiplex(UInt32* p_notReady) {
 
     bool all = true;
     for (bool r : ready) all = all && r;
+    if (HdAvcMultiplexMcmd::m_monFlagInfo) {
+        static const char* const kChecks[5] = {" CheckVideoInfoBuffer() : ", " CheckVideoESBuffer()   : ",
+                                               " CheckTsBuffer()        : ", " CheckEpuInfoBuffer()   : ",
+                                               " CheckRuvInfoBuffer()   : "};
+        for (int i = 0; i < 5; ++i) ipic_text(kChecks[i], ready[i] ? "true" : "false");
+    }
     if (all) {
         *p_notReady = 0;
         m_notReadyCount = 0;

@@ -99,6 +99,9 @@ protected:
     virtual UInt32 ReadMovie(bool* pb_readEnd, Int32* p_readPerformance) = 0;
     virtual UInt32 GetEditDivideInfo(bool* pb_protect);
 
+    // The wait between two resume checks in MODE_SUSPEND (milliseconds).
+    void SetCommandWaitTime(Int32 ms) { m_commandWaitTime = ms; }
+
     dfs_If* mp_dfs;
     pub_EntryId::EntryId m_editDivideEntryId;
 

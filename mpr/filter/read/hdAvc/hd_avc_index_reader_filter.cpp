@@ -508,8 +508,10 @@ UInt32 HdAvcIndexReaderFilter::ReadStream(BaseList* local) {
         err.PutDecLn(size);
         return Fail(1024, "StreamCache::Read()", mapped, __LINE__);
     }
-    // What the medium's alignment brought in beyond the picture is described too.
-    if (read > size) size = read;
+    // The record covers exactly the bytes cached: what the medium's alignment brought in
+    // beyond the picture, and no more than a stream file cut short holds (the demultiplexer
+    // would wait for the rest for ever).
+    size = read;
     return 0;
 }
 
@@ -581,8 +583,9 @@ UInt32 HdAvcIndexReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerforma
     if (rc == 0) rc = ReadStream(&local);
     if (rc == 0) rc = AddStreamAddressList(&local);
     if (rc == 0) {
-        // The presentation parts come with the description; only the sizes are set again.
-        RoundSizes(mp_readInfo);
+        // The presentation parts come with the description, its sizes already in whole
+        // source packets; the I part is now what was read (raised again it would name bytes
+        // a cut file does not hold).
         ++m_totalReadCnt;
         PrintReadInfo();
         if (SetStreamInfo(false) != 0) Fail(287, "SetStreamInfo()", ER_DMX_INFO_ADD, __LINE__);

@@ -103,6 +103,10 @@ public:
     HdAvcTsOutputPlug* GetHdAvcTsOutputPlug() { return &m_tsOutputPlug; }
     DMXInfoOutputPlug* GetDMXInfoOutputPlug() { return &m_dmxInfoOutputPlug; }
     PiReadDataOutputPlug* GetPiReadDataOutputPlug() { return &m_piReadDataOutputPlug; }
+    UInt32 ConnectHdAvcTsOutputPlug(HdAvcTsInputPlug* input) { return m_tsOutputPlug.Connect(input); }
+    UInt32 DisconnectHdAvcTsOutputPlug() { return m_tsOutputPlug.Disconnect(); }
+    UInt32 ConnectDMXInfoOutputPlug(DMXInfoInputPlug* input) { return m_dmxInfoOutputPlug.Connect(input); }
+    UInt32 DisconnectDMXInfoOutputPlug() { return m_dmxInfoOutputPlug.Disconnect(); }
     UInt32 ConnectPiReadDataOutputPlug(PiReadDataInputPlug* input) { return m_piReadDataOutputPlug.Connect(input); }
     UInt32 DisconnectPiReadDataOutputPlug() { return m_piReadDataOutputPlug.Disconnect(); }
 

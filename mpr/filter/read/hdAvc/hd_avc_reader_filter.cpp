@@ -93,6 +93,9 @@ HdAvcReaderFilter::HdAvcReaderFilter(const HdAvcReaderInitParam* p, ThreadInfo::
     mp_readEpuTimeTable = new UInt32[m_numOfEpuForReadTime];
     for (UInt32 i = 0; i < m_numOfEpuForReadTime; ++i) mp_readEpuTimeTable[i] = initial;
     m_totalReadEpuTime = initial * m_numOfEpuForReadTime;
+    // A suspended reader looks twice a second whether the decoder side has room again: not
+    // every release of room reaches it as news.
+    SetCommandWaitTime(kSuspendPollMs);
     const MonCtrl& msg = HdAvcReaderMcmd::m_msg;
     HdAvcReaderMcmd::Title(msg, "HdAvcReaderInitParam");
     msg.PutStr("  streamBufferOverflowThreshold  : 0x");
@@ -440,13 +443,37 @@ bool HdAvcReaderFilter::PiEntryOffered(bool* pb_askFailed) {
     return mp_piReadDataList->GetNum() > 0;
 }
 
+void HdAvcReaderFilter::PrintNeedCheck(const char* title, const char* label, bool need, UInt32 held,
+                                       UInt32 errCd) const {
+    const MonCtrl& m = HdAvcReaderMcmd::m_msg;
+    if (!m.GetEnable()) return;
+    HdAvcReaderMcmd::Title(m, title);
+    m.PutStr(label);
+    m.PutStrLn(need ? "true" : "false");
+    m.PutStr("cacheFull   : ");
+    m.PutStrLn(mb_cacheFullSuspend ? "true" : "false");
+    m.PutStr("buffer      : ");
+    m.PutDecLn(held);
+    m.PutStr("dmxInfo     : ");
+    m.PutDecLn(mp_dmxInfoList->GetNum());
+    m.PutStr("pireadData  : ");
+    m.PutDecLn(mp_piReadDataList->GetNum());
+    m.PutStr("streamList  : ");
+    m.PutDecLn(mp_streamAddressList->GetNum());
+    m.PutStr("errCd       : 0x");
+    m.PutHexLn(8, errCd);
+}
+
 UInt32 HdAvcReaderFilter::CheckNeedToSuspend(bool* pb_need) {
     *pb_need = false;
     UInt32 reason = 0;
     if (mb_cacheFullSuspend) reason = 6;
     UInt32 held = 0;
     const UInt32 rc = CachedBytes(&held, ER_REMAIN_SIZE_CHECK);
-    if (rc != 0) return rc;
+    if (rc != 0) {
+        PrintNeedCheck("CheckNeedToSuspend", "needSuspent : ", reason != 0, 0, rc);
+        return rc;
+    }
     if (reason == 0 && held >= m_initParam.streamBufferOverflowThreshold) reason = 1;
     if (reason == 0 && mp_dmxInfoList->GetNum() >= m_initParam.dmxInfoListOverflowThreshold) reason = 2;
     bool askFailed = false;
@@ -459,7 +486,7 @@ UInt32 HdAvcReaderFilter::CheckNeedToSuspend(bool* pb_need) {
         hdavcr_log(280, reason, held);
     }
     *pb_need = reason != 0;
-    HdAvcReaderMcmd::m_msg.Log("CheckNeedToSuspend");
+    PrintNeedCheck("CheckNeedToSuspend", "needSuspent : ", *pb_need, held, 0);
     return 0;
 }
 
@@ -467,7 +494,10 @@ UInt32 HdAvcReaderFilter::CheckNeedToResume(bool* pb_need) {
     *pb_need = false;
     UInt32 held = 0;
     const UInt32 rc = CachedBytes(&held, ER_REMAIN_SIZE_CHECK);
-    if (rc != 0) return rc;
+    if (rc != 0) {
+        PrintNeedCheck("CheckNeedToResume", "needResume  : ", false, 0, rc);
+        return rc;
+    }
     bool resume = true;
     bool askFailed = false;
     if (held > m_initParam.streamBufferUnderflowThreshold) resume = false;
@@ -480,6 +510,7 @@ UInt32 HdAvcReaderFilter::CheckNeedToResume(bool* pb_need) {
         hdavcr_log(281, held, 0);
     }
     *pb_need = resume;
+    PrintNeedCheck("CheckNeedToResume", "needResume  : ", resume, held, 0);
     return 0;
 }
 
@@ -755,7 +786,7 @@ UInt32 HdAvcReaderFilter::ReadMovie(bool* pb_readEnd, Int32* p_readPerformance) 
             // The presentation parts came with the description: the unit is described.
             ++m_totalReadCnt;
             m_readMovieStatus = 2;
-            HdAvcReaderMcmd::m_msg.Log("-- Read Stream Info ----- ");
+            PrintReadInfo();
         } else {
             step = "ReadStream()";
             earlyStep = true;
@@ -817,6 +848,9 @@ UInt32 HdAvcReaderFilter::SetStreamInfo(bool error) {
     const bool audio = m_epAttribute.codingType == 0;
     const int records = error && audio ? 2 : 1;
     for (int i = 0; i < records; ++i) {
+        // With the list full every record of the ring is still the demultiplexer's: the one at
+        // the write index is the oldest it has not taken.
+        if (mp_dmxInfoList->IsFull()) return Fail("mp_dmxInfoList->Add()", ER_DMX_INFO_ADD, __LINE__);
         HdAvcDmxInfo& d = mp_dmxInfoTable[m_dmxInfoTableWriteIndex];
         if (!error) {
             d = HdAvcDmxInfo();
@@ -838,6 +872,7 @@ UInt32 HdAvcReaderFilter::SetStreamInfo(bool error) {
             d.b_bufferDiscontinuity = false;
         }
         if (mp_dmxInfoList->Add(&d, sizeof d) != 0) return Fail("mp_dmxInfoList->Add()", ER_DMX_INFO_ADD, __LINE__);
+        PrintDmxInfo(d);
         const MonCtrl& b = HdAvcReaderMcmd::m_buffer;
         b.PutStr(" DmxInfo buffer Add:0x");
         b.PutHex(8, 1);
@@ -887,6 +922,72 @@ UInt32 HdAvcReaderFilter::SetPiReadData(bool error) {
     if (m_piReadDataOutputPlug.SetWriteSize(1) != 0)
         return Fail("mp_piReadDataOutputPlug->SetWriteSize()", ER_PI_WRITE_SIZE, __LINE__);
     return 0;
+}
+
+// ---- the prints ----------------------------------------------------------------------------------
+
+void HdAvcReaderFilter::PrintReadInfo() const {
+    const MonCtrl& m = HdAvcReaderMcmd::m_msg;
+    if (!m.GetEnable()) return;
+    const hdAvcIfo_ReadInfo& r = *mp_readInfo;
+    char file[16] = {};
+    char dir[8] = {};
+    std::memcpy(file, r.fileName, sizeof r.fileName);
+    std::memcpy(dir, r.dirName, sizeof r.dirName);
+    m.PutStr("-- Read Stream Info ----- ");
+    m.PutDecLn(m_totalReadCnt.load());
+    m.PutStrLn(" [READ_INFO]");
+    m.PutStr("  dirName         : ");
+    m.PutStrLn(dir);
+    m.PutStr("  fileName        : ");
+    m.PutStrLn(file);
+    m.PutStr("  fileHandle      : 0x");
+    m.PutHexLn(8, r.fileHandle);
+    m.PutStr("  epAddress       : 0x");
+    m.PutHex(8, r.epAddress[1]);
+    m.PutHexLn(8, r.epAddress[0]);
+    m.PutStr("  sizeOfFullFrame : 0x");
+    m.PutHexLn(8, r.sizeOfFullFrame);
+    m.PutStr("  sizeOfOnlyI     : 0x");
+    m.PutHexLn(8, r.sizeOfOnlyI);
+    m.PutStrLn(" [STREAM_INFO]");
+    m.PutStr("  pmtPID : 0x");
+    m.PutHex(4, r.pmtPid);
+    m.PutStr(" videoPID : 0x");
+    m.PutHex(4, r.videoPid);
+    m.PutStr(" audioPID : 0x");
+    m.PutHexLn(4, r.audioPid);
+    m.PutStrLn(" [EP_INFO]");
+    m.PutStr("  b_nextEP : ");
+    m.PutStrLn(NextEp(r) ? "true" : "false");
+}
+
+void HdAvcReaderFilter::PrintDmxInfo(const HdAvcDmxInfo& d) {
+    const MonCtrl& m = HdAvcReaderMcmd::m_msg;
+    if (!m.GetEnable()) return;
+    auto flag = [](const char* label, bool value) {
+        HdAvcReaderMcmd::m_msg.PutStr(label);
+        HdAvcReaderMcmd::m_msg.PutStrLn(value ? "true" : "false");
+    };
+    HdAvcReaderMcmd::Title(m, "HdAvcDmxInfo");
+    m.PutStr("  InfoType              : ");
+    m.PutDecLn(d.InfoType);
+    m.PutStr("  size                  : 0x");
+    m.PutHexLn(8, d.size);
+    m.PutStr("  VideoPid              : 0x");
+    m.PutHexLn(4, d.VideoPid);
+    m.PutStr("  m_typeOfVideo         : ");
+    m.PutDecLn(d.m_typeOfVideo);
+    m.PutStr("  AudioPid              : 0x");
+    m.PutHexLn(4, d.AudioPid);
+    m.PutStr("  m_typeOfAudio         : ");
+    m.PutDecLn(d.m_typeOfAudio);
+    flag("  b_audioEnable         : ", d.b_audioEnable);
+    m.PutStr("  videoFrameDuration    : ");
+    m.PutDecLn(d.videoFrameDuration);
+    flag("  b_demuxEnd            : ", d.b_demuxEnd);
+    flag("  b_onlyI               : ", d.b_onlyI);
+    flag("  b_bufferDiscontinuity : ", d.b_bufferDiscontinuity);
 }
 
 // ---- the dump ----------------------------------------------------------------------------------

@@ -127,6 +127,8 @@ public:
         ER_ALIGN_SIZE = 0x55000031
     };
     static constexpr UInt32 kLogModule = 106;
+    // The wait between two resume checks while suspended (milliseconds).
+    static constexpr Int32 kSuspendPollMs = 500;
     // Read-time items of the backup store (one byte each).
     static constexpr UInt32 kReadTimeCountItem = 0x1015300;
     static constexpr UInt32 kReadTimeInitialItem = 0x1015400;
@@ -148,6 +150,10 @@ public:
     HdAvcTsOutputPlug* GetHdAvcTsOutputPlug() { return &m_tsOutputPlug; }
     DMXInfoOutputPlug* GetDMXInfoOutputPlug() { return &m_dmxInfoOutputPlug; }
     PiReadDataOutputPlug* GetPiReadDataOutputPlug() { return &m_piReadDataOutputPlug; }
+    UInt32 ConnectHdAvcTsOutputPlug(HdAvcTsInputPlug* input) { return m_tsOutputPlug.Connect(input); }
+    UInt32 DisconnectHdAvcTsOutputPlug() { return m_tsOutputPlug.Disconnect(); }
+    UInt32 ConnectDMXInfoOutputPlug(DMXInfoInputPlug* input) { return m_dmxInfoOutputPlug.Connect(input); }
+    UInt32 DisconnectDMXInfoOutputPlug() { return m_dmxInfoOutputPlug.Disconnect(); }
     UInt32 ConnectPiReadDataOutputPlug(PiReadDataInputPlug* input) { return m_piReadDataOutputPlug.Connect(input); }
     UInt32 DisconnectPiReadDataOutputPlug() { return m_piReadDataOutputPlug.Disconnect(); }
 
@@ -190,6 +196,11 @@ private:
 
     bool Idle() const;
     void PrintAttribute() const;
+    // The figures of a suspend or resume check, its answer under `label`.
+    void PrintNeedCheck(const char* title, const char* label, bool need, UInt32 held, UInt32 errCd) const;
+    // The description just read, and a record handed to the demultiplexer.
+    void PrintReadInfo() const;
+    static void PrintDmxInfo(const HdAvcDmxInfo& d);
     UInt32 Fail(const char* what, UInt32 code, UInt32 line);
     UInt32 ApplyAttribute(UInt32 setDefault);
     UInt32 CachedBytes(UInt32* p_held, UInt32 fallback);

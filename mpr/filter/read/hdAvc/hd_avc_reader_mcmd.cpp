@@ -66,12 +66,12 @@ int HdAvcReaderMcmd::Info(long, char**) {
     MonLib::PutCrLf();
     MonLib::PutStr("------------------------------------------------------------");
     MonLib::PutCrLf();
-    if (reader == nullptr) return 0;
+    if (reader == nullptr) return 1;
     const bool on = m_msg.GetEnable();
     m_msg.SetEnable(true);
     reader->Dump();
     m_msg.SetEnable(on);
-    return 0;
+    return 1;
 }
 
 namespace {
@@ -80,7 +80,7 @@ int usage(const char* label, bool known, UInt32 held, UInt32 capacity) {
     if (!known) {
         MonLib::PutStr("MovieReaderFilter instance does't exist.");
         MonLib::PutCrLf();
-        return 0;
+        return 1;
     }
     MonLib::PutStr(label);
     MonLib::PutHex(8, held);
@@ -90,7 +90,7 @@ int usage(const char* label, bool known, UInt32 held, UInt32 capacity) {
     MonLib::PutDec(capacity != 0 ? static_cast<UInt32>(UInt64{held} * 100 / capacity) : 0);
     MonLib::PutStr("%)");
     MonLib::PutCrLf();
-    return 0;
+    return 1;
 }
 
 }  // namespace

@@ -292,19 +292,42 @@ UInt32 HdAvcIpicWriterFilter::WriteStream(UInt32 bytes) {
 }
 
 UInt32 HdAvcIpicWriterFilter::MultiplexGraphicsStreamPacket(UInt32 page, UInt32 packet, UInt32 pagePackets) {
+    void* top = nullptr;
+    UInt32 ringSize = 0;
+    m_ring.GetBuffer(&top, &ringSize);
+    auto* ring = static_cast<UInt8*>(top);
+    if (HdAvcWriterMcmd::m_monFlagMsg) {
+        HdAvcWriterMcmd::PrintStrLn("-- MultiplexGraphicsStreamPacket --------");
+        HdAvcWriterMcmd::PrintDecLn("menuPageNum            : ", page);
+        HdAvcWriterMcmd::PrintHexLn("p_writeArea            : 0x", 8,
+                                    static_cast<UInt32>(reinterpret_cast<uintptr_t>(ring) + UInt64{packet} * kIpicWtPacket));
+        HdAvcWriterMcmd::PrintDecLn("m_leastGraphicsBufSize : ", m_leastGraphicsBufSize);
+    }
     if (m_leastGraphicsBufSize < kLeastGraphicsBuffer) return 0;
     std::unique_ptr<UInt8[]> buffer(new UInt8[m_leastGraphicsBufSize]());
     hdAvcIfo_If* db = Database();
     const UInt32 r = db != nullptr ? db->GetMenuGraphicsStream(page, buffer.get()) : ER_GRAPHICS;
     if (r != 0) return Fail(ConvIfoErr(r, ER_GRAPHICS), "hdAvcIfo_If::GetMenuGraphicsStream() : ", 775);
-    void* top = nullptr;
-    UInt32 ringSize = 0;
-    m_ring.GetBuffer(&top, &ringSize);
-    auto* ring = static_cast<UInt8*>(top);
     const UInt32 ringPackets = ringSize / kIpicWtPacket;
     const UInt8* b = buffer.get();
     UInt32 count = 0;
     std::memcpy(&count, b + 16, 4);
+    if (HdAvcWriterMcmd::m_monFlagMsg) {
+        UInt32 id = 0, version = 0;
+        std::memcpy(&id, b, 4);
+        std::memcpy(&version, b + 4, 4);
+        HdAvcWriterMcmd::PrintStrLn("-- pesDataInfo --------------------------");
+        HdAvcWriterMcmd::PrintHexLn("id           : 0x", 8, id);
+        HdAvcWriterMcmd::PrintHexLn("version      : 0x", 8, version);
+        HdAvcWriterMcmd::PrintDecLn("pesDataCount : ", count);
+        for (UInt32 e = 0; e < count && 20 + UInt64{e + 1} * 8 <= m_leastGraphicsBufSize; ++e) {
+            UInt32 offset = 0, size = 0;
+            std::memcpy(&offset, b + 20 + e * 8, 4);
+            std::memcpy(&size, b + 24 + e * 8, 4);
+            HdAvcWriterMcmd::PrintHex("  offset : 0x", 8, offset);
+            HdAvcWriterMcmd::PrintDecLn(" size : ", size);
+        }
+    }
     UInt32 counter = 0, used = 0;
     for (UInt32 e = 0; e < count; ++e) {
         if (20 + UInt64{e + 1} * 8 > m_leastGraphicsBufSize) break;  // the list ends at the buffer's end
@@ -366,13 +389,32 @@ UInt32 HdAvcIpicWriterFilter::GetMenuRecInformation(MenuRecInfo* out) {
     UInt32 rc = 0;
     if (r != 0) {
         rc = Fail(ConvIfoErr(r, ER_INFORMATION), "hdAvcIfo_If::GetMenuRecInformation()", 773);
-    } else if (out != nullptr) {
-        *out = MenuRecInfo{info.resolutionH, info.resolutionV, info.resolutionH, m_aspect, info.frameRate,
-                           info.b_line21Switch, info.b_existEndOfSequence, info.b_existEndOfStream, info.b_isHighProfile,
-                           info.pmtPid, info.videoPid, info.igPid, info.maxEpPacketCnt, info.maxGraphicsPacketCnt,
-                           info.maxEsSize};
+    } else {
+        if (out != nullptr) {
+            *out = MenuRecInfo{info.resolutionH, info.resolutionV, info.resolutionH, m_aspect, info.frameRate,
+                               info.b_line21Switch, info.b_existEndOfSequence, info.b_existEndOfStream,
+                               info.b_isHighProfile, info.pmtPid, info.videoPid, info.igPid, info.maxEpPacketCnt,
+                               info.maxGraphicsPacketCnt, info.maxEsSize};
+        }
         m_leastGraphicsBufSize = info.leastGraphicsBufSize;
         m_igPid = info.igPid;
+    }
+    if (r == 0 && HdAvcWriterMcmd::m_monFlagMsg) {
+        HdAvcWriterMcmd::PrintStrLn("-- menuRecInfo --------------------------");
+        HdAvcWriterMcmd::PrintHexLn("pmtPid               : 0x", 4, info.pmtPid);
+        HdAvcWriterMcmd::PrintHexLn("videoPid             : 0x", 4, info.videoPid);
+        HdAvcWriterMcmd::PrintHexLn("igPid                : 0x", 4, info.igPid);
+        HdAvcWriterMcmd::PrintDecLn("resolutionH          : ", info.resolutionH);
+        HdAvcWriterMcmd::PrintDecLn("resolutionV          : ", info.resolutionV);
+        HdAvcWriterMcmd::PrintDecLn("frameRate            : ", info.frameRate);
+        HdAvcWriterMcmd::PrintDecLn("maxEpPacketCnt       : ", info.maxEpPacketCnt);
+        HdAvcWriterMcmd::PrintDecLn("maxGraphicsPacketCnt : ", info.maxGraphicsPacketCnt);
+        HdAvcWriterMcmd::PrintDecLn("leastGraphicsBufSize : ", info.leastGraphicsBufSize);
+        HdAvcWriterMcmd::PrintDecLn("maxEsSize            : ", info.maxEsSize);
+        HdAvcWriterMcmd::PrintBoolLn("b_line21Switch       : ", info.b_line21Switch != 0);
+        HdAvcWriterMcmd::PrintBoolLn("b_existEndOfSequence : ", info.b_existEndOfSequence != 0);
+        HdAvcWriterMcmd::PrintBoolLn("b_existEndOfStream   : ", info.b_existEndOfStream != 0);
+        HdAvcWriterMcmd::PrintBoolLn("b_isHighProfile      : ", info.b_isHighProfile != 0);
     }
     Trace(268, rc);
     return rc;
@@ -388,6 +430,14 @@ UInt32 HdAvcIpicWriterFilter::GetMenuRecPictureTime(UInt32 page, PictureTime* ou
     } else {
         if (out != nullptr) *out = PictureTime{t.videoPts, 0, t.videoDts, 0, t.scrBase, 0, t.scrExtension, t.arrivalTime};
         if (m_firstPage == 0xFFFF) m_firstPage = page;
+        if (HdAvcWriterMcmd::m_monFlagMsg) {
+            HdAvcWriterMcmd::PrintStrLn("-- recPictureTime -----------------------");
+            HdAvcWriterMcmd::PrintDecLn("videoPts     : ", t.videoPts);
+            HdAvcWriterMcmd::PrintDecLn("videoDts     : ", t.videoDts);
+            HdAvcWriterMcmd::PrintDecLn("scrBase      : ", t.scrBase);
+            HdAvcWriterMcmd::PrintDecLn("scrExtension : ", t.scrExtension);
+            HdAvcWriterMcmd::PrintDecLn("arrivalTime  : ", t.arrivalTime);
+        }
     }
     Trace(269, rc);
     return rc;

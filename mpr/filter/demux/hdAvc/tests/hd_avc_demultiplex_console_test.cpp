@@ -46,6 +46,21 @@ TEST_F(HdAvcDemultiplexConsole, UnitSwitchAndInfoBeforeADemultiplexerWithOneAndA
     EXPECT_NE(Run("HDAVCD INFO").find("HdAvcDemultiplexFilter is not Create."), std::string::npos);
 }
 
+// A handler answers 1 when it ran, 0 when it refused its words.
+TEST_F(HdAvcDemultiplexConsole, HandlersAnswerWhetherTheyRan) {
+    char info[] = "INFO", unit[] = "unit", pes[] = "pes", frame[] = "frame", err[] = "err";
+    char* infoWords[] = {info};
+    char* unitWords[] = {unit, pes};
+    char* badWords[] = {unit, frame};
+    char* errWords[] = {err};
+    EXPECT_EQ(HdAvcDemultiplexMcmd::Info(1, infoWords), 1);
+    EXPECT_EQ(HdAvcDemultiplexMcmd::Unit(1, unitWords), 0) << "no unit named";
+    EXPECT_EQ(HdAvcDemultiplexMcmd::Unit(2, badWords), 0) << "no such unit";
+    EXPECT_EQ(HdAvcDemultiplexMcmd::Unit(2, unitWords), 1);
+    EXPECT_EQ(HdAvcDemultiplexMcmd::Err(1, errWords), 1);
+    HdAvcDemultiplexMcmd::m_processUnit = 0;
+}
+
 // The debug level of the backup store sets the print switches: Error from 1, Info from 2,
 // the audio and header switches from 3, Func at 4; any other level none.
 TEST_F(HdAvcDemultiplexConsole, TheLevelSetsTheSwitches) {

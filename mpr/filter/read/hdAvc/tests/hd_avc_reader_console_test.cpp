@@ -37,6 +37,17 @@ TEST_F(HdAvcReaderConsole, InfoAndListUsageWithoutAReaderAndWithOne) {
     EXPECT_EQ(HdAvcReaderMcmd::mp_reader, nullptr);
 }
 
+// A handler answers 1 when it ran.
+TEST_F(HdAvcReaderConsole, HandlersAnswerThatTheyRan) {
+    char info[] = "INFO", areas[] = "STRMADR", records[] = "DMXINFO";
+    char* infoWords[] = {info};
+    char* areaWords[] = {areas};
+    char* recordWords[] = {records};
+    EXPECT_EQ(HdAvcReaderMcmd::Info(1, infoWords), 1);
+    EXPECT_EQ(HdAvcReaderMcmd::StreamAddress(1, areaWords), 1);
+    EXPECT_EQ(HdAvcReaderMcmd::DmxInfo(1, recordWords), 1);
+}
+
 // The debug level of the backup store sets the channels; TIME follows BUFFER.
 TEST_F(HdAvcReaderConsole, TheLevelSetsTheChannels) {
     struct Row {

@@ -19,6 +19,7 @@
 #include "mpr/filter/write/hdAvc/tests/hdavc_db_card.h"
 #include "mpr/filter/write/base/plain_movie_writer_filter.h"
 #include "mpr/filter/write/hdAvc/hdavc_ipic_writer_filter.h"
+#include "mpr/filter/write/hdAvc/hdavc_writer_mcmd.h"
 
 namespace hdavc_ipic_writer_card_test {
 
@@ -228,6 +229,40 @@ TEST_F(HdAvcIpicWriterCard, APagesGraphicsFillItsRoomAroundThePsiAndThePageIsWri
             ASSERT_EQ(payload[i], static_cast<UInt8>(r.entry * 16 + r.from + i + 1)) << i;
     }
     for (UInt32 n = 16; n < 64; ++n) EXPECT_TRUE(Untouched(file, n)) << n;
+}
+
+// With message printing on, the menu recording information, each page's picture time, the
+// page's graphics room and its PES data list are shown; the information asked without a
+// record for the caller is still kept for the pages.
+TEST_F(HdAvcIpicWriterCard, MessagePrintingShowsTheInformationTheTimeAndThePesDataList) {
+    m_script.list = hdavctest::pes_list({184, 100}, 16);
+    const bool msg = HdAvcWriterMcmd::m_monFlagMsg;
+    HdAvcWriterMcmd::m_monFlagMsg = true;
+    ::testing::internal::CaptureStdout();
+    const UInt32 information = mp_writer->GetMenuRecInformation(nullptr);
+    HdAvcIpicWriterFilter::PictureTime time{};
+    const UInt32 pictureTime = mp_writer->GetMenuRecPictureTime(3, &time);
+    const UInt32 ready = Command(HdAvcIpicWriterFilter::CMD_READY);
+    Page(32, 8, 0);
+    const UInt32 run = Command(HdAvcIpicWriterFilter::CMD_RUN);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    HdAvcWriterMcmd::m_monFlagMsg = msg;
+    EXPECT_EQ(information, 0u);
+    EXPECT_EQ(pictureTime, 0u);
+    EXPECT_EQ(ready, 0u);
+    EXPECT_EQ(run, 0u);
+    for (const char* line :
+         {"-- menuRecInfo --------------------------\r\n", "igPid                : 0x1400\r\n",
+          "leastGraphicsBufSize : 8192\r\n", "-- recPictureTime -----------------------\r\n",
+          "videoPts     : 90000\r\n", "-- MultiplexGraphicsStreamPacket --------\r\n", "menuPageNum            : 3\r\n",
+          "m_leastGraphicsBufSize : 8192\r\n", "-- pesDataInfo --------------------------\r\n", "pesDataCount : 2\r\n",
+          " size : 184\r\n", " size : 100\r\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line;
+    EXPECT_EQ(m_script.pagesAsked, std::vector<UInt32>{3}) << "the graphics buffer size kept";
+    ASSERT_EQ(Command(HdAvcIpicWriterFilter::CMD_STOP), 0u);
+    const std::string file = dfstest::ReadCardFile(mp_dfs, MenuFile(0).c_str());
+    ASSERT_EQ(file.size(), 32u * kPacket);
+    EXPECT_EQ(file[8 * kPacket + 5], 0x40 | 0x14) << "the graphics stream in the room, on its PID";
 }
 
 // A graphics buffer under 28 bytes leaves the room as the multiplexer left it; a graphics
