@@ -1,5 +1,6 @@
 #include "app/sys/sys_timer.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -27,6 +28,11 @@ SysTimerEntry s_timers[SYS_TIMER_NUM];
 // perhaps restarted) its own entry.
 uint32_t s_generation[SYS_TIMER_NUM];
 uint8_t s_cursor;  // number given out last, 0 at start
+// Starts of the timer task. Only the latest ticks the table: a task started again (a host
+// process builds a fresh machine over the same table) takes over, and the earlier one ends.
+// Two tasks ticking at once would each find a due entry before the other has marked it, so a
+// once timer's callback would run twice and every tick could count twice.
+std::atomic<uint32_t> s_task_starts{0};
 
 void release_locked(int32_t index) {
     std::memset(&s_timers[index], 0, sizeof s_timers[index]);
@@ -152,7 +158,11 @@ void SYS_TIMER_Init() {
     remainCounter = 0;
 }
 
-uint32_t sys_timer_Cycle(int64_t now_nsec_field) {
+namespace {
+
+// `task` is the start of the task that cycles (0: a caller outside the task); a later start
+// stops it between ticks.
+uint32_t cycle(int64_t now_nsec_field, uint32_t task) {
     uint32_t ticks;
     if (now_nsec_field < 0) {
         ticks = 1;  // a failing clock still advances the timers
@@ -172,12 +182,18 @@ uint32_t sys_timer_Cycle(int64_t now_nsec_field) {
         }
     }
     for (uint32_t t = 0; t < ticks; ++t) {
+        if (task != 0 && s_task_starts.load() != task) break;
         for (int32_t i = 0; i < SYS_TIMER_NUM; ++i) tick_entry(i);
     }
     return ticks;
 }
 
+}  // namespace
+
+uint32_t sys_timer_Cycle(int64_t now_nsec_field) { return cycle(now_nsec_field, 0); }
+
 void tsk_sys_timer_mgr() {
+    const uint32_t task = ++s_task_starts;
     CMN_SchedClockMark("tsk_sys_timer_mgr");
     std::strncpy(timerName, "[TIMERMGR]", sizeof timerName - 1);
     SYS_TIMER_Init();
@@ -195,7 +211,8 @@ void tsk_sys_timer_mgr() {
             timespec tick{0, static_cast<long>(kTickNs)};
             posix::clock_nanosleep(CLOCK_MONOTONIC, 0, &tick, nullptr);
         }
+        if (s_task_starts.load() != task) return;  // a later start ticks the table now
         have_last = posix::clock_gettime(CLOCK_MONOTONIC, &last) == 0;
-        sys_timer_Cycle(have_last ? last.tv_nsec : -1);
+        cycle(have_last ? last.tv_nsec : -1, task);
     }
 }

@@ -43,6 +43,8 @@ void SYS_TIMER_Init();
 // (negative when the clock could not be read); returns the ticks it counted and runs them.
 uint32_t sys_timer_Cycle(int64_t now_nsec_field);
 
+// The timer task. Started again (a fresh machine in the same host process), the later start
+// ticks the table and the earlier task returns at its next wake-up.
 void tsk_sys_timer_mgr();
 
 extern uint8_t aguc_dbgTimerEntryCount;

@@ -189,4 +189,37 @@ TEST(TimerTask, PeriodicCallbacksPostOnTimeFromTheTimerTask) {
     }
 }
 
+// A host process that builds a fresh machine starts the timer task again over the same
+// table. The later start ticks alone: a once timer whose callback is held up (the clock moves
+// on meanwhile, as on a loaded host) runs once, and the earlier task ends.
+std::atomic<int> g_held_calls{0};
+int32_t held_up(uint8_t) {
+    g_held_calls++;
+    CMN_DlyTsk(30);
+    return 0;
+}
+std::atomic<int> g_tasks_ended{0};
+void* timer_task(void*) {
+    tsk_sys_timer_mgr();
+    g_tasks_ended++;
+    return nullptr;
+}
+
+TEST(TimerTask, AStartAgainTicksAloneAndTheEarlierTaskEnds) {
+    testkit::fresh_machine("timer-task-again");
+    sys::AttachThread attach;
+    sys::ThreadHandle first, second;
+    ASSERT_EQ(sys::thread_create(&first, {}, timer_task, nullptr), 0);
+    CMN_DlyTsk(55);
+    ASSERT_EQ(sys::thread_create(&second, {}, timer_task, nullptr), 0);
+    CMN_DlyTsk(50);
+    EXPECT_EQ(g_tasks_ended.load(), 1) << "the earlier task ended at its next wake-up";
+    SysTimerSetting s{SYS_TIMER_MODE_ONCE, 100};
+    uint8_t number = 0;
+    ASSERT_EQ(SYS_TIMER_Start(&s, held_up, &number), SYS_TIMER_OK);
+    CMN_DlyTsk(400);
+    EXPECT_EQ(g_held_calls.load(), 1) << "one expiry, one call";
+    EXPECT_EQ(SYS_TIMER_Stop(number), SYS_TIMER_OK) << "kept after its expiry";
+}
+
 }  // namespace
