@@ -1122,13 +1122,23 @@ TEST_F(RecMovieTest, AThumbnailIsReadiedWrittenAndStoppedWithOneResult) {
         EXPECT_EQ(heard[0].Word(), c.result);
         EXPECT_EQ(Journal::Get().Commands(), c.commands);
         delete thumb;
-        // The thumbnail recording's records carry its log kind 2.
+        // The thumbnail recording's records carry its log kind 2; its writer's callbacks are
+        // of class 0x80 with the result and the state they were taken in.
         bool reported = false;
+        std::vector<std::vector<UInt32>> writerRecords;
         for (const std::vector<UInt32>& r : capture.Records()) {
             EXPECT_EQ(r[0] & 0xC000, 0x8000u) << std::hex << r[0];
             reported = reported || r[0] == 0x8300;
+            if ((r[0] & 0x3F00) == 0x400) writerRecords.push_back(r);
         }
         EXPECT_TRUE(reported) << "the result's upward callback";
+        std::vector<std::vector<UInt32>> expectedWriter;
+        if (c.commands.size() == 3) {
+            expectedWriter = {{0x8481, 0, 0, 7}, {0x8483, 0, 0, 10}, {0x8486, 0, 0, 12}};
+        } else if (!c.commands.empty()) {
+            expectedWriter = {{0x8481, c.ready[0] >> 16, c.ready[0] & 0xFFFF, 7}, {0x8486, 0, 0, 12}};
+        }
+        EXPECT_EQ(writerRecords, expectedWriter);
     }
     EXPECT_EQ(RecThumbnail::ConvertResult(0x64500001), 0x1C00002Cu);
     ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
@@ -1229,6 +1239,10 @@ TEST_F(RecMovieTest, TheSequenceIsRecordedInTheEventLog) {
         {0, 3, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(RecLog::FilterCode(c.target, c.event), c.code) << c.target << " " << c.event;
+    EXPECT_EQ(RecLog::ThumbnailWriterCode(4), 0x81u);
+    EXPECT_EQ(RecLog::ThumbnailWriterCode(5), 0x83u);
+    EXPECT_EQ(RecLog::ThumbnailWriterCode(6), 0x86u);
+    EXPECT_EQ(RecLog::ThumbnailWriterCode(7), 0x8Eu);
 
     LogCapture capture;
     Enter();
