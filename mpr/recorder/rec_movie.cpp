@@ -39,8 +39,10 @@ UInt32 RecMovie::EtcCallback(UInt32 user, UInt32 event, void* data, UInt32 size,
 
 void RecMovie::Notify(UInt32 id, UInt32 word) { Notify(id, &word, sizeof word); }
 
+// The log keeps the sequence's outcomes (callbacks 0-6), not the reports that come with
+// every recorded second (time, remaining capacity, faces, file information).
 void RecMovie::Notify(UInt32 id, const void* data, UInt32 size) {
-    mp_log->PutCallback(id);
+    if (id <= 6) mp_log->PutCallback(id);
     mp_owner->NotifyCallback(id, const_cast<void*>(data), size);
 }
 
@@ -106,6 +108,12 @@ void RecMovie::ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt3
     case kTgtFault: mb_cbFault = m_state == STATE_REC_RUNNING; break;  // only a recording fails
     default: break;
     }
+}
+
+// The remaining-capacity reports and the side information's events come throughout a
+// recording and leave no filter-callback record.
+bool RecMovie::RecordsCallback(UInt32 target, UInt32 event) const {
+    return target != kTgtEtc && !(target == kTgtWriter && event == EVT_REC_REMAIN);
 }
 
 // A terminate outside idle and exit forces the graph down and leaves the encoder, so that

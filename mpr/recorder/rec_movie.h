@@ -82,6 +82,7 @@ protected:
     void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) override;
     void Step() override;
     void OnTerminate() override;
+    bool RecordsCallback(UInt32 target, UInt32 event) const override;
 
     // Makes the encoder, registers it and gives it its enter parameters: 0 or its error.
     virtual UInt32 CreateEncoder();

@@ -1247,6 +1247,13 @@ TEST_F(RecMovieTest, TheSequenceIsRecordedInTheEventLog) {
     LogCapture capture;
     Enter();
     Start();
+    // The reports of a running recording leave no record: its time, its remaining capacity.
+    UInt32 hms[5] = {0, 250, 125, 3600, 90000};
+    Inject(RecMovie::kTgtEtc, 0, hms, sizeof hms);
+    UInt32 remain[20] = {};
+    remain[19] = 1;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_REC_REMAIN, remain, sizeof remain);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{7});
     ASSERT_EQ(m_if->RecStop(), 0u);
     ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
     Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0x12345678u);
@@ -1259,7 +1266,7 @@ TEST_F(RecMovieTest, TheSequenceIsRecordedInTheEventLog) {
         {0x200, 9, 10, 0}, {0x413, 0, 0, 10}, {0x423, 0, 0, 10}, {0x302, 0, 0, 0},  // start
         {0x200, 10, 4, 0}, {0x200, 4, 12, 0}, {0x436, 0, 0, 12}, {0x426, 0, 0, 12}, {0x416, 0, 0, 12},
         {0x303, 0, 0, 0},  {0x200, 12, 2, 0},  // stop
-        {0x43E, 0x1234, 0x5678, 2}, {0x30D, 0, 0, 0}, {0x306, 0, 0, 0},  // the last unit written
+        {0x43E, 0x1234, 0x5678, 2}, {0x306, 0, 0, 0},  // the last unit written (and its file told)
     };
     EXPECT_EQ(capture.Records(), expected);
 }
