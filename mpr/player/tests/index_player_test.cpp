@@ -17,6 +17,7 @@
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/player_mcmd.h"
 #include "mpr/player/tests/index_card.h"
+#include "mpr/utils/mpr_util_msgq.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
@@ -211,6 +212,34 @@ TEST(IndexPlayerLists, ThePlayersMachineRefusesWhatDoesNotFitItsPhase) {
     EXPECT_NE(Captured([&] { player.EventProcess(IndexPlayer::kFilterCallback, 0, 0x20000000, 0, nullptr, 0); })
                   .find("EventProcess(): filterId is Illegal Value"),
               std::string::npos);
+}
+
+// The sequence's notifications go up through the player's own callback queue, and the
+// player thread that delivers them cannot take any off meanwhile: a fatal ready error of
+// the first of 32 contents reports all 32 and the end in one event, all of them kept in
+// order.
+TEST(IndexPlayerLists, OneEventsNotificationsAllWaitInThePlayersQueue) {
+    IndexPlayer player;
+    player.StopThread();  // the test is the player thread here
+    player.SetMMgrInfo(0, nullptr, 3);
+    PlayHSIndex* seq = player.GetIndexSequence();
+    ASSERT_NE(seq, nullptr);
+    const UInt32 code = 0x1C00001A;
+    for (UInt32 i = 0; i < 32; ++i) seq->SendMessage(IndexPlayer::kCbMovieThumbnailDecoded, &code, sizeof code, code);
+    const UInt32 end = 0x1C000033;
+    seq->SendMessage(IndexPlayer::kCbIndexPbStart, &end, sizeof end, end);
+    testing::internal::CaptureStdout();
+    seq->DeliverCallbacks();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.find("Callback Queue is Full"), std::string::npos) << said;
+    MprUtil_MsgQueue& queue = player.CallbackQueue();
+    ASSERT_EQ(queue.GetNum(), 33u);
+    for (UInt32 i = 0; i < 33; ++i) {
+        UInt32 owner = 1, type = 0, size = 0;
+        ASSERT_EQ(queue.Peek(i, &owner, &type, nullptr, &size), MprUtil_MsgQueue::kOk);
+        EXPECT_EQ(owner, 0u);
+        EXPECT_EQ(type, i < 32 ? IndexPlayer::kCbMovieThumbnailDecoded : IndexPlayer::kCbIndexPbStart) << i;
+    }
 }
 
 // Through the interface on the player's thread: enter, one start of two contents (chapters
