@@ -168,7 +168,14 @@ UInt32 PlayHSIndex::ProcIllegalSequence() {
 UInt32 PlayHSIndex::ProcInInit() {
     if (m_eventId == CMD_ENTER_PB_STANDBY) {
         Inf("ProcInInitCmdEnterPbStandby()\r\n");
-        return enterPbStandbyInInit();
+        const UInt32 r = enterPbStandbyInInit();
+        // No decoder answer can follow: the enter is answered here, or its caller would
+        // wait for ever.
+        if (r == ER_NO_MEMORY_INFO) {
+            Notify(IndexPlayer::kCbEnterPbStandby, r);
+            m_cmdId = 0;
+        }
+        return r;
     }
     if (m_eventId == CB_DECODER_ENTER) {
         Inf("ProcInInitCbMovieDecoderEnter()\r\n");
@@ -224,7 +231,11 @@ UInt32 PlayHSIndex::ProcInIdleCmdIndexPbStart() {
     log::Put(kLogKind, kLogMain, 5825, 0, 0, 0);
     m_cmdId = 3;
     UInt32 r = pbStandbyInIdle();
-    if (r == ER_NO_MEMORY_INFO) return r;
+    if (r == ER_NO_MEMORY_INFO) {
+        Notify(IndexPlayer::kCbIndexPbStart, r);
+        m_cmdId = 0;
+        return r;
+    }
     initThumbnailTable();
     const UInt32 count = mp_indexPbStartList == nullptr ? 0 : m_indexPbStartListNum;
     if (count > kListMax) {

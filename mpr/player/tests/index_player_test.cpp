@@ -214,6 +214,35 @@ TEST(IndexPlayerLists, ThePlayersMachineRefusesWhatDoesNotFitItsPhase) {
               std::string::npos);
 }
 
+// An enter before the memory table is answered with the missing table's code instead of
+// leaving the player waiting for an answer that never comes; the player then takes an exit.
+TEST(IndexPlayerLists, AnEnterWithoutTheMemoryTableIsAnsweredWithItsCode) {
+    IndexPlayer player;
+    player.StopThread();  // the test is the player thread here
+    Heard heard;
+    player.BaseCc::SetCallback(IndexPlayerIf::kUserValue, &Heard::Callback, &heard);
+    player.SetMMgrInfo(0, nullptr, 3);
+    MprUtil_MsgQueue& queue = player.CallbackQueue();
+    // The sequence's answers wait in the player's queue: hand each back as the thread would.
+    auto answer = [&] {
+        UInt32 owner = 1, type = 0, size = 0;
+        UInt8 data[292] = {};
+        if (queue.Receive(&owner, &type, data, &size, MPRUTIL_NO_WAIT) != MprUtil_MsgQueue::kOk) return false;
+        player.EventProcess(IndexPlayer::kFilterCallback, 0, owner, type, data, size);
+        return true;
+    };
+    Captured([&] { player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdEnterPbStandby, 0, 0, nullptr, 0); });
+    ASSERT_TRUE(answer()) << "the enter is answered";
+    EXPECT_EQ(player.GetIndexSequence()->GetState(), PlayHSIndex::STATE_INIT);
+    Captured([&] { player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdExitPbStandby, 0, 0, nullptr, 0); });
+    ASSERT_TRUE(answer()) << "the exit is answered";
+    EXPECT_FALSE(answer());
+    const std::vector<std::pair<UInt32, UInt32>> expected = {{IndexPlayer::kCbEnterPbStandby, 0x1C002005},
+                                                             {IndexPlayer::kCbExitPbStandby, 0x1C000010}};
+    EXPECT_EQ(heard.events, expected);
+    EXPECT_EQ(player.GetPlayerState(), IndexPlayer::kStateIdle);
+}
+
 // The sequence's notifications go up through the player's own callback queue, and the
 // player thread that delivers them cannot take any off meanwhile: a fatal ready error of
 // the first of 32 contents reports all 32 and the end in one event, all of them kept in
