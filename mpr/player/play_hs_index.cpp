@@ -169,15 +169,21 @@ UInt32 PlayHSIndex::ProcInInit() {
     if (m_eventId == CMD_ENTER_PB_STANDBY) {
         Inf("ProcInInitCmdEnterPbStandby()\r\n");
         const UInt32 r = enterPbStandbyInInit();
-        // No decoder answer can follow: the enter is answered here, or its caller would
-        // wait for ever.
+        // No decoder answer follows a missing memory table or an open the codec refused:
+        // the enter is answered here, or its caller would wait for ever.
         if (r == ER_NO_MEMORY_INFO) {
             Notify(IndexPlayer::kCbEnterPbStandby, r);
+            m_cmdId = 0;
+        } else if (r != 0) {
+            Err("Player >>> MovieDecoder : CMD_ENTER refused (0x");
+            ErrHexValue(r);
+            Notify(IndexPlayer::kCbEnterPbStandby, ConvertErrorCode(r));
             m_cmdId = 0;
         }
         return r;
     }
-    if (m_eventId == CB_DECODER_ENTER) {
+    // An enter answer when no enter is under way (one already answered) is only logged.
+    if (m_eventId == CB_DECODER_ENTER && m_cmdId == 1) {
         Inf("ProcInInitCbMovieDecoderEnter()\r\n");
         Check(m_errCode == 0, "ENTER from Movie Decoder", m_eventId, m_errCode, "cmdId[");
         const UInt32 r = ConvertErrorCode(m_errCode);
@@ -207,7 +213,18 @@ UInt32 PlayHSIndex::ProcInIdle() {
             changeState(STATE_INIT, STATE_SUB_NONE);
             return 0;
         }
-        return mp_movieDecoder->Control(MovieDecoderIf::CMD_EXIT);
+        {
+            const UInt32 r = mp_movieDecoder->Control(MovieDecoderIf::CMD_EXIT);
+            if (r != 0) {
+                // A close the codec refused gives no answer: the decoder stays entered and
+                // the exit is answered now.
+                Err("Player >>> MovieDecoder : CMD_EXIT refused (0x");
+                ErrHexValue(r);
+                Notify(IndexPlayer::kCbExitPbStandby, ConvertErrorCode(r));
+                m_cmdId = 0;
+            }
+            return r;
+        }
     case CMD_INDEX_PB_START: return ProcInIdleCmdIndexPbStart();
     case CB_DECODER_EXIT: {
         Inf("ProcInIdleCbMovieDecoderExit()\r\n");
