@@ -414,7 +414,7 @@ UInt32 PlayHSIndex::ProcInIndexWaitRun() {
         callbackFromDecoderOkFlag = false;
         if (w.readerRunErrCode != 0) cancelIndexReaderFilter();
         else stopMovieReaderFilter();
-        stopMovieDecoder();
+        StopDecoderAwaited();
         changeState(STATE_INDEX, STATE_SUB_WAIT_STOP);
         return ER_CANCELLED;
     }
@@ -441,7 +441,7 @@ UInt32 PlayHSIndex::ProcInIndexWaitRun() {
         callbackFromDemuxOkFlag = true;
         callbackFromReaderOkFlag = false;
         callbackFromDecoderOkFlag = false;
-        stopMovieDecoder();
+        StopDecoderAwaited();
         changeState(STATE_INDEX, STATE_SUB_WAIT_STOP_ERROR);
         return 0;
     }
@@ -546,14 +546,24 @@ UInt32 PlayHSIndex::ProcInIndexRunning() {
     else if (m_stateSub == STATE_SUB_RUNNING_ERROR) Inf("***  ERROR STOP PROCESS\r\n");
     else Inf("***  CANCEL STOP PROCESS   ***\r\n");
     Rule('*');
-    stopMovieReaderFilter();
-    stopDemuxFilter();
-    stopMovieDecoder();
     callbackFromReaderOkFlag = false;
     callbackFromDemuxOkFlag = false;
     callbackFromDecoderOkFlag = false;
+    stopMovieReaderFilter();
+    stopDemuxFilter();
+    StopDecoderAwaited();
     changeState(STATE_INDEX, m_stateSub == STATE_SUB_RUNNING_ERROR ? STATE_SUB_WAIT_STOP_ERROR : STATE_SUB_WAIT_STOP);
     return m_handlerResult;
+}
+
+// A stop the codec refuses (or a decoder that is missing) gives no stop answer: the
+// decoder's part of the stop is then not waited for.
+void PlayHSIndex::StopDecoderAwaited() {
+    const UInt32 r = stopMovieDecoder();
+    if (r == 0) return;
+    Err("Player >>> MovieDecoder : CMD_STOP refused (0x");
+    ErrHexValue(r);
+    callbackFromDecoderOkFlag = true;
 }
 
 bool PlayHSIndex::DrainedForStop() {

@@ -357,6 +357,20 @@ TEST_F(IndexMachine, ADecoderExitOrEnterTheCodecRefusesIsAnsweredAtOnce) {
     EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
 }
 
+// A decoder stop the codec refuses gives no stop answer: the run ends on the reader's and
+// the demultiplexer's.
+TEST_F(IndexMachine, ADecoderStopTheCodecRefusesIsNotWaitedFor) {
+    Start(3);
+    Begin();
+    sim::avcodec_fault_refuse(avcodec::kDecStop);
+    PlayInStep(1, 3);
+    ASSERT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_STOP);
+    Reader(0x1004, 0);
+    Demux(5, 0);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0, End(0)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+}
+
 TEST_F(IndexMachine, AFatalReadyReportsEveryContentLeftThenTheFatalCode) {
     Start(3);
     Reader(0x1001, 0x6B00000B);
