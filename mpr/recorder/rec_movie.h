@@ -120,7 +120,8 @@ protected:
 
     void Notify(UInt32 id, UInt32 word);
     void Notify(UInt32 id, const void* data, UInt32 size);
-    void EncoderCommand(UInt32 command);
+    UInt32 EncoderCommand(UInt32 command);
+    void EncoderRefused(const char* what, UInt32 code);
     void MuxCommand(UInt32 command);
     void WriterCommand(UInt32 command);
 

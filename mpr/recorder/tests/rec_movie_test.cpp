@@ -95,6 +95,9 @@ private:
 class AnsweringFilter : public BaseFilter {
 public:
     static constexpr UInt32 kSilent = 0xFFFFFFFFu;
+    // Refused as the codec refuses a command: the refusal returned, no answer.
+    static constexpr UInt32 kRefuse = 0xFFFFFFFEu;
+    static constexpr UInt32 kRefusal = 0x1600EEF0u;
     AnsweringFilter(const char* name, UInt32 target, void* owner) : m_name(name) {
         SetCallback(target, &RecMovie::FilterCallback, owner);
     }
@@ -106,6 +109,7 @@ public:
             result = it->second.front();
             if (it->second.size() > 1) it->second.erase(it->second.begin());
         }
+        if (result == kRefuse) return kRefusal;
         if (result != kSilent) {
             UInt32 payload[2] = {result, m_second};
             Callback(command, payload, sizeof payload, false);
@@ -126,6 +130,7 @@ struct Graph {
     AnsweringFilter* mux = nullptr;
     AnsweringFilter* writer = nullptr;
     std::vector<UInt32> fileInfoResults;  // GetRecFileInfo results in turn (then 0)
+    std::map<UInt32, UInt32> encoderAnswers;  // what the next encoder made answers, by command
     UInt64 ticks = 0;
     bool withEtc = false;
     MovieRecEtc* etc = nullptr;
@@ -197,6 +202,7 @@ public:
 protected:
     UInt32 CreateEncoder() override {
         Graph::Get().encoder = new AnsweringFilter("enc", RecMovie::kTgtEncoder, this->mp_owner);
+        for (const auto& a : Graph::Get().encoderAnswers) Graph::Get().encoder->Answer(a.first, {a.second});
         this->mp_encoder = Graph::Get().encoder;
         return 0;
     }
@@ -842,6 +848,57 @@ TEST_F(RecMovieTest, AnEncoderHardwareErrorIsFatalAndItGetsNoFurtherCommand) {
     ASSERT_EQ(m_if->Exit(), 0u);
     ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{1});
     EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"mux 6", "writer 4101"}));
+}
+
+// The codec refusing an encoder command gives no answer: the refusal stands for it, and no
+// step waits for an answer that cannot come.
+TEST_F(RecMovieTest, EncoderCommandsTheCodecRefusesAreTakenAsTheirFailedAnswers) {
+    const UInt32 refuse = AnsweringFilter::kRefuse;
+    Graph::Get().encoderAnswers = {{MovieEncoderIf::CMD_ENTER, refuse}};
+    ASSERT_EQ(m_if->Enter(0), 0u);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+    EXPECT_EQ(heard[0].Word(), 0x1C00001Au) << "the enter failed";
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_IDLE);
+    delete m_if;
+    m_if = nullptr;
+
+    struct Case {
+        UInt32 command;
+        bool stop;  // refused at the stop, else at the run
+    };
+    for (const Case& c : {Case{MovieEncoderIf::CMD_RUN, false}, Case{MovieEncoderIf::CMD_STOP, true}}) {
+        SCOPED_TRACE(c.command);
+        Journal::Get().Clear();
+        Graph::Get().encoderAnswers = {{c.command, refuse}};
+        m_if = new MovieRecorderIf();
+        ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+        ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
+        MovieRecRequest request{};
+        ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
+        Enter();
+        if (c.stop) {
+            Start();
+            ASSERT_EQ(m_if->RecStop(), 0u);
+        } else {
+            ASSERT_EQ(m_if->RecStart(), 0u);
+        }
+        heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{12}) << "the graph forced down";
+        EXPECT_EQ(heard[0].Word(), 0x1C00000Fu);
+        EXPECT_EQ(Media()->GetState(), RecMedia::STATE_ERROR);
+        if (c.stop) {
+            // The encoder's refused stop leaves it out of the forced stop.
+            Graph::Get().encoder->Answer(MovieEncoderIf::CMD_EXIT, {refuse});
+        }
+        ASSERT_EQ(m_if->Exit(), 0u);
+        heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{1});
+        EXPECT_EQ(heard[0].Word(), 0u);
+        delete m_if;
+        m_if = nullptr;
+    }
+    Graph::Get().encoderAnswers.clear();
 }
 
 TEST_F(RecMovieTest, DeletingARecorderThatStillRecordsEndsAtOnce) {
