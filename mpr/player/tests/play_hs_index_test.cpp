@@ -369,6 +369,10 @@ TEST_F(IndexMachine, ADecoderStopTheCodecRefusesIsNotWaitedFor) {
     Demux(5, 0);
     EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0, End(0)}));
     EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+    // The codec's decoder still runs after the refusal: stopped here, so that the next case
+    // finds it as every case leaves it.
+    ASSERT_NE(MovieDecoderIf::GetInstance(), nullptr);
+    EXPECT_EQ(MovieDecoderIf::GetInstance()->Control(MovieDecoderIf::CMD_STOP), 0u);
 }
 
 TEST_F(IndexMachine, AFatalReadyReportsEveryContentLeftThenTheFatalCode) {
