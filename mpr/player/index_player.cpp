@@ -29,7 +29,10 @@ void ErrHexLine(const char* text, UInt32 value) {
 
 namespace ipl = index_player;
 
-IndexPlayer::IndexPlayer() {
+// The sequence's notifications come back through this player's callback queue while its
+// thread is still delivering them, so the queue holds the most one event gives (a content
+// each and the end) besides what the filters may have sent meanwhile.
+IndexPlayer::IndexPlayer() : Player(20 + PlayMedia::kCallbackEntryNum) {
     PlayerMcmd::InfHead();
     PlayerMcmd::InfMsg("new IndexPlayer!! ( this = 0x");
     PlayerMcmd::InfHex(8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(this)));

@@ -168,9 +168,22 @@ UInt32 PlayHSIndex::ProcIllegalSequence() {
 UInt32 PlayHSIndex::ProcInInit() {
     if (m_eventId == CMD_ENTER_PB_STANDBY) {
         Inf("ProcInInitCmdEnterPbStandby()\r\n");
-        return enterPbStandbyInInit();
+        const UInt32 r = enterPbStandbyInInit();
+        // No decoder answer follows a missing memory table or an open the codec refused:
+        // the enter is answered here, or its caller would wait for ever.
+        if (r == ER_NO_MEMORY_INFO) {
+            Notify(IndexPlayer::kCbEnterPbStandby, r);
+            m_cmdId = 0;
+        } else if (r != 0) {
+            Err("Player >>> MovieDecoder : CMD_ENTER refused (0x");
+            ErrHexValue(r);
+            Notify(IndexPlayer::kCbEnterPbStandby, ConvertErrorCode(r));
+            m_cmdId = 0;
+        }
+        return r;
     }
-    if (m_eventId == CB_DECODER_ENTER) {
+    // An enter answer when no enter is under way (one already answered) is only logged.
+    if (m_eventId == CB_DECODER_ENTER && m_cmdId == 1) {
         Inf("ProcInInitCbMovieDecoderEnter()\r\n");
         Check(m_errCode == 0, "ENTER from Movie Decoder", m_eventId, m_errCode, "cmdId[");
         const UInt32 r = ConvertErrorCode(m_errCode);
@@ -200,7 +213,18 @@ UInt32 PlayHSIndex::ProcInIdle() {
             changeState(STATE_INIT, STATE_SUB_NONE);
             return 0;
         }
-        return mp_movieDecoder->Control(MovieDecoderIf::CMD_EXIT);
+        {
+            const UInt32 r = mp_movieDecoder->Control(MovieDecoderIf::CMD_EXIT);
+            if (r != 0) {
+                // A close the codec refused gives no answer: the decoder stays entered and
+                // the exit is answered now.
+                Err("Player >>> MovieDecoder : CMD_EXIT refused (0x");
+                ErrHexValue(r);
+                Notify(IndexPlayer::kCbExitPbStandby, ConvertErrorCode(r));
+                m_cmdId = 0;
+            }
+            return r;
+        }
     case CMD_INDEX_PB_START: return ProcInIdleCmdIndexPbStart();
     case CB_DECODER_EXIT: {
         Inf("ProcInIdleCbMovieDecoderExit()\r\n");
@@ -224,7 +248,11 @@ UInt32 PlayHSIndex::ProcInIdleCmdIndexPbStart() {
     log::Put(kLogKind, kLogMain, 5825, 0, 0, 0);
     m_cmdId = 3;
     UInt32 r = pbStandbyInIdle();
-    if (r == ER_NO_MEMORY_INFO) return r;
+    if (r == ER_NO_MEMORY_INFO) {
+        Notify(IndexPlayer::kCbIndexPbStart, r);
+        m_cmdId = 0;
+        return r;
+    }
     initThumbnailTable();
     const UInt32 count = mp_indexPbStartList == nullptr ? 0 : m_indexPbStartListNum;
     if (count > kListMax) {
@@ -386,7 +414,7 @@ UInt32 PlayHSIndex::ProcInIndexWaitRun() {
         callbackFromDecoderOkFlag = false;
         if (w.readerRunErrCode != 0) cancelIndexReaderFilter();
         else stopMovieReaderFilter();
-        stopMovieDecoder();
+        StopDecoderAwaited();
         changeState(STATE_INDEX, STATE_SUB_WAIT_STOP);
         return ER_CANCELLED;
     }
@@ -413,7 +441,7 @@ UInt32 PlayHSIndex::ProcInIndexWaitRun() {
         callbackFromDemuxOkFlag = true;
         callbackFromReaderOkFlag = false;
         callbackFromDecoderOkFlag = false;
-        stopMovieDecoder();
+        StopDecoderAwaited();
         changeState(STATE_INDEX, STATE_SUB_WAIT_STOP_ERROR);
         return 0;
     }
@@ -518,14 +546,24 @@ UInt32 PlayHSIndex::ProcInIndexRunning() {
     else if (m_stateSub == STATE_SUB_RUNNING_ERROR) Inf("***  ERROR STOP PROCESS\r\n");
     else Inf("***  CANCEL STOP PROCESS   ***\r\n");
     Rule('*');
-    stopMovieReaderFilter();
-    stopDemuxFilter();
-    stopMovieDecoder();
     callbackFromReaderOkFlag = false;
     callbackFromDemuxOkFlag = false;
     callbackFromDecoderOkFlag = false;
+    stopMovieReaderFilter();
+    stopDemuxFilter();
+    StopDecoderAwaited();
     changeState(STATE_INDEX, m_stateSub == STATE_SUB_RUNNING_ERROR ? STATE_SUB_WAIT_STOP_ERROR : STATE_SUB_WAIT_STOP);
     return m_handlerResult;
+}
+
+// A stop the codec refuses (or a decoder that is missing) gives no stop answer: the
+// decoder's part of the stop is then not waited for.
+void PlayHSIndex::StopDecoderAwaited() {
+    const UInt32 r = stopMovieDecoder();
+    if (r == 0) return;
+    Err("Player >>> MovieDecoder : CMD_STOP refused (0x");
+    ErrHexValue(r);
+    callbackFromDecoderOkFlag = true;
 }
 
 bool PlayHSIndex::DrainedForStop() {

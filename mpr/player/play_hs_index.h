@@ -289,6 +289,7 @@ private:
     UInt32 runMovieDecoder();
     UInt32 nextThumbnailMovieDecoder();
     UInt32 stopMovieDecoder();
+    void StopDecoderAwaited();
     UInt32 clearPiMakeFilter();
     UInt32 flushMoviePlayEtc();
     UInt32 GetFaceInfo(ThumbInfo* e);

@@ -59,7 +59,9 @@ void PrintQueue(const char* name, MprUtil_MsgQueue& queue) {
 
 using namespace player;
 
-Player::Player() : BaseCc(5, 10, 128, 20, kCallbackDataSize) {
+Player::Player() : Player(20) {}
+
+Player::Player(UInt32 callbackCount) : BaseCc(5, 10, 128, callbackCount, kCallbackDataSize) {
     log::Put(kLogKind, kLogMain, 0x1401, 0, 0, 0);
     PlayerMcmd::InfHead();
     PlayerMcmd::InfMsg("new Player!! ( this = 0x");

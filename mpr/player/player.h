@@ -51,6 +51,8 @@ public:
     void PrintMemoryInfo();
 
 protected:
+    // A player whose callback queue holds `callbackCount` messages instead of 20.
+    explicit Player(UInt32 callbackCount);
     void Run() override;
     // Runs on the player thread. kind kCommand: commandId set, callbackId and parameter 0,
     // size 0. kind kFilterCallback: commandId 0. `data` is the RCB buffer, valid during the

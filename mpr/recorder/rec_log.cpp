@@ -13,6 +13,7 @@ constexpr EventCode kMux[] = {{4, 3}, {5, 6}, {6, 7}, {7, 4}};
 constexpr EventCode kWriter[] = {{0x1001, 1}, {0x1002, 2}, {0x1003, 3}, {0x1004, 6},
                                  {0x1005, 7}, {0x2001, 4}, {0x2003, 5}, {0x2005, 8}};
 constexpr EventCode kEtc[] = {{0, 8}, {1, 8}, {2, 9}};
+constexpr EventCode kThumbnailWriter[] = {{4, 1}, {5, 3}, {6, 6}};
 
 template <size_t N>
 UInt32 look_up(const EventCode (&table)[N], UInt32 event) {
@@ -35,9 +36,13 @@ void RecLog::PutState(UInt32 from, UInt32 to) const {
 
 void RecLog::PutCallback(UInt32 id) const { log::Put(kMaskTrace, kMain, Sub(0x300 + (id & 0xFF)), 0, 0, 0); }
 
+// The thumbnail recording has one filter, its writer: its records are of their own class.
 void RecLog::PutFilterCallback(UInt32 target, UInt32 event, UInt32 code, UInt32 state) const {
-    log::Put(kMaskTrace, kMain, Sub(0x400 + FilterCode(target, event)), code >> 16, code & 0xFFFF, state & 0xFFFF);
+    const UInt32 kindCode = m_kind == 2 ? ThumbnailWriterCode(event) : FilterCode(target, event);
+    log::Put(kMaskTrace, kMain, Sub(0x400 + kindCode), code >> 16, code & 0xFFFF, state & 0xFFFF);
 }
+
+UInt32 RecLog::ThumbnailWriterCode(UInt32 event) { return 0x80 + look_up(kThumbnailWriter, event); }
 
 void RecLog::PutInfo(UInt32 code, UInt32 a, UInt32 b, UInt32 c) const {
     log::Put(kMaskTrace, kMain, Sub(0x500 + (code & 0xFF)), a & 0xFFFF, b & 0xFFFF, c & 0xFFFF);

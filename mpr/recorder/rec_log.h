@@ -34,6 +34,9 @@ public:
     // The class (0x10 x target) and code of a filter callback's record; 0 for a target
     // that records none.
     static UInt32 FilterCode(UInt32 target, UInt32 event);
+    // The class (0x80) and code of a thumbnail writer's callback in the thumbnail recording
+    // (kind 2): ready 1, write 3, stop 6, another event 14.
+    static UInt32 ThumbnailWriterCode(UInt32 event);
 
 private:
     UInt32 Sub(UInt32 sub) const;

@@ -36,7 +36,7 @@ UInt32 RecMedia::TakeCallback(MprUtil_MsgQueue& queue) {
         // The callback's error code is its first word, where it has one.
         UInt32 code = 0;
         if (size >= sizeof code) std::memcpy(&code, block.data(), sizeof code);
-        mp_log->PutFilterCallback(id, parameter, code, m_state);
+        if (RecordsCallback(id, parameter)) mp_log->PutFilterCallback(id, parameter, code, m_state);
         ProcCallback(id, parameter, size != 0 ? block.data() : nullptr, size);
     }
     return queued;

@@ -161,6 +161,8 @@ protected:
     // A media that finishes its request first keeps the terminate command pending instead
     // (TerminateRequested) and finishes by itself.
     virtual bool HoldsTerminate() const { return false; }
+    // Whether a callback taken leaves a filter-callback record in the event log.
+    virtual bool RecordsCallback(UInt32, UInt32) const { return true; }
     bool TerminateRequested() const { return mb_reqTerminate; }
     void Finish() { mb_finished = true; }
 

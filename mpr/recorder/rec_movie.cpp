@@ -39,8 +39,10 @@ UInt32 RecMovie::EtcCallback(UInt32 user, UInt32 event, void* data, UInt32 size,
 
 void RecMovie::Notify(UInt32 id, UInt32 word) { Notify(id, &word, sizeof word); }
 
+// The log keeps the sequence's outcomes (callbacks 0-6), not the reports that come with
+// every recorded second (time, remaining capacity, faces, file information).
 void RecMovie::Notify(UInt32 id, const void* data, UInt32 size) {
-    mp_log->PutCallback(id);
+    if (id <= 6) mp_log->PutCallback(id);
     mp_owner->NotifyCallback(id, const_cast<void*>(data), size);
 }
 
@@ -54,8 +56,20 @@ void RecMovie::NotifyFaces() {
     Notify(11, faces, sizeof faces);
 }
 
-void RecMovie::EncoderCommand(UInt32 command) {
-    if (mp_encoder != nullptr) mp_encoder->Control(command);
+// 0 when the encoder took the command; a refusal (or no encoder) means no answer comes.
+UInt32 RecMovie::EncoderCommand(UInt32 command) {
+    if (mp_encoder == nullptr) return RecMovieErr::kFilterFailed;
+    return mp_encoder->Control(command);
+}
+
+// The codec refused the encoder's command: no answer comes, the refusal stands for it.
+void RecMovie::EncoderRefused(const char* what, UInt32 code) {
+    if (!Enabled(kErr)) return;
+    mp_channels[kErr]->PutTag();
+    mp_channels[kErr]->PutStr(" ### Error ### ");
+    mp_channels[kErr]->PutStr(what);
+    mp_channels[kErr]->PutStr(" refused, ErrCd = 0x");
+    mp_channels[kErr]->PutHexLn(8, code);
 }
 void RecMovie::MuxCommand(UInt32 command) {
     BaseFilter* mux = mp_fltMgr != nullptr ? mp_fltMgr->GetMux() : nullptr;
@@ -106,6 +120,12 @@ void RecMovie::ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt3
     case kTgtFault: mb_cbFault = m_state == STATE_REC_RUNNING; break;  // only a recording fails
     default: break;
     }
+}
+
+// The remaining-capacity reports and the side information's events come throughout a
+// recording and leave no filter-callback record.
+bool RecMovie::RecordsCallback(UInt32 target, UInt32 event) const {
+    return target != kTgtEtc && !(target == kTgtWriter && event == EVT_REC_REMAIN);
 }
 
 // A terminate outside idle and exit forces the graph down and leaves the encoder, so that
@@ -177,8 +197,15 @@ void RecMovie::WriteEndLastRecordingUnit() {
 void RecMovie::StopGraph() {
     WriterCommand(CMD_STOP);
     MuxCommand(kMuxStop);
-    EncoderCommand(MovieEncoderIf::CMD_STOP);
     ChangeState(STATE_WAIT_STOP_CB);
+    const UInt32 r = EncoderCommand(MovieEncoderIf::CMD_STOP);
+    if (r != 0) {
+        // As a stop answered with an error: the graph goes down by force.
+        EncoderRefused("Encoder::Stop", r);
+        mb_encDone = true;
+        EncoderErrorMark(r);
+        mb_muxDone = mb_writerDone = true;
+    }
 }
 
 void RecMovie::ForceStop(bool encoder, bool mux, bool writer) {
@@ -195,7 +222,13 @@ void RecMovie::ForceStop(bool encoder, bool mux, bool writer) {
     mb_encDone = !encoder || mb_encFatal;
     mb_muxDone = !mux;
     mb_writerDone = !writer;
-    if (!mb_encDone) EncoderCommand(MovieEncoderIf::CMD_STOP);
+    if (!mb_encDone) {
+        const UInt32 r = EncoderCommand(MovieEncoderIf::CMD_STOP);
+        if (r != 0) {
+            EncoderRefused("Enc::Stop", r);
+            mb_encDone = true;
+        }
+    }
     if (mux) MuxCommand(kMuxForceStop);
     if (writer) WriterCommand(CMD_FORCE_STOP);
 }
@@ -288,7 +321,12 @@ void RecMovie::StateIdle() {
     if (mb_reqEnter) {
         mb_reqEnter = false;
         CreateEncoder();
-        EncoderCommand(MovieEncoderIf::CMD_ENTER);
+        const UInt32 r = EncoderCommand(MovieEncoderIf::CMD_ENTER);
+        if (r != 0) {
+            EncoderRefused("Encoder::Enter", r);
+            Notify(0, RecMovieErr::kEnterFailed);
+            return;
+        }
         ChangeState(STATE_WAIT_ENTER_CB);
         return;
     }
@@ -414,8 +452,13 @@ void RecMovie::StateStandby() {
             Notify(1, 0u);
             ChangeState(STATE_WAIT_EXIT_CB);
         } else {
-            EncoderCommand(MovieEncoderIf::CMD_EXIT);
             ChangeState(STATE_WAIT_EXIT_CB);
+            const UInt32 r = EncoderCommand(MovieEncoderIf::CMD_EXIT);
+            if (r != 0) {
+                // The exit's result is not passed on: the exit is complete.
+                EncoderRefused("Encoder::Exit", r);
+                Notify(1, 0u);
+            }
         }
     }
 }
@@ -514,9 +557,15 @@ void RecMovie::StateWaitWriterRun() {
     }
     AfterWriterRun();
     if (mp_movieEnc != nullptr) mp_movieEnc->InitTable();
-    EncoderCommand(MovieEncoderIf::CMD_RUN);
+    const UInt32 r = EncoderCommand(MovieEncoderIf::CMD_RUN);
     MuxCommand(kMuxRun);
     ChangeState(STATE_WAIT_RUN_CB);
+    if (r != 0) {
+        // As a run answered with an error: the graph goes down once the multiplexer ran.
+        EncoderRefused("Encoder::Run", r);
+        mb_encDone = true;
+        EncoderErrorMark(r);
+    }
 }
 
 void RecMovie::StateWaitRun() {
@@ -897,8 +946,13 @@ void RecMovie::StateError() {
     if (mp_encoder == nullptr || mb_encFatal) {
         Print(kDbg, "MovieEncoderIf::CB_EXIT");
         Notify(1, 0u);
-    } else {
-        EncoderCommand(MovieEncoderIf::CMD_EXIT);
+        ChangeState(STATE_WAIT_EXIT_CB);
+        return;
     }
     ChangeState(STATE_WAIT_EXIT_CB);
+    const UInt32 r = EncoderCommand(MovieEncoderIf::CMD_EXIT);
+    if (r != 0) {
+        EncoderRefused("Encoder::Exit", r);
+        Notify(1, 0u);
+    }
 }

@@ -82,6 +82,7 @@ protected:
     void ProcCallback(UInt32 id, UInt32 parameter, const void* data, UInt32 size) override;
     void Step() override;
     void OnTerminate() override;
+    bool RecordsCallback(UInt32 target, UInt32 event) const override;
 
     // Makes the encoder, registers it and gives it its enter parameters: 0 or its error.
     virtual UInt32 CreateEncoder();
@@ -119,7 +120,8 @@ protected:
 
     void Notify(UInt32 id, UInt32 word);
     void Notify(UInt32 id, const void* data, UInt32 size);
-    void EncoderCommand(UInt32 command);
+    UInt32 EncoderCommand(UInt32 command);
+    void EncoderRefused(const char* what, UInt32 code);
     void MuxCommand(UInt32 command);
     void WriterCommand(UInt32 command);
 

@@ -17,6 +17,7 @@
 #include "mpr/player/play_hs_index.h"
 #include "mpr/player/player_mcmd.h"
 #include "mpr/player/tests/index_card.h"
+#include "mpr/utils/mpr_util_msgq.h"
 #include "platform/hw/hw.h"
 #include "platform/sys/sys.h"
 #include "sim/testkit/testkit.h"
@@ -211,6 +212,63 @@ TEST(IndexPlayerLists, ThePlayersMachineRefusesWhatDoesNotFitItsPhase) {
     EXPECT_NE(Captured([&] { player.EventProcess(IndexPlayer::kFilterCallback, 0, 0x20000000, 0, nullptr, 0); })
                   .find("EventProcess(): filterId is Illegal Value"),
               std::string::npos);
+}
+
+// An enter before the memory table is answered with the missing table's code instead of
+// leaving the player waiting for an answer that never comes; the player then takes an exit.
+TEST(IndexPlayerLists, AnEnterWithoutTheMemoryTableIsAnsweredWithItsCode) {
+    IndexPlayer player;
+    player.StopThread();  // the test is the player thread here
+    Heard heard;
+    player.BaseCc::SetCallback(IndexPlayerIf::kUserValue, &Heard::Callback, &heard);
+    player.SetMMgrInfo(0, nullptr, 3);
+    MprUtil_MsgQueue& queue = player.CallbackQueue();
+    // The sequence's answers wait in the player's queue: hand each back as the thread would.
+    auto answer = [&] {
+        UInt32 owner = 1, type = 0, size = 0;
+        UInt8 data[292] = {};
+        if (queue.Receive(&owner, &type, data, &size, MPRUTIL_NO_WAIT) != MprUtil_MsgQueue::kOk) return false;
+        player.EventProcess(IndexPlayer::kFilterCallback, 0, owner, type, data, size);
+        return true;
+    };
+    Captured([&] { player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdEnterPbStandby, 0, 0, nullptr, 0); });
+    ASSERT_TRUE(answer()) << "the enter is answered";
+    EXPECT_EQ(player.GetIndexSequence()->GetState(), PlayHSIndex::STATE_INIT);
+    Captured([&] { player.EventProcess(IndexPlayer::kCommand, IndexPlayer::kCmdExitPbStandby, 0, 0, nullptr, 0); });
+    ASSERT_TRUE(answer()) << "the exit is answered";
+    EXPECT_FALSE(answer());
+    const std::vector<std::pair<UInt32, UInt32>> expected = {{IndexPlayer::kCbEnterPbStandby, 0x1C002005},
+                                                             {IndexPlayer::kCbExitPbStandby, 0x1C000010}};
+    EXPECT_EQ(heard.events, expected);
+    EXPECT_EQ(player.GetPlayerState(), IndexPlayer::kStateIdle);
+}
+
+// The sequence's notifications go up through the player's own callback queue, and the
+// player thread that delivers them cannot take any off meanwhile: a fatal ready error of
+// the first of 32 contents reports all 32 and the end in one event, all of them kept in
+// order.
+TEST(IndexPlayerLists, OneEventsNotificationsAllWaitInThePlayersQueue) {
+    IndexPlayer player;
+    player.StopThread();  // the test is the player thread here
+    player.SetMMgrInfo(0, nullptr, 3);
+    PlayHSIndex* seq = player.GetIndexSequence();
+    ASSERT_NE(seq, nullptr);
+    const UInt32 code = 0x1C00001A;
+    for (UInt32 i = 0; i < 32; ++i) seq->SendMessage(IndexPlayer::kCbMovieThumbnailDecoded, &code, sizeof code, code);
+    const UInt32 end = 0x1C000033;
+    seq->SendMessage(IndexPlayer::kCbIndexPbStart, &end, sizeof end, end);
+    testing::internal::CaptureStdout();
+    seq->DeliverCallbacks();
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.find("Callback Queue is Full"), std::string::npos) << said;
+    MprUtil_MsgQueue& queue = player.CallbackQueue();
+    ASSERT_EQ(queue.GetNum(), 33u);
+    for (UInt32 i = 0; i < 33; ++i) {
+        UInt32 owner = 1, type = 0, size = 0;
+        ASSERT_EQ(queue.Peek(i, &owner, &type, nullptr, &size), MprUtil_MsgQueue::kOk);
+        EXPECT_EQ(owner, 0u);
+        EXPECT_EQ(type, i < 32 ? IndexPlayer::kCbMovieThumbnailDecoded : IndexPlayer::kCbIndexPbStart) << i;
+    }
 }
 
 // Through the interface on the player's thread: enter, one start of two contents (chapters

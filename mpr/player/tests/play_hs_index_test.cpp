@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "mpr/codec/codec_device.h"
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_decoder_if.h"
 #include "mpr/filter/demux/hdAvc/hd_avc_index_demultiplex_filter.h"
@@ -329,6 +330,51 @@ TEST_F(IndexMachine, CancelsEndWithTheCancelCode) {
 
 // A fatal Ready (0x6B00000B converts to 0x1C000033): each remaining content with 0x1C00001A,
 // then the end with 0x1C000033; thirty-two contents and the end fit in one event.
+// The codec refusing the decoder's close or open gives no completion: the exit or enter is
+// answered at once with the refusal, and the object stays where it was.
+TEST_F(IndexMachine, ADecoderExitOrEnterTheCodecRefusesIsAnsweredAtOnce) {
+    sim::avcodec_fault_refuse(avcodec::kDecClose);
+    Command(Seq::CMD_EXIT_PB_STANDBY);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C00001A)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE) << "the decoder is still entered";
+    m_notes.clear();
+    Command(Seq::CMD_EXIT_PB_STANDBY);
+    Decoder(13, 0);
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_INIT);
+
+    m_notes.clear();
+    sim::avcodec_fault_refuse(avcodec::kDecOpen);
+    Command(Seq::CMD_ENTER_PB_STANDBY);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0x1C00001A)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_INIT);
+    Decoder(3, 0);  // an enter answer nobody waits for any more
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_INIT);
+    EXPECT_EQ(m_notes.size(), 1u);
+    m_notes.clear();
+    Command(Seq::CMD_ENTER_PB_STANDBY);
+    Decoder(3, 0);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{End(0)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+}
+
+// A decoder stop the codec refuses gives no stop answer: the run ends on the reader's and
+// the demultiplexer's.
+TEST_F(IndexMachine, ADecoderStopTheCodecRefusesIsNotWaitedFor) {
+    Start(3);
+    Begin();
+    sim::avcodec_fault_refuse(avcodec::kDecStop);
+    PlayInStep(1, 3);
+    ASSERT_EQ(m_seq->GetStateSub(), Seq::STATE_SUB_WAIT_STOP);
+    Reader(0x1004, 0);
+    Demux(5, 0);
+    EXPECT_EQ(Codes(), (std::vector<UInt32>{0, 0, 0, End(0)}));
+    EXPECT_EQ(m_seq->GetState(), Seq::STATE_IDLE);
+    // The codec's decoder still runs after the refusal: stopped here, so that the next case
+    // finds it as every case leaves it.
+    ASSERT_NE(MovieDecoderIf::GetInstance(), nullptr);
+    EXPECT_EQ(MovieDecoderIf::GetInstance()->Control(MovieDecoderIf::CMD_STOP), 0u);
+}
+
 TEST_F(IndexMachine, AFatalReadyReportsEveryContentLeftThenTheFatalCode) {
     Start(3);
     Reader(0x1001, 0x6B00000B);

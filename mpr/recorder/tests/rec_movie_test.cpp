@@ -95,6 +95,9 @@ private:
 class AnsweringFilter : public BaseFilter {
 public:
     static constexpr UInt32 kSilent = 0xFFFFFFFFu;
+    // Refused as the codec refuses a command: the refusal returned, no answer.
+    static constexpr UInt32 kRefuse = 0xFFFFFFFEu;
+    static constexpr UInt32 kRefusal = 0x1600EEF0u;
     AnsweringFilter(const char* name, UInt32 target, void* owner) : m_name(name) {
         SetCallback(target, &RecMovie::FilterCallback, owner);
     }
@@ -106,6 +109,7 @@ public:
             result = it->second.front();
             if (it->second.size() > 1) it->second.erase(it->second.begin());
         }
+        if (result == kRefuse) return kRefusal;
         if (result != kSilent) {
             UInt32 payload[2] = {result, m_second};
             Callback(command, payload, sizeof payload, false);
@@ -126,6 +130,7 @@ struct Graph {
     AnsweringFilter* mux = nullptr;
     AnsweringFilter* writer = nullptr;
     std::vector<UInt32> fileInfoResults;  // GetRecFileInfo results in turn (then 0)
+    std::map<UInt32, UInt32> encoderAnswers;  // what the next encoder made answers, by command
     UInt64 ticks = 0;
     bool withEtc = false;
     MovieRecEtc* etc = nullptr;
@@ -197,6 +202,7 @@ public:
 protected:
     UInt32 CreateEncoder() override {
         Graph::Get().encoder = new AnsweringFilter("enc", RecMovie::kTgtEncoder, this->mp_owner);
+        for (const auto& a : Graph::Get().encoderAnswers) Graph::Get().encoder->Answer(a.first, {a.second});
         this->mp_encoder = Graph::Get().encoder;
         return 0;
     }
@@ -844,6 +850,57 @@ TEST_F(RecMovieTest, AnEncoderHardwareErrorIsFatalAndItGetsNoFurtherCommand) {
     EXPECT_EQ(Journal::Get().Commands(), (std::vector<std::string>{"mux 6", "writer 4101"}));
 }
 
+// The codec refusing an encoder command gives no answer: the refusal stands for it, and no
+// step waits for an answer that cannot come.
+TEST_F(RecMovieTest, EncoderCommandsTheCodecRefusesAreTakenAsTheirFailedAnswers) {
+    const UInt32 refuse = AnsweringFilter::kRefuse;
+    Graph::Get().encoderAnswers = {{MovieEncoderIf::CMD_ENTER, refuse}};
+    ASSERT_EQ(m_if->Enter(0), 0u);
+    auto heard = Journal::Get().WaitFor(1);
+    ASSERT_EQ(events_of(heard), std::vector<UInt32>{0});
+    EXPECT_EQ(heard[0].Word(), 0x1C00001Au) << "the enter failed";
+    EXPECT_EQ(Media()->GetState(), RecMedia::STATE_IDLE);
+    delete m_if;
+    m_if = nullptr;
+
+    struct Case {
+        UInt32 command;
+        bool stop;  // refused at the stop, else at the run
+    };
+    for (const Case& c : {Case{MovieEncoderIf::CMD_RUN, false}, Case{MovieEncoderIf::CMD_STOP, true}}) {
+        SCOPED_TRACE(c.command);
+        Journal::Get().Clear();
+        Graph::Get().encoderAnswers = {{c.command, refuse}};
+        m_if = new MovieRecorderIf();
+        ASSERT_EQ(m_if->SetCallback(MovieRecorderIf::kUserValue, Journal::Callback, &Journal::Get()), 0u);
+        ASSERT_EQ(m_if->SetMMgrInfo(&m_mmgr, 0), 0u);
+        MovieRecRequest request{};
+        ASSERT_EQ(m_if->SetMovieRecParam(&request), 0u);
+        Enter();
+        if (c.stop) {
+            Start();
+            ASSERT_EQ(m_if->RecStop(), 0u);
+        } else {
+            ASSERT_EQ(m_if->RecStart(), 0u);
+        }
+        heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{12}) << "the graph forced down";
+        EXPECT_EQ(heard[0].Word(), 0x1C00000Fu);
+        EXPECT_EQ(Media()->GetState(), RecMedia::STATE_ERROR);
+        if (c.stop) {
+            // The encoder's refused stop leaves it out of the forced stop.
+            Graph::Get().encoder->Answer(MovieEncoderIf::CMD_EXIT, {refuse});
+        }
+        ASSERT_EQ(m_if->Exit(), 0u);
+        heard = Journal::Get().WaitFor(1);
+        ASSERT_EQ(events_of(heard), std::vector<UInt32>{1});
+        EXPECT_EQ(heard[0].Word(), 0u);
+        delete m_if;
+        m_if = nullptr;
+    }
+    Graph::Get().encoderAnswers.clear();
+}
+
 TEST_F(RecMovieTest, DeletingARecorderThatStillRecordsEndsAtOnce) {
     Enter();
     Start();
@@ -1122,13 +1179,23 @@ TEST_F(RecMovieTest, AThumbnailIsReadiedWrittenAndStoppedWithOneResult) {
         EXPECT_EQ(heard[0].Word(), c.result);
         EXPECT_EQ(Journal::Get().Commands(), c.commands);
         delete thumb;
-        // The thumbnail recording's records carry its log kind 2.
+        // The thumbnail recording's records carry its log kind 2; its writer's callbacks are
+        // of class 0x80 with the result and the state they were taken in.
         bool reported = false;
+        std::vector<std::vector<UInt32>> writerRecords;
         for (const std::vector<UInt32>& r : capture.Records()) {
             EXPECT_EQ(r[0] & 0xC000, 0x8000u) << std::hex << r[0];
             reported = reported || r[0] == 0x8300;
+            if ((r[0] & 0x3F00) == 0x400) writerRecords.push_back(r);
         }
         EXPECT_TRUE(reported) << "the result's upward callback";
+        std::vector<std::vector<UInt32>> expectedWriter;
+        if (c.commands.size() == 3) {
+            expectedWriter = {{0x8481, 0, 0, 7}, {0x8483, 0, 0, 10}, {0x8486, 0, 0, 12}};
+        } else if (!c.commands.empty()) {
+            expectedWriter = {{0x8481, c.ready[0] >> 16, c.ready[0] & 0xFFFF, 7}, {0x8486, 0, 0, 12}};
+        }
+        EXPECT_EQ(writerRecords, expectedWriter);
     }
     EXPECT_EQ(RecThumbnail::ConvertResult(0x64500001), 0x1C00002Cu);
     ThumbnailRecorder::mp_makeMedia = &RecThumbnail::Make;
@@ -1229,10 +1296,21 @@ TEST_F(RecMovieTest, TheSequenceIsRecordedInTheEventLog) {
         {0, 3, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(RecLog::FilterCode(c.target, c.event), c.code) << c.target << " " << c.event;
+    EXPECT_EQ(RecLog::ThumbnailWriterCode(4), 0x81u);
+    EXPECT_EQ(RecLog::ThumbnailWriterCode(5), 0x83u);
+    EXPECT_EQ(RecLog::ThumbnailWriterCode(6), 0x86u);
+    EXPECT_EQ(RecLog::ThumbnailWriterCode(7), 0x8Eu);
 
     LogCapture capture;
     Enter();
     Start();
+    // The reports of a running recording leave no record: its time, its remaining capacity.
+    UInt32 hms[5] = {0, 250, 125, 3600, 90000};
+    Inject(RecMovie::kTgtEtc, 0, hms, sizeof hms);
+    UInt32 remain[20] = {};
+    remain[19] = 1;
+    Inject(RecMovie::kTgtWriter, RecMovie::EVT_REC_REMAIN, remain, sizeof remain);
+    ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{7});
     ASSERT_EQ(m_if->RecStop(), 0u);
     ASSERT_EQ(events_of(Journal::Get().WaitFor(1)), std::vector<UInt32>{3});
     Inject(RecMovie::kTgtWriter, RecMovie::EVT_WRITE_END_LAST_RECORDING_UNIT, 0x12345678u);
@@ -1245,7 +1323,7 @@ TEST_F(RecMovieTest, TheSequenceIsRecordedInTheEventLog) {
         {0x200, 9, 10, 0}, {0x413, 0, 0, 10}, {0x423, 0, 0, 10}, {0x302, 0, 0, 0},  // start
         {0x200, 10, 4, 0}, {0x200, 4, 12, 0}, {0x436, 0, 0, 12}, {0x426, 0, 0, 12}, {0x416, 0, 0, 12},
         {0x303, 0, 0, 0},  {0x200, 12, 2, 0},  // stop
-        {0x43E, 0x1234, 0x5678, 2}, {0x30D, 0, 0, 0}, {0x306, 0, 0, 0},  // the last unit written
+        {0x43E, 0x1234, 0x5678, 2}, {0x306, 0, 0, 0},  // the last unit written (and its file told)
     };
     EXPECT_EQ(capture.Records(), expected);
 }
