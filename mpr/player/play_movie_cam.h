@@ -269,8 +269,10 @@ protected:
     UInt32 ProcInInternalStopCbEtcFlush();
     virtual void ExecPbStop();
     // Asks the reader for the edit-divide answer of the current entry; false when it was
-    // answered at once.
+    // answered at once (no current entry, or the reader refused).
     bool RequestEditDivideInfo();
+    // The reader's edit-divide completion answered as callback 6; the converted error word.
+    UInt32 AnswerEditDivideInfo();
     // Pause, stop, stop and RESTART/WAIT_STOP with the restart type.
     void EnterRestart(UInt32 type);
     // The speed change.

@@ -78,9 +78,31 @@ bool PlayMovieCam::RequestEditDivideInfo() {
         ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kIllegalState);
         return false;
     }
-    // The edit-divide answer needs the reader's query of the current entry.
-    ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
-    return false;
+    const UInt32 e = m_ftCtrl.SetEditDivideEntryId(m_currentEntry);
+    if (e != 0) {
+        ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
+        return false;
+    }
+    return true;
+}
+
+UInt32 PlayMovieCam::AnswerEditDivideInfo() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e != 0) {
+        ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
+        return e;
+    }
+    // The picture's place in its title comes from the play-etc manager; the protection is
+    // the title's when it is protected, else what the reader found for the entry.
+    UInt8 edit[5] = {};
+    const PlayMovieFtCtrl::PlayEtcOps* ops = m_ftCtrl.GetPlayEtcOps();
+    if (m_ftCtrl.GetMoviePlayEtc() != nullptr && ops != nullptr && ops->getEditInfo != nullptr)
+        ops->getEditInfo(m_ftCtrl.GetMoviePlayEtc(), edit);
+    UInt8 readerProtect = 0;
+    EventBytes(4, &readerProtect, 1);
+    const UInt8 answer[8] = {0, 0, 0, 0, edit[0], edit[1], edit[2], edit[3] != 0 ? UInt8{1} : readerProtect};
+    SendMessage(CBID_GetEditDivideInfo, answer, sizeof(answer), 0);
+    return 0;
 }
 
 // ---- PLAY-RUNNING ----------------------------------------------------------------------------
@@ -89,8 +111,7 @@ UInt32 PlayMovieCam::ProcInPlayRunning() {
     if (m_stateSub == STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO) {
         switch (m_eventId) {
         case CB_MovieReaderGetEditDivideInfo: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
+            const UInt32 e = AnswerEditDivideInfo();
             ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_INIT, "ChangeSubStateInPlayRunning");
             return e;
         }
@@ -319,11 +340,8 @@ UInt32 PlayMovieCam::ProcInInternalStop() {
         case CMD_GetEditDivideInfo:
             RequestEditDivideInfo();
             return 0;
-        case CB_MovieReaderGetEditDivideInfo: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
-            return e;
-        }
+        case CB_MovieReaderGetEditDivideInfo:
+            return AnswerEditDivideInfo();
         default:
             break;
         }

@@ -521,6 +521,31 @@ UInt32 PlayMovieFtCtrl::StopAllFilters() {
     return ReaderCommand(0x1004, "Player >>> MovieReader : CMD_STOP\r\n", true);
 }
 
+UInt32 PlayMovieFtCtrl::SetEditDivideEntryId(const PlayMovieFtCtrlMedia::EntryId& entryId) {
+    const bool on = PlayerMcmd::InfMsgFlag;
+    play_movie_ft_ctrl::Inf("Player -> MovieReader : SetEditDivideEntryId\r\n");
+    MonLib::PutStr("  : entryId [", on);
+    MonLib::PutDec(entryId.category, on);
+    MonLib::PutStr(":", on);
+    MonLib::PutDec(entryId.groupId, on);
+    MonLib::PutStr(":", on);
+    MonLib::PutDec(entryId.contentId, on);
+    MonLib::PutStr("]\r\n", on);
+    if (mp_movieReader == nullptr) return PlayErr::kNotReady;
+    UInt32 result = mp_ftCtrlMedia != nullptr ? mp_ftCtrlMedia->SetEditDivideEntryId(entryId) : 0;
+    if (result != 0) {
+        play_movie_ft_ctrl::ErrHex("BaseMovieReaderFilter::SetEditDivideEntryId() 0x", result);
+        return ConvertErrorCode(result);
+    }
+    play_movie_ft_ctrl::Inf("Player >>> MovieReader : CMD_GET_EDIT_DIVIDE_INFO\r\n");
+    result = mp_movieReader->Control(0x1009);
+    if (result != 0) {
+        play_movie_ft_ctrl::ErrHex("BaseMovieReaderFilter::Control(CMD_GET_EDIT_DIVIDE_INFO) 0x", result);
+        return ConvertErrorCode(result);
+    }
+    return 0;
+}
+
 void PlayMovieFtCtrl::SetMoviePlayEtc(void* etc, const PlayEtcOps* ops) {
     mp_moviePlayEtc = etc;
     mp_playEtcOps = ops;

@@ -420,6 +420,18 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::Ready(bool useGivenStart, const EntryId& entry
     return 0;
 }
 
+UInt32 PlayMovieFtCtrlHdAvcGraph::SetEditDivideEntryId(const EntryId& entryId) {
+    if (mp_reader == nullptr) return PlayErr::kNotReady;
+    const MPR::EntryId id{entryId.category, entryId.groupId, entryId.contentId};
+    return mp_reader->SetEditDivideEntryId(&id);
+}
+
+UInt32 PlayMovieFtCtrlMp4Graph::SetEditDivideEntryId(const EntryId& entryId) {
+    if (mp_reader == nullptr) return PlayErr::kNotReady;
+    const MPR::EntryId id{entryId.category, entryId.groupId, entryId.contentId};
+    return mp_reader->SetEditDivideEntryId(&id);
+}
+
 UInt32 PlayMovieFtCtrlHdAvcGraph::GetCurrentEntryId(EntryId* entry) {
     if (mp_reader == nullptr || entry == nullptr) return PlayErr::kIllegalState;
     MonLib::PutStr("Player -> HdAvcReaderFilter : GetCurrentEntryId\r\n", PlayerMcmd::DbgMsgFlag);

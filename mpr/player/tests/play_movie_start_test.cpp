@@ -55,6 +55,12 @@ public:
         return 0;
     }
     UInt32 ChgReadAttribute(Int32) override { return 0; }
+    std::vector<UInt32> divideEntries;  // content ids handed to the edit-divide query
+    UInt32 divideResult = 0;
+    UInt32 SetEditDivideEntryId(const EntryId& entry) override {
+        divideEntries.push_back(entry.contentId);
+        return divideResult;
+    }
     UInt32 GetCurrentEntryId(EntryId* entry) override {
         *entry = EntryId{0, 1, 1};
         return 0;
@@ -76,7 +82,10 @@ std::vector<UInt32>* s_resume = nullptr;
 void SetResume(void*, const UInt32 info[12]) {
     if (s_resume != nullptr) s_resume->assign(info, info + 12);
 }
-const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume, nullptr, nullptr, nullptr, nullptr, nullptr};
+UInt8 s_editInfo[5] = {};  // top, last, photo movie, title protect, delete prohibit
+void GetEdit(void*, UInt8 out[5]) { std::memcpy(out, s_editInfo, sizeof(s_editInfo)); }
+const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume, nullptr,
+                                             nullptr,  nullptr,  &GetEdit,    nullptr};
 
 struct Delivered {
     UInt32 id, result;
@@ -771,8 +780,76 @@ TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
     ASSERT_EQ(delivered.back().data.size(), 40u);
     EXPECT_EQ(Words(delivered.back().data)[2], 7);
     EXPECT_EQ(Words(delivered.back().data)[9], 1);  // read-write
+    delivered.clear();
     Post(PlayMovieCam::CMD_GetEditDivideInfo);
-    EXPECT_NE(delivered.back().result, 0x1C000003u);
+    EXPECT_TRUE(delivered.empty());  // the reader is asked
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO);
+}
+
+// The edit-divide query asks the reader about the current entry and answers with the
+// picture's place in its title (the play-etc manager's) and the protection: the title's when
+// it is protected, else the reader's. A refusal of the reader, at once or in its completion,
+// is the answer's error.
+TEST_F(PlayMovieStart, TheEditDivideQueryAsksTheReaderAndAnswersWithThePlaceAndTheProtection) {
+    const struct {
+        UInt8 edit[5];
+        UInt32 readerFlag;
+        UInt8 answer[4];
+    } rows[] = {{{1, 0, 1, 0, 0}, 1, {1, 0, 1, 1}},
+                {{0, 1, 0, 1, 1}, 0, {0, 1, 0, 1}},
+                {{0, 0, 0, 0, 0}, 0, {0, 0, 0, 0}}};
+    ToPlaying();
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+    for (const auto& row : rows) {
+        std::memcpy(s_editInfo, row.edit, sizeof(s_editInfo));
+        delivered.clear();
+        sent.clear();
+        media->divideEntries.clear();
+        Post(PlayMovieCam::CMD_GetEditDivideInfo);
+        EXPECT_TRUE(delivered.empty());
+        EXPECT_EQ(media->divideEntries, (std::vector<UInt32>{7}));
+        EXPECT_EQ(sent, (Sent{0x1009}));
+        Event(PlayMovieCam::kSrcReader, 0x1009, {0, row.readerFlag});
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 6u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        const std::vector<UInt8> expected = {0, 0, 0, 0, row.answer[0], row.answer[1], row.answer[2], row.answer[3]};
+        EXPECT_EQ(delivered[0].data, expected);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_INIT);
+    }
+    std::memset(s_editInfo, 0, sizeof(s_editInfo));
+
+    delivered.clear();
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    Event(PlayMovieCam::kSrcReader, 0x1009, {0x51000001, 0});
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].result, 0x1C00001Au);
+    EXPECT_EQ(Words(delivered[0].data)[0], 0x1C00001A);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_INIT);
+
+    media->divideResult = 0x5B000001;
+    delivered.clear();
+    sent.clear();
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].result, 0x1C00000Fu);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_INIT);
+    media->divideResult = 0;
+
+    // Parked at the end the query is served the same way, the sub-state kept.
+    Cb(4, 15);
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+    delivered.clear();
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+    Event(PlayMovieCam::kSrcReader, 0x1009, {0, 1});
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(delivered[0].data[7], 1u);
 }
 
 TEST_F(PlayMovieDscStart, TheStandbyTouchesNoDecoderAndTheStartEntersItWhenItAsks) {
