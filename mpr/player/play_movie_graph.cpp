@@ -334,7 +334,8 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::ConnectFilter(bool effectPlay) {
     mp_reader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
     mp_piMake->GetDecodeVideoPiOutputPlug()->Connect(decoder->GetVideoPiInputPlug());
     mp_piMake->GetDecodeAudioPiOutputPlug()->Connect(decoder->GetAudioPiInputPlug());
-    (void)effectPlay;
+    // A transition effect needs the maker's effect PIs in the decoder's effect table.
+    if (effectPlay) mp_piMake->GetEffectPiOutputPlug()->Connect(decoder->GetEffectPiInputPlug());
     return 0;
 }
 
