@@ -3,6 +3,7 @@
 // and GPS data) passed on to the player, and the console switches of their printing.
 #include <cstring>
 
+#include "mpr/player/gps_info.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
@@ -227,7 +228,16 @@ UInt32 PlayMovieCam::ProcEvGPSDataUpdate() {
     UInt8 record[148] = {};
     const UInt32 valid = EventWord(0);
     std::memcpy(record, &valid, 4);
-    if (valid != 0) EventBytes(4, record + 4, 144);
+    if (valid != 0) {
+        // The play-etc manager reports the packed reading (all flags first); the player is
+        // handed the application's record, each flag in front of its value.
+        static_assert(sizeof(MPR::GpsInfo) <= sizeof(record) - 4, "the reading fits the record");
+        PubGps::GpsInfo packed{};
+        EventBytes(4, &packed, sizeof(packed));
+        MPR::GpsInfo info{};
+        ConvertFromPubGps(packed, &info);
+        std::memcpy(record + 4, &info, sizeof(info));
+    }
     MonLib::PutStr(valid != 0 ? "  Event[Gps Data Update]\r\n" : "  Event[Gps Data Update]\r\n  : gpsInfo invalid\r\n",
                    PlayerMcmd::InfMsgFlag);
     SendMessage(CBID_GpsDataUpdate, record, sizeof(record), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -784,6 +785,48 @@ TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
     Post(PlayMovieCam::CMD_GetEditDivideInfo);
     EXPECT_TRUE(delivered.empty());  // the reader is asked
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO);
+}
+
+// The play-etc manager's GPS reading comes packed (the thirteen flags first); the player is
+// handed the application's record behind the valid word, each flag in front of its value.
+TEST_F(PlayMovieStart, AGpsReadingReachesThePlayerInTheApplicationsLayout) {
+    ToPlaying();
+    UInt8 event[128] = {};
+    const UInt32 valid = 1;
+    std::memcpy(event, &valid, 4);
+    UInt8* packed = event + 4;
+    packed[0] = 1;   // version id
+    packed[1] = 1;   // latitude
+    packed[12] = 1;  // map datum
+    const UInt8 version[4] = {2, 3, 0, 0};
+    std::memcpy(packed + 13, version, 4);
+    const UInt32 south = 1;
+    std::memcpy(packed + 20, &south, 4);
+    const UInt16 latitude[6] = {35, 1, 40, 1, 7, 2};
+    std::memcpy(packed + 24, latitude, sizeof(latitude));
+    std::memcpy(packed + 112, "WGS-84", 6);
+    std::vector<UInt32> words(sizeof(event) / 4);
+    std::memcpy(words.data(), event, sizeof(event));
+    Side(8, words);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 14u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    const std::vector<UInt8>& r = delivered[0].data;
+    ASSERT_EQ(r.size(), 148u);
+    EXPECT_EQ(Words(r)[0], 1);
+    EXPECT_EQ(r[4], 1u);  // version id valid, the id behind it
+    EXPECT_EQ(std::vector<UInt8>(r.begin() + 5, r.begin() + 9), std::vector<UInt8>(version, version + 4));
+    EXPECT_EQ(r[9], 1u);  // latitude valid, its reference and three rationals
+    EXPECT_EQ(Words(r)[3], 1);
+    UInt16 got[6] = {};
+    std::memcpy(got, r.data() + 16, sizeof(got));
+    EXPECT_EQ(std::vector<UInt16>(got, got + 6), std::vector<UInt16>(latitude, latitude + 6));
+    EXPECT_EQ(r[28], 0u);  // longitude not valid
+    EXPECT_EQ(r[136], 1u);  // map datum valid, its text behind it
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 137), 6), "WGS-84");
+
+    Side(8, {0});  // no reading: the record is the valid word alone
+    EXPECT_EQ(delivered.back().data, std::vector<UInt8>(148, 0));
 }
 
 // The edit-divide query asks the reader about the current entry and answers with the
