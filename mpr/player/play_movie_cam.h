@@ -329,6 +329,10 @@ protected:
     void ReserveCallback(UInt32 callbackId, UInt32 value, UInt32 result);
     void SendDecoderExit();
     void DeliverReservedCallbacks();
+    // Binary trace records (main id 32): a value as its low and high 16 bits.
+    static void Trace(UInt32 sub, UInt32 value);
+    UInt32 TraceEventIn();
+    static void TraceAnswer(UInt32 callbackId, UInt32 result);
     static const char* EventText(UInt32 eventId);
     static const char* CallbackName(UInt32 callbackId);
     bool IsBackwardPlay() const;

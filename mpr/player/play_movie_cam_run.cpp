@@ -306,6 +306,8 @@ void PlayMovieCam::CheckStopDone() {
         if (m_cmdId == kCmdPbStop) {
             ReserveCallback(CBID_PbStop, 0, 0);
             m_cmdId = kCmdNone;
+        } else {
+            Trace(0x1002, m_cmdId);
         }
         changeState(STATE_IDLE, STATE_SUB_INIT);
         return;

@@ -2,6 +2,7 @@
 // ways a start gives up, with filters that record what they are sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "mpr/filter/base_filter.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/play_movie_dsc.h"
+#include "mpr/player/tests/log_capture.h"
 
 namespace play_movie_start_test {
 
@@ -785,6 +787,43 @@ TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
     Post(PlayMovieCam::CMD_GetEditDivideInfo);
     EXPECT_TRUE(delivered.empty());  // the reader is asked
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO);
+}
+
+// Every command, filter completion and stream report leaves its trace record (main id 32),
+// a completion as its event, its error word and the end of its handling, an answer as the
+// command's answered record after the callback's two.
+TEST_F(PlayMovieStart, TheCommandsAndTheFiltersReportsLeaveTheirTraceRecords) {
+    ToPlaying();
+    player_test::LogCapture capture;
+    Post(PlayMovieCam::CMD_PbStop);
+    Cb(1, 0x1004);
+    Cb(3, 5);
+    Cb(4, 12, 0x16001001);
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    std::vector<std::vector<UInt32>> got;
+    for (const auto& r : capture.Records())
+        if (r[0] == 32 && r[1] != 0xF000) got.push_back({r[1], r[2], r[3]});
+    const std::vector<std::vector<UInt32>> expected = {
+        {0x1461, 0, 0},
+        {0x1571, 0x203, 0}, {0x4570, 0, 0}, {0x1572, 0, 0},
+        {0x1581, 0x301, 0}, {0x4580, 0, 0}, {0x1582, 0, 0},
+        {0x1591, 0x404, 0}, {0x4590, 0x1001, 0x1600}, {0x1592, 0, 0},
+        {0x18F1, 0x605, 0}, {0x48F0, 0, 0},
+        {0x1540, 4, 0}, {0x4540, 0, 0}, {0x1462, 0, 0},
+    };
+    EXPECT_EQ(got, expected);
+
+    player_test::LogCapture again;
+    ToPlaying();
+    Cb(1, 0x2002);
+    Cb(1, 0x2001, 0x51000201);
+    Cb(3, 9, 0x60000001);
+    std::vector<UInt32> subs;
+    for (const auto& r : again.Records())
+        if (r[0] == 32) subs.push_back(r[1]);
+    for (UInt32 sub : {0x1441u, 0x16D5u, 0x1442u, 0x15B5u, 0x1885u, 0x1915u})
+        EXPECT_NE(std::find(subs.begin(), subs.end(), sub), subs.end()) << std::hex << sub;
 }
 
 // The play-etc manager's GPS reading comes packed (the thirteen flags first); the player is
