@@ -22,6 +22,11 @@ void MediaInf(const char* text) {
     MonLib::PutStr(text, PlayerMcmd::InfMsgFlag);
 }
 
+void MediaDbg(const char* text) {
+    MonLib::PutStr(kMediaHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
+}
+
 void ErrHex(const char* text, UInt32 code) {
     MonLib::PutStr(kHead, PlayerMcmd::ErrMsgFlag);
     MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
@@ -131,7 +136,18 @@ UInt32 PlayMovieFtCtrl::SetMoviePlayEtcParam() {
 
 void PlayMovieFtCtrlMedia::SetPlayOutEntryId(bool valid, const EntryId& entryId) {
     mb_isPlayOutValid = valid;
-    m_playOutEntryId = entryId;
+    m_playOutEntryId = valid ? entryId : EntryId{0, 0, 0};
+    const bool on = PlayerMcmd::DbgMsgFlag;
+    play_movie_ft_ctrl::MediaDbg("SetPlayOutEntryId():\r\n");
+    MonLib::PutStr("  - mb_isPlayOutValid [", on);
+    MonLib::PutStr(valid ? "true" : "false", on);
+    MonLib::PutStr("]\r\n  - m_playOutEntryId\r\n    - category [", on);
+    MonLib::PutDec(m_playOutEntryId.category, on);
+    MonLib::PutStr("]\r\n    - groupId [", on);
+    MonLib::PutDec(m_playOutEntryId.groupId, on);
+    MonLib::PutStr("]\r\n    - contentId [", on);
+    MonLib::PutDec(m_playOutEntryId.contentId, on);
+    MonLib::PutStr("]\r\n", on);
 }
 
 UInt32 PlayMovieFtCtrlMedia::Ready(bool, const EntryId&, bool, Int32, UInt32, Int64, bool) {
