@@ -47,6 +47,148 @@ const char* QualityName(Int32 v) {
     return v == 255 ? ".QUALITY_UNKNOWN(UNKNOWN)" : ".Undefined";
 }
 
+void Rational(const MPR::Rational& value, bool on) {
+    MonLib::PutDec(value.numer, on);
+    MonLib::PutStr("/", on);
+    MonLib::PutDec(value.denom, on);
+}
+
+// "[1.<first>]" for 0, "[2.<second>]" for 1 (and "[3.<third>]" for 2 where there is one).
+void Ref(UInt32 value, const char* first, const char* second, const char* third, const char* tail, bool on) {
+    const char* name = value == 0 ? first : value == 1 ? second : value == 2 ? third : nullptr;
+    MonLib::PutStr("[", on);
+    if (name == nullptr) {
+        MonLib::PutDec(value, on);
+        MonLib::PutStr(".UNKNOWN", on);
+    } else {
+        MonLib::PutDec(value + 1, on);
+        MonLib::PutStr(".", on);
+        MonLib::PutStr(name, on);
+    }
+    MonLib::PutStr("]", on);
+    MonLib::PutStr(tail, on);
+}
+
+void Invalid(const char* item, bool on) {
+    MonLib::PutStr("  : ", on);
+    MonLib::PutStr(item, on);
+    MonLib::PutStr(" invalid\r\n", on);
+}
+
+void Dms(const MPR::Rational (&value)[3], bool on) {
+    MonLib::PutStr(" degree:", on);
+    Rational(value[0], on);
+    MonLib::PutStr(" minute:", on);
+    Rational(value[1], on);
+    MonLib::PutStr(" second:", on);
+    Rational(value[2], on);
+    MonLib::PutStr("\r\n", on);
+}
+
+void PrintGpsRecord(const MPR::GpsInfo& g, bool on) {
+    if (g.bVersionIdValid != 0) {
+        MonLib::PutStr("  : Version ID [0x", on);
+        for (UInt8 byte : g.versionId) MonLib::PutHex(2, byte, on);
+        MonLib::PutStr("]\r\n", on);
+    } else {
+        Invalid("Version ID", on);
+    }
+    if (g.bLatitudeValid != 0) {
+        MonLib::PutStr("  : Latitude ", on);
+        Ref(g.latitudeRef, "LATITUDE_REF_N", "LATITUDE_REF_S", nullptr, "", on);
+        Dms(g.latitude, on);
+    } else {
+        Invalid("Latitude", on);
+    }
+    if (g.bLongitudeValid != 0) {
+        MonLib::PutStr("  : Longitude ", on);
+        Ref(g.longitudeRef, "LONGITUDE_REF_E", "LONGITUDE_REF_W", nullptr, "", on);
+        Dms(g.longitude, on);
+    } else {
+        Invalid("Longitude", on);
+    }
+    if (g.bAltitudeValid != 0) {
+        MonLib::PutStr("  : Altitude ", on);
+        Ref(g.altitudeRef, "ALTITUDE_REF_ABOVE_SEA_LEVEL", "ALTITUDE_REF_BELOW_SEA_LEVEL", nullptr, " ", on);
+        Rational(g.altitude, on);
+        MonLib::PutStr("\r\n", on);
+    } else {
+        Invalid("Altitude", on);
+    }
+    if (g.bDateStampValid != 0) {
+        MonLib::PutStr("  : DateStamp ", on);
+        MonLib::PutDec(g.dateStamp.year, on);
+        MonLib::PutStr("/", on);
+        MonLib::PutDec(g.dateStamp.month, on);
+        MonLib::PutStr("/", on);
+        MonLib::PutDec(g.dateStamp.day, on);
+        MonLib::PutStr("\r\n", on);
+    } else {
+        Invalid("DateStamp", on);
+    }
+    if (g.bTimeStampValid != 0) {
+        MonLib::PutStr("  : TimeStamp hour:", on);
+        Rational(g.timeStamp[0], on);
+        MonLib::PutStr(" minute:", on);
+        Rational(g.timeStamp[1], on);
+        MonLib::PutStr(" second:", on);
+        Rational(g.timeStamp[2], on);
+        MonLib::PutStr("\r\n", on);
+    } else {
+        Invalid("TimeStamp", on);
+    }
+    if (g.bStatusValid != 0) {
+        MonLib::PutStr("  : Status ", on);
+        Ref(g.status, "GPS_STATUS_A", "GPS_STATUS_V", nullptr, "\r\n", on);
+    } else {
+        Invalid("Status", on);
+    }
+    if (g.bMeasureModeValid != 0) {
+        MonLib::PutStr("  : MeasureMode ", on);
+        Ref(g.measureMode, "GPS_MEASURE_MODE_2", "GPS_MEASURE_MODE_3", nullptr, "\r\n", on);
+    } else {
+        Invalid("MeasureMode", on);
+    }
+    if (g.bDopValid != 0) {
+        MonLib::PutStr("  : Dop ", on);
+        Rational(g.dop, on);
+        MonLib::PutStr("\r\n", on);
+    } else {
+        Invalid("Dop", on);
+    }
+    const struct {
+        const char* label;
+        const char* item;
+        UInt8 valid;
+        UInt32 ref;
+        const char* names[3];
+        const MPR::Rational* value;
+    } refs[] = {{"  : Speed ", "Speed", g.bSpeedValid, g.speedRef, {"SPEED_REF_K", "SPEED_REF_M", "SPEED_REF_N"}, &g.speed},
+                {"  : Track ", "Track", g.bTrackValid, g.trackRef, {"MPR::TRACK_REF_T", "MPR::TRACK_REF_M", nullptr},
+                 &g.track},
+                {"  : ImgDirection ", "ImgDirection", g.bImgDirectionValid, g.imgDirectionRef,
+                 {"IMG_DIRECTION_REF_T", "IMG_DIRECTION_REF_M", nullptr}, &g.imgDirection}};
+    for (const auto& row : refs) {
+        if (row.valid == 0) {
+            Invalid(row.item, on);
+            continue;
+        }
+        MonLib::PutStr(row.label, on);
+        Ref(row.ref, row.names[0], row.names[1], row.names[2], " ", on);
+        Rational(*row.value, on);
+        MonLib::PutStr("\r\n", on);
+    }
+    if (g.bMapDatumValid != 0) {
+        char datum[MPR::kMapDatumLength + 1] = {};
+        std::memcpy(datum, g.mapDatum, MPR::kMapDatumLength);
+        MonLib::PutStr("  : MapDatum [", on);
+        MonLib::PutStr(datum, on);
+        MonLib::PutStr("]\r\n", on);
+    } else {
+        Invalid("MapDatum", on);
+    }
+}
+
 }  // namespace play_movie_cam_side
 
 namespace pmsd = play_movie_cam_side;
@@ -237,9 +379,11 @@ UInt32 PlayMovieCam::ProcEvGPSDataUpdate() {
         MPR::GpsInfo info{};
         ConvertFromPubGps(packed, &info);
         std::memcpy(record + 4, &info, sizeof(info));
+        MonLib::PutStr("  Event[Gps Data Update]\r\n", PlayerMcmd::InfMsgFlag);
+        pmsd::PrintGpsRecord(info, PlayerMcmd::InfMsgFlag);
+    } else {
+        MonLib::PutStr("  Event[Gps Data Update]\r\n  : gpsInfo invalid\r\n", PlayerMcmd::InfMsgFlag);
     }
-    MonLib::PutStr(valid != 0 ? "  Event[Gps Data Update]\r\n" : "  Event[Gps Data Update]\r\n  : gpsInfo invalid\r\n",
-                   PlayerMcmd::InfMsgFlag);
     SendMessage(CBID_GpsDataUpdate, record, sizeof(record), 0);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "mpr/filter/base_filter.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/play_movie_dsc.h"
+#include "mpr/player/player_mcmd.h"
 #include "mpr/player/tests/log_capture.h"
 
 namespace play_movie_start_test {
@@ -846,7 +847,16 @@ TEST_F(PlayMovieStart, AGpsReadingReachesThePlayerInTheApplicationsLayout) {
     std::memcpy(packed + 112, "WGS-84", 6);
     std::vector<UInt32> words(sizeof(event) / 4);
     std::memcpy(words.data(), event, sizeof(event));
+    const bool savedInf = PlayerMcmd::InfMsgFlag;
+    PlayerMcmd::InfMsgFlag = true;
+    testing::internal::CaptureStdout();
     Side(8, words);
+    const std::string said = testing::internal::GetCapturedStdout();
+    PlayerMcmd::InfMsgFlag = savedInf;
+    for (const char* line : {"  : Version ID [0x02030000]\r\n",
+                             "  : Latitude [2.LATITUDE_REF_S] degree:35/1 minute:40/1 second:7/2\r\n",
+                             "  : Longitude invalid\r\n", "  : MapDatum [WGS-84]\r\n"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << said;
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].id, 14u);
     EXPECT_EQ(delivered[0].result, 0u);
