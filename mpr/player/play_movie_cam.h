@@ -200,6 +200,8 @@ public:
     void SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate);
     void GetErrInfo(PlayErrInfo* out);
     UInt32 GetErrState() const { return m_errInfoMgrState; }
+    // The decoder reached a demultiplex error the demultiplexer has not reported yet.
+    bool DecodeErrorAtDemux() const { return mb_decoderReachedError; }
 
 protected:
     // ---- state handlers --------------------------------------------------------------------

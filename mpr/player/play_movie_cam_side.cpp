@@ -474,6 +474,7 @@ UInt32 PlayMovieCam::PrintPlayerState() {
     pmsd::SpeedLine("  : m_previousPbSpeed[", m_previousPbSpeed);
     pmsd::SpeedLine("  : m_nowPbSpeed[", m_nowPbSpeed);
     MonLib::PutStr(kRule);
+    pmsd::Line("  : m_decodeErrorAtDemuxFlag[", DecodeErrorAtDemux());
     MonLib::PutStr("  : m_demuxErrorFlag[");
     MonLib::PutHex(8, m_demuxErrorFlag);
     MonLib::PutStr("]\r\n");
