@@ -790,6 +790,60 @@ TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO);
 }
 
+// A stream error reported while the first picture's flush is pending is acted on once the
+// start is answered: a hardware error stops the playback, another error restarts the stream.
+TEST_F(PlayMovieStart, AnErrorDuringTheFirstFlushIsActedOnOnceTheStartIsAnswered) {
+    const struct {
+        UInt32 code;
+        UInt32 state, sub;
+        bool internalStop;
+    } rows[] = {{DecoderErr::ER_MOVIE_DECODER_HW_ERROR, PlayMovieCam::STATE_INTERNAL_STOP,
+                 PlayMovieCam::STATE_SUB_STOP_ERROR, true},
+                {DecoderErr::ER_MOVIE_DECODE_FAILED, PlayMovieCam::STATE_RESTART, PlayMovieCam::STATE_SUB_WAIT_STOP,
+                 false}};
+    for (const auto& row : rows) {
+        Start(PlayMovieCam::FWD, false);
+        ToDecoderReady();
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+        delivered.clear();
+        sent.clear();
+        Cb(4, 16, row.code);
+        EXPECT_TRUE(delivered.empty());
+        Cb(8, 6);
+        ASSERT_GE(delivered.size(), 2u);
+        EXPECT_EQ(delivered[0].id, 2u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        EXPECT_EQ(delivered[1].id, 8u);
+        if (row.internalStop) {
+            ASSERT_EQ(delivered.size(), 3u);
+            EXPECT_EQ(delivered[2].id, 7u);
+            EXPECT_EQ(delivered[2].result, 0x1C000007u);
+        } else {
+            EXPECT_EQ(delivered.size(), 2u);
+            EXPECT_EQ(sent, (Sent{0x1005, 0x305, 0x40C}));  // reader paused, demultiplexer and decoder stopped
+        }
+        EXPECT_EQ(cam.GetState(), row.state);
+        EXPECT_EQ(cam.GetStateSub(), row.sub);
+        // Back to IDLE for the next row.
+        if (row.internalStop) {
+            Post(PlayMovieCam::CMD_PbStop);
+        } else {
+            Post(PlayMovieCam::CMD_PbStop);  // held until the clear
+            Cb(1, 0x1005);
+            Cb(3, 5);
+            Cb(4, 12);
+            Cb(8, 6);
+            Cb(1, 0x1007);
+        }
+        ThreeStops();
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
+
 // Every command, filter completion and stream report leaves its trace record (main id 32),
 // a completion as its event, its error word and the end of its handling, an answer as the
 // command's answered record after the callback's two.
