@@ -113,6 +113,8 @@ UInt32 PlayMovieCam::ProcInPlayRunning() {
         case CB_MovieReaderGetEditDivideInfo: {
             const UInt32 e = AnswerEditDivideInfo();
             ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_INIT, "ChangeSubStateInPlayRunning");
+            // A stream error recorded while the answer was awaited is acted on now.
+            CheckErrInfoAndExecRestartcInPlayRunning();
             return e;
         }
         case IND_MovieReaderReadEnd:

@@ -984,6 +984,27 @@ TEST_F(PlayMovieStart, TheEditDivideQueryAsksTheReaderAndAnswersWithThePlaceAndT
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_INIT);
     media->divideResult = 0;
 
+    // A hardware error while the answer is awaited is only recorded; it stops the playback
+    // once the answer is out.
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    delivered.clear();
+    Cb(4, 16, DecoderErr::ER_MOVIE_DECODER_HW_ERROR);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO);
+    Event(PlayMovieCam::kSrcReader, 0x1009, {0, 0});
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 6u);
+    EXPECT_EQ(delivered[1].id, 7u);
+    EXPECT_EQ(delivered[1].result, 0x1C000007u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    ToPlaying();
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+
     // Parked at the end the query is served the same way, the sub-state kept.
     Cb(4, 15);
     Cb(8, 6);
