@@ -270,6 +270,8 @@ protected:
     UInt32 ProcInInternalStopCmdPbStop();
     UInt32 ProcInInternalStopCbEtcFlush();
     virtual void ExecPbStop();
+    // Decoder, demultiplexer and reader stopped, STOP waiting for all three completions.
+    void StopAllFiltersAndWait();
     // Asks the reader for the edit-divide answer of the current entry; false when it was
     // answered at once (no current entry, or the reader refused).
     bool RequestEditDivideInfo();

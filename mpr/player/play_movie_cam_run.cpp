@@ -64,6 +64,12 @@ void PlayMovieCam::ExecPbStop() {
     m_ftCtrl.MovieDecoderStop();
 }
 
+void PlayMovieCam::StopAllFiltersAndWait() {
+    // The completions of commands sent before must not count as the stops'.
+    SetStopFlags(false, false, false);
+    m_ftCtrl.StopAllFilters();
+}
+
 void PlayMovieCam::EnterRestart(UInt32 type) {
     SetStopFlags(false, false, false);
     m_ftCtrl.MovieReaderPause();
@@ -393,7 +399,7 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
     const bool backward = PlayMovieFtCtrl::IsBackwardSpeed(s);
     if (s > REVIEW_4 || (!forward && !backward)) {
         m_indicateErrorCode = PlayErr::kIllegalState;
-        m_ftCtrl.StopAllFilters();
+        StopAllFiltersAndWait();
         changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
         return 0;
     }

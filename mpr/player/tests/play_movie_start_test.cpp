@@ -844,6 +844,45 @@ TEST_F(PlayMovieStart, AnErrorDuringTheFirstFlushIsActedOnOnceTheStartIsAnswered
     }
 }
 
+// An I PAUSE entered from full speed keeps no direction: a stream end in a following
+// in-place change stops all three filters and waits for all three stops (not for the
+// decoder's alone, whose speed change was already asked) before it parks in STOP_ERROR.
+TEST_F(PlayMovieStart, AStopOfAllFiltersWaitsForAllThreeStops) {
+    ToPlaying();
+    cam.SetChangePbSpeedParam(PlayMovieCam::I_PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // a stream change
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    Cb(1, 0x1007);
+    Cb(1, 0x1006);
+    Cb(3, 4);
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 14);
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    ASSERT_EQ(LastAnswer(5), 0u);
+    ASSERT_EQ(cam.GetPreviousPbSpeed(), PlayMovieCam::I_PAUSE);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // stays I PAUSE, in the decoder
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
+    delivered.clear();
+    sent.clear();
+    Cb(4, 15);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    EXPECT_EQ(sent, (Sent{0x40C, 0x305, 0x1004}));
+    Cb(4, 12);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP) << "the reader and demultiplexer have not stopped";
+    Cb(3, 5);
+    Cb(1, 0x1004);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    EXPECT_EQ(LastAnswer(7), 0x1C000003u);
+}
+
 // Every command, filter completion and stream report leaves its trace record (main id 32),
 // a completion as its event, its error word and the end of its handling, an answer as the
 // command's answered record after the callback's two.
