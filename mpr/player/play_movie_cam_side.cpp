@@ -85,6 +85,69 @@ void Dms(const MPR::Rational (&value)[3], bool on) {
     MonLib::PutStr("\r\n", on);
 }
 
+UInt32 RecordWord(const UInt8* record, UInt32 at) {
+    UInt32 value = 0;
+    std::memcpy(&value, record + at, 4);
+    return value;
+}
+
+UInt32 RecordHalf(const UInt8* record, UInt32 at) {
+    UInt16 value = 0;
+    std::memcpy(&value, record + at, 2);
+    return value;
+}
+
+// The camera information items of the 148-byte record: each a validity byte, then its value
+// (a rational of two words, a 16-bit value or a byte) at its own offset; "-" when not valid.
+void PrintAriRecord(const UInt8* record, bool on) {
+    MonLib::PutStr("  Event[ARI data set]\r\n  : Rec Date/Time   [", on);
+    MonLib::PutDec(RecordHalf(record, 2), on);
+    MonLib::PutStr("/", on);
+    MonLib::PutDec(RecordHalf(record, 4), on);
+    // Two 16-bit and two byte date fields, then three byte time fields.
+    static constexpr const char* kBefore[5] = {"/", "/", " ", ":", ":"};
+    for (UInt32 i = 0; i < 5; ++i) {
+        MonLib::PutStr(kBefore[i], on);
+        MonLib::PutDec(record[6 + i], on);
+    }
+    MonLib::PutStr("]\r\n  : MNFI data    [", on);
+    for (UInt32 at = 12; at < 28; ++at) MonLib::PutHex(2, record[at], on);
+    enum Kind { kRational, kHalf, kByte };
+    const struct {
+        const char* label;
+        UInt32 valid;
+        UInt32 value;
+        Kind kind;
+    } items[] = {{"]\r\n  : CamInfo : F Num.           [", 28, 32, kRational},
+                 {"]\r\n  :         : ExposureTime     [", 40, 44, kRational},
+                 {"]\r\n  :         : ExposureProgram  [", 52, 54, kHalf},
+                 {"]\r\n  :         : MaxApertureValue [", 68, 72, kRational},
+                 {"]\r\n  :         : FocalLength      [", 80, 84, kRational},
+                 {"]\r\n  :         : Flash            [", 92, 94, kHalf},
+                 {"]\r\n  :         : CustomRendered   [", 96, 98, kHalf},
+                 {"]\r\n  :         : WhiteBalance     [", 100, 102, kHalf},
+                 {"]\r\n  :         : SceneCaptureType [", 104, 106, kHalf},
+                 {"]\r\n  :         : SubjectDistance  [", 108, 112, kRational},
+                 {"]\r\n  :         : EZoomRatio       [", 120, 124, kRational},
+                 {"]\r\n  :         : LightSource      [", 132, 134, kHalf},
+                 {"]\r\n  :         : FocusMode        [", 136, 137, kByte},
+                 {"]\r\n  :         : ImageStabilizer  [", 138, 139, kByte},
+                 {"]\r\n  :         : AutoGainControl  [", 140, 141, kByte}};
+    for (const auto& item : items) {
+        MonLib::PutStr(item.label, on);
+        if (record[item.valid] == 0) {
+            MonLib::PutStr("-", on);
+        } else if (item.kind == kRational) {
+            MonLib::PutDec(RecordWord(record, item.value), on);
+            MonLib::PutStr("/", on);
+            MonLib::PutDec(RecordWord(record, item.value + 4), on);
+        } else {
+            MonLib::PutDec(item.kind == kHalf ? RecordHalf(record, item.value) : record[item.value], on);
+        }
+    }
+    MonLib::PutStr("]\r\n", on);
+}
+
 void PrintGpsRecord(const MPR::GpsInfo& g, bool on) {
     if (g.bVersionIdValid != 0) {
         MonLib::PutStr("  : Version ID [0x", on);
@@ -339,7 +402,7 @@ UInt32 PlayMovieCam::ProcEvChangeARIData() {
         std::memcpy(record + 12, m_ariMnfi, sizeof(m_ariMnfi));
         std::memcpy(record + 28, m_ariCamInfo, sizeof(m_ariCamInfo));
     }
-    if (mb_ariDataLog) MonLib::PutStr("  Event[ARI data set]\r\n", PlayerMcmd::DbgMsgFlag);
+    if (mb_ariDataLog) pmsd::PrintAriRecord(record, PlayerMcmd::DbgMsgFlag);
     SendMessage(CBID_MovieAriDataSet, record, sizeof(record), 0);
     if (mb_ariDataLog) pmsd::SideDbg("EVENT : ARI DATA\r\n", PlayerMcmd::DbgMsgFlag);
     return 0;

@@ -774,6 +774,36 @@ TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
     Side(5, {0x0000FF00, 0x12345678, 0x9ABCDEF0});  // the valid byte is 0
     EXPECT_EQ(delivered.back().id, 12u);
     EXPECT_EQ(delivered.back().data, std::vector<UInt8>(148, 0));
+    {
+        // With its console switch on the record is printed item by item.
+        UInt8 ari[144] = {1};
+        const UInt16 year = 2026, month = 12;
+        std::memcpy(ari + 2, &year, 2);
+        std::memcpy(ari + 4, &month, 2);
+        const UInt8 rest[5] = {19, 6, 20, 15, 30};
+        std::memcpy(ari + 6, rest, 5);
+        ari[28] = 1;
+        const UInt32 fnumber[2] = {28, 10};
+        std::memcpy(ari + 32, fnumber, 8);
+        ari[136] = 1;
+        ari[137] = 2;
+        std::vector<UInt32> words(sizeof(ari) / 4);
+        std::memcpy(words.data(), ari, sizeof(ari));
+        const bool savedDbg = PlayerMcmd::DbgMsgFlag;
+        PlayerMcmd::DbgMsgFlag = true;
+        cam.SetAriDataLogFlag(true);
+        testing::internal::CaptureStdout();
+        Side(5, words);
+        const std::string said = testing::internal::GetCapturedStdout();
+        cam.SetAriDataLogFlag(false);
+        PlayerMcmd::DbgMsgFlag = savedDbg;
+        for (const char* line : {"  : Rec Date/Time   [2026/12/19/6 20:15:30]\r\n",
+                                 "  : CamInfo : F Num.           [28/10]\r\n",
+                                 "  :         : ExposureTime     [-]\r\n",
+                                 "  :         : FocusMode        [2]\r\n"})
+            EXPECT_NE(said.find(line), std::string::npos) << line << said;
+        EXPECT_EQ(delivered.back().data[0], 1u);
+    }
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
 
     // An entry change makes the current entry known to the edit-divide query.
