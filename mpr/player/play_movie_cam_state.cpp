@@ -15,8 +15,8 @@ constexpr const char* kCamHead = "[PlayMovieCam] : ";
 constexpr UInt32 kLogIllegal = 0x1080;
 constexpr UInt32 kLogCallbackId = 0x1540;
 constexpr UInt32 kLogCallbackResult = 0x4540;
-constexpr UInt32 kLogPbStartErr = 0x1442;
-constexpr UInt32 kLogResumeErr = 0x1512;
+constexpr UInt32 kLogPbStartAnswer = 0x1442;
+constexpr UInt32 kLogResumeAnswer = 0x1512;
 
 void CamDbg(const char* text) {
     MonLib::PutStr(kCamHead, PlayerMcmd::DbgMsgFlag);
@@ -315,8 +315,8 @@ void PlayMovieCam::TraceAnswer(UInt32 callbackId, UInt32 result) {
     switch (callbackId) {
     case CBID_EnterPbStandby: sub = 0x1422; break;
     case CBID_ExitPbStandby: sub = 0x1432; break;
-    case CBID_PbStart: sub = result == 0 ? kLogPbStartErr : 0; break;
-    case CBID_ResumePbStart: sub = result == 0 ? kLogResumeErr : 0; break;
+    case CBID_PbStart: sub = result == 0 ? kLogPbStartAnswer : 0; break;
+    case CBID_ResumePbStart: sub = result == 0 ? kLogResumeAnswer : 0; break;
     case CBID_PbStop: sub = 0x1462; break;
     case CBID_ChangePbSpeed: sub = 0x1472; break;
     case CBID_ChangePbPosition: sub = 0x1A02; break;
@@ -393,8 +393,8 @@ void PlayMovieCam::ReserveSendErrCallback(UInt32 cmdId, UInt32 code) {
         CamErrValue("ReserveSendErrCallback() : cmdId is Illegal Value[", cmdId, "]\r\n");
         return;
     }
-    if (cmdId == kCmdPbStart) log::Put(kLogKind, kLogMain, kLogPbStartErr, code & 0xFFFF, code >> 16, 2);
-    if (cmdId == kCmdResumePbStart) log::Put(kLogKind, kLogMain, kLogResumeErr, code & 0xFFFF, code >> 16, 2);
+    if (cmdId == kCmdPbStart) log::Put(kLogKind, kLogMain, kLogPbStartAnswer, code & 0xFFFF, code >> 16, 2);
+    if (cmdId == kCmdResumePbStart) log::Put(kLogKind, kLogMain, kLogResumeAnswer, code & 0xFFFF, code >> 16, 2);
     if (cmdId == kCmdGetEditDivideInfo) {
         UInt8 info[8] = {};
         std::memcpy(info, &code, sizeof(code));
