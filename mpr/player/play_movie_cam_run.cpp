@@ -410,6 +410,22 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
         m_requestPbStopFlag = false;
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        // The stop goes first and ends the playback: what else waited is refused rather than
+        // started on filters that are stopping (and the stop's answer kept).
+        if (m_requestChangePbSpeedFlag) ReserveCallback(CBID_ChangePbSpeed, PlayErr::kNotReady, PlayErr::kNotReady);
+        if (mb_requestEditDivide && !mb_entryValid) {
+            RequestEditDivideInfo();  // answered at once: no current entry
+        } else if (mb_requestEditDivide) {
+            const UInt8 info[8] = {0x10, 0x00, 0x00, 0x1C, 0, 0, 0, 0};  // {0x1C000010, four zero bytes}
+            SendMessage(CBID_GetEditDivideInfo, info, sizeof(info), PlayErr::kNotReady);
+        }
+        if (m_requestChangePbPositionStatus == 1)
+            ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
+        if (m_requestChangePbPositionStatus == 2) ReserveCallback(CBID_ChangePbPosition, 0, 0);
+        m_requestChangePbSpeedFlag = false;
+        mb_requestEditDivide = false;
+        m_requestChangePbPositionStatus = 0;
+        return 0;
     }
     if (m_requestChangePbSpeedFlag) {
         m_requestChangePbSpeedFlag = false;

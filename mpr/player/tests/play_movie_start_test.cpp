@@ -476,6 +476,35 @@ TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServe
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
 
+// A stop and a speed change both held during the end-of-stream flush: the stop is served and
+// the speed change refused, so the stop's completions find the machine stopping and the stop
+// is answered.
+TEST_F(PlayMovieStart, AStopHeldWithASpeedChangeDuringTheEndFlushIsServedAndTheChangeRefused) {
+    ToPlaying();
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});  // a current entry for the edit-divide query
+    Cb(4, 15);
+    Post(PlayMovieCam::CMD_PbStop);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    delivered.clear();
+    sent.clear();
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[0].result, 0x1C000013u);
+    EXPECT_EQ(delivered[1].id, 5u);
+    EXPECT_EQ(delivered[1].result, 0x1C000010u);
+    EXPECT_EQ(delivered[2].id, 6u);
+    EXPECT_EQ(delivered[2].result, 0x1C000010u);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));  // the stop's commands only
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
 // A continuous play whose content goes missing at its last entry skips to an entry that does
 // not exist: the stop is reported as the end (0x1C000013) and the machine parks in
 // STOP_NO_EXIST_END, where a position change is refused (0x1C000010) and a stop still leads
