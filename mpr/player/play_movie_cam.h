@@ -316,6 +316,10 @@ protected:
     UInt32 ProcInRestartEvDecoderStreamEnd();
     void EndRestart();
     void CancelInRestart();
+    // A stop that overtakes a restart ends what the restart was carrying out: the running
+    // start, speed or position change and the held changes are answered as cancelled, so
+    // that none is left waiting for an answer.
+    void CancelCommandsForStop();
     void StopInRestart();
     void RunStreamInRestart();
     void ExecRestartInRestart(UInt32 type, bool pauseReader);

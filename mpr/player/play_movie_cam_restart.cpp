@@ -89,7 +89,26 @@ void PlayMovieCam::CancelInRestart() {
     changeState(STATE_START, STATE_SUB_WAIT_STOP);
 }
 
+void PlayMovieCam::CancelCommandsForStop() {
+    switch (m_cmdId) {
+    case kCmdPbStart:
+    case kCmdResumePbStart:
+    case kCmdChangePbSpeed:
+    case kCmdChangePbPosition:
+        ReserveSendErrCallback(m_cmdId, PlayErr::kCancelled);
+        break;
+    default:
+        break;
+    }
+    if (mb_heldChangePbSpeed) ReserveCallback(CBID_ChangePbSpeed, PlayErr::kCancelled, PlayErr::kCancelled);
+    if (mb_heldChangePbPosition) ReserveCallback(CBID_ChangePbPosition, PlayErr::kCancelled, PlayErr::kCancelled);
+    mb_heldChangePbSpeed = false;
+    mb_heldChangePbPosition = false;
+    mb_heldPbStop = false;
+}
+
 void PlayMovieCam::StopInRestart() {
+    CancelCommandsForStop();
     SetStopFlags(false, false, false);
     m_ftCtrl.MovieReaderStop();
     m_ftCtrl.DemuxStop();
@@ -369,6 +388,7 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
     if (mb_heldPbStop) {
         pmre::RestartDbg("Callback CLEAR ( from Movie Reader )\r\n");
         pmre::RestartDbg("PbStop Process Start!!\r\n");
+        CancelCommandsForStop();
         SetStopFlags(false, true, true);
         m_ftCtrl.MovieReaderStop();
         m_cmdId = kCmdPbStop;

@@ -268,6 +268,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
     case CMD_PbStop:
         if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_FLUSH_AFT_DISP || sub == STATE_SUB_WAIT_EV_ERROR) {
             pmd::DscDbg("PbStop Cmd Received & Process Start!!\r\n");
+            CancelCommandsForStop();
             ExecPbStop();
             changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
         } else {
@@ -451,6 +452,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
             if (mb_heldPbStop) {
                 pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
                 mb_heldPbStop = false;
+                CancelCommandsForStop();
                 ExecPbStop();
                 changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
                 return 0;
@@ -500,6 +502,7 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
         pmd::DscDbg("Callback Run ( from All Filter )\r\n");
         pmd::DscDbg("PbStop Process Start!!\r\n");
         mb_heldPbStop = false;
+        CancelCommandsForStop();
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
         return;
@@ -602,6 +605,7 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() {
     } else if (mb_heldPbStop) {
         pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
         mb_heldPbStop = false;
+        CancelCommandsForStop();
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
     } else if (e != 0) {
@@ -630,6 +634,7 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
     if (mb_heldPbStop) {
         pmd::DscDbg("Callback Run ( from All Filter )\r\n");
         mb_heldPbStop = false;
+        CancelCommandsForStop();
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
         return 0;

@@ -730,11 +730,20 @@ TEST_F(PlayMovieStart, AStopDuringARestartIsHeldUntilTheClearOrActsAtOnceOnceRun
     Cb(4, 12);
     Post(PlayMovieCam::CMD_PbStop);  // in WAIT_FLUSH: held
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // held too
     Cb(8, 6);
     sent.clear();
+    delivered.clear();
     Cb(1, 0x1007);
     EXPECT_EQ(sent, Sent{0x1004});  // only the reader is left to stop
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    // The stop ends the position change and the held speed change: both are answered.
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 15u);
+    EXPECT_EQ(delivered[0].result, 0x1C000004u);
+    EXPECT_EQ(delivered[1].id, 5u);
+    EXPECT_EQ(delivered[1].result, 0x1C000004u);
     Cb(1, 0x1004);
     Cb(8, 6);
     EXPECT_EQ(LastAnswer(4), 0u);
@@ -753,8 +762,10 @@ TEST_F(PlayMovieStart, AStopDuringARestartIsHeldUntilTheClearOrActsAtOnceOnceRun
     Cb(4, 19);
     Cb(4, 4);
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    delivered.clear();
     Post(PlayMovieCam::CMD_PbStop);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(LastAnswer(15), 0x1C000004u);
 }
 
 TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand) {
@@ -1401,9 +1412,11 @@ TEST_F(PlayMovieDscStart, AStopHeldInARestartIsServedAtTheEnterCompletion) {
     Post(PlayMovieCam::CMD_CancelPbStart);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
     sent.clear();
+    delivered.clear();
     Cb(4, 3);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
     EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));
+    EXPECT_EQ(LastAnswer(15), 0x1C000004u) << "the position change the stop ended is answered";
     Cb(3, 5);
     Cb(1, 0x1004);
     Cb(4, 12);
