@@ -315,6 +315,7 @@ protected:
     UInt32 ProcInRestartCbEtcFlush();
     UInt32 ProcInRestartEvDecoderStreamEnd();
     void EndRestart();
+    void AnswerHeldChanges(UInt32 reported, UInt32 result);
     void CancelInRestart();
     // A stop that overtakes a restart ends what the restart was carrying out: the running
     // start, speed or position change and the held changes are answered as cancelled, so

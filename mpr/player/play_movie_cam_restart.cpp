@@ -492,6 +492,15 @@ void PlayMovieCam::RunStreamInRestart() {
     ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_RUN_PAUSEREL, "ChangeSubStateInRestart");
 }
 
+// The speed and position changes a restart held when it ends without playing: answered
+// with the end's code, so that none is left waiting (and none is served later by mistake).
+void PlayMovieCam::AnswerHeldChanges(UInt32 reported, UInt32 result) {
+    if (mb_heldChangePbSpeed) SendMessage(CBID_ChangePbSpeed, &reported, sizeof(reported), result);
+    if (mb_heldChangePbPosition) SendMessage(CBID_ChangePbPosition, &reported, sizeof(reported), result);
+    mb_heldChangePbSpeed = false;
+    mb_heldChangePbPosition = false;
+}
+
 void PlayMovieCam::EndRestart() {
     pmre::RestartDbg("!!! RESTART END: END or TOP ENTRY!!!\r\n");
     const UInt32 c = m_indicateErrorCode;
@@ -515,12 +524,14 @@ void PlayMovieCam::EndRestart() {
         SendMessage(CBID_InternalPbStop, &reported, sizeof(reported), c);
         changeState(STATE_INTERNAL_STOP, sub);
         AnswerChangePbSpeed(reported);
+        AnswerHeldChanges(reported, c);
         return;
     case kCmdChangePbPosition:
         ReserveSendErrEvent(CBID_InternalPbStop, c);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         ReserveSendErrCallback(kCmdChangePbPosition, c);
         m_cmdId = kCmdNone;
+        AnswerHeldChanges(c, c);
         return;
     default:
         SendMessage(CBID_InternalPbStop, &reported, sizeof(reported), c);
@@ -773,11 +784,13 @@ void PlayMovieCam::ExecInternalStopInRestart(UInt32 code) {
         return;
     case kCmdChangePbSpeed:
         AnswerChangePbSpeed(code);
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     case kCmdChangePbPosition:
         ReserveSendErrCallback(kCmdChangePbPosition, code);
         m_cmdId = kCmdNone;
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     default:

@@ -730,19 +730,18 @@ void PlayMovieDsc::ExecInternalStopInRestart(UInt32 code, bool stopDecoder) {
     case kCmdChangePbSpeed:
         ReserveCallback(CBID_ChangePbSpeed, code, code);
         m_cmdId = kCmdNone;
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     case kCmdChangePbPosition:
         ReserveCallback(CBID_ChangePbPosition, code, code);
         m_cmdId = kCmdNone;
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     default:
         ReserveSendErrEvent(CBID_InternalPbStop, code);
-        if (mb_heldChangePbSpeed) ReserveCallback(CBID_ChangePbSpeed, code, code);
-        if (mb_heldChangePbPosition) ReserveCallback(CBID_ChangePbPosition, code, code);
-        mb_heldChangePbSpeed = false;
-        mb_heldChangePbPosition = false;
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     }

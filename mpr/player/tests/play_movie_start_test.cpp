@@ -768,6 +768,35 @@ TEST_F(PlayMovieStart, AStopDuringARestartIsHeldUntilTheClearOrActsAtOnceOnceRun
     EXPECT_EQ(LastAnswer(15), 0x1C000004u);
 }
 
+// A position change whose content has gone, on a single-content play, ends its restart: the
+// position change is answered, and so is a speed change the restart held meanwhile.
+TEST_F(PlayMovieStart, ARestartThatEndsAnswersTheChangesItHeld) {
+    ToPlaying();
+    cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+    Post(PlayMovieCam::CMD_ChangePbPosition);
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // held
+    Cb(8, 6);
+    Cb(1, 0x1007);
+    Cb(1, 0x1006, 0x1C000030);  // the content is gone: the next entry, which needs continuous play
+    Cb(3, 4);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    delivered.clear();
+    Cb(1, 0x1007);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(LastAnswer(15), 0x1C000030u);
+    EXPECT_EQ(LastAnswer(5), 0x1C000030u) << "the held speed change";
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
 TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand) {
     for (UInt32 failing : {0x1005u, 0x1007u}) {
         ToPlaying();
