@@ -427,19 +427,31 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
         m_requestChangePbPositionStatus = 0;
         return 0;
     }
-    if (m_requestChangePbSpeedFlag) {
-        m_requestChangePbSpeedFlag = false;
+    // One waiting request is served; one it leaves behind is refused rather than dropped, so
+    // that it is answered.
+    const bool speed = m_requestChangePbSpeedFlag;
+    const bool editDivide = mb_requestEditDivide;
+    const UInt32 position = m_requestChangePbPositionStatus;
+    m_requestChangePbSpeedFlag = false;
+    mb_requestEditDivide = false;
+    m_requestChangePbPositionStatus = 0;
+    if (speed) {
         ProcInInternalStopCmdChangePbSpeed();
-    } else if (mb_requestEditDivide) {
-        mb_requestEditDivide = false;
+    } else if (editDivide) {
         RequestEditDivideInfo();
-    } else if (m_requestChangePbPositionStatus == 1) {
-        m_requestChangePbPositionStatus = 0;
+    } else if (position == 1) {
         ProcInPlayRunningCmdChangePbPosition();
-    } else if (m_requestChangePbPositionStatus == 2) {
-        m_requestChangePbPositionStatus = 0;
+    }
+    if (speed && editDivide) {
+        const UInt8 info[8] = {0x10, 0x00, 0x00, 0x1C, 0, 0, 0, 0};  // {0x1C000010, four zero bytes}
+        SendMessage(CBID_GetEditDivideInfo, info, sizeof(info), PlayErr::kNotReady);
+    }
+    if (position == 1 && (speed || editDivide))
+        ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
+    if (position == 2) {
+        // The position change was carried out before the end was reached.
         ReserveCallback(CBID_ChangePbPosition, 0, 0);
-        m_cmdId = kCmdNone;
+        if (!speed) m_cmdId = kCmdNone;
     }
     return 0;
 }

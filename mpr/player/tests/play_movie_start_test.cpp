@@ -505,6 +505,26 @@ TEST_F(PlayMovieStart, AStopHeldWithASpeedChangeDuringTheEndFlushIsServedAndTheC
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
 
+// A speed change and an edit-divide query both held during the end-of-stream flush: the
+// speed change is served, the query refused rather than dropped.
+TEST_F(PlayMovieStart, ARequestLeftBehindAfterTheEndFlushIsRefusedNotDropped) {
+    ToPlaying();
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+    Cb(4, 15);
+    cam.SetChangePbSpeedParam(PlayMovieCam::FWD);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    delivered.clear();
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[1].id, 5u);
+    EXPECT_EQ(delivered[1].result, 0x1C000013u);  // forward at the end
+    EXPECT_EQ(delivered[2].id, 6u);
+    EXPECT_EQ(delivered[2].result, 0x1C000010u);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+}
+
 // A continuous play whose content goes missing at its last entry skips to an entry that does
 // not exist: the stop is reported as the end (0x1C000013) and the machine parks in
 // STOP_NO_EXIST_END, where a position change is refused (0x1C000010) and a stop still leads
