@@ -416,8 +416,7 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
         if (mb_requestEditDivide && !mb_entryValid) {
             RequestEditDivideInfo();  // answered at once: no current entry
         } else if (mb_requestEditDivide) {
-            const UInt8 info[8] = {0x10, 0x00, 0x00, 0x1C, 0, 0, 0, 0};  // {0x1C000010, four zero bytes}
-            SendMessage(CBID_GetEditDivideInfo, info, sizeof(info), PlayErr::kNotReady);
+            ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
         }
         if (m_requestChangePbPositionStatus == 1)
             ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
@@ -442,10 +441,7 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
     } else if (position == 1) {
         ProcInPlayRunningCmdChangePbPosition();
     }
-    if (speed && editDivide) {
-        const UInt8 info[8] = {0x10, 0x00, 0x00, 0x1C, 0, 0, 0, 0};  // {0x1C000010, four zero bytes}
-        SendMessage(CBID_GetEditDivideInfo, info, sizeof(info), PlayErr::kNotReady);
-    }
+    if (speed && editDivide) ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
     if (position == 1 && (speed || editDivide))
         ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
     if (position == 2) {
