@@ -269,6 +269,7 @@ protected:
     UInt32 ProcInInternalStop();
     UInt32 ProcInInternalStopCmdPbStop();
     UInt32 ProcInInternalStopCbEtcFlush();
+    void RefuseWaitingRequests();
     virtual void ExecPbStop();
     // Decoder, demultiplexer and reader stopped, STOP waiting for all three completions.
     void StopAllFiltersAndWait();

@@ -392,6 +392,23 @@ UInt32 PlayMovieCam::ProcInInternalStop() {
     return PlayErr::kIllegalState;
 }
 
+// The requests held during the end-of-stream flush that will not be served: answered with
+// 0x1C000010 (a position change already carried out with success), so that none is left
+// waiting; the edit-divide query without a current entry as its request answers it.
+void PlayMovieCam::RefuseWaitingRequests() {
+    if (m_requestPbStopFlag) ReserveCallback(CBID_PbStop, PlayErr::kNotReady, PlayErr::kNotReady);
+    if (m_requestChangePbSpeedFlag) ReserveCallback(CBID_ChangePbSpeed, PlayErr::kNotReady, PlayErr::kNotReady);
+    if (mb_requestEditDivide && !mb_entryValid) {
+        RequestEditDivideInfo();
+    } else if (mb_requestEditDivide) {
+        ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
+    }
+    if (m_requestChangePbPositionStatus == 1)
+        ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
+    if (m_requestChangePbPositionStatus == 2) ReserveCallback(CBID_ChangePbPosition, 0, 0);
+    ClearWaitingRequests();
+}
+
 UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
     pmr::RunDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
     const UInt32 s = m_pbSpeed == I_PAUSE ? m_previousPbSpeed : m_pbSpeed;
@@ -401,29 +418,19 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
         m_indicateErrorCode = PlayErr::kIllegalState;
         StopAllFiltersAndWait();
         changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
+        RefuseWaitingRequests();
         return 0;
     }
     ReserveSendErrEvent(CBID_InternalPbStop, forward ? PlayErr::kStreamEnd : PlayErr::kStreamTop);
     ChangeSubState(STATE_INTERNAL_STOP, forward ? STATE_SUB_STOP_END : STATE_SUB_STOP_TOP,
                    "ChangeSubStateInInternalStop");
     if (m_requestPbStopFlag) {
+        // The stop goes first and ends the playback: what else waited is refused rather than
+        // started on filters that are stopping (and the stop's answer kept).
         m_requestPbStopFlag = false;
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
-        // The stop goes first and ends the playback: what else waited is refused rather than
-        // started on filters that are stopping (and the stop's answer kept).
-        if (m_requestChangePbSpeedFlag) ReserveCallback(CBID_ChangePbSpeed, PlayErr::kNotReady, PlayErr::kNotReady);
-        if (mb_requestEditDivide && !mb_entryValid) {
-            RequestEditDivideInfo();  // answered at once: no current entry
-        } else if (mb_requestEditDivide) {
-            ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
-        }
-        if (m_requestChangePbPositionStatus == 1)
-            ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
-        if (m_requestChangePbPositionStatus == 2) ReserveCallback(CBID_ChangePbPosition, 0, 0);
-        m_requestChangePbSpeedFlag = false;
-        mb_requestEditDivide = false;
-        m_requestChangePbPositionStatus = 0;
+        RefuseWaitingRequests();
         return 0;
     }
     // One waiting request is served; one it leaves behind is refused rather than dropped, so

@@ -196,6 +196,26 @@ protected:
         delivered.clear();
         sent.clear();
     }
+    // Playing, then I PAUSE by a stream change from FWD: an I PAUSE without a direction.
+    void ToIPauseFromFullSpeed() {
+        ToPlaying();
+        cam.SetChangePbSpeedParam(PlayMovieCam::I_PAUSE);
+        Post(PlayMovieCam::CMD_ChangePbSpeed);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        Cb(1, 0x1007);
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        ASSERT_EQ(LastAnswer(5), 0u);
+        ASSERT_EQ(cam.GetPreviousPbSpeed(), PlayMovieCam::I_PAUSE);
+    }
     UInt32 LastAnswer(UInt32 id) const {
         for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
             if (it->id == id) return it->result;
@@ -967,23 +987,7 @@ TEST_F(PlayMovieStart, AnErrorDuringTheFirstFlushIsActedOnOnceTheStartIsAnswered
 // in-place change stops all three filters and waits for all three stops (not for the
 // decoder's alone, whose speed change was already asked) before it parks in STOP_ERROR.
 TEST_F(PlayMovieStart, AStopOfAllFiltersWaitsForAllThreeStops) {
-    ToPlaying();
-    cam.SetChangePbSpeedParam(PlayMovieCam::I_PAUSE);
-    Post(PlayMovieCam::CMD_ChangePbSpeed);  // a stream change
-    Cb(1, 0x1005);
-    Cb(3, 5);
-    Cb(4, 12);
-    Cb(8, 6);
-    Cb(1, 0x1007);
-    Cb(1, 0x1006);
-    Cb(3, 4);
-    Cb(4, 19);
-    Cb(4, 4);
-    Cb(4, 14);
-    Cb(8, 6);
-    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
-    ASSERT_EQ(LastAnswer(5), 0u);
-    ASSERT_EQ(cam.GetPreviousPbSpeed(), PlayMovieCam::I_PAUSE);
+    ToIPauseFromFullSpeed();
     cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
     Post(PlayMovieCam::CMD_ChangePbSpeed);  // stays I PAUSE, in the decoder
     ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
@@ -1000,6 +1004,27 @@ TEST_F(PlayMovieStart, AStopOfAllFiltersWaitsForAllThreeStops) {
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
     EXPECT_EQ(LastAnswer(7), 0x1C000003u);
+}
+
+// A stream end at an I PAUSE without a direction stops all filters at the end flush; a stop
+// held during the flush is refused there (answered, not lost) and accepted once parked.
+TEST_F(PlayMovieStart, AStopHeldAtAnEndWithoutDirectionIsAnsweredAndAStopLaterLeaves) {
+    ToIPauseFromFullSpeed();
+    Cb(4, 15);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    Post(PlayMovieCam::CMD_PbStop);  // held
+    delivered.clear();
+    Cb(8, 6);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(LastAnswer(4), 0x1C000010u);
+    ThreeStops();
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(LastAnswer(7), 0x1C000003u);
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
 
 // Every command, filter completion and stream report leaves its trace record (main id 32),
