@@ -404,7 +404,7 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::ChgReadAttribute(Int32 epOffset) {
 }
 
 UInt32 PlayMovieFtCtrlHdAvcGraph::ClearInfoTable() {
-    if (mp_piMake == nullptr) return PlayErr::kIllegalState;
+    if (mp_piMake == nullptr) return PlayErr::kNotReady;
     pmg::HdInf("Player >>> PiMake : ClearInfoTable\r\n");
     return mp_piMake->ClearInfoTable();
 }

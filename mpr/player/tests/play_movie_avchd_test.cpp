@@ -352,6 +352,13 @@ TEST_F(PlayMovieAvchd, TheGraphIsMadeOverTheOwnersAreas) {
     EXPECT_TRUE(cam->GetFtCtrl().GetMovieDecoder()->GetEffectPiInputPlug()->IsConnected());
 }
 
+// A graph whose filters were never made has no picture-information maker to clear.
+TEST(PlayMovieAvchdGraph, ClearingWithoutTheMakerIsRefusedAsNotReady) {
+    PlayMovieFtCtrl ctrl;
+    PlayMovieFtCtrlHdAvcGraph graph(&ctrl);
+    EXPECT_EQ(graph.ClearInfoTable(), PlayErr::kNotReady);
+}
+
 // A start from the top reads the entry by the EP form at EP 0: the reader reads the stream
 // file's units ahead until its lists are full, the demultiplexer has taken the first apart
 // and waits for the decoder's room; the machine plays once the decoder shows the first
