@@ -86,6 +86,7 @@ void PlayMovieCam::CancelInRestart() {
     m_ftCtrl.MovieDecoderStop();
     mb_reportAfterStop = true;
     afterStopOperation = PlayErr::kCancelled;
+    AnswerHeldChanges(afterStopOperation, afterStopOperation);
     changeState(STATE_START, STATE_SUB_WAIT_STOP);
 }
 
@@ -382,6 +383,7 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
         m_ftCtrl.MovieReaderStop();
         mb_reportAfterStop = true;
         afterStopOperation = PlayErr::kCancelled;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         changeState(STATE_START, STATE_SUB_WAIT_STOP);
         return 0;
     }
@@ -515,6 +517,7 @@ void PlayMovieCam::EndRestart() {
     case kCmdPbStart:
     case kCmdResumePbStart:
         afterStopOperation = c;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         mb_reportAfterStop = true;
         SetStopFlags(false, true, true);
         m_ftCtrl.MovieReaderStop();
@@ -716,6 +719,7 @@ UInt32 PlayMovieCam::ProcInRestartEvDecoderStreamEnd() {
         m_ftCtrl.MovieDecoderStop();
         mb_reportAfterStop = true;
         afterStopOperation = IsBackwardPlay() ? PlayErr::kStreamTop : PlayErr::kStreamEnd;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         changeState(STATE_START, STATE_SUB_WAIT_STOP);
         return 0;
     }
@@ -776,6 +780,7 @@ void PlayMovieCam::ExecInternalStopInRestart(UInt32 code) {
     case kCmdResumePbStart:
         mb_reportAfterStop = true;
         afterStopOperation = code;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         SetStopFlags(false, false, false);
         m_ftCtrl.MovieReaderStop();
         m_ftCtrl.DemuxStop();

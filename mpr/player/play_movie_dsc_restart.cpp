@@ -720,6 +720,7 @@ void PlayMovieDsc::ExecInternalStopInRestart(UInt32 code, bool stopDecoder) {
     case kCmdResumePbStart:
         mb_reportAfterStop = true;
         afterStopOperation = code;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         callbackFromReaderOkFlag = false;
         callbackFromDemuxOkFlag = false;
         m_ftCtrl.MovieReaderStop();

@@ -837,6 +837,38 @@ TEST_F(PlayMovieStart, ARestartThatEndsAnswersTheChangesItHeld) {
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
 
+// A speed change held by the restart of a start is answered when the start ends there, here
+// by its cancel.
+TEST_F(PlayMovieStart, ACancelledStartAnswersTheSpeedChangeItsRestartHeld) {
+    Start(PlayMovieCam::FWD, false);
+    ToDecoderReady();
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 16, DecoderErr::ER_MOVIE_DECODE_FAILED);  // the start's stream read again
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // held
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    Cb(1, 0x1007);
+    Cb(1, 0x1006);
+    Cb(3, 4);
+    Cb(4, 19);
+    Cb(4, 4);
+    ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    delivered.clear();
+    cam.SetCancelFlag(true);
+    Post(PlayMovieCam::CMD_CancelPbStart);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_START);
+    EXPECT_EQ(LastAnswer(5), 0x1C000004u);
+    ThreeStops();
+    EXPECT_EQ(LastAnswer(2), 0x1C000004u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    cam.ClearCancelFlag();
+}
+
 TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand) {
     for (UInt32 failing : {0x1005u, 0x1007u}) {
         ToPlaying();
