@@ -11,6 +11,12 @@ void Trace(const char* text) {
     MonLib::PutStr("\r\n", PlayerMcmd::DbgMsgFlag);
 }
 
+void MovieTrace(const char* text) {
+    MonLib::PutStr("[PlayMovie] : ", PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr("\r\n", PlayerMcmd::DbgMsgFlag);
+}
+
 }  // namespace play_movie_cam
 
 const PlayMovieCam::PlaySpeed PlayMovieCam::PlaySpeedDefaultTbl[kSpeedEnd + 1] = {
@@ -23,12 +29,18 @@ const PlayMovieCam::PlaySpeed PlayMovieCam::PlaySpeedDefaultTbl[kSpeedEnd + 1] =
 
 PlayMovieCam::PlayMovieCam(void* owner, PlayFilterCallback filterCallback)
     : PlayMedia(owner, filterCallback), m_ftCtrl(this) {
+    play_movie_cam::MovieTrace("new PlayMovieFtCtrl");
     for (UInt32 i = 0; i <= kSpeedEnd; ++i) m_playSpeedTbl[i] = PlaySpeedDefaultTbl[i];
     SetCallbackEntryLimit(kCallbackQueueNum);
     changeState(STATE_INIT, STATE_SUB_INIT);
 }
 
-PlayMovieCam::~PlayMovieCam() { play_movie_cam::Trace("~PlayMovieCam()"); }
+// The filter control (a member) goes after these lines.
+PlayMovieCam::~PlayMovieCam() {
+    play_movie_cam::Trace("~PlayMovieCam()");
+    MonLib::PutStr("End of ~PlayMovie()\r\n", PlayerMcmd::DbgMsgFlag);
+    play_movie_cam::MovieTrace("delete PlayMovieFtCtrl");
+}
 
 void PlayMovieCam::InitErrInfo() {
     play_movie_cam::Trace("InitErrInfo()");

@@ -200,6 +200,8 @@ public:
     void SetErrInfo(UInt32 errInformant, UInt32 code, bool immediate);
     void GetErrInfo(PlayErrInfo* out);
     UInt32 GetErrState() const { return m_errInfoMgrState; }
+    // The decoder reached a demultiplex error the demultiplexer has not reported yet.
+    bool DecodeErrorAtDemux() const { return mb_decoderReachedError; }
 
 protected:
     // ---- state handlers --------------------------------------------------------------------
@@ -267,10 +269,15 @@ protected:
     UInt32 ProcInInternalStop();
     UInt32 ProcInInternalStopCmdPbStop();
     UInt32 ProcInInternalStopCbEtcFlush();
+    void RefuseWaitingRequests();
     virtual void ExecPbStop();
+    // Decoder, demultiplexer and reader stopped, STOP waiting for all three completions.
+    void StopAllFiltersAndWait();
     // Asks the reader for the edit-divide answer of the current entry; false when it was
-    // answered at once.
+    // answered at once (no current entry, or the reader refused).
     bool RequestEditDivideInfo();
+    // The reader's edit-divide completion answered as callback 6; the converted error word.
+    UInt32 AnswerEditDivideInfo();
     // Pause, stop, stop and RESTART/WAIT_STOP with the restart type.
     void EnterRestart(UInt32 type);
     // The speed change.
@@ -309,7 +316,12 @@ protected:
     UInt32 ProcInRestartCbEtcFlush();
     UInt32 ProcInRestartEvDecoderStreamEnd();
     void EndRestart();
+    void AnswerHeldChanges(UInt32 reported, UInt32 result);
     void CancelInRestart();
+    // A stop that overtakes a restart ends what the restart was carrying out: the running
+    // start, speed or position change and the held changes are answered as cancelled, so
+    // that none is left waiting for an answer.
+    void CancelCommandsForStop();
     void StopInRestart();
     void RunStreamInRestart();
     void ExecRestartInRestart(UInt32 type, bool pauseReader);
@@ -327,6 +339,10 @@ protected:
     void ReserveCallback(UInt32 callbackId, UInt32 value, UInt32 result);
     void SendDecoderExit();
     void DeliverReservedCallbacks();
+    // Binary trace records (main id 32): a value as its low and high 16 bits.
+    static void Trace(UInt32 sub, UInt32 value);
+    UInt32 TraceEventIn();
+    static void TraceAnswer(UInt32 callbackId, UInt32 result);
     static const char* EventText(UInt32 eventId);
     static const char* CallbackName(UInt32 callbackId);
     bool IsBackwardPlay() const;

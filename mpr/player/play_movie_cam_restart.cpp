@@ -86,10 +86,30 @@ void PlayMovieCam::CancelInRestart() {
     m_ftCtrl.MovieDecoderStop();
     mb_reportAfterStop = true;
     afterStopOperation = PlayErr::kCancelled;
+    AnswerHeldChanges(afterStopOperation, afterStopOperation);
     changeState(STATE_START, STATE_SUB_WAIT_STOP);
 }
 
+void PlayMovieCam::CancelCommandsForStop() {
+    switch (m_cmdId) {
+    case kCmdPbStart:
+    case kCmdResumePbStart:
+    case kCmdChangePbSpeed:
+    case kCmdChangePbPosition:
+        ReserveSendErrCallback(m_cmdId, PlayErr::kCancelled);
+        break;
+    default:
+        break;
+    }
+    if (mb_heldChangePbSpeed) ReserveCallback(CBID_ChangePbSpeed, PlayErr::kCancelled, PlayErr::kCancelled);
+    if (mb_heldChangePbPosition) ReserveCallback(CBID_ChangePbPosition, PlayErr::kCancelled, PlayErr::kCancelled);
+    mb_heldChangePbSpeed = false;
+    mb_heldChangePbPosition = false;
+    mb_heldPbStop = false;
+}
+
 void PlayMovieCam::StopInRestart() {
+    CancelCommandsForStop();
     SetStopFlags(false, false, false);
     m_ftCtrl.MovieReaderStop();
     m_ftCtrl.DemuxStop();
@@ -363,12 +383,14 @@ UInt32 PlayMovieCam::ProcInRestartCbMovieReaderClear() {
         m_ftCtrl.MovieReaderStop();
         mb_reportAfterStop = true;
         afterStopOperation = PlayErr::kCancelled;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         changeState(STATE_START, STATE_SUB_WAIT_STOP);
         return 0;
     }
     if (mb_heldPbStop) {
         pmre::RestartDbg("Callback CLEAR ( from Movie Reader )\r\n");
         pmre::RestartDbg("PbStop Process Start!!\r\n");
+        CancelCommandsForStop();
         SetStopFlags(false, true, true);
         m_ftCtrl.MovieReaderStop();
         m_cmdId = kCmdPbStop;
@@ -472,6 +494,15 @@ void PlayMovieCam::RunStreamInRestart() {
     ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_RUN_PAUSEREL, "ChangeSubStateInRestart");
 }
 
+// The speed and position changes a restart held when it ends without playing: answered
+// with the end's code, so that none is left waiting (and none is served later by mistake).
+void PlayMovieCam::AnswerHeldChanges(UInt32 reported, UInt32 result) {
+    if (mb_heldChangePbSpeed) SendMessage(CBID_ChangePbSpeed, &reported, sizeof(reported), result);
+    if (mb_heldChangePbPosition) SendMessage(CBID_ChangePbPosition, &reported, sizeof(reported), result);
+    mb_heldChangePbSpeed = false;
+    mb_heldChangePbPosition = false;
+}
+
 void PlayMovieCam::EndRestart() {
     pmre::RestartDbg("!!! RESTART END: END or TOP ENTRY!!!\r\n");
     const UInt32 c = m_indicateErrorCode;
@@ -486,6 +517,7 @@ void PlayMovieCam::EndRestart() {
     case kCmdPbStart:
     case kCmdResumePbStart:
         afterStopOperation = c;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         mb_reportAfterStop = true;
         SetStopFlags(false, true, true);
         m_ftCtrl.MovieReaderStop();
@@ -495,12 +527,14 @@ void PlayMovieCam::EndRestart() {
         SendMessage(CBID_InternalPbStop, &reported, sizeof(reported), c);
         changeState(STATE_INTERNAL_STOP, sub);
         AnswerChangePbSpeed(reported);
+        AnswerHeldChanges(reported, c);
         return;
     case kCmdChangePbPosition:
         ReserveSendErrEvent(CBID_InternalPbStop, c);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         ReserveSendErrCallback(kCmdChangePbPosition, c);
         m_cmdId = kCmdNone;
+        AnswerHeldChanges(c, c);
         return;
     default:
         SendMessage(CBID_InternalPbStop, &reported, sizeof(reported), c);
@@ -685,6 +719,7 @@ UInt32 PlayMovieCam::ProcInRestartEvDecoderStreamEnd() {
         m_ftCtrl.MovieDecoderStop();
         mb_reportAfterStop = true;
         afterStopOperation = IsBackwardPlay() ? PlayErr::kStreamTop : PlayErr::kStreamEnd;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         changeState(STATE_START, STATE_SUB_WAIT_STOP);
         return 0;
     }
@@ -745,6 +780,7 @@ void PlayMovieCam::ExecInternalStopInRestart(UInt32 code) {
     case kCmdResumePbStart:
         mb_reportAfterStop = true;
         afterStopOperation = code;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         SetStopFlags(false, false, false);
         m_ftCtrl.MovieReaderStop();
         m_ftCtrl.DemuxStop();
@@ -753,11 +789,13 @@ void PlayMovieCam::ExecInternalStopInRestart(UInt32 code) {
         return;
     case kCmdChangePbSpeed:
         AnswerChangePbSpeed(code);
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     case kCmdChangePbPosition:
         ReserveSendErrCallback(kCmdChangePbPosition, code);
         m_cmdId = kCmdNone;
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     default:

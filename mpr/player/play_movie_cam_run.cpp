@@ -64,6 +64,12 @@ void PlayMovieCam::ExecPbStop() {
     m_ftCtrl.MovieDecoderStop();
 }
 
+void PlayMovieCam::StopAllFiltersAndWait() {
+    // The completions of commands sent before must not count as the stops'.
+    SetStopFlags(false, false, false);
+    m_ftCtrl.StopAllFilters();
+}
+
 void PlayMovieCam::EnterRestart(UInt32 type) {
     SetStopFlags(false, false, false);
     m_ftCtrl.MovieReaderPause();
@@ -78,9 +84,31 @@ bool PlayMovieCam::RequestEditDivideInfo() {
         ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kIllegalState);
         return false;
     }
-    // The edit-divide answer needs the reader's query of the current entry.
-    ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
-    return false;
+    const UInt32 e = m_ftCtrl.SetEditDivideEntryId(m_currentEntry);
+    if (e != 0) {
+        ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
+        return false;
+    }
+    return true;
+}
+
+UInt32 PlayMovieCam::AnswerEditDivideInfo() {
+    const UInt32 e = ConvertErrorCode(m_errCode);
+    if (e != 0) {
+        ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
+        return e;
+    }
+    // The picture's place in its title comes from the play-etc manager; the protection is
+    // the title's when it is protected, else what the reader found for the entry.
+    UInt8 edit[5] = {};
+    const PlayMovieFtCtrl::PlayEtcOps* ops = m_ftCtrl.GetPlayEtcOps();
+    if (m_ftCtrl.GetMoviePlayEtc() != nullptr && ops != nullptr && ops->getEditInfo != nullptr)
+        ops->getEditInfo(m_ftCtrl.GetMoviePlayEtc(), edit);
+    UInt8 readerProtect = 0;
+    EventBytes(4, &readerProtect, 1);
+    const UInt8 answer[8] = {0, 0, 0, 0, edit[0], edit[1], edit[2], edit[3] != 0 ? UInt8{1} : readerProtect};
+    SendMessage(CBID_GetEditDivideInfo, answer, sizeof(answer), 0);
+    return 0;
 }
 
 // ---- PLAY-RUNNING ----------------------------------------------------------------------------
@@ -89,9 +117,10 @@ UInt32 PlayMovieCam::ProcInPlayRunning() {
     if (m_stateSub == STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO) {
         switch (m_eventId) {
         case CB_MovieReaderGetEditDivideInfo: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
+            const UInt32 e = AnswerEditDivideInfo();
             ChangeSubState(STATE_PLAY_RUNNING, STATE_SUB_INIT, "ChangeSubStateInPlayRunning");
+            // A stream error recorded while the answer was awaited is acted on now.
+            CheckErrInfoAndExecRestartcInPlayRunning();
             return e;
         }
         case IND_MovieReaderReadEnd:
@@ -285,6 +314,8 @@ void PlayMovieCam::CheckStopDone() {
         if (m_cmdId == kCmdPbStop) {
             ReserveCallback(CBID_PbStop, 0, 0);
             m_cmdId = kCmdNone;
+        } else {
+            Trace(0x1002, m_cmdId);
         }
         changeState(STATE_IDLE, STATE_SUB_INIT);
         return;
@@ -319,11 +350,8 @@ UInt32 PlayMovieCam::ProcInInternalStop() {
         case CMD_GetEditDivideInfo:
             RequestEditDivideInfo();
             return 0;
-        case CB_MovieReaderGetEditDivideInfo: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            ReserveSendErrCallback(kCmdGetEditDivideInfo, e);
-            return e;
-        }
+        case CB_MovieReaderGetEditDivideInfo:
+            return AnswerEditDivideInfo();
         default:
             break;
         }
@@ -364,6 +392,23 @@ UInt32 PlayMovieCam::ProcInInternalStop() {
     return PlayErr::kIllegalState;
 }
 
+// The requests held during the end-of-stream flush that will not be served: answered with
+// 0x1C000010 (a position change already carried out with success), so that none is left
+// waiting; the edit-divide query without a current entry as its request answers it.
+void PlayMovieCam::RefuseWaitingRequests() {
+    if (m_requestPbStopFlag) ReserveCallback(CBID_PbStop, PlayErr::kNotReady, PlayErr::kNotReady);
+    if (m_requestChangePbSpeedFlag) ReserveCallback(CBID_ChangePbSpeed, PlayErr::kNotReady, PlayErr::kNotReady);
+    if (mb_requestEditDivide && !mb_entryValid) {
+        RequestEditDivideInfo();
+    } else if (mb_requestEditDivide) {
+        ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
+    }
+    if (m_requestChangePbPositionStatus == 1)
+        ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
+    if (m_requestChangePbPositionStatus == 2) ReserveCallback(CBID_ChangePbPosition, 0, 0);
+    ClearWaitingRequests();
+}
+
 UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
     pmr::RunDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
     const UInt32 s = m_pbSpeed == I_PAUSE ? m_previousPbSpeed : m_pbSpeed;
@@ -371,31 +416,45 @@ UInt32 PlayMovieCam::ProcInInternalStopCbEtcFlush() {
     const bool backward = PlayMovieFtCtrl::IsBackwardSpeed(s);
     if (s > REVIEW_4 || (!forward && !backward)) {
         m_indicateErrorCode = PlayErr::kIllegalState;
-        m_ftCtrl.StopAllFilters();
+        StopAllFiltersAndWait();
         changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
+        RefuseWaitingRequests();
         return 0;
     }
     ReserveSendErrEvent(CBID_InternalPbStop, forward ? PlayErr::kStreamEnd : PlayErr::kStreamTop);
     ChangeSubState(STATE_INTERNAL_STOP, forward ? STATE_SUB_STOP_END : STATE_SUB_STOP_TOP,
                    "ChangeSubStateInInternalStop");
     if (m_requestPbStopFlag) {
+        // The stop goes first and ends the playback: what else waited is refused rather than
+        // started on filters that are stopping (and the stop's answer kept).
         m_requestPbStopFlag = false;
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
+        RefuseWaitingRequests();
+        return 0;
     }
-    if (m_requestChangePbSpeedFlag) {
-        m_requestChangePbSpeedFlag = false;
+    // One waiting request is served; one it leaves behind is refused rather than dropped, so
+    // that it is answered.
+    const bool speed = m_requestChangePbSpeedFlag;
+    const bool editDivide = mb_requestEditDivide;
+    const UInt32 position = m_requestChangePbPositionStatus;
+    m_requestChangePbSpeedFlag = false;
+    mb_requestEditDivide = false;
+    m_requestChangePbPositionStatus = 0;
+    if (speed) {
         ProcInInternalStopCmdChangePbSpeed();
-    } else if (mb_requestEditDivide) {
-        mb_requestEditDivide = false;
+    } else if (editDivide) {
         RequestEditDivideInfo();
-    } else if (m_requestChangePbPositionStatus == 1) {
-        m_requestChangePbPositionStatus = 0;
+    } else if (position == 1) {
         ProcInPlayRunningCmdChangePbPosition();
-    } else if (m_requestChangePbPositionStatus == 2) {
-        m_requestChangePbPositionStatus = 0;
+    }
+    if (speed && editDivide) ReserveSendErrCallback(kCmdGetEditDivideInfo, PlayErr::kNotReady);
+    if (position == 1 && (speed || editDivide))
+        ReserveCallback(CBID_ChangePbPosition, PlayErr::kNotReady, PlayErr::kNotReady);
+    if (position == 2) {
+        // The position change was carried out before the end was reached.
         ReserveCallback(CBID_ChangePbPosition, 0, 0);
-        m_cmdId = kCmdNone;
+        if (!speed) m_cmdId = kCmdNone;
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // and GPS data) passed on to the player, and the console switches of their printing.
 #include <cstring>
 
+#include "mpr/player/gps_info.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/player.h"
 #include "mpr/utils/mon_lib.h"
@@ -44,6 +45,211 @@ const char* QualityName(Int32 v) {
                                          ".QUALITY_9(Reserved)", ".QUALITY_10(Reserved)"};
     if (v >= 0 && v <= 9) return kNames[v];
     return v == 255 ? ".QUALITY_UNKNOWN(UNKNOWN)" : ".Undefined";
+}
+
+void Rational(const MPR::Rational& value, bool on) {
+    MonLib::PutDec(value.numer, on);
+    MonLib::PutStr("/", on);
+    MonLib::PutDec(value.denom, on);
+}
+
+// "[1.<first>]" for 0, "[2.<second>]" for 1 (and "[3.<third>]" for 2 where there is one).
+void Ref(UInt32 value, const char* first, const char* second, const char* third, const char* tail, bool on) {
+    const char* name = value == 0 ? first : value == 1 ? second : value == 2 ? third : nullptr;
+    MonLib::PutStr("[", on);
+    if (name == nullptr) {
+        MonLib::PutDec(value, on);
+        MonLib::PutStr(".UNKNOWN", on);
+    } else {
+        MonLib::PutDec(value + 1, on);
+        MonLib::PutStr(".", on);
+        MonLib::PutStr(name, on);
+    }
+    MonLib::PutStr("]", on);
+    MonLib::PutStr(tail, on);
+}
+
+void Invalid(const char* item, bool on) {
+    MonLib::PutStr("  : ", on);
+    MonLib::PutStr(item, on);
+    MonLib::PutStr(" invalid\r\n", on);
+}
+
+void Dms(const MPR::Rational (&value)[3], bool on) {
+    MonLib::PutStr(" degree:", on);
+    Rational(value[0], on);
+    MonLib::PutStr(" minute:", on);
+    Rational(value[1], on);
+    MonLib::PutStr(" second:", on);
+    Rational(value[2], on);
+    MonLib::PutStr("\r\n", on);
+}
+
+UInt32 RecordWord(const UInt8* record, UInt32 at) {
+    UInt32 value = 0;
+    std::memcpy(&value, record + at, 4);
+    return value;
+}
+
+UInt32 RecordHalf(const UInt8* record, UInt32 at) {
+    UInt16 value = 0;
+    std::memcpy(&value, record + at, 2);
+    return value;
+}
+
+// The camera information items of the 148-byte record: each a validity byte, then its value
+// (a rational of two words, a 16-bit value or a byte) at its own offset; "-" when not valid.
+void PrintAriRecord(const UInt8* record, bool on) {
+    MonLib::PutStr("  Event[ARI data set]\r\n  : Rec Date/Time   [", on);
+    MonLib::PutDec(RecordHalf(record, 2), on);
+    MonLib::PutStr("/", on);
+    MonLib::PutDec(RecordHalf(record, 4), on);
+    // Two 16-bit and two byte date fields, then three byte time fields.
+    static constexpr const char* kBefore[5] = {"/", "/", " ", ":", ":"};
+    for (UInt32 i = 0; i < 5; ++i) {
+        MonLib::PutStr(kBefore[i], on);
+        MonLib::PutDec(record[6 + i], on);
+    }
+    MonLib::PutStr("]\r\n  : MNFI data    [", on);
+    for (UInt32 at = 12; at < 28; ++at) MonLib::PutHex(2, record[at], on);
+    enum Kind { kRational, kHalf, kByte };
+    const struct {
+        const char* label;
+        UInt32 valid;
+        UInt32 value;
+        Kind kind;
+    } items[] = {{"]\r\n  : CamInfo : F Num.           [", 28, 32, kRational},
+                 {"]\r\n  :         : ExposureTime     [", 40, 44, kRational},
+                 {"]\r\n  :         : ExposureProgram  [", 52, 54, kHalf},
+                 {"]\r\n  :         : MaxApertureValue [", 68, 72, kRational},
+                 {"]\r\n  :         : FocalLength      [", 80, 84, kRational},
+                 {"]\r\n  :         : Flash            [", 92, 94, kHalf},
+                 {"]\r\n  :         : CustomRendered   [", 96, 98, kHalf},
+                 {"]\r\n  :         : WhiteBalance     [", 100, 102, kHalf},
+                 {"]\r\n  :         : SceneCaptureType [", 104, 106, kHalf},
+                 {"]\r\n  :         : SubjectDistance  [", 108, 112, kRational},
+                 {"]\r\n  :         : EZoomRatio       [", 120, 124, kRational},
+                 {"]\r\n  :         : LightSource      [", 132, 134, kHalf},
+                 {"]\r\n  :         : FocusMode        [", 136, 137, kByte},
+                 {"]\r\n  :         : ImageStabilizer  [", 138, 139, kByte},
+                 {"]\r\n  :         : AutoGainControl  [", 140, 141, kByte}};
+    for (const auto& item : items) {
+        MonLib::PutStr(item.label, on);
+        if (record[item.valid] == 0) {
+            MonLib::PutStr("-", on);
+        } else if (item.kind == kRational) {
+            MonLib::PutDec(RecordWord(record, item.value), on);
+            MonLib::PutStr("/", on);
+            MonLib::PutDec(RecordWord(record, item.value + 4), on);
+        } else {
+            MonLib::PutDec(item.kind == kHalf ? RecordHalf(record, item.value) : record[item.value], on);
+        }
+    }
+    MonLib::PutStr("]\r\n", on);
+}
+
+void PrintGpsRecord(const MPR::GpsInfo& g, bool on) {
+    if (g.bVersionIdValid != 0) {
+        MonLib::PutStr("  : Version ID [0x", on);
+        for (UInt8 byte : g.versionId) MonLib::PutHex(2, byte, on);
+        MonLib::PutStr("]\r\n", on);
+    } else {
+        Invalid("Version ID", on);
+    }
+    if (g.bLatitudeValid != 0) {
+        MonLib::PutStr("  : Latitude ", on);
+        Ref(g.latitudeRef, "LATITUDE_REF_N", "LATITUDE_REF_S", nullptr, "", on);
+        Dms(g.latitude, on);
+    } else {
+        Invalid("Latitude", on);
+    }
+    if (g.bLongitudeValid != 0) {
+        MonLib::PutStr("  : Longitude ", on);
+        Ref(g.longitudeRef, "LONGITUDE_REF_E", "LONGITUDE_REF_W", nullptr, "", on);
+        Dms(g.longitude, on);
+    } else {
+        Invalid("Longitude", on);
+    }
+    if (g.bAltitudeValid != 0) {
+        MonLib::PutStr("  : Altitude ", on);
+        Ref(g.altitudeRef, "ALTITUDE_REF_ABOVE_SEA_LEVEL", "ALTITUDE_REF_BELOW_SEA_LEVEL", nullptr, " ", on);
+        Rational(g.altitude, on);
+        MonLib::PutStr("\r\n", on);
+    } else {
+        Invalid("Altitude", on);
+    }
+    if (g.bDateStampValid != 0) {
+        MonLib::PutStr("  : DateStamp ", on);
+        MonLib::PutDec(g.dateStamp.year, on);
+        MonLib::PutStr("/", on);
+        MonLib::PutDec(g.dateStamp.month, on);
+        MonLib::PutStr("/", on);
+        MonLib::PutDec(g.dateStamp.day, on);
+        MonLib::PutStr("\r\n", on);
+    } else {
+        Invalid("DateStamp", on);
+    }
+    if (g.bTimeStampValid != 0) {
+        MonLib::PutStr("  : TimeStamp hour:", on);
+        Rational(g.timeStamp[0], on);
+        MonLib::PutStr(" minute:", on);
+        Rational(g.timeStamp[1], on);
+        MonLib::PutStr(" second:", on);
+        Rational(g.timeStamp[2], on);
+        MonLib::PutStr("\r\n", on);
+    } else {
+        Invalid("TimeStamp", on);
+    }
+    if (g.bStatusValid != 0) {
+        MonLib::PutStr("  : Status ", on);
+        Ref(g.status, "GPS_STATUS_A", "GPS_STATUS_V", nullptr, "\r\n", on);
+    } else {
+        Invalid("Status", on);
+    }
+    if (g.bMeasureModeValid != 0) {
+        MonLib::PutStr("  : MeasureMode ", on);
+        Ref(g.measureMode, "GPS_MEASURE_MODE_2", "GPS_MEASURE_MODE_3", nullptr, "\r\n", on);
+    } else {
+        Invalid("MeasureMode", on);
+    }
+    if (g.bDopValid != 0) {
+        MonLib::PutStr("  : Dop ", on);
+        Rational(g.dop, on);
+        MonLib::PutStr("\r\n", on);
+    } else {
+        Invalid("Dop", on);
+    }
+    const struct {
+        const char* label;
+        const char* item;
+        UInt8 valid;
+        UInt32 ref;
+        const char* names[3];
+        const MPR::Rational* value;
+    } refs[] = {{"  : Speed ", "Speed", g.bSpeedValid, g.speedRef, {"SPEED_REF_K", "SPEED_REF_M", "SPEED_REF_N"}, &g.speed},
+                {"  : Track ", "Track", g.bTrackValid, g.trackRef, {"MPR::TRACK_REF_T", "MPR::TRACK_REF_M", nullptr},
+                 &g.track},
+                {"  : ImgDirection ", "ImgDirection", g.bImgDirectionValid, g.imgDirectionRef,
+                 {"IMG_DIRECTION_REF_T", "IMG_DIRECTION_REF_M", nullptr}, &g.imgDirection}};
+    for (const auto& row : refs) {
+        if (row.valid == 0) {
+            Invalid(row.item, on);
+            continue;
+        }
+        MonLib::PutStr(row.label, on);
+        Ref(row.ref, row.names[0], row.names[1], row.names[2], " ", on);
+        Rational(*row.value, on);
+        MonLib::PutStr("\r\n", on);
+    }
+    if (g.bMapDatumValid != 0) {
+        char datum[MPR::kMapDatumLength + 1] = {};
+        std::memcpy(datum, g.mapDatum, MPR::kMapDatumLength);
+        MonLib::PutStr("  : MapDatum [", on);
+        MonLib::PutStr(datum, on);
+        MonLib::PutStr("]\r\n", on);
+    } else {
+        Invalid("MapDatum", on);
+    }
 }
 
 }  // namespace play_movie_cam_side
@@ -196,7 +402,7 @@ UInt32 PlayMovieCam::ProcEvChangeARIData() {
         std::memcpy(record + 12, m_ariMnfi, sizeof(m_ariMnfi));
         std::memcpy(record + 28, m_ariCamInfo, sizeof(m_ariCamInfo));
     }
-    if (mb_ariDataLog) MonLib::PutStr("  Event[ARI data set]\r\n", PlayerMcmd::DbgMsgFlag);
+    if (mb_ariDataLog) pmsd::PrintAriRecord(record, PlayerMcmd::DbgMsgFlag);
     SendMessage(CBID_MovieAriDataSet, record, sizeof(record), 0);
     if (mb_ariDataLog) pmsd::SideDbg("EVENT : ARI DATA\r\n", PlayerMcmd::DbgMsgFlag);
     return 0;
@@ -227,9 +433,20 @@ UInt32 PlayMovieCam::ProcEvGPSDataUpdate() {
     UInt8 record[148] = {};
     const UInt32 valid = EventWord(0);
     std::memcpy(record, &valid, 4);
-    if (valid != 0) EventBytes(4, record + 4, 144);
-    MonLib::PutStr(valid != 0 ? "  Event[Gps Data Update]\r\n" : "  Event[Gps Data Update]\r\n  : gpsInfo invalid\r\n",
-                   PlayerMcmd::InfMsgFlag);
+    if (valid != 0) {
+        // The play-etc manager reports the packed reading (all flags first); the player is
+        // handed the application's record, each flag in front of its value.
+        static_assert(sizeof(MPR::GpsInfo) <= sizeof(record) - 4, "the reading fits the record");
+        PubGps::GpsInfo packed{};
+        EventBytes(4, &packed, sizeof(packed));
+        MPR::GpsInfo info{};
+        ConvertFromPubGps(packed, &info);
+        std::memcpy(record + 4, &info, sizeof(info));
+        MonLib::PutStr("  Event[Gps Data Update]\r\n", PlayerMcmd::InfMsgFlag);
+        pmsd::PrintGpsRecord(info, PlayerMcmd::InfMsgFlag);
+    } else {
+        MonLib::PutStr("  Event[Gps Data Update]\r\n  : gpsInfo invalid\r\n", PlayerMcmd::InfMsgFlag);
+    }
     SendMessage(CBID_GpsDataUpdate, record, sizeof(record), 0);
     return 0;
 }
@@ -320,6 +537,7 @@ UInt32 PlayMovieCam::PrintPlayerState() {
     pmsd::SpeedLine("  : m_previousPbSpeed[", m_previousPbSpeed);
     pmsd::SpeedLine("  : m_nowPbSpeed[", m_nowPbSpeed);
     MonLib::PutStr(kRule);
+    pmsd::Line("  : m_decodeErrorAtDemuxFlag[", DecodeErrorAtDemux());
     MonLib::PutStr("  : m_demuxErrorFlag[");
     MonLib::PutHex(8, m_demuxErrorFlag);
     MonLib::PutStr("]\r\n");

@@ -318,7 +318,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedInPlace() {
             } else {
                 pmsp::SpeedErr("ProcInChangePbSpeedInPlaceEvDecoderStreamEnd() : no play direction\r\n");
                 m_indicateErrorCode = PlayErr::kIllegalState;
-                m_ftCtrl.StopAllFilters();
+                StopAllFiltersAndWait();
                 changeState(STATE_STOP, STATE_SUB_STOP_ERROR);
             }
         }
@@ -739,7 +739,7 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() {
     if (!forward && !backward) {
         pmsp::SpeedErr("ProcInChangePbSpeedChangeStreamEvDecoderStreamEnd() : no play direction\r\n");
         m_indicateErrorCode = PlayErr::kIllegalState;
-        m_ftCtrl.StopAllFilters();
+        StopAllFiltersAndWait();
         ReserveSendErrCallback(m_cmdId, PlayErr::kIllegalState);
         m_cmdId = kCmdNone;
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);

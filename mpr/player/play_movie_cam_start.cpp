@@ -594,7 +594,8 @@ UInt32 PlayMovieCam::ProcInStartWaitFlush() {
         m_cmdId = kCmdNone;
         ReserveCallback(CBID_MovieDisplayed, 0, 0);
         changeState(STATE_PLAY_RUNNING, STATE_SUB_INIT);
-        return 0;
+        // An error recorded while the flush was pending is acted on now.
+        return CheckErrInfoAndExecRestartcInPlayRunning();
     default:
         if (ProcSideEvent()) return 0;
         IllegalSequence(m_eventId);

@@ -15,8 +15,8 @@ constexpr const char* kCamHead = "[PlayMovieCam] : ";
 constexpr UInt32 kLogIllegal = 0x1080;
 constexpr UInt32 kLogCallbackId = 0x1540;
 constexpr UInt32 kLogCallbackResult = 0x4540;
-constexpr UInt32 kLogPbStartErr = 0x1442;
-constexpr UInt32 kLogResumeErr = 0x1512;
+constexpr UInt32 kLogPbStartAnswer = 0x1442;
+constexpr UInt32 kLogResumeAnswer = 0x1512;
 
 void CamDbg(const char* text) {
     MonLib::PutStr(kCamHead, PlayerMcmd::DbgMsgFlag);
@@ -197,7 +197,56 @@ UInt32 PlayMovieCam::ConvertCallback(UInt32 callbackId, UInt32 parameter, void* 
     return 0;
 }
 
+void PlayMovieCam::Trace(UInt32 sub, UInt32 value) {
+    log::Put(kLogKind, kLogMain, sub, value & 0xFFFF, value >> 16, 2);
+}
+
+// The received command or filter report: its record, or for a filter's completion the
+// first two of its three (event, error word) and the id of the third, written once the
+// handler is done; 0 when none follows.
+UInt32 PlayMovieCam::TraceEventIn() {
+    const UInt32 event = m_eventId;
+    switch (event) {
+    case CMD_EnterPbStandby: log::Put(kLogKind, kLogMain, 0x1421, 0, 0, 0); return 0;
+    case CMD_ExitPbStandby: log::Put(kLogKind, kLogMain, 0x1431, 0, 0, 0); return 0;
+    case CMD_PbStart: log::Put(kLogKind, kLogMain, 0x1441, 0, 0, 0); return 0;
+    case CMD_ResumePbStart: log::Put(kLogKind, kLogMain, 0x1511, 0, 0, 0); return 0;
+    case CMD_PbStop: log::Put(kLogKind, kLogMain, 0x1461, 0, 0, 0); return 0;
+    case CMD_ChangePbSpeed:
+        if (m_state == STATE_PLAY_RUNNING) Trace(0x1471, m_requestPbSpeed);
+        else log::Put(kLogKind, kLogMain, 0x1471, 0, 0, 0);
+        return 0;
+    case CMD_ChangePbPosition: log::Put(kLogKind, kLogMain, 0x1A01, 0, 0, 0); return 0;
+    case IND_MovieReaderReadEnd: log::Put(kLogKind, kLogMain, 0x15B5, 0, 0, 0); return 0;
+    case IND_DecoderDisplayed: log::Put(kLogKind, kLogMain, 0x16D5, 0, 0, 0); return 0;
+    case IND_DecoderStreamEnd: log::Put(kLogKind, kLogMain, 0x1715, 0, 0, 0); return 0;
+    case IND_MovieReaderError: Trace(0x1885, m_errCode); return 0;
+    case IND_DemuxError: Trace(0x18A5, m_errCode); return 0;
+    case IND_DecoderError: Trace(0x18B5, m_errCode); return 0;
+    case IND_DemuxScramble: Trace(0x1915, m_errCode); return 0;
+    case CB_EtcFlush:
+        Trace(0x18F1, event);
+        Trace(0x48F0, m_errCode);
+        return 0;
+    default: break;
+    }
+    UInt32 first = 0, second = 0, done = 0;
+    if (event >= CB_MovieReaderReady && event <= CB_MovieReaderGetEditDivideInfo) {
+        first = 0x1571, second = 0x4570, done = 0x1572;
+    } else if (event == CB_DemuxRun || event == CB_DemuxStop || event == CB_DemuxEnd) {
+        first = 0x1581, second = 0x4580, done = 0x1582;
+    } else if (event >= CB_MovieDecoderRun && event <= CB_MovieDecoderEffectRestart) {
+        first = 0x1591, second = 0x4590, done = 0x1592;
+    } else {
+        return 0;
+    }
+    Trace(first, event);
+    Trace(second, m_errCode);
+    return done;
+}
+
 void PlayMovieCam::ProcessEvent(void*) {
+    const UInt32 done = TraceEventIn();
     switch (m_state) {
     case STATE_INIT:
         m_processResult = ProcInInit();
@@ -227,6 +276,7 @@ void PlayMovieCam::ProcessEvent(void*) {
         m_processResult = 0;
         break;
     }
+    if (done != 0) log::Put(kLogKind, kLogMain, done, 0, 0, 0);
     DeliverReservedCallbacks();
 }
 
@@ -252,10 +302,27 @@ void PlayMovieCam::DeliverReservedCallbacks() {
         }
         log::Put(kLogKind, kLogMain, kLogCallbackId, entry->Id & 0xFFFF, entry->Id >> 16, 2);
         log::Put(kLogKind, kLogMain, kLogCallbackResult, entry->result & 0xFFFF, entry->result >> 16, 2);
+        TraceAnswer(entry->Id, entry->result);
         NotifySequenceCallback(entry->Id, entry->data, entry->Size, entry->result);
         PutFreeCallbackEntry(entry);
     }
     ClearCallbackPending();
+}
+
+// A command's answer on its way up. The start's failures were written when reserved.
+void PlayMovieCam::TraceAnswer(UInt32 callbackId, UInt32 result) {
+    UInt32 sub = 0;
+    switch (callbackId) {
+    case CBID_EnterPbStandby: sub = 0x1422; break;
+    case CBID_ExitPbStandby: sub = 0x1432; break;
+    case CBID_PbStart: sub = result == 0 ? kLogPbStartAnswer : 0; break;
+    case CBID_ResumePbStart: sub = result == 0 ? kLogResumeAnswer : 0; break;
+    case CBID_PbStop: sub = 0x1462; break;
+    case CBID_ChangePbSpeed: sub = 0x1472; break;
+    case CBID_ChangePbPosition: sub = 0x1A02; break;
+    default: return;
+    }
+    if (sub != 0) Trace(sub, result);
 }
 
 // ---- refusals and reserved callbacks ----------------------------------------------------------
@@ -326,8 +393,8 @@ void PlayMovieCam::ReserveSendErrCallback(UInt32 cmdId, UInt32 code) {
         CamErrValue("ReserveSendErrCallback() : cmdId is Illegal Value[", cmdId, "]\r\n");
         return;
     }
-    if (cmdId == kCmdPbStart) log::Put(kLogKind, kLogMain, kLogPbStartErr, code & 0xFFFF, code >> 16, 2);
-    if (cmdId == kCmdResumePbStart) log::Put(kLogKind, kLogMain, kLogResumeErr, code & 0xFFFF, code >> 16, 2);
+    if (cmdId == kCmdPbStart) log::Put(kLogKind, kLogMain, kLogPbStartAnswer, code & 0xFFFF, code >> 16, 2);
+    if (cmdId == kCmdResumePbStart) log::Put(kLogKind, kLogMain, kLogResumeAnswer, code & 0xFFFF, code >> 16, 2);
     if (cmdId == kCmdGetEditDivideInfo) {
         UInt8 info[8] = {};
         std::memcpy(info, &code, sizeof(code));

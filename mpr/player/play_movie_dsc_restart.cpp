@@ -268,6 +268,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
     case CMD_PbStop:
         if (sub == STATE_SUB_RUNNING || sub == STATE_SUB_WAIT_FLUSH_AFT_DISP || sub == STATE_SUB_WAIT_EV_ERROR) {
             pmd::DscDbg("PbStop Cmd Received & Process Start!!\r\n");
+            CancelCommandsForStop();
             ExecPbStop();
             changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
         } else {
@@ -451,6 +452,7 @@ UInt32 PlayMovieDsc::ProcInRestart() {
             if (mb_heldPbStop) {
                 pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
                 mb_heldPbStop = false;
+                CancelCommandsForStop();
                 ExecPbStop();
                 changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
                 return 0;
@@ -500,6 +502,7 @@ void PlayMovieDsc::CheckPauseReleaseDoneInRestartForDsc() {
         pmd::DscDbg("Callback Run ( from All Filter )\r\n");
         pmd::DscDbg("PbStop Process Start!!\r\n");
         mb_heldPbStop = false;
+        CancelCommandsForStop();
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
         return;
@@ -602,6 +605,7 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() {
     } else if (mb_heldPbStop) {
         pmd::DscDbg("PbStop Cmd Process Start!!\r\n");
         mb_heldPbStop = false;
+        CancelCommandsForStop();
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
     } else if (e != 0) {
@@ -630,6 +634,7 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderRunForDsc() {
     if (mb_heldPbStop) {
         pmd::DscDbg("Callback Run ( from All Filter )\r\n");
         mb_heldPbStop = false;
+        CancelCommandsForStop();
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
         return 0;
@@ -715,6 +720,7 @@ void PlayMovieDsc::ExecInternalStopInRestart(UInt32 code, bool stopDecoder) {
     case kCmdResumePbStart:
         mb_reportAfterStop = true;
         afterStopOperation = code;
+        AnswerHeldChanges(afterStopOperation, afterStopOperation);
         callbackFromReaderOkFlag = false;
         callbackFromDemuxOkFlag = false;
         m_ftCtrl.MovieReaderStop();
@@ -725,19 +731,18 @@ void PlayMovieDsc::ExecInternalStopInRestart(UInt32 code, bool stopDecoder) {
     case kCmdChangePbSpeed:
         ReserveCallback(CBID_ChangePbSpeed, code, code);
         m_cmdId = kCmdNone;
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     case kCmdChangePbPosition:
         ReserveCallback(CBID_ChangePbPosition, code, code);
         m_cmdId = kCmdNone;
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     default:
         ReserveSendErrEvent(CBID_InternalPbStop, code);
-        if (mb_heldChangePbSpeed) ReserveCallback(CBID_ChangePbSpeed, code, code);
-        if (mb_heldChangePbPosition) ReserveCallback(CBID_ChangePbPosition, code, code);
-        mb_heldChangePbSpeed = false;
-        mb_heldChangePbPosition = false;
+        AnswerHeldChanges(code, code);
         changeState(STATE_INTERNAL_STOP, STATE_SUB_STOP_ERROR);
         return;
     }

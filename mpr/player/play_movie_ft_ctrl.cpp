@@ -22,6 +22,11 @@ void MediaInf(const char* text) {
     MonLib::PutStr(text, PlayerMcmd::InfMsgFlag);
 }
 
+void MediaDbg(const char* text) {
+    MonLib::PutStr(kMediaHead, PlayerMcmd::DbgMsgFlag);
+    MonLib::PutStr(text, PlayerMcmd::DbgMsgFlag);
+}
+
 void ErrHex(const char* text, UInt32 code) {
     MonLib::PutStr(kHead, PlayerMcmd::ErrMsgFlag);
     MonLib::PutStr(text, PlayerMcmd::ErrMsgFlag);
@@ -131,7 +136,18 @@ UInt32 PlayMovieFtCtrl::SetMoviePlayEtcParam() {
 
 void PlayMovieFtCtrlMedia::SetPlayOutEntryId(bool valid, const EntryId& entryId) {
     mb_isPlayOutValid = valid;
-    m_playOutEntryId = entryId;
+    m_playOutEntryId = valid ? entryId : EntryId{0, 0, 0};
+    const bool on = PlayerMcmd::DbgMsgFlag;
+    play_movie_ft_ctrl::MediaDbg("SetPlayOutEntryId():\r\n");
+    MonLib::PutStr("  - mb_isPlayOutValid [", on);
+    MonLib::PutStr(valid ? "true" : "false", on);
+    MonLib::PutStr("]\r\n  - m_playOutEntryId\r\n    - category [", on);
+    MonLib::PutDec(m_playOutEntryId.category, on);
+    MonLib::PutStr("]\r\n    - groupId [", on);
+    MonLib::PutDec(m_playOutEntryId.groupId, on);
+    MonLib::PutStr("]\r\n    - contentId [", on);
+    MonLib::PutDec(m_playOutEntryId.contentId, on);
+    MonLib::PutStr("]\r\n", on);
 }
 
 UInt32 PlayMovieFtCtrlMedia::Ready(bool, const EntryId&, bool, Int32, UInt32, Int64, bool) {
@@ -519,6 +535,31 @@ UInt32 PlayMovieFtCtrl::StopAllFilters() {
     MovieDecoderStop();
     DemuxStop();
     return ReaderCommand(0x1004, "Player >>> MovieReader : CMD_STOP\r\n", true);
+}
+
+UInt32 PlayMovieFtCtrl::SetEditDivideEntryId(const PlayMovieFtCtrlMedia::EntryId& entryId) {
+    const bool on = PlayerMcmd::InfMsgFlag;
+    play_movie_ft_ctrl::Inf("Player -> MovieReader : SetEditDivideEntryId\r\n");
+    MonLib::PutStr("  : entryId [", on);
+    MonLib::PutDec(entryId.category, on);
+    MonLib::PutStr(":", on);
+    MonLib::PutDec(entryId.groupId, on);
+    MonLib::PutStr(":", on);
+    MonLib::PutDec(entryId.contentId, on);
+    MonLib::PutStr("]\r\n", on);
+    if (mp_movieReader == nullptr) return PlayErr::kNotReady;
+    UInt32 result = mp_ftCtrlMedia != nullptr ? mp_ftCtrlMedia->SetEditDivideEntryId(entryId) : 0;
+    if (result != 0) {
+        play_movie_ft_ctrl::ErrHex("BaseMovieReaderFilter::SetEditDivideEntryId() 0x", result);
+        return ConvertErrorCode(result);
+    }
+    play_movie_ft_ctrl::Inf("Player >>> MovieReader : CMD_GET_EDIT_DIVIDE_INFO\r\n");
+    result = mp_movieReader->Control(0x1009);
+    if (result != 0) {
+        play_movie_ft_ctrl::ErrHex("BaseMovieReaderFilter::Control(CMD_GET_EDIT_DIVIDE_INFO) 0x", result);
+        return ConvertErrorCode(result);
+    }
+    return 0;
 }
 
 void PlayMovieFtCtrl::SetMoviePlayEtc(void* etc, const PlayEtcOps* ops) {

@@ -49,6 +49,12 @@ public:
     virtual UInt32 GetCurrentEntryId(EntryId* entry);
     // The entry after (forward) or before an entry; 0x1C000003 when there is none.
     virtual UInt32 GetNextEntryId(const EntryId& entryId, bool forward, EntryId* next);
+    // The entry the reader's edit-divide query answers for: the reader's result. A control
+    // that keeps no reader of its own has nothing to hand over and answers 0.
+    virtual UInt32 SetEditDivideEntryId(const EntryId& entryId) {
+        (void)entryId;
+        return 0;
+    }
     // The player code of a reader code the filter control's own table leaves open.
     virtual UInt32 ConvertErrorCode(UInt32 code) = 0;
 
@@ -156,6 +162,9 @@ public:
     UInt32 DemuxStop();
     // Decoder, demultiplexer, then reader stop; the reader's result.
     UInt32 StopAllFilters();
+    // The entry to the reader, then its CMD_GET_EDIT_DIVIDE_INFO: 0, the converted failure
+    // of either step, or 0x1C000010 without a reader.
+    UInt32 SetEditDivideEntryId(const PlayMovieFtCtrlMedia::EntryId& entryId);
 
     // ---- the play-etc manager -------------------------------------------------------------
     // The manager lives above this library: its maker hands in the manager with the

@@ -334,7 +334,8 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::ConnectFilter(bool effectPlay) {
     mp_reader->ConnectPiReadDataOutputPlug(mp_piMake->GetPiReadDataInputPlug());
     mp_piMake->GetDecodeVideoPiOutputPlug()->Connect(decoder->GetVideoPiInputPlug());
     mp_piMake->GetDecodeAudioPiOutputPlug()->Connect(decoder->GetAudioPiInputPlug());
-    (void)effectPlay;
+    // A transition effect needs the maker's effect PIs in the decoder's effect table.
+    if (effectPlay) mp_piMake->GetEffectPiOutputPlug()->Connect(decoder->GetEffectPiInputPlug());
     return 0;
 }
 
@@ -403,7 +404,7 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::ChgReadAttribute(Int32 epOffset) {
 }
 
 UInt32 PlayMovieFtCtrlHdAvcGraph::ClearInfoTable() {
-    if (mp_piMake == nullptr) return PlayErr::kIllegalState;
+    if (mp_piMake == nullptr) return PlayErr::kNotReady;
     pmg::HdInf("Player >>> PiMake : ClearInfoTable\r\n");
     return mp_piMake->ClearInfoTable();
 }
@@ -418,6 +419,18 @@ UInt32 PlayMovieFtCtrlHdAvcGraph::Ready(bool useGivenStart, const EntryId& entry
     pmg::HdInf("Player >>> HdAvcMovieReader : CMD_READY\r\n");
     mp_reader->Control(BaseMovieReaderFilter::CMD_READY);
     return 0;
+}
+
+UInt32 PlayMovieFtCtrlHdAvcGraph::SetEditDivideEntryId(const EntryId& entryId) {
+    if (mp_reader == nullptr) return PlayErr::kNotReady;
+    const MPR::EntryId id{entryId.category, entryId.groupId, entryId.contentId};
+    return mp_reader->SetEditDivideEntryId(&id);
+}
+
+UInt32 PlayMovieFtCtrlMp4Graph::SetEditDivideEntryId(const EntryId& entryId) {
+    if (mp_reader == nullptr) return PlayErr::kNotReady;
+    const MPR::EntryId id{entryId.category, entryId.groupId, entryId.contentId};
+    return mp_reader->SetEditDivideEntryId(&id);
 }
 
 UInt32 PlayMovieFtCtrlHdAvcGraph::GetCurrentEntryId(EntryId* entry) {

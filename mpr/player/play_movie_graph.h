@@ -36,6 +36,8 @@ public:
     UInt32 ChgReadAttribute(Int32 epOffset) override;
     UInt32 GetCurrentEntryId(EntryId* entry) override;
     UInt32 GetNextEntryId(const EntryId& entryId, bool forward, EntryId* next) override;
+    // The entry to the reader's edit-divide query: its answer as it is.
+    UInt32 SetEditDivideEntryId(const EntryId& entryId) override;
     // 0x1C000010 without the maker, else the maker's answer.
     UInt32 ClearInfoTable() override;
 
@@ -73,6 +75,8 @@ public:
     // The MP4 control answers no entry ids: 0, the output untouched.
     UInt32 GetCurrentEntryId(EntryId*) override { return 0; }
     UInt32 GetNextEntryId(const EntryId&, bool, EntryId*) override { return 0; }
+    // The entry to the reader's edit-divide query: its answer as it is.
+    UInt32 SetEditDivideEntryId(const EntryId& entryId) override;
 
     Mp4MovieReaderFilter* GetReader() const { return mp_reader; }
     Mp4DemultiplexFilter* GetDemultiplexer() const { return mp_dmx; }

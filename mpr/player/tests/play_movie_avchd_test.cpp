@@ -15,6 +15,7 @@
 #include "mpr/filter/demux/hdAvc/hd_avc_demultiplex_filter.h"
 #include "mpr/filter/read/cache/stream_cache.h"
 #include "mpr/filter/read/hdAvc/hd_avc_reader_filter.h"
+#include "mpr/player/pi_make_filter.h"
 #include "mpr/player/play_movie_dsc.h"
 #include "mpr/player/play_movie_graph.h"
 #include "mpr/player/player_mcmd.h"
@@ -341,6 +342,21 @@ TEST_F(PlayMovieAvchd, TheGraphIsMadeOverTheOwnersAreas) {
         << "0xA0810005 as 0x55000006, converted";
     EXPECT_EQ(cam->GetFtCtrl().GetNextEntryId({0, 1, 2}, false, &entry), 0u);
     EXPECT_EQ(entry.contentId, 1u);
+    // The maker's effect PIs reach the decoder only on a playback with a transition effect.
+    PiMakeFilter* maker = graph->GetPiMake();
+    EXPECT_EQ(graph->ConnectFilter(false), 0u);
+    EXPECT_TRUE(maker->GetDecodeVideoPiOutputPlug()->IsConnected());
+    EXPECT_FALSE(maker->GetEffectPiOutputPlug()->IsConnected());
+    EXPECT_EQ(graph->ConnectFilter(true), 0u);
+    EXPECT_TRUE(maker->GetEffectPiOutputPlug()->IsConnected());
+    EXPECT_TRUE(cam->GetFtCtrl().GetMovieDecoder()->GetEffectPiInputPlug()->IsConnected());
+}
+
+// A graph whose filters were never made has no picture-information maker to clear.
+TEST(PlayMovieAvchdGraph, ClearingWithoutTheMakerIsRefusedAsNotReady) {
+    PlayMovieFtCtrl ctrl;
+    PlayMovieFtCtrlHdAvcGraph graph(&ctrl);
+    EXPECT_EQ(graph.ClearInfoTable(), PlayErr::kNotReady);
 }
 
 // A start from the top reads the entry by the EP form at EP 0: the reader reads the stream

@@ -100,6 +100,23 @@ TEST_F(PlayFilterControl, TheMediaControlIsKeptForTheSameTypeAndReplacedForAnoth
     EXPECT_EQ(said, "[PlayMovieFtCtrl] : delete [MOVIE-PLAY-CONTROL-FILTER-MEDIA]\r\n");
 }
 
+// The play-out entry counts only while it is set: an entry handed over with the flag clear
+// is not kept.
+TEST_F(PlayFilterControl, APlayOutEntryIsKeptOnlyWithItsFlag) {
+    PlayMovieFtCtrl ctrl;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(ctrl.SelectFtCtrlMedia(PlayMovieFtCtrl::kMediaAvcHd), 0u);
+    PlayMovieFtCtrlMedia* media = ctrl.GetFtCtrlMedia();
+    media->SetPlayOutEntryId(true, {1, 2, 3});
+    EXPECT_TRUE(media->IsPlayOutValid());
+    EXPECT_EQ(media->GetPlayOutEntryId().contentId, 3u);
+    media->SetPlayOutEntryId(false, {4, 5, 6});
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(media->IsPlayOutValid());
+    const PlayMovieFtCtrlMedia::EntryId& kept = media->GetPlayOutEntryId();
+    EXPECT_EQ(kept.category + kept.groupId + kept.contentId, 0u);
+}
+
 // The still camera's error information takes its codes from the filter control.
 TEST_F(PlayFilterControl, ErrorInformationStoresTheConvertedCode) {
     PlayMovieCam cam;

@@ -2,7 +2,9 @@
 // ways a start gives up, with filters that record what they are sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "mpr/filter/base_filter.h"
 #include "mpr/player/play_movie_cam.h"
 #include "mpr/player/play_movie_dsc.h"
+#include "mpr/player/player_mcmd.h"
+#include "mpr/player/tests/log_capture.h"
 
 namespace play_movie_start_test {
 
@@ -55,6 +59,12 @@ public:
         return 0;
     }
     UInt32 ChgReadAttribute(Int32) override { return 0; }
+    std::vector<UInt32> divideEntries;  // content ids handed to the edit-divide query
+    UInt32 divideResult = 0;
+    UInt32 SetEditDivideEntryId(const EntryId& entry) override {
+        divideEntries.push_back(entry.contentId);
+        return divideResult;
+    }
     UInt32 GetCurrentEntryId(EntryId* entry) override {
         *entry = EntryId{0, 1, 1};
         return 0;
@@ -76,7 +86,10 @@ std::vector<UInt32>* s_resume = nullptr;
 void SetResume(void*, const UInt32 info[12]) {
     if (s_resume != nullptr) s_resume->assign(info, info + 12);
 }
-const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume, nullptr, nullptr, nullptr, nullptr, nullptr};
+UInt8 s_editInfo[5] = {};  // top, last, photo movie, title protect, delete prohibit
+void GetEdit(void*, UInt8 out[5]) { std::memcpy(out, s_editInfo, sizeof(s_editInfo)); }
+const PlayMovieFtCtrl::PlayEtcOps kEtcOps = {&PostEtc, &InitVpi, &SetFormat, &SetResume, nullptr,
+                                             nullptr,  nullptr,  &GetEdit,    nullptr};
 
 struct Delivered {
     UInt32 id, result;
@@ -182,6 +195,26 @@ protected:
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
         delivered.clear();
         sent.clear();
+    }
+    // Playing, then I PAUSE by a stream change from FWD: an I PAUSE without a direction.
+    void ToIPauseFromFullSpeed() {
+        ToPlaying();
+        cam.SetChangePbSpeedParam(PlayMovieCam::I_PAUSE);
+        Post(PlayMovieCam::CMD_ChangePbSpeed);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        Cb(1, 0x1007);
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        ASSERT_EQ(LastAnswer(5), 0u);
+        ASSERT_EQ(cam.GetPreviousPbSpeed(), PlayMovieCam::I_PAUSE);
     }
     UInt32 LastAnswer(UInt32 id) const {
         for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
@@ -463,6 +496,55 @@ TEST_F(PlayMovieStart, ACleanEndParksTheMachineAndAStopHeldDuringTheFlushIsServe
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
 }
 
+// A stop and a speed change both held during the end-of-stream flush: the stop is served and
+// the speed change refused, so the stop's completions find the machine stopping and the stop
+// is answered.
+TEST_F(PlayMovieStart, AStopHeldWithASpeedChangeDuringTheEndFlushIsServedAndTheChangeRefused) {
+    ToPlaying();
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});  // a current entry for the edit-divide query
+    Cb(4, 15);
+    Post(PlayMovieCam::CMD_PbStop);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    delivered.clear();
+    sent.clear();
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[0].result, 0x1C000013u);
+    EXPECT_EQ(delivered[1].id, 5u);
+    EXPECT_EQ(delivered[1].result, 0x1C000010u);
+    EXPECT_EQ(delivered[2].id, 6u);
+    EXPECT_EQ(delivered[2].result, 0x1C000010u);
+    EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));  // the stop's commands only
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+// A speed change and an edit-divide query both held during the end-of-stream flush: the
+// speed change is served, the query refused rather than dropped.
+TEST_F(PlayMovieStart, ARequestLeftBehindAfterTheEndFlushIsRefusedNotDropped) {
+    ToPlaying();
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+    Cb(4, 15);
+    cam.SetChangePbSpeedParam(PlayMovieCam::FWD);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    delivered.clear();
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].id, 7u);
+    EXPECT_EQ(delivered[1].id, 5u);
+    EXPECT_EQ(delivered[1].result, 0x1C000013u);  // forward at the end
+    EXPECT_EQ(delivered[2].id, 6u);
+    EXPECT_EQ(delivered[2].result, 0x1C000010u);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+}
+
 // A continuous play whose content goes missing at its last entry skips to an entry that does
 // not exist: the stop is reported as the end (0x1C000013) and the machine parks in
 // STOP_NO_EXIST_END, where a position change is refused (0x1C000010) and a stop still leads
@@ -688,11 +770,20 @@ TEST_F(PlayMovieStart, AStopDuringARestartIsHeldUntilTheClearOrActsAtOnceOnceRun
     Cb(4, 12);
     Post(PlayMovieCam::CMD_PbStop);  // in WAIT_FLUSH: held
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // held too
     Cb(8, 6);
     sent.clear();
+    delivered.clear();
     Cb(1, 0x1007);
     EXPECT_EQ(sent, Sent{0x1004});  // only the reader is left to stop
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    // The stop ends the position change and the held speed change: both are answered.
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 15u);
+    EXPECT_EQ(delivered[0].result, 0x1C000004u);
+    EXPECT_EQ(delivered[1].id, 5u);
+    EXPECT_EQ(delivered[1].result, 0x1C000004u);
     Cb(1, 0x1004);
     Cb(8, 6);
     EXPECT_EQ(LastAnswer(4), 0u);
@@ -711,8 +802,71 @@ TEST_F(PlayMovieStart, AStopDuringARestartIsHeldUntilTheClearOrActsAtOnceOnceRun
     Cb(4, 19);
     Cb(4, 4);
     EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    delivered.clear();
     Post(PlayMovieCam::CMD_PbStop);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(LastAnswer(15), 0x1C000004u);
+}
+
+// A position change whose content has gone, on a single-content play, ends its restart: the
+// position change is answered, and so is a speed change the restart held meanwhile.
+TEST_F(PlayMovieStart, ARestartThatEndsAnswersTheChangesItHeld) {
+    ToPlaying();
+    cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+    Post(PlayMovieCam::CMD_ChangePbPosition);
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // held
+    Cb(8, 6);
+    Cb(1, 0x1007);
+    Cb(1, 0x1006, 0x1C000030);  // the content is gone: the next entry, which needs continuous play
+    Cb(3, 4);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    delivered.clear();
+    Cb(1, 0x1007);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(LastAnswer(15), 0x1C000030u);
+    EXPECT_EQ(LastAnswer(5), 0x1C000030u) << "the held speed change";
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+// A speed change held by the restart of a start is answered when the start ends there, here
+// by its cancel.
+TEST_F(PlayMovieStart, ACancelledStartAnswersTheSpeedChangeItsRestartHeld) {
+    Start(PlayMovieCam::FWD, false);
+    ToDecoderReady();
+    Cb(4, 19);
+    Cb(4, 4);
+    Cb(4, 16, DecoderErr::ER_MOVIE_DECODE_FAILED);  // the start's stream read again
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // held
+    Cb(1, 0x1005);
+    Cb(3, 5);
+    Cb(4, 12);
+    Cb(8, 6);
+    Cb(1, 0x1007);
+    Cb(1, 0x1006);
+    Cb(3, 4);
+    Cb(4, 19);
+    Cb(4, 4);
+    ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_RUNNING);
+    delivered.clear();
+    cam.SetCancelFlag(true);
+    Post(PlayMovieCam::CMD_CancelPbStart);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_START);
+    EXPECT_EQ(LastAnswer(5), 0x1C000004u);
+    ThreeStops();
+    EXPECT_EQ(LastAnswer(2), 0x1C000004u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    cam.ClearCancelFlag();
 }
 
 TEST_F(PlayMovieStart, AFailedPauseOrClearInARestartStopsItAndAnswersTheCommand) {
@@ -761,6 +915,36 @@ TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
     Side(5, {0x0000FF00, 0x12345678, 0x9ABCDEF0});  // the valid byte is 0
     EXPECT_EQ(delivered.back().id, 12u);
     EXPECT_EQ(delivered.back().data, std::vector<UInt8>(148, 0));
+    {
+        // With its console switch on the record is printed item by item.
+        UInt8 ari[144] = {1};
+        const UInt16 year = 2026, month = 12;
+        std::memcpy(ari + 2, &year, 2);
+        std::memcpy(ari + 4, &month, 2);
+        const UInt8 rest[5] = {19, 6, 20, 15, 30};
+        std::memcpy(ari + 6, rest, 5);
+        ari[28] = 1;
+        const UInt32 fnumber[2] = {28, 10};
+        std::memcpy(ari + 32, fnumber, 8);
+        ari[136] = 1;
+        ari[137] = 2;
+        std::vector<UInt32> words(sizeof(ari) / 4);
+        std::memcpy(words.data(), ari, sizeof(ari));
+        const bool savedDbg = PlayerMcmd::DbgMsgFlag;
+        PlayerMcmd::DbgMsgFlag = true;
+        cam.SetAriDataLogFlag(true);
+        testing::internal::CaptureStdout();
+        Side(5, words);
+        const std::string said = testing::internal::GetCapturedStdout();
+        cam.SetAriDataLogFlag(false);
+        PlayerMcmd::DbgMsgFlag = savedDbg;
+        for (const char* line : {"  : Rec Date/Time   [2026/12/19/6 20:15:30]\r\n",
+                                 "  : CamInfo : F Num.           [28/10]\r\n",
+                                 "  :         : ExposureTime     [-]\r\n",
+                                 "  :         : FocusMode        [2]\r\n"})
+            EXPECT_NE(said.find(line), std::string::npos) << line << said;
+        EXPECT_EQ(delivered.back().data[0], 1u);
+    }
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
 
     // An entry change makes the current entry known to the edit-divide query.
@@ -771,8 +955,283 @@ TEST_F(PlayMovieStart, SideEventsReachThePlayerAsTheirRecords) {
     ASSERT_EQ(delivered.back().data.size(), 40u);
     EXPECT_EQ(Words(delivered.back().data)[2], 7);
     EXPECT_EQ(Words(delivered.back().data)[9], 1);  // read-write
+    delivered.clear();
     Post(PlayMovieCam::CMD_GetEditDivideInfo);
-    EXPECT_NE(delivered.back().result, 0x1C000003u);
+    EXPECT_TRUE(delivered.empty());  // the reader is asked
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO);
+}
+
+// A stream error reported while the first picture's flush is pending is acted on once the
+// start is answered: a hardware error stops the playback, another error restarts the stream.
+TEST_F(PlayMovieStart, AnErrorDuringTheFirstFlushIsActedOnOnceTheStartIsAnswered) {
+    const struct {
+        UInt32 code;
+        UInt32 state, sub;
+        bool internalStop;
+    } rows[] = {{DecoderErr::ER_MOVIE_DECODER_HW_ERROR, PlayMovieCam::STATE_INTERNAL_STOP,
+                 PlayMovieCam::STATE_SUB_STOP_ERROR, true},
+                {DecoderErr::ER_MOVIE_DECODE_FAILED, PlayMovieCam::STATE_RESTART, PlayMovieCam::STATE_SUB_WAIT_STOP,
+                 false}};
+    for (const auto& row : rows) {
+        Start(PlayMovieCam::FWD, false);
+        ToDecoderReady();
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_FLUSH);
+        delivered.clear();
+        sent.clear();
+        Cb(4, 16, row.code);
+        EXPECT_TRUE(delivered.empty());
+        Cb(8, 6);
+        ASSERT_GE(delivered.size(), 2u);
+        EXPECT_EQ(delivered[0].id, 2u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        EXPECT_EQ(delivered[1].id, 8u);
+        if (row.internalStop) {
+            ASSERT_EQ(delivered.size(), 3u);
+            EXPECT_EQ(delivered[2].id, 7u);
+            EXPECT_EQ(delivered[2].result, 0x1C000007u);
+        } else {
+            EXPECT_EQ(delivered.size(), 2u);
+            EXPECT_EQ(sent, (Sent{0x1005, 0x305, 0x40C}));  // reader paused, demultiplexer and decoder stopped
+        }
+        EXPECT_EQ(cam.GetState(), row.state);
+        EXPECT_EQ(cam.GetStateSub(), row.sub);
+        // Back to IDLE for the next row.
+        if (row.internalStop) {
+            Post(PlayMovieCam::CMD_PbStop);
+        } else {
+            Post(PlayMovieCam::CMD_PbStop);  // held until the clear
+            Cb(1, 0x1005);
+            Cb(3, 5);
+            Cb(4, 12);
+            Cb(8, 6);
+            Cb(1, 0x1007);
+        }
+        ThreeStops();
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
+
+// An I PAUSE entered from full speed keeps no direction: a stream end in a following
+// in-place change stops all three filters and waits for all three stops (not for the
+// decoder's alone, whose speed change was already asked) before it parks in STOP_ERROR.
+TEST_F(PlayMovieStart, AStopOfAllFiltersWaitsForAllThreeStops) {
+    ToIPauseFromFullSpeed();
+    cam.SetChangePbSpeedParam(PlayMovieCam::PAUSE);
+    Post(PlayMovieCam::CMD_ChangePbSpeed);  // stays I PAUSE, in the decoder
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
+    delivered.clear();
+    sent.clear();
+    Cb(4, 15);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    EXPECT_EQ(sent, (Sent{0x40C, 0x305, 0x1004}));
+    Cb(4, 12);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP) << "the reader and demultiplexer have not stopped";
+    Cb(3, 5);
+    Cb(1, 0x1004);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    EXPECT_EQ(LastAnswer(7), 0x1C000003u);
+}
+
+// A stream end at an I PAUSE without a direction stops all filters at the end flush; a stop
+// held during the flush is refused there (answered, not lost) and accepted once parked.
+TEST_F(PlayMovieStart, AStopHeldAtAnEndWithoutDirectionIsAnsweredAndAStopLaterLeaves) {
+    ToIPauseFromFullSpeed();
+    Cb(4, 15);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    Post(PlayMovieCam::CMD_PbStop);  // held
+    delivered.clear();
+    Cb(8, 6);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
+    EXPECT_EQ(LastAnswer(4), 0x1C000010u);
+    ThreeStops();
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(LastAnswer(7), 0x1C000003u);
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+// Every command, filter completion and stream report leaves its trace record (main id 32),
+// a completion as its event, its error word and the end of its handling, an answer as the
+// command's answered record after the callback's two.
+TEST_F(PlayMovieStart, TheCommandsAndTheFiltersReportsLeaveTheirTraceRecords) {
+    ToPlaying();
+    player_test::LogCapture capture;
+    Post(PlayMovieCam::CMD_PbStop);
+    Cb(1, 0x1004);
+    Cb(3, 5);
+    Cb(4, 12, 0x16001001);
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    std::vector<std::vector<UInt32>> got;
+    for (const auto& r : capture.Records())
+        if (r[0] == 32 && r[1] != 0xF000) got.push_back({r[1], r[2], r[3]});
+    const std::vector<std::vector<UInt32>> expected = {
+        {0x1461, 0, 0},
+        {0x1571, 0x203, 0}, {0x4570, 0, 0}, {0x1572, 0, 0},
+        {0x1581, 0x301, 0}, {0x4580, 0, 0}, {0x1582, 0, 0},
+        {0x1591, 0x404, 0}, {0x4590, 0x1001, 0x1600}, {0x1592, 0, 0},
+        {0x18F1, 0x605, 0}, {0x48F0, 0, 0},
+        {0x1540, 4, 0}, {0x4540, 0, 0}, {0x1462, 0, 0},
+    };
+    EXPECT_EQ(got, expected);
+
+    player_test::LogCapture again;
+    ToPlaying();
+    Cb(1, 0x2002);
+    Cb(1, 0x2001, 0x51000201);
+    Cb(3, 9, 0x60000001);
+    std::vector<UInt32> subs;
+    for (const auto& r : again.Records())
+        if (r[0] == 32) subs.push_back(r[1]);
+    for (UInt32 sub : {0x1441u, 0x16D5u, 0x1442u, 0x15B5u, 0x1885u, 0x1915u})
+        EXPECT_NE(std::find(subs.begin(), subs.end(), sub), subs.end()) << std::hex << sub;
+}
+
+// The play-etc manager's GPS reading comes packed (the thirteen flags first); the player is
+// handed the application's record behind the valid word, each flag in front of its value.
+TEST_F(PlayMovieStart, AGpsReadingReachesThePlayerInTheApplicationsLayout) {
+    ToPlaying();
+    UInt8 event[128] = {};
+    const UInt32 valid = 1;
+    std::memcpy(event, &valid, 4);
+    UInt8* packed = event + 4;
+    packed[0] = 1;   // version id
+    packed[1] = 1;   // latitude
+    packed[12] = 1;  // map datum
+    const UInt8 version[4] = {2, 3, 0, 0};
+    std::memcpy(packed + 13, version, 4);
+    const UInt32 south = 1;
+    std::memcpy(packed + 20, &south, 4);
+    const UInt16 latitude[6] = {35, 1, 40, 1, 7, 2};
+    std::memcpy(packed + 24, latitude, sizeof(latitude));
+    std::memcpy(packed + 112, "WGS-84", 6);
+    std::vector<UInt32> words(sizeof(event) / 4);
+    std::memcpy(words.data(), event, sizeof(event));
+    const bool savedInf = PlayerMcmd::InfMsgFlag;
+    PlayerMcmd::InfMsgFlag = true;
+    testing::internal::CaptureStdout();
+    Side(8, words);
+    const std::string said = testing::internal::GetCapturedStdout();
+    PlayerMcmd::InfMsgFlag = savedInf;
+    for (const char* line : {"  : Version ID [0x02030000]\r\n",
+                             "  : Latitude [2.LATITUDE_REF_S] degree:35/1 minute:40/1 second:7/2\r\n",
+                             "  : Longitude invalid\r\n", "  : MapDatum [WGS-84]\r\n"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << said;
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 14u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    const std::vector<UInt8>& r = delivered[0].data;
+    ASSERT_EQ(r.size(), 148u);
+    EXPECT_EQ(Words(r)[0], 1);
+    EXPECT_EQ(r[4], 1u);  // version id valid, the id behind it
+    EXPECT_EQ(std::vector<UInt8>(r.begin() + 5, r.begin() + 9), std::vector<UInt8>(version, version + 4));
+    EXPECT_EQ(r[9], 1u);  // latitude valid, its reference and three rationals
+    EXPECT_EQ(Words(r)[3], 1);
+    UInt16 got[6] = {};
+    std::memcpy(got, r.data() + 16, sizeof(got));
+    EXPECT_EQ(std::vector<UInt16>(got, got + 6), std::vector<UInt16>(latitude, latitude + 6));
+    EXPECT_EQ(r[28], 0u);  // longitude not valid
+    EXPECT_EQ(r[136], 1u);  // map datum valid, its text behind it
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 137), 6), "WGS-84");
+
+    Side(8, {0});  // no reading: the record is the valid word alone
+    EXPECT_EQ(delivered.back().data, std::vector<UInt8>(148, 0));
+}
+
+// The edit-divide query asks the reader about the current entry and answers with the
+// picture's place in its title (the play-etc manager's) and the protection: the title's when
+// it is protected, else the reader's. A refusal of the reader, at once or in its completion,
+// is the answer's error.
+TEST_F(PlayMovieStart, TheEditDivideQueryAsksTheReaderAndAnswersWithThePlaceAndTheProtection) {
+    const struct {
+        UInt8 edit[5];
+        UInt32 readerFlag;
+        UInt8 answer[4];
+    } rows[] = {{{1, 0, 1, 0, 0}, 1, {1, 0, 1, 1}},
+                {{0, 1, 0, 1, 1}, 0, {0, 1, 0, 1}},
+                {{0, 0, 0, 0, 0}, 0, {0, 0, 0, 0}}};
+    ToPlaying();
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+    for (const auto& row : rows) {
+        std::memcpy(s_editInfo, row.edit, sizeof(s_editInfo));
+        delivered.clear();
+        sent.clear();
+        media->divideEntries.clear();
+        Post(PlayMovieCam::CMD_GetEditDivideInfo);
+        EXPECT_TRUE(delivered.empty());
+        EXPECT_EQ(media->divideEntries, (std::vector<UInt32>{7}));
+        EXPECT_EQ(sent, (Sent{0x1009}));
+        Event(PlayMovieCam::kSrcReader, 0x1009, {0, row.readerFlag});
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 6u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        const std::vector<UInt8> expected = {0, 0, 0, 0, row.answer[0], row.answer[1], row.answer[2], row.answer[3]};
+        EXPECT_EQ(delivered[0].data, expected);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_INIT);
+    }
+    std::memset(s_editInfo, 0, sizeof(s_editInfo));
+
+    delivered.clear();
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    Event(PlayMovieCam::kSrcReader, 0x1009, {0x51000001, 0});
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].result, 0x1C00001Au);
+    EXPECT_EQ(Words(delivered[0].data)[0], 0x1C00001A);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_INIT);
+
+    media->divideResult = 0x5B000001;
+    delivered.clear();
+    sent.clear();
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].result, 0x1C00000Fu);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_INIT);
+    media->divideResult = 0;
+
+    // A hardware error while the answer is awaited is only recorded; it stops the playback
+    // once the answer is out.
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    delivered.clear();
+    Cb(4, 16, DecoderErr::ER_MOVIE_DECODER_HW_ERROR);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_GET_EDIT_DIVIDE_INFO);
+    Event(PlayMovieCam::kSrcReader, 0x1009, {0, 0});
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].id, 6u);
+    EXPECT_EQ(delivered[1].id, 7u);
+    EXPECT_EQ(delivered[1].result, 0x1C000007u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+    Post(PlayMovieCam::CMD_PbStop);
+    ThreeStops();
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    ToPlaying();
+    Side(3, {0, 0, 1, 7, 0, 0, 0, 0, 0, 0});
+
+    // Parked at the end the query is served the same way, the sub-state kept.
+    Cb(4, 15);
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+    delivered.clear();
+    Post(PlayMovieCam::CMD_GetEditDivideInfo);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_END);
+    Event(PlayMovieCam::kSrcReader, 0x1009, {0, 1});
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(delivered[0].data[7], 1u);
 }
 
 TEST_F(PlayMovieDscStart, TheStandbyTouchesNoDecoderAndTheStartEntersItWhenItAsks) {
@@ -1059,9 +1518,11 @@ TEST_F(PlayMovieDscStart, AStopHeldInARestartIsServedAtTheEnterCompletion) {
     Post(PlayMovieCam::CMD_CancelPbStart);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
     sent.clear();
+    delivered.clear();
     Cb(4, 3);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_STOP);
     EXPECT_EQ(sent, (Sent{0x305, 0x1004, 0x40C}));
+    EXPECT_EQ(LastAnswer(15), 0x1C000004u) << "the position change the stop ended is answered";
     Cb(3, 5);
     Cb(1, 0x1004);
     Cb(4, 12);

@@ -290,6 +290,7 @@ TEST_F(PlayMovieMachine, TheStateDumpNamesTheStateTheSpeedsAndTheSpeedTable) {
     EXPECT_NE(said.find("  : state[0:INIT] : sub [0:SUB_INIT]\r\n"), std::string::npos) << said;
     EXPECT_NE(said.find("  : m_requestPbSpeed[0:FWD       ]\r\n"), std::string::npos);
     EXPECT_NE(said.find("  : TvSystem[NTSC]\r\n"), std::string::npos);
+    EXPECT_NE(said.find("  : m_decodeErrorAtDemuxFlag[0]\r\n  : m_demuxErrorFlag[00000000]\r\n"), std::string::npos);
     EXPECT_NE(said.find("   6 REVIEW-2   [0x0A] [0x01] -6\r\n"), std::string::npos);
     EXPECT_NE(said.find("  21 .unknown [0x00] [0x00] +0\r\n"), std::string::npos);
     EXPECT_NE(said.find("### Player Memory Information ###"), std::string::npos);
