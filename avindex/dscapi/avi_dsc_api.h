@@ -182,6 +182,10 @@ public:
     uint32_t BeginSalvage();
     uint32_t GetSalvageType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
     uint32_t SalvageRescue();
+    // The kind of operation the journal's recovery found unfinished (the salvage's numbers)
+    // and the rescue it asks for.
+    uint32_t GetRecoveryType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
+    uint32_t RecoveryRescue();
     // The two last recorded contents (records of `size` bytes, null when absent); the
     // answers whether each must be registered.
     uint32_t PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t size,

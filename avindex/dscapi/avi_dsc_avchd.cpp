@@ -279,6 +279,18 @@ uint32_t avi_DscApi::GetSalvageType(uint32_t, uint32_t* type, uint8_t* needThumb
 
 uint32_t avi_DscApi::SalvageRescue() { return avchd_call(m_avcHd, "SalvageRescue"); }
 
+uint32_t avi_DscApi::GetRecoveryType(uint32_t, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
+    uint32_t rc = avchd_call(m_avcHd, "GetRecoveryType");
+    if (rc == ER_OK && type == nullptr) rc = ER_BADARG;
+    if (rc != ER_OK) return rc;
+    *type = m_avcHd.recoveryType;
+    if (needThumbnail != nullptr) *needThumbnail = m_avcHd.recoveryNeedThumbnail ? 1 : 0;
+    if (needRescue != nullptr) *needRescue = m_avcHd.recoveryNeedRescue ? 1 : 0;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::RecoveryRescue() { return avchd_call(m_avcHd, "RecoveryRescue"); }
+
 uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t,
                                                  uint8_t* needPreLast, uint8_t* needLast) {
     uint32_t rc = avchd_call(m_avcHd, "PrepareRegisterAvcHdContent",

@@ -118,6 +118,9 @@ struct AviAvcHdIndex {
     // 2 delete, 3 divide, 4 dubbing), whether its contents need registering, the count.
     uint32_t salvageType = 0;
     bool salvageNeedThumbnail = false, salvageNeedRescue = false;
+    // The same for a recovery after the database's journal named an unfinished operation.
+    uint32_t recoveryType = 0;
+    bool recoveryNeedThumbnail = false, recoveryNeedRescue = false;
     bool needPreLastRegister = false, needLastRegister = false;
     uint32_t salvageContentCount = 0;
     std::vector<std::vector<uint8_t>> registeredContents;  // RegisterAvcHdContent's records

@@ -889,20 +889,54 @@ UInt32 hdAvcIfo_AVISequence::IsNeedSalvage(bool* need) {
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_AVISequence::Salvage() {
+UInt32 hdAvcIfo_AVISequence::IsNeedRecovery(bool* need) {
+    mp_lib->IsNeedRecovery(need);
+    avi_value("Lib::IsNeedRecovery *pb_is_needRecovery = ", *need ? 1 : 0);
+    UInt32 type = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetRecoveryType(kAviKind, &type, nullptr, nullptr));
+    if (rc != hdavc::kOk) return rc;
+    if (type != 0) *need = true;
+    avi_value("GetRecoveryType recoveryType = ", type);
+    avi_value("*pb_is_needRecovery = ", *need ? 1 : 0);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetSalvageInfo(bool* needSalvage, bool* needThumbnail) {
+    UInt32 rc = IsNeedSalvage(needSalvage);
+    if (rc != hdavc::kOk) return rc;
+    UInt32 type = 0;
+    UInt8 thumbnail = 0;
+    rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &thumbnail, nullptr));
+    if (rc != hdavc::kOk) return rc;
+    *needThumbnail = thumbnail != 0;
+    avi_value("*pb_isNeedSalvage = ", *needSalvage ? 1 : 0);
+    avi_value("*pb_isNeedThumbnail = ", thumbnail);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::Salvage() { return SalvageOrRecover(false); }
+
+UInt32 hdAvcIfo_AVISequence::Recovery() { return SalvageOrRecover(true); }
+
+// The salvage keeps the index's salvage session open while contents are left to register
+// and closes it once; the recovery has no such session.
+UInt32 hdAvcIfo_AVISequence::SalvageOrRecover(bool recovery) {
     m_needRegisterContentCnt = 0;
     m_registeredCnt = 0;
     std::memset(m_salvageContents, 0, sizeof m_salvageContents);
     m_divideEntryId = pub_EntryId::EntryId{};
-    mp_aviApi->BeginSalvage();
-    UInt32 rc = mp_lib->Salvage();
+    if (!recovery) mp_aviApi->BeginSalvage();
+    UInt32 rc = recovery ? mp_lib->Recovery() : mp_lib->Salvage();
     UInt32 type = 0;
     UInt8 needThumbnail = 0, needRescue = 0;
-    if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &needThumbnail, &needRescue));
     if (rc == hdavc::kOk) {
-        avi_value("salvageType = ", type);
+        rc = Avi(__LINE__, recovery ? mp_aviApi->GetRecoveryType(kAviKind, &type, &needThumbnail, &needRescue)
+                                    : mp_aviApi->GetSalvageType(kAviKind, &type, &needThumbnail, &needRescue));
+    }
+    if (rc == hdavc::kOk) {
+        avi_value(recovery ? "recoveryType = " : "salvageType = ", type);
         avi_value("b_isNeedRescue = ", needRescue);
-        if (needRescue != 0) rc = Avi(__LINE__, mp_aviApi->SalvageRescue());
+        if (needRescue != 0) rc = Avi(__LINE__, recovery ? mp_aviApi->RecoveryRescue() : mp_aviApi->SalvageRescue());
     }
     if (rc == hdavc::kOk) {
         switch (type) {
@@ -914,7 +948,7 @@ UInt32 hdAvcIfo_AVISequence::Salvage() {
             case 4: {
                 UInt8 need = 0;
                 if (Avi(__LINE__, mp_aviApi->GetDubSalvageInfo(&need)) == hdavc::kOk && need != 0) {
-                    m_operationMode = kDubSalvageMode;
+                    m_operationMode = recovery ? kDubRecoveryMode : kDubSalvageMode;
                     return 0xa0f20022;
                 }
                 break;
@@ -923,11 +957,12 @@ UInt32 hdAvcIfo_AVISequence::Salvage() {
         }
     }
     if (rc == kContentsToRegister) {
-        m_operationMode = type == 1 ? kRecSalvageMode : kDivideSalvageMode;
+        if (recovery) m_operationMode = type == 1 ? kRecRecoveryMode : kDivideRecoveryMode;
+        else m_operationMode = type == 1 ? kRecSalvageMode : kDivideSalvageMode;
         return rc;
     }
     avi_logged(__LINE__, rc);
-    Avi(__LINE__, mp_aviApi->EndSalvage());
+    if (!recovery) Avi(__LINE__, mp_aviApi->EndSalvage());
     return rc;
 }
 

@@ -360,7 +360,13 @@ public:
     // The salvage after a power loss: the database's own, then the index's for the kind of
     // operation it interrupted; 0xa0f20021 when contents are to be registered.
     UInt32 Salvage() override;
+    // The recovery after the journal named an unfinished operation: the database's, then the
+    // index's by the kind of operation it names, as the salvage but without its session.
+    UInt32 Recovery() override;
     UInt32 IsNeedSalvage(bool* need) override;
+    UInt32 IsNeedRecovery(bool* need) override;
+    // Whether a salvage is needed and whether the index asks for thumbnails of its contents.
+    UInt32 GetSalvageInfo(bool* needSalvage, bool* needThumbnail) override;
     UInt32 GetNeedRegisterCountForSalvage() const { return m_needRegisterContentCnt; }
     // The profile a recording begins in the index with.
     struct RecMovieProfile {
@@ -543,6 +549,7 @@ private:
     UInt32 InconsistencyRealAvcHdContentInfoLoad();
     UInt32 GetNextRepairContent(pub_EntryId::EntryId* entry);
     UInt32 RegisterContentForRepair(const void* thumbnail);
+    UInt32 SalvageOrRecover(bool recovery);
     UInt32 SalvageRec();
     UInt32 SalvageOriginalChapter(bool divide);
     UInt32 GetNextSalvageContent(pub_EntryId::EntryId* entry);

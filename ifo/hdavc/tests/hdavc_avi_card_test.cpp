@@ -668,6 +668,70 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
         EXPECT_EQ(Calls(k.call), 1u) << k.type;
         EXPECT_EQ(Calls("EndSalvage"), 1u) << k.type;
     }
+
+    // The index's answer on thumbnails comes with the salvage query.
+    index.salvageType = 1;
+    index.salvageNeedThumbnail = true;
+    bool salvage = false, thumbnail = false;
+    ASSERT_EQ(api->GetSalvageInfo(&salvage, &thumbnail), 0u);
+    EXPECT_TRUE(salvage);
+    EXPECT_TRUE(thumbnail);
+    index.salvageType = 0;
+    index.salvageNeedThumbnail = false;
+    ASSERT_EQ(api->GetSalvageInfo(&salvage, &thumbnail), 0u);
+    EXPECT_FALSE(salvage) << "neither the database nor the index";
+    EXPECT_FALSE(thumbnail);
+}
+
+// The recovery after an unfinished operation the journal named asks the index what it was,
+// as the salvage does, and registers what the index lacks; it opens no salvage session of
+// the index and closes none.
+TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted) {
+    Load(0);
+    Record(1);
+    AviAvcHdIndex& index = avi.AvcHd();
+    index.recoveryType = 1;
+    index.recoveryNeedRescue = true;
+    index.needLastRegister = true;
+    bool need = false;
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_TRUE(need) << "the index's recovery type, though the journal is clean";
+    index.calls.clear();
+    index.registeredContents.clear();
+    ASSERT_EQ(api->Recovery(), 0xa0f20021u);
+    EXPECT_EQ(Calls("RecoveryRescue"), 1u);
+    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRecRecoveryMode);
+    EntryId entry{};
+    ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+    EXPECT_EQ(entry.entryType, 3u);
+    EXPECT_EQ(entry.groupId, 1u);
+    EXPECT_EQ(entry.contentId, 1u);
+    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
+    EXPECT_EQ(index.registeredContents.size(), 1u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_EQ(Calls("BeginSalvage"), 0u);
+    EXPECT_EQ(Calls("EndSalvage"), 0u);
+
+    const struct {
+        UInt32 type;
+        UInt32 result;
+        const char* call;
+    } kinds[] = {{0, 0u, "GetRecoveryType"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetDubSalvageInfo"},
+                 {6, 0xa0100006u, "GetRecoveryType"}};
+    for (const auto& k : kinds) {
+        index.recoveryType = k.type;
+        index.recoveryNeedRescue = false;
+        index.salvageContentCount = 1;
+        index.calls.clear();
+        EXPECT_EQ(api->Recovery(), k.result) << k.type;
+        EXPECT_EQ(Calls(k.call), 1u) << k.type;
+        EXPECT_EQ(Calls("EndSalvage"), 0u) << k.type;
+        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode) << k.type;
+    }
+    index.recoveryType = 0;
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_FALSE(need);
 }
 
 }  // namespace
