@@ -804,6 +804,7 @@ UInt32 avi_front_word(UInt32 word) {
 }  // namespace
 
 UInt32 hdAvcIfo_AVISequence::GetEnableFuncTbl(UInt32* table) {
+    if (table == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
     UInt32 inhibit[10] = {};
     UInt32 rc = Avi(__LINE__, mp_aviApi->GetInhInfo(kAviKind, inhibit));
     if (rc != hdavc::kOk) return rc;

@@ -399,6 +399,7 @@ TEST_F(HdavcAviCard, AnInconsistentMediumMarksTheIndexsWordsOfTheEnableTable) {
     ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
     for (UInt32 word = 0; word < 13; ++word) EXPECT_EQ(table[word] & 0x1000000u, 0u) << word;
     EXPECT_NE(table[5] & 0x80u, 0u);
+    EXPECT_EQ(api->GetEnableFuncTbl(nullptr), 0xa0810001u) << "no table to fill";
 }
 
 TEST_F(HdavcAviCard, ChapterCountsComeFromTheIndexAndCategoryTwoStepsThroughItsPlaylist) {
