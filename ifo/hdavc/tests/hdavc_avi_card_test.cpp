@@ -436,7 +436,19 @@ TEST_F(HdavcAviCard, AFinalizationCutBeforeItsEndAsksForItsRestartEverywhereButF
     UInt32 before[17] = {};
     ASSERT_EQ(front->GetEnableFuncTblCmd(before), 0u);
     for (UInt32 word = 0; word < 17; ++word) EXPECT_EQ(before[word] & 0x10000u, 0u) << word;
+    // The playback's file entries are flushed, but not while a finalization runs.
+    auto flushed = [this]() {
+        hdavctest::MonSwitch file(hdAvcIfo_Mon::File(), true);
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(api->FlushFileInfo(), 0u);
+        std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out.find("FlushFileEntry()") != std::string::npos;
+    };
+    EXPECT_TRUE(flushed());
     ASSERT_EQ(api->BeginFinalize(), 0u);
+    EXPECT_FALSE(flushed()) << "a finalization is running";
     // The power goes before the end: the step stays where the finalization began.
     UInt32 step = 0, cancelled = 9;
     ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
