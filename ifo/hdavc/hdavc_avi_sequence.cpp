@@ -594,15 +594,15 @@ UInt32 hdAvcIfo_AVISequence::RegisterContentForRepair(const void* thumbnail) {
 }
 
 UInt32 hdAvcIfo_AVISequence::EndRepair() {
-    UInt32 failure = hdavc::kOk;
-    if (mb_registerOpen != 0) failure = EndRegisterBatch();
+    UInt32 batch = hdavc::kOk;
+    if (mb_registerOpen != 0) batch = EndRegisterBatch();
     UInt32 ended = Avi(__LINE__, mp_aviApi->EndRepair());
-    if (failure == hdavc::kOk) failure = ended;
-    if ((ended == hdavc::kOk || failure != hdavc::kOk) && m_operationMode == kDubSalvageMode) {
+    // A dubbing's salvage closes with a repair the index ended, or after a batch that failed.
+    if ((ended == hdavc::kOk || batch != hdavc::kOk) && m_operationMode == kDubSalvageMode) {
         Avi(__LINE__, mp_aviApi->EndSalvage());
     }
     m_operationMode = kNormalMode;
-    return failure;
+    return batch != hdavc::kOk ? batch : ended;
 }
 
 // ---- directory rename ----

@@ -285,6 +285,22 @@ TEST_F(HdavcAviCard, ARepairAlreadyRegisteringIsRefusedAndEndRepairClosesItsBatc
     EXPECT_EQ(CallsFrom("EndInconsistencyRegister").size(), 2u) << "the batch ended, then the repair";
     EXPECT_EQ(CallsFrom("EndInconsistencyRegister").back(), "EndRepair");
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+
+    // The repair of a dubbing's salvage closes the salvage with it, but not when the index
+    // could not end the repair itself.
+    const struct {
+        UInt32 failure;
+        UInt32 result;
+        size_t salvageEnds;
+    } ends[] = {{0, 0u, 1}, {0x32000003, 0xa0100006u, 0}};
+    for (const auto& e : ends) {
+        Sequence()->SetOperationMode(Seq::kDubSalvageMode);
+        if (e.failure != 0) avi.AvcHd().failures["EndRepair"] = e.failure;
+        avi.AvcHd().calls.clear();
+        EXPECT_EQ(api->EndRepair(), e.result) << e.failure;
+        EXPECT_EQ(Calls("EndSalvage"), e.salvageEnds) << e.failure;
+        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    }
 }
 
 TEST_F(HdavcAviCard, NothingToRegisterInModeZeroAndTheIndexCannotContinue) {
