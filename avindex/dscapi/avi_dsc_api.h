@@ -192,8 +192,9 @@ public:
                                          uint8_t* needPreLast, uint8_t* needLast);
     uint32_t GetAvcHdContentCountForSalvage(uint32_t* count);
     uint32_t CancelDeleteStartAvcHdContent();
-    // The entry an interrupted delete left (its validity false: the index kept none).
-    uint32_t PrepareDeleteAvcHdContent(uint8_t* valid);
+    // The entry an interrupted delete left marked: its entry id, whether it was the last of
+    // its playlist and that playlist's number (valid false: the index kept no mark).
+    uint32_t PrepareDeleteAvcHdContent(uint32_t entry[3], uint8_t* isLast, uint32_t* playlist, uint8_t* valid);
     uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
     // A recording begins with the profile it records in (a DscAvcHdRecInfo of `size` bytes):
     // on an initialised API the profile is checked and converted, the recording controller

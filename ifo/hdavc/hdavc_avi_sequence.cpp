@@ -44,6 +44,17 @@ void avi_value(const char* text, UInt32 value) {
     avi_dbg().PutDecLn(value);
 }
 
+void avi_entry(const char* prefix, const pub_EntryId::EntryId& e) {
+    const char* fields[3] = {"category = ", "groupId = ", "contentId = "};
+    const UInt32 values[3] = {e.entryType, e.groupId, e.contentId};
+    for (UInt32 i = 0; i < 3; ++i) {
+        avi_dbg().PutStr("[IFO|AviSeq]");
+        avi_dbg().PutStr(prefix);
+        avi_dbg().PutStr(fields[i]);
+        avi_dbg().PutHexLn(8, values[i]);
+    }
+}
+
 UInt32 avi_end(const char* name, UInt32 rc) {
     avi_dbg().PutStr("[IFO|AviSeq]End ");
     avi_dbg().PutStr(name);
@@ -1009,9 +1020,20 @@ UInt32 hdAvcIfo_AVISequence::SalvageOriginalChapter(bool divide) {
             rc = Avi(__LINE__, mp_aviApi->GetDivideSalvageInfo(&divided));
             if (rc == hdavc::kOk && divided == 0) rc = avi_logged(__LINE__, hdavc::kNotPossible);
         } else {
-            UInt8 valid = 0;
-            rc = Avi(__LINE__, mp_aviApi->PrepareDeleteAvcHdContent(&valid));
+            // The database lost the content: the index's registration of it goes too.
+            UInt32 marked[3] = {};
+            UInt32 playlist = 0;
+            UInt8 valid = 0, last = 0;
+            rc = Avi(__LINE__, mp_aviApi->PrepareDeleteAvcHdContent(marked, &last, &playlist, &valid));
             if (rc == hdavc::kOk && valid == 0) rc = avi_logged(__LINE__, hdavc::kNotPossible);
+            if (rc == hdavc::kOk) {
+                avi_entry("entryId.", {marked[0], marked[1], marked[2]});
+                avi_value("b_lastEntry = ", last);
+                UInt64 duration = 0;
+                if (last == 0) rc = avi_logged(__LINE__, mp_lib->GetTitlePbTime(0, playlist + 1, &duration));
+                avi_value("GetTitlePbTime = ", static_cast<UInt32>(duration));
+                if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->DeleteAvcHdContent(duration));
+            }
         }
     }
     return avi_end(name, rc);
@@ -1116,17 +1138,6 @@ namespace {
 constexpr UInt32 kListBatch = 100;
 constexpr UInt32 kIndexRound = 10;
 constexpr UInt32 kAll = 0xffffffff;
-
-void avi_entry(const char* prefix, const pub_EntryId::EntryId& e) {
-    const char* fields[3] = {"category = ", "groupId = ", "contentId = "};
-    const UInt32 values[3] = {e.entryType, e.groupId, e.contentId};
-    for (UInt32 i = 0; i < 3; ++i) {
-        avi_dbg().PutStr("[IFO|AviSeq]");
-        avi_dbg().PutStr(prefix);
-        avi_dbg().PutStr(fields[i]);
-        avi_dbg().PutHexLn(8, values[i]);
-    }
-}
 
 UInt32 avi_step_end(const char* name, UInt32 rc) {
     avi_dbg().PutStr("[IFO|AviSeq]End ");

@@ -698,6 +698,36 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
         EXPECT_EQ(Calls("EndSalvage"), 1u) << k.type;
     }
 
+    // A delete cut after the database lost the content (the index holds one more): the
+    // registration the index marked goes too, with what is left of its playlist, nothing
+    // when it was the playlist's last; without a mark the salvage cannot finish it.
+    const struct {
+        bool marked;
+        bool last;
+        UInt32 result;
+        size_t deletes;
+        UInt64 remaining;
+    } cuts[] = {{false, false, 0xa0100006u, 0, 0}, {true, false, 0u, 1, 3u * 90000}, {true, true, 0u, 1, 0}};
+    for (const auto& c : cuts) {
+        index.salvageType = 2;
+        index.salvageContentCount = 2;
+        index.deleteMarked = c.marked;
+        index.deleteMarkEntry[0] = 1;
+        index.deleteMarkEntry[1] = 1;
+        index.deleteMarkEntry[2] = 2;
+        index.deleteMarkLast = c.last;
+        index.deleteMarkPlaylist = 0;
+        index.lastDeleteDuration = 99;
+        index.calls.clear();
+        EXPECT_EQ(api->Salvage(), c.result) << c.marked << c.last;
+        EXPECT_EQ(Calls("DeleteAvcHdContent"), c.deletes) << c.marked << c.last;
+        if (c.deletes != 0) {
+            EXPECT_EQ(index.lastDeleteDuration, c.remaining) << c.last;
+            EXPECT_FALSE(index.deleteMarked);
+        }
+        EXPECT_EQ(Calls("EndSalvage"), 1u);
+    }
+
     // The index's answer on thumbnails comes with the salvage query.
     index.salvageType = 1;
     index.salvageNeedThumbnail = true;
