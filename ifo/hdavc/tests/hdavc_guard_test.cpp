@@ -68,6 +68,8 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
 
     UInt32 refused = api.OpenPBFile();
     EXPECT_EQ(api.SetCancelFlag(), 0u) << "never refused";
+    UInt32 table[17] = {};
+    EXPECT_EQ(api.GetEnableFuncTbl(table), 0u) << "the enable table answers beside a running call";
     bool need = true;
     EXPECT_EQ(api.IsNeedSalvage(&need), hdavc::kBusy);
     EXPECT_FALSE(need) << "cleared before the guard";
