@@ -325,3 +325,10 @@ UInt32 hdAvcIfo_If::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) 
 UInt32 hdAvcIfo_If::GetReadInfo(hdAvcIfo_ReadInfo* info) {
     return Guarded("GetReadInfo", 105, false, [&] { return mp_sequence->GetReadInfo(info); });
 }
+
+UInt32 hdAvcIfo_If::MakePresentationInfo(void* stream, void* video, void* audio, void* presentation, void* ptm,
+                                         pub_EntryId::EntryId* entry, void* first, void* second) {
+    return Guarded("MakePresentationInfo", 106, false, [&] {
+        return mp_sequence->MakePresentationInfo(stream, video, audio, presentation, ptm, entry, first, second);
+    });
+}
