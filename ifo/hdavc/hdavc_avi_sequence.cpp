@@ -30,6 +30,7 @@ constexpr UInt32 kAviKind = 2;  // the first argument of the index's medium call
 constexpr UInt32 kProgressCheck = 0x3004;
 constexpr UInt32 kProgressRemove = 0x3005;
 constexpr UInt32 kProgressRename = 0x3006;
+constexpr UInt32 kRegistrationCategory = 3;  // {3, playlist, chapter}: a database chapter itself
 
 MonCtrl& avi_dbg() { return hdAvcIfo_Mon::Dbg(); }
 
@@ -719,6 +720,40 @@ void hdAvcIfo_AVISequence::PrintSequencerStatus() {
     err.PutStrLn(m_repairState == kRepairUnknown        ? "Unknown"
                  : m_repairState == kRepairInconsistent ? "Inconsistency"
                                                         : "Consintency");
+}
+
+// ---- the registration entries' playback ----
+
+// {3, playlist, chapter} names a chapter of the database directly: repair, salvage and divide
+// hand such entries out, and the caller makes the content's thumbnail from them before it
+// registers the content. Every other entry goes the plain sequence's way.
+UInt32 hdAvcIfo_AVISequence::SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64 startTimeOffset) {
+    if (entry == nullptr || entry->entryType != kRegistrationCategory)
+        return hdAvcIfo_Sequence::SetThumbnailPBAttribute(entry, startTimeOffset);
+    avi_entry("p_entry_id->", *entry);
+    avi_dbg().PutStr("[IFO|AVISeq]m_operationMode = ");
+    avi_dbg().PutHexLn(8, m_operationMode);
+    m_entryId = *entry;
+    return avi_logged(__LINE__, mp_lib->SetThumbnailPBAttribute(0, entry->groupId, entry->contentId, startTimeOffset));
+}
+
+UInt32 hdAvcIfo_AVISequence::SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                                      const pub_EntryId::EntryId* entry, UInt64 startOffset,
+                                                      UInt8 playLastEp) {
+    if (entry == nullptr || entry->entryType != kRegistrationCategory)
+        return hdAvcIfo_Sequence::SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, entry, startOffset,
+                                                            playLastEp);
+    avi_entry("p_entry_id->", *entry);
+    m_entryId = *entry;
+    return avi_logged(__LINE__, mp_lib->SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, 0, entry->groupId,
+                                                                 entry->contentId, startOffset));
+}
+
+UInt32 hdAvcIfo_AVISequence::GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width,
+                                                       UInt16* height) {
+    if (entry == nullptr || entry->entryType != kRegistrationCategory)
+        return hdAvcIfo_Sequence::GetChapterVideoResolution(entry, width, height);
+    return avi_logged(__LINE__, mp_lib->GetChapterVideoResolution(0, entry->groupId, entry->contentId, width, height));
 }
 
 // ---- playback queries ----

@@ -445,6 +445,13 @@ public:
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
     // chapters; the others go the plain sequence's way.
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;
+    // The thumbnail, the time-offset playback and the picture size of a registration entry
+    // {3, playlist, chapter} come from that chapter of the database; other entries are the
+    // plain sequence's.
+    UInt32 SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64 startTimeOffset) override;
+    UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                    const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
+    UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
 
     // An AV index code as a library code; a code the table does not hold is success.
     static UInt32 ConvertAviError(UInt32 code);

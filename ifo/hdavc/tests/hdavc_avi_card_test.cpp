@@ -221,7 +221,15 @@ TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
         EXPECT_EQ(entry.groupId, 0xffffu);
         EXPECT_EQ(entry.contentId, 1u);
         // The caller makes the content's thumbnail first, which names the content.
-        api->SetThumbnailPBAttribute(&entry, 0);
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << i;
+        if (i == 0) {
+            UInt16 width = 0, height = 0;
+            ASSERT_EQ(api->GetChapterVideoResolution(&entry, &width, &height), 0u);
+            EXPECT_EQ(width, 1440u);
+            EXPECT_EQ(height, 1080u);
+            EXPECT_EQ(api->SetTimeOffsetPBAttribute(0, 1, 0, &entry, 0, 0), 0u);
+            ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        }
         ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
     }
     // Ended and begun again after 5, 10 and 15; the last registration ends the batch.
@@ -665,6 +673,7 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     EXPECT_EQ(entry.entryType, 3u);
     EXPECT_EQ(entry.groupId, 1u) << "playlist 0 is title 1";
     EXPECT_EQ(entry.contentId, 1u) << "mark 0 is chapter 1";
+    ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << "the thumbnail of title 1's chapter 1";
     ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
     ASSERT_EQ(index.registeredContents.size(), 1u);
     Seq::ContentRecorded created{};
