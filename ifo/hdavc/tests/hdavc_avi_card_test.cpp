@@ -800,6 +800,9 @@ TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted)
     index.recoveryType = 0;
     ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
     EXPECT_FALSE(need);
+    ASSERT_EQ(api->Unload(0), 0u);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
 }  // namespace
