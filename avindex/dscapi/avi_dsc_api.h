@@ -182,14 +182,19 @@ public:
     uint32_t BeginSalvage();
     uint32_t GetSalvageType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
     uint32_t SalvageRescue();
+    // The kind of operation the journal's recovery found unfinished (the salvage's numbers)
+    // and the rescue it asks for.
+    uint32_t GetRecoveryType(uint32_t kind, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue);
+    uint32_t RecoveryRescue();
     // The two last recorded contents (records of `size` bytes, null when absent); the
     // answers whether each must be registered.
     uint32_t PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t size,
                                          uint8_t* needPreLast, uint8_t* needLast);
     uint32_t GetAvcHdContentCountForSalvage(uint32_t* count);
     uint32_t CancelDeleteStartAvcHdContent();
-    // The entry an interrupted delete left (its validity false: the index kept none).
-    uint32_t PrepareDeleteAvcHdContent(uint8_t* valid);
+    // The entry an interrupted delete left marked: its entry id, whether it was the last of
+    // its playlist and that playlist's number (valid false: the index kept no mark).
+    uint32_t PrepareDeleteAvcHdContent(uint32_t entry[3], uint8_t* isLast, uint32_t* playlist, uint8_t* valid);
     uint32_t RegisterAvcHdContent(const void* created, uint32_t size, const void* thumbnail);
     // A recording begins with the profile it records in (a DscAvcHdRecInfo of `size` bytes):
     // on an initialised API the profile is checked and converted, the recording controller

@@ -279,6 +279,18 @@ uint32_t avi_DscApi::GetSalvageType(uint32_t, uint32_t* type, uint8_t* needThumb
 
 uint32_t avi_DscApi::SalvageRescue() { return avchd_call(m_avcHd, "SalvageRescue"); }
 
+uint32_t avi_DscApi::GetRecoveryType(uint32_t, uint32_t* type, uint8_t* needThumbnail, uint8_t* needRescue) {
+    uint32_t rc = avchd_call(m_avcHd, "GetRecoveryType");
+    if (rc == ER_OK && type == nullptr) rc = ER_BADARG;
+    if (rc != ER_OK) return rc;
+    *type = m_avcHd.recoveryType;
+    if (needThumbnail != nullptr) *needThumbnail = m_avcHd.recoveryNeedThumbnail ? 1 : 0;
+    if (needRescue != nullptr) *needRescue = m_avcHd.recoveryNeedRescue ? 1 : 0;
+    return ER_OK;
+}
+
+uint32_t avi_DscApi::RecoveryRescue() { return avchd_call(m_avcHd, "RecoveryRescue"); }
+
 uint32_t avi_DscApi::PrepareRegisterAvcHdContent(const void* secondToLast, const void* last, uint32_t,
                                                  uint8_t* needPreLast, uint8_t* needLast) {
     uint32_t rc = avchd_call(m_avcHd, "PrepareRegisterAvcHdContent",
@@ -297,13 +309,23 @@ uint32_t avi_DscApi::GetAvcHdContentCountForSalvage(uint32_t* count) {
     return rc;
 }
 
-uint32_t avi_DscApi::CancelDeleteStartAvcHdContent() { return avchd_call(m_avcHd, "CancelDeleteStartAvcHdContent"); }
-
-uint32_t avi_DscApi::PrepareDeleteAvcHdContent(uint8_t* valid) {
-    uint32_t rc = avchd_call(m_avcHd, "PrepareDeleteAvcHdContent");
-    if (rc == ER_OK && valid == nullptr) rc = ER_BADARG;
-    if (rc == ER_OK) *valid = 0;
+uint32_t avi_DscApi::CancelDeleteStartAvcHdContent() {
+    uint32_t rc = avchd_call(m_avcHd, "CancelDeleteStartAvcHdContent");
+    if (rc == ER_OK) m_avcHd.deleteMarked = false;
     return rc;
+}
+
+uint32_t avi_DscApi::PrepareDeleteAvcHdContent(uint32_t entry[3], uint8_t* isLast, uint32_t* playlist,
+                                               uint8_t* valid) {
+    uint32_t rc = avchd_call(m_avcHd, "PrepareDeleteAvcHdContent");
+    if (rc == ER_OK && (entry == nullptr || isLast == nullptr || playlist == nullptr || valid == nullptr))
+        rc = ER_BADARG;
+    if (rc != ER_OK) return rc;
+    *valid = m_avcHd.deleteMarked ? 1 : 0;
+    for (int i = 0; i < 3; ++i) entry[i] = m_avcHd.deleteMarkEntry[i];
+    *isLast = m_avcHd.deleteMarkLast ? 1 : 0;
+    *playlist = m_avcHd.deleteMarkPlaylist;
+    return ER_OK;
 }
 
 uint32_t avi_DscApi::RegisterAvcHdContent(const void* created, uint32_t size, const void*) {
@@ -386,13 +408,23 @@ uint32_t avi_DscApi::GetAvcHdContentAttribute(uint32_t category, uint32_t groupI
 }
 
 uint32_t avi_DscApi::DeleteStartAvcHdContent(uint32_t category, uint32_t groupId, uint32_t contentId) {
-    return avchd_call(m_avcHd, "DeleteStartAvcHdContent",
-                      std::to_string(category) + " " + std::to_string(groupId) + " " + std::to_string(contentId));
+    uint32_t rc = avchd_call(m_avcHd, "DeleteStartAvcHdContent",
+                             std::to_string(category) + " " + std::to_string(groupId) + " " + std::to_string(contentId));
+    if (rc == ER_OK) {
+        m_avcHd.deleteMarked = true;
+        m_avcHd.deleteMarkEntry[0] = category;
+        m_avcHd.deleteMarkEntry[1] = groupId;
+        m_avcHd.deleteMarkEntry[2] = contentId;
+    }
+    return rc;
 }
 
 uint32_t avi_DscApi::DeleteAvcHdContent(uint64_t remainingDuration) {
     uint32_t rc = avchd_call(m_avcHd, "DeleteAvcHdContent");
-    if (rc == ER_OK) m_avcHd.lastDeleteDuration = remainingDuration;
+    if (rc == ER_OK) {
+        m_avcHd.lastDeleteDuration = remainingDuration;
+        m_avcHd.deleteMarked = false;
+    }
     return rc;
 }
 

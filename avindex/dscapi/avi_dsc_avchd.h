@@ -118,8 +118,17 @@ struct AviAvcHdIndex {
     // 2 delete, 3 divide, 4 dubbing), whether its contents need registering, the count.
     uint32_t salvageType = 0;
     bool salvageNeedThumbnail = false, salvageNeedRescue = false;
+    // The same for a recovery after the database's journal named an unfinished operation.
+    uint32_t recoveryType = 0;
+    bool recoveryNeedThumbnail = false, recoveryNeedRescue = false;
     bool needPreLastRegister = false, needLastRegister = false;
     uint32_t salvageContentCount = 0;
+    // The delete mark DeleteStartAvcHdContent sets and a cancel or the delete clears; whether
+    // its content was the last of its playlist and the playlist are the record's.
+    bool deleteMarked = false;
+    uint32_t deleteMarkEntry[3] = {};
+    bool deleteMarkLast = false;
+    uint32_t deleteMarkPlaylist = 0;
     std::vector<std::vector<uint8_t>> registeredContents;  // RegisterAvcHdContent's records
     std::vector<uint8_t> recStartProfile;                   // RecStartAvcHdContent's last profile
     // The index's own copy, move and playlist delete are placeholders (not supported); a

@@ -30,6 +30,7 @@ constexpr UInt32 kAviKind = 2;  // the first argument of the index's medium call
 constexpr UInt32 kProgressCheck = 0x3004;
 constexpr UInt32 kProgressRemove = 0x3005;
 constexpr UInt32 kProgressRename = 0x3006;
+constexpr UInt32 kRegistrationCategory = 3;  // {3, playlist, chapter}: a database chapter itself
 
 MonCtrl& avi_dbg() { return hdAvcIfo_Mon::Dbg(); }
 
@@ -42,6 +43,17 @@ void avi_value(const char* text, UInt32 value) {
     avi_dbg().PutStr("[IFO|AviSeq]");
     avi_dbg().PutStr(text);
     avi_dbg().PutDecLn(value);
+}
+
+void avi_entry(const char* prefix, const pub_EntryId::EntryId& e) {
+    const char* fields[3] = {"category = ", "groupId = ", "contentId = "};
+    const UInt32 values[3] = {e.entryType, e.groupId, e.contentId};
+    for (UInt32 i = 0; i < 3; ++i) {
+        avi_dbg().PutStr("[IFO|AviSeq]");
+        avi_dbg().PutStr(prefix);
+        avi_dbg().PutStr(fields[i]);
+        avi_dbg().PutHexLn(8, values[i]);
+    }
 }
 
 UInt32 avi_end(const char* name, UInt32 rc) {
@@ -594,15 +606,15 @@ UInt32 hdAvcIfo_AVISequence::RegisterContentForRepair(const void* thumbnail) {
 }
 
 UInt32 hdAvcIfo_AVISequence::EndRepair() {
-    UInt32 failure = hdavc::kOk;
-    if (mb_registerOpen != 0) failure = EndRegisterBatch();
+    UInt32 batch = hdavc::kOk;
+    if (mb_registerOpen != 0) batch = EndRegisterBatch();
     UInt32 ended = Avi(__LINE__, mp_aviApi->EndRepair());
-    if (failure == hdavc::kOk) failure = ended;
-    if ((ended == hdavc::kOk || failure != hdavc::kOk) && m_operationMode == kDubSalvageMode) {
+    // A dubbing's salvage closes with a repair the index ended, or after a batch that failed.
+    if ((ended == hdavc::kOk || batch != hdavc::kOk) && m_operationMode == kDubSalvageMode) {
         Avi(__LINE__, mp_aviApi->EndSalvage());
     }
     m_operationMode = kNormalMode;
-    return failure;
+    return batch != hdavc::kOk ? batch : ended;
 }
 
 // ---- directory rename ----
@@ -710,6 +722,40 @@ void hdAvcIfo_AVISequence::PrintSequencerStatus() {
                                                         : "Consintency");
 }
 
+// ---- the registration entries' playback ----
+
+// {3, playlist, chapter} names a chapter of the database directly: repair, salvage and divide
+// hand such entries out, and the caller makes the content's thumbnail from them before it
+// registers the content. Every other entry goes the plain sequence's way.
+UInt32 hdAvcIfo_AVISequence::SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64 startTimeOffset) {
+    if (entry == nullptr || entry->entryType != kRegistrationCategory)
+        return hdAvcIfo_Sequence::SetThumbnailPBAttribute(entry, startTimeOffset);
+    avi_entry("p_entry_id->", *entry);
+    avi_dbg().PutStr("[IFO|AVISeq]m_operationMode = ");
+    avi_dbg().PutHexLn(8, m_operationMode);
+    m_entryId = *entry;
+    return avi_logged(__LINE__, mp_lib->SetThumbnailPBAttribute(0, entry->groupId, entry->contentId, startTimeOffset));
+}
+
+UInt32 hdAvcIfo_AVISequence::SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                                      const pub_EntryId::EntryId* entry, UInt64 startOffset,
+                                                      UInt8 playLastEp) {
+    if (entry == nullptr || entry->entryType != kRegistrationCategory)
+        return hdAvcIfo_Sequence::SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, entry, startOffset,
+                                                            playLastEp);
+    avi_entry("p_entry_id->", *entry);
+    m_entryId = *entry;
+    return avi_logged(__LINE__, mp_lib->SetTimeOffsetPBAttribute(codingType, skipFrame, noSkipEp, 0, entry->groupId,
+                                                                 entry->contentId, startOffset));
+}
+
+UInt32 hdAvcIfo_AVISequence::GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width,
+                                                       UInt16* height) {
+    if (entry == nullptr || entry->entryType != kRegistrationCategory)
+        return hdAvcIfo_Sequence::GetChapterVideoResolution(entry, width, height);
+    return avi_logged(__LINE__, mp_lib->GetChapterVideoResolution(0, entry->groupId, entry->contentId, width, height));
+}
+
 // ---- playback queries ----
 
 UInt32 hdAvcIfo_AVISequence::GetChapterCnt(UInt32 category, UInt32 groupId, UInt32* count) {
@@ -804,6 +850,7 @@ UInt32 avi_front_word(UInt32 word) {
 }  // namespace
 
 UInt32 hdAvcIfo_AVISequence::GetEnableFuncTbl(UInt32* table) {
+    if (table == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
     UInt32 inhibit[10] = {};
     UInt32 rc = Avi(__LINE__, mp_aviApi->GetInhInfo(kAviKind, inhibit));
     if (rc != hdavc::kOk) return rc;
@@ -889,20 +936,54 @@ UInt32 hdAvcIfo_AVISequence::IsNeedSalvage(bool* need) {
     return hdavc::kOk;
 }
 
-UInt32 hdAvcIfo_AVISequence::Salvage() {
+UInt32 hdAvcIfo_AVISequence::IsNeedRecovery(bool* need) {
+    mp_lib->IsNeedRecovery(need);
+    avi_value("Lib::IsNeedRecovery *pb_is_needRecovery = ", *need ? 1 : 0);
+    UInt32 type = 0;
+    UInt32 rc = Avi(__LINE__, mp_aviApi->GetRecoveryType(kAviKind, &type, nullptr, nullptr));
+    if (rc != hdavc::kOk) return rc;
+    if (type != 0) *need = true;
+    avi_value("GetRecoveryType recoveryType = ", type);
+    avi_value("*pb_is_needRecovery = ", *need ? 1 : 0);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::GetSalvageInfo(bool* needSalvage, bool* needThumbnail) {
+    UInt32 rc = IsNeedSalvage(needSalvage);
+    if (rc != hdavc::kOk) return rc;
+    UInt32 type = 0;
+    UInt8 thumbnail = 0;
+    rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &thumbnail, nullptr));
+    if (rc != hdavc::kOk) return rc;
+    *needThumbnail = thumbnail != 0;
+    avi_value("*pb_isNeedSalvage = ", *needSalvage ? 1 : 0);
+    avi_value("*pb_isNeedThumbnail = ", thumbnail);
+    return hdavc::kOk;
+}
+
+UInt32 hdAvcIfo_AVISequence::Salvage() { return SalvageOrRecover(false); }
+
+UInt32 hdAvcIfo_AVISequence::Recovery() { return SalvageOrRecover(true); }
+
+// The salvage keeps the index's salvage session open while contents are left to register
+// and closes it once; the recovery has no such session.
+UInt32 hdAvcIfo_AVISequence::SalvageOrRecover(bool recovery) {
     m_needRegisterContentCnt = 0;
     m_registeredCnt = 0;
     std::memset(m_salvageContents, 0, sizeof m_salvageContents);
     m_divideEntryId = pub_EntryId::EntryId{};
-    mp_aviApi->BeginSalvage();
-    UInt32 rc = mp_lib->Salvage();
+    if (!recovery) mp_aviApi->BeginSalvage();
+    UInt32 rc = recovery ? mp_lib->Recovery() : mp_lib->Salvage();
     UInt32 type = 0;
     UInt8 needThumbnail = 0, needRescue = 0;
-    if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->GetSalvageType(kAviKind, &type, &needThumbnail, &needRescue));
     if (rc == hdavc::kOk) {
-        avi_value("salvageType = ", type);
+        rc = Avi(__LINE__, recovery ? mp_aviApi->GetRecoveryType(kAviKind, &type, &needThumbnail, &needRescue)
+                                    : mp_aviApi->GetSalvageType(kAviKind, &type, &needThumbnail, &needRescue));
+    }
+    if (rc == hdavc::kOk) {
+        avi_value(recovery ? "recoveryType = " : "salvageType = ", type);
         avi_value("b_isNeedRescue = ", needRescue);
-        if (needRescue != 0) rc = Avi(__LINE__, mp_aviApi->SalvageRescue());
+        if (needRescue != 0) rc = Avi(__LINE__, recovery ? mp_aviApi->RecoveryRescue() : mp_aviApi->SalvageRescue());
     }
     if (rc == hdavc::kOk) {
         switch (type) {
@@ -914,7 +995,7 @@ UInt32 hdAvcIfo_AVISequence::Salvage() {
             case 4: {
                 UInt8 need = 0;
                 if (Avi(__LINE__, mp_aviApi->GetDubSalvageInfo(&need)) == hdavc::kOk && need != 0) {
-                    m_operationMode = kDubSalvageMode;
+                    m_operationMode = recovery ? kDubRecoveryMode : kDubSalvageMode;
                     return 0xa0f20022;
                 }
                 break;
@@ -923,11 +1004,12 @@ UInt32 hdAvcIfo_AVISequence::Salvage() {
         }
     }
     if (rc == kContentsToRegister) {
-        m_operationMode = type == 1 ? kRecSalvageMode : kDivideSalvageMode;
+        if (recovery) m_operationMode = type == 1 ? kRecRecoveryMode : kDivideRecoveryMode;
+        else m_operationMode = type == 1 ? kRecSalvageMode : kDivideSalvageMode;
         return rc;
     }
     avi_logged(__LINE__, rc);
-    Avi(__LINE__, mp_aviApi->EndSalvage());
+    if (!recovery) Avi(__LINE__, mp_aviApi->EndSalvage());
     return rc;
 }
 
@@ -973,9 +1055,20 @@ UInt32 hdAvcIfo_AVISequence::SalvageOriginalChapter(bool divide) {
             rc = Avi(__LINE__, mp_aviApi->GetDivideSalvageInfo(&divided));
             if (rc == hdavc::kOk && divided == 0) rc = avi_logged(__LINE__, hdavc::kNotPossible);
         } else {
-            UInt8 valid = 0;
-            rc = Avi(__LINE__, mp_aviApi->PrepareDeleteAvcHdContent(&valid));
+            // The database lost the content: the index's registration of it goes too.
+            UInt32 marked[3] = {};
+            UInt32 playlist = 0;
+            UInt8 valid = 0, last = 0;
+            rc = Avi(__LINE__, mp_aviApi->PrepareDeleteAvcHdContent(marked, &last, &playlist, &valid));
             if (rc == hdavc::kOk && valid == 0) rc = avi_logged(__LINE__, hdavc::kNotPossible);
+            if (rc == hdavc::kOk) {
+                avi_entry("entryId.", {marked[0], marked[1], marked[2]});
+                avi_value("b_lastEntry = ", last);
+                UInt64 duration = 0;
+                if (last == 0) rc = avi_logged(__LINE__, mp_lib->GetTitlePbTime(0, playlist + 1, &duration));
+                avi_value("GetTitlePbTime = ", static_cast<UInt32>(duration));
+                if (rc == hdavc::kOk) rc = Avi(__LINE__, mp_aviApi->DeleteAvcHdContent(duration));
+            }
         }
     }
     return avi_end(name, rc);
@@ -1080,17 +1173,6 @@ namespace {
 constexpr UInt32 kListBatch = 100;
 constexpr UInt32 kIndexRound = 10;
 constexpr UInt32 kAll = 0xffffffff;
-
-void avi_entry(const char* prefix, const pub_EntryId::EntryId& e) {
-    const char* fields[3] = {"category = ", "groupId = ", "contentId = "};
-    const UInt32 values[3] = {e.entryType, e.groupId, e.contentId};
-    for (UInt32 i = 0; i < 3; ++i) {
-        avi_dbg().PutStr("[IFO|AviSeq]");
-        avi_dbg().PutStr(prefix);
-        avi_dbg().PutStr(fields[i]);
-        avi_dbg().PutHexLn(8, values[i]);
-    }
-}
 
 UInt32 avi_step_end(const char* name, UInt32 rc) {
     avi_dbg().PutStr("[IFO|AviSeq]End ");

@@ -629,7 +629,11 @@ UInt32 hdAvcIfo::FlushFileInfoCmd() {
     HdavcCmdFrame frame("FlushFileInfoCmd", 103);
     frame.StartRecordNoParams();
     frame.StartLine();
-    return frame.End(IsLoaded() ? mp_play->FlushFileInfo() : hdavc::kOk);
+    // The finalization writes the menu files: no file entries flushed in between.
+    UInt32 step = 0, cancelled = 0;
+    UInt32 rc = mp_menu->GetCurrentFinalizeStep(&step, &cancelled);
+    if (rc == hdavc::kOk && step == 0 && IsLoaded()) rc = mp_play->FlushFileInfo();
+    return frame.End(rc);
 }
 
 UInt32 hdAvcIfo::SetRecAttributeCmd(const hdAvcIfo_RecAttribute* attribute) {

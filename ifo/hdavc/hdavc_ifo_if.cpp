@@ -234,6 +234,38 @@ UInt32 hdAvcIfo_If::IsNeedSalvage(bool* need) {
     return Guarded("IsNeedSalvage", 64, true, [&] { return mp_sequence->IsNeedSalvage(need); });
 }
 
+UInt32 hdAvcIfo_If::GetDemoContentInfo(UInt8* exists) {
+    if (exists == nullptr) return hdavc::kBadArgument;
+    *exists = 0;
+    return Guarded("GetDemoContentInfo", 124, true, [&] { return mp_sequence->GetDemoContentInfo(exists); });
+}
+
+UInt32 hdAvcIfo_If::IsNeedRepair(bool* need) {
+    if (need == nullptr) return hdavc::kBadArgument;
+    *need = false;
+    return Guarded("IsNeedRepair", 208, true, [&] { return mp_sequence->IsNeedRepair(need); });
+}
+
+UInt32 hdAvcIfo_If::GetRepairState(UInt32* state) {
+    if (state == nullptr) return hdavc::kBadArgument;
+    *state = 0;
+    return Guarded("GetRepairState", 220, true, [&] { return mp_sequence->GetRepairState(state); });
+}
+
+UInt32 hdAvcIfo_If::CheckRepairState(bool* need) {
+    if (need == nullptr) return hdavc::kBadArgument;
+    *need = false;
+    return Guarded("CheckRepairState", 221, true, [&] { return mp_sequence->CheckRepairState(need); });
+}
+
+UInt32 hdAvcIfo_If::GetSalvageInfo(bool* needSalvage, bool* needRegister) {
+    if (needSalvage == nullptr || needRegister == nullptr) return hdavc::kBadArgument;
+    *needSalvage = false;
+    *needRegister = false;
+    return Guarded("GetSalvageInfo", 216, true,
+                   [&] { return mp_sequence->GetSalvageInfo(needSalvage, needRegister); });
+}
+
 UInt32 hdAvcIfo_If::GetContentRecorded(void* out) {
     return Guarded("GetContentRecorded", 118, true, [&] { return mp_sequence->GetContentRecorded(out, 0); });
 }
@@ -292,4 +324,11 @@ UInt32 hdAvcIfo_If::AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records) 
 
 UInt32 hdAvcIfo_If::GetReadInfo(hdAvcIfo_ReadInfo* info) {
     return Guarded("GetReadInfo", 105, false, [&] { return mp_sequence->GetReadInfo(info); });
+}
+
+UInt32 hdAvcIfo_If::MakePresentationInfo(void* stream, void* video, void* audio, void* presentation, void* ptm,
+                                         pub_EntryId::EntryId* entry, void* first, void* second) {
+    return Guarded("MakePresentationInfo", 106, false, [&] {
+        return mp_sequence->MakePresentationInfo(stream, video, audio, presentation, ptm, entry, first, second);
+    });
 }

@@ -39,6 +39,7 @@ public:
 #define HDAVC_IF_DECLARE(name, number, line, params, args) UInt32 name params;
     HDAVC_FORWARDED_OPS(HDAVC_IF_DECLARE)
     HDAVC_API_DEFAULT_OPS(HDAVC_IF_DECLARE)
+    HDAVC_API_CLEARED_OPS(HDAVC_IF_DECLARE)
     HDAVC_API_UNGUARDED_OPS(HDAVC_IF_DECLARE)
     HDAVC_MENU_OPS(HDAVC_IF_DECLARE)
 #undef HDAVC_IF_DECLARE
@@ -77,6 +78,10 @@ public:
     UInt32 AddGpsInfo(UInt32 count, const hdAvcIfo_GpsRecord* records);
     // Once per entry-point unit of playback: guarded without trace records.
     UInt32 GetReadInfo(hdAvcIfo_ReadInfo* info);
+    // The presentation of the entry point just read (streams, picture, sound, place, times,
+    // the entry id it belongs to and the two effects); as often, so without trace records.
+    UInt32 MakePresentationInfo(void* stream, void* video, void* audio, void* presentation, void* ptm,
+                                pub_EntryId::EntryId* entry, void* first, void* second);
     UInt32 LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceType, UInt32 mediaType, void* param);
     UInt32 CopyChapter(const pub_EntryId::EntryId* sources, const pub_EntryId::EntryId* destination, UInt32 count,
                        void* memory, UInt32 memorySize);

@@ -37,6 +37,7 @@ public:
     HDAVC_FORWARDED_OPS(HDAVC_DECLARE_OP)
     HDAVC_SEQUENCE_OWN_OPS(HDAVC_DECLARE_OP)
     HDAVC_API_DEFAULT_OPS(HDAVC_DECLARE_OP)
+    HDAVC_API_CLEARED_OPS(HDAVC_DECLARE_OP)
     HDAVC_API_UNGUARDED_OPS(HDAVC_DECLARE_OP)
     HDAVC_MENU_OPS(HDAVC_DECLARE_OP)
 #undef HDAVC_DECLARE_OP
@@ -359,7 +360,13 @@ public:
     // The salvage after a power loss: the database's own, then the index's for the kind of
     // operation it interrupted; 0xa0f20021 when contents are to be registered.
     UInt32 Salvage() override;
+    // The recovery after the journal named an unfinished operation: the database's, then the
+    // index's by the kind of operation it names, as the salvage but without its session.
+    UInt32 Recovery() override;
     UInt32 IsNeedSalvage(bool* need) override;
+    UInt32 IsNeedRecovery(bool* need) override;
+    // Whether a salvage is needed and whether the index asks for thumbnails of its contents.
+    UInt32 GetSalvageInfo(bool* needSalvage, bool* needThumbnail) override;
     UInt32 GetNeedRegisterCountForSalvage() const { return m_needRegisterContentCnt; }
     // The profile a recording begins in the index with.
     struct RecMovieProfile {
@@ -438,6 +445,13 @@ public:
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
     // chapters; the others go the plain sequence's way.
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;
+    // The thumbnail, the time-offset playback and the picture size of a registration entry
+    // {3, playlist, chapter} come from that chapter of the database; other entries are the
+    // plain sequence's.
+    UInt32 SetThumbnailPBAttribute(const pub_EntryId::EntryId* entry, UInt64 startTimeOffset) override;
+    UInt32 SetTimeOffsetPBAttribute(UInt32 codingType, Int32 skipFrame, UInt32 noSkipEp,
+                                    const pub_EntryId::EntryId* entry, UInt64 startOffset, UInt8 playLastEp) override;
+    UInt32 GetChapterVideoResolution(const pub_EntryId::EntryId* entry, UInt16* width, UInt16* height) override;
 
     // An AV index code as a library code; a code the table does not hold is success.
     static UInt32 ConvertAviError(UInt32 code);
@@ -542,6 +556,7 @@ private:
     UInt32 InconsistencyRealAvcHdContentInfoLoad();
     UInt32 GetNextRepairContent(pub_EntryId::EntryId* entry);
     UInt32 RegisterContentForRepair(const void* thumbnail);
+    UInt32 SalvageOrRecover(bool recovery);
     UInt32 SalvageRec();
     UInt32 SalvageOriginalChapter(bool divide);
     UInt32 GetNextSalvageContent(pub_EntryId::EntryId* entry);

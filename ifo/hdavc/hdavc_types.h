@@ -352,6 +352,15 @@ struct hdAvcIfo_EntryResumeInfo {
       (const pub_EntryId::EntryId* entry, UInt32* category, UInt32* group, UInt32* contentId),             \
       (entry, category, group, contentId))
 
+// API operations that the default class refuses and whose outputs the API clears before it
+// tries the guard, so that a refused call leaves no answer of an earlier one behind.
+#define HDAVC_API_CLEARED_OPS(X)                                                                            \
+    X(GetDemoContentInfo, 124, 847, (UInt8 * exists), (exists))                                             \
+    X(IsNeedRepair, 208, 2458, (bool* need), (need))                                                        \
+    X(GetRepairState, 220, 2472, (UInt32 * state), (state))                                                 \
+    X(CheckRepairState, 221, 2486, (bool* need), (need))                                                    \
+    X(GetSalvageInfo, 216, 2599, (bool* needSalvage, bool* needRegister), (needSalvage, needRegister))
+
 // API operations that the default class refuses and the API wraps as guarded calls; the
 // sequences override those they carry out.
 #define HDAVC_API_DEFAULT_OPS(X)                                                                              \
@@ -360,12 +369,6 @@ struct hdAvcIfo_EntryResumeInfo {
     X(SetMediaName, 50, 281, (UInt8 charCode, const char* name), (charCode, name))                           \
     X(GetMediaName, 51, 296, (UInt8 * charCode, char* name), (charCode, name))                               \
     X(GetMediaStatus, 53, 324, (hdAvcIfo_MediaStatus * status), (status))                                    \
-    X(GetDemoContentInfo, 124, 847, (UInt8 * exists), (exists))                                             \
-    X(IsNeedRepair, 208, 2458, (bool* need), (need))                                                        \
-    X(GetRepairState, 220, 2472, (UInt32 * state), (state))                                                 \
-    X(CheckRepairState, 221, 2486, (bool* need), (need))                                                    \
-    X(GetSalvageInfo, 216, 2599, (bool* needSalvage, bool* needRegister), (needSalvage, needRegister))     \
-    X(GetEnableFuncTbl, 54, 338, (UInt32 * table), (table))                                                 \
     X(GetTitleInfo, 112, 385, (UInt32 word1, UInt32 word2, hdAvcIfo_TitleInfo* info), (word1, word2, info))  \
     X(GetContentDuration, 116, 416, (const pub_EntryId::EntryId* entry, UInt64* duration), (entry, duration)) \
     X(GetUnwrittenFileInfo, 70, 498, (void* info), (info))                                                    \
@@ -482,6 +485,7 @@ struct hdAvcIfo_EntryResumeInfo {
 // Queries that the API answers without the guard (only its trace records): they run while
 // a long operation holds the guard.
 #define HDAVC_API_UNGUARDED_OPS(X)                                                             \
+    X(GetEnableFuncTbl, 54, 338, (UInt32 * table), (table))                                                 \
     X(GetTitleCntOfResolution, 55, 369, (UInt32 category, UInt32 resolution, UInt32* count),  \
       (category, resolution, count))                                                                 \
     X(RegisterContent, 213, 1457,                                                                           \

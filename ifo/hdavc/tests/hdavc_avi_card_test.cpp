@@ -221,7 +221,15 @@ TEST_F(HdavcAviCard, ARepairRegistersInBatchesOfFiveAndEndsConsistent) {
         EXPECT_EQ(entry.groupId, 0xffffu);
         EXPECT_EQ(entry.contentId, 1u);
         // The caller makes the content's thumbnail first, which names the content.
-        api->SetThumbnailPBAttribute(&entry, 0);
+        ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << i;
+        if (i == 0) {
+            UInt16 width = 0, height = 0;
+            ASSERT_EQ(api->GetChapterVideoResolution(&entry, &width, &height), 0u);
+            EXPECT_EQ(width, 1440u);
+            EXPECT_EQ(height, 1080u);
+            EXPECT_EQ(api->SetTimeOffsetPBAttribute(0, 1, 0, &entry, 0, 0), 0u);
+            ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u);
+        }
         ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u) << i;
     }
     // Ended and begun again after 5, 10 and 15; the last registration ends the batch.
@@ -285,6 +293,22 @@ TEST_F(HdavcAviCard, ARepairAlreadyRegisteringIsRefusedAndEndRepairClosesItsBatc
     EXPECT_EQ(CallsFrom("EndInconsistencyRegister").size(), 2u) << "the batch ended, then the repair";
     EXPECT_EQ(CallsFrom("EndInconsistencyRegister").back(), "EndRepair");
     EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+
+    // The repair of a dubbing's salvage closes the salvage with it, but not when the index
+    // could not end the repair itself.
+    const struct {
+        UInt32 failure;
+        UInt32 result;
+        size_t salvageEnds;
+    } ends[] = {{0, 0u, 1}, {0x32000003, 0xa0100006u, 0}};
+    for (const auto& e : ends) {
+        Sequence()->SetOperationMode(Seq::kDubSalvageMode);
+        if (e.failure != 0) avi.AvcHd().failures["EndRepair"] = e.failure;
+        avi.AvcHd().calls.clear();
+        EXPECT_EQ(api->EndRepair(), e.result) << e.failure;
+        EXPECT_EQ(Calls("EndSalvage"), e.salvageEnds) << e.failure;
+        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    }
 }
 
 TEST_F(HdavcAviCard, NothingToRegisterInModeZeroAndTheIndexCannotContinue) {
@@ -399,6 +423,7 @@ TEST_F(HdavcAviCard, AnInconsistentMediumMarksTheIndexsWordsOfTheEnableTable) {
     ASSERT_EQ(api->GetEnableFuncTbl(table), 0u);
     for (UInt32 word = 0; word < 13; ++word) EXPECT_EQ(table[word] & 0x1000000u, 0u) << word;
     EXPECT_NE(table[5] & 0x80u, 0u);
+    EXPECT_EQ(api->GetEnableFuncTbl(nullptr), 0xa0810001u) << "no table to fill";
 }
 
 TEST_F(HdavcAviCard, ChapterCountsComeFromTheIndexAndCategoryTwoStepsThroughItsPlaylist) {
@@ -435,7 +460,19 @@ TEST_F(HdavcAviCard, AFinalizationCutBeforeItsEndAsksForItsRestartEverywhereButF
     UInt32 before[17] = {};
     ASSERT_EQ(front->GetEnableFuncTblCmd(before), 0u);
     for (UInt32 word = 0; word < 17; ++word) EXPECT_EQ(before[word] & 0x10000u, 0u) << word;
+    // The playback's file entries are flushed, but not while a finalization runs.
+    auto flushed = [this]() {
+        hdavctest::MonSwitch file(hdAvcIfo_Mon::File(), true);
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(api->FlushFileInfo(), 0u);
+        std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return out.find("FlushFileEntry()") != std::string::npos;
+    };
+    EXPECT_TRUE(flushed());
     ASSERT_EQ(api->BeginFinalize(), 0u);
+    EXPECT_FALSE(flushed()) << "a finalization is running";
     // The power goes before the end: the step stays where the finalization began.
     UInt32 step = 0, cancelled = 9;
     ASSERT_EQ(api->GetCurrentFinalizeStep(&step, &cancelled), 0u);
@@ -636,6 +673,7 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
     EXPECT_EQ(entry.entryType, 3u);
     EXPECT_EQ(entry.groupId, 1u) << "playlist 0 is title 1";
     EXPECT_EQ(entry.contentId, 1u) << "mark 0 is chapter 1";
+    ASSERT_EQ(api->SetThumbnailPBAttribute(&entry, 0), 0u) << "the thumbnail of title 1's chapter 1";
     ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
     ASSERT_EQ(index.registeredContents.size(), 1u);
     Seq::ContentRecorded created{};
@@ -668,6 +706,103 @@ TEST_F(HdavcAviCard, TheSalvageFollowsTheKindOfOperationTheIndexSaysWasInterrupt
         EXPECT_EQ(Calls(k.call), 1u) << k.type;
         EXPECT_EQ(Calls("EndSalvage"), 1u) << k.type;
     }
+
+    // A delete cut after the database lost the content (the index holds one more): the
+    // registration the index marked goes too, with what is left of its playlist, nothing
+    // when it was the playlist's last; without a mark the salvage cannot finish it.
+    const struct {
+        bool marked;
+        bool last;
+        UInt32 result;
+        size_t deletes;
+        UInt64 remaining;
+    } cuts[] = {{false, false, 0xa0100006u, 0, 0}, {true, false, 0u, 1, 3u * 90000}, {true, true, 0u, 1, 0}};
+    for (const auto& c : cuts) {
+        index.salvageType = 2;
+        index.salvageContentCount = 2;
+        index.deleteMarked = c.marked;
+        index.deleteMarkEntry[0] = 1;
+        index.deleteMarkEntry[1] = 1;
+        index.deleteMarkEntry[2] = 2;
+        index.deleteMarkLast = c.last;
+        index.deleteMarkPlaylist = 0;
+        index.lastDeleteDuration = 99;
+        index.calls.clear();
+        EXPECT_EQ(api->Salvage(), c.result) << c.marked << c.last;
+        EXPECT_EQ(Calls("DeleteAvcHdContent"), c.deletes) << c.marked << c.last;
+        if (c.deletes != 0) {
+            EXPECT_EQ(index.lastDeleteDuration, c.remaining) << c.last;
+            EXPECT_FALSE(index.deleteMarked);
+        }
+        EXPECT_EQ(Calls("EndSalvage"), 1u);
+    }
+
+    // The index's answer on thumbnails comes with the salvage query.
+    index.salvageType = 1;
+    index.salvageNeedThumbnail = true;
+    bool salvage = false, thumbnail = false;
+    ASSERT_EQ(api->GetSalvageInfo(&salvage, &thumbnail), 0u);
+    EXPECT_TRUE(salvage);
+    EXPECT_TRUE(thumbnail);
+    index.salvageType = 0;
+    index.salvageNeedThumbnail = false;
+    ASSERT_EQ(api->GetSalvageInfo(&salvage, &thumbnail), 0u);
+    EXPECT_FALSE(salvage) << "neither the database nor the index";
+    EXPECT_FALSE(thumbnail);
+}
+
+// The recovery after an unfinished operation the journal named asks the index what it was,
+// as the salvage does, and registers what the index lacks; it opens no salvage session of
+// the index and closes none.
+TEST_F(HdavcAviCard, TheRecoveryRegistersTheRecordingTheIndexSaysWasInterrupted) {
+    Load(0);
+    Record(1);
+    AviAvcHdIndex& index = avi.AvcHd();
+    index.recoveryType = 1;
+    index.recoveryNeedRescue = true;
+    index.needLastRegister = true;
+    bool need = false;
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_TRUE(need) << "the index's recovery type, though the journal is clean";
+    index.calls.clear();
+    index.registeredContents.clear();
+    ASSERT_EQ(api->Recovery(), 0xa0f20021u);
+    EXPECT_EQ(Calls("RecoveryRescue"), 1u);
+    EXPECT_EQ(Calls("PrepareRegisterAvcHdContent - last"), 1u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kRecRecoveryMode);
+    EntryId entry{};
+    ASSERT_EQ(api->GetNextRegisterContent(&entry), 0u);
+    EXPECT_EQ(entry.entryType, 3u);
+    EXPECT_EQ(entry.groupId, 1u);
+    EXPECT_EQ(entry.contentId, 1u);
+    ASSERT_EQ(api->RegisterContent(static_cast<const void*>("thumbnail")), 0u);
+    EXPECT_EQ(index.registeredContents.size(), 1u);
+    EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode);
+    EXPECT_EQ(Calls("BeginSalvage"), 0u);
+    EXPECT_EQ(Calls("EndSalvage"), 0u);
+
+    const struct {
+        UInt32 type;
+        UInt32 result;
+        const char* call;
+    } kinds[] = {{0, 0u, "GetRecoveryType"}, {2, 0u, "CancelDeleteStartAvcHdContent"}, {4, 0u, "GetDubSalvageInfo"},
+                 {6, 0xa0100006u, "GetRecoveryType"}};
+    for (const auto& k : kinds) {
+        index.recoveryType = k.type;
+        index.recoveryNeedRescue = false;
+        index.salvageContentCount = 1;
+        index.calls.clear();
+        EXPECT_EQ(api->Recovery(), k.result) << k.type;
+        EXPECT_EQ(Calls(k.call), 1u) << k.type;
+        EXPECT_EQ(Calls("EndSalvage"), 0u) << k.type;
+        EXPECT_EQ(Sequence()->GetOperationMode(), Seq::kNormalMode) << k.type;
+    }
+    index.recoveryType = 0;
+    ASSERT_EQ(api->IsNeedRecovery(&need), 0u);
+    EXPECT_FALSE(need);
+    ASSERT_EQ(api->Unload(0), 0u);
+    std::string out;
+    EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
 }  // namespace

@@ -68,12 +68,32 @@ TEST(HdavcGuard, AHeldCallRefusesTheNextAtOnceAndCancelStillRuns) {
 
     UInt32 refused = api.OpenPBFile();
     EXPECT_EQ(api.SetCancelFlag(), 0u) << "never refused";
+    UInt32 table[17] = {};
+    EXPECT_EQ(api.GetEnableFuncTbl(table), 0u) << "the enable table answers beside a running call";
     bool need = true;
     EXPECT_EQ(api.IsNeedSalvage(&need), hdavc::kBusy);
     EXPECT_FALSE(need) << "cleared before the guard";
     bool failed = true;
     EXPECT_EQ(api.IsBackupFailed(&failed), hdavc::kBusy);
     EXPECT_TRUE(failed) << "not cleared";
+    // The repair and salvage queries and the demonstration content clear their answers
+    // before the guard too: a refused caller reads no answer of an earlier call.
+    bool repair = true, check = true, salvage = true, thumbnail = true;
+    UInt32 state = 7;
+    UInt8 demo = 1;
+    EXPECT_EQ(api.IsNeedRepair(&repair), hdavc::kBusy);
+    EXPECT_EQ(api.CheckRepairState(&check), hdavc::kBusy);
+    EXPECT_EQ(api.GetRepairState(&state), hdavc::kBusy);
+    EXPECT_EQ(api.GetSalvageInfo(&salvage, &thumbnail), hdavc::kBusy);
+    EXPECT_EQ(api.GetDemoContentInfo(&demo), hdavc::kBusy);
+    EXPECT_FALSE(repair);
+    EXPECT_FALSE(check);
+    EXPECT_EQ(state, 0u);
+    EXPECT_FALSE(salvage);
+    EXPECT_FALSE(thumbnail);
+    EXPECT_EQ(demo, 0u);
+    EXPECT_EQ(api.IsNeedRepair(nullptr), hdavc::kBadArgument);
+    EXPECT_EQ(api.GetSalvageInfo(&salvage, nullptr), hdavc::kBadArgument);
     EXPECT_EQ(api.Destroy(), hdavc::kBusy) << "no teardown under a running call";
     EXPECT_NE(api.GetSequence(), nullptr);
 

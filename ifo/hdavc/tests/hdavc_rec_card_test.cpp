@@ -1348,20 +1348,19 @@ TEST_F(HdavcRecCard, ARecordingsNextFilePlaysOnWithoutABufferBreak) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
-// The sequence describes a playback into the presentation's parts as it steps: the streams,
+// The API describes a playback into the presentation's parts as it steps: the streams,
 // picture, sound and times of each entry point, the place part around the entry id, and the
 // entry id following the chapter the entry point belongs to; a missing part is refused before
 // the position moves, and after the last entry point nothing more is described.
 TEST_F(HdavcRecCard, TheSequenceDescribesIntoThePresentationsRecordsAndFollowsTheChapter) {
     ASSERT_EQ(Record(kSp, 5), 0u);
     ASSERT_EQ(Record(kSp, 3), 0u);
-    hdAvcIfo_dummySequence& sequence = *api->GetSequence();
     const pub_EntryId::EntryId first{0, 1, 1}, none{};
     ASSERT_EQ(api->SetPBAttribute(hdAvcIfo_Play::kContinuous, 0, 1, 0, &first, 0, 0, &none, -1), 0u);
     ASSERT_EQ(api->OpenPBFile(), 0u);
     UInt8 stream[8], video[24], audio[8], place[56], ptm[56], effect1[68], effect2[68];
     pub_EntryId::EntryId entry{};
-    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, nullptr, &entry, effect1, effect2),
+    EXPECT_EQ(api->MakePresentationInfo(stream, video, audio, place, nullptr, &entry, effect1, effect2),
               0xa0810001u);
     auto word = [](const UInt8* at) {
         UInt32 v = 0;
@@ -1371,7 +1370,7 @@ TEST_F(HdavcRecCard, TheSequenceDescribesIntoThePresentationsRecordsAndFollowsTh
     for (UInt32 k = 0; k < 8; ++k) {
         SCOPED_TRACE(k);
         std::memset(place, 0xee, sizeof place);
-        ASSERT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0u);
+        ASSERT_EQ(api->MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0u);
         hdAvcIfo_Play::EpRecord ep{};
         hdAvcIfo_Play::PtmRecord times{};
         ASSERT_EQ(Front()->GetEPInfoCmd(&ep), 0u);
@@ -1393,9 +1392,9 @@ TEST_F(HdavcRecCard, TheSequenceDescribesIntoThePresentationsRecordsAndFollowsTh
         EXPECT_EQ(word(ptm + 12), 3003u);
         EXPECT_EQ(effect1[0] | effect2[0], 0u) << "a real title has no effects";
     }
-    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0xa0810004u);
+    EXPECT_EQ(api->MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0xa0810004u);
     ASSERT_EQ(api->ClosePBFile(), 0u);
-    EXPECT_EQ(sequence.MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0xa0100006u);
+    EXPECT_EQ(api->MakePresentationInfo(stream, video, audio, place, ptm, &entry, effect1, effect2), 0xa0100006u);
 }
 
 }  // namespace hdavc_rec_card_test
