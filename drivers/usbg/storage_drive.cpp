@@ -248,12 +248,14 @@ static void atapi_dvd_read_write(struct storage_cmd* cmd) {
     u64 position;
     u64 count;
     u64 needed;
+    // The whole 32-bit block address: each chunk writes it back into bytes 2-5, so a
+    // position cut to 24 bits would move every chunk of a far transfer to another place.
     if (op == 0x28 || op == 0x2A) {
-        position = u64((u32(c[3]) << 16) | (u32(c[4]) << 8) | c[5]) * 2048;
+        position = u64(be32(c + 2)) * 2048;
         count = be16(c + 7);
         needed = count * 2048;
     } else if (op == 0xA8 || op == 0xAA) {
-        position = u64((u32(c[3]) << 16) | (u32(c[4]) << 8) | c[5]) * 2048;
+        position = u64(be32(c + 2)) * 2048;
         count = be32(c + 6);
         if (count >= (1u << 21)) {
             cmd->status = ST_PHASE;
