@@ -181,11 +181,15 @@ void ask_step(bool first) {
 }
 
 // At a Bulk-Only reset every step still with the drive controller is of an ended command.
+// One of them may wait for a user-space server without a time limit: it is released, as
+// at a stop, so that the host's next command is not held behind it.
 void mark_steps_stale() {
     unsigned long flags;
     local_irq_save(flags);
     s_main->stale_steps = s_main->steps_out;
+    bool pending = s_main->stale_steps != 0;
     local_irq_restore(flags);
+    if (pending) storage_drvcnt_extcmdCancel();
 }
 
 u8 queue_cbw() {
