@@ -241,6 +241,14 @@ static void atapi_dvd_read_write(struct storage_cmd* cmd) {
     const u8* c = cmd->cdb;
     u8 op = c[0];
     bool in = op == 0x28 || op == 0xA8 || op == 0x3C;
+    // The drive moves data as the command says: against the CBW's direction a write would
+    // put the receive buffer's old bytes on the disc, and a read would answer nothing.
+    if ((in && cmd->dir == DIR_OUT) || (!in && cmd->dir == DIR_IN)) {
+        cmd->status = ST_PHASE;
+        unit->sense_from_current = 0;  // REQUEST SENSE answers from this
+        dvd_sense_set(unit, 5, 0x20, 0);
+        return;
+    }
     if (cmd->host_length <= STORAGE_CHUNK) {
         cmd->status = atapi_dvd_cmn(cmd, c, in ? unit->read_buf1 : unit->recv_buf, cmd->host_length);
         return;
