@@ -245,8 +245,9 @@ void storage_drvcnt_reqStopThread(storage_stop_cb cb);
 void storage_drvcnt_startDrvCnt(storage_result_cb cb);
 void storage_drvcnt_stopDrvCnt(storage_stop_cb cb);
 void storage_drvcnt_reqSetMediaStatus(storage_result_cb cb, u32 lun, u32 status);
-void storage_drvcnt_sndCmdPacket(storage_step_cb cb, const struct storage_cmd_record* record);
-void storage_drvcnt_sndCmdContinue(storage_step_cb cb);
+// 0 when the step request was queued, -1 when it was lost (the callback never comes).
+int storage_drvcnt_sndCmdPacket(storage_step_cb cb, const struct storage_cmd_record* record);
+int storage_drvcnt_sndCmdContinue(storage_step_cb cb);
 
 // Main controller.
 struct storage_ep_ctx {

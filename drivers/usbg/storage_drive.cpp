@@ -241,6 +241,14 @@ static void atapi_dvd_read_write(struct storage_cmd* cmd) {
     const u8* c = cmd->cdb;
     u8 op = c[0];
     bool in = op == 0x28 || op == 0xA8 || op == 0x3C;
+    // The drive moves data as the command says: against the CBW's direction a write would
+    // put the receive buffer's old bytes on the disc, and a read would answer nothing.
+    if ((in && cmd->dir == DIR_OUT) || (!in && cmd->dir == DIR_IN)) {
+        cmd->status = ST_PHASE;
+        unit->sense_from_current = 0;  // REQUEST SENSE answers from this
+        dvd_sense_set(unit, 5, 0x20, 0);
+        return;
+    }
     if (cmd->host_length <= STORAGE_CHUNK) {
         cmd->status = atapi_dvd_cmn(cmd, c, in ? unit->read_buf1 : unit->recv_buf, cmd->host_length);
         return;
@@ -248,12 +256,14 @@ static void atapi_dvd_read_write(struct storage_cmd* cmd) {
     u64 position;
     u64 count;
     u64 needed;
+    // The whole 32-bit block address: each chunk writes it back into bytes 2-5, so a
+    // position cut to 24 bits would move every chunk of a far transfer to another place.
     if (op == 0x28 || op == 0x2A) {
-        position = u64((u32(c[3]) << 16) | (u32(c[4]) << 8) | c[5]) * 2048;
+        position = u64(be32(c + 2)) * 2048;
         count = be16(c + 7);
         needed = count * 2048;
     } else if (op == 0xA8 || op == 0xAA) {
-        position = u64((u32(c[3]) << 16) | (u32(c[4]) << 8) | c[5]) * 2048;
+        position = u64(be32(c + 2)) * 2048;
         count = be32(c + 6);
         if (count >= (1u << 21)) {
             cmd->status = ST_PHASE;

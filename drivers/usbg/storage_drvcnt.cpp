@@ -24,8 +24,12 @@ static_assert(sizeof(DrvMsg) <= STORAGE_MBF_SLOT - 4, "a drive-controller messag
 
 storage_thread* s_drv_thread = nullptr;
 
-void drv_post(const DrvMsg& msg) {
-    if (s_drv_thread == nullptr || snd_mbf(s_drv_thread->mbf, &msg, sizeof msg) != 0) STORAGE_FAIL(STF_DRVCNT);
+int drv_post(const DrvMsg& msg) {
+    if (s_drv_thread == nullptr || snd_mbf(s_drv_thread->mbf, &msg, sizeof msg) != 0) {
+        STORAGE_FAIL(STF_DRVCNT);
+        return -1;
+    }
+    return 0;
 }
 
 void drv_close(struct storage_unit* u) {
@@ -387,13 +391,13 @@ void storage_drvcnt_checkMediaAccess(u8* out) {
     *out = bits;
 }
 
-void storage_drvcnt_reqStopThread(storage_stop_cb cb) { drv_post(DrvMsg{DRV_STOP_THREAD, 0, reinterpret_cast<void*>(cb), 0}); }
-void storage_drvcnt_startDrvCnt(storage_result_cb cb) { drv_post(DrvMsg{DRV_START, 0, reinterpret_cast<void*>(cb), 0}); }
-void storage_drvcnt_stopDrvCnt(storage_stop_cb cb) { drv_post(DrvMsg{DRV_STOP, 0, reinterpret_cast<void*>(cb), 0}); }
+void storage_drvcnt_reqStopThread(storage_stop_cb cb) { (void)drv_post(DrvMsg{DRV_STOP_THREAD, 0, reinterpret_cast<void*>(cb), 0}); }
+void storage_drvcnt_startDrvCnt(storage_result_cb cb) { (void)drv_post(DrvMsg{DRV_START, 0, reinterpret_cast<void*>(cb), 0}); }
+void storage_drvcnt_stopDrvCnt(storage_stop_cb cb) { (void)drv_post(DrvMsg{DRV_STOP, 0, reinterpret_cast<void*>(cb), 0}); }
 void storage_drvcnt_reqSetMediaStatus(storage_result_cb cb, u32 lun, u32 status) {
-    drv_post(DrvMsg{DRV_MEDIA, status, reinterpret_cast<void*>(cb), lun});
+    (void)drv_post(DrvMsg{DRV_MEDIA, status, reinterpret_cast<void*>(cb), lun});
 }
-void storage_drvcnt_sndCmdPacket(storage_step_cb cb, const struct storage_cmd_record* record) {
-    drv_post(DrvMsg{DRV_CMD, 0, reinterpret_cast<void*>(cb), reinterpret_cast<uintptr_t>(record)});
+int storage_drvcnt_sndCmdPacket(storage_step_cb cb, const struct storage_cmd_record* record) {
+    return drv_post(DrvMsg{DRV_CMD, 0, reinterpret_cast<void*>(cb), reinterpret_cast<uintptr_t>(record)});
 }
-void storage_drvcnt_sndCmdContinue(storage_step_cb cb) { drv_post(DrvMsg{DRV_CONTINUE, 0, reinterpret_cast<void*>(cb), 0}); }
+int storage_drvcnt_sndCmdContinue(storage_step_cb cb) { return drv_post(DrvMsg{DRV_CONTINUE, 0, reinterpret_cast<void*>(cb), 0}); }

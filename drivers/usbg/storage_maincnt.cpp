@@ -46,6 +46,10 @@ struct MainCb {
     u8 unit_not_ready;
     u8 cbw_queued;      // a CBW receive is queued or its completion not yet handled
     u32 cbw_reset_count; // storage_reset_count when that receive was queued
+    // Steps asked of the drive controller whose callback has not come yet, and how many of
+    // them belong to commands a Bulk-Only reset ended; both with interrupts disabled.
+    u32 steps_out;
+    u32 stale_steps;
 };
 MainCb* s_main = nullptr;
 
@@ -67,7 +71,22 @@ void stopCb(int) {
     main_post(MainMsg{EV_DRIVE_STOPPED, 0, 0, 0, nullptr});
 }
 void setMediaStatusCb(int result, u32 flag) { main_post(MainMsg{EV_MEDIA_DONE, result, flag, 0, nullptr}); }
+// A step of a command that a reset ended is dropped here: the host's next command may
+// already wait for its own step, and must not take this one's data and status.
 void sndCmdPacketCb(int result, u32 residue, u8 status, u8* data) {
+    bool stale = false;
+    unsigned long flags;
+    local_irq_save(flags);
+    if (s_main != nullptr) {
+        if (s_main->steps_out > 0) --s_main->steps_out;
+        stale = s_main->stale_steps > 0;
+        if (stale) --s_main->stale_steps;
+    }
+    local_irq_restore(flags);
+    if (stale) {
+        STORAGE_STEP(STF_MAINCNT);
+        return;
+    }
     main_post(MainMsg{EV_STEP, result, residue, status, data});
 }
 
@@ -145,6 +164,32 @@ void dequeue_both() {
         if (ep != nullptr && ep_req(ep) != nullptr) (void)usb_ep_dequeue(ep, ep_req(ep));
     }
     local_irq_restore(flags);
+}
+
+// Asks the drive controller for the command's first step or its next one. The step is
+// counted before it is posted: its callback may come before the post returns.
+void ask_step(bool first) {
+    unsigned long flags;
+    local_irq_save(flags);
+    ++s_main->steps_out;
+    local_irq_restore(flags);
+    int rc = first ? storage_drvcnt_sndCmdPacket(sndCmdPacketCb, &s_main->rec) : storage_drvcnt_sndCmdContinue(sndCmdPacketCb);
+    if (rc == 0) return;
+    local_irq_save(flags);
+    --s_main->steps_out;  // lost: no callback will come for it
+    local_irq_restore(flags);
+}
+
+// At a Bulk-Only reset every step still with the drive controller is of an ended command.
+// One of them may wait for a user-space server without a time limit: it is released, as
+// at a stop, so that the host's next command is not held behind it.
+void mark_steps_stale() {
+    unsigned long flags;
+    local_irq_save(flags);
+    s_main->stale_steps = s_main->steps_out;
+    bool pending = s_main->stale_steps != 0;
+    local_irq_restore(flags);
+    if (pending) storage_drvcnt_extcmdCancel();
 }
 
 u8 queue_cbw() {
@@ -310,6 +355,7 @@ u8 h_media_done(const MainMsg& m) {
 // receive, and the host's first command after the reset may already sit in it: that
 // receive is kept, since requeueing would wipe the CBW its completion is about to hand on.
 u8 h_reset_receive(const MainMsg&) {
+    mark_steps_stale();
     unsigned long flags;
     local_irq_save(flags);
     bool keep = s_main->cbw_queued && s_main->cbw_reset_count == storage_reset_count;
@@ -366,7 +412,7 @@ u8 h_cbw(const MainMsg& m) {
         u8* buf = storage_drvcnt_getReceiveBufP(lun);
         return receive_data_out(buf, std::min(length, STORAGE_CHUNK), rcvDataOutCb);
     }
-    storage_drvcnt_sndCmdPacket(sndCmdPacketCb, &rec);
+    ask_step(true);
     return rec.dir == DIR_NONE ? 15 : 16;
 }
 
@@ -403,11 +449,12 @@ u8 h_data_in_step(const MainMsg& m) {
 
 u8 h_data_in_last(const MainMsg&) { return csw_residue() != 0 ? stall_in() : send_csw(); }
 u8 h_data_in_more(const MainMsg&) {
-    storage_drvcnt_sndCmdContinue(sndCmdPacketCb);
+    ask_step(false);
     return 16;
 }
 u8 h_send_csw(const MainMsg&) { return send_csw(); }
 u8 h_dequeue_to19(const MainMsg&) {
+    mark_steps_stale();
     dequeue_both();
     return 19;
 }
@@ -422,7 +469,7 @@ u8 drain_or_csw() {
 u8 h_data_out_first(const MainMsg& m) {
     s_main->host_remaining -= std::min(m.b, s_main->host_remaining);
     if (m.b == std::min(csw_residue(), STORAGE_CHUNK)) {
-        storage_drvcnt_sndCmdPacket(sndCmdPacketCb, &s_main->rec);
+        ask_step(true);
         return 21;
     }
     s_main->csw[12] = ST_PHASE;
@@ -441,7 +488,7 @@ u8 h_data_out_more(const MainMsg& m) {
     bool full = m.b == std::min(csw_residue(), STORAGE_CHUNK);
     if (csw_status() == ST_MORE) {
         if (full) {
-            storage_drvcnt_sndCmdContinue(sndCmdPacketCb);
+            ask_step(false);
             return 21;
         }
         s_main->csw[12] = ST_PHASE;

@@ -85,6 +85,78 @@ TEST_F(MassStorage, TheDvdDriveGetsLongReadsAsPacketsOf32Blocks) {
     EXPECT_EQ(host.command(0, Dir::In, 2048, {0x28, 0, 0, 0, 0, 1, 0, 0, 1, 0}).status, 0);
 }
 
+// A long DVD transfer is cut into chunks that carry the host's whole block address: one
+// far beyond the disc must reach the drive as far, not fold onto a block near the start.
+TEST_F(MassStorage, ALongDvdTransferKeepsTheFullBlockAddress) {
+    ASSERT_TRUE(sim::usb::add_dvd("dvd0", image("dvd", 2048 * 256, true)));
+    UnitSpec spec;
+    spec.kind = STORAGE_KIND_DVD;
+    spec.path = "/dev/dvd0";
+    ASSERT_EQ(client.setup({spec}, &host), 0);
+    struct Case {
+        uint8_t opcode;
+        Dir dir;
+    };
+    for (const Case& c : {Case{0x28, Dir::In}, Case{0x2A, Dir::Out}, Case{0xA8, Dir::In}, Case{0xAA, Dir::Out}}) {
+        SCOPED_TRACE(int(c.opcode));
+        sim::usb::clear_records("dvd0");
+        std::vector<uint8_t> cdb(c.opcode >= 0xA8 ? 12 : 10, 0);
+        cdb[0] = c.opcode;
+        cdb[2] = 0x01;  // block 0x0100000A
+        cdb[5] = 10;
+        cdb[c.opcode >= 0xA8 ? 9 : 8] = 64;  // 128 KiB
+        std::vector<uint8_t> out(c.dir == Dir::Out ? 128 * 1024 : 0, 0xEE);
+        CommandResult r = host.command(0, c.dir, 128 * 1024, cdb, out, 5000);
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::vector<uint8_t>> packets = sim::usb::dvd_packets("dvd0");
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0][2], 0x01);
+        EXPECT_EQ(packets[0][5], 10);
+    }
+    // Block 10 near the start was neither read for nor overwritten by those commands.
+    CommandResult r = host.command(0, Dir::In, 2048, {0x28, 0, 0, 0, 0, 10, 0, 0, 1, 0});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.data.size(), 2048u);
+    EXPECT_EQ(sector_word(r.data, 0), 40u);
+}
+
+// A DVD read or write whose CBW moves data the other way is a phase error: no packet goes
+// to the drive, so a write never puts a stale buffer on the disc.
+TEST_F(MassStorage, ADvdTransferAgainstTheCbwDirectionIsAPhaseError) {
+    ASSERT_TRUE(sim::usb::add_dvd("dvd0", image("dvd", 2048 * 256, true)));
+    UnitSpec spec;
+    spec.kind = STORAGE_KIND_DVD;
+    spec.path = "/dev/dvd0";
+    ASSERT_EQ(client.setup({spec}, &host), 0);
+    // A write that leaves its data in the receive buffer.
+    std::vector<uint8_t> stale(2048, 0x77);
+    ASSERT_EQ(host.command(0, Dir::Out, 2048, {0x2A, 0, 0, 0, 0, 20, 0, 0, 1, 0}, stale).status, 0);
+    struct Case {
+        std::vector<uint8_t> cdb;
+        Dir dir;
+    };
+    const Case cases[] = {
+        {{0x2A, 0, 0, 0, 0, 10, 0, 0, 1, 0}, Dir::In},
+        {{0xAA, 0, 0, 0, 0, 10, 0, 0, 0, 1, 0, 0}, Dir::In},
+        {{0x28, 0, 0, 0, 0, 10, 0, 0, 1, 0}, Dir::Out},
+        {{0xA8, 0, 0, 0, 0, 10, 0, 0, 0, 1, 0, 0}, Dir::Out},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.cdb[0]));
+        sim::usb::clear_records("dvd0");
+        std::vector<uint8_t> out(c.dir == Dir::Out ? 2048 : 0, 0x55);
+        CommandResult r = host.command(0, c.dir, 2048, c.cdb, out);
+        EXPECT_EQ(r.transport, 0);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(sim::usb::dvd_packets("dvd0").empty());
+        EXPECT_EQ(host.request_sense(0), kInvalidOpcode);
+    }
+    CommandResult r = host.command(0, Dir::In, 2048, {0x28, 0, 0, 0, 0, 10, 0, 0, 1, 0});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.data.size(), 2048u);
+    EXPECT_EQ(sector_word(r.data, 0), 40u);  // block 10 kept its own data
+}
+
 TEST_F(MassStorage, ThePlatformDiskIsReadAndWrittenWithItsOwnCommands) {
     ASSERT_TRUE(sim::usb::add_platform_disk("hdd0", image("hdd", 1 << 20, true)));
     UnitSpec spec;

@@ -270,6 +270,77 @@ TEST_F(MassStorage, ADisconnectEndsEveryWaitOnBothSides) {
     posix::close(fd);
 }
 
+// The host gives up on a vendor read whose server stalls after the first chunk and resets;
+// the step still with the drive controller ends later and must not answer the host's next
+// command in place of that command's own step.
+TEST_F(MassStorage, AStepThatEndsAfterAResetDoesNotAnswerTheNextCommand) {
+    start_block_unit(64);
+    Server first;
+    first.fd = open_extcmd();
+    ASSERT_EQ(bind(first.fd, kVendorOp, 0), 0);
+    first.number = EXTCMD_IOC_SUPPLY;
+    first.size = 65536;
+    first.data.assign(65536, 0x11);
+    first.start();
+    ASSERT_TRUE(server_waiting(kVendorOp, 0, EXTCMD_WAIT_SUPPLY));
+    CommandResult r = host.command(0, Dir::In, 128 * 1024, {kVendorOp, 0, 0, 0, 0, 0}, {}, 200);
+    first.join();
+    EXPECT_NE(r.transport, 0);  // the second chunk never came
+    EXPECT_EQ(r.data.size(), 65536u);
+    ASSERT_EQ(host.reset(), 0);
+
+    // The stalled chunk is supplied only once the host's next command is with the function.
+    struct Late {
+        int fd;
+        int rc;
+        static void* run(void* raw) {
+            auto* late = static_cast<Late*>(raw);
+            sys::sleep_ns(100000000);
+            std::vector<uint8_t> buf(65536, 0xAB);
+            // The reset released the step: this supply finds no chunk and ends at its limit.
+            late->rc = server_call(late->fd, EXTCMD_IOC_SUPPLY, buf.data(), uint32_t(buf.size()), 300, nullptr);
+            return nullptr;
+        }
+    } late{first.fd, 1};
+    sys::ThreadHandle thread = nullptr;
+    sys::ThreadAttr attr;
+    attr.name = "extcmd-late";
+    ASSERT_EQ(sys::thread_create(&thread, attr, Late::run, &late), 0);
+    r = host.read10(0, 5, 1);
+    ASSERT_EQ(sys::thread_join(thread), 0);
+    EXPECT_EQ(late.rc, -ETIME);
+    EXPECT_EQ(r.transport, 0);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.data.size(), 512u);
+    EXPECT_EQ(sector_word(r.data, 0), 5u);
+    EXPECT_EQ(host.test_unit_ready(0).status, 0);
+    posix::close(first.fd);
+}
+
+// A reset also releases a vendor step that waits for a server which never answers: the
+// host's next command is not held behind it.
+TEST_F(MassStorage, AResetReleasesAVendorStepWaitingForItsServer) {
+    start_block_unit(64);
+    Server first;
+    first.fd = open_extcmd();
+    ASSERT_EQ(bind(first.fd, kVendorOp, 0), 0);
+    first.number = EXTCMD_IOC_SUPPLY;
+    first.size = 65536;
+    first.data.assign(65536, 0x11);
+    first.start();
+    ASSERT_TRUE(server_waiting(kVendorOp, 0, EXTCMD_WAIT_SUPPLY));
+    CommandResult r = host.command(0, Dir::In, 128 * 1024, {kVendorOp, 0, 0, 0, 0, 0}, {}, 200);
+    first.join();
+    EXPECT_NE(r.transport, 0);
+    ASSERT_EQ(host.reset(), 0);
+    r = host.command(0, Dir::In, 512, {0x28, 0, 0, 0, 0, 5, 0, 0, 1, 0}, {}, 2000);
+    EXPECT_EQ(r.transport, 0);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.data.size(), 512u);
+    EXPECT_EQ(sector_word(r.data, 0), 5u);
+    posix::close(first.fd);
+}
+
 TEST_F(MassStorage, AUsbDisconnectReleasesAServerBlockedOnATransfer) {
     start_block_unit(64);
     Server server;
