@@ -316,6 +316,29 @@ static int hdmi_core_setting_task_request(void) {
     return 0;
 }
 
+// After a task's end: the next pending request's task starts. One whose task cannot start
+// (a 3D mode the task has no table for, say) ends now with that error, told as kind 0 too,
+// and the request after it gets its turn; left in its slot it would never be answered.
+static void hdmi_core_setting_task_next(void) {
+    for (;;) {
+        int slot;
+        for (slot = 0; slot < HDMI_SLOTS && !hdmi_core_chart.slots[slot]; slot++) {
+        }
+        if (slot == HDMI_SLOTS) return;
+        int rc = hdmi_core_setting_task_request();
+        if (rc == 0) return;
+        hdmi_core_on_changed(HDMI_KIND_ERROR, rc, rc, NULL);
+        struct hdmi_core_request* request = hdmi_core_take_slot(slot);
+        if (!request) return;
+        // As a posted request's failure: settings are answered, power and TMDS freed.
+        if (slot >= HDMI_SLOT_RESO && slot <= HDMI_SLOT_DIMENSION) {
+            hdmi_core_request_on_completed(request, rc);
+        } else {
+            kfree(request);
+        }
+    }
+}
+
 // ---- steps ----------------------------------------------------------------------------------------------
 
 static int hdmi_core_start_request_step(int id, int slot) {
@@ -342,7 +365,7 @@ static int hdmi_core_wait_step(int resume, int slot) {
     if (resume == 0) return 1;
     if (resume != 1) return 2;
     hdmi_core_request_complete(slot, 0);
-    hdmi_core_setting_task_request();
+    hdmi_core_setting_task_next();
     return 0;
 }
 static int hdmi_core_status_task_power_off_wait(int resume) { return hdmi_core_wait_step(resume, HDMI_SLOT_POWER); }
@@ -542,7 +565,7 @@ static void hdmi_core_request_task_callback(int id, int result) {
         hdmi_core_advance();
     } else if (id >= 0 && id < HDMI_TASK_IDS && slots[id] >= 0) {
         hdmi_core_request_complete(slots[id], result);
-        hdmi_core_setting_task_request();
+        hdmi_core_setting_task_next();
     }
 }
 

@@ -225,6 +225,25 @@ TEST_F(HdmiOutput, TheBaseGenerationRefuses1080p) {
     EXPECT_EQ(last_of(HDMI_KIND_RESO).result, 0);
 }
 
+TEST_F(HdmiOutput, ASettingWhoseTaskCannotStartAfterAnotherIsAnsweredWithTheError) {
+    to_setting_wait();
+    seen_.clear();
+    // The 3D mode waits behind the running resolution task; its task refuses mode 5.
+    ASSERT_EQ(set_reso(fd_, {2, 1, 0, 1, 1}), 0);
+    ASSERT_EQ(value_ioctl(fd_, 12, 5), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_DIMENSION, 5));
+    EXPECT_EQ(last_of(HDMI_KIND_DIMENSION).result, -EINVAL);
+    EXPECT_TRUE(saw(HDMI_KIND_ERROR, -EINVAL));
+    EXPECT_EQ(last_of(HDMI_KIND_RESO), (Note{HDMI_KIND_RESO, 0, 9}));
+    hdmi_core_chart chart;
+    hdmi_core_get_state_chart_data(&chart);
+    EXPECT_EQ(chart.slots[HDMI_SLOT_DIMENSION], nullptr);
+    // The requests after it go on as usual.
+    ASSERT_EQ(value_ioctl(fd_, 12, 8), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_DIMENSION, 8));
+    EXPECT_EQ(last_of(HDMI_KIND_DIMENSION).result, 0);
+}
+
 TEST_F(HdmiOutput, ReceiverSenseLostWhileOutputtingAndASettingBeforeThePlug) {
     ASSERT_EQ(value_ioctl(fd_, 3, 1), 0);
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 1));
