@@ -517,6 +517,9 @@ static int hdmi_core_run_state_chart(int resume) {
             local_irq_restore(flags);
             if (hdmi_core_chart.current == hdmi_core_chart.final_state && !hdmi_core_chart.final_changed) {
                 hdmi_core_cancel_pending(true);
+                // A setting posted while the chart walked waited for this: nothing else
+                // would start it once the walk's last task has ended.
+                hdmi_core_setting_task_next();
                 return result;
             }
             hdmi_core_begin_transition();

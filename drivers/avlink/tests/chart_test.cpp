@@ -244,6 +244,30 @@ TEST_F(HdmiOutput, ASettingWhoseTaskCannotStartAfterAnotherIsAnsweredWithTheErro
     EXPECT_EQ(last_of(HDMI_KIND_DIMENSION).result, 0);
 }
 
+TEST_F(HdmiOutput, ASettingPostedWhileTheChartWalksRunsOnceItArrives) {
+    to_setting_wait();
+    ASSERT_EQ(set_reso(fd_, {2, 1, 0, 1, 1}), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 9));
+    ASSERT_EQ(value_ioctl(fd_, 4, 1), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_TMDS, 1));
+    // TMDS off walks back to the setting wait; a resolution asked for on the way waits for
+    // the walk's end, then is programmed.
+    ASSERT_EQ(value_ioctl(fd_, 4, 0), 0);
+    hdmi_core_chart chart{};
+    for (int i = 0; i < 200; i++) {
+        hdmi_core_get_state_chart_data(&chart);
+        if (chart.final_state == HDMI_ST_OUTPUT_SETTING_WAIT) break;
+        sys::sleep_ns(kMs / 4);
+    }
+    ASSERT_EQ(chart.final_state, HDMI_ST_OUTPUT_SETTING_WAIT);
+    ASSERT_EQ(chart.transing, 1);
+    ASSERT_EQ(set_reso(fd_, {3, 1, 0, 1, 1}), 0);  // 720p 60 Hz
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_TMDS, 0));
+    EXPECT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 11));
+    EXPECT_EQ(last_of(HDMI_KIND_RESO).result, 0);
+    EXPECT_EQ(sim::hdmi::reg(0x723C) & 0x3F, 4);
+}
+
 TEST_F(HdmiOutput, ReceiverSenseLostWhileOutputtingAndASettingBeforeThePlug) {
     ASSERT_EQ(value_ioctl(fd_, 3, 1), 0);
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 1));
