@@ -559,7 +559,7 @@ static void hdmi_core_advance(void) {
     hdmi_core_report(hdmi_core_run_state_chart(0));
 }
 
-static void hdmi_core_request_task_callback(int id, int result) {
+static void hdmi_core_request_task_callback(int id, int result, bool stopped) {
     static const s8 slots[HDMI_TASK_IDS] = {-1, -1, -1, -1, -1, -1, HDMI_SLOT_RESO, HDMI_SLOT_AUDIO, HDMI_SLOT_XVYCC,
                                             HDMI_SLOT_SRCDEV, HDMI_SLOT_CONTENT, HDMI_SLOT_DIMENSION, -1, -1, -1, -1};
     if (id == HDMI_TASK_ANALYZE_EDID) {
@@ -567,7 +567,10 @@ static void hdmi_core_request_task_callback(int id, int result) {
         hdmi_core_report(hdmi_core_run_state_chart(1));
         hdmi_core_advance();
     } else if (id >= 0 && id < HDMI_TASK_IDS && slots[id] >= 0) {
-        hdmi_core_request_complete(slots[id], result);
+        // Stopped for a power or TMDS off that came after it, the request is no longer the
+        // active one and has not been answered: it stays in its slot, to run again or to
+        // be cancelled when the chart settles.
+        if (!stopped || hdmi_core_chart.active == slots[id]) hdmi_core_request_complete(slots[id], result);
         hdmi_core_setting_task_next();
     }
 }
@@ -608,7 +611,7 @@ static void hdmi_core_task_mng_work_entry(struct work_struct* work) {
 
     if (result && !stopped) hdmi_core_on_changed(HDMI_KIND_ERROR, result, result, NULL);
     if (category == HDMI_CAT_REQUEST) {
-        hdmi_core_request_task_callback(id, result);
+        hdmi_core_request_task_callback(id, result, stopped != 0);
         resume = stopped ? 2 : 1;
     } else {
         if (!stopped) hdmi_core_detect_task_callback(id, result, detection);

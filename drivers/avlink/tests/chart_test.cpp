@@ -268,6 +268,24 @@ TEST_F(HdmiOutput, ASettingPostedWhileTheChartWalksRunsOnceItArrives) {
     EXPECT_EQ(sim::hdmi::reg(0x723C) & 0x3F, 4);
 }
 
+TEST_F(HdmiOutput, ASettingWhoseTaskAnEarlierRequestStopsIsStillAnswered) {
+    to_setting_wait();
+    // TMDS off in the setting wait stops the running resolution task; it runs again.
+    ASSERT_EQ(set_reso(fd_, {2, 1, 0, 1, 1}), 0);
+    ASSERT_EQ(value_ioctl(fd_, 4, 0), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 9));
+    EXPECT_EQ(last_of(HDMI_KIND_RESO).result, 0);
+    EXPECT_EQ(sim::hdmi::reg(0x723C) & 0x3F, 5);
+    // Power off stops it for good: it is cancelled.
+    seen_.clear();
+    ASSERT_EQ(set_reso(fd_, {3, 1, 0, 1, 1}), 0);
+    ASSERT_EQ(value_ioctl(fd_, 3, 0), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 0));
+    wait_kind(fd_, -1, 0, 500);
+    EXPECT_TRUE(std::find(seen_.begin(), seen_.end(), Note{HDMI_KIND_RESO, -EIO, 11}) != seen_.end());
+    EXPECT_EQ(last_of(HDMI_KIND_POWER).result, 0);
+}
+
 TEST_F(HdmiOutput, ReceiverSenseLostWhileOutputtingAndASettingBeforeThePlug) {
     ASSERT_EQ(value_ioctl(fd_, 3, 1), 0);
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 1));
