@@ -168,6 +168,25 @@ TEST_F(CecLine, TakenAddressesAreSkippedAndWithAllTakenOnlyReceiving) {
     EXPECT_EQ(send({0xF0, 0x36}), -EIO);  // nothing can be sent without an address
 }
 
+TEST_F(CecLine, ALineWhosePollsAlwaysBreakGivesNoAddressAndLetsPowerOffThrough) {
+    sim::hdmi::cec_send_errors(1000000);
+    size_t mark = line_mark();
+    online(15);
+    sys::sleep_ns(2000 * kMs);
+    // Each candidate is polled once more after a break, then given up.
+    std::vector<Bytes> polls;
+    for (const Bytes& b : sent(mark))
+        if (b.size() == 1) polls.push_back(b);
+    EXPECT_EQ(polls, (std::vector<Bytes>{{0x44}, {0x44}, {0x88}, {0x88}, {0xBB}, {0xBB}}));
+    cec_chart_data chart;
+    cec_core_get_chart(&chart);
+    EXPECT_EQ(chart.current, CEC_ST_LINE_CONTROL_RECV);
+    EXPECT_EQ(cec_core_get_logical_address(), 15);
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 0), 0);
+    EXPECT_TRUE(wait_note(CEC_NOTE_POWER, 0));
+    sim::hdmi::cec_send_errors(0);
+}
+
 TEST_F(CecLine, OneTouchPlayAndATvInStandbyWokenUp) {
     online(4);
     size_t mark = line_mark();
