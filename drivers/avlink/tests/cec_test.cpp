@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "drivers/avlink/avlink.h"
 #include "drivers/avlink/cec.h"
@@ -185,6 +187,24 @@ TEST_F(CecLine, ALineWhosePollsAlwaysBreakGivesNoAddressAndLetsPowerOffThrough) 
     ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 0), 0);
     EXPECT_TRUE(wait_note(CEC_NOTE_POWER, 0));
     sim::hdmi::cec_send_errors(0);
+}
+
+TEST_F(CecLine, TwoReadersOfOneFileGetEveryRecordOnce) {
+    // A status word while powered off: its code-3 record for the caller, nothing else.
+    const int records = 5000;
+    for (int i = 0; i < records; i++) ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 0), 0);
+    // A copy that fails leaves the record where it was.
+    EXPECT_EQ(posix::read(fd_, reinterpret_cast<void*>(16), 12), -1);
+    EXPECT_EQ(errno, EINVAL);
+    std::atomic<int> read_total{0};
+    auto reader = [&] {
+        int r[3];
+        while (posix::read(fd_, r, sizeof r) == 12) read_total++;
+    };
+    std::thread a(reader), b(reader);
+    a.join();
+    b.join();
+    EXPECT_EQ(read_total.load(), records);
 }
 
 TEST_F(CecLine, OneTouchPlayAndATvInStandbyWokenUp) {

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "drivers/avlink/avlink.h"
 #include "drivers/avlink/hdmi_core_status.h"
@@ -366,6 +368,24 @@ TEST_F(HdmiOutput, DeviceRecordsAndErrors) {
     ASSERT_EQ(value_ioctl(fd_, 12, 8), 0);
     sys::sleep_ns(200 * kMs);
     EXPECT_EQ(drain(fd_), (std::vector<Note>{{HDMI_KIND_CONTENT, 0, 2}, {HDMI_KIND_SRCDEV, 0, 9}, {HDMI_KIND_DIMENSION, 0, 8}}));
+}
+
+TEST_F(HdmiOutput, TwoReadersOfOneFileGetEveryRecordOnce) {
+    // TMDS off where it is not accepted, at its last value: a record for the caller alone.
+    const int records = 20000;
+    for (int i = 0; i < records; i++) ASSERT_EQ(value_ioctl(fd_, 4, 0), 0);
+    // A copy that fails leaves the record where it was.
+    EXPECT_EQ(posix::read(fd_, reinterpret_cast<void*>(16), 12), -1);
+    EXPECT_EQ(errno, EINVAL);
+    std::atomic<int> read_total{0};
+    auto reader = [&] {
+        Shdmi_read_data r;
+        while (posix::read(fd_, &r, sizeof r) == 12) read_total++;
+    };
+    std::thread a(reader), b(reader);
+    a.join();
+    b.join();
+    EXPECT_EQ(read_total.load(), records);
 }
 
 TEST_F(HdmiOutput, TheLastReleaseEndsTheChartAndTheNextOpenStartsInPowerOff) {
