@@ -501,6 +501,18 @@ static void hdmi_core_cancel_pending(bool only_refused) {
     }
 }
 
+// Settled: a power or TMDS request still in its slot and not the active one belongs to a
+// walk that was left for a later request (TMDS off while the link was being switched on).
+// Its task must not run now; it ends with -EIO for its client, and the last value stays
+// what the output is.
+static void hdmi_core_cancel_overtaken(void) {
+    static const u8 walk_slots[] = {HDMI_SLOT_POWER, HDMI_SLOT_TMDS_OFF, HDMI_SLOT_TMDS_ON};
+    for (int slot : walk_slots) {
+        if (slot == hdmi_core_chart.active || !hdmi_core_chart.slots[slot]) continue;
+        hdmi_core_request_overtaken(hdmi_core_take_slot(slot), -EIO);
+    }
+}
+
 static int hdmi_core_run_state_chart(int resume) {
     int result = 0;
 
@@ -517,6 +529,7 @@ static int hdmi_core_run_state_chart(int resume) {
             local_irq_restore(flags);
             if (hdmi_core_chart.current == hdmi_core_chart.final_state && !hdmi_core_chart.final_changed) {
                 hdmi_core_cancel_pending(true);
+                hdmi_core_cancel_overtaken();
                 // A setting posted while the chart walked waited for this: nothing else
                 // would start it once the walk's last task has ended.
                 hdmi_core_setting_task_next();

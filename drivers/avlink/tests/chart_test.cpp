@@ -288,6 +288,31 @@ TEST_F(HdmiOutput, ASettingWhoseTaskAnEarlierRequestStopsIsStillAnswered) {
     EXPECT_EQ(last_of(HDMI_KIND_POWER).result, 0);
 }
 
+TEST_F(HdmiOutput, TmdsOffWhileTheLinkIsSwitchedOnEndsOffAndAnswersBoth) {
+    to_setting_wait();
+    ASSERT_EQ(set_reso(fd_, {2, 1, 0, 1, 1}), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 9));
+    seen_.clear();
+    ASSERT_EQ(value_ioctl(fd_, 4, 1), 0);
+    hdmi_core_chart chart{};
+    for (int i = 0; i < 400 && chart.task_id[HDMI_CAT_REQUEST] != 5 /* TMDS_LINK_ON */; i++) {
+        sys::sleep_ns(kMs / 4);
+        hdmi_core_get_state_chart_data(&chart);
+    }
+    ASSERT_EQ(chart.task_id[HDMI_CAT_REQUEST], 5 /* TMDS_LINK_ON */);
+    ASSERT_EQ(value_ioctl(fd_, 4, 0), 0);  // while the link is being switched on
+    wait_kind(fd_, -1, 0, 1500);
+    // The switch-on overtaken ends with -EIO; the last TMDS value stays off.
+    EXPECT_EQ(seen_, (std::vector<Note>{{HDMI_KIND_TMDS, 0, 0}, {HDMI_KIND_TMDS, -EIO, 1}}));
+    EXPECT_EQ(Ghdmi_data.last[HDMI_KIND_TMDS], 0);
+    hdmi_core_get_state_chart_data(&chart);
+    EXPECT_EQ(chart.current, HDMI_ST_OUTPUT_SETTING_WAIT);
+    EXPECT_EQ(chart.final_state, HDMI_ST_OUTPUT_SETTING_WAIT);
+    EXPECT_EQ(chart.task_id[HDMI_CAT_REQUEST], 0);
+    for (int slot = 0; slot < HDMI_SLOTS; slot++) EXPECT_EQ(chart.slots[slot], nullptr) << slot;
+    EXPECT_EQ(sim::hdmi::reg(0x72A1) & 0x3C, 0x3C);  // TMDS drivers powered down
+}
+
 TEST_F(HdmiOutput, ReceiverSenseLostWhileOutputtingAndASettingBeforeThePlug) {
     ASSERT_EQ(value_ioctl(fd_, 3, 1), 0);
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 1));
