@@ -390,6 +390,7 @@ static int cec_step_alloc_start(struct cec_exec* e) {
     int rc = cec_write_address(CEC_NO_ADDRESS);
     if (rc) return rc;
     e->candidate = 0;
+    e->errors = 0;
     return cec_step_alloc_poll(e);
 }
 
@@ -407,7 +408,15 @@ static int cec_step_alloc_check(struct cec_exec* e) {
         e->task->address = candidate;
         return CEC_PROG_END;
     }
-    if (status & 0x20) e->candidate++;  // taken
+    if (status & 0x20) {  // taken
+        e->candidate++;
+        e->errors = 0;
+    } else if (e->errors++ > 0) {
+        // A poll that breaks off is tried once more, as a send is; a line on which it
+        // breaks again cannot tell whether the address is free, so it is not taken.
+        e->candidate++;
+        e->errors = 0;
+    }
     e->step = cec_step_alloc_poll;
     return 0;
 }

@@ -87,13 +87,18 @@ static ssize_t cec_dev_read(struct file* filp, char __user* buffer, size_t count
         local_irq_restore(flags);
         return -EAGAIN;
     }
+    // Taken off before the copy, so that another reader of the file cannot take it too;
+    // a failed copy puts it back in front, where it was.
     node = list_first_entry(&ctx->queue, struct cec_dev_node, link);
+    list_del(&node->link);
     copy = *node;
     local_irq_restore(flags);
-    if (copy_to_user(buffer, copy.bytes, (unsigned long)copy.length)) return -EINVAL;
-    local_irq_save(flags);
-    list_del(&node->link);
-    local_irq_restore(flags);
+    if (copy_to_user(buffer, copy.bytes, (unsigned long)copy.length)) {
+        local_irq_save(flags);
+        list_add(&node->link, &ctx->queue);
+        local_irq_restore(flags);
+        return -EINVAL;
+    }
     kfree(node);
     return copy.length;
 }

@@ -108,6 +108,24 @@ void hdmi_core_request_on_completed(struct hdmi_core_request* request, int resul
     kfree(request);
 }
 
+void hdmi_core_request_overtaken(struct hdmi_core_request* request, int result) {
+    struct Shdmi_read_data record;
+    struct hdmi_core_client* pos;
+    unsigned long flags;
+
+    if (!request) return;
+    record = {request->kind, result, request->value};
+    local_irq_save(flags);
+    list_for_each_entry(pos, &Ghdmi_data.clients, link) {
+        if (pos == request->client) {
+            pos->notify(&record, (int)sizeof record, pos->context);
+            break;
+        }
+    }
+    local_irq_restore(flags);
+    kfree(request);
+}
+
 // ---- open and release ----------------------------------------------------------------------------------
 
 struct hdmi_core_client* hdmi_core_open(hdmi_core_notify notify, void* context) {

@@ -316,6 +316,29 @@ static int hdmi_core_setting_task_request(void) {
     return 0;
 }
 
+// After a task's end: the next pending request's task starts. One whose task cannot start
+// (a 3D mode the task has no table for, say) ends now with that error, told as kind 0 too,
+// and the request after it gets its turn; left in its slot it would never be answered.
+static void hdmi_core_setting_task_next(void) {
+    for (;;) {
+        int slot;
+        for (slot = 0; slot < HDMI_SLOTS && !hdmi_core_chart.slots[slot]; slot++) {
+        }
+        if (slot == HDMI_SLOTS) return;
+        int rc = hdmi_core_setting_task_request();
+        if (rc == 0) return;
+        hdmi_core_on_changed(HDMI_KIND_ERROR, rc, rc, NULL);
+        struct hdmi_core_request* request = hdmi_core_take_slot(slot);
+        if (!request) return;
+        // As a posted request's failure: settings are answered, power and TMDS freed.
+        if (slot >= HDMI_SLOT_RESO && slot <= HDMI_SLOT_DIMENSION) {
+            hdmi_core_request_on_completed(request, rc);
+        } else {
+            kfree(request);
+        }
+    }
+}
+
 // ---- steps ----------------------------------------------------------------------------------------------
 
 static int hdmi_core_start_request_step(int id, int slot) {
@@ -342,7 +365,7 @@ static int hdmi_core_wait_step(int resume, int slot) {
     if (resume == 0) return 1;
     if (resume != 1) return 2;
     hdmi_core_request_complete(slot, 0);
-    hdmi_core_setting_task_request();
+    hdmi_core_setting_task_next();
     return 0;
 }
 static int hdmi_core_status_task_power_off_wait(int resume) { return hdmi_core_wait_step(resume, HDMI_SLOT_POWER); }
@@ -478,6 +501,18 @@ static void hdmi_core_cancel_pending(bool only_refused) {
     }
 }
 
+// Settled: a power or TMDS request still in its slot and not the active one belongs to a
+// walk that was left for a later request (TMDS off while the link was being switched on).
+// Its task must not run now; it ends with -EIO for its client, and the last value stays
+// what the output is.
+static void hdmi_core_cancel_overtaken(void) {
+    static const u8 walk_slots[] = {HDMI_SLOT_POWER, HDMI_SLOT_TMDS_OFF, HDMI_SLOT_TMDS_ON};
+    for (int slot : walk_slots) {
+        if (slot == hdmi_core_chart.active || !hdmi_core_chart.slots[slot]) continue;
+        hdmi_core_request_overtaken(hdmi_core_take_slot(slot), -EIO);
+    }
+}
+
 static int hdmi_core_run_state_chart(int resume) {
     int result = 0;
 
@@ -494,6 +529,10 @@ static int hdmi_core_run_state_chart(int resume) {
             local_irq_restore(flags);
             if (hdmi_core_chart.current == hdmi_core_chart.final_state && !hdmi_core_chart.final_changed) {
                 hdmi_core_cancel_pending(true);
+                hdmi_core_cancel_overtaken();
+                // A setting posted while the chart walked waited for this: nothing else
+                // would start it once the walk's last task has ended.
+                hdmi_core_setting_task_next();
                 return result;
             }
             hdmi_core_begin_transition();
@@ -533,7 +572,7 @@ static void hdmi_core_advance(void) {
     hdmi_core_report(hdmi_core_run_state_chart(0));
 }
 
-static void hdmi_core_request_task_callback(int id, int result) {
+static void hdmi_core_request_task_callback(int id, int result, bool stopped) {
     static const s8 slots[HDMI_TASK_IDS] = {-1, -1, -1, -1, -1, -1, HDMI_SLOT_RESO, HDMI_SLOT_AUDIO, HDMI_SLOT_XVYCC,
                                             HDMI_SLOT_SRCDEV, HDMI_SLOT_CONTENT, HDMI_SLOT_DIMENSION, -1, -1, -1, -1};
     if (id == HDMI_TASK_ANALYZE_EDID) {
@@ -541,8 +580,11 @@ static void hdmi_core_request_task_callback(int id, int result) {
         hdmi_core_report(hdmi_core_run_state_chart(1));
         hdmi_core_advance();
     } else if (id >= 0 && id < HDMI_TASK_IDS && slots[id] >= 0) {
-        hdmi_core_request_complete(slots[id], result);
-        hdmi_core_setting_task_request();
+        // Stopped for a power or TMDS off that came after it, the request is no longer the
+        // active one and has not been answered: it stays in its slot, to run again or to
+        // be cancelled when the chart settles.
+        if (!stopped || hdmi_core_chart.active == slots[id]) hdmi_core_request_complete(slots[id], result);
+        hdmi_core_setting_task_next();
     }
 }
 
@@ -582,7 +624,7 @@ static void hdmi_core_task_mng_work_entry(struct work_struct* work) {
 
     if (result && !stopped) hdmi_core_on_changed(HDMI_KIND_ERROR, result, result, NULL);
     if (category == HDMI_CAT_REQUEST) {
-        hdmi_core_request_task_callback(id, result);
+        hdmi_core_request_task_callback(id, result, stopped != 0);
         resume = stopped ? 2 : 1;
     } else {
         if (!stopped) hdmi_core_detect_task_callback(id, result, detection);

@@ -168,6 +168,9 @@ int hdmi_core_set_ctmode(struct hdmi_core_client* handle, int value);
 void hdmi_core_on_changed(int kind, int result, int value, struct hdmi_core_client* requester);
 void hdmi_core_change_edge(int kind, int value);
 void hdmi_core_request_on_completed(struct hdmi_core_request* request, int result);
+// Ends a request that was overtaken before it was carried out: its client alone hears
+// {kind, result, value}; the kind's last value stays what the output last reported.
+void hdmi_core_request_overtaken(struct hdmi_core_request* request, int result);
 
 int hdmi_core_init_module(void);
 void hdmi_core_exit_module(void);

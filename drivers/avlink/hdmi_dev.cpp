@@ -86,14 +86,18 @@ static ssize_t hdmi_dev_read(struct file* filp, char __user* buffer, size_t coun
         local_irq_restore(flags);
         return -EAGAIN;
     }
+    // Taken off before the copy, so that another reader of the file cannot take it too;
+    // a failed copy puts it back in front, where it was.
     r = list_first_entry(&ctx->queue, struct hdmi_dev_record, link);
+    list_del(&r->link);
     copy = *r;
     local_irq_restore(flags);
-    // A failed copy leaves the record queued.
-    if (copy_to_user(buffer, copy.bytes, (unsigned long)copy.length)) return -EINVAL;
-    local_irq_save(flags);
-    list_del(&r->link);
-    local_irq_restore(flags);
+    if (copy_to_user(buffer, copy.bytes, (unsigned long)copy.length)) {
+        local_irq_save(flags);
+        list_add(&r->link, &ctx->queue);
+        local_irq_restore(flags);
+        return -EINVAL;
+    }
     kfree(r);
     return copy.length;
 }

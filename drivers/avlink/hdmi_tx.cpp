@@ -428,6 +428,8 @@ int hdmi_tx_run_executor(struct hdmi_tx_connection* conn, void (*completion)(str
         conn->host = g_hdmi_tx_data.slot[conn->slot].open();
         if (!conn->host) {
             local_irq_restore(flags);
+            // The caller does not run this job: its cells would otherwise open the next.
+            hdmi_tx_drop_arrays(conn);
             return -ENOMEM;
         }
     }

@@ -119,6 +119,8 @@ void hdmi_tx_exit_module(void);
 int hdmi_tx_init_connection(struct hdmi_tx_connection* conn);
 void hdmi_tx_release_connection(struct hdmi_tx_connection* conn);
 int hdmi_tx_add_exec_cell_ptr(struct hdmi_tx_connection* conn, const struct hdmi_tx_cell* cells, int count);
+// 0, -EBUSY (running), -EINVAL (no completion), -ENODEV (released) or -ENOMEM (no host
+// connection could be opened; the queued cells are dropped then, as for a failed queueing).
 int hdmi_tx_run_executor(struct hdmi_tx_connection* conn, void (*completion)(struct hdmi_tx_connection*, int));
 void hdmi_tx_stop_executor(struct hdmi_tx_connection* conn);
 

@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "drivers/avlink/avlink.h"
 #include "drivers/avlink/cec.h"
@@ -166,6 +168,43 @@ TEST_F(CecLine, TakenAddressesAreSkippedAndWithAllTakenOnlyReceiving) {
     EXPECT_EQ(chart.current, CEC_ST_LINE_CONTROL_RECV);
     EXPECT_EQ(cec_core_get_logical_address(), 15);
     EXPECT_EQ(send({0xF0, 0x36}), -EIO);  // nothing can be sent without an address
+}
+
+TEST_F(CecLine, ALineWhosePollsAlwaysBreakGivesNoAddressAndLetsPowerOffThrough) {
+    sim::hdmi::cec_send_errors(1000000);
+    size_t mark = line_mark();
+    online(15);
+    sys::sleep_ns(2000 * kMs);
+    // Each candidate is polled once more after a break, then given up.
+    std::vector<Bytes> polls;
+    for (const Bytes& b : sent(mark))
+        if (b.size() == 1) polls.push_back(b);
+    EXPECT_EQ(polls, (std::vector<Bytes>{{0x44}, {0x44}, {0x88}, {0x88}, {0xBB}, {0xBB}}));
+    cec_chart_data chart;
+    cec_core_get_chart(&chart);
+    EXPECT_EQ(chart.current, CEC_ST_LINE_CONTROL_RECV);
+    EXPECT_EQ(cec_core_get_logical_address(), 15);
+    ASSERT_EQ(value_ioctl(CEC_IOC_POWER, 0), 0);
+    EXPECT_TRUE(wait_note(CEC_NOTE_POWER, 0));
+    sim::hdmi::cec_send_errors(0);
+}
+
+TEST_F(CecLine, TwoReadersOfOneFileGetEveryRecordOnce) {
+    // A status word while powered off: its code-3 record for the caller, nothing else.
+    const int records = 5000;
+    for (int i = 0; i < records; i++) ASSERT_EQ(value_ioctl(CEC_IOC_STATUS, 0), 0);
+    // A copy that fails leaves the record where it was.
+    EXPECT_EQ(posix::read(fd_, reinterpret_cast<void*>(16), 12), -1);
+    EXPECT_EQ(errno, EINVAL);
+    std::atomic<int> read_total{0};
+    auto reader = [&] {
+        int r[3];
+        while (posix::read(fd_, r, sizeof r) == 12) read_total++;
+    };
+    std::thread a(reader), b(reader);
+    a.join();
+    b.join();
+    EXPECT_EQ(read_total.load(), records);
 }
 
 TEST_F(CecLine, OneTouchPlayAndATvInStandbyWokenUp) {

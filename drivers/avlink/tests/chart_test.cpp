@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "drivers/avlink/avlink.h"
 #include "drivers/avlink/hdmi_core_status.h"
@@ -225,6 +227,92 @@ TEST_F(HdmiOutput, TheBaseGenerationRefuses1080p) {
     EXPECT_EQ(last_of(HDMI_KIND_RESO).result, 0);
 }
 
+TEST_F(HdmiOutput, ASettingWhoseTaskCannotStartAfterAnotherIsAnsweredWithTheError) {
+    to_setting_wait();
+    seen_.clear();
+    // The 3D mode waits behind the running resolution task; its task refuses mode 5.
+    ASSERT_EQ(set_reso(fd_, {2, 1, 0, 1, 1}), 0);
+    ASSERT_EQ(value_ioctl(fd_, 12, 5), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_DIMENSION, 5));
+    EXPECT_EQ(last_of(HDMI_KIND_DIMENSION).result, -EINVAL);
+    EXPECT_TRUE(saw(HDMI_KIND_ERROR, -EINVAL));
+    EXPECT_EQ(last_of(HDMI_KIND_RESO), (Note{HDMI_KIND_RESO, 0, 9}));
+    hdmi_core_chart chart;
+    hdmi_core_get_state_chart_data(&chart);
+    EXPECT_EQ(chart.slots[HDMI_SLOT_DIMENSION], nullptr);
+    // The requests after it go on as usual.
+    ASSERT_EQ(value_ioctl(fd_, 12, 8), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_DIMENSION, 8));
+    EXPECT_EQ(last_of(HDMI_KIND_DIMENSION).result, 0);
+}
+
+TEST_F(HdmiOutput, ASettingPostedWhileTheChartWalksRunsOnceItArrives) {
+    to_setting_wait();
+    ASSERT_EQ(set_reso(fd_, {2, 1, 0, 1, 1}), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 9));
+    ASSERT_EQ(value_ioctl(fd_, 4, 1), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_TMDS, 1));
+    // TMDS off walks back to the setting wait; a resolution asked for on the way waits for
+    // the walk's end, then is programmed.
+    ASSERT_EQ(value_ioctl(fd_, 4, 0), 0);
+    hdmi_core_chart chart{};
+    for (int i = 0; i < 200; i++) {
+        hdmi_core_get_state_chart_data(&chart);
+        if (chart.final_state == HDMI_ST_OUTPUT_SETTING_WAIT) break;
+        sys::sleep_ns(kMs / 4);
+    }
+    ASSERT_EQ(chart.final_state, HDMI_ST_OUTPUT_SETTING_WAIT);
+    ASSERT_EQ(chart.transing, 1);
+    ASSERT_EQ(set_reso(fd_, {3, 1, 0, 1, 1}), 0);  // 720p 60 Hz
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_TMDS, 0));
+    EXPECT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 11));
+    EXPECT_EQ(last_of(HDMI_KIND_RESO).result, 0);
+    EXPECT_EQ(sim::hdmi::reg(0x723C) & 0x3F, 4);
+}
+
+TEST_F(HdmiOutput, ASettingWhoseTaskAnEarlierRequestStopsIsStillAnswered) {
+    to_setting_wait();
+    // TMDS off in the setting wait stops the running resolution task; it runs again.
+    ASSERT_EQ(set_reso(fd_, {2, 1, 0, 1, 1}), 0);
+    ASSERT_EQ(value_ioctl(fd_, 4, 0), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 9));
+    EXPECT_EQ(last_of(HDMI_KIND_RESO).result, 0);
+    EXPECT_EQ(sim::hdmi::reg(0x723C) & 0x3F, 5);
+    // Power off stops it for good: it is cancelled.
+    seen_.clear();
+    ASSERT_EQ(set_reso(fd_, {3, 1, 0, 1, 1}), 0);
+    ASSERT_EQ(value_ioctl(fd_, 3, 0), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 0));
+    wait_kind(fd_, -1, 0, 500);
+    EXPECT_TRUE(std::find(seen_.begin(), seen_.end(), Note{HDMI_KIND_RESO, -EIO, 11}) != seen_.end());
+    EXPECT_EQ(last_of(HDMI_KIND_POWER).result, 0);
+}
+
+TEST_F(HdmiOutput, TmdsOffWhileTheLinkIsSwitchedOnEndsOffAndAnswersBoth) {
+    to_setting_wait();
+    ASSERT_EQ(set_reso(fd_, {2, 1, 0, 1, 1}), 0);
+    ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_RESO, 9));
+    seen_.clear();
+    ASSERT_EQ(value_ioctl(fd_, 4, 1), 0);
+    hdmi_core_chart chart{};
+    for (int i = 0; i < 400 && chart.task_id[HDMI_CAT_REQUEST] != 5 /* TMDS_LINK_ON */; i++) {
+        sys::sleep_ns(kMs / 4);
+        hdmi_core_get_state_chart_data(&chart);
+    }
+    ASSERT_EQ(chart.task_id[HDMI_CAT_REQUEST], 5 /* TMDS_LINK_ON */);
+    ASSERT_EQ(value_ioctl(fd_, 4, 0), 0);  // while the link is being switched on
+    wait_kind(fd_, -1, 0, 1500);
+    // The switch-on overtaken ends with -EIO; the last TMDS value stays off.
+    EXPECT_EQ(seen_, (std::vector<Note>{{HDMI_KIND_TMDS, 0, 0}, {HDMI_KIND_TMDS, -EIO, 1}}));
+    EXPECT_EQ(Ghdmi_data.last[HDMI_KIND_TMDS], 0);
+    hdmi_core_get_state_chart_data(&chart);
+    EXPECT_EQ(chart.current, HDMI_ST_OUTPUT_SETTING_WAIT);
+    EXPECT_EQ(chart.final_state, HDMI_ST_OUTPUT_SETTING_WAIT);
+    EXPECT_EQ(chart.task_id[HDMI_CAT_REQUEST], 0);
+    for (int slot = 0; slot < HDMI_SLOTS; slot++) EXPECT_EQ(chart.slots[slot], nullptr) << slot;
+    EXPECT_EQ(sim::hdmi::reg(0x72A1) & 0x3C, 0x3C);  // TMDS drivers powered down
+}
+
 TEST_F(HdmiOutput, ReceiverSenseLostWhileOutputtingAndASettingBeforeThePlug) {
     ASSERT_EQ(value_ioctl(fd_, 3, 1), 0);
     ASSERT_TRUE(wait_kind(fd_, HDMI_KIND_POWER, 1));
@@ -305,6 +393,24 @@ TEST_F(HdmiOutput, DeviceRecordsAndErrors) {
     ASSERT_EQ(value_ioctl(fd_, 12, 8), 0);
     sys::sleep_ns(200 * kMs);
     EXPECT_EQ(drain(fd_), (std::vector<Note>{{HDMI_KIND_CONTENT, 0, 2}, {HDMI_KIND_SRCDEV, 0, 9}, {HDMI_KIND_DIMENSION, 0, 8}}));
+}
+
+TEST_F(HdmiOutput, TwoReadersOfOneFileGetEveryRecordOnce) {
+    // TMDS off where it is not accepted, at its last value: a record for the caller alone.
+    const int records = 20000;
+    for (int i = 0; i < records; i++) ASSERT_EQ(value_ioctl(fd_, 4, 0), 0);
+    // A copy that fails leaves the record where it was.
+    EXPECT_EQ(posix::read(fd_, reinterpret_cast<void*>(16), 12), -1);
+    EXPECT_EQ(errno, EINVAL);
+    std::atomic<int> read_total{0};
+    auto reader = [&] {
+        Shdmi_read_data r;
+        while (posix::read(fd_, &r, sizeof r) == 12) read_total++;
+    };
+    std::thread a(reader), b(reader);
+    a.join();
+    b.join();
+    EXPECT_EQ(read_total.load(), records);
 }
 
 TEST_F(HdmiOutput, TheLastReleaseEndsTheChartAndTheNextOpenStartsInPowerOff) {

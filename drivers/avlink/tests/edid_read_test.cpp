@@ -83,6 +83,31 @@ TEST_F(EdidRead, ABadChecksumIsReadTwiceMoreThenTheDefaultsStand) {
     EXPECT_EQ(s.formats60, 0u);
 }
 
+// Past the sink's bytes the bus reads high: a cut base block, or an extension announced but
+// not there, fails its sum on every try and the defaults stand.
+TEST_F(EdidRead, ACutEdidOrAMissingExtensionGivesTheDefaults) {
+    sim::hdmi::EdidLayout layout;
+    layout.timings = {sim::hdmi::timing_1080i60()};
+    std::vector<uint8_t> whole = sim::hdmi::make_edid(layout);
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + 100);
+    std::vector<uint8_t> announced(whole.begin(), whole.begin() + 128);
+    announced[126] = 1;
+    sim::hdmi::set_checksum(announced, 0);
+    for (const auto& edid : {cut, announced}) {
+        klib::printk_clear();
+        results_.values.clear();
+        sim::hdmi::sink_plug(edid);
+        ASSERT_EQ(analyze(), 0);
+        EXPECT_EQ(printed("hdmi_core_chkSUM() : ERR["), 3);
+        hdmi_monitor_status s = status();
+        EXPECT_EQ(s.physical_address, 0xFFFF);
+        EXPECT_EQ(s.colour_space, 1);
+        EXPECT_EQ(s.sink_kind, 1);
+        EXPECT_EQ(s.formats60 | s.formats50, 0u);
+        sim::hdmi::sink_unplug();
+    }
+}
+
 TEST_F(EdidRead, WithoutASinkTheWaitsForTheDdcAreBounded) {
     int64_t start = sys::monotonic_ns();
     ASSERT_EQ(analyze(), 0);

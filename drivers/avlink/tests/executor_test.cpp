@@ -226,6 +226,27 @@ TEST_F(RegisterExecutor, AReleasedConnectionStartsNoJobAndOpensNoHost) {
     EXPECT_EQ(results_.size(), 1u);
 }
 
+TEST_F(RegisterExecutor, AJobThatCannotOpenItsHostLeavesNoCellsForTheNextJob) {
+    // A stopped connection has let its host connection go; the next run opens one.
+    const hdmi_tx_cell timer[] = {{HDMI_TX_TIMER, nullptr, 20, nullptr}};
+    ASSERT_EQ(hdmi_tx_add_exec_cell_ptr(&conn_, timer, 1), 0);
+    ASSERT_EQ(hdmi_tx_run_executor(&conn_, completed), 0);
+    sys::sleep_ns(20 * kMs);
+    hdmi_tx_stop_executor(&conn_);
+    ASSERT_EQ(conn_.host, nullptr);
+
+    sim::hdmi::set_reg(0x7010, 0x00);
+    const hdmi_tx_cell write[] = {{HDMI_TX_WRITE_ASYNC, &addr_7010, 0x5A, nullptr}};
+    ASSERT_EQ(hdmi_tx_add_exec_cell_ptr(&conn_, write, 1), 0);
+    klib::fail_next_allocations(1);
+    EXPECT_EQ(hdmi_tx_run_executor(&conn_, completed), -ENOMEM);
+    klib::fail_next_allocations(0);
+    EXPECT_EQ(conn_.running, 0);
+    // The refused job's write is not part of the next one.
+    EXPECT_EQ(run(nullptr, 0), 0);
+    EXPECT_EQ(sim::hdmi::reg(0x7010), 0x00);
+}
+
 TEST_F(RegisterExecutor, DirectRegisterAccessAndBufferBounds) {
     uint8_t buffer[16] = {};
     EXPECT_EQ(hdmi_tx_set_read_size(&conn_, 17), -EINVAL);
