@@ -233,7 +233,14 @@ bool ptp_dps_ApiCallback(uint32_t kind, int32_t value, void* object) {
         return true;
     case K_SENT: {
         auto* n = static_cast<const Notice*>(object);
-        dps_complete(n != nullptr ? n->status : -1);
+        // Only a read of the published file completes its send: the printer reading the other
+        // camera file (an old or empty one) has not read this text.
+        bool other = false;
+        if (n != nullptr) {
+            Held h;
+            other = gd.pending.completion != nullptr && gd.pending.which != n->which;
+        }
+        if (!other) dps_complete(n != nullptr ? n->status : -1);
         return true;
     }
     case K_CLOSED:

@@ -291,6 +291,20 @@ TEST_F(PtpDps, ATextHandedBackToItsOwnerIsNotReadAgain) {
     EXPECT_EQ(heard.sent, std::vector<int32_t>{0});
 }
 
+TEST_F(PtpDps, ReadingTheOtherCameraFileLeavesAPublishedTextPending) {
+    const std::string answer = "<dps><output><result>10000000</result></output></dps>";
+    ASSERT_EQ(ptp_dps_SendFile(0, answer.c_str(), uint32_t(answer.size()), on_sent), 0);
+    std::vector<uint8_t> e;
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    std::vector<uint8_t> d;
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    EXPECT_TRUE(heard.sent.empty());
+    d.clear();
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DRSPONSE}, &d), 0x2001);
+    EXPECT_EQ(std::string(d.begin() + 12, d.end()), answer);
+    EXPECT_EQ(heard.sent, std::vector<int32_t>{0});
+}
+
 TEST_F(PtpDps, AnObjectInfoFillingAWholeTransferIsReadFromItsFirstPart) {
     // A full part is followed by an empty one, which holds no dataset.
     std::vector<uint8_t> data(PTPT_BUFFER_SIZE / 2, 0);
