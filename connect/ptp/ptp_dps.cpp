@@ -45,6 +45,7 @@ struct DpsFilesState {
     uint32_t infoSize = 0;
     int32_t result = 0;  // the remembered code of SendObjectInfo or SendObject
     bool first = false;
+    bool infoFirst = false;  // SendObjectInfo: the dataset is in the first part only
     uint32_t expected = 0;
     uint32_t received = 0;
     DpsFile* target = nullptr;
@@ -91,12 +92,19 @@ DpsFile* dps_find(uint32_t handle) {
 }
 
 // Completes the pending send (outside the lock: the completion may publish the next text).
+// The completion hands the text back to its owner, who frees it: the published file is
+// emptied first, so that a printer reading it again gets no bytes of a freed text.
 void dps_complete(int32_t status) {
     SendState s{};
     {
         Held h;
         s = gd.pending;
         gd.pending = SendState{};
+        DpsFile* f = s.completion != nullptr ? dps_find(s.which == 1 ? PTP_DPS_DREQUEST : PTP_DPS_DRSPONSE) : nullptr;
+        if (f != nullptr && f->buffer == nullptr && f->data == reinterpret_cast<const uint8_t*>(s.text)) {
+            f->size = 0;
+            f->data = nullptr;
+        }
     }
     if (s.completion != nullptr) s.completion(status, s.text, s.length);
 }
@@ -225,7 +233,14 @@ bool ptp_dps_ApiCallback(uint32_t kind, int32_t value, void* object) {
         return true;
     case K_SENT: {
         auto* n = static_cast<const Notice*>(object);
-        dps_complete(n != nullptr ? n->status : -1);
+        // Only a read of the published file completes its send: the printer reading the other
+        // camera file (an old or empty one) has not read this text.
+        bool other = false;
+        if (n != nullptr) {
+            Held h;
+            other = gd.pending.completion != nullptr && gd.pending.which != n->which;
+        }
+        if (!other) dps_complete(n != nullptr ? n->status : -1);
         return true;
     }
     case K_CLOSED:
@@ -313,7 +328,8 @@ int32_t ptp_dps_GetObject(ptp_transaction* t, uint8_t* buffer, uint32_t size, ui
         used = pfw_data_header(buffer, f->size + PTP_CONTAINER_HEADER, t->code, t->id);
         gd.header = false;
     }
-    uint32_t n = f->size - gd.offset;
+    // The file may have been emptied since the check (its text completed): nothing more to copy.
+    uint32_t n = f->data != nullptr && gd.offset < f->size ? f->size - gd.offset : 0;
     if (n > size - used) n = size - used;
     if (n != 0 && f->data != nullptr) std::memcpy(buffer + used, f->data + gd.offset, n);
     gd.offset += n;
@@ -344,10 +360,14 @@ int32_t ptp_dps_GetObjectDone(ptp_transaction* t, uint8_t* buffer, uint32_t, uin
 void ptp_dps_CheckSendObjectInfo(int32_t standard) {
     Held h;
     gd.result = standard != 0 ? standard : kDpsOk;
+    gd.infoFirst = true;
 }
 
 int32_t ptp_dps_SendObjectInfo(ptp_transaction*, uint8_t* buffer, uint32_t, uint32_t* length) {
     Held h;
+    // Later parts of a long data phase (or the empty part behind a full one) are not read.
+    if (!gd.infoFirst) return 0;
+    gd.infoFirst = false;
     if (gd.result != kDpsOk) return 0;
     // The dataset stands after the container header, in the first part.
     const uint32_t n = *length;
@@ -367,7 +387,10 @@ int32_t ptp_dps_SendObjectInfo(ptp_transaction*, uint8_t* buffer, uint32_t, uint
     }
     char name[13];
     pfw_get_string(info + 53, 13, name);
-    if (name[12] != 0) {
+    // The names are plain ASCII: a unit with a high byte is another character.
+    bool wide = false;
+    for (uint32_t i = 0; i < 13; ++i) wide = wide || info[53 + 2 * i + 1] != 0;
+    if (name[12] != 0 || wide) {
         gd.result = kInvalidDataset;
         return 0;
     }

@@ -233,6 +233,11 @@ TEST_F(PtpDps, BadObjectInfoOversizedTextsAndWritesToTheCamerasFilesAreRefused) 
         {"another format", object_info("HDISCVRY.DPS", 0, 0x3801), 0x200B},
         {"unknown name", object_info("HDISCVRY.DPT", 0), 0x200B},
         {"short dataset", std::vector<uint8_t>(20, 0), 0x200B},
+        {"a unit beyond ASCII", [] {
+             std::vector<uint8_t> d = object_info("HDISCVRY.DPS", 0);
+             d[52 + 1 + 2 * 3 + 1] = 0x01;  // U+0149 in place of 'I'; its low byte still reads 'I'
+             return d;
+         }(), 0x200B},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(transact(0x100C, {0, 0}, nullptr, nullptr, &c.info), c.code) << c.what;
@@ -257,6 +262,72 @@ TEST_F(PtpDps, BadObjectInfoOversizedTextsAndWritesToTheCamerasFilesAreRefused) 
     EXPECT_EQ(std::string(d.begin() + 12, d.end()), request);
     // The discovery file with data is refused as well.
     EXPECT_EQ(send_file("HDISCVRY.DPS", "x"), 0x2015);
+}
+
+TEST_F(PtpDps, ATextHandedBackToItsOwnerIsNotReadAgain) {
+    // The DPS client frees a text when its send completes; the printer may still ask again.
+    const std::string request = "<dps><input><getCapability/></input></dps>";
+    char* text = new char[request.size()];
+    std::copy(request.begin(), request.end(), text);
+    const auto freeing = [](int32_t status, const char* t, uint32_t) {
+        heard.sent.push_back(status);
+        delete[] t;
+    };
+    ASSERT_EQ(ptp_dps_SendFile(1, text, uint32_t(request.size()), freeing), 0);
+    std::vector<uint8_t> e;
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    std::vector<uint8_t> d;
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    EXPECT_EQ(std::string(d.begin() + 12, d.end()), request);
+    ASSERT_EQ(heard.sent, std::vector<int32_t>{0});
+    d.clear();
+    ASSERT_EQ(transact(0x1008, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    ASSERT_GE(d.size(), 12u + 12);
+    const uint8_t* at = d.data() + 12 + 8;
+    EXPECT_EQ(pfw_get32(&at), 0u);
+    d.clear();
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    EXPECT_EQ(d.size(), 12u);
+    EXPECT_EQ(heard.sent, std::vector<int32_t>{0});
+}
+
+TEST_F(PtpDps, ReadingTheOtherCameraFileLeavesAPublishedTextPending) {
+    const std::string answer = "<dps><output><result>10000000</result></output></dps>";
+    ASSERT_EQ(ptp_dps_SendFile(0, answer.c_str(), uint32_t(answer.size()), on_sent), 0);
+    std::vector<uint8_t> e;
+    ASSERT_TRUE(ptpt_host_read_event(e, 5000));
+    std::vector<uint8_t> d;
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DREQUEST}, &d), 0x2001);
+    EXPECT_TRUE(heard.sent.empty());
+    d.clear();
+    ASSERT_EQ(transact(0x1009, {PTP_DPS_DRSPONSE}, &d), 0x2001);
+    EXPECT_EQ(std::string(d.begin() + 12, d.end()), answer);
+    EXPECT_EQ(heard.sent, std::vector<int32_t>{0});
+}
+
+TEST_F(PtpDps, AnObjectInfoFillingAWholeTransferIsReadFromItsFirstPart) {
+    // A full part is followed by an empty one, which holds no dataset.
+    std::vector<uint8_t> data(PTPT_BUFFER_SIZE / 2, 0);
+    pfw_data_header(data.data(), uint32_t(data.size()), 0x100C, id_ + 1);
+    const std::vector<uint8_t> info = object_info("HDISCVRY.DPS", 0);
+    std::copy(info.begin(), info.end(), data.begin() + 12);
+    std::vector<uint8_t> c(20);
+    uint8_t* at = pfw_put32(c.data(), uint32_t(c.size()));
+    at = pfw_put16(at, PTP_CONTAINER_COMMAND);
+    at = pfw_put16(at, 0x100C);
+    at = pfw_put32(at, ++id_);
+    at = pfw_put32(at, 0);
+    pfw_put32(at, 0);
+    ASSERT_TRUE(ptpt_host_write(c.data(), uint32_t(c.size())));
+    ASSERT_TRUE(ptpt_host_write(data.data(), uint32_t(data.size())));
+    ASSERT_TRUE(ptpt_host_write(data.data(), 0));
+    std::vector<uint8_t> r;
+    ASSERT_TRUE(ptpt_host_read(r, 5000)) << "error " << ptpt_host_take_error();
+    EXPECT_EQ(code_of(r), 0x2001);
+    ASSERT_EQ(r.size(), 24u);
+    const uint8_t* q = r.data() + 20;
+    EXPECT_EQ(pfw_get32(&q), PTP_DPS_DISCOVERY);
+    EXPECT_TRUE(wait_state(3));
 }
 
 TEST_F(PtpDps, ACameraTextLargerThanOneTransferIsReadWhole) {
