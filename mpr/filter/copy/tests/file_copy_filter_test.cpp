@@ -241,6 +241,8 @@ TEST(FileCopyCommands, AnswersOfTheThreeFiltersInEachState) {
     EXPECT_EQ(reader.SetInitParam({client, 0}), 0x70000005u);
     EXPECT_EQ(writer.SetInitParam({client, 0}), 0x71000005u);
     EXPECT_EQ(buffer.SetInitParam({stream.data(), (1u << 20) - 1, 512}), 0x72000005u) << "under 1 MiB";
+    EXPECT_EQ(buffer.SetInitParam({stream.data(), (1u << 20) + 512, 4096}), 0x72000005u)
+        << "a part block at the buffer's end: a file's data reaching it would wait there for ever";
     ASSERT_EQ(buffer.SetInitParam({stream.data(), 1u << 20, 512}), 0u);
     ASSERT_EQ(writer.SetInitParam({client, 512}), 0u);
     EXPECT_EQ(buffer.GetFileInfoNum(), 4u);
