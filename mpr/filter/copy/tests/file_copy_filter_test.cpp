@@ -697,6 +697,24 @@ TEST_F(FileCopyCard, ASourceShorterThanItsSectionLeavesNoHalfFile) {
     ExpectClean();
 }
 
+// The next file's source is missing after a file whose size leaves a gap: the reader's
+// ERROR record queues behind the next file's NORMAL one while the buffer waits for the gap
+// bytes, which never come. The buffer finds it second in line and ends, and so does the
+// writer, with the file before it kept.
+TEST_F(FileCopyCard, AnErrorRecordSecondInLineEndsTheBufferWaitingForAGap) {
+    Start("file-copy-error-second");
+    const std::string first = pattern(1000, 13);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\FIRST.BIN", first), 0u);
+    reader.files = {record("\\SRC\\FIRST.BIN", "\\FIRST.BIN", 1, 0, 1000, false),
+                    record("\\SRC\\NONE.BIN", "\\NONE.BIN", 1, 0, 10, true)};
+    EXPECT_EQ(Copy(512), 0x70001003u);
+    EXPECT_EQ(Find(1, F::EVT_ERROR).word0, 0x72000201u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word0, 0x71000301u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word1, 1u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\FIRST.BIN"), first);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\NONE.BIN"), "<missing>");
+}
+
 // A full medium while writing: EVT_ERROR {0x71001005, files done}, the file closed through the
 // volume check and a forced close; the card stays consistent.
 TEST_F(FileCopyCard, AFullMediumEndsTheWriterWithTheWritesCodeAndTheFilesDone) {
