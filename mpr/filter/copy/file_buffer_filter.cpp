@@ -45,8 +45,11 @@ BaseFileBufferFilter::~BaseFileBufferFilter() {
 }
 
 UInt32 BaseFileBufferFilter::SetInitParam(const InitParam& param) {
+    // Every file's data starts on an alignment boundary and is read a whole unit at a time
+    // into one piece: a part block at the buffer's end would leave the reader waiting there
+    // for room that never comes.
     if (param.streamBufferAddr == nullptr || param.bufferAlignSize == 0 || (param.streamBufferSize >> 20) == 0 ||
-        mb_setInitParam != 0)
+        param.streamBufferSize % param.bufferAlignSize != 0 || mb_setInitParam != 0)
         return Code(R_NOT_INITIALISED);
     mp_streamBufferAddr = static_cast<UInt8*>(param.streamBufferAddr);
     m_streamBufferSize = param.streamBufferSize;

@@ -34,8 +34,9 @@ public:
     explicit BaseFileBufferFilter(ThreadInfo::Tid tid);
     ~BaseFileBufferFilter() override;
 
-    // Once per object, before CMD_RUN; 0. A null buffer, an alignment of 0 or a buffer of
-    // less than 1 MiB is refused with 0x72000005 (CMD_RUN then fails).
+    // Once per object, before CMD_RUN; 0. A null buffer, an alignment of 0, a buffer of
+    // less than 1 MiB or one that is not a whole number of alignment blocks is refused with
+    // 0x72000005 (CMD_RUN then fails). The alignment must hold whole read units too.
     UInt32 SetInitParam(const InitParam& param);
 
     FileInfoInputPlug* GetFileInfoInputPlug() { return mp_fileInfoInputPlug; }

@@ -241,6 +241,8 @@ TEST(FileCopyCommands, AnswersOfTheThreeFiltersInEachState) {
     EXPECT_EQ(reader.SetInitParam({client, 0}), 0x70000005u);
     EXPECT_EQ(writer.SetInitParam({client, 0}), 0x71000005u);
     EXPECT_EQ(buffer.SetInitParam({stream.data(), (1u << 20) - 1, 512}), 0x72000005u) << "under 1 MiB";
+    EXPECT_EQ(buffer.SetInitParam({stream.data(), (1u << 20) + 512, 4096}), 0x72000005u)
+        << "a part block at the buffer's end: a file's data reaching it would wait there for ever";
     ASSERT_EQ(buffer.SetInitParam({stream.data(), 1u << 20, 512}), 0u);
     ASSERT_EQ(writer.SetInitParam({client, 512}), 0u);
     EXPECT_EQ(buffer.GetFileInfoNum(), 4u);
@@ -520,6 +522,40 @@ TEST_F(FileCopyCard, SectionsOfSeveralFilesAreCopiedIntoNewDirectories) {
     ExpectClean();
 }
 
+// Many files of odd sizes, each with head and tail padding, through a buffer they turn
+// several times: every file starts at an aligned place, its first and last units are
+// padded in place and every other byte arrives as it was read.
+TEST_F(FileCopyCard, PaddedSectionsOfManyFilesKeepTheirBytesAcrossTheBufferTurns) {
+    Start("file-copy-padded");
+    struct Piece {
+        UInt32 units, offset, top, bottom;
+    };
+    const Piece pieces[] = {{5461, 0, 1, 1}, {1, 0, 1, 1}, {7000, 2, 3, 0}, {2, 0, 0, 2},
+                            {3, 1, 2, 2},    {9999, 5, 40, 33}, {64, 0, 64, 0}, {333, 7, 0, 300}};
+    const UInt32 kUnit = 192;
+    std::vector<std::string> sources;
+    for (size_t i = 0; i < std::size(pieces); ++i) {
+        const Piece& p = pieces[i];
+        sources.push_back(pattern((p.offset + p.units) * kUnit + 77, static_cast<unsigned>(20 + i)));
+        const std::string src = "\\SRC\\F" + std::to_string(i) + ".BIN", dst = "\\DST\\F" + std::to_string(i) + ".BIN";
+        ASSERT_EQ(PutFile(dfs, src.c_str(), sources.back()), 0u);
+        reader.files.push_back(record(src.c_str(), dst.c_str(), kUnit, p.offset, p.units, i + 1 == std::size(pieces),
+                                      FileInfo::BASIC, p.top, p.bottom));
+    }
+    ASSERT_EQ(Copy(4096), 0u);
+    for (size_t i = 0; i < std::size(pieces); ++i) {
+        const Piece& p = pieces[i];
+        std::string expected = sources[i].substr(p.offset * kUnit, p.units * kUnit);
+        const size_t top = std::min<size_t>(expected.size(), size_t(p.top) * kUnit);
+        const size_t bottom = std::min<size_t>(expected.size(), size_t(p.bottom) * kUnit);
+        std::fill(expected.begin(), expected.begin() + top, 'P');
+        std::fill(expected.end() - bottom, expected.end(), 'P');
+        const std::string dst = "\\DST\\F" + std::to_string(i) + ".BIN";
+        EXPECT_EQ(dfstest::ReadCardFile(dfs, dst.c_str()) == expected, true) << "file " << i;
+    }
+    EXPECT_EQ(writer.GetWriteFileCount(), UInt32(std::size(pieces)));
+}
+
 // A cancel posted behind the run is served at the first file. With the reader's hook cutting
 // 1000 bytes behind what was read, 100 of them padded, the file ends there; with the default
 // hook the whole section is still copied. Either way the file after it is not copied and the
@@ -636,6 +672,46 @@ TEST_F(FileCopyCard, AMissingSourceEndsAllThreeWithTheReadersCode) {
     EXPECT_EQ(Find(1, F::EVT_ERROR).word0, 0x72000201u);
     EXPECT_EQ(Find(2, F::EVT_ERROR).word0, 0x71000301u);
     EXPECT_EQ(Find(2, F::EVT_ERROR).word1, 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\NONE.BIN"), "<missing>");
+}
+
+// A source shorter than its section: the reader's short read ends the job with its code,
+// the file done before it stays, the half-written one goes, and nothing is reported as
+// written for it.
+TEST_F(FileCopyCard, ASourceShorterThanItsSectionLeavesNoHalfFile) {
+    Start("file-copy-short-source");
+    const std::string first = pattern(3000, 11), shortSource = pattern(300000, 12);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\FIRST.BIN", first), 0u);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\SHORT.BIN", shortSource), 0u);
+    reader.files = {record("\\SRC\\FIRST.BIN", "\\FIRST.BIN", 1, 0, 3000, false),
+                    record("\\SRC\\SHORT.BIN", "\\SHORT.BIN", 1, 0, 400000, true)};
+    EXPECT_EQ(Copy(4096), 0x70001006u);
+    EXPECT_EQ(Find(0, F::EVT_ERROR).word0, 0x70001006u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word0, 0x71000301u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word1, 1u);
+    EXPECT_EQ(Count(2, F::EVT_WRITE_ONE_FILE), 1u);
+    EXPECT_EQ(Count(2, F::EVT_END), 0u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\FIRST.BIN"), first);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\SHORT.BIN"), "<missing>");
+    TearDown();
+    ExpectClean();
+}
+
+// The next file's source is missing after a file whose size leaves a gap: the reader's
+// ERROR record queues behind the next file's NORMAL one while the buffer waits for the gap
+// bytes, which never come. The buffer finds it second in line and ends, and so does the
+// writer, with the file before it kept.
+TEST_F(FileCopyCard, AnErrorRecordSecondInLineEndsTheBufferWaitingForAGap) {
+    Start("file-copy-error-second");
+    const std::string first = pattern(1000, 13);
+    ASSERT_EQ(PutFile(dfs, "\\SRC\\FIRST.BIN", first), 0u);
+    reader.files = {record("\\SRC\\FIRST.BIN", "\\FIRST.BIN", 1, 0, 1000, false),
+                    record("\\SRC\\NONE.BIN", "\\NONE.BIN", 1, 0, 10, true)};
+    EXPECT_EQ(Copy(512), 0x70001003u);
+    EXPECT_EQ(Find(1, F::EVT_ERROR).word0, 0x72000201u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word0, 0x71000301u);
+    EXPECT_EQ(Find(2, F::EVT_ERROR).word1, 1u);
+    EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\FIRST.BIN"), first);
     EXPECT_EQ(dfstest::ReadCardFile(dfs, "\\NONE.BIN"), "<missing>");
 }
 
