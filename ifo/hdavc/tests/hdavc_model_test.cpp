@@ -197,6 +197,50 @@ TEST_F(HdavcClipModel, TheEpMapSharesCoarseEntriesAndClassesItsIPictureEnds) {
     many.resize(2000);
     Attach(many);
     EXPECT_EQ(cpi.Read(), 0xa0510007u);
+    EXPECT_EQ(cpi.GetEntryInfo(0, &info), 0xa0810001u) << "a refused read leaves no entries behind";
+}
+
+// A clip information file whose coarse entries point at fine entries it does not hold, or
+// not in increasing order, is refused when read: the searches walk the fine entries between
+// two coarse entries and would leave the table.
+TEST_F(HdavcClipModel, AnEpMapWhoseCoarseEntriesLeaveTheFineTableIsRefused) {
+    // Two coarse and three fine entries; the coarse entries' references to the fine table.
+    auto cpi_bytes = [](UInt32 ref0, UInt32 ref1) {
+        Bytes b;
+        put32(b, 20 + 8 * 2 + 4 * 3);
+        b.insert(b.end(), {0, 1, 0, 1, 0x10, 0x11});
+        const UInt64 bits = 1ull << 34 | 2ull << 18 | 3;
+        for (int i = 5; i >= 0; --i) b.push_back(static_cast<UInt8>(bits >> (8 * i)));
+        put32(b, 14);
+        put32(b, 4 + 8 * 2);
+        put32(b, ref0 << 14 | 0);
+        put32(b, 0);
+        put32(b, ref1 << 14 | 1);
+        put32(b, 0x20000);
+        for (UInt32 f = 0; f < 3; ++f) put32(b, 1u << 28 | f << 17 | f * 100);
+        return b;
+    };
+    const struct {
+        UInt32 ref0, ref1, result;
+    } cases[] = {{0, 2, 0}, {0, 3, 0xa0510007}, {0, 0, 0xa0510007}, {2, 1, 0xa0510007}, {0, 0x3ffff, 0xa0510007}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ref0 << " " << c.ref1);
+        for (UInt32 capacity : {0u, 10u}) {
+            UInt32 rc = 1;
+            hdAvcIfo_CPI cpi(&file, capacity, capacity, &rc);
+            ASSERT_EQ(rc, 0u);
+            cpi.InitDefault();
+            const Bytes b = cpi_bytes(c.ref0, c.ref1);
+            Attach(b);
+            EXPECT_EQ(cpi.Read(), c.result);
+            UInt32 index = 9;
+            const UInt32 found = cpi.SearchEntryByTime(0, 0xffffffff, 0xffffffff, &index);
+            if (c.result == 0) {
+                EXPECT_EQ(found, 0u);
+                EXPECT_EQ(index, 2u) << "a time past the end: the last entry";
+            }
+        }
+    }
 }
 
 TEST_F(HdavcClipModel, ExtensionAreasKeepOnlyTheLibrarysOwnEntry) {
