@@ -548,6 +548,9 @@ UInt32 hdAvcIfo_CPI::SearchEntryByTime(UInt32 firstSpn, UInt32 lastSpn, UInt32 t
         UnpackCoarse(r.coarse[coarse], &c);
         return c.refToFineId;
     };
+    // A sequence whose entry points all lie inside one coarse entry, not at its start, is
+    // searched there: the coarse entry after it begins past the sequence's last packet.
+    if (v > 0 && ComposeSpn(v, ref(v)) > lastSpn) --v;
     UInt32 a = 0, b = 0, found = 0;
     Coarse cv;
     UnpackCoarse(r.coarse[v], &cv);
