@@ -280,6 +280,8 @@ UInt32 hdAvcIfo_CPI::Rw(UInt32 mode) {
         }
     }
     if (r.numberOfCoarse > m_coarseCapacity || r.numberOfFine > m_fineCapacity) {
+        // A refused read leaves an empty map, never counts beyond its tables.
+        if (mode == kRead) r.numberOfCoarse = r.numberOfFine = 0;
         HDAVC_DB_LOG(kCpiSource, kOverCapacity);
         return kOverCapacity;
     }
@@ -293,10 +295,29 @@ UInt32 hdAvcIfo_CPI::Rw(UInt32 mode) {
         if ((rc = f.Access(mode, r.coarse[i].head, 4)) != 0) return rc;
         if ((rc = f.RwData32(mode, &r.coarse[i].spn)) != 0) return rc;
     }
+    if (mode == kRead && !CoarseRefsInOrder()) {
+        r.numberOfCoarse = r.numberOfFine = 0;
+        HDAVC_DB_LOG(kCpiSource, kOverCapacity);
+        return kOverCapacity;
+    }
     if ((rc = f.RwPadTo(mode, m_streamMapPos + r.fineTableStartAddress)) != 0) return rc;
     // The fine table is one run of 4-byte entries exactly as in the file.
     if (r.numberOfFine > 0) rc = f.Access(mode, r.fine, 4 * r.numberOfFine);
     return rc;
+}
+
+// The searches walk the fine entries from one coarse entry's reference up to the next's:
+// the references must rise and stay inside the fine table.
+bool hdAvcIfo_CPI::CoarseRefsInOrder() const {
+    const CpiRecord& r = *mp_record;
+    UInt32 previous = 0;
+    for (UInt32 i = 0; i < r.numberOfCoarse; ++i) {
+        Coarse c;
+        UnpackCoarse(r.coarse[i], &c);
+        if (c.refToFineId >= r.numberOfFine || (i > 0 && c.refToFineId <= previous)) return false;
+        previous = c.refToFineId;
+    }
+    return true;
 }
 
 // ---- recording ----
@@ -527,6 +548,9 @@ UInt32 hdAvcIfo_CPI::SearchEntryByTime(UInt32 firstSpn, UInt32 lastSpn, UInt32 t
         UnpackCoarse(r.coarse[coarse], &c);
         return c.refToFineId;
     };
+    // A sequence whose entry points all lie inside one coarse entry, not at its start, is
+    // searched there: the coarse entry after it begins past the sequence's last packet.
+    if (v > 0 && ComposeSpn(v, ref(v)) > lastSpn) --v;
     UInt32 a = 0, b = 0, found = 0;
     Coarse cv;
     UnpackCoarse(r.coarse[v], &cv);

@@ -124,6 +124,7 @@ private:
     UInt32 ComposePts24(UInt32 coarse, UInt32 fine) const;
     UInt32 ComposeSpn(UInt32 coarse, UInt32 fine) const;
     UInt32 CoarseOf(UInt32 fine, UInt32* coarse);
+    bool CoarseRefsInOrder() const;
     UInt32 AllocTables(UInt32 coarse, UInt32 fine);
     void FreeTables();
     void PackStreamPidEntry(UInt8 out[6]) const;

@@ -197,6 +197,98 @@ TEST_F(HdavcClipModel, TheEpMapSharesCoarseEntriesAndClassesItsIPictureEnds) {
     many.resize(2000);
     Attach(many);
     EXPECT_EQ(cpi.Read(), 0xa0510007u);
+    EXPECT_EQ(cpi.GetEntryInfo(0, &info), 0xa0810001u) << "a refused read leaves no entries behind";
+}
+
+// The look-ups at the edges of an EP map: its first and last entries, a key before the first
+// entry or past the last, a coarse boundary, and an SPN range that holds only some entries.
+TEST_F(HdavcClipModel, EpMapLookUpsAtItsEdges) {
+    UInt32 rc = 1;
+    hdAvcIfo_CPI cpi(&file, 100, 1000, &rc);
+    ASSERT_EQ(rc, 0u);
+    cpi.InitDefault();
+    // Times 0x10000, 0x18000, 0x7ff00, 0x80000, 0x80100; SPNs 10, 110, 210, 310, 0x20136.
+    // Coarse entries start at entries 0, 3 (PTS bit 19) and 4 (the next SPN block).
+    const UInt32 pts24[] = {0x100, 0x180, 0x7ff, 0x800, 0x801};
+    std::vector<EpEntryRecord> records;
+    for (int i = 0; i < 5; ++i) records.push_back(EpEntryRecord::Make(pts24[i], i == 3 ? 0x20000 : 100, 100));
+    UInt32 next = 0;
+    ASSERT_EQ(cpi.AddEntryPoints(records.data(), 5, 10, &next), 0u);
+    const struct {
+        UInt32 first, last, time, index;
+    } times[] = {
+        {0, 0xffffffff, 0, 0},          {0, 0xffffffff, 0x10000, 0},    {0, 0xffffffff, 0x17fff, 0},
+        {0, 0xffffffff, 0x7ff00, 2},    {0, 0xffffffff, 0x7ffff, 2},    {0, 0xffffffff, 0x80000, 3},
+        {0, 0xffffffff, 0x800ff, 3},    {0, 0xffffffff, 0x80100, 4},    {0, 0xffffffff, 0xffffffff, 4},
+        {110, 210, 0, 1},               {110, 210, 0xffffffff, 2},      {110, 210, 0x18000, 1},
+        {310, 0xffffffff, 0x10000, 3},  {310, 0xffffffff, 0xffffffff, 4},
+    };
+    for (const auto& t : times) {
+        SCOPED_TRACE(testing::Message() << t.first << "-" << t.last << " @" << t.time);
+        UInt32 index = 99;
+        EXPECT_EQ(cpi.SearchEntryByTime(t.first, t.last, t.time, &index), 0u);
+        EXPECT_EQ(index, t.index);
+    }
+    const struct {
+        UInt32 spn, index;
+    } spns[] = {{0, 0}, {10, 0}, {109, 0}, {110, 1}, {309, 2}, {310, 3}, {0x20135, 3}, {0x20136, 4}, {0xffffffff, 4}};
+    for (const auto& p : spns) {
+        SCOPED_TRACE(p.spn);
+        UInt32 index = 99;
+        EXPECT_EQ(cpi.SearchEntryBySpn(p.spn, &index), 0u);
+        EXPECT_EQ(index, p.index);
+    }
+    UInt32 spn = 0;
+    ASSERT_EQ(cpi.TruncateEntries(4, &spn), 0u);
+    EXPECT_EQ(spn, 0x20136u) << "the cut at the last entry";
+    UInt32 coarse = 0, fine = 0;
+    cpi.GetEpNum(0, &coarse, &fine);
+    EXPECT_EQ(fine, 4u);
+    EXPECT_EQ(coarse, 2u) << "the coarse entry of the dropped entry goes with it";
+    EXPECT_EQ(cpi.TruncateEntries(4, &spn), 0xa0810001u);
+}
+
+// A clip information file whose coarse entries point at fine entries it does not hold, or
+// not in increasing order, is refused when read: the searches walk the fine entries between
+// two coarse entries and would leave the table.
+TEST_F(HdavcClipModel, AnEpMapWhoseCoarseEntriesLeaveTheFineTableIsRefused) {
+    // Two coarse and three fine entries; the coarse entries' references to the fine table.
+    auto cpi_bytes = [](UInt32 ref0, UInt32 ref1) {
+        Bytes b;
+        put32(b, 20 + 8 * 2 + 4 * 3);
+        b.insert(b.end(), {0, 1, 0, 1, 0x10, 0x11});
+        const UInt64 bits = 1ull << 34 | 2ull << 18 | 3;
+        for (int i = 5; i >= 0; --i) b.push_back(static_cast<UInt8>(bits >> (8 * i)));
+        put32(b, 14);
+        put32(b, 4 + 8 * 2);
+        put32(b, ref0 << 14 | 0);
+        put32(b, 0);
+        put32(b, ref1 << 14 | 1);
+        put32(b, 0x20000);
+        for (UInt32 f = 0; f < 3; ++f) put32(b, 1u << 28 | f << 17 | f * 100);
+        return b;
+    };
+    const struct {
+        UInt32 ref0, ref1, result;
+    } cases[] = {{0, 2, 0}, {0, 3, 0xa0510007}, {0, 0, 0xa0510007}, {2, 1, 0xa0510007}, {0, 0x3ffff, 0xa0510007}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ref0 << " " << c.ref1);
+        for (UInt32 capacity : {0u, 10u}) {
+            UInt32 rc = 1;
+            hdAvcIfo_CPI cpi(&file, capacity, capacity, &rc);
+            ASSERT_EQ(rc, 0u);
+            cpi.InitDefault();
+            const Bytes b = cpi_bytes(c.ref0, c.ref1);
+            Attach(b);
+            EXPECT_EQ(cpi.Read(), c.result);
+            UInt32 index = 9;
+            const UInt32 found = cpi.SearchEntryByTime(0, 0xffffffff, 0xffffffff, &index);
+            if (c.result == 0) {
+                EXPECT_EQ(found, 0u);
+                EXPECT_EQ(index, 2u) << "a time past the end: the last entry";
+            }
+        }
+    }
 }
 
 TEST_F(HdavcClipModel, ExtensionAreasKeepOnlyTheLibrarysOwnEntry) {
