@@ -282,6 +282,12 @@ void HddDcfRemcap::SetStillSize(const UInt32* sizes, UInt32 count) {
     mp_lib->m_stillSizeNum = m_stillSizeNum;
     if (m_stillSizeNum != 0) std::memcpy(mp_lib->m_stillSizes, sizes, m_stillSizeNum * sizeof(UInt32));
     mp_lib->mb_stillTablesMade = false;
+    // A record answered from the cache without recalculation must not point at the arrays
+    // just freed nor count more entries than the new ones hold.
+    if (m_cache.stillRemain != nullptr) m_cache.stillRemain = mp_stillRemain;
+    if (m_cache.stillRemainSecPerBlk != nullptr) m_cache.stillRemainSecPerBlk = mp_stillRemainSecPerBlk;
+    m_cache.stillSizeNum = std::min(m_cache.stillSizeNum, m_stillSizeNum);
+    m_cache.stillRemainSecPerBlkNum = std::min(m_cache.stillRemainSecPerBlkNum, m_stillSizeNum);
 }
 
 void HddDcfRemcap::SetStillSizeForMovieRec(UInt32 size) {

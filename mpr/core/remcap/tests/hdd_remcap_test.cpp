@@ -118,4 +118,62 @@ TEST(HddRemcap, DubbingKeepsTheMarginBack) {
     EXPECT_EQ(out, 0u);
 }
 
+// What the user sees as remaining time, on small and large cards: the seconds of one mode
+// while recording and for an empty medium, and the movie units left, in 64-bit arithmetic.
+TEST(HddRemcap, RemainingSecondsOnLargeCards) {
+    struct Case {
+        UInt8 format;
+        Int32 mode, audio;  // the writer's parameters
+        UInt32 unit, perBlock, units, freeMovie, additional;
+        UInt32 total, remain, movieUnits;
+    };
+    const Case cases[] = {
+        {20, 0, 1, 32768, 16, 1000000, 900000, 0, 11489, 10340, 899602},
+        {20, 0, 1, 131072, 4, 3900000, 3800000, 0, 179304, 174706, 3799876},  // a 512 GB card
+        {20, 7, 1, 131072, 4, 3900000, 3800000, 5000000, 742833, 723778, 3799836},
+        {30, 5, 1, 512, 64, 60000000, 50000000, 1, 27301, 22750, 49982371},  // HQ rounds down
+        {20, 3, 1, 4096, 8, 31000000, 30000000, 100000, 61993, 59993, 29996784},
+        {20, 0, 0, 32768, 16, 4000000000u, 4000000000u, 0, 45977006, 45977006, 3999999602u},
+    };
+    for (const Case& c : cases) {
+        Hdd h(c.format);
+        BaseDcfRemcap::VolumeInfo v{c.perBlock, c.unit, c.units, c.freeMovie, c.freeMovie, c.freeMovie};
+        h.r.SetVolumeInfo(&v, c.additional);
+        h.r.SetWriterRecParam(c.mode, c.audio);
+        RemainCapacityInfo info{};
+        h.r.GetRemCap(&info, BaseDcfRemcap::CALC_MOVIE_REC);
+        const UInt32 slot = static_cast<UInt32>(c.mode);
+        const UInt32* remain = c.audio == 1 ? info.movieRecRemain : info.movieRecRemain2ch;
+        const UInt32* total = c.audio == 1 ? info.movieRecTotal : info.movieRecTotal2ch;
+        EXPECT_EQ(remain[slot], c.remain) << c.unit << " " << c.units;
+        EXPECT_EQ(total[slot], c.total) << c.unit << " " << c.units;
+        EXPECT_EQ(info.remainSectorsMovieWithPhoto, c.movieUnits) << c.unit << " " << c.units;
+        h.r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+        EXPECT_EQ(c.audio == 1 ? info.movieRecRemain[slot] : info.movieRecRemain2ch[slot], c.remain);
+    }
+}
+
+// A record answered from the cache after the still sizes changed points at the arrays of
+// the new sizes, never at the freed ones.
+TEST(HddRemcap, CachedRecordFollowsNewStillSizes) {
+    Hdd hd(20);
+    UInt32 sizes[] = {1u << 20, 2u << 20, 3u << 20};
+    hd.r.SetStillSize(sizes, 3);
+    hd.Volume(32768, 100000, 10000);
+    RemainCapacityInfo info{};
+    hd.r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    ASSERT_EQ(info.stillSizeNum, 3u);
+    hd.r.SetStillSize(sizes, 1);
+    hd.r.GetRemCap(&info, BaseDcfRemcap::CALC_NONE);
+    ASSERT_LE(info.stillSizeNum, 1u);
+    ASSERT_LE(info.stillRemainSecPerBlkNum, 1u);
+    UInt32 sum = 0;
+    for (UInt32 i = 0; i < info.stillSizeNum; ++i) sum += info.stillRemain[i];
+    for (UInt32 i = 0; i < info.stillRemainSecPerBlkNum; ++i) sum += info.stillRemainSecPerBlk[i];
+    EXPECT_EQ(sum, 0u) << "nothing recalculated for the new list";
+    hd.r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    ASSERT_EQ(info.stillSizeNum, 1u);
+    EXPECT_GT(info.stillRemain[0], 0u);
+}
+
 }  // namespace hdd_remcap_test
