@@ -132,7 +132,7 @@ UInt32 HddDcfRemcapLib::MovieAreaCount(UInt32 size) const {
     if (used < A) {
         const UInt64 base2 = d((R + M + 2) * g);
         UInt64 e2 = A - used > base2 ? (A - used - base2) / k : 0;
-        UInt64 s2 = e2 >= 251 ? e2 - 250 : 0;
+        UInt64 s2 = e2 >= 251 ? std::min(e2 - 250, files) : 0;  // a folder holds no more
         inLast = s2;
         UInt64 e = grows(M);
         for (UInt64 j = s2 + 1; j <= files; ++j) {
