@@ -1,6 +1,8 @@
 // The FAT calculator: rates per mode, seconds and margins, still counts in both areas.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
 
@@ -174,6 +176,74 @@ TEST(HddRemcap, CachedRecordFollowsNewStillSizes) {
     hd.r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
     ASSERT_EQ(info.stillSizeNum, 1u);
     EXPECT_GT(info.stillRemain[0], 0u);
+}
+
+// The one-file check of a still agrees with the still counts: it keeps the 10 MiB reserve
+// back (not only the 4 MiB of the other calculators) and counts the announced extra writes.
+TEST(HddRemcap, OneStillFitsOnlyWhereTheCountsSeeRoom) {
+    Hdd hd(20);
+    UInt32 sizes[] = {1};
+    hd.r.SetStillSize(sizes, 1);
+    hd.Volume(32768, 100000, 200);  // above 4 MiB, below the 10 MiB reserve
+    RemainCapacityInfo info{};
+    hd.r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    EXPECT_EQ(info.stillRemain[0], 0u);
+    RemcapIfForSaveFile* save = hd.r.GetRemcapIfForSaveFileInstance();
+    save->InitChkSaveFile();
+    EXPECT_EQ(save->ChkSaveFile(1, 0, 1), 0u) << "no room for a still the counts do not show";
+
+    // 400 units: reserve 320 and the root's 1, the new folder's entry in the root 1, the
+    // still 1 and its folder's directory 1.
+    hd.Volume(32768, 100000, 400);
+    const UInt32 extra76[] = {76 * 32768 - 100};
+    hd.r.InitChkSaveFile(extra76, 1);
+    EXPECT_EQ(hd.r.ChkSaveFile(1, 0, 32768), 1u) << "324 + 76 units fit in 400";
+    const UInt32 extra77[] = {76 * 32768, 1};
+    hd.r.InitChkSaveFile(extra77, 2);
+    EXPECT_EQ(hd.r.ChkSaveFile(1, 0, 32768), 0u) << "the extra writes take the last unit";
+    hd.r.InitChkSaveFile(nullptr, 0);
+    EXPECT_EQ(hd.r.ChkSaveFile(1, 0, 32768), 1u);
+    EXPECT_EQ(hd.r.ChkSaveFile(1, 1, 32768), 0u) << "only file-system kind 0";
+
+    BaseDcfRemcap::VolumeInfo v{16, 32768, 100000, 400, 400, 400};
+    hd.r.SetVolumeInfo(&v, 32768);  // the writer's pending block
+    hd.r.InitChkSaveFile(extra76, 1);
+    EXPECT_EQ(hd.r.ChkSaveFile(1, 0, 32768), 0u) << "the additional size counts too";
+}
+
+TEST(HddRemcap, StillParameterSetsVolumeAndFoldersAtOnce) {
+    Hdd a(20), b(20);
+    UInt32 sizes[] = {3u << 20};
+    a.r.SetStillSize(sizes, 1);
+    b.r.SetStillSize(sizes, 1);
+    dfs_Global::VolumeInfo record{};
+    BaseDcfRemcap::VolumeInfo counts{16, 32768, 100000, 20000, 20000, 20000};
+    std::memcpy(&record.eccSectors, &counts, sizeof(counts));
+    a.r.SetRecordingStillParameter(&record, true, true, 3, 5, 9994);
+    b.Volume(32768, 100000, 20000);
+    b.r.SetIsRootDir(true);
+    b.r.SetIsRecDir(true);
+    b.r.SetRootDirEntryCnt(3);
+    b.r.SetRecDirFileCnt(5);
+    b.r.SetRecDirEntryCnt(9994);
+    BaseDcfRemcap::VolumeInfo got{};
+    a.r.GetVolumeInfo(&got);
+    EXPECT_EQ(got.freeSpaceSizeForStill, 20000u);
+    RemainCapacityInfo ia{}, ib{};
+    a.r.GetRemCap(&ia, BaseDcfRemcap::CALC_ALL);
+    b.r.GetRemCap(&ib, BaseDcfRemcap::CALC_ALL);
+    EXPECT_EQ(ia.stillRemain[0], ib.stillRemain[0]);
+    EXPECT_GT(ia.stillRemain[0], 0u);
+
+    UInt32 words[11] = {};
+    const UInt32 plus[3] = {7, 8, 9};
+    a.r.SetPlusVRSpaceSize(plus);
+    a.r.SetDataSectionStartLsn(4);
+    a.r.GetDfsRemainCalcParameters(words);
+    EXPECT_EQ(words[0], 4u);
+    EXPECT_EQ(words[1], 7u);
+    EXPECT_EQ(words[3], 9u);
+    EXPECT_FALSE(a.r.IsMediaNoSpace());
 }
 
 }  // namespace hdd_remcap_test
