@@ -246,4 +246,23 @@ TEST(HddRemcap, StillParameterSetsVolumeAndFoldersAtOnce) {
     EXPECT_FALSE(a.r.IsMediaNoSpace());
 }
 
+// In the movie area too a folder takes no more than 9999 stills, whatever the estimate with
+// large directory entries says.
+TEST(HddRemcap, MovieAreaFolderHoldsAtMostAFullFolder) {
+    Hdd hd(20);
+    const UInt32 bigEntries[11] = {5, 4096};
+    hd.r.SetDfsRemainCalcParameters(bigEntries);
+    hd.r.SetIsRootDir(true);
+    UInt32 sizes[] = {1};
+    hd.r.SetStillSize(sizes, 1);
+    // The 320-unit reserve and 11,250 units: one unit short of a full folder of one-unit
+    // stills with its 1,251-unit directory.
+    BaseDcfRemcap::VolumeInfo v{1, 32768, 100000, 20000, 320 + 11250, 20000};
+    hd.r.SetVolumeInfo(&v, 0);
+    RemainCapacityInfo info{};
+    hd.r.GetRemCap(&info, BaseDcfRemcap::CALC_ALL);
+    ASSERT_EQ(info.stillRemainSecPerBlkNum, 1u);
+    EXPECT_EQ(info.stillRemainSecPerBlk[0], 9998u) << "9999, one held back";
+}
+
 }  // namespace hdd_remcap_test
