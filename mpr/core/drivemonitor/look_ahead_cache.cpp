@@ -95,6 +95,18 @@ void lac_ring_info(const char* label, const RingBuffer* ring) {
     }
 }
 
+// The second line of an error report: the two figures that did not agree, or the file
+// system's code beside the cache's.
+void lac_error_detail(const char* first, UInt32 a, const char* second, UInt32 b) {
+    const MonCtrl& c = LookAheadCacheMcmd::m_monErr;
+    if (!c.GetEnable()) return;
+    c.PutTag();
+    c.PutStr(first);
+    c.PutHex(8, a);
+    c.PutStr(second);
+    c.PutHexLn(8, b);
+}
+
 }  // namespace
 
 void LookAheadCache::SetFileAccess(const FileAccess* access) { s_lacAccess = access != nullptr ? access : &kLacDfsAccess; }
@@ -196,6 +208,7 @@ UInt32 LookAheadCache::LookAhead(dfs_If* dfs, UInt32 handle) {
     if (rc != 0) {
         UInt32 code = TranslateDfsError(rc, ER_SEEK);
         Report(" LookAhead() dfs_If::Seek() Error. line : ", rc, __LINE__);
+        lac_error_detail(" dfsErr : 0x", rc, " err : 0x", code);
         lac_log_code(code, __LINE__);
         return code;
     }
@@ -215,6 +228,7 @@ UInt32 LookAheadCache::LookAhead(dfs_If* dfs, UInt32 handle) {
         if (rc != 0) {
             UInt32 code = TranslateDfsError(rc, ER_READ);
             Report(" LookAhead() dfs_If::Read() Error. line : ", rc, __LINE__);
+            lac_error_detail(" dfsErr : 0x", rc, " err : 0x", code);
             lac_log_code(code, __LINE__);
             return code;
         }
@@ -242,6 +256,8 @@ UInt32 LookAheadCache::Read(dfs_If* dfs, UInt32 handle, UInt64 offset, UInt32 re
     if (list == nullptr || out_size == nullptr) return ER_GET_READ_AREA_DATA;
     if (mp_streamBuffer->GetRemainSize() < read_size) {
         Report(" Read() ER_BUFFER_FULL. line : ", ER_BUFFER_FULL, __LINE__);
+        lac_error_detail(" mp_streamBuffer->GetRemainSize() : ", mp_streamBuffer->GetRemainSize(), " read_size : ",
+                         read_size);
         return ER_BUFFER_FULL;
     }
     if (handle != m_fileHandle || offset != m_readOffset) ChangeReadFile(handle, offset);
@@ -252,6 +268,7 @@ UInt32 LookAheadCache::Read(dfs_If* dfs, UInt32 handle, UInt64 offset, UInt32 re
         held = mp_lookAheadBuffer->GetUsedSize();
         if (held < read_size && mb_isCacheEnd == 0) {
             Report(" Read() ER_BUFFER_FULL. line : ", ER_BUFFER_FULL, __LINE__);
+            lac_error_detail(" mp_lookAheadBuffer->GetUsedSize() : ", held, " read_size : ", read_size);
             return ER_BUFFER_FULL;
         }
     }

@@ -96,7 +96,11 @@ public:
 
     static void SetToEnd() {
         AccessPosition& a = accessPosition[0];
-        a.position = a.start + a.length;
+        // Start and length come from the player as they are; their sum stays within a position.
+        Int64 end = static_cast<Int64>(a.start) + a.length;
+        if (end > 0x7FFFFFFF) end = 0x7FFFFFFF;
+        if (end < -0x7FFFFFFF - 1) end = -0x7FFFFFFF - 1;
+        a.position = static_cast<Int32>(end);
         chapter_time.elapsed = chapter_time.length;
         chapter_time.percent = 100;
         Convert(static_cast<UInt32>(a.position < 0 ? 0 : a.position), a.is25fps ? 25 : 30, &totalHMS[0]);

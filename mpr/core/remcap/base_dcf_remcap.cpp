@@ -292,7 +292,8 @@ UInt64 BaseDcfRemcap::CountInFolders(UInt64 A, UInt64 k, UInt32 entryBytes, UInt
         const UInt64 base2 = (R + M == 0 && !st.isRootDir) ? 0 : d((R + M + 2) * entryBytes);
         const UInt64 rootAfter = d((R + M + 3) * entryBytes);
         UInt64 e2 = A - used > base2 ? (A - used - base2) / k : 0;
-        UInt64 s2 = e2 >= 251 ? e2 - 250 : 0;
+        // The head start is an estimate; the folder still holds no more than 9999 files.
+        UInt64 s2 = e2 >= 251 ? std::min<UInt64>(e2 - 250, kFolderFiles) : 0;
         inLast = s2;
         for (UInt64 j = s2 + 1; j <= kFolderFiles; ++j) {
             UInt64 c = used + j * k + d((j + 2) * entryBytes) + rootAfter;

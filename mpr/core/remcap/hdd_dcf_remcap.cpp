@@ -39,7 +39,7 @@ HddDcfRemcapLib::HddDcfRemcapLib()
       m_remainSectorsMovie(0), m_remainSectorsStill(0), m_modes(), m_still1(), m_still2(), m_currentTotal(0),
       m_currentRemain(0), mb_fullFull(true), mb_mediaEmpty(true), m_volumeInfo(), m_additionalSize(0), m_params(),
       m_discType(0), m_appFormat(0xFF), m_recMode(255), m_dir(), m_stillSizes(), m_stillSizeNum(0),
-      m_stillSizeForMovieRec(0), m_stillCountInMovieRec(0), m_calcVolume(), m_calcDir(), m_calcEntryBytes(0),
+      m_stillSizeForMovieRec(0), m_stillCountInMovieRec(0), m_thumbnailNum(0), m_extWriteUnits(0), m_calcVolume(), m_calcDir(), m_calcEntryBytes(0),
       mb_calcFat(false) {
     std::memcpy(m_capPerSecSd, kSdRates, sizeof(m_capPerSecSd));
     std::memcpy(m_capPerSecHd, kHdRates, sizeof(m_capPerSecHd));
@@ -132,7 +132,7 @@ UInt32 HddDcfRemcapLib::MovieAreaCount(UInt32 size) const {
     if (used < A) {
         const UInt64 base2 = d((R + M + 2) * g);
         UInt64 e2 = A - used > base2 ? (A - used - base2) / k : 0;
-        UInt64 s2 = e2 >= 251 ? e2 - 250 : 0;
+        UInt64 s2 = e2 >= 251 ? std::min(e2 - 250, files) : 0;  // a folder holds no more
         inLast = s2;
         UInt64 e = grows(M);
         for (UInt64 j = s2 + 1; j <= files; ++j) {
@@ -282,6 +282,12 @@ void HddDcfRemcap::SetStillSize(const UInt32* sizes, UInt32 count) {
     mp_lib->m_stillSizeNum = m_stillSizeNum;
     if (m_stillSizeNum != 0) std::memcpy(mp_lib->m_stillSizes, sizes, m_stillSizeNum * sizeof(UInt32));
     mp_lib->mb_stillTablesMade = false;
+    // A record answered from the cache without recalculation must not point at the arrays
+    // just freed nor count more entries than the new ones hold.
+    if (m_cache.stillRemain != nullptr) m_cache.stillRemain = mp_stillRemain;
+    if (m_cache.stillRemainSecPerBlk != nullptr) m_cache.stillRemainSecPerBlk = mp_stillRemainSecPerBlk;
+    m_cache.stillSizeNum = std::min(m_cache.stillSizeNum, m_stillSizeNum);
+    m_cache.stillRemainSecPerBlkNum = std::min(m_cache.stillRemainSecPerBlkNum, m_stillSizeNum);
 }
 
 void HddDcfRemcap::SetStillSizeForMovieRec(UInt32 size) {
@@ -366,7 +372,113 @@ void HddDcfRemcap::InternalGetRemCap(RemainCapacityInfo* out, UInt32 calcType) {
     RemcapMonLib::DumpRemCap(out);
 }
 
-void HddDcfRemcap::InternalInitChkSaveFile() { BaseDcfRemcap::InternalInitChkSaveFile(); }
+void HddDcfRemcap::InternalInitChkSaveFile() {
+    BaseDcfRemcap::InternalInitChkSaveFile();
+    mp_lib->m_extWriteUnits = 0;
+}
+
+void HddDcfRemcap::InitChkSaveFile(const UInt32* p_extWriteSizeList, UInt32 count) {
+    Trace(18);
+    InternalInitChkSaveFile();
+    if (p_extWriteSizeList == nullptr) {
+        RemcapMonLib::Debug("[HDD] InitChkSaveFile() : p_extWriteSizeList Is NULL !!!!");
+        return;
+    }
+    mp_lib->mp_lock->m_mutex.lock();
+    const UInt32 U = mp_lib->m_volumeInfo.bytesPerSector;
+    mp_lib->mp_lock->m_mutex.unlock();
+    UInt64 total = 0;
+    for (UInt32 i = 0; i < count; ++i) total += hdd_units(p_extWriteSizeList[i], U);
+    mp_lib->m_extWriteUnits = total;
+}
+
+UInt32 HddDcfRemcap::ChkSaveFile(UInt32 operation, UInt32 fsKind, UInt32 size) {
+    Trace(19);
+    HddDcfRemcapLib& lib = *mp_lib;
+    lib.mp_lock->m_mutex.lock();
+    VolumeInfo v = lib.m_volumeInfo;
+    const UInt32 additional = lib.m_additionalSize;
+    const bool fat = lib.m_params[0] == kHddFatType;
+    const UInt64 g = lib.m_params[1];
+    const DcfDirState st = lib.m_dir;
+    lib.mp_lock->m_mutex.unlock();
+    const UInt32 U = v.bytesPerSector;
+    if (fsKind != 0 || U == 0) return 0;
+    auto d = [U](UInt64 bytes) { return hdd_units(bytes, U); };
+    const UInt64 c = d(size);
+    if (operation == 0) {
+        if (m_saveCheckFiles != 0 && m_saveCheckUnits != 0) {
+            --m_saveCheckFiles;
+            m_saveCheckUnits = hdd_sub(m_saveCheckUnits, c);
+        } else {
+            m_saveCheckFiles = m_saveCheckUnits = 0;
+        }
+        return 1;
+    }
+    if (!fat) return 0;  // the still counts know no other file system
+    const UInt64 a = d(additional);
+    const UInt64 freeAll = hdd_sub(v.freeSpaceSize, a);
+    const UInt64 freeStill = hdd_sub(v.freeSpaceSizeForStill, a);
+    UInt64 root = hdd_reserve(U) + (st.isRootDir ? 0 : d(3 * g));
+    const UInt64 F = st.isRecDir ? st.recDirFileCnt : 0;
+    const UInt64 N = UInt64{m_saveCheckFiles} + 1;
+    UInt64 dirCost;
+    if (N <= F) {
+        dirCost = d(N * g);
+    } else {
+        root += d(F * g);
+        const UInt64 x = N - F;
+        const UInt64 G = (x + kFolderFiles - 1) / kFolderFiles;
+        root += (G - 1) * d(10001 * g) + d(G * g);
+        dirCost = d((x - kFolderFiles * (G - 1) + 2) * g);
+    }
+    const UInt64 total = c + root + dirCost + m_saveCheckUnits + lib.m_extWriteUnits;
+    if (total > freeAll || total > freeStill) return 0;
+    m_saveCheckFiles = static_cast<UInt32>(N);
+    m_saveCheckUnits = hdd_clamp(UInt64{m_saveCheckUnits} + c);
+    return 1;
+}
+
+bool HddDcfRemcap::IsMediaNoSpace() const {
+    Trace(17);
+    // Nothing of this calculator decides that the medium has no space.
+    return false;
+}
+
+void HddDcfRemcap::GetRemCapForSvob() {
+    Trace(15);
+    m_cache.stillNumForPhotoMovie = 0;  // no photo-movie stills on FAT media
+}
+
+void HddDcfRemcap::SetThumbnailNumForDvdMenu(UInt32 n) {
+    Trace(26);
+    mp_lib->m_thumbnailNum = n;
+}
+
+void HddDcfRemcap::SetDataSectionStartLsn(UInt32 lsn) {
+    Trace(8);
+    mp_lib->mp_lock->m_mutex.lock();
+    mp_lib->m_params[0] = lsn;
+    mp_lib->mp_lock->m_mutex.unlock();
+}
+
+void HddDcfRemcap::SetPlusVRSpaceSize(const UInt32 sizes[3]) {
+    Trace(7);
+    if (sizes == nullptr) return;
+    mp_lib->mp_lock->m_mutex.lock();
+    std::memcpy(&mp_lib->m_params[1], sizes, 3 * sizeof(UInt32));
+    mp_lib->mp_lock->m_mutex.unlock();
+}
+
+void HddDcfRemcap::SetRecordingStillParameter(const dfs_Global::VolumeInfo* record, bool isRootDir, bool isRecDir,
+                                              UInt32 rootDirEntryCnt, UInt32 recDirFileCnt, UInt32 recDirEntryCnt) {
+    SetVolumeInfo(record, 0);
+    // The folder state goes in as one under the lock, so a count never sees half of it.
+    mp_lib->mp_lock->m_mutex.lock();
+    mp_lib->m_dir = DcfDirState{isRootDir, isRecDir, rootDirEntryCnt, recDirFileCnt, recDirEntryCnt};
+    mp_lib->mp_lock->m_mutex.unlock();
+    m_dcfDirState = mp_lib->m_dir;
+}
 
 void HddDcfRemcap::GetVolumeInfo(VolumeInfo* out) {
     if (out == nullptr) return;

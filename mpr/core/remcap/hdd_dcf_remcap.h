@@ -56,6 +56,8 @@ public:
     UInt32 m_stillSizeNum;
     UInt32 m_stillSizeForMovieRec;
     UInt32 m_stillCountInMovieRec;
+    UInt32 m_thumbnailNum;    // for the DVD menu, stored only
+    UInt64 m_extWriteUnits;   // units other files will still write, from InitChkSaveFile
     UInt32 m_capPerSecSd[kModeNum];
     UInt32 m_capPerSecHd[kModeNum];
 
@@ -87,6 +89,13 @@ public:
     RemcapIfForSaveFile* GetRemcapIfForSaveFileInstance() override;
     void InternalGetRemCap(RemainCapacityInfo* out, UInt32 calcType) override;
     void InternalInitChkSaveFile() override;
+    // One more still of size bytes against the still area as the still counts see it: the
+    // 5-unit or 10 MiB reserve, directory entries of the FAT block's size, the writer's
+    // additional size and the extra writes announced by InitChkSaveFile.
+    UInt32 ChkSaveFile(UInt32 operation, UInt32 fsKind, UInt32 size) override;
+    using BaseDcfRemcap::InitChkSaveFile;
+    // Clears the save-check state and announces files of these sizes still to be written.
+    void InitChkSaveFile(const UInt32* p_extWriteSizeList, UInt32 count);
     void GetVolumeInfo(VolumeInfo* out) override;
     void GetStillSizeTable(const UInt32** outSizes, UInt32* outCount) override;
 
@@ -103,6 +112,19 @@ public:
     // Bytes a dubbing may still write.
     void GetRemCapForDubbing(UInt64* out);
     bool IsMediaEmpty() const;
+    bool IsMediaNoSpace() const;
+    // The photo-movie still count into the cached record.
+    void GetRemCapForSvob();
+    void SetThumbnailNumForDvdMenu(UInt32 n);
+    // The first word of the DFS block.
+    void SetDataSectionStartLsn(UInt32 lsn);
+    // Words two to four of the DFS block: free size for still in the data section, free size
+    // in the video section, data section expand size.
+    void SetPlusVRSpaceSize(const UInt32 sizes[3]);
+    // The still path's form: volume counts of the DFS record (no additional size) and the
+    // DCF folder state in one call.
+    void SetRecordingStillParameter(const dfs_Global::VolumeInfo* record, bool isRootDir, bool isRecDir,
+                                    UInt32 rootDirEntryCnt, UInt32 recDirFileCnt, UInt32 recDirEntryCnt);
 
     // The table index of a writer's mode and audio, 255 for none.
     static UInt32 GetRecMode(Int32 recMode, Int32 audioCh);

@@ -121,6 +121,56 @@ TEST_F(LookAheadCacheTest, SequentialReadsRefillInWholeUnitsAndEndWithTheRest) {
     EXPECT_EQ(LookAheadCache::mb_isCacheEnd, 1u);
 }
 
+// Reads of varied sizes, mostly in sequence with some jumps, over an area that is no whole
+// number of units, with up to three requests held at once: every byte handed out is the
+// file's, and no byte handed out is overwritten before it is freed.
+TEST_F(LookAheadCacheTest, HeldDataStaysIntactOverAnOddArea) {
+    std::vector<UInt8> area(5 * kMiB / 2 + 4097);
+    ASSERT_EQ(LookAheadCache::SetArea(area.data(), static_cast<UInt32>(area.size())), 0u);
+    struct Held {
+        BaseList list{2};
+        UInt64 offset = 0;
+    };
+    std::vector<Held> held(3);
+    UInt32 next = 0, oldest = 0, count = 0;
+    UInt64 offset = 0;
+    UInt32 seed = 12345, served = 0, jumps = 0;
+    auto rnd = [&seed](UInt32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        if (count == 3 || (count != 0 && rnd(3) == 0)) {
+            EXPECT_TRUE(Same(held[oldest].list, held[oldest].offset)) << step;
+            ASSERT_EQ(LookAheadCache::Free(&held[oldest].list), 0u);
+            oldest = (oldest + 1) % 3;
+            --count;
+            continue;
+        }
+        if (rnd(10) == 0) {
+            offset = rnd(static_cast<UInt32>(m_file.bytes.size()));
+            ++jumps;
+        }
+        UInt32 want = 1 + rnd(kMiB / 2);
+        Held& h = held[next];
+        UInt32 got = 0;
+        UInt32 rc = Read(offset, want, &h.list, &got);
+        if (rc != 0) continue;  // no room beside what is held, or not enough read ahead
+        h.offset = offset;
+        ++served;
+        EXPECT_TRUE(Same(h.list, offset)) << step;
+        offset += got;
+        if (offset >= m_file.bytes.size()) offset = 0;
+        next = (next + 1) % 3;
+        ++count;
+        for (UInt32 i = 0, j = oldest; i < count; ++i, j = (j + 1) % 3) {
+            EXPECT_TRUE(Same(held[j].list, held[j].offset)) << step << " held " << i;
+        }
+    }
+    EXPECT_GT(served, 100u);
+    EXPECT_GT(jumps, 5u);
+}
+
 TEST_F(LookAheadCacheTest, AJumpDropsTheDataAheadAndRealigns) {
     BaseList list(2);
     UInt32 got = 0;

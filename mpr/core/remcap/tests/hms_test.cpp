@@ -46,6 +46,12 @@ TEST(HmsTime, ChapterProgressStopsAtAHundred) {
     HmsMgr::SetToEnd();
     EXPECT_EQ(HmsMgr::accessPosition[0].position, 3300);
     EXPECT_EQ(hms_text(HmsMgr::totalHMS[0]), "00:01:50.00");
+
+    HmsMgr::SetStart(0, 0x7FFFFF00);  // an end beyond the last position
+    HmsMgr::SetLength(0, 0x1000);
+    HmsMgr::SetToEnd();
+    EXPECT_EQ(HmsMgr::accessPosition[0].position, 0x7FFFFFFF);
+    EXPECT_EQ(HmsMgr::chapter_time.percent, 100u);
 }
 
 TEST(HmsTime, DeadMessageStamps) {

@@ -97,6 +97,22 @@ TEST(Remcap, StillCountsAndTheShotHeldBack) {
     EXPECT_GT(r.CountStills(3u << 20), 2u) << "the rest goes into a new folder";
 }
 
+// A folder holds no more than 9999 files, also when the estimate of a small still in small
+// units would start the last folder above that.
+TEST(Remcap, LastFolderHoldsAtMostAFullFolder) {
+    CleanRegistry clean;
+    BaseDcfRemcap r(BaseDcfRemcap::DCF, BaseDcfRemcap::kSafeAllSize, 0);
+    r.SetIsRootDir(true);
+    // 10,625 units of 512 bytes: 1 unit short of a full folder beside the root's growth,
+    // exactly 9999 one-unit stills with their 626-unit directory.
+    BaseDcfRemcap::VolumeInfo v = volume(512, 10625 + 0x400000 / 512);
+    r.SetVolumeInfo(&v, 0);
+    EXPECT_EQ(r.CountStills(1), 9999u);
+    v = volume(512, 10626 + 0x400000 / 512);
+    r.SetVolumeInfo(&v, 0);
+    EXPECT_EQ(r.CountStills(1), 9999u) << "the next folder takes its directory first";
+}
+
 TEST(Remcap, OneFileCheckKeepsItsTotals) {
     CleanRegistry clean;
     BaseDcfRemcap r(BaseDcfRemcap::DCF, BaseDcfRemcap::kSafeAllSize, 0);
