@@ -534,6 +534,7 @@ void AviMMgr::UnmountCmd() {
         if (rc != ER_OK) rc = UnmountCompulsive();
         mp_msm->SetSalvageReset(0);
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
+        ClearSelfCheck();
     }
     SetResult(MMgrId::CB_UNMOUNT, rc);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "UnmountCmd : Completed\\n");
@@ -555,9 +556,26 @@ void AviMMgr::NotifyPullOutMediaCmd() {
         m_movieEndSignal.m_mutex.unlock();
     }
     bool mountOrUnmount = CheckState(MMgrState::Mount | MMgrState::Unmount);
-    if (mountOrUnmount && mp_msm->GetFsMount() != 0) {
+    // Powered off or suspended, the manager still holds the pulled card's file system: it
+    // is let go as well, or the card put back could never be mounted again; the state the
+    // resume returns to is no longer Mount.
+    bool asleep = CheckState(MMgrState::PowerOff | MMgrState::Suspend);
+    UInt32 asleepState = 0;
+    {
+        std::lock_guard<sys::Mutex> guard(m_stateLock.m_mutex);
+        asleepState = m_state;
+    }
+    if ((mountOrUnmount || asleep) && mp_msm->GetFsMount() != 0) {
         mp_aviAcsr->Notify(1);
         UnmountCompulsive();
+    }
+    if (asleep) {
+        ChangeState(kFuncPullOutCmd, asleepState);
+        std::lock_guard<sys::Mutex> guard(m_stateLock.m_mutex);
+        if (m_resumeState == MMgrState::Mount) {
+            m_resumeState = MMgrState::Unmount;
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : MMgrState PowerOff->Unmount\\n");
+        }
     }
     mp_msm->Initialize();
     m_bAvcHdLoadFailed = 0;
@@ -566,6 +584,8 @@ void AviMMgr::NotifyPullOutMediaCmd() {
         ChangeState(kFuncPullOutCmd, MMgrState::Unmount);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : MMgrState Init->Unmount\\n");
     }
+    // The medium the self-check was offered for is gone.
+    ClearSelfCheck();
     m_bPullOutMediaCalled = 1;
     {
         std::lock_guard<sys::Mutex> guard(m_pullOutLock.m_mutex);
@@ -591,9 +611,15 @@ void AviMMgr::LoadCmd(UInt32 type) {
     } else if (!CheckState(MMgrState::Mount)) {
         rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
     } else {
-        // Seam: inside the drive monitor's access bracket; ER_MEDIUM issues the medium's
-        // self-check code, any other outcome clears it.
+        // Seam: inside the drive monitor's access bracket.
         rc = LoadExec(type, 0, nullptr);
+        // A medium that failed to read is offered for a check; any other outcome withdraws
+        // the offer.
+        if (rc == ER_MEDIUM) {
+            IssueSelfCheck();
+        } else {
+            ClearSelfCheck();
+        }
     }
     SetResult(MMgrId::CB_LOAD, rc);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadCmd : Completed\\n");
@@ -917,8 +943,11 @@ ErrCd AviMMgr::ForMMgrControl(bool load, UInt32 count, const UInt32* types) {
         mp_log->PutCmdEnd(opId, rc, __LINE__);
         return rc;
     }
-    // Seam: inside the drive monitor's access bracket; a load clears the self-check code.
-    if (load) ClearCancel();
+    // Seam: inside the drive monitor's access bracket.
+    if (load) {
+        ClearSelfCheck();
+        ClearCancel();
+    }
     ErrCd rc = ER_OK;
     for (UInt32 i = 0; i < count; ++i) {
         UInt32 type = types[i];
@@ -930,6 +959,7 @@ ErrCd AviMMgr::ForMMgrControl(bool load, UInt32 count, const UInt32* types) {
                                                            : "UnloadForMMgrControl : UnloadExec Failed\\n");
         // For a load the medium's fault outranks an earlier error; otherwise the first stays.
         if (rc == ER_OK || (load && one == ER_MEDIUM)) rc = one;
+        if (load && one == ER_MEDIUM) IssueSelfCheck();
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
                       load ? "LoadForMMgrControl : Completed\\n" : "UnLoadForMMgrControl : Completed\\n");

@@ -2322,6 +2322,78 @@ TEST_F(AviMMgrCard, ACardPulledDuringAFormatEndsItWithAnError) {
     MountTheCardBack(drive);
 }
 
+// The offer to check a medium lasts only while that medium is in use: a load that read it,
+// an unmount and a pulled card withdraw it.
+TEST_F(AviMMgrCard, ALoadAnUnmountAndAPulledCardWithdrawTheCardsSelfCheck) {
+    StartCard("avimmgr-selfcheck", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    auto mount = [&] {
+        ASSERT_EQ(m->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        ASSERT_EQ(m_done.errStat, ER_OK);
+    };
+    const UInt32 kCardKind = 0;
+    MprCore::ClearAllSelfCheckCodes();
+    mount();
+    if (HasFatalFailure()) return;
+    struct Step {
+        const char* what;
+        std::function<ErrCd()> post;
+        UInt32 event;
+    };
+    const Step steps[] = {
+        {"load", [&] { return m->Load(2); }, MMgrId::CB_LOAD},
+        {"unmount", [&] { return m->Unmount(); }, MMgrId::CB_UNMOUNT},
+    };
+    for (const Step& step : steps) {
+        MprCore::IssueSelfCheckCode(kCardKind);
+        ASSERT_TRUE(MprCore::IsSelfCheckIssued(kCardKind));
+        ASSERT_EQ(step.post(), ER_OK) << step.what;
+        ASSERT_EQ(m_done.Wait(), 1u) << step.what;
+        EXPECT_EQ(m_done.eventId, step.event) << step.what;
+        EXPECT_NE(m_done.errStat, ER_MEDIUM) << step.what;
+        EXPECT_FALSE(MprCore::IsSelfCheckIssued(kCardKind)) << step.what;
+    }
+    mount();
+    if (HasFatalFailure()) return;
+    MprCore::IssueSelfCheckCode(kCardKind);
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_FALSE(MprCore::IsSelfCheckIssued(kCardKind)) << "pulled card";
+    MprCore::ClearAllSelfCheckCodes();
+    MountTheCardBack(drive);
+}
+
+TEST_F(AviMMgrCard, ACardPulledWhileSuspendedIsUnmountedAfterTheResume) {
+    StartCard("avimmgr-pulled-suspended", 16, 32);
+    AviMMgr* m = Made(3);
+    Done ctrl;
+    m->SetCtrlCallbackFunc(&avi_test_done, 0, &ctrl);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(State(), MMgrState::Mount);
+    const UInt32 avchd[] = {2};
+    ASSERT_EQ(m->Suspend(avchd, 1), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    ASSERT_EQ(ctrl.errStat, ER_OK);
+    ASSERT_EQ(State(), MMgrState::Suspend);
+
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CBID_NOTIFY_PULLOUT_MEDIA);
+    EXPECT_EQ(State(), MMgrState::Suspend) << "the suspend stays till the resume";
+    ASSERT_EQ(m->Resume(false), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Unmount) << "the card that was mounted is gone";
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
+    MountTheCardBack(drive);
+}
+
 }  // namespace avi_mmgr_test
 
 namespace avi_mmgr_test {
