@@ -261,7 +261,7 @@ void AviMMgr::MountCmd(const char* path) {
         if (mp_msm->GetFsMount() == 0) {
             ChangeState(kFuncMountCmd, MMgrState::Unmount);
         } else if (rc != ER_OK) {
-            if (UnmountNormal() != ER_OK) UnmountCompulsive();
+            if (UnmountNormal() != ER_OK) UnmountCompulsive(true);
             rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, rc, kCmdFile, text, __LINE__, this, true);
             ChangeState(kFuncMountCmd, MMgrState::Unmount);
         } else {
@@ -483,12 +483,17 @@ ErrCd AviMMgr::UnmountNormal() {
                                         __LINE__, this, true);
     }
     mp_msm->SetFsMount(0);
+    // Everything is on the medium now: journals kept past this would be replayed onto
+    // whatever the medium holds at the next quick mount (another card, or this one after
+    // a computer wrote to it).
+    DestroyAllBackupData();
     ChangeState(kFuncUnmountNormal, MMgrState::Unmount);
     return ER_OK;
 }
 
-ErrCd AviMMgr::UnmountCompulsive() {
-    // Goes on past every failure: the medium may be gone.
+ErrCd AviMMgr::UnmountCompulsive(bool destroyBackup) {
+    // Goes on past every failure: the medium may be gone. A pulled card keeps its journals
+    // for the salvage; an unmount that gave up on the normal way drops them.
     ErrCd rc = ER_OK;
     if (mp_msm->GetAvcHdLoad() != 0 && mp_mmgrCommonAvcHd != nullptr) {
         rc = mp_mmgrCommonAvcHd->DestroyAndUnloadAvcHd(1, false, m_bDubbingError != 0);
@@ -507,6 +512,7 @@ ErrCd AviMMgr::UnmountCompulsive() {
     }
     mp_aviAcsr->UnloadAvi(0);
     mp_msm->SetFsMount(0);
+    if (destroyBackup) DestroyAllBackupData();
     ChangeState(kFuncUnmountCompulsive, MMgrState::Unmount);
     return rc;
 }
@@ -531,7 +537,7 @@ void AviMMgr::UnmountCmd() {
         if ((MprCore::m_supportContents & kAvcHdSupport) != 0 && mp_msm->GetAvcHdLoad() == 0)
             FlashLoadAvcHd(0, nullptr);
         rc = UnmountNormal();
-        if (rc != ER_OK) rc = UnmountCompulsive();
+        if (rc != ER_OK) rc = UnmountCompulsive(true);
         mp_msm->SetSalvageReset(0);
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
         ClearSelfCheck();

@@ -291,7 +291,7 @@ ErrCd AviMMgr::Remount() {
             if (DiscLoadAvi() == ER_OK) {
                 ChangeState(kFuncRemount, MMgrState::Mount);
             } else {
-                if (UnmountNormal() != ER_OK) rc = UnmountCompulsive();
+                if (UnmountNormal() != ER_OK) rc = UnmountCompulsive(true);
                 mp_aviAcsr->Notify(0);
                 ChangeState(kFuncRemount, MMgrState::Unmount);
             }

@@ -621,6 +621,39 @@ TEST_F(AviMMgrCard, TheBackupJournalsFollowTheMediumsMediaId) {
     EXPECT_EQ(m->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_AVC_MP4));
 }
 
+// The journals of a medium live from its mount to its unmount: an unmount drops them, so
+// that the next quick mount replays nothing onto a card changed in between; a pulled card
+// keeps them for its salvage.
+TEST_F(AviMMgrCard, AnUnmountDropsTheMediumsJournalsAndAPulledCardKeepsThem) {
+    StartCard("avimmgr-journals", 16, 32);
+    StartBackup();
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    UInt8 flag = 0;
+    auto mountWithJournal = [&] {
+        ASSERT_EQ(m->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        ASSERT_EQ(m_done.errStat, ER_OK);
+        ASSERT_EQ(m->InitBackupData(AviMMgr::CONTENT_STILL), ER_OK);
+        ASSERT_EQ(BackupMgr::GetBaseOverFlag(0x20, 3, &flag), 0u);
+    };
+    mountWithJournal();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x20, 3, &flag), BackupMgr::kNoBase) << "unmounted";
+
+    mountWithJournal();
+    if (HasFatalFailure()) return;
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x20, 3, &flag), 0u) << "pulled";
+    MountTheCardBack(drive);
+}
+
 }  // namespace avi_mmgr_test
 
 namespace avi_mmgr_test {
