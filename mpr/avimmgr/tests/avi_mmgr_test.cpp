@@ -2379,6 +2379,11 @@ TEST_F(AviMMgrCard, ALoadAnUnmountAndAPulledCardWithdrawTheCardsSelfCheck) {
         {"load", [&] { return m->Load(2); }, MMgrId::CB_LOAD},
         {"unmount", [&] { return m->Unmount(); }, MMgrId::CB_UNMOUNT},
     };
+    // The controller's reload after a remount, on its own thread.
+    MprCore::IssueSelfCheckCode(kCardKind);
+    const UInt32 avchd[] = {2};
+    EXPECT_NE(m->LoadForMMgrControl(1, avchd), ER_MEDIUM);
+    EXPECT_FALSE(MprCore::IsSelfCheckIssued(kCardKind)) << "controller load";
     for (const Step& step : steps) {
         MprCore::IssueSelfCheckCode(kCardKind);
         ASSERT_TRUE(MprCore::IsSelfCheckIssued(kCardKind));
