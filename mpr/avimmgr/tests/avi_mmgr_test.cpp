@@ -1029,7 +1029,8 @@ TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) 
     EXPECT_EQ(fea.events.back()[1], ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
     EXPECT_EQ(m->GetMsm()->GetFsMount(), 1u);
-    // The format time of a card: stages 0, 1 and 1; a mode above quick is refused.
+    // The format time of a card: stages 0, 1 and 1 with the new index's own time on the
+    // last; a mode above quick is refused.
     ASSERT_EQ(m->GetFormatTime(0), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_EQ(m_done.eventId, 0x24000008u);
@@ -1037,7 +1038,7 @@ TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) 
     EXPECT_EQ(m_done.words[0], ER_OK);
     EXPECT_EQ(m_done.words[1], 0u);
     EXPECT_EQ(m_done.words[2], 1u);
-    EXPECT_EQ(m_done.words[3], 1u);
+    EXPECT_EQ(m_done.words[3], 1u + m->GetAviAcsr()->GetAviCtrl()->GetFormatTime());
     ASSERT_EQ(m->GetFormatTime(2), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_EQ(m_done.errStat, ER_INVALID_PARAM);
@@ -2815,6 +2816,32 @@ TEST_F(AviMMgrRepair, TheCardsIndexLeftToBeRescuedIsRepairedThroughItsOwnControl
     EXPECT_EQ(ctrl->GetAviState(), 1u);
     // In use again: nothing to repair.
     EXPECT_EQ(Step([&] { return m->BeginRepair(0, nullptr, 0); })[1], ER_SEQUENCE);
+}
+
+// An index whose format takes a known time.
+class FormatTimeAviCtrl : public RepairAviCtrl {
+public:
+    UInt32 GetFormatTime() override { return 7; }
+};
+
+TEST_F(AviMMgrRepair, TheFormatTimeAddsWhatTheAvIndexsFormatTakes) {
+    MountForRepair("avimmgr-format-time", nullptr);
+    if (HasFatalFailure()) return;
+    mp_mmgr->GetAviAcsr()->SetAviCtrl(new FormatTimeAviCtrl());
+    struct Case {
+        UInt32 mode, stage1, stage2, stage3;
+    };
+    // A card: stages 0, 1 and 1, the index's 7 on the last; the quick mode has no first.
+    const Case cases[] = {{0, 0, 1, 1 + 7}, {1, 0, 1, 1 + 7}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(mp_mmgr->GetFormatTime(c.mode), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.eventId, MMgrId::CB_GET_FORMAT_TIME);
+        EXPECT_EQ(m_done.words[0], ER_OK) << c.mode;
+        EXPECT_EQ(m_done.words[1], c.stage1) << c.mode;
+        EXPECT_EQ(m_done.words[2], c.stage2) << c.mode;
+        EXPECT_EQ(m_done.words[3], c.stage3) << c.mode;
+    }
 }
 
 TEST_F(AviMMgrRepair, ACancelReachesAnEstimateThatRunsInAnotherThread) {
