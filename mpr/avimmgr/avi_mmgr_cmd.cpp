@@ -552,10 +552,14 @@ void AviMMgr::NotifyPullOutMediaCmd() {
     m_cmdResult.eventId = MMgrId::CBID_NOTIFY_PULLOUT_MEDIA;
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : \\n");
     // Movie reads and writes end first; each round waits at most 50 ms for their signal.
+    // The run counts are read themselves: the state word reports this very command's busy
+    // mark, and the reader or writer would lose the medium under its hands.
     for (;;) {
-        UInt32 state = 0;
-        GetState(&state);
-        bool running = state == MMgrState::ReadRun || state == MMgrState::WriteRun || m_preLoadRunning != 0;
+        bool running = m_preLoadRunning != 0;
+        {
+            std::lock_guard<sys::Mutex> guard(m_stateLock.m_mutex);
+            running = running || m_readRuns != 0 || m_writeRuns != 0;
+        }
         if (!running) break;
         m_movieEndSignal.m_mutex.lock();
         m_movieEndSignal.m_cond.wait_until_monotonic(m_movieEndSignal.m_mutex, sys::monotonic_ns() + 50000000LL);

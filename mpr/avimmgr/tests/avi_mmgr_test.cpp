@@ -2356,6 +2356,27 @@ TEST_F(AviMMgrCard, ACardPulledDuringAFormatEndsItWithAnError) {
     MountTheCardBack(drive);
 }
 
+// A card pulled while a movie is written: the pull-out waits for the writer to end, then
+// lets the medium go, so that the card put back mounts again.
+TEST_F(AviMMgrCard, ACardPulledDuringAMovieWriteWaitsForTheWriterAndUnmounts) {
+    StartCard("avimmgr-pulled-writing", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    ASSERT_EQ(m->MovieWriteStart(), ER_OK);
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    EXPECT_EQ(m_done.event.Wait(300), 0u) << "completed while the movie was still written";
+    ASSERT_EQ(m->MovieWriteEnd(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CBID_NOTIFY_PULLOUT_MEDIA);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
+    MountTheCardBack(drive);
+}
+
 // The offer to check a medium lasts only while that medium is in use: a load that read it,
 // an unmount and a pulled card withdraw it.
 TEST_F(AviMMgrCard, ALoadAnUnmountAndAPulledCardWithdrawTheCardsSelfCheck) {
