@@ -456,7 +456,7 @@ private:
     MMgrGlobal::ErrCd FlashMount(const char* path);
     MMgrGlobal::ErrCd DiscMount(const char* path);
     MMgrGlobal::ErrCd UnmountNormal();
-    MMgrGlobal::ErrCd UnmountCompulsive();
+    MMgrGlobal::ErrCd UnmountCompulsive(bool destroyBackup = false);
     // The movie readers' cached data of this medium: once its file system goes (an
     // unmount, a format, a resume after the drive may have lost power), the same client
     // and file names could name other bytes.

@@ -261,7 +261,7 @@ void AviMMgr::MountCmd(const char* path) {
         if (mp_msm->GetFsMount() == 0) {
             ChangeState(kFuncMountCmd, MMgrState::Unmount);
         } else if (rc != ER_OK) {
-            if (UnmountNormal() != ER_OK) UnmountCompulsive();
+            if (UnmountNormal() != ER_OK) UnmountCompulsive(true);
             rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncMountCmd, rc, kCmdFile, text, __LINE__, this, true);
             ChangeState(kFuncMountCmd, MMgrState::Unmount);
         } else {
@@ -483,12 +483,17 @@ ErrCd AviMMgr::UnmountNormal() {
                                         __LINE__, this, true);
     }
     mp_msm->SetFsMount(0);
+    // Everything is on the medium now: journals kept past this would be replayed onto
+    // whatever the medium holds at the next quick mount (another card, or this one after
+    // a computer wrote to it).
+    DestroyAllBackupData();
     ChangeState(kFuncUnmountNormal, MMgrState::Unmount);
     return ER_OK;
 }
 
-ErrCd AviMMgr::UnmountCompulsive() {
-    // Goes on past every failure: the medium may be gone.
+ErrCd AviMMgr::UnmountCompulsive(bool destroyBackup) {
+    // Goes on past every failure: the medium may be gone. A pulled card keeps its journals
+    // for the salvage; an unmount that gave up on the normal way drops them.
     ErrCd rc = ER_OK;
     if (mp_msm->GetAvcHdLoad() != 0 && mp_mmgrCommonAvcHd != nullptr) {
         rc = mp_mmgrCommonAvcHd->DestroyAndUnloadAvcHd(1, false, m_bDubbingError != 0);
@@ -507,6 +512,7 @@ ErrCd AviMMgr::UnmountCompulsive() {
     }
     mp_aviAcsr->UnloadAvi(0);
     mp_msm->SetFsMount(0);
+    if (destroyBackup) DestroyAllBackupData();
     ChangeState(kFuncUnmountCompulsive, MMgrState::Unmount);
     return rc;
 }
@@ -531,9 +537,10 @@ void AviMMgr::UnmountCmd() {
         if ((MprCore::m_supportContents & kAvcHdSupport) != 0 && mp_msm->GetAvcHdLoad() == 0)
             FlashLoadAvcHd(0, nullptr);
         rc = UnmountNormal();
-        if (rc != ER_OK) rc = UnmountCompulsive();
+        if (rc != ER_OK) rc = UnmountCompulsive(true);
         mp_msm->SetSalvageReset(0);
         std::memset(m_mountedDrive, 0, sizeof m_mountedDrive);
+        ClearSelfCheck();
     }
     SetResult(MMgrId::CB_UNMOUNT, rc);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "UnmountCmd : Completed\\n");
@@ -545,19 +552,40 @@ void AviMMgr::NotifyPullOutMediaCmd() {
     m_cmdResult.eventId = MMgrId::CBID_NOTIFY_PULLOUT_MEDIA;
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : \\n");
     // Movie reads and writes end first; each round waits at most 50 ms for their signal.
+    // The run counts are read themselves: the state word reports this very command's busy
+    // mark, and the reader or writer would lose the medium under its hands.
     for (;;) {
-        UInt32 state = 0;
-        GetState(&state);
-        bool running = state == MMgrState::ReadRun || state == MMgrState::WriteRun || m_preLoadRunning != 0;
+        bool running = m_preLoadRunning != 0;
+        {
+            std::lock_guard<sys::Mutex> guard(m_stateLock.m_mutex);
+            running = running || m_readRuns != 0 || m_writeRuns != 0;
+        }
         if (!running) break;
         m_movieEndSignal.m_mutex.lock();
         m_movieEndSignal.m_cond.wait_until_monotonic(m_movieEndSignal.m_mutex, sys::monotonic_ns() + 50000000LL);
         m_movieEndSignal.m_mutex.unlock();
     }
     bool mountOrUnmount = CheckState(MMgrState::Mount | MMgrState::Unmount);
-    if (mountOrUnmount && mp_msm->GetFsMount() != 0) {
+    // Powered off or suspended, the manager still holds the pulled card's file system: it
+    // is let go as well, or the card put back could never be mounted again; the state the
+    // resume returns to is no longer Mount.
+    bool asleep = CheckState(MMgrState::PowerOff | MMgrState::Suspend);
+    UInt32 asleepState = 0;
+    {
+        std::lock_guard<sys::Mutex> guard(m_stateLock.m_mutex);
+        asleepState = m_state;
+    }
+    if ((mountOrUnmount || asleep) && mp_msm->GetFsMount() != 0) {
         mp_aviAcsr->Notify(1);
         UnmountCompulsive();
+    }
+    if (asleep) {
+        ChangeState(kFuncPullOutCmd, asleepState);
+        std::lock_guard<sys::Mutex> guard(m_stateLock.m_mutex);
+        if (m_resumeState == MMgrState::Mount) {
+            m_resumeState = MMgrState::Unmount;
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : MMgrState PowerOff->Unmount\\n");
+        }
     }
     mp_msm->Initialize();
     m_bAvcHdLoadFailed = 0;
@@ -566,6 +594,8 @@ void AviMMgr::NotifyPullOutMediaCmd() {
         ChangeState(kFuncPullOutCmd, MMgrState::Unmount);
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "NotifyPullOutMediaCmd : MMgrState Init->Unmount\\n");
     }
+    // The medium the self-check was offered for is gone.
+    ClearSelfCheck();
     m_bPullOutMediaCalled = 1;
     {
         std::lock_guard<sys::Mutex> guard(m_pullOutLock.m_mutex);
@@ -591,9 +621,15 @@ void AviMMgr::LoadCmd(UInt32 type) {
     } else if (!CheckState(MMgrState::Mount)) {
         rc = MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncLoadCmd, ER_SEQUENCE, kCmdFile, text, __LINE__, this, true);
     } else {
-        // Seam: inside the drive monitor's access bracket; ER_MEDIUM issues the medium's
-        // self-check code, any other outcome clears it.
+        // Seam: inside the drive monitor's access bracket.
         rc = LoadExec(type, 0, nullptr);
+        // A medium that failed to read is offered for a check; any other outcome withdraws
+        // the offer.
+        if (rc == ER_MEDIUM) {
+            IssueSelfCheck();
+        } else {
+            ClearSelfCheck();
+        }
     }
     SetResult(MMgrId::CB_LOAD, rc);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "LoadCmd : Completed\\n");
@@ -917,8 +953,11 @@ ErrCd AviMMgr::ForMMgrControl(bool load, UInt32 count, const UInt32* types) {
         mp_log->PutCmdEnd(opId, rc, __LINE__);
         return rc;
     }
-    // Seam: inside the drive monitor's access bracket; a load clears the self-check code.
-    if (load) ClearCancel();
+    // Seam: inside the drive monitor's access bracket.
+    if (load) {
+        ClearSelfCheck();
+        ClearCancel();
+    }
     ErrCd rc = ER_OK;
     for (UInt32 i = 0; i < count; ++i) {
         UInt32 type = types[i];
@@ -930,6 +969,7 @@ ErrCd AviMMgr::ForMMgrControl(bool load, UInt32 count, const UInt32* types) {
                                                            : "UnloadForMMgrControl : UnloadExec Failed\\n");
         // For a load the medium's fault outranks an earlier error; otherwise the first stays.
         if (rc == ER_OK || (load && one == ER_MEDIUM)) rc = one;
+        if (load && one == ER_MEDIUM) IssueSelfCheck();
     }
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
                       load ? "LoadForMMgrControl : Completed\\n" : "UnLoadForMMgrControl : Completed\\n");

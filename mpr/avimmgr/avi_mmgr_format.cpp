@@ -223,13 +223,14 @@ void AviMMgr::GetFormatTimeCmd(UInt32 mode) {
         times[2] = 1;
     }
     if (rc == ER_OK) {
-        // The AVCHD database's own estimate (a temporary one when none is loaded); the AV
-        // index adds nothing while it has no control object.
-        UInt32 avcHd = 0, unused1 = 0, unused2 = 0;
+        // The AVCHD database's own estimate (a temporary one when none is loaded) and the
+        // AV index's, which a format re-creates as well.
+        UInt32 avcHd = 0, unused1 = 0, unused2 = 0, avIndex = 0;
         GetIfoFormatTime(&avcHd, &unused1, &unused2);
+        mp_aviAcsr->GetFormatTime(&avIndex);
         record[1] = mode == 1 ? 0 : times[0];
         record[2] = times[1];
-        record[3] = times[2] + avcHd;
+        record[3] = times[2] + avcHd + avIndex;
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetFormatTimeCmd : Completed\n");
     }
     record[0] = rc;
@@ -291,7 +292,7 @@ ErrCd AviMMgr::Remount() {
             if (DiscLoadAvi() == ER_OK) {
                 ChangeState(kFuncRemount, MMgrState::Mount);
             } else {
-                if (UnmountNormal() != ER_OK) rc = UnmountCompulsive();
+                if (UnmountNormal() != ER_OK) rc = UnmountCompulsive(true);
                 mp_aviAcsr->Notify(0);
                 ChangeState(kFuncRemount, MMgrState::Unmount);
             }

@@ -86,6 +86,12 @@ ErrCd MMgrAviAcsr::GetFormatRescueTime(UInt32* time) {
     return static_cast<ErrCd>(mp_aviCtrl->GetFormatRescueTime(time));
 }
 
+ErrCd MMgrAviAcsr::GetFormatTime(UInt32* time) {
+    if (time == nullptr) return ER_INVALID_PARAM;
+    *time = mp_aviCtrl != nullptr ? mp_aviCtrl->GetFormatTime() : 0;
+    return ER_OK;
+}
+
 bool MMgrAviAcsr::IsAviRepairState() {
     if (mp_aviCtrl == nullptr) return false;
     UInt32 state = mp_aviCtrl->GetAviState();

@@ -58,6 +58,8 @@ public:
     MMgrGlobal::ErrCd EndRepair();
     MMgrGlobal::ErrCd FormatRescue();
     MMgrGlobal::ErrCd GetFormatRescueTime(UInt32* time);
+    // What a format of the index takes (0 without a control object).
+    MMgrGlobal::ErrCd GetFormatTime(UInt32* time);
     // Whether the index is in a state a repair of types 0 and 1 mends (0, 3 to 6).
     bool IsAviRepairState();
     // 0 no repair needed, 1 the AV index needs repair, 4 its special state, 255 invalid.

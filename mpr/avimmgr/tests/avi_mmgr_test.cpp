@@ -621,6 +621,39 @@ TEST_F(AviMMgrCard, TheBackupJournalsFollowTheMediumsMediaId) {
     EXPECT_EQ(m->GetRecAppType(), static_cast<UInt32>(AviMMgr::APP_AVC_MP4));
 }
 
+// The journals of a medium live from its mount to its unmount: an unmount drops them, so
+// that the next quick mount replays nothing onto a card changed in between; a pulled card
+// keeps them for its salvage.
+TEST_F(AviMMgrCard, AnUnmountDropsTheMediumsJournalsAndAPulledCardKeepsThem) {
+    StartCard("avimmgr-journals", 16, 32);
+    StartBackup();
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    UInt8 flag = 0;
+    auto mountWithJournal = [&] {
+        ASSERT_EQ(m->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        ASSERT_EQ(m_done.errStat, ER_OK);
+        ASSERT_EQ(m->InitBackupData(AviMMgr::CONTENT_STILL), ER_OK);
+        ASSERT_EQ(BackupMgr::GetBaseOverFlag(0x20, 3, &flag), 0u);
+    };
+    mountWithJournal();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x20, 3, &flag), BackupMgr::kNoBase) << "unmounted";
+
+    mountWithJournal();
+    if (HasFatalFailure()) return;
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(BackupMgr::GetBaseOverFlag(0x20, 3, &flag), 0u) << "pulled";
+    MountTheCardBack(drive);
+}
+
 }  // namespace avi_mmgr_test
 
 namespace avi_mmgr_test {
@@ -996,7 +1029,8 @@ TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) 
     EXPECT_EQ(fea.events.back()[1], ER_OK);
     EXPECT_EQ(State(), MMgrState::Mount);
     EXPECT_EQ(m->GetMsm()->GetFsMount(), 1u);
-    // The format time of a card: stages 0, 1 and 1; a mode above quick is refused.
+    // The format time of a card: stages 0, 1 and 1 with the new index's own time on the
+    // last; a mode above quick is refused.
     ASSERT_EQ(m->GetFormatTime(0), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_EQ(m_done.eventId, 0x24000008u);
@@ -1004,7 +1038,7 @@ TEST_F(AviMMgrCard, AFormatTellsItsProgressAndMountsTheCardAgainAsARemountDoes) 
     EXPECT_EQ(m_done.words[0], ER_OK);
     EXPECT_EQ(m_done.words[1], 0u);
     EXPECT_EQ(m_done.words[2], 1u);
-    EXPECT_EQ(m_done.words[3], 1u);
+    EXPECT_EQ(m_done.words[3], 1u + m->GetAviAcsr()->GetAviCtrl()->GetFormatTime());
     ASSERT_EQ(m->GetFormatTime(2), ER_OK);
     ASSERT_EQ(m_done.Wait(), 1u);
     EXPECT_EQ(m_done.errStat, ER_INVALID_PARAM);
@@ -2322,6 +2356,104 @@ TEST_F(AviMMgrCard, ACardPulledDuringAFormatEndsItWithAnError) {
     MountTheCardBack(drive);
 }
 
+// A card pulled while a movie is written: the pull-out waits for the writer to end, then
+// lets the medium go, so that the card put back mounts again.
+TEST_F(AviMMgrCard, ACardPulledDuringAMovieWriteWaitsForTheWriterAndUnmounts) {
+    StartCard("avimmgr-pulled-writing", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    ASSERT_EQ(m->MovieWriteStart(), ER_OK);
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    EXPECT_EQ(m_done.event.Wait(300), 0u) << "completed while the movie was still written";
+    ASSERT_EQ(m->MovieWriteEnd(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CBID_NOTIFY_PULLOUT_MEDIA);
+    EXPECT_EQ(State(), MMgrState::Unmount);
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
+    MountTheCardBack(drive);
+}
+
+// The offer to check a medium lasts only while that medium is in use: a load that read it,
+// an unmount and a pulled card withdraw it.
+TEST_F(AviMMgrCard, ALoadAnUnmountAndAPulledCardWithdrawTheCardsSelfCheck) {
+    StartCard("avimmgr-selfcheck", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    auto mount = [&] {
+        ASSERT_EQ(m->Mount(drive), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        ASSERT_EQ(m_done.errStat, ER_OK);
+    };
+    const UInt32 kCardKind = 0;
+    MprCore::ClearAllSelfCheckCodes();
+    mount();
+    if (HasFatalFailure()) return;
+    struct Step {
+        const char* what;
+        std::function<ErrCd()> post;
+        UInt32 event;
+    };
+    const Step steps[] = {
+        {"load", [&] { return m->Load(2); }, MMgrId::CB_LOAD},
+        {"unmount", [&] { return m->Unmount(); }, MMgrId::CB_UNMOUNT},
+    };
+    // The controller's reload after a remount, on its own thread.
+    MprCore::IssueSelfCheckCode(kCardKind);
+    const UInt32 avchd[] = {2};
+    EXPECT_NE(m->LoadForMMgrControl(1, avchd), ER_MEDIUM);
+    EXPECT_FALSE(MprCore::IsSelfCheckIssued(kCardKind)) << "controller load";
+    for (const Step& step : steps) {
+        MprCore::IssueSelfCheckCode(kCardKind);
+        ASSERT_TRUE(MprCore::IsSelfCheckIssued(kCardKind));
+        ASSERT_EQ(step.post(), ER_OK) << step.what;
+        ASSERT_EQ(m_done.Wait(), 1u) << step.what;
+        EXPECT_EQ(m_done.eventId, step.event) << step.what;
+        EXPECT_NE(m_done.errStat, ER_MEDIUM) << step.what;
+        EXPECT_FALSE(MprCore::IsSelfCheckIssued(kCardKind)) << step.what;
+    }
+    mount();
+    if (HasFatalFailure()) return;
+    MprCore::IssueSelfCheckCode(kCardKind);
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_FALSE(MprCore::IsSelfCheckIssued(kCardKind)) << "pulled card";
+    MprCore::ClearAllSelfCheckCodes();
+    MountTheCardBack(drive);
+}
+
+TEST_F(AviMMgrCard, ACardPulledWhileSuspendedIsUnmountedAfterTheResume) {
+    StartCard("avimmgr-pulled-suspended", 16, 32);
+    AviMMgr* m = Made(3);
+    Done ctrl;
+    m->SetCtrlCallbackFunc(&avi_test_done, 0, &ctrl);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(State(), MMgrState::Mount);
+    const UInt32 avchd[] = {2};
+    ASSERT_EQ(m->Suspend(avchd, 1), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    ASSERT_EQ(ctrl.errStat, ER_OK);
+    ASSERT_EQ(State(), MMgrState::Suspend);
+
+    sim::cardslot_remove(sim::CardKind::Vx);
+    ASSERT_EQ(m->NotifyPullOutMedia(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CBID_NOTIFY_PULLOUT_MEDIA);
+    EXPECT_EQ(State(), MMgrState::Suspend) << "the suspend stays till the resume";
+    ASSERT_EQ(m->Resume(false), ER_OK);
+    ASSERT_EQ(ctrl.Wait(), 1u);
+    EXPECT_EQ(ctrl.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Unmount) << "the card that was mounted is gone";
+    EXPECT_EQ(m->GetMsm()->GetFsMount(), 0u);
+    MountTheCardBack(drive);
+}
+
 }  // namespace avi_mmgr_test
 
 namespace avi_mmgr_test {
@@ -2705,6 +2837,32 @@ TEST_F(AviMMgrRepair, TheCardsIndexLeftToBeRescuedIsRepairedThroughItsOwnControl
     EXPECT_EQ(ctrl->GetAviState(), 1u);
     // In use again: nothing to repair.
     EXPECT_EQ(Step([&] { return m->BeginRepair(0, nullptr, 0); })[1], ER_SEQUENCE);
+}
+
+// An index whose format takes a known time.
+class FormatTimeAviCtrl : public RepairAviCtrl {
+public:
+    UInt32 GetFormatTime() override { return 7; }
+};
+
+TEST_F(AviMMgrRepair, TheFormatTimeAddsWhatTheAvIndexsFormatTakes) {
+    MountForRepair("avimmgr-format-time", nullptr);
+    if (HasFatalFailure()) return;
+    mp_mmgr->GetAviAcsr()->SetAviCtrl(new FormatTimeAviCtrl());
+    struct Case {
+        UInt32 mode, stage1, stage2, stage3;
+    };
+    // A card: stages 0, 1 and 1, the index's 7 on the last; the quick mode has no first.
+    const Case cases[] = {{0, 0, 1, 1 + 7}, {1, 0, 1, 1 + 7}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(mp_mmgr->GetFormatTime(c.mode), ER_OK);
+        ASSERT_EQ(m_done.Wait(), 1u);
+        EXPECT_EQ(m_done.eventId, MMgrId::CB_GET_FORMAT_TIME);
+        EXPECT_EQ(m_done.words[0], ER_OK) << c.mode;
+        EXPECT_EQ(m_done.words[1], c.stage1) << c.mode;
+        EXPECT_EQ(m_done.words[2], c.stage2) << c.mode;
+        EXPECT_EQ(m_done.words[3], c.stage3) << c.mode;
+    }
 }
 
 TEST_F(AviMMgrRepair, ACancelReachesAnEstimateThatRunsInAnotherThread) {
