@@ -1141,16 +1141,9 @@ UInt32 hdavc_damaged_copies(hdAvcIfo_File& file, const HdavcBytes& good, Read re
     }
     return accepted;
 }
-}  // namespace
-
-// Database files damaged on the card: the index, the movie objects, a playlist and a clip
-// with faces and GPS data in its maker's data, cut short or with lengths, counts, start
-// addresses and bytes changed, are read with a result code or kept without the damaged
-// extension; never read past their end, never past a table.
-TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
-    m_backup.Start({{16, 3}}, {{4, 3}});
-    testing::internal::CaptureStdout();
-    {
+// Two chapters on the card, the first with two faces and a GPS fix in its clip.
+void hdavc_record_sample(dfs_If* dfs) {
+    for (UInt32 chapter = 0; chapter < 2; ++chapter) {
         hdAvcIfo_If api(nullptr, 2);
         ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
         ASSERT_EQ(api.MovieRecReady(), 0u);
@@ -1161,13 +1154,26 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
         ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
         const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
         ASSERT_EQ(api.AddEPInfo(units, 2, 0, nullptr, nullptr, 0), 0u);
-        hdAvcIfo_GpsRecord fix = hdavc_fix(20000, true, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_N);
-        ASSERT_EQ(api.AddGpsInfo(1, &fix), 0u);
-        const hdAvcIfo_FaceRecord faces[] = {{30000, 10, 20, 30, 40, 500}, {40000, 11, 21, 31, 41, 600}};
-        ASSERT_EQ(api.AddDetectedFaceInfo(2, "FACE ENGINE 1.0", faces), 0u);
+        if (chapter == 0) {
+            hdAvcIfo_GpsRecord fix = hdavc_fix(20000, true, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_N);
+            ASSERT_EQ(api.AddGpsInfo(1, &fix), 0u);
+            const hdAvcIfo_FaceRecord faces[] = {{30000, 10, 20, 30, 40, 500}, {40000, 11, 21, 31, 41, 600}};
+            ASSERT_EQ(api.AddDetectedFaceInfo(2, "FACE ENGINE 1.0", faces), 0u);
+        }
         ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
         EXPECT_EQ(api.Unload(0), 0u);
     }
+}
+}  // namespace
+
+// Database files damaged on the card: the index, the movie objects, a playlist and a clip
+// with faces and GPS data in its maker's data, cut short or with lengths, counts, start
+// addresses and bytes changed, are read with a result code or kept without the damaged
+// extension; never read past their end, never past a table.
+TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    hdavc_record_sample(dfs);
     hdAvcIfo_File file{2};
     file.SetDfsIf(dfs);
     hdAvcIfo_Config config{&file, 2};
@@ -1281,5 +1287,66 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
         return rc;
     });
     EXPECT_GT(read, 0u);
+    testing::internal::GetCapturedStdout();
+}
+
+// The same damage on the card itself: loading the medium, counting its titles and chapters
+// and unloading it end with a result code, whatever file of the set is damaged.
+TEST_F(HdavcCard, ADamagedDatabaseFileOnTheCardLoadsWithACode) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    hdavc_record_sample(dfs);
+    hdAvcIfo_File file{2};
+    file.SetDfsIf(dfs);
+    hdAvcIfo_Config config{&file, 2};
+    struct Sample {
+        const char* dir;
+        const char* name;
+        HdavcBytes good;
+    };
+    std::vector<Sample> samples = {{file.GetBdmvPath(), "INDEX.BDM", {}},
+                                   {file.GetBdmvPath(), "MOVIEOBJ.BDM", {}},
+                                   {file.GetPlayListPath(), "00000.MPL", {}},
+                                   {file.GetClipInfPath(), "00000.CPI", {}},
+                                   {file.GetClipInfPath(), "00001.CPI", {}}};
+    for (Sample& s : samples) {
+        s.good = hdavc_card_bytes(file, s.dir, s.name);
+        ASSERT_GT(s.good.size(), 40u) << s.name;
+    }
+    auto put = [&](const Sample& s, const HdavcBytes& bytes) {
+        ASSERT_EQ(file.ChdirWithChk(s.dir), 0u);
+        file.Remove(s.name);
+        ASSERT_EQ(file.Open(s.name, 2, 0), 0u);
+        ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+        file.Close();
+    };
+    UInt32 seed = 777;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    UInt32 loaded = 0;
+    for (const Sample& damaged : samples) {
+        for (UInt32 round = 0; round < 160; ++round) {
+            for (const Sample& s : samples) put(s, s.good);
+            HdavcBytes copy = damaged.good;
+            if (round < 4) {
+                copy.resize(copy.size() * (round + 1) / 5);
+            } else if (round < 60) {
+                // A 32-bit length, count or start address near the start of a block.
+                size_t at = (next() >> 8) % (copy.size() - 4);
+                UInt32 v = round % 2 == 0 ? 0xffffffff : static_cast<UInt32>(copy.size() * 2);
+                for (UInt32 k = 0; k < 4; ++k) copy[at + k] = static_cast<UInt8>(v >> (24 - 8 * k));
+            } else {
+                for (UInt32 k = next() % 4 + 1; k > 0; --k) copy[(next() >> 8) % copy.size()] ^= static_cast<UInt8>(next() >> 16 | 1);
+            }
+            put(damaged, copy);
+            hdAvcIfo_If api(nullptr, 2);
+            if (api.Load(dfs, 0, 2) == 0) ++loaded;
+            UInt32 count = 0;
+            api.GetTitleCnt(&count, 0);
+            api.GetChapterCnt(0, 0xffffffff, &count);
+            api.GetChapterCnt(1, 0xffffffff, &count);
+            api.Unload(0);
+        }
+    }
+    EXPECT_GT(loaded, 0u);
     testing::internal::GetCapturedStdout();
 }
