@@ -1216,6 +1216,20 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
             EXPECT_EQ(a.score, 0u);
         }
     }
+    {
+        // A coarse entry point whose reference leads past the fine entries is illegal data.
+        const size_t cpi = static_cast<size_t>(clip[16]) << 24 | clip[17] << 16 | clip[18] << 8 | clip[19];
+        ASSERT_LT(cpi + 28, clip.size());
+        ASSERT_EQ(clip[cpi + 24] | clip[cpi + 25] | (clip[cpi + 26] & 0xc0), 0) << "coarse entry 0 refers to fine entry 0";
+        HdavcBytes past = clip;
+        past[cpi + 24] = past[cpi + 25] = 0xff;
+        past[cpi + 26] |= 0xc0;
+        std::unique_ptr<UInt8[]> image(new UInt8[past.size()]);
+        std::memcpy(image.get(), past.data(), past.size());
+        file.AttachImage(static_cast<UInt32>(past.size()), image.get());
+        hdAvcIfo_Clpi back(&file, nullptr, &ver, 2, nullptr);
+        EXPECT_EQ(back.Read(), 0xa0510026u);
+    }
     // What was read is also written again as changed, into a scratch file on the card; every
     // few copies, for the time the card takes.
     UInt32 copies = 0;
@@ -1234,7 +1248,27 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
         UInt32 rc = back.Read();
         if (rc == 0) {
             back.GetFileLength();
-            back.GetExtData()->GetMakerPriv()->FindClipEntry("00000");
+            hdAvcIfo_IndexExtData& ext = *back.GetExtData();
+            ext.GetMakerPriv()->FindClipEntry("00000");
+            IndexEntry entry{};
+            for (UInt32 i = 0; i < back.GetTitleCount() && i < 4; ++i) back.GetTitle(i, &entry);
+            UInt32 item = 0, mark = 0, group = 0, before = 0, rest = 0;
+            UInt64 duration = 0;
+            IndexVideoAttr attr{};
+            char name[6] = {};
+            UInt16 at = 0;
+            for (UInt32 i = 0; i < 3; ++i) {
+                ext.GetType1TitleEntry(i, &attr);
+                ext.GetType1TitleInfo(i, &item, &mark, &duration);
+                ext.GetType2TitleInfo(i, &item, &mark, &duration, &group);
+                ext.GetType2TitleName(i, 0, name, &at);
+                ext.FindTitleByEntryNumber(i + 1, &at, &before, &rest);
+                IndexClipRecord clipRecord{};
+                ext.GetMakerPriv()->GetClipEntry(i, &clipRecord);
+                ext.GetMakerPriv()->GetEntryInfo(i, &item, &mark, &duration, nullptr, nullptr);
+            }
+            ext.SumTitleEntryCounts();
+            ext.GetFreeNumber(name, 1);
             writeBack(back);
         }
         return rc;
@@ -1258,6 +1292,19 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
             for (UInt32 i = 0; i < back.GetPlayItemCount(); ++i) back.GetClipName(i, name);
             PlayListMarkDesc mark{};
             for (UInt32 i = 0; i < back.GetMarkCount(); ++i) back.GetPlayListMark(i, &mark);
+            PlayItemDesc desc{};
+            StreamInfo stream{};
+            UInt32 counts[4] = {};
+            for (UInt32 i = 0; i < back.GetPlayItemCount(); ++i) {
+                back.GetPlayItemGI(i, &desc);
+                back.GetStreamCounts(i, &counts[0], &counts[1], &counts[2], &counts[3]);
+                for (UInt32 kind = 1; kind <= 4; ++kind)
+                    for (UInt32 k = 0; k < counts[kind - 1] && k < 4; ++k) back.GetSTNEntry(i, kind, k, &stream);
+            }
+            UInt32 item = 0, stamp = 0;
+            Int32 chapter = 0;
+            back.GetEntryMarkPosition(1, &item, &stamp);
+            back.GetChapterNumberAt(&chapter, 0, 60000);
             char product[16];
             back.GetProductName(product);
             writeBack(back);
@@ -1271,7 +1318,29 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
         if (rc == 0) {
             back.GetFileLength();
             EntryPointInfo point{};
-            for (UInt32 i = 0; i < 4; ++i) back.GetEntryPointInfo(i, &point);
+            EpEntryRecord record{};
+            for (UInt32 i = 0; i < 4; ++i) {
+                back.GetEntryPointInfo(i, &point);
+                back.GetEntryRecord(i, &record);
+            }
+            UInt32 index = 0, end = 0;
+            back.SearchEntryBySpn(60, &index);
+            back.SearchEntryByStcTime(0, 60000, &index);
+            UInt8 inside = 0;
+            back.IsTimeInsideStc(0, 60000, &inside);
+            StcRecord stc{};
+            for (UInt32 i = 0; i < back.GetStcCount() && i < 8; ++i) back.GetStcInfo(i, &stc);
+            back.GetLastStc(&index, &end);
+            ProgramStream stream{};
+            for (UInt32 kind = 0; kind < 4; ++kind) back.GetStream(kind, 0, &stream);
+            UInt8 summary[6];
+            back.GetVideoSummary(summary);
+            back.GetVideoSummaryEx(summary);
+            SeamlessInfo seamless{};
+            back.GetSeamlessInfo(&seamless);
+            UInt8 reserved[hdAvcIfo_Clpi::kReservedAreaSize];
+            back.GetReservedArea(reserved);
+            UInt16 face = 0;
             hdAvcIfo_ClpiMakerPriv& maker = *back.GetExtData()->GetMakerPriv();
             ClipGpsRecord gps{};
             maker.GetGpsInfo(&gps);
@@ -1282,6 +1351,7 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
             maker.GetFaceEntries(0, maker.GetFaceCount() < 4 ? maker.GetFaceCount() : 4, basic, area);
             CaoInfo cao{};
             maker.GetCaoInfo(&cao);
+            maker.FindFaceEntry(0, 35000, &face);
             writeBack(back);
         }
         return rc;
