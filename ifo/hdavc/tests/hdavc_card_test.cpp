@@ -1312,8 +1312,12 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
         return rc;
     });
     EXPECT_GT(read, 0u);
+    // Read as the database set reads (tables sized by the file) and as recording does (the
+    // recorder's fixed tables), alternately.
+    ClpiParam recording = hdAvcIfo_Clpi::RecordingParam(2);
+    UInt32 kind = 0;
     read = hdavc_damaged_copies(file, clip, [&] {
-        hdAvcIfo_Clpi back(&file, nullptr, &ver, 2, nullptr);
+        hdAvcIfo_Clpi back(&file, nullptr, &ver, 2, ++kind % 2 == 0 ? &recording : nullptr);
         UInt32 rc = back.Read();
         if (rc == 0) {
             back.GetFileLength();
@@ -1352,6 +1356,11 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
             CaoInfo cao{};
             maker.GetCaoInfo(&cao);
             maker.FindFaceEntry(0, 35000, &face);
+            const FaceEntryBasic more[1] = {{0, 99999}};
+            const FaceEntryOptional moreArea[1] = {};
+            maker.AddFaceEntries(1, 45000, reinterpret_cast<const UInt8*>("FACE ENGINE 1.0"), more, moreArea);
+            const FaceRecord record17[1] = {};
+            maker.AddFaceRecords(1, 45000, reinterpret_cast<const UInt8*>("FACE ENGINE 1.0"), record17);
             writeBack(back);
         }
         return rc;
