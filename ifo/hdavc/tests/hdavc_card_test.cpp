@@ -1423,6 +1423,21 @@ TEST_F(HdavcCard, ADamagedDatabaseFileOnTheCardLoadsWithACode) {
             api.GetTitleCnt(&count, 0);
             api.GetChapterCnt(0, 0xffffffff, &count);
             api.GetChapterCnt(1, 0xffffffff, &count);
+            // The chapters' own look-ups walk the marks, items and clips as read.
+            hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+            for (UInt32 chapter = 1; chapter <= 3; ++chapter) {
+                const pub_EntryId::EntryId id{0, 1, chapter};
+                api.GetDetectedFaceCount(&id, &count);
+                hdAvcIfo_FaceGeneralInfo general{};
+                api.GetFaceGeneralInfo(&id, &general);
+                UInt16 width = 0, height = 0;
+                api.GetChapterVideoResolution(&id, &width, &height);
+                UInt32 record[5] = {};
+                lib.GetDetectedFaceInfo(0, 0xffff, chapter, 1, record);
+                lib.GetGpsCount(0, 0xffff, chapter, &count);
+            }
+            hdAvcIfo_RecInformation info{};
+            api.GetRecInformation(&info);
             api.Unload(0);
         }
     }
