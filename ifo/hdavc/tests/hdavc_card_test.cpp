@@ -1132,6 +1132,15 @@ UInt32 hdavc_damaged_copies(hdAvcIfo_File& file, const HdavcBytes& good, Read re
             }
         }
     }
+    // Bytes lost or added move everything behind them.
+    for (size_t at = 0; at < good.size(); at += 5) {
+        HdavcBytes shorter = good;
+        shorter.erase(shorter.begin() + static_cast<long>(at));
+        feed(shorter);
+        HdavcBytes longer = good;
+        longer.insert(longer.begin() + static_cast<long>(at), 4, 0);
+        feed(longer);
+    }
     UInt32 seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
     for (UInt32 round = 0; round < 400; ++round) {
@@ -1234,7 +1243,7 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
     // few copies, for the time the card takes.
     UInt32 copies = 0;
     auto writeBack = [&](auto& object) {
-        if (++copies % 4 != 0) return;
+        if (++copies % 8 != 0) return;
         object.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
         ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
         file.Remove("DAMAGED.BIN");
