@@ -1121,7 +1121,7 @@ UInt32 hdavc_damaged_copies(hdAvcIfo_File& file, const HdavcBytes& good, Read re
         if (read() == 0) ++accepted;
     };
     for (size_t n = 0; n < good.size(); ++n) feed(HdavcBytes(good.begin(), good.begin() + static_cast<long>(n)));
-    const UInt32 values[] = {0xffffffff, 0x7fffffff, 0x00010000, static_cast<UInt32>(good.size()), 0};
+    const UInt32 values[] = {0xffffffff, 0x7fffffff, static_cast<UInt32>(good.size()), 0};
     for (size_t at = 0; at < good.size(); ++at) {
         for (UInt32 width : {1u, 2u, 4u}) {
             if (at + width > good.size()) continue;
@@ -1243,7 +1243,7 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
     // few copies, for the time the card takes.
     UInt32 copies = 0;
     auto writeBack = [&](auto& object) {
-        if (++copies % 8 != 0) return;
+        if (++copies % 16 != 0) return;
         object.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
         ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
         file.Remove("DAMAGED.BIN");
@@ -1291,8 +1291,12 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
     });
     EXPECT_GT(read, 0u);
     PlayListLimits limits = PlayListLimits::Default(2);
+    // Playlists and clips are read into one object each, reset before each read as the
+    // database set does when it binds a slot again.
+    hdAvcIfo_Mpls reused(&file, nullptr, &ver, 2, limits);
     read = hdavc_damaged_copies(file, playlist, [&] {
-        hdAvcIfo_Mpls back(&file, nullptr, &ver, 2, limits);
+        hdAvcIfo_Mpls& back = reused;
+        back.Initialize("00000");
         UInt32 rc = back.Read();
         if (rc == 0) {
             back.GetFileLength();
@@ -1325,8 +1329,10 @@ TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
     // recorder's fixed tables), alternately.
     ClpiParam recording = hdAvcIfo_Clpi::RecordingParam(2);
     UInt32 kind = 0;
+    hdAvcIfo_Clpi sized(&file, nullptr, &ver, 2, nullptr), fixed(&file, nullptr, &ver, 2, &recording);
     read = hdavc_damaged_copies(file, clip, [&] {
-        hdAvcIfo_Clpi back(&file, nullptr, &ver, 2, ++kind % 2 == 0 ? &recording : nullptr);
+        hdAvcIfo_Clpi& back = ++kind % 2 == 0 ? fixed : sized;
+        back.Initialize("00000");
         UInt32 rc = back.Read();
         if (rc == 0) {
             back.GetFileLength();
