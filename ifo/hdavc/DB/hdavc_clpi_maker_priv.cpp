@@ -388,37 +388,52 @@ UInt32 hdAvcIfo_ClpiMakerPriv::GetFaceTableInfo(FaceTableInfo* info) const {
     return 0;
 }
 
+// A table read from a card may declare fewer optional bytes per entry than its EffectiveInfo
+// fields take (such a table is kept as stored): a field that does not fit into the entry's
+// optional part is left out, so that no entry reaches into the next one or past the table.
 void hdAvcIfo_ClpiMakerPriv::WriteOptional(UInt8* at, const FaceEntryOptional& o) const {
     UInt8 e = m_fbStrFlags[15];
-    if (e & 1) hdavc_put_be(at, o.tOffset, 5), at += 5;
-    if (e >> 1 & 1) {
+    UInt32 room = m_faceBlockSize;
+    auto fits = [&room](bool set, UInt32 size) {
+        if (!set || size > room) return false;
+        room -= size;
+        return true;
+    };
+    if (fits(e & 1, 5)) hdavc_put_be(at, o.tOffset, 5), at += 5;
+    if (fits(e >> 1 & 1, 8)) {
         hdavc_put_be(at, o.x, 2);
         hdavc_put_be(at + 2, o.y, 2);
         hdavc_put_be(at + 4, o.width, 2);
         hdavc_put_be(at + 6, o.height, 2);
         at += 8;
     }
-    if (e >> 2 & 1) hdavc_put_be(at, o.thumbRef, 2), at += 2;
-    if (e >> 3 & 1) hdavc_put_be(at, o.score, 4), at += 4;
-    if (e >> 4 & 1) std::memcpy(at, o.expression, 4), at += 4;
-    if (e >> 5 & 1) *at = o.priority;
+    if (fits(e >> 2 & 1, 2)) hdavc_put_be(at, o.thumbRef, 2), at += 2;
+    if (fits(e >> 3 & 1, 4)) hdavc_put_be(at, o.score, 4), at += 4;
+    if (fits(e >> 4 & 1, 4)) std::memcpy(at, o.expression, 4), at += 4;
+    if (fits(e >> 5 & 1, 1)) *at = o.priority;
 }
 
 void hdAvcIfo_ClpiMakerPriv::ReadOptional(const UInt8* at, FaceEntryOptional* o) const {
     *o = {};
     UInt8 e = m_fbStrFlags[15];
-    if (e & 1) o->tOffset = hdavc_get_be(at, 5), at += 5;
-    if (e >> 1 & 1) {
+    UInt32 room = m_faceBlockSize;
+    auto fits = [&room](bool set, UInt32 size) {
+        if (!set || size > room) return false;
+        room -= size;
+        return true;
+    };
+    if (fits(e & 1, 5)) o->tOffset = hdavc_get_be(at, 5), at += 5;
+    if (fits(e >> 1 & 1, 8)) {
         o->x = static_cast<UInt16>(hdavc_get_be(at, 2));
         o->y = static_cast<UInt16>(hdavc_get_be(at + 2, 2));
         o->width = static_cast<UInt16>(hdavc_get_be(at + 4, 2));
         o->height = static_cast<UInt16>(hdavc_get_be(at + 6, 2));
         at += 8;
     }
-    if (e >> 2 & 1) o->thumbRef = static_cast<UInt16>(hdavc_get_be(at, 2)), at += 2;
-    if (e >> 3 & 1) o->score = static_cast<UInt32>(hdavc_get_be(at, 4)), at += 4;
-    if (e >> 4 & 1) std::memcpy(o->expression, at, 4), at += 4;
-    if (e >> 5 & 1) o->priority = *at;
+    if (fits(e >> 2 & 1, 2)) o->thumbRef = static_cast<UInt16>(hdavc_get_be(at, 2)), at += 2;
+    if (fits(e >> 3 & 1, 4)) o->score = static_cast<UInt32>(hdavc_get_be(at, 4)), at += 4;
+    if (fits(e >> 4 & 1, 4)) std::memcpy(o->expression, at, 4), at += 4;
+    if (fits(e >> 5 & 1, 1)) o->priority = *at;
 }
 
 UInt32 hdAvcIfo_ClpiMakerPriv::GetFaceEntries(UInt32 first, UInt32 count, FaceEntryBasic* basic,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_mobj.h"
 #include "ifo/hdavc/DB/hdavc_mpls.h"
 #include "ifo/hdavc/hdavc_frontend.h"
 #include "ifo/hdavc/CMN/hdavc_mon.h"
@@ -1090,4 +1092,370 @@ TEST_F(HdavcCard, ReadDescriptionsFollowTheRecordedEntryPoints) {
     }
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(Clean());
+}
+
+namespace {
+using HdavcBytes = std::vector<UInt8>;
+
+// The whole of a file on the card, through the library's own file object.
+HdavcBytes hdavc_card_bytes(hdAvcIfo_File& file, const char* dir, const char* name) {
+    HdavcBytes out(1 << 16);
+    UInt32 size = static_cast<UInt32>(out.size());
+    if (file.ChdirWithChk(dir) != 0 || file.Open(name, 0, 0) != 0) return {};
+    file.Read(out.data(), &size);
+    file.Close();
+    out.resize(size);
+    return out;
+}
+
+// Feeds damaged copies of a good file to `read` through an image of exactly their size, so
+// that any access past the end is caught: every shortening, every byte and 16- and 32-bit
+// field set to values a corrupt card gives, and random flips. Counts the copies read.
+template <typename Read>
+UInt32 hdavc_damaged_copies(hdAvcIfo_File& file, const HdavcBytes& good, Read read) {
+    UInt32 accepted = 0;
+    auto feed = [&](const HdavcBytes& copy) {
+        std::unique_ptr<UInt8[]> image(new UInt8[copy.empty() ? 1 : copy.size()]);
+        if (!copy.empty()) std::memcpy(image.get(), copy.data(), copy.size());
+        file.AttachImage(static_cast<UInt32>(copy.size()), image.get());
+        if (read() == 0) ++accepted;
+    };
+    for (size_t n = 0; n < good.size(); ++n) feed(HdavcBytes(good.begin(), good.begin() + static_cast<long>(n)));
+    const UInt32 values[] = {0xffffffff, 0x7fffffff, static_cast<UInt32>(good.size()), 0};
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (UInt32 width : {1u, 2u, 4u}) {
+            if (at + width > good.size()) continue;
+            for (UInt32 v : values) {
+                HdavcBytes copy = good;
+                for (UInt32 k = 0; k < width; ++k) copy[at + k] = static_cast<UInt8>(v >> (8 * (width - 1 - k)));
+                if (copy != good) feed(copy);
+            }
+        }
+    }
+    // Bytes lost or added move everything behind them.
+    for (size_t at = 0; at < good.size(); at += 5) {
+        HdavcBytes shorter = good;
+        shorter.erase(shorter.begin() + static_cast<long>(at));
+        feed(shorter);
+        HdavcBytes longer = good;
+        longer.insert(longer.begin() + static_cast<long>(at), 4, 0);
+        feed(longer);
+    }
+    UInt32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (UInt32 round = 0; round < 400; ++round) {
+        HdavcBytes copy = good;
+        for (UInt32 k = next() % 6 + 1; k > 0; --k) copy[next() % copy.size()] ^= static_cast<UInt8>(next() >> 16 | 1);
+        feed(copy);
+    }
+    return accepted;
+}
+// Two chapters on the card, the first with two faces and a GPS fix in its clip.
+void hdavc_record_sample(dfs_If* dfs) {
+    for (UInt32 chapter = 0; chapter < 2; ++chapter) {
+        hdAvcIfo_If api(nullptr, 2);
+        ASSERT_EQ(api.Load(dfs, 0, 2), 0u);
+        ASSERT_EQ(api.MovieRecReady(), 0u);
+        UInt32 handle = 0;
+        ASSERT_EQ(api.OpenRecFile(0, &handle), 0u);
+        std::string bytes(192 * 100, static_cast<char>(0xff));
+        UInt32 written = 0;
+        ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+        const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
+        ASSERT_EQ(api.AddEPInfo(units, 2, 0, nullptr, nullptr, 0), 0u);
+        if (chapter == 0) {
+            hdAvcIfo_GpsRecord fix = hdavc_fix(20000, true, PubGps::GPS_STATUS_A, PubGps::LATITUDE_REF_N);
+            ASSERT_EQ(api.AddGpsInfo(1, &fix), 0u);
+            const hdAvcIfo_FaceRecord faces[] = {{30000, 10, 20, 30, 40, 500}, {40000, 11, 21, 31, 41, 600}};
+            ASSERT_EQ(api.AddDetectedFaceInfo(2, "FACE ENGINE 1.0", faces), 0u);
+        }
+        ASSERT_EQ(api.CloseRecFile(1, 1), 0u);
+        EXPECT_EQ(api.Unload(0), 0u);
+    }
+}
+}  // namespace
+
+// Database files damaged on the card: the index, the movie objects, a playlist and a clip
+// with faces and GPS data in its maker's data, cut short or with lengths, counts, start
+// addresses and bytes changed, are read with a result code or kept without the damaged
+// extension; never read past their end, never past a table.
+TEST_F(HdavcCard, DamagedDatabaseFilesReadWithACodeAndStayInsideTheirBytes) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    hdavc_record_sample(dfs);
+    hdAvcIfo_File file{2};
+    file.SetDfsIf(dfs);
+    hdAvcIfo_Config config{&file, 2};
+    hdAvcIfo_Ver ver{2};
+    const HdavcBytes index = hdavc_card_bytes(file, file.GetBdmvPath(), "INDEX.BDM");
+    const HdavcBytes movie = hdavc_card_bytes(file, file.GetBdmvPath(), "MOVIEOBJ.BDM");
+    const HdavcBytes playlist = hdavc_card_bytes(file, file.GetPlayListPath(), "00000.MPL");
+    const HdavcBytes clip = hdavc_card_bytes(file, file.GetClipInfPath(), "00000.CPI");
+    ASSERT_GT(index.size(), 100u);
+    ASSERT_GT(movie.size(), 40u);
+    ASSERT_GT(playlist.size(), 100u);
+    ASSERT_GT(clip.size(), 200u);
+    {
+        // A face table whose entries declare fewer optional bytes than their fields take is
+        // kept as stored; the fields that do not fit into an entry read as 0.
+        const char engine[] = "FACE ENGINE 1.0";
+        auto found = std::search(clip.begin(), clip.end(), engine, engine + 15);
+        ASSERT_NE(found, clip.end());
+        HdavcBytes narrow = clip;
+        const size_t blockSize = static_cast<size_t>(found - clip.begin()) - 2;
+        ASSERT_EQ(narrow[blockSize + 1], 12u) << "face area and score";
+        narrow[blockSize + 1] = 2;
+        std::unique_ptr<UInt8[]> image(new UInt8[narrow.size()]);
+        std::memcpy(image.get(), narrow.data(), narrow.size());
+        file.AttachImage(static_cast<UInt32>(narrow.size()), image.get());
+        hdAvcIfo_Clpi back(&file, nullptr, &ver, 2, nullptr);
+        ASSERT_EQ(back.Read(), 0u);
+        hdAvcIfo_ClpiMakerPriv& maker = *back.GetExtData()->GetMakerPriv();
+        CaoInfo cao{};
+        ASSERT_EQ(maker.GetCaoInfo(&cao), 0u);
+        EXPECT_EQ(cao.faceBlockSize, 2u);
+        ASSERT_EQ(maker.GetFaceCount(), 2u);
+        FaceEntryBasic basic[2] = {};
+        FaceEntryOptional area[2] = {{1, 1, 1, 1, 1, 1, {}, 1, 1}, {1, 1, 1, 1, 1, 1, {}, 1, 1}};
+        ASSERT_EQ(maker.GetFaceEntries(0, 2, basic, area), 0u);
+        EXPECT_EQ(basic[0].pts, 61501u) << "the first face's time, as the recorder keeps it";
+        for (const FaceEntryOptional& a : area) {
+            EXPECT_EQ(a.x, 0u);
+            EXPECT_EQ(a.height, 0u);
+            EXPECT_EQ(a.score, 0u);
+        }
+    }
+    {
+        // A coarse entry point whose reference leads past the fine entries is illegal data.
+        const size_t cpi = static_cast<size_t>(clip[16]) << 24 | clip[17] << 16 | clip[18] << 8 | clip[19];
+        ASSERT_LT(cpi + 28, clip.size());
+        ASSERT_EQ(clip[cpi + 24] | clip[cpi + 25] | (clip[cpi + 26] & 0xc0), 0) << "coarse entry 0 refers to fine entry 0";
+        HdavcBytes past = clip;
+        past[cpi + 24] = past[cpi + 25] = 0xff;
+        past[cpi + 26] |= 0xc0;
+        std::unique_ptr<UInt8[]> image(new UInt8[past.size()]);
+        std::memcpy(image.get(), past.data(), past.size());
+        file.AttachImage(static_cast<UInt32>(past.size()), image.get());
+        hdAvcIfo_Clpi back(&file, nullptr, &ver, 2, nullptr);
+        EXPECT_EQ(back.Read(), 0xa0510026u);
+    }
+    // What was read is also written again as changed, into a scratch file on the card; every
+    // few copies, for the time the card takes.
+    UInt32 copies = 0;
+    auto writeBack = [&](auto& object) {
+        if (++copies % 16 != 0) return;
+        object.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+        file.Remove("DAMAGED.BIN");
+        ASSERT_EQ(file.Open("DAMAGED.BIN", 2, 0), 0u);
+        object.Write();
+        file.Close();
+    };
+
+    UInt32 read = hdavc_damaged_copies(file, index, [&] {
+        hdAvcIfo_Index back(&file, &ver, 2);
+        UInt32 rc = back.Read();
+        if (rc == 0) {
+            back.GetFileLength();
+            hdAvcIfo_IndexExtData& ext = *back.GetExtData();
+            ext.GetMakerPriv()->FindClipEntry("00000");
+            IndexEntry entry{};
+            for (UInt32 i = 0; i < back.GetTitleCount() && i < 4; ++i) back.GetTitle(i, &entry);
+            UInt32 item = 0, mark = 0, group = 0, before = 0, rest = 0;
+            UInt64 duration = 0;
+            IndexVideoAttr attr{};
+            char name[6] = {};
+            UInt16 at = 0;
+            for (UInt32 i = 0; i < 3; ++i) {
+                ext.GetType1TitleEntry(i, &attr);
+                ext.GetType1TitleInfo(i, &item, &mark, &duration);
+                ext.GetType2TitleInfo(i, &item, &mark, &duration, &group);
+                ext.GetType2TitleName(i, 0, name, &at);
+                ext.FindTitleByEntryNumber(i + 1, &at, &before, &rest);
+                IndexClipRecord clipRecord{};
+                ext.GetMakerPriv()->GetClipEntry(i, &clipRecord);
+                ext.GetMakerPriv()->GetEntryInfo(i, &item, &mark, &duration, nullptr, nullptr);
+            }
+            ext.SumTitleEntryCounts();
+            ext.GetFreeNumber(name, 1);
+            writeBack(back);
+        }
+        return rc;
+    });
+    EXPECT_GT(read, 0u);
+    read = hdavc_damaged_copies(file, movie, [&] {
+        hdAvcIfo_MovieObject back(&file, &ver, 2);
+        UInt32 rc = back.Read();
+        if (rc == 0) writeBack(back);
+        return rc;
+    });
+    EXPECT_GT(read, 0u);
+    PlayListLimits limits = PlayListLimits::Default(2);
+    // Playlists and clips are read into one object each, reset before each read as the
+    // database set does when it binds a slot again.
+    hdAvcIfo_Mpls reused(&file, nullptr, &ver, 2, limits);
+    read = hdavc_damaged_copies(file, playlist, [&] {
+        hdAvcIfo_Mpls& back = reused;
+        back.Initialize("00000");
+        UInt32 rc = back.Read();
+        if (rc == 0) {
+            back.GetFileLength();
+            back.GetTotalDuration();
+            char name[5];
+            for (UInt32 i = 0; i < back.GetPlayItemCount(); ++i) back.GetClipName(i, name);
+            PlayListMarkDesc mark{};
+            for (UInt32 i = 0; i < back.GetMarkCount(); ++i) back.GetPlayListMark(i, &mark);
+            PlayItemDesc desc{};
+            StreamInfo stream{};
+            UInt32 counts[4] = {};
+            for (UInt32 i = 0; i < back.GetPlayItemCount(); ++i) {
+                back.GetPlayItemGI(i, &desc);
+                back.GetStreamCounts(i, &counts[0], &counts[1], &counts[2], &counts[3]);
+                for (UInt32 kind = 1; kind <= 4; ++kind)
+                    for (UInt32 k = 0; k < counts[kind - 1] && k < 4; ++k) back.GetSTNEntry(i, kind, k, &stream);
+            }
+            UInt32 item = 0, stamp = 0;
+            Int32 chapter = 0;
+            back.GetEntryMarkPosition(1, &item, &stamp);
+            back.GetChapterNumberAt(&chapter, 0, 60000);
+            char product[16];
+            back.GetProductName(product);
+            writeBack(back);
+        }
+        return rc;
+    });
+    EXPECT_GT(read, 0u);
+    // Read as the database set reads (tables sized by the file) and as recording does (the
+    // recorder's fixed tables), alternately.
+    ClpiParam recording = hdAvcIfo_Clpi::RecordingParam(2);
+    UInt32 kind = 0;
+    hdAvcIfo_Clpi sized(&file, nullptr, &ver, 2, nullptr), fixed(&file, nullptr, &ver, 2, &recording);
+    read = hdavc_damaged_copies(file, clip, [&] {
+        hdAvcIfo_Clpi& back = ++kind % 2 == 0 ? fixed : sized;
+        back.Initialize("00000");
+        UInt32 rc = back.Read();
+        if (rc == 0) {
+            back.GetFileLength();
+            EntryPointInfo point{};
+            EpEntryRecord record{};
+            for (UInt32 i = 0; i < 4; ++i) {
+                back.GetEntryPointInfo(i, &point);
+                back.GetEntryRecord(i, &record);
+            }
+            UInt32 index = 0, end = 0;
+            back.SearchEntryBySpn(60, &index);
+            back.SearchEntryByStcTime(0, 60000, &index);
+            UInt8 inside = 0;
+            back.IsTimeInsideStc(0, 60000, &inside);
+            StcRecord stc{};
+            for (UInt32 i = 0; i < back.GetStcCount() && i < 8; ++i) back.GetStcInfo(i, &stc);
+            back.GetLastStc(&index, &end);
+            ProgramStream stream{};
+            for (UInt32 kind = 0; kind < 4; ++kind) back.GetStream(kind, 0, &stream);
+            UInt8 summary[6];
+            back.GetVideoSummary(summary);
+            back.GetVideoSummaryEx(summary);
+            SeamlessInfo seamless{};
+            back.GetSeamlessInfo(&seamless);
+            UInt8 reserved[hdAvcIfo_Clpi::kReservedAreaSize];
+            back.GetReservedArea(reserved);
+            UInt16 face = 0;
+            hdAvcIfo_ClpiMakerPriv& maker = *back.GetExtData()->GetMakerPriv();
+            ClipGpsRecord gps{};
+            maker.GetGpsInfo(&gps);
+            FaceTableInfo table{};
+            maker.GetFaceTableInfo(&table);
+            FaceEntryBasic basic[4] = {};
+            FaceEntryOptional area[4] = {};
+            maker.GetFaceEntries(0, maker.GetFaceCount() < 4 ? maker.GetFaceCount() : 4, basic, area);
+            CaoInfo cao{};
+            maker.GetCaoInfo(&cao);
+            maker.FindFaceEntry(0, 35000, &face);
+            const FaceEntryBasic more[1] = {{0, 99999}};
+            const FaceEntryOptional moreArea[1] = {};
+            maker.AddFaceEntries(1, 45000, reinterpret_cast<const UInt8*>("FACE ENGINE 1.0"), more, moreArea);
+            const FaceRecord record17[1] = {};
+            maker.AddFaceRecords(1, 45000, reinterpret_cast<const UInt8*>("FACE ENGINE 1.0"), record17);
+            writeBack(back);
+        }
+        return rc;
+    });
+    EXPECT_GT(read, 0u);
+    testing::internal::GetCapturedStdout();
+}
+
+// The same damage on the card itself: loading the medium, counting its titles and chapters
+// and unloading it end with a result code, whatever file of the set is damaged.
+TEST_F(HdavcCard, ADamagedDatabaseFileOnTheCardLoadsWithACode) {
+    m_backup.Start({{16, 3}}, {{4, 3}});
+    testing::internal::CaptureStdout();
+    hdavc_record_sample(dfs);
+    hdAvcIfo_File file{2};
+    file.SetDfsIf(dfs);
+    hdAvcIfo_Config config{&file, 2};
+    struct Sample {
+        const char* dir;
+        const char* name;
+        HdavcBytes good;
+    };
+    std::vector<Sample> samples = {{file.GetBdmvPath(), "INDEX.BDM", {}},
+                                   {file.GetBdmvPath(), "MOVIEOBJ.BDM", {}},
+                                   {file.GetPlayListPath(), "00000.MPL", {}},
+                                   {file.GetClipInfPath(), "00000.CPI", {}},
+                                   {file.GetClipInfPath(), "00001.CPI", {}}};
+    for (Sample& s : samples) {
+        s.good = hdavc_card_bytes(file, s.dir, s.name);
+        ASSERT_GT(s.good.size(), 40u) << s.name;
+    }
+    auto put = [&](const Sample& s, const HdavcBytes& bytes) {
+        ASSERT_EQ(file.ChdirWithChk(s.dir), 0u);
+        file.Remove(s.name);
+        ASSERT_EQ(file.Open(s.name, 2, 0), 0u);
+        ASSERT_EQ(file.Write(bytes.data(), static_cast<UInt32>(bytes.size())), 0u);
+        file.Close();
+    };
+    UInt32 seed = 777;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    UInt32 loaded = 0;
+    for (const Sample& damaged : samples) {
+        for (UInt32 round = 0; round < 160; ++round) {
+            for (const Sample& s : samples) put(s, s.good);
+            HdavcBytes copy = damaged.good;
+            if (round < 4) {
+                copy.resize(copy.size() * (round + 1) / 5);
+            } else if (round < 60) {
+                // A 32-bit length, count or start address near the start of a block.
+                size_t at = (next() >> 8) % (copy.size() - 4);
+                UInt32 v = round % 2 == 0 ? 0xffffffff : static_cast<UInt32>(copy.size() * 2);
+                for (UInt32 k = 0; k < 4; ++k) copy[at + k] = static_cast<UInt8>(v >> (24 - 8 * k));
+            } else {
+                for (UInt32 k = next() % 4 + 1; k > 0; --k) copy[(next() >> 8) % copy.size()] ^= static_cast<UInt8>(next() >> 16 | 1);
+            }
+            put(damaged, copy);
+            hdAvcIfo_If api(nullptr, 2);
+            if (api.Load(dfs, 0, 2) == 0) ++loaded;
+            UInt32 count = 0;
+            api.GetTitleCnt(&count, 0);
+            api.GetChapterCnt(0, 0xffffffff, &count);
+            api.GetChapterCnt(1, 0xffffffff, &count);
+            // The chapters' own look-ups walk the marks, items and clips as read.
+            hdAvcIfo_Lib& lib = *api.GetSequence()->GetLib();
+            for (UInt32 chapter = 1; chapter <= 3; ++chapter) {
+                const pub_EntryId::EntryId id{0, 1, chapter};
+                api.GetDetectedFaceCount(&id, &count);
+                hdAvcIfo_FaceGeneralInfo general{};
+                api.GetFaceGeneralInfo(&id, &general);
+                UInt16 width = 0, height = 0;
+                api.GetChapterVideoResolution(&id, &width, &height);
+                UInt32 record[5] = {};
+                lib.GetDetectedFaceInfo(0, 0xffff, chapter, 1, record);
+                lib.GetGpsCount(0, 0xffff, chapter, &count);
+            }
+            hdAvcIfo_RecInformation info{};
+            api.GetRecInformation(&info);
+            api.Unload(0);
+        }
+    }
+    EXPECT_GT(loaded, 0u);
+    testing::internal::GetCapturedStdout();
 }
