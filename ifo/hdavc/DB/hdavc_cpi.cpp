@@ -13,7 +13,6 @@ namespace hdavc_cpi {
 constexpr const char* kCpiSource = "./DB/hdAvcIfo_CPI";
 constexpr UInt32 kStreamMapStart = 14;  // EP_map_for_one_stream_PID from the first byte of EP_map()
 constexpr UInt32 kDefaultPid = 0x1011;
-constexpr UInt32 kIllegalMap = 0xa0510026;
 
 struct HdavcIEndClass {
     UInt32 below;  // byte lengths under this belong to the class
@@ -304,20 +303,7 @@ UInt32 hdAvcIfo_CPI::Rw(UInt32 mode) {
     if ((rc = f.RwPadTo(mode, m_streamMapPos + r.fineTableStartAddress)) != 0) return rc;
     // The fine table is one run of 4-byte entries exactly as in the file.
     if (r.numberOfFine > 0) rc = f.Access(mode, r.fine, 4 * r.numberOfFine);
-    if (rc != 0 || mode != kRead) return rc;
-    // The searches take each coarse entry's fine range from its reference and the next one's:
-    // references that do not rise or lead past the fine table would send them outside it.
-    for (UInt32 i = 0; i < r.numberOfCoarse; ++i) {
-        Coarse c;
-        UnpackCoarse(r.coarse[i], &c);
-        Coarse previous{};
-        if (i > 0) UnpackCoarse(r.coarse[i - 1], &previous);
-        if (c.refToFineId >= r.numberOfFine || (i > 0 && c.refToFineId <= previous.refToFineId)) {
-            HDAVC_DB_LOG(kCpiSource, kIllegalMap);
-            return kIllegalMap;
-        }
-    }
-    return 0;
+    return rc;
 }
 
 // The searches walk the fine entries from one coarse entry's reference up to the next's:
