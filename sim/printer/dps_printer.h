@@ -31,6 +31,7 @@ struct PrinterScript {
     bool sendFirstStatus = true;           // notifyDeviceStatus after configurePrintService
     std::string capabilityResult = "10000000";
     std::string malformed;                 // sent as its first request, when not empty
+    std::string resultOnly;                // an operation answered with its result alone
     // The error the printer reports while it prints a job (in its "printing" device status).
     std::string errorStatus = "72000000";
     std::string errorReason = "73000000";

@@ -197,6 +197,30 @@ TEST_F(DpsService, AFailedCapabilityAnswerEndsTheAcquisitionWithWhatWasGathered)
     EXPECT_EQ(heard->datePrints, 0u);
 }
 
+// A printer that answers with its result alone: the client reads no more than the core handed
+// it (the sanitizer watches); the configuration is refused, the acquisition ends empty.
+TEST_F(DpsService, AConfigureAnswerOfTheResultAloneIsRefused) {
+    sim::PrinterScript script;
+    script.resultOnly = "configurePrintService";
+    DpsStartRec r = start_record();
+    ASSERT_EQ(DPSC_Start(&r), 0);
+    printer_.start(script);
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard<std::mutex> l(heard->lock);
+        return !heard->errors.empty();
+    }));
+    std::lock_guard<std::mutex> l(heard->lock);
+    EXPECT_EQ(heard->errors.front(), uint32_t(DPSC_ERR_TRANSFER));
+}
+
+TEST_F(DpsService, ACapabilityAnswerOfTheResultAloneEndsTheAcquisitionEmpty) {
+    sim::PrinterScript script;
+    script.resultOnly = "getCapability";
+    connect(script);
+    EXPECT_EQ(printer_.requests(), (std::vector<std::string>{"configurePrintService", "getCapability"}));
+    EXPECT_EQ(heard->summaryCount, 0u);
+}
+
 TEST_F(DpsService, ANewJobRefusedByABusyPrinterIsFreedAndReported) {
     sim::PrinterScript script;
     script.newJobOK = false;
