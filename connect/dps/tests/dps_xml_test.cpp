@@ -204,6 +204,37 @@ TEST(DpsWriter, AStartJobCarriesItsSettingsAndFitsFiveHundredImagesOrNothing) {
     EXPECT_EQ(live_blocks(), before);
 }
 
+// Names and paths holding markup characters still make well-formed documents, and the
+// printer reads back the text the camera meant.
+TEST(DpsWriter, MarkupCharactersInTextsGoAsReferences) {
+    const uint16_t before = live_blocks();
+    auto* cfg = record<DpsConfigureRec>();
+    std::strcpy(cfg->dpsVersions[0], "1.0");
+    std::strcpy(cfg->vendorName, "Qiru & <Sons>");
+    std::strcpy(cfg->productName, "A<B");
+    std::strcpy(cfg->serialNo, "1&2");
+    std::string text = write(DPS_DIR_REQUEST, DPS_OP_CONFIGURE, cfg);
+    EXPECT_EQ(between(text, "<vendorName>", "</vendorName>"), "Qiru &amp; &lt;Sons&gt;");
+    EXPECT_EQ(between(text, "<productName>", "</productName>"), "A&lt;B");
+    EXPECT_EQ(between(text, "<serialNo>", "</serialNo>"), "1&amp;2");
+    EXPECT_TRUE(well_formed(text)) << text;
+
+    DpsStartJobRec* job = dps_NewStartJob();
+    job->count = 1;
+    DpsPrintInfo& p = job->info[0];
+    p.flags = DPS_PI_FILE_ID | DPS_PI_FILE_NAME | DPS_PI_FILE_PATH | DPS_PI_DATE;
+    p.fileID = 1;
+    std::strcpy(p.fileName, "R&D<1>.JPG");
+    std::strcpy(p.filePath, "/A&B/C.JPG");
+    std::strcpy(p.date, "<2026>");
+    text = write(DPS_DIR_REQUEST, DPS_OP_START_JOB, job);
+    EXPECT_EQ(between(text, "<fileName>", "</fileName>"), "R&amp;D&lt;1&gt;.JPG");
+    EXPECT_EQ(between(text, "<filePath>", "</filePath>"), "/A&amp;B/C.JPG");
+    EXPECT_EQ(between(text, "<date>", "</date>"), "&lt;2026&gt;");
+    EXPECT_TRUE(well_formed(text)) << text;
+    EXPECT_EQ(live_blocks(), before);
+}
+
 // ---- parser ------------------------------------------------------------------------------------------------------
 
 // A tracked copy of the text, as the transport hands it to the parser.
