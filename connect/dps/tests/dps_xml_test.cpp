@@ -309,6 +309,17 @@ TEST(DpsParser, WellFormedMessagesBecomeRecords) {
     EXPECT_TRUE(dps_TestBit(cap->values.paperTypes[0].bits, 2));
     dps_FreeRecord(out.record);
 
+    // A second capability element starts from nothing: paper size bit 35 does not become layout 3.
+    const std::string two = "<result>10000000</result><getCapability><capability>"
+                            "<paperSizes>51300000</paperSizes><layouts paperSize='51000000'>57010000</layouts>"
+                            "</capability></getCapability>";
+    ASSERT_EQ(parse(output(two), &out), 0);
+    cap = static_cast<DpsCapabilityRsp*>(out.record);
+    EXPECT_EQ(cap->item, DPS_CAP_LAYOUTS);
+    EXPECT_EQ(cap->values.layouts.flags, 8u);
+    for (uint32_t b = 0; b < 256; ++b) EXPECT_EQ(dps_TestBit(cap->values.layouts.set.bits, b), b == 1) << b;
+    dps_FreeRecord(out.record);
+
     ASSERT_EQ(parse(input("<notifyJobStatus><prtPID>001</prtPID><progress>001/003</progress>"
                           "<imagesPrinted>000</imagesPrinted></notifyJobStatus>"),
                     &out),
