@@ -285,7 +285,7 @@ void DpsPrinter::answer(const std::string& request) {
     } else {
         result = "10030000";
     }
-    if (op == script_.resultOnly) body.clear();
+    if (!script_.resultOnly.empty() && op == script_.resultOnly) body.clear();
     send_file("HRSPONSE.DPS", kHead + "<output>\n<result>" + result + "</result>\n" + body + "</output>\n</dps>\n");
     // The job's images, once the camera has heard that the printer took it.
     if (op == "startJob") {
