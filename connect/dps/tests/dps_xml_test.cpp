@@ -454,10 +454,10 @@ TEST(DpsParser, MutatedPrinterRepliesAreAnsweredWithoutCrashOrLeak) {
                "</imagesPrinted></getJobStatus>"),
         output("<result>10000000</result><startJob/>"),
     };
-    const char* const pieces[] = {"<", ">", "/", "\"", "'", "=", "&", "&#x", "&#", ";", "<!--", "-->", "<?", "?>",
+    const char* const fragments[] = {"<", ">", "/", "\"", "'", "=", "&", "&#x", "&#", ";", "<!--", "-->", "<?", "?>",
                                   "</dps>", "<dps>", "<output>", "<input>", "<result>", "</result>", " ", "\r\n",
                                   "51", "57FB0000", "&#x4142434445;", "<a b='c'>", "(long)"};
-    const std::string longPiece(70, 'z');
+    const std::string longFragment(70, 'z');
     uint32_t state = 0x2545F491u;
     auto next = [&state](uint32_t bound) {
         state ^= state << 13;
@@ -475,8 +475,8 @@ TEST(DpsParser, MutatedPrinterRepliesAreAnsweredWithoutCrashOrLeak) {
             case 1: text[at] = char(next(256)); break;
             case 2: text.erase(at, 1 + next(8)); break;
             case 3: {
-                const uint32_t k = next(sizeof pieces / sizeof pieces[0]);
-                text.insert(at, k + 1 == sizeof pieces / sizeof pieces[0] ? longPiece : std::string(pieces[k]));
+                const uint32_t k = next(sizeof fragments / sizeof fragments[0]);
+                text.insert(at, k + 1 == sizeof fragments / sizeof fragments[0] ? longFragment : std::string(fragments[k]));
                 break;
             }
             default: text.insert(at, text.substr(next(uint32_t(text.size())), 1 + next(40))); break;
