@@ -459,9 +459,20 @@ int32_t run_job(Job job, const DpscMessage& m) {
         }
         dps_FreeRecord(m.data);
         return 0;
-    case J_ERROR:
-        tell_error(map_error(uint32_t(reinterpret_cast<uintptr_t>(m.data))));
+    case J_ERROR: {
+        const uint32_t code = uint32_t(reinterpret_cast<uintptr_t>(m.data));
+        tell_error(map_error(code));
+        // A capability question whose answer never came (lost, or unreadable and dropped) has
+        // ended in the core: no answer will move the acquisition on, so the service becomes
+        // ready with what was gathered, as after a refused answer.
+        if (code == DPS_PC_TIMEOUT && sp_CapObj != nullptr && gsp_DPSC_Hdl != nullptr && gsp_DPSC_Hdl->state == 2) {
+            cap_finish_with_summary();
+            dpsc_cap_Finish();
+            free_context();
+            gsp_DPSC_Hdl->pending = 3;
+        }
         return 0;
+    }
     case J_DEVICE_STATUS_RSP:
     case J_FREE:
         dps_FreeRecord(m.data);

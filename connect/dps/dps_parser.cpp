@@ -469,7 +469,28 @@ void configure_value(DpsConfigureRsp& r, uint32_t p, const char* text) {
     }
 }
 
+// The capability element whose values a parameter holds; 0 for a parameter that holds none.
+uint32_t capability_item_of(uint32_t p) {
+    switch (p) {
+    case P_QUALITIES: return DPS_CAP_QUALITIES;
+    case P_PAPER_SIZES: return DPS_CAP_PAPER_SIZES;
+    case P_PAPER_TYPES: return DPS_CAP_PAPER_TYPES;
+    case P_FILE_TYPES: return DPS_CAP_FILE_TYPES;
+    case P_DATE_PRINTS: return DPS_CAP_DATE_PRINTS;
+    case P_FILE_NAME_PRINTS: return DPS_CAP_FILE_NAME_PRINTS;
+    case P_IMAGE_OPTIMIZES: return DPS_CAP_IMAGE_OPTIMIZES;
+    case P_LAYOUTS: return DPS_CAP_LAYOUTS;
+    case P_FIXED_SIZES: return DPS_CAP_FIXED_SIZES;
+    case P_CROPPINGS: return DPS_CAP_CROPPINGS;
+    default: return 0;
+    }
+}
+
 void capability_value(DpsCapabilityRsp& r, uint32_t p, const char* text) {
+    // The values of one element share their place with those of the others: a second element
+    // in the answer starts from nothing instead of reading the first one's bytes as its own.
+    const uint32_t item = capability_item_of(p);
+    if (item != 0 && r.item != 0 && r.item != item) r.values = {};
     switch (p) {
     case P_QUALITIES: r.item = DPS_CAP_QUALITIES; strict(dps_DecodeQualities(text, &r.values.set)); break;
     case P_PAPER_SIZES:

@@ -371,6 +371,33 @@ void send_answer(const DpsServiceEvent& e) {
     if (dps_ptpif_SendResponse(text, length) != 0) post_error(DPS_PC_TRANSFER);
 }
 
+// A printer may answer with its result alone; whoever hears the outstanding operation reads
+// that operation's whole record, so the result is carried in one with nothing else answered.
+// Null when memory runs out (the result record is then freed).
+void* widen_result(uint32_t operation, DpsResultRec* result) {
+    void* record = nullptr;
+    switch (operation) {
+    case DPS_OP_CONFIGURE: record = dps_NewRecord<DpsConfigureRsp>(__LINE__, "dps_pc"); break;
+    case DPS_OP_GET_CAPABILITY:
+        if (auto* r = dps_NewRecord<DpsCapabilityRsp>(__LINE__, "dps_pc")) {
+            dps_SetBit(r->paperSize.bits, 0);
+            record = r;
+        }
+        break;
+    case DPS_OP_GET_JOB_STATUS:
+        if (auto* r = dps_NewRecord<DpsJobStatusRsp>(__LINE__, "dps_pc")) {
+            dps_InitJobStatus(&r->status);
+            record = r;
+        }
+        break;
+    case DPS_OP_GET_DEVICE_STATUS: record = dps_NewRecord<DpsDeviceStatusRsp>(__LINE__, "dps_pc"); break;
+    default: return result;  // the job answers are the result record itself
+    }
+    if (record != nullptr) *static_cast<DpsResultRec*>(record) = *result;
+    dps_FreeRecord(result);
+    return record;
+}
+
 void take_response(const DpsServiceEvent& e) {
     DpsParsed parsed{};
     int32_t error = dps_ParseMessage(static_cast<char*>(e.data), uint32_t(e.parameter), &parsed);
@@ -391,6 +418,14 @@ void take_response(const DpsServiceEvent& e) {
         dps_FreeRecord(parsed.record);
         pc.pending = PS_NONE;
         return;
+    }
+    if (parsed.operation == DPS_OP_NONE) {
+        parsed.record = widen_result(operation, static_cast<DpsResultRec*>(parsed.record));
+        if (parsed.record == nullptr) {
+            pc_fail(13, operation);
+            pc.pending = PS_NONE;  // the transaction goes on waiting
+            return;
+        }
     }
     if (parsed.operation == DPS_OP_GET_DEVICE_STATUS) {
         take_device_status(static_cast<const DpsDeviceStatusRsp*>(parsed.record)->status);

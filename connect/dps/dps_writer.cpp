@@ -55,6 +55,18 @@ struct DpsXmlBuf {
         end += n;
     }
     void put(const char* s) { put(s, uint32_t(std::strlen(s))); }
+    // A text value: the three characters that would end or open markup go as references, so a
+    // name or path holding them still makes a well-formed document.
+    void put_text(const char* s) {
+        for (const char* run = s;; ++s) {
+            const char* reference = *s == '&' ? "&amp;" : *s == '<' ? "&lt;" : *s == '>' ? "&gt;" : nullptr;
+            if (reference == nullptr && *s != 0) continue;
+            put(run, uint32_t(s - run));
+            if (*s == 0) return;
+            put(reference);
+            run = s + 1;
+        }
+    }
     bool over(uint32_t capacity) const { return total + 1 > capacity; }
 };
 
@@ -71,14 +83,14 @@ void param_open(DpsXmlBuf& b, uint32_t p) { tag(b, "\t\t<", dps_ParameterName(p)
 void param_close(DpsXmlBuf& b, uint32_t p) { tag(b, "</", dps_ParameterName(p), ">\n"); }
 void param(DpsXmlBuf& b, uint32_t p, const char* value) {
     param_open(b, p);
-    b.put(value);
+    b.put_text(value);
     param_close(b, p);
 }
 void job_open(DpsXmlBuf& b, uint32_t j) { tag(b, "\t\t<", dps_JobElementName(j), ">"); }
 void job_close(DpsXmlBuf& b, uint32_t j) { tag(b, "</", dps_JobElementName(j), ">\n"); }
 void job(DpsXmlBuf& b, uint32_t j, const char* value) {
     job_open(b, j);
-    b.put(value);
+    b.put_text(value);
     job_close(b, j);
 }
 
@@ -121,9 +133,9 @@ int32_t configure(DpsXmlBuf& b, const DpsConfigureRec& r) {
     if (!printable_ascii(vendor) || !printable_ascii(product) || !printable_ascii(serial)) return -2;
     operation_open(b, DPS_OP_CONFIGURE);
     param_open(b, P_DPS_VERSIONS);
-    b.put(v0);
+    b.put_text(v0);
     b.put(" ");
-    b.put(v1);
+    b.put_text(v1);
     param_close(b, P_DPS_VERSIONS);
     param(b, P_VENDOR_NAME, vendor);
     if (version[0] != 0) param(b, P_VENDOR_VERSION, version);

@@ -160,7 +160,8 @@ void DpsPrinter::keep(const std::string& name, const std::string& text) {
     files_.push_back(path);
 }
 
-bool DpsPrinter::send_file(const std::string& name, const std::string& text) {
+bool DpsPrinter::send_file(const std::string& name, const std::string& sent) {
+    const std::string text = script_.garble ? script_.garble(sent) : sent;
     std::vector<uint8_t> info = object_info(name, uint32_t(text.size()));
     if (transact(0x100C, {0, 0}, nullptr, &info) != 0x2001) return false;
     std::vector<uint8_t> body(text.begin(), text.end());
@@ -285,6 +286,7 @@ void DpsPrinter::answer(const std::string& request) {
     } else {
         result = "10030000";
     }
+    if (!script_.resultOnly.empty() && op == script_.resultOnly) body.clear();
     send_file("HRSPONSE.DPS", kHead + "<output>\n<result>" + result + "</result>\n" + body + "</output>\n</dps>\n");
     // The job's images, once the camera has heard that the printer took it.
     if (op == "startJob") {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -31,6 +32,9 @@ struct PrinterScript {
     bool sendFirstStatus = true;           // notifyDeviceStatus after configurePrintService
     std::string capabilityResult = "10000000";
     std::string malformed;                 // sent as its first request, when not empty
+    std::string resultOnly;                // an operation answered with its result alone
+    // When set, every text the printer sends goes through it first (a printer that garbles).
+    std::function<std::string(const std::string&)> garble;
     // The error the printer reports while it prints a job (in its "printing" device status).
     std::string errorStatus = "72000000";
     std::string errorReason = "73000000";

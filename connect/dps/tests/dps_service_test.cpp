@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -195,6 +196,90 @@ TEST_F(DpsService, AFailedCapabilityAnswerEndsTheAcquisitionWithWhatWasGathered)
     EXPECT_EQ(printer_.requests(), (std::vector<std::string>{"configurePrintService", "getCapability"}));
     EXPECT_EQ(heard->summaryCount, 0u);
     EXPECT_EQ(heard->datePrints, 0u);
+}
+
+// A printer that answers with its result alone: the client reads no more than the core handed
+// it (the sanitizer watches); the configuration is refused, the acquisition ends empty.
+TEST_F(DpsService, AConfigureAnswerOfTheResultAloneIsRefused) {
+    sim::PrinterScript script;
+    script.resultOnly = "configurePrintService";
+    DpsStartRec r = start_record();
+    ASSERT_EQ(DPSC_Start(&r), 0);
+    printer_.start(script);
+    ASSERT_TRUE(wait_until([&] {
+        std::lock_guard<std::mutex> l(heard->lock);
+        return !heard->errors.empty();
+    }));
+    std::lock_guard<std::mutex> l(heard->lock);
+    EXPECT_EQ(heard->errors.front(), uint32_t(DPSC_ERR_TRANSFER));
+}
+
+TEST_F(DpsService, ACapabilityAnswerOfTheResultAloneEndsTheAcquisitionEmpty) {
+    sim::PrinterScript script;
+    script.resultOnly = "getCapability";
+    connect(script);
+    EXPECT_EQ(printer_.requests(), (std::vector<std::string>{"configurePrintService", "getCapability"}));
+    EXPECT_EQ(heard->summaryCount, 0u);
+}
+
+// A printer that garbles half of what it sends: the camera gets through the conversation and a
+// job without a crash, an overrun or a hang; what it cannot read times out or is refused.
+TEST_F(DpsService, AGarblingPrinterNeverBringsTheCameraDown) {
+    static uint32_t seed = 0;
+    seed = 0x9E3779B9u;
+    auto next = [](uint32_t bound) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed % bound;
+    };
+    sim::PrinterScript script;
+    script.garble = [next](const std::string& text) {
+        std::string t = text;
+        if (t.find("HDISCVRY") != std::string::npos || next(2) == 0) return t;
+        for (uint32_t edits = 1 + next(3); edits > 0 && !t.empty(); --edits) {
+            const uint32_t at = next(uint32_t(t.size()));
+            switch (next(4)) {
+            case 0: t.resize(at); break;
+            case 1: t[at] = char(next(256)); break;
+            case 2: t.erase(at, 1 + next(12)); break;
+            default: t.insert(at, t.substr(next(uint32_t(t.size())), 1 + next(60))); break;
+            }
+        }
+        return t;
+    };
+    DpsStartRec r = start_record();
+    ASSERT_EQ(DPSC_Start(&r), 0);
+    printer_.start(script);
+    auto heard_something = [] {
+        std::lock_guard<std::mutex> l(heard->lock);
+        return heard->ready.load() != 0 || !heard->errors.empty();
+    };
+    EXPECT_TRUE(wait_until(heard_something, 400000));
+    if (DPSC_State() >= 3) {
+        ASSERT_EQ(DPSC_StartJob(nullptr, job(3)), 0);
+        wait_until([&] { return printer_.jobs() != 0; }, 400000);
+    }
+}
+
+// The printer's layouts answer cannot be read: the question times out after five minutes and
+// the service becomes ready with the sizes and date prints gathered before it.
+TEST_F(DpsService, AnUnreadableCapabilityAnswerTimesOutAndTheServiceBecomesReadyWithWhatWasGathered) {
+    sim::PrinterScript script;
+    script.garble = [](const std::string& text) {
+        return text.find("<layouts") != std::string::npos ? text.substr(0, text.size() / 2) : text;
+    };
+    DpsStartRec r = start_record();
+    ASSERT_EQ(DPSC_Start(&r), 0);
+    printer_.start(script);
+    ASSERT_TRUE(wait_until([] { return heard->ready.load() == 1; }, 400000)) << "no service ready";
+    EXPECT_TRUE(wait_until([] { return DPSC_State() == 3; }));
+    EXPECT_EQ(printer_.requests(),
+              (std::vector<std::string>{"configurePrintService", "getCapability", "getCapability", "getCapability"}));
+    std::lock_guard<std::mutex> l(heard->lock);
+    EXPECT_EQ(heard->errors, std::vector<uint32_t>{DPSC_ERR_TIMEOUT});
+    EXPECT_EQ(heard->summaryCount, 3u);
+    EXPECT_NE(heard->datePrints, 0u);
 }
 
 TEST_F(DpsService, ANewJobRefusedByABusyPrinterIsFreedAndReported) {

@@ -204,6 +204,37 @@ TEST(DpsWriter, AStartJobCarriesItsSettingsAndFitsFiveHundredImagesOrNothing) {
     EXPECT_EQ(live_blocks(), before);
 }
 
+// Names and paths holding markup characters still make well-formed documents, and the
+// printer reads back the text the camera meant.
+TEST(DpsWriter, MarkupCharactersInTextsGoAsReferences) {
+    const uint16_t before = live_blocks();
+    auto* cfg = record<DpsConfigureRec>();
+    std::strcpy(cfg->dpsVersions[0], "1.0");
+    std::strcpy(cfg->vendorName, "Qiru & <Sons>");
+    std::strcpy(cfg->productName, "A<B");
+    std::strcpy(cfg->serialNo, "1&2");
+    std::string text = write(DPS_DIR_REQUEST, DPS_OP_CONFIGURE, cfg);
+    EXPECT_EQ(between(text, "<vendorName>", "</vendorName>"), "Qiru &amp; &lt;Sons&gt;");
+    EXPECT_EQ(between(text, "<productName>", "</productName>"), "A&lt;B");
+    EXPECT_EQ(between(text, "<serialNo>", "</serialNo>"), "1&amp;2");
+    EXPECT_TRUE(well_formed(text)) << text;
+
+    DpsStartJobRec* job = dps_NewStartJob();
+    job->count = 1;
+    DpsPrintInfo& p = job->info[0];
+    p.flags = DPS_PI_FILE_ID | DPS_PI_FILE_NAME | DPS_PI_FILE_PATH | DPS_PI_DATE;
+    p.fileID = 1;
+    std::strcpy(p.fileName, "R&D<1>.JPG");
+    std::strcpy(p.filePath, "/A&B/C.JPG");
+    std::strcpy(p.date, "<2026>");
+    text = write(DPS_DIR_REQUEST, DPS_OP_START_JOB, job);
+    EXPECT_EQ(between(text, "<fileName>", "</fileName>"), "R&amp;D&lt;1&gt;.JPG");
+    EXPECT_EQ(between(text, "<filePath>", "</filePath>"), "/A&amp;B/C.JPG");
+    EXPECT_EQ(between(text, "<date>", "</date>"), "&lt;2026&gt;");
+    EXPECT_TRUE(well_formed(text)) << text;
+    EXPECT_EQ(live_blocks(), before);
+}
+
 // ---- parser ------------------------------------------------------------------------------------------------------
 
 // A tracked copy of the text, as the transport hands it to the parser.
@@ -276,6 +307,17 @@ TEST(DpsParser, WellFormedMessagesBecomeRecords) {
     EXPECT_FALSE(dps_TestBit(cap->paperSize.bits, 0));
     EXPECT_TRUE(dps_TestBit(cap->values.paperTypes[0].bits, 1));
     EXPECT_TRUE(dps_TestBit(cap->values.paperTypes[0].bits, 2));
+    dps_FreeRecord(out.record);
+
+    // A second capability element starts from nothing: paper size bit 35 does not become layout 3.
+    const std::string two = "<result>10000000</result><getCapability><capability>"
+                            "<paperSizes>51300000</paperSizes><layouts paperSize='51000000'>57010000</layouts>"
+                            "</capability></getCapability>";
+    ASSERT_EQ(parse(output(two), &out), 0);
+    cap = static_cast<DpsCapabilityRsp*>(out.record);
+    EXPECT_EQ(cap->item, DPS_CAP_LAYOUTS);
+    EXPECT_EQ(cap->values.layouts.flags, 8u);
+    for (uint32_t b = 0; b < 256; ++b) EXPECT_EQ(dps_TestBit(cap->values.layouts.set.bits, b), b == 1) << b;
     dps_FreeRecord(out.record);
 
     ASSERT_EQ(parse(input("<notifyJobStatus><prtPID>001</prtPID><progress>001/003</progress>"
@@ -384,6 +426,81 @@ TEST(DpsParser, MalformedOrIncompleteMessagesGiveTheirErrorsAndFreeEverything) {
     EXPECT_EQ(dps_ParseMessage(nullptr, 10, &out), DPS_PARSE_SIZE);
     EXPECT_EQ(parse(output("<result>10000000</result>"), &out), 0);
     dps_FreeRecord(out.record);
+    EXPECT_EQ(live_blocks(), before);
+}
+
+// Printer replies cut, spliced and overwritten at random: every one gets a parse result, a record
+// only with result 0, and leaves no block behind (the sanitizers watch the reads and writes).
+TEST(DpsParser, MutatedPrinterRepliesAreAnsweredWithoutCrashOrLeak) {
+    pfw_alloc_default_init();
+    const uint16_t before = live_blocks();
+    const std::string seeds[] = {
+        input(kDeviceStatus + "<newJobOK>76010000</newJobOK></notifyDeviceStatus>"),
+        input("<notifyJobStatus><prtPID>001</prtPID><filePath>/DCIM/100QIRU/IMG_0001.JPG</filePath>"
+              "<copyID>12</copyID><progress>001/003</progress><imagesPrinted>000</imagesPrinted></notifyJobStatus>"),
+        input("<getFileID><basePathID>80000001</basePathID><filePath>DCIM/IMG_0001.JPG</filePath></getFileID>"),
+        output("<result>10000000</result><configurePrintService><printServiceAvailable>30010000"
+               "</printServiceAvailable><dpsVersions>1.0 1.1</dpsVersions><vendorName>P &amp; Co</vendorName>"
+               "<vendorSpecificVersion>1.00</vendorSpecificVersion><productName>Q&#x41;</productName>"
+               "<serialNo>S1</serialNo></configurePrintService>"),
+        output("<result>10000000</result><getCapability><capability><paperSizes>51000000 51020000 510A0000"
+               "</paperSizes><layouts paperSize=\"51020000\">57010000 57FE0000 57FF0000</layouts>"
+               "<paperTypes paperSize='51020000'>52000000 52000021</paperTypes><fileTypes>53010000</fileTypes>"
+               "<qualities>50000000 50030000</qualities><fixedSizes>58010000 58FF0000</fixedSizes>"
+               "</capability></getCapability>"),
+        output("<result>10000000</result><getDeviceStatus>" + kDeviceStatus.substr(std::strlen("<notifyDeviceStatus>")) +
+               "<errorReason>73030900</errorReason><newJobOK>76000000</newJobOK></getDeviceStatus>"),
+        output("<result>10010000</result><getJobStatus><progress>002/010</progress><imagesPrinted>001"
+               "</imagesPrinted></getJobStatus>"),
+        output("<result>10000000</result><startJob/>"),
+    };
+    const char* const fragments[] = {"<", ">", "/", "\"", "'", "=", "&", "&#x", "&#", ";", "<!--", "-->", "<?", "?>",
+                                  "</dps>", "<dps>", "<output>", "<input>", "<result>", "</result>", " ", "\r\n",
+                                  "51", "57FB0000", "&#x4142434445;", "<a b='c'>", "(long)"};
+    const std::string longFragment(70, 'z');
+    uint32_t state = 0x2545F491u;
+    auto next = [&state](uint32_t bound) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state % bound;
+    };
+    uint32_t results[11] = {};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = seeds[next(sizeof seeds / sizeof seeds[0])];
+        for (uint32_t edits = 1 + next(4); edits > 0 && !text.empty(); --edits) {
+            const uint32_t at = next(uint32_t(text.size()));
+            switch (next(5)) {
+            case 0: text.resize(at); break;
+            case 1: text[at] = char(next(256)); break;
+            case 2: text.erase(at, 1 + next(8)); break;
+            case 3: {
+                const uint32_t k = next(sizeof fragments / sizeof fragments[0]);
+                text.insert(at, k + 1 == sizeof fragments / sizeof fragments[0] ? longFragment : std::string(fragments[k]));
+                break;
+            }
+            default: text.insert(at, text.substr(next(uint32_t(text.size())), 1 + next(40))); break;
+            }
+        }
+        if (text.size() > DPS_MAX_MESSAGE) text.resize(DPS_MAX_MESSAGE);
+        DpsParsed out{9, 9, reinterpret_cast<void*>(1)};
+        const int32_t error = text.empty() ? parse(" ", &out) : parse(text, &out);
+        ASSERT_GE(error, DPS_PARSE_OK) << text;
+        ASSERT_LE(error, DPS_PARSE_MISSING) << text;
+        ++results[error];
+        if (error == DPS_PARSE_OK) {
+            ASSERT_NE(out.record, nullptr) << text;
+            dps_FreeRecord(out.record);
+        } else {
+            ASSERT_EQ(out.record, nullptr) << text;
+        }
+        ASSERT_EQ(live_blocks(), before) << text;
+    }
+    // The mutations reach the value rules and the element machine, not the scanner alone.
+    EXPECT_GT(results[DPS_PARSE_OK], 0u);
+    EXPECT_GT(results[DPS_PARSE_VALUE], 0u);
+    EXPECT_GT(results[DPS_PARSE_SYNTAX], 0u);
+    EXPECT_NE(parse(output("<result>10000000</result>"), nullptr), DPS_PARSE_BUSY);
     EXPECT_EQ(live_blocks(), before);
 }
 
