@@ -41,11 +41,12 @@ void code_line(const char* text, UInt32 code) {
 UInt32 console_callback(UInt32, UInt32 event, void* data, UInt32 size, void*) {
     UInt32 word = 0;
     if (data != nullptr && size >= 4) std::memcpy(&word, data, 4);
-    MonLib::PutStr("[RecMcmd] Callback ");
-    MonLib::PutDec(event);
-    MonLib::PutStr(" : 0x");
-    MonLib::PutHex(8, word);
-    MonLib::PutStr("\r\n");
+    // The recorder's thread calls this while the console may be writing its prompt: the
+    // line goes out in one piece.
+    char line[64];
+    std::snprintf(line, sizeof line, "[RecMcmd] Callback %u : 0x%08X\r\n", static_cast<unsigned>(event),
+                  static_cast<unsigned>(word));
+    MonLib::PutStr(line);
     return 0;
 }
 

@@ -996,6 +996,34 @@ void Monitor::PutOutChar(int c) {
     if (stored) throttle();
 }
 
+void Monitor::PutOutText(const char* text) {
+    if (mb_ioMode == kFast || mp_area == nullptr) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+        return;
+    }
+    // Other threads write too (a callback's line, the console's prompt): a line that goes in
+    // whole keeps theirs out of its middle.
+    constexpr size_t kWholeTextLimit = 256;
+    if (std::strlen(text) > kWholeTextLimit) {
+        for (; *text != '\0'; ++text) PutOutChar(static_cast<unsigned char>(*text));
+        return;
+    }
+    UInt32 stored = 0;
+    out_mutex().lock();
+    for (; *text != '\0'; ++text) {
+        UInt32 free = out_free();
+        if (free >= 60 && free <= 64) {
+            for (const char* m = kOverflowMarker; *m != '\0'; ++m) out_store(*m);
+        } else if (free > 64) {
+            out_store(static_cast<unsigned char>(*text));
+            ++stored;
+        }
+    }
+    out_mutex().unlock();
+    for (; stored > 0; --stored) throttle();
+}
+
 bool Monitor::IsAccessible(UInt64 address, UInt64 length) {
     if (length == 0 || address + length < address || address + length > 0x100000000ull) return false;
     auto* p = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
@@ -1017,7 +1045,7 @@ int MonLib::PutStr(const char* text, int enable) {
         std::fflush(stdout);
         return 0;
     }
-    for (; *text != '\0'; ++text) Monitor::PutOutChar(static_cast<unsigned char>(*text));
+    Monitor::PutOutText(text);
     return 0;
 }
 

@@ -34,6 +34,9 @@ public:
 
     // One character out (SLOW: the output ring; FAST, or before Init: standard output).
     static void PutOutChar(int c);
+    // A line into the output ring in one hold of its lock (a text longer than a line goes
+    // character by character, so that the throttle can wait inside it).
+    static void PutOutText(const char* text);
     // Whether [address, address + length) lies in memory the media core has mapped: the
     // work and stream areas and the MMAP command's window.
     static bool IsAccessible(UInt64 address, UInt64 length);
