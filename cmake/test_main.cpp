@@ -51,6 +51,7 @@
 #endif
 #endif
 #ifdef CAMERA_LEAK_CHECK
+#include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -127,6 +128,24 @@ void use_own_temporary_folder() {
     if (keep) std::fprintf(stderr, "test files kept in %s\n", folder.c_str());
 }
 
+// A capture of standard output or error (GoogleTest's CaptureStdout) lives in a file of
+// /tmp, whatever TMPDIR says, which only its read-back removes: a program that ends inside a
+// case (its time limit, a sanitizer's report) removes the files its output streams still
+// point at. Only calls a signal handler may make.
+void drop_capture_files() {
+    static const char* const kLinks[] = {"/proc/self/fd/1", "/proc/self/fd/2"};
+    static const char kPrefix[] = "/tmp/gtest_captured_stream.";
+    for (const char* link : kLinks) {
+        char target[256];
+        const ssize_t n = ::readlink(link, target, sizeof target - 1);
+        if (n <= 0 || static_cast<size_t>(n) < sizeof kPrefix - 1) continue;
+        target[n] = '\0';
+        bool ours = true;
+        for (size_t i = 0; i + 1 < sizeof kPrefix && ours; ++i) ours = target[i] == kPrefix[i];
+        if (ours) ::unlink(target);
+    }
+}
+
 // The case the alarm names, written before the alarm is armed (the handler reads it only
 // while no case starts or ends).
 char g_case_timeout_message[512];
@@ -135,6 +154,7 @@ size_t g_case_timeout_length = 0;
 void case_timed_out(int) {
     ssize_t ignored = ::write(2, g_case_timeout_message, g_case_timeout_length);
     (void)ignored;
+    drop_capture_files();
     ::_exit(1);
 }
 
@@ -254,15 +274,46 @@ std::string camera_test_made(const std::string& command, const std::string& exte
     return result;
 }
 
+namespace {
+
+// A case that captures its standard output or error (GoogleTest's CaptureStdout) and ends
+// without reading it back leaves the capture in place: GoogleTest keeps it in a file of /tmp
+// of its own, which only the read removes, and the program ends without destructors. At the
+// end of each case a capture still in place is read back and dropped, which removes its file
+// and gives the next case its output again.
+class CaptureRelease : public testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const testing::TestInfo&) override {
+        if (captured(1)) testing::internal::GetCapturedStdout();
+        if (captured(2)) testing::internal::GetCapturedStderr();
+    }
+
+private:
+    static bool captured(int fd) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        char target[256] = {};
+        const ssize_t n = ::readlink(link, target, sizeof target - 1);
+        return n > 0 && std::strstr(target, "/gtest_captured_stream.") != nullptr;
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     no_transparent_huge_pages();
     use_own_temporary_folder();
     testing::InitGoogleTest(&argc, argv);
     limit_each_case();
+    testing::UnitTest::GetInstance()->listeners().Append(new CaptureRelease);
+#ifdef CAMERA_LEAK_CHECK
+    __sanitizer_set_death_callback(drop_capture_files);
+#endif
     int result = RUN_ALL_TESTS();
 #ifdef CAMERA_LEAK_CHECK
     if (__lsan_do_recoverable_leak_check() != 0 && result == 0) result = 1;
 #endif
     std::fflush(nullptr);
+    drop_capture_files();
     std::quick_exit(result);
 }
