@@ -129,20 +129,26 @@ void use_own_temporary_folder() {
 }
 
 // A capture of standard output or error (GoogleTest's CaptureStdout) lives in a file of
-// /tmp, whatever TMPDIR says, which only its read-back removes: a program that ends inside a
-// case (its time limit, a sanitizer's report) removes the files its output streams still
-// point at. Only calls a signal handler may make.
-void drop_capture_files() {
-    static const char* const kLinks[] = {"/proc/self/fd/1", "/proc/self/fd/2"};
+// /tmp, whatever TMPDIR says, which only its read-back removes. Whether stream `fd` (1 or 2)
+// goes to such a file now; `target` gets the file's path. Only calls a signal handler may
+// make.
+bool capture_file(int fd, char (&target)[256]) {
     static const char kPrefix[] = "/tmp/gtest_captured_stream.";
-    for (const char* link : kLinks) {
+    const ssize_t n = ::readlink(fd == 1 ? "/proc/self/fd/1" : "/proc/self/fd/2", target, sizeof target - 1);
+    if (n <= 0 || static_cast<size_t>(n) < sizeof kPrefix - 1) return false;
+    target[n] = '\0';
+    for (size_t i = 0; i + 1 < sizeof kPrefix; ++i) {
+        if (target[i] != kPrefix[i]) return false;
+    }
+    return true;
+}
+
+// A program that ends inside a case (its time limit, a sanitizer's report) removes the
+// capture files its output streams still point at.
+void drop_capture_files() {
+    for (int fd : {1, 2}) {
         char target[256];
-        const ssize_t n = ::readlink(link, target, sizeof target - 1);
-        if (n <= 0 || static_cast<size_t>(n) < sizeof kPrefix - 1) continue;
-        target[n] = '\0';
-        bool ours = true;
-        for (size_t i = 0; i + 1 < sizeof kPrefix && ours; ++i) ours = target[i] == kPrefix[i];
-        if (ours) ::unlink(target);
+        if (capture_file(fd, target)) ::unlink(target);
     }
 }
 
@@ -284,17 +290,9 @@ namespace {
 class CaptureRelease : public testing::EmptyTestEventListener {
 public:
     void OnTestEnd(const testing::TestInfo&) override {
-        if (captured(1)) testing::internal::GetCapturedStdout();
-        if (captured(2)) testing::internal::GetCapturedStderr();
-    }
-
-private:
-    static bool captured(int fd) {
-        char link[64];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        char target[256] = {};
-        const ssize_t n = ::readlink(link, target, sizeof target - 1);
-        return n > 0 && std::strstr(target, "/gtest_captured_stream.") != nullptr;
+        char target[256];
+        if (capture_file(1, target)) testing::internal::GetCapturedStdout();
+        if (capture_file(2, target)) testing::internal::GetCapturedStderr();
     }
 };
 
