@@ -78,6 +78,19 @@ void out_store(int c) {
     index_word(kOutWrite).store((w + 1) % Monitor::kOutputSize, std::memory_order_release);
 }
 
+// One character into the ring, under the output lock: near the ring's end an overflow
+// marker goes in its place once, and past it the character is dropped. Whether it went in.
+bool out_put_locked(int c) {
+    const UInt32 free = out_free();
+    if (free >= 60 && free <= 64) {
+        for (const char* m = kOverflowMarker; *m != '\0'; ++m) out_store(*m);
+        return false;
+    }
+    if (free <= 64) return false;
+    out_store(c);
+    return true;
+}
+
 bool out_empty() {
     return index_word(kOutRead).load(std::memory_order_acquire) == index_word(kOutWrite).load(std::memory_order_acquire);
 }
@@ -984,14 +997,7 @@ void Monitor::PutOutChar(int c) {
         return;
     }
     out_mutex().lock();
-    UInt32 free = out_free();
-    bool stored = false;
-    if (free >= 60 && free <= 64) {
-        for (const char* m = kOverflowMarker; *m != '\0'; ++m) out_store(*m);
-    } else if (free > 64) {
-        out_store(c);
-        stored = true;
-    }
+    bool stored = out_put_locked(c);
     out_mutex().unlock();
     if (stored) throttle();
 }
@@ -1011,15 +1017,7 @@ void Monitor::PutOutText(const char* text) {
     }
     UInt32 stored = 0;
     out_mutex().lock();
-    for (; *text != '\0'; ++text) {
-        UInt32 free = out_free();
-        if (free >= 60 && free <= 64) {
-            for (const char* m = kOverflowMarker; *m != '\0'; ++m) out_store(*m);
-        } else if (free > 64) {
-            out_store(static_cast<unsigned char>(*text));
-            ++stored;
-        }
-    }
+    for (; *text != '\0'; ++text) stored += out_put_locked(static_cast<unsigned char>(*text)) ? 1 : 0;
     out_mutex().unlock();
     for (; stored > 0; --stored) throttle();
 }
