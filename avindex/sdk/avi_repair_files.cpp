@@ -29,14 +29,6 @@ void files_print_buffer(const char* function, const char* label, const void* buf
 
 qmf_AviFile* files_original(avi_AVIndexRepairer* repairer) { return avi_man_GetOrigPropHandle(repairer->fileManager); }
 
-// The first failure kept.
-struct First {
-    uint32_t r = 0;
-    void keep(uint32_t e) {
-        if (r == 0) r = e;
-    }
-};
-
 }  // namespace
 
 uint32_t avi_repair_CopyFile(avi_AVIndexRepairer* repairer, avi_FileObject* source, avi_FileObject* destination) {
@@ -49,7 +41,7 @@ uint32_t avi_repair_CopyFile(avi_AVIndexRepairer* repairer, avi_FileObject* sour
     uint32_t remain = 0;
     avi_lib_GetRemainMemorySize(owner, &remain);
     const uint32_t size = remain / kUnit * kUnit;
-    First first;
+    avi_repair_First first;
     uint32_t length = 0;
     bool sourceOpen = false, destinationOpen = false;
     void* buffer = nullptr;
@@ -86,7 +78,7 @@ uint32_t avi_repair_CompFileWithinRange(avi_AVIndexRepairer* repairer, avi_FileO
     if (repairer == nullptr || result == nullptr) return files_fail(nullptr, AVI_LIB_ERR_ARGUMENT, kFnCompareRange, __LINE__);
     if (start > end) return files_fail(nullptr, AVI_LIB_ERR_ARGUMENT, kFnCompareRange, __LINE__);
     CS_AviAcsr* owner = repairer->owner;
-    First first;
+    avi_repair_First first;
     first.keep(avi_file_Open(owner, a));
     const bool openA = first.r == 0;
     if (first.r == 0) first.keep(avi_file_Open(owner, b));
@@ -159,7 +151,7 @@ uint32_t avi_repair_ReadPropFileInfo(avi_AVIndexRepairer* repairer, avi_FileObje
     qmf_AviFile* orig = files_original(repairer);
     avi_bkcache_SaveSwitch(orig);
     avi_bkcache_BkupCacheOff(orig);
-    First first;
+    avi_repair_First first;
     first.keep(avi_repair_RenewIndex(repairer));
     bool opened = false;
     if (first.r == 0) {

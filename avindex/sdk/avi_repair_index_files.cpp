@@ -54,30 +54,13 @@ void index_file_state(avi_AVIndexRepairer* repairer, uint32_t state) {
     if (repairer->fileState != nullptr) repairer->fileState->SetState(state);
 }
 
-// The first failure kept.
-struct First {
-    uint32_t r = 0;
-    void keep(uint32_t e) {
-        if (r == 0) r = e;
-    }
-};
-
-// A missing repairer refused, the call recorded, the gate asked when the function has one.
-uint32_t index_enter(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t gate) {
-    if (repairer == nullptr) return index_fail(nullptr, AVI_ERR_NULL_HANDLE, function, __LINE__);
-    index_call(repairer, function);
-    if (gate == 0) return 0;
-    const uint32_t r = avi_repair_CheckState(repairer, gate);
-    return r != 0 ? index_fail(repairer->log, r, function, __LINE__) : 0;
-}
-
 // Whole megabytes of a size, down or up; past what 32 bits count every megabyte counts.
 uint64_t mb_down(uint64_t bytes) {
     uint32_t overflow = 0;
     const uint32_t mb = avi_lib_BytesToMByte(bytes, &overflow);
     return overflow != 0 ? 0xFFFFFFFFull : mb;
 }
-uint64_t mb_up(uint64_t bytes) { return (bytes + (1ull << 20) - 1) >> 20; }
+uint64_t mb_up(uint64_t bytes) { return avi_lib_BytesToMByteRoundUp(bytes, nullptr); }
 
 // The size of a file of the index, 0 when it is not there.
 uint32_t file_size(avi_AVIndexRepairer* repairer, uint32_t which, uint64_t* size) {
@@ -157,7 +140,7 @@ uint32_t restore_size_full(avi_AVIndexRepairer* repairer) {
     }
     if (r == 0) {
         repairer->modificationState = kModifyNeedBackup;
-        First first;
+        avi_repair_First first;
         first.keep(avi_man_CloseAviFiles(manager));
         first.keep(avi_man_CloseAviFiles(manager));
         r = first.r;
@@ -246,7 +229,7 @@ uint32_t format_files(avi_AVIndexRepairer* repairer, const avi_DateTime* localDa
 // low byte first; the backup cache keeps out of it, so that each file gets what its flag says.
 uint32_t patch_owner_id(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t offset, uint32_t fileFlags,
                         uint16_t ownerId) {
-    uint32_t r = index_enter(repairer, function, 0);
+    uint32_t r = avi_repair_Enter(repairer, function, 0);
     if (r != 0) return r;
     if ((fileFlags & 3u) == 0) return 0;
     CS_AviAcsr* owner = repairer->owner;
@@ -255,7 +238,7 @@ uint32_t patch_owner_id(avi_AVIndexRepairer* repairer, uint32_t function, uint32
     qmf_AviFile* orig = avi_man_GetOrigPropHandle(manager);
     avi_bkcache_SaveSwitch(orig);
     avi_bkcache_BkupCacheOff(orig);
-    First first;
+    avi_repair_First first;
     first.keep(avi_man_ClearReadOnly(owner, manager));
     for (uint32_t file = 0; first.r == 0 && file < 2; ++file) {
         if ((fileFlags & (1u << file)) == 0) continue;
@@ -272,7 +255,7 @@ uint32_t patch_owner_id(avi_AVIndexRepairer* repairer, uint32_t function, uint32
 }
 
 uint32_t reopen(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t openMode, uint32_t source) {
-    uint32_t r = index_enter(repairer, function, 0);
+    uint32_t r = avi_repair_Enter(repairer, function, 0);
     if (r != 0) return r;
     r = avi_repair_OpenIndex(repairer, 0, openMode, source);
     if (r == 0 && function == kFnReopenForRepair) r = avi_sdk_TransitToConsistencyMode(repairer->owner);
@@ -300,7 +283,7 @@ uint32_t avi_repair_CheckFreeSpace(avi_AVIndexRepairer* repairer, const uint64_t
 }
 
 uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer* repairer, uint32_t rescueType) {
-    uint32_t r = index_enter(repairer, kFnRestore, kFnRestore);
+    uint32_t r = avi_repair_Enter(repairer, kFnRestore, kFnRestore);
     if (r != 0) return r;
     switch (rescueType) {
         case AVIRESCUE_TYPE_ORIGINAL_RESCUE: r = restore_copy(repairer, true); break;
@@ -323,7 +306,7 @@ uint32_t avi_repair_RestorePropertyFile(avi_AVIndexRepairer* repairer, uint32_t 
 
 uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer* repairer, const avi_DateTime* localDateTime,
                                         const void* initialData, uint32_t indexSpecSelector) {
-    uint32_t r = index_enter(repairer, kFnFormat, kFnFormat);
+    uint32_t r = avi_repair_Enter(repairer, kFnFormat, kFnFormat);
     if (r != 0) return r;
     qmf_AviFile* orig = avi_man_GetOrigPropHandle(repairer->fileManager);
     avi_bkcache_BkupCacheOff(orig);
@@ -346,7 +329,7 @@ uint32_t avi_repair_FormatPropertyFiles(avi_AVIndexRepairer* repairer, const avi
 }
 
 uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer* repairer) {
-    uint32_t r = index_enter(repairer, kFnFlush, 0);
+    uint32_t r = avi_repair_Enter(repairer, kFnFlush, 0);
     if (r != 0) return r;
     if (repairer->modificationState != kModifyNeedFlush) return 0;
     CS_AviAcsr* owner = repairer->owner;
@@ -372,7 +355,7 @@ uint32_t avi_repair_FlushIndexFiles(avi_AVIndexRepairer* repairer) {
 }
 
 uint32_t avi_repair_BackupIndexFiles(avi_AVIndexRepairer* repairer) {
-    uint32_t r = index_enter(repairer, kFnBackup, 0);
+    uint32_t r = avi_repair_Enter(repairer, kFnBackup, 0);
     if (r != 0) return r;
     if (repairer->modificationState != kModifyNeedBackup) return 0;
     CS_AviAcsr* owner = repairer->owner;
@@ -385,7 +368,7 @@ uint32_t avi_repair_BackupIndexFiles(avi_AVIndexRepairer* repairer) {
         if (r == 0) r = avi_man_OpenBkupPropFile(owner, manager, 1);
         if (r == 0) r = avi_bkCache_FlushBackupCache(avi_man_GetBkupPropHandle(manager), orig);
         if (r == 0) index_text("avi_repair_BackupIndexFiles", "(Backup)Finish Backup");
-        First closed;
+        avi_repair_First closed;
         closed.keep(avi_man_CloseBkupPropFile(manager));
         closed.keep(avi_man_CloseOrigPropFile(manager));
         if (r == 0) r = closed.r;
@@ -410,7 +393,7 @@ uint32_t avi_repair_GetIndexFileTimes(avi_AVIndexRepairer* repairer, avi_DateTim
                                       avi_DateTime* thumbnail) {
     for (avi_DateTime* d : {original, backup, thumbnail})
         if (d != nullptr) avi_lib_ClearDateTime(d);
-    uint32_t r = index_enter(repairer, kFnFileTimes, kFnFileTimes);
+    uint32_t r = avi_repair_Enter(repairer, kFnFileTimes, kFnFileTimes);
     if (r != 0) return r;
     if (original == nullptr || backup == nullptr || thumbnail == nullptr)
         return index_fail(repairer->log, AVI_ERR_RANGE, kFnFileTimes, __LINE__);
@@ -431,7 +414,7 @@ uint32_t avi_repair_ReopenIndexForCheck(avi_AVIndexRepairer* repairer, uint32_t 
 }
 
 uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer* repairer) {
-    uint32_t r = index_enter(repairer, kFnCloseFiles, 0);
+    uint32_t r = avi_repair_Enter(repairer, kFnCloseFiles, 0);
     if (r != 0) return r;
     r = avi_repair_CloseIndex(repairer);
     return r != 0 ? index_fail(repairer->log, r, kFnCloseFiles, __LINE__) : 0;
@@ -439,7 +422,7 @@ uint32_t avi_repair_CloseIndexFiles(avi_AVIndexRepairer* repairer) {
 
 uint32_t avi_repair_ProtectIndexFiles(avi_AVIndexRepairer* repairer) {
     if (repairer == nullptr) return index_fail(nullptr, AVI_ERR_NULL_HANDLE, 0, __LINE__);
-    First first;
+    avi_repair_First first;
     first.keep(avi_man_SetHidden(repairer->owner, repairer->fileManager));
     first.keep(avi_man_SetReadOnly(repairer->owner, repairer->fileManager));
     return first.r;

@@ -31,15 +31,6 @@ uint32_t query_fail(CS_AviLog* log, uint32_t code, uint32_t function, uint32_t l
     return avi_lib_LogError(log, kAviRepairModule, code, function, line);
 }
 
-// The frame: a missing repairer refused, the call recorded, the gate asked (it admits these
-// in every state).
-uint32_t query_enter(avi_AVIndexRepairer* repairer, uint32_t function) {
-    if (repairer == nullptr) return query_fail(nullptr, AVI_ERR_NULL_HANDLE, function, __LINE__);
-    if (repairer->log != nullptr) repairer->log->LogFuncCall(kAviRepairModule, function);
-    const uint32_t r = avi_repair_CheckState(repairer, function);
-    return r != 0 ? query_fail(repairer->log, r, function, __LINE__) : 0;
-}
-
 uint32_t query_open(avi_AVIndexRepairer* repairer, uint32_t function) {
     const uint32_t r = avi_man_SetOrigPropFileOpen(repairer->owner, repairer->fileManager, 0);
     return r != 0 ? query_fail(repairer->log, r, function, __LINE__) : 0;
@@ -61,7 +52,7 @@ uint32_t query_local_creation(avi_AVIndexRepairer* repairer, qmf_AviEntryId entr
 // AVCHD, M2PS, DCF, MP4-MPEG4, MP4-AVC and LMODE: their contents, then their date folders;
 // the play-list contents and play lists of AVCHD and M2PS.
 uint32_t avi_repair_GetQueryInfo(avi_AVIndexRepairer* repairer, avi_QueryInfo* record) {
-    uint32_t r = query_enter(repairer, kQueryFnInfo);
+    uint32_t r = avi_repair_Enter(repairer, kQueryFnInfo, kQueryFnInfo);
     if (r != 0) return r;
     if (record == nullptr) return query_fail(repairer->log, AVI_ERR_RANGE, kQueryFnInfo, __LINE__);
     *record = avi_QueryInfo{};
@@ -85,7 +76,7 @@ uint32_t avi_repair_GetQueryInfo(avi_AVIndexRepairer* repairer, avi_QueryInfo* r
 uint32_t avi_repair_GetIndexHeaderValue(avi_AVIndexRepairer* repairer, uint32_t* value, uint32_t* secondValue) {
     if (value != nullptr) *value = 0;
     if (secondValue != nullptr) *secondValue = 0;
-    uint32_t r = query_enter(repairer, kQueryFnHeaderValue);
+    uint32_t r = avi_repair_Enter(repairer, kQueryFnHeaderValue, kQueryFnHeaderValue);
     if (r != 0) return r;
     if (value == nullptr) return query_fail(repairer->log, AVI_ERR_RANGE, kQueryFnHeaderValue, __LINE__);
     r = avi_man_SetOrigPropFileOpen(repairer->owner, repairer->fileManager, 0);
@@ -94,7 +85,7 @@ uint32_t avi_repair_GetIndexHeaderValue(avi_AVIndexRepairer* repairer, uint32_t*
 }
 
 uint32_t avi_repair_GetLastMovieFileInfo(avi_AVIndexRepairer* repairer, char* name, avi_DateTime* dateTime) {
-    uint32_t r = query_enter(repairer, kQueryFnLastMovie);
+    uint32_t r = avi_repair_Enter(repairer, kQueryFnLastMovie, kQueryFnLastMovie);
     if (r != 0) return r;
     r = avi_man_SetOrigPropFileOpen(repairer->owner, repairer->fileManager, 0);
     if (r == 0) r = avi_man_GetLastMovieFileInfo(repairer->owner, repairer->log, name, dateTime);
@@ -111,7 +102,7 @@ uint32_t avi_repair_GetLastContent(avi_AVIndexRepairer* repairer, uint32_t categ
     if (position != nullptr) *position = avi_ContentPosition{};
     if (count != nullptr) *count = 0;
     if (dateTime != nullptr) *dateTime = avi_DateTime{};
-    uint32_t r = query_enter(repairer, kQueryFnLastContent);
+    uint32_t r = avi_repair_Enter(repairer, kQueryFnLastContent, kQueryFnLastContent);
     if (r != 0) return r;
     if (found == nullptr || entry == nullptr || position == nullptr || count == nullptr || dateTime == nullptr)
         return query_fail(repairer->log, AVI_ERR_RANGE, kQueryFnLastContent, __LINE__);
@@ -135,7 +126,7 @@ uint32_t avi_repair_GetContentAddInfo(avi_AVIndexRepairer* repairer, uint32_t co
                                       const avi_ContentPosition* position, uint32_t member,
                                       void* additionalInformation) {
     constexpr uint32_t fn = kQueryFnAddInfo;
-    uint32_t r = query_enter(repairer, fn);
+    uint32_t r = avi_repair_Enter(repairer, fn, fn);
     if (r != 0) return r;
     if (avi_repair_IsPlayListKind(contentKind) == 0 || position == nullptr || additionalInformation == nullptr)
         return query_fail(repairer->log, AVI_ERR_RANGE, fn, __LINE__);
@@ -196,7 +187,7 @@ uint32_t avi_repair_BeginDateContentWalk(avi_AVIndexRepairer* repairer, const av
                                          avi_DateWalk* walk, uint8_t* found, void* result) {
     constexpr uint32_t fn = kQueryFnWalkBegin;
     if (found != nullptr) *found = 0;
-    uint32_t r = query_enter(repairer, fn);
+    uint32_t r = avi_repair_Enter(repairer, fn, fn);
     if (r != 0) return r;
     if (start == nullptr || walk == nullptr || found == nullptr || result == nullptr ||
         start->dateNumber == 0 || start->contentNumber == 0)
@@ -220,7 +211,7 @@ uint32_t avi_repair_GetNextDateContent(avi_AVIndexRepairer* repairer, avi_DateWa
                                        void* result) {
     constexpr uint32_t fn = kQueryFnWalkNext;
     if (found != nullptr) *found = 0;
-    uint32_t r = query_enter(repairer, fn);
+    uint32_t r = avi_repair_Enter(repairer, fn, fn);
     if (r != 0) return r;
     if ((r = query_open(repairer, fn)) != 0) return r;
     return avi_repair_StepDateContentWalk(repairer, walk, found, result);

@@ -322,6 +322,14 @@ uint32_t avi_repair_CheckState(avi_AVIndexRepairer* repairer, uint32_t function)
     return 0;
 }
 
+uint32_t avi_repair_Enter(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t gate) {
+    if (repairer == nullptr) return avi_lib_LogError(nullptr, kAviRepairModule, AVI_ERR_NULL_HANDLE, function, __LINE__);
+    if (repairer->log != nullptr) repairer->log->LogFuncCall(kAviRepairModule, function);
+    if (gate == 0) return 0;
+    const uint32_t r = avi_repair_CheckState(repairer, gate);
+    return r != 0 ? avi_lib_LogError(repairer->log, kAviRepairModule, r, function, __LINE__) : 0;
+}
+
 uint32_t avi_repair_CheckStateByKind(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t contentType) {
     if (repairer == nullptr) return AVI_LIB_ERR_NO_OBJECT;
     for (const auto& gate : kAviRepairKindGates) {

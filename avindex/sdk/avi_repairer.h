@@ -43,3 +43,15 @@ struct avi_AVIndexRepairer {
 
 // Function numbers of the repairer module (2) for its log records.
 constexpr uint32_t kAviRepairModule = 2;
+
+// The frame of a repairer function: a missing repairer refused, the call recorded, and the
+// gate of `gate` asked (0: the function has none); a refusal is logged under `function`.
+uint32_t avi_repair_Enter(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t gate);
+
+// The first failure of several steps that all run.
+struct avi_repair_First {
+    uint32_t r = 0;
+    void keep(uint32_t e) {
+        if (r == 0) r = e;
+    }
+};
