@@ -27,19 +27,8 @@ UInt32 ipic_list_total(const MuxStreamList* list) {
     return total;
 }
 
-// Information printing of the page multiplexer's records.
-void ipic_dec(const char* label, UInt32 value) {
-    MonLib::PutStr(label);
-    MonLib::PutDec(value);
-    MonLib::PutCrLf();
-}
-
-void ipic_hex(const char* label, UInt32 digits, UInt32 value) {
-    MonLib::PutStr(label);
-    MonLib::PutHex(digits, value);
-    MonLib::PutCrLf();
-}
-
+// Information printing of the page multiplexer's records (numbers and flags through the
+// multiplexers' own printer).
 void ipic_text(const char* label, const char* text) {
     MonLib::PutStr(label);
     MonLib::PutStr(text);
@@ -49,14 +38,14 @@ void ipic_text(const char* label, const char* text) {
 void ipic_print_init(const IpicMultiplexInitParam& p) {
     if (!HdAvcMultiplexMcmd::m_monFlagInfo) return;
     HdAvcMultiplexMcmd::PrintTitle("Multiplex Init Param");
-    ipic_hex(" linkListAreaAdr        : 0x", 8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(p.linkListAreaAdr)));
-    ipic_dec(" linkListAreaSize       : ", p.linkListAreaSize);
-    ipic_hex(" linkListAreaAdrOffset  : 0x", 8, static_cast<UInt32>(p.linkListAreaAdrOffset));
-    ipic_hex(" memOffsetTs            : 0x", 8, static_cast<UInt32>(p.memOffsetTs));
-    ipic_hex(" memOffsetVideoEs       : 0x", 8, static_cast<UInt32>(p.memOffsetVideoEs));
-    ipic_dec(" videoInfoListNum       : ", p.videoInfoListNum);
-    ipic_dec(" tsListNum              : ", p.tsListNum);
-    ipic_dec(" videoEsListNum         : ", p.videoEsListNum);
+    BaseMultiplexMon::PrintHex(" linkListAreaAdr        : 0x", 8, static_cast<UInt32>(reinterpret_cast<uintptr_t>(p.linkListAreaAdr)));
+    BaseMultiplexMon::PrintDec(" linkListAreaSize       : ", p.linkListAreaSize);
+    BaseMultiplexMon::PrintHex(" linkListAreaAdrOffset  : 0x", 8, static_cast<UInt32>(p.linkListAreaAdrOffset));
+    BaseMultiplexMon::PrintHex(" memOffsetTs            : 0x", 8, static_cast<UInt32>(p.memOffsetTs));
+    BaseMultiplexMon::PrintHex(" memOffsetVideoEs       : 0x", 8, static_cast<UInt32>(p.memOffsetVideoEs));
+    BaseMultiplexMon::PrintDec(" videoInfoListNum       : ", p.videoInfoListNum);
+    BaseMultiplexMon::PrintDec(" tsListNum              : ", p.tsListNum);
+    BaseMultiplexMon::PrintDec(" videoEsListNum         : ", p.videoEsListNum);
     HdAvcMultiplexMcmd::PrintRule();
 }
 
@@ -74,16 +63,16 @@ void ipic_print_param(const IpicMultiplexMuxParam* p) {
         ipic_text(" aspectRatio            : ", p->aspectRatio == 0   ? "ASPECT_RATIO_4_TO_3"
                                              : p->aspectRatio == 1 ? "ASPECT_RATIO_16_TO_9"
                                                                    : "Unknown");
-        ipic_hex(" videoPid               : 0x", 4, p->videoPid);
-        ipic_hex(" igPid                  : 0x", 4, p->igPid);
-        ipic_hex(" pmtPid                 : 0x", 4, p->pmtPid);
-        ipic_dec(" videoStartPts          : ", p->videoStartPts31_0);
-        ipic_dec(" videoStartDts          : ", p->videoStartDts31_0);
-        ipic_dec(" startScrBase           : ", p->startScrBase31_0);
-        ipic_dec(" startScrExtension      : ", p->startScrExtension);
-        ipic_dec(" startArrivalTime       : ", p->startArrivalTime);
-        ipic_dec(" maxEpPacketCnt         : ", p->maxEpPacketCnt);
-        ipic_dec(" maxGraphicsPacketCnt   : ", p->maxGraphicsPacketCnt);
+        BaseMultiplexMon::PrintHex(" videoPid               : 0x", 4, p->videoPid);
+        BaseMultiplexMon::PrintHex(" igPid                  : 0x", 4, p->igPid);
+        BaseMultiplexMon::PrintHex(" pmtPid                 : 0x", 4, p->pmtPid);
+        BaseMultiplexMon::PrintDec(" videoStartPts          : ", p->videoStartPts31_0);
+        BaseMultiplexMon::PrintDec(" videoStartDts          : ", p->videoStartDts31_0);
+        BaseMultiplexMon::PrintDec(" startScrBase           : ", p->startScrBase31_0);
+        BaseMultiplexMon::PrintDec(" startScrExtension      : ", p->startScrExtension);
+        BaseMultiplexMon::PrintDec(" startArrivalTime       : ", p->startArrivalTime);
+        BaseMultiplexMon::PrintDec(" maxEpPacketCnt         : ", p->maxEpPacketCnt);
+        BaseMultiplexMon::PrintDec(" maxGraphicsPacketCnt   : ", p->maxGraphicsPacketCnt);
     }
     HdAvcMultiplexMcmd::PrintRule();
 }
@@ -305,7 +294,7 @@ UInt32 HdAvcIpicMultiplexFilter::CheckExecutableMultiplex(UInt32* p_notReady) {
         static const char* const kChecks[5] = {" CheckVideoInfoBuffer() : ", " CheckVideoESBuffer()   : ",
                                                " CheckTsBuffer()        : ", " CheckEpuInfoBuffer()   : ",
                                                " CheckRuvInfoBuffer()   : "};
-        for (int i = 0; i < 5; ++i) ipic_text(kChecks[i], ready[i] ? "true" : "false");
+        for (int i = 0; i < 5; ++i) BaseMultiplexMon::PrintBool(kChecks[i], ready[i]);
     }
     if (all) {
         *p_notReady = 0;
