@@ -80,11 +80,8 @@ int file_close(long, char** argv) {
     MonLib::PutCrLf();
     dfs_If* drive = file_drive();
     if (drive == nullptr) return 1;
-    UInt32 rc = dfs_Mcmd::Close(drive, open_handle());
-    if (rc != 0) {
-        dfs_Mcmd::Close(drive, open_handle(), 1);
-        MonLib::PutStr("Compulsion Close!\r\n");
-    }
+    UInt32 rc = dfs_Mcmd::CloseFile(drive, open_handle());
+    if (rc != 0) MonLib::PutStr("Compulsion Close!\r\n");
     open_handle() = 0;
     PrintResult(rc);
     return 1;
