@@ -101,10 +101,7 @@ void PlayMovieCam::CancelCommandsForStop() {
     default:
         break;
     }
-    if (mb_heldChangePbSpeed) ReserveCallback(CBID_ChangePbSpeed, PlayErr::kCancelled, PlayErr::kCancelled);
-    if (mb_heldChangePbPosition) ReserveCallback(CBID_ChangePbPosition, PlayErr::kCancelled, PlayErr::kCancelled);
-    mb_heldChangePbSpeed = false;
-    mb_heldChangePbPosition = false;
+    AnswerHeldChanges(PlayErr::kCancelled, PlayErr::kCancelled);
     mb_heldPbStop = false;
 }
 
