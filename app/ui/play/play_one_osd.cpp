@@ -389,8 +389,7 @@ void view_GetKeyGuideTexts(uint16_t out[3]) {
         default: break;
     }
     // Without a card to delete from, the delete key has nothing to offer.
-    uint8_t mount = APP_GetMountType();
-    if (mode == PLAY_SEL_NONE && (mount == 0 || mount == 3)) out[1] = PLAY_KEYGUIDE_NONE;
+    if (mode == PLAY_SEL_NONE && play_IsNoMedium()) out[1] = PLAY_KEYGUIDE_NONE;
 }
 
 const char* view_MediaText() {
