@@ -70,20 +70,26 @@ static bool hdmi_core_listed(struct hdmi_core_client* handle) {
 
 // ---- notifications -------------------------------------------------------------------------------------
 
+/* The requester alone, while it is still a client; called with interrupts off. */
+static void hdmi_core_notify_requester(struct Shdmi_read_data* record, struct hdmi_core_client* requester) {
+    struct hdmi_core_client* pos;
+
+    if (!requester) return;
+    list_for_each_entry(pos, &Ghdmi_data.clients, link) {
+        if (pos == requester) {
+            pos->notify(record, (int)sizeof *record, pos->context);
+            break;
+        }
+    }
+}
+
 void hdmi_core_on_changed(int kind, int result, int value, struct hdmi_core_client* requester) {
     struct Shdmi_read_data record = {kind, result, value};
     struct hdmi_core_client* pos;
     unsigned long flags;
 
     local_irq_save(flags);
-    if (requester) {
-        list_for_each_entry(pos, &Ghdmi_data.clients, link) {
-            if (pos == requester) {
-                pos->notify(&record, (int)sizeof record, pos->context);
-                break;
-            }
-        }
-    }
+    hdmi_core_notify_requester(&record, requester);
     if (kind >= 0 && kind < HDMI_NOTIFY_KINDS && Ghdmi_data.last[kind] != value) {
         Ghdmi_data.last[kind] = value;
         list_for_each_entry(pos, &Ghdmi_data.clients, link) {
@@ -110,18 +116,12 @@ void hdmi_core_request_on_completed(struct hdmi_core_request* request, int resul
 
 void hdmi_core_request_overtaken(struct hdmi_core_request* request, int result) {
     struct Shdmi_read_data record;
-    struct hdmi_core_client* pos;
     unsigned long flags;
 
     if (!request) return;
     record = {request->kind, result, request->value};
     local_irq_save(flags);
-    list_for_each_entry(pos, &Ghdmi_data.clients, link) {
-        if (pos == request->client) {
-            pos->notify(&record, (int)sizeof record, pos->context);
-            break;
-        }
-    }
+    hdmi_core_notify_requester(&record, request->client);
     local_irq_restore(flags);
     kfree(request);
 }
