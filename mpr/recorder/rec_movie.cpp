@@ -447,18 +447,8 @@ void RecMovie::StateStandby() {
         Print(kDbg, " Exit");
         if (m_recCount != 0) {
             Notify(1, RecMovieErr::kNotAllowed);
-        } else if (mp_encoder == nullptr || mb_encFatal) {
-            Print(kDbg, "MovieEncoderIf::CB_EXIT");
-            Notify(1, 0u);
-            ChangeState(STATE_WAIT_EXIT_CB);
         } else {
-            ChangeState(STATE_WAIT_EXIT_CB);
-            const UInt32 r = EncoderCommand(MovieEncoderIf::CMD_EXIT);
-            if (r != 0) {
-                // The exit's result is not passed on: the exit is complete.
-                EncoderRefused("Encoder::Exit", r);
-                Notify(1, 0u);
-            }
+            ExitEncoder();
         }
     }
 }
@@ -943,6 +933,12 @@ void RecMovie::StateError() {
     if (!mb_reqExit) return;
     mb_reqExit = false;
     Print(kDbg, PrintsSequenceDetail() ? "Exit" : " Exit");
+    ExitEncoder();
+}
+
+// The encoder's exit: at once without an encoder or after its fatal error, else through its
+// exit command. The exit's result is not passed on: a refused exit is complete.
+void RecMovie::ExitEncoder() {
     if (mp_encoder == nullptr || mb_encFatal) {
         Print(kDbg, "MovieEncoderIf::CB_EXIT");
         Notify(1, 0u);

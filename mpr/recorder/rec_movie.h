@@ -121,6 +121,7 @@ protected:
     void Notify(UInt32 id, UInt32 word);
     void Notify(UInt32 id, const void* data, UInt32 size);
     UInt32 EncoderCommand(UInt32 command);
+    void ExitEncoder();
     void EncoderRefused(const char* what, UInt32 code);
     void MuxCommand(UInt32 command);
     void WriterCommand(UInt32 command);
