@@ -24,8 +24,7 @@ constexpr UInt32 kUtilityMax = 4;
 namespace fcm = fea_core_media;
 
 bool FeaCore::RouteMMgrEvents(UInt32 mmgrId) {
-    return mp_mediaAcsr->ClearFeaCallbackFunc(mmgrId) == 0 &&
-           mp_mediaAcsr->SetFeaCallbackFunc(mmgrId, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, this) == 0;
+    return mp_mediaAcsr->RouteFeaCallbackFunc(mmgrId, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, this) == 0;
 }
 
 void FeaCore::Format(const MPR::FeaCmdFormat& arg) {
@@ -82,8 +81,7 @@ void FeaCore::EditContents(UInt32 cmd, UInt32 mmgrId, bool listValid, const MPR:
         m_editMMgrId = mmgrId;
         mb_mmgrCancel = false;
         // A refused route answers the manager's own code (the format's answers 8).
-        UInt32 r = mp_mediaAcsr->ClearFeaCallbackFunc(mmgrId);
-        if (r == 0) r = mp_mediaAcsr->SetFeaCallbackFunc(mmgrId, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, this);
+        const UInt32 r = mp_mediaAcsr->RouteFeaCallbackFunc(mmgrId, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, this);
         if (r != 0) code = MprIf::ConvertErrCd(r);
     }
     MemAreaInfo* table = nullptr;

@@ -122,6 +122,11 @@ MMgrGlobal::ErrCd FeaMediaAcsr::SetFeaCallbackFunc(UInt32 mmgrId, MprCallbackFun
     return result;
 }
 
+MMgrGlobal::ErrCd FeaMediaAcsr::RouteFeaCallbackFunc(UInt32 mmgrId, MprCallbackFunc fn, UInt32 value, void* user) {
+    const MMgrGlobal::ErrCd result = ClearFeaCallbackFunc(mmgrId);
+    return result != MMgrGlobal::ER_OK ? result : SetFeaCallbackFunc(mmgrId, fn, value, user);
+}
+
 MMgrGlobal::ErrCd FeaMediaAcsr::ClearFeaCallbackFunc(UInt32 mmgrId) {
     FeaMMgr* manager = nullptr;
     MMgrGlobal::ErrCd result = GetMMgr(mmgrId, &manager);

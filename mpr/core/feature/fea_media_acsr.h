@@ -219,6 +219,9 @@ public:
 
     MMgrGlobal::ErrCd SetFeaCallbackFunc(UInt32 mmgrId, MprCallbackFunc fn, UInt32 value, void* user);
     MMgrGlobal::ErrCd ClearFeaCallbackFunc(UInt32 mmgrId);
+    // The manager's events to `fn` from now on: the old route cleared, then the new one set;
+    // the first refusal.
+    MMgrGlobal::ErrCd RouteFeaCallbackFunc(UInt32 mmgrId, MprCallbackFunc fn, UInt32 value, void* user);
     MMgrGlobal::ErrCd SetStreamArea(UInt32 mmgrId);
     MMgrGlobal::ErrCd ClearStreamArea(UInt32 mmgrId);
     MMgrGlobal::ErrCd Format(UInt32 mmgrId, const char* driveLetter, const UInt8* uniqueId);

@@ -126,9 +126,7 @@ void FeaRepair::RepairStateControl(UInt32 cmdId, const void* param) {
 
 UInt32 FeaRepair::RouteEvents() {
     const UInt32 id = m_repairCtrlParam.mmgrId;
-    UInt32 r = mp_mediaAcsr->ClearFeaCallbackFunc(id);
-    if (r == 0) r = mp_mediaAcsr->SetFeaCallbackFunc(id, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, mp_core);
-    return r;
+    return mp_mediaAcsr->RouteFeaCallbackFunc(id, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, mp_core);
 }
 
 void FeaRepair::Report(UInt32 id, UInt32 code) {

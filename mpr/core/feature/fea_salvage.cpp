@@ -57,9 +57,7 @@ void FeaSalvage::ChangeSalvageState(UInt32 state) {
 UInt32 FeaSalvage::RouteEvents() {
     if (mp_core == nullptr || mp_mediaAcsr == nullptr) return FeaThumbErr::kFailed;
     const UInt32 id = m_salvageCtrlParam.mmgrId;
-    UInt32 r = mp_mediaAcsr->ClearFeaCallbackFunc(id);
-    if (r == 0) r = mp_mediaAcsr->SetFeaCallbackFunc(id, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, mp_core);
-    return r;
+    return mp_mediaAcsr->RouteFeaCallbackFunc(id, FeaCoreBase::CallbackPoint, FeaMediaAcsr::kCoreValue, mp_core);
 }
 
 void FeaSalvage::GoError(const char* where, UInt32 eventId, UInt32 code) {
