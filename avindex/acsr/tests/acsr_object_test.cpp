@@ -212,6 +212,7 @@ TEST(AviAcsrObject, TheIndexFolderIsFoundOnTheMediumAsAFolderOrAFile) {
 
 // ---- the binary log ------------------------------------------------------------------------
 
+#include "mpr/utils/mpr_log.h"
 #include "platform/posix/blog.h"
 
 namespace acsr_log_test {
@@ -323,6 +324,74 @@ TEST(AviAcsrObject, ValueGroupsTextsAndLevelsBecomeTwentyFourByteRecords) {
     CS_AviLog other;
     other.SetLogId(6);
     EXPECT_EQ(other.GetLogId(), 200u) << "an SSD accessor keeps the default id";
+}
+
+// The media core's event log pointed at a table of the case's own while it lives.
+class AviEventLog {
+public:
+    AviEventLog()
+        : m_info(log_template::m_pLogMngInfo), m_buffer(log_template::m_pBuffer), m_num(log_template::m_tableNum) {
+        log_template::m_pLogMngInfo = &m_ownInfo;
+        log_template::m_pBuffer = m_records;
+        log_template::m_tableNum = kNum;
+    }
+    ~AviEventLog() {
+        log_template::m_pLogMngInfo = m_info;
+        log_template::m_pBuffer = m_buffer;
+        log_template::m_tableNum = m_num;
+    }
+    AviEventLog(const AviEventLog&) = delete;
+    AviEventLog& operator=(const AviEventLog&) = delete;
+    // {main, sub, d1, d2, d3} of each entry.
+    std::vector<std::vector<uint32_t>> Entries() const {
+        std::vector<std::vector<uint32_t>> out;
+        for (uint32_t i = 0; i < m_ownInfo.index && i < kNum; ++i) {
+            const uint8_t* r = m_records + i * 16;
+            auto word = [r](int at) { return uint32_t(r[at] | r[at + 1] << 8); };
+            out.push_back({r[5], word(6), word(8), word(10), word(12)});
+        }
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kNum = 16;
+    LogMngInfo* m_info;
+    uint8_t* m_buffer;
+    uint32_t m_num;
+    LogMngInfo m_ownInfo{};
+    uint8_t m_records[kNum * 16] = {};
+};
+
+TEST(AviAcsrObject, ErrorRecordsAndStillCameraReportsGoToTheEventLogToo) {
+    AviLogOn on;
+    AviEventLog events;
+    CS_AviLog log;
+    log.LogError(0, 216, 0x1020A, 0x10077);
+    log.LogError(4, 1, 0x103, 12);
+    log.LogError(12, 3, 0x20A, 5);
+    const uint32_t report[2] = {120, 0x0003020A};
+    CS_AviLog::Log(0x5001, 205, 0, 2, report);
+    CS_AviLog::Log(0x5001, 205, 1, 2, report);  // not an error report
+    CS_AviLog::Log(0x6001, 205, 0, 2, report);  // not a still-camera code
+    CS_AviLog::Log(0x5001, 200, 0, 2, report);  // not the still-camera side
+    const std::vector<std::vector<uint32_t>> expected = {
+        {206, 0xFFF0, 216, 0x020A, 0x0077}, {206, 0xFFF4, 1, 0x103, 12}, {206, 0xFFFB, 3, 0x20A, 5},
+        {206, 0xFF20, 120, 0x0003, 0x020A}};
+    EXPECT_EQ(events.Entries(), expected);
+    EXPECT_EQ(on.Records().size(), 7u) << "every record is written to the binary log all the same";
+}
+
+TEST(AviAcsrObject, AFileResultConvertedIsRecordedAsAParameter) {
+    AviLogOn on;
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(4113), 0x2112u);
+    std::vector<AviRecord> r = on.Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].code, 4100);
+    EXPECT_EQ(r[0].logId, 200);
+    EXPECT_EQ(r[0].kind, 4);
+    EXPECT_EQ(r[0].values[0], 0u);
+    EXPECT_EQ(r[0].values[1], 0u);
+    EXPECT_EQ(r[0].values[2], 4113u);
 }
 
 TEST(AviAcsrObject, AnAccessorLogsItsInitAndItsFailuresUnderItsOwnId) {
