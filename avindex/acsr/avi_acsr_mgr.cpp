@@ -95,7 +95,8 @@ uint32_t CS_AviAcsrMgr::Init(const CS_AviAcsrMgrInitParam* param) {
     if (param == nullptr) {
         uint32_t r = avi_mgr_error(INT_ERCD_INVALID_PARAM, "Init", "invalid param.", __LINE__);
         avi_log_settings(__LINE__);
-        ReleaseResources();
+        // A manager at work keeps its heap and registry: its accessors' regions lie in them.
+        if (s_state == 0) ReleaseResources();
         return r;
     }
     if (s_state != 0) {

@@ -787,6 +787,26 @@ TEST(AviAcsrObject, TheManagerRegistersAccessorsAndGivesTheEditorItsRegionAndBac
     EXPECT_EQ(state, 0u) << "finished";
 }
 
+TEST(AviAcsrObject, AnInitWithoutParametersLeavesAManagerAtWorkAsItWas) {
+    AviMgrOn on(1, 1, 1);
+    CS_AviAcsr acsr;
+    CS_AviAcsrInitParam p = acsr_object_test::avi_param(3);
+    ASSERT_EQ(acsr.Init(&p), 0u);
+    ASSERT_EQ(CS_AviMem::SetEditorMemory(&acsr, 2048), 0u);
+    uint8_t* const heap = CS_AviAcsrMgr::GetHeap();
+    ASSERT_NE(heap, nullptr);
+    EXPECT_EQ(CS_AviAcsrMgr::Init(nullptr), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(CS_AviAcsrMgr::GetHeap(), heap) << "the heap the accessor's region lies in is kept";
+    uint32_t count = 0;
+    ASSERT_EQ(CS_AviAcsrMgr::GetRegistAcsrCount(&count), 0u);
+    EXPECT_EQ(count, 1u) << "and so is the registry";
+    uint8_t flag = 0, *address = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(&acsr, &flag, &address, &size), 0u);
+    EXPECT_EQ(address, heap + 0x48000);
+    EXPECT_EQ(size, 0x126000u);
+}
+
 TEST(AviAcsrObject, ARegionThatMeetsAnotherIsRefusedUnlessTheOthersAreDetached) {
     for (uint8_t force : {0, 1}) {
         AviMgrOn on(2, 2, force);
