@@ -481,17 +481,22 @@ struct AviIdRecord {
     uint32_t word;
     uint8_t id[16];
 };
+// A half of a difference-dubbing record as the flash information keeps it: 104 bytes, the
+// last seven unused.
 struct AviDubbingHalf {
     uint32_t valid, position, value1, value2;
     CS_AviDateTime time;
     uint32_t last;
     uint8_t dataPresent;
     uint8_t data[64];
+    uint8_t unused[7];
 };
 struct AviDubbingRecord {
     uint8_t key[16];
     AviDubbingHalf half[2];
 };
+static_assert(sizeof(AviDubbingHalf) == CS_AviFlashIf::kDubbingHalfSize);
+static_assert(sizeof(AviDubbingRecord) == CS_AviFlashIf::kDubbingRecordSize);
 
 }  // namespace
 

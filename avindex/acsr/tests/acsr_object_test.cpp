@@ -381,6 +381,49 @@ TEST(AviAcsrObject, ErrorRecordsAndStillCameraReportsGoToTheEventLogToo) {
     EXPECT_EQ(on.Records().size(), 7u) << "every record is written to the binary log all the same";
 }
 
+TEST(AviAcsrObject, ADubbingRecordIsDumpedHalfByHalfAsTheFlashInformationKeepsIt) {
+    // The key, then two halves of 104 bytes: four words, a date-time, a word, the
+    // data-present flag and 64 data bytes.
+    uint8_t record[224] = {};
+    for (uint8_t i = 0; i < 16; ++i) record[i] = static_cast<uint8_t>(0xA0 + i);
+    auto put = [&record](size_t at, uint32_t v) { std::memcpy(record + at, &v, 4); };
+    for (uint32_t h = 0; h < 2; ++h) {
+        const size_t at = 16 + 104 * h;
+        put(at, 1);
+        put(at + 4, 10 + h);
+        put(at + 8, 20 + h);
+        put(at + 12, 30 + h);
+        const CS_AviDateTime t{540, static_cast<uint16_t>(2026 + h), 12, 18, 5, 45, 30};
+        std::memcpy(record + at + 16, &t, sizeof t);
+        put(at + 28, 40 + h);
+        record[at + 32] = 1;
+        for (uint32_t i = 0; i < 64; ++i) record[at + 33 + i] = static_cast<uint8_t>(h * 64 + i);
+    }
+    AviLogOn on;
+    {
+        CS_AviAcsr acsr;
+        acsr.DumpDubbingRecord(3, record);
+    }
+    std::vector<AviRecord> r = on.Records();
+    std::vector<AviRecord> second;
+    for (const AviRecord& x : r)
+        if (x.code == 4185) second.push_back(x);
+    ASSERT_EQ(second.size(), 2u) << "six values: two records";
+    EXPECT_EQ(second[0].values[0], 1u) << "the second half's valid flag";
+    EXPECT_EQ(second[0].values[1], 11u);
+    EXPECT_EQ(second[0].values[2], 21u);
+    EXPECT_EQ(second[0].values[3], 31u);
+    EXPECT_EQ(second[0].values[4], 41u);
+    EXPECT_EQ(second[1].values[0], 1u) << "its data-present flag";
+    std::vector<uint32_t> years, data;
+    for (const AviRecord& x : r) {
+        if (x.code == 4177 && x.continuation == 2) years.push_back(x.values[0]);
+        if (x.code == 4186 && x.continuation == 2) data.push_back(x.values[0]);
+    }
+    EXPECT_EQ(years, (std::vector<uint32_t>{2026, 2027}));
+    EXPECT_EQ(data, (std::vector<uint32_t>{0x00010203u, 0x40414243u})) << "each half's first data bytes";
+}
+
 TEST(AviAcsrObject, AFileResultConvertedIsRecordedAsAParameter) {
     AviLogOn on;
     EXPECT_EQ(CS_AviFileErrToIntErrCd(4113), 0x2112u);
