@@ -261,3 +261,35 @@ TEST_F(AviAcsrIndex, TheReadOnlyFlagIsTakenOnlyWhileIdle) {
 }
 
 }  // namespace acsr_index_test
+
+namespace acsr_index_test {
+
+TEST(AviAcsrIndexDetach, AnotherAccessorsEditorGivesWayToANewEngine) {
+    const char* tmp = std::getenv("TMPDIR");
+    sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-detach-" + std::to_string(getpid()));
+    std::filesystem::create_directories(sys::host_path("/acsr-detach", true));
+    CS_AviFileIf::Init();
+    const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 2, 2, 1};
+    ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+    {
+        CS_AviAcsr first, second;
+        CS_AviAcsrInitParam p{};
+        std::snprintf(p.prefix, sizeof p.prefix, "%s", "/acsr-detach");
+        p.separator = '/';
+        p.ownerId = 0x0613;
+        for (uint8_t& f : p.contSupport) f = 1;
+        p.deviceType = 3;
+        p.editEntryCount = 64;
+        ASSERT_EQ(first.Init(&p), 0u);
+        ASSERT_EQ(second.Init(&p), 0u);
+        ASSERT_EQ(first.NewEditor(nullptr), 0u);
+        EXPECT_EQ(second.NewEditor(nullptr), 0u) << "the first accessor's region is taken back";
+        EXPECT_EQ(first.GetMainState(nullptr), CS_AviMainState::IDLE) << "and its editor has gone";
+        EXPECT_EQ(second.GetMainState(nullptr), CS_AviMainState::EDITOR_MODE);
+    }
+    CS_AviAcsrMgr::Fin();
+    std::error_code ec;
+    std::filesystem::remove_all(sys::host_path("/"), ec);
+}
+
+}  // namespace acsr_index_test
