@@ -850,6 +850,27 @@ TEST(AviAcsrObject, AnInitWithoutParametersLeavesAManagerAtWorkAsItWas) {
     EXPECT_EQ(size, 0x126000u);
 }
 
+TEST(AviAcsrObject, WithoutABackupCacheEveryAccessorGetsAnEmptySlice) {
+    const CS_AviAcsrMgrInitParam p{0, 0x16E000, 0, 2, 3, 0};
+    ASSERT_EQ(CS_AviAcsrMgr::Init(&p), 0u);
+    {
+        CS_AviAcsr first, second;
+        CS_AviAcsrInitParam init = acsr_object_test::avi_param(3);
+        ASSERT_EQ(first.Init(&init), 0u);
+        ASSERT_EQ(second.Init(&init), 0u);
+        EXPECT_EQ(CS_AviMem::SetEditorMemory(&first, 1024), 0u);
+        EXPECT_EQ(CS_AviMem::SetAgentMemory(&second, 1024), 0u) << "no slice to look for: the search ends at once";
+        for (CS_AviAcsr* a : {&first, &second}) {
+            uint8_t flag = 9, *address = nullptr;
+            uint32_t size = 9;
+            ASSERT_EQ(CS_AviAcsrMgr::GetWritableAcsrInfo(a, &flag, &address, &size), 0u);
+            EXPECT_EQ(size, 0u);
+            EXPECT_EQ(a->GetBkupCache(), address);
+        }
+    }
+    CS_AviAcsrMgr::Fin();
+}
+
 TEST(AviAcsrObject, ARegionThatMeetsAnotherIsRefusedUnlessTheOthersAreDetached) {
     for (uint8_t force : {0, 1}) {
         AviMgrOn on(2, 2, force);
