@@ -336,8 +336,15 @@ uint32_t CS_AviAcsr::Dump() {
     } kFlags[] = {{"AVCHD    ", 2}, {"M2PS     ", 1}, {"DCF      ", 0}, {"LMODE    ", 3}, {"MP4-MPEG4", 4}, {"MP4-AVC  ", 5}};
     for (const auto& f : kFlags) avi_dump_line("   %s : %s\n", f.name, m_contSupport[f.flag] != 0 ? "true" : "false");
     avi_dump_line("\n");
-    // The engines dump themselves; without one the answer is the main state.
-    return m_mainState.GetState();
+    // The engine of the mode dumps itself and gives the answer; without one it is the main
+    // state.
+    const uint32_t state = m_mainState.GetState();
+    switch (state) {
+    case CS_AviMainState::EDITOR_MODE: return avi_edit_DumpAVIndexEditor(static_cast<avi_AVIndexEditor*>(m_pEditor));
+    case CS_AviMainState::REPAIRER_MODE: return avi_repair_PrintStatus(static_cast<avi_AVIndexRepairer*>(m_pRepairer));
+    case CS_AviMainState::AGENT_MODE: return avi_agent_Dump(static_cast<avi_AVIndexAgent*>(m_pAgent));
+    default: return state;
+    }
 }
 
 CS_AviLog* CS_AviAcsr::GetLog() { return m_pLog; }
@@ -357,11 +364,13 @@ uint32_t CS_AviAcsr::IsReadAVIndexFile(uint8_t* flag) {
     return 0;
 }
 
-// Whether the engine exists and, when it does, its own state.
+// Whether the engine exists and, when it does, its own state, which is the answer too (0
+// without an engine).
 static uint32_t avi_engine_state(const void* engine, uint8_t* exists, uint32_t* state, uint32_t value) {
     if (exists != nullptr) *exists = engine != nullptr ? 1 : 0;
-    if (engine != nullptr && state != nullptr) *state = value;
-    return 0;
+    if (engine == nullptr) return 0;
+    if (state != nullptr) *state = value;
+    return value;
 }
 uint32_t CS_AviAcsr::GetAgentState(uint8_t* exists, uint32_t* state) {
     auto* agent = static_cast<avi_AVIndexAgent*>(m_pAgent);
@@ -472,17 +481,22 @@ struct AviIdRecord {
     uint32_t word;
     uint8_t id[16];
 };
+// A half of a difference-dubbing record as the flash information keeps it: 104 bytes, the
+// last seven unused.
 struct AviDubbingHalf {
     uint32_t valid, position, value1, value2;
     CS_AviDateTime time;
     uint32_t last;
     uint8_t dataPresent;
     uint8_t data[64];
+    uint8_t unused[7];
 };
 struct AviDubbingRecord {
     uint8_t key[16];
     AviDubbingHalf half[2];
 };
+static_assert(sizeof(AviDubbingHalf) == CS_AviFlashIf::kDubbingHalfSize);
+static_assert(sizeof(AviDubbingRecord) == CS_AviFlashIf::kDubbingRecordSize);
 
 }  // namespace
 

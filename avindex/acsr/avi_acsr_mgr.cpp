@@ -95,7 +95,8 @@ uint32_t CS_AviAcsrMgr::Init(const CS_AviAcsrMgrInitParam* param) {
     if (param == nullptr) {
         uint32_t r = avi_mgr_error(INT_ERCD_INVALID_PARAM, "Init", "invalid param.", __LINE__);
         avi_log_settings(__LINE__);
-        ReleaseResources();
+        // A manager at work keeps its heap and registry: its accessors' regions lie in them.
+        if (s_state == 0) ReleaseResources();
         return r;
     }
     if (s_state != 0) {
@@ -324,7 +325,9 @@ uint32_t CS_AviAcsrMgr::SetFixDivideWritableAvi(CS_AviAcsr* accessor) {
     } else if (row->backupCache == nullptr && row->backupCacheSize == 0) {
         const uint32_t slice = s_backupCacheSize / s_registMax;
         uint8_t* candidate = s_heap;
-        for (uint32_t i = 0; i < s_registMax;) {
+        // Slices of no size cannot be moved apart: each accessor gets the empty one at the
+        // heap's start.
+        for (uint32_t i = 0; slice != 0 && i < s_registMax;) {
             if (s_acsrInfo[i].backupCache == candidate) {
                 candidate += slice;
                 i = 0;

@@ -8,6 +8,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
+#include "mpr/utils/mpr_log.h"
 #include "platform/posix/posix.h"
 #include "platform/sys/sys.h"
 
@@ -50,6 +51,11 @@ constexpr AviEventText kAviEventTexts[] = {
     {0x5296, "[AviDscUsrGrpTblMgr] Line = %d , Error = 0x%x\n"},
 };
 constexpr AviEventText kAviMallocText = {0x5294, "[DcfPrvFileAcsr] malloc Error : Line = %d\n"};
+
+// The media core's event log: the AV index's entries (kind 16, main id 206).
+constexpr uint32_t kAviEventKind = 16;
+constexpr uint32_t kAviEventMain = 206;
+constexpr uint32_t kAviEventDscError = 0xFF20;
 
 }  // namespace
 
@@ -122,13 +128,19 @@ void CS_AviLog::Log(uint32_t code, uint32_t logId, uint32_t level, uint32_t coun
     if (count > 15 || (count != 0 && values == nullptr)) return;
     // The still-camera side's error reports are echoed with their texts; the public
     // operations' own reports ("[DSC IF]") are printed by the operations themselves.
-    if (logId == kAviModuleDsc && level == 0 && (code & 0xF000) == 0x5000 &&
-        (AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0) {
-        if (code == kAviMallocText.code && count == 1) AviDscMon::Print(AviDscMon::kPrefixNone, 1, kAviMallocText.text, values[0]);
+    const bool dscReport = logId == kAviModuleDsc && level == 0 && (code & 0xF000) == 0x5000;
+    if (dscReport && (AviDscMon::GetMonLevel() & AviDscMon::kLevelError) != 0) {
+        if (code == kAviMallocText.code && (count == 1 || count == 2))
+            AviDscMon::Print(AviDscMon::kPrefixNone, 1, kAviMallocText.text, values[0]);
         for (const AviEventText& t : kAviEventTexts) {
             if (t.code == code && count == 2) AviDscMon::Print(AviDscMon::kPrefixNone, 1, t.text, values[0], values[1]);
         }
     }
+    // A report of two values goes to the event log as well: the first value's low half and
+    // the second value's two halves.
+    if (dscReport && count == 2)
+        log::Put(kAviEventKind, kAviEventMain, kAviEventDscError, values[0] & 0xFFFF, values[1] >> 16,
+                 values[1] & 0xFFFF);
     WriteValues(code, logId, level, count, values);
 }
 
@@ -169,6 +181,9 @@ void CS_AviLog::LogLibError(uint32_t module, uint32_t function, uint32_t error, 
 
 void CS_AviLog::LogError(uint32_t module, uint32_t function, uint32_t error, uint32_t line) {
     CS_AviMon::EchoError(module, function, error, line);
+    // The event log's entry is tagged by the module (0 to 10; any other one as 11).
+    log::Put(kAviEventKind, kAviEventMain, module <= 10 ? 0xFFF0 + module : 0xFFFB, function, error & 0xFFFF,
+             line & 0xFFFF);
     const uintptr_t values[5] = {module, function, error, line};
     WriteRecord(4099, m_logId, 0, 3, 0, values);
 }

@@ -40,6 +40,7 @@ uint32_t CS_AviLibErrToFileErr(uint32_t libraryCode) {
 }
 
 uint32_t CS_AviFileErrToIntErrCd(uint32_t r) {
+    CS_AviLog::LogParamDefault(0, 0, r);
     uint32_t code = INT_ERCD_INTERNAL;
     if (r == 0) code = 0;
     else if (r == 9) code = 0x2001;

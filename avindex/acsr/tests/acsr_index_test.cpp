@@ -165,6 +165,46 @@ TEST_F(AviAcsrIndex, ARepairIsBegunFromTheEditorAndEndedBackToIdle) {
     EXPECT_EQ(acsr_->EndRepair(), INT_ERCD_SEQUENCE);
 }
 
+TEST_F(AviAcsrIndex, EachEngineGivesItsStateAndItsDumpThroughTheAccessor) {
+    // Each engine's state comes out and back as the answer; its own dump follows the
+    // accessor's lines and gives the dump's answer.
+    struct Case {
+        const char* what;
+        uint32_t (*enter)(CS_AviAcsr*);
+        uint32_t (*query)(CS_AviAcsr*, uint8_t*, uint32_t*);
+        const char* title;
+    };
+    const Case cases[] = {
+        {"editor", [](CS_AviAcsr* a) { return a->NewEditor(nullptr); },
+         [](CS_AviAcsr* a, uint8_t* e, uint32_t* s) { return a->GetEditorState(e, s); }, "AVIndex Editor\n"},
+        {"repairer", [](CS_AviAcsr* a) { return a->NewRepairer(0); },
+         [](CS_AviAcsr* a, uint8_t* e, uint32_t* s) { return a->GetRepairerState(e, s); }, "AVIndex Restorator\n"},
+        // An MPLS check's agent waits for its index phase: a state other than 0.
+        {"agent", [](CS_AviAcsr* a) { return a->BeginMplsFileInfoCheck(1, 0); },
+         [](CS_AviAcsr* a, uint8_t* e, uint32_t* s) { return a->GetAgentState(e, s); }, "AVIndex Agent\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.enter(acsr_), 0u) << c.what;
+        uint8_t exists = 0;
+        uint32_t state = 0xDEAD;
+        const uint32_t answer = c.query(acsr_, &exists, &state);
+        EXPECT_EQ(exists, 1) << c.what;
+        EXPECT_NE(state, 0xDEADu) << c.what;
+        if (std::string(c.what) == "agent") EXPECT_EQ(state, 1u);
+        EXPECT_EQ(answer, state) << c.what << ": the state is the answer";
+        testing::internal::CaptureStdout();
+        acsr_->Dump();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("AVIndex Accesser\n"), std::string::npos) << c.what;
+        EXPECT_NE(out.find(c.title), std::string::npos) << c.what << ": the engine's own dump";
+        ASSERT_EQ(acsr_->UnloadAVIndex(), 0u) << c.what;
+        state = 0xBEEF;
+        EXPECT_EQ(c.query(acsr_, &exists, &state), 0u) << c.what << " gone";
+        EXPECT_EQ(exists, 0) << c.what;
+        EXPECT_EQ(state, 0xBEEFu) << c.what;
+    }
+}
+
 TEST_F(AviAcsrIndex, UnloadingLeavesTheEngineAndForgetsTheFileState) {
     for (bool repairer : {false, true}) {
         ASSERT_EQ(repairer ? acsr_->BeginRepair(0) : acsr_->NewEditor(nullptr), 0u);
@@ -218,6 +258,38 @@ TEST_F(AviAcsrIndex, TheReadOnlyFlagIsTakenOnlyWhileIdle) {
     acsr_->SetReadOnlyFlag(0);  // refused while editing: nothing changes
     EXPECT_EQ(State(), CS_AviMainState::EDITOR_MODE);
     EXPECT_EQ(acsr_->DeleteEditor(), 0u);
+}
+
+}  // namespace acsr_index_test
+
+namespace acsr_index_test {
+
+TEST(AviAcsrIndexDetach, AnotherAccessorsEditorGivesWayToANewEngine) {
+    const char* tmp = std::getenv("TMPDIR");
+    sys::set_root(std::string(tmp ? tmp : "/tmp") + "/avi-acsr-detach-" + std::to_string(getpid()));
+    std::filesystem::create_directories(sys::host_path("/acsr-detach", true));
+    CS_AviFileIf::Init();
+    const CS_AviAcsrMgrInitParam mgr{0, 0x16E000, 0x48000, 2, 2, 1};
+    ASSERT_EQ(CS_AviAcsrMgr::Init(&mgr), 0u);
+    {
+        CS_AviAcsr first, second;
+        CS_AviAcsrInitParam p{};
+        std::snprintf(p.prefix, sizeof p.prefix, "%s", "/acsr-detach");
+        p.separator = '/';
+        p.ownerId = 0x0613;
+        for (uint8_t& f : p.contSupport) f = 1;
+        p.deviceType = 3;
+        p.editEntryCount = 64;
+        ASSERT_EQ(first.Init(&p), 0u);
+        ASSERT_EQ(second.Init(&p), 0u);
+        ASSERT_EQ(first.NewEditor(nullptr), 0u);
+        EXPECT_EQ(second.NewEditor(nullptr), 0u) << "the first accessor's region is taken back";
+        EXPECT_EQ(first.GetMainState(nullptr), CS_AviMainState::IDLE) << "and its editor has gone";
+        EXPECT_EQ(second.GetMainState(nullptr), CS_AviMainState::EDITOR_MODE);
+    }
+    CS_AviAcsrMgr::Fin();
+    std::error_code ec;
+    std::filesystem::remove_all(sys::host_path("/"), ec);
 }
 
 }  // namespace acsr_index_test

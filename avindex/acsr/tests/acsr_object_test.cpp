@@ -212,6 +212,7 @@ TEST(AviAcsrObject, TheIndexFolderIsFoundOnTheMediumAsAFolderOrAFile) {
 
 // ---- the binary log ------------------------------------------------------------------------
 
+#include "mpr/utils/mpr_log.h"
 #include "platform/posix/blog.h"
 
 namespace acsr_log_test {
@@ -323,6 +324,117 @@ TEST(AviAcsrObject, ValueGroupsTextsAndLevelsBecomeTwentyFourByteRecords) {
     CS_AviLog other;
     other.SetLogId(6);
     EXPECT_EQ(other.GetLogId(), 200u) << "an SSD accessor keeps the default id";
+}
+
+// The media core's event log pointed at a table of the case's own while it lives.
+class AviEventLog {
+public:
+    AviEventLog()
+        : m_info(log_template::m_pLogMngInfo), m_buffer(log_template::m_pBuffer), m_num(log_template::m_tableNum) {
+        log_template::m_pLogMngInfo = &m_ownInfo;
+        log_template::m_pBuffer = m_records;
+        log_template::m_tableNum = kNum;
+    }
+    ~AviEventLog() {
+        log_template::m_pLogMngInfo = m_info;
+        log_template::m_pBuffer = m_buffer;
+        log_template::m_tableNum = m_num;
+    }
+    AviEventLog(const AviEventLog&) = delete;
+    AviEventLog& operator=(const AviEventLog&) = delete;
+    // {main, sub, d1, d2, d3} of each entry.
+    std::vector<std::vector<uint32_t>> Entries() const {
+        std::vector<std::vector<uint32_t>> out;
+        for (uint32_t i = 0; i < m_ownInfo.index && i < kNum; ++i) {
+            const uint8_t* r = m_records + i * 16;
+            auto word = [r](int at) { return uint32_t(r[at] | r[at + 1] << 8); };
+            out.push_back({r[5], word(6), word(8), word(10), word(12)});
+        }
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kNum = 16;
+    LogMngInfo* m_info;
+    uint8_t* m_buffer;
+    uint32_t m_num;
+    LogMngInfo m_ownInfo{};
+    uint8_t m_records[kNum * 16] = {};
+};
+
+TEST(AviAcsrObject, ErrorRecordsAndStillCameraReportsGoToTheEventLogToo) {
+    AviLogOn on;
+    AviEventLog events;
+    CS_AviLog log;
+    log.LogError(0, 216, 0x1020A, 0x10077);
+    log.LogError(4, 1, 0x103, 12);
+    log.LogError(12, 3, 0x20A, 5);
+    const uint32_t report[2] = {120, 0x0003020A};
+    CS_AviLog::Log(0x5001, 205, 0, 2, report);
+    CS_AviLog::Log(0x5001, 205, 1, 2, report);  // not an error report
+    CS_AviLog::Log(0x6001, 205, 0, 2, report);  // not a still-camera code
+    CS_AviLog::Log(0x5001, 200, 0, 2, report);  // not the still-camera side
+    const std::vector<std::vector<uint32_t>> expected = {
+        {206, 0xFFF0, 216, 0x020A, 0x0077}, {206, 0xFFF4, 1, 0x103, 12}, {206, 0xFFFB, 3, 0x20A, 5},
+        {206, 0xFF20, 120, 0x0003, 0x020A}};
+    EXPECT_EQ(events.Entries(), expected);
+    EXPECT_EQ(on.Records().size(), 7u) << "every record is written to the binary log all the same";
+}
+
+TEST(AviAcsrObject, ADubbingRecordIsDumpedHalfByHalfAsTheFlashInformationKeepsIt) {
+    // The key, then two halves of 104 bytes: four words, a date-time, a word, the
+    // data-present flag and 64 data bytes.
+    uint8_t record[224] = {};
+    for (uint8_t i = 0; i < 16; ++i) record[i] = static_cast<uint8_t>(0xA0 + i);
+    auto put = [&record](size_t at, uint32_t v) { std::memcpy(record + at, &v, 4); };
+    for (uint32_t h = 0; h < 2; ++h) {
+        const size_t at = 16 + 104 * h;
+        put(at, 1);
+        put(at + 4, 10 + h);
+        put(at + 8, 20 + h);
+        put(at + 12, 30 + h);
+        const CS_AviDateTime t{540, static_cast<uint16_t>(2026 + h), 12, 18, 5, 45, 30};
+        std::memcpy(record + at + 16, &t, sizeof t);
+        put(at + 28, 40 + h);
+        record[at + 32] = 1;
+        for (uint32_t i = 0; i < 64; ++i) record[at + 33 + i] = static_cast<uint8_t>(h * 64 + i);
+    }
+    AviLogOn on;
+    {
+        CS_AviAcsr acsr;
+        acsr.DumpDubbingRecord(3, record);
+    }
+    std::vector<AviRecord> r = on.Records();
+    std::vector<AviRecord> second;
+    for (const AviRecord& x : r)
+        if (x.code == 4185) second.push_back(x);
+    ASSERT_EQ(second.size(), 2u) << "six values: two records";
+    EXPECT_EQ(second[0].values[0], 1u) << "the second half's valid flag";
+    EXPECT_EQ(second[0].values[1], 11u);
+    EXPECT_EQ(second[0].values[2], 21u);
+    EXPECT_EQ(second[0].values[3], 31u);
+    EXPECT_EQ(second[0].values[4], 41u);
+    EXPECT_EQ(second[1].values[0], 1u) << "its data-present flag";
+    std::vector<uint32_t> years, data;
+    for (const AviRecord& x : r) {
+        if (x.code == 4177 && x.continuation == 2) years.push_back(x.values[0]);
+        if (x.code == 4186 && x.continuation == 2) data.push_back(x.values[0]);
+    }
+    EXPECT_EQ(years, (std::vector<uint32_t>{2026, 2027}));
+    EXPECT_EQ(data, (std::vector<uint32_t>{0x00010203u, 0x40414243u})) << "each half's first data bytes";
+}
+
+TEST(AviAcsrObject, AFileResultConvertedIsRecordedAsAParameter) {
+    AviLogOn on;
+    EXPECT_EQ(CS_AviFileErrToIntErrCd(4113), 0x2112u);
+    std::vector<AviRecord> r = on.Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].code, 4100);
+    EXPECT_EQ(r[0].logId, 200);
+    EXPECT_EQ(r[0].kind, 4);
+    EXPECT_EQ(r[0].values[0], 0u);
+    EXPECT_EQ(r[0].values[1], 0u);
+    EXPECT_EQ(r[0].values[2], 4113u);
 }
 
 TEST(AviAcsrObject, AnAccessorLogsItsInitAndItsFailuresUnderItsOwnId) {
@@ -716,6 +828,47 @@ TEST(AviAcsrObject, TheManagerRegistersAccessorsAndGivesTheEditorItsRegionAndBac
     }
     EXPECT_EQ(CS_AviAcsrMgr::GetState(&state), 0u);
     EXPECT_EQ(state, 0u) << "finished";
+}
+
+TEST(AviAcsrObject, AnInitWithoutParametersLeavesAManagerAtWorkAsItWas) {
+    AviMgrOn on(1, 1, 1);
+    CS_AviAcsr acsr;
+    CS_AviAcsrInitParam p = acsr_object_test::avi_param(3);
+    ASSERT_EQ(acsr.Init(&p), 0u);
+    ASSERT_EQ(CS_AviMem::SetEditorMemory(&acsr, 2048), 0u);
+    uint8_t* const heap = CS_AviAcsrMgr::GetHeap();
+    ASSERT_NE(heap, nullptr);
+    EXPECT_EQ(CS_AviAcsrMgr::Init(nullptr), INT_ERCD_INVALID_PARAM);
+    EXPECT_EQ(CS_AviAcsrMgr::GetHeap(), heap) << "the heap the accessor's region lies in is kept";
+    uint32_t count = 0;
+    ASSERT_EQ(CS_AviAcsrMgr::GetRegistAcsrCount(&count), 0u);
+    EXPECT_EQ(count, 1u) << "and so is the registry";
+    uint8_t flag = 0, *address = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(CS_AviAcsrMgr::GetHeapAllocatedAcsrInfo(&acsr, &flag, &address, &size), 0u);
+    EXPECT_EQ(address, heap + 0x48000);
+    EXPECT_EQ(size, 0x126000u);
+}
+
+TEST(AviAcsrObject, WithoutABackupCacheEveryAccessorGetsAnEmptySlice) {
+    const CS_AviAcsrMgrInitParam p{0, 0x16E000, 0, 2, 3, 0};
+    ASSERT_EQ(CS_AviAcsrMgr::Init(&p), 0u);
+    {
+        CS_AviAcsr first, second;
+        CS_AviAcsrInitParam init = acsr_object_test::avi_param(3);
+        ASSERT_EQ(first.Init(&init), 0u);
+        ASSERT_EQ(second.Init(&init), 0u);
+        EXPECT_EQ(CS_AviMem::SetEditorMemory(&first, 1024), 0u);
+        EXPECT_EQ(CS_AviMem::SetAgentMemory(&second, 1024), 0u) << "no slice to look for: the search ends at once";
+        for (CS_AviAcsr* a : {&first, &second}) {
+            uint8_t flag = 9, *address = nullptr;
+            uint32_t size = 9;
+            ASSERT_EQ(CS_AviAcsrMgr::GetWritableAcsrInfo(a, &flag, &address, &size), 0u);
+            EXPECT_EQ(size, 0u);
+            EXPECT_EQ(a->GetBkupCache(), address);
+        }
+    }
+    CS_AviAcsrMgr::Fin();
 }
 
 TEST(AviAcsrObject, ARegionThatMeetsAnotherIsRefusedUnlessTheOthersAreDetached) {
