@@ -207,9 +207,9 @@ uint32_t div_split_ref(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntry
 constexpr uint16_t kDivCurrentKind = 24646;
 
 // Block 202h's items from the first at or after base + split on move unchanged to a block
-// of the copy based at base + split; the content's current item becomes its last item of
-// the current kind before them, and a content left without items before the point gets the
-// default current item.
+// of the copy based at base + split; the content's current item becomes its first item of
+// the current kind before them (item 0 when none is), and a content left without items
+// before the point gets the default current item.
 uint32_t div_split_block2(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
                           uint64_t split) {
     qmf_AviEntryId ext = 0, ext2 = 0;
@@ -222,6 +222,7 @@ uint32_t div_split_block2(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEn
     const uint64_t base = div_read40(h.valueC), at = div_add_sat(split, base);
     const uint32_t count = h.recordCount;
     uint32_t k = count, m = 0;
+    bool mFound = false;  // item 0 can be the one: 0 alone does not tell
     qmf_AviExt202Record chunk[kDivChunk];
     for (uint32_t j = 0; r == 0 && j < count && k == count; j += kDivChunk) {
         const uint32_t n = count - j < kDivChunk ? count - j : kDivChunk;
@@ -229,8 +230,8 @@ uint32_t div_split_block2(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEn
         for (uint32_t i = 0; r == 0 && i < n && k == count; ++i) {
             if (div_read40(chunk[i].s0) >= at)
                 k = j + i;
-            else if (chunk[i].s1 == kDivCurrentKind && m == 0)
-                m = j + i;
+            else if (chunk[i].s1 == kDivCurrentKind && !mFound)
+                m = j + i, mFound = true;
         }
     }
     if (r != 0) return r;
