@@ -65,7 +65,8 @@ uint32_t div_block_current(qmf_AviIndex* index, qmf_AviEntryId content, bool blo
 // The copy of a content right behind it in its parent's list: the same fields, the same
 // content id (the index's next id stepped back), the same flags; the copy then follows the
 // content in every play list and list that holds it.
-uint32_t div_duplicate(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time, bool clip, qmf_AviEntryId* copy) {
+uint32_t qmf_AviApi_DuplicateContent(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t time, bool clip,
+                                     qmf_AviEntryId* copy) {
     qmf_AviEntryId parent = 0;
     uint32_t found = 0, position = 0;
     uint8_t code = 0;
@@ -128,8 +129,8 @@ uint32_t div_duplicate(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t tim
 
 // Items of block 201h from the first at or after the split on move to the copy's first
 // extension, their positions less the split; the block of both stays current.
-uint32_t div_split_block1(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
-                          uint64_t split) {
+uint32_t qmf_AviApi_SplitBlock1Items(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
+                                     uint64_t split) {
     qmf_AviEntryId ext = 0, ext2 = 0;
     uint32_t found = 0, modified = 0, copyModified = 0;
     qmf_AviExt201Header h{};
@@ -165,8 +166,8 @@ uint32_t div_split_block1(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEn
 
 // The reference record's entries from the first at or after base + split on move unchanged
 // into a new record of the copy, whose base is the old base + split.
-uint32_t div_split_ref(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
-                       uint64_t split) {
+uint32_t qmf_AviApi_SplitRefEntries(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
+                                    uint64_t split) {
     qmf_AviEntryId ext = 0, ext2 = 0;
     uint32_t found = 0, modified = 0, copyModified = 0;
     qmf_AviExt203Header h{};
@@ -207,11 +208,11 @@ uint32_t div_split_ref(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntry
 constexpr uint16_t kDivCurrentKind = 24646;
 
 // Block 202h's items from the first at or after base + split on move unchanged to a block
-// of the copy based at base + split; the content's current item becomes its last item of
-// the current kind before them, and a content left without items before the point gets the
-// default current item.
-uint32_t div_split_block2(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
-                          uint64_t split) {
+// of the copy based at base + split; the content's current item becomes its first item of
+// the current kind before them (item 0 when none is), and a content left without items
+// before the point gets the default current item.
+uint32_t qmf_AviApi_SplitBlock2Items(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEntryId copy, uint32_t time,
+                                     uint64_t split) {
     qmf_AviEntryId ext = 0, ext2 = 0;
     uint32_t found = 0, modified = 0, copyModified = 0;
     qmf_AviExt202Header h{};
@@ -222,6 +223,7 @@ uint32_t div_split_block2(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEn
     const uint64_t base = div_read40(h.valueC), at = div_add_sat(split, base);
     const uint32_t count = h.recordCount;
     uint32_t k = count, m = 0;
+    bool mFound = false;  // item 0 can be the one: 0 alone does not tell
     qmf_AviExt202Record chunk[kDivChunk];
     for (uint32_t j = 0; r == 0 && j < count && k == count; j += kDivChunk) {
         const uint32_t n = count - j < kDivChunk ? count - j : kDivChunk;
@@ -229,8 +231,8 @@ uint32_t div_split_block2(qmf_AviIndex* index, qmf_AviEntryId content, qmf_AviEn
         for (uint32_t i = 0; r == 0 && i < n && k == count; ++i) {
             if (div_read40(chunk[i].s0) >= at)
                 k = j + i;
-            else if (chunk[i].s1 == kDivCurrentKind && m == 0)
-                m = j + i;
+            else if (chunk[i].s1 == kDivCurrentKind && !mFound)
+                m = j + i, mFound = true;
         }
     }
     if (r != 0) return r;
@@ -300,16 +302,16 @@ uint32_t div_take_half(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time,
     return r;
 }
 
-uint32_t div_at_time(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, uint64_t split, uint32_t chain,
-                     const qmf_AviDividedHalf& first, const qmf_AviDividedHalf& second, bool clip,
-                     qmf_AviEntryId* out) {
+uint32_t qmf_AviApi_DivideAtTime(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, uint64_t split,
+                                 uint32_t chain, const qmf_AviDividedHalf& first, const qmf_AviDividedHalf& second,
+                                 bool clip, qmf_AviEntryId* out) {
     uint32_t b1 = 0, b2 = 0, ref = 0;
     qmf_AviEntryId previous = 0, next = 0, copy = 0;
     uint32_t r = div_block_current(index, entry, true, &b1);
     if (r == 0) r = div_block_current(index, entry, false, &b2);
     if (r == 0) r = qmf_AviApi_IsContentRefCurrent(index, entry, &ref);
     if (r == 0 && !clip) r = qmf_AviApi_GetContentLinks(index, entry, &previous, &next);
-    if (r == 0) r = div_duplicate(index, entry, time, clip, &copy);
+    if (r == 0) r = qmf_AviApi_DuplicateContent(index, entry, time, clip, &copy);
     if (r != 0) return r;
     *out = copy;  // made: it stays whatever follows
     r = div_take_half(index, entry, time, first, clip);
@@ -320,9 +322,9 @@ uint32_t div_at_time(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, u
     } else if (r == 0 && !clip) {
         r = qmf_AviApi_LinkContent(index, copy, entry, next, 1);
     }
-    if (r == 0 && b1 != 0) r = div_split_block1(index, entry, copy, time, split);
-    if (r == 0 && b2 != 0) r = div_split_block2(index, entry, copy, time, split);
-    if (r == 0 && ref != 0) r = div_split_ref(index, entry, copy, time, split);
+    if (r == 0 && b1 != 0) r = qmf_AviApi_SplitBlock1Items(index, entry, copy, time, split);
+    if (r == 0 && b2 != 0) r = qmf_AviApi_SplitBlock2Items(index, entry, copy, time, split);
+    if (r == 0 && ref != 0) r = qmf_AviApi_SplitRefEntries(index, entry, copy, time, split);
     if (r == 0) r = div_third_block(index, entry, time, first, true);
     if (r == 0) r = div_third_block(index, copy, time, second, false);
     return r;
@@ -330,7 +332,7 @@ uint32_t div_at_time(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t time, u
 
 // The 90 kHz ticks of a content's files: each file's length in whole frame periods of its
 // profile's frame rate (90 ticks a millisecond without a profile or a rate).
-uint32_t div_file_ticks(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint64_t* total) {
+uint32_t qmf_AviApi_SumFileTicks(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t mode, uint64_t* total) {
     uint32_t n = 0;
     qmf_AviEntryId table = 0;
     *total = 0;
@@ -373,7 +375,7 @@ uint32_t div_at_file(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileN
     if (r == 0) r = qmf_AviApi_GetContentWord32(index, content, &length);
     if (r == 0) r = qmf_AviApi_GetContentDuration(index, content, &sizeHigh, &sizeLow);
     if (r == 0) r = qmf_AviApi_GetContentListCode(index, content, &found, &code);
-    if (r == 0) r = div_duplicate(index, content, time, false, &copy);
+    if (r == 0) r = qmf_AviApi_DuplicateContent(index, content, time, false, &copy);
     if (r != 0) return r;
     *out = copy;
     uint64_t size = div_u64(sizeHigh, sizeLow), copySize = 0;
@@ -405,9 +407,9 @@ uint32_t div_at_file(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileN
     if (r == 0) r = qmf_AviApi_SetContentCreationTime(index, copy, copyCreated);
     if (r == 0) r = qmf_AviApi_SetContentModificationTime(index, copy, time);
     uint64_t kept = 0;
-    if (r == 0 && (b2 != 0 || ref != 0)) r = div_file_ticks(index, content, kDivModeFrames, &kept);
-    if (r == 0 && b2 != 0) r = div_split_block2(index, content, copy, time, kept);
-    if (r == 0 && ref != 0) r = div_split_ref(index, content, copy, time, kept);
+    if (r == 0 && (b2 != 0 || ref != 0)) r = qmf_AviApi_SumFileTicks(index, content, kDivModeFrames, &kept);
+    if (r == 0 && b2 != 0) r = qmf_AviApi_SplitBlock2Items(index, content, copy, time, kept);
+    if (r == 0 && ref != 0) r = qmf_AviApi_SplitRefEntries(index, content, copy, time, kept);
     return r;
 }
 
@@ -438,7 +440,8 @@ uint32_t qmf_AviApi_DivideContent(qmf_AviIndex* index, qmf_AviEntryId content, u
     if (r == 0) r = qmf_AviApi_GetSubContentEntryCount(index, content, &files);
     if (r != 0) return r;
     if (owner != 0 || files != 0 || mode != kDivModeFrames) return QMF_AVI_ERR_NOT_USABLE;
-    return div_at_time(index, content, time, div_u64(splitHigh, splitLow), chain, *first, *second, false, newContent);
+    return qmf_AviApi_DivideAtTime(index, content, time, div_u64(splitHigh, splitLow), chain, *first, *second, false,
+                                   newContent);
 }
 
 uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t mode, uint32_t time,
@@ -450,7 +453,7 @@ uint32_t qmf_AviApi_DivideKind18Entry(qmf_AviIndex* index, qmf_AviEntryId entry,
     uint32_t r = div_kind(index, entry, kDivStillKind);
     if (r != 0) return r;
     if (mode != kDivModeClips) return QMF_AVI_ERR_NOT_USABLE;
-    r = div_at_time(index, entry, time, div_u64(splitHigh, splitLow), 0, *first, *second, true, newEntry);
+    r = qmf_AviApi_DivideAtTime(index, entry, time, div_u64(splitHigh, splitLow), 0, *first, *second, true, newEntry);
     // A clip's copy also follows it wherever it is referred to.
     if (r == 0)
         r = qmf_AviApi_InsertAfterEverywhere(index, entry, *newEntry, qmf_AviApi_GetReferenceSrcEntryCount,
@@ -506,7 +509,9 @@ uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId conten
                                       div_u64(second->fileSizeHigh, second->fileSizeLow));
     r = qmf_AviApi_SetContentWord32(index, content, newLength);
     if (r == 0) r = qmf_AviApi_SetContentDuration(index, content, uint32_t(size >> 32), uint32_t(size));
-    if (r == 0) r = div_at_time(index, file, time, div_u64(splitHigh, splitLow), chain, *first, *second, false, newFile);
+    if (r == 0)
+        r = qmf_AviApi_DivideAtTime(index, file, time, div_u64(splitHigh, splitLow), chain, *first, *second, false,
+                                    newFile);
     // The file's copy is the content's next file, and the content divides behind the file.
     if (r == 0) r = qmf_AviApi_InsertSubContentEntry(index, content, fileNumber + 1, *newFile);
     if (r == 0) r = div_at_file(index, content, fileNumber + 1, time, newContent);

@@ -6,11 +6,11 @@
 
 namespace {
 
-struct AviPage {
+struct qmf_AviPage {
     uint32_t byteSize;
     unsigned char* data;
-    AviPage* prev;
-    AviPage* next;
+    qmf_AviPage* prev;
+    qmf_AviPage* next;
 };
 
 }  // namespace
@@ -21,8 +21,8 @@ struct qmf_AviPagedArray {
     uint32_t capacity;
     uint32_t perPage;
     uint32_t pageCount;
-    AviPage* firstPage;
-    AviPage* lastPage;
+    qmf_AviPage* firstPage;
+    qmf_AviPage* lastPage;
 };
 
 struct qmf_AviStack {
@@ -32,31 +32,31 @@ struct qmf_AviStack {
 namespace {
 
 // Walks from the nearer end: pages below (pageCount + 1) / 2 from the first page.
-AviPage* avi_page_at(const qmf_AviPagedArray* a, uint32_t p) {
+qmf_AviPage* avi_page_at(const qmf_AviPagedArray* a, uint32_t p) {
     if (p < (a->pageCount + 1) / 2) {
-        AviPage* page = a->firstPage;
+        qmf_AviPage* page = a->firstPage;
         for (uint32_t i = 0; i < p; ++i) page = page->next;
         return page;
     }
-    AviPage* page = a->lastPage;
+    qmf_AviPage* page = a->lastPage;
     for (uint32_t i = 0; i + 1 < a->pageCount - p; ++i) page = page->prev;
     return page;
 }
 
-bool avi_page_range_ok(const AviPage* page, uint32_t offset, uint32_t length) {
+bool avi_page_range_ok(const qmf_AviPage* page, uint32_t offset, uint32_t length) {
     return offset < page->byteSize && uint64_t(offset) + length <= page->byteSize;
 }
 
 // Moves the page's bytes from offset up by length (the last length bytes drop out), then
 // writes the source at offset.
-uint32_t avi_page_insert(AviPage* page, uint32_t offset, uint32_t length, const void* source) {
+uint32_t qmf_AviPage_InsertBytes(qmf_AviPage* page, uint32_t offset, uint32_t length, const void* source) {
     if (!avi_page_range_ok(page, offset, length)) return QMF_AVI_ERR_RANGE;
     std::memmove(page->data + offset + length, page->data + offset, page->byteSize - offset - length);
     std::memcpy(page->data + offset, source, length);
     return 0;
 }
 
-uint32_t avi_page_remove(AviPage* page, uint32_t offset, uint32_t length) {
+uint32_t qmf_AviPage_RemoveBytes(qmf_AviPage* page, uint32_t offset, uint32_t length) {
     if (!avi_page_range_ok(page, offset, length)) return QMF_AVI_ERR_RANGE;
     std::memmove(page->data + offset, page->data + offset + length, page->byteSize - offset - length);
     return 0;
@@ -65,7 +65,7 @@ uint32_t avi_page_remove(AviPage* page, uint32_t offset, uint32_t length) {
 uint32_t avi_add_page(qmf_AviPagedArray* a) {
     uint64_t bytes = uint64_t(a->elemSize) * a->perPage;
     if (bytes == 0 || bytes > 0xFFFFFFFFu) return QMF_AVI_ERR_INTERNAL;
-    AviPage* page = static_cast<AviPage*>(qmf_avi_Malloc(sizeof(AviPage)));
+    qmf_AviPage* page = static_cast<qmf_AviPage*>(qmf_avi_Malloc(sizeof(qmf_AviPage)));
     if (page == nullptr) return QMF_AVI_ERR_NO_MEMORY;
     page->data = static_cast<unsigned char*>(qmf_avi_Malloc(static_cast<uint32_t>(bytes)));
     if (page->data == nullptr) {
@@ -86,7 +86,7 @@ uint32_t avi_add_page(qmf_AviPagedArray* a) {
 }
 
 void avi_drop_last_page(qmf_AviPagedArray* a) {
-    AviPage* page = a->lastPage;
+    qmf_AviPage* page = a->lastPage;
     a->lastPage = page->prev;
     if (a->lastPage != nullptr)
         a->lastPage->next = nullptr;
@@ -114,8 +114,8 @@ uint32_t qmf_AviPagedArray_New(uint32_t elemSize, uint32_t perPage, qmf_AviPaged
 
 uint32_t qmf_AviPagedArray_Delete(qmf_AviPagedArray* array) {
     if (array == nullptr) return 0;
-    for (AviPage* page = array->firstPage; page != nullptr;) {
-        AviPage* next = page->next;
+    for (qmf_AviPage* page = array->firstPage; page != nullptr;) {
+        qmf_AviPage* next = page->next;
         qmf_avi_Free(page->data);
         qmf_avi_Free(page);
         page = next;
@@ -133,7 +133,7 @@ uint32_t qmf_AviPagedArray_GetCount(const qmf_AviPagedArray* array, uint32_t* co
 uint32_t qmf_AviPagedArray_Get(const qmf_AviPagedArray* array, uint32_t index, void* destination) {
     if (array == nullptr || destination == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (index >= array->count) return QMF_AVI_ERR_RANGE;
-    const AviPage* page = avi_page_at(array, index / array->perPage);
+    const qmf_AviPage* page = avi_page_at(array, index / array->perPage);
     uint32_t offset = index % array->perPage * array->elemSize;
     if (!avi_page_range_ok(page, offset, array->elemSize)) return QMF_AVI_ERR_INTERNAL;
     std::memcpy(destination, page->data + offset, array->elemSize);
@@ -143,7 +143,7 @@ uint32_t qmf_AviPagedArray_Get(const qmf_AviPagedArray* array, uint32_t index, v
 uint32_t qmf_AviPagedArray_Set(qmf_AviPagedArray* array, uint32_t index, const void* source) {
     if (array == nullptr || source == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     if (index >= array->count) return QMF_AVI_ERR_RANGE;
-    AviPage* page = avi_page_at(array, index / array->perPage);
+    qmf_AviPage* page = avi_page_at(array, index / array->perPage);
     uint32_t offset = index % array->perPage * array->elemSize;
     if (!avi_page_range_ok(page, offset, array->elemSize)) return QMF_AVI_ERR_INTERNAL;
     std::memcpy(page->data + offset, source, array->elemSize);
@@ -173,12 +173,13 @@ uint32_t qmf_AviPagedArray_Insert(qmf_AviPagedArray* array, uint32_t index, cons
     // From the last page back to the page after p: the previous page's last element moves
     // to the front of this page.
     uint32_t q = array->pageCount - 1;
-    for (AviPage* page = array->lastPage; q > p; page = page->prev, --q) {
+    for (qmf_AviPage* page = array->lastPage; q > p; page = page->prev, --q) {
         if (!avi_page_range_ok(page->prev, tail, es)) return QMF_AVI_ERR_INTERNAL;
-        uint32_t r = avi_page_insert(page, 0, es, page->prev->data + tail);
+        uint32_t r = qmf_AviPage_InsertBytes(page, 0, es, page->prev->data + tail);
         if (r != 0) return avi_range_to_internal(r);
     }
-    return avi_range_to_internal(avi_page_insert(avi_page_at(array, p), index % array->perPage * es, es, source));
+    return avi_range_to_internal(
+        qmf_AviPage_InsertBytes(avi_page_at(array, p), index % array->perPage * es, es, source));
 }
 
 uint32_t qmf_AviPagedArray_Remove(qmf_AviPagedArray* array, uint32_t index) {
@@ -186,12 +187,12 @@ uint32_t qmf_AviPagedArray_Remove(qmf_AviPagedArray* array, uint32_t index) {
     if (index >= array->count) return QMF_AVI_ERR_RANGE;
     --array->count;
     const uint32_t es = array->elemSize, tail = es * (array->perPage - 1);
-    AviPage* page = avi_page_at(array, index / array->perPage);
-    uint32_t r = avi_page_remove(page, index % array->perPage * es, es);
+    qmf_AviPage* page = avi_page_at(array, index / array->perPage);
+    uint32_t r = qmf_AviPage_RemoveBytes(page, index % array->perPage * es, es);
     if (r != 0) return avi_range_to_internal(r);
     for (; page->next != nullptr; page = page->next) {
         std::memcpy(page->data + tail, page->next->data, es);
-        r = avi_page_remove(page->next, 0, es);
+        r = qmf_AviPage_RemoveBytes(page->next, 0, es);
         if (r != 0) return avi_range_to_internal(r);
     }
     while (array->pageCount > 1 && array->capacity - array->count >= array->perPage) avi_drop_last_page(array);

@@ -143,7 +143,7 @@ constexpr uint32_t kMplsBatch = 1000;
 constexpr uint32_t kClipRecords = 8000;
 
 // The AVCHD part back at its start; the counts of its last comparison stay.
-void reset_avchd_part(qmf_AviRcstPart* p) {
+void qmf_AviRcst_ResetAvchdPart(qmf_AviRcstPart* p) {
     p->state = kIdle;
     if (p->compareList != nullptr) qmf_AviKeyMatchList_Clear(p->compareList);
     p->recordCursor = p->clipCursor = 0;
@@ -161,7 +161,7 @@ void free_avchd_part(qmf_AviRcstPart* p) {
 }
 
 // The part back at its start; its zone stays.
-void reset_part(qmf_AviRcstPart* p) {
+void qmf_AviRcst_ResetPart(qmf_AviRcstPart* p) {
     if (p->fileHandle != nullptr) qmf_AviFs_FindClose(p->fileHandle);
     if (p->dirHandle != nullptr) qmf_AviFs_FindClose(p->dirHandle);
     p->fileHandle = p->dirHandle = nullptr;
@@ -177,8 +177,8 @@ void reset_part(qmf_AviRcstPart* p) {
     p->registrationTotal = p->registrationsDone = 0;
 }
 
-void free_part(qmf_AviRcstPart* p) {
-    reset_part(p);
+void qmf_AviRcst_FreePart(qmf_AviRcstPart* p) {
+    qmf_AviRcst_ResetPart(p);
     if (p->hash != nullptr) qmf_AviHashTable_Delete(p->hash);
     for (qmf_AviArray* list : {p->deletionList, p->newList, p->orderList})
         if (list != nullptr) qmf_AviArray_Delete(list);
@@ -292,7 +292,7 @@ uint32_t append_deletion(qmf_AviRcstPart* p, qmf_AviEntryId entry) { return qmf_
 
 // Every file of the content holding entry matched on the medium; a content without
 // files counts as complete.
-uint32_t content_complete(qmf_AviRcst* r, qmf_AviRcstPart* p, qmf_AviEntryId entry, bool* complete) {
+uint32_t qmf_AviRcst_IsContentComplete(qmf_AviRcst* r, qmf_AviRcstPart* p, qmf_AviEntryId entry, bool* complete) {
     qmf_AviEntryId content = 0;
     uint32_t files = 0;
     uint32_t rc = qmf_AviRcstRegistrar_GetContentOfFile(r->registrar, entry, &content, &files);
@@ -310,7 +310,7 @@ uint32_t content_complete(qmf_AviRcst* r, qmf_AviRcstPart* p, qmf_AviEntryId ent
 
 // A content of several files whose files do not all match goes from the index whole; its
 // matched files come back as new files while there is room.
-uint32_t reject_content(qmf_AviRcst* r, qmf_AviRcstPart* p, bool remove, qmf_AviEntryId entry) {
+uint32_t qmf_AviRcst_RejectContent(qmf_AviRcst* r, qmf_AviRcstPart* p, bool remove, qmf_AviEntryId entry) {
     qmf_AviEntryId content = 0;
     uint32_t files = 0;
     uint32_t rc = qmf_AviRcstRegistrar_GetContentOfFile(r->registrar, entry, &content, &files);
@@ -357,7 +357,7 @@ uint32_t bucket_of(const qmf_AviRcst* r, const Key& k) {
 }
 
 // The first medium-only file of the key's folder and number, removed.
-uint32_t drop_same_number_file(qmf_AviRcst* r, qmf_AviRcstPart* p, const Key& k) {
+uint32_t qmf_AviRcst_DropSameNumberFile(qmf_AviRcst* r, qmf_AviRcstPart* p, const Key& k) {
     const uint32_t bucket = bucket_of(r, k);
     uint32_t n = 0;
     uint32_t rc = qmf_AviHashTable_GetChainLength(p->hash, bucket, &n);
@@ -375,7 +375,8 @@ uint32_t drop_same_number_file(qmf_AviRcst* r, qmf_AviRcstPart* p, const Key& k)
 
 // Of files that differ only in their prefix, one stays new: a matched file keeps the
 // number; else the default prefix wins, else the prefix that sorts first.
-uint32_t add_medium_file(qmf_AviRcst* r, qmf_AviRcstPart* p, const Key& k, uint32_t fileCreTime, uint32_t fileSizeLow) {
+uint32_t qmf_AviRcst_AddMediumFile(qmf_AviRcst* r, qmf_AviRcstPart* p, const Key& k, uint32_t fileCreTime,
+                                   uint32_t fileSizeLow) {
     static const char kStillPrefix[] = "DSC0";
     const uint32_t bucket = bucket_of(r, k);
     uint32_t n = 0;
@@ -417,12 +418,12 @@ uint32_t classify(qmf_AviRcst* r, qmf_AviRcstPart* p) {
             p->counters.matched += 1;
             p->counters.indexOnly -= 1;
             bool complete = v.multiFile == 0;
-            if (rc == 0 && v.multiFile == 1) rc = content_complete(r, p, v.entry, &complete);
+            if (rc == 0 && v.multiFile == 1) rc = qmf_AviRcst_IsContentComplete(r, p, v.entry, &complete);
             if (rc == 0 && complete) p->completeCount += 1;
-            return rc != 0 ? rc : drop_same_number_file(r, p, k);
+            return rc != 0 ? rc : qmf_AviRcst_DropSameNumberFile(r, p, k);
         }
         if (v.multiFile == 1) {
-            rc = reject_content(r, p, true, v.entry);
+            rc = qmf_AviRcst_RejectContent(r, p, true, v.entry);
         } else {
             rc = append_deletion(p, v.entry);
             if (rc == 0) rc = qmf_AviHashTable_Remove(p->hash, k.b);
@@ -430,7 +431,7 @@ uint32_t classify(qmf_AviRcst* r, qmf_AviRcstPart* p) {
         }
         if (rc != 0) return rc;
     }
-    return add_medium_file(r, p, k, f.fileCreTime, f.fileSizeLow);
+    return qmf_AviRcst_AddMediumFile(r, p, k, f.fileCreTime, f.fileSizeLow);
 }
 
 // The next acceptable name of an open search of folders or files; found 0 at its end.
@@ -491,7 +492,7 @@ uint32_t walk_step(qmf_AviRcst* r, qmf_AviRcstPart* p, bool* file) {
     return rc;
 }
 
-uint32_t find_order_position(qmf_AviRcstPart* p, uint32_t count, uint32_t orderKey, uint32_t* position) {
+uint32_t qmf_AviRcst_FindOrderPosition(qmf_AviRcstPart* p, uint32_t count, uint32_t orderKey, uint32_t* position) {
     OrderItem first{}, last{};
     uint32_t rc = 0;
     if (count == 0) return *position = 0, 0;
@@ -566,11 +567,11 @@ uint32_t qmf_AviRcst_New(uint16_t ownerId, uint32_t categoryFlags, char separato
         return rc;
     }
     const uint32_t variant = type % 2 == 0 ? kVariantCheck : kVariantRepair;
-    for (qmf_AviRcstPart* p : {&r->avchd, &r->movie, &r->still}) reset_part(p);
+    for (qmf_AviRcstPart* p : {&r->avchd, &r->movie, &r->still}) qmf_AviRcst_ResetPart(p);
     qmf_AviRcstPart* own = part_of(r, r->kind);
     own->variant = variant;
     if (r->kind == kQmfAviRcstAvchd) {
-        reset_avchd_part(own);
+        qmf_AviRcst_ResetAvchdPart(own);
         own->transfer = static_cast<uint32_t*>(qmf_avi_Malloc(kMplsBatch * 5 * sizeof(uint32_t)));
         rc = own->transfer == nullptr ? QMF_AVI_ERR_NO_MEMORY : 0;
         if (rc == 0) {
@@ -606,7 +607,7 @@ uint32_t qmf_AviRcst_Delete(qmf_AviRcst* handle) {
     if (handle == nullptr) return 0;
     if (handle->rootPath != nullptr) qmf_avi_Free(handle->rootPath);
     if (handle->registrar != nullptr) qmf_AviRcstRegistrar_Delete(handle->registrar);
-    for (qmf_AviRcstPart* p : {&handle->movie, &handle->still}) free_part(p);
+    for (qmf_AviRcstPart* p : {&handle->movie, &handle->still}) qmf_AviRcst_FreePart(p);
     free_avchd_part(&handle->avchd);
     handle->mode = kModeNone;
     qmf_avi_Free(handle);
@@ -636,8 +637,8 @@ uint32_t qmf_AviRcst_TransitToCheckMode(qmf_AviRcst* handle, qmf_AviIndex* index
     uint32_t rc = pass(handle, {mode_bit(kModeNone), kAllTypes, {kIdle}, false});
     if (rc != 0) return rc;
     handle->mode = kModeCheck;
-    for (qmf_AviRcstPart* p : {&handle->avchd, &handle->movie, &handle->still}) reset_part(p);
-    reset_avchd_part(&handle->avchd);
+    for (qmf_AviRcstPart* p : {&handle->avchd, &handle->movie, &handle->still}) qmf_AviRcst_ResetPart(p);
+    qmf_AviRcst_ResetAvchdPart(&handle->avchd);
     return qmf_AviRcstRegistrar_Attach(handle->registrar, index);
 }
 
@@ -669,14 +670,14 @@ uint32_t qmf_AviRcst_BeginIndexListing(qmf_AviRcst* handle, uint32_t kind, uint3
     if (rc != 0) return rc;
     if (total == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     if (kind == kQmfAviRcstAvchd) {
-        reset_avchd_part(p);
+        qmf_AviRcst_ResetAvchdPart(p);
         p->state = kListing;
         p->indexListed = 0;
         rc = qmf_AviRcstRegistrar_GetMplsEntryCount(handle->registrar, &p->indexTotal);
         *total = p->indexTotal;
         return rc;
     }
-    reset_part(p);
+    qmf_AviRcst_ResetPart(p);
     p->state = kListing;
     rc = qmf_AviRcstRegistrar_CountContents(handle->registrar, static_cast<uint8_t>(kind), &p->indexTotal);
     *total = p->indexTotal;
@@ -762,7 +763,7 @@ uint32_t qmf_AviRcst_EndMediumScan(qmf_AviRcst* handle) {
         rc = qmf_AviHashTable_Next(p->hash, &more, k.b, &v);
         if (rc != 0 || !more) break;
         if (v.status != kIndexOnly) continue;
-        rc = v.multiFile == 1 ? reject_content(handle, p, false, v.entry) : append_deletion(p, v.entry);
+        rc = v.multiFile == 1 ? qmf_AviRcst_RejectContent(handle, p, false, v.entry) : append_deletion(p, v.entry);
     }
     uint32_t listed = 0;
     if (rc == 0) rc = qmf_AviHashTable_ResetIteration(p->hash);
@@ -1022,7 +1023,7 @@ uint32_t qmf_AviRcst_PutNewFileOrder(qmf_AviRcst* handle, uint32_t accept, uint3
     if (p->newExamined >= p->newTotal) return QMF_AVI_ERR_RANGE;
     if (accept != 0) {
         uint32_t at = 0;
-        rc = find_order_position(p, p->registrationTotal, orderKey, &at);
+        rc = qmf_AviRcst_FindOrderPosition(p, p->registrationTotal, orderKey, &at);
         const OrderItem item{orderKey, p->newExamined};
         if (rc == 0) rc = qmf_AviArray_InsertAt(p->orderList, at, &item);
         if (rc != 0) return rc;

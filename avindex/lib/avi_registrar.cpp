@@ -185,7 +185,7 @@ uint32_t trim(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t reserve) {
 
 // ---- folders -----------------------------------------------------------------------------------
 
-uint32_t top_folder(qmf_AviRcstRegistrar* g, uint32_t now, qmf_AviEntryId* top) {
+uint32_t qmf_AviRcstRegistrar_GetTopFolder(qmf_AviRcstRegistrar* g, uint32_t now, qmf_AviEntryId* top) {
     qmf_AviEntryId root = 0;
     uint32_t r = qmf_AviApi_GetRootEntry(g->index, &root);
     if (r != 0) return r;
@@ -199,7 +199,7 @@ uint32_t top_folder(qmf_AviRcstRegistrar* g, uint32_t now, qmf_AviEntryId* top) 
 uint32_t ensure_category(qmf_AviRcstRegistrar* g, uint8_t kind, uint32_t now, qmf_AviEntryId* category) {
     if (*category != 0) return 0;
     qmf_AviEntryId top = 0;
-    uint32_t r = top_folder(g, now, &top);
+    uint32_t r = qmf_AviRcstRegistrar_GetTopFolder(g, now, &top);
     const uint32_t blocks = kind == kQmfAviRcstAvchd ? kAvchdCategoryBlocks : kCategoryBlocks;
     const uint32_t selector = kind == kQmfAviRcstMplsFolder ? kQmfAviHoldsMovies : kQmfAviHoldsFolders;
     if (r == 0) {
@@ -211,7 +211,7 @@ uint32_t ensure_category(qmf_AviRcstRegistrar* g, uint8_t kind, uint32_t now, qm
 
 // ---- registering -------------------------------------------------------------------------------
 
-uint32_t commit(qmf_AviRcstRegistrar* g, Now now) {
+uint32_t qmf_AviRcstRegistrar_Commit(qmf_AviRcstRegistrar* g, Now now) {
     uint32_t r = now.known ? qmf_AviApi_SetIndexModificationTime(g->index, now.seconds) : 0;
     if (r == 0) r = qmf_AviApi_SetModifierOwnerId(g->index, g->ownerId);
     if (r == 0) r = qmf_AviApi_SetIndexOptionHighBits(g->index, g->categoryFlags);
@@ -219,8 +219,8 @@ uint32_t commit(qmf_AviRcstRegistrar* g, Now now) {
     return r;
 }
 
-uint32_t add_first_date_folder(qmf_AviRcstRegistrar* g, qmf_AviEntryId category, uint32_t now,
-                               qmf_AviRcstFolderState* state) {
+uint32_t qmf_AviRcstRegistrar_AddFirstDateFolder(qmf_AviRcstRegistrar* g, qmf_AviEntryId category, uint32_t now,
+                                                 qmf_AviRcstFolderState* state) {
     uint32_t count = 0;
     qmf_AviEntryId folder = 0;
     uint32_t r = qmf_AviApi_GetChildFolderCount(g->index, category, &count);
@@ -231,8 +231,9 @@ uint32_t add_first_date_folder(qmf_AviRcstRegistrar* g, qmf_AviEntryId category,
     return r;
 }
 
-uint32_t select_date_folder(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId category, int16_t zone,
-                            uint32_t recordTime, uint32_t now, qmf_AviRcstFolderState* state) {
+uint32_t qmf_AviRcstRegistrar_SelectDateFolder(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId category,
+                                               int16_t zone, uint32_t recordTime, uint32_t now,
+                                               qmf_AviRcstFolderState* state) {
     if (state->contentsInFolder == 0) return QMF_AVI_ERR_NOT_USABLE;
     int16_t folderZone = 0, contentZone = 0;
     uint32_t dayStart = 0, dayEnd = 0;
@@ -298,7 +299,7 @@ struct ContentArgs {
     const qmf_AviRcstExtras* extras;
 };
 
-uint32_t add_content(qmf_AviRcstRegistrar* g, const ContentArgs& a) {
+uint32_t qmf_AviRcstRegistrar_AddContent(qmf_AviRcstRegistrar* g, const ContentArgs& a) {
     const bool movies = a.family == kQmfAviRcstMovies;
     qmf_AviEntryId& category = movies ? g->movieCategory : g->stillCategory;
     qmf_AviRcstFolderState& state = movies ? g->movieFolderState : g->stillFolderState;
@@ -307,8 +308,9 @@ uint32_t add_content(qmf_AviRcstRegistrar* g, const ContentArgs& a) {
     // The category comes first: a run's first date folder goes into it.
     uint32_t r = ensure_category(g, a.family, now, &category);
     if (r == 0) {
-        r = state.active == 0 ? add_first_date_folder(g, category, now, &state)
-                              : select_date_folder(g, a.family, category, a.zone, a.recordTime, now, &state);
+        r = state.active == 0
+                ? qmf_AviRcstRegistrar_AddFirstDateFolder(g, category, now, &state)
+                : qmf_AviRcstRegistrar_SelectDateFolder(g, a.family, category, a.zone, a.recordTime, now, &state);
     }
     if (r == 0) r = qmf_AviApi_SetIndexString(g->index, a.family, movies ? "MP_ROOT" : "DCIM");
     uint16_t profile = 0;
@@ -329,7 +331,7 @@ uint32_t add_content(qmf_AviRcstRegistrar* g, const ContentArgs& a) {
     if (r == 0 && a.extras != nullptr) r = write_extras(g, content, a.updateTime, now, *a.extras);
     if (r != 0) return r;
     state.contentsInFolder += 1;
-    return commit(g, clock);
+    return qmf_AviRcstRegistrar_Commit(g, clock);
 }
 
 // Whether a clip of that time and zone belongs to the AVCHD date folder.
@@ -502,29 +504,29 @@ uint32_t each(qmf_AviIndex* index, qmf_AviEntryId entry, CountFn count, ListFn l
     return r;
 }
 
-uint32_t delete_extensions(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviRcstRegistrar_DeleteExtensions(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return drain(index, entry, qmf_AviApi_GetExtensionEntryCount, qmf_AviApi_GetExtensionEntryList,
                  [&](qmf_AviEntryId ext) { return qmf_AviApi_DeleteExtensionEntry(index, ext); });
 }
 
-uint32_t delete_bookmarks(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviRcstRegistrar_DeleteBookmarks(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return drain(index, entry, qmf_AviApi_GetBookmarkEntryCount, qmf_AviApi_GetBookmarkEntryList,
                  [&](qmf_AviEntryId mark) { return qmf_AviApi_DeleteBookmarkEntry(index, mark); });
 }
 
-uint32_t remove_references(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviRcstRegistrar_RemoveReferences(qmf_AviIndex* index, qmf_AviEntryId entry) {
     return drain(index, entry, qmf_AviApi_GetReferenceDstEntryCount, qmf_AviApi_GetReferenceDstEntryList,
                  [&](qmf_AviEntryId target) { return qmf_AviApi_RemoveReferenceEntry(index, entry, target); });
 }
 
-uint32_t unlink_linked_entry(qmf_AviIndex* index, qmf_AviEntryId entry) {
+uint32_t qmf_AviRcstRegistrar_UnlinkLinkedEntry(qmf_AviIndex* index, qmf_AviEntryId entry) {
     qmf_AviEntryId linked = 0;
     uint32_t r = qmf_AviApi_GetLinkedContentParent(index, entry, &linked);
     if (r == 0 && linked != 0) r = qmf_AviApi_RemoveLinkedContentEntry(index, linked, entry);
     return r;
 }
 
-uint32_t leave_play_list_folders(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
+uint32_t qmf_AviRcstRegistrar_LeavePlayListFolders(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
     uint32_t n = 0;
     uint32_t r = qmf_AviApi_GetPlayListFolderEntryCount(index, entry, &n);
     // The play lists' bodies name the entry only while a play-list folder lists it.
@@ -537,7 +539,7 @@ uint32_t leave_play_list_folders(qmf_AviIndex* index, qmf_AviEntryId entry, uint
                 });
 }
 
-uint32_t leave_groups(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
+uint32_t qmf_AviRcstRegistrar_LeaveGroups(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
     return each(index, entry, qmf_AviApi_GetMemberFolderEntryCount, qmf_AviApi_GetMemberFolderEntryList,
                 [&](qmf_AviEntryId group) {
                     uint32_t members = 0;
@@ -546,7 +548,7 @@ uint32_t leave_groups(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
                 });
 }
 
-uint32_t leave_sets(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
+uint32_t qmf_AviRcstRegistrar_LeaveSets(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
     return each(index, entry, qmf_AviApi_GetCollectionEntryCount, qmf_AviApi_GetCollectionEntryList,
                 [&](qmf_AviEntryId set) {
                     uint32_t members = 0;
@@ -555,39 +557,41 @@ uint32_t leave_sets(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
                     if (rc == 0) rc = qmf_AviApi_GetCollectionMemberEntryCount(index, set, &members);
                     if (rc != 0 || members != 0) return rc;
                     rc = qmf_AviApi_GetCollectionRegistry(index, &root);
-                    if (rc == 0) rc = delete_extensions(index, set);
+                    if (rc == 0) rc = qmf_AviRcstRegistrar_DeleteExtensions(index, set);
                     if (rc == 0) rc = qmf_AviApi_DeleteCollectionEntry(index, set);
                     return rc;
                 });
 }
 
 uint32_t leave_everything(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t now) {
-    uint32_t r = leave_play_list_folders(index, entry, now);
-    if (r == 0) r = leave_groups(index, entry, now);
-    if (r == 0) r = leave_sets(index, entry, now);
+    uint32_t r = qmf_AviRcstRegistrar_LeavePlayListFolders(index, entry, now);
+    if (r == 0) r = qmf_AviRcstRegistrar_LeaveGroups(index, entry, now);
+    if (r == 0) r = qmf_AviRcstRegistrar_LeaveSets(index, entry, now);
     return r;
 }
 
-uint32_t delete_folder_if_empty(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t now) {
-    uint32_t r = delete_extensions(index, folder);
+uint32_t qmf_AviRcstRegistrar_DeleteFolderIfEmpty(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t now) {
+    uint32_t r = qmf_AviRcstRegistrar_DeleteExtensions(index, folder);
     return r != 0 ? r : qmf_AviApi_DeleteFolderEntry(index, folder, now);
 }
 
-uint32_t delete_clip_tree(qmf_AviRcstRegistrar* g, qmf_AviEntryId entry, uint32_t now);
+uint32_t qmf_AviRcstRegistrar_DeleteClipTree(qmf_AviRcstRegistrar* g, qmf_AviEntryId entry, uint32_t now);
 
 // What an entry holds of its own: its extension and bookmark entries, its references.
 uint32_t release_attachments(qmf_AviIndex* index, qmf_AviEntryId entry) {
-    uint32_t r = delete_extensions(index, entry);
-    if (r == 0) r = delete_bookmarks(index, entry);
-    if (r == 0) r = remove_references(index, entry);
+    uint32_t r = qmf_AviRcstRegistrar_DeleteExtensions(index, entry);
+    if (r == 0) r = qmf_AviRcstRegistrar_DeleteBookmarks(index, entry);
+    if (r == 0) r = qmf_AviRcstRegistrar_RemoveReferences(index, entry);
     return r;
 }
 
 // The linked entries the entry owns go with it; others only lose their link to it. An
 // entry of another kind that it owns cannot be taken and ends the walk with 10.
-uint32_t delete_content_tree(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId entry, uint32_t now);
+uint32_t qmf_AviRcstRegistrar_DeleteContentTree(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId entry,
+                                                uint32_t now);
 
-uint32_t delete_linked_entries(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId entry, uint32_t now) {
+uint32_t qmf_AviRcstRegistrar_DeleteLinkedEntries(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId entry,
+                                                  uint32_t now) {
     qmf_AviIndex* index = g->index;
     return drain(index, entry, qmf_AviApi_GetLinkedContentEntryCount, qmf_AviApi_GetLinkedContentEntryList,
                  [&](qmf_AviEntryId linking) {
@@ -597,20 +601,21 @@ uint32_t delete_linked_entries(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviE
                      if (r == 0) r = qmf_AviApi_GetEntryKind(index, linking, &kind);
                      if (r != 0) return r;
                      if (owner != entry) return qmf_AviApi_RemoveLinkedContentEntry(index, entry, linking);
-                     if (kind == kContentKind) return delete_content_tree(g, family, linking, now);
-                     if (kind == kClipKind) return delete_clip_tree(g, linking, now);
+                     if (kind == kContentKind) return qmf_AviRcstRegistrar_DeleteContentTree(g, family, linking, now);
+                     if (kind == kClipKind) return qmf_AviRcstRegistrar_DeleteClipTree(g, linking, now);
                      return QMF_AVI_ERR_INTERNAL;
                  });
 }
 
-uint32_t delete_content_tree(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId entry, uint32_t now) {
+uint32_t qmf_AviRcstRegistrar_DeleteContentTree(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId entry,
+                                                uint32_t now) {
     qmf_AviIndex* index = g->index;
     uint32_t r = release_attachments(index, entry);
     if (r == 0)
         r = drain(index, entry, qmf_AviApi_GetReferenceSrcEntryCount, qmf_AviApi_GetReferenceSrcEntryList,
                   [&](qmf_AviEntryId source) { return qmf_AviApi_RemoveReferenceEntry(index, source, entry); });
-    if (r == 0) r = unlink_linked_entry(index, entry);
-    if (r == 0) r = delete_linked_entries(g, family, entry, now);
+    if (r == 0) r = qmf_AviRcstRegistrar_UnlinkLinkedEntry(index, entry);
+    if (r == 0) r = qmf_AviRcstRegistrar_DeleteLinkedEntries(g, family, entry, now);
     qmf_AviEntryId content = 0;
     if (r == 0) r = qmf_AviApi_GetSubContentParent(index, entry, &content);
     if (r == 0 && content != 0) {
@@ -627,14 +632,14 @@ uint32_t delete_content_tree(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEnt
     }
     if (r == 0)
         r = drain(index, entry, qmf_AviApi_GetSubContentEntryCount, qmf_AviApi_GetSubContentEntryList,
-                  [&](qmf_AviEntryId file) { return delete_content_tree(g, family, file, now); });
+                  [&](qmf_AviEntryId file) { return qmf_AviRcstRegistrar_DeleteContentTree(g, family, file, now); });
     if (r == 0) r = leave_everything(index, entry, now);
     if (r == 0) r = qmf_AviApi_UnlinkContent(index, entry, 1);
     if (r == 0) r = qmf_AviApi_DeleteMovieContentEntry(index, entry, now);
     return r;
 }
 
-uint32_t delete_clip_tree(qmf_AviRcstRegistrar* g, qmf_AviEntryId entry, uint32_t now) {
+uint32_t qmf_AviRcstRegistrar_DeleteClipTree(qmf_AviRcstRegistrar* g, qmf_AviEntryId entry, uint32_t now) {
     qmf_AviIndex* index = g->index;
     uint32_t r = release_attachments(index, entry);
     if (r == 0)
@@ -648,13 +653,13 @@ uint32_t delete_clip_tree(qmf_AviRcstRegistrar* g, qmf_AviEntryId entry, uint32_
                       if (rc != 0) return rc;
                       if (kind == kContentKind && left == 0) {
                           // A play-list file that referenced only this clip goes with it.
-                          rc = delete_content_tree(g, kQmfAviRcstMplsFolder, source, now);
+                          rc = qmf_AviRcstRegistrar_DeleteContentTree(g, kQmfAviRcstMplsFolder, source, now);
                           return rc != 0 ? rc : trim(index, g->mplsFolder, kMplsFolderBlocks);
                       }
                       return trim(index, source, kMplsEntryBlocks);
                   });
-    if (r == 0) r = unlink_linked_entry(index, entry);
-    if (r == 0) r = delete_linked_entries(g, kQmfAviRcstAvchd, entry, now);
+    if (r == 0) r = qmf_AviRcstRegistrar_UnlinkLinkedEntry(index, entry);
+    if (r == 0) r = qmf_AviRcstRegistrar_DeleteLinkedEntries(g, kQmfAviRcstAvchd, entry, now);
     if (r == 0) r = leave_everything(index, entry, now);
     if (r == 0) r = qmf_AviApi_DeleteStillContentEntry(index, entry, now);
     return r;
@@ -668,7 +673,7 @@ uint32_t settle_folder(qmf_AviRcstRegistrar* g, uint8_t family, qmf_AviEntryId f
     uint32_t r = family_count(g->index, family, folder, &n);
     if (r != 0) return r;
     if (n != 0) return trim(g->index, folder, kFolderBlocks);
-    r = delete_folder_if_empty(g->index, folder, now);
+    r = qmf_AviRcstRegistrar_DeleteFolderIfEmpty(g->index, folder, now);
     if (r == 0 && category != 0) r = trim(g->index, category, categoryReserve);
     return r;
 }
@@ -985,8 +990,8 @@ uint32_t qmf_AviRcstRegistrar_AddStill(qmf_AviRcstRegistrar* g, const void* cont
                                        const qmf_AviRcstFileRecord* fileRecord, const qmf_AviRcstExtras* extras) {
     uint32_t r = attached(g);
     if (r != 0 || content == nullptr) return r;
-    return add_content(g, {kQmfAviRcstStills, zone, recordTime, updateTime, 0, profile, sizeHi, sizeLow, fileRecord,
-                           extras});
+    return qmf_AviRcstRegistrar_AddContent(
+        g, {kQmfAviRcstStills, zone, recordTime, updateTime, 0, profile, sizeHi, sizeLow, fileRecord, extras});
 }
 
 uint32_t qmf_AviRcstRegistrar_AddMovie(qmf_AviRcstRegistrar* g, const void* content, int16_t zone, uint32_t recordTime,
@@ -995,8 +1000,8 @@ uint32_t qmf_AviRcstRegistrar_AddMovie(qmf_AviRcstRegistrar* g, const void* cont
                                        const qmf_AviRcstExtras* extras) {
     uint32_t r = attached(g);
     if (r != 0 || content == nullptr) return r;
-    return add_content(g, {kQmfAviRcstMovies, zone, recordTime, updateTime, duration, profile, sizeHi, sizeLow,
-                           fileRecord, extras});
+    return qmf_AviRcstRegistrar_AddContent(
+        g, {kQmfAviRcstMovies, zone, recordTime, updateTime, duration, profile, sizeHi, sizeLow, fileRecord, extras});
 }
 
 uint32_t qmf_AviRcstRegistrar_AddMplsClip(qmf_AviRcstRegistrar* g, uint32_t newEntry, uint32_t mplsNumber,
@@ -1042,7 +1047,7 @@ uint32_t qmf_AviRcstRegistrar_AddMplsClip(qmf_AviRcstRegistrar* g, uint32_t newE
     if (r == 0) r = qmf_AviApi_InsertReferenceEntry(index, mpls, clipIndex, clip);
     if (r == 0) r = order_clip_id(g, place, clip);
     if (r == 0) r = write_extras(g, clip, updateTime, now, x);
-    return r != 0 ? r : commit(g, clock);
+    return r != 0 ? r : qmf_AviRcstRegistrar_Commit(g, clock);
 }
 
 // ---- deleting ------------------------------------------------------------------------------------
@@ -1054,9 +1059,9 @@ uint32_t qmf_AviRcstRegistrar_DeleteStill(qmf_AviRcstRegistrar* g, qmf_AviEntryI
     const uint32_t now = clock.seconds;
     qmf_AviEntryId folder = 0;
     r = qmf_AviApi_GetParentEntry(g->index, file, &folder);
-    if (r == 0) r = delete_content_tree(g, kQmfAviRcstStills, file, now);
+    if (r == 0) r = qmf_AviRcstRegistrar_DeleteContentTree(g, kQmfAviRcstStills, file, now);
     if (r == 0) r = settle_folder(g, kQmfAviRcstStills, folder, g->stillCategory, kCategoryBlocks, now);
-    return r != 0 ? r : commit(g, clock);
+    return r != 0 ? r : qmf_AviRcstRegistrar_Commit(g, clock);
 }
 
 uint32_t qmf_AviRcstRegistrar_DeleteMovie(qmf_AviRcstRegistrar* g, qmf_AviEntryId file) {
@@ -1069,7 +1074,7 @@ uint32_t qmf_AviRcstRegistrar_DeleteMovie(qmf_AviRcstRegistrar* g, qmf_AviEntryI
     uint32_t files = 0;
     r = qmf_AviRcstRegistrar_GetContentOfFile(g, file, &content, &files);
     if (r == 0 && content != 0 && files > 1) {
-        r = delete_content_tree(g, kQmfAviRcstMovies, file, now);
+        r = qmf_AviRcstRegistrar_DeleteContentTree(g, kQmfAviRcstMovies, file, now);
         if (r == 0) r = qmf_AviApi_GetSubContentEntryCount(index, content, &files);
         // A content that keeps files stays; the index header is not stamped for it.
         if (r != 0 || files != 0) return r != 0 ? r : trim(index, content, kContentBlocks);
@@ -1077,9 +1082,9 @@ uint32_t qmf_AviRcstRegistrar_DeleteMovie(qmf_AviRcstRegistrar* g, qmf_AviEntryI
     if (content == 0) content = file;
     qmf_AviEntryId folder = 0;
     if (r == 0) r = qmf_AviApi_GetParentEntry(index, content, &folder);
-    if (r == 0) r = delete_content_tree(g, kQmfAviRcstMovies, content, now);
+    if (r == 0) r = qmf_AviRcstRegistrar_DeleteContentTree(g, kQmfAviRcstMovies, content, now);
     if (r == 0) r = settle_folder(g, kQmfAviRcstMovies, folder, g->movieCategory, kCategoryBlocks, now);
-    return r != 0 ? r : commit(g, clock);
+    return r != 0 ? r : qmf_AviRcstRegistrar_Commit(g, clock);
 }
 
 uint32_t qmf_AviRcstRegistrar_DeleteMplsClip(qmf_AviRcstRegistrar* g, qmf_AviEntryId mplsEntry, uint32_t mplsDuration,
@@ -1093,7 +1098,7 @@ uint32_t qmf_AviRcstRegistrar_DeleteMplsClip(qmf_AviRcstRegistrar* g, qmf_AviEnt
     r = qmf_AviApi_SetContentWord32(index, mplsEntry, mplsDuration);
     if (r == 0) r = qmf_AviApi_GetReferenceDstEntryList(index, mplsEntry, clipIndex, 1, &clip);
     if (r == 0) r = qmf_AviApi_GetParentEntry(index, clip, &folder);
-    if (r == 0) r = delete_clip_tree(g, clip, now);
+    if (r == 0) r = qmf_AviRcstRegistrar_DeleteClipTree(g, clip, now);
     if (r == 0) r = settle_folder(g, kQmfAviRcstAvchd, folder, g->avchdCategory, kAvchdCategoryBlocks, now);
-    return r != 0 ? r : commit(g, clock);
+    return r != 0 ? r : qmf_AviRcstRegistrar_Commit(g, clock);
 }

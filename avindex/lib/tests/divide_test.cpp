@@ -388,6 +388,32 @@ TEST_F(AviDivide, TheSecondBlocksItemsFromBasePlusTheSplitMoveWithTheirCurrentIt
     EXPECT_EQ(all.base, 151000u);
 }
 
+TEST_F(AviDivide, TheKeptCurrentItemIsTheFirstOfItsKindEvenWhenThatIsTheFirstItem) {
+    constexpr uint16_t kCurrent = 24646;
+    const struct {
+        std::vector<std::pair<uint32_t, uint16_t>> items;
+        uint32_t head;  // the kept block's current item afterwards
+    } cases[] = {
+        {{{2000, kCurrent}, {50000, kCurrent}, {90000, 1}, {160000, kCurrent}}, 2000},
+        {{{2000, 1}, {50000, kCurrent}, {90000, kCurrent}, {160000, kCurrent}}, 50000},
+        {{{2000, 1}, {50000, 1}, {160000, kCurrent}}, 2000},  // none of the kind: item 0
+    };
+    const qmf_AviDividedHalf part = half(kT0, 1, 1, "");
+    for (const auto& c : cases) {
+        qmf_AviEntryId content = 0, copy = 0;
+        qmf_AviMovieInfo info{11, 12, 3, "100PNV01/M2U00002.MP"};
+        ASSERT_EQ(qmf_AviApi_AppendMovieContentEntry(index_, folder_, kT0, 3, kT0, kT0, 0, 5000, 9000, 0, &info, 60, 8,
+                                                     &content),
+                  0u);
+        extension(content, {}, {}, true);
+        add_block2(index_, content, c.items, 160000);
+        ASSERT_EQ(qmf_AviApi_DivideContent(index_, content, 1, kT1, 0, 150000, 0, &part, &part, &copy), 0u);
+        const AviBlock2 kept = read_block2(index_, content);
+        EXPECT_EQ(kept.head, c.head) << c.items.size() << " items";
+        EXPECT_EQ(read_block2(index_, copy).items, (std::vector<uint32_t>{160000}));
+    }
+}
+
 // A content of three files of 1000, 2000 and 3000 ms (sizes 10, 20, 30) with a current
 // reference record at 0, 1 s, 200000 and 400000 ticks.
 class AviDivideFiles : public AviDivide {

@@ -448,4 +448,80 @@ TEST_F(AviReconstructorPlayLists, AChangedPlayListKeepsItsPairedClipsLosesTheRes
     EXPECT_EQ(difference(), (std::pair<uint32_t, uint32_t>(0, 0)));
 }
 
+// A repair that drives every clip step: the index's clips collected, the files' clips named
+// and described, the clips to go deleted and the new ones registered.
+void repair_play_lists(qmf_AviRcst* r, const std::vector<std::vector<std::pair<uint32_t, uint32_t>>>& fileClips) {
+    uint32_t total = 0, n = 0;
+    ASSERT_EQ(qmf_AviRcst_BeginIndexClips(r, &total), 0u);
+    ASSERT_EQ(qmf_AviRcst_CollectIndexClips(r, total, &n), 0u);
+    ASSERT_EQ(n, total);
+    ASSERT_EQ(qmf_AviRcst_EndIndexClips(r), 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginFileClips(r, &total), 0u);
+    for (uint32_t i = 0; i < total; ++i) {
+        uint32_t ordinal = 0, clip = 0, running = 0;
+        ASSERT_EQ(qmf_AviRcst_GetNextFileClip(r, &ordinal, &clip, &running), 0u);
+        ASSERT_LT(ordinal, fileClips.size());
+        ASSERT_LT(clip, fileClips[ordinal].size());
+        const auto& c = fileClips[ordinal][clip];
+        ASSERT_EQ(qmf_AviRcst_PutFileClip(r, 0, c.second, 0, c.first), 0u);
+    }
+    ASSERT_EQ(qmf_AviRcst_EndFileClips(r), 0u);
+    uint32_t deletions = 0, registrations = 0;
+    ASSERT_EQ(qmf_AviRcst_GetRepairCounts(r, 3, &deletions, &registrations), 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginDeletion(r, 3, &n), 0u);
+    ASSERT_EQ(qmf_AviRcst_DeleteEntries(r, deletions, &n), 0u);
+    ASSERT_EQ(n, deletions);
+    ASSERT_EQ(qmf_AviRcst_EndDeletion(r), 0u);
+    ASSERT_EQ(qmf_AviRcst_BeginRegistration(r, 3, &n), 0u);
+    for (uint32_t i = 0; i < registrations; ++i) {
+        uint32_t ordinal = 0, clip = 0, running = 0;
+        ASSERT_EQ(qmf_AviRcst_GetNextFileClip(r, &ordinal, &clip, &running), 0u);
+        const auto& c = fileClips[ordinal][clip];
+        const char content = 1;
+        ASSERT_EQ(qmf_AviRcst_RegisterMplsClip(r, &content, 0, c.second, c.second, c.first, nullptr, 0, 0, nullptr, 0,
+                                               nullptr, 0, nullptr, 0, nullptr),
+                  0u);
+    }
+    ASSERT_EQ(qmf_AviRcst_EndRegistration(r), 0u);
+}
+
+TEST_F(AviReconstructorPlayLists, APlayListOnlyTheFilesHaveIsMadeAndOneOnlyTheIndexHasGoes) {
+    using P = std::pair<uint32_t, uint32_t>;
+    const uint32_t t = at(2023, 7, 1, 12, 0);
+    play_list(0, 10, {{100, t}});
+    play_list(1, 21, {{200, t + 60}});
+    play_list(2, 31, {{300, t + 120}});
+    const std::vector<std::pair<uint32_t, uint32_t>> one = {{100, t}}, two = {{20, t + 70}, {30, t + 80}},
+                                                      three = {{300, t + 120}};
+    // The second play list gone from the files and a new one of two clips: in its place (a
+    // changed run), or behind the last (a new play list and an index-only one).
+    const struct {
+        std::vector<P> files;
+        std::vector<std::vector<P>> clips;
+        uint32_t newAt;
+    } cases[] = {
+        {{{1, 10}, {2, 50}, {1, 31}}, {one, two, three}, 1},
+        {{{1, 10}, {1, 31}, {2, 50}}, {one, three, two}, 2},
+    };
+    for (const auto& c : cases) {
+        compare(1, c.files);
+        ASSERT_EQ(qmf_AviRcst_TransitToConsistencyMode(rcst_, index_), 0u);
+        repair_play_lists(rcst_, c.clips);
+        compare(0, c.files);
+        EXPECT_EQ(difference(), P(0, 0)) << c.newAt;
+        qmf_AviEntryId mpls = 0;
+        qmf_AviRcstMplsInfo info{};
+        uint32_t duration = 0, time = 0;
+        ASSERT_EQ(qmf_AviRcstRegistrar_GetMplsEntry(reg_, c.newAt, &mpls, &info), 0u);
+        ASSERT_EQ(qmf_AviRcstRegistrar_GetClipInfo(reg_, mpls, 1, &duration, &time), 0u);
+        EXPECT_EQ(P(duration, time), P(30, t + 80));
+        // Back to the first shape for the next case.
+        compare(1, {{1, 10}, {1, 21}, {1, 31}});
+        ASSERT_EQ(qmf_AviRcst_TransitToConsistencyMode(rcst_, index_), 0u);
+        repair_play_lists(rcst_, {one, {{200, t + 60}}, three});
+        compare(0, {{1, 10}, {1, 21}, {1, 31}});
+        EXPECT_EQ(difference(), P(0, 0)) << c.newAt;
+    }
+}
+
 }  // namespace reconstructor_test
