@@ -413,7 +413,9 @@ UInt32 hdAvcIfo_Edit::JournalCopy(UInt32 sourceSlot, UInt32 sourceChapter, UInt6
     record.words[1] = dstChapter;
     std::memcpy(record.bytes, &offset, sizeof record.bytes);
     record.moreWords[0] = duration;
-    record.moreWords[1] = mp_common->mp_config->GetVirtualPLVideoReso();
+    // The resolution of the destination's kind, which the replay sets again for that kind.
+    hdAvcIfo_Config& config = *mp_common->mp_config;
+    record.moreWords[1] = m_dstCategory == 2 ? config.GetHighlightPLVideoReso() : config.GetVirtualPLVideoReso();
     std::memcpy(record.name, mp_db->GetPlayList(1)->GetName(), Backup::kNameLength);
     record.flag = move ? 1 : 0;
     record.lastWord = m_dstCategory;

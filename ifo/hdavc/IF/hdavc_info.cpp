@@ -508,7 +508,10 @@ UInt32 hdAvcIfo_Info::GetChapterAudioAttr(UInt32 category, UInt32 title, UInt32 
 
 UInt32 hdAvcIfo_Info::GetChapterProperty(UInt32 category, UInt32 title, UInt32 chapter, UInt8* property) {
     if (property == nullptr) return HDAVC_DB_LOGGED(kInfoSource, hdavc_db::kBadArgument);
-    *property = 0;
+    // Bits 0 to 3 are the chapter's; the caller's other bits stay. The photo-movie bit is
+    // never set, the three protect bits are written once every read succeeded.
+    constexpr UInt8 kPhotoMovie = 1u << 3, kProtectBits = 0x07;
+    *property = static_cast<UInt8>(*property & ~kPhotoMovie);
     UInt16 index = 0;
     UInt32 markNo = 0;
     UInt32 rc = LoadChapterPlayList(category, title, chapter, &index, &markNo);
@@ -523,7 +526,7 @@ UInt32 hdAvcIfo_Info::GetChapterProperty(UInt32 category, UInt32 title, UInt32 c
     UInt8 bits = isProtected ? 1 : 0;
     if (pl.GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate) bits |= 1u << 1;
     if (mp_db->GetIndex()->GetStatus()->GetStatus() == hdAvcIfo_Status::kProhibitUpdate) bits |= 1u << 2;
-    *property = bits;
+    *property = static_cast<UInt8>((*property & ~kProtectBits) | bits);
     return 0;
 }
 

@@ -135,7 +135,7 @@ public:
     UInt32 CloseMenuRecFile(UInt32 keepStep);
     Int32 GetSegmentSize(UInt32 slot) const { return slot < kSegmentSlots ? m_segmentSizes[slot] : 0; }
     // The composition of page `page` (from 1) as the page's graphics stream carries it.
-    UInt32 BuildPageComposition(UInt32 page, const hdAvcIfo_MenuPageInformation& info);
+    UInt32 MakePageComposition(UInt32 page, const hdAvcIfo_MenuPageInformation& info);
     hdAvcIfo_SegICS& GetComposition() { return mp_segments->ics; }
     // The menu stream of an unfinished finalization with a menu taken off the medium.
     UInt32 RemoveMenuStream();

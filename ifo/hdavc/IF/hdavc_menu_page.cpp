@@ -67,7 +67,7 @@ UInt32 hdAvcIfo_Menu::AddPlayEntry(UInt32 button, UInt32 step, UInt32 entry) {
     return 0;
 }
 
-UInt32 hdAvcIfo_Menu::BuildPageComposition(UInt32 page, const hdAvcIfo_MenuPageInformation& info) {
+UInt32 hdAvcIfo_Menu::MakePageComposition(UInt32 page, const hdAvcIfo_MenuPageInformation& info) {
     const UInt32 s = static_cast<UInt32>(info.step), p = info.pageInStep, n = info.thumbnailCount;
     if (s >= kStepCount) return HDAVC_DB_LOGGED(kMenuPageSource, hdavc_db::kBadArgument);
     if (n < 1 || n > kThumbnailsPerPage) return HDAVC_DB_LOGGED(kMenuPageSource, kMenuPageBadCount);

@@ -254,7 +254,7 @@ UInt32 hdAvcIfo_Menu::GetMenuGraphicsStream(UInt32 page, UInt8* buffer) {
     for (Int32& size : m_segmentSizes) size = 0;
     hdAvcIfo_MenuSegments& seg = *mp_segments;
     // Slot 0: the page's composition.
-    rc = BuildPageComposition(page, info);
+    rc = MakePageComposition(page, info);
     if (rc == 0) rc = WriteSegmentPes(0, base, seg.ics.GetSize(), &at);
     if (rc == 0) rc = HDAVC_DB_LOGGED(kMenuStreamSource, seg.ics.Write(at));
     if (rc == 0) at += seg.ics.GetSize();

@@ -154,3 +154,32 @@ TEST_F(HdavcChapterAttrCard, EachChapterAnswersItsVideoAndAClipWithoutAvcInforma
     EXPECT_EQ(bare.frameRate, before.frameRate);
     EXPECT_EQ(bare.pictureType, before.pictureType);
 }
+
+// A chapter's property is bits 0 to 3 of the caller's word: the mark's protect flag in bit 0,
+// the photo-movie bit 3 always cleared, the caller's bits 4 to 7 kept. A chapter that cannot
+// be read clears bit 3 alone and leaves the protect bits as they came.
+TEST_F(HdavcChapterAttrCard, ThePropertyWritesOnlyTheChaptersFourBits) {
+    api.reset(new hdAvcIfo_If(nullptr, 2));
+    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    hdAvcIfo& front = *Front();
+    ASSERT_EQ(front.BeginProtectChapterCmd(0), 0u);
+    ASSERT_EQ(front.ExecProtectChapterCmd(0xffff, 2, 1), 0u);
+    ASSERT_EQ(front.EndProtectChapterCmd(), 0u);
+    const struct {
+        UInt32 chapter;
+        UInt8 given, answered;
+        bool read;
+    } cases[] = {
+        {1, 0x00, 0x00, true},  {2, 0x00, 0x01, true},  {1, 0xff, 0xf0, true},
+        {2, 0xa8, 0xa1, true},  {2, 0x56, 0x51, true},  {9, 0xff, 0xf7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chapter " << c.chapter << " given 0x" << std::hex << int{c.given});
+        UInt8 property = c.given;
+        const UInt32 rc = front.GetChapterPropertyCmd(0, 0xffff, c.chapter, &property);
+        EXPECT_EQ(rc == 0, c.read);
+        EXPECT_EQ(property, c.answered);
+    }
+}

@@ -775,3 +775,56 @@ TEST_F(HdavcJournalCard, TheRecoveryOfAnInterruptedRecordingRepairsItUntilItEnds
     EXPECT_EQ(DatabaseFiles(), recorded);
     Clean();
 }
+
+// A move inside the highlight title is journalled with the highlight playlist's own video
+// resolution: cut off after its record, the replay repeats the move and leaves both
+// resolution settings as they were (they differ on this camera).
+TEST_F(HdavcJournalCard, AHighlightMoveIsReplayedWithTheHighlightsOwnResolution) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(3));
+    hdAvcIfo& f = *Front();
+    UInt32 r1 = 0, r2 = 0;
+    ASSERT_EQ(f.BeginCopyChapterCmd(0, 1), 0u);
+    for (UInt32 c = 1; c <= 3; ++c) ASSERT_EQ(f.ExecCopyChapterCmd(0xffff, c, 0, 0xffffffff, 1, c, &r1, &r2), 0u);
+    ASSERT_EQ(f.EndCopyChapterCmd(), 0u);
+    ASSERT_EQ(f.WriteDatabaseFilesCmd(), 0u);
+    {
+        // The title made a highlight playlist, as the medium may hold one, and written.
+        hdAvcIfo_IndexExtData& ext = *Db().GetIndex()->GetExtData();
+        const UInt16 title = f.GetTools()->GetTitleNoByMakerKey(1);
+        ASSERT_NE(title, 0xffff);
+        UInt32 items = 0, marks = 0, size = 0, kind = 0;
+        UInt64 duration = 0;
+        ASSERT_EQ(ext.GetMakerPriv()->GetEntryInfo(title, &items, &marks, &duration, &size, &kind), 0u);
+        ASSERT_EQ(ext.GetMakerPriv()->SetPlaylistSummary(title, items, marks, static_cast<UInt32>(duration),
+                                                         static_cast<UInt32>(duration >> 32), size, 2),
+                  0u);
+        char name[6] = {};
+        UInt8 type = 0;
+        ASSERT_EQ(ext.GetTable()->GetTitleEntry(title, name, &type), 0u);
+        ASSERT_EQ(f.GetTools()->LoadPlayList(1, name), 0u);
+        Db().GetPlayList(1)->GetExtData()->GetMakerPriv()->SetHighlight(2);
+        Db().GetPlayList(1)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        Db().GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        ASSERT_EQ(f.GetTools()->FlushDB(true), 0u);
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    hdAvcIfo& g = *Front();
+    ASSERT_NE(g.GetTools()->GetTitleNoByType(1), 0xffff) << "a highlight title";
+    const UInt32 highlight = g.GetConfig()->GetHighlightPLVideoReso();
+    const UInt32 virtualReso = g.GetConfig()->GetVirtualPLVideoReso();
+    ASSERT_NE(highlight, virtualReso);
+    ASSERT_EQ(g.BeginMoveChapterCmd(2, 2), 0u);
+    ASSERT_EQ(g.ExecMoveChapterCmd(1, 1, 1, 4), 0u);
+    const std::string moved = JournalDescribe(*Db().GetPlayList(1));
+
+    // The power goes after the move's record.
+    api.reset();
+    ASSERT_NO_FATAL_FAILURE(Load());
+    EXPECT_EQ(Front()->GetRestore()->GetState(), hdAvcIfo_Restore::kEdit);
+    ASSERT_TRUE(Db().IsPlayListExist(1));
+    EXPECT_EQ(JournalDescribe(*Db().GetPlayList(1)), moved) << "the move replayed";
+    EXPECT_EQ(Front()->GetConfig()->GetHighlightPLVideoReso(), highlight);
+    EXPECT_EQ(Front()->GetConfig()->GetVirtualPLVideoReso(), virtualReso);
+}
