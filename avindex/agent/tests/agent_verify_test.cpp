@@ -221,6 +221,34 @@ TEST_F(AviAgentVerify, TwoFilesAreComparedOverARangeInStepsOfHalfTheFreeMemory) 
     EXPECT_EQ(identical, 0u);
 }
 
+TEST_F(AviAgentVerify, ThePropertyFilesAreComparedAndTheirIdentifiersReadWhateverTheThumbnailPathHolds) {
+    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+    uint8_t other[16];
+    std::memcpy(other, spec->indexInfoName, sizeof other);
+    other[0] ^= 1;
+    // A folder where the thumbnail picture file belongs.
+    std::filesystem::create_directories(sys::host_path(root_ + "/AVF_INFO/AVIN0001.INT"));
+    index_file("AVIN0001.INP", 0x0101);
+    std::filesystem::copy_file(sys::host_path(root_ + "/AVF_INFO/AVIN0001.INP"),
+                               sys::host_path(root_ + "/AVF_INFO/AVIN0001.BNP"));
+    uint32_t identical = 9;
+    EXPECT_EQ(avi_agent_ComparePropFiles(agent_, &identical), 0u);
+    EXPECT_EQ(identical, 1u) << "the two property files are the same";
+    // The backup names another identifier: the check finds it although the index is
+    // judged damaged for its thumbnail path.
+    std::filesystem::remove(sys::host_path(root_ + "/AVF_INFO/AVIN0001.BNP"));
+    index_file("AVIN0001.BNP", 0x0101, other);
+    EXPECT_EQ(avi_agent_ComparePropFiles(agent_, &identical), 0u);
+    EXPECT_EQ(identical, 0u);
+    avi_DateTime recorded[3] = {};
+    uint32_t kind = 9, target = 9;
+    EXPECT_EQ(avi_agent_CheckPropFiles(agent_, 1, &recorded[0], &recorded[1], &recorded[2], 1, 0, &kind, &target), 0u);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(target, 0u);
+    EXPECT_EQ(state_.GetState(), CS_AviFileState::NEED_FORMAT);
+    EXPECT_EQ(avi_cache_GetPropFilesValid(agent_->values.pEntryCache), 1u) << "the foreign-identifier flag";
+}
+
 TEST_F(AviAgentVerify, TheFilesAPendingFileStateReliesOnMustBeThereAndWhole) {
     uint32_t kind = 9, target = 9;
     std::filesystem::remove_all(sys::host_path(root_ + "/AVF_INFO"));
