@@ -205,7 +205,8 @@ uint32_t avi_agent_CompareRange(avi_AVIndexAgent* agent, avi_FileObject* a, avi_
     }
     void* bufA = nullptr;
     void* bufB = nullptr;
-    if (r == 0) r = avi_lib_Malloc(owner, size, &bufA);
+    // Buffers of no size cannot be had: they would compare nothing step after step, for ever.
+    if (r == 0) r = size == 0 ? AVI_SDK_ERR_NO_MEMORY : avi_lib_Malloc(owner, size, &bufA);
     if (r == 0) r = avi_lib_Malloc(owner, size, &bufB);
     uint32_t differs = 0;
     for (uint32_t position = start; r == 0 && position < end && differs == 0;) {

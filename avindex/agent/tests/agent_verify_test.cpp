@@ -221,6 +221,28 @@ TEST_F(AviAgentVerify, TwoFilesAreComparedOverARangeInStepsOfHalfTheFreeMemory) 
     EXPECT_EQ(identical, 0u);
 }
 
+TEST_F(AviAgentVerify, WithoutAKilobyteOfFreeMemoryTheComparisonHasNoBuffersAndFails) {
+    avi_AviFileManager* man = agent_->head.pAviFileMan;
+    avi_FileObject* a = avi_man_GetOrigPropFile(man);
+    avi_FileObject* b = avi_man_GetBkupPropFile(man);
+    plain_file("AVIN0001.INP", 4096);
+    plain_file("AVIN0001.BNP", 4096);
+    // The comparison's files opened first, then the memory taken down to a few hundred bytes.
+    ASSERT_EQ(avi_file_Open(&owner_, a), 0u);
+    ASSERT_EQ(avi_file_Open(&owner_, b), 0u);
+    uint32_t remain = 0;
+    ASSERT_EQ(avi_lib_GetRemainMemorySize(&owner_, &remain), 0u);
+    ASSERT_GT(remain, 600u);
+    void* hog = nullptr;
+    ASSERT_EQ(avi_lib_Malloc(&owner_, remain - 600, &hog), 0u);
+    uint32_t result = 9;
+    EXPECT_EQ(avi_agent_CompareRange(agent_, a, b, 0, 4096, &result), AVI_SDK_ERR_NO_MEMORY);
+    EXPECT_EQ(result, 2u);
+    EXPECT_FALSE(avi_file_IsOpen(a));
+    EXPECT_FALSE(avi_file_IsOpen(b));
+    EXPECT_EQ(avi_lib_Free(&owner_, hog), 0u);
+}
+
 TEST_F(AviAgentVerify, ThePropertyFilesAreComparedAndTheirIdentifiersReadWhateverTheThumbnailPathHolds) {
     const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
     uint8_t other[16];
