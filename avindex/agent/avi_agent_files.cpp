@@ -104,7 +104,9 @@ uint32_t files_copy(avi_AVIndexAgent* agent, avi_FileObject* source, avi_FileObj
         targetOpen = r == 0;
     }
     if (r == 0) r = avi_io_FSeekUInt32(avi_file_GetHandle(target), 0, 0);
-    if (r == 0) r = avi_lib_Malloc(owner, bufferSize, &buffer);
+    // Without 512 bytes of free memory there is no buffer: a buffer of none would copy
+    // nothing step after step, for ever.
+    if (r == 0) r = bufferSize == 0 ? AVI_SDK_ERR_NO_MEMORY : avi_lib_Malloc(owner, bufferSize, &buffer);
     for (uint32_t done = 0; r == 0 && done < size;) {
         const uint32_t step = size - done < bufferSize ? size - done : bufferSize;
         r = avi_io_FRead(buffer, step, avi_file_GetHandle(source));

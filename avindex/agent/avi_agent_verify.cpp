@@ -57,6 +57,17 @@ uint32_t verify_files(avi_AVIndexAgent* agent, VerifyFiles* files) {
     return r;
 }
 
+// The two property files alone: what compares them, or reads their identifiers, does not
+// depend on the thumbnail picture file. 4113 when one of the two paths is not a file.
+uint32_t verify_prop_files(avi_AVIndexAgent* agent, VerifyFiles* files) {
+    CS_AviAcsr* owner = agent->head.owner;
+    avi_AviFileManager* manager = agent->head.pAviFileMan;
+    qmf_AviPathDateTime d1{}, d2{};
+    uint32_t r = avi_man_GetOrigPropFileInfo(owner, manager, &files->exists[0], &files->sizes[0], &d1, &d2);
+    if (r == 0) r = avi_man_GetBkupPropFileInfo(owner, manager, &files->exists[1], &files->sizes[1], &d1, &d2);
+    return r;
+}
+
 void verify_date_params(avi_AVIndexAgent* agent, const avi_DateTime& d) {
     CS_AviLog* log = agent->pLog;
     const uint32_t values[7] = {d.year, d.month, d.day, d.hour, d.minute, d.second, static_cast<uint16_t>(d.td)};
@@ -194,7 +205,8 @@ uint32_t avi_agent_CompareRange(avi_AVIndexAgent* agent, avi_FileObject* a, avi_
     }
     void* bufA = nullptr;
     void* bufB = nullptr;
-    if (r == 0) r = avi_lib_Malloc(owner, size, &bufA);
+    // Buffers of no size cannot be had: they would compare nothing step after step, for ever.
+    if (r == 0) r = size == 0 ? AVI_SDK_ERR_NO_MEMORY : avi_lib_Malloc(owner, size, &bufA);
     if (r == 0) r = avi_lib_Malloc(owner, size, &bufB);
     uint32_t differs = 0;
     for (uint32_t position = start; r == 0 && position < end && differs == 0;) {
@@ -228,7 +240,7 @@ uint32_t avi_agent_CompareRange(avi_AVIndexAgent* agent, avi_FileObject* a, avi_
 uint32_t avi_agent_CompareFiles(avi_AVIndexAgent* agent, uint32_t* result) {
     *result = 1;
     VerifyFiles files;
-    uint32_t r = verify_files(agent, &files);
+    uint32_t r = verify_prop_files(agent, &files);
     if (r == AVI_ERR_NOT_FILE || (r == 0 && (files.exists[0] == 0 || files.exists[1] == 0))) return 0;
     if (r != 0) return r;
     avi_AgentLayout layout[2];
@@ -347,7 +359,7 @@ uint32_t verify_judge_no_dates(avi_AVIndexAgent* agent, uint32_t* kind, uint32_t
 uint32_t verify_foreign_identifier(avi_AVIndexAgent* agent, uint32_t* flag) {
     *flag = 0;
     VerifyFiles files;
-    uint32_t r = verify_files(agent, &files);
+    uint32_t r = verify_prop_files(agent, &files);
     if (r == AVI_ERR_NOT_FILE) return 0;
     if (r != 0 || files.exists[0] == 0 || files.exists[1] == 0) return r;
     const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();

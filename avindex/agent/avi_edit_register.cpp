@@ -72,8 +72,25 @@ uint32_t reg_root_folder_name(avi_AVIndexEditor* editor, uint32_t kind) {
     return 0;
 }
 
+// Whether the date folder is the newest (the last) of the kind's category folder: the one the
+// lookups take from the cache for the highest folder number.
+uint32_t reg_is_newest_folder(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId folder, bool* newest) {
+    *newest = false;
+    const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor->values.pEntryCache, kind);
+    uint32_t count = 0;
+    qmf_AviEntryId last = 0;
+    uint32_t r = avi_sdk_GetFolderEntryCount(editor->head.owner, category, &count);
+    if (r == 0 && count != 0) r = avi_sdk_GetFolderEntryList(editor->head.owner, category, count - 1, 1, &last);
+    *newest = r == 0 && last == folder;
+    return r;
+}
+
 // Steps 5 to 8 of a new content, after its entry was made: its state, its seamless link, the
-// cache's last entries and counts. Mode 1 replaces the last date folder only for a later date.
+// cache's last entries and counts. Mode 1 replaces the last date folder only when the
+// content's folder is now the kind's newest one: the cache's last date folder stays the last
+// folder of the category, as the lookups by folder number take it. (Comparing the dates part
+// by part would keep the old folder for the first day of a new month or year, and the
+// lookups of the highest folder number would then find the old folder's contents.)
 uint32_t reg_after_content(avi_AVIndexEditor* editor, const avi_ContentRegInfo* record, const avi_DateTime* date,
                            uint32_t registerType, qmf_AviEntryId dateFolder, qmf_AviEntryId content, bool byTime,
                            uint32_t function) {
@@ -92,7 +109,11 @@ uint32_t reg_after_content(avi_AVIndexEditor* editor, const avi_ContentRegInfo* 
     }
     if (registerType != 3 && registerType != 4) {
         avi_cache_SetLastContent(cache, kind, content);
-        if (!byTime || avi_cache_IsAfterLastFolderDate(cache, kind, date) == 1) {
+        bool replace = !byTime;
+        if (byTime && dateFolder != avi_cache_GetLastDateFolder(cache, kind) &&
+            (r = reg_is_newest_folder(editor, kind, dateFolder, &replace)) != 0)
+            return avi_edit_Fail(editor, function, r, __LINE__);
+        if (replace) {
             avi_cache_SetLastDateFolder(cache, kind, dateFolder);
             avi_cache_SetLastFolderDate(cache, kind, date);
         }

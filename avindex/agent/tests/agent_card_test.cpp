@@ -143,6 +143,26 @@ TEST_F(AviAgentCard, EachPropertyFileIsRestoredFromTheOtherAndTheFilesAreClosedP
     EXPECT_NE(out.find('H'), std::string::npos) << out;
 }
 
+TEST_F(AviAgentCard, ARestoreWithoutMemoryForItsBufferFailsForWantOfMemory) {
+    ASSERT_EQ(avi_man_CreateThumPictFile(&m_owner, Manager(), 4096, 0), 0u);
+    IndexFile(avi_man_GetBkupPropHandle(Manager()), false);
+    Garbage(true, 8192);
+    // The files the copy opens are opened first, then the memory is taken down below 512
+    // bytes: no buffer of whole 512-byte units is left.
+    ASSERT_EQ(avi_man_SetOrigPropFileOpen(&m_owner, Manager(), 1), 0u);
+    ASSERT_EQ(avi_man_OpenBkupPropFile(&m_owner, Manager(), 0), 0u);
+    uint32_t remain = 0;
+    ASSERT_EQ(avi_lib_GetRemainMemorySize(&m_owner, &remain), 0u);
+    ASSERT_GT(remain, 300u);
+    void* hog = nullptr;
+    ASSERT_EQ(avi_lib_Malloc(&m_owner, remain - 300, &hog), 0u);
+    m_state.SetState(CS_AviFileState::NEED_ORIGINAL_RESTORE);
+    EXPECT_EQ(avi_agent_RestoreAVIndex(m_agent, 1), AVI_SDK_ERR_NO_MEMORY);
+    EXPECT_EQ(m_state.GetState(), CS_AviFileState::NEED_ORIGINAL_RESTORE);
+    EXPECT_EQ(avi_lib_Free(&m_owner, hog), 0u);
+    EXPECT_EQ(avi_man_CloseAviFiles(Manager()), 0u);
+}
+
 TEST_F(AviAgentCard, AFormatNeedsRoomForTheNewFilesAndReplacesTheOldOnes) {
     ASSERT_EQ(avi_man_CreateThumPictFile(&m_owner, Manager(), 77, 0), 0u);
     IndexFile(avi_man_GetOrigPropHandle(Manager()), true);

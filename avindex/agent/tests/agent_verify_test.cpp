@@ -221,6 +221,56 @@ TEST_F(AviAgentVerify, TwoFilesAreComparedOverARangeInStepsOfHalfTheFreeMemory) 
     EXPECT_EQ(identical, 0u);
 }
 
+TEST_F(AviAgentVerify, WithoutAKilobyteOfFreeMemoryTheComparisonHasNoBuffersAndFails) {
+    avi_AviFileManager* man = agent_->head.pAviFileMan;
+    avi_FileObject* a = avi_man_GetOrigPropFile(man);
+    avi_FileObject* b = avi_man_GetBkupPropFile(man);
+    plain_file("AVIN0001.INP", 4096);
+    plain_file("AVIN0001.BNP", 4096);
+    // The comparison's files opened first, then the memory taken down to a few hundred bytes.
+    ASSERT_EQ(avi_file_Open(&owner_, a), 0u);
+    ASSERT_EQ(avi_file_Open(&owner_, b), 0u);
+    uint32_t remain = 0;
+    ASSERT_EQ(avi_lib_GetRemainMemorySize(&owner_, &remain), 0u);
+    ASSERT_GT(remain, 600u);
+    void* hog = nullptr;
+    ASSERT_EQ(avi_lib_Malloc(&owner_, remain - 600, &hog), 0u);
+    uint32_t result = 9;
+    EXPECT_EQ(avi_agent_CompareRange(agent_, a, b, 0, 4096, &result), AVI_SDK_ERR_NO_MEMORY);
+    EXPECT_EQ(result, 2u);
+    EXPECT_FALSE(avi_file_IsOpen(a));
+    EXPECT_FALSE(avi_file_IsOpen(b));
+    EXPECT_EQ(avi_lib_Free(&owner_, hog), 0u);
+}
+
+TEST_F(AviAgentVerify, ThePropertyFilesAreComparedAndTheirIdentifiersReadWhateverTheThumbnailPathHolds) {
+    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+    uint8_t other[16];
+    std::memcpy(other, spec->indexInfoName, sizeof other);
+    other[0] ^= 1;
+    // A folder where the thumbnail picture file belongs.
+    std::filesystem::create_directories(sys::host_path(root_ + "/AVF_INFO/AVIN0001.INT"));
+    index_file("AVIN0001.INP", 0x0101);
+    std::filesystem::copy_file(sys::host_path(root_ + "/AVF_INFO/AVIN0001.INP"),
+                               sys::host_path(root_ + "/AVF_INFO/AVIN0001.BNP"));
+    uint32_t identical = 9;
+    EXPECT_EQ(avi_agent_ComparePropFiles(agent_, &identical), 0u);
+    EXPECT_EQ(identical, 1u) << "the two property files are the same";
+    // The backup names another identifier: the check finds it although the index is
+    // judged damaged for its thumbnail path.
+    std::filesystem::remove(sys::host_path(root_ + "/AVF_INFO/AVIN0001.BNP"));
+    index_file("AVIN0001.BNP", 0x0101, other);
+    EXPECT_EQ(avi_agent_ComparePropFiles(agent_, &identical), 0u);
+    EXPECT_EQ(identical, 0u);
+    avi_DateTime recorded[3] = {};
+    uint32_t kind = 9, target = 9;
+    EXPECT_EQ(avi_agent_CheckPropFiles(agent_, 1, &recorded[0], &recorded[1], &recorded[2], 1, 0, &kind, &target), 0u);
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(target, 0u);
+    EXPECT_EQ(state_.GetState(), CS_AviFileState::NEED_FORMAT);
+    EXPECT_EQ(avi_cache_GetPropFilesValid(agent_->values.pEntryCache), 1u) << "the foreign-identifier flag";
+}
+
 TEST_F(AviAgentVerify, TheFilesAPendingFileStateReliesOnMustBeThereAndWhole) {
     uint32_t kind = 9, target = 9;
     std::filesystem::remove_all(sys::host_path(root_ + "/AVF_INFO"));

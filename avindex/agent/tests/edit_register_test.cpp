@@ -334,13 +334,24 @@ TEST_F(AviEditRegister, PlacedByTimeTheCachedFolderIsNumberedByItsPlaceWhenANewe
         ASSERT_EQ(reg(info, c.day, c.second, 1, &content, &id, &created, c.month), 0u);
         EXPECT_EQ(id.dateNumber, c.folderId) << int(c.month) << "-" << int(c.day) << ":" << int(c.second);
         EXPECT_EQ(id.contentNumber, c.contentId) << int(c.month) << "-" << int(c.day) << ":" << int(c.second);
-        const avi_DateTime march6{540, 2009, 3, 6, 0, 0, 0};
-        EXPECT_EQ(avi_cache_IsLastFolderDate(editor_->values.pEntryCache, 0, &march6), 1u) << "April 1st is not after it";
+        // The cache keeps the newest folder, April's once it exists, although April 1st is
+        // not after March 6th day by day.
+        const avi_DateTime march6{540, 2009, 3, 6, 0, 0, 0}, april1{540, 2009, 4, 1, 0, 0, 0};
+        const bool aprilSeen = &c != &cases[0];
+        EXPECT_EQ(avi_cache_IsLastFolderDate(editor_->values.pEntryCache, 0, aprilSeen ? &april1 : &march6), 1u)
+            << int(c.month) << "-" << int(c.day) << ":" << int(c.second);
+        EXPECT_EQ(avi_cache_IsAfterLastFolderDate(editor_->values.pEntryCache, 0, &april1), 0u);
         const std::vector<qmf_AviEntryId> dates = folders(avi_cache_GetCategoryFolder(editor_->values.pEntryCache, 0));
+        EXPECT_EQ(avi_cache_GetLastDateFolder(editor_->values.pEntryCache, 0), dates.back());
         ASSERT_GE(dates.size(), id.dateNumber);
         const std::vector<qmf_AviEntryId> list = contents(dates[id.dateNumber - 1], true);
         ASSERT_GE(list.size(), id.contentNumber);
         EXPECT_EQ(list[id.contentNumber - 1], content);
+        // ... and the editor's lookups find it at its id.
+        qmf_AviEntryId found = 0;
+        uint32_t count = 0;
+        ASSERT_EQ(avi_edit_GetContentAt(editor_, 0, 0, &id, &found, &count), 0u);
+        EXPECT_EQ(found, content) << int(c.month) << "-" << int(c.day) << ":" << int(c.second);
     }
 }
 
