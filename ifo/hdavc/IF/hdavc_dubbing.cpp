@@ -2360,10 +2360,17 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
             }
             char name[6] = {};
             UInt8 type = 0;
-            if ((rc = DUB_LOGGED(table.GetTitleEntry(at, name, &type))) != 0 ||
-                (rc = DUB_LOGGED(mp_tools->LoadPlayList(0, name))) != 0 ||
-                (rc = DUB_LOGGED(mp_db->CheckPlayListStatus(0))) != 0)
+            if ((rc = DUB_LOGGED(table.GetTitleEntry(at, name, &type))) != 0) break;
+            // A title whose playlist is missing or unreadable is a content that cannot be
+            // dubbed, as the plan found it: the build ends with the titles before it.
+            const UInt32 loaded = mp_tools->LoadPlayList(0, name);
+            const UInt32 status = mp_db->CheckPlayListStatus(0);
+            if (status == kDubNotFound || loaded == kDubNotFound || status == kDubIllegalData) {
+                m_stopFactor |= status == kDubIllegalData ? 0x2 : 0x1;
+                rc = kContentStopped;
                 break;
+            }
+            if ((rc = DUB_LOGGED(loaded)) != 0 || (rc = DUB_LOGGED(status)) != 0) break;
             if ((rc = CreateDestinationPlayList()) != 0) break;
             open = true;
             title = at;

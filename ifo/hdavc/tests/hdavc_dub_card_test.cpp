@@ -481,6 +481,48 @@ TEST_F(HdavcDubCard, AChapterThatCannotBeDubbedEndsTheBuildWithTheChaptersBefore
     EXPECT_EQ(FsckSecond(), "");
 }
 
+// A title whose playlist is missing from the source, or cannot be read, ends the build as a
+// chapter that cannot be dubbed: its stop factor tells why, and the titles before it are on
+// the destination with their index. (The source's latest title is in its journal, so the
+// second of three is taken.)
+TEST_F(HdavcDubCard, ATitleWhosePlaylistIsMissingOrIllegalEndsTheBuildWithTheTitlesBefore) {
+    Load();
+    Record(3, 4000, 100);
+    hdAvcIfo* front = Front();
+    const std::string source = std::string(front->GetFile()->GetPlayListPath()) + "\\00001.MPL";
+    const std::string kept = dfstest::ReadCardFile(dfs, source.c_str());
+    ASSERT_NE(kept, "<missing>");
+    const struct {
+        const char* what;
+        std::string file;  // the second title's playlist as the build finds it; empty: none
+        UInt32 stop;
+    } cases[] = {{"missing", "", 0x1}, {"illegal", std::string(kept.size(), 'x'), 0x2}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(front->GetFile()->ChdirWithChk(front->GetFile()->GetPlayListPath()), 0u) << c.what;
+        if (c.file.empty()) ASSERT_EQ(front->GetFile()->Remove("00001.MPL"), 0u) << c.what;
+        else ASSERT_EQ(PutFile(dfs, source.c_str(), c.file), 0u) << c.what;
+        std::vector<UInt8> pool(1u << 20);
+        ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+        AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u) << c.what;
+        ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+        const UInt16 contents[] = {1, 2, 3};
+        UInt32 built = 9, files = 9;
+        EXPECT_EQ(front->ExecBuildAvchdCmd(3, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0xa0510028u)
+            << c.what;
+        EXPECT_EQ(built, 1u) << c.what;
+        EXPECT_EQ(files, 1u) << c.what;
+        EXPECT_EQ(Dubbing().GetStopFactor(), c.stop) << c.what;
+        ASSERT_EQ(front->EndBuildAvchdCmd(1), 0u);
+        ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    }
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 2u) << "each build's first title, registered in the destination's index";
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+}
+
 // A chapter divided between two builds: the first ends at 20 s (the interrupt position), its
 // clip up to the unit after entry point 20; the second resumes there, its clip from the unit
 // before entry point 20, the chapter's mark made again at its start. Both parts on one card
