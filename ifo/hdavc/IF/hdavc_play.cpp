@@ -411,7 +411,8 @@ void hdAvcIfo_Play::DumpPlaybackAttribute() const {
     err.PutStr(m_streamFileOpen != 0 ? "OPEN " : "CLOSE ");
     err.PutHex(8, m_streamHandle);
     err.PutStr(" ");
-    err.PutStrLn(m_entryFound ? m_entry.clipName : "");
+    // The playback file's stream, else the clip of an entry taken alone.
+    err.PutStrLn(m_pbStreamName[0] != 0 ? m_pbStreamName : m_entryFound ? m_entry.clipName : "");
     err.PutStrLn("  duration[90kHz]");
     hexLine("   + ChapterTop  : ", static_cast<UInt32>(m_durChapterTop));
     hexLine("   + ChapterEnd  : ", static_cast<UInt32>(m_durChapterEnd));

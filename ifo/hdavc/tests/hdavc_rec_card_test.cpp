@@ -908,6 +908,20 @@ TEST_F(HdavcRecCard, APlaybackFileDescribesEachEntryPointAndWhereToReadIt) {
     playAll(&seen);
     ASSERT_EQ(seen.size(), 5u);
     const std::string firstFile = seen[0].file;
+    {
+        // The console's PLAY section names the open stream file.
+        hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
+        const std::string before = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        play.DumpPlaybackAttribute();
+        const std::string dump = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        std::fputs(before.c_str(), stdout);
+        const size_t line = dump.find("  streamFile    : OPEN ");
+        ASSERT_NE(line, std::string::npos) << dump;
+        const std::string text = dump.substr(line, dump.find('\n', line) - line);
+        EXPECT_NE(text.find(" " + firstFile), std::string::npos) << text;
+    }
     EXPECT_EQ(firstFile.size(), 9u);
     EXPECT_EQ(firstFile.substr(5), ".MTS");
     const UInt32 times[] = {44800, 89856, 134912, 179968, 224768};
