@@ -1781,7 +1781,24 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
         const UInt32 packets = clip.GetNumberOfSourcePackets();
         UInt32 endAligned = (endSpn + unit - 1) / unit * unit;
         if (endAligned > packets) endAligned = packets;
+        // The source clip's faces of the item's part go along (the plan counted them): the
+        // destination clip is made with a face table of their form and number.
+        hdAvcIfo_ClpiMakerPriv* faces = clip.GetExtData()->GetMakerPriv();
+        FaceTableInfo faceTable{};
+        UInt16 firstFace = hdAvcIfo_ClpiMakerPriv::kNoFace, endFace = hdAvcIfo_ClpiMakerPriv::kNoFace;
+        UInt32 faceCount = 0;
+        if (faces != nullptr &&
+            ((rc = DUB_LOGGED(faces->GetFaceTableInfo(&faceTable))) != 0 ||
+             (rc = DUB_LOGGED(faces->FindFaceEntry(source.refToStcId, item.inTime, &firstFace))) != 0 ||
+             (rc = DUB_LOGGED(faces->FindFaceEntry(source.refToStcId, item.outTime, &endFace))) != 0))
+            return rc;
+        if (firstFace != hdAvcIfo_ClpiMakerPriv::kNoFace)
+            faceCount = (endFace == hdAvcIfo_ClpiMakerPriv::kNoFace ? faceTable.numOfFaces : endFace) - firstFace;
         ClpiParam param = hdAvcIfo_Clpi::RecordingParam(m_secondaryDevice);
+        if (faceCount != 0) {
+            std::memcpy(param.makerPrivate, &faceCount, 4);
+            std::memcpy(param.makerPrivate + 4, faceTable.flags, 16);
+        }
         if ((rc = DUB_LOGGED(mp_dubDb->CreateDummyClipInfo(dstName, &param))) != 0) return rc;
         char next[6] = {};
         const bool hasNext = d + 1 < dst.GetPlayItemCount() && dst.GetClipName(d + 1, next) == 0;
@@ -1799,6 +1816,15 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
             item.inTime += shift;
             if (rc == 0) rc = DUB_LOGGED(dst.SetPlayItemGI(d, &item, &more));
             if (rc == 0) rc = DUB_LOGGED(mp_dubDb->GetDummyClipInfo()->SetStcStartTime(item.inTime, 0));
+        }
+        hdAvcIfo_ClpiMakerPriv* madeFaces = mp_dubDb->GetDummyClipInfo()->GetExtData()->GetMakerPriv();
+        for (UInt32 j = 0; rc == 0 && j < faceCount && madeFaces != nullptr; ++j) {
+            FaceEntryBasic basic{};
+            FaceEntryOptional optional{};
+            rc = DUB_LOGGED(faces->GetFaceEntries(firstFace + j, 1, &basic, &optional));
+            basic.stcid = 0;  // the destination clip holds one STC sequence
+            if (rc == 0)
+                rc = DUB_LOGGED(madeFaces->AddFaceEntries(1, faceTable.timescale, faceTable.engineInfo, &basic, &optional));
         }
         if (rc == 0) {
             // The playlist's clips within the disc's limits.

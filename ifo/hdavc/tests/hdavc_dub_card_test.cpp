@@ -7,7 +7,9 @@
 // slots and the backup store.
 #include "ifo/hdavc/tests/hdavc_dub_card_fixture.h"
 
+#include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 
@@ -521,6 +523,68 @@ TEST_F(HdavcDubCard, ATitleWhosePlaylistIsMissingOrIllegalEndsTheBuildWithTheTit
     ASSERT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &chapters), 0u);
     EXPECT_EQ(chapters, 2u) << "each build's first title, registered in the destination's index";
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+}
+
+// The faces the camera found in a recording go with its chapter onto the destination: the
+// destination clip holds each face of the source clip's part as it was recorded.
+TEST_F(HdavcDubCard, ADubbedClipKeepsTheFacesOfItsPart) {
+    Load();
+    const hdAvcIfo_RecAttribute attribute{17, 0, 0, 2, 1, 0};
+    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    const std::string bytes = dub_packets(100);
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
+    ASSERT_EQ(api->AddEPInfo(units, 2, 0, nullptr, nullptr, 0), 0u);
+    // Offsets (90 kHz from the recording's start) of faces about 0.3, 0.8 and 1.2 s in.
+    auto at = [](UInt32 t) { return 2ull * t - 93300; };
+    const hdAvcIfo_FaceRecord found[] = {
+        {at(60000), 10, 20, 30, 40, 500}, {at(80000), 11, 21, 31, 41, 600}, {at(100000), 12, 22, 32, 42, 700}};
+    ASSERT_EQ(api->AddDetectedFaceInfo(3, "FACE ENGINE 2.0", found), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    hdAvcIfo* front = Front();
+    auto facesOf = [](hdAvcIfo_Clpi& clip) {
+        std::vector<std::pair<FaceEntryBasic, FaceEntryOptional>> faces;
+        const hdAvcIfo_ClpiMakerPriv& maker = *clip.GetExtData()->GetMakerPriv();
+        for (UInt32 n = 0; n < maker.GetFaceCount(); ++n) {
+            FaceEntryBasic basic{};
+            FaceEntryOptional optional{};
+            EXPECT_EQ(maker.GetFaceEntries(n, 1, &basic, &optional), 0u) << n;
+            faces.push_back({basic, optional});
+        }
+        return faces;
+    };
+    ASSERT_EQ(front->GetDB()->LoadClipInfo(0, "00000"), 0u);
+    const auto recorded = facesOf(*front->GetDB()->GetClipInfo(0));
+    ASSERT_EQ(recorded.size(), 3u) << "the recording's clip holds its faces";
+
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    const UInt16 contents[] = {1};
+    UInt32 built = 0, files = 0;
+    ASSERT_EQ(front->ExecBuildAvchdCmd(1, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
+    EXPECT_EQ(built, 1u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+
+    Load(second.get());
+    ASSERT_EQ(Front()->GetDB()->LoadClipInfo(0, "00000"), 0u);
+    const auto dubbed = facesOf(*Front()->GetDB()->GetClipInfo(0));
+    ASSERT_EQ(dubbed.size(), recorded.size());
+    for (size_t n = 0; n < dubbed.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(dubbed[n].first.stcid, 0u);
+        EXPECT_EQ(dubbed[n].first.pts, recorded[n].first.pts);
+        EXPECT_EQ(dubbed[n].second.x, recorded[n].second.x);
+        EXPECT_EQ(dubbed[n].second.width, recorded[n].second.width);
+        EXPECT_EQ(dubbed[n].second.score, recorded[n].second.score);
+    }
 }
 
 // A chapter divided between two builds: the first ends at 20 s (the interrupt position), its
