@@ -1051,10 +1051,11 @@ UInt32 hdAvcIfo_Play::StepEp(bool first, Step* out) {
         out->stcDiscontinuity = 1;
         m_connection = 1;
         m_epPosition = kEpMiddle;
-        // The chapter's mark into its column of the playlist-mark table.
+        // The chapter's mark into its column of the playlist-mark table (ORIGINAL, HIGHLIGHT,
+        // VIRTUAL, as the disc menu reads them).
         const UInt32 column = r.category == 0 && r.titleNo == 0xffff ? 0
-                              : r.titleNo == 1 && r.category == 1   ? 1
-                              : r.titleNo == 1 && r.category == 2   ? 2
+                              : r.titleNo == 1 && r.category == 2   ? 1
+                              : r.titleNo == 1 && r.category == 1   ? 2
                                                                     : 3;
         const Int32 index = pl->GetEntryMarkIndex(r.markId);
         if (column < 3 && index >= 0 && r.chapterNo > 0)
