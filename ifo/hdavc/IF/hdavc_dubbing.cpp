@@ -1550,8 +1550,10 @@ UInt32 hdAvcIfo_Dubbing::CopyMarksToMpls(UInt32 sourcePi, UInt32 start, UInt32 e
         if (rc != 0) return rc;
         if (mark.playItem != sourcePi || mark.timeStamp < start || mark.timeStamp >= end) continue;
         if (dst.GetMarkCount() > 998 ||
-            (mark.markType == 1 && dst.GetMarks()->GetEntryMarkCount() >= hdAvcIfo_Param::GetMaxClipNum()))
+            (mark.markType == 1 && dst.GetMarks()->GetEntryMarkCount() >= hdAvcIfo_Param::GetMaxClipNum())) {
+            m_stopFactor |= 0x2000000;
             return DUB_LOGGED(kDiscLimit);
+        }
         mark.playItem = destinationPi;
         UInt32 at = 0;
         if ((rc = DUB_LOGGED(dst.AddPlayListMark(&at, &mark))) != 0) return rc;
@@ -1579,7 +1581,12 @@ UInt32 hdAvcIfo_Dubbing::CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, U
             if (*added == 0) *firstSource = p + 1;
             continue;
         }
-        if (dst.GetPlayItemCount() > 998) return DUB_LOGGED(kDiscLimit);
+        // The playlist's play items and the disc's clips within their limits.
+        hdAvcIfo_IndexMakerPriv& clips = *ext.GetMakerPriv();
+        if (dst.GetPlayItemCount() > 998 || clips.GetClipCount() + clips.GetInvalidClipCount() > 3998) {
+            m_stopFactor |= 0x2000000;
+            return DUB_LOGGED(kDiscLimit);
+        }
         char clip[6] = {};
         if ((rc = DUB_LOGGED(ext.GetMakerPriv()->GetFreeClipNumber(clip, 0))) != 0) return rc;
         PlayItemDesc item = desc;

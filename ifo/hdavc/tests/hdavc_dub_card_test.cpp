@@ -12,6 +12,7 @@
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
 
 namespace hdavc_dub_card_test {
 
@@ -585,6 +586,35 @@ TEST_F(HdavcDubCard, ADubbedClipKeepsTheFacesOfItsPart) {
         EXPECT_EQ(dubbed[n].second.width, recorded[n].second.width);
         EXPECT_EQ(dubbed[n].second.score, recorded[n].second.score);
     }
+}
+
+// A destination whose index already lists 3,999 clips takes no further play item: the build
+// stops at the disc's clip limit and its stop factor says so.
+TEST_F(HdavcDubCard, TheBuildStopsAtTheDestinationsClipLimitAndSaysWhy) {
+    Load();
+    Record(1, 400, 100);
+    hdAvcIfo* front = Front();
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    hdAvcIfo_Index& destination = *Dubbing().GetDubDB()->GetDummyIndex();
+    for (UInt32 n = 0; n < 3999; ++n) {
+        IndexClipRecord record{};
+        char name[8] = {};
+        std::snprintf(name, sizeof name, "%05u", 50000 + n);
+        std::memcpy(record.name, name, 5);
+        ASSERT_EQ(destination.UpdateClipEntry(-1, &record), 0u) << n;
+    }
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    const UInt16 contents[] = {1};
+    UInt32 built = 9, files = 9;
+    EXPECT_EQ(front->ExecBuildAvchdCmd(1, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0xa0f2001cu);
+    EXPECT_EQ(built, 0u);
+    EXPECT_EQ(files, 0u);
+    EXPECT_EQ(Dubbing().GetStopFactor(), 0x2000000u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(1), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
 }
 
 // A chapter divided between two builds: the first ends at 20 s (the interrupt position), its
