@@ -2477,8 +2477,9 @@ UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UI
     rc = BuildAvchd(count, contents, from, to, minBuildMarkCount, built, fileCount, fileList);
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
     if (rc == 0) dbg.PutStrLn(" #### Complete Dubbing Progress ()");
-    if (rc == 0 || rc == kBuildThreshold) {
-        // The built destination index into the destination's journal.
+    if (IsAcceptableResult(rc) || rc == kBuildThreshold) {
+        // The built destination index into the destination's journal: a build that ended at
+        // a stop factor or a limit wrote its index too, and its streams are to be copied.
         backup.SetFile(mp_dstFile.get());
         WriteDummyIndexRecord(true);
         backup.SetFile(mp_common->mp_file);

@@ -7,6 +7,9 @@
 // slots and the backup store.
 #include "ifo/hdavc/tests/hdavc_dub_card_fixture.h"
 
+#include <algorithm>
+
+#include "ifo/hdavc/CMN/hdavc_backup.h"
 #include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
@@ -516,6 +519,22 @@ TEST_F(HdavcDubCard, ATitleWhosePlaylistIsMissingOrIllegalEndsTheBuildWithTheTit
         EXPECT_EQ(built, 1u) << c.what;
         EXPECT_EQ(files, 1u) << c.what;
         EXPECT_EQ(Dubbing().GetStopFactor(), c.stop) << c.what;
+        {
+            // The destination's journal closes the build with its end record and index, so
+            // that an interrupted stream copy is repaired, not the built database undone.
+            hdAvcIfo_File& dst = *Dubbing().GetDestinationFile();
+            std::vector<UInt8> ids;
+            UInt8 id = 0;
+            UInt32 length = 0;
+            const UInt8* payload = nullptr;
+            for (UInt32 r = dst.ReadPackBegin(&id, &length, &payload); r == 0;
+                 r = dst.ReadPackNext(&id, &length, &payload))
+                ids.push_back(id);
+            dst.ReadPackEnd();
+            const auto start = std::find(ids.rbegin(), ids.rend(), Backup::ID_EXEC_BUILD_AVCHD_START);
+            ASSERT_NE(start, ids.rend()) << c.what;
+            EXPECT_NE(std::find(ids.rbegin(), start, Backup::ID_EXEC_BUILD_AVCHD_END), start) << c.what;
+        }
         ASSERT_EQ(front->EndBuildAvchdCmd(1), 0u);
         ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
     }
