@@ -16,6 +16,7 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_packet.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
@@ -2476,7 +2477,11 @@ UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UI
     backup.SetFile(mp_common->mp_file);
     rc = BuildAvchd(count, contents, from, to, minBuildMarkCount, built, fileCount, fileList);
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
-    if (rc == 0) dbg.PutStrLn(" #### Complete Dubbing Progress ()");
+    if (rc == 0) {
+        // The database part of the dubbing is done, whatever its estimate said.
+        dbg.PutStrLn(" #### Complete Dubbing Progress ()");
+        hdAvcIfo_Util::CompleteDubOtherProgress();
+    }
     if (IsAcceptableResult(rc) || rc == kBuildThreshold) {
         // The built destination index into the destination's journal: a build that ended at
         // a stop factor or a limit wrote its index too, and its streams are to be copied.

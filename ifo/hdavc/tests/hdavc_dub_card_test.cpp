@@ -16,6 +16,7 @@
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
 #include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "mpr/filter/copy/dub_progress.h"
 
 namespace hdavc_dub_card_test {
 
@@ -321,8 +322,15 @@ TEST_F(HdavcDubCard, TwoTitlesDubbedOntoAnEmptyCardReadAsADisc) {
     EXPECT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), kDubWrongState);
     ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    // The metadata part of the dubbing's progress, estimated larger than the build's files
+    // take: a finished build completes it, a refused one leaves it.
+    DubProgress::SetTotalInfo(0, 8000, 3600000);
+    DubProgress::ClearProgress();
     EXPECT_EQ(front->ExecBuildAvchdCmd(0, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), kDubBadArgument);
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 0u);
     ASSERT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 100u) << "the metadata part completed";
+    DubProgress::Init();
     EXPECT_EQ(built, 2u);
     ASSERT_EQ(files, 2u);
     ASSERT_EQ(list->GetEntryCount(), 2u);
