@@ -237,3 +237,4 @@ UInt32 hdAvcIfo_Util::SetDubTotal(UInt64 totalFileSize, UInt32 bitRate, UInt32 o
 UInt32 hdAvcIfo_Util::GetDubTotalTime() { return DubProgress::GetTotalTime(); }
 void hdAvcIfo_Util::StartDubOtherProgress() { DubProgress::ClearProgress(); }
 void hdAvcIfo_Util::AddDubOtherProgress(UInt32 time) { DubProgress::AddOtherTime(time); }
+void hdAvcIfo_Util::CompleteDubOtherProgress() { DubProgress::CompleteOtherTime(); }

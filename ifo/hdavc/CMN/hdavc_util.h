@@ -87,9 +87,10 @@ public:
     static UInt32 SetProgress(UInt32 percentage);
     // The dubbing progress: the total (bytes of the file part, write rate in bits per second,
     // the other time in milliseconds) with the expected total time it gives; that time again;
-    // the progress begun again; the part that is not file writing advanced.
+    // the progress begun again; the part that is not file writing advanced, or completed.
     static UInt32 SetDubTotal(UInt64 totalFileSize, UInt32 bitRate, UInt32 otherTime);
     static UInt32 GetDubTotalTime();
     static void StartDubOtherProgress();
     static void AddDubOtherProgress(UInt32 time);
+    static void CompleteDubOtherProgress();
 };

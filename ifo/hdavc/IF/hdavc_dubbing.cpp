@@ -16,6 +16,7 @@
 #include "ifo/hdavc/CMN/hdavc_mon.h"
 #include "ifo/hdavc/CMN/hdavc_packet.h"
 #include "ifo/hdavc/CMN/hdavc_param.h"
+#include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/CMN/hdavc_ver.h"
 #include "ifo/hdavc/DB/hdavc_db.h"
 #include "ifo/hdavc/DB/hdavc_db_codes.h"
@@ -1550,8 +1551,10 @@ UInt32 hdAvcIfo_Dubbing::CopyMarksToMpls(UInt32 sourcePi, UInt32 start, UInt32 e
         if (rc != 0) return rc;
         if (mark.playItem != sourcePi || mark.timeStamp < start || mark.timeStamp >= end) continue;
         if (dst.GetMarkCount() > 998 ||
-            (mark.markType == 1 && dst.GetMarks()->GetEntryMarkCount() >= hdAvcIfo_Param::GetMaxClipNum()))
+            (mark.markType == 1 && dst.GetMarks()->GetEntryMarkCount() >= hdAvcIfo_Param::GetMaxClipNum())) {
+            m_stopFactor |= 0x2000000;
             return DUB_LOGGED(kDiscLimit);
+        }
         mark.playItem = destinationPi;
         UInt32 at = 0;
         if ((rc = DUB_LOGGED(dst.AddPlayListMark(&at, &mark))) != 0) return rc;
@@ -1579,7 +1582,12 @@ UInt32 hdAvcIfo_Dubbing::CopyPlayItemsToMpls(UInt32 startPi, UInt32 startTime, U
             if (*added == 0) *firstSource = p + 1;
             continue;
         }
-        if (dst.GetPlayItemCount() > 998) return DUB_LOGGED(kDiscLimit);
+        // The playlist's play items and the disc's clips within their limits.
+        hdAvcIfo_IndexMakerPriv& clips = *ext.GetMakerPriv();
+        if (dst.GetPlayItemCount() > 998 || clips.GetClipCount() + clips.GetInvalidClipCount() > 3998) {
+            m_stopFactor |= 0x2000000;
+            return DUB_LOGGED(kDiscLimit);
+        }
         char clip[6] = {};
         if ((rc = DUB_LOGGED(ext.GetMakerPriv()->GetFreeClipNumber(clip, 0))) != 0) return rc;
         PlayItemDesc item = desc;
@@ -1781,7 +1789,24 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
         const UInt32 packets = clip.GetNumberOfSourcePackets();
         UInt32 endAligned = (endSpn + unit - 1) / unit * unit;
         if (endAligned > packets) endAligned = packets;
+        // The source clip's faces of the item's part go along (the plan counted them): the
+        // destination clip is made with a face table of their form and number.
+        hdAvcIfo_ClpiMakerPriv* faces = clip.GetExtData()->GetMakerPriv();
+        FaceTableInfo faceTable{};
+        UInt16 firstFace = hdAvcIfo_ClpiMakerPriv::kNoFace, endFace = hdAvcIfo_ClpiMakerPriv::kNoFace;
+        UInt32 faceCount = 0;
+        if (faces != nullptr &&
+            ((rc = DUB_LOGGED(faces->GetFaceTableInfo(&faceTable))) != 0 ||
+             (rc = DUB_LOGGED(faces->FindFaceEntry(source.refToStcId, item.inTime, &firstFace))) != 0 ||
+             (rc = DUB_LOGGED(faces->FindFaceEntry(source.refToStcId, item.outTime, &endFace))) != 0))
+            return rc;
+        if (firstFace != hdAvcIfo_ClpiMakerPriv::kNoFace)
+            faceCount = (endFace == hdAvcIfo_ClpiMakerPriv::kNoFace ? faceTable.numOfFaces : endFace) - firstFace;
         ClpiParam param = hdAvcIfo_Clpi::RecordingParam(m_secondaryDevice);
+        if (faceCount != 0) {
+            std::memcpy(param.makerPrivate, &faceCount, 4);
+            std::memcpy(param.makerPrivate + 4, faceTable.flags, 16);
+        }
         if ((rc = DUB_LOGGED(mp_dubDb->CreateDummyClipInfo(dstName, &param))) != 0) return rc;
         char next[6] = {};
         const bool hasNext = d + 1 < dst.GetPlayItemCount() && dst.GetClipName(d + 1, next) == 0;
@@ -1799,6 +1824,15 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
             item.inTime += shift;
             if (rc == 0) rc = DUB_LOGGED(dst.SetPlayItemGI(d, &item, &more));
             if (rc == 0) rc = DUB_LOGGED(mp_dubDb->GetDummyClipInfo()->SetStcStartTime(item.inTime, 0));
+        }
+        hdAvcIfo_ClpiMakerPriv* madeFaces = mp_dubDb->GetDummyClipInfo()->GetExtData()->GetMakerPriv();
+        for (UInt32 j = 0; rc == 0 && j < faceCount && madeFaces != nullptr; ++j) {
+            FaceEntryBasic basic{};
+            FaceEntryOptional optional{};
+            rc = DUB_LOGGED(faces->GetFaceEntries(firstFace + j, 1, &basic, &optional));
+            basic.stcid = 0;  // the destination clip holds one STC sequence
+            if (rc == 0)
+                rc = DUB_LOGGED(madeFaces->AddFaceEntries(1, faceTable.timescale, faceTable.engineInfo, &basic, &optional));
         }
         if (rc == 0) {
             // The playlist's clips within the disc's limits.
@@ -2360,10 +2394,17 @@ UInt32 hdAvcIfo_Dubbing::BuildAvchd(UInt32 count, const UInt16* contents, const 
             }
             char name[6] = {};
             UInt8 type = 0;
-            if ((rc = DUB_LOGGED(table.GetTitleEntry(at, name, &type))) != 0 ||
-                (rc = DUB_LOGGED(mp_tools->LoadPlayList(0, name))) != 0 ||
-                (rc = DUB_LOGGED(mp_db->CheckPlayListStatus(0))) != 0)
+            if ((rc = DUB_LOGGED(table.GetTitleEntry(at, name, &type))) != 0) break;
+            // A title whose playlist is missing or unreadable is a content that cannot be
+            // dubbed, as the plan found it: the build ends with the titles before it.
+            const UInt32 loaded = mp_tools->LoadPlayList(0, name);
+            const UInt32 status = mp_db->CheckPlayListStatus(0);
+            if (status == kDubNotFound || loaded == kDubNotFound || status == kDubIllegalData) {
+                m_stopFactor |= status == kDubIllegalData ? 0x2 : 0x1;
+                rc = kContentStopped;
                 break;
+            }
+            if ((rc = DUB_LOGGED(loaded)) != 0 || (rc = DUB_LOGGED(status)) != 0) break;
             if ((rc = CreateDestinationPlayList()) != 0) break;
             open = true;
             title = at;
@@ -2436,9 +2477,14 @@ UInt32 hdAvcIfo_Dubbing::ExecBuildAvchd(UInt32 count, const UInt16* contents, UI
     backup.SetFile(mp_common->mp_file);
     rc = BuildAvchd(count, contents, from, to, minBuildMarkCount, built, fileCount, fileList);
     MonCtrl& dbg = hdAvcIfo_Mon::Dbg();
-    if (rc == 0) dbg.PutStrLn(" #### Complete Dubbing Progress ()");
-    if (rc == 0 || rc == kBuildThreshold) {
-        // The built destination index into the destination's journal.
+    if (rc == 0) {
+        // The database part of the dubbing is done, whatever its estimate said.
+        dbg.PutStrLn(" #### Complete Dubbing Progress ()");
+        hdAvcIfo_Util::CompleteDubOtherProgress();
+    }
+    if (IsAcceptableResult(rc) || rc == kBuildThreshold) {
+        // The built destination index into the destination's journal: a build that ended at
+        // a stop factor or a limit wrote its index too, and its streams are to be copied.
         backup.SetFile(mp_dstFile.get());
         WriteDummyIndexRecord(true);
         backup.SetFile(mp_common->mp_file);

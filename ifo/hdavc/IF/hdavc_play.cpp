@@ -411,7 +411,8 @@ void hdAvcIfo_Play::DumpPlaybackAttribute() const {
     err.PutStr(m_streamFileOpen != 0 ? "OPEN " : "CLOSE ");
     err.PutHex(8, m_streamHandle);
     err.PutStr(" ");
-    err.PutStrLn(m_entryFound ? m_entry.clipName : "");
+    // The playback file's stream, else the clip of an entry taken alone.
+    err.PutStrLn(m_pbStreamName[0] != 0 ? m_pbStreamName : m_entryFound ? m_entry.clipName : "");
     err.PutStrLn("  duration[90kHz]");
     hexLine("   + ChapterTop  : ", static_cast<UInt32>(m_durChapterTop));
     hexLine("   + ChapterEnd  : ", static_cast<UInt32>(m_durChapterEnd));
@@ -1050,10 +1051,11 @@ UInt32 hdAvcIfo_Play::StepEp(bool first, Step* out) {
         out->stcDiscontinuity = 1;
         m_connection = 1;
         m_epPosition = kEpMiddle;
-        // The chapter's mark into its column of the playlist-mark table.
+        // The chapter's mark into its column of the playlist-mark table (ORIGINAL, HIGHLIGHT,
+        // VIRTUAL, as the disc menu reads them).
         const UInt32 column = r.category == 0 && r.titleNo == 0xffff ? 0
-                              : r.titleNo == 1 && r.category == 1   ? 1
-                              : r.titleNo == 1 && r.category == 2   ? 2
+                              : r.titleNo == 1 && r.category == 2   ? 1
+                              : r.titleNo == 1 && r.category == 1   ? 2
                                                                     : 3;
         const Int32 index = pl->GetEntryMarkIndex(r.markId);
         if (column < 3 && index >= 0 && r.chapterNo > 0)

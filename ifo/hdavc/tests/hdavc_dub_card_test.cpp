@@ -7,9 +7,16 @@
 // slots and the backup store.
 #include "ifo/hdavc/tests/hdavc_dub_card_fixture.h"
 
+#include <algorithm>
+
+#include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
+#include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
 #include "ifo/hdavc/DB/hdavc_dub_db.h"
 #include "ifo/hdavc/DB/hdavc_index.h"
+#include "ifo/hdavc/DB/hdavc_index_maker_priv.h"
+#include "mpr/filter/copy/dub_progress.h"
 
 namespace hdavc_dub_card_test {
 
@@ -315,8 +322,15 @@ TEST_F(HdavcDubCard, TwoTitlesDubbedOntoAnEmptyCardReadAsADisc) {
     EXPECT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), kDubWrongState);
     ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    // The metadata part of the dubbing's progress, estimated larger than the build's files
+    // take: a finished build completes it, a refused one leaves it.
+    DubProgress::SetTotalInfo(0, 8000, 3600000);
+    DubProgress::ClearProgress();
     EXPECT_EQ(front->ExecBuildAvchdCmd(0, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), kDubBadArgument);
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 0u);
     ASSERT_EQ(front->ExecBuildAvchdCmd(2, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
+    EXPECT_EQ(DubProgress::GetOtherPercent(), 100u) << "the metadata part completed";
+    DubProgress::Init();
     EXPECT_EQ(built, 2u);
     ASSERT_EQ(files, 2u);
     ASSERT_EQ(list->GetEntryCount(), 2u);
@@ -479,6 +493,155 @@ TEST_F(HdavcDubCard, AChapterThatCannotBeDubbedEndsTheBuildWithTheChaptersBefore
         EXPECT_NE(BdInfoSecond(&text, {"00000"}, {"00000"}), "") << text;
     EXPECT_NE(text.find("HDMV titles         : 1"), std::string::npos) << text;
     EXPECT_EQ(FsckSecond(), "");
+}
+
+// A title whose playlist is missing from the source, or cannot be read, ends the build as a
+// chapter that cannot be dubbed: its stop factor tells why, and the titles before it are on
+// the destination with their index. (The source's latest title is in its journal, so the
+// second of three is taken.)
+TEST_F(HdavcDubCard, ATitleWhosePlaylistIsMissingOrIllegalEndsTheBuildWithTheTitlesBefore) {
+    Load();
+    Record(3, 4000, 100);
+    hdAvcIfo* front = Front();
+    const std::string source = std::string(front->GetFile()->GetPlayListPath()) + "\\00001.MPL";
+    const std::string kept = dfstest::ReadCardFile(dfs, source.c_str());
+    ASSERT_NE(kept, "<missing>");
+    const struct {
+        const char* what;
+        std::string file;  // the second title's playlist as the build finds it; empty: none
+        UInt32 stop;
+    } cases[] = {{"missing", "", 0x1}, {"illegal", std::string(kept.size(), 'x'), 0x2}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(front->GetFile()->ChdirWithChk(front->GetFile()->GetPlayListPath()), 0u) << c.what;
+        if (c.file.empty()) ASSERT_EQ(front->GetFile()->Remove("00001.MPL"), 0u) << c.what;
+        else ASSERT_EQ(PutFile(dfs, source.c_str(), c.file), 0u) << c.what;
+        std::vector<UInt8> pool(1u << 20);
+        ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+        AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u) << c.what;
+        ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+        const UInt16 contents[] = {1, 2, 3};
+        UInt32 built = 9, files = 9;
+        EXPECT_EQ(front->ExecBuildAvchdCmd(3, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0xa0510028u)
+            << c.what;
+        EXPECT_EQ(built, 1u) << c.what;
+        EXPECT_EQ(files, 1u) << c.what;
+        EXPECT_EQ(Dubbing().GetStopFactor(), c.stop) << c.what;
+        {
+            // The destination's journal closes the build with its end record and index, so
+            // that an interrupted stream copy is repaired, not the built database undone.
+            hdAvcIfo_File& dst = *Dubbing().GetDestinationFile();
+            std::vector<UInt8> ids;
+            UInt8 id = 0;
+            UInt32 length = 0;
+            const UInt8* payload = nullptr;
+            for (UInt32 r = dst.ReadPackBegin(&id, &length, &payload); r == 0;
+                 r = dst.ReadPackNext(&id, &length, &payload))
+                ids.push_back(id);
+            dst.ReadPackEnd();
+            const auto start = std::find(ids.rbegin(), ids.rend(), Backup::ID_EXEC_BUILD_AVCHD_START);
+            ASSERT_NE(start, ids.rend()) << c.what;
+            EXPECT_NE(std::find(ids.rbegin(), start, Backup::ID_EXEC_BUILD_AVCHD_END), start) << c.what;
+        }
+        ASSERT_EQ(front->EndBuildAvchdCmd(1), 0u);
+        ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    }
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &chapters), 0u);
+    EXPECT_EQ(chapters, 2u) << "each build's first title, registered in the destination's index";
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+}
+
+// The faces the camera found in a recording go with its chapter onto the destination: the
+// destination clip holds each face of the source clip's part as it was recorded.
+TEST_F(HdavcDubCard, ADubbedClipKeepsTheFacesOfItsPart) {
+    Load();
+    const hdAvcIfo_RecAttribute attribute{17, 0, 0, 2, 1, 0};
+    ASSERT_EQ(api->SetRecAttribute(&attribute), 0u);
+    ASSERT_EQ(api->MovieRecReady(), 0u);
+    UInt32 handle = 0;
+    ASSERT_EQ(api->OpenRecFile(0, &handle), 0u);
+    const std::string bytes = dub_packets(100);
+    UInt32 written = 0;
+    ASSERT_EQ(dfs->Write(handle, bytes.data(), static_cast<UInt32>(bytes.size()), &written), 0u);
+    const hdAvcIfo_EpRecord units[2] = {{45000, 90000, 45000, 50, 10}, {90000, 135000, 90000, 50, 10}};
+    ASSERT_EQ(api->AddEPInfo(units, 2, 0, nullptr, nullptr, 0), 0u);
+    // Offsets (90 kHz from the recording's start) of faces about 0.3, 0.8 and 1.2 s in.
+    auto at = [](UInt32 t) { return 2ull * t - 93300; };
+    const hdAvcIfo_FaceRecord found[] = {
+        {at(60000), 10, 20, 30, 40, 500}, {at(80000), 11, 21, 31, 41, 600}, {at(100000), 12, 22, 32, 42, 700}};
+    ASSERT_EQ(api->AddDetectedFaceInfo(3, "FACE ENGINE 2.0", found), 0u);
+    ASSERT_EQ(api->CloseRecFile(1, 1), 0u);
+    hdAvcIfo* front = Front();
+    auto facesOf = [](hdAvcIfo_Clpi& clip) {
+        std::vector<std::pair<FaceEntryBasic, FaceEntryOptional>> faces;
+        const hdAvcIfo_ClpiMakerPriv& maker = *clip.GetExtData()->GetMakerPriv();
+        for (UInt32 n = 0; n < maker.GetFaceCount(); ++n) {
+            FaceEntryBasic basic{};
+            FaceEntryOptional optional{};
+            EXPECT_EQ(maker.GetFaceEntries(n, 1, &basic, &optional), 0u) << n;
+            faces.push_back({basic, optional});
+        }
+        return faces;
+    };
+    ASSERT_EQ(front->GetDB()->LoadClipInfo(0, "00000"), 0u);
+    const auto recorded = facesOf(*front->GetDB()->GetClipInfo(0));
+    ASSERT_EQ(recorded.size(), 3u) << "the recording's clip holds its faces";
+
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    const UInt16 contents[] = {1};
+    UInt32 built = 0, files = 0;
+    ASSERT_EQ(front->ExecBuildAvchdCmd(1, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
+    EXPECT_EQ(built, 1u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+
+    Load(second.get());
+    ASSERT_EQ(Front()->GetDB()->LoadClipInfo(0, "00000"), 0u);
+    const auto dubbed = facesOf(*Front()->GetDB()->GetClipInfo(0));
+    ASSERT_EQ(dubbed.size(), recorded.size());
+    for (size_t n = 0; n < dubbed.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(dubbed[n].first.stcid, 0u);
+        EXPECT_EQ(dubbed[n].first.pts, recorded[n].first.pts);
+        EXPECT_EQ(dubbed[n].second.x, recorded[n].second.x);
+        EXPECT_EQ(dubbed[n].second.width, recorded[n].second.width);
+        EXPECT_EQ(dubbed[n].second.score, recorded[n].second.score);
+    }
+}
+
+// A destination whose index already lists 3,999 clips takes no further play item: the build
+// stops at the disc's clip limit and its stop factor says so.
+TEST_F(HdavcDubCard, TheBuildStopsAtTheDestinationsClipLimitAndSaysWhy) {
+    Load();
+    Record(1, 400, 100);
+    hdAvcIfo* front = Front();
+    std::vector<UInt8> pool(1u << 20);
+    ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+    AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    hdAvcIfo_Index& destination = *Dubbing().GetDubDB()->GetDummyIndex();
+    for (UInt32 n = 0; n < 3999; ++n) {
+        IndexClipRecord record{};
+        char name[8] = {};
+        std::snprintf(name, sizeof name, "%05u", 50000 + n);
+        std::memcpy(record.name, name, 5);
+        ASSERT_EQ(destination.UpdateClipEntry(-1, &record), 0u) << n;
+    }
+    ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+    const UInt16 contents[] = {1};
+    UInt32 built = 9, files = 9;
+    EXPECT_EQ(front->ExecBuildAvchdCmd(1, contents, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0xa0f2001cu);
+    EXPECT_EQ(built, 0u);
+    EXPECT_EQ(files, 0u);
+    EXPECT_EQ(Dubbing().GetStopFactor(), 0x2000000u);
+    ASSERT_EQ(front->EndBuildAvchdCmd(1), 0u);
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
 }
 
 // A chapter divided between two builds: the first ends at 20 s (the interrupt position), its

@@ -844,6 +844,28 @@ TEST_F(HdavcRecCard, TheNextEntryPointFollowsThePlaybackKind) {
         EXPECT_EQ(front.GetDB()->GetTableOfPLMark()->Get(0, 1), static_cast<UInt16>(mark));
     }
     {
+        SCOPED_TRACE("a thumbnail of the first virtual or highlight title: its chapter's mark in that column");
+        // The columns as the disc menu reads them: ORIGINAL, HIGHLIGHT, VIRTUAL.
+        hdAvcIfo_TableOfPLMark& marks = *front.GetDB()->GetTableOfPLMark();
+        const struct {
+            UInt32 category, column, other;
+        } columns[] = {{1, 2, 1}, {2, 1, 2}};
+        for (const auto& c : columns) {
+            SCOPED_TRACE(c.category);
+            marks.Clear();
+            load(first);
+            const Int32 mark = front.GetDB()->GetPlayList(0)->GetEntryMarkIndex(1);
+            ASSERT_GE(mark, 0);
+            hdAvcIfo_ResumeInfo given{c.category, first, 0xffff, 1, 1, 2, P::kChapterTop, 0xffffffff, 0, 0xffffffff};
+            ASSERT_EQ(front.SetRsmAttributeCmd(P::kThumbnail, 1, 1, 1, &given, 0), 0u);
+            ASSERT_EQ(play.SeekResumePosition(), 0u);
+            ASSERT_EQ(play.NextEpLoop(0), 0u);
+            EXPECT_EQ(marks.Get(c.column, 1), static_cast<UInt16>(mark));
+            EXPECT_EQ(marks.Get(c.other, 1), hdAvcIfo_TableOfPLMark::kNone);
+        }
+        marks.Clear();
+    }
+    {
         SCOPED_TRACE("a chapter from 100000 inside the first item: continuous runs into it, single stops");
         load(first);
         hdAvcIfo_Mpls& pl = *front.GetDB()->GetPlayList(0);
@@ -908,6 +930,20 @@ TEST_F(HdavcRecCard, APlaybackFileDescribesEachEntryPointAndWhereToReadIt) {
     playAll(&seen);
     ASSERT_EQ(seen.size(), 5u);
     const std::string firstFile = seen[0].file;
+    {
+        // The console's PLAY section names the open stream file.
+        hdavctest::MonSwitch err(hdAvcIfo_Mon::Err(), true);
+        const std::string before = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        play.DumpPlaybackAttribute();
+        const std::string dump = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        std::fputs(before.c_str(), stdout);
+        const size_t line = dump.find("  streamFile    : OPEN ");
+        ASSERT_NE(line, std::string::npos) << dump;
+        const std::string text = dump.substr(line, dump.find('\n', line) - line);
+        EXPECT_NE(text.find(" " + firstFile), std::string::npos) << text;
+    }
     EXPECT_EQ(firstFile.size(), 9u);
     EXPECT_EQ(firstFile.substr(5), ".MTS");
     const UInt32 times[] = {44800, 89856, 134912, 179968, 224768};
