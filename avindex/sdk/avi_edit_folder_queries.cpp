@@ -530,27 +530,9 @@ uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor* editor, uint32_t kind, 
     return 0;
 }
 
-namespace {
-
-// A group's stored type byte as the group record reports it: the values 1 to 6 that the
-// editor stores as 1, 2, 5, 6, 7 and 8; any other byte 0.
-uint32_t fq_group_value(uint8_t stored) {
-    switch (stored) {
-        case 1: return 1;
-        case 2: return 2;
-        case 5: return 3;
-        case 6: return 4;
-        case 7: return 5;
-        case 8: return 6;
-        default: return 0;
-    }
-}
-
-}  // namespace
-
 // The groups that hold the content from the start on, up to count of them: each one's kind;
-// for kind 5 its sub-kind (any other kind reports sub-kind 2), and for sub-kind 2 its byte
-// list as values and the group's id (0 in every other record).
+// for kind 5 its sub-kind (any other kind reports sub-kind 2), and for sub-kind 2 its type
+// values and the group's id (0 in every other record).
 uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
                                    avi_GroupRecord* groups) {
     uint32_t r = fq_enter(editor, kFqGetContentGroups);
@@ -576,16 +558,16 @@ uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId con
         if ((r = avi_edit_GetGroupExtraOf(editor, group, &record.subKind)) != 0)
             return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
         if (record.subKind != kFqListedSubKind) continue;
+        // the group's stored type bytes read back as the values the editor stored them from
         uint32_t values = 0;
         if ((r = avi_sdk_GetEntryByteCount(owner, group, &values)) != 0)
             return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
-        record.valueCount = values < kFqGroupValues ? values : kFqGroupValues;
-        for (uint32_t v = 0; v < record.valueCount; ++v) {
-            uint8_t value = 0;
-            if ((r = avi_sdk_GetEntryByteList(owner, group, v, 1, &value)) != 0)
-                return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
-            record.values[v] = fq_group_value(value);
-        }
+        avi_GroupDesc state{};
+        if ((r = avi_edit_GetGroupState(editor, group, values < kFqGroupValues ? values : kFqGroupValues, &state)) != 0)
+            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+        static_assert(sizeof state.codes == sizeof record.values, "seven values");
+        std::memcpy(record.values, state.codes, sizeof record.values);
+        record.valueCount = state.codeCount;
         record.group = group;
     }
     return 0;
