@@ -28,7 +28,6 @@ enum : uint32_t {
 constexpr uint32_t kDcBatch = 1024;
 constexpr uint32_t kDcStill = 0;
 constexpr uint32_t kDcAvchd = 2;
-constexpr uint32_t kDcPathSize = 128;
 constexpr uint32_t kDcItemNoTimeBase = 46;
 
 uint32_t dc_enter(avi_AVIndexEditor* editor, uint32_t function) {
@@ -46,34 +45,21 @@ uint32_t dc_dates(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKin
     return avi_cache_GetNumOfList(editor->values.pEntryCache, category, listKind);
 }
 
-// What the medium says of a content's file: state 0 when it is there with the size the
-// index records, 1 with another size, 2 when it is missing; its read-only flag and size.
+// What the editor's judge says of a content's file (of its member files for one that has
+// them): state 0 consistent, 1 inconsistent, 2 missing, the read-only flag and the size on
+// the medium, and the name of a content's own file.
 struct DcFileCheck {
     avi_ContentFileName name;
     uint32_t state;
     uint8_t readOnly;
     uint64_t size;
 };
+constexpr uint32_t kDcJudgeMode = 0;  // size, then the strict flag and the date decide
 uint32_t dc_check(avi_AVIndexEditor* editor, qmf_AviEntryId content, DcFileCheck* check) {
     *check = DcFileCheck{};
     check->state = 2;
-    uint32_t r = avi_edit_GetContentFileName(editor, content, &check->name);
-    char path[kDcPathSize];
-    if (r == 0) r = avi_edit_MakeContentPath(editor, &check->name, sizeof path, path);
-    if (r != 0) return r;
-    if (path[0] == '\0') return 0;
-    uint8_t exists = 0, readOnly = 0, system = 0, hidden = 0;
-    uint32_t kind = 0, high = 0, low = 0;
-    if ((r = avi_io_IsExistFile(editor->head.owner, path, &exists, &kind, &high, &low, nullptr, nullptr, &readOnly,
-                                &system, &hidden)) != 0)
-        return r;
-    if (exists == 0) return 0;
-    check->readOnly = readOnly;
-    check->size = uint64_t{high} << 32 | low;
-    uint32_t recordedHigh = 0, recordedLow = 0;
-    if ((r = avi_sdk_GetContentValuePair24(editor->head.owner, content, &recordedHigh, &recordedLow)) != 0) return r;
-    check->state = (uint64_t{recordedHigh} << 32 | recordedLow) == check->size ? 0 : 1;
-    return 0;
+    return avi_edit_JudgeContentTree(editor, kDcJudgeMode, content, &check->state, &check->readOnly, &check->size,
+                                     &check->name);
 }
 
 // The still list's date d from content s: the folder's content count, the run's length, and

@@ -530,8 +530,9 @@ uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor* editor, uint32_t kind, 
     return 0;
 }
 
-// The groups that hold the content from the start on, up to count of them: each one's id
-// and kind; for kind 5 its sub-kind, and for sub-kind 2 its byte list.
+// The groups that hold the content from the start on, up to count of them: each one's kind;
+// for kind 5 its sub-kind (any other kind reports sub-kind 2), and for sub-kind 2 its type
+// values and the group's id (0 in every other record).
 uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t start, uint32_t count,
                                    avi_GroupRecord* groups) {
     uint32_t r = fq_enter(editor, kFqGetContentGroups);
@@ -548,23 +549,26 @@ uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId con
     if (start > n) return fq_fail(editor, kFqGetContentGroups, AVI_ERR_RANGE, __LINE__);
     for (uint32_t i = start, k = 0; i < n && k < count; ++i, ++k) {
         avi_GroupRecord& record = groups[k];
-        if ((r = avi_sdk_GetMemberGroupList(owner, content, i, 1, &record.group)) != 0 ||
-            (r = avi_edit_GetGroupSlotOf(editor, record.group, &record.kind)) != 0)
+        qmf_AviEntryId group = 0;
+        if ((r = avi_sdk_GetMemberGroupList(owner, content, i, 1, &group)) != 0 ||
+            (r = avi_edit_GetGroupSlotOf(editor, group, &record.kind)) != 0)
             return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+        record.subKind = kFqListedSubKind;
         if (record.kind != kFqOtherGroupKind) continue;
-        if ((r = avi_edit_GetGroupExtraOf(editor, record.group, &record.subKind)) != 0)
+        if ((r = avi_edit_GetGroupExtraOf(editor, group, &record.subKind)) != 0)
             return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
         if (record.subKind != kFqListedSubKind) continue;
+        // the group's stored type bytes read back as the values the editor stored them from
         uint32_t values = 0;
-        if ((r = avi_sdk_GetEntryByteCount(owner, record.group, &values)) != 0)
+        if ((r = avi_sdk_GetEntryByteCount(owner, group, &values)) != 0)
             return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
-        record.valueCount = values < kFqGroupValues ? values : kFqGroupValues;
-        for (uint32_t v = 0; v < record.valueCount; ++v) {
-            uint8_t value = 0;
-            if ((r = avi_sdk_GetEntryByteList(owner, record.group, v, 1, &value)) != 0)
-                return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
-            record.values[v] = value;
-        }
+        avi_GroupDesc state{};
+        if ((r = avi_edit_GetGroupState(editor, group, values < kFqGroupValues ? values : kFqGroupValues, &state)) != 0)
+            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+        static_assert(sizeof state.codes == sizeof record.values, "seven values");
+        std::memcpy(record.values, state.codes, sizeof record.values);
+        record.valueCount = state.codeCount;
+        record.group = group;
     }
     return 0;
 }

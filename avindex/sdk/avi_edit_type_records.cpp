@@ -11,6 +11,10 @@
 namespace {
 
 constexpr uint32_t kTypeRecordToLib = 398;
+// The detail conversions of types 12 and 13 and of types 14 and 15 report their refusals as
+// functions of their own.
+constexpr uint32_t kTypeRecordFormatToLib = 399;
+constexpr uint32_t kTypeRecordFormatSubTypeToLib = 400;
 
 enum class TypeDetail { kFlags, kFixed, kFormat, kFormatSubType };
 
@@ -47,18 +51,20 @@ uint32_t avi_edit_ToLibTypeRecord(avi_AVIndexEditor* editor, const void* apiReco
         out->f8 = out->f16 = out->f20 = 1;
         return 0;
     case TypeDetail::kFormat:
-    case TypeDetail::kFormatSubType:
+    case TypeDetail::kFormatSubType: {
+        const uint32_t detailFn = detail == TypeDetail::kFormat ? kTypeRecordFormatToLib : kTypeRecordFormatSubTypeToLib;
         if (avi_edit_ToLibFormatCode(in->format, &out->f8) != 0 || avi_edit_ToLibFlagSet(in->flags, words) != 0)
-            return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
+            return avi_edit_Fail(editor, detailFn, AVI_ERR_RANGE, __LINE__);
         out->f12 = words[0];
         out->f16 = words[1];
         out->f20 = words[2];
         out->f24 = words[3];
         if (detail == TypeDetail::kFormat) return 0;
         if (avi_edit_ToLibSubType(in->subType, &out->detail[3]) != 0)
-            return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
+            return avi_edit_Fail(editor, detailFn, AVI_ERR_RANGE, __LINE__);
         std::memcpy(out->detail + 4, in->moreBytes, sizeof in->moreBytes);
         return 0;
+    }
     }
     return 0;
 }

@@ -31,7 +31,6 @@ constexpr uint32_t kWkStill = 0;
 constexpr uint32_t kWkM2ps = 1;
 constexpr uint32_t kWkAvchd = 2;
 constexpr uint32_t kWkBroken = 10;
-constexpr uint32_t kWkPathSize = 128;
 
 uint32_t wk_enter(avi_AVIndexEditor* editor, uint32_t function) {
     if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, function, __LINE__);
@@ -64,14 +63,14 @@ uint32_t wk_local_creation(avi_AVIndexEditor* editor, qmf_AviEntryId content, av
     return r;
 }
 
-// What the medium says of one file of the index: state 0 when it is there with the size the
-// index records, 1 with another size, 2 when it is missing or the entry names no file; its
-// read-only flag and size.
+// What the editor's judge says of one file of the index: state 0 consistent, 1
+// inconsistent, 2 missing (or no file named); its read-only flag and size on the medium.
 struct WkFile {
     uint32_t state;
     uint8_t readOnly;
     uint64_t size;
 };
+constexpr uint32_t kWkJudgeMode = 0;  // size, then the strict flag and the date decide
 uint32_t wk_path(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t length, char* path) {
     avi_ContentFileName name{};
     uint32_t r = avi_edit_GetContentFileName(editor, entry, &name);
@@ -80,37 +79,14 @@ uint32_t wk_path(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t lengt
 }
 uint32_t wk_check_file(avi_AVIndexEditor* editor, qmf_AviEntryId entry, WkFile* file) {
     *file = WkFile{2, 0, 0};
-    char path[kWkPathSize];
-    uint32_t r = wk_path(editor, entry, sizeof path, path);
-    if (r != 0) return r;
-    if (path[0] == '\0') return 0;
-    uint8_t exists = 0, readOnly = 0, system = 0, hidden = 0;
-    uint32_t kind = 0, high = 0, low = 0;
-    if ((r = avi_io_IsExistFile(editor->head.owner, path, &exists, &kind, &high, &low, nullptr, nullptr, &readOnly,
-                                &system, &hidden)) != 0)
-        return r;
-    if (exists == 0) return 0;
-    file->readOnly = readOnly;
-    file->size = uint64_t{high} << 32 | low;
-    uint32_t recordedHigh = 0, recordedLow = 0;
-    if ((r = avi_sdk_GetContentValuePair24(editor->head.owner, entry, &recordedHigh, &recordedLow)) != 0) return r;
-    file->state = (uint64_t{recordedHigh} << 32 | recordedLow) == file->size ? 0 : 1;
-    return 0;
+    return avi_edit_JudgeContent(editor, kWkJudgeMode, entry, &file->state, &file->readOnly, &file->size, nullptr);
 }
-// A content's check: its own file, or with member files every member's (2 when any is
-// missing, else 1 when any differs).
-uint32_t wk_check_content(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t members, WkFile* file) {
-    if (members == 0) return wk_check_file(editor, content, file);
-    *file = WkFile{0, 0, 0};
-    for (uint32_t i = 0; i < members; ++i) {
-        qmf_AviEntryId member = 0;
-        WkFile one{};
-        uint32_t r = avi_sdk_GetChildEntryList(editor->head.owner, content, i, 1, &member);
-        if (r == 0) r = wk_check_file(editor, member, &one);
-        if (r != 0) return r;
-        if (one.state > file->state) file->state = one.state;
-    }
-    return 0;
+// A content's check: its own file, or with member files the members' judged together (2
+// when any is missing, else 1 when any is inconsistent).
+uint32_t wk_check_content(avi_AVIndexEditor* editor, qmf_AviEntryId content, WkFile* file) {
+    *file = WkFile{2, 0, 0};
+    return avi_edit_JudgeContentTree(editor, kWkJudgeMode, content, &file->state, &file->readOnly, &file->size,
+                                     nullptr);
 }
 
 uint32_t wk_saturating_add(uint32_t a, uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
@@ -162,7 +138,7 @@ uint32_t wk_step_walk(avi_AVIndexEditor* editor, uint32_t function, bool back, u
     bool first = true;
     WkFile check{};
     for (;;) {
-        if ((r = wk_check_content(editor, content, t, &check)) != 0) return wk_damaged(editor, function, r, __LINE__);
+        if ((r = wk_check_content(editor, content, &check)) != 0) return wk_damaged(editor, function, r, __LINE__);
         if (check.state != 0) {
             if (first) return wk_fail(editor, function, AVI_ERR_RANGE, __LINE__);
         } else if (t != 0) {

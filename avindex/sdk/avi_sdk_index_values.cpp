@@ -393,6 +393,7 @@ uint32_t avi_sdk_GetPropBlockCount(CS_AviAcsr* owner, uint32_t* count) {
 // ---- the thumbnail files ---------------------------------------------------------------------
 
 uint32_t avi_sdk_HasThumbnailTable(CS_AviAcsr* owner, uint32_t* flag) {
+    if (flag != nullptr) *flag = 0;  // also when there is no index object to ask
     return values_on_index(owner, kAviSdkHasThumbnailTable, __LINE__, [&](qmf_AviIndex* h) {
         return flag_of(flag, [&](uint32_t* word) { return qmf_AviApi_HasThumbnailArea(h, word); });
     });
@@ -471,6 +472,7 @@ uint32_t avi_sdk_GetThumbnailFileRecord(CS_AviAcsr* owner, uint32_t thumbnailFil
 // ---- the extension data files -------------------------------------------------------------------
 
 uint32_t avi_sdk_HasExtDataTable(CS_AviAcsr* owner, uint32_t* flag) {
+    if (flag != nullptr) *flag = 0;  // also when there is no index object to ask
     return values_on_index(owner, kAviSdkHasExtDataTable, __LINE__, [&](qmf_AviIndex* h) {
         return flag_of(flag, [&](uint32_t* word) { return qmf_AviApi_HasExtensionArea(h, word); });
     });

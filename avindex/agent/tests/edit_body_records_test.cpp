@@ -4,9 +4,11 @@
 // missing id reads as not present, a body number outside the bodies is refused by the index;
 // and the editor's own mark edit over the conversion.
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "avindex/agent/tests/avi_content_case.h"
+#include "platform/posix/blog.h"
 
 namespace edit_body_records_test {
 
@@ -95,6 +97,61 @@ TEST_F(AviEditBodyRecords, EachTypesDetailComesBackInTheApisForm) {
     avi_edit_SetState(editor_, 1);
     EXPECT_EQ(avi_edit_GetPlayListMarks(editor_, 1, missing, back), AVI_ERR_STATE);
     EXPECT_EQ(avi_edit_GetState(editor_), 1u);
+}
+
+// The error records of a refused conversion, on a binary log of the case's own.
+class AviEditBodyRecordsLog : public AviEditBodyRecords {
+protected:
+    void SetUp() override {
+        AviEditBodyRecords::SetUp();
+        std::filesystem::create_directories(sys::host_path("/dev", true));
+        posix::blog_install();
+        CS_AviLog::Close();
+        std::error_code ec;
+        std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+        CS_AviLog::Open(nullptr);
+    }
+    void TearDown() override {
+        CS_AviLog::Close();
+        std::error_code ec;
+        std::filesystem::remove(sys::host_path("/dev/blog_avi", true), ec);
+        AviEditBodyRecords::TearDown();
+    }
+    // The function numbers of the error records written since the last look.
+    std::vector<uint32_t> errorFunctions() {
+        std::vector<uint32_t> functions;
+        const auto all = posix::blog_read_file(sys::host_path("/dev/blog_avi", true));
+        for (size_t i = seen_; i < all.size(); ++i) {
+            const std::vector<uint8_t>& b = all[i].bytes;
+            if (b.size() != 24 || (b[0] | b[1] << 8) != 4099) continue;
+            functions.push_back(static_cast<uint32_t>(b[8] | b[9] << 8 | b[10] << 16 | b[11] << 24));
+        }
+        seen_ = all.size();
+        return functions;
+    }
+    size_t seen_ = 0;
+};
+
+// The type's code and the flags of types 1 to 11 are refused as function 398, the detail of
+// types 12 and 13 as function 399 and that of types 14 and 15 as function 400.
+TEST_F(AviEditBodyRecordsLog, ARefusedDetailIsReportedAsTheFunctionOfItsTypes) {
+    const struct {
+        avi_PlayListTypeRecord record;
+        uint32_t function;
+    } cases[] = {
+        {{1, 16, 0, {}, {}, 0, {}}, 398},         // no such type
+        {{1, 2, 0, {2, 0, 0, 0}, {}, 0, {}}, 398},  // a flag neither 0 nor 1
+        {{1, 13, 23, {}, {}, 0, {}}, 399},         // no such format
+        {{1, 12, 1, {0, 3, 0, 0}, {}, 0, {}}, 399},  // a format type's flag
+        {{1, 14, 0, {}, {}, 0, {}}, 400},          // no such format
+        {{1, 15, 1, {}, {}, 3, {}}, 400},          // no such sub-type
+    };
+    errorFunctions();
+    for (const auto& c : cases) {
+        qmf_AviPlayListMark mark{};
+        EXPECT_EQ(avi_edit_ToLibTypeRecord(editor_, &c.record, &mark), AVI_ERR_RANGE) << c.record.type;
+        EXPECT_EQ(errorFunctions(), std::vector<uint32_t>{c.function}) << c.record.type;
+    }
 }
 
 TEST_F(AviEditBodyRecords, TheApiFormIsCheckedOnItsWayToTheLibrary) {

@@ -81,6 +81,46 @@ TEST_F(AviEditDateContents, TheStillListsDeliverTheFilesOfARunAndTellTheMissingO
     EXPECT_EQ(avi_edit_GetDateFileSizes(editor_, 1, 0, 1, sizes, &delivered, &run, &count), 4119u) << "start 0";
 }
 
+// A file of another size than the index records is judged as the editor's judge judges it:
+// inconsistent when the judge is strict (its date is not the recorded one either), consistent
+// when it is not.
+TEST_F(AviEditDateContents, TheStillListsJudgeAChangedFileAsTheEditorsJudgeDoes) {
+    still(5, 1, "100MSDCF/DSC00001.JPG", 100, true);
+    const qmf_AviEntryId changed = still(5, 2, "100MSDCF/DSC00002.JPG", 100, true);
+    std::filesystem::resize_file(sys::host_path(std::string(kMedium) + "/DCIM/100MSDCF/DSC00002.JPG"), 150);
+    struct {
+        uint8_t strict;
+        uint32_t state, delivered, total;
+    } cases[] = {{1, 1, 1, 1}, {0, 0, 2, 2}};
+    for (const auto& c : cases) {
+        editor_->strictJudge = c.strict;
+        uint32_t judged = 9;
+        uint8_t readOnly = 9;
+        uint64_t size = 0;
+        ASSERT_EQ(avi_edit_JudgeContentTree(editor_, 0, changed, &judged, &readOnly, &size, nullptr), 0u);
+        EXPECT_EQ(judged, c.state) << "strict " << int(c.strict);
+        uint32_t sizes[4] = {}, states[4] = {}, delivered = 9, run = 9, count = 9;
+        ASSERT_EQ(avi_edit_GetDateFileSizesAndStates(editor_, 1, 1, 4, sizes, states, &delivered, &count), 0u);
+        EXPECT_EQ(states[1], c.state) << "strict " << int(c.strict);
+        EXPECT_EQ(sizes[1], 150u) << "the size on the medium";
+        ASSERT_EQ(avi_edit_GetDateFileSizes(editor_, 1, 1, 4, sizes, &delivered, &run, &count), 0u);
+        EXPECT_EQ(delivered, c.delivered) << "strict " << int(c.strict);
+        qmf_AviEntryId ids[4] = {};
+        uint32_t total = 9;
+        ASSERT_EQ(avi_edit_GetDateContentList(editor_, 0, 0, 1, 4, ids, &delivered, &total), 0u);
+        EXPECT_EQ(total, c.total) << "strict " << int(c.strict);
+        const avi_ContentPosition second{1, 2};
+        avi_NameRecord name{};
+        uint32_t duration = 0, members = 0, state = 9;
+        uint64_t length = 0;
+        avi_ContentFileRecord file{};
+        ASSERT_EQ(avi_edit_GetAccessPath(editor_, 0, 0, &second, 0, 1, &name, &duration, &length, &members, &state,
+                                         &file),
+                  0u);
+        EXPECT_EQ(state, c.state) << "strict " << int(c.strict);
+    }
+}
+
 TEST_F(AviEditDateContents, ADatesIdsSkipTheMissingStillsAndCountThePlayListsItems) {
     const qmf_AviEntryId a = still(5, 1, "100MSDCF/DSC00001.JPG", 100, true);
     still(5, 2, "100MSDCF/DSC00002.JPG", 100, false);

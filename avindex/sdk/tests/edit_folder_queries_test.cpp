@@ -189,7 +189,7 @@ TEST_F(AviEditFolderQueries, Groups) {
     // (three bytes, nine bytes), the slot-0 group.
     qmf_AviEntryId g[5] = {};
     for (uint32_t i = 0; i < 5; ++i) ASSERT_EQ(avi_sdk_CreateGroupEntry(&owner_, set, 1300 + i, 0x7FFF, nullptr, &g[i]), 0u);
-    for (uint8_t v : {3, 9, 4}) ASSERT_EQ(avi_sdk_AddEntryByte(&owner_, g[2], v), 0u);
+    for (uint8_t v : {5, 1, 9}) ASSERT_EQ(avi_sdk_AddEntryByte(&owner_, g[2], v), 0u);
     for (uint8_t v = 1; v <= 9; ++v) ASSERT_EQ(avi_sdk_AddEntryByte(&owner_, g[3], v), 0u);
     avi_EntryCache* cache = editor_->values.pEntryCache;
     avi_cache_SetGroupFolder(cache, set);
@@ -210,12 +210,14 @@ TEST_F(AviEditFolderQueries, Groups) {
         EXPECT_EQ(avi_edit_GetGroupMemberCount(editor_, c.kind, &count), 0u) << c.kind;
         EXPECT_EQ(count, c.count) << c.kind;
     }
+    // The stored bytes 1, 2, 5, 6, 7 and 8 read as the values 1 to 6, any other byte as 0; a
+    // group other than a kind-5 one reports sub-kind 2, and only a listed group its id.
     const avi_GroupRecord expected[5] = {
-        {{}, 0, 0, 0, g[4]},
-        {{}, 0, 1, 0, g[0]},
-        {{}, 0, 5, 0, g[1]},  // sub-kind 0: no byte list
-        {{3, 9, 4}, 3, 5, 2, g[2]},
-        {{1, 2, 3, 4, 5, 6, 7}, 7, 5, 2, g[3]},  // seven of nine kept
+        {{}, 0, 0, 2, 0},
+        {{}, 0, 1, 2, 0},
+        {{}, 0, 5, 0, 0},  // sub-kind 0: no byte list
+        {{3, 1, 0}, 3, 5, 2, g[2]},
+        {{1, 2, 0, 0, 3, 4, 5}, 7, 5, 2, g[3]},  // seven of nine kept
     };
     struct {
         uint32_t start, count, filled;
@@ -229,6 +231,23 @@ TEST_F(AviEditFolderQueries, Groups) {
             EXPECT_EQ(std::memcmp(&records[k], &want, sizeof want), 0) << c.start << " " << c.count << " " << k;
         }
     }
+    // A group the editor makes for a content with type value 5 (a burst-shot group) reads back
+    // with that value and its id.
+    avi_GroupDesc burst{};
+    burst.codes[0] = 5;
+    burst.codeCount = 1;
+    burst.slotType = 5;
+    burst.extraNumber = 1;
+    const avi_GroupDesc* joins[1] = {&burst};
+    const avi_DateTime when{0, 2009, 3, 5, 1, 0, 0};
+    ASSERT_EQ(avi_edit_SetContentsAttributeList(editor_, s3, 0, nullptr, 1, joins, &when), 0u);
+    avi_GroupRecord joined[2] = {};
+    ASSERT_EQ(avi_edit_GetContentGroups(editor_, s3, 0, 2, joined), 0u);
+    EXPECT_EQ(joined[1].valueCount, 1u);
+    EXPECT_EQ(joined[1].values[0], 5u);
+    EXPECT_EQ(joined[1].kind, 5u);
+    EXPECT_EQ(joined[1].subKind, 2u);
+    EXPECT_NE(joined[1].group, 0u);
     avi_GroupRecord record{};
     EXPECT_EQ(avi_edit_GetContentGroups(editor_, s1, 6, 1, &record), AVI_ERR_RANGE) << "past the groups";
     EXPECT_EQ(avi_edit_GetContentGroups(editor_, s1, 0, 1, nullptr), AVI_ERR_RANGE);

@@ -121,6 +121,17 @@ TEST_F(AviEditWalks, StillSteps) {
         EXPECT_EQ(w.file.readOnly, 0u) << what;
     }
     EXPECT_EQ(avi_edit_GetState(editor_), 0u) << "no walk found the index damaged";
+    // A judge that is not strict takes the changed file for consistent: it is a step and a start.
+    editor_->strictJudge = 0;
+    const Walk on = walk(false, 0, {1, 1}, 0, 4);
+    EXPECT_EQ(on.result, 0u);
+    EXPECT_EQ(on.found, 1u);
+    EXPECT_EQ(on.position.dateNumber, 2u);
+    EXPECT_EQ(on.position.contentNumber, 2u);
+    EXPECT_EQ(on.file.size, 107u) << "the changed file's size on the medium";
+    const Walk back = walk(true, 0, {2, 2}, 0, 1);
+    EXPECT_EQ(back.result, 0u);
+    EXPECT_EQ(back.position.contentNumber, 1u);
 }
 
 TEST_F(AviEditWalks, MemberSteps) {

@@ -216,6 +216,12 @@ TEST_F(AviSdkIndexValues, AbsentThumbnailAndExtensionTablesAnswerByKind) {
     EXPECT_EQ(avi_sdk_GetExtDataTableWord0(&owner_, &value), 0x8009u);
     EXPECT_EQ(avi_sdk_GetExtDataTableWord4(&owner_, &value), 0x8009u);
     EXPECT_EQ(avi_sdk_GetExtDataTableList(&owner_, 0, 1, items), 0x800Cu);
+    // Without an engine the call fails, and the flags are written all the same.
+    for (auto has : {avi_sdk_HasThumbnailTable, avi_sdk_HasExtDataTable}) {
+        flag = 7;
+        EXPECT_EQ(has(nullptr, &flag), 0x8004u);
+        EXPECT_EQ(flag, 0u);
+    }
 }
 
 TEST_F(AviSdkIndexValues, AThumbnailFileIsDescribedByItsRecordAndItems) {
