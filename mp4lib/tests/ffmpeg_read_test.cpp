@@ -494,6 +494,44 @@ TEST(FfmpegFragmentOddities, IndexDurationsAndARestartAtAnIndexedFragment) {
     mp4_ApCm_DeleteMovie(handle);
 }
 
+// A fragmented file without a movie extends header: its movie duration is the longest
+// track's, fragments loaded to count it, in the movie time scale.
+TEST(FfmpegFragmentOddities, TheMovieDurationWithoutExtendsHeaderCountsTheFragments) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -bf 0 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    for (UInt32 style : {1u, 3u}) {
+        SCOPED_TRACE(style);
+        Mp4TestFile file;
+        ASSERT_TRUE(file.Load(path));
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &file);
+        UInt32 status = 0;
+        ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, style), 0u);
+        ASSERT_NE(handle->mp_movie->mp_mvex, nullptr);
+        ASSERT_EQ(handle->mp_movie->mp_mvex->m_mehdSize, 0u);
+        UInt32 movieScale = 0;
+        ASSERT_EQ(mp4_ApPs_GetMovieTimeScale(handle, &movieScale), 0u);
+        UInt32 longest = 0;
+        for (UInt32 n = 1; n <= 2; ++n) {
+            qmf_Track* track = nullptr;
+            ASSERT_EQ(mp4_ApPs_GetTrack(handle, n, &track), 0u);
+            UInt32 media = 0, scale = 0, converted = 0;
+            ASSERT_EQ(mp4_ApPs_GetMediaDuration(track, &media), 0u);
+            ASSERT_EQ(mp4_ApPs_GetMediaTimeScale(track, &scale), 0u);
+            ASSERT_EQ(mp4_ApCm_ConvertTimeScale(media, scale, movieScale, &converted), 0u);
+            longest = std::max(longest, converted);
+        }
+        UInt32 duration = 0;
+        ASSERT_EQ(mp4_ApPs_GetMovieDuration(handle, &duration), 0u);
+        EXPECT_EQ(duration, longest);
+        EXPECT_GE(duration, movieScale * 39 / 10) << "about four seconds";
+        EXPECT_LE(duration, movieScale * 42 / 10);
+        mp4_ApCm_DeleteMovie(handle);
+    }
+}
+
 // The video samples of a fragmented file as a read that loads every fragment has them.
 struct WholeReadSample {
     UInt32 time, duration, size, sync;

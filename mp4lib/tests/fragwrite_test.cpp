@@ -375,6 +375,22 @@ TEST(FragmentedFiles, TheMovieBoxsSamplesAreTheWindowsFirstFragment) {
     mp4_ApCm_DeleteMovie(handle);
 }
 
+// The movie duration of a fragmented file: the movie extends header's fragment duration
+// when the file has one, not the initial movie's headers.
+TEST(FragmentedFiles, TheMovieDurationCoversTheFragments) {
+    Mp4TestFile file;
+    ASSERT_EQ(mp4test::write_fragmented_camera_file(&file, 3, 10, true, 30), 0u);
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    UInt32 duration = 0;
+    ASSERT_EQ(mp4_ApPs_GetMovieDuration(handle, &duration), 0u);
+    EXPECT_EQ(duration, 60u * 1001 * 3) << "60 pictures of 1001 at 30000, in 90000";
+    mp4_ApCm_DeleteMovie(handle);
+}
+
 // A whole fragmented camera file, with and without samples in its initial movie: ffprobe
 // reads every sample, and the index names the moof of each fragment's first picture.
 TEST(FragmentedFiles, FfprobeReadsEverySampleAndTheIndexFindsEachFragment) {
