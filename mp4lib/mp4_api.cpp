@@ -191,7 +191,11 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
             }
         }
     }
-    if (style >= 1 && style <= 3 && context->m_fragmentSeen != 0) context->m_status |= QMF_RDST_FRAGMENTS;
+    if (style >= 1 && style <= 3) {
+        if (movie->mp_mvex != nullptr && movie->mp_mvex->m_fragmentDuration != 0)
+            context->m_status |= QMF_RDST_FRAGDURATION;
+        if (context->m_fragmentSeen != 0) context->m_status |= QMF_RDST_FRAGMENTS;
+    }
     if (status != nullptr) *status = context->m_status;
     if ((context->m_status & ~kInformationalBits) != 0) return fail(QMF_ERCD_FORMAT);
     return 0;

@@ -511,6 +511,7 @@ TEST(FfmpegFragmentOddities, TheMovieDurationWithoutExtendsHeaderCountsTheFragme
         ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, style), 0u);
         ASSERT_NE(handle->mp_movie->mp_mvex, nullptr);
         ASSERT_EQ(handle->mp_movie->mp_mvex->m_mehdSize, 0u);
+        EXPECT_EQ(status & QMF_RDST_FRAGDURATION, 0u) << "no fragment duration in the file";
         UInt32 movieScale = 0;
         ASSERT_EQ(mp4_ApPs_GetMovieTimeScale(handle, &movieScale), 0u);
         UInt32 longest = 0;

@@ -376,7 +376,7 @@ TEST(FragmentedFiles, TheMovieBoxsSamplesAreTheWindowsFirstFragment) {
 }
 
 // The movie duration of a fragmented file: the movie extends header's fragment duration
-// when the file has one, not the initial movie's headers.
+// when the file has one, not the initial movie's headers; the read reports that duration.
 TEST(FragmentedFiles, TheMovieDurationCoversTheFragments) {
     Mp4TestFile file;
     ASSERT_EQ(mp4test::write_fragmented_camera_file(&file, 3, 10, true, 30), 0u);
@@ -385,6 +385,8 @@ TEST(FragmentedFiles, TheMovieDurationCoversTheFragments) {
     ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
     UInt32 status = 0;
     ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    EXPECT_NE(status & QMF_RDST_FRAGDURATION, 0u) << std::hex << status;
+    EXPECT_NE(status & QMF_RDST_FRAGMENTS, 0u) << std::hex << status;
     UInt32 duration = 0;
     ASSERT_EQ(mp4_ApPs_GetMovieDuration(handle, &duration), 0u);
     EXPECT_EQ(duration, 60u * 1001 * 3) << "60 pictures of 1001 at 30000, in 90000";
