@@ -186,6 +186,13 @@ TEST(ReadBack, AnEditedTrackGetsTheNewModificationTime) {
         {"an edit added", 1, [](qmf_Track* t) { return mp4_ApRc_AddEdit(t, 30000, 0, 0x00010000); }},
         {"the edit list deleted", 2, [](qmf_Track* t) { return mp4_ApRc_DeleteEditList(t); }},
         {"a sample range kept", 1, [](qmf_Track* t) { return mp4_ApRc_KeepSampleRange(t, 1, 15); }},
+        {"a sample added", 1,
+         [](qmf_Track* t) {
+             qmf_SampleEntry* entry = nullptr;
+             UInt32 r = mp4_ApPs_GetSampleDes(t, 1, &entry);
+             if (r == 0) r = mp4_ApRc_SelectSampleDes(entry);
+             return r != 0 ? r : mp4_ApRc_AddSample(t, 1, 1001, 0x100000, 700, 1, 0);
+         }},
     };
     const qmf_DateTime later{0, 0, 12, 1, 1, 2020};
     UInt32 seconds = 0;
