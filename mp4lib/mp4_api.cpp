@@ -191,7 +191,11 @@ UInt32 read_full(qmf_Handle* handle, UInt32* status, UInt32 style) {
             }
         }
     }
-    if (style >= 1 && style <= 3 && context->m_fragmentSeen != 0) context->m_status |= QMF_RDST_FRAGMENTS;
+    if (style >= 1 && style <= 3) {
+        if (movie->mp_mvex != nullptr && movie->mp_mvex->m_fragmentDuration != 0)
+            context->m_status |= QMF_RDST_FRAGDURATION;
+        if (context->m_fragmentSeen != 0) context->m_status |= QMF_RDST_FRAGMENTS;
+    }
     if (status != nullptr) *status = context->m_status;
     if ((context->m_status & ~kInformationalBits) != 0) return fail(QMF_ERCD_FORMAT);
     return 0;
@@ -492,11 +496,16 @@ UInt32 mp4_ApRc_WriteFragmentedMovieRes(qmf_Handle* handle, UInt32 /*reserved*/,
     // Only a movie in its fragmented recording state is written this way.
     if (movie->m_fragmentWriting == 0) return QMF_ERCD_INVALID_TIMING;
     if (useFragmentData == 1) {
-        // The media data of the initial movie: from its lowest chunk to the end of its highest.
+        // The media data of the initial movie: from its lowest chunk to the end of its highest;
+        // chunks in the reserve area that follows the movie box are not part of it.
+        UInt64 reserveStart = 0, reserveLength = 0;
+        if (movie->m_reserveSet != 0 && movie->m_reserveSize != 0 &&
+            mp4_ApRc_GetReservedMdatPosition(handle, 0, position, &reserveStart) == 0)
+            reserveLength = movie->m_reserveSize;
         UInt64 first = 0, end = 0;
         UInt32 known = 0;
         qmf_SwapDerivedTables(movie);
-        UInt32 r = qmf_GetChunkDataExtent(movie, &first, &end, &known);
+        UInt32 r = qmf_GetChunkDataExtent(movie, &first, &end, &known, reserveStart, reserveLength);
         qmf_SwapDerivedTables(movie);
         if (r != 0) return QMF_ERCD_OVER_DATAOFFSET;
         if (known != 0 && end > first)

@@ -74,9 +74,22 @@ UInt32 mp4_ApPs_GetMovieDuration(qmf_Handle* handle, UInt32* duration) {
         *duration = movie->m_mvhd.m_duration;
         return 0;
     }
+    if (movie->mp_mvex->m_mehdSize != 0) {
+        *duration = movie->mp_mvex->m_fragmentDuration;
+        return 0;
+    }
+    // The headers of a fragmented movie describe only its initial part: each track's
+    // samples, fragments loaded as needed, give its duration in the movie time scale.
     UInt32 longest = 0;
     for (qmf_Track* t = movie->mp_firstTrack; t != nullptr; t = t->mp_next) {
-        if (t->m_tkhd.m_duration > longest) longest = t->m_tkhd.m_duration;
+        UInt32 media = 0;
+        if (UInt32 r = mp4_ApPs_GetMediaDuration(t, &media); r != 0) return r;
+        UInt64 product = 0, quotient = 0;
+        UInt32 remainder = 0;
+        qmf_Mul32x32(media, movie->m_mvhd.m_timeScale, &product);
+        if (qmf_Div64by32(product, t->m_mdhd.m_timeScale, &quotient, &remainder) != 0) return QMF_ERCD_FORMAT;
+        if (quotient > 0xFFFFFFFFull) return mapped(QMF_ERCD_OVER_DURATION);
+        if (quotient > longest) longest = static_cast<UInt32>(quotient);
     }
     *duration = longest;
     return 0;

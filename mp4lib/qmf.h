@@ -1249,8 +1249,10 @@ void qmf_SwapDerivedTables(qmf_Movie* movie);
 UInt32 qmf_CalcMovieExtendsSize(qmf_MovieExtends* extends);
 void qmf_WriteMovieExtendsBox(const qmf_MovieExtends* extends, qmf_ReadContext* context);
 // The lowest chunk position and the end of the highest chunk over every track: *known 0
-// without chunks.
-UInt32 qmf_GetChunkDataExtent(qmf_Movie* movie, UInt64* first, UInt64* end, UInt32* known);
+// without chunks. Chunks whose offset lies in [skipStart, skipStart + skipLength) (the
+// reserve area) are not counted.
+UInt32 qmf_GetChunkDataExtent(qmf_Movie* movie, UInt64* first, UInt64* end, UInt32* known, UInt64 skipStart = 0,
+                              UInt64 skipLength = 0);
 // Sample addition in the fragment phase: the totals, and index entries for option 4 (every
 // sample of the batch) or 8 (its first).
 UInt32 qmf_RecordFragmentSamples(qmf_Track* track, UInt32 count, UInt32 duration, UInt32 randomAccess,

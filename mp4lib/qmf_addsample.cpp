@@ -162,6 +162,7 @@ UInt32 qmf_AddSamplesChecked(qmf_Track* track, UInt32 count, UInt32 duration, UI
     if (r != 0) return r;
     if (phase) {
         track->m_tables.m_newChunkPending = 0;
+        track->m_timeUpdateFlags |= 1;
         track->mp_movie->m_timeUpdateFlags |= 1;
         return qmf_RecordFragmentSamples(track, count, duration, randomAccess, decodeTime);
     }
@@ -183,6 +184,7 @@ UInt32 qmf_AddSamplesChecked(qmf_Track* track, UInt32 count, UInt32 duration, UI
     track->m_tkhd.m_duration = trackDuration;
     if (track->mp_movie->m_mvhd.m_duration < trackDuration) track->mp_movie->m_mvhd.m_duration = trackDuration;
     track->m_tables.m_newChunkPending = 0;
+    track->m_timeUpdateFlags |= 1;
     track->mp_movie->m_timeUpdateFlags |= 1;
     return 0;
 }

@@ -885,7 +885,8 @@ void qmf_WriteMovieExtendsBox(const qmf_MovieExtends* extends, qmf_ReadContext* 
     }
 }
 
-UInt32 qmf_GetChunkDataExtent(qmf_Movie* movie, UInt64* first, UInt64* end, UInt32* known) {
+UInt32 qmf_GetChunkDataExtent(qmf_Movie* movie, UInt64* first, UInt64* end, UInt32* known, UInt64 skipStart,
+                              UInt64 skipLength) {
     *first = ~0ull;
     *end = 0;
     *known = 0;
@@ -896,6 +897,7 @@ UInt32 qmf_GetChunkDataExtent(qmf_Movie* movie, UInt64* first, UInt64* end, UInt
         for (UInt32 c = t->mp_state->m_firstChunk; c < chunkEnd; ++c) {
             UInt64 offset = 0, size = 0;
             if (qmf_GetChunkOffset(t, c, &offset) != 0 || qmf_GetChunkSize(t, c, &size, 1) != 0) return QMF_ERCD_STBL;
+            if (offset >= skipStart && offset - skipStart < skipLength) continue;
             if (offset < *first) *first = offset;
             if (*known == 0 || offset >= highest) {
                 highest = offset;

@@ -368,34 +368,52 @@ UInt32 qmf_FindSyncSample(qmf_Track* track, UInt32 sample, UInt32 forward, UInt3
         UInt32 t0 = 0;
         if (UInt32 r = qmf_TimeOfSample(track, sample, &t0, nullptr, mayLoad); r != 0) return r;
         // The answer is the nearest sync sample strictly after (or before) the sample; a test
-        // that leaves the track ends the search. The rows of stss name the candidates directly.
+        // that leaves the track ends the search. The rows of stss name the candidates directly;
+        // when the samples held (a fragment window) list none beyond the sample, the search goes
+        // on past the held samples, loading as it goes.
         UInt32 answer = 0;
         const qmf_TableRecord& stss = track->m_tables.m_stss;
         if (forward != 0) {
-            UInt32 candidate = sample + 1;
-            if (candidate == 0) return QMF_ERCD_MOVIE_NOSAMPLE;
-            if (stss.m_size != 0) {
-                if (UInt32 r = ensure(track, candidate, mayLoad); r != 0)
+            UInt64 candidate = UInt64{sample} + 1;
+            for (;;) {
+                if (candidate > 0xFFFFFFFFull) return QMF_ERCD_MOVIE_NOSAMPLE;
+                if (UInt32 r = ensure(track, static_cast<UInt32>(candidate), mayLoad); r != 0)
                     return r == QMF_ERCD_SAMPLENO ? QMF_ERCD_MOVIE_NOSAMPLE : r;
-                UInt32 row = stss_seek(track, candidate);
-                if (row >= stss.m_rowCount) return QMF_ERCD_MOVIE_NOSAMPLE;
-                candidate = tcell(track, QMF_TABLE_STSS, row, 0) - 1;
+                if (stss.m_size == 0) break;  // every sample held is a sync sample
+                UInt32 row = stss_seek(track, static_cast<UInt32>(candidate));
+                if (row < stss.m_rowCount) {
+                    candidate = UInt64{tcell(track, QMF_TABLE_STSS, row, 0)} - 1;
+                    UInt32 r = ensure(track, static_cast<UInt32>(candidate), mayLoad);
+                    if (r == QMF_ERCD_SAMPLENO) return QMF_ERCD_MOVIE_NOSAMPLE;
+                    if (r != 0) return r;
+                    break;
+                }
+                candidate = UInt64{track->mp_state->m_firstSample} + held_samples(track);
             }
-            UInt32 r = ensure(track, candidate, mayLoad);
-            if (r == QMF_ERCD_SAMPLENO) return QMF_ERCD_MOVIE_NOSAMPLE;
-            if (r != 0) return r;
-            answer = candidate;
+            answer = static_cast<UInt32>(candidate);
         } else {
-            UInt32 candidate = sample - 1;
-            if (stss.m_size != 0) {
-                UInt32 row = stss_seek(track, sample);
-                if (row == 0) return QMF_ERCD_MOVIE_NOSAMPLE;
-                UInt32 value = tcell(track, QMF_TABLE_STSS, row - 1, 0);
-                if (value == 0) return QMF_ERCD_MOVIE_NOSAMPLE;
-                candidate = value - 1;
+            UInt32 below = sample;  // the answer lies before this sample
+            for (;;) {
+                if (UInt32 r = ensure(track, below - 1, mayLoad); r != 0)
+                    return r == QMF_ERCD_SAMPLENO ? QMF_ERCD_MOVIE_NOSAMPLE : r;
+                if (stss.m_size == 0) {
+                    answer = below - 1;
+                    break;
+                }
+                UInt32 row = stss_seek(track, below);
+                if (row > 0) {
+                    UInt32 value = tcell(track, QMF_TABLE_STSS, row - 1, 0);
+                    if (value == 0) return QMF_ERCD_MOVIE_NOSAMPLE;
+                    UInt32 r = ensure(track, value - 1, mayLoad);
+                    if (r != 0) return r == QMF_ERCD_SAMPLENO ? QMF_ERCD_MOVIE_NOSAMPLE : r;
+                    answer = value - 1;
+                    break;
+                }
+                // None among the samples held before it: go on below the held samples.
+                const UInt32 first = track->mp_state->m_firstSample;
+                if (first == 0 || first >= below) return QMF_ERCD_MOVIE_NOSAMPLE;
+                below = first;
             }
-            if (UInt32 r = ensure(track, candidate, mayLoad); r != 0) return r == QMF_ERCD_SAMPLENO ? QMF_ERCD_MOVIE_NOSAMPLE : r;
-            answer = candidate;
         }
         UInt32 t1 = 0;
         if (UInt32 r = qmf_TimeOfSample(track, answer, &t1, nullptr, mayLoad); r != 0) return r;

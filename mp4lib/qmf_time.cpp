@@ -113,6 +113,7 @@ UInt32 mp4_ApRc_AddEdit(qmf_Track* track, UInt32 segmentDuration, Int32 mediaTim
     track->m_tkhd.m_duration = sum;
     if (qmf_UpdateMovieDuration(track->mp_movie) != 0) return QMF_ERCD_FORMAT;
     track->mp_movie->m_timeUpdateFlags |= 1;
+    track->m_timeUpdateFlags |= 1;
     return 0;
 }
 

@@ -494,6 +494,112 @@ TEST(FfmpegFragmentOddities, IndexDurationsAndARestartAtAnIndexedFragment) {
     mp4_ApCm_DeleteMovie(handle);
 }
 
+// A fragmented file without a movie extends header: its movie duration is the longest
+// track's, fragments loaded to count it, in the movie time scale.
+TEST(FfmpegFragmentOddities, TheMovieDurationWithoutExtendsHeaderCountsTheFragments) {
+    if (!mp4test::have("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -bf 0 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    for (UInt32 style : {1u, 3u}) {
+        SCOPED_TRACE(style);
+        Mp4TestFile file;
+        ASSERT_TRUE(file.Load(path));
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &file);
+        UInt32 status = 0;
+        ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, style), 0u);
+        ASSERT_NE(handle->mp_movie->mp_mvex, nullptr);
+        ASSERT_EQ(handle->mp_movie->mp_mvex->m_mehdSize, 0u);
+        EXPECT_EQ(status & QMF_RDST_FRAGDURATION, 0u) << "no fragment duration in the file";
+        UInt32 movieScale = 0;
+        ASSERT_EQ(mp4_ApPs_GetMovieTimeScale(handle, &movieScale), 0u);
+        UInt32 longest = 0;
+        for (UInt32 n = 1; n <= 2; ++n) {
+            qmf_Track* track = nullptr;
+            ASSERT_EQ(mp4_ApPs_GetTrack(handle, n, &track), 0u);
+            UInt32 media = 0, scale = 0, converted = 0;
+            ASSERT_EQ(mp4_ApPs_GetMediaDuration(track, &media), 0u);
+            ASSERT_EQ(mp4_ApPs_GetMediaTimeScale(track, &scale), 0u);
+            ASSERT_EQ(mp4_ApCm_ConvertTimeScale(media, scale, movieScale, &converted), 0u);
+            longest = std::max(longest, converted);
+        }
+        UInt32 duration = 0;
+        ASSERT_EQ(mp4_ApPs_GetMovieDuration(handle, &duration), 0u);
+        EXPECT_EQ(duration, longest);
+        EXPECT_GE(duration, movieScale * 39 / 10) << "about four seconds";
+        EXPECT_LE(duration, movieScale * 42 / 10);
+        mp4_ApCm_DeleteMovie(handle);
+    }
+}
+
+// Sync neighbours in a fragmented file: the next keyframe lies in a fragment not loaded yet,
+// the previous one in a fragment the window has already dropped; both are found as ffprobe
+// marks them, in order and out of order.
+TEST(FfmpegFragmentOddities, SyncNeighboursAcrossFragmentsNotHeld) {
+    if (!mp4test::have("ffmpeg") || !mp4test::have("ffprobe")) GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    std::string path = mp4test::ffmpeg_file("-g 30 -bf 0 -movflags frag_keyframe+empty_moov", 4.0);
+    ASSERT_FALSE(path.empty());
+    std::vector<UInt32> keys;  // 1-based numbers of the video keyframes
+    UInt32 pictures = 0;
+    for (const Packet& p : probe_packets(path)) {
+        if (p.m_stream != 0) continue;
+        ++pictures;
+        if (p.m_key) keys.push_back(pictures);
+    }
+    ASSERT_GE(keys.size(), 4u);
+    auto next_key = [&](UInt32 s) -> UInt32 {
+        for (UInt32 k : keys) {
+            if (k > s) return k;
+        }
+        return 0;
+    };
+    auto previous_key = [&](UInt32 s) -> UInt32 {
+        UInt32 found = 0;
+        for (UInt32 k : keys) {
+            if (k < s) found = k;
+        }
+        return found;
+    };
+    std::vector<UInt32> order;
+    for (UInt32 s = 1; s <= pictures; ++s) order.push_back(s);
+    for (UInt32 s = pictures; s >= 1; --s) order.push_back(s);
+    for (UInt32 s : {5u, pictures - 2, 33u, pictures - 40, 2u}) order.push_back(s);
+    for (bool playback : {false, true}) {
+        SCOPED_TRACE(playback ? "playback read" : "editing read");
+        Mp4TestFile file;
+        ASSERT_TRUE(file.Load(path));
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        mp4_ApCm_SetFileDes(handle, &file);
+        UInt32 status = 0;
+        ASSERT_EQ(playback ? mp4_ApPs_ReadMovieRes(handle, &status, 3) : mp4_ApPs_ReadMovieResForEdit(handle, &status, 1),
+                  0u);
+        qmf_Track* video = nullptr;
+        ASSERT_EQ(mp4_ApPs_GetTrack(handle, 1, &video), 0u);
+        for (UInt32 backward = 0; backward < 2; ++backward) {
+            for (UInt32 s : order) {
+                SCOPED_TRACE(testing::Message() << (backward ? "backward" : "forward") << " from " << s);
+                const UInt32 expected = backward ? previous_key(s) : next_key(s);
+                UInt32 found = 0, distance = 0;
+                const UInt32 r = mp4_ApPs_GetSyncSample(video, s, backward ? 0 : 1, &found, &distance);
+                if (expected == 0) {
+                    EXPECT_EQ(r, QMF_ERCD_MOVIE_NOSAMPLE);
+                    continue;
+                }
+                ASSERT_EQ(r, 0u);
+                EXPECT_EQ(found, expected);
+                UInt32 from = 0, to = 0;
+                ASSERT_EQ(mp4_ApPs_GetSampleTime(video, s, &from, nullptr), 0u);
+                ASSERT_EQ(mp4_ApPs_GetSampleTime(video, found, &to, nullptr), 0u);
+                EXPECT_EQ(distance, backward ? from - to : to - from);
+            }
+        }
+        EXPECT_LE(handle->mp_movie->m_loadedFragments, 2u);
+        mp4_ApCm_DeleteMovie(handle);
+    }
+}
+
 // The video samples of a fragmented file as a read that loads every fragment has them.
 struct WholeReadSample {
     UInt32 time, duration, size, sync;

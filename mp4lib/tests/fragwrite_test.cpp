@@ -375,6 +375,79 @@ TEST(FragmentedFiles, TheMovieBoxsSamplesAreTheWindowsFirstFragment) {
     mp4_ApCm_DeleteMovie(handle);
 }
 
+// The initial movie's media data, written from its chunks, leaves out a chunk the caller put
+// in the reserve area after the movie box: the plain mdat holds the other chunk only, the
+// reserve keeps its own header, and ffprobe finds both chunks' samples where they lie.
+TEST_F(FragmentedWriting, TheInitialMediaDataLeavesOutTheReserveArea) {
+    one_track(0);
+    const UInt8 config[4] = {0x42, 0xC0, 0x1E, 3};
+    const UInt8 sps[] = {0x67, 0x42, 0xC0, 0x1E, 0xD9, 0x01, 0x40, 0x7B, 0x20};
+    const UInt8 pps[] = {0x68, 0xCB, 0x83, 0xCB, 0x20};
+    ASSERT_EQ(mp4_ApRc_SetAVCConfig(mp_entry, config), 0u);
+    ASSERT_EQ(mp4_ApRc_AddAVCSeqParamSet(mp_entry, sizeof sps, sps), 0u);
+    ASSERT_EQ(mp4_ApRc_AddAVCPicParamSet(mp_entry, sizeof pps, pps), 0u);
+    ASSERT_EQ(mp4_ApRc_SetReserveSize(mp_handle, 4096), 0u);
+    for (UInt32 i = 0; i < 3; ++i) ASSERT_EQ(mp4_ApRc_AddSampleEx(mp_track, 1, 1000, i * 100, 100, 0, 0), 0u);
+    ASSERT_EQ(mp4_ApRc_CloseChunk(mp_track), 0u);
+    for (UInt32 i = 0; i < 3; ++i) ASSERT_EQ(mp4_ApRc_AddSampleEx(mp_track, 1, 1000, 300 + i * 100, 100, 0, 0), 0u);
+    ASSERT_EQ(mp4_ApRc_CloseFragmentChunk(mp_track, 1), 0u);
+    ASSERT_EQ(mp4_ApRc_WriteInitialMovie(mp_handle, 0), 0u);
+    UInt64 header = 0;
+    UInt32 moov = 0;
+    ASSERT_EQ(mp4_ApRc_GetFileHeaderSize(mp_handle, &header), 0u);
+    ASSERT_EQ(mp4_ApRc_GetMovieResSize(mp_handle, &moov), 0u);
+    UInt64 reserve = 0;
+    ASSERT_EQ(mp4_ApRc_GetReservedMdatPosition(mp_handle, 0, header, &reserve), 0u);
+    ASSERT_EQ(reserve, header + moov + 8);
+    const UInt64 media = reserve + 4096 + 8;
+    ASSERT_EQ(mp4_ApRc_SetChunkOffset(mp_handle, nullptr, mp_track, 1, reserve + 1000), 0u);
+    ASSERT_EQ(mp4_ApRc_SetChunkOffset(mp_handle, nullptr, mp_track, 2, media), 0u);
+    ASSERT_EQ(mp4_ApRc_WriteFragmentedMovieRes(mp_handle, 0, header, 1, nullptr, nullptr), 0u);
+    // Each picture: a NAL unit length and the head of an IDR slice.
+    const UInt8 picture[6] = {0, 0, 0, 96, 0x65, 0x88};
+    for (UInt64 chunk : {reserve + 1000, media}) {
+        for (UInt32 i = 0; i < 3; ++i) m_file.Put(chunk + i * 100, picture, sizeof picture);
+    }
+    const UInt8 last = 0;
+    m_file.Put(media + 299, &last, 1);
+    std::vector<UInt8> b = m_file.Bytes(0, m_file.Size());
+    ASSERT_EQ(box_type_at(b, header), "moov");
+    ASSERT_EQ(box_type_at(b, reserve - 8), "mdat");
+    EXPECT_EQ(word_at(b, reserve - 8), 4096u + 8);
+    ASSERT_EQ(box_type_at(b, media - 8), "mdat");
+    EXPECT_EQ(word_at(b, media - 8), 300u + 8) << "the second chunk only";
+    if (!mp4test::have("ffprobe")) return;
+    const std::string path = mp4test::scratch() + "/initial-with-reserve.mp4";
+    ASSERT_TRUE(m_file.Save(path));
+    EXPECT_EQ(mp4test::run("ffprobe -v error -show_streams -show_packets " + path + " 2>&1 >/dev/null").m_text, "");
+    std::istringstream lines(
+        mp4test::run("ffprobe -v error -show_entries packet=pos,size -of csv=p=0 " + path).m_text);
+    std::vector<std::string> packets;
+    for (std::string line; std::getline(lines, line);) packets.push_back(line);
+    std::vector<std::string> expected;
+    for (UInt32 i = 0; i < 3; ++i) expected.push_back("100," + std::to_string(reserve + 1000 + i * 100));
+    for (UInt32 i = 0; i < 3; ++i) expected.push_back("100," + std::to_string(media + i * 100));
+    EXPECT_EQ(packets, expected);
+}
+
+// The movie duration of a fragmented file: the movie extends header's fragment duration
+// when the file has one, not the initial movie's headers; the read reports that duration.
+TEST(FragmentedFiles, TheMovieDurationCoversTheFragments) {
+    Mp4TestFile file;
+    ASSERT_EQ(mp4test::write_fragmented_camera_file(&file, 3, 10, true, 30), 0u);
+    qmf_Handle* handle = nullptr;
+    ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+    ASSERT_EQ(mp4_ApCm_SetFileDes(handle, &file), 0u);
+    UInt32 status = 0;
+    ASSERT_EQ(mp4_ApPs_ReadMovieRes(handle, &status, 3), 0u);
+    EXPECT_NE(status & QMF_RDST_FRAGDURATION, 0u) << std::hex << status;
+    EXPECT_NE(status & QMF_RDST_FRAGMENTS, 0u) << std::hex << status;
+    UInt32 duration = 0;
+    ASSERT_EQ(mp4_ApPs_GetMovieDuration(handle, &duration), 0u);
+    EXPECT_EQ(duration, 60u * 1001 * 3) << "60 pictures of 1001 at 30000, in 90000";
+    mp4_ApCm_DeleteMovie(handle);
+}
+
 // A whole fragmented camera file, with and without samples in its initial movie: ffprobe
 // reads every sample, and the index names the moof of each fragment's first picture.
 TEST(FragmentedFiles, FfprobeReadsEverySampleAndTheIndexFindsEachFragment) {

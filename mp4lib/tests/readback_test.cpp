@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 #include "mp4lib/testfile/mp4_test_util.h"
@@ -169,6 +170,54 @@ TEST(ReadBack, ARewriteRefreshesOnlyTheMovieModificationTime) {
     EXPECT_EQ(m->m_mvhd.m_creationTime, created);
     EXPECT_EQ(m->mp_firstTrack->m_tkhd.m_modificationTime, trackModified);
     mp4_ApCm_DeleteMovie(handle);
+}
+
+// An edit of a track read for editing marks the track changed: the next write gives its
+// header the new modification time, while the other track keeps its own.
+TEST(ReadBack, AnEditedTrackGetsTheNewModificationTime) {
+    Mp4TestFile source;
+    ASSERT_EQ(write_camera_file(&source, 1, 20), 0u);
+    struct Edit {
+        const char* mp_name;
+        UInt32 m_track;  // 1 video (no edit list), 2 audio (with one)
+        UInt32 (*mp_apply)(qmf_Track*);
+    };
+    const Edit edits[] = {
+        {"an edit added", 1, [](qmf_Track* t) { return mp4_ApRc_AddEdit(t, 30000, 0, 0x00010000); }},
+        {"the edit list deleted", 2, [](qmf_Track* t) { return mp4_ApRc_DeleteEditList(t); }},
+        {"a sample range kept", 1, [](qmf_Track* t) { return mp4_ApRc_KeepSampleRange(t, 1, 15); }},
+        {"a sample added", 1,
+         [](qmf_Track* t) {
+             qmf_SampleEntry* entry = nullptr;
+             UInt32 r = mp4_ApPs_GetSampleDes(t, 1, &entry);
+             if (r == 0) r = mp4_ApRc_SelectSampleDes(entry);
+             return r != 0 ? r : mp4_ApRc_AddSample(t, 1, 1001, 0x100000, 700, 1, 0);
+         }},
+    };
+    const qmf_DateTime later{0, 0, 12, 1, 1, 2020};
+    UInt32 seconds = 0;
+    ASSERT_EQ(qmf_DateTimeToSeconds(&later, &seconds), 0u);
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.mp_name);
+        Mp4TestFile file;  // each edit writes its own copy
+        file.Assign(source.Bytes());
+        qmf_Handle* handle = nullptr;
+        ASSERT_EQ(mp4_ApCm_NewMovie(&handle), 0u);
+        std::unique_ptr<qmf_Handle, UInt32 (*)(qmf_Handle*)> owner(handle, mp4_ApCm_DeleteMovie);
+        mp4_ApCm_SetFileDes(handle, &file);
+        UInt32 status = 0;
+        ASSERT_EQ(mp4_ApPs_ReadMovieResForEdit(handle, &status, 1), 0u);
+        qmf_Track* edited = nullptr;
+        qmf_Track* other = nullptr;
+        ASSERT_EQ(mp4_ApPs_GetTrack(handle, edit.m_track, &edited), 0u);
+        ASSERT_EQ(mp4_ApPs_GetTrack(handle, 3 - edit.m_track, &other), 0u);
+        const UInt32 otherModified = other->m_tkhd.m_modificationTime;
+        ASSERT_NE(edited->m_tkhd.m_modificationTime, seconds);
+        ASSERT_EQ(edit.mp_apply(edited), 0u);
+        ASSERT_EQ(mp4_ApRc_WriteMoovAt(handle, 0, handle->mp_movie->m_moovPosition, &later, &later), 0u);
+        EXPECT_EQ(edited->m_tkhd.m_modificationTime, seconds);
+        EXPECT_EQ(other->m_tkhd.m_modificationTime, otherModified);
+    }
 }
 
 // Fails the n-th counted allocation for n = 1, 2, ... until the work succeeds: each failure
