@@ -511,10 +511,12 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
     uint32_t index = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
     if (r != 0) return r;
     if (blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    if (blockSize <= kQmfAviBlockHeaderSize) return QMF_AVI_ERR_BAD_ARGUMENT;
     r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 0, blockSize));
-    if (r == 0) r = avi_new_entry_blocks(db, blockSize, config);
     uint16_t files = 0;
     uint32_t length = 0;
+    // The file entry goes in before the block file exists: room made for it may grow the
+    // section, and the area's first file then starts behind the grown section.
     if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
     if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
@@ -524,6 +526,7 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
     entry[14] = uint8_t(blockCount >> 8), entry[15] = uint8_t(blockCount);
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    if (r == 0) r = avi_new_entry_blocks(db, blockSize, config);
     uint32_t capacity = 0;
     if (r == 0) r = qmf_AviRecordFile_GetAllocatedSize(db->records, &capacity);
     if (r == 0) r = qmf_AviBlockFile_AddZeroRegion(db->entryBlocks, propFile, capacity, blockCount);

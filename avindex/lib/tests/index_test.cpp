@@ -115,6 +115,35 @@ TEST_F(AviIndex, ANewIndexReadsBackWithItsRecordsAndRootFolder) {
     qmf_AviApi_DeleteAVIndex(index);
 }
 
+// A section too small for the fixed records grows while the index is made, also when the
+// room for the entry area's first file entry is what makes it grow; the area then starts
+// behind the grown section and the index reads back with its root folder.
+TEST_F(AviIndex, ASmallSectionGrowsWhileTheIndexIsMade) {
+    const qmf_AviSectionConfig section{16384, 1};  // grows by one 64-byte block
+    const qmf_AviAreaConfig area{4096, 2, 4};
+    for (uint32_t capacity : {12u, 28u, 32u, 92u, 96u, 156u, 164u, 220u}) {
+        const std::string name = "cap" + std::to_string(capacity);
+        qmf_AviFile* f = open_new(name);
+        qmf_AviIndex* index = nullptr;
+        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+        const qmf_AviCreateParams params{capacity, 2, 266, 1, 0, 1000, 0};
+        EXPECT_EQ(qmf_AviApi_CreatePropFile(index, f, avi_index_file_id("AVIN0001.INP"), &params, 5, 64, 32, &section,
+                                            &area, 1, 0),
+                  0u)
+            << name;
+        EXPECT_EQ(qmf_AviApi_Flush(index), 0u) << name;
+        qmf_AviApi_DeleteAVIndex(index);
+        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+        EXPECT_EQ(qmf_AviApi_ReadPropFile(index, f, &section, &area), 0u) << name;
+        qmf_AviEntryId root = 0;
+        uint8_t kind = 0;
+        EXPECT_EQ(qmf_AviApi_GetRootEntry(index, &root), 0u) << name;
+        EXPECT_EQ(qmf_AviApi_GetEntryKind(index, root, &kind), 0u) << name;
+        EXPECT_EQ(kind, 1u) << name;
+        qmf_AviApi_DeleteAVIndex(index);
+    }
+}
+
 TEST_F(AviIndex, CreationParametersAreCheckedBeforeTheFileIsTouched) {
     struct {
         const char* what;
