@@ -831,8 +831,10 @@ uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t k, uint32_t* added) {
     uint16_t files = 0;
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
     if (r != 0) return r;
-    // The file that takes the blocks: the last one while every added file holds blocks.
-    uint32_t file = db->entryAddedFiles < files ? db->entryAddedFiles : files - 1u;
+    // The block file extends its last file, so the last file entry takes the blocks (also
+    // when that file was added without blocks).
+    if (files == 0) return QMF_AVI_ERR_MISSING;
+    const uint32_t file = files - 1u;
     uint32_t old = 0;
     r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 14 + file * kFileEntrySize + 12, &old));
     if (r == 0 && uint64_t(old) + n > 0xFFFFFFFFu) r = QMF_AVI_ERR_MISSING;
@@ -1187,8 +1189,9 @@ uint32_t avi_area_grow(qmf_AviDb* db, uint32_t n, uint32_t k, uint32_t* added) {
     r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, p.index, p.filesAt, &files));
     if (r != 0) return r;
     if (files == 0) return QMF_AVI_ERR_MISSING;
-    // The file that takes the blocks: the last one while every added file holds blocks.
-    const uint32_t file = area->addedFiles < files ? area->addedFiles : files - 1u;
+    // The block file extends its last file, so the last file entry takes the blocks (also
+    // when that file was added without blocks).
+    const uint32_t file = files - 1u;
     const uint32_t at = p.filesAt + 2 + file * kFileEntrySize + 12;
     uint32_t old = 0;
     r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, at, &old));
