@@ -521,9 +521,7 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
     if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
     uint8_t entry[kFileEntrySize];
-    std::memcpy(entry, fileId, kQmfAviFileIdLength);
-    entry[12] = uint8_t(blockCount >> 24), entry[13] = uint8_t(blockCount >> 16);
-    entry[14] = uint8_t(blockCount >> 8), entry[15] = uint8_t(blockCount);
+    avi_file_entry(entry, fileId, blockCount);
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
     if (r == 0) r = avi_new_entry_blocks(db, blockSize, config);
