@@ -614,6 +614,13 @@ uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out
 // A further entry-area file: a new one of blockCount blocks (its file entry appended to
 // record 6), or the existing one the next file entry names (shorter than its blocks: 16385).
 uint32_t qmf_AviDb_AddEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+// The record part of adding a file: the file entry {file id, block count} appended to the
+// area's descriptor (record 6, thumbnail area n of record 33, record 34) and its file count
+// raised; room is made in the section first.
+uint32_t qmf_AviDb_AppendEntryAreaFileEntry(qmf_AviDb* db, const uint8_t* fileId, uint32_t blockCount);
+uint32_t qmf_AviDb_AppendThumbnailFileEntry(qmf_AviDb* db, uint32_t area, const uint8_t* fileId,
+                                            uint32_t blockCount);
+uint32_t qmf_AviDb_AppendExtensionFileEntry(qmf_AviDb* db, const uint8_t* fileId, uint32_t blockCount);
 uint32_t qmf_AviDb_AttachNextEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file);
 // 1 when every file record 6 lists is attached.
 uint32_t qmf_AviDb_IsEntryAreaComplete(qmf_AviDb* db, uint32_t* complete);
