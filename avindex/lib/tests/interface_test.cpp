@@ -1045,3 +1045,36 @@ TEST_F(AviInterface, NoApiFunctionFollowsANullPointer) {
         EXPECT_EQ(qmf_AviApi_DeleteAVIndex(index), 0u);
     }
 }
+
+// A property file of another format version leaves the object in state 2 for good: only
+// the property file's header and the access permission can be asked.
+TEST_F(AviInterface, AnIndexOfAnotherVersionAnswersOnlyItsHeaderQuestions) {
+    const qmf_AviSectionConfig section{16384, 8};
+    const qmf_AviAreaConfig area{64 * 1024, 4, 16};
+    const qmf_AviCreateParams params{8192, 2, 266, 1, 0, 1000, 0};
+    qmf_AviFile* f = open_new("prop");
+    qmf_AviIndex* index = nullptr;
+    ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+    ASSERT_EQ(qmf_AviApi_CreatePropFile(index, f, reinterpret_cast<const uint8_t*>("AVIN0001.INP"), &params, 5, 512,
+                                        32, &section, &area, 1, 0),
+              0u);
+    ASSERT_EQ(qmf_AviApi_Flush(index), 0u);
+    qmf_AviApi_DeleteAVIndex(index);
+    const uint8_t version3[2] = {0, 3};
+    ASSERT_EQ(qmf_avi_WriteAt(f, 8, sizeof version3, version3), 0u);
+    ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+    ASSERT_EQ(qmf_AviApi_ReadPropFile(index, f, &section, &area), 0u);
+    uint32_t readable = 9, writable = 9;
+    ASSERT_EQ(qmf_AviApi_GetAccessPermission(index, &readable, &writable), 0u);
+    EXPECT_EQ(readable, 0u);
+    EXPECT_EQ(writable, 0u);
+    for (const AviApiCase& c : kAviApiCases) {
+        if (c.check == kNoState || c.check == kS2or17or18) continue;
+        EXPECT_EQ(c.call(index), 17u) << c.name;
+    }
+    uint16_t version = 0;
+    EXPECT_EQ(qmf_AviApi_GetPropFileVersion(index, &version), 0u);
+    EXPECT_EQ(version, 3u);
+    qmf_avi_TraceLog_Clear();
+    EXPECT_EQ(qmf_AviApi_DeleteAVIndex(index), 0u);
+}
