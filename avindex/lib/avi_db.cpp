@@ -511,19 +511,12 @@ uint32_t qmf_AviDb_CreateEntryArea(qmf_AviDb* db, qmf_AviFile* propFile, const u
     uint32_t index = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
     if (r != 0) return r;
     if (blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
+    if (blockSize <= kQmfAviBlockHeaderSize) return QMF_AVI_ERR_BAD_ARGUMENT;
     r = avi_db_fixed(qmf_AviRecordFile_WriteU32(db->records, index, 0, blockSize));
+    // The file entry goes in before the block file exists: room made for it may grow the
+    // section, and the area's first file then starts behind the grown section.
+    if (r == 0) r = qmf_AviDb_AppendEntryAreaFileEntry(db, fileId, blockCount);
     if (r == 0) r = avi_new_entry_blocks(db, blockSize, config);
-    uint16_t files = 0;
-    uint32_t length = 0;
-    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
-    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
-    uint8_t entry[kFileEntrySize];
-    std::memcpy(entry, fileId, kQmfAviFileIdLength);
-    entry[12] = uint8_t(blockCount >> 24), entry[13] = uint8_t(blockCount >> 16);
-    entry[14] = uint8_t(blockCount >> 8), entry[15] = uint8_t(blockCount);
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
     uint32_t capacity = 0;
     if (r == 0) r = qmf_AviRecordFile_GetAllocatedSize(db->records, &capacity);
     if (r == 0) r = qmf_AviBlockFile_AddZeroRegion(db->entryBlocks, propFile, capacity, blockCount);
@@ -559,15 +552,7 @@ uint32_t qmf_AviDb_AddEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file, const uint
     if (file == nullptr || fileId == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     if (db->entryBlocks == nullptr) return QMF_AVI_ERR_STATE;
     if (uint64_t(db->entryBlockCount) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
-    uint32_t index = 0, length = 0, r = avi_db_find_record(db, kRecEntryArea, &index);
-    uint16_t files = 0;
-    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
-    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
-    uint8_t entry[kFileEntrySize];
-    avi_file_entry(entry, fileId, blockCount);
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    uint32_t r = qmf_AviDb_AppendEntryAreaFileEntry(db, fileId, blockCount);
     if (r != 0) return r;
     if (blockCount != 0) ++db->entryAddedFiles;
     r = qmf_AviBlockFile_AddZeroRegion(db->entryBlocks, file, 0, blockCount);
@@ -680,6 +665,32 @@ void avi_file_entry(uint8_t* entry, const uint8_t* fileId, uint32_t blockCount) 
     entry[14] = uint8_t(blockCount >> 8), entry[15] = uint8_t(blockCount);
 }
 
+// Appends the file entry {file id, block count} to an area's descriptor: record 6 or 34
+// (at the payload's end), or thumbnail area n's descriptor in record 33 (behind its last
+// file entry); the file count before it in *before.
+uint32_t avi_append_file_entry(qmf_AviDb* db, uint16_t record, uint32_t area, const uint8_t* fileId,
+                               uint32_t blockCount, uint16_t* before) {
+    if (fileId == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t index = 0, r = avi_db_find_record(db, record, &index);
+    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
+    uint32_t filesAt = 12, at = 0;
+    if (r == 0 && record == kRecThumbTable) {
+        r = avi_thumb_descriptor(db, index, area, &filesAt);
+        filesAt += 18;
+    }
+    uint16_t files = 0;
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, filesAt, &files));
+    if (r == 0 && record == kRecThumbTable) at = filesAt + 2 + files * kFileEntrySize;
+    if (r == 0 && record != kRecThumbTable) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &at);
+    uint8_t entry[kFileEntrySize];
+    avi_file_entry(entry, fileId, blockCount);
+    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at, kFileEntrySize, entry));
+    if (r == 0)
+        r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, filesAt, static_cast<uint16_t>(files + 1)));
+    if (r == 0 && before != nullptr) *before = files;
+    return r;
+}
+
 }  // namespace
 
 uint32_t qmf_AviDb_SetThumbnailAccessFlag(qmf_AviDb* db, uint32_t flag) {
@@ -739,18 +750,8 @@ uint32_t qmf_AviDb_AddThumbnailFile(qmf_AviDb* db, uint32_t area, qmf_AviFile* f
     if (area == 0 || area > db->thumbCount || db->thumbAreas[area - 1] == nullptr) return QMF_AVI_ERR_RANGE;
     AviThumbArea* t = db->thumbAreas[area - 1];
     if (uint64_t(db->thumbBlockCounts[area - 1]) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
-    uint32_t index = 0, r = avi_db_find_record(db, kRecThumbTable, &index);
-    uint32_t at = 0;
     uint16_t files = 0;
-    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
-    if (r == 0) r = avi_thumb_descriptor(db, index, area, &at);
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, at + 18, &files));
-    uint8_t entry[kFileEntrySize];
-    avi_file_entry(entry, fileId, blockCount);
-    if (r == 0)
-        r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, at + 20 + files * kFileEntrySize,
-                                                    kFileEntrySize, entry));
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, at + 18, static_cast<uint16_t>(files + 1)));
+    uint32_t r = avi_append_file_entry(db, kRecThumbTable, area, fileId, blockCount, &files);
     if (r != 0) return r;
     if (files > 0 && blockCount != 0) ++t->addedFiles;
     r = qmf_AviBlockFile_AddZeroRegion(t->blocks, file, 0, blockCount);
@@ -772,6 +773,19 @@ uint32_t qmf_AviDb_GetThumbnailBlockFile(const qmf_AviDb* db, uint32_t area, qmf
     if (area == 0 || area > db->thumbCount || db->thumbAreas[area - 1] == nullptr) return QMF_AVI_ERR_RANGE;
     *out = db->thumbAreas[area - 1]->blocks;
     return 0;
+}
+
+uint32_t qmf_AviDb_AppendEntryAreaFileEntry(qmf_AviDb* db, const uint8_t* fileId, uint32_t blockCount) {
+    return avi_append_file_entry(db, kRecEntryArea, 0, fileId, blockCount, nullptr);
+}
+uint32_t qmf_AviDb_AppendThumbnailFileEntry(qmf_AviDb* db, uint32_t area, const uint8_t* fileId,
+                                            uint32_t blockCount) {
+    if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
+    if (area == 0 || area > db->thumbCount) return QMF_AVI_ERR_RANGE;
+    return avi_append_file_entry(db, kRecThumbTable, area, fileId, blockCount, nullptr);
+}
+uint32_t qmf_AviDb_AppendExtensionFileEntry(qmf_AviDb* db, const uint8_t* fileId, uint32_t blockCount) {
+    return avi_append_file_entry(db, kRecExtArea, 0, fileId, blockCount, nullptr);
 }
 
 // ---- entry-area blocks and new entries --------------------------------------------------
@@ -828,8 +842,10 @@ uint32_t qmf_AviDb_GrowEntryArea(qmf_AviDb* db, uint32_t k, uint32_t* added) {
     uint16_t files = 0;
     if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
     if (r != 0) return r;
-    // The file that takes the blocks: the last one while every added file holds blocks.
-    uint32_t file = db->entryAddedFiles < files ? db->entryAddedFiles : files - 1u;
+    // The block file extends its last file, so the last file entry takes the blocks (also
+    // when that file was added without blocks).
+    if (files == 0) return QMF_AVI_ERR_MISSING;
+    const uint32_t file = files - 1u;
     uint32_t old = 0;
     r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, index, 14 + file * kFileEntrySize + 12, &old));
     if (r == 0 && uint64_t(old) + n > 0xFFFFFFFFu) r = QMF_AVI_ERR_MISSING;
@@ -1094,16 +1110,8 @@ uint32_t qmf_AviDb_AddExtensionFile(qmf_AviDb* db, qmf_AviFile* file, const uint
     AviThumbArea* area = db->extArea;
     if (area == nullptr) return QMF_AVI_ERR_STATE;
     if (uint64_t(db->extBlockCount) + blockCount > db->areaCapacity) return QMF_AVI_ERR_AREA_FULL;
-    uint32_t index = 0, length = 0;
     uint16_t files = 0;
-    r = avi_db_find_record(db, kRecExtArea, &index);
-    if (r == 0) r = qmf_AviDb_EnsureRecordRoom(db, kFileEntrySize);
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, index, 12, &files));
-    if (r == 0) r = qmf_AviRecordFile_GetPayloadLength(db->records, index, &length);
-    uint8_t entry[kFileEntrySize];
-    avi_file_entry(entry, fileId, blockCount);
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_InsertBytes(db->records, index, length, kFileEntrySize, entry));
-    if (r == 0) r = avi_db_fixed(qmf_AviRecordFile_WriteU16(db->records, index, 12, static_cast<uint16_t>(files + 1)));
+    r = avi_append_file_entry(db, kRecExtArea, 0, fileId, blockCount, &files);
     if (r != 0) return r;
     if (files > 0 && blockCount != 0) ++area->addedFiles;
     r = qmf_AviBlockFile_AddZeroRegion(area->blocks, file, 0, blockCount);
@@ -1184,8 +1192,9 @@ uint32_t avi_area_grow(qmf_AviDb* db, uint32_t n, uint32_t k, uint32_t* added) {
     r = avi_db_fixed(qmf_AviRecordFile_ReadU16(db->records, p.index, p.filesAt, &files));
     if (r != 0) return r;
     if (files == 0) return QMF_AVI_ERR_MISSING;
-    // The file that takes the blocks: the last one while every added file holds blocks.
-    const uint32_t file = area->addedFiles < files ? area->addedFiles : files - 1u;
+    // The block file extends its last file, so the last file entry takes the blocks (also
+    // when that file was added without blocks).
+    const uint32_t file = files - 1u;
     const uint32_t at = p.filesAt + 2 + file * kFileEntrySize + 12;
     uint32_t old = 0;
     r = avi_db_fixed(qmf_AviRecordFile_ReadU32(db->records, p.index, at, &old));

@@ -614,6 +614,13 @@ uint32_t qmf_AviDb_GetEntryBlockFile(const qmf_AviDb* db, qmf_AviBlockFile** out
 // A further entry-area file: a new one of blockCount blocks (its file entry appended to
 // record 6), or the existing one the next file entry names (shorter than its blocks: 16385).
 uint32_t qmf_AviDb_AddEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file, const uint8_t* fileId, uint32_t blockCount);
+// The record part of adding a file: the file entry {file id, block count} appended to the
+// area's descriptor (record 6, thumbnail area n of record 33, record 34) and its file count
+// raised; room is made in the section first.
+uint32_t qmf_AviDb_AppendEntryAreaFileEntry(qmf_AviDb* db, const uint8_t* fileId, uint32_t blockCount);
+uint32_t qmf_AviDb_AppendThumbnailFileEntry(qmf_AviDb* db, uint32_t area, const uint8_t* fileId,
+                                            uint32_t blockCount);
+uint32_t qmf_AviDb_AppendExtensionFileEntry(qmf_AviDb* db, const uint8_t* fileId, uint32_t blockCount);
 uint32_t qmf_AviDb_AttachNextEntryAreaFile(qmf_AviDb* db, qmf_AviFile* file);
 // 1 when every file record 6 lists is attached.
 uint32_t qmf_AviDb_IsEntryAreaComplete(qmf_AviDb* db, uint32_t* complete);
@@ -1118,6 +1125,9 @@ uint32_t qmf_AviPeda_GetBookmarkTimeOffset(qmf_AviDb* db, qmf_AviEntryId entry, 
 uint32_t qmf_AviPeda_AddBookmarkTimeOffset(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value);
 uint32_t qmf_AviPeda_SetUInt16Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t value);
 uint32_t qmf_AviPeda_GetUInt16Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* value);
+// Tag 291: five u16 values, overwritten in place or appended; get: 9 when absent.
+uint32_t qmf_AviPeda_SetFiveWords(qmf_AviDb* db, qmf_AviEntryId entry, const uint16_t* values5);
+uint32_t qmf_AviPeda_GetFiveWords(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* values5);
 uint32_t qmf_AviPeda_SetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t value);
 uint32_t qmf_AviPeda_GetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, uint32_t* value);
 uint32_t qmf_AviPeda_GetIdCount(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* count);
@@ -1165,6 +1175,22 @@ uint32_t qmf_AviPeda_ReadCodedItemData(qmf_AviDb* db, qmf_AviEntryId entry, uint
 uint32_t qmf_AviPeda_SetCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t length,
                                   const uint8_t* data);
 uint32_t qmf_AviPeda_DeleteCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type);
+// The item of the type: its length byte (0 when missing) and its position in the string's
+// data; the data length (length byte - 2, 0 when missing).
+uint32_t qmf_AviPeda_FindCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* length,
+                                   uint32_t* position);
+uint32_t qmf_AviPeda_GetCodedItemDataLength(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* length);
+// Bytes [position, position + count) of the item's data: the item must exist and the range
+// lie inside its data (12). Insertion takes a position up to the data's end; the string and
+// the item stay within 255 bytes (12). The item's length byte follows each change.
+uint32_t qmf_AviPeda_ReadCodedItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t position,
+                                        uint32_t count, uint8_t* out);
+uint32_t qmf_AviPeda_WriteCodedItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t position,
+                                         uint32_t count, const uint8_t* bytes);
+uint32_t qmf_AviPeda_InsertCodedItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t position,
+                                          uint32_t count, const uint8_t* bytes);
+uint32_t qmf_AviPeda_DeleteCodedItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t position,
+                                          uint32_t count);
 uint32_t qmf_AviPeda_ListCodedItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
                                     qmf_AviCodedItemInfo* out);
 // Extension data tables: tag 296 (items with a u32 length) and, the Short members, tag 294
@@ -1177,6 +1203,13 @@ struct qmf_AviExtKey {
     uint16_t subType;
     uint32_t flags;
 };
+// An empty table {6, 0} appended (no check for an existing one).
+uint32_t qmf_AviPeda_AddExtDataTable(qmf_AviDb* db, qmf_AviEntryId entry);
+uint32_t qmf_AviPeda_AddShortExtDataTable(qmf_AviDb* db, qmf_AviEntryId entry);
+// The flag bit of the item with the key; 9 when there is no such item.
+uint32_t qmf_AviPeda_GetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* flag);
+uint32_t qmf_AviPeda_GetShortExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t* flag);
 uint32_t qmf_AviPeda_SetExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t length,
                                 const uint8_t* data);
 uint32_t qmf_AviPeda_SetShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,

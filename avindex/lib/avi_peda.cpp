@@ -210,6 +210,32 @@ uint32_t qmf_AviPeda_GetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t*
     return r;
 }
 
+namespace {
+constexpr uint16_t kAviPedaFiveWordsTag = 291;
+constexpr uint32_t kAviPedaFiveWords = 5;
+}  // namespace
+
+uint32_t qmf_AviPeda_SetFiveWords(qmf_AviDb* db, qmf_AviEntryId entry, const uint16_t* values5) {
+    if (values5 == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint8_t b[2 * kAviPedaFiveWords];
+    for (uint32_t i = 0; i < kAviPedaFiveWords; ++i) {
+        b[2 * i] = static_cast<uint8_t>(values5[i] >> 8);
+        b[2 * i + 1] = static_cast<uint8_t>(values5[i]);
+    }
+    return avi_peda_set_scalar(db, entry, kAviPedaFiveWordsTag, b, sizeof b);
+}
+
+uint32_t qmf_AviPeda_GetFiveWords(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t* values5) {
+    if (values5 == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    uint32_t found = 0, index = 0, length = 0, r = avi_peda_find(db, entry, kAviPedaFiveWordsTag, &found, &index, &length);
+    if (r == 0 && !found) r = QMF_AVI_ERR_ABSENT;
+    uint8_t b[2 * kAviPedaFiveWords];
+    if (r == 0) r = qmf_AviEa_ReadSubRecord(db, entry, index, 0, sizeof b, b);
+    for (uint32_t i = 0; r == 0 && i < kAviPedaFiveWords; ++i)
+        values5[i] = static_cast<uint16_t>(b[2 * i] << 8 | b[2 * i + 1]);
+    return r;
+}
+
 // Entry-id lists: n x u32, n = payload length / 4.
 
 uint32_t qmf_AviPeda_GetIdCount(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* count) {
@@ -581,6 +607,90 @@ uint32_t qmf_AviPeda_DeleteCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_
     return r != 0 || w.length == 0 ? r : qmf_AviEa_DeleteSubRecordBytes(db, entry, c.index, 2 + w.position, w.length);
 }
 
+uint32_t qmf_AviPeda_FindCodedItem(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* length,
+                                   uint32_t* position) {
+    if (length == nullptr || position == nullptr)
+        return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded(db, entry, &c);
+    if (r == 0) r = avi_coded_walk(db, entry, c, type, &w);
+    if (r != 0) return r;
+    *length = w.length;
+    *position = w.position;
+    return 0;
+}
+
+uint32_t qmf_AviPeda_GetCodedItemDataLength(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t* length) {
+    uint32_t stored = 0, r = qmf_AviPeda_GetCodedItemLength(db, entry, type, length == nullptr ? nullptr : &stored);
+    if (r == 0) *length = stored < 2 ? 0 : stored - 2;
+    return r;
+}
+
+namespace {
+
+// The item of the type and the data range [p, p + n) of it: the string's sub-record, the
+// item's position in the string's data and its length byte; 12 outside the item's data
+// (insert lets p be the data's end).
+uint32_t avi_coded_item_range(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t p, uint32_t n, bool insert,
+                              AviCoded* c, AviCodedWalk* w) {
+    uint32_t r = avi_coded(db, entry, c);
+    if (r == 0) r = avi_coded_walk(db, entry, *c, type, w);
+    if (r != 0) return r;
+    if (w->length < 2) return QMF_AVI_ERR_RANGE;
+    const uint32_t data = w->length - 2;
+    const bool inside = insert ? p <= data : p < data && uint64_t(p) + n <= data;
+    return inside ? 0 : QMF_AVI_ERR_RANGE;
+}
+
+}  // namespace
+
+uint32_t qmf_AviPeda_ReadCodedItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t position,
+                                        uint32_t count, uint8_t* out) {
+    if (out == nullptr && count != 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded_item_range(db, entry, type, position, count, false, &c, &w);
+    if (r != 0 || count == 0) return r;
+    return qmf_AviEa_ReadSubRecord(db, entry, c.index, 2 + w.position + 2 + position, count, out);
+}
+
+uint32_t qmf_AviPeda_WriteCodedItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t position,
+                                         uint32_t count, const uint8_t* bytes) {
+    if (bytes == nullptr && count != 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded_item_range(db, entry, type, position, count, false, &c, &w);
+    if (r != 0 || count == 0) return r;
+    return qmf_AviEa_WriteSubRecord(db, entry, c.index, 2 + w.position + 2 + position, count, bytes);
+}
+
+uint32_t qmf_AviPeda_InsertCodedItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t position,
+                                          uint32_t count, const uint8_t* bytes) {
+    if (bytes == nullptr && count != 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded_item_range(db, entry, type, position, count, true, &c, &w);
+    if (r != 0 || count == 0) return r;
+    // The 8-bit length byte and the string's 255 bytes bound the growth.
+    if (uint64_t(w.length) + count > kAviCodedMax || uint64_t(c.dataLength) + count > kAviCodedMax)
+        return QMF_AVI_ERR_RANGE;
+    r = qmf_AviEa_InsertSubRecordBytes(db, entry, c.index, 2 + w.position + 2 + position, count, bytes);
+    const uint8_t length = static_cast<uint8_t>(w.length + count);
+    return r != 0 ? r : qmf_AviEa_WriteSubRecord(db, entry, c.index, 2 + w.position, 1, &length);
+}
+
+uint32_t qmf_AviPeda_DeleteCodedItemBytes(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t type, uint32_t position,
+                                          uint32_t count) {
+    AviCoded c{};
+    AviCodedWalk w{};
+    uint32_t r = avi_coded_item_range(db, entry, type, position, count, false, &c, &w);
+    if (r != 0 || count == 0) return r;
+    r = qmf_AviEa_DeleteSubRecordBytes(db, entry, c.index, 2 + w.position + 2 + position, count);
+    const uint8_t length = static_cast<uint8_t>(w.length - count);
+    return r != 0 ? r : qmf_AviEa_WriteSubRecord(db, entry, c.index, 2 + w.position, 1, &length);
+}
+
 uint32_t qmf_AviPeda_ListCodedItems(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t first, uint32_t count,
                                     qmf_AviCodedItemInfo* out) {
     if (out == nullptr && count != 0) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
@@ -667,6 +777,23 @@ uint32_t avi_ext_write_length(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtF
     return r != 0 ? r : qmf_AviEa_WriteSubRecord(db, entry, it.index, it.position, w, b);
 }
 
+// An empty table {6, 0} at the end of the sub-records.
+uint32_t avi_ext_add_table(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form) {
+    const uint8_t table[6] = {0, 0, 0, 6, 0, 0};
+    uint32_t index = 0, r = qmf_AviEa_AppendSubRecord(db, entry, form.tag, &index);
+    return r != 0 ? r : qmf_AviEa_InsertSubRecordBytes(db, entry, index, 0, sizeof table, table);
+}
+
+uint32_t avi_ext_get_flag(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key,
+                          uint32_t* flag) {
+    if (key == nullptr || flag == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
+    AviExtItem it{};
+    uint32_t r = avi_ext_find(db, entry, form, *key, &it);
+    if (r == 0 && !it.found) r = QMF_AVI_ERR_ABSENT;
+    if (r == 0) *flag = it.flag;
+    return r;
+}
+
 uint32_t avi_ext_set(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form, const qmf_AviExtKey* key, uint32_t n,
                      const uint8_t* data) {
     if (key == nullptr || (data == nullptr && n != 0))
@@ -674,9 +801,7 @@ uint32_t avi_ext_set(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& form
     AviExtItem it{};
     uint32_t r = avi_ext_find(db, entry, form, *key, &it);
     if (r == 0 && !it.tableFound) {
-        const uint8_t table[6] = {0, 0, 0, 6, 0, 0};
-        r = qmf_AviEa_AppendSubRecord(db, entry, form.tag, &it.index);
-        if (r == 0) r = qmf_AviEa_InsertSubRecordBytes(db, entry, it.index, 0, sizeof table, table);
+        r = avi_ext_add_table(db, entry, form);
         if (r == 0) r = avi_ext_find(db, entry, form, *key, &it);
     }
     if (r != 0) return r;
@@ -832,6 +957,19 @@ uint32_t qmf_AviPeda_DeleteShortExtData(qmf_AviDb* db, qmf_AviEntryId entry, con
     return avi_ext_resize(db, entry, kAviExtShort, key, position, count, nullptr, false);
 }
 
+uint32_t qmf_AviPeda_AddExtDataTable(qmf_AviDb* db, qmf_AviEntryId entry) {
+    return avi_ext_add_table(db, entry, kAviExtLong);
+}
+uint32_t qmf_AviPeda_AddShortExtDataTable(qmf_AviDb* db, qmf_AviEntryId entry) {
+    return avi_ext_add_table(db, entry, kAviExtShort);
+}
+uint32_t qmf_AviPeda_GetExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t* flag) {
+    return avi_ext_get_flag(db, entry, kAviExtLong, key, flag);
+}
+uint32_t qmf_AviPeda_GetShortExtDataFlag(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key,
+                                         uint32_t* flag) {
+    return avi_ext_get_flag(db, entry, kAviExtShort, key, flag);
+}
 uint32_t qmf_AviPeda_SetExtData(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_AviExtKey* key, uint32_t length,
                                 const uint8_t* data) {
     return avi_ext_set(db, entry, kAviExtLong, key, length, data);

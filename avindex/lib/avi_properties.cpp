@@ -462,13 +462,16 @@ uint32_t qmf_AviApi_GetExtensionAreaMapEntry(qmf_AviIndex* index, uint32_t* out)
 
 uint32_t qmf_AviApi_GetExtensionAreaFileCount(qmf_AviIndex* index, uint16_t* out) {
     uint32_t r = avi_prop_get(index, kAviRecExtArea, 12, out);
-    if (r == QMF_AVI_ERR_ABSENT) *out = 0;
-    return r == QMF_AVI_ERR_ABSENT ? 0 : r;
+    if (r != QMF_AVI_ERR_ABSENT) return r;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *out = 0;
+    return 0;
 }
 
 uint32_t qmf_AviApi_GetExtensionAreaBlockCount(qmf_AviIndex* index, uint32_t* out) {
     uint32_t at = 0, r = avi_prop_record(index, kAviRecExtArea, &at);
-    if (r == QMF_AVI_ERR_ABSENT && out != nullptr) {
+    if (r == QMF_AVI_ERR_ABSENT) {
+        if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
         *out = 0;
         return 0;
     }
@@ -486,8 +489,10 @@ uint32_t qmf_AviApi_GetExtensionAreaFileList(qmf_AviIndex* index, uint32_t first
 
 uint32_t qmf_AviApi_GetThumbnailAreaCount(qmf_AviIndex* index, uint16_t* out) {
     uint32_t r = avi_prop_get(index, kAviRecThumbAreas, 0, out);
-    if (r == QMF_AVI_ERR_ABSENT) *out = 0;
-    return r == QMF_AVI_ERR_ABSENT ? 0 : r;
+    if (r != QMF_AVI_ERR_ABSENT) return r;
+    if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
+    *out = 0;
+    return 0;
 }
 
 uint32_t qmf_AviApi_GetThumbnailAreaFormat(qmf_AviIndex* index, uint32_t area, qmf_AviPictureFormat* format) {

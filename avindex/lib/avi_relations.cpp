@@ -385,18 +385,9 @@ uint32_t qmf_AviApi_SetPlayListFolderInfo(qmf_AviIndex* index, qmf_AviEntryId fo
     if (r != 0) return r;
     if (values5 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     qmf_AviDb* db = index->db;
-    uint8_t b[2 * kAviRlInfoValues];
-    for (uint32_t i = 0; i < kAviRlInfoValues; ++i) {
-        b[2 * i] = static_cast<uint8_t>(values5[i] >> 8);
-        b[2 * i + 1] = static_cast<uint8_t>(values5[i]);
-    }
     uint32_t found = 0, at = 0;
     r = avi_rl_info(db, folder, &found, &at);
-    if (r == 0 && found) r = qmf_AviEa_WriteSubRecord(db, folder, at, 0, sizeof b, b);
-    if (r == 0 && !found) {
-        r = qmf_AviEa_AppendSubRecord(db, folder, kAviRlPlayListInfo, &at);
-        if (r == 0) r = qmf_AviEa_InsertSubRecordBytes(db, folder, at, 0, sizeof b, b);
-    }
+    if (r == 0) r = qmf_AviPeda_SetFiveWords(db, folder, values5);
     return r != 0 ? r : qmf_AviEa_SetFolderModificationTime(db, folder, time);
 }
 
@@ -405,13 +396,8 @@ uint32_t qmf_AviApi_GetPlayListFolderInfo(qmf_AviIndex* index, qmf_AviEntryId fo
     if (r != 0) return r;
     if (values5 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     uint32_t found = 0, at = 0;
-    uint8_t b[2 * kAviRlInfoValues];
     r = avi_rl_info(index->db, folder, &found, &at);
-    if (r == 0 && !found) r = QMF_AVI_ERR_ABSENT;
-    if (r == 0) r = qmf_AviEa_ReadSubRecord(index->db, folder, at, 0, sizeof b, b);
-    for (uint32_t i = 0; r == 0 && i < kAviRlInfoValues; ++i)
-        values5[i] = static_cast<uint16_t>(b[2 * i] << 8 | b[2 * i + 1]);
-    return r;
+    return r != 0 ? r : qmf_AviPeda_GetFiveWords(index->db, folder, values5);
 }
 
 uint32_t qmf_AviApi_IsPlayListFolderInfoSet(qmf_AviIndex* index, qmf_AviEntryId folder, uint32_t* set) {

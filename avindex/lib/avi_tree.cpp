@@ -17,7 +17,7 @@ constexpr uint8_t kAviTrRoot = 1, kAviTrFolder = 2, kAviTrMemberFolder = 3, kAvi
 constexpr uint8_t kAviTrMixed = 16, kAviTrMovie = 17, kAviTrStill = 18, kAviTrBookmark = 49;
 constexpr uint8_t kAviTrExtension = kQmfAviExtensionEntryKind;
 constexpr uint16_t kAviTrMemberTag = 266, kAviTrItemTag = 268, kAviTrTextTag = 289, kAviTrUserCodeTag = 290;
-constexpr uint16_t kAviTrShortExtTag = 294, kAviTrCodedStringTag = 321, kAviTrCodedTextTag = 292;
+constexpr uint16_t kAviTrCodedStringTag = 321, kAviTrCodedTextTag = 292;
 constexpr uint16_t kAviTrLinkedParentTag = 261, kAviTrSubParentTag = 263;
 constexpr uint16_t kAviTrRecHeaderFields = 1;
 
@@ -760,13 +760,9 @@ uint32_t qmf_AviApi_CreateExtensionEntry(qmf_AviIndex* index, qmf_AviEntryId par
     if (out == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     qmf_AviDb* db = index->db;
     qmf_AviEntryId e = 0;
-    uint32_t sub = 0;
-    // The empty short extension data table: its length 6 and no item.
-    const uint8_t table[6] = {0, 0, 0, 6, 0, 0};
     r = qmf_AviDb_CreateEntry(db, parent, kAviTrExtension, blocks, &e);
     if (r == 0) r = avi_tr_stamp(db, e, time, time);
-    if (r == 0) r = qmf_AviEa_AppendSubRecord(db, e, kAviTrShortExtTag, &sub);
-    if (r == 0) r = qmf_AviEa_InsertSubRecordBytes(db, e, sub, 0, sizeof table, table);
+    if (r == 0) r = qmf_AviPeda_AddShortExtDataTable(db, e);  // its length 6 and no item
     if (r == 0) r = avi_tr_user_code(db, e, userCode);
     if (r == 0) r = qmf_AviPeda_AppendLink(db, parent, kAviTrExtension, e);
     if (r == 0) *out = e;

@@ -344,3 +344,52 @@ TEST_F(AviDb, BumpAllocationGrowsTheAreaUpToItsCapacity) {
     EXPECT_EQ(qmf_AviDb_AllocateEntryBlocks(db, 1, &first), 16391u);
     qmf_AviDb_Delete(db);
 }
+
+// The record part of adding a file: an entry area's, an extension area's and a thumbnail
+// area's file entry, the latter behind the area's last one and in front of the next area.
+TEST_F(AviDb, FileEntriesAreAppendedToTheirAreasDescriptor) {
+    qmf_AviFile* f = open_new("prop");
+    qmf_AviFile* t1 = open_new("thumb1");
+    qmf_AviFile* t2 = open_new("thumb2");
+    qmf_AviDb* db = fresh(f);
+    const uint8_t* id = reinterpret_cast<const uint8_t*>("AVIN0009.INX");
+    const qmf_AviPictureFormat format{1, 2, 3, 4};
+    const qmf_AviAreaConfig area{64 * 1024, 2, 4};
+    uint32_t number = 0;
+    ASSERT_EQ(qmf_AviDb_CreateThumbnailAreaTable(db), 0u);
+    ASSERT_EQ(qmf_AviDb_AddThumbnailArea(db, t1, id, &format, 256, 2, &area, &number), 0u);
+    ASSERT_EQ(qmf_AviDb_AddThumbnailArea(db, t2, id, &format, 256, 3, &area, &number), 0u);
+    ASSERT_EQ(qmf_AviDb_CreateExtensionAreaDescriptor(db), 0u);
+    EXPECT_EQ(qmf_AviDb_AppendThumbnailFileEntry(db, 0, id, 5), 12u);
+    EXPECT_EQ(qmf_AviDb_AppendThumbnailFileEntry(db, 3, id, 5), 12u);
+    ASSERT_EQ(qmf_AviDb_AppendThumbnailFileEntry(db, 1, id, 5), 0u);
+    ASSERT_EQ(qmf_AviDb_AppendEntryAreaFileEntry(db, id, 6), 0u);
+    ASSERT_EQ(qmf_AviDb_AppendExtensionFileEntry(db, id, 7), 0u);
+    qmf_AviRecordFile* rf = nullptr;
+    qmf_AviDb_GetRecordFile(db, &rf);
+    struct {
+        uint16_t record;
+        uint32_t countAt, entryAt, blocks;
+        uint16_t files;
+    } cases[] = {
+        {33, 2 + 18, 2 + 20 + 16, 5, 2},   // area 1: its second entry, before area 2
+        {33, 54 + 18, 54 + 20, 3, 1},      // area 2 moved behind it
+        {6, 12, 14 + 16, 6, 2},
+        {34, 12, 14, 7, 1},
+    };
+    for (auto& c : cases) {
+        int32_t index = -1;
+        qmf_AviRecordFile_FindRecord(rf, c.record, &index);
+        ASSERT_GE(index, 0);
+        uint16_t files = 0;
+        uint32_t blocks = 0;
+        uint8_t fileId[12] = {};
+        EXPECT_EQ(qmf_AviRecordFile_ReadU16(rf, index, c.countAt, &files), 0u);
+        EXPECT_EQ(files, c.files) << c.record << "@" << c.countAt;
+        EXPECT_EQ(qmf_AviRecordFile_ReadBytes(rf, index, c.entryAt, 12, fileId), 0u);
+        EXPECT_EQ(std::memcmp(fileId, id, 12), 0) << c.record << "@" << c.countAt;
+        EXPECT_EQ(qmf_AviRecordFile_ReadU32(rf, index, c.entryAt + 12, &blocks), 0u);
+        EXPECT_EQ(blocks, c.blocks) << c.record << "@" << c.countAt;
+    }
+    qmf_AviDb_Delete(db);
+}

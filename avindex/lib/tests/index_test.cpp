@@ -115,6 +115,35 @@ TEST_F(AviIndex, ANewIndexReadsBackWithItsRecordsAndRootFolder) {
     qmf_AviApi_DeleteAVIndex(index);
 }
 
+// A section too small for the fixed records grows while the index is made, also when the
+// room for the entry area's first file entry is what makes it grow; the area then starts
+// behind the grown section and the index reads back with its root folder.
+TEST_F(AviIndex, ASmallSectionGrowsWhileTheIndexIsMade) {
+    const qmf_AviSectionConfig section{16384, 1};  // grows by one 64-byte block
+    const qmf_AviAreaConfig area{4096, 2, 4};
+    for (uint32_t capacity : {12u, 28u, 32u, 92u, 96u, 156u, 164u, 220u}) {
+        const std::string name = "cap" + std::to_string(capacity);
+        qmf_AviFile* f = open_new(name);
+        qmf_AviIndex* index = nullptr;
+        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+        const qmf_AviCreateParams params{capacity, 2, 266, 1, 0, 1000, 0};
+        EXPECT_EQ(qmf_AviApi_CreatePropFile(index, f, avi_index_file_id("AVIN0001.INP"), &params, 5, 64, 32, &section,
+                                            &area, 1, 0),
+                  0u)
+            << name;
+        EXPECT_EQ(qmf_AviApi_Flush(index), 0u) << name;
+        qmf_AviApi_DeleteAVIndex(index);
+        ASSERT_EQ(qmf_AviApi_NewAVIndex(&index), 0u);
+        EXPECT_EQ(qmf_AviApi_ReadPropFile(index, f, &section, &area), 0u) << name;
+        qmf_AviEntryId root = 0;
+        uint8_t kind = 0;
+        EXPECT_EQ(qmf_AviApi_GetRootEntry(index, &root), 0u) << name;
+        EXPECT_EQ(qmf_AviApi_GetEntryKind(index, root, &kind), 0u) << name;
+        EXPECT_EQ(kind, 1u) << name;
+        qmf_AviApi_DeleteAVIndex(index);
+    }
+}
+
 TEST_F(AviIndex, CreationParametersAreCheckedBeforeTheFileIsTouched) {
     struct {
         const char* what;
@@ -442,5 +471,49 @@ TEST_F(AviIndex, DeletingAnEntryGivesItsLinkedBlocksBack) {
     EXPECT_EQ(bits, 0xA0);
     qmf_AviRecordFile_ReadU32(rf, t34, 4, &high);
     EXPECT_EQ(high, 3u);
+    qmf_AviApi_DeleteAVIndex(index);
+}
+
+// The blocks an area grows by are written behind the last file the area has, also when
+// that file was added without blocks: its file entry takes them, and the index reads back
+// with every block where its files say.
+TEST_F(AviIndex, AFileAddedWithoutBlocksTakesTheAreasGrowth) {
+    qmf_AviFile* f = open_new("prop");
+    qmf_AviFile* second = open_new("second");
+    qmf_AviFile* t1 = open_new("t1");
+    qmf_AviFile* t2 = open_new("t2");
+    qmf_AviIndex* index = nullptr;
+    ASSERT_EQ(create(f, 266, 0x7FFF, 0, &index), 0u);
+    const qmf_AviPictureFormat format{1, 2, 3, 4};
+    uint32_t area = 0, added = 0;
+    ASSERT_EQ(qmf_AviApi_CreateThumbPictFile(index, t1, avi_index_file_id("AVIN0001.INT"), &format, 256, 2, &area_, 0,
+                                             &area),
+              0u);
+    ASSERT_EQ(qmf_AviApi_AddPropFile(index, second, avi_index_file_id("AVIN0002.INP"), 0), 0u);
+    ASSERT_EQ(qmf_AviApi_AddThumbPictFile(index, area, t2, avi_index_file_id("AVIN0002.INT"), 0), 0u);
+    ASSERT_EQ(qmf_AviApi_ExtendEntryArea(index, 16, &added), 0u);
+    EXPECT_EQ(added, 16u);
+    ASSERT_EQ(qmf_AviApi_ExtendThumbnailArea(index, area, 16, &added), 0u);
+    EXPECT_EQ(added, 16u);
+    EXPECT_EQ(qmf_avi_FGetFileSize(second), 16u * 512);
+    EXPECT_EQ(qmf_avi_FGetFileSize(t2), 16u * 256);
+    qmf_AviFileEntryInfo files[2]{};
+    ASSERT_EQ(qmf_AviApi_GetEntryAreaFileList(index, 0, 2, files), 0u);
+    EXPECT_EQ(files[0].blockCount, 32u);
+    EXPECT_EQ(files[1].blockCount, 16u);
+    ASSERT_EQ(qmf_AviApi_GetThumbnailAreaFileList(index, area, 0, 2, files), 0u);
+    EXPECT_EQ(files[0].blockCount, 2u);
+    EXPECT_EQ(files[1].blockCount, 16u);
+    ASSERT_EQ(qmf_AviApi_Flush(index), 0u);
+    qmf_AviApi_DeleteAVIndex(index);
+
+    ASSERT_EQ(read(f, &index), 0u);
+    EXPECT_EQ(qmf_AviApi_ReadNextPropFile(index, second), 0u);
+    EXPECT_EQ(qmf_AviApi_ReadThumbPictFile(index, area, t1, &area_), 0u);
+    EXPECT_EQ(qmf_AviApi_ReadNextThumbPictFile(index, area, t2), 0u);
+    uint8_t state = 0, thumb = 0, ext = 0;
+    ASSERT_EQ(qmf_AviApi_GetFileStates(index, &state, &thumb, &ext), 0u);
+    EXPECT_EQ(state, 18);
+    EXPECT_EQ(thumb, '$');
     qmf_AviApi_DeleteAVIndex(index);
 }

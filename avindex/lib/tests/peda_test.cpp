@@ -299,3 +299,100 @@ TEST_F(AviPeda, StringsKeepExactlyTheirBytesAndNul) {
     ASSERT_EQ(qmf_AviPeda_GetString(db_, e, text, sizeof text), 0u);
     EXPECT_STREQ(text, "a longer string");
 }
+
+// The bytes inside one coded item: read, overwritten, inserted and deleted within the
+// item's data, its length byte following, the string's other items untouched.
+TEST_F(AviPeda, CodedItemBytesStayInsideTheirItem) {
+    qmf_AviEntryId e = entry(0x11, 2);
+    uint32_t length = 9, position = 9;
+    uint8_t out[8] = {};
+    EXPECT_EQ(qmf_AviPeda_ReadCodedItemBytes(db_, e, 7, 0, 1, out), 12u);  // no coded string
+    const uint8_t data[9] = {2, 5, 5, 7, 0xA1, 0xA2, 0xA3, 2, 9};
+    ASSERT_EQ(qmf_AviPeda_SetCodedString(db_, e, 1791, sizeof data, data), 0u);
+    ASSERT_EQ(qmf_AviPeda_FindCodedItem(db_, e, 7, &length, &position), 0u);
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(position, 2u);
+    ASSERT_EQ(qmf_AviPeda_FindCodedItem(db_, e, 4, &length, &position), 0u);
+    EXPECT_EQ(length, 0u);  // missing
+    ASSERT_EQ(qmf_AviPeda_GetCodedItemDataLength(db_, e, 7, &length), 0u);
+    EXPECT_EQ(length, 3u);
+    ASSERT_EQ(qmf_AviPeda_GetCodedItemDataLength(db_, e, 4, &length), 0u);
+    EXPECT_EQ(length, 0u);
+    struct {
+        uint32_t position, count, result;
+    } reads[] = {{0, 3, 0}, {2, 1, 0}, {3, 1, 12}, {2, 2, 12}, {1, 0, 0}};
+    for (auto& c : reads)
+        EXPECT_EQ(qmf_AviPeda_ReadCodedItemBytes(db_, e, 7, c.position, c.count, out), c.result)
+            << c.position << "+" << c.count;
+    EXPECT_EQ(qmf_AviPeda_ReadCodedItemBytes(db_, e, 5, 0, 1, out), 12u);  // an item without data
+    EXPECT_EQ(qmf_AviPeda_ReadCodedItemBytes(db_, e, 4, 0, 1, out), 12u);  // a missing item
+    const uint8_t two[2] = {0xB1, 0xB2};
+    ASSERT_EQ(qmf_AviPeda_WriteCodedItemBytes(db_, e, 7, 1, 2, two), 0u);
+    EXPECT_EQ(qmf_AviPeda_WriteCodedItemBytes(db_, e, 7, 2, 2, two), 12u);
+    ASSERT_EQ(qmf_AviPeda_InsertCodedItemBytes(db_, e, 7, 3, 2, two), 0u);  // at the data's end
+    ASSERT_EQ(qmf_AviPeda_InsertCodedItemBytes(db_, e, 5, 0, 1, two), 0u);  // into an item without data
+    EXPECT_EQ(qmf_AviPeda_InsertCodedItemBytes(db_, e, 7, 6, 1, two), 12u);
+    ASSERT_EQ(qmf_AviPeda_DeleteCodedItemBytes(db_, e, 7, 0, 1), 0u);
+    EXPECT_EQ(qmf_AviPeda_DeleteCodedItemBytes(db_, e, 7, 3, 2), 12u);
+    uint8_t stored[16] = {};
+    uint32_t found = 0, index = 0, payload = 0;
+    ASSERT_EQ(qmf_AviEa_FindSubRecord(db_, e, 321, &found, &index), 0u);
+    ASSERT_EQ(qmf_AviEa_GetSubRecordLength(db_, e, index, &payload), 0u);
+    ASSERT_EQ(payload, 2u + 11);
+    ASSERT_EQ(qmf_AviEa_ReadSubRecord(db_, e, index, 2, 11, stored), 0u);
+    const uint8_t want[11] = {3, 5, 0xB1, 6, 7, 0xB1, 0xB2, 0xB1, 0xB2, 2, 9};
+    EXPECT_EQ(std::vector<uint8_t>(stored, stored + 11), std::vector<uint8_t>(want, want + 11));
+    uint32_t count = 0;
+    ASSERT_EQ(qmf_AviPeda_GetCodedItemCount(db_, e, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    // Neither the item's length byte nor the string grow past 255 bytes.
+    std::vector<uint8_t> big(250, 0x11);
+    EXPECT_EQ(qmf_AviPeda_InsertCodedItemBytes(db_, e, 7, 0, 250, big.data()), 12u);
+    ASSERT_EQ(qmf_AviPeda_GetCodedItemDataLength(db_, e, 7, &length), 0u);
+    EXPECT_EQ(length, 4u);
+}
+
+// Tag 291 holds five u16 values; the extension tables are made empty and their items'
+// flags read by key.
+TEST_F(AviPeda, FiveWordsEmptyExtensionTablesAndItemFlags) {
+    qmf_AviEntryId e = entry(0x04, 2);
+    uint16_t words[5] = {};
+    EXPECT_EQ(qmf_AviPeda_GetFiveWords(db_, e, words), 9u);
+    const uint16_t first[5] = {1, 2, 3, 0x8000, 0xFFFF}, second[5] = {5, 4, 3, 2, 1};
+    ASSERT_EQ(qmf_AviPeda_SetFiveWords(db_, e, first), 0u);
+    ASSERT_EQ(qmf_AviPeda_SetFiveWords(db_, e, second), 0u);  // overwritten in place
+    ASSERT_EQ(qmf_AviPeda_GetFiveWords(db_, e, words), 0u);
+    EXPECT_EQ(std::vector<uint16_t>(words, words + 5), std::vector<uint16_t>(second, second + 5));
+    uint32_t count = 9, found = 0, index = 0, payload = 0, flag = 9;
+    ASSERT_EQ(qmf_AviEa_GetSubRecordCount(db_, e, &count), 0u);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(qmf_AviEa_FindSubRecord(db_, e, 291, &found, &index), 0u);
+    ASSERT_EQ(qmf_AviEa_GetSubRecordLength(db_, e, index, &payload), 0u);
+    EXPECT_EQ(payload, 10u);
+
+    const qmf_AviExtKey flagged{7, 3, 1, 1}, plain{7, 3, 2, 0};
+    for (bool shortForm : {false, true}) {
+        const uint16_t tag = shortForm ? 294 : 296;
+        auto add = shortForm ? qmf_AviPeda_AddShortExtDataTable : qmf_AviPeda_AddExtDataTable;
+        auto set = shortForm ? qmf_AviPeda_SetShortExtData : qmf_AviPeda_SetExtData;
+        auto get = shortForm ? qmf_AviPeda_GetShortExtDataFlag : qmf_AviPeda_GetExtDataFlag;
+        auto mark = shortForm ? qmf_AviPeda_SetShortExtDataFlag : qmf_AviPeda_SetExtDataFlag;
+        EXPECT_EQ(get(db_, e, &flagged, &flag), 9u) << tag;  // no table
+        ASSERT_EQ(add(db_, e), 0u) << tag;
+        ASSERT_EQ(qmf_AviEa_FindSubRecord(db_, e, tag, &found, &index), 0u);
+        uint8_t table[6] = {};
+        ASSERT_EQ(qmf_AviEa_ReadSubRecord(db_, e, index, 0, 6, table), 0u);
+        const uint8_t empty[6] = {0, 0, 0, 6, 0, 0};
+        EXPECT_EQ(std::vector<uint8_t>(table, table + 6), std::vector<uint8_t>(empty, empty + 6)) << tag;
+        EXPECT_EQ(get(db_, e, &flagged, &flag), 9u) << tag;  // no item
+        ASSERT_EQ(set(db_, e, &flagged, 0, nullptr), 0u);
+        ASSERT_EQ(set(db_, e, &plain, 0, nullptr), 0u);
+        ASSERT_EQ(get(db_, e, &flagged, &flag), 0u);
+        EXPECT_EQ(flag, 1u) << tag;
+        ASSERT_EQ(get(db_, e, &plain, &flag), 0u);
+        EXPECT_EQ(flag, 0u) << tag;
+        ASSERT_EQ(mark(db_, e, &plain, 1), 0u);
+        ASSERT_EQ(get(db_, e, &plain, &flag), 0u);
+        EXPECT_EQ(flag, 1u) << tag;
+    }
+}
