@@ -137,12 +137,13 @@ uint32_t CS_FlashAcsr::WriteUnmountMark(uint32_t kind, uint32_t lastMarkType) {
     return rc;
 }
 
-// The base record appended once more: the journal is as before the operation.
+// The base record written once more: the journal is as before the operation. It is a base
+// write like any other, so a file that must move is moved by it.
 uint32_t CS_FlashAcsr::ReappendBaseMark() {
     uint32_t kind = 0, length = 0;
     m_pTransactionAcsr->GetBaseMark(&kind, &length);
     uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, length, m_markBuf);
-    if (rc == 0) rc = AppendMark(length, m_markBuf);
+    if (rc == 0) rc = WriteBaseMark(length);
     if (rc != 0) return rc;
     return AfterBaseWrite(kind);
 }
