@@ -73,7 +73,7 @@ void rec_unpack(const uint8_t* r, CreatedContentInfo* c) {
     std::memcpy(&c->movie, r + kOffMovie, sizeof c->movie);
 }
 
-bool same_movie(const MovieRecSlot& a, const MovieRecSlot& b) {
+bool IsSameMovieRecData(const MovieRecSlot& a, const MovieRecSlot& b) {
     return a.data.codecType == b.data.codecType && a.data.definitionInfo == b.data.definitionInfo &&
            a.data.interlaceType == b.data.interlaceType && a.data.frameRate == b.data.frameRate &&
            a.data.recQuality == b.data.recQuality && a.data.audioType == b.data.audioType &&
@@ -93,7 +93,7 @@ bool same_record(const uint8_t* a, const uint8_t* b, bool withPath) {
     if (x.playListNo != y.playListNo || x.markId != y.markId || s.timeZone != t.timeZone || s.year != t.year ||
         s.month != t.month || s.day != t.day || s.hour != t.hour || s.minute != t.minute || s.second != t.second ||
         x.durationTime != y.durationTime || x.durationTimePTS != y.durationTimePTS || x.mplsDuration != y.mplsDuration ||
-        x.bSeamless != y.bSeamless || !same_movie(x.movie, y.movie))
+        x.bSeamless != y.bSeamless || !IsSameMovieRecData(x.movie, y.movie))
         return false;
     return !withPath || std::strncmp(px, py, CS_RecController::kPathBytes) == 0;
 }

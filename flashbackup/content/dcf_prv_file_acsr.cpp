@@ -97,21 +97,21 @@ uint32_t DaysOfMonth(uint32_t year, uint32_t month) {
 }
 
 // One content row read out.
-struct Row {
+struct PrvContentRow {
     uint32_t word0, recTime, contentId, serial;
     uint32_t Dcf() const { return word0 & kDcfMask; }
     uint32_t TypeIndex() const { return (word0 >> kTypeShift) & kTypeMask; }
 };
-Row ReadRow(const uint8_t* p) {
+PrvContentRow ReadRow(const uint8_t* p) {
     return {ByteOrder_ReadLE32(p), ByteOrder_ReadLE32(p + 4), ByteOrder_ReadLE32(p + 8), ByteOrder_ReadLE32(p + 12)};
 }
-void WriteRow(uint8_t* p, const Row& r) {
+void WriteRow(uint8_t* p, const PrvContentRow& r) {
     ByteOrder_WriteLE32(p, r.word0);
     ByteOrder_WriteLE32(p + 4, r.recTime);
     ByteOrder_WriteLE32(p + 8, r.contentId);
     ByteOrder_WriteLE32(p + 12, r.serial);
 }
-bool PassBurstFilter(const Row& r, uint8_t filter) {
+bool PassBurstFilter(const PrvContentRow& r, uint8_t filter) {
     return filter == 0 || (r.word0 & kBurstMember) == 0 || (r.word0 & kBurstRepresentative) != 0;
 }
 
@@ -571,7 +571,7 @@ uint32_t DcfPrvFileAcsr::WriteContentRow(uint32_t index, const PrvContentInfo& i
     if (used + kContentRowSize > m_dataTableSize) return ReportError(INT_ERCD_INTERNAL, __LINE__);
     uint8_t* at = ContentRow(index);
     std::memmove(at + kContentRowSize, at, used - (at - m_pDataTable));
-    Row row{(info.dcfNumber & kDcfMask) | (typeIndex << kTypeShift), info.recTime, info.contentId, TakeSerial()};
+    PrvContentRow row{(info.dcfNumber & kDcfMask) | (typeIndex << kTypeShift), info.recTime, info.contentId, TakeSerial()};
     WriteRow(at, row);
     SetField(kOffContentCount, ContentCount() + 1);
     return 0;
@@ -626,7 +626,7 @@ uint32_t DcfPrvFileAcsr::SetBurstFlags(uint32_t contentId, uint8_t member, uint8
     if (n == 0) return 0;
     uint32_t at = n - 1;
     if (FirstKey(ContentRow(at), kOrderContentId) != contentId && !FindContentId(contentId, &at)) return 0;
-    Row row = ReadRow(ContentRow(at));
+    PrvContentRow row = ReadRow(ContentRow(at));
     row.word0 &= ~(kBurstMember | kBurstRepresentative);
     if (member != 0) row.word0 |= kBurstMember;
     if (representative != 0) row.word0 |= kBurstRepresentative;
@@ -688,7 +688,7 @@ uint32_t DcfPrvFileAcsr::GetContentIdsFromDcfNumbers(uint32_t count, uint32_t ty
     for (uint32_t i = 0; i < count; ++i) {
         found[i] = 0;
         for (uint32_t k = 0; k < n; ++k) {
-            Row row = ReadRow(ContentRow(k));
+            PrvContentRow row = ReadRow(ContentRow(k));
             if (row.Dcf() == dcfNumbers[i] && MatchTypeMask(row.TypeIndex(), typeMask)) {
                 contentIds[i] = row.contentId;
                 found[i] = 1;
@@ -718,7 +718,7 @@ uint32_t DcfPrvFileAcsr::GetFolderList(uint32_t typeMask, uint32_t max, uint32_t
     uint64_t listed = 0, limit = uint64_t(start) + max;
     uint32_t last = 0, n = ContentCount();
     for (uint32_t i = 0; i < n && (max == 0 || listed < limit); ++i) {
-        Row row = ReadRow(ContentRow(i));
+        PrvContentRow row = ReadRow(ContentRow(i));
         uint32_t folder = row.Dcf() / kDcfPerFolder;
         if (folder == last || !MatchTypeMask(row.TypeIndex(), typeMask)) continue;
         if (listed >= start && folders != nullptr) folders[listed - start] = folder;
@@ -739,7 +739,7 @@ uint32_t DcfPrvFileAcsr::GetFolderContentIds(uint32_t folder, uint32_t typeMask,
     if (!FindFolder(folder, &at)) return 0;
     uint64_t numbered = 0, limit = uint64_t(start) + max;
     for (uint32_t i = at, n = ContentCount(); i < n && (max == 0 || numbered < limit); ++i) {
-        Row row = ReadRow(ContentRow(i));
+        PrvContentRow row = ReadRow(ContentRow(i));
         if (row.Dcf() / kDcfPerFolder != folder) break;
         if (!MatchTypeMask(row.TypeIndex(), typeMask)) continue;
         if (numbered >= start && contentIds != nullptr) contentIds[numbered - start] = row.contentId;
@@ -759,7 +759,7 @@ uint32_t DcfPrvFileAcsr::GetDateList(uint32_t typeMask, uint32_t startDate, uint
     NormalizeDateRange(startDate, endDate, &from, &to);
     uint32_t listed = 0, last = 0;
     for (uint32_t i = 0, n = ContentCount(); i < n && (max == 0 || listed < max); ++i) {
-        Row row = ReadRow(ContentRow(i));
+        PrvContentRow row = ReadRow(ContentRow(i));
         if (!MatchTypeMask(row.TypeIndex(), typeMask) || !PassBurstFilter(row, burstFilter)) continue;
         uint32_t date = SecondsToDate(row.recTime);
         if (date > to) break;
@@ -782,7 +782,7 @@ uint32_t DcfPrvFileAcsr::GetDateContentIds(uint32_t date, uint32_t typeMask, uin
     if (!FindDate(date, &at)) return 0;
     uint64_t numbered = 0, limit = uint64_t(start) + max;
     for (uint32_t i = at, n = ContentCount(); i < n && (max == 0 || numbered < limit); ++i) {
-        Row row = ReadRow(ContentRow(i));
+        PrvContentRow row = ReadRow(ContentRow(i));
         if (!MatchTypeMask(row.TypeIndex(), typeMask) || !PassBurstFilter(row, burstFilter)) continue;
         if (SecondsToDate(row.recTime) != date) break;
         if (numbered >= start && contentIds != nullptr) contentIds[numbered - start] = row.contentId;
@@ -811,7 +811,7 @@ uint32_t DcfPrvFileAcsr::GetBurstFlags(uint32_t contentId, uint8_t* member, uint
     uint32_t at = 0;
     *found = FindContentId(contentId, &at) ? 1 : 0;
     if (*found != 0) {
-        Row row = ReadRow(ContentRow(at));
+        PrvContentRow row = ReadRow(ContentRow(at));
         *member = (row.word0 & kBurstMember) != 0 ? 1 : 0;
         *representative = (row.word0 & kBurstRepresentative) != 0 ? 1 : 0;
     }
@@ -825,7 +825,7 @@ uint32_t DcfPrvFileAcsr::GetContentAttribute(uint32_t contentId, PrvContentAttri
     *found = 0;
     uint32_t at = 0;
     if (!FindContentId(contentId, &at)) return 0;
-    Row row = ReadRow(ContentRow(at));
+    PrvContentRow row = ReadRow(ContentRow(at));
     uint32_t typeBit = 0;
     if (!TypeIndexToBit(row.TypeIndex(), &typeBit)) return ReportError(INT_ERCD_INTERNAL, __LINE__);
     *attribute = {row.Dcf(), typeBit, row.recTime, row.contentId, uint8_t((row.word0 & kBurstMember) != 0),
@@ -842,7 +842,7 @@ uint32_t DcfPrvFileAcsr::GetContentExistBitmap(uint32_t folder, uint32_t typeMas
     uint32_t at = 0;
     if (!FindFolder(folder, &at)) return 0;
     for (uint32_t i = at, n = ContentCount(); i < n; ++i) {
-        Row row = ReadRow(ContentRow(i));
+        PrvContentRow row = ReadRow(ContentRow(i));
         if (row.Dcf() / kDcfPerFolder != folder) break;
         uint32_t typeBit = 0;
         if (!TypeIndexToBit(row.TypeIndex(), &typeBit)) return ReportError(INT_ERCD_INTERNAL, __LINE__);
@@ -865,7 +865,7 @@ uint32_t DcfPrvFileAcsr::GetDcfNumbersFromContentIds(uint32_t count, const uint3
             infos[i] = {0, 0xFFFFFFFFu};
             continue;
         }
-        Row row = ReadRow(ContentRow(at));
+        PrvContentRow row = ReadRow(ContentRow(at));
         uint32_t typeBit = 0;
         if (!TypeIndexToBit(row.TypeIndex(), &typeBit)) return ReportError(INT_ERCD_INTERNAL, __LINE__);
         infos[i] = {typeBit, row.Dcf()};
@@ -918,10 +918,10 @@ uint32_t DcfPrvFileAcsr::FindDcfNumberConflict(uint32_t start, uint8_t* found, u
     uint32_t n = ContentCount();
     if (n <= 1 || start >= n - 1) return 0;
     for (uint32_t i = start; i < n - 1; ++i) {
-        Row a = ReadRow(ContentRow(i));
+        PrvContentRow a = ReadRow(ContentRow(i));
         if (a.Dcf() == 0) continue;
         for (uint32_t j = i + 1; j < n; ++j) {
-            Row b = ReadRow(ContentRow(j));
+            PrvContentRow b = ReadRow(ContentRow(j));
             if (b.Dcf() != a.Dcf()) break;
             if (a.TypeIndex() == b.TypeIndex() || (a.TypeIndex() <= 1 && b.TypeIndex() <= 1)) {
                 *found = 1;

@@ -187,8 +187,9 @@ uint32_t CS_FlashAcsr::TransactionAcsr::Init(CS_FlashDataAcsr* store, uint32_t b
             rc = INT_ERCD_OK;
         }
     }
-    trace(kLvLife, false, "[CS_FLSH] TransactionAcsr::Init() OUT:\n[CS_FLSH]   [R] errCd = %s : 0x%x\n", IntErCdToStr(rc),
-          rc);
+    trace(kLvLife, false,
+          "[CS_FLSH] TransactionAcsr::Init() OUT:\n[CS_FLSH]   [R] errCd = %s : 0x%x\n[CS_FLSH]   [O] *pIsEmpty = %d\n",
+          IntErCdToStr(rc), rc, *pIsEmpty);
     return rc;
 }
 

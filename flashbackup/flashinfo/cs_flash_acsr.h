@@ -470,6 +470,7 @@ private:
     uint32_t AppendIf(bool ok, uint32_t kind, uint32_t length);
     uint32_t WritePlainIf(bool ok, uint32_t kind);
     uint32_t WriteContentDubbingIdleMark();
+    uint32_t CompactDubbingStep();
     uint32_t WriteBackupStart(uint32_t kind, uint32_t procType, bool enterInProcess);
     uint32_t RecBackupEnd(uint32_t procType);
     uint32_t CancelContentRec(uint32_t procType);

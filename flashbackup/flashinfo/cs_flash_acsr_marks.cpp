@@ -137,12 +137,13 @@ uint32_t CS_FlashAcsr::WriteUnmountMark(uint32_t kind, uint32_t lastMarkType) {
     return rc;
 }
 
-// The base record appended once more: the journal is as before the operation.
+// The base record written once more: the journal is as before the operation. It is a base
+// write like any other, so a file that must move is moved by it.
 uint32_t CS_FlashAcsr::ReappendBaseMark() {
     uint32_t kind = 0, length = 0;
     m_pTransactionAcsr->GetBaseMark(&kind, &length);
     uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, length, m_markBuf);
-    if (rc == 0) rc = AppendMark(length, m_markBuf);
+    if (rc == 0) rc = WriteBaseMark(length);
     if (rc != 0) return rc;
     return AfterBaseWrite(kind);
 }
@@ -1606,12 +1607,58 @@ uint32_t CS_FlashAcsr::MarkCancelDubbing() {
     return Finish(rc != 0 ? rc : ReappendBaseMark());
 }
 
-// The end of one dubbing step: the caches saved, the transaction goes on.
+// The end of one dubbing step: the caches saved, the transaction goes on. A dubbing writes
+// no base record until its last step, so when the journal's file must move the step's end
+// compacts the journal first: a base record with what the last finished step saved (its
+// content-idle record taken back as a normal idle one, else the base record as it is), then
+// the step's two newest records (its content registration and backup start).
 uint32_t CS_FlashAcsr::WriteContentDubbingIdleMark() {
     if (m_hasGRecInfo == 0) return INT_ERCD_INTERNAL;
+    uint8_t move = 0;
+    uint32_t rc = m_pTransactionAcsr->GetFileMoveInfo(&move);
+    if (rc != 0) return rc;
+    if (move != 0) {
+        rc = CompactDubbingStep();
+        if (rc != 0) return rc;
+    }
     csmark::Builder b(m_markBuf, sizeof m_markBuf);
     uint32_t length = b.Idle(CurrentIdleBlock(), false, 0).Finish(MARK_CONTENT_DUBBING_IDLE, m_aviFileModTimeInfo);
     return AppendOperation(length, MARK_CONTENT_DUBBING_IDLE, kProcNone);
+}
+
+uint32_t CS_FlashAcsr::CompactDubbingStep() {
+    uint8_t hasIdle = 0;
+    uint32_t baseLength = 0, kind = 0, length = 0;
+    m_pTransactionAcsr->HasContentIdleMark(&hasIdle);
+    uint32_t rc = INT_ERCD_OK;
+    if (hasIdle != 0) {
+        rc = m_pTransactionAcsr->GetContentIdleMark(&kind, &length);
+        if (rc != 0) return rc;
+        if (kind != MARK_CONTENT_DUBBING_IDLE || length != csmark::kIdleRecord) return INT_ERCD_INTERNAL;
+        rc = m_pTransactionAcsr->ReadContentIdleMark(0, length, m_markBuf);
+        if (rc != 0) return rc;
+        csmark::Reader r(m_markBuf, length);
+        IdleBlock block = r.Idle(false, nullptr);
+        AviFileModTimeInfo times = r.Times();
+        if (!r.Ok()) return INT_ERCD_DATA_BROKEN;
+        csmark::Builder b(m_moveBuf, sizeof m_moveBuf);
+        baseLength = b.Idle(block, false, 0).Finish(MARK_NORMAL_IDLE, times);
+    } else {
+        m_pTransactionAcsr->GetBaseMark(&kind, &baseLength);
+        rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_moveBuf);
+        if (rc != 0) return rc;
+    }
+    uint32_t n = 0, used = baseLength, copied = 0;
+    m_pTransactionAcsr->GetMarkCount(&n);
+    for (uint32_t index = n >= 2 ? n - 2 : 0; index < n; ++index) {
+        rc = m_pTransactionAcsr->GetMark(index, &kind, &length);
+        if (rc == 0 && length > sizeof m_moveBuf - used) rc = INT_ERCD_INTERNAL;
+        if (rc == 0) rc = ReadMark(index, 0, length, m_moveBuf + used);
+        if (rc != 0) return rc;
+        used += length;
+        ++copied;
+    }
+    return RewriteMarks(baseLength, used - baseLength, copied, m_moveBuf, true);
 }
 
 uint32_t CS_FlashAcsr::MarkDubbingBackupEnd() {

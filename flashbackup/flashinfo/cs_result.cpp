@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "flashbackup/flashinfo/cs_print.h"
+
 namespace {
 
 // A run of names whose values count up by one from `first`.
@@ -197,6 +199,14 @@ const char* ContentTypeToStr(uint32_t v) {
     return small(n, v, "Unknown Content Type");
 }
 const char* BoolToStr(uint32_t v) { return v == 0 ? "false" : "true"; }
+
+uint32_t CS_Common::Init(uint32_t value) {
+    csflash::trace(csflash::kLvError, true, "CS_Common::Init\n");
+    m_value = value;
+    return INT_ERCD_OK;
+}
+
+CS_Common::~CS_Common() { csflash::trace(csflash::kLvError, true, "----> CS_Common::~CS_Common IN\n"); }
 
 const char* MarkTypeToStr(uint32_t kind) {
     return find_in(kMarks, sizeof kMarks / sizeof kMarks[0], kind, "Unknown MarkType");

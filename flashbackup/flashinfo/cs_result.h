@@ -27,6 +27,19 @@ const char* SalvageInfoToStr(uint32_t value);
 const char* ContentTypeToStr(uint32_t value);
 const char* BoolToStr(uint32_t value);
 
+// The small common base of the content-storage classes: one 32-bit value, kept by Init.
+// Init and the destructor say so under error-level debug output; nothing is released.
+class CS_Common {
+public:
+    CS_Common() = default;
+    virtual ~CS_Common();
+    uint32_t Init(uint32_t value);
+    uint32_t Value() const { return m_value; }
+
+private:
+    uint32_t m_value = 0;
+};
+
 enum SalvageInfo : uint32_t { SLVG_CANNOT = 0, SLVG_NO_NEED = 1, SLVG_NEED = 2 };
 enum ContentType : uint32_t {
     CONTENT_TYPE_HD = 0,

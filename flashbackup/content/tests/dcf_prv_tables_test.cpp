@@ -3,7 +3,9 @@
 // with the limits of the data table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,56 @@ TEST_F(DcfPrvTables, DatesCountFrom1972AndTheDateQueriesFollowTheBurstFilter) {
     EXPECT_EQ(list[1], 19720301u);
     ASSERT_EQ(m_prv.GetDateList(0x1F, 19720300, 0, 4, 0, &count, list), 0u);
     EXPECT_EQ(count, 1u);
+}
+
+// Rows appended in a shuffled order, with many equal DCF numbers and equal times, come
+// out in each order the queries need: by DCF number within the folders, by content id
+// for the look-ups, by time and then registration order within a date.
+TEST_F(DcfPrvTables, ShuffledRowsWithEqualKeysAreSortedForEveryQuery) {
+    std::mt19937 rng(7);
+    const uint32_t n = 2500;
+    std::vector<uint32_t> ids(n);
+    for (uint32_t i = 0; i < n; ++i) ids[i] = 1 + 3 * i;
+    std::shuffle(ids.begin(), ids.end(), rng);
+    std::vector<PrvContentInfo> rows;
+    std::vector<uint32_t> dcfOfId(3 * n + 1, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t dcf = (100 + static_cast<uint32_t>(rng() % 3)) * 10000 + 1 + static_cast<uint32_t>(rng() % 40);
+        uint32_t time = 86400 * static_cast<uint32_t>(rng() % 4) + 3600 * static_cast<uint32_t>(rng() % 3);
+        rows.push_back(Content(ids[i], dcf, 1, time));
+        dcfOfId[ids[i]] = dcf;
+    }
+    ASSERT_EQ(m_prv.AppendContents(n, rows.data()), 0u);
+    std::vector<uint32_t> byFolder;
+    for (uint32_t folder = 100; folder < 103; ++folder) {
+        std::vector<uint32_t> all(n);
+        uint32_t count = 0;
+        ASSERT_EQ(m_prv.GetFolderContentIds(folder, 0x1F, n, 0, &count, all.data()), 0u);
+        byFolder.insert(byFolder.end(), all.begin(), all.begin() + count);
+    }
+    ASSERT_EQ(byFolder.size(), size_t{n});
+    for (uint32_t i = 1; i < n; ++i) EXPECT_LE(dcfOfId[byFolder[i - 1]], dcfOfId[byFolder[i]]) << i;
+    std::vector<uint32_t> sortedIds(ids);
+    std::sort(sortedIds.begin(), sortedIds.end());
+    std::vector<PrvDcfNumberInfo> infos(n);
+    ASSERT_EQ(m_prv.GetDcfNumbersFromContentIds(n, sortedIds.data(), infos.data()), 0u);
+    for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(infos[i].dcfNumber, dcfOfId[sortedIds[i]]) << sortedIds[i];
+    // Equal times keep the order the rows were appended in (their serial numbers).
+    std::vector<uint32_t> appended(3 * n + 1, 0);
+    for (uint32_t i = 0; i < n; ++i) appended[ids[i]] = i;
+    uint32_t total = 0;
+    for (uint32_t date : {19720101u, 19720102u, 19720103u, 19720104u}) {
+        std::vector<uint32_t> day(n);
+        uint32_t count = 0;
+        ASSERT_EQ(m_prv.GetDateContentIds(date, 0x1F, n, 0, 0, &count, day.data()), 0u);
+        for (uint32_t i = 1; i < count; ++i) {
+            const PrvContentInfo &a = rows[appended[day[i - 1]]], &b = rows[appended[day[i]]];
+            EXPECT_TRUE(a.recTime < b.recTime || (a.recTime == b.recTime && appended[a.contentId] < appended[b.contentId]))
+                << date << " " << i;
+        }
+        total += count;
+    }
+    EXPECT_EQ(total, n);
 }
 
 TEST_F(DcfPrvTables, EntryRunsNameContentsAndTheTablesBehindMoveWithTheRowsBefore) {

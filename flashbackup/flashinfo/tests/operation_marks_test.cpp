@@ -150,6 +150,45 @@ TEST_F(OperationMarks, ADubbingOfTwoStepsEndsIdleAfterTheLast) {
     EXPECT_EQ(tx[0].kind, MARK_NORMAL_IDLE);
 }
 
+// A dubbing of many contents stays in one transaction; when the journal's file must move,
+// a step's end compacts it to a base record carrying the last finished step and the step's
+// two records, so the journal neither fills the file nor loses what it saved.
+TEST_F(OperationMarks, ALongDubbingMovesItsJournalAtAStepsEnd) {
+    const int steps = 230;
+    ASSERT_EQ(m_acsr->MarkDubbingStart(0, 2), 0u);
+    ASSERT_EQ(m_acsr->MarkDubbingContentRegisterStart(0, 2), 0u);
+    GRecInfo g{};
+    for (int i = 0; i < steps; ++i) {
+        ASSERT_EQ(m_acsr->MarkDubbingBackupStart(false, CONTENT_TYPE_HD), 0u) << i;
+        g.avcHdContentCount = i + 1;
+        ASSERT_EQ(m_acsr->UpdateGRecInfoCache(&g), 0u);
+        ASSERT_EQ(m_acsr->MarkDubbingBackupEnd(), 0u) << i;
+        uint32_t type = 9;
+        ASSERT_EQ(m_acsr->GetContentDubbingIdleMarkInfo(&type), 0u) << i;
+        EXPECT_EQ(type, CONTENT_TYPE_HD);
+        ASSERT_EQ(m_acsr->MarkDubbingContentRegisterStart(0, 2), 0u) << i;
+    }
+    EXPECT_EQ(Salvage(), SLVG_NO_NEED) << "the journal's file is still in use";
+    std::vector<fitest::Record> tx = Transaction();
+    EXPECT_LT(tx.size(), size_t{2 + 3 * steps}) << "the journal was compacted";
+    ASSERT_GE(tx.size(), 4u);
+    EXPECT_EQ(tx.back().kind, MARK_AVCHD_DUBBING_CONTENT_REGISTER_START);
+    // Power lost in the middle of the dubbing: the next start finds it under way, with the
+    // counters of the last finished step.
+    ASSERT_EQ(Restart(0), 0u);
+    EXPECT_EQ(Salvage(), SLVG_NEED);
+    EXPECT_EQ(m_acsr->CurMarkType(), MARK_AVCHD_DUBBING_CONTENT_REGISTER_START);
+    uint8_t has = 0;
+    ASSERT_EQ(m_acsr->GetGRecInfoCache(&has, &g), 0u);
+    EXPECT_EQ(has, 1);
+    EXPECT_EQ(g.avcHdContentCount, steps);
+    ASSERT_EQ(m_acsr->MarkDubbingBackupStart(true, CONTENT_TYPE_HD), 0u);
+    ASSERT_EQ(m_acsr->MarkDubbingBackupEnd(), 0u);
+    ASSERT_EQ(Restart(0), 0u);
+    EXPECT_EQ(Salvage(), SLVG_NO_NEED);
+    EXPECT_EQ(m_acsr->CurMarkType(), MARK_NORMAL_IDLE);
+}
+
 TEST_F(OperationMarks, CancellingADubbingAfterAStepKeepsThatStep) {
     ASSERT_EQ(m_acsr->MarkDubbingStart(2, 0), 0u);
     ASSERT_EQ(m_acsr->MarkDubbingContentRegisterStart(2, 0), 0u);

@@ -4,7 +4,9 @@
 // Then for every N the flash is rebuilt as it stood when power was cut at the N-th
 // program or erase (that one torn) and the accessor starts anew: the journal holds
 // exactly the marks whose writer returned, the one in flight whole or not at all, with
-// the matching kind and salvage information; one more mark and a restart read on.
+// the matching kind and salvage information; one more mark and a restart read on. A
+// second script runs a dubbing of many contents, whose step ends move the nearly full file.
+#include <algorithm>
 #include <functional>
 
 #include "flashbackup/flashinfo/tests/flashinfo_machine.h"
@@ -22,6 +24,7 @@ struct Step {
     std::vector<Record> after;
     uint32_t kind = 0;
     uint64_t end = 0;
+    bool moved = false;  // the step left the stream holding its transaction alone
 };
 
 constexpr uint64_t kShares = 4;
@@ -31,7 +34,7 @@ protected:
     std::vector<Step> Script() {
         std::vector<Step> s;
         auto add = [&s](std::string what, std::function<uint32_t(CS_FlashAcsr&)> run) {
-            s.push_back(Step{std::move(what), std::move(run), {}, 0, 0});
+            s.push_back(Step{std::move(what), std::move(run), {}, 0, 0, false});
         };
         add("mount idle", [](CS_FlashAcsr& a) {
             GRecInfo g{};
@@ -57,9 +60,42 @@ protected:
         for (int i = 0; i < 30; ++i) add("idle " + std::to_string(i), [](CS_FlashAcsr& a) { return a.MarkFlashMountInfoUpdate(); });
         return s;
     }
+    std::vector<Step> DubbingScript() {
+        std::vector<Step> s;
+        auto add = [&s](std::string what, std::function<uint32_t(CS_FlashAcsr&)> run) {
+            s.push_back(Step{std::move(what), std::move(run), {}, 0, 0, false});
+        };
+        add("mount idle", [](CS_FlashAcsr& a) {
+            GRecInfo g{};
+            g.avcHdContentCount = 1;
+            a.UpdateGRecInfoCache(&g);
+            return a.MarkFlashMountInfoUpdate();
+        });
+        add("dubbing start", [](CS_FlashAcsr& a) { return a.MarkDubbingStart(0, 2); });
+        add("dubbing register", [](CS_FlashAcsr& a) { return a.MarkDubbingContentRegisterStart(0, 2); });
+        for (int i = 0; i < 14; ++i) {
+            std::string n = std::to_string(i);
+            add("dubbing backup start " + n, [](CS_FlashAcsr& a) { return a.MarkDubbingBackupStart(false, 0); });
+            add("dubbing backup end " + n, [i](CS_FlashAcsr& a) {
+                GRecInfo g{};
+                g.avcHdContentCount = 2 + i;
+                a.UpdateGRecInfoCache(&g);
+                return a.MarkDubbingBackupEnd();
+            });
+            add("dubbing register " + n, [](CS_FlashAcsr& a) { return a.MarkDubbingContentRegisterStart(0, 2); });
+        }
+        add("dubbing last backup start", [](CS_FlashAcsr& a) { return a.MarkDubbingBackupStart(true, 0); });
+        add("dubbing last backup end", [](CS_FlashAcsr& a) { return a.MarkDubbingBackupEnd(); });
+        return s;
+    }
+    void RunCuts(std::vector<Step> steps);
 };
 
-TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
+TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) { RunCuts(Script()); }
+
+TEST_P(JournalPowerCut, ADubbingThatMovesTheFileKeepsItsStepsAcrossACut) { RunCuts(DubbingScript()); }
+
+void JournalPowerCut::RunCuts(std::vector<Step> steps) {
     const uint64_t share = GetParam();
     ASSERT_EQ(Open(0), 0u);
     // The journal nearly at the size where a base write relocates it.
@@ -74,7 +110,6 @@ TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
     sim::onenand::Snapshot base = sim::onenand::snapshot();
     std::vector<Record> initial = Transaction();
     const uint32_t initialKind = m_acsr->CurMarkType();
-    std::vector<Step> steps = Script();
     sim::onenand::journal_start();
     uint64_t first = sim::onenand::operations();
     bool relocated = false;
@@ -83,10 +118,13 @@ TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
         s.after = Transaction();
         s.kind = m_acsr->CurMarkType();
         s.end = sim::onenand::operations() - first;
-        uint32_t total = m_acsr->DataAcsr()->TotalSize();
-        if (s.what.rfind("idle", 0) == 0 && total == s.after.front().length) relocated = true;
+        // Moved: the stream holds the current transaction and nothing older.
+        uint32_t total = m_acsr->DataAcsr()->TotalSize(), held = 0;
+        for (const Record& r : s.after) held += r.length;
+        s.moved = total == held && s.what != "mount idle";
+        if (s.moved) relocated = true;
     }
-    ASSERT_TRUE(relocated) << "the idle marks relocate the file";
+    ASSERT_TRUE(relocated) << "a base write or a dubbing step's end relocates the file";
     std::vector<sim::onenand::Op> journal = sim::onenand::journal_take();
     ASSERT_EQ(journal.size(), steps.back().end);
 
@@ -104,9 +142,14 @@ TEST_P(JournalPowerCut, TheJournalHoldsExactlyTheMarksWhoseWriterReturned) {
         ASSERT_EQ(FlashLib::Init(), 0u);
         ASSERT_EQ(Open(0), 0u);
         std::vector<Record> now = Transaction();
-        bool asBefore = now == before, asAfter = now == steps[k].after;
-        ASSERT_TRUE(asBefore || asAfter) << now.size() << " records, " << before.size() << " before and "
-                                         << steps[k].after.size() << " after the step";
+        const std::vector<Record>& after = steps[k].after;
+        bool asBefore = now == before, asAfter = now == after;
+        // A step that moves the file and then appends its own record may be cut between the
+        // two: the moved journal, its newest record still the one before the step.
+        bool asMoved = steps[k].moved && now.size() + 1 == after.size() &&
+                       std::equal(now.begin(), now.end(), after.begin()) && now.back().kind == kindBefore;
+        ASSERT_TRUE(asBefore || asAfter || asMoved) << now.size() << " records, " << before.size()
+                                                    << " before and " << after.size() << " after the step";
         uint32_t kind = asAfter ? steps[k].kind : kindBefore;
         uint32_t salvage = 9, cur = 0;
         ASSERT_EQ(m_acsr->GetSalvageInfo(&salvage, &cur), 0u);

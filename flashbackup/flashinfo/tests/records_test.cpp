@@ -1,4 +1,5 @@
 // The mark records' encodings and the texts of codes and kinds.
+#include "avindex/dscapi/avi_dsc_mon.h"
 #include "flashbackup/flashinfo/tests/flashinfo_machine.h"
 
 namespace records_test {
@@ -49,6 +50,25 @@ TEST(FlashMarkRecords, CodeAndKindTexts) {
     EXPECT_EQ(ContentTypeOfMark(MARK_DCF_CONTENT_DELETE_START), CONTENT_TYPE_STILL);
     EXPECT_TRUE(IsBaseMark(MARK_UNCONFORMED_UNMOUNT));
     EXPECT_FALSE(IsBaseMark(MARK_CONTENT_REC_IDLE));
+}
+
+TEST(FlashMarkRecords, TheCommonBaseKeepsItsValueAndTellsItsLifeOnTheErrorChannel) {
+    AviDscMon::Init();
+    const uint32_t level = AviDscMon::GetMonLevel();
+    AviDscMon::SetMonLevel(AviDscMon::kLevelError);
+    testing::internal::CaptureStdout();
+    {
+        CS_Common common;
+        EXPECT_EQ(common.Value(), 0u);
+        EXPECT_EQ(common.Init(0x12345678), INT_ERCD_OK);
+        EXPECT_EQ(common.Value(), 0x12345678u);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    AviDscMon::SetMonLevel(level);
+    size_t init = out.find("CS_Common::Init\n"), gone = out.find("----> CS_Common::~CS_Common IN\n");
+    ASSERT_NE(init, std::string::npos) << out;
+    ASSERT_NE(gone, std::string::npos) << out;
+    EXPECT_LT(init, gone);
 }
 
 TEST(FlashMarkRecords, MonitorSlotsFollowRegistration) {

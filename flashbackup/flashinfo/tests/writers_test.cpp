@@ -121,6 +121,29 @@ TEST_F(Writers, CancelGoesBackToTheBaseOrKeepsAChangeThatReachedItsBackup) {
     EXPECT_EQ(Kinds().back(), MARK_NORMAL_IDLE);
 }
 
+// The base record that a cancel appends again is a base write like any other: on a full
+// file it moves the journal instead of losing it.
+TEST_F(Writers, ACancelOnAFullFileMovesTheJournal) {
+    ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
+    FlashSectorInfo info{};
+    CS_FlashDataAcsr* store = m_acsr->DataAcsr();
+    int marks = 0;
+    for (;; ++marks) {
+        ASSERT_EQ(store->GetSectorInfo(store->FileHandle(), &info), 0u);
+        if (info.freeDataSize == 0) break;
+        ASSERT_EQ(m_acsr->MarkAVIndexFileFormatStart(), 0u) << marks;
+    }
+    ASSERT_GT(marks, 700);
+    ASSERT_EQ(m_acsr->MarkCancel(), 0u);
+    EXPECT_NE(Salvage(), SLVG_CANNOT) << "the journal's file is still in use";
+    std::vector<fitest::Record> tx = Transaction();
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_EQ(tx[0].kind, MARK_NORMAL_IDLE);
+    ASSERT_EQ(Restart(0), 0u);
+    EXPECT_EQ(Salvage(), SLVG_NO_NEED);
+    EXPECT_EQ(Kinds(), std::vector<uint32_t>{MARK_NORMAL_IDLE});
+}
+
 TEST_F(Writers, AnAutoDividedPieceIsRecordedOnce) {
     ASSERT_EQ(m_acsr->MarkM2psContentRecStart(0, 1, 2, 3, 4, 5, 6, 7, 8, 0), 0u);
     const char* path = "/PRIVATE/AVCHD/BDMV/STREAM/00001.MTS";
