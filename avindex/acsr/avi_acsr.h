@@ -332,6 +332,7 @@ private:
 };
 
 class CS_AviSetDef;
+struct MonCmdTbl;
 
 class CS_AviMon {
 public:
@@ -358,6 +359,25 @@ public:
     static void PutFunc(uint32_t module, uint32_t function);
     static void PutFuncErrorShort(uint32_t module, uint32_t function, uint32_t error);
     static const char* GetParamText(uint32_t code);
+    static const char* GetFuncText(uint32_t module, uint32_t function);
+    static const char* GetErrorText(uint32_t module, uint32_t error);
+
+    // ---- the accessor's debug console: "AVI <command> ..." under the still-camera monitor's
+    // "AVI" command. The commands act on the accessor of the selected registry slot.
+    static uint16_t GetCurrentId();
+    // The handler of the monitor's row, given the row's own word first.
+    static int SubCmd(long argc, char** argv);
+    // Hands the row's handler to the still-camera monitor (once the media core's console
+    // runs), and takes it back.
+    static void InstallConsole();
+    static void RemoveConsole();
+    // 24 rows and the end row. Row 23 repeats the name "INFO" with the handler of DUMP: the
+    // look-up takes the first match, so it only shows in the help listings.
+    static const MonCmdTbl m_subCmdTable[25];
+    // Receives the content paths of INFO, NEXT, PREV, REG and TEST.
+    static char m_fileAccessPath[100];
+    // The working date-time of TIME and REG.
+    static CS_AviDateTime m_timeVal;
 };
 
 // The accessor's door to the facts of its index that the flash-info journal keeps: the
