@@ -212,4 +212,61 @@ TEST_F(AviAcsrConsole, AnIndexIsMadeFilledAndEditedThroughTheConsole) {
     EXPECT_TRUE(has(chmod, "After:\r\narchive\r\nCreation Time    :")) << chmod;
 }
 
+// The checks of a REG line's words, the function-call echo, the file-interface test and the
+// self-test that registers stills, each answering on the console.
+TEST_F(AviAcsrConsole, TheTestCommandsAndTheEchoReportEachStep) {
+    StartCard();
+    if (HasFatalFailure() || IsSkipped()) return;
+    Avi("FLT ON");
+    ASSERT_TRUE(has(Avi("CREA"), "[AVI]CreateAVIndex Success"));
+    ASSERT_TRUE(has(Avi("READ 1"), "[AVI]ReadAVIndexFile Success"));
+    struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"REG 1 MP4 1", "Codec Type is DCF/M2PS/AVC ."},
+        {"REG 1 M2PS 1 SECAM HQ 16:9 2 3E8 0 0", "VideoType is NTSC/PAL ."},
+        {"REG 1 M2PS 1 NTSC XP 16:9 2 3E8 0 0", "Quarity is XP/HQ/HQ+/SP/LP ."},
+        {"REG 1 M2PS 1 NTSC HQ 16:9 2", ": Few argument(s).\r\nRegistryContent\n"},
+        // the movie's file is not on the card: refused before the index changes
+        {"REG 1 M2PS 1 NTSC HQ 16:9 2 3E8 0 0", "[AVI]Error RegisterM2PSContent=[00000607]"},
+        {"TEST", ": Few argument(s).\r\nTest\n : AVI TEST"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = Avi(c.line);
+        EXPECT_TRUE(has(out, c.answer)) << c.line << ": " << out;
+    }
+
+    // The file-interface test on a path no medium has: every step's result printed.
+    std::string files = Avi("TEST 2");
+    EXPECT_TRUE(has(files, "Test Number : 2\r\n[AVI]CS_AviFileIf::FindFirst For Not Exist Directory=[")) << files;
+    for (const char* step : {"FindFirst For Not Exist File=[", "Mkdir Result=[", "FindFirst For Exist Directory=[",
+                             "Open Result=[", "FindFirst For Exist File=["})
+        EXPECT_TRUE(has(files, std::string("[AVI]CS_AviFileIf::") + step)) << step << files;
+
+    // Test 3 files a group of stills, then stops at the first movie, whose file is missing.
+    std::string reg = Avi("TEST 3");
+    EXPECT_TRUE(has(reg, "Test Number : 3\r\n")) << reg;
+    EXPECT_TRUE(has(reg, "[AVI]Error RegisterM2PSContent=[00000607]")) << reg;
+    std::string date = Avi("DATE DCF 1");
+    EXPECT_TRUE(has(date, "  ContentCount : 6\r\n")) << date;
+
+    // Function calls echoed on the monitor's message channel while both switches are on.
+    Run("FLT AVI MSG ON");
+    Avi("API ON");
+    std::string echo = Avi("DATE DCF 1");
+    EXPECT_TRUE(has(echo, "[AVI]CS_AviAcsr::Unknown Function[0x0000001B]\n")) << echo;
+    Avi("API OFF");
+    echo = Avi("DATE DCF 1");
+    EXPECT_FALSE(has(echo, "Unknown Function")) << echo;
+    Run("FLT AVI MSG OFF");
+
+    // Removed again from the newest end, twice three, then nothing for a loop count of 0.
+    std::string twice = Avi("DELALL2 DCF LST 2 3");
+    EXPECT_NE(twice.find("Remove Count = 0003"), twice.rfind("Remove Count = 0003")) << "two passes: " << twice;
+    EXPECT_FALSE(has(Avi("DELALL2 DCF LST 0 3"), "Remove Count")) << "no pass";
+    date = Avi("DATE DCF 1");
+    EXPECT_TRUE(has(date, "[AVI]Error GetDateContentsCount=[00000202]")) << "no date left: " << date;
+}
+
 }  // namespace acsr_console_test
