@@ -411,7 +411,7 @@ int mon_reg(long argc, char** argv) {
                                           &appended);
             if (r != 0) return mon_error("Error RegisterM2PSContent", r);
         } else {
-            // A clip has no file; its mark id is the command's, its item the next of MPLS 0.
+            // A clip has no file: the command's clips go one after the other into MPLS entry 0.
             MonAvchdRecord record{};
             record.durationMs = movie.duration;
             record.itemIndex = i;

@@ -261,10 +261,14 @@ TEST_F(AviAcsrConsole, TheTestCommandsAndTheEchoReportEachStep) {
     EXPECT_FALSE(has(echo, "Unknown Function")) << echo;
     Run("FLT AVI MSG OFF");
 
-    // Removed again from the newest end, twice three, then nothing for a loop count of 0.
-    std::string twice = Avi("DELALL2 DCF LST 2 3");
-    EXPECT_NE(twice.find("Remove Count = 0003"), twice.rfind("Remove Count = 0003")) << "two passes: " << twice;
+    // Removed again from the newest end, twice two, then nothing for a loop count of 0; test
+    // 4 deletes the rest date by date.
+    std::string twice = Avi("DELALL2 DCF LST 2 2");
+    EXPECT_NE(twice.find("Remove Count = 0002"), twice.rfind("Remove Count = 0002")) << "two passes: " << twice;
     EXPECT_FALSE(has(Avi("DELALL2 DCF LST 0 3"), "Remove Count")) << "no pass";
+    std::string rest = Avi("TEST 4");
+    EXPECT_TRUE(has(rest, " DCF -[2][2/2]\r\n")) << rest;
+    EXPECT_FALSE(has(rest, "Error")) << rest;
     date = Avi("DATE DCF 1");
     EXPECT_TRUE(has(date, "[AVI]Error GetDateContentsCount=[00000202]")) << "no date left: " << date;
 }
