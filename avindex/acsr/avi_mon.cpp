@@ -253,9 +253,9 @@ int mon_crea(long, char**) {
 }
 
 int mon_read(long argc, char** argv) {
+    if (argc < 2) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 2) return mon_few_args(argv[0]);
     uint32_t word = 0;
     const uint32_t r = acsr->ReadAVIndexFile(1, &word);
     if (r != 0) return mon_error("Error ReadAVIndexFile", r);
@@ -349,8 +349,6 @@ bool mon_movie_words(uint32_t category, char** w, MonMovieWords* m) {
 }
 
 int mon_reg(long argc, char** argv) {
-    CS_AviAcsr* acsr = mon_acsr();
-    if (acsr == nullptr) return 0;
     if (argc < 4) return mon_few_args(argv[0]);
     int category = -1;
     if (strcasecmp(argv[2], "DCF") == 0) category = kMonCategoryDcf;
@@ -372,6 +370,8 @@ int mon_reg(long argc, char** argv) {
         if (argc < 11) return mon_few_args(argv[0]);
         if (!mon_movie_words(static_cast<uint32_t>(category), argv + 4, &movie)) return 0;
     }
+    CS_AviAcsr* acsr = mon_acsr();
+    if (acsr == nullptr) return 0;
     uint32_t word = 0;
     uint32_t r = acsr->ReadAVIndexFile(1, &word);
     if (r != 0) {
@@ -427,9 +427,9 @@ int mon_reg(long argc, char** argv) {
 // ---- INFO, NEXT, PREV, DATE ------------------------------------------------------------------
 
 int mon_info(long argc, char** argv) {
+    if (argc < 6) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 6) return mon_few_args(argv[0]);
     uint32_t category = 0;
     if (strcasecmp(argv[2], "DCF") == 0) category = kMonCategoryDcf;
     else if (strcasecmp(argv[2], "M2PS") == 0) category = kMonCategoryM2ps;
@@ -514,9 +514,9 @@ int mon_info(long argc, char** argv) {
 }
 
 int mon_step(long argc, char** argv, bool back) {
+    if (argc < 5) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 5) return mon_few_args(argv[0]);
     uint32_t category = 0;
     if (strcasecmp(argv[2], "DCF") == 0) category = kMonCategoryDcf;
     else if (strcasecmp(argv[2], "M2PS") == 0) category = kMonCategoryM2ps;
@@ -564,9 +564,9 @@ int mon_next(long argc, char** argv) { return mon_step(argc, argv, false); }
 int mon_prev(long argc, char** argv) { return mon_step(argc, argv, true); }
 
 int mon_date(long argc, char** argv) {
+    if (argc < 3) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 3) return mon_few_args(argv[0]);
     const int category = mon_category(argv[1], "Type is M2PS/AVC\n");
     if (category < 0) return 0;
     const uint32_t date = mon_hex(argv[2]);
@@ -591,9 +591,9 @@ int mon_date(long argc, char** argv) {
 // ---- PLADD, DUMP, TIME -----------------------------------------------------------------------
 
 int mon_pladd(long argc, char** argv) {
+    if (argc < 6) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 6) return mon_few_args(argv[0]);
     const int category = mon_category(argv[2], "Type is M2PS/AVC\n");
     if (category < 0) return 0;
     const uint32_t times = mon_hex(argv[1]);
@@ -851,9 +851,9 @@ int mon_test4(CS_AviAcsr* acsr) {
 }
 
 int mon_test(long argc, char** argv) {
+    if (argc < 2) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 2) return mon_few_args(argv[0]);
     const uint32_t number = mon_hex(argv[1]);
     char text[32];
     std::snprintf(text, sizeof text, "Test Number : %ld", static_cast<long>(number));
@@ -869,9 +869,9 @@ int mon_test(long argc, char** argv) {
 // ---- MODID, ERROR --------------------------------------------------------------------------
 
 int mon_modid(long argc, char** argv) {
+    if (argc < 2) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 2) return mon_few_args(argv[0]);
     const uint32_t id = mon_hex(argv[1]) & 0xFFFF;
     uint8_t open = 0;
     uint32_t r = acsr->IsReadAVIndexFile(&open);
@@ -912,9 +912,9 @@ int mon_err(long argc, char** argv) {
 // ---- DEL, DELALL, DELALL2 --------------------------------------------------------------------
 
 int mon_del(long argc, char** argv) {
+    if (argc < 4) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 4) return mon_few_args(argv[0]);
     const int category = mon_category(argv[1], "Type is M2PS/AVC\n");
     if (category < 0) return 0;
     const CS_AviEntryPos at{mon_hex(argv[2]), mon_hex(argv[3])};
@@ -950,9 +950,9 @@ int mon_end(const char* word) {
 }
 
 int mon_delall(long argc, char** argv) {
+    if (argc < 4) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 4) return mon_few_args(argv[0]);
     const int category = mon_category(argv[1], "Type is M2PS/AVC\n");
     if (category < 0) return 0;
     const int end = mon_end(argv[2]);
@@ -961,9 +961,9 @@ int mon_delall(long argc, char** argv) {
 }
 
 int mon_delall2(long argc, char** argv) {
+    if (argc < 5) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    if (argc < 5) return mon_few_args(argv[0]);
     const int category = mon_category(argv[1], "Type is M2PS/AVC\n");
     if (category < 0) return 0;
     const int end = mon_end(argv[2]);

@@ -122,6 +122,9 @@ TEST_F(AviAcsrConsole, TheCommandsWithoutAnAccessorAnswerOnTheConsole) {
         {"ERROR 1-0001", ": Few argument(s).\r\nError\n: AVI ERROR <FUNC:1-0001> <ERROR CODE>"},
         {"REST", "Not Support"},
         {"CREA", "CS_AviAcsr Object is not exist."},
+        // the argument count is checked before the accessor is looked for
+        {"READ", ": Few argument(s).\r\nReadAVIndexFile\n: AVI READ <TRUE/FALSE>"},
+        {"DEL DCF 1", ": Few argument(s).\r\nRemoveRegisteredContents\n: AVI DEL"},
         {"REG 1 DCF 1 280 1E0", "CS_AviAcsr Object is not exist."},
         {"DELALL DCF FST 1", "CS_AviAcsr Object is not exist."},
         {"UNKNOWN", "???"},
