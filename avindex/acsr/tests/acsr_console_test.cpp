@@ -276,4 +276,50 @@ TEST_F(AviAcsrConsole, TheTestCommandsAndTheEchoReportEachStep) {
     EXPECT_TRUE(has(date, "[AVI]Error GetDateContentsCount=[00000202]")) << "no date left: " << date;
 }
 
+// AVCHD clips (which have no files) registered by the accessor's own caller, then shown,
+// stepped through, counted and put into the play list through the console.
+TEST_F(AviAcsrConsole, ClipsAreShownSteppedAndListedThroughTheConsole) {
+    StartCard();
+    if (HasFatalFailure() || IsSkipped()) return;
+    Avi("FLT ON");
+    ASSERT_TRUE(has(Avi("CREA"), "[AVI]CreateAVIndex Success"));
+    ASSERT_TRUE(has(Avi("READ 1"), "[AVI]ReadAVIndexFile Success"));
+    // The clip record of the memory card set's first AVCHD profile row, as the accessor reads it.
+    CS_VxAviDscDef setDef;
+    setDef.Init(0x0613);
+    const CS_AviProfDef* row = setDef.GetProfDef(29);
+    static constexpr uint32_t kRowWord[8] = {1, 3, 4, 5, 6, 7, 8, 9};
+    for (uint32_t item = 0; item < 2; ++item) {
+        uint32_t words[12] = {};
+        for (int i = 0; i < 8; ++i) words[i] = row->words[kRowWord[i]];
+        words[8] = row->words[10] & 0xFF;
+        words[9] = 0;  // MPLS entry 0
+        words[10] = item;
+        words[11] = 2000 + 1000 * item;  // milliseconds
+        const CS_AviDateTime times[2] = {{540, 2009, 3, 7, 12, 0, static_cast<uint8_t>(item)},
+                                         {540, 2009, 3, 7, 12, 0, static_cast<uint8_t>(item)}};
+        uint32_t entry = 0, ids[2] = {}, mark = 0;
+        uint8_t created = 0;
+        ASSERT_EQ(m_acsr->RegisterAVCHDContent(words, times, &entry, ids, &created, &mark), 0u) << item;
+    }
+    std::string out = Avi("INFO ORG AVC 1 2 0");
+    EXPECT_TRUE(has(out, "  ValidFlag : true\r\n")) << out;
+    EXPECT_TRUE(has(out, "  ContCreTime : 2009/03/07 12:00:01(540)\r\n")) << out;
+    EXPECT_TRUE(has(out, "  Duration : 3000\r\n  MarkId : 00000002\r\n")) << out;
+    out = Avi("NEXT ORG AVC 1 1");
+    EXPECT_TRUE(has(out, "  Next Exist.\r\n  NextEntryID : 00000001 00000002\r\n  Duration : 3000\r\n  MarkId : 00000002"))
+        << out;
+    out = Avi("PREV ORG AVC 1 1");
+    EXPECT_TRUE(has(out, "  Prev Not Exist.")) << out;
+    out = Avi("DATE AVC 1");
+    EXPECT_TRUE(has(out, "  ContentCount : 2\r\n  DurationTime : 5000\r\n")) << out;
+    EXPECT_TRUE(has(out, "  Date : 2009/03/07 12:00:00(540)")) << out;
+    out = Avi("PLADD 1 AVC 1 2 insert 1 1");
+    EXPECT_FALSE(has(out, "Error")) << out;
+    out = Avi("INFO PLAY AVC 1 1 0");
+    EXPECT_TRUE(has(out, "  Duration : 3000\r\n")) << "the second clip heads the play list: " << out;
+    EXPECT_TRUE(has(Avi("PLADD 1 AVC 1 1 shuffle 1 1"), "Mode is insert/remove/move"));
+    EXPECT_TRUE(has(Avi("PLADD 1 AVC 1 1 move"), ": Few argument(s).\r\nBeginPlayListEditMode"));
+}
+
 }  // namespace acsr_console_test
