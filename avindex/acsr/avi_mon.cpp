@@ -75,13 +75,19 @@ bool mon_all_hex(const char* text, size_t from, size_t to) {
     return true;
 }
 
-// DCF 0, M2PS 1, AVC 2, or -1 after the command's message.
-int mon_category(const char* word, const char* message) {
+// DCF 0, M2PS 1, AVC 2, or -1.
+int mon_category_of(const char* word) {
     if (strcasecmp(word, "DCF") == 0) return static_cast<int>(kMonCategoryDcf);
     if (strcasecmp(word, "M2PS") == 0) return static_cast<int>(kMonCategoryM2ps);
     if (strcasecmp(word, "AVC") == 0) return static_cast<int>(kMonCategoryAvchd);
-    MonLib::PutStr(message);
     return -1;
+}
+
+// The same, the command's message printed for another word.
+int mon_category(const char* word, const char* message) {
+    const int category = mon_category_of(word);
+    if (category < 0) MonLib::PutStr(message);
+    return category;
 }
 
 // ORG 0 (the date list), PLAY 1 (the play list), or -1 after the message; a still is in the
@@ -302,6 +308,65 @@ struct MonAvchdRecord {
 };
 static_assert(offsetof(MonAvchdRecord, mplsNumber) == 36 && offsetof(MonAvchdRecord, durationMs) == 44);
 
+// The test contents' paths, into CS_AviMon::m_fileAccessPath.
+void mon_still_path(const char* root, char separator, unsigned long fileNo) {
+    std::snprintf(CS_AviMon::m_fileAccessPath, kMonPathSize, "%s%cDCIM%c101VXDCF%cDSC%05lu.JPG", root, separator,
+                  separator, separator, fileNo);
+}
+void mon_movie_path(const char* root, char separator, unsigned long fileNo) {
+    std::snprintf(CS_AviMon::m_fileAccessPath, kMonPathSize, "%s%cMP_ROOT%c101PNV01%cM2U%05lu.MPG", root, separator,
+                  separator, separator, fileNo);
+}
+
+// The still at CS_AviMon::m_fileAccessPath registered with a blank thumbnail; its ids
+// {date, content}; false after the failure's print.
+bool mon_register_still(CS_AviAcsr* acsr, const MonStillRecord& still, const CS_AviDateTime times[2],
+                        uint32_t ids[2]) {
+    uint32_t entry = 0;
+    uint8_t created = 0;
+    uint32_t r = acsr->RegisterDCFContent(&still, CS_AviMon::m_fileAccessPath, times, &entry, ids, &created);
+    if (r != 0) {
+        mon_error("Error RegisterDCFContent", r);
+        return false;
+    }
+    uint8_t thumbnail[kMonThumbnailSize] = {};
+    const CS_AviEntryPos at{ids[0], ids[1]};
+    r = acsr->SetBasicThumbnailData(kMonCategoryDcf, &at, sizeof thumbnail, thumbnail);
+    if (r != 0) {
+        mon_error("Error SetBasicThumbnailData", r);
+        return false;
+    }
+    return true;
+}
+
+// The M2PS movie at CS_AviMon::m_fileAccessPath, its continue value its last-part flag.
+bool mon_register_m2ps(CS_AviAcsr* acsr, uint32_t durationMs, uint32_t seamless, uint32_t continued,
+                       const CS_AviDateTime times[2], uint32_t ids[2]) {
+    MonM2psRecord record{};
+    record.durationMs = durationMs;
+    record.seamless = seamless;
+    uint32_t entry = 0, parts = 0;
+    uint8_t created = 0, appended = 0;
+    const uint32_t r = acsr->RegisterM2PSContent(&record, CS_AviMon::m_fileAccessPath, times,
+                                                 static_cast<uint8_t>(continued != 0), &entry, ids, &created, &parts,
+                                                 &appended);
+    if (r != 0) mon_error("Error RegisterM2PSContent", r);
+    return r == 0;
+}
+
+// An AVCHD clip (no file) as item itemIndex of MPLS entry 0.
+bool mon_register_clip(CS_AviAcsr* acsr, uint32_t durationMs, uint32_t itemIndex, const CS_AviDateTime times[2],
+                       uint32_t ids[2]) {
+    MonAvchdRecord record{};
+    record.durationMs = durationMs;
+    record.itemIndex = itemIndex;
+    uint32_t entry = 0, mark = 0;
+    uint8_t created = 0;
+    const uint32_t r = acsr->RegisterAVCHDContent(&record, times, &entry, ids, &created, &mark);
+    if (r != 0) mon_error("RegisterAVCHDContent Error", r);
+    return r == 0;
+}
+
 struct MonWord {
     const char* word;
     uint32_t code;
@@ -350,10 +415,7 @@ bool mon_movie_words(uint32_t category, char** w, MonMovieWords* m) {
 
 int mon_reg(long argc, char** argv) {
     if (argc < 4) return mon_few_args(argv[0]);
-    int category = -1;
-    if (strcasecmp(argv[2], "DCF") == 0) category = kMonCategoryDcf;
-    else if (strcasecmp(argv[2], "M2PS") == 0) category = kMonCategoryM2ps;
-    else if (strcasecmp(argv[2], "AVC") == 0) category = kMonCategoryAvchd;
+    const int category = mon_category_of(argv[2]);
     if (category < 0) {
         mon_line("Codec Type is DCF/M2PS/AVC .");
         return 0;
@@ -386,39 +448,19 @@ int mon_reg(long argc, char** argv) {
         r = CS_AviTime::GetCurrentDateTime(&CS_AviMon::m_timeVal);
         if (r != 0) return mon_error("Error GetLocalTimeAndTz", r);
         const CS_AviDateTime times[2] = {CS_AviMon::m_timeVal, CS_AviMon::m_timeVal};
-        uint32_t entry = 0;
         uint32_t ids[2] = {};
-        uint8_t created = 0;
+        bool done = false;
         if (category == static_cast<int>(kMonCategoryDcf)) {
-            std::snprintf(CS_AviMon::m_fileAccessPath, kMonPathSize, "%s%cDCIM%c101VXDCF%cDSC%05lu.JPG", root,
-                          separator, separator, separator, fileNo);
-            r = acsr->RegisterDCFContent(&still, CS_AviMon::m_fileAccessPath, times, &entry, ids, &created);
-            if (r != 0) return mon_error("Error RegisterDCFContent", r);
-            uint8_t thumbnail[kMonThumbnailSize] = {};
-            const CS_AviEntryPos at{ids[0], ids[1]};
-            r = acsr->SetBasicThumbnailData(kMonCategoryDcf, &at, sizeof thumbnail, thumbnail);
-            if (r != 0) return mon_error("Error SetBasicThumbnailData", r);
+            mon_still_path(root, separator, fileNo);
+            done = mon_register_still(acsr, still, times, ids);
         } else if (category == static_cast<int>(kMonCategoryM2ps)) {
-            std::snprintf(CS_AviMon::m_fileAccessPath, kMonPathSize, "%s%cMP_ROOT%c101PNV01%cM2U%05lu.MPG", root,
-                          separator, separator, separator, fileNo);
-            MonM2psRecord record{};
-            record.durationMs = movie.duration;
-            record.seamless = movie.seamless;
-            uint32_t parts = 0;
-            uint8_t appended = 0;
-            r = acsr->RegisterM2PSContent(&record, CS_AviMon::m_fileAccessPath, times,
-                                          static_cast<uint8_t>(movie.continued != 0), &entry, ids, &created, &parts,
-                                          &appended);
-            if (r != 0) return mon_error("Error RegisterM2PSContent", r);
+            mon_movie_path(root, separator, fileNo);
+            done = mon_register_m2ps(acsr, movie.duration, movie.seamless, movie.continued, times, ids);
         } else {
             // A clip has no file: the command's clips go one after the other into MPLS entry 0.
-            MonAvchdRecord record{};
-            record.durationMs = movie.duration;
-            record.itemIndex = i;
-            uint32_t mark = 0;
-            r = acsr->RegisterAVCHDContent(&record, times, &entry, ids, &created, &mark);
-            if (r != 0) return mon_error("RegisterAVCHDContent Error", r);
+            done = mon_register_clip(acsr, movie.duration, i, times, ids);
         }
+        if (!done) return 0;
         if (mon_flush_backup(acsr) == 0) return 0;
     }
     return 1;
@@ -430,14 +472,12 @@ int mon_info(long argc, char** argv) {
     if (argc < 6) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    uint32_t category = 0;
-    if (strcasecmp(argv[2], "DCF") == 0) category = kMonCategoryDcf;
-    else if (strcasecmp(argv[2], "M2PS") == 0) category = kMonCategoryM2ps;
-    else if (strcasecmp(argv[2], "AVC") == 0) category = kMonCategoryAvchd;
-    else {
+    const int word = mon_category_of(argv[2]);
+    if (word < 0) {
         mon_text_line("Invalid Content Type. = ", argv[2]);
         return 0;
     }
+    const uint32_t category = static_cast<uint32_t>(word);
     const int listKind = mon_list_kind(argv[1], category);
     if (listKind < 0) return 0;
     const CS_AviEntryPos at{mon_hex(argv[3]), mon_hex(argv[4])};
@@ -517,14 +557,9 @@ int mon_step(long argc, char** argv, bool back) {
     if (argc < 5) return mon_few_args(argv[0]);
     CS_AviAcsr* acsr = mon_acsr();
     if (acsr == nullptr) return 0;
-    uint32_t category = 0;
-    if (strcasecmp(argv[2], "DCF") == 0) category = kMonCategoryDcf;
-    else if (strcasecmp(argv[2], "M2PS") == 0) category = kMonCategoryM2ps;
-    else if (strcasecmp(argv[2], "AVC") == 0) category = kMonCategoryAvchd;
-    else {
-        MonLib::PutStr("Type is DCF/M2PS/AVC\n");
-        return 0;
-    }
+    const int word = mon_category(argv[2], "Type is DCF/M2PS/AVC\n");
+    if (word < 0) return 0;
+    const uint32_t category = static_cast<uint32_t>(word);
     const int listKind = mon_list_kind(argv[1], category);
     if (listKind < 0) return 0;
     const CS_AviEntryPos at{mon_hex(argv[3]), mon_hex(argv[4])};
@@ -724,49 +759,19 @@ int mon_file_if_test() {
 bool mon_test_register(CS_AviAcsr* acsr, uint32_t category, const char* root, char separator, uint8_t day) {
     CS_AviDateTime when{0, 2006, 1, day, 12, 0, 0};
     const CS_AviDateTime times[2] = {when, when};
-    uint32_t entry = 0;
     uint32_t ids[2] = {};
-    uint8_t created = 0;
-    uint32_t r = 0;
     if (category == kMonCategoryDcf) {
-        std::snprintf(CS_AviMon::m_fileAccessPath, kMonPathSize, "%s%cDCIM%c101VXDCF%cDSC00001.JPG", root, separator,
-                      separator, separator);
-        const MonStillRecord still{640, 480};
-        if ((r = acsr->RegisterDCFContent(&still, CS_AviMon::m_fileAccessPath, times, &entry, ids, &created)) != 0) {
-            mon_error("Error RegisterDCFContent", r);
-            return false;
-        }
-        uint8_t thumbnail[kMonThumbnailSize] = {};
-        const CS_AviEntryPos at{ids[0], ids[1]};
-        if ((r = acsr->SetBasicThumbnailData(kMonCategoryDcf, &at, sizeof thumbnail, thumbnail)) != 0) {
-            mon_error("Error SetBasicThumbnailData", r);
-            return false;
-        }
-        return true;
+        mon_still_path(root, separator, 1);
+        return mon_register_still(acsr, MonStillRecord{640, 480}, times, ids);
     }
     if (category == kMonCategoryM2ps) {
-        std::snprintf(CS_AviMon::m_fileAccessPath, kMonPathSize, "%s%cMP_ROOT%c101PNV01%cM2U00001.MPG", root,
-                      separator, separator, separator);
-        MonM2psRecord record{};
-        record.durationMs = 1000;
-        uint32_t parts = 0;
-        uint8_t appended = 0;
-        r = acsr->RegisterM2PSContent(&record, CS_AviMon::m_fileAccessPath, times, 0, &entry, ids, &created, &parts,
-                                      &appended);
-        if (r != 0) {
-            mon_error("Error RegisterM2PSContent", r);
-            return false;
-        }
-    } else {
-        MonAvchdRecord record{};
-        record.durationMs = 1000;
-        uint32_t mark = 0;
-        if ((r = acsr->RegisterAVCHDContent(&record, times, &entry, ids, &created, &mark)) != 0) {
-            mon_error("RegisterAVCHDContent Error", r);
-            return false;
-        }
+        mon_movie_path(root, separator, 1);
+        if (!mon_register_m2ps(acsr, 1000, 0, 0, times, ids)) return false;
+    } else if (!mon_register_clip(acsr, 1000, 0, times, ids)) {
+        return false;
     }
     // The movie into play list 1, in front.
+    uint32_t r = 0;
     const CS_AviEntryPos target{1, 1};
     const CS_AviEntryPos content{ids[0], ids[1]};
     uint32_t done = 0, visited = 0;
