@@ -751,6 +751,30 @@ struct CS_AviM2psDividePart {
     uint32_t extra[10];
 };
 
+// The records RegisterM2PSContent and RegisterAVCHDContent read (their callers hand them as
+// bytes): an M2PS file's eight attribute words (the words of its set definition's profile
+// row), its duration in milliseconds, its seamless word and its attribute byte; an AVCHD
+// clip's attribute words and byte, its MPLS number and item index in that MPLS entry (both
+// from 0) and its duration in milliseconds.
+struct CS_AviM2psContentRecord {
+    uint32_t attributes[8];
+    uint32_t durationMs;
+    uint32_t seamless;
+    uint8_t attributeByte;
+};
+static_assert(offsetof(CS_AviM2psContentRecord, durationMs) == 32 && offsetof(CS_AviM2psContentRecord, seamless) == 36 &&
+              offsetof(CS_AviM2psContentRecord, attributeByte) == 40);
+struct CS_AviAvchdContentRecord {
+    uint32_t attributes[8];
+    uint8_t attributeByte;
+    uint32_t mplsNumber;
+    uint32_t itemIndex;
+    uint32_t durationMs;
+};
+static_assert(offsetof(CS_AviAvchdContentRecord, attributeByte) == 32 &&
+              offsetof(CS_AviAvchdContentRecord, mplsNumber) == 36 &&
+              offsetof(CS_AviAvchdContentRecord, itemIndex) == 40 && offsetof(CS_AviAvchdContentRecord, durationMs) == 44);
+
 // One accessor per medium. Every operation carries an API code, passes the accessor's
 // mode check and returns an internal error code.
 class CS_AviAcsr {

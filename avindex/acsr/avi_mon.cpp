@@ -290,24 +290,6 @@ struct MonStillRecord {
     uint32_t width;
     uint32_t height;
 };
-// The M2PS movie's record (44 bytes) and the AVCHD clip's (48 bytes), laid out as the
-// accessor reads them (RegisterM2PSContent, RegisterAVCHDContent).
-struct MonM2psRecord {
-    uint32_t attributes[8];
-    uint32_t durationMs;
-    uint32_t seamless;
-    uint8_t attributeByte;
-};
-static_assert(offsetof(MonM2psRecord, durationMs) == 32 && offsetof(MonM2psRecord, attributeByte) == 40);
-struct MonAvchdRecord {
-    uint32_t attributes[8];
-    uint8_t attributeByte;
-    uint32_t mplsNumber;
-    uint32_t itemIndex;
-    uint32_t durationMs;
-};
-static_assert(offsetof(MonAvchdRecord, mplsNumber) == 36 && offsetof(MonAvchdRecord, durationMs) == 44);
-
 // The test contents' paths, into CS_AviMon::m_fileAccessPath.
 void mon_still_path(const char* root, char separator, unsigned long fileNo) {
     std::snprintf(CS_AviMon::m_fileAccessPath, kMonPathSize, "%s%cDCIM%c101VXDCF%cDSC%05lu.JPG", root, separator,
@@ -342,7 +324,7 @@ bool mon_register_still(CS_AviAcsr* acsr, const MonStillRecord& still, const CS_
 // The M2PS movie at CS_AviMon::m_fileAccessPath, its continue value its last-part flag.
 bool mon_register_m2ps(CS_AviAcsr* acsr, uint32_t durationMs, uint32_t seamless, uint32_t continued,
                        const CS_AviDateTime times[2], uint32_t ids[2]) {
-    MonM2psRecord record{};
+    CS_AviM2psContentRecord record{};
     record.durationMs = durationMs;
     record.seamless = seamless;
     uint32_t entry = 0, parts = 0;
@@ -357,7 +339,7 @@ bool mon_register_m2ps(CS_AviAcsr* acsr, uint32_t durationMs, uint32_t seamless,
 // An AVCHD clip (no file) as item itemIndex of MPLS entry 0.
 bool mon_register_clip(CS_AviAcsr* acsr, uint32_t durationMs, uint32_t itemIndex, const CS_AviDateTime times[2],
                        uint32_t ids[2]) {
-    MonAvchdRecord record{};
+    CS_AviAvchdContentRecord record{};
     record.durationMs = durationMs;
     record.itemIndex = itemIndex;
     uint32_t entry = 0, mark = 0;
