@@ -21,6 +21,7 @@
 #include "app/extif/extif_defs.h"
 #include "app/extif/extif_ops.h"
 #include "app/stg/stg.h"
+#include "avindex/acsr/avi_acsr.h"
 #include "flashbackup/flashinfo/cs_flash_mon.h"
 #include "fs/efsrv/efsrv.h"
 #include "mpr/avimmgr/avi_fea_mmgr.h"
@@ -151,6 +152,8 @@ void start_media_core() {
     }
     // The "AVI" console command with the flash-info accessor's "FLASH" rows.
     CS_FlashMon::InstallConsole();
+    // Its "AVI" rows: the AV index accessor's commands.
+    CS_AviMon::InstallConsole();
     // "REC setMmgrinfo 0" records onto the card.
     RecorderMcmd::mp_findMMgr = &AviFeaMMgr::ConsoleLookup;
     if (sim::monitor_pty_start().empty()) std::fprintf(stderr, "camera_main: no terminal for the MON> console\n");

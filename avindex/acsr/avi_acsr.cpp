@@ -649,4 +649,5 @@ void CS_AviMon::ResetRegistry() {
     }
 }
 uint32_t CS_AviMon::GetRegistCount() { return s_aviMonRegistCount; }
+uint16_t CS_AviMon::GetCurrentId() { return s_aviMonCurrentId; }
 CS_AviAcsr* CS_AviMon::GetRegistAcsr(uint32_t slot) { return slot < 2 ? s_aviMonAcsr[slot] : nullptr; }

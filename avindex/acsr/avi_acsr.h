@@ -332,6 +332,7 @@ private:
 };
 
 class CS_AviSetDef;
+struct MonCmdTbl;
 
 class CS_AviMon {
 public:
@@ -358,6 +359,25 @@ public:
     static void PutFunc(uint32_t module, uint32_t function);
     static void PutFuncErrorShort(uint32_t module, uint32_t function, uint32_t error);
     static const char* GetParamText(uint32_t code);
+    static const char* GetFuncText(uint32_t module, uint32_t function);
+    static const char* GetErrorText(uint32_t module, uint32_t error);
+
+    // ---- the accessor's debug console: "AVI <command> ..." under the still-camera monitor's
+    // "AVI" command. The commands act on the accessor of the selected registry slot.
+    static uint16_t GetCurrentId();
+    // The handler of the monitor's row, given the row's own word first.
+    static int SubCmd(long argc, char** argv);
+    // Hands the row's handler to the still-camera monitor (once the media core's console
+    // runs), and takes it back.
+    static void InstallConsole();
+    static void RemoveConsole();
+    // 24 rows and the end row. Row 23 repeats the name "INFO" with the handler of DUMP: the
+    // look-up takes the first match, so it only shows in the help listings.
+    static const MonCmdTbl m_subCmdTable[25];
+    // Receives the content paths of INFO, NEXT, PREV, REG and TEST.
+    static char m_fileAccessPath[100];
+    // The working date-time of TIME and REG.
+    static CS_AviDateTime m_timeVal;
 };
 
 // The accessor's door to the facts of its index that the flash-info journal keeps: the
@@ -730,6 +750,30 @@ struct CS_AviM2psDividePart {
     uint8_t extraFlag;
     uint32_t extra[10];
 };
+
+// The records RegisterM2PSContent and RegisterAVCHDContent read (their callers hand them as
+// bytes): an M2PS file's eight attribute words (the words of its set definition's profile
+// row), its duration in milliseconds, its seamless word and its attribute byte; an AVCHD
+// clip's attribute words and byte, its MPLS number and item index in that MPLS entry (both
+// from 0) and its duration in milliseconds.
+struct CS_AviM2psContentRecord {
+    uint32_t attributes[8];
+    uint32_t durationMs;
+    uint32_t seamless;
+    uint8_t attributeByte;
+};
+static_assert(offsetof(CS_AviM2psContentRecord, durationMs) == 32 && offsetof(CS_AviM2psContentRecord, seamless) == 36 &&
+              offsetof(CS_AviM2psContentRecord, attributeByte) == 40);
+struct CS_AviAvchdContentRecord {
+    uint32_t attributes[8];
+    uint8_t attributeByte;
+    uint32_t mplsNumber;
+    uint32_t itemIndex;
+    uint32_t durationMs;
+};
+static_assert(offsetof(CS_AviAvchdContentRecord, attributeByte) == 32 &&
+              offsetof(CS_AviAvchdContentRecord, mplsNumber) == 36 &&
+              offsetof(CS_AviAvchdContentRecord, itemIndex) == 40 && offsetof(CS_AviAvchdContentRecord, durationMs) == 44);
 
 // One accessor per medium. Every operation carries an API code, passes the accessor's
 // mode check and returns an internal error code.

@@ -2,6 +2,7 @@
 // a recording of one or more files, the camera's or imported) and its removals of contents: by position or number,
 // with the difference-dubbing records of the movie categories kept on the content that takes
 // a removed one's place, and by entry id; and an MPLS entry's length.
+#include <cstddef>
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr_api_frame.h"
@@ -35,23 +36,25 @@ uint32_t acsr_more_word(const void* record, uint32_t offset) {
 
 // The clip's record, by its byte offsets.
 avi_AvchdDescription acsr_more_avchd(const void* record) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(record);
+    CS_AviAvchdContentRecord clip{};
+    std::memcpy(&clip, record, sizeof clip);
     avi_AvchdDescription d{};
-    std::memcpy(d.movie.attributes, bytes, 8 * sizeof(uint32_t));
-    d.movie.attributeByte = bytes[32];
-    d.mplsNumber = acsr_more_word(record, 36);
-    d.itemIndex = acsr_more_word(record, 40);
-    d.movie.duration = acsr_more_word(record, 44);
+    std::memcpy(d.movie.attributes, clip.attributes, sizeof clip.attributes);
+    d.movie.attributeByte = clip.attributeByte;
+    d.mplsNumber = clip.mplsNumber;
+    d.itemIndex = clip.itemIndex;
+    d.movie.duration = clip.durationMs;
     return d;
 }
 
 avi_MovieDescription acsr_more_m2ps(const void* record) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(record);
+    CS_AviM2psContentRecord movie{};
+    std::memcpy(&movie, record, sizeof movie);
     avi_MovieDescription d{};
-    std::memcpy(d.attributes, bytes, 8 * sizeof(uint32_t));
-    d.duration = acsr_more_word(record, 32);
-    d.seamless = acsr_more_word(record, 36);
-    d.attributeByte = bytes[40];
+    std::memcpy(d.attributes, movie.attributes, sizeof movie.attributes);
+    d.duration = movie.durationMs;
+    d.seamless = movie.seamless;
+    d.attributeByte = movie.attributeByte;
     return d;
 }
 
@@ -120,8 +123,10 @@ uint32_t CS_AviAcsr::RegisterAVCHDContent(const void* aVCHDContentRecord, const 
         entryIdsDate == nullptr || dateFolderCreated == nullptr)
         return acsr_api::Refuse(this, true, kMoreApiAvchd, __LINE__);
     if (m_pLog != nullptr) {
-        m_pLog->LogParam(acsr_api::kModule, kMoreItemMplsNumber, acsr_more_word(aVCHDContentRecord, 36));
-        m_pLog->LogParam(acsr_api::kModule, kMoreItemItemIndex, acsr_more_word(aVCHDContentRecord, 40));
+        m_pLog->LogParam(acsr_api::kModule, kMoreItemMplsNumber,
+                         acsr_more_word(aVCHDContentRecord, offsetof(CS_AviAvchdContentRecord, mplsNumber)));
+        m_pLog->LogParam(acsr_api::kModule, kMoreItemItemIndex,
+                         acsr_more_word(aVCHDContentRecord, offsetof(CS_AviAvchdContentRecord, itemIndex)));
     }
     uint32_t* ids = static_cast<uint32_t*>(entryIdsDate);
     *entryIndex = 0;

@@ -277,6 +277,10 @@ void CS_AviMon::PutFuncErrorShort(uint32_t module, uint32_t function, uint32_t e
 }
 
 const char* CS_AviMon::GetParamText(uint32_t code) { return CS_AviMonTable::GetParamText(code); }
+const char* CS_AviMon::GetFuncText(uint32_t module, uint32_t function) {
+    return CS_AviMonTable::GetFuncText(module, function);
+}
+const char* CS_AviMon::GetErrorText(uint32_t module, uint32_t error) { return CS_AviMonTable::GetErrorText(module, error); }
 
 // ---- the texts of the log's numbers --------------------------------------------------------
 

@@ -615,9 +615,12 @@ uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t k
     const uint32_t before = avi_cache_GetContentNum(cache, kind);
     RmWatch watch[kRmWatches] = {};
     for (uint32_t i = 0; watching && watches != nullptr && i < kRmWatches; ++i) watch[i].record = &watches[i];
-    // the passes' list, as large as the accessor's work list; kept off the stack
-    RmPass* pass = static_cast<RmPass*>(qmf_avi_Malloc(sizeof(RmPass)));
-    if (pass == nullptr) return rm_break(editor, kRmRemove, AVI_ERR_INTERNAL, __LINE__);
+    // the passes' list, as large as the accessor's work list; kept off the stack, in the
+    // owner's memory (taken under its lock, so from whichever thread calls)
+    void* block = nullptr;
+    if (avi_lib_Malloc(editor->head.owner, sizeof(RmPass), &block) != 0 || block == nullptr)
+        return rm_break(editor, kRmRemove, AVI_ERR_INTERNAL, __LINE__);
+    RmPass* pass = static_cast<RmPass*>(block);
     while (r == 0 && *deleted < count && avi_cache_GetDateNum(cache, kind) != 0) {
         r = rm_collect(editor, kind, newestFirst != 0, count - *deleted, pass);
         if (r == 0 && pass->count == 0) r = AVI_ERR_INTERNAL;  // folders without contents
@@ -629,7 +632,7 @@ uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t k
         }
         if (r == 0) *deleted += pass->count;
     }
-    qmf_avi_Free(pass);
+    avi_lib_Free(editor->head.owner, pass);
     if (r == 0 && before != avi_cache_GetContentNum(cache, kind) + *deleted) r = AVI_ERR_INTERNAL;
     if (r == 0) r = rm_fill_results(editor, watch, results);
     if (r != 0) return rm_break(editor, kRmRemove, r, __LINE__);

@@ -14,6 +14,7 @@ MonCtrl* AviDscMon::s_monErrId = nullptr;
 MonCtrl* AviDscMon::s_monMsgId = nullptr;
 MonFltTbl AviDscMon::s_monFilter[3] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
 MonCmdFunc AviDscMon::s_flashCmd = nullptr;
+MonCmdFunc AviDscMon::s_acsrCmd = nullptr;
 AviDscMon::AllLogFunc AviDscMon::s_allLog = nullptr;
 const AviDscMon::ApiCmds* AviDscMon::s_apiCmds = nullptr;
 
@@ -25,6 +26,7 @@ const MonCmdTbl AviDscMon::s_subCmdTable[] = {
     {"Dump", AviDscMon::DumpCmd, "Dump"},
     {"AllLog", AviDscMon::AllLogCmd, "AllLog [cont(756)] [dataflg(1)]"},
     {"FLASH", AviDscMon::FlashCmd, "CS_FlashAcsr Commands"},
+    {"AVI", AviDscMon::AcsrCmd, "CS_AviAcsr Commands"},
     {"CAM", AviDscMon::CamCmd, "CAM API Test Commands"},
     {"DSC", AviDscMon::DscCmd, "DSC API Test Commands"},
     {nullptr, nullptr, nullptr},
@@ -204,6 +206,16 @@ int AviDscMon::FlashCmd(long argc, char** argv) {
         return 0;
     }
     return s_flashCmd(argc, argv);
+}
+
+void AviDscMon::SetAcsrMon(MonCmdFunc acsrCmd) { s_acsrCmd = acsrCmd; }
+
+int AviDscMon::AcsrCmd(long argc, char** argv) {
+    if (s_acsrCmd == nullptr) {
+        MonLib::PutStr("???\r\n");
+        return 0;
+    }
+    return s_acsrCmd(argc, argv);
 }
 
 void AviDscMon::SetApiMon(const ApiCmds* cmds) { s_apiCmds = cmds; }

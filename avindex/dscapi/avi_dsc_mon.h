@@ -53,6 +53,9 @@ public:
     // them away.
     typedef int (*AllLogFunc)(long count, long dataFlag);
     static void SetFlashMon(MonCmdFunc flashCmd, AllLogFunc allLog);
+    // The accessor's console (the handler of the "AVI" row, given the row's own word first),
+    // handed in by the accessor, which sits above this monitor; null takes it away.
+    static void SetAcsrMon(MonCmdFunc acsrCmd);
     // The still-camera API's rows (the binary log level, the instance list, the instance
     // change, the dump, the CAM and DSC test commands), handed in by the API, which sits
     // above this monitor; null takes them away.
@@ -65,6 +68,7 @@ private:
     static int SetLevelCmd(long argc, char** argv);
     static int AllLogCmd(long argc, char** argv);
     static int FlashCmd(long argc, char** argv);
+    static int AcsrCmd(long argc, char** argv);
     static int ApiRow(MonCmdFunc ApiCmds::*row, long argc, char** argv);
     static int SetDbgLevelCmd(long argc, char** argv);
     static int ListCmd(long argc, char** argv);
@@ -84,6 +88,7 @@ private:
     static MonCtrl* s_monMsgId;
     static MonFltTbl s_monFilter[3];
     static MonCmdFunc s_flashCmd;
+    static MonCmdFunc s_acsrCmd;
     static AllLogFunc s_allLog;
     static const ApiCmds* s_apiCmds;
 };

@@ -104,6 +104,13 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     EXPECT_NE(answer.find("NEW - DELETE count: "), std::string::npos) << answer;
     EXPECT_NE(answer.find("NEW PEAK (+Header): "), std::string::npos);
 
+    // The AV index accessor's rows under the still-camera monitor's "AVI" command.
+    ASSERT_EQ(write(fd, "AVI AVI VER\r", 12), 12);
+    std::string versions = read_until(fd, "MON>", 20);
+    EXPECT_NE(versions.find("AVI Block : ver.0.97.00\r\nAVI SDK     : ver.1.10.02.01\r\nAVI Format: ver.1.00.00"),
+              std::string::npos)
+        << versions;
+
     ASSERT_EQ(write(fd, "D 0\r", 4), 4);
     EXPECT_NE(read_until(fd, ": Illegal Address.", 20).find(": Illegal Address."), std::string::npos);
 

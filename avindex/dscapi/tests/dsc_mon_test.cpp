@@ -94,4 +94,15 @@ TEST(AviDscMonitor, TheAviCommandSetsLevelsAndReachesTheFlashCommands) {
     EXPECT_NE(few.find("AllLog [cont(756)] [dataflg(1)]"), std::string::npos) << few;
     EXPECT_EQ(g_aviAllLog[0], 0);
     AviDscMon::SetFlashMon(nullptr, nullptr);
+
+    // The accessor's row: nothing until the accessor hands its console in, then its handler
+    // with the row's own word first.
+    testing::internal::CaptureStdout();
+    avi_run({"AVI", "AVI", "VER"});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "???\r\n");
+    AviDscMon::SetAcsrMon(avi_test_flash);
+    avi_run({"AVI", "avi", "ver"});
+    EXPECT_EQ(g_aviFlashArgc, 2);
+    EXPECT_EQ(g_aviFlashWord, "ver");
+    AviDscMon::SetAcsrMon(nullptr);
 }
