@@ -205,6 +205,12 @@ void limit_each_case() {
 // on a busy host (up to a sixth of a movie recording case's processor time).
 void no_transparent_huge_pages() { (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0); }
 
+// The simulated codec encodes with x264's superfast preset in the tests and what they start
+// (camera_main, mprfea), unless the run names another: movie recording cases spent most of
+// their time in the encoder at the run command's veryfast, and no case looks at the
+// pictures' quality (README, `CAMERA_CODEC_PRESET`).
+void fast_simulated_encoder() { ::setenv("CAMERA_CODEC_PRESET", "superfast", 0); }
+
 }  // namespace
 
 std::string camera_test_built(const char* relative) {
@@ -300,6 +306,7 @@ public:
 
 int main(int argc, char** argv) {
     no_transparent_huge_pages();
+    fast_simulated_encoder();
     use_own_temporary_folder();
     testing::InitGoogleTest(&argc, argv);
     limit_each_case();

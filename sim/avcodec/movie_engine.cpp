@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <algorithm>
@@ -1094,6 +1095,19 @@ private:
         return start_.videoOnly == 0 && start_.photoMovie == 0 && open_.audioEsSize != 0 && open_.audioInfoCount != 0;
     }
 
+    // The encoder's x264 preset: veryfast, or the one CAMERA_CODEC_PRESET names of the
+    // fast ones (the test programs set superfast: the same streams' structure, GOP, B
+    // pictures, profile and level, in under half the encoding time, which was most of a
+    // movie recording case's).
+    static const char* x264_preset() {
+        static const char* const kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast"};
+        const char* wanted = std::getenv("CAMERA_CODEC_PRESET");
+        if (wanted != nullptr) {
+            for (const char* preset : kPresets)
+                if (std::strcmp(wanted, preset) == 0) return preset;
+        }
+        return "veryfast";
+    }
     bool open_video() {
         const AVCodec* c = avcodec_find_encoder_by_name("libx264");
         if (c == nullptr) return false;
@@ -1107,7 +1121,7 @@ private:
         v->gop_size = pal() ? 12 : 15;
         v->max_b_frames = 2;
         v->thread_count = 1;
-        av_opt_set(v->priv_data, "preset", "veryfast", 0);
+        av_opt_set(v->priv_data, "preset", x264_preset(), 0);
         // Main profile at level 3.0 up to VGA and 4.0 above, what the camera's MP4 reader
         // takes (x264's own choice, High, made the camera's movies unplayable on it).
         av_opt_set(v->priv_data, "profile", "main", 0);
