@@ -2779,22 +2779,11 @@ struct avi_AVIndexAgent;
 
 // named by the reconstructor, registrar and index utilities
 uint32_t qmf_AviApi_GetAttr1Count();
-uint32_t qmf_AviApi_GetChildEntryList();
-uint32_t qmf_AviApi_GetChildEntryCount();
 // A content's numbered data block: this index keeps none (no record of its format holds
 // one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
-uint32_t qmf_AviApi_GetEntrySlots(uint32_t entry, uint32_t* count);
-uint32_t qmf_AviApi_GetFolderChildList();
-uint32_t qmf_AviApi_GetFolderChildCount();
-uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId content, qmf_AviEntryId file);
-uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId owner, uint8_t relation, qmf_AviEntryId child, uint32_t* found,
-                                      uint32_t* position);
-uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, uint8_t* relation);
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
-uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t extension, uint32_t time);
-uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex* index, const void* playList, const void* file, uint32_t content);
 
 // named by the agents and files
 uint32_t qmf_avi_PopMemoryError();
@@ -2824,12 +2813,4 @@ uint32_t qmf_AviApi_GetEntryTag124Body(qmf_AviIndex* index, qmf_AviEntryId entry
 uint32_t qmf_AviApi_SetEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code, uint16_t value,
                                    uint32_t length, const uint8_t* data);
 uint32_t qmf_AviApi_DeleteEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry);
-// named by two callers alike (the others map onto these, avindex/README.md)
-uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* type);
-uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
-uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
-                                     qmf_AviEntryId* entries);
-uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
-uint32_t qmf_AviApi_GetProfileCount(const void* table, uint32_t* count);
-uint32_t qmf_AviApi_GetProfileList(const void* table, uint32_t start, uint32_t count, void* profiles);
 // ==== end of the names without an owner ==================================================

@@ -3,17 +3,10 @@
 #include "avindex/lib/avi_lib.h"
 
 uint32_t qmf_AviApi_GetAttr1Count() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetChildEntryList() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetChildEntryCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId, uint32_t, uint32_t, const uint8_t*) {
     return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_STATE;
 }
-uint32_t qmf_AviApi_GetEntrySlots(uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetFolderChildList() { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetFolderChildCount() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex*, const void*, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t avi_sdk_GetEntryTimeB() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_LinkEntry(qmf_AviIndex*, uint32_t, uint32_t, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CalcRateValue(qmf_AviIndex*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
@@ -29,15 +22,4 @@ uint32_t qmf_AviApi_OpenExtFile(const void*, const char*, const void*) { return 
 uint32_t qmf_AviApi_ReadExtFile(const void*, const void*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetPropFileValue(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetThumbnailFileRecord(const void*, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex*, qmf_AviEntryId, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex*, qmf_AviEntryId, uint32_t, uint32_t, qmf_AviEntryId*) {
-    return QMF_AVI_ERR_INTERNAL;
-}
-uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex*, qmf_AviEntryId, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetProfileCount(const void*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetProfileList(const void*, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId, qmf_AviEntryId) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId, uint8_t, qmf_AviEntryId, uint32_t*, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId, uint32_t*, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId, uint32_t, uint32_t, void*) { return QMF_AVI_ERR_INTERNAL; }

@@ -5,15 +5,8 @@
 
 TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_GetAttr1Count(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetAttr1Count";
-    EXPECT_EQ(qmf_AviApi_GetChildEntryList(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryList";
-    EXPECT_EQ(qmf_AviApi_GetChildEntryCount(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildEntryCount";
     EXPECT_EQ(qmf_AviApi_SetContentDataBlock({}, {}, {}, {}, {}), QMF_AVI_ERR_NULL_OBJECT) << "qmf_AviApi_SetContentDataBlock";
-    EXPECT_EQ(qmf_AviApi_GetEntrySlots({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetEntrySlots";
-    EXPECT_EQ(qmf_AviApi_GetFolderChildList(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFolderChildList";
-    EXPECT_EQ(qmf_AviApi_GetFolderChildCount(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetFolderChildCount";
     EXPECT_EQ(qmf_AviApi_SetEntryFlag({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryFlag";
-    EXPECT_EQ(qmf_AviApi_SetExtensionUpdateTime({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetExtensionUpdateTime";
-    EXPECT_EQ(qmf_AviApi_SetPlayListContentLink({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetPlayListContentLink";
     EXPECT_EQ(avi_sdk_GetEntryTimeB(), QMF_AVI_ERR_INTERNAL) << "avi_sdk_GetEntryTimeB";
     EXPECT_EQ(qmf_AviApi_LinkEntry({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_LinkEntry";
     EXPECT_EQ(qmf_AviApi_CalcRateValue({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_CalcRateValue";
@@ -29,14 +22,5 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_ReadExtFile({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_ReadExtFile";
     EXPECT_EQ(qmf_AviApi_GetPropFileValue({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetPropFileValue";
     EXPECT_EQ(qmf_AviApi_GetThumbnailFileRecord({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetThumbnailFileRecord";
-    EXPECT_EQ(qmf_AviApi_GetEntryType(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(qmf_AviApi_GetFileEntryCount(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(qmf_AviApi_GetFileEntryList(nullptr, 1, 0, 1, nullptr), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(qmf_AviApi_GetLinkingEntryCount(nullptr, 1, nullptr), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(qmf_AviApi_GetProfileCount(nullptr, nullptr), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(qmf_AviApi_GetProfileList(nullptr, 0, 1, nullptr), QMF_AVI_ERR_INTERNAL);
-    EXPECT_EQ(qmf_AviApi_AttachFileEntry({}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_AttachFileEntry";
-    EXPECT_EQ(qmf_AviApi_FindChildPosition({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_FindChildPosition";
-    EXPECT_EQ(qmf_AviApi_GetChildRelation({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetChildRelation";
     EXPECT_EQ(qmf_AviApi_GetAttr1Items({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetAttr1Items";
 }
