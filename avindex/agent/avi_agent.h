@@ -2102,6 +2102,12 @@ uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor* editor, const avi_Content
                                     avi_ContentPosition* source, uint32_t maxContents, const avi_DateTime* dateTime,
                                     uint32_t* inserted, uint32_t* visited);
 
+// A date's content count by its number, a date folder's, and the content at a position with
+// the count avi_edit_GetContentAt gives, for a category and list kind.
+uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, const avi_ContentPosition* position, qmf_AviEntryId* contentEntryOut, uint32_t* contentCountOut);
+uint32_t avi_edit_CountDateContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t number, uint32_t* countOut);
+uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor* editor, uint32_t category, qmf_AviEntryId dateFolder, uint32_t* countOut);
+
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared
 // under the callers' names, with the arguments the callers give, until a module takes
@@ -2119,14 +2125,8 @@ uint32_t avi_edit_GetIndexItem231();
 uint32_t avi_edit_CountType12Entries();
 uint32_t avi_edit_SetWriteMode();
 uint32_t avi_agent_SetWriteMode();
-uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, const avi_ContentPosition* position, qmf_AviEntryId* contentEntryOut, uint32_t* contentCountOut);
-uint32_t avi_edit_CountDateContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t number, uint32_t* countOut);
-uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor* editor, uint32_t category, qmf_AviEntryId dateFolder, uint32_t* countOut);
-uint32_t avi_edit_ReadFolderContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t folder, uint32_t start, uint32_t count, const void* idArray);
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t flagOut);
-uint32_t avi_edit_BuildAccessPath(avi_AVIndexEditor* editor, const void* nameRecord, uint32_t bufferLength, const void* buffer);
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t stateOut, uint32_t readOnlyOut, uint32_t sizeOut, const void* nameRecordOut);
-uint32_t avi_edit_GetScaledDuration(avi_AVIndexEditor* editor, uint32_t content, uint32_t durationOut, uint8_t overflowFlagOut);
 uint32_t avi_edit_GetContentLocalTime(CS_AviAcsr* owner, const void* logObject, uint32_t defaultZone, uint32_t content, const void* twoDateTime);
 uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor* editor, uint32_t profileIndex, const void* fourWordsOut);
 uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor* editor, uint32_t content, uint32_t mask, uint32_t presentOut, uint32_t valueOut, const void* twoWordsOut, uint32_t furtherWordOut);
@@ -2138,7 +2138,6 @@ uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor* editor, uint32_t conte
 uint32_t avi_edit_GetMplsEntry(const void* entryCache, uint32_t globalMarkNumber, uint32_t mPLSEntryOut, uint32_t placeOut);
 uint32_t avi_edit_GetMplsNumber(const void* entryCache, uint32_t mPLSEntry, uint32_t numberOut, uint32_t markCountOut);
 uint32_t avi_edit_GetMplsTableEntry(const void* entryCache, uint32_t number, uint32_t foundOut, uint32_t mPLSEntryOut);
-uint32_t avi_edit_StepBackEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t position, uint32_t memberNumber, uint32_t foundOut, uint32_t entryOut, uint32_t positionOut, uint32_t value);
 uint32_t avi_edit_CompareName(const void* nameRecord, const void* nameRecord2);
 uint32_t avi_edit_MatchContent(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, const void* sizePair, const void* dateTime, uint32_t stateOut);
 uint32_t avi_edit_JudgeProfileState(CS_AviAcsr* owner, const void* entryCache, const void* mediumSet, const void* profileTable, const void* logObject, uint32_t profileIndex, uint32_t stateOut);

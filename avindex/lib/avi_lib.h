@@ -2768,6 +2768,18 @@ uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId conten
 uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
                                         uint32_t mode, uint32_t time, qmf_AviEntryId* newContent);
 
+// The calling thread's pending allocation failure, read and cleared.
+uint32_t qmf_avi_PopMemoryError();
+// The tag-0x124 record of a class-0, 1 or 3 entry as bytes (head: 15-bit code, 16-bit
+// value; at most 128 data bytes, else 12): found 0 without it, its body 9 without it and 16385 for
+// a record shorter than its head; a delete without it succeeds.
+uint32_t qmf_AviApi_GetEntryTag124Data(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* code,
+                                       uint16_t* value, int16_t* dataLength);
+uint32_t qmf_AviApi_GetEntryTag124Body(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* data);
+uint32_t qmf_AviApi_SetEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code, uint16_t value,
+                                   uint32_t length, const uint8_t* data);
+uint32_t qmf_AviApi_DeleteEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry);
+
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared
 // under the callers' names, with the arguments the callers give, until a module takes
@@ -2785,10 +2797,6 @@ uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId cont
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
 
-// named by the agents and files
-uint32_t qmf_avi_PopMemoryError();
-uint32_t avi_sdk_GetEntryTimeB();
-
 // named by the agents and files, the library core and the accessor
 uint32_t qmf_AviApi_LinkEntry(qmf_AviIndex* index, uint32_t type5Entry, uint32_t value, const void* object, uint32_t class1Entry);
 uint32_t qmf_AviApi_CalcRateValue(qmf_AviIndex* index, uint32_t valueA, uint32_t* result);
@@ -2804,13 +2812,4 @@ uint32_t qmf_AviApi_OpenExtFile(const void* handle, const char* path, const void
 uint32_t qmf_AviApi_ReadExtFile(const void* handle, const void* fileObject);
 uint32_t qmf_AviApi_GetPropFileValue(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetThumbnailFileRecord(const void* handle, uint32_t thumbnailFileIndex, void* record);
-// The tag-0x124 record of a class-0, 1 or 3 entry as bytes (head: 15-bit code, 16-bit
-// value; at most 128 data bytes, else 12): found 0 without it, its body 9 without it and 16385 for
-// a record shorter than its head; a delete without it succeeds.
-uint32_t qmf_AviApi_GetEntryTag124Data(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* code,
-                                       uint16_t* value, int16_t* dataLength);
-uint32_t qmf_AviApi_GetEntryTag124Body(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* data);
-uint32_t qmf_AviApi_SetEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code, uint16_t value,
-                                   uint32_t length, const uint8_t* data);
-uint32_t qmf_AviApi_DeleteEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry);
 // ==== end of the names without an owner ==================================================

@@ -7,7 +7,6 @@ uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId, uin
     return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_STATE;
 }
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex*, uint32_t, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryTimeB() { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_LinkEntry(qmf_AviIndex*, uint32_t, uint32_t, const void*, uint32_t) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_CalcRateValue(qmf_AviIndex*, uint32_t, uint32_t*) { return QMF_AVI_ERR_INTERNAL; }
 uint32_t qmf_AviApi_FindDateEntry(qmf_AviIndex*, const void*, uint32_t, uint8_t*) { return QMF_AVI_ERR_INTERNAL; }

@@ -1790,8 +1790,6 @@ struct avi_AVIndexAgent;
 // named by the agents and files
 uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count, uint32_t entryIdFrom, uint32_t entryIdTo, uint32_t* total);
 uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor* editor, uint32_t contentEntry, void* contentKeyHigh);
-uint32_t avi_sdk_GetContentKey();
-uint32_t avi_sdk_GetEntryDuration();
 uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor* editor, uint32_t kind, uint8_t stoppedInsideFlag, uint32_t currentEntryId, uint32_t partIndex, uint32_t currentEntry, uint32_t currentIdentity, uint32_t rememberedEntry, uint32_t rememberedIdentity, uint32_t* found, uint32_t* entryId, uint32_t* partIndex2, uint8_t* exactFlag);
 uint32_t avi_file_IsWritable();
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
@@ -1800,6 +1798,4 @@ uint32_t avi_lib_GetAspectType(uint32_t codecType, uint32_t averageFrameRate, ui
 uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, uint32_t thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);
 uint32_t avi_lib_IsMovieKind(uint32_t kind);
 uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
-uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr* lib, uint32_t entry, uint32_t* present, uint8_t* flag, uint8_t* flag2);
-uint32_t avi_sdk_TrimEntry(CS_AviAcsr* owner, uint32_t entry, const void* minimumBlocks);
 // ==== end of the names without an owner ==================================================

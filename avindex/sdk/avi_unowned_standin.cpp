@@ -4,8 +4,6 @@
 
 uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentKey() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryDuration() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_file_IsWritable() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
@@ -14,5 +12,3 @@ uint32_t avi_lib_GetAspectType(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
 uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsMovieKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsSameMarkHeader(uint16_t, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr*, uint32_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }

@@ -14,11 +14,8 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_CountType12Entries(), AVI_ERR_INTERNAL) << "avi_edit_CountType12Entries";
     EXPECT_EQ(avi_edit_SetWriteMode(), AVI_ERR_INTERNAL) << "avi_edit_SetWriteMode";
     EXPECT_EQ(avi_agent_SetWriteMode(), AVI_ERR_INTERNAL) << "avi_agent_SetWriteMode";
-    EXPECT_EQ(avi_edit_ReadFolderContents({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadFolderContents";
     EXPECT_EQ(avi_edit_IsAvchdTypeEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsAvchdTypeEntry";
-    EXPECT_EQ(avi_edit_BuildAccessPath({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BuildAccessPath";
     EXPECT_EQ(avi_edit_CheckContentFile({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentFile";
-    EXPECT_EQ(avi_edit_GetScaledDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetScaledDuration";
     EXPECT_EQ(avi_edit_GetContentLocalTime({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentLocalTime";
     EXPECT_EQ(avi_edit_GetProfileRates({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileRates";
     EXPECT_EQ(avi_edit_GetStreamSummary({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamSummary";
@@ -30,7 +27,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_GetMplsEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsEntry";
     EXPECT_EQ(avi_edit_GetMplsNumber({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsNumber";
     EXPECT_EQ(avi_edit_GetMplsTableEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsTableEntry";
-    EXPECT_EQ(avi_edit_StepBackEntry({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_StepBackEntry";
     EXPECT_EQ(avi_edit_CompareName({}, {}), AVI_ERR_INTERNAL) << "avi_edit_CompareName";
     EXPECT_EQ(avi_edit_MatchContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MatchContent";
     EXPECT_EQ(avi_edit_JudgeProfileState({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeProfileState";

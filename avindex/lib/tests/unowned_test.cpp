@@ -7,7 +7,6 @@ TEST(AviUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(qmf_AviApi_GetAttr1Count(), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_GetAttr1Count";
     EXPECT_EQ(qmf_AviApi_SetContentDataBlock({}, {}, {}, {}, {}), QMF_AVI_ERR_NULL_OBJECT) << "qmf_AviApi_SetContentDataBlock";
     EXPECT_EQ(qmf_AviApi_SetEntryFlag({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_SetEntryFlag";
-    EXPECT_EQ(avi_sdk_GetEntryTimeB(), QMF_AVI_ERR_INTERNAL) << "avi_sdk_GetEntryTimeB";
     EXPECT_EQ(qmf_AviApi_LinkEntry({}, {}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_LinkEntry";
     EXPECT_EQ(qmf_AviApi_CalcRateValue({}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_CalcRateValue";
     EXPECT_EQ(qmf_AviApi_FindDateEntry({}, {}, {}, {}), QMF_AVI_ERR_INTERNAL) << "qmf_AviApi_FindDateEntry";
