@@ -1794,8 +1794,6 @@ uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor* editor, uint32_t kind,
 uint32_t avi_file_IsWritable();
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor* editor, const void* itemDescription, void* record);
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor* editor, uint32_t time, int16_t offset, const void* stateDescription, void* record);
-uint32_t avi_lib_GetAspectType(uint32_t codecType, uint32_t averageFrameRate, uint32_t maxFrameRate, uint32_t visualSize, uint32_t pixelAspectRatio, uint32_t* aspect);
-uint32_t avi_lib_GrowFiles(CS_AviAcsr* owner, const void* thumbnailHandle, uint32_t size, uint32_t thumbnailFileNumber, uint32_t propertyLength, uint32_t* value, uint32_t thumbnailLength, uint32_t* value2);
 uint32_t avi_lib_IsMovieKind(uint32_t kind);
 uint32_t avi_lib_IsSameMarkHeader(uint16_t v16BitValue, const void* v16Bytes, uint32_t storedHeader);
 // ==== end of the names without an owner ==================================================

@@ -8,7 +8,5 @@ uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor*, uint32_t, uint8_t, ui
 uint32_t avi_file_IsWritable() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor*, uint32_t, int16_t, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetAspectType(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsMovieKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsSameMarkHeader(uint16_t, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }

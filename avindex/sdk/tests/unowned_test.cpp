@@ -10,8 +10,6 @@ TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_file_IsWritable(), AVI_SDK_ERR_INTERNAL) << "avi_file_IsWritable";
     EXPECT_EQ(avi_lib_ConvertPlayListItem({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListItem";
     EXPECT_EQ(avi_lib_ConvertPlayListState({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListState";
-    EXPECT_EQ(avi_lib_GetAspectType({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_GetAspectType";
-    EXPECT_EQ(avi_lib_GrowFiles({}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_GrowFiles";
     EXPECT_EQ(avi_lib_IsMovieKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsMovieKind";
     EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
 }
