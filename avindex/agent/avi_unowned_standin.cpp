@@ -14,7 +14,6 @@ uint32_t avi_edit_SetWriteMode() { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_SetWriteMode() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor*, uint32_t, uint8_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetContentLocalTime(CS_AviAcsr*, const void*, uint32_t, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor*, uint32_t, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, const void*, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor*, uint32_t, uint32_t, uint16_t, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
@@ -36,7 +35,6 @@ uint32_t avi_edit_GetGroupKind() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupSubKind(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_ResetScanWords(const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor*, uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
-uint32_t avi_man_CheckFilesExist(CS_AviAcsr*, const void*) { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_IsStatus(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_status_IsStatusAndSub(uint32_t, uint32_t) { return AVI_ERR_INTERNAL; }
 uint32_t avi_cache_GetFirstPlayList() { return AVI_ERR_INTERNAL; }

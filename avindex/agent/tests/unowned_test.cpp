@@ -16,7 +16,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_agent_SetWriteMode(), AVI_ERR_INTERNAL) << "avi_agent_SetWriteMode";
     EXPECT_EQ(avi_edit_IsAvchdTypeEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsAvchdTypeEntry";
     EXPECT_EQ(avi_edit_CheckContentFile({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentFile";
-    EXPECT_EQ(avi_edit_GetContentLocalTime({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentLocalTime";
     EXPECT_EQ(avi_edit_GetProfileRates({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileRates";
     EXPECT_EQ(avi_edit_GetStreamSummary({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamSummary";
     EXPECT_EQ(avi_edit_GetFileTotals({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileTotals";
@@ -38,7 +37,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_GetGroupSubKind({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupSubKind";
     EXPECT_EQ(avi_edit_ResetScanWords({}), AVI_ERR_INTERNAL) << "avi_edit_ResetScanWords";
     EXPECT_EQ(avi_edit_GetContentPosition({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPosition";
-    EXPECT_EQ(avi_man_CheckFilesExist({}, {}), AVI_ERR_INTERNAL) << "avi_man_CheckFilesExist";
     EXPECT_EQ(avi_status_IsStatus({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatus";
     EXPECT_EQ(avi_status_IsStatusAndSub({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatusAndSub";
     EXPECT_EQ(avi_cache_GetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_GetFirstPlayList";
