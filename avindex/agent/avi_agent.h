@@ -2102,6 +2102,12 @@ uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor* editor, const avi_Content
                                     avi_ContentPosition* source, uint32_t maxContents, const avi_DateTime* dateTime,
                                     uint32_t* inserted, uint32_t* visited);
 
+// A date's content count by its number, a date folder's, and the content at a position with
+// the count avi_edit_GetContentAt gives, for a category and list kind.
+uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, const avi_ContentPosition* position, qmf_AviEntryId* contentEntryOut, uint32_t* contentCountOut);
+uint32_t avi_edit_CountDateContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t number, uint32_t* countOut);
+uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor* editor, uint32_t category, qmf_AviEntryId dateFolder, uint32_t* countOut);
+
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared
 // under the callers' names, with the arguments the callers give, until a module takes
@@ -2109,11 +2115,6 @@ uint32_t avi_edit_InsertPlayListAll(avi_AVIndexEditor* editor, const avi_Content
 // internal failure meanwhile.
 
 // named by the library core, repairer, SDK and accessor
-uint32_t avi_agent_RunRealMplsFileInfoLoadForCheck();
-uint32_t avi_agent_BeginRealMplsFileInfoLoadForCheck();
-uint32_t avi_agent_EndAviMplsFileInfoLoadForCheck();
-uint32_t avi_agent_RunAviMplsFileInfoLoadForCheck();
-uint32_t avi_agent_BeginAviMplsFileInfoLoadForCheck();
 uint32_t avi_edit_GetIndexFileCapacity180();
 uint32_t avi_edit_GetIndexFileCapacity179();
 uint32_t avi_edit_GetIndexFileCapacity178();
@@ -2122,39 +2123,11 @@ uint32_t avi_edit_GetGroupSetInfo();
 uint32_t avi_edit_SearchGroupMembers();
 uint32_t avi_edit_GetIndexItem231();
 uint32_t avi_edit_CountType12Entries();
-uint32_t avi_edit_LoadAVIndex(uint32_t aviEdit6);
 uint32_t avi_edit_SetWriteMode();
-uint32_t avi_edit_RemoveContentList(uint32_t aviEdit23);
-uint32_t avi_edit_RemoveContentRange(uint32_t aviEdit27);
-uint32_t avi_edit_RemoveContents(uint32_t aviEdit117);
-uint32_t avi_edit_SetOwnerId(uint32_t aviEdit28);
-uint32_t avi_edit_GetFileSizeState(uint32_t aviEdit259);
-uint32_t avi_edit_UpdateAVCHDItemLength(uint32_t aviEdit109);
-uint32_t avi_agent_GetRescueInfo(uint32_t aviAgent4);
-uint32_t avi_agent_Rescue(uint32_t aviAgent5);
-uint32_t avi_agent_OriginalRescue(uint32_t aviAgent6);
-uint32_t avi_agent_BackupRescue(uint32_t aviAgent7);
-uint32_t avi_agent_CheckM2psContents(uint32_t aviAgent9);
-uint32_t avi_agent_CloseAllFiles(uint32_t aviAgent10);
-uint32_t avi_agent_BeginMplsFileInfoCheck(uint32_t aviAgent14);
-uint32_t avi_agent_EndMplsFileInfoCheck(uint32_t aviAgent21);
-uint32_t avi_agent_GetThumbnailRescueInfo(uint32_t aviAgent23);
-uint32_t avi_agent_GetIndexHeaderValue(uint32_t aviAgent24);
-uint32_t avi_agent_IsBackupFileSame(uint32_t aviAgent25);
-uint32_t avi_agent_GetFileSizeState(uint32_t aviAgent27);
-uint32_t avi_agent_CheckThumbnailFile(uint32_t aviAgent29);
 uint32_t avi_agent_SetWriteMode();
-uint32_t avi_edit_RegisterEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, const avi_ContentPosition* position, qmf_AviEntryId* contentEntryOut, uint32_t* contentCountOut);
-uint32_t avi_edit_CountDateContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t number, uint32_t* countOut);
-uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor* editor, uint32_t category, qmf_AviEntryId dateFolder, uint32_t* countOut);
-uint32_t avi_edit_ReadFolderContents(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t folder, uint32_t start, uint32_t count, const void* idArray);
 uint32_t avi_edit_IsAvchdTypeEntry(avi_AVIndexEditor* editor, uint32_t entry, uint8_t flagOut);
-uint32_t avi_edit_BuildAccessPath(avi_AVIndexEditor* editor, const void* nameRecord, uint32_t bufferLength, const void* buffer);
 uint32_t avi_edit_CheckContentFile(avi_AVIndexEditor* editor, uint32_t category, uint32_t content, uint32_t stateOut, uint32_t readOnlyOut, uint32_t sizeOut, const void* nameRecordOut);
-uint32_t avi_edit_GetScaledDuration(avi_AVIndexEditor* editor, uint32_t content, uint32_t durationOut, uint8_t overflowFlagOut);
-uint32_t avi_edit_GetContentLocalTime(CS_AviAcsr* owner, const void* logObject, uint32_t defaultZone, uint32_t content, const void* twoDateTime);
 uint32_t avi_edit_GetProfileRates(avi_AVIndexEditor* editor, uint32_t profileIndex, const void* fourWordsOut);
-uint32_t avi_edit_GetProfileTimeBase(avi_AVIndexEditor* editor, uint32_t profileIndex, uint8_t flagOut, uint32_t timeBaseOut);
 uint32_t avi_edit_GetStreamSummary(avi_AVIndexEditor* editor, uint32_t content, uint32_t mask, uint32_t presentOut, uint32_t valueOut, const void* twoWordsOut, uint32_t furtherWordOut);
 uint32_t avi_edit_GetFileTotals(avi_AVIndexEditor* editor, uint32_t entry, uint32_t firstTotalOut, uint16_t secondTotalOut, uint32_t stampOut, uint32_t availableOut);
 uint32_t avi_edit_FillFileRecords(avi_AVIndexEditor* editor, uint32_t content, uint32_t start, uint32_t count, const void* buffer);
@@ -2164,7 +2137,6 @@ uint32_t avi_edit_GetConsistencyRecord(avi_AVIndexEditor* editor, uint32_t conte
 uint32_t avi_edit_GetMplsEntry(const void* entryCache, uint32_t globalMarkNumber, uint32_t mPLSEntryOut, uint32_t placeOut);
 uint32_t avi_edit_GetMplsNumber(const void* entryCache, uint32_t mPLSEntry, uint32_t numberOut, uint32_t markCountOut);
 uint32_t avi_edit_GetMplsTableEntry(const void* entryCache, uint32_t number, uint32_t foundOut, uint32_t mPLSEntryOut);
-uint32_t avi_edit_StepBackEntry(avi_AVIndexEditor* editor, uint32_t category, uint32_t listKind, uint32_t position, uint32_t memberNumber, uint32_t foundOut, uint32_t entryOut, uint32_t positionOut, uint32_t value);
 uint32_t avi_edit_CompareName(const void* nameRecord, const void* nameRecord2);
 uint32_t avi_edit_MatchContent(avi_AVIndexEditor* editor, uint32_t mode, uint32_t content, const void* sizePair, const void* dateTime, uint32_t stateOut);
 uint32_t avi_edit_JudgeProfileState(CS_AviAcsr* owner, const void* entryCache, const void* mediumSet, const void* profileTable, const void* logObject, uint32_t profileIndex, uint32_t stateOut);
@@ -2176,26 +2148,10 @@ uint32_t avi_edit_GetGroupKind();
 uint32_t avi_edit_GetGroupSubKind(avi_AVIndexEditor* editor, uint32_t group, uint32_t valueOut);
 uint32_t avi_edit_ResetScanWords(const void* entryCache);
 uint32_t avi_edit_GetContentPosition(avi_AVIndexEditor* editor, uint32_t content, uint32_t positionOut);
-uint32_t avi_man_GetFileInfo(CS_AviAcsr* accessor, const void* fileManager, uint8_t flag);
-uint32_t avi_man_CheckFilesExist(CS_AviAcsr* accessor, const void* fileManager);
 uint32_t avi_status_IsStatus(uint32_t status, uint32_t state);
 uint32_t avi_status_IsStatusAndSub(uint32_t status, uint32_t subState);
-uint32_t avi_status_PrintAviStatus(uint32_t status);
-uint32_t avi_lib_ConvQmfStatus(uint32_t status);
-uint32_t avi_man_PrintAviFileManager(uint32_t manager);
-uint32_t avi_cache_ResetEntryCache(const void* cache, uint32_t log);
-uint32_t avi_cache_PrintEntryCache(const void* cache);
-uint32_t avi_cache_SetContentCount();
-uint32_t avi_cache_SetDateFolderCount();
-uint32_t avi_cache_SetLastDate();
-uint32_t avi_cache_ClearLastDate();
-uint32_t avi_cache_SetPlayListCount();
 uint32_t avi_cache_GetFirstPlayList();
 uint32_t avi_cache_SetFirstPlayList();
-uint32_t avi_cache_SetPlayListItemCount();
 uint32_t avi_cache_AddGroupEntry(const void* cache, uint32_t entry, uint32_t v1BasedPosition, uint32_t referenceCount);
-uint32_t avi_cache_SetProfileInfoEntry();
-uint32_t avi_bkcache_SaveCacheUse();
-uint32_t avi_bkcache_RestoreCacheUse();
 uint32_t avi_lib_ToLibGpsPosition(uint32_t log, uint32_t gPSPositionPart, void* libraryRecord);
 // ==== end of the names without an owner ==================================================

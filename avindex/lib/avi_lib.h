@@ -2801,6 +2801,18 @@ uint32_t qmf_AviApi_DivideContentFile(qmf_AviIndex* index, qmf_AviEntryId conten
 uint32_t qmf_AviApi_DivideContentAtFile(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t fileNumber,
                                         uint32_t mode, uint32_t time, qmf_AviEntryId* newContent);
 
+// The calling thread's pending allocation failure, read and cleared.
+uint32_t qmf_avi_PopMemoryError();
+// The tag-0x124 record of a class-0, 1 or 3 entry as bytes (head: 15-bit code, 16-bit
+// value; at most 128 data bytes, else 12): found 0 without it, its body 9 without it and 16385 for
+// a record shorter than its head; a delete without it succeeds.
+uint32_t qmf_AviApi_GetEntryTag124Data(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* code,
+                                       uint16_t* value, int16_t* dataLength);
+uint32_t qmf_AviApi_GetEntryTag124Body(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* data);
+uint32_t qmf_AviApi_SetEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code, uint16_t value,
+                                   uint32_t length, const uint8_t* data);
+uint32_t qmf_AviApi_DeleteEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry);
+
 // ==== Names without an owner yet =======================================================
 // Callers name these, and no module of this layer defines them yet. They are declared
 // under the callers' names, with the arguments the callers give, until a module takes
@@ -2812,246 +2824,25 @@ struct avi_AVIndexAgent;
 
 // named by the reconstructor, registrar and index utilities
 uint32_t qmf_AviApi_GetAttr1Count();
-uint32_t qmf_AviApi_GetChildEntryList();
-uint32_t qmf_AviApi_GetChildEntryCount();
 // A content's numbered data block: this index keeps none (no record of its format holds
 // one), so every call on an index object answers 17, the data unread; 4 for no index.
 uint32_t qmf_AviApi_SetContentDataBlock(qmf_AviIndex* index, qmf_AviEntryId content, uint32_t block, uint32_t length, const uint8_t* data);
-uint32_t qmf_AviApi_GetEntrySlots(uint32_t entry, uint32_t* count);
-uint32_t qmf_AviApi_GetFolderChildList();
-uint32_t qmf_AviApi_GetFolderChildCount();
-uint32_t qmf_AviApi_AttachFileEntry(qmf_AviEntryId content, qmf_AviEntryId file);
-uint32_t qmf_AviApi_FindChildPosition(qmf_AviEntryId owner, uint8_t relation, qmf_AviEntryId child, uint32_t* found,
-                                      uint32_t* position);
-uint32_t qmf_AviApi_GetChildRelation(qmf_AviEntryId owner, uint32_t* present, uint8_t* relation);
 uint32_t qmf_AviApi_GetAttr1Items(qmf_AviEntryId entry, uint32_t start, uint32_t count, void* items);
 uint32_t qmf_AviApi_SetEntryFlag(qmf_AviIndex* index, uint32_t class0Entry, uint32_t value);
-uint32_t qmf_AviApi_SetExtensionUpdateTime(uint32_t extension, uint32_t time);
-uint32_t qmf_AviApi_SetPlayListContentLink(qmf_AviIndex* index, const void* playList, const void* file, uint32_t content);
-
-// named by the agents and files
-uint32_t qmf_avi_PopMemoryError();
-uint32_t avi_sdk_GetEntryTimeB();
 
 // named by the agents and files, the library core and the accessor
-uint32_t qmf_AviApi_SetEntryItem9(qmf_AviIndex* index, uint32_t entryId, uint32_t v32BitValue, uint8_t flag, const void* blockA, const void* blockB, uint32_t valueX, uint32_t valueY);
-uint32_t qmf_AviApi_GetEntryItem9(qmf_AviIndex* index, uint32_t entryId, uint32_t* exists, uint32_t* value, uint8_t* flagByte, void* blockA, void* blockB, uint32_t* x, uint32_t* y);
-uint32_t qmf_AviApi_DeleteEntryItem8(qmf_AviIndex* index, uint32_t entryId);
-uint32_t qmf_AviApi_SetEntryItem8(qmf_AviIndex* index, uint32_t entryId, uint32_t v32BitValue);
-uint32_t qmf_AviApi_GetEntryItem8(qmf_AviIndex* index, uint32_t entryId, uint32_t* exists, uint32_t* value);
-uint32_t qmf_AviApi_DeleteEntryItem7(qmf_AviIndex* index, uint32_t entryId);
-uint32_t qmf_AviApi_SetEntryItem7(qmf_AviIndex* index, uint32_t entryId, uint32_t v32BitValue);
-uint32_t qmf_AviApi_GetEntryItem7(qmf_AviIndex* index, uint32_t entryId, uint32_t* exists, uint32_t* value);
-uint32_t qmf_AviApi_DeleteEntryItem4(qmf_AviIndex* index, uint32_t entryId);
-uint32_t qmf_AviApi_SetEntryItem4(qmf_AviIndex* index, uint32_t entryId, uint16_t v16BitValue);
-uint32_t qmf_AviApi_GetEntryItem4(qmf_AviIndex* index, uint32_t entryId, uint32_t* exists, uint16_t* v16BitValue);
-uint32_t qmf_AviApi_DeleteEntryItem5(qmf_AviIndex* index, uint32_t entryId);
-uint32_t qmf_AviApi_SetEntryItem5(qmf_AviIndex* index, uint32_t entryId, uint8_t flag, uint32_t v15BitValue);
-uint32_t qmf_AviApi_GetEntryItem5(qmf_AviIndex* index, uint32_t entryId, uint32_t* exists, uint8_t* flag, uint16_t* v16BitValue);
-uint32_t qmf_AviApi_MoveEntry(qmf_AviIndex* index, uint32_t entry, uint32_t target, uint32_t position, const void* object);
-uint32_t qmf_AviApi_NewChildEntry(qmf_AviIndex* index, uint32_t parent, uint32_t value, const void* object, uint32_t type, uint32_t values, const char* name, uint32_t* newId);
-uint32_t qmf_AviApi_GetSubEntryTableAInfo(qmf_AviIndex* index, uint32_t subEntryId, uint32_t* exists, void* record);
-uint32_t qmf_AviApi_SetSubEntryTableAInfo(qmf_AviIndex* index, uint32_t subEntryId, uint32_t values, const void* blocks, const char* text, uint8_t flag);
-uint32_t qmf_AviApi_ReadSubEntryTableB(qmf_AviIndex* index, uint32_t subEntryId, uint32_t start, uint32_t count, uint32_t* elements);
-uint32_t qmf_AviApi_WriteSubEntryTableB(qmf_AviIndex* index, uint32_t subEntryId, uint32_t count, uint32_t elements);
-uint32_t qmf_AviApi_GetSubEntryTableBInfo(qmf_AviIndex* index, uint32_t subEntryId, uint32_t* exists, void* record);
-uint32_t qmf_AviApi_SetSubEntryTableBInfo(qmf_AviIndex* index, uint32_t subEntryId, uint32_t threeValues, const void* block);
-uint32_t qmf_AviApi_ReadSubEntryTableC(qmf_AviIndex* index, uint32_t subEntryId, uint32_t start, uint32_t count, uint32_t* elements);
-uint32_t qmf_AviApi_WriteSubEntryTableC(qmf_AviIndex* index, uint32_t subEntryId, uint32_t count, uint32_t elements);
-uint32_t qmf_AviApi_AppendSubEntryTableC(qmf_AviIndex* index, uint32_t subEntryId, uint32_t elements);
-uint32_t qmf_AviApi_GetSubEntryTableCInfo(qmf_AviIndex* index, uint32_t subEntryId, uint32_t* exists, void* record);
-uint32_t qmf_AviApi_SetSubEntryTableCInfo(qmf_AviIndex* index, uint32_t subEntryId, uint32_t values, const void* blocks, uint32_t texts, uint32_t values2);
-uint32_t qmf_AviApi_ReadSubEntryTableD(qmf_AviIndex* index, uint32_t subEntryId, uint32_t start, uint32_t count, uint32_t* elements);
-uint32_t qmf_AviApi_WriteSubEntryTableD(qmf_AviIndex* index, uint32_t subEntryId, uint32_t count, uint32_t elements);
-uint32_t qmf_AviApi_GetSubEntryTableDInfo(qmf_AviIndex* index, uint32_t subEntryId, uint32_t* exists, void* record);
-uint32_t qmf_AviApi_SetSubEntryTableDInfo(qmf_AviIndex* index, uint32_t subEntryId, uint32_t values, const void* block, uint32_t value, const void* block2);
-uint32_t qmf_AviApi_DeleteSubEntry(qmf_AviIndex* index, uint32_t subEntryId);
-uint32_t qmf_AviApi_NewSubEntry(qmf_AviIndex* index, uint32_t parentEntry, const void* object, uint32_t value, uint32_t kind, uint32_t* newId);
 uint32_t qmf_AviApi_LinkEntry(qmf_AviIndex* index, uint32_t type5Entry, uint32_t value, const void* object, uint32_t class1Entry);
-uint32_t qmf_AviApi_RegisterContentEntry(qmf_AviIndex* index, uint32_t v13RegistrationValues, uint32_t* newId);
-uint32_t qmf_AviApi_NewEntry(qmf_AviIndex* index, uint32_t parent, uint32_t values, uint32_t* newId);
-uint32_t qmf_AviApi_SetTopEntryValue(qmf_AviIndex* index, uint32_t entryId, uint32_t v32BitValue);
-uint32_t qmf_AviApi_GetTopEntryValue(qmf_AviIndex* index, uint32_t entryId, uint32_t* exists, uint32_t* value);
-uint32_t qmf_AviApi_CompareUInt64(uint32_t highA, uint32_t lowA, uint32_t highB, uint32_t lowB, uint32_t* result);
-uint32_t qmf_AviApi_AddUInt64(uint32_t highA, uint32_t lowA, uint32_t highB, uint32_t lowB, uint32_t* high, uint32_t* low);
 uint32_t qmf_AviApi_CalcRateValue(qmf_AviIndex* index, uint32_t valueA, uint32_t* result);
-uint32_t qmf_AviApi_GetIndexSpecTable(qmf_AviIndex* index, const void* tableNumber1, void* tablePointer);
-uint32_t qmf_AviApi_RemoveContentFromPlayLists(qmf_AviIndex* index, uint32_t entryId, const void* object);
-uint32_t qmf_AviApi_GetMplsTotalMarkCount(qmf_AviIndex* index, const void* playList, uint32_t* count);
-uint32_t qmf_AviApi_UpdateMplsItems(qmf_AviIndex* index, const void* playList, const void* object, uint32_t valueA, uint32_t valueB);
-uint32_t qmf_AviApi_FindMplsMark(qmf_AviIndex* index, const void* playList, uint32_t markNumber, uint32_t* position);
-uint32_t qmf_AviApi_SetMplsValueA(qmf_AviIndex* index, const void* playList, const void* record, uint32_t* value);
-uint32_t qmf_AviApi_UpdateMplsRange(qmf_AviIndex* index, const void* playList, uint32_t valueA, uint32_t valueB, const void* inRecord, void* record);
-uint32_t qmf_AviApi_GetMplsListB(qmf_AviIndex* index, const void* playList, uint32_t count, void* records);
-uint32_t qmf_AviApi_GetMplsFlags(qmf_AviIndex* index, const void* playList, uint8_t* three32Bit, void* record);
-uint32_t qmf_AviApi_SetMplsRecord(qmf_AviIndex* index, const void* playList, const void* record, uint32_t* value);
-uint32_t qmf_AviApi_AddMplsItem(qmf_AviIndex* index, const void* playList, uint32_t value, const void* object, const void* record, uint32_t* value2);
-uint32_t qmf_AviApi_SetMplsInfoB(qmf_AviIndex* index, const void* playList, const void* record);
-uint32_t qmf_AviApi_NewMpls(qmf_AviIndex* index, uint32_t parent, const void* object, uint32_t value, const void* fileSetRecord, uint32_t values, void* newPlayList);
-uint32_t qmf_AviApi_GetContentExtFlags(qmf_AviIndex* index, uint32_t content, uint32_t value, uint32_t value2, uint8_t* flag1, uint8_t* flag2);
-uint32_t qmf_AviApi_SetContentExtData(qmf_AviIndex* index, uint32_t content, const void* object, uint32_t value, const void* record);
 uint32_t qmf_AviApi_FindDateEntry(qmf_AviIndex* index, const void* dateRecord, uint32_t inValue, uint8_t* flag);
 uint32_t qmf_AviApi_FindDateEntryEx(qmf_AviIndex* index, uint8_t flag, const void* dateRecord, uint32_t inValue, uint8_t* flag2);
-uint32_t qmf_AviApi_GetContentPositionA(qmf_AviIndex* index, uint32_t entry, const void* object, uint32_t value, uint32_t* position);
-uint32_t qmf_AviApi_GetContentPositionB(qmf_AviIndex* index, uint32_t entry, const void* object, uint32_t value, uint32_t* position);
-uint32_t qmf_AviApi_GetContentPositionC(qmf_AviIndex* index, uint32_t threeValues, void* record, uint32_t* position);
-uint32_t qmf_AviApi_CalcTimeA(qmf_AviIndex* index, uint8_t timeBaseFlag, uint32_t frameDuration, uint32_t milliseconds, uint32_t* high, uint32_t* low);
-uint32_t qmf_AviApi_CalcTimeB(qmf_AviIndex* index, uint8_t timeBaseFlag, uint32_t frameDuration, uint32_t high, uint32_t low, uint32_t* milliseconds);
 uint32_t qmf_AviApi_NewPlayListItemRef(qmf_AviIndex* index, uint32_t type17Entry, uint32_t values, const void* object, uint32_t* newId);
 uint32_t qmf_AviApi_SetPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t values, const void* object, uint32_t values2, const void* twoRecords, uint32_t* value, uint32_t* b);
 uint32_t qmf_AviApi_SetPlayListFolderRange(qmf_AviIndex* index, uint32_t type18Entry, uint32_t value3Required, const void* object, uint32_t values, const void* twoRecords, uint32_t* value);
 uint32_t qmf_AviApi_CheckPlayListRange(qmf_AviIndex* index, uint32_t type17Entry, uint32_t values, const void* object, uint32_t values2, const void* twoRecords, uint32_t* value);
-uint32_t qmf_AviApi_MulUInt32(uint32_t value, uint32_t b, uint32_t* high, uint32_t* low);
-uint32_t qmf_AviApi_AddPropDataFile(const void* handle, const void* fileObject, const char* fileName, uint32_t blockCount);
 uint32_t qmf_AviApi_CreateExtFile(const void* handle, const void* fileObject, const char* path, uint8_t flags, uint32_t size, const void* extensionAccessRecord, const void* data);
-uint32_t qmf_AviApi_AddExtDataFile(const void* handle, const void* fileObject, const char* fileName, uint32_t blockCount);
 uint32_t qmf_AviApi_ReloadPropFile(const void* handle, const void* fileObject);
 uint32_t qmf_AviApi_OpenExtFile(const void* handle, const char* path, const void* fileObject);
 uint32_t qmf_AviApi_ReadExtFile(const void* handle, const void* fileObject);
-uint32_t qmf_AviApi_GetFormatVersion(const void* handle, uint32_t* value);
 uint32_t qmf_AviApi_GetPropFileValue(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetFormatSupport(const void* handle, uint8_t* majorSupportedFlag, uint8_t* minorSupportedFlag);
-uint32_t qmf_AviApi_GetHeaderWord4(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_SetHeaderWord4(const void* handle, uint32_t value);
-uint32_t qmf_AviApi_GetIndexHeaderValue(const void* handle, uint32_t* time);
-uint32_t qmf_AviApi_SetIndexHeaderValue(const void* handle, uint32_t time);
-uint32_t qmf_AviApi_GetHeaderFlags(const void* handle, uint32_t* word);
-uint32_t qmf_AviApi_GetHeaderFlag30(const void* handle, uint8_t* flag);
-uint32_t qmf_AviApi_GetHeaderFlag31(const void* handle, uint8_t* flag);
-uint32_t qmf_AviApi_GetHeaderWord16(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetHeaderWord20(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetLastMovieFileName(const void* handle, char* name);
-uint32_t qmf_AviApi_SetLastMovieFileName(const void* handle, const char* name);
-uint32_t qmf_AviApi_GetNamedValueCount(const void* handle, uint32_t* count);
-uint32_t qmf_AviApi_GetNamedValueList(const void* handle, uint32_t count, uint32_t startIndex, void* buffer);
-uint32_t qmf_AviApi_GetNamedValueSize(const void* handle, uint32_t key, uint32_t* size);
-uint32_t qmf_AviApi_GetNamedValueByKey(const void* handle, uint32_t key, char* name);
-uint32_t qmf_AviApi_GetUnusedNamedValueKey(const void* handle, uint32_t* key);
-uint32_t qmf_AviApi_AddNamedValue(const void* handle, uint8_t key, const char* name);
-uint32_t qmf_AviApi_GetProfileInfoEntry(const void* handle, uint32_t* id);
-uint32_t qmf_AviApi_GetPropBlockSize(const void* handle, uint32_t* size);
-uint32_t qmf_AviApi_GetPropBlockTableCount(const void* handle, uint32_t* count);
-uint32_t qmf_AviApi_GetPropBlockTable(const void* handle, uint32_t startIndex, uint32_t count, uint32_t* items);
-uint32_t qmf_AviApi_GetGroupSetEntry(const void* handle, uint32_t* id);
-uint32_t qmf_AviApi_HasThumbnailTable(const void* handle, uint8_t* flag);
-uint32_t qmf_AviApi_GetThumbnailTableItemCount(const void* handle, uint32_t thumbnailFileIndex, uint32_t* count);
-uint32_t qmf_AviApi_GetThumbnailTableList(const void* handle, uint32_t thumbnailFileIndex, uint32_t startIndex, uint32_t count, uint32_t* items);
-uint32_t qmf_AviApi_HasExtDataTable(const void* handle, uint8_t* flag);
-uint32_t qmf_AviApi_GetExtDataTableWord0(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetExtDataTableCount(const void* handle, uint32_t* count);
-uint32_t qmf_AviApi_GetExtDataTableList(const void* handle, uint32_t startIndex, uint32_t count, uint32_t* items);
-uint32_t qmf_AviApi_GetHeaderValues(const void* handle, uint32_t v7OutValues);
-uint32_t qmf_AviApi_GetHeaderWord0(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetHeaderWord2(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_SetHeaderWord2(const void* handle, uint32_t value);
-uint32_t qmf_AviApi_GetHeaderFlag17(const void* handle, uint8_t* flag);
-uint32_t qmf_AviApi_SetHeaderFlag17(const void* handle, uint8_t flag);
-uint32_t qmf_AviApi_GetHeaderFlag16(const void* handle, uint8_t* flag);
-uint32_t qmf_AviApi_SetHeaderFlag16(const void* handle, uint8_t flag);
-uint32_t qmf_AviApi_GetModificationTimeZone(const void* handle, void* offset);
-uint32_t qmf_AviApi_SetModificationTimeZone(const void* handle, const void* offset);
-uint32_t qmf_AviApi_GetPropBlockWord4(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetPropBlockWord8(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetIndexInfoName(const void* handle, uint32_t* code, char* name);
-uint32_t qmf_AviApi_SetIndexInfoName(const void* handle, uint32_t code, const char* name);
-uint32_t qmf_AviApi_GetIndexInfoFlags(const void* handle, uint32_t* word);
-uint32_t qmf_AviApi_GetIndexInfoMode(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_SetIndexInfoMode(const void* handle, uint32_t value);
-uint32_t qmf_AviApi_GetIndexInfoFlag0(const void* handle, uint8_t* flag);
-uint32_t qmf_AviApi_SetIndexInfoFlag0(const void* handle, uint8_t flag);
 uint32_t qmf_AviApi_GetThumbnailFileRecord(const void* handle, uint32_t thumbnailFileIndex, void* record);
-uint32_t qmf_AviApi_GetThumbnailFileWord10(const void* handle, uint32_t thumbnailFileIndex, uint32_t* value);
-uint32_t qmf_AviApi_GetThumbnailFileWord14(const void* handle, uint32_t thumbnailFileIndex, uint32_t* value);
-uint32_t qmf_AviApi_GetExtDataTableWord4(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetExtDataTableWord8(const void* handle, uint32_t* value);
-uint32_t qmf_AviApi_GetPropBlockCount(const void* handle, uint32_t* count);
-uint32_t qmf_AviApi_TrimEntryBlocks(const void* handle, uint32_t entry, uint32_t minimumBlockCount);
-uint32_t qmf_AviApi_CreateFolderEntry(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind17, uint8_t category, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_GetType11EntryCount(const void* handle, uint32_t folderOrContent, uint32_t* count);
-uint32_t qmf_AviApi_GetType11EntryList(const void* handle, uint32_t folderOrContent, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_AppendType11Entry(const void* handle, uint32_t parent, uint32_t folderModificationTime, uint32_t attributeValues, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_DeleteType11Entry(const void* handle, uint32_t contentEntryOf, uint32_t modificationTime);
-uint32_t qmf_AviApi_AppendType12Entry(const void* handle, uint32_t parent, uint32_t folderModificationTime, uint8_t flagNibble, uint32_t creationTime, uint32_t modificationTime, uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_InsertType12Entry(const void* handle, uint32_t parent, uint32_t itemIndex, uint32_t folderModificationTime, uint8_t flagNibble, uint32_t creationTime, uint32_t modificationTime, uint32_t duration, uint32_t profileIndex, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_DeleteType12Entry(const void* handle, uint32_t contentEntryOf, uint32_t modificationTime);
-uint32_t qmf_AviApi_GetType12EntryCount(const void* handle, uint32_t folderOrContent, uint32_t* count);
-uint32_t qmf_AviApi_GetType12EntryList(const void* handle, uint32_t folderOrContent, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_GetContentNamedValueKeys(const void* handle, uint32_t contentEntry, void* record1, void* record2);
-uint32_t qmf_AviApi_SetContentNamedValueKey(const void* handle, uint32_t contentEntry, uint32_t key, const void* data);
-// The tag-0x124 record of a class-0, 1 or 3 entry as bytes (head: 15-bit code, 16-bit
-// value; at most 128 data bytes, else 12): found 0 without it, its body 9 without it and 16385 for
-// a record shorter than its head; a delete without it succeeds.
-uint32_t qmf_AviApi_GetEntryTag124Data(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, uint16_t* code,
-                                       uint16_t* value, int16_t* dataLength);
-uint32_t qmf_AviApi_GetEntryTag124Body(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* data);
-uint32_t qmf_AviApi_SetEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t code, uint16_t value,
-                                   uint32_t length, const uint8_t* data);
-uint32_t qmf_AviApi_DeleteEntryTag124(qmf_AviIndex* index, qmf_AviEntryId entry);
-uint32_t qmf_AviApi_GetEntryTag141Head(const void* handle, uint32_t entry, uint8_t* existsFlag, uint32_t* code, void* dataLength);
-uint32_t qmf_AviApi_GetEntryTag141Range(const void* handle, uint32_t entry, uint32_t start, uint32_t length, void* data);
-uint32_t qmf_AviApi_SetEntryTag141(const void* handle, uint32_t entry, uint16_t v16BitCode, uint32_t length, const void* data);
-uint32_t qmf_AviApi_DeleteEntryTag141(const void* handle, uint32_t entry);
-uint32_t qmf_AviApi_GetFolderCategory(const void* handle, uint32_t entry, uint8_t* value);
-uint32_t qmf_AviApi_SetFolderCategory(const void* handle, uint32_t entry, uint8_t value);
-uint32_t qmf_AviApi_GetClass2EntryWord(const void* handle, uint32_t entry, uint32_t* value);
-uint32_t qmf_AviApi_CreateGroupEntry(const void* handle, const void* groupSetEntry, uint32_t time, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_DeleteGroupEntry(const void* handle, uint32_t groupEntry);
-uint32_t qmf_AviApi_GetGroupMemberCount(const void* handle, uint32_t groupEntry, uint32_t* count);
-uint32_t qmf_AviApi_GetGroupMemberList(const void* handle, uint32_t groupEntry, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_AddGroupMember(const void* handle, uint32_t groupEntry, uint32_t modificationTime, uint32_t contentEntry);
-uint32_t qmf_AviApi_RemoveGroupMember(const void* handle, uint32_t groupEntry, uint32_t modificationTime, uint32_t contentEntry);
-uint32_t qmf_AviApi_AddReference(const void* handle, uint32_t sourceContentEntry, uint32_t destinationContentEntry);
-uint32_t qmf_AviApi_CreateCollectionFolder(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_DeleteCollectionFolder(const void* handle, uint32_t collectionFolder, uint32_t modificationTime);
-uint32_t qmf_AviApi_GetCollectionFolderCount(const void* handle, uint32_t rootOrCollection, uint32_t* count);
-uint32_t qmf_AviApi_GetCollectionFolderList(const void* handle, uint32_t rootOrCollection, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_GetPlayListFolderDataFlag(const void* handle, const void* playListFolder, uint8_t* flag);
-uint32_t qmf_AviApi_GetPlayListFolderData(const void* handle, const void* playListFolder, void* record);
-uint32_t qmf_AviApi_SetPlayListFolderData(const void* handle, const void* playListFolder, uint32_t modificationTime, const void* record);
-uint32_t qmf_AviApi_GetMemberGroupCount(const void* handle, uint32_t contentEntry, uint32_t* count);
-uint32_t qmf_AviApi_GetMemberGroupList(const void* handle, uint32_t contentEntry, uint32_t startIndex, uint32_t count, void* ids);
-uint32_t qmf_AviApi_CreatePlayListFolder(const void* handle, uint32_t parent, uint32_t time, uint32_t folderKind, uint32_t timeZoneOffset, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_GetPairedEntries(const void* handle, uint32_t contentEntry, uint32_t* previous, uint32_t* next);
-uint32_t qmf_AviApi_SetPairedEntries(const void* handle, uint32_t contentEntry, uint32_t previousEntry, uint32_t nextEntry, uint8_t alsoLinkFlag);
-uint32_t qmf_AviApi_DetachPairedEntry(const void* handle, uint32_t contentEntry, uint8_t alsoUnlinkFlag);
-uint32_t qmf_AviApi_GetFolderValueCount(const void* handle, uint32_t class0Entry, uint8_t* count);
-uint32_t qmf_AviApi_GetFolderValueList(const void* handle, uint32_t class0Entry, uint32_t startIndex, uint32_t count, uint32_t* values);
-uint32_t qmf_AviApi_AddFolderValue(const void* handle, uint32_t class0Entry, uint32_t v32BitValue);
-uint32_t qmf_AviApi_RemoveFolderValue(const void* handle, uint32_t class0Entry, uint32_t v32BitValue);
-uint32_t qmf_AviApi_AddProfileData(const void* handle, const void* profileInformationEntry, const void* profileRecord);
-uint32_t qmf_AviApi_GetEntryTag1Value(const void* handle, uint32_t entry, uint32_t* value);
-uint32_t qmf_AviApi_GetEntryTag5Value(const void* handle, uint32_t entry, uint32_t* value);
-uint32_t qmf_AviApi_GetAuxiliaryItemCount(const void* handle, uint32_t auxiliaryEntry, uint32_t* count);
-uint32_t qmf_AviApi_GetAuxiliaryItemList(const void* handle, uint32_t auxiliaryEntry, uint32_t startIndex, uint32_t count, void* array);
-uint32_t qmf_AviApi_GetAuxiliaryItem(const void* handle, uint32_t auxiliaryEntry, const void* keyRecord, void* dataRecord);
-uint32_t qmf_AviApi_SetAuxiliaryItem(const void* handle, uint32_t auxiliaryEntry, const void* keyRecord, const void* dataRecord);
-uint32_t qmf_AviApi_SetAuxiliaryRecord(const void* handle, uint32_t auxiliaryEntry, const void* record);
-uint32_t qmf_AviApi_SetAuxiliaryValue(const void* handle, uint32_t auxiliaryEntry, uint32_t value);
-uint32_t qmf_AviApi_AllocThumbnailSlots(const void* handle, uint32_t entry, uint32_t thumbnailFileIndex, uint32_t slotCount, uint32_t* slotNumbers);
-uint32_t qmf_AviApi_SetThumbnailData(const void* handle, uint32_t entry, uint32_t thumbnailFileIndex, uint32_t length, const void* data);
-uint32_t qmf_AviApi_ClearEntryThumbnailData(const void* handle, uint32_t entry);
-uint32_t qmf_AviApi_GetExtDataKeyCount(const void* handle, uint32_t entry, uint32_t* count);
-uint32_t qmf_AviApi_GetExtDataKeyList(const void* handle, uint32_t entry, uint32_t startIndex, uint32_t count, void* arrayOfKey);
-uint32_t qmf_AviApi_ReadExtData(const void* handle, uint32_t entry, const void* keyRecord, const void* offset, uint32_t length, const void* destinationBuffer);
-uint32_t qmf_AviApi_SetExtData(const void* handle, uint32_t entry, const void* keyRecord, const void* sourceBuffer);
-uint32_t qmf_AviApi_DeleteExtData(const void* handle, uint32_t entry, const void* keyRecord);
-uint32_t qmf_AviApi_GetExtDataLock(const void* handle, uint32_t entry, const void* keyRecord, uint8_t* flag);
-uint32_t qmf_AviApi_SetExtDataLock(const void* handle, uint32_t entry, const void* keyRecord, uint8_t lockFlag);
-uint32_t qmf_AviApi_WriteExtData(const void* handle, uint32_t entry, const void* keyRecord, const void* offset, uint32_t length, const void* sourceBuffer);
-uint32_t qmf_AviApi_DeleteExtDataRange(const void* handle, uint32_t entry, const void* keyRecord, const void* offset, uint32_t length);
-uint32_t qmf_AviApi_ClearEntryExtData(const void* handle, uint32_t entry);
-uint32_t qmf_AviApi_CreateProfileInfoEntry(const void* handle, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_DeleteProfileInfoEntry(const void* handle, const void* profileInformationEntry);
-uint32_t qmf_AviApi_CreateGroupSetEntry(const void* handle, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_DeleteGroupSetEntry(const void* handle, const void* groupSetEntry);
-uint32_t qmf_AviApi_CreateAuxiliaryEntry(const void* handle, const void* initialData, uint32_t* entry);
-uint32_t qmf_AviApi_DeleteAuxiliaryEntry(const void* handle, uint32_t auxiliaryEntry);
-// named by two callers alike (the others map onto these, avindex/README.md)
-uint32_t qmf_AviApi_GetEntryType(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t* type);
-uint32_t qmf_AviApi_GetFileEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
-uint32_t qmf_AviApi_GetFileEntryList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
-                                     qmf_AviEntryId* entries);
-uint32_t qmf_AviApi_GetLinkingEntryCount(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* count);
-uint32_t qmf_AviApi_GetProfileCount(const void* table, uint32_t* count);
-uint32_t qmf_AviApi_GetProfileList(const void* table, uint32_t start, uint32_t count, void* profiles);
 // ==== end of the names without an owner ==================================================

@@ -4,38 +4,9 @@
 
 uint32_t avi_edit_CountContentsBefore(avi_AVIndexEditor*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentIdentity(avi_AVIndexEditor*, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetContentKey() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryDuration() { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_MatchContentIdentity(avi_AVIndexEditor*, uint32_t, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*, uint32_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_CheckDir(CS_AviAcsr*, const void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_CreateDir(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_GetInfo(CS_AviAcsr*, const void*, uint32_t*, uint64_t*, uint32_t*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_GetModTime(CS_AviAcsr*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_file_IsWritable() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_OpenForWrite(CS_AviAcsr*, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_file_SetAttr(CS_AviAcsr*, const void*, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_io_GetFileInfo(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_CheckKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_ComputeGrowth(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint64_t, const void*, uint8_t, uint32_t, uint32_t, uint32_t*, void*, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListItem(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_ConvertPlayListState(avi_AVIndexEditor*, uint32_t, int16_t, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GetAspectType(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_lib_GrowFiles(CS_AviAcsr*, const void*, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsMovieKind(uint32_t) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_lib_IsSameMarkHeader(uint16_t, const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_medium_SetStatus(const void*, uint32_t) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetEntryFlagPair(CS_AviAcsr*, uint32_t, uint32_t*, uint8_t*, uint8_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetIndexFlagA() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetIndexFlagB() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetGroupFolderEntry() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetRootFolderCount() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetProfileRecord(CS_AviAcsr*, const void*, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetRootFolderRecord(CS_AviAcsr*, qmf_AviIndex*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetRootFolderName(CS_AviAcsr*, uint32_t, char*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbFileInfo(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbSlotCount(CS_AviAcsr*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetThumbSlotList(CS_AviAcsr*, uint32_t, uint32_t, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_TrimEntry(CS_AviAcsr*, uint32_t, const void*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_util_EnlargeAVIndex(CS_AviAcsr*, uint32_t, const void*, uint32_t*, uint32_t, uint32_t*) { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetListEntryCount() { return AVI_SDK_ERR_INTERNAL; }
-uint32_t avi_sdk_GetListEntryList(const void*) { return AVI_SDK_ERR_INTERNAL; }

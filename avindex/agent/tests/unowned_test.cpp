@@ -4,11 +4,6 @@
 #include <gtest/gtest.h>
 
 TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
-    EXPECT_EQ(avi_agent_RunRealMplsFileInfoLoadForCheck(), AVI_ERR_INTERNAL) << "avi_agent_RunRealMplsFileInfoLoadForCheck";
-    EXPECT_EQ(avi_agent_BeginRealMplsFileInfoLoadForCheck(), AVI_ERR_INTERNAL) << "avi_agent_BeginRealMplsFileInfoLoadForCheck";
-    EXPECT_EQ(avi_agent_EndAviMplsFileInfoLoadForCheck(), AVI_ERR_INTERNAL) << "avi_agent_EndAviMplsFileInfoLoadForCheck";
-    EXPECT_EQ(avi_agent_RunAviMplsFileInfoLoadForCheck(), AVI_ERR_INTERNAL) << "avi_agent_RunAviMplsFileInfoLoadForCheck";
-    EXPECT_EQ(avi_agent_BeginAviMplsFileInfoLoadForCheck(), AVI_ERR_INTERNAL) << "avi_agent_BeginAviMplsFileInfoLoadForCheck";
     EXPECT_EQ(avi_edit_GetIndexFileCapacity180(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity180";
     EXPECT_EQ(avi_edit_GetIndexFileCapacity179(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity179";
     EXPECT_EQ(avi_edit_GetIndexFileCapacity178(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity178";
@@ -17,36 +12,11 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_SearchGroupMembers(), AVI_ERR_INTERNAL) << "avi_edit_SearchGroupMembers";
     EXPECT_EQ(avi_edit_GetIndexItem231(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem231";
     EXPECT_EQ(avi_edit_CountType12Entries(), AVI_ERR_INTERNAL) << "avi_edit_CountType12Entries";
-    EXPECT_EQ(avi_edit_LoadAVIndex({}), AVI_ERR_INTERNAL) << "avi_edit_LoadAVIndex";
     EXPECT_EQ(avi_edit_SetWriteMode(), AVI_ERR_INTERNAL) << "avi_edit_SetWriteMode";
-    EXPECT_EQ(avi_edit_RemoveContentList({}), AVI_ERR_INTERNAL) << "avi_edit_RemoveContentList";
-    EXPECT_EQ(avi_edit_RemoveContentRange({}), AVI_ERR_INTERNAL) << "avi_edit_RemoveContentRange";
-    EXPECT_EQ(avi_edit_RemoveContents({}), AVI_ERR_INTERNAL) << "avi_edit_RemoveContents";
-    EXPECT_EQ(avi_edit_SetOwnerId({}), AVI_ERR_INTERNAL) << "avi_edit_SetOwnerId";
-    EXPECT_EQ(avi_edit_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_edit_GetFileSizeState";
-    EXPECT_EQ(avi_edit_UpdateAVCHDItemLength({}), AVI_ERR_INTERNAL) << "avi_edit_UpdateAVCHDItemLength";
-    EXPECT_EQ(avi_agent_GetRescueInfo({}), AVI_ERR_INTERNAL) << "avi_agent_GetRescueInfo";
-    EXPECT_EQ(avi_agent_Rescue({}), AVI_ERR_INTERNAL) << "avi_agent_Rescue";
-    EXPECT_EQ(avi_agent_OriginalRescue({}), AVI_ERR_INTERNAL) << "avi_agent_OriginalRescue";
-    EXPECT_EQ(avi_agent_BackupRescue({}), AVI_ERR_INTERNAL) << "avi_agent_BackupRescue";
-    EXPECT_EQ(avi_agent_CheckM2psContents({}), AVI_ERR_INTERNAL) << "avi_agent_CheckM2psContents";
-    EXPECT_EQ(avi_agent_CloseAllFiles({}), AVI_ERR_INTERNAL) << "avi_agent_CloseAllFiles";
-    EXPECT_EQ(avi_agent_BeginMplsFileInfoCheck({}), AVI_ERR_INTERNAL) << "avi_agent_BeginMplsFileInfoCheck";
-    EXPECT_EQ(avi_agent_EndMplsFileInfoCheck({}), AVI_ERR_INTERNAL) << "avi_agent_EndMplsFileInfoCheck";
-    EXPECT_EQ(avi_agent_GetThumbnailRescueInfo({}), AVI_ERR_INTERNAL) << "avi_agent_GetThumbnailRescueInfo";
-    EXPECT_EQ(avi_agent_GetIndexHeaderValue({}), AVI_ERR_INTERNAL) << "avi_agent_GetIndexHeaderValue";
-    EXPECT_EQ(avi_agent_IsBackupFileSame({}), AVI_ERR_INTERNAL) << "avi_agent_IsBackupFileSame";
-    EXPECT_EQ(avi_agent_GetFileSizeState({}), AVI_ERR_INTERNAL) << "avi_agent_GetFileSizeState";
-    EXPECT_EQ(avi_agent_CheckThumbnailFile({}), AVI_ERR_INTERNAL) << "avi_agent_CheckThumbnailFile";
     EXPECT_EQ(avi_agent_SetWriteMode(), AVI_ERR_INTERNAL) << "avi_agent_SetWriteMode";
-    EXPECT_EQ(avi_edit_ReadFolderContents({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_ReadFolderContents";
     EXPECT_EQ(avi_edit_IsAvchdTypeEntry({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_IsAvchdTypeEntry";
-    EXPECT_EQ(avi_edit_BuildAccessPath({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_BuildAccessPath";
     EXPECT_EQ(avi_edit_CheckContentFile({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_CheckContentFile";
-    EXPECT_EQ(avi_edit_GetScaledDuration({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetScaledDuration";
-    EXPECT_EQ(avi_edit_GetContentLocalTime({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentLocalTime";
     EXPECT_EQ(avi_edit_GetProfileRates({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileRates";
-    EXPECT_EQ(avi_edit_GetProfileTimeBase({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetProfileTimeBase";
     EXPECT_EQ(avi_edit_GetStreamSummary({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetStreamSummary";
     EXPECT_EQ(avi_edit_GetFileTotals({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetFileTotals";
     EXPECT_EQ(avi_edit_FillFileRecords({}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_FillFileRecords";
@@ -56,7 +26,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_GetMplsEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsEntry";
     EXPECT_EQ(avi_edit_GetMplsNumber({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsNumber";
     EXPECT_EQ(avi_edit_GetMplsTableEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetMplsTableEntry";
-    EXPECT_EQ(avi_edit_StepBackEntry({}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_StepBackEntry";
     EXPECT_EQ(avi_edit_CompareName({}, {}), AVI_ERR_INTERNAL) << "avi_edit_CompareName";
     EXPECT_EQ(avi_edit_MatchContent({}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_MatchContent";
     EXPECT_EQ(avi_edit_JudgeProfileState({}, {}, {}, {}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_JudgeProfileState";
@@ -68,26 +37,10 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_GetGroupSubKind({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetGroupSubKind";
     EXPECT_EQ(avi_edit_ResetScanWords({}), AVI_ERR_INTERNAL) << "avi_edit_ResetScanWords";
     EXPECT_EQ(avi_edit_GetContentPosition({}, {}, {}), AVI_ERR_INTERNAL) << "avi_edit_GetContentPosition";
-    EXPECT_EQ(avi_man_GetFileInfo({}, {}, {}), AVI_ERR_INTERNAL) << "avi_man_GetFileInfo";
-    EXPECT_EQ(avi_man_CheckFilesExist({}, {}), AVI_ERR_INTERNAL) << "avi_man_CheckFilesExist";
     EXPECT_EQ(avi_status_IsStatus({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatus";
     EXPECT_EQ(avi_status_IsStatusAndSub({}, {}), AVI_ERR_INTERNAL) << "avi_status_IsStatusAndSub";
-    EXPECT_EQ(avi_status_PrintAviStatus({}), AVI_ERR_INTERNAL) << "avi_status_PrintAviStatus";
-    EXPECT_EQ(avi_lib_ConvQmfStatus({}), AVI_ERR_INTERNAL) << "avi_lib_ConvQmfStatus";
-    EXPECT_EQ(avi_man_PrintAviFileManager({}), AVI_ERR_INTERNAL) << "avi_man_PrintAviFileManager";
-    EXPECT_EQ(avi_cache_ResetEntryCache({}, {}), AVI_ERR_INTERNAL) << "avi_cache_ResetEntryCache";
-    EXPECT_EQ(avi_cache_PrintEntryCache({}), AVI_ERR_INTERNAL) << "avi_cache_PrintEntryCache";
-    EXPECT_EQ(avi_cache_SetContentCount(), AVI_ERR_INTERNAL) << "avi_cache_SetContentCount";
-    EXPECT_EQ(avi_cache_SetDateFolderCount(), AVI_ERR_INTERNAL) << "avi_cache_SetDateFolderCount";
-    EXPECT_EQ(avi_cache_SetLastDate(), AVI_ERR_INTERNAL) << "avi_cache_SetLastDate";
-    EXPECT_EQ(avi_cache_ClearLastDate(), AVI_ERR_INTERNAL) << "avi_cache_ClearLastDate";
-    EXPECT_EQ(avi_cache_SetPlayListCount(), AVI_ERR_INTERNAL) << "avi_cache_SetPlayListCount";
     EXPECT_EQ(avi_cache_GetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_GetFirstPlayList";
     EXPECT_EQ(avi_cache_SetFirstPlayList(), AVI_ERR_INTERNAL) << "avi_cache_SetFirstPlayList";
-    EXPECT_EQ(avi_cache_SetPlayListItemCount(), AVI_ERR_INTERNAL) << "avi_cache_SetPlayListItemCount";
     EXPECT_EQ(avi_cache_AddGroupEntry({}, {}, {}, {}), AVI_ERR_INTERNAL) << "avi_cache_AddGroupEntry";
-    EXPECT_EQ(avi_cache_SetProfileInfoEntry(), AVI_ERR_INTERNAL) << "avi_cache_SetProfileInfoEntry";
-    EXPECT_EQ(avi_bkcache_SaveCacheUse(), AVI_ERR_INTERNAL) << "avi_bkcache_SaveCacheUse";
-    EXPECT_EQ(avi_bkcache_RestoreCacheUse(), AVI_ERR_INTERNAL) << "avi_bkcache_RestoreCacheUse";
     EXPECT_EQ(avi_lib_ToLibGpsPosition({}, {}, {}), AVI_ERR_INTERNAL) << "avi_lib_ToLibGpsPosition";
 }

@@ -6,41 +6,12 @@
 TEST(AviSdkUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_edit_CountContentsBefore({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_CountContentsBefore";
     EXPECT_EQ(avi_edit_GetContentIdentity({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_GetContentIdentity";
-    EXPECT_EQ(avi_sdk_GetContentKey(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetContentKey";
-    EXPECT_EQ(avi_sdk_GetEntryDuration(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryDuration";
     EXPECT_EQ(avi_edit_MatchContentIdentity({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_edit_MatchContentIdentity";
-    EXPECT_EQ(avi_file_CheckDir({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_CheckDir";
-    EXPECT_EQ(avi_file_CreateDir({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_CreateDir";
-    EXPECT_EQ(avi_file_GetInfo({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_GetInfo";
-    EXPECT_EQ(avi_file_GetModTime({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_GetModTime";
     EXPECT_EQ(avi_file_IsWritable(), AVI_SDK_ERR_INTERNAL) << "avi_file_IsWritable";
-    EXPECT_EQ(avi_file_OpenForWrite({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_OpenForWrite";
-    EXPECT_EQ(avi_file_SetAttr({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_file_SetAttr";
-    EXPECT_EQ(avi_io_GetFileInfo({}), AVI_SDK_ERR_INTERNAL) << "avi_io_GetFileInfo";
-    EXPECT_EQ(avi_lib_CheckKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_CheckKind";
-    EXPECT_EQ(avi_lib_ComputeGrowth({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ComputeGrowth";
     EXPECT_EQ(avi_lib_ConvertPlayListItem({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListItem";
     EXPECT_EQ(avi_lib_ConvertPlayListState({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_ConvertPlayListState";
-    EXPECT_EQ(avi_lib_GetAspectType({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_GetAspectType";
-    EXPECT_EQ(avi_lib_GrowFiles({}, {}, {}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_GrowFiles";
     EXPECT_EQ(avi_lib_IsMovieKind({}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsMovieKind";
     EXPECT_EQ(avi_lib_IsSameMarkHeader({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_lib_IsSameMarkHeader";
-    EXPECT_EQ(avi_medium_SetStatus({}, {}), AVI_SDK_ERR_INTERNAL) << "avi_medium_SetStatus";
-    EXPECT_EQ(avi_sdk_GetEntryFlagPair({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetEntryFlagPair";
-    EXPECT_EQ(avi_sdk_GetIndexFlagA(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagA";
-    EXPECT_EQ(avi_sdk_GetIndexFlagB(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetIndexFlagB";
-    EXPECT_EQ(avi_sdk_GetGroupFolderEntry(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetGroupFolderEntry";
-    EXPECT_EQ(avi_sdk_GetRootFolderCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderCount";
-    EXPECT_EQ(avi_sdk_GetProfileRecord({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetProfileRecord";
-    EXPECT_EQ(avi_sdk_GetRootFolderRecord({}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderRecord";
-    EXPECT_EQ(avi_sdk_GetRootFolderName({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetRootFolderName";
-    EXPECT_EQ(avi_sdk_GetThumbFileInfo({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbFileInfo";
-    EXPECT_EQ(avi_sdk_GetThumbSlotCount({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotCount";
-    EXPECT_EQ(avi_sdk_GetThumbSlotList({}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetThumbSlotList";
-    EXPECT_EQ(avi_sdk_TrimEntry({}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_TrimEntry";
-    EXPECT_EQ(avi_util_EnlargeAVIndex({}, {}, {}, {}, {}, {}), AVI_SDK_ERR_INTERNAL) << "avi_util_EnlargeAVIndex";
-    EXPECT_EQ(avi_sdk_GetListEntryCount(), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryCount";
-    EXPECT_EQ(avi_sdk_GetListEntryList({}), AVI_SDK_ERR_INTERNAL) << "avi_sdk_GetListEntryList";
 }
 
 TEST(AviSdkUnowned, TheSettledRowsAnswerInternalFailureAndTheGrowthCheckClearsItsOutputs) {
