@@ -59,6 +59,8 @@ struct avi_AVIndexEditor {
     avi_GroupWalk groupWalk;  // the walk over the open groups' members
     CS_AviLog* log;
     avi_MergeCursor merge;  // the cross-category merge from its begin to its end
+    uint32_t unitLength;    // position units of one unit count, for the merge points
+    avi_MergeCandidate firstCandidate;
 };
 
 // The fields of a play-list edit: the target play list and position in it (both from 1),

@@ -3,14 +3,6 @@
 #include "avindex/sdk/avi_sdk.h"
 
 
-uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*,
-                                    const avi_ContentPosition*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor*, uint8_t, const uint32_t*, uint32_t, qmf_AviEntryId, const void*,
-                                   qmf_AviEntryId, const void*, uint8_t*, uint32_t*, uint32_t*, uint8_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
 uint32_t avi_edit_FromLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_FromLibSpanRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }
 uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, const avi_ContentPosition*, uint32_t,
@@ -19,12 +11,6 @@ uint32_t avi_edit_GetContentFileRecords(avi_AVIndexEditor*, uint32_t, uint32_t, 
 }
 uint32_t avi_edit_GetContentProfileInfo(avi_AVIndexEditor*, uint32_t, const avi_ContentPosition*, avi_ContentHead*,
                                         avi_ProfileRecord*, avi_StreamSummary*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor*, const void*, uint32_t*, uint32_t*) {
-    return AVI_SDK_ERR_INTERNAL;
-}
-uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor*, const void*, const void*, uint8_t*) {
     return AVI_SDK_ERR_INTERNAL;
 }
 uint32_t avi_edit_ToLibNamedRecord(avi_AVIndexEditor*, const void*, void*) { return AVI_SDK_ERR_INTERNAL; }

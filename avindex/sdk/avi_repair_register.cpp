@@ -5,6 +5,7 @@
 // when one more content would not fit. A failure ends the procedure with the original
 // property file to be restored.
 #include <cstring>
+#include <iterator>
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/sdk/avi_repairer.h"
@@ -105,11 +106,6 @@ uint32_t reg_fail(CS_AviLog* log, uint32_t code, uint32_t function, uint32_t lin
     return avi_lib_LogError(log, kAviRepairModule, code, function, line);
 }
 
-// The GPS information in the library's form, room to spare.
-struct RegLibGps {
-    uint8_t bytes[128];
-};
-
 // A registration step: its dates in seconds (the stills' in the clock's current zone), the
 // profile data, the files opened, the GPS information converted, the reconstructor asked,
 // the category refreshed and the files grown as needed.
@@ -117,7 +113,7 @@ template <typename Call>
 uint32_t reg_step(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t type, const avi_DateTime* creation,
                   const avi_DateTime* modification, const void* profileInformation, uint8_t gpsFlag,
                   const avi_GpsRecord* gps, uint8_t additionalFlag, Call call) {
-    RegLibGps libGps{};
+    avi_LibGpsRecord libGps{};
     if (repairer == nullptr) return reg_fail(nullptr, AVI_ERR_NULL_HANDLE, function, __LINE__);
     CS_AviLog* log = repairer->log;
     if (log != nullptr) log->LogFuncCall(kAviRepairModule, function);
@@ -142,7 +138,7 @@ uint32_t reg_step(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t typ
         if (e == 0) e = avi_man_OpenThumPictFile(owner, repairer->fileManager, 1);
         if (e != 0) return reg_fail(log, e, function, __LINE__);
         if (gpsFlag != 0 &&
-            (e = avi_repair_ToLibGpsRecord(repairer, gps, reinterpret_cast<avi_LibGpsRecord*>(&libGps))) != 0)
+            (e = avi_repair_ToLibGpsRecord(repairer, reinterpret_cast<const avi_RepairGpsInfo*>(gps), &libGps)) != 0)
             return reg_fail(log, e, function, __LINE__);
         // The additional information has no conversion into the library's form yet.
         if (additionalFlag != 0) return reg_fail(log, AVI_ERR_INTERNAL, function, __LINE__);
@@ -168,6 +164,40 @@ uint32_t reg_step(avi_AVIndexRepairer* repairer, uint32_t function, uint32_t typ
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uint32_t kRegFnGps = 93;
+// The reference codes: the letter in the high byte.
+constexpr uint16_t kRegSpeedRefs[] = {0x4B00, 0x4D00, 0x4E00};  // "K", "M", "N"
+constexpr uint16_t kRegBearingRefs[] = {0x5400, 0x4D00};        // "T", "M"
+
+void reg_put16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, sizeof value); }
+
+}  // namespace
+
+uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_RepairGpsInfo* gps,
+                                   avi_LibGpsRecord* out) {
+    if (repairer == nullptr) return reg_fail(nullptr, AVI_LIB_ERR_NO_OBJECT, kRegFnGps, __LINE__);
+    CS_AviLog* log = repairer->log;
+    if (log != nullptr) log->LogFuncCall(kAviRepairModule, kRegFnGps);
+    if (gps == nullptr || out == nullptr) return reg_fail(log, AVI_ERR_RANGE, kRegFnGps, __LINE__);
+    uint8_t* b = out->bytes;
+    std::memcpy(b, &gps->identifier, sizeof gps->identifier);
+    for (uint32_t i = 0; i < 5; ++i) b[4 + i] = static_cast<uint8_t>(gps->value >> (8 * (4 - i)));
+    b[15] = 3;
+    b[16] = 0xFF;
+    std::memcpy(b + 17, gps->text, sizeof gps->text);
+    if (gps->speedUnit >= std::size(kRegSpeedRefs)) return reg_fail(log, AVI_ERR_RANGE, kRegFnGps, __LINE__);
+    reg_put16(b + 34, kRegSpeedRefs[gps->speedUnit]);
+    if (gps->trackRef >= std::size(kRegBearingRefs)) return reg_fail(log, AVI_ERR_RANGE, kRegFnGps, __LINE__);
+    reg_put16(b + 36, kRegBearingRefs[gps->trackRef]);
+    if (gps->directionRef >= std::size(kRegBearingRefs)) return reg_fail(log, AVI_ERR_RANGE, kRegFnGps, __LINE__);
+    reg_put16(b + 38, kRegBearingRefs[gps->directionRef]);
+    reg_put16(b + 40, gps->value16);
+    // The position part from byte 44 has no conversion into the library's form yet.
+    return reg_fail(log, AVI_ERR_INTERNAL, kRegFnGps, __LINE__);
+}
 
 uint32_t avi_repair_BuildProfileData(avi_AVIndexRepairer* repairer, uint32_t profileType,
                                      const void* profileInformation, avi_ProfileRecord* record) {

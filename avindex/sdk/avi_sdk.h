@@ -174,8 +174,9 @@ uint32_t avi_sdk_RegisterContentEntry(CS_AviAcsr* owner, qmf_AviEntryId parent, 
 // before the move) of its new parent; both parents stamped with the time.
 uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEntryId targetEntryId, uint32_t position,
                            uint32_t modificationTime);
+// 0x8168: a class-1 entry linked to a type-5 entry (the index refuses other types).
 uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
-                           qmf_AviEntryId entryIdToLink);  // 0x8168
+                           qmf_AviEntryId entryIdToLink);
 // 0x8167: a typed list's item (a collection folder) at a position (from 0; all ones appends)
 // of its key
 uint32_t avi_sdk_NewChildEntry(CS_AviAcsr* owner, qmf_AviEntryId key, uint32_t position, uint32_t time,
@@ -328,8 +329,9 @@ uint32_t avi_sdk_GetDateContentList(CS_AviAcsr* owner, uint32_t dateValue, uint3
 // (its cursors' lists, counts and positions), the state moved on.
 uint32_t avi_sdk_MergeNext(CS_AviAcsr* owner, qmf_AviMergeState* state, qmf_AviMergeStep* step,
                            uint32_t* found);  // 0x817E
+// The flag out 1 when the index finds the date entry, 0 when it does not or the call fails.
 uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr* owner, uint32_t flag, const void* dateRecord, uint32_t value,
-                                 uint32_t* flag2);  // 0x817D
+                                 uint8_t* found);  // 0x817D
 uint32_t avi_sdk_GetIndexSpecTable(CS_AviAcsr* owner, uint32_t selector, void* tablePointer);  // 0x816F
 
 uint32_t avi_sdk_GetHeaderWord4(CS_AviAcsr* owner, uint32_t* value);  // 0x801A
@@ -962,6 +964,11 @@ struct avi_MergeLane {
     avi_ListIterator contents;
 };
 constexpr uint32_t AVI_MERGE_LANES = 6;
+// The first merge candidate the editor's merge points keep: none while entry[0] is 0.
+struct avi_MergeCandidate {
+    uint32_t entry[2];
+    uint32_t value;
+};
 struct avi_MergeCursor {
     uint32_t batchSize;
     uint32_t totalLimit;
@@ -1327,11 +1334,28 @@ uint32_t avi_edit_FromLibFormatCode(uint32_t libraryFormat);
 // Sub-types 0..2 (else 4119); the reverse gives 0 for any other.
 uint32_t avi_edit_ToLibSubType(uint32_t apiSubType, uint8_t* librarySubType);
 uint32_t avi_edit_FromLibSubType(uint8_t librarySubType);
-// The merge and search walks' members (the position records belong to their module).
+// The merge and search walks' members. A position: its date-time value (one unsigned
+// 64-bit number, high word first), a count of the editor's units and an offset in
+// position units; its value is count × the editor's unit length + offset.
+struct avi_MergePosition {
+    uint32_t timeHigh;
+    uint32_t timeLow;
+    uint32_t unitCount;
+    uint32_t unitOffset;
+};
 uint32_t avi_edit_GetPositionValue(avi_AVIndexEditor* editor, const void* position, uint32_t* high, uint32_t* low);
+// a after b: a later date-time, or at the same date-time a later value (by a whole unit
+// length when a's offset exceeds it); false whenever either position lacks a count or offset
 uint32_t avi_edit_IsPositionAfter(avi_AVIndexEditor* editor, const void* a, const void* b, uint8_t* after);
+// The items from B to A ({group, item}, both from 1) over the groups of a category's date
+// list (AVCHD's groups count their play-list entries, the others' their contents), added to
+// the total: B {0, 0} clears it, B in a later group clears it only from its first item
+// (4114 otherwise).
 uint32_t avi_edit_CountItemsBetween(avi_AVIndexEditor* editor, uint32_t listKind, uint32_t value,
                                     const avi_ContentPosition* a, const avi_ContentPosition* b, uint32_t* total);
+// The merge point between A and B: A later gives the first candidate cached (else the one
+// given); the same entry at the same place gives the candidate given with the flag set;
+// otherwise none, the candidate cached while the cache is empty and A lies after B.
 uint32_t avi_edit_DecideMergePoint(avi_AVIndexEditor* editor, uint8_t flag, const uint32_t candidate[2],
                                    uint32_t candidateValue, qmf_AviEntryId entryA, const void* positionA,
                                    qmf_AviEntryId entryB, const void* positionB, uint8_t* found, uint32_t entry[2],
@@ -1404,7 +1428,31 @@ uint32_t avi_repair_ReadPropFileInfo(avi_AVIndexRepairer* repairer, avi_FileObje
                                      uint32_t* baseSize, uint32_t* headerValue, uint32_t* blockSize,
                                      uint32_t* blockCount);
 uint32_t avi_repair_ComparePropFiles(avi_AVIndexRepairer* repairer, uint32_t* result);
-uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_GpsRecord* gps, avi_LibGpsRecord* out);
+// The GPS information a registration during repair is given (the caller's form, as the
+// accessor passes it on), and the block the reconstructor's registration takes: the
+// identifier at 0, the 40-bit value at 4 (most significant byte first), 3 and 0xFF at 15
+// and 16, the 16 bytes at 17, the speed, track and direction references at 34, 36 and 38
+// (16-bit, the letter in the high byte), the 16-bit value at 40 and the position part from
+// 44. Bytes not named are not written.
+struct avi_RepairGpsInfo {
+    uint32_t identifier;
+    uint64_t value;  // its low 40 bits
+    uint8_t text[16];
+    uint32_t speedUnit;     // 0 "K", 1 "M", 2 "N"
+    uint32_t trackRef;      // 0 "T", 1 "M"
+    uint32_t directionRef;  // 0 "T", 1 "M"
+    uint16_t value16;
+    // the position part (status, latitude and longitude with their references, measure
+    // mode and values) follows in the caller's record
+};
+struct avi_LibGpsRecord {
+    uint8_t bytes[128];
+};
+// 0x1017 for no record or a reference out of its letters, which stops the conversion where
+// it arises; the position part's conversion is not built yet and gives the internal failure
+// once the other fields are written.
+uint32_t avi_repair_ToLibGpsRecord(avi_AVIndexRepairer* repairer, const avi_RepairGpsInfo* gps,
+                                   avi_LibGpsRecord* out);  // 93
 uint32_t avi_repair_GetPrevEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry, qmf_AviEntryId* previous);
 uint32_t avi_repair_GetPrevPlayListEntry(avi_AVIndexRepairer* repairer, qmf_AviEntryId entry,
                                          qmf_AviEntryId* previous);

@@ -47,6 +47,7 @@ enum : uint32_t {
     kAviSdkGetPlayListFolderEntryCount = 0x80FC,
     kAviSdkGetPlayListFolderEntryList = 0x80FD,
     kAviSdkNewChildEntry = 0x8167,
+    kAviSdkLinkEntry = 0x8168,
     kAviSdkMoveEntry = 0x8171,
     kAviSdkGetPairedEntries = 0x8107,
     kAviSdkSetPairedEntries = 0x8108,
@@ -207,6 +208,12 @@ uint32_t avi_sdk_MoveEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, qmf_AviEnt
     return rel_on_index(owner, kAviSdkMoveEntry, __LINE__, [&](qmf_AviIndex* h) {
         return qmf_AviApi_MoveMemberFolderEntry(h, entryId, targetEntryId, position, modificationTime);
     });
+}
+
+uint32_t avi_sdk_LinkEntry(CS_AviAcsr* owner, qmf_AviEntryId entryId, uint32_t value, void* object,
+                           qmf_AviEntryId entryIdToLink) {
+    return rel_on_index(owner, kAviSdkLinkEntry, __LINE__,
+                        [&](qmf_AviIndex* h) { return qmf_AviApi_LinkEntry(h, entryId, value, object, entryIdToLink); });
 }
 
 uint32_t avi_sdk_DeleteCollectionFolder(CS_AviAcsr* owner, qmf_AviEntryId collectionFolder,

@@ -131,12 +131,23 @@ enum : uint32_t {
     kAviSdkInsertType12Entry = 0x810D,
     kAviSdkNewEntry = 0x8172,
     kAviSdkRegisterContentEntry = 0x8173,
+    kAviSdkFindDateEntryEx = 0x817D,
     kAviSdkGetContentPositionC = 0x8180,
     kAviSdkGetContentPositionB = 0x8181,
     kAviSdkGetContentPositionA = 0x8182,
 };
 
 }  // namespace
+
+uint32_t avi_sdk_FindDateEntryEx(CS_AviAcsr* owner, uint32_t flag, const void* dateRecord, uint32_t value,
+                                 uint8_t* found) {
+    uint8_t word = 0;
+    const uint32_t r = tree_on_index(owner, kAviSdkFindDateEntryEx, __LINE__, [&](qmf_AviIndex* h) {
+        return qmf_AviApi_FindDateEntryEx(h, static_cast<uint8_t>(flag), dateRecord, value, &word);
+    });
+    if (found != nullptr) *found = word != 0 ? 1 : 0;
+    return r;
+}
 
 uint32_t avi_sdk_GetContentPositionC(CS_AviAcsr* owner, uint32_t folder, uint32_t time, uint32_t timeZoneOffset,
                                      uint8_t* flag, uint32_t* position) {

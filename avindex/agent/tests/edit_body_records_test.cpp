@@ -18,16 +18,16 @@ protected:
         AviContentCase::SetUp();
         avi_edit_SetState(editor_, 0);
         editor_->head.pFileState->SetState(CS_AviFileState::NORMAL);
-        qmf_AviEntryId root = 0, base = 0, entry = 0, ext = 0;
+        qmf_AviEntryId root = 0, base = 0, ext = 0;
         ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
         ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), root, 1, kQmfAviHoldsPlayListFolders,
                                                        kQmfAviNoUserCode, 4, &base),
                   0u);
         ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), base, 1, kQmfAviHoldsPlayListFolders,
-                                                       kQmfAviNoUserCode, 4, &entry),
+                                                       kQmfAviNoUserCode, 4, &entry_),
                   0u);
-        ASSERT_EQ(qmf_AviApi_SetFolderCode(index(), entry, 144), 0u);
-        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), entry, 1, kQmfAviHoldsPlayListItems,
+        ASSERT_EQ(qmf_AviApi_SetFolderCode(index(), entry_, 144), 0u);
+        ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), entry_, 1, kQmfAviHoldsPlayListItems,
                                                        kQmfAviNoUserCode, 4, &body_),
                   0u);
         uint32_t modified = 0;
@@ -54,6 +54,7 @@ protected:
                std::memcmp(a.flags, b.flags, sizeof a.flags) == 0 && std::memcmp(a.bytes, b.bytes, 3) == 0 &&
                a.subType == b.subType && std::memcmp(a.moreBytes, b.moreBytes, 3) == 0;
     }
+    qmf_AviEntryId entry_ = 0;  // the play-list entry
     qmf_AviEntryId body_ = 0;
 };
 
@@ -214,6 +215,35 @@ TEST_F(AviEditBodyRecords, AMarkAddedByTheEditorReadsBackAndIsRecorded) {
         editor_->head.pFileState->SetState(CS_AviFileState::NORMAL);
     }
     EXPECT_EQ(editor_->values.modifyState, AVI_MODIFY_COMPLETE) << "no refused edit recorded";
+}
+
+// A body's state words: a body without a header answers them without a state record; the
+// first body's header is current, and its record's conversion into the API's form is not
+// built yet. An item's detail always goes through that conversion.
+TEST_F(AviEditBodyRecords, ABodysStateWordsAndItsRecordWhenTheHeaderIsCurrent) {
+    qmf_AviEntryId bare = 0;
+    ASSERT_EQ(qmf_AviApi_AppendPlayListFolderEntry(index(), entry_, 1, kQmfAviHoldsPlayListItems, kQmfAviNoUserCode, 4,
+                                                   &bare),
+              0u);
+    uint32_t words[3] = {9, 9, 9};
+    uint8_t record[64] = {};
+    ASSERT_EQ(avi_edit_GetPlayListState(editor_, 2, words, record), 0u);
+    EXPECT_TRUE(words[0] == 0 && words[1] == 0 && words[2] == 0) << words[0] << words[1] << words[2];
+    EXPECT_EQ(avi_edit_GetPlayListState(editor_, 1, words, record), AVI_SDK_ERR_INTERNAL) << "the record's conversion";
+    EXPECT_TRUE(words[1] == 1 && words[2] == 1) << "a header carrying the play list's modification time";
+    EXPECT_NE(avi_edit_GetPlayListState(editor_, 3, words, record), 0u) << "no third body";
+    EXPECT_EQ(avi_edit_GetPlayListState(editor_, 2, nullptr, record), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetPlayListState(nullptr, 2, words, record), AVI_ERR_NULL_HANDLE);
+
+    const uint32_t item[2] = {1, 1}, itemZero[2] = {1, 0};
+    EXPECT_EQ(avi_edit_GetPlayListItemDetail(editor_, item, record, nullptr), AVI_SDK_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetPlayListItemDetail(editor_, itemZero, record, nullptr), AVI_ERR_RANGE) << "items from 1";
+    EXPECT_EQ(avi_edit_GetPlayListItemDetail(editor_, nullptr, record, nullptr), AVI_ERR_INTERNAL);
+    EXPECT_EQ(avi_edit_GetPlayListItemDetail(nullptr, item, record, nullptr), AVI_ERR_NULL_HANDLE);
+    avi_edit_SetState(editor_, 1);
+    EXPECT_EQ(avi_edit_GetPlayListState(editor_, 2, words, record), AVI_ERR_STATE);
+    EXPECT_EQ(avi_edit_GetPlayListItemDetail(editor_, item, record, nullptr), AVI_ERR_STATE);
+    EXPECT_EQ(avi_edit_GetState(editor_), 1u);
 }
 
 }  // namespace edit_body_records_test

@@ -290,14 +290,10 @@ TEST_F(AviEditQueries, EveryQueryAndRepairStepAnswersTheInternalFailure) {
         const char* name;
         uint32_t result;
     } calls[] = {
-        {"avi_edit_CountItemsBetween", avi_edit_CountItemsBetween({}, {}, {}, {}, {}, {})},
-        {"avi_edit_DecideMergePoint", avi_edit_DecideMergePoint({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_FromLibNamedRecord", avi_edit_FromLibNamedRecord({}, {}, {})},
         {"avi_edit_FromLibSpanRecord", avi_edit_FromLibSpanRecord({}, {}, {})},
         {"avi_edit_GetContentFileRecords", avi_edit_GetContentFileRecords({}, {}, {}, {}, {}, {}, {}, {}, {}, {})},
         {"avi_edit_GetContentProfileInfo", avi_edit_GetContentProfileInfo({}, {}, {}, {}, {}, {})},
-        {"avi_edit_GetPositionValue", avi_edit_GetPositionValue({}, {}, {}, {})},
-        {"avi_edit_IsPositionAfter", avi_edit_IsPositionAfter({}, {}, {}, {})},
         {"avi_edit_ToLibNamedRecord", avi_edit_ToLibNamedRecord({}, {}, {})},
         {"avi_edit_ToLibSpanRecord", avi_edit_ToLibSpanRecord({}, {}, {})},
     };

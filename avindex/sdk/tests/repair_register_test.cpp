@@ -113,4 +113,84 @@ TEST_F(AviRepairRegister, ARegistrationOutOfItsPlaceIsRefusedAndLeavesTheState) 
     EXPECT_EQ(avi_repair_RegisterDcf(nullptr, "x", &when, &when, &info, 0, 0, nullptr, 0, nullptr), AVI_ERR_NULL_HANDLE);
 }
 
+// A GPS record with the track and direction references "M" and speed unit 2 ("N").
+avi_RepairGpsInfo gps_record() {
+    avi_RepairGpsInfo gps{};
+    gps.identifier = 0x01020304;
+    gps.value = 0xAB'1122334455ull;  // only the low 40 bits are kept
+    for (uint8_t i = 0; i < 16; ++i) gps.text[i] = uint8_t('a' + i);
+    gps.speedUnit = 2;
+    gps.trackRef = 1;
+    gps.directionRef = 1;
+    gps.value16 = 0xBEEF;
+    return gps;
+}
+
+uint16_t lib16(const avi_LibGpsRecord& b, size_t at) {
+    uint16_t v = 0;
+    std::memcpy(&v, b.bytes + at, sizeof v);
+    return v;
+}
+
+TEST_F(AviRepairRegister, TheGpsRecordInTheReconstructorsFormStopsAtAReferenceOutOfItsLetters) {
+    avi_LibGpsRecord out;
+    std::memset(out.bytes, 0x5A, sizeof out.bytes);
+    const avi_RepairGpsInfo gps = gps_record();
+    // Every field before the position part is written; the position part has no conversion.
+    EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, &gps, &out), AVI_ERR_INTERNAL);
+    uint32_t identifier = 0;
+    std::memcpy(&identifier, out.bytes, sizeof identifier);
+    EXPECT_EQ(identifier, 0x01020304u);
+    const uint8_t value[5] = {0x11, 0x22, 0x33, 0x44, 0x55};
+    EXPECT_EQ(std::memcmp(out.bytes + 4, value, 5), 0) << "most significant byte first";
+    for (size_t at : {9, 10, 11, 12, 13, 14, 33, 42, 43}) EXPECT_EQ(out.bytes[at], 0x5A) << "byte " << at;
+    EXPECT_EQ(out.bytes[15], 3u);
+    EXPECT_EQ(out.bytes[16], 0xFFu);
+    EXPECT_EQ(std::memcmp(out.bytes + 17, gps.text, 16), 0);
+    EXPECT_EQ(lib16(out, 34), 0x4E00u) << "N";
+    EXPECT_EQ(lib16(out, 36), 0x4D00u) << "M";
+    EXPECT_EQ(lib16(out, 38), 0x4D00u) << "M";
+    EXPECT_EQ(lib16(out, 40), 0xBEEFu);
+
+    // The references by their values; one out of its letters stops there.
+    struct {
+        uint32_t speed, track, direction, result;
+        uint16_t codes[3];  // 0x5A5A: not written
+    } cases[] = {
+        {0, 0, 0, AVI_ERR_INTERNAL, {0x4B00, 0x5400, 0x5400}},
+        {1, 1, 0, AVI_ERR_INTERNAL, {0x4D00, 0x4D00, 0x5400}},
+        {3, 0, 0, AVI_ERR_RANGE, {0x5A5A, 0x5A5A, 0x5A5A}},
+        {2, 2, 0, AVI_ERR_RANGE, {0x4E00, 0x5A5A, 0x5A5A}},
+        {0, 1, 7, AVI_ERR_RANGE, {0x4B00, 0x4D00, 0x5A5A}},
+    };
+    for (const auto& c : cases) {
+        avi_RepairGpsInfo g = gps;
+        g.speedUnit = c.speed;
+        g.trackRef = c.track;
+        g.directionRef = c.direction;
+        std::memset(out.bytes, 0x5A, sizeof out.bytes);
+        EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, &g, &out), c.result) << c.speed << c.track << c.direction;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(lib16(out, 34 + 2 * i), c.codes[i]) << c.speed << c.track << c.direction << " reference " << i;
+        EXPECT_EQ(lib16(out, 40), c.result == AVI_ERR_RANGE ? 0x5A5Au : 0xBEEFu);
+    }
+    EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, nullptr, &out), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_repair_ToLibGpsRecord(repairer_, &gps, nullptr), AVI_ERR_RANGE);
+    EXPECT_EQ(avi_repair_ToLibGpsRecord(nullptr, &gps, &out), AVI_LIB_ERR_NO_OBJECT);
+}
+
+TEST_F(AviRepairRegister, AStillWithAGpsRecordOutOfItsLettersIsNotRegisteredAndTheOriginalIsToBeRestored) {
+    index_files();
+    const avi_DateTime when{540, 2024, 3, 1, 9, 0, 0};
+    const avi_RepairProfileInfo info{};
+    avi_RepairGpsInfo gps = gps_record();
+    gps.trackRef = 2;
+    avi_repair_SetState(repairer_, 43);
+    EXPECT_EQ(avi_repair_RegisterDcf(repairer_, "DCIM/100MSDCF/DSC00001.JPG", &when, &when, &info, 0, 0, nullptr, 1,
+                                     reinterpret_cast<const avi_GpsRecord*>(&gps)),
+              AVI_ERR_RANGE);
+    EXPECT_EQ(status(), std::make_pair(AVI_STATUS_NEED_RESTORE, AVI_RESTORE_ORIGINAL));
+    EXPECT_EQ(avi_repair_GetStateValue(repairer_), 0u);
+}
+
 }  // namespace sdk_repair_register_test

@@ -49,6 +49,10 @@ TEST(AviSdkUnowned, TheWrappersOfPlainValuesAnswerInternalFailure) {
     EXPECT_EQ(avi_sdk_CalcRateValue(nullptr, 32, nullptr), 0x8006u) << "built: no output";
     EXPECT_EQ(avi_sdk_CalcTimeA(nullptr, 0, 0, 0, nullptr, nullptr), 0x8004u) << "built";
     EXPECT_EQ(avi_sdk_CalcTimeB(nullptr, 0, 0, 0, 0, nullptr), 0x8004u) << "built";
+    EXPECT_EQ(avi_sdk_LinkEntry(nullptr, 1, 0, nullptr, 2), 0x8004u) << "built";
+    uint8_t found = 9;
+    EXPECT_EQ(avi_sdk_FindDateEntryEx(nullptr, 1, nullptr, 0, &found), 0x8004u) << "built";
+    EXPECT_EQ(found, 0u) << "a call that fails finds nothing";
     EXPECT_EQ(avi_sdk_NewPlayListItemRef(nullptr, 1, 0, 0, nullptr, nullptr), AVI_SDK_ERR_INTERNAL);
     EXPECT_EQ(avi_sdk_SetPlayListRange(nullptr, 1, 0, 0, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
               AVI_SDK_ERR_INTERNAL);
