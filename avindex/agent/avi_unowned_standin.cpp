@@ -7,9 +7,6 @@ uint32_t avi_agent_BeginRealMplsFileInfoLoadForCheck() { return AVI_ERR_INTERNAL
 uint32_t avi_agent_EndAviMplsFileInfoLoadForCheck() { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_RunAviMplsFileInfoLoadForCheck() { return AVI_ERR_INTERNAL; }
 uint32_t avi_agent_BeginAviMplsFileInfoLoadForCheck() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetIndexFileCapacity180() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetIndexFileCapacity179() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetIndexFileCapacity178() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetIndexItem234() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupSetInfo() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SearchGroupMembers() { return AVI_ERR_INTERNAL; }

@@ -9,9 +9,6 @@ TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
     EXPECT_EQ(avi_agent_EndAviMplsFileInfoLoadForCheck(), AVI_ERR_INTERNAL) << "avi_agent_EndAviMplsFileInfoLoadForCheck";
     EXPECT_EQ(avi_agent_RunAviMplsFileInfoLoadForCheck(), AVI_ERR_INTERNAL) << "avi_agent_RunAviMplsFileInfoLoadForCheck";
     EXPECT_EQ(avi_agent_BeginAviMplsFileInfoLoadForCheck(), AVI_ERR_INTERNAL) << "avi_agent_BeginAviMplsFileInfoLoadForCheck";
-    EXPECT_EQ(avi_edit_GetIndexFileCapacity180(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity180";
-    EXPECT_EQ(avi_edit_GetIndexFileCapacity179(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity179";
-    EXPECT_EQ(avi_edit_GetIndexFileCapacity178(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity178";
     EXPECT_EQ(avi_edit_GetIndexItem234(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem234";
     EXPECT_EQ(avi_edit_GetGroupSetInfo(), AVI_ERR_INTERNAL) << "avi_edit_GetGroupSetInfo";
     EXPECT_EQ(avi_edit_SearchGroupMembers(), AVI_ERR_INTERNAL) << "avi_edit_SearchGroupMembers";
