@@ -692,6 +692,7 @@ public:
 struct avi_QueryInfo;
 struct avi_DateTime;
 struct avi_ContentPosition;
+struct avi_ResumeKey;
 
 // What the still-camera side hands an accessor at its Init.
 struct CS_AviAcsrInitParam {
@@ -909,26 +910,48 @@ public:
     uint32_t UpdateContentInfo250(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t* gpsRecord, uint32_t value);  // 250
     uint32_t GetDateContentsCountList(uint32_t category, uint32_t start, uint32_t count, uint32_t* list, uint32_t* written);  // 249
     uint32_t GetContentDurationList(uint32_t category, const CS_AviEntryPos* entryPosition, uint32_t count, uint32_t* list, uint32_t* written);  // 248
-    uint32_t GetDifferenceDubbingContent(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t value, uint8_t* foundFlag, uint8_t* v64ByteData);  // 193
-    uint32_t CheckDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* two8Bit);  // 192
+    // Difference dubbing: per slot (0 or 1) and kind (2 AVCHD, 1 M2PS) the content a dubbing
+    // has copied up to, kept in the flash information with the caller's 64 bytes of data; the
+    // editor judges it as a resume record.
+    uint32_t GetDifferenceDubbingContent(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t part, uint8_t* foundFlag, uint8_t* data64);  // 193
+    // The first flag: contents from the dubbed one on; the second is 0.
+    uint32_t CheckDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* firstFlag, uint8_t* secondFlag);  // 192
     uint32_t ClearDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind);  // 191
     uint32_t UpdateDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind);  // 190
-    uint32_t SetDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t value, uint32_t count, uint8_t flag, uint8_t v64ByteData);  // 189
-    uint32_t WriteSubEntryTable184(uint32_t threeValues, const void* threeRecords, uint32_t value, uint32_t* v32BitValue, CS_AviEntryPos* entryPosition, uint8_t* v8BitFlag);  // 184
-    uint32_t GetContentProfileInfo(const CS_AviEntryPos* entryPosition, uint32_t key, void* twoRecords);  // 183
-    uint32_t GetContentProfileRecords182(uint32_t key, const CS_AviEntryPos* entryPosition, uint32_t value, void* fourRecords, uint32_t count);  // 182
-    uint32_t GetContentProfileRecords181(uint32_t asCode182);  // 181
-    uint32_t GetIndexFileCapacity180(uint32_t value, uint32_t* three32Bit);  // 180
-    uint32_t GetIndexFileCapacity179(uint32_t twoValues, uint32_t* three32Bit);  // 179
-    uint32_t GetIndexFileCapacity178(uint32_t value, uint32_t* three32Bit);  // 178
-    uint32_t GetContentAccessInfo177(const CS_AviEntryPos* entryPosition, uint32_t twoValues, const char* text, void* v11ValuesAnd);  // 177
-    uint32_t GetContentReferences176(const CS_AviEntryPos* entryPosition, uint32_t* v32BitValue, uint8_t* v8BitValue, CS_AviEntryPos* entryPosition2, uint32_t* v32BitValue2);  // 176
-    uint32_t GetDifferenceDubbingList(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* v8BitValue, uint32_t* length, CS_AviEntryPos* entryPosition, uint32_t* v32BitValue, uint8_t* v8BitFlag, uint8_t* v64ByteData);  // 175
-    uint32_t GetContentAccessInfo174(const CS_AviEntryPos* entryPosition, uint32_t twoValues, const char* text, void* valuesAndRecords);  // 174
-    uint32_t CheckContentFiles173(const CS_AviEntryPos* entryPosition, uint32_t* two32Bit);  // 173
-    uint32_t GetContentFilePath(const CS_AviEntryPos* entryPosition, uint32_t value, const char* text, uint32_t* two32Bit);  // 172
-    uint32_t GetContentAccessInfo171(uint32_t asCode174);  // 171
-    uint32_t CheckContentFiles170(const CS_AviEntryPos* entryPosition, uint32_t* two32Bit);  // 170
+    uint32_t SetDifferenceDubbingInfo(uint32_t dubbingSlot, uint32_t dubbingKind, const CS_AviEntryPos* entryPosition, uint32_t part, uint32_t steps, uint8_t dataFlag, const uint8_t* data64);  // 189
+    // An imported AVCHD clip: its MPLS number, item index and duration, its clip description
+    // (avi_ClipDescription, whose creation zone the registration time takes), profile
+    // (avi_Profile) and mark table (avi_MarkTable); the value must be non-zero.
+    uint32_t WriteSubEntryTable184(uint32_t mplsNumber, uint32_t itemIndex, uint32_t duration, const void* clip, const void* profile, const void* marks, uint32_t value, uint32_t* contentEntry, CS_AviEntryPos* entryPosition, uint8_t* newDateFolder);  // 184
+    // The content head (two date-times), the profile record (96 bytes) and the stream summary.
+    uint32_t GetContentProfileInfo(const CS_AviEntryPos* entryPosition, uint32_t listKind, void* head, void* profile, void* streams);  // 183
+    // A movie's (kind 1 or 2) attribute record (avi_ContentAttribute), profile record,
+    // thumbnail (avi_ThumbnailInfo, its data buffer the caller's) and mark header, in the
+    // play lists (182) or the date folders (181); the count must be non-zero.
+    uint32_t GetContentProfileRecords182(uint32_t kind, const CS_AviEntryPos* entryPosition, uint32_t partIndex, void* attribute, void* profile, void* thumbnail, void* markHeader, uint32_t count);  // 182
+    uint32_t GetContentProfileRecords181(uint32_t kind, const CS_AviEntryPos* entryPosition, uint32_t partIndex, void* attribute, void* profile, void* thumbnail, void* markHeader, uint32_t count);  // 181
+    // What the original and backup property files and the thumbnail file must grow by for that
+    // many new contents (179: thumbnails and property data apart).
+    uint32_t GetIndexFileCapacity180(uint32_t contents, uint32_t* origGrowth, uint32_t* bkupGrowth, uint32_t* thumbGrowth);  // 180
+    uint32_t GetIndexFileCapacity179(uint32_t thumbContents, uint32_t propContents, uint32_t* origGrowth, uint32_t* bkupGrowth, uint32_t* thumbGrowth);  // 179
+    uint32_t GetIndexFileCapacity178(uint32_t contents, uint32_t* origGrowth, uint32_t* bkupGrowth, uint32_t* thumbGrowth);  // 178
+    // An M2PS content's (part's) path, size, profile summary (avi_ProfileSummary), stream
+    // attributes (avi_StreamAttr), entry and two seamless values; 177 on the date folders with
+    // the scene after it.
+    uint32_t GetContentAccessInfo177(const CS_AviEntryPos* entryPosition, uint32_t partIndex, uint32_t pathLength, char* path, uint64_t* size, void* summary, void* stream, uint32_t* entry, uint32_t* seamless2, uint8_t* nextExists, CS_AviEntryPos* next, uint32_t* nextEntry, uint32_t* nextScene);  // 177
+    // An AVCHD clip's mark number and the next clip's position and mark number.
+    uint32_t GetContentReferences176(const CS_AviEntryPos* entryPosition, uint32_t* markNumber, uint8_t* nextExists, CS_AviEntryPos* next, uint32_t* nextMarkNumber);  // 176
+    // Where the dubbing resumes: whether the index is the one dubbed, the contents from there
+    // on, the position and part, and whether it is the dubbed content itself (then its data).
+    uint32_t GetDifferenceDubbingList(uint32_t dubbingSlot, uint32_t dubbingKind, uint8_t* nameMatch, uint32_t* remaining, CS_AviEntryPos* entryPosition, uint32_t* part, uint8_t* foundFlag, uint8_t* data64);  // 175
+    uint32_t GetContentAccessInfo174(const CS_AviEntryPos* entryPosition, uint32_t partIndex, uint32_t pathLength, char* path, uint64_t* size, void* summary, void* stream, uint32_t* entry, uint32_t* seamless2);  // 174
+    // An M2PS content's part count and its files' judgement, in the play lists (173) or the
+    // date folders (170).
+    uint32_t CheckContentFiles173(const CS_AviEntryPos* entryPosition, uint32_t* partCount, uint32_t* state);  // 173
+    // A still's path into a buffer of the given length, its file's judgement and read-only flag.
+    uint32_t GetContentFilePath(const CS_AviEntryPos* entryPosition, uint32_t pathLength, char* path, uint32_t* state, uint32_t* readOnly);  // 172
+    uint32_t GetContentAccessInfo171(const CS_AviEntryPos* entryPosition, uint32_t partIndex, uint32_t pathLength, char* path, uint64_t* size, void* summary, void* stream, uint32_t* entry, uint32_t* seamless2);  // 171
+    uint32_t CheckContentFiles170(const CS_AviEntryPos* entryPosition, uint32_t* partCount, uint32_t* state);  // 170
     uint32_t SetWritableAvi(void* backupCacheAddress, uint32_t backupCacheSize);
     static uint32_t PrintLogString(uint32_t messageId, uint32_t module, uint32_t secondValue, uint32_t thirdValue, uint32_t line);
     uint32_t GetSetSpecValue85(uint32_t kind, uint32_t* v32BitValue);  // 85
@@ -1348,6 +1371,22 @@ private:
     uint32_t RemoveWatchingDubbing(uint32_t apiCode, uint32_t category, const Call& call);
     // A query the gate admits in no state: its call record and the gate's refusal.
     uint32_t WithdrawnQuery(uint32_t apiCode);
+    // A slot's difference-dubbing record from the flash information, a failure recorded; and
+    // the editor's key of a content for a kind written into it as the kind's valid half.
+    uint32_t ReadDubbingRecord(uint32_t apiCode, uint32_t slot, void* record);
+    uint32_t WriteDubbingKey(uint32_t apiCode, uint32_t slot, uint32_t kind, const avi_ResumeKey& key,
+                             uint8_t dataFlag, const uint8_t* data);
+    // The workers of the logged twin methods: the code and the editor's list kind the method's.
+    uint32_t ContentProfileRecords(uint32_t apiCode, uint32_t listKind, uint32_t kind, const CS_AviEntryPos* entryPosition,
+                                   uint32_t partIndex, void* attribute, void* profile, void* thumbnail, void* markHeader,
+                                   uint32_t count);
+    uint32_t IndexFileCapacity(uint32_t apiCode, uint32_t contents, uint32_t propContents, uint32_t* origGrowth,
+                               uint32_t* bkupGrowth, uint32_t* thumbGrowth);
+    uint32_t ContentAccessInfo(uint32_t apiCode, uint32_t listKind, const CS_AviEntryPos* entryPosition,
+                               uint32_t partIndex, uint32_t pathLength, char* path, uint64_t* size, void* summary,
+                               void* stream, uint32_t* entry, uint32_t* seamless2);
+    uint32_t ContentFiles(uint32_t apiCode, uint32_t listKind, const CS_AviEntryPos* entryPosition, uint32_t* partCount,
+                          uint32_t* state);
     // The file at an access path for the searches: its name in the index, its size pair and its
     // creation time on the medium.
     uint32_t FileForSearch(uint32_t apiCode, const char* accessPath, uint8_t* fileId, uint32_t sizePair[2], CS_AviDateTime* created);

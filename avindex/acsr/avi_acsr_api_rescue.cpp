@@ -1,6 +1,7 @@
 // The accessor's questions about the index files answered by a one-shot agent while idle
 // (made for the question and deleted after it) or by the engine in place: the last movie's
-// file information and the property file's format version.
+// file information and the property file's format version; and the renewal of the index
+// files by the repairer.
 #include "avindex/acsr/avi_acsr_api_frame.h"
 #include "avindex/sdk/avi_repairer.h"
 
@@ -9,7 +10,11 @@ namespace {
 enum : uint32_t {
     kRescueApiLastMovieFileInfo = 217,
     kRescueApiFormatVersion = 246,
+    kRescueApiRenew = 159,
 };
+
+// The parameter record's item of the set definition's owner id.
+constexpr uint32_t kRescueOwnerIdItem = 42;
 
 constexpr size_t kRescueMovieNameSize = 16;
 
@@ -71,4 +76,25 @@ uint32_t CS_AviAcsr::GetFormatVersion(uint16_t* version) {
     }
     if (r == 0) *version = static_cast<uint16_t>(value);
     return r;
+}
+
+// The index files written anew by the repairer under the identifier of the set definition's
+// file id and the caller's four bytes, stamped with the current date-time; the query
+// information and the file times follow into the flash information.
+uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void* idTail, uint32_t value) {
+    constexpr uint32_t api = kRescueApiRenew;
+    uint32_t r = acsr_api::Enter(m_pLog, m_mainState, api);
+    if (r != 0) return r;
+    if (idTail == nullptr) return acsr_api::Refuse(this, false, api, __LINE__);
+    avi_DateTime now{};
+    if ((r = acsr_api::Now(this, &now, api, __LINE__)) != 0) return r;
+    if (m_pLog != nullptr) m_pLog->LogParam(acsr_api::kModule, kRescueOwnerIdItem, m_pSetDef->GetOwnerId());
+    uint8_t identifier[16] = {};
+    m_pSetDef->MakeAvIndexFileId(idTail, identifier);
+    avi_AVIndexRepairer* repairer = static_cast<avi_AVIndexRepairer*>(m_pRepairer);
+    if ((r = avi_repair_FormatPropertyFiles(repairer, &now, identifier, value)) != 0)
+        return acsr_api::Result(this, r, api, __LINE__);
+    if ((r = SyncGRecInfoFromRepairer(api, repairer)) != 0) return ReturnError(r, api, __LINE__);
+    if ((r = SyncFileTimesFromRepairer(api, repairer)) != 0) return ReturnError(r, api, __LINE__);
+    return 0;
 }

@@ -1,30 +1,7 @@
-// The accessor's methods that are not built yet: each answers the internal failure,
+// The accessor's names that no part of it owns yet: each answers the internal failure,
 // whatever its arguments, and dereferences none of them.
 #include "avindex/acsr/avi_acsr.h"
 
-uint32_t CS_AviAcsr::GetDifferenceDubbingContent(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CheckDifferenceDubbingInfo(uint32_t, uint32_t, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::UpdateDifferenceDubbingInfo(uint32_t, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::SetDifferenceDubbingInfo(uint32_t, uint32_t, const CS_AviEntryPos*, uint32_t, uint32_t, uint8_t, uint8_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::WriteSubEntryTable184(uint32_t, const void*, uint32_t, uint32_t*, CS_AviEntryPos*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentProfileInfo(const CS_AviEntryPos*, uint32_t, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentProfileRecords182(uint32_t, const CS_AviEntryPos*, uint32_t, void*, uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentProfileRecords181(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetIndexFileCapacity180(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetIndexFileCapacity179(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetIndexFileCapacity178(uint32_t, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentAccessInfo177(const CS_AviEntryPos*, uint32_t, const char*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentReferences176(const CS_AviEntryPos*, uint32_t*, uint8_t*, CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetDifferenceDubbingList(uint32_t, uint32_t, uint8_t*, uint32_t*, CS_AviEntryPos*, uint32_t*, uint8_t*, uint8_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentAccessInfo174(const CS_AviEntryPos*, uint32_t, const char*, void*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CheckContentFiles173(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentFilePath(const CS_AviEntryPos*, uint32_t, const char*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::GetContentAccessInfo171(uint32_t) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::CheckContentFiles170(const CS_AviEntryPos*, uint32_t*) { return INT_ERCD_INTERNAL; }
-uint32_t CS_AviAcsr::RenewAVIndexForRescue(const void*, uint32_t) { return INT_ERCD_INTERNAL; }
-
-
-// Names without an owner yet.
 uint32_t CS_AviAcsr::BeginAvcHdContentWalk() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::GetNextAvcHdContent() { return INT_ERCD_INTERNAL; }
 uint32_t CS_AviAcsr::BeginEventContentList() { return INT_ERCD_INTERNAL; }

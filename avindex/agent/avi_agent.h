@@ -2115,9 +2115,6 @@ uint32_t avi_edit_CountFolderContents(avi_AVIndexEditor* editor, uint32_t catego
 // internal failure meanwhile.
 
 // named by the library core, repairer, SDK and accessor
-uint32_t avi_edit_GetIndexFileCapacity180();
-uint32_t avi_edit_GetIndexFileCapacity179();
-uint32_t avi_edit_GetIndexFileCapacity178();
 uint32_t avi_edit_GetIndexItem234();
 uint32_t avi_edit_GetGroupSetInfo();
 uint32_t avi_edit_SearchGroupMembers();

@@ -2,9 +2,6 @@
 // internal failure and touches none of its arguments.
 #include "avindex/agent/avi_agent.h"
 
-uint32_t avi_edit_GetIndexFileCapacity180() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetIndexFileCapacity179() { return AVI_ERR_INTERNAL; }
-uint32_t avi_edit_GetIndexFileCapacity178() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetIndexItem234() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_GetGroupSetInfo() { return AVI_ERR_INTERNAL; }
 uint32_t avi_edit_SearchGroupMembers() { return AVI_ERR_INTERNAL; }

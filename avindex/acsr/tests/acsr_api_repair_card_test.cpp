@@ -5,7 +5,7 @@
 // Each step's state is the repairer's; a step out of its place is refused as out of
 // sequence. While idle the format version and the last movie's file information come from
 // an agent of their own. fsck.fat passes the card. Each case mounts a card image on a
-// machine of its own.
+// machine of its own. A renewal for a rescue writes the index files anew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +119,17 @@ protected:
         }
         EXPECT_EQ(CS_AviFileIf::Close(in, 0), 0u);
         EXPECT_EQ(CS_AviFileIf::Close(out, 0), 0u);
+    }
+    // The bytes of a file of the card (its first megabyte; none: empty).
+    std::vector<uint8_t> Contents(const std::string& path) {
+        void* h = nullptr;
+        std::vector<uint8_t> bytes(1u << 20);
+        uint32_t got = 0;
+        if (CS_AviFileIf::Open(path.c_str(), 0, &h) != 0 || h == nullptr) return {};
+        EXPECT_EQ(CS_AviFileIf::Read(h, bytes.data(), static_cast<uint32_t>(bytes.size()), &got), 0u);
+        EXPECT_EQ(CS_AviFileIf::Close(h, 0), 0u);
+        bytes.resize(got);
+        return bytes;
     }
     // A file of the card in "/MP_ROOT/100PNV01" with `size` bytes, the folders made.
     void Movie(const std::string& name, uint32_t size) {
@@ -334,6 +345,28 @@ TEST_F(AviAcsrRepairCard, TheFormatVersionAndTheLastMovieComeFromAnAgentOfTheirO
     ASSERT_EQ(m_acsr->EndRepair(), 0u);
     ASSERT_EQ(m_acsr->GetFormatVersion(&version), 0u);
     EXPECT_EQ(version, read) << "asked again";
+    CardPassesFsck();
+}
+
+// The index files renewed for a rescue in the repair that formats them: the three files
+// written anew and sound again, an agent of its own reading the new index while idle. The
+// card passes fsck.fat.
+TEST_F(AviAcsrRepairCard, TheIndexFilesAreRenewedInTheFormattingRepair) {
+    const uint8_t tail[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+    EXPECT_EQ(m_acsr->RenewAVIndexForRescue(tail, 1), INT_ERCD_SEQUENCE) << "idle";
+    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+    const std::string info = m_prefix + "/AVF_INFO/";
+    ASSERT_EQ(Fsys_Remove((info + spec->bkupPropFileName).c_str()), 0);
+    ASSERT_EQ(m_acsr->BeginRepair(0), 0u);
+    EXPECT_EQ(m_acsr->RenewAVIndexForRescue(nullptr, 1), INT_ERCD_INVALID_PARAM);
+    ASSERT_EQ(m_acsr->RenewAVIndexForRescue(tail, 1), 0u);
+    EXPECT_EQ(m_acsr->GetFileState(nullptr), CS_AviFileState::NORMAL);
+    ASSERT_EQ(m_acsr->EndRepair(), 0u);
+    for (const char* file : {spec->origPropFileName, spec->bkupPropFileName, spec->thumbPictFileName})
+        EXPECT_FALSE(Contents(info + file).empty()) << file;
+    uint16_t version = 0;
+    EXPECT_EQ(m_acsr->GetFormatVersion(&version), 0u);
+    EXPECT_NE(version, 0u);
     CardPassesFsck();
 }
 

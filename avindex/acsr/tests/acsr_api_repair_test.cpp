@@ -210,4 +210,23 @@ TEST_F(AviAcsrRepairApi, TheFormatVersionIsRefusedWhileEditingAndTheEditorStays)
     EXPECT_EQ(exists, 0);
 }
 
+// The index files are renewed by the repairer alone, after the gate the identifier's tail
+// required.
+TEST_F(AviAcsrRepairApi, TheIndexFilesAreRenewedInTheRepairersModeOnly) {
+    const uint8_t tail[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+    EXPECT_EQ(acsr_->RenewAVIndexForRescue(tail, 1), INT_ERCD_SEQUENCE) << "idle";
+    EXPECT_EQ(acsr_->RenewAVIndexForRescue(nullptr, 1), INT_ERCD_SEQUENCE) << "the gate first";
+    ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
+    EXPECT_EQ(acsr_->RenewAVIndexForRescue(tail, 1), INT_ERCD_SEQUENCE) << "editing";
+    ASSERT_EQ(acsr_->DeleteEditor(), 0u);
+    ASSERT_EQ(acsr_->BeginRepair(0), 0u);
+    EXPECT_EQ(acsr_->RenewAVIndexForRescue(nullptr, 1), INT_ERCD_INVALID_PARAM);
+    // A folder of the sandbox has no medium figures: the repairer's renewal fails on its
+    // free-space check, and its failure comes back converted with the files to be formatted.
+    EXPECT_EQ(acsr_->RenewAVIndexForRescue(tail, 1), INT_ERCD_INTERNAL);
+    EXPECT_EQ(acsr_->GetFileState(nullptr), CS_AviFileState::NEED_FORMAT);
+    EXPECT_EQ(acsr_->GetMainState(nullptr), CS_AviMainState::REPAIRER_MODE);
+    ASSERT_EQ(acsr_->EndRepair(), 0u);
+}
+
 }  // namespace acsr_api_repair_test

@@ -1,32 +1,8 @@
-// Every API method of the accessor that is not built yet answers the internal failure,
-// with null records and zero values as well, and never success.
+// The names of the accessor that no part of it owns yet answer the internal failure, with
+// null records and zero values as well, and never success.
 #include "avindex/acsr/avi_acsr.h"
 
 #include <gtest/gtest.h>
-
-TEST(AviAcsrApi, EveryMethodNotBuiltAnswersInternalFailureOnNullArguments) {
-    CS_AviAcsr acsr;
-    EXPECT_EQ(acsr.GetDifferenceDubbingContent({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDifferenceDubbingContent";
-    EXPECT_EQ(acsr.CheckDifferenceDubbingInfo({}, {}, {}), INT_ERCD_INTERNAL) << "CheckDifferenceDubbingInfo";
-    EXPECT_EQ(acsr.UpdateDifferenceDubbingInfo({}, {}), INT_ERCD_INTERNAL) << "UpdateDifferenceDubbingInfo";
-    EXPECT_EQ(acsr.SetDifferenceDubbingInfo({}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "SetDifferenceDubbingInfo";
-    EXPECT_EQ(acsr.WriteSubEntryTable184({}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "WriteSubEntryTable184";
-    EXPECT_EQ(acsr.GetContentProfileInfo({}, {}, {}), INT_ERCD_INTERNAL) << "GetContentProfileInfo";
-    EXPECT_EQ(acsr.GetContentProfileRecords182({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentProfileRecords182";
-    EXPECT_EQ(acsr.GetContentProfileRecords181({}), INT_ERCD_INTERNAL) << "GetContentProfileRecords181";
-    EXPECT_EQ(acsr.GetIndexFileCapacity180({}, {}), INT_ERCD_INTERNAL) << "GetIndexFileCapacity180";
-    EXPECT_EQ(acsr.GetIndexFileCapacity179({}, {}), INT_ERCD_INTERNAL) << "GetIndexFileCapacity179";
-    EXPECT_EQ(acsr.GetIndexFileCapacity178({}, {}), INT_ERCD_INTERNAL) << "GetIndexFileCapacity178";
-    EXPECT_EQ(acsr.GetContentAccessInfo177({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentAccessInfo177";
-    EXPECT_EQ(acsr.GetContentReferences176({}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentReferences176";
-    EXPECT_EQ(acsr.GetDifferenceDubbingList({}, {}, {}, {}, {}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetDifferenceDubbingList";
-    EXPECT_EQ(acsr.GetContentAccessInfo174({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentAccessInfo174";
-    EXPECT_EQ(acsr.CheckContentFiles173({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles173";
-    EXPECT_EQ(acsr.GetContentFilePath({}, {}, {}, {}), INT_ERCD_INTERNAL) << "GetContentFilePath";
-    EXPECT_EQ(acsr.GetContentAccessInfo171({}), INT_ERCD_INTERNAL) << "GetContentAccessInfo171";
-    EXPECT_EQ(acsr.CheckContentFiles170({}, {}), INT_ERCD_INTERNAL) << "CheckContentFiles170";
-    EXPECT_EQ(acsr.RenewAVIndexForRescue({}, {}), INT_ERCD_INTERNAL) << "RenewAVIndexForRescue";
-}
 
 TEST(AviAcsrApi, NamesWithoutAnOwnerAnswerInternalFailure) {
     CS_AviAcsr acsr;

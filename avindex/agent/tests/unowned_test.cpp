@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 TEST(AviAgentUnowned, EachNameWithoutAnOwnerAnswersInternalFailure) {
-    EXPECT_EQ(avi_edit_GetIndexFileCapacity180(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity180";
-    EXPECT_EQ(avi_edit_GetIndexFileCapacity179(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity179";
-    EXPECT_EQ(avi_edit_GetIndexFileCapacity178(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexFileCapacity178";
     EXPECT_EQ(avi_edit_GetIndexItem234(), AVI_ERR_INTERNAL) << "avi_edit_GetIndexItem234";
     EXPECT_EQ(avi_edit_GetGroupSetInfo(), AVI_ERR_INTERNAL) << "avi_edit_GetGroupSetInfo";
     EXPECT_EQ(avi_edit_SearchGroupMembers(), AVI_ERR_INTERNAL) << "avi_edit_SearchGroupMembers";
