@@ -719,8 +719,8 @@ void usb_ctrl_FillClasses() {
 namespace {
 // Messages that found mailbox 15 full. A sender must not wait for a slot there: the task
 // itself waits for some senders (its notices wait for a slot of the event manager, whose
-// notification entry posts the card events here; the classes' libraries it stops post from
-// their own threads), and a lost message can be a plug-out or a completion nobody sends again. So a message that finds
+// notification entry posts the card events here), and a lost message can be a plug-out or a
+// completion nobody sends again. So a message that finds
 // no slot waits here, in order; while any does, later messages queue behind it, and the task
 // takes them once the mailbox is empty. The ring outlasts any burst of the module's senders;
 // a message past it is logged and lost as before.
