@@ -757,6 +757,14 @@ int32_t usb_ctrl_send(uint16_t event, uint8_t value, const void* data, uint8_t l
     }
     UsbCtrlMsg msg{event, length, value, {}};
     if (data != nullptr && length > 0) std::memcpy(msg.data, data, length);
+    const CmnTaskRow* sender = CMN_TaskRow(CMN_GetTid());
+    if (sender != nullptr && sender->mbfid == USB_CTRL_MBF) {
+        // The task's own post is relayed by the send task, which waits for a slot itself:
+        // nothing of it goes through the overflow, so no lock is held across the relay.
+        int32_t relayed = CMN_SndMbfNoWait(USB_CTRL_MBF, &msg, sizeof msg);
+        if (relayed != 0) log_fail(kAreaRequest, event, uint32_t(relayed));
+        return 0;
+    }
     s_overflow.mutex.lock();
     int32_t r = s_overflow.count == 0 ? CMN_SndMbfNoWait(USB_CTRL_MBF, &msg, sizeof msg) : -1;
     if (r != 0 && s_overflow.count < kOverflowSlots) {
