@@ -37,6 +37,18 @@ void info_rel_name(const avi_ContentFileName* name, char out[AVI_FILE_NAME_SIZE 
     out[AVI_FILE_NAME_SIZE] = '\0';
 }
 
+// Whether a relative name read from the index names a file below its root folder: no
+// component of it, between "/" or the medium's separator, is "..".
+bool info_stays_below_root(const char* relName, char separator) {
+    const char* component = relName;
+    for (const char* p = relName;; ++p) {
+        if (*p != '\0' && *p != '/' && *p != separator) continue;
+        if (p - component == 2 && component[0] == '.' && component[1] == '.') return false;
+        if (*p == '\0') return true;
+        component = p + 1;
+    }
+}
+
 bool info_is_no_file(const avi_ContentFileName* name) {
     return name->rootCode == kInfoNoFileCode || (name->rootCode == 0 && name->relName[0] == '\0');
 }
@@ -226,6 +238,8 @@ uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const avi_ContentFi
     if (root == nullptr) return info_fail(editor, kInfoMakeContentPath, AVI_ERR_RANGE, __LINE__);
     char relName[AVI_FILE_NAME_SIZE + 1];
     info_rel_name(fileName, relName);
+    if (!info_stays_below_root(relName, editor->head.separator))
+        return info_fail(editor, kInfoMakeContentPath, AVI_ERR_UNEXPECTED, __LINE__);
     char prefix[sizeof editor->head.prefix + 1];
     std::memcpy(prefix, editor->head.prefix, sizeof editor->head.prefix);
     prefix[sizeof editor->head.prefix] = '\0';

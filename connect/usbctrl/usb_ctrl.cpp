@@ -716,6 +716,40 @@ void usb_ctrl_FillClasses() {
     }
 }
 
+namespace {
+// Messages that found mailbox 15 full. A sender must not wait for a slot there: the task
+// itself waits for some senders (its notices wait for a slot of the event manager, whose
+// notification entry posts the card events here), and a lost message can be a plug-out or a
+// completion nobody sends again. So a message that finds
+// no slot waits here, in order; while any does, later messages queue behind it, and the task
+// takes them once the mailbox is empty. The ring outlasts any burst of the module's senders;
+// a message past it is logged and lost as before.
+constexpr uint32_t kOverflowSlots = 32;
+struct Overflow {
+    sys::Mutex mutex;  // guards the ring
+    UsbCtrlMsg ring[kOverflowSlots];
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+Overflow s_overflow;
+
+// The oldest message that found the mailbox full, if any.
+bool take_overflow(UsbCtrlMsg* m) {
+    s_overflow.mutex.lock();
+    bool taken = s_overflow.count != 0;
+    if (taken) {
+        *m = s_overflow.ring[s_overflow.first];
+        s_overflow.first = (s_overflow.first + 1) % kOverflowSlots;
+        --s_overflow.count;
+    }
+    s_overflow.mutex.unlock();
+    return taken;
+}
+
+// The next message without waiting: the mailbox's, which are older, then the overflow's.
+bool next_message(UsbCtrlMsg* m) { return CMN_RcvMbfTmo(USB_CTRL_MBF, m, 0) > 0 || take_overflow(m); }
+}  // namespace
+
 int32_t usb_ctrl_send(uint16_t event, uint8_t value, const void* data, uint8_t length) {
     if (length > 12) {
         log_fail(kAreaRequest, event, length);
@@ -723,7 +757,22 @@ int32_t usb_ctrl_send(uint16_t event, uint8_t value, const void* data, uint8_t l
     }
     UsbCtrlMsg msg{event, length, value, {}};
     if (data != nullptr && length > 0) std::memcpy(msg.data, data, length);
-    int32_t r = CMN_SndMbfNoWait(USB_CTRL_MBF, &msg, sizeof msg);
+    const CmnTaskRow* sender = CMN_TaskRow(CMN_GetTid());
+    if (sender != nullptr && sender->mbfid == USB_CTRL_MBF) {
+        // The task's own post is relayed by the send task, which waits for a slot itself:
+        // nothing of it goes through the overflow, so no lock is held across the relay.
+        int32_t relayed = CMN_SndMbfNoWait(USB_CTRL_MBF, &msg, sizeof msg);
+        if (relayed != 0) log_fail(kAreaRequest, event, uint32_t(relayed));
+        return 0;
+    }
+    s_overflow.mutex.lock();
+    int32_t r = s_overflow.count == 0 ? CMN_SndMbfNoWait(USB_CTRL_MBF, &msg, sizeof msg) : -1;
+    if (r != 0 && s_overflow.count < kOverflowSlots) {
+        s_overflow.ring[(s_overflow.first + s_overflow.count) % kOverflowSlots] = msg;
+        ++s_overflow.count;
+        r = 0;
+    }
+    s_overflow.mutex.unlock();
     if (r != 0) log_fail(kAreaRequest, event, uint32_t(r));
     return 0;
 }
@@ -765,7 +814,7 @@ uint8_t usb_ctrl_State() { return s_ctx.state; }
 int32_t usb_ctrl_RunPending() {
     int32_t count = 0;
     UsbCtrlMsg m{};
-    while (CMN_RcvMbfTmo(USB_CTRL_MBF, &m, 0) > 0) {
+    while (next_message(&m)) {
         dispatch(m);
         ++count;
     }
@@ -773,6 +822,9 @@ int32_t usb_ctrl_RunPending() {
 }
 
 void usb_ctrl_ResetForTest() {
+    s_overflow.mutex.lock();
+    s_overflow.first = s_overflow.count = 0;
+    s_overflow.mutex.unlock();
     reset_context();
     usb_msc_Reset();
 }
@@ -787,6 +839,12 @@ void tsk_usb_ctrl() {
     CMN_SchedClockMark("tsk_usb_ctrl");
     for (;;) {
         UsbCtrlMsg m{};
+        if (next_message(&m)) {
+            dispatch(m);
+            continue;
+        }
+        // Nothing waits in the overflow now; a message goes there only while the mailbox is
+        // full, so this receive does not sleep past it.
         int32_t n = CMN_RcvMbf(USB_CTRL_MBF, &m);
         if (n <= 0) {
             // A failed receive leaves nothing to dispatch.

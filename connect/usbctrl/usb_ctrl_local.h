@@ -56,7 +56,8 @@ enum UsbCtrlEvent : uint16_t {
 };
 
 // Posts one message to mailbox 15 without waiting (the task posts to itself too); data
-// longer than 12 bytes is refused (1). A full mailbox is logged.
+// longer than 12 bytes is refused (1). A message that finds the mailbox full is kept in
+// order for the task behind it (only a full overflow of 32 loses one, logged).
 int32_t usb_ctrl_send(uint16_t event, uint8_t value, const void* data, uint8_t length);
 
 // Card-state codes, one byte per slot.

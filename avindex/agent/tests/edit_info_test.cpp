@@ -223,6 +223,11 @@ TEST_F(AviEditInfo, PathsAreThePrefixTheRootFolderAndTheNameWithTheSeparator) {
         {0, "", 100, 0, ""},
         {7, "PRG001.MOD", 100, 4119, ""},  // no such root folder
         {0, "PRG001.MOD", 100, 4119, ""},
+        // a name of the index that would leave its root folder is not as expected
+        {2, "../MISC/X.JPG", 100, 4104, ""},
+        {2, "100ABCDE/../../X.JPG", 100, 4104, ""},
+        {2, "100ABCDE\\..", 100, 4104, ""},
+        {2, "100ABCDE/..X/...JPG", 100, 0, "\\mnt\\card\\DCIM\\100ABCDE\\..X\\...JPG"},
     };
     for (const auto& c : cases) {
         avi_ContentFileName name{};

@@ -369,6 +369,26 @@ TEST_F(UsbCtrl, TheBusEventsAreNoticesAndTheProductStringIsTheModelName) {
     EXPECT_STREQ(usb_host_product_string(), model);
 }
 
+// Mailbox 15 has six slots and its senders never wait for one: the plug-in and plug-out
+// that find it full are still handled, after what was there, in order.
+TEST_F(UsbCtrl, BusEventsThatFindTheMailboxFullAreHandledInOrder) {
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(USB_CTRL_ClassMediaReq(0, 0), 0);  // unhandled while idle
+    usb_host_plug(1);
+    usb_host_unplug();
+    usb_host_plug(1);
+    EXPECT_EQ(usb_ctrl_RunPending(), 9);
+    std::vector<Notice> n = notices();
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(n[0].value, 10);
+    EXPECT_EQ(n[1].value, 11);
+    EXPECT_EQ(n[2].value, 10);
+    usb_host_unplug();
+    EXPECT_EQ(usb_ctrl_RunPending(), 1) << "the mailbox is used again once the overflow is empty";
+    n = notices();
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0].value, 11);
+}
+
 TEST_F(UsbCtrl, WithoutTheLibraryTheStartFailsAndTheConnectIsAnswered5) {
     ASSERT_EQ(USB_CTRL_Term(), 0);
     usb_ctrl_RunPending();

@@ -10,7 +10,6 @@ using namespace hdavc_db;
 
 namespace hdavc_clpi_maker_priv {
 constexpr const char* kMakerPrivSource = "./DB/hdAvcIfo_ClpiMakerPriv";
-constexpr UInt32 kIllegalData = 0xa0510026;
 constexpr UInt16 kFaceAddressVersion = 0x0100;  // CAO versions from here carry a face table
 constexpr UInt16 kGpsAddressVersion = 0x0110;   // and from here a GPS block
 constexpr UInt32 kFixedStart = 100;             // CAO and seamless blocks

@@ -19,7 +19,6 @@ constexpr UInt32 kExists = 0xa0800002;
 constexpr UInt32 kOutOfStep = 0xa0800001;
 constexpr UInt32 kAbsent = 0xa0100006;
 constexpr UInt32 kNotFound = 0xa0810005;
-constexpr UInt32 kDbIllegalData = 0xa0510026;
 constexpr UInt32 kSourcePacket = 192;
 
 UInt32 NumberOf(const char* name) {
@@ -373,7 +372,7 @@ UInt32 hdAvcIfo_DB::ReadIndex() {
         if (DeviceKind() == 4 && mp_index->HasAppInfoFlag() == 0) {
             mp_index->Initialize();
             mp_index->GetStatus()->SetStatus(hdAvcIfo_Status::kIllegalData);
-            return HDAVC_DB_LOGGED(kDbSource, kDbIllegalData);
+            return HDAVC_DB_LOGGED(kDbSource, kIllegalData);
         }
         mp_index->GetStatus()->SetStatus(!readOnly && protect == 0 && mp_index->IsOwnExtData() != 0
                                              ? hdAvcIfo_Status::kNotUpdated
@@ -636,13 +635,13 @@ void hdAvcIfo_DB::ResetAllUpdated() {
 UInt32 hdAvcIfo_DB::CheckPlayListStatus(UInt32 n) {
     if (!IsPlayListExist(n)) return 0;
     Int32 s = m_playLists[n]->GetStatus()->GetStatus();
-    return s == hdAvcIfo_Status::kNotFound ? kNotFound : s == hdAvcIfo_Status::kIllegalData ? kDbIllegalData : 0;
+    return s == hdAvcIfo_Status::kNotFound ? kNotFound : s == hdAvcIfo_Status::kIllegalData ? kIllegalData : 0;
 }
 
 UInt32 hdAvcIfo_DB::CheckClipUpdatable(UInt32 n) {
     if (!IsClipInfoExist(n)) return 0;
     Int32 s = m_clips[n]->GetStatus()->GetStatus();
-    return s == hdAvcIfo_Status::kNotFound ? kNotFound : s == hdAvcIfo_Status::kIllegalData ? kDbIllegalData : 0;
+    return s == hdAvcIfo_Status::kNotFound ? kNotFound : s == hdAvcIfo_Status::kIllegalData ? kIllegalData : 0;
 }
 
 // ---- slot moves and renames ----

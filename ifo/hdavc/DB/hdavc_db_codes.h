@@ -24,11 +24,23 @@ constexpr UInt32 kNoSequence = 0xa0510018;
 constexpr UInt32 kBadEntry = 0xa051001b;
 constexpr UInt32 kWrongType = 0xa051001c;
 constexpr UInt32 kEmptyArea = 0xa0510020;
+constexpr UInt32 kIllegalData = 0xa0510026;
 constexpr UInt32 kWriteOverCapacity = 0xa0620002;
 constexpr UInt32 kNoMakersData = 0xa0ff0001;
 constexpr UInt32 kSecondMaker = 0xa0ff0002;
 constexpr UInt32 kWrite = 0;
 constexpr UInt32 kRead = 1;
+
+// Whether a playlist or clip name read from a card (its five characters) can be joined
+// into a path of the database's folders: no character ends the name early, separates
+// folders or makes a "." or ".." name.
+inline bool IsFolderLocalName(const char* name, UInt32 length) {
+    for (UInt32 i = 0; i < length; ++i) {
+        const char c = name[i];
+        if (c == '\0' || c == '\\' || c == '/' || c == '.') return false;
+    }
+    return true;
+}
 
 // The code, logged when it is not 0.
 inline UInt32 Logged(const char* source, UInt32 line, UInt32 rc) {

@@ -20,7 +20,6 @@ constexpr const char* kDubSource = "./DB/hdAvcIfo_DubDB";
 constexpr UInt32 kDubExists = 0xa0800002;
 constexpr UInt32 kDubAbsent = 0xa0100006;
 constexpr UInt32 kDubNotFound = 0xa0810005;
-constexpr UInt32 kDubIllegal = 0xa0510026;
 
 UInt64 DubRoundUp(UInt64 size, UInt32 unit) { return unit <= 1 ? size : (size + unit - 1) / unit * unit; }
 
@@ -184,7 +183,7 @@ UInt32 hdAvcIfo_DubDB::LoadDummyIndex() {
     if (DeviceKind() == 4 && mp_index->HasAppInfoFlag() == 0) {
         mp_index->Initialize();
         mp_index->GetStatus()->SetStatus(hdAvcIfo_Status::kIllegalData);
-        return HDAVC_DB_LOGGED(kDubSource, kDubIllegal);
+        return HDAVC_DB_LOGGED(kDubSource, kIllegalData);
     }
     mp_index->GetStatus()->SetStatus(!readOnly && protect == 0 && mp_index->IsOwnExtData() != 0
                                          ? hdAvcIfo_Status::kNotUpdated

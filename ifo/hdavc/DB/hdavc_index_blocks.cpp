@@ -198,8 +198,10 @@ UInt32 hdAvcIfo_TableOfPLs::RwList(UInt32 mode, std::vector<NameEntry>& list) {
     if (t.d32(&length).d16(&count).rc != 0) return HDAVC_DB_LOGGED(kTableSource, t.rc);
     if (count > kCapacity) return HDAVC_DB_LOGGED(kTableSource, kOverCapacity);
     if (mode == kRead) list.assign(count, {});
-    for (NameEntry& e : list)
+    for (NameEntry& e : list) {
         if (t.bytes(e.data(), 6).rc != 0) return HDAVC_DB_LOGGED(kTableSource, t.rc);
+        if (mode == kRead && !IsFolderLocalName(e.data(), 5)) return HDAVC_DB_LOGGED(kTableSource, kIllegalData);
+    }
     return 0;
 }
 
@@ -223,6 +225,7 @@ UInt32 hdAvcIfo_TableOfPLs::ReadWrite(UInt32 mode) {
         e.flags = flags & 0xfc;
         t.bytes(e.bytes, 2).d16(&e.number);
         if (t.rc != 0) return HDAVC_DB_LOGGED(kTableSource, t.rc);
+        if (mode == kRead && !IsFolderLocalName(e.name, 5)) return HDAVC_DB_LOGGED(kTableSource, kIllegalData);
     }
     return 0;
 }

@@ -15,7 +15,6 @@ constexpr const char* kIndexPrivSource = "./DB/hdAvcIfo_IndexMakerPriv";
 constexpr UInt32 kListFull = 0xa0510009;
 constexpr UInt32 kSummariesFull = 0xa051000a;
 constexpr UInt32 kClipListed = 0xa051000b;
-constexpr UInt32 kIllegalData = 0xa0510026;
 
 // Bit fields of a packed record, counted from the most significant bit of byte 0.
 template <size_t N>

@@ -76,6 +76,9 @@ UInt32 hdAvcIfo_SubPath::ReadWrite(UInt32 mode, UInt32 n) {
     if (mode == kWrite) s.length = kSubPlayItemLength;
     t.d16(&s.length).bytes(s.Clip_Information_file_name, 5).bytes(s.Clip_codec_identifier, 4).bytes(s.flags, 4);
     t.d8(&s.ref_to_STC_id).d32(&s.SubPlayItem_IN_time).d32(&s.SubPlayItem_OUT_time).bytes(s.sync, 6);
+    if (t.rc == 0 && mode == kRead && r.head.number_of_SubPlayItems != 0 &&
+        !IsFolderLocalName(s.Clip_Information_file_name, 5))
+        return HDAVC_DB_LOGGED(kSubPathSource, kIllegalData);
     return HDAVC_DB_LOGGED(kSubPathSource, t.rc);
 }
 
@@ -136,6 +139,8 @@ UInt32 hdAvcIfo_PlayItemGI::ReadWrite(UInt32 mode, UInt32 i) {
     t.d16(&r->length).bytes(r->Clip_Information_file_name, 5).bytes(r->Clip_codec_identifier, 4).d16(&field);
     t.d8(&r->ref_to_STC_id).d32(&r->IN_time).d32(&r->OUT_time).bytes(r->UO_mask_table, 8).d8(&flagByte);
     t.d8(&r->still_mode).d16(&r->still_time);
+    if (t.rc == 0 && mode == kRead && !IsFolderLocalName(r->Clip_Information_file_name, 5))
+        return HDAVC_DB_LOGGED(kPlayItemGISource, kIllegalData);
     if (mode == kRead) {
         r->connection_condition = static_cast<UInt8>(field & 0xf);
         r->field = static_cast<UInt16>(field & ~0xfu);

@@ -476,6 +476,58 @@ TEST_F(HdavcDbCard, PlaylistsAndClipsAreDeletedMovedAndRenamed) {
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// A clip name read from a playlist on the card that would name a file outside the clip
+// folders (a folder step, a name cut short by a NUL, a dot or slash) makes the playlist
+// illegal data: deleting the playlist with its clips then touches no file.
+TEST_F(HdavcDbCard, AClipNameOutsideTheClipFoldersMakesThePlaylistIllegal) {
+    struct Case {
+        char clipName[5];
+        const char* victimFolder;  // where the name would reach, or null
+        const char* victim;
+    };
+    const Case cases[] = {
+        {{'.', '.', '\\', 'X', 'Y'}, "bdmv", "XY.CPI"},
+        {{'X', 'Y', '\0', '\0', '\0'}, "clipinf", "XY"},
+        {{'0', '/', '0', '0', '1'}, nullptr, nullptr},
+        {{'0', '0', '.', '0', '1'}, nullptr, nullptr},
+    };
+    ASSERT_EQ(tools.CreateBdmvDirs(), 0u);
+    ASSERT_EQ(db.CreateIndex(), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clipName, 5));
+        ASSERT_EQ(db.CreatePlayList(0, "00000"), 0u);
+        hdAvcIfo_Mpls& pl = *db.GetPlayList(0);
+        PlayItemDesc desc{};
+        std::memcpy(desc.clipName, c.clipName, 5);
+        desc.connectionCondition = 1;
+        desc.outTime = 90000;
+        UInt32 at = 0;
+        ASSERT_EQ(pl.AddPlayItemGI(&at, &desc), 0u);
+        pl.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        ASSERT_EQ(db.FlushPlayList(0), 0u);
+        ASSERT_EQ(db.ReleasePlayList(0), 0u);
+        const char* folder = c.victimFolder == nullptr              ? nullptr
+                             : std::strcmp(c.victimFolder, "bdmv") == 0 ? file.GetBdmvPath()
+                                                                      : file.GetClipInfPath();
+        if (folder != nullptr) {
+            ASSERT_EQ(file.ChdirWithChk(folder), 0u);
+            ASSERT_EQ(file.Open(c.victim, 2, 0), 0u);
+            file.Close();
+        }
+        EXPECT_EQ(db.SetPlayList(0, "00000"), hdavc_db::kIllegalData);
+        EXPECT_EQ(db.CheckPlayListStatus(0), hdavc_db::kIllegalData);
+        db.ReleasePlayList(0);
+        EXPECT_EQ(db.DeletePlayListWithClips("00000.MPL"), hdavc_db::kIllegalData);
+        db.ReleasePlayList(0);
+        EXPECT_TRUE(Exists(file.GetPlayListPath(), "00000.MPL"));
+        if (folder != nullptr) {
+            EXPECT_TRUE(Exists(folder, c.victim)) << c.victim;
+            EXPECT_EQ(file.Remove(c.victim), 0u);
+        }
+        ASSERT_EQ(db.RemovePlayListFile("00000.MPL"), 0u);
+    }
+}
+
 TEST_F(HdavcDbCard, TheTableOfPlaylistsComesBackFromTheMovieObject) {
     Backup backup{&file};
     backup.SetEnable(false);
@@ -850,7 +902,7 @@ TEST_F(HdavcDbCard, EditingSplitsRemovesAndMarksThePlaylistAndItsSummary) {
     EXPECT_TRUE(mark_at(1, 45000)) << "past OUT: at OUT";
     EXPECT_EQ(pl.GetMarkCount(), before + 2);
     EXPECT_EQ(db.GetIndex()->GetStatus()->GetStatus(), hdAvcIfo_Status::kUpdated);
-    EXPECT_EQ(tools.DeleteMark(0, pl.GetMarks()->GetEntryMarkCount()), 0xa0510026u);
+    EXPECT_EQ(tools.DeleteMark(0, pl.GetMarks()->GetEntryMarkCount()), hdavc_db::kIllegalData);
     ASSERT_EQ(tools.DeleteMark(0, 0), 0u);
     EXPECT_EQ(pl.GetMarkCount(), before + 1);
     db.GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kProhibitUpdate);

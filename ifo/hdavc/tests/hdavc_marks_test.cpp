@@ -3,6 +3,7 @@
 // from blocks laid out here byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -477,12 +478,33 @@ TEST_F(HdavcMarks, PlayListBlockReadFromItsBytes) {
     tooManyItems[7] = 5;
     Bytes twoSubItems = good;
     twoSubItems[good.size() - 31] = 2;
+    // Clip names that would name a file outside the clip folders.
+    auto itemNamed = [&](const char (&name)[6]) {
+        Bytes b = good;
+        std::memcpy(b.data() + 12, name, 5);
+        return b;
+    };
+    auto subItemNamed = [&](const char (&name)[6]) {
+        Bytes b = good;
+        b[good.size() - 31] = 1;
+        std::memcpy(b.data() + good.size() - 28, name, 5);
+        return b;
+    };
+    Bytes emptySubPathWithZeros = good;
+    std::fill(emptySubPathWithZeros.end() - 28, emptySubPathWithZeros.end(), 0);
     const Case cases[] = {
         {"five audio streams", playlist_block(5, 1), hdavc_db::kOverCapacity},
         {"an entry of type 3", playlist_block(2, 3), hdavc_db::kBadArgument},
         {"five play items", tooManyItems, hdavc_db::kOverCapacity},
         {"two sub-play-items", twoSubItems, hdavc_db::kOverCapacity},
         {"cut short", Bytes(good.begin(), good.end() - 10), hdAvcIfo_File::kPastImage},
+        {"an item's clip a folder up", itemNamed("..\\00"), hdavc_db::kIllegalData},
+        {"an item's clip in a folder", itemNamed("0/001"), hdavc_db::kIllegalData},
+        {"an item's clip cut by a NUL", itemNamed("00\0\0\0"), hdavc_db::kIllegalData},
+        {"a dot in an item's clip", itemNamed("000.1"), hdavc_db::kIllegalData},
+        {"a sub-play-item's clip a folder up", subItemNamed("..\\00"), hdavc_db::kIllegalData},
+        {"a sub-play-item's own clip", subItemNamed("00007"), 0},
+        {"zeros where an empty sub path has no sub-play-item", emptySubPathWithZeros, 0},
     };
     for (const Case& c : cases) {
         hdAvcIfo_PlayList fresh(&file, 4, kStreams, 2);

@@ -458,6 +458,45 @@ TEST_F(HdavcMplsCard, ANewIndexAndOneWithTitlesAndSummariesReadBackAndReadIndepe
     EXPECT_EQ(fsystest::fsck(m_image, false, &out), 0) << out;
 }
 
+// Playlist names of the index's table that would name a file outside the playlist folder
+// make its extension data unreadable: the index is kept without it, so no such name reaches
+// the playlist operations.
+TEST_F(HdavcMplsCard, AnIndexNamingAPlaylistOutsideItsFolderIsKeptWithoutItsTable) {
+    ASSERT_EQ(file.ChdirWithChk(file.GetBdmvPath()), 0u);
+    struct Case {
+        const char* what;
+        const char* title;
+        const char* topMenu;
+        UInt32 titlesRead;
+    };
+    const Case cases[] = {
+        {"own names", "00001", "00002", 1},
+        {"a title a folder up", "..\\01", "00002", 0},
+        {"a top menu a folder up", "00001", "..\\02", 0},
+        {"a title with a slash", "0/001", "00002", 0},
+    };
+    for (const Case& c : cases) {
+        hdAvcIfo_Index index(&file, &ver, 2);
+        hdAvcIfo_IndexExtData& ext = *index.GetExtData();
+        TitleRecord title{};
+        std::memcpy(title.name, c.title, 5);
+        title.type = 1;
+        UInt32 at = 0;
+        ASSERT_EQ(ext.AddTitlePlayList(&at, &title), 0u) << c.what;
+        ASSERT_EQ(ext.AddTopMenuPlayList(&at, c.topMenu), 0u) << c.what;
+        file.Remove("INDEX.BDM");
+        ASSERT_EQ(file.Open("INDEX.BDM", 2, 0), 0u);
+        ASSERT_EQ(index.Write(), 0u) << c.what;
+        file.Close();
+        hdAvcIfo_Index back(&file, &ver, 2);
+        ASSERT_EQ(file.Open("INDEX.BDM", 0, 0), 0u);
+        EXPECT_EQ(back.Read(), 0u) << c.what;
+        file.Close();
+        EXPECT_EQ(back.GetExtData()->GetTable()->TitleCount(), c.titlesRead) << c.what;
+        EXPECT_EQ(back.GetExtData()->GetTable()->TopCount(), c.titlesRead) << c.what;
+    }
+}
+
 TEST_F(HdavcMplsCard, IndexMakerDataLimits) {
     hdAvcIfo_IndexMakerPriv priv(&ver);
     EXPECT_EQ(priv.CalcDataLength(), 30u);

@@ -1,5 +1,6 @@
 #include "mpr/core/drivemonitor/drive_monitor.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -83,6 +84,19 @@ UInt32 DriveMonitor::GetCount(Counter c) const {
     return n;
 }
 
+UInt32 DriveMonitor::PeekCount(Counter c) const {
+    if (c >= kCounterNum) return 0;
+    return std::atomic_ref<UInt32>(const_cast<UInt32&>(m_count[c])).load(std::memory_order_relaxed);
+}
+
+void DriveMonitor::StoreCount(Counter c, UInt32 value) {
+    std::atomic_ref<UInt32>(m_count[c]).store(value, std::memory_order_relaxed);
+}
+
+void DriveMonitor::RestoreCounts() {
+    for (UInt32 i = 0; i < kCounterNum; ++i) StoreCount(static_cast<Counter>(i), m_previous[i]);
+}
+
 void DriveMonitor::ScriptFailure(Op op, UInt32 code, UInt32 times) {
     if (op >= OP_NUM) return;
     m_lock.lock();
@@ -106,10 +120,10 @@ UInt32 DriveMonitor::Increase(Counter c, Op op, Hook hook) {
         m_lock.unlock();
         return ER_OTHER;
     }
-    ++m_count[c];
+    StoreCount(c, m_count[c] + 1);
     PrintStatus();
     UInt32 rc = RunHook(op, hook);
-    if (rc != 0) std::memcpy(m_count, m_previous, sizeof(m_count));
+    if (rc != 0) RestoreCounts();
     m_lock.unlock();
     return rc;
 }
@@ -122,10 +136,10 @@ UInt32 DriveMonitor::Decrease(Counter c, Op op, Hook hook, const char* sequenceT
         m_lock.unlock();
         return ER_SEQ;
     }
-    --m_count[c];
+    StoreCount(c, m_count[c] - 1);
     PrintStatus();
     UInt32 rc = RunHook(op, hook);
-    if (rc != 0) std::memcpy(m_count, m_previous, sizeof(m_count));
+    if (rc != 0) RestoreCounts();
     m_lock.unlock();
     return rc;
 }

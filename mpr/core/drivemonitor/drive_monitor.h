@@ -125,6 +125,10 @@ public:
     void SetName(const char* name);
     const char* GetDeviceName() const { return mp_name; }
     UInt32 GetCount(Counter c) const;
+    // The counter without the counter lock, for a listing that holds the list locks: Open
+    // and Close take the counter lock before those, so the listing must not wait for it.
+    // The value is whole, and may be one change behind a counting operation under way.
+    UInt32 PeekCount(Counter c) const;
     UInt32 GetAccessCount() const { return GetCount(ACCESS); }
     UInt32 GetMoviePlayCount() const { return GetCount(MOVIE_PLAY); }
     UInt32 GetMovieRecCount() const { return GetCount(MOVIE_REC); }
@@ -169,6 +173,10 @@ private:
     UInt32 Decrease(Counter c, Op op, Hook hook, const char* sequenceText);
     UInt32 DvdOperation(Hook hook, const char* sequenceText);
     UInt32 RunHook(Op op, Hook hook);
+    // The counter writes, under the counter lock; whole words, so that PeekCount may read
+    // them without it.
+    void StoreCount(Counter c, UInt32 value);
+    void RestoreCounts();
 
     UInt32 m_failCode[OP_NUM];
     UInt32 m_failTimes[OP_NUM];

@@ -69,7 +69,7 @@ void dm_info_line(DriveMonitor* m) {
     dm_out().PutHex(8, dm_address(m));
     for (UInt32 i = 0; i < 7; ++i) {
         dm_out().PutStr(kLabels[i]);
-        dm_out().PutDec(m->GetCount(kOrder[i]));
+        dm_out().PutDec(m->PeekCount(kOrder[i]));
     }
     dm_out().PutStr(" Type:");
     dm_out().PutStr(m->GetName());
@@ -203,6 +203,8 @@ int DmDestroy(long argc, char**) {
     return 1;
 }
 
+// Lists under the physical-list lock and each physical monitor's list lock, in the order
+// Open and Close take them; the counters are peeked, since a counter lock comes first.
 int DmInfo(long, char**) {
     dm_out().PutCrLf();
     MprUtil_Lock* lock = LogicalDriveMonitor::m_plockOfPhysicalDriveMonitorList;

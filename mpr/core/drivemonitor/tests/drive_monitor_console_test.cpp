@@ -70,6 +70,57 @@ TEST_F(DmConsole, StatusChannelShowsTheChange) {
     EXPECT_NE(out.find("failed. :SEQ"), std::string::npos) << out;
 }
 
+// A monitor whose counter lock a test can hold, as Open and Close hold it while they wait
+// for the physical-list lock.
+class CounterLockHolder : public LogicalDriveMonitor {
+public:
+    void Hold() { m_lock.lock(); }
+    void Release() { m_lock.unlock(); }
+};
+
+struct HeldCounterLock {
+    CounterLockHolder* monitor;
+    sys::Mutex mutex;
+    sys::CondVar held;
+    bool isHeld = false;
+    int64_t releasedAt = 0;  // machine time
+};
+
+void* hold_counter_lock_for_seconds(void* argument) {
+    auto* h = static_cast<HeldCounterLock*>(argument);
+    h->monitor->Hold();
+    h->mutex.lock();
+    h->isHeld = true;
+    h->held.broadcast();
+    h->mutex.unlock();
+    sys::sleep_ns(5 * sys::kNsPerSec);
+    h->releasedAt = sys::monotonic_ns();
+    h->monitor->Release();
+    return nullptr;
+}
+
+// INFO holds the physical-list lock while it lists; a monitor's counter lock comes before
+// that lock in Open and Close, so INFO must list without waiting for a counter lock.
+TEST_F(DmConsole, InfoListsWhileAMonitorHoldsItsCounterLock) {
+    CounterLockHolder monitor;
+    ASSERT_EQ(monitor.Open("vx1", 2), 0u);
+    ASSERT_EQ(monitor.StartAccess(), 0u);
+    HeldCounterLock h;
+    h.monitor = &monitor;
+    sys::ThreadHandle thread = nullptr;
+    ASSERT_EQ(sys::thread_create(&thread, {}, hold_counter_lock_for_seconds, &h), 0);
+    h.mutex.lock();
+    while (!h.isHeld) h.held.wait(h.mutex);
+    h.mutex.unlock();
+    std::string out = Run("DM INFO");
+    int64_t listedAt = sys::monotonic_ns();
+    sys::thread_join(thread);
+    EXPECT_LT(listedAt, h.releasedAt) << "INFO waited for the counter lock";
+    EXPECT_NE(out.find(" Acs:1 DDEC:0 Type:DMY Device:vx\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Acs:1 DDEC:0 Type:LOG Device:vx1\r\n"), std::string::npos) << out;
+    EXPECT_EQ(monitor.Close(1), 0u);
+}
+
 TEST_F(DmConsole, LookAheadCacheInfoWithoutAnArea) {
     std::string out = Run("LACACHE INFO");
     EXPECT_NE(out.find("LACACHE INFO : \r\n"), std::string::npos) << out;
