@@ -579,7 +579,15 @@ UInt32 PlayMovieCam::ProcInInitCbMovieDecoderEnter() {
         return e;
     }
     CamDbg("check OK ( ENTER from Movie Decoder )\r\n");
-    if (mb_effectPlay) return m_ftCtrl.SetEffectParam();
+    if (mb_effectPlay) {
+        const UInt32 refused = m_ftCtrl.SetEffectParam();  // converted already
+        if (refused == 0) return 0;
+        // No EFFECT OPEN answer follows a refused open: answered as a failed one.
+        ReserveCallback(CBID_EnterPbStandby, refused, refused);
+        m_eventId = 0;
+        m_cmdId = kCmdNone;
+        return refused;
+    }
     ReserveCallback(CBID_EnterPbStandby, 0, m_errCode);
     m_cmdId = kCmdNone;
     m_eventId = 0;
@@ -642,7 +650,8 @@ UInt32 PlayMovieCam::SendDecoderExit() {
 
 UInt32 PlayMovieCam::ProcInIdleCmdExitPbStandby() {
     m_cmdId = kCmdExitPbStandby;
-    if (mb_effectPlay) return m_ftCtrl.EffectClose();
+    // A refused effect close gives no answer: the decoder is left as after a failed one.
+    if (mb_effectPlay && m_ftCtrl.EffectClose() == 0) return 0;
     return SendDecoderExit();
 }
 

@@ -283,6 +283,28 @@ TEST_F(PlayMovieMachine, ARefusedDecoderEnterOrExitIsAnsweredAtOnceWithTheConver
     EXPECT_EQ(delivered[0].id, 1u);
     EXPECT_EQ(delivered[0].word, kConverted);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+
+    // A refused effect close goes on to the close, as a failed one does; a refused effect
+    // open answers the enter.
+    RecordingDecoder::s_refused = MovieDecoderIf::CMD_EFFECT_CLOSE;
+    delivered.clear();
+    commands.clear();
+    Post(PlayMovieCam::CMD_ExitPbStandby);
+    EXPECT_EQ(commands, (std::vector<UInt32>{MovieDecoderIf::CMD_EFFECT_CLOSE, MovieDecoderIf::CMD_EXIT}));
+    Filter(PlayMovieCam::kSrcDecoder, 13, 0);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 1u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_INIT);
+    RecordingDecoder::s_refused = MovieDecoderIf::CMD_EFFECT_OPEN;
+    delivered.clear();
+    EnterStandby(true);
+    Filter(PlayMovieCam::kSrcDecoder, 3, 0);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 0u);
+    EXPECT_EQ(delivered[0].word, kConverted);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INIT);
+    EXPECT_EQ(cam.GetCmdId(), 0u);
 }
 
 TEST_F(PlayMovieMachine, AStartWithoutAPlaybackGraphIsAnsweredAndStaysIdle) {
