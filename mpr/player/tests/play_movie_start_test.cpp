@@ -263,6 +263,17 @@ protected:
         delivered.clear();
         sent.clear();
     }
+    // A position change of the playing movie up to the reader's clear (its stops and the
+    // flush answered).
+    void DscPositionChangeToClear() {
+        cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
+        Post(PlayMovieCam::CMD_ChangePbPosition);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        Cb(1, 0x1007);
+    }
     // A speed change by stream change up to both RUN completions (the run-ready ahead of them
     // when asked for).
     void DscStreamChangeToRun(UInt32 speed, bool runReadyFirst, UInt32 next) {
@@ -1327,13 +1338,7 @@ TEST_F(PlayMovieDscStart, ARestartFollowsTheRunReadyAndHoldsAStopUntilIt) {
         ASSERT_TRUE(cam.IsDecoderEntered());
     };
     auto toDecoderReady = [&] {
-        cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
-        Post(PlayMovieCam::CMD_ChangePbPosition);
-        Cb(1, 0x1005);
-        Cb(3, 5);
-        Cb(4, 12);
-        Cb(8, 6);
-        Cb(1, 0x1007);
+        DscPositionChangeToClear();
         Cb(1, 0x1006);
         Cb(3, 4);
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
@@ -1507,13 +1512,7 @@ TEST_F(PlayMovieDscStart, AFailedPauseReleaseInARestartEndsItOrRetriesWithTheDem
 // now entered decoder with the rest; a cancel there is only noted until then.
 TEST_F(PlayMovieDscStart, AStopHeldInARestartIsServedAtTheEnterCompletion) {
     DscToPlaying();
-    cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
-    Post(PlayMovieCam::CMD_ChangePbPosition);
-    Cb(1, 0x1005);
-    Cb(3, 5);
-    Cb(4, 12);
-    Cb(8, 6);
-    Cb(1, 0x1007);
+    DscPositionChangeToClear();
     Event(4, 19, {0, PlayMovieDsc::kNextEnter});  // ahead of the runs: kept
     Cb(1, 0x1006);
     sent.clear();
@@ -1591,13 +1590,7 @@ TEST_F(PlayMovieDscStart, ADecoderEnterOrExitRefusedInAStartEndsItAsAFailedEnter
 // is answered at once and leaves the decoder entered.
 TEST_F(PlayMovieDscStart, ADecoderEnterRefusedInARestartOrAnExitRefusedInStandbyIsAnswered) {
     DscToPlaying();
-    cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
-    Post(PlayMovieCam::CMD_ChangePbPosition);
-    Cb(1, 0x1005);
-    Cb(3, 5);
-    Cb(4, 12);
-    Cb(8, 6);
-    Cb(1, 0x1007);
+    DscPositionChangeToClear();
     Cb(1, 0x1006);
     Cb(3, 4);
     ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_READY);
