@@ -26,6 +26,8 @@ FeaMMgr* AviFeaMMgr::ConsoleLookup(UInt32 index) {
     return nullptr;
 }
 
+MMgr* AviFeaMMgr::GetMMgr() { return mp_mmgr; }
+
 ErrCd AviFeaMMgr::GetMMgrSubType(UInt32* out) {
     *out = 2;
     return ER_OK;

@@ -22,6 +22,7 @@ public:
     static FeaMMgr* ConsoleLookup(UInt32 index);
 
     AviMMgr* GetAviMMgr() const { return mp_mmgr; }
+    MMgr* GetMMgr() override;
 
     UInt32 GetMMgrType() override { return 2; }
     MMgrGlobal::ErrCd GetMMgrSubType(UInt32* out) override;

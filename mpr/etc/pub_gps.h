@@ -2,6 +2,8 @@
 // playback reads them back.
 #pragma once
 
+#include <cstddef>
+
 #include "mpr/utils/mpr_types.h"
 
 namespace PubGps {
@@ -48,6 +50,11 @@ struct GpsInfo {
     Rational imgDirection;
     char mapDatum[12];
 };
+
+static_assert(sizeof(GpsInfo) == 124 && offsetof(GpsInfo, bVersionId) == 13 && offsetof(GpsInfo, latitudeRef) == 20 &&
+                  offsetof(GpsInfo, dateStamp) == 60 && offsetof(GpsInfo, status) == 76 &&
+                  offsetof(GpsInfo, speed_ref) == 88 && offsetof(GpsInfo, mapDatum) == 112,
+              "the packed GPS record's layout");
 
 struct GpsInfoWithTime {
     GpsInfo info;

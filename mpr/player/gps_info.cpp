@@ -6,44 +6,88 @@
 
 namespace {
 
-void gps_ref(UInt32 source, UInt32* destination, UInt32 limit) {
-    if (source <= limit) *destination = source;
+// One walk over the fields of both records, in the packed record's order: `copy` is handed
+// each pair (application field, packed field) and copies it one way.
+template <typename AppRecord, typename PubRecord, typename Copy>
+void gps_walk(AppRecord& app, PubRecord& pub, Copy copy) {
+    copy.flag(app.bVersionIdValid, pub.bVersionIdValid);
+    copy.flag(app.bLatitudeValid, pub.bLatitudeValid);
+    copy.flag(app.bLongitudeValid, pub.bLongitudeValid);
+    copy.flag(app.bAltitudeValid, pub.bAltitudeValid);
+    copy.flag(app.bDateStampValid, pub.bDateStampValid);
+    copy.flag(app.bTimeStampValid, pub.bTimeStampValid);
+    copy.flag(app.bStatusValid, pub.bStatusValid);
+    copy.flag(app.bMeasureModeValid, pub.bMeasureModeValid);
+    copy.flag(app.bDopValid, pub.bDopValid);
+    copy.flag(app.bSpeedValid, pub.bSpeedValid);
+    copy.flag(app.bTrackValid, pub.bTrackValid);
+    copy.flag(app.bImgDirectionValid, pub.bImgDirectionValid);
+    copy.flag(app.bMapDatumValid, pub.bMapDatumValid);
+    for (int i = 0; i < 4; ++i) copy.byte(app.versionId[i], pub.bVersionId[i]);
+    copy.ref(app.latitudeRef, pub.latitudeRef, 1);
+    for (int i = 0; i < 3; ++i) copy.rational(app.latitude[i], pub.latitude[i]);
+    copy.ref(app.longitudeRef, pub.longitudeRef, 1);
+    for (int i = 0; i < 3; ++i) copy.rational(app.longitude[i], pub.longitude[i]);
+    copy.ref(app.altitudeRef, pub.altitudeRef, 1);
+    copy.rational(app.altitude, pub.altitude);
+    copy.date(app.dateStamp, pub.dateStamp);
+    for (int i = 0; i < 3; ++i) copy.rational(app.timeStamp[i], pub.timeStamp[i]);
+    copy.ref(app.status, pub.status, 1);
+    copy.ref(app.measureMode, pub.measureMode, 1);
+    copy.rational(app.dop, pub.dop);
+    copy.ref(app.speedRef, pub.speed_ref, 2);
+    copy.rational(app.speed, pub.speed);
+    copy.ref(app.trackRef, pub.track_ref, 1);
+    copy.rational(app.track, pub.track);
+    copy.ref(app.imgDirectionRef, pub.imgDirectionRef, 1);
+    copy.rational(app.imgDirection, pub.imgDirection);
+    for (UInt32 i = 0; i < MPR::kMapDatumLength; ++i) copy.byte(app.mapDatum[i], pub.mapDatum[i]);
 }
 
-// The fields both layouts share by name, a reference word kept only when it is in range.
-template <typename Source, typename Destination>
-void gps_copy_fields(const Source& source, Destination* destination) {
-    std::memcpy(destination->versionId, source.versionId, sizeof destination->versionId);
-    gps_ref(source.latitudeRef, &destination->latitudeRef, 1);
-    std::memcpy(destination->latitude, source.latitude, sizeof destination->latitude);
-    gps_ref(source.longitudeRef, &destination->longitudeRef, 1);
-    std::memcpy(destination->longitude, source.longitude, sizeof destination->longitude);
-    gps_ref(source.altitudeRef, &destination->altitudeRef, 1);
-    destination->altitude = source.altitude;
-    destination->dateStamp = source.dateStamp;
-    std::memcpy(destination->timeStamp, source.timeStamp, sizeof destination->timeStamp);
-    gps_ref(source.status, &destination->status, 1);
-    gps_ref(source.measureMode, &destination->measureMode, 1);
-    destination->dop = source.dop;
-    gps_ref(source.speedRef, &destination->speedRef, 2);
-    destination->speed = source.speed;
-    gps_ref(source.trackRef, &destination->trackRef, 1);
-    destination->track = source.track;
-    gps_ref(source.imgDirectionRef, &destination->imgDirectionRef, 1);
-    destination->imgDirection = source.imgDirection;
-    std::memcpy(destination->mapDatum, source.mapDatum, sizeof destination->mapDatum);
-}
-
-struct GpsFlagRefs {
-    UInt8* flags[PubGps::kValidCount];
+// A reference word is copied only when it is one of its values (0 to `limit`).
+struct GpsToApp {
+    void flag(UInt8& app, bool pub) const { app = pub ? 1 : 0; }
+    template <typename T>
+    void byte(T& app, T pub) const { app = pub; }
+    void ref(UInt32& app, UInt32 pub, UInt32 limit) const {
+        if (pub <= limit) app = pub;
+    }
+    void rational(MPR::Rational& app, const PubGps::Rational& pub) const { app = {pub.numerator, pub.denominator}; }
+    void date(MPR::DateStamp& app, const decltype(PubGps::GpsInfo::dateStamp)& pub) const {
+        app = {pub.year, pub.month, pub.day};
+    }
 };
 
-GpsFlagRefs gps_flags(MPR::GpsInfo* info) {
-    return {{&info->bVersionIdValid, &info->bLatitudeValid, &info->bLongitudeValid, &info->bAltitudeValid,
-             &info->bDateStampValid, &info->bTimeStampValid, &info->bStatusValid, &info->bMeasureModeValid,
-             &info->bDopValid, &info->bSpeedValid, &info->bTrackValid, &info->bImgDirectionValid,
-             &info->bMapDatumValid}};
-}
+struct GpsToPub {
+    void flag(UInt8 app, bool& pub) const { pub = app != 0; }
+    template <typename T>
+    void byte(T app, T& pub) const { pub = app; }
+    void ref(UInt32 app, UInt32& pub, UInt32 limit) const {
+        if (app <= limit) pub = app;
+    }
+    void rational(const MPR::Rational& app, PubGps::Rational& pub) const { pub = {app.numer, app.denom}; }
+    void date(const MPR::DateStamp& app, decltype(PubGps::GpsInfo::dateStamp)& pub) const {
+        pub.year = app.year;
+        pub.month = app.month;
+        pub.day = app.day;
+    }
+};
+
+// A walk that sets the validity flags of both records false and leaves every value.
+struct GpsClearFlags {
+    void flag(UInt8& app, bool& pub) const {
+        app = 0;
+        pub = false;
+    }
+    template <typename A, typename P>
+    void byte(A&, P&) const {}
+    template <typename A, typename P>
+    void ref(A&, P&, UInt32) const {}
+    template <typename A, typename P>
+    void rational(A&, P&) const {}
+    template <typename A, typename P>
+    void date(A&, P&) const {}
+};
 
 void gps_rational(const MonCtrl& ch, const MPR::Rational& value) {
     ch.PutDec(value.numer);
@@ -69,30 +113,27 @@ const char* gps_name(UInt32 value, const char* zero, const char* one, const char
 
 UInt32 ConvertFromPubGps(const PubGps::GpsInfo& source, MPR::GpsInfo* destination) {
     if (destination == nullptr) return 0;
-    GpsFlagRefs flags = gps_flags(destination);
-    for (UInt32 i = 0; i < PubGps::kValidCount; ++i) *flags.flags[i] = source.valid[i];
-    gps_copy_fields(source, destination);
+    gps_walk(*destination, source, GpsToApp{});
     return 0;
 }
 
 UInt32 ConvertToPubGps(const MPR::GpsInfo& source, PubGps::GpsInfo* destination) {
     if (destination == nullptr) return 0;
-    MPR::GpsInfo copy = source;
-    GpsFlagRefs flags = gps_flags(&copy);
-    for (UInt32 i = 0; i < PubGps::kValidCount; ++i) destination->valid[i] = *flags.flags[i];
-    gps_copy_fields(source, destination);
+    gps_walk(source, *destination, GpsToPub{});
     return 0;
 }
 
 UInt32 ClearGpsInfo(MPR::GpsInfo* info) {
     if (info == nullptr) return 0;
-    GpsFlagRefs flags = gps_flags(info);
-    for (UInt8* flag : flags.flags) *flag = 0;
+    PubGps::GpsInfo scratch{};
+    gps_walk(*info, scratch, GpsClearFlags{});
     return 0;
 }
 
 void ClearPubGpsInfo(PubGps::GpsInfo* info) {
-    if (info != nullptr) std::memset(info->valid, 0, sizeof info->valid);
+    if (info == nullptr) return;
+    MPR::GpsInfo scratch{};
+    gps_walk(scratch, *info, GpsClearFlags{});
 }
 
 UInt32 GpsKindToCode(UInt32 kind) {

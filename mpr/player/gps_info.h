@@ -1,57 +1,24 @@
 // The two layouts of GPS data in the media core: PubGps::GpsInfo, the packed record the
 // side-information managers and the AV index keep (all validity flags first, then the
-// values), and MPR::GpsInfo, the application's record (each flag in front of its value);
-// the conversions between them, the operations that mark a record empty, and the
-// console dump of the application's record.
+// values; its one definition is the recording side's, in mpr/etc/pub_gps.h), and
+// MPR::GpsInfo, the application's record (each flag in front of its value); the
+// conversions between them, the operations that mark a record empty, and the console dump
+// of the application's record.
 #pragma once
 
 #include <cstddef>
 
+#include "mpr/etc/pub_gps.h"
 #include "mpr/mprif/mpr_core_types.h"
 
 class MonCtrl;
-
-namespace PubGps {
-
-enum Valid : UInt32 {
-    kVersionId, kLatitude, kLongitude, kAltitude, kDateStamp, kTimeStamp, kStatus,
-    kMeasureMode, kDop, kSpeed, kTrack, kImgDirection, kMapDatum, kValidCount
-};
-
-struct GpsInfo {
-    UInt8 valid[kValidCount];
-    UInt8 versionId[4];
-    UInt32 latitudeRef;
-    MPR::Rational latitude[3];
-    UInt32 longitudeRef;
-    MPR::Rational longitude[3];
-    UInt32 altitudeRef;
-    MPR::Rational altitude;
-    MPR::DateStamp dateStamp;
-    MPR::Rational timeStamp[3];
-    UInt32 status;
-    UInt32 measureMode;
-    MPR::Rational dop;
-    UInt32 speedRef;
-    MPR::Rational speed;
-    UInt32 trackRef;
-    MPR::Rational track;
-    UInt32 imgDirectionRef;
-    MPR::Rational imgDirection;
-    char mapDatum[MPR::kMapDatumLength];
-};
-static_assert(offsetof(GpsInfo, versionId) == 13 && offsetof(GpsInfo, latitudeRef) == 20 &&
-                  offsetof(GpsInfo, dateStamp) == 60 && offsetof(GpsInfo, status) == 76 &&
-                  offsetof(GpsInfo, speedRef) == 88 && offsetof(GpsInfo, mapDatum) == 112,
-              "the packed GPS record's layout");
-
-}  // namespace PubGps
 
 static_assert(offsetof(MPR::GpsInfo, latitudeRef) == 8 && offsetof(MPR::GpsInfo, dateStamp) == 58 &&
                   offsetof(MPR::GpsInfo, measureMode) == 88 && offsetof(MPR::GpsInfo, mapDatum) == 133,
               "the application's GPS record's layout");
 
-// Every flag, value, rational, date and map-datum character is copied; a reference is
+// Every flag, value, rational, date and the application's nine map-datum characters are
+// copied (the packed record's last three are left as they are); a reference is
 // copied only when it is one of its values (0 or 1; the speed reference 0 to 2).
 UInt32 ConvertFromPubGps(const PubGps::GpsInfo& source, MPR::GpsInfo* destination);
 UInt32 ConvertToPubGps(const MPR::GpsInfo& source, PubGps::GpsInfo* destination);

@@ -337,7 +337,8 @@ protected:
     void ReserveSendErrEvent(UInt32 eventId, UInt32 code);
     // The one-word callback {value} with its result.
     void ReserveCallback(UInt32 callbackId, UInt32 value, UInt32 result);
-    void SendDecoderExit();
+    // CMD_EXIT to the decoder; a refusal answers the exit at once with its converted code.
+    UInt32 SendDecoderExit();
     void DeliverReservedCallbacks();
     // Binary trace records (main id 32): a value as its low and high 16 bits.
     static void Trace(UInt32 sub, UInt32 value);

@@ -550,11 +550,26 @@ UInt32 PlayMovieCam::ProcInInitCmdEnterPbStandby() {
     }
     m_ftCtrl.SetDecoderEnterParam();
     CamDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
-    m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER);
+    const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER);
+    if (refused != 0) {
+        // The codec refused the open: no ENTER answer need follow, so the enter is answered
+        // here (an answer that still comes finds no enter under way).
+        CamCheckNg("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
+        const UInt32 e = ConvertErrorCode(refused);
+        ReserveCallback(CBID_EnterPbStandby, e, e);
+        m_cmdId = kCmdNone;
+        return e;
+    }
     return 0;
 }
 
 UInt32 PlayMovieCam::ProcInInitCbMovieDecoderEnter() {
+    if (m_cmdId != kCmdEnterPbStandby) {
+        // The answer of an enter already answered at its refusal.
+        CamCheckNg("ENTER from Movie Decoder without an enter", "cmdId", m_cmdId, "ret", m_errCode);
+        m_eventId = 0;
+        return 0;
+    }
     const UInt32 e = ConvertErrorCode(m_errCode);
     if (e != 0) {
         CamCheckNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
@@ -564,7 +579,15 @@ UInt32 PlayMovieCam::ProcInInitCbMovieDecoderEnter() {
         return e;
     }
     CamDbg("check OK ( ENTER from Movie Decoder )\r\n");
-    if (mb_effectPlay) return m_ftCtrl.SetEffectParam();
+    if (mb_effectPlay) {
+        const UInt32 refused = m_ftCtrl.SetEffectParam();  // converted already
+        if (refused == 0) return 0;
+        // No EFFECT OPEN answer follows a refused open: answered as a failed one.
+        ReserveCallback(CBID_EnterPbStandby, refused, refused);
+        m_eventId = 0;
+        m_cmdId = kCmdNone;
+        return refused;
+    }
     ReserveCallback(CBID_EnterPbStandby, 0, m_errCode);
     m_cmdId = kCmdNone;
     m_eventId = 0;
@@ -612,16 +635,24 @@ UInt32 PlayMovieCam::ProcInIdle() {
     }
 }
 
-void PlayMovieCam::SendDecoderExit() {
+UInt32 PlayMovieCam::SendDecoderExit() {
     CamDbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
-    m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT);
+    const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT);
+    if (refused == 0) return 0;
+    // The codec refused the close: no EXIT answer follows and the decoder stays entered, so
+    // the exit is answered here and the standby kept.
+    CamCheckNg("CMD_EXIT to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
+    const UInt32 e = ConvertErrorCode(refused);
+    ReserveCallback(CBID_ExitPbStandby, e, refused);
+    m_cmdId = kCmdNone;
+    return e;
 }
 
 UInt32 PlayMovieCam::ProcInIdleCmdExitPbStandby() {
     m_cmdId = kCmdExitPbStandby;
-    if (mb_effectPlay) return m_ftCtrl.EffectClose();
-    SendDecoderExit();
-    return 0;
+    // A refused effect close gives no answer: the decoder is left as after a failed one.
+    if (mb_effectPlay && m_ftCtrl.EffectClose() == 0) return 0;
+    return SendDecoderExit();
 }
 
 UInt32 PlayMovieCam::ProcInIdleCbMovieDecoderEffectClose() {
@@ -630,8 +661,7 @@ UInt32 PlayMovieCam::ProcInIdleCbMovieDecoderEffectClose() {
     } else {
         CamCheckNg("EFFECT CLOSE from Movie Decoder", "eventId", m_eventId, "errCd", m_errCode);
     }
-    SendDecoderExit();
-    return 0;
+    return SendDecoderExit();
 }
 
 UInt32 PlayMovieCam::ProcInIdleCbMovieDecoderExit() {

@@ -132,10 +132,7 @@ UInt32 PlayMovieDsc::ProcInInitCmdEnterPbStandby() {
 
 UInt32 PlayMovieDsc::ProcInIdleCmdExitPbStandby() {
     m_cmdId = kCmdExitPbStandby;
-    if (mb_decoderEntered) {
-        pmd::DscDbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
-        return m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT);
-    }
+    if (mb_decoderEntered) return SendDecoderExit();
     ReserveCallback(CBID_ExitPbStandby, 0, 0);
     m_cmdId = kCmdNone;
     changeState(STATE_INIT, STATE_SUB_INIT);
@@ -429,25 +426,26 @@ UInt32 PlayMovieDsc::ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next) {
     case kNextExit:
         pmd::DscDbg("next command: Exit\r\n");
         pmd::DscDbg("Player >>> MovieDecoder : CMD_EXIT\r\n");
-        m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT);
+        if (const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_EXIT); refused != 0)
+            return DecoderRefusedInStart("CMD_EXIT to Movie Decoder", refused);
         return 0;
     case kNextEnter:
         pmd::DscDbg("next command: Enter\r\n");
-        m_ftCtrl.SetDecoderEnterParam();
-        pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
-        return ConvertErrorCode(m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER));
+        return EnterDecoderInStart();
     default:
         pmd::DscErr("next command: unknown\r\n");
         return 0;
     }
 }
 
-UInt32 PlayMovieDsc::ProcInStartCbMovieDecoderEnter() {
-    const UInt32 e = ConvertErrorCode(m_errCode);
+UInt32 PlayMovieDsc::ProcInStartCbMovieDecoderEnter() { return AnswerDecoderEnterInStart(m_errCode); }
+
+UInt32 PlayMovieDsc::AnswerDecoderEnterInStart(UInt32 code) {
+    const UInt32 e = ConvertErrorCode(code);
     if (m_cancelFlag != CANCEL_OFF) {
         ExecInternalStopInStart(PlayErr::kCancelled, false);
     } else if (e != 0) {
-        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
         m_indicateErrorCode = e;
         ExecRestartOrStopInStart(e, false);
     } else {
@@ -472,12 +470,22 @@ UInt32 PlayMovieDsc::ProcInStartCbMovieDecoderExit() {
     if (m_cancelFlag != CANCEL_OFF) {
         ExecInternalStopInStart(PlayErr::kCancelled, false);
     } else if (CheckErrInfoAndExecRestartInStart(false) == 0) {
-        pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
-        m_ftCtrl.SetDecoderEnterParam();
-        m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER);
+        EnterDecoderInStart();
     }
     m_eventId = 0;
     return e;
+}
+
+UInt32 PlayMovieDsc::EnterDecoderInStart() {
+    m_ftCtrl.SetDecoderEnterParam();
+    pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
+    const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER);
+    return refused != 0 ? DecoderRefusedInStart("CMD_ENTER to Movie Decoder", refused) : 0;
+}
+
+UInt32 PlayMovieDsc::DecoderRefusedInStart(const char* command, UInt32 refused) {
+    pmd::DscNg(command, "cmdId", m_cmdId, "ret", refused);
+    return AnswerDecoderEnterInStart(refused);
 }
 
 void PlayMovieDsc::ExecInternalStopInStart(UInt32 code, bool stopDecoder) {

@@ -45,6 +45,9 @@ protected:
     UInt32 ProcInRestart() override;
     UInt32 ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
     UInt32 ProcInRestartCbMovieDecoderEnter();
+    // The decoder's ENTER answered with `code` (the completion's, or the refusal of the
+    // command, after which no answer need come).
+    UInt32 AnswerDecoderEnterInRestart(UInt32 code);
     // These take the still camera's meaning (a result code and whether the decoder is to be
     // stopped) and hide the camcorder's forms, which the inherited handlers keep calling.
     void ExecRestartInRestart(UInt32 code, bool stopDecoder);
@@ -54,6 +57,12 @@ protected:
     UInt32 ProcInStartEvDecoderReadyForDsc(UInt32 code, UInt32 next);
     UInt32 ProcInStartCbMovieDecoderEnter();
     UInt32 ProcInStartCbMovieDecoderExit();
+    UInt32 AnswerDecoderEnterInStart(UInt32 code);
+    // CMD_ENTER; a refusal stands for a failed ENTER answer.
+    UInt32 EnterDecoderInStart();
+    // A decoder ENTER or EXIT the codec refused brings no answer: the start goes on as
+    // after a failed ENTER (restart, skip or stop, or the pending cancel).
+    UInt32 DecoderRefusedInStart(const char* command, UInt32 refused);
     void ExecRestartOrStopInStart(UInt32 code, bool stopDecoder);
     void ExecInternalStopInStart(UInt32 code, bool stopDecoder);
     UInt32 CheckErrInfoAndExecRestartInStart(bool stopDecoder);

@@ -578,7 +578,12 @@ UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next)
         MonLib::PutStr("Enter\r\n", PlayerMcmd::DbgMsgFlag);
         m_ftCtrl.SetDecoderEnterParam();
         pmd::DscDbg("Player >>> MovieDecoder : CMD_ENTER\r\n");
-        return ConvertErrorCode(m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER));
+        if (const UInt32 refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_ENTER); refused != 0) {
+            // No ENTER answer need follow a refused open: the refusal is taken for a failed one.
+            pmd::DscNg("CMD_ENTER to Movie Decoder", "cmdId", m_cmdId, "ret", refused);
+            return AnswerDecoderEnterInRestart(refused);
+        }
+        return 0;
     case kNextRun:
         MonLib::PutStr("Run\r\n", PlayerMcmd::DbgMsgFlag);
         m_ftCtrl.SetDecoderRunParam();
@@ -593,8 +598,10 @@ UInt32 PlayMovieDsc::ProcInRestartEvDecoderReadyForDsc(UInt32 code, UInt32 next)
     }
 }
 
-UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() {
-    const UInt32 e = ConvertErrorCode(m_errCode);
+UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() { return AnswerDecoderEnterInRestart(m_errCode); }
+
+UInt32 PlayMovieDsc::AnswerDecoderEnterInRestart(UInt32 code) {
+    const UInt32 e = ConvertErrorCode(code);
     const bool starting = m_cmdId == kCmdPbStart || m_cmdId == kCmdResumePbStart;
     // Entered before anything else, so that a stop served here stops the entered decoder.
     if (e == 0) mb_decoderEntered = true;
@@ -609,7 +616,7 @@ UInt32 PlayMovieDsc::ProcInRestartCbMovieDecoderEnter() {
         ExecPbStop();
         changeState(STATE_STOP, STATE_SUB_WAIT_STOP);
     } else if (e != 0) {
-        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", m_errCode);
+        pmd::DscNg("ENTER from Movie Decoder", "cmdId", m_eventId, "ret", code);
         m_indicateErrorCode = e;
         ExecRestartInRestart(e, false);
     } else {

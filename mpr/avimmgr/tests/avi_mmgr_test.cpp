@@ -34,6 +34,7 @@
 #include "mpr/codec/codec_drv.h"
 #include "mpr/codec/movie_encoder_if.h"
 #include "mpr/core/drivemonitor/drive_monitor.h"
+#include "mpr/core/feature/fea_recovery.h"
 #include "mpr/core/msm/msm_if.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/core/remcap/hdd_dcf_remcap.h"
@@ -1152,10 +1153,14 @@ struct DbScript {
     UInt32 thumbnailCalls = 0;
     HdAvcThumbnailReaderFilter::ThumbnailRequest asked = {};
     pub_EntryId::EntryId askedEntry = {};
+    // An interrupted recording the database recovers (once).
+    bool needRecovery = false;
+    UInt32 recoveries = 0;
+    UInt32 sequencesMade = 0;
 } g_db;
 class ScriptedSequence : public hdAvcIfo_Sequence {
 public:
-    explicit ScriptedSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) {}
+    explicit ScriptedSequence(UInt32 deviceType) : hdAvcIfo_Sequence(deviceType) { ++g_db.sequencesMade; }
     UInt32 GetEnableFuncTbl(UInt32* table) override {
         std::memset(table, 0, 17 * sizeof(UInt32));
         return 0;
@@ -1165,6 +1170,15 @@ public:
         return 0;
     }
     UInt32 Salvage() override { return g_db.salvageCode; }
+    UInt32 IsNeedRecovery(bool* need) override {
+        *need = g_db.needRecovery;
+        return 0;
+    }
+    UInt32 Recovery() override {
+        ++g_db.recoveries;
+        g_db.needRecovery = false;
+        return 0;
+    }
     UInt32 GetPlayThumbnailInfo(const pub_EntryId::EntryId* entry, void* info) override {
         ++g_db.thumbnailCalls;
         auto* q = static_cast<HdAvcThumbnailReaderFilter::ThumbnailRequest*>(info);
@@ -1360,6 +1374,38 @@ TEST_F(AviMMgrMedium, SalvageAndRestoreOfASoundCardAndOfAPendingAvcHdSalvage) {
     done = Fea([&] { return m->Salvage(); }, MMgrId::CB_SALVAGE);
     EXPECT_EQ(done[1], ER_NO_MEDIUM);
     EXPECT_EQ(m->Recovery(false, 3, info, &filled, false), ER_FAILED);
+}
+
+// The feature core's recovery of a card whose AVCHD database got an interrupted recording
+// back: the medium is remounted through the managers' own controller, with no control
+// attached by hand: its database unloaded, the card mounted again and the database loaded
+// anew (which this simulated card's kind then refuses: the fixture sets an AVCHD kind by
+// hand, the remount asks the card again).
+TEST_F(AviMMgrMedium, AnInstantRecoveryRemountsTheCardWhoseRecordingCameBack) {
+    StartCard("avimmgr-recovery", 16, 32);
+    hdAvcIfo_If::Init();
+    hdAvcIfo_If::mp_makeSequence = avi_test_scripted;
+    MprCore::m_supportContents = 4;
+    AviMMgr* m = Mounted();
+    LoadAvcHd();
+    constexpr UInt32 kCardId = 0x00030001;
+    FeaMediaAcsr acsr;
+    FeaMediaAcsr::AttachMMgr(kCardId, m->GetFeaMMgr());
+    g_db.needRecovery = true;
+    const UInt32 made = g_db.sequencesMade;
+    testing::internal::CaptureStdout();
+    const UInt32 started = FeaRecovery::ExecInstantRecovery(1, &kCardId);
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(started, 0u);
+    FeaMediaAcsr::AttachMMgr(kCardId, nullptr);
+    EXPECT_EQ(g_db.recoveries, 1u);
+    UInt32 n = 0;
+    const UInt32* visited = FeaRecovery::GetVisited(&n);
+    EXPECT_NE(std::find(visited, visited + n, 5u), visited + n) << "the remount step was taken";
+    EXPECT_NE(said.find("UnLoadForMMgrControl : Completed"), std::string::npos) << said;
+    EXPECT_NE(said.find("Remount : Completed"), std::string::npos) << said;
+    EXPECT_GT(g_db.sequencesMade, made) << "the database was loaded anew";
+    EXPECT_TRUE(m->CheckState(MMgrState::Mount));
 }
 
 TEST_F(AviMMgrMedium, ProtectAndDeleteNeedTheDatabaseAndFollowTheInhibitsAndTheCancel) {

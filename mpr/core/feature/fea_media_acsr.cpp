@@ -2,9 +2,48 @@
 
 #include <cstring>
 
+#include "mpr/mmgrcontrol/mmgr_ctrl.h"
+
+namespace {
+
+// The media managers' controller behind the accessor's list operations: each door gives
+// the manager it stands for.
+class AcsrManagerControl : public FeaMMgrCtrl {
+public:
+    MMgrGlobal::ErrCd Remount(UInt32 count, FeaMMgr** managers, RemountInfo* info) override {
+        MMgr* list[FeaMediaAcsr::kMaxList] = {};
+        MMgrCtrl::RemountInfo results[FeaMediaAcsr::kMaxList] = {};
+        const UInt32 n = Managers(count, managers, list);
+        const MMgrGlobal::ErrCd result = MMgrCtrl::Remount(n, list, results);
+        if (info != nullptr) {
+            for (UInt32 i = 0; i < n; ++i) info[i].result = results[i].result;
+        }
+        return result;
+    }
+    void EnterRecovery(UInt32 count, FeaMMgr** managers) override {
+        MMgr* list[FeaMediaAcsr::kMaxList] = {};
+        MMgrCtrl::EnterRecovery(Managers(count, managers, list), list);
+    }
+    void ExitRecovery(UInt32 count, FeaMMgr** managers) override {
+        MMgr* list[FeaMediaAcsr::kMaxList] = {};
+        MMgrCtrl::ExitRecovery(Managers(count, managers, list), list);
+    }
+
+private:
+    // A door without a manager stays a null entry, which the controller refuses.
+    static UInt32 Managers(UInt32 count, FeaMMgr** managers, MMgr** list) {
+        if (count > FeaMediaAcsr::kMaxList) count = FeaMediaAcsr::kMaxList;
+        for (UInt32 i = 0; i < count; ++i) list[i] = managers[i] != nullptr ? managers[i]->GetMMgr() : nullptr;
+        return count;
+    }
+};
+AcsrManagerControl s_acsrManagerControl;
+
+}  // namespace
+
 FeaMediaAcsr* FeaMediaAcsr::mp_mediaAcsr = nullptr;
 FeaMediaAcsr::CallbackInfo FeaMediaAcsr::m_callback = {};
-FeaMMgrCtrl* FeaMediaAcsr::mp_ctrl = nullptr;
+FeaMMgrCtrl* FeaMediaAcsr::mp_ctrl = &s_acsrManagerControl;
 FeaMediaAcsr::MMgrIfEntry FeaMediaAcsr::mp_mmgrIfEntry = nullptr;
 void* FeaMediaAcsr::mp_mmgrIfUser = nullptr;
 
@@ -55,6 +94,10 @@ FeaMediaAcsr::FeaMediaAcsr() { mp_mediaAcsr = this; }
 
 FeaMediaAcsr::~FeaMediaAcsr() {
     if (mp_mediaAcsr == this) mp_mediaAcsr = nullptr;
+}
+
+void FeaMediaAcsr::AttachMMgrCtrl(FeaMMgrCtrl* control) {
+    mp_ctrl = control != nullptr ? control : &s_acsrManagerControl;
 }
 
 void FeaMediaAcsr::AttachMMgr(UInt32 mmgrId, FeaMMgr* manager) {
@@ -269,7 +312,7 @@ MMgrGlobal::ErrCd FeaMediaAcsr::ResolveList(UInt32 count, const UInt32* mmgrIds,
         MMgrGlobal::ErrCd result = GetMMgr(mmgrIds[i], &list[i]);
         if (result != MMgrGlobal::ER_OK) return result;
     }
-    return mp_ctrl != nullptr ? MMgrGlobal::ER_OK : MMgrGlobal::ER_INTERNAL;
+    return MMgrGlobal::ER_OK;
 }
 
 MMgrGlobal::ErrCd FeaMediaAcsr::SetMp4RemcapMode(UInt32 mmgrId, UInt32 definition, UInt32 quality, UInt32 audio) {

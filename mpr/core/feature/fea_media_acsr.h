@@ -10,6 +10,7 @@
 #include "mpr/utils/mpr_types.h"
 
 class dfs_If;
+class MMgr;
 class ari;
 class hdAvcIfo_If;
 class MdvIf;
@@ -26,6 +27,8 @@ public:
     static constexpr UInt32 kAccessReadIdle = 4;
 
     virtual ~FeaMMgr() = default;
+    // The manager object behind this door, for the managers' control (null: none).
+    virtual MMgr* GetMMgr() { return nullptr; }
     // The manager's kind (the AV-index manager answers 2), its sub-kind (0x31000003 where
     // it has none) and the codec type set for the medium (0 AVCHD; 1, 3, 4 MP4 kinds).
     virtual UInt32 GetMMgrType() { return 0; }
@@ -170,7 +173,8 @@ public:
     }
 };
 
-// The managers' control over several managers at once.
+// The managers' control over several managers at once. The accessor's own is the media
+// managers' controller (MMgrCtrl), which reaches each manager through `FeaMMgr::GetMMgr`.
 class FeaMMgrCtrl {
 public:
     struct RemountInfo {
@@ -203,10 +207,11 @@ public:
     static FeaMediaAcsr* mp_mediaAcsr;
     static CallbackInfo m_callback;
 
-    // A manager makes itself reachable under its id (and leaves again, with null); the
-    // control of several managers likewise.
+    // A manager makes itself reachable under its id (and leaves again, with null). The
+    // control of several managers is the managers' controller unless another is attached
+    // (null: the controller again).
     static void AttachMMgr(UInt32 mmgrId, FeaMMgr* manager);
-    static void AttachMMgrCtrl(FeaMMgrCtrl* control) { mp_ctrl = control; }
+    static void AttachMMgrCtrl(FeaMMgrCtrl* control);
     // A manager that goes leaves every id it was attached under.
     static void DetachMMgr(FeaMMgr* manager);
 

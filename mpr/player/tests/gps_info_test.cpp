@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "mpr/etc/pub_gps.h"  // the recording side's record, the one the conversions use
 #include "mpr/player/gps_info.h"
 
 namespace {
@@ -39,9 +40,16 @@ TEST(GpsRecords, ARecordGoesToThePackedLayoutAndBack) {
     MPR::GpsInfo original = gps_sample();
     PubGps::GpsInfo packed{};
     EXPECT_EQ(ConvertToPubGps(original, &packed), 0u);
-    EXPECT_EQ(packed.valid[PubGps::kLatitude], 1u);
-    EXPECT_EQ(packed.valid[PubGps::kLongitude], 0u);
-    EXPECT_EQ(packed.speedRef, 2u);
+    EXPECT_TRUE(packed.bLatitudeValid);
+    EXPECT_FALSE(packed.bLongitudeValid);
+    EXPECT_EQ(packed.bVersionId[0], 2u);
+    EXPECT_EQ(packed.latitude[2].numerator, 1234u);
+    EXPECT_EQ(packed.latitude[2].denominator, 100u);
+    EXPECT_EQ(packed.dateStamp.year, 2026u);
+    EXPECT_EQ(packed.dateStamp.day, 16u);
+    EXPECT_EQ(packed.speed_ref, 2u);
+    EXPECT_EQ(packed.track_ref, 1u);
+    EXPECT_EQ(std::memcmp(packed.mapDatum, "WGS-84   ", 9), 0);
     MPR::GpsInfo back{};
     EXPECT_EQ(ConvertFromPubGps(packed, &back), 0u);
     EXPECT_EQ(std::memcmp(&back, &original, sizeof back), 0);
@@ -49,10 +57,10 @@ TEST(GpsRecords, ARecordGoesToThePackedLayoutAndBack) {
 
 TEST(GpsRecords, AnOutOfRangeReferenceLeavesTheDestinationsOwn) {
     PubGps::GpsInfo packed{};
-    packed.valid[PubGps::kLatitude] = 1;
+    packed.bLatitudeValid = true;
     packed.latitudeRef = 5;
     packed.latitude[0] = {35, 1};
-    packed.speedRef = 3;
+    packed.speed_ref = 3;
     MPR::GpsInfo destination{};
     destination.latitudeRef = 1;
     destination.speedRef = 1;
@@ -73,8 +81,13 @@ TEST(GpsRecords, ClearingTouchesOnlyTheFlags) {
     PubGps::GpsInfo packed{};
     ConvertToPubGps(gps_sample(), &packed);
     ClearPubGpsInfo(&packed);
-    for (UInt8 flag : packed.valid) EXPECT_EQ(flag, 0u);
-    EXPECT_EQ(packed.versionId[0], 2u) << "the version id bytes stay";
+    const bool flags[] = {packed.bVersionIdValid, packed.bLatitudeValid,    packed.bLongitudeValid,
+                          packed.bAltitudeValid,  packed.bDateStampValid,   packed.bTimeStampValid,
+                          packed.bStatusValid,    packed.bMeasureModeValid, packed.bDopValid,
+                          packed.bSpeedValid,     packed.bTrackValid,       packed.bImgDirectionValid,
+                          packed.bMapDatumValid};
+    for (bool flag : flags) EXPECT_FALSE(flag);
+    EXPECT_EQ(packed.bVersionId[0], 2u) << "the version id bytes stay";
 }
 
 TEST(GpsRecords, KindsHaveTheirCodes) {

@@ -20,11 +20,16 @@ namespace play_movie_start_test {
 using Sent = std::vector<UInt32>;
 Sent* s_sent = nullptr;  // every command of every filter, in order: reader 0x10xx, demux 0x300+n, decoder 0x400+n
 
+// A decoder command refused as the codec refuses an open or a close: the refusal returned,
+// no answer (0: none).
+UInt32 s_refusedCommand = 0;
+constexpr UInt32 kCodecRefusal = 0x1600EEF0;  // the test media converts codes to themselves
+
 class Decoder : public MovieDecoderIf {
 public:
     UInt32 Control(UInt32 command) override {
         if (s_sent != nullptr) s_sent->push_back(0x400 + command);
-        return 0;
+        return s_refusedCommand != 0 && command == s_refusedCommand ? kCodecRefusal : 0;
     }
 };
 MovieDecoderIf* MakeDecoder() { return new Decoder(); }
@@ -138,6 +143,7 @@ protected:
     void TearDown() override {
         PlayMovieFtCtrl::mp_makeMovieDecoder = m_savedMaker;
         s_sent = nullptr;
+        s_refusedCommand = 0;
     }
     static UInt32 OnCallback(UInt32 id, void* data, UInt32 size, UInt32 result, void* user) {
         const UInt8* bytes = static_cast<const UInt8*>(data);
@@ -256,6 +262,17 @@ protected:
         ASSERT_TRUE(cam.IsDecoderEntered());
         delivered.clear();
         sent.clear();
+    }
+    // A position change of the playing movie up to the reader's clear (its stops and the
+    // flush answered).
+    void DscPositionChangeToClear() {
+        cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
+        Post(PlayMovieCam::CMD_ChangePbPosition);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        Cb(1, 0x1007);
     }
     // A speed change by stream change up to both RUN completions (the run-ready ahead of them
     // when asked for).
@@ -1321,13 +1338,7 @@ TEST_F(PlayMovieDscStart, ARestartFollowsTheRunReadyAndHoldsAStopUntilIt) {
         ASSERT_TRUE(cam.IsDecoderEntered());
     };
     auto toDecoderReady = [&] {
-        cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
-        Post(PlayMovieCam::CMD_ChangePbPosition);
-        Cb(1, 0x1005);
-        Cb(3, 5);
-        Cb(4, 12);
-        Cb(8, 6);
-        Cb(1, 0x1007);
+        DscPositionChangeToClear();
         Cb(1, 0x1006);
         Cb(3, 4);
         ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
@@ -1501,13 +1512,7 @@ TEST_F(PlayMovieDscStart, AFailedPauseReleaseInARestartEndsItOrRetriesWithTheDem
 // now entered decoder with the rest; a cancel there is only noted until then.
 TEST_F(PlayMovieDscStart, AStopHeldInARestartIsServedAtTheEnterCompletion) {
     DscToPlaying();
-    cam.SetChangePbPositionParam("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 1000);
-    Post(PlayMovieCam::CMD_ChangePbPosition);
-    Cb(1, 0x1005);
-    Cb(3, 5);
-    Cb(4, 12);
-    Cb(8, 6);
-    Cb(1, 0x1007);
+    DscPositionChangeToClear();
     Event(4, 19, {0, PlayMovieDsc::kNextEnter});  // ahead of the runs: kept
     Cb(1, 0x1006);
     sent.clear();
@@ -1529,4 +1534,93 @@ TEST_F(PlayMovieDscStart, AStopHeldInARestartIsServedAtTheEnterCompletion) {
     Cb(8, 6);
     EXPECT_EQ(LastAnswer(4), 0u);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+// An ENTER or EXIT the codec refuses brings no decoder answer: the start goes on as after a
+// failed ENTER answer, to its end with the refusal once the retries are spent.
+TEST_F(PlayMovieDscStart, ADecoderEnterOrExitRefusedInAStartEndsItAsAFailedEnterDoes) {
+    const struct {
+        UInt32 next, refused;
+        bool exitAnswered;  // the decoder's EXIT answered, then ENTER refused
+    } rows[] = {
+        {PlayMovieDsc::kNextEnter, MovieDecoderIf::CMD_ENTER, false},
+        {PlayMovieDsc::kNextExit, MovieDecoderIf::CMD_EXIT, false},
+        {PlayMovieDsc::kNextExit, MovieDecoderIf::CMD_ENTER, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.next * 100 + row.refused);
+        delivered.clear();
+        s_refusedCommand = row.refused;
+        cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
+        Post(PlayMovieCam::CMD_PbStart);
+        Cb(1, 0x1001);
+        Cb(1, 0x1003);
+        Cb(3, 4);
+        cam.SetRetryCount(18);  // the next failure gives up
+        sent.clear();
+        Event(4, 19, {0, row.next});
+        if (row.exitAnswered) Cb(4, 13);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_START);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+        Sent expected{0x400 + row.refused, 0x1004, 0x305};  // no decoder stop
+        if (row.exitAnswered) expected.insert(expected.begin(), 0x40D);
+        EXPECT_EQ(sent, expected);
+        EXPECT_TRUE(delivered.empty());
+        Cb(1, 0x1004);
+        Cb(3, 5);
+        EXPECT_EQ(LastAnswer(2), kCodecRefusal);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        EXPECT_FALSE(cam.IsDecoderEntered());
+    }
+
+    // The first refusal is a read retry, as a failed ENTER answer is.
+    s_refusedCommand = MovieDecoderIf::CMD_ENTER;
+    cam.SetPbStartParamByPath("MP_ROOT/100ANV01/MAH00001.MP4", PlayMovieCam::FWD, 0);
+    Post(PlayMovieCam::CMD_PbStart);
+    Cb(1, 0x1001);
+    Cb(1, 0x1003);
+    Cb(3, 4);
+    cam.SetRetryCount(0);
+    Event(4, 19, {0, PlayMovieDsc::kNextEnter});
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_RESTART);
+    EXPECT_EQ(cam.RetryCount(), 1u);
+}
+
+// In a restart the refused ENTER is taken for a failed answer too; in standby a refused EXIT
+// is answered at once and leaves the decoder entered.
+TEST_F(PlayMovieDscStart, ADecoderEnterRefusedInARestartOrAnExitRefusedInStandbyIsAnswered) {
+    DscToPlaying();
+    DscPositionChangeToClear();
+    Cb(1, 0x1006);
+    Cb(3, 4);
+    ASSERT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_DEC_READY);
+    cam.SetRetryCount(18);
+    s_refusedCommand = MovieDecoderIf::CMD_ENTER;
+    Event(4, 19, {0, PlayMovieDsc::kNextEnter});
+    EXPECT_EQ(LastAnswer(15), kCodecRefusal);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+
+    s_refusedCommand = 0;
+    Post(PlayMovieCam::CMD_PbStop);
+    Cb(3, 5);
+    Cb(1, 0x1004);
+    Cb(4, 12);
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    DscToPlaying();
+    Post(PlayMovieCam::CMD_PbStop);
+    Cb(3, 5);
+    Cb(1, 0x1004);
+    Cb(4, 12);
+    Cb(8, 6);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    ASSERT_TRUE(cam.IsDecoderEntered());
+    delivered.clear();
+    s_refusedCommand = MovieDecoderIf::CMD_EXIT;
+    Post(PlayMovieCam::CMD_ExitPbStandby);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 1u);
+    EXPECT_EQ(delivered[0].result, kCodecRefusal);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    EXPECT_TRUE(cam.IsDecoderEntered());
 }

@@ -15,12 +15,17 @@ namespace play_movie_state_test {
 class RecordingDecoder : public MovieDecoderIf {
 public:
     static std::vector<UInt32>* s_commands;
+    // A command refused as the codec refuses an open or a close: the refusal returned, no
+    // answer (0: none).
+    static UInt32 s_refused;
+    static constexpr UInt32 kRefusal = 0x1600EEF0;
     UInt32 Control(UInt32 command) override {
         if (s_commands != nullptr) s_commands->push_back(command);
-        return 0;
+        return s_refused != 0 && command == s_refused ? kRefusal : 0;
     }
 };
 std::vector<UInt32>* RecordingDecoder::s_commands = nullptr;
+UInt32 RecordingDecoder::s_refused = 0;
 
 MovieDecoderIf* MakeRecordingDecoder() { return new RecordingDecoder(); }
 
@@ -58,6 +63,7 @@ protected:
     void TearDown() override {
         PlayMovieFtCtrl::mp_makeMovieDecoder = m_savedMaker;
         RecordingDecoder::s_commands = nullptr;
+        RecordingDecoder::s_refused = 0;
     }
     static UInt32 OnCallback(UInt32 id, void* data, UInt32 size, UInt32 result, void* user) {
         auto* self = static_cast<PlayMovieMachine*>(user);
@@ -217,6 +223,86 @@ TEST_F(PlayMovieMachine, AFailedDecoderEnterAnswersTheConvertedCodeAndStaysInIni
     EXPECT_EQ(delivered[0].id, 0u);
     EXPECT_EQ(delivered[0].word, 0x1C000007u);
     EXPECT_EQ(delivered[0].result, 0x1C000007u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INIT);
+    EXPECT_EQ(cam.GetCmdId(), 0u);
+}
+
+// A refused open or close gives no decoder answer: the command is answered at once with the
+// converted refusal, and the machine stays where the decoder is.
+TEST_F(PlayMovieMachine, ARefusedDecoderEnterOrExitIsAnsweredAtOnceWithTheConvertedRefusal) {
+    constexpr UInt32 kConverted = 0x1C00001A;  // no media: a decode error
+    RecordingDecoder::s_refused = MovieDecoderIf::CMD_ENTER;
+    EnterStandby(false);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 0u);
+    EXPECT_EQ(delivered[0].word, kConverted);
+    EXPECT_EQ(delivered[0].result, kConverted);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INIT);
+    EXPECT_EQ(cam.GetCmdId(), 0u);
+    // An ENTER answer the decoder raised with its refusal finds the enter answered.
+    Filter(PlayMovieCam::kSrcDecoder, 3, RecordingDecoder::kRefusal);
+    EXPECT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INIT);
+
+    // The next enter is served as a first one.
+    RecordingDecoder::s_refused = 0;
+    EnterStandby(false);
+    Filter(PlayMovieCam::kSrcDecoder, 3, 0);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].result, 0u);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+
+    // A refused close keeps the standby, whose exit can be asked again.
+    RecordingDecoder::s_refused = MovieDecoderIf::CMD_EXIT;
+    Post(PlayMovieCam::CMD_ExitPbStandby);
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[2].id, 1u);
+    EXPECT_EQ(delivered[2].word, kConverted);
+    EXPECT_EQ(delivered[2].result, RecordingDecoder::kRefusal);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    EXPECT_EQ(cam.GetCmdId(), 0u);
+    RecordingDecoder::s_refused = 0;
+    Post(PlayMovieCam::CMD_ExitPbStandby);
+    Filter(PlayMovieCam::kSrcDecoder, 13, 0);
+    ASSERT_EQ(delivered.size(), 4u);
+    EXPECT_EQ(delivered[3].id, 1u);
+    EXPECT_EQ(delivered[3].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INIT);
+
+    // With the effect the close refused after the effect's close is answered the same way.
+    EnterStandby(true);
+    Filter(PlayMovieCam::kSrcDecoder, 3, 0);
+    Filter(PlayMovieCam::kSrcDecoder, 8, 0);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    delivered.clear();
+    RecordingDecoder::s_refused = MovieDecoderIf::CMD_EXIT;
+    Post(PlayMovieCam::CMD_ExitPbStandby);
+    EXPECT_TRUE(delivered.empty());
+    Filter(PlayMovieCam::kSrcDecoder, 9, 0);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 1u);
+    EXPECT_EQ(delivered[0].word, kConverted);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+
+    // A refused effect close goes on to the close, as a failed one does; a refused effect
+    // open answers the enter.
+    RecordingDecoder::s_refused = MovieDecoderIf::CMD_EFFECT_CLOSE;
+    delivered.clear();
+    commands.clear();
+    Post(PlayMovieCam::CMD_ExitPbStandby);
+    EXPECT_EQ(commands, (std::vector<UInt32>{MovieDecoderIf::CMD_EFFECT_CLOSE, MovieDecoderIf::CMD_EXIT}));
+    Filter(PlayMovieCam::kSrcDecoder, 13, 0);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 1u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_INIT);
+    RecordingDecoder::s_refused = MovieDecoderIf::CMD_EFFECT_OPEN;
+    delivered.clear();
+    EnterStandby(true);
+    Filter(PlayMovieCam::kSrcDecoder, 3, 0);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 0u);
+    EXPECT_EQ(delivered[0].word, kConverted);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INIT);
     EXPECT_EQ(cam.GetCmdId(), 0u);
 }
