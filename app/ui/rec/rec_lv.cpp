@@ -197,6 +197,11 @@ int32_t lv_busy_clear(const EvthContext*) {
     lv_clear_guides();
     return 0;
 }
+// A recording key (the shutter, a switch the common table passes on as 3901).
+int32_t lv_rec_key(const EvthContext*) {
+    lv_clear_guides();
+    return 0;
+}
 int32_t lv_to_ovf(const EvthContext* ctx) {
     lv_clear_guides();
     rec_model().exit_reason = 0;
@@ -793,7 +798,7 @@ constexpr EvthHandlerRow k372[] = {
     {3116, lv_help},                {QVT_KEY_SET, lv_set},       {3111, lv_ev},
     {3621, lv_ev},                  {3065, lv_iso},              {3066, lv_tone_lifter},
     {3102, lv_disp},                {3121, lv_disp},             {QVT_KEY_DEL, lv_del},
-    {3903, lv_movie_key},           {QVT_EVENT_3807, lv_focus_ring},
+    {3903, lv_movie_key},           {QVT_EVENT_3807, lv_focus_ring}, {3901, lv_rec_key},
     {3067, evth_Nothing},           {3146, lv_popup},            {3124, lv_down},
     {3130, lv_flash},               {3361, lv_lv_button},        {QVT_CAPT_START, lv_capt_start},
     {4301, lv_arc_start},

@@ -1363,6 +1363,61 @@ TEST_F(RecStates, TheDirectStatesAnswerTheirRowsOfThePart) {
     }
 }
 
+// The finder family's idles and dialog and the display switch before a leave, by their rows:
+// a recording key (3901, which the common table makes of the shutter and the switches) takes
+// the guides, the dial guide and the blinks away in both idles; the external flash's other
+// status closes the invalid-operation guide; USB out forgets a USB exit; the LV switch closes
+// the finder's dialog and switches; during the display switch the media key and a mount that
+// ends an auto-review leave drop the asked transition.
+TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
+    constexpr uint32_t kRecKey = 3901, kFlashOther = 3855, kAnimeTimeout = 4042;
+    constexpr int kUnset = 99;
+    struct Row {
+        uint32_t state;
+        uint8_t path;
+        uint32_t event;
+        uint8_t exit_before;
+        Requests want;
+        int exit;
+        bool guides_gone;
+    } rows[] = {
+        {322, 16, kRecKey, kUnset, {}, kUnset, true},
+        {372, 34, kRecKey, kUnset, {}, kUnset, true},
+        {322, 16, kFlashOther, kUnset, {}, kUnset, true},
+        {322, 16, QVT_USB_OUT, 9, {}, 0, false},
+        {482, 16, QVT_USB_OUT, 9, {}, 0, false},
+        {331, 16, QVT_SW_LV_OVF_CHANGE_LV, kUnset, {QVT_REC_RECEND}, 0, false},
+        {331, 16, kAnimeTimeout, kUnset, {}, kUnset, false},
+        {482, 16, QVT_KEY_MODE_MEDIA, kUnset, {}, 0, false},
+        {483, 16, QVT_COMPLETE_MOUNT, 10, {}, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << row.state << " event " << row.event);
+        set(186, row.path);
+        entering(row.state);
+        RecModel& m = rec_model();
+        m.exit_reason = row.exit_before;
+        m.dial_guide = 1;
+        m.inv_guide = 1;
+        m.dialog_id = 768;
+        APP_SetTransInfoRec(REC_TRANS_LV_BUTTON);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        EXPECT_EQ(on(row.event), row.want);
+        EXPECT_EQ(m.exit_reason, row.exit);
+        if (row.guides_gone) {
+            EXPECT_EQ(m.dial_guide, 0);
+            EXPECT_EQ(m.inv_guide, 0);
+        }
+        if (row.state == 331 && row.event == QVT_SW_LV_OVF_CHANGE_LV) EXPECT_EQ(m.dialog_id, REC_DIALOG_NONE);
+        if (row.state == 482 || row.state == 483) {
+            EXPECT_EQ(APP_GetTransInfoRec(), row.event == QVT_USB_OUT ? REC_TRANS_LV_BUTTON : 0);
+        }
+        APP_SetTransInfoRec(0);
+        m.dialog_id = REC_DIALOG_NONE;
+        m.inv_guide = 0;
+    }
+}
+
 // The invalid-operation guide's timeout in the idles of the three families and the flexible
 // spot: the guides are erased when the timeout is the running timer's, an older one is ignored.
 TEST_F(RecStates, TheInvalidGuidesTimeoutErasesItInEachIdle) {
