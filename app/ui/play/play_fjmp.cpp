@@ -298,7 +298,7 @@ const EvthStateRow play_FjmpStates[] = {
     {7706, &play_FamWaitFinish},
     {7707, &play_FamProgress},
     {7709, &play_FamErrorDlg},
-    {7710, &play_FamErrorDlg},
+    {7710, &play_FamCertDlg},
     {7711, &play_FamSelectDlg},
     {0, nullptr},
 };
