@@ -1418,13 +1418,15 @@ TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
     }
 }
 
-// The invalid-operation guide's timeout in the idles of the three families and the flexible
-// spot: the guides are erased when the timeout is the running timer's, an older one is ignored.
+// The invalid-operation guide's timeout in the idles of the three families, the flexible
+// spot and the movie recording: the guides are erased when the timeout is the running timer's, an older one is ignored.
 TEST_F(RecStates, TheInvalidGuidesTimeoutErasesItInEachIdle) {
     set(186, 33);
     APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
-    for (uint32_t state : {322u, 372u, 393u, 422u}) {
+    for (uint32_t state : {322u, 372u, 393u, 422u, 462u}) {
         SCOPED_TRACE(state);
+        // (462: the movie recording's listener, whose states share the module's range)
+        if (state == 462) evth_SetListener(evth_MovieRecListener);
         entering(state);
         ASSERT_EQ(APP_SetInvalidityDlgTimer(), 0);
         const uint8_t sequence = APP_GetInvalidityDlgTimerSeq();
@@ -1514,6 +1516,10 @@ TEST_F(ExposureHelpGuide, TheDirectUpdatesExitTakesItsGuideWithIt) {
 }
 TEST_F(ExposureHelpGuide, InTheLiveView) { walk(382, 34); }
 TEST_F(ExposureHelpGuide, InTheDirectLiveView) { walk(436, 33); }
+TEST_F(ExposureHelpGuide, InTheMovieRecording) {
+    evth_SetListener(evth_MovieRecListener);
+    walk(469, 34);
+}
 
 // The review of a shot in each family asks for the display again through the screen-state
 // word's bit 31 alone: the word's low bits (the no-information bit 4 among them) stay as they
