@@ -277,6 +277,26 @@ TEST_F(FolderJumpKeys, TheContentMenuOpensTheIndexAndTheRedrawsReadNothing) {
     }
 }
 
+// Up and down while the folder jump draws a page: the drawing is let finish and the file
+// processing then runs for the key, whether the drawing ends in the cancel state or before
+// it was entered; an HDMI redraw request waits the same way.
+TEST_F(FolderJumpKeys, AMoveWhileAPageIsDrawnWaitsForTheDrawingsEnd) {
+    app_PlayMng_SetMcrState(PLAY_MCR_FJMP);
+    for (uint32_t key : {QVT_KEY_DOWN_ON, QVT_KEY_UP_REP, 4182u}) {
+        SCOPED_TRACE(key);
+        entering(7703);
+        EXPECT_TRUE(has(on(key), QVT_VIEW_PROC_CANCEL));
+        EXPECT_FALSE(has(entering(7704), QVT_FILE_PROC_START)) << "the drawing runs on";
+        EXPECT_TRUE(has(on(QVT_DRAW_FINISH), QVT_FILE_PROC_START));
+        // The drawing's end before the cancel state.
+        entering(7703);
+        on(key);
+        std::vector<uint32_t> done = on(QVT_DRAW_FINISH);
+        EXPECT_FALSE(has(done, QVT_IDLE_START) || has(done, QVT_FILE_PROC_START));
+        EXPECT_TRUE(has(entering(7704), QVT_FILE_PROC_START));
+    }
+}
+
 // The zoom's other keys: the grip's zoom keys and the front dial magnify, the remote's index,
 // rotate and histogram keys, the TV remote's play keys and the HDMI requests.
 class ZoomKeys : public ReviewDialog {
