@@ -339,6 +339,7 @@ int32_t lv_tone_lifter(const EvthContext* ctx) { return lv_key_setting(ctx, kSet
 int32_t lv_disp(const EvthContext* ctx) {
     lv_clear_guides();
     APP_SendMsgToApp(kAppMsgDispKey, nullptr, 0);
+    APP_SetDlgKeyMask(11, 4);
     return lv_post(ctx, QVT_CHG_DISP_STYLE);
 }
 int32_t lv_popup(const EvthContext* ctx) {
@@ -685,10 +686,12 @@ int32_t lv_exp_exit(const EvthContext* ctx) {
     return result;
 }
 int32_t lv_exp_up(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundExposure, 4);
     if (app_Rec_ExpCompStepUp() == 1) lv_view();
     return 0;
 }
 int32_t lv_exp_down(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundExposure, 5);
     if (app_Rec_ExpCompStepDown() == 1) lv_view();
     return 0;
 }
@@ -743,10 +746,25 @@ int32_t lv_flex_move(int32_t direction) {
     lv_view();
     return 0;
 }
-int32_t lv_flex_up(const EvthContext*) { return lv_flex_move(0); }
-int32_t lv_flex_down(const EvthContext*) { return lv_flex_move(1); }
-int32_t lv_flex_right(const EvthContext*) { return lv_flex_move(2); }
-int32_t lv_flex_left(const EvthContext*) { return lv_flex_move(3); }
+// The AF point's keys sound as the adjustment's (up 4, down 5, left 6, right 7, SET 3, the
+// dial's plus 8 and minus 9).
+constexpr uint32_t kKeySoundFlexSpot = 15;
+int32_t lv_flex_up(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 4);
+    return lv_flex_move(0);
+}
+int32_t lv_flex_down(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 5);
+    return lv_flex_move(1);
+}
+int32_t lv_flex_right(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 7);
+    return lv_flex_move(2);
+}
+int32_t lv_flex_left(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 6);
+    return lv_flex_move(3);
+}
 int32_t lv_flex_dial(int32_t direction) {
     if (lv_setting(kSettingAfMethod) == 1 && REC_CAM_IsIdle() == 1) {
         app_Rec_MoveFocusFrame(direction);
@@ -754,11 +772,21 @@ int32_t lv_flex_dial(int32_t direction) {
     }
     return 0;
 }
-int32_t lv_flex_dial_plus(const EvthContext*) { return lv_flex_dial(4); }
-int32_t lv_flex_dial_minus(const EvthContext*) { return lv_flex_dial(5); }
+int32_t lv_flex_dial_plus(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 8);
+    return lv_flex_dial(4);
+}
+int32_t lv_flex_dial_minus(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 9);
+    return lv_flex_dial(5);
+}
 int32_t lv_flex_done(const EvthContext* ctx) {
     lv_state_reset();
     return lv_post(ctx, QVT_REC_UPDATE);
+}
+int32_t lv_flex_set(const EvthContext* ctx) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 3);
+    return lv_flex_done(ctx);
 }
 int32_t lv_flex_lens(const EvthContext* ctx) {
     lv_state_reset();
@@ -890,7 +918,7 @@ constexpr EvthHandlerRow k393[] = {
     {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {3127, lv_flex_left},         {3129, lv_flex_left},       {3130, lv_flex_right}, {3132, lv_flex_right},
     {3121, lv_flex_up},           {3123, lv_flex_up},         {3124, lv_flex_down},  {3126, lv_flex_down},
-    {QVT_KEY_SET, lv_flex_done},  {3391, lv_flex_done},       {3382, lv_flex_lens},  {3371, lv_flex_lens},
+    {QVT_KEY_SET, lv_flex_set},   {3391, lv_flex_done},       {3382, lv_flex_lens},  {3371, lv_flex_lens},
     {3381, lv_flex_lens},         {4601, evth_Nothing},       {3701, evth_Nothing},  {3702, evth_Nothing},
     {4023, evth_Nothing},         {QVT_COMPLETE_MOUNT, evth_Nothing}, {QVT_CAPT_START, lv_capt_start}, {4301, lv_arc_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_selftimer}, {QVT_RELEASE_LOCK_ON, lv_update}, {4069, lv_dial_guide},

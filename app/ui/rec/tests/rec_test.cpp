@@ -1418,6 +1418,33 @@ TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
     }
 }
 
+// The keys of the live views' exposure update, of the AF point's adjustment and the DISP key
+// of the live view's idle choose their key sounds (the application's next step plays them).
+TEST_F(RecStates, TheAdjustmentKeysSound) {
+    struct Row {
+        uint32_t state;
+        uint8_t path;
+        uint32_t key;
+        uint32_t beep;
+    } rows[] = {
+        {382, 34, 3121, 65536}, {382, 34, 3124, 32768}, {382, 34, 3401, 65536}, {382, 34, 3402, 32768},
+        {436, 33, 3130, 65536}, {436, 33, 3127, 32768}, {393, 34, 3121, 64},    {393, 34, 3124, 32},
+        {393, 34, 3127, 32},    {393, 34, 3130, 64},    {393, 34, 3401, 65536}, {393, 34, 3402, 32768},
+        {393, 34, QVT_KEY_SET, 2048}, {372, 34, 3102, 2048},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << r.state << " key " << r.key);
+        set(186, r.path);
+        entering(r.state);
+        APP_SetPendingBeep(0);
+        scene({r.key});
+        EXPECT_EQ(APP_GetPendingBeep(), r.beep);
+        pump();
+        rec_model().disp_mode = 0;
+    }
+    APP_SetPendingBeep(0);
+}
+
 // The invalid-operation guide's timeout in the idles of the three families, the flexible
 // spot and the movie recording: the guides are erased when the timeout is the running timer's, an older one is ignored.
 TEST_F(RecStates, TheInvalidGuidesTimeoutErasesItInEachIdle) {
