@@ -487,6 +487,17 @@ int32_t lv_self_popup(const EvthContext*) {
     APP_SetInvalidityType(3);
     return lv_self_note(1);
 }
+// The lens locked or detached: the countdown ends in a redraw, the expanded display ends now.
+int32_t lv_self_lens(const EvthContext* ctx) {
+    lv_self_note(1);
+    return lv_expansion_end(ctx);
+}
+// The movie key: the countdown's end restarts the screen with transition info 7.
+int32_t lv_self_movie(const EvthContext*) { return lv_self_note(7); }
+int32_t lv_self_media(const EvthContext*) {
+    dlg_EraseRequest(11);
+    return lv_self_note(1);
+}
 int32_t lv_self_capt_start(const EvthContext* ctx) {
     evth_Stg_SetValue(kSettingPlayMode, 1);
     return rec_cmn_SelfTimerCaptStart(ctx);
@@ -504,6 +515,8 @@ int32_t lv_self_none(const EvthContext* ctx) {
         return lv_post(ctx, QVT_REC_UPDATE);
     }
     m.exit_reason = action < 10 ? kReasons[action] : 0;
+    if (action == 4) APP_SetTransInfoRec(0);
+    if (action == 7) APP_SetTransInfoRec(7);
     rec_cmn_OsdClear("selftimer_exit_error");
     return lv_post(ctx, QVT_REC_OTHERSTATE);
 }
@@ -847,7 +860,9 @@ constexpr EvthHandlerRow k373[] = {
     {3202, lv_self_stay},            {3351, lv_self_stay},        {3352, lv_self_stay},
     {3851, lv_self_stay},            {3855, lv_self_stay},        {4103, lv_self_stay},
     {3064, lv_self_drive},           {3127, lv_self_drive},       {3146, lv_self_popup},
-    {QVT_KEY_MODE_MEDIA, lv_self_stay}, {QVT_USB_IN, lv_self_usb}, {3751, lv_cec_standby},
+    {QVT_KEY_MODE_MEDIA, lv_self_media}, {QVT_USB_IN, lv_self_usb}, {3751, lv_cec_standby},
+    {3371, lv_self_lens},            {3372, lv_self_lens},        {3381, lv_self_lens},
+    {3382, lv_self_lens},            {3383, lv_self_lens},        {3903, lv_self_movie},
     {kModeKeys[0], lv_self_mode},   {kModeKeys[1], lv_self_mode}, {kModeKeys[2], lv_self_mode},
     {kModeKeys[3], lv_self_mode},   {kModeKeys[4], lv_self_mode}, {kModeKeys[5], lv_self_mode},
     {kModeKeys[6], lv_self_mode},   {kModeKeys[7], lv_self_mode}, {kModeKeys[8], lv_self_mode},

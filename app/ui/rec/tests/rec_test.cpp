@@ -1418,6 +1418,33 @@ TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
     }
 }
 
+// The live view's self-timer: a lens locked or detached ends the expanded display at once
+// (exit reason 13, the normal display) and the countdown in a redraw; the movie key makes
+// the countdown's end restart the screen with transition info 7.
+TEST_F(RecStates, TheLiveViewsSelfTimerTakesTheLensAndTheMovieKey) {
+    set(186, 34);
+    for (uint32_t lens : {3371u, 3372u, 3381u, 3382u, 3383u}) {
+        SCOPED_TRACE(lens);
+        entering(373);
+        RecModel& m = rec_model();
+        m.selftimer_action = 0;
+        m.lv_zoom = 1;
+        m.exit_reason = REC_EXIT_NONE;
+        EXPECT_EQ(on(lens), Requests{QVT_REC_NORMAL_START});
+        EXPECT_EQ(m.exit_reason, 13);
+        EXPECT_EQ(m.lv_zoom, 0);
+        EXPECT_EQ(m.selftimer_action, 1);
+    }
+    entering(373);
+    rec_model().selftimer_action = 0;
+    APP_SetTransInfoRec(0);
+    on(3903);
+    EXPECT_EQ(rec_model().selftimer_action, 7);
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(APP_GetTransInfoRec(), 7);
+    APP_SetTransInfoRec(0);
+}
+
 // The keys of the live views' exposure update, of the AF point's adjustment and the DISP key
 // of the live view's idle choose their key sounds (the application's next step plays them).
 TEST_F(RecStates, TheAdjustmentKeysSound) {
