@@ -448,6 +448,12 @@ int32_t busy_redraw(const EvthContext* ctx) {
     APP_ReleaseBusy();
     return post(ctx, QVT_REC_UPDATE);
 }
+// The card removed in idle: the guides and the dial guide go with it; the screen is drawn again.
+int32_t unmount_done(const EvthContext* ctx) {
+    erase_guides();
+    rec_model().dial_guide = 0;
+    return busy_redraw(ctx);
+}
 
 // A key whose setting is disabled shows the invalid-operation guide at the next idle entry.
 int32_t key_leave_or_refuse(const EvthContext* ctx, uint32_t setting_id, int32_t invalid_type, uint8_t reason) {
@@ -551,6 +557,7 @@ int32_t switch_to_lv(const EvthContext* ctx) {
 }
 int32_t mount_done(const EvthContext* ctx) {
     APP_ReleaseBusy();
+    rec_model().dial_guide = 0;
     return post(ctx, QVT_REC_UPDATE);
 }
 // A mount starts: the guides go; the screen is drawn again when the mount is complete.
@@ -1171,7 +1178,7 @@ constexpr EvthHandlerRow k322[] = {
     {QVT_ENTRY, recinfo_idle},          {4042, tick_redraw},        {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {kSwLvOn, lv_button},
     {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
-    {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, media_switch},
+    {QVT_COMPLETE_UNMOUNT, unmount_done}, {QVT_KEY_MODE_MEDIA, media_switch},
     {QVT_KEY_DEL, key_other},           {QVT_KEY_SET, key_other},
     {3121, key_other},                  {3124, key_other},
     {3127, key_other},                  {3130, key_other},

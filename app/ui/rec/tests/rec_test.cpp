@@ -1366,7 +1366,8 @@ TEST_F(RecStates, TheDirectStatesAnswerTheirRowsOfThePart) {
 // The finder family's idles and dialog and the display switch before a leave, by their rows:
 // a recording key (3901, which the common table makes of the shutter and the switches) takes
 // the guides, the dial guide and the blinks away in both idles; the external flash's other
-// status closes the invalid-operation guide; USB out forgets a USB exit; the LV switch closes
+// status closes the invalid-operation guide; a card's mount ends the dial guide, its removal
+// the guides as well; USB out forgets a USB exit; the LV switch closes
 // the finder's dialog and switches; during the display switch the media key and a mount that
 // ends an auto-review leave drop the asked transition.
 TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
@@ -1385,6 +1386,8 @@ TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
         {372, 34, kRecKey, kUnset, {}, kUnset, true},
         {322, 16, kFlashOther, kUnset, {}, kUnset, true},
         {322, 16, QVT_USB_OUT, 9, {}, 0, false},
+        {322, 16, QVT_COMPLETE_UNMOUNT, kUnset, {QVT_REC_UPDATE}, kUnset, true},
+        {322, 16, QVT_COMPLETE_MOUNT, kUnset, {QVT_REC_UPDATE}, kUnset, false},
         {482, 16, QVT_USB_OUT, 9, {}, 0, false},
         {331, 16, QVT_SW_LV_OVF_CHANGE_LV, kUnset, {QVT_REC_RECEND}, 0, false},
         {331, 16, kAnimeTimeout, kUnset, {}, kUnset, false},
@@ -1409,6 +1412,7 @@ TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
             EXPECT_EQ(m.inv_guide, 0);
         }
         if (row.state == 331 && row.event == QVT_SW_LV_OVF_CHANGE_LV) EXPECT_EQ(m.dialog_id, REC_DIALOG_NONE);
+        if (row.event == QVT_COMPLETE_MOUNT && row.state == 322) EXPECT_EQ(m.dial_guide, 0);
         if (row.state == 482 || row.state == 483) {
             EXPECT_EQ(APP_GetTransInfoRec(), row.event == QVT_USB_OUT ? REC_TRANS_LV_BUTTON : 0);
         }
