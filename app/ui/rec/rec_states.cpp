@@ -689,6 +689,11 @@ int32_t mute_entry(const EvthContext* ctx) {
     return post(ctx, QVT_REC_CAPTURE);
 }
 
+// The capture state's view: the information as capture control reports it during the shot.
+int32_t capture_view(const EvthContext*) {
+    if (rec_view_SetView() != 0) rec_line("capture_setview_error");
+    return 0;
+}
 int32_t capt_end(const EvthContext* ctx) {
     RecModel& m = rec_model();
     m.nr_flag = ctx->event_data[0] == 1 ? 1 : 0;
@@ -1208,7 +1213,7 @@ constexpr EvthHandlerRow k323[] = {
 };
 constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
 constexpr EvthHandlerRow k325[] = {
-    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, capture_view}, {4042, capture_view}, {QVT_CAPT_END, capt_end}, {QVT_COMPLETE_MOUNT, pend_media},
     {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_MOUNT_START, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
     {QVT_USB_IN, wait_usb},     {QVT_SW_PWER_OFF, wait_power_off},
 };

@@ -110,7 +110,9 @@ TEST_F(RecStates, AStartAndAShotWalkTheFinderFamily) {
     EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_MUTE});
     set(140, 128);
     EXPECT_EQ(entering(324), Requests{QVT_REC_CAPTURE});
+    APP_ClearBusyFlag();
     EXPECT_EQ(entering(325), Requests{});
+    EXPECT_EQ(APP_GetBusyFlag(), 1) << "the capture state sets the view (and the busy display)";
     EXPECT_EQ(on(QVT_CAPT_END), Requests{QVT_REC_START_NR});
     EXPECT_EQ(entering(337), Requests{QVT_REC_AUTOREVIEW});
     EXPECT_EQ(entering(329), Requests{QVT_REC_UPDATE});
