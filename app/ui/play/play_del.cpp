@@ -237,6 +237,16 @@ int32_t dialog_close(const EvthContext* ctx) {
     return post_del(ctx, QVT_IDLE_START);
 }
 
+// A dialog closed for a control that acts on: a selection ends with it.
+void close_for_leave(uint32_t event) {
+    if (play_IsSelecting()) evth_play_select_Reset();
+    if (dlg_EraseGuide() != 0) play_log_err(1, event);
+    dlg_EraseRequest(1);
+    dlg_EraseRequest(8);
+    s_delDlgId = kDlgNone;
+    evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
+}
+
 // The controls that leave the screen close the dialog first and then do what they do on the
 // screen; while choosing pictures to print only USB, the card's removal and the power switch
 // act (the medium key only clears its change status).
@@ -244,14 +254,7 @@ int32_t evth_play_dialog_GoNextSnr(const EvthContext* ctx) {
     play_log_in(90, "evth_play_dialog_GoNextSnr");
     uint32_t event = ctx != nullptr && ctx->param_count > 0 ? static_cast<uint32_t>(ctx->params[0]) : 0;
     bool print = play_IsPrintSelecting();
-    if (!print) {
-        if (play_IsSelecting()) evth_play_select_Reset();
-        if (dlg_EraseGuide() != 0) play_log_err(1, event);
-        dlg_EraseRequest(1);
-        dlg_EraseRequest(8);
-        s_delDlgId = kDlgNone;
-        evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
-    }
+    if (!print) close_for_leave(event);
     switch (event) {
         case QVT_USB_IN: return evth_play_usb_in(ctx);
         case QVT_USB_OUT: return evth_play_usb_out(ctx);
@@ -280,6 +283,26 @@ int32_t error_key(const EvthContext* ctx) {
     if (id == QVT_KEY_DEL && opener != QVT_KEY_DEL) return 0;
     play_SetDlgOpenKey(0);
     return dialog_close(ctx);
+}
+
+// PLAY in an error dialog leaves playback for shooting, as on the screen; while pictures are
+// chosen it ends the choice and the screen is drawn again; while choosing pictures to print
+// it does nothing.
+int32_t error_play(const EvthContext* ctx) {
+    if (play_IsPrintSelecting()) return 0;
+    bool selecting = play_IsSelecting();
+    play_SetDlgOpenKey(0);
+    close_for_leave(QVT_KEY_PLAY);
+    if (selecting) return evth_play_cmn_PostRedraw(ctx);
+    return evth_play_cmn_gorec(ctx);
+}
+
+// PLAY in a certification dialog closes it; while pictures are chosen it ends the choice and
+// the screen is drawn again.
+int32_t cert_play(const EvthContext* ctx) {
+    if (!play_IsSelecting()) return dialog_close(ctx);
+    close_for_leave(QVT_KEY_PLAY);
+    return evth_play_cmn_PostRedraw(ctx);
 }
 
 int32_t select_exec(const EvthContext* ctx) {
@@ -436,10 +459,12 @@ const EvthHandlerRow kSelectRows[] = {
 };
 const EvthHandlerRow kErrorRows[] = {
     {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_KEY_DEL, error_key}, {QVT_KEY_SET, error_key},
-    {QVT_KEY_MENU, error_key},              {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount},
+    {QVT_KEY_MENU, error_key},              {QVT_KEY_PLAY, error_play},
+    {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount},
     {QVT_SW_PWER_OFF, evth_play_power_off},
     PLAY_DIALOG_LEAVE_EVENTS(evth_play_dialog_GoNextSnr),
 };
+const EvthHandlerRow kCertRows[] = {{QVT_KEY_PLAY, cert_play}};
 const EvthHandlerRow kProgressRows[] = {
     {EVTH_EVENT_STATE_ENTRY, progress_entry}, {QVT_IMAGE_CTRL_FINISH, progress_done},
     {QVT_DLG_TIMEOUT, progress_update},      {QVT_SW_PWER_OFF, busy_power},
@@ -463,6 +488,7 @@ const EvthHandlerRow kBusyRows[] = {
 
 const EvthHandlerTable play_FamSelectDlg = evth_Table(kSelectRows, &play_RmcnKeyTbl);
 const EvthHandlerTable play_FamErrorDlg = evth_Table(kErrorRows, &play_RmcnKeyTbl);
+const EvthHandlerTable play_FamCertDlg = evth_Table(kCertRows, &play_FamErrorDlg);
 const EvthHandlerTable play_FamProgress = evth_Table(kProgressRows);
 const EvthHandlerTable play_FamMovieProgress = evth_Table(kMovieProgressRows);
 const EvthHandlerTable play_FamChgState = evth_Table(kChgRows);

@@ -9,7 +9,8 @@
 #include "app/ui/play/play_local.h"
 
 extern const EvthHandlerTable play_FamSelectDlg;   // SELECT_DIALOG_START: SET runs, DEL/MENU close
-extern const EvthHandlerTable play_FamErrorDlg;    // ERROR/CERT_DIALOG_START: closed by its key
+extern const EvthHandlerTable play_FamErrorDlg;    // ERROR_DIALOG_START: closed by its key
+extern const EvthHandlerTable play_FamCertDlg;     // CERT_DIALOG_START: the error dialog's keys, PLAY closes
 extern const EvthHandlerTable play_FamProgress;    // PROGRESS_START: the delete's bar and result
 extern const EvthHandlerTable play_FamMovieProgress;  // the movie index's PROGRESS_START
 extern const EvthHandlerTable play_FamChgState;    // CHG_STATE_PROC

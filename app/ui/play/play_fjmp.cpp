@@ -21,6 +21,14 @@ constexpr uint32_t kViewFjump = 7;
 constexpr uint32_t QVT_GET_OBJ_NO_FIN = 4613;
 
 uint32_t s_fjReq = 0;          // 0/4 draw, 1 next folder with images, 2 previous, 3 read again
+// A key that asked for another page while one is drawn: the drawing is let finish (wait 1),
+// then the file processing runs for the key; wait 0 goes back to it at once (the drawing
+// ended before the cancel state was entered).
+struct FjumpCancel {
+    bool asked;
+    uint8_t wait;
+};
+FjumpCancel s_fjCancel{false, 0};
 int16_t s_fjFolderOffset = 0;  // of the shown folder from the play folder (application task)
 bool s_assigning = false;
 
@@ -90,6 +98,7 @@ int32_t top_entry_fjmp(const EvthContext* ctx) {
     app_PlayMng_SetMcrState(PLAY_MCR_FJMP);
     s_fjFolderOffset = 0;
     s_fjReq = 3;
+    s_fjCancel = FjumpCancel{false, 0};
     app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
     return 0;
 }
@@ -113,6 +122,7 @@ int32_t get_draw_info(const EvthContext* ctx, uint32_t result) {
 
 int32_t file_proc_entry(const EvthContext* ctx) {
     record_state_fjmp(ctx);
+    s_fjCancel = FjumpCancel{false, 0};
     uint32_t req = s_fjReq;
     s_fjReq = 0;
     switch (req) {
@@ -163,6 +173,11 @@ int32_t draw_entry(const EvthContext* ctx) {
 
 int32_t draw_done(const EvthContext* ctx) {
     if (view_SetOSD_Fjump() != 0) play_log_err(5, kViewFjump);
+    if (s_fjCancel.asked) {
+        // The cancel state, already asked for, goes on to the key's page.
+        s_fjCancel.wait = 0;
+        return 0;
+    }
     if (play_FamPending()->type != 0) return post_fjmp(ctx, QVT_WAIT_FINISH);
     return post_fjmp(ctx, QVT_IDLE_START);
 }
@@ -179,6 +194,37 @@ int32_t key_down(const EvthContext* ctx) {
     app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
     return post_fjmp(ctx, QVT_FILE_PROC_START);
 }
+// Up and down while a page is drawn: the key's folder once the drawing has ended.
+int32_t ask_after_draw(const EvthContext* ctx, uint32_t req, uint8_t draw_kind) {
+    s_fjReq = req;
+    app_PlayModelIdx_SetDrawKind(draw_kind);
+    s_fjCancel = FjumpCancel{true, 1};
+    return post_fjmp(ctx, QVT_VIEW_PROC_CANCEL);
+}
+int32_t key_up_cancel_fjmp(const EvthContext* ctx) {
+    APP_SetBeep(27, 4);
+    return ask_after_draw(ctx, 2, IDX_DRAW_PAGE);
+}
+int32_t key_down_cancel_fjmp(const EvthContext* ctx) {
+    APP_SetBeep(27, 5);
+    return ask_after_draw(ctx, 1, IDX_DRAW_PAGE);
+}
+int32_t hdmi_redraw_cancel_fjmp(const EvthContext* ctx) { return ask_after_draw(ctx, 4, IDX_DRAW_PAGE); }
+
+// VIEW_CANCEL: back to the file processing at once, or when the running drawing (or the
+// answer outstanding) has ended.
+int32_t draw_cancel_entry(const EvthContext* ctx) {
+    record_state_fjmp(ctx);
+    if (s_fjCancel.asked && s_fjCancel.wait == 1) return 0;
+    s_fjCancel = FjumpCancel{false, 0};
+    return post_fjmp(ctx, QVT_FILE_PROC_START);
+}
+int32_t draw_cancel_fin(const EvthContext* ctx) {
+    s_fjCancel = FjumpCancel{false, 0};
+    if (play_FamPending()->type != 0) return post_fjmp(ctx, QVT_WAIT_FINISH);
+    return post_fjmp(ctx, QVT_FILE_PROC_START);
+}
+
 int32_t push_play_fjmp(const EvthContext* ctx) {
     APP_SetBeep(27, 0);
     if (play_GetInfo()->count == 0) return 0;
@@ -236,13 +282,21 @@ const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry},
                                     {QVT_FILESRV_COMP, file_proc_moved},
                                     {QVT_GET_OBJ_NO_FIN, file_proc_object_numbers}};
 const EvthHandlerRow kViewRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done},
-                                    {4041, evth_play_cmn_apoTimeout}};
+                                    {4041, evth_play_cmn_apoTimeout},      {QVT_KEY_UP_ON, key_up_cancel_fjmp},
+                                    {QVT_KEY_UP_REP, key_up_cancel_fjmp},       {QVT_KEY_DOWN_ON, key_down_cancel_fjmp},
+                                    {QVT_KEY_DOWN_REP, key_down_cancel_fjmp},   {4181, hdmi_redraw_cancel_fjmp},
+                                    {4182, hdmi_redraw_cancel_fjmp}};
+const EvthHandlerRow kViewCancelRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_cancel_entry},
+                                          {QVT_DRAW_FINISH, draw_cancel_fin},
+                                          {QVT_GET_OBJ_NO_FIN, draw_cancel_fin},
+                                          {QVT_FILESRV_COMP, draw_cancel_fin}};
 const EvthHandlerRow kChgRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_fjmp}};
 
 const EvthHandlerTable kTop_fjmp = evth_Table(kTopRows_fjmp);
 const EvthHandlerTable kIdle = evth_Table(kIdleRows, &play_CmnIdleTbl);
 const EvthHandlerTable kFile = evth_Table(kFileRows, &play_FamBusy);
 const EvthHandlerTable kView = evth_Table(kViewRows, &play_FamBusy);
+const EvthHandlerTable kViewCancel = evth_Table(kViewCancelRows, &play_FamBusy);
 const EvthHandlerTable kChg_fjmp = evth_Table(kChgRows_fjmp);
 
 }  // namespace
@@ -294,11 +348,12 @@ const EvthStateRow play_FjmpStates[] = {
     {7701, &kIdle},
     {7702, &kFile},
     {7703, &kView},
+    {7704, &kViewCancel},
     {7705, &kChg_fjmp},
     {7706, &play_FamWaitFinish},
     {7707, &play_FamProgress},
     {7709, &play_FamErrorDlg},
-    {7710, &play_FamErrorDlg},
+    {7710, &play_FamCertDlg},
     {7711, &play_FamSelectDlg},
     {0, nullptr},
 };

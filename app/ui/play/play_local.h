@@ -517,6 +517,9 @@ const char* view_StateMarkText();
 // The temperature warning's mark is shown: the camera warns, no selection runs, and the
 // panorama view only while it scrolls.
 bool view_IsThermalIconShown();
+// The grid over the single image: only in the review, with the grid setting on, and not over a
+// panorama or a 3D picture.
+bool view_IsGridShown();
 // The movie screens' warning that the media index gives no movie to count (UI string 1753):
 // its text (a blank for a language without it), and drawn into a text object of the screen
 // (`horizontal` its alignment); 1 when the drawing failed.

@@ -340,7 +340,7 @@ const EvthHandlerTable kView_one = evth_Table(kViewRows_one, &play_FamBusy);
 // WAIT_FINISH B+5, PROGRESS B+6, ERROR/CERT/SELECT dialogs B+8..B+10.
 #define PLAY_ONE_FAMILY(B)                                                                              \
     {B, &kIdle_one}, {B + 1, &kFile_one}, {B + 2, &kView_one}, {B + 4, &play_FamChgState}, {B + 5, &play_FamWaitFinish}, \
-        {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg},               \
+        {B + 6, &play_FamProgress}, {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg},                \
         {B + 10, &play_FamSelectDlg}
 const EvthStateRow play_OneStates[] = {
     {7202, &kDetail}, {7203, &kDetail}, {7204, &kDetail},

@@ -605,12 +605,8 @@ int32_t put_key_guide(QvEngineObject* root, bool shown) {
     return result | play_ShowStageObject(root, kKeyGuide, any);
 }
 
-// The grid over the picture: only in the review, with LV_GRID not off (1).
 int32_t put_grid(QvEngineObject* root, bool allowed) {
-    uint8_t grid = 1;
-    if (evth_Stg_GetValue(144, &grid) != 0) grid = 1;
-    bool shown = allowed && grid != 1 && app_PlayMng_GetMcrState() == PLAY_MCR_AREV;
-    return play_ShowStageObject(root, kGrid, shown);
+    return play_ShowStageObject(root, kGrid, allowed && view_IsGridShown());
 }
 
 void register_one_osd() {
@@ -898,4 +894,15 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
     result |= show_layout(root, true);
     if (result != 0) play_log_err(5, disp_type);
     return result != 0 ? 1 : 0;
+}
+
+// The grid over the picture: only in the review, with LV_GRID not off (1), and never over a
+// panorama or a 3D picture, whose picture the grid's thirds do not fit.
+bool view_IsGridShown() {
+    uint8_t grid = 1;
+    if (evth_Stg_GetValue(144, &grid) != 0) grid = 1;
+    if (grid == 1 || app_PlayMng_GetMcrState() != PLAY_MCR_AREV) return false;
+    if (play_GetPanoramaSizeClass() != 0) return false;
+    uint32_t kind = 0;
+    return play_Get3DKind(&kind) != 0 || kind == 0;
 }

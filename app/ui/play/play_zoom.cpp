@@ -605,7 +605,7 @@ const EvthHandlerRow kArevDrawRows_zoom[] = {
 #define PLAY_ZOOM_FAMILY(B)                                                                                      \
     {B, &kIdle_zoom}, {B + 1, &kFile_zoom}, {B + 2, &kDraw_zoom}, {B + 3, &kCancel_zoom},                         \
         {B + 4, &kChg_zoom}, {B + 5, &play_FamWaitFinish}, {B + 6, &play_FamProgress},                            \
-        {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamErrorDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamProgress}
+        {B + 8, &play_FamErrorDlg}, {B + 9, &play_FamCertDlg}, {B + 10, &play_FamSelectDlg}, {B + 11, &play_FamProgress}
 const EvthStateRow play_ZoomStates[] = {
     {7220, &kTop_zoom}, {7221, &kDisp_zoom}, {7222, &kDisp_zoom}, {7254, &kDisp_zoom}, {7255, &kDisp_zoom},
     PLAY_ZOOM_FAMILY(7521), PLAY_ZOOM_FAMILY(7541), {0, nullptr},

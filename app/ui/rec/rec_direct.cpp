@@ -888,10 +888,12 @@ int32_t d_exp_exit(const EvthContext*) {
     return 0;
 }
 int32_t d_exp_up(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundExposure, 4);
     if (app_Rec_ExpCompStepUp() == 1) d_view();
     return 0;
 }
 int32_t d_exp_down(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundExposure, 5);
     if (app_Rec_ExpCompStepDown() == 1) d_view();
     return 0;
 }

@@ -236,6 +236,8 @@ constexpr uint32_t QVT_ZOOM_TIMER_TIMEOUT = 7438;
 // The screen-state word's bit 31 (`APP_SetScreenStateBit` takes the bits, not a bit number):
 // the shot's or the movie's end asks for the display again.
 constexpr uint32_t kScreenBit31 = 0x80000000u;
+// The key sound of the exposure update's steps (up 4, down 5).
+constexpr uint32_t kKeySoundExposure = 14;
 constexpr uint32_t kInvDlgTimeout = 4220;     // QVT_INV_DLG_TIMEOUT
 constexpr uint32_t kHelpGuideStart = 4230;    // QVT_HELPGUIDE_START
 constexpr uint32_t kHelpGuideTimeout = 4231;  // QVT_HELPGUIDE_TIMER_TIMEOUT

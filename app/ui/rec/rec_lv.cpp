@@ -197,6 +197,11 @@ int32_t lv_busy_clear(const EvthContext*) {
     lv_clear_guides();
     return 0;
 }
+// A recording key (the shutter, a switch the common table passes on as 3901).
+int32_t lv_rec_key(const EvthContext*) {
+    lv_clear_guides();
+    return 0;
+}
 int32_t lv_to_ovf(const EvthContext* ctx) {
     lv_clear_guides();
     rec_model().exit_reason = 0;
@@ -334,6 +339,7 @@ int32_t lv_tone_lifter(const EvthContext* ctx) { return lv_key_setting(ctx, kSet
 int32_t lv_disp(const EvthContext* ctx) {
     lv_clear_guides();
     APP_SendMsgToApp(kAppMsgDispKey, nullptr, 0);
+    APP_SetDlgKeyMask(11, 4);
     return lv_post(ctx, QVT_CHG_DISP_STYLE);
 }
 int32_t lv_popup(const EvthContext* ctx) {
@@ -481,6 +487,17 @@ int32_t lv_self_popup(const EvthContext*) {
     APP_SetInvalidityType(3);
     return lv_self_note(1);
 }
+// The lens locked or detached: the countdown ends in a redraw, the expanded display ends now.
+int32_t lv_self_lens(const EvthContext* ctx) {
+    lv_self_note(1);
+    return lv_expansion_end(ctx);
+}
+// The movie key: the countdown's end restarts the screen with transition info 7.
+int32_t lv_self_movie(const EvthContext*) { return lv_self_note(7); }
+int32_t lv_self_media(const EvthContext*) {
+    dlg_EraseRequest(11);
+    return lv_self_note(1);
+}
 int32_t lv_self_capt_start(const EvthContext* ctx) {
     evth_Stg_SetValue(kSettingPlayMode, 1);
     return rec_cmn_SelfTimerCaptStart(ctx);
@@ -498,6 +515,8 @@ int32_t lv_self_none(const EvthContext* ctx) {
         return lv_post(ctx, QVT_REC_UPDATE);
     }
     m.exit_reason = action < 10 ? kReasons[action] : 0;
+    if (action == 4) APP_SetTransInfoRec(0);
+    if (action == 7) APP_SetTransInfoRec(7);
     rec_cmn_OsdClear("selftimer_exit_error");
     return lv_post(ctx, QVT_REC_OTHERSTATE);
 }
@@ -680,10 +699,12 @@ int32_t lv_exp_exit(const EvthContext* ctx) {
     return result;
 }
 int32_t lv_exp_up(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundExposure, 4);
     if (app_Rec_ExpCompStepUp() == 1) lv_view();
     return 0;
 }
 int32_t lv_exp_down(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundExposure, 5);
     if (app_Rec_ExpCompStepDown() == 1) lv_view();
     return 0;
 }
@@ -738,10 +759,25 @@ int32_t lv_flex_move(int32_t direction) {
     lv_view();
     return 0;
 }
-int32_t lv_flex_up(const EvthContext*) { return lv_flex_move(0); }
-int32_t lv_flex_down(const EvthContext*) { return lv_flex_move(1); }
-int32_t lv_flex_right(const EvthContext*) { return lv_flex_move(2); }
-int32_t lv_flex_left(const EvthContext*) { return lv_flex_move(3); }
+// The AF point's keys sound as the adjustment's (up 4, down 5, left 6, right 7, SET 3, the
+// dial's plus 8 and minus 9).
+constexpr uint32_t kKeySoundFlexSpot = 15;
+int32_t lv_flex_up(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 4);
+    return lv_flex_move(0);
+}
+int32_t lv_flex_down(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 5);
+    return lv_flex_move(1);
+}
+int32_t lv_flex_right(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 7);
+    return lv_flex_move(2);
+}
+int32_t lv_flex_left(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 6);
+    return lv_flex_move(3);
+}
 int32_t lv_flex_dial(int32_t direction) {
     if (lv_setting(kSettingAfMethod) == 1 && REC_CAM_IsIdle() == 1) {
         app_Rec_MoveFocusFrame(direction);
@@ -749,11 +785,21 @@ int32_t lv_flex_dial(int32_t direction) {
     }
     return 0;
 }
-int32_t lv_flex_dial_plus(const EvthContext*) { return lv_flex_dial(4); }
-int32_t lv_flex_dial_minus(const EvthContext*) { return lv_flex_dial(5); }
+int32_t lv_flex_dial_plus(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 8);
+    return lv_flex_dial(4);
+}
+int32_t lv_flex_dial_minus(const EvthContext*) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 9);
+    return lv_flex_dial(5);
+}
 int32_t lv_flex_done(const EvthContext* ctx) {
     lv_state_reset();
     return lv_post(ctx, QVT_REC_UPDATE);
+}
+int32_t lv_flex_set(const EvthContext* ctx) {
+    APP_SetDlgKeyMask(kKeySoundFlexSpot, 3);
+    return lv_flex_done(ctx);
 }
 int32_t lv_flex_lens(const EvthContext* ctx) {
     lv_state_reset();
@@ -793,7 +839,7 @@ constexpr EvthHandlerRow k372[] = {
     {3116, lv_help},                {QVT_KEY_SET, lv_set},       {3111, lv_ev},
     {3621, lv_ev},                  {3065, lv_iso},              {3066, lv_tone_lifter},
     {3102, lv_disp},                {3121, lv_disp},             {QVT_KEY_DEL, lv_del},
-    {3903, lv_movie_key},           {QVT_EVENT_3807, lv_focus_ring},
+    {3903, lv_movie_key},           {QVT_EVENT_3807, lv_focus_ring}, {3901, lv_rec_key},
     {3067, evth_Nothing},           {3146, lv_popup},            {3124, lv_down},
     {3130, lv_flash},               {3361, lv_lv_button},        {QVT_CAPT_START, lv_capt_start},
     {4301, lv_arc_start},
@@ -814,7 +860,9 @@ constexpr EvthHandlerRow k373[] = {
     {3202, lv_self_stay},            {3351, lv_self_stay},        {3352, lv_self_stay},
     {3851, lv_self_stay},            {3855, lv_self_stay},        {4103, lv_self_stay},
     {3064, lv_self_drive},           {3127, lv_self_drive},       {3146, lv_self_popup},
-    {QVT_KEY_MODE_MEDIA, lv_self_stay}, {QVT_USB_IN, lv_self_usb}, {3751, lv_cec_standby},
+    {QVT_KEY_MODE_MEDIA, lv_self_media}, {QVT_USB_IN, lv_self_usb}, {3751, lv_cec_standby},
+    {3371, lv_self_lens},            {3372, lv_self_lens},        {3381, lv_self_lens},
+    {3382, lv_self_lens},            {3383, lv_self_lens},        {3903, lv_self_movie},
     {kModeKeys[0], lv_self_mode},   {kModeKeys[1], lv_self_mode}, {kModeKeys[2], lv_self_mode},
     {kModeKeys[3], lv_self_mode},   {kModeKeys[4], lv_self_mode}, {kModeKeys[5], lv_self_mode},
     {kModeKeys[6], lv_self_mode},   {kModeKeys[7], lv_self_mode}, {kModeKeys[8], lv_self_mode},
@@ -885,7 +933,7 @@ constexpr EvthHandlerRow k393[] = {
     {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {3127, lv_flex_left},         {3129, lv_flex_left},       {3130, lv_flex_right}, {3132, lv_flex_right},
     {3121, lv_flex_up},           {3123, lv_flex_up},         {3124, lv_flex_down},  {3126, lv_flex_down},
-    {QVT_KEY_SET, lv_flex_done},  {3391, lv_flex_done},       {3382, lv_flex_lens},  {3371, lv_flex_lens},
+    {QVT_KEY_SET, lv_flex_set},   {3391, lv_flex_done},       {3382, lv_flex_lens},  {3371, lv_flex_lens},
     {3381, lv_flex_lens},         {4601, evth_Nothing},       {3701, evth_Nothing},  {3702, evth_Nothing},
     {4023, evth_Nothing},         {QVT_COMPLETE_MOUNT, evth_Nothing}, {QVT_CAPT_START, lv_capt_start}, {4301, lv_arc_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_selftimer}, {QVT_RELEASE_LOCK_ON, lv_update}, {4069, lv_dial_guide},

@@ -384,7 +384,7 @@ constexpr EvthHandlerRow k462[] = {
     {QVT_MPR_REC_TIME2, rec_time2},     {QVT_MPR_REC_STOP_NOTICE, rec_stop},     {QVT_APP_CMN_MOVIE_REC_KEY_ON, rec_stop},
     {kLensEvents[0], rec_stop},         {kLensEvents[1], rec_stop},              {kLensEvents[2], rec_stop},
     {QVT_KEY_DOWN_ON, rec_exposure},    {QVT_KEY_UP_ON, rec_disp_type},          {QVT_SW_PWER_OFF, rec_power_off},
-    {QVT_USB_IN, rec_usb},
+    {QVT_USB_IN, rec_usb},              {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
 };
 constexpr EvthHandlerRow k463[] = {
     {QVT_ENTRY, error_entry},          {QVT_MPR_EVENT_16505, error_end},        {QVT_MPR_REC_STOP_NOTICE, evth_Nothing},
@@ -409,6 +409,7 @@ constexpr EvthHandlerRow k469[] = {
     {QVT_KEY_DOWN_ON, exp_down},       {QVT_KEY_DOWN_REPEAT, exp_down},         {QVT_KEY_DIAL_FRONT_MINUS, exp_down},
     {QVT_KEY_SET, exp_done},           {QVT_KEY_S1_ON, exp_done},               {QVT_KEY_MENU, exp_done},
     {QVT_SW_PWER_OFF, exp_power_off},  {QVT_USB_IN, exp_usb},
+    {kHelpGuideStart, rec_cmn_HelpGuideStart}, {kHelpGuideTimeout, rec_cmn_HelpGuideTimeout},
 };
 
 constexpr EvthHandlerTable kT470 = evth_Table(k470, &kSharedTable), kT461 = evth_Table(k461, &kSharedTable),

@@ -448,6 +448,12 @@ int32_t busy_redraw(const EvthContext* ctx) {
     APP_ReleaseBusy();
     return post(ctx, QVT_REC_UPDATE);
 }
+// The card removed in idle: the guides and the dial guide go with it; the screen is drawn again.
+int32_t unmount_done(const EvthContext* ctx) {
+    erase_guides();
+    rec_model().dial_guide = 0;
+    return busy_redraw(ctx);
+}
 
 // A key whose setting is disabled shows the invalid-operation guide at the next idle entry.
 int32_t key_leave_or_refuse(const EvthContext* ctx, uint32_t setting_id, int32_t invalid_type, uint8_t reason) {
@@ -475,13 +481,33 @@ int32_t key_popup(const EvthContext* ctx) {
     APP_SetInvalidityType(3);
     return post(ctx, QVT_REC_UPDATE);
 }
-int32_t key_disp(const EvthContext* ctx) {
+// The guides, the control dial's guide and the blinks go (the DISP key, a recording key).
+void clear_guides() {
     erase_guides();
     rec_model().dial_guide = 0;
     app_Rec_BlinkStopAll();
+}
+int32_t key_disp(const EvthContext* ctx) {
+    clear_guides();
     APP_SendMsgToApp(kAppMsgDispKey, nullptr, 0);
     APP_SetDlgKeyMask(11, 4);
     return post(ctx, QVT_CHG_DISP_STYLE_KEY);
+}
+// A recording key (the shutter, a switch the common table passes on as 3901).
+int32_t rec_key(const EvthContext*) {
+    clear_guides();
+    return 0;
+}
+// The external flash's other status: the invalid-operation guide closes, the dial guide ends.
+int32_t flash_other(const EvthContext*) {
+    RecModel& m = rec_model();
+    if (m.inv_guide != 0) {
+        APP_KillInvalidityDlgTimer();
+        dlg_EraseRequest(4);
+        m.inv_guide = 0;
+    }
+    m.dial_guide = 0;
+    return 0;
 }
 int32_t key_dial(const EvthContext*) {
     APP_ReleaseBusy();
@@ -531,6 +557,7 @@ int32_t switch_to_lv(const EvthContext* ctx) {
 }
 int32_t mount_done(const EvthContext* ctx) {
     APP_ReleaseBusy();
+    rec_model().dial_guide = 0;
     return post(ctx, QVT_REC_UPDATE);
 }
 // A mount starts: the guides go; the screen is drawn again when the mount is complete.
@@ -662,6 +689,11 @@ int32_t mute_entry(const EvthContext* ctx) {
     return post(ctx, QVT_REC_CAPTURE);
 }
 
+// The capture state's view: the information as capture control reports it during the shot.
+int32_t capture_view(const EvthContext*) {
+    if (rec_view_SetView() != 0) rec_line("capture_setview_error");
+    return 0;
+}
 int32_t capt_end(const EvthContext* ctx) {
     RecModel& m = rec_model();
     m.nr_flag = ctx->event_data[0] == 1 ? 1 : 0;
@@ -779,6 +811,15 @@ int32_t dialog_power_off(const EvthContext* ctx) {
     dialog_forget();
     return leave_for(ctx, 11);
 }
+int32_t dialog_view(const EvthContext*) {
+    if (rec_view_SetView() != 0) rec_line("dlg_setview_error");
+    return 0;
+}
+// The LV/OVF switch to LV closes the dialog and then switches as in idle.
+int32_t dialog_to_lv(const EvthContext* ctx) {
+    dialog_forget();
+    return switch_to_lv(ctx);
+}
 
 // ---- 480, 481: waiting for the processing's end -------------------------------------------------------
 
@@ -873,9 +914,17 @@ int32_t switching_reason(uint8_t reason) {
 int32_t switching_usb(const EvthContext*) { return switching_reason(9); }
 int32_t switching_power_off(const EvthContext*) { return switching_reason(11); }
 int32_t switching_restart(const EvthContext*) { return switching_reason(0); }
+// The media key: a plain restart, whatever transition (the LV button, the teleconverter) was asked.
+int32_t switching_media(const EvthContext*) {
+    APP_SetTransInfoRec(0);
+    return switching_reason(0);
+}
 int32_t switching_repair(const EvthContext*) { return switching_reason(24); }
 int32_t switching_mount(const EvthContext*) {
-    if (rec_model().exit_reason == 10) rec_model().exit_reason = 0;
+    if (rec_model().exit_reason == 10) {
+        rec_model().exit_reason = 0;
+        APP_SetTransInfoRec(0);
+    }
     return 0;
 }
 
@@ -1134,7 +1183,7 @@ constexpr EvthHandlerRow k322[] = {
     {QVT_ENTRY, recinfo_idle},          {4042, tick_redraw},        {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
     {QVT_SW_LV_OVF_CHANGE_LV, switch_to_lv}, {kSwLvOn, lv_button},
     {QVT_MOUNT_START, mount_start}, {QVT_COMPLETE_MOUNT, mount_done},
-    {QVT_COMPLETE_UNMOUNT, busy_redraw}, {QVT_KEY_MODE_MEDIA, media_switch},
+    {QVT_COMPLETE_UNMOUNT, unmount_done}, {QVT_KEY_MODE_MEDIA, media_switch},
     {QVT_KEY_DEL, key_other},           {QVT_KEY_SET, key_other},
     {3121, key_other},                  {3124, key_other},
     {3127, key_other},                  {3130, key_other},
@@ -1146,6 +1195,7 @@ constexpr EvthHandlerRow k322[] = {
     {3401, key_dial}, {3402, key_dial}, {3631, key_dial}, {3632, key_dial},
     {3067, key_telecon}, {3146, key_popup}, {3102, key_disp}, {4181, hdmi_play},
     {3761, key_cec_menu}, {3762, key_cec_menu}, {3751, key_cec_standby}, {4069, dial_guide},
+    {3901, rec_key}, {3855, flash_other}, {QVT_USB_OUT, rec_cmn_UsbOut},
 };
 constexpr EvthHandlerRow k323[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, self_view}, {4042, self_view},
@@ -1163,7 +1213,7 @@ constexpr EvthHandlerRow k323[] = {
 };
 constexpr EvthHandlerRow k324[] = {{QVT_ENTRY, mute_entry}};
 constexpr EvthHandlerRow k325[] = {
-    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, evth_Nothing},  {QVT_CAPT_END, capt_end},         {QVT_COMPLETE_MOUNT, pend_media},
+    {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, capture_view}, {4042, capture_view}, {QVT_CAPT_END, capt_end}, {QVT_COMPLETE_MOUNT, pend_media},
     {QVT_COMPLETE_UNMOUNT, pend_media}, {QVT_MOUNT_START, pend_media}, {QVT_KEY_MODE_MEDIA, pend_media}, {QVT_SW_LV_OVF_CHANGE_LV, pend_lv},
     {QVT_USB_IN, wait_usb},     {QVT_SW_PWER_OFF, wait_power_off},
 };
@@ -1187,6 +1237,7 @@ constexpr EvthHandlerRow k330[] = {{QVT_ENTRY, wait_cancel_mute}};
 constexpr EvthHandlerRow k331[] = {{QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, dialog_entry}, {QVT_RELEASE_LOCK_ON, dialog_finish},
                                    {QVT_RELEASE_LOCK_OFF, dialog_finish}, {QVT_KEY_MODE_MEDIA, dialog_finish},
                                    {QVT_COMPLETE_MOUNT, dialog_finish}, {QVT_USB_IN, dialog_usb},
+                                   {QVT_SW_LV_OVF_CHANGE_LV, dialog_to_lv}, {4042, dialog_view},
                                    {QVT_SW_PWER_OFF, dialog_power_off},
                                    {QVT_SELFTIMER_STATUS_COUNTDOWN, cancel_selftimer}};
 constexpr EvthHandlerRow k480[] = {{QVT_ENTRY, evth_Nothing}, {QVT_NR_END, wait_nr_end}};
@@ -1195,7 +1246,8 @@ constexpr EvthHandlerRow k481[] = {{QVT_ENTRY, evth_Nothing}, {QVT_CAPT_END, wai
                                    {QVT_APP_CHG_FIN, carry_out_wait}, {QVT_DISP_CTL_OFF_OVFLV_FIN, disp_ctl_off_fin},
                                    {QVT_DISP_CTL_ON_OVFLV_FIN, wait_disp_on}, {kReqRepair, wait_repair}};
 constexpr EvthHandlerRow kSwitching[] = {
-    {QVT_USB_IN, switching_usb},           {QVT_SW_PWER_OFF, switching_power_off}, {QVT_KEY_MODE_MEDIA, switching_restart},
+    {QVT_USB_IN, switching_usb},           {QVT_SW_PWER_OFF, switching_power_off}, {QVT_KEY_MODE_MEDIA, switching_media},
+    {QVT_USB_OUT, rec_cmn_UsbOut},
     {3451, switching_restart}, {3452, switching_restart}, {3453, switching_restart}, {3454, switching_restart},
     {3455, switching_restart}, {3456, switching_restart}, {3457, switching_restart}, {3458, switching_restart},
     {3459, switching_restart}, {3460, switching_restart}, {3461, switching_restart}, {3462, switching_restart},

@@ -11,11 +11,13 @@
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/tests/app_fixture.h"
+#include "app/core/cmn.h"
 #include "app/ui/dlg.h"
 #include "app/ui/play/play.h"
 #include "app/ui/play/play_family.h"
 #include "app/ui/play/play_local.h"
 #include "app/ui/play/play_sel.h"
+#include "fs/file_ctrl/stl_parse.h"
 
 namespace play_arev_test {
 
@@ -275,6 +277,67 @@ TEST_F(FolderJumpKeys, TheContentMenuOpensTheIndexAndTheRedrawsReadNothing) {
         EXPECT_TRUE(has(on(event), QVT_FILE_PROC_START)) << event;
         EXPECT_TRUE(has(entering(7702), QVT_VIEW_PROC_START)) << event << ": drawn without a folder read";
     }
+}
+
+// Up and down while the folder jump draws a page: the drawing is let finish and the file
+// processing then runs for the key, whether the drawing ends in the cancel state or before
+// it was entered; an HDMI redraw request waits the same way.
+TEST_F(FolderJumpKeys, AMoveWhileAPageIsDrawnWaitsForTheDrawingsEnd) {
+    app_PlayMng_SetMcrState(PLAY_MCR_FJMP);
+    for (uint32_t key : {QVT_KEY_DOWN_ON, QVT_KEY_UP_REP, 4182u}) {
+        SCOPED_TRACE(key);
+        entering(7703);
+        EXPECT_TRUE(has(on(key), QVT_VIEW_PROC_CANCEL));
+        EXPECT_FALSE(has(entering(7704), QVT_FILE_PROC_START)) << "the drawing runs on";
+        EXPECT_TRUE(has(on(QVT_DRAW_FINISH), QVT_FILE_PROC_START));
+        // The drawing's end before the cancel state.
+        entering(7703);
+        on(key);
+        std::vector<uint32_t> done = on(QVT_DRAW_FINISH);
+        EXPECT_FALSE(has(done, QVT_IDLE_START) || has(done, QVT_FILE_PROC_START));
+        EXPECT_TRUE(has(entering(7704), QVT_FILE_PROC_START));
+    }
+}
+
+// The review's grid: with the grid setting on it stands over a still, but not over a panorama
+// (its size one of the body's panorama sizes) or a two-picture 3D file, nor outside the review
+// or with the setting off.
+TEST_F(ReviewDialog, TheGridStandsOverTheReviewsStillsOnly) {
+    constexpr uint32_t kObject = 0x04190001;
+    constexpr uint16_t kPanoWidth = 4912, kPanoHeight = 1080;
+    ASSERT_EQ(CMN_BkupWrite(0x110e800, kPanoWidth), 0);
+    ASSERT_EQ(CMN_BkupWrite(0x110ea00, kPanoHeight), 0);
+    ASSERT_EQ(evth_Stg_SetValue(144, 16), 0);
+    struct Row {
+        uint16_t kinds;  // the picture's files: 0x01 JPEG, 0x80 two-picture
+        uint16_t width, height;
+        uint32_t mcr;
+        bool shown;
+    } rows[] = {
+        {0x01, 3104, 2072, PLAY_MCR_AREV, true},       {0x01, kPanoWidth, kPanoHeight, PLAY_MCR_AREV, false},
+        {0x80, 3104, 2072, PLAY_MCR_AREV, false},      {0x01, 3104, 2072, PLAY_MCR_ONE, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.kinds << " " << r.width << " " << r.mcr);
+        FileCtrlObjectInfo info{};
+        info.fileNo = 1;
+        info.folderNo = 100;
+        info.kinds = r.kinds;
+        play_AllocSlot(kObject);
+        play_SetObjectInfo(&info, kObject);
+        play_SetCurObject(kObject);
+        STL_ParseData parse{};
+        parse.ok_flg = STL_OK_EXIF;
+        parse.pri_img.width = r.width;
+        parse.pri_img.height = r.height;
+        play_SetImageExifInfo(kObject, &parse);
+        app_PlayMng_SetMcrState(r.mcr);
+        EXPECT_EQ(view_IsGridShown(), r.shown);
+    }
+    app_PlayMng_SetMcrState(PLAY_MCR_AREV);
+    ASSERT_EQ(evth_Stg_SetValue(144, 1), 0);
+    play_SetImageExifInfo(kObject, nullptr);
+    EXPECT_FALSE(view_IsGridShown()) << "the setting off";
 }
 
 // The zoom's other keys: the grip's zoom keys and the front dial magnify, the remote's index,

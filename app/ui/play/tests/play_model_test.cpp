@@ -815,6 +815,44 @@ protected:
     }
 };
 
+// PLAY in a family's error dialog: without a selection it leaves playback for shooting (the
+// change of the shutter key); in a certification dialog it only closes the dialog; with
+// pictures marked both end the selection and ask for a redraw instead; while choosing
+// pictures to print the error dialog ignores it.
+TEST_F(Selection, PlayInADialogLeavesForShootingOrClosesIt) {
+    auto handler_of = [](const EvthHandlerTable* table) -> EvthHandler {
+        for (const EvthHandlerTable* t = table; t != nullptr; t = t->parent) {
+            for (uint32_t i = 0; i < t->count; ++i) {
+                if (t->rows[i].event == QVT_KEY_PLAY) return t->rows[i].handler;
+            }
+        }
+        return nullptr;
+    };
+    const int32_t params[2] = {static_cast<int32_t>(QVT_KEY_PLAY), 0};
+    EvthContext ctx{nullptr, nullptr, params, 2, nullptr};
+    struct Row {
+        const EvthHandlerTable* dialog;
+        uint32_t entry;  // 0: no selection
+        uint32_t change;
+        uint32_t mode_after;
+    } rows[] = {
+        {&play_FamErrorDlg, 0, 1, PLAY_SEL_NONE},  {&play_FamErrorDlg, 3, 0, PLAY_SEL_NONE},
+        {&play_FamErrorDlg, 23, 0, PLAY_SEL_PRINT}, {&play_FamCertDlg, 0, 0, PLAY_SEL_NONE},
+        {&play_FamCertDlg, 5, 0, PLAY_SEL_NONE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << (r.dialog == &play_FamCertDlg ? "cert " : "error ") << r.entry);
+        EvthHandler handler = handler_of(r.dialog);
+        ASSERT_NE(handler, nullptr) << "the dialog takes PLAY";
+        evth_play_select_Reset();
+        if (r.entry != 0) ASSERT_EQ(evth_play_select_Start(r.entry), 0);
+        play_SetChgStateType(0);
+        handler(&ctx);
+        EXPECT_EQ(play_GetChgStateType(), r.change);
+        EXPECT_EQ(evth_play_select_GetMode(), r.mode_after);
+    }
+}
+
 TEST_F(Selection, EntryTypesGiveTheirModesAndOthersAreRefused) {
     struct Row {
         uint32_t entry;

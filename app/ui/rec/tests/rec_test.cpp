@@ -110,7 +110,9 @@ TEST_F(RecStates, AStartAndAShotWalkTheFinderFamily) {
     EXPECT_EQ(on(QVT_CAPT_START), Requests{QVT_REC_MUTE});
     set(140, 128);
     EXPECT_EQ(entering(324), Requests{QVT_REC_CAPTURE});
+    APP_ClearBusyFlag();
     EXPECT_EQ(entering(325), Requests{});
+    EXPECT_EQ(APP_GetBusyFlag(), 1) << "the capture state sets the view (and the busy display)";
     EXPECT_EQ(on(QVT_CAPT_END), Requests{QVT_REC_START_NR});
     EXPECT_EQ(entering(337), Requests{QVT_REC_AUTOREVIEW});
     EXPECT_EQ(entering(329), Requests{QVT_REC_UPDATE});
@@ -1363,13 +1365,128 @@ TEST_F(RecStates, TheDirectStatesAnswerTheirRowsOfThePart) {
     }
 }
 
-// The invalid-operation guide's timeout in the idles of the three families and the flexible
-// spot: the guides are erased when the timeout is the running timer's, an older one is ignored.
+// The finder family's idles and dialog and the display switch before a leave, by their rows:
+// a recording key (3901, which the common table makes of the shutter and the switches) takes
+// the guides, the dial guide and the blinks away in both idles; the external flash's other
+// status closes the invalid-operation guide; a card's mount ends the dial guide, its removal
+// the guides as well; USB out forgets a USB exit; the LV switch closes
+// the finder's dialog and switches; during the display switch the media key and a mount that
+// ends an auto-review leave drop the asked transition.
+TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
+    constexpr uint32_t kRecKey = 3901, kFlashOther = 3855, kAnimeTimeout = 4042;
+    constexpr int kUnset = 99;
+    struct Row {
+        uint32_t state;
+        uint8_t path;
+        uint32_t event;
+        uint8_t exit_before;
+        Requests want;
+        int exit;
+        bool guides_gone;
+    } rows[] = {
+        {322, 16, kRecKey, kUnset, {}, kUnset, true},
+        {372, 34, kRecKey, kUnset, {}, kUnset, true},
+        {322, 16, kFlashOther, kUnset, {}, kUnset, true},
+        {322, 16, QVT_USB_OUT, 9, {}, 0, false},
+        {322, 16, QVT_COMPLETE_UNMOUNT, kUnset, {QVT_REC_UPDATE}, kUnset, true},
+        {322, 16, QVT_COMPLETE_MOUNT, kUnset, {QVT_REC_UPDATE}, kUnset, false},
+        {482, 16, QVT_USB_OUT, 9, {}, 0, false},
+        {331, 16, QVT_SW_LV_OVF_CHANGE_LV, kUnset, {QVT_REC_RECEND}, 0, false},
+        {331, 16, kAnimeTimeout, kUnset, {}, kUnset, false},
+        {482, 16, QVT_KEY_MODE_MEDIA, kUnset, {}, 0, false},
+        {483, 16, QVT_COMPLETE_MOUNT, 10, {}, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << row.state << " event " << row.event);
+        set(186, row.path);
+        entering(row.state);
+        RecModel& m = rec_model();
+        m.exit_reason = row.exit_before;
+        m.dial_guide = 1;
+        m.inv_guide = 1;
+        m.dialog_id = 768;
+        APP_SetTransInfoRec(REC_TRANS_LV_BUTTON);
+        std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+        EXPECT_EQ(on(row.event), row.want);
+        EXPECT_EQ(m.exit_reason, row.exit);
+        if (row.guides_gone) {
+            EXPECT_EQ(m.dial_guide, 0);
+            EXPECT_EQ(m.inv_guide, 0);
+        }
+        if (row.state == 331 && row.event == QVT_SW_LV_OVF_CHANGE_LV) EXPECT_EQ(m.dialog_id, REC_DIALOG_NONE);
+        if (row.event == QVT_COMPLETE_MOUNT && row.state == 322) EXPECT_EQ(m.dial_guide, 0);
+        if (row.state == 482 || row.state == 483) {
+            EXPECT_EQ(APP_GetTransInfoRec(), row.event == QVT_USB_OUT ? REC_TRANS_LV_BUTTON : 0);
+        }
+        APP_SetTransInfoRec(0);
+        m.dialog_id = REC_DIALOG_NONE;
+        m.inv_guide = 0;
+    }
+}
+
+// The live view's self-timer: a lens locked or detached ends the expanded display at once
+// (exit reason 13, the normal display) and the countdown in a redraw; the movie key makes
+// the countdown's end restart the screen with transition info 7.
+TEST_F(RecStates, TheLiveViewsSelfTimerTakesTheLensAndTheMovieKey) {
+    set(186, 34);
+    for (uint32_t lens : {3371u, 3372u, 3381u, 3382u, 3383u}) {
+        SCOPED_TRACE(lens);
+        entering(373);
+        RecModel& m = rec_model();
+        m.selftimer_action = 0;
+        m.lv_zoom = 1;
+        m.exit_reason = REC_EXIT_NONE;
+        EXPECT_EQ(on(lens), Requests{QVT_REC_NORMAL_START});
+        EXPECT_EQ(m.exit_reason, 13);
+        EXPECT_EQ(m.lv_zoom, 0);
+        EXPECT_EQ(m.selftimer_action, 1);
+    }
+    entering(373);
+    rec_model().selftimer_action = 0;
+    APP_SetTransInfoRec(0);
+    on(3903);
+    EXPECT_EQ(rec_model().selftimer_action, 7);
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(APP_GetTransInfoRec(), 7);
+    APP_SetTransInfoRec(0);
+}
+
+// The keys of the live views' exposure update, of the AF point's adjustment and the DISP key
+// of the live view's idle choose their key sounds (the application's next step plays them).
+TEST_F(RecStates, TheAdjustmentKeysSound) {
+    struct Row {
+        uint32_t state;
+        uint8_t path;
+        uint32_t key;
+        uint32_t beep;
+    } rows[] = {
+        {382, 34, 3121, 65536}, {382, 34, 3124, 32768}, {382, 34, 3401, 65536}, {382, 34, 3402, 32768},
+        {436, 33, 3130, 65536}, {436, 33, 3127, 32768}, {393, 34, 3121, 64},    {393, 34, 3124, 32},
+        {393, 34, 3127, 32},    {393, 34, 3130, 64},    {393, 34, 3401, 65536}, {393, 34, 3402, 32768},
+        {393, 34, QVT_KEY_SET, 2048}, {372, 34, 3102, 2048},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "state " << r.state << " key " << r.key);
+        set(186, r.path);
+        entering(r.state);
+        APP_SetPendingBeep(0);
+        scene({r.key});
+        EXPECT_EQ(APP_GetPendingBeep(), r.beep);
+        pump();
+        rec_model().disp_mode = 0;
+    }
+    APP_SetPendingBeep(0);
+}
+
+// The invalid-operation guide's timeout in the idles of the three families, the flexible
+// spot and the movie recording: the guides are erased when the timeout is the running timer's, an older one is ignored.
 TEST_F(RecStates, TheInvalidGuidesTimeoutErasesItInEachIdle) {
     set(186, 33);
     APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
-    for (uint32_t state : {322u, 372u, 393u, 422u}) {
+    for (uint32_t state : {322u, 372u, 393u, 422u, 462u}) {
         SCOPED_TRACE(state);
+        // (462: the movie recording's listener, whose states share the module's range)
+        if (state == 462) evth_SetListener(evth_MovieRecListener);
         entering(state);
         ASSERT_EQ(APP_SetInvalidityDlgTimer(), 0);
         const uint8_t sequence = APP_GetInvalidityDlgTimerSeq();
@@ -1459,6 +1576,10 @@ TEST_F(ExposureHelpGuide, TheDirectUpdatesExitTakesItsGuideWithIt) {
 }
 TEST_F(ExposureHelpGuide, InTheLiveView) { walk(382, 34); }
 TEST_F(ExposureHelpGuide, InTheDirectLiveView) { walk(436, 33); }
+TEST_F(ExposureHelpGuide, InTheMovieRecording) {
+    evth_SetListener(evth_MovieRecListener);
+    walk(469, 34);
+}
 
 // The review of a shot in each family asks for the display again through the screen-state
 // word's bit 31 alone: the word's low bits (the no-information bit 4 among them) stay as they
