@@ -417,8 +417,7 @@ UInt32 PlayMovieFtCtrl::MovieDecoderRun() {
 UInt32 PlayMovieFtCtrl::MovieDecoderNextFrame() {
     play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_NEXT_FRAME\r\n");
     if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
-    mp_movieDecoder->Control(MovieDecoderIf::CMD_NEXT_FRAME);
-    return 0;
+    return mp_movieDecoder->Control(MovieDecoderIf::CMD_NEXT_FRAME);
 }
 
 UInt32 PlayMovieFtCtrl::MovieDecoderStop() {

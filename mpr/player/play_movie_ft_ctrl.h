@@ -222,6 +222,7 @@ public:
     // The run block of the owner's current speed row (coding type, direction, M, N, start
     // threshold 24), run mode 0.
     UInt32 SetDecoderRunParam();
+    // 0 or the decoder's refusal, after which no step answer follows.
     UInt32 MovieDecoderNextFrame();
     UInt32 MovieDecoderStop();
     // The effect commands: 0 or the converted decoder result.

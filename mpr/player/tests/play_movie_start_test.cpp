@@ -1624,3 +1624,49 @@ TEST_F(PlayMovieDscStart, ADecoderEnterRefusedInARestartOrAnExitRefusedInStandby
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
     EXPECT_TRUE(cam.IsDecoderEntered());
 }
+
+// A speed change or a frame step the codec refuses in place brings no decoder answer: the
+// change is answered at once with the converted refusal and playing goes on at the old speed,
+// from where the same change can be asked again.
+TEST_F(PlayMovieStart, AChangeOrStepTheDecoderRefusesInPlaceIsAnsweredAtOnceAndKeepsTheSpeed) {
+    const struct {
+        UInt32 from, to, refused, answer;  // answer: the decoder's completion when not refused
+    } rows[] = {
+        {PlayMovieCam::FWD, PlayMovieCam::PAUSE, MovieDecoderIf::CMD_CHANGE_SPEED, 5},
+        {PlayMovieCam::CUE_1, PlayMovieCam::I_PAUSE, MovieDecoderIf::CMD_CHANGE_SPEED, 5},
+        {PlayMovieCam::FWD, PlayMovieCam::STEP_FWD, MovieDecoderIf::CMD_NEXT_FRAME, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.to);
+        ToPlaying(row.from);
+        const UInt32 previous = cam.GetPreviousPbSpeed();
+        const bool fullFrame = cam.GetLastFullFrameFlag();
+        s_refusedCommand = row.refused;
+        cam.SetChangePbSpeedParam(row.to);
+        Post(PlayMovieCam::CMD_ChangePbSpeed);
+        EXPECT_EQ(sent, Sent{0x400 + row.refused});
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 5u);
+        EXPECT_EQ(delivered[0].result, kCodecRefusal);
+        EXPECT_EQ(Words(delivered[0].data), std::vector<Int32>{static_cast<Int32>(kCodecRefusal)});
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        EXPECT_EQ(cam.GetCmdId(), 0u);
+        EXPECT_EQ(cam.GetPbSpeed(), row.from);
+        EXPECT_EQ(cam.GetPreviousPbSpeed(), previous);
+        EXPECT_EQ(cam.GetLastFullFrameFlag(), fullFrame);
+
+        s_refusedCommand = 0;
+        delivered.clear();
+        Post(PlayMovieCam::CMD_ChangePbSpeed);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
+        Cb(4, row.answer);
+        Cb(8, 6);
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
