@@ -287,6 +287,9 @@ protected:
     // 1 nothing to change, 2 decoder speed change, 3 decoder step, 4 stream change, 5 bad
     // table value.
     UInt32 changePbSpeedInPlay();
+    // changePbSpeedInPlay's result when the decoder refused the change or step in place: the
+    // change is already answered with the converted refusal and the machine left as it was.
+    static constexpr UInt32 kChangeInPlaceRefused = 6;
     void HandleChangePbSpeedResult(UInt32 result, UInt32 offset, const char* caller);
     UInt32 ProcInPlayRunningCmdChangePbSpeed();
     bool AnswerSpeedAtAnEnd(UInt32 endSub, UInt32 topSub);

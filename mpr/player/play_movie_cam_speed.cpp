@@ -120,6 +120,8 @@ UInt32 PlayMovieCam::changePbSpeedInPlay() {
     MonLib::PutStr(GetSpeedName(b), on);
     MonLib::PutStr("]\r\n", on);
     if (a > kSpeedEnd || b >= kSpeedTblNum) return 5;
+    const bool lastFullFrame = m_lastFullFrameFlag;
+    const UInt32 previous = m_previousPbSpeed;
     if (b == PAUSE) {
         if (a <= REVIEW_4 && pmsp::IsIPictureSpeed(a)) {
             m_previousPbSpeed = a;
@@ -142,26 +144,42 @@ UInt32 PlayMovieCam::changePbSpeedInPlay() {
     } else {
         m = ChgSpdTbl[a][b];
     }
-    if (m == 1 && !pmsp::IsStepSpeed(b)) {
-        const PlaySpeed& row = m_playSpeedTbl[b];
-        pmsp::SpeedDbg("movieChangeSpeedParam\r\n");
-        MonLib::PutStr("  : playSpeed M/N [", on);
-        MonLib::PutDec(row.M, on);
-        MonLib::PutStr("/", on);
-        MonLib::PutDec(row.N, on);
-        MonLib::PutStr("]\r\n", on);
-        m_ftCtrl.SetDecoderChangeSpeedParam(row.M, row.N);
-        SetStopFlags(true, true, false);
-        pmsp::SpeedDbg("Player >>> MovieDecoder : CMD_CHANGE_SPEED\r\n");
-        m_ftCtrl.MovieDecoderControl(5);
-        m_pbSpeed = b;
-        return 2;
-    }
     if (m == 1) {
+        const bool step = pmsp::IsStepSpeed(b);
+        if (!step) {
+            const PlaySpeed& row = m_playSpeedTbl[b];
+            pmsp::SpeedDbg("movieChangeSpeedParam\r\n");
+            MonLib::PutStr("  : playSpeed M/N [", on);
+            MonLib::PutDec(row.M, on);
+            MonLib::PutStr("/", on);
+            MonLib::PutDec(row.N, on);
+            MonLib::PutStr("]\r\n", on);
+            m_ftCtrl.SetDecoderChangeSpeedParam(row.M, row.N);
+        }
+        const bool readerDone = callbackFromReaderOkFlag;
+        const bool demuxDone = callbackFromDemuxOkFlag;
+        const bool decoderDone = callbackFromDecoderOkFlag;
         SetStopFlags(true, true, false);
-        m_ftCtrl.MovieDecoderNextFrame();
+        UInt32 refused = 0;
+        if (step) {
+            refused = m_ftCtrl.MovieDecoderNextFrame();
+        } else {
+            pmsp::SpeedDbg("Player >>> MovieDecoder : CMD_CHANGE_SPEED\r\n");
+            refused = m_ftCtrl.MovieDecoderControl(MovieDecoderIf::CMD_CHANGE_SPEED);
+        }
+        if (refused != 0) {
+            // The codec refused the change or the step: no answer follows and the decoder goes
+            // on at the speed it had, so the change is answered here and the speed kept.
+            pmsp::SpeedNg(step ? "CMD_NEXT_FRAME to Movie Decoder" : "CMD_CHANGE_SPEED to Movie Decoder", m_cmdId,
+                          refused);
+            SetStopFlags(readerDone, demuxDone, decoderDone);
+            m_lastFullFrameFlag = lastFullFrame;
+            m_previousPbSpeed = previous;
+            AnswerChangePbSpeed(ConvertErrorCode(refused));
+            return kChangeInPlaceRefused;
+        }
         m_pbSpeed = b;
-        return 3;
+        return step ? 3 : 2;
     }
     if (m == 2) {
         SetStopFlags(false, false, false);
@@ -193,6 +211,8 @@ void PlayMovieCam::HandleChangePbSpeedResult(UInt32 r, UInt32 offset, const char
         return;
     case 5:
         AnswerChangePbSpeed(PlayErr::kInvalidArg);
+        return;
+    case kChangeInPlaceRefused:
         return;
     default: {
         const bool on = PlayerMcmd::ErrMsgFlag;

@@ -410,6 +410,8 @@ UInt32 PlayMovieFtCtrl::MovieDecoderControl(UInt32 command) {
 UInt32 PlayMovieFtCtrl::MovieDecoderRun() {
     play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_RUN\r\n");
     if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
+    // A run the codec refuses is answered by the decoder itself (its run answer, then a
+    // decode error with the refusal), so the owner only waits for those.
     mp_movieDecoder->Control(MovieDecoderIf::CMD_RUN);
     return 0;
 }
@@ -417,15 +419,19 @@ UInt32 PlayMovieFtCtrl::MovieDecoderRun() {
 UInt32 PlayMovieFtCtrl::MovieDecoderNextFrame() {
     play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_NEXT_FRAME\r\n");
     if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
-    mp_movieDecoder->Control(MovieDecoderIf::CMD_NEXT_FRAME);
-    return 0;
+    return mp_movieDecoder->Control(MovieDecoderIf::CMD_NEXT_FRAME);
 }
 
 UInt32 PlayMovieFtCtrl::MovieDecoderStop() {
     play_movie_ft_ctrl::Inf("Player >>> MovieDecoder : CMD_STOP\r\n");
-    if (mp_movieDecoder == nullptr) return PlayErr::kNotReady;
-    mp_movieDecoder->Control(MovieDecoderIf::CMD_STOP);
-    return 0;
+    const UInt32 refused =
+        mp_movieDecoder == nullptr ? PlayErr::kNotReady : mp_movieDecoder->Control(MovieDecoderIf::CMD_STOP);
+    if (refused == 0) return 0;
+    // A stop the codec refuses (or a missing decoder) gives no stop answer: the owner's wait
+    // for all stops counts the decoder's as done, as it counts a stop answered with a failure.
+    play_movie_ft_ctrl::ErrHex("MovieDecoder::Control(CMD_STOP) 0x", refused);
+    if (mp_playMovie != nullptr) mp_playMovie->callbackFromDecoderOkFlag = true;
+    return refused;
 }
 
 UInt32 PlayMovieFtCtrl::EffectCommand(UInt32 command, const char* text, const char* failText) {

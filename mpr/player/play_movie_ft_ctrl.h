@@ -215,6 +215,7 @@ public:
     // One decoder command as it is (the machine logs ENTER and EXIT itself); 0x1C000010
     // without a decoder.
     UInt32 MovieDecoderControl(UInt32 command);
+    // 0 with a decoder: a refused run is answered by the decoder itself.
     UInt32 MovieDecoderRun();
     UInt32 SetDecoderChangeSpeedParam(UInt32 m, UInt32 n);
     // The decoder's tables cleared before a read starts.
@@ -222,7 +223,10 @@ public:
     // The run block of the owner's current speed row (coding type, direction, M, N, start
     // threshold 24), run mode 0.
     UInt32 SetDecoderRunParam();
+    // 0 or the decoder's refusal, after which no step answer follows.
     UInt32 MovieDecoderNextFrame();
+    // 0 or the decoder's refusal; a refused stop is not waited for (the owner's decoder stop
+    // flag set).
     UInt32 MovieDecoderStop();
     // The effect commands: 0 or the converted decoder result.
     UInt32 EffectClose();

@@ -1624,3 +1624,116 @@ TEST_F(PlayMovieDscStart, ADecoderEnterRefusedInARestartOrAnExitRefusedInStandby
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
     EXPECT_TRUE(cam.IsDecoderEntered());
 }
+
+// A speed change or a frame step the codec refuses in place brings no decoder answer: the
+// change is answered at once with the converted refusal and playing goes on at the old speed,
+// from where the same change can be asked again.
+TEST_F(PlayMovieStart, AChangeOrStepTheDecoderRefusesInPlaceIsAnsweredAtOnceAndKeepsTheSpeed) {
+    const struct {
+        UInt32 from, to, refused, answer;  // answer: the decoder's completion when not refused
+    } rows[] = {
+        {PlayMovieCam::FWD, PlayMovieCam::PAUSE, MovieDecoderIf::CMD_CHANGE_SPEED, 5},
+        {PlayMovieCam::CUE_1, PlayMovieCam::I_PAUSE, MovieDecoderIf::CMD_CHANGE_SPEED, 5},
+        {PlayMovieCam::FWD, PlayMovieCam::STEP_FWD, MovieDecoderIf::CMD_NEXT_FRAME, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.to);
+        ToPlaying(row.from);
+        const UInt32 previous = cam.GetPreviousPbSpeed();
+        const bool fullFrame = cam.GetLastFullFrameFlag();
+        s_refusedCommand = row.refused;
+        cam.SetChangePbSpeedParam(row.to);
+        Post(PlayMovieCam::CMD_ChangePbSpeed);
+        EXPECT_EQ(sent, Sent{0x400 + row.refused});
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 5u);
+        EXPECT_EQ(delivered[0].result, kCodecRefusal);
+        EXPECT_EQ(Words(delivered[0].data), std::vector<Int32>{static_cast<Int32>(kCodecRefusal)});
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        EXPECT_EQ(cam.GetCmdId(), 0u);
+        EXPECT_EQ(cam.GetPbSpeed(), row.from);
+        EXPECT_EQ(cam.GetPreviousPbSpeed(), previous);
+        EXPECT_EQ(cam.GetLastFullFrameFlag(), fullFrame);
+
+        s_refusedCommand = 0;
+        delivered.clear();
+        Post(PlayMovieCam::CMD_ChangePbSpeed);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_CHANGE_PB_SPEED);
+        Cb(4, row.answer);
+        Cb(8, 6);
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].result, 0u);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    }
+}
+
+// A stop the codec refuses brings no decoder answer: the wait for the stops goes on with the
+// reader's and the demultiplexer's, as after a stop answered with a failure, in a position
+// change's restart, a speed change by stream change and a playback stop alike.
+TEST_F(PlayMovieStart, ADecoderStopTheCodecRefusesIsNotWaitedFor) {
+    ToPlaying();
+    s_refusedCommand = MovieDecoderIf::CMD_STOP;
+    const struct {
+        bool position;  // else a speed change by stream change
+        UInt32 speed, answer;
+    } changes[] = {{true, PlayMovieCam::FWD, 15}, {false, PlayMovieCam::CUE_1, 5}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.answer);
+        sent.clear();
+        delivered.clear();
+        if (change.position) {
+            cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, change.speed, 0u);
+            Post(PlayMovieCam::CMD_ChangePbPosition);
+        } else {
+            cam.SetChangePbSpeedParam(change.speed);
+            Post(PlayMovieCam::CMD_ChangePbSpeed);
+        }
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x40Cu), 1);
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        EXPECT_EQ(sent.back(), 0x80Bu);  // the flush after all stops
+        Cb(8, 6);
+        EXPECT_EQ(sent.back(), 0x1007u);
+        Cb(1, 0x1007);
+        Cb(1, 0x1006);
+        Cb(3, 4);
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        Cb(8, 6);
+        EXPECT_EQ(LastAnswer(change.answer), 0u);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+    }
+
+    sent.clear();
+    delivered.clear();
+    Post(PlayMovieCam::CMD_PbStop);
+    Cb(1, 0x1004);
+    Cb(3, 5);
+    EXPECT_EQ(sent.back(), 0x80Bu);
+    Cb(8, 6);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 4u);
+    EXPECT_EQ(delivered[0].result, 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+}
+
+// The still camera's stop of an entered decoder goes on without the answer of a refused stop
+// as well, and leaves the decoder entered.
+TEST_F(PlayMovieDscStart, ADecoderStopTheCodecRefusesIsNotWaitedFor) {
+    DscToPlaying();
+    s_refusedCommand = MovieDecoderIf::CMD_STOP;
+    Post(PlayMovieCam::CMD_PbStop);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x40Cu), 1);
+    Cb(3, 5);
+    Cb(1, 0x1004);
+    EXPECT_EQ(sent.back(), 0x80Bu);
+    Cb(8, 6);
+    EXPECT_EQ(LastAnswer(4), 0u);
+    EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+    EXPECT_TRUE(cam.IsDecoderEntered());
+}
