@@ -844,4 +844,36 @@ TEST_F(DscApiCard, TheConsoleListsTheInstanceAndCallsItsOperations) {
     MonLib::SetFilterFlag("AVI", "MSG", 0);
 }
 
+// The console's instance list stays packed: when the first instance goes, the second moves
+// up and Change 0 selects it.
+TEST(DscApiObjects, TheConsolesSecondInstanceMovesUpWhenTheFirstGoes) {
+    auto run = [](std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStdout();
+        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
+        return testing::internal::GetCapturedStdout();
+    };
+    DscInitParam p = Param("A:");
+    p.maxFavCount = 7;  // a failed Init still registers the instance
+    Api second;
+    {
+        Api first;
+        ASSERT_EQ(first.Init(&p), Api::ER_INTERNAL);
+        ASSERT_EQ(second.Init(&p), Api::ER_INTERNAL);
+        MPR::DCFContentRegistryInfo still{640, 480};
+        MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15), Ltm(2026, 12, 15)};
+        uint32_t id = 0;
+        ASSERT_EQ(second.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00001.JPG", &times, &id),
+                  Api::ER_INTERNAL);
+        ASSERT_EQ(second.GetAviState(), 3u);
+        ASSERT_EQ(first.GetAviState(), 0u);
+        EXPECT_NE(run({"AVI", "Change", "1"}).find("Instance Change OK : 1"), std::string::npos);
+    }
+    EXPECT_NE(run({"AVI", "Change", "1"}).find("1 : INVALID PARAM"), std::string::npos);
+    EXPECT_NE(run({"AVI", "Change", "0"}).find("Instance Change OK : 0"), std::string::npos);
+    std::string state = run({"AVI", "CAM", "GetAviState"});
+    EXPECT_NE(state.find("aviState = [3]"), std::string::npos) << state;
+}
+
 }  // namespace dsc_api_test
