@@ -573,6 +573,40 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
 }
 
+// A format preparation refused for its mode still drops a flush under way: the next flush
+// starts its cycle again from the first step.
+TEST_F(DscApiCard, AnUnknownFormatModeIsRefusedAndDropsTheFlushUnderWay) {
+    Folders();
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+    MPR::MP4ContentRegistryInfo info{0, 2, 2, 5, 1, 1, 10000};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 10, 30, 0), Ltm(2026, 12, 15, 10, 30, 10)};
+    uint32_t id = 0;
+    ASSERT_EQ(api.RegisterMP4Content(&info, "vx:/MP_ROOT/100ANV01/MAH00002.MP4", &times, &id), Api::ER_OK);
+    uint8_t done = 0;
+    ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);
+    ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);
+    uint32_t status = 9, flush = 9;
+    ASSERT_EQ(api.GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+    ASSERT_EQ(flush, 2u);
+    EXPECT_EQ(api.UnloadForFormat(2), Api::ER_INTERNAL);
+    ASSERT_EQ(api.GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+    EXPECT_EQ(flush, 0u);
+    EXPECT_EQ(status, 1u) << "the update is still open";
+    int steps = 0;
+    done = 0;
+    while (done == 0 && steps < 10) {
+        ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK) << steps;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 6);
+    ASSERT_EQ(api.GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+    EXPECT_EQ(status, 0u);
+}
+
 // The repair the media manager runs on an index a failed change left to be rescued: the
 // estimate by the AV state, the rescue inside the bracket that builds the register anew from
 // the card's files with the status file at 0, and the medium in use again; in a state that
