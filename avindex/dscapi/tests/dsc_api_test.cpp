@@ -878,6 +878,25 @@ TEST_F(DscApiCard, TheConsoleListsTheInstanceAndCallsItsOperations) {
     MonLib::SetFilterFlag("AVI", "MSG", 0);
 }
 
+// The AVCHD consistency word takes the three values it knows and refuses any other,
+// keeping the one it holds.
+TEST(DscApiObjects, TheAvcHdStateRefusesAValueItDoesNotKnow) {
+    Api api;
+    uint32_t state = 9;
+    ASSERT_EQ(api.SetAvcHdState(1), Api::ER_OK);
+    ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 1u);
+    for (uint32_t bad : {3u, 4u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(api.SetAvcHdState(bad), Api::ER_INTERNAL) << bad;
+        ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
+        EXPECT_EQ(state, 1u) << bad;
+    }
+    ASSERT_EQ(api.SetAvcHdState(2), Api::ER_OK);
+    ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(api.GetAvcHdState(nullptr), Api::ER_BADARG);
+}
+
 // The console's instance list stays packed: when the first instance goes, the second moves
 // up and Change 0 selects it.
 TEST(DscApiObjects, TheConsolesSecondInstanceMovesUpWhenTheFirstGoes) {
