@@ -474,7 +474,10 @@ uint32_t avi_DscAcsr::UnloadForFormat(uint32_t formatMode) {
     }
     m_pIdCache->ResetKey();
     uint32_t flashMode = 0;  // the format mark's mode, once the flash marks are written
-    if (AviDscConv::ConvFormatMode(formatMode, &flashMode) != 0) return Err(kRecUnloadFormat, __LINE__, Api::ER_INTERNAL);
+    if (AviDscConv::ConvFormatMode(formatMode, &flashMode) != 0) {
+        m_flushStatus = 0;  // a flush under way starts again, whatever the result
+        return Err(kRecUnloadFormat, __LINE__, Api::ER_INTERNAL);
+    }
     ReleaseMedium();
     return Api::ER_OK;
 }

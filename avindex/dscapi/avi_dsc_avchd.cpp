@@ -69,6 +69,8 @@ uint32_t avi_DscApi::GetAvcHdState(uint32_t* state) {
 
 uint32_t avi_DscApi::SetAvcHdState(uint32_t state) {
     uint32_t rc = avchd_call(m_avcHd, "SetAvcHdState", std::to_string(state));
+    // 0 consistent, 1 not consistent, 2 invalid: any other word is refused and the held one kept.
+    if (rc == ER_OK && state > 2) rc = ER_INTERNAL;
     if (rc == ER_OK) m_avcHd.state = state;
     return rc;
 }

@@ -279,12 +279,15 @@ void avi_DscApi_Register(avi_DscApi* api) {
 }
 
 void avi_DscApi_Unregister(avi_DscApi* api) {
-    for (avi_DscApi*& slot : s_aviInstances) {
-        if (slot == api) {
-            slot = nullptr;
-            --s_registCount;
-        }
+    // The list stays packed: an entry that leaves lets the later ones move up, so that the
+    // positions Change accepts (below the count) are the registered instances.
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < kDscInstances; ++i) {
+        avi_DscApi* slot = s_aviInstances[i];
+        s_aviInstances[i] = nullptr;
+        if (slot != nullptr && slot != api) s_aviInstances[kept++] = slot;
     }
+    s_registCount = kept;
     for (avi_DscApi*& slot : s_consoleMade) {
         if (slot == api) slot = nullptr;
     }

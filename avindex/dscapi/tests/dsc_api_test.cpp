@@ -573,6 +573,40 @@ TEST_F(DscApiCard, ARegistrationOpensTheUpdateThatTheFlushClosesAndARemovalTakes
     EXPECT_EQ(fsystest::fsck(m_image, false), 0);
 }
 
+// A format preparation refused for its mode still drops a flush under way: the next flush
+// starts its cycle again from the first step.
+TEST_F(DscApiCard, AnUnknownFormatModeIsRefusedAndDropsTheFlushUnderWay) {
+    Folders();
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+    MPR::MP4ContentRegistryInfo info{0, 2, 2, 5, 1, 1, 10000};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 10, 30, 0), Ltm(2026, 12, 15, 10, 30, 10)};
+    uint32_t id = 0;
+    ASSERT_EQ(api.RegisterMP4Content(&info, "vx:/MP_ROOT/100ANV01/MAH00002.MP4", &times, &id), Api::ER_OK);
+    uint8_t done = 0;
+    ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);
+    ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK);
+    uint32_t status = 9, flush = 9;
+    ASSERT_EQ(api.GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+    ASSERT_EQ(flush, 2u);
+    EXPECT_EQ(api.UnloadForFormat(2), Api::ER_INTERNAL);
+    ASSERT_EQ(api.GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+    EXPECT_EQ(flush, 0u);
+    EXPECT_EQ(status, 1u) << "the update is still open";
+    int steps = 0;
+    done = 0;
+    while (done == 0 && steps < 10) {
+        ASSERT_EQ(api.FlushAVIndexFile(&done), Api::ER_OK) << steps;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 6);
+    ASSERT_EQ(api.GetImpl()->GetStatus(&status, &flush), Api::ER_OK);
+    EXPECT_EQ(status, 0u);
+}
+
 // The repair the media manager runs on an index a failed change left to be rescued: the
 // estimate by the AV state, the rescue inside the bracket that builds the register anew from
 // the card's files with the status file at 0, and the medium in use again; in a state that
@@ -842,6 +876,57 @@ TEST_F(DscApiCard, TheConsoleListsTheInstanceAndCallsItsOperations) {
     EXPECT_NE(run({"AVI", "SetDbgLevel", "8"}).find("SetDbgLevel [0-7]"), std::string::npos);
     EXPECT_NE(run({"AVI", "CAM", "Init", "vx:"}).find("Init [prefix"), std::string::npos) << "usage";
     MonLib::SetFilterFlag("AVI", "MSG", 0);
+}
+
+// The AVCHD consistency word takes the three values it knows and refuses any other,
+// keeping the one it holds.
+TEST(DscApiObjects, TheAvcHdStateRefusesAValueItDoesNotKnow) {
+    Api api;
+    uint32_t state = 9;
+    ASSERT_EQ(api.SetAvcHdState(1), Api::ER_OK);
+    ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 1u);
+    for (uint32_t bad : {3u, 4u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(api.SetAvcHdState(bad), Api::ER_INTERNAL) << bad;
+        ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
+        EXPECT_EQ(state, 1u) << bad;
+    }
+    ASSERT_EQ(api.SetAvcHdState(2), Api::ER_OK);
+    ASSERT_EQ(api.GetAvcHdState(&state), Api::ER_OK);
+    EXPECT_EQ(state, 2u);
+    EXPECT_EQ(api.GetAvcHdState(nullptr), Api::ER_BADARG);
+}
+
+// The console's instance list stays packed: when the first instance goes, the second moves
+// up and Change 0 selects it.
+TEST(DscApiObjects, TheConsolesSecondInstanceMovesUpWhenTheFirstGoes) {
+    auto run = [](std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStdout();
+        AviDscMon::SetCmd(static_cast<long>(argv.size()), argv.data());
+        return testing::internal::GetCapturedStdout();
+    };
+    DscInitParam p = Param("A:");
+    p.maxFavCount = 7;  // a failed Init still registers the instance
+    Api second;
+    {
+        Api first;
+        ASSERT_EQ(first.Init(&p), Api::ER_INTERNAL);
+        ASSERT_EQ(second.Init(&p), Api::ER_INTERNAL);
+        MPR::DCFContentRegistryInfo still{640, 480};
+        MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15), Ltm(2026, 12, 15)};
+        uint32_t id = 0;
+        ASSERT_EQ(second.RegisterDCFContent(&still, "vx:/DCIM/100TEST0/DSC00001.JPG", &times, &id),
+                  Api::ER_INTERNAL);
+        ASSERT_EQ(second.GetAviState(), 3u);
+        ASSERT_EQ(first.GetAviState(), 0u);
+        EXPECT_NE(run({"AVI", "Change", "1"}).find("Instance Change OK : 1"), std::string::npos);
+    }
+    EXPECT_NE(run({"AVI", "Change", "1"}).find("1 : INVALID PARAM"), std::string::npos);
+    EXPECT_NE(run({"AVI", "Change", "0"}).find("Instance Change OK : 0"), std::string::npos);
+    std::string state = run({"AVI", "CAM", "GetAviState"});
+    EXPECT_NE(state.find("aviState = [3]"), std::string::npos) << state;
 }
 
 }  // namespace dsc_api_test
