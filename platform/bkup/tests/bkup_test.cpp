@@ -342,8 +342,15 @@ TEST_F(Backup, OnlyALogThatStartsOnABlockIsCutInPlace) {
         if (!folded) EXPECT_GT(now.st_size, last) << "cut in place after " << n << " changes";
         last = now.st_size;
     }
-    ASSERT_TRUE(folded) << "the long log was never folded";
+    // The fold runs on a worker, which a loaded host may not have run before the last
+    // change: the fold begun is waited for.
     bkup_host_settle();
+    if (!folded) {
+        struct stat now{};
+        ASSERT_EQ(::stat(nv_file().c_str(), &now), 0);
+        folded = now.st_ino != first.st_ino;
+    }
+    ASSERT_TRUE(folded) << "the long log was never folded";
     const std::string text = file_bytes(nv_file());
     const size_t at = text.find("\n" + header);
     ASSERT_NE(at, std::string::npos);
