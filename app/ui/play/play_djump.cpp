@@ -30,6 +30,9 @@ struct DateJump {
     uint32_t on_page;  // thumbnails of the page
     uint8_t draw_flag;  // 1 the page's texts only, 3 the plane and the thumbnails too
     uint8_t wait;       // the draw cancel: 0 read at once, 1 after the drawing, 2 cancel the drawing
+    // A key asked for the draw cancel and its state has not yet gone on to the file step: a
+    // drawing that ends before that state is entered leaves the read to it (wait 0).
+    bool cancel_asked;
     bool cancel;        // the drawing was cancelled before its thumbnails began
 };
 DateJump s_dj{};
@@ -72,6 +75,8 @@ int32_t top_entry(const EvthContext* ctx) {
     s_dj.offset = 0;
     s_dj.request = 3;
     s_dj.draw_flag = 3;
+    s_dj.wait = 0;
+    s_dj.cancel_asked = false;
     read_page();
     return 0;
 }
@@ -94,6 +99,8 @@ int32_t set_up_page(const EvthContext* ctx) {
 int32_t file_entry(const EvthContext* ctx) {
     play_log_in(211, "evth_play_djump_fileProc_entry");
     play_RecordState(ctx);
+    s_dj.cancel_asked = false;
+    s_dj.wait = 0;
     uint32_t request = s_dj.request;
     s_dj.request = 0;
     if (request == 1 || request == 2) move_date(request == 1 ? 1 : -1);
@@ -221,6 +228,11 @@ int32_t draw_entry(const EvthContext* ctx) {
 int32_t draw_done(const EvthContext* ctx) {
     app_PlayModelIdx_KeepDrawCodes();
     if (s_dj.draw_flag == 3 && view_SetOSD_undisplayableIcon(true) != 0) play_log_err(5, kViewDjump);
+    if (s_dj.cancel_asked) {
+        // The draw cancel, already asked for, goes on to the key's page.
+        s_dj.wait = 0;
+        return 0;
+    }
     if (play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
     return post(ctx, QVT_IDLE_START);
 }
@@ -231,7 +243,13 @@ int32_t cancel_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     uint8_t wait = s_dj.wait;
     s_dj.wait = 0;
-    if (wait == 0) return post(ctx, QVT_FILE_PROC_START);
+    if (wait == 0) {
+        // A drawing that ended before this state: as at its end here.
+        bool drawn = s_dj.cancel_asked;
+        s_dj.cancel_asked = false;
+        if (drawn && play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
+        return post(ctx, QVT_FILE_PROC_START);
+    }
     if (wait == 2 && play_ViewCancelRequest(kViewDjump) != 0) {
         play_log_err(5, kViewDjump);
         return 1;
@@ -239,6 +257,7 @@ int32_t cancel_entry(const EvthContext* ctx) {
     return 0;
 }
 int32_t cancel_done(const EvthContext* ctx) {
+    s_dj.cancel_asked = false;
     app_PlayModelIdx_KeepDrawCodes();
     if (play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
     return post(ctx, QVT_FILE_PROC_START);
@@ -264,6 +283,7 @@ int32_t key_up_cancel(const EvthContext* ctx) {
     s_dj.request = 2;
     s_dj.draw_flag = 3;
     s_dj.wait = 1;
+    s_dj.cancel_asked = true;
     return post(ctx, QVT_VIEW_PROC_CANCEL);
 }
 int32_t key_down_cancel(const EvthContext* ctx) {
@@ -271,6 +291,7 @@ int32_t key_down_cancel(const EvthContext* ctx) {
     s_dj.request = 1;
     s_dj.draw_flag = 3;
     s_dj.wait = 1;
+    s_dj.cancel_asked = true;
     return post(ctx, QVT_VIEW_PROC_CANCEL);
 }
 int32_t open_index(const EvthContext* ctx, uint32_t screen, uint32_t kind) {
@@ -295,6 +316,7 @@ int32_t hdmi_cancel(const EvthContext* ctx) {
     s_dj.request = 4;
     s_dj.draw_flag = 3;
     s_dj.wait = 1;
+    s_dj.cancel_asked = true;
     return post(ctx, QVT_VIEW_PROC_CANCEL);
 }
 
