@@ -19,10 +19,10 @@
 namespace {
 
 constexpr uint32_t kViewDjump = 8;
-constexpr uint32_t kSettingDateForm = 163;
-constexpr uint32_t kThumbsPerPage = 6;
+constexpr uint32_t kDjumpSettingDateForm = 163;
+constexpr uint32_t kDjumpThumbsPerPage = 6;
 
-struct DateJump {
+struct DjumpState {
     uint32_t request;  // 0 none, 1 next date, 2 previous, 3 read again, 4 redraw
     int16_t offset;
     uint32_t date;     // yyyymmdd of the page, 0 none
@@ -30,12 +30,15 @@ struct DateJump {
     uint32_t on_page;  // thumbnails of the page
     uint8_t draw_flag;  // 1 the page's texts only, 3 the plane and the thumbnails too
     uint8_t wait;       // the draw cancel: 0 read at once, 1 after the drawing, 2 cancel the drawing
+    // A key asked for the draw cancel and its state has not yet gone on to the file step: a
+    // drawing that ends before that state is entered leaves the read to it (wait 0).
+    bool cancel_asked;
     bool cancel;        // the drawing was cancelled before its thumbnails began
 };
-DateJump s_dj{};
+DjumpState s_dj{};
 
 // The page of the current date: its date and its movies (none when the list has no date).
-void read_page() {
+void read_page_djump() {
     uint32_t count = 0, seq = 0, date = 0;
     if (MPRSRV_GetCurrentDate(&date) != 0 || MPRSRV_GetDateInfo(0, &count, &seq) != 0) {
         date = 0;
@@ -43,12 +46,12 @@ void read_page() {
     }
     s_dj.date = date;
     s_dj.count = count;
-    s_dj.on_page = count < kThumbsPerPage ? count : kThumbsPerPage;
+    s_dj.on_page = count < kDjumpThumbsPerPage ? count : kDjumpThumbsPerPage;
 }
 
 // One step of `dir` dates, on over dates without movies, for at most one pass of the list; a
 // failed request stops the move where it is.
-void move_date(int32_t dir) {
+void move_date_djump(int32_t dir) {
     uint32_t dates = 0;
     if (MPRSRV_GetDateCount(&dates) != 0) dates = 0;
     for (uint32_t step = 0; step < dates; ++step) {
@@ -60,11 +63,11 @@ void move_date(int32_t dir) {
     s_dj.offset = 0;
 }
 
-int32_t post(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
+int32_t post_djump(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
 
 // The screen opens on the date of the current movie with its page read and drawn whole (the
 // plane holds nothing of it yet).
-int32_t top_entry(const EvthContext* ctx) {
+int32_t top_entry_djump(const EvthContext* ctx) {
     play_log_in(210, "evth_play_djump_top_entry");
     uint32_t state = ctx != nullptr && ctx->param_count > 1 ? static_cast<uint32_t>(ctx->params[1]) : 0;
     app_PlayMng_SetLev2State(state);
@@ -72,41 +75,45 @@ int32_t top_entry(const EvthContext* ctx) {
     s_dj.offset = 0;
     s_dj.request = 3;
     s_dj.draw_flag = 3;
-    read_page();
+    s_dj.wait = 0;
+    s_dj.cancel_asked = false;
+    read_page_djump();
     return 0;
 }
 
 // The movie index's page of the current date: its object numbers are asked (answered by
 // QVT_MPR_GETOBJECTNO_FIN); a date without movies is drawn at once, a medium that cannot be
 // shown ends in the playback dialog.
-int32_t set_up_page(const EvthContext* ctx) {
+int32_t set_up_page_djump(const EvthContext* ctx) {
     play_ClearInfoCache();
     int32_t r = app_SetPlayModelIdx_MovieInfo();
     if (r == 2) {
         play_log_inf("DJUMP CHG_TO_PLAY_ERR_DLG", 0);
         *play_FamPending() = PlayPending{0, 25};
-        return post(ctx, QVT_WAIT_FINISH);
+        return post_djump(ctx, QVT_WAIT_FINISH);
     }
-    if (r != 0) return post(ctx, QVT_VIEW_PROC_START);
+    if (r != 0) return post_djump(ctx, QVT_VIEW_PROC_START);
     return 0;
 }
 
-int32_t file_entry(const EvthContext* ctx) {
+int32_t file_entry_djump(const EvthContext* ctx) {
     play_log_in(211, "evth_play_djump_fileProc_entry");
     play_RecordState(ctx);
+    s_dj.cancel_asked = false;
+    s_dj.wait = 0;
     uint32_t request = s_dj.request;
     s_dj.request = 0;
-    if (request == 1 || request == 2) move_date(request == 1 ? 1 : -1);
-    read_page();
+    if (request == 1 || request == 2) move_date_djump(request == 1 ? 1 : -1);
+    read_page_djump();
     if (request >= 1 && request <= 3) {
         s_dj.offset = 0;
-        return set_up_page(ctx);
+        return set_up_page_djump(ctx);
     }
-    return post(ctx, QVT_VIEW_PROC_START);
+    return post_djump(ctx, QVT_VIEW_PROC_START);
 }
 
 // The page's object numbers: each movie's content information follows.
-int32_t page_objects(const EvthContext* ctx) { return app_PlayModelIdx_TakeMovieNumbers(ctx); }
+int32_t page_objects_djump(const EvthContext* ctx) { return app_PlayModelIdx_TakeMovieNumbers(ctx); }
 
 // ---- the page on the panel ------------------------------------------------------------------------
 
@@ -116,7 +123,7 @@ struct DjumpOsd {
 };
 DjumpOsd s_osd{};
 
-int32_t draw_osd() {
+int32_t draw_osd_djump() {
     QvEngineObject* root = view_PushScenario(kViewDjump);
     if (s_osd.title == 0) {
         s_osd.title = play_RegisterStagePath(kDjumpLayout, "Title");
@@ -124,7 +131,7 @@ int32_t draw_osd() {
         s_osd.count = play_RegisterStagePath(kDjumpLayout, "Count");
     }
     uint8_t form = 1;
-    if (evth_Stg_GetValue(kSettingDateForm, &form) != 0) form = 1;
+    if (evth_Stg_GetValue(kDjumpSettingDateForm, &form) != 0) form = 1;
     char date[12];
     view_DjumpDateText(s_dj.date, form, date, sizeof date);
     char count[24];
@@ -138,8 +145,8 @@ int32_t draw_osd() {
     return result != 0 ? 1 : 0;
 }
 
-void draw_texts() {
-    if (draw_osd() != 0) play_log_err(5, kViewDjump);
+void draw_texts_djump() {
+    if (draw_osd_djump() != 0) play_log_err(5, kViewDjump);
     view_ResumeDraw(false);
 }
 
@@ -176,7 +183,7 @@ int32_t view_Play_Djump(void* data) {
     uint8_t flag = play_ViewFlag(data);
     if (flag == 1) {
         if (event != 0) return 2;
-        draw_texts();
+        draw_texts_djump();
         return 0;
     }
     if (flag != 3) {
@@ -199,106 +206,121 @@ int32_t view_Play_Djump(void* data) {
             if (play_PaintYuv(2) != 0) play_log_err(5, event);
             return 2;
         case 8:
-            draw_texts();
+            draw_texts_djump();
             if (view_SetOSD_undisplayableIcon(false) != 0) play_log_err(5, event);
             // A refused decode leaves the page without thumbnails.
             if (s_dj.cancel || view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
             return 2;
-        case 13: draw_texts(); return 2;
+        case 13: draw_texts_djump(); return 2;
         case 6:
         case 10: return 0;
         default: play_log_err(19, event); return 2;
     }
 }
 
-int32_t draw_entry(const EvthContext* ctx) {
+int32_t draw_entry_djump(const EvthContext* ctx) {
     play_RecordState(ctx);
     view_SetExecutor(kViewDjump, view_Play_Djump);
     if (play_ViewRequest(kViewDjump, s_dj.draw_flag == 3 ? 3 : 1) != 0) return 1;
     return 0;
 }
 
-int32_t draw_done(const EvthContext* ctx) {
+int32_t draw_done_djump(const EvthContext* ctx) {
     app_PlayModelIdx_KeepDrawCodes();
     if (s_dj.draw_flag == 3 && view_SetOSD_undisplayableIcon(true) != 0) play_log_err(5, kViewDjump);
-    if (play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
-    return post(ctx, QVT_IDLE_START);
+    if (s_dj.cancel_asked) {
+        // The draw cancel, already asked for, goes on to the key's page.
+        s_dj.wait = 0;
+        return 0;
+    }
+    if (play_FamPending()->type != 0) return post_djump(ctx, QVT_WAIT_FINISH);
+    return post_djump(ctx, QVT_IDLE_START);
 }
 
 // The draw cancel: the next read at once, after the running drawing, or once the drawing is
 // cancelled; a change recorded meanwhile is carried out first.
-int32_t cancel_entry(const EvthContext* ctx) {
+int32_t cancel_entry_djump(const EvthContext* ctx) {
     play_RecordState(ctx);
     uint8_t wait = s_dj.wait;
     s_dj.wait = 0;
-    if (wait == 0) return post(ctx, QVT_FILE_PROC_START);
+    if (wait == 0) {
+        // A drawing that ended before this state: as at its end here.
+        bool drawn = s_dj.cancel_asked;
+        s_dj.cancel_asked = false;
+        if (drawn && play_FamPending()->type != 0) return post_djump(ctx, QVT_WAIT_FINISH);
+        return post_djump(ctx, QVT_FILE_PROC_START);
+    }
     if (wait == 2 && play_ViewCancelRequest(kViewDjump) != 0) {
         play_log_err(5, kViewDjump);
         return 1;
     }
     return 0;
 }
-int32_t cancel_done(const EvthContext* ctx) {
+int32_t cancel_done_djump(const EvthContext* ctx) {
+    s_dj.cancel_asked = false;
     app_PlayModelIdx_KeepDrawCodes();
-    if (play_FamPending()->type != 0) return post(ctx, QVT_WAIT_FINISH);
-    return post(ctx, QVT_FILE_PROC_START);
+    if (play_FamPending()->type != 0) return post_djump(ctx, QVT_WAIT_FINISH);
+    return post_djump(ctx, QVT_FILE_PROC_START);
 }
 
 // ---- the keys -----------------------------------------------------------------------------------------
 
-int32_t key_up(const EvthContext* ctx) {
+int32_t key_up_djump(const EvthContext* ctx) {
     APP_SetBeep(27, 4);
     s_dj.request = 2;
     s_dj.draw_flag = 3;
-    return post(ctx, QVT_FILE_PROC_START);
+    return post_djump(ctx, QVT_FILE_PROC_START);
 }
-int32_t key_down(const EvthContext* ctx) {
+int32_t key_down_djump(const EvthContext* ctx) {
     APP_SetBeep(27, 5);
     s_dj.request = 1;
     s_dj.draw_flag = 3;
-    return post(ctx, QVT_FILE_PROC_START);
+    return post_djump(ctx, QVT_FILE_PROC_START);
 }
 // While the page is drawn a move waits for the drawing's end.
-int32_t key_up_cancel(const EvthContext* ctx) {
+int32_t key_up_cancel_djump(const EvthContext* ctx) {
     APP_SetBeep(27, 4);
     s_dj.request = 2;
     s_dj.draw_flag = 3;
     s_dj.wait = 1;
-    return post(ctx, QVT_VIEW_PROC_CANCEL);
+    s_dj.cancel_asked = true;
+    return post_djump(ctx, QVT_VIEW_PROC_CANCEL);
 }
-int32_t key_down_cancel(const EvthContext* ctx) {
+int32_t key_down_cancel_djump(const EvthContext* ctx) {
     APP_SetBeep(27, 5);
     s_dj.request = 1;
     s_dj.draw_flag = 3;
     s_dj.wait = 1;
-    return post(ctx, QVT_VIEW_PROC_CANCEL);
+    s_dj.cancel_asked = true;
+    return post_djump(ctx, QVT_VIEW_PROC_CANCEL);
 }
-int32_t open_index(const EvthContext* ctx, uint32_t screen, uint32_t kind) {
+int32_t open_index_djump(const EvthContext* ctx, uint32_t screen, uint32_t kind) {
     APP_SetBeep(screen, kind);
     if (s_dj.on_page == 0) return 0;
     return evth_play_cmn_GoChgStateProc(ctx, 35);
 }
-int32_t push_set(const EvthContext* ctx) { return open_index(ctx, 25, 3); }
-int32_t push_play(const EvthContext* ctx) { return open_index(ctx, 27, 0); }
-int32_t disp_update(const EvthContext* ctx) {
+int32_t push_set_djump(const EvthContext* ctx) { return open_index_djump(ctx, 25, 3); }
+int32_t push_play_djump(const EvthContext* ctx) { return open_index_djump(ctx, 27, 0); }
+int32_t disp_update_djump(const EvthContext* ctx) {
     s_dj.request = 4;
     s_dj.draw_flag = 1;
-    return post(ctx, QVT_FILE_PROC_START);
+    return post_djump(ctx, QVT_FILE_PROC_START);
 }
 // An HDMI change draws the page whole on the output it now has.
-int32_t hdmi_redraw(const EvthContext* ctx) {
+int32_t hdmi_redraw_djump(const EvthContext* ctx) {
     s_dj.request = 4;
     s_dj.draw_flag = 3;
-    return post(ctx, QVT_FILE_PROC_START);
+    return post_djump(ctx, QVT_FILE_PROC_START);
 }
-int32_t hdmi_cancel(const EvthContext* ctx) {
+int32_t hdmi_cancel_djump(const EvthContext* ctx) {
     s_dj.request = 4;
     s_dj.draw_flag = 3;
     s_dj.wait = 1;
-    return post(ctx, QVT_VIEW_PROC_CANCEL);
+    s_dj.cancel_asked = true;
+    return post_djump(ctx, QVT_VIEW_PROC_CANCEL);
 }
 
-int32_t chg_entry(const EvthContext* ctx) {
+int32_t chg_entry_djump(const EvthContext* ctx) {
     view_HideOSD_Djump();
     uint32_t type = play_GetChgStateType();
     if (type == 34 || type == 36) {
@@ -311,39 +333,62 @@ int32_t chg_entry(const EvthContext* ctx) {
     return r;
 }
 
-const EvthHandlerRow kTopRows[] = {{EVTH_EVENT_STATE_ENTRY, top_entry}};
-const EvthHandlerRow kIdleRows[] = {
-    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry}, {QVT_KEY_UP_ON, key_up}, {QVT_KEY_UP_REP, key_up},
-    {QVT_KEY_DOWN_ON, key_down}, {QVT_KEY_DOWN_REP, key_down}, {QVT_KEY_SET, push_set},
-    {QVT_KEY_PLAY, push_play}, {QVT_KEY_MENU, push_play}, {QVT_BATTERY_PREEND, disp_update},
-    {QVT_BATTERY_CHANGE, disp_update}, {3805, disp_update}, {3806, disp_update}, {4192, disp_update},
-    {4193, disp_update}, {4024, disp_update}, {4181, hdmi_redraw}, {4182, hdmi_redraw},
-    {QVT_KEY_LEFT_ON, evth_Nothing}, {QVT_KEY_RIGHT_ON, evth_Nothing}, {QVT_KEY_DEL, evth_Nothing},
+const EvthHandlerRow kTopRows_djump[] = {{EVTH_EVENT_STATE_ENTRY, top_entry_djump}};
+const EvthHandlerRow kIdleRows_djump[] = {
+    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
+    {QVT_KEY_UP_ON, key_up_djump},
+    {QVT_KEY_UP_REP, key_up_djump},
+    {QVT_KEY_DOWN_ON, key_down_djump},
+    {QVT_KEY_DOWN_REP, key_down_djump},
+    {QVT_KEY_SET, push_set_djump},
+    {QVT_KEY_PLAY, push_play_djump},
+    {QVT_KEY_MENU, push_play_djump},
+    {QVT_BATTERY_PREEND, disp_update_djump},
+    {QVT_BATTERY_CHANGE, disp_update_djump},
+    {3805, disp_update_djump},
+    {3806, disp_update_djump},
+    {4192, disp_update_djump},
+    {4193, disp_update_djump},
+    {4024, disp_update_djump},
+    {4181, hdmi_redraw_djump},
+    {4182, hdmi_redraw_djump},
+    {QVT_KEY_LEFT_ON, evth_Nothing},
+    {QVT_KEY_RIGHT_ON, evth_Nothing},
+    {QVT_KEY_DEL, evth_Nothing},
     // The remote's slideshow key and the TV remote's play, menu and content-menu keys.
-    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey}, {3766, evth_play_cec_key_play},
-    {3776, evth_play_cec_key_play}, {3761, evth_play_cec_key_menu}, {3762, evth_play_cec_key_menu},
+    {QVT_KEY_RMCN_SLIDESHOW, evth_play_cmn_slideshowKey},
+    {3766, evth_play_cec_key_play},
+    {3776, evth_play_cec_key_play},
+    {3761, evth_play_cec_key_menu},
+    {3762, evth_play_cec_key_menu},
     {3763, evth_play_cmn_goplay},
 };
-const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_entry}, {QVT_MPR_GETOBJECTNO_FIN, page_objects}};
-const EvthHandlerRow kInfoRows[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_idx_contentInfoEntry},
-                                    {QVT_MPR_GETCONTENTINFO_FIN, evth_play_idx_getContentInfo}};
-const EvthHandlerRow kViewRows[] = {
-    {EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done},   {QVT_KEY_UP_ON, key_up_cancel},
-    {QVT_KEY_UP_REP, key_up_cancel},      {QVT_KEY_DOWN_ON, key_down_cancel}, {QVT_KEY_DOWN_REP, key_down_cancel},
-    {4181, hdmi_cancel},                  {4182, hdmi_cancel},
+const EvthHandlerRow kFileRows_djump[] = {{EVTH_EVENT_STATE_ENTRY, file_entry_djump},
+                                          {QVT_MPR_GETOBJECTNO_FIN, page_objects_djump}};
+const EvthHandlerRow kInfoRows_djump[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_idx_contentInfoEntry},
+                                          {QVT_MPR_GETCONTENTINFO_FIN, evth_play_idx_getContentInfo}};
+const EvthHandlerRow kViewRows_djump[] = {
+    {EVTH_EVENT_STATE_ENTRY, draw_entry_djump},
+    {QVT_DRAW_FINISH, draw_done_djump},
+    {QVT_KEY_UP_ON, key_up_cancel_djump},
+    {QVT_KEY_UP_REP, key_up_cancel_djump},
+    {QVT_KEY_DOWN_ON, key_down_cancel_djump},
+    {QVT_KEY_DOWN_REP, key_down_cancel_djump},
+    {4181, hdmi_cancel_djump},
+    {4182, hdmi_cancel_djump},
 };
-const EvthHandlerRow kCancelRows[] = {{EVTH_EVENT_STATE_ENTRY, cancel_entry},
-                                      {QVT_DRAW_FINISH, cancel_done},
-                                      {QVT_MPR_GETOBJECTNO_FIN, cancel_done}};
-const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
+const EvthHandlerRow kCancelRows_djump[] = {{EVTH_EVENT_STATE_ENTRY, cancel_entry_djump},
+                                            {QVT_DRAW_FINISH, cancel_done_djump},
+                                            {QVT_MPR_GETOBJECTNO_FIN, cancel_done_djump}};
+const EvthHandlerRow kChgRows_djump[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_djump}};
 
-const EvthHandlerTable kTop = evth_Table(kTopRows);
-const EvthHandlerTable kIdle = evth_Table(kIdleRows, &play_CmnIdleTbl);
-const EvthHandlerTable kFile = evth_Table(kFileRows, &play_FamBusy);
-const EvthHandlerTable kInfo = evth_Table(kInfoRows, &play_FamBusy);
-const EvthHandlerTable kView = evth_Table(kViewRows, &play_FamBusy);
-const EvthHandlerTable kCancel = evth_Table(kCancelRows, &play_FamBusy);
-const EvthHandlerTable kChg = evth_Table(kChgRows);
+const EvthHandlerTable kTop_djump = evth_Table(kTopRows_djump);
+const EvthHandlerTable kIdle_djump = evth_Table(kIdleRows_djump, &play_CmnIdleTbl);
+const EvthHandlerTable kFile_djump = evth_Table(kFileRows_djump, &play_FamBusy);
+const EvthHandlerTable kInfo_djump = evth_Table(kInfoRows_djump, &play_FamBusy);
+const EvthHandlerTable kView_djump = evth_Table(kViewRows_djump, &play_FamBusy);
+const EvthHandlerTable kCancel_djump = evth_Table(kCancelRows_djump, &play_FamBusy);
+const EvthHandlerTable kChg_djump = evth_Table(kChgRows_djump);
 
 }  // namespace
 
@@ -372,7 +417,7 @@ void view_HideOSD_Djump() {
 }
 
 const EvthStateRow play_DjumpStates[] = {
-    {7330, &kTop},  {8301, &kIdle}, {8302, &kFile}, {8313, &kInfo}, {8303, &kView},
-    {8304, &kCancel}, {8305, &kChg}, {8306, &play_FamWaitFinish},
+    {7330, &kTop_djump},  {8301, &kIdle_djump}, {8302, &kFile_djump}, {8313, &kInfo_djump}, {8303, &kView_djump},
+    {8304, &kCancel_djump}, {8305, &kChg_djump}, {8306, &play_FamWaitFinish},
     {0, nullptr},
 };

@@ -30,7 +30,7 @@ struct FjumpCancel {
 };
 FjumpCancel s_fjCancel{false, 0};
 int16_t s_fjFolderOffset = 0;  // of the shown folder from the play folder (application task)
-bool s_assigning = false;
+bool s_fjAssigning = false;
 
 int32_t post_fjmp(const EvthContext* ctx, uint32_t event) { return ctx == nullptr ? 1 : evth_Post(ctx, event); }
 
@@ -38,11 +38,11 @@ void record_state_fjmp(const EvthContext* ctx) {
     if (ctx != nullptr && ctx->param_count > 1) app_PlayMng_SetCurState(static_cast<uint32_t>(ctx->params[1]));
 }
 
-bool media_error(uint32_t result) {
+bool media_error_fjmp(uint32_t result) {
     return result == 14 || result == 0x1000000a || result == 0x10000006 || result == 0x20000006 || result == 0x2000000a;
 }
 
-int32_t to_dialog(const EvthContext* ctx) {
+int32_t to_dialog_fjmp(const EvthContext* ctx) {
     *play_FamPending() = PlayPending{0, 25};
     return post_fjmp(ctx, QVT_WAIT_FINISH);
 }
@@ -79,7 +79,7 @@ int32_t app_PlayModelFjump_AssignPlayFolder(int32_t dir) {
     return 0;
 }
 
-int32_t update_draw_info() {
+int32_t update_draw_info_fjmp() {
     int32_t r = app_SetPlayModelIdx_ImageInfo();
     if (r != 0) return r;
     if (play_GetDriveInfo()->totalFileNum == 0) {
@@ -103,24 +103,24 @@ int32_t top_entry_fjmp(const EvthContext* ctx) {
     return 0;
 }
 
-int32_t get_draw_info(const EvthContext* ctx, uint32_t result) {
+int32_t get_draw_info_fjmp(const EvthContext* ctx, uint32_t result) {
     if (result == 2 || result == 4) {
         play_log_err(15, result);
         return 0;
     }
-    if (media_error(result)) {
+    if (media_error_fjmp(result)) {
         play_SetDlgKind(7);
-        return to_dialog(ctx);
+        return to_dialog_fjmp(ctx);
     }
-    if (update_draw_info() == 2) {
+    if (update_draw_info_fjmp() == 2) {
         play_log_inf("FJUMP CHG_TO_PLAY_ERR_DLG", 0);
-        return to_dialog(ctx);
+        return to_dialog_fjmp(ctx);
     }
     if (app_PlayModelIdx_ReqObjectNo() != 0) return 1;
     return 0;
 }
 
-int32_t file_proc_entry(const EvthContext* ctx) {
+int32_t file_proc_entry_fjmp(const EvthContext* ctx) {
     record_state_fjmp(ctx);
     s_fjCancel = FjumpCancel{false, 0};
     uint32_t req = s_fjReq;
@@ -128,25 +128,25 @@ int32_t file_proc_entry(const EvthContext* ctx) {
     switch (req) {
         case 1:
         case 2:
-            s_assigning = true;
+            s_fjAssigning = true;
             if (app_PlayModelFjump_AssignPlayFolder(req == 1 ? 1 : -1) != 0) {
-                s_assigning = false;
+                s_fjAssigning = false;
                 return post_fjmp(ctx, QVT_IDLE_START);
             }
             return 0;
         case 0:
-        case 3: return get_draw_info(ctx, 0);
+        case 3: return get_draw_info_fjmp(ctx, 0);
         default: return post_fjmp(ctx, QVT_VIEW_PROC_START);
     }
 }
 
-int32_t file_proc_moved(const EvthContext* ctx) {
-    if (!s_assigning) return 1;
-    s_assigning = false;
-    return get_draw_info(ctx, play_AnswerResult(ctx));
+int32_t file_proc_moved_fjmp(const EvthContext* ctx) {
+    if (!s_fjAssigning) return 1;
+    s_fjAssigning = false;
+    return get_draw_info_fjmp(ctx, play_AnswerResult(ctx));
 }
 
-int32_t file_proc_object_numbers(const EvthContext* ctx) {
+int32_t file_proc_object_numbers_fjmp(const EvthContext* ctx) {
     uint32_t count = ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4) : 0;
     PlayInfo* info = play_GetInfo();
     info->count = count <= PLAY_SLOTS ? count : PLAY_SLOTS;
@@ -154,7 +154,7 @@ int32_t file_proc_object_numbers(const EvthContext* ctx) {
     return post_fjmp(ctx, QVT_VIEW_PROC_START);
 }
 
-int32_t draw_entry(const EvthContext* ctx) {
+int32_t draw_entry_fjmp(const EvthContext* ctx) {
     record_state_fjmp(ctx);
     PlayInfo* info = play_GetInfo();
     for (uint32_t i = 0; i < info->count; ++i) {
@@ -171,7 +171,7 @@ int32_t draw_entry(const EvthContext* ctx) {
     return 0;
 }
 
-int32_t draw_done(const EvthContext* ctx) {
+int32_t draw_done_fjmp(const EvthContext* ctx) {
     if (view_SetOSD_Fjump() != 0) play_log_err(5, kViewFjump);
     if (s_fjCancel.asked) {
         // The cancel state, already asked for, goes on to the key's page.
@@ -182,20 +182,20 @@ int32_t draw_done(const EvthContext* ctx) {
     return post_fjmp(ctx, QVT_IDLE_START);
 }
 
-int32_t key_up(const EvthContext* ctx) {
+int32_t key_up_fjmp(const EvthContext* ctx) {
     APP_SetBeep(27, 4);
     s_fjReq = 2;
     app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
     return post_fjmp(ctx, QVT_FILE_PROC_START);
 }
-int32_t key_down(const EvthContext* ctx) {
+int32_t key_down_fjmp(const EvthContext* ctx) {
     APP_SetBeep(27, 5);
     s_fjReq = 1;
     app_PlayModelIdx_SetDrawKind(IDX_DRAW_PAGE);
     return post_fjmp(ctx, QVT_FILE_PROC_START);
 }
 // Up and down while a page is drawn: the key's folder once the drawing has ended.
-int32_t ask_after_draw(const EvthContext* ctx, uint32_t req, uint8_t draw_kind) {
+int32_t ask_after_draw_fjmp(const EvthContext* ctx, uint32_t req, uint8_t draw_kind) {
     s_fjReq = req;
     app_PlayModelIdx_SetDrawKind(draw_kind);
     s_fjCancel = FjumpCancel{true, 1};
@@ -203,23 +203,23 @@ int32_t ask_after_draw(const EvthContext* ctx, uint32_t req, uint8_t draw_kind) 
 }
 int32_t key_up_cancel_fjmp(const EvthContext* ctx) {
     APP_SetBeep(27, 4);
-    return ask_after_draw(ctx, 2, IDX_DRAW_PAGE);
+    return ask_after_draw_fjmp(ctx, 2, IDX_DRAW_PAGE);
 }
 int32_t key_down_cancel_fjmp(const EvthContext* ctx) {
     APP_SetBeep(27, 5);
-    return ask_after_draw(ctx, 1, IDX_DRAW_PAGE);
+    return ask_after_draw_fjmp(ctx, 1, IDX_DRAW_PAGE);
 }
-int32_t hdmi_redraw_cancel_fjmp(const EvthContext* ctx) { return ask_after_draw(ctx, 4, IDX_DRAW_PAGE); }
+int32_t hdmi_redraw_cancel_fjmp(const EvthContext* ctx) { return ask_after_draw_fjmp(ctx, 4, IDX_DRAW_PAGE); }
 
 // VIEW_CANCEL: back to the file processing at once, or when the running drawing (or the
 // answer outstanding) has ended.
-int32_t draw_cancel_entry(const EvthContext* ctx) {
+int32_t draw_cancel_entry_fjmp(const EvthContext* ctx) {
     record_state_fjmp(ctx);
     if (s_fjCancel.asked && s_fjCancel.wait == 1) return 0;
     s_fjCancel = FjumpCancel{false, 0};
     return post_fjmp(ctx, QVT_FILE_PROC_START);
 }
-int32_t draw_cancel_fin(const EvthContext* ctx) {
+int32_t draw_cancel_fin_fjmp(const EvthContext* ctx) {
     s_fjCancel = FjumpCancel{false, 0};
     if (play_FamPending()->type != 0) return post_fjmp(ctx, QVT_WAIT_FINISH);
     return post_fjmp(ctx, QVT_FILE_PROC_START);
@@ -231,13 +231,13 @@ int32_t push_play_fjmp(const EvthContext* ctx) {
     play_SetJumpKind(0);
     return evth_play_cmn_GoChgStateProc(ctx, 15);
 }
-int32_t push_set(const EvthContext* ctx) {
+int32_t push_set_fjmp(const EvthContext* ctx) {
     APP_SetBeep(25, 3);
     if (play_GetInfo()->count == 0) return 0;
     play_SetJumpKind(0);
     return evth_play_cmn_GoChgStateProc(ctx, 15);
 }
-int32_t push_del(const EvthContext* ctx) { return evth_play_delete_OperateFolderDelete(ctx); }
+int32_t push_del_fjmp(const EvthContext* ctx) { return evth_play_delete_OperateFolderDelete(ctx); }
 // The TV remote's content menu opens the index as PLAY does, without a sound of its own.
 int32_t push_index_fjmp(const EvthContext* ctx) {
     if (play_GetInfo()->count == 0) return 0;
@@ -269,34 +269,51 @@ int32_t chg_entry_fjmp(const EvthContext* ctx) {
 }
 
 const EvthHandlerRow kTopRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, top_entry_fjmp}};
-const EvthHandlerRow kIdleRows[] = {
-    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry}, {QVT_KEY_UP_ON, key_up},       {QVT_KEY_UP_REP, key_up},
-    {QVT_KEY_DOWN_ON, key_down},          {QVT_KEY_DOWN_REP, key_down},  {QVT_KEY_PLAY, push_play_fjmp},
-    {QVT_KEY_MENU, push_play_fjmp},            {QVT_KEY_EV_ON, push_play_fjmp},    {QVT_KEY_SET, push_set},
-    {QVT_KEY_DEL, push_del},              {3763, push_index_fjmp},            {4041, evth_play_cmn_apoTimeout},
-    {QVT_BATTERY_PREEND, chg_bat_fjmp},        {QVT_BATTERY_CHANGE, chg_bat_fjmp}, {3805, chg_bat_fjmp},
-    {3806, chg_bat_fjmp},                      {4192, chg_bat_fjmp},               {4193, chg_bat_fjmp},
-    {4024, chg_bat_fjmp},                      {4182, hdmi_redraw_fjmp},
+const EvthHandlerRow kIdleRows_fjmp[] = {
+    {EVTH_EVENT_STATE_ENTRY, play_IdleRedrawEntry},
+    {QVT_KEY_UP_ON, key_up_fjmp},
+    {QVT_KEY_UP_REP, key_up_fjmp},
+    {QVT_KEY_DOWN_ON, key_down_fjmp},
+    {QVT_KEY_DOWN_REP, key_down_fjmp},
+    {QVT_KEY_PLAY, push_play_fjmp},
+    {QVT_KEY_MENU, push_play_fjmp},
+    {QVT_KEY_EV_ON, push_play_fjmp},
+    {QVT_KEY_SET, push_set_fjmp},
+    {QVT_KEY_DEL, push_del_fjmp},
+    {3763, push_index_fjmp},
+    {4041, evth_play_cmn_apoTimeout},
+    {QVT_BATTERY_PREEND, chg_bat_fjmp},
+    {QVT_BATTERY_CHANGE, chg_bat_fjmp},
+    {3805, chg_bat_fjmp},
+    {3806, chg_bat_fjmp},
+    {4192, chg_bat_fjmp},
+    {4193, chg_bat_fjmp},
+    {4024, chg_bat_fjmp},
+    {4182, hdmi_redraw_fjmp},
 };
-const EvthHandlerRow kFileRows[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry},
-                                    {QVT_FILESRV_COMP, file_proc_moved},
-                                    {QVT_GET_OBJ_NO_FIN, file_proc_object_numbers}};
-const EvthHandlerRow kViewRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry}, {QVT_DRAW_FINISH, draw_done},
-                                    {4041, evth_play_cmn_apoTimeout},      {QVT_KEY_UP_ON, key_up_cancel_fjmp},
-                                    {QVT_KEY_UP_REP, key_up_cancel_fjmp},       {QVT_KEY_DOWN_ON, key_down_cancel_fjmp},
-                                    {QVT_KEY_DOWN_REP, key_down_cancel_fjmp},   {4181, hdmi_redraw_cancel_fjmp},
-                                    {4182, hdmi_redraw_cancel_fjmp}};
-const EvthHandlerRow kViewCancelRows[] = {{EVTH_EVENT_STATE_ENTRY, draw_cancel_entry},
-                                          {QVT_DRAW_FINISH, draw_cancel_fin},
-                                          {QVT_GET_OBJ_NO_FIN, draw_cancel_fin},
-                                          {QVT_FILESRV_COMP, draw_cancel_fin}};
+const EvthHandlerRow kFileRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, file_proc_entry_fjmp},
+                                         {QVT_FILESRV_COMP, file_proc_moved_fjmp},
+                                         {QVT_GET_OBJ_NO_FIN, file_proc_object_numbers_fjmp}};
+const EvthHandlerRow kViewRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, draw_entry_fjmp},
+                                         {QVT_DRAW_FINISH, draw_done_fjmp},
+                                         {4041, evth_play_cmn_apoTimeout},
+                                         {QVT_KEY_UP_ON, key_up_cancel_fjmp},
+                                         {QVT_KEY_UP_REP, key_up_cancel_fjmp},
+                                         {QVT_KEY_DOWN_ON, key_down_cancel_fjmp},
+                                         {QVT_KEY_DOWN_REP, key_down_cancel_fjmp},
+                                         {4181, hdmi_redraw_cancel_fjmp},
+                                         {4182, hdmi_redraw_cancel_fjmp}};
+const EvthHandlerRow kViewCancelRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, draw_cancel_entry_fjmp},
+                                               {QVT_DRAW_FINISH, draw_cancel_fin_fjmp},
+                                               {QVT_GET_OBJ_NO_FIN, draw_cancel_fin_fjmp},
+                                               {QVT_FILESRV_COMP, draw_cancel_fin_fjmp}};
 const EvthHandlerRow kChgRows_fjmp[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry_fjmp}};
 
 const EvthHandlerTable kTop_fjmp = evth_Table(kTopRows_fjmp);
-const EvthHandlerTable kIdle = evth_Table(kIdleRows, &play_CmnIdleTbl);
-const EvthHandlerTable kFile = evth_Table(kFileRows, &play_FamBusy);
-const EvthHandlerTable kView = evth_Table(kViewRows, &play_FamBusy);
-const EvthHandlerTable kViewCancel = evth_Table(kViewCancelRows, &play_FamBusy);
+const EvthHandlerTable kIdle_fjmp = evth_Table(kIdleRows_fjmp, &play_CmnIdleTbl);
+const EvthHandlerTable kFile_fjmp = evth_Table(kFileRows_fjmp, &play_FamBusy);
+const EvthHandlerTable kView_fjmp = evth_Table(kViewRows_fjmp, &play_FamBusy);
+const EvthHandlerTable kViewCancel_fjmp = evth_Table(kViewCancelRows_fjmp, &play_FamBusy);
 const EvthHandlerTable kChg_fjmp = evth_Table(kChgRows_fjmp);
 
 }  // namespace
@@ -345,10 +362,10 @@ void view_HideOSD_Fjump() {
 
 const EvthStateRow play_FjmpStates[] = {
     {7261, &kTop_fjmp},
-    {7701, &kIdle},
-    {7702, &kFile},
-    {7703, &kView},
-    {7704, &kViewCancel},
+    {7701, &kIdle_fjmp},
+    {7702, &kFile_fjmp},
+    {7703, &kView_fjmp},
+    {7704, &kViewCancel_fjmp},
     {7705, &kChg_fjmp},
     {7706, &play_FamWaitFinish},
     {7707, &play_FamProgress},

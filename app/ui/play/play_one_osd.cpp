@@ -7,6 +7,7 @@
 
 #include "app/core/app/app.h"
 #include "app/core/app/app_status.h"
+#include "app/core/app/app_view.h"
 #include "app/core/cmn.h"
 #include "app/ui/draw_osd.h"
 #include "app/ui/play/play.h"

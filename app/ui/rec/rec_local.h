@@ -278,6 +278,9 @@ int32_t app_Rec_ThinkingIfDriveChangeDue(const EvthContext* ctx);
 // The guides erased: the invalid-operation guide an idle drew (its timer stopped) and the
 // function guides; the mode-dial guide's flag cleared.
 void evth_rec_cmn_EraseGuide();
+// The guides, the control dial's guide and the blinks off (the DISP key, a recording key, the
+// live view's leaving and redrawing steps).
+void rec_cmn_ClearGuides();
 // The invalid-operation guide of the stored type, drawn by an idle entry with its timer.
 void rec_cmn_ShowInvGuide();
 void rec_cmn_Log(const char* text, uint32_t value = 0);

@@ -55,13 +55,6 @@ uint8_t lv_setting(uint32_t id, uint8_t fallback = 0) { return rec_cmn_Setting(i
 int32_t lv_post(const EvthContext* ctx, uint32_t event) { return evth_Post(ctx, event); }
 bool lv_pasm(uint8_t dial) { return dial >= 1 && dial <= 4; }
 
-// The guides off: the erase of the invalid-operation and function guides, the dial guide.
-void lv_clear_guides() {
-    evth_rec_cmn_EraseGuide();
-    rec_model().dial_guide = 0;
-    app_Rec_BlinkStopAll();
-}
-
 // The recording state back to normal: display mode 0, restart kind 0, capture control's dials on.
 void lv_state_reset() {
     RecModel& m = rec_model();
@@ -71,13 +64,13 @@ void lv_state_reset() {
 }
 
 int32_t lv_leave(const EvthContext* ctx, uint8_t reason) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     return rec_cmn_Leave(ctx, reason);
 }
 
 // A key whose setting may be disabled: its settings screen, or the invalid-operation guide.
 int32_t lv_key_setting(const EvthContext* ctx, uint32_t setting_id, uint8_t reason, int32_t invalid_type) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     if (!STG_IsEnabled(setting_id)) return rec_cmn_Refuse(ctx, invalid_type);
     return rec_cmn_Leave(ctx, reason);
 }
@@ -171,7 +164,7 @@ int32_t lv_idle(const EvthContext* ctx) {
     uint8_t request = m.lv_request;
     uint32_t check = APP_GetMediaCheck() & APP_MEDIA_CHECK_BITS;
     if (check != 0) {
-        lv_clear_guides();
+        rec_cmn_ClearGuides();
         m.lv_request = 0;
         m.dialog_id = (check & APP_MEDIA_CHECK_NO_CARD) != 0 ? kDialogNoCard : lv_setting(169) == 1 ? kDialogMediumOther : kDialogMedium;
         APP_SetInvalidityType(0);
@@ -194,16 +187,16 @@ int32_t lv_update(const EvthContext* ctx) { return lv_post(ctx, QVT_REC_UPDATE);
 int32_t lv_tick_update(const EvthContext* ctx) { return rec_view_TickUpdate(ctx, lv_update); }
 int32_t lv_busy_clear(const EvthContext*) {
     APP_ReleaseBusy();
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     return 0;
 }
 // A recording key (the shutter, a switch the common table passes on as 3901).
 int32_t lv_rec_key(const EvthContext*) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     return 0;
 }
 int32_t lv_to_ovf(const EvthContext* ctx) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     rec_model().exit_reason = 0;
     rec_cmn_OsdClear("change_ovf_osdclear_error");
     return lv_post(ctx, QVT_REC_OTHERSTATE);
@@ -230,7 +223,7 @@ int32_t lv_lv_button(const EvthContext* ctx) {
 // The end of the expanded display: the normal display starts again.
 int32_t lv_expansion_end(const EvthContext* ctx) {
     RecModel& m = rec_model();
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     if (m.lv_zoom == 0) return 0;
     evth_Stg_SetValue(kSettingLvZoom, 16);
     m.lv_zoom = 0;
@@ -240,7 +233,7 @@ int32_t lv_expansion_end(const EvthContext* ctx) {
 
 int32_t lv_menu(const EvthContext* ctx) {
     RecModel& m = rec_model();
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     if (m.lv_zoom != 0) {
         APP_ReleaseBusy();
         return lv_expansion_end(ctx);
@@ -254,14 +247,14 @@ int32_t lv_menu(const EvthContext* ctx) {
     return rec_cmn_Leave(ctx, 3, "key_menu_osdclear_error");
 }
 int32_t lv_drive(const EvthContext* ctx) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     if (STG_IsEnabled(kSettingDrive)) return rec_cmn_Leave(ctx, 4);
     uint8_t dial = app_Rec_GetRecMode();
     bool scene = dial == 56 || dial == 57 || dial == 80 || dial == 96;
     return rec_cmn_Refuse(ctx, scene ? 15 : 5);
 }
 int32_t lv_flash(const EvthContext* ctx) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     if (STG_IsEnabled(kSettingFlash)) return rec_cmn_Leave(ctx, 20);
     uint8_t dial = app_Rec_GetRecMode();
     bool scene = (dial >= 54 && dial <= 57) || dial == 80 || dial == 96;
@@ -316,7 +309,7 @@ int32_t lv_set(const EvthContext* ctx) {
 }
 
 int32_t lv_ev(const EvthContext* ctx) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     APP_ReleaseBusy();
     if (app_Rec_GetRecMode() == kDialManual) return 0;  // no compensation in manual exposure
     if (!STG_IsEnabled(kSettingExpComp)) {
@@ -328,7 +321,7 @@ int32_t lv_ev(const EvthContext* ctx) {
 // DOWN at manual exposure switches which value the control dial sets; elsewhere it is EV.
 int32_t lv_down(const EvthContext* ctx) {
     if (app_Rec_GetRecMode() != kDialManual) return lv_ev(ctx);
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     uint8_t next = lv_setting(kSettingCtrlDialSetup, 1) == 1 ? 2 : 1;
     evth_Stg_SetValue(kSettingCtrlDialSetup, next);
     rec_model().dial_guide = next;
@@ -337,13 +330,13 @@ int32_t lv_down(const EvthContext* ctx) {
 int32_t lv_iso(const EvthContext* ctx) { return lv_key_setting(ctx, kSettingIso, 7, 2); }
 int32_t lv_tone_lifter(const EvthContext* ctx) { return lv_key_setting(ctx, kSettingToneLifter, 8, 4); }
 int32_t lv_disp(const EvthContext* ctx) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     APP_SendMsgToApp(kAppMsgDispKey, nullptr, 0);
     APP_SetDlgKeyMask(11, 4);
     return lv_post(ctx, QVT_CHG_DISP_STYLE);
 }
 int32_t lv_popup(const EvthContext* ctx) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     APP_SetInvalidityType(3);
     return lv_post(ctx, QVT_REC_UPDATE);
 }
@@ -374,7 +367,7 @@ int32_t lv_custom_key(const EvthContext* ctx) {
 }
 // The movie key: the still screen's state reset, then the movie recording screen.
 int32_t lv_movie_key(const EvthContext* ctx) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     app_Rec_ResetMode();
     return lv_post(ctx, QVT_REC_MOVIE_START);
 }
@@ -394,12 +387,12 @@ int32_t lv_focus_ring(const EvthContext* ctx) {
     app_Rec_GetZoomPos(nullptr, nullptr, &level);
     const bool held = focus == kFocusDirectManual && (app_Rec_GetCaptureStatus() & kCaptureStatusFocused) != 0 && level == 0;
     if (focus != kFocusManual && !held) return 0;
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     return lv_post(ctx, QVT_REC_MF_ASSIST_START);
 }
 int32_t lv_del(const EvthContext* ctx) {
     RecModel& m = rec_model();
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     if (m.lv_zoom != 0) return 0;
     if (lv_mf_assist_available()) return lv_post(ctx, QVT_REC_MF_ASSIST_START);
     if (app_Rec_IsFlexSpotAdjustable() == 1) {
@@ -414,7 +407,7 @@ int32_t lv_capt_start(const EvthContext* ctx) {
     RecModel& m = rec_model();
     m.nr_flag = 0;
     m.hdr_flag = 0;
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     evth_Stg_SetValue(kSettingPlayMode, 1);
     return lv_post(ctx, QVT_REC_MUTE);
 }
@@ -422,17 +415,17 @@ int32_t lv_capt_start(const EvthContext* ctx) {
 int32_t lv_arc_start(const EvthContext* ctx) {
     RecModel& m = rec_model();
     for (auto& pair : m.arc_progress) pair[0] = pair[1] = 0;
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     evth_Stg_SetValue(kSettingPlayMode, 1);
     return lv_post(ctx, QVT_REC_ARCSTITCH_START);
 }
 int32_t lv_selftimer(const EvthContext* ctx) {
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     return rec_cmn_SelfTimerStart(ctx);
 }
 int32_t lv_mode_dial(const EvthContext*) {
     if (lv_setting(kSettingGuidance) == 16) dlg_EraseRequest(11);
-    lv_clear_guides();
+    rec_cmn_ClearGuides();
     app_Rec_ArmModeGuide(3);
     app_Rec_SetGuideFromSetting();
     return 0;
@@ -511,7 +504,7 @@ int32_t lv_self_none(const EvthContext* ctx) {
     m.selftimer_action = 0;
     m.selftimer_flag = 0;
     if (action <= 2) {
-        if (action == 2) lv_clear_guides();
+        if (action == 2) rec_cmn_ClearGuides();
         return lv_post(ctx, QVT_REC_UPDATE);
     }
     m.exit_reason = action < 10 ? kReasons[action] : 0;

@@ -481,21 +481,15 @@ int32_t key_popup(const EvthContext* ctx) {
     APP_SetInvalidityType(3);
     return post(ctx, QVT_REC_UPDATE);
 }
-// The guides, the control dial's guide and the blinks go (the DISP key, a recording key).
-void clear_guides() {
-    erase_guides();
-    rec_model().dial_guide = 0;
-    app_Rec_BlinkStopAll();
-}
 int32_t key_disp(const EvthContext* ctx) {
-    clear_guides();
+    rec_cmn_ClearGuides();
     APP_SendMsgToApp(kAppMsgDispKey, nullptr, 0);
     APP_SetDlgKeyMask(11, 4);
     return post(ctx, QVT_CHG_DISP_STYLE_KEY);
 }
 // A recording key (the shutter, a switch the common table passes on as 3901).
 int32_t rec_key(const EvthContext*) {
-    clear_guides();
+    rec_cmn_ClearGuides();
     return 0;
 }
 // The external flash's other status: the invalid-operation guide closes, the dial guide ends.
@@ -1089,6 +1083,11 @@ void evth_rec_cmn_EraseGuide() {
     }
     dlg_EraseGuide();
     m.guide_flag = 0;
+}
+void rec_cmn_ClearGuides() {
+    evth_rec_cmn_EraseGuide();
+    rec_model().dial_guide = 0;
+    app_Rec_BlinkStopAll();
 }
 void rec_cmn_ShowInvGuide() {
     APP_KillInvalidityDlgTimer();

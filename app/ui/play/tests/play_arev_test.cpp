@@ -261,7 +261,13 @@ TEST_F(StillSlideshowKeys, ABusyStepKeepsTheChangeForItsEnd) {
 
 // The folder jump's idle keys beyond the arrows: the TV remote's content menu opens the index
 // on the folder shown (nothing on an empty page); the battery and HDMI events redraw.
-class FolderJumpKeys : public ReviewDialog {};
+class FolderJumpKeys : public ReviewDialog {
+protected:
+    void SetUp() override {
+        ReviewDialog::SetUp();
+        *play_FamPending() = PlayPending{0, 0};  // none left by a case before in this process
+    }
+};
 
 TEST_F(FolderJumpKeys, TheContentMenuOpensTheIndexAndTheRedrawsReadNothing) {
     app_PlayMng_SetMcrState(PLAY_MCR_FJMP);

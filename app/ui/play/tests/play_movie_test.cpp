@@ -582,6 +582,37 @@ TEST_F(DateJump, AMoveWhileThePageIsDrawnWaitsForTheDrawingThenReads) {
     *play_FamPending() = PlayPending{0, 0};
 }
 
+// A drawing that ends after up, down or an HDMI redraw asked for the draw cancel but before
+// its state is entered: the draw step leaves the next step to the cancel state, which reads
+// the key's page at once, or first carries out a leaving change recorded meanwhile, as at a
+// drawing's end in that state.
+TEST_F(DateJump, ADrawingThatEndsBeforeTheCancelStateLeavesTheReadToIt) {
+    movies(20261213, 2);
+    uint32_t shown = movies(20261215, 3);
+    stand_on(20261215, shown);
+    enter(7330);
+    pump();
+    for (uint32_t k : {QVT_KEY_DOWN_ON, QVT_KEY_UP_REP, 4182u}) {
+        SCOPED_TRACE(k);
+        *play_FamPending() = PlayPending{0, 0};
+        entering_steps(8303);
+        ASSERT_EQ(key(k), std::vector<uint32_t>{QVT_VIEW_PROC_CANCEL});
+        EXPECT_EQ(key(QVT_DRAW_FINISH), std::vector<uint32_t>{}) << "no idle while the cancel is on its way";
+        EXPECT_EQ(entering_steps(8304), std::vector<uint32_t>{QVT_FILE_PROC_START}) << "the key's page";
+        // The same with the power switch recorded while the page was drawn.
+        entering_steps(8303);
+        key(k);
+        key(QVT_SW_PWER_OFF);
+        ASSERT_NE(play_FamPending()->type, 0u);
+        EXPECT_EQ(key(QVT_DRAW_FINISH), std::vector<uint32_t>{});
+        EXPECT_EQ(entering_steps(8304), std::vector<uint32_t>{QVT_WAIT_FINISH}) << "the change first";
+    }
+    // Without a cancel asked the drawing's end shows the page.
+    *play_FamPending() = PlayPending{0, 0};
+    entering_steps(8303);
+    EXPECT_EQ(key(QVT_DRAW_FINISH), std::vector<uint32_t>{QVT_IDLE_START});
+}
+
 TEST_F(DateJump, AnEmptyPageIgnoresTheKeysThatOpenTheIndex) {
     APP_DbgEventHistoryClear();
     enter(7330);
