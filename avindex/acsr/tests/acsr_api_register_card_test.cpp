@@ -388,6 +388,25 @@ TEST_F(AviAcsrRegisterCard, AnIndexTheAccessorCreatesHoldsAStillAndAMovieAcrossA
     for (const char* name : {"AVIN0001 INP", "AVIN0001 BNP", "AVIN0001 INT"}) EXPECT_NE(out.find(name), std::string::npos) << out;
 }
 
+// The accessor's close after a plain read closes the files, marks them hidden and read-only
+// and leaves the editor's mode; the next editor reads them again.
+TEST_F(AviAcsrRegisterCard, TheCloseAfterAPlainReadClosesAndProtectsTheFiles) {
+    const AviClockAt clock(1797553800, 540);
+    const uint8_t tail[4] = {1, 2, 3, 4};
+    ASSERT_EQ(m_acsr->CreateAVIndex(tail), 0u);
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    EXPECT_EQ(m_acsr->CloseAVIndexFile(), 0u) << "nothing changed since the read";
+    EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE) << "the editor deleted";
+    ExpectCardClean();
+    for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
+        std::string out;
+        ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mattrib x:/AVF_INFO/" + name, &out), 0) << out;
+        const std::string flags = out.substr(0, out.find(':'));
+        EXPECT_NE(flags.find('R'), std::string::npos) << out;
+        EXPECT_NE(flags.find('H'), std::string::npos) << out;
+    }
+}
+
 // Thumbnail records set through the accessor by position and by entry id, the size in their
 // first four bytes (least significant byte first afterwards), written into the card's
 // thumbnail picture file and read back by a fresh editor; a record shorter than 4 bytes or
