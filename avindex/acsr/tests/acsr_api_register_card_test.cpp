@@ -388,6 +388,35 @@ TEST_F(AviAcsrRegisterCard, AnIndexTheAccessorCreatesHoldsAStillAndAMovieAcrossA
     for (const char* name : {"AVIN0001 INP", "AVIN0001 BNP", "AVIN0001 INT"}) EXPECT_NE(out.find(name), std::string::npos) << out;
 }
 
+// Both writers of a new index give it the medium's identifier, the set's 12-byte file id (a
+// zero in its eighth byte) and the caller's 4 bytes, whole: it is the index's key, which the
+// difference-dubbing records compare, and an index formatted with other 4 bytes has another.
+TEST_F(AviAcsrRegisterCard, EveryFormatGivesTheIndexTheMediumsIdentifierWholeAsItsKey) {
+    const AviClockAt clock(1797553800, 540);
+    const uint8_t tail[4] = {1, 2, 3, 4};
+    const uint8_t identifier[16] = {0x0B, 0x3B, 0xB6, 0x2F, 0x2B, 0xA8, 0x43, 0x00, 0x86, 0x81, 0x12, 0x9F, 1, 2, 3, 4};
+    auto key = [this] {
+        char name[16] = {};
+        CS_AviDateTime when{};
+        EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, &when), 0u);
+        return std::string(name, sizeof name);
+    };
+    ASSERT_EQ(m_acsr->CreateAVIndex(tail), 0u);
+    const std::string created = key();
+    EXPECT_EQ(created, std::string(reinterpret_cast<const char*>(identifier), 16)) << "the agent's own writer";
+    for (uint32_t mode : {0u, 1u}) {
+        ASSERT_EQ(m_acsr->FormatAVIndex(tail, mode), 0u) << mode;
+        EXPECT_EQ(key(), created) << "the template of mode " << mode;
+    }
+    const uint8_t other[4] = {5, 6, 7, 8};
+    ASSERT_EQ(m_acsr->FormatAVIndex(other, 1), 0u);
+    const std::string reformatted = key();
+    EXPECT_EQ(reformatted.substr(0, 12), created.substr(0, 12));
+    EXPECT_EQ(reformatted.substr(12), std::string(reinterpret_cast<const char*>(other), 4));
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u) << "the formatted index is read";
+    ExpectCardClean();
+}
+
 // The accessor's close after a plain read closes the files, marks them hidden and read-only
 // and leaves the editor's mode; the next editor reads them again.
 TEST_F(AviAcsrRegisterCard, TheCloseAfterAPlainReadClosesAndProtectsTheFiles) {
