@@ -418,7 +418,7 @@ TEST_F(AviAcsrRegisterCard, EveryFormatGivesTheIndexTheMediumsIdentifierWholeAsI
 }
 
 // The accessor's close after a plain read closes the files, marks them hidden and read-only
-// and leaves the editor's mode; the next editor reads them again.
+// and leaves the editor's mode; the next editor reads and writes them again.
 TEST_F(AviAcsrRegisterCard, TheCloseAfterAPlainReadClosesAndProtectsTheFiles) {
     const AviClockAt clock(1797553800, 540);
     const uint8_t tail[4] = {1, 2, 3, 4};
@@ -426,6 +426,24 @@ TEST_F(AviAcsrRegisterCard, TheCloseAfterAPlainReadClosesAndProtectsTheFiles) {
     ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
     EXPECT_EQ(m_acsr->CloseAVIndexFile(), 0u) << "nothing changed since the read";
     EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE) << "the editor deleted";
+
+    // The protected files are written again by the next editor and closed the same way.
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    CS_AviDateTime times[2];
+    const uint32_t still[2] = {640, 480};
+    Registered r;
+    Shot(times, 18, 10);
+    ASSERT_EQ(m_acsr->RegisterDCFContentInDateFolder(still, Path("/DCIM/100MSDCF/DSC00001.JPG").c_str(), times,
+                                                     &r.entry, r.ids, &r.created),
+              0u);
+    ASSERT_EQ(m_acsr->FlushAVIndexFile(), 0u);
+    ASSERT_EQ(m_acsr->BackupAVIndexFile(), 0u);
+    EXPECT_EQ(m_acsr->CloseAVIndexFile(), 0u) << "the still written and backed up";
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    uint32_t count = 0;
+    EXPECT_EQ(m_acsr->GetContentCount(0, &count), 0u);
+    EXPECT_EQ(count, 1u) << "the still kept";
+    EXPECT_EQ(m_acsr->CloseAVIndexFile(), 0u);
     ExpectCardClean();
     for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
         std::string out;
