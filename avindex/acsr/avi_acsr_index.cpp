@@ -365,7 +365,7 @@ uint32_t CS_AviAcsr::CloseAVIndexFile() {
         if (code != 0 && error == 0) error = ReturnError(code, kApiClose, line);
     };
     if (m_mainState.GetState() == CS_AviMainState::EDITOR_MODE) {
-        r = avi_edit_CloseAVIndexFile(static_cast<avi_AVIndexEditor*>(m_pEditor));
+        r = avi_edit_CloseAndProtectFiles(static_cast<avi_AVIndexEditor*>(m_pEditor));
         keep(CS_AviToIntErrCd(r), __LINE__);
         keep(SyncFileTimesFromEditor(kApiClose, m_pEditor), __LINE__);
         // The deletion's code is internal already.

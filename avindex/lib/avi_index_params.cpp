@@ -166,19 +166,19 @@ const qmf_AviDefaultParams kParMovies = par_set(true);
 const qmf_AviDefaultParams kParStills = par_set(false);
 
 // The header's fields: the option bits above bit 26, the name, the format identifier, the
-// list order mode and the option flag.
+// list order mode and the option flag. The name is the index's own 16-byte identifier, bytes
+// that may hold zeros (a set's file id does), stored whole where the last-movie name lives:
+// it tells one index from every other made from the same set. The format identifier is the
+// set's, the same in every index, and goes with its 16-bit value into the index options.
 uint32_t par_header(qmf_AviIndex* index, const char* headerText, uint32_t headerOption,
                     const qmf_AviDefaultParams& p) {
-    uint8_t name[16] = {};
-    for (int i = 0; i < 16 && headerText[i] != 0; ++i) name[i] = static_cast<uint8_t>(headerText[i]);
-    uint8_t format[16] = {static_cast<uint8_t>(p.formatValue >> 8), static_cast<uint8_t>(p.formatValue)};
-    std::memcpy(format + 2, p.formatBytes, 14);
-    uint16_t code = 0;
-    uint8_t old[16] = {};
+    uint8_t name[16];
+    std::memcpy(name, headerText, sizeof name);
+    uint8_t format[16] = {};
+    std::memcpy(format, p.formatBytes, sizeof p.formatBytes);
     uint32_t r = qmf_AviApi_SetIndexOptionHighBits(index, headerOption);
-    if (r == 0) r = qmf_AviApi_GetIndexLabel(index, &code, old);
-    if (r == 0) r = qmf_AviApi_SetIndexLabel(index, code, name);
-    if (r == 0) r = qmf_AviApi_SetIndexUniqueId(index, format);
+    if (r == 0) r = qmf_AviApi_SetIndexUniqueId(index, name);
+    if (r == 0) r = qmf_AviApi_SetIndexLabel(index, p.formatValue, format);
     if (r == 0) r = qmf_AviApi_SetListOrderMode(index, p.headerField);
     if (r == 0) r = qmf_AviApi_SetIndexOptionFlag(index, p.headerFlag);
     return r;

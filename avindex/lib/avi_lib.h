@@ -2629,7 +2629,8 @@ struct qmf_AviDefaultParams;
 uint32_t qmf_AviApi_GetDefaultParams(qmf_AviIndex* index, uint32_t type, const qmf_AviDefaultParams** set);
 // Creates the property file on indexFile and the thumbnail file on thumbnailFile from the
 // set, and fills the new index: the header's fields (the option bits above bit 26 from
-// headerOption, the 16 characters of headerText as its label), the supported entry types
+// headerOption; the 16 bytes at headerText, zeros included, as the index's unique id; the
+// set's format identifier as its label and label code), the supported entry types
 // as code pairs, the root folders' names, the profile table, the category folders under a
 // folder of folders and the play-list folders beside it. Entries are made at time with the
 // entry zone; the creation value is the index's owner id. The first failure ends it.

@@ -388,6 +388,72 @@ TEST_F(AviAcsrRegisterCard, AnIndexTheAccessorCreatesHoldsAStillAndAMovieAcrossA
     for (const char* name : {"AVIN0001 INP", "AVIN0001 BNP", "AVIN0001 INT"}) EXPECT_NE(out.find(name), std::string::npos) << out;
 }
 
+// Both writers of a new index give it the medium's identifier, the set's 12-byte file id (a
+// zero in its eighth byte) and the caller's 4 bytes, whole: it is the index's key, which the
+// difference-dubbing records compare, and an index formatted with other 4 bytes has another.
+TEST_F(AviAcsrRegisterCard, EveryFormatGivesTheIndexTheMediumsIdentifierWholeAsItsKey) {
+    const AviClockAt clock(1797553800, 540);
+    const uint8_t tail[4] = {1, 2, 3, 4};
+    const uint8_t identifier[16] = {0x0B, 0x3B, 0xB6, 0x2F, 0x2B, 0xA8, 0x43, 0x00, 0x86, 0x81, 0x12, 0x9F, 1, 2, 3, 4};
+    auto key = [this] {
+        char name[16] = {};
+        CS_AviDateTime when{};
+        EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, &when), 0u);
+        return std::string(name, sizeof name);
+    };
+    ASSERT_EQ(m_acsr->CreateAVIndex(tail), 0u);
+    const std::string created = key();
+    EXPECT_EQ(created, std::string(reinterpret_cast<const char*>(identifier), 16)) << "the agent's own writer";
+    for (uint32_t mode : {0u, 1u}) {
+        ASSERT_EQ(m_acsr->FormatAVIndex(tail, mode), 0u) << mode;
+        EXPECT_EQ(key(), created) << "the template of mode " << mode;
+    }
+    const uint8_t other[4] = {5, 6, 7, 8};
+    ASSERT_EQ(m_acsr->FormatAVIndex(other, 1), 0u);
+    const std::string reformatted = key();
+    EXPECT_EQ(reformatted.substr(0, 12), created.substr(0, 12));
+    EXPECT_EQ(reformatted.substr(12), std::string(reinterpret_cast<const char*>(other), 4));
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u) << "the formatted index is read";
+    ExpectCardClean();
+}
+
+// The accessor's close after a plain read closes the files, marks them hidden and read-only
+// and leaves the editor's mode; the next editor reads and writes them again.
+TEST_F(AviAcsrRegisterCard, TheCloseAfterAPlainReadClosesAndProtectsTheFiles) {
+    const AviClockAt clock(1797553800, 540);
+    const uint8_t tail[4] = {1, 2, 3, 4};
+    ASSERT_EQ(m_acsr->CreateAVIndex(tail), 0u);
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    EXPECT_EQ(m_acsr->CloseAVIndexFile(), 0u) << "nothing changed since the read";
+    EXPECT_EQ(m_acsr->GetMainState(nullptr), CS_AviMainState::IDLE) << "the editor deleted";
+
+    // The protected files are written again by the next editor and closed the same way.
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    CS_AviDateTime times[2];
+    const uint32_t still[2] = {640, 480};
+    Registered r;
+    Shot(times, 18, 10);
+    ASSERT_EQ(m_acsr->RegisterDCFContentInDateFolder(still, Path("/DCIM/100MSDCF/DSC00001.JPG").c_str(), times,
+                                                     &r.entry, r.ids, &r.created),
+              0u);
+    ASSERT_EQ(m_acsr->FlushAVIndexFile(), 0u);
+    ASSERT_EQ(m_acsr->BackupAVIndexFile(), 0u);
+    EXPECT_EQ(m_acsr->CloseAVIndexFile(), 0u) << "the still written and backed up";
+    ASSERT_EQ(m_acsr->ReadAVIndexFile(1, nullptr), 0u);
+    uint32_t count = 0;
+    EXPECT_EQ(m_acsr->GetContentCount(0, &count), 0u);
+    EXPECT_EQ(count, 1u) << "the still kept";
+    EXPECT_EQ(m_acsr->CloseAVIndexFile(), 0u);
+    ExpectCardClean();
+    for (const char* name : {"AVIN0001.INP", "AVIN0001.BNP", "AVIN0001.INT"}) {
+        std::string out;
+        ASSERT_EQ(fsystest::run(fsystest::mtools(m_image) + "mattrib x:/AVF_INFO/" + name, &out), 0) << out;
+        const std::string flags = out.substr(0, out.find(':'));
+        EXPECT_NE(flags.find('R'), std::string::npos) << out;
+        EXPECT_NE(flags.find('H'), std::string::npos) << out;
+    }
+}
+
 // Thumbnail records set through the accessor by position and by entry id, the size in their
 // first four bytes (least significant byte first afterwards), written into the card's
 // thumbnail picture file and read back by a fresh editor; a record shorter than 4 bytes or

@@ -322,9 +322,10 @@ TEST_F(AviAcsrRepairCard, TheFormatVersionAndTheLastMovieComeFromAnAgentOfTheirO
     EXPECT_EQ(m_acsr->GetLastMovieFileInfo(nullptr, &when), INT_ERCD_INVALID_PARAM);
     EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, nullptr), INT_ERCD_INVALID_PARAM);
     // The agent opens the movie set's empty index made here: the last movie's name is the
-    // identifier the template wrote, the date the index's time (9:00 at +9:00) in UTC.
+    // identifier the index was made with, the date the index's time (9:00 at +9:00) in UTC.
     EXPECT_EQ(m_acsr->GetLastMovieFileInfo(name, &when), 0u);
-    EXPECT_EQ(std::string(name, sizeof name), std::string("\x01\x02" "AVINDEX-MEDIUM", 16));
+    const CS_AviSetSpec* spec = CS_AviSetDef::GetSetSpec();
+    EXPECT_EQ(std::string(name, sizeof name), std::string(reinterpret_cast<const char*>(spec->indexInfoName), 16));
     EXPECT_EQ(when.timeZone, 0);
     EXPECT_EQ(when.year, 2026u);
     EXPECT_EQ(when.month, 12u);

@@ -140,9 +140,11 @@ TEST_F(AviAcsrIndex, AReadThatFailsAfterTheEditorWasMadeLeavesTheAccessorIdle) {
     EXPECT_EQ(State(), CS_AviMainState::IDLE);
 }
 
-TEST_F(AviAcsrIndex, ACloseWhoseEditorFailsStillDeletesTheEditor) {
+// The editor's close closes and protects whatever files are there, read or not; a close whose
+// editor refuses a change not written is tried on a card.
+TEST_F(AviAcsrIndex, ACloseBeforeAnyReadSucceedsAndDeletesTheEditor) {
     ASSERT_EQ(acsr_->NewEditor(nullptr), 0u);
-    EXPECT_NE(acsr_->CloseAVIndexFile(), 0u) << "no index was read";
+    EXPECT_EQ(acsr_->CloseAVIndexFile(), 0u) << "no index was read: nothing to close";
     EXPECT_EQ(State(), CS_AviMainState::IDLE);
     EXPECT_FALSE(HasEditor());
 }

@@ -96,9 +96,10 @@ TEST_F(AviIndexParams, EachSetMakesTheHeaderTypesNamesProfilesAndFoldersItDescri
         EXPECT_STREQ(text, "DCIM");
         uint8_t label[16] = {}, id[16] = {};
         ASSERT_EQ(qmf_AviApi_GetIndexLabel(index_, &code, label), 0u);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(label), 16), "CAMERA INDEX 001");
+        EXPECT_EQ(code, 0x0102u) << "the set's format identifier";
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(label), 16), std::string("AVINDEX-MEDIUM\0\0", 16));
         ASSERT_EQ(qmf_AviApi_GetIndexUniqueId(index_, id), 0u);
-        EXPECT_TRUE(id[0] == 0x01 && id[1] == 0x02 && std::memcmp(id + 2, "AVINDEX-MEDIUM", 14) == 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(id), 16), "CAMERA INDEX 001") << "the index's own name";
         uint32_t v = 9;
         ASSERT_EQ(qmf_AviApi_GetIndexOptionHighBits(index_, &v), 0u);
         EXPECT_EQ(v, 0x40000000u);
@@ -143,6 +144,19 @@ TEST_F(AviIndexParams, EachSetMakesTheHeaderTypesNamesProfilesAndFoldersItDescri
         if (c.playLists != 0) EXPECT_EQ(play_list_folders(lists.back()).size(), c.playLists);
         EXPECT_EQ(qmf_AviApi_Flush(index_), 0u);
     }
+}
+
+// The index's identifier is 16 bytes, not a text: a zero inside it (a set's file id has one)
+// keeps the bytes after it, and two indexes of one set differ by it.
+TEST_F(AviIndexParams, TheIdentifierIsStoredWholeAcrossItsZeroBytes) {
+    const uint8_t identifier[16] = {0x41, 0x56, 0x49, 0x31, 0x32, 0x33, 0x34, 0x00,
+                                    0x55, 0x66, 0x77, 0x88, 0x0A, 0x00, 0x0B, 0x0C};
+    ASSERT_EQ(qmf_AviApi_InitIndex(index_, open_new("prop"), open_new("thumb"), kTime, kZone, kZone, 7,
+                                   reinterpret_cast<const char*>(identifier), 0, set(1)),
+              0u);
+    uint8_t id[16] = {};
+    ASSERT_EQ(qmf_AviApi_GetIndexUniqueId(index_, id), 0u);
+    EXPECT_EQ(std::memcmp(id, identifier, sizeof id), 0);
 }
 
 TEST_F(AviIndexParams, ASetIsGivenOnlyForItsTwoTypesAndCreationNeedsItsFiles) {

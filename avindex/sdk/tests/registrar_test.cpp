@@ -99,10 +99,9 @@ protected:
 };
 
 TEST_F(AviSdkRegistrar, AnIndexIsInitialisedFromATemplateWithItsNameAndFolders) {
-    uint16_t code = 0;
-    uint8_t label[17] = {};
-    ASSERT_EQ(qmf_AviApi_GetIndexLabel(index(), &code, label), 0u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(label), "CAMERA INDEX 001");
+    uint8_t name[17] = {};
+    ASSERT_EQ(avi_sdk_GetLastMovieFileName(&owner_, name), 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(name), "CAMERA INDEX 001");
     qmf_AviEntryId root = 0;
     uint32_t folders = 0, lists = 0;
     ASSERT_EQ(qmf_AviApi_GetRootEntry(index(), &root), 0u);
@@ -128,10 +127,10 @@ TEST_F(AviSdkRegistrar, TheAgentsTemplateWriterAndManagedFlagsAreTheInitialiserA
     ASSERT_EQ(avi_sdk_WriteIndexTemplate(&owner_, open_new("prop2"), open_new("thumb2"), kTime, kZone, kZone, 9,
                                          fileId, 0x28000000u, movies_),
               0u);
-    uint16_t code = 0, creator = 0;
-    uint8_t label[17] = {};
-    ASSERT_EQ(qmf_AviApi_GetIndexLabel(index(), &code, label), 0u);
-    EXPECT_EQ(std::memcmp(label, fileId, 16), 0);
+    uint16_t creator = 0;
+    uint8_t name[16] = {};
+    ASSERT_EQ(avi_sdk_GetLastMovieFileName(&owner_, name), 0u);
+    EXPECT_EQ(std::memcmp(name, fileId, 16), 0);
     ASSERT_EQ(qmf_AviApi_GetCreatorOwnerId(index(), &creator), 0u);
     EXPECT_EQ(creator, 9u);
     uint32_t flags = 0;
