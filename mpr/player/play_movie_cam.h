@@ -240,6 +240,9 @@ protected:
     bool SkipEntryInStart(UInt32* code);
     void EndStart(UInt32 code);
     void ExecInternalStopInStart(UInt32 code);
+    // An effect command's result in a start: a refusal gives no answer, so the start stops as
+    // after an effect answered with a failure. Returns the result.
+    UInt32 StopStartIfEffectRefused(UInt32 result);
     void ExecRestartInStart(UInt32 code, UInt32 restartType, const EntryId* entry);
     void ExecRestartOrStopInStart(UInt32 code);
     UInt32 CheckErrInfoAndExecRestartInStart(const EntryId& entry);

@@ -206,15 +206,25 @@ UInt32 PlayMovieCam::ProcInRestart() {
     case STATE_SUB_WAIT_FLUSH:
         switch (m_eventId) {
         case CB_EtcFlush:
-            if (mb_effectPlay) return m_ftCtrl.EffectClose();
+            if (mb_effectPlay) {
+                // A close the codec refuses gives no answer: the restart stops as after a failed one.
+                const UInt32 refused = m_ftCtrl.EffectClose();
+                if (refused != 0) ExecInternalStopInRestart(refused);
+                return refused;
+            }
             m_ftCtrl.MovieReaderClear();
             m_ftCtrl.ClearInfoTable();
             ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
             return 0;
         case CB_MovieDecoderEffectClose: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            if (e == 0) return m_ftCtrl.SetEffectParam();
-            pmre::RestartCheck("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
+            UInt32 e = ConvertErrorCode(m_errCode);
+            if (e == 0) {
+                // So does an open the codec refuses.
+                e = m_ftCtrl.SetEffectParam();
+                if (e == 0) return 0;
+            } else {
+                pmre::RestartCheck("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
+            }
             ExecInternalStopInRestart(e);
             return e;
         }

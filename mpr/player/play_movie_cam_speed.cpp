@@ -477,14 +477,21 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
     case STATE_SUB_WAIT_FLUSH:
         switch (m_eventId) {
         case CB_EtcFlush:
-            if (mb_effectPlay) return m_ftCtrl.EffectClose();
+            if (mb_effectPlay) {
+                // A close the codec refuses gives no answer: the change stops as after a failed one.
+                const UInt32 refused = m_ftCtrl.EffectClose();
+                if (refused != 0) ExecInternalStopInChangePbSpeed(refused);
+                return refused;
+            }
             m_ftCtrl.MovieReaderClear();
             m_ftCtrl.ClearInfoTable();
             ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
             return 0;
         case CB_MovieDecoderEffectClose: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            if (e == 0) return m_ftCtrl.SetEffectParam();
+            UInt32 e = ConvertErrorCode(m_errCode);
+            // So does an open the codec refuses.
+            if (e == 0) e = m_ftCtrl.SetEffectParam();
+            if (e == 0) return 0;
             ExecInternalStopInChangePbSpeed(e);
             return e;
         }
