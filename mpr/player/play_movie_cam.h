@@ -314,6 +314,10 @@ protected:
     void InitRestart(UInt32 type, bool heldPbStop, bool heldChangePbSpeed, const EntryId* entry);
     UInt32 ProcInPlayRunningCmdChangePbPosition();
     virtual UInt32 ProcInRestart();
+    // A restart's or a stream change's WAIT_STOP: the reader's pause or a demultiplexer or
+    // decoder stop answered (logged, that filter's done flag set whatever the result); with all
+    // three in, the play-etc flush and the state's WAIT_FLUSH.
+    void TakePauseOrStopAnswer(UInt32 state, const char* changeName);
     bool ProcInRestartCommand(UInt32* result);
     UInt32 ProcInRestartCbMovieReaderClear();
     void CheckPauseReleaseDoneInRestart();

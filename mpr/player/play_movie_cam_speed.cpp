@@ -433,17 +433,10 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
     case STATE_SUB_WAIT_STOP:
         switch (m_eventId) {
         case CB_MovieReaderPause:
-            pmsp::SpeedCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
-            callbackFromReaderOkFlag = true;
-            break;
         case CB_DemuxStop:
-            pmsp::SpeedCheck("STOP from Movie Demux", m_eventId, m_errCode);
-            callbackFromDemuxOkFlag = true;
-            break;
         case CB_MovieDecoderStop:
-            pmsp::SpeedCheck("STOP from Movie Decoder", m_eventId, m_errCode);
-            callbackFromDecoderOkFlag = true;
-            break;
+            TakePauseOrStopAnswer(STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed");
+            return 0;
         case IND_MovieReaderReadEnd:
             pmsp::SpeedDbg("EVENT : \"Read End\" from MovieReader  ----> Ignore\r\n");
             return 0;
@@ -467,13 +460,6 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
             IllegalSequence(m_eventId);
             return PlayErr::kIllegalState;
         }
-        if (callbackFromReaderOkFlag && callbackFromDemuxOkFlag && callbackFromDecoderOkFlag) {
-            SetStopFlags(false, false, false);
-            pmsp::SpeedDbg("Filters Stop/Pause Complete\r\n");
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH, "ChangeSubStateInChangePbSpeed");
-        }
-        return 0;
     case STATE_SUB_WAIT_FLUSH:
         switch (m_eventId) {
         case CB_EtcFlush:
