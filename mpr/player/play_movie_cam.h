@@ -240,6 +240,9 @@ protected:
     bool SkipEntryInStart(UInt32* code);
     void EndStart(UInt32 code);
     void ExecInternalStopInStart(UInt32 code);
+    // An effect command's result in a start: a refusal gives no answer, so the start stops as
+    // after an effect answered with a failure. Returns the result.
+    UInt32 StopStartIfEffectRefused(UInt32 result);
     void ExecRestartInStart(UInt32 code, UInt32 restartType, const EntryId* entry);
     void ExecRestartOrStopInStart(UInt32 code);
     UInt32 CheckErrInfoAndExecRestartInStart(const EntryId& entry);
@@ -311,6 +314,10 @@ protected:
     void InitRestart(UInt32 type, bool heldPbStop, bool heldChangePbSpeed, const EntryId* entry);
     UInt32 ProcInPlayRunningCmdChangePbPosition();
     virtual UInt32 ProcInRestart();
+    // A restart's or a stream change's WAIT_STOP: the reader's pause or a demultiplexer or
+    // decoder stop answered (logged, that filter's done flag set whatever the result); with all
+    // three in, the play-etc flush and the state's WAIT_FLUSH.
+    void TakePauseOrStopAnswer(UInt32 state, const char* changeName);
     bool ProcInRestartCommand(UInt32* result);
     UInt32 ProcInRestartCbMovieReaderClear();
     void CheckPauseReleaseDoneInRestart();

@@ -163,6 +163,30 @@ bool PlayMovieCam::ProcInRestartCommand(UInt32* result) {
     }
 }
 
+void PlayMovieCam::TakePauseOrStopAnswer(UInt32 state, const char* changeName) {
+    switch (m_eventId) {
+    case CB_MovieReaderPause:
+        pmre::RestartCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
+        callbackFromReaderOkFlag = true;
+        break;
+    case CB_DemuxStop:
+        pmre::RestartCheck("STOP from Movie Demux", m_eventId, m_errCode);
+        callbackFromDemuxOkFlag = true;
+        break;
+    case CB_MovieDecoderStop:
+        pmre::RestartCheck("STOP from Movie Decoder", m_eventId, m_errCode);
+        callbackFromDecoderOkFlag = true;
+        break;
+    default:
+        return;
+    }
+    if (!callbackFromReaderOkFlag || !callbackFromDemuxOkFlag || !callbackFromDecoderOkFlag) return;
+    SetStopFlags(false, false, false);
+    pmre::RestartDbg("Filters Stop/Pause Complete\r\n");
+    m_ftCtrl.FlushMoviePlayEtc();
+    ChangeSubState(state, STATE_SUB_WAIT_FLUSH, changeName);
+}
+
 UInt32 PlayMovieCam::ProcInRestart() {
     UInt32 result = 0;
     if (ProcInRestartCommand(&result)) return result;
@@ -172,22 +196,18 @@ UInt32 PlayMovieCam::ProcInRestart() {
     case STATE_SUB_WAIT_STOP:
         switch (m_eventId) {
         case CB_MovieReaderPause:
-            pmre::RestartCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
             if (m_errCode != 0) {
                 // A failed pause would leave the wait open: the restart stops instead.
+                pmre::RestartCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
                 ExecInternalStopInRestart(ConvertErrorCode(m_errCode));
                 return 0;
             }
-            callbackFromReaderOkFlag = true;
-            break;
+            TakePauseOrStopAnswer(STATE_RESTART, "ChangeSubStateInRestart");
+            return 0;
         case CB_DemuxStop:
-            pmre::RestartCheck("STOP from Movie Demux", m_eventId, m_errCode);
-            callbackFromDemuxOkFlag = true;
-            break;
         case CB_MovieDecoderStop:
-            pmre::RestartCheck("STOP from Movie Decoder", m_eventId, m_errCode);
-            callbackFromDecoderOkFlag = true;
-            break;
+            TakePauseOrStopAnswer(STATE_RESTART, "ChangeSubStateInRestart");
+            return 0;
         case CB_EtcFlush:
             pmre::RestartDbg("check OK ( FLUSH from Movie Play Etc )\r\n");
             return 0;
@@ -196,25 +216,28 @@ UInt32 PlayMovieCam::ProcInRestart() {
             IllegalSequence(m_eventId);
             return PlayErr::kIllegalState;
         }
-        if (callbackFromReaderOkFlag && callbackFromDemuxOkFlag && callbackFromDecoderOkFlag) {
-            SetStopFlags(false, false, false);
-            pmre::RestartDbg("Filters Stop/Pause Complete\r\n");
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_FLUSH, "ChangeSubStateInRestart");
-        }
-        return 0;
     case STATE_SUB_WAIT_FLUSH:
         switch (m_eventId) {
         case CB_EtcFlush:
-            if (mb_effectPlay) return m_ftCtrl.EffectClose();
+            if (mb_effectPlay) {
+                // A close the codec refuses gives no answer: the restart stops as after a failed one.
+                const UInt32 refused = m_ftCtrl.EffectClose();
+                if (refused != 0) ExecInternalStopInRestart(refused);
+                return refused;
+            }
             m_ftCtrl.MovieReaderClear();
             m_ftCtrl.ClearInfoTable();
             ChangeSubState(STATE_RESTART, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInRestart");
             return 0;
         case CB_MovieDecoderEffectClose: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            if (e == 0) return m_ftCtrl.SetEffectParam();
-            pmre::RestartCheck("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
+            UInt32 e = ConvertErrorCode(m_errCode);
+            if (e == 0) {
+                // So does an open the codec refuses.
+                e = m_ftCtrl.SetEffectParam();
+                if (e == 0) return 0;
+            } else {
+                pmre::RestartCheck("EFFECT CLOSE from Movie Decoder", m_eventId, m_errCode);
+            }
             ExecInternalStopInRestart(e);
             return e;
         }

@@ -433,17 +433,10 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
     case STATE_SUB_WAIT_STOP:
         switch (m_eventId) {
         case CB_MovieReaderPause:
-            pmsp::SpeedCheck("PAUSE from Movie Reader", m_eventId, m_errCode);
-            callbackFromReaderOkFlag = true;
-            break;
         case CB_DemuxStop:
-            pmsp::SpeedCheck("STOP from Movie Demux", m_eventId, m_errCode);
-            callbackFromDemuxOkFlag = true;
-            break;
         case CB_MovieDecoderStop:
-            pmsp::SpeedCheck("STOP from Movie Decoder", m_eventId, m_errCode);
-            callbackFromDecoderOkFlag = true;
-            break;
+            TakePauseOrStopAnswer(STATE_CHANGE_PB_SPEED, "ChangeSubStateInChangePbSpeed");
+            return 0;
         case IND_MovieReaderReadEnd:
             pmsp::SpeedDbg("EVENT : \"Read End\" from MovieReader  ----> Ignore\r\n");
             return 0;
@@ -467,24 +460,24 @@ UInt32 PlayMovieCam::ProcInChangePbSpeedChangeStream() {
             IllegalSequence(m_eventId);
             return PlayErr::kIllegalState;
         }
-        if (callbackFromReaderOkFlag && callbackFromDemuxOkFlag && callbackFromDecoderOkFlag) {
-            SetStopFlags(false, false, false);
-            pmsp::SpeedDbg("Filters Stop/Pause Complete\r\n");
-            m_ftCtrl.FlushMoviePlayEtc();
-            ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_FLUSH, "ChangeSubStateInChangePbSpeed");
-        }
-        return 0;
     case STATE_SUB_WAIT_FLUSH:
         switch (m_eventId) {
         case CB_EtcFlush:
-            if (mb_effectPlay) return m_ftCtrl.EffectClose();
+            if (mb_effectPlay) {
+                // A close the codec refuses gives no answer: the change stops as after a failed one.
+                const UInt32 refused = m_ftCtrl.EffectClose();
+                if (refused != 0) ExecInternalStopInChangePbSpeed(refused);
+                return refused;
+            }
             m_ftCtrl.MovieReaderClear();
             m_ftCtrl.ClearInfoTable();
             ChangeSubState(STATE_CHANGE_PB_SPEED, STATE_SUB_WAIT_CLEAR, "ChangeSubStateInChangePbSpeed");
             return 0;
         case CB_MovieDecoderEffectClose: {
-            const UInt32 e = ConvertErrorCode(m_errCode);
-            if (e == 0) return m_ftCtrl.SetEffectParam();
+            UInt32 e = ConvertErrorCode(m_errCode);
+            // So does an open the codec refuses.
+            if (e == 0) e = m_ftCtrl.SetEffectParam();
+            if (e == 0) return 0;
             ExecInternalStopInChangePbSpeed(e);
             return e;
         }

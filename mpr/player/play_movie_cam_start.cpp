@@ -133,7 +133,7 @@ UInt32 PlayMovieCam::ProcInStartWaitReady() {
             return e;
         }
         pms::StartDbg("check OK ( EFFECT CLOSE from Movie Decoder )\r\n");
-        return m_ftCtrl.SetEffectParam();
+        return StopStartIfEffectRefused(m_ftCtrl.SetEffectParam());
     case CB_MovieDecoderEffectBreak:
         e = ConvertErrorCode(m_errCode);
         if (e != 0) {
@@ -142,7 +142,7 @@ UInt32 PlayMovieCam::ProcInStartWaitReady() {
             return e;
         }
         pms::StartDbg("check OK ( EFFECT BREAK from Movie Decoder )\r\n");
-        return m_ftCtrl.EffectRestart();
+        return StopStartIfEffectRefused(m_ftCtrl.EffectRestart());
     case CB_MovieDecoderEffectOpen:
         return ProcInStartCbMovieDecoderEffectOpen(false);
     case CB_MovieDecoderEffectRestart:
@@ -205,7 +205,9 @@ UInt32 PlayMovieCam::ProcInStartCbMovieReaderReady() {
         if (m_ftCtrl.GetMovieDecoder() != nullptr) m_ftCtrl.InitDecoderTable();
         m_ftCtrl.InitVpiSyncInfoTable(m_lastFullFrameFlag);
         m_ftCtrl.SetPlayFormatType();
-        if (mb_effectPlay) return mb_existNotYetPlayedEffectPi ? m_ftCtrl.EffectClose() : m_ftCtrl.EffectBreak();
+        if (mb_effectPlay)
+            return StopStartIfEffectRefused(mb_existNotYetPlayedEffectPi ? m_ftCtrl.EffectClose()
+                                                                         : m_ftCtrl.EffectBreak());
         RunStreamInStart();
         return 0;
     }
@@ -633,6 +635,11 @@ void PlayMovieCam::ExecInternalStopInStart(UInt32 code) {
     m_ftCtrl.DemuxStop();
     m_ftCtrl.MovieDecoderStop();
     ChangeSubState(STATE_START, STATE_SUB_WAIT_STOP, "ChangeSubStateInStart");
+}
+
+UInt32 PlayMovieCam::StopStartIfEffectRefused(UInt32 result) {
+    if (result != 0) ExecInternalStopInStart(result);
+    return result;
 }
 
 void PlayMovieCam::ExecRestartInStart(UInt32 code, UInt32 type, const EntryId* entry) {

@@ -222,6 +222,36 @@ protected:
         ASSERT_EQ(LastAnswer(5), 0u);
         ASSERT_EQ(cam.GetPreviousPbSpeed(), PlayMovieCam::I_PAUSE);
     }
+    // The standby left and entered again with the transition effect, its open answered.
+    void ReenterWithEffect() {
+        Post(PlayMovieCam::CMD_ExitPbStandby);
+        Cb(PlayMovieCam::kSrcDecoder, MovieDecoderIf::CMD_EXIT);
+        const UInt8 enter[3] = {16, 128, 128};
+        cam.SetEnterPbStandbyParam(enter, true);
+        Post(PlayMovieCam::CMD_EnterPbStandby);
+        Cb(PlayMovieCam::kSrcDecoder, MovieDecoderIf::CMD_ENTER);
+        Cb(PlayMovieCam::kSrcDecoder, MovieDecoderIf::CMD_EFFECT_OPEN);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        sent.clear();
+        delivered.clear();
+    }
+    // With the effect and nothing of it played yet, a start breaks and restarts the effect
+    // before the stream runs.
+    void ToPlayingWithEffect() {
+        Start(PlayMovieCam::FWD, false);
+        Cb(1, 0x1001);
+        Cb(PlayMovieCam::kSrcDecoder, MovieDecoderIf::CMD_EFFECT_BREAK);
+        Cb(PlayMovieCam::kSrcDecoder, MovieDecoderIf::CMD_EFFECT_RESTART);
+        Cb(1, 0x1003);
+        Cb(3, 4);
+        Cb(4, 19);
+        Cb(4, 4);
+        Cb(4, 14);
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_PLAY_RUNNING);
+        delivered.clear();
+        sent.clear();
+    }
     UInt32 LastAnswer(UInt32 id) const {
         for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
             if (it->id == id) return it->result;
@@ -1736,4 +1766,90 @@ TEST_F(PlayMovieDscStart, ADecoderStopTheCodecRefusesIsNotWaitedFor) {
     EXPECT_EQ(LastAnswer(4), 0u);
     EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
     EXPECT_TRUE(cam.IsDecoderEntered());
+}
+
+// An effect command the codec refuses brings no decoder answer: a start with the effect stops
+// its filters and ends with the refusal, as after an effect answered with a failure, whether
+// the break or close at the read's ready, or the restart or open after them, is refused.
+TEST_F(PlayMovieStart, AnEffectCommandTheCodecRefusesInAStartEndsItWithTheRefusal) {
+    ReenterWithEffect();
+    const struct {
+        bool played;  // an effect already played: the start closes it instead of a break
+        UInt32 answered, refused;  // answered: the effect answer ahead of the refused command
+    } rows[] = {
+        {false, 0, MovieDecoderIf::CMD_EFFECT_BREAK},
+        {false, MovieDecoderIf::CMD_EFFECT_BREAK, MovieDecoderIf::CMD_EFFECT_RESTART},
+        {true, 0, MovieDecoderIf::CMD_EFFECT_CLOSE},
+        {true, MovieDecoderIf::CMD_EFFECT_CLOSE, MovieDecoderIf::CMD_EFFECT_OPEN},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.refused);
+        if (row.played) {
+            ToPlayingWithEffect();
+            Post(PlayMovieCam::CMD_PbStop);
+            ThreeStops();
+            Cb(8, 6);
+            ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        }
+        sent.clear();
+        delivered.clear();
+        s_refusedCommand = row.refused;
+        Start(PlayMovieCam::FWD, false);
+        Cb(1, 0x1001);
+        if (row.answered != 0) Cb(PlayMovieCam::kSrcDecoder, row.answered);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x400 + row.refused), 1);
+        EXPECT_EQ(sent.back(), 0x40Cu);  // the filters' stops
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_WAIT_STOP);
+        EXPECT_TRUE(delivered.empty());
+        s_refusedCommand = 0;
+        ThreeStops();
+        ASSERT_EQ(delivered.size(), 1u);
+        EXPECT_EQ(delivered[0].id, 2u);
+        EXPECT_EQ(delivered[0].result, kCodecRefusal);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        EXPECT_EQ(cam.GetCmdId(), 0u);
+    }
+}
+
+// In a position change's restart and a speed change by stream change the effect is closed and
+// opened again after the flush; a close or open the codec refuses brings no answer, so the
+// change is answered with the refusal and playing stops for the error, as after a failed one.
+TEST_F(PlayMovieStart, AnEffectCommandTheCodecRefusesAfterTheFlushAnswersTheChange) {
+    ReenterWithEffect();
+    const struct {
+        bool position;  // else a speed change by stream change
+        UInt32 answered, refused;
+    } rows[] = {
+        {true, 0, MovieDecoderIf::CMD_EFFECT_CLOSE},
+        {true, MovieDecoderIf::CMD_EFFECT_CLOSE, MovieDecoderIf::CMD_EFFECT_OPEN},
+        {false, 0, MovieDecoderIf::CMD_EFFECT_CLOSE},
+        {false, MovieDecoderIf::CMD_EFFECT_CLOSE, MovieDecoderIf::CMD_EFFECT_OPEN},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.position << " " << row.refused);
+        ToPlayingWithEffect();
+        s_refusedCommand = row.refused;
+        if (row.position) {
+            cam.SetChangePbPositionParam(PlayMovieCam::EntryId{0, 1, 1}, PlayMovieCam::FWD, 0u);
+            Post(PlayMovieCam::CMD_ChangePbPosition);
+        } else {
+            cam.SetChangePbSpeedParam(PlayMovieCam::CUE_1);
+            Post(PlayMovieCam::CMD_ChangePbSpeed);
+        }
+        Cb(1, 0x1005);
+        Cb(3, 5);
+        Cb(4, 12);
+        Cb(8, 6);
+        if (row.answered != 0) Cb(PlayMovieCam::kSrcDecoder, row.answered);
+        EXPECT_EQ(sent.back(), 0x400 + row.refused);
+        EXPECT_EQ(LastAnswer(row.position ? 15 : 5), kCodecRefusal);
+        EXPECT_EQ(cam.GetState(), PlayMovieCam::STATE_INTERNAL_STOP);
+        EXPECT_EQ(cam.GetStateSub(), PlayMovieCam::STATE_SUB_STOP_ERROR);
+        s_refusedCommand = 0;
+        Post(PlayMovieCam::CMD_PbStop);
+        ThreeStops();
+        Cb(8, 6);
+        ASSERT_EQ(cam.GetState(), PlayMovieCam::STATE_IDLE);
+        EXPECT_EQ(LastAnswer(4), 0u);
+    }
 }
