@@ -577,6 +577,14 @@ UInt32 hdAvcIfo_DBTools::CreateTailClipInfo(UInt32 slot, const DividePoint& end)
     param.streamMax[3] = 2;
     param.epCoarseCapacity = 0x6000;
     param.epFineCapacity = 180000;
+    // A source with faces: a face table of 100 entries (more when the source holds more),
+    // with the source's flags, so that the tail's faces fit.
+    FaceTableInfo sourceFaces{};
+    if (source->GetExtData()->GetMakerPriv()->GetFaceTableInfo(&sourceFaces) == 0 && sourceFaces.numOfFaces > 0) {
+        const UInt32 faceCapacity = sourceFaces.numOfFaces > 100 ? sourceFaces.numOfFaces : 100;
+        std::memcpy(param.makerPrivate, &faceCapacity, 4);
+        std::memcpy(param.makerPrivate + 4, sourceFaces.flags, 16);
+    }
     UInt32 built = target;
     if (target == kSpareClipSlot && parked) built = kSpareClipSlot;
     UInt32 rc = 0;

@@ -388,6 +388,7 @@ void hdAvcIfo_Dubbing::DeleteDestination() {
     mp_dstVer.reset();
     mp_dstFile.reset();
     mp_build_contents_cache.reset();
+    m_contentsCacheSize = 0;
     mp_secondary = nullptr;
     m_state = kIdle;
 }
@@ -403,6 +404,7 @@ UInt32 hdAvcIfo_Dubbing::LoadSecondaryMedia(dfs_If* fileSystem, UInt32 deviceTyp
     } else {
         const UInt32 entries = hdAvcIfo_Param::GetMaxClipNum();
         mp_build_contents_cache.reset(new (std::nothrow) BuildContentsCacheEntry[entries]);
+        m_contentsCacheSize = mp_build_contents_cache ? entries : 0;
         if (mp_build_contents_cache)
             for (UInt32 i = 0; i < entries; ++i) mp_build_contents_cache[i].b_isValid = 0;
         else
@@ -1986,6 +1988,8 @@ UInt32 hdAvcIfo_Dubbing::GetContentsCacheEntry(UInt32 content, BuildContentsCach
     if (entry == nullptr || content == 0 || content > hdAvcIfo_Param::GetMaxClipNum())
         return DUB_LOGGED(kDubBadArgument);
     if (!mp_build_contents_cache || m_state == kIdle) return DUB_LOGGED(kDubWrongState);
+    // The limit may have grown since the cache was made.
+    if (content > m_contentsCacheSize) return DUB_LOGGED(kDubBadArgument);
     BuildContentsCacheEntry& cached = mp_build_contents_cache[content - 1];
     if (cached.b_isValid == 0) {
         UInt32 rc = BuildContentsCache(content, nullptr, &cached);

@@ -342,6 +342,7 @@ private:
     std::unique_ptr<hdAvcIfo_Ver> mp_dstVer;
     std::unique_ptr<hdAvcIfo_Config> mp_dstConfig;
     std::unique_ptr<BuildContentsCacheEntry[]> mp_build_contents_cache;
+    UInt32 m_contentsCacheSize = 0;  // entries of the cache, fixed when it is made
     Int32 m_state = kIdle;
     volatile UInt8 m_cancel = 0;
     UInt32 m_streamUnit = 512;

@@ -310,8 +310,9 @@ UInt32 hdAvcIfo_Restore::ApplyClipEntryUpdate(UInt8 list) {
             if (list != 0 && rc == 0) rc = trash(nameA);
         }
         if (kindB >= 1 && kindB <= 254) {
-            const UInt32 removed = remove(nameB);
-            if (rc == 0) rc = removed;
+            // Found or not, name B is deleted only when name A went without an error.
+            const UInt16 at = maker.FindClipEntry(nameB);
+            if (rc == 0) rc = at == hdAvcIfo_IndexMakerPriv::kNone ? kRestoreInconsistent : maker.RemoveClipEntry(at);
             if (list != 0) {
                 if (rc != 0) return HDAVC_DB_LOGGED(kRestoreSource, rc);
                 rc = trash(nameB);

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
+#include "flashbackup/backuplib/backup_lib.h"
 #include "ifo/hdavc/CMN/hdavc_backup.h"
+#include "ifo/hdavc/CMN/hdavc_param.h"
 #include "ifo/hdavc/DB/hdavc_clip_ext_data.h"
 #include "ifo/hdavc/DB/hdavc_clpi.h"
 #include "ifo/hdavc/DB/hdavc_clpi_maker_priv.h"
@@ -905,6 +907,35 @@ TEST_F(HdavcDubCard, TheContentsCacheCountsWhatEachChapterNeedsOncePerDestinatio
     ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
     ASSERT_EQ(Dubbing().GetContentsCacheEntry(2, &entry), 0u);
     EXPECT_EQ(entry.stop_factor, 0x40u) << "a new destination, computed again";
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
+}
+
+// The contents cache keeps the size it was made with: a clip limit raised while a destination
+// is loaded refuses a content beyond the cache instead of reading past it.
+TEST_F(HdavcDubCard, TheContentsCacheRefusesAContentBeyondItsSizeWhenTheClipLimitGrows) {
+    Load();
+    Record(2, 4000, 100);
+    hdAvcIfo* front = Front();
+    constexpr UInt32 kLimitItem = 0x1019c00;  // two items of one byte
+    struct StoredLimit {
+        ~StoredLimit() {
+            const UInt8 zero = 0;
+            BackupLib::SetEepData(0x1019c00, 1, &zero);
+            BackupLib::SetEepData(0x1019d00, 1, &zero);
+        }
+    } restore;
+    const UInt8 zero = 0, two = 2;
+    ASSERT_EQ(BackupLib::SetEepData(kLimitItem, 1, &zero), 0u);
+    ASSERT_EQ(BackupLib::SetEepData(kLimitItem + 0x100, 1, &two), 0u);
+    const UInt32 size = hdAvcIfo_Param::GetMaxClipNum();
+    ASSERT_LT(size, 4000u);
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    ASSERT_EQ(BackupLib::SetEepData(kLimitItem + 0x100, 1, &zero), 0u);
+    ASSERT_EQ(hdAvcIfo_Param::GetMaxClipNum(), 4000u);
+    BuildContentsCacheEntry entry{};
+    ASSERT_EQ(Dubbing().GetContentsCacheEntry(1, &entry), 0u);
+    EXPECT_EQ(Dubbing().GetContentsCacheEntry(size + 1, &entry), kDubBadArgument);
+    EXPECT_EQ(Dubbing().GetContentsCacheEntry(4000, &entry), kDubBadArgument);
     ASSERT_EQ(front->UnloadSecondaryMediaCmd(0, 0), 0u);
 }
 

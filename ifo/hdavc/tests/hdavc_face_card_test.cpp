@@ -136,3 +136,43 @@ TEST_F(HdavcFaceCard, TheFaceCommandsAnswerEachFormForChaptersWithAndWithoutFace
     EXPECT_EQ(front.GetDetectedFaceInfoCmd(0, 0xffff, 1, 1, static_cast<hdAvcIfo_DetectedFaceInfoEx*>(nullptr)),
               hdavc_db::kBadArgument);
 }
+
+// A chapter deleted from the head of a clip leaves the faces of the part that stays in the
+// clip made for that part, readable after the database is loaded again.
+TEST_F(HdavcFaceCard, DeletingTheHeadOfAClipKeepsTheFacesOfItsTail) {
+    api.reset(new hdAvcIfo_If(nullptr, 2));
+    ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    auto at = [](UInt32 t) { return 2ull * t - 93003; };
+    const hdAvcIfo_FaceRecord faces[] = {{at(60000), 10, 20, 30, 40, 500},
+                                         {at(100000), 11, 21, 31, 41, 600},
+                                         {at(120000), 12, 22, 32, 42, 700}};
+    ASSERT_NO_FATAL_FAILURE(Record(3, faces));
+    hdAvcIfo_EntryResumeInfo divide{};
+    divide.entry = {0, 0xffff, 1};
+    divide.resume.playListId = 0;
+    divide.resume.playItemId = 0;
+    divide.resume.ptsEpStart = 90000;
+    pub_EntryId::EntryId created{};
+    ASSERT_EQ(api->DivideChapter(&divide, &created), 0u);
+    ASSERT_EQ(Front()->BeginDeleteChapterCmd(0), 0u);
+    ASSERT_EQ(Front()->ExecDeleteChapterCmd(0xffff, 1, 1), 0u);
+    ASSERT_EQ(Front()->WriteDatabaseFilesCmd(), 0u);
+    for (int loaded = 0; loaded < 2; ++loaded) {
+        SCOPED_TRACE(loaded);
+        hdAvcIfo& front = *Front();
+        UInt32 chapters = 0;
+        ASSERT_EQ(api->GetSequence()->GetLib()->GetChapterCnt(0, 0xffff, &chapters), 0u);
+        EXPECT_EQ(chapters, 1u);
+        UInt32 count = 0;
+        EXPECT_EQ(front.GetDetectedFaceCountCmd(0, 0xffff, 1, &count), 0u);
+        EXPECT_EQ(count, 2u) << "the faces after the division";
+        for (UInt32 n = 1; n <= count && n <= 2; ++n) {
+            hdAvcIfo_DetectedFaceInfoEx face{};
+            ASSERT_EQ(front.GetDetectedFaceInfoCmd(0, 0xffff, 1, n, &face), 0u);
+            EXPECT_EQ(face.x, faces[n].x);
+            EXPECT_EQ(face.score, static_cast<Int32>(faces[n].score));
+        }
+        ASSERT_EQ(api->Unload(0), 0u);
+        if (loaded == 0) ASSERT_EQ(api->Load(dfs, 0, 2), 0u);
+    }
+}

@@ -983,3 +983,43 @@ TEST_F(HdavcRestoreCard, ABuildCopiedToItsBreakPointKeepsTheChapterCutThere) {
     Clean();
     EXPECT_NE(BdInfo(), "bd_info failed");
 }
+
+// A deletion from inside one recording to inside the next, cut off before the database files
+// were written, on a set whose first clip has no summary in the index's clip table: the
+// recovery fails on that clip and leaves the second clip's summary where it is.
+TEST_F(HdavcRestoreCard, ARecoveryThatCannotDropTheFirstClipsSummaryKeepsTheSecondOne) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(2));
+    hdAvcIfo_DBTools& tools = *Front()->GetTools();
+    ASSERT_EQ(Db().BindPlayListClips(0), 0u);
+    char names[2][6] = {};
+    for (UInt32 item = 0; item < 2; ++item) {
+        UInt32 in = 0, out = 0;
+        ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemTimes(item, &in, &out), 0u);
+        ASSERT_EQ(tools.AddMark(0, item, in + 3 * 45000), 0u);
+        PlayItemDesc desc{};
+        ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemGI(item, &desc), 0u);
+        std::memcpy(names[item], desc.clipName, 5);
+    }
+    ASSERT_NE(std::string(names[0]), std::string(names[1]));
+    hdAvcIfo_IndexMakerPriv& maker = *Db().GetIndex()->GetExtData()->GetMakerPriv();
+    const UInt16 first = maker.FindClipEntry(names[0]);
+    ASSERT_NE(first, hdAvcIfo_IndexMakerPriv::kNone);
+    ASSERT_EQ(maker.RemoveClipEntry(first), 0u);
+    Db().GetIndex()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    ASSERT_EQ(tools.FlushDB(), 0u);
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    UInt32 chapters = 0;
+    ASSERT_EQ(api->GetChapterCnt(0, 0xffff, &chapters), 0u);
+    ASSERT_EQ(chapters, 4u);
+    ASSERT_EQ(Front()->BeginDeleteChapterCmd(0), 0u);
+    Front()->ExecDeleteChapterCmd(0xffff, 2, 2);  // from inside the first clip to inside the second
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    ASSERT_EQ(Restore().GetState(), static_cast<UInt32>(hdAvcIfo_Restore::kDeleteTrash));
+    ASSERT_EQ(Db().GetIndex()->GetExtData()->GetMakerPriv()->FindClipEntry(names[0]), hdAvcIfo_IndexMakerPriv::kNone);
+    ASSERT_NE(Db().GetIndex()->GetExtData()->GetMakerPriv()->FindClipEntry(names[1]), hdAvcIfo_IndexMakerPriv::kNone);
+    EXPECT_NE(api->Recovery(), 0u);
+    ASSERT_TRUE(Db().HasIndex());
+    EXPECT_NE(Db().GetIndex()->GetExtData()->GetMakerPriv()->FindClipEntry(names[1]), hdAvcIfo_IndexMakerPriv::kNone)
+        << "the second summary stays";
+}
