@@ -124,6 +124,16 @@ public:
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
+    // ---- burst-shot groups and GPS information ----
+    // An empty burst-shot group made at the times (their zone the clock's); its id.
+    uint32_t AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, uint32_t* burstShotGrpId);
+    // The representative of the count entries (the first valid fix, else the first void
+    // one) kept with the content; entries of which none carries a status keep nothing.
+    uint32_t SetContentGpsRepresentativeInfo(uint32_t contentId, const MPR::GpsCommonInfo* common, uint32_t count,
+                                             const MPR::GpsInfoWithTime* entries);
+    // exists 0 (the other outputs untouched) when the content keeps none.
+    uint32_t GetContentGpsRepresentativeInfo(uint32_t contentId, uint8_t* exists, MPR::GpsCommonInfo* common,
+                                             MPR::GpsInfoWithTime* entry);
 
     // ---- the AVCHD side (avi_dsc_avchd.cpp) ----
     AviAvcHdIndex& AvcHd() { return m_avcHd; }

@@ -929,4 +929,58 @@ TEST(DscApiObjects, TheConsolesSecondInstanceMovesUpWhenTheFirstGoes) {
     EXPECT_NE(state.find("aviState = [3]"), std::string::npos) << state;
 }
 
+
+// A content's GPS representative information and a new burst-shot group on a loaded card.
+// Missing outputs are refused by the entry; entries of which none carries a status keep
+// nothing and open no update. Everything else goes to the AV index accessor, whose own index
+// this API does not load: it refuses the sequence, the reading operation leaves its outputs
+// as they were and the changing ones end in the failure epilogue (the rescue state).
+TEST_F(DscApiCard, GpsInformationAndBurstGroupsReachTheIndexAccessorOnlyWithSomethingToKeep) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    auto status = [&] {
+        uint32_t s = 9, flush = 9;
+        EXPECT_EQ(api.GetImpl()->GetStatus(&s, &flush), 0u);
+        return s;
+    };
+    const uint32_t idle = status();
+    MPR::GpsCommonInfo common{90000};
+    MPR::GpsInfoWithTime entries[2] = {};
+    entries[1].gpsInfo.bLatitudeValid = 1;  // no status: not a fix
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 10, 30, 0), Ltm(2026, 12, 15, 10, 30, 0)};
+    uint32_t group = 7;
+    uint8_t exists = 9;
+    MPR::GpsInfoWithTime out{};
+    out.time = 77;
+    EXPECT_EQ(api.SetContentGpsRepresentativeInfo(1, nullptr, 2, entries), Api::ER_BADARG);
+    EXPECT_EQ(api.SetContentGpsRepresentativeInfo(1, &common, 2, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.GetContentGpsRepresentativeInfo(1, nullptr, &common, &out), Api::ER_BADARG);
+    EXPECT_EQ(api.GetContentGpsRepresentativeInfo(1, &exists, &common, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.AddBurstShotGrp(nullptr, &group), Api::ER_BADARG);
+    EXPECT_EQ(api.AddBurstShotGrp(&times, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.SetContentGpsRepresentativeInfo(1, &common, 2, entries), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+    EXPECT_EQ(status(), idle) << "no update opened";
+
+    EXPECT_EQ(api.GetContentGpsRepresentativeInfo(1, &exists, &common, &out), Api::ER_ILLEGAL_SEQUENCE);
+    EXPECT_EQ(exists, 9u);
+    EXPECT_EQ(out.time, 77u);
+    EXPECT_EQ(common.timescale, 90000u);
+    EXPECT_EQ(api.GetAviState(), 1u) << "a reading operation";
+
+    entries[0].gpsInfo.bStatusValid = 1;  // a valid fix
+    EXPECT_EQ(api.SetContentGpsRepresentativeInfo(1, &common, 2, entries), Api::ER_ILLEGAL_SEQUENCE);
+    EXPECT_EQ(api.GetAviState(), 3u);
+    EXPECT_EQ(status(), 1u) << "the update was opened before the accessor was asked";
+    api.UnloadForUnmount();
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(api.AddBurstShotGrp(&times, &group), Api::ER_ILLEGAL_SEQUENCE);
+    EXPECT_EQ(group, 7u);
+    EXPECT_EQ(api.GetAviState(), 3u);
+}
+
 }  // namespace dsc_api_test
