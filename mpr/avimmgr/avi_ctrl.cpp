@@ -61,8 +61,12 @@ UInt32 AviCtrl::GetFormatRescueTime(UInt32* time) { AVI_CTRL_FORWARD(GetFormatRe
 UInt32 AviCtrl::GetAviState() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetAviState() : 0; }
 UInt32 AviCtrl::FlushAVIndexFile(UInt8* done) { AVI_CTRL_FORWARD(FlushAVIndexFile(done)); }
 
-// Burst-shot groups, thumbnails, GPS information and group categories are not kept by the
-// API yet.
+// Burst-shot groups, thumbnails, the contents' attribute change and the group categories are
+// not kept by the API yet. The API stores a burst-shot group and a content's GPS information
+// in the AV index accessor's own index, which it does not load yet: the accessor refuses
+// every such change, and a refused change leaves the medium to be rescued, so the two stay
+// unanswered here until the index is loaded. Reading a content's GPS information changes
+// nothing and is passed on.
 UInt32 AviCtrl::BreakupBurstShotGrp(UInt32) { return ER_NOT_SUPPORTED; }
 UInt32 AviCtrl::AddBurstShotGrp(const MPR::Avi_ContentTimeInfo*, UInt32*) { return ER_NOT_SUPPORTED; }
 UInt32 AviCtrl::GetBurstShotGrpContentsCountAndId(UInt32, UInt32, UInt32, UInt32*, UInt32*) {
@@ -74,8 +78,9 @@ UInt32 AviCtrl::GetBurstShotGrpCount(UInt32*) { return ER_NOT_SUPPORTED; }
 UInt32 AviCtrl::GetContentThumbnailData(UInt32, UInt32, UInt8*, UInt8*, UInt32*, UInt32*, UInt32*) {
     return ER_NOT_SUPPORTED;
 }
-UInt32 AviCtrl::GetContentGpsRepresentativeInfo(UInt32, UInt8*, MPR::GpsCommonInfo*, MPR::GpsInfoWithTime*) {
-    return ER_NOT_SUPPORTED;
+UInt32 AviCtrl::GetContentGpsRepresentativeInfo(UInt32 contentId, UInt8* exists, MPR::GpsCommonInfo* common,
+                                                MPR::GpsInfoWithTime* entry) {
+    AVI_CTRL_FORWARD(GetContentGpsRepresentativeInfo(contentId, exists, common, entry));
 }
 UInt32 AviCtrl::SetContentGpsRepresentativeInfo(UInt32, const MPR::GpsCommonInfo*, UInt32,
                                                 const MPR::GpsInfoWithTime*) {
