@@ -501,6 +501,12 @@ public:
                                              const MPR::GpsInfoWithTime* entries);
     uint32_t GetContentGpsRepresentativeInfo(uint32_t contentId, uint8_t* exists, MPR::GpsCommonInfo* common,
                                              MPR::GpsInfoWithTime* entry);
+    // The groups of a category: 1 the DCF folders, 2 and 3 the favourite and share-mark
+    // groups (their type-0 entry indexes), 4 the burst-shot events, 5 the AVCHD contents (one
+    // group, id 1); 0 and another value ER_BADARG.
+    uint32_t GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                      uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t* count);
 
     // For the monitor and the tests: the drive root the medium was last loaded from ("A:").
     const char* GetRoot() const { return m_root; }
@@ -545,6 +551,8 @@ private:
     void ReleaseMedium();
     uint32_t GiveUpMedium(uint32_t recordCode, uint32_t site);
     uint32_t PrivateReady();  // the register in use (state 2)
+    uint32_t GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                uint32_t maxCount, uint32_t* count, uint32_t* ids);
 
     AviStatus* m_pAviStatus = nullptr;
     uint32_t m_state = 0;  // 0 constructed, 1 ready, 2 failed

@@ -736,3 +736,32 @@ uint32_t avi_DscApi::GetContentGpsRepresentativeInfo(uint32_t contentId, uint8_t
     }
     return call.Finish(result, true, 20671);
 }
+
+uint32_t avi_DscApi::GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,
+                                              uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    DscCall call("GetGrpCategoryCountAndId", mp_impl, 20618,
+                 {grpCategory, sysGroupBit, filtering, start, maxCount, dsc_word(count), dsc_word(ids)});
+    uint32_t result = ER_OK;
+    if (count == nullptr || ids == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetGrpCategoryCountAndId(grpCategory, sysGroupBit, filtering, start,
+                                                                      maxCount, count, ids));
+        if (result == ER_OK)
+            call.Output(20620, result, {*count, *count > 0 ? ids[0] : 0, *count > 1 ? ids[1] : 0});
+    }
+    return call.Finish(result, true, 20621);
+}
+
+uint32_t avi_DscApi::GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,
+                                         uint32_t* count) {
+    DscCall call("GetGrpCategoryCount", mp_impl, 20614, {grpCategory, sysGroupBit, filtering, dsc_word(count)});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetGrpCategoryCount(grpCategory, sysGroupBit, filtering, count));
+        if (result == ER_OK) call.Output(20616, result, {*count});
+    }
+    return call.Finish(result, true, 20617);
+}

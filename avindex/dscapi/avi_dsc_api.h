@@ -134,6 +134,11 @@ public:
     // exists 0 (the other outputs untouched) when the content keeps none.
     uint32_t GetContentGpsRepresentativeInfo(uint32_t contentId, uint8_t* exists, MPR::GpsCommonInfo* common,
                                              MPR::GpsInfoWithTime* entry);
+    // The groups of a category (1 DCF folders, 2 favourites, 3 share marks, 4 burst-shot
+    // events, 5 the AVCHD contents as one group), paged from the id cache.
+    uint32_t GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                      uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t* count);
 
     // ---- the AVCHD side (avi_dsc_avchd.cpp) ----
     AviAvcHdIndex& AvcHd() { return m_avcHd; }

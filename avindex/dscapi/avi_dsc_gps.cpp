@@ -293,3 +293,98 @@ uint32_t avi_DscAcsr::GetContentGpsRepresentativeInfo(uint32_t contentId, uint8_
     if (r != INT_ERCD_OK) return Err(kRecGetGps, __LINE__, ConvertErrCd(0, r));
     return Api::ER_OK;
 }
+
+// ---- group categories ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kRecGrpCount = 20615, kRecGrpCountAndId = 20619, kRecGrpList = 21095, kRecGrpBranch = 21096;
+constexpr uint32_t kDirectEventLimit = 5000;  // events the private index holds
+
+void dsc_branch(uint32_t value) {
+    const uint32_t v[1] = {value};
+    CS_AviLog::Log(kRecGrpBranch, Api::kLogModule, 2, 1, v);
+}
+
+}  // namespace
+
+uint32_t avi_DscAcsr::GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                         uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    *count = 0;
+    switch (grpCategory) {
+    case 1: {  // the DCF folders of the register
+        dsc_branch(10);
+        uint32_t r = m_pDcfPrvFileAcsr->GetFolderList(0x1F, maxCount, start, count, ids);
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        return Api::ER_OK;
+    }
+    case 2:
+    case 3: {  // the user groups as the table holds them
+        dsc_branch(grpCategory == 2 ? 20 : 30);
+        const uint32_t row = grpCategory - 2;
+        uint32_t held = 0, indexed = 0;
+        uint32_t r = m_pUsrGrpTbl->GetGroupCount(row, &held);
+        if (r == 0) r = m_pUsrGrpTbl->GetAviCount(row, &indexed);
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        uint64_t end = uint64_t(start) + maxCount;
+        if (indexed < end) {
+            if (indexed < start) return Api::ER_OK;
+            maxCount = indexed - start;
+            end = indexed;
+        }
+        // The groups' entries by condition, or those the table does not hold, are the
+        // accessor's to list.
+        if (sysGroupBit != 0 || filtering != 0 || (end > held && held != indexed))
+            return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
+        if (start >= held) return Api::ER_OK;
+        if (ids == nullptr) {
+            *count = held - start;
+            return Api::ER_OK;
+        }
+        if (maxCount == 0) return Api::ER_OK;
+        r = m_pUsrGrpTbl->GetEntryIndexList(row, start, maxCount, ids, count);
+        if (r != 0) return Err(kRecGrpList, __LINE__, ConvertErrCd(0, r));
+        return Api::ER_OK;
+    }
+    case 4:  // the burst-shot events: the register keeps none yet, the accessor lists them
+        dsc_branch(40);
+        return Err(kRecGrpList, __LINE__, Api::ER_INTERNAL);
+    case 5:  // the AVCHD contents: one group
+        dsc_branch(50);
+        *count = 1;
+        if (ids != nullptr && maxCount > 0 && start == 0) ids[0] = 1;
+        return Api::ER_OK;
+    default:
+        return Err(kRecGrpList, __LINE__, Api::ER_BADARG);
+    }
+}
+
+uint32_t avi_DscAcsr::GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,
+                                               uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    const uint32_t rec = ids != nullptr ? kRecGrpCountAndId : kRecGrpCount;
+    uint32_t result = 0;
+    if (!Ready(rec, __LINE__, &result)) return result;
+    if (grpCategory == 0 || grpCategory > 5) return Err(rec, __LINE__, Api::ER_BADARG);
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
+    const bool direct = grpCategory == 4 && sysGroupBit == 0 && filtering == 0 &&
+                        (maxCount == 0 || uint64_t(start) + maxCount <= kDirectEventLimit);
+    if (direct) {
+        m_pIdCache->SetApiInfo({0, 0, grpCategory, sysGroupBit, filtering, 0, 0, 0});
+        return GetGrpCategoryList(grpCategory, sysGroupBit, filtering, start, maxCount, count, ids);
+    }
+    m_pIdCache->SetApiInfo({2, 0, grpCategory, sysGroupBit, filtering, 0, 0, 0});
+    if (!m_pIdCache->IsValid()) {
+        r = GetGrpCategoryList(grpCategory, sysGroupBit, filtering, 0, m_pIdCache->GetMaxCount(),
+                               m_pIdCache->CountRef(), m_pIdCache->Ids());
+        if (r != Api::ER_OK) return Err(rec, __LINE__, r);
+        m_pIdCache->SetValid();
+    }
+    *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,
+                                          uint32_t* count) {
+    return GetGrpCategoryCountAndId(grpCategory, sysGroupBit, filtering, 0, 0, count, nullptr);
+}

@@ -983,4 +983,69 @@ TEST_F(DscApiCard, GpsInformationAndBurstGroupsReachTheIndexAccessorOnlyWithSome
     EXPECT_EQ(api.GetAviState(), 3u);
 }
 
+
+// The groups of each category on a loaded card, paged from the id cache: the DCF folders of
+// the register, the user groups the table holds, the AVCHD contents as one group.
+TEST_F(DscApiCard, TheGroupCategoriesListTheFoldersTheUserGroupsAndTheAvcHdGroup) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Put("/DCIM/100TEST0/DSC00002.JPG", fsystest::pattern(3000, 2));
+    Put("/DCIM/101TEST0/DSC00007.JPG", fsystest::pattern(3000, 3));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    p.maxFavCount = 4;
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    AviDscUsrGrpTblMgr* table = api.GetImpl()->GetUsrGrpTbl();
+    const uint32_t favourites[4] = {40, 41, 42, 43};
+    for (uint32_t type = 0; type < 3; ++type) {
+        ASSERT_EQ(table->AppendEntryIndex(0, type, 4, favourites), 0u);
+        ASSERT_EQ(table->SetAviCount(0, type, 4), 0u);
+    }
+    const struct {
+        uint32_t category, start, max;
+        uint32_t result;
+        std::vector<uint32_t> ids;
+    } rows[] = {
+        {1, 0, 10, Api::ER_OK, {100, 101}},
+        {1, 1, 10, Api::ER_OK, {101}},
+        {1, 0, 1, Api::ER_OK, {100}},
+        {2, 1, 10, Api::ER_OK, {41, 42, 43}},
+        {2, 5, 10, Api::ER_OK, {}},
+        {3, 0, 10, Api::ER_OK, {}},
+        {5, 0, 10, Api::ER_OK, {1}},
+        {0, 0, 10, Api::ER_BADARG, {}},
+        {6, 0, 10, Api::ER_BADARG, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.category << " from " << row.start << " at most " << row.max);
+        std::vector<uint32_t> ids(row.max + 1, 0xEE);
+        uint32_t count = 99;
+        ASSERT_EQ(api.GetGrpCategoryCountAndId(row.category, 0, 0, row.start, row.max, &count, ids.data()),
+                  row.result);
+        if (row.result != Api::ER_OK) continue;
+        ASSERT_EQ(count, row.ids.size());
+        ids.resize(count);
+        EXPECT_EQ(ids, row.ids);
+    }
+    const struct {
+        uint32_t category;
+        uint32_t count;
+    } counts[] = {{1, 2}, {2, 4}, {3, 0}, {5, 1}};
+    for (const auto& row : counts) {
+        SCOPED_TRACE(row.category);
+        uint32_t count = 99;
+        ASSERT_EQ(api.GetGrpCategoryCount(row.category, 0, 0, &count), Api::ER_OK);
+        EXPECT_EQ(count, row.count);
+    }
+    uint32_t count = 0, ids[4] = {};
+    EXPECT_EQ(api.GetGrpCategoryCountAndId(1, 0, 0, 0, 4, &count, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.GetGrpCategoryCountAndId(1, 0, 0, 0, 4, nullptr, ids), Api::ER_BADARG);
+    EXPECT_EQ(api.GetGrpCategoryCount(1, 0, 0, nullptr), Api::ER_BADARG);
+    // Groups picked by their contents are the index accessor's to list, as are the burst-shot
+    // events the register does not keep.
+    EXPECT_EQ(api.GetGrpCategoryCountAndId(2, 0x01, 0, 0, 4, &count, ids), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetGrpCategoryCount(4, 0, 0, &count), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetAviState(), 1u) << "reading operations";
+}
 }  // namespace dsc_api_test
