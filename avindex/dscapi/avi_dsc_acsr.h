@@ -495,7 +495,7 @@ public:
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
-    // ---- burst-shot groups and GPS information (avi_dsc_gps.cpp) ----
+    // ---- burst-shot groups, group categories and GPS information (avi_dsc_gps.cpp) ----
     uint32_t AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, uint32_t* burstShotGrpId);
     uint32_t SetContentGpsRepresentativeInfo(uint32_t contentId, const MPR::GpsCommonInfo* common, uint32_t count,
                                              const MPR::GpsInfoWithTime* entries);
@@ -507,6 +507,13 @@ public:
     uint32_t GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
                                       uint32_t maxCount, uint32_t* count, uint32_t* ids);
     uint32_t GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t* count);
+    // A burst-shot group dissolved (its members' flags cleared first; they stay registered),
+    // and the members of one group and the groups, paged from the id cache (ids null: the
+    // number held).
+    uint32_t BreakupBurstShotGrp(uint32_t burstShotGrpId);
+    uint32_t GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                               uint32_t* count, uint32_t* ids);
+    uint32_t GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
 
     // For the monitor and the tests: the drive root the medium was last loaded from ("A:").
     const char* GetRoot() const { return m_root; }
@@ -551,6 +558,9 @@ private:
     void ReleaseMedium();
     uint32_t GiveUpMedium(uint32_t recordCode, uint32_t site);
     uint32_t PrivateReady();  // the register in use (state 2)
+    uint32_t GetBurstShotGrpContentList(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount, uint32_t* count,
+                                        uint32_t* ids);
+    uint32_t GetBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
     uint32_t GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
                                 uint32_t maxCount, uint32_t* count, uint32_t* ids);
 

@@ -765,3 +765,63 @@ uint32_t avi_DscApi::GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroup
     }
     return call.Finish(result, true, 20617);
 }
+
+uint32_t avi_DscApi::BreakupBurstShotGrp(uint32_t burstShotGrpId) {
+    DscCall call("BreakupBurstShotGrp", mp_impl, 20700, {burstShotGrpId});
+    uint32_t result = ER_OK;
+    if (dsc_has(mp_impl, &result)) result = call.Ran(__LINE__, mp_impl->BreakupBurstShotGrp(burstShotGrpId));
+    return call.Finish(result, true, 20703);
+}
+
+uint32_t avi_DscApi::GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                                       uint32_t* count, uint32_t* ids) {
+    DscCall call("GetBurstShotGrpContentsCountAndId", mp_impl, 20716,
+                 {burstShotGrpId, start, maxCount, dsc_word(count), dsc_word(ids)});
+    uint32_t result = ER_OK;
+    if (count == nullptr || ids == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__,
+                          mp_impl->GetBurstShotGrpContentsCountAndId(burstShotGrpId, start, maxCount, count, ids));
+        if (result == ER_OK)
+            call.Output(20718, result, {*count, *count > 0 ? ids[0] : 0, *count > 1 ? ids[1] : 0});
+    }
+    return call.Finish(result, true, 20719);
+}
+
+uint32_t avi_DscApi::GetBurstShotGrpContentsCount(uint32_t burstShotGrpId, uint32_t* count) {
+    DscCall call("GetBurstShotGrpContentsCount", mp_impl, 20712, {burstShotGrpId, dsc_word(count)});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetBurstShotGrpContentsCountAndId(burstShotGrpId, 0, 0, count, nullptr));
+        if (result == ER_OK) call.Output(20714, result, {*count});
+    }
+    return call.Finish(result, true, 20715);
+}
+
+uint32_t avi_DscApi::GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    DscCall call("GetBurstShotGrpCountAndId", mp_impl, 20643, {start, maxCount, dsc_word(count), dsc_word(ids)});
+    uint32_t result = ER_OK;
+    if (count == nullptr || ids == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetBurstShotGrpCountAndId(start, maxCount, count, ids));
+        if (result == ER_OK)
+            call.Output(20645, result, {*count, *count > 0 ? ids[0] : 0, *count > 1 ? ids[1] : 0});
+    }
+    return call.Finish(result, true, 20646);
+}
+
+uint32_t avi_DscApi::GetBurstShotGrpCount(uint32_t* count) {
+    DscCall call("GetBurstShotGrpCount", mp_impl, 20639, {dsc_word(count)});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetBurstShotGrpCountAndId(0, 0, count, nullptr));
+        if (result == ER_OK) call.Output(20641, result, {*count});
+    }
+    return call.Finish(result, true, 20642);
+}

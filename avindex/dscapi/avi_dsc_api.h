@@ -139,6 +139,13 @@ public:
     uint32_t GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
                                       uint32_t maxCount, uint32_t* count, uint32_t* ids);
     uint32_t GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t* count);
+    // A burst-shot group dissolved, its contents kept; the members of a group and the groups.
+    uint32_t BreakupBurstShotGrp(uint32_t burstShotGrpId);
+    uint32_t GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                               uint32_t* count, uint32_t* ids);
+    uint32_t GetBurstShotGrpContentsCount(uint32_t burstShotGrpId, uint32_t* count);
+    uint32_t GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t GetBurstShotGrpCount(uint32_t* count);
 
     // ---- the AVCHD side (avi_dsc_avchd.cpp) ----
     AviAvcHdIndex& AvcHd() { return m_avcHd; }

@@ -1,5 +1,6 @@
-// avi_DscAcsr: the burst-shot group creation and the GPS representative information of a
-// content, with the GPS conversions between the caller's entries and the index's records.
+// avi_DscAcsr: the GPS representative information of a content, with the GPS conversions
+// between the caller's entries and the index's records; the burst-shot groups (creation,
+// breakup, members and lists) and the group categories' lists.
 #include <cstdint>
 #include <cstring>
 
@@ -387,4 +388,96 @@ uint32_t avi_DscAcsr::GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sy
 uint32_t avi_DscAcsr::GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,
                                           uint32_t* count) {
     return GetGrpCategoryCountAndId(grpCategory, sysGroupBit, filtering, 0, 0, count, nullptr);
+}
+
+// ---- burst-shot group members and lists ----------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kRecBreakup = 20701, kRecBurstMembers = 20717, kRecBurstMemberCount = 20713,
+                   kRecBurstGroups = 20644, kRecBurstGroupCount = 20640, kRecBurstMemberList = 21102,
+                   kRecBurstGroupList = 21101;
+constexpr uint32_t kBreakupBatch = 10;
+
+}  // namespace
+
+// The accessor's lists of a burst-shot group's members and of the groups (with the window's
+// last-content limits) are not there yet: both answer the internal failure.
+uint32_t avi_DscAcsr::GetBurstShotGrpContentList(uint32_t, uint32_t, uint32_t, uint32_t* count, uint32_t*) {
+    *count = 0;
+    return Err(kRecBurstMemberList, __LINE__, INT_ERCD_INTERNAL);
+}
+
+uint32_t avi_DscAcsr::GetBurstShotGrpList(uint32_t, uint32_t, uint32_t* count, uint32_t*) {
+    *count = 0;
+    return Err(kRecBurstGroupList, __LINE__, INT_ERCD_INTERNAL);
+}
+
+uint32_t avi_DscAcsr::BreakupBurstShotGrp(uint32_t burstShotGrpId) {
+    uint32_t result = 0;
+    if (!Ready(kRecBreakup, __LINE__, &result)) {
+        if (m_pAviStatus != nullptr) UpdateFailure(kRecBreakup, __LINE__);
+        return result;
+    }
+    auto fail = [&](uint32_t site, uint32_t code) {
+        Err(kRecBreakup, site, code);
+        UpdateFailure(kRecBreakup, site);
+        return code;
+    };
+    uint32_t r = PrivateReady();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    m_pIdCache->ResetKey();
+    r = OpenUpdate();
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    // The members' grouped and representative flags go first, ten at a time.
+    uint32_t total = 0;
+    r = GetBurstShotGrpContentList(burstShotGrpId, 0, 0, &total, nullptr);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    for (uint32_t at = 0; at < total; at += kBreakupBatch) {
+        uint32_t members[kBreakupBatch] = {}, n = 0;
+        r = GetBurstShotGrpContentList(burstShotGrpId, at, kBreakupBatch, &n, members);
+        if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+        for (uint32_t i = 0; i < n && i < kBreakupBatch; ++i) {
+            uint8_t found = 0;
+            r = m_pDcfPrvFileAcsr->SetBurstFlags(members[i], 0, 0, &found);
+            if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+        }
+    }
+    r = m_pAviAcsr->BreakupBurstShotGroup(burstShotGrpId);
+    if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                                        uint32_t* count, uint32_t* ids) {
+    const uint32_t rec = ids != nullptr ? kRecBurstMembers : kRecBurstMemberCount;
+    uint32_t result = 0;
+    if (!Ready(rec, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->SetApiInfo({4, 0, 0, 0, 0, 0, 0, burstShotGrpId});
+    if (!m_pIdCache->IsValid()) {
+        r = GetBurstShotGrpContentList(burstShotGrpId, 0, m_pIdCache->GetMaxCount(), m_pIdCache->CountRef(),
+                                       m_pIdCache->Ids());
+        if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
+        m_pIdCache->SetValid();
+    }
+    *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
+    return Api::ER_OK;
+}
+
+uint32_t avi_DscAcsr::GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    const uint32_t rec = ids != nullptr ? kRecBurstGroups : kRecBurstGroupCount;
+    uint32_t result = 0;
+    if (!Ready(rec, __LINE__, &result)) return result;
+    uint32_t r = PrivateReady();
+    if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
+    m_pIdCache->SetApiInfo({5, 0, 0, 0, 0, 0, 0, 0});
+    if (!m_pIdCache->IsValid()) {
+        r = GetBurstShotGrpList(0, m_pIdCache->GetMaxCount(), m_pIdCache->CountRef(), m_pIdCache->Ids());
+        if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
+        m_pIdCache->SetValid();
+    }
+    *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
+    return Api::ER_OK;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1047,5 +1048,44 @@ TEST_F(DscApiCard, TheGroupCategoriesListTheFoldersTheUserGroupsAndTheAvcHdGroup
     EXPECT_EQ(api.GetGrpCategoryCountAndId(2, 0x01, 0, 0, 4, &count, ids), Api::ER_INTERNAL);
     EXPECT_EQ(api.GetGrpCategoryCount(4, 0, 0, &count), Api::ER_INTERNAL);
     EXPECT_EQ(api.GetAviState(), 1u) << "reading operations";
+}
+
+// The burst-shot groups' members and lists come from the index accessor, which cannot list
+// them yet: the reading operations answer the internal failure and change nothing, missing
+// outputs are refused, and a breakup fails before it changes anything into the rescue state.
+TEST_F(DscApiCard, BurstShotListsAndTheBreakupAnswerTheAccessorsFailure) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    uint32_t count = 0, ids[4] = {};
+    const struct {
+        const char* name;
+        uint32_t result;
+        std::function<uint32_t()> call;
+    } rows[] = {
+        {"members", Api::ER_INTERNAL, [&] { return api.GetBurstShotGrpContentsCountAndId(3, 0, 4, &count, ids); }},
+        {"member count", Api::ER_INTERNAL, [&] { return api.GetBurstShotGrpContentsCount(3, &count); }},
+        {"groups", Api::ER_INTERNAL, [&] { return api.GetBurstShotGrpCountAndId(0, 4, &count, ids); }},
+        {"group count", Api::ER_INTERNAL, [&] { return api.GetBurstShotGrpCount(&count); }},
+        {"members without a list", Api::ER_BADARG,
+         [&] { return api.GetBurstShotGrpContentsCountAndId(3, 0, 4, &count, nullptr); }},
+        {"members without a count", Api::ER_BADARG,
+         [&] { return api.GetBurstShotGrpContentsCountAndId(3, 0, 4, nullptr, ids); }},
+        {"member count without its output", Api::ER_BADARG, [&] { return api.GetBurstShotGrpContentsCount(3, nullptr); }},
+        {"groups without a list", Api::ER_BADARG, [&] { return api.GetBurstShotGrpCountAndId(0, 4, &count, nullptr); }},
+        {"group count without its output", Api::ER_BADARG, [&] { return api.GetBurstShotGrpCount(nullptr); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.call(), row.result);
+        EXPECT_EQ(api.GetAviState(), 1u);
+    }
+    EXPECT_EQ(api.BreakupBurstShotGrp(3), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetAviState(), 3u);
+    EXPECT_EQ(api.GetContentsCountByType(0x01, &count), Api::ER_OK);
+    EXPECT_EQ(count, 1u) << "the contents stay registered";
 }
 }  // namespace dsc_api_test
