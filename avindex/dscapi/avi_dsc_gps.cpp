@@ -3,6 +3,8 @@
 // breakup, members and lists) and the group categories' lists.
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 
@@ -261,9 +263,24 @@ uint32_t avi_DscAcsr::SetContentGpsRepresentativeInfo(uint32_t contentId, const 
     r = AviDscConv::MakeGpsRepresentativeInfo(*common, count, entries, &data.info, &hasGps);
     if (r != INT_ERCD_OK) return fail(__LINE__, ConvertErrCd(0, r));
     if (!hasGps) return Api::ER_OK;  // no entry carries a fix: nothing to keep
+    // The accessor keeps as many records as the information counts, read from the list it is
+    // given: the fixes of the entries, in the GPS table when they fit it.
+    uint32_t fixes = 0;
+    for (uint32_t i = 0; i < count; ++i) fixes += entries[i].gpsInfo.bStatusValid != 0 ? 1 : 0;
+    std::unique_ptr<AviDscGpsRecord[]> longer;
+    AviDscGpsRecord* records = m_pGpsTable;
+    if (fixes > AviDscConv::kGpsTableCapacity) {
+        longer.reset(new (std::nothrow) AviDscGpsRecord[fixes]());
+        if (longer == nullptr) return fail(__LINE__, Api::ER_MALLOC);
+        records = longer.get();
+    }
+    uint32_t converted = 0;
+    r = AviDscConv::ConvGpsInfoList(entries, count, records, &converted);
+    if (r != INT_ERCD_OK) return fail(__LINE__, ConvertErrCd(0, r));
+    data.info.count = converted;
+    data.records = records;
     r = OpenUpdate();
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
-    data.records = m_pGpsTable;
     r = m_pAviAcsr->SetContentGpsRepresentativeInfo(contentId, &data, AviDscConv::kGpsTableCapacity);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
     return Api::ER_OK;
