@@ -174,10 +174,13 @@ avi_DscAcsr::avi_DscAcsr() {
     m_pStatusFile = new (std::nothrow) AviStatusFileAcsr();
     m_pAviStatus = new (std::nothrow) AviStatus();
     m_pNormalBackup = new (std::nothrow) AviNormalBackup();
+    m_pGpsTable = new (std::nothrow) AviDscGpsRecord[AviDscConv::kGpsTableCapacity]();
     const bool recController = CS_RecController::Create(&m_pRecController) == 0;
     if (m_pAviAcsr == nullptr || m_pIdCache == nullptr || m_pUsrGrpTbl == nullptr || m_pStatusFile == nullptr ||
-        m_pAviStatus == nullptr || m_pNormalBackup == nullptr || !recController) {
+        m_pAviStatus == nullptr || m_pNormalBackup == nullptr || m_pGpsTable == nullptr || !recController) {
         Err(20482, __LINE__, Api::ER_MALLOC);
+        delete[] m_pGpsTable;
+        m_pGpsTable = nullptr;
         delete m_pRecController;
         m_pRecController = nullptr;
         delete m_pAviAcsr;
@@ -203,6 +206,7 @@ avi_DscAcsr::avi_DscAcsr() {
 }
 
 avi_DscAcsr::~avi_DscAcsr() {
+    delete[] m_pGpsTable;
     delete m_pRecController;
     delete m_pNormalBackup;
     delete m_pAviStatus;

@@ -12,6 +12,7 @@
 // the index holds; a rescue the AV state asks for builds it so again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "avindex/acsr/avi_acsr.h"
@@ -116,6 +117,97 @@ uint32_t ConvKindToTypeBitChecked(uint32_t kind, uint32_t* typeBit);
 // The code of a type and kind: type 0 with kind 2 gives 3, with kind 6 4; type 1 gives 1,
 // types 2 and 3 give 2; anything else INT_ERCD_INVALID_PARAM.
 uint32_t ConvTypeKindToCode(uint32_t type, uint32_t kind, uint32_t* code);
+}  // namespace AviDscConv
+
+// ---- GPS records (avi_dsc_gps.cpp) ------------------------------------------------------------
+
+// One stored fix without the per-entry references and map datum (120 bytes).
+struct AviDscGpsRecord {
+    uint64_t time;
+    uint32_t status;  // 0 A, 1 V
+    uint8_t bLatitudeValid;
+    uint32_t latitudeRef;
+    uint16_t latitude[6];
+    uint8_t bLongitudeValid;
+    uint32_t longitudeRef;
+    uint16_t longitude[6];
+    uint8_t bAltitudeValid;
+    uint32_t altitudeRef;
+    uint16_t altitude[2];
+    uint8_t bDateStampValid;
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t bTimeStampValid;
+    uint16_t timeStamp[6];
+    uint8_t bMeasureModeValid;
+    uint32_t measureMode;
+    uint8_t bDopValid;
+    uint16_t dop[2];
+    uint8_t bSpeedValid;
+    uint16_t speed[2];
+    uint8_t bTrackValid;
+    uint16_t track[2];
+    uint8_t bImgDirectionValid;
+    uint16_t imgDirection[2];
+    uint32_t pad;
+};
+static_assert(sizeof(AviDscGpsRecord) == 120 && offsetof(AviDscGpsRecord, latitude) == 20 &&
+                  offsetof(AviDscGpsRecord, altitude) == 60 && offsetof(AviDscGpsRecord, year) == 66 &&
+                  offsetof(AviDscGpsRecord, timeStamp) == 72 && offsetof(AviDscGpsRecord, measureMode) == 88 &&
+                  offsetof(AviDscGpsRecord, dop) == 94 && offsetof(AviDscGpsRecord, imgDirection) == 112,
+              "GPS record");
+
+// A content's GPS representative information as the index keeps it (176 bytes).
+struct AviDscGpsRepInfo {
+    uint32_t timeScale;
+    uint32_t zero0;
+    uint64_t baseTime;
+    uint32_t count;
+    char mapDatum[16];
+    uint32_t speedRef;
+    uint32_t trackRef;
+    uint32_t imgDirectionRef;
+    uint32_t zero1;
+    uint32_t zero2;
+    AviDscGpsRecord representative;
+};
+static_assert(sizeof(AviDscGpsRepInfo) == 176 && offsetof(AviDscGpsRepInfo, mapDatum) == 20 &&
+                  offsetof(AviDscGpsRepInfo, speedRef) == 36 && offsetof(AviDscGpsRepInfo, representative) == 56,
+              "GPS representative information");
+
+// What the accessor is handed to store: the information and the converted records.
+struct AviDscGpsData {
+    AviDscGpsRepInfo info;
+    const AviDscGpsRecord* records;
+};
+
+// The last representative selection (shared by all media: selections must not overlap).
+struct avi_DscAviIf {
+    static constexpr uint32_t kFixStatusA = 0x01, kFixSpeed = 0x02, kFixTrack = 0x04, kFixImgDirection = 0x08,
+                              kFixMapDatum = 0x10, kFixAll = 0x1F;
+    static uint32_t s_nGpsValidFixFlag;
+    // representative, speed, track, image direction, map datum
+    static uint32_t s_stTrueElCntGps[5];
+};
+
+namespace AviDscConv {
+constexpr uint32_t kGpsTableCapacity = 100;
+// The representative of the entries: the first with status A, else the first with status V;
+// hasGps false when no entry carries a status.
+uint32_t SelectGpsRepresentative(const MPR::GpsInfoWithTime* entries, uint32_t count, bool* hasGps);
+// The information of the entries (count of them); not written when hasGps comes back false.
+uint32_t MakeGpsRepresentativeInfo(const MPR::GpsCommonInfo& common, uint32_t count,
+                                   const MPR::GpsInfoWithTime* entries, AviDscGpsRepInfo* info, bool* hasGps);
+// The entries that carry a status into records; converted is their number.
+uint32_t ConvGpsInfoList(const MPR::GpsInfoWithTime* entries, uint32_t count, AviDscGpsRecord* records,
+                         uint32_t* converted);
+// Records back into entries with the information's common part; a stored reference, status
+// or measure mode out of range gives INT_ERCD_INTERNAL.
+uint32_t ConvGpsRecordList(const AviDscGpsRepInfo& info, uint32_t count, const AviDscGpsRecord* records,
+                           MPR::GpsInfoWithTime* entries, uint32_t* converted);
+uint32_t ConvGpsRepresentativeInfo(const AviDscGpsRepInfo& info, MPR::GpsCommonInfo* common,
+                                   MPR::GpsInfoWithTime* entry);
 }  // namespace AviDscConv
 
 // ---- medium status ----------------------------------------------------------------------------
@@ -403,6 +495,26 @@ public:
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
+    // ---- burst-shot groups, group categories and GPS information (avi_dsc_gps.cpp) ----
+    uint32_t AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, uint32_t* burstShotGrpId);
+    uint32_t SetContentGpsRepresentativeInfo(uint32_t contentId, const MPR::GpsCommonInfo* common, uint32_t count,
+                                             const MPR::GpsInfoWithTime* entries);
+    uint32_t GetContentGpsRepresentativeInfo(uint32_t contentId, uint8_t* exists, MPR::GpsCommonInfo* common,
+                                             MPR::GpsInfoWithTime* entry);
+    // The groups of a category: 1 the DCF folders, 2 and 3 the favourite and share-mark
+    // groups (their type-0 entry indexes), 4 the burst-shot events, 5 the AVCHD contents (one
+    // group, id 1); 0 and another value ER_BADARG.
+    uint32_t GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                      uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t* count);
+    // A burst-shot group dissolved (its members' flags cleared first; they stay registered),
+    // and the members of one group and the groups, paged from the id cache (ids null: the
+    // number held).
+    uint32_t BreakupBurstShotGrp(uint32_t burstShotGrpId);
+    uint32_t GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                               uint32_t* count, uint32_t* ids);
+    uint32_t GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
+
     // For the monitor and the tests: the drive root the medium was last loaded from ("A:").
     const char* GetRoot() const { return m_root; }
 
@@ -446,6 +558,11 @@ private:
     void ReleaseMedium();
     uint32_t GiveUpMedium(uint32_t recordCode, uint32_t site);
     uint32_t PrivateReady();  // the register in use (state 2)
+    uint32_t GetBurstShotGrpContentList(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount, uint32_t* count,
+                                        uint32_t* ids);
+    uint32_t GetBurstShotGrpList(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t GetGrpCategoryList(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                uint32_t maxCount, uint32_t* count, uint32_t* ids);
 
     AviStatus* m_pAviStatus = nullptr;
     uint32_t m_state = 0;  // 0 constructed, 1 ready, 2 failed
@@ -456,6 +573,7 @@ private:
     AviStatusFileAcsr* m_pStatusFile = nullptr;
     AviNormalBackup* m_pNormalBackup = nullptr;
     CS_RecController* m_pRecController = nullptr;
+    AviDscGpsRecord* m_pGpsTable = nullptr;  // kGpsTableCapacity records, the accessor's work area
     uint8_t m_readOnlyFlag = 0;
     uint32_t m_maxContentCount = 0;
     uint32_t m_maxFavoriteCount = 0;

@@ -636,3 +636,192 @@ uint32_t avi_DscApi::GetContentIdFromEntryId(uint32_t count, const MPR::EntryId*
     }
     return call.Finish(result, true, 20707);
 }
+
+// ---- burst-shot groups and GPS information ----
+
+namespace {
+
+// The 14 fields of a content's two times.
+void dsc_times_fields(const MPR::Avi_ContentTimeInfo* times, uint32_t v[14]) {
+    if (times == nullptr) return;
+    const MPR::ContentTime* t[2] = {&times->contentCreationTime, &times->contentModificationTime};
+    for (uint32_t i = 0; i < 2; ++i) {
+        uint32_t* w = v + 7 * i;
+        w[0] = t[i]->td;
+        w[1] = t[i]->year;
+        w[2] = t[i]->month;
+        w[3] = t[i]->day;
+        w[4] = t[i]->hour;
+        w[5] = t[i]->minute;
+        w[6] = t[i]->second;
+    }
+}
+
+uint32_t dsc_rational(const MPR::Rational& r) { return static_cast<uint32_t>(r.numer) << 16 | r.denom; }
+
+// One GPS entry as six records from `code` on: time and status, latitude, longitude,
+// altitude and date, time stamp, measure mode and DOP, then speed, track, image direction and
+// the map datum's text (three words of its characters).
+void dsc_gps_entry_records(uint32_t code, uint32_t level, const MPR::GpsInfoWithTime& e) {
+    const MPR::GpsInfo& g = e.gpsInfo;
+    dsc_record(code, level,
+               {static_cast<uint32_t>(e.time), static_cast<uint32_t>(e.time >> 32), g.bStatusValid, g.status,
+                g.bVersionIdValid});
+    dsc_record(code + 1, level,
+               {g.bLatitudeValid, g.latitudeRef, dsc_rational(g.latitude[0]), dsc_rational(g.latitude[1]),
+                dsc_rational(g.latitude[2])});
+    dsc_record(code + 2, level,
+               {g.bLongitudeValid, g.longitudeRef, dsc_rational(g.longitude[0]), dsc_rational(g.longitude[1]),
+                dsc_rational(g.longitude[2])});
+    dsc_record(code + 3, level,
+               {g.bAltitudeValid, g.altitudeRef, dsc_rational(g.altitude), g.bDateStampValid,
+                static_cast<uint32_t>(g.dateStamp.year) << 16 | static_cast<uint32_t>(g.dateStamp.month) << 8 |
+                    g.dateStamp.day});
+    dsc_record(code + 4, level,
+               {g.bTimeStampValid, dsc_rational(g.timeStamp[0]), dsc_rational(g.timeStamp[1]),
+                dsc_rational(g.timeStamp[2]), g.bMeasureModeValid, g.measureMode, g.bDopValid, dsc_rational(g.dop)});
+    uint32_t text[3] = {};
+    std::memcpy(text, g.mapDatum, MPR::kMapDatumLength);
+    dsc_record(code + 5, level,
+               {g.bSpeedValid, g.speedRef, dsc_rational(g.speed), g.bTrackValid, g.trackRef, dsc_rational(g.track),
+                g.bImgDirectionValid, g.imgDirectionRef, dsc_rational(g.imgDirection), g.bMapDatumValid, text[0],
+                text[1], text[2]});
+}
+
+}  // namespace
+
+uint32_t avi_DscApi::AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, uint32_t* burstShotGrpId) {
+    uint32_t t[14] = {};
+    dsc_times_fields(times, t);
+    DscCall call("AddBurstShotGrp", mp_impl, 20695,
+                 {dsc_word(burstShotGrpId), t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11],
+                  t[12], t[13]});
+    uint32_t result = ER_OK;
+    if (times == nullptr || burstShotGrpId == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->AddBurstShotGrp(times, burstShotGrpId));
+        if (result == ER_OK) call.Output(20698, result, {*burstShotGrpId});
+    }
+    return call.Finish(result, true, 20699);
+}
+
+uint32_t avi_DscApi::SetContentGpsRepresentativeInfo(uint32_t contentId, const MPR::GpsCommonInfo* common,
+                                                     uint32_t count, const MPR::GpsInfoWithTime* entries) {
+    DscCall call("SetContentGpsRepresentativeInfo", mp_impl, 20596,
+                 {contentId, common != nullptr ? common->timescale : 0, count});
+    if (entries != nullptr && count > 0) dsc_gps_entry_records(20597, 1, entries[0]);
+    uint32_t result = ER_OK;
+    if (common == nullptr || entries == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->SetContentGpsRepresentativeInfo(contentId, common, count, entries));
+    }
+    return call.Finish(result, true, 20605);
+}
+
+uint32_t avi_DscApi::GetContentGpsRepresentativeInfo(uint32_t contentId, uint8_t* exists, MPR::GpsCommonInfo* common,
+                                                     MPR::GpsInfoWithTime* entry) {
+    DscCall call("GetContentGpsRepresentativeInfo", mp_impl, 20662,
+                 {contentId, dsc_word(exists), dsc_word(common), dsc_word(entry)});
+    uint32_t result = ER_OK;
+    if (exists == nullptr || common == nullptr || entry == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else {
+        if (dsc_has(mp_impl, &result))
+            result = call.Ran(__LINE__, mp_impl->GetContentGpsRepresentativeInfo(contentId, exists, common, entry));
+        // The outputs as they are, also after a failure.
+        call.Output(20664, result, {*exists, common->timescale});
+        dsc_gps_entry_records(20665, result == ER_OK ? 2 : 0, *entry);
+    }
+    return call.Finish(result, true, 20671);
+}
+
+uint32_t avi_DscApi::GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,
+                                              uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    DscCall call("GetGrpCategoryCountAndId", mp_impl, 20618,
+                 {grpCategory, sysGroupBit, filtering, start, maxCount, dsc_word(count), dsc_word(ids)});
+    uint32_t result = ER_OK;
+    if (count == nullptr || ids == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetGrpCategoryCountAndId(grpCategory, sysGroupBit, filtering, start,
+                                                                      maxCount, count, ids));
+        if (result == ER_OK)
+            call.Output(20620, result, {*count, *count > 0 ? ids[0] : 0, *count > 1 ? ids[1] : 0});
+    }
+    return call.Finish(result, true, 20621);
+}
+
+uint32_t avi_DscApi::GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering,
+                                         uint32_t* count) {
+    DscCall call("GetGrpCategoryCount", mp_impl, 20614, {grpCategory, sysGroupBit, filtering, dsc_word(count)});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetGrpCategoryCount(grpCategory, sysGroupBit, filtering, count));
+        if (result == ER_OK) call.Output(20616, result, {*count});
+    }
+    return call.Finish(result, true, 20617);
+}
+
+uint32_t avi_DscApi::BreakupBurstShotGrp(uint32_t burstShotGrpId) {
+    DscCall call("BreakupBurstShotGrp", mp_impl, 20700, {burstShotGrpId});
+    uint32_t result = ER_OK;
+    if (dsc_has(mp_impl, &result)) result = call.Ran(__LINE__, mp_impl->BreakupBurstShotGrp(burstShotGrpId));
+    return call.Finish(result, true, 20703);
+}
+
+uint32_t avi_DscApi::GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                                       uint32_t* count, uint32_t* ids) {
+    DscCall call("GetBurstShotGrpContentsCountAndId", mp_impl, 20716,
+                 {burstShotGrpId, start, maxCount, dsc_word(count), dsc_word(ids)});
+    uint32_t result = ER_OK;
+    if (count == nullptr || ids == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__,
+                          mp_impl->GetBurstShotGrpContentsCountAndId(burstShotGrpId, start, maxCount, count, ids));
+        if (result == ER_OK)
+            call.Output(20718, result, {*count, *count > 0 ? ids[0] : 0, *count > 1 ? ids[1] : 0});
+    }
+    return call.Finish(result, true, 20719);
+}
+
+uint32_t avi_DscApi::GetBurstShotGrpContentsCount(uint32_t burstShotGrpId, uint32_t* count) {
+    DscCall call("GetBurstShotGrpContentsCount", mp_impl, 20712, {burstShotGrpId, dsc_word(count)});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetBurstShotGrpContentsCountAndId(burstShotGrpId, 0, 0, count, nullptr));
+        if (result == ER_OK) call.Output(20714, result, {*count});
+    }
+    return call.Finish(result, true, 20715);
+}
+
+uint32_t avi_DscApi::GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids) {
+    DscCall call("GetBurstShotGrpCountAndId", mp_impl, 20643, {start, maxCount, dsc_word(count), dsc_word(ids)});
+    uint32_t result = ER_OK;
+    if (count == nullptr || ids == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetBurstShotGrpCountAndId(start, maxCount, count, ids));
+        if (result == ER_OK)
+            call.Output(20645, result, {*count, *count > 0 ? ids[0] : 0, *count > 1 ? ids[1] : 0});
+    }
+    return call.Finish(result, true, 20646);
+}
+
+uint32_t avi_DscApi::GetBurstShotGrpCount(uint32_t* count) {
+    DscCall call("GetBurstShotGrpCount", mp_impl, 20639, {dsc_word(count)});
+    uint32_t result = ER_OK;
+    if (count == nullptr) {
+        result = call.Error(__LINE__, ER_BADARG);
+    } else if (dsc_has(mp_impl, &result)) {
+        result = call.Ran(__LINE__, mp_impl->GetBurstShotGrpCountAndId(0, 0, count, nullptr));
+        if (result == ER_OK) call.Output(20641, result, {*count});
+    }
+    return call.Finish(result, true, 20642);
+}

@@ -124,6 +124,28 @@ public:
     uint32_t GetEntryIdFromContentId(uint32_t count, const uint32_t* ids, MPR::EntryId* entryIds);
     uint32_t GetContentIdFromEntryId(uint32_t count, const MPR::EntryId* entryIds, uint32_t* ids);
 
+    // ---- burst-shot groups and GPS information ----
+    // An empty burst-shot group made at the times (their zone the clock's); its id.
+    uint32_t AddBurstShotGrp(const MPR::Avi_ContentTimeInfo* times, uint32_t* burstShotGrpId);
+    // The representative of the count entries (the first valid fix, else the first void
+    // one) kept with the content; entries of which none carries a status keep nothing.
+    uint32_t SetContentGpsRepresentativeInfo(uint32_t contentId, const MPR::GpsCommonInfo* common, uint32_t count,
+                                             const MPR::GpsInfoWithTime* entries);
+    // exists 0 (the other outputs untouched) when the content keeps none.
+    uint32_t GetContentGpsRepresentativeInfo(uint32_t contentId, uint8_t* exists, MPR::GpsCommonInfo* common,
+                                             MPR::GpsInfoWithTime* entry);
+    // The groups of a category (1 DCF folders, 2 favourites, 3 share marks, 4 burst-shot
+    // events, 5 the AVCHD contents as one group), paged from the id cache.
+    uint32_t GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t start,
+                                      uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t GetGrpCategoryCount(uint32_t grpCategory, uint32_t sysGroupBit, uint8_t filtering, uint32_t* count);
+    // A burst-shot group dissolved, its contents kept; the members of a group and the groups.
+    uint32_t BreakupBurstShotGrp(uint32_t burstShotGrpId);
+    uint32_t GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId, uint32_t start, uint32_t maxCount,
+                                               uint32_t* count, uint32_t* ids);
+    uint32_t GetBurstShotGrpContentsCount(uint32_t burstShotGrpId, uint32_t* count);
+    uint32_t GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCount, uint32_t* count, uint32_t* ids);
+    uint32_t GetBurstShotGrpCount(uint32_t* count);
 
     // ---- the AVCHD side (avi_dsc_avchd.cpp) ----
     AviAvcHdIndex& AvcHd() { return m_avcHd; }

@@ -61,8 +61,12 @@ UInt32 AviCtrl::GetFormatRescueTime(UInt32* time) { AVI_CTRL_FORWARD(GetFormatRe
 UInt32 AviCtrl::GetAviState() { return mp_aviDscApi != nullptr ? mp_aviDscApi->GetAviState() : 0; }
 UInt32 AviCtrl::FlushAVIndexFile(UInt8* done) { AVI_CTRL_FORWARD(FlushAVIndexFile(done)); }
 
-// Burst-shot groups, thumbnails, GPS information and group categories are not kept by the
-// API yet.
+// Burst-shot groups, thumbnails and the contents' attribute change are not kept by the API
+// yet. The API stores a burst-shot group and a content's GPS information
+// in the AV index accessor's own index, which it does not load yet: the accessor refuses
+// every such change, and a refused change leaves the medium to be rescued, so the two stay
+// unanswered here until the index is loaded. Reading a content's GPS information changes
+// nothing and is passed on.
 UInt32 AviCtrl::BreakupBurstShotGrp(UInt32) { return ER_NOT_SUPPORTED; }
 UInt32 AviCtrl::AddBurstShotGrp(const MPR::Avi_ContentTimeInfo*, UInt32*) { return ER_NOT_SUPPORTED; }
 UInt32 AviCtrl::GetBurstShotGrpContentsCountAndId(UInt32, UInt32, UInt32, UInt32*, UInt32*) {
@@ -74,8 +78,9 @@ UInt32 AviCtrl::GetBurstShotGrpCount(UInt32*) { return ER_NOT_SUPPORTED; }
 UInt32 AviCtrl::GetContentThumbnailData(UInt32, UInt32, UInt8*, UInt8*, UInt32*, UInt32*, UInt32*) {
     return ER_NOT_SUPPORTED;
 }
-UInt32 AviCtrl::GetContentGpsRepresentativeInfo(UInt32, UInt8*, MPR::GpsCommonInfo*, MPR::GpsInfoWithTime*) {
-    return ER_NOT_SUPPORTED;
+UInt32 AviCtrl::GetContentGpsRepresentativeInfo(UInt32 contentId, UInt8* exists, MPR::GpsCommonInfo* common,
+                                                MPR::GpsInfoWithTime* entry) {
+    AVI_CTRL_FORWARD(GetContentGpsRepresentativeInfo(contentId, exists, common, entry));
 }
 UInt32 AviCtrl::SetContentGpsRepresentativeInfo(UInt32, const MPR::GpsCommonInfo*, UInt32,
                                                 const MPR::GpsInfoWithTime*) {
@@ -84,10 +89,21 @@ UInt32 AviCtrl::SetContentGpsRepresentativeInfo(UInt32, const MPR::GpsCommonInfo
 UInt32 AviCtrl::SetContentsAttributeList(UInt32, const UInt32*, const MPR::DscContentAttrib*) {
     return ER_NOT_SUPPORTED;
 }
-UInt32 AviCtrl::GetGrpCategoryCountAndId(UInt32, void*, UInt8, UInt32, UInt32, UInt32*, UInt32*) {
-    return ER_NOT_SUPPORTED;
+
+// The system group bits come as the word they point to; none given is no condition.
+static UInt32 avi_ctrl_sys_group_bit(const void* sysGroupBit) {
+    UInt32 bits = 0;
+    if (sysGroupBit != nullptr) std::memcpy(&bits, sysGroupBit, sizeof bits);
+    return bits;
 }
-UInt32 AviCtrl::GetGrpCategoryCount(UInt32, void*, UInt8, UInt32*) { return ER_NOT_SUPPORTED; }
+UInt32 AviCtrl::GetGrpCategoryCountAndId(UInt32 grpCategory, void* sysGroupBit, UInt8 filtering, UInt32 start,
+                                         UInt32 max, UInt32* count, UInt32* ids) {
+    AVI_CTRL_FORWARD(GetGrpCategoryCountAndId(grpCategory, avi_ctrl_sys_group_bit(sysGroupBit), filtering, start, max,
+                                              count, ids));
+}
+UInt32 AviCtrl::GetGrpCategoryCount(UInt32 grpCategory, void* sysGroupBit, UInt8 filtering, UInt32* count) {
+    AVI_CTRL_FORWARD(GetGrpCategoryCount(grpCategory, avi_ctrl_sys_group_bit(sysGroupBit), filtering, count));
+}
 
 UInt32 AviCtrl::GetEntryIdFromContentId(UInt32 count, const UInt32* ids, MPR::EntryId* entryIds) {
     AVI_CTRL_FORWARD(GetEntryIdFromContentId(count, ids, entryIds));

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -929,4 +930,162 @@ TEST(DscApiObjects, TheConsolesSecondInstanceMovesUpWhenTheFirstGoes) {
     EXPECT_NE(state.find("aviState = [3]"), std::string::npos) << state;
 }
 
+
+// A content's GPS representative information and a new burst-shot group on a loaded card.
+// Missing outputs are refused by the entry; entries of which none carries a status keep
+// nothing and open no update. Everything else goes to the AV index accessor, whose own index
+// this API does not load: it refuses the sequence, the reading operation leaves its outputs
+// as they were and the changing ones end in the failure epilogue (the rescue state).
+TEST_F(DscApiCard, GpsInformationAndBurstGroupsReachTheIndexAccessorOnlyWithSomethingToKeep) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    auto status = [&] {
+        uint32_t s = 9, flush = 9;
+        EXPECT_EQ(api.GetImpl()->GetStatus(&s, &flush), 0u);
+        return s;
+    };
+    const uint32_t idle = status();
+    MPR::GpsCommonInfo common{90000};
+    MPR::GpsInfoWithTime entries[2] = {};
+    entries[1].gpsInfo.bLatitudeValid = 1;  // no status: not a fix
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 10, 30, 0), Ltm(2026, 12, 15, 10, 30, 0)};
+    uint32_t group = 7;
+    uint8_t exists = 9;
+    MPR::GpsInfoWithTime out{};
+    out.time = 77;
+    EXPECT_EQ(api.SetContentGpsRepresentativeInfo(1, nullptr, 2, entries), Api::ER_BADARG);
+    EXPECT_EQ(api.SetContentGpsRepresentativeInfo(1, &common, 2, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.GetContentGpsRepresentativeInfo(1, nullptr, &common, &out), Api::ER_BADARG);
+    EXPECT_EQ(api.GetContentGpsRepresentativeInfo(1, &exists, &common, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.AddBurstShotGrp(nullptr, &group), Api::ER_BADARG);
+    EXPECT_EQ(api.AddBurstShotGrp(&times, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.SetContentGpsRepresentativeInfo(1, &common, 2, entries), Api::ER_OK);
+    EXPECT_EQ(api.GetAviState(), 1u);
+    EXPECT_EQ(status(), idle) << "no update opened";
+
+    EXPECT_EQ(api.GetContentGpsRepresentativeInfo(1, &exists, &common, &out), Api::ER_ILLEGAL_SEQUENCE);
+    EXPECT_EQ(exists, 9u);
+    EXPECT_EQ(out.time, 77u);
+    EXPECT_EQ(common.timescale, 90000u);
+    EXPECT_EQ(api.GetAviState(), 1u) << "a reading operation";
+
+    entries[0].gpsInfo.bStatusValid = 1;  // a valid fix
+    EXPECT_EQ(api.SetContentGpsRepresentativeInfo(1, &common, 2, entries), Api::ER_ILLEGAL_SEQUENCE);
+    EXPECT_EQ(api.GetAviState(), 3u);
+    EXPECT_EQ(status(), 1u) << "the update was opened before the accessor was asked";
+    api.UnloadForUnmount();
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    EXPECT_EQ(api.AddBurstShotGrp(&times, &group), Api::ER_ILLEGAL_SEQUENCE);
+    EXPECT_EQ(group, 7u);
+    EXPECT_EQ(api.GetAviState(), 3u);
+}
+
+
+// The groups of each category on a loaded card, paged from the id cache: the DCF folders of
+// the register, the user groups the table holds, the AVCHD contents as one group.
+TEST_F(DscApiCard, TheGroupCategoriesListTheFoldersTheUserGroupsAndTheAvcHdGroup) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Put("/DCIM/100TEST0/DSC00002.JPG", fsystest::pattern(3000, 2));
+    Put("/DCIM/101TEST0/DSC00007.JPG", fsystest::pattern(3000, 3));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    p.maxFavCount = 4;
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    AviDscUsrGrpTblMgr* table = api.GetImpl()->GetUsrGrpTbl();
+    const uint32_t favourites[4] = {40, 41, 42, 43};
+    for (uint32_t type = 0; type < 3; ++type) {
+        ASSERT_EQ(table->AppendEntryIndex(0, type, 4, favourites), 0u);
+        ASSERT_EQ(table->SetAviCount(0, type, 4), 0u);
+    }
+    const struct {
+        uint32_t category, start, max;
+        uint32_t result;
+        std::vector<uint32_t> ids;
+    } rows[] = {
+        {1, 0, 10, Api::ER_OK, {100, 101}},
+        {1, 1, 10, Api::ER_OK, {101}},
+        {1, 0, 1, Api::ER_OK, {100}},
+        {2, 1, 10, Api::ER_OK, {41, 42, 43}},
+        {2, 5, 10, Api::ER_OK, {}},
+        {3, 0, 10, Api::ER_OK, {}},
+        {5, 0, 10, Api::ER_OK, {1}},
+        {0, 0, 10, Api::ER_BADARG, {}},
+        {6, 0, 10, Api::ER_BADARG, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.category << " from " << row.start << " at most " << row.max);
+        std::vector<uint32_t> ids(row.max + 1, 0xEE);
+        uint32_t count = 99;
+        ASSERT_EQ(api.GetGrpCategoryCountAndId(row.category, 0, 0, row.start, row.max, &count, ids.data()),
+                  row.result);
+        if (row.result != Api::ER_OK) continue;
+        ASSERT_EQ(count, row.ids.size());
+        ids.resize(count);
+        EXPECT_EQ(ids, row.ids);
+    }
+    const struct {
+        uint32_t category;
+        uint32_t count;
+    } counts[] = {{1, 2}, {2, 4}, {3, 0}, {5, 1}};
+    for (const auto& row : counts) {
+        SCOPED_TRACE(row.category);
+        uint32_t count = 99;
+        ASSERT_EQ(api.GetGrpCategoryCount(row.category, 0, 0, &count), Api::ER_OK);
+        EXPECT_EQ(count, row.count);
+    }
+    uint32_t count = 0, ids[4] = {};
+    EXPECT_EQ(api.GetGrpCategoryCountAndId(1, 0, 0, 0, 4, &count, nullptr), Api::ER_BADARG);
+    EXPECT_EQ(api.GetGrpCategoryCountAndId(1, 0, 0, 0, 4, nullptr, ids), Api::ER_BADARG);
+    EXPECT_EQ(api.GetGrpCategoryCount(1, 0, 0, nullptr), Api::ER_BADARG);
+    // Groups picked by their contents are the index accessor's to list, as are the burst-shot
+    // events the register does not keep.
+    EXPECT_EQ(api.GetGrpCategoryCountAndId(2, 0x01, 0, 0, 4, &count, ids), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetGrpCategoryCount(4, 0, 0, &count), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetAviState(), 1u) << "reading operations";
+}
+
+// The burst-shot groups' members and lists come from the index accessor, which cannot list
+// them yet: the reading operations answer the internal failure and change nothing, missing
+// outputs are refused, and a breakup fails before it changes anything into the rescue state.
+TEST_F(DscApiCard, BurstShotListsAndTheBreakupAnswerTheAccessorsFailure) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    uint32_t count = 0, ids[4] = {};
+    const struct {
+        const char* name;
+        uint32_t result;
+        std::function<uint32_t()> call;
+    } rows[] = {
+        {"members", Api::ER_INTERNAL, [&] { return api.GetBurstShotGrpContentsCountAndId(3, 0, 4, &count, ids); }},
+        {"member count", Api::ER_INTERNAL, [&] { return api.GetBurstShotGrpContentsCount(3, &count); }},
+        {"groups", Api::ER_INTERNAL, [&] { return api.GetBurstShotGrpCountAndId(0, 4, &count, ids); }},
+        {"group count", Api::ER_INTERNAL, [&] { return api.GetBurstShotGrpCount(&count); }},
+        {"members without a list", Api::ER_BADARG,
+         [&] { return api.GetBurstShotGrpContentsCountAndId(3, 0, 4, &count, nullptr); }},
+        {"members without a count", Api::ER_BADARG,
+         [&] { return api.GetBurstShotGrpContentsCountAndId(3, 0, 4, nullptr, ids); }},
+        {"member count without its output", Api::ER_BADARG, [&] { return api.GetBurstShotGrpContentsCount(3, nullptr); }},
+        {"groups without a list", Api::ER_BADARG, [&] { return api.GetBurstShotGrpCountAndId(0, 4, &count, nullptr); }},
+        {"group count without its output", Api::ER_BADARG, [&] { return api.GetBurstShotGrpCount(nullptr); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.call(), row.result);
+        EXPECT_EQ(api.GetAviState(), 1u);
+    }
+    EXPECT_EQ(api.BreakupBurstShotGrp(3), Api::ER_INTERNAL);
+    EXPECT_EQ(api.GetAviState(), 3u);
+    EXPECT_EQ(api.GetContentsCountByType(0x01, &count), Api::ER_OK);
+    EXPECT_EQ(count, 1u) << "the contents stay registered";
+}
 }  // namespace dsc_api_test

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "avindex/dscapi/avi_dsc_acsr.h"
 #include "avindex/dscapi/avi_dsc_api.h"
@@ -290,6 +291,129 @@ TEST(DscConvObjects, TheOperationsRefuseWhatTheConversionsRefuse) {
     EXPECT_EQ(api.SetAvcHdTvSystem(2), Api::ER_BADARG);
     EXPECT_EQ(api.UnloadForFormat(1), Api::ER_OK);
     EXPECT_EQ(api.UnloadForFormat(2), Api::ER_INTERNAL);
+}
+
+// A GPS fix as the caller gives it.
+MPR::GpsInfoWithTime Fix(int status, uint64_t time = 0) {
+    MPR::GpsInfoWithTime e{};
+    e.time = time;
+    if (status >= 0) {
+        e.gpsInfo.bStatusValid = 1;
+        e.gpsInfo.status = static_cast<uint32_t>(status);
+    }
+    return e;
+}
+
+// The representative is the first valid fix (A), else the first void one (V); the references
+// and the map datum come from the first entries that carry them.
+TEST(DscConvObjects, TheGpsRepresentativeIsTheFirstValidFixElseTheFirstVoidOne) {
+    const struct {
+        const char* name;
+        std::vector<int> statuses;  // -1: no status
+        bool hasGps;
+        uint64_t representativeTime;  // the entry's position as its time
+    } rows[] = {
+        {"V then A", {1, 0}, true, 1},
+        {"V then V", {1, 1}, true, 0},
+        {"no status, A", {-1, 0}, true, 1},
+        {"a status neither A nor V, then V", {7, 1}, true, 1},
+        {"no status at all", {-1, -1}, false, 0},
+        {"no entries", {}, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<MPR::GpsInfoWithTime> entries;
+        for (size_t i = 0; i < row.statuses.size(); ++i) entries.push_back(Fix(row.statuses[i], i));
+        entries.push_back(Fix(-1));  // never read past the count
+        AviDscGpsRepInfo info{};
+        info.count = 0xABCD;
+        bool hasGps = !row.hasGps;
+        const uint32_t n = static_cast<uint32_t>(row.statuses.size());
+        ASSERT_EQ(AviDscConv::MakeGpsRepresentativeInfo(MPR::GpsCommonInfo{90000}, n, entries.data(), &info, &hasGps),
+                  0u);
+        EXPECT_EQ(hasGps, row.hasGps);
+        if (!row.hasGps) {
+            EXPECT_EQ(info.count, 0xABCDu) << "not written";
+            continue;
+        }
+        EXPECT_EQ(info.timeScale, 90000u);
+        EXPECT_EQ(info.count, n);
+        EXPECT_EQ(info.representative.time, row.representativeTime);
+        EXPECT_STREQ(info.mapDatum, "WGS-84");
+    }
+}
+
+TEST(DscConvObjects, TheGpsReferencesAndMapDatumComeFromTheFirstEntriesCarryingThem) {
+    MPR::GpsInfoWithTime e[3] = {Fix(1, 5), Fix(0, 9), Fix(0, 12)};
+    e[0].gpsInfo.bSpeedValid = 1;
+    e[0].gpsInfo.speedRef = 3;  // no such reference: kept as 0
+    e[1].gpsInfo.bSpeedValid = 1;
+    e[1].gpsInfo.speedRef = 2;
+    e[1].gpsInfo.bTrackValid = 1;
+    e[1].gpsInfo.trackRef = 1;
+    e[1].gpsInfo.bMapDatumValid = 1;
+    std::memcpy(e[1].gpsInfo.mapDatum, "TOKYO", 6);
+    e[2].gpsInfo.bImgDirectionValid = 1;
+    e[2].gpsInfo.imgDirectionRef = 1;
+    e[1].gpsInfo.bLatitudeValid = 1;
+    e[1].gpsInfo.latitudeRef = 1;
+    e[1].gpsInfo.latitude[0] = MPR::Rational{35, 1};
+    e[1].gpsInfo.latitude[2] = MPR::Rational{1234, 100};
+    e[1].gpsInfo.bMeasureModeValid = 1;
+    e[1].gpsInfo.measureMode = 5;  // no such mode: kept as 0
+    e[1].gpsInfo.bDateStampValid = 1;
+    e[1].gpsInfo.dateStamp = MPR::DateStamp{2026, 12, 19};
+    AviDscGpsRepInfo info{};
+    bool hasGps = false;
+    ASSERT_EQ(AviDscConv::MakeGpsRepresentativeInfo(MPR::GpsCommonInfo{90000}, 3, e, &info, &hasGps), 0u);
+    ASSERT_TRUE(hasGps);
+    EXPECT_EQ(info.speedRef, 0u);
+    EXPECT_EQ(info.trackRef, 1u);
+    EXPECT_EQ(info.imgDirectionRef, 1u);
+    EXPECT_STREQ(info.mapDatum, "TOKYO");
+    EXPECT_EQ(info.representative.time, 9u);
+    EXPECT_EQ(info.representative.latitude[4], 1234u);
+    EXPECT_EQ(info.representative.measureMode, 0u);
+
+    // Back to the caller's entry, its time less the base time.
+    info.baseTime = 4;
+    MPR::GpsCommonInfo common{};
+    MPR::GpsInfoWithTime back{};
+    ASSERT_EQ(AviDscConv::ConvGpsRepresentativeInfo(info, &common, &back), 0u);
+    EXPECT_EQ(common.timescale, 90000u);
+    EXPECT_EQ(back.time, 5u);
+    EXPECT_EQ(back.gpsInfo.bStatusValid, 1u);
+    EXPECT_EQ(back.gpsInfo.status, 0u);
+    EXPECT_EQ(back.gpsInfo.latitudeRef, 1u);
+    EXPECT_EQ(back.gpsInfo.latitude[2].numer, 1234u);
+    EXPECT_EQ(back.gpsInfo.latitude[2].denom, 100u);
+    EXPECT_EQ(back.gpsInfo.dateStamp.year, 2026u);
+    EXPECT_EQ(back.gpsInfo.dateStamp.day, 19u);
+    EXPECT_EQ(back.gpsInfo.bSpeedValid, 1u);
+    EXPECT_EQ(back.gpsInfo.speedRef, 0u);
+    EXPECT_EQ(back.gpsInfo.trackRef, 1u);
+    EXPECT_EQ(back.gpsInfo.bImgDirectionValid, 0u);
+    EXPECT_EQ(back.gpsInfo.imgDirectionRef, 0u) << "taken only under its flag";
+    EXPECT_EQ(back.gpsInfo.bMapDatumValid, 1u);
+    EXPECT_STREQ(back.gpsInfo.mapDatum, "TOKYO");
+
+    // A stored value out of its range is refused.
+    const struct {
+        const char* name;
+        void (*spoil)(AviDscGpsRepInfo&);
+    } spoiled[] = {
+        {"status", [](AviDscGpsRepInfo& i) { i.representative.status = 2; }},
+        {"latitude reference", [](AviDscGpsRepInfo& i) { i.representative.latitudeRef = 2; }},
+        {"speed reference", [](AviDscGpsRepInfo& i) { i.speedRef = 3; }},
+    };
+    for (const auto& s : spoiled) {
+        SCOPED_TRACE(s.name);
+        AviDscGpsRepInfo bad = info;
+        s.spoil(bad);
+        EXPECT_EQ(AviDscConv::ConvGpsRepresentativeInfo(bad, &common, &back), INT_ERCD_INTERNAL);
+    }
+    EXPECT_EQ(AviDscConv::ConvGpsRepresentativeInfo(info, nullptr, &back), INT_ERCD_INTERNAL);
+    EXPECT_EQ(AviDscConv::SelectGpsRepresentative(nullptr, 1, &hasGps), INT_ERCD_INTERNAL);
 }
 
 }  // namespace dsc_conv_test

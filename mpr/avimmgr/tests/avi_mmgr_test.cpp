@@ -2082,6 +2082,13 @@ TEST_F(AviMMgrMedium, TheCardsIndexHoldsItsMoviesAndStillsForTheContentServices)
     UInt32 byNumber = 0;
     ASSERT_EQ(m->GetContentIdFromDcfNumber(0x08, 1000001, &byNumber), MPR::ER_OK);
     EXPECT_EQ(m->GetContentIdFromDcfNumber(0x01, 1000001, &byNumber), MPR::ER_INVALID_PARAM) << "a movie there";
+    // The group categories: the one DCF folder number of the three contents, the AVCHD group.
+    UInt32 groups[4] = {}, nGroups = 0;
+    ASSERT_EQ(m->GetGrpCategoryCountAndId(1, 0, 0, 4, &nGroups, groups), MPR::ER_OK);
+    ASSERT_EQ(nGroups, 1u);
+    EXPECT_EQ(groups[0], 100u);
+    ASSERT_EQ(m->GetGrpCategoryCount(5, 0, &nGroups), MPR::ER_OK);
+    EXPECT_EQ(nGroups, 1u);
 
     // A movie recorded later is registered through its access path, and removed again.
     ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00004.MP4", std::vector<uint8_t>(avc.begin(), avc.end())), 0);
