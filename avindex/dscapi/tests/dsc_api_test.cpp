@@ -654,6 +654,49 @@ TEST_F(DscApiCard, ARescueInsideTheRepairBracketBuildsTheRegisterAnewFromTheCard
     EXPECT_EQ(api.BeginRepair(4), Api::ER_BADARG);
 }
 
+
+// A flash load puts the medium in use again only while its register is still held: an
+// unmount, a detach or a cleared flash information leave nothing to load from (an unmount's
+// mark also clears the flash caches the load would read), so the flash load refuses with the
+// medium unloaded, and the media manager's disk load that follows brings the card back.
+TEST_F(DscApiCard, AFlashLoadAfterTheMediumWentRefusesAndTheDiskLoadBringsTheCardBack) {
+    Folders();
+    Put("/DCIM/100TEST0/DSC00001.JPG", fsystest::pattern(3000, 1));
+    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    struct GoRow {
+        const char* name;
+        uint32_t (Api::*go)();
+        uint32_t flashResult;
+        uint32_t flashState;
+    };
+    const GoRow rows[] = {
+        {"still held", nullptr, Api::ER_OK, 1},
+        {"NotifyUnmount", &Api::NotifyUnmount, Api::ER_FAILED, 0},
+        {"UnloadForUnmount", &Api::UnloadForUnmount, Api::ER_FAILED, 0},
+        {"Detach", &Api::Detach, Api::ER_FAILED, 0},
+        {"NotifyClearFlashInfo", &Api::NotifyClearFlashInfo, Api::ER_FAILED, 0},
+    };
+    for (const GoRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.go != nullptr) {
+            ASSERT_EQ((api.*row.go)(), Api::ER_OK);
+            ASSERT_EQ(api.GetAviState(), 0u);
+        }
+        EXPECT_EQ(api.FlashLoad(), row.flashResult);
+        EXPECT_EQ(api.GetAviState(), row.flashState);
+        uint32_t n = 99;
+        const uint32_t query = row.flashResult == Api::ER_OK ? Api::ER_OK : Api::ER_ILLEGAL_SEQUENCE;
+        EXPECT_EQ(api.GetContentsCountByType(0x1F, &n), query) << "the register is queried only while in use";
+        ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+        EXPECT_EQ(api.GetAviState(), 1u);
+        ASSERT_EQ(api.GetContentsCountByType(0x1F, &n), Api::ER_OK);
+        EXPECT_EQ(n, 2u) << "the card's still and movie";
+    }
+}
 // The content limit is on the contents the register holds: stills registered and removed in
 // turn do not use it up, and a registration past it is refused.
 TEST_F(DscApiCard, TheContentLimitCountsTheContentsHeldNotThoseRegisteredBefore) {
