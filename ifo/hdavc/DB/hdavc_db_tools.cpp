@@ -539,6 +539,17 @@ UInt32 hdAvcIfo_DBTools::LoadPlayList(UInt32 n, const char* name) {
     return HDAVC_DB_LOGGED(kToolsSource, mp_db->SetPlayList(n, name));
 }
 
+UInt32 hdAvcIfo_DBTools::FindClipByName(UInt32 n, const char* name) {
+    if (name == nullptr) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
+    const bool held = mp_db->IsPlayListExist(n) && std::memcmp(mp_db->GetPlayList(n)->GetName(), name, 5) == 0;
+    if (mp_backup != nullptr && !held) {
+        const char* journalled = mp_backup->GetPlayListFileName(n);
+        if (journalled != nullptr && std::memcmp(journalled, name, 5) == 0)
+            if (UInt32 rc = mp_backup->FlashReload(); rc != 0) return HDAVC_DB_LOGGED(kToolsSource, rc);
+    }
+    return HDAVC_DB_LOGGED(kToolsSource, mp_db->SetPlayList(n, name));
+}
+
 UInt32 hdAvcIfo_DBTools::FormatDatabase() { return HDAVC_DB_LOGGED(kToolsSource, WriteIndexAndMovieObjectWithRetry()); }
 
 // ---- positions ----

@@ -113,6 +113,9 @@ public:
     // Playlist slot n bound to the 5-character name; a slot the journal last had under that
     // name is first rebuilt from the journal.
     UInt32 LoadPlayList(UInt32 n, const char* name);
+    // The same binding for the deletion's walks, where a journal that cannot be replayed
+    // stops the caller: the reload's failure is returned, not only the load's.
+    UInt32 FindClipByName(UInt32 n, const char* name);
     // The empty index and movie object of the set written, with retries.
     UInt32 FormatDatabase();
 
