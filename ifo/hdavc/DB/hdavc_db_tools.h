@@ -301,6 +301,8 @@ private:
     // The emptied playlist of slot n: its title and summary go (its file with `removeFile`).
     UInt32 RemoveEmptiedTitle(UInt32 n, bool removeFile);
     void SetFlag(void (Backup::*set)(bool), bool on);
+    // LoadPlayList and FindClipByName: whether a failed journal replay ends the binding.
+    UInt32 BindPlayListByName(UInt32 n, const char* name, bool stopOnFailedReplay);
     // The deletion's helpers: a point's item, clip and names; a stream name's summary gone
     // and the name listed as invalid; the stream files cut at both points; each type-2 title
     // other than the virtual playlist's bound to playlist slot 2 in turn.
