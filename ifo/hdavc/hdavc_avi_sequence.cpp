@@ -783,18 +783,29 @@ UInt32 hdAvcIfo_AVISequence::GetDemoContentInfo(UInt8* exists) {
     UInt32 count = 0;
     UInt32 rc = GetChapterCnt(0, 0xffffffff, &count);
     if (rc != hdavc::kOk || count == 0) return rc;
-    UInt32 chapter = 0;
-    if ((rc = Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(0, 1, 1, &chapter))) != hdavc::kOk) return rc;
+    const pub_EntryId::EntryId first{0, 1, 1};
+    UInt32 type = 0, playList = 0, chapter = 0;
+    if ((rc = EntryIdToChapter(&first, &type, &playList, &chapter)) != hdavc::kOk) return rc;
     UInt8 property = 0;
-    rc = mp_lib->GetChapterProperty(0, 0xffff, chapter, &property);
+    rc = mp_lib->GetChapterProperty(type, playList, chapter, &property);
     if (rc == hdavc::kNotFound) return hdavc::kOk;
     if (rc != hdavc::kOk) return avi_logged(__LINE__, rc);
     *exists = property & 1;
     return hdavc::kOk;
 }
 
+UInt32 hdAvcIfo_AVISequence::EntryIdToChapter(const pub_EntryId::EntryId* entry, UInt32* type, UInt32* playList,
+                                              UInt32* chapter) {
+    if (entry == nullptr || type == nullptr || playList == nullptr || chapter == nullptr)
+        return avi_logged(__LINE__, hdavc::kBadArgument);
+    *type = 0;
+    *playList = 0xffff;
+    return Avi(__LINE__, mp_aviApi->GetAvcHdContentAttribute(entry->entryType, entry->groupId, entry->contentId, chapter));
+}
+
 UInt32 hdAvcIfo_AVISequence::GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction,
                                             pub_EntryId::EntryId* next) {
+    if (current == nullptr || next == nullptr) return avi_logged(__LINE__, hdavc::kBadArgument);
     avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->category = ");
     avi_dbg().PutHexLn(8, current->entryType);
     avi_dbg().PutStr("[IFO|AviSeq]p_crntEntryId->groupId = ");

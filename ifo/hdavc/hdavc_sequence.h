@@ -442,6 +442,9 @@ public:
     // A demonstration content: the index's first content {0, 1, 1} is one when its chapter's
     // mark is protected; none without contents or without that chapter.
     UInt32 GetDemoContentInfo(UInt8* exists) override;
+    // The database chapter an index entry stands for: always a chapter of the original title
+    // (type 0, playlist 0xffff), its number from the index.
+    UInt32 EntryIdToChapter(const pub_EntryId::EntryId* entry, UInt32* type, UInt32* playList, UInt32* chapter);
     // Entries of the library's own category 2 (playlist 1 of the database) step through its
     // chapters; the others go the plain sequence's way.
     UInt32 GetNextEntryId(const pub_EntryId::EntryId* current, UInt32 direction, pub_EntryId::EntryId* next) override;

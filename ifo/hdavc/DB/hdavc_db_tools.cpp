@@ -529,15 +529,22 @@ UInt32 hdAvcIfo_DBTools::ResolveChapter(UInt32 category, UInt32 title, UInt32 ch
     return HDAVC_DB_LOGGED(kToolsSource, kToolsOutOfStep);
 }
 
-UInt32 hdAvcIfo_DBTools::LoadPlayList(UInt32 n, const char* name) {
+UInt32 hdAvcIfo_DBTools::BindPlayListByName(UInt32 n, const char* name, bool stopOnFailedReplay) {
     if (name == nullptr) return HDAVC_DB_LOGGED(kToolsSource, kBadArgument);
     const bool held = mp_db->IsPlayListExist(n) && std::memcmp(mp_db->GetPlayList(n)->GetName(), name, 5) == 0;
     if (mp_backup != nullptr && !held) {
         const char* journalled = mp_backup->GetPlayListFileName(n);
-        if (journalled != nullptr && std::memcmp(journalled, name, 5) == 0) mp_backup->FlashReload();
+        if (journalled != nullptr && std::memcmp(journalled, name, 5) == 0) {
+            const UInt32 rc = mp_backup->FlashReload();
+            if (rc != 0 && stopOnFailedReplay) return HDAVC_DB_LOGGED(kToolsSource, rc);
+        }
     }
     return HDAVC_DB_LOGGED(kToolsSource, mp_db->SetPlayList(n, name));
 }
+
+UInt32 hdAvcIfo_DBTools::LoadPlayList(UInt32 n, const char* name) { return BindPlayListByName(n, name, false); }
+
+UInt32 hdAvcIfo_DBTools::FindClipByName(UInt32 n, const char* name) { return BindPlayListByName(n, name, true); }
 
 UInt32 hdAvcIfo_DBTools::FormatDatabase() { return HDAVC_DB_LOGGED(kToolsSource, WriteIndexAndMovieObjectWithRetry()); }
 

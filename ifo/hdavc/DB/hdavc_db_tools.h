@@ -113,6 +113,9 @@ public:
     // Playlist slot n bound to the 5-character name; a slot the journal last had under that
     // name is first rebuilt from the journal.
     UInt32 LoadPlayList(UInt32 n, const char* name);
+    // The same binding for the deletion's walks, where a journal that cannot be replayed
+    // stops the caller: the reload's failure is returned, not only the load's.
+    UInt32 FindClipByName(UInt32 n, const char* name);
     // The empty index and movie object of the set written, with retries.
     UInt32 FormatDatabase();
 
@@ -298,6 +301,8 @@ private:
     // The emptied playlist of slot n: its title and summary go (its file with `removeFile`).
     UInt32 RemoveEmptiedTitle(UInt32 n, bool removeFile);
     void SetFlag(void (Backup::*set)(bool), bool on);
+    // LoadPlayList and FindClipByName: whether a failed journal replay ends the binding.
+    UInt32 BindPlayListByName(UInt32 n, const char* name, bool stopOnFailedReplay);
     // The deletion's helpers: a point's item, clip and names; a stream name's summary gone
     // and the name listed as invalid; the stream files cut at both points; each type-2 title
     // other than the virtual playlist's bound to playlist slot 2 in turn.

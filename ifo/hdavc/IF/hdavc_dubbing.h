@@ -226,6 +226,11 @@ public:
     void ClrCancelFlag() { m_cancel = 0; }
     UInt8 GetCancelFlag() const { return m_cancel; }
     hdAvcIfo_DubDB* GetDubDB() const { return mp_dubDb; }
+    // 1 for the results a dubbing goes on after: success, a content stopped by its stop
+    // factor, a full medium and the disc's limit.
+    static UInt32 IsIgnorableError(UInt32 code) {
+        return code == 0 || code == kContentStopped || code == kMediumFull || code == kDiscLimit ? 1 : 0;
+    }
 
 private:
     // The destination's tree: its backup directory, a BD's BDAV directory and BD structure,

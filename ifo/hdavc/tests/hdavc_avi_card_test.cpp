@@ -451,6 +451,20 @@ TEST_F(HdavcAviCard, ChapterCountsComeFromTheIndexAndCategoryTwoStepsThroughItsP
     EXPECT_EQ(next.contentId, 2u);
     EXPECT_EQ(api->GetNextEntryId(&other, 0, &next), 0xa0810001u);
     EXPECT_EQ(api->GetNextEntryId(&third, 1, &next), 0xa0f20025u) << "the playlist has no fourth chapter";
+    EXPECT_EQ(api->GetNextEntryId(nullptr, 0, &next), 0xa0810001u);
+    EXPECT_EQ(api->GetNextEntryId(&third, 0, nullptr), 0xa0810001u);
+
+    // An index entry stands for a chapter of the original title.
+    index.contents[1].contentId = 2;
+    index.contents[1].chapter = 7;
+    const EntryId second{1, 1, 2}, unknown{1, 1, 9};
+    UInt32 type = 5, playList = 0, chapter = 0;
+    ASSERT_EQ(Sequence()->EntryIdToChapter(&second, &type, &playList, &chapter), 0u);
+    EXPECT_EQ(type, 0u);
+    EXPECT_EQ(playList, 0xffffu);
+    EXPECT_EQ(chapter, 7u);
+    EXPECT_EQ(Sequence()->EntryIdToChapter(&unknown, &type, &playList, &chapter), 0xa0810001u);
+    EXPECT_EQ(Sequence()->EntryIdToChapter(nullptr, &type, &playList, &chapter), 0xa0810001u);
 }
 
 TEST_F(HdavcAviCard, AFinalizationCutBeforeItsEndAsksForItsRestartEverywhereButFinalizing) {

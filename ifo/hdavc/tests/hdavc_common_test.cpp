@@ -18,6 +18,9 @@
 #include "ifo/hdavc/CMN/hdavc_util.h"
 #include "ifo/hdavc/CMN/mdv_mcmd.h"
 #include "ifo/hdavc/CMN/mem_config.h"
+#include "ifo/hdavc/CMN/hdavc_ver.h"
+#include "ifo/hdavc/DB/hdavc_db.h"
+#include "ifo/hdavc/DB/hdavc_db_tools.h"
 #include "ifo/framework/ifo_framework.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/filter/copy/dub_progress.h"
@@ -458,6 +461,41 @@ TEST_F(HdavcPacks, BaseFileAndStepRecordsAreThePacksOfTheSector) {
     EXPECT_EQ(hdavc_packs(file).size(), 1u) << "the sector was not changed";
     EXPECT_STREQ(Backup::DataIdName(241), "ID_HDAVC_STATUS");
     EXPECT_EQ(Backup::DataIdName(5), nullptr);
+}
+
+// Binding a playlist slot the journal last wrote under the same name replays the journal
+// first; the deletion's binding stops on a replay that fails, the query's binding goes on.
+TEST_F(HdavcPacks, AFailedJournalReplayStopsTheDeletionsBindingOfAPlaylist) {
+    hdAvcIfo_File file(2);
+    ASSERT_EQ(file.ChangeSector(), 0u);
+    Backup backup(&file);
+    ASSERT_EQ(backup.CreatePlayList(1, "00042"), 0u);
+    ASSERT_EQ(std::string(backup.GetPlayListFileName(1), 5), "00042");
+    struct Replay {
+        UInt32 calls = 0;
+        UInt32 answer = 0xa0520008;
+    } replay;
+    backup.SetFlashReloadCallback(
+        [](void* self) {
+            auto* r = static_cast<Replay*>(self);
+            ++r->calls;
+            return r->answer;
+        },
+        &replay);
+    hdAvcIfo_Config config(&file, 2);
+    hdAvcIfo_Ver ver(2);
+    hdAvcIfo_DB db(&file, &config, &ver);
+    hdAvcIfo_DBTools tools(&db, nullptr, &backup);
+    EXPECT_EQ(tools.FindClipByName(1, "00042"), 0xa0520008u);
+    EXPECT_EQ(replay.calls, 1u);
+    EXPECT_FALSE(db.IsPlayListExist(1)) << "nothing bound after the failed replay";
+    EXPECT_NE(tools.LoadPlayList(1, "00042"), 0xa0520008u) << "the query's binding reports only the load";
+    EXPECT_EQ(replay.calls, 2u);
+    replay.calls = 0;
+    db.ReleasePlayList(1);
+    tools.FindClipByName(1, "00043");
+    EXPECT_EQ(replay.calls, 0u) << "another name than the journal's: no replay";
+    EXPECT_EQ(tools.FindClipByName(1, nullptr), 0xa0810001u);
 }
 
 // Every step record as long as its layout, in the order written, and the state they carry

@@ -71,3 +71,11 @@ TEST(HdavcOperations, StreamCopyEntriesGoIntoTheListOrTheSingleEntry) {
 }
 
 }  // namespace hdavc_dub_entries_test
+
+TEST(HdavcOperations, OnlyTheStopFullAndLimitResultsLetADubbingGoOn) {
+    const struct {
+        UInt32 code, ignorable;
+    } cases[] = {{0, 1},          {0xa0510028, 1}, {0xa0f2001a, 1}, {0xa0f2001c, 1}, {0xa0510002, 0},
+                 {0xa0f2001d, 0}, {0xa0f30001, 0}, {0xa0810001, 0}, {1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(hdAvcIfo_Dubbing::IsIgnorableError(c.code), c.ignorable) << std::hex << c.code;
+}
