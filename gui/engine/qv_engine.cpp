@@ -445,6 +445,16 @@ int32_t QvEngine_setListener(QvEngine* e, QvEngineListener fn, void* user, QvEng
     return 0;
 }
 
+int32_t QvEngine_setStringListener(QvEngine* e, QvEngineStringListener fn, void* user, QvEngineContext* context) {
+    if (e == nullptr) return QV_ERR_ARGUMENT;
+    // One listener slot serves both forms; the mode says which one it holds.
+    e->listener = reinterpret_cast<QvEngineListener>(fn);
+    e->listenerUser = user;
+    e->listenerContext = context;
+    e->listenerMode = 1;
+    return 0;
+}
+
 int32_t QvEngine_setResourceFile(QvEngine* e, const char* path) {
     if (e == nullptr || path == nullptr) return QV_ERR_ARGUMENT;
     char* copy = qvStrDup(path);
@@ -898,6 +908,21 @@ int32_t QvEngine_callListenerEvent(QvEngine* e, int32_t count, QvEvent* record, 
     }
     if (e->listener != nullptr && e->listenerMode == 2)
         return e->listener(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, count, record, object);
+    return 1;
+}
+
+// The string-pair form of the chain: the command handlers of the objects (registered by the
+// application in the string form when it listens that way) and then the engine's listener.
+int32_t QvEngine_callListenerStrings(QvEngine* e, const char* command, const char* arguments, QvEngineObject* object) {
+    for (QvEngineObject* o = object; o != nullptr; o = o->parent) {
+        QvMovieEntity* m = QvEntity_asMovie(o->entity);
+        for (QvCommandHandler* h = m != nullptr ? m->handlers : nullptr; h != nullptr; h = h->next)
+            if (reinterpret_cast<QvEngineStringListener>(h->handler)(nullptr, nullptr, command, arguments, object) == 0)
+                return 0;
+    }
+    if (e->listener != nullptr && e->listenerMode == 1)
+        return reinterpret_cast<QvEngineStringListener>(e->listener)(
+            e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, command, arguments, object);
     return 1;
 }
 
