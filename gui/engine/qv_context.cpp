@@ -833,6 +833,8 @@ int32_t QvEngine_resizeContext(QvEngine* e, int32_t width, int32_t height) {
     if (rc == 0) {
         QvEngine_resizeMovies(e, 1, c);
         QvSurface_setWindow(&c->surface, e->surfaceParams[0], e->surfaceParams[1]);
+        // The bitmaps' textures belonged to the renderer made before.
+        for (QvScenario* s = e->scenarios; s != nullptr && rc == 0; s = s->next) rc = QvChunkTable_reloadImages(s->chunks);
     }
     return rc;
 }

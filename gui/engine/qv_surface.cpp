@@ -651,6 +651,15 @@ int32_t QvTexture_upload(QvTextureImage* image) {
     return 0;
 }
 
+int32_t QvTextureSurface_restore(QvTextureSurface* t) {
+    if (t == nullptr || t->image == nullptr) return kSurfaceFailed;
+    QvTextureImage* image = t->image;
+    if (image->textureName == -1) return 0;  // uploaded at its first bind
+    image->textureName = -1;
+    image->owner = nullptr;
+    return QvTexture_upload(image);
+}
+
 void QvTexture_discard(QvTextureImage* image) {
     if (image == nullptr || image->textureName == -1) return;
     uint32_t name = static_cast<uint32_t>(image->textureName);
