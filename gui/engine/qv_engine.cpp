@@ -900,30 +900,36 @@ int32_t QvEngine_walkHandlers(QvEngine* e, QvEngineObject* start, QvWalkFn callb
     return walk_handlers(e, start, callback, user, false);
 }
 
-int32_t QvEngine_callListenerEvent(QvEngine* e, int32_t count, QvEvent* record, QvEngineObject* object) {
+namespace {
+
+// The listener chain: the command handlers of the object and of each of its parents, then the
+// engine's listener when it takes this form; a 0 from anyone ends it (consumed). `call` makes
+// one call in the chain's form (user, context, function).
+template <typename Call>
+int32_t listener_chain(QvEngine* e, QvEngineObject* object, uint32_t mode, Call call) {
     for (QvEngineObject* o = object; o != nullptr; o = o->parent) {
         QvMovieEntity* m = QvEntity_asMovie(o->entity);
         for (QvCommandHandler* h = m != nullptr ? m->handlers : nullptr; h != nullptr; h = h->next)
-            if (h->handler(nullptr, nullptr, count, record, object) == 0) return 0;
+            if (call(nullptr, nullptr, h->handler) == 0) return 0;
     }
-    if (e->listener != nullptr && e->listenerMode == 2)
-        return e->listener(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, count, record, object);
+    if (e->listener != nullptr && e->listenerMode == mode)
+        return call(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, e->listener);
     return 1;
 }
 
-// The string-pair form of the chain: the command handlers of the objects (registered by the
-// application in the string form when it listens that way) and then the engine's listener.
+}  // namespace
+
+int32_t QvEngine_callListenerEvent(QvEngine* e, int32_t count, QvEvent* record, QvEngineObject* object) {
+    return listener_chain(e, object, 2, [&](void* user, QvEngineContext* context, QvEngineListener fn) {
+        return fn(user, context, count, record, object);
+    });
+}
+
+// In the string-pair form the application registered its functions as QvEngineStringListener.
 int32_t QvEngine_callListenerStrings(QvEngine* e, const char* command, const char* arguments, QvEngineObject* object) {
-    for (QvEngineObject* o = object; o != nullptr; o = o->parent) {
-        QvMovieEntity* m = QvEntity_asMovie(o->entity);
-        for (QvCommandHandler* h = m != nullptr ? m->handlers : nullptr; h != nullptr; h = h->next)
-            if (reinterpret_cast<QvEngineStringListener>(h->handler)(nullptr, nullptr, command, arguments, object) == 0)
-                return 0;
-    }
-    if (e->listener != nullptr && e->listenerMode == 1)
-        return reinterpret_cast<QvEngineStringListener>(e->listener)(
-            e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, command, arguments, object);
-    return 1;
+    return listener_chain(e, object, 1, [&](void* user, QvEngineContext* context, QvEngineListener fn) {
+        return reinterpret_cast<QvEngineStringListener>(fn)(user, context, command, arguments, object);
+    });
 }
 
 int32_t QvEvent_getParam(const QvEvent* r, int32_t index, int32_t* out) {
