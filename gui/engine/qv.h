@@ -82,6 +82,10 @@ using QvEngineContext = QvEngine;
 // fn(user, listener context, parameter count, record, object that fired the record).
 using QvEngineListener = int32_t (*)(void* user, QvEngineContext* context, int32_t count, const QvEvent* event,
                                      void* object);
+// The string-pair form: fn(user, listener context, command, arguments, object that ran the
+// command).
+using QvEngineStringListener = int32_t (*)(void* user, QvEngineContext* context, const char* command,
+                                           const char* arguments, void* object);
 using QvErrorCallback = void (*)(void* user, void* arg, int32_t code);
 using QvPrintCallback = void (*)(void* user, void* arg, const char* text);
 using QvFrameCallback = void (*)(void* user, void* arg);
@@ -148,7 +152,7 @@ struct QvEngine {
     uint32_t flags = 0;
     void* reserved = nullptr;
     uint32_t initArgument = 0;
-    QvEngineListener listener = nullptr;
+    QvEngineListener listener = nullptr;  // in mode 1 a QvEngineStringListener
     void* listenerUser = nullptr;
     QvEngineContext* listenerContext = nullptr;
     uint32_t listenerMode = 0;  // 0 none, 1 string pair, 2 event record
@@ -243,6 +247,9 @@ void QvEngine_term(QvEngine* engine);
 int32_t QvEngine_reset(QvEngine* engine);
 bool QvEngine_isInitialised(const QvEngine* engine);
 int32_t QvEngine_setListener(QvEngine* engine, QvEngineListener fn, void* user, QvEngineContext* context);
+// A listener that takes commands as string pairs (mode 1) instead of event records: FSCommands
+// reach it as (command, arguments); records fired by actions do not reach it.
+int32_t QvEngine_setStringListener(QvEngine* engine, QvEngineStringListener fn, void* user, QvEngineContext* context);
 int32_t QvEngine_setResourceFile(QvEngine* engine, const char* path);
 int32_t QvEngine_setResourceData(QvEngine* engine, const void* data, uint32_t length);
 int32_t QvEngine_setScenarioDirectory(QvEngine* engine, const char* path);
@@ -282,6 +289,7 @@ using QvWalkFn = int32_t (*)(QvEngineObject* object, void* user);
 int32_t QvEngine_walk(QvEngine* engine, QvEngineObject* start, QvWalkFn callback, void* user);
 int32_t QvEngine_walkHandlers(QvEngine* engine, QvEngineObject* start, QvWalkFn callback, void* user);
 int32_t QvEngine_callListenerEvent(QvEngine* engine, int32_t count, QvEvent* record, QvEngineObject* object);
+int32_t QvEngine_callListenerStrings(QvEngine* engine, const char* command, const char* arguments, QvEngineObject* object);
 int32_t QvEvent_getParam(const QvEvent* record, int32_t index, int32_t* out);
 int32_t QvEvent_getString(const QvEvent* record, int32_t index, char* buffer, int32_t size);
 int32_t QvEvent_getParamKind(const QvEvent* record, int32_t index, int32_t* out);
@@ -579,8 +587,9 @@ int32_t QvEngineObjectEntity_postEvent(QvEngineObject* object, uint32_t id);
 // error or an unresolved path or missing object, or the result of the operation.
 int32_t QvEngine_textCommand(QvEngine* engine, const char* text, QvEngineObject* object);
 // An SWF FSCommand of the movie at `object`: an exact "FSCommand:" prefix is dropped; a
-// "tavrin:" command (any case) runs as a text command, anything else reaches the event-record
-// listener as two string parameters (command, argument).
+// "tavrin:" command (any case) runs as a text command, anything else reaches the listener
+// chain: a string-pair listener as (command, argument), an event-record listener as two string
+// parameters (command, argument); without a listener it is dropped.
 void QvEngine_fsCommand(QvEngineObject* object, const char* command, const char* argument);
 int32_t QvEngineObjectEntity_show(QvEngineObject* object);
 int32_t QvEngineObjectEntity_hide(QvEngineObject* object);

@@ -294,7 +294,9 @@ bool step(Context& c) {
         const char* command = nullptr;
         const char* argument = nullptr;
         if (!strings2(c, data, &command, &argument, &next)) return bad();
-        if (c.engine->listenerMode == 2) {
+        if (c.engine->listenerMode == 1) {
+            QvEngine_callListenerStrings(c.engine, command, argument, c.self);
+        } else if (c.engine->listenerMode == 2) {
             QvEvent* r = QvRecord_open(c.scenario);
             if (r != nullptr) r = QvRecord_append(c.scenario, r, QV_VALUE_STRING, reinterpret_cast<uintptr_t>(command));
             QvEvent* r2 = r != nullptr ? QvRecord_append(c.scenario, r, QV_VALUE_STRING, reinterpret_cast<uintptr_t>(argument)) : nullptr;

@@ -111,20 +111,28 @@ uint8_t priority(uint16_t id) { return static_cast<uint8_t>(id >> 8); }
 
 }  // namespace
 
-int32_t QvRenderContext_createWindow(QvRenderContext* c, int32_t width, int32_t height, void* window, void* display) {
-    if (c == nullptr) return kContextArgument;
-    std::memset(static_cast<void*>(c), 0, sizeof *c);
-    int32_t rc = QvSurface_createWindow(&c->surface, width, height, window, display);
-    if (rc != 0) return rc;
-    rc = init_context(c);
+namespace {
+
+// The context over a surface just made: on failure nothing of it stays, not even as the
+// current render context.
+int32_t context_init_over_surface(QvRenderContext* c) {
+    int32_t rc = init_context(c);
     if (rc != 0) {
         free_listeners(&c->node);
         drop_regions(c);
         QvSurface_destroy(&c->surface);
         if (s_current_context == c) s_current_context = nullptr;
-        return rc;
     }
-    return 0;
+    return rc;
+}
+
+}  // namespace
+
+int32_t QvRenderContext_createWindow(QvRenderContext* c, int32_t width, int32_t height, void* window, void* display) {
+    if (c == nullptr) return kContextArgument;
+    std::memset(static_cast<void*>(c), 0, sizeof *c);
+    int32_t rc = QvSurface_createWindow(&c->surface, width, height, window, display);
+    return rc != 0 ? rc : context_init_over_surface(c);
 }
 
 int32_t QvRenderContext_createPixmap(QvRenderContext* c, int32_t width, int32_t height, void* window, void* display,
@@ -132,13 +140,7 @@ int32_t QvRenderContext_createPixmap(QvRenderContext* c, int32_t width, int32_t 
     if (c == nullptr) return kContextArgument;
     std::memset(static_cast<void*>(c), 0, sizeof *c);
     int32_t rc = QvSurface_createPixmap(&c->surface, width, height, window, display, mode, buffer);
-    if (rc != 0) return rc;
-    rc = init_context(c);
-    if (rc != 0) {
-        drop_regions(c);
-        QvSurface_destroy(&c->surface);
-    }
-    return rc;
+    return rc != 0 ? rc : context_init_over_surface(c);
 }
 
 void QvRenderContext_destroy(QvRenderContext* c) {
@@ -831,6 +833,8 @@ int32_t QvEngine_resizeContext(QvEngine* e, int32_t width, int32_t height) {
     if (rc == 0) {
         QvEngine_resizeMovies(e, 1, c);
         QvSurface_setWindow(&c->surface, e->surfaceParams[0], e->surfaceParams[1]);
+        // The bitmaps' textures belonged to the renderer made before.
+        for (QvScenario* s = e->scenarios; s != nullptr && rc == 0; s = s->next) rc = QvChunkTable_reloadImages(s->chunks);
     }
     return rc;
 }

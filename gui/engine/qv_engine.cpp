@@ -445,6 +445,16 @@ int32_t QvEngine_setListener(QvEngine* e, QvEngineListener fn, void* user, QvEng
     return 0;
 }
 
+int32_t QvEngine_setStringListener(QvEngine* e, QvEngineStringListener fn, void* user, QvEngineContext* context) {
+    if (e == nullptr) return QV_ERR_ARGUMENT;
+    // One listener slot serves both forms; the mode says which one it holds.
+    e->listener = reinterpret_cast<QvEngineListener>(fn);
+    e->listenerUser = user;
+    e->listenerContext = context;
+    e->listenerMode = 1;
+    return 0;
+}
+
 int32_t QvEngine_setResourceFile(QvEngine* e, const char* path) {
     if (e == nullptr || path == nullptr) return QV_ERR_ARGUMENT;
     char* copy = qvStrDup(path);
@@ -890,15 +900,36 @@ int32_t QvEngine_walkHandlers(QvEngine* e, QvEngineObject* start, QvWalkFn callb
     return walk_handlers(e, start, callback, user, false);
 }
 
-int32_t QvEngine_callListenerEvent(QvEngine* e, int32_t count, QvEvent* record, QvEngineObject* object) {
+namespace {
+
+// The listener chain: the command handlers of the object and of each of its parents, then the
+// engine's listener when it takes this form; a 0 from anyone ends it (consumed). `call` makes
+// one call in the chain's form (user, context, function).
+template <typename Call>
+int32_t listener_chain(QvEngine* e, QvEngineObject* object, uint32_t mode, Call call) {
     for (QvEngineObject* o = object; o != nullptr; o = o->parent) {
         QvMovieEntity* m = QvEntity_asMovie(o->entity);
         for (QvCommandHandler* h = m != nullptr ? m->handlers : nullptr; h != nullptr; h = h->next)
-            if (h->handler(nullptr, nullptr, count, record, object) == 0) return 0;
+            if (call(nullptr, nullptr, h->handler) == 0) return 0;
     }
-    if (e->listener != nullptr && e->listenerMode == 2)
-        return e->listener(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, count, record, object);
+    if (e->listener != nullptr && e->listenerMode == mode)
+        return call(e->listenerUser, e->listenerContext != nullptr ? e->listenerContext : e, e->listener);
     return 1;
+}
+
+}  // namespace
+
+int32_t QvEngine_callListenerEvent(QvEngine* e, int32_t count, QvEvent* record, QvEngineObject* object) {
+    return listener_chain(e, object, 2, [&](void* user, QvEngineContext* context, QvEngineListener fn) {
+        return fn(user, context, count, record, object);
+    });
+}
+
+// In the string-pair form the application registered its functions as QvEngineStringListener.
+int32_t QvEngine_callListenerStrings(QvEngine* e, const char* command, const char* arguments, QvEngineObject* object) {
+    return listener_chain(e, object, 1, [&](void* user, QvEngineContext* context, QvEngineListener fn) {
+        return reinterpret_cast<QvEngineStringListener>(fn)(user, context, command, arguments, object);
+    });
 }
 
 int32_t QvEvent_getParam(const QvEvent* r, int32_t index, int32_t* out) {

@@ -283,6 +283,10 @@ struct QvReaderResult {
 int32_t QvScenarioReader_run(QvEngine* engine, QvScenario* scenario, const char* path, const void* data, uint32_t length,
                              bool wantScreens, QvReaderResult* result);
 void QvChunkTable_destroyObjects(QvChunkTable* table, QvEngine* engine, QvScenario* scenario);
+// After the screen's renderer was made anew (a resize): every bitmap image of the table that
+// had a texture gets one again, with the current render context's surface current; the first
+// failure stops it and is returned.
+int32_t QvChunkTable_reloadImages(QvChunkTable* table);
 int32_t QvChunkTable_layerOf(QvEngine* engine, QvScenario* scenario, uint16_t index, QvRenderContext** context,
                              uint16_t* layer);
 // The kind-13 movie holder the reader keeps in the chunk table.

@@ -1331,6 +1331,20 @@ void QvChunkTable_destroyObjects(QvChunkTable* t, QvEngine* engine, QvScenario*)
     }
 }
 
+int32_t QvChunkTable_reloadImages(QvChunkTable* t) {
+    if (t == nullptr) return 0;
+    // The textures go to the renderer context of the current screen, as when they were made.
+    QvRenderContext* current = QvEngine_currentRenderContext();
+    bool begun = current != nullptr && QvCamera_begin(&current->camera) == 0;
+    int32_t rc = 0;
+    for (uint16_t i = 0; i < t->count && rc == 0; ++i) {
+        const QvChunkEntry& e = t->entry[i];
+        if (e.object != nullptr && rd16(e.record) == 1) rc = QvTextureSurface_restore(static_cast<QvTextureSurface*>(e.object));
+    }
+    if (begun) QvCamera_end(&current->camera);
+    return rc;
+}
+
 int32_t QvChunkTable_layerOf(QvEngine* engine, QvScenario* scenario, uint16_t index, QvRenderContext** context,
                              uint16_t* layer) {
     *context = nullptr;

@@ -168,53 +168,86 @@ void QvSurface_startup() {
     s_surface.textureWindowOpen = false;
 }
 
-int32_t QvSurface_createWindow(QvSurface* s, int32_t width, int32_t height, void* window, void* display) {
+namespace {
+
+// The configuration's surface kinds asked for when choosing it.
+constexpr UEGLint kWindowKind = 1;
+constexpr UEGLint kPixmapKind = 2;
+
+struct RendererObjects {
+    UEGLDisplay display = nullptr;
+    UEGLConfig config = nullptr;
+    UEGLContext context = nullptr;
+};
+
+// The size checks and the one-surface rule of every surface the engine creates, then the
+// renderer's display, a configuration of the kind and a context.
+int32_t open_renderer(QvSurface* s, int32_t width, int32_t height, UEGLint kind, RendererObjects* r) {
     if (s == nullptr || width <= 0 || height <= 0 || QvEngine_checkSurfaceSize(width, height, QV_FORMAT_RGBA4444) != 0)
         return kSurfaceArgument;
     if (s_surface.surfaces > 0) return kSurfaceFailed;
     std::memset(s, 0, sizeof *s);
-    UEGLDisplay d = ueglGetDisplay(UEGL_DEFAULT_DISPLAY);
-    if (d == nullptr || ueglInitialize(d, nullptr, nullptr) == UEGL_FALSE) return kSurfaceFailed;
-    const UEGLint wanted[] = {UEGL_BUFFER_SIZE, 16, 0x501, 4, 0x502, 4, 0x503, 4, 0x504, 4, UEGL_SURFACE_TYPE, 1, UEGL_NONE};
-    UEGLConfig config = nullptr;
+    r->display = ueglGetDisplay(UEGL_DEFAULT_DISPLAY);
+    if (r->display == nullptr || ueglInitialize(r->display, nullptr, nullptr) == UEGL_FALSE) return kSurfaceFailed;
+    const UEGLint wanted[] = {UEGL_BUFFER_SIZE, 16, 0x501, 4, 0x502, 4, 0x503, 4, 0x504, 4, UEGL_SURFACE_TYPE, kind, UEGL_NONE};
     UEGLint count = 0;
-    UEGLContext context = nullptr;
-    UEGLSurface renderer = nullptr;
-    if (ueglChooseConfig(d, wanted, &config, 1, &count) == UEGL_FALSE || count != 1 ||
-        (context = ueglCreateContext(d, config, nullptr, nullptr)) == nullptr) {
-        ueglTerminate(d);
+    if (ueglChooseConfig(r->display, wanted, &r->config, 1, &count) == UEGL_FALSE || count != 1 ||
+        (r->context = ueglCreateContext(r->display, r->config, nullptr, nullptr)) == nullptr) {
+        ueglTerminate(r->display);
         return kSurfaceFailed;
     }
-    const UEGLint size[] = {UEGL_WIDTH, width, UEGL_HEIGHT, height, UEGL_NONE};
-    // A target without pixels (no frame buffer mapped, or a size that does not fit a screen
-    // buffer) is recorded as GL's error and leaves a surface that draws nothing.
-    renderer = ueglCreateWindowSurface(d, config, nullptr, size);
+    return 0;
+}
+
+// Binds the renderer's surface to the record, or (none made) gives the renderer back.
+int32_t bind_renderer(QvSurface* s, const RendererObjects& r, UEGLSurface renderer, int32_t width, int32_t height,
+                      void* window, void* display) {
     if (renderer == nullptr) {
-        ueglDestroyContext(d, context);
-        ueglTerminate(d);
+        ueglDestroyContext(r.display, r.context);
+        ueglTerminate(r.display);
         return kSurfaceFailed;
     }
-    QvSurface_bindOps(s, &s_window_class, d, renderer);
-    s->flags = QV_SURFACE_FRAME_OPEN | QV_SURFACE_PRESENT | QV_SURFACE_WINDOW_DISPLAY;
+    QvSurface_bindOps(s, &s_window_class, r.display, renderer);
     s->format = QV_FORMAT_RGBA4444;
     s->width = width;
     s->height = height;
-    s->rendererContext = context;
-    s->rendererConfig = config;
+    s->rendererContext = r.context;
+    s->rendererConfig = r.config;
     s->window = window;
     s->display = display;
     ++s_surface.surfaces;
     return 0;
 }
 
-int32_t QvSurface_createPixmap(QvSurface* s, int32_t width, int32_t height, void*, void*, int32_t mode, void* buffer) {
+}  // namespace
+
+int32_t QvSurface_createWindow(QvSurface* s, int32_t width, int32_t height, void* window, void* display) {
+    RendererObjects r;
+    int32_t rc = open_renderer(s, width, height, kWindowKind, &r);
+    if (rc != 0) return rc;
+    const UEGLint size[] = {UEGL_WIDTH, width, UEGL_HEIGHT, height, UEGL_NONE};
+    // A target without pixels (no frame buffer mapped, or a size that does not fit a screen
+    // buffer) is recorded as GL's error and leaves a surface that draws nothing.
+    rc = bind_renderer(s, r, ueglCreateWindowSurface(r.display, r.config, nullptr, size), width, height, window, display);
+    if (rc == 0) s->flags = QV_SURFACE_FRAME_OPEN | QV_SURFACE_PRESENT | QV_SURFACE_WINDOW_DISPLAY;
+    return rc;
+}
+
+int32_t QvSurface_createPixmap(QvSurface* s, int32_t width, int32_t height, void* window, void* display, int32_t mode,
+                               void* buffer) {
     if (s == nullptr) return kSurfaceArgument;
-    if (mode == 0 && buffer == nullptr) return kSurfaceArgument;
-    if (mode == 1 && buffer == nullptr) return kSurfaceArgument;
-    (void)width;
-    (void)height;
-    // The display layer has no surfaces over caller memory.
-    return kSurfaceFailed;
+    if (mode == 1) return buffer == nullptr ? kSurfaceArgument : kSurfaceFailed;  // no display for it
+    if (mode != 0) return kSurfaceFailed;
+    if (buffer == nullptr) return kSurfaceArgument;
+    RendererObjects r;
+    int32_t rc = open_renderer(s, width, height, kPixmapKind, &r);
+    if (rc != 0) return rc;
+    // A surface over the caller's buffer; PetitGL draws only into its own off-screen buffer
+    // and refuses it, which gives the renderer back and fails.
+    const UEGLint size[] = {UEGL_WIDTH, width, UEGL_HEIGHT, height, UEGL_NONE};
+    rc = bind_renderer(s, r, ueglCreatePixmapSurface(r.display, r.config, buffer, size), width, height, window, display);
+    if (rc == 0) s->flags = QV_SURFACE_FRAME_OPEN | QV_SURFACE_PRESENT;
+    return rc;
 }
 
 void QvSurface_destroy(QvSurface* s) {
@@ -616,6 +649,15 @@ int32_t QvTexture_upload(QvTextureImage* image) {
     image->textureName = static_cast<int32_t>(name);
     image->owner = s_surface.textureWindow;
     return 0;
+}
+
+int32_t QvTextureSurface_restore(QvTextureSurface* t) {
+    if (t == nullptr || t->image == nullptr) return kSurfaceFailed;
+    QvTextureImage* image = t->image;
+    if (image->textureName == -1) return 0;  // uploaded at its first bind
+    image->textureName = -1;
+    image->owner = nullptr;
+    return QvTexture_upload(image);
 }
 
 void QvTexture_discard(QvTextureImage* image) {

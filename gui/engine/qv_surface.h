@@ -152,6 +152,10 @@ int32_t QvTextureSurface_writePixels(QvTextureSurface* surface, int32_t x, int32
                                      const void* src, int32_t width, int32_t height);
 // The texture surface's pixel rows for drawing (stride in bytes), null when it has none.
 const uint16_t* QvTextureSurface_rows(const QvTextureSurface* surface, int32_t* stride);
+// The texture of an image whose renderer context is gone (the renderer was made anew): the
+// old name is forgotten, not deleted, and the pixels are uploaded again when they had been;
+// 0, or 0x80000000 when the upload fails.
+int32_t QvTextureSurface_restore(QvTextureSurface* surface);
 int32_t QvTexture_upload(QvTextureImage* image);
 void QvTexture_discard(QvTextureImage* image);
 

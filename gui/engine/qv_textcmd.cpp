@@ -83,7 +83,12 @@ void QvEngine_fsCommand(QvEngineObject* object, const char* command, const char*
         QvEngine_textCommand(engine, command + 7, movie);
         return;
     }
-    if (engine == nullptr || engine->listenerMode != 2) return;  // mode 0 drops the command
+    if (engine == nullptr) return;
+    if (engine->listenerMode == 1) {
+        QvEngine_callListenerStrings(engine, command, argument != nullptr ? argument : "", movie);
+        return;
+    }
+    if (engine->listenerMode != 2) return;  // mode 0 drops the command
     QvScenario* scenario = QvScenario_current();
     QvEvent* r = QvRecord_open(scenario);
     if (r == nullptr) return;

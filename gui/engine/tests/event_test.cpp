@@ -109,6 +109,31 @@ TEST_F(Events, FsCommandsReachTheListenerAsTwoStrings) {
     EXPECT_EQ(heard_.strings[1], (std::vector<std::string>{"hello"}));
 }
 
+// What a string-pair listener heard: (command, arguments) of each call.
+std::vector<std::pair<std::string, std::string>> s_pairs;
+int32_t pair_listener(void*, QvEngineContext*, const char* command, const char* arguments, void*) {
+    s_pairs.emplace_back(command != nullptr ? command : "(null)", arguments != nullptr ? arguments : "(null)");
+    return 0;
+}
+
+// A listener in the string-pair form hears the FSCommands of action programs and of movies
+// as (command, argument), and records fired by actions do not reach it.
+TEST_F(Events, AStringPairListenerHearsFsCommandsAsTwoStrings) {
+    s_pairs.clear();
+    ASSERT_EQ(QvEngine_setStringListener(&engine_, pair_listener, nullptr, &engine_), 0);
+    EXPECT_EQ(engine_.listenerMode, 1u);
+    load("scenario e.qvf\nroot frames 1\n  clip menu frames 1\n  end\n"
+         " on event 9\n  fscommand quit 1\n  param \"hello\"\n  fire\n end\nend\n");
+    QvEngine_sendEvent(&engine_, 9);
+    QvEngineObject* menu = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 0), "menu");
+    ASSERT_NE(menu, nullptr);
+    QvEngine_fsCommand(menu, "FSCommand:open", "page 2");
+    QvEngine_fsCommand(menu, "tavrin:stop()", "");  // a text command, not the listener's
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(s_pairs, (Pairs{{"quit", "1"}, {"open", "page 2"}}));
+    EXPECT_TRUE(heard_.records.empty());
+}
+
 // A clip hears an event only while it is on stage: placed on frames 2 and 3 of its parent
 // (itself inside a clip of one frame), it answers there, not on its parent's other frames,
 // and again each time it comes back.

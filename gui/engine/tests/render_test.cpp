@@ -191,6 +191,23 @@ TEST_F(Render, ABackgroundOfAnotherSizeOrFormatIsRefusedAndThePreviousKept) {
     QvTextureSurface_release(&wrong);
 }
 
+// The screen made anew at another size takes the bitmaps' textures into its new renderer:
+// the background's texture is uploaded again, under the current screen's renderer context.
+TEST_F(Render, AResizedScreenUploadsItsBitmapsTexturesAgain) {
+    load_scene("scenario bg.qvf\nbackground bars\nroot frames 1\nend\n");
+    QvRenderContext* c = engine_.renderContext;
+    ASSERT_NE(c->background, nullptr);
+    QvTextureImage* image = c->background->image;
+    int32_t before = image->textureName;
+    ASSERT_NE(before, -1);  // drawn once, so uploaded
+    ASSERT_EQ(QvEngine_setScreenMode(&engine_, 1, 320, 240, 0), 0);
+    EXPECT_NE(image->textureName, -1);
+    EXPECT_NE(image->textureName, before);
+    EXPECT_EQ(image->owner, c->surface.rendererContext);
+    EXPECT_EQ(QvEngine_pendingTextureCount(), 0);  // the old name is not queued for deletion
+    EXPECT_EQ(QvCamera_getActive(), nullptr);
+}
+
 // ---- render nodes ------------------------------------------------------------------------------
 
 TEST_F(Render, TheTreeRefusesCyclesSecondParentsAndOrphans) {

@@ -37,6 +37,35 @@ TEST_F(Surface, OnlyOneSurfaceExistsAtATime) {
     QvRenderContext_destroy(&second);
 }
 
+// A pixmap surface takes the window surface's size checks and one-surface rule; the display
+// layer has no surfaces over caller memory, so a good request still fails, leaving nothing
+// behind.
+TEST_F(Surface, APixmapSurfaceIsCheckedLikeAWindowAndFailsWithoutADisplayForIt) {
+    std::vector<uint16_t> buffer(640 * 480);
+    struct Case {
+        int32_t mode, w, h;
+        bool buffer;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, 640, 480, false, QV_ERR_ARGUMENT}, {0, 0, 480, true, QV_ERR_ARGUMENT},  {0, 641, 480, true, QV_ERR_ARGUMENT},
+        {0, 640, 0, true, QV_ERR_ARGUMENT},    {0, 640, 480, true, QV_ERR_FAILED},  {1, 640, 480, false, QV_ERR_ARGUMENT},
+        {1, 640, 480, true, QV_ERR_FAILED},    {2, 640, 480, true, QV_ERR_FAILED},  {2, 0, 480, false, QV_ERR_FAILED},
+    };
+    for (const Case& c : cases) {
+        QvRenderContext pixmap{};
+        EXPECT_EQ(QvRenderContext_createPixmap(&pixmap, c.w, c.h, nullptr, nullptr, c.mode, c.buffer ? buffer.data() : nullptr),
+                  c.expected)
+            << "mode " << c.mode << " " << c.w << "x" << c.h;
+        EXPECT_EQ(QvSurface_count(), 0);
+    }
+    QvRenderContext window{}, pixmap{};
+    ASSERT_EQ(QvRenderContext_createWindow(&window, 640, 480, nullptr, nullptr), 0);
+    EXPECT_EQ(QvRenderContext_createPixmap(&pixmap, 640, 480, nullptr, nullptr, 0, buffer.data()), QV_ERR_FAILED);
+    EXPECT_EQ(QvSurface_count(), 1);
+    QvRenderContext_destroy(&window);
+}
+
 TEST_F(Surface, TheCameraRefusesAStraightAngleAndALookAtItsOwnEye) {
     QvRenderContext c{};
     ASSERT_EQ(QvRenderContext_createWindow(&c, 640, 480, nullptr, nullptr), 0);
