@@ -384,6 +384,7 @@ int32_t recinfo_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     APP_SyncAppState();
     APP_PostRedrawIfReady(ctx->engine);
+    APP_SetScreenCode(APP_SCREEN_CODE_FINDER);
     int32_t type = app_Rec_GetDispType(REC_KIND_FINDER);
     // A stored type outside the three the screen knows is taken as the information display.
     uint32_t request = type == kDispNoInfo ? QVT_REC_NOINFO_START : type == kDispGraphic ? QVT_REC_GRAPHIC_START

@@ -1602,6 +1602,75 @@ TEST_F(RecStates, TheReviewSetsTheScreenStateWordsBit31Only) {
     }
 }
 
+// Each family's start names its screen to the display-mute control: the finder's information
+// screen 0x8000007F, the live views 0x80000079; a start that goes on to a magnified display
+// keeps the code it found.
+TEST_F(RecStates, EachFamilysStartSetsItsScreenCode) {
+    struct Case {
+        uint8_t path;
+        uint32_t state;
+        uint8_t lv_zoom, level;
+        uint32_t code;
+    } cases[] = {
+        {16, 311, 0, 0, APP_SCREEN_CODE_FINDER}, {34, 351, 0, 0, APP_SCREEN_CODE_LV},
+        {34, 351, 1, 0, APP_SCREEN_CODE_TRANS},  {34, 361, 0, 0, APP_SCREEN_CODE_LV},
+        {33, 401, 0, 0, APP_SCREEN_CODE_LV},     {33, 401, 0, 1, APP_SCREEN_CODE_TRANS},
+        {33, 411, 0, 0, APP_SCREEN_CODE_LV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << " zoom " << int(c.lv_zoom) << " level " << int(c.level));
+        set(186, c.path);
+        APP_SetScreenCode(APP_SCREEN_CODE_TRANS);
+        rec_model().lv_zoom = c.lv_zoom;
+        app_Rec_SetZoomLevel(c.level);
+        entering(c.state);
+        EXPECT_EQ(APP_GetScreenCode(), c.code);
+        rec_model().lv_zoom = 0;
+        app_Rec_SetZoomLevel(0);
+    }
+}
+
+// What the screen code lets darken the rear display: in the finder the no-information display
+// (screen-state bit 4) asks the mode task for the mute (23); the information display brings it
+// back (22) once its first picture is rendered (the render clears bit 31, which clearing bit 4
+// set); the live view's start clears bit 4 under its own code, which does not hold it, so the
+// no-information display of the live view keeps the picture.
+TEST_F(RecStates, TheFindersNoInformationDisplayDarkensTheRearDisplay) {
+    auto last_mute = []() -> int {
+        std::vector<apptest::Record> r = apptest::mode_requests(0x86000004);
+        return r.empty() ? -1 : r.back().data[0];
+    };
+    auto mutes = []() { return apptest::mode_requests(0x86000004).size(); };
+    set(186, 16);
+    APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+    app_Rec_SetDispType(REC_KIND_FINDER, 16);
+    entering(311);
+    entering(313);
+    ASSERT_EQ(APP_GetScreenCode(), APP_SCREEN_CODE_FINDER);
+    size_t before = mutes();
+    entering(315);
+    EXPECT_EQ(APP_GetScreenStateBits() & 4, 4u);
+    ASSERT_EQ(mutes(), before + 1);
+    EXPECT_EQ(last_mute(), 23) << "no information: the rear display goes dark";
+    const auto rendered = [] { APP_SetScreenStateBit(0x80000000u, 0); };
+    entering(313);
+    EXPECT_EQ(last_mute(), 23) << "dark until the information is drawn";
+    rendered();
+    EXPECT_EQ(last_mute(), 22) << "the information drawn: the display comes back";
+    entering(315);
+    EXPECT_EQ(last_mute(), 23);
+    // Switched to the live view: its start clears bit 4 under its own code.
+    set(186, 34);
+    set(204, 1);
+    entering(351);
+    EXPECT_EQ(APP_GetScreenStateBits() & 4, 0u);
+    rendered();
+    EXPECT_EQ(last_mute(), 22);
+    before = mutes();
+    entering(355);
+    EXPECT_EQ(mutes(), before) << "the live view's no-information display asks for nothing";
+}
+
 // The AF check of the direct live view, as tables of steps {state entered, event with its first
 // payload bytes, requests posted, phase after}: the AF press leaves the direct form (433) for
 // the path the switch names, the check runs (434), the release ends it (435) and the display
