@@ -452,6 +452,26 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_RESTART});
 }
 
+// A busy answer of the display to the switch's request (another of its requests, a mute, still
+// running) sends the stored request again at once rather than waiting for a later display-off
+// completion, which a second mute completes without.
+TEST_F(RecStates, ABusyDisplaySendsTheSwitchRequestAgainAtOnce) {
+    set(186, 16);
+    APP_SetSwitchState(APP_SW_LV_OVF, 0);
+    entering(301);
+    on(QVT_DISP_CTL_OFF_OVFLV_FIN);
+    ASSERT_EQ(rec_model().disp_pending, 0);
+    APP_SetAppFlag(APP_FLAG_LV_CHANGE, 0);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 1;
+    APP_CurrentEventData[2] = 4;
+    scene({QVT_LV_OVF_CHG_FIN});
+    EXPECT_NE(APP_GetAppFlag() & APP_FLAG_LV_CHANGE, 0u) << "the request went to mode control again";
+    EXPECT_EQ(rec_model().disp_pending, 0);
+    pump();
+    EXPECT_EQ(value(186), 16) << "a busy answer names no family";
+}
+
 // The LV button (transition info 1) at the family choice: the direct live view's display
 // request {2, 1} from the finder and the live view, {0, 3} or {1, 3} by the switch back from the
 // direct form; refused (invalid-operation guide 9) while the expanded display is on, and
