@@ -1691,6 +1691,37 @@ TEST_F(RecStates, TheFindersNoInformationDisplayDarkensTheRearDisplay) {
     EXPECT_EQ(mutes(), before) << "the live view's no-information display asks for nothing";
 }
 
+// Clearing the view before a screen is left asks for the display again (screen-state bit 31),
+// which darkens the rear display under the family's code until the next render; under screen
+// code 2 the bit is left alone.
+TEST_F(RecStates, TheViewsClearBeforeALeaveAsksForTheDisplayAgain) {
+    constexpr uint32_t kBit31 = 0x80000000u;
+    struct Case {
+        uint32_t code;
+        uint32_t bit31;
+    } cases[] = {{APP_SCREEN_CODE_FINDER, kBit31}, {2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        set(186, 34);
+        set(186, 16);
+        evth_SetListener(evth_RecListener);
+        entering(322);
+        APP_SetScreenCode(c.code);
+        APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+        ASSERT_EQ(APP_GetScreenStateBits(), 0u);
+        size_t before = apptest::mode_requests(0x86000004).size();
+        EXPECT_EQ(on(QVT_KEY_MENU), Requests{QVT_REC_OTHERSTATE});
+        EXPECT_EQ(APP_GetScreenStateBits() & kBit31, c.bit31);
+        std::vector<apptest::Record> after = apptest::mode_requests(0x86000004);
+        if (c.bit31 != 0) {
+            ASSERT_EQ(after.size(), before + 1);
+            EXPECT_EQ(after.back().data[0], 23);
+        } else {
+            EXPECT_EQ(after.size(), before);
+        }
+    }
+}
+
 // The AF check of the direct live view, as tables of steps {state entered, event with its first
 // payload bytes, requests posted, phase after}: the AF press leaves the direct form (433) for
 // the path the switch names, the check runs (434), the release ends it (435) and the display
