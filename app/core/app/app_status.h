@@ -42,6 +42,9 @@ int32_t APP_GetLastState();
 void APP_SetTopNextAppType(int32_t type);
 int32_t APP_GetTopNextAppType();
 constexpr uint32_t APP_SCREEN_CODE_TRANS = 0x80000039;
+// The recording screens' codes: the optical finder's information screen and the live views.
+constexpr uint32_t APP_SCREEN_CODE_FINDER = 0x8000007F;
+constexpr uint32_t APP_SCREEN_CODE_LV = 0x80000079;
 
 // The changes to recording, playback and power-off give the post's result (0 taken).
 int32_t APP_TransToRec(int32_t info);

@@ -84,6 +84,7 @@ int32_t d_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     APP_PostRedrawIfReady(ctx->engine);
     if (d_level() != 0) return d_post(ctx, QVT_REC_EXPANSION_START);
+    APP_SetScreenCode(APP_SCREEN_CODE_LV);
     APP_SetScreenStateBit(4, 0);
     rec_model().direct_change = 0;
     uint8_t type = app_Rec_GetDispType(REC_KIND_DIRECT);
@@ -715,6 +716,7 @@ int32_t d_raf_end_power_off(const EvthContext*) {
 // ---- 411-413: the exposure adjustment's display (magnification 1) ----------------------------------
 
 int32_t d_exp_top(const EvthContext* ctx) {
+    APP_SetScreenCode(APP_SCREEN_CODE_LV);
     APP_SetScreenStateBit(4, 0);
     app_Rec_SetZoomLevel(1);
     app_Rec_ZoomPosInit();

@@ -98,6 +98,7 @@ int32_t lv_top(const EvthContext* ctx) {
     RecModel& m = rec_model();
     int32_t result = 0;
     if (m.lv_zoom == 0) {
+        APP_SetScreenCode(APP_SCREEN_CODE_LV);
         APP_SetScreenStateBit(4, 0);
         result = lv_post(ctx, lv_type_request(app_Rec_GetDispType(REC_KIND_LV)));
     } else {
@@ -109,6 +110,7 @@ int32_t lv_top(const EvthContext* ctx) {
 int32_t lv_telecon_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     rec_model().lv_zoom = 1;
+    APP_SetScreenCode(APP_SCREEN_CODE_LV);
     APP_SetScreenStateBit(4, 0);
     return lv_post(ctx, lv_type_request(app_Rec_GetDispType(REC_KIND_LV_EXPANDED)));
 }

@@ -268,9 +268,13 @@ int32_t lv_ovf_change_fin(const EvthContext* ctx) {
         return post(ctx, QVT_REC_WAIT_PROC_END);
     }
     if (result == 4) {
-        // The switch asks for the display request again: it goes with the display's next
-        // completion, as the first one did.
-        m.disp_pending = 1;
+        // The display was busy (another of its requests still running): the stored request goes
+        // again at once. Waiting for a later display-off completion would wait for ever when the
+        // busy request was a second mute that completes without one.
+        if (APP_ReqLiveViewChange(m.disp_target, m.disp_sub) != 0) {
+            rec_line("lv_ovf_change_fin request", m.disp_target);
+            return 1;
+        }
         return 0;
     }
     if (result != 0) return 0;
@@ -384,6 +388,7 @@ int32_t recinfo_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
     APP_SyncAppState();
     APP_PostRedrawIfReady(ctx->engine);
+    APP_SetScreenCode(APP_SCREEN_CODE_FINDER);
     int32_t type = app_Rec_GetDispType(REC_KIND_FINDER);
     // A stored type outside the three the screen knows is taken as the information display.
     uint32_t request = type == kDispNoInfo ? QVT_REC_NOINFO_START : type == kDispGraphic ? QVT_REC_GRAPHIC_START

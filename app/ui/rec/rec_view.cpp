@@ -1852,10 +1852,13 @@ int32_t rec_view_TickUpdate(const EvthContext* ctx, int32_t (*update)(const Evth
     return 0;
 }
 
+// The view cleared before a screen is left; the display is asked for again (screen-state bit 31)
+// whether the clear worked or not, under every screen code but 2.
 int32_t rec_view_OsdClear() {
     s_drawn_known = false;
     QvEngineObject* root = view_PushScenario(kRecViewKind);
     int32_t rc = root != nullptr && QvEngineObjectEntity_gotoFrame(root, 1) == 0 ? 0 : 1;
     view_PopScenario();
+    if (APP_GetScreenCode() != 2) APP_SetScreenStateBit(kScreenBit31, 1);
     return rc;
 }

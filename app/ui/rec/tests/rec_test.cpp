@@ -452,6 +452,26 @@ TEST_F(RecStates, TheSwitchCompletionNamesTheFamilyByItsPath) {
     EXPECT_EQ(on(QVT_DISP_CTL_ON_OVFLV_FIN), Requests{QVT_REC_CHG_MODE_RESTART});
 }
 
+// A busy answer of the display to the switch's request (another of its requests, a mute, still
+// running) sends the stored request again at once rather than waiting for a later display-off
+// completion, which a second mute completes without.
+TEST_F(RecStates, ABusyDisplaySendsTheSwitchRequestAgainAtOnce) {
+    set(186, 16);
+    APP_SetSwitchState(APP_SW_LV_OVF, 0);
+    entering(301);
+    on(QVT_DISP_CTL_OFF_OVFLV_FIN);
+    ASSERT_EQ(rec_model().disp_pending, 0);
+    APP_SetAppFlag(APP_FLAG_LV_CHANGE, 0);
+    std::memset(APP_CurrentEventData, 0, sizeof APP_CurrentEventData);
+    APP_CurrentEventData[0] = 1;
+    APP_CurrentEventData[2] = 4;
+    scene({QVT_LV_OVF_CHG_FIN});
+    EXPECT_NE(APP_GetAppFlag() & APP_FLAG_LV_CHANGE, 0u) << "the request went to mode control again";
+    EXPECT_EQ(rec_model().disp_pending, 0);
+    pump();
+    EXPECT_EQ(value(186), 16) << "a busy answer names no family";
+}
+
 // The LV button (transition info 1) at the family choice: the direct live view's display
 // request {2, 1} from the finder and the live view, {0, 3} or {1, 3} by the switch back from the
 // direct form; refused (invalid-operation guide 9) while the expanded display is on, and
@@ -1599,6 +1619,106 @@ TEST_F(RecStates, TheReviewSetsTheScreenStateWordsBit31Only) {
         entering(c.state);
         EXPECT_EQ(APP_GetScreenStateBits(), kBit31);
         rec_model().pending = 0;
+    }
+}
+
+// Each family's start names its screen to the display-mute control: the finder's information
+// screen 0x8000007F, the live views 0x80000079; a start that goes on to a magnified display
+// keeps the code it found.
+TEST_F(RecStates, EachFamilysStartSetsItsScreenCode) {
+    struct Case {
+        uint8_t path;
+        uint32_t state;
+        uint8_t lv_zoom, level;
+        uint32_t code;
+    } cases[] = {
+        {16, 311, 0, 0, APP_SCREEN_CODE_FINDER}, {34, 351, 0, 0, APP_SCREEN_CODE_LV},
+        {34, 351, 1, 0, APP_SCREEN_CODE_TRANS},  {34, 361, 0, 0, APP_SCREEN_CODE_LV},
+        {33, 401, 0, 0, APP_SCREEN_CODE_LV},     {33, 401, 0, 1, APP_SCREEN_CODE_TRANS},
+        {33, 411, 0, 0, APP_SCREEN_CODE_LV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.state << " zoom " << int(c.lv_zoom) << " level " << int(c.level));
+        set(186, c.path);
+        APP_SetScreenCode(APP_SCREEN_CODE_TRANS);
+        rec_model().lv_zoom = c.lv_zoom;
+        app_Rec_SetZoomLevel(c.level);
+        entering(c.state);
+        EXPECT_EQ(APP_GetScreenCode(), c.code);
+        rec_model().lv_zoom = 0;
+        app_Rec_SetZoomLevel(0);
+    }
+}
+
+// What the screen code lets darken the rear display: in the finder the no-information display
+// (screen-state bit 4) asks the mode task for the mute (23); the information display brings it
+// back (22) once its first picture is rendered (the render clears bit 31, which clearing bit 4
+// set); the live view's start clears bit 4 under its own code, which does not hold it, so the
+// no-information display of the live view keeps the picture.
+TEST_F(RecStates, TheFindersNoInformationDisplayDarkensTheRearDisplay) {
+    auto last_mute = []() -> int {
+        std::vector<apptest::Record> r = apptest::mode_requests(0x86000004);
+        return r.empty() ? -1 : r.back().data[0];
+    };
+    auto mutes = []() { return apptest::mode_requests(0x86000004).size(); };
+    set(186, 16);
+    APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+    app_Rec_SetDispType(REC_KIND_FINDER, 16);
+    entering(311);
+    entering(313);
+    ASSERT_EQ(APP_GetScreenCode(), APP_SCREEN_CODE_FINDER);
+    size_t before = mutes();
+    entering(315);
+    EXPECT_EQ(APP_GetScreenStateBits() & 4, 4u);
+    ASSERT_EQ(mutes(), before + 1);
+    EXPECT_EQ(last_mute(), 23) << "no information: the rear display goes dark";
+    const auto rendered = [] { APP_SetScreenStateBit(0x80000000u, 0); };
+    entering(313);
+    EXPECT_EQ(last_mute(), 23) << "dark until the information is drawn";
+    rendered();
+    EXPECT_EQ(last_mute(), 22) << "the information drawn: the display comes back";
+    entering(315);
+    EXPECT_EQ(last_mute(), 23);
+    // Switched to the live view: its start clears bit 4 under its own code.
+    set(186, 34);
+    set(204, 1);
+    entering(351);
+    EXPECT_EQ(APP_GetScreenStateBits() & 4, 0u);
+    rendered();
+    EXPECT_EQ(last_mute(), 22);
+    before = mutes();
+    entering(355);
+    EXPECT_EQ(mutes(), before) << "the live view's no-information display asks for nothing";
+}
+
+// Clearing the view before a screen is left asks for the display again (screen-state bit 31),
+// which darkens the rear display under the family's code until the next render; under screen
+// code 2 the bit is left alone.
+TEST_F(RecStates, TheViewsClearBeforeALeaveAsksForTheDisplayAgain) {
+    constexpr uint32_t kBit31 = 0x80000000u;
+    struct Case {
+        uint32_t code;
+        uint32_t bit31;
+    } cases[] = {{APP_SCREEN_CODE_FINDER, kBit31}, {2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        set(186, 34);
+        set(186, 16);
+        evth_SetListener(evth_RecListener);
+        entering(322);
+        APP_SetScreenCode(c.code);
+        APP_SetScreenStateBit(APP_GetScreenStateBits(), 0);
+        ASSERT_EQ(APP_GetScreenStateBits(), 0u);
+        size_t before = apptest::mode_requests(0x86000004).size();
+        EXPECT_EQ(on(QVT_KEY_MENU), Requests{QVT_REC_OTHERSTATE});
+        EXPECT_EQ(APP_GetScreenStateBits() & kBit31, c.bit31);
+        std::vector<apptest::Record> after = apptest::mode_requests(0x86000004);
+        if (c.bit31 != 0) {
+            ASSERT_EQ(after.size(), before + 1);
+            EXPECT_EQ(after.back().data[0], 23);
+        } else {
+            EXPECT_EQ(after.size(), before);
+        }
     }
 }
 
