@@ -190,16 +190,18 @@ UInt32 hdAvcIfo_DBTools::RegisterClipInfoFiles(UInt8* videoAttrTable) {
     UInt32 registered = 0;
     bool first = true;
     for (rc = file.FindFirst(name, &size); rc == 0 && registered < kOpenMaxFiles; rc = file.FindNext(name, &size)) {
+        if (file.GetClipInfoNumber(name) >= 0) {
+            UInt8 isRegistered = 0;
+            char entryName[hdAvcIfo_File::kNameBufferSize];
+            std::snprintf(entryName, sizeof entryName, "%s", name);
+            // The walk goes on in CLIPINF after each clip: the entry index is kept by the layer.
+            if ((rc = RegisterClipInfoFile(entryName, size, &isRegistered, videoAttrTable + 5 * registered)) != 0)
+                return rc;
+            if (isRegistered != 0) ++registered;
+        }
+        // A cancel is seen once an entry is done, from the second entry on (the last one too).
         if (!first && m_cancel != 0) return HDAVC_DB_LOGGED(kOpenSource, kOpenCancelled);
         first = false;
-        if (file.GetClipInfoNumber(name) < 0) continue;
-        UInt8 isRegistered = 0;
-        char entryName[hdAvcIfo_File::kNameBufferSize];
-        std::snprintf(entryName, sizeof entryName, "%s", name);
-        // The walk goes on in CLIPINF after each clip: the entry index is kept by the layer.
-        if ((rc = RegisterClipInfoFile(entryName, size, &isRegistered, videoAttrTable + 5 * registered)) != 0)
-            return rc;
-        if (isRegistered != 0) ++registered;
     }
     return rc == kOpenNoMoreEntry ? 0 : rc;
 }

@@ -381,7 +381,13 @@ UInt32 hdAvcIfo_Dubbing::RestoreSource() {
 }
 
 void hdAvcIfo_Dubbing::DeleteDestination() {
+    // Every object of the dubbing database was made over the destination's file and version
+    // objects: they go with them, so that nothing is left pointing at what is deleted below.
     if (mp_dubDb->IsDummyIndex() != 0) mp_dubDb->DeleteDummyIndex();
+    mp_dubDb->ReleaseDummyMovieObject();
+    for (UInt32 n = 0; n < hdAvcIfo_DubDB::kPlayListSlots; ++n) mp_dubDb->ReleaseDummyPlayList(n);
+    mp_dubDb->ReleaseDummyClipInfo();
+    m_mergeReady = 0;
     mp_dubDb->SetFileObjects(mp_common->mp_file, mp_common->mp_config, mp_common->mp_ver);
     if (mp_dstFile) mp_dstFile->SetDfs(nullptr);
     mp_dstConfig.reset();

@@ -949,6 +949,32 @@ TEST_F(HdavcDbCard, ClipsWithGpsDataAreCountedOverARangeOfItems) {
     }
 }
 
+// A cancel set before the rebuild of the clip summaries is seen once an entry of CLIPINF is
+// done, from the second entry on: one file is registered whole, two or more stop after the
+// second (the last one too), and the walk returns the cancel.
+TEST_F(HdavcDbCard, ACancelStopsTheClipWalkAfterItsSecondEntry) {
+    struct Case {
+        const char* clip;
+        UInt32 registered;
+        bool walkCancelled;
+    };
+    for (const Case& c : {Case{"00000", 1, false}, Case{"00001", 2, true}, Case{"00002", 2, true}}) {
+        Record({c.clip}, 10, 10);
+        ASSERT_EQ(tools.FlushDB(), 0u) << c.clip;
+        hdAvcIfo_DB again(&file, &config, &ver);
+        hdAvcIfo_DBTools open(&again);
+        ASSERT_EQ(again.LoadDB(), 0u) << c.clip;
+        hdAvcIfo_IndexExtData& ext = *again.GetIndex()->GetExtData();
+        ext.ClearMakerPrivate();
+        UInt8 table[5 * 4] = {};
+        open.SetCancelFlag();
+        const UInt32 rc = open.RegisterClipInfoFiles(table);
+        EXPECT_EQ(rc, c.walkCancelled ? 0xa0f30001u : 0u) << c.clip;
+        EXPECT_EQ(ext.GetMakerPriv()->GetClipCount(), c.registered) << c.clip;
+        EXPECT_EQ(open.GetCancelFlag(), 1) << "the flag stays until it is cleared";
+    }
+}
+
 // Opening a medium: complete metadata passes; another maker's index data is emptied and
 // rebuilt from the files present (a stream without clip information listed as an invalid
 // clip); flags that the medium cannot repair are refused, flags 0 and 1 are rebuilt on BD.

@@ -112,6 +112,65 @@ TEST_F(HdavcDubCard, TheChapterCountIsTheDestinationIndexs) {
     EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
 }
 
+// The dubbing database's objects are made over the destination's file and version objects: a
+// session that ends, or a library that goes with a session open, takes them along, so that
+// the next session reads and writes its playlist and clip through its own file object. The
+// recorded card is the destination; its playlist and clip are held as the database tools and
+// the restore hold them.
+TEST_F(HdavcDubCard, AClosedSessionLeavesNoObjectOverTheDestinationItLetGo) {
+    Load();
+    Record(2);
+    hdAvcIfo* front = Front();
+    hdAvcIfo_DubDB& dub = *front->GetDubDB();
+    char playList[6] = {}, clip[6] = {};
+    auto hold = [&] {
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(dfs, 2), 0u);
+        ASSERT_NE(dub.GetDummyIndex(), nullptr);
+        hdAvcIfo_TableOfPLs& table = *dub.GetDummyIndex()->GetExtData()->GetTable();
+        ASSERT_EQ(table.CountType1(), 2u);
+        UInt8 type = 0;
+        ASSERT_EQ(table.GetTitleEntry(table.IndexOfType1(1), playList, &type), 0u);
+        ASSERT_EQ(dub.LoadDummyPlayList(0, playList), 0u);
+        ASSERT_EQ(dub.GetDummyPlayList(0)->GetClipName(0, clip), 0u);
+        ASSERT_EQ(dub.LoadDummyClipInfo(clip), 0u);
+        ASSERT_EQ(dub.LoadDummyPlayList(1, playList), 0u);
+        ASSERT_EQ(dub.CreateDummyMovieObject(), 0u);
+    };
+    for (UInt32 mode : {0u, 1u, 2u}) {
+        hold();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(front->UnloadSecondaryMediaCmd(mode, 1), 0u) << mode;
+        EXPECT_EQ(dub.IsDummyIndex(), 0u) << mode;
+        EXPECT_EQ(dub.IsDummyPlayList(0), 0u) << mode;
+        EXPECT_EQ(dub.IsDummyPlayList(1), 0u) << mode;
+        EXPECT_EQ(dub.IsDummyClipInfo(), 0u) << mode;
+        EXPECT_EQ(dub.HasDummyMovieObject(), 0u) << mode;
+    }
+    // The next session reads the same names afresh and writes them through its own objects.
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(dfs, 2), 0u);
+    ASSERT_EQ(dub.LoadDummyPlayList(0, playList), 0u);
+    ASSERT_EQ(dub.LoadDummyClipInfo(clip), 0u);
+    dub.GetDummyPlayList(0)->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    dub.GetDummyClipInfo()->GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+    EXPECT_EQ(dub.FlushDummyPlayList(), 0u);
+    EXPECT_EQ(dub.FlushDummyClipInfo(), 0u);
+    // The movie object as a build writes it: the one held, else a new one.
+    if (dub.HasDummyMovieObject() == 0) ASSERT_EQ(dub.CreateDummyMovieObject(), 0u);
+    EXPECT_EQ(dub.RebuildDummyMovieObject(), 0u);
+    EXPECT_EQ(dub.FlushDummyMovieObject(), 0u);
+    dub.ReleaseDummyMovieObject();
+    EXPECT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    UInt32 count = 0;
+    ASSERT_EQ(front->LoadSecondaryMediaCmd(dfs, 2), 0u);
+    EXPECT_EQ(front->GetChapterCntCmd(hdAvcIfo::ChapterCountOf::kDubbing, 0, 0xffff, &count), 0u);
+    EXPECT_EQ(count, 2u) << "the rewritten files read back";
+    // The library goes while the session and its objects are held.
+    ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    hold();
+    if (HasFatalFailure()) return;
+    api.reset();
+}
+
 // 0x2 without a destination; a hard-disk destination uses 8.3 names, so a BACKUP directory there
 // is in the way even when it is empty.
 TEST_F(HdavcDubCard, TheBuildDisableBitsNameTheDestinationsObstacles) {
