@@ -620,7 +620,8 @@ int32_t QvTextureSurface_writePixels(QvTextureSurface* t, int32_t x, int32_t y, 
             uint8_t* p = image->pixels + static_cast<ptrdiff_t>(row) * image->stride;
             std::memcpy(p + t->width * bpp, p + (t->width - 1) * bpp, bpp);
         }
-    if (y1 == static_cast<int32_t>(t->height) && t->height < image->storageHeight)
+    // Bottom-up caller rows (negative stride) end with the image's last row: nothing follows it.
+    if (y1 == static_cast<int32_t>(t->height) && t->height < image->storageHeight && image->stride > 0)
         std::memcpy(image->pixels + static_cast<ptrdiff_t>(t->height) * image->stride,
                     image->pixels + static_cast<ptrdiff_t>(t->height - 1) * image->stride, static_cast<size_t>(std::abs(image->stride)));
     return 0;

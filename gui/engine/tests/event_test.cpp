@@ -109,6 +109,24 @@ TEST_F(Events, FsCommandsReachTheListenerAsTwoStrings) {
     EXPECT_EQ(heard_.strings[1], (std::vector<std::string>{"hello"}));
 }
 
+// An event posted to an object of a scenario that is unloaded before the queue is processed
+// is dropped: nothing of the gone object is read, and the events around it are delivered.
+TEST_F(Events, AnEventForAnObjectOfAnUnloadedScenarioIsDropped) {
+    load("scenario top.qvf\nroot frames 1\n on event 9\n  param 9\n  fire\n end\nend\n");
+    std::vector<uint8_t> layer = scene_bytes("scenario layer.qvf\nroot frames 1\n  clip menu frames 1\n  end\nend\n");
+    ASSERT_EQ(QvEngine_loadScenarioData(&engine_, layer.data(), static_cast<uint32_t>(layer.size()), 1), 0);
+    QvEngineObject* menu = QvEngineMovie_findObject(QvEngine_getLevelRoot(&engine_, 1), "menu");
+    ASSERT_NE(menu, nullptr);
+    heard_.records.clear();
+    ASSERT_EQ(QvEngine_postEvent(&engine_, 9), 0);
+    ASSERT_EQ(QvEngine_postObjectEvent(&engine_, 9, menu), 0);
+    ASSERT_EQ(QvEngine_postEvent(&engine_, 9), 0);
+    ASSERT_EQ(QvEngine_unloadLevel(&engine_, 1), 0);
+    EXPECT_EQ(QvEngine_getLevelRoot(&engine_, 1), nullptr);
+    QvEngine_update();
+    EXPECT_EQ(heard_.records, (std::vector<std::vector<int32_t>>{{9}, {9}}));
+}
+
 // What a string-pair listener heard: (command, arguments) of each call.
 std::vector<std::pair<std::string, std::string>> s_pairs;
 int32_t pair_listener(void*, QvEngineContext*, const char* command, const char* arguments, void*) {

@@ -216,5 +216,22 @@ TEST_F(Surface, PixelFormatsMapToTheRenderersEnumerants) {
     EXPECT_EQ(QvEngine_isPetitGL(), 1);
 }
 
+// A texture surface over the caller's bottom-up rows (negative stride): the image's last row
+// is the buffer's first, so a write that reaches it repeats its last column but has no row
+// after it to repeat the last row into, and nothing is written before the buffer.
+TEST_F(Surface, AWriteOverCallerBottomUpRowsStaysInsideTheCallersBuffer) {
+    std::vector<uint16_t> storage(4 * 4, 0);
+    QvTextureSurface t{};
+    ASSERT_EQ(QvTextureSurface_createOver(&t, storage.data(), -8, 4, 4, 3, 3, QV_FORMAT_RGBA4444), 0);
+    ASSERT_EQ(QvSurface_lockBits(&t.base), 0);
+    const uint16_t rows[3][4] = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}};
+    ASSERT_EQ(QvTextureSurface_writePixels(&t, 0, 0, 8, QV_FORMAT_RGBA4444, rows, 3 << 4, 3 << 4), 0);
+    QvSurface_unlockBits(&t.base);
+    using Rows = std::vector<uint16_t>;
+    EXPECT_EQ(Rows(storage.begin(), storage.begin() + 12), (Rows{7, 8, 9, 9, 4, 5, 6, 6, 1, 2, 3, 3}));
+    EXPECT_EQ(Rows(storage.begin() + 12, storage.end()), (Rows{0, 0, 0, 0}));
+    QvTextureSurface_release(&t);
+}
+
 }  // namespace
 }  // namespace enginetest
