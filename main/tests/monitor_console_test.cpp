@@ -118,6 +118,9 @@ TEST_F(MonitorConsole, AnswersCommandsThroughItsTerminal) {
     std::string info = read_until(fd, "magic number2", 20);
     EXPECT_NE(info.find("table num              2238"), std::string::npos) << info;
     EXPECT_NE(info.find("reset count            1\r\n"), std::string::npos);
+    // The rest of that answer, up to its prompt, so that the next answer is read from its start
+    // (on a busy host the prompt can come after the read above has ended).
+    if (info.find("MON>", info.find("magic number2")) == std::string::npos) read_until(fd, "MON>", 20);
 
     // The card's manager, made at the media server's start, holds the card's client on A:; a
     // second client of the same device is refused.
