@@ -1066,13 +1066,12 @@ uint32_t avi_DscAcsr::GetContentsCountAndId(uint32_t grpCategory, uint32_t folde
     const uint32_t mask = AviDscConv::TypeMask(typeCombi);
     if (mask == 0) return Err(kRecCountAndId, __LINE__, Api::ER_INTERNAL);
     if ((sysGroupBit & (sysGroupBit - 1)) != 0) return Err(kRecCountAndId, __LINE__, Api::ER_INTERNAL);
-    m_pIdCache->SetApiInfo({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
-    if (!m_pIdCache->IsValid()) {
-        r = dsc_group_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask, filtering, 0, m_pIdCache->GetMaxCount(),
-                           m_pIdCache->CountRef(), m_pIdCache->Ids());
-        if (r != 0) return Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r));
-        m_pIdCache->SetValid();
-    }
+    r = m_pIdCache->Load({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId},
+                         [&](uint32_t max, uint32_t* n, uint32_t* list) {
+                             return dsc_group_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask, filtering, 0,
+                                                   max, n, list);
+                         });
+    if (r != 0) return Err(kRecCountAndId, __LINE__, ConvertErrCd(0, r));
     *count = ids != nullptr ? m_pIdCache->GetIdList(startPos, maxCount, ids) : 0;
     return Api::ER_OK;
 }
@@ -1085,13 +1084,12 @@ uint32_t avi_DscAcsr::GetContentsCount(uint32_t grpCategory, uint32_t folderId, 
     if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
     const uint32_t mask = AviDscConv::TypeMask(typeCombi);
     if (mask == 0) return Err(kRecCount, __LINE__, Api::ER_INTERNAL);
-    m_pIdCache->SetApiInfo({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId});
-    if (!m_pIdCache->IsValid()) {
-        r = dsc_group_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask, filtering, 0, m_pIdCache->GetMaxCount(),
-                           m_pIdCache->CountRef(), m_pIdCache->Ids());
-        if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
-        m_pIdCache->SetValid();
-    }
+    r = m_pIdCache->Load({3, typeCombi, grpCategory, sysGroupBit, filtering, 0, 0, folderId},
+                         [&](uint32_t max, uint32_t* n, uint32_t* list) {
+                             return dsc_group_walk(m_pDcfPrvFileAcsr, grpCategory, folderId, mask, filtering, 0,
+                                                   max, n, list);
+                         });
+    if (r != 0) return Err(kRecCount, __LINE__, ConvertErrCd(0, r));
     *count = m_pIdCache->Count();
     return Api::ER_OK;
 }
@@ -1105,13 +1103,11 @@ uint32_t avi_DscAcsr::GetDateCountAndId(uint32_t typeCombi, uint32_t sysGroupBit
     if (r != 0) return Err(kRecDateCountAndId, __LINE__, ConvertErrCd(0, r));
     const uint32_t mask = AviDscConv::TypeMask(typeCombi);
     if (mask == 0) return Err(kRecDateCountAndId, __LINE__, Api::ER_INTERNAL);
-    m_pIdCache->SetApiInfo({1, typeCombi, 0, sysGroupBit, filtering, startDate, endDate, 0});
-    if (!m_pIdCache->IsValid()) {
-        r = m_pDcfPrvFileAcsr->GetDateList(mask, startDate, endDate, m_pIdCache->GetMaxCount(), filtering,
-                                           m_pIdCache->CountRef(), m_pIdCache->Ids());
-        if (r != 0) return Err(kRecDateCountAndId, __LINE__, ConvertErrCd(0, r));
-        m_pIdCache->SetValid();
-    }
+    r = m_pIdCache->Load({1, typeCombi, 0, sysGroupBit, filtering, startDate, endDate, 0},
+                         [&](uint32_t max, uint32_t* n, uint32_t* list) {
+                             return m_pDcfPrvFileAcsr->GetDateList(mask, startDate, endDate, max, filtering, n, list);
+                         });
+    if (r != 0) return Err(kRecDateCountAndId, __LINE__, ConvertErrCd(0, r));
     *count = dates != nullptr ? m_pIdCache->GetIdList(0, maxCount, dates) : m_pIdCache->Count();
     return Api::ER_OK;
 }

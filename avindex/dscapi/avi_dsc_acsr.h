@@ -334,6 +334,16 @@ public:
     uint32_t Count() const { return m_count; }
     // Copies min(max, count - start) ids from position start; the number copied.
     uint32_t GetIdList(uint32_t start, uint32_t max, uint32_t* out) const;
+    // The list for `key`: kept when the key is the stored one and the list valid, else made
+    // by `make(maxCount, &count, ids)`, valid once it answers 0. Its answer (0 when kept).
+    template <class Make>
+    uint32_t Load(const AviDscApiInfo& key, Make make) {
+        SetApiInfo(key);
+        if (IsValid()) return 0;
+        const uint32_t r = make(m_maxCount, &m_count, m_ids);
+        if (r == 0) SetValid();
+        return r;
+    }
 
 private:
     AviDscApiInfo m_apiInfo{};

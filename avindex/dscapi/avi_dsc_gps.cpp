@@ -391,13 +391,11 @@ uint32_t avi_DscAcsr::GetGrpCategoryCountAndId(uint32_t grpCategory, uint32_t sy
         m_pIdCache->SetApiInfo({0, 0, grpCategory, sysGroupBit, filtering, 0, 0, 0});
         return GetGrpCategoryList(grpCategory, sysGroupBit, filtering, start, maxCount, count, ids);
     }
-    m_pIdCache->SetApiInfo({2, 0, grpCategory, sysGroupBit, filtering, 0, 0, 0});
-    if (!m_pIdCache->IsValid()) {
-        r = GetGrpCategoryList(grpCategory, sysGroupBit, filtering, 0, m_pIdCache->GetMaxCount(),
-                               m_pIdCache->CountRef(), m_pIdCache->Ids());
-        if (r != Api::ER_OK) return Err(rec, __LINE__, r);
-        m_pIdCache->SetValid();
-    }
+    r = m_pIdCache->Load({2, 0, grpCategory, sysGroupBit, filtering, 0, 0, 0},
+                         [&](uint32_t max, uint32_t* n, uint32_t* list) {
+                             return GetGrpCategoryList(grpCategory, sysGroupBit, filtering, 0, max, n, list);
+                         });
+    if (r != 0) return Err(rec, __LINE__, r);
     *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
     return Api::ER_OK;
 }
@@ -472,13 +470,11 @@ uint32_t avi_DscAcsr::GetBurstShotGrpContentsCountAndId(uint32_t burstShotGrpId,
     if (!Ready(rec, __LINE__, &result)) return result;
     uint32_t r = PrivateReady();
     if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
-    m_pIdCache->SetApiInfo({4, 0, 0, 0, 0, 0, 0, burstShotGrpId});
-    if (!m_pIdCache->IsValid()) {
-        r = GetBurstShotGrpContentList(burstShotGrpId, 0, m_pIdCache->GetMaxCount(), m_pIdCache->CountRef(),
-                                       m_pIdCache->Ids());
-        if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
-        m_pIdCache->SetValid();
-    }
+    r = m_pIdCache->Load({4, 0, 0, 0, 0, 0, 0, burstShotGrpId},
+                         [&](uint32_t max, uint32_t* n, uint32_t* list) {
+                             return GetBurstShotGrpContentList(burstShotGrpId, 0, max, n, list);
+                         });
+    if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
     *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
     return Api::ER_OK;
 }
@@ -489,12 +485,11 @@ uint32_t avi_DscAcsr::GetBurstShotGrpCountAndId(uint32_t start, uint32_t maxCoun
     if (!Ready(rec, __LINE__, &result)) return result;
     uint32_t r = PrivateReady();
     if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
-    m_pIdCache->SetApiInfo({5, 0, 0, 0, 0, 0, 0, 0});
-    if (!m_pIdCache->IsValid()) {
-        r = GetBurstShotGrpList(0, m_pIdCache->GetMaxCount(), m_pIdCache->CountRef(), m_pIdCache->Ids());
-        if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
-        m_pIdCache->SetValid();
-    }
+    r = m_pIdCache->Load({5, 0, 0, 0, 0, 0, 0, 0},
+                         [&](uint32_t max, uint32_t* n, uint32_t* list) {
+                             return GetBurstShotGrpList(0, max, n, list);
+                         });
+    if (r != 0) return Err(rec, __LINE__, ConvertErrCd(0, r));
     *count = ids != nullptr ? m_pIdCache->GetIdList(start, maxCount, ids) : m_pIdCache->Count();
     return Api::ER_OK;
 }
