@@ -403,7 +403,7 @@ private:
     MPR::ErrCd RegisterDcf(UInt32 opId, const char* name, bool import, const MPR::DCFContentRegistryInfo* info,
                            const char* path, const MPR::Avi_ContentTimeInfo* time, UInt32* contentId);
     MMgrGlobal::ErrCd PostPathRequest(UInt32 opId, const char* name, UInt32 commandId, const char* path);
-    MMgrGlobal::ErrCd ReadMp4Facts(const char* head, const char* path, Mp4Facts* facts);
+    MMgrGlobal::ErrCd ReadMp4Facts(UInt32 opId, const char* head, const char* path, Mp4Facts* facts);
     void GetMediaInfoCmd();
     void GetMovieMediaInfoCmd();
     void GetMp4ContentInfoCmd(const char* path);

@@ -216,9 +216,9 @@ void AviMMgr::GetMovieMediaInfoCmd() {
 // ---- MP4 movies -------------------------------------------------------------------------------
 
 // Opens the file and its movie and reads what the library tells of it; the answer record's
-// result (0 unless a close fails), every query's outcome in facts. The cache and the movie
-// are gone on return.
-ErrCd AviMMgr::ReadMp4Facts(const char* head, const char* path, Mp4Facts* facts) {
+// result (0 unless a close fails), every query's outcome in facts; a failing query is
+// reported under the asking command's number. The cache and the movie are gone on return.
+ErrCd AviMMgr::ReadMp4Facts(UInt32 opId, const char* head, const char* path, Mp4Facts* facts) {
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "accessPath        = %s \\n", path);
     Mp4LocalCache* cache = new (std::nothrow) Mp4LocalCache(kMp4CacheSize);
     if (cache == nullptr) return ER_OK;
@@ -245,7 +245,7 @@ ErrCd AviMMgr::ReadMp4Facts(const char* head, const char* path, Mp4Facts* facts)
     if (opened) {
         auto failed = [&](const char* query, UInt32 code) {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "%s %s: ER_FAILED\\n", head, query);
-            MMgrErr::ReportConvError(MMgrErr::kKindAvi, kLogMp4Info, code, kInfoFile, head, __LINE__, this, true);
+            MMgrErr::ReportConvError(MMgrErr::kKindAvi, opId, code, kInfoFile, head, __LINE__, this, true);
         };
         facts->profile = profileCode == 0;
         if (!facts->profile) failed("GetMovieProfileInfo", profileCode);
@@ -290,7 +290,7 @@ void AviMMgr::GetMp4ContentInfoCmd(const char* path) {
                                           "void AviMMgr::GetMp4ContentInfoCmd(void*)", __LINE__, this, true);
     } else {
         Mp4Facts f;
-        rec.result = ReadMp4Facts("GetMp4ContentInfoCmd", path, &f);
+        rec.result = ReadMp4Facts(kLogMp4Info, "GetMp4ContentInfoCmd", path, &f);
         if (f.profile && f.self != 0) {
             const UInt32* v = f.video;  // track, codec, specific, flags, average, max, average rate, max rate, size
             UInt32 rate = v[7] >> 16;
@@ -347,7 +347,7 @@ void AviMMgr::GetMp4ContentDetailInfoCmd(const char* path) {
                                           "void AviMMgr::GetMp4ContentDetailInfoCmd(void*)", __LINE__, this, true);
     } else {
         Mp4Facts f;
-        rec.result = ReadMp4Facts("GetMp4ContentDetailInfoCmd", path, &f);
+        rec.result = ReadMp4Facts(kLogMp4Detail, "GetMp4ContentDetailInfoCmd", path, &f);
         MPR::Mp4ContentInfo& info = rec.info;
         info.bValid = f.profile ? 1 : 0;
         if (f.profile) {

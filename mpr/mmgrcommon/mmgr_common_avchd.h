@@ -49,7 +49,8 @@ public:
         UInt32 titleCount;
         UInt32 chapterCount;
     };
-    static constexpr UInt32 kTitleMax = 64;
+    // The database keeps a medium's name of up to 255 bytes (its length is one byte).
+    static constexpr UInt32 kTitleMax = 255;
     struct AvcHdMediaTitle {
         UInt32 valid;     // 1 = set
         UInt32 charCode;  // in the media core's numbering

@@ -38,6 +38,9 @@ MMgrIf* g_list[MMgr::kMaxMMgr] = {};
 MMgrIf::CallbackRecord g_bkIf[MMgr::kMaxMMgr] = {};
 MMgrIf::CallbackRecord g_bkStatic = {};
 MMgrCallbackSlot g_bkFea[MMgr::kMaxMMgr] = {};
+// Which slots the hook replaced: a receiver that was none is put back as none.
+bool g_savedIf[MMgr::kMaxMMgr] = {};
+bool g_savedFea[MMgr::kMaxMMgr] = {};
 
 // The command thread's side of a manager (null for a manager without one).
 MMgrBaseThread* thread_side(MMgrIf* mmgrIf) {
@@ -105,8 +108,10 @@ void hook() {
         local.targetId = i;
         if (MMgrBaseThread* manager = thread_side(mmgrIf)) {
             g_bkFea[i] = manager->ExchangeFeaCallbackFunc({&MMgr_Mcmd::LocalCallbackPoint, i, nullptr});
+            g_savedFea[i] = true;
         }
         g_bkIf[i] = mmgrIf->ExchangeCallbackFunc(local);
+        g_savedIf[i] = true;
     }
     local.targetId = 0;
     g_bkStatic = MMgrIf::ExchangeMMgrIfCallbackFunc(local);
@@ -118,11 +123,12 @@ void hook() {
 void unhook() {
     for (UInt32 i = 0; i < MMgr::kMaxMMgr; ++i) {
         MMgrIf* mmgrIf = nullptr;
-        if (MMgr::GetMMgrIf(i, &mmgrIf) && g_bkIf[i].func != nullptr) mmgrIf->ExchangeCallbackFunc(g_bkIf[i]);
+        if (MMgr::GetMMgrIf(i, &mmgrIf) && g_savedIf[i]) mmgrIf->ExchangeCallbackFunc(g_bkIf[i]);
         MMgrBaseThread* manager = thread_side(mmgrIf);
-        if (manager != nullptr && g_bkFea[i].func != nullptr) manager->ExchangeFeaCallbackFunc(g_bkFea[i]);
+        if (manager != nullptr && g_savedFea[i]) manager->ExchangeFeaCallbackFunc(g_bkFea[i]);
         g_bkIf[i] = {};
         g_bkFea[i] = {};
+        g_savedIf[i] = g_savedFea[i] = false;
     }
     MMgrIf::ExchangeMMgrIfCallbackFunc(g_bkStatic);
 }
@@ -320,6 +326,7 @@ int cre(long argc, char** argv) {
                 // The hooks of this command put the console's callback back on the new
                 // interface too.
                 g_bkIf[i] = {&MMgr_Mcmd::LocalCallbackPoint, i, nullptr};
+                g_savedIf[i] = true;
             }
             return 1;
         }
@@ -339,10 +346,12 @@ int des(long argc, char** argv) {
     if (id >= MMgr::kMaxMMgr || !MMgr::GetMMgrIf(id, &mmgrIf)) return failed("DeleteMMgr", MPR::ER_INVALID_PARAM);
     UInt32 handle = mmgrIf->GetHandle();
     MprFileIf::ClearRegisteredMMgrIf(&handle, 1);
+    MPR::ErrCd result = MMgrIf::DeleteMMgr(mmgrIf);
+    // A manager that stays gets its receivers back at the command's end.
+    if (result != MPR::ER_OK) return failed("DeleteMMgr", result);
     g_bkIf[id] = {};
     g_bkFea[id] = {};
-    MPR::ErrCd result = MMgrIf::DeleteMMgr(mmgrIf);
-    if (result != MPR::ER_OK) return failed("DeleteMMgr", result);
+    g_savedIf[id] = g_savedFea[id] = false;
     put("DeleteMMgr() Success\r\n");
     g_list[id] = nullptr;
     return 1;

@@ -48,12 +48,14 @@
 #include "mpr/filter/thumbnail/read/hdavc_thumbnail_reader_filter.h"
 #include "mpr/memlib/mem_info.h"
 #include "mpr/mmgrcommon/mmgr_common_avchd.h"
+#include "mpr/mmgr/mmgr_log.h"
 #include "mpr/mmgrcontrol/mmgr_ctrl.h"
 #include "mpr/mprif/mpr_core.h"
 #include "mpr/recorder/ari.h"
 #include "mpr/recorder/avchd_mrec_flt_mgr.h"
 #include "mpr/recorder/rec_media.h"
 #include "mpr/recorder/recorder.h"
+#include "mpr/utils/mpr_log.h"
 #include "mpr/utils/mpr_util_thread.h"
 #include "platform/hw/hw.h"
 #include "platform/posix/posix.h"
@@ -1479,6 +1481,7 @@ struct CameraMovie {
     bool avc;
     UInt32 width, height, averageBitrate, scale, tick, frames, maxFrameRate;
     bool selfRecorded = true;  // else the camera's brand with a minor version of another device
+    bool profile = true;       // the file's profile box written
 };
 std::string avi_test_camera_mp4(const CameraMovie& c) {
     Mp4TestFile file;
@@ -1494,7 +1497,7 @@ std::string avi_test_camera_mp4(const CameraMovie& c) {
         r = mp4_ApRc_CreateMovieRes(h, minor, qmf_Fourcc("VXNV"), 3, qmf_Fourcc("VXNV"),
                                     qmf_Fourcc("mp42"), qmf_Fourcc("isom"), c.scale);
     }
-    if (r == 0) r = mp4_ApRc_SetFileProfileInfo(h, 0);
+    if (r == 0 && c.profile) r = mp4_ApRc_SetFileProfileInfo(h, 0);
     if (r == 0) r = mp4_ApRc_AddTrack(h, c.scale, 0, 0, 0x55C4, 5, 0, &track);
     if (r == 0) r = mp4_ApRc_SetVideoTrack(track, c.width << 16, c.height << 16, 5);
     if (r == 0) r = mp4_ApRc_AddDataRef(track, nullptr, &ref);
@@ -1503,7 +1506,7 @@ std::string avi_test_camera_mp4(const CameraMovie& c) {
     if (r == 0) r = mp4_ApRc_AddVideoSampleDes(track, &video, &entry);
     const UInt32 words[10] = {1, codec, 0x014D0028, 0, c.averageBitrate, 16000, c.maxFrameRate, c.maxFrameRate,
                               (c.width << 16) | c.height, 0};
-    if (r == 0) r = mp4_ApRc_SetVideoProfileInfo(h, 1, words);
+    if (r == 0 && c.profile) r = mp4_ApRc_SetVideoProfileInfo(h, 1, words);
     UInt64 moov = 0, media = 0;
     const UInt32 sampleSize = 64;
     if (r == 0) r = mp4_ApRc_GetAtomPosition(h, 1, UInt64{sampleSize} * c.frames, &moov, &media);
@@ -2032,6 +2035,85 @@ TEST_F(AviMMgrMedium, Mp4InformationComesFromTheFileItself) {
     EXPECT_EQ(m->GetMp4ContentInfo(longPath.c_str()), ER_INVALID_PARAM);
     EXPECT_EQ(m->GetMp4ContentInfo(nullptr), ER_INVALID_PARAM);
     EXPECT_FALSE(m->IsBusy());
+}
+
+// The manager's records in the event log, pointed at a table of the case's own while it
+// lives (static: a manager thread may still write after the capture ends).
+class AviTestLogCapture {
+public:
+    AviTestLogCapture()
+        : m_info(log_template::m_pLogMngInfo), m_buffer(log_template::m_pBuffer), m_num(log_template::m_tableNum),
+          m_mask(log::m_mask) {
+        s_info = LogMngInfo{};
+        std::memset(s_records, 0, sizeof s_records);
+        log_template::m_pLogMngInfo = &s_info;
+        log_template::m_pBuffer = s_records;
+        log_template::m_tableNum = kNum;
+        log::m_mask = 255;
+    }
+    ~AviTestLogCapture() {
+        log_template::m_pLogMngInfo = m_info;
+        log_template::m_pBuffer = m_buffer;
+        log_template::m_tableNum = m_num;
+        log::m_mask = m_mask;
+    }
+    AviTestLogCapture(const AviTestLogCapture&) = delete;
+    AviTestLogCapture& operator=(const AviTestLogCapture&) = delete;
+    // The function ids of the managers' error records (main record of kind 0x700).
+    std::vector<UInt32> ErrorFunctions() const {
+        std::vector<UInt32> out;
+        for (UInt32 i = 0; i < s_info.index && i < kNum; ++i) {
+            const UInt8* r = s_records + i * 16;
+            UInt32 sub = r[6] | r[7] << 8, d1 = r[8] | r[9] << 8, d2 = r[10] | r[11] << 8;
+            if (r[5] == MMgr_Log::kMain && sub == 0x1001 && (d2 & 0xF00) == 0x700) out.push_back(d1 & 0xFFF);
+        }
+        return out;
+    }
+
+private:
+    static constexpr UInt32 kNum = 256;
+    static inline LogMngInfo s_info = {};
+    static inline UInt8 s_records[kNum * 16] = {};
+    LogMngInfo* m_info;
+    UInt8* m_buffer;
+    UInt32 m_num;
+    UInt8 m_mask;
+};
+
+// A movie without its profile: the profile query fails, the rest is read, and each command
+// reports the failure under its own number.
+TEST_F(AviMMgrMedium, AnMp4QueryThatFailsIsReportedUnderTheAskingCommand) {
+    StartCard("avimmgr-mp4-noprofile", 16, 32);
+    AviMMgr* m = Mounted();
+    dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    CameraMovie bare{true, 1440, 1080, 12000, 90000, 3003, 300, 0x001DF853};
+    bare.profile = false;
+    ASSERT_EQ(PutFile(dfs, "\\BARE.MP4", avi_test_camera_mp4(bare)), 0u);
+    struct Row {
+        UInt32 command, completion, number;
+    } const kRows[] = {{0, MMgrId::CB_GET_MP4_CONTENT_INFO, 144}, {1, MMgrId::CB_GET_MP4_CONTENT_DETAIL_INFO, 3625}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.number);
+        AviTestLogCapture capture;
+        ASSERT_EQ(Ask([&] { return row.command == 0 ? m->GetMp4ContentInfo("\\BARE.MP4")
+                                                    : m->GetMp4ContentDetailInfo("\\BARE.MP4"); },
+                      row.completion),
+                  ER_OK);
+        if (row.command == 0) {
+            MPR::Mp4ContentInfoRec r = avi_test_mp4_info(m_done);
+            EXPECT_EQ(r.xSize, 0u);
+            EXPECT_EQ(r.duration, 10010u);
+        } else {
+            MPR::Mp4ContentDetailInfoRec d;
+            std::memcpy(&d, m_done.words, sizeof d);
+            EXPECT_EQ(d.info.bValid, 0);
+            EXPECT_EQ(d.info.videoProfileInfo.codecType, 0u);
+            EXPECT_EQ(d.info.durationTime, 10010u);
+        }
+        std::vector<UInt32> failed = capture.ErrorFunctions();
+        ASSERT_FALSE(failed.empty());
+        for (UInt32 id : failed) EXPECT_EQ(id, row.number);
+    }
 }
 
 

@@ -1,6 +1,7 @@
 // The AVCHD database glue over a database whose sequence answers as each case seeds it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct DbScript {
     UInt64 duration = 0;
     bool salvage[3] = {false, false, false};
     bool needSalvage = false, needRepair = false, needRestructure = false;
+    std::string mediaName;  // as the medium's index holds it: up to 255 bytes
+    UInt8 mediaCode = 0;
     std::vector<std::string> calls;
     UInt32 unloadMode = 99;
     UInt32 loadClass = 99, loadMedium = 99;
@@ -106,6 +109,18 @@ public:
     }
     UInt32 IsNeedRepair(bool* need) override {
         *need = g_script->needRepair;
+        return 0;
+    }
+    // Like the database: the name's bytes and a terminating zero.
+    UInt32 GetMediaName(UInt8* code, char* name) override {
+        *code = g_script->mediaCode;
+        std::memcpy(name, g_script->mediaName.data(), g_script->mediaName.size());
+        name[g_script->mediaName.size()] = '\0';
+        return 0;
+    }
+    UInt32 SetMediaName(UInt8 code, const char* name) override {
+        g_script->mediaCode = code;
+        g_script->mediaName = name;
         return 0;
     }
 };
@@ -357,4 +372,25 @@ TEST_F(MMgrCommonAvcHdTest, TheRecordingDeviceTypeFollowsTheDeviceAndTheCardsFam
         msm.SetMediaAgreement(c.agreement);
         EXPECT_EQ(glue->GetRecordingDeviceType(), c.expected) << c.device << " " << c.mmc << " " << c.agreement;
     }
+}
+
+TEST_F(MMgrCommonAvcHdTest, TheMediumsTitleComesWholeWithItsCodeInTheMediaCoresNumbering) {
+    MMgrCommonAvcHd::AvcHdMediaTitle title = {};
+    EXPECT_EQ(glue->GetAvcHdMediaTitle(&title), MMgrCommonAvcHd::ER_NOT_LOADED);
+    ASSERT_EQ(Load(0), ER_OK);
+    // A name as long as the index can hold it (another camera may have written it).
+    script.mediaName = std::string(255, 'N');
+    script.mediaCode = 146;
+    ASSERT_EQ(glue->GetAvcHdMediaTitle(&title), ER_OK);
+    EXPECT_EQ(std::string(title.text), script.mediaName);
+    EXPECT_EQ(title.charCode, 8u);
+    // Set back in the database's numbering; a title not marked valid is refused.
+    title.valid = 0;
+    EXPECT_EQ(glue->SetAvcHdMediaTitle(&title), 1u);
+    title.valid = 1;
+    title.charCode = 28;
+    std::strcpy(title.text, "HOLIDAY");
+    ASSERT_EQ(glue->SetAvcHdMediaTitle(&title), ER_OK);
+    EXPECT_EQ(script.mediaCode, 129u);
+    EXPECT_EQ(script.mediaName, "HOLIDAY");
 }

@@ -297,4 +297,28 @@ TEST_F(MMgrConsole, RemountMovieAndDebugCommandsOfAMountedCard) {
     EXPECT_EQ(back.user, &feaHeard);
 }
 
+// A manager whose clients took its receivers away: a console command gives it its
+// receivers back as they were, none included, so that no completion of the manager reaches
+// the console after the command.
+TEST_F(MMgrConsole, TheReceiversAreBackAsTheyWereAfterACommandNoneIncluded) {
+    char device[16] = "/dev/vx", prefix[16] = "vx:";
+    MMgrIf::DscAviCreateParam param = {1, 3, device, prefix, 40000, 1};
+    MMgrIf* made = nullptr;
+    ASSERT_EQ(MMgrIf::NewDscAviMMgr(&param, &made), MPR::ER_OK);
+    auto* manager = dynamic_cast<MMgrBaseThread*>(made->GetMMgr());
+    ASSERT_NE(manager, nullptr);
+    // Its own receivers come back.
+    MMgrIf::CallbackRecord client = made->ExchangeCallbackFunc({nullptr, 0, nullptr});
+    MMgrCallbackSlot fea = manager->ExchangeFeaCallbackFunc({nullptr, 0, nullptr});
+    made->ExchangeCallbackFunc(client);
+    manager->ExchangeFeaCallbackFunc(fea);
+    Run("MMGR ls");
+    EXPECT_EQ(made->ExchangeCallbackFunc({nullptr, 0, nullptr}).func, client.func);
+    EXPECT_EQ(manager->ExchangeFeaCallbackFunc({nullptr, 0, nullptr}).func, fea.func);
+    // None: none again.
+    Run("MMGR ls");
+    EXPECT_EQ(made->ExchangeCallbackFunc(client).func, nullptr);
+    EXPECT_EQ(manager->ExchangeFeaCallbackFunc(fea).func, nullptr);
+}
+
 }  // namespace mmgr_console_test
