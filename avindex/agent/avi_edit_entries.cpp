@@ -1,6 +1,8 @@
 // Entries found by their place in the index rather than by an id: the play-list entry and
 // its bodies, a content's kind and id, the group slots and typed lists the entry cache
 // keeps, the date folder of a day and the date folders within a time window.
+#include <initializer_list>
+
 #include "avindex/agent/avi_editor.h"
 
 namespace {
@@ -249,13 +251,13 @@ uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, qmf_AviEntryId conte
     if (r == 0) r = avi_sdk_GetParentEntry(editor->head.owner, dateFolder, &category);
     if (r == 0) r = avi_sdk_GetFolderCategory(editor->head.owner, category, &type);
     if (r != 0) return ent_sdk(editor, kEntGetContentKind, r, __LINE__);
-    switch (type) {
-    case 2: *kind = 0; return 0;
-    case 5: *kind = 3; return 0;
-    case 6: *kind = 5; return 0;
-    case 7: *kind = 4; return 0;
-    default: return avi_edit_Fail(editor, kEntGetContentKind, AVI_ERR_RANGE, __LINE__);
-    }
+    // DCF, LMODE and the two MP4 kinds; M2PS and AVCHD are not told here.
+    for (uint32_t k : {0u, 3u, 4u, 5u})
+        if (kAviCategoryType[k] == type) {
+            *kind = k;
+            return 0;
+        }
+    return avi_edit_Fail(editor, kEntGetContentKind, AVI_ERR_RANGE, __LINE__);
 }
 
 uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, qmf_AviEntryId content, avi_ContentPosition* entryId) {

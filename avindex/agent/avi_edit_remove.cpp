@@ -41,9 +41,6 @@ constexpr uint32_t kRmReportedItem = 7;
 constexpr uint32_t kRmBroken = 10;
 constexpr uint32_t kRmWatches = 2;
 
-// The category folders' type bytes of kinds 0-5.
-constexpr uint8_t kRmCategoryType[kRmKinds] = {2, 1, 3, 5, 7, 6};
-
 // The first of a relation's entries, 0 when none is left. Each cut must shorten the list:
 // one that does not (seen: the count the last call saw) is the index's inconsistency, never
 // a loop without end.
@@ -77,7 +74,7 @@ uint32_t rm_kind_of(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t*
     if (r == 0 && category != 0) r = avi_sdk_GetEntryType(owner, category, &type);
     if (r != 0) return r;
     for (uint32_t k = 0; k < kRmKinds; ++k)
-        if (category != 0 && kRmCategoryType[k] == type) {
+        if (category != 0 && kAviCategoryType[k] == type) {
             *kind = k;
             return 0;
         }
