@@ -615,8 +615,8 @@ UInt32 mp4_ApPs_GetTrackPresentationType(qmf_Track* track, UInt32* first, UInt32
             item.m_dataLength < 8)
             continue;
         const UInt8* d = item.mp_data;
-        if (first != nullptr) *first = (UInt32{d[0]} << 24) | (UInt32{d[1]} << 16) | (UInt32{d[2]} << 8) | d[3];
-        if (second != nullptr) *second = (UInt32{d[4]} << 24) | (UInt32{d[5]} << 16) | (UInt32{d[6]} << 8) | d[7];
+        if (first != nullptr) *first = qmf_GetU32BE(d);
+        if (second != nullptr) *second = qmf_GetU32BE(d + 4);
         return 0;
     }
     return QMF_ERCD_FORMAT;
@@ -647,14 +647,6 @@ UInt32 copy_text_item(const qmf_TextItem& item, UInt8* text) {
         std::memcpy(text, item.m_text, length < 32 ? length : 32);
     }
     return 0;
-}
-
-UInt32 put_be32(UInt8* p, UInt32 v) {
-    p[0] = static_cast<UInt8>(v >> 24);
-    p[1] = static_cast<UInt8>(v >> 16);
-    p[2] = static_cast<UInt8>(v >> 8);
-    p[3] = static_cast<UInt8>(v);
-    return 4;
 }
 
 }  // namespace
@@ -752,10 +744,11 @@ UInt32 mp4_ApPs_GetMetaDataItemData(const qmf_MetaItem* item, UInt32 useLength, 
         const UInt64 need = 12ull * (1ull + item->m_entryCount);
         if (useLength != 0 && length < need) return QMF_ERCD_INVALID_PARAM;
         UInt8* p = bytes;
-        p += put_be32(p, item->m_valueA);
-        p += put_be32(p, item->m_valueB);
-        p += put_be32(p, item->m_entryCount);
-        for (UInt32 i = 0; i < 3 * item->m_entryCount; ++i) p += put_be32(p, item->mp_entries[i]);
+        qmf_PutU32BE(p, item->m_valueA);
+        qmf_PutU32BE(p + 4, item->m_valueB);
+        qmf_PutU32BE(p + 8, item->m_entryCount);
+        p += 12;
+        for (UInt32 i = 0; i < 3 * item->m_entryCount; ++i, p += 4) qmf_PutU32BE(p, item->mp_entries[i]);
         return 0;
     }
     if (item->mp_data == nullptr) return QMF_ERCD_FORMAT;
@@ -774,8 +767,8 @@ UInt32 mp4_ApPs_GetMetaDataItemWords(const qmf_MetaItem* item, UInt32* first, UI
     }
     if (item->mp_data == nullptr || item->m_dataLength < 12) return QMF_ERCD_NODATA;
     const UInt8* d = item->mp_data;
-    *first = (UInt32{d[0]} << 24) | (UInt32{d[1]} << 16) | (UInt32{d[2]} << 8) | d[3];
-    *second = (UInt32{d[8]} << 24) | (UInt32{d[9]} << 16) | (UInt32{d[10]} << 8) | d[11];
+    *first = qmf_GetU32BE(d);
+    *second = qmf_GetU32BE(d + 8);
     return 0;
 }
 

@@ -34,14 +34,10 @@ UInt32 qmf_port_Write(const void* bytes, UInt32 count, Mp4FileIf* file) {
 UInt32 qmf_port_WriteBE(UInt32 value, UInt32 width, Mp4FileIf* file) {
     UInt8 bytes[4];
     if (width == 2) {
-        bytes[0] = static_cast<UInt8>(value >> 8);
-        bytes[1] = static_cast<UInt8>(value);
+        qmf_PutU16BE(bytes, static_cast<UInt16>(value));
         return qmf_port_Write(bytes, 2, file);
     }
-    bytes[0] = static_cast<UInt8>(value >> 24);
-    bytes[1] = static_cast<UInt8>(value >> 16);
-    bytes[2] = static_cast<UInt8>(value >> 8);
-    bytes[3] = static_cast<UInt8>(value);
+    qmf_PutU32BE(bytes, value);
     return qmf_port_Write(bytes, 4, file);
 }
 
@@ -57,12 +53,12 @@ UInt32 qmf_port_ReadBE(UInt32* value, UInt32 width, Mp4FileIf* file) {
     UInt8 bytes[4] = {0, 0, 0, 0};
     if (width == 2) {
         UInt32 got = qmf_port_Read(bytes, 2, file);
-        *value = (UInt32{bytes[0]} << 8) | bytes[1];
+        *value = qmf_GetU16BE(bytes);
         return got;
     }
     if (width == 4) {
         UInt32 got = qmf_port_Read(bytes, 4, file);
-        *value = (UInt32{bytes[0]} << 24) | (UInt32{bytes[1]} << 16) | (UInt32{bytes[2]} << 8) | bytes[3];
+        *value = qmf_GetU32BE(bytes);
         return got;
     }
     return 4;
@@ -117,17 +113,13 @@ void qmf_WriteU32BE(UInt32 value, qmf_ReadContext* context) {
 
 namespace {
 
-UInt32 swap_word(UInt32 word) {
-    auto* bytes = reinterpret_cast<UInt8*>(&word);
-    return (UInt32{bytes[0]} << 24) | (UInt32{bytes[1]} << 16) | (UInt32{bytes[2]} << 8) | bytes[3];
-}
+UInt32 swap_word(UInt32 word) { return qmf_GetU32BE(reinterpret_cast<const UInt8*>(&word)); }
 
 // Host order to big-endian and back are the same byte reversal on this host.
 void to_big_endian(UInt32* words, UInt32 count) {
     for (UInt32 i = 0; i < count; ++i) {
-        UInt32 host = words[i];
-        UInt8 bytes[4] = {static_cast<UInt8>(host >> 24), static_cast<UInt8>(host >> 16), static_cast<UInt8>(host >> 8),
-                          static_cast<UInt8>(host)};
+        UInt8 bytes[4];
+        qmf_PutU32BE(bytes, words[i]);
         std::memcpy(&words[i], bytes, 4);
     }
 }

@@ -58,12 +58,12 @@ private:
     UInt16 U16() {
         UInt8 b[2];
         Read(b, 2);
-        return static_cast<UInt16>((b[0] << 8) | b[1]);
+        return qmf_GetU16BE(b);
     }
     UInt32 U32() {
         UInt8 b[4];
         Read(b, 4);
-        return (UInt32{b[0]} << 24) | (UInt32{b[1]} << 16) | (UInt32{b[2]} << 8) | b[3];
+        return qmf_GetU32BE(b);
     }
     void VersionFlags(UInt8* version, UInt32* flags) {
         UInt32 word = U32();

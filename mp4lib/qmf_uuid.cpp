@@ -61,26 +61,24 @@ UInt32 set_profile(qmf_Handle* handle, UInt32 entry, const UInt32* words, bool v
     return 0;
 }
 
-UInt32 read_be32(const UInt8* p) { return (UInt32{p[0]} << 24) | (UInt32{p[1]} << 16) | (UInt32{p[2]} << 8) | p[3]; }
-
 // Stores `length` payload bytes into an MTDT item: structured (kind 0x0101) or opaque.
 UInt32 fill_meta_item(qmf_MetaItem* item, UInt16 kind, UInt32 length, const UInt8* bytes) {
     if (kind == kStructuredKind) {
         if (length < 12) return QMF_ERCD_INVALID_PARAM;
-        UInt32 n = read_be32(bytes + 8);
+        UInt32 n = qmf_GetU32BE(bytes + 8);
         if (n > (length - 12) / 12) return QMF_ERCD_INVALID_PARAM;
         UInt32* entries = nullptr;
         if (n > 0) {
             entries = static_cast<UInt32*>(qmf_Malloc(sizeof(UInt32) * 3 * n));
             if (entries == nullptr) return QMF_ERCD_MALLOC;
-            for (UInt32 i = 0; i < 3 * n; ++i) entries[i] = read_be32(bytes + 12 + 4 * i);
+            for (UInt32 i = 0; i < 3 * n; ++i) entries[i] = qmf_GetU32BE(bytes + 12 + 4 * i);
         }
         qmf_Free(item->mp_entries);
         qmf_Free(item->mp_data);
         item->mp_data = nullptr;
         item->m_dataLength = 0;
-        item->m_valueA = read_be32(bytes);
-        item->m_valueB = read_be32(bytes + 4);
+        item->m_valueA = qmf_GetU32BE(bytes);
+        item->m_valueB = qmf_GetU32BE(bytes + 4);
         item->m_entryCount = item->m_entryCapacity = n;
         item->mp_entries = entries;
         item->m_size = static_cast<UInt16>(22 + 12 * n);
@@ -202,10 +200,9 @@ UInt32 mp4_ApRc_SetAudioProfileInfo(qmf_Handle* handle, UInt32 entry, const UInt
 
 UInt32 mp4_ApRc_SetTrackPresentationType(qmf_Track* track, UInt32 type, UInt32 second) {
     if (track == nullptr || track->mp_movie == nullptr) return QMF_ERCD_HANDLE;
-    const UInt8 payload[8] = {static_cast<UInt8>(type >> 24),   static_cast<UInt8>(type >> 16),
-                              static_cast<UInt8>(type >> 8),    static_cast<UInt8>(type),
-                              static_cast<UInt8>(second >> 24), static_cast<UInt8>(second >> 16),
-                              static_cast<UInt8>(second >> 8),  static_cast<UInt8>(second)};
+    UInt8 payload[8];
+    qmf_PutU32BE(payload, type);
+    qmf_PutU32BE(payload + 4, second);
     return qmf_SetMetaItemRaw(&track->mp_usmt, 10, 0x55C4, 0, sizeof payload, payload);
 }
 
@@ -223,8 +220,8 @@ UInt32 mp4_ApRc_AddMetaDataItem(qmf_Handle* handle, UInt32 code, UInt16 language
     if (encoding != kStructuredKind || item == nullptr) return QMF_ERCD_INVALID_PARAM;
     qmf_Usmt* usmt = handle->mp_movie->mp_usmt;
     if (usmt == nullptr) return QMF_ERCD_HANDLE;
-    const UInt8 payload[12] = {static_cast<UInt8>(value >> 24), static_cast<UInt8>(value >> 16),
-                               static_cast<UInt8>(value >> 8), static_cast<UInt8>(value)};
+    UInt8 payload[12] = {};
+    qmf_PutU32BE(payload, value);
     UInt32 r = qmf_SetMetaItemRaw(&handle->mp_movie->mp_usmt, code, language, encoding, sizeof payload, payload);
     if (r != 0) return r;
     qmf_Mtdt* mtdt = handle->mp_movie->mp_usmt->mp_mtdt;

@@ -2,13 +2,13 @@
 // members its operations share, the consistency judge, and the main state with the gate
 // that admits each API code in each mode.
 #include <bitset>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <new>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/avi_dump_line.h"
 #include "avindex/agent/avi_agent.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
 #include "avindex/lib/avi_lib.h"
@@ -174,16 +174,6 @@ sys::Mutex& avi_acsr_find_lock() {
     return *lock;
 }
 
-void avi_dump_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void avi_dump_line(const char* format, ...) {
-    char line[64];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    CS_AviMon::PrintMsg(line, 0, 1);
-}
-
 }  // namespace
 
 CS_AviFindInfo CS_AviAcsr::s_findInfo = {};
@@ -309,33 +299,34 @@ uint32_t CS_AviAcsr::Init(const CS_AviAcsrInitParam* param) {
 }
 
 uint32_t CS_AviAcsr::Dump() {
-    avi_dump_line("---------------------------\n");
-    avi_dump_line("AVIndex Accesser\n");
-    avi_dump_line("---------------------------\n");
-    avi_dump_line("   this      : 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
+    avi_mon_DumpLine("---------------------------\n");
+    avi_mon_DumpLine("AVIndex Accesser\n");
+    avi_mon_DumpLine("---------------------------\n");
+    avi_mon_DumpLine("   this      : 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
     switch (m_deviceType) {
-    case 2: avi_dump_line("   Device    : HDD\n"); break;
-    case 3: avi_dump_line("   Device    : VX\n"); break;
-    case 5: avi_dump_line("   Device    : FLASH\n"); break;
-    case 6: avi_dump_line("   Device    : SSD\n"); break;
-    case 7: avi_dump_line("   Device    : USB Storage\n"); break;
+    case 2: avi_mon_DumpLine("   Device    : HDD\n"); break;
+    case 3: avi_mon_DumpLine("   Device    : VX\n"); break;
+    case 5: avi_mon_DumpLine("   Device    : FLASH\n"); break;
+    case 6: avi_mon_DumpLine("   Device    : SSD\n"); break;
+    case 7: avi_mon_DumpLine("   Device    : USB Storage\n"); break;
     default: break;
     }
-    avi_dump_line("  Main Status: %s\n", m_mainState.GetStateStr(m_mainState.GetState()));
-    avi_dump_line("  File Status: %s\n", m_fileState.GetStateStr());
-    avi_dump_line("   Prefix    : %s\n", m_prefix);
-    avi_dump_line("   Separator : %c\n", m_separator);
-    avi_dump_line("   BkupCache : 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(m_pBkupCache)));
-    avi_dump_line("   CacheSize : %ld\n", static_cast<long>(m_bkupCacheSize));
-    avi_dump_line("\n");
-    avi_dump_line("Contents Support Flag\n");
+    avi_mon_DumpLine("  Main Status: %s\n", m_mainState.GetStateStr(m_mainState.GetState()));
+    avi_mon_DumpLine("  File Status: %s\n", m_fileState.GetStateStr());
+    avi_mon_DumpLine("   Prefix    : %s\n", m_prefix);
+    avi_mon_DumpLine("   Separator : %c\n", m_separator);
+    avi_mon_DumpLine("   BkupCache : 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(m_pBkupCache)));
+    avi_mon_DumpLine("   CacheSize : %ld\n", static_cast<long>(m_bkupCacheSize));
+    avi_mon_DumpLine("\n");
+    avi_mon_DumpLine("Contents Support Flag\n");
     // The dump's order; the flags' own order is DCF, M2PS, AVCHD, LMODE, MP4-MPEG4, MP4-AVC.
     static const struct {
         const char* name;
         int flag;
     } kFlags[] = {{"AVCHD    ", 2}, {"M2PS     ", 1}, {"DCF      ", 0}, {"LMODE    ", 3}, {"MP4-MPEG4", 4}, {"MP4-AVC  ", 5}};
-    for (const auto& f : kFlags) avi_dump_line("   %s : %s\n", f.name, m_contSupport[f.flag] != 0 ? "true" : "false");
-    avi_dump_line("\n");
+    for (const auto& f : kFlags)
+        avi_mon_DumpLine("   %s : %s\n", f.name, m_contSupport[f.flag] != 0 ? "true" : "false");
+    avi_mon_DumpLine("\n");
     // The engine of the mode dumps itself and gives the answer; without one it is the main
     // state.
     const uint32_t state = m_mainState.GetState();

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "avindex/acsr/avi_acsr_api_frame.h"
+#include "avindex/lib/avi_bytes.h"
 
 namespace {
 
@@ -103,8 +104,6 @@ void dub_store(const avi_ResumeKey& key, uint8_t dataFlag, const uint8_t* data, 
     if (dataFlag != 0 && data != nullptr) std::memcpy(half->DubbingStartPoint, data, sizeof half->DubbingStartPoint);
     else std::memset(half->DubbingStartPoint, 0, sizeof half->DubbingStartPoint);
 }
-
-uint32_t dub_be(const uint8_t* b) { return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]; }
 
 bool dub_kind(uint32_t kind) { return kind == 1 || kind == 2; }
 
@@ -233,7 +232,7 @@ uint32_t CS_AviAcsr::GetDifferenceDubbingList(uint32_t slot, uint32_t kind, uint
     avi_DateTime dateTime{};
     const avi_ResumeRecord resume = dub_record(record, *half, &dateTime);
     DubEvent key;
-    for (int i = 0; i < 4; ++i) key << dub_be(record.AviFileId + 4 * i);
+    for (int i = 0; i < 4; ++i) key << avi_be32(record.AviFileId + 4 * i);
     (key << kind).Write(m_pLog, 4115);
     (DubEvent() << uint32_t{resume.valid} << resume.entry << resume.keyHigh << resume.keyLow).Write(m_pLog, 4116);
     (DubEvent() << resume.duration << uint32_t{resume.stoppedInside})

@@ -2,12 +2,11 @@
 // library regions, the shared services it starts, its log messages and dumps; and the
 // accessor's memory-mode object that asks it for a library region.
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/avi_dump_line.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
 #include "avindex/lib/avi_lib.h"
 #include "platform/sys/sys.h"
@@ -58,16 +57,6 @@ CS_AviAcsrMgr::Row* avi_row_of(const CS_AviAcsr* accessor) {
     for (uint32_t i = 0; i < s_registMax; ++i)
         if (s_acsrInfo[i].accessor == accessor) return &s_acsrInfo[i];
     return nullptr;
-}
-
-void avi_mgr_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void avi_mgr_line(const char* format, ...) {
-    char line[64];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    CS_AviMon::PrintMsg(line, 0, 1);
 }
 
 void avi_log_settings(uint32_t line) {
@@ -455,27 +444,28 @@ uint32_t CS_AviAcsrMgr::SetLog(uint32_t recordCode, uint32_t level, uint32_t lin
 }
 
 void CS_AviAcsrMgr::Dump() {
-    avi_mgr_line("\n");
-    avi_mgr_line("===========================\n");
-    avi_mgr_line("AVIndex Accesser Manager\n");
-    avi_mgr_line("===========================\n");
-    avi_mgr_line("  status       : %s\n", s_state != 0 ? "STATE_READY" : "STATE_NOT_READY");
-    avi_mgr_line("  heap address : 0x%08lx\n", avi_addr(s_heap));
+    avi_mon_DumpLine("\n");
+    avi_mon_DumpLine("===========================\n");
+    avi_mon_DumpLine("AVIndex Accesser Manager\n");
+    avi_mon_DumpLine("===========================\n");
+    avi_mon_DumpLine("  status       : %s\n", s_state != 0 ? "STATE_READY" : "STATE_NOT_READY");
+    avi_mon_DumpLine("  heap address : 0x%08lx\n", avi_addr(s_heap));
     for (uint32_t i = 0; i < s_registMax && s_acsrInfo != nullptr; ++i) {
         const Row& r = s_acsrInfo[i];
-        avi_mgr_line("  ==== Regist Accesser [%ld] ====\n", static_cast<long>(i));
-        avi_mgr_line("    Acsr ID              : 0x%08lx\n", avi_addr(r.accessor));
-        avi_mgr_line("    backup cache address : 0x%08lx\n", avi_addr(r.backupCache));
-        avi_mgr_line("    backup cache size    : 0x%08lx\n", static_cast<unsigned long>(r.backupCacheSize));
-        avi_mgr_line("    memory address       : 0x%08lx\n", avi_addr(r.memory));
-        avi_mgr_line("    memory size          : 0x%08lx\n", static_cast<unsigned long>(r.memorySize));
+        avi_mon_DumpLine("  ==== Regist Accesser [%ld] ====\n", static_cast<long>(i));
+        avi_mon_DumpLine("    Acsr ID              : 0x%08lx\n", avi_addr(r.accessor));
+        avi_mon_DumpLine("    backup cache address : 0x%08lx\n", avi_addr(r.backupCache));
+        avi_mon_DumpLine("    backup cache size    : 0x%08lx\n", static_cast<unsigned long>(r.backupCacheSize));
+        avi_mon_DumpLine("    memory address       : 0x%08lx\n", avi_addr(r.memory));
+        avi_mon_DumpLine("    memory size          : 0x%08lx\n", static_cast<unsigned long>(r.memorySize));
     }
-    avi_mgr_line("  Regist Max        : %lu\n", static_cast<unsigned long>(s_acsrInfo != nullptr ? s_registMax : 0));
-    avi_mgr_line("  Heap Divide Count : %lu\n", static_cast<unsigned long>(s_heapDivCount));
-    avi_mgr_line("  Backup Cache Size : %lu\n", static_cast<unsigned long>(s_backupCacheSize));
-    avi_mgr_line("  Heap Size         : %lu\n", static_cast<unsigned long>(s_heapSize));
-    avi_mgr_line("  s_bForceDetach    : %s\n", s_bForceDetach != 0 ? "true" : "false");
-    avi_mgr_line("\n");
+    avi_mon_DumpLine("  Regist Max        : %lu\n",
+                     static_cast<unsigned long>(s_acsrInfo != nullptr ? s_registMax : 0));
+    avi_mon_DumpLine("  Heap Divide Count : %lu\n", static_cast<unsigned long>(s_heapDivCount));
+    avi_mon_DumpLine("  Backup Cache Size : %lu\n", static_cast<unsigned long>(s_backupCacheSize));
+    avi_mon_DumpLine("  Heap Size         : %lu\n", static_cast<unsigned long>(s_heapSize));
+    avi_mon_DumpLine("  s_bForceDetach    : %s\n", s_bForceDetach != 0 ? "true" : "false");
+    avi_mon_DumpLine("\n");
 }
 
 uint32_t CS_AviAcsrMgr::DumpAll() {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/avi_dump_line.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
 #include "mpr/utils/mpr_log.h"
 #include "platform/posix/posix.h"
@@ -213,6 +214,15 @@ void avi_mon_line(int errorFlag, const char* format, ...) {
 }
 
 }  // namespace
+
+void avi_mon_DumpLine(const char* format, ...) {
+    char line[64];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    CS_AviMon::PrintMsg(line, 0, 1);
+}
 
 void CS_AviMon::PrintMsg(const char* text, uint32_t value, uint8_t plainFlag) {
     if (text == nullptr) return;

@@ -1,9 +1,9 @@
 // The AV index agent: its creation and deletion with the objects it owns, its dump, its
 // small members, the state machine of the play-list check with the gate of its API codes,
 // and the play-list check's operations over the reconstructor.
-#include <cstdio>
 #include <cstring>
 
+#include "avindex/acsr/avi_dump_line.h"
 #include "avindex/agent/avi_agent_record.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
 
@@ -33,12 +33,6 @@ void agent_take_back(CS_AviAcsr* owner, avi_AVIndexAgent* agent) {
     if (engines.agent != agent) return;
     engines.agent = nullptr;
     avi_sdk_SetEngines(owner, &engines);
-}
-
-void agent_line(const char* format, const char* text) {
-    char line[64];
-    std::snprintf(line, sizeof line, format, text);
-    CS_AviMon::PrintMsg(line, 0, 1);
 }
 
 // The admission of a state: the API codes named, each one agent_bit.
@@ -147,28 +141,22 @@ uint32_t avi_DeleteAVIndexAgent(CS_AviAcsr* owner, avi_AVIndexAgent** agent) {
 
 uint32_t avi_agent_Dump(avi_AVIndexAgent* agent) {
     if (agent == nullptr) return 0;
-    char line[64];
     CS_AviMon::PrintMsg("---------------------------\n", 0, 1);
     CS_AviMon::PrintMsg("AVIndex Agent\n", 0, 1);
     CS_AviMon::PrintMsg("---------------------------\n", 0, 1);
-    agent_line("   prefix : %s\n", agent->head.prefix);
-    std::snprintf(line, sizeof line, "   separator : %c\n", agent->head.separator);
-    CS_AviMon::PrintMsg(line, 0, 1);
+    avi_mon_DumpLine("   prefix : %s\n", agent->head.prefix);
+    avi_mon_DumpLine("   separator : %c\n", agent->head.separator);
     CS_AviMon::PrintMsg(agent->head.aviHandle != nullptr ? "   qmf AVIndex Object : Exist\n"
                                                          : "   qmf AVIndex Object : Not Exist\n",
                         0, 1);
-    agent_line("   state  : %s\n", avi_agent_GetStateStr(agent->head.state));
+    avi_mon_DumpLine("   state  : %s\n", avi_agent_GetStateStr(agent->head.state));
     avi_man_DumpAviFileManager(agent->head.pAviFileMan);
-    std::snprintf(line, sizeof line, "   default time zone offset : %04lX\n",
-                  static_cast<unsigned long>(static_cast<uint16_t>(agent->values.defaultTzOffset)));
-    CS_AviMon::PrintMsg(line, 0, 1);
-    agent_line("   avindex modification time : %s\n", avi_head_ModifyStateStr(agent->values.modifyState));
-    std::snprintf(line, sizeof line, "   avindex modification time : %08lX\n",
-                  static_cast<unsigned long>(agent->values.modifyTime));
-    CS_AviMon::PrintMsg(line, 0, 1);
-    std::snprintf(line, sizeof line, "   avindex modification time zone offset : %08ld\n",
-                  static_cast<long>(agent->values.modifyTzOffset));
-    CS_AviMon::PrintMsg(line, 0, 1);
+    avi_mon_DumpLine("   default time zone offset : %04lX\n",
+                     static_cast<unsigned long>(static_cast<uint16_t>(agent->values.defaultTzOffset)));
+    avi_mon_DumpLine("   avindex modification time : %s\n", avi_head_ModifyStateStr(agent->values.modifyState));
+    avi_mon_DumpLine("   avindex modification time : %08lX\n", static_cast<unsigned long>(agent->values.modifyTime));
+    avi_mon_DumpLine("   avindex modification time zone offset : %08ld\n",
+                     static_cast<long>(agent->values.modifyTzOffset));
     return avi_cache_DumpEntryCache(agent->values.pEntryCache);
 }
 

@@ -25,13 +25,11 @@ const qmf_AviAreaConfig kAgentReadArea{64 * 1024, 4, 16};
 constexpr uint32_t kAgentPropAllowance[2] = {3600, 1};
 constexpr uint32_t kAgentThumbAllowance[2] = {1, 1};
 
-// Category folder type bytes by content kind 0-5.
-constexpr uint8_t ag_kCategoryType[AVI_HEAD_CONTENT_KINDS] = {2, 1, 3, 5, 7, 6};
 constexpr uint32_t ag_kDcf = 0, ag_kM2ps = 1, ag_kAvchd = 2;
 
 bool ag_category_kind(uint8_t type, uint32_t* kind) {
     for (uint32_t k = 0; k < AVI_HEAD_CONTENT_KINDS; ++k)
-        if (ag_kCategoryType[k] == type) {
+        if (kAviCategoryType[k] == type) {
             *kind = k;
             return true;
         }

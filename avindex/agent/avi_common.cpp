@@ -6,6 +6,7 @@
 
 #include "avindex/acsr/avi_acsr.h"
 #include "avindex/agent/avi_agent.h"
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/sdk/avi_sdk.h"
 
 namespace {
@@ -54,16 +55,11 @@ void com_call(CS_AviLog* log, uint32_t function) {
         CS_AviLog::LogFuncCallDefault(kComModule, function);
 }
 
-void com_put_be16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
 // A 16-bit character code as the GPS record keeps it: 0x00, then the character.
-void com_put_char(uint8_t* p, char c) { com_put_be16(p, static_cast<uint8_t>(c)); }
+void com_put_char(uint8_t* p, char c) { avi_put_be16(p, static_cast<uint8_t>(c)); }
 
 void com_put_words(uint8_t* p, const uint16_t* values, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) com_put_be16(p + 2 * i, values[i]);
+    for (uint32_t i = 0; i < count; ++i) avi_put_be16(p + 2 * i, values[i]);
 }
 
 // Two 16-bit values as one word of the machine's byte order, the first in the high half.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "avindex/agent/avi_editor.h"
+#include "avindex/lib/avi_bytes.h"
 
 namespace {
 
@@ -13,13 +14,11 @@ enum : uint32_t {
 };
 constexpr uint32_t kGpsPairAt[4] = {64, 76, 80, 84};
 
-uint16_t blocks_be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
 // A 16-bit character code as the record stores it: 0x00, then the character.
 char blocks_char(const uint8_t* p) { return p[0] == 0 ? static_cast<char>(p[1]) : '\0'; }
 
 void blocks_words(const uint8_t* p, uint16_t* values, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) values[i] = blocks_be16(p + 2 * i);
+    for (uint32_t i = 0; i < count; ++i) values[i] = avi_be16(p + 2 * i);
 }
 
 bool blocks_any(const uint16_t* values, uint32_t count) {
@@ -180,11 +179,6 @@ void blocks_get_time(const uint8_t* p, uint32_t* low, uint32_t* high) {
     *low = uint32_t{p[1]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 8 | p[4];
 }
 
-void blocks_put_be16(uint32_t v, uint8_t* p) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
 void blocks_pack_time(const avi_TimeRecord& record, uint8_t* p) {
     std::memset(p, 0, kBlocksTimeWords * 4);
     blocks_put_time(record.timeLow, record.timeHigh, p);
@@ -202,14 +196,14 @@ void blocks_unpack_time(const uint8_t* p, avi_TimeRecord* record) {
 void blocks_pack_mark(const avi_MarkRecord& record, uint8_t* p) {
     std::memset(p, 0, kBlocksMarkWords * 4);
     blocks_put_time(record.timeLow, record.timeHigh, p);
-    for (uint32_t i = 0; i < 4; ++i) blocks_put_be16(record.values[i], p + 6 + 2 * i);
+    for (uint32_t i = 0; i < 4; ++i) avi_put_be16(p + 6 + 2 * i, record.values[i]);
     std::memcpy(p + 16, &record.value32, sizeof record.value32);
     p[45] = static_cast<uint8_t>(record.value8);
 }
 void blocks_unpack_mark(const uint8_t* p, uint8_t flags, uint8_t flags2, avi_MarkRecord* record) {
     if ((flags & 0x01) != 0) blocks_get_time(p, &record->timeLow, &record->timeHigh);
     if ((flags & 0x02) != 0)
-        for (uint32_t i = 0; i < 4; ++i) record->values[i] = blocks_be16(p + 6 + 2 * i);
+        for (uint32_t i = 0; i < 4; ++i) record->values[i] = avi_be16(p + 6 + 2 * i);
     if ((flags & 0x08) != 0) std::memcpy(&record->value32, p + 16, sizeof record->value32);
     if ((flags2 & 0x02) != 0) record->value8 = p[45];
 }

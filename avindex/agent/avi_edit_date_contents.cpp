@@ -35,9 +35,6 @@ uint32_t dc_enter(avi_AVIndexEditor* editor, uint32_t function) {
     avi_edit_Trace(editor, function);
     return 0;
 }
-uint32_t dc_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_edit_Fail(editor, function, error, line);
-}
 uint32_t dc_open(avi_AVIndexEditor* editor) {
     return avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
 }
@@ -70,13 +67,13 @@ uint32_t dc_still_run(avi_AVIndexEditor* editor, uint32_t function, uint32_t d, 
     uint32_t r = avi_edit_CheckState(editor, function);
     if (r != 0) return r;
     if ((r = dc_open(editor)) != 0) return r;
-    if (d == 0 || d > dc_dates(editor, kDcStill, 0)) return dc_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    if (d == 0 || d > dc_dates(editor, kDcStill, 0)) return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId folder = 0;
     uint32_t c = 0;
     if ((r = avi_edit_GetDateFolderAt(editor, kDcStill, 0, d, &folder, &c)) != 0) return r;
     if (contentCount != nullptr) *contentCount = c;
-    if (c == 0) return dc_fail(editor, function, AVI_ERR_NOT_ONE, __LINE__);
-    if (s == 0) return dc_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    if (c == 0) return avi_edit_Fail(editor, function, AVI_ERR_NOT_ONE, __LINE__);
+    if (s == 0) return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     if (s > c) {
         CS_AviMon::PrintError("ContentId is Over ContentsOfDate", c);
         return 0;
@@ -127,7 +124,7 @@ uint32_t avi_edit_GetDateAccessPaths(avi_AVIndexEditor* editor, uint32_t d, uint
     for (uint32_t* out : {delivered, runLength, contentCount})
         if (out != nullptr) *out = 0;
     if (paths == nullptr || delivered == nullptr)
-        return dc_fail(editor, kDcGetDateAccessPaths, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateAccessPaths, AVI_ERR_RANGE, __LINE__);
     return dc_still_run(editor, kDcGetDateAccessPaths, d, s, count, contentCount, runLength,
                         [&](uint32_t, const DcFileCheck& check) -> uint32_t {
                             if (check.state != 0) return 0;
@@ -143,7 +140,8 @@ uint32_t avi_edit_GetDateFileSizes(avi_AVIndexEditor* editor, uint32_t d, uint32
     if (r != 0) return r;
     for (uint32_t* out : {delivered, runLength, contentCount})
         if (out != nullptr) *out = 0;
-    if (sizes == nullptr || delivered == nullptr) return dc_fail(editor, kDcGetDateFileSizes, AVI_ERR_RANGE, __LINE__);
+    if (sizes == nullptr || delivered == nullptr)
+        return avi_edit_Fail(editor, kDcGetDateFileSizes, AVI_ERR_RANGE, __LINE__);
     return dc_still_run(editor, kDcGetDateFileSizes, d, s, count, contentCount, runLength,
                         [&](uint32_t, const DcFileCheck& check) -> uint32_t {
                             if (check.state == 0) sizes[(*delivered)++] = static_cast<uint32_t>(check.size);
@@ -159,7 +157,7 @@ uint32_t avi_edit_GetDateFileStatesAndPaths(avi_AVIndexEditor* editor, uint32_t 
     for (uint32_t* out : {delivered, contentCount})
         if (out != nullptr) *out = 0;
     if (paths == nullptr || states == nullptr || delivered == nullptr)
-        return dc_fail(editor, kDcGetDateFileStatesAndPaths, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateFileStatesAndPaths, AVI_ERR_RANGE, __LINE__);
     return dc_still_run(editor, kDcGetDateFileStatesAndPaths, d, s, count, contentCount, nullptr,
                         [&](uint32_t i, const DcFileCheck& check) -> uint32_t {
                             states[i] = check.state;
@@ -177,7 +175,7 @@ uint32_t avi_edit_GetDateFileSizesAndStates(avi_AVIndexEditor* editor, uint32_t 
     for (uint32_t* out : {delivered, contentCount})
         if (out != nullptr) *out = 0;
     if (sizes == nullptr || states == nullptr || delivered == nullptr)
-        return dc_fail(editor, kDcGetDateFileSizesAndStates, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateFileSizesAndStates, AVI_ERR_RANGE, __LINE__);
     return dc_still_run(editor, kDcGetDateFileSizesAndStates, d, s, count, contentCount, nullptr,
                         [&](uint32_t i, const DcFileCheck& check) -> uint32_t {
                             sizes[i] = static_cast<uint32_t>(check.size);
@@ -199,10 +197,10 @@ uint32_t avi_edit_GetDateContentList(avi_AVIndexEditor* editor, uint32_t categor
     if ((r = avi_edit_CheckState(editor, kDcGetDateContentList)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     if ((ids == nullptr && maximum != 0) || delivered == nullptr || total == nullptr || listKind > 1)
-        return dc_fail(editor, kDcGetDateContentList, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateContentList, AVI_ERR_RANGE, __LINE__);
     if ((r = dc_open(editor)) != 0) return r;
     if (d == 0 || d > dc_dates(editor, category, listKind))
-        return dc_fail(editor, kDcGetDateContentList, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateContentList, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId folder = 0;
     uint32_t c = 0;
     if ((r = avi_edit_GetDateFolderAt(editor, category, listKind, d, &folder, &c)) != 0) return r;
@@ -236,10 +234,10 @@ uint32_t avi_edit_GetDateDurationTime(avi_AVIndexEditor* editor, uint32_t catego
     if ((r = avi_edit_CheckState(editor, kDcGetDateDurationTime)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     if (duration == nullptr || processed == nullptr || listKind > 1)
-        return dc_fail(editor, kDcGetDateDurationTime, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateDurationTime, AVI_ERR_RANGE, __LINE__);
     if ((r = dc_open(editor)) != 0) return r;
     if (s == 0 || d == 0 || d > dc_dates(editor, category, listKind))
-        return dc_fail(editor, kDcGetDateDurationTime, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateDurationTime, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId folder = 0;
     uint32_t c = 0;
     if ((r = avi_edit_GetDateFolderAt(editor, category, listKind, d, &folder, &c)) != 0) return r;
@@ -267,12 +265,12 @@ uint32_t avi_edit_GetDateDurationTime(avi_AVIndexEditor* editor, uint32_t catego
     }
     if (sum != 0 && numerator > UINT64_MAX / sum) {
         *duration = 0xFFFFFFFFu;
-        return dc_fail(editor, kDcGetDateDurationTime, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateDurationTime, AVI_ERR_INTERNAL, __LINE__);
     }
     const uint64_t scaled = numerator * sum / divisor;
     if (scaled > 0xFFFFFFFFull) {
         *duration = 0xFFFFFFFFu;
-        return dc_fail(editor, kDcGetDateDurationTime, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateDurationTime, AVI_ERR_INTERNAL, __LINE__);
     }
     *duration = static_cast<uint32_t>(scaled);
     return 0;
@@ -286,14 +284,14 @@ uint32_t avi_edit_GetDateFirstCreationTime(avi_AVIndexEditor* editor, uint32_t c
     if ((r = avi_edit_CheckState(editor, kDcGetDateFirstCreationTime)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     if (dateTime == nullptr || listKind > 1)
-        return dc_fail(editor, kDcGetDateFirstCreationTime, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateFirstCreationTime, AVI_ERR_RANGE, __LINE__);
     if ((r = dc_open(editor)) != 0) return r;
     if (d == 0 || d > dc_dates(editor, category, listKind))
-        return dc_fail(editor, kDcGetDateFirstCreationTime, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetDateFirstCreationTime, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId folder = 0, first = 0;
     uint32_t c = 0;
     if ((r = avi_edit_GetDateFolderAt(editor, category, listKind, d, &folder, &c)) != 0) return r;
-    if (c == 0) return dc_fail(editor, kDcGetDateFirstCreationTime, AVI_ERR_NOT_ONE, __LINE__);
+    if (c == 0) return avi_edit_Fail(editor, kDcGetDateFirstCreationTime, AVI_ERR_NOT_ONE, __LINE__);
     if ((r = avi_edit_GetFolderContents(editor, category, listKind, folder, 0, 1, &first)) != 0) return r;
     avi_DateTime dates[2] = {};
     if ((r = avi_edit_GetContentDates(editor, first, dates)) != 0) return r;
@@ -318,20 +316,20 @@ uint32_t avi_edit_GetAccessPath(avi_AVIndexEditor* editor, uint32_t category, ui
     if (avi_edit_IsKindUpTo1(category) == 0 || listKind > 1 || position == nullptr || name == nullptr ||
         duration == nullptr || length == nullptr || memberCount == nullptr ||
         (checkFlag != 0 && (state == nullptr || file == nullptr)))
-        return dc_fail(editor, kDcGetAccessPath, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetAccessPath, AVI_ERR_RANGE, __LINE__);
     if ((r = dc_open(editor)) != 0) return r;
     qmf_AviEntryId content = 0;
     uint32_t contents = 0;
     if ((r = avi_edit_GetContentAt(editor, category, listKind, position, &content, &contents)) != 0) return r;
     uint32_t members = 0;
     if ((r = avi_sdk_GetChildEntryCount(editor->head.owner, content, &members)) != 0)
-        return dc_fail(editor, kDcGetAccessPath, r, __LINE__);
+        return avi_edit_Fail(editor, kDcGetAccessPath, r, __LINE__);
     *memberCount = members;
     qmf_AviEntryId addressed = content;
     if (members != 0 && memberNumber != 0) {
-        if (memberNumber > members) return dc_fail(editor, kDcGetAccessPath, AVI_ERR_RANGE, __LINE__);
+        if (memberNumber > members) return avi_edit_Fail(editor, kDcGetAccessPath, AVI_ERR_RANGE, __LINE__);
         if ((r = avi_sdk_GetChildEntryList(editor->head.owner, content, memberNumber - 1, 1, &addressed)) != 0)
-            return dc_fail(editor, kDcGetAccessPath, r, __LINE__);
+            return avi_edit_Fail(editor, kDcGetAccessPath, r, __LINE__);
     }
     avi_ContentFileName fileName{};
     if ((r = avi_edit_GetContentFileName(editor, addressed, &fileName)) != 0) return r;
@@ -375,7 +373,7 @@ uint32_t dc_step_path(avi_AVIndexEditor* editor, uint32_t function, bool back, u
     if (avi_edit_IsKindUpTo1(category) == 0 || listKind > 1 || position == nullptr || found == nullptr ||
         name == nullptr || newPosition == nullptr || newMember == nullptr || memberCount == nullptr ||
         duration == nullptr || (checkFlag != 0 && (state == nullptr || file == nullptr)))
-        return dc_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     if ((r = dc_open(editor)) != 0) return r;
     uint8_t moved = 0;
     qmf_AviEntryId entry = 0;
@@ -391,7 +389,7 @@ uint32_t dc_step_path(avi_AVIndexEditor* editor, uint32_t function, bool back, u
     if ((r = avi_edit_GetContentAt(editor, category, listKind, newPosition, &content, &contents)) != 0) return r;
     uint32_t members = 0;
     if ((r = avi_sdk_GetChildEntryCount(editor->head.owner, content, &members)) != 0)
-        return dc_fail(editor, function, r, __LINE__);
+        return avi_edit_Fail(editor, function, r, __LINE__);
     avi_ContentFileName fileName{};
     if ((r = avi_edit_GetContentFileName(editor, entry, &fileName)) != 0) return r;
     uint8_t overflow = 0;
@@ -460,19 +458,20 @@ uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId co
     if (name != nullptr) *name = avi_NameRecord{};
     if (attribute != nullptr) *attribute = avi_EntryAttributeRecord{};
     if ((r = avi_edit_CheckState(editor, kDcGetEntryAttribute)) != 0) return r;
-    if (name == nullptr || attribute == nullptr) return dc_fail(editor, kDcGetEntryAttribute, AVI_ERR_RANGE, __LINE__);
+    if (name == nullptr || attribute == nullptr)
+        return avi_edit_Fail(editor, kDcGetEntryAttribute, AVI_ERR_RANGE, __LINE__);
     if ((r = dc_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     // A used entry of a content's type, or the entry is refused.
     uint8_t type = 0;
     if (content == 0 || avi_sdk_GetEntryType(owner, content, &type) != 0 || type != kDcContentEntryType)
-        return dc_fail(editor, kDcGetEntryAttribute, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetEntryAttribute, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId date = 0, folder = 0;
     uint32_t code = 0;
     if ((r = avi_sdk_GetParentEntry(owner, content, &date)) != 0 ||
         (r = avi_sdk_GetParentEntry(owner, date, &folder)) != 0 ||
         (r = avi_sdk_GetFolderCategory(owner, folder, &code)) != 0)
-        return dc_fail(editor, kDcGetEntryAttribute, r, __LINE__);
+        return avi_edit_Fail(editor, kDcGetEntryAttribute, r, __LINE__);
     attribute->category = dc_category_of(code);
     avi_ContentFileName fileName{};
     if ((r = avi_edit_GetContentFileName(editor, content, &fileName)) != 0) return r;
@@ -480,7 +479,7 @@ uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId co
     std::memcpy(name->relativeName, fileName.relName, sizeof name->relativeName);
     uint32_t high = 0, low = 0;
     if ((r = avi_sdk_GetContentValuePair24(owner, content, &high, &low)) != 0)
-        return dc_fail(editor, kDcGetEntryAttribute, r, __LINE__);
+        return avi_edit_Fail(editor, kDcGetEntryAttribute, r, __LINE__);
     attribute->size = uint64_t{high} << 32 | low;
     avi_DateTime dates[2] = {};
     if ((r = avi_edit_GetContentDates(editor, content, dates)) != 0) return r;
@@ -489,7 +488,7 @@ uint32_t avi_edit_GetEntryAttribute(avi_AVIndexEditor* editor, qmf_AviEntryId co
     uint32_t stampA = 0, stampB = 0;
     if ((r = avi_sdk_GetContentTime46(owner, content, &stampA)) != 0 ||
         (r = avi_sdk_GetContentTime50(owner, content, &stampB)) != 0)
-        return dc_fail(editor, kDcGetEntryAttribute, r, __LINE__);
+        return avi_edit_Fail(editor, kDcGetEntryAttribute, r, __LINE__);
     avi_lib_SecToDateTime(stampA, 0, &attribute->stampA);
     avi_lib_SecToDateTime(stampB, 0, &attribute->stampB);
     return 0;
@@ -511,7 +510,7 @@ uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor* editor, uint32_t ca
     if ((r = avi_edit_CheckState(editor, kDcGetContentFileAttribute)) != 0) return r;
     if (avi_edit_IsKindUpTo1(category) == 0 || listKind > 1 || position == nullptr || name == nullptr ||
         stampA == nullptr || stampB == nullptr || size == nullptr)
-        return dc_fail(editor, kDcGetContentFileAttribute, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetContentFileAttribute, AVI_ERR_RANGE, __LINE__);
     if ((r = dc_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     qmf_AviEntryId content = 0;
@@ -519,11 +518,11 @@ uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor* editor, uint32_t ca
     if ((r = avi_edit_GetContentAt(editor, category, listKind, position, &content, &contents)) != 0) return r;
     uint32_t members = 0;
     if ((r = avi_sdk_GetChildEntryCount(owner, content, &members)) != 0)
-        return dc_fail(editor, kDcGetContentFileAttribute, r, __LINE__);
-    if (member > members) return dc_fail(editor, kDcGetContentFileAttribute, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kDcGetContentFileAttribute, r, __LINE__);
+    if (member > members) return avi_edit_Fail(editor, kDcGetContentFileAttribute, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId addressed = content;
     if (member != 0 && (r = avi_sdk_GetChildEntryList(owner, content, member - 1, 1, &addressed)) != 0)
-        return dc_fail(editor, kDcGetContentFileAttribute, r, __LINE__);
+        return avi_edit_Fail(editor, kDcGetContentFileAttribute, r, __LINE__);
     avi_ContentFileName fileName{};
     if ((r = avi_edit_GetContentFileName(editor, addressed, &fileName)) != 0) return r;
     name->rootKind = fileName.rootCode;
@@ -532,7 +531,7 @@ uint32_t avi_edit_GetContentFileAttribute(avi_AVIndexEditor* editor, uint32_t ca
     if ((r = avi_sdk_GetContentValuePair24(owner, addressed, &high, &low)) != 0 ||
         (r = avi_sdk_GetContentTime46(owner, addressed, &a)) != 0 ||
         (r = avi_sdk_GetContentTime50(owner, addressed, &b)) != 0)
-        return dc_fail(editor, kDcGetContentFileAttribute, r, __LINE__);
+        return avi_edit_Fail(editor, kDcGetContentFileAttribute, r, __LINE__);
     *size = uint64_t{high} << 32 | low;
     avi_lib_SecToDateTime(a, 0, stampA);
     avi_lib_SecToDateTime(b, 0, stampB);

@@ -1,6 +1,8 @@
 // Entries found by their place in the index rather than by an id: the play-list entry and
 // its bodies, a content's kind and id, the group slots and typed lists the entry cache
 // keeps, the date folder of a day and the date folders within a time window.
+#include <initializer_list>
+
 #include "avindex/agent/avi_editor.h"
 
 namespace {
@@ -38,13 +40,9 @@ struct EntListKind {
 constexpr EntListKind kEntListKinds[kEntListTypes] = {{16, 4}, {7, 4}, {6, 4}, {48, 4}, {50, 4},
                                                       {49, 4}, {32, 180}, {34, 180}, {33, 180}};
 
-uint32_t ent_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_edit_Fail(editor, function, error, line);
-}
-
 // The SDK's failure reported once under the operation's number.
 uint32_t ent_sdk(avi_AVIndexEditor* editor, uint32_t function, uint32_t status, uint32_t line) {
-    return status != 0 ? ent_fail(editor, function, status, line) : 0;
+    return status != 0 ? avi_edit_Fail(editor, function, status, line) : 0;
 }
 
 // The 0-based position of wanted in a list read count at a time, or not found.
@@ -72,10 +70,10 @@ uint32_t avi_edit_GetListKindCode(avi_AVIndexEditor* editor, uint32_t listType, 
                                   uint32_t* sizeHint) {
     avi_edit_Trace(editor, kEntGetListKindCode);
     if (kindCode == nullptr || sizeHint == nullptr)
-        return ent_fail(editor, kEntGetListKindCode, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntGetListKindCode, AVI_ERR_INTERNAL, __LINE__);
     *kindCode = 0;
     *sizeHint = 0;
-    if (listType >= kEntListTypes) return ent_fail(editor, kEntGetListKindCode, AVI_ERR_RANGE, __LINE__);
+    if (listType >= kEntListTypes) return avi_edit_Fail(editor, kEntGetListKindCode, AVI_ERR_RANGE, __LINE__);
     *kindCode = kEntListKinds[listType].code;
     *sizeHint = kEntListKinds[listType].sizeHint;
     return 0;
@@ -86,17 +84,17 @@ uint32_t avi_edit_GetPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId* en
     // a null editor as every editor operation answers it, without a log object
     if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kEntGetPlayListEntry, __LINE__);
     avi_edit_Trace(editor, kEntGetPlayListEntry);
-    if (entry == nullptr) return ent_fail(editor, kEntGetPlayListEntry, AVI_ERR_INTERNAL, __LINE__);
+    if (entry == nullptr) return avi_edit_Fail(editor, kEntGetPlayListEntry, AVI_ERR_INTERNAL, __LINE__);
     CS_AviAcsr* owner = editor->head.owner;
     qmf_AviEntryId root = 0, top = 0;
     uint32_t tops = 0, children = 0;
     uint32_t r = avi_sdk_GetRootEntry(owner, &root);
     if (r == 0) r = avi_sdk_GetPlayListFolderCount(owner, root, &tops);
     if (r != 0) return ent_sdk(editor, kEntGetPlayListEntry, r, __LINE__);
-    if (tops == 0) return ent_fail(editor, kEntGetPlayListEntry, AVI_ERR_UNEXPECTED, __LINE__);
+    if (tops == 0) return avi_edit_Fail(editor, kEntGetPlayListEntry, AVI_ERR_UNEXPECTED, __LINE__);
     if (tops > 1) {
         avi_edit_Param(editor, kEntItemPlayListTops, tops);
-        return ent_fail(editor, kEntGetPlayListEntry, AVI_ERR_NOT_ONE, __LINE__);
+        return avi_edit_Fail(editor, kEntGetPlayListEntry, AVI_ERR_NOT_ONE, __LINE__);
     }
     r = avi_sdk_GetPlayListFolderList(owner, root, 0, 1, &top);
     if (r == 0) r = avi_sdk_GetPlayListFolderCount(owner, top, &children);
@@ -117,7 +115,7 @@ uint32_t avi_edit_GetPlayListBody(avi_AVIndexEditor* editor, uint32_t bodyNumber
     if (body != nullptr) *body = 0;
     if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, kEntGetPlayListBody, __LINE__);
     avi_edit_Trace(editor, kEntGetPlayListBody);
-    if (body == nullptr) return ent_fail(editor, kEntGetPlayListBody, AVI_ERR_INTERNAL, __LINE__);
+    if (body == nullptr) return avi_edit_Fail(editor, kEntGetPlayListBody, AVI_ERR_INTERNAL, __LINE__);
     qmf_AviEntryId entry = 0;
     uint32_t r = avi_edit_GetPlayListEntry(editor, &entry);
     if (r != 0 || entry == 0 || bodyNumber == 0) return r;
@@ -131,29 +129,32 @@ uint32_t avi_edit_GetPlayListBodyItem(avi_AVIndexEditor* editor, uint32_t bodyNu
                                       qmf_AviEntryId* item) {
     avi_edit_Trace(editor, kEntGetPlayListBodyItem);
     if (editor == nullptr || item == nullptr)
-        return ent_fail(editor, kEntGetPlayListBodyItem, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntGetPlayListBodyItem, AVI_ERR_INTERNAL, __LINE__);
     *item = 0;
     qmf_AviEntryId body = 0;
     uint32_t r = avi_edit_GetPlayListBody(editor, bodyNumber, &body);
     if (r != 0) return r;
-    if (body == 0) return ent_fail(editor, kEntGetPlayListBodyItem, AVI_ERR_RANGE, __LINE__);
+    if (body == 0) return avi_edit_Fail(editor, kEntGetPlayListBodyItem, AVI_ERR_RANGE, __LINE__);
     uint32_t count = 0;
     if ((r = avi_sdk_GetPlayListItemEntryCount(editor->head.owner, body, &count)) != 0)
         return ent_sdk(editor, kEntGetPlayListBodyItem, r, __LINE__);
-    if (itemNumber == 0 || itemNumber > count) return ent_fail(editor, kEntGetPlayListBodyItem, AVI_ERR_RANGE, __LINE__);
+    if (itemNumber == 0 || itemNumber > count)
+        return avi_edit_Fail(editor, kEntGetPlayListBodyItem, AVI_ERR_RANGE, __LINE__);
     return ent_sdk(editor, kEntGetPlayListBodyItem,
                    avi_sdk_GetPlayListItemEntryList(editor->head.owner, body, itemNumber - 1, 1, item), __LINE__);
 }
 
 uint32_t avi_edit_GetGroupSlotOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* slot) {
     avi_edit_Trace(editor, kEntGetGroupSlotOf);
-    if (editor == nullptr || slot == nullptr) return ent_fail(editor, kEntGetGroupSlotOf, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || slot == nullptr)
+        return avi_edit_Fail(editor, kEntGetGroupSlotOf, AVI_ERR_INTERNAL, __LINE__);
     return avi_cache_GetGroupSlotNo(editor->values.pEntryCache, entry, slot);
 }
 
 uint32_t avi_edit_GetGroupExtraOf(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* extra) {
     avi_edit_Trace(editor, kEntGetGroupExtraOf);
-    if (editor == nullptr || extra == nullptr) return ent_fail(editor, kEntGetGroupExtraOf, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || extra == nullptr)
+        return avi_edit_Fail(editor, kEntGetGroupExtraOf, AVI_ERR_INTERNAL, __LINE__);
     return avi_cache_GetGroupExtraNo(editor->values.pEntryCache, entry, extra);
 }
 
@@ -161,7 +162,7 @@ uint32_t avi_edit_GetGroupState(avi_AVIndexEditor* editor, qmf_AviEntryId groupE
                                 avi_GroupDesc* descriptor) {
     avi_edit_Trace(editor, kEntGetGroupState);
     if (editor == nullptr || descriptor == nullptr)
-        return ent_fail(editor, kEntGetGroupState, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntGetGroupState, AVI_ERR_INTERNAL, __LINE__);
     *descriptor = avi_GroupDesc{};
     avi_cache_GetGroupSlotNo(editor->values.pEntryCache, groupEntry, &descriptor->slotType);
     avi_cache_GetGroupExtraNo(editor->values.pEntryCache, groupEntry, &descriptor->extraNumber);
@@ -190,7 +191,7 @@ uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, qmf_AviEntryId entry
                                  uint32_t slotCount, uint8_t* flag) {
     avi_edit_Trace(editor, kEntIsInGroupSlots);
     if (editor == nullptr || flag == nullptr || (slotList == nullptr && slotCount != 0))
-        return ent_fail(editor, kEntIsInGroupSlots, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntIsInGroupSlots, AVI_ERR_INTERNAL, __LINE__);
     *flag = 0;
     uint32_t groups = 0;
     uint32_t r = avi_sdk_GetMemberGroupCount(editor->head.owner, entry, &groups);
@@ -211,7 +212,7 @@ uint32_t avi_edit_IsInGroupSlots(avi_AVIndexEditor* editor, qmf_AviEntryId entry
 uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, qmf_AviEntryId* groupEntry) {
     avi_edit_Trace(editor, kEntFindGroupBySlot);
     if (editor == nullptr || groupEntry == nullptr)
-        return ent_fail(editor, kEntFindGroupBySlot, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntFindGroupBySlot, AVI_ERR_INTERNAL, __LINE__);
     *groupEntry = 0;
     avi_EntryCache* cache = editor->values.pEntryCache;
     const qmf_AviEntryId folder = avi_cache_GetGroupFolder(cache);
@@ -241,7 +242,8 @@ uint32_t avi_edit_FindGroupBySlot(avi_AVIndexEditor* editor, uint32_t slot, qmf_
 
 uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t* kind) {
     avi_edit_Trace(editor, kEntGetContentKind);
-    if (editor == nullptr || kind == nullptr) return ent_fail(editor, kEntGetContentKind, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || kind == nullptr)
+        return avi_edit_Fail(editor, kEntGetContentKind, AVI_ERR_INTERNAL, __LINE__);
     *kind = 0;
     qmf_AviEntryId dateFolder = 0, category = 0;
     uint32_t type = 0;
@@ -249,18 +251,18 @@ uint32_t avi_edit_GetContentKind(avi_AVIndexEditor* editor, qmf_AviEntryId conte
     if (r == 0) r = avi_sdk_GetParentEntry(editor->head.owner, dateFolder, &category);
     if (r == 0) r = avi_sdk_GetFolderCategory(editor->head.owner, category, &type);
     if (r != 0) return ent_sdk(editor, kEntGetContentKind, r, __LINE__);
-    switch (type) {
-    case 2: *kind = 0; return 0;
-    case 5: *kind = 3; return 0;
-    case 6: *kind = 5; return 0;
-    case 7: *kind = 4; return 0;
-    default: return ent_fail(editor, kEntGetContentKind, AVI_ERR_RANGE, __LINE__);
-    }
+    // DCF, LMODE and the two MP4 kinds; M2PS and AVCHD are not told here.
+    for (uint32_t k : {0u, 3u, 4u, 5u})
+        if (kAviCategoryType[k] == type) {
+            *kind = k;
+            return 0;
+        }
+    return avi_edit_Fail(editor, kEntGetContentKind, AVI_ERR_RANGE, __LINE__);
 }
 
 uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, qmf_AviEntryId content, avi_ContentPosition* entryId) {
     if (editor == nullptr || entryId == nullptr)
-        return ent_fail(editor, kEntGetContentKind, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntGetContentKind, AVI_ERR_INTERNAL, __LINE__);
     *entryId = avi_ContentPosition{0, 0};
     CS_AviAcsr* owner = editor->head.owner;
     qmf_AviEntryId dateFolder = 0, category = 0;
@@ -290,7 +292,7 @@ uint32_t avi_edit_GetEntryIdOf(avi_AVIndexEditor* editor, qmf_AviEntryId content
             },
             content, &found, &contentAt);
     if (r != 0) return ent_sdk(editor, kEntGetContentKind, r, __LINE__);
-    if (!found) return ent_fail(editor, kEntGetContentKind, AVI_ERR_INTERNAL, __LINE__);
+    if (!found) return avi_edit_Fail(editor, kEntGetContentKind, AVI_ERR_INTERNAL, __LINE__);
     *entryId = avi_ContentPosition{folderAt + 1, contentAt + 1};
     return 0;
 }
@@ -299,15 +301,15 @@ uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor* editor, uint32_t kind, const
                                  qmf_AviEntryId* folder) {
     avi_edit_Trace(editor, kEntFindDateFolder);
     if (editor == nullptr || dateTime == nullptr || folder == nullptr)
-        return ent_fail(editor, kEntFindDateFolder, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntFindDateFolder, AVI_ERR_INTERNAL, __LINE__);
     *folder = 0;
-    if (kind >= kEntKinds) return ent_fail(editor, kEntFindDateFolder, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kEntKinds) return avi_edit_Fail(editor, kEntFindDateFolder, AVI_ERR_RANGE, __LINE__);
     const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor->values.pEntryCache, kind);
     if (category == 0) return 0;
     uint32_t seconds = 0, outOfRange = 0, position = 0;
     uint8_t found = 0;
     uint32_t r = avi_lib_DateTimeToSec(dateTime, &seconds, &outOfRange);
-    if (r != 0) return ent_fail(editor, kEntFindDateFolder, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kEntFindDateFolder, r, __LINE__);
     r = avi_sdk_GetContentPositionC(editor->head.owner, category, seconds, static_cast<uint16_t>(kQmfAviZoneNone), &found,
                                     &position);
     if (r == 0 && found != 0) r = avi_sdk_GetFolderEntryList(editor->head.owner, category, position, 1, folder);
@@ -316,11 +318,12 @@ uint32_t avi_edit_FindDateFolder(avi_AVIndexEditor* editor, uint32_t kind, const
 
 uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t listType, uint8_t* flag) {
     avi_edit_Trace(editor, kEntIsInTypedList);
-    if (editor == nullptr || flag == nullptr) return ent_fail(editor, kEntIsInTypedList, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || flag == nullptr)
+        return avi_edit_Fail(editor, kEntIsInTypedList, AVI_ERR_INTERNAL, __LINE__);
     *flag = 0;
     qmf_AviEntryId parent = 0;
     if (avi_sdk_GetParentEntry(editor->head.owner, entry, &parent) != 0)
-        return ent_fail(editor, kEntIsInTypedList, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntIsInTypedList, AVI_ERR_INTERNAL, __LINE__);
     uint32_t list = 0;
     avi_cache_GetListNo(editor->values.pEntryCache, parent, &list);
     *flag = parent != 0 && list == listType ? 1 : 0;
@@ -329,7 +332,8 @@ uint32_t avi_edit_IsInTypedList(avi_AVIndexEditor* editor, qmf_AviEntryId entry,
 
 uint32_t avi_edit_GetListKeyByType(avi_AVIndexEditor* editor, uint32_t listType, qmf_AviEntryId* key) {
     avi_edit_Trace(editor, kEntGetListKeyByType);
-    if (editor == nullptr || key == nullptr) return ent_fail(editor, kEntGetListKeyByType, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || key == nullptr)
+        return avi_edit_Fail(editor, kEntGetListKeyByType, AVI_ERR_INTERNAL, __LINE__);
     *key = 0;
     for (uint32_t i = 0; i < kEntListTypes; ++i) {
         const qmf_AviEntryId k = avi_cache_GetListKey(editor->values.pEntryCache, i);
@@ -347,7 +351,7 @@ uint32_t avi_edit_GetDateFolderPos(avi_AVIndexEditor* editor, qmf_AviEntryId fol
                                    uint32_t* folderCount) {
     avi_edit_Trace(editor, kEntGetDateFolderPos);
     if (editor == nullptr || position == nullptr || folderCount == nullptr)
-        return ent_fail(editor, kEntGetDateFolderPos, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntGetDateFolderPos, AVI_ERR_INTERNAL, __LINE__);
     *position = 0;
     *folderCount = 0;
     if (folder == 0) return 0;
@@ -365,7 +369,7 @@ uint32_t avi_edit_CollectDateFolders(avi_AVIndexEditor* editor, const qmf_AviEnt
                                      uint32_t* positions) {
     avi_edit_Trace(editor, kEntCollectDateFolders);
     if (editor == nullptr || (count != 0 && (categoryFolders == nullptr || folders == nullptr || positions == nullptr)))
-        return ent_fail(editor, kEntCollectDateFolders, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kEntCollectDateFolders, AVI_ERR_INTERNAL, __LINE__);
     for (uint32_t i = 0; i < count; ++i) {
         folders[i] = 0;
         positions[i] = 0;
@@ -390,13 +394,13 @@ uint32_t avi_edit_GetEntryValuePairs(avi_AVIndexEditor* editor, const qmf_AviEnt
     if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, fn, __LINE__);
     avi_edit_Trace(editor, fn);
     uint32_t r = avi_edit_CheckState(editor, fn);
-    if (r != 0) return ent_fail(editor, fn, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, fn, r, __LINE__);
     if (count == 0) return 0;
-    if (entries == nullptr || pairs == nullptr) return ent_fail(editor, fn, AVI_ERR_RANGE, __LINE__);
+    if (entries == nullptr || pairs == nullptr) return avi_edit_Fail(editor, fn, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0)) != 0)
-        return ent_fail(editor, fn, r, __LINE__);
+        return avi_edit_Fail(editor, fn, r, __LINE__);
     for (uint32_t i = 0; i < count; ++i)
         if ((r = avi_sdk_GetContentId(editor->head.owner, entries[i], &pairs[i].high, &pairs[i].low)) != 0)
-            return ent_fail(editor, fn, r, __LINE__);
+            return avi_edit_Fail(editor, fn, r, __LINE__);
     return 0;
 }

@@ -257,11 +257,10 @@ constexpr uint32_t kFilesCountBatch = 1024;
 constexpr uint8_t kFilesMplsFolderCode = 0x81;
 constexpr uint8_t kFilesGroupHolderItem = 8;
 
-// The category folder code of each kind, and the kind of a code (6 none).
-constexpr uint8_t kFilesCategoryCode[kFilesKinds] = {2, 1, 3, 5, 7, 6};
+// The kind of a category folder code (6 none).
 uint32_t files_kind_of_code(uint32_t code) {
     for (uint32_t k = 0; k < kFilesKinds; ++k)
-        if (kFilesCategoryCode[k] == code) return k;
+        if (kAviCategoryType[k] == code) return k;
     return kFilesKinds;
 }
 

@@ -21,10 +21,6 @@ constexpr uint8_t kInfoNoFileCode = 255;
 constexpr uint32_t kInfoPathSize = 100;
 constexpr uint32_t kInfoAverageFrameRateWord = 36 / 4;
 
-uint32_t info_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_edit_Fail(editor, function, error, line);
-}
-
 // The stored offset as the index reads it: 0x8000 none (0), 0x7FFF the index's default.
 int16_t info_zone(const avi_AVIndexEditor* editor, int16_t stored) {
     if (stored == kQmfAviZoneNone) return 0;
@@ -92,7 +88,7 @@ uint32_t info_profile(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t*
 
 uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor* editor, qmf_AviEntryId entry, int16_t* offset) {
     if (editor == nullptr || offset == nullptr)
-        return info_fail(editor, kInfoGetContentDates, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoGetContentDates, AVI_ERR_INTERNAL, __LINE__);
     *offset = editor->values.defaultTzOffset;
     uint32_t has = 0;
     uint32_t r = avi_sdk_HasEntryTimeZone(editor->head.owner, entry, &has);
@@ -106,7 +102,7 @@ uint32_t avi_edit_GetEntryTimeZone(avi_AVIndexEditor* editor, qmf_AviEntryId ent
 uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* seconds) {
     avi_edit_Trace(editor, kInfoGetLocalRegisterTime);
     if (editor == nullptr || seconds == nullptr)
-        return info_fail(editor, kInfoGetLocalRegisterTime, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoGetLocalRegisterTime, AVI_ERR_INTERNAL, __LINE__);
     *seconds = 0;
     uint32_t has = 0, time = 0;
     int16_t zone = 0;
@@ -121,14 +117,14 @@ uint32_t avi_edit_GetLocalRegisterTime(avi_AVIndexEditor* editor, qmf_AviEntryId
 uint32_t avi_edit_GetContentDates(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_DateTime twoDateTimes[2]) {
     avi_edit_Trace(editor, kInfoGetContentDates);
     if (editor == nullptr || twoDateTimes == nullptr)
-        return info_fail(editor, kInfoGetContentDates, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoGetContentDates, AVI_ERR_INTERNAL, __LINE__);
     return avi_common_GetEntryDates(editor->head.owner, editor->log, editor->values.defaultTzOffset, entry, twoDateTimes);
 }
 
 uint32_t avi_edit_GetContentDuration(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32_t* milliseconds,
                                      uint8_t* overflowFlag) {
     if (editor == nullptr || milliseconds == nullptr || overflowFlag == nullptr)
-        return info_fail(editor, kInfoGetContentInfo, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoGetContentInfo, AVI_ERR_INTERNAL, __LINE__);
     *milliseconds = 0;
     *overflowFlag = 0;
     uint32_t stored = 0;
@@ -153,7 +149,7 @@ uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor* editor, uint16_t profileId
                                    uint32_t* value) {
     avi_edit_Trace(editor, kInfoGetFrameDuration);
     if (editor == nullptr || validFlag == nullptr || value == nullptr)
-        return info_fail(editor, kInfoGetFrameDuration, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoGetFrameDuration, AVI_ERR_INTERNAL, __LINE__);
     *validFlag = 0;
     *value = 0;
     if (profileId == 0) return 0;
@@ -161,7 +157,7 @@ uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor* editor, uint16_t profileId
     uint32_t r = avi_common_GetProfileRecord(editor->head.owner, editor->values.pEntryCache, editor->head.setDef,
                                              editor->defaultProfileIndex, editor->extProfileData,
                                              editor->extProfileCount, editor->log, profileId, &record);
-    if (r != 0) return info_fail(editor, kInfoGetFrameDuration, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kInfoGetFrameDuration, r, __LINE__);
     const uint32_t rate = record.words[kInfoAverageFrameRateWord];
     if (rate == 0) return 0;
     if ((r = avi_sdk_CalcRateValue(editor->head.owner, rate, value)) != 0) return r;
@@ -171,7 +167,7 @@ uint32_t avi_edit_GetFrameDuration(avi_AVIndexEditor* editor, uint16_t profileId
 
 uint32_t avi_edit_GetContentFileName(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentFileName* fileName) {
     if (editor == nullptr || fileName == nullptr)
-        return info_fail(editor, kInfoGetContentInfo, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoGetContentInfo, AVI_ERR_INTERNAL, __LINE__);
     std::memset(fileName, 0, sizeof *fileName);
     return avi_sdk_GetContentNamedValueKeys(editor->head.owner, entry, &fileName->rootCode, fileName->relName);
 }
@@ -181,7 +177,7 @@ uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry
     avi_edit_Trace(editor, kInfoGetContentInfo);
     if (editor == nullptr || hasChildrenFlag == nullptr || childCount == nullptr || fileName == nullptr ||
         info == nullptr)
-        return info_fail(editor, kInfoGetContentInfo, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoGetContentInfo, AVI_ERR_INTERNAL, __LINE__);
     // A play-list entry (an AVCHD content) has no scenes of its own: its child count is 0.
     *childCount = 0;
     uint8_t playList = 0;
@@ -214,7 +210,7 @@ uint32_t avi_edit_GetContentInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry
 uint32_t avi_edit_GetEntrySummary(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentSummary* summary) {
     avi_edit_Trace(editor, kInfoGetContentSummary);
     if (editor == nullptr || summary == nullptr)
-        return info_fail(editor, kInfoGetContentSummary, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoGetContentSummary, AVI_ERR_INTERNAL, __LINE__);
     avi_DateTime dates[2] = {};
     uint32_t r = avi_edit_GetContentDates(editor, entry, dates);
     if (r != 0) return r;
@@ -231,20 +227,20 @@ uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const avi_ContentFi
                                   uint32_t bufferLength, char* path) {
     avi_edit_Trace(editor, kInfoMakeContentPath);
     if (editor == nullptr || fileName == nullptr || path == nullptr || bufferLength == 0)
-        return info_fail(editor, kInfoMakeContentPath, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kInfoMakeContentPath, AVI_ERR_INTERNAL, __LINE__);
     path[0] = '\0';
     if (info_is_no_file(fileName)) return 0;
     const char* root = info_root_folder(fileName->rootCode);
-    if (root == nullptr) return info_fail(editor, kInfoMakeContentPath, AVI_ERR_RANGE, __LINE__);
+    if (root == nullptr) return avi_edit_Fail(editor, kInfoMakeContentPath, AVI_ERR_RANGE, __LINE__);
     char relName[AVI_FILE_NAME_SIZE + 1];
     info_rel_name(fileName, relName);
     if (!info_stays_below_root(relName, editor->head.separator))
-        return info_fail(editor, kInfoMakeContentPath, AVI_ERR_UNEXPECTED, __LINE__);
+        return avi_edit_Fail(editor, kInfoMakeContentPath, AVI_ERR_UNEXPECTED, __LINE__);
     char prefix[sizeof editor->head.prefix + 1];
     std::memcpy(prefix, editor->head.prefix, sizeof editor->head.prefix);
     prefix[sizeof editor->head.prefix] = '\0';
     const uint64_t needed = uint64_t{std::strlen(prefix)} + std::strlen(root) + std::strlen(relName) + 3;
-    if (bufferLength < needed) return info_fail(editor, kInfoMakeContentPath, AVI_ERR_BUFFER_SMALL, __LINE__);
+    if (bufferLength < needed) return avi_edit_Fail(editor, kInfoMakeContentPath, AVI_ERR_BUFFER_SMALL, __LINE__);
     const char separator[2] = {editor->head.separator, '\0'};
     qmf_avi_StrCpy(path, prefix);
     qmf_avi_StrCat(path, separator);
@@ -257,7 +253,8 @@ uint32_t avi_edit_MakeContentPath(avi_AVIndexEditor* editor, const avi_ContentFi
 }
 
 uint32_t avi_edit_GetContentFileInfo(avi_AVIndexEditor* editor, qmf_AviEntryId entry, avi_ContentFileInfo* info) {
-    if (editor == nullptr || info == nullptr) return info_fail(editor, kInfoMakeContentPath, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || info == nullptr)
+        return avi_edit_Fail(editor, kInfoMakeContentPath, AVI_ERR_INTERNAL, __LINE__);
     avi_ContentFileName name{};
     uint32_t r = avi_edit_GetContentFileName(editor, entry, &name);
     char path[kInfoPathSize];

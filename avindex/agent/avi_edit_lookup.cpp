@@ -17,10 +17,6 @@ constexpr uint32_t kLookKinds = 6;
 constexpr uint32_t kLookAvchd = 2;
 constexpr uint8_t kLookPlayListType = 18;
 
-uint32_t look_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_edit_Fail(editor, function, error, line);
-}
-
 bool look_usable(const avi_AVIndexEditor* editor) { return editor != nullptr && editor->values.pEntryCache != nullptr; }
 
 // The outputs of one step, cleared before it.
@@ -79,7 +75,7 @@ uint32_t look_land(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, 
 uint32_t look_step(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, bool descend, bool back,
                    const avi_ContentPosition* id, uint32_t scene, const LookStep& out) {
     if (!look_usable(editor) || id == nullptr || !out.valid())
-        return look_fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
     out.clear();
     qmf_AviEntryId content = 0;
     uint32_t count = 0;
@@ -139,12 +135,12 @@ uint32_t look_scene_step(avi_AVIndexEditor* editor, uint32_t kind, uint32_t list
 uint32_t look_end(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, bool last, uint8_t* found,
                   qmf_AviEntryId* entry, avi_ContentPosition* id, uint32_t* childCount) {
     if (!look_usable(editor) || found == nullptr || entry == nullptr || id == nullptr || childCount == nullptr)
-        return look_fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
     *found = 0;
     *entry = 0;
     *id = avi_ContentPosition{0, 0};
     *childCount = 0;
-    if (kind >= kLookKinds) return look_fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kLookKinds) return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
     const uint32_t folders = avi_cache_GetNumOfList(editor->values.pEntryCache, kind, listKind);
     if (folders == 0) return 0;
     avi_ContentPosition at{last ? folders : 1, 1};
@@ -175,7 +171,8 @@ uint32_t look_end(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind, b
 }  // namespace
 
 uint32_t avi_edit_IsPlayListEntry(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint8_t* flag) {
-    if (editor == nullptr || flag == nullptr) return look_fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
+    if (editor == nullptr || flag == nullptr)
+        return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
     *flag = 0;
     uint8_t type = 0;
     uint32_t r = avi_sdk_GetEntryType(editor->head.owner, entry, &type);
@@ -188,9 +185,10 @@ uint32_t avi_edit_GetFolderContents(avi_AVIndexEditor* editor, uint32_t kind, ui
                                     qmf_AviEntryId folder, uint32_t start, uint32_t count, qmf_AviEntryId* handles) {
     avi_edit_Trace(editor, kLookGetFolderContents);
     if (editor == nullptr || (handles == nullptr && count != 0))
-        return look_fail(editor, kLookGetFolderContents, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kLookGetFolderContents, AVI_ERR_INTERNAL, __LINE__);
     if (count != 0) std::memset(handles, 0, sizeof *handles * count);
-    if (kind >= kLookKinds || listKind > 1) return look_fail(editor, kLookGetFolderContents, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kLookKinds || listKind > 1)
+        return avi_edit_Fail(editor, kLookGetFolderContents, AVI_ERR_RANGE, __LINE__);
     if (listKind == 1) return avi_sdk_GetPlayListItemEntryList(editor->head.owner, folder, start, count, handles);
     return kind == kLookAvchd ? avi_sdk_GetType12EntryList(editor->head.owner, folder, start, count, handles)
                               : avi_sdk_GetType11EntryList(editor->head.owner, folder, start, count, handles);
@@ -200,11 +198,11 @@ uint32_t avi_edit_GetDateFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint
                                   qmf_AviEntryId* folder, uint32_t* contentCount) {
     avi_edit_Trace(editor, kLookGetDateFolderAt);
     if (!look_usable(editor) || folder == nullptr || contentCount == nullptr)
-        return look_fail(editor, kLookGetDateFolderAt, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kLookGetDateFolderAt, AVI_ERR_INTERNAL, __LINE__);
     *folder = 0;
     *contentCount = 0;
     if (folderNumber == 0 || kind >= kLookKinds || listKind > 1)
-        return look_fail(editor, kLookGetDateFolderAt, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kLookGetDateFolderAt, AVI_ERR_RANGE, __LINE__);
     avi_EntryCache* cache = editor->values.pEntryCache;
     uint32_t r = 0;
     if (listKind == 0) {
@@ -229,13 +227,13 @@ uint32_t avi_edit_GetFolderAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_t
                               uint32_t* contentCount) {
     avi_edit_Trace(editor, kLookGetFolderAt);
     if (!look_usable(editor) || contentCount == nullptr)
-        return look_fail(editor, kLookGetFolderAt, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kLookGetFolderAt, AVI_ERR_INTERNAL, __LINE__);
     *contentCount = 0;
-    if (kind >= kLookKinds) return look_fail(editor, kLookGetFolderAt, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kLookKinds) return avi_edit_Fail(editor, kLookGetFolderAt, AVI_ERR_RANGE, __LINE__);
     uint32_t r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
-    if (r != 0) return look_fail(editor, kLookGetFolderAt, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kLookGetFolderAt, r, __LINE__);
     if (folderNumber == 0 || folderNumber > avi_cache_GetNumOfList(editor->values.pEntryCache, kind, listKind))
-        return look_fail(editor, kLookGetFolderAt, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kLookGetFolderAt, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId folder = 0;
     return avi_edit_GetDateFolderAt(editor, kind, listKind, folderNumber, &folder, contentCount);
 }
@@ -244,17 +242,17 @@ uint32_t avi_edit_GetContentAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_
                                const avi_ContentPosition* id, qmf_AviEntryId* content, uint32_t* contentCount) {
     avi_edit_Trace(editor, kLookGetContentAt);
     if (!look_usable(editor) || id == nullptr || content == nullptr || contentCount == nullptr)
-        return look_fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
     *content = 0;
     *contentCount = 0;
     if (id->dateNumber == 0 || id->contentNumber == 0 ||
         id->dateNumber > avi_cache_GetNumOfList(editor->values.pEntryCache, kind, listKind))
-        return look_fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId folder = 0;
     uint32_t count = 0;
     uint32_t r = avi_edit_GetDateFolderAt(editor, kind, listKind, id->dateNumber, &folder, &count);
     if (r != 0) return r;
-    if (id->contentNumber > count) return look_fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
+    if (id->contentNumber > count) return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_edit_GetFolderContents(editor, kind, listKind, folder, id->contentNumber - 1, 1, content)) != 0)
         return r;
     *contentCount = count;
@@ -264,11 +262,11 @@ uint32_t avi_edit_GetContentAt(avi_AVIndexEditor* editor, uint32_t kind, uint32_
 uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t listKind,
                              const avi_ContentPosition* id, qmf_AviEntryId* content) {
     if (!look_usable(editor) || content == nullptr)
-        return look_fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_INTERNAL, __LINE__);
     *content = 0;
-    if (kind >= kLookKinds) return look_fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kLookKinds) return avi_edit_Fail(editor, kLookGetContentAt, AVI_ERR_RANGE, __LINE__);
     uint32_t r = avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
-    if (r != 0) return look_fail(editor, kLookGetContentAt, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kLookGetContentAt, r, __LINE__);
     uint32_t count = 0;
     return avi_edit_GetContentAt(editor, kind, listKind, id, content, &count);
 }
@@ -276,15 +274,15 @@ uint32_t avi_edit_GetContent(avi_AVIndexEditor* editor, uint32_t kind, uint32_t 
 uint32_t avi_edit_IsFirstOfLastDateFolder(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId entry,
                                           uint8_t* flag) {
     if (!look_usable(editor) || flag == nullptr)
-        return look_fail(editor, kLookGetDateFolderAt, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kLookGetDateFolderAt, AVI_ERR_INTERNAL, __LINE__);
     *flag = 0;
-    if (kind >= kLookKinds) return look_fail(editor, kLookGetDateFolderAt, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kLookKinds) return avi_edit_Fail(editor, kLookGetDateFolderAt, AVI_ERR_RANGE, __LINE__);
     const qmf_AviEntryId last = avi_cache_GetLastDateFolder(editor->values.pEntryCache, kind);
     if (last == 0) return 0;
     uint32_t count = 0;
     uint32_t r = avi_edit_GetFolderContentCount(editor, kind, last, &count);
     if (r != 0) return r;
-    if (count == 0) return look_fail(editor, kLookGetDateFolderAt, AVI_ERR_UNEXPECTED, __LINE__);
+    if (count == 0) return avi_edit_Fail(editor, kLookGetDateFolderAt, AVI_ERR_UNEXPECTED, __LINE__);
     qmf_AviEntryId first = 0;
     if ((r = avi_edit_GetFolderContents(editor, kind, 0, last, 0, 1, &first)) != 0) return r;
     *flag = first == entry ? 1 : 0;

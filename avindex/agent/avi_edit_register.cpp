@@ -37,8 +37,9 @@ struct RegCategory {
     uint8_t attribute;
     uint32_t blocks;
 };
-// By kind 0-5: DCF, M2PS, AVCHD, LMODE, MP4-MPEG4, MP4-AVC.
-constexpr RegCategory kRegCategories[kRegKinds] = {{2, 512}, {1, 512}, {3, 256}, {5, 512}, {7, 512}, {6, 512}};
+// The blocks of each kind's category folder, by kind 0-5 (its type byte: kAviCategoryType).
+constexpr uint32_t kRegCategoryBlocks[kRegKinds] = {512, 512, 256, 512, 512, 512};
+static_assert(kRegKinds == AVI_HEAD_CONTENT_KINDS, "a category folder for each content kind");
 constexpr RegCategory kRegMplsCategory = {129, 256};
 
 uint32_t reg_date_folder_type(const avi_ContentRegInfo* record) {
@@ -259,7 +260,8 @@ uint32_t avi_edit_PrepareCategoryFolder(avi_AVIndexEditor* editor, uint32_t kind
     else if (r == 0)
         r = avi_sdk_GetFolderEntryList(owner, root, 0, 1, &top);
     if (r != 0) return avi_edit_Fail(editor, kRegRegisterContent, r, __LINE__);
-    const RegCategory category = kind == kRegMplsKind ? kRegMplsCategory : kRegCategories[kind];
+    const RegCategory category =
+        kind == kRegMplsKind ? kRegMplsCategory : RegCategory{kAviCategoryType[kind], kRegCategoryBlocks[kind]};
     r = avi_sdk_CreateFolderEntry(owner, top, times->registerTime, kind == kRegMplsKind ? kRegHoldsMpls : kRegHoldsFolders,
                                   category.attribute, editor->values.defaultTzOffset, category.blocks, &folder);
     if (r != 0) return avi_edit_Fail(editor, kRegRegisterContent, r, __LINE__);

@@ -41,13 +41,6 @@ constexpr uint32_t kRmReportedItem = 7;
 constexpr uint32_t kRmBroken = 10;
 constexpr uint32_t kRmWatches = 2;
 
-// The category folders' type bytes of kinds 0-5.
-constexpr uint8_t kRmCategoryType[kRmKinds] = {2, 1, 3, 5, 7, 6};
-
-uint32_t rm_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t r, uint32_t line) {
-    return avi_edit_Fail(editor, function, r, line);
-}
-
 // The first of a relation's entries, 0 when none is left. Each cut must shorten the list:
 // one that does not (seen: the count the last call saw) is the index's inconsistency, never
 // a loop without end.
@@ -81,7 +74,7 @@ uint32_t rm_kind_of(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t*
     if (r == 0 && category != 0) r = avi_sdk_GetEntryType(owner, category, &type);
     if (r != 0) return r;
     for (uint32_t k = 0; k < kRmKinds; ++k)
-        if (category != 0 && kRmCategoryType[k] == type) {
+        if (category != 0 && kAviCategoryType[k] == type) {
             *kind = k;
             return 0;
         }
@@ -120,34 +113,36 @@ uint32_t rm_delete_entry(avi_AVIndexEditor* editor, qmf_AviEntryId entry, uint32
 uint32_t rm_delete_content(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId content, uint32_t time,
                            bool byList, qmf_AviEntryId* reportedGroup) {
     avi_edit_Trace(editor, kRmDeleteContent);
-    if (kind >= kRmKinds) return rm_fail(editor, kRmDeleteContent, AVI_ERR_RANGE, __LINE__);
+    if (kind >= kRmKinds) return avi_edit_Fail(editor, kRmDeleteContent, AVI_ERR_RANGE, __LINE__);
     CS_AviAcsr* owner = editor->head.owner;
     avi_EntryCache* cache = editor->values.pEntryCache;
     uint32_t r = 0;
     const bool clip = rm_is_clip(editor, content, &r);
-    if (r != 0) return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     if (!clip) {
         // a part goes with its content, never alone
         qmf_AviEntryId whole = 0;
         if ((r = avi_sdk_GetChildParentEntry(owner, content, &whole)) != 0)
-            return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+            return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
         if (whole != 0) {
             avi_edit_Param(editor, kRmItemDependants, 1);
-            return rm_fail(editor, kRmDeleteContent, AVI_ERR_RANGE, __LINE__);
+            return avi_edit_Fail(editor, kRmDeleteContent, AVI_ERR_RANGE, __LINE__);
         }
     }
     qmf_AviEntryId folder = 0, category = 0;
-    if ((r = avi_sdk_GetParentEntry(owner, content, &folder)) != 0) return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+    if ((r = avi_sdk_GetParentEntry(owner, content, &folder)) != 0)
+        return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     if (folder == 0) {
         CS_AviMon::PrintError("NoParentEntry", content);
         avi_edit_Param(editor, kRmItemNoFolder, content);
-        return rm_fail(editor, kRmDeleteContent, AVI_ERR_UNEXPECTED, __LINE__);
+        return avi_edit_Fail(editor, kRmDeleteContent, AVI_ERR_UNEXPECTED, __LINE__);
     }
-    if ((r = avi_sdk_GetParentEntry(owner, folder, &category)) != 0) return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+    if ((r = avi_sdk_GetParentEntry(owner, folder, &category)) != 0)
+        return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     if (category == 0) {
         CS_AviMon::PrintError("NoCategoryEntry", folder);
         avi_edit_Param(editor, kRmItemNoFolder, folder);
-        return rm_fail(editor, kRmDeleteContent, AVI_ERR_UNEXPECTED, __LINE__);
+        return avi_edit_Fail(editor, kRmDeleteContent, AVI_ERR_UNEXPECTED, __LINE__);
     }
     if (r == 0) r = avi_edit_UnlinkFromParent(editor, content);
     if (r == 0) r = avi_edit_DeleteLinkedChildren(editor, content, time);
@@ -157,12 +152,13 @@ uint32_t rm_delete_content(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntr
     if (r == 0 && !clip) r = avi_edit_DeleteChildren(editor, content, time);
     if (r == 0) r = avi_edit_DeleteAttachedEntries(editor, content);
     if (r == 0) r = avi_edit_DeleteType49Children(editor, content);
-    if (r != 0) return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     const bool last = kind <= 3 && avi_cache_IsLastContent(cache, kind, content) != 0;
     uint8_t firstOfNewest = 0;
     if ((r = avi_edit_IsFirstOfLastDateFolder(editor, kind, content, &firstOfNewest)) != 0)
-        return rm_fail(editor, kRmDeleteContent, r, __LINE__);
-    if ((r = avi_sdk_DetachPairedEntry(owner, content, 1)) != 0) return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+        return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
+    if ((r = avi_sdk_DetachPairedEntry(owner, content, 1)) != 0)
+        return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     if (clip) {
         if ((r = avi_edit_DeleteReferrers(editor, content, time)) == 0 &&
             (r = avi_edit_DeleteDstReferences(editor, content)) == 0)
@@ -172,15 +168,15 @@ uint32_t rm_delete_content(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntr
             (r = avi_edit_DeleteDstReferences(editor, content)) == 0)
             r = avi_sdk_DeleteType11Entry(owner, content, time);
     }
-    if (r != 0) return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     avi_cache_DecContentNum(cache, kind);
     // the play-list kinds keep no count in their category folder
     if (kind != 1 && kind != 2 &&
         (r = avi_sdk_SetTopEntryValue(owner, category, avi_cache_GetContentNum(cache, kind))) != 0)
-        return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+        return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     uint32_t left = 0;
     if ((r = avi_edit_GetFolderContentCount(editor, kind, folder, &left)) != 0)
-        return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+        return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     if (left != 0) {
         r = avi_sdk_TrimEntryBlocks(owner, folder, kRmFolderTrim);
     } else {
@@ -188,9 +184,9 @@ uint32_t rm_delete_content(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntr
         if (r == 0) r = avi_sdk_DeleteFolderEntry(owner, folder, time);
         if (r == 0) avi_cache_DecDateNum(cache, kind);
     }
-    if (r != 0) return rm_fail(editor, kRmDeleteContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__);
     if (last || firstOfNewest != 0) r = avi_edit_RefreshLastEntries(editor, kind);
-    return r != 0 ? rm_fail(editor, kRmDeleteContent, r, __LINE__) : 0;
+    return r != 0 ? avi_edit_Fail(editor, kRmDeleteContent, r, __LINE__) : 0;
 }
 
 // A batch's entry: the gate, the date-time, the original opened for writing.
@@ -199,7 +195,7 @@ uint32_t rm_enter(avi_AVIndexEditor* editor, uint32_t function, const avi_DateTi
     *broken = false;
     avi_edit_Trace(editor, function);
     uint32_t r = avi_edit_CheckState(editor, function);
-    if (r != 0) return rm_fail(editor, function, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
     *broken = true;
     if (dateTime == nullptr) return AVI_ERR_INTERNAL;
     if ((r = avi_lib_LocalDateTimeToSec(dateTime, time)) != 0) return r;
@@ -207,7 +203,7 @@ uint32_t rm_enter(avi_AVIndexEditor* editor, uint32_t function, const avi_DateTi
 }
 
 uint32_t rm_break(avi_AVIndexEditor* editor, uint32_t function, uint32_t r, uint32_t line) {
-    rm_fail(editor, function, r, line);
+    avi_edit_Fail(editor, function, r, line);
     if (editor->head.pFileState != nullptr) editor->head.pFileState->SetState(CS_AviFileState::NEED_ORIGINAL_RESTORE);
     avi_edit_SetState(editor, kRmBroken);
     return r;
@@ -376,7 +372,7 @@ uint32_t avi_edit_UnlinkFromParent(avi_AVIndexEditor* editor, qmf_AviEntryId con
     qmf_AviEntryId parent = 0;
     uint32_t r = avi_sdk_GetLinkHolderEntry(editor->head.owner, content, &parent);
     if (r == 0 && parent != 0) r = avi_sdk_DetachLinkedEntry(editor->head.owner, parent, content);
-    return r != 0 ? rm_fail(editor, kRmUnlinkParent, r, __LINE__) : 0;
+    return r != 0 ? avi_edit_Fail(editor, kRmUnlinkParent, r, __LINE__) : 0;
 }
 
 uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time) {
@@ -400,7 +396,7 @@ uint32_t avi_edit_DeleteLinkedChildren(avi_AVIndexEditor* editor, qmf_AviEntryId
             }
             if (r == 0) r = rm_delete_entry(editor, child, time, false, true, false);
         }
-        if (r != 0) return rm_fail(editor, kRmLinkedChildren, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kRmLinkedChildren, r, __LINE__);
     }
 }
 
@@ -423,7 +419,7 @@ uint32_t avi_edit_RemoveFromPlayLists(avi_AVIndexEditor* editor, uint32_t kind, 
             if (r == 0) r = avi_cache_SetPlaylistContentNum(cache, kind, items);
         }
     }
-    return r != 0 ? rm_fail(editor, kRmPlayLists, r, __LINE__) : 0;
+    return r != 0 ? avi_edit_Fail(editor, kRmPlayLists, r, __LINE__) : 0;
 }
 
 uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor* editor, qmf_AviEntryId content, uint32_t time) {
@@ -437,7 +433,7 @@ uint32_t avi_edit_RemoveFromType3Lists(avi_AVIndexEditor* editor, qmf_AviEntryId
                               avi_sdk_GetCollectionFolderEntryList, &list, &seen);
         if (r == 0 && list == 0) return 0;
         if (r == 0) r = avi_sdk_RemoveCollectionItemEntry(owner, list, time, content);
-        if (r != 0) return rm_fail(editor, kRmType3Lists, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kRmType3Lists, r, __LINE__);
     }
 }
 
@@ -478,7 +474,7 @@ uint32_t avi_edit_LeaveGroups(avi_AVIndexEditor* editor, qmf_AviEntryId content,
             if (r == 0) r = avi_sdk_DeleteGroupEntry(owner, group);
             if (r == 0) avi_cache_ForgetGroupEntry(editor->values.pEntryCache, group);
         }
-        if (r != 0) return rm_fail(editor, kRmGroups, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kRmGroups, r, __LINE__);
     }
 }
 
@@ -487,7 +483,7 @@ uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor* editor, qmf_AviEntryId conte
     if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
     CS_AviAcsr* owner = editor->head.owner;
     uint32_t r = 0;
-    if (rm_is_clip(editor, content, &r) || r != 0) return r != 0 ? rm_fail(editor, kRmChildren, r, __LINE__) : 0;
+    if (rm_is_clip(editor, content, &r) || r != 0) return r != 0 ? avi_edit_Fail(editor, kRmChildren, r, __LINE__) : 0;
     uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId child = 0;
@@ -495,7 +491,7 @@ uint32_t avi_edit_DeleteChildren(avi_AVIndexEditor* editor, qmf_AviEntryId conte
         if (r == 0 && child == 0) return 0;
         if (r == 0) r = avi_sdk_DetachChildEntry(owner, content, child);
         if (r == 0) r = rm_delete_entry(editor, child, time, true, false, false);
-        if (r != 0) return rm_fail(editor, kRmChildren, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kRmChildren, r, __LINE__);
     }
 }
 
@@ -511,7 +507,7 @@ uint32_t avi_edit_DeleteType49Children(avi_AVIndexEditor* editor, qmf_AviEntryId
             r = avi_sdk_DeleteBookmarkEntry(owner, bookmark);
         --count;
     }
-    return r != 0 ? rm_fail(editor, kRmType49, r, __LINE__) : 0;
+    return r != 0 ? avi_edit_Fail(editor, kRmType49, r, __LINE__) : 0;
 }
 
 uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor, qmf_AviEntryId content) {
@@ -524,7 +520,7 @@ uint32_t avi_edit_DeleteDstReferences(avi_AVIndexEditor* editor, qmf_AviEntryId 
         uint32_t r = rm_first(owner, content, avi_sdk_GetReferenceDstEntryCount, avi_sdk_GetReferenceDstEntryList, &target, &seen);
         if (r == 0 && target == 0) return 0;
         if (r == 0) r = avi_sdk_RemoveReference(owner, content, target);
-        if (r != 0) return rm_fail(editor, kRmDstReferences, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kRmDstReferences, r, __LINE__);
     }
 }
 
@@ -538,7 +534,7 @@ uint32_t avi_edit_DeleteSrcReferences(avi_AVIndexEditor* editor, qmf_AviEntryId 
         uint32_t r = rm_first(owner, content, avi_sdk_GetReferenceSrcEntryCount, avi_sdk_GetReferenceSrcEntryList, &source, &seen);
         if (r == 0 && source == 0) return 0;
         if (r == 0) r = avi_sdk_RemoveReference(owner, source, content);
-        if (r != 0) return rm_fail(editor, kRmSrcReferences, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kRmSrcReferences, r, __LINE__);
     }
 }
 
@@ -547,7 +543,8 @@ uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor, qmf_AviEntryId cont
     if (editor == nullptr) return AVI_ERR_NULL_HANDLE;
     CS_AviAcsr* owner = editor->head.owner;
     uint32_t r = 0;
-    if (!rm_is_clip(editor, content, &r) || r != 0) return r != 0 ? rm_fail(editor, kRmReferrers, r, __LINE__) : 0;
+    if (!rm_is_clip(editor, content, &r) || r != 0)
+        return r != 0 ? avi_edit_Fail(editor, kRmReferrers, r, __LINE__) : 0;
     uint32_t seen = kRmNoneSeen;
     for (;;) {
         qmf_AviEntryId referrer = 0;
@@ -560,18 +557,18 @@ uint32_t avi_edit_DeleteReferrers(avi_AVIndexEditor* editor, qmf_AviEntryId cont
         if (r == 0)
             r = clips == 0 ? rm_delete_entry(editor, referrer, time, true, false, true)
                            : avi_sdk_TrimEntryBlocks(owner, referrer, kRmFolderTrim);
-        if (r != 0) return rm_fail(editor, kRmReferrers, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kRmReferrers, r, __LINE__);
     }
 }
 
 uint32_t avi_edit_DeleteContent(avi_AVIndexEditor* editor, uint32_t kind, qmf_AviEntryId content, uint32_t time) {
-    if (editor == nullptr) return rm_fail(editor, kRmDeleteContent, AVI_ERR_NULL_HANDLE, __LINE__);
+    if (editor == nullptr) return avi_edit_Fail(editor, kRmDeleteContent, AVI_ERR_NULL_HANDLE, __LINE__);
     return rm_delete_content(editor, kind, content, time, false, nullptr);
 }
 
 uint32_t avi_edit_DeleteContentsById(avi_AVIndexEditor* editor, uint32_t count, const qmf_AviEntryId* entries,
                                      const avi_DateTime* dateTime, qmf_AviEntryId* reportedGroups) {
-    if (editor == nullptr) return rm_fail(editor, kRmById, AVI_ERR_NULL_HANDLE, __LINE__);
+    if (editor == nullptr) return avi_edit_Fail(editor, kRmById, AVI_ERR_NULL_HANDLE, __LINE__);
     uint32_t time = 0;
     bool broken = false;
     uint32_t r = rm_enter(editor, kRmById, dateTime, &time, &broken);
@@ -595,7 +592,7 @@ uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t k
                                            uint32_t count, const avi_DateTime* dateTime,
                                            const avi_WatchRecord watches[2], uint32_t* deleted,
                                            avi_WatchResult results[2]) {
-    if (editor == nullptr) return rm_fail(editor, kRmRemove, AVI_ERR_NULL_HANDLE, __LINE__);
+    if (editor == nullptr) return avi_edit_Fail(editor, kRmRemove, AVI_ERR_NULL_HANDLE, __LINE__);
     avi_edit_Trace(editor, kRmRemove);
     if (deleted != nullptr) *deleted = 0;
     if (results != nullptr) {
@@ -603,7 +600,7 @@ uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t k
         results[1] = avi_WatchResult{};
     }
     uint32_t r = avi_edit_CheckState(editor, kRmRemove);
-    if (r != 0) return rm_fail(editor, kRmRemove, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kRmRemove, r, __LINE__);
     const bool watching = kind == 1 || kind == 2;
     uint32_t time = 0;
     if (deleted == nullptr || dateTime == nullptr) return rm_break(editor, kRmRemove, AVI_ERR_INTERNAL, __LINE__);
@@ -643,7 +640,7 @@ uint32_t avi_edit_RemoveRegisteredContents(avi_AVIndexEditor* editor, uint32_t k
 uint32_t avi_edit_RemoveRegisteredContentsByPath(avi_AVIndexEditor* editor, uint32_t kind, uint32_t count,
                                                  const avi_ContentPosition* ids, const avi_DateTime* dateTime,
                                                  const avi_WatchRecord watches[2], avi_WatchResult results[2]) {
-    if (editor == nullptr) return rm_fail(editor, kRmRemoveByPath, AVI_ERR_NULL_HANDLE, __LINE__);
+    if (editor == nullptr) return avi_edit_Fail(editor, kRmRemoveByPath, AVI_ERR_NULL_HANDLE, __LINE__);
     if (results != nullptr) {
         results[0] = avi_WatchResult{};
         results[1] = avi_WatchResult{};

@@ -30,16 +30,12 @@ struct ResumeIdentity {
 
 bool resume_kind(uint32_t kind) { return kind == 1 || kind == 2; }
 
-uint32_t resume_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_edit_Fail(editor, function, error, line);
-}
-
 uint32_t resume_enter(avi_AVIndexEditor* editor, uint32_t function, bool gated) {
     if (editor == nullptr) return avi_lib_LogError(nullptr, kAviEditModule, AVI_ERR_NULL_HANDLE, function, __LINE__);
     avi_edit_Trace(editor, function);
     if (!gated) return 0;
     uint32_t r = avi_edit_CheckState(editor, function);
-    return r != 0 ? resume_fail(editor, function, r, __LINE__) : 0;
+    return r != 0 ? avi_edit_Fail(editor, function, r, __LINE__) : 0;
 }
 
 uint32_t resume_open(avi_AVIndexEditor* editor) {
@@ -70,17 +66,18 @@ uint32_t resume_target(avi_AVIndexEditor* editor, uint32_t function, uint32_t ki
     *target = 0;
     qmf_AviEntryId content = 0;
     uint32_t r = avi_edit_GetContent(editor, kind, kResumeDateFolders, id, &content);
-    if (r != 0) return resume_fail(editor, function, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
     uint32_t parts = 0;
-    if (kind == 1 && (r = resume_children(editor, content, &parts)) != 0) return resume_fail(editor, function, r, __LINE__);
+    if (kind == 1 && (r = resume_children(editor, content, &parts)) != 0)
+        return avi_edit_Fail(editor, function, r, __LINE__);
     if (parts == 0) {
-        if (part != 0) return resume_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        if (part != 0) return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
         *target = content;
         return 0;
     }
-    if (part == 0 || part > parts) return resume_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    if (part == 0 || part > parts) return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_sdk_GetChildEntryList(editor->head.owner, content, part - 1, 1, target)) != 0)
-        return resume_fail(editor, function, r, __LINE__);
+        return avi_edit_Fail(editor, function, r, __LINE__);
     return 0;
 }
 
@@ -227,7 +224,7 @@ uint32_t resume_key_of(avi_AVIndexEditor* editor, uint32_t function, qmf_AviEntr
     uint32_t r = resume_identity(editor, entry, &identity);
     int16_t zone = 0;
     if (r == 0) r = avi_edit_GetEntryTimeZone(editor, entry, &zone);
-    if (r != 0) return resume_fail(editor, function, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
     key->keyHigh = static_cast<uint32_t>(identity.key >> 32);
     key->keyLow = static_cast<uint32_t>(identity.key);
     avi_lib_SecToDateTime(identity.creation, zone, &key->creation);
@@ -241,10 +238,10 @@ uint32_t resume_key_enter(avi_AVIndexEditor* editor, uint32_t function, uint32_t
     uint32_t r = resume_enter(editor, function, true);
     if (r != 0) return r;
     if (!resume_kind(kind) || !argumentsGiven || key == nullptr)
-        return resume_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     *key = avi_ResumeKey{};
     if ((r = resume_open(editor)) == 0) r = resume_last_name(editor, key->name);
-    return r != 0 ? resume_fail(editor, function, r, __LINE__) : 0;
+    return r != 0 ? avi_edit_Fail(editor, function, r, __LINE__) : 0;
 }
 
 }  // namespace
@@ -254,14 +251,15 @@ uint32_t avi_edit_IsSameContent(avi_AVIndexEditor* editor, uint32_t kind, const 
                                 uint32_t keyLow, const avi_DateTime* creation, uint32_t duration, uint8_t* same) {
     uint32_t r = resume_enter(editor, kResumeIsSameContent, false);
     if (r != 0) return r;
-    if (!resume_kind(kind) || same == nullptr) return resume_fail(editor, kResumeIsSameContent, AVI_ERR_RANGE, __LINE__);
+    if (!resume_kind(kind) || same == nullptr)
+        return avi_edit_Fail(editor, kResumeIsSameContent, AVI_ERR_RANGE, __LINE__);
     *same = 0;
     if (compareFlag == 0) return 0;
     if (id == nullptr || name == nullptr || creation == nullptr)
-        return resume_fail(editor, kResumeIsSameContent, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kResumeIsSameContent, AVI_ERR_RANGE, __LINE__);
     char indexName[kResumeNameSize];
     if ((r = resume_open(editor)) == 0) r = resume_last_name(editor, indexName);
-    if (r != 0) return resume_fail(editor, kResumeIsSameContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kResumeIsSameContent, r, __LINE__);
     if (std::memcmp(indexName, name, kResumeNameSize) != 0) return 0;
     qmf_AviEntryId target = 0;
     if ((r = resume_target(editor, kResumeIsSameContent, kind, id, part, &target)) != 0) return r;
@@ -269,7 +267,7 @@ uint32_t avi_edit_IsSameContent(avi_AVIndexEditor* editor, uint32_t kind, const 
     ResumeIdentity identity;
     uint32_t seconds = 0;
     if ((r = resume_identity(editor, target, &identity)) == 0) r = resume_seconds(creation, &seconds);
-    if (r != 0) return resume_fail(editor, kResumeIsSameContent, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kResumeIsSameContent, r, __LINE__);
     *same = identity.key == (uint64_t{keyHigh} << 32 | keyLow) && identity.creation == seconds &&
                     identity.duration == duration
                 ? 1
@@ -284,14 +282,14 @@ uint32_t avi_edit_IsSameContentInFolder(avi_AVIndexEditor* editor, uint32_t kind
     uint32_t r = resume_enter(editor, kResumeIsSameInFolder, false);
     if (r != 0) return r;
     if (!resume_kind(kind) || same == nullptr || id == nullptr)
-        return resume_fail(editor, kResumeIsSameInFolder, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kResumeIsSameInFolder, AVI_ERR_RANGE, __LINE__);
     *same = 0;
     uint32_t parts = 0;
     if (kind == 1) {
         qmf_AviEntryId content = 0;
         if ((r = avi_edit_GetContent(editor, kind, kResumeDateFolders, id, &content)) == 0)
             r = resume_children(editor, content, &parts);
-        if (r != 0) return resume_fail(editor, kResumeIsSameInFolder, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kResumeIsSameInFolder, r, __LINE__);
     }
     for (uint32_t p = parts == 0 ? 0 : 1; p <= parts; ++p) {
         r = avi_edit_IsSameContent(editor, kind, id, p, name, compareFlag, expected, keyHigh, keyLow, creation, duration,
@@ -306,7 +304,7 @@ uint32_t avi_edit_IsSameResumeContent(avi_AVIndexEditor* editor, uint32_t kind, 
     uint32_t r = resume_enter(editor, kResumeIsSame, true);
     if (r != 0) return r;
     if (!resume_kind(kind) || record == nullptr || same == nullptr)
-        return resume_fail(editor, kResumeIsSame, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kResumeIsSame, AVI_ERR_RANGE, __LINE__);
     *same = 0;
     uint8_t flag = 0;
     if ((r = avi_edit_IsSameContent(editor, kind, id, part, record->name, record->valid, record->entry, record->keyHigh,
@@ -320,17 +318,17 @@ uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor* editor, uint32_t kind, c
                                      avi_ResumePosition* position) {
     uint32_t r = resume_enter(editor, kResumeFind, false);
     if (r != 0) return r;
-    if (record == nullptr || position == nullptr) return resume_fail(editor, kResumeFind, AVI_ERR_RANGE, __LINE__);
+    if (record == nullptr || position == nullptr) return avi_edit_Fail(editor, kResumeFind, AVI_ERR_RANGE, __LINE__);
     *position = avi_ResumePosition{};
-    if ((r = resume_open(editor)) != 0) return resume_fail(editor, kResumeFind, r, __LINE__);
-    if (!resume_kind(kind)) return resume_fail(editor, kResumeFind, AVI_ERR_INTERNAL, __LINE__);
+    if ((r = resume_open(editor)) != 0) return avi_edit_Fail(editor, kResumeFind, r, __LINE__);
+    if (!resume_kind(kind)) return avi_edit_Fail(editor, kResumeFind, AVI_ERR_INTERNAL, __LINE__);
     if (avi_cache_GetCategoryFolder(editor->values.pEntryCache, kind) == 0) return 0;
     char indexName[kResumeNameSize];
-    if ((r = resume_last_name(editor, indexName)) != 0) return resume_fail(editor, kResumeFind, r, __LINE__);
+    if ((r = resume_last_name(editor, indexName)) != 0) return avi_edit_Fail(editor, kResumeFind, r, __LINE__);
     const bool stale = record->name == nullptr || std::memcmp(indexName, record->name, kResumeNameSize) != 0;
     if (stale || record->valid == 0) {
         if ((r = resume_count_from(editor, kind, 1, 1, &position->remaining)) != 0)
-            return resume_fail(editor, kResumeFind, r, __LINE__);
+            return avi_edit_Fail(editor, kResumeFind, r, __LINE__);
         if (position->remaining == 0) return 0;
         position->dateNumber = 1;
         position->contentNumber = 1;
@@ -340,7 +338,7 @@ uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor* editor, uint32_t kind, c
             uint32_t parts = 0;
             if ((r = avi_edit_GetContent(editor, kind, kResumeDateFolders, &first, &content)) == 0)
                 r = resume_children(editor, content, &parts);
-            if (r != 0) return resume_fail(editor, kResumeFind, r, __LINE__);
+            if (r != 0) return avi_edit_Fail(editor, kResumeFind, r, __LINE__);
             position->part = parts != 0 ? 1 : 0;
         }
         return 0;
@@ -350,11 +348,11 @@ uint32_t avi_edit_FindResumePosition(avi_AVIndexEditor* editor, uint32_t kind, c
     walk.remembered.key = uint64_t{record->keyHigh} << 32 | record->keyLow;
     walk.remembered.duration = record->duration;
     if (record->creation != nullptr && (r = resume_seconds(record->creation, &walk.remembered.creation)) != 0)
-        return resume_fail(editor, kResumeFind, r, __LINE__);
-    if ((r = walk.run()) != 0) return resume_fail(editor, kResumeFind, r, __LINE__);
+        return avi_edit_Fail(editor, kResumeFind, r, __LINE__);
+    if ((r = walk.run()) != 0) return avi_edit_Fail(editor, kResumeFind, r, __LINE__);
     if (!walk.found) return 0;
     if ((r = resume_count_from(editor, kind, walk.id.dateNumber, walk.id.contentNumber, &position->remaining)) != 0)
-        return resume_fail(editor, kResumeFind, r, __LINE__);
+        return avi_edit_Fail(editor, kResumeFind, r, __LINE__);
     position->dateNumber = walk.id.dateNumber;
     position->contentNumber = walk.id.contentNumber;
     position->part = walk.part;
@@ -366,7 +364,7 @@ uint32_t avi_edit_HasResumeContents(avi_AVIndexEditor* editor, uint32_t kind, co
                                     uint8_t* has) {
     uint32_t r = resume_enter(editor, kResumeHasContents, true);
     if (r != 0) return r;
-    if (has == nullptr) return resume_fail(editor, kResumeHasContents, AVI_ERR_RANGE, __LINE__);
+    if (has == nullptr) return avi_edit_Fail(editor, kResumeHasContents, AVI_ERR_RANGE, __LINE__);
     *has = 0;
     avi_ResumePosition position{};
     if ((r = avi_edit_FindResumePosition(editor, kind, record, &position)) != 0) return r;
@@ -379,7 +377,7 @@ uint32_t avi_edit_GetResumePosition(avi_AVIndexEditor* editor, uint32_t kind, co
     uint32_t r = resume_enter(editor, kResumeGetPosition, true);
     if (r != 0) return r;
     if (!resume_kind(kind) || record == nullptr || record->creation == nullptr || position == nullptr)
-        return resume_fail(editor, kResumeGetPosition, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kResumeGetPosition, AVI_ERR_RANGE, __LINE__);
     return avi_edit_FindResumePosition(editor, kind, record, position);
 }
 
@@ -391,7 +389,7 @@ uint32_t avi_edit_GetLastResumeKey(avi_AVIndexEditor* editor, uint32_t kind, avi
     avi_ContentPosition id{};
     uint32_t childCount = 0;
     if ((r = avi_edit_GetLastPosition(editor, kind, kResumeDateFolders, &found, &last, &id, &childCount)) != 0)
-        return resume_fail(editor, kResumeGetLastKey, r, __LINE__);
+        return avi_edit_Fail(editor, kResumeGetLastKey, r, __LINE__);
     if (found == 0) return 0;
     return resume_key_of(editor, kResumeGetLastKey, last, key);
 }
@@ -409,8 +407,8 @@ uint32_t avi_edit_GetResumeKeyAt(avi_AVIndexEditor* editor, uint32_t kind, const
         avi_ContentPosition next{};
         uint32_t nextPart = 0;
         if ((r = resume_next(editor, kind, at, atPart, &moved, &entry, &next, &nextPart)) != 0)
-            return resume_fail(editor, kResumeGetKeyAt, r, __LINE__);
-        if (moved == 0) return resume_fail(editor, kResumeGetKeyAt, AVI_ERR_INTERNAL, __LINE__);
+            return avi_edit_Fail(editor, kResumeGetKeyAt, r, __LINE__);
+        if (moved == 0) return avi_edit_Fail(editor, kResumeGetKeyAt, AVI_ERR_INTERNAL, __LINE__);
         at = next;
         atPart = nextPart;
     }

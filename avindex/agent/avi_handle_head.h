@@ -14,6 +14,10 @@ struct avi_MediumInfo;
 
 constexpr uint32_t AVI_HEAD_PREFIX_SIZE = 16;  // 15 characters and the terminator
 constexpr uint32_t AVI_HEAD_CONTENT_KINDS = 6;
+// The type byte of each kind's category folder, by content kind 0-5 (DCF, M2PS, AVCHD, LMODE,
+// MP4-MPEG4, MP4-AVC): the editor's registration makes the folders with it, and the agent and
+// the editor tell a content's kind by it.
+inline constexpr uint8_t kAviCategoryType[AVI_HEAD_CONTENT_KINDS] = {2, 1, 3, 5, 7, 6};
 
 struct avi_HandleHead {
     CS_AviAcsr* owner;            // the library context of every call the handle makes

@@ -1,6 +1,7 @@
 // The coded items of entries through the index object (the items of the coded string, tag
 // 321 with code 1791): generic access by type, the typed items 4 to 9, the byte set (item
 // 1), the id set (item 3), and the chain of contents kept in item 2 {previous, next}.
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_index_internal.h"
 
 namespace {
@@ -24,13 +25,6 @@ uint32_t avi_ci_check(qmf_AviIndex* index, qmf_AviEntryId entry, AviCiOwner owne
     if (r != 0) return r;
     const bool ok = owner.kind != 0 ? kind == owner.kind : cls < 8 && (owner.classes >> cls & 1u) != 0;
     return ok ? 0 : QMF_AVI_ERR_ENTRY_TYPE;
-}
-
-uint32_t avi_ci_be32(const uint8_t* b) {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-void avi_ci_put32(uint8_t* b, uint32_t v) {
-    b[0] = uint8_t(v >> 24), b[1] = uint8_t(v >> 16), b[2] = uint8_t(v >> 8), b[3] = uint8_t(v);
 }
 
 // The item's data; length 0 when it is absent.
@@ -131,8 +125,8 @@ uint32_t avi_ci_set_change(qmf_AviIndex* index, qmf_AviEntryId entry, AviCiOwner
 uint32_t avi_ci_links(qmf_AviDb* db, qmf_AviEntryId content, qmf_AviEntryId* previous, qmf_AviEntryId* next) {
     uint8_t data[kAviCiMaxData];
     uint32_t length = 0, r = avi_ci_read(db, content, kAviCiLinks, data, &length);
-    *previous = length == 8 ? avi_ci_be32(data) : 0;
-    *next = length == 8 ? avi_ci_be32(data + 4) : 0;
+    *previous = length == 8 ? avi_be32(data) : 0;
+    *next = length == 8 ? avi_be32(data + 4) : 0;
     return r;
 }
 
@@ -149,8 +143,8 @@ uint32_t qmf_AviApi_SetContentLinks(qmf_AviIndex* index, qmf_AviEntryId content,
                                     qmf_AviEntryId next) {
     if (index == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
     uint8_t data[8];
-    avi_ci_put32(data, previous);
-    avi_ci_put32(data + 4, next);
+    avi_put_be32(data, previous);
+    avi_put_be32(data + 4, next);
     return qmf_AviPeda_SetCodedItem(index->db, content, kAviCiLinks, sizeof data, data);
 }
 
@@ -320,14 +314,14 @@ uint32_t qmf_AviApi_DeleteEntryItem6(qmf_AviIndex* index, qmf_AviEntryId entry) 
 namespace {
 uint32_t avi_ci_set_u32(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type, uint32_t value) {
     uint8_t b[4];
-    avi_ci_put32(b, value);
+    avi_put_be32(b, value);
     return avi_ci_set(index, entry, kAviCiMemberFolders, type, b, sizeof b);
 }
 uint32_t avi_ci_get_u32(qmf_AviIndex* index, qmf_AviEntryId entry, uint8_t type, uint32_t* present, uint32_t* value) {
     uint8_t b[4];
     if (value == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint32_t r = avi_ci_get(index, entry, kAviCiMemberFolders, type, sizeof b, b, present);
-    if (r == 0 && *present) *value = avi_ci_be32(b);
+    if (r == 0 && *present) *value = avi_be32(b);
     return r;
 }
 }  // namespace
@@ -377,11 +371,11 @@ static uint32_t avi_unreported_SetContentItem9(qmf_AviIndex* index, qmf_AviEntry
                                                const qmf_AviContentItem9* item) {
     if (item == nullptr) return index == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[kQmfAviContentItem9Size];
-    avi_ci_put32(b, item->a);
+    avi_put_be32(b, item->a);
     b[4] = item->b;
     for (uint32_t i = 0; i < 16; ++i) b[5 + i] = item->x[i], b[21 + i] = item->y[i];
-    avi_ci_put32(b + 37, item->c);
-    avi_ci_put32(b + 41, item->d);
+    avi_put_be32(b + 37, item->c);
+    avi_put_be32(b + 41, item->d);
     return avi_ci_set(index, entry, kAviCiContents, kAviCiContent9, b, sizeof b);
 }
 uint32_t qmf_AviApi_SetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, const qmf_AviContentItem9* item) {
@@ -393,11 +387,11 @@ static uint32_t avi_unreported_GetContentItem9(qmf_AviIndex* index, qmf_AviEntry
     uint8_t b[kQmfAviContentItem9Size];
     uint32_t r = avi_ci_get(index, entry, kAviCiContents, kAviCiContent9, sizeof b, b, present);
     if (r != 0 || !*present) return r;
-    item->a = avi_ci_be32(b);
+    item->a = avi_be32(b);
     item->b = b[4];
     for (uint32_t i = 0; i < 16; ++i) item->x[i] = b[5 + i], item->y[i] = b[21 + i];
-    item->c = avi_ci_be32(b + 37);
-    item->d = avi_ci_be32(b + 41);
+    item->c = avi_be32(b + 37);
+    item->d = avi_be32(b + 41);
     return 0;
 }
 uint32_t qmf_AviApi_GetContentItem9(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* present,
@@ -439,7 +433,7 @@ static uint32_t avi_unreported_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEnt
     uint8_t raw[kAviCiMaxData];
     if (count > kAviCiMaxData / 4) return QMF_AVI_ERR_RANGE;
     uint32_t r = avi_ci_set_range(index, entry, kAviCiFolders, kAviCiIdSet, 4, start, count, raw);
-    for (uint32_t i = 0; r == 0 && i < count; ++i) values[i] = avi_ci_be32(raw + 4 * i);
+    for (uint32_t i = 0; r == 0 && i < count; ++i) values[i] = avi_be32(raw + 4 * i);
     return r;
 }
 uint32_t qmf_AviApi_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t start, uint32_t count,
@@ -448,7 +442,7 @@ uint32_t qmf_AviApi_GetGroupIdSetList(qmf_AviIndex* index, qmf_AviEntryId entry,
 }
 static uint32_t avi_unreported_AddGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
     uint8_t b[4];
-    avi_ci_put32(b, value);
+    avi_put_be32(b, value);
     return avi_ci_set_change(index, entry, kAviCiFolders, kAviCiIdSet, 4, b, true);
 }
 uint32_t qmf_AviApi_AddGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
@@ -456,7 +450,7 @@ uint32_t qmf_AviApi_AddGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry
 }
 static uint32_t avi_unreported_RemoveGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {
     uint8_t b[4];
-    avi_ci_put32(b, value);
+    avi_put_be32(b, value);
     return avi_ci_set_change(index, entry, kAviCiFolders, kAviCiIdSet, 4, b, false);
 }
 uint32_t qmf_AviApi_RemoveGroupIdSetValue(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t value) {

@@ -4,6 +4,7 @@
 // one byte stream over the chain's data parts.
 #include <cstring>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_db_internal.h"
 
 namespace {
@@ -17,10 +18,6 @@ constexpr uint8_t kAviThumbLinkFlag = 2;
 // Attribute record: allocated length at 0, used length at 4.
 constexpr uint32_t kAviAttrAllocated = 0;
 constexpr uint32_t kAviAttrUsed = 4;
-
-uint32_t avi_entry_be32(const uint8_t* b) {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
 
 uint32_t avi_entry_ready(const qmf_AviDb* db) {
     if (db == nullptr) return QMF_AVI_ERR_NULL_OBJECT;
@@ -369,7 +366,7 @@ uint32_t avi_entry_carries(qmf_AviDb* db, uint32_t block, bool* carries) {
     uint8_t header[kQmfAviBlockHeaderSize];
     uint32_t r = avi_entry_inside(qmf_AviBlockFile_Read(db->entryBlocks, block, 0, sizeof header, header));
     if (r != 0) return r;
-    auto link = [&](uint32_t at) { return avi_entry_be32(header + at); };
+    auto link = [&](uint32_t at) { return avi_be32(header + at); };
     uint8_t flags = header[kAviLinkFlagsOffset];
     *carries = ((flags & kAviThumbLinkFlag) && link(kAviThumbLinkOffset) != 0) ||
                ((flags & kAviExtLinkFlag) && link(kAviExtLinkOffset) != 0);
@@ -382,7 +379,7 @@ uint32_t avi_entry_release_links(qmf_AviDb* db, uint32_t block, uint32_t thumbAr
     uint8_t header[kQmfAviBlockHeaderSize];
     uint32_t r = avi_entry_inside(qmf_AviBlockFile_Read(db->entryBlocks, block, 0, sizeof header, header));
     if (r != 0) return r;
-    auto link = [&](uint32_t at) { return avi_entry_be32(header + at); };
+    auto link = [&](uint32_t at) { return avi_be32(header + at); };
     const uint8_t flags = header[kAviLinkFlagsOffset];
     if ((flags & kAviThumbLinkFlag) && link(kAviThumbLinkOffset) != 0 && thumbArea != 0)
         r = avi_db_free_area_block(db, thumbArea, link(kAviThumbLinkOffset));
@@ -496,7 +493,7 @@ uint32_t qmf_AviDb_ReadEntryU32(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t p,
     if (value == nullptr) return db == nullptr ? QMF_AVI_ERR_NULL_OBJECT : QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[4];
     uint32_t r = qmf_AviDb_ReadEntryData(db, entry, p, 4, b);
-    if (r == 0) *value = avi_entry_be32(b);
+    if (r == 0) *value = avi_be32(b);
     return r;
 }
 

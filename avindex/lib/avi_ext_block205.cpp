@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_ext_blocks.h"
 
 namespace {
@@ -25,15 +26,15 @@ uint32_t avi_mark_data_length(uint32_t type) {
 }
 
 void avi_205_unpack_header(const uint8_t* b, qmf_AviExt205Header* h) {
-    h->headerLength = avi_blk_u16(b);
-    h->version = avi_blk_u16(b + 2);
-    h->stamp = avi_blk_u32(b + 4);
-    h->valueB = avi_blk_u32(b + 8);
-    h->sectionFlags = avi_blk_u16(b + 14);
+    h->headerLength = avi_be16(b);
+    h->version = avi_be16(b + 2);
+    h->stamp = avi_be32(b + 4);
+    h->valueB = avi_be32(b + 8);
+    h->sectionFlags = avi_be16(b + 14);
     h->valueC = b[16];
     h->valueD = b[17];
-    h->valueE = avi_blk_u16(b + 18);
-    h->valueF = avi_blk_u16(b + 20);
+    h->valueE = avi_be16(b + 18);
+    h->valueF = avi_be16(b + 20);
     std::memcpy(h->valueG, b + 22, 16);
 }
 
@@ -53,9 +54,9 @@ uint32_t avi_205_marks(const AviExtBlock& blk, const qmf_AviExt205Header& h, uin
     uint32_t r = avi_205_section_offset(blk, h, 3, &at);
     if (r == 0) r = avi_blk_read(blk, at, kAviMarkTableHeader, b);
     if (r != 0) return r;
-    info->sectionLength = avi_blk_u32(b);
-    info->markCount = avi_blk_u32(b + 6);
-    info->nextMarkId = avi_blk_u32(b + 10);
+    info->sectionLength = avi_be32(b);
+    info->markCount = avi_be32(b + 6);
+    info->nextMarkId = avi_be32(b + 10);
     info->sectionOffset = at;
     if (info->sectionLength < kAviMarkTableHeader) return QMF_AVI_ERR_MISSING;
     *found = 1;
@@ -65,18 +66,18 @@ uint32_t avi_205_marks(const AviExtBlock& blk, const qmf_AviExt205Header& h, uin
 // The stored record of a mark: its length.
 uint32_t avi_mark_format(const qmf_AviMark& m, uint32_t id, uint8_t* out) {
     uint32_t dl = avi_mark_data_length(m.type);
-    avi_blk_put32(out, kAviMarkHeader + dl);
-    avi_blk_put32(out + 4, id);
+    avi_put_be32(out, kAviMarkHeader + dl);
+    avi_put_be32(out + 4, id);
     out[8] = m.enabled == 0 ? 1 : 0;
-    avi_blk_put32(out + 9, m.type);
-    avi_blk_put32(out + 13, dl);
+    avi_put_be32(out + 9, m.type);
+    avi_put_be32(out + 13, dl);
     uint8_t* d = out + kAviMarkHeader;
     if (dl == 4) {
         std::memcpy(d, m.data, 4);
     } else if (dl != 0) {
         uint32_t v;
         std::memcpy(&v, m.data, 4);
-        avi_blk_put32(d, v);
+        avi_put_be32(d, v);
         std::memcpy(d + 4, m.data + 4, dl - 4);
     }
     return kAviMarkHeader + dl;
@@ -84,15 +85,15 @@ uint32_t avi_mark_format(const qmf_AviMark& m, uint32_t id, uint8_t* out) {
 
 void avi_mark_parse(const uint8_t* head, const uint8_t* data, qmf_AviMark* m) {
     *m = qmf_AviMark{};
-    m->id = avi_blk_u32(head + 4);
+    m->id = avi_be32(head + 4);
     m->enabled = (head[8] & 1u) ? 0 : 1;
-    uint32_t type = avi_blk_u32(head + 9), dl = avi_blk_u32(head + 13), need = avi_mark_data_length(type);
+    uint32_t type = avi_be32(head + 9), dl = avi_be32(head + 13), need = avi_mark_data_length(type);
     if (dl == 0 || need == 0 || dl < need) return;  // type 0
     m->type = type;
     if (need == 4) {
         std::memcpy(m->data, data, 4);
     } else {
-        uint32_t v = avi_blk_u32(data);
+        uint32_t v = avi_be32(data);
         std::memcpy(m->data, &v, 4);
         std::memcpy(m->data + 4, data + 4, need - 4);
     }
@@ -120,7 +121,7 @@ uint32_t avi_205_section_offset(const AviExtBlock& blk, const qmf_AviExt205Heade
         uint8_t b[4];
         uint32_t r = avi_blk_read(blk, at, 4, b);
         if (r != 0) return r;
-        uint32_t length = avi_blk_u32(b);
+        uint32_t length = avi_be32(b);
         if (length < 6 || uint64_t(at) + length > 0xFFFFFFFFull) return QMF_AVI_ERR_MISSING;
         at += length;
     }
@@ -137,15 +138,15 @@ static uint32_t avi_unreported_CreateExtData205(qmf_AviIndex* index, qmf_AviEntr
     if (valueG16 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[kAvi205HeaderSize] = {};
     const uint16_t flags = static_cast<uint16_t>(sectionFlags & 0xF);
-    avi_blk_put16(b, kAvi205HeaderSize);
-    avi_blk_put16(b + 2, kQmfAviExtBlockVersion);
-    avi_blk_put32(b + 4, stamp);
-    avi_blk_put32(b + 8, valueB);
-    avi_blk_put16(b + 14, flags);
+    avi_put_be16(b, kAvi205HeaderSize);
+    avi_put_be16(b + 2, kQmfAviExtBlockVersion);
+    avi_put_be32(b + 4, stamp);
+    avi_put_be32(b + 8, valueB);
+    avi_put_be16(b + 14, flags);
     b[16] = valueC;
     b[17] = valueD;
-    avi_blk_put16(b + 18, valueE);
-    avi_blk_put16(b + 20, valueF);
+    avi_put_be16(b + 18, valueE);
+    avi_put_be16(b + 20, valueF);
     std::memcpy(b + 22, valueG16, 16);
     r = avi_blk_set(blk, kAvi205HeaderSize, b);
     uint32_t length = kAvi205HeaderSize;
@@ -154,10 +155,10 @@ static uint32_t avi_unreported_CreateExtData205(qmf_AviIndex* index, qmf_AviEntr
         uint8_t s[kAvi205Section1Size] = {};
         static constexpr uint32_t kSizes[4] = {kAvi205Section1Size, 22, kAviMarkTableHeader, 8};
         const uint32_t n = kSizes[bit];
-        avi_blk_put32(s, n);
-        avi_blk_put16(s + 4, static_cast<uint16_t>(bit + 1));
-        if (bit == 1) avi_blk_put16(s + 20, 1);
-        if (bit == 2) avi_blk_put32(s + 10, 1);  // count 0, next mark id 1
+        avi_put_be32(s, n);
+        avi_put_be16(s + 4, static_cast<uint16_t>(bit + 1));
+        if (bit == 1) avi_put_be16(s + 20, 1);
+        if (bit == 2) avi_put_be32(s + 10, 1);  // count 0, next mark id 1
         r = avi_blk_write(blk, length, n, s);
         length += n;
     }
@@ -198,8 +199,8 @@ static uint32_t avi_unreported_SetExtData205Header(qmf_AviIndex* index, qmf_AviE
     uint8_t b[22] = {};
     b[0] = valueC;
     b[1] = valueD;
-    avi_blk_put16(b + 2, valueE);
-    avi_blk_put16(b + 4, valueF);
+    avi_put_be16(b + 2, valueE);
+    avi_put_be16(b + 4, valueF);
     std::memcpy(b + 6, valueG16, 16);
     return r != 0 ? r : avi_blk_write(blk, 16, sizeof b, b);
 }
@@ -243,18 +244,18 @@ static uint32_t avi_unreported_GetExtData205Section1(qmf_AviIndex* index, qmf_Av
     uint8_t b[kAvi205Section1Size];
     r = avi_blk_read(blk, h.headerLength, kAvi205Section1Size, b);
     if (r != 0) return r;
-    section->length = avi_blk_u32(b);
+    section->length = avi_be32(b);
     section->offset = h.headerLength;
     section->fields = qmf_AviExt205Section1{b[6],
                                             b[7],
-                                            avi_blk_u32(b + 8),
-                                            avi_blk_u32(b + 12),
-                                            avi_blk_u32(b + 16),
-                                            avi_blk_u16(b + 20),
-                                            avi_blk_u32(b + 22),
-                                            avi_blk_u16(b + 26),
-                                            avi_blk_u32(b + 28),
-                                            avi_blk_u16(b + 32)};
+                                            avi_be32(b + 8),
+                                            avi_be32(b + 12),
+                                            avi_be32(b + 16),
+                                            avi_be16(b + 20),
+                                            avi_be32(b + 22),
+                                            avi_be16(b + 26),
+                                            avi_be32(b + 28),
+                                            avi_be16(b + 32)};
     *found = 1;
     return 0;
 }
@@ -277,14 +278,14 @@ static uint32_t avi_unreported_SetExtData205Section1(qmf_AviIndex* index, qmf_Av
     uint8_t b[28];
     b[0] = s->a;
     b[1] = s->b;
-    avi_blk_put32(b + 2, s->c);
-    avi_blk_put32(b + 6, s->d);
-    avi_blk_put32(b + 10, s->e);
-    avi_blk_put16(b + 14, s->f);
-    avi_blk_put32(b + 16, s->g);
-    avi_blk_put16(b + 20, s->h);
-    avi_blk_put32(b + 22, s->i);
-    avi_blk_put16(b + 26, s->j);
+    avi_put_be32(b + 2, s->c);
+    avi_put_be32(b + 6, s->d);
+    avi_put_be32(b + 10, s->e);
+    avi_put_be16(b + 14, s->f);
+    avi_put_be32(b + 16, s->g);
+    avi_put_be16(b + 20, s->h);
+    avi_put_be32(b + 22, s->i);
+    avi_put_be16(b + 26, s->j);
     return avi_blk_write(blk, h.headerLength + 6u, sizeof b, b);
 }
 uint32_t qmf_AviApi_SetExtData205Section1(qmf_AviIndex* index, qmf_AviEntryId entry,
@@ -332,7 +333,7 @@ static uint32_t avi_unreported_GetMarkList(qmf_AviIndex* index, qmf_AviEntryId e
         if (at + kAviMarkHeader > end) return QMF_AVI_ERR_MISSING;
         r = avi_blk_read(blk, static_cast<uint32_t>(at), kAviMarkHeader, head);
         if (r != 0) return r;
-        uint32_t length = avi_blk_u32(head), dl = avi_blk_u32(head + 13);
+        uint32_t length = avi_be32(head), dl = avi_be32(head + 13);
         if (length < kAviMarkHeader || at + length > end || dl > length - kAviMarkHeader) return QMF_AVI_ERR_MISSING;
         if (i >= first) {
             if (dl != 0) r = avi_blk_read(blk, static_cast<uint32_t>(at + kAviMarkHeader), dl < 12 ? dl : 12, data);
@@ -376,10 +377,10 @@ static uint32_t avi_unreported_AppendMarkList(qmf_AviIndex* index, qmf_AviEntryI
     }
     if (r != 0) return r;
     uint8_t t[kAviMarkTableHeader];
-    avi_blk_put32(t, info.sectionLength + inserted);
-    avi_blk_put16(t + 4, 3);
-    avi_blk_put32(t + 6, info.markCount + count);
-    avi_blk_put32(t + 10, next);
+    avi_put_be32(t, info.sectionLength + inserted);
+    avi_put_be16(t + 4, 3);
+    avi_put_be32(t + 6, info.markCount + count);
+    avi_put_be32(t + 10, next);
     return avi_blk_write(blk, info.sectionOffset, sizeof t, t);
 }
 uint32_t qmf_AviApi_AppendMarkList(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t count,

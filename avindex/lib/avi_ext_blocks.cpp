@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "avindex/lib/avi_bytes.h"
+
 uint32_t avi_blk_open(qmf_AviIndex* index, qmf_AviEntryId entry, const AviExtBlockKind& kind, AviExtBlock* out) {
     *out = AviExtBlock{index, entry, kind};
     return avi_index_entry_of_kind(index, entry, kQmfAviExtensionEntryKind);
@@ -27,13 +29,13 @@ uint32_t avi_blk_write(const AviExtBlock& blk, uint32_t p, uint32_t n, const uin
 
 uint32_t avi_blk_write16(const AviExtBlock& blk, uint32_t p, uint16_t v) {
     uint8_t b[2];
-    avi_blk_put16(b, v);
+    avi_put_be16(b, v);
     return avi_blk_write(blk, p, 2, b);
 }
 
 uint32_t avi_blk_write32(const AviExtBlock& blk, uint32_t p, uint32_t v) {
     uint8_t b[4];
-    avi_blk_put32(b, v);
+    avi_put_be32(b, v);
     return avi_blk_write(blk, p, 4, b);
 }
 
@@ -154,12 +156,12 @@ uint32_t avi_203_table(const AviExtBlock& blk, uint32_t* found, qmf_AviExt203Hea
     uint8_t b[kAvi203HeaderSize];
     uint32_t r = avi_blk_header(blk, kAvi203HeaderSize, found, b);
     if (r != 0 || !*found) return r;
-    h->headerLength = avi_blk_u16(b);
-    h->version = avi_blk_u16(b + 2);
-    h->stamp = avi_blk_u32(b + 4);
-    h->valueB = avi_blk_u32(b + 8);
+    h->headerLength = avi_be16(b);
+    h->version = avi_be16(b + 2);
+    h->stamp = avi_be32(b + 4);
+    h->valueB = avi_be32(b + 8);
     std::memcpy(h->valueC, b + 12, 5);
-    h->recordCount = avi_blk_u16(b + kAvi203Count);
+    h->recordCount = avi_be16(b + kAvi203Count);
     *t = AviRecordTable{h->headerLength, kAvi203RecordSize, h->recordCount, kAvi203Count, h->version};
     return 0;
 }
@@ -167,7 +169,7 @@ uint32_t avi_203_table(const AviExtBlock& blk, uint32_t* found, qmf_AviExt203Hea
 void avi_203_pack(const qmf_AviExt203Record& rec, uint8_t* b) {
     std::memcpy(b, rec.r1, 5);
     b[5] = 0;
-    avi_blk_put32(b + 6, rec.r2);
+    avi_put_be32(b + 6, rec.r2);
 }
 
 uint32_t avi_203_writer(qmf_AviIndex* index, qmf_AviEntryId entry, AviExtBlock* blk, AviRecordTable* t) {
@@ -203,19 +205,19 @@ uint32_t avi_202_state(const AviExtBlock& blk, uint32_t* found, Avi202State* s) 
     uint32_t r = avi_blk_header(blk, kAvi202MinBlock, found, b);
     if (r != 0 || !*found) return r;
     qmf_AviExt202Header& h = s->h;
-    h.headerLength = avi_blk_u16(b);
-    h.version = avi_blk_u16(b + 2);
-    h.stamp = avi_blk_u32(b + 4);
-    h.valueB = avi_blk_u32(b + 8);
+    h.headerLength = avi_be16(b);
+    h.version = avi_be16(b + 2);
+    h.stamp = avi_be32(b + 4);
+    h.valueB = avi_be32(b + 8);
     std::memcpy(h.valueC, b + 12, 5);
     std::memcpy(h.bitmap, b + 21, 8);
-    h.recordCount = avi_blk_u16(b + kAvi202Count);
-    h.recordSize = avi_blk_u16(b + 31);
+    h.recordCount = avi_be16(b + kAvi202Count);
+    h.recordSize = avi_be16(b + 31);
     std::memcpy(h.valueD, b + 33, 16);
-    h.valueE = avi_blk_u16(b + 49);
-    h.valueF = avi_blk_u16(b + 51);
-    h.valueG = avi_blk_u16(b + 53);
-    h.valueH = avi_blk_u16(b + 55);
+    h.valueE = avi_be16(b + 49);
+    h.valueF = avi_be16(b + 51);
+    h.valueG = avi_be16(b + 53);
+    h.valueH = avi_be16(b + 55);
     s->t = AviRecordTable{h.headerLength, h.recordSize, h.recordCount, kAvi202Count, h.version};
     return avi_202_layout(h.bitmap, s->offsets, &s->layoutSize);
 }
@@ -259,13 +261,13 @@ void avi_201_pack(const uint16_t* offsets, const qmf_AviExt201Record& rec, uint8
         uint8_t* at = out + offsets[i];
         switch (i) {
             case 0: std::memcpy(at, rec.k0, 5); break;
-            case 1: for (int w = 0; w < 4; ++w) avi_blk_put16(at + 2 * w, rec.k1[w]); break;
-            case 2: avi_blk_put16(at, rec.k2); break;
-            case 3: avi_blk_put32(at, rec.k3); break;
-            case 4: avi_blk_put32(at, rec.k4); break;
+            case 1: for (int w = 0; w < 4; ++w) avi_put_be16(at + 2 * w, rec.k1[w]); break;
+            case 2: avi_put_be16(at, rec.k2); break;
+            case 3: avi_put_be32(at, rec.k3); break;
+            case 4: avi_put_be32(at, rec.k4); break;
             case 5: at[0] = rec.k5; break;
-            case 6: for (int w = 0; w < 4; ++w) avi_blk_put16(at + 2 * w, rec.k6[w]); break;
-            case 7: for (int w = 0; w < 4; ++w) avi_blk_put16(at + 2 * w, rec.k7[w]); break;
+            case 6: for (int w = 0; w < 4; ++w) avi_put_be16(at + 2 * w, rec.k6[w]); break;
+            case 7: for (int w = 0; w < 4; ++w) avi_put_be16(at + 2 * w, rec.k7[w]); break;
             case 8: std::memcpy(at, rec.k8, 3); break;
             default: at[0] = rec.k9; break;
         }
@@ -280,13 +282,13 @@ void avi_201_parse(const uint16_t* offsets, const uint8_t* in, qmf_AviExt201Reco
         const uint8_t* at = in + offsets[i];
         switch (i) {
             case 0: std::memcpy(rec->k0, at, 5); break;
-            case 1: for (int w = 0; w < 4; ++w) rec->k1[w] = avi_blk_u16(at + 2 * w); break;
-            case 2: rec->k2 = avi_blk_u16(at); break;
-            case 3: rec->k3 = avi_blk_u32(at); break;
-            case 4: rec->k4 = avi_blk_u32(at); break;
+            case 1: for (int w = 0; w < 4; ++w) rec->k1[w] = avi_be16(at + 2 * w); break;
+            case 2: rec->k2 = avi_be16(at); break;
+            case 3: rec->k3 = avi_be32(at); break;
+            case 4: rec->k4 = avi_be32(at); break;
             case 5: rec->k5 = at[0]; break;
-            case 6: for (int w = 0; w < 4; ++w) rec->k6[w] = avi_blk_u16(at + 2 * w); break;
-            case 7: for (int w = 0; w < 4; ++w) rec->k7[w] = avi_blk_u16(at + 2 * w); break;
+            case 6: for (int w = 0; w < 4; ++w) rec->k6[w] = avi_be16(at + 2 * w); break;
+            case 7: for (int w = 0; w < 4; ++w) rec->k7[w] = avi_be16(at + 2 * w); break;
             case 8: std::memcpy(rec->k8, at, 3); break;
             default: rec->k9 = at[0]; break;
         }
@@ -305,13 +307,13 @@ uint32_t avi_201_state(const AviExtBlock& blk, uint32_t* found, Avi201State* s) 
     uint32_t r = avi_blk_header(blk, kAvi201HeaderSize, found, b);
     if (r != 0 || !*found) return r;
     qmf_AviExt201Header& h = s->h;
-    h.headerLength = avi_blk_u16(b);
-    h.version = avi_blk_u16(b + 2);
-    h.stamp = avi_blk_u32(b + 4);
+    h.headerLength = avi_be16(b);
+    h.version = avi_be16(b + 2);
+    h.stamp = avi_be32(b + 4);
     std::memcpy(h.bitmap, b + 10, 16);
-    h.valueB = avi_blk_u32(b + 26);
-    h.recordCount = avi_blk_u16(b + kAvi201Count);
-    h.recordSize = avi_blk_u16(b + 32);
+    h.valueB = avi_be32(b + 26);
+    h.recordCount = avi_be16(b + kAvi201Count);
+    h.recordSize = avi_be16(b + 32);
     std::memcpy(h.valueC, b + 34, 16);
     s->t = AviRecordTable{h.headerLength, h.recordSize, h.recordCount, kAvi201Count, h.version};
     return avi_201_layout(h.version, h.bitmap, s->offsets, &s->layoutSize);
@@ -330,18 +332,18 @@ static uint32_t avi_unreported_CreateExtData204(qmf_AviIndex* index, qmf_AviEntr
     if (x == nullptr || y8 == nullptr || z == nullptr || w8 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[kAvi204Size];
     uint32_t word = 0;
-    avi_blk_put16(b, kQmfAviExtBlockVersion);
-    avi_blk_put32(b + 2, stamp);
-    avi_blk_put16(b + 6, valueB);
+    avi_put_be16(b, kQmfAviExtBlockVersion);
+    avi_put_be32(b + 2, stamp);
+    avi_put_be16(b + 6, valueB);
     qmf_AviPackFlagFields(x, &word);
-    avi_blk_put32(b + 8, word);
+    avi_put_be32(b + 8, word);
     qmf_AviJoinDigits(y8, &word);
-    avi_blk_put32(b + 12, word);
+    avi_put_be32(b + 12, word);
     qmf_AviPackFlagFields(z, &word);
-    avi_blk_put32(b + 16, word);
+    avi_put_be32(b + 16, word);
     qmf_AviJoinDigits(w8, &word);
-    avi_blk_put32(b + 20, word);
-    avi_blk_put32(b + 24, valueC);
+    avi_put_be32(b + 20, word);
+    avi_put_be32(b + 24, valueC);
     return avi_blk_set(blk, sizeof b, b);
 }
 uint32_t qmf_AviApi_CreateExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t stamp, uint16_t valueB,
@@ -360,14 +362,14 @@ static uint32_t avi_unreported_GetExtData204(qmf_AviIndex* index, qmf_AviEntryId
     uint8_t b[kAvi204Size];
     r = avi_blk_header(blk, kAvi204Size, found, b);
     if (r != 0 || !*found) return r;
-    out->version = avi_blk_u16(b);
-    out->stamp = avi_blk_u32(b + 2);
-    out->valueB = avi_blk_u16(b + 6);
-    qmf_AviUnpackFlagFields(avi_blk_u32(b + 8), &out->x);
-    qmf_AviSplitDigits(avi_blk_u32(b + 12), out->y);
-    qmf_AviUnpackFlagFields(avi_blk_u32(b + 16), &out->z);
-    qmf_AviSplitDigits(avi_blk_u32(b + 20), out->w);
-    out->valueC = avi_blk_u32(b + 24);
+    out->version = avi_be16(b);
+    out->stamp = avi_be32(b + 2);
+    out->valueB = avi_be16(b + 6);
+    qmf_AviUnpackFlagFields(avi_be32(b + 8), &out->x);
+    qmf_AviSplitDigits(avi_be32(b + 12), out->y);
+    qmf_AviUnpackFlagFields(avi_be32(b + 16), &out->z);
+    qmf_AviSplitDigits(avi_be32(b + 20), out->w);
+    out->valueC = avi_be32(b + 24);
     return 0;
 }
 uint32_t qmf_AviApi_GetExtData204(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t* found, qmf_AviExt204* out) {
@@ -393,10 +395,10 @@ static uint32_t avi_unreported_CreateExtData203(qmf_AviIndex* index, qmf_AviEntr
     if (valueC5 == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     if (!avi_blk_version_ok(version)) return QMF_AVI_ERR_NOT_USABLE;
     uint8_t b[kAvi203HeaderSize] = {};
-    avi_blk_put16(b, kAvi203HeaderSize);
-    avi_blk_put16(b + 2, version);
-    avi_blk_put32(b + 4, stamp);
-    avi_blk_put32(b + 8, valueB);
+    avi_put_be16(b, kAvi203HeaderSize);
+    avi_put_be16(b + 2, version);
+    avi_put_be32(b + 4, stamp);
+    avi_put_be32(b + 8, valueB);
     std::memcpy(b + 12, valueC5, 5);
     return avi_blk_set(blk, sizeof b, b);
 }
@@ -433,7 +435,7 @@ static uint32_t avi_unreported_GetExtData203Records(qmf_AviIndex* index, qmf_Avi
     if (r != 0) return r;
     return avi_table_read(blk, t, first, count, kAvi203PerChunk, [&](const uint8_t* b, uint32_t i) {
         std::memcpy(records[i].r1, b, 5);
-        records[i].r2 = avi_blk_u32(b + 6);
+        records[i].r2 = avi_be32(b + 6);
     });
 }
 uint32_t qmf_AviApi_GetExtData203Records(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t first, uint32_t count,
@@ -516,18 +518,18 @@ static uint32_t avi_unreported_CreateExtData202(qmf_AviIndex* index, qmf_AviEntr
     r = avi_202_layout(bitmap, offsets, &size);
     if (r != 0) return r;
     uint8_t b[kAvi202HeaderSize + kQmfAviExt202MaxRecord] = {};
-    avi_blk_put16(b, static_cast<uint16_t>(kAvi202HeaderSize + size));
-    avi_blk_put16(b + 2, kQmfAviExtBlockVersion);
-    avi_blk_put32(b + 4, stamp);
-    avi_blk_put32(b + 8, valueB);
+    avi_put_be16(b, static_cast<uint16_t>(kAvi202HeaderSize + size));
+    avi_put_be16(b + 2, kQmfAviExtBlockVersion);
+    avi_put_be32(b + 4, stamp);
+    avi_put_be32(b + 8, valueB);
     std::memcpy(b + 12, valueC5, 5);
     std::memcpy(b + 21, bitmap, 8);
-    avi_blk_put16(b + 31, static_cast<uint16_t>(size));
+    avi_put_be16(b + 31, static_cast<uint16_t>(size));
     std::memcpy(b + 33, valueD16, 16);
-    avi_blk_put16(b + 49, valueE);
-    avi_blk_put16(b + 51, valueF);
-    avi_blk_put16(b + 53, valueG);
-    avi_blk_put16(b + 55, valueH);
+    avi_put_be16(b + 49, valueE);
+    avi_put_be16(b + 51, valueF);
+    avi_put_be16(b + 53, valueG);
+    avi_put_be16(b + 55, valueH);
     qmf_AviFormatRecord202(offsets, kQmfAviRecordMapSizes, head, b + kAvi202HeaderSize);
     return avi_blk_set(blk, kAvi202HeaderSize + size, b);
 }
@@ -685,11 +687,11 @@ uint32_t qmf_AviApi_CreateExtData201(qmf_AviIndex* index, qmf_AviEntryId entry, 
     avi_201_mask(version, bitmap16, b + 10);
     r = avi_201_layout(version, b + 10, offsets, &size);
     if (r != 0) return r;
-    avi_blk_put16(b, kAvi201HeaderSize);
-    avi_blk_put16(b + 2, version);
-    avi_blk_put32(b + 4, stamp);
-    avi_blk_put32(b + 26, valueB);
-    avi_blk_put16(b + 32, static_cast<uint16_t>(size));
+    avi_put_be16(b, kAvi201HeaderSize);
+    avi_put_be16(b + 2, version);
+    avi_put_be32(b + 4, stamp);
+    avi_put_be32(b + 26, valueB);
+    avi_put_be16(b + 32, static_cast<uint16_t>(size));
     std::memcpy(b + 34, valueC16, 16);
     return avi_blk_set(blk, sizeof b, b);
 }

@@ -39,15 +39,3 @@ uint32_t avi_205_header(const AviExtBlock& blk, uint32_t* found, qmf_AviExt205He
 // Where section 1-4 would begin: the header length plus the present sections before it.
 uint32_t avi_205_section_offset(const AviExtBlock& blk, const qmf_AviExt205Header& h, uint32_t section,
                                 uint32_t* offset);
-
-inline uint16_t avi_blk_u16(const uint8_t* b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
-inline uint32_t avi_blk_u32(const uint8_t* b) {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-inline void avi_blk_put16(uint8_t* b, uint16_t v) {
-    b[0] = static_cast<uint8_t>(v >> 8);
-    b[1] = static_cast<uint8_t>(v);
-}
-inline void avi_blk_put32(uint8_t* b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}

@@ -3,6 +3,7 @@
 // section and the counts.
 #include <cstring>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_ext_blocks.h"
 
 namespace {
@@ -45,8 +46,8 @@ uint32_t avi_seg_open(qmf_AviIndex* index, qmf_AviEntryId entry, uint32_t missin
     r = avi_205_section_offset(p->blk, p->h, 4, &p->s.offset);
     if (r == 0) r = avi_blk_read(p->blk, p->s.offset, kAviSectionHeader, b);
     if (r != 0) return r;
-    p->s.length = avi_blk_u32(b);
-    p->s.tables = avi_blk_u16(b + 6);
+    p->s.length = avi_be32(b);
+    p->s.tables = avi_be16(b + 6);
     return p->s.length < kAviSectionHeader ? QMF_AVI_ERR_MISSING : 0;
 }
 
@@ -59,8 +60,8 @@ uint32_t avi_seg_find(const AviSegPlace& p, uint16_t type, bool* found, AviSegTa
         if (at + kAviTableHeader > end) return QMF_AVI_ERR_MISSING;
         uint32_t r = avi_blk_read(p.blk, static_cast<uint32_t>(at), kAviTableHeader, b);
         if (r != 0) return r;
-        AviSegTable x{static_cast<uint32_t>(at), avi_blk_u32(b), avi_blk_u16(b + 4), avi_blk_u32(b + 6),
-                      avi_blk_u32(b + 10), avi_blk_u32(b + 14)};
+        AviSegTable x{static_cast<uint32_t>(at), avi_be32(b), avi_be16(b + 4), avi_be32(b + 6),
+                      avi_be32(b + 10), avi_be32(b + 14)};
         if (x.length < kAviTableHeader || at + x.length > end) return QMF_AVI_ERR_MISSING;
         if (x.type == type) {
             *t = x;
@@ -84,7 +85,7 @@ uint32_t avi_seg_walk(const AviExtBlock& blk, uint32_t from, uint64_t end, uint3
         if (at + least > end) return QMF_AVI_ERR_MISSING;
         uint32_t r = avi_blk_read(blk, static_cast<uint32_t>(at), 4, b);
         if (r != 0) return r;
-        uint32_t l = avi_blk_u32(b);
+        uint32_t l = avi_be32(b);
         if (l < least || at + l > end) return QMF_AVI_ERR_MISSING;
         if (i == n) {
             *length = l;
@@ -103,11 +104,11 @@ uint32_t avi_seg_entry(const AviSegPlace& p, const AviSegTable& t, uint32_t n, u
 
 uint32_t avi_seg_write_lengths(const AviSegPlace& p, const AviSegTable& t, int64_t delta) {
     uint8_t b[kAviTableHeader];
-    avi_blk_put32(b, static_cast<uint32_t>(t.length + delta));
-    avi_blk_put16(b + 4, t.type);
-    avi_blk_put32(b + 6, t.entries);
-    avi_blk_put32(b + 10, t.nextEntry);
-    avi_blk_put32(b + 14, t.nextRecord);
+    avi_put_be32(b, static_cast<uint32_t>(t.length + delta));
+    avi_put_be16(b + 4, t.type);
+    avi_put_be32(b + 6, t.entries);
+    avi_put_be32(b + 10, t.nextEntry);
+    avi_put_be32(b + 14, t.nextRecord);
     uint32_t r = avi_blk_write32(p.blk, p.s.offset, static_cast<uint32_t>(p.s.length + delta));
     return r != 0 ? r : avi_blk_write(p.blk, t.offset, kAviTableHeader, b);
 }
@@ -116,69 +117,69 @@ bool avi_seg_type1(uint16_t type) { return type == 1 || type == 0x8001; }
 bool avi_seg_type2(uint16_t type) { return type == 2 || type == 0x8002; }
 
 void avi_seg_parse_entry(const uint8_t* b, qmf_AviSegmentEntry* e) {
-    uint16_t flags = avi_blk_u16(b + 8);
-    *e = qmf_AviSegmentEntry{avi_blk_u32(b + 4),
+    uint16_t flags = avi_be16(b + 8);
+    *e = qmf_AviSegmentEntry{avi_be32(b + 4),
                              (flags & 1u) ? 0u : 1u,
                              (flags & 2u) ? 0u : 1u,
-                             avi_blk_u32(b + 14),
-                             {avi_blk_u32(b + 18), avi_blk_u32(b + 22)},
-                             {avi_blk_u32(b + 26), avi_blk_u32(b + 30)},
+                             avi_be32(b + 14),
+                             {avi_be32(b + 18), avi_be32(b + 22)},
+                             {avi_be32(b + 26), avi_be32(b + 30)},
                              b[34],
-                             avi_blk_u32(b + 35),
-                             {avi_blk_u32(b + 39), avi_blk_u32(b + 43)},
-                             avi_blk_u32(b + 47),
-                             {avi_blk_u32(b + 51), avi_blk_u32(b + 55)}};
+                             avi_be32(b + 35),
+                             {avi_be32(b + 39), avi_be32(b + 43)},
+                             avi_be32(b + 47),
+                             {avi_be32(b + 51), avi_be32(b + 55)}};
 }
 
 void avi_seg_format_record(const qmf_AviSegmentRecord& r, uint32_t id, uint8_t* b) {
-    avi_blk_put32(b, kAviRecordSize);
-    avi_blk_put32(b + 4, id);
-    avi_blk_put16(b + 8, static_cast<uint16_t>((r.flagH != 0 ? 0x8000u : 0u) | (r.enabled == 0 ? 1u : 0u)));
-    avi_blk_put32(b + 10, kAviRecordSize);
+    avi_put_be32(b, kAviRecordSize);
+    avi_put_be32(b + 4, id);
+    avi_put_be16(b + 8, static_cast<uint16_t>((r.flagH != 0 ? 0x8000u : 0u) | (r.enabled == 0 ? 1u : 0u)));
+    avi_put_be32(b + 10, kAviRecordSize);
     b[14] = r.a;
-    avi_blk_put32(b + 15, r.b);
+    avi_put_be32(b + 15, r.b);
     b[19] = r.c;
-    avi_blk_put32(b + 20, r.d);
+    avi_put_be32(b + 20, r.d);
     std::memcpy(b + 24, r.e, 5);
     std::memcpy(b + 29, r.f, 5);
     const uint32_t* pairs[4] = {r.g, r.h, r.i, r.j};
     for (uint32_t k = 0; k < 4; ++k) {
-        avi_blk_put32(b + 34 + 8 * k, pairs[k][0]);
-        avi_blk_put32(b + 38 + 8 * k, pairs[k][1]);
+        avi_put_be32(b + 34 + 8 * k, pairs[k][0]);
+        avi_put_be32(b + 38 + 8 * k, pairs[k][1]);
     }
-    avi_blk_put16(b + 66, r.k);
+    avi_put_be16(b + 66, r.k);
     b[68] = r.l;
     b[69] = r.m;
-    avi_blk_put32(b + 70, r.n);
-    avi_blk_put32(b + 74, r.o);
-    avi_blk_put32(b + 78, r.p);
-    avi_blk_put16(b + 82, r.q);
+    avi_put_be32(b + 70, r.n);
+    avi_put_be32(b + 74, r.o);
+    avi_put_be32(b + 78, r.p);
+    avi_put_be16(b + 82, r.q);
 }
 
 void avi_seg_parse_record(const uint8_t* b, qmf_AviSegmentRecord* r) {
     *r = qmf_AviSegmentRecord{};
-    uint16_t flags = avi_blk_u16(b + 8);
-    r->id = avi_blk_u32(b + 4);
+    uint16_t flags = avi_be16(b + 8);
+    r->id = avi_be32(b + 4);
     r->enabled = (flags & 1u) ? 0 : 1;
     r->flagH = (flags >> 15) & 1u;
     r->a = b[14];
-    r->b = avi_blk_u32(b + 15);
+    r->b = avi_be32(b + 15);
     r->c = b[19];
-    r->d = avi_blk_u32(b + 20);
+    r->d = avi_be32(b + 20);
     std::memcpy(r->e, b + 24, 5);
     std::memcpy(r->f, b + 29, 5);
     uint32_t* pairs[4] = {r->g, r->h, r->i, r->j};
     for (uint32_t k = 0; k < 4; ++k) {
-        pairs[k][0] = avi_blk_u32(b + 34 + 8 * k);
-        pairs[k][1] = avi_blk_u32(b + 38 + 8 * k);
+        pairs[k][0] = avi_be32(b + 34 + 8 * k);
+        pairs[k][1] = avi_be32(b + 38 + 8 * k);
     }
-    r->k = avi_blk_u16(b + 66);
+    r->k = avi_be16(b + 66);
     r->l = b[68];
     r->m = b[69];
-    r->n = avi_blk_u32(b + 70);
-    r->o = avi_blk_u32(b + 74);
-    r->p = avi_blk_u32(b + 78);
-    r->q = avi_blk_u16(b + 82);
+    r->n = avi_be32(b + 70);
+    r->o = avi_be32(b + 74);
+    r->p = avi_be32(b + 78);
+    r->q = avi_be16(b + 82);
 }
 
 uint32_t avi_seg_add_entries(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t type, uint32_t position,
@@ -196,11 +197,11 @@ uint32_t avi_seg_add_entries(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t
         if (p.s.tables == 0xFFFF) return QMF_AVI_ERR_RANGE;
         t = AviSegTable{p.s.offset + p.s.length, kAviTableHeader, type, 0, 1, 1};
         uint8_t b[kAviTableHeader];
-        avi_blk_put32(b, kAviTableHeader);
-        avi_blk_put16(b + 4, type);
-        avi_blk_put32(b + 6, 0);
-        avi_blk_put32(b + 10, 1);
-        avi_blk_put32(b + 14, 1);
+        avi_put_be32(b, kAviTableHeader);
+        avi_put_be16(b + 4, type);
+        avi_put_be32(b + 6, 0);
+        avi_put_be32(b + 10, 1);
+        avi_put_be32(b + 14, 1);
         r = avi_blk_insert(p.blk, t.offset, kAviTableHeader, b);
         if (r == 0) r = avi_blk_write32(p.blk, p.s.offset, p.s.length + kAviTableHeader);
         if (r == 0) r = avi_blk_write16(p.blk, p.s.offset + 6, static_cast<uint16_t>(p.s.tables + 1));
@@ -223,8 +224,8 @@ uint32_t avi_seg_add_entries(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t
             e.id = ids[done + i] = t.nextEntry++;
             uint8_t* b = index->work + i * kAviEntryHeader;
             qmf_AviFormatSegmentEntryHeader(&e, b);
-            avi_blk_put32(b, kAviEntryHeader);
-            avi_blk_put32(b + 14, 0);  // a new entry has no records
+            avi_put_be32(b, kAviEntryHeader);
+            avi_put_be32(b + 14, 0);  // a new entry has no records
             e.recordCount = 0;
             t.entries++;
         }
@@ -254,7 +255,7 @@ uint32_t avi_seg_entry_place(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t
     r = avi_seg_entry(e->p, e->t, entryIndex, &e->offset, &e->length);
     uint8_t b[4];
     if (r == 0) r = avi_blk_read(e->p.blk, e->offset + 14, 4, b);
-    if (r == 0) e->records = avi_blk_u32(b);
+    if (r == 0) e->records = avi_be32(b);
     return r;
 }
 
@@ -283,7 +284,7 @@ uint32_t avi_seg_get_records(qmf_AviIndex* index, qmf_AviEntryId entry, uint16_t
         uint8_t b[kAviRecordSize];
         r = avi_blk_read(e.p.blk, at, kAviRecordSize, b);
         if (r != 0) break;
-        uint32_t l = avi_blk_u32(b);
+        uint32_t l = avi_be32(b);
         if (l < kAviRecordSize || at + uint64_t(l) > end) return QMF_AVI_ERR_MISSING;
         avi_seg_parse_record(b, &records[i]);
         at += l;
@@ -332,7 +333,7 @@ uint32_t avi_seg_disable(const AviExtBlock& blk, uint32_t at, uint32_t flag) {
     if (flag != 0) return 0;
     uint8_t b[2];
     uint32_t r = avi_blk_read(blk, at, 2, b);
-    return r != 0 ? r : avi_blk_write16(blk, at, static_cast<uint16_t>(avi_blk_u16(b) | 1u));
+    return r != 0 ? r : avi_blk_write16(blk, at, static_cast<uint16_t>(avi_be16(b) | 1u));
 }
 
 }  // namespace
@@ -401,7 +402,7 @@ static uint32_t avi_unreported_GetSegmentEntryList(qmf_AviIndex* index, qmf_AviE
         uint8_t b[kAviEntryHeader];
         r = avi_blk_read(p.blk, at, kAviEntryHeader, b);
         if (r != 0) break;
-        uint32_t l = avi_blk_u32(b);
+        uint32_t l = avi_be32(b);
         if (l < kAviEntryHeader || at + uint64_t(l) > end) return QMF_AVI_ERR_MISSING;
         avi_seg_parse_entry(b, &entries[i]);
         at += l;

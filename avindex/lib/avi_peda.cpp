@@ -4,6 +4,7 @@
 // extension data tables.
 #include <initializer_list>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_db_internal.h"
 
 namespace {
@@ -90,10 +91,6 @@ uint32_t avi_peda_find(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32
     return r;
 }
 
-uint32_t avi_peda_be32(const uint8_t* b) {
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-
 // Removes the first (or every) stored occurrence of id from the payload range [from, end)
 // of sub-record index, comparing whole 32-bit words.
 uint32_t avi_peda_remove_words(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t index, uint32_t from, uint32_t end,
@@ -107,7 +104,7 @@ uint32_t avi_peda_remove_words(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t ind
         if (r != 0) return r;
         uint32_t kept = 0;
         for (uint32_t at = 0; at < n; at += 4) {
-            if (avi_peda_be32(piece + at) != id) {
+            if (avi_be32(piece + at) != id) {
                 kept += 4;
                 continue;
             }
@@ -143,7 +140,7 @@ uint32_t qmf_AviPeda_GetUInt32Item(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t
     if (r != 0 || !found) return r;
     uint8_t b[4];
     r = qmf_AviEa_ReadSubRecord(db, entry, index, 0, 4, b);
-    if (r == 0) *value = avi_peda_be32(b);
+    if (r == 0) *value = avi_be32(b);
     return r;
 }
 
@@ -206,7 +203,7 @@ uint32_t qmf_AviPeda_GetWordValue(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t*
     if (r != 0 || !*found) return r;
     uint8_t b[4];
     r = qmf_AviEa_ReadSubRecord(db, entry, index, 2, 4, b);
-    if (r == 0) *value = avi_peda_be32(b);
+    if (r == 0) *value = avi_be32(b);
     return r;
 }
 
@@ -257,7 +254,7 @@ uint32_t qmf_AviPeda_GetIdRange(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t ta
     for (uint32_t i = 0; i < count && r == 0; ++i) {
         uint8_t b[4];
         r = qmf_AviEa_ReadSubRecord(db, entry, index, (first + i) * 4, 4, b);
-        if (r == 0) ids[i] = avi_peda_be32(b);
+        if (r == 0) ids[i] = avi_be32(b);
     }
     return r;
 }
@@ -370,7 +367,7 @@ uint32_t qmf_AviPeda_GetLinkRange(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t c
     for (uint32_t i = 0; i < count && r == 0; ++i) {
         uint8_t b[4];
         r = qmf_AviEa_ReadSubRecord(db, entry, index, 2 + (first + i) * 4, 4, b);
-        if (r == 0) ids[i] = avi_peda_be32(b);
+        if (r == 0) ids[i] = avi_be32(b);
     }
     return r;
 }
@@ -384,7 +381,7 @@ uint32_t qmf_AviPeda_FindLink(qmf_AviDb* db, qmf_AviEntryId entry, uint8_t code,
     for (uint32_t i = 0; r == 0 && i < n; ++i) {
         uint8_t b[4];
         r = qmf_AviEa_ReadSubRecord(db, entry, index, 2 + i * 4, 4, b);
-        if (r == 0 && avi_peda_be32(b) == id) {
+        if (r == 0 && avi_be32(b) == id) {
             *found = 1;
             *position = i;
             break;
@@ -744,7 +741,7 @@ uint32_t avi_ext_find(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& for
     if (payload < 6) return QMF_AVI_ERR_MISSING;
     r = qmf_AviEa_ReadSubRecord(db, entry, it->index, 0, 6, h);
     if (r != 0) return r;
-    it->tableLength = avi_peda_be32(h);
+    it->tableLength = avi_be32(h);
     it->count = uint32_t(h[4]) << 8 | h[5];
     if (it->tableLength < uint64_t(it->count) * form.header + 6 || it->tableLength > payload)
         return QMF_AVI_ERR_MISSING;
@@ -753,9 +750,9 @@ uint32_t avi_ext_find(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& for
         r = qmf_AviEa_ReadSubRecord(db, entry, it->index, p, form.header, h);
         if (r != 0) return r;
         const uint32_t w = form.header - 8;  // width of the length field
-        uint32_t length = w == 4 ? avi_peda_be32(h) : uint32_t(h[0]) << 8 | h[1];
+        uint32_t length = w == 4 ? avi_be32(h) : uint32_t(h[0]) << 8 | h[1];
         if (length < form.header || uint64_t(p) + length > it->tableLength) return QMF_AVI_ERR_MISSING;
-        uint32_t owner = avi_peda_be32(h + w);
+        uint32_t owner = avi_be32(h + w);
         uint16_t typeWord = static_cast<uint16_t>(h[w + 4] << 8 | h[w + 5]);
         uint16_t sub = static_cast<uint16_t>(h[w + 6] << 8 | h[w + 7]);
         if (owner == key.owner && (typeWord & 0x7FFF) == (key.type & 0x7FFF) && sub == key.subType) {
@@ -1034,10 +1031,10 @@ uint32_t avi_ext_list(qmf_AviDb* db, qmf_AviEntryId entry, const AviExtForm& for
         r = qmf_AviEa_ReadSubRecord(db, entry, it.index, p, form.header, h);
         if (r != 0) return r;
         const uint32_t w = form.header - 8;
-        const uint32_t length = w == 4 ? avi_peda_be32(h) : uint32_t(h[0]) << 8 | h[1];
+        const uint32_t length = w == 4 ? avi_be32(h) : uint32_t(h[0]) << 8 | h[1];
         if (i >= first) {
             const uint16_t typeWord = static_cast<uint16_t>(h[w + 4] << 8 | h[w + 5]);
-            out[filled++] = qmf_AviExtItemInfo{avi_peda_be32(h + w), static_cast<uint16_t>(typeWord & 0x7FFF),
+            out[filled++] = qmf_AviExtItemInfo{avi_be32(h + w), static_cast<uint16_t>(typeWord & 0x7FFF),
                                                static_cast<uint16_t>(h[w + 6] << 8 | h[w + 7]), uint32_t(typeWord >> 15),
                                                length - form.header};
         }

@@ -4,6 +4,7 @@
 //
 // Texts (tags 292 and 307) are kept only with text code 1, as big-endian 16-bit units
 // ending in a zero unit; with any other code their stored length is 0.
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_db_internal.h"
 
 namespace {
@@ -11,11 +12,6 @@ namespace {
 constexpr uint16_t kAviPtCodedTextTag = 292, kAviPtTextItemTag = 307, kAviPtRecordTag = 305, kAviPtCodedTag = 321;
 constexpr uint32_t kAviPtCodedTextMax = 128, kAviPtTextItemMax = 32, kAviPtTextItemHeader = 10;
 constexpr uint32_t kAviPtCodedStringMax = 255;
-
-uint32_t avi_pt_be16(const uint8_t* b) { return uint32_t(b[0]) << 8 | b[1]; }
-uint32_t avi_pt_be32(const uint8_t* b) { return avi_pt_be16(b) << 16 | avi_pt_be16(b + 2); }
-void avi_pt_put16(uint8_t* b, uint32_t v) { b[0] = uint8_t(v >> 8), b[1] = uint8_t(v); }
-void avi_pt_put32(uint8_t* b, uint32_t v) { avi_pt_put16(b, v >> 16), avi_pt_put16(b + 2, v); }
 
 uint32_t avi_pt_find(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t tag, uint32_t* found, uint32_t* index,
                      uint32_t* length) {
@@ -32,7 +28,7 @@ uint32_t avi_pt_text(uint16_t code, const uint16_t* text, uint32_t max, uint8_t*
     if (text == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     for (uint32_t i = 0;; ++i) {
         if (2 * (i + 1) > max) return QMF_AVI_ERR_BAD_ARGUMENT;
-        avi_pt_put16(out + 2 * i, text[i]);
+        avi_put_be16(out + 2 * i, text[i]);
         if (text[i] == 0) {
             *length = 2 * (i + 1);
             return 0;
@@ -49,8 +45,8 @@ uint32_t qmf_AviPeda_SetCodedText(qmf_AviDb* db, qmf_AviEntryId entry, uint16_t 
     uint8_t payload[4 + kAviPtCodedTextMax];
     uint32_t n = 0, r = avi_pt_text(code, text, kAviPtCodedTextMax, payload + 4, &n);
     if (r != 0) return r;
-    avi_pt_put16(payload, value & 0x7FFFu);
-    avi_pt_put16(payload + 2, code);
+    avi_put_be16(payload, value & 0x7FFFu);
+    avi_put_be16(payload + 2, code);
     uint32_t found = 0, index = 0, old = 0;
     r = avi_pt_find(db, entry, kAviPtCodedTextTag, &found, &index, &old);
     if (r == 0 && !found) r = qmf_AviEa_AppendSubRecord(db, entry, kAviPtCodedTextTag, &index);
@@ -68,8 +64,8 @@ uint32_t qmf_AviPeda_GetCodedTextInfo(qmf_AviDb* db, qmf_AviEntryId entry, uint3
     uint8_t b[4];
     r = qmf_AviEa_ReadSubRecord(db, entry, index, 0, 4, b);
     if (r != 0) return r;
-    *value = static_cast<uint16_t>(avi_pt_be16(b) & 0x7FFFu);
-    *code = static_cast<uint16_t>(avi_pt_be16(b + 2));
+    *value = static_cast<uint16_t>(avi_be16(b) & 0x7FFFu);
+    *code = static_cast<uint16_t>(avi_be16(b + 2));
     *length = n - 4;
     return 0;
 }
@@ -86,7 +82,7 @@ uint32_t qmf_AviPeda_GetCodedTextData(qmf_AviDb* db, qmf_AviEntryId entry, uint1
     uint8_t b[kAviPtCodedTextMax];
     if (n - 4 > sizeof b) return QMF_AVI_ERR_MISSING;  // longer than any text stored
     if (n > 4) r = qmf_AviEa_ReadSubRecord(db, entry, index, 4, n - 4, b);
-    for (uint32_t i = 0; r == 0 && i < units; ++i) text[i] = static_cast<uint16_t>(avi_pt_be16(b + 2 * i));
+    for (uint32_t i = 0; r == 0 && i < units; ++i) text[i] = static_cast<uint16_t>(avi_be16(b + 2 * i));
     return r;
 }
 
@@ -105,7 +101,7 @@ uint32_t avi_pt_items(qmf_AviDb* db, qmf_AviEntryId entry, AviPtItems* t) {
     if (t->length < 2) return QMF_AVI_ERR_MISSING;
     uint8_t b[2];
     r = qmf_AviEa_ReadSubRecord(db, entry, t->index, 0, 2, b);
-    t->count = avi_pt_be16(b);
+    t->count = avi_be16(b);
     return r;
 }
 
@@ -117,11 +113,11 @@ uint32_t avi_pt_item_at(qmf_AviDb* db, qmf_AviEntryId entry, const AviPtItems& t
     if (uint64_t(at) + kAviPtTextItemHeader > t.length) return QMF_AVI_ERR_MISSING;
     uint32_t r = qmf_AviEa_ReadSubRecord(db, entry, t.index, at, sizeof b, b);
     if (r != 0) return r;
-    *length = avi_pt_be16(b);
+    *length = avi_be16(b);
     if (*length < kAviPtTextItemHeader || uint64_t(at) + *length > t.length) return QMF_AVI_ERR_MISSING;
-    info->owner = avi_pt_be32(b + 2);
-    info->type = static_cast<uint16_t>(avi_pt_be16(b + 6));
-    info->code = static_cast<uint16_t>(avi_pt_be16(b + 8));
+    info->owner = avi_be32(b + 2);
+    info->type = static_cast<uint16_t>(avi_be16(b + 6));
+    info->code = static_cast<uint16_t>(avi_be16(b + 8));
     info->textLength = *length - kAviPtTextItemHeader;
     return 0;
 }
@@ -144,7 +140,7 @@ uint32_t avi_pt_walk(qmf_AviDb* db, qmf_AviEntryId entry, const AviPtItems& t, u
 
 uint32_t avi_pt_set_count(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t index, uint32_t count) {
     uint8_t b[2];
-    avi_pt_put16(b, count);
+    avi_put_be16(b, count);
     return qmf_AviEa_WriteSubRecord(db, entry, index, 0, 2, b);
 }
 
@@ -200,10 +196,10 @@ uint32_t qmf_AviPeda_SetTextItem(qmf_AviDb* db, qmf_AviEntryId entry, const qmf_
     uint8_t item[kAviPtTextItemHeader + kAviPtTextItemMax];
     uint32_t n = 0, r = avi_pt_text(key->code, text, kAviPtTextItemMax, item + kAviPtTextItemHeader, &n);
     if (r != 0) return r;
-    avi_pt_put16(item, kAviPtTextItemHeader + n);
-    avi_pt_put32(item + 2, key->owner);
-    avi_pt_put16(item + 6, key->type);
-    avi_pt_put16(item + 8, key->code);
+    avi_put_be16(item, kAviPtTextItemHeader + n);
+    avi_put_be32(item + 2, key->owner);
+    avi_put_be16(item + 6, key->type);
+    avi_put_be16(item + 8, key->code);
     AviPtItems t{};
     r = avi_pt_items(db, entry, &t);
     if (r == 0 && !t.found) {
@@ -289,20 +285,20 @@ namespace {
 
 void avi_pt_record_out(const qmf_AviRegistryRecord& rec, uint8_t* b) {
     uint32_t at = 0;
-    for (uint32_t v : rec.head) avi_pt_put32(b + at, v), at += 4;
+    for (uint32_t v : rec.head) avi_put_be32(b + at, v), at += 4;
     for (uint8_t v : rec.bytesA) b[at++] = v;
-    for (uint32_t v : rec.middle) avi_pt_put32(b + at, v), at += 4;
+    for (uint32_t v : rec.middle) avi_put_be32(b + at, v), at += 4;
     for (uint8_t v : rec.bytesB) b[at++] = v;
-    for (uint32_t v : rec.tail) avi_pt_put32(b + at, v), at += 4;
+    for (uint32_t v : rec.tail) avi_put_be32(b + at, v), at += 4;
 }
 
 void avi_pt_record_in(const uint8_t* b, qmf_AviRegistryRecord* rec) {
     uint32_t at = 0;
-    for (uint32_t& v : rec->head) v = avi_pt_be32(b + at), at += 4;
+    for (uint32_t& v : rec->head) v = avi_be32(b + at), at += 4;
     for (uint8_t& v : rec->bytesA) v = b[at++];
-    for (uint32_t& v : rec->middle) v = avi_pt_be32(b + at), at += 4;
+    for (uint32_t& v : rec->middle) v = avi_be32(b + at), at += 4;
     for (uint8_t& v : rec->bytesB) v = b[at++];
-    for (uint32_t& v : rec->tail) v = avi_pt_be32(b + at), at += 4;
+    for (uint32_t& v : rec->tail) v = avi_be32(b + at), at += 4;
 }
 
 // The array's sub-record and count; 16385 when the count says more than the payload holds.
@@ -314,7 +310,7 @@ uint32_t avi_pt_records(qmf_AviDb* db, qmf_AviEntryId entry, uint32_t* found, ui
     uint8_t b[2];
     r = qmf_AviEa_ReadSubRecord(db, entry, *index, 0, 2, b);
     if (r != 0) return r;
-    *count = avi_pt_be16(b);
+    *count = avi_be16(b);
     return 2 + uint64_t(*count) * kQmfAviRegistryRecordSize > length ? QMF_AVI_ERR_MISSING : 0;
 }
 

@@ -5,6 +5,7 @@
 // as segment tables: items are the tables' entries, sub-items their records.
 #include <initializer_list>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_lib.h"
 
 namespace {
@@ -559,15 +560,6 @@ AviPlMarkGroup avi_pl_mark_group(uint32_t kind) {
     }
 }
 
-uint32_t avi_pl_u32(const uint8_t* b) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = v << 8 | b[i];
-    return v;
-}
-void avi_pl_put32(uint8_t* b, uint32_t v) {
-    for (int i = 3; i >= 0; --i, v >>= 8) b[i] = static_cast<uint8_t>(v);
-}
-
 // A stored mark into the caller's record; a kind outside the four groups (or one the
 // index read back as 0) fills the id and kind only.
 void avi_pl_mark_out(const qmf_AviMark& m, qmf_AviPlayListMark* out) {
@@ -593,7 +585,7 @@ void avi_pl_mark_out(const qmf_AviMark& m, qmf_AviPlayListMark* out) {
     case AviPlMarkGroup::kTimedDetail: {
         const bool detail = avi_pl_mark_group(m.type) == AviPlMarkGroup::kTimedDetail;
         const uint8_t flags = d[4];
-        out->f8 = avi_pl_u32(d);
+        out->f8 = avi_be32(d);
         out->f12 = (flags & 1) == 0 ? 1 : 0;
         out->f16 = detail ? 0 : (flags & 2) != 0 ? 1 : 0;
         out->f20 = detail ? ((flags & 2) == 0 ? 1 : 0) : 1;
@@ -666,7 +658,7 @@ uint32_t qmf_AviApi_AddPlayListMark(qmf_AviIndex* index, qmf_AviEntryId playList
     case AviPlMarkGroup::kTimed:
     case AviPlMarkGroup::kTimedDetail: {
         const bool detail = avi_pl_mark_group(mark->kind) == AviPlMarkGroup::kTimedDetail;
-        avi_pl_put32(d, mark->f8);
+        avi_put_be32(d, mark->f8);
         const bool second = detail ? mark->f20 == 0 : mark->f16 != 0;
         d[4] = static_cast<uint8_t>((mark->f12 == 0 ? 1 : 0) | (second ? 2 : 0) | (mark->f24 == 0 ? 16 : 0));
         for (int i = 0; i < (detail ? 7 : 3); ++i) d[5 + i] = mark->detail[i];

@@ -6,6 +6,7 @@
 // must not wrap around and pass.
 #include <cstring>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_lib.h"
 
 struct qmf_AviRecordFile {
@@ -30,21 +31,6 @@ struct AviRecordSlot {
 };
 static_assert(sizeof(AviRecordSlot) == 12, "directory element of 12 bytes");
 constexpr uint32_t kAviDirectoryChunk = 32;
-
-void avi_put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-void avi_put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-uint16_t avi_get16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t avi_get32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 uint32_t avi_count(const qmf_AviRecordFile* c) {
     uint32_t n = 0;
@@ -77,10 +63,10 @@ uint32_t avi_write_section(qmf_AviRecordFile* c, uint32_t position, uint32_t len
 
 uint32_t avi_write_header(qmf_AviRecordFile* c) {
     uint8_t h[kQmfAviSectionHeaderSize];
-    avi_put32(h, c->allocatedSize);
-    avi_put32(h + 4, c->usedSize);
-    avi_put16(h + 8, c->wordA);
-    avi_put16(h + 10, c->wordB);
+    avi_put_be32(h, c->allocatedSize);
+    avi_put_be32(h + 4, c->usedSize);
+    avi_put_be16(h + 8, c->wordA);
+    avi_put_be16(h + 10, c->wordB);
     return avi_write_section(c, 0, sizeof h, h);
 }
 
@@ -165,7 +151,7 @@ uint32_t avi_payload_range(const qmf_AviRecordFile* c, uint32_t index, uint32_t 
 
 uint32_t avi_set_length(qmf_AviRecordFile* c, uint32_t index, AviRecordSlot* s, uint32_t length) {
     uint8_t b[4];
-    avi_put32(b, length);
+    avi_put_be32(b, length);
     uint32_t r = avi_write_section(c, s->offset, 4, b);
     if (r != 0) return r;
     s->length = length;
@@ -234,10 +220,10 @@ uint32_t qmf_AviRecordFile_Open(qmf_AviRecordFile* c, qmf_AviFile* file) {
     if (size < kQmfAviSectionHeaderSize) return QMF_AVI_ERR_MISSING;
     uint32_t r = qmf_avi_ReadAt(file, 0, kQmfAviSectionHeaderSize, c->buffer);
     if (r != 0) return r;
-    c->allocatedSize = avi_get32(c->buffer);
-    c->usedSize = avi_get32(c->buffer + 4);
-    c->wordA = avi_get16(c->buffer + 8);
-    c->wordB = avi_get16(c->buffer + 10);
+    c->allocatedSize = avi_be32(c->buffer);
+    c->usedSize = avi_be32(c->buffer + 4);
+    c->wordA = avi_be16(c->buffer + 8);
+    c->wordB = avi_be16(c->buffer + 10);
     if (c->allocatedSize < c->usedSize || size < c->allocatedSize || c->usedSize < kQmfAviSectionHeaderSize)
         return QMF_AVI_ERR_MISSING;
     if (c->usedSize <= c->capacity) {
@@ -252,7 +238,7 @@ uint32_t qmf_AviRecordFile_Open(qmf_AviRecordFile* c, qmf_AviFile* file) {
         if (uint64_t(position) + kQmfAviRecordHeaderSize > c->usedSize) return QMF_AVI_ERR_MISSING;
         r = avi_read_section(c, position, sizeof h, h);
         if (r != 0) return r;
-        AviRecordSlot s{avi_get16(h + 4), avi_get32(h), position};
+        AviRecordSlot s{avi_be16(h + 4), avi_be32(h), position};
         // A record shorter than its own header would overlap the next one.
         if (s.length < kQmfAviRecordHeaderSize || s.id <= previous) return QMF_AVI_ERR_MISSING;
         if (uint64_t(position) + s.length > c->usedSize) return QMF_AVI_ERR_MISSING;
@@ -344,8 +330,8 @@ uint32_t qmf_AviRecordFile_AddRecord(qmf_AviRecordFile* c, uint16_t id, uint32_t
         position += s.length;
     }
     uint8_t h[kQmfAviRecordHeaderSize];
-    avi_put32(h, kQmfAviRecordHeaderSize);
-    avi_put16(h + 4, id);
+    avi_put_be32(h, kQmfAviRecordHeaderSize);
+    avi_put_be16(h + 4, id);
     uint32_t r = avi_open_gap(c, position, sizeof h, h);
     if (r != 0) return r;
     AviRecordSlot s{id, kQmfAviRecordHeaderSize, position};
@@ -385,13 +371,13 @@ uint32_t qmf_AviRecordFile_InsertBytes(qmf_AviRecordFile* c, uint32_t index, uin
 
 uint32_t qmf_AviRecordFile_InsertU16(qmf_AviRecordFile* c, uint32_t index, uint32_t q, uint16_t value) {
     uint8_t b[2];
-    avi_put16(b, value);
+    avi_put_be16(b, value);
     return qmf_AviRecordFile_InsertBytes(c, index, q, 2, b);
 }
 
 uint32_t qmf_AviRecordFile_InsertU32(qmf_AviRecordFile* c, uint32_t index, uint32_t q, uint32_t value) {
     uint8_t b[4];
-    avi_put32(b, value);
+    avi_put_be32(b, value);
     return qmf_AviRecordFile_InsertBytes(c, index, q, 4, b);
 }
 
@@ -418,13 +404,13 @@ uint32_t qmf_AviRecordFile_WriteBytes(qmf_AviRecordFile* c, uint32_t index, uint
 
 uint32_t qmf_AviRecordFile_WriteU16(qmf_AviRecordFile* c, uint32_t index, uint32_t q, uint16_t value) {
     uint8_t b[2];
-    avi_put16(b, value);
+    avi_put_be16(b, value);
     return qmf_AviRecordFile_WriteBytes(c, index, q, 2, b);
 }
 
 uint32_t qmf_AviRecordFile_WriteU32(qmf_AviRecordFile* c, uint32_t index, uint32_t q, uint32_t value) {
     uint8_t b[4];
-    avi_put32(b, value);
+    avi_put_be32(b, value);
     return qmf_AviRecordFile_WriteBytes(c, index, q, 4, b);
 }
 
@@ -440,7 +426,7 @@ uint32_t qmf_AviRecordFile_ReadU16(qmf_AviRecordFile* c, uint32_t index, uint32_
     if (value == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[2];
     uint32_t r = qmf_AviRecordFile_ReadBytes(c, index, q, 2, b);
-    if (r == 0) *value = avi_get16(b);
+    if (r == 0) *value = avi_be16(b);
     return r;
 }
 
@@ -448,7 +434,7 @@ uint32_t qmf_AviRecordFile_ReadU32(qmf_AviRecordFile* c, uint32_t index, uint32_
     if (value == nullptr) return QMF_AVI_ERR_BAD_ARGUMENT;
     uint8_t b[4];
     uint32_t r = qmf_AviRecordFile_ReadBytes(c, index, q, 4, b);
-    if (r == 0) *value = avi_get32(b);
+    if (r == 0) *value = avi_be32(b);
     return r;
 }
 

@@ -10,6 +10,7 @@
 // content with several files lists its file entries as sub-contents.
 #include <cstring>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/lib/avi_lib.h"
 
 struct qmf_AviRcstFolderState {
@@ -65,32 +66,22 @@ bool no_zone(int16_t zone) { return zone == kQmfAviZoneDefault || zone == kQmfAv
 
 // ---- profiles: 96 bytes, big-endian, as the record registry's records ---------------------------
 
-uint32_t be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-void put32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
 void profile_to_record(const uint8_t* b, qmf_AviRegistryRecord* r) {
     const uint8_t* p = b;
-    for (uint32_t& w : r->head) w = be32(p), p += 4;
+    for (uint32_t& w : r->head) w = avi_be32(p), p += 4;
     std::memcpy(r->bytesA, p, 4), p += 4;
-    for (uint32_t& w : r->middle) w = be32(p), p += 4;
+    for (uint32_t& w : r->middle) w = avi_be32(p), p += 4;
     std::memcpy(r->bytesB, p, 4), p += 4;
-    for (uint32_t& w : r->tail) w = be32(p), p += 4;
+    for (uint32_t& w : r->tail) w = avi_be32(p), p += 4;
 }
 
 void record_to_profile(const qmf_AviRegistryRecord& r, uint8_t* b) {
     uint8_t* p = b;
-    for (uint32_t w : r.head) put32(p, w), p += 4;
+    for (uint32_t w : r.head) avi_put_be32(p, w), p += 4;
     std::memcpy(p, r.bytesA, 4), p += 4;
-    for (uint32_t w : r.middle) put32(p, w), p += 4;
+    for (uint32_t w : r.middle) avi_put_be32(p, w), p += 4;
     std::memcpy(p, r.bytesB, 4), p += 4;
-    for (uint32_t w : r.tail) put32(p, w), p += 4;
+    for (uint32_t w : r.tail) avi_put_be32(p, w), p += 4;
 }
 
 uint32_t read_profile(qmf_AviRcstRegistrar* g, uint32_t i, bool cached, uint8_t* out) {

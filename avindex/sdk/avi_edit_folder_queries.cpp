@@ -43,9 +43,6 @@ uint32_t fq_enter(avi_AVIndexEditor* editor, uint32_t function, uint32_t noEdito
     avi_edit_Trace(editor, function);
     return 0;
 }
-uint32_t fq_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_edit_Fail(editor, function, error, line);
-}
 uint32_t fq_open(avi_AVIndexEditor* editor) {
     return avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
 }
@@ -85,7 +82,7 @@ uint32_t fq_in_group(avi_AVIndexEditor* editor, uint32_t function, qmf_AviEntryI
     if (code >= kFqGroupCodes) return 0;
     uint8_t flag = 0;
     const uint32_t r = avi_edit_IsInTypedList(editor, folder, code, &flag);
-    if (r != 0) return fq_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
     *inGroup = flag != 0 && avi_cache_GetListKey(editor->values.pEntryCache, code) != 0;
     return 0;
 }
@@ -94,7 +91,7 @@ uint32_t fq_in_group(avi_AVIndexEditor* editor, uint32_t function, qmf_AviEntryI
 uint32_t fq_item5(avi_AVIndexEditor* editor, uint32_t function, qmf_AviEntryId folder, avi_Item5Record* record) {
     uint32_t exists = 0, flag = 0, value = 0;
     const uint32_t r = avi_sdk_GetEntryItem5(editor->head.owner, folder, &exists, &flag, &value);
-    if (r != 0) return fq_fail(editor, function, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
     record->flag = static_cast<uint8_t>(flag);
     record->value = exists != 0 && flag != 1 ? static_cast<uint16_t>(value) : 0;
     return 0;
@@ -107,10 +104,10 @@ uint32_t avi_edit_GetContentCollectionCount(avi_AVIndexEditor* editor, qmf_AviEn
     if (r != 0) return r;
     if (count != nullptr) *count = 0;
     if ((r = avi_edit_CheckState(editor, kFqGetContentCollectionCount)) != 0) return r;
-    if (count == nullptr) return fq_fail(editor, kFqGetContentCollectionCount, AVI_ERR_RANGE, __LINE__);
+    if (count == nullptr) return avi_edit_Fail(editor, kFqGetContentCollectionCount, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     if ((r = avi_sdk_GetCollectionFolderEntryCount(editor->head.owner, content, count)) != 0)
-        return fq_fail(editor, kFqGetContentCollectionCount, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetContentCollectionCount, r, __LINE__);
     return 0;
 }
 
@@ -124,7 +121,7 @@ uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor* editor, uint32_t catego
     if (count != nullptr) *count = 0;
     if ((r = avi_edit_CheckState(editor, kFqGetPlayListRefCount)) != 0) return r;
     if (avi_edit_IsPlayListType(category) == 0 || position == nullptr || count == nullptr)
-        return fq_fail(editor, kFqGetPlayListRefCount, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kFqGetPlayListRefCount, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     avi_EntryCache* cache = editor->values.pEntryCache;
@@ -132,22 +129,22 @@ uint32_t avi_edit_GetPlayListRefCount(avi_AVIndexEditor* editor, uint32_t catego
     uint32_t contents = 0;
     if ((r = avi_edit_GetContentAt(editor, category, 0, position, &content, &contents)) != 0) return r;
     if (playList == 0 || playList > avi_cache_GetPlaylistNum(cache, category))
-        return fq_fail(editor, kFqGetPlayListRefCount, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kFqGetPlayListRefCount, AVI_ERR_RANGE, __LINE__);
     qmf_AviEntryId list = 0;
     if (playList == 1)
         list = avi_cache_GetPlaylistFolder(cache, category);
     else if ((r = avi_sdk_GetPlayListFolderList(owner, avi_cache_GetPlaylistCategoryFolder(cache, category),
                                                 playList - 1, 1, &list)) != 0)
-        return fq_fail(editor, kFqGetPlayListRefCount, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetPlayListRefCount, r, __LINE__);
     uint32_t holders = 0;
     if ((r = avi_sdk_GetPlayListFolderEntryCount(owner, content, &holders)) != 0)
-        return fq_fail(editor, kFqGetPlayListRefCount, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetPlayListRefCount, r, __LINE__);
     qmf_AviEntryId ids[kFqBatch];
     uint32_t n = 0;
     for (uint32_t start = 0; start < holders; start += kFqBatch) {
         const uint32_t batch = holders - start < kFqBatch ? holders - start : kFqBatch;
         if ((r = avi_sdk_GetPlayListFolderEntryList(owner, content, start, batch, ids)) != 0)
-            return fq_fail(editor, kFqGetPlayListRefCount, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetPlayListRefCount, r, __LINE__);
         for (uint32_t i = 0; i < batch; ++i) n += ids[i] == list ? 1 : 0;
     }
     *count = n;
@@ -165,15 +162,15 @@ uint32_t avi_edit_GetMplsPosition(avi_AVIndexEditor* editor, uint32_t listKind, 
     if (markCount != nullptr) *markCount = 0;
     if ((r = avi_edit_CheckState(editor, kFqGetMplsPosition)) != 0) return r;
     if (listKind > 1 || position == nullptr || markNumber == nullptr || mplsNumber == nullptr || markCount == nullptr)
-        return fq_fail(editor, kFqGetMplsPosition, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kFqGetMplsPosition, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     qmf_AviEntryId clip = 0, mpls = 0;
     uint32_t contents = 0, mark = 0, number = 0, marks = 0;
     if ((r = avi_edit_GetContentAt(editor, kFqAvchd, listKind, position, &clip, &contents)) != 0) return r;
     if ((r = avi_edit_GetMarkNumber(editor, clip, &mark, &mpls)) != 0) return r;
     if ((r = avi_cache_GetMplsEntryPos(editor->values.pEntryCache, mpls, &number, &marks)) != 0)
-        return fq_fail(editor, kFqGetMplsPosition, r, __LINE__);
-    if (number == 0) return fq_fail(editor, kFqGetMplsPosition, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kFqGetMplsPosition, r, __LINE__);
+    if (number == 0) return avi_edit_Fail(editor, kFqGetMplsPosition, AVI_ERR_INTERNAL, __LINE__);
     *markNumber = mark;
     *mplsNumber = number - 1;
     *markCount = marks;
@@ -189,22 +186,23 @@ uint32_t avi_edit_GetMarkPosition(avi_AVIndexEditor* editor, uint32_t globalMark
     if (position != nullptr) *position = avi_ContentPosition{};
     if (duration != nullptr) *duration = 0;
     if ((r = avi_edit_CheckState(editor, kFqGetMarkPosition)) != 0) return r;
-    if (position == nullptr || duration == nullptr) return fq_fail(editor, kFqGetMarkPosition, AVI_ERR_RANGE, __LINE__);
+    if (position == nullptr || duration == nullptr)
+        return avi_edit_Fail(editor, kFqGetMarkPosition, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     avi_EntryCache* cache = editor->values.pEntryCache;
     qmf_AviEntryId mpls = 0;
     uint32_t place = 0;
     if ((r = avi_cache_FindMarkOwner(cache, globalMark, &mpls, &place)) != 0)
-        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetMarkPosition, r, __LINE__);
     uint32_t marks = 0;
     if ((r = avi_sdk_GetReferenceDstEntryCount(owner, mpls, &marks)) != 0)
-        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
-    if (place == 0 || place > marks) return fq_fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kFqGetMarkPosition, r, __LINE__);
+    if (place == 0 || place > marks) return avi_edit_Fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
     qmf_AviEntryId clip = 0, dateFolder = 0;
     if ((r = avi_sdk_GetReferenceDstEntryList(owner, mpls, place - 1, 1, &clip)) != 0 ||
         (r = avi_sdk_GetParentEntry(owner, clip, &dateFolder)) != 0)
-        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetMarkPosition, r, __LINE__);
     const qmf_AviEntryId category = avi_cache_GetCategoryFolder(cache, kFqAvchd);
     uint32_t dates = 0, clips = 0;
     avi_ContentPosition found{};
@@ -212,20 +210,20 @@ uint32_t avi_edit_GetMarkPosition(avi_AVIndexEditor* editor, uint32_t globalMark
         (r = fq_place(dates, dateFolder, &found.dateNumber, [&](uint32_t start, uint32_t n, qmf_AviEntryId* ids) {
              return avi_sdk_GetFolderEntryList(owner, category, start, n, ids);
          })) != 0)
-        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
-    if (found.dateNumber == 0) return fq_fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kFqGetMarkPosition, r, __LINE__);
+    if (found.dateNumber == 0) return avi_edit_Fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
     if ((r = avi_sdk_GetType12EntryCount(owner, dateFolder, &clips)) != 0 ||
         (r = fq_place(clips, clip, &found.contentNumber, [&](uint32_t start, uint32_t n, qmf_AviEntryId* ids) {
              return avi_sdk_GetType12EntryList(owner, dateFolder, start, n, ids);
          })) != 0)
-        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
-    if (found.contentNumber == 0) return fq_fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, kFqGetMarkPosition, r, __LINE__);
+    if (found.contentNumber == 0) return avi_edit_Fail(editor, kFqGetMarkPosition, AVI_ERR_INTERNAL, __LINE__);
     qmf_AviEntryId again = 0;
     uint32_t contents = 0;
     uint8_t overflow = 0;
     if ((r = avi_edit_GetContentAt(editor, kFqAvchd, 0, &found, &again, &contents)) != 0) return r;
     if ((r = avi_edit_GetContentDuration(editor, again, duration, &overflow)) != 0)
-        return fq_fail(editor, kFqGetMarkPosition, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetMarkPosition, r, __LINE__);
     *position = found;
     return 0;
 }
@@ -244,7 +242,7 @@ uint32_t avi_edit_GetContentPairs(avi_AVIndexEditor* editor, const avi_ContentPo
     if ((r = avi_edit_CheckState(editor, kFqGetContentPairs)) != 0) return r;
     if (position == nullptr || firstFlag == nullptr || firstLevel == nullptr || secondFlag == nullptr ||
         secondLevel == nullptr)
-        return fq_fail(editor, kFqGetContentPairs, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kFqGetContentPairs, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     qmf_AviEntryId content = 0;
@@ -253,14 +251,14 @@ uint32_t avi_edit_GetContentPairs(avi_AVIndexEditor* editor, const avi_ContentPo
     if (member != 0) {
         uint32_t members = 0;
         if ((r = avi_sdk_GetChildEntryCount(owner, content, &members)) != 0)
-            return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
-        if (member > members) return fq_fail(editor, kFqGetContentPairs, AVI_ERR_INTERNAL, __LINE__);
+            return avi_edit_Fail(editor, kFqGetContentPairs, r, __LINE__);
+        if (member > members) return avi_edit_Fail(editor, kFqGetContentPairs, AVI_ERR_INTERNAL, __LINE__);
         if ((r = avi_sdk_GetChildEntryList(owner, content, member - 1, 1, &content)) != 0)
-            return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetContentPairs, r, __LINE__);
     }
     qmf_AviEntryId pair[2] = {};
     if ((r = avi_sdk_GetPairedEntries(owner, content, &pair[0], &pair[1])) != 0)
-        return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetContentPairs, r, __LINE__);
     const qmf_AviEntryId category = avi_cache_GetCategoryFolder(editor->values.pEntryCache, kFqM2ps);
     uint8_t* flags[2] = {firstFlag, secondFlag};
     uint32_t* levels[2] = {firstLevel, secondLevel};
@@ -270,10 +268,12 @@ uint32_t avi_edit_GetContentPairs(avi_AVIndexEditor* editor, const avi_ContentPo
         qmf_AviEntryId up = pair[i];
         uint32_t level = 0;
         for (int step = 0; step < 2; ++step)
-            if ((r = avi_sdk_GetParentEntry(owner, up, &up)) != 0) return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+            if ((r = avi_sdk_GetParentEntry(owner, up, &up)) != 0)
+                return avi_edit_Fail(editor, kFqGetContentPairs, r, __LINE__);
         while (up != category) {
-            if (level == 1 || up == 0) return fq_fail(editor, kFqGetContentPairs, AVI_ERR_UNEXPECTED, __LINE__);
-            if ((r = avi_sdk_GetParentEntry(owner, up, &up)) != 0) return fq_fail(editor, kFqGetContentPairs, r, __LINE__);
+            if (level == 1 || up == 0) return avi_edit_Fail(editor, kFqGetContentPairs, AVI_ERR_UNEXPECTED, __LINE__);
+            if ((r = avi_sdk_GetParentEntry(owner, up, &up)) != 0)
+                return avi_edit_Fail(editor, kFqGetContentPairs, r, __LINE__);
             ++level;
         }
         *levels[i] = level;
@@ -290,7 +290,8 @@ uint32_t avi_edit_GetDateFolderItem5(avi_AVIndexEditor* editor, uint32_t categor
     if (record != nullptr) *record = avi_Item5Record{};
     if ((r = avi_edit_CheckState(editor, kFqGetDateFolderItem5)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
-    if (day == nullptr || record == nullptr) return fq_fail(editor, kFqGetDateFolderItem5, AVI_ERR_RANGE, __LINE__);
+    if (day == nullptr || record == nullptr)
+        return avi_edit_Fail(editor, kFqGetDateFolderItem5, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     const avi_DateTime wanted{0, day->year, day->month, day->day, 0, 0, 0};
     qmf_AviEntryId folder = 0;
@@ -307,11 +308,11 @@ uint32_t avi_edit_GetCollectionFolderItem5(avi_AVIndexEditor* editor, uint32_t g
     if (r != 0) return r;
     if (record != nullptr) *record = avi_Item5Record{};
     if ((r = avi_edit_CheckState(editor, kFqGetCollectionFolderItem5)) != 0) return r;
-    if (record == nullptr) return fq_fail(editor, kFqGetCollectionFolderItem5, AVI_ERR_RANGE, __LINE__);
+    if (record == nullptr) return avi_edit_Fail(editor, kFqGetCollectionFolderItem5, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     bool inGroup = false;
     if ((r = fq_in_group(editor, kFqGetCollectionFolderItem5, folder, groupCode, &inGroup)) != 0) return r;
-    if (!inGroup) return fq_fail(editor, kFqGetCollectionFolderItem5, AVI_ERR_RANGE, __LINE__);
+    if (!inGroup) return avi_edit_Fail(editor, kFqGetCollectionFolderItem5, AVI_ERR_RANGE, __LINE__);
     return fq_item5(editor, kFqGetCollectionFolderItem5, folder, record);
 }
 
@@ -327,17 +328,18 @@ uint32_t avi_edit_GetCollectionFolderTime(avi_AVIndexEditor* editor, uint32_t gr
     uint32_t valid = 0;
     uint8_t type = 0;
     if ((r = avi_sdk_GetEntryInfo(owner, folder, &valid, &type)) != 0)
-        return fq_fail(editor, kFqGetCollectionFolderTime, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetCollectionFolderTime, r, __LINE__);
     bool inGroup = false;
     if (valid != 0 && type == kFqCollectionFolder &&
         (r = fq_in_group(editor, kFqGetCollectionFolderTime, folder, groupCode, &inGroup)) != 0)
         return r;
-    if (!inGroup || dateTime == nullptr) return fq_fail(editor, kFqGetCollectionFolderTime, AVI_ERR_RANGE, __LINE__);
+    if (!inGroup || dateTime == nullptr)
+        return avi_edit_Fail(editor, kFqGetCollectionFolderTime, AVI_ERR_RANGE, __LINE__);
     uint32_t utc = 0;
     int16_t zone = 0;
     if ((r = avi_sdk_GetFolderCreationTime(owner, folder, &utc)) != 0 ||
         (r = avi_edit_GetEntryTimeZone(editor, folder, &zone)) != 0)
-        return fq_fail(editor, kFqGetCollectionFolderTime, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetCollectionFolderTime, r, __LINE__);
     avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, dateTime, nullptr);
     return 0;
 }
@@ -355,17 +357,17 @@ uint32_t avi_edit_GetFolderTagRecord(avi_AVIndexEditor* editor, uint32_t groupCo
     if (body != nullptr && bufferLength != 0) std::memset(body, 0, bufferLength);
     if ((r = avi_edit_CheckState(editor, kFqGetFolderTagRecord)) != 0) return r;
     if (codeClass == nullptr || flag == nullptr || bodyLength == nullptr || (body == nullptr && bufferLength != 0))
-        return fq_fail(editor, kFqGetFolderTagRecord, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kFqGetFolderTagRecord, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     bool inGroup = false;
     if ((r = fq_in_group(editor, kFqGetFolderTagRecord, folder, groupCode, &inGroup)) != 0) return r;
-    if (!inGroup) return fq_fail(editor, kFqGetFolderTagRecord, AVI_ERR_RANGE, __LINE__);
+    if (!inGroup) return avi_edit_Fail(editor, kFqGetFolderTagRecord, AVI_ERR_RANGE, __LINE__);
     CS_AviAcsr* owner = editor->head.owner;
     uint32_t exists = 0, code = 0;
     uint16_t value = 0;
     int16_t length = 0;
     if ((r = avi_sdk_GetEntryTag124Data(owner, folder, &exists, &code, &value, &length)) != 0)
-        return fq_fail(editor, kFqGetFolderTagRecord, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetFolderTagRecord, r, __LINE__);
     if (exists == 0) return 0;
     *codeClass = code == 0x2A0E ? 2 : code == 0x55C4 ? 1 : 0;
     if (value <= 1) *flag = static_cast<uint8_t>(value);
@@ -374,9 +376,9 @@ uint32_t avi_edit_GetFolderTagRecord(avi_AVIndexEditor* editor, uint32_t groupCo
     if (n == 0 || bufferLength == 0) return 0;
     // the index keeps at most 128 bytes; the caller's buffer may be shorter
     uint8_t whole[kFqTagBodyMax] = {};
-    if (n > kFqTagBodyMax) return fq_fail(editor, kFqGetFolderTagRecord, AVI_ERR_UNEXPECTED, __LINE__);
+    if (n > kFqTagBodyMax) return avi_edit_Fail(editor, kFqGetFolderTagRecord, AVI_ERR_UNEXPECTED, __LINE__);
     if ((r = avi_sdk_GetEntryTag124Body(owner, folder, whole)) != 0)
-        return fq_fail(editor, kFqGetFolderTagRecord, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetFolderTagRecord, r, __LINE__);
     std::memcpy(body, whole, n < bufferLength ? n : bufferLength);
     return 0;
 }
@@ -390,21 +392,21 @@ uint32_t avi_edit_GetContentCollections(avi_AVIndexEditor* editor, qmf_AviEntryI
     if (collections != nullptr)
         for (uint32_t i = 0; i < count; ++i) collections[i] = avi_CollectionRecord{};
     if ((r = avi_edit_CheckState(editor, kFqGetContentCollections)) != 0) return r;
-    if (collections == nullptr) return fq_fail(editor, kFqGetContentCollections, AVI_ERR_RANGE, __LINE__);
+    if (collections == nullptr) return avi_edit_Fail(editor, kFqGetContentCollections, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     avi_EntryCache* cache = editor->values.pEntryCache;
     uint32_t n = 0;
     if ((r = avi_sdk_GetCollectionFolderEntryCount(owner, content, &n)) != 0)
-        return fq_fail(editor, kFqGetContentCollections, r, __LINE__);
-    if (start > n) return fq_fail(editor, kFqGetContentCollections, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kFqGetContentCollections, r, __LINE__);
+    if (start > n) return avi_edit_Fail(editor, kFqGetContentCollections, AVI_ERR_RANGE, __LINE__);
     avi_ListIterator folders{};
     if ((r = avi_lib_InitIterator(&folders, owner, content, n, 100)) != 0)
-        return fq_fail(editor, kFqGetContentCollections, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetContentCollections, r, __LINE__);
     for (uint32_t i = start, k = 0; i < n && k < count; ++i, ++k) {
         avi_CollectionRecord& record = collections[k];
         if ((r = avi_util_GetCollectionFolderEntry(&folders, i, &record.folder)) != 0)
-            return fq_fail(editor, kFqGetContentCollections, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetContentCollections, r, __LINE__);
         uint32_t list = kFqNoGroup, index = 0;
         avi_cache_FindListItem(cache, record.folder, &list, &index);
         if (list < kFqGroupCodes) {
@@ -444,7 +446,7 @@ uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupC
     }
     if ((r = avi_edit_CheckState(editor, kFqGetGroupCollections)) != 0) return r;
     if (delivered == nullptr || (folders != nullptr && places == nullptr))
-        return fq_fail(editor, kFqGetGroupCollections, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kFqGetGroupCollections, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     avi_EntryCache* cache = editor->values.pEntryCache;
@@ -452,7 +454,7 @@ uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupC
     if (group == 0) return 0;
     uint32_t n = 0;
     if ((r = avi_sdk_GetCollectionFolderCount(owner, group, &n)) != 0)
-        return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetGroupCollections, r, __LINE__);
     const bool cached = avi_cache_GetListItemCount(cache, group) == n;
     auto folderAt = [&](uint32_t i, qmf_AviEntryId* folder) -> uint32_t {
         if (cached) {
@@ -467,16 +469,16 @@ uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupC
             qmf_AviEntryId folder = 0;
             uint32_t items = 0;
             if ((r = folderAt(i, &folder)) != 0 || (r = avi_sdk_GetCollectionItemEntryCount(owner, folder, &items)) != 0)
-                return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+                return avi_edit_Fail(editor, kFqGetGroupCollections, r, __LINE__);
             avi_ListIterator it{};
             if ((r = avi_lib_InitIterator(&it, owner, folder, items, 100)) != 0)
-                return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+                return avi_edit_Fail(editor, kFqGetGroupCollections, r, __LINE__);
             uint8_t passes = 0;
             for (uint32_t j = 0; j < items && passes == 0; ++j) {
                 qmf_AviEntryId item = 0;
                 if ((r = avi_util_GetCollectionItemEntry(&it, j, &item)) != 0 ||
                     (r = fq_passes(editor, item, formats, formatCount, visibleOnly, &passes)) != 0)
-                    return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+                    return avi_edit_Fail(editor, kFqGetGroupCollections, r, __LINE__);
             }
             if (passes == 0) continue;
             if (counted++ < skip || folders == nullptr) continue;
@@ -487,14 +489,15 @@ uint32_t avi_edit_GetGroupCollections(avi_AVIndexEditor* editor, uint32_t groupC
         *delivered = folders != nullptr ? listed : counted;
         return 0;
     }
-    if (n < skip) return fq_fail(editor, kFqGetGroupCollections, AVI_ERR_RANGE, __LINE__);
+    if (n < skip) return avi_edit_Fail(editor, kFqGetGroupCollections, AVI_ERR_RANGE, __LINE__);
     if (folders == nullptr) {
         *delivered = n;
         return 0;
     }
     const uint32_t k = maximum < n - skip ? maximum : n - skip;
     for (uint32_t i = 0; i < k; ++i) {
-        if ((r = folderAt(skip + i, &folders[i])) != 0) return fq_fail(editor, kFqGetGroupCollections, r, __LINE__);
+        if ((r = folderAt(skip + i, &folders[i])) != 0)
+            return avi_edit_Fail(editor, kFqGetGroupCollections, r, __LINE__);
         places[i] = i;
     }
     *delivered = k;
@@ -508,23 +511,23 @@ uint32_t avi_edit_GetGroupMemberCount(avi_AVIndexEditor* editor, uint32_t kind, 
     if (r != 0) return r;
     if (count != nullptr) *count = 0;
     if ((r = avi_edit_CheckState(editor, kFqGetGroupMemberCount)) != 0) return r;
-    if (count == nullptr) return fq_fail(editor, kFqGetGroupMemberCount, AVI_ERR_RANGE, __LINE__);
+    if (count == nullptr) return avi_edit_Fail(editor, kFqGetGroupMemberCount, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     const qmf_AviEntryId set = avi_cache_GetGroupFolder(editor->values.pEntryCache);
     if (set == 0) return 0;
     uint32_t groups = 0;
     if ((r = avi_sdk_GetGroupSetCount(owner, set, &groups)) != 0)
-        return fq_fail(editor, kFqGetGroupMemberCount, r, __LINE__);
+        return avi_edit_Fail(editor, kFqGetGroupMemberCount, r, __LINE__);
     for (uint32_t i = 0; i < groups; ++i) {
         qmf_AviEntryId group = 0;
         uint32_t groupKind = 0;
         if ((r = avi_sdk_GetGroupSetList(owner, set, i, 1, &group)) != 0 ||
             (r = avi_edit_GetGroupSlotOf(editor, group, &groupKind)) != 0)
-            return fq_fail(editor, kFqGetGroupMemberCount, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetGroupMemberCount, r, __LINE__);
         if (groupKind != kind) continue;
         if ((r = avi_sdk_GetGroupMemberCount(owner, group, count)) != 0)
-            return fq_fail(editor, kFqGetGroupMemberCount, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetGroupMemberCount, r, __LINE__);
         return 0;
     }
     return 0;
@@ -540,31 +543,31 @@ uint32_t avi_edit_GetContentGroups(avi_AVIndexEditor* editor, qmf_AviEntryId con
     if (groups != nullptr)
         for (uint32_t i = 0; i < count; ++i) groups[i] = avi_GroupRecord{};
     if ((r = avi_edit_CheckState(editor, kFqGetContentGroups)) != 0) return r;
-    if (groups == nullptr) return fq_fail(editor, kFqGetContentGroups, AVI_ERR_RANGE, __LINE__);
+    if (groups == nullptr) return avi_edit_Fail(editor, kFqGetContentGroups, AVI_ERR_RANGE, __LINE__);
     if ((r = fq_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     uint32_t n = 0;
     if ((r = avi_sdk_GetMemberGroupCount(owner, content, &n)) != 0)
-        return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
-    if (start > n) return fq_fail(editor, kFqGetContentGroups, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kFqGetContentGroups, r, __LINE__);
+    if (start > n) return avi_edit_Fail(editor, kFqGetContentGroups, AVI_ERR_RANGE, __LINE__);
     for (uint32_t i = start, k = 0; i < n && k < count; ++i, ++k) {
         avi_GroupRecord& record = groups[k];
         qmf_AviEntryId group = 0;
         if ((r = avi_sdk_GetMemberGroupList(owner, content, i, 1, &group)) != 0 ||
             (r = avi_edit_GetGroupSlotOf(editor, group, &record.kind)) != 0)
-            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetContentGroups, r, __LINE__);
         record.subKind = kFqListedSubKind;
         if (record.kind != kFqOtherGroupKind) continue;
         if ((r = avi_edit_GetGroupExtraOf(editor, group, &record.subKind)) != 0)
-            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetContentGroups, r, __LINE__);
         if (record.subKind != kFqListedSubKind) continue;
         // the group's stored type bytes read back as the values the editor stored them from
         uint32_t values = 0;
         if ((r = avi_sdk_GetEntryByteCount(owner, group, &values)) != 0)
-            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetContentGroups, r, __LINE__);
         avi_GroupDesc state{};
         if ((r = avi_edit_GetGroupState(editor, group, values < kFqGroupValues ? values : kFqGroupValues, &state)) != 0)
-            return fq_fail(editor, kFqGetContentGroups, r, __LINE__);
+            return avi_edit_Fail(editor, kFqGetContentGroups, r, __LINE__);
         static_assert(sizeof state.codes == sizeof record.values, "seven values");
         std::memcpy(record.values, state.codes, sizeof record.values);
         record.valueCount = state.codeCount;

@@ -31,9 +31,6 @@ uint32_t mg_enter(avi_AVIndexEditor* editor, uint32_t function) {
     avi_edit_Trace(editor, function);
     return 0;
 }
-uint32_t mg_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_edit_Fail(editor, function, error, line);
-}
 uint32_t mg_open(avi_AVIndexEditor* editor) {
     return avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
 }
@@ -169,14 +166,14 @@ uint32_t mg_check_folders(avi_AVIndexEditor* editor, uint32_t function, uint32_t
         uint32_t valid = 0;
         uint8_t entryType = 0;
         uint32_t r = avi_sdk_GetEntryInfo(editor->head.owner, folders[f], &valid, &entryType);
-        if (r != 0) return mg_fail(editor, function, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, function, r, __LINE__);
         const uint32_t code = groupCodes[f];
         uint8_t under = 0;
         if (valid != 0 && entryType == kMgCollectionFolder && code < kMgGroupCodes &&
             avi_cache_GetListKey(editor->values.pEntryCache, code) != 0 &&
             avi_edit_IsInTypedList(editor, folders[f], code, &under) != 0)
-            return mg_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
-        if (under == 0) return mg_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+            return avi_edit_Fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+        if (under == 0) return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     }
     return 0;
 }
@@ -201,7 +198,7 @@ uint32_t mg_listed_folders(avi_AVIndexEditor* editor, uint32_t function, uint32_
     for (uint32_t f = 0; f < folderCount; ++f) {
         switch (groupCodes[f] % 3) {
             case 0:
-                if (type[0] != type[3]) return mg_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+                if (type[0] != type[3]) return avi_edit_Fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
                 listed[f] = type[0];
                 break;
             case 1: listed[f] = type[4]; break;
@@ -215,9 +212,9 @@ uint32_t mg_folder_frame(avi_AVIndexEditor* editor, uint32_t function, uint32_t 
                          const uint32_t* groupCodes, const qmf_AviEntryId* folders) {
     uint32_t r = avi_edit_CheckState(editor, function);
     if (r != 0) return r;
-    if (folderCount > kMgMaxFolders) return mg_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+    if (folderCount > kMgMaxFolders) return avi_edit_Fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
     if (folderCount != 0 && (groupCodes == nullptr || folders == nullptr))
-        return mg_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     return mg_open(editor);
 }
 
@@ -231,7 +228,7 @@ uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor* editor, uint32_t batchS
     if ((r = avi_edit_CheckState(editor, kMgBegin)) != 0) return r;
     // the cursor holds six lanes; the lists must be there for the lanes they describe
     if (laneCount > AVI_MERGE_LANES || (laneCount != 0 && (categories == nullptr || startPositions == nullptr)))
-        return mg_fail(editor, kMgBegin, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kMgBegin, AVI_ERR_RANGE, __LINE__);
     if ((r = mg_open(editor)) != 0) return r;
     avi_MergeCursor& m = editor->merge;
     m = avi_MergeCursor{};
@@ -265,7 +262,7 @@ uint32_t avi_edit_BeginMergedContents(avi_AVIndexEditor* editor, uint32_t batchS
         if ((r = mg_fetch_content(owner, &lane)) != 0) break;
         lane.active = 1;
     }
-    if (r != 0) return mg_fail(editor, kMgBegin, r, __LINE__);
+    if (r != 0) return avi_edit_Fail(editor, kMgBegin, r, __LINE__);
     avi_edit_SetState(editor, 16);
     return 0;
 }
@@ -275,19 +272,19 @@ uint32_t avi_edit_GetNextMergedContents(avi_AVIndexEditor* editor, uint32_t* cou
     if (r != 0) return r;
     if (count != nullptr) *count = 0;
     if ((r = avi_edit_CheckState(editor, kMgNext)) != 0) return r;
-    if (count == nullptr) return mg_fail(editor, kMgNext, AVI_ERR_RANGE, __LINE__);
+    if (count == nullptr) return avi_edit_Fail(editor, kMgNext, AVI_ERR_RANGE, __LINE__);
     if ((r = mg_open(editor)) != 0) return r;
     avi_MergeCursor& m = editor->merge;
     if (m.batchSize == 0 || m.produced >= m.totalLimit) return 0;
-    if (m.output == nullptr) return mg_fail(editor, kMgNext, AVI_ERR_RANGE, __LINE__);
+    if (m.output == nullptr) return avi_edit_Fail(editor, kMgNext, AVI_ERR_RANGE, __LINE__);
     uint32_t written = 0;
     while (written < m.batchSize && m.produced + written < m.totalLimit) {
         const uint32_t lane = mg_select(editor, m, &r);
-        if (r != 0) return mg_fail(editor, kMgNext, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kMgNext, r, __LINE__);
         if (lane == m.laneCount) break;
         if ((r = mg_fill(editor, m.lanes[lane], &m.output[written])) != 0 ||
             (r = mg_advance(editor->head.owner, &m.lanes[lane])) != 0)
-            return mg_fail(editor, kMgNext, r, __LINE__);
+            return avi_edit_Fail(editor, kMgNext, r, __LINE__);
         ++written;
     }
     *count = written;
@@ -303,7 +300,8 @@ uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor* editor, const avi_Date* 
     if (r != 0) return r;
     if (dateTime != nullptr) *dateTime = avi_DateTime{};
     if ((r = avi_edit_CheckState(editor, kMgDateFolderTimes)) != 0) return r;
-    if (day == nullptr || dateTime == nullptr) return mg_fail(editor, kMgDateFolderTimes, AVI_ERR_RANGE, __LINE__);
+    if (day == nullptr || dateTime == nullptr)
+        return avi_edit_Fail(editor, kMgDateFolderTimes, AVI_ERR_RANGE, __LINE__);
     if ((r = mg_open(editor)) != 0) return r;
     static constexpr uint32_t kCategories[4] = {0, 3, 4, 5};
     const avi_DateTime wanted{0, day->year, day->month, day->day, 0, 0, 0};
@@ -317,7 +315,7 @@ uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor* editor, const avi_Date* 
         int16_t zone = 0;
         if ((r = avi_sdk_GetFolderCreationTime(editor->head.owner, folder, &utc)) != 0 ||
             (r = avi_edit_GetEntryTimeZone(editor, folder, &zone)) != 0)
-            return mg_fail(editor, kMgDateFolderTimes, r, __LINE__);
+            return avi_edit_Fail(editor, kMgDateFolderTimes, r, __LINE__);
         avi_DateTime local{};
         uint32_t seconds = 0;
         avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, &local, &seconds);
@@ -327,7 +325,7 @@ uint32_t avi_edit_GetDateFolderTimes(avi_AVIndexEditor* editor, const avi_Date* 
             *dateTime = local;
         }
     }
-    if (!found) return mg_fail(editor, kMgDateFolderTimes, AVI_ERR_RANGE, __LINE__);
+    if (!found) return avi_edit_Fail(editor, kMgDateFolderTimes, AVI_ERR_RANGE, __LINE__);
     return 0;
 }
 
@@ -339,7 +337,7 @@ uint32_t avi_edit_GetMergedFolderContentCount(avi_AVIndexEditor* editor, uint32_
     if (r != 0) return r;
     if (total != nullptr) *total = 0;
     if ((r = mg_folder_frame(editor, kMgFolderContentCount, folderCount, groupCodes, collectionFolders)) != 0) return r;
-    if (total == nullptr) return mg_fail(editor, kMgFolderContentCount, AVI_ERR_RANGE, __LINE__);
+    if (total == nullptr) return avi_edit_Fail(editor, kMgFolderContentCount, AVI_ERR_RANGE, __LINE__);
     bool listed[kMgMaxFolders] = {};
     if ((r = mg_listed_folders(editor, kMgFolderContentCount, folderCount, groupCodes, collectionFolders, types,
                                typeCount, listed)) != 0)
@@ -349,7 +347,7 @@ uint32_t avi_edit_GetMergedFolderContentCount(avi_AVIndexEditor* editor, uint32_
         if (!listed[f]) continue;
         uint32_t items = 0;
         if ((r = avi_sdk_GetCollectionItemEntryCount(editor->head.owner, collectionFolders[f], &items)) != 0)
-            return mg_fail(editor, kMgFolderContentCount, r, __LINE__);
+            return avi_edit_Fail(editor, kMgFolderContentCount, r, __LINE__);
         sum += items;
     }
     *total = sum;
@@ -366,7 +364,7 @@ uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor* editor, uint32_t fol
     if (entry != nullptr) *entry = 0;
     if ((r = mg_folder_frame(editor, kMgNewestFolderContent, folderCount, groupCodes, collectionFolders)) != 0)
         return r;
-    if (entry == nullptr) return mg_fail(editor, kMgNewestFolderContent, AVI_ERR_RANGE, __LINE__);
+    if (entry == nullptr) return avi_edit_Fail(editor, kMgNewestFolderContent, AVI_ERR_RANGE, __LINE__);
     bool listed[kMgMaxFolders] = {};
     if ((r = mg_listed_folders(editor, kMgNewestFolderContent, folderCount, groupCodes, collectionFolders, types,
                                typeCount, listed)) != 0)
@@ -379,7 +377,7 @@ uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor* editor, uint32_t fol
         if (!listed[f]) continue;
         uint32_t items = 0;
         if ((r = avi_sdk_GetCollectionItemEntryCount(owner, collectionFolders[f], &items)) != 0)
-            return mg_fail(editor, kMgNewestFolderContent, r, __LINE__);
+            return avi_edit_Fail(editor, kMgNewestFolderContent, r, __LINE__);
         if (items == 0) continue;
         qmf_AviEntryId last = 0;
         uint32_t utc = 0;
@@ -387,12 +385,12 @@ uint32_t avi_edit_GetNewestFolderContent(avi_AVIndexEditor* editor, uint32_t fol
         if ((r = avi_sdk_GetCollectionItemEntryList(owner, collectionFolders[f], items - 1, 1, &last)) != 0 ||
             (r = avi_sdk_GetContentCreationTime(owner, last, &utc)) != 0 ||
             (r = avi_edit_GetEntryTimeZone(editor, last, &zone)) != 0)
-            return mg_fail(editor, kMgNewestFolderContent, r, __LINE__);
+            return avi_edit_Fail(editor, kMgNewestFolderContent, r, __LINE__);
         avi_DateTime local{};
         uint32_t seconds = 0;
         avi_lib_UtcSecToLocalDateTime(utc, zone, editor->values.defaultTzOffset, &local, &seconds);
         const uint64_t id = mg_content_id(owner, last, &r);
-        if (r != 0) return mg_fail(editor, kMgNewestFolderContent, r, __LINE__);
+        if (r != 0) return avi_edit_Fail(editor, kMgNewestFolderContent, r, __LINE__);
         if (best == 0 || seconds > bestSeconds || (seconds == bestSeconds && id > bestId)) {
             best = last;
             bestSeconds = seconds;
@@ -420,14 +418,14 @@ uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, con
     if (ids != nullptr)
         for (uint32_t i = 0; i < maximum; ++i) ids[i] = 0;
     if ((r = avi_edit_CheckState(editor, kMgDateContentsAcross)) != 0) return r;
-    if (laneCount > AVI_MERGE_LANES) return mg_fail(editor, kMgDateContentsAcross, AVI_ERR_INTERNAL, __LINE__);
+    if (laneCount > AVI_MERGE_LANES) return avi_edit_Fail(editor, kMgDateContentsAcross, AVI_ERR_INTERNAL, __LINE__);
     if (day == nullptr || count == nullptr || (laneCount != 0 && lanes == nullptr))
-        return mg_fail(editor, kMgDateContentsAcross, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kMgDateContentsAcross, AVI_ERR_RANGE, __LINE__);
     if ((r = mg_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     uint32_t dayStart = 0, dayEnd = 0;
     if ((r = avi_lib_GetDateRangeSec(day, day, &dayStart, &dayEnd)) != 0)
-        return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+        return avi_edit_Fail(editor, kMgDateContentsAcross, r, __LINE__);
     struct Lane {
         qmf_AviEntryId folder;
         uint32_t contents, next;
@@ -456,23 +454,23 @@ uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, con
         if (lane[i].folder == 0) continue;
         anyFolder = true;
         if ((r = avi_sdk_GetType11EntryCount(owner, lane[i].folder, &lane[i].contents)) != 0)
-            return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+            return avi_edit_Fail(editor, kMgDateContentsAcross, r, __LINE__);
         // the folder's number in the category, for the lane's content limit
         const qmf_AviEntryId categoryFolder = avi_cache_GetCategoryFolder(editor->values.pEntryCache, category);
         uint32_t dates = 0, number = 0;
         if ((r = avi_sdk_GetFolderEntryCount(owner, categoryFolder, &dates)) != 0)
-            return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+            return avi_edit_Fail(editor, kMgDateContentsAcross, r, __LINE__);
         for (uint32_t j = 0; j < dates && number == 0; ++j) {
             qmf_AviEntryId folder = 0;
             if ((r = avi_sdk_GetFolderEntryList(owner, categoryFolder, j, 1, &folder)) != 0)
-                return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+                return avi_edit_Fail(editor, kMgDateContentsAcross, r, __LINE__);
             if (folder == lane[i].folder) number = j + 1;
         }
         if (number == lanes[i].words[4] && lanes[i].words[5] < lane[i].contents) lane[i].contents = lanes[i].words[5];
         if (lane[i].contents != 0 && (r = fetch(lane[i])) != 0)
-            return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+            return avi_edit_Fail(editor, kMgDateContentsAcross, r, __LINE__);
     }
-    if (laneCount != 0 && !anyFolder) return mg_fail(editor, kMgDateContentsAcross, AVI_ERR_RANGE, __LINE__);
+    if (laneCount != 0 && !anyFolder) return avi_edit_Fail(editor, kMgDateContentsAcross, AVI_ERR_RANGE, __LINE__);
     uint32_t passed = 0, listed = 0;
     for (;;) {
         if (ids != nullptr && listed >= maximum) break;
@@ -487,9 +485,10 @@ uint32_t avi_edit_GetDateContentsAcrossCategories(avi_AVIndexEditor* editor, con
         Lane& l = lane[best];
         uint8_t passes = 0;
         if ((r = mg_passes(editor, l.content, formats, formatCount, visibleOnly, &passes)) != 0)
-            return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+            return avi_edit_Fail(editor, kMgDateContentsAcross, r, __LINE__);
         if (passes != 0 && passed++ >= skip && ids != nullptr) ids[listed++] = l.content;
-        if (++l.next < l.contents && (r = fetch(l)) != 0) return mg_fail(editor, kMgDateContentsAcross, r, __LINE__);
+        if (++l.next < l.contents && (r = fetch(l)) != 0)
+            return avi_edit_Fail(editor, kMgDateContentsAcross, r, __LINE__);
     }
     *count = ids != nullptr ? listed : passed;
     return 0;
@@ -557,7 +556,7 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
     if ((r = mg_folder_frame(editor, kMgMergedFolderContents, folderCount, groupCodes, collectionFolders)) != 0)
         return r;
     if (count == nullptr || stopped == nullptr || (typeCount != 0 && types == nullptr))
-        return mg_fail(editor, kMgMergedFolderContents, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kMgMergedFolderContents, AVI_ERR_RANGE, __LINE__);
     if ((r = mg_check_folders(editor, kMgMergedFolderContents, folderCount, groupCodes, collectionFolders)) != 0)
         return r;
     bool type[6];
@@ -584,7 +583,7 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
         }
         if (!fo.listed) continue;
         if ((r = avi_sdk_GetCollectionItemEntryCount(owner, collectionFolders[f], &fo.items)) != 0)
-            return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+            return avi_edit_Fail(editor, kMgMergedFolderContents, r, __LINE__);
         total += fo.items;
     }
     if (skip >= total) return 0;
@@ -602,7 +601,7 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
     };
     for (uint32_t f = 0; f < folderCount; ++f)
         if (folder[f].listed && folder[f].items != 0 && (r = fetch(folder[f], collectionFolders[f])) != 0)
-            return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+            return avi_edit_Fail(editor, kMgMergedFolderContents, r, __LINE__);
     uint32_t passed = 0, listed = 0;
     for (;;) {
         if (ids != nullptr && listed >= maximum) break;
@@ -620,7 +619,7 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
         if (!fo.whole || withDate != 0) {
             uint32_t category = 7;
             if ((r = mg_collected_category(owner, fo.content, &category)) != 0)
-                return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+                return avi_edit_Fail(editor, kMgMergedFolderContents, r, __LINE__);
             const avi_LaneRecord* record = nullptr;
             for (uint32_t i = 0; i < typeCount && record == nullptr; ++i)
                 if (types[i].words[0] == category) record = &types[i];
@@ -628,7 +627,7 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
             if (keep && withDate != 0) {
                 avi_ContentPosition at{};
                 if ((r = mg_content_position(owner, fo.content, &at)) != 0)
-                    return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+                    return avi_edit_Fail(editor, kMgMergedFolderContents, r, __LINE__);
                 if (at.dateNumber > record->words[4] ||
                     (at.dateNumber == record->words[4] && at.contentNumber > record->words[5])) {
                     *stopped = 1;
@@ -639,11 +638,11 @@ uint32_t avi_edit_GetMergedFolderContents(avi_AVIndexEditor* editor, uint32_t fo
         if (keep) {
             uint8_t passes = 0;
             if ((r = mg_passes(editor, fo.content, formats, formatCount, visibleOnly, &passes)) != 0)
-                return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+                return avi_edit_Fail(editor, kMgMergedFolderContents, r, __LINE__);
             if (passes != 0 && passed++ >= skip && ids != nullptr) ids[listed++] = fo.content;
         }
         if (++fo.next < fo.items && (r = fetch(fo, collectionFolders[best])) != 0)
-            return mg_fail(editor, kMgMergedFolderContents, r, __LINE__);
+            return avi_edit_Fail(editor, kMgMergedFolderContents, r, __LINE__);
     }
     *count = ids != nullptr ? listed : passed;
     return 0;
@@ -665,15 +664,15 @@ uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor* editor, const a
     if (dates != nullptr)
         for (uint32_t i = 0; i < maximum; ++i) dates[i] = avi_Date{};
     if ((r = avi_edit_CheckState(editor, kMgDateListAcross)) != 0) return r;
-    if (laneCount > AVI_MERGE_LANES) return mg_fail(editor, kMgDateListAcross, AVI_ERR_INTERNAL, __LINE__);
+    if (laneCount > AVI_MERGE_LANES) return avi_edit_Fail(editor, kMgDateListAcross, AVI_ERR_INTERNAL, __LINE__);
     if (from == nullptr || to == nullptr || count == nullptr || (maximum != 0 && dates == nullptr) ||
         (laneCount != 0 && lanes == nullptr))
-        return mg_fail(editor, kMgDateListAcross, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kMgDateListAcross, AVI_ERR_RANGE, __LINE__);
     if ((r = mg_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     uint32_t rangeStart = 0, rangeEnd = 0;
     if ((r = avi_lib_GetDateRangeSec(from, to, &rangeStart, &rangeEnd)) != 0)
-        return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+        return avi_edit_Fail(editor, kMgDateListAcross, r, __LINE__);
     struct Lane {
         qmf_AviEntryId categoryFolder;
         uint32_t category, next, end;
@@ -698,11 +697,11 @@ uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor* editor, const a
         if (l.categoryFolder == 0) continue;
         uint32_t folders = 0;
         if ((r = avi_sdk_GetFolderEntryCount(owner, l.categoryFolder, &folders)) != 0)
-            return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+            return avi_edit_Fail(editor, kMgDateListAcross, r, __LINE__);
         l.end = lanes[i].words[4] < folders ? lanes[i].words[4] : folders;
         // the first date folder at or after the range's start
         for (; l.next < l.end; ++l.next) {
-            if ((r = fetch(l)) != 0) return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+            if ((r = fetch(l)) != 0) return avi_edit_Fail(editor, kMgDateListAcross, r, __LINE__);
             if (l.seconds >= rangeStart) break;
         }
     }
@@ -728,23 +727,23 @@ uint32_t avi_edit_GetDateListAcrossCategories(avi_AVIndexEditor* editor, const a
                 passes = 0;
                 uint32_t contents = 0;
                 if ((r = avi_sdk_GetType11EntryCount(owner, l.folder, &contents)) != 0)
-                    return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+                    return avi_edit_Fail(editor, kMgDateListAcross, r, __LINE__);
                 for (uint32_t j = 0; j < contents && passes == 0; ++j) {
                     qmf_AviEntryId content = 0;
                     if ((r = avi_sdk_GetType11EntryList(owner, l.folder, j, 1, &content)) != 0 ||
                         (r = mg_passes(editor, content, formats, formatCount, visibleOnly, &passes)) != 0)
-                        return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+                        return avi_edit_Fail(editor, kMgDateListAcross, r, __LINE__);
                 }
             }
             if (passes != 0) {
                 if ((r = avi_lib_SecToDateOnly(l.seconds, &dates[delivered])) != 0)
-                    return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+                    return avi_edit_Fail(editor, kMgDateListAcross, r, __LINE__);
                 ++delivered;
                 anyDelivered = true;
                 last = l.local;
             }
         }
-        if (++l.next < l.end && (r = fetch(l)) != 0) return mg_fail(editor, kMgDateListAcross, r, __LINE__);
+        if (++l.next < l.end && (r = fetch(l)) != 0) return avi_edit_Fail(editor, kMgDateListAcross, r, __LINE__);
     }
     *count = delivered;
     return 0;

@@ -31,10 +31,6 @@ uint32_t avi_edit_enter(avi_AVIndexEditor* editor, uint32_t function) {
 
 uint32_t avi_edit_gate(avi_AVIndexEditor* editor, uint32_t function) { return avi_edit_CheckState(editor, function); }
 
-uint32_t avi_edit_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_lib_LogError(avi_edit_GetLog(editor), kAviEditModule, error, function, line);
-}
-
 // The original property file open, as every query over the index needs it.
 uint32_t avi_edit_open_index(avi_AVIndexEditor* editor) {
     return avi_man_SetOrigPropFileOpen(avi_edit_GetOwner(editor),
@@ -55,7 +51,7 @@ uint32_t avi_edit_GetQueryInfo(avi_AVIndexEditor* editor, avi_QueryInfo* record)
     if (r != 0) return r;
     if (record != nullptr) *record = avi_QueryInfo{};
     if ((r = avi_edit_gate(editor, kAviEditGetQueryInfo)) != 0) return r;
-    if (record == nullptr) return avi_edit_fail(editor, kAviEditGetQueryInfo, AVI_ERR_RANGE, __LINE__);
+    if (record == nullptr) return avi_edit_Fail(editor, kAviEditGetQueryInfo, AVI_ERR_RANGE, __LINE__);
     // AVCHD, M2PS, DCF, MP4-MPEG4, MP4-AVC, LMODE
     static constexpr uint32_t kOrder[6] = {2, 1, 0, 4, 5, 3};
     for (uint32_t i = 0; i < 6; ++i) {
@@ -81,7 +77,7 @@ uint32_t avi_edit_GetCategoryContentCount(avi_AVIndexEditor* editor, uint32_t ca
     if (count != nullptr) *count = 0;
     if ((r = avi_edit_gate(editor, kAviEditGetCategoryContentCount)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
-    if (count == nullptr) return avi_edit_fail(editor, kAviEditGetCategoryContentCount, AVI_ERR_RANGE, __LINE__);
+    if (count == nullptr) return avi_edit_Fail(editor, kAviEditGetCategoryContentCount, AVI_ERR_RANGE, __LINE__);
     *count = avi_edit_cached(editor, avi_cache_GetContentNum, category);
     return 0;
 }
@@ -93,7 +89,7 @@ uint32_t avi_edit_GetContentCount(avi_AVIndexEditor* editor, uint32_t category, 
     if (count != nullptr) *count = 0;
     if ((r = avi_edit_gate(editor, kAviEditGetContentCount)) != 0) return r;
     if ((r = avi_edit_open_index(editor)) != 0) return r;
-    if (count == nullptr) return avi_edit_fail(editor, kAviEditGetContentCount, AVI_ERR_RANGE, __LINE__);
+    if (count == nullptr) return avi_edit_Fail(editor, kAviEditGetContentCount, AVI_ERR_RANGE, __LINE__);
     *count = avi_edit_cached(editor, avi_cache_GetContentNum, category);
     return 0;
 }
@@ -108,12 +104,12 @@ uint32_t avi_edit_GetDateContentsCount(avi_AVIndexEditor* editor, uint32_t categ
     if ((r = avi_edit_gate(editor, kAviEditGetDateContentsCount)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     if (listKind > 1 || (listKind == 1 && avi_edit_IsPlayListKind(category) == 0) || count == nullptr)
-        return avi_edit_fail(editor, kAviEditGetDateContentsCount, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kAviEditGetDateContentsCount, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_edit_open_index(editor)) != 0) return r;
     const uint32_t dates = listKind == 0 ? avi_edit_cached(editor, avi_cache_GetDateNum, category)
                                          : avi_edit_cached(editor, avi_cache_GetPlaylistNum, category);
     if (dateNumber == 0 || dateNumber > dates)
-        return avi_edit_fail(editor, kAviEditGetDateContentsCount, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kAviEditGetDateContentsCount, AVI_ERR_RANGE, __LINE__);
     return avi_edit_CountDateContents(editor, category, listKind, dateNumber, count);
 }
 
@@ -126,7 +122,7 @@ uint32_t avi_edit_GetContentEntryId(avi_AVIndexEditor* editor, uint32_t category
     if ((r = avi_edit_gate(editor, kAviEditGetContentEntryId)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     if (listKind > 1 || position == nullptr || entry == nullptr)
-        return avi_edit_fail(editor, kAviEditGetContentEntryId, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kAviEditGetContentEntryId, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_edit_open_index(editor)) != 0) return r;
     uint32_t contents = 0;
     return avi_edit_RegisterEntry(editor, category, listKind, position, entry, &contents);
@@ -172,14 +168,14 @@ uint32_t avi_edit_HasMemberFiles(avi_AVIndexEditor* editor, uint32_t category, u
     if ((r = avi_edit_gate(editor, kAviEditHasMemberFiles)) != 0) return r;
     if (avi_edit_IsKindOne(category) == 0 || listKind > 1 || position == nullptr || flag == nullptr ||
         count == nullptr)
-        return avi_edit_fail(editor, kAviEditHasMemberFiles, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kAviEditHasMemberFiles, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_edit_open_index(editor)) != 0) return r;
     qmf_AviEntryId content = 0;
     uint32_t contents = 0;
     if ((r = avi_edit_RegisterEntry(editor, 1, listKind, position, &content, &contents)) != 0) return r;
     uint32_t members = 0;
     if ((r = avi_sdk_GetChildEntryCount(avi_edit_GetOwner(editor), content, &members)) != 0)
-        return avi_edit_fail(editor, kAviEditHasMemberFiles, r, __LINE__);
+        return avi_edit_Fail(editor, kAviEditHasMemberFiles, r, __LINE__);
     *count = members;
     *flag = members != 0 ? 1 : 0;
     return 0;
@@ -190,12 +186,12 @@ uint32_t avi_edit_IsForeignOwner(avi_AVIndexEditor* editor, uint8_t* flag) {
     if (r != 0) return r;
     if (flag != nullptr) *flag = 0;
     if ((r = avi_edit_gate(editor, kAviEditIsForeignOwner)) != 0) return r;
-    if (flag == nullptr) return avi_edit_fail(editor, kAviEditIsForeignOwner, AVI_ERR_RANGE, __LINE__);
+    if (flag == nullptr) return avi_edit_Fail(editor, kAviEditIsForeignOwner, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_edit_open_index(editor)) != 0) return r;
     uint16_t word = 0;
     if ((r = avi_sdk_GetHeaderWord2(avi_edit_GetOwner(editor), &word)) != 0) return r;
     CS_AviSetDef* setDef = avi_edit_GetSetDef(editor);
-    if (setDef == nullptr) return avi_edit_fail(editor, kAviEditIsForeignOwner, AVI_ERR_NULL_HANDLE, __LINE__);
+    if (setDef == nullptr) return avi_edit_Fail(editor, kAviEditIsForeignOwner, AVI_ERR_NULL_HANDLE, __LINE__);
     *flag = word == static_cast<uint16_t>(setDef->GetOwnerId()) ? 0 : 1;
     return 0;
 }
@@ -208,7 +204,7 @@ uint32_t avi_edit_GetLastMovieFileInfo(avi_AVIndexEditor* editor, char name[16],
     if (dateTime != nullptr) *dateTime = avi_DateTime{};
     if ((r = avi_edit_gate(editor, kAviEditGetLastMovieFileInfo)) != 0) return r;
     if (name == nullptr || dateTime == nullptr)
-        return avi_edit_fail(editor, kAviEditGetLastMovieFileInfo, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kAviEditGetLastMovieFileInfo, AVI_ERR_RANGE, __LINE__);
     if ((r = avi_edit_open_index(editor)) != 0) return r;
     return avi_man_GetLastMovieFileInfo(avi_edit_GetOwner(editor), avi_edit_GetLog(editor), name, dateTime);
 }

@@ -37,9 +37,6 @@ uint32_t wk_enter(avi_AVIndexEditor* editor, uint32_t function) {
     avi_edit_Trace(editor, function);
     return 0;
 }
-uint32_t wk_fail(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    return avi_edit_Fail(editor, function, error, line);
-}
 uint32_t wk_open(avi_AVIndexEditor* editor) {
     return avi_man_SetOrigPropFileOpen(editor->head.owner, editor->head.pAviFileMan, 0);
 }
@@ -47,7 +44,7 @@ uint32_t wk_open(avi_AVIndexEditor* editor) {
 // A walk that lost its way in the index: the index is taken for damaged (the accessor's file
 // state asks for a format) and the editor is broken; the walk itself answers nothing found.
 uint32_t wk_damaged(avi_AVIndexEditor* editor, uint32_t function, uint32_t error, uint32_t line) {
-    wk_fail(editor, function, error, line);
+    avi_edit_Fail(editor, function, error, line);
     if (editor->head.pFileState != nullptr) editor->head.pFileState->SetState(CS_AviFileState::NEED_FORMAT);
     avi_edit_SetState(editor, kWkBroken);
     return 0;
@@ -118,13 +115,13 @@ uint32_t wk_step_walk(avi_AVIndexEditor* editor, uint32_t function, bool back, u
     if (listKind == 0) {
         if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     } else if (listKind == 1) {
-        if (avi_edit_IsPlayListType(category) == 0) return wk_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        if (avi_edit_IsPlayListType(category) == 0) return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     } else {
-        return wk_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+        return avi_edit_Fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
     }
     if (start == nullptr || out.found == nullptr || out.path == nullptr || out.position == nullptr ||
         out.member == nullptr || out.memberCount == nullptr || out.duration == nullptr || out.file == nullptr)
-        return wk_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     if ((r = wk_open(editor)) != 0) return wk_damaged(editor, function, r, __LINE__);
     CS_AviAcsr* owner = editor->head.owner;
     avi_ContentPosition at = *start;
@@ -133,14 +130,15 @@ uint32_t wk_step_walk(avi_AVIndexEditor* editor, uint32_t function, bool back, u
     if ((r = avi_edit_GetContentAt(editor, category, listKind, &at, &content, &contents)) != 0 ||
         (r = avi_sdk_GetChildEntryCount(owner, content, &t)) != 0)
         return wk_damaged(editor, function, r, __LINE__);
-    if ((t != 0 && (m == 0 || m > t)) || (t == 0 && m != 0)) return wk_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+    if ((t != 0 && (m == 0 || m > t)) || (t == 0 && m != 0))
+        return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     uint32_t i = 0, targetMember = 0;
     bool first = true;
     WkFile check{};
     for (;;) {
         if ((r = wk_check_content(editor, content, &check)) != 0) return wk_damaged(editor, function, r, __LINE__);
         if (check.state != 0) {
-            if (first) return wk_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+            if (first) return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
         } else if (t != 0) {
             const uint32_t v = back ? m - 1 : t - m;
             if (v >= k - i) {
@@ -205,9 +203,9 @@ uint32_t wk_avchd_walk(avi_AVIndexEditor* editor, uint32_t function, bool back, 
     if (position != nullptr) *position = avi_ContentPosition{};
     if (duration != nullptr) *duration = 0;
     if ((r = avi_edit_CheckState(editor, function)) != 0) return r;
-    if (listKind > 1) return wk_fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
+    if (listKind > 1) return avi_edit_Fail(editor, function, AVI_ERR_INTERNAL, __LINE__);
     if (start == nullptr || found == nullptr || markNumber == nullptr || position == nullptr || duration == nullptr)
-        return wk_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     if ((r = wk_open(editor)) != 0) return wk_damaged(editor, function, r, __LINE__);
     avi_ContentPosition at = *start;
     qmf_AviEntryId clip = 0;
@@ -284,20 +282,20 @@ uint32_t avi_edit_GetContentAtOffset(avi_AVIndexEditor* editor, uint32_t categor
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     if (start == nullptr || entry == nullptr || position == nullptr || dateTime == nullptr || start->dateNumber == 0 ||
         start->contentNumber == 0)
-        return wk_fail(editor, kWkGetContentAtOffset, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kWkGetContentAtOffset, AVI_ERR_RANGE, __LINE__);
     if ((r = wk_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     const qmf_AviEntryId categoryFolder = avi_cache_GetCategoryFolder(editor->values.pEntryCache, category);
     if (categoryFolder == 0) return 0;
     uint32_t dates = 0;
     if ((r = avi_sdk_GetFolderEntryCount(owner, categoryFolder, &dates)) != 0)
-        return wk_fail(editor, kWkGetContentAtOffset, r, __LINE__);
+        return avi_edit_Fail(editor, kWkGetContentAtOffset, r, __LINE__);
     if (dates == 0 || start->dateNumber > dates) return 0;
     qmf_AviEntryId folder = 0;
     uint32_t n = 0;
     if ((r = avi_sdk_GetFolderEntryList(owner, categoryFolder, start->dateNumber - 1, 1, &folder)) != 0 ||
         (r = avi_sdk_GetType11EntryCount(owner, folder, &n)) != 0)
-        return wk_fail(editor, kWkGetContentAtOffset, r, __LINE__);
+        return avi_edit_Fail(editor, kWkGetContentAtOffset, r, __LINE__);
     // in 64 bits: an offset near 2^32 passes every date rather than wrapping onto an early one
     uint32_t dateIndex = start->dateNumber - 1, contentIndex = 0;
     if (uint64_t{n} >= uint64_t{offset} + start->contentNumber) {
@@ -309,7 +307,7 @@ uint32_t avi_edit_GetContentAtOffset(avi_AVIndexEditor* editor, uint32_t categor
             uint32_t m = 0;
             if ((r = avi_sdk_GetFolderEntryList(owner, categoryFolder, i, 1, &folder)) != 0 ||
                 (r = avi_sdk_GetType11EntryCount(owner, folder, &m)) != 0)
-                return wk_fail(editor, kWkGetContentAtOffset, r, __LINE__);
+                return avi_edit_Fail(editor, kWkGetContentAtOffset, r, __LINE__);
             if (g + m >= offset) {
                 dateIndex = i;
                 contentIndex = static_cast<uint32_t>(offset - g - 1);
@@ -323,7 +321,7 @@ uint32_t avi_edit_GetContentAtOffset(avi_AVIndexEditor* editor, uint32_t categor
     qmf_AviEntryId content = 0;
     if ((r = avi_sdk_GetType11EntryList(owner, folder, contentIndex, 1, &content)) != 0 ||
         (r = wk_local_creation(editor, content, dateTime)) != 0)
-        return wk_fail(editor, kWkGetContentAtOffset, r, __LINE__);
+        return avi_edit_Fail(editor, kWkGetContentAtOffset, r, __LINE__);
     *entry = content;
     *position = avi_ContentPosition{dateIndex + 1, contentIndex + 1};
     return 0;
@@ -340,7 +338,7 @@ uint32_t avi_edit_FindPrevUnlistedContent(avi_AVIndexEditor* editor, uint32_t ca
     if ((r = avi_edit_CheckState(editor, kWkFindPrevUnlistedContent)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     if (position == nullptr || entry == nullptr || dateTime == nullptr || (ids == nullptr && idCount != 0))
-        return wk_fail(editor, kWkFindPrevUnlistedContent, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kWkFindPrevUnlistedContent, AVI_ERR_RANGE, __LINE__);
     if ((r = wk_open(editor)) != 0) return r;
     avi_ContentPosition at = *position;
     qmf_AviEntryId content = 0;
@@ -357,12 +355,12 @@ uint32_t avi_edit_FindPrevUnlistedContent(avi_AVIndexEditor* editor, uint32_t ca
         uint32_t scene = 0, children = 0, left = 0;
         if ((r = avi_edit_StepBack(editor, category, 0, 0, &at, 0, &moved, &content, &to, &scene, &children, &left)) !=
             0)
-            return wk_fail(editor, kWkFindPrevUnlistedContent, r, __LINE__);
+            return avi_edit_Fail(editor, kWkFindPrevUnlistedContent, r, __LINE__);
         if (moved == 0) return 0;
         at = to;
     }
     if ((r = wk_local_creation(editor, content, dateTime)) != 0)
-        return wk_fail(editor, kWkFindPrevUnlistedContent, r, __LINE__);
+        return avi_edit_Fail(editor, kWkFindPrevUnlistedContent, r, __LINE__);
     *entry = content;
     return 0;
 }
@@ -379,7 +377,7 @@ uint32_t avi_edit_FindAvchdContentByReference(avi_AVIndexEditor* editor, uint32_
     if (position != nullptr) *position = avi_ContentPosition{};
     if ((r = avi_edit_CheckState(editor, kWkFindAvchdContentByReference)) != 0) return r;
     if (dateTime == nullptr || found == nullptr || position == nullptr)
-        return wk_fail(editor, kWkFindAvchdContentByReference, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kWkFindAvchdContentByReference, AVI_ERR_RANGE, __LINE__);
     if ((r = wk_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     uint8_t there = 0;
@@ -393,33 +391,33 @@ uint32_t avi_edit_FindAvchdContentByReference(avi_AVIndexEditor* editor, uint32_
     qmf_AviEntryId wanted = 0;
     if (mplsNumber != 0xFFFFFFFFu &&
         (r = avi_cache_GetMplsEntryAt(editor->values.pEntryCache, mplsNumber + 1, &listed, &wanted)) != 0)
-        return wk_fail(editor, kWkFindAvchdContentByReference, r, __LINE__);
+        return avi_edit_Fail(editor, kWkFindAvchdContentByReference, r, __LINE__);
     for (uint32_t steps = 0; maximumSteps == 0 || steps < maximumSteps; ++steps) {
         avi_edit_Trace(editor, kWkAvchdSearchStep);
         bool passes = false;
         if (listed != 0) {
             uint32_t sources = 0;
             if ((r = avi_sdk_GetReferenceSrcEntryCount(owner, clip, &sources)) != 0)
-                return wk_fail(editor, kWkAvchdSearchStep, r, __LINE__);
-            if (sources == 0) return wk_fail(editor, kWkAvchdSearchStep, AVI_ERR_NOT_ONE, __LINE__);
-            if (sources > 1) return wk_fail(editor, kWkAvchdSearchStep, AVI_ERR_UNEXPECTED, __LINE__);
+                return avi_edit_Fail(editor, kWkAvchdSearchStep, r, __LINE__);
+            if (sources == 0) return avi_edit_Fail(editor, kWkAvchdSearchStep, AVI_ERR_NOT_ONE, __LINE__);
+            if (sources > 1) return avi_edit_Fail(editor, kWkAvchdSearchStep, AVI_ERR_UNEXPECTED, __LINE__);
             qmf_AviEntryId source = 0;
             if ((r = avi_sdk_GetReferenceSrcEntryList(owner, clip, 0, 1, &source)) != 0)
-                return wk_fail(editor, kWkAvchdSearchStep, r, __LINE__);
+                return avi_edit_Fail(editor, kWkAvchdSearchStep, r, __LINE__);
             if (source == wanted) {
                 // the clip's place among the MPLS entry's marks
                 uint32_t marks = 0, place = 0;
                 qmf_AviEntryId ids[kWkBatch];
                 if ((r = avi_sdk_GetReferenceDstEntryCount(owner, wanted, &marks)) != 0)
-                    return wk_fail(editor, kWkMarkPlace, r, __LINE__);
+                    return avi_edit_Fail(editor, kWkMarkPlace, r, __LINE__);
                 for (uint32_t start = 0; start < marks && place == 0; start += kWkBatch) {
                     const uint32_t n = marks - start < kWkBatch ? marks - start : kWkBatch;
                     if ((r = avi_sdk_GetReferenceDstEntryList(owner, wanted, start, n, ids)) != 0)
-                        return wk_fail(editor, kWkMarkPlace, r, __LINE__);
+                        return avi_edit_Fail(editor, kWkMarkPlace, r, __LINE__);
                     for (uint32_t i = 0; i < n && place == 0; ++i)
                         if (ids[i] == clip) place = start + i + 1;
                 }
-                if (place == 0) return wk_fail(editor, kWkMarkPlace, AVI_ERR_NOT_ONE, __LINE__);
+                if (place == 0) return avi_edit_Fail(editor, kWkMarkPlace, AVI_ERR_NOT_ONE, __LINE__);
                 if (place == markPlace + 1) {
                     uint32_t length = 0, created = 0;
                     uint8_t overflow = 0;
@@ -427,7 +425,7 @@ uint32_t avi_edit_FindAvchdContentByReference(avi_AVIndexEditor* editor, uint32_
                     if ((r = avi_edit_GetContentDuration(editor, clip, &length, &overflow)) != 0 ||
                         (r = avi_sdk_GetContentCreationTime(owner, clip, &created)) != 0 ||
                         (r = avi_edit_GetEntryTimeZone(editor, clip, &zone)) != 0)
-                        return wk_fail(editor, kWkAvchdSearchStep, r, __LINE__);
+                        return avi_edit_Fail(editor, kWkAvchdSearchStep, r, __LINE__);
                     passes = length == duration && avi_lib_IsSameDateTimeSec(created, zone, dateTime) != 0;
                 }
             }
@@ -441,7 +439,7 @@ uint32_t avi_edit_FindAvchdContentByReference(avi_AVIndexEditor* editor, uint32_
         avi_ContentPosition to{};
         uint32_t scene = 0, left = 0;
         if ((r = avi_edit_StepBack(editor, kWkAvchd, 0, 0, &at, 0, &moved, &clip, &to, &scene, &children, &left)) != 0)
-            return wk_fail(editor, kWkAvchdSearchStep, r, __LINE__);
+            return avi_edit_Fail(editor, kWkAvchdSearchStep, r, __LINE__);
         if (moved == 0) return 0;
         at = to;
     }
@@ -462,7 +460,7 @@ uint32_t avi_edit_GetLastContent(avi_AVIndexEditor* editor, uint32_t category, u
     if ((r = avi_edit_CheckState(editor, kWkGetLastContent)) != 0) return r;
     if ((r = avi_edit_CheckKindUpTo5(editor, category)) != 0) return r;
     if (found == nullptr || entry == nullptr || position == nullptr || memberCount == nullptr || dateTime == nullptr)
-        return wk_fail(editor, kWkGetLastContent, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, kWkGetLastContent, AVI_ERR_RANGE, __LINE__);
     if ((r = wk_open(editor)) != 0) return r;
     avi_WalkStep step{};
     if ((r = avi_common_LastPosition(editor->head.owner, editor->values.pEntryCache, editor->log, category, 0,
@@ -474,7 +472,7 @@ uint32_t avi_edit_GetLastContent(avi_AVIndexEditor* editor, uint32_t category, u
     uint32_t contents = 0;
     if ((r = avi_edit_GetContentAt(editor, category, 0, &last, &content, &contents)) != 0) return r;
     if ((r = wk_local_creation(editor, step.entry, dateTime)) != 0)
-        return wk_fail(editor, kWkGetLastContent, r, __LINE__);
+        return avi_edit_Fail(editor, kWkGetLastContent, r, __LINE__);
     *found = 1;
     *entry = step.entry;
     *position = last;
@@ -497,7 +495,7 @@ uint32_t wk_find_by_name(avi_AVIndexEditor* editor, uint32_t function, uint32_t 
     if (r != 0) return r;
     if (name == nullptr || size == nullptr || stamp == nullptr || found == nullptr || position == nullptr ||
         (duration != nullptr && (creation == nullptr || memberCount == nullptr)))
-        return wk_fail(editor, function, AVI_ERR_RANGE, __LINE__);
+        return avi_edit_Fail(editor, function, AVI_ERR_RANGE, __LINE__);
     if ((r = wk_open(editor)) != 0) return r;
     CS_AviAcsr* owner = editor->head.owner;
     uint8_t there = 0;
@@ -509,7 +507,8 @@ uint32_t wk_find_by_name(avi_AVIndexEditor* editor, uint32_t function, uint32_t 
     for (uint32_t steps = 0; maximumSteps == 0 || steps < maximumSteps; ++steps) {
         if (stepFunction != 0) avi_edit_Trace(editor, stepFunction);
         avi_ContentFileName own{};
-        if ((r = avi_edit_GetContentFileName(editor, content, &own)) != 0) return wk_fail(editor, function, r, __LINE__);
+        if ((r = avi_edit_GetContentFileName(editor, content, &own)) != 0)
+            return avi_edit_Fail(editor, function, r, __LINE__);
         bool passes = own.rootCode == name->rootKind &&
                       std::strncmp(own.relName, name->relativeName, sizeof name->relativeName) == 0;
         if (passes && duration != nullptr) {
@@ -519,7 +518,7 @@ uint32_t wk_find_by_name(avi_AVIndexEditor* editor, uint32_t function, uint32_t 
             if ((r = avi_edit_GetContentDuration(editor, content, &length, &overflow)) != 0 ||
                 (r = avi_sdk_GetContentCreationTime(owner, content, &created)) != 0 ||
                 (r = avi_edit_GetEntryTimeZone(editor, content, &zone)) != 0)
-                return wk_fail(editor, function, r, __LINE__);
+                return avi_edit_Fail(editor, function, r, __LINE__);
             passes = length == *duration && avi_lib_IsSameDateTimeSec(created, zone, creation) != 0;
         }
         if (passes) {
@@ -527,7 +526,7 @@ uint32_t wk_find_by_name(avi_AVIndexEditor* editor, uint32_t function, uint32_t 
             uint32_t state = 2;
             if ((r = avi_edit_JudgeContentByInfo(editor, duration != nullptr ? 1 : 0, content, size[0], size[1],
                                                  stamp, &state)) != 0)
-                return wk_fail(editor, function, r, __LINE__);
+                return avi_edit_Fail(editor, function, r, __LINE__);
             passes = state == 0;
         }
         if (passes) {
@@ -541,7 +540,7 @@ uint32_t wk_find_by_name(avi_AVIndexEditor* editor, uint32_t function, uint32_t 
         uint32_t scene = 0, left = 0;
         if ((r = avi_edit_StepBack(editor, category, 0, 0, &at, 0, &moved, &content, &to, &scene, &children,
                                    &left)) != 0)
-            return wk_fail(editor, function, r, __LINE__);
+            return avi_edit_Fail(editor, function, r, __LINE__);
         if (moved == 0) return 0;
         at = to;
     }

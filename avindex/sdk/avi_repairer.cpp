@@ -3,11 +3,11 @@
 // ("AVIndex Restorator").
 #include "avindex/sdk/avi_repairer.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "avindex/acsr/avi_acsr.h"
+#include "avindex/acsr/avi_dump_line.h"
 #include "avindex/dscapi/avi_dsc_mon.h"
 
 namespace {
@@ -111,16 +111,6 @@ bool avi_repair_in(uint32_t state, const uint32_t* states, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i)
         if (states[i] != 0 && states[i] == state) return true;
     return false;
-}
-
-void avi_repair_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void avi_repair_line(const char* format, ...) {
-    char line[64];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    CS_AviMon::PrintMsg(line, 0, 1);
 }
 
 }  // namespace
@@ -244,25 +234,25 @@ uint32_t avi_DeleteAVIndexRepairer(CS_AviAcsr* owner, avi_AVIndexRepairer** repa
 
 uint32_t avi_repair_PrintStatus(avi_AVIndexRepairer* repairer) {
     if (repairer == nullptr) return 0;
-    avi_repair_line("---------------------------\n");
-    avi_repair_line("AVIndex Restorator\n");
-    avi_repair_line("---------------------------\n");
-    avi_repair_line("   prefix : %s\n", repairer->prefix);
-    avi_repair_line("   separator : %c\n", repairer->separator);
-    avi_repair_line(repairer->index != nullptr ? "   qmf AVIndex Object : Exist\n"
+    avi_mon_DumpLine("---------------------------\n");
+    avi_mon_DumpLine("AVIndex Restorator\n");
+    avi_mon_DumpLine("---------------------------\n");
+    avi_mon_DumpLine("   prefix : %s\n", repairer->prefix);
+    avi_mon_DumpLine("   separator : %c\n", repairer->separator);
+    avi_mon_DumpLine(repairer->index != nullptr ? "   qmf AVIndex Object : Exist\n"
                                                : "   qmf AVIndex Object : Not Exist\n");
-    avi_repair_line(repairer->reconstructor != nullptr ? "   qmf Reconstructor Object : Exist\n"
+    avi_mon_DumpLine(repairer->reconstructor != nullptr ? "   qmf Reconstructor Object : Exist\n"
                                                        : "   qmf Reconstructor Object : Not Exist\n");
     avi_medium_PrintMediumInfo(repairer->mediumInfo);
     if (repairer->status != nullptr) avi_status_DumpAviStatus(repairer->status);
     if (repairer->fileManager != nullptr) avi_man_DumpAviFileManager(repairer->fileManager);
-    avi_repair_line("   default time zone offset : %04lX\n",
+    avi_mon_DumpLine("   default time zone offset : %04lX\n",
                     static_cast<unsigned long>(static_cast<uint16_t>(repairer->defaultTimeZone)));
-    avi_repair_line("   avindex modification time : %s\n", repairer->modificationState == 0   ? "Modify Complete"
-                                                           : repairer->modificationState == 1 ? "Need Flush"
-                                                                                              : "Need Backup");
-    avi_repair_line("   avindex modification time : %08lX\n", static_cast<unsigned long>(repairer->modificationTime));
-    avi_repair_line("   avindex modification time zone offset : %08ld\n",
+    avi_mon_DumpLine("   avindex modification time : %s\n", repairer->modificationState == 0   ? "Modify Complete"
+                                                            : repairer->modificationState == 1 ? "Need Flush"
+                                                                                               : "Need Backup");
+    avi_mon_DumpLine("   avindex modification time : %08lX\n", static_cast<unsigned long>(repairer->modificationTime));
+    avi_mon_DumpLine("   avindex modification time zone offset : %08ld\n",
                     static_cast<long>(repairer->modificationTimeZone));
     return repairer->entryCache != nullptr ? avi_cache_DumpEntryCache(repairer->entryCache) : 0;
 }

@@ -5,6 +5,7 @@
 // extension data files.
 #include <cstring>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/sdk/avi_sdk_frame.h"
 
 namespace {
@@ -80,13 +81,6 @@ uint32_t values_on_index(CS_AviAcsr* owner, uint32_t code, uint32_t line, Call c
     });
 }
 
-void put_be32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
 // Items of a file table one by one into the caller's 16-byte items; the library checks the
 // range before anything is written.
 template <typename Read>
@@ -100,7 +94,7 @@ uint32_t file_items(uint32_t startIndex, uint32_t count, uint32_t* items, Read r
         const uint32_t r = read(startIndex + i, 1u, &item);
         if (r != 0) return r;
         std::memcpy(out + i * kAviSdkFileItemSize, item.fileId, kQmfAviFileIdLength);
-        put_be32(out + i * kAviSdkFileItemSize + kQmfAviFileIdLength, item.blockCount);
+        avi_put_be32(out + i * kAviSdkFileItemSize + kQmfAviFileIdLength, item.blockCount);
     }
     return 0;
 }
@@ -460,9 +454,9 @@ uint32_t avi_sdk_GetThumbnailFileRecord(CS_AviAcsr* owner, uint32_t thumbnailFil
         out[3] = static_cast<uint8_t>(format.c);
         out[4] = static_cast<uint8_t>(format.d >> 8);
         out[5] = static_cast<uint8_t>(format.d);
-        put_be32(out + 6, size);
-        put_be32(out + 10, used);
-        put_be32(out + 14, map);
+        avi_put_be32(out + 6, size);
+        avi_put_be32(out + 10, used);
+        avi_put_be32(out + 14, map);
         out[18] = static_cast<uint8_t>(files >> 8);
         out[19] = static_cast<uint8_t>(files);
         return 0u;

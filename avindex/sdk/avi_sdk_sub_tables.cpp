@@ -8,6 +8,7 @@
 // flag is 1 or 0, and 0 whenever the library fails, the record then as it was.
 #include <cstring>
 
+#include "avindex/lib/avi_bytes.h"
 #include "avindex/sdk/avi_sdk_frame.h"
 
 namespace {
@@ -87,11 +88,6 @@ uint32_t tables_get32(const uint8_t* p) {
 }
 void tables_put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
 void tables_put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
-uint16_t tables_be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-void tables_put_be16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
 
 // ---- table A: the attribute record as block 204h
 
@@ -168,26 +164,26 @@ void tables_gps_out(const qmf_AviExt202Record& r, uint8_t* b) {
 void tables_mark_in(const uint8_t* b, qmf_AviExt201Record* r) {
     *r = qmf_AviExt201Record{};
     std::memcpy(r->k0, b, sizeof r->k0);
-    for (uint32_t w = 0; w < 4; ++w) r->k1[w] = tables_be16(b + 6 + 2 * w);
-    r->k2 = tables_be16(b + 14);
+    for (uint32_t w = 0; w < 4; ++w) r->k1[w] = avi_be16(b + 6 + 2 * w);
+    r->k2 = avi_be16(b + 14);
     r->k3 = tables_get32(b + 16);
     r->k4 = tables_get32(b + 20);
     r->k5 = b[24];
-    for (uint32_t w = 0; w < 4; ++w) r->k6[w] = tables_be16(b + 26 + 2 * w);
-    for (uint32_t w = 0; w < 4; ++w) r->k7[w] = tables_be16(b + 34 + 2 * w);
+    for (uint32_t w = 0; w < 4; ++w) r->k6[w] = avi_be16(b + 26 + 2 * w);
+    for (uint32_t w = 0; w < 4; ++w) r->k7[w] = avi_be16(b + 34 + 2 * w);
     std::memcpy(r->k8, b + 42, sizeof r->k8);
     r->k9 = b[45];
 }
 void tables_mark_out(const qmf_AviExt201Record& r, uint8_t* b) {
     std::memset(b, 0, kTablesMarkBytes);
     std::memcpy(b, r.k0, sizeof r.k0);
-    for (uint32_t w = 0; w < 4; ++w) tables_put_be16(b + 6 + 2 * w, r.k1[w]);
-    tables_put_be16(b + 14, r.k2);
+    for (uint32_t w = 0; w < 4; ++w) avi_put_be16(b + 6 + 2 * w, r.k1[w]);
+    avi_put_be16(b + 14, r.k2);
     tables_put32(b + 16, r.k3);
     tables_put32(b + 20, r.k4);
     b[24] = r.k5;
-    for (uint32_t w = 0; w < 4; ++w) tables_put_be16(b + 26 + 2 * w, r.k6[w]);
-    for (uint32_t w = 0; w < 4; ++w) tables_put_be16(b + 34 + 2 * w, r.k7[w]);
+    for (uint32_t w = 0; w < 4; ++w) avi_put_be16(b + 26 + 2 * w, r.k6[w]);
+    for (uint32_t w = 0; w < 4; ++w) avi_put_be16(b + 34 + 2 * w, r.k7[w]);
     std::memcpy(b + 42, r.k8, sizeof r.k8);
     b[45] = r.k9;
 }
