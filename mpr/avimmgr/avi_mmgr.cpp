@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kAviFile = "avimmgr/AviMMgr";
 constexpr UInt32 kFuncGetMovieRemain = 113, kFuncGetInhInfo = 116, kFuncGetMovieInhInfo = 117;
 constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncLoad = 67, kFuncUnload = 69, kFuncPullOut = 20, kFuncSuspend = 104,
-                 kFuncResume = 105, kFuncCancelSuspend = 107;
+                 kFuncResume = 105, kFuncCancelSuspend = 107, kFuncCancelLoad = 68;
 constexpr UInt32 kDfsBusyTimeout = 60000;
 
 // The DFS device kind of a device type; -1 for the types without a file system.
@@ -399,6 +399,8 @@ ErrCd AviMMgr::Load(UInt32 contentType) {
     return TracedRequest(kFuncLoad, "Load", MMgrId::CMD_LOAD, &contentType, sizeof contentType,
                          "MMgrGlobal::ErrCd AviMMgr::Load(MPR::ContentType)", true);
 }
+
+ErrCd AviMMgr::CancelLoad() { return CancelCommand(kFuncCancelLoad, "CancelLoad", MMgrId::CMD_LOAD, 0x1B01); }
 
 ErrCd AviMMgr::GetMovieRemain() {
     return TracedRequest(kFuncGetMovieRemain, "GetMovieRemain", MMgrId::CMD_GET_MOVIE_REMAIN, nullptr, 0,

@@ -91,6 +91,8 @@ public:
     MMgrGlobal::ErrCd Unmount();
     // Content types: 1 M2PS, 2 AVCHD, 4 STILL; the command loads or unloads AVCHD only.
     MMgrGlobal::ErrCd Load(UInt32 contentType);
+    // Cancels a load that is posted or running (it ends with ER_CANCELED where it looks).
+    MMgrGlobal::ErrCd CancelLoad();
     MMgrGlobal::ErrCd Unload(UInt32 contentType);
     MMgrGlobal::ErrCd NotifyPullOutMedia();
     // Formats the medium mounted at the drive path (at most three characters); the unique

@@ -225,6 +225,10 @@ MPR::ErrCd AviMMgrIf::Load() {
     return MMgrErr::ConvErrorCode(2, 0x8213, mp_aviMMgr->Load(2), "AviMMgrIf", "Load", mp_aviMMgr);
 }
 
+MPR::ErrCd AviMMgrIf::CancelLoad() {
+    return MMgrErr::ConvErrorCode(2, 68, mp_aviMMgr->CancelLoad(), "AviMMgrIf", "CancelLoad", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::Unload() {
     return MMgrErr::ConvErrorCode(2, 0x8214, mp_aviMMgr->Unload(2), "AviMMgrIf", "Unload", mp_aviMMgr);
 }

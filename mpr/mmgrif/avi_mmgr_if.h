@@ -24,6 +24,7 @@ public:
     MPR::ErrCd Unmount() override;
     // The AVCHD database of the medium (content type 2).
     MPR::ErrCd Load() override;
+    MPR::ErrCd CancelLoad() override;
     MPR::ErrCd Unload() override;
     MPR::ErrCd NotifyPullOutMedia() override;
     MPR::ErrCd GetMovieRemain() override;

@@ -314,6 +314,32 @@ TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
     EXPECT_EQ(m->UnloadForMMgrControl(1, still), ER_SEQUENCE);
 }
 
+// A cancel of a load that is queued reaches the load: it ends cancelled where it looks
+// (after the flash way failed), and the next load, which clears the cancel, runs again.
+TEST_F(AviMMgrCard, ACancelledLoadEndsCancelledAndTheNextLoadRuns) {
+    StartCard("avimmgr-cancelload", 16, 32);
+    AviMMgr* m = Made(3, false);  // no AV index: both ways of its load fail
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    m->GetMsm()->SetAviMovieManage(1);
+    EXPECT_EQ(m->CancelLoad(), ER_OK) << "nothing to cancel";
+    m->ExecLock().lock();  // the load stays queued while it is cancelled
+    ASSERT_EQ(m->Load(2), ER_OK);
+    EXPECT_EQ(m->CancelLoad(), ER_OK);
+    m->ExecLock().unlock();
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CB_LOAD);
+    EXPECT_EQ(m_done.errStat, ER_CANCELED);
+    ASSERT_EQ(m->Load(2), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_DISABLED);
+    MprCore::m_supportContents = support;
+}
+
 TEST_F(AviMMgrCard, EachMediumHasItsDriveMonitorAndCalculatorsTillTheManagerGoes) {
     StartCard("avimmgr-parts", 16, 32);
     UInt32 calculatorsBefore = RemcapMonLib::m_remcapNum;

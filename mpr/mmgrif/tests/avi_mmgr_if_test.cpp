@@ -132,6 +132,26 @@ TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
     Fsys_Unmount(drive[0], 3);
 }
 
+// The interface's cancel of a load reaches its manager (the manager kind supports it).
+TEST_F(AviMMgrIfCard, ACancelOfALoadIsTheManagers) {
+    StartCard("avimmgrif-cancelload", 32, 64);
+    MMgrIf* mif = Made();
+    ASSERT_NE(mif, nullptr);
+    EXPECT_EQ(mif->CancelLoad(), MPR::ER_OK);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(mif->Mount(drive), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    auto* manager = dynamic_cast<AviMMgr*>(mif->GetMMgr());
+    ASSERT_NE(manager, nullptr);
+    manager->ExecLock().lock();
+    ASSERT_EQ(mif->Load(), MPR::ER_OK);
+    EXPECT_EQ(mif->CancelLoad(), MPR::ER_OK);
+    manager->ExecLock().unlock();
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x41000003u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_CANCELED);
+}
+
 TEST_F(AviMMgrIfCard, ManagerRecordsBecomeTheInterfaceRecords) {
     StartCard("avimmgrif-events", 32, 64);
     MMgrIf* mif = Made();
