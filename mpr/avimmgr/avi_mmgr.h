@@ -446,7 +446,7 @@ private:
     // The AVCHD calculator's volume and calculation parameters from the file system (not
     // while a movie writer works with them).
     void RefreshAvcHdRemcap();
-    bool MovieStartAllowed(UInt32 mask);
+    bool MovieStartAllowed(UInt32 mask, int reads, int writes);
     void SignalMovieEnd();
     bool IsContentLoaded(UInt32 type);
     MMgrGlobal::ErrCd ForMMgrControl(bool load, UInt32 count, const UInt32* types);

@@ -848,6 +848,61 @@ public:
 };
 hdAvcIfo_dummySequence* avi_test_no_inhibit(UInt32 deviceType) { return new NoInhibitSequence(deviceType); }
 
+// A player and a recorder that start at the same moment: one of them runs, never both (a
+// reader and a writer together would leave counts that no end takes back).
+TEST_F(AviMMgrCard, AReaderAndAWriterStartingTogetherNeverBothRun) {
+    StartCard("avimmgr-race", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    struct Race {
+        AviMMgr* m = nullptr;
+        std::atomic<int> ready{0};
+        std::atomic<int> go{0};
+        ErrCd read = ER_INTERNAL, write = ER_INTERNAL;
+    };
+    int both = 0;
+    for (int round = 0; round < 300 && both == 0; ++round) {
+        Race race;
+        race.m = m;
+        MprUtil_Thread reader(
+            [](void* p) -> int {
+                auto* r = static_cast<Race*>(p);
+                r->ready.fetch_add(1);
+                while (r->go.load() == 0) {
+                }
+                r->read = r->m->MovieReadStart();
+                return 0;
+            },
+            &race);
+        MprUtil_Thread writer(
+            [](void* p) -> int {
+                auto* r = static_cast<Race*>(p);
+                r->ready.fetch_add(1);
+                while (r->go.load() == 0) {
+                }
+                r->write = r->m->MovieWriteStart();
+                return 0;
+            },
+            &race);
+        ASSERT_EQ(reader.Start(), 0);
+        ASSERT_EQ(writer.Start(), 0);
+        while (race.ready.load() < 2) {
+        }
+        race.go.store(1);
+        reader.Join();
+        writer.Join();
+        if (race.read == ER_OK && race.write == ER_OK) ++both;
+        EXPECT_TRUE(race.read == ER_OK || race.write == ER_OK) << round;
+        if (race.read == ER_OK) EXPECT_EQ(m->MovieReadEnd(), ER_OK);
+        if (race.write == ER_OK) EXPECT_EQ(m->MovieWriteEnd(), ER_OK);
+    }
+    EXPECT_EQ(both, 0);
+    EXPECT_EQ(State(), MMgrState::Mount);
+}
+
 TEST_F(AviMMgrCard, MovieInhibitsAndRemainingTimesFollowTheMediumAndItsAvcHdDatabase) {
     StartCard("avimmgr-inh", 16, 32);
     hdAvcIfo_If::Init();
@@ -2272,6 +2327,34 @@ TEST_F(AviMMgrMedium, ContentServicesCheckTheirArgumentsTheStateAndTheBusyMark) 
     EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_OK);
     EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/M.MP4", &time, &id), MPR::ER_SEQUENCE);
     EXPECT_EQ(m->MovieReadEnd(), ER_OK);
+}
+
+// The AV index's repair status by its state, as the media information tells it: asked only
+// of a loaded index, and not at all while a salvage is pending.
+TEST_F(AviMMgrMedium, TheAvIndexsRepairStatusFollowsItsState) {
+    StartCard("avimmgr-repstat", 16, 32);
+    AviMMgr* m = Mounted(false);
+    ScriptAviCtrl* ctrl = new ScriptAviCtrl();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+    MsmIf* msm = m->GetMsm();
+    msm->SetAviLoad(1);
+    struct Row {
+        UInt32 state, status;
+    };
+    const Row rows[] = {{0, 1}, {1, 0}, {2, 255}, {3, 1}, {4, 1}, {5, 1}, {6, 4}, {7, 0}, {8, 0}, {9, 255}};
+    for (const Row& row : rows) {
+        ctrl->state = row.state;
+        EXPECT_EQ(m->GetAviAcsr()->GetRepairAviStatus(), row.status) << row.state;
+    }
+    ctrl->state = 6;
+    EXPECT_EQ(Media().needRepairAvi, 4u);
+    msm->SetSalvage(1);
+    ctrl->state = 1;
+    EXPECT_EQ(m->GetAviAcsr()->GetRepairAviStatus(), 255u);
+    msm->SetSalvage(0);
+    msm->SetAviLoad(0);
+    ctrl->state = 3;
+    EXPECT_EQ(m->GetAviAcsr()->GetRepairAviStatus(), 0u) << "not loaded";
 }
 
 }  // namespace avi_mmgr_test
