@@ -95,6 +95,10 @@ public:
     MMgrGlobal::ErrCd CancelLoad();
     MMgrGlobal::ErrCd Unload(UInt32 contentType);
     MMgrGlobal::ErrCd NotifyPullOutMedia();
+    // Moves the manager of a card or the internal flash (3 or 6) onto another such device
+    // (names of at most 15 characters) while nothing is mounted: the drive monitor and the
+    // file system follow; a failure puts the old device back and answers the first error.
+    MMgrGlobal::ErrCd ChangeDevice(UInt32 type, const char* device, const char* prefix);
     // Formats the medium mounted at the drive path (at most three characters); the unique
     // id (4 bytes) is handed on, not read. Completion 0x2400F001, progress 0x2400F00D.
     MMgrGlobal::ErrCd Format(const char* drive, const UInt8* uniqueId);
@@ -378,6 +382,7 @@ private:
     // 257 bytes, when a path is given), the call under the medium's write lock, the error.
     MMgrGlobal::ErrCd FileCall(UInt32 opId, const char* name, const char* path, char* dfsPath,
                                const std::function<UInt32()>& call);
+    MMgrGlobal::ErrCd ChangeDeviceExec(UInt32 type, const char* device);
     void MountCmd(const char* path);
     void UnmountCmd();
     void LoadCmd(UInt32 type);

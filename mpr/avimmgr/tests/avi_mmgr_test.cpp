@@ -340,6 +340,66 @@ TEST_F(AviMMgrCard, ACancelledLoadEndsCancelledAndTheNextLoadRuns) {
     MprCore::m_supportContents = support;
 }
 
+// A device change while nothing is mounted moves the drive monitor and the file system;
+// the same name changes nothing; a change the file system refuses puts the old device back;
+// a mounted or busy manager refuses it.
+TEST_F(AviMMgrCard, ADeviceChangeMovesTheMonitorAndTheFileSystemOrPutsTheOldBack) {
+    StartCard("avimmgr-chdev", 16, 32);
+    AviMMgr* m = Made(3);
+    dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    char* name = nullptr;
+    ASSERT_EQ(m->GetDevicePath(&name), ER_OK);
+    struct Bad {
+        UInt32 type;
+        const char* device;
+        const char* prefix;
+        ErrCd want;
+    } bad[] = {
+        {6, nullptr, "/mnt/fl", ER_INVALID_PARAM},
+        {6, "/dev/fl", nullptr, ER_INVALID_PARAM},
+        {2, "/dev/hd", "/mnt/hd", ER_INVALID_PARAM},
+        {6, "/dev/a-device-name-too-long", "/mnt/fl", ER_INVALID_PARAM},
+    };
+    for (const Bad& b : bad) EXPECT_EQ(m->ChangeDevice(b.type, b.device, b.prefix), b.want) << b.type;
+    EXPECT_STREQ(name, "/dev/vx");
+    // The same name: nothing moves.
+    PhysicalDriveMonitor* physical = m->GetDriveMonitor()->GetPhysicalDriveMonitor();
+    EXPECT_EQ(m->ChangeDevice(3, "/dev/vx", "/mnt/other"), ER_OK);
+    EXPECT_EQ(m->GetDriveMonitor()->GetPhysicalDriveMonitor(), physical);
+    EXPECT_FALSE(m->IsBusy());
+    // Another device: the monitor, the file system, the media state and the names follow.
+    EXPECT_EQ(m->ChangeDevice(6, "/dev/fl", "/mnt/fl"), ER_OK);
+    EXPECT_STREQ(name, "/dev/fl");
+    EXPECT_STREQ(m->GetDriveMonitor()->GetDeviceName(), "/dev/fl");
+    EXPECT_STREQ(dfs->GetDeviceName(), "/dev/fl");
+    EXPECT_EQ(m->GetMsm()->GetDeviceType(), 6u);
+    EXPECT_EQ(m->GetDeviceType(), 6u);
+    EXPECT_FALSE(m->IsBusy());
+    // A device another client holds: the file system refuses, the old device comes back.
+    dfs_If other("/dev/held", dfs::kVX, 100);
+    EXPECT_NE(m->ChangeDevice(3, "/dev/held", "/mnt/held"), ER_OK);
+    EXPECT_STREQ(name, "/dev/fl");
+    EXPECT_STREQ(m->GetDriveMonitor()->GetDeviceName(), "/dev/fl");
+    EXPECT_STREQ(dfs->GetDeviceName(), "/dev/fl");
+    EXPECT_EQ(m->GetMsm()->GetDeviceType(), 6u);
+    EXPECT_FALSE(m->IsBusy());
+    // Back on the card: it mounts; mounted, no change is taken.
+    EXPECT_EQ(m->ChangeDevice(3, "/dev/vx", "/mnt/vx"), ER_OK);
+    EXPECT_EQ(m->GetMsm()->GetDeviceType(), 3u);
+    m->ExecLock().lock();
+    ASSERT_EQ(m->GetInhInfo(), ER_OK);
+    EXPECT_EQ(m->ChangeDevice(6, "/dev/fl", "/mnt/fl"), ER_CMD_CONFLICT);
+    m->ExecLock().unlock();
+    ASSERT_EQ(m_done.Wait(), 1u);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(m->ChangeDevice(6, "/dev/fl", "/mnt/fl"), ER_SEQUENCE);
+    EXPECT_STREQ(name, "/dev/vx");
+}
+
 TEST_F(AviMMgrCard, EachMediumHasItsDriveMonitorAndCalculatorsTillTheManagerGoes) {
     StartCard("avimmgr-parts", 16, 32);
     UInt32 calculatorsBefore = RemcapMonLib::m_remcapNum;

@@ -152,6 +152,22 @@ TEST_F(AviMMgrIfCard, ACancelOfALoadIsTheManagers) {
     EXPECT_EQ(m_got.words[0], MPR::ER_CANCELED);
 }
 
+// The interface's device change is its manager's; the interface then names the new device
+// and prefix.
+TEST_F(AviMMgrIfCard, ADeviceChangeIsTheManagers) {
+    StartCard("avimmgrif-chdev", 32, 64);
+    MMgrIf* mif = Made();
+    ASSERT_NE(mif, nullptr);
+    EXPECT_EQ(mif->ChangeDevice(2, "/dev/hd", "/mnt/hd"), MPR::ER_INVALID_PARAM);
+    EXPECT_STREQ(mif->GetParam().pPrefix, "/mnt/vx");
+    EXPECT_EQ(mif->ChangeDevice(6, "/dev/fl", "/mnt/fl"), MPR::ER_OK);
+    EXPECT_STREQ(mif->GetParam().pDevice, "/dev/fl");
+    EXPECT_STREQ(mif->GetParam().pPrefix, "/mnt/fl");
+    char* name = nullptr;
+    ASSERT_EQ(mif->GetMMgr()->GetDevicePath(&name), MMgrGlobal::ER_OK);
+    EXPECT_STREQ(name, "/dev/fl");
+}
+
 TEST_F(AviMMgrIfCard, ManagerRecordsBecomeTheInterfaceRecords) {
     StartCard("avimmgrif-events", 32, 64);
     MMgrIf* mif = Made();
