@@ -170,6 +170,23 @@ protected:
     Done m_done;
 };
 
+// The record length of every event the manager sends, -1 for the ids between them.
+TEST(AviMMgrEvents, EveryEventHasItsRecordLength) {
+    struct Row {
+        UInt32 id;
+        Int32 length;
+    };
+    const Row rows[] = {
+        {0x20004006, 4},  {0x20004007, 4},  {0x24000001, 4},  {0x24000005, 0},  {0x24000006, 7},
+        {0x24000008, 16}, {0x24000009, 92}, {0x2400000a, 12}, {0x2400000b, 160}, {0x2400000c, -1},
+        {0x2400000f, 8},  {0x24008001, 0},  {0x24008002, 4},  {0x2400f001, 4},  {0x2400f002, 8},
+        {0x2400f005, -1}, {0x2400f00b, 8},  {0x2400f00d, 12}, {0x2400f00e, 12}, {0x2400f00f, 12},
+        {0x2400f010, 12}, {0x2400f011, 12}, {0x2400f012, 12}, {0x2400f013, 12}, {0x2400f014, 12},
+        {0x2400f015, 0},  {0x2400f016, 0},  {0x2400f017, 0},  {0x2400f018, -1}, {0x23000001, -1},
+    };
+    for (const Row& row : rows) EXPECT_EQ(AviMMgr::GetEventSize(row.id), row.length) << std::hex << row.id;
+}
+
 TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     StartCard("avimmgr-mount", 32, 64);
     AviMMgr* m = Made(3);
