@@ -5,6 +5,7 @@
 #include "mpr/avimmgr/mmgr_avi_acsr.h"
 
 #include <mutex>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -30,7 +31,7 @@ namespace {
 constexpr const char* kAviFile = "avimmgr/AviMMgr";
 constexpr UInt32 kFuncGetMovieRemain = 113, kFuncGetInhInfo = 116, kFuncGetMovieInhInfo = 117;
 constexpr UInt32 kFuncInit = 2, kFuncDestroy = 5, kFuncMount = 10, kFuncUnmount = 13, kFuncLoad = 67, kFuncUnload = 69, kFuncPullOut = 20, kFuncSuspend = 104,
-                 kFuncResume = 105, kFuncCancelSuspend = 107;
+                 kFuncResume = 105, kFuncCancelSuspend = 107, kFuncCancelLoad = 68, kFuncChangeDevice = 3624;
 constexpr UInt32 kDfsBusyTimeout = 60000;
 
 // The DFS device kind of a device type; -1 for the types without a file system.
@@ -400,6 +401,8 @@ ErrCd AviMMgr::Load(UInt32 contentType) {
                          "MMgrGlobal::ErrCd AviMMgr::Load(MPR::ContentType)", true);
 }
 
+ErrCd AviMMgr::CancelLoad() { return CancelCommand(kFuncCancelLoad, "CancelLoad", MMgrId::CMD_LOAD, 0x1B01); }
+
 ErrCd AviMMgr::GetMovieRemain() {
     return TracedRequest(kFuncGetMovieRemain, "GetMovieRemain", MMgrId::CMD_GET_MOVIE_REMAIN, nullptr, 0,
                          "MMgrGlobal::ErrCd AviMMgr::GetMovieRemain()", false);
@@ -444,6 +447,91 @@ ErrCd AviMMgr::NotifyPullOutMedia() {
     }
     if (mp_log != nullptr) mp_log->PutExit(kFuncPullOut, rc, __LINE__);
     return rc;
+}
+
+ErrCd AviMMgr::ChangeDevice(UInt32 type, const char* device, const char* prefix) {
+    const char* text = "MMgrGlobal::ErrCd AviMMgr::ChangeDevice(MPR::DeviceType, const Char*, const Char*)";
+    if (mp_log != nullptr) mp_log->PutEntry(kFuncChangeDevice, __LINE__);
+    auto leave = [&](ErrCd code, UInt32 line) {
+        if (code != ER_OK) MMgrErr::ReportError(MMgrErr::kKindAvi, kFuncChangeDevice, code, kAviFile, text, line, this, true);
+        if (mp_log != nullptr) mp_log->PutExit(kFuncChangeDevice, code, line);
+        return code;
+    };
+    if (device == nullptr || prefix == nullptr) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice : pDevice or pPrefix NULL\\n");
+        return leave(ER_INVALID_PARAM, __LINE__);
+    }
+    if (!CheckState(MMgrState::Init | MMgrState::Unmount)) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice : ER_SEQUENCE\\n");
+        return leave(ER_SEQUENCE, __LINE__);
+    }
+    UInt32 current = mp_msm != nullptr ? mp_msm->GetDeviceType() : 0;
+    if (current != 3 && current != 6) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice : UnSupportedMMgr DeviceType [%x]\\n", current);
+        return leave(ER_DISABLED, __LINE__);
+    }
+    if (type != 3 && type != 6) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice : UnSupportedDeviceType [%x]\\n", type);
+        return leave(ER_INVALID_PARAM, __LINE__);
+    }
+    // The names go into fields of 16 characters: a cut one would name another device.
+    if (std::strlen(device) >= kNameSize || std::strlen(prefix) >= kNameSize) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice : pDevice or pPrefix too long\\n");
+        return leave(ER_INVALID_PARAM, __LINE__);
+    }
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ChangeDevice : deviceType = [%x]\\n", type);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ChangeDevice : pDevice    = [%s]\\n", device);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ChangeDevice : pPrefix    = [%s]\\n", prefix);
+    if (ChangeBusy() != ER_OK) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice : ER_CMD_CONFLICT\\n");
+        return leave(ER_CMD_CONFLICT, __LINE__);
+    }
+    ErrCd rc = ER_OK;
+    if (std::strcmp(device, m_deviceName) == 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ChangeDevice : Same DeviceName\\n");
+    } else {
+        rc = ChangeDeviceExec(type, device);
+        if (rc == ER_OK) {
+            m_deviceType = type;
+            mp_msm->SetDeviceType(type);
+            std::snprintf(m_deviceName, sizeof m_deviceName, "%s", device);
+            std::snprintf(m_currentPrefix, sizeof m_currentPrefix, "%s", prefix);
+        } else {
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice : Start Rescue\\n");
+            ChangeDeviceExec(m_deviceType, m_deviceName);  // the first error is the answer
+        }
+    }
+    if (ChangeNotBusy() != ER_OK) return leave(rc != ER_OK ? rc : ER_INTERNAL, __LINE__);
+    MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "ChangeDevice : End\\n");
+    if (mp_log != nullptr) mp_log->PutExit(kFuncChangeDevice, rc, __LINE__);
+    return rc;
+}
+
+// The drive monitor and the file system onto a device: the monitor closed (forcibly when
+// it still counts something) and opened on the device, then the file system's client.
+ErrCd AviMMgr::ChangeDeviceExec(UInt32 type, const char* device) {
+    const char* text = "MMgrGlobal::ErrCd AviMMgr::ChangeDeviceExec(MPR::DeviceType, const Char*)";
+    UInt32 code = mp_driveMonitor->Close(0);
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice Faild: DriveMonitor Close [%x]\\n", code);
+        MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncChangeDevice, code, kAviFile, text, __LINE__, this, true);
+        if (mp_log != nullptr) mp_log->PutValues(kFuncChangeDevice, code >> 16, code & 0xFFFF, 0, __LINE__);
+        mp_driveMonitor->Close(1);
+    }
+    code = mp_driveMonitor->Open(device, avi_drive_monitor_kind(type));
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice Faild: DriveMonitor Open [%x]\\n", code);
+        ErrCd rc = MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncChangeDevice, code, kAviFile, text, __LINE__, this,
+                                            true);
+        if (rc != ER_OK) return rc;
+    }
+    code = mp_dfsIf->ChangeDevice(device, avi_dfs_kind(type), kDfsBusyTimeout);
+    if (code != 0) {
+        MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "ChangeDevice Faild: DFS [%x]\\n", code);
+        return MMgrErr::ReportConvError(MMgrErr::kKindAvi, kFuncChangeDevice, code, kAviFile, text, __LINE__, this,
+                                        true);
+    }
+    return ER_OK;
 }
 
 ErrCd AviMMgr::ClearCancel() {

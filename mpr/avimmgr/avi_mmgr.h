@@ -91,8 +91,14 @@ public:
     MMgrGlobal::ErrCd Unmount();
     // Content types: 1 M2PS, 2 AVCHD, 4 STILL; the command loads or unloads AVCHD only.
     MMgrGlobal::ErrCd Load(UInt32 contentType);
+    // Cancels a load that is posted or running (it ends with ER_CANCELED where it looks).
+    MMgrGlobal::ErrCd CancelLoad();
     MMgrGlobal::ErrCd Unload(UInt32 contentType);
     MMgrGlobal::ErrCd NotifyPullOutMedia();
+    // Moves the manager of a card or the internal flash (3 or 6) onto another such device
+    // (names of at most 15 characters) while nothing is mounted: the drive monitor and the
+    // file system follow; a failure puts the old device back and answers the first error.
+    MMgrGlobal::ErrCd ChangeDevice(UInt32 type, const char* device, const char* prefix);
     // Formats the medium mounted at the drive path (at most three characters); the unique
     // id (4 bytes) is handed on, not read. Completion 0x2400F001, progress 0x2400F00D.
     MMgrGlobal::ErrCd Format(const char* drive, const UInt8* uniqueId);
@@ -376,6 +382,7 @@ private:
     // 257 bytes, when a path is given), the call under the medium's write lock, the error.
     MMgrGlobal::ErrCd FileCall(UInt32 opId, const char* name, const char* path, char* dfsPath,
                                const std::function<UInt32()>& call);
+    MMgrGlobal::ErrCd ChangeDeviceExec(UInt32 type, const char* device);
     void MountCmd(const char* path);
     void UnmountCmd();
     void LoadCmd(UInt32 type);
@@ -444,7 +451,7 @@ private:
     // The AVCHD calculator's volume and calculation parameters from the file system (not
     // while a movie writer works with them).
     void RefreshAvcHdRemcap();
-    bool MovieStartAllowed(UInt32 mask);
+    bool MovieStartAllowed(UInt32 mask, int reads, int writes);
     void SignalMovieEnd();
     bool IsContentLoaded(UInt32 type);
     MMgrGlobal::ErrCd ForMMgrControl(bool load, UInt32 count, const UInt32* types);

@@ -75,6 +75,19 @@ Int32 AviMMgr::GetEventSize(UInt32 eventId) {
     case MMgrId::CBID_NOTIFY_PULLOUT_MEDIA:
     case MMgrId::EVT_RECOVERY_START: return 0;
     case MMgrId::EVT_RECOVERY_COMPLETE: return 4;
+    // The notifications: the format's three percentages, the progress records {errStat,
+    // done, total} and the pre-load events without a record.
+    case MMgrId::EVT_FORMAT_PROGRESS:
+    case 0x2400f00e:
+    case MMgrId::EVT_DELETE_PROGRESS:
+    case 0x2400f010:
+    case MMgrId::EVT_PROTECT_PROGRESS:
+    case MMgrId::EVT_REPAIR_CHECK_PROGRESS:
+    case MMgrId::EVT_REPAIR_PROGRESS:
+    case MMgrId::EVT_RENAME_PROGRESS: return 12;
+    case MMgrId::EVT_PRE_LOAD_STILL_END:
+    case MMgrId::EVT_PRE_LOAD_STILL_RESTART_ENABLE:
+    case MMgrId::EVT_PRE_LOAD_STILL_RESTART_DISABLE: return 0;
     default: return -1;
     }
 }

@@ -74,23 +74,23 @@ void AviMMgr::SignalMovieEnd() {
     m_movieEndSignal.m_mutex.unlock();
 }
 
-bool AviMMgr::MovieStartAllowed(UInt32 mask) {
+// The check and the count in one step: a reader and a writer (or a command's busy mark)
+// that come at once cannot both pass a check the other then breaks.
+bool AviMMgr::MovieStartAllowed(UInt32 mask, int reads, int writes) {
     UInt32 pending = 0;
     {
         StateGuard guard(m_pullOutLock);
         pending = m_pullOutNotifyPending;
     }
-    return CheckState(mask) && pending != 1 && !IsBusy();
+    return pending != 1 && AddRunCountsIf(mask, true, reads, writes);
 }
 
 ErrCd AviMMgr::MovieReadStart() {
     mp_log->PutEntry(kLogReadStart, __LINE__);
     ErrCd rc = ER_OK;
-    if (!MovieStartAllowed(kIdleMount)) {
+    if (!MovieStartAllowed(kIdleMount, 1, 0)) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MovieReadStart : ER_SEQUENCE\\n");
         rc = ER_SEQUENCE;
-    } else {
-        AddRunCounts(1, 0);
     }
     mp_log->PutExit(kLogReadStart, rc, __LINE__);
     return rc;
@@ -99,11 +99,9 @@ ErrCd AviMMgr::MovieReadStart() {
 ErrCd AviMMgr::MovieWriteStart() {
     mp_log->PutEntry(kLogWriteStart, __LINE__);
     ErrCd rc = ER_OK;
-    if (!MovieStartAllowed(kIdleMount | MMgrState::WriteRun)) {
+    if (!MovieStartAllowed(kIdleMount | MMgrState::WriteRun, 0, 1)) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MovieWriteStart : ER_SEQUENCE\\n");
         rc = ER_SEQUENCE;
-    } else {
-        AddRunCounts(0, 1);
     }
     mp_log->PutExit(kLogWriteStart, rc, __LINE__);
     return rc;
@@ -112,11 +110,10 @@ ErrCd AviMMgr::MovieWriteStart() {
 ErrCd AviMMgr::MovieReadEnd() {
     mp_log->PutEntry(kLogReadEnd, __LINE__);
     ErrCd rc = ER_OK;
-    if (!CheckState(MMgrState::ReadRun)) {
+    if (!AddRunCountsIf(MMgrState::ReadRun, false, -1, 0)) {
         MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MovieReadEnd : ER_SEQUENCE\\n");
         rc = ER_SEQUENCE;
     } else {
-        AddRunCounts(-1, 0);
         SignalMovieEnd();
     }
     mp_log->PutExit(kLogReadEnd, rc, __LINE__);
@@ -137,8 +134,13 @@ ErrCd AviMMgr::MovieWriteEnd() {
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg,
                               "MovieWriteEnd : Notify : DM->StopMovieRec() instead of MovieWriter.\\n");
         }
-        AddRunCounts(0, -1);
-        SignalMovieEnd();
+        if (AddRunCountsIf(MMgrState::WriteRun, false, 0, -1)) {
+            SignalMovieEnd();
+        } else {
+            // Another end took the last writer meanwhile.
+            MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bErr, "MovieWriteEnd : ER_SEQUENCE\\n");
+            rc = ER_SEQUENCE;
+        }
     }
     mp_log->PutExit(kLogWriteEnd, rc, __LINE__);
     return rc;

@@ -129,10 +129,19 @@ ErrCd MMgrAviAcsr::GetSalvageOrderInfo(UInt32* list, UInt32 max, UInt32* count) 
 
 UInt8 MMgrAviAcsr::GetRepairAviStatus() {
     UInt8 status = 0;
-    if (HasAvIndex()) {
-        UInt32 state = mp_aviCtrl->GetAviState();
-        // The rescue states and a cut-off copy need a repair of the index.
-        if (state >= 3 && state <= 6) status = 1;
+    if (mp_aviCtrl != nullptr && mp_msm != nullptr) {
+        if (mp_msm->GetSalvage() != 0) {
+            status = 255;  // the salvage comes first: the index is not asked
+        } else if (mp_msm->GetAviLoad() != 0) {
+            UInt32 state = mp_aviCtrl->GetAviState();
+            switch (state) {
+            case 0: case 3: case 4: case 5: status = 1; break;  // to be rescued
+            case 1: case 7: case 8: status = 0; break;          // usable
+            case 6: status = 4; break;
+            default: status = 255; break;
+            }
+            MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bDbg, " GetRepairAviStatus : aviState    [%x]\\n", state);
+        }
     }
     MMgr_Mcmd::Printf(nullptr, MMgr_Mcmd::m_bDbg, " GetRepairAviStatus : repairStatus[%x]\\n", static_cast<UInt32>(status));
     return status;

@@ -62,7 +62,8 @@ public:
     MMgrGlobal::ErrCd GetFormatTime(UInt32* time);
     // Whether the index is in a state a repair of types 0 and 1 mends (0, 3 to 6).
     bool IsAviRepairState();
-    // 0 no repair needed, 1 the AV index needs repair, 4 its special state, 255 invalid.
+    // 0 no repair needed (also while the index is not loaded), 1 the AV index needs repair,
+    // 4 its special state (6), 255 invalid (an unknown state, or a salvage pending).
     UInt8 GetRepairAviStatus();
 
 private:

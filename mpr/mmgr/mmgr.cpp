@@ -93,14 +93,10 @@ ErrCd MMgr::ChangeState(UInt32 opId, UInt32 newState) {
     return ER_OK;
 }
 
-bool MMgr::CheckState(UInt32 mask) {
-    UInt32 s, r, w;
-    {
-        MMgrLockGuard guard(m_stateLock);
-        s = m_state;
-        r = m_readRuns;
-        w = m_writeRuns;
-    }
+namespace {
+
+// Whether state s with r movie reads and w movie writes matches a bit of the mask.
+bool mmgr_state_matches(UInt32 mask, UInt32 s, UInt32 r, UInt32 w) {
     static const UInt32 kPlain[] = {0x2, 0x4, 0x8, 0x10, 0x80, 0x100, 0x200, 0x400};
     for (UInt32 bit : kPlain) {
         if ((mask & bit) != 0 && s == bit && r == 0 && w == 0) return true;
@@ -108,6 +104,22 @@ bool MMgr::CheckState(UInt32 mask) {
     if ((mask & MMgrState::ReadRun) != 0 && s == MMgrState::Mount && r > 0 && w == 0) return true;
     if ((mask & MMgrState::WriteRun) != 0 && s == MMgrState::Mount && r == 0 && w > 0) return true;
     return false;
+}
+
+}  // namespace
+
+bool MMgr::CheckState(UInt32 mask) {
+    MMgrLockGuard guard(m_stateLock);
+    return mmgr_state_matches(mask, m_state, m_readRuns, m_writeRuns);
+}
+
+bool MMgr::AddRunCountsIf(UInt32 mask, bool notBusy, int reads, int writes) {
+    MMgrLockGuard guard(m_stateLock);
+    if (notBusy && m_busy != 0) return false;
+    if (!mmgr_state_matches(mask, m_state, m_readRuns, m_writeRuns)) return false;
+    m_readRuns = static_cast<UInt32>(static_cast<int>(m_readRuns) + reads);
+    m_writeRuns = static_cast<UInt32>(static_cast<int>(m_writeRuns) + writes);
+    return true;
 }
 
 void MMgr::SetPreLoadStill() {

@@ -161,6 +161,10 @@ public:
     MMgrGlobal::ErrCd GetState(UInt32* out);
     // The movie read and write counts (the movie readers and writers change them).
     void AddRunCounts(int reads, int writes);
+    // The same in one step with the check under the state lock: only while the state
+    // matches the mask (CheckState) and, with notBusy, no command holds the busy mark;
+    // false when nothing was changed.
+    bool AddRunCountsIf(UInt32 mask, bool notBusy, int reads, int writes);
     const MMgr_Log* GetLog() const { return mp_log; }
     MMgr_Mcmd* GetMcmd() const { return mp_mcmd; }
     // A still pre-load of the feature side on this medium marks itself running; the next

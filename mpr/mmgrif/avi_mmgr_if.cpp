@@ -186,6 +186,15 @@ UInt32 AviMMgrIf::CallbackPointFromAviMMgr(unsigned long, unsigned long eventId,
 
 MPR::ErrCd AviMMgrIf::SetContentsManageType(MPR::ManageType type) { return mp_aviMMgr->SetContentsManageType(type); }
 
+MPR::ErrCd AviMMgrIf::ChangeDevice(MPR::DeviceType type, const char* device, const char* prefix) {
+    MMgrGlobal::ErrCd rc = mp_aviMMgr->ChangeDevice(static_cast<UInt32>(type), device, prefix);
+    // The manager keeps a device of the same name as it was: so does the interface.
+    if (rc == MMgrGlobal::ER_OK && std::strcmp(device, GetParam().pDevice != nullptr ? GetParam().pDevice : "") != 0) {
+        SetDevice(m_uniqueId, type, device, prefix);
+    }
+    return MMgrErr::ConvErrorCode(2, 3624, rc, "AviMMgrIf", "ChangeDevice", mp_aviMMgr);
+}
+
 MPR::ErrCd AviMMgrIf::Mount(const char* driveLetter) {
     return MMgrErr::ConvErrorCode(2, 0x8210, mp_aviMMgr->Mount(driveLetter), "AviMMgrIf", "Mount", mp_aviMMgr);
 }
@@ -223,6 +232,10 @@ MPR::ErrCd AviMMgrIf::GetMovieInhInfo() {
 
 MPR::ErrCd AviMMgrIf::Load() {
     return MMgrErr::ConvErrorCode(2, 0x8213, mp_aviMMgr->Load(2), "AviMMgrIf", "Load", mp_aviMMgr);
+}
+
+MPR::ErrCd AviMMgrIf::CancelLoad() {
+    return MMgrErr::ConvErrorCode(2, 68, mp_aviMMgr->CancelLoad(), "AviMMgrIf", "CancelLoad", mp_aviMMgr);
 }
 
 MPR::ErrCd AviMMgrIf::Unload() {

@@ -20,10 +20,14 @@ public:
     // Which contents the medium's AV index manages.
     MPR::ErrCd SetContentsManageType(MPR::ManageType type) override;
 
+    // The manager onto another device (3 card, 6 internal flash) while nothing is mounted;
+    // the interface then names the new device and prefix.
+    MPR::ErrCd ChangeDevice(MPR::DeviceType type, const char* device, const char* prefix) override;
     MPR::ErrCd Mount(const char* driveLetter) override;
     MPR::ErrCd Unmount() override;
     // The AVCHD database of the medium (content type 2).
     MPR::ErrCd Load() override;
+    MPR::ErrCd CancelLoad() override;
     MPR::ErrCd Unload() override;
     MPR::ErrCd NotifyPullOutMedia() override;
     MPR::ErrCd GetMovieRemain() override;

@@ -172,6 +172,23 @@ protected:
     Done m_done;
 };
 
+// The record length of every event the manager sends, -1 for the ids between them.
+TEST(AviMMgrEvents, EveryEventHasItsRecordLength) {
+    struct Row {
+        UInt32 id;
+        Int32 length;
+    };
+    const Row rows[] = {
+        {0x20004006, 4},  {0x20004007, 4},  {0x24000001, 4},  {0x24000005, 0},  {0x24000006, 7},
+        {0x24000008, 16}, {0x24000009, 92}, {0x2400000a, 12}, {0x2400000b, 160}, {0x2400000c, -1},
+        {0x2400000f, 8},  {0x24008001, 0},  {0x24008002, 4},  {0x2400f001, 4},  {0x2400f002, 8},
+        {0x2400f005, -1}, {0x2400f00b, 8},  {0x2400f00d, 12}, {0x2400f00e, 12}, {0x2400f00f, 12},
+        {0x2400f010, 12}, {0x2400f011, 12}, {0x2400f012, 12}, {0x2400f013, 12}, {0x2400f014, 12},
+        {0x2400f015, 0},  {0x2400f016, 0},  {0x2400f017, 0},  {0x2400f018, -1}, {0x23000001, -1},
+    };
+    for (const Row& row : rows) EXPECT_EQ(AviMMgr::GetEventSize(row.id), row.length) << std::hex << row.id;
+}
+
 TEST_F(AviMMgrCard, MountsTheCardAndAPulledCardLeavesItUnmounted) {
     StartCard("avimmgr-mount", 32, 64);
     AviMMgr* m = Made(3);
@@ -314,6 +331,92 @@ TEST_F(AviMMgrCard, LoadAndUnloadTakeAvcHdOnAMountedMediumOnly) {
     EXPECT_EQ(msm->GetFsMount(), 0u);
     EXPECT_EQ(m->LoadForMMgrControl(1, still), ER_SEQUENCE);
     EXPECT_EQ(m->UnloadForMMgrControl(1, still), ER_SEQUENCE);
+}
+
+// A cancel of a load that is queued reaches the load: it ends cancelled where it looks
+// (after the flash way failed), and the next load, which clears the cancel, runs again.
+TEST_F(AviMMgrCard, ACancelledLoadEndsCancelledAndTheNextLoadRuns) {
+    StartCard("avimmgr-cancelload", 16, 32);
+    AviMMgr* m = Made(3, false);  // no AV index: both ways of its load fail
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    UInt32 support = MprCore::m_supportContents;
+    MprCore::m_supportContents = 4;
+    m->GetMsm()->SetAviMovieManage(1);
+    EXPECT_EQ(m->CancelLoad(), ER_OK) << "nothing to cancel";
+    m->ExecLock().lock();  // the load stays queued while it is cancelled
+    ASSERT_EQ(m->Load(2), ER_OK);
+    EXPECT_EQ(m->CancelLoad(), ER_OK);
+    m->ExecLock().unlock();
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.eventId, MMgrId::CB_LOAD);
+    EXPECT_EQ(m_done.errStat, ER_CANCELED);
+    ASSERT_EQ(m->Load(2), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_DISABLED);
+    MprCore::m_supportContents = support;
+}
+
+// A device change while nothing is mounted moves the drive monitor and the file system;
+// the same name changes nothing; a change the file system refuses puts the old device back;
+// a mounted or busy manager refuses it.
+TEST_F(AviMMgrCard, ADeviceChangeMovesTheMonitorAndTheFileSystemOrPutsTheOldBack) {
+    StartCard("avimmgr-chdev", 16, 32);
+    AviMMgr* m = Made(3);
+    dfs_If* dfs = static_cast<dfs_If*>(m->GetDfsIf());
+    char* name = nullptr;
+    ASSERT_EQ(m->GetDevicePath(&name), ER_OK);
+    struct Bad {
+        UInt32 type;
+        const char* device;
+        const char* prefix;
+        ErrCd want;
+    } bad[] = {
+        {6, nullptr, "/mnt/fl", ER_INVALID_PARAM},
+        {6, "/dev/fl", nullptr, ER_INVALID_PARAM},
+        {2, "/dev/hd", "/mnt/hd", ER_INVALID_PARAM},
+        {6, "/dev/a-device-name-too-long", "/mnt/fl", ER_INVALID_PARAM},
+    };
+    for (const Bad& b : bad) EXPECT_EQ(m->ChangeDevice(b.type, b.device, b.prefix), b.want) << b.type;
+    EXPECT_STREQ(name, "/dev/vx");
+    // The same name: nothing moves.
+    PhysicalDriveMonitor* physical = m->GetDriveMonitor()->GetPhysicalDriveMonitor();
+    EXPECT_EQ(m->ChangeDevice(3, "/dev/vx", "/mnt/other"), ER_OK);
+    EXPECT_EQ(m->GetDriveMonitor()->GetPhysicalDriveMonitor(), physical);
+    EXPECT_FALSE(m->IsBusy());
+    // Another device: the monitor, the file system, the media state and the names follow.
+    EXPECT_EQ(m->ChangeDevice(6, "/dev/fl", "/mnt/fl"), ER_OK);
+    EXPECT_STREQ(name, "/dev/fl");
+    EXPECT_STREQ(m->GetDriveMonitor()->GetDeviceName(), "/dev/fl");
+    EXPECT_STREQ(dfs->GetDeviceName(), "/dev/fl");
+    EXPECT_EQ(m->GetMsm()->GetDeviceType(), 6u);
+    EXPECT_EQ(m->GetDeviceType(), 6u);
+    EXPECT_FALSE(m->IsBusy());
+    // A device another client holds: the file system refuses, the old device comes back.
+    dfs_If other("/dev/held", dfs::kVX, 100);
+    EXPECT_NE(m->ChangeDevice(3, "/dev/held", "/mnt/held"), ER_OK);
+    EXPECT_STREQ(name, "/dev/fl");
+    EXPECT_STREQ(m->GetDriveMonitor()->GetDeviceName(), "/dev/fl");
+    EXPECT_STREQ(dfs->GetDeviceName(), "/dev/fl");
+    EXPECT_EQ(m->GetMsm()->GetDeviceType(), 6u);
+    EXPECT_FALSE(m->IsBusy());
+    // Back on the card: it mounts; mounted, no change is taken.
+    EXPECT_EQ(m->ChangeDevice(3, "/dev/vx", "/mnt/vx"), ER_OK);
+    EXPECT_EQ(m->GetMsm()->GetDeviceType(), 3u);
+    m->ExecLock().lock();
+    ASSERT_EQ(m->GetInhInfo(), ER_OK);
+    EXPECT_EQ(m->ChangeDevice(6, "/dev/fl", "/mnt/fl"), ER_CMD_CONFLICT);
+    m->ExecLock().unlock();
+    ASSERT_EQ(m_done.Wait(), 1u);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(State(), MMgrState::Mount);
+    EXPECT_EQ(m->ChangeDevice(6, "/dev/fl", "/mnt/fl"), ER_SEQUENCE);
+    EXPECT_STREQ(name, "/dev/vx");
 }
 
 TEST_F(AviMMgrCard, EachMediumHasItsDriveMonitorAndCalculatorsTillTheManagerGoes) {
@@ -823,6 +926,61 @@ public:
     }
 };
 hdAvcIfo_dummySequence* avi_test_no_inhibit(UInt32 deviceType) { return new NoInhibitSequence(deviceType); }
+
+// A player and a recorder that start at the same moment: one of them runs, never both (a
+// reader and a writer together would leave counts that no end takes back).
+TEST_F(AviMMgrCard, AReaderAndAWriterStartingTogetherNeverBothRun) {
+    StartCard("avimmgr-race", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    struct Race {
+        AviMMgr* m = nullptr;
+        std::atomic<int> ready{0};
+        std::atomic<int> go{0};
+        ErrCd read = ER_INTERNAL, write = ER_INTERNAL;
+    };
+    int both = 0;
+    for (int round = 0; round < 300 && both == 0; ++round) {
+        Race race;
+        race.m = m;
+        MprUtil_Thread reader(
+            [](void* p) -> int {
+                auto* r = static_cast<Race*>(p);
+                r->ready.fetch_add(1);
+                while (r->go.load() == 0) {
+                }
+                r->read = r->m->MovieReadStart();
+                return 0;
+            },
+            &race);
+        MprUtil_Thread writer(
+            [](void* p) -> int {
+                auto* r = static_cast<Race*>(p);
+                r->ready.fetch_add(1);
+                while (r->go.load() == 0) {
+                }
+                r->write = r->m->MovieWriteStart();
+                return 0;
+            },
+            &race);
+        ASSERT_EQ(reader.Start(), 0);
+        ASSERT_EQ(writer.Start(), 0);
+        while (race.ready.load() < 2) {
+        }
+        race.go.store(1);
+        reader.Join();
+        writer.Join();
+        if (race.read == ER_OK && race.write == ER_OK) ++both;
+        EXPECT_TRUE(race.read == ER_OK || race.write == ER_OK) << round;
+        if (race.read == ER_OK) EXPECT_EQ(m->MovieReadEnd(), ER_OK);
+        if (race.write == ER_OK) EXPECT_EQ(m->MovieWriteEnd(), ER_OK);
+    }
+    EXPECT_EQ(both, 0);
+    EXPECT_EQ(State(), MMgrState::Mount);
+}
 
 TEST_F(AviMMgrCard, MovieInhibitsAndRemainingTimesFollowTheMediumAndItsAvcHdDatabase) {
     StartCard("avimmgr-inh", 16, 32);
@@ -2328,6 +2486,34 @@ TEST_F(AviMMgrMedium, ContentServicesCheckTheirArgumentsTheStateAndTheBusyMark) 
     EXPECT_EQ(m->GetDateCount(1, 0, 0, 0, &value), MPR::ER_OK);
     EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/M.MP4", &time, &id), MPR::ER_SEQUENCE);
     EXPECT_EQ(m->MovieReadEnd(), ER_OK);
+}
+
+// The AV index's repair status by its state, as the media information tells it: asked only
+// of a loaded index, and not at all while a salvage is pending.
+TEST_F(AviMMgrMedium, TheAvIndexsRepairStatusFollowsItsState) {
+    StartCard("avimmgr-repstat", 16, 32);
+    AviMMgr* m = Mounted(false);
+    ScriptAviCtrl* ctrl = new ScriptAviCtrl();
+    m->GetAviAcsr()->SetAviCtrl(ctrl);
+    MsmIf* msm = m->GetMsm();
+    msm->SetAviLoad(1);
+    struct Row {
+        UInt32 state, status;
+    };
+    const Row rows[] = {{0, 1}, {1, 0}, {2, 255}, {3, 1}, {4, 1}, {5, 1}, {6, 4}, {7, 0}, {8, 0}, {9, 255}};
+    for (const Row& row : rows) {
+        ctrl->state = row.state;
+        EXPECT_EQ(m->GetAviAcsr()->GetRepairAviStatus(), row.status) << row.state;
+    }
+    ctrl->state = 6;
+    EXPECT_EQ(Media().needRepairAvi, 4u);
+    msm->SetSalvage(1);
+    ctrl->state = 1;
+    EXPECT_EQ(m->GetAviAcsr()->GetRepairAviStatus(), 255u);
+    msm->SetSalvage(0);
+    msm->SetAviLoad(0);
+    ctrl->state = 3;
+    EXPECT_EQ(m->GetAviAcsr()->GetRepairAviStatus(), 0u) << "not loaded";
 }
 
 }  // namespace avi_mmgr_test

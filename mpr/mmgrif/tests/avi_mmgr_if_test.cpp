@@ -132,6 +132,42 @@ TEST_F(AviMMgrIfCard, MountAndPullOutArriveAsTheInterfaceEvents) {
     Fsys_Unmount(drive[0], 3);
 }
 
+// The interface's cancel of a load reaches its manager (the manager kind supports it).
+TEST_F(AviMMgrIfCard, ACancelOfALoadIsTheManagers) {
+    StartCard("avimmgrif-cancelload", 32, 64);
+    MMgrIf* mif = Made();
+    ASSERT_NE(mif, nullptr);
+    EXPECT_EQ(mif->CancelLoad(), MPR::ER_OK);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    ASSERT_EQ(mif->Mount(drive), MPR::ER_OK);
+    ASSERT_EQ(m_got.Wait(), 1u);
+    auto* manager = dynamic_cast<AviMMgr*>(mif->GetMMgr());
+    ASSERT_NE(manager, nullptr);
+    manager->ExecLock().lock();
+    ASSERT_EQ(mif->Load(), MPR::ER_OK);
+    EXPECT_EQ(mif->CancelLoad(), MPR::ER_OK);
+    manager->ExecLock().unlock();
+    ASSERT_EQ(m_got.Wait(), 1u);
+    EXPECT_EQ(m_got.eventId, 0x41000003u);
+    EXPECT_EQ(m_got.words[0], MPR::ER_CANCELED);
+}
+
+// The interface's device change is its manager's; the interface then names the new device
+// and prefix.
+TEST_F(AviMMgrIfCard, ADeviceChangeIsTheManagers) {
+    StartCard("avimmgrif-chdev", 32, 64);
+    MMgrIf* mif = Made();
+    ASSERT_NE(mif, nullptr);
+    EXPECT_EQ(mif->ChangeDevice(2, "/dev/hd", "/mnt/hd"), MPR::ER_INVALID_PARAM);
+    EXPECT_STREQ(mif->GetParam().pPrefix, "/mnt/vx");
+    EXPECT_EQ(mif->ChangeDevice(6, "/dev/fl", "/mnt/fl"), MPR::ER_OK);
+    EXPECT_STREQ(mif->GetParam().pDevice, "/dev/fl");
+    EXPECT_STREQ(mif->GetParam().pPrefix, "/mnt/fl");
+    char* name = nullptr;
+    ASSERT_EQ(mif->GetMMgr()->GetDevicePath(&name), MMgrGlobal::ER_OK);
+    EXPECT_STREQ(name, "/dev/fl");
+}
+
 TEST_F(AviMMgrIfCard, ManagerRecordsBecomeTheInterfaceRecords) {
     StartCard("avimmgrif-events", 32, 64);
     MMgrIf* mif = Made();
