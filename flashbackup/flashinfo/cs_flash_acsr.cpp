@@ -272,6 +272,12 @@ uint32_t CS_FlashAcsr::TransactionAcsr::Rewrite(uint32_t baseLength, uint32_t op
     if (m_isAccessible != 0) {
         uint32_t rc = moving ? m_pFlashDataAcsr->MovingWriteData(opsCount == 0 ? 1 : 0, baseLength + opsLength, buffer)
                              : m_pFlashDataAcsr->WriteData(opsCount == 0 ? 1 : 0, baseLength + opsLength, buffer);
+        if (StoreLost(rc)) {
+            // Given up as after an append: cleared, and not written again in this run. The
+            // rewrite still fails, and the transaction in memory stays as it was.
+            m_pFlashDataAcsr->ClearData();
+            m_isAccessible = 0;
+        }
         if (rc != 0) return rc;
     }
     std::memcpy(m_markList, list, opsCount * sizeof(Entry));
@@ -797,14 +803,7 @@ uint32_t CS_FlashAcsr::WriteBaseMark(uint32_t length) {
 uint32_t CS_FlashAcsr::RewriteMarks(uint32_t baseLength, uint32_t opsLength, uint32_t opsCount, const uint8_t* buffer,
                                     bool moving) {
     uint32_t rc = m_pTransactionAcsr->Rewrite(baseLength, opsLength, opsCount, buffer, moving);
-    if (rc == INT_ERCD_FATAL || rc == INT_ERCD_DATA_BROKEN || rc == INT_ERCD_EMPTY_SECTOR) {
-        // The store is lost: go on in memory, as an append does.
-        m_pFlashDataAcsr->ClearData();
-        m_salvageInfo = SLVG_CANNOT;
-        return rc;
-    }
-    if (rc != 0) return rc;
-    rc = RebuildProcessData();
+    if (rc == 0) rc = RebuildProcessData();
     uint8_t accessible = 0;
     m_pTransactionAcsr->IsAccessible(&accessible);
     if (accessible == 0) m_salvageInfo = SLVG_CANNOT;
