@@ -156,11 +156,7 @@ TEST_F(EditMarks, AContentRegistrationStartIsWrittenOnce) {
 // first cuts the journal down to its base record and the newest record, then is
 // appended after them; a restart reads the same.
 TEST_F(EditMarks, AContentRegistrationOnAFullFileKeepsOnlyTheBaseAndTheNewestRecord) {
-    FlashSectorInfo info{};
-    do {
-        ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
-        ASSERT_EQ(FlashLib::GetSectorInfo(m_acsr->DataAcsr()->FileHandle(), &info), 0u);
-    } while (info.freeDataSize >= 35840 + 4096);
+    ASSERT_NO_FATAL_FAILURE(FillBelow(35840 + 4096));
     std::vector<fitest::Record> before, after;
     uint32_t written = 0;
     for (int i = 0; i < 20 && after.empty(); ++i) {

@@ -69,11 +69,7 @@ TEST_F(Journal, AFailedStoreLeavesTheJournalInMemoryAndSalvageCannot) {
 TEST_F(Journal, AMoveThatLosesTheStoreLeavesLaterMarksInMemoryOnly) {
     ASSERT_EQ(Open(0), 0u);
     FillGRec();
-    FlashSectorInfo info{};
-    do {
-        ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
-        ASSERT_EQ(FlashLib::GetSectorInfo(m_acsr->DataAcsr()->FileHandle(), &info), 0u);
-    } while (info.freeDataSize >= 35840);
+    ASSERT_NO_FATAL_FAILURE(FillBelow(35840));
     char* crash[] = {const_cast<char*>("DFB"), const_cast<char*>("nwc"), const_cast<char*>("80")};
     DVDFlashBackup_Mcmd::DvdFlashBackup(3, crash);
     EXPECT_EQ(m_acsr->MarkFlashMountInfoUpdate(), INT_ERCD_FATAL);
