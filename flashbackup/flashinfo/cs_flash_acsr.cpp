@@ -272,6 +272,12 @@ uint32_t CS_FlashAcsr::TransactionAcsr::Rewrite(uint32_t baseLength, uint32_t op
     if (m_isAccessible != 0) {
         uint32_t rc = moving ? m_pFlashDataAcsr->MovingWriteData(opsCount == 0 ? 1 : 0, baseLength + opsLength, buffer)
                              : m_pFlashDataAcsr->WriteData(opsCount == 0 ? 1 : 0, baseLength + opsLength, buffer);
+        if (StoreLost(rc)) {
+            // Given up as after an append: cleared, and not written again in this run. The
+            // rewrite still fails, and the transaction in memory stays as it was.
+            m_pFlashDataAcsr->ClearData();
+            m_isAccessible = 0;
+        }
         if (rc != 0) return rc;
     }
     std::memcpy(m_markList, list, opsCount * sizeof(Entry));
@@ -794,17 +800,34 @@ uint32_t CS_FlashAcsr::WriteBaseMark(uint32_t length) {
     return AppendMark(length, m_markBuf);
 }
 
+// The base record copied to the start of `to` (a base record is at most 572 bytes: a
+// longer one is broken).
+uint32_t CS_FlashAcsr::CopyBaseMark(uint8_t* to, uint32_t* kind, uint32_t* length) {
+    m_pTransactionAcsr->GetBaseMark(kind, length);
+    if (*length > csmark::kMaxBaseRecord) return INT_ERCD_DATA_BROKEN;
+    return m_pTransactionAcsr->ReadBaseMark(0, *length, to);
+}
+
+// The journal moved to a fresh area of its file: the base record, already at the start of
+// the relocation buffer (baseLength bytes), then the transaction's records at `indexes`
+// in the order given, read back from the journal after it.
+uint32_t CS_FlashAcsr::MoveJournal(uint32_t baseLength, const uint32_t* indexes, uint32_t count) {
+    uint32_t used = baseLength;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t kind = 0, length = 0;
+        uint32_t rc = m_pTransactionAcsr->GetMark(indexes[i], &kind, &length);
+        if (rc == 0 && length > sizeof m_moveBuf - used) rc = INT_ERCD_INTERNAL;
+        if (rc == 0) rc = ReadMark(indexes[i], 0, length, m_moveBuf + used);
+        if (rc != 0) return rc;
+        used += length;
+    }
+    return RewriteMarks(baseLength, used - baseLength, count, m_moveBuf, true);
+}
+
 uint32_t CS_FlashAcsr::RewriteMarks(uint32_t baseLength, uint32_t opsLength, uint32_t opsCount, const uint8_t* buffer,
                                     bool moving) {
     uint32_t rc = m_pTransactionAcsr->Rewrite(baseLength, opsLength, opsCount, buffer, moving);
-    if (rc == INT_ERCD_FATAL || rc == INT_ERCD_DATA_BROKEN || rc == INT_ERCD_EMPTY_SECTOR) {
-        // The store is lost: go on in memory, as an append does.
-        m_pFlashDataAcsr->ClearData();
-        m_salvageInfo = SLVG_CANNOT;
-        return rc;
-    }
-    if (rc != 0) return rc;
-    rc = RebuildProcessData();
+    if (rc == 0) rc = RebuildProcessData();
     uint8_t accessible = 0;
     m_pTransactionAcsr->IsAccessible(&accessible);
     if (accessible == 0) m_salvageInfo = SLVG_CANNOT;

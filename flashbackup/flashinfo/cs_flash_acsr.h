@@ -405,6 +405,9 @@ private:
     uint32_t AppendMark(uint32_t length, const uint8_t* record);
     uint32_t WriteBaseMark(uint32_t length);
     uint32_t RewriteMarks(uint32_t baseLength, uint32_t opsLength, uint32_t opsCount, const uint8_t* buffer, bool moving);
+    uint32_t CopyBaseMark(uint8_t* to, uint32_t* kind, uint32_t* length);
+    uint32_t MoveJournal(uint32_t baseLength, const uint32_t* indexes, uint32_t count);
+    uint32_t RewriteBaseAndRecord(uint32_t kind, uint32_t count, const EntryId* list, bool counted);
     uint32_t UpdateProcessByMark(uint32_t kind, uint32_t procType);
     uint32_t HasOtherProcess(uint32_t procType, uint8_t* pHas);
     uint32_t ReadMark(uint32_t index, uint32_t position, uint32_t size, uint8_t* buffer);

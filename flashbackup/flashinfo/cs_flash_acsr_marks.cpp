@@ -18,6 +18,13 @@ uint32_t invalid() {
 
 bool is_edit_start(uint32_t k) { return IsContentOperationMark(k); }
 
+// The payload of a delete record: `count` entry ids, after their count when `counted`.
+csmark::Builder& put_entry_ids(csmark::Builder& b, uint32_t count, const EntryId* list, bool counted) {
+    if (counted) b.U32(count);
+    for (uint32_t i = 0; i < count; ++i) b.U32(list[i].w0).U32(list[i].w1);
+    return b;
+}
+
 }  // namespace
 
 // ---- base writers ---------------------------------------------------------------------------
@@ -78,7 +85,8 @@ uint32_t CS_FlashAcsr::WriteContentRecIdleMark(uint32_t procType) {
         if (rc != 0) return rc;
         ++o;
     }
-    uint32_t used = baseLength, copied = 0;
+    if (counts[0] + counts[1] > kMaxProcMarks) return INT_ERCD_INVALID_PARAM;  // more than one rewrite takes
+    uint32_t indexes[kMaxProcMarks], copied = 0;
     while (next[0] < counts[0] || next[1] < counts[1]) {
         uint32_t pos[2] = {UINT32_MAX, UINT32_MAX};
         for (int i = 0; i < 2; ++i) {
@@ -88,17 +96,10 @@ uint32_t CS_FlashAcsr::WriteContentRecIdleMark(uint32_t procType) {
             }
         }
         int pick = pos[0] <= pos[1] ? 0 : 1;
-        uint32_t kind = 0, length = 0;
-        rc = m_pTransactionAcsr->GetMark(pos[pick], &kind, &length);
-        if (rc != 0) return rc;
-        if (length > sizeof m_moveBuf - used) return INT_ERCD_INTERNAL;
-        rc = ReadMark(pos[pick], 0, length, m_moveBuf + used);
-        if (rc != 0) return rc;
-        used += length;
-        ++copied;
+        indexes[copied++] = pos[pick];
         ++next[pick];
     }
-    rc = RewriteMarks(baseLength, used - baseLength, copied, m_moveBuf, true);
+    rc = MoveJournal(baseLength, indexes, copied);
     if (rc != 0) return rc;
     m_curMarkType = MARK_CONTENT_REC_IDLE;
     return INT_ERCD_OK;
@@ -141,8 +142,7 @@ uint32_t CS_FlashAcsr::WriteUnmountMark(uint32_t kind, uint32_t lastMarkType) {
 // write like any other, so a file that must move is moved by it.
 uint32_t CS_FlashAcsr::ReappendBaseMark() {
     uint32_t kind = 0, length = 0;
-    m_pTransactionAcsr->GetBaseMark(&kind, &length);
-    uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, length, m_markBuf);
+    uint32_t rc = CopyBaseMark(m_markBuf, &kind, &length);
     if (rc == 0) rc = WriteBaseMark(length);
     if (rc != 0) return rc;
     return AfterBaseWrite(kind);
@@ -458,26 +458,29 @@ uint32_t CS_FlashAcsr::MarkAvcHdContentDeleteStart(EntryId entryId) {
 uint32_t CS_FlashAcsr::WriteDeleteList(uint32_t kind, uint32_t count, const EntryId* list, bool counted) {
     if (IsIdleMark(m_curMarkType)) {
         csmark::Builder b(m_markBuf, sizeof m_markBuf);
-        if (counted) b.U32(count);
-        for (uint32_t i = 0; i < count; ++i) b.U32(list[i].w0).U32(list[i].w1);
-        return AppendOperation(b.Finish(kind, m_aviFileModTimeInfo), kind, kProcNone);
+        return AppendOperation(put_entry_ids(b, count, list, counted).Finish(kind, m_aviFileModTimeInfo), kind,
+                               kProcNone);
     }
     if (m_curMarkType != kind) return WriteWrongIdleMark();
     if (m_salvageInfo == SLVG_CANNOT) return INT_ERCD_FATAL;
     if (m_salvageInfo != SLVG_NEED) return WriteWrongIdleMark();
-    uint32_t baseKind = 0, baseLength = 0;
-    m_pTransactionAcsr->GetBaseMark(&baseKind, &baseLength);
-    uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_markBuf);
-    if (rc != 0) return rc;
-    csmark::Builder b(m_markBuf + baseLength, sizeof m_markBuf - baseLength);
-    if (counted) b.U32(count);
-    for (uint32_t i = 0; i < count; ++i) b.U32(list[i].w0).U32(list[i].w1);
-    uint32_t length = b.Finish(kind, m_aviFileModTimeInfo);
-    if (length == 0) return INT_ERCD_INVALID_PARAM;
-    rc = RewriteMarks(baseLength, length, 1, m_markBuf, false);
+    uint32_t rc = RewriteBaseAndRecord(kind, count, list, counted);
     if (rc != 0) return rc;
     m_curMarkType = kind;
     return INT_ERCD_OK;
+}
+
+// The journal rewritten in place (appended as a new transaction, not moved) as its base
+// record and one new record of `kind` built after it in the staging buffer, with the
+// payload of a delete record (none for count 0 and not counted).
+uint32_t CS_FlashAcsr::RewriteBaseAndRecord(uint32_t kind, uint32_t count, const EntryId* list, bool counted) {
+    uint32_t baseKind = 0, baseLength = 0;
+    uint32_t rc = CopyBaseMark(m_markBuf, &baseKind, &baseLength);
+    if (rc != 0) return rc;
+    csmark::Builder b(m_markBuf + baseLength, sizeof m_markBuf - baseLength);
+    uint32_t length = put_entry_ids(b, count, list, counted).Finish(kind, m_aviFileModTimeInfo);
+    if (length == 0) return INT_ERCD_INVALID_PARAM;
+    return RewriteMarks(baseLength, length, 1, m_markBuf, false);
 }
 
 uint32_t CS_FlashAcsr::MarkDcfContentDeleteStart(uint32_t count, const EntryId* pEntryIdList) {
@@ -821,20 +824,11 @@ uint32_t CS_FlashAcsr::CompactBeforeContentReg() {
     uint32_t rc = m_pTransactionAcsr->GetFileMoveInfo(&move);
     if (rc != 0 || move == 0) return rc;
     uint32_t baseKind = 0, baseLength = 0, n = 0;
-    m_pTransactionAcsr->GetBaseMark(&baseKind, &baseLength);
     m_pTransactionAcsr->GetMarkCount(&n);
-    rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_moveBuf);
+    rc = CopyBaseMark(m_moveBuf, &baseKind, &baseLength);
     if (rc != 0) return rc;
-    uint32_t copied = 0, count = 0;
-    if (n >= 2) {
-        uint32_t kind = 0;
-        rc = m_pTransactionAcsr->GetMark(n - 1, &kind, &copied);
-        if (rc == 0 && copied > sizeof m_moveBuf - baseLength) rc = INT_ERCD_INTERNAL;
-        if (rc == 0) rc = ReadMark(n - 1, 0, copied, m_moveBuf + baseLength);
-        if (rc != 0) return rc;
-        count = 1;
-    }
-    return RewriteMarks(baseLength, copied, count, m_moveBuf, true);
+    const uint32_t newest = n - 1;
+    return MoveJournal(baseLength, &newest, n >= 2 ? 1 : 0);
 }
 
 uint32_t CS_FlashAcsr::MarkAVIndexFileContentRegStart() {
@@ -962,14 +956,7 @@ uint32_t CS_FlashAcsr::MarkFormatStart(uint32_t formatMode) {
     if (formatMode > 3) return Finish(INT_ERCD_INVALID_PARAM);
     uint32_t kind = kinds[formatMode];
     if (IsBaseMark(m_curMarkType)) return Finish(WritePlainIf(true, kind));
-    uint32_t baseKind = 0, baseLength = 0;
-    m_pTransactionAcsr->GetBaseMark(&baseKind, &baseLength);
-    if (baseLength > csmark::kMaxBaseRecord) return Finish(INT_ERCD_DATA_BROKEN);
-    uint32_t rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_markBuf);
-    if (rc != 0) return Finish(rc);
-    csmark::Builder b(m_markBuf + baseLength, sizeof m_markBuf - baseLength);
-    uint32_t length = b.Finish(kind, m_aviFileModTimeInfo);
-    rc = RewriteMarks(baseLength, length, 1, m_markBuf, false);
+    uint32_t rc = RewriteBaseAndRecord(kind, 0, nullptr, false);
     if (rc == 0) m_curMarkType = kind;
     return Finish(rc);
 }
@@ -1644,21 +1631,14 @@ uint32_t CS_FlashAcsr::CompactDubbingStep() {
         csmark::Builder b(m_moveBuf, sizeof m_moveBuf);
         baseLength = b.Idle(block, false, 0).Finish(MARK_NORMAL_IDLE, times);
     } else {
-        m_pTransactionAcsr->GetBaseMark(&kind, &baseLength);
-        rc = m_pTransactionAcsr->ReadBaseMark(0, baseLength, m_moveBuf);
+        rc = CopyBaseMark(m_moveBuf, &kind, &baseLength);
         if (rc != 0) return rc;
     }
-    uint32_t n = 0, used = baseLength, copied = 0;
+    uint32_t n = 0;
     m_pTransactionAcsr->GetMarkCount(&n);
-    for (uint32_t index = n >= 2 ? n - 2 : 0; index < n; ++index) {
-        rc = m_pTransactionAcsr->GetMark(index, &kind, &length);
-        if (rc == 0 && length > sizeof m_moveBuf - used) rc = INT_ERCD_INTERNAL;
-        if (rc == 0) rc = ReadMark(index, 0, length, m_moveBuf + used);
-        if (rc != 0) return rc;
-        used += length;
-        ++copied;
-    }
-    return RewriteMarks(baseLength, used - baseLength, copied, m_moveBuf, true);
+    const uint32_t newest[2] = {n - 2, n - 1};  // the step's two records, or what there is
+    const uint32_t count = n < 2 ? n : 2;
+    return MoveJournal(baseLength, newest + 2 - count, count);
 }
 
 uint32_t CS_FlashAcsr::MarkDubbingBackupEnd() {

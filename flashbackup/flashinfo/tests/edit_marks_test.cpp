@@ -151,6 +151,33 @@ TEST_F(EditMarks, AContentRegistrationStartIsWrittenOnce) {
     EXPECT_EQ(Kinds().back(), MARK_WRONG_IDLE);
 }
 
+// The journal's file filled with idle marks nearly to the size where it must move, then
+// content registrations and their backups alternate: the mark that finds the file full
+// first cuts the journal down to its base record and the newest record, then is
+// appended after them; a restart reads the same.
+TEST_F(EditMarks, AContentRegistrationOnAFullFileKeepsOnlyTheBaseAndTheNewestRecord) {
+    ASSERT_NO_FATAL_FAILURE(FillBelow(35840 + 4096));
+    std::vector<fitest::Record> before, after;
+    uint32_t written = 0;
+    for (int i = 0; i < 20 && after.empty(); ++i) {
+        before = Transaction();
+        uint32_t stream = m_acsr->DataAcsr()->TotalSize();
+        bool backup = i % 2 == 1;
+        ASSERT_EQ(backup ? m_acsr->MarkAVIndexFileContentRegBackupStart() : m_acsr->MarkAVIndexFileContentRegStart(), 0u)
+            << i;
+        written = backup ? MARK_AVINDEX_FILE_CONTENT_REG_BACKUP_START : MARK_AVINDEX_FILE_CONTENT_REG_START;
+        if (m_acsr->DataAcsr()->TotalSize() < stream) after = Transaction();
+    }
+    ASSERT_EQ(after.size(), 3u) << "the file moved";
+    ASSERT_GE(before.size(), 3u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before.back());
+    EXPECT_EQ(after[2].kind, written);
+    ASSERT_EQ(Restart(0), 0u);
+    EXPECT_EQ(Transaction(), after);
+    EXPECT_EQ(Salvage(), SLVG_NEED);
+}
+
 TEST_F(EditMarks, EndMarksNeedTheirOwnStart) {
     EXPECT_EQ(m_acsr->MarkAVIndexFileRescueEnd(), INT_ERCD_SEQUENCE);
     EXPECT_EQ(m_acsr->MarkAVIndexFileRestoreEnd(), INT_ERCD_SEQUENCE);

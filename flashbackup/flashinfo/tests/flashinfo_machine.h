@@ -68,6 +68,15 @@ protected:
         EXPECT_EQ(m_acsr->GetSalvageInfo(&s, &k), 0u);
         return s;
     }
+    // Idle marks until the journal's file has fewer than `free` bytes free (below 35,840 the
+    // next base write moves it).
+    void FillBelow(uint32_t free) {
+        FlashSectorInfo info{};
+        do {
+            ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
+            ASSERT_EQ(FlashLib::GetSectorInfo(m_acsr->DataAcsr()->FileHandle(), &info), 0u);
+        } while (info.freeDataSize >= free);
+    }
     void FillGRec() {
         GRecInfo g{};
         g.dcfContentCount = 3;

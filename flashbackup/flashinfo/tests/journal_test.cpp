@@ -1,5 +1,6 @@
 // The flash-info accessor and its journal on the simulated flash: start on an empty, a
 // broken and a failed store, the transaction and its limits, start after a restart.
+#include "flashbackup/engine/dfb_mcmd.h"
 #include "flashbackup/flashinfo/tests/flashinfo_machine.h"
 
 namespace journal_test {
@@ -58,6 +59,34 @@ TEST_F(Journal, AFailedStoreLeavesTheJournalInMemoryAndSalvageCannot) {
     EXPECT_EQ(m_acsr->GetSalvageInfoList(2, &salvage, &count, list), 0u);
     EXPECT_EQ(salvage, SLVG_CANNOT);
     EXPECT_EQ(count, 0u);
+}
+
+// The journal's file nearly full, so that the next base write moves it; the move's write
+// then breaks (the backup console's "next write crash" on the journal's file type, 0x80).
+// The store is cleared and given up for the run: what follows lives in memory only, and
+// the store is not written again, so that the next start finds an empty journal rather
+// than records written after the loss without their base.
+TEST_F(Journal, AMoveThatLosesTheStoreLeavesLaterMarksInMemoryOnly) {
+    ASSERT_EQ(Open(0), 0u);
+    FillGRec();
+    ASSERT_NO_FATAL_FAILURE(FillBelow(35840));
+    char* crash[] = {const_cast<char*>("DFB"), const_cast<char*>("nwc"), const_cast<char*>("80")};
+    DVDFlashBackup_Mcmd::DvdFlashBackup(3, crash);
+    EXPECT_EQ(m_acsr->MarkFlashMountInfoUpdate(), INT_ERCD_FATAL);
+    EXPECT_EQ(Salvage(), SLVG_CANNOT);
+    EXPECT_EQ(m_acsr->DataAcsr()->TotalSize(), 0u) << "the store was cleared";
+    EXPECT_EQ(m_acsr->MarkAVIndexFileFormatStart(), 0u) << "marks go on in memory";
+    EXPECT_EQ(m_acsr->CurMarkType(), MARK_AVINDEX_FILE_FORMAT_START);
+    EXPECT_EQ(m_acsr->MarkFormatEnd(), 0u);
+    EXPECT_EQ(m_acsr->CurMarkType(), MARK_NORMAL_IDLE);
+    EXPECT_EQ(Salvage(), SLVG_CANNOT);
+    EXPECT_EQ(m_acsr->DataAcsr()->TotalSize(), 0u) << "nothing written into the store given up";
+    uint32_t n = 77;
+    EXPECT_EQ(m_acsr->PrintMarkInfoCount(&n), 0u);
+    EXPECT_EQ(n, 77u) << "CANNOT ACCESS FLASH";
+    ASSERT_EQ(Restart(0), 0u);
+    EXPECT_EQ(Kinds(), std::vector<uint32_t>{MARK_INIT_UNMOUNT});
+    EXPECT_EQ(Salvage(), SLVG_NO_NEED);
 }
 
 TEST_F(Journal, TheTransactionTakes755OperationMarksAndABaseMarkEmptiesIt) {

@@ -101,11 +101,7 @@ void JournalPowerCut::RunCuts(std::vector<Step> steps) {
     // The journal nearly at the size where a base write relocates it.
     GRecInfo g{};
     ASSERT_EQ(m_acsr->UpdateGRecInfoCache(&g), 0u);
-    FlashSectorInfo info{};
-    do {
-        ASSERT_EQ(m_acsr->MarkFlashMountInfoUpdate(), 0u);
-        ASSERT_EQ(FlashLib::GetSectorInfo(m_acsr->DataAcsr()->FileHandle(), &info), 0u);
-    } while (info.freeDataSize > 35840 + 40 * 512);
+    ASSERT_NO_FATAL_FAILURE(FillBelow(35840 + 40 * 512 + 1));
     ASSERT_EQ(Restart(0), 0u);
     sim::onenand::Snapshot base = sim::onenand::snapshot();
     std::vector<Record> initial = Transaction();
