@@ -541,7 +541,8 @@ UInt32 hdAvcIfo_Dubbing::ReserveMenuArea() {
     hdAvcIfo_IndexExtData& ext = *index->GetExtData();
     hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
     hdAvcIfo_TableOfPLs& table = *ext.GetTable();
-    // The index and the movie object, then a backup of each playlist, clip and of both.
+    // The index and the movie object as database files, then a backup copy of each playlist,
+    // each clip and of both in the backup area.
     mp_dubDb->AddFileSize(24576, 1);
     mp_dubDb->AddFileSize(8192, 1);
     UInt32 rc = 0;
@@ -549,16 +550,16 @@ UInt32 hdAvcIfo_Dubbing::ReserveMenuArea() {
         UInt32 items = 0, marks = 0, size = 0, highlight = 0;
         UInt64 duration = 0;
         rc = DUB_LOGGED(priv.GetEntryInfo(i, &items, &marks, &duration, &size, &highlight));
-        if (rc == 0) mp_dubDb->AddFileSize(size, 1);
+        if (rc == 0) mp_dubDb->AddFileEntrySize(size, 1);
     }
     for (UInt32 i = 0; i < priv.GetClipCount() && rc == 0; ++i) {
         IndexClipRecord record{};
         rc = DUB_LOGGED(priv.GetClipEntry(i, &record));
-        if (rc == 0) mp_dubDb->AddFileSize(record.fileSize, 1);
+        if (rc == 0) mp_dubDb->AddFileEntrySize(record.fileSize, 1);
     }
     if (rc != 0) return rc;
-    mp_dubDb->AddFileSize(24576, 1);
-    mp_dubDb->AddFileSize(8192, 1);
+    mp_dubDb->AddFileEntrySize(24576, 1);
+    mp_dubDb->AddFileEntrySize(8192, 1);
     if (mp_dstConfig == nullptr || m_secondaryDevice != 0) return 0;
     // A DVD's menu: six chapters a page.
     UInt32 chapters = 0;

@@ -1132,11 +1132,16 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
     EXPECT_EQ(writeSeconds, 1u) << "763 ms";
     EXPECT_EQ(index, 0u);
 
-    // Two of three on a disc of 20 files: eight are kept for the database's backups, the
-    // card's own database files and their backups take eight, and each chapter's stream file
+    // Two of three on a disc of 14 files: eight are kept for the database's backups, the
+    // index and the movie object take two (the backup copies of the card's own playlist, clips,
+    // index and movie object take no file on a FAT medium), and each chapter's stream file
     // must find room (a chapter takes two with its clip information).
     List(group);
-    c = CheckAgainst(1u << 30, 20);
+    c = CheckAgainst(1u << 30, 15);
+    ASSERT_EQ(c.rc, 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u) << "fifteen files hold the three";
+    List(group);
+    c = CheckAgainst(1u << 30, 14);
     ASSERT_EQ(c.rc, 0u);
     EXPECT_TRUE(c.divide);
     EXPECT_TRUE(c.all) << "no chapter is cut";
@@ -1203,8 +1208,9 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
               0u);
     EXPECT_EQ(index, 2u);
     EXPECT_EQ(factor, 0u);
-    EXPECT_EQ(files, 11u) << "the four kept files, the playlist, movie object and index, two chapters of two";
-    EXPECT_EQ(size, 289280u);
+    EXPECT_EQ(files, 9u) << "the index and the movie object kept (their backups take no file on the FAT), "
+                            "the playlist, movie object and index, two chapters of two";
+    EXPECT_EQ(size, 256512u);
     EXPECT_EQ(info.streamCount, 2u);
     EXPECT_EQ(info.totalStreamSize, 2u * 0x18000) << "76,800 bytes are three 32 KiB units";
     EXPECT_EQ(front->BeginBuildAvchdCmd(), 0u);
