@@ -1473,9 +1473,21 @@ UInt32 hdAvcIfo_Dubbing::RegisterTitle(UInt16 sourceTitle) {
                                             static_cast<UInt32>(duration), static_cast<UInt32>(duration >> 32),
                                             pl.GetFileLength(), pl.GetExtData()->GetMakerPriv()->GetHighlight()));
     if (rc == 0) rc = DUB_LOGGED(priv.SetVideoAttr(title, &attr));
-    // The destination holds contents of the title's TV system now.
-    if (rc == 0 && (attr.frameRate == 3 || attr.frameRate == 6)) ext.GetUIAppInfo()->SetTvSystemFlags(1, 1);
-    if (rc == 0 && (attr.frameRate == 4 || attr.frameRate == 7)) ext.GetUIAppInfo()->SetTvSystemFlags(0, 1);
+    // The destination holds contents of the title's frame rate now: 50 Hz contents replace
+    // the 60 Hz flag and the other way round, 24p contents add theirs; each keeps the others.
+    UInt8 is60 = 0, is50 = 0, is24 = 0;
+    hdAvcIfo_UIAppInfo& app = *ext.GetUIAppInfo();
+    if (rc == 0) rc = DUB_LOGGED(app.GetFlags(&is60, &is50, &is24));
+    if (attr.frameRate == 3 || attr.frameRate == 6) {
+        is60 = 0;
+        is50 = 1;
+    } else if (attr.frameRate == 4 || attr.frameRate == 7) {
+        is60 = 1;
+        is50 = 0;
+    } else if (attr.frameRate == 1 || attr.frameRate == 2) {
+        is24 = 1;
+    }
+    if (rc == 0) rc = DUB_LOGGED(app.SetFlags(is60, is50, is24));
     index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
 }
