@@ -1624,12 +1624,16 @@ TEST(HdavcAviDub, TheEndOfACopyKeepsTheContentsBeforeItAndDropsADubbedPrefix) {
         auto list = std::make_unique<AvchdDubChapterList>(area, 8);
         const UInt32 playLists[] = {0, 1, 1, 1}, marks[] = {0, 0, 1, 2};
         const UInt16 skips[] = {1, 0, 2, 0};
+        // Where each chapter begins in its playlist and how long it is, as the build made them.
+        const UInt64 starts[] = {0, 0, 0x400, 0xc00}, durations[] = {0x300, 0x400, 0x800, 0x800};
         for (UInt32 i = 0; i < 4; ++i) {
             AvchdDubChapterEntry e{};
             e.chapterNo = static_cast<UInt16>(i + 1);
             e.dstPlayList = playLists[i];
             e.dstMark = marks[i];
             e.skipCount = skips[i];
+            e.dstMplsDuration = starts[i];
+            e.dstDuration = durations[i];
             EXPECT_NE(list->Add(&e), 0);
         }
         return list;
@@ -1651,18 +1655,25 @@ TEST(HdavcAviDub, TheEndOfACopyKeepsTheContentsBeforeItAndDropsADubbedPrefix) {
         EXPECT_EQ(passed, c.passed) << c.end.playList << "/" << c.end.marks;
         EXPECT_EQ(skip, c.skip) << c.end.playList << "/" << c.end.marks;
     }
+    // The copy ended 0x200 into playlist 1's second chapter, which the repair made its last:
+    // the playlist is 0x600 long. Each content is handed out with the playlist's length up to
+    // its own end (its start and its duration): the last one's is the repaired playlist's.
     DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
     auto list = fill(&area);
     UInt32 skip = 0, passed = 0;
-    ASSERT_EQ(Seq::WalkDubbedContents(list.get(), 4, {1, 2, 0x1000, 0x200}, &skip, &passed), 0u);
+    ASSERT_EQ(Seq::WalkDubbedContents(list.get(), 4, {1, 2, 0x600, 0x200}, &skip, &passed), 0u);
+    ASSERT_EQ(passed, 3u);
     AvchdDubChapterEntry e{};
     ASSERT_NE(list->Get(1, &e), 0);
-    EXPECT_EQ(e.dstMplsDuration, 0x1000u);
-    EXPECT_EQ(e.dstDuration, 0u) << "not the playlist's last chapter";
+    EXPECT_EQ(e.dstMplsDuration, 0u) << "the first chapter still begins the playlist";
+    EXPECT_EQ(e.dstDuration, 0x400u) << "and is as long as it was";
     ASSERT_NE(list->Get(2, &e), 0);
-    EXPECT_EQ(e.dstDuration, 0x200u);
+    EXPECT_EQ(e.dstMplsDuration, 0x400u);
+    EXPECT_EQ(e.dstDuration, 0x200u) << "cut where the copy ended";
+    EXPECT_EQ(e.dstMplsDuration + e.dstDuration, 0x600u) << "the last chapter ends with the playlist, once";
     ASSERT_NE(list->Get(3, &e), 0);
-    EXPECT_EQ(e.dstMplsDuration, 0u) << "past the walk";
+    EXPECT_EQ(e.dstMplsDuration, 0xc00u) << "past the walk";
+    EXPECT_EQ(e.dstDuration, 0x800u);
     EXPECT_EQ(Seq::WalkDubbedContents(list.get(), 5, {2, 1, 0, 0}, &skip, &passed), 0xa0800001u)
         << "a count past the list";
 
