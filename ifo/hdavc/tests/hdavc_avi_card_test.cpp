@@ -1498,6 +1498,40 @@ TEST_F(HdavcAviDubCard, AChapterOfAnotherLengthThanItsClipStopsASelectionAndIsSk
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
+// A pass of the three chapters (3 s each) onto the card itself, which joins them to its own
+// title of three, whose copy ends after the second stream file: the destination is repaired
+// to the two copied, and the contents handed out afterwards are the two, each with the
+// playlist's length up to its own end; the second ends where the repaired playlist of five
+// chapters ends, its own time counted once.
+TEST_F(HdavcAviDubCard, AfterACopyThatEndedEarlyTheLastContentEndsWithTheRepairedPlaylist) {
+    Prepare(0);
+    LoadSecond(8000000);
+    List(group);
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    ASSERT_EQ(api->ExecBuildAvchd(100), 0u);
+    hdAvcIfo_If* database = api.get();
+    UInt32 files = 0;
+    ASSERT_EQ(HdAvcFileCopyJob::Run(&database, dfs, dfs, &files), 0u);
+    ASSERT_EQ(files, 3u);
+    ASSERT_EQ(api->UpdateDubbingEndPosition(false, false, 2), 0u) << "the third stream's copy failed";
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 2u);
+    constexpr UInt64 kChapter = 3 * 90000;
+    const UInt64 ends[] = {4 * kChapter, 5 * kChapter};
+    for (UInt32 k = 0; k < 2; ++k) {
+        HdAvcContentCopyRecord record{};
+        ASSERT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0u) << k;
+        EXPECT_EQ(record.dstPlayList, 0u);
+        EXPECT_EQ(record.dstMark, 3 + k);
+        EXPECT_EQ(record.dstPlayListDuration, ends[k]) << k;
+        EXPECT_EQ(record.last, k == 1 ? 1u : 0u);
+    }
+    HdAvcContentCopyRecord extra{};
+    EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u) << "the third is not on the destination";
+    ASSERT_EQ(api->EndBuildAvchd(false, false, 0), 0u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+}
+
 // A pass over the three chapters of a date group: the build session, the contents handed
 // out one by one (the index's copy information a placeholder), the dump of the pass; a build
 // the front end cannot make forgets the pass; a copy that stops before a file is copied
