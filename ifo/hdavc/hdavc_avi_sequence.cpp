@@ -1863,14 +1863,15 @@ UInt32 hdAvcIfo_AVISequence::WalkDubbedContents(AvchdDubChapterList* list, UInt3
             return hdavc::kOk;
         }
         if (entry.skipCount != 0) *resultSkip = entry.skipCount;
-        entry.dstMplsDuration = end.mplsDuration;
-        const bool last = entry.dstMark + 1 == end.marks;
-        if (last) entry.dstDuration = end.lastChapterDuration;
+        // A chapter before the one the copy ended in keeps where it begins and its length.
+        if (entry.dstMark + 1 != end.marks) continue;
+        // The chapter the copy ended in is the repaired playlist's last: it ends with it.
+        entry.dstDuration = end.lastChapterDuration;
+        entry.dstMplsDuration =
+            end.mplsDuration > end.lastChapterDuration ? end.mplsDuration - end.lastChapterDuration : 0;
         if (list->Set(i, &entry) == 0) return avi_logged(__LINE__, hdavc::kInternal);
-        if (last) {
-            *passed = i + 1;
-            return hdavc::kOk;
-        }
+        *passed = i + 1;
+        return hdavc::kOk;
     }
     return hdavc::kOk;
 }

@@ -485,8 +485,9 @@ public:
         UInt64 lastChapterDuration;
     };
     // The contents of the first `contentCnt` entries of the list that were copied before
-    // that point (`*passed`; `contentCnt` when all were), the last one's durations set; a
-    // copied entry's skip count becomes `*resultSkip`.
+    // that point (`*passed`; `contentCnt` when all were); the last one's start and duration
+    // become those of the repaired playlist's last chapter, so that it ends where the
+    // playlist ends; a copied entry's skip count becomes `*resultSkip`.
     static UInt32 WalkDubbedContents(AvchdDubChapterList* list, UInt32 contentCnt, const DubEndInfo& end,
                                      UInt32* resultSkip, UInt32* passed);
     // The first `count` entries leave the list; the last non-zero skip count among them is

@@ -541,7 +541,8 @@ UInt32 hdAvcIfo_Dubbing::ReserveMenuArea() {
     hdAvcIfo_IndexExtData& ext = *index->GetExtData();
     hdAvcIfo_IndexMakerPriv& priv = *ext.GetMakerPriv();
     hdAvcIfo_TableOfPLs& table = *ext.GetTable();
-    // The index and the movie object, then a backup of each playlist, clip and of both.
+    // The index and the movie object as database files, then a backup copy of each playlist,
+    // each clip and of both in the backup area.
     mp_dubDb->AddFileSize(24576, 1);
     mp_dubDb->AddFileSize(8192, 1);
     UInt32 rc = 0;
@@ -549,16 +550,16 @@ UInt32 hdAvcIfo_Dubbing::ReserveMenuArea() {
         UInt32 items = 0, marks = 0, size = 0, highlight = 0;
         UInt64 duration = 0;
         rc = DUB_LOGGED(priv.GetEntryInfo(i, &items, &marks, &duration, &size, &highlight));
-        if (rc == 0) mp_dubDb->AddFileSize(size, 1);
+        if (rc == 0) mp_dubDb->AddFileEntrySize(size, 1);
     }
     for (UInt32 i = 0; i < priv.GetClipCount() && rc == 0; ++i) {
         IndexClipRecord record{};
         rc = DUB_LOGGED(priv.GetClipEntry(i, &record));
-        if (rc == 0) mp_dubDb->AddFileSize(record.fileSize, 1);
+        if (rc == 0) mp_dubDb->AddFileEntrySize(record.fileSize, 1);
     }
     if (rc != 0) return rc;
-    mp_dubDb->AddFileSize(24576, 1);
-    mp_dubDb->AddFileSize(8192, 1);
+    mp_dubDb->AddFileEntrySize(24576, 1);
+    mp_dubDb->AddFileEntrySize(8192, 1);
     if (mp_dstConfig == nullptr || m_secondaryDevice != 0) return 0;
     // A DVD's menu: six chapters a page.
     UInt32 chapters = 0;
@@ -918,17 +919,14 @@ UInt32 hdAvcIfo_Dubbing::PlanCut(UInt32 content, const DubbingPosition* resume, 
         std::memcpy(clipName, item.clipName, 5);
         if ((rc = DUB_LOGGED(mp_db->SetClipInfo(0, clipName))) != 0) return rc;
         hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
-        const UInt8 stc = item.refToStcId;
-        UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0, fixed = 0, variable = 0;
-        if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(stc, start, &startEp))) != 0 ||
-            (rc = GetEndEpIndex(stc, end, &endEp)) != 0 || (rc = GetStartSpn(startEp, stc, &startSpn)) != 0 ||
-            (rc = GetEndSpn(endEp, stc, &endSpn)) != 0 || (rc = GetClipInfoFixedSize(&fixed)) != 0 ||
-            (rc = GetVariableClipInfoSize(startEp, endEp, &variable)) != 0)
+        ClipRange range;
+        UInt32 fixed = 0, variable = 0;
+        if ((rc = GetClipRange(item.refToStcId, start, end, &range)) != 0 || (rc = GetClipInfoFixedSize(&fixed)) != 0 ||
+            (rc = GetVariableClipInfoSize(range.startEp, range.endEp, &variable)) != 0)
             return rc;
         const UInt32 unit = m_streamUnit;
-        startSpn = startSpn / unit * unit;
+        const UInt32 startEp = range.startEp, startSpn = range.startSpn, paddingEnd = range.alignedEnd;
         const UInt32 packets = clip.GetNumberOfSourcePackets();
-        const UInt32 paddingEnd = std::min((endSpn + unit - 1) / unit * unit, packets);
         const UInt64 bytes = paddingEnd > startSpn ? UInt64{paddingEnd - startSpn} * kDubPacket : 0;
         mp_dubDb->AddStreamFiles(bytes, 1);
         hdAvcIfo_DubDB::DatabaseEstimate usage{};
@@ -1444,6 +1442,21 @@ UInt32 hdAvcIfo_Dubbing::GetEndEpIndex(UInt8 stc, UInt32 outTime, UInt32* ep) {
     return 0;
 }
 
+UInt32 hdAvcIfo_Dubbing::GetClipRange(UInt8 stc, UInt32 inTime, UInt32 outTime, ClipRange* range) {
+    hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
+    ClipRange r;
+    UInt32 rc = 0;
+    if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(stc, inTime, &r.startEp))) != 0 ||
+        (rc = GetEndEpIndex(stc, outTime, &r.endEp)) != 0 || (rc = GetStartSpn(r.startEp, stc, &r.startSpn)) != 0 ||
+        (rc = GetEndSpn(r.endEp, stc, &r.endSpn)) != 0)
+        return rc;
+    const UInt32 unit = m_streamUnit;
+    r.startSpn = r.startSpn / unit * unit;
+    r.alignedEnd = std::min((r.endSpn + unit - 1) / unit * unit, clip.GetNumberOfSourcePackets());
+    *range = r;
+    return 0;
+}
+
 UInt32 hdAvcIfo_Dubbing::CreateDestinationPlayList() {
     hdAvcIfo_IndexExtData& ext = *mp_dubDb->GetDummyIndex()->GetExtData();
     char name[6] = {};
@@ -1472,9 +1485,21 @@ UInt32 hdAvcIfo_Dubbing::RegisterTitle(UInt16 sourceTitle) {
                                             static_cast<UInt32>(duration), static_cast<UInt32>(duration >> 32),
                                             pl.GetFileLength(), pl.GetExtData()->GetMakerPriv()->GetHighlight()));
     if (rc == 0) rc = DUB_LOGGED(priv.SetVideoAttr(title, &attr));
-    // The destination holds contents of the title's TV system now.
-    if (rc == 0 && (attr.frameRate == 3 || attr.frameRate == 6)) ext.GetUIAppInfo()->SetTvSystemFlags(1, 1);
-    if (rc == 0 && (attr.frameRate == 4 || attr.frameRate == 7)) ext.GetUIAppInfo()->SetTvSystemFlags(0, 1);
+    // The destination holds contents of the title's frame rate now: 50 Hz contents replace
+    // the 60 Hz flag and the other way round, 24p contents add theirs; each keeps the others.
+    UInt8 is60 = 0, is50 = 0, is24 = 0;
+    hdAvcIfo_UIAppInfo& app = *ext.GetUIAppInfo();
+    if (rc == 0) rc = DUB_LOGGED(app.GetFlags(&is60, &is50, &is24));
+    if (attr.frameRate == 3 || attr.frameRate == 6) {
+        is60 = 0;
+        is50 = 1;
+    } else if (attr.frameRate == 4 || attr.frameRate == 7) {
+        is60 = 1;
+        is50 = 0;
+    } else if (attr.frameRate == 1 || attr.frameRate == 2) {
+        is24 = 1;
+    }
+    if (rc == 0) rc = DUB_LOGGED(app.SetFlags(is60, is50, is24));
     index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
     return rc;
 }
@@ -1786,17 +1811,10 @@ UInt32 hdAvcIfo_Dubbing::CopyChapterPlayItems(UInt32 firstSourcePi, UInt32 first
         std::memcpy(dstName, item.clipName, 5);
         if ((rc = DUB_LOGGED(mp_db->SetClipInfo(0, srcName))) != 0) return rc;
         hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
-        UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0;
-        if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(source.refToStcId, item.inTime, &startEp))) != 0 ||
-            (rc = GetEndEpIndex(source.refToStcId, item.outTime, &endEp)) != 0 ||
-            (rc = GetStartSpn(startEp, source.refToStcId, &startSpn)) != 0 ||
-            (rc = GetEndSpn(endEp, source.refToStcId, &endSpn)) != 0)
-            return rc;
-        const UInt32 unit = m_streamUnit;
-        startSpn = startSpn / unit * unit;
-        const UInt32 packets = clip.GetNumberOfSourcePackets();
-        UInt32 endAligned = (endSpn + unit - 1) / unit * unit;
-        if (endAligned > packets) endAligned = packets;
+        ClipRange range;
+        if ((rc = GetClipRange(source.refToStcId, item.inTime, item.outTime, &range)) != 0) return rc;
+        const UInt32 startEp = range.startEp, endEp = range.endEp, startSpn = range.startSpn;
+        const UInt32 endSpn = range.endSpn, endAligned = range.alignedEnd;
         // The source clip's faces of the item's part go along (the plan counted them): the
         // destination clip is made with a face table of their form and number.
         hdAvcIfo_ClpiMakerPriv* faces = clip.GetExtData()->GetMakerPriv();
@@ -2138,19 +2156,15 @@ UInt32 hdAvcIfo_Dubbing::CreateClipInfoCache(UInt32 p, UInt32 inTime, UInt32 out
         return kContentStopped;
     }
     hdAvcIfo_Clpi& clip = *mp_db->GetClipInfo(0);
-    const UInt8 stc = item.refToStcId;
-    UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0, fixed = 0, variable = 0, coarse = 0;
-    if ((rc = DUB_LOGGED(clip.SearchEntryByStcTime(stc, inTime, &startEp))) != 0 ||
-        (rc = GetEndEpIndex(stc, outTime, &endEp)) != 0 || (rc = GetStartSpn(startEp, stc, &startSpn)) != 0 ||
-        (rc = GetEndSpn(endEp, stc, &endSpn)) != 0 || (rc = GetClipInfoFixedSize(&fixed)) != 0 ||
-        (rc = GetVariableClipInfoSize(startEp, endEp, &variable)) != 0 ||
-        (rc = CountCoarseEntries(startEp, endEp, &coarse)) != 0)
+    ClipRange range;
+    UInt32 fixed = 0, variable = 0, coarse = 0;
+    if ((rc = GetClipRange(item.refToStcId, inTime, outTime, &range)) != 0 || (rc = GetClipInfoFixedSize(&fixed)) != 0 ||
+        (rc = GetVariableClipInfoSize(range.startEp, range.endEp, &variable)) != 0 ||
+        (rc = CountCoarseEntries(range.startEp, range.endEp, &coarse)) != 0)
         return rc;
-    const UInt32 unit = m_streamUnit;
-    startSpn = startSpn / unit * unit;
+    const UInt32 startEp = range.startEp, endEp = range.endEp;
+    const UInt32 startSpn = range.startSpn, paddingEnd = range.alignedEnd;
     const UInt32 packets = clip.GetNumberOfSourcePackets();
-    UInt32 paddingEnd = (endSpn + unit - 1) / unit * unit;
-    if (paddingEnd > packets) paddingEnd = packets;
     ++entry->numOfClpi;
     entry->variable += static_cast<Int32>(variable);
     if (top) entry->frontFixed += static_cast<Int32>(fixed);

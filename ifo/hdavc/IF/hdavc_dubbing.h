@@ -304,6 +304,14 @@ private:
     UInt32 GetStartSpn(UInt32 startEp, UInt8 stc, UInt32* spn);
     UInt32 GetEndSpn(UInt32 endEp, UInt8 stc, UInt32* spn);
     UInt32 GetEndEpIndex(UInt8 stc, UInt32 outTime, UInt32* ep);
+    // The part of the source clip in clip slot 0 that a piece of STC sequence `stc` from
+    // `inTime` to `outTime` copies: its first and last entry points, its first source packet
+    // rounded down to the stream unit, the end of its last packet (`endSpn`) and that end
+    // rounded up to the unit but no further than the clip's end (`alignedEnd`).
+    struct ClipRange {
+        UInt32 startEp = 0, endEp = 0, startSpn = 0, endSpn = 0, alignedEnd = 0;
+    };
+    UInt32 GetClipRange(UInt8 stc, UInt32 inTime, UInt32 outTime, ClipRange* range);
     // Entry n of `fileList`, or the single entry without a list; false beyond the list.
     bool GetStreamCopyEntry(const AvchdDubFileList* fileList, UInt32 n, AvchdDubFileEntry* entry) const;
     // One stream-copy entry; both files are closed whatever happens.

@@ -119,6 +119,11 @@ UInt32 hdAvcIfo_Restore::DeleteLastRec() {
         if (rc == 0 && at != 0xffff) rc = maker.RemoveClipEntry(at);
     }
     if (rc == 0) rc = DeleteLastRecItem(static_cast<UInt32>(item));
+    if (rc != 0 && pl.GetPlayItemCount() == 0) {
+        // The play item went but its clip did not: no playlist of no play item stays in the set.
+        mp_db->ReleasePlayList(0);
+        return MOVREC_LOGGED(rc);
+    }
     if (rc == 0 && pl.GetPlayItemCount() == 0) {
         // The only play item gone: the playlist file and its title go with it.
         char name[16] = {};

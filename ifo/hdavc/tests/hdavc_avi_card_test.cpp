@@ -1132,11 +1132,16 @@ TEST_F(HdavcAviDubCard, TheDubCheckCountsTheChaptersThatFitADiscAndEstimatesThei
     EXPECT_EQ(writeSeconds, 1u) << "763 ms";
     EXPECT_EQ(index, 0u);
 
-    // Two of three on a disc of 20 files: eight are kept for the database's backups, the
-    // card's own database files and their backups take eight, and each chapter's stream file
+    // Two of three on a disc of 14 files: eight are kept for the database's backups, the
+    // index and the movie object take two (the backup copies of the card's own playlist, clips,
+    // index and movie object take no file on a FAT medium), and each chapter's stream file
     // must find room (a chapter takes two with its clip information).
     List(group);
-    c = CheckAgainst(1u << 30, 20);
+    c = CheckAgainst(1u << 30, 15);
+    ASSERT_EQ(c.rc, 0u);
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 3u) << "fifteen files hold the three";
+    List(group);
+    c = CheckAgainst(1u << 30, 14);
     ASSERT_EQ(c.rc, 0u);
     EXPECT_TRUE(c.divide);
     EXPECT_TRUE(c.all) << "no chapter is cut";
@@ -1203,8 +1208,9 @@ TEST_F(HdavcAviDubCard, TheDubbingCommandsPrintTheirArgumentsAndForward) {
               0u);
     EXPECT_EQ(index, 2u);
     EXPECT_EQ(factor, 0u);
-    EXPECT_EQ(files, 11u) << "the four kept files, the playlist, movie object and index, two chapters of two";
-    EXPECT_EQ(size, 289280u);
+    EXPECT_EQ(files, 9u) << "the index and the movie object kept (their backups take no file on the FAT), "
+                            "the playlist, movie object and index, two chapters of two";
+    EXPECT_EQ(size, 256512u);
     EXPECT_EQ(info.streamCount, 2u);
     EXPECT_EQ(info.totalStreamSize, 2u * 0x18000) << "76,800 bytes are three 32 KiB units";
     EXPECT_EQ(front->BeginBuildAvchdCmd(), 0u);
@@ -1492,6 +1498,40 @@ TEST_F(HdavcAviDubCard, AChapterOfAnotherLengthThanItsClipStopsASelectionAndIsSk
     ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
 }
 
+// A pass of the three chapters (3 s each) onto the card itself, which joins them to its own
+// title of three, whose copy ends after the second stream file: the destination is repaired
+// to the two copied, and the contents handed out afterwards are the two, each with the
+// playlist's length up to its own end; the second ends where the repaired playlist of five
+// chapters ends, its own time counted once.
+TEST_F(HdavcAviDubCard, AfterACopyThatEndedEarlyTheLastContentEndsWithTheRepairedPlaylist) {
+    Prepare(0);
+    LoadSecond(8000000);
+    List(group);
+    ASSERT_EQ(CheckAgainst(1u << 30).rc, 0u);
+    ASSERT_EQ(api->BeginBuildAvchd(), 0u);
+    ASSERT_EQ(api->ExecBuildAvchd(100), 0u);
+    hdAvcIfo_If* database = api.get();
+    UInt32 files = 0;
+    ASSERT_EQ(HdAvcFileCopyJob::Run(&database, dfs, dfs, &files), 0u);
+    ASSERT_EQ(files, 3u);
+    ASSERT_EQ(api->UpdateDubbingEndPosition(false, false, 2), 0u) << "the third stream's copy failed";
+    EXPECT_EQ(Sequence()->GetDubbingContentCount(), 2u);
+    constexpr UInt64 kChapter = 3 * 90000;
+    const UInt64 ends[] = {4 * kChapter, 5 * kChapter};
+    for (UInt32 k = 0; k < 2; ++k) {
+        HdAvcContentCopyRecord record{};
+        ASSERT_EQ(api->GetNextDubbingContentInfo(&record, nullptr), 0u) << k;
+        EXPECT_EQ(record.dstPlayList, 0u);
+        EXPECT_EQ(record.dstMark, 3 + k);
+        EXPECT_EQ(record.dstPlayListDuration, ends[k]) << k;
+        EXPECT_EQ(record.last, k == 1 ? 1u : 0u);
+    }
+    HdAvcContentCopyRecord extra{};
+    EXPECT_EQ(api->GetNextDubbingContentInfo(&extra, nullptr), 0xa0100006u) << "the third is not on the destination";
+    ASSERT_EQ(api->EndBuildAvchd(false, false, 0), 0u);
+    ASSERT_EQ(api->DestroyDubbingInfoList(), 0u);
+}
+
 // A pass over the three chapters of a date group: the build session, the contents handed
 // out one by one (the index's copy information a placeholder), the dump of the pass; a build
 // the front end cannot make forgets the pass; a copy that stops before a file is copied
@@ -1618,12 +1658,16 @@ TEST(HdavcAviDub, TheEndOfACopyKeepsTheContentsBeforeItAndDropsADubbedPrefix) {
         auto list = std::make_unique<AvchdDubChapterList>(area, 8);
         const UInt32 playLists[] = {0, 1, 1, 1}, marks[] = {0, 0, 1, 2};
         const UInt16 skips[] = {1, 0, 2, 0};
+        // Where each chapter begins in its playlist and how long it is, as the build made them.
+        const UInt64 starts[] = {0, 0, 0x400, 0xc00}, durations[] = {0x300, 0x400, 0x800, 0x800};
         for (UInt32 i = 0; i < 4; ++i) {
             AvchdDubChapterEntry e{};
             e.chapterNo = static_cast<UInt16>(i + 1);
             e.dstPlayList = playLists[i];
             e.dstMark = marks[i];
             e.skipCount = skips[i];
+            e.dstMplsDuration = starts[i];
+            e.dstDuration = durations[i];
             EXPECT_NE(list->Add(&e), 0);
         }
         return list;
@@ -1645,18 +1689,25 @@ TEST(HdavcAviDub, TheEndOfACopyKeepsTheContentsBeforeItAndDropsADubbedPrefix) {
         EXPECT_EQ(passed, c.passed) << c.end.playList << "/" << c.end.marks;
         EXPECT_EQ(skip, c.skip) << c.end.playList << "/" << c.end.marks;
     }
+    // The copy ended 0x200 into playlist 1's second chapter, which the repair made its last:
+    // the playlist is 0x600 long. Each content is handed out with the playlist's length up to
+    // its own end (its start and its duration): the last one's is the repaired playlist's.
     DubWorkArea area = {pool.data(), static_cast<UInt32>(pool.size())};
     auto list = fill(&area);
     UInt32 skip = 0, passed = 0;
-    ASSERT_EQ(Seq::WalkDubbedContents(list.get(), 4, {1, 2, 0x1000, 0x200}, &skip, &passed), 0u);
+    ASSERT_EQ(Seq::WalkDubbedContents(list.get(), 4, {1, 2, 0x600, 0x200}, &skip, &passed), 0u);
+    ASSERT_EQ(passed, 3u);
     AvchdDubChapterEntry e{};
     ASSERT_NE(list->Get(1, &e), 0);
-    EXPECT_EQ(e.dstMplsDuration, 0x1000u);
-    EXPECT_EQ(e.dstDuration, 0u) << "not the playlist's last chapter";
+    EXPECT_EQ(e.dstMplsDuration, 0u) << "the first chapter still begins the playlist";
+    EXPECT_EQ(e.dstDuration, 0x400u) << "and is as long as it was";
     ASSERT_NE(list->Get(2, &e), 0);
-    EXPECT_EQ(e.dstDuration, 0x200u);
+    EXPECT_EQ(e.dstMplsDuration, 0x400u);
+    EXPECT_EQ(e.dstDuration, 0x200u) << "cut where the copy ended";
+    EXPECT_EQ(e.dstMplsDuration + e.dstDuration, 0x600u) << "the last chapter ends with the playlist, once";
     ASSERT_NE(list->Get(3, &e), 0);
-    EXPECT_EQ(e.dstMplsDuration, 0u) << "past the walk";
+    EXPECT_EQ(e.dstMplsDuration, 0xc00u) << "past the walk";
+    EXPECT_EQ(e.dstDuration, 0x800u);
     EXPECT_EQ(Seq::WalkDubbedContents(list.get(), 5, {2, 1, 0, 0}, &skip, &passed), 0xa0800001u)
         << "a count past the list";
 

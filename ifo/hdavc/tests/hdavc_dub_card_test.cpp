@@ -857,6 +857,79 @@ TEST_F(HdavcDubCard, ABuildJoinsTheLastTitleOfTheSameAttributesOnly) {
     EXPECT_EQ(FsckSecond(), "");
 }
 
+// A title of its own marks the destination's content flags by its frame rate: 50 Hz contents
+// set the 50 Hz flag and clear the 60 Hz one, 60 Hz contents the other way round, 24p
+// contents (23.976 and 24 frames) set the 24p flag; each keeps the flags it does not name,
+// and another frame-rate code leaves them all. Every build has a frame rate the last title
+// has not, so none joins it.
+TEST_F(HdavcDubCard, ATitleMarksTheDestinationsContentFlagsByItsFrameRate) {
+    Load();
+    Record(1, 4000, 100);
+    std::vector<UInt8> pool(1u << 20);
+    std::vector<UInt8> buffer(98304);
+    auto build = [&] {
+        hdAvcIfo* front = Front();
+        ASSERT_EQ(api->CreateDubbingInfoList(pool.data(), static_cast<UInt32>(pool.size())), 0u);
+        AvchdDubFileList* list = dynamic_cast<hdAvcIfo_CommonSequence*>(api->GetSequence())->GetDubFileList();
+        ASSERT_EQ(front->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+        ASSERT_EQ(front->BeginBuildAvchdCmd(), 0u);
+        const UInt16 content = 1;
+        UInt32 built = 0, files = 0;
+        ASSERT_EQ(front->ExecBuildAvchdCmd(1, &content, 0, nullptr, 0, nullptr, 100, &built, &files, list), 0u);
+        ASSERT_EQ(built, 1u);
+        AvchdDubFileEntry entry{};
+        ASSERT_NE(list->Get(0, &entry), 0);
+        ASSERT_EQ(front->CopyStreamFilesCmd(buffer.data(), static_cast<UInt32>(buffer.size()), 1, &entry), 0u);
+        ASSERT_EQ(front->EndBuildAvchdCmd(0), 0u);
+        ASSERT_EQ(front->UnloadSecondaryMediaCmd(1, 0), 0u);
+    };
+    // The loaded medium's index: its title 0's frame rate, or its flags (60 Hz, 50 Hz, 24p).
+    auto flush = [&] {
+        hdAvcIfo_Index& index = *Front()->GetDB()->GetIndex();
+        index.GetStatus()->SetStatus(hdAvcIfo_Status::kUpdated);
+        ASSERT_EQ(Front()->GetDB()->FlushIndex(), 0u);
+        ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    };
+    auto frameRate = [&](UInt8 code) {
+        hdAvcIfo_IndexMakerPriv& priv = *Front()->GetDB()->GetIndex()->GetExtData()->GetMakerPriv();
+        IndexVideoAttr attr{};
+        ASSERT_EQ(priv.GetVideoAttr(0, &attr), 0u);
+        attr.frameRate = code;
+        ASSERT_EQ(priv.SetVideoAttr(0, &attr), 0u);
+        flush();
+    };
+    auto app = [&] { return Front()->GetDB()->GetIndex()->GetExtData()->GetUIAppInfo(); };
+    auto flags = [&] {
+        UInt8 f[3] = {9, 9, 9};
+        EXPECT_EQ(app()->GetFlags(&f[0], &f[1], &f[2]), 0u);
+        return std::string{static_cast<char>('0' + f[0]), static_cast<char>('0' + f[1]),
+                           static_cast<char>('0' + f[2])};
+    };
+    ASSERT_NO_FATAL_FAILURE(frameRate(5));
+    ASSERT_NO_FATAL_FAILURE(build());  // the destination's index, its first title of code 5
+
+    struct Case {
+        UInt8 code;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {{1, "100", "101"}, {2, "010", "011"}, {3, "101", "011"}, {6, "100", "010"},
+                          {4, "011", "101"}, {7, "010", "100"}, {5, "011", "011"}, {1, "111", "111"}};
+    for (const Case& c : cases) {
+        Load(second.get());
+        ASSERT_EQ(app()->SetFlags(c.before[0] - '0', c.before[1] - '0', c.before[2] - '0'), 0u);
+        ASSERT_NO_FATAL_FAILURE(flush());
+        Load();
+        ASSERT_NO_FATAL_FAILURE(frameRate(c.code));
+        ASSERT_NO_FATAL_FAILURE(build()) << int{c.code};
+        Load(second.get());
+        EXPECT_EQ(flags(), c.after) << "frame rate " << int{c.code} << " over " << c.before;
+    }
+    UInt32 titles = 0;
+    ASSERT_EQ(api->GetTitleCnt(&titles, 0), 0u);
+    EXPECT_EQ(titles, 1u + sizeof cases / sizeof cases[0]) << "a title each";
+}
+
 // Joining is tried for a build's first playlist only: of two titles dubbed after a first build,
 // the first joins the destination's title and the second, of the same attributes, is a title of
 // its own.

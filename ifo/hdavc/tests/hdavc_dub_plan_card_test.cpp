@@ -16,8 +16,9 @@ protected:
     static constexpr UInt64 kChapterBytes = UInt64{kPackets} * 192;
     // The room a 2,048-byte unit's database keeps off a capacity above 10 MiB.
     static constexpr UInt64 kKept = 2 * (1048576 + 102400 + 2 * 614400);
-    // A medium of two of the chapters, with the FAT's own consumption, but not three.
-    static constexpr UInt64 kCapacity = UInt64{17} << 20;
+    // A medium of two of the chapters, with the FAT's own consumption, but not three, nor
+    // enough of the third to cut it.
+    static constexpr UInt64 kCapacity = UInt64{16} << 20;
 
     struct Plan {
         UInt32 rc = 0, built = 0, files = 0, factor = 0;
@@ -499,8 +500,10 @@ TEST_F(HdavcDubPlanCard, ADvdsPlanKeepsAMenuPageForEverySixChapters) {
     EXPECT_EQ(plans[1].totals.totalStreamSize, plans[0].totals.totalStreamSize);
 }
 
-// The room a destination's fixed files take: its index, movie object and their backups, a
-// backup of each of its playlists and clips; on a DVD the menu besides, for no chapter too.
+// The room a destination's fixed files take: its index and movie object as database files;
+// a backup copy of each of its playlists and clips and of the index and the movie object in
+// the backup area, which costs nothing on a FAT medium and its size and 32 KiB a file on a
+// UDF one; on a DVD the menu besides, for no chapter too.
 TEST_F(HdavcDubPlanCard, TheMenuAreaKeepsTheFixedFilesAndADvdsMenu) {
     Load();
     Record(1);
@@ -513,9 +516,45 @@ TEST_F(HdavcDubPlanCard, TheMenuAreaKeepsTheFixedFilesAndADvdsMenu) {
         dubDb.GetDatabaseEstimate(kind == 0 ? &dvd : &hdd);
         ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(1, 0), 0u);
     }
-    EXPECT_EQ(hdd.files, 4u) << "an empty destination: the index, the movie object and their backups";
+    EXPECT_EQ(hdd.files, 2u) << "an empty destination on its FAT: the index and the movie object";
     EXPECT_EQ(dvd.files, hdd.files + 1) << "the menu, of no page";
     EXPECT_EQ(dvd.bytes, hdd.bytes);
+
+    // On the UDF model of a write-once disc (2,048 bytes a file entry, the database files in
+    // bytes): the index and the movie object twice, their backups with 32 KiB each.
+    auto udf = [&](hdAvcIfo_DubDB::DatabaseEstimate* out) {
+        ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+        dubDb.StartEstimate(2);
+        ASSERT_EQ(Dubbing().ReserveMenuArea(), 0u);
+        dubDb.GetDatabaseEstimate(out);
+        ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(1, 0), 0u);
+    };
+    constexpr UInt64 kFixed = 2 * (24576 + 8192) + 2 * 32768;
+    hdAvcIfo_DubDB::DatabaseEstimate empty{}, one{};
+    udf(&empty);
+    EXPECT_EQ(empty.files, 4u);
+    EXPECT_EQ(empty.bytes, kFixed + 4 * 2048);
+
+    // A destination of one title: the backup of its playlist and of its clip besides.
+    ASSERT_EQ(Front()->LoadSecondaryMediaCmd(second.get(), kHardDisk), 0u);
+    const UInt16 first[] = {1};
+    UInt32 built = 0;
+    Dub(1, first, &built);
+    ASSERT_EQ(built, 1u);
+    ASSERT_EQ(Front()->UnloadSecondaryMediaCmd(0, 0), 0u);
+    const hdAvcIfo_File& dst = *Front()->GetFile();
+    char playList[16] = "00000", clip[16] = "00000";
+    dst.AppendPlayListExt(playList);
+    dst.AppendClipInfoExt(clip);
+    const UInt64 playListBytes =
+        dfstest::ReadCardFile(second.get(), (std::string(dst.GetPlayListPath()) + "\\" + playList).c_str()).size();
+    const UInt64 clipBytes =
+        dfstest::ReadCardFile(second.get(), (std::string(dst.GetClipInfPath()) + "\\" + clip).c_str()).size();
+    ASSERT_NE(playListBytes, 0u);
+    ASSERT_NE(clipBytes, 0u);
+    udf(&one);
+    EXPECT_EQ(one.files, 6u);
+    EXPECT_EQ(one.bytes, kFixed + playListBytes + clipBytes + 2 * 32768 + 6 * 2048);
 }
 
 }  // namespace hdavc_dub_card_test

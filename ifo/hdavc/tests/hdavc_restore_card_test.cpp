@@ -640,6 +640,29 @@ TEST_F(HdavcRestoreCard, TheFirstRecordingCutOffTooSoonLeavesNoPlaylist) {
     Clean();
 }
 
+// The card's first recording cut off before its stream was created, on a set whose clip
+// numbers are out of step (the chapter's clip number is no longer marked as held): deleting
+// the chapter takes its only play item but cannot let its clip go. The recovery fails, and
+// the set keeps no playlist without play items that the next write would put on the card.
+TEST_F(HdavcRestoreCard, AChapterWhoseClipCannotBeLetGoLeavesNoPlaylistWithoutPlayItems) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(Record(0));
+    Front()->GetConfig()->SetAlignmentInfo(2048);
+    const std::string clip = CutRecording(0, false, {}, 0);
+    ASSERT_NO_FATAL_FAILURE(PowerLoss());
+    ASSERT_TRUE(Db().IsPlayListExist(0)) << "the journal made the playlist";
+    ASSERT_EQ(Db().GetPlayList(0)->GetPlayItemCount(), 1u);
+    ASSERT_TRUE(Db().IsClipInfoExist(0));
+    // A second object of the chapter's clip, let go again: the number is no longer held.
+    EXPECT_EQ(Db().CreateClipInfo(5, clip.c_str(), nullptr), 0xa0800001u) << "its number is held already";
+    ASSERT_EQ(Db().ReleaseClipInfo(5), 0u);
+    EXPECT_EQ(Restore().RecoveryForMovRec(), 0xa0800001u);
+    EXPECT_FALSE(Db().IsPlayListExist(0)) << "the playlist went with its last play item";
+    ASSERT_EQ(api->ChkAndUpdateFlash(), 0u);
+    EXPECT_TRUE(Names("PLAYLIST/").empty()) << "no playlist file without play items";
+    Clean();
+}
+
 // A disc build cut off before any new playlist reached the destination (here the card
 // itself), once while it wrote the database files and once while it copied the streams: the
 // recovery removes nothing, the destination keeps its playlist, clips and titles, and there
