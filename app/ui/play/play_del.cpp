@@ -462,6 +462,7 @@ const EvthHandlerRow kErrorRows_del[] = {
     {QVT_SW_PWER_OFF, evth_play_power_off},
     PLAY_DIALOG_LEAVE_EVENTS(evth_play_dialog_GoNextSnr),
 };
+#undef PLAY_DIALOG_LEAVE_EVENTS
 const EvthHandlerRow kCertRows[] = {{QVT_KEY_PLAY, cert_play}};
 const EvthHandlerRow kProgressRows[] = {
     {EVTH_EVENT_STATE_ENTRY, progress_entry}, {QVT_IMAGE_CTRL_FINISH, progress_done},

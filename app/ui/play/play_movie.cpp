@@ -1744,6 +1744,7 @@ const EvthHandlerRow kMsldEventRows[] = {
     {4193, battery_redraw}, MOVIE_ITEM_ROWS(evth_play_movie_items), {4041, evth_Nothing},
     {QVT_KEY_EV_ON, go_index},
 };
+#undef MOVIE_ITEM_ROWS
 const EvthHandlerTable kMsldEvents = evth_Table(kMsldEventRows, &play_RmcnKeyTbl);
 
 const EvthHandlerRow kMsldTransitRows[] = {{4041, evth_Nothing}};

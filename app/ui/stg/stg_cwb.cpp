@@ -747,6 +747,7 @@ constexpr EvthHandlerRow k6008[] = {
     {kKeyCecSetup, leave_key<kExitMenu, 18>},
     {kRepair, leave<kExitRepair>},
 };
+#undef CWB_MODE_KEYS
 constexpr EvthHandlerRow k6009[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_Nothing},
     {kCaptEnd, capture_end_finish},

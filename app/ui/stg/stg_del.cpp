@@ -583,6 +583,9 @@ constexpr EvthHandlerRow kCancel[] = {
     {kEvMprPlayExitFin, mpr_play_exit},
     STG_DEL_CANCEL_KEYS(cancel_record),
 };
+#undef STG_DEL_MODE_DIAL
+#undef STG_DEL_NOP_KEYS
+#undef STG_DEL_CANCEL_KEYS
 
 }  // namespace
 }  // namespace stgdel
