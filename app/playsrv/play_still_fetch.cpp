@@ -33,7 +33,7 @@ int32_t fetch_picture_cb(void* data, uint32_t, ExtifCmdDesc*) {
     return play_still_Post(PLAY_CMD_FETCH_PICTURE_DONE, &msg, sizeof msg) == 0 ? 0 : 10;
 }
 
-void report(int32_t code, CacheHeader* block, bool from_file) {
+void report_fetch(int32_t code, CacheHeader* block, bool from_file) {
     F.state = code == 0 ? 3 : code == PLAY_ERR_CANCEL ? 7 : 4;
     F.result = PlayGetImageResult{code, code == 0 ? block : nullptr, F.req.object,
                                   code == 0 ? play_still_OwnCamera(block) : 0};
@@ -71,7 +71,7 @@ void play_still_ClearFetch() {
 
 void play_still_FetchStart() {
     if (F.cancel != 0) {
-        report(PLAY_ERR_CANCEL, nullptr, false);
+        report_fetch(PLAY_ERR_CANCEL, nullptr, false);
         return;
     }
     uint8_t status = 0;
@@ -96,7 +96,7 @@ void play_still_FetchStart() {
         }
         code = play_still_MapFileResult(static_cast<uint32_t>(result));
     }
-    report(code == PLAY_OK ? PLAY_ERR_NG : code, nullptr, false);
+    report_fetch(code == PLAY_OK ? PLAY_ERR_NG : code, nullptr, false);
 }
 
 void play_still_FetchFileDone(const uint8_t* payload) {
@@ -110,14 +110,14 @@ void play_still_FetchFileDone(const uint8_t* payload) {
         return;
     }
     if (code == 0 && msg.block == nullptr) code = PLAY_ERR_NG;
-    report(code, msg.block, true);
+    report_fetch(code, msg.block, true);
 }
 
 void play_still_FetchPictureDone(const uint8_t* payload) {
     FetchMsg msg{};
     std::memcpy(&msg, payload, sizeof msg);
     bool failed = msg.result != 0 || msg.block == nullptr;
-    report(failed ? PLAY_ERR_NG : PLAY_OK, msg.block, false);
+    report_fetch(failed ? PLAY_ERR_NG : PLAY_OK, msg.block, false);
 }
 
 void play_still_FetchCancel() {

@@ -36,25 +36,25 @@ uint32_t s_display_mode = 0;
 uint8_t* bytes(CacheHeader* block) { return reinterpret_cast<uint8_t*>(block); }
 
 // Posts a notice for the client (command 28).
-void report(uint16_t event, const void* data, uint16_t length) {
+void report_scroll(uint16_t event, const void* data, uint16_t length) {
     play_still_PostNotice(PLAY_CMD_SCROLL_REPORT, event, data, length);
 }
 
 void report_failed(uint16_t event) {
     const uint8_t failed[3] = {1, 0, 0};
-    report(event, failed, sizeof failed);
+    report_scroll(event, failed, sizeof failed);
 }
 
 int32_t open_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr) report_failed(PLAY_PANORAMA_OPEN_FINISH);
-    else report(PLAY_PANORAMA_OPEN_FINISH, data, 12);
+    else report_scroll(PLAY_PANORAMA_OPEN_FINISH, data, 12);
     return 0;
 }
 
 // The decode's answer is its result byte; the rest of the report stays 0.
 int32_t decode_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
     if (data == nullptr) report_failed(PLAY_PANORAMA_DEC_FINISH);
-    else report(PLAY_PANORAMA_DEC_FINISH, data, 1);
+    else report_scroll(PLAY_PANORAMA_DEC_FINISH, data, 1);
     return 0;
 }
 
@@ -65,7 +65,7 @@ int32_t display_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
 
 int32_t close_answer_cb(void* data, uint32_t, ExtifCmdDesc*) {
     uint8_t result = data != nullptr ? *static_cast<const uint8_t*>(data) : uint8_t{1};
-    report(PLAY_PANORAMA_CLOSE_FINISH, &result, 1);
+    report_scroll(PLAY_PANORAMA_CLOSE_FINISH, &result, 1);
     return 0;
 }
 
@@ -105,7 +105,7 @@ void decode() {
 void display() {
     if (s_block == nullptr) {
         const uint8_t failed[2] = {1, 0};
-        report(s_display_mode == 0 ? PLAY_PANORAMA_PLAY_FINISH : PLAY_PANORAMA_STOP_FINISH, failed, sizeof failed);
+        report_scroll(s_display_mode == 0 ? PLAY_PANORAMA_PLAY_FINISH : PLAY_PANORAMA_STOP_FINISH, failed, sizeof failed);
         return;
     }
     play_still_ScrollWriteDisplay(s_block, s_display, s_display_mode);
@@ -113,7 +113,7 @@ void display() {
     ExtifCacheReq send{s_block, display_answer_cb};
     if (EXTIF_PLAY_ScrollDisplay(&send) != 0) {
         const uint8_t failed[2] = {1, 0};
-        report(s_display_mode == 0 ? PLAY_PANORAMA_PLAY_FINISH : PLAY_PANORAMA_STOP_FINISH, failed, sizeof failed);
+        report_scroll(s_display_mode == 0 ? PLAY_PANORAMA_PLAY_FINISH : PLAY_PANORAMA_STOP_FINISH, failed, sizeof failed);
     }
 }
 
@@ -205,7 +205,7 @@ int32_t PLAY_STILL_ScrollDispNotifyCb(void* data, uint32_t, ExtifCmdDesc*) {
     uint8_t raw[10];
     uint16_t event = play_still_ScrollNoticeEvent(static_cast<const ExtifScrollDisplayNotify*>(data), &gUnique_id, true, raw);
     if (event == 0) return 1;
-    report(event, raw, sizeof raw);
+    report_scroll(event, raw, sizeof raw);
     return 0;
 }
 

@@ -25,7 +25,6 @@ constexpr uint32_t kTitleUnits = 128;
 constexpr uint32_t kObjectDialog = 22;
 constexpr uint32_t kObjectGuide = 214;
 constexpr uint32_t kObjectInvalidGuide = 225;
-constexpr uint32_t kObjectTextLines = 18;
 constexpr uint32_t kObjectDialogIcon = 131;
 // The media-capacity dialog's icons: the movie size, the still quality and the image size.
 constexpr uint32_t kObjectMovieIcon = 156;

@@ -987,7 +987,7 @@ int32_t cmd_attr(int32_t argc, const char* const* argv) {
     return 0;
 }
 
-void delete_cb(const void* completion) {
+void debug_delete_cb(const void* completion) {
     const auto* d = static_cast<const FileCtrlDone*>(completion);
     std::printf("\n Start DeleteCB\n   ret = 0x%08x, operationID = 0x%08x", unsigned(d->result), unsigned(d->id));
     std::printf("\n End DeleteCB\n");
@@ -1002,15 +1002,15 @@ int32_t cmd_delete(int32_t argc, const char* const* argv) {
     int32_t r;
     s_done = 0;
     if (mode == 0) {
-        FileCtrlDeleteAllReq req{0, delete_cb};
+        FileCtrlDeleteAllReq req{0, debug_delete_cb};
         r = FILE_CTRL_DeleteAllImage(&req, &id);
     } else if (mode == 1) {
         uint32_t object = 0;
         FILE_CTRL_GetCurrentObjectID(1, &object);
-        FileCtrlDeleteOneReq req{object, delete_cb};
+        FileCtrlDeleteOneReq req{object, debug_delete_cb};
         r = FILE_CTRL_DeleteOneImage(&req, &id);
     } else if (mode == 2) {
-        FileCtrlDeleteFolderReq req{0, uint16_t(number(arg(argc, argv, 2))), delete_cb};
+        FileCtrlDeleteFolderReq req{0, uint16_t(number(arg(argc, argv, 2))), debug_delete_cb};
         r = FILE_CTRL_DeleteFolderImage(&req, &id);
     } else {
         return 3;

@@ -49,7 +49,7 @@ char s_path[FILE_CTRL_PATH_SIZE];
 // The play position after the deletion (internal request 28): its answer completes it.
 uint32_t s_repos_id;
 
-bool busy() { return s_del.record.kind != 0; }
+bool img_delete_busy() { return s_del.record.kind != 0; }
 
 FileCtrlNode* delete_node() {
     FileCtrlNode* node = nullptr;
@@ -83,7 +83,7 @@ int32_t image_filter(const char* name, uint8_t attr, void*) {
 }
 
 // The lower layers' completions (their tasks): only the responses are posted.
-void delete_cb(const FmgrResult* r) {
+void img_delete_cb(const FmgrResult* r) {
     uint32_t data[2] = {uint32_t(r->result), uint32_t(r->value1)};
     file_ctrl_SendComplete(FILE_RES_DELETE_DONE, data, sizeof data, r->id);
 }
@@ -98,7 +98,7 @@ void folder_prepared_cb(void* result) {
 }
 
 uint32_t start_remove() {
-    FmgrRemoveAllParam p{s_path, image_filter, delete_cb};
+    FmgrRemoveAllParam p{s_path, image_filter, img_delete_cb};
     uint32_t count = 0;
     uint32_t handle = 0;
     int32_t lower = Fmgr_RemoveAll(&p, &count, &handle);
@@ -150,7 +150,7 @@ bool list_object(uint32_t position, uint32_t* object) {
 void final_phase();
 
 // One step ended: the next object or folder, or the final phase.
-void next_step(uint32_t result) {
+void img_delete_next_step(uint32_t result) {
     ++s_del.steps;
     s_del.last = result;
     if (result != FILE_CTRL_OK && result != kResultNothingLeft) return complete(result);
@@ -193,7 +193,7 @@ void update_print_order(FileCtrlCont after) {
 
 void repositioned(const void* completion) {
     const auto* done = static_cast<const FileImgPlayFolderDone*>(completion);
-    if (done == nullptr || !busy() || done->id != s_repos_id) return;
+    if (done == nullptr || !img_delete_busy() || done->id != s_repos_id) return;
     // The deletion itself succeeded; a folder left without images is no failure of it.
     complete(FILE_CTRL_OK);
 }
@@ -371,7 +371,7 @@ bool file_img_ListObjectAt(DfmListHeader* list, uint32_t position, uint32_t* obj
 
 void file_img_DeleteReq(const FileCtrlMsg* msg) {
     auto rec = file_ctrl_RecordOf<DeleteRecord>(msg);
-    if (busy()) return file_ctrl_AnswerDone(rec.callback, msg->id, FILE_CTRL_ERR_STATE);
+    if (img_delete_busy()) return file_ctrl_AnswerDone(rec.callback, msg->id, FILE_CTRL_ERR_STATE);
     FileCtrlNode* node = nullptr;
     s_del = Deletion{};
     s_del.record = rec;
@@ -404,7 +404,7 @@ void file_img_DeleteRefusal(const FileCtrlMsg* msg) {
 // Response 0x8023 (site 99).
 void file_img_DeleteFolderInitDone(const FileCtrlMsg* msg) {
     FileCtrlNode* node = nullptr;
-    if (!busy() || file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK || node == nullptr) return;
+    if (!img_delete_busy() || file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK || node == nullptr) return;
     uint32_t lower = 0;
     std::memcpy(&lower, msg->record, sizeof lower);
     uint32_t r = file_ctrl_ConvResult(lower, 99);
@@ -415,7 +415,7 @@ void file_img_DeleteFolderInitDone(const FileCtrlMsg* msg) {
 // Response 0x800A (site 96): one remove-all is over.
 void file_img_DeleteDone(const FileCtrlMsg* msg) {
     FileCtrlNode* node = nullptr;
-    if (!busy() || file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK || node == nullptr) return;
+    if (!img_delete_busy() || file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK || node == nullptr) return;
     uint32_t data[2];
     std::memcpy(data, msg->record, sizeof data);
     uint32_t result = file_ctrl_ConvResult(data[0], 96);
@@ -436,11 +436,11 @@ void file_img_DeleteDone(const FileCtrlMsg* msg) {
         if (gone) file_img_RemoveStill(s_del.folder, s_del.file);
         file_img_FreeCacheOfObject(file_img_MakeObjectNo(s_del.drive, s_del.folder, s_del.file));
         if (s_del.record.kind == kKindOne) file_ctrl_SetProgress(1, 1);
-        return next_step(result);
+        return img_delete_next_step(result);
     }
     case kKindFolder:
         forget_folder_objects(s_del.folder);
-        return next_step(result);
+        return img_delete_next_step(result);
     default: {
         forget_folder_objects(s_del.folder);
         DfmFolderId f{s_del.folder, s_del.drive};
@@ -463,7 +463,7 @@ void file_img_DeleteDone(const FileCtrlMsg* msg) {
 // it must keep (read-only or outside the numbering): counted done either way.
 void file_img_RmFolderDone(const FileCtrlMsg* msg) {
     FileCtrlNode* node = nullptr;
-    if (!busy() || file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK || node == nullptr) return;
+    if (!img_delete_busy() || file_ctrl_FindReq(FILE_KEY_HANDLE, msg->id, &node) != FILE_CTRL_OK || node == nullptr) return;
     uint32_t lower = 0;
     std::memcpy(&lower, msg->record, sizeof lower);
     if (node->cancel != 0) return complete(FILE_CTRL_ERR_CANCEL);
@@ -473,7 +473,7 @@ void file_img_RmFolderDone(const FileCtrlMsg* msg) {
     } else {
         file_log_ErrHook(kResultProtected, FILE_REQ_DELETE, 0, 97);
     }
-    next_step(FILE_CTRL_OK);
+    img_delete_next_step(FILE_CTRL_OK);
 }
 
 // Response 0x8013: the print-order file is written; the node's continuation goes on.
@@ -489,7 +489,7 @@ void file_img_UpdateDpofDone(const FileCtrlMsg* msg) {
 
 // The DCF file manager's restart after a drive-wide deletion (response 0x8015, site 35).
 void file_img_DeleteRestartDone(const DfmStartResult* res) {
-    if (!busy()) return;
+    if (!img_delete_busy()) return;
     if (file_ctrl_ConvResult(res->result, 35) == FILE_CTRL_OK) file_img_TakeStartResult(res);
     update_print_order(after_print_order);
 }

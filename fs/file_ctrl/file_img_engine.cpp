@@ -90,7 +90,7 @@ void reset_lists(bool create) {
     s_engine.search.clear(create);
 }
 
-bool busy(const CacheEntry* e) { return e == nullptr || e->UseCount != 0 || e->ReadUseCnt != 0; }
+bool cache_entry_busy(const CacheEntry* e) { return e == nullptr || e->UseCount != 0 || e->ReadUseCnt != 0; }
 
 void give_back(uint32_t address) {
     if (address != 0) s_engine.memory.add(address, address);
@@ -192,7 +192,7 @@ uint32_t evictable(uint32_t reading, const Candidate& c, bool read_ahead, CacheE
         // Read-ahead never pushes out something nearer than what it fetches.
         if (file_img_ObjectDistance(pos, cur_pos, total, &behind) >= c.distance) return FILE_IMG_RES_NO_MEMORY;
     }
-    if (busy(e)) return FILE_IMG_RES_NG;
+    if (cache_entry_busy(e)) return FILE_IMG_RES_NG;
     *out = e;
     return FILE_IMG_RES_OK;
 }
@@ -274,7 +274,7 @@ uint32_t file_img_RestartEngine(uint8_t force) {
 uint32_t file_img_CheckCachesIdle() {
     if (!s_engine.active) return FILE_IMG_RES_NO_MEMORY;
     for (uint32_t i = 0; i < s_engine.caches.count; ++i) {
-        if (busy(&s_engine.caches.data[i])) return FILE_IMG_RES_NO_MEMORY;
+        if (cache_entry_busy(&s_engine.caches.data[i])) return FILE_IMG_RES_NO_MEMORY;
     }
     return FILE_IMG_RES_OK;
 }
@@ -566,7 +566,7 @@ void file_img_FlushCachesOfOldMedium() {
     // works on keeps its header and blocks; the others go now, and the restart stays
     // pending until the busy ones are idle too.
     for (uint32_t i = 0; i < s_engine.caches.count;) {
-        if (busy(&s_engine.caches.data[i])) {
+        if (cache_entry_busy(&s_engine.caches.data[i])) {
             ++i;
             continue;
         }

@@ -222,10 +222,10 @@ void media_change() {
 
 void start_sequence();
 void end_sequence(bool notify);
-bool next_step();
+bool media_next_step();
 
 void continue_steps() {
-    if (!next_step()) end_sequence(true);
+    if (!media_next_step()) end_sequence(true);
 }
 
 // The file manager serves one drive at a time, the one whose medium came last: another
@@ -362,7 +362,7 @@ bool mount_current(uint8_t drive) {
 
 // Runs the drives' pending actions (drive 1 first) until one waits for a completion;
 // false when none is left.
-bool next_step() {
+bool media_next_step() {
     for (int guard = 0; guard < 16; ++guard) {
         uint8_t a1 = s_drive[1].operation;
         uint8_t a0 = s_drive[0].operation;

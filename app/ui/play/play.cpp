@@ -71,7 +71,7 @@ uint8_t play_mode() {
     return mode;
 }
 
-int32_t post(const EvthContext* ctx, uint32_t event) {
+int32_t post_top(const EvthContext* ctx, uint32_t event) {
     if (ctx == nullptr) {
         play_log_err(2, event);
         return evth_PostQvtEvent(APP_GetCurrentContext(), event);
@@ -238,7 +238,7 @@ int32_t evth_play_top_entry(const EvthContext* ctx) {
     }
     if (result == 0) medium_checks(entry, mode == kPlayModeStill, &choice);
     s_play.mcr_state = choice.mcr;
-    post(ctx, choice.event);
+    post_top(ctx, choice.event);
     return result;
 }
 
@@ -246,7 +246,7 @@ int32_t evth_play_one_top_entry(const EvthContext* ctx) {
     play_log_in(2, "evth_play_one_top_entry");
     s_play.next_state = PLAY_MCR_ONE;
     uint32_t type = play_GetOnePlayDispType();
-    return post(ctx, type == 1 ? QVT_DISP_INFO_OFF_START : type == 17 ? QVT_DISP_HISTGRAM_START : QVT_DISP_INFO_ON_START);
+    return post_top(ctx, type == 1 ? QVT_DISP_INFO_OFF_START : type == 17 ? QVT_DISP_HISTGRAM_START : QVT_DISP_INFO_ON_START);
 }
 
 int32_t evth_play_idx_top_entry(const EvthContext* ctx) {
@@ -255,10 +255,10 @@ int32_t evth_play_idx_top_entry(const EvthContext* ctx) {
     if (mode == kPlayModeStill) {
         s_play.mcr_state = s_play.next_state = PLAY_MCR_IDX;
         switch (s_play.idx_disp_type) {
-            case 0: case 3: s_play.lev2_state = 7211; return post(ctx, QVT_DISP_INDEX4_START);
-            case 1: case 4: s_play.lev2_state = 7212; return post(ctx, QVT_DISP_INDEX9_START);
-            case 2: s_play.lev2_state = 7213; return post(ctx, QVT_DISP_INDEX25_START);
-            default: post(ctx, QVT_DISP_INDEX4_START); return 1;
+            case 0: case 3: s_play.lev2_state = 7211; return post_top(ctx, QVT_DISP_INDEX4_START);
+            case 1: case 4: s_play.lev2_state = 7212; return post_top(ctx, QVT_DISP_INDEX9_START);
+            case 2: s_play.lev2_state = 7213; return post_top(ctx, QVT_DISP_INDEX25_START);
+            default: post_top(ctx, QVT_DISP_INDEX4_START); return 1;
         }
     }
     if (mode == kPlayModeMovie) {
@@ -267,15 +267,15 @@ int32_t evth_play_idx_top_entry(const EvthContext* ctx) {
         if (play_GetJumpKind() == 6) {
             play_SetJumpKind(0);
             s_play.mcr_state = PLAY_MCR_JUMP;
-            return post(ctx, 8115);
+            return post_top(ctx, 8115);
         }
         s_play.mcr_state = s_play.next_state = PLAY_MCR_MOVIE_IDX;
         if (s_play.idx_disp_type == 4) {
             s_play.lev2_state = 7292;
-            return post(ctx, 8215);
+            return post_top(ctx, 8215);
         }
         s_play.lev2_state = 7291;
-        return post(ctx, 8214);
+        return post_top(ctx, 8214);
     }
     return 0;
 }
@@ -314,7 +314,7 @@ int32_t play_dialog(const EvthContext* ctx) {
         if (QvEngineObjectEntity_bindObject(root, "play_dialog", target) != 0) play_log_err(1, APP_GetNewMenuFlag());
     }
     view_PopScenario();
-    return post(ctx, QVT_PLAY_TOP_START);
+    return post_top(ctx, QVT_PLAY_TOP_START);
 }
 
 const EvthHandlerRow kTopRows[] = {{EVTH_EVENT_STATE_ENTRY, evth_play_top_entry}};
@@ -439,7 +439,7 @@ void play_SetChgStateType(uint32_t type) { s_playChgStateType = type; }
 uint32_t play_GetChgStateType() { return s_playChgStateType; }
 int32_t play_SetChgStateTypeAndPost(const EvthContext* ctx, uint32_t type, uint32_t event) {
     s_playChgStateType = type;
-    return post(ctx, event);
+    return post_top(ctx, event);
 }
 uint32_t play_RaiseChgStateType(uint32_t type) {
     if (s_playChgStateType != 0 && priority_of(s_playChgStateType) >= priority_of(type)) return s_playChgStateType;
@@ -461,7 +461,7 @@ uint32_t play_GetDlgKind() { return s_playDlgKind; }
 int32_t evth_play_cmn_GoChgStateProc(const EvthContext* ctx, uint32_t type) {
     play_log_in(5, "evth_play_cmn_GoChgStateProc");
     s_playChgStateType = type;
-    post(ctx, QVT_CHG_STATE_PROC_START);
+    post_top(ctx, QVT_CHG_STATE_PROC_START);
     return 0;
 }
 
@@ -490,7 +490,7 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
     };
     auto go = [&](uint32_t mcr, uint32_t event) {
         s_play.mcr_state = mcr;
-        result = post(ctx, event);
+        result = post_top(ctx, event);
     };
     switch (type) {
         case 1: to_rec(0); break;
@@ -539,10 +539,10 @@ int32_t evth_play_cmn_chgStateProc_entry(const EvthContext* ctx) {
             APP_SetTopNextAppType(play_mode() == kPlayModeMovie ? 9 : 1);
             result = APP_TransToPowerOff();
             break;
-        case 25: result = post(ctx, QVT_PLAY_DIALOG_START); break;
-        case 26: result = post(ctx, 4615); break;
-        case 28: result = post(ctx, QVT_DISP_INFO_ON_START); break;
-        case 29: result = post(ctx, QVT_DISP_HISTGRAM_START); break;
+        case 25: result = post_top(ctx, QVT_PLAY_DIALOG_START); break;
+        case 26: result = post_top(ctx, 4615); break;
+        case 28: result = post_top(ctx, QVT_DISP_INFO_ON_START); break;
+        case 29: result = post_top(ctx, QVT_DISP_HISTGRAM_START); break;
         case 31: go(PLAY_MCR_JUMP, 8115); break;
         case 32: go(PLAY_MCR_PANORAMA, 8114); break;
         case 34:

@@ -32,10 +32,6 @@ uint32_t s_dlgOpenKey = 0;
 
 constexpr uint16_t kFileEventDone = 1;  // the file server's event 1: QVT_FILESRV_COMP
 
-uint32_t word(const EvthContext* ctx, int i) {
-    return ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4 * i) : 0;
-}
-
 // The view request's running record: the first call of an executor gets it as its data.
 uint8_t s_view_first[VIEW_RESPONSE_SIZE];
 
@@ -57,8 +53,8 @@ void play_PostFileAnswer(uint32_t object, uint32_t result) {
     const uint32_t payload[3] = {object, 0, result};
     if (APP_PostEvent(APP_SRC_FILE, kFileEventDone, payload, sizeof payload) != 0) play_log_err(1, result);
 }
-uint32_t play_AnswerObject(const EvthContext* ctx) { return word(ctx, 0); }
-uint32_t play_AnswerResult(const EvthContext* ctx) { return word(ctx, 2); }
+uint32_t play_AnswerObject(const EvthContext* ctx) { return play_EventWord(ctx, 0); }
+uint32_t play_AnswerResult(const EvthContext* ctx) { return play_EventWord(ctx, 2); }
 
 int32_t play_ViewRequest(uint32_t kind, uint8_t flag) { return play_ViewRequestAt(kind, 0, flag); }
 int32_t play_ViewRequestAt(uint32_t kind, uint8_t event, uint8_t flag) {

@@ -22,30 +22,28 @@ std::atomic<uint32_t> play_DeleteReqId{0};
 
 namespace {
 
-constexpr uint16_t kDlgNone = 4096;
+constexpr uint16_t kDlgNone_del = 4096;
 constexpr uint16_t kDlgDeleteOne = 1280;
 constexpr uint16_t kDlgDeleteFolder = 1281;
-constexpr uint16_t kDlgProtected = 1286;
+constexpr uint16_t kDlgProtected_del = 1286;
 constexpr uint16_t kDlgDeleteFromJump = 1301;
-constexpr uint16_t kDlgRecording = 3586;
-constexpr uint16_t kDlgProgress = 1536;
+constexpr uint16_t kDlgRecording_del = 3586;
+constexpr uint16_t kDlgProgress_del = 1536;
 constexpr uint16_t kDlgCardError = 2819;
-constexpr uint32_t QVT_IMAGE_CTRL_FINISH = 8313;
-constexpr uint16_t kFileEventImageCtrl = 3;  // the file server's event 3: QVT_IMAGE_CTRL_FINISH
 
-uint16_t s_delDlgId = kDlgNone;
+uint16_t s_delDlgId = kDlgNone_del;
 // The result of the last delete, as its completion reported it.
 uint32_t s_delResult = 0;
 
 int32_t post_del(const EvthContext* ctx, uint32_t event) { return ctx == nullptr ? 1 : evth_Post(ctx, event); }
 
 // The file server's completion (its task): the delete's result at word 2.
-void delete_done(const void* completion) {
+void delete_done_del(const void* completion) {
     const auto* done = static_cast<const FileCtrlDone*>(completion);
     uint32_t result = done != nullptr ? done->result : 1;
     play_DeleteReqId.store(0);
     const uint32_t payload[3] = {0, 0, result};
-    if (APP_PostEvent(APP_SRC_FILE, kFileEventImageCtrl, payload, sizeof payload) != 0) play_log_err(1, result);
+    if (APP_PostEvent(APP_SRC_FILE, kPlayFileEventImageCtrl, payload, sizeof payload) != 0) play_log_err(1, result);
 }
 
 bool delete_ok(uint32_t result) { return result == 0 || result == 19; }
@@ -54,7 +52,7 @@ bool delete_ok(uint32_t result) { return result == 0 || result == 19; }
 // key that opened it closes it again.
 bool refused_while_recording(const EvthContext* ctx, int32_t* posted) {
     if ((EVNT_STAT_GetAppActForRec() & 1u) == 0) return false;
-    s_delDlgId = kDlgRecording;
+    s_delDlgId = kDlgRecording_del;
     play_SetDlgOpenKey(QVT_KEY_DEL);
     *posted = post_del(ctx, QVT_ERROR_DIALOG_START);
     return true;
@@ -68,7 +66,7 @@ uint16_t evth_play_delete_GetInhibitDlg() {
     if ((state & 0x4) != 0) return 272;
     if ((state & 0x10) != 0) return two ? 516 : 258;
     if ((state & 0x8) != 0) return 279;
-    return kDlgNone;
+    return kDlgNone_del;
 }
 
 void play_SetDeleteDlg(uint16_t id) { s_delDlgId = id; }
@@ -77,7 +75,7 @@ uint16_t play_GetDeleteDlg() { return s_delDlgId; }
 int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx) {
     play_log_in(60, "evth_play_delete_OperateOneDelete");
     uint16_t inhibit = evth_play_delete_GetInhibitDlg();
-    if (inhibit != kDlgNone) {
+    if (inhibit != kDlgNone_del) {
         s_delDlgId = inhibit;
         return post_del(ctx, QVT_CERT_DIALOG_START);
     }
@@ -91,7 +89,7 @@ int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx) {
             return 0;
         }
         if (protect == 0) {
-            s_delDlgId = kDlgProtected;
+            s_delDlgId = kDlgProtected_del;
             play_SetDlgOpenKey(QVT_KEY_DEL);
             return post_del(ctx, QVT_ERROR_DIALOG_START);
         }
@@ -107,7 +105,7 @@ int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx) {
         return post_del(ctx, QVT_ERROR_DIALOG_START);
     }
     if (info.attr == 1) {
-        s_delDlgId = kDlgProtected;
+        s_delDlgId = kDlgProtected_del;
         play_SetDlgOpenKey(QVT_KEY_DEL);
         return post_del(ctx, QVT_ERROR_DIALOG_START);
     }
@@ -118,7 +116,7 @@ int32_t evth_play_delete_OperateOneDelete(const EvthContext* ctx) {
 int32_t evth_play_delete_OperateFolderDelete(const EvthContext* ctx) {
     play_log_in(61, "evth_play_delete_OperateFolderDelete");
     uint16_t inhibit = evth_play_delete_GetInhibitDlg();
-    if (inhibit != kDlgNone) {
+    if (inhibit != kDlgNone_del) {
         s_delDlgId = inhibit;
         return post_del(ctx, QVT_CERT_DIALOG_START);
     }
@@ -133,7 +131,7 @@ int32_t evth_play_delete_dispDialog() {
         case kDlgDeleteFolder: return dlg_DrawReq_FolderName(kDlgDeleteFolder, play_GetFolderInfo()->name);
         case kDlgDeleteOne: return dlg_DrawReq_OneDell(0);
         case 256: case 258: case 261: case 266: case 272: case 279: case 516: case 522: case 1024: case 1027:
-        case kDlgProtected: case kDlgDeleteFromJump: case kDlgCardError: case kDlgRecording:
+        case kDlgProtected_del: case kDlgDeleteFromJump: case kDlgCardError: case kDlgRecording_del:
             return dlg_DrawRequest(s_delDlgId, 0);
         default: play_log_err(19, s_delDlgId); return 1;
     }
@@ -160,7 +158,7 @@ int32_t evth_play_delete_Exec(const EvthContext* ctx) {
 }
 
 int32_t play_DeleteOneImage(uint32_t object) {
-    FileCtrlDeleteOneReq req{object, delete_done};
+    FileCtrlDeleteOneReq req{object, delete_done_del};
     uint32_t id = 0;
     int32_t r = FILE_CTRL_DeleteOneImage(&req, &id);
     if (r == 0) play_DeleteReqId.store(id);
@@ -168,7 +166,7 @@ int32_t play_DeleteOneImage(uint32_t object) {
 }
 
 int32_t play_DeleteFolderImage(uint8_t drive, uint16_t folder) {
-    FileCtrlDeleteFolderReq req{drive, folder, delete_done};
+    FileCtrlDeleteFolderReq req{drive, folder, delete_done_del};
     uint32_t id = 0;
     int32_t r = FILE_CTRL_DeleteFolderImage(&req, &id);
     if (r == 0) play_DeleteReqId.store(id);
@@ -180,7 +178,7 @@ int32_t evth_play_delete_ProgressUpdate() {
     uint8_t percent = 0;
     if (id != 0) FILE_CTRL_GetProgress(id, &percent);
     if (percent >= 100) return 0;
-    return dlg_DrawReq_ProgBar(kDlgProgress, percent);
+    return dlg_DrawReq_ProgBar(kDlgProgress_del, percent);
 }
 
 int32_t evth_play_delete_MovieOne() {
@@ -196,8 +194,8 @@ int32_t evth_play_delete_MovieOne() {
 }
 
 int32_t evth_play_delete_ProgressFin() {
-    int32_t r = dlg_DrawReq_ProgBar(kDlgProgress, 100);
-    s_delDlgId = kDlgNone;
+    int32_t r = dlg_DrawReq_ProgBar(kDlgProgress_del, 100);
+    s_delDlgId = kDlgNone_del;
     return r;
 }
 
@@ -232,7 +230,7 @@ int32_t dialog_entry(const EvthContext* ctx) {
 int32_t dialog_close(const EvthContext* ctx) {
     dlg_EraseRequest(1);
     dlg_EraseRequest(8);
-    s_delDlgId = kDlgNone;
+    s_delDlgId = kDlgNone_del;
     evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
     return post_del(ctx, QVT_IDLE_START);
 }
@@ -243,7 +241,7 @@ void close_for_leave(uint32_t event) {
     if (dlg_EraseGuide() != 0) play_log_err(1, event);
     dlg_EraseRequest(1);
     dlg_EraseRequest(8);
-    s_delDlgId = kDlgNone;
+    s_delDlgId = kDlgNone_del;
     evth_play_select_SetDlgId(PLAY_SEL_DLG_NONE);
 }
 
@@ -324,7 +322,7 @@ int32_t progress_entry(const EvthContext* ctx) {
     if (s_delResult != 0) {
         // The file server refused the request: its result is the delete's result.
         const uint32_t payload[3] = {0, 0, s_delResult};
-        APP_PostEvent(APP_SRC_FILE, kFileEventImageCtrl, payload, sizeof payload);
+        APP_PostEvent(APP_SRC_FILE, kPlayFileEventImageCtrl, payload, sizeof payload);
         return 0;
     }
     evth_play_delete_ProgressUpdate();
@@ -397,13 +395,13 @@ int32_t movie_progress_entry(const EvthContext* ctx) {
     if (evth_play_select_IsRunning()) return dlg_DrawReq_ProgBar(evth_play_select_GetDlgId(), 0);
     // The server refused its play mode: nothing was deleted.
     if (s_delResult != 0) return movie_failed(ctx, s_delResult);
-    return dlg_DrawReq_ProgBar(kDlgProgress, 0);
+    return dlg_DrawReq_ProgBar(kDlgProgress_del, 0);
 }
 int32_t movie_progress_update(const EvthContext*) {
     if (evth_play_select_IsRunning()) return evth_play_select_ProgressUpdate();
     uint32_t percent = 0;
     if (MPRSRV_PB_INFO_GetProgress(&percent) != 0 || percent >= 100) return 0;
-    return dlg_DrawReq_ProgBar(kDlgProgress, static_cast<uint8_t>(percent));
+    return dlg_DrawReq_ProgBar(kDlgProgress_del, static_cast<uint8_t>(percent));
 }
 int32_t movie_entered(const EvthContext* ctx) {
     uint32_t result = answer_word(ctx);
@@ -457,13 +455,14 @@ const EvthHandlerRow kSelectRows[] = {
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount}, {QVT_SW_PWER_OFF, evth_play_power_off},
     PLAY_DIALOG_LEAVE_EVENTS(evth_play_dialog_GoNextSnr),
 };
-const EvthHandlerRow kErrorRows[] = {
+const EvthHandlerRow kErrorRows_del[] = {
     {EVTH_EVENT_STATE_ENTRY, dialog_entry}, {QVT_KEY_DEL, error_key}, {QVT_KEY_SET, error_key},
     {QVT_KEY_MENU, error_key},              {QVT_KEY_PLAY, error_play},
     {QVT_DRV_UNMOUNT, evth_play_cmn_drv_unmount},
     {QVT_SW_PWER_OFF, evth_play_power_off},
     PLAY_DIALOG_LEAVE_EVENTS(evth_play_dialog_GoNextSnr),
 };
+#undef PLAY_DIALOG_LEAVE_EVENTS
 const EvthHandlerRow kCertRows[] = {{QVT_KEY_PLAY, cert_play}};
 const EvthHandlerRow kProgressRows[] = {
     {EVTH_EVENT_STATE_ENTRY, progress_entry}, {QVT_IMAGE_CTRL_FINISH, progress_done},
@@ -478,7 +477,7 @@ const EvthHandlerRow kMovieProgressRows[] = {
     {QVT_DRV_UNMOUNT, busy_unmount},
 };
 const EvthHandlerRow kChgRows[] = {{EVTH_EVENT_STATE_ENTRY, chg_entry}};
-const EvthHandlerRow kWaitRows[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry}};
+const EvthHandlerRow kWaitRows_del[] = {{EVTH_EVENT_STATE_ENTRY, wait_entry}};
 const EvthHandlerRow kBusyRows[] = {
     {QVT_KEY_PLAY, busy_play}, {QVT_SW_PWER_OFF, busy_power}, {QVT_DRV_UNMOUNT, busy_unmount},
     PLAY_LEAVE_BUSY_EVENTS(busy_leave),
@@ -487,12 +486,12 @@ const EvthHandlerRow kBusyRows[] = {
 }  // namespace
 
 const EvthHandlerTable play_FamSelectDlg = evth_Table(kSelectRows, &play_RmcnKeyTbl);
-const EvthHandlerTable play_FamErrorDlg = evth_Table(kErrorRows, &play_RmcnKeyTbl);
+const EvthHandlerTable play_FamErrorDlg = evth_Table(kErrorRows_del, &play_RmcnKeyTbl);
 const EvthHandlerTable play_FamCertDlg = evth_Table(kCertRows, &play_FamErrorDlg);
 const EvthHandlerTable play_FamProgress = evth_Table(kProgressRows);
 const EvthHandlerTable play_FamMovieProgress = evth_Table(kMovieProgressRows);
 const EvthHandlerTable play_FamChgState = evth_Table(kChgRows);
-const EvthHandlerTable play_FamWaitFinish = evth_Table(kWaitRows);
+const EvthHandlerTable play_FamWaitFinish = evth_Table(kWaitRows_del);
 const EvthHandlerTable play_FamBusy = evth_Table(kBusyRows);
 
 PlayPending* play_FamPending() { return &s_pending; }

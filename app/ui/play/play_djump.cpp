@@ -153,7 +153,7 @@ void draw_texts_djump() {
 // The cells of the page's index type (the other type's hidden) and, in each cell whose movie
 // was decoded without a picture, the mark of a movie that cannot be shown; `decoded` false
 // clears the marks before the thumbnails are drawn.
-int32_t view_SetOSD_undisplayableIcon(bool decoded) {
+int32_t view_SetOSD_undisplayableIcon_djump(bool decoded) {
     QvEngineObject* root = view_PushScenario(kViewDjump);
     const uint32_t n = app_PlayModelIdx_PerPage() == 12 ? 12 : 6;
     int32_t result = 0;
@@ -207,7 +207,7 @@ int32_t view_Play_Djump(void* data) {
             return 2;
         case 8:
             draw_texts_djump();
-            if (view_SetOSD_undisplayableIcon(false) != 0) play_log_err(5, event);
+            if (view_SetOSD_undisplayableIcon_djump(false) != 0) play_log_err(5, event);
             // A refused decode leaves the page without thumbnails.
             if (s_dj.cancel || view_SetYUV_DrawImages_Index() != 0) play_ViewResponse(10);
             return 2;
@@ -227,7 +227,7 @@ int32_t draw_entry_djump(const EvthContext* ctx) {
 
 int32_t draw_done_djump(const EvthContext* ctx) {
     app_PlayModelIdx_KeepDrawCodes();
-    if (s_dj.draw_flag == 3 && view_SetOSD_undisplayableIcon(true) != 0) play_log_err(5, kViewDjump);
+    if (s_dj.draw_flag == 3 && view_SetOSD_undisplayableIcon_djump(true) != 0) play_log_err(5, kViewDjump);
     if (s_dj.cancel_asked) {
         // The draw cancel, already asked for, goes on to the key's page.
         s_dj.wait = 0;

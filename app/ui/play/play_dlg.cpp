@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint32_t QVT_PLAY_DLG_READY = 4635;
-constexpr uint32_t QVT_PRINT_ERROR = 4135;
 
 struct DlgKindRow {
     uint32_t kind;
@@ -206,7 +205,7 @@ int32_t gorec(const EvthContext* ctx) {
     evth_play_dlg_dialogHide();
     return r;
 }
-int32_t usb_in(const EvthContext* ctx) {
+int32_t usb_in_dlg(const EvthContext* ctx) {
     evth_play_dlg_dialogHide();
     return evth_play_usb_in(ctx);
 }
@@ -298,12 +297,12 @@ const EvthHandlerRow kDialogRows[] = {
     {EVTH_EVENT_STATE_ENTRY, dialog_entry_dlg}, {QVT_KEY_PLAY, push_play}, {QVT_KEY_MENU, push_menu},
     {4021, drv_mount},                      {QVT_DRV_UNMOUNT, drv_unmount},
     {QVT_SW_PWER_OFF, pwr_off},             {3051, gorec},         {3053, gorec},
-    {3901, gorec},                          {QVT_USB_IN, usb_in},
+    {3901, gorec},                          {QVT_USB_IN, usb_in_dlg},
     {QVT_PRINT_ERROR, print_error},
 };
 
 const EvthHandlerTable kInit = evth_Table(kInitRows);
-const EvthHandlerTable kWait = evth_Table(kWaitRows_dlg);
+const EvthHandlerTable kWait_dlg = evth_Table(kWaitRows_dlg);
 const EvthHandlerTable kTop_dlg = evth_Table(kTopRows_dlg);
 const EvthHandlerTable kChg = evth_Table(kChgRows_dlg);
 const EvthHandlerTable kDialogChained = evth_Table(kDialogRows, &play_RmcnKeyTbl);
@@ -317,8 +316,6 @@ int32_t unable_zoom_play(const EvthContext* ctx) {
     return hide_then(ctx, 24);
 }
 constexpr uint32_t QVT_KEY_VG_AEL_ON = 3611;
-constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_ON = 3709;
-constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_REP = 3710;
 constexpr uint32_t QVT_KEY_RMCN_JS_CENTER = 3715;
 const EvthHandlerRow kUnableZoomRows[] = {
     {QVT_DLG_TIMEOUT, unable_zoom_back},        {QVT_KEY_SET, unable_zoom_back},
@@ -365,7 +362,7 @@ int32_t evth_play_cmn_NoCard_ErrorDlg_Exit(const EvthContext* ctx) {
 }
 
 const EvthStateRow play_DlgStates[] = {
-    {7812, &kInit},           {7813, &kWait},           {7801, &kTop_dlg},            {7802, &kChg},
+    {7812, &kInit},           {7813, &kWait_dlg},       {7801, &kTop_dlg},            {7802, &kChg},
     {7803, &kDialogMountStart}, {7804, &kDialogChained}, {7805, &kDialogChained}, {7806, &kDialogUnableZoom},
     {7807, &kDialog},           {7808, &kDialog},        {7809, &kDialogInv},     {7810, &kDialog},
     {7811, &kDialogMountStart}, {0, nullptr},

@@ -622,8 +622,6 @@ void show_in(QvEngineObject* root, const char* path, bool shown) {
     if (play_ShowStageObject(root, path, shown) != 0) play_log_err(5, 0);
 }
 
-int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
-
 // The view tab: of each entry the object of the index shown (the still index's still entry is
 // the active one, its movie entry the other kind's), lit while it has the focus, veiled during
 // a selection; with the playback jump kind 6 neither is lit.
@@ -700,14 +698,15 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
         if (c < s_page.on_page && c < PLAY_SLOTS && (mode == PLAY_SEL_DELETE || mode == PLAY_SEL_PROTECT)) {
             evth_play_select_IsMovieMarked(&marked, s_movieCells[c].content);
         }
-        result |= put_text(root, layout->marks[c], marked == 0 ? " " : mode == PLAY_SEL_DELETE ? "Erase" : "Protect");
+        result |= play_PutStageText(root, layout->marks[c], marked == 0 ? " " : mode == PLAY_SEL_DELETE ? "Erase" : "Protect");
     }
     if (s_idxMovieListState != 0 || s_page.total == 0) {
-        result |= s_idxMovieListState == 2 ? view_SetOsd_InhWarning(root, layout->text, 1) : put_text(root, layout->text, "No movies.");
+        result |= s_idxMovieListState == 2 ? view_SetOsd_InhWarning(root, layout->text, 1)
+                                           : play_PutStageText(root, layout->text, "No movies.");
         show_in(root, text.c_str(), true);
-        result |= put_text(root, layout->number_text, " ");
-        result |= put_text(root, layout->count_text, " ");
-        result |= put_text(root, layout->size, " ");
+        result |= play_PutStageText(root, layout->number_text, " ");
+        result |= play_PutStageText(root, layout->count_text, " ");
+        result |= play_PutStageText(root, layout->size, " ");
         DrawOsdScrollReq bar{root, 1, 0, 0, layout->thumb};
         result |= DRAW_OSD_DrawScrollBar(&bar);
         return result;
@@ -726,8 +725,8 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
     result |= DRAW_OSD_DrawScrollBar(&bar);
     char count[16];
     std::snprintf(count, sizeof count, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
-    result |= put_text(root, layout->number_text, date);
-    result |= put_text(root, layout->count_text, count);
+    result |= play_PutStageText(root, layout->number_text, date);
+    result |= play_PutStageText(root, layout->count_text, count);
     // The current movie's picture size, when its information was read.
     char size[24] = " ";
     int32_t cell = s_model.cur_pos;
@@ -736,13 +735,13 @@ int32_t movie_texts(QvEngineObject* root, IdxLayoutOsd* layout) {
         std::snprintf(size, sizeof size, "%ux%u", static_cast<unsigned>(s_movieCells[cell].width % 100000u),
                       static_cast<unsigned>(s_movieCells[cell].height % 100000u));
     }
-    result |= put_text(root, layout->size, size);
+    result |= play_PutStageText(root, layout->size, size);
     return result;
 }
 
 // The mark of each cell whose thumbnail could not be drawn (its draw code in the cache);
 // the other cells' marks hidden.
-int32_t view_SetOSD_undisplayableIcon(QvEngineObject* root, const IdxLayoutOsd& layout) {
+int32_t view_SetOSD_undisplayableIcon_idx(QvEngineObject* root, const IdxLayoutOsd& layout) {
     const PlayInfo* page = play_GetInfo();
     int32_t result = 0;
     for (uint32_t c = 0; c < layout.per_page; ++c) {
@@ -802,10 +801,10 @@ int32_t view_SetOSD_Index() {
     int32_t result = view_SetOSD_ViewTab_Index(root, *layout);
     // The temperature warning's thermometer.
     result |= play_ShowStageObject(root, (std::string(layout->scene) + ".Heat").c_str(), view_IsThermalIconShown());
-    result |= view_SetOSD_undisplayableIcon(root, *layout);
+    result |= view_SetOSD_undisplayableIcon_idx(root, *layout);
     if (kind_of_play() == 2) return result | movie_texts(root, layout);
     show_in(root, (std::string(layout->scene) + ".Text").c_str(), false);
-    result |= put_text(root, layout->size, " ");
+    result |= play_PutStageText(root, layout->size, " ");
     // The scroll bar: the whole folder, the thumb over the page's pictures.
     uint32_t total = 0, ordinal = 0;
     const FileCtrlObjectInfo* info = play_GetObjectInfo(play_GetCurObject());
@@ -819,18 +818,18 @@ int32_t view_SetOSD_Index() {
                       static_cast<unsigned>(info->fileNo % 10000u));
         char count[16];
         std::snprintf(count, sizeof count, "%u/%u", static_cast<unsigned>(ordinal + 1), static_cast<unsigned>(total));
-        result |= put_text(root, layout->number_text, number);
-        result |= put_text(root, layout->count_text, count);
+        result |= play_PutStageText(root, layout->number_text, number);
+        result |= play_PutStageText(root, layout->count_text, count);
     } else {
-        result |= put_text(root, layout->number_text, " ");
-        result |= put_text(root, layout->count_text, " ");
+        result |= play_PutStageText(root, layout->number_text, " ");
+        result |= play_PutStageText(root, layout->count_text, " ");
     }
     // The selection's mark of each picture on the page.
     const PlayInfo* page = play_GetInfo();
     for (uint32_t c = 0; c < n; ++c) {
         char mark[24] = " ";
         if (c < s_page.on_page) view_SelectMarkText(page->ids[c], mark, sizeof mark);
-        result |= put_text(root, layout->marks[c], mark);
+        result |= play_PutStageText(root, layout->marks[c], mark);
     }
     if (result != 0) play_log_err(5, n);
     return result;
@@ -1214,7 +1213,7 @@ int32_t idle_entry_idx(const EvthContext* ctx) {
 }
 
 using Move = int32_t (*)(int16_t*);
-int32_t move(const EvthContext* ctx, Move m, bool needs_images, uint32_t beep) {
+int32_t move_idx(const EvthContext* ctx, Move m, bool needs_images, uint32_t beep) {
     if (needs_images && s_page.on_page == 0) return 0;
     APP_SetBeep(20, beep);
     int16_t delta = 0;
@@ -1224,10 +1223,10 @@ int32_t move(const EvthContext* ctx, Move m, bool needs_images, uint32_t beep) {
     s_idxDrawReq = 2;
     return post_idx(ctx, QVT_FILE_PROC_START);
 }
-int32_t move_right(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_MoveRight_StillMovie, true, 7); }
-int32_t move_left(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_MoveLeft_Still, true, 6); }
-int32_t move_up(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_MoveUp_Still, false, 4); }
-int32_t move_down(const EvthContext* ctx) { return move(ctx, app_PlayModelIdx_MoveDown_Still, false, 5); }
+int32_t move_right(const EvthContext* ctx) { return move_idx(ctx, app_PlayModelIdx_MoveRight_StillMovie, true, 7); }
+int32_t move_left(const EvthContext* ctx) { return move_idx(ctx, app_PlayModelIdx_MoveLeft_Still, true, 6); }
+int32_t move_up(const EvthContext* ctx) { return move_idx(ctx, app_PlayModelIdx_MoveUp_Still, false, 4); }
+int32_t move_down(const EvthContext* ctx) { return move_idx(ctx, app_PlayModelIdx_MoveDown_Still, false, 5); }
 
 int32_t push_set_idx(const EvthContext* ctx) {
     uint8_t tab = s_model.tab_focus;

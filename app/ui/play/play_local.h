@@ -60,6 +60,8 @@ constexpr uint32_t QVT_CHG_STATE_PROC_START = 8308;
 constexpr uint32_t QVT_ERROR_DIALOG_START = 8309;
 constexpr uint32_t QVT_CERT_DIALOG_START = 8310;
 constexpr uint32_t QVT_SELECT_DIALOG_START = 8311;
+constexpr uint32_t QVT_DIALOG_FINISH = 8312;      // a playback dialog was closed
+constexpr uint32_t QVT_IMAGE_CTRL_FINISH = 8313;  // a file server's image request ended
 constexpr uint32_t QVT_REDRAW_START = 8316;
 constexpr uint32_t QVT_RSV_IN_VIEW_START = 8318;
 
@@ -83,6 +85,8 @@ constexpr uint32_t QVT_KEY_RIGHT_ON = 3130;
 constexpr uint32_t QVT_KEY_RIGHT_REP = 3132;
 constexpr uint32_t QVT_KEY_SET = 3133;
 constexpr uint32_t QVT_KEY_RMCN_SLIDESHOW = 3708;
+constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_ON = 3709;
+constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_REP = 3710;
 constexpr uint32_t QVT_SW_PWER_OFF = 3302;
 constexpr uint32_t QVT_USB_IN = 3801;
 constexpr uint32_t QVT_USB_OUT = 3802;
@@ -91,6 +95,7 @@ constexpr uint32_t QVT_DRV_UNMOUNT = 4022;
 constexpr uint32_t QVT_DLG_YES = 4141;
 constexpr uint32_t QVT_DLG_NO = 4142;
 constexpr uint32_t QVT_DLG_TIMEOUT = 4143;
+constexpr uint32_t QVT_PRINT_ERROR = 4135;  // the print control's error
 constexpr uint32_t QVT_KEY_S1 = 3051;
 constexpr uint32_t QVT_KEY_S2 = 3053;
 constexpr uint32_t QVT_BATTERY_PREEND = 4164;
@@ -106,6 +111,8 @@ constexpr uint32_t QVT_GET_DPOFLIST_FIN = 4616;  // the card's print order read 
 
 constexpr uint16_t kPlayLog = APP_LOG_MODULE_PLAY;
 constexpr uint16_t kPlayLoc = 144;
+// The file server's event 3 (QVT_IMAGE_CTRL_FINISH): an image request of a playback screen ended.
+constexpr uint16_t kPlayFileEventImageCtrl = 3;
 inline void play_log_in(int32_t number, const char* name) { APP_LogIn(kPlayLog, kPlayLoc, number, nullptr, name); }
 inline void play_log_err(uint32_t kind, uint32_t value) { APP_LogErr(kPlayLog, kPlayLoc, kind, value); }
 inline void play_log_inf(const char* text, uint32_t value) { APP_LogInf(kPlayLog, kPlayLoc, 0, value, text); }
@@ -390,6 +397,10 @@ inline int32_t play_Post(const EvthContext* ctx, uint32_t event) {
         return 1;
     }
     return evth_Post(ctx, event);
+}
+// Word `i` of the event's data (little-endian); without data: 0.
+inline uint32_t play_EventWord(const EvthContext* ctx, int i) {
+    return ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4 * i) : 0;
 }
 
 // The timers of the review and the slideshow: started once (milliseconds), their expiry

@@ -70,10 +70,6 @@ const ExitPriority kExitPriorities[] = {
 
 void log_model(uint32_t code, uint32_t value) { APP_LogInf(kPlayLog, kPlayLoc, 18, value, code == 0x11000021 ? "exit type" : "movie"); }
 
-uint32_t word(const EvthContext* ctx, int i) {
-    return ctx != nullptr && ctx->event_data != nullptr ? app_LeU32(ctx->event_data + 4 * i) : 0;
-}
-
 uint32_t cur_state() { return app_PlayMng_GetCurState(); }
 // The movie play state whose role a movie slideshow state has (the state itself otherwise).
 uint32_t cur_role() { return app_MoviePlay_RoleOf(cur_state()); }
@@ -91,7 +87,7 @@ bool mpeg4_only() {
     return v > 0 && (v & 4) != 0;
 }
 
-int32_t post(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
+int32_t post_movie(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
 
 void request_stop() {
     shared_flag(1);
@@ -133,25 +129,25 @@ void items_from_record(const uint32_t* record) {
 bool update_items(const EvthContext* ctx, uint32_t event) {
     switch (event) {
         case QVT_MPR_PB_TIME: {
-            uint32_t position = word(ctx, 0), total = word(ctx, 1);
+            uint32_t position = play_EventWord(ctx, 0), total = play_EventWord(ctx, 1);
             s_items.total = total;
             s_items.position = position > total ? total : position;
             return true;
         }
         case QVT_MPR_CHG_ENTRYID:
-            s_items.protect = word(ctx, 1);
+            s_items.protect = play_EventWord(ctx, 1);
             // The AVCHD slideshow's place follows the entry the server moved to.
-            if (in_avchd_slideshow()) s_items.seq_in_media = word(ctx, 0) + 1;
+            if (in_avchd_slideshow()) s_items.seq_in_media = play_EventWord(ctx, 0) + 1;
             return true;
         case 16553: case 16556: case 16557: return true;
         case QVT_MPR_ARI_DATA_SET:
             if (!in_slideshow()) {
-                s_items.quality = word(ctx, 3);
-            } else if ((word(ctx, 0) >> 16) != 0) {
+                s_items.quality = play_EventWord(ctx, 3);
+            } else if ((play_EventWord(ctx, 0) >> 16) != 0) {
                 // The slideshow shows the recording date the notice carries (10 bytes), one with a year.
                 uint8_t bytes[sizeof s_items.creation] = {};
                 for (int i = 0; i < 3; ++i) {
-                    uint32_t w = word(ctx, i);
+                    uint32_t w = play_EventWord(ctx, i);
                     std::memcpy(bytes + 4 * i, &w, 4);
                 }
                 std::memset(bytes + 10, 0, sizeof bytes - 10);
@@ -180,7 +176,7 @@ int32_t exit_check(const EvthContext* ctx) {
     set_next(PLAY_MOVIE_LEAVE);
     app_MoviePlay_SetExitType(held);
     request_stop();
-    post(ctx, QVT_MOVIE_WAIT);
+    post_movie(ctx, QVT_MOVIE_WAIT);
     return 3;
 }
 
@@ -191,7 +187,7 @@ int32_t speed_change(const EvthContext* ctx, uint32_t next, uint32_t code) {
     shared_flag(1);
     uint32_t speed = code;
     if (MPRSRV_PLAY_ChangePbSpeed(&speed) != 0) play_log_err(1, code);
-    return post(ctx, QVT_MOVIE_WAIT);
+    return post_movie(ctx, QVT_MOVIE_WAIT);
 }
 
 // The screen of the keys' sounds: 28 in the ready and no-movie states, 29 while paused or in
@@ -221,11 +217,11 @@ int32_t leave_with(const EvthContext* ctx, uint32_t type) {
             // Nothing plays: the server leaves playback at once.
             set_next(PLAY_MOVIE_LEAVE);
             shared_flag(1);
-            return post(ctx, QVT_MOVIE_LEAVE);
+            return post_movie(ctx, QVT_MOVIE_LEAVE);
         default:
             set_next(PLAY_MOVIE_LEAVE);
             request_stop();
-            return post(ctx, QVT_MOVIE_WAIT);
+            return post_movie(ctx, QVT_MOVIE_WAIT);
     }
 }
 
@@ -240,17 +236,17 @@ int32_t enter_entry(const EvthContext* ctx) {
     uint32_t mask = 0;
     int32_t r = app_MoviePlay_SelectCodecTypes(1, 0, &mask);
     app_MoviePlay_InitModel();
-    if (r == 0 && mask == 0) return post(ctx, QVT_MOVIE_NO_CONTENTS);
+    if (r == 0 && mask == 0) return post_movie(ctx, QVT_MOVIE_NO_CONTENTS);
     app_MoviePlay_SetActive(1);
     if (app_MoviePlay_ClearPlane() != 0) play_log_err(5, PLAY_MOVIE_ENTER);
     if (MPRSRV_PLAY_Enter() != 0) {
         play_log_err(1, 4);
-        return post(ctx, QVT_MOVIE_INHIBIT);
+        return post_movie(ctx, QVT_MOVIE_INHIBIT);
     }
     return 0;
 }
 
-int32_t enter_fin(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_PREPARE); }
+int32_t enter_fin(const EvthContext* ctx) { return post_movie(ctx, QVT_MOVIE_PREPARE); }
 
 int32_t prepare_entry(const EvthContext* ctx) {
     play_log_in(201, "evth_play_movie_prepare_entry");
@@ -260,7 +256,7 @@ int32_t prepare_entry(const EvthContext* ctx) {
         set_next(PLAY_MOVIE_LEAVE);
         app_MoviePlay_SetExitType(held);
         shared_flag(1);
-        return post(ctx, QVT_MOVIE_LEAVE);
+        return post_movie(ctx, QVT_MOVIE_LEAVE);
     }
     FileCtrlDriveInfo drive{};
     uint8_t number = APP_GetMountType() == 2 ? 1 : 0;
@@ -272,10 +268,10 @@ int32_t prepare_entry(const EvthContext* ctx) {
         play_SetDlgKind(kind);
         app_MoviePlay_SetExitType(25);
         set_next(PLAY_MOVIE_LEAVE);
-        return post(ctx, QVT_MOVIE_LEAVE);
+        return post_movie(ctx, QVT_MOVIE_LEAVE);
     }
     uint32_t count = 0;
-    if (MPRSRV_GetContentsCount(&count) != 0 || count == 0) return post(ctx, QVT_MOVIE_INHIBIT);
+    if (MPRSRV_GetContentsCount(&count) != 0 || count == 0) return post_movie(ctx, QVT_MOVIE_INHIBIT);
     s_items.count = count;
     uint32_t id = 0;
     if (MPRSRV_GetCurrentContent(&id) != 0) play_log_err(1, 6);
@@ -284,7 +280,7 @@ int32_t prepare_entry(const EvthContext* ctx) {
         play_log_err(1, 10);
         app_MoviePlay_SetErrorFlag(2);
         app_MoviePlay_SetYuvMute(1);
-        return post(ctx, QVT_MOVIE_READY);
+        return post_movie(ctx, QVT_MOVIE_READY);
     }
     return 0;
 }
@@ -293,14 +289,14 @@ int32_t prepare_info(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
     play_RecordState(ctx);
     uint32_t record[kRecordWords] = {};
-    for (int i = 0; i < static_cast<int>(kRecordWords); ++i) record[i] = word(ctx, i);
+    for (int i = 0; i < static_cast<int>(kRecordWords); ++i) record[i] = play_EventWord(ctx, i);
     APP_LogInf(kPlayLog, kPlayLoc, 18, record[0], "16056");
     items_from_record(record);
     redraw();
     if (record[0] != 0) {
         app_MoviePlay_SetErrorFlag(2);
         app_MoviePlay_SetYuvMute(1);
-        post(ctx, QVT_MOVIE_READY);
+        post_movie(ctx, QVT_MOVIE_READY);
         return 1;
     }
     uint8_t wide_off = 0;
@@ -310,15 +306,15 @@ int32_t prepare_info(const EvthContext* ctx) {
     MprsrvPlayMovieParam param{s_items.content_id, MPRSRV_PBSPEED_PAUSE, 0, 0, 0, 0, 0};
     APP_LogInf(kPlayLog, kPlayLoc, 18, s_items.content_id, "0x1100006A");
     if (MPRSRV_PLAY_PlayMovie(&param) != 0) play_log_err(1, 6);
-    return post(ctx, QVT_MOVIE_START);
+    return post_movie(ctx, QVT_MOVIE_START);
 }
 
 int32_t start_fin(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
-    uint32_t result = word(ctx, 0);
+    uint32_t result = play_EventWord(ctx, 0);
     if (result == 0) {
         app_MoviePlay_SetErrorFlag(0);
-        return post(ctx, QVT_MOVIE_READY);
+        return post_movie(ctx, QVT_MOVIE_READY);
     }
     app_MoviePlay_SetErrorFlag(1);
     app_MoviePlay_SetYuvMute(1);
@@ -326,7 +322,7 @@ int32_t start_fin(const EvthContext* ctx) {
     return 1;
 }
 
-int32_t start_stopped(const EvthContext* ctx) { return post(ctx, QVT_MOVIE_READY); }
+int32_t start_stopped(const EvthContext* ctx) { return post_movie(ctx, QVT_MOVIE_READY); }
 
 // ---- ready, playing, the trick speeds -------------------------------------------------------------
 
@@ -405,7 +401,7 @@ int32_t neighbour_key(const EvthContext* ctx) {
     s_mv.step = forward ? 1 : -1;
     set_next(PLAY_MOVIE_NEIGHBOUR);
     request_stop();
-    return post(ctx, QVT_MOVIE_WAIT);
+    return post_movie(ctx, QVT_MOVIE_WAIT);
 }
 
 // The play key while a movie runs: stop, then prepare it again (paused on its first picture).
@@ -413,26 +409,26 @@ int32_t stop_key(const EvthContext* ctx) {
     key_sound(0);
     set_next(PLAY_MOVIE_PREPARE);
     request_stop();
-    return post(ctx, QVT_MOVIE_WAIT);
+    return post_movie(ctx, QVT_MOVIE_WAIT);
 }
 
 // The server's end of playback while the movie runs.
 int32_t pb_end(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
-    uint32_t reason = word(ctx, 0);
+    uint32_t reason = play_EventWord(ctx, 0);
     uint32_t total = s_items.total;
     if (reason == 0 || reason == 8 || reason == 9) {
         s_items.position = reason == 9 ? 0 : total;
         set_next(PLAY_MOVIE_END);
         app_PlayMng_SetCurState(PLAY_MOVIE_END);
         redraw();
-        return post(ctx, QVT_MOVIE_END);
+        return post_movie(ctx, QVT_MOVIE_END);
     }
     APP_LogInf(kPlayLog, kPlayLoc, 18, reason, "16554");
     app_MoviePlay_SetErrorFlag(1);
     set_next(PLAY_MOVIE_ERROR);
     request_stop();
-    post(ctx, QVT_MOVIE_WAIT);
+    post_movie(ctx, QVT_MOVIE_WAIT);
     return 1;
 }
 
@@ -459,14 +455,14 @@ int32_t end_again(const EvthContext* ctx) {
     play_TimerStop(&s_mv.end_timer);
     set_next(PLAY_MOVIE_PREPARE);
     request_stop();
-    return post(ctx, QVT_MOVIE_WAIT);
+    return post_movie(ctx, QVT_MOVIE_WAIT);
 }
 
 int32_t neighbour_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     app_MoviePlay_SetApoStatus();
     if (MPRSRV_SetCurrentContent(s_mv.step) != 0) play_log_err(1, static_cast<uint32_t>(s_mv.step));
-    return post(ctx, QVT_MOVIE_PREPARE);
+    return post_movie(ctx, QVT_MOVIE_PREPARE);
 }
 
 int32_t volume_open(const EvthContext* ctx) {
@@ -479,8 +475,8 @@ int32_t volume_open(const EvthContext* ctx) {
     s_mv.volume = s_mv.volume_backup = v;
     s_mv.volume_return = cur_role();
     set_next(PLAY_MOVIE_VOLUME);
-    post(ctx, QVT_MOVIE_WAIT);
-    return post(ctx, QVT_MOVIE_VOLUME_CHG);
+    post_movie(ctx, QVT_MOVIE_WAIT);
+    return post_movie(ctx, QVT_MOVIE_VOLUME_CHG);
 }
 
 int32_t volume_entry(const EvthContext* ctx) {
@@ -506,8 +502,8 @@ int32_t volume_step(const EvthContext* ctx) {
 
 int32_t volume_back(const EvthContext* ctx) {
     set_next(s_mv.volume_return);
-    post(ctx, QVT_MOVIE_WAIT);
-    return post(ctx, QVT_MOVIE_VOLUME_CHG);
+    post_movie(ctx, QVT_MOVIE_WAIT);
+    return post_movie(ctx, QVT_MOVIE_VOLUME_CHG);
 }
 
 int32_t volume_set(const EvthContext* ctx) {
@@ -546,24 +542,24 @@ int32_t delete_open(const EvthContext* ctx);
 int32_t wait_speed(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
     uint32_t event = static_cast<uint32_t>(ctx->params[0]);
-    if (event == QVT_MPR_CHG_SPEED_FIN && word(ctx, 0) != 0) {
+    if (event == QVT_MPR_CHG_SPEED_FIN && play_EventWord(ctx, 0) != 0) {
         // A refused speed change: the movie stays where it was.
-        APP_LogInf(kPlayLog, kPlayLoc, 18, word(ctx, 0), "16054");
+        APP_LogInf(kPlayLog, kPlayLoc, 18, play_EventWord(ctx, 0), "16054");
     }
     if (next_state() == PLAY_MOVIE_DEL_ASK) {
         set_next(s_del.from);
         return delete_open(ctx);
     }
     uint32_t to = scene_event_of(next_state(), event == QVT_MOVIE_FORCE);
-    return to != 0 ? post(ctx, to) : 0;
+    return to != 0 ? post_movie(ctx, to) : 0;
 }
 
 int32_t wait_stopped(const EvthContext* ctx) {
     switch (next_state()) {
-        case PLAY_MOVIE_LEAVE: return post(ctx, QVT_MOVIE_LEAVE);
-        case PLAY_MOVIE_PREPARE: return post(ctx, QVT_MOVIE_PREPARE);
-        case PLAY_MOVIE_NEIGHBOUR: return post(ctx, QVT_MOVIE_NEIGHBOUR);
-        case PLAY_MOVIE_ERROR: return post(ctx, QVT_MOVIE_ERROR);
+        case PLAY_MOVIE_LEAVE: return post_movie(ctx, QVT_MOVIE_LEAVE);
+        case PLAY_MOVIE_PREPARE: return post_movie(ctx, QVT_MOVIE_PREPARE);
+        case PLAY_MOVIE_NEIGHBOUR: return post_movie(ctx, QVT_MOVIE_NEIGHBOUR);
+        case PLAY_MOVIE_ERROR: return post_movie(ctx, QVT_MOVIE_ERROR);
         default: return 0;
     }
 }
@@ -572,16 +568,16 @@ int32_t wait_stopped(const EvthContext* ctx) {
 // without the stop.
 int32_t wait_pb_end(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
-    uint32_t reason = word(ctx, 0);
+    uint32_t reason = play_EventWord(ctx, 0);
     if (reason == 0 || reason == 8 || reason == 9) {
         s_items.position = reason == 9 ? 0 : s_items.total;
         set_next(PLAY_MOVIE_END);
-        return post(ctx, QVT_MOVIE_END);
+        return post_movie(ctx, QVT_MOVIE_END);
     }
     APP_LogInf(kPlayLog, kPlayLoc, 18, reason, "16554");
     app_MoviePlay_SetErrorFlag(1);
     set_next(PLAY_MOVIE_ERROR);
-    post(ctx, QVT_MOVIE_ERROR);
+    post_movie(ctx, QVT_MOVIE_ERROR);
     return 1;
 }
 
@@ -596,13 +592,13 @@ int32_t leave_entry(const EvthContext* ctx) {
     if (MPRSRV_PLAY_Exit() != 0) {
         // No exit will be answered: go on as if it had been.
         play_log_err(1, 5);
-        return post(ctx, QVT_MPR_PLAY_EXIT_FIN);
+        return post_movie(ctx, QVT_MPR_PLAY_EXIT_FIN);
     }
     return 0;
 }
 
 int32_t leave_fin(const EvthContext* ctx) {
-    if (app_MoviePlay_GetHdmiFlag() == 1) return post(ctx, QVT_MOVIE_CHG_STATE);
+    if (app_MoviePlay_GetHdmiFlag() == 1) return post_movie(ctx, QVT_MOVIE_CHG_STATE);
     uint32_t type = app_MoviePlay_GetExitType();
     bool known = (type >= 1 && type <= 13) || (type >= 21 && type <= 23) || type == 25 || (type >= 34 && type <= 38);
     if (!known) type = 24;  // nowhere to go: the playback top again
@@ -647,12 +643,12 @@ bool recording_refused() {
 }
 
 int32_t power_off(const EvthContext* ctx) { return leave_with(ctx, 23); }
-int32_t usb_in(const EvthContext* ctx) {
-    if (ctx != nullptr && ctx->params[0] == static_cast<int32_t>(QVT_MPR_USB_STAT) && word(ctx, 0) == 0) return 3;
+int32_t usb_in_movie(const EvthContext* ctx) {
+    if (ctx != nullptr && ctx->params[0] == static_cast<int32_t>(QVT_MPR_USB_STAT) && play_EventWord(ctx, 0) == 0) return 3;
     return leave_with(ctx, 21);
 }
 int32_t medium_out(const EvthContext* ctx) {
-    if (ctx != nullptr && ctx->params[0] == static_cast<int32_t>(QVT_MPR_CHG_MEDIA_STAT) && word(ctx, 0) == 1) return 3;
+    if (ctx != nullptr && ctx->params[0] == static_cast<int32_t>(QVT_MPR_CHG_MEDIA_STAT) && play_EventWord(ctx, 0) == 1) return 3;
     play_SetDlgKind(1);
     return leave_with(ctx, 25);
 }
@@ -718,11 +714,11 @@ int32_t record_exit(const EvthContext* ctx) {
         case QVT_SW_PWER_OFF: app_MoviePlay_SetExitType(23); return 0;
         case QVT_USB_IN: app_MoviePlay_SetExitType(21); return 0;
         case QVT_MPR_USB_STAT:
-            if (word(ctx, 0) == 0) return 3;
+            if (play_EventWord(ctx, 0) == 0) return 3;
             app_MoviePlay_SetExitType(21);
             return 0;
         case QVT_MPR_CHG_MEDIA_STAT:
-            if (word(ctx, 0) == 1) return 3;
+            if (play_EventWord(ctx, 0) == 1) return 3;
             [[fallthrough]];
         case QVT_DRV_UNMOUNT:
             play_SetDlgKind(1);
@@ -764,15 +760,15 @@ int32_t delete_open(const EvthContext* ctx) {
     if (inhibit != kMovieDlgNone) {
         play_SetDeleteDlg(inhibit);
         play_SetDlgOpenKey(0);
-        return post(ctx, QVT_CERT_DIALOG_START);
+        return post_movie(ctx, QVT_CERT_DIALOG_START);
     }
     if ((EVNT_STAT_GetAppActForRec() & 1u) != 0 || s_items.protect == 0) {
         play_SetDeleteDlg((EVNT_STAT_GetAppActForRec() & 1u) != 0 ? kMovieDlgRecording : kMovieDlgProtected);
         play_SetDlgOpenKey(QVT_KEY_DEL);
-        return post(ctx, QVT_ERROR_DIALOG_START);
+        return post_movie(ctx, QVT_ERROR_DIALOG_START);
     }
     play_SetDeleteDlg(play_GetJumpKind() == 4 ? kMovieDlgDeleteFromJump : kMovieDlgDeleteOne);
-    return post(ctx, QVT_SELECT_DIALOG_START);
+    return post_movie(ctx, QVT_SELECT_DIALOG_START);
 }
 
 // The delete key: the movie pauses first (through the wait state), then the dialog opens; in the
@@ -800,7 +796,7 @@ int32_t delete_close(const EvthContext* ctx) {
     dlg_EraseRequest(8);
     play_SetDeleteDlg(kMovieDlgNone);
     play_SetDlgOpenKey(0);
-    return post(ctx, delete_back_event());
+    return post_movie(ctx, delete_back_event());
 }
 
 // An error dialog closes with the key that opened it, SET or MENU.
@@ -819,7 +815,7 @@ int32_t delete_dialog_leave(const EvthContext* ctx) {
     if (event == 3803 || event == 3804) {
         APP_SetHdmiOutState(2);
         app_MoviePlay_SetExitType(34);
-        return post(ctx, QVT_HDMI_INOUT_PROC_START);
+        return post_movie(ctx, QVT_HDMI_INOUT_PROC_START);
     }
     if (record_exit(ctx) != 0) return 3;
     return delete_close(ctx);
@@ -835,7 +831,7 @@ int32_t delete_yes(const EvthContext* ctx) {
     s_del.stopped = true;
     set_next(PLAY_MOVIE_DEL_PROGRESS);
     request_stop();
-    return post(ctx, QVT_PROGRESS_START);
+    return post_movie(ctx, QVT_PROGRESS_START);
 }
 
 int32_t delete_progress_entry(const EvthContext* ctx) {
@@ -850,7 +846,7 @@ int32_t delete_failed(const EvthContext* ctx, uint32_t result) {
     dlg_EraseRequest(1);
     play_SetDeleteDlg(kMovieDlgCardError);
     play_SetDlgOpenKey(0);
-    return post(ctx, QVT_ERROR_DIALOG_START);
+    return post_movie(ctx, QVT_ERROR_DIALOG_START);
 }
 
 // Playback stopped: the current movie alone in the server's content list, deleted by its date.
@@ -860,13 +856,13 @@ int32_t delete_stopped(const EvthContext* ctx) {
 }
 
 // The delete's end: the bar full, then the next movie prepared; a failure gives the card's error.
-int32_t delete_done(const EvthContext* ctx) {
-    uint32_t result = word(ctx, 0);
+int32_t delete_done_movie(const EvthContext* ctx) {
+    uint32_t result = play_EventWord(ctx, 0);
     dlg_DrawReq_ProgBar(kMovieDlgProgress, 100);
     if (result != 0) return delete_failed(ctx, result);
     dlg_EraseRequest(1);
     play_SetDeleteDlg(kMovieDlgNone);
-    return post(ctx, QVT_MOVIE_PREPARE);
+    return post_movie(ctx, QVT_MOVIE_PREPARE);
 }
 
 // ---- the handler tables ----------------------------------------------------------------------------
@@ -890,7 +886,7 @@ const EvthHandlerTable kTransit = evth_Table(kTransitRows);
 // The events every key-handling state shares: the leaving events, the display, the remote
 // keys, the battery redraws, the server's notices.
 const EvthHandlerRow kMovieEventRows[] = {
-    {QVT_SW_PWER_OFF, power_off}, {QVT_USB_IN, usb_in}, {QVT_MPR_USB_STAT, usb_in},
+    {QVT_SW_PWER_OFF, power_off}, {QVT_USB_IN, usb_in_movie}, {QVT_MPR_USB_STAT, usb_in_movie},
     {QVT_MPR_CHG_MEDIA_STAT, medium_out}, {QVT_DRV_UNMOUNT, medium_out}, {3803, hdmi_change},
     {3804, hdmi_change}, {4310, go_repair}, {3901, go_rec}, {3903, go_rec_movie},
     {QVT_KEY_DISP, disp_key}, {3703, disp_key}, {QVT_KEY_RMCN_SLIDESHOW, go_slideshow}, {3766, go_slideshow},
@@ -909,11 +905,11 @@ const EvthHandlerRow kPrepareRows[] = {{EVTH_EVENT_STATE_ENTRY, prepare_entry}, 
 const EvthHandlerTable kPrepare = evth_Table(kPrepareRows, &kTransit);
 const EvthHandlerRow kStartRows[] = {{QVT_MPR_PLAY_MOVIE_FIN, start_fin}, {QVT_MPR_PB_STOP_FIN, start_stopped}};
 const EvthHandlerTable kStart = evth_Table(kStartRows, &kTransit);
-const EvthHandlerRow kWaitRows[] = {
+const EvthHandlerRow kWaitRows_movie[] = {
     {QVT_MPR_CHG_SPEED_FIN, wait_speed}, {QVT_MOVIE_VOLUME_CHG, wait_speed}, {QVT_MOVIE_FORCE, wait_speed},
     {QVT_MPR_PB_STOP_FIN, wait_stopped}, {QVT_MPR_PB_END, wait_pb_end},
 };
-const EvthHandlerTable kWait = evth_Table(kWaitRows, &kTransit);
+const EvthHandlerTable kWait_movie = evth_Table(kWaitRows_movie, &kTransit);
 const EvthHandlerRow kNeighbourRows[] = {{EVTH_EVENT_STATE_ENTRY, neighbour_entry}};
 const EvthHandlerTable kNeighbour = evth_Table(kNeighbourRows, &kTransit);
 const EvthHandlerRow kLeaveRows[] = {{EVTH_EVENT_STATE_ENTRY, leave_entry}, {QVT_MPR_PLAY_EXIT_FIN, leave_fin}};
@@ -968,7 +964,7 @@ const EvthHandlerRow kNoContentsRows[] = {
 };
 const EvthHandlerTable kNoContents = evth_Table(kNoContentsRows, &kMovieEvents);
 
-const EvthHandlerRow kErrorRows[] = {
+const EvthHandlerRow kErrorRows_movie[] = {
     {EVTH_EVENT_STATE_ENTRY, still_entry}, {QVT_KEY_PLAY, stop_key}, {QVT_KEY_MENU, go_menu},
     {QVT_KEY_DOWN_ON, volume_open}, {3401, neighbour_key}, {3402, neighbour_key},
     {QVT_KEY_RIGHT_ON, neighbour_key}, {QVT_KEY_RIGHT_REP, neighbour_key}, {QVT_KEY_LEFT_ON, neighbour_key},
@@ -976,7 +972,7 @@ const EvthHandlerRow kErrorRows[] = {
     {3703, evth_Nothing}, {QVT_KEY_RMCN_SLIDESHOW, evth_Nothing}, {3705, evth_Nothing}, {QVT_KEY_UP_ON, disp_key},
     {QVT_KEY_DEL, delete_key},
 };
-const EvthHandlerTable kError = evth_Table(kErrorRows, &kMovieEvents);
+const EvthHandlerTable kError_movie = evth_Table(kErrorRows_movie, &kMovieEvents);
 
 // Deleting: the dialogs record a leaving event and close; the progress only records it.
 #define MOVIE_DELETE_LEAVE_ROWS(H)                                                                        \
@@ -996,7 +992,7 @@ const EvthHandlerRow kDeleteErrorRows[] = {
 const EvthHandlerTable kDeleteError = evth_Table(kDeleteErrorRows, &play_RmcnKeyTbl);
 const EvthHandlerRow kDeleteProgressRows[] = {
     {EVTH_EVENT_STATE_ENTRY, delete_progress_entry}, {QVT_MPR_PB_STOP_FIN, delete_stopped},
-    {QVT_MPR_DELETE_FIN, delete_done},
+    {QVT_MPR_DELETE_FIN, delete_done_movie},
 };
 const EvthHandlerTable kDeleteProgress = evth_Table(kDeleteProgressRows, &kTransit);
 #undef MOVIE_DELETE_LEAVE_ROWS
@@ -1005,7 +1001,7 @@ const EvthHandlerTable kDeleteProgress = evth_Table(kDeleteProgressRows, &kTrans
 const EvthHandlerRow kInhibitRows[] = {
     {EVTH_EVENT_STATE_ENTRY, still_entry}, {QVT_KEY_PLAY, play_key}, {QVT_KEY_MENU, go_menu},
     {QVT_KEY_DOWN_ON, go_index}, {QVT_KEY_EV_ON, go_index}, {QVT_SW_PWER_OFF, power_off},
-    {QVT_USB_IN, usb_in}, {QVT_DRV_UNMOUNT, medium_out}, {4310, go_repair}, {3901, go_rec}, {3903, go_rec_movie},
+    {QVT_USB_IN, usb_in_movie}, {QVT_DRV_UNMOUNT, medium_out}, {4310, go_repair}, {3901, go_rec}, {3903, go_rec_movie},
     {3761, go_cec_menu}, {3762, go_cec_menu}, {3763, go_index}, {4041, evth_Nothing}, {3703, evth_Nothing},
     {QVT_KEY_RMCN_SLIDESHOW, evth_Nothing}, {3705, evth_Nothing}, {3766, evth_Nothing},
     {4181, evth_Nothing}, {4182, evth_Nothing},
@@ -1018,7 +1014,7 @@ const EvthHandlerTable kInhibit = evth_Table(kInhibitRows);
 int32_t hdmi_out_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     APP_SetHdmiOutState(2);
-    return post(ctx, QVT_HDMI_INOUT_PROC_START);
+    return post_movie(ctx, QVT_HDMI_INOUT_PROC_START);
 }
 int32_t hdmi_out_redraw(const EvthContext* ctx) {
     uint32_t type = app_MoviePlay_GetExitType();
@@ -1465,7 +1461,7 @@ int32_t msld_enter_entry(const EvthContext* ctx) {
     if (evth_Stg_GetValue(kSettingSlideCodec, &codec) != 0) codec = 0;
     uint32_t mask = 0;
     int32_t r = app_MoviePlay_SelectCodecTypes(1, codec == 3 ? 2 : 0, &mask);
-    if (r == 0 && mask == 0) return post(ctx, QVT_MOVIE_NO_CONTENTS);
+    if (r == 0 && mask == 0) return post_movie(ctx, QVT_MOVIE_NO_CONTENTS);
     return msld_enter_server(ctx, false);
 }
 
@@ -1480,7 +1476,7 @@ int32_t msla_enter_entry(const EvthContext* ctx) {
     s_msld.first_position = 0;
     uint32_t inhibit = 0;
     if (MPRSRV_MEDIA_DB_GetMoviePlayInhInfo(kCodecAvchd, &inhibit) != 0 || inhibit != 0) {
-        return post(ctx, QVT_MOVIE_NO_CONTENTS);
+        return post_movie(ctx, QVT_MOVIE_NO_CONTENTS);
     }
     uint32_t count = 0;
     if (MPRSRV_GetContentsCountByCodecType(kCodecAvchd, &count) != 0) count = 0;
@@ -1490,14 +1486,14 @@ int32_t msla_enter_entry(const EvthContext* ctx) {
             play_log_err(1, 11);
             if (MPRSRV_RelCodecTypeRecOrder() != 0) play_log_err(1, 12);
             s_msld.avchd_count = 0;  // nothing to release at the leaving any more
-            return post(ctx, QVT_MOVIE_NO_CONTENTS);
+            return post_movie(ctx, QVT_MOVIE_NO_CONTENTS);
         }
         return msld_enter_server(ctx, true);
     }
     // No AVCHD movies counted: the ordinary list of the AVCHD codec type, its pass from the
     // current movie to the one before it there (so that repeat once ends after one pass too).
     uint32_t mask = 0;
-    if (app_MoviePlay_SelectCodecTypes(1, kCodecAvchd, &mask) != 0 || mask == 0) return post(ctx, QVT_MOVIE_NO_CONTENTS);
+    if (app_MoviePlay_SelectCodecTypes(1, kCodecAvchd, &mask) != 0 || mask == 0) return post_movie(ctx, QVT_MOVIE_NO_CONTENTS);
     return msld_enter_server(ctx, false);
 }
 
@@ -1513,7 +1509,7 @@ int32_t msld_enter_server(const EvthContext* ctx, bool recording_order) {
     if (app_MoviePlay_ClearPlane() != 0) play_log_err(5, PLAY_MOVIE_ENTER);
     if (MPRSRV_PLAY_Enter() != 0) {
         play_log_err(1, 4);
-        return post(ctx, QVT_MOVIE_INHIBIT);
+        return post_movie(ctx, QVT_MOVIE_INHIBIT);
     }
     return 0;
 }
@@ -1521,7 +1517,7 @@ int32_t msld_enter_server(const EvthContext* ctx, bool recording_order) {
 int32_t msld_enter_fin(const EvthContext* ctx) {
     slide_status(1);
     if (in_avchd_slideshow()) s_msld.first_play = true;
-    return post(ctx, QVT_MOVIE_PREPARE);
+    return post_movie(ctx, QVT_MOVIE_PREPARE);
 }
 
 int32_t msld_prepare_entry(const EvthContext* ctx) {
@@ -1530,7 +1526,7 @@ int32_t msld_prepare_entry(const EvthContext* ctx) {
     if (uint32_t held = app_MoviePlay_GetExitType(); held != 0) {
         set_next(PLAY_MOVIE_LEAVE);
         shared_flag(1);
-        return post(ctx, QVT_MOVIE_LEAVE);
+        return post_movie(ctx, QVT_MOVIE_LEAVE);
     }
     FileCtrlDriveInfo drive{};
     uint8_t number = APP_GetMountType() == 2 ? 1 : 0;
@@ -1542,10 +1538,10 @@ int32_t msld_prepare_entry(const EvthContext* ctx) {
         play_SetDlgKind(kind);
         app_MoviePlay_SetExitType(25);
         set_next(PLAY_MOVIE_LEAVE);
-        return post(ctx, QVT_MOVIE_LEAVE);
+        return post_movie(ctx, QVT_MOVIE_LEAVE);
     }
     uint32_t count = 0;
-    if (MPRSRV_GetContentsCount(&count) != 0 || count == 0) return post(ctx, QVT_MOVIE_INHIBIT);
+    if (MPRSRV_GetContentsCount(&count) != 0 || count == 0) return post_movie(ctx, QVT_MOVIE_INHIBIT);
     s_items.count = count;
     uint32_t id = 0;
     if (MPRSRV_GetCurrentContent(&id) != 0) play_log_err(1, 6);
@@ -1559,7 +1555,7 @@ int32_t msld_prepare_entry(const EvthContext* ctx) {
     MprsrvPlayMovieParam param{id, MPRSRV_PBSPEED_NORMAL, 0, 0, 0, 0, 0};
     APP_LogInf(kPlayLog, kPlayLoc, 18, id, "0x1100006A");
     if (MPRSRV_PLAY_PlayMovie(&param) != 0) play_log_err(1, 6);
-    return post(ctx, QVT_MOVIE_START);
+    return post_movie(ctx, QVT_MOVIE_START);
 }
 
 // The AVCHD movie's information unreadable: the slideshow leaves with the medium's dialog.
@@ -1567,7 +1563,7 @@ int32_t msla_info_failed(const EvthContext* ctx) {
     play_SetDlgKind(7);
     app_MoviePlay_SetExitType(25);
     set_next(PLAY_MOVIE_LEAVE);
-    post(ctx, QVT_MOVIE_LEAVE);
+    post_movie(ctx, QVT_MOVIE_LEAVE);
     return 1;
 }
 
@@ -1577,7 +1573,7 @@ int32_t msla_info_failed(const EvthContext* ctx) {
 int32_t msla_prepare_info(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
     play_RecordState(ctx);
-    uint32_t result = word(ctx, 0), seq = word(ctx, 11);
+    uint32_t result = play_EventWord(ctx, 0), seq = play_EventWord(ctx, 11);
     APP_LogInf(kPlayLog, kPlayLoc, 18, result, "16056");
     if (result != 0) return msla_info_failed(ctx);
     uint32_t id = 0;
@@ -1595,27 +1591,27 @@ int32_t msla_prepare_info(const EvthContext* ctx) {
     }
     APP_LogInf(kPlayLog, kPlayLoc, 18, id, "0x1100006A");
     if (MPRSRV_PLAY_PlayMovie(&param) != 0) play_log_err(1, 6);
-    return post(ctx, QVT_MOVIE_START);
+    return post_movie(ctx, QVT_MOVIE_START);
 }
 
 int32_t msld_to_error(const EvthContext* ctx) {
     set_next(PLAY_MOVIE_ERROR);
     request_stop();
-    return post(ctx, QVT_MOVIE_WAIT);
+    return post_movie(ctx, QVT_MOVIE_WAIT);
 }
 
 int32_t msld_start_fin(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
     play_RecordState(ctx);
     uint32_t record[kRecordWords] = {};
-    for (int i = 0; i < static_cast<int>(kRecordWords); ++i) record[i] = word(ctx, i);
+    for (int i = 0; i < static_cast<int>(kRecordWords); ++i) record[i] = play_EventWord(ctx, i);
     items_from_record(record);
     if (record[0] != 0) {
         s_items.valid = 0;
         msld_to_error(ctx);
         return 1;
     }
-    return post(ctx, QVT_MOVIE_PLAY);
+    return post_movie(ctx, QVT_MOVIE_PLAY);
 }
 
 int32_t msld_play_entry(const EvthContext* ctx) {
@@ -1634,7 +1630,7 @@ int32_t msld_step(const EvthContext* ctx, int32_t dir) {
     s_msld.step = dir;
     set_next(PLAY_MOVIE_NEIGHBOUR);
     request_stop();
-    return post(ctx, QVT_MOVIE_WAIT);
+    return post_movie(ctx, QVT_MOVIE_WAIT);
 }
 
 int32_t msld_key_step(const EvthContext* ctx) {
@@ -1646,7 +1642,7 @@ int32_t msld_key_step(const EvthContext* ctx) {
 
 int32_t msld_pb_end(const EvthContext* ctx) {
     if (ctx == nullptr) return 1;
-    uint32_t reason = word(ctx, 0);
+    uint32_t reason = play_EventWord(ctx, 0);
     if (reason == 0 || reason == 8) return msld_step(ctx, 1);
     if (reason == 9) return msld_step(ctx, -1);
     APP_LogInf(kPlayLog, kPlayLoc, 18, reason, "16554");
@@ -1674,19 +1670,19 @@ int32_t msld_neighbour_entry(const EvthContext* ctx) {
         if (once && current == s_msld.start) {
             app_MoviePlay_SetExitType(34);
             set_next(PLAY_MOVIE_LEAVE);
-            return post(ctx, QVT_MOVIE_LEAVE);
+            return post_movie(ctx, QVT_MOVIE_LEAVE);
         }
         move(-1);
-        return post(ctx, QVT_MOVIE_PREPARE);
+        return post_movie(ctx, QVT_MOVIE_PREPARE);
     }
     move(1);
     if (once && current == s_msld.last) {
         // One pass of the list is over.
         app_MoviePlay_SetExitType(34);
         set_next(PLAY_MOVIE_LEAVE);
-        return post(ctx, QVT_MOVIE_LEAVE);
+        return post_movie(ctx, QVT_MOVIE_LEAVE);
     }
-    return post(ctx, QVT_MOVIE_PREPARE);
+    return post_movie(ctx, QVT_MOVIE_PREPARE);
 }
 
 int32_t msld_error_cb(uint8_t number) { return play_TimerExpired(&s_msld.error_timer, number, kAppEventErrorTimer); }
@@ -1709,9 +1705,9 @@ int32_t msld_error_timeout(const EvthContext* ctx) {
 
 int32_t msld_wait_speed(const EvthContext* ctx) {
     switch (next_state()) {
-        case PLAY_MOVIE_PLAY: return post(ctx, QVT_MOVIE_PLAY);
-        case PLAY_MOVIE_VOLUME: return post(ctx, QVT_MOVIE_VOLUME);
-        case PLAY_MOVIE_ERROR: return post(ctx, QVT_MOVIE_ERROR);
+        case PLAY_MOVIE_PLAY: return post_movie(ctx, QVT_MOVIE_PLAY);
+        case PLAY_MOVIE_VOLUME: return post_movie(ctx, QVT_MOVIE_VOLUME);
+        case PLAY_MOVIE_ERROR: return post_movie(ctx, QVT_MOVIE_ERROR);
         default: return 0;
     }
 }
@@ -1726,7 +1722,7 @@ int32_t msld_leave_entry(const EvthContext* ctx) {
     slide_status(0);
     if (r != 0) {
         play_log_err(1, 5);
-        return post(ctx, QVT_MPR_PLAY_EXIT_FIN);
+        return post_movie(ctx, QVT_MPR_PLAY_EXIT_FIN);
     }
     return 0;
 }
@@ -1738,7 +1734,7 @@ int32_t msld_disp_key(const EvthContext*) {
 }
 
 const EvthHandlerRow kMsldEventRows[] = {
-    {QVT_SW_PWER_OFF, power_off}, {QVT_USB_IN, usb_in}, {QVT_MPR_USB_STAT, usb_in},
+    {QVT_SW_PWER_OFF, power_off}, {QVT_USB_IN, usb_in_movie}, {QVT_MPR_USB_STAT, usb_in_movie},
     {QVT_MPR_CHG_MEDIA_STAT, medium_out}, {QVT_DRV_UNMOUNT, medium_out}, {3803, hdmi_change},
     {3804, hdmi_change}, {4310, go_repair}, {3901, go_rec}, {3903, go_rec_movie},
     {QVT_KEY_DISP, msld_disp_key}, {QVT_KEY_UP_ON, msld_disp_key}, {3703, msld_disp_key},
@@ -1748,6 +1744,7 @@ const EvthHandlerRow kMsldEventRows[] = {
     {4193, battery_redraw}, MOVIE_ITEM_ROWS(evth_play_movie_items), {4041, evth_Nothing},
     {QVT_KEY_EV_ON, go_index},
 };
+#undef MOVIE_ITEM_ROWS
 const EvthHandlerTable kMsldEvents = evth_Table(kMsldEventRows, &play_RmcnKeyTbl);
 
 const EvthHandlerRow kMsldTransitRows[] = {{4041, evth_Nothing}};
@@ -1816,8 +1813,8 @@ const EvthStateRow play_MovieStates[] = {
     {PLAY_MOVIE_READY, &kReady},         {PLAY_MOVIE_START, &kStart},       {PLAY_MOVIE_PLAY, &kPlay},
     {PLAY_MOVIE_PAUSE, &kPause},         {PLAY_MOVIE_REV, &kPlay},          {PLAY_MOVIE_CUE, &kPlay},
     {PLAY_MOVIE_SLOW_REV, &kPause},      {PLAY_MOVIE_SLOW_FWD, &kPause},    {PLAY_MOVIE_END, &kEnd},
-    {PLAY_MOVIE_VOLUME, &kVolume},       {PLAY_MOVIE_WAIT, &kWait},         {PLAY_MOVIE_NEIGHBOUR, &kNeighbour},
-    {PLAY_MOVIE_NO_CONTENTS, &kNoContents}, {PLAY_MOVIE_CHG_STATE, &kChgState}, {PLAY_MOVIE_ERROR, &kError},
+    {PLAY_MOVIE_VOLUME, &kVolume},       {PLAY_MOVIE_WAIT, &kWait_movie},   {PLAY_MOVIE_NEIGHBOUR, &kNeighbour},
+    {PLAY_MOVIE_NO_CONTENTS, &kNoContents}, {PLAY_MOVIE_CHG_STATE, &kChgState}, {PLAY_MOVIE_ERROR, &kError_movie},
     {PLAY_MOVIE_INHIBIT, &kInhibit},     {PLAY_MOVIE_HDMI, &kHdmiOut},
     {PLAY_MOVIE_DEL_PROGRESS, &kDeleteProgress}, {PLAY_MOVIE_DEL_ERROR, &kDeleteError},
     {PLAY_MOVIE_DEL_CERT, &kDeleteError}, {PLAY_MOVIE_DEL_ASK, &kDeleteAsk},

@@ -28,7 +28,7 @@ struct OneScreen {
     int32_t move;         // the step the next file step takes: +1, -1 or 0
 };
 OneScreen s_one;
-PlayImageRect s_rect[1];
+PlayImageRect s_one_rect[1];
 
 int32_t post_one(const EvthContext* ctx, uint32_t event) { return ctx == nullptr ? 1 : evth_Post(ctx, event); }
 
@@ -56,11 +56,11 @@ int32_t request_draw() {
     uint16_t ext[4] = {0, 0, width, height};
     const uint16_t* panel = view_DispLayoutRect(histogram);
     if ((histogram ? view_GetDispLayout_Hist(ext) : view_GetDispLayout(ext)) != 0) play_log_err(19, kind);
-    s_rect[0] = PlayImageRect{{panel[0], panel[1], panel[2], panel[3]}, {ext[0], ext[1], ext[2], ext[3]}, object};
+    s_one_rect[0] = PlayImageRect{{panel[0], panel[1], panel[2], panel[3]}, {ext[0], ext[1], ext[2], ext[3]}, object};
     uint8_t display = 0;
     uint32_t rotate = evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
     PlayDrawImagesReq req{APP_VIEW, PLAY_DRAW_PRIMARY_FIRST, 0, 1, kind == 0 ? rotate : 1, one_draw_cb,
-                          kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_rect, 1};
+                          kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_one_rect, 1};
     s_one.draw_result = -1;
     play_SetHistogram(0, nullptr);
     play_SetImageExifInfo(0, nullptr);

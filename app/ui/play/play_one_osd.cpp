@@ -473,8 +473,6 @@ QvEngineObject* stage_root() { return QvEngineContext_GetRoot(APP_GetCurrentCont
 
 int32_t show_layout(QvEngineObject* root, bool shown) { return play_ShowStageObject(root, kOneLayout, shown); }
 
-int32_t put_text(QvEngineObject* root, uint32_t id, const char* text) { return play_PutStageText(root, id, text); }
-
 uint32_t register_child(const char* child) { return play_RegisterStagePath(kOneLayout, child); }
 
 constexpr uint32_t kWhiteText = 1, kRedText = 12;
@@ -523,9 +521,9 @@ int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t obj
     static constexpr ItemLine kInfoLine{3, {PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}};
     static constexpr ItemLine kDateLine{1, {PLAY_EXIF_DATE}};
     join_items(hist ? nullptr : info, kInfoLine, line, sizeof line);
-    result |= put_text(root, s_one_osd.exposure, line);
+    result |= play_PutStageText(root, s_one_osd.exposure, line);
     join_items(hist ? nullptr : info, kDateLine, line, sizeof line);
-    result |= put_text(root, s_one_osd.date, line);
+    result |= play_PutStageText(root, s_one_osd.date, line);
     if (!hist) return result | play_ShowStageObject(root, kHistLayout, false);
     static constexpr ItemLine kHistLines[4] = {
         {4, {PLAY_EXIF_AEMODE, PLAY_EXIF_SHUTTER, PLAY_EXIF_APERTURE, PLAY_EXIF_ISO}},
@@ -535,7 +533,7 @@ int32_t put_shooting_data(QvEngineObject* root, uint32_t disp_type, uint32_t obj
     };
     for (uint32_t i = 0; i < 4; ++i) {
         join_items(info, kHistLines[i], line, sizeof line);
-        result |= put_text(root, s_one_osd.lines[i], line);
+        result |= play_PutStageText(root, s_one_osd.lines[i], line);
     }
     return result | play_ShowStageObject(root, kHistLayout, true);
 }
@@ -869,18 +867,19 @@ int32_t view_SetOSD_OneFrameResult(uint32_t disp_type, int32_t play_result) {
         if (evth_play_select_GetMode() != PLAY_SEL_PROTECT) view_SelectMarkText(object, select, sizeof select);
     }
     auto shown = [items](uint32_t item, const char* text) { return (items & item) != 0 ? text : " "; };
-    int32_t result = put_text(root, s_one_osd.number, shown(PLAY_ITEM_NUMBER, number));
-    result |= put_text(root, s_one_osd.protect, shown(PLAY_ITEM_PROTECT, protect != 0 ? "Protected" : " "));
-    result |= put_text(root, s_one_osd.select, disp_type != 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
-    result |= put_text(root, s_one_osd.select_off, disp_type == 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
-    result |= put_text(root, s_one_osd.total, shown(PLAY_ITEM_TOTAL, place));
-    result |= put_text(root, s_one_osd.nocard, shown(PLAY_ITEM_NOCARD, "No card"));
+    int32_t result = play_PutStageText(root, s_one_osd.number, shown(PLAY_ITEM_NUMBER, number));
+    result |= play_PutStageText(root, s_one_osd.protect, shown(PLAY_ITEM_PROTECT, protect != 0 ? "Protected" : " "));
+    result |= play_PutStageText(root, s_one_osd.select, disp_type != 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
+    result |= play_PutStageText(root, s_one_osd.select_off, disp_type == 1 ? shown(PLAY_ITEM_SELECT, select) : " ");
+    result |= play_PutStageText(root, s_one_osd.total, shown(PLAY_ITEM_TOTAL, place));
+    result |= play_PutStageText(root, s_one_osd.nocard, shown(PLAY_ITEM_NOCARD, "No card"));
     const char* media = view_MediaText();
-    result |= put_text(root, s_one_osd.media, shown(PLAY_ITEM_MEDIA, media[0] != 0 ? media : " "));
-    result |= put_text(root, s_one_osd.view, shown(PLAY_ITEM_VIEW, media[0] != 0 ? "PLAY" : " "));
+    result |= play_PutStageText(root, s_one_osd.media, shown(PLAY_ITEM_MEDIA, media[0] != 0 ? media : " "));
+    result |= play_PutStageText(root, s_one_osd.view, shown(PLAY_ITEM_VIEW, media[0] != 0 ? "PLAY" : " "));
     const char* state = view_StateMarkText();
-    result |= put_text(root, s_one_osd.state, shown(PLAY_ITEM_STATE, state[0] != 0 ? state : " "));
-    result |= (items & PLAY_ITEM_BATTERY) != 0 ? put_battery(root, s_one_osd.battery) : put_text(root, s_one_osd.battery, " ");
+    result |= play_PutStageText(root, s_one_osd.state, shown(PLAY_ITEM_STATE, state[0] != 0 ? state : " "));
+    result |= (items & PLAY_ITEM_BATTERY) != 0 ? put_battery(root, s_one_osd.battery)
+                                               : play_PutStageText(root, s_one_osd.battery, " ");
     const char* quality = info != nullptr && (items & PLAY_ITEM_QUALITY) != 0 ? view_QualityText(info->kinds) : "";
     result |= put_shooting_data(root, disp_type, object, items, quality);
     // The key guide stands at the foot of the page without information (the information

@@ -42,8 +42,6 @@ constexpr uint32_t QVT_PANO_HANDOVER = 8350, QVT_PANO_DECODE = 8351, QVT_PANO_RU
                    QVT_PANO_END_DONE = 8364, QVT_PANO_CANNOT = 8365;
 constexpr uint32_t QVT_BACK_TO_3D = 8502;
 constexpr uint32_t QVT_CHG_FINISH_3D = 8516;
-constexpr uint32_t QVT_DIALOG_FINISH = 8312;
-constexpr uint32_t QVT_IMAGE_CTRL_FINISH = 8313;
 constexpr uint32_t QVT_MOUNT_START = 4023;
 
 constexpr int32_t kPanoAppPanorama = 16;

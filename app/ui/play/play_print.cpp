@@ -21,7 +21,6 @@ constexpr uint32_t QVT_PRINT_PROGRESS = 4131;
 constexpr uint32_t QVT_PRINT_ABORT_IND = 4132;
 constexpr uint32_t QVT_PRINT_ABORT_COMP = 4133;
 constexpr uint32_t QVT_PRINT_COMP = 4134;
-constexpr uint32_t QVT_PRINT_ERROR = 4135;
 constexpr uint32_t QVT_DLG_SELECT_EXEC = 4141;
 constexpr uint32_t QVT_YUV_MUTE_FIN = 4020;  // the mode task's answer to a picture-plane mute
 constexpr uint32_t QVT_PRT_DLG_PROGRESS = 8801;
@@ -30,7 +29,8 @@ constexpr uint32_t QVT_PRT_DLG_PRTSTOP = 8804;
 constexpr uint32_t QVT_PRT_DLG_PRTBUSY = 8805;
 constexpr uint32_t QVT_PRT_DLG_FATALPRTERR = 8807;
 
-constexpr uint16_t kDlgStarted = 2306, kDlgProgress = 2307, kDlgStopping = 2308, kDlgDone = 2309, kDlgBusy = 2326;
+constexpr uint16_t kDlgStarted_prt = 2306, kDlgProgress_prt = 2307, kDlgStopping_prt = 2308, kDlgDone_prt = 2309,
+                   kDlgBusy_prt = 2326;
 constexpr uint32_t kEraseAll_prt = 5;
 
 constexpr uint32_t kFlagAbortReported = 1;
@@ -111,7 +111,7 @@ int32_t evth_play_print_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     s_print = PrintValues_prt{};
     play_SetDlgKind(8);
-    draw_prt(kDlgStarted);
+    draw_prt(kDlgStarted_prt);
     int32_t result = evth_play_select_StartPrint();
     if (result != 0) play_log_err(1, static_cast<uint32_t>(result));
     return result;
@@ -124,7 +124,7 @@ int32_t evth_play_print_progStart(const EvthContext* ctx) {
 
 int32_t evth_play_print_progress_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
-    draw_prt(kDlgProgress);
+    draw_prt(kDlgProgress_prt);
     return 0;
 }
 
@@ -176,7 +176,7 @@ int32_t evth_play_print_prtingErr(const EvthContext* ctx) {
 
 int32_t evth_play_print_endConfirm_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
-    draw_prt(kDlgDone);
+    draw_prt(kDlgDone_prt);
     return 0;
 }
 int32_t evth_play_print_endConfirm_exec(const EvthContext* ctx) {
@@ -198,7 +198,7 @@ int32_t evth_play_print_wait_prtErr(const EvthContext* ctx) {
 
 int32_t evth_play_print_prtStop_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
-    draw_prt(kDlgStopping);
+    draw_prt(kDlgStopping_prt);
     if ((s_print.flags & kFlagPowerOff) != 0) return evth_play_cmn_GoChgStateProc(ctx, 23);
     return 0;
 }
@@ -224,7 +224,7 @@ int32_t evth_play_print_prtStop_prtErr(const EvthContext* ctx) {
 int32_t evth_play_print_prterBusy_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
     if (PRT_CTRL_AbortPrint() != 0) play_log_err(1, 1);
-    draw_prt(kDlgBusy);
+    draw_prt(kDlgBusy_prt);
     return 0;
 }
 int32_t evth_play_print_prterBusy_cancel(const EvthContext* ctx) {

@@ -18,13 +18,12 @@
 namespace {
 
 constexpr uint32_t QVT_KEY_RMCN_ROTATE = 3706;
-constexpr uint32_t QVT_DIALOG_FINISH = 8312;
 
 constexpr uint32_t PLAY_VIEW_ROLL = 9;
-constexpr uint16_t kDlgNone = 4096;
+constexpr uint16_t kDlgNone_roll = 4096;
 constexpr uint16_t kDlgCannotRotate = 1027;  // no orientation, no Exif, a special picture
-constexpr uint16_t kDlgProtected = 1286;
-constexpr uint16_t kDlgRecording = 3586;
+constexpr uint16_t kDlgProtected_roll = 1286;
+constexpr uint16_t kDlgRecording_roll = 3586;
 constexpr uint16_t kKindMpo = 0x80;
 constexpr uint32_t kAppActForRec = 1;  // bit 0 of the application's recording activity
 // The rotation layout of the 640 x 480 screen.
@@ -35,7 +34,7 @@ enum RollAction : uint32_t { kRotate = 0, kNext = 1, kPrevious = 2, kNothing = 3
 
 struct RollValues {
     uint32_t action;
-    uint16_t dialog;     // kDlgNone when none is to be shown
+    uint16_t dialog;     // kDlgNone_roll when none is to be shown
     bool dialog_shown;
     bool rotating;       // a rotation request runs
     bool stepping;       // an object move runs
@@ -45,7 +44,7 @@ struct RollValues {
     uint16_t orientation;  // of the picture drawn, its Exif value; 0 none read
     PlayImageRect rect[1];
 };
-RollValues s_roll{kNothing, kDlgNone, false, false, false, false, 0, 0, 0, {}};
+RollValues s_roll{kNothing, kDlgNone_roll, false, false, false, false, 0, 0, 0, {}};
 
 int32_t post_roll(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
 void roll_file_cb(const void*) {}
@@ -110,8 +109,8 @@ uint16_t evth_play_roll_CheckRotate() {
     uint16_t o = s_roll.drawn_object == play_GetCurObject() ? s_roll.orientation : 0;
     bool turnable = o == 1 || o == 3 || o == 6 || o == 8;
     if (info == nullptr || (info->kinds & kKindMpo) != 0 || !turnable) return kDlgCannotRotate;
-    if ((EVNT_STAT_GetAppActForRec() & kAppActForRec) != 0) return kDlgRecording;
-    return kDlgNone;
+    if ((EVNT_STAT_GetAppActForRec() & kAppActForRec) != 0) return kDlgRecording_roll;
+    return kDlgNone_roll;
 }
 
 // The file server's completion (its task): only posts.
@@ -123,7 +122,7 @@ void rotation_done(const void* completion) {
 
 int32_t evth_play_roll_ModifyRotate(const EvthContext* ctx) {
     s_roll.dialog = evth_play_roll_CheckRotate();
-    if (s_roll.dialog != kDlgNone) {
+    if (s_roll.dialog != kDlgNone_roll) {
         play_log_inf("can not roll", s_roll.dialog);
         play_SetDlgOpenKey(QVT_KEY_SET);
         return post_roll(ctx, QVT_ERROR_DIALOG_START);
@@ -152,7 +151,7 @@ int32_t evth_play_roll_top_entry(const EvthContext* ctx) {
     play_log_in(95, "evth_play_roll_top_entry");
     play_RecordState(ctx);
     s_roll.action = kNothing;
-    s_roll.dialog = kDlgNone;
+    s_roll.dialog = kDlgNone_roll;
     s_roll.dialog_shown = false;
     s_roll.rotating = s_roll.stepping = false;
     return post_roll(ctx, QVT_FILE_PROC_START);
@@ -239,7 +238,7 @@ int32_t evth_play_roll_drawCancel_fin(const EvthContext* ctx) {
 int32_t evth_play_roll_pushSetKey(const EvthContext* ctx) {
     const FileCtrlObjectInfo* info = play_GetObjectInfo(play_GetCurObject());
     if (info != nullptr && (info->attr & 1) != 0) {
-        s_roll.dialog = kDlgProtected;
+        s_roll.dialog = kDlgProtected_roll;
         play_SetDlgOpenKey(QVT_KEY_SET);
         return post_roll(ctx, QVT_ERROR_DIALOG_START);
     }
@@ -290,12 +289,12 @@ int32_t evth_play_roll_chgStateProc_entry(const EvthContext* ctx) {
 
 int32_t evth_play_roll_dialog_entry(const EvthContext* ctx) {
     play_RecordState(ctx);
-    if (s_roll.dialog == kDlgNone) return post_roll(ctx, QVT_DIALOG_FINISH);
+    if (s_roll.dialog == kDlgNone_roll) return post_roll(ctx, QVT_DIALOG_FINISH);
     s_roll.dialog_shown = dlg_DrawRequest(s_roll.dialog, 0) == 0;
     return 0;
 }
 void close_dialog() {
-    s_roll.dialog = kDlgNone;
+    s_roll.dialog = kDlgNone_roll;
     if (s_roll.dialog_shown) dlg_EraseRequest(1);
     s_roll.dialog_shown = false;
 }

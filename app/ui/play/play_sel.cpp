@@ -26,7 +26,6 @@ constexpr uint16_t kListMax = 100;         // marks of a delete, protect or prin
 constexpr uint16_t kDpofMax = 997;         // images of a print order
 constexpr uint8_t kCopiesMax = 9;
 constexpr uint32_t kPrintQuantity = 151;   // setting: copies of each print
-constexpr uint16_t kFileEventImageCtrl = 3;  // QVT_IMAGE_CTRL_FINISH
 constexpr uint16_t kFileEventDpofList = 32;  // QVT_GET_DPOFLIST_FIN
 
 struct SelList {
@@ -79,7 +78,7 @@ void exec_done(const void* completion) {
     uint32_t result = done != nullptr ? done->result : 1;
     s_selReqId.store(0);
     const uint32_t payload[3] = {0, 0, result};
-    if (APP_PostEvent(APP_SRC_FILE, kFileEventImageCtrl, payload, sizeof payload) != 0) play_log_err(1, result);
+    if (APP_PostEvent(APP_SRC_FILE, kPlayFileEventImageCtrl, payload, sizeof payload) != 0) play_log_err(1, result);
 }
 
 void dpof_list_done(const void* completion) {

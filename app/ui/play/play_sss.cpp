@@ -52,7 +52,7 @@ struct SssView {
     bool fade_done;  // the last fade (or the plain show in its place) has run
 };
 SssView s_view{1, -1, false, false};
-PlayImageRect s_rect[1];
+PlayImageRect s_sss_rect[1];
 
 int32_t post_sss(const EvthContext* ctx, uint32_t event) { return play_Post(ctx, event); }
 void record_sss(const EvthContext* ctx) { play_RecordState(ctx); }
@@ -106,11 +106,11 @@ int32_t view_DrawImages_Slideshow() {
     uint16_t ext[4] = {0, 0, width, height};
     const uint16_t* panel = view_DispLayoutRect(false);
     if (view_GetDispLayout(ext) != 0) play_log_err(19, kind);
-    s_rect[0] = PlayImageRect{{panel[0], panel[1], panel[2], panel[3]}, {ext[0], ext[1], ext[2], ext[3]}, object};
+    s_sss_rect[0] = PlayImageRect{{panel[0], panel[1], panel[2], panel[3]}, {ext[0], ext[1], ext[2], ext[3]}, object};
     uint8_t display = 0;
     uint32_t rotate = evth_Stg_GetValue(147, &display) == 0 && display == 2 ? 0 : 1;
     PlayDrawImagesReq req{APP_VIEW, PLAY_DRAW_PRIMARY_FIRST, 0, 1, kind == 0 ? rotate : 1, sss_draw_cb,
-                          kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_rect, 1};
+                          kind == 0 ? 0u : PLAY_OUTPUT_EXTERNAL, 640, 480, width, height, s_sss_rect, 1};
     play_SetImageExifInfo(0, nullptr);
     if (PLAY_STILL_ReqDecode(&req) != 0) {
         play_log_err(5, object);

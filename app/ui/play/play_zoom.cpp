@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t QVT_DISP_ZOOM_INFO_ON_START = 8221;
 constexpr uint32_t QVT_DISP_ZOOM_INFO_OFF_START = 8222;
-constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_ON = 3709;
-constexpr uint32_t QVT_KEY_RMCN_ZOOMIN_REP = 3710;
 constexpr uint32_t QVT_KEY_RMCN_ZOOMOUT_ON = 3711;
 constexpr uint32_t QVT_KEY_RMCN_ZOOMOUT_REP = 3712;
 constexpr uint32_t QVT_KEY_UP_RIGHT_ON = 3134;
@@ -342,7 +340,7 @@ int32_t evth_play_zoom_pushZoomOut(const EvthContext* ctx) {
 }
 
 // The move keys: {vertical, horizontal} in -1, 0, +1; the edges reached hold that part back.
-int32_t move(const EvthContext* ctx, int32_t vertical, int32_t horizontal) {
+int32_t move_zoom(const EvthContext* ctx, int32_t vertical, int32_t horizontal) {
     int32_t h = Bkup_read(kBkupScrollStep);
     int32_t step_h = h == 0 || h == 2 ? kStepWide : kStepNarrow;
     uint32_t edges = s_zoom.state.edges;
@@ -358,14 +356,14 @@ int32_t move(const EvthContext* ctx, int32_t vertical, int32_t horizontal) {
     s_zoom.req.step = static_cast<int32_t>(s_zoom.state.step);
     return redraw_with(ctx, 2);
 }
-int32_t key_up_zoom(const EvthContext* ctx) { APP_SetBeep(27, 4); return move(ctx, -1, 0); }
-int32_t key_down_zoom(const EvthContext* ctx) { APP_SetBeep(27, 5); return move(ctx, +1, 0); }
-int32_t key_left_zoom(const EvthContext* ctx) { APP_SetBeep(27, 6); return move(ctx, 0, -1); }
-int32_t key_right_zoom(const EvthContext* ctx) { APP_SetBeep(27, 7); return move(ctx, 0, +1); }
-int32_t key_up_right(const EvthContext* ctx) { return move(ctx, -1, +1); }
-int32_t key_up_left(const EvthContext* ctx) { return move(ctx, -1, -1); }
-int32_t key_down_right(const EvthContext* ctx) { return move(ctx, +1, +1); }
-int32_t key_down_left(const EvthContext* ctx) { return move(ctx, +1, -1); }
+int32_t key_up_zoom(const EvthContext* ctx) { APP_SetBeep(27, 4); return move_zoom(ctx, -1, 0); }
+int32_t key_down_zoom(const EvthContext* ctx) { APP_SetBeep(27, 5); return move_zoom(ctx, +1, 0); }
+int32_t key_left_zoom(const EvthContext* ctx) { APP_SetBeep(27, 6); return move_zoom(ctx, 0, -1); }
+int32_t key_right_zoom(const EvthContext* ctx) { APP_SetBeep(27, 7); return move_zoom(ctx, 0, +1); }
+int32_t key_up_right(const EvthContext* ctx) { return move_zoom(ctx, -1, +1); }
+int32_t key_up_left(const EvthContext* ctx) { return move_zoom(ctx, -1, -1); }
+int32_t key_down_right(const EvthContext* ctx) { return move_zoom(ctx, +1, +1); }
+int32_t key_down_left(const EvthContext* ctx) { return move_zoom(ctx, +1, -1); }
 
 // Back to the screen the zoom was opened from: the index, else the single image.
 uint32_t return_change() {

@@ -8,6 +8,7 @@
 
 #include "app/capture/rec_expo.h"
 #include "app/capture/rec_shoot.h"
+#include "app/core/app/app.h"
 #include "app/core/app/app_evth.h"
 #include "app/core/app/app_status.h"
 #include "app/core/app/app_view.h"

@@ -44,8 +44,6 @@ constexpr uint32_t kKeyS1 = 3051, kKeyMenu = 3101, kKeyPlay = 3104, kKeySet = 31
                    kDrawFinish = 4601, kRepair = 4310;
 constexpr uint32_t kModeKeyFirst = 3451, kModeKeyLast = 3462;
 
-constexpr uint8_t kLvOvfFinder = 16, kLvOvfDirect = 33, kLvOvfLive = 34;
-constexpr uint8_t kLvModeFinder = 16, kLvModeLive = 32;
 constexpr uint32_t kContextFinder = 0x8000003A, kContextLive = 0x80000038;
 // Release-lock factors this screen takes off: capture end and the busy counter's.
 constexpr uint32_t kRlEndCapture = 0x100000, kRlBusy = 0x200000;
@@ -54,8 +52,7 @@ constexpr uint32_t kRlMask = 0xFFFEF;
 constexpr uint8_t kNoSlot = 255;
 constexpr int32_t kAppReview = 10;
 constexpr uint16_t kAppMsgCapture = 0x8016;
-constexpr uint8_t kModeCustom = 160, kCustomMeasured = 16, kCustomOutOfRange = 17;
-constexpr uint32_t kScreenBitHdmi = 0x80000000u;
+constexpr uint8_t kCustomMeasured = 16, kCustomOutOfRange = 17;
 // Black as the YUV paint packs a colour: Y in the low byte, then Cb and Cr (0 would be
 // Y 0 with both colour differences at their minimum: green).
 constexpr uint32_t kYuvBlack = 0x808000;
@@ -78,9 +75,8 @@ struct CwbData {
 };
 CwbData s_cwb{0, 0, kNoSlot, 0, 0, 0};
 
-void post(const EvthContext* ctx, uint32_t event) { evth_Post(ctx, event); }
 
-uint8_t lv_status() { return stg_setting(STG_PARAM_ID_LV_OVF_STATUS, kLvOvfFinder); }
+uint8_t lv_status() { return stg_setting(STG_PARAM_ID_LV_OVF_STATUS, STG_LV_OVF_FINDER); }
 bool medium_mounted() {
     uint16_t state = APP_GetMountState();
     return state != 0 && state != 0x8000;
@@ -292,7 +288,7 @@ int32_t store_and_draw() {
         m.temperature = stg_setting(STG_PARAM_ID_WB_CUSTOM_1_TEMP);
         m.filter = static_cast<int8_t>(stg_setting(STG_PARAM_ID_WB_CUSTOM_1_FILTER));
     }
-    rc |= stg_write(STG_PARAM_ID_WB_MODE, kModeCustom);
+    rc |= stg_write(STG_PARAM_ID_WB_MODE, STG_WB_MODE_CUSTOM);
     uint8_t status = have ? m.status : 2;
     CwbResultView result = appStg_CwbResultOf(m.temperature, m.filter, status);
     s_result = result;
@@ -392,7 +388,7 @@ int32_t view_request(uint32_t kind, uint32_t value) {
 int32_t colour_entry(const EvthContext* ctx) {
     appstg_TraceIn("evth_cwb_ColorSetEntry");
     // The settings scene's colours serve this screen too, whatever the UI colour setting.
-    post(ctx, QVT_CWB_TO_START);
+    appstg_Post(ctx, QVT_CWB_TO_START);
     return 0;
 }
 
@@ -401,10 +397,10 @@ int32_t start_entry(const EvthContext* ctx) {
     APP_SetCwbFlag(1);
     uint8_t status = lv_status();
     uint32_t context = 0;
-    if (status == kLvOvfFinder) {
+    if (status == STG_LV_OVF_FINDER) {
         context = kContextFinder;
         s_cwb.view_value = 1;
-    } else if (status == kLvOvfDirect || status == kLvOvfLive) {
+    } else if (status == STG_LV_OVF_DIRECT || status == STG_LV_OVF_LIVE) {
         context = kContextLive;
         s_cwb.view_value = 2;
     } else {
@@ -421,8 +417,8 @@ int32_t start_entry(const EvthContext* ctx) {
     // would hold the shutter for ever: the screen is ready to shoot, as the recording screen
     // is at its start.
     while (APP_GetBusyCount() != 0) APP_ReleaseBusy();
-    if (status == kLvOvfLive) APP_SetBusyOn();
-    post(ctx, QVT_CWB_TO_REC_IDLE);
+    if (status == STG_LV_OVF_LIVE) APP_SetBusyOn();
+    appstg_Post(ctx, QVT_CWB_TO_REC_IDLE);
     uint8_t slot = kNoSlot;
     if (SYS_RL_GetFreeMaskSlot(&slot) == 0 && SYS_RL_SetMask(slot, kRlMask) == 0) {
         s_cwb.rl_slot = slot;
@@ -436,7 +432,7 @@ int32_t start_entry(const EvthContext* ctx) {
 template <int32_t Code>
 int32_t leave(const EvthContext* ctx) {
     s_cwb.exit_code = Code;
-    post(ctx, QVT_CWB_TO_CHG_OVF_FINISH);
+    appstg_Post(ctx, QVT_CWB_TO_CHG_OVF_FINISH);
     return 0;
 }
 template <int32_t Code, uint32_t Kind>
@@ -448,7 +444,7 @@ int32_t leave_key(const EvthContext* ctx) {
 template <int32_t Code>
 int32_t leave_waiting(const EvthContext* ctx) {
     s_cwb.exit_code = Code;
-    post(ctx, QVT_CWB_TO_WAIT_FINISH);
+    appstg_Post(ctx, QVT_CWB_TO_WAIT_FINISH);
     return 0;
 }
 // A repair request does not replace a power-off.
@@ -458,7 +454,7 @@ int32_t repair_unless_off(const EvthContext*) {
 }
 int32_t repair_waiting(const EvthContext* ctx) {
     repair_unless_off(ctx);
-    post(ctx, QVT_CWB_TO_WAIT_FINISH);
+    appstg_Post(ctx, QVT_CWB_TO_WAIT_FINISH);
     return 0;
 }
 template <int32_t Code>
@@ -484,13 +480,13 @@ int32_t usb_out(const EvthContext*) {
 }
 
 int32_t to_capture(const EvthContext* ctx) {
-    post(ctx, QVT_CWB_TO_CAPTURE);
+    appstg_Post(ctx, QVT_CWB_TO_CAPTURE);
     return 0;
 }
 int32_t redraw_wait(const EvthContext*) {
     uint8_t status = lv_status();
-    if (status != kLvOvfFinder && status != kLvOvfDirect && status != kLvOvfLive) return 1;
-    return view_request(0, status == kLvOvfFinder ? 1 : 2);
+    if (status != STG_LV_OVF_FINDER && status != STG_LV_OVF_DIRECT && status != STG_LV_OVF_LIVE) return 1;
+    return view_request(0, status == STG_LV_OVF_FINDER ? 1 : 2);
 }
 int32_t tick_wait(const EvthContext*) {
     view_request(0, s_cwb.view_value);
@@ -505,14 +501,14 @@ int32_t release_busy(const EvthContext*) {
 int32_t capture_end(const EvthContext* ctx, uint32_t next) {
     APP_SetRlFactor(kRlEndCapture, 0);
     APP_SetScreenCode(APP_SCREEN_CODE_TRANS);
-    post(ctx, next);
+    appstg_Post(ctx, next);
     return 0;
 }
 int32_t capture_end_chg_ovf(const EvthContext* ctx) { return capture_end(ctx, QVT_CWB_TO_CHG_OVF); }
 int32_t capture_end_finish(const EvthContext* ctx) { return capture_end(ctx, QVT_CWB_TO_CHG_OVF_FINISH); }
 
 // The live-view / finder switch: the display goes off first, its completion sends the switch.
-void start_switch(uint8_t request, uint8_t option) {
+void cwb_start_switch(uint8_t request, uint8_t option) {
     s_cwb.switch_request = request;
     s_cwb.switch_option = option;
     APP_SetRlFactor(STG_RL_LV_CHANGE, 1);
@@ -521,12 +517,12 @@ void start_switch(uint8_t request, uint8_t option) {
 
 int32_t chg_ovf_entry(const EvthContext* ctx) {
     uint8_t status = lv_status();
-    uint8_t mode = stg_setting(STG_PARAM_ID_LV_OVF_MODE, kLvModeFinder);
-    if ((status == kLvOvfFinder && mode == kLvModeFinder) || status == kLvOvfDirect) {
-        post(ctx, QVT_CWB_TO_CHG_MODE);
-    } else if ((status == kLvOvfFinder && mode == kLvModeLive) ||
-               (status == kLvOvfLive && (mode == kLvModeFinder || mode == kLvModeLive))) {
-        start_switch(0, 0);
+    uint8_t mode = stg_setting(STG_PARAM_ID_LV_OVF_MODE, STG_LV_MODE_FINDER);
+    if ((status == STG_LV_OVF_FINDER && mode == STG_LV_MODE_FINDER) || status == STG_LV_OVF_DIRECT) {
+        appstg_Post(ctx, QVT_CWB_TO_CHG_MODE);
+    } else if ((status == STG_LV_OVF_FINDER && mode == STG_LV_MODE_LIVE) ||
+               (status == STG_LV_OVF_LIVE && (mode == STG_LV_MODE_FINDER || mode == STG_LV_MODE_LIVE))) {
+        cwb_start_switch(0, 0);
     }
     return 0;
 }
@@ -549,9 +545,9 @@ int32_t switched(const EvthContext* ctx) {
 
 int32_t display_on(const EvthContext* ctx) {
     switch (s_cwb.after_switch) {
-        case kAfterMode: post(ctx, QVT_CWB_TO_CHG_MODE); break;
-        case kAfterFinish: post(ctx, QVT_CWB_TO_CHG_OVF_FINISH); break;
-        case kAfterEnd: post(ctx, QVT_CWB_TO_END); break;
+        case kAfterMode: appstg_Post(ctx, QVT_CWB_TO_CHG_MODE); break;
+        case kAfterFinish: appstg_Post(ctx, QVT_CWB_TO_CHG_OVF_FINISH); break;
+        case kAfterEnd: appstg_Post(ctx, QVT_CWB_TO_END); break;
         default: break;
     }
     s_cwb.after_switch = 0;
@@ -561,18 +557,18 @@ int32_t display_on(const EvthContext* ctx) {
 int32_t chg_mode_entry(const EvthContext*) { return evth_Mode_ReqChangeApp(kAppReview, 0); }
 int32_t app_changed(const EvthContext* ctx) {
     EVNT_MGR_SetAppChangeStatus(1, 0);
-    post(ctx, QVT_CWB_TO_DRAW);
+    appstg_Post(ctx, QVT_CWB_TO_DRAW);
     return 0;
 }
 int32_t draw_entry(const EvthContext*) { return view_request(3, 0); }
 int32_t draw_finished(const EvthContext* ctx) {
-    post(ctx, QVT_CWB_TO_IDLE);
+    appstg_Post(ctx, QVT_CWB_TO_IDLE);
     return 0;
 }
 int32_t redraw_idle(const EvthContext*) { return view_request(4, 0); }
 
 int32_t wait_to_finish(const EvthContext* ctx) {
-    post(ctx, QVT_CWB_TO_CHG_OVF_FINISH);
+    appstg_Post(ctx, QVT_CWB_TO_CHG_OVF_FINISH);
     return 0;
 }
 int32_t wait_app_changed(const EvthContext* ctx) {
@@ -582,11 +578,11 @@ int32_t wait_app_changed(const EvthContext* ctx) {
 
 int32_t chg_ovf_finish_entry(const EvthContext* ctx) {
     uint8_t status = lv_status();
-    if (status == kLvOvfFinder || status == kLvOvfDirect) {
-        post(ctx, QVT_CWB_TO_END);
+    if (status == STG_LV_OVF_FINDER || status == STG_LV_OVF_DIRECT) {
+        appstg_Post(ctx, QVT_CWB_TO_END);
         return 0;
     }
-    if (status == kLvOvfLive) {
+    if (status == STG_LV_OVF_LIVE) {
         s_cwb.switch_request = 0;
         s_cwb.switch_option = 0;
         APP_SetRlFactor(STG_RL_LV_CHANGE, 1);
@@ -596,7 +592,7 @@ int32_t chg_ovf_finish_entry(const EvthContext* ctx) {
 }
 
 int32_t end_entry(const EvthContext* ctx) {
-    post(ctx, QVT_CWB_TO_CHG_STATE);
+    appstg_Post(ctx, QVT_CWB_TO_CHG_STATE);
     return 0;
 }
 
@@ -617,7 +613,7 @@ int32_t appStg_CwbChangeByExitCode(int32_t code) {
         case kExitPlay: APP_TransToPlay(0); return 0;
         case kExitSlideshow:
             view_SuspendDraw();
-            APP_SetScreenStateBit(kScreenBitHdmi, 1);
+            APP_SetScreenStateBit(STG_SCREEN_BIT_HDMI, 1);
             APP_TransToPlay(27);
             return 0;
         case kExitWb: APP_TransToStgMenu(STG_KIND_FROM_CWB); return 0;
@@ -751,6 +747,7 @@ constexpr EvthHandlerRow k6008[] = {
     {kKeyCecSetup, leave_key<kExitMenu, 18>},
     {kRepair, leave<kExitRepair>},
 };
+#undef CWB_MODE_KEYS
 constexpr EvthHandlerRow k6009[] = {
     {EVTH_EVENT_STATE_ENTRY, evth_Nothing},
     {kCaptEnd, capture_end_finish},

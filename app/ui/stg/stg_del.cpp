@@ -26,7 +26,6 @@ namespace stgdel {
 namespace {
 
 constexpr uint32_t kAppStatusEditing = 32;
-constexpr uint32_t kScreenBitHdmi = 0x80000000u;
 constexpr uint32_t kKeySound = 9;
 constexpr uint16_t kFileEventDelAll = 10, kFileEventProtectAll = 14, kFileEventDpofCancelAll = 23;
 constexpr uint16_t kDlgRecording = 3586, kDlgFailed = 2819, kDlgPowerOff = 3587;
@@ -147,7 +146,7 @@ int32_t item_set(const EvthContext* ctx) {
     } else {
         evth_Post(ctx, QVT_STG_DLG_CHECK_START);
     }
-    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(kScreenBitHdmi, 1);
+    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(STG_SCREEN_BIT_HDMI, 1);
     APP_SetDlgKeyMask(kKeySound, STG_KEY_SET);
     return 0;
 }
@@ -584,6 +583,9 @@ constexpr EvthHandlerRow kCancel[] = {
     {kEvMprPlayExitFin, mpr_play_exit},
     STG_DEL_CANCEL_KEYS(cancel_record),
 };
+#undef STG_DEL_MODE_DIAL
+#undef STG_DEL_NOP_KEYS
+#undef STG_DEL_CANCEL_KEYS
 
 }  // namespace
 }  // namespace stgdel

@@ -17,7 +17,6 @@ namespace stgdpof {
 namespace {
 
 constexpr uint32_t kKeySound = 9, kListSound = 10;
-constexpr uint32_t kScreenBitHdmi = 0x80000000u;
 constexpr uint8_t kNoValue = 187;
 constexpr uint8_t kSetupSelect = 1, kSetupRelease = 2;
 constexpr uint16_t kDlgDateUnavailable = 3351;
@@ -116,7 +115,7 @@ int32_t evth_dpof_Layer1StateSK2(const EvthContext* ctx) {
         appstg_TraceInfo("ERROR", setup);
         return 1;
     }
-    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(stgdpof::kScreenBitHdmi, 1);
+    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(STG_SCREEN_BIT_HDMI, 1);
     APP_SetDlgKeyMask(stgdpof::kKeySound, STG_KEY_DEL);
     return 0;
 }

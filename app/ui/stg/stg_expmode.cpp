@@ -31,11 +31,11 @@ constexpr ModeRow kEffects[] = {{130, 50, 0, 2}, {131, 51, 0, 2}, {129, 49, 0, 2
                                 {133, 53, 0, 2}, {138, 58, 0, 2}, {128, 48, 0, 2}};
 constexpr int32_t kSceneRow = 1, kEffectRow = 2;
 
-struct List {
+struct EmList {
     const ModeRow* rows;
     int32_t count;
 };
-constexpr List kLists[3] = {{kMain, 10}, {kScenes, 8}, {kEffects, 11}};
+constexpr EmList kEmLists[3] = {{kMain, 10}, {kScenes, 8}, {kEffects, 11}};
 
 struct ExpModeState {
     int32_t level;
@@ -45,14 +45,14 @@ struct ExpModeState {
 ExpModeState s_em;
 
 // The row of a value in a list, or -1.
-int32_t em_row_of(const List& list, uint8_t value) {
+int32_t em_row_of(const EmList& list, uint8_t value) {
     for (int32_t i = 0; i < list.count; ++i)
         if (list.rows[i].value == value) return i;
     return -1;
 }
 
 const ModeRow& em_current_row() {
-    const List& list = kLists[s_em.level];
+    const EmList& list = kEmLists[s_em.level];
     return list.rows[s_em.index[s_em.level]];
 }
 
@@ -73,7 +73,7 @@ void em_apply() {
     evth_Stg_SetValue(STG_PARAM_ID_GRIN_TRIGGER, kGrinOff);
 }
 
-int32_t em_row_or_first(const List& list, uint8_t value) {
+int32_t em_row_or_first(const EmList& list, uint8_t value) {
     int32_t row = em_row_of(list, value);
     return row < 0 ? 0 : row;
 }
@@ -81,22 +81,22 @@ int32_t em_row_or_first(const List& list, uint8_t value) {
 void em_derive_indices() {
     uint8_t mode = stg_setting(STG_PARAM_ID_MODE_DIAL);
     int32_t row = -1;
-    if ((row = em_row_of(kLists[0], mode)) >= 0 && row != kSceneRow && row != kEffectRow) {
+    if ((row = em_row_of(kEmLists[0], mode)) >= 0 && row != kSceneRow && row != kEffectRow) {
         s_em.index[0] = row;
-    } else if ((row = em_row_of(kLists[1], mode)) >= 0) {
+    } else if ((row = em_row_of(kEmLists[1], mode)) >= 0) {
         s_em.index[1] = row;
         s_em.index[0] = kSceneRow;
-    } else if ((row = em_row_of(kLists[2], mode)) >= 0) {
+    } else if ((row = em_row_of(kEmLists[2], mode)) >= 0) {
         s_em.index[2] = row;
         s_em.index[0] = kEffectRow;
     } else {
         // A mode the tables do not hold starts on the first row.
         s_em.index[0] = 0;
-        s_em.index[1] = em_row_or_first(kLists[1], s_em.saved_scene);
-        s_em.index[2] = em_row_or_first(kLists[2], s_em.saved_effect);
+        s_em.index[1] = em_row_or_first(kEmLists[1], s_em.saved_scene);
+        s_em.index[2] = em_row_or_first(kEmLists[2], s_em.saved_effect);
     }
-    if ((row = em_row_of(kLists[1], stg_setting(STG_PARAM_ID_SCENE_SELECT))) >= 0) s_em.index[1] = row;
-    if ((row = em_row_of(kLists[2], stg_setting(STG_PARAM_ID_PIC_EFCT_POS))) >= 0) s_em.index[2] = row;
+    if ((row = em_row_of(kEmLists[1], stg_setting(STG_PARAM_ID_SCENE_SELECT))) >= 0) s_em.index[1] = row;
+    if ((row = em_row_of(kEmLists[2], stg_setting(STG_PARAM_ID_PIC_EFCT_POS))) >= 0) s_em.index[2] = row;
 }
 
 int32_t em_redraw() { return view_stg_SendRequest(0) != 0 ? 1 : 0; }
@@ -124,7 +124,7 @@ int32_t em_update_entry(const EvthContext* ctx) {
 int32_t em_layer1_entry(const EvthContext*) { return em_redraw(); }
 
 int32_t em_move(int32_t step, int32_t anim, uint32_t key) {
-    const List& list = kLists[s_em.level];
+    const EmList& list = kEmLists[s_em.level];
     int32_t& index = s_em.index[s_em.level];
     index = ((index + step) % list.count + list.count) % list.count;
     appstg_SetAnimKind(anim);
@@ -196,7 +196,7 @@ int32_t appStg_ExpModeLevel() { return s_em.level; }
 int32_t appStg_ExpModeIndex(int32_t level) { return level >= 0 && level < 3 ? s_em.index[level] : 0; }
 uint32_t appStg_ExpModeDisplayEntry() {
     if (s_em.level == 0) return em_current_row().display;
-    const List& list = kLists[s_em.level];
+    const EmList& list = kEmLists[s_em.level];
     int32_t row = em_row_of(list, em_current_value());
     return list.rows[row < 0 ? 0 : row].display;
 }
@@ -243,7 +243,7 @@ bool mode_text(uint32_t display, uint16_t* name, uint16_t* description, char* ma
 // the description of the mode under the cursor below them.
 int32_t view_exposuremode_Layer1() {
     appstg_TraceInfo("Level = %d, Value = %d\n\n", em_current_value());
-    const List& list = kLists[s_em.level];
+    const EmList& list = kEmLists[s_em.level];
     int32_t cursor = s_em.index[s_em.level];
     int32_t rc = view_stg_PanelTitle(kStrModeTitle);
     view_stg_PanelScroll(list.count, cursor);

@@ -18,9 +18,8 @@ namespace {
 constexpr uint32_t kEmpty = STG_NO_SETTING;
 constexpr uint32_t kItemWideLayout = 0x1139200, kItemCell = 0x2120300;
 constexpr int32_t kCells = 6;
-constexpr uint32_t kAppStatusGrin = 0x800;
 // The key bar: MENU opens the menu, SET the setting's own screen, FUNC goes back.
-constexpr uint16_t kStrKeys = 2270;
+constexpr uint16_t kStrFnKeys = 2270;
 
 // The columns of the layouts (the live-view ones add face detection and Grin Trigger).
 constexpr uint32_t kLeftShort[kCells] = {STG_PARAM_ID_DRIVE_MODE, STG_PARAM_ID_FLASH_SETTING, STG_PARAM_ID_AF_MODE,
@@ -166,7 +165,7 @@ struct ValueList {
 };
 constexpr uint32_t kItemFastDrive = 0x1139100;
 constexpr uint8_t kDrive7[] = {16, 32, 48, 80, 112, 144, 192}, kDrive6[] = {16, 32, 80, 112, 144, 192};
-constexpr uint8_t kFlash[] = {1, 16, 17, 18, 19}, kAfMode[] = {17, 19, 18}, kAfArea[] = {1, 2, 4}, kOffOn[] = {1, 16};
+constexpr uint8_t kFnFlash[] = {1, 16, 17, 18, 19}, kAfMode[] = {17, 19, 18}, kAfArea[] = {1, 2, 4}, kOffOn[] = {1, 16};
 constexpr uint8_t kIso[] = {0, 56, 64, 72, 80, 88, 96, 104}, kMetering[] = {1, 2, 3};
 constexpr uint8_t kCompens[] = {80, 88, 96, 104, 112, 120, 128, 136, 144, 152, 160, 168, 176};
 constexpr uint8_t kWb[] = {16, 32, 48, 64, 80, 96, 112, 240, 160}, kToneLift[] = {1, 16, 32};
@@ -176,7 +175,7 @@ constexpr ValueList list(uint32_t setting, const uint8_t (&values)[N]) {
     return ValueList{setting, values, static_cast<int32_t>(N)};
 }
 constexpr ValueList kValueLists[] = {
-    list(STG_PARAM_ID_FLASH_SETTING, kFlash),    list(STG_PARAM_ID_AF_MODE, kAfMode),
+    list(STG_PARAM_ID_FLASH_SETTING, kFnFlash),    list(STG_PARAM_ID_AF_MODE, kAfMode),
     list(STG_PARAM_ID_AF_AREA, kAfArea),         list(STG_PARAM_ID_FACE_MODE, kOffOn),
     list(STG_PARAM_ID_GRIN_TRIGGER, kOffOn),     list(STG_PARAM_ID_USER_ISO_NUMBER, kIso),
     list(STG_PARAM_ID_METERING_MODE, kMetering), list(STG_PARAM_ID_FLASH_COMPENS, kCompens),
@@ -439,7 +438,7 @@ const EvthHandlerTable kStgFnLayer1Table = evth_Table(kFnLayer1, &kStgRecExitTab
 const EvthHandlerTable kStgFnLayer2Table = evth_Table(kFnLayer2, &kStgFnLayer1Table);
 
 void mdl_recfunc_SetGrinAppStatus(uint8_t value) {
-    EVNT_STAT_SetAppStatus(kAppStatusGrin, value == 16 ? 1 : 0, "mdl_recfunc_SetGrinAppStatus", __LINE__);
+    EVNT_STAT_SetAppStatus(STG_APP_STATUS_GRIN, value == 16 ? 1 : 0, "mdl_recfunc_SetGrinAppStatus", __LINE__);
 }
 
 int32_t appStg_FnCell() { return s_fn.position + kCells * s_fn.side; }
@@ -558,6 +557,6 @@ int32_t view_recfunc_Draw() {
         view_stg_PanelTurnValue(s_fn.direction == 0);
     }
     s_fn.stepped = false;
-    rc |= view_stg_PanelKeys(kStrKeys);
+    rc |= view_stg_PanelKeys(kStrFnKeys);
     return rc != 0 ? 1 : 0;
 }

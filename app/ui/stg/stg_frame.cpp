@@ -17,11 +17,8 @@
 namespace {
 
 constexpr int32_t kValueApplySem = 29;
-constexpr uint8_t kLvOvfFinder = 16, kLvOvfDirect = 33, kLvOvfLive = 34;
-constexpr uint8_t kLvModeFinder = 16, kLvModeLive = 32;
 constexpr uint16_t kAppMsgLvOvfState = 0x8015;
 constexpr uint32_t kAppStatusRecScreen = 64;
-constexpr uint32_t kScreenBitHdmi = 0x80000000u;
 
 struct StgFrame {
     int32_t target;
@@ -34,7 +31,6 @@ struct StgFrame {
 };
 StgFrame s_frame;
 
-void post(const EvthContext* ctx, uint32_t event) { evth_Post(ctx, event); }
 
 bool needs_no_live_view(int32_t kind) {
     switch (kind) {
@@ -45,7 +41,7 @@ bool needs_no_live_view(int32_t kind) {
 }
 
 // The display goes off first; its completion (QVT_DISP_CTL_OFF_OVFLV_FIN) sends the switch.
-void start_switch(uint8_t request, uint8_t option) {
+void frame_start_switch(uint8_t request, uint8_t option) {
     s_frame.switch_request = request;
     s_frame.switch_option = option;
     APP_SetRlFactor(STG_RL_LV_CHANGE, 1);
@@ -137,7 +133,7 @@ int32_t change_by_target(const EvthContext* ctx, int32_t target) {
     }
     if (const KindTarget* r = find_target(kKindTargets, target)) {
         APP_SetTransInfoStgMenu(r->kind);
-        post(ctx, QVT_STG_TOPBRANCH_START);
+        appstg_Post(ctx, QVT_STG_TOPBRANCH_START);
         return 0;
     }
     switch (target) {
@@ -164,7 +160,7 @@ int32_t leave_to(const EvthContext* ctx, int32_t target, const char* name) {
     appstg_TraceIn(name);
     int32_t hidden = evth_stgcmn_HideDialog();
     s_frame.target = target;
-    post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+    appstg_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
     return hidden;
 }
 
@@ -203,7 +199,7 @@ int32_t appstg_GetAreaHandover(StgAreaHandover* handover) {
     return 1;
 }
 
-bool appstg_IsLiveView() { return stg_setting(STG_PARAM_ID_LV_OVF_STATUS, kLvOvfFinder) != kLvOvfFinder; }
+bool appstg_IsLiveView() { return stg_setting(STG_PARAM_ID_LV_OVF_STATUS, STG_LV_OVF_FINDER) != STG_LV_OVF_FINDER; }
 bool appstg_GetFrontDialStep(uint32_t event) {
     return event == STG_EV_DIAL_FRONT_PLUS || event == STG_EV_DIAL_FRONT_MINUS;
 }
@@ -259,7 +255,7 @@ int32_t evth_stgcmn_ChgMovieRecNormal(const EvthContext* ctx) {
     dlg_EraseGuide();
     dlg_EraseRequest(4);
     s_frame.target = 2;
-    post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+    appstg_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
     return 0;
 }
 int32_t evth_stgcmn_ChgRecLocalFrameSelect(const EvthContext* ctx) {
@@ -300,7 +296,7 @@ int32_t evth_stgcmn_ChgLens(const EvthContext* ctx) {
 }
 int32_t evth_stgcmn_ChgPlay(const EvthContext* ctx) {
     leave_to(ctx, 9, "evth_stgcmn_ChgPlay");
-    if (hdmi_out()) APP_SetScreenStateBit(kScreenBitHdmi, 1);
+    if (hdmi_out()) APP_SetScreenStateBit(STG_SCREEN_BIT_HDMI, 1);
     if (ctx->param_count < 1 || static_cast<uint32_t>(ctx->params[0]) != STG_EV_HDMI_REQ_REDRAW) APP_SetDlgKeyMask(6, 0);
     return 0;
 }
@@ -321,7 +317,7 @@ int32_t evth_stgcmn_ChgMenu(const EvthContext* ctx) {
     evth_stgcmn_HideDialog();
     mdl_stgcmn_RestoreSetting();
     s_frame.target = s_frame.direct_rec != 0 ? 1 : 19;
-    post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+    appstg_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
     return 0;
 }
 int32_t evth_stgcmn_USB_IN(const EvthContext* ctx) {
@@ -333,7 +329,7 @@ int32_t evth_stgcmn_USB_OUT(const EvthContext* ctx) {
     evth_stgcmn_HideDialog();
     if (APP_RequestUsbOutMode() != 0) return 1;
     s_frame.target = 1;
-    post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+    appstg_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
     return 0;
 }
 int32_t evth_stgcmn_ChgISO(const EvthContext* ctx) {
@@ -405,7 +401,7 @@ int32_t evth_stgcmn_JumpQuickFunction(const EvthContext* ctx, int32_t direction)
     evth_stgcmn_HideDialog();
     s_frame.target = appstg_QuickFunctionCode();
     s_frame.quick_mode = 1;
-    post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+    appstg_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
     if (direction < 0) {
         s_frame.anim_kind = 4;
         APP_SetDlgKeyMask(6, 6);
@@ -421,7 +417,7 @@ int32_t evth_stgcmn_JumpQuickFunction(const EvthContext* ctx, int32_t direction)
 int32_t app_playmenu(const EvthContext* ctx) {
     appstg_TraceIn("app_playmenu");
     // The settings scene is laid out in one colour scheme, whatever the UI colour setting.
-    post(ctx, QVT_STG_TOPBRANCH_START);
+    appstg_Post(ctx, QVT_STG_TOPBRANCH_START);
     return 0;
 }
 
@@ -429,22 +425,22 @@ int32_t appStg_JudgeOvfLvChgEntry(const EvthContext* ctx) {
     appstg_TraceIn("appStg_JudgeOvfLvChgEntry");
     s_frame.target = 0;
     EVNT_STAT_SetAppStatus(kAppStatusRecScreen, 0, "appStg_JudgeOvfLvChgEntry", __LINE__);
-    uint8_t status = stg_setting(STG_PARAM_ID_LV_OVF_STATUS, kLvOvfFinder);
-    uint8_t mode = stg_setting(STG_PARAM_ID_LV_OVF_MODE, kLvModeFinder);
+    uint8_t status = stg_setting(STG_PARAM_ID_LV_OVF_STATUS, STG_LV_OVF_FINDER);
+    uint8_t mode = stg_setting(STG_PARAM_ID_LV_OVF_MODE, STG_LV_MODE_FINDER);
     bool no_live = needs_no_live_view(APP_GetTransInfoStgMenu());
-    if (status == kLvOvfFinder || status == kLvOvfDirect) {
-        if (mode == kLvModeFinder || (mode == kLvModeLive && no_live)) {
-            post(ctx, QVT_CHG_LV_OVF);
-        } else if (mode == kLvModeLive) {
-            start_switch(1, 0);
+    if (status == STG_LV_OVF_FINDER || status == STG_LV_OVF_DIRECT) {
+        if (mode == STG_LV_MODE_FINDER || (mode == STG_LV_MODE_LIVE && no_live)) {
+            appstg_Post(ctx, QVT_CHG_LV_OVF);
+        } else if (mode == STG_LV_MODE_LIVE) {
+            frame_start_switch(1, 0);
         }
         return 0;
     }
-    if (status == kLvOvfLive) {
-        if (mode == kLvModeFinder || (mode == kLvModeLive && no_live)) {
-            start_switch(0, 0);
-        } else if (mode == kLvModeLive) {
-            post(ctx, QVT_CHG_LV_OVF);
+    if (status == STG_LV_OVF_LIVE) {
+        if (mode == STG_LV_MODE_FINDER || (mode == STG_LV_MODE_LIVE && no_live)) {
+            frame_start_switch(0, 0);
+        } else if (mode == STG_LV_MODE_LIVE) {
+            appstg_Post(ctx, QVT_CHG_LV_OVF);
         }
     }
     return 0;
@@ -457,9 +453,9 @@ int32_t appStg_MuteOffSetFin(const EvthContext*) {
 int32_t appstg_StoreLvOvfResult(uint8_t result) {
     uint8_t status = 0, value = 1;
     switch (result) {
-        case 0: status = kLvOvfFinder; value = 0; break;
-        case 1: status = kLvOvfLive; break;
-        case 2: status = kLvOvfDirect; break;
+        case 0: status = STG_LV_OVF_FINDER; value = 0; break;
+        case 1: status = STG_LV_OVF_LIVE; break;
+        case 2: status = STG_LV_OVF_DIRECT; break;
         default: appstg_TraceInfo("appStg_OvfLvChgFin: result", result); return 1;
     }
     if (APP_SendMsgToApp(kAppMsgLvOvfState, &value, 1) != 0) return 1;
@@ -484,7 +480,7 @@ EvthHandler evth_stgcmn_ExitHandlerOf(uint32_t event) {
 }
 
 int32_t appStg_MuteReleaseFin(const EvthContext* ctx) {
-    post(ctx, QVT_CHG_LV_OVF);
+    appstg_Post(ctx, QVT_CHG_LV_OVF);
     return 0;
 }
 
@@ -500,11 +496,11 @@ int32_t appStg_TopBranchEntry(const EvthContext* ctx) {
     appstg_TraceIn("appStg_TopBranchEntry");
     if (view_stg_SendRequest(12) != 0) return 1;
     if (s_frame.target == 31 || s_frame.target == 20) {
-        post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+        appstg_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
     } else if (APP_GetTransInfoStgMenu() == 0) {
-        post(ctx, QVT_STG_FN_START);
+        appstg_Post(ctx, QVT_STG_FN_START);
     } else {
-        post(ctx, QVT_STG_STG_START);
+        appstg_Post(ctx, QVT_STG_STG_START);
     }
     return 0;
 }
@@ -535,7 +531,7 @@ int32_t appStg_StgBranchEntry(const EvthContext* ctx) {
     evth_stgcmn_ReleaseValueApplyFlag();
     for (const BranchRow& row : kBranchTable) {
         if (row.kind == kind) {
-            post(ctx, row.event);
+            appstg_Post(ctx, row.event);
             appstg_TraceInfo("OK", static_cast<uint32_t>(kind));
             return 0;
         }
@@ -544,7 +540,7 @@ int32_t appStg_StgBranchEntry(const EvthContext* ctx) {
     // recording instead.
     appstg_TraceInfo("ERROR", static_cast<uint32_t>(kind));
     s_frame.target = 1;
-    post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+    appstg_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
     return 1;
 }
 
@@ -557,7 +553,7 @@ int32_t stg_Branch_HandleInit(const EvthContext* ctx) {
         case 27: s_frame.target = 49; break;
         default: break;
     }
-    post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
+    appstg_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
     return 0;
 }
 
@@ -570,7 +566,7 @@ int32_t appStg_JudgeLvStopEntry(const EvthContext* ctx) {
     // CEC standby (32) powers the camera off like 30 and 31, so it leaves the live view too.
     bool leaves_live_view = (t >= 9 && t <= 20) || (t >= 27 && t <= 38) || (t >= 48 && t <= 54) || (t >= 56 && t <= 58);
     if (recording_side) {
-        post(ctx, QVT_CHG_LV_OVF);
+        appstg_Post(ctx, QVT_CHG_LV_OVF);
         return 0;
     }
     if (!leaves_live_view) {
@@ -578,16 +574,16 @@ int32_t appStg_JudgeLvStopEntry(const EvthContext* ctx) {
         // recording instead.
         appstg_TraceInfo("appStg_JudgeLvStopEntry: target", static_cast<uint32_t>(t));
         s_frame.target = 1;
-        post(ctx, QVT_CHG_LV_OVF);
+        appstg_Post(ctx, QVT_CHG_LV_OVF);
         return 1;
     }
-    uint8_t status = stg_setting(STG_PARAM_ID_LV_OVF_STATUS, kLvOvfFinder);
-    if (status == kLvOvfFinder) {
-        post(ctx, QVT_CHG_LV_OVF);
+    uint8_t status = stg_setting(STG_PARAM_ID_LV_OVF_STATUS, STG_LV_OVF_FINDER);
+    if (status == STG_LV_OVF_FINDER) {
+        appstg_Post(ctx, QVT_CHG_LV_OVF);
         return 0;
     }
-    if (status == kLvOvfLive || status == kLvOvfDirect) {
-        start_switch(0, status == kLvOvfLive ? 0 : 3);
+    if (status == STG_LV_OVF_LIVE || status == STG_LV_OVF_DIRECT) {
+        frame_start_switch(0, status == STG_LV_OVF_LIVE ? 0 : 3);
         return 0;
     }
     return 1;
@@ -605,7 +601,7 @@ int32_t appStg_ChgStateEntry(const EvthContext* ctx) {
         target = 56;
     } else if ((target == 18 || target == 48 || target == 57) && hdmi_out()) {
         view_SuspendDraw();
-        APP_SetScreenStateBit(kScreenBitHdmi, 1);
+        APP_SetScreenStateBit(STG_SCREEN_BIT_HDMI, 1);
     }
     return change_by_target(ctx, target);
 }
@@ -675,7 +671,7 @@ const EvthStateRow kStgStateTable[] = {
 // The remote commander's keys reach the screens as the camera's own keys.
 template <uint32_t Event>
 int32_t repost(const EvthContext* ctx) {
-    post(ctx, Event);
+    appstg_Post(ctx, Event);
     return 0;
 }
 constexpr EvthHandlerRow kRemoteKeys[] = {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kAppStatusGrin = 2048;
 constexpr uint16_t kStrGrinTitle = 652, kStrGrinOff = 968, kStrGrinOn = 969, kStrGrinSensitivity = 970, kStrGrinFirstLevel = 971,
                    kStrGrinKeys = 2265;
 constexpr uint8_t kGrinWindows[3] = {2, 1, 0};
@@ -28,7 +27,7 @@ const StgItem kGrinItems[] = {{0, STG_PARAM_ID_GRIN_TRIGGER, 1, 0, nullptr},
 StgScreenSts s_grin_sts;
 
 void set_app_status() {
-    EVNT_STAT_SetAppStatus(kAppStatusGrin, s_grin_sts.cursor1 == 1 ? 1 : 0, "appStg_GrinMdl_SetAppStatus", __LINE__);
+    EVNT_STAT_SetAppStatus(STG_APP_STATUS_GRIN, s_grin_sts.cursor1 == 1 ? 1 : 0, "appStg_GrinMdl_SetAppStatus", __LINE__);
 }
 
 int32_t grin_redraw() { return view_stg_SendRequest(0) != 0 ? 1 : 0; }

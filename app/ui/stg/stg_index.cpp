@@ -14,7 +14,6 @@ namespace stgindex {
 namespace {
 
 constexpr uint32_t kKeySound = 9;
-constexpr uint32_t kScreenBitHdmi = 0x80000000u;
 constexpr uint32_t kIndexTypeItem = 0x2120100;  // the playback module's index display type
 constexpr uint16_t kStrIndexTitle = 872, kStrOneFrameTitle = 435, kStrKeys = 2265, kStrSix = 873, kStrTwelve = 874;
 
@@ -85,7 +84,7 @@ int32_t move(const EvthContext*) {
 int32_t set(const EvthContext* ctx) {
     const Screen& s = screen_now();
     leave(ctx, s.targets[item_of(s)]);
-    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(kScreenBitHdmi, 1);
+    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(STG_SCREEN_BIT_HDMI, 1);
     APP_SetDlgKeyMask(kKeySound, STG_KEY_SET);
     return 0;
 }

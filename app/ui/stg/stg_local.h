@@ -16,6 +16,8 @@ inline void appstg_TraceInfo(const char* text, uint32_t value = 0) {
     APP_LogInf(STG_LOG_MODULE, STG_LOG_UNIT, 0, value, text);
 }
 inline void appstg_TraceIn(const char* function) { APP_LogIn(STG_LOG_MODULE, STG_LOG_UNIT, 0, nullptr, function); }
+// Posts a scene event from a handler.
+inline void appstg_Post(const EvthContext* ctx, uint32_t event) { evth_Post(ctx, event); }
 
 // A setting's effective value, or the fallback when it cannot be read.
 uint8_t stg_setting(uint32_t id, uint8_t fallback = 0);
@@ -101,6 +103,15 @@ extern const EvthHandlerTable kStgSetReqDlgTable;
 constexpr uint16_t STG_DLG_SET_REQUEST = 1792;
 // Release-lock factor held while the live view and the finder change over.
 constexpr uint32_t STG_RL_LV_CHANGE = 0x2000;
+// The live-view / finder status setting's values and the live-view modes.
+constexpr uint8_t STG_LV_OVF_FINDER = 16, STG_LV_OVF_DIRECT = 33, STG_LV_OVF_LIVE = 34;
+constexpr uint8_t STG_LV_MODE_FINDER = 16, STG_LV_MODE_LIVE = 32;
+// The white balance mode of the custom white balance.
+constexpr uint8_t STG_WB_MODE_CUSTOM = 160;
+// The screen state's bit of the HDMI output.
+constexpr uint32_t STG_SCREEN_BIT_HDMI = 0x80000000u;
+// The application status bit of the Grin Trigger.
+constexpr uint32_t STG_APP_STATUS_GRIN = 0x800;
 int32_t view_area_Layer1();
 extern const EvthHandlerTable kStgViewInitTable, kStgViewLayerTable, kStgViewErrTable;
 int32_t view_viewchange_Layer1();

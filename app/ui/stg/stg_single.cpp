@@ -82,6 +82,7 @@ const StgItem kFaceItems[] = {{0, STG_PARAM_ID_FACE_MODE, 1, 0, nullptr},
         {12, setting, 176, 0, nullptr}, STG_ITEM_LIST_END
 const StgItem kExpCompItems[] = {STG_EV_ITEMS(STG_PARAM_ID_EXPOSURE_COMP)};
 const StgItem kFlashCompItems[] = {STG_EV_ITEMS(STG_PARAM_ID_FLASH_COMPENS)};
+#undef STG_EV_ITEMS
 
 const char* const kAfModeTexts[] = {"Single-shot AF", "Automatic AF", "Continuous AF"};
 const char* const kPhaseAreaTexts[] = {"Wide", "Spot", "Local"};

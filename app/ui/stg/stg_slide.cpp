@@ -19,7 +19,6 @@ namespace stgslide {
 namespace {
 
 constexpr uint32_t kKeySound = 9, kListSound = 10;
-constexpr uint32_t kScreenBitHdmi = 0x80000000u;
 constexpr uint8_t kNoValue = 187;
 constexpr uint32_t kConfigItem = 0x10efa00;  // 7: a model without the movie-type choice
 constexpr uint16_t kDlgRefused = 3351, kDlgRefusedPlay = 3355, kDlgRecording = 3586;
@@ -232,7 +231,7 @@ int32_t start(const EvthContext* ctx) {
     int32_t target = APP_GetTransInfoStgMenu() == 30 ? (!date_view() && s3d ? 57 : 48) : (s3d ? 58 : 18);
     evth_stgcmn_SetTargetID(target);
     evth_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
-    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(kScreenBitHdmi, 1);
+    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(STG_SCREEN_BIT_HDMI, 1);
     APP_SetDlgKeyMask(kKeySound, STG_KEY_DEL);
     return 0;
 }

@@ -21,8 +21,8 @@ namespace {
 constexpr uint32_t kViewDraw = 0, kViewUpdate = 12;
 constexpr uint32_t kRequestKinds[] = {kViewDraw, kViewUpdate};
 constexpr uint32_t kWhite = 1, kYellow = 6, kGrey = 7;
-constexpr uint16_t kStrTitle = 812, kStrFirstMode = 2250, kStrShift = 2260, kStrTempFocused = 2261,
-                   kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrKeys = 2264, kStrKeysNoDel = 2265;
+constexpr uint16_t kStrWbTitle = 812, kStrFirstMode = 2250, kStrShift = 2260, kStrTempFocused = 2261,
+                   kStrFilterFocused = 2262, kStrTempFilter = 2263, kStrWbKeys = 2264, kStrKeysNoDel = 2265;
 constexpr int32_t kRowsShown = 5, kKeySlots = 4;
 constexpr uint32_t kItemCustom = 8;  // the white balance's "Custom" row
 
@@ -475,7 +475,7 @@ int32_t draw_wb(bool adjusting_temperature) {
     appStg_WbMdl_GetstScreenSts(&sts);
     const StgItem* items = appStg_WbMdl_GetstItemData();
     int32_t count = mdl_stgcmn_ItemCount(items);
-    int32_t rc = view_stg_PanelTitle(kStrTitle);
+    int32_t rc = view_stg_PanelTitle(kStrWbTitle);
     view_stg_PanelScroll(count, sts.cursor1);
     for (int32_t slot = 0; slot < kRowsShown; ++slot) {
         int32_t row = ((sts.cursor1 + slot - 2) % count + count) % count;
@@ -510,7 +510,7 @@ int32_t draw_wb(bool adjusting_temperature) {
     // DEL tunes a mode with a shift or opens the temperature and filter: its guide goes where
     // it does nothing (a mode without either, the shift or the values being tuned).
     bool del = appStg_WbMdl_ItemKind() != 1 && sts.mode != 2 && !adjusting_temperature;
-    rc |= view_stg_PanelKeys(del ? kStrKeys : kStrKeysNoDel);
+    rc |= view_stg_PanelKeys(del ? kStrWbKeys : kStrKeysNoDel);
     return rc != 0 ? 1 : 0;
 }
 

@@ -18,7 +18,6 @@ constexpr uint32_t kTargetViewSelect = 54, kTargetMenuCec = 37;
 constexpr uint16_t kDlgMovieRefused = 3586, kDlgFrom = 346;
 constexpr uint32_t kDlgTimeout = 4143;
 constexpr uint16_t kStrViewTitle = 875, kStrStill = 1902, kStrMovie = 1903, kStrViewKeys = 2265;
-constexpr uint32_t kViewScreenBitHdmi = 0x80000000u;
 
 struct ViewChangeData {
     int32_t value;  // 0 still, 1 movie
@@ -27,7 +26,7 @@ ViewChangeData s_view{kStill};
 
 int32_t vc_redraw() { return view_stg_SendRequest(0) != 0 ? 1 : 0; }
 
-bool from_play() { return appstg_GetFromPlayFlag() != 0; }
+bool vc_from_play() { return appstg_GetFromPlayFlag() != 0; }
 
 int32_t vc_init(const EvthContext* ctx) {
     appstg_TraceIn("evth_viewchange_InitStateEntry");
@@ -53,13 +52,13 @@ int32_t vc_set(const EvthContext* ctx) {
     evth_Stg_SetValue(STG_PARAM_ID_PLAYMODE, s_view.value == kMovie ? kPlayModeMovie : kPlayModeStill);
     evth_stgcmn_SetTargetID(kTargetViewSelect);
     evth_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
-    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(kViewScreenBitHdmi, 1);
+    if (APP_GetOutputSignalType() != 0) APP_SetScreenStateBit(STG_SCREEN_BIT_HDMI, 1);
     APP_SetDlgKeyMask(kViewSound, STG_KEY_SET);
     return 0;
 }
 
 int32_t vc_menu(const EvthContext* ctx) {
-    if (from_play()) return 0;
+    if (vc_from_play()) return 0;
     APP_SetDlgKeyMask(kViewSound, STG_KEY_CANCEL);
     return evth_stgcmn_ChgMenu(ctx);
 }
@@ -67,9 +66,9 @@ int32_t vc_cec_menu(const EvthContext* ctx) {
     evth_stgcmn_SetTargetID(kTargetMenuCec);
     return evth_Post(ctx, QVT_STG_JUDGE_LV_OVF_CHG_START);
 }
-int32_t vc_cec_exit(const EvthContext* ctx) { return from_play() ? vc_cec_menu(ctx) : evth_stgcmn_ChgMenu(ctx); }
+int32_t vc_cec_exit(const EvthContext* ctx) { return vc_from_play() ? vc_cec_menu(ctx) : evth_stgcmn_ChgMenu(ctx); }
 int32_t vc_redraw_req(const EvthContext* ctx) {
-    if (from_play()) return evth_stgcmn_ChgPlay(ctx);
+    if (vc_from_play()) return evth_stgcmn_ChgPlay(ctx);
     APP_PostRedrawIfReady(ctx->engine);
     return vc_redraw();
 }

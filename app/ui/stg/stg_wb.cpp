@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint8_t kModeTempFilter = 240, kModeCustom = 160;
+constexpr uint8_t kModeTempFilter = 240;
 constexpr uint8_t kModeReadTemp = 128, kModeReadFilter = 144;
 constexpr uint32_t kItemCustomSetup = 9;
 constexpr int32_t kDepthMode = 1, kDepthShift = 2;
@@ -63,7 +63,7 @@ struct WbTree {
         temp_filter[2] = STG_ITEM_LIST_END;
         const StgItem* children[10] = {nullptr, kDaylight, kShade,    kCloudy, kTungsten,
                                        kFluorescent, kFlash, temp_filter, nullptr, nullptr};
-        const uint32_t values[10] = {16, 32, 48, 64, 80, 96, 112, kModeTempFilter, kModeCustom, kModeCustom};
+        const uint32_t values[10] = {16, 32, 48, 64, 80, 96, 112, kModeTempFilter, STG_WB_MODE_CUSTOM, STG_WB_MODE_CUSTOM};
         for (uint32_t i = 0; i < 10; ++i) modes[i] = StgItem{i, STG_PARAM_ID_WB_MODE, values[i], 0, children[i]};
         modes[10] = STG_ITEM_LIST_END;
     }
@@ -236,7 +236,7 @@ void appStg_WbMdl_RestorePartial() {
 
 uint16_t appStg_WbMdl_GetHelpGuideDlgId(uint32_t setting, uint8_t value) {
     if (setting == STG_PARAM_ID_WB_COLOR_TEMP) return 1288;
-    if (setting == STG_PARAM_ID_WB_MODE && value == kModeCustom) {
+    if (setting == STG_PARAM_ID_WB_MODE && value == STG_WB_MODE_CUSTOM) {
         const StgItem* row1 = level1_row();
         return row1 != nullptr && row1->id == kItemCustomSetup ? 1291 : 1290;
     }
@@ -318,7 +318,7 @@ int32_t push_enter(const EvthContext* ctx) {
     appstg_TraceIn("evth_wb_PushEnter");
     const StgItem* row1 = level1_row();
     if (row1 != nullptr && row1->id == kItemCustomSetup) {
-        stg_write(STG_PARAM_ID_WB_MODE, kModeCustom);
+        stg_write(STG_PARAM_ID_WB_MODE, STG_WB_MODE_CUSTOM);
         appstg_SetKeySound(STG_KEY_SET);
         return evth_stgcmn_ChgCWB(ctx);
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "mprsrv/src/cmn/mprsrv_api.h"
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 #include "mprsrv/src/play/mprsrv_clist.h"

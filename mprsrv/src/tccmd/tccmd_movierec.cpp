@@ -20,6 +20,7 @@
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/rec/mprsrv_rec.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/tccmd/mprsrv_mpr_wrapper.h"
 #include "mprsrv/src/tccmd/tccmd.h"
 

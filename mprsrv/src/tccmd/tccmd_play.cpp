@@ -11,6 +11,7 @@
 #include "mprsrv/src/cmn/mprsrv_log.h"
 #include "mprsrv/src/cmn/mprsrv_srv.h"
 #include "mprsrv/src/mediadb/mprsrv_mediadb.h"
+#include "mprsrv/src/pbinfo/mprsrv_pbinfo.h"
 #include "mprsrv/src/play/mprsrv_clist.h"
 #include "mprsrv/src/play/mprsrv_playlist.h"
 #include "mprsrv/src/play/mprsrv_playparam.h"
