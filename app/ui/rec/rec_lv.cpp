@@ -63,6 +63,13 @@ void lv_state_reset() {
     REC_CAM_SetDialEnable(1);
 }
 
+// The expanded display's flag; capture control's control dials are locked while it is on (the
+// front dial steps the magnification then) and free again when it goes off.
+void lv_set_zoom(uint8_t on) {
+    rec_model().lv_zoom = on;
+    REC_CAM_SetDialEnable(on != 0 ? 0 : 1);
+}
+
 int32_t lv_leave(const EvthContext* ctx, uint8_t reason) {
     rec_cmn_ClearGuides();
     return rec_cmn_Leave(ctx, reason);
@@ -98,6 +105,7 @@ int32_t lv_top(const EvthContext* ctx) {
     RecModel& m = rec_model();
     int32_t result = 0;
     if (m.lv_zoom == 0) {
+        lv_set_zoom(0);
         APP_SetScreenCode(APP_SCREEN_CODE_LV);
         APP_SetScreenStateBit(4, 0);
         result = lv_post(ctx, lv_type_request(app_Rec_GetDispType(REC_KIND_LV)));
@@ -109,7 +117,7 @@ int32_t lv_top(const EvthContext* ctx) {
 
 int32_t lv_telecon_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
-    rec_model().lv_zoom = 1;
+    lv_set_zoom(1);
     APP_SetScreenCode(APP_SCREEN_CODE_LV);
     APP_SetScreenStateBit(4, 0);
     return lv_post(ctx, lv_type_request(app_Rec_GetDispType(REC_KIND_LV_EXPANDED)));
@@ -228,7 +236,7 @@ int32_t lv_expansion_end(const EvthContext* ctx) {
     rec_cmn_ClearGuides();
     if (m.lv_zoom == 0) return 0;
     evth_Stg_SetValue(kSettingLvZoom, 16);
-    m.lv_zoom = 0;
+    lv_set_zoom(0);
     m.exit_reason = 13;
     return lv_post(ctx, QVT_REC_NORMAL_START);
 }

@@ -2485,6 +2485,68 @@ TEST_F(RecStates, TheExpandedDisplayShowsTheMagnificationTheFrontDialSets) {
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
 }
 
+// Whether capture control takes a control-dial step: its dial report then goes to the event
+// manager (the screens lock the dials while the expanded display has the front dial).
+bool control_dial_acts() {
+    alignas(8) uint8_t buffer[EVNT_MGR_MSG_SIZE];
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, buffer, 0) >= 0) {
+    }
+    RecCamCmd dial;
+    rec_ctrl_ClearCmd(&dial);
+    dial.id = RECCAM_CMD_DIAL_1;
+    EXPECT_EQ(rec_expo_HandleDial(&dial), 0);
+    bool acted = false;
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, buffer, 0) >= 0) {
+        EvntMsg message;
+        std::memcpy(&message, buffer, sizeof message);
+        if (message.code == REC_EXPO_EVENT_DIAL) acted = true;
+    }
+    return acted;
+}
+
+// The teleconverter key locks capture control's dials with the expanded display; each start of
+// the expanded display locks them again (a leave and restart frees them on the way), and the
+// normal display's start frees them: after MENU or a lens detach the dials set the exposure.
+TEST_F(RecStates, TheExpandedDisplayLocksTheControlDialsAndTheNormalDisplayFreesThem) {
+    const uint8_t zoom = value(188);
+    const uint8_t dial = value(STG_PARAM_ID_MODE_DIAL);
+    // Manual exposure, the front dial on the shutter speed: a dial step acts in capture control.
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, 4);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), 4);
+    set(132, 1);
+    set(186, 34);
+    APP_SetSwitchState(APP_SW_LV_OVF, 2);
+    REC_CAM_SetDialEnable(1);
+    ASSERT_TRUE(control_dial_acts());
+    for (uint32_t end : {uint32_t{QVT_KEY_MENU}, 3381u}) {
+        SCOPED_TRACE(end);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0x17), STG_OK);
+        entering(361);
+        EXPECT_EQ(rec_model().lv_zoom, 1);
+        EXPECT_FALSE(control_dial_acts()) << "the front dial steps the magnification";
+        REC_CAM_SetDialEnable(0);  // as the teleconverter key leaves them
+        entering(372);
+        EXPECT_EQ(on(end), Requests{QVT_REC_NORMAL_START});
+        EXPECT_EQ(entering(351), Requests{QVT_REC_INFO_START});
+        EXPECT_EQ(rec_model().lv_zoom, 0);
+        EXPECT_EQ(value(188), 16);
+        EXPECT_TRUE(control_dial_acts()) << "the normal display's dials set the exposure";
+    }
+    // A leave and restart with the expanded display on frees the dials on the way; its start
+    // locks them again.
+    entering(361);
+    rec_model().exit_reason = 0;
+    EXPECT_EQ(entering(484), Requests{QVT_REC_CHG_MODE});
+    EXPECT_TRUE(control_dial_acts());
+    EXPECT_EQ(entering(302), Requests{QVT_REC_EXPANSION_START});
+    entering(361);
+    EXPECT_FALSE(control_dial_acts());
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+    rec_model().lv_zoom = 0;
+    REC_CAM_SetDialEnable(1);
+}
+
 // The manual mode's metered difference: none metered (0), the difference in EV on the
 // scale from 73 to 183, beyond it under or over in red, blinking.
 TEST_F(RecStates, TheManualModeShowsTheMeteredDifference) {
