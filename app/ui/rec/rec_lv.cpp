@@ -363,6 +363,8 @@ int32_t lv_custom_key(const EvthContext* ctx) {
     uint8_t function = lv_setting(kSettingSk2Function);
     if (function == 17) return lv_help(ctx);
     if (function == 20 && STG_IsEnabled(kSettingLvZoom)) {
+        // The teleconverter: the family choice turns the expanded display on.
+        APP_SetTransInfoRec(REC_TRANS_TELECON);
         rec_model().exit_reason = 0;
         rec_cmn_OsdClear("telecon_osdclear_error");
         return lv_post(ctx, QVT_REC_OTHERSTATE);

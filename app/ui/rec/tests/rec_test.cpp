@@ -817,6 +817,43 @@ TEST_F(RecStates, TheLiveViewsKeysLeaveByTheirReasons) {
     }
 }
 
+// The custom key (DEL) at P, A, S and M set to the teleconverter: the screen restarts with the
+// expanded display, as the teleconverter key of the finder does.
+TEST_F(RecStates, TheLiveViewsCustomKeyOnTheTeleconverterTurnsTheExpandedDisplayOn) {
+    const uint8_t dial = value(STG_PARAM_ID_MODE_DIAL);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, 1);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), 1);
+    // The custom key on the teleconverter, AF on the wide area, and an interchangeable lens
+    // attached with a quality that lets the magnification change.
+    const std::pair<uint32_t, uint8_t> kValues[] = {{266, 20}, {20, 1}, {19, 17}, {242, 2},
+                                                    {192, 16}, {108, 6}, {188, 16}};
+    std::vector<std::pair<uint32_t, uint8_t>> saved;
+    for (const auto& v : kValues) {
+        saved.emplace_back(v.first, value(v.first));
+        STG_SetValue(STG_MODE_EFFECTIVE, v.first, v.second);
+        ASSERT_EQ(value(v.first), v.second) << v.first;
+    }
+    ASSERT_EQ(STG_IsEnabled(188), 1);
+    set(186, 34);
+    APP_SetSwitchState(APP_SW_LV_OVF, 2);
+    APP_SetTransInfoRec(0);
+    entering(372);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+    EXPECT_EQ(APP_GetTransInfoRec(), REC_TRANS_TELECON);
+    EXPECT_EQ(entering(484), Requests{QVT_REC_CHG_MODE});
+    EXPECT_EQ(entering(301), Requests{QVT_REC_RECLV_START});
+    EXPECT_EQ(rec_model().lv_zoom, 1);
+    EXPECT_EQ(value(188), 17);
+    EXPECT_EQ(entering(302), Requests{QVT_REC_EXPANSION_START});
+
+    rec_model().lv_zoom = 0;
+    REC_CAM_SetDialEnable(1);
+    APP_SetTransInfoRec(0);
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) STG_SetValue(STG_MODE_EFFECTIVE, it->first, it->second);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+}
+
 // A stored display type the screen does not know is taken as the information display.
 TEST_F(RecStates, AnUnknownDisplayTypeStartsTheInformationDisplay) {
     for (uint32_t type : {1u, 16u, 17u, 0u, 99u}) {
