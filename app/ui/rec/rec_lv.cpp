@@ -230,15 +230,28 @@ int32_t lv_lv_button(const EvthContext* ctx) {
     return lv_to_ovf(ctx);
 }
 
+// The expanded display off: the magnification back to none, the dials free.
+void lv_expansion_off() {
+    evth_Stg_SetValue(kSettingLvZoom, 16);
+    lv_set_zoom(0);
+}
 // The end of the expanded display: the normal display starts again.
 int32_t lv_expansion_end(const EvthContext* ctx) {
     RecModel& m = rec_model();
     rec_cmn_ClearGuides();
     if (m.lv_zoom == 0) return 0;
-    evth_Stg_SetValue(kSettingLvZoom, 16);
-    lv_set_zoom(0);
+    lv_expansion_off();
     m.exit_reason = 13;
     return lv_post(ctx, QVT_REC_NORMAL_START);
+}
+// The intelligent auto's background defocus ends with the idle's leave for the menu and with
+// a lens locked or detached.
+void lv_defocus_off() {
+    if (app_Rec_GetRecMode() == kDialSmartAuto && REC_CAM_GetBokeMode() != 0) app_Rec_SetSmartAutoStatus(0);
+}
+int32_t lv_lens(const EvthContext* ctx) {
+    lv_defocus_off();
+    return lv_expansion_end(ctx);
 }
 
 int32_t lv_menu(const EvthContext* ctx) {
@@ -468,6 +481,12 @@ int32_t lv_repair(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 24); }
 int32_t lv_usb(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 9); }
 int32_t lv_power_off(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 11); }
 int32_t lv_menu_event(const EvthContext* ctx) { return lv_leave(ctx, 3); }
+// The idle's leave for the menu: the screen comes back with the normal display.
+int32_t lv_idle_menu_event(const EvthContext* ctx) {
+    if (rec_model().lv_zoom != 0) lv_expansion_off();
+    lv_defocus_off();
+    return lv_leave(ctx, 3);
+}
 
 // ---- 373: self-timer ------------------------------------------------------------------------------------
 
@@ -850,8 +869,9 @@ constexpr EvthHandlerRow k372[] = {
     {4301, lv_arc_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_selftimer}, {QVT_RELEASE_LOCK_ON, lv_update},
     {3401, lv_front_plus},          {3402, lv_front_minus},      {3631, lv_front_plus},
-    {3632, lv_front_minus},          {4069, lv_dial_guide},       {3371, lv_expansion_end},
-    {3381, lv_expansion_end},       {3382, lv_expansion_end},    {QVT_KEY_MODE_MEDIA, lv_update},
+    {3632, lv_front_minus},          {4069, lv_dial_guide},       {3371, lv_lens},
+    {3381, lv_lens},                {3382, lv_lens},             {QVT_KEY_MODE_MEDIA, lv_update},
+    {4147, lv_idle_menu_event},
     {kModeKeys[0], lv_mode_dial},   {kModeKeys[1], lv_mode_dial}, {kModeKeys[2], lv_mode_dial},
     {kModeKeys[3], lv_mode_dial},   {kModeKeys[4], lv_mode_dial}, {kModeKeys[5], lv_mode_dial},
     {kModeKeys[6], lv_mode_dial},   {kModeKeys[7], lv_mode_dial}, {kModeKeys[8], lv_mode_dial},

@@ -854,6 +854,39 @@ TEST_F(RecStates, TheLiveViewsCustomKeyOnTheTeleconverterTurnsTheExpandedDisplay
     STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
 }
 
+// In the live view's idle a lens locked or detached and the leave for the menu end the
+// intelligent auto's background defocus and the expanded display: the screen comes back
+// with neither.
+TEST_F(RecStates, TheLensAndTheMenuEndTheDefocusAndTheExpandedDisplay) {
+    const uint8_t dial = value(STG_PARAM_ID_MODE_DIAL), zoom = value(188);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, 64);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), 64);
+    set(186, 34);
+    struct Case {
+        uint32_t event;
+        uint32_t request;
+        uint8_t exit_reason;
+    } cases[] = {{3371, QVT_REC_NORMAL_START, 13}, {3381, QVT_REC_NORMAL_START, 13}, {4147, QVT_REC_OTHERSTATE, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        entering(372);
+        app_Rec_SetSmartAutoStatus(1);
+        ASSERT_EQ(REC_CAM_GetBokeMode(), 1);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0x17), STG_OK);
+        rec_model().lv_zoom = 1;
+        EXPECT_EQ(on(c.event), Requests{c.request});
+        EXPECT_EQ(rec_model().exit_reason, c.exit_reason);
+        EXPECT_EQ(REC_CAM_GetBokeMode(), 0);
+        EXPECT_EQ(rec_model().lv_zoom, 0);
+        EXPECT_EQ(value(188), 16);
+    }
+    app_Rec_SetSmartAutoStatus(0);
+    rec_model().lv_zoom = 0;
+    REC_CAM_SetDialEnable(1);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+    STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom);
+}
+
 // A stored display type the screen does not know is taken as the information display.
 TEST_F(RecStates, AnUnknownDisplayTypeStartsTheInformationDisplay) {
     for (uint32_t type : {1u, 16u, 17u, 0u, 99u}) {
