@@ -500,6 +500,8 @@ int32_t lv_self_usb(const EvthContext*) { return lv_self_note(6); }
 int32_t lv_self_ovf(const EvthContext*) { return lv_self_note(4); }
 int32_t lv_self_mode(const EvthContext*) {
     rec_model().dial_guide = 0;
+    app_Rec_BlinkStopAll();
+    app_Rec_ArmModeGuide(3);
     return lv_self_note(2);
 }
 int32_t lv_self_drive(const EvthContext*) {
@@ -535,7 +537,11 @@ int32_t lv_self_none(const EvthContext* ctx) {
     m.selftimer_action = 0;
     m.selftimer_flag = 0;
     if (action <= 2) {
-        if (action == 2) rec_cmn_ClearGuides();
+        // The mode dial turned during the countdown: the new mode's guide follows.
+        if (action == 2) {
+            rec_cmn_ClearGuides();
+            app_Rec_SetGuideFromSetting();
+        }
         return lv_post(ctx, QVT_REC_UPDATE);
     }
     m.exit_reason = action < 10 ? kReasons[action] : 0;

@@ -1541,6 +1541,25 @@ TEST_F(RecStates, TheLiveViewsSelfTimerTakesTheLensAndTheMovieKey) {
     APP_SetTransInfoRec(0);
 }
 
+// The mode dial during the live view's countdown: the countdown's end redraws the screen with
+// the new mode's guide (setting 168 on) and, on the graphic display, the scales' redraw.
+TEST_F(RecStates, TheModeDialDuringTheLiveViewsSelfTimerShowsTheNewModesGuide) {
+    set(186, 34);
+    set(168, 16);
+    app_Rec_SetDispType(REC_KIND_LV, 17);
+    RecModel& m = rec_model();
+    m.mode_guide_bits = 0;
+    entering(373);
+    m.selftimer_action = 0;
+    on(3452);
+    EXPECT_EQ(m.selftimer_action, 2);
+    EXPECT_EQ(m.mode_guide_bits, 3);
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(m.guide_flag, 1);
+    m.mode_guide_bits = 0;
+    app_Rec_SetDispType(REC_KIND_LV, 16);
+}
+
 // The keys of the live views' exposure update, of the AF point's adjustment and the DISP key
 // of the live view's idle choose their key sounds (the application's next step plays them).
 TEST_F(RecStates, TheAdjustmentKeysSound) {
