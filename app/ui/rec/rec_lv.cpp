@@ -205,6 +205,17 @@ int32_t lv_rec_key(const EvthContext*) {
     rec_cmn_ClearGuides();
     return 0;
 }
+// The teleconverter key has nothing to switch in the live view; a card's mount starting takes
+// the guides away too.
+int32_t lv_telecon_key(const EvthContext*) {
+    evth_rec_cmn_EraseGuide();
+    rec_model().dial_guide = 0;
+    return 0;
+}
+int32_t lv_mount_start(const EvthContext*) {
+    evth_rec_cmn_EraseGuide();
+    return 0;
+}
 int32_t lv_to_ovf(const EvthContext* ctx) {
     rec_cmn_ClearGuides();
     rec_model().exit_reason = 0;
@@ -217,7 +228,7 @@ int32_t lv_cec_menu(const EvthContext* ctx) { return lv_leave(ctx, 18); }
 int32_t lv_cec_standby(const EvthContext* ctx) { return lv_leave(ctx, 17); }
 int32_t lv_apo(const EvthContext* ctx) { return lv_leave(ctx, 12); }
 int32_t lv_hdmi_play(const EvthContext* ctx) {
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
     if (REC_CAM_IsIdle() != 1) {
         APP_ReleaseBusy();
         return lv_post(ctx, QVT_REC_UPDATE);
@@ -307,7 +318,8 @@ int32_t lv_help(const EvthContext* ctx) {
 
 int32_t lv_set(const EvthContext* ctx) {
     RecModel& m = rec_model();
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
+    app_Rec_BlinkStopAll();
     int32_t result = 0;
     if (m.lv_zoom != 0 || m.dial_guide != 0) {
         // the expanded display and the dial guide take SET for themselves
@@ -472,7 +484,8 @@ int32_t lv_front_dial_step(int32_t step) {
         return 0;
     }
     APP_ReleaseBusy();
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
+    app_Rec_BlinkStopAll();
     return 0;
 }
 int32_t lv_front_plus(const EvthContext*) { return lv_front_dial_step(1); }
@@ -863,14 +876,14 @@ constexpr EvthHandlerRow k371[] = {{QVT_ENTRY, lv_draw}};
 constexpr EvthHandlerRow k372[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_idle},           {4042, lv_tick_update},           {QVT_SW_LV_OVF_CHANGE_OVF, lv_to_ovf},
     {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
-    {4601, evth_Nothing},           {4023, evth_Nothing},        {QVT_COMPLETE_MOUNT, lv_busy_clear},
+    {4601, evth_Nothing},           {4023, lv_mount_start},      {QVT_COMPLETE_MOUNT, lv_busy_clear},
     {QVT_COMPLETE_UNMOUNT, lv_busy_clear}, {3701, lv_busy_clear}, {3702, lv_busy_clear},
     {QVT_KEY_MENU, lv_menu},        {3064, lv_drive},            {3127, lv_drive},
     {3116, lv_help},                {QVT_KEY_SET, lv_set},       {3111, lv_ev},
     {3621, lv_ev},                  {3065, lv_iso},              {3066, lv_tone_lifter},
     {3102, lv_disp},                {3121, lv_disp},             {QVT_KEY_DEL, lv_del},
     {3903, lv_movie_key},           {QVT_EVENT_3807, lv_focus_ring}, {3901, lv_rec_key},
-    {3067, evth_Nothing},           {3146, lv_popup},            {3124, lv_down},
+    {3067, lv_telecon_key},         {3146, lv_popup},            {3124, lv_down},
     {3130, lv_flash},               {3361, lv_lv_button},        {QVT_CAPT_START, lv_capt_start},
     {4301, lv_arc_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_selftimer}, {QVT_RELEASE_LOCK_ON, lv_update},

@@ -1640,6 +1640,26 @@ TEST_F(RecStates, TheInvalidGuideAnIdleShowsGoesWithItsTimeoutOrTheNextErase) {
     }
 }
 
+// In the live view's idle SET (here with the expanded display, which takes it), the front
+// dial, the teleconverter key and a card's mount starting do nothing else, but the
+// invalid-operation guide goes with them.
+TEST_F(RecStates, TheLiveViewsKeysThatStayTakeTheInvalidGuide) {
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    set(186, 34);
+    for (uint32_t key : {uint32_t{QVT_KEY_SET}, 3401u, 3632u, 3067u, 4023u}) {
+        SCOPED_TRACE(key);
+        APP_SetInvalidityType(1);
+        entering(372);
+        ASSERT_NE(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u) << "the guide is shown";
+        rec_model().lv_zoom = key == QVT_KEY_SET ? 1 : 0;
+        EXPECT_EQ(on(key), Requests{});
+        EXPECT_EQ(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u);
+        EXPECT_EQ(rec_model().inv_guide, 0);
+    }
+    rec_model().lv_zoom = 0;
+    APP_KillInvalidityDlgTimer();
+}
+
 // The help guide of the live view's and the direct live view's exposure updates: its start
 // arms the dialog timer, whose timeout (on machine time) draws function guide 3073; a timeout
 // that names no armed timer draws nothing.
