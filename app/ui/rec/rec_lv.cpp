@@ -765,6 +765,7 @@ int32_t lv_exp_leave(const EvthContext* ctx, int32_t trans_info) {
 int32_t lv_exp_leave_ovf(const EvthContext* ctx) { return lv_exp_leave(ctx, 0); }
 int32_t lv_exp_lv_button(const EvthContext* ctx) { return lv_exp_leave(ctx, REC_TRANS_LV_BUTTON); }
 int32_t lv_exp_lens(const EvthContext* ctx) {
+    if (rec_model().lv_zoom != 0) lv_expansion_off();
     rec_model().exit_reason = 13;
     return lv_post(ctx, QVT_REC_CHG_APP_MODE);
 }
@@ -858,6 +859,7 @@ constexpr EvthHandlerRow kLvLeaveRows[] = {
     {QVT_KEY_PLAY, lv_play},  {QVT_KEY_RMCN_PLAY, lv_play}, {3708, lv_slideshow}, {3761, lv_cec_menu},
     {3762, lv_cec_menu},      {3751, lv_cec_standby},       {4041, lv_apo},       {4181, lv_hdmi_play},
     {QVT_USB_IN, lv_usb},     {QVT_SW_PWER_OFF, lv_power_off}, {4310, lv_repair}, {4147, lv_menu_event},
+    {3903, lv_movie_key},
 };
 constexpr EvthHandlerTable kLvLeave = evth_Table(kLvLeaveRows);
 

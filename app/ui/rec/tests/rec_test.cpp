@@ -1660,6 +1660,29 @@ TEST_F(RecStates, TheLiveViewsKeysThatStayTakeTheInvalidGuide) {
     APP_KillInvalidityDlgTimer();
 }
 
+// The movie key in the live view's exposure update and flexible-spot adjustment starts the
+// movie recording as in the idle; a lens detached in the exposure update ends the expanded
+// display with it.
+TEST_F(RecStates, TheLiveViewsAdjustmentsTakeTheMovieKeyAndTheLens) {
+    const uint8_t zoom = value(188);
+    set(186, 34);
+    for (uint32_t state : {382u, 393u}) {
+        entering(state);
+        EXPECT_EQ(on(3903), Requests{QVT_REC_MOVIE_START}) << state;
+    }
+    entering(382);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0x17), STG_OK);
+    rec_model().lv_zoom = 1;
+    EXPECT_EQ(on(3381), Requests{QVT_REC_CHG_APP_MODE});
+    EXPECT_EQ(rec_model().exit_reason, 13);
+    EXPECT_EQ(rec_model().lv_zoom, 0);
+    EXPECT_EQ(value(188), 16);
+    rec_model().exit_reason = REC_EXIT_NONE;
+    rec_model().disp_mode = 0;
+    REC_CAM_SetDialEnable(1);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
+}
+
 // The help guide of the live view's and the direct live view's exposure updates: its start
 // arms the dialog timer, whose timeout (on machine time) draws function guide 3073; a timeout
 // that names no armed timer draws nothing.
