@@ -359,7 +359,9 @@ int32_t lv_down(const EvthContext* ctx) {
     rec_cmn_ClearGuides();
     uint8_t next = lv_setting(kSettingCtrlDialSetup, 1) == 1 ? 2 : 1;
     evth_Stg_SetValue(kSettingCtrlDialSetup, next);
+    // The guide of the value the dial now sets, for the dial guide's time.
     rec_model().dial_guide = next;
+    app_Rec_DialGuideBlinkStart();
     return 0;
 }
 int32_t lv_iso(const EvthContext* ctx) { return lv_key_setting(ctx, kSettingIso, 7, 2); }

@@ -2595,6 +2595,32 @@ TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
     rec_expo_Init();
 }
 
+// DOWN at manual exposure in the live view switches the value the control dial sets and
+// shows its guide, which ends ten seconds later as a dial's report does.
+TEST_F(RecStates, TheLiveViewsDownAtManualExposureShowsTheDialsGuideForItsTime) {
+    rec_expo_Init();
+    const uint8_t dial = value(STG_PARAM_ID_MODE_DIAL), setup = value(132);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, 4);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), 4);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_EXPOSUER_STEP, 2), STG_OK);
+    report(RECCAM_CMD_AVTV_CONTROL_INFO, {REC_EXPO_RAW_BASE, 0, 0, REC_EXPO_RAW_BASE, 0});
+    set(186, 34);
+    set(132, 1);
+    entering(372);
+    app_Rec_DialGuideBlink(0);
+    EXPECT_EQ(on(3124), Requests{});
+    EXPECT_EQ(value(132), 2);
+    EXPECT_EQ(rec_model().dial_guide, 2);
+    EXPECT_NE(shown(rec_view_ApertureScale()).find("yellow"), std::string::npos);
+    apptest::settle(10500);
+    EXPECT_EQ(on(4042), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(shown(rec_view_ApertureScale()).find("yellow"), std::string::npos);
+    EXPECT_EQ(rec_model().dial_guide, 0);
+    set(132, setup);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+    rec_expo_Init();
+}
+
 // The expanded display shows its magnification (setting 188, 1.1 to 10.0 times), which the
 // front dial steps in the live view's idle; the normal display shows none.
 TEST_F(RecStates, TheExpandedDisplayShowsTheMagnificationTheFrontDialSets) {
