@@ -909,6 +909,7 @@ constexpr EvthHandlerRow k373[] = {
     {3851, lv_self_stay},            {3855, lv_self_stay},        {4103, lv_self_stay},
     {3064, lv_self_drive},           {3127, lv_self_drive},       {3146, lv_self_popup},
     {QVT_KEY_MODE_MEDIA, lv_self_media}, {QVT_USB_IN, lv_self_usb}, {3751, lv_cec_standby},
+    {4181, rec_cmn_SelfTimerHdmiPlay},
     {3371, lv_self_lens},            {3372, lv_self_lens},        {3381, lv_self_lens},
     {3382, lv_self_lens},            {3383, lv_self_lens},        {3903, lv_self_movie},
     {kModeKeys[0], lv_self_mode},   {kModeKeys[1], lv_self_mode}, {kModeKeys[2], lv_self_mode},

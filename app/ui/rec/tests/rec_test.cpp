@@ -1515,8 +1515,9 @@ TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
 }
 
 // The live view's self-timer: a lens locked or detached ends the expanded display at once
-// (exit reason 13, the normal display) and the countdown in a redraw; the movie key makes
-// the countdown's end restart the screen with transition info 7.
+// (exit reason 13, the normal display) and the countdown in a redraw; an HDMI play request
+// leaves for playback at its end; the movie key makes the countdown's end restart the screen
+// with transition info 7.
 TEST_F(RecStates, TheLiveViewsSelfTimerTakesTheLensAndTheMovieKey) {
     set(186, 34);
     for (uint32_t lens : {3371u, 3372u, 3381u, 3382u, 3383u}) {
@@ -1530,6 +1531,15 @@ TEST_F(RecStates, TheLiveViewsSelfTimerTakesTheLensAndTheMovieKey) {
         EXPECT_EQ(m.exit_reason, 13);
         EXPECT_EQ(m.lv_zoom, 0);
         EXPECT_EQ(m.selftimer_action, 1);
+    }
+    // An HDMI play request ends the countdown and leaves for playback (exit reason 16).
+    entering(373);
+    rec_model().selftimer_action = 0;
+    if (REC_CAM_IsBusy() != 1) {
+        on(4181);
+        EXPECT_EQ(rec_model().selftimer_action, 5);
+        EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_OTHERSTATE});
+        EXPECT_EQ(rec_model().exit_reason, 16);
     }
     entering(373);
     rec_model().selftimer_action = 0;
