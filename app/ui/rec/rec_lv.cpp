@@ -969,6 +969,12 @@ constexpr EvthHandlerRow k380[] = {
     {QVT_RELEASE_LOCK_OFF, lv_dialog_finish}, {QVT_KEY_MODE_MEDIA, lv_dialog_finish},
     {QVT_SW_LV_OVF_CHANGE_OVF, lv_dialog_ovf}, {QVT_USB_IN, lv_dialog_usb}, {QVT_SW_PWER_OFF, lv_power_off},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_dialog_selftimer}, {4310, lv_repair},
+    // A mode-dial turn or a recording key shows its values under the dialog.
+    {3901, lv_refresh},
+    {kModeKeys[0], lv_refresh},   {kModeKeys[1], lv_refresh}, {kModeKeys[2], lv_refresh},
+    {kModeKeys[3], lv_refresh},   {kModeKeys[4], lv_refresh}, {kModeKeys[5], lv_refresh},
+    {kModeKeys[6], lv_refresh},   {kModeKeys[7], lv_refresh}, {kModeKeys[8], lv_refresh},
+    {kModeKeys[9], lv_refresh},   {kModeKeys[10], lv_refresh}, {kModeKeys[11], lv_refresh},
 };
 constexpr EvthHandlerRow k394[] = {
     {QVT_ENTRY, lv_arc_entry},      {4042, lv_refresh},          {4302, lv_arc_capt_comp},

@@ -1693,6 +1693,24 @@ TEST_F(RecStates, TheLiveViewsAdjustmentsTakeTheMovieKeyAndTheLens) {
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
 }
 
+// In the live view's dialog state a mode-dial turn and a recording key set the view again
+// (the busy display with it), so that the values under the dialog follow.
+TEST_F(RecStates, TheLiveViewsDialogStateRedrawsForTheModeDialAndTheRecordingKey) {
+    set(186, 34);
+    // (A first refresh of the state before the cases, whose first event in a fresh machine
+    // ends with the busy display off whatever it is.)
+    entering(380);
+    on(4042);
+    for (uint32_t event : {3451u, 3456u, 3462u, 3901u}) {
+        entering(380);
+        APP_ClearBusyFlag();
+        EXPECT_EQ(on(event), Requests{}) << event;
+        EXPECT_EQ(APP_GetBusyFlag(), 1) << event;
+    }
+    APP_ClearBusyFlag();
+    rec_model().dialog_id = REC_DIALOG_NONE;
+}
+
 // The help guide of the live view's and the direct live view's exposure updates: its start
 // arms the dialog timer, whose timeout (on machine time) draws function guide 3073; a timeout
 // that names no armed timer draws nothing.
