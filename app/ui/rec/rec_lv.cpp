@@ -932,7 +932,7 @@ constexpr EvthHandlerRow k376[] = {
 };
 constexpr EvthHandlerRow k377[] = {{QVT_ENTRY, rec_cmn_StartHdr}};
 constexpr EvthHandlerRow k378[] = {
-    {QVT_ENTRY, lv_hdr},        {4144, rec_cmn_HdrEnd},       {QVT_AUTO_HDR_INFO, rec_cmn_HdrEnd},
+    {QVT_ENTRY, lv_hdr},        {4144, rec_cmn_HdrEnd},       {QVT_AUTO_HDR_INFO, rec_cmn_HdrEnd}, {4042, lv_refresh},
     {4303, rec_cmn_HdrEnd},     {QVT_SW_LV_OVF_CHANGE_OVF, rec_cmn_PendSwitch},
     {QVT_COMPLETE_MOUNT, rec_cmn_PendMedia}, {QVT_COMPLETE_UNMOUNT, rec_cmn_PendMedia}, {4023, rec_cmn_PendMedia},
     {QVT_KEY_MODE_MEDIA, rec_cmn_PendMedia}, {QVT_USB_IN, rec_cmn_PendUsb}, {QVT_SW_PWER_OFF, rec_cmn_PendPowerOff},

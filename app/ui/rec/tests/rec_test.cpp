@@ -1694,9 +1694,16 @@ TEST_F(RecStates, TheLiveViewsAdjustmentsTakeTheMovieKeyAndTheLens) {
 }
 
 // In the live view's dialog state a mode-dial turn and a recording key set the view again
-// (the busy display with it), so that the values under the dialog follow.
-TEST_F(RecStates, TheLiveViewsDialogStateRedrawsForTheModeDialAndTheRecordingKey) {
+// (the busy display with it), so that the values under the dialog follow; so does the
+// animation timer in the HDR processing.
+TEST_F(RecStates, TheLiveViewsDialogAndHdrStatesSetTheViewAgain) {
     set(186, 34);
+    // The HDR processing's animation timer sets the view too.
+    entering(378);
+    on(4042);
+    APP_ClearBusyFlag();
+    EXPECT_EQ(on(4042), Requests{});
+    EXPECT_EQ(APP_GetBusyFlag(), 1) << "the HDR state";
     // (A first refresh of the state before the cases, whose first event in a fresh machine
     // ends with the busy display off whatever it is.)
     entering(380);
