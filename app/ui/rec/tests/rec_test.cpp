@@ -1718,6 +1718,30 @@ TEST_F(RecStates, TheLiveViewsDialogAndHdrStatesSetTheViewAgain) {
     rec_model().dialog_id = REC_DIALOG_NONE;
 }
 
+// An HDMI play request in the live view's idle waits only while capture control is busy (a
+// redraw instead); a full press held in the manual-focus check, which keeps capture control
+// from idle without making it busy, lets it leave for playback (exit reason 16).
+TEST_F(RecStates, TheLiveViewsHdmiPlayRequestWaitsOnlyForABusyCaptureControl) {
+    set(186, 34);
+    ASSERT_EQ(rec_ctrl_SetState(1), 0);
+    rec_cam_SetKeyFlag(RECCAM_KEY_S2_MFC, 1);
+    ASSERT_EQ(REC_CAM_IsIdle(), 0);
+    ASSERT_EQ(REC_CAM_IsBusy(), 0);
+    entering(372);
+    rec_model().exit_reason = REC_EXIT_NONE;
+    EXPECT_EQ(on(4181), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 16);
+    rec_cam_SetKeyFlag(RECCAM_KEY_S2_MFC, 0);
+    rec_cam_SetKeyFlag(RECCAM_KEY_S1, 1);
+    ASSERT_EQ(REC_CAM_IsBusy(), 1);
+    entering(372);
+    rec_model().exit_reason = REC_EXIT_NONE;
+    EXPECT_EQ(on(4181), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(rec_model().exit_reason, REC_EXIT_NONE);
+    rec_cam_SetKeyFlag(RECCAM_KEY_S1, 0);
+    rec_ctrl_SetState(0);
+}
+
 // The help guide of the live view's and the direct live view's exposure updates: its start
 // arms the dialog timer, whose timeout (on machine time) draws function guide 3073; a timeout
 // that names no armed timer draws nothing.
