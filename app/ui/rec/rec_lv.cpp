@@ -63,6 +63,13 @@ void lv_state_reset() {
     REC_CAM_SetDialEnable(1);
 }
 
+// The expanded display's flag; capture control's control dials are locked while it is on (the
+// front dial steps the magnification then) and free again when it goes off.
+void lv_set_zoom(uint8_t on) {
+    rec_model().lv_zoom = on;
+    REC_CAM_SetDialEnable(on != 0 ? 0 : 1);
+}
+
 int32_t lv_leave(const EvthContext* ctx, uint8_t reason) {
     rec_cmn_ClearGuides();
     return rec_cmn_Leave(ctx, reason);
@@ -98,6 +105,7 @@ int32_t lv_top(const EvthContext* ctx) {
     RecModel& m = rec_model();
     int32_t result = 0;
     if (m.lv_zoom == 0) {
+        lv_set_zoom(0);
         APP_SetScreenCode(APP_SCREEN_CODE_LV);
         APP_SetScreenStateBit(4, 0);
         result = lv_post(ctx, lv_type_request(app_Rec_GetDispType(REC_KIND_LV)));
@@ -109,7 +117,7 @@ int32_t lv_top(const EvthContext* ctx) {
 
 int32_t lv_telecon_top(const EvthContext* ctx) {
     evth_Stg_SetGrinTriggerOff();
-    rec_model().lv_zoom = 1;
+    lv_set_zoom(1);
     APP_SetScreenCode(APP_SCREEN_CODE_LV);
     APP_SetScreenStateBit(4, 0);
     return lv_post(ctx, lv_type_request(app_Rec_GetDispType(REC_KIND_LV_EXPANDED)));
@@ -197,6 +205,17 @@ int32_t lv_rec_key(const EvthContext*) {
     rec_cmn_ClearGuides();
     return 0;
 }
+// The teleconverter key has nothing to switch in the live view; a card's mount starting takes
+// the guides away too.
+int32_t lv_telecon_key(const EvthContext*) {
+    evth_rec_cmn_EraseGuide();
+    rec_model().dial_guide = 0;
+    return 0;
+}
+int32_t lv_mount_start(const EvthContext*) {
+    evth_rec_cmn_EraseGuide();
+    return 0;
+}
 int32_t lv_to_ovf(const EvthContext* ctx) {
     rec_cmn_ClearGuides();
     rec_model().exit_reason = 0;
@@ -209,8 +228,8 @@ int32_t lv_cec_menu(const EvthContext* ctx) { return lv_leave(ctx, 18); }
 int32_t lv_cec_standby(const EvthContext* ctx) { return lv_leave(ctx, 17); }
 int32_t lv_apo(const EvthContext* ctx) { return lv_leave(ctx, 12); }
 int32_t lv_hdmi_play(const EvthContext* ctx) {
-    dlg_EraseGuide();
-    if (REC_CAM_IsIdle() != 1) {
+    evth_rec_cmn_EraseGuide();
+    if (REC_CAM_IsBusy() == 1) {
         APP_ReleaseBusy();
         return lv_post(ctx, QVT_REC_UPDATE);
     }
@@ -222,15 +241,28 @@ int32_t lv_lv_button(const EvthContext* ctx) {
     return lv_to_ovf(ctx);
 }
 
+// The expanded display off: the magnification back to none, the dials free.
+void lv_expansion_off() {
+    evth_Stg_SetValue(kSettingLvZoom, 16);
+    lv_set_zoom(0);
+}
 // The end of the expanded display: the normal display starts again.
 int32_t lv_expansion_end(const EvthContext* ctx) {
     RecModel& m = rec_model();
     rec_cmn_ClearGuides();
     if (m.lv_zoom == 0) return 0;
-    evth_Stg_SetValue(kSettingLvZoom, 16);
-    m.lv_zoom = 0;
+    lv_expansion_off();
     m.exit_reason = 13;
     return lv_post(ctx, QVT_REC_NORMAL_START);
+}
+// The intelligent auto's background defocus ends with the idle's leave for the menu and with
+// a lens locked or detached.
+void lv_defocus_off() {
+    if (app_Rec_GetRecMode() == kDialSmartAuto && REC_CAM_GetBokeMode() != 0) app_Rec_SetSmartAutoStatus(0);
+}
+int32_t lv_lens(const EvthContext* ctx) {
+    lv_defocus_off();
+    return lv_expansion_end(ctx);
 }
 
 int32_t lv_menu(const EvthContext* ctx) {
@@ -286,7 +318,8 @@ int32_t lv_help(const EvthContext* ctx) {
 
 int32_t lv_set(const EvthContext* ctx) {
     RecModel& m = rec_model();
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
+    app_Rec_BlinkStopAll();
     int32_t result = 0;
     if (m.lv_zoom != 0 || m.dial_guide != 0) {
         // the expanded display and the dial guide take SET for themselves
@@ -326,7 +359,9 @@ int32_t lv_down(const EvthContext* ctx) {
     rec_cmn_ClearGuides();
     uint8_t next = lv_setting(kSettingCtrlDialSetup, 1) == 1 ? 2 : 1;
     evth_Stg_SetValue(kSettingCtrlDialSetup, next);
+    // The guide of the value the dial now sets, for the dial guide's time.
     rec_model().dial_guide = next;
+    app_Rec_DialGuideBlinkStart();
     return 0;
 }
 int32_t lv_iso(const EvthContext* ctx) { return lv_key_setting(ctx, kSettingIso, 7, 2); }
@@ -355,6 +390,8 @@ int32_t lv_custom_key(const EvthContext* ctx) {
     uint8_t function = lv_setting(kSettingSk2Function);
     if (function == 17) return lv_help(ctx);
     if (function == 20 && STG_IsEnabled(kSettingLvZoom)) {
+        // The teleconverter: the family choice turns the expanded display on.
+        APP_SetTransInfoRec(REC_TRANS_TELECON);
         rec_model().exit_reason = 0;
         rec_cmn_OsdClear("telecon_osdclear_error");
         return lv_post(ctx, QVT_REC_OTHERSTATE);
@@ -449,7 +486,8 @@ int32_t lv_front_dial_step(int32_t step) {
         return 0;
     }
     APP_ReleaseBusy();
-    dlg_EraseGuide();
+    evth_rec_cmn_EraseGuide();
+    app_Rec_BlinkStopAll();
     return 0;
 }
 int32_t lv_front_plus(const EvthContext*) { return lv_front_dial_step(1); }
@@ -458,6 +496,12 @@ int32_t lv_repair(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 24); }
 int32_t lv_usb(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 9); }
 int32_t lv_power_off(const EvthContext* ctx) { return rec_cmn_LeaveFor(ctx, 11); }
 int32_t lv_menu_event(const EvthContext* ctx) { return lv_leave(ctx, 3); }
+// The idle's leave for the menu: the screen comes back with the normal display.
+int32_t lv_idle_menu_event(const EvthContext* ctx) {
+    if (rec_model().lv_zoom != 0) lv_expansion_off();
+    lv_defocus_off();
+    return lv_leave(ctx, 3);
+}
 
 // ---- 373: self-timer ------------------------------------------------------------------------------------
 
@@ -471,6 +515,8 @@ int32_t lv_self_usb(const EvthContext*) { return lv_self_note(6); }
 int32_t lv_self_ovf(const EvthContext*) { return lv_self_note(4); }
 int32_t lv_self_mode(const EvthContext*) {
     rec_model().dial_guide = 0;
+    app_Rec_BlinkStopAll();
+    app_Rec_ArmModeGuide(3);
     return lv_self_note(2);
 }
 int32_t lv_self_drive(const EvthContext*) {
@@ -506,7 +552,11 @@ int32_t lv_self_none(const EvthContext* ctx) {
     m.selftimer_action = 0;
     m.selftimer_flag = 0;
     if (action <= 2) {
-        if (action == 2) rec_cmn_ClearGuides();
+        // The mode dial turned during the countdown: the new mode's guide follows.
+        if (action == 2) {
+            rec_cmn_ClearGuides();
+            app_Rec_SetGuideFromSetting();
+        }
         return lv_post(ctx, QVT_REC_UPDATE);
     }
     m.exit_reason = action < 10 ? kReasons[action] : 0;
@@ -717,6 +767,7 @@ int32_t lv_exp_leave(const EvthContext* ctx, int32_t trans_info) {
 int32_t lv_exp_leave_ovf(const EvthContext* ctx) { return lv_exp_leave(ctx, 0); }
 int32_t lv_exp_lv_button(const EvthContext* ctx) { return lv_exp_leave(ctx, REC_TRANS_LV_BUTTON); }
 int32_t lv_exp_lens(const EvthContext* ctx) {
+    if (rec_model().lv_zoom != 0) lv_expansion_off();
     rec_model().exit_reason = 13;
     return lv_post(ctx, QVT_REC_CHG_APP_MODE);
 }
@@ -810,6 +861,7 @@ constexpr EvthHandlerRow kLvLeaveRows[] = {
     {QVT_KEY_PLAY, lv_play},  {QVT_KEY_RMCN_PLAY, lv_play}, {3708, lv_slideshow}, {3761, lv_cec_menu},
     {3762, lv_cec_menu},      {3751, lv_cec_standby},       {4041, lv_apo},       {4181, lv_hdmi_play},
     {QVT_USB_IN, lv_usb},     {QVT_SW_PWER_OFF, lv_power_off}, {4310, lv_repair}, {4147, lv_menu_event},
+    {3903, lv_movie_key},
 };
 constexpr EvthHandlerTable kLvLeave = evth_Table(kLvLeaveRows);
 
@@ -828,20 +880,21 @@ constexpr EvthHandlerRow k371[] = {{QVT_ENTRY, lv_draw}};
 constexpr EvthHandlerRow k372[] = {
     {QVT_USB_OUT, rec_cmn_UsbOut}, {QVT_ENTRY, lv_idle},           {4042, lv_tick_update},           {QVT_SW_LV_OVF_CHANGE_OVF, lv_to_ovf},
     {kInvDlgTimeout, rec_cmn_InvDlgTimeout},
-    {4601, evth_Nothing},           {4023, evth_Nothing},        {QVT_COMPLETE_MOUNT, lv_busy_clear},
+    {4601, evth_Nothing},           {4023, lv_mount_start},      {QVT_COMPLETE_MOUNT, lv_busy_clear},
     {QVT_COMPLETE_UNMOUNT, lv_busy_clear}, {3701, lv_busy_clear}, {3702, lv_busy_clear},
     {QVT_KEY_MENU, lv_menu},        {3064, lv_drive},            {3127, lv_drive},
     {3116, lv_help},                {QVT_KEY_SET, lv_set},       {3111, lv_ev},
     {3621, lv_ev},                  {3065, lv_iso},              {3066, lv_tone_lifter},
     {3102, lv_disp},                {3121, lv_disp},             {QVT_KEY_DEL, lv_del},
     {3903, lv_movie_key},           {QVT_EVENT_3807, lv_focus_ring}, {3901, lv_rec_key},
-    {3067, evth_Nothing},           {3146, lv_popup},            {3124, lv_down},
+    {3067, lv_telecon_key},         {3146, lv_popup},            {3124, lv_down},
     {3130, lv_flash},               {3361, lv_lv_button},        {QVT_CAPT_START, lv_capt_start},
     {4301, lv_arc_start},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_selftimer}, {QVT_RELEASE_LOCK_ON, lv_update},
     {3401, lv_front_plus},          {3402, lv_front_minus},      {3631, lv_front_plus},
-    {3632, lv_front_minus},          {4069, lv_dial_guide},       {3371, lv_expansion_end},
-    {3381, lv_expansion_end},       {3382, lv_expansion_end},    {QVT_KEY_MODE_MEDIA, lv_update},
+    {3632, lv_front_minus},          {4069, lv_dial_guide},       {3371, lv_lens},
+    {3381, lv_lens},                {3382, lv_lens},             {QVT_KEY_MODE_MEDIA, lv_update},
+    {4147, lv_idle_menu_event},
     {kModeKeys[0], lv_mode_dial},   {kModeKeys[1], lv_mode_dial}, {kModeKeys[2], lv_mode_dial},
     {kModeKeys[3], lv_mode_dial},   {kModeKeys[4], lv_mode_dial}, {kModeKeys[5], lv_mode_dial},
     {kModeKeys[6], lv_mode_dial},   {kModeKeys[7], lv_mode_dial}, {kModeKeys[8], lv_mode_dial},
@@ -856,6 +909,7 @@ constexpr EvthHandlerRow k373[] = {
     {3851, lv_self_stay},            {3855, lv_self_stay},        {4103, lv_self_stay},
     {3064, lv_self_drive},           {3127, lv_self_drive},       {3146, lv_self_popup},
     {QVT_KEY_MODE_MEDIA, lv_self_media}, {QVT_USB_IN, lv_self_usb}, {3751, lv_cec_standby},
+    {4181, rec_cmn_SelfTimerHdmiPlay},
     {3371, lv_self_lens},            {3372, lv_self_lens},        {3381, lv_self_lens},
     {3382, lv_self_lens},            {3383, lv_self_lens},        {3903, lv_self_movie},
     {kModeKeys[0], lv_self_mode},   {kModeKeys[1], lv_self_mode}, {kModeKeys[2], lv_self_mode},
@@ -878,7 +932,7 @@ constexpr EvthHandlerRow k376[] = {
 };
 constexpr EvthHandlerRow k377[] = {{QVT_ENTRY, rec_cmn_StartHdr}};
 constexpr EvthHandlerRow k378[] = {
-    {QVT_ENTRY, lv_hdr},        {4144, rec_cmn_HdrEnd},       {QVT_AUTO_HDR_INFO, rec_cmn_HdrEnd},
+    {QVT_ENTRY, lv_hdr},        {4144, rec_cmn_HdrEnd},       {QVT_AUTO_HDR_INFO, rec_cmn_HdrEnd}, {4042, lv_refresh},
     {4303, rec_cmn_HdrEnd},     {QVT_SW_LV_OVF_CHANGE_OVF, rec_cmn_PendSwitch},
     {QVT_COMPLETE_MOUNT, rec_cmn_PendMedia}, {QVT_COMPLETE_UNMOUNT, rec_cmn_PendMedia}, {4023, rec_cmn_PendMedia},
     {QVT_KEY_MODE_MEDIA, rec_cmn_PendMedia}, {QVT_USB_IN, rec_cmn_PendUsb}, {QVT_SW_PWER_OFF, rec_cmn_PendPowerOff},
@@ -915,6 +969,12 @@ constexpr EvthHandlerRow k380[] = {
     {QVT_RELEASE_LOCK_OFF, lv_dialog_finish}, {QVT_KEY_MODE_MEDIA, lv_dialog_finish},
     {QVT_SW_LV_OVF_CHANGE_OVF, lv_dialog_ovf}, {QVT_USB_IN, lv_dialog_usb}, {QVT_SW_PWER_OFF, lv_power_off},
     {QVT_SELFTIMER_STATUS_COUNTDOWN, lv_dialog_selftimer}, {4310, lv_repair},
+    // A mode-dial turn or a recording key shows its values under the dialog.
+    {3901, lv_refresh},
+    {kModeKeys[0], lv_refresh},   {kModeKeys[1], lv_refresh}, {kModeKeys[2], lv_refresh},
+    {kModeKeys[3], lv_refresh},   {kModeKeys[4], lv_refresh}, {kModeKeys[5], lv_refresh},
+    {kModeKeys[6], lv_refresh},   {kModeKeys[7], lv_refresh}, {kModeKeys[8], lv_refresh},
+    {kModeKeys[9], lv_refresh},   {kModeKeys[10], lv_refresh}, {kModeKeys[11], lv_refresh},
 };
 constexpr EvthHandlerRow k394[] = {
     {QVT_ENTRY, lv_arc_entry},      {4042, lv_refresh},          {4302, lv_arc_capt_comp},

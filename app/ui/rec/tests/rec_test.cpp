@@ -817,6 +817,76 @@ TEST_F(RecStates, TheLiveViewsKeysLeaveByTheirReasons) {
     }
 }
 
+// The custom key (DEL) at P, A, S and M set to the teleconverter: the screen restarts with the
+// expanded display, as the teleconverter key of the finder does.
+TEST_F(RecStates, TheLiveViewsCustomKeyOnTheTeleconverterTurnsTheExpandedDisplayOn) {
+    const uint8_t dial = value(STG_PARAM_ID_MODE_DIAL);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, 1);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), 1);
+    // The custom key on the teleconverter, AF on the wide area, and an interchangeable lens
+    // attached with a quality that lets the magnification change.
+    const std::pair<uint32_t, uint8_t> kValues[] = {{266, 20}, {20, 1}, {19, 17}, {242, 2},
+                                                    {192, 16}, {108, 6}, {188, 16}};
+    std::vector<std::pair<uint32_t, uint8_t>> saved;
+    for (const auto& v : kValues) {
+        saved.emplace_back(v.first, value(v.first));
+        STG_SetValue(STG_MODE_EFFECTIVE, v.first, v.second);
+        ASSERT_EQ(value(v.first), v.second) << v.first;
+    }
+    ASSERT_EQ(STG_IsEnabled(188), 1);
+    set(186, 34);
+    APP_SetSwitchState(APP_SW_LV_OVF, 2);
+    APP_SetTransInfoRec(0);
+    entering(372);
+    EXPECT_EQ(on(QVT_KEY_DEL), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 0);
+    EXPECT_EQ(APP_GetTransInfoRec(), REC_TRANS_TELECON);
+    EXPECT_EQ(entering(484), Requests{QVT_REC_CHG_MODE});
+    EXPECT_EQ(entering(301), Requests{QVT_REC_RECLV_START});
+    EXPECT_EQ(rec_model().lv_zoom, 1);
+    EXPECT_EQ(value(188), 17);
+    EXPECT_EQ(entering(302), Requests{QVT_REC_EXPANSION_START});
+
+    rec_model().lv_zoom = 0;
+    REC_CAM_SetDialEnable(1);
+    APP_SetTransInfoRec(0);
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) STG_SetValue(STG_MODE_EFFECTIVE, it->first, it->second);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+}
+
+// In the live view's idle a lens locked or detached and the leave for the menu end the
+// intelligent auto's background defocus and the expanded display: the screen comes back
+// with neither.
+TEST_F(RecStates, TheLensAndTheMenuEndTheDefocusAndTheExpandedDisplay) {
+    const uint8_t dial = value(STG_PARAM_ID_MODE_DIAL), zoom = value(188);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, 64);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), 64);
+    set(186, 34);
+    struct Case {
+        uint32_t event;
+        uint32_t request;
+        uint8_t exit_reason;
+    } cases[] = {{3371, QVT_REC_NORMAL_START, 13}, {3381, QVT_REC_NORMAL_START, 13}, {4147, QVT_REC_OTHERSTATE, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        entering(372);
+        app_Rec_SetSmartAutoStatus(1);
+        ASSERT_EQ(REC_CAM_GetBokeMode(), 1);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0x17), STG_OK);
+        rec_model().lv_zoom = 1;
+        EXPECT_EQ(on(c.event), Requests{c.request});
+        EXPECT_EQ(rec_model().exit_reason, c.exit_reason);
+        EXPECT_EQ(REC_CAM_GetBokeMode(), 0);
+        EXPECT_EQ(rec_model().lv_zoom, 0);
+        EXPECT_EQ(value(188), 16);
+    }
+    app_Rec_SetSmartAutoStatus(0);
+    rec_model().lv_zoom = 0;
+    REC_CAM_SetDialEnable(1);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+    STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom);
+}
+
 // A stored display type the screen does not know is taken as the information display.
 TEST_F(RecStates, AnUnknownDisplayTypeStartsTheInformationDisplay) {
     for (uint32_t type : {1u, 16u, 17u, 0u, 99u}) {
@@ -1445,8 +1515,9 @@ TEST_F(RecStates, TheFinderStatesAnswerTheirRows) {
 }
 
 // The live view's self-timer: a lens locked or detached ends the expanded display at once
-// (exit reason 13, the normal display) and the countdown in a redraw; the movie key makes
-// the countdown's end restart the screen with transition info 7.
+// (exit reason 13, the normal display) and the countdown in a redraw; an HDMI play request
+// leaves for playback at its end; the movie key makes the countdown's end restart the screen
+// with transition info 7.
 TEST_F(RecStates, TheLiveViewsSelfTimerTakesTheLensAndTheMovieKey) {
     set(186, 34);
     for (uint32_t lens : {3371u, 3372u, 3381u, 3382u, 3383u}) {
@@ -1461,6 +1532,15 @@ TEST_F(RecStates, TheLiveViewsSelfTimerTakesTheLensAndTheMovieKey) {
         EXPECT_EQ(m.lv_zoom, 0);
         EXPECT_EQ(m.selftimer_action, 1);
     }
+    // An HDMI play request ends the countdown and leaves for playback (exit reason 16).
+    entering(373);
+    rec_model().selftimer_action = 0;
+    if (REC_CAM_IsBusy() != 1) {
+        on(4181);
+        EXPECT_EQ(rec_model().selftimer_action, 5);
+        EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_OTHERSTATE});
+        EXPECT_EQ(rec_model().exit_reason, 16);
+    }
     entering(373);
     rec_model().selftimer_action = 0;
     APP_SetTransInfoRec(0);
@@ -1469,6 +1549,25 @@ TEST_F(RecStates, TheLiveViewsSelfTimerTakesTheLensAndTheMovieKey) {
     EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_OTHERSTATE});
     EXPECT_EQ(APP_GetTransInfoRec(), 7);
     APP_SetTransInfoRec(0);
+}
+
+// The mode dial during the live view's countdown: the countdown's end redraws the screen with
+// the new mode's guide (setting 168 on) and, on the graphic display, the scales' redraw.
+TEST_F(RecStates, TheModeDialDuringTheLiveViewsSelfTimerShowsTheNewModesGuide) {
+    set(186, 34);
+    set(168, 16);
+    app_Rec_SetDispType(REC_KIND_LV, 17);
+    RecModel& m = rec_model();
+    m.mode_guide_bits = 0;
+    entering(373);
+    m.selftimer_action = 0;
+    on(3452);
+    EXPECT_EQ(m.selftimer_action, 2);
+    EXPECT_EQ(m.mode_guide_bits, 3);
+    EXPECT_EQ(on(QVT_SELFTIMER_STATUS_COUNTDOWN_NONE), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(m.guide_flag, 1);
+    m.mode_guide_bits = 0;
+    app_Rec_SetDispType(REC_KIND_LV, 16);
 }
 
 // The keys of the live views' exposure update, of the AF point's adjustment and the DISP key
@@ -1549,6 +1648,98 @@ TEST_F(RecStates, TheInvalidGuideAnIdleShowsGoesWithItsTimeoutOrTheNextErase) {
             EXPECT_EQ(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u);
         }
     }
+}
+
+// In the live view's idle SET (here with the expanded display, which takes it), the front
+// dial, the teleconverter key and a card's mount starting do nothing else, but the
+// invalid-operation guide goes with them.
+TEST_F(RecStates, TheLiveViewsKeysThatStayTakeTheInvalidGuide) {
+    APP_SetMediaCheck(APP_MEDIA_CHECK_BITS, 0);
+    set(186, 34);
+    for (uint32_t key : {uint32_t{QVT_KEY_SET}, 3401u, 3632u, 3067u, 4023u}) {
+        SCOPED_TRACE(key);
+        APP_SetInvalidityType(1);
+        entering(372);
+        ASSERT_NE(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u) << "the guide is shown";
+        rec_model().lv_zoom = key == QVT_KEY_SET ? 1 : 0;
+        EXPECT_EQ(on(key), Requests{});
+        EXPECT_EQ(dlg_GetDispFactor() & DLG_FACTOR_INVGUIDE, 0u);
+        EXPECT_EQ(rec_model().inv_guide, 0);
+    }
+    rec_model().lv_zoom = 0;
+    APP_KillInvalidityDlgTimer();
+}
+
+// The movie key in the live view's exposure update and flexible-spot adjustment starts the
+// movie recording as in the idle; a lens detached in the exposure update ends the expanded
+// display with it.
+TEST_F(RecStates, TheLiveViewsAdjustmentsTakeTheMovieKeyAndTheLens) {
+    const uint8_t zoom = value(188);
+    set(186, 34);
+    for (uint32_t state : {382u, 393u}) {
+        entering(state);
+        EXPECT_EQ(on(3903), Requests{QVT_REC_MOVIE_START}) << state;
+    }
+    entering(382);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0x17), STG_OK);
+    rec_model().lv_zoom = 1;
+    EXPECT_EQ(on(3381), Requests{QVT_REC_CHG_APP_MODE});
+    EXPECT_EQ(rec_model().exit_reason, 13);
+    EXPECT_EQ(rec_model().lv_zoom, 0);
+    EXPECT_EQ(value(188), 16);
+    rec_model().exit_reason = REC_EXIT_NONE;
+    rec_model().disp_mode = 0;
+    REC_CAM_SetDialEnable(1);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
+}
+
+// In the live view's dialog state a mode-dial turn and a recording key set the view again
+// (the busy display with it), so that the values under the dialog follow; so does the
+// animation timer in the HDR processing.
+TEST_F(RecStates, TheLiveViewsDialogAndHdrStatesSetTheViewAgain) {
+    set(186, 34);
+    // The HDR processing's animation timer sets the view too.
+    entering(378);
+    on(4042);
+    APP_ClearBusyFlag();
+    EXPECT_EQ(on(4042), Requests{});
+    EXPECT_EQ(APP_GetBusyFlag(), 1) << "the HDR state";
+    // (A first refresh of the state before the cases, whose first event in a fresh machine
+    // ends with the busy display off whatever it is.)
+    entering(380);
+    on(4042);
+    for (uint32_t event : {3451u, 3456u, 3462u, 3901u}) {
+        entering(380);
+        APP_ClearBusyFlag();
+        EXPECT_EQ(on(event), Requests{}) << event;
+        EXPECT_EQ(APP_GetBusyFlag(), 1) << event;
+    }
+    APP_ClearBusyFlag();
+    rec_model().dialog_id = REC_DIALOG_NONE;
+}
+
+// An HDMI play request in the live view's idle waits only while capture control is busy (a
+// redraw instead); a full press held in the manual-focus check, which keeps capture control
+// from idle without making it busy, lets it leave for playback (exit reason 16).
+TEST_F(RecStates, TheLiveViewsHdmiPlayRequestWaitsOnlyForABusyCaptureControl) {
+    set(186, 34);
+    ASSERT_EQ(rec_ctrl_SetState(1), 0);
+    rec_cam_SetKeyFlag(RECCAM_KEY_S2_MFC, 1);
+    ASSERT_EQ(REC_CAM_IsIdle(), 0);
+    ASSERT_EQ(REC_CAM_IsBusy(), 0);
+    entering(372);
+    rec_model().exit_reason = REC_EXIT_NONE;
+    EXPECT_EQ(on(4181), Requests{QVT_REC_OTHERSTATE});
+    EXPECT_EQ(rec_model().exit_reason, 16);
+    rec_cam_SetKeyFlag(RECCAM_KEY_S2_MFC, 0);
+    rec_cam_SetKeyFlag(RECCAM_KEY_S1, 1);
+    ASSERT_EQ(REC_CAM_IsBusy(), 1);
+    entering(372);
+    rec_model().exit_reason = REC_EXIT_NONE;
+    EXPECT_EQ(on(4181), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(rec_model().exit_reason, REC_EXIT_NONE);
+    rec_cam_SetKeyFlag(RECCAM_KEY_S1, 0);
+    rec_ctrl_SetState(0);
 }
 
 // The help guide of the live view's and the direct live view's exposure updates: its start
@@ -2463,6 +2654,32 @@ TEST_F(RecStates, TheControlDialGuideEndsTenSecondsAfterItsLastReport) {
     rec_expo_Init();
 }
 
+// DOWN at manual exposure in the live view switches the value the control dial sets and
+// shows its guide, which ends ten seconds later as a dial's report does.
+TEST_F(RecStates, TheLiveViewsDownAtManualExposureShowsTheDialsGuideForItsTime) {
+    rec_expo_Init();
+    const uint8_t dial = value(STG_PARAM_ID_MODE_DIAL), setup = value(132);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, 4);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), 4);
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_EXPOSUER_STEP, 2), STG_OK);
+    report(RECCAM_CMD_AVTV_CONTROL_INFO, {REC_EXPO_RAW_BASE, 0, 0, REC_EXPO_RAW_BASE, 0});
+    set(186, 34);
+    set(132, 1);
+    entering(372);
+    app_Rec_DialGuideBlink(0);
+    EXPECT_EQ(on(3124), Requests{});
+    EXPECT_EQ(value(132), 2);
+    EXPECT_EQ(rec_model().dial_guide, 2);
+    EXPECT_NE(shown(rec_view_ApertureScale()).find("yellow"), std::string::npos);
+    apptest::settle(10500);
+    EXPECT_EQ(on(4042), Requests{QVT_REC_UPDATE});
+    EXPECT_EQ(shown(rec_view_ApertureScale()).find("yellow"), std::string::npos);
+    EXPECT_EQ(rec_model().dial_guide, 0);
+    set(132, setup);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+    rec_expo_Init();
+}
+
 // The expanded display shows its magnification (setting 188, 1.1 to 10.0 times), which the
 // front dial steps in the live view's idle; the normal display shows none.
 TEST_F(RecStates, TheExpandedDisplayShowsTheMagnificationTheFrontDialSets) {
@@ -2483,6 +2700,68 @@ TEST_F(RecStates, TheExpandedDisplayShowsTheMagnificationTheFrontDialSets) {
     EXPECT_EQ(shown(rec_view_LvZoom()), "1720 2.4 yellow");
     rec_model() = saved;
     ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
+}
+
+// Whether capture control takes a control-dial step: its dial report then goes to the event
+// manager (the screens lock the dials while the expanded display has the front dial).
+bool control_dial_acts() {
+    alignas(8) uint8_t buffer[EVNT_MGR_MSG_SIZE];
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, buffer, 0) >= 0) {
+    }
+    RecCamCmd dial;
+    rec_ctrl_ClearCmd(&dial);
+    dial.id = RECCAM_CMD_DIAL_1;
+    EXPECT_EQ(rec_expo_HandleDial(&dial), 0);
+    bool acted = false;
+    while (CMN_RcvMbfTmo(EVNT_MGR_MBF, buffer, 0) >= 0) {
+        EvntMsg message;
+        std::memcpy(&message, buffer, sizeof message);
+        if (message.code == REC_EXPO_EVENT_DIAL) acted = true;
+    }
+    return acted;
+}
+
+// The teleconverter key locks capture control's dials with the expanded display; each start of
+// the expanded display locks them again (a leave and restart frees them on the way), and the
+// normal display's start frees them: after MENU or a lens detach the dials set the exposure.
+TEST_F(RecStates, TheExpandedDisplayLocksTheControlDialsAndTheNormalDisplayFreesThem) {
+    const uint8_t zoom = value(188);
+    const uint8_t dial = value(STG_PARAM_ID_MODE_DIAL);
+    // Manual exposure, the front dial on the shutter speed: a dial step acts in capture control.
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, 4);
+    ASSERT_EQ(value(STG_PARAM_ID_MODE_DIAL), 4);
+    set(132, 1);
+    set(186, 34);
+    APP_SetSwitchState(APP_SW_LV_OVF, 2);
+    REC_CAM_SetDialEnable(1);
+    ASSERT_TRUE(control_dial_acts());
+    for (uint32_t end : {uint32_t{QVT_KEY_MENU}, 3381u}) {
+        SCOPED_TRACE(end);
+        ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, 0x17), STG_OK);
+        entering(361);
+        EXPECT_EQ(rec_model().lv_zoom, 1);
+        EXPECT_FALSE(control_dial_acts()) << "the front dial steps the magnification";
+        REC_CAM_SetDialEnable(0);  // as the teleconverter key leaves them
+        entering(372);
+        EXPECT_EQ(on(end), Requests{QVT_REC_NORMAL_START});
+        EXPECT_EQ(entering(351), Requests{QVT_REC_INFO_START});
+        EXPECT_EQ(rec_model().lv_zoom, 0);
+        EXPECT_EQ(value(188), 16);
+        EXPECT_TRUE(control_dial_acts()) << "the normal display's dials set the exposure";
+    }
+    // A leave and restart with the expanded display on frees the dials on the way; its start
+    // locks them again.
+    entering(361);
+    rec_model().exit_reason = 0;
+    EXPECT_EQ(entering(484), Requests{QVT_REC_CHG_MODE});
+    EXPECT_TRUE(control_dial_acts());
+    EXPECT_EQ(entering(302), Requests{QVT_REC_EXPANSION_START});
+    entering(361);
+    EXPECT_FALSE(control_dial_acts());
+    ASSERT_EQ(STG_SetValue(STG_MODE_EFFECTIVE, 188, zoom), STG_OK);
+    STG_SetValue(STG_MODE_EFFECTIVE, STG_PARAM_ID_MODE_DIAL, dial);
+    rec_model().lv_zoom = 0;
+    REC_CAM_SetDialEnable(1);
 }
 
 // The manual mode's metered difference: none metered (0), the difference in EV on the
