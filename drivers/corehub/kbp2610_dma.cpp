@@ -357,7 +357,12 @@ static int kbp2610_dmac_remove(struct amba_device* dev) {
     unsigned int i;
 
     for (i = 0; i < KBP2610_DMA_CHANNELS; i++) {
+        // A channel still held (user space need not free what it requested) gives its
+        // line back: the handler goes with the driver, and the line must be free for
+        // the next probe's requesters.
+        if (dma_channels[i].in_use) free_irq(DMAC_IRQ_BASE + i, NULL);
         tasklet_kill(&dma_channels[i].tasklet);
+        dma_channels[i].callback = NULL;
         dma_channels[i].in_use = 1;  // nothing more to hand out
     }
     kfree(dma_record);

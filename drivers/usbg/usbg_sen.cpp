@@ -271,6 +271,8 @@ out:
 
 long sen_register(usbg_function* fn, void __user* arg) {
     auto* priv = static_cast<sen_priv*>(fn->priv);
+    // A register that comes again (a retry after a refusal) replaces the earlier copies.
+    usbg_cmn_clear_probe_info(fn);
     if (usbg_cmn_copy_probe_info(fn, arg) != 0) return -ENOBUFS;
     if (fn->probe.id_count > 1) {
         usbg_cmn_clear_probe_info(fn);

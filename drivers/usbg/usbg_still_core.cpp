@@ -188,6 +188,8 @@ long sicd_register(void __user* arg) {
         return -ENOBUFS;
     }
     probe.id_count = 1;
+    // A register that comes again replaces the earlier copies.
+    usbg_cmn_clear_probe_info(sicd_fn);
     if (usbg_cmn_copy_probe_info(sicd_fn, &probe) != 0) {
         SICD_ERR("copy probe info\n");
         return -ENOBUFS;

@@ -263,6 +263,27 @@ TEST_F(DmaController, AWaitingRequestGetsTheChannelWhenItsHolderFreesIt) {
     EXPECT_EQ(kbp2610_free_dma(7), 0);
 }
 
+TEST_F(DmaController, AChannelLeftHeldAtUnloadCanBeRequestedAfterTheNextLoad) {
+    int fd = posix::open(kNode, O_RDWR);
+    ASSERT_GE(fd, 0);
+    kbp2610_dma_record r = record(4);
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), 0);
+    posix::close(fd);  // never freed
+    ASSERT_EQ(kbp2610_request_dma(5, nullptr, 0), 0);  // nor this one
+
+    ASSERT_EQ(klib::rmmod("corehub_drv"), 0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(corehub_drv)), 0);
+    EXPECT_EQ(read_proc(), proc_text("free"));
+    fd = posix::open(kNode, O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ioc(fd, KBP2610_DMA_IOC_REQUEST, &r), 0) << "its interrupt line was given back";
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_ENABLE_SYNC, arg(4)), 0);
+    EXPECT_EQ(ioc(fd, KBP2610_DMA_IOC_FREE, arg(4)), 0);
+    posix::close(fd);
+    EXPECT_EQ(kbp2610_request_dma(5, nullptr, 0), 0);
+    EXPECT_EQ(kbp2610_free_dma(5), 0);
+}
+
 TEST_F(DmaController, SuspendDoesNotWaitForChannelSix) {
     // Channel 6 belongs to the flash driver, which would refuse a suspend with it running;
     // without it the power-management device refuses the suspend after this driver's hook.

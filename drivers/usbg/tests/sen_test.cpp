@@ -215,6 +215,22 @@ TEST_F(VendorFunction, AMatchingVendorRequestTakesOverAndNamesItsEntry) {
     posix::close(te);
 }
 
+TEST_F(VendorFunction, ARegistrationRepeatedOnOneNodeReplacesItsProbeInformation) {
+    // The service software retries while the gadget core is taken: every try copies the
+    // identification and notification tables in again; the copies of the earlier tries are
+    // given back (the leak check of the test program sees the rest at its end).
+    ASSERT_EQ(register_function(), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(register_function(), -EBUSY);
+    ASSERT_EQ(klib::usb::configure(2), 0);
+    Event e;
+    ASSERT_TRUE(klib::usb::take_event(&e, 100));
+    EXPECT_EQ(e.code, kStartCode);
+    EXPECT_EQ(klib::usb::control(vendor_table_, nullptr, 0, nullptr), -EPIPE);
+    ASSERT_TRUE(klib::usb::take_event(&e, 100));
+    EXPECT_EQ(e.number, USBG_SEN_NOTIFY_VENDOR);
+    EXPECT_EQ(e.data, (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
 // The serial line of the four-endpoint configuration, as a terminal on a tty switched to
 // discipline 17 and as the host's two serial endpoints see it.
 class SerialLine : public VendorFunction {

@@ -292,4 +292,21 @@ TEST_F(StillImage, TheCoreDeviceRefusesUnknownRequests) {
     EXPECT_FALSE(klib::usb::driver_registered());
 }
 
+TEST_F(StillImage, ARegistrationRepeatedWhileRegisteredIsRefusedAndKeepsOneProbeCopy) {
+    start();
+    // The responder registers again: the gadget core refuses it; the identification copy of
+    // the first registration is given back (the test program's leak check sees the rest).
+    usbg_probe_info probe{};
+    probe.owner = kOwner;
+    uint16_t ids[1] = {0x0106};
+    probe.ids = ids;
+    probe.id_count = 1;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(posix::ioctl(core_, USBG_STILL_IOC_REGISTER, &probe), -1);
+        EXPECT_EQ(errno, EBUSY);
+    }
+    EXPECT_EQ(posix::ioctl(core_, USBG_STILL_IOC_UNREGISTER, nullptr), 0);
+    EXPECT_FALSE(klib::usb::driver_registered());
+}
+
 }  // namespace
