@@ -249,9 +249,44 @@ constexpr ExtifRow kExtifRows[] = {
     {106, 133, 1},
 };
 
+// The lens record {c0..c9} into the order the lens handler reads: p0 MF lens (c1), p1 spot
+// AF (c2), p2 switch priority (c4), p4 lens kind 1 or 2 (c6), p5 stabiliser (c7), p6 AF-C
+// (c8, inverted), p7 AF/MF switch (c9); a byte other than 0 or 1 refuses the record.
+int32_t conv_lens_info(uint8_t* p) {
+    uint8_t c[10];
+    std::memcpy(c, p, sizeof c);
+    std::memset(p, 0, sizeof c);
+    if (c[9] > 1) return 3;
+    p[7] = c[9];
+    p[1] = c[2];
+    p[0] = c[1];
+    p[2] = c[4];
+    p[5] = c[7];
+    p[4] = c[6] == 0 ? 1 : 2;
+    p[6] = c[8] == 0 ? 1 : 0;
+    return c[1] > 1 || c[2] > 1 || c[4] > 1 || c[6] > 1 || c[7] > 1 || c[8] > 1 ? 3 : 0;
+}
+
+// The external flash type: the companion's byte holds six flags, one byte each for the handler.
+void conv_ext_fl_type(uint8_t* p) {
+    uint8_t bits = p[0];
+    for (int i = 0; i < 6; ++i) p[i] = (bits >> i) & 1;
+}
+
 // Values the handlers rely on, checked once here.
 int32_t check_extif(RecCamCmd* r) {
     switch (r->id) {
+        case RECCAM_CMD_LENS_INFO: return conv_lens_info(r->param);
+        // The charge reports: the handlers keep 1 for charged, 0 for not yet.
+        case RECCAM_CMD_EXT_FL_CHARGE_INFO:
+            if (r->param[0] > 2) return 3;
+            r->param[0] = r->param[0] == 2 ? 1 : 0;
+            return 0;
+        case RECCAM_CMD_FL_CHARGE_INFO:
+            if (r->param[0] > 2) return 3;
+            r->param[0] = r->param[0] != 0 ? 1 : 0;
+            return 0;
+        case RECCAM_CMD_EXT_FL_TYPE_INFO: conv_ext_fl_type(r->param); return 0;
         case RECCAM_CMD_AF_INFO: return rec_cam_U16At(r->param) != 0 || rec_cam_U16At(r->param + 2) != 0 ? 0 : 3;
         case RECCAM_CMD_AVTV_SETTING_INFO:
         case RECCAM_CMD_AVTV_CONTROL_INFO:

@@ -713,6 +713,64 @@ TEST_F(Shooting, TheCompanionsBestShotAndDetectionReportsSetTheirSettings) {
     }
 }
 
+// The companion's lens record {c0..c9} lands in the lens settings byte by byte: MF lens c1,
+// spot AF c2, switch priority c4, lens kind c6 (0 -> 1, 1 -> 2), stabiliser c7, AF-C c8
+// (inverted), AF/MF switch c9; a record with a byte out of range changes nothing.
+TEST_F(Shooting, TheCompanionsLensRecordSetsEachLensSetting) {
+    camera_mode(1);
+    struct Case {
+        std::vector<uint8_t> record;
+        uint8_t mf, spot, priority, kind, stabiliser, afc, af_mf;
+    };
+    const Case kCases[] = {
+        {{0, 1, 0, 0, 1, 0, 1, 1, 0, 1}, 16, 1, 16, 2, 16, 16, 16},
+        {{1, 0, 1, 1, 0, 1, 0, 0, 1, 0}, 1, 16, 1, 1, 1, 1, 1},
+        {{0, 1, 1, 0, 1, 0, 1, 1, 0, 2}, 1, 16, 1, 1, 1, 1, 1},  // c9 out of range: refused
+        {{0, 1, 1, 0, 1, 0, 3, 1, 0, 1}, 1, 16, 1, 1, 1, 1, 1},  // c6 out of range: refused
+    };
+    for (const Case& c : kCases) {
+        companion(21, c.record);
+        settle();
+        EXPECT_EQ(value(STG_PARAM_ID_MF_LENS), c.mf) << int(c.record[1]);
+        EXPECT_EQ(value(STG_PARAM_ID_AF_SPOT_LENS), c.spot) << int(c.record[2]);
+        EXPECT_EQ(value(STG_PARAM_ID_LENS_SW_PRIORITY), c.priority) << int(c.record[4]);
+        EXPECT_EQ(value(STG_PARAM_ID_LENS_KIND), c.kind) << int(c.record[6]);
+        EXPECT_EQ(value(255), c.stabiliser) << int(c.record[7]);
+        EXPECT_EQ(value(STG_PARAM_ID_AFC_COMPLIANT), c.afc) << int(c.record[8]);
+        EXPECT_EQ(value(STG_PARAM_ID_AF_MF_SW_SUPPORT), c.af_mf) << int(c.record[9]);
+    }
+}
+
+// The charge reports as the companion sends them (external 0..2, built-in 0..3) reach the
+// display record as charged (1) or not (0); the external flash's type byte holds six flags,
+// of which one pattern is the flash with the extra information.
+TEST_F(Shooting, TheCompanionsFlashReportsReachTheDisplayRecordAndTheFlashInformation) {
+    camera_mode(1);
+    struct Case {
+        uint32_t index;
+        uint8_t data;
+        size_t at;  // in the display record
+        uint8_t expected;
+    };
+    const Case kCases[] = {
+        {25, 2, 210, 1}, {25, 1, 210, 0}, {25, 0, 210, 0}, {25, 2, 210, 1}, {25, 3, 210, 1},  // refused
+        {26, 1, 209, 1}, {26, 0, 209, 0}, {26, 2, 209, 1}, {26, 3, 209, 1},                    // refused
+    };
+    for (const Case& c : kCases) {
+        companion(c.index, {c.data});
+        EXPECT_EQ(display()[c.at], c.expected) << c.index << " " << int(c.data);
+    }
+    ASSERT_EQ(value(STG_PARAM_ID_FLASH_INFO), 1);
+    companion(52, {0x34});  // flags 2, 4 and 5
+    settle();
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_INFO), 2);
+    EXPECT_EQ(events(0x704A).size(), 1u);
+    companion(52, {0x35});
+    settle();
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_INFO), 1);
+    EXPECT_EQ(events(0x704A).size(), 2u);
+}
+
 // An extended lens byte of 1 holds back the keys the application also handles, as a held
 // shooting key does; the cursor rule of state 14 looks at the keys alone.
 TEST_F(Shooting, AnExtendedLensByteHoldsBackTheApplicationsKeys) {
