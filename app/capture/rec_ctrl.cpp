@@ -358,6 +358,13 @@ int32_t start_capt(const RecCamCmd* record) {
     start.auto_hdr = s_cap.auto_hdr ? (request.autoHdr2ndRelease != 0 ? 2 : 1) : 0;
     start.read_data = request.postDevelopment == 1 ? 1 : 0;
     start.step = request.option;
+    // A manual-focus-check release hides the card and lens factors from the companion until
+    // its shot is under way: the last image of the capture lifts that mask.
+    if (rec_cam_GetModeWords().mfc != 0 &&
+        ((s_cap.auto_hdr && request.option == 3) || (!s_cap.auto_hdr && !s_cap.hand_held_night) ||
+         (s_cap.hand_held_night && request.option == 6))) {
+        rec_cam_SetRlReason(11, 0);
+    }
 
     uint8_t failed = REC_STRG_StartCapture(&start) != 0 ? 1 : 0;
     if (failed == 0) EVNT_STAT_SetAppStatus(kCtrlStatusCapturing | kCtrlStatusProcessing, 1, "rec_cam_capt_StartCapt", __LINE__);

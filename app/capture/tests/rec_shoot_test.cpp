@@ -854,6 +854,35 @@ TEST_F(Shooting, AFailedMirrorStepEndsManualFocusCheck) {
     EXPECT_EQ(rec_cam_GetModeWords().mfc, 1) << "a new start is taken";
 }
 
+// The release of manual-focus check hides the card and lens factors from the companion
+// while it runs; the start of its capture gives them back, so that a later shot is refused
+// again without a card.
+TEST_F(Shooting, TheStartOfAManualFocusCheckCaptureGivesTheCardFactorsBack) {
+    auto masked = [] {
+        for (int32_t slot = 0; slot < SYS_RL_MASK_SLOTS; ++slot) {
+            if ((SYS_RL_GetMask(slot) & SYS_RLH_NO_CARD) != 0) return true;
+        }
+        return false;
+    };
+    g_mfc = {};
+    camera_mode(1);
+    post_mfc(46, 1);
+    settle();
+    post(124, {0, 0, 0, 0});
+    ASSERT_EQ(rec_cam_GetModeWords().mfc, 1);
+    post_mfc(47, 2);  // the application's release step in manual-focus check
+    settle();
+    ASSERT_EQ(rec_cam_GetReleaseState(), 3);
+    ASSERT_TRUE(masked());
+    ExtifStartCaptReq request{};
+    std::vector<uint8_t> data(sizeof request);
+    std::memcpy(data.data(), &request, sizeof request);
+    companion(0, data);  // START_CAPT
+    settle();
+    EXPECT_FALSE(masked());
+    EXPECT_EQ(rec_cam_GetRlReason(11), 0);
+}
+
 TEST_F(Shooting, AManualFocusCheckReleaseWaitsWhileTheCardIsFull) {
     camera_mode(1);
     set(STG_PARAM_ID_LENS_ERROR, 1);
