@@ -331,6 +331,12 @@ uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t driv
     return (drive_detail & 0xF0) == 0x90 ? REC_STRG_CAPT_WB_BRACKET : REC_STRG_CAPT_NORMAL;
 }
 
+// Camera-parameter record 44 tells the companion whether the auto-HDR processing runs.
+void auto_hdr_record(bool running) {
+    const uint8_t data[4] = {static_cast<uint8_t>(running ? 0x20 : 0), 0, 0, 0};
+    REC_CAM_SendParamRaw(44, data);
+}
+
 void send_capture_cancel(uint8_t reason) {
     s_cap.not_cancelled = 0;
     ExtifReqHead cancel{reason, rec_ctrl_rcvCaptureCansel};
@@ -407,6 +413,7 @@ int32_t end_capt(const RecCamCmd* record) {
             result[0] = 1;
             result[1] = s_cap.auto_hdr;
         } else if (s_cap.auto_hdr) {
+            auto_hdr_record(true);
             rec_cam_SetCapturePhase(4);
             result[1] = 1;
         } else if (s_cap.hand_held_night) {
@@ -449,6 +456,7 @@ int32_t write_capt_file(const RecCamCmd* record) {
 int32_t fpnr_end(const RecCamCmd*) {
     if (s_cap.phase == 3) {
         if (s_cap.auto_hdr) {
+            auto_hdr_record(true);
             rec_cam_SetCapturePhase(4);
         } else {
             rec_cam_SetCapturePhase(0);
@@ -462,6 +470,7 @@ int32_t fpnr_end(const RecCamCmd*) {
 int32_t auto_hdr_info(const RecCamCmd* record) {
     uint16_t value = rec_cam_U16At(record->param);
     if (value > 2) return 3;
+    auto_hdr_record(false);
     if (s_cap.phase == 4) {
         rec_cam_SetCapturePhase(0);
         EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, "rec_cam_capt_NotifyAutoHdrComp", __LINE__);

@@ -575,6 +575,44 @@ TEST_F(Shooting, ACancelWhileCapturingIsReportedAtTheEndOfTheCapture) {
     EXPECT_EQ(REC_CAM_CancelIfCapturing(), 0) << "outside a capture: nothing";
 }
 
+// An auto-HDR capture tells the companion while its processing runs (record 44 with 0x20),
+// whether its end comes straight away or after the noise reduction, and that it is over (0).
+TEST_F(Shooting, AnAutoHdrCaptureReportsItsProcessingToTheCompanion) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    set(STG_PARAM_ID_AUTO_HDR, 16);
+    auto record44 = [&] {
+        std::vector<uint8_t> out;
+        for (const std::vector<uint8_t>& r : records(44)) out.push_back(r[1]);
+        return out;
+    };
+    for (uint8_t noise_reduction : {0, 1}) {
+        size_t before = record44().size();
+        ExtifStartCaptReq request{};
+        std::vector<uint8_t> start(sizeof request);
+        std::memcpy(start.data(), &request, sizeof request);
+        companion(0, start);           // START_CAPT: an auto-HDR capture
+        rec_cam_SetCapturePhase(2);    // as a start the card took leaves it
+        companion(1, {noise_reduction, 0, 0, 0});  // END_CAPT
+        settle();
+        if (noise_reduction == 1) {
+            EXPECT_EQ(rec_cam_GetCapturePhase(), 3u);
+            companion(6, {0});  // the noise reduction is over
+            settle();
+        }
+        EXPECT_EQ(rec_cam_GetCapturePhase(), 4u) << int(noise_reduction);
+        companion(59, {1, 0});  // auto HDR finished
+        settle();
+        EXPECT_EQ(rec_cam_GetCapturePhase(), 0u);
+        std::vector<uint8_t> sent = record44();
+        ASSERT_EQ(sent.size(), before + 2) << int(noise_reduction);
+        EXPECT_EQ(sent[before], 0x20);
+        EXPECT_EQ(sent[before + 1], 0);
+        companion(62, {0, 0, 0, 0});  // the end's acknowledgement
+        settle();
+    }
+}
+
 // The companion's multi-shot progress lands in the main or the sub pair.
 TEST_F(Shooting, TheProgressOfAMultiShotCaptureIsKeptPerPair) {
     camera_mode(1);
