@@ -396,6 +396,9 @@ int32_t start_capt(const RecCamCmd* record) {
 int32_t end_capt(const RecCamCmd* record) {
     uint32_t noise_reduction = 0;
     std::memcpy(&noise_reduction, record->param, sizeof noise_reduction);
+    // An auto-HDR sequence that never reached its end step (refused or cancelled on the way)
+    // must not keep the full card from locking the shutter.
+    rec_strg_AutoHDR_ReleaseLock = 0;
     // An end with no capture running (the debug menu's "recend", a repeated end) gets its
     // answer and nothing else: no capture follows whose acknowledgement would lift the
     // end-of-capture lock, so setting it would refuse every later shot.

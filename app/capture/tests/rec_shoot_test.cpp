@@ -19,6 +19,8 @@
 #include "app/capture/tests/rec_cam_machine.h"
 #include "app/sys/tests/sys_task_fixture.h"
 #include "platform/bkup/bkup.h"
+#include "app/extif/extif_spool.h"
+#include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
 
@@ -611,6 +613,30 @@ TEST_F(Shooting, AnAutoHdrCaptureReportsItsProcessingToTheCompanion) {
         companion(62, {0, 0, 0, 0});  // the end's acknowledgement
         settle();
     }
+}
+
+// An auto-HDR sequence holds back the full-card lock while its images are taken; one that
+// ends before its end step (here its start was refused: no card) gives the lock back at the
+// end of the capture.
+TEST_F(Shooting, AnAutoHdrSequenceThatStopsShortGivesTheFullCardLockBack) {
+    camera_mode(1);
+    set(STG_PARAM_ID_AUTO_HDR, 16);
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+    ASSERT_NE(area.logical, nullptr);
+    std::memset(area.logical, 0, SPOOL_HEADER_SIZE);
+    reinterpret_cast<SpoolHeader*>(area.logical)->type = SPOOL_RECORD_TYPE_STILL;
+    ExtifStartCaptReq request{};
+    request.spoolAddr = reinterpret_cast<uintptr_t>(area.logical);
+    request.option = 1;  // the first image of the sequence
+    std::vector<uint8_t> start(sizeof request);
+    std::memcpy(start.data(), &request, sizeof request);
+    companion(0, start);
+    settle();
+    ASSERT_EQ(rec_strg_AutoHDR_ReleaseLock, 1u) << "the sequence has begun";
+    companion(1, {0, 0, 0, 0});  // END_CAPT
+    settle();
+    EXPECT_EQ(rec_strg_AutoHDR_ReleaseLock, 0u);
 }
 
 // The companion's multi-shot progress lands in the main or the sub pair.
