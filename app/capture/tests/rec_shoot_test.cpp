@@ -8,6 +8,7 @@
 
 #include "app/capture/rec_ctrl.h"
 #include "app/capture/rec_shoot.h"
+#include "app/capture/rec_cam_dbg.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
@@ -637,6 +638,31 @@ TEST_F(Shooting, AnAutoHdrSequenceThatStopsShortGivesTheFullCardLockBack) {
     companion(1, {0, 0, 0, 0});  // END_CAPT
     settle();
     EXPECT_EQ(rec_strg_AutoHDR_ReleaseLock, 0u);
+}
+
+// The debug monitor's requests reach capture control with completions of the kind each
+// request calls back.
+TEST_F(Shooting, TheDebugMenusRequestsAreCarriedOutAndAnswered) {
+    camera_mode(1);
+    const char* const cleaning[] = {"cl"};
+    EXPECT_EQ(REC_CAM_DbgMenu(1, cleaning), 0);
+    settle();
+    EXPECT_EQ(rec_cam_ParamBits().cleaning_a, 1);
+    EXPECT_EQ(events(0x702F).size(), 1u);
+    const char* const second[] = {"cla"};
+    EXPECT_EQ(REC_CAM_DbgMenu(1, second), 0);
+    settle();
+    EXPECT_EQ(rec_cam_ParamBits().cleaning_b, 1);
+    const char* const mfc[] = {"ctrlMfc", "1"};
+    EXPECT_EQ(REC_CAM_DbgMenu(2, mfc), 0);
+    settle();
+    EXPECT_EQ(rec_cam_GetModeWords().mfc, 1);
+    post(124, {0, 0, 0, 0});  // the mirror is up: the start is answered
+    const char* const release[] = {"mfcRel", "0"};
+    EXPECT_EQ(REC_CAM_DbgMenu(2, release), 0);
+    const char* const af[] = {"mfcAf", "0"};
+    EXPECT_EQ(REC_CAM_DbgMenu(2, af), 0);
+    settle();
 }
 
 // The companion's multi-shot progress lands in the main or the sub pair.
