@@ -929,6 +929,8 @@ int32_t REC_CAM_ReqAbortFpnr(RecCamCallback done) {
 // too; the caller hears 10 (capture control) when it is done.
 int32_t REC_CAM_Reset(RecCamDoneCallback done) {
     CMN_WaiSem(REC_CTRL_SEM);
+    // As at the task's start: state 0 entered from 10, which a power-down also gives way to.
+    s_cap.state = 10;
     rec_ctrl_SetState(0);
     rec_cam_Init();
     rec_cam_SelfTimerReset();

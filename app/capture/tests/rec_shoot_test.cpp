@@ -697,6 +697,22 @@ TEST_F(Shooting, TheResetAndPreparationStepsAnswerWithCaptureControlsId) {
     EXPECT_EQ(rec_ctrl_GetState(), 0u) << "the reset's state";
 }
 
+// The reset starts capture control afresh from any state, a power-down's too; the shutter
+// keys act again once the mode controller gives still shooting back.
+TEST_F(Shooting, TheResetLeavesAPowerDown) {
+    camera_mode(1);
+    event(0x0003, {});  // a power-down
+    ASSERT_EQ(rec_ctrl_GetState(), 18u);
+    g_module_done = -1;
+    EXPECT_EQ(REC_CAM_Reset(hear_module), 0);
+    EXPECT_EQ(g_module_done, 10);
+    EXPECT_EQ(rec_ctrl_GetState(), 0u);
+    camera_mode(1);
+    EXPECT_EQ(rec_ctrl_GetState(), 1u);
+    post(0, {1});  // S1
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_S1), 1);
+}
+
 int g_done_calls = 0;
 int32_t count_done(uint8_t*) {
     ++g_done_calls;
