@@ -34,13 +34,14 @@ int32_t sent(int32_t result) {
     return result;
 }
 
-// A request record {id, p0 = value, done at p4}, as the request functions post it.
+// A request record {id, p0 = value, done at p4}, as the request functions post it; the
+// handlers of these commands call back with a record.
 int32_t post_request(uint32_t id, uint8_t value) {
     RecCamCmd record{};
     rec_ctrl_ClearCmd(&record);
     record.id = id;
     record.param[0] = value;
-    RecCamResultFn done = ignore_done;
+    RecCamCallback done = ignore_record;
     std::memcpy(record.param + REC_CAM_DONE_AT, &done, sizeof done);
     return sent(REC_CAM_PostCmd(&record));
 }

@@ -249,9 +249,44 @@ constexpr ExtifRow kExtifRows[] = {
     {106, 133, 1},
 };
 
+// The lens record {c0..c9} into the order the lens handler reads: p0 MF lens (c1), p1 spot
+// AF (c2), p2 switch priority (c4), p4 lens kind 1 or 2 (c6), p5 stabiliser (c7), p6 AF-C
+// (c8, inverted), p7 AF/MF switch (c9); a byte other than 0 or 1 refuses the record.
+int32_t conv_lens_info(uint8_t* p) {
+    uint8_t c[10];
+    std::memcpy(c, p, sizeof c);
+    std::memset(p, 0, sizeof c);
+    if (c[9] > 1) return 3;
+    p[7] = c[9];
+    p[1] = c[2];
+    p[0] = c[1];
+    p[2] = c[4];
+    p[5] = c[7];
+    p[4] = c[6] == 0 ? 1 : 2;
+    p[6] = c[8] == 0 ? 1 : 0;
+    return c[1] > 1 || c[2] > 1 || c[4] > 1 || c[6] > 1 || c[7] > 1 || c[8] > 1 ? 3 : 0;
+}
+
+// The external flash type: the companion's byte holds six flags, one byte each for the handler.
+void conv_ext_fl_type(uint8_t* p) {
+    uint8_t bits = p[0];
+    for (int i = 0; i < 6; ++i) p[i] = (bits >> i) & 1;
+}
+
 // Values the handlers rely on, checked once here.
 int32_t check_extif(RecCamCmd* r) {
     switch (r->id) {
+        case RECCAM_CMD_LENS_INFO: return conv_lens_info(r->param);
+        // The charge reports: the handlers keep 1 for charged, 0 for not yet.
+        case RECCAM_CMD_EXT_FL_CHARGE_INFO:
+            if (r->param[0] > 2) return 3;
+            r->param[0] = r->param[0] == 2 ? 1 : 0;
+            return 0;
+        case RECCAM_CMD_FL_CHARGE_INFO:
+            if (r->param[0] > 2) return 3;
+            r->param[0] = r->param[0] != 0 ? 1 : 0;
+            return 0;
+        case RECCAM_CMD_EXT_FL_TYPE_INFO: conv_ext_fl_type(r->param); return 0;
         case RECCAM_CMD_AF_INFO: return rec_cam_U16At(r->param) != 0 || rec_cam_U16At(r->param + 2) != 0 ? 0 : 3;
         case RECCAM_CMD_AVTV_SETTING_INFO:
         case RECCAM_CMD_AVTV_CONTROL_INFO:
@@ -296,6 +331,12 @@ uint32_t classify(uint8_t auto_hdr, uint8_t mode_dial, uint8_t iso, uint8_t driv
     return (drive_detail & 0xF0) == 0x90 ? REC_STRG_CAPT_WB_BRACKET : REC_STRG_CAPT_NORMAL;
 }
 
+// Camera-parameter record 44 tells the companion whether the auto-HDR processing runs.
+void auto_hdr_record(bool running) {
+    const uint8_t data[4] = {static_cast<uint8_t>(running ? 0x20 : 0), 0, 0, 0};
+    REC_CAM_SendParamRaw(44, data);
+}
+
 void send_capture_cancel(uint8_t reason) {
     s_cap.not_cancelled = 0;
     ExtifReqHead cancel{reason, rec_ctrl_rcvCaptureCansel};
@@ -323,6 +364,13 @@ int32_t start_capt(const RecCamCmd* record) {
     start.auto_hdr = s_cap.auto_hdr ? (request.autoHdr2ndRelease != 0 ? 2 : 1) : 0;
     start.read_data = request.postDevelopment == 1 ? 1 : 0;
     start.step = request.option;
+    // A manual-focus-check release hides the card and lens factors from the companion until
+    // its shot is under way: the last image of the capture lifts that mask.
+    if (rec_cam_GetModeWords().mfc != 0 &&
+        ((s_cap.auto_hdr && request.option == 3) || (!s_cap.auto_hdr && !s_cap.hand_held_night) ||
+         (s_cap.hand_held_night && request.option == 6))) {
+        rec_cam_SetRlReason(11, 0);
+    }
 
     uint8_t failed = REC_STRG_StartCapture(&start) != 0 ? 1 : 0;
     if (failed == 0) EVNT_STAT_SetAppStatus(kCtrlStatusCapturing | kCtrlStatusProcessing, 1, "rec_cam_capt_StartCapt", __LINE__);
@@ -348,6 +396,9 @@ int32_t start_capt(const RecCamCmd* record) {
 int32_t end_capt(const RecCamCmd* record) {
     uint32_t noise_reduction = 0;
     std::memcpy(&noise_reduction, record->param, sizeof noise_reduction);
+    // An auto-HDR sequence that never reached its end step (refused or cancelled on the way)
+    // must not keep the full card from locking the shutter.
+    rec_strg_AutoHDR_ReleaseLock = 0;
     // An end with no capture running (the debug menu's "recend", a repeated end) gets its
     // answer and nothing else: no capture follows whose acknowledgement would lift the
     // end-of-capture lock, so setting it would refuse every later shot.
@@ -365,6 +416,7 @@ int32_t end_capt(const RecCamCmd* record) {
             result[0] = 1;
             result[1] = s_cap.auto_hdr;
         } else if (s_cap.auto_hdr) {
+            auto_hdr_record(true);
             rec_cam_SetCapturePhase(4);
             result[1] = 1;
         } else if (s_cap.hand_held_night) {
@@ -407,6 +459,7 @@ int32_t write_capt_file(const RecCamCmd* record) {
 int32_t fpnr_end(const RecCamCmd*) {
     if (s_cap.phase == 3) {
         if (s_cap.auto_hdr) {
+            auto_hdr_record(true);
             rec_cam_SetCapturePhase(4);
         } else {
             rec_cam_SetCapturePhase(0);
@@ -420,6 +473,7 @@ int32_t fpnr_end(const RecCamCmd*) {
 int32_t auto_hdr_info(const RecCamCmd* record) {
     uint16_t value = rec_cam_U16At(record->param);
     if (value > 2) return 3;
+    auto_hdr_record(false);
     if (s_cap.phase == 4) {
         rec_cam_SetCapturePhase(0);
         EVNT_STAT_SetAppStatus(kCtrlStatusProcessing, 0, "rec_cam_capt_NotifyAutoHdrComp", __LINE__);
@@ -875,6 +929,8 @@ int32_t REC_CAM_ReqAbortFpnr(RecCamCallback done) {
 // too; the caller hears 10 (capture control) when it is done.
 int32_t REC_CAM_Reset(RecCamDoneCallback done) {
     CMN_WaiSem(REC_CTRL_SEM);
+    // As at the task's start: state 0 entered from 10, which a power-down also gives way to.
+    s_cap.state = 10;
     rec_ctrl_SetState(0);
     rec_cam_Init();
     rec_cam_SelfTimerReset();

@@ -8,6 +8,7 @@
 
 #include "app/capture/rec_ctrl.h"
 #include "app/capture/rec_shoot.h"
+#include "app/capture/rec_cam_dbg.h"
 #include "app/core/cmn.h"
 #include "app/evnt/evnt_mgr.h"
 #include "app/extif/extif.h"
@@ -19,6 +20,8 @@
 #include "app/capture/tests/rec_cam_machine.h"
 #include "app/sys/tests/sys_task_fixture.h"
 #include "platform/bkup/bkup.h"
+#include "app/extif/extif_spool.h"
+#include "recsrv/src/recstrg/rec_strg.h"
 
 namespace {
 
@@ -575,6 +578,93 @@ TEST_F(Shooting, ACancelWhileCapturingIsReportedAtTheEndOfTheCapture) {
     EXPECT_EQ(REC_CAM_CancelIfCapturing(), 0) << "outside a capture: nothing";
 }
 
+// An auto-HDR capture tells the companion while its processing runs (record 44 with 0x20),
+// whether its end comes straight away or after the noise reduction, and that it is over (0).
+TEST_F(Shooting, AnAutoHdrCaptureReportsItsProcessingToTheCompanion) {
+    ASSERT_EQ(REC_CAM_ReqEnableCamParam(), 0);
+    camera_mode(1);
+    set(STG_PARAM_ID_AUTO_HDR, 16);
+    auto record44 = [&] {
+        std::vector<uint8_t> out;
+        for (const std::vector<uint8_t>& r : records(44)) out.push_back(r[1]);
+        return out;
+    };
+    for (uint8_t noise_reduction : {0, 1}) {
+        size_t before = record44().size();
+        ExtifStartCaptReq request{};
+        std::vector<uint8_t> start(sizeof request);
+        std::memcpy(start.data(), &request, sizeof request);
+        companion(0, start);           // START_CAPT: an auto-HDR capture
+        rec_cam_SetCapturePhase(2);    // as a start the card took leaves it
+        companion(1, {noise_reduction, 0, 0, 0});  // END_CAPT
+        settle();
+        if (noise_reduction == 1) {
+            EXPECT_EQ(rec_cam_GetCapturePhase(), 3u);
+            companion(6, {0});  // the noise reduction is over
+            settle();
+        }
+        EXPECT_EQ(rec_cam_GetCapturePhase(), 4u) << int(noise_reduction);
+        companion(59, {1, 0});  // auto HDR finished
+        settle();
+        EXPECT_EQ(rec_cam_GetCapturePhase(), 0u);
+        std::vector<uint8_t> sent = record44();
+        ASSERT_EQ(sent.size(), before + 2) << int(noise_reduction);
+        EXPECT_EQ(sent[before], 0x20);
+        EXPECT_EQ(sent[before + 1], 0);
+        companion(62, {0, 0, 0, 0});  // the end's acknowledgement
+        settle();
+    }
+}
+
+// An auto-HDR sequence holds back the full-card lock while its images are taken; one that
+// ends before its end step (here its start was refused: no card) gives the lock back at the
+// end of the capture.
+TEST_F(Shooting, AnAutoHdrSequenceThatStopsShortGivesTheFullCardLockBack) {
+    camera_mode(1);
+    set(STG_PARAM_ID_AUTO_HDR, 16);
+    CmnCnfData area{};
+    CMN_GetConfData(CNF_AV_DATAFLOW, &area);
+    ASSERT_NE(area.logical, nullptr);
+    std::memset(area.logical, 0, SPOOL_HEADER_SIZE);
+    reinterpret_cast<SpoolHeader*>(area.logical)->type = SPOOL_RECORD_TYPE_STILL;
+    ExtifStartCaptReq request{};
+    request.spoolAddr = reinterpret_cast<uintptr_t>(area.logical);
+    request.option = 1;  // the first image of the sequence
+    std::vector<uint8_t> start(sizeof request);
+    std::memcpy(start.data(), &request, sizeof request);
+    companion(0, start);
+    settle();
+    ASSERT_EQ(rec_strg_AutoHDR_ReleaseLock, 1u) << "the sequence has begun";
+    companion(1, {0, 0, 0, 0});  // END_CAPT
+    settle();
+    EXPECT_EQ(rec_strg_AutoHDR_ReleaseLock, 0u);
+}
+
+// The debug monitor's requests reach capture control with completions of the kind each
+// request calls back.
+TEST_F(Shooting, TheDebugMenusRequestsAreCarriedOutAndAnswered) {
+    camera_mode(1);
+    const char* const cleaning[] = {"cl"};
+    EXPECT_EQ(REC_CAM_DbgMenu(1, cleaning), 0);
+    settle();
+    EXPECT_EQ(rec_cam_ParamBits().cleaning_a, 1);
+    EXPECT_EQ(events(0x702F).size(), 1u);
+    const char* const second[] = {"cla"};
+    EXPECT_EQ(REC_CAM_DbgMenu(1, second), 0);
+    settle();
+    EXPECT_EQ(rec_cam_ParamBits().cleaning_b, 1);
+    const char* const mfc[] = {"ctrlMfc", "1"};
+    EXPECT_EQ(REC_CAM_DbgMenu(2, mfc), 0);
+    settle();
+    EXPECT_EQ(rec_cam_GetModeWords().mfc, 1);
+    post(124, {0, 0, 0, 0});  // the mirror is up: the start is answered
+    const char* const release[] = {"mfcRel", "0"};
+    EXPECT_EQ(REC_CAM_DbgMenu(2, release), 0);
+    const char* const af[] = {"mfcAf", "0"};
+    EXPECT_EQ(REC_CAM_DbgMenu(2, af), 0);
+    settle();
+}
+
 // The companion's multi-shot progress lands in the main or the sub pair.
 TEST_F(Shooting, TheProgressOfAMultiShotCaptureIsKeptPerPair) {
     camera_mode(1);
@@ -605,6 +695,22 @@ TEST_F(Shooting, TheResetAndPreparationStepsAnswerWithCaptureControlsId) {
         EXPECT_EQ(g_module_done, 10);
     }
     EXPECT_EQ(rec_ctrl_GetState(), 0u) << "the reset's state";
+}
+
+// The reset starts capture control afresh from any state, a power-down's too; the shutter
+// keys act again once the mode controller gives still shooting back.
+TEST_F(Shooting, TheResetLeavesAPowerDown) {
+    camera_mode(1);
+    event(0x0003, {});  // a power-down
+    ASSERT_EQ(rec_ctrl_GetState(), 18u);
+    g_module_done = -1;
+    EXPECT_EQ(REC_CAM_Reset(hear_module), 0);
+    EXPECT_EQ(g_module_done, 10);
+    EXPECT_EQ(rec_ctrl_GetState(), 0u);
+    camera_mode(1);
+    EXPECT_EQ(rec_ctrl_GetState(), 1u);
+    post(0, {1});  // S1
+    EXPECT_EQ(rec_cam_GetKeyFlag(RECCAM_KEY_S1), 1);
 }
 
 int g_done_calls = 0;
@@ -713,6 +819,64 @@ TEST_F(Shooting, TheCompanionsBestShotAndDetectionReportsSetTheirSettings) {
     }
 }
 
+// The companion's lens record {c0..c9} lands in the lens settings byte by byte: MF lens c1,
+// spot AF c2, switch priority c4, lens kind c6 (0 -> 1, 1 -> 2), stabiliser c7, AF-C c8
+// (inverted), AF/MF switch c9; a record with a byte out of range changes nothing.
+TEST_F(Shooting, TheCompanionsLensRecordSetsEachLensSetting) {
+    camera_mode(1);
+    struct Case {
+        std::vector<uint8_t> record;
+        uint8_t mf, spot, priority, kind, stabiliser, afc, af_mf;
+    };
+    const Case kCases[] = {
+        {{0, 1, 0, 0, 1, 0, 1, 1, 0, 1}, 16, 1, 16, 2, 16, 16, 16},
+        {{1, 0, 1, 1, 0, 1, 0, 0, 1, 0}, 1, 16, 1, 1, 1, 1, 1},
+        {{0, 1, 1, 0, 1, 0, 1, 1, 0, 2}, 1, 16, 1, 1, 1, 1, 1},  // c9 out of range: refused
+        {{0, 1, 1, 0, 1, 0, 3, 1, 0, 1}, 1, 16, 1, 1, 1, 1, 1},  // c6 out of range: refused
+    };
+    for (const Case& c : kCases) {
+        companion(21, c.record);
+        settle();
+        EXPECT_EQ(value(STG_PARAM_ID_MF_LENS), c.mf) << int(c.record[1]);
+        EXPECT_EQ(value(STG_PARAM_ID_AF_SPOT_LENS), c.spot) << int(c.record[2]);
+        EXPECT_EQ(value(STG_PARAM_ID_LENS_SW_PRIORITY), c.priority) << int(c.record[4]);
+        EXPECT_EQ(value(STG_PARAM_ID_LENS_KIND), c.kind) << int(c.record[6]);
+        EXPECT_EQ(value(255), c.stabiliser) << int(c.record[7]);
+        EXPECT_EQ(value(STG_PARAM_ID_AFC_COMPLIANT), c.afc) << int(c.record[8]);
+        EXPECT_EQ(value(STG_PARAM_ID_AF_MF_SW_SUPPORT), c.af_mf) << int(c.record[9]);
+    }
+}
+
+// The charge reports as the companion sends them (external 0..2, built-in 0..3) reach the
+// display record as charged (1) or not (0); the external flash's type byte holds six flags,
+// of which one pattern is the flash with the extra information.
+TEST_F(Shooting, TheCompanionsFlashReportsReachTheDisplayRecordAndTheFlashInformation) {
+    camera_mode(1);
+    struct Case {
+        uint32_t index;
+        uint8_t data;
+        size_t at;  // in the display record
+        uint8_t expected;
+    };
+    const Case kCases[] = {
+        {25, 2, 210, 1}, {25, 1, 210, 0}, {25, 0, 210, 0}, {25, 2, 210, 1}, {25, 3, 210, 1},  // refused
+        {26, 1, 209, 1}, {26, 0, 209, 0}, {26, 2, 209, 1}, {26, 3, 209, 1},                    // refused
+    };
+    for (const Case& c : kCases) {
+        companion(c.index, {c.data});
+        EXPECT_EQ(display()[c.at], c.expected) << c.index << " " << int(c.data);
+    }
+    ASSERT_EQ(value(STG_PARAM_ID_FLASH_INFO), 1);
+    companion(52, {0x34});  // flags 2, 4 and 5
+    settle();
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_INFO), 2);
+    EXPECT_EQ(events(0x704A).size(), 1u);
+    companion(52, {0x35});
+    settle();
+    EXPECT_EQ(value(STG_PARAM_ID_FLASH_INFO), 1);
+    EXPECT_EQ(events(0x704A).size(), 2u);
+}
+
 // An extended lens byte of 1 holds back the keys the application also handles, as a held
 // shooting key does; the cursor rule of state 14 looks at the keys alone.
 TEST_F(Shooting, AnExtendedLensByteHoldsBackTheApplicationsKeys) {
@@ -794,6 +958,35 @@ TEST_F(Shooting, AFailedMirrorStepEndsManualFocusCheck) {
     post_mfc(46, 1);
     settle();
     EXPECT_EQ(rec_cam_GetModeWords().mfc, 1) << "a new start is taken";
+}
+
+// The release of manual-focus check hides the card and lens factors from the companion
+// while it runs; the start of its capture gives them back, so that a later shot is refused
+// again without a card.
+TEST_F(Shooting, TheStartOfAManualFocusCheckCaptureGivesTheCardFactorsBack) {
+    auto masked = [] {
+        for (int32_t slot = 0; slot < SYS_RL_MASK_SLOTS; ++slot) {
+            if ((SYS_RL_GetMask(slot) & SYS_RLH_NO_CARD) != 0) return true;
+        }
+        return false;
+    };
+    g_mfc = {};
+    camera_mode(1);
+    post_mfc(46, 1);
+    settle();
+    post(124, {0, 0, 0, 0});
+    ASSERT_EQ(rec_cam_GetModeWords().mfc, 1);
+    post_mfc(47, 2);  // the application's release step in manual-focus check
+    settle();
+    ASSERT_EQ(rec_cam_GetReleaseState(), 3);
+    ASSERT_TRUE(masked());
+    ExtifStartCaptReq request{};
+    std::vector<uint8_t> data(sizeof request);
+    std::memcpy(data.data(), &request, sizeof request);
+    companion(0, data);  // START_CAPT
+    settle();
+    EXPECT_FALSE(masked());
+    EXPECT_EQ(rec_cam_GetRlReason(11), 0);
 }
 
 TEST_F(Shooting, AManualFocusCheckReleaseWaitsWhileTheCardIsFull) {

@@ -109,3 +109,7 @@ struct RecStrgCamHooks {
 void REC_STRG_SetCamHooks(const RecStrgCamHooks* hooks);
 // Capture control's media-full flag, kept here where the estimate sets it.
 extern uint8_t MediaFullFlag;
+// 1 while an auto-HDR sequence runs: the estimate then does not lock the shutter for a full
+// card, so that the sequence's later images are still taken. The sequence's end step and
+// every end of a capture clear it.
+extern uint32_t rec_strg_AutoHDR_ReleaseLock;
