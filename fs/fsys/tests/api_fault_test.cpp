@@ -52,3 +52,53 @@ TEST(FsysLongPath, APathLongerThanTheCopyNamesNoFileInsteadOfAShorterOne) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t remove_each(const char*, uint8_t, void*) { return 1; }
+
+// The last search of a drive is kept so that the file just found is opened, removed or
+// changed without a second search; a search by pattern keeps the first file it found.
+// Written, or closed with new stamps, through its handle after that search, the file is no
+// longer what the search saw: the next search by the same pattern finds it as it is now,
+// and a removal by that pattern removes it (it answered 0x80000051).
+TEST(FsysFindCache, AFileChangedAfterASearchByPatternIsFoundAndRemovedAsItIsNow) {
+    FSYS_REQUIRE_TOOLS("mkfs.fat", "fsck.fat", "mkfs.exfat", "fsck.exfat");
+    for (bool exfat : {false, true})
+        for (bool search_first : {true, false}) {
+            SCOPED_TRACE(std::string(exfat ? "exFAT" : "FAT16") +
+                         (search_first ? ", searched before the write" : ", searched after the write"));
+            machine("fsys-find-cache");
+            std::string image = exfat ? exfat_image("vx.img", 64) : fat_image("vx.img", 16, 16);
+            insert(CardKind::Vx, "vx.img");
+            init_fsys();
+            ASSERT_EQ(mount("/dev/vx"), 'A');
+            ASSERT_EQ(Fsys_Mkdir("A:\\DCIM"), 0);
+            FsysFileHandle h = 0;
+            ASSERT_EQ(Fsys_Open("A:\\DCIM\\MOV00001.MP4", &h, FSYS_OPEN_WRITE | FSYS_OPEN_DISP(1)), 0);
+            FsysFind find{};
+            std::vector<uint8_t> data = pattern(70000, 7);
+            if (search_first) ASSERT_EQ(Fsys_FindFirst("A:\\DCIM\\*.MP4", 0, &find), 0);
+            ASSERT_EQ(Fsys_Write(h, data.data(), int32_t(data.size())), int32_t(data.size()));
+            if (!search_first) ASSERT_EQ(Fsys_FindFirst("A:\\DCIM\\*.MP4", 0, &find), 0);
+            EXPECT_STREQ(find.name, "MOV00001.MP4");
+            FsysFileTimes times;
+            for (uint16_t& v : times.v) v = 0xFFFF;
+            times.v[0] = 0x4E21;   // create date
+            times.v[1] = 0x6000;   // create time
+            ASSERT_EQ(Fsys_SetFileTime(h, &times), 0);
+            ASSERT_EQ(Fsys_Close(h), 0);
+
+            ASSERT_EQ(Fsys_FindFirst("A:\\DCIM\\*.MP4", 0, &find), 0);
+            EXPECT_EQ(find.size, data.size());
+            EXPECT_EQ(find.times.v[0], 0x4E21);
+            EXPECT_EQ(find.times.v[1], 0x6000);
+            EXPECT_EQ(Fsys_RemoveAll("A:\\DCIM\\*.MP4", 0, remove_each, nullptr), 1);
+            EXPECT_EQ(Fsys_FindFirst("A:\\DCIM\\*.MP4", 0, &find), 2);
+            ASSERT_EQ(Fsys_Unmount('A', 0), 0);
+            std::string out;
+            EXPECT_EQ(fsck(image, exfat, &out), 0) << out;
+        }
+}
+
+}  // namespace
