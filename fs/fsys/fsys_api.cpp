@@ -159,7 +159,12 @@ int32_t fsys_FrameEnd(FsysFrame* f, int32_t result) {
     return result;
 }
 
-void fsys_CopyPath(const char* path, char* out) { MediaDetect_GetFakePath(path, out, FSYS_PATH_COPY); }
+void fsys_CopyPath(const char* path, char* out) {
+    // One character more than a path may have: a longer path is not cut into another
+    // (shorter) name, which would open, create or remove the wrong file; it names nothing.
+    MediaDetect_GetFakePath(path, out, FSYS_PATH_COPY + 1);
+    if (std::strlen(out) >= size_t(FSYS_PATH_COPY)) out[0] = '\0';
+}
 
 int32_t fsys_GetDriveByLetter(char letter, FsysDrive** out) {
     uint8_t c = upper(letter);

@@ -27,7 +27,7 @@ constexpr int FSYS_LOCKS = 4;
 constexpr int FSYS_DEVICE_IDS = 45;   // device indexes 0..44 (debug switches, device slots)
 constexpr int FSYS_STATES = 16;
 constexpr uint32_t FSYS_SECTOR = 512;
-constexpr int FSYS_PATH_COPY = 75;    // paths are cut to 74 characters and a NUL
+constexpr int FSYS_PATH_COPY = 75;    // a path: at most 74 characters and a NUL
 constexpr int FSYS_DIRECT_AREAS = 11;
 
 // Drive flags.

@@ -44,5 +44,6 @@ int32_t fsys_AfterChange(FsysDrive* drive);
 void fsys_RefreshBootInfo(FsysDrive* drive, bool with_geometry);
 // Closes a node as Fsys_Close does (the kit file, the node back to the free list).
 int32_t fsys_CloseNode(FsysDrive* drive, FsysFileNode* node);
-// Copies a path through the fake-media translation into a 75-byte buffer.
+// Copies a path through the fake-media translation into a buffer of FSYS_PATH_COPY + 1
+// bytes; a path of more than 74 characters becomes empty (no drive, 0x80000041).
 void fsys_CopyPath(const char* path, char* out);

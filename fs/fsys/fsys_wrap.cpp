@@ -142,6 +142,17 @@ uint8_t kit_attr(uint8_t attr) {
     return a;
 }
 
+// Whether the find cache holds the node's file: by its path, or by its directory entry,
+// for a search by pattern keeps the first file it found under the pattern's text.
+bool cache_holds(const FsysDrive* d, const FsysFileNode* node) {
+    if (d->find_path[0] == '\0') return false;
+    if (std::strcmp(d->find_path, node->path) == 0) return true;
+    const PF_SFD* sfd = node->file ? pf_file_sfd(node->file) : nullptr;
+    const PF_ENT_LOC& found = d->find_dta.ent.loc;
+    return sfd != nullptr && found.valid && sfd->ent.loc.valid && found.sector[0] == sfd->ent.loc.sector[0] &&
+           found.offset == sfd->ent.loc.offset;
+}
+
 }  // namespace
 
 void fsys_FindCacheInvalidate(FsysDrive* drive) { drive->find_path[0] = '\0'; }
@@ -210,6 +221,8 @@ int32_t PrFILE_fclose(FsysFileNode* node) {
         fsys_ClstRelease(d, node);
         return out("fclose", r);
     }
+    // The close writes the file's entry (size, stamps): a search that found it has it as it was.
+    if (cache_holds(d, node)) fsys_FindCacheInvalidate(d);
     if ((node->flags & FSYS_NODE_TIMES) && node->file != nullptr) {
         PF_SFD* sfd = pf_file_sfd(node->file);
         if (sfd != nullptr) {
@@ -264,7 +277,7 @@ int32_t PrFILE_fread(FsysFileNode* node, void* buffer, uint32_t size) {
 
 int32_t PrFILE_fwrite(FsysFileNode* node, const void* data, uint32_t size, int flush) {
     FsysDrive* d = node->drive;
-    if (d->find_path[0] != '\0' && std::strcmp(d->find_path, node->path) == 0) fsys_FindCacheInvalidate(d);
+    if (cache_holds(d, node)) fsys_FindCacheInvalidate(d);
     int32_t r = begin(d, "fwrite");
     if (r != 0) return out("fwrite", r);
     uint32_t n = pf_fwrite(data, 1, size, node->file);
