@@ -2228,6 +2228,25 @@ public:
         }
         return out;
     }
+    // The records that follow the manager's main record of `function` and `kind`, up to the
+    // next main record: {sub id, data word 1, 2, 3} each; empty when there is no such main
+    // record.
+    std::vector<std::vector<UInt32>> After(UInt32 function, UInt32 kind, bool* found) const {
+        std::vector<std::vector<UInt32>> out;
+        *found = false;
+        for (UInt32 i = 0; i < s_info.index && i < kNum; ++i) {
+            const UInt8* r = s_records + i * 16;
+            if (r[5] != MMgr_Log::kMain) continue;
+            const UInt32 sub = r[6] | r[7] << 8, d1 = r[8] | r[9] << 8, d2 = r[10] | r[11] << 8, d3 = r[12] | r[13] << 8;
+            if (sub == 0x1001) {
+                if (*found) break;
+                *found = (d1 & 0xFFF) == function && (d2 & 0xF00) == kind;
+            } else if (*found) {
+                out.push_back({sub, d1, d2, d3});
+            }
+        }
+        return out;
+    }
 
 private:
     static constexpr UInt32 kNum = 256;
@@ -2238,6 +2257,38 @@ private:
     UInt32 m_num;
     UInt8 m_mask;
 };
+
+// The inhibit answers are traced in the manager's log with the words the log keeps of them:
+// the movie inhibits (117) with seven of their words, the medium's inhibits (116) with both.
+TEST_F(AviMMgrMedium, TheInhibitAnswersAreTracedWithTheirFields) {
+    StartCard("avimmgr-inh-log", 16, 32);
+    AviMMgr* m = Mounted();
+    MsmIf* msm = m->GetMsm();
+    msm->SetWriteProtect(0x60000);
+    struct Row {
+        UInt32 function, completion;
+        std::vector<std::pair<UInt32, UInt32>> fields;  // {tag, answer word}, in log order
+    } const kRows[] = {
+        {117, 0x2400000B, {{3, 1}, {4, 11}, {6, 21}, {7, 22}, {21, 35}, {1, 38}, {24, 39}}},
+        {116, 0x2400000A, {{0, 1}, {1, 2}}},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.function);
+        AviTestLogCapture capture;
+        ASSERT_EQ(Ask([&] { return row.function == 117 ? m->GetMovieInhInfo() : m->GetInhInfo(); }, row.completion),
+                  ER_OK);
+        bool found = false;
+        const std::vector<std::vector<UInt32>> records = capture.After(row.function, 0xA00, &found);
+        ASSERT_TRUE(found) << "the answer is traced";
+        std::vector<std::vector<UInt32>> expected;
+        for (const auto& f : row.fields) {
+            const UInt32 word = m_done.words[f.second];
+            if (word != 0) expected.push_back({0x1005, f.first, word >> 16, word & 0xFFFF});
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(records, expected);
+    }
+}
 
 // A movie without its profile: the profile query fails, the rest is read, and each command
 // reports the failure under its own number.
