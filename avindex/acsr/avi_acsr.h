@@ -1010,6 +1010,8 @@ public:
     uint32_t NewAgent();  // 151
     uint32_t DeleteAgent();  // 152
     void SetReadOnlyFlag(uint8_t flag);  // 157
+    // Whether the medium is handled read-only (the last flag that SetReadOnlyFlag took).
+    bool IsReadOnlyMedium() const { return m_blkAccessMode == 1; }
     uint32_t BeginRepair(uint32_t repairType);  // 160
     uint32_t EndRepair();  // 161
     uint32_t OriginalRescue();  // 48

@@ -261,6 +261,7 @@ uint32_t avi_DscAcsr::Init(const DscInitParam* param) {
     acsrParam.ownerId = static_cast<uint16_t>(m_pNormalBackup->GetOwnerId());
     r = m_pAviAcsr->Init(&acsrParam);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
+    m_pAviAcsr->SetReadOnlyFlag(0);  // the medium is written until told otherwise
     if (m_pIdCache->SetMaxCount(m_maxContentCount) != 0) return fail(__LINE__, Api::ER_MALLOC);
     r = m_pUsrGrpTbl->Init(m_maxFavoriteCount, m_maxSharemarkCount);
     if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
@@ -556,6 +557,7 @@ void avi_DscAcsr::SetAviReadOnlyFlag(bool readOnly) {
     uint32_t result = 0;
     if (!Ready(kRecReadOnly, __LINE__, &result)) return;
     m_pIdCache->ResetKey();
+    m_pAviAcsr->SetReadOnlyFlag(readOnly ? 1 : 0);
     m_pStatusFile->SetReadOnlyFlag(readOnly);
 }
 
@@ -607,8 +609,8 @@ uint32_t avi_DscAcsr::FlushAVIndexFile(uint8_t* done) {
         m_flushStatus = 1;
         break;
     case 1:
-        // The register in memory goes to the medium.
-        r = PrivateReady();
+        // The register in memory goes to the medium, unless that is handled read-only.
+        r = m_pAviAcsr->IsReadOnlyMedium() ? INT_ERCD_SEQUENCE : PrivateReady();
         if (r == 0) r = m_pDcfPrvFileAcsr->Flush(&m_identity);
         if (r != 0) return fail(__LINE__, ConvertErrCd(0, r));
         m_flushStatus = 2;

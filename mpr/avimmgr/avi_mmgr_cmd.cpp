@@ -268,6 +268,8 @@ void AviMMgr::MountCmd(const char* path) {
         if (mp_msm->GetFsMount() == 0) {
             mp_aviAcsr->Notify(0);
         } else if (mp_aviAcsr->HasAvIndex()) {
+            // A write-protected card's index is loaded for reading only.
+            mp_aviAcsr->UpdateReadOnlyFlag();
             rc = FlashLoadAvi();
             if (rc != ER_OK) rc = DiscLoadAvi();
         }

@@ -150,6 +150,7 @@ void AviMMgr::GetMovieInhInfoCmd() {
     }
     m_cmdResult.eventId = MMgrId::CB_GET_MOVIE_INH_INFO;
     std::memcpy(m_cmdResult.data, record, sizeof record);
+    mp_log->PutInhInfo(kLogMovieInhInfo, record, __LINE__);
     mp_log->PutCmdEnd(kLogMovieInhInfo, record[0], __LINE__);
     MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetMovieInhInfoCmd : Completed\\n");
 }
@@ -170,6 +171,7 @@ void AviMMgr::GetInhInfoCmd() {
         } else {
             record[1] = msm.formatInh;
             record[2] = msm.aviRepairInh & ~0x1u;
+            mp_log->PutInhInfo(kLogInhInfo, record, __LINE__);
             MMgr_Mcmd::Printf(mp_mcmd, MMgr_Mcmd::m_bDbg, "GetInhInfoCmd : Completed\\n");
         }
     }

@@ -35,6 +35,12 @@ UInt32 MMgrAviAcsr::CreateAviCtrl(const char* device, const char* prefix, UInt32
 
 bool MMgrAviAcsr::HasAvIndex() const { return mp_aviCtrl != nullptr && mp_aviCtrl->GetApi() != nullptr; }
 
+void MMgrAviAcsr::UpdateReadOnlyFlag() {
+    if (mp_aviCtrl == nullptr || mp_msm == nullptr) return;
+    constexpr UInt32 kBadBlockOver = 0x20000, kMediaProtect = 0x40000, kRootFull = 0x80000;
+    mp_aviCtrl->SetAviReadOnlyFlag((mp_msm->GetWriteProtect() & (kBadBlockOver | kMediaProtect | kRootFull)) != 0);
+}
+
 void MMgrAviAcsr::SetContentsManageType(UInt32 type) {
     if (mp_msm == nullptr) return;
     UInt32 movie = type == 0 || type == 1 || type == 2 ? 1 : 0;

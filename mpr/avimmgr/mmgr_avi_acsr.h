@@ -37,6 +37,10 @@ public:
 
     // Whether a control object with its API (and so an AV index) is held.
     bool HasAvIndex() const;
+    // Tells the control object whether the medium may be written: read-only while the state
+    // manager marks it write-protected by bad blocks over the limit (0x20000), by the medium
+    // (0x40000) or by a full root directory (0x80000). Nothing without a control object.
+    void UpdateReadOnlyFlag();
     // Loads from the medium (disk) or from the flash-backed copy; sets the loaded flag.
     MMgrGlobal::ErrCd LoadAvi(bool disk);
     // A new, empty AV index on a formatted medium (its AV index code).

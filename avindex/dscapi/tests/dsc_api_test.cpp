@@ -886,6 +886,37 @@ TEST_F(DscApiCard, TheStatusFileKeepsItsSumAndRefusesWhatItCannotHold) {
     EXPECT_EQ(file.DeleteStatusFile(), INT_ERCD_SEQUENCE);
 }
 
+// A medium handled read-only: a registration changes the index in memory, and its flush is
+// refused by the index itself, without writing the card.
+TEST_F(DscApiCard, AReadOnlyMediumKeepsARegistrationInMemoryAndRefusesItsFlush) {
+    Folders();
+    Put("/MP_ROOT/100ANV01/MAH00001.MP4", Mp4("avc1"));
+    Api api;
+    DscInitParam p = Param("/dev/vx");
+    ASSERT_EQ(api.Init(&p), Api::ER_OK);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);  // writable: the index is made
+    Put("/MP_ROOT/100ANV01/MAH00002.MP4", Mp4("avc1"));
+    ASSERT_EQ(api.UnloadForUnmount(), Api::ER_OK);
+    Unmount();  // everything on the card
+    m_letter = fsystest::mount("/dev/vx");
+    const std::vector<uint8_t> before = fsystest::host_file(m_image);
+    api.SetAviReadOnlyFlag(true);
+    ASSERT_EQ(api.DiskLoad(), Api::ER_OK);
+    MPR::MP4ContentRegistryInfo info{0, 2, 2, 5, 1, 1, 10000};
+    MPR::Avi_ContentTimeInfo times{Ltm(2026, 12, 15, 10, 30, 0), Ltm(2026, 12, 15, 10, 30, 10)};
+    uint32_t id = 0;
+    ASSERT_EQ(api.RegisterMP4Content(&info, "vx:/MP_ROOT/100ANV01/MAH00002.MP4", &times, &id), Api::ER_OK);
+    uint32_t n = 0;
+    ASSERT_EQ(api.GetContentsCountByType(0x08, &n), Api::ER_OK);
+    EXPECT_EQ(n, 2u);
+    uint8_t done = 0;
+    uint32_t flushed = Api::ER_OK;
+    for (int i = 0; i < 10 && done == 0 && flushed == Api::ER_OK; ++i) flushed = api.FlushAVIndexFile(&done);
+    EXPECT_EQ(flushed, Api::ER_ILLEGAL_SEQUENCE);
+    EXPECT_EQ(done, 1u);
+    EXPECT_TRUE(fsystest::host_file(m_image) == before) << "the card is not written";
+}
+
 // The "AVI" command's instance rows and test commands on a live instance.
 TEST_F(DscApiCard, TheConsoleListsTheInstanceAndCallsItsOperations) {
     Folders();

@@ -36,6 +36,7 @@
 #include "mpr/core/drivemonitor/drive_monitor.h"
 #include "mpr/core/feature/fea_recovery.h"
 #include "mpr/core/msm/msm_if.h"
+#include "mpr/core/msm/msm_avi.h"
 #include "mpr/core/remcap/dsc_mp4_remcap.h"
 #include "mpr/core/remcap/hdd_dcf_remcap.h"
 #include "mpr/core/remcap/remcap_mon_lib.h"
@@ -2227,6 +2228,25 @@ public:
         }
         return out;
     }
+    // The records that follow the manager's main record of `function` and `kind`, up to the
+    // next main record: {sub id, data word 1, 2, 3} each; empty when there is no such main
+    // record.
+    std::vector<std::vector<UInt32>> After(UInt32 function, UInt32 kind, bool* found) const {
+        std::vector<std::vector<UInt32>> out;
+        *found = false;
+        for (UInt32 i = 0; i < s_info.index && i < kNum; ++i) {
+            const UInt8* r = s_records + i * 16;
+            if (r[5] != MMgr_Log::kMain) continue;
+            const UInt32 sub = r[6] | r[7] << 8, d1 = r[8] | r[9] << 8, d2 = r[10] | r[11] << 8, d3 = r[12] | r[13] << 8;
+            if (sub == 0x1001) {
+                if (*found) break;
+                *found = (d1 & 0xFFF) == function && (d2 & 0xF00) == kind;
+            } else if (*found) {
+                out.push_back({sub, d1, d2, d3});
+            }
+        }
+        return out;
+    }
 
 private:
     static constexpr UInt32 kNum = 256;
@@ -2237,6 +2257,38 @@ private:
     UInt32 m_num;
     UInt8 m_mask;
 };
+
+// The inhibit answers are traced in the manager's log with the words the log keeps of them:
+// the movie inhibits (117) with seven of their words, the medium's inhibits (116) with both.
+TEST_F(AviMMgrMedium, TheInhibitAnswersAreTracedWithTheirFields) {
+    StartCard("avimmgr-inh-log", 16, 32);
+    AviMMgr* m = Mounted();
+    MsmIf* msm = m->GetMsm();
+    msm->SetWriteProtect(0x60000);
+    struct Row {
+        UInt32 function, completion;
+        std::vector<std::pair<UInt32, UInt32>> fields;  // {tag, answer word}, in log order
+    } const kRows[] = {
+        {117, 0x2400000B, {{3, 1}, {4, 11}, {6, 21}, {7, 22}, {21, 35}, {1, 38}, {24, 39}}},
+        {116, 0x2400000A, {{0, 1}, {1, 2}}},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.function);
+        AviTestLogCapture capture;
+        ASSERT_EQ(Ask([&] { return row.function == 117 ? m->GetMovieInhInfo() : m->GetInhInfo(); }, row.completion),
+                  ER_OK);
+        bool found = false;
+        const std::vector<std::vector<UInt32>> records = capture.After(row.function, 0xA00, &found);
+        ASSERT_TRUE(found) << "the answer is traced";
+        std::vector<std::vector<UInt32>> expected;
+        for (const auto& f : row.fields) {
+            const UInt32 word = m_done.words[f.second];
+            if (word != 0) expected.push_back({0x1005, f.first, word >> 16, word & 0xFFFF});
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(records, expected);
+    }
+}
 
 // A movie without its profile: the profile query fails, the rest is read, and each command
 // reports the failure under its own number.
@@ -2356,6 +2408,93 @@ TEST_F(AviMMgrMedium, TheCardsIndexHoldsItsMoviesAndStillsForTheContentServices)
     Fsys_Unmount(drive[0], 0);
     EXPECT_NE(Mtools("mdir -a x:/AVF_INFO").find("PRV00001"), std::string::npos);
     EXPECT_EQ(fsystest::run("fsck.fat -n " + m_image + " >/dev/null 2>&1"), 0);
+}
+
+// The AV index is read-only while the medium is protected by bad blocks over the limit, by
+// the medium itself or by a full root directory; the other protection bits leave it writable.
+TEST(AviMMgrAviAcsr, TheReadOnlyFlagFollowsTheMediumsProtectionBits) {
+    struct FlagAviCtrl : AviCtrl {
+        int calls = 0;
+        bool readOnly = false;
+        UInt32 SetAviReadOnlyFlag(bool flag) override {
+            ++calls;
+            readOnly = flag;
+            return ER_OK;
+        }
+    };
+    MsmAvi msm;
+    MMgrAviAcsr acsr(&msm);
+    acsr.UpdateReadOnlyFlag();  // no control object: nothing to tell
+    auto* ctrl = new FlagAviCtrl();
+    acsr.SetAviCtrl(ctrl);
+    const struct {
+        UInt32 bits;
+        bool readOnly;
+    } kRows[] = {{0, false}, {0x1, false}, {0x800, false}, {0x20000, true}, {0x40000, true},
+                 {0x80000, true}, {0x1 | 0x40000, true}, {0x60000, true}};
+    for (const auto& row : kRows) {
+        msm.SetWriteProtect(row.bits);
+        const int before = ctrl->calls;
+        ctrl->readOnly = !row.readOnly;
+        acsr.UpdateReadOnlyFlag();
+        EXPECT_EQ(ctrl->calls, before + 1) << std::hex << row.bits;
+        EXPECT_EQ(ctrl->readOnly, row.readOnly) << std::hex << row.bits;
+    }
+}
+
+// A write-protected card: the mount tells the AV index, which reads the card's index and
+// keeps a change in memory only; writing it to the card is refused by the index itself.
+class AviMMgrProtected : public AviMMgrMedium {
+protected:
+    void TearDown() override {
+        sim::cardslot_set_write_protect(sim::CardKind::Vx, false);
+        AviMMgrMedium::TearDown();
+    }
+};
+
+TEST_F(AviMMgrProtected, AWriteProtectedCardsIndexIsReadAndNeverWritten) {
+    StartCard("avimmgr-protected", 16, 32);
+    AviMMgr* m = Made(3);
+    char drive[3] = {fsystest::mount("/dev/vx"), ':', '\0'};
+    const std::string root(drive);
+    const std::string avc = avi_test_camera_mp4({true, 1440, 1080, 12000, 90000, 3003, 30, 0x001DF853});
+    const std::vector<uint8_t> movie(avc.begin(), avc.end());
+    for (const char* f : {"/MP_ROOT", "/MP_ROOT/100ANV01"}) ASSERT_GE(Fsys_Mkdir((root + f).c_str()), 0) << f;
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00001.MP4", movie), 0);
+    // A writable session makes the card's index.
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    ASSERT_EQ(m_done.errStat, ER_OK);
+    ASSERT_EQ(fsystest::write_file(root + "/MP_ROOT/100ANV01/MAH00002.MP4", movie), 0);
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    Fsys_Unmount(drive[0], 0);
+
+    sim::cardslot_set_write_protect(sim::CardKind::Vx, true);
+    drive[0] = fsystest::mount("/dev/vx");
+    ASSERT_EQ(m->Mount(drive), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    EXPECT_EQ(m_done.errStat, ER_OK);
+    EXPECT_EQ(m->GetMsm()->GetWriteProtect() & 0x40000u, 0x40000u);
+    EXPECT_EQ(m->GetMsm()->GetAviLoad(), 1u);
+    UInt32 n = 0;
+    ASSERT_EQ(m->GetContentsCountByType(0x08, &n), MPR::ER_OK);
+    EXPECT_EQ(n, 2u) << "the card's movies are read";
+    const std::vector<uint8_t> before = fsystest::host_file(m_image);
+    MPR::MP4ContentRegistryInfo info{0, 6, 2, 5, 2, 1, 1000};
+    MPR::Avi_ContentTimeInfo times{{0, 2026, 12, 16, 9, 0, 0}, {0, 2026, 12, 16, 9, 0, 1}};
+    UInt32 id = 0;
+    EXPECT_EQ(m->RegisterMP4Content(&info, "/mnt/vx/MP_ROOT/100ANV01/MAH00002.MP4", &times, &id), MPR::ER_OK)
+        << "a change is kept in memory";
+    UInt8 done = 0;
+    MPR::ErrCd flushed = MPR::ER_OK;
+    for (int i = 0; i < 10 && done == 0 && flushed == MPR::ER_OK; ++i) flushed = m->FlushAVIndexFile(&done);
+    EXPECT_EQ(flushed, MPR::ER_SEQUENCE) << "the index is not written to the card";
+    EXPECT_EQ(done, 1u);
+    EXPECT_TRUE(fsystest::host_file(m_image) == before) << "the card is not written";
+    ASSERT_EQ(m->Unmount(), ER_OK);
+    ASSERT_EQ(m_done.Wait(), 1u);
+    Fsys_Unmount(drive[0], 0);
 }
 
 }  // namespace avi_mmgr_test
