@@ -52,6 +52,9 @@ struct mmcd_slot {
     u32 open_flags;
     struct semaphore lock;
     spinlock_t queue_lock;
+    // A caller runs the request loop (under queue_lock): a request queued meanwhile is left
+    // to that loop, which holds the head request and the scatter list until it ends it.
+    int in_request;
     // Suspend and resume own the slot while `busy` (the front ends wait on `waitq`).
     int busy;
     wait_queue_head_t waitq;
@@ -239,6 +242,8 @@ static int mmcd_mmc_recover(struct mmcd_slot* s, int write, u32 sector, u32 coun
 static void mmcd_request(struct request_queue* q) {
     struct mmcd_slot* s = (struct mmcd_slot*)q->queuedata;
     struct request* rq;
+    if (s->in_request) return;
+    s->in_request = 1;
     while ((rq = elv_next_request(q)) != NULL) {
         if (!blk_fs_request(rq)) {
             mmcd_fail_request(rq);
@@ -286,6 +291,7 @@ static void mmcd_request(struct request_queue* q) {
             mmcd_fail_request(rq);
         }
     }
+    s->in_request = 0;
 }
 
 static int mmcd_blk_open(struct inode* inode, struct file* filp) {
@@ -639,6 +645,7 @@ static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
         return -EINVAL;
     }
     spin_lock_init(&s->queue_lock);
+    s->in_request = 0;
     s->queue = blk_init_queue(mmcd_request, &s->queue_lock);
     struct gendisk* disk = s->queue ? alloc_disk(5) : NULL;
     if (disk == NULL) goto fail;

@@ -515,6 +515,56 @@ TEST_F(SdCard, ARejectDuringTheDataWaitEndsTheTransferPromptly) {
 }
 
 
+struct SlowWriter {
+    uint32_t sector;
+    std::vector<uint8_t> data;
+    ssize_t written = 0;
+    static void* run(void* arg) {
+        auto* w = static_cast<SlowWriter*>(arg);
+        int fd = posix::open("/dev/mmca", O_RDWR);
+        posix::lseek(fd, off_t(w->sector) * 512, SEEK_SET);
+        w->written = posix::write(fd, w->data.data(), w->data.size());
+        posix::close(fd);
+        return nullptr;
+    }
+};
+
+// A read queued while a slow write is on the card waits for it and moves only its own
+// sectors: neither request is run twice nor with the other's pages.
+TEST_F(SdCard, ARequestQueuedDuringATransferMovesOnlyItsOwnSectors) {
+    insert(65536, "mkfs.fat -F 12");
+    ASSERT_EQ(mount(), 0);
+    int fd = posix::open("/dev/mmca", O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> old(16 * 512), back(old.size());
+    for (size_t i = 0; i < old.size(); ++i) old[i] = uint8_t(i * 7 + 3);
+    ASSERT_EQ(posix::lseek(fd, 20000 * 512, SEEK_SET), 20000 * 512);
+    ASSERT_EQ(posix::write(fd, old.data(), old.size()), ssize_t(old.size()));
+
+    SlowWriter writer{3000, std::vector<uint8_t>(64 * 512)};
+    for (size_t i = 0; i < writer.data.size(); ++i) writer.data[i] = uint8_t(i * 13 + 1);
+    sim::cardslot_slow_writes(sim::CardKind::Sd, 300);
+    sys::ThreadHandle thread = nullptr;
+    ASSERT_EQ(sys::thread_create(&thread, sys::ThreadAttr{}, SlowWriter::run, &writer), 0);
+    sys::sleep_ns(100000000);  // the write is on the card
+    ASSERT_EQ(posix::lseek(fd, 20000 * 512, SEEK_SET), 20000 * 512);
+    EXPECT_EQ(posix::read(fd, back.data(), back.size()), ssize_t(back.size()));
+    EXPECT_EQ(back, old);
+    ASSERT_EQ(sys::thread_join(thread), 0);
+    sim::cardslot_slow_writes(sim::CardKind::Sd, 0);
+    EXPECT_EQ(writer.written, ssize_t(writer.data.size()));
+
+    std::vector<uint8_t> written(writer.data.size());
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    ASSERT_EQ(posix::read(fd, written.data(), written.size()), ssize_t(written.size()));
+    EXPECT_EQ(written, writer.data);
+    ASSERT_EQ(posix::lseek(fd, 20000 * 512, SEEK_SET), 20000 * 512);
+    ASSERT_EQ(posix::read(fd, back.data(), back.size()), ssize_t(back.size()));
+    EXPECT_EQ(back, old);
+    posix::close(fd);
+}
+
+
 // ---- the trace of a slot -------------------------------------------------------------------------
 
 struct TraceRecord {
