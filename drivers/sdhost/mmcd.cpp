@@ -766,7 +766,9 @@ static int mmcd_char_ioctl(struct inode* inode, struct file* filp, unsigned int 
         break;
     }
     case MMCD_IOCTL_GET_MEDIATYPE: {
-        u8 kind = !mmcd_is_mounted(s) ? 4 : s->cards.type == MMC_CARD_MMC ? 0 : 3;
+        u8 kind = 4;
+        if (mmcd_is_mounted(s))
+            kind = s->cards.type == MMC_CARD_MMC ? 0 : s->cards.type == MMC_CARD_SD ? 3 : s->cards.type == MMC_CARD_SDIO ? 2 : 4;
         rc = copy_to_user(user, &kind, 1) ? -EFAULT : 0;
         break;
     }

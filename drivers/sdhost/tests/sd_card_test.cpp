@@ -1291,6 +1291,12 @@ TEST_F(SdioBus, ACardIsMountedItsRegistersAndMemoryReachedAndItsCisRead) {
     mmcio_host* h = mmcio_mount(1);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(mmcio_mount(1), nullptr);  // mounted already
+    uint8_t kind = 0;
+    fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);
+    EXPECT_EQ(kind, 2);  // an SDIO card, not an SD memory card
+    posix::close(fd);
     sim::sdcard::SdioState st = sim::sdcard::sdio_state();
     EXPECT_EQ(st.resets, resets + 1);          // the I/O reset before CMD0
     EXPECT_EQ(st.cccr[0x04] & 1, 1);           // the master interrupt enable
