@@ -624,6 +624,12 @@ struct mmc_io_card* mmcd_sdio_mount(int slot) {
     return &s->cards.io;
 }
 
+int mmcd_sdio_present(int slot) {
+    if (slot < 0 || slot >= MMC_SLOTS) return 0;
+    const struct mmcd_slot* s = &mmcd_slots[slot];
+    return mmcd_is_mounted(s) && s->cards.type == MMC_CARD_SDIO && s->cards.io.hw == s->hw;
+}
+
 void mmcd_sdio_unmount(int slot) {
     if (slot < 0 || slot >= MMC_SLOTS || mmcd_slots[slot].disk) return;
     mmc_standard_unmount(&mmcd_slots[slot]);

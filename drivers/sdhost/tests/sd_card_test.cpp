@@ -1388,6 +1388,38 @@ TEST_F(SdioBus, ACisThatNeverEndsFailsTheMount) {
     EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
+// A card gone over a suspend leaves the client's handle without a card: its calls are
+// refused until it unmounts, and nothing reaches the controller the suspend let go.
+TEST_F(SdioBus, ACardGoneOverASuspendRefusesTheHandlesCalls) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    uint8_t byte = 0;
+    ASSERT_EQ(mmcio_read_ioreg(h, 0, 0x02, &byte), 0);
+    sim::sdcard::set_sdio_card(nullptr);
+    ASSERT_EQ(klib::suspend_devices(), 0);
+    ASSERT_EQ(klib::resume_devices(), 0);
+    uint8_t kind = 0;
+    int fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_GET_MEDIATYPE, &kind), 0);  // waits for the resume
+    posix::close(fd);
+    EXPECT_EQ(kind, 4);
+    const uint32_t phys = 0x10A40000u;
+    ASSERT_NE(hw::ram_ptr(phys, 4096), nullptr);
+    uint8_t id[4] = {};
+    EXPECT_EQ(mmcio_read_ioreg(h, 0, 0x02, &byte), -EINVAL);
+    EXPECT_EQ(mmcio_write_ioreg(h, 1, 0x20, 0x5A), -EINVAL);
+    EXPECT_EQ(mmcio_get_vendor_id(h, id), -EINVAL);
+    EXPECT_EQ(mmcio_control_func(h, 1, 1), -EINVAL);
+    EXPECT_EQ(mmcio_control_irq(h, 1, 1), -EINVAL);
+    EXPECT_EQ(mmcio_set_buswidth(h, 4), -EINVAL);
+    EXPECT_EQ(mmcio_read_iomem(h, 1, 0x100, 0, 1, 16, 0, phys), -EINVAL);
+    EXPECT_EQ(mmcio_write_iomem(h, 1, 0x100, 0, 1, 16, 0, phys), -EINVAL);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
 TEST_F(MmcBus, TheMmcCommandsSleepWakeReadTheExtCsdAndSetEraseGroupsAndTheBaseClock) {
     sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}, {image("mmc2.img", 16384, 2)}});
     int32_t status = 9;
