@@ -1056,6 +1056,7 @@ static void mmcd_exit(void) {
         struct mmcd_slot* s = &mmcd_slots[i];
         int32_t status;
         if (s->disk) (void)mmcd_blk_exit(s, &status);
+        else if (s->hw) mmc_standard_unmount(s);  // an SDIO card its client left mounted
         qirumisc_deregister(&s->char_entry);
         kfree(s->sg);
         s->sg = NULL;

@@ -1420,6 +1420,22 @@ TEST_F(SdioBus, ACardGoneOverASuspendRefusesTheHandlesCalls) {
     EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
+// An unload with the SDIO card still mounted gives back its controller and interrupt:
+// the reloaded driver mounts the card again, and the old interrupt line reaches nothing.
+TEST_F(SdioBus, AnUnloadLetsGoOfAMountedCardsController) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    ASSERT_NE(mmcio_mount(1), nullptr);
+    ASSERT_EQ(klib::rmmod("sdhost_drv"), 0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(sdhost_drv)), 0);
+    ASSERT_NE(mmcio_mount(1), nullptr);
+    ASSERT_EQ(klib::rmmod("sdhost_drv"), 0);
+    ASSERT_EQ(klib::insmod(KLIB_MODULE(sdhost_drv)), 0);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
 TEST_F(MmcBus, TheMmcCommandsSleepWakeReadTheExtCsdAndSetEraseGroupsAndTheBaseClock) {
     sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}, {image("mmc2.img", 16384, 2)}});
     int32_t status = 9;
