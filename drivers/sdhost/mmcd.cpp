@@ -69,6 +69,7 @@ static struct mmcd_slot mmcd_slots[MMC_SLOTS];
 static void do_mmc_suspend(void);
 static void do_mmc_resume(void);
 static void mmc_store_state(struct mmcd_slot* s);
+static int mmc_recover_state(struct mmcd_slot* s, struct mmc_hw* hw);
 static struct amba_device* mmc_amba_dev;
 static int mmc_led_handle = -1;
 static const char* const mmcd_disk_name[MMC_SLOTS] = {"mmca", "mmcb"};
@@ -218,6 +219,7 @@ static int mmcd_mmc_recover(struct mmcd_slot* s, int write, u32 sector, u32 coun
     int cards = s->cards.count, r;
     for (int n = 0; n < cards; ++n) memcpy(cids[n], s->cards.mmc[n].cid, sizeof cids[n]);
     s->busy = 1;
+    mmc_store_state(s);  // the settings user space gave the cards, for the remount
     mmc_standard_unmount(s);
     (void)mmc_hwconf_mmc_power_off(s->id);
     msleep(mmc_card_power_off_wait(s->id));
@@ -227,6 +229,7 @@ static int mmcd_mmc_recover(struct mmcd_slot* s, int write, u32 sector, u32 coun
     if (r == 0 && (s->cards.type != MMC_CARD_MMC || s->cards.count != cards)) r = MMC_ERR_CHANGED;
     for (int n = 0; r == 0 && n < cards; ++n)
         if (memcmp(cids[n], s->cards.mmc[n].cid, sizeof cids[n]) != 0) r = MMC_ERR_CHANGED;
+    if (r == 0) r = mmc_recover_state(s, s->hw);
     if (r == 0) {
         mmc_trc_set_api_no(s->hw->trc, write ? MMC_API_WRITE : MMC_API_READ);
         r = mmcd_card_transfer(s, write, sector, count, segs, 0);

@@ -1235,6 +1235,44 @@ TEST_F(MmcBus, ATransferErrorPowerCyclesAndRemountsTheBusOnceAndTriesOnceMore) {
     ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
 }
 
+// The remount of an error recovery gives the cards the settings they had: the erase groups
+// and the clock user space chose stay.
+TEST_F(MmcBus, ARecoveredBusKeepsItsCardsSettings) {
+    sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}});
+    int32_t status = 9;
+    ASSERT_EQ(control1(MMCD_IOCTL_MOUNT, &status), 0);
+    int fd = posix::open("/dev/mmcb", O_RDWR);
+    ASSERT_GE(fd, 0);
+    auto unit = [fd]() {
+        uint8_t info[MMCD_CARD_INFO_SIZE] = {};
+        EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_CARD_INFO, info), 0);
+        uint32_t u;
+        std::memcpy(&u, info + 48, 4);
+        return u;
+    };
+    uint8_t mode[8] = {};
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_HC_ERASE, mode), 0);
+    ASSERT_EQ(unit(), 256u);
+    uint8_t freq[8] = {};
+    const uint32_t khz = 10000;
+    std::memcpy(freq + 4, &khz, 4);
+    ASSERT_EQ(posix::ioctl(fd, MMCD_IOCTL_SET_FREQ, freq), 0);
+    const uint32_t clock = board::card_clock(fd);
+    ASSERT_LE(clock, khz);
+
+    uint64_t resets = sim::sdcard::mmc_counters().resets;
+    sim::sdcard::fail_mmc_reads(0, 3);
+    std::vector<uint32_t> words(128);
+    ASSERT_EQ(posix::lseek(fd, 3000 * 512, SEEK_SET), 3000 * 512);
+    EXPECT_EQ(posix::read(fd, words.data(), 512), 512);
+    EXPECT_EQ(words[1], 3000u);
+    EXPECT_EQ(sim::sdcard::mmc_counters().resets, resets + 1);  // the bus was cycled
+    EXPECT_EQ(unit(), 256u);
+    EXPECT_EQ(board::card_clock(fd), clock);
+    posix::close(fd);
+    ASSERT_EQ(control1(MMCD_IOCTL_UNMOUNT, &status), 0);
+}
+
 TEST_F(MmcBus, AnOlderCardRunsAt20MHzOnOneBitWithItsCapacityFromTheCsd) {
     sim::sdcard::set_mmc_cards({{image("mmc3.img", 8192, 1), false}});
     int32_t status = 9;
