@@ -639,7 +639,8 @@ void mmcd_sdio_unmount(int slot) {
 }
 
 static int mmcd_blk_mount(struct mmcd_slot* s, int32_t* status) {
-    if (s->disk) {
+    // A slot the SDIO calls hold is busy too: a mount would open its card over theirs.
+    if (s->disk || s->hw) {
         *status = MMCD_ST_FAIL;
         return -EBUSY;
     }

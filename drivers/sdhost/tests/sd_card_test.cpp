@@ -1474,6 +1474,28 @@ TEST_F(SdioBus, AnUnloadLetsGoOfAMountedCardsController) {
     EXPECT_EQ(mmcio_unmount(h), 0);
 }
 
+// A block mount of a slot the SDIO calls hold is refused as busy and leaves their card
+// and controller as they were.
+TEST_F(SdioBus, ABlockMountOfASlotTheSdioCallsHoldIsBusy) {
+    sim::sdcard::SdioCard card;
+    sim::sdcard::set_sdio_card(&card);
+    mmcio_host* h = mmcio_mount(1);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(mmcio_write_ioreg(h, 1, 0x20, 0x5A), 0);
+    int fd = posix::open("/dev/mmcb-char", O_RDWR);
+    ASSERT_GE(fd, 0);
+    int32_t status = 9;
+    errno = 0;
+    EXPECT_EQ(posix::ioctl(fd, MMCD_IOCTL_MOUNT, &status), -1);
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(status, MMCD_ST_FAIL);
+    posix::close(fd);
+    uint8_t byte = 0;
+    EXPECT_EQ(mmcio_read_ioreg(h, 1, 0x20, &byte), 0);
+    EXPECT_EQ(byte, 0x5A);
+    EXPECT_EQ(mmcio_unmount(h), 0);
+}
+
 TEST_F(MmcBus, TheMmcCommandsSleepWakeReadTheExtCsdAndSetEraseGroupsAndTheBaseClock) {
     sim::sdcard::set_mmc_cards({{image("mmc1.img", 16384, 1)}, {image("mmc2.img", 16384, 2)}});
     int32_t status = 9;
